@@ -1,0 +1,7 @@
+# Sourced by the test and run scripts: the environment that keeps a development machine safe.
+# Nothing may reboot, power off, set the clock or reach the real master's network.
+export DISABLE_REBOOT_ON_EXIT=1
+export SHELL_CMD_RESTART="${SHELL_CMD_RESTART_SAFE:-true}"
+export SHELL_CMD_SHUTDOWN="${SHELL_CMD_SHUTDOWN_SAFE:-true}"
+# The master controller's address (built-in default 10.5.10.254) is overridden to loopback.
+export STATION_MASTER_HOST="${STATION_MASTER_HOST:-127.0.0.1}"

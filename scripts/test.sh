@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the station and runs every test.
+#   STATION_SANITIZE=address scripts/test.sh   (ASan + UBSan build in build-address/)
+#   STATION_SANITIZE=thread  scripts/test.sh   (TSan build in build-thread/)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+bash scripts/install-deps.sh
+# shellcheck source=env.sh
+. scripts/env.sh
+
+san="${STATION_SANITIZE:-}"
+build="build${san:+-$san}"
+jobs="$(nproc)"
+
+# Services the tests talk to (each script is idempotent).
+if [ -x scripts/firebird.sh ]; then scripts/firebird.sh start; fi
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_SANITIZE="$san" >/dev/null
+cmake --build "$build" -j "$jobs"
+
+if [ "$san" = "thread" ]; then
+  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}"
+fi
+if [ "$san" = "address" ]; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1 halt_on_error=1}"
+fi
+
+# shellcheck source=xvfb.sh
+. scripts/xvfb.sh
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
