@@ -1,0 +1,108 @@
+-- The command queue: programs of the installation leave commands for a station, its group or GLOBAL.
+-- A trigger announces each new command with the event "NEW_CMD_" + its addressee.
+-- Deliveries are counted per client, so a command is handed to each client once, also across restarts
+-- of the client (a GLOBAL "RESTART" must not make every station restart again at its next start).
+
+CREATE GENERATOR GEN_COMMAND_QUEUE_ID;
+
+CREATE TABLE COMMAND_QUEUE (
+    CMD_ID                BIGINT NOT NULL PRIMARY KEY,
+    CMD_TIME              TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    CMD_FROM              VARCHAR(64),
+    CMD_FOR               VARCHAR(64) NOT NULL,
+    CMD_NAME              VARCHAR(64) NOT NULL,
+    CMD_PARAM1            BIGINT,
+    CMD_PARAM2            VARCHAR(1024),
+    CMD_PARAM3            VARCHAR(1024),
+    CMD_OPTIONS           INTEGER
+);
+CREATE INDEX IX_COMMAND_QUEUE_FOR ON COMMAND_QUEUE (CMD_FOR, CMD_ID);
+
+-- One row per command and client that fetched it.
+CREATE TABLE COMMAND_EXECUTIONS (
+    CMD_ID                BIGINT NOT NULL,
+    CLIENT_IP             VARCHAR(64) NOT NULL,
+    EXECUTE_COUNT         INTEGER DEFAULT 0,
+    LAST_EXECUTE          TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    CONSTRAINT PK_COMMAND_EXECUTIONS PRIMARY KEY (CMD_ID, CLIENT_IP)
+);
+
+SET TERM ^ ;
+
+CREATE TRIGGER COMMAND_QUEUE_BI FOR COMMAND_QUEUE ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+    IF (NEW.CMD_ID IS NULL OR NEW.CMD_ID <= 0) THEN
+        NEW.CMD_ID = GEN_ID(GEN_COMMAND_QUEUE_ID, 1);
+END^
+
+CREATE TRIGGER COMMAND_QUEUE_AI FOR COMMAND_QUEUE ACTIVE AFTER INSERT POSITION 0
+AS
+BEGIN
+    POST_EVENT 'NEW_CMD_' || NEW.CMD_FOR;
+END^
+
+-- Commands after P_LAST_ID for the client, its group and GLOBAL, in ascending id order, that this
+-- client has not fetched before. RES_CMD_EXECUTE_COUNT is how many clients had fetched the command
+-- before this call. Each row returned is recorded as fetched by the client.
+CREATE PROCEDURE CMD_GET_ALL (P_CLIENT VARCHAR(64), P_LAST_ID BIGINT)
+RETURNS (
+    RES_CMD_ID BIGINT,
+    RES_CMD_FROM VARCHAR(64),
+    RES_CMD_FOR VARCHAR(64),
+    RES_CMD_NAME VARCHAR(64),
+    RES_CMD_EXECUTE_COUNT INTEGER,
+    RES_CMD_PARAM1 BIGINT,
+    RES_CMD_PARAM2 VARCHAR(1024),
+    RES_CMD_PARAM3 VARCHAR(1024))
+AS
+DECLARE VARIABLE GRP VARCHAR(64);
+BEGIN
+    IF (P_CLIENT IS NULL OR P_CLIENT = '') THEN
+        EXIT;
+    GRP = P_CLIENT;
+    IF (POSITION('_', P_CLIENT) > 1) THEN
+        GRP = SUBSTRING(P_CLIENT FROM 1 FOR POSITION('_', P_CLIENT) - 1);
+    FOR SELECT Q.CMD_ID, Q.CMD_FROM, Q.CMD_FOR, Q.CMD_NAME, Q.CMD_PARAM1, Q.CMD_PARAM2, Q.CMD_PARAM3
+        FROM COMMAND_QUEUE Q
+        WHERE Q.CMD_ID > COALESCE(:P_LAST_ID, -1)
+          AND (Q.CMD_FOR = :P_CLIENT OR Q.CMD_FOR = :GRP OR Q.CMD_FOR = 'GLOBAL')
+          AND NOT EXISTS (SELECT 1 FROM COMMAND_EXECUTIONS E WHERE E.CMD_ID = Q.CMD_ID AND E.CLIENT_IP = :P_CLIENT)
+        ORDER BY Q.CMD_ID
+        INTO :RES_CMD_ID, :RES_CMD_FROM, :RES_CMD_FOR, :RES_CMD_NAME, :RES_CMD_PARAM1, :RES_CMD_PARAM2, :RES_CMD_PARAM3
+    DO
+    BEGIN
+        SELECT COUNT(*) FROM COMMAND_EXECUTIONS WHERE CMD_ID = :RES_CMD_ID INTO :RES_CMD_EXECUTE_COUNT;
+        INSERT INTO COMMAND_EXECUTIONS (CMD_ID, CLIENT_IP, EXECUTE_COUNT) VALUES (:RES_CMD_ID, :P_CLIENT, 1);
+        SUSPEND;
+    END
+END^
+
+-- Queues a command. RES_RESULT 0 when stored, -1 when the addressee or the name is missing.
+-- P_OPTIONS is stored with the command for the programs that use it; the last argument is reserved.
+CREATE PROCEDURE CMD_NEW_2 (
+    P_FROM VARCHAR(64),
+    P_FOR VARCHAR(64),
+    P_NAME VARCHAR(64),
+    P_PARAM1 BIGINT,
+    P_PARAM2 VARCHAR(1024),
+    P_PARAM3 VARCHAR(1024),
+    P_OPTIONS INTEGER,
+    P_RESERVED VARCHAR(64))
+RETURNS (RES_RESULT INTEGER)
+AS
+BEGIN
+    IF (COALESCE(P_FOR, '') = '' OR COALESCE(P_NAME, '') = '') THEN
+    BEGIN
+        RES_RESULT = -1;
+        SUSPEND;
+        EXIT;
+    END
+    INSERT INTO COMMAND_QUEUE (CMD_ID, CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2, CMD_PARAM3, CMD_OPTIONS)
+        VALUES (GEN_ID(GEN_COMMAND_QUEUE_ID, 1), :P_FROM, :P_FOR, :P_NAME, :P_PARAM1, :P_PARAM2, :P_PARAM3, :P_OPTIONS);
+    RES_RESULT = 0;
+    SUSPEND;
+END^
+
+SET TERM ; ^
+COMMIT;

@@ -1,0 +1,33 @@
+#include "db/DBCommand.h"
+
+#include "fwk/TApplication.h"
+
+namespace {
+std::string OwnId() { return gApplication ? gApplication->GetAppId() : std::string(); }
+} // namespace
+
+DBCommand::DBCommand()
+{
+    from = OwnId();
+    for_ = from;
+}
+
+DBCommand::DBCommand(const std::string& commandName) : DBCommand() { name = commandName; }
+
+std::string DBCommand::ToString() const
+{
+    return name + " | ID: " + std::to_string(id) + " | | from: " + from + " | to: " + for_ +
+           " | paramInt: " + std::to_string(paramInt) + " | paramString1: " + paramString1 +
+           " | paramString2: " + paramString2;
+}
+
+std::string DBCommand::ToLogString() const
+{
+    return name + " | ID: " + std::to_string(id) + " | from: " + from + " | to: " + for_;
+}
+
+bool DBCommand::IsRunnableFor(const std::string& clientId) const
+{
+    if (from == "NOCHANGELOG" || from == clientId) return false;
+    return !(for_ == clientId && executeCount > 0);
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The framework application whose parameters and log lines live in the database. It creates the
+// DB manager "DBManager1", registers the station in INSTANCES and takes the station's instance id
+// as its application id, keeps "POWER_STATE" and "DB_ACCESS_MODE", stores parameters and log
+// lines through the DB thread, listens to the "NEW_CMD..." events and runs its own commands of the
+// command queue. Abstract: the station's concrete application supplies Init, RunOnce and DrawFrame
+// and calls InitDB, then RegisterWithDB, from its Init.
+//
+// Threads: parameter hooks run on whichever thread loads or saves a parameter (loads and
+// synchronous stores wait for the DB thread); OnWriteLog on the main thread (it only queues);
+// OnDBCommand on the main thread; database events are dispatched on the DB thread.
+#include "db/TDBEventHandler.h"
+#include "db/TDBManager.h"
+#include "db/TGameDBSrv.h"
+#include "fwk/TApplication.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TDBApplication : public wsfwk_sdl2::TApplication, public TDBEventHandler {
+public:
+    TDBApplication();
+    ~TDBApplication() override;
+
+    // Creates the DB manager with a factory of providers of type P, registers it as "DBManager1"
+    // (priority 100) and loads it. -1 when it cannot be registered, else the manager's Load result.
+    template <class P>
+    int InitDB();
+    // Registers the station as an instance of the type with the features (each followed by ";"),
+    // takes its id, registers the command events and the two parameters. The registration's
+    // result; negative on failure (nothing below the registration is done then).
+    int RegisterWithDB(const std::string& type, const std::vector<std::string>& features);
+
+    TDBManager* GetDBManager() const { return mpDBManager.load(); }
+    const TGameDBSrv::Instance& GetOwnInstance() const { return mOwnInstance; }
+    void SetOwnInstance(const TGameDBSrv::Instance& instance);
+    // Handler of "PowerUP": fetches and runs the commands that arrived while the station was down.
+    void OnPowerUp();
+
+    // Log manager hook: stores the line unless its level's low byte is 0 or 8.
+    void OnWriteLog(const wsfwk_sdl2::TLogEntryPtr& entry, int remaining) override;
+    void Shutdown() override;
+    void OnStateChange(ApplicationState state) override;
+    void OnSignalUsr1() override;
+    void OnSignalUsr2() override;
+
+    // Parameter storage hooks.
+    Parameter OnRequestValue(const std::string& id, const std::string& name) override;
+    void OnStoreValue(wsfwk_sdl2::TAppParam* param, int mode) override;
+    void OnStoreValues(const std::vector<wsfwk_sdl2::TAppParam*>& batch) override;
+    void OnDeleteValue(wsfwk_sdl2::TAppParam* param) override;
+
+    // The application's own commands; 1 handled, 0 not (subclasses call this first).
+    int OnDBCommand(const DBCommand& command, const std::string& clientId) override;
+
+    // Parameters whose last store failed and wait for the next retry.
+    size_t GetFailedStoreCount() const;
+    // Queues every parameter whose store failed for the next batch, marked unstored again. The
+    // "Trigger DB events task" calls it every second.
+    void RetryFailedStores();
+
+protected:
+    // Called with the new manager before it is loaded (a test or an installation may point it at
+    // another database here).
+    virtual void OnDBManagerCreated(TDBManager* /*manager*/) {}
+
+private:
+    struct FailedStore {
+        int flags = 0;               // change flags the failed write carried
+        std::string previousStored;  // stored value before the failed write
+        std::string value;           // the value that could not be stored
+    };
+    using ParamKey = std::pair<std::string, std::string>;   // (id, name)
+
+    // The task of "Trigger DB events task" (main thread, every second).
+    void TriggerDBEvents();
+    void RecordFailedStore(wsfwk_sdl2::TAppParam* param, int flags, const std::string& previousStored,
+                           const std::string& value);
+    int TakeFailedFlags(wsfwk_sdl2::TAppParam* param);
+    void QuitForCommand(int shellMode);
+
+    // Owned by the module list once registered; cleared when the shutdown unloads the modules, so
+    // log lines written after that are not handed to a manager that is gone.
+    std::atomic<TDBManager*> mpDBManager{nullptr};
+    wsfwk_sdl2::TAppParam* mpAccessMode = nullptr;
+    TGameDBSrv::Instance mOwnInstance;
+    mutable std::mutex mFailedMutex;
+    std::map<ParamKey, FailedStore> mFailedStores;
+};
+
+template <class P>
+int TDBApplication::InitDB()
+{
+    auto manager = std::make_unique<TDBManager>();
+    OnDBManagerCreated(manager.get());
+    if (manager->Register(this, "DBManager1", nullptr, 100) != 0) return -1;
+    TDBManager* registered = manager.release();   // the module list owns it from here
+    registered->SetProviderFactory([]() -> TGameDBSrv* { return new P(); });
+    mpDBManager.store(registered);
+    const int result = registered->Load(nullptr);
+    TLogManager::Poll();
+    return result;
+}

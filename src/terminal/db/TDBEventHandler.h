@@ -1,0 +1,51 @@
+#pragma once
+// Turns the database's "NEW_CMD..." events into fetching the station's new commands from the
+// command queue and running each of them, in queue order, on the main thread through OnDBCommand.
+//
+// Threads: OnDBEvent and ProcessCommands run on the DB thread (inside a task); the commands run
+// later on the main thread with its deferred calls.
+#include "db/DBCommand.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class TGameDBSrv;
+
+class TDBEventHandler {
+public:
+    TDBEventHandler() = default;
+    virtual ~TDBEventHandler() = default;
+
+    // Runs one command; 1 when handled. This base handles nothing. Main thread.
+    virtual int OnDBCommand(const DBCommand& command, const std::string& clientId) { return 0; }
+    // The provider's event callback: a name of more than 7 characters that begins with "NEW_CMD"
+    // fetches the station's commands; any other name is logged and ignored. DB thread.
+    virtual void OnDBEvent(TGameDBSrv* provider, const std::string& name, int count);
+
+    // Fetches the client's commands after the last one fetched in this run (the first time after
+    // "LAST_DB_COMMAND") and hands them to the main thread. Returns the number fetched. DB thread.
+    uint64_t ProcessCommands(TGameDBSrv* provider, const std::string& clientId, bool log);
+
+    // Commands that move money, lock or unlock, open the menu, reset meters or keys, restart,
+    // power off or switch forced writes: they run only when their sender is a registered instance.
+    static bool IsGuardedCommand(const std::string& name);
+    // Commands that move money; each is logged with its sender.
+    static bool IsMoneyCommand(const std::string& name);
+
+    // Last command id fetched per client id in this run.
+    const std::map<std::string, int64_t>& LastCommandIds() const { return mLastCommandIds; }
+
+protected:
+    std::map<std::string, int64_t> mLastCommandIds;
+    bool mLogNewCommands = true;
+
+private:
+    struct FetchedCommand {
+        DBCommand command;
+        bool refused = false;    // guarded command from a sender INSTANCES does not know
+    };
+    // Main thread: runs the fetched commands one after the other.
+    void RunCommands(const std::vector<FetchedCommand>& rows, const std::string& clientId, bool log);
+};

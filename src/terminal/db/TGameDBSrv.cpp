@@ -1,0 +1,170 @@
+#include "db/TGameDBSrv.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "fwk/CredentialDescrambler.h"
+#include "fwk/TLogManager.h"
+
+ThreadSafeProperty<std::string> LastSqlStatement;
+
+const char* const TGameDBSrv::DefaultDatabaseName = "RARAVIZE_DATA.GDB";
+
+namespace {
+
+void RecordStatement(const std::string& sql)
+{
+    LastSqlStatement.Set(sql);
+}
+
+// Points the database layer's per-execution hook at LastSqlStatement once per program.
+const bool gObserverInstalled = [] {
+    IBPP::SetStatementObserver(&RecordStatement);
+    return true;
+}();
+
+} // namespace
+
+TGameDBSrv::TGameDBSrv() : databaseName(DefaultDatabaseName)
+{
+    (void)gObserverInstalled;
+}
+
+TGameDBSrv::~TGameDBSrv()
+{
+    // Connection first: closing it rolls back a transaction still open and frees the rest.
+    database.clear();
+    events.clear();
+    statement.clear();
+    transaction.clear();
+}
+
+int TGameDBSrv::Connect(const std::string& serverName, const std::string& userName, const std::string& pass)
+{
+    if (!IBPP::CheckVersion(0x02050301)) {
+        std::printf("\nIBPP Invalid version. Required %d\n", 33882881);
+        return -1;
+    }
+    server = serverName;
+    user = userName;
+    password = pass;
+    try {
+        return OpenDatabase("", "", "", "") == 0 ? 0 : -1;
+    } catch (const IBPP::Exception& e) {
+        std::printf("DBConnect IBPP:EXCEPTION %s\n", e.what());
+    } catch (...) {
+        std::printf("DBConnect unknown Error!\n");
+    }
+    return -1;
+}
+
+int TGameDBSrv::OpenDatabase(const std::string& serverName, const std::string& name, const std::string& userName,
+                             const std::string& pass)
+{
+    try {
+        if (database && database->Connected()) Disconnect();
+        if (!serverName.empty()) server = serverName;
+        if (!name.empty()) databaseName = name;
+        if (!userName.empty()) user = userName;
+        if (!pass.empty()) password = pass;
+        // The plain credentials live only for the duration of this call.
+        database = IBPP::DatabaseFactory(server, databaseName, MyUtils::UnscrambleCredential(user, false),
+                                         MyUtils::UnscrambleCredential(password, false), "", "UTF8");
+        database->Connect();
+        events = IBPP::EventsFactory(database);
+        return 0;
+    } catch (const IBPP::SQLException& e) {
+        std::printf("IBPP:SQLEXCEPTION %s\n", e.what());
+        return -2;
+    } catch (const IBPP::Exception& e) {
+        std::printf("%s\nNot an engine error\n", e.what());
+        return -3;
+    } catch (...) {
+        std::printf("Unknown exception while connecting to %s\n", serverName.c_str());
+        return -4;
+    }
+}
+
+int TGameDBSrv::Disconnect()
+{
+    if (database) {
+        try {
+            database->Disconnect();
+        } catch (const IBPP::SQLException&) {
+            // The connection is dropped below whatever the server said.
+        }
+    }
+    database.clear();
+    return 0;
+}
+
+bool TGameDBSrv::IsDatabaseConnected() const
+{
+    return database && database->Connected();
+}
+
+void TGameDBSrv::SetForcedWrites(bool on)
+{
+    IBPP::Service svc = IBPP::ServiceFactory(server, MyUtils::UnscrambleCredential(user, false),
+                                             MyUtils::UnscrambleCredential(password, false));
+    svc->Connect();
+    svc->SetSyncWrite(databaseName, on);
+    svc->Disconnect();
+}
+
+void TGameDBSrv::EscapeQuotes(std::string& text)
+{
+    for (std::size_t pos = text.find('\''); pos != std::string::npos; pos = text.find('\'', pos + 2))
+        text.insert(pos, 1, '\'');
+}
+
+int TGameDBSrv::ExecuteSQL(const std::string& sql)
+{
+    try {
+        if (!statement) statement = IBPP::StatementFactory(database, transaction);
+        statement->Execute(sql);
+        return 1;
+    } catch (const std::exception& e) {
+        LogServiceFailure(e.what());
+    } catch (...) {
+        LogServiceFailure("unknown exception");
+    }
+    return 0;
+}
+
+void TGameDBSrv::ibppEventHandler(IBPP::IEvents* /*events*/, const std::string& name, int count)
+{
+    if (eventCallback) eventCallback(name, count);
+}
+
+bool TGameDBSrv::AddEvent(const std::string& name)
+{
+    if (!events) return false;
+    std::vector<std::string> names;
+    events->List(names);
+    for (const auto& n : names)
+        if (n == name) return false;
+    events->Add(name, this);
+    return true;
+}
+
+void TGameDBSrv::DropEvent(const std::string& name)
+{
+    if (events) events->Drop(name);
+}
+
+void TGameDBSrv::ClearEvents()
+{
+    if (events) events->Clear();
+}
+
+void TGameDBSrv::DispatchEvents()
+{
+    if (events) events->Dispatch();
+}
+
+void TGameDBSrv::LogServiceFailure(const char* what) const
+{
+    // Level 0: the DB thread's own errors never go into the database log.
+    Logf(0, 0, "SQL failed: %s (SQL is %s)", what, LastSqlStatement.Get().c_str());
+}

@@ -1,0 +1,225 @@
+#include "db/TRaravizeDBSrv.h"
+
+#include <exception>
+
+#include "db/IRaravizeBetPlacer.h"
+#include "db/IRaravizeBets.h"
+#include "db/SqlBind.h"
+#include "fwk/TAppModule.h"
+#include "fwk/TApplication.h"
+#include "fwk/TLogManager.h"
+
+using StatementPtr = IBPP::Ptr<IBPP::IStatement>;
+using TransactionPtr = IBPP::Ptr<IBPP::ITransaction>;
+
+namespace {
+
+// The module registered under name, when it offers the interface I.
+template <class I>
+I* FindModuleAs(const char* name)
+{
+    if (!gApplication)
+        return nullptr;
+    wsfwk_sdl2::TAppModule* module = gApplication->FindModule(name);
+    return module ? dynamic_cast<I*>(module) : nullptr;
+}
+
+std::string CellName(int x, int y)
+{
+    return "X" + std::to_string(x) + "Y" + std::to_string(y);
+}
+
+// "insert into bets_history(GAME_ID,CLIENT_IP,CREDITS_ON_TABLE,X0Y0,...,X25Y10) values (?,...)"
+const std::string& InsertBetsSql()
+{
+    static const std::string sql = [] {
+        std::string columns = "insert into bets_history(GAME_ID,CLIENT_IP,CREDITS_ON_TABLE";
+        std::string values = ") values (?,?,?";
+        for (int x = 0; x < TRaravizeDBSrv::kGridColumns; ++x)
+            for (int y = 0; y < TRaravizeDBSrv::kGridRows; ++y) {
+                columns += "," + CellName(x, y);
+                values += ",?";
+            }
+        return columns + values + ");";
+    }();
+    return sql;
+}
+
+// Every cell as an integer, x-major, then CREDITS_ON_TABLE: cell (x, y) is column x * 11 + y + 1.
+const std::string& SelectBetsSql()
+{
+    static const std::string sql = [] {
+        std::string text = "select ";
+        for (int x = 0; x < TRaravizeDBSrv::kGridColumns; ++x)
+            for (int y = 0; y < TRaravizeDBSrv::kGridRows; ++y) {
+                text += "cast (" + CellName(x, y) + " as integer)";
+                if (x != TRaravizeDBSrv::kGridColumns - 1 || y != TRaravizeDBSrv::kGridRows - 1)
+                    text += ",";
+            }
+        return text + ", cast (CREDITS_ON_TABLE as integer) from bets_history where bets_history.GAME_ID=? "
+                      "and CLIENT_IP = ?;";
+    }();
+    return sql;
+}
+
+} // namespace
+
+int TRaravizeDBSrv::GetWinNumberForGame(uint64_t gameId)
+{
+    return Execute<int>(
+        [&](StatementPtr& st, TransactionPtr&) {
+            int result = -4;
+            sqlbind::Run(st, "SELECT cast(RES_WIN_NUM as INTEGER) FROM C_GET_WIN_NUM(?);", gameId);
+            if (st->Fetch())
+                st->Get(1, result);
+            return result;
+        },
+        -4);
+}
+
+int TRaravizeDBSrv::GetWinCreditForGame(const std::string& client, uint64_t gameId)
+{
+    return Execute<int>(
+        [&](StatementPtr& st, TransactionPtr&) {
+            int result = -4;
+            sqlbind::Run(st, "SELECT cast(RES_WIN_CRE as INTEGER) FROM C_GET_WIN_CRE(?,'RARAVIZE',?);", client, gameId);
+            if (st->Fetch())
+                st->Get(1, result);
+            return result;
+        },
+        -4);
+}
+
+int64_t TRaravizeDBSrv::IsClientInGame(const std::string& client, std::string* wheelHost)
+{
+    return Execute<int64_t>(
+        [&](StatementPtr& st, TransactionPtr&) -> int64_t {
+            sqlbind::Run(st, "SELECT first 1 RES_GAME_ID, RES_RNG_HOST_IP FROM C_IS_REG(?);", client);
+            if (!st->Fetch())
+                return -1;
+            int64_t gameId = -1;
+            st->Get(1, gameId);
+            if (wheelHost)
+                st->Get(2, *wheelHost);   // a NULL address leaves it as it was
+            return gameId;
+        },
+        int64_t{0});
+}
+
+int TRaravizeDBSrv::RegisterClient(const std::string& client, uint64_t gameId, int credits, int languageId)
+{
+    return Execute<int>(
+        [&](StatementPtr& st, TransactionPtr&) {
+            int result = -4;
+            sqlbind::Run(st, "SELECT cast(RESULT as INTEGER) FROM C_REG (?,?,?,?)", client, gameId, credits,
+                         languageId);
+            if (st->Fetch())
+                st->Get(1, result);
+            return result;
+        },
+        -4);
+}
+
+int TRaravizeDBSrv::UnregisterClient(const std::string& client, uint64_t gameId)
+{
+    return Execute<int>(
+        [&](StatementPtr& st, TransactionPtr&) {
+            int result = -4;
+            sqlbind::Run(st, "SELECT cast(RESULT as INTEGER) FROM C_UNREG(?,?);", client, gameId);
+            if (st->Fetch())
+                st->Get(1, result);
+            return result;
+        },
+        -4);
+}
+
+int TRaravizeDBSrv::SaveClientBets(const std::string& client, uint64_t gameId, int64_t credits, int lateSeconds)
+{
+    if (!mBets) {
+        mBets = FindModuleAs<IRaravizeBets>("Bets1");
+        if (!mBets)
+            return -1;
+    }
+    return Execute<int>(
+        [&](StatementPtr& st, TransactionPtr&) {
+            if (lateSeconds != 0) {
+                // A round without a phase-30 time counts as starting in 2999: never late.
+                sqlbind::Run(st,
+                             "select iif( dateadd( cast(? as integer) SECOND to "
+                             "cast(coalesce(r.GAME_P30_START,'1.1.2999') as timestamp)) < current_timestamp, 1, 0)"
+                             "\t\t\t\t\t\t\tfrom GAME_PHASE_DATA r\t\t\t\t\t\t\tWHERE r.GAME_ID = ?;",
+                             lateSeconds, gameId);
+                int late = 0;
+                if (st->Fetch())
+                    st->Get(1, late);
+                if (late != 0)
+                    return -5;
+            }
+            const int64_t onTable = credits - GetCreditTransfersForGame(client, gameId);
+
+            st->Prepare(InsertBetsSql());
+            st->Set(1, static_cast<int64_t>(gameId));
+            st->Set(2, client);
+            st->Set(3, onTable);
+            int param = 4;
+            for (int x = 0; x < kGridColumns; ++x)
+                for (int y = 0; y < kGridRows; ++y)
+                    st->Set(param++, static_cast<int32_t>(mBets->GetBet(x, y)));
+
+            int result = 0;
+            std::string text = "Saved bets to database";
+            try {
+                st->Execute();
+            } catch (const IBPP::Exception& e) {
+                Logf(LOG_SILENT, static_cast<int64_t>(gameId), "SaveClientBets: insert failed: %s", e.what());
+                result = -2;
+                text = "Failed to save bets to database";
+            }
+            // The database log tells what happened, so a failed save is never reported as saved.
+            try {
+                WriteLog(client, static_cast<int64_t>(gameId), 1, text);
+            } catch (const IBPP::Exception& e) {
+                Logf(LOG_SILENT, static_cast<int64_t>(gameId), "SaveClientBets: log row not written: %s", e.what());
+            }
+            return result;
+        },
+        -4);
+}
+
+int TRaravizeDBSrv::RestoreClientBets(const std::string& client, uint64_t gameId, int64_t* creditsOnTable,
+                                      int64_t* total)
+{
+    auto* placer = FindModuleAs<IRaravizeBetPlacer>("GameClient1");
+    if (!placer)
+        return -1;
+    return Execute<int>(
+        [&](StatementPtr& st, TransactionPtr&) {
+            sqlbind::Run(st, SelectBetsSql(), gameId, client);
+            if (!st->Fetch())
+                return 1;
+            int64_t sum = 0;
+            for (int x = 0; x < kGridColumns; ++x)
+                for (int y = 0; y < kGridRows; ++y) {
+                    int32_t amount = 0;
+                    const bool isNull = st->Get(x * kGridRows + y + 1, amount);
+                    if (isNull || amount <= 0)
+                        continue;
+                    placer->PlaceBetSetAmount(x, y, amount);
+                    sum += amount;
+                }
+            if (creditsOnTable) {
+                int64_t onTable = 0;
+                if (!st->Get(kGridCells + 1, onTable))
+                    *creditsOnTable = onTable;
+            }
+            if (total)
+                *total = sum;
+            return 0;
+        },
+        -4);
+}
+
+int TRaravizeDBSrv::DeleteClientBets(const std::string& client, uint64_t gameId)
+{
+    return RunBound("delete from BETS_HISTORY where GAME_ID=? and CLIENT_IP = ?;", gameId, client) ? 0 : -2;
+}

@@ -1,0 +1,219 @@
+#include "fwk/TAction.h"
+
+#include "fwk/TLogManager.h"
+
+#include <algorithm>
+#include <exception>
+#include <span>
+
+namespace wsfwk_sdl2 {
+
+TAction::TAction(std::string name) : mName(std::move(name)) {}
+
+TAction::~TAction()
+{
+    std::vector<TActionHandler*> toDelete;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (auto& list : mHandlers) {
+            for (TActionHandler* h : list) {
+                if (std::find(toDelete.begin(), toDelete.end(), h) == toDelete.end())
+                    toDelete.push_back(h);
+            }
+            list.clear();
+        }
+    }
+    for (TActionHandler* h : toDelete)
+        delete h;
+}
+
+void TAction::AddHandler(TActionHandler* handler, ActionHandleType queue)
+{
+    if (!handler)
+        return;
+    if (queue == AHT_ANY) {
+        Logf(LOG_WARN, 0,
+             "Tried to use handle type ANY for action %s will effectively trigger it 3 times and is not allowed!",
+             mName.c_str());
+        return;
+    }
+    if (queue < 0 || queue > AHT_ANY) {
+        Logf(LOG_WARN, 0, "Action %s: handler for unknown queue %d refused", mName.c_str(), static_cast<int>(queue));
+        return;
+    }
+    if (queue == AHT_ASYNC)
+        handler = new TAsyncActionHandler(handler);
+    std::lock_guard<std::mutex> lock(mMutex);
+    mHandlers[queue].push_back(handler);
+    mCount[queue].store(static_cast<uint32_t>(mHandlers[queue].size()));
+}
+
+bool TAction::EraseLocked(TActionHandler* handler, int q)
+{
+    auto& list = mHandlers[q];
+    auto end = std::remove(list.begin(), list.end(), handler);
+    if (end == list.end())
+        return false;
+    list.erase(end, list.end());
+    mCount[q].store(static_cast<uint32_t>(list.size()));
+    ++mRemovals;
+    return true;
+}
+
+bool TAction::RetireLocked(TActionHandler* handler)
+{
+    if (handler->mBusy > 0) {
+        handler->mDoomed = true;
+        return false;
+    }
+    return true;
+}
+
+bool TAction::RemoveHandler(TActionHandler* handler, bool del, ActionHandleType queue)
+{
+    if (!handler)
+        return false;
+    bool found = false;
+    bool deleteNow = false;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (int q = 0; q < kActionQueueCount; ++q) {
+            if (queue == AHT_ANY || queue == q)
+                found = EraseLocked(handler, q) || found;
+        }
+        if (found && del)
+            deleteNow = RetireLocked(handler);
+    }
+    if (deleteNow)
+        delete handler;
+    return found;
+}
+
+void TAction::DeleteRemovedHandler(TActionHandler* handler)
+{
+    if (!handler)
+        return;
+    bool deleteNow;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        deleteNow = RetireLocked(handler);
+    }
+    if (deleteNow)
+        delete handler;
+}
+
+int TAction::RemoveOwnerHandlers(void* owner, bool del)
+{
+    std::vector<TActionHandler*> toDelete;
+    int count = 0;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (int q = 0; q < kActionQueueCount; ++q) {
+            std::vector<TActionHandler*> matching;
+            for (TActionHandler* h : mHandlers[q]) {
+                if (h->GetOwner() == owner)
+                    matching.push_back(h);
+            }
+            for (TActionHandler* h : matching) {
+                if (!EraseLocked(h, q))
+                    continue;   // listed twice: already taken out
+                ++count;
+                if (del && RetireLocked(h))
+                    toDelete.push_back(h);
+            }
+        }
+    }
+    for (TActionHandler* h : toDelete)
+        delete h;
+    return count;
+}
+
+uint32_t TAction::GetHandlerCount(ActionHandleType queue) const
+{
+    if (queue == AHT_ANY) {
+        uint32_t sum = 0;
+        for (const auto& c : mCount)
+            sum += c.load();
+        return sum;
+    }
+    if (queue < 0 || queue > AHT_ANY)
+        return 0;
+    return mCount[queue].load();
+}
+
+void TAction::Execute(void* data, ActionHandleType queue)
+{
+    if (queue == AHT_ANY) {
+        Logf(LOG_WARN, 0, "Tried to execute action %s as ANY, which is not allowed! Execution type must be specified.",
+             mName.c_str());
+        return;
+    }
+    if (queue < 0 || queue > AHT_ANY)
+        return;
+    if (!IsEnabled() || !HasHandlers(queue))
+        return;
+
+    // Snapshot under the lock; each handler in it is marked busy so that a removal with
+    // delete elsewhere leaves it to this run.
+    // Most lists hold one or two handlers: keep the snapshot off the heap for those.
+    constexpr size_t kInline = 8;
+    TActionHandler* inlineSnapshot[kInline];
+    std::vector<TActionHandler*> heapSnapshot;
+    TActionHandler** snapshotData = inlineSnapshot;
+    size_t snapshotSize;
+    uint64_t removals;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const auto& list = mHandlers[queue];
+        snapshotSize = list.size();
+        if (snapshotSize > kInline) {
+            heapSnapshot = list;
+            snapshotData = heapSnapshot.data();
+        } else {
+            std::copy(list.begin(), list.end(), inlineSnapshot);
+        }
+        for (TActionHandler* h : list)
+            ++h->mBusy;
+        removals = mRemovals.load();
+    }
+    const auto snapshot = std::span<TActionHandler* const>(snapshotData, snapshotSize);
+
+    std::exception_ptr firstError;
+    std::vector<TActionHandler*> finished;   // one-shot handlers that ran
+    for (TActionHandler* h : snapshot) {
+        if (mRemovals.load() != removals) {
+            // Something was removed meanwhile: skip handlers no longer listed.
+            std::lock_guard<std::mutex> lock(mMutex);
+            const auto& list = mHandlers[queue];
+            if (std::find(list.begin(), list.end(), h) == list.end())
+                continue;
+        }
+        try {
+            h->Execute(mName, data);
+        } catch (...) {
+            if (!firstError)
+                firstError = std::current_exception();
+        }
+        if (h->GetPersistent() == 0)
+            finished.push_back(h);
+    }
+
+    std::vector<TActionHandler*> toDelete;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (TActionHandler* h : finished) {
+            if (EraseLocked(h, queue))
+                h->mDoomed = true;
+        }
+        for (TActionHandler* h : snapshot) {
+            if (--h->mBusy == 0 && h->mDoomed)
+                toDelete.push_back(h);
+        }
+    }
+    for (TActionHandler* h : toDelete)
+        delete h;
+    if (firstError)
+        std::rethrow_exception(firstError);
+}
+
+} // namespace wsfwk_sdl2

@@ -1,0 +1,114 @@
+#pragma once
+// The framework's GUI module: one SDL window with its renderer and a render-target texture of
+// the window's size, an ordered list of top-level drawable components, and one frame per
+// DrawFrame on the draw thread (Logic runs once per drawn frame on the main thread). Every
+// frame is drawn into the target texture, which is then copied to the window, turned by
+// 180 degrees when the picture is flipped.
+#include "fwk/TAppGuiModuleBase.h"
+
+#include <SDL_rect.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+class TGuiComponent;
+
+namespace wsfwk_sdl2 {
+
+class TAppGuiModule : public TAppGuiModuleBase {
+public:
+    TAppGuiModule();
+    ~TAppGuiModule() override;
+
+    // Chooses the display ("SCREEN_INDEX") and places the window on it; 0 when a display was
+    // chosen, -1 when none is known.
+    int32_t Load(void* loadData) override;
+    // Tears the module down and unregisters it (which deletes it); Unregister's result.
+    virtual int32_t Destroy();
+    virtual void OnShow() {}
+    virtual void OnHide() {}
+    virtual void Show();
+    virtual void Hide();
+    void OnWindowSizeChanged() override { mWindowSizeChanged = true; }
+    // Draw thread: 0 after a frame, 1 in state 8 (nothing drawn), 2 without a renderer.
+    int32_t DrawFrame() override;
+    // Main thread, under the GUI lock: the logic step of every top-level component.
+    int32_t Logic() override;
+    // Hooks: between the components' update and their drawing, and after the drawing.
+    virtual void DrawWidgets() {}
+    virtual void AfterDrawComponents() {}
+
+    // 0, or -2 (window), -3 (renderer), -4 (target texture) for what could not be created.
+    int32_t CreateWindow(const std::string& title, int x, int y, int w, int h, uint32_t windowFlags,
+                         int rendererIndex, uint32_t rendererFlags);
+    void DestroyWindow();
+    SDL_Window* GetWindow() const { return mpWindow; }
+    SDL_Renderer* GetRenderer() override { return mpRenderer; }
+    SDL_Texture* GetTargetTexture() const { return mpTargetTexture; }
+    void SetFlipped(bool flipped) { mFlipped = flipped; }
+    bool IsFlipped() const { return mFlipped; }
+    // Frames per second over whole frames; before-present rate through the pointer.
+    float GetFps(float* beforePresent = nullptr) const;
+    uint32_t GetFrameRate() const { return mFrameRate; }
+    bool GetVsync() const { return mVsync; }
+    bool IsShown() const { return mShown != 0; }
+    int32_t GetScreenIndex() const { return mScreenIndex; }
+    SDL_Rect GetSrcRect() const { return mSrcRect; }
+    SDL_Rect GetDstRect() const { return mDstRect; }
+
+    void SetLoadingComponent(TGuiComponent* component) { mpLoadingComponent = component; }
+    TGuiComponent* GetLoadingComponent() const { return mpLoadingComponent; }
+    TGuiComponent* AddComponent(TGuiComponent* component);
+    int RemoveComponent(TGuiComponent* component, int deleteFlag);
+    int RemoveComponent(const std::string& name, int deleteFlag);
+    TGuiComponent* FindComponent(const std::string& name) const;
+    bool HasComponent(const TGuiComponent* component) const;
+    int BringToFront(TGuiComponent* component);
+    int SendToBack(TGuiComponent* component);
+    const std::vector<TGuiComponent*>& GetComponents() const { return mComponents; }
+
+    // Image operations on the shared renderer (draw thread). The unused integers are kept for
+    // the callers that pass them; they change nothing. Results belong to the caller.
+    SDL_Texture* LoadImage(const std::string& path, int = 0, int = 0, int = 0, int = 0, int = 0);
+    SDL_Surface* LoadSurface(const std::string& path, int = 0, int = 0, int = 0, int = 0, int = 0);
+    SDL_Texture* CopyTextureRect(SDL_Texture* texture, int x, int y, int w, int h);
+    SDL_Surface* CopySurfaceRect(SDL_Surface* surface, int x, int y, int w, int h);
+    SDL_Texture* CreateTargetTexture(void*, int w, int h, int, int red, int green, int blue, int = 0);
+    SDL_Surface* CreateSurface(void*, int w, int h, int, int red, int green, int blue, int = 0);
+    SDL_Texture* GetSpriteFrame(SDL_Texture* texture, int frameWidth, int frameHeight, int index);
+
+    // The bounds of every video display, filled once by the first module constructed.
+    static const std::vector<SDL_Rect>& Displays();
+    // The renderer of the most recently created window.
+    static SDL_Renderer* SharedRenderer();
+
+protected:
+    int32_t mShown = 0;
+    std::vector<TGuiComponent*> mComponents;   // owned; drawing order, last on top
+    TGuiComponent* mpLoadingComponent = nullptr;   // owned
+    bool mWindowSizeChanged = false;
+    SDL_Texture* mpTargetTexture = nullptr;
+    SDL_Rect mSrcRect{0, 0, 0, 0};
+    SDL_Rect mDstRect{0, 0, 0, 0};
+    int32_t mScreenIndex = -1;
+    bool mFlipped = false;
+    SDL_Window* mpWindow = nullptr;
+    SDL_Renderer* mpRenderer = nullptr;
+    float mFps = 0.0f;
+    float mFpsBeforePresent = 0.0f;
+    uint64_t mFpsSamples = 0;
+    uint32_t mLastFrameTick;
+    int64_t mSleepCorrection = 0;
+    uint32_t mFrameRate = 60;
+    bool mVsync = true;
+};
+
+} // namespace wsfwk_sdl2
+
+// The renderer of the application's GUI module (null without one).
+SDL_Renderer* GetGuiRenderer();

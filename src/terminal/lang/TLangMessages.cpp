@@ -1,0 +1,142 @@
+#include "lang/TLangMessages.h"
+
+#include "db/TDBManager.h"
+#include "db/TGameDBSrv.h"
+#include "fwk/TApplication.h"
+
+int32_t TLangMessages::Load(void* /*startData*/)
+{
+    mCurrentLanguage.store(-1);
+    {
+        std::lock_guard<std::recursive_mutex> lock(mLanguagesMutex);
+        mLanguages.clear();
+    }
+    mpDBManager = mpApplication ? dynamic_cast<TDBManager*>(mpApplication->FindModule("DBManager1")) : nullptr;
+    if (!mpDBManager) return -1;
+    LoadLangDescriptions();
+    LoadLangMessages();
+    wsfwk_sdl2::TAppParam* def =
+        mpApplication->GetOrSet("DEF_LANGUAGE", "11", "Default language", "Default language for all captions", 0x23, true);
+    int32_t language = def ? static_cast<int32_t>(def->AsInt(0)) : 0;
+    if (language == 0) language = TLangDescriptor::kEnglish;
+    mCurrentLanguage.store(language);
+    TLangDescriptor::SetDBManager(mpDBManager);
+    return 0;
+}
+
+int32_t TLangMessages::LoadLangDescriptions()
+{
+    if (!mpDBManager) return -1;
+    mpDBManager->ExecuteAndWait(
+        [this](TGameDBSrv* provider, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            provider->LoadLanguages(this);
+        },
+        0, false, true, false);
+    std::lock_guard<std::recursive_mutex> lock(mLanguagesMutex);
+    if (mLanguages.empty()) AddLanguage(TLangDescriptor::kEnglish, "English");
+    return 0;
+}
+
+int32_t TLangMessages::LoadLangMessages()
+{
+    std::string currency;
+    if (mpApplication) {
+        wsfwk_sdl2::TAppParam* p = mpApplication->GetParam("BILL_CURRENCY", 15);
+        if (p && !p->IsNull()) currency = p->GetValue();
+    }
+    if (!mpDBManager) return -1;
+    std::vector<int32_t> ids;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mLanguagesMutex);
+        for (const auto& [id, d] : mLanguages) ids.push_back(id);
+    }
+    for (int32_t id : ids) {
+        mpDBManager->ExecuteAndWait(
+            [this, id](TGameDBSrv* provider, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+                provider->LoadLangMessages(id, this);
+            },
+            0, false, true, false);
+        if (TLangDescriptor* d = GetDescriptor(id)) d->SetMessage(kCurrencyMessage, 0, currency);
+    }
+    return 0;
+}
+
+int32_t TLangMessages::AddLanguage(int32_t id, const std::string& caption)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLanguagesMutex);
+    mLanguages.emplace(id, TLangDescriptor(id, caption));
+    return 0;
+}
+
+TLangDescriptor* TLangMessages::GetDescriptor(int32_t language)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLanguagesMutex);
+    auto it = mLanguages.find(language);
+    return it == mLanguages.end() ? nullptr : &it->second;
+}
+
+int32_t TLangMessages::Resolve(int32_t language)
+{
+    int32_t expected = -1;
+    mCurrentLanguage.compare_exchange_strong(expected, TLangDescriptor::kEnglish);
+    return language == -1 ? mCurrentLanguage.load() : language;
+}
+
+std::string TLangMessages::GetMessage(int32_t id, const std::string& defaultText, int32_t language)
+{
+    language = Resolve(language);
+    TLangDescriptor* d = GetDescriptor(language);
+    if (!d) return defaultText;
+    if (id == kCaptionMessage) return GetLanguageCaption(language);
+    std::string text = d->GetMessage(id);
+    if (text != TLangDescriptor::kMissing) return text;
+    TLangDescriptor* english = GetDescriptor(TLangDescriptor::kEnglish);
+    if (!english) return defaultText;
+    return english->GetMessage2(id, defaultText);
+}
+
+std::string TLangMessages::FindMessage(int32_t id, int32_t language)
+{
+    language = Resolve(language);
+    TLangDescriptor* d = GetDescriptor(language);
+    if (!d) return TLangDescriptor::kMissing;
+    if (id == kCaptionMessage) return GetLanguageCaption(language);
+    std::string text = d->GetMessage(id);
+    if (text != TLangDescriptor::kMissing) return text;
+    TLangDescriptor* english = GetDescriptor(TLangDescriptor::kEnglish);
+    return english ? english->GetMessage(id) : std::string(TLangDescriptor::kMissing);
+}
+
+std::string TLangMessages::GetLanguageCaption(int32_t language)
+{
+    const int32_t current = mCurrentLanguage.load();
+    if (current == -1) return "SELECT LANGUAGE";
+    if (language == -1) language = current;
+    TLangDescriptor* d = GetDescriptor(language);
+    return d ? d->mCaption : std::string();
+}
+
+int32_t TLangMessages::GetNextLanguageId()
+{
+    const int32_t current = mCurrentLanguage.load();
+    if (current == -1) return -1;
+    std::lock_guard<std::recursive_mutex> lock(mLanguagesMutex);
+    if (mLanguages.empty()) return -1;
+    auto it = mLanguages.find(current);
+    if (it != mLanguages.end()) ++it;
+    if (it == mLanguages.end()) it = mLanguages.begin();
+    return it->first;
+}
+
+int32_t TLangMessages::SwitchToNextLanguage()
+{
+    if (mCurrentLanguage.load() == -1) return -1;
+    mCurrentLanguage.store(GetNextLanguageId());
+    if (mpApplication) mpApplication->PostAction("LanguageChanged", nullptr, wsfwk_sdl2::AHT_ANY);
+    return 0;
+}
+
+void TLangMessages::SetLanguageMessage(int32_t language, int32_t id, int32_t subId, const std::string& text)
+{
+    if (TLangDescriptor* d = GetDescriptor(language)) d->SetMessage(id, subId, text);
+}

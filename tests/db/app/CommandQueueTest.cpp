@@ -1,0 +1,206 @@
+// The command queue: which fetched rows a client runs, what CMD_GET_ALL and CMD_NEW_2 leave, where
+// a run starts, and the sender check of guarded commands.
+#include "DbAppFixture.h"
+#include "db/DBCommand.h"
+#include "db/TDBEventHandler.h"
+
+using namespace dbapp;
+
+namespace {
+
+struct FilterCase {
+    const char* name;
+    const char* from;
+    const char* forId;
+    int executeCount;
+    bool runs;
+};
+
+class CommandFilter : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(CommandFilter, DecidesWhetherAFetchedRowRuns)
+{
+    const FilterCase& c = GetParam();
+    DBCommand cmd("RESTART");
+    cmd.from = c.from;
+    cmd.for_ = c.forId;
+    cmd.executeCount = c.executeCount;
+    EXPECT_EQ(cmd.IsRunnableFor("TERMINAL_4"), c.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CommandFilter,
+    ::testing::Values(FilterCase{"OwnPost", "TERMINAL_4", "GLOBAL", 0, false},
+                      FilterCase{"Unlogged", "NOCHANGELOG", "TERMINAL_4", 0, false},
+                      FilterCase{"ForMeAlreadyRun", "CASHDESK_1", "TERMINAL_4", 1, false},
+                      FilterCase{"ForMeNew", "CASHDESK_1", "TERMINAL_4", 0, true},
+                      FilterCase{"GlobalRunElsewhere", "CASHDESK_1", "GLOBAL", 3, true},
+                      FilterCase{"GroupRunElsewhere", "CASHDESK_1", "TERMINAL", 2, true}),
+    [](const ::testing::TestParamInfo<FilterCase>& info) { return info.param.name; });
+
+DBCommandParameters Command(const std::string& from, const std::string& forId, const std::string& name)
+{
+    DBCommandParameters c;
+    c.from = from;
+    c.for_ = forId;
+    c.name = name;
+    return c;
+}
+
+std::vector<std::string> Fetch(const std::string& client, int64_t last)
+{
+    std::vector<DBCommand> rows;
+    OnDB<int64_t>([&](TGameDBSrv* s) { return s->GetCommands(client, last, rows); });
+    std::vector<std::string> out;
+    for (const DBCommand& c : rows) out.push_back(c.name + "@" + c.for_ + "#" + std::to_string(c.executeCount));
+    return out;
+}
+
+TEST(CommandQueue, ClientGetsItsGroupsAndGlobalRowsOnceInIdOrder)
+{
+    OnDB<int>([](TGameDBSrv* s) {
+        s->SendCommand(Command("CASHDESK_1", "CQ_1", "A"), 0);
+        s->SendCommand(Command("CQ_1", "GLOBAL", "OWN_POST"), 0);
+        s->SendCommand(Command("NOCHANGELOG", "CQ_1", "UNLOGGED"), 0);
+        s->SendCommand(Command("CASHDESK_1", "CQ", "B"), 0);
+        s->SendCommand(Command("CASHDESK_1", "CQ_2", "OTHER_STATION"), 0);
+        s->SendCommand(Command("CASHDESK_1", "GLOBAL", "C"), 0);
+        return 0;
+    });
+    // Fetch for another client first, so the global row reaches CQ_1 as already run elsewhere.
+    EXPECT_EQ(Fetch("CQ_2", -1),
+              (std::vector<std::string>{"OWN_POST@GLOBAL#0", "B@CQ#0", "OTHER_STATION@CQ_2#0", "C@GLOBAL#0"}));
+    EXPECT_EQ(Fetch("CQ_1", -1), (std::vector<std::string>{"A@CQ_1#0", "B@CQ#1", "C@GLOBAL#1"}));
+    // A later run of the station starts again from -1 and gets nothing twice.
+    EXPECT_TRUE(Fetch("CQ_1", -1).empty());
+}
+
+TEST(CommandQueue, PostedParametersAreStoredAsGivenAndMissingOnesAsNull)
+{
+    DBCommandParameters bare = Command("CASHDESK_1", "SQ_1", "BARE");
+    DBCommandParameters full = Command("CASHDESK_1", "SQ_1", "FULL");
+    full.SetParamInt(2500);
+    full.SetParamString1("it's 'quoted'");
+    full.SetParamString2("");
+    EXPECT_EQ(OnDB<int>([&](TGameDBSrv* s) { return s->SendCommand(bare, 0); }), 0);
+    EXPECT_EQ(OnDB<int>([&](TGameDBSrv* s) { return s->SendCommand(full, 7); }), 0);
+    EXPECT_EQ(QueryRows("SELECT CMD_NAME, CMD_PARAM1, CMD_PARAM2, CMD_PARAM3, CMD_OPTIONS FROM COMMAND_QUEUE "
+                        "WHERE CMD_FOR = 'SQ_1' ORDER BY CMD_ID"),
+              (std::vector<std::string>{"BARE|<null>|<null>|<null>|<null>", "FULL|2500|it's 'quoted'||7"}));
+    std::vector<DBCommand> all, rows;
+    OnDB<int64_t>([&](TGameDBSrv* s) { return s->GetCommands("SQ_1", -1, all); });
+    for (const DBCommand& c : all)
+        if (c.for_ == "SQ_1") rows.push_back(c);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(rows[0].HasParamInt());
+    EXPECT_FALSE(rows[0].HasParamString1());
+    EXPECT_TRUE(rows[1].HasParamInt());
+    EXPECT_EQ(rows[1].GetParamInt(), 2500);
+    EXPECT_EQ(rows[1].GetParamString1(), "it's 'quoted'");
+    EXPECT_TRUE(rows[1].HasParamString2());
+    EXPECT_LT(rows[0].id, rows[1].id);
+}
+
+TEST(CommandQueue, MissingAddresseeIsRefusedByTheQueue)
+{
+    EXPECT_EQ(OnDB<int>([](TGameDBSrv* s) { return s->SendCommand(Command("CASHDESK_1", "", "X"), 0); }), -1);
+}
+
+// Records what would run, on whatever thread runs it. Global commands of other tests in the same
+// database are left out.
+class RecordingHandler : public TDBEventHandler {
+public:
+    int OnDBCommand(const DBCommand& command, const std::string& clientId) override
+    {
+        if (command.for_ == "GLOBAL") return 0;
+        ran.push_back(command.name + "<" + command.from);
+        if (command.name == "THROWS") throw std::runtime_error("boom");
+        return 1;
+    }
+    int64_t Last(const std::string& client) const
+    {
+        auto it = mLastCommandIds.find(client);
+        return it == mLastCommandIds.end() ? -99 : it->second;
+    }
+    std::vector<std::string> ran;
+};
+
+TEST(CommandProcessing, FirstFetchStartsAfterTheStationsOwnLastCommand)
+{
+    SqlBound("INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES ('LC_1', 'LAST_DB_COMMAND', "
+             "'999999')", {});
+    SqlBound("INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES ('LD', 'LAST_DB_COMMAND', "
+             "'999999')", {});
+    OnDB<int>([](TGameDBSrv* s) {
+        s->SendCommand(Command("CASHDESK_1", "LC_1", "SKIPPED"), 0);
+        s->SendCommand(Command("CASHDESK_1", "LD_1", "TAKEN"), 0);
+        return 0;
+    });
+    RecordingHandler h;
+    EXPECT_EQ(OnDB<uint64_t>([&](TGameDBSrv* s) { return h.ProcessCommands(s, "LC_1", false); }), 0u);
+    EXPECT_EQ(h.Last("LC_1"), 999999) << "stored under the own id: the run starts there";
+    EXPECT_GE(OnDB<uint64_t>([&](TGameDBSrv* s) { return h.ProcessCommands(s, "LD_1", false); }), 1u);
+    EXPECT_EQ(h.ran, std::vector<std::string>{"TAKEN<CASHDESK_1"}) << "stored under the group: the run starts at -1";
+    EXPECT_GT(h.Last("LD_1"), 0);
+}
+
+TEST(CommandProcessing, OnlyNamesLongerThanThePrefixFetch)
+{
+    RecordingHandler h;
+    OnDB<int>([&](TGameDBSrv* s) {
+        h.OnDBEvent(s, "NEW_CMD", 1);
+        return 0;
+    });
+    EXPECT_EQ(h.Last(""), -99) << "\"NEW_CMD\" alone fetches nothing";
+    OnDB<int>([&](TGameDBSrv* s) {
+        h.OnDBEvent(s, "NEW_CMDx", 1);
+        return 0;
+    });
+    EXPECT_NE(h.Last(""), -99) << "one more character starts a fetch";
+}
+
+TEST(CommandProcessing, GuardedCommandsRunOnlyFromRegisteredSendersAndAThrowStopsNothing)
+{
+    Sql("INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, INSTANCE_MAC_ADDRESS) "
+        "VALUES ('CASHDESK_7', 'CASHDESK', 7, 'aa')");
+    OnDB<int>([](TGameDBSrv* s) {
+        s->SendCommand(Command("CASHDESK_7", "GC_1", "PAYIN"), 0);
+        s->SendCommand(Command("INTRUDER_1", "GC_1", "PAYIN"), 0);
+        s->SendCommand(Command("INTRUDER_1", "GC_1", "THROWS"), 0);
+        s->SendCommand(Command("INTRUDER_1", "GC_1", "RESTART"), 0);
+        s->SendCommand(Command("INTRUDER_1", "GC_1", "REFRESH_PARAMETER"), 0);
+        s->SendCommand(Command("CASHDESK_7", "GC_1", "UNLOCK"), 0);
+        return 0;
+    });
+    RecordingHandler h;
+    OnDB<uint64_t>([&](TGameDBSrv* s) { return h.ProcessCommands(s, "GC_1", true); });
+    EXPECT_EQ(h.ran, (std::vector<std::string>{"PAYIN<CASHDESK_7", "THROWS<INTRUDER_1",
+                                               "REFRESH_PARAMETER<INTRUDER_1", "UNLOCK<CASHDESK_7"}));
+}
+
+TEST(CommandProcessing, IdThatDoesNotAdvanceKeepsTheEntry)
+{
+    RecordingHandler h;
+    OnDB<uint64_t>([&](TGameDBSrv* s) { return h.ProcessCommands(s, "NA_1", false); });
+    const int64_t start = h.Last("NA_1");
+    OnDB<int>([](TGameDBSrv* s) { return s->SendCommand(Command("CASHDESK_1", "NA_1", "ONE"), 0); });
+    OnDB<uint64_t>([&](TGameDBSrv* s) { return h.ProcessCommands(s, "NA_1", false); });
+    EXPECT_GT(h.Last("NA_1"), start);
+    EXPECT_EQ(h.ran, std::vector<std::string>{"ONE<CASHDESK_1"});
+}
+
+TEST(CommandText, LogFormLeavesTheParametersOut)
+{
+    DBCommand cmd("OPEN_MENU_WITH_PIN");
+    cmd.id = 17;
+    cmd.from = "CASHDESK_1";
+    cmd.for_ = "TERMINAL_4";
+    cmd.SetParamString1("4711");
+    cmd.SetParamString2("SETUP");
+    EXPECT_EQ(cmd.ToLogString().find("4711"), std::string::npos);
+    EXPECT_NE(cmd.ToLogString().find("CASHDESK_1"), std::string::npos);
+    EXPECT_NE(cmd.ToLogString().find("17"), std::string::npos);
+    EXPECT_NE(cmd.ToString().find("4711"), std::string::npos);
+}
+
+} // namespace

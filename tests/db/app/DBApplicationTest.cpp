@@ -1,0 +1,412 @@
+// The database-backed application end to end: registration, parameter and log storage through
+// the DB thread, the command queue reaching the main thread, and the close a RESTART command makes.
+#include "DbAppFixture.h"
+#include "db/TDBApplication.h"
+#include "fwk/Platform.h"
+#include "fwk/TAppGuiModuleBase.h"
+#include "fwk/TAppParam.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+using namespace dbapp;
+using wsfwk_sdl2::TAppParam;
+using wsfwk_sdl2::TApplication;
+
+namespace {
+
+// A GUI module without a window: frames only run the draw queue and are paced by a short delay.
+class WindowlessGui : public wsfwk_sdl2::TAppGuiModuleBase {
+public:
+    int32_t Load(void*) override { return 0; }
+    int32_t DrawFrame() override
+    {
+        TApplication* app = GetApplication();
+        app->LockGui();
+        if (app->GetState() == TApplication::AS_CLOSED) {
+            app->UnlockGui();
+            return 1;
+        }
+        if (app->GetState() == TApplication::AS_RUNNING) {
+            app->ExecuteDeferredDrawMethods(nullptr);
+            app->ExecuteQueued(wsfwk_sdl2::AHT_DRAW);
+        }
+        app->SetLogicDone(false);
+        app->UnlockGui();
+        SDL_Delay(2);
+        return 0;
+    }
+    int32_t Logic() override { return 0; }
+    void OnWindowSizeChanged() override {}
+    SDL_Renderer* GetRenderer() override { return nullptr; }
+};
+
+// The concrete application as the station's Init builds it, on the test database.
+class StationApp : public TDBApplication {
+public:
+    int32_t Init() override
+    {
+        if (!logPath.empty()) Open(logPath);
+        CreateParam("MACAddress", mac, 1, "", "");
+        CreateParam("realClientIP", "127.0.0.1", 1, "", "");
+        CreateParam("ClientPort", "6666", 1, "", "");
+        CreateParam("ForceID", forceId, 1, "", "");
+        GetOrSet("SHELL_CMD_RESTART", "restart-marker", "Restart Shell Command", "System restart command.", 17);
+        GetOrSet("SHELL_CMD_SHUTDOWN", "shutdown-marker", "ShutDown Shell Command", "System shutdown command.", 17);
+        if (InitDB<TGameDBSrv>() != 0) return -1;
+        registerResult = RegisterWithDB("TERMINAL", {"STANDALONE", "REMOTE_CONTROL"});
+        if (!withGui) return 0;
+        auto* gui = new WindowlessGui();
+        gui->Register(this, "GUI1", nullptr, -1);
+        SetGui(gui);
+        NextState();
+        return LoadGui(nullptr);
+    }
+    void OnRun() override
+    {
+        TAppParam* power = GetParam("POWER_STATE", 9);
+        power->SetValue("POWER_ON");
+        power->Save(1);
+    }
+    int32_t RunOnce() override { return 0; }
+    int32_t DrawFrame() override { return GetGui() ? GetGui()->DrawFrame() : 1; }
+    int OnDBCommand(const DBCommand& command, const std::string& clientId) override
+    {
+        const int handled = TDBApplication::OnDBCommand(command, clientId);
+        std::lock_guard<std::mutex> lock(mutex);
+        commands.push_back(command.name);
+        commandThreads.push_back(std::this_thread::get_id());
+        return handled;
+    }
+    void OnWriteLog(const wsfwk_sdl2::TLogEntryPtr& entry, int remaining) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines.push_back(entry->text);
+        }
+        TDBApplication::OnWriteLog(entry, remaining);
+    }
+    bool LogHas(const std::string& part)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const std::string& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+    // Waits until every task queued so far has run (the DB thread takes them in order).
+    void Flush()
+    {
+        GetDBManager()->ExecuteSync<TGameDBSrv, int>([](TGameDBSrv*, auto&, auto&) { return 0; }, 0);
+    }
+
+    std::string mac = "e2e-mac";
+    std::string forceId;
+    std::string logPath;
+    bool withGui = false;
+    int registerResult = -100;
+    std::mutex mutex;
+    std::vector<std::string> commands;
+    std::vector<std::thread::id> commandThreads;
+    std::vector<std::string> lines;
+
+protected:
+    void OnDBManagerCreated(TDBManager* manager) override
+    {
+        stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
+        manager->server = db.Server();
+        manager->databaseName = db.Path();
+        manager->user = db.ScrambledUser();
+        manager->password = db.ScrambledPassword();
+        manager->connectWaitMs = 2000;
+    }
+};
+
+class DBApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Manager();   // the test database and its cleanup exist before any application connects
+        MyUtils::SetCommandRunner(&runner);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    }
+    void TearDown() override
+    {
+        MyUtils::SetCommandRunner(nullptr);
+        SDL_Quit();
+    }
+    // For an application that never ran: stops its DB thread before it is destroyed.
+    static void Close(StationApp& app) { app.CloseModules(); }
+
+    static std::string InstanceStatus(const std::string& id)
+    {
+        return Query("SELECT INSTANCE_STATUS FROM INSTANCES WHERE INSTANCE_ID = ?", {id});
+    }
+    static bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+    std::vector<std::string> Detached()
+    {
+        std::vector<std::string> out;
+        for (const auto& c : runner.Calls())
+            if (c.kind == "detached") out.push_back(c.text);
+        return out;
+    }
+    static void Post(const std::string& from, const std::string& forId, const std::string& name)
+    {
+        Query("SELECT RES_RESULT FROM CMD_NEW_2(?, ?, ?, NULL, NULL, NULL, NULL, NULL)", {from, forId, name});
+    }
+
+    MyUtils::RecordingCommandRunner runner;
+};
+
+// Runs the application on this thread; `script` runs beside it once the station reads ONLINE. A
+// watchdog closes the application when it has not closed by itself within the bound.
+void RunStation(StationApp& app, const std::function<void(const std::string& id)>& script, bool& timedOut)
+{
+    std::atomic<bool> done{false};
+    timedOut = false;
+    const std::string id = app.GetAppId();
+    std::thread side([&] {
+        bool online = false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done && std::chrono::steady_clock::now() < end) {
+            if (!online && Query("SELECT INSTANCE_STATUS FROM INSTANCES WHERE INSTANCE_ID = ?", {id}) == "ONLINE") {
+                online = true;
+                script(id);
+            }
+            if (app.GetState() >= TApplication::AS_CLOSED) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!done) {
+            timedOut = true;
+            app.BeginQuit(TApplication::SHELL_NONE, false);
+        }
+    });
+    app.Run();
+    done = true;
+    side.join();
+}
+
+TEST_F(DBApplicationTest, RestartFromARegisteredSenderClosesTheStationAndStoresAppQuit)
+{
+    Sql("INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, INSTANCE_MAC_ADDRESS, "
+        "INSTANCE_STATUS) VALUES ('CASHDESK_1', 'CASHDESK', 1, 'desk', 'ONLINE')");
+    Sql("UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES ('GLOBAL', "
+        "'DISABLE_FUNCTION_KEYS', '1') MATCHING (CLIENT_IP, ATTR_NAME)");
+    StationApp app;
+    app.mac = "e2e-restart";
+    app.withGui = true;
+    ASSERT_EQ(app.Init(), 0);
+    ASSERT_GE(app.registerResult, 0);
+    const std::string id = app.GetAppId();
+    ASSERT_EQ(id.rfind("TERMINAL_", 0), 0u) << id;
+    EXPECT_EQ(app.GetOwnInstance().ID, id);
+
+    bool timedOut = false;
+    RunStation(app, [](const std::string& station) { Post("CASHDESK_1", station, "RESTART"); }, timedOut);
+    ASSERT_FALSE(timedOut) << "the RESTART command never closed the station";
+
+    EXPECT_EQ(app.GetState(), TApplication::AS_FINISHED);
+    EXPECT_EQ(app.GetShellMode(), TApplication::SHELL_RESTART);
+    EXPECT_EQ(Detached(), std::vector<std::string>{"restart-marker"});
+    EXPECT_TRUE(app.AreFunctionKeysDisabled()) << "read at state 6";
+    ASSERT_EQ(app.commands, std::vector<std::string>{"RESTART"});
+    EXPECT_EQ(app.commandThreads[0], std::this_thread::get_id()) << "commands run on the main thread";
+    EXPECT_EQ(Query("SELECT ATTR_STRING_VALUE FROM CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_NAME = 'POWER_STATE'",
+                    {id}),
+              "APP_QUIT");
+    EXPECT_EQ(InstanceStatus(id), "OFFLINE");
+}
+
+TEST_F(DBApplicationTest, GuardedCommandFromAnUnknownSenderIsRefusedAndLogged)
+{
+    Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, INSTANCE_MAC_ADDRESS) "
+        "VALUES ('CASHDESK_2', 'CASHDESK', 2, 'desk2') MATCHING (INSTANCE_ID)");
+    const std::string logDir = ::testing::TempDir() + "dbapp_log_" + std::to_string(::getpid());
+    std::filesystem::create_directories(logDir);
+    StationApp app;
+    app.mac = "e2e-refuse";
+    app.withGui = true;
+    app.logPath = logDir + "/station.log";
+    ASSERT_EQ(app.Init(), 0);
+    bool timedOut = false;
+    RunStation(
+        app,
+        [](const std::string& station) {
+            Post("INTRUDER_3", station, "RESTART");
+            Post("CASHDESK_2", station, "SHUTDOWN");
+        },
+        timedOut);
+    ASSERT_FALSE(timedOut);
+    EXPECT_EQ(app.commands, std::vector<std::string>{"SHUTDOWN"}) << "the intruder's RESTART never ran";
+    EXPECT_EQ(app.GetShellMode(), TApplication::SHELL_POWER_OFF);
+    EXPECT_EQ(Detached(), std::vector<std::string>{"shutdown-marker"});
+    EXPECT_TRUE(app.LogHas("Refused command RESTART")) << "the refusal names the command";
+    EXPECT_TRUE(app.LogHas("INTRUDER_3")) << "and its sender";
+    std::filesystem::remove_all(logDir);
+}
+
+TEST_F(DBApplicationTest, LogLinesOfSilentAndConsoleLevelsStayOutOfTheDatabase)
+{
+    StationApp app;
+    app.mac = "e2e-log";
+    ASSERT_EQ(app.Init(), 0);
+    const std::string stamp = "Mon Dec 14 06:00:00 2026: ";   // 24 characters and the two after them
+    for (int32_t level : {0, 8, 264, 4, 2052}) {
+        auto entry = std::make_shared<wsfwk_sdl2::TLogEntry>();
+        entry->level = level;
+        entry->code = 9;
+        entry->text = stamp + "level " + std::to_string(level);
+        app.TDBApplication::OnWriteLog(entry, 0);
+    }
+    app.Flush();
+    EXPECT_EQ(QueryRows("SELECT LOG_LEVEL, GAME_ID, LOG_MESSAGE FROM LOG WHERE CLIENT_IP = ? ORDER BY LOG_ID",
+                        {app.GetAppId()}),
+              (std::vector<std::string>{"4|9|level 4", "2052|9|level 2052"}));
+    Close(app);
+}
+
+struct StoreCase {
+    const char* name;
+    int mode;
+    bool noChangeLog;
+    bool logged;
+};
+
+TEST_F(DBApplicationTest, StoreModesChooseTheChangerAndWhetherToWait)
+{
+    StationApp app;
+    app.mac = "e2e-store";
+    ASSERT_EQ(app.Init(), 0);
+    const std::string id = app.GetAppId();
+    const StoreCase cases[] = {{"SM_FLAG_ON", 0, true, false}, {"SM_FLAG_OFF", 0, false, true},
+                               {"SM_LOGGED", 1, true, true},   {"SM_UNLOGGED", 2, false, false},
+                               {"SM_SYNC", 5, true, true}};
+    for (const StoreCase& c : cases) {
+        TAppParam* p = app.GetOrSet(c.name, "", "", "", 143, c.noChangeLog);
+        ASSERT_FALSE(p->IsNull());
+        p->SetValue(std::string("value of ") + c.name);
+        p->Save(c.mode);
+        if (c.mode & 4) {
+            EXPECT_EQ(Query("SELECT ATTR_STRING_VALUE FROM CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_NAME = ?",
+                            {id, std::string(c.name)}),
+                      "value of SM_SYNC")
+                << "a synchronous store has run when Save returns";
+        }
+    }
+    app.Flush();
+    for (const StoreCase& c : cases) {
+        EXPECT_EQ(Query("SELECT ATTR_STRING_VALUE FROM CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_NAME = ?",
+                        {id, std::string(c.name)}),
+                  std::string("value of ") + c.name);
+        EXPECT_EQ(Query("SELECT MAX(CHANGED_BY) FROM CONFIGURATION_LOG WHERE CLIENT_IP = ? AND ATTR_NAME = ? AND "
+                        "NEW_VALUE STARTING WITH 'value'",
+                        {id, std::string(c.name)}),
+                  c.logged ? id : std::string("<null>"))
+            << c.name;
+    }
+    Close(app);
+}
+
+TEST_F(DBApplicationTest, FailedStoreKeepsTheParameterAndIsRetriedAtTheNextBatch)
+{
+    StationApp app;
+    app.mac = "e2e-fail";
+    ASSERT_EQ(app.Init(), 0);
+    TAppParam* p = app.GetOrSet("SF_VALUE", "ok", "", "", 143, false);
+    app.TParamMan::Poll();
+    app.Flush();
+    p->SetRestrictions(4);
+    const std::string tooLong(5000, 'x');   // more than the column holds: SET_PARAM fails
+    p->SetValue(tooLong);
+    p->Save(5);
+    EXPECT_EQ(p->GetValue(), tooLong);
+    EXPECT_EQ(p->GetRestrictions(), 4);
+    EXPECT_EQ(app.GetFailedStoreCount(), 1u);
+
+    app.RetryFailedStores();
+    EXPECT_TRUE(p->IsStoredValueChanged()) << "not marked stored";
+    p->SetValue("fixed");
+    app.TParamMan::Poll();
+    app.Flush();
+    EXPECT_EQ(app.GetFailedStoreCount(), 0u);
+    EXPECT_EQ(Query("SELECT ATTR_STRING_VALUE FROM CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_NAME = 'SF_VALUE'",
+                    {app.GetAppId()}),
+              "fixed");
+    Close(app);
+}
+
+TEST_F(DBApplicationTest, PowerSignalsSwitchForcedWritesAndStoreNothing)
+{
+    Sql("UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES ('GLOBAL', "
+        "'DB_ACCESS_MODE', '1') MATCHING (CLIENT_IP, ATTR_NAME)");
+    auto forced = [] { return Query("SELECT MON$FORCED_WRITES FROM MON$DATABASE"); };
+    StationApp app;
+    app.mac = "e2e-signal";
+    ASSERT_EQ(app.Init(), 0);
+    EXPECT_EQ(forced(), "0") << "mode 1 switches forced writes off at registration";
+    const int64_t logged = QueryInt("SELECT COUNT(*) FROM CONFIGURATION_LOG WHERE ATTR_NAME = 'DB_ACCESS_MODE'");
+    app.OnSignalUsr1();
+    EXPECT_EQ(forced(), "1");
+    app.OnSignalUsr2();
+    EXPECT_EQ(forced(), "0");
+    app.TParamMan::Poll();
+    app.Flush();
+    EXPECT_EQ(Query("SELECT ATTR_STRING_VALUE FROM CONFIGURATION WHERE CLIENT_IP = 'GLOBAL' AND "
+                    "ATTR_NAME = 'DB_ACCESS_MODE'"),
+              "1");
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM CONFIGURATION_LOG WHERE ATTR_NAME = 'DB_ACCESS_MODE'"), logged);
+    Sql("UPDATE CONFIGURATION SET ATTR_STRING_VALUE = '0' WHERE CLIENT_IP = 'GLOBAL' AND ATTR_NAME = 'DB_ACCESS_MODE'");
+    Close(app);
+}
+
+TEST_F(DBApplicationTest, OwnCommandsAnswerAsTheQueueExpects)
+{
+    StationApp app;
+    app.mac = "e2e-own";
+    app.forceId = "40";
+    ASSERT_EQ(app.Init(), 0);
+    EXPECT_EQ(app.GetAppId(), "TERMINAL_40") << "ForceID asks for the type number";
+    EXPECT_EQ(app.GetOwnInstance().TYPE_NUMBER, 40);
+    const std::string id = app.GetAppId();
+    Sql("INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES ('TERMINAL_40', 'OC_NEW', 'n')");
+
+    DBCommand refresh("REFRESH_PARAMETER");
+    refresh.for_ = id;
+    refresh.SetParamString1("OC_NOT_CACHED");
+    EXPECT_EQ(app.OnDBCommand(refresh, id), 1);
+    DBCommand fresh("NEW_PARAMETER");
+    fresh.for_ = id;
+    fresh.SetParamString1("OC_NEW");
+    EXPECT_EQ(app.OnDBCommand(fresh, id), 0);
+    EXPECT_EQ(app.GetExactParamFromCache(id, "OC_NEW", 8, false)->GetValue(), "n");
+    EXPECT_EQ(app.OnDBCommand(DBCommand("UNKNOWN_THING"), id), 0);
+
+    // With POWER_STATE already APP_QUIT a RESTART stores nothing more and still closes.
+    TAppParam* power = app.GetParam("POWER_STATE", 9);
+    power->SetValue("APP_QUIT");
+    power->Save(5);
+    const int64_t logged = QueryInt("SELECT COUNT(*) FROM CONFIGURATION_LOG WHERE CLIENT_IP = ? AND "
+                                    "ATTR_NAME = 'POWER_STATE'", {id});
+    EXPECT_EQ(app.OnDBCommand(DBCommand("RESTART"), id), 1);
+    EXPECT_EQ(app.GetState(), TApplication::AS_CLOSED);
+    EXPECT_EQ(app.GetShellMode(), TApplication::SHELL_RESTART);
+    app.Flush();
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM CONFIGURATION_LOG WHERE CLIENT_IP = ? AND ATTR_NAME = 'POWER_STATE'",
+                       {id}),
+              logged);
+    Close(app);
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+// Signals end or notify the application; each case runs in a child process of its own.
+#include "AppTestSupport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace apptest;
+using AS = TApplication::ApplicationState;
+
+namespace {
+
+// A child process with a pipe back to the test.
+class Child {
+public:
+    template <class Body>
+    explicit Child(Body body)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            struct rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            body(fds[1]);
+            _exit(100);   // the body is expected to end the process itself
+        }
+        close(fds[1]);
+        readFd = fds[0];
+    }
+    ~Child()
+    {
+        if (pid > 0 && !reaped) {
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+        if (readFd >= 0)
+            close(readFd);
+    }
+    // Waits for one byte from the child; '\0' on time-out or end of pipe.
+    char Read(int timeoutMs = 20000)
+    {
+        struct pollfd fd{readFd, POLLIN, 0};
+        if (poll(&fd, 1, timeoutMs) <= 0)
+            return '\0';
+        char c = '\0';
+        return read(readFd, &c, 1) == 1 ? c : '\0';
+    }
+    bool Alive() { return waitpid(pid, &status, WNOHANG) == 0; }
+    // The child's wait status; kills the child when it does not end in time.
+    int Wait(int timeoutMs = 30000)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                reaped = true;
+                return status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        reaped = true;
+        ADD_FAILURE() << "child did not end in time";
+        return status;
+    }
+
+    pid_t pid = -1;
+    int readFd = -1;
+    int status = 0;
+    bool reaped = false;
+};
+
+void Send(int fd, char c) { (void)!write(fd, &c, 1); }
+
+// Runs the application with a window-less GUI module until a signal ends it.
+[[noreturn]] void RunApplication(int fd, std::function<void(TestApp&)> prepare = nullptr)
+{
+    MyUtils::RecordingCommandRunner commands;
+    MyUtils::SetCommandRunner(&commands);
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
+    auto* app = new TestApp();
+    auto* gui = new FakeGui();
+    app->initHook = [gui](TestApp& a) {
+        gui->Register(&a, "GUI1", nullptr, -1);
+        a.SetGui(gui);
+        a.NextState();
+        return a.LoadGui(nullptr);
+    };
+    app->stateHook = [fd](AS state) {
+        if (state == AS::AS_RUNNING)
+            Send(fd, 'R');
+        if (state == AS::AS_CLOSING)
+            Send(fd, 'C');
+    };
+    if (prepare)
+        prepare(*app);
+    if (app->Init() != 0)
+        _exit(101);
+    app->Run();   // a closing signal ends the process from here
+    _exit(102);
+}
+
+struct QuitSignalCase {
+    const char* name;
+    int signal;
+};
+
+class QuitSignalTest : public ::testing::TestWithParam<QuitSignalCase> {};
+
+TEST_P(QuitSignalTest, OrderlyCloseThenExitWithTheSignalNumber)
+{
+    Child child([](int fd) { RunApplication(fd); });
+    ASSERT_EQ(child.Read(), 'R');
+    kill(child.pid, GetParam().signal);
+    EXPECT_EQ(child.Read(), 'C');   // the close went through state 7
+    int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), GetParam().signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(App, QuitSignalTest,
+                         ::testing::Values(QuitSignalCase{"Term", SIGTERM}, QuitSignalCase{"Int", SIGINT},
+                                           QuitSignalCase{"Hup", SIGHUP}, QuitSignalCase{"Quit", SIGQUIT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SignalTest, PowerSignalsCallTheHooksAndKeepRunning)
+{
+    Child child([](int fd) {
+        RunApplication(fd, [fd](TestApp& app) {
+            app.usr1Hook = [fd] { Send(fd, '1'); };
+            app.usr2Hook = [fd] { Send(fd, '2'); };
+        });
+    });
+    ASSERT_EQ(child.Read(), 'R');
+    kill(child.pid, SIGUSR1);
+    EXPECT_EQ(child.Read(), '1');
+    kill(child.pid, SIGUSR2);
+    EXPECT_EQ(child.Read(), '2');
+    EXPECT_TRUE(child.Alive());
+    kill(child.pid, SIGTERM);
+    int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), SIGTERM);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string TempLogName(const char* tag)
+{
+    return std::string(testing::TempDir()) + "station-" + tag + "-" + std::to_string(getpid()) + ".log";
+}
+
+// A runner whose reboot only tells the test, through the pipe, with a plain write.
+class PipeRunner : public MyUtils::RecordingCommandRunner {
+public:
+    explicit PipeRunner(int fd) : mFd(fd) {}
+    void Sync() override {}
+    int Reboot(bool) override
+    {
+        Send(mFd, 'B');
+        return -1;
+    }
+
+private:
+    int mFd;
+};
+
+TEST(SignalTest, CrashWithRebootDisabledWritesTheBacktraceAndEndsBySignal)
+{
+    const std::string log = TempLogName("crash");
+    unlink((log + ".backtrace").c_str());
+    Child child([&log](int fd) {
+        PipeRunner runner(fd);
+        MyUtils::SetCommandRunner(&runner);
+        setenv("LOG_FILENAME", log.c_str(), 1);
+        TestApp app;
+        Send(fd, 'A');
+        raise(SIGSEGV);
+        _exit(103);
+    });
+    ASSERT_EQ(child.Read(), 'A');
+    int status = child.Wait();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_EQ(child.Read(500), '\0');   // no reboot was asked for
+    std::string trace = ReadFile(log + ".backtrace");
+    EXPECT_NE(trace.find("Signal 11 received"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("================== BACKTRACE =================="), std::string::npos) << trace;
+    EXPECT_NE(trace.find("BACKTRACE END"), std::string::npos);
+    EXPECT_EQ(trace.find("WILL REBOOT"), std::string::npos);
+}
+
+TEST(SignalTest, CrashWithRebootOnExitAsksTheRunnerToReboot)
+{
+    const std::string log = TempLogName("reboot");
+    unlink((log + ".backtrace").c_str());
+    Child child([&log](int fd) {
+        PipeRunner runner(fd);
+        MyUtils::SetCommandRunner(&runner);
+        setenv("LOG_FILENAME", log.c_str(), 1);
+        unsetenv("DISABLE_REBOOT_ON_EXIT");
+        TestApp app;
+        // The machine's guard is back before anything can crash; the runner only reports.
+        setenv("DISABLE_REBOOT_ON_EXIT", "1", 1);
+        Send(fd, 'A');
+        abort();
+    });
+    ASSERT_EQ(child.Read(), 'A');
+    EXPECT_EQ(child.Read(), 'B');
+    int status = child.Wait();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    EXPECT_NE(ReadFile(log + ".backtrace").find("WILL REBOOT ON EXIT"), std::string::npos);
+}
+
+TEST(SignalTest, TermWithoutApplicationAborts)
+{
+    Child child([](int fd) {
+        MyUtils::RecordingCommandRunner runner;
+        MyUtils::SetCommandRunner(&runner);
+        { TestApp app; }   // handlers stay installed, nobody listens
+        Send(fd, 'A');
+        raise(SIGTERM);
+        _exit(103);
+    });
+    ASSERT_EQ(child.Read(), 'A');
+    int status = child.Wait();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// Message lookup with the English fallback, language stepping, and the queued insert of missing
+// English texts into the database.
+#include "TestDatabase.h"
+#include "db/TDBManager.h"
+#include "db/TGameDBSrv.h"
+#include "lang/TLangMessages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// English, Romanian and a third language with a few texts; no database behind it.
+class Lookup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TLangDescriptor::SetDBManager(nullptr);
+        lang.AddLanguage(11, "English");
+        lang.AddLanguage(22, "Romana");
+        lang.AddLanguage(30, "Deutsch");
+        lang.AddLanguage(22, "Second caption is dropped");
+        english().SetMessage(100, 5, "Insert bill");
+        english().SetMessage(101, 0, "Cash out");
+        romanian().SetMessage(100, 0, "Introduceti bancnota");
+        romanian().SetMessage(101, 0, "?");
+        romanian().SetMessage(102, 0, "");
+    }
+    TLangDescriptor& english() { return *lang.GetDescriptor(11); }
+    TLangDescriptor& romanian() { return *lang.GetDescriptor(22); }
+
+    TLangMessages lang;
+};
+
+struct LookupCase {
+    const char* name;
+    int32_t id;
+    const char* def;
+    int32_t language;
+    const char* expect;
+    bool addsEnglish;
+};
+
+class LookupTable : public Lookup, public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(LookupTable, AnswersFromTheLanguageThenEnglishThenTheDefault)
+{
+    const LookupCase& c = GetParam();
+    const size_t before = english().MessageCount();
+    EXPECT_EQ(lang.GetMessage(c.id, c.def, c.language), c.expect);
+    EXPECT_EQ(english().MessageCount(), before + (c.addsEnglish ? 1 : 0));
+    if (c.addsEnglish) {
+        EXPECT_EQ(english().GetMessage(c.id), c.def);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LookupTable,
+    ::testing::Values(LookupCase{"OwnText", 100, "x", 22, "Introduceti bancnota", false},
+                      LookupCase{"QuestionMarkCountsAsMissing", 101, "x", 22, "Cash out", false},
+                      LookupCase{"StoredEmptyTextIsAnAnswer", 102, "x", 22, "", false},
+                      LookupCase{"MissingTakesEnglish", 100, "x", 30, "Insert bill", false},
+                      LookupCase{"MissingEverywhereAddsTheDefault", 555, "Door open", 30, "Door open", true},
+                      LookupCase{"NegativeIdIsEmpty", -4, "x", 22, "", false},
+                      LookupCase{"CaptionMessage", 3, "x", 22, "Romana", false},
+                      LookupCase{"UnlistedLanguageGivesTheDefault", 100, "Default", 77, "Default", false},
+                      LookupCase{"CurrentLanguageIsEnglishByDefault", 100, "x", -1, "Insert bill", false}),
+    [](const ::testing::TestParamInfo<LookupCase>& info) { return info.param.name; });
+
+TEST_F(Lookup, MissingTextIsAddedOnceAndKeepsTheFirstDefault)
+{
+    EXPECT_EQ(lang.GetMessage(600, "First", 22), "First");
+    EXPECT_EQ(lang.GetMessage(600, "Second", 30), "First");
+    EXPECT_EQ(english().mMessages.at(600).mSubId, 0);
+    // Setting a stored id replaces the text only.
+    english().SetMessage(100, 9, "Insert a bill");
+    EXPECT_EQ(english().mMessages.at(100).mSubId, 5);
+    EXPECT_EQ(english().GetMessage(100), "Insert a bill");
+}
+
+TEST_F(Lookup, FindMessageNeverStores)
+{
+    const size_t before = english().MessageCount();
+    EXPECT_EQ(lang.FindMessage(700, 22), "?");
+    EXPECT_EQ(lang.FindMessage(101, 22), "Cash out");
+    EXPECT_EQ(lang.FindMessage(100, 77), "?");
+    EXPECT_EQ(english().MessageCount(), before);
+}
+
+TEST_F(Lookup, LanguagesStepInIdOrderAndWrap)
+{
+    EXPECT_EQ(lang.GetLanguageCaption(), "SELECT LANGUAGE");
+    EXPECT_EQ(lang.SwitchToNextLanguage(), -1);
+    EXPECT_EQ(lang.GetNextLanguageId(), -1);
+    lang.GetMessage(100, "x");   // a lookup chooses English
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 4; ++i) {
+        seen.push_back(lang.GetCurrentLanguage());
+        EXPECT_EQ(lang.SwitchToNextLanguage(), 0);
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{11, 22, 30, 11}));
+    lang.SetCurrentLanguage(50);   // not listed: the next one is the lowest
+    EXPECT_EQ(lang.GetNextLanguageId(), 11);
+    EXPECT_EQ(lang.GetLanguageCaption(), "");
+}
+
+// The database side: English additions reach LANG_MESSAGES through the DB thread.
+TEST(LangDatabase, MissingEnglishTextIsQueuedIntoTheDatabaseOnce)
+{
+    std::unique_ptr<TDBManager> manager = stationtest::MakeManager();
+    TLangMessages lang;
+    manager->ExecuteSync<TGameDBSrv, int>(
+        [&](TGameDBSrv* p, auto&, auto&) {
+            p->LoadLanguages(&lang);
+            return p->LoadLangMessages(11, &lang);
+        },
+        -1);
+    ASSERT_NE(lang.GetDescriptor(11), nullptr);
+    TLangDescriptor::SetDBManager(manager.get());
+    EXPECT_EQ(lang.GetMessage(4321, "Player's win", 11), "Player's win");
+    EXPECT_EQ(lang.GetMessage(4321, "Other text", 11), "Player's win");
+    // The queue runs in order: once this task has run, the insert has too.
+    auto count = [&](const std::string& sql) {
+        return manager->ExecuteSync<TGameDBSrv, int>(
+            [&](TGameDBSrv* p, auto& st, auto&) {
+                st->Execute(sql);
+                int32_t n = -1;
+                if (st->Fetch()) st->Get(1, n);
+                return n;
+            },
+            -1);
+    };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LANG_MESSAGES WHERE LANG_MSG_ID = 4321 AND LANG_ID = 11 AND "
+                    "LANG_MESSAGE = 'Player''s win' AND LANG_MSG_SUB_ID = 0"),
+              1);
+    TLangDescriptor::SetDBManager(nullptr);
+
+    // A fresh module reads the added text back as stored.
+    TLangMessages again;
+    manager->ExecuteSync<TGameDBSrv, int>(
+        [&](TGameDBSrv* p, auto&, auto&) {
+            p->LoadLanguages(&again);
+            return p->LoadLangMessages(11, &again);
+        },
+        -1);
+    EXPECT_EQ(again.FindMessage(4321, 11), "Player's win");
+}
+
+} // namespace
