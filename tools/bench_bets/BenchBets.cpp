@@ -153,8 +153,8 @@ void BM_CloseOfBetting(benchmark::State& state)
 BENCHMARK(BM_CloseOfBetting)->Arg(1)->Arg(10)->Arg(50)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
-// The bet history insert as the save prepares it (289 parameters).
-const std::string kInsertProbe = [] {
+// The bet history as one insert with 289 bound values (the grid spelled out as parameters).
+const std::string kInsertWithParameters = [] {
     std::string columns = "insert into bets_history(GAME_ID,CLIENT_IP,CREDITS_ON_TABLE";
     std::string values = ") values (?,?,?";
     for (int x = 0; x < 26; ++x)
@@ -165,8 +165,15 @@ const std::string kInsertProbe = [] {
     return columns + values + ");";
 }();
 
-// Where one station's time goes: the save's statements alone (rolled back), and a commit of a
-// transaction that wrote one row (forced writes make it a disk flush).
+// Where one station's time goes, each step on its own connection and rolled back unless said:
+enum Step {
+    kWholeSave = 0,         // SaveClientBets: lateness check, transfers, grid, log row
+    kCommitOneRow = 1,      // commit of a transaction that wrote one row (a disk flush)
+    kPrepareInsert = 2,     // preparing the 289-parameter insert alone
+    kGridProcedure = 3,     // storing the grid as one text through BETS_HISTORY_SAVE
+    kInsertWithParams = 4,  // storing the grid through the 289-parameter insert
+};
+
 void BM_OneStationSteps(benchmark::State& state)
 {
     EnsureApp();
@@ -177,32 +184,55 @@ void BM_OneStationSteps(benchmark::State& state)
         state.SkipWithError("cannot connect");
         return;
     }
-    const bool commit = state.range(0) == 1;
+    const auto step = static_cast<Step>(state.range(0));
     for (auto _ : state) {
         const uint64_t game = gNextGame.fetch_add(1);
         p.transaction = IBPP::TransactionFactory(p.database);
         p.transaction->Start();
         p.statement = IBPP::StatementFactory(p.database, p.transaction);
         const auto t0 = std::chrono::steady_clock::now();
-        if (state.range(0) == 2) {
-            p.statement->Prepare(kInsertProbe);
-        } else if (commit) {
-            p.RunBound("insert into GAME_PHASE_DATA(GAME_ID) values (?)", game);
-            p.transaction->Commit();
-        } else {
+        switch (step) {
+        case kWholeSave:
             if (p.SaveClientBets("TERMINAL_S", game, 5000, 20) != 0)
                 state.SkipWithError("save failed");
-            p.transaction->Rollback();
+            break;
+        case kCommitOneRow:
+            p.RunBound("insert into GAME_PHASE_DATA(GAME_ID) values (?)", game);
+            p.transaction->Commit();
+            break;
+        case kPrepareInsert:
+            p.statement->Prepare(kInsertWithParameters);
+            break;
+        case kGridProcedure: {
+            std::string grid;
+            char cell[16];
+            for (int i = 0; i < 286; ++i) {
+                std::snprintf(cell, sizeof cell, "%11d", i + 1);
+                grid += cell;
+            }
+            p.RunBound("EXECUTE PROCEDURE BETS_HISTORY_SAVE(?,?,?,?)", game, std::string("TERMINAL_S"),
+                       int64_t{5000}, grid);
+            break;
+        }
+        case kInsertWithParams:
+            p.statement->Prepare(kInsertWithParameters);
+            for (int i = 1; i <= 289; ++i)
+                p.statement->Set(i, static_cast<int32_t>(i));
+            p.statement->Set(2, std::string("TERMINAL_S"));
+            p.statement->Execute();
+            break;
         }
         const auto t1 = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        if (step != kCommitOneRow)
+            p.transaction->Rollback();
         p.statement.clear();
         p.transaction.clear();
     }
     p.Disconnect();
 }
 
-BENCHMARK(BM_OneStationSteps)->ArgName("step")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()
+BENCHMARK(BM_OneStationSteps)->ArgName("step")->DenseRange(kWholeSave, kInsertWithParams)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

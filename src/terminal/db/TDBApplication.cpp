@@ -77,6 +77,7 @@ int TDBApplication::RegisterWithDB(const std::string& type, const std::vector<st
     mOwnInstance = registered;
     SetAppId(mOwnInstance.ID);
     manager->UpdateConnectionChanges();
+    LoadParamSnapshot();
 
     const std::string own = GetAppId();
     const std::string group = GetGroupId(own);
@@ -98,7 +99,7 @@ int TDBApplication::RegisterWithDB(const std::string& type, const std::vector<st
     TAppParam* power = GetOrSet("POWER_STATE", "POWER_ON", "Power State", "Current power state of the machine",
                                 kMaskOwnAndCache, false);
     if (power && !power->IsNull()) {
-        power->AddListener(
+        const int listener = power->AddListener(
             [this](TAppParam* p, int flags) {
                 TDBManager* m = mpDBManager.load();
                 if (!(flags & 1) || !m) return;
@@ -114,6 +115,9 @@ int TDBApplication::RegisterWithDB(const std::string& type, const std::vector<st
                     0, false, true, false);
             },
             0);
+        // The instance row follows the value it starts with too: on a first start, or after a power
+        // failure, the value already reads POWER_ON and no change would ever report it.
+        power->NotifyListeners(static_cast<unsigned>(listener), 1);
     }
 
     mpAccessMode = GetOrSet("DB_ACCESS_MODE", "0", "DB Access Mode",
@@ -180,6 +184,7 @@ Parameter TDBApplication::OnRequestValue(const std::string& id, const std::strin
 {
     TDBManager* manager = mpDBManager;
     if (!manager || !manager->IsConnected()) return Parameter();
+    if (std::optional<Parameter> known = FromParamSnapshot(id, name)) return *known;
     return manager->ExecuteSync<TGameDBSrv, Parameter>(
         [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
             return p->_GetParamForIP(id, name, kParamFlags);
@@ -207,6 +212,7 @@ void TDBApplication::OnStoreValue(TAppParam* param, int mode)
     const std::string value = param->GetValue();
     const std::string previousStored = param->GetStoredValue();
     const bool queued = !((mode & 4) || manager->IsDBThread());
+    ForgetSnapshotEntry(name);
 
     TDBManager::Task task = [=, this](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
         ScopedLock lock(param);
@@ -263,6 +269,7 @@ void TDBApplication::OnDeleteValue(TAppParam* param)
     if (!param || !manager || !manager->IsConnected()) return;
     const std::string id = param->GetId();
     const std::string name = param->GetName();
+    ForgetSnapshotEntry(name);
     manager->Enqueue(
         [id, name](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
             p->DeleteParamForIP(id, name);
@@ -383,6 +390,8 @@ void TDBApplication::OnStateChange(ApplicationState state)
 {
     wsfwk_sdl2::TApplication::OnStateChange(state);
     if (state != AS_RUNNING) return;
+    // From here on other programs may change parameters at any time: ask the database.
+    DropParamSnapshot();
     TAppParam* keys = GetOrSet("DISABLE_FUNCTION_KEYS", "0", "Disable Funct Keys", "If 1 => disable F1-F12 keys",
                                kMaskGlobalAndCache, false);
     SetFunctionKeysDisabled(keys && !keys->IsNull() && IntOf(keys->GetValue()) != 0);
@@ -399,4 +408,55 @@ void TDBApplication::OnSignalUsr2()
 {
     if (mpAccessMode) mpAccessMode->Revert();
     wsfwk_sdl2::TApplication::OnSignalUsr2();
+}
+
+void TDBApplication::LoadParamSnapshot()
+{
+    TDBManager* manager = mpDBManager;
+    if (!manager) return;
+    const std::string own = GetAppId();
+    std::map<std::string, Parameter> rows;
+    const int count = manager->ExecuteSync<TGameDBSrv, int>(
+        [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            return p->LoadParamsForClient(own, rows);
+        },
+        -4, 0, false, true, false);
+    std::lock_guard<std::mutex> lock(mSnapshotMutex);
+    mSnapshotActive = count >= 0 && !own.empty();
+    mSnapshotId = own;
+    mSnapshot = std::move(rows);
+}
+
+void TDBApplication::DropParamSnapshot()
+{
+    std::lock_guard<std::mutex> lock(mSnapshotMutex);
+    mSnapshotActive = false;
+    mSnapshot.clear();
+}
+
+bool TDBApplication::HasParamSnapshot() const
+{
+    std::lock_guard<std::mutex> lock(mSnapshotMutex);
+    return mSnapshotActive;
+}
+
+std::optional<Parameter> TDBApplication::FromParamSnapshot(const std::string& id, const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(mSnapshotMutex);
+    if (!mSnapshotActive || id != mSnapshotId) return std::nullopt;
+    auto it = mSnapshot.find(name);
+    if (it == mSnapshot.end()) return Parameter();   // stored nowhere at start-up
+    // A record of its own for every answer, as a database read would give.
+    Parameter answer(it->second.GetId());
+    answer.CreateData();
+    answer.CopyFrom(it->second);
+    return answer;
+}
+
+void TDBApplication::ForgetSnapshotEntry(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(mSnapshotMutex);
+    if (!mSnapshotActive) return;
+    // Stored or deleted by this station: the database knows better than the snapshot now.
+    mSnapshot.erase(name);
 }

@@ -12,11 +12,13 @@
 #include "db/TDBEventHandler.h"
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
+#include "fwk/Parameter.h"
 #include "fwk/TApplication.h"
 
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +59,10 @@ public:
     // The application's own commands; 1 handled, 0 not (subclasses call this first).
     int OnDBCommand(const DBCommand& command, const std::string& clientId) override;
 
+    // Whether start-up lookups of the station's own parameters are answered from the snapshot read
+    // at registration (true until the station runs).
+    bool HasParamSnapshot() const;
+
     // Parameters whose last store failed and wait for the next retry.
     size_t GetFailedStoreCount() const;
     // Queues every parameter whose store failed for the next batch, marked unstored again. The
@@ -82,6 +88,13 @@ private:
                            const std::string& value);
     int TakeFailedFlags(wsfwk_sdl2::TAppParam* param);
     void QuitForCommand(int shellMode);
+    // Start-up snapshot of every parameter GET_PARAM would answer for the own id: hundreds of
+    // modules look their parameters up during start-up, and one query replaces a round trip each.
+    void LoadParamSnapshot();
+    void DropParamSnapshot();
+    // The snapshot's answer for a lookup; nullopt when the snapshot cannot answer it.
+    std::optional<Parameter> FromParamSnapshot(const std::string& id, const std::string& name);
+    void ForgetSnapshotEntry(const std::string& name);
 
     // Owned by the module list once registered; cleared when the shutdown unloads the modules, so
     // log lines written after that are not handed to a manager that is gone.
@@ -90,6 +103,10 @@ private:
     TGameDBSrv::Instance mOwnInstance;
     mutable std::mutex mFailedMutex;
     std::map<ParamKey, FailedStore> mFailedStores;
+    mutable std::mutex mSnapshotMutex;
+    bool mSnapshotActive = false;
+    std::string mSnapshotId;
+    std::map<std::string, Parameter> mSnapshot;
 };
 
 template <class P>

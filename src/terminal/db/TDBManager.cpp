@@ -122,6 +122,7 @@ std::shared_ptr<TDBManager::WorkThreadData> TDBManager::SnapshotSettings()
     data->databaseName = databaseName;
     data->user = user;
     data->password = password;
+    data->ownConnection = ownConnection.load();
     return data;
 }
 
@@ -294,7 +295,7 @@ void TDBManager::FinishTask(const std::shared_ptr<DBTransaction>& task)
 void TDBManager::WorkThread(std::shared_ptr<WorkThreadData> data)
 {
     IBPP::GDSVersion();   // loads the client library before anything else uses it
-    const bool own = ownConnection.load();
+    const bool own = data->ownConnection;
     TGameDBSrv* own_provider = nullptr;
     if (own) {
         std::unique_ptr<TGameDBSrv> p(data->factory ? data->factory() : nullptr);

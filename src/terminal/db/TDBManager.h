@@ -63,6 +63,7 @@ public:
         Semaphore loaded;
         ProviderFactory factory;
         std::string server, databaseName, user, password;
+        bool ownConnection = true;
     };
 
     TDBManager();

@@ -130,6 +130,10 @@ public:
     SetParamResult _SetParam(const std::string& client, const std::string& changer, const std::string& name,
                              const std::string& value, const std::string& caption, const std::string& description,
                              int64_t flags, bool logChange);
+    // Every parameter stored for the client, its group or GLOBAL, each answered as _GetParamForIP
+    // with flags 11 would answer it, in one query (out is filled by name). The number of names, or
+    // -4 when the query failed.
+    int LoadParamsForClient(const std::string& client, std::map<std::string, class Parameter>& out);
     std::string GetParamString(const std::string& client, const std::string& name);
     // Throws std::invalid_argument / std::out_of_range for a stored value that holds no number.
     int64_t GetParamInt(const std::string& client, const std::string& name);

@@ -10,6 +10,7 @@
 #include "fwk/Parameter.h"
 
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -28,6 +29,36 @@ std::string GroupIdOf(const std::string& id)
     return pos == std::string::npos ? own : own.substr(0, pos);
 }
 
+// Builds the answer of one GET_PARAM row (columns 1 to 7 from `first`) for the client.
+Parameter AnswerFromRow(IBPP::IStatement& st, int first, const std::string& client)
+{
+    int32_t result = -1;
+    st.Get(first + 6, result);
+    if (result < 0 || result > 2) return Parameter();
+    const std::string id = result == 0 ? client : result == 1 ? GroupIdOf(client) : std::string("GLOBAL");
+    Parameter answer(id);
+    answer.CreateData();
+    std::string value, caption, description, limits;
+    int32_t number = 0;
+    int64_t restrictions = 0;
+    if (st.Get(first + 1, value)) {
+        value.clear();
+        if (!st.Get(first, number)) value = std::to_string(number);
+    }
+    st.Get(first + 2, caption);
+    st.Get(first + 3, description);
+    st.Get(first + 4, restrictions);
+    st.Get(first + 5, limits);
+    answer.BeginUpdate();
+    answer.SetValue(value);
+    answer.SetCaption(caption);
+    answer.SetDescription(description);
+    answer.SetRestrictions(restrictions & kRestrictionMask);
+    answer.SetLimits(limits);
+    answer.EndUpdate();
+    return answer;
+}
+
 } // namespace
 
 Parameter TGameDBSrv::_GetParamForIP(const std::string& client, const std::string& name, int64_t flags)
@@ -43,33 +74,35 @@ Parameter TGameDBSrv::_GetParamForIP(const std::string& client, const std::strin
                 std::printf("DB ERROR: OnRequestValue failed!! Is the database compatible with this binary version?\n");
                 return Parameter();
             }
-            int32_t result = -1;
-            st->Get(7, result);
-            if (result < 0 || result > 2) return Parameter();
-            const std::string id = result == 0 ? client : result == 1 ? GroupIdOf(client) : std::string("GLOBAL");
-            Parameter answer(id);
-            answer.CreateData();
-            std::string value, caption, description, limits;
-            int32_t number = 0;
-            int64_t restrictions = 0;
-            if (st->Get(2, value)) {
-                value.clear();
-                if (!st->Get(1, number)) value = std::to_string(number);
-            }
-            st->Get(3, caption);
-            st->Get(4, description);
-            st->Get(5, restrictions);
-            st->Get(6, limits);
-            answer.BeginUpdate();
-            answer.SetValue(value);
-            answer.SetCaption(caption);
-            answer.SetDescription(description);
-            answer.SetRestrictions(restrictions & kRestrictionMask);
-            answer.SetLimits(limits);
-            answer.EndUpdate();
-            return answer;
+            return AnswerFromRow(*st, 1, client);
         },
         Parameter());
+}
+
+
+int TGameDBSrv::LoadParamsForClient(const std::string& client, std::map<std::string, Parameter>& out)
+{
+    return Execute<int>(
+        [&](IBPP::Ptr<IBPP::IStatement>& st, IBPP::Ptr<IBPP::ITransaction>&) -> int {
+            // GET_PARAM itself answers each name, so group, GLOBAL and restriction rules stay its own.
+            sqlbind::Run(st,
+                         "SELECT n.ATTR_NAME, g.RES_NUM_VALUE, g.RES_STR_VALUE, g.RES_PARAM_CAPTION, "
+                         "g.RES_PARAM_DESCRIPTION, g.RES_RESTRICTION, g.RES_VALUE_LIMITS, g.RESULT "
+                         "FROM (SELECT DISTINCT ATTR_NAME FROM CONFIGURATION WHERE CLIENT_IP IN (?, ?, 'GLOBAL')) n, "
+                         "GET_PARAM(?, n.ATTR_NAME, 11) g",
+                         client, GroupIdOf(client), client);
+            int count = 0;
+            while (st->Fetch()) {
+                std::string name;
+                st->Get(1, name);
+                Parameter answer = AnswerFromRow(*st, 2, client);
+                if (answer.IsNull() || name.size() > kMaxParamName) continue;
+                out[name] = answer;
+                ++count;
+            }
+            return count;
+        },
+        -4);
 }
 
 TGameDBSrv::SetParamResult TGameDBSrv::_SetParam(const std::string& client, const std::string& changer, const std::string& name,

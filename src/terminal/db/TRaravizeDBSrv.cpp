@@ -1,5 +1,6 @@
 #include "db/TRaravizeDBSrv.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "db/IRaravizeBetPlacer.h"
@@ -24,25 +25,11 @@ I* FindModuleAs(const char* name)
     return module ? dynamic_cast<I*>(module) : nullptr;
 }
 
+constexpr int kGridCellChars = 11;   // "%11d" holds every 32-bit amount
+
 std::string CellName(int x, int y)
 {
     return "X" + std::to_string(x) + "Y" + std::to_string(y);
-}
-
-// "insert into bets_history(GAME_ID,CLIENT_IP,CREDITS_ON_TABLE,X0Y0,...,X25Y10) values (?,...)"
-const std::string& InsertBetsSql()
-{
-    static const std::string sql = [] {
-        std::string columns = "insert into bets_history(GAME_ID,CLIENT_IP,CREDITS_ON_TABLE";
-        std::string values = ") values (?,?,?";
-        for (int x = 0; x < TRaravizeDBSrv::kGridColumns; ++x)
-            for (int y = 0; y < TRaravizeDBSrv::kGridRows; ++y) {
-                columns += "," + CellName(x, y);
-                values += ",?";
-            }
-        return columns + values + ");";
-    }();
-    return sql;
 }
 
 // Every cell as an integer, x-major, then CREDITS_ON_TABLE: cell (x, y) is column x * 11 + y + 1.
@@ -157,19 +144,22 @@ int TRaravizeDBSrv::SaveClientBets(const std::string& client, uint64_t gameId, i
             }
             const int64_t onTable = credits - GetCreditTransfersForGame(client, gameId);
 
-            st->Prepare(InsertBetsSql());
-            st->Set(1, static_cast<int64_t>(gameId));
-            st->Set(2, client);
-            st->Set(3, onTable);
-            int param = 4;
+            // The grid travels as one text of 286 cells, x-major, 11 characters each; the schema's
+            // BETS_HISTORY_SAVE writes them into X0Y0 ... X25Y10. One short statement to prepare
+            // keeps the close of betting cheap when every station saves at the same moment.
+            std::string grid;
+            grid.reserve(kGridCells * kGridCellChars);
+            char cell[kGridCellChars + 1];
             for (int x = 0; x < kGridColumns; ++x)
-                for (int y = 0; y < kGridRows; ++y)
-                    st->Set(param++, static_cast<int32_t>(mBets->GetBet(x, y)));
+                for (int y = 0; y < kGridRows; ++y) {
+                    std::snprintf(cell, sizeof cell, "%11d", static_cast<int>(mBets->GetBet(x, y)));
+                    grid += cell;
+                }
 
             int result = 0;
             std::string text = "Saved bets to database";
             try {
-                st->Execute();
+                sqlbind::Run(st, "EXECUTE PROCEDURE BETS_HISTORY_SAVE(?,?,?,?)", gameId, client, onTable, grid);
             } catch (const IBPP::Exception& e) {
                 Logf(LOG_SILENT, static_cast<int64_t>(gameId), "SaveClientBets: insert failed: %s", e.what());
                 result = -2;

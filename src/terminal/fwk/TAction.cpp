@@ -69,37 +69,43 @@ bool TAction::RetireLocked(TActionHandler* handler)
     return true;
 }
 
+bool TAction::TakeLocked(TActionHandler* handler, int q, bool del, std::vector<TActionHandler*>& toDelete)
+{
+    std::vector<TActionHandler*> taken;
+    for (TActionHandler* e : mHandlers[q]) {
+        if (e == handler || (q == AHT_ASYNC && static_cast<TAsyncActionHandler*>(e)->GetWrapped() == handler)) {
+            if (std::find(taken.begin(), taken.end(), e) == taken.end())
+                taken.push_back(e);
+        }
+    }
+    for (TActionHandler* e : taken) {
+        EraseLocked(e, q);
+        const bool wrapper = q == AHT_ASYNC;
+        if (wrapper && !del)
+            static_cast<TAsyncActionHandler*>(e)->ReleaseWrapped();
+        if ((del || wrapper) && RetireLocked(e))
+            toDelete.push_back(e);
+    }
+    return !taken.empty();
+}
+
 bool TAction::RemoveHandler(TActionHandler* handler, bool del, ActionHandleType queue)
 {
     if (!handler)
         return false;
     bool found = false;
-    bool deleteNow = false;
+    std::vector<TActionHandler*> toDelete;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         for (int q = 0; q < kActionQueueCount; ++q) {
+            // Once deleted, a handler listed a second time is only taken out.
             if (queue == AHT_ANY || queue == q)
-                found = EraseLocked(handler, q) || found;
+                found = TakeLocked(handler, q, del && !found, toDelete) || found;
         }
-        if (found && del)
-            deleteNow = RetireLocked(handler);
     }
-    if (deleteNow)
-        delete handler;
+    for (TActionHandler* h : toDelete)
+        delete h;
     return found;
-}
-
-void TAction::DeleteRemovedHandler(TActionHandler* handler)
-{
-    if (!handler)
-        return;
-    bool deleteNow;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        deleteNow = RetireLocked(handler);
-    }
-    if (deleteNow)
-        delete handler;
 }
 
 int TAction::RemoveOwnerHandlers(void* owner, bool del)
@@ -111,15 +117,12 @@ int TAction::RemoveOwnerHandlers(void* owner, bool del)
         for (int q = 0; q < kActionQueueCount; ++q) {
             std::vector<TActionHandler*> matching;
             for (TActionHandler* h : mHandlers[q]) {
-                if (h->GetOwner() == owner)
+                if (h->GetOwner() == owner && std::find(matching.begin(), matching.end(), h) == matching.end())
                     matching.push_back(h);
             }
             for (TActionHandler* h : matching) {
-                if (!EraseLocked(h, q))
-                    continue;   // listed twice: already taken out
-                ++count;
-                if (del && RetireLocked(h))
-                    toDelete.push_back(h);
+                if (TakeLocked(h, q, del, toDelete))
+                    ++count;
             }
         }
     }

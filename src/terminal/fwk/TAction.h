@@ -27,12 +27,9 @@ public:
 
     // Takes ownership. Queue 4 is refused with a warning; queue 3 wraps the handler.
     void AddHandler(TActionHandler* handler, ActionHandleType queue);
-    // Removes every occurrence from the list of the queue (all four for queue 4); deletes the
-    // handler when asked. True when it was found.
+    // Removes every occurrence from the list of the queue (all four for queue 4), on queue 3
+    // the wrapper made for it; deletes the handler when asked. True when it was found.
     bool RemoveHandler(TActionHandler* handler, bool del, ActionHandleType queue);
-    // Deletes a handler already taken out of this action's lists, or leaves that to the run
-    // that still holds it.
-    void DeleteRemovedHandler(TActionHandler* handler);
     // Removes (and deletes when asked) every handler whose GetOwner is owner; returns how many.
     int RemoveOwnerHandlers(void* owner, bool del);
     // Length of one list, or the sum of all four for queue 4.
@@ -50,6 +47,11 @@ public:
 private:
     // Caller holds mMutex. Removes every occurrence of handler from list q; true when found.
     bool EraseLocked(TActionHandler* handler, int q);
+    // Caller holds mMutex. Takes the entries for handler out of list q (on queue 3 also the
+    // wrapper made for it) and decides their fate: deleted (now, or by the run still holding
+    // them) when del; a wrapper also when not, after giving the wrapped handler back.
+    // Entries to delete now are appended to toDelete. True when any was found.
+    bool TakeLocked(TActionHandler* handler, int q, bool del, std::vector<TActionHandler*>& toDelete);
     // Caller holds mMutex and has taken handler out of every list. True when the caller must
     // delete it now (nobody runs it); otherwise the last run deletes it.
     static bool RetireLocked(TActionHandler* handler);

@@ -24,7 +24,11 @@ int gAsyncRunning = 0;
 
 TAsyncActionHandler::TAsyncActionHandler(TActionHandler* wrapped)
     : TActionHandler(wrapped ? wrapped->GetOwner() : nullptr, wrapped ? wrapped->GetPersistent() : 1),
-      mWrapped(wrapped)
+      mOwnsWrapped(std::make_shared<std::atomic<bool>>(true)),
+      mWrapped(wrapped, [owns = mOwnsWrapped](TActionHandler* h) {
+          if (owns->load())
+              delete h;
+      })
 {
     if (wrapped)
         SetEnabled(wrapped->IsEnabled());

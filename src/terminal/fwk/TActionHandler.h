@@ -145,6 +145,9 @@ public:
     void Execute(std::string name, void* data) override;
     void* GetOwner() override;
     TActionHandler* GetWrapped() const { return mWrapped.get(); }
+    // Gives the wrapped handler back to whoever removed it: deleting the wrapper (or the end
+    // of a run still in progress) then leaves it alone.
+    void ReleaseWrapped() { mOwnsWrapped->store(false); }
 
     // Asynchronous runs started and not yet finished (process-wide).
     static int RunningCount();
@@ -152,7 +155,8 @@ public:
     static bool WaitIdle(unsigned timeoutMs);
 
 private:
-    std::shared_ptr<TActionHandler> mWrapped;
+    std::shared_ptr<std::atomic<bool>> mOwnsWrapped;
+    std::shared_ptr<TActionHandler> mWrapped;   // shared with the runs in progress
 };
 
 } // namespace wsfwk_sdl2

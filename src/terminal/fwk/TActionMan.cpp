@@ -61,20 +61,17 @@ int32_t TActionMan::RemoveActionListener(TActionHandler* handler, bool del)
 {
     if (!handler)
         return 0;
-    bool found = false;
+    bool deleted = false;
     {
         std::lock_guard<std::recursive_mutex> lock(mActionsMutex);
-        TAction* holder = nullptr;
         for (auto& action : mActions) {
-            if (action->RemoveHandler(handler, false, AHT_ANY))
-                holder = action.get();
+            // The action that holds it deletes it (or leaves that to a run in progress).
+            if (action->RemoveHandler(handler, del && !deleted, AHT_ANY) && del)
+                deleted = true;
         }
-        if (holder && del)
-            holder->DeleteRemovedHandler(handler);   // a run in progress keeps it until done
-        found = holder != nullptr;
     }
-    if (!found && del)
-        delete handler;
+    if (del && !deleted)
+        delete handler;   // registered nowhere, but handed over to be deleted
     return 0;
 }
 

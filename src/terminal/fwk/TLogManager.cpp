@@ -23,6 +23,9 @@ namespace {
 
 std::atomic<TLogManager*> gGlobalLog{nullptr};
 
+// Append, and close on exec: the shell commands the station starts must not inherit the log.
+constexpr const char* kAppendMode = "ae";
+
 // The C library's asctime form ("Sun Dec 13 05:30:22 2026") without its newline, built here
 // so that it never depends on the process locale. Each thread keeps the stamp of the last
 // second it logged in: the local time conversion takes a process-wide lock in the C library,
@@ -106,6 +109,8 @@ TLogManager::~TLogManager()
     // A manager destroyed without Close must not stay reachable through the free functions.
     TLogManager* self = this;
     gGlobalLog.compare_exchange_strong(self, nullptr);
+    if (mFile)
+        std::fclose(mFile);
 }
 
 const char* TLogManager::LevelTag(int32_t level)
@@ -203,6 +208,7 @@ int TLogManager::LogColorf(uint8_t color, int32_t level, int64_t code, const cha
 
 int TLogManager::Open(const std::string& name, TLogWriteCallback callback, void* userData, bool prune)
 {
+    std::lock_guard<std::recursive_mutex> fileLock(mFileMutex);
     mDate.clear();
     mBaseName.clear();
     mName = name;
@@ -269,6 +275,7 @@ void TLogManager::PruneOldFiles(const std::string& directory, const std::string&
 
 int TLogManager::OpenFile()
 {
+    std::lock_guard<std::recursive_mutex> fileLock(mFileMutex);
     mBaseName = BaseNameOf(mName);
     const fs::path namePath(mName);
     const std::string stem = namePath.filename().stem().string();
@@ -286,26 +293,24 @@ int TLogManager::OpenFile()
             const fs::path parent = fs::path(mFilePath).parent_path();
             if (!parent.empty())
                 fs::create_directories(parent, ec);   // a failure shows when the file is created
-            std::ofstream header(mFilePath, std::ios::out | std::ios::app);
-            if (header.is_open())
-                header << "== APP CREATED THIS FILE ==\n";
+            if (std::FILE* header = std::fopen(mFilePath.c_str(), kAppendMode)) {
+                std::fputs("== APP CREATED THIS FILE ==\n", header);
+                std::fclose(header);
+            }
         }
-        if (mFile.is_open())
-            mFile.close();
-        mFile.clear();
-        errno = 0;
-        mFile.open(mFilePath, std::ios::out | std::ios::app);
-        if (mFile.is_open()) {
-            mFile << "\n\n";
+        if (mFile)
+            std::fclose(mFile);
+        mFile = std::fopen(mFilePath.c_str(), kAppendMode);
+        if (mFile) {
+            std::fputs("\n\n", mFile);
         } else {
-            const int err = errno;
             std::printf("logman: cannot open log file %s (%s); log lines go to standard output only\n",
-                        mFilePath.c_str(), err ? std::strerror(err) : "not writable");
+                        mFilePath.c_str(), std::strerror(errno));
             std::fflush(stdout);
         }
     }
 
-    if (mFile.is_open() || mCallback)
+    if (mFile || mCallback)
         return 0;
     mEcho.store(true);
     return -1;
@@ -313,23 +318,27 @@ int TLogManager::OpenFile()
 
 void TLogManager::CloseFile()
 {
-    if (!mFile.is_open())
+    std::lock_guard<std::recursive_mutex> fileLock(mFileMutex);
+    if (!mFile)
         return;
-    mFile.close();
+    std::fclose(mFile);
+    mFile = nullptr;
     std::printf("%s closed.\n", mBaseName.c_str());
     mBaseName.clear();
 }
 
 void TLogManager::WriteToFile(const std::string& text)
 {
-    if (mFile.is_open())
-        mFile << text;
+    std::lock_guard<std::recursive_mutex> fileLock(mFileMutex);
+    if (mFile)
+        std::fwrite(text.data(), 1, text.size(), mFile);
     else
         std::printf("logman(logfile error): %s\n", text.c_str());
 }
 
 int TLogManager::Poll()
 {
+    std::lock_guard<std::recursive_mutex> fileLock(mFileMutex);
     if (mOpen.load() == 0)
         return -1;
     std::deque<TLogEntryPtr> batch;
@@ -371,18 +380,18 @@ int TLogManager::Poll()
         }
     }
 
-    if (mFile.is_open()) {
+    if (mFile) {
         if (MyUtils::TimeElapsed(mLastFlush, kFlushMs, true))
-            mFile.flush();
+            std::fflush(mFile);
     } else if (MyUtils::TimeElapsed(mLastReopen, kReopenMs, true) && !mFilePath.empty()) {
-        mFile.clear();
-        mFile.open(mFilePath, std::ios::out | std::ios::app);
+        mFile = std::fopen(mFilePath.c_str(), kAppendMode);
     }
     return 0;
 }
 
 void TLogManager::Close()
 {
+    std::lock_guard<std::recursive_mutex> fileLock(mFileMutex);
     std::deque<TLogEntryPtr> rest;
     {
         ScopedLock lock(&mQueue);
@@ -403,11 +412,24 @@ void TLogManager::Close()
 
 std::string TLogManager::PopHistoryLine()
 {
+    std::lock_guard<std::recursive_mutex> fileLock(mFileMutex);
     if (mOpen.load() == 0 || mHistory.empty())
         return std::string();
     std::string text = mHistory.front()->text;
     mHistory.pop_front();
     return text;
+}
+
+std::string TLogManager::GetFilePath() const
+{
+    std::lock_guard<std::recursive_mutex> fileLock(mFileMutex);
+    return mFilePath;
+}
+
+bool TLogManager::IsFileOpen() const
+{
+    std::lock_guard<std::recursive_mutex> fileLock(mFileMutex);
+    return mFile != nullptr;
 }
 
 std::string TLogManager::GetLastText() const

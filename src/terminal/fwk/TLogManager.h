@@ -4,9 +4,10 @@
 #include "fwk/ThreadSafeProperty.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
-#include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 
 // Level values: the low 8 bits choose the tag after the time stamp, the bits above are a
@@ -79,8 +80,8 @@ public:
     // Message text (without stamp and tags) of the most recent WriteLog.
     std::string GetLastText() const;
     // Path of the file being written (empty before the first Open).
-    std::string GetFilePath() const { return mFilePath; }
-    bool IsFileOpen() const { return mFile.is_open(); }
+    std::string GetFilePath() const;
+    bool IsFileOpen() const;
 
     static constexpr size_t kHistorySize = 50;
     static constexpr size_t kKeptFiles = 39;
@@ -101,6 +102,10 @@ private:
     void PruneOldFiles(const std::string& directory, const std::string& stem);
     void RunBatch();
 
+    // Poll belongs to the main thread, but the crash handler and long-running work elsewhere
+    // also write the log out, and the shutdown closes it from the draw thread: the file, the
+    // history and the stamps are only touched under this lock.
+    mutable std::recursive_mutex mFileMutex;
     std::string mName;
     std::string mBaseName;
     std::string mDate;
@@ -111,7 +116,7 @@ private:
     uint32_t mLastDateCheck = 0;
     uint32_t mLastReopen = 0;
     uint32_t mLastFlush = 0;
-    std::ofstream mFile;
+    std::FILE* mFile = nullptr;   // the dated log file, null while none is open
     mutable ThreadSafeProperty<std::deque<TLogEntryPtr>> mQueue;   // its lock also guards mLastText
     std::deque<TLogEntryPtr> mHistory;
     TLogWriteCallback mCallback = nullptr;

@@ -53,14 +53,7 @@ void TTimedTaskHandler::ResetCount()
 void TTimedTaskHandler::Stop(bool del)
 {
     ScopedLock mark(this);
-    // Done wins over stopped: once a task is handed to its queue for deletion it stays so.
-    if (del)
-        mState.store(STATE_DONE);
-    else {
-        int32_t s = mState.load();
-        while (s != STATE_DONE && !mState.compare_exchange_weak(s, STATE_STOPPED)) {
-        }
-    }
+    mState.store(del ? STATE_DONE : STATE_STOPPED);
 }
 
 void TTimedTaskHandler::SetRepeatCount(uint64_t n)

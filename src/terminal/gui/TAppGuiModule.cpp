@@ -45,7 +45,9 @@ TAppGuiModule::TAppGuiModule() : mLastFrameTick(MyUtils::GetTicks())
         }
     });
     IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
-    SDL_ShowCursor(SDL_DISABLE);
+    // The cursor belongs to the video subsystem; without it there is nothing to hide.
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        SDL_ShowCursor(SDL_DISABLE);
 }
 
 TAppGuiModule::~TAppGuiModule()

@@ -78,6 +78,8 @@ public:
     int OnDBCommand(const DBCommand& command, const std::string& clientId) override
     {
         const int handled = TDBApplication::OnDBCommand(command, clientId);
+        // Global commands left by other tests of this database run too; only this station's count.
+        if (command.for_ != GetAppId()) return handled;
         std::lock_guard<std::mutex> lock(mutex);
         commands.push_back(command.name);
         commandThreads.push_back(std::this_thread::get_id());

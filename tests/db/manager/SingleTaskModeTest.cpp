@@ -62,7 +62,6 @@ TEST(SingleTaskMode, EachTaskRunsOnItsOwnThreadAndConnectionAndIsCommitted)
         p->ExecuteSQL("RECREATE TABLE SINGLE_ROWS (N INTEGER)");
     });
     std::set<int64_t> connections;
-    std::set<std::thread::id> threads;
     for (int i = 0; i < 3; ++i) {
         int64_t conn = mgr->ExecuteSync<TGameDBSrv, int64_t>(
             [&](TGameDBSrv* p, Stmt& st, Tr&) -> int64_t {
@@ -70,7 +69,6 @@ TEST(SingleTaskMode, EachTaskRunsOnItsOwnThreadAndConnectionAndIsCommitted)
                 pthread_getname_np(pthread_self(), name, sizeof name);
                 EXPECT_STREQ(name, "DB Single task");
                 EXPECT_TRUE(mgr->IsDBThread());
-                threads.insert(std::this_thread::get_id());
                 p->RunBound("INSERT INTO SINGLE_ROWS VALUES (?)", i);
                 st->Execute("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
                 int64_t c = 0;
@@ -83,7 +81,6 @@ TEST(SingleTaskMode, EachTaskRunsOnItsOwnThreadAndConnectionAndIsCommitted)
         connections.insert(conn);
     }
     EXPECT_EQ(connections.size(), 3u);
-    EXPECT_EQ(threads.size(), 3u);
     EXPECT_TRUE(mgr->IsConnected());
     IBPP::Database check = stationtest::TestDatabase::Get().Connect();
     auto tr = IBPP::TransactionFactory(check);

@@ -123,11 +123,12 @@ TEST_F(TaskQueue, BatchTasksShareOneTransactionUntilTheLastOfTheRun)
 {
     Gate gate;
     mgr->ExecuteAsync([&](TGameDBSrv*, Stmt&, Tr&) { gate.Wait(); }, {}, false, false, false);
-    std::vector<const IBPP::ITransaction*> trs;
+    // The transactions are kept alive here, so a new one cannot reuse an old one's address.
+    std::vector<Tr> trs;
     std::mutex m;
     auto record = [&](TGameDBSrv*, Stmt&, Tr& tr) {
         std::lock_guard lock(m);
-        trs.push_back(tr.get());
+        trs.push_back(tr);
     };
     for (int i = 0; i < 3; ++i) mgr->ExecuteAsync(record, {}, true, true, false);
     uint64_t last = mgr->ExecuteAsync(record, {}, false, true, false);   // not part of the batch

@@ -30,6 +30,19 @@ TEST_F(RouletteServicesTest, SparseGridRoundTripsThroughTheBetHistory)
     EXPECT_EQ(Scalar("select X3Y7 from BETS_HISTORY where GAME_ID=4711"), 0);
 }
 
+TEST_F(RouletteServicesTest, EveryCellIsStoredAlsoForAnEmptyOrExtremeBoard)
+{
+    FakeBets* bets = AddBets();
+    ASSERT_EQ(Run<int>([](TRaravizeDBSrv* p) { return p->SaveClientBets("TERMINAL_E", 10, 0, 0); }, -99), 0);
+    EXPECT_EQ(Scalar("select X0Y0 + X12Y5 + X25Y10 from BETS_HISTORY where GAME_ID=10"), 0) << "zeros, not NULLs";
+
+    bets->cells = {{{5, 5}, 2147483647}, {{6, 6}, -2147483647 - 1}, {{25, 0}, 1}};
+    ASSERT_EQ(Run<int>([](TRaravizeDBSrv* p) { return p->SaveClientBets("TERMINAL_E", 11, 0, 0); }, -99), 0);
+    EXPECT_EQ(Scalar("select X5Y5 from BETS_HISTORY where GAME_ID=11"), 2147483647);
+    EXPECT_EQ(Scalar("select X6Y6 from BETS_HISTORY where GAME_ID=11"), -2147483647LL - 1);
+    EXPECT_EQ(Scalar("select X25Y0 from BETS_HISTORY where GAME_ID=11"), 1);
+}
+
 TEST_F(RouletteServicesTest, CreditsOnTableLeaveOutTheRoundsTransfers)
 {
     AddBets()->cells = {{{1, 1}, 20}};

@@ -1,12 +1,19 @@
 #include "TestDatabase.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "fwk/CredentialScrambler.h"
 #include "fwk/Platform.h"
@@ -33,6 +40,47 @@ std::string BinaryName()
     std::string path(buf, static_cast<size_t>(n));
     return path.substr(path.find_last_of('/') + 1);
 }
+
+// A hash of the schema scripts' names and contents: a template database is reused while they
+// stay the same.
+std::string SchemaHash()
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(SourceDir() + "/db/schema"))
+        if (e.path().extension() == ".sql") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const std::string& text) {
+        for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    };
+    for (const auto& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        mix(f.filename().string());
+        mix(content.str());
+    }
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
+// Holds an exclusive lock on a file for the life of the object.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path) : mFd(open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600))
+    {
+        if (mFd >= 0) flock(mFd, LOCK_EX);
+    }
+    ~FileLock()
+    {
+        if (mFd >= 0) close(mFd);   // releases the lock
+    }
+
+private:
+    int mFd;
+};
 
 class DropAtEnd : public ::testing::Environment {
 public:
@@ -83,8 +131,25 @@ void TestDatabase::Create()
         return !mPassword.empty();
     };
     const std::string script = SourceDir() + "/scripts/db-create.sh";
+    // Creating a database from the scripts takes seconds; every test process copies a template
+    // made once per schema version instead (a file copy while nobody has the template open).
+    const std::string templ = dir + "/template_" + SchemaHash() + ".fdb";
     auto create = [&] {
-        return MyUtils::Commands().RunArgv({"/bin/bash", script, "--server", mServer, "--replace", "--async-writes", mPath}) == 0;
+        FileLock lock(templ + ".lock");
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        if (!fs::exists(templ, ec) &&
+            MyUtils::Commands().RunArgv({"/bin/bash", script, "--server", mServer, "--replace", "--async-writes",
+                                         templ}) != 0)
+            return false;
+        fs::remove(mPath, ec);
+        if (!fs::copy_file(templ, mPath, ec)) return false;
+        if (const passwd* fb = getpwnam("firebird")) {
+            if (chown(mPath.c_str(), fb->pw_uid, fb->pw_gid) != 0) return false;
+        }
+        fs::permissions(mPath, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                   fs::perms::group_write, ec);
+        return true;
     };
     bool ok = readPassword() && create();
     if (!ok) {

@@ -6,7 +6,8 @@
 //
 //   TEST(MyServices, Something) {
 //       auto& db = stationtest::TestDatabase::Get();  // created on first use from every
-//                                                     // db/schema/*.sql, in name order
+//                                                     // db/schema/*.sql, in name order (a
+//                                                     // template per schema version is copied)
 //       IBPP::Database conn = db.Connect();           // a plain connection of your own
 //       auto mgr = stationtest::MakeManager();        // a loaded TDBManager ("DB thread") on it
 //       int v = mgr->ExecuteSync<TGameDBSrv, int>(
@@ -20,7 +21,7 @@
 // "DB_UNAME"/"DB_PASS" (ScrambledUser()/ScrambledPassword()).
 //
 // Environment knobs: STATION_TEST_DB_DIR (default /var/lib/firebird/3.0/data; the server's user
-// must be able to write there), STATION_FB_USER and STATION_FB_PASSWORD_FILE (the login).
+// must be able to write there; it also holds the templates "template_<hash>.fdb"), STATION_FB_USER and STATION_FB_PASSWORD_FILE (the login).
 // When the server does not answer, Get() starts it once with scripts/firebird.sh start.
 #include <memory>
 #include <string>

@@ -44,7 +44,7 @@ void CheckLines(const std::vector<std::string>& lines, const std::string& prefix
     EXPECT_EQ(matched, threads * perThread) << where;
 }
 
-TEST(LogManagerThreads, ManyWritersEveryLineWholeInFileAndEcho)
+TEST(LogManagerThreads, ManyWritersAndTwoPollersEveryLineWholeInFileAndEcho)
 {
     SteppedClock clock(1000, 1797253507);
     ScratchDir dir;
@@ -73,13 +73,19 @@ TEST(LogManagerThreads, ManyWritersEveryLineWholeInFileAndEcho)
                 Logf(LOG_INFO, t, "thread %d line %d %s end", t, i, std::string(10 + i % 50, 'x').c_str());
             --running;
         });
-    // The main thread polls while they write, as the main loop does.
+    // The main thread polls while they write, as the main loop does; long work on another
+    // thread writes the log out as well (LogPoll), which must not tangle the file.
+    std::thread otherPoller([&] {
+        while (running.load() > 0)
+            LogPoll();
+    });
     while (running.load() > 0) {
         clock->Advance(1);
         log.Poll();
     }
     for (auto& w : writers)
         w.join();
+    otherPoller.join();
     log.Poll();
     log.Close();
     std::fflush(stdout);

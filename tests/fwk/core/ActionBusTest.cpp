@@ -365,6 +365,31 @@ TEST(ActionBus, AsyncHandlerRunsOnItsOwnThreadAndOneShotSurvivesItsRemoval)
     EXPECT_EQ(onOtherThread, (std::vector<bool>{true, true}));
 }
 
+TEST(ActionBus, AsyncHandlerIsRemovedByTheHandlerItWasRegisteredWith)
+{
+    TActionMan bus;
+    std::atomic<int> runs{0};
+    std::atomic<bool> deletedA{false}, deletedB{false}, deletedC{false};
+    auto* a = new FlaggedHandler(runs, deletedA);
+    auto* b = new FlaggedHandler(runs, deletedB);
+    auto* c = new FlaggedHandler(runs, deletedC);
+    TAction* action = bus.AddActionListener("Bg", a, AHT_ASYNC);
+    bus.AddActionListener("Bg", b, AHT_ASYNC);
+    bus.AddActionListener("Bg", c, AHT_ASYNC);
+
+    bus.RemoveActionListener(a, true);
+    EXPECT_TRUE(deletedA.load());
+    bus.RemoveActionListener(b, false);
+    EXPECT_FALSE(deletedB.load()) << "handed back to the caller";
+    EXPECT_EQ(action->GetHandlerCount(AHT_ASYNC), 1u);
+    bus.TriggerActionNow("Bg", nullptr, AHT_ANY);
+    ASSERT_TRUE(TAsyncActionHandler::WaitIdle(10000));
+    EXPECT_EQ(runs.load(), 1);
+    delete b;
+    EXPECT_EQ(action->RemoveOwnerHandlers(nullptr, true), 1);
+    EXPECT_TRUE(deletedC.load());
+}
+
 TEST(ActionBus, HandlerRemovedWithDeleteWhileRunningIsDeletedAfterItsRun)
 {
     TActionMan bus;

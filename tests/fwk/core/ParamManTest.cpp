@@ -62,8 +62,9 @@ TEST_P(ParamLookup, FindsLinksAndCaches)
     EXPECT_EQ(man.GetCacheSize(), c.cached);
     if (c.chain.empty()) {
         EXPECT_EQ(p, &TAppParam::NullParam);
-        if (!c.asked.empty())
+        if (!c.asked.empty()) {
             EXPECT_EQ(out, "PARAM: No parameter named 'VOLUME' for ID '" + c.asked.back() + "' exists!\n");
+        }
         return;
     }
     EXPECT_EQ(ChainOf(p), c.chain);

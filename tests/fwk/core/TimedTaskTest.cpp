@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StateCase{"restart paused", 0, [](TTimedTaskHandler& t) { t.Restart(); }, 1},
                     StateCase{"restart stopped", 2, [](TTimedTaskHandler& t) { t.Restart(); }, 2},
                     StateCase{"trigger done", 3, [](TTimedTaskHandler& t) { t.Trigger(); }, 3},
-                    StateCase{"stop without delete on done", 3, [](TTimedTaskHandler& t) { t.Stop(false); }, 3},
+                    StateCase{"stop without delete on done", 3, [](TTimedTaskHandler& t) { t.Stop(false); }, 2},
                     StateCase{"stop with delete on stopped", 2, [](TTimedTaskHandler& t) { t.Stop(true); }, 3}),
     [](const testing::TestParamInfo<StateCase>& i) {
         std::string n = i.param.what;
@@ -254,6 +254,27 @@ TEST(TaskMan, StoppedTaskIsHandedBackAndDoneTaskIsDeleted)
     EXPECT_EQ(tasks.GetTaskCount(0), 0u);
     tasks.RemoveTask(kept, true);   // not queued: deleted at once
     EXPECT_TRUE(keptDeleted);
+}
+
+TEST(TaskMan, BodyThatStopsItsOwnLastRunGetsItsTaskBack)
+{
+    ManualClock clock(kStart);
+    TTaskMan tasks;
+    bool deleted = false;
+    struct SelfStopping : TTimedTaskHandler {
+        explicit SelfStopping(bool& deleted) : TTimedTaskHandler(10, MODE_COUNTED, nullptr, "SelfStopping, 10"), deleted(deleted) {}
+        ~SelfStopping() override { deleted = true; }
+        void Execute(void*) override { Stop(false); }
+        bool& deleted;
+    };
+    auto* task = new SelfStopping(deleted);
+    tasks.AddTask(task, 0);
+    clock.Set(kStart + 11);
+    tasks.ProcessTask(0);
+    EXPECT_FALSE(deleted) << "its owner stopped it to keep it";
+    EXPECT_EQ(task->GetState(), TTimedTaskHandler::STATE_STOPPED);
+    EXPECT_FALSE(task->IsQueued());
+    delete task;
 }
 
 TEST(TaskMan, TaskAddedByATaskBodyWaitsForTheNextRun)

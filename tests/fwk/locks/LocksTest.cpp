@@ -137,6 +137,11 @@ const TraceCase kTraceCases[] = {
      0},
 };
 
+void PrintTo(const TraceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LockTraces : public LockTable, public ::testing::WithParamInterface<TraceCase> {};
 
 TEST_P(LockTraces, OperationsGiveTheExpectedCallbacksAndActions)

@@ -114,6 +114,11 @@ const AutomatCase kAutomatCases[] = {
      {{"L+A", "=0"}, {"+B", "=1 B#"}, {"<", "=1"}, {">", "=1"}, {"P", "A+ A> *"}, {"+B", "=0"}}},
 };
 
+void PrintTo(const AutomatCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AutomatTraces : public ::testing::TestWithParam<AutomatCase> {};
 
 TEST_P(AutomatTraces, Journal)
