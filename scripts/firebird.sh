@@ -136,16 +136,30 @@ start() {
   log "server running on 127.0.0.1:$PORT"
 }
 
+# The process of a pid when it runs the given program (checked through /proc), else nothing.
+pid_running() {
+  local pid="$1" exe="$2"
+  [ -n "$pid" ] && [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$exe" ]
+}
+
 stop() {
   need_root
-  if guard_running; then
-    kill "$(pidof "$FBGUARD")" 2>/dev/null || true
-    wait_until "the guard to end" bash -c "! pidof $FBGUARD >/dev/null 2>&1"
+  # The pid file names the server; its parent is the guard that restarts it. Both are stopped by
+  # their ids, the guard first so it does not start the server again.
+  local server="" guard=""
+  [ -r "$PIDFILE" ] && server="$(tr -dc '0-9' < "$PIDFILE")"
+  if pid_running "$server" "$FBSERVER"; then
+    guard="$(ps -o ppid= -p "$server" | tr -dc '0-9')"
+    pid_running "$guard" "$FBGUARD" || guard=""
+  else
+    server=""
   fi
-  if pidof "$FBSERVER" >/dev/null 2>&1; then
-    kill "$(pidof "$FBSERVER")" 2>/dev/null || true
-    wait_until "the server to end" bash -c "! pidof $FBSERVER >/dev/null 2>&1"
-  fi
+  if [ -z "$server" ]; then log "server not running (no live pid in $PIDFILE)"; return 0; fi
+  [ -n "$guard" ] && kill "$guard" 2>/dev/null || true
+  kill "$server" 2>/dev/null || true
+  wait_until "the server to end" bash -c "! [ -e /proc/$server ]"
+  [ -n "$guard" ] && wait_until "the guard to end" bash -c "! [ -e /proc/$guard ]"
+  rm -f "$PIDFILE"
   log "server stopped"
 }
 

@@ -40,6 +40,9 @@ struct LookupCase {
     bool addsEnglish;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+
 class LookupTable : public Lookup, public ::testing::WithParamInterface<LookupCase> {};
 
 TEST_P(LookupTable, AnswersFromTheLanguageThenEnglishThenTheDefault)

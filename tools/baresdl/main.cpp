@@ -1,5 +1,5 @@
 // A bare SDL2 program with the station's window and pacing and nothing else: the main thread
-// polls events in a 1 ms loop, a draw thread creates the window and presents a target texture at
+// polls events in a 1 ms loop (paced like the station's main loop), a draw thread creates the window and presents a target texture at
 // 60 frames per second, pacing its frames the way the station's GUI module does. It reports main
 // loop passes, frames and CPU time per wall second, measured over its running time.
 //
@@ -126,12 +126,26 @@ int main()
     double wallAtStart = WallSeconds();
     Uint32 start = SDL_GetTicks();
     bool quit = false;
+    // A 1 ms period, sleeping what is left of it and taking each sleep's overshoot off the next.
+    Uint32 previous = SDL_GetTicks();
+    long carry = 0;
     while (!quit && SDL_GetTicks() - start < seconds * 1000) {
+        Uint32 now = SDL_GetTicks();
+        long diff = static_cast<long>(now - previous);
+        if (1 > diff + carry) {
+            long pause = 1 - diff - carry;
+            SleepMs(pause);
+            Uint32 after = SDL_GetTicks();
+            carry = static_cast<long>(after - now) + carry + diff - 1;
+            now = after;
+        } else {
+            carry = 0;
+        }
+        previous = now;
         SDL_Event event;
         while (SDL_PollEvent(&event))
             if (event.type == SDL_QUIT)
                 quit = true;
-        SleepMs(1);
         ++passes;
     }
     double wall = WallSeconds() - wallAtStart;

@@ -83,7 +83,7 @@ int main(int argc, char** argv)
 
     double bestBare = 0, bestThread = 0, bestHandoff = 0;
     int64_t sink = 0;
-    for (int r = 0; r < rounds; ++r) {
+    auto bare = [&] {
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < iterations; ++i) {
             auto tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilConcurrency, IBPP::lrNoWait);
@@ -94,8 +94,9 @@ int main(int argc, char** argv)
             tr->Commit();
         }
         bestBare = std::max(bestBare, iterations / Seconds(std::chrono::steady_clock::now() - t0));
-
-        t0 = std::chrono::steady_clock::now();
+    };
+    auto threaded = [&] {
+        auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < iterations; ++i) {
             sink += mgr.ExecuteSync<TGameDBSrv, int64_t>(
                 [i](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>& st, IBPP::Ptr<IBPP::ITransaction>&) {
@@ -104,8 +105,18 @@ int main(int argc, char** argv)
                 int64_t{-1});
         }
         bestThread = std::max(bestThread, iterations / Seconds(std::chrono::steady_clock::now() - t0));
-
-        t0 = std::chrono::steady_clock::now();
+    };
+    for (int r = 0; r < rounds; ++r) {
+        // Alternating the order keeps the server's clean-up after one loop from weighing on the
+        // same side every time.
+        if (r % 2 == 0) {
+            bare();
+            threaded();
+        } else {
+            threaded();
+            bare();
+        }
+        auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < iterations; ++i)
             sink += mgr.ExecuteSync<TGameDBSrv, int>(
                 [](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) { return 1; }, 0, 0,

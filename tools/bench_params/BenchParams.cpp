@@ -1,6 +1,6 @@
-// How long a station takes to create its parameters at start-up: GetOrSet of N names that the
-// database does not hold yet (each one is looked up, then created and stored with the pass's batch),
-// and the same names again once another station stored them globally.
+// How long a station takes from registering to holding its parameters: registration (which reads
+// the snapshot), then GetOrSet of N names, with and without the start-up snapshot of the station's
+// stored parameters (the alternative is one GET_PARAM round trip per name).
 #include "TestDatabase.h"
 #include "db/TDBApplication.h"
 #include "fwk/Platform.h"
@@ -17,21 +17,19 @@ namespace {
 
 class BenchStation : public TDBApplication {
 public:
+    explicit BenchStation(bool snapshot) : mSnapshot(snapshot) {}
+    // Opens the database only; the benchmark times the registration (which reads the snapshot).
     int32_t Init() override
     {
         CreateParam("MACAddress", "bench-mac", 1, "", "");
-        if (InitDB<TGameDBSrv>() != 0) return -1;
-        return RegisterWithDB("TERMINAL", {"STANDALONE", "REMOTE_CONTROL"}) < 0 ? -1 : 0;
+        return InitDB<TGameDBSrv>() != 0 ? -1 : 0;
     }
+    int Register() { return RegisterWithDB("TERMINAL", {"STANDALONE", "REMOTE_CONTROL"}); }
     int32_t RunOnce() override { return 0; }
     int32_t DrawFrame() override { return 1; }
-    void Flush()
-    {
-        TParamMan::Poll();
-        GetDBManager()->ExecuteSync<TGameDBSrv, int>([](TGameDBSrv*, auto&, auto&) { return 0; }, 0);
-    }
 
 protected:
+    bool UseParamSnapshot() const override { return mSnapshot; }
     void OnDBManagerCreated(TDBManager* manager) override
     {
         stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
@@ -41,54 +39,81 @@ protected:
         manager->password = db.ScrambledPassword();
         manager->connectWaitMs = 5000;
     }
+
+private:
+    bool mSnapshot;
 };
 
-BenchStation* gStation = nullptr;
 int gRound = 0;
 
-// N parameters the database does not hold: each GetOrSet asks GET_PARAM once and creates the
-// default; the batch store runs after the clock stops (it is queued, the station does not wait).
-void BM_GetOrSetNewParameters(benchmark::State& state)
+// Leaves exactly the given names stored under GLOBAL (those of earlier rounds are removed), as an
+// earlier start of another station would have left them.
+void StoreGlobally(const std::string& prefix, int count)
 {
-    const int count = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        const std::string prefix = "BNEW" + std::to_string(++gRound) + "_";
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < count; ++i)
-            benchmark::DoNotOptimize(gStation->GetOrSet(prefix + std::to_string(i), "1", "Caption", "Description", 143));
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        gStation->Flush();
+    stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
+    IBPP::Database conn = db.Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(conn);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(conn, tr);
+    st->Execute("DELETE FROM CONFIGURATION WHERE ATTR_NAME STARTING WITH 'B' AND ATTR_NAME CONTAINING '_'");
+    st->Prepare("INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES ('GLOBAL', ?, '2')");
+    for (int i = 0; i < count; ++i) {
+        st->Set(1, prefix + std::to_string(i));
+        st->Execute();
     }
-    state.counters["params"] = count;
+    st.clear();
+    tr->Commit();
+    conn->Disconnect();
 }
 
-// N parameters stored under GLOBAL by an earlier start: each is found and linked.
-void BM_GetOrSetStoredParameters(benchmark::State& state)
+// range(0): parameters; range(1): 1 with the snapshot, 0 with a round trip per name;
+// range(2): 1 when the names are stored (globally) before the start, 0 when they are new.
+void BM_StartupParameterLoad(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
+    const bool snapshot = state.range(1) != 0;
+    const bool stored = state.range(2) != 0;
+    double registerMs = 0, lookupMs = 0;
+    int runs = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        const std::string prefix = "BOLD" + std::to_string(++gRound) + "_";
-        gStation->GetDBManager()->ExecuteSync<TGameDBSrv, int>(
-            [&](TGameDBSrv* p, auto&, auto&) {
-                for (int i = 0; i < count; ++i)
-                    p->_SetParam("GLOBAL", "BENCH", prefix + std::to_string(i), "2", "", "", 11, false);
-                return 0;
-            },
-            -1);
-        state.ResumeTiming();
+        const std::string prefix = "B" + std::to_string(++gRound) + "_";
+        if (stored) StoreGlobally(prefix, count);
+        auto station = std::make_unique<BenchStation>(snapshot);
+        if (station->Init() != 0) {
+            state.SkipWithError("the station could not open the test database");
+            break;
+        }
         const auto start = std::chrono::steady_clock::now();
+        if (station->Register() < 0) {
+            state.SkipWithError("the station could not register");
+            break;
+        }
+        const auto registered = std::chrono::steady_clock::now();
         for (int i = 0; i < count; ++i)
-            benchmark::DoNotOptimize(gStation->GetOrSet(prefix + std::to_string(i), "1", "Caption", "Description", 47));
+            benchmark::DoNotOptimize(station->GetOrSet(prefix + std::to_string(i), "1", "Caption", "Description", 143));
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        registerMs += std::chrono::duration<double, std::milli>(registered - start).count();
+        lookupMs += std::chrono::duration<double, std::milli>(end - registered).count();
+        ++runs;
+        station->CloseModules();
     }
     state.counters["params"] = count;
+    if (runs > 0) {
+        state.counters["register_ms"] = registerMs / runs;
+        state.counters["getorset_ms"] = lookupMs / runs;
+    }
 }
 
-BENCHMARK(BM_GetOrSetNewParameters)->Arg(500)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetOrSetStoredParameters)->Arg(500)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupParameterLoad)
+    ->ArgNames({"params", "snapshot", "stored"})
+    ->Args({500, 1, 0})
+    ->Args({500, 1, 1})
+    ->Args({500, 0, 0})
+    ->Args({500, 0, 1})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -99,22 +124,10 @@ int main(int argc, char** argv)
     MyUtils::RecordingCommandRunner commands;   // nothing of the station touches the machine
     MyUtils::SetCommandRunner(&commands);
     SDL_InitSubSystem(SDL_INIT_EVENTS);
-    int rc = 0;
-    {
-        auto station = std::make_unique<BenchStation>();
-        gStation = station.get();
-        if (station->Init() != 0) {
-            std::fprintf(stderr, "bench_params: the station could not start on the test database\n");
-            rc = 1;
-        } else {
-            benchmark::RunSpecifiedBenchmarks();
-        }
-        station->CloseModules();
-        gStation = nullptr;
-    }
+    benchmark::RunSpecifiedBenchmarks();
+    MyUtils::SetCommandRunner(nullptr);
     stationtest::TestDatabase::Get().Drop();
     SDL_Quit();
-    MyUtils::SetCommandRunner(nullptr);
     benchmark::Shutdown();
-    return rc;
+    return 0;
 }

@@ -1,5 +1,6 @@
 #include "db/TDBApplication.h"
 
+#include "db/DBParamCalls.h"
 #include "fwk/Parameter.h"
 #include "fwk/TActionHandler.h"
 #include "fwk/TAppParam.h"
@@ -185,11 +186,7 @@ Parameter TDBApplication::OnRequestValue(const std::string& id, const std::strin
     TDBManager* manager = mpDBManager;
     if (!manager || !manager->IsConnected()) return Parameter();
     if (std::optional<Parameter> known = FromParamSnapshot(id, name)) return *known;
-    return manager->ExecuteSync<TGameDBSrv, Parameter>(
-        [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-            return p->_GetParamForIP(id, name, kParamFlags);
-        },
-        Parameter(), 0, false, true, false);
+    return dbparams::GetSpecificParam(*manager, id, name);
 }
 
 void TDBApplication::OnStoreValue(TAppParam* param, int mode)
@@ -270,11 +267,7 @@ void TDBApplication::OnDeleteValue(TAppParam* param)
     const std::string id = param->GetId();
     const std::string name = param->GetName();
     ForgetSnapshotEntry(name);
-    manager->Enqueue(
-        [id, name](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-            p->DeleteParamForIP(id, name);
-        },
-        true, true, false);
+    dbparams::DeleteSpecificParam(*manager, id, name);
 }
 
 void TDBApplication::RecordFailedStore(TAppParam* param, int flags, const std::string& previousStored,
@@ -328,6 +321,10 @@ void TDBApplication::RetryFailedStores()
 int TDBApplication::OnDBCommand(const DBCommand& command, const std::string& /*clientId*/)
 {
     const std::string& name = command.name;
+    if (name == "REFRESH_PARAMETER" || name == "NEW_PARAMETER") {
+        // The command says the stored value changed after the start-up snapshot was read.
+        ForgetSnapshotEntry(command.paramString1);
+    }
     if (name == "REFRESH_PARAMETER") {
         TAppParam* p = GetExactParamFromCache(command.for_, command.paramString1, 8, false);
         if (p && !p->IsNull()) p->Reload();
@@ -413,7 +410,7 @@ void TDBApplication::OnSignalUsr2()
 void TDBApplication::LoadParamSnapshot()
 {
     TDBManager* manager = mpDBManager;
-    if (!manager) return;
+    if (!manager || !UseParamSnapshot()) return;
     const std::string own = GetAppId();
     std::map<std::string, Parameter> rows;
     const int count = manager->ExecuteSync<TGameDBSrv, int>(
@@ -425,6 +422,7 @@ void TDBApplication::LoadParamSnapshot()
     mSnapshotActive = count >= 0 && !own.empty();
     mSnapshotId = own;
     mSnapshot = std::move(rows);
+    mSnapshotStale.clear();
 }
 
 void TDBApplication::DropParamSnapshot()
@@ -432,6 +430,7 @@ void TDBApplication::DropParamSnapshot()
     std::lock_guard<std::mutex> lock(mSnapshotMutex);
     mSnapshotActive = false;
     mSnapshot.clear();
+    mSnapshotStale.clear();
 }
 
 bool TDBApplication::HasParamSnapshot() const
@@ -443,7 +442,7 @@ bool TDBApplication::HasParamSnapshot() const
 std::optional<Parameter> TDBApplication::FromParamSnapshot(const std::string& id, const std::string& name)
 {
     std::lock_guard<std::mutex> lock(mSnapshotMutex);
-    if (!mSnapshotActive || id != mSnapshotId) return std::nullopt;
+    if (!mSnapshotActive || id != mSnapshotId || mSnapshotStale.count(name)) return std::nullopt;
     auto it = mSnapshot.find(name);
     if (it == mSnapshot.end()) return Parameter();   // stored nowhere at start-up
     // A record of its own for every answer, as a database read would give.
@@ -459,4 +458,5 @@ void TDBApplication::ForgetSnapshotEntry(const std::string& name)
     if (!mSnapshotActive) return;
     // Stored or deleted by this station: the database knows better than the snapshot now.
     mSnapshot.erase(name);
+    mSnapshotStale.insert(name);
 }

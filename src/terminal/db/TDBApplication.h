@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,8 @@ protected:
     // Called with the new manager before it is loaded (a test or an installation may point it at
     // another database here).
     virtual void OnDBManagerCreated(TDBManager* /*manager*/) {}
+    // Whether registration reads the start-up snapshot of the station's parameters (see below).
+    virtual bool UseParamSnapshot() const { return true; }
 
 private:
     struct FailedStore {
@@ -107,6 +110,7 @@ private:
     bool mSnapshotActive = false;
     std::string mSnapshotId;
     std::map<std::string, Parameter> mSnapshot;
+    std::set<std::string> mSnapshotStale;   // names written or deleted since: asked of the database
 };
 
 template <class P>

@@ -152,6 +152,10 @@ int32_t TDBManager::Load(void* /*startData*/)
     for (unsigned i = 0; result != 0 && i < maxLoadTries; ++i) {
         if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         provider.Set(nullptr);
+        {
+            std::lock_guard lock(queueLock);
+            threadEnded = false;
+        }
         auto data = SnapshotSettings();
         workThreadData = data;
         dbThread = std::thread(&TDBManager::WorkThread, this, data);
@@ -236,7 +240,11 @@ uint64_t TDBManager::Enqueue(Task task, bool batch, bool inTransaction, bool rea
         entry->batch = batch;
         entry->inTransaction = inTransaction;
         entry->readCommitted = readCommitted;
-        queue.push_back(std::move(entry));
+        // After the DB thread has ended nothing would run the task: it counts as finished unrun.
+        if (threadEnded)
+            lastFinishedId = id;
+        else
+            queue.push_back(std::move(entry));
     }
     queueSignal.notify_one();
     return id;
@@ -333,7 +341,14 @@ void TDBManager::WorkThread(std::shared_ptr<WorkThreadData> data)
         FinishTask(task);
         lock.lock();
     }
+    // Tasks queued after Stop's last wait are not run; their callers must not wait forever.
+    threadEnded = true;
+    if (!queue.empty()) {
+        lastFinishedId = taskCounter;
+        queue.clear();
+    }
     lock.unlock();
+    finishedSignal.notify_all();
 
     if (own_provider) {
         provider.Set(nullptr);
@@ -531,6 +546,8 @@ int TDBManager::SingleTaskThread(TDBManager* self, std::shared_ptr<SingleTaskDat
             }
             p->transaction.clear();
             self->provider.Set(nullptr);
+            // The thread is about to end and its id may be given to another thread later.
+            self->dbThreadId.Set(std::thread::id());
             self->connected = true;
         } else if (!data->abandoned.Get()) {
             self->connected = false;

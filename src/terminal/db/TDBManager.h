@@ -142,6 +142,7 @@ private:
     uint64_t lastFinishedId = 0;
     uint64_t taskCounter = 0;
     std::list<std::shared_ptr<DBTransaction>> queue;
+    bool threadEnded = false;   // the DB thread has left its loop (under queueLock)
 
     ProviderFactory providerFactory;
     // Single-task threads started and not yet ended; shared with them, as an abandoned thread may

@@ -116,7 +116,7 @@ void TAppParam::CopyListeners(const TAppParam& other)
 
 void TAppParam::LinkTo(TAppParam* other)
 {
-    if (!other || other->IsNull() || other == this)
+    if (!other || other->IsNull() || other == this || this == &NullParam)
         return;
     // Linking again to what is already shared would only tell every listener 31 for nothing.
     if (mLinked == other && GetData() == other->GetData())
@@ -183,6 +183,8 @@ void TAppParam::DeleteStored()
 
 int TAppParam::Assign(const Parameter& p)
 {
+    if (this == &NullParam)
+        return 0;
     ScopedLock mark(this);
     if (p.GetId() == GetSourceId())
         return CopyFrom(p);

@@ -86,6 +86,47 @@ private:
     unsigned mValue = 0;
 };
 
+// The GUI lock: not recursive, lockable with a time limit. Built on a mutex and a condition so
+// that every tool that checks locking (the thread sanitizer among them) understands it.
+class TimedLock {
+public:
+    void lock()
+    {
+        std::unique_lock<std::mutex> guard(mMutex);
+        mFree.wait(guard, [this] { return !mLocked; });
+        mLocked = true;
+    }
+    bool try_lock()
+    {
+        std::lock_guard<std::mutex> guard(mMutex);
+        if (mLocked)
+            return false;
+        mLocked = true;
+        return true;
+    }
+    bool try_lock_for(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> guard(mMutex);
+        if (!mFree.wait_for(guard, timeout, [this] { return !mLocked; }))
+            return false;
+        mLocked = true;
+        return true;
+    }
+    void unlock()
+    {
+        {
+            std::lock_guard<std::mutex> guard(mMutex);
+            mLocked = false;
+        }
+        mFree.notify_one();
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mFree;
+    bool mLocked = false;
+};
+
 constexpr int kQuitSignals[] = {SIGTERM, SIGQUIT, SIGINT, SIGHUP};
 constexpr int kCrashSignals[] = {SIGILL, SIGABRT, SIGFPE, SIGSEGV};
 constexpr int kHandledSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIGTERM, SIGUSR1, SIGUSR2};
@@ -216,7 +257,32 @@ void SleepMs(uint32_t ms)
         std::printf("Nano sleep system call failed!\n");
 }
 
+std::mutex gDestroyHooksMutex;
+std::vector<std::function<void()>> gDestroyHooks;
+
+void RunDestroyHooks()
+{
+    std::vector<std::function<void()>> hooks;
+    {
+        std::lock_guard<std::mutex> lock(gDestroyHooksMutex);
+        hooks.swap(gDestroyHooks);
+    }
+    for (auto& hook : hooks) {
+        try {
+            hook();
+        } catch (...) {
+            std::printf("TApplication: a destroy hook failed\n");
+        }
+    }
+}
+
 } // namespace
+
+void TApplication::AddDestroyHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(gDestroyHooksMutex);
+    gDestroyHooks.push_back(std::move(hook));
+}
 
 struct TApplicationPrivate {
     std::array<Semaphore, TApplication::kStateCount> stateSemaphores;
@@ -224,7 +290,7 @@ struct TApplicationPrivate {
     TApplication::ApplicationState state = TApplication::AS_CREATED;
 
     std::recursive_mutex appMutex;
-    std::timed_mutex guiLock;
+    TimedLock guiLock;
 
     struct DeferredCall {
         std::function<void()> call;
@@ -310,6 +376,7 @@ TApplication::~TApplication()
     if (d->signalStopFd >= 0)
         ::close(d->signalStopFd);
 
+    RunDestroyHooks();
     if (gApplication == this)
         gApplication = nullptr;
 }
@@ -694,14 +761,26 @@ int32_t TApplication::MainLoop()
     int32_t runOnceResult = 0;
     uint32_t passCount = 0;
     uint32_t countStart = MyUtils::GetTicks();
+    bool counting = false;
 
     while (runOnceResult == 0) {
         std::unique_lock<std::recursive_mutex> appLock(d->appMutex);
         uint32_t now = MyUtils::GetTicks();
         double elapsedSeconds = 0;
+        const ApplicationState passState = GetState();
 
-        if (GetState() == AS_RUNNING) {
+        // The measured rate covers the running state only, not the start-up passes before it.
+        if (passState == AS_RUNNING && !counting) {
+            counting = true;
+            passCount = 0;
+            countStart = now;
+        }
+        if (passState == AS_RUNNING)
             elapsedSeconds = static_cast<uint32_t>(now - countStart) * 0.001;
+
+        // Paced from the GUI start to the end of the orderly close: those states can last seconds
+        // (screens being built, modules finishing) and must not spin a core.
+        if (passState >= AS_GUI_STARTING && passState <= AS_CLOSING) {
             int64_t diff = static_cast<uint32_t>(now - previousTick);
             if (static_cast<int64_t>(period) > diff + carry) {
                 int64_t sleep = static_cast<int64_t>(period) - diff - carry;
@@ -881,7 +960,7 @@ void TApplication::RunCloseCommand()
         MyUtils::Commands().RunShellDetached(command, 2000);
 
     try {
-        std::lock_guard<std::timed_mutex> guiLock(d->guiLock);
+        std::lock_guard<TimedLock> guiLock(d->guiLock);
         std::lock_guard<std::recursive_mutex> appLock(d->appMutex);
         d->drawThreadShutDown = true;
         Shutdown();
@@ -903,7 +982,8 @@ void TApplication::Shutdown()
 
 void TApplication::Defer(std::function<void()> call, bool forceQueue, bool wait)
 {
-    if (!forceQueue && IsMainThread() && !d->runningDeferred.load()) {
+    // A waiting main thread would wait for itself forever: it runs the call at once instead.
+    if ((!forceQueue || wait) && IsMainThread() && (!d->runningDeferred.load() || wait)) {
         call();
         return;
     }

@@ -140,6 +140,9 @@ public:
     int32_t ReadIntParam(const std::string& name, const std::string& def, const std::string& caption,
                          const std::string& description, int mask);
     std::string ReadTextParam(const std::string& name, int mask = 15);
+    // Work to run once when the application object is destroyed (the graphics library registers
+    // the release of its bitmap fonts here; the framework cannot reach that library itself).
+    static void AddDestroyHook(std::function<void()> hook);
     // How long the draw thread lets the modules finish an orderly close before it closes at once.
     void SetOrderlyCloseTimeout(unsigned ms);
 

@@ -140,6 +140,8 @@ int32_t TAppGuiModule::DrawFrame()
     if (mWindowSizeChanged) {
         mWindowSizeChanged = false;
         SDL_GetWindowSize(mpWindow, &mDstRect.w, &mDstRect.h);
+        const bool oneToOne = mDstRect.w == mSrcRect.w && mDstRect.h == mSrcRect.h;
+        SDL_SetTextureScaleMode(mpTargetTexture, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeBest);
         SDL_SetRenderTarget(mpRenderer, nullptr);
         SDL_RenderSetViewport(mpRenderer, &mDstRect);
         SDL_SetRenderTarget(mpRenderer, mpTargetTexture);
@@ -161,7 +163,10 @@ int32_t TAppGuiModule::DrawFrame()
 
     SDL_SetRenderTarget(mpRenderer, nullptr);
     SDL_RenderClear(mpRenderer);
-    SDL_RenderCopyEx(mpRenderer, mpTargetTexture, &mSrcRect, &mDstRect, mFlipped ? 180.0 : 0.0, nullptr, SDL_FLIP_NONE);
+    if (mFlipped)
+        SDL_RenderCopyEx(mpRenderer, mpTargetTexture, &mSrcRect, &mDstRect, 180.0, nullptr, SDL_FLIP_NONE);
+    else
+        SDL_RenderCopy(mpRenderer, mpTargetTexture, &mSrcRect, &mDstRect);
 
     const uint32_t frameRate = std::max<uint32_t>(1, mFrameRate);
     const int64_t period = 1000 / frameRate;
@@ -184,8 +189,9 @@ int32_t TAppGuiModule::DrawFrame()
     }
 
     SDL_RenderPresent(mpRenderer);
+    // The next frame clears the target before it draws; a second full-size clear here would only
+    // cost fill rate.
     SDL_SetRenderTarget(mpRenderer, mpTargetTexture);
-    SDL_RenderClear(mpRenderer);
 
     uint32_t t2 = MyUtils::GetTicks();
     int64_t whole = static_cast<uint32_t>(t2 - mLastFrameTick);
@@ -240,6 +246,9 @@ int32_t TAppGuiModule::CreateWindow(const std::string& title, int x, int y, int 
     mpTargetTexture = SDL_CreateTexture(mpRenderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
     if (mpTargetTexture == nullptr)
         return -4;
+    // The frame is copied to a window of its own size: filtering would cost fill rate and change
+    // no pixel. A size change re-enables smooth scaling (see DrawFrame).
+    SDL_SetTextureScaleMode(mpTargetTexture, SDL_ScaleModeNearest);
     SDL_SetRenderTarget(mpRenderer, mpTargetTexture);
     gSharedRenderer = mpRenderer;
     return 0;

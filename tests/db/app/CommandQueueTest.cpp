@@ -16,6 +16,9 @@ struct FilterCase {
     bool runs;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+
 class CommandFilter : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(CommandFilter, DecidesWhetherAFetchedRowRuns)

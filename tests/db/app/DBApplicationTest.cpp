@@ -412,3 +412,46 @@ TEST_F(DBApplicationTest, OwnCommandsAnswerAsTheQueueExpects)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DBApplicationTest, StartUpLookupsAnswerFromTheSnapshotAsTheDatabaseWould)
+{
+    Sql("UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES ('GLOBAL', 'SN_G', "
+        "'g') MATCHING (CLIENT_IP, ATTR_NAME)");
+    Sql("UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_RESTRICTION) VALUES "
+        "('TERMINAL', 'SN_T', 't', 65535) MATCHING (CLIENT_IP, ATTR_NAME)");
+    StationApp app;
+    app.mac = "e2e-snapshot";
+    ASSERT_EQ(app.Init(), 0);
+    ASSERT_TRUE(app.HasParamSnapshot());
+    const std::string id = app.GetAppId();
+
+    TAppParam* global = app.GetParam("SN_G", 15);
+    ASSERT_FALSE(global->IsNull());
+    EXPECT_EQ(global->GetValue(), "g");
+    EXPECT_EQ(global->GetSourceId(), "GLOBAL");
+    TAppParam* group = app.GetParam("SN_T", 15);
+    ASSERT_FALSE(group->IsNull());
+    EXPECT_EQ(group->GetValue(), "t");
+    EXPECT_EQ(group->GetSourceId(), "TERMINAL");
+    EXPECT_EQ(group->GetRestrictions(), 1031);
+    EXPECT_TRUE(app.GetParam("SN_NOWHERE", 15)->IsNull());
+
+    // A parameter another program adds later is announced by a command, which asks the database.
+    Sql("INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES ('" + id + "', 'SN_LATE', 'late')");
+    DBCommand fresh("NEW_PARAMETER");
+    fresh.for_ = id;
+    fresh.SetParamString1("SN_LATE");
+    app.OnDBCommand(fresh, id);
+    EXPECT_EQ(app.GetExactParamFromCache(id, "SN_LATE", 8, false)->GetValue(), "late");
+
+    // Once running, every lookup asks the database.
+    app.OnStateChange(TApplication::AS_RUNNING);
+    EXPECT_FALSE(app.HasParamSnapshot());
+    Sql("INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES ('GLOBAL', 'SN_RUNNING', 'r')");
+    EXPECT_EQ(app.GetParam("SN_RUNNING", 15)->GetValue(), "r");
+    Close(app);
+}
+
+} // namespace

@@ -108,6 +108,9 @@ struct FilterCase {
     std::vector<std::string> ids;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+
 class FeatureFilter : public ::testing::TestWithParam<FilterCase> {
 protected:
     static void SetUpTestSuite()

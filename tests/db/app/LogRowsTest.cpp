@@ -54,6 +54,9 @@ struct RowCase {
     std::string rejoined;   // the text as it reads back
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
+
 class LogRowsTable : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(LogRowsTable, SplitsIntoMarkedRowsThatReadBackAsTheLine)

@@ -1,5 +1,6 @@
 // Parameter, log and language storage against the real schema.
 #include "DbAppFixture.h"
+#include "db/DBParamCalls.h"
 #include "db/ILangStore.h"
 #include "db/LogRows.h"
 #include "fwk/Parameter.h"
@@ -20,6 +21,9 @@ struct GetParamCase {
     const char* expectValue;
     int64_t expectRestrictions;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const GetParamCase& c, std::ostream* os) { *os << c.name; }
 
 class GetParamTable : public ::testing::TestWithParam<GetParamCase> {};
 
@@ -159,6 +163,21 @@ TEST(ParamStorage, DeletesByNameIdAndEscapedPattern)
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM CONFIGURATION WHERE ATTR_NAME = 'DLX'"), 1);
     EXPECT_EQ(OnDB<int>([](TGameDBSrv* s) { return s->DeleteParam("DLY"); }), 0);
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM CONFIGURATION WHERE ATTR_NAME = 'DLY'"), 0);
+}
+
+TEST(ParamStorage, ManagerCallsReadWriteAndDeleteAnotherClientsParameter)
+{
+    auto r = dbparams::SetSpecificParamSync(Manager(), "OTHER_3", "TERM_1", "SC_NAME", "v1", "Cap", "", false);
+    EXPECT_TRUE(r.stored);
+    EXPECT_EQ(r.value, "v1");
+    dbparams::SetSpecificParam(Manager(), "OTHER_3", "TERM_1", "SC_NAME", "v2", "", "", true);
+    Parameter p = dbparams::GetSpecificParam(Manager(), "OTHER_3", "SC_NAME");   // queued after the write
+    EXPECT_EQ(p.GetValue(), "v2");
+    EXPECT_EQ(p.GetCaption(), "Cap");
+    EXPECT_EQ(QueryRows("SELECT CHANGED_BY FROM CONFIGURATION_LOG WHERE ATTR_NAME = 'SC_NAME'"),
+              std::vector<std::string>{"TERM_1"});
+    dbparams::DeleteSpecificParam(Manager(), "OTHER_3", "SC_NAME");
+    EXPECT_TRUE(dbparams::GetSpecificParam(Manager(), "OTHER_3", "SC_NAME").IsNull());
 }
 
 TEST(LogStorage, LongLineIsStoredLastRowFirstWithItsQuotesAsTheyAre)

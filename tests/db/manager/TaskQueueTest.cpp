@@ -242,6 +242,15 @@ TEST(ManagerLifeCycle, StopBeforeLoadDoesNothingAndStopWaitsForQueuedTasks)
     EXPECT_EQ(mgr->Stop(), 0);
     EXPECT_EQ(ran, 5);
     EXPECT_EQ(mgr->Stop(), 0);   // a second stop finds nothing to do
+
+    // Nothing runs tasks any more: a caller gets its default at once instead of waiting forever.
+    std::atomic<bool> ranLate{false};
+    int late = mgr->ExecuteSync<TGameDBSrv, int>([&](TGameDBSrv*, Stmt&, Tr&) {
+        ranLate = true;
+        return 1;
+    }, -1);
+    EXPECT_EQ(late, -1);
+    EXPECT_FALSE(ranLate);
 }
 
 TEST(ManagerLifeCycle, LoadGivesUpOnAnUnreachableServer)

@@ -196,3 +196,14 @@ std::unique_ptr<TDBManager> MakeManager(const ManagerOptions& options)
 }
 
 } // namespace stationtest
+
+#if defined(__SANITIZE_THREAD__)
+// The Firebird client library writes its own log of failed connections with non-reentrant time
+// functions and takes its internal mutexes in varying order; neither is the station's code.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libfbclient.so\n"
+           "deadlock:libfbclient.so\n"
+           "called_from_lib:libfbclient.so\n";
+}
+#endif

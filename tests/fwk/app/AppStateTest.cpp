@@ -165,6 +165,19 @@ TEST_F(StateTest, GlobalPointerFollowsTheObject)
     EXPECT_EQ(gApplication, nullptr);
 }
 
+TEST_F(StateTest, DestroyHooksRunOnceWithTheApplication)
+{
+    int runs = 0;
+    {
+        TestApp app;
+        TApplication::AddDestroyHook([&runs] { ++runs; });
+        EXPECT_EQ(runs, 0);
+    }
+    EXPECT_EQ(runs, 1);
+    { TestApp again; }
+    EXPECT_EQ(runs, 1);
+}
+
 struct LayoutCase {
     const char* key;
     int32_t number;

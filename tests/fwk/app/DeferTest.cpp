@@ -16,6 +16,7 @@ protected:
 struct DeferCase {
     const char* name;
     bool forceQueue;
+    bool wait;
     bool fromOtherThread;
     bool runsAtOnce;
 };
@@ -25,7 +26,7 @@ class DeferModeTest : public DeferTest, public ::testing::WithParamInterface<Def
 TEST_P(DeferModeTest, RunsAtOnceOnlyOnTheMainThreadUnforced)
 {
     const DeferCase& c = GetParam();
-    auto defer = [&] { app.Defer([&] { order.push_back("call"); }, c.forceQueue, false); };
+    auto defer = [&] { app.Defer([&] { order.push_back("call"); }, c.forceQueue, c.wait); };
     if (c.fromOtherThread)
         std::thread(defer).join();
     else
@@ -38,9 +39,11 @@ TEST_P(DeferModeTest, RunsAtOnceOnlyOnTheMainThreadUnforced)
 }
 
 const DeferCase kDeferCases[] = {
-    {"MainThread", false, false, true},
-    {"MainThreadForced", true, false, false},
-    {"OtherThread", false, true, false},
+    {"MainThread", false, false, false, true},
+    {"MainThreadForced", true, false, false, false},
+    {"OtherThread", false, false, true, false},
+    // Waiting on the main thread for the main thread would never end: it runs at once.
+    {"MainThreadForcedWaiting", true, true, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(App, DeferModeTest, ::testing::ValuesIn(kDeferCases),
@@ -71,6 +74,18 @@ TEST_F(DeferTest, CallDeferredByTheLastEntryWaitsForTheNextRun)
     EXPECT_TRUE(order.empty());
     app.ExecuteDeferredMethods();
     EXPECT_EQ(order, (std::vector<std::string>{"from last"}));
+}
+
+TEST_F(DeferTest, WaitingCallInsideADeferredCallRunsAtOnce)
+{
+    app.Defer(
+        [&] {
+            app.Defer([&] { order.push_back("waited"); }, false, true);
+            order.push_back("after wait");
+        },
+        true);
+    app.ExecuteDeferredMethods();
+    EXPECT_EQ(order, (std::vector<std::string>{"waited", "after wait"}));
 }
 
 TEST_F(DeferTest, WaitingCallerIsReleasedEvenWhenTheCallThrows)

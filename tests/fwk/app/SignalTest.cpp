@@ -234,7 +234,7 @@ TEST(SignalTest, CrashWithRebootOnExitAsksTheRunnerToReboot)
 TEST(SignalTest, TermWithoutApplicationAborts)
 {
     Child child([](int fd) {
-        MyUtils::RecordingCommandRunner runner;
+        PipeRunner runner(fd);   // nothing in a signal handler may allocate
         MyUtils::SetCommandRunner(&runner);
         { TestApp app; }   // handlers stay installed, nobody listens
         Send(fd, 'A');

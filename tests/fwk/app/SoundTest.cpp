@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -46,7 +47,7 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 0);   // never a real sound card in a test
         dir = std::string(testing::TempDir()) + "sound-" + std::to_string(getpid());
         std::string audioDir = dir + "/AUDIO";
-        ASSERT_EQ(system(("mkdir -p '" + audioDir + "'").c_str()), 0);
+        std::filesystem::create_directories(audioDir);
         longSound = dir + "/long.wav";
         WriteWav(longSound, 3000);
         WriteWav(audioDir + "/only-here.wav", 3000);

@@ -147,8 +147,12 @@ TEST(AppParam, SaveRefusals)
 
 TEST(AppParam, NullParamStaysEmpty)
 {
+    TAppParam source("SRC", std::string("GLOBAL"));
+    source.SetValue("leak");
     TAppParam::NullParam.SetValue("leak");
     TAppParam::NullParam.SetInt(5);
+    TAppParam::NullParam.Assign(source);
+    TAppParam::NullParam.LinkTo(&source);
     EXPECT_TRUE(TAppParam::NullParam.IsNull());
     EXPECT_EQ(TAppParam::NullParam.GetValue(), "");
     EXPECT_EQ(TAppParam::NullParam.AsInt(3), 3);

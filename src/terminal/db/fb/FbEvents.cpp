@@ -2,6 +2,8 @@
 // of its own; this layer only records them there, and Dispatch hands them to the receivers on the
 // thread that owns the connection.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 
@@ -13,6 +15,7 @@ namespace {
 // The library may call back after a registration was cancelled; the callback only touches traps
 // that are still in this set, under this mutex.
 std::mutex gTrapMutex;
+std::condition_variable gTrapSignal;
 std::set<void*> gLiveTraps;
 
 uint32_t CountAt(const std::string& buffer, size_t offset)
@@ -51,6 +54,7 @@ public:
         mEntries.push_back({name, receiver});
         Rebuild();
         Queue();
+        SettleBaseline();
     }
 
     void Drop(const std::string& name) override
@@ -61,6 +65,7 @@ public:
         mEntries.erase(it);
         Rebuild();
         Queue();
+        SettleBaseline();
     }
 
     void List(std::vector<std::string>& names) override
@@ -119,6 +124,22 @@ private:
         std::copy(updated, updated + n, self->mResult.begin());
         self->mTrapped = true;
         self->mQueued = false;
+        gTrapSignal.notify_all();
+    }
+
+    // The engine answers a fresh registration at once with its current counts. Waiting for that
+    // answer here makes it the baseline, so every post made after Add or Drop returned is counted.
+    void SettleBaseline()
+    {
+        if (mEntries.empty()) return;
+        {
+            std::unique_lock lock(gTrapMutex);
+            if (!gTrapSignal.wait_for(lock, std::chrono::seconds(2), [this] { return mTrapped; })) return;
+            mBuffer = mResult;
+            mTrapped = false;
+            mBaseline = false;
+        }
+        Queue();
     }
 
     // Event parameter block: version byte, then per name its length, the name and a 4-byte count.

@@ -1,0 +1,49 @@
+#include "db/DBParamCalls.h"
+
+#include "db/TDBManager.h"
+#include "fwk/Parameter.h"
+
+namespace dbparams {
+
+Parameter GetSpecificParam(TDBManager& manager, const std::string& client, const std::string& name)
+{
+    return manager.ExecuteSync<TGameDBSrv, Parameter>(
+        [client, name](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            return p->_GetParamForIP(client, name, 11);
+        },
+        Parameter(), 0, false, true, false);
+}
+
+void SetSpecificParam(TDBManager& manager, const std::string& client, const std::string& changer,
+                      const std::string& name, const std::string& value, const std::string& caption,
+                      const std::string& description, bool logChange)
+{
+    manager.Enqueue(
+        [=](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            p->_SetParam(client, changer, name, value, caption, description, 11, logChange);
+        },
+        true, true, false);
+}
+
+TGameDBSrv::SetParamResult SetSpecificParamSync(TDBManager& manager, const std::string& client,
+                                                const std::string& changer, const std::string& name,
+                                                const std::string& value, const std::string& caption,
+                                                const std::string& description, bool logChange)
+{
+    return manager.ExecuteSync<TGameDBSrv, TGameDBSrv::SetParamResult>(
+        [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            return p->_SetParam(client, changer, name, value, caption, description, 11, logChange);
+        },
+        TGameDBSrv::SetParamResult(), 0, false, true, false);
+}
+
+void DeleteSpecificParam(TDBManager& manager, const std::string& client, const std::string& name)
+{
+    manager.Enqueue(
+        [client, name](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            p->DeleteParamForIP(client, name);
+        },
+        true, true, false);
+}
+
+} // namespace dbparams
