@@ -1,7 +1,6 @@
 // Image operations and frame codes of the GUI module.
 #include "GuiTestSupport.h"
 
-#include <thread>
 
 using namespace guitest;
 
@@ -25,10 +24,20 @@ protected:
     // Runs the body, then the window's teardown, on a thread of its own.
     void OnRenderThread(const std::function<void()>& body)
     {
-        std::thread([&] {
-            body();
-            gui->DestroyWindow();
-        }).join();
+        struct Job {
+            const std::function<void()>* body;
+            TAppGuiModule* gui;
+        } job{&body, gui};
+        // An SDL thread, as the draw thread is: SDL frees its per-thread data when it ends.
+        SDL_Thread* thread = SDL_CreateThread(
+            [](void* data) {
+                auto* j = static_cast<Job*>(data);
+                (*j->body)();
+                j->gui->DestroyWindow();
+                return 0;
+            },
+            "render", &job);
+        SDL_WaitThread(thread, nullptr);
     }
     void TearDown() override
     {

@@ -27,6 +27,9 @@ TEST(TestApplicationTest, RunsThroughEveryStateToACleanClose)
         setenv("SHELL_CMD_SHUTDOWN", "true", 1);
         setenv("TESTAPP_SECONDS", "1", 1);
         setenv("LOG_FILENAME", log.c_str(), 1);
+        // Under the address sanitizer the X, GL and D-Bus libraries leave allocations behind at
+        // exit that are theirs, not the program's; they must not turn a clean exit into a failure.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
         if (chdir(testing::TempDir().c_str()) != 0)
             _exit(126);
         execl(STATION_TESTAPP_PATH, STATION_TESTAPP_PATH, static_cast<char*>(nullptr));

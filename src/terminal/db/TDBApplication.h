@@ -12,6 +12,7 @@
 #include "db/TDBEventHandler.h"
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
+#include "db/TRaravizeDBSrv.h"
 #include "fwk/Parameter.h"
 #include "fwk/TApplication.h"
 
@@ -31,7 +32,9 @@ public:
 
     // Creates the DB manager with a factory of providers of type P, registers it as "DBManager1"
     // (priority 100) and loads it. -1 when it cannot be registered, else the manager's Load result.
-    template <class P>
+    // Creates, registers and loads "DBManager1"; its provider is the roulette provider unless a
+    // caller (a test, a tool) asks for another.
+    template <class P = TRaravizeDBSrv>
     int InitDB();
     // Registers the station as an instance of the type with the features (each followed by ";"),
     // takes its id, registers the command events and the two parameters. The registration's

@@ -75,10 +75,14 @@ int TSoundMachine::OpenAudio()
         Logf(LOG_WARN, 0, "**running with SDL_mixer version: %d.%d.%d", linked->major, linked->minor, linked->patch);
     }
 
-    if (!mAudioThread.joinable()) {
+    if (mAudioThread == nullptr) {
         mStop = false;
-        mAudioThread = std::thread([this] { AudioThreadBody(); });
-        pthread_setname_np(mAudioThread.native_handle(), "audio");
+        mAudioThread = SDL_CreateThread(
+            [](void* machine) {
+                static_cast<TSoundMachine*>(machine)->AudioThreadBody();
+                return 0;
+            },
+            "audio", this);
     }
     gSoundMachine = this;
     return 1;
@@ -90,13 +94,14 @@ void TSoundMachine::CloseAudio()
         ScopedLock lock(&mEffects);
         mEffects.Value().clear();
     }
-    if (mAudioThread.joinable()) {
+    if (mAudioThread != nullptr) {
         {
             std::lock_guard<std::mutex> lock(mQueueMutex);
             mStop = true;
         }
         mQueueCond.notify_all();
-        mAudioThread.join();
+        SDL_WaitThread(mAudioThread, nullptr);
+        mAudioThread = nullptr;
     }
     TSoundMachine* self = this;
     gSoundMachine.compare_exchange_strong(self, nullptr);
@@ -172,7 +177,7 @@ void TSoundMachine::Queue(Command command)
 bool TSoundMachine::WaitIdle(unsigned timeoutMs)
 {
     std::unique_lock<std::mutex> lock(mQueueMutex);
-    if (!mAudioThread.joinable())
+    if (mAudioThread == nullptr)
         return false;
     uint64_t target = mQueued;
     return mIdleCond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this, target] { return mDone >= target; });

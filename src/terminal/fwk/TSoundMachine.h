@@ -13,9 +13,9 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 
 struct Mix_Chunk;
+struct SDL_Thread;
 
 namespace wsfwk_sdl2 {
 
@@ -99,7 +99,7 @@ private:
     std::string mSoundDirectory;
     std::atomic<bool> mStop{false};
     std::atomic<bool> mMixerOpen{false};
-    std::thread mAudioThread;
+    SDL_Thread* mAudioThread = nullptr;   // an SDL thread, so SDL's per-thread data is released
     std::mutex mQueueMutex;   // guards the command queue and the two counters below
     std::deque<Command> mQueue;
     std::condition_variable mQueueCond;

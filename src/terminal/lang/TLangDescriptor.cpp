@@ -2,6 +2,7 @@
 
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
+#include "fwk/TApplication.h"
 
 #include <atomic>
 #include <mutex>
@@ -65,7 +66,11 @@ std::string TLangDescriptor::GetMessage2(int32_t id, const std::string& defaultT
         // Stored before the insert is queued, so a missing text is inserted once per run.
         mMessages.emplace(id, TLangMessage{id, 0, defaultText});
     }
-    if (TDBManager* manager = GetDBManager()) {
+    TDBManager* manager = GetDBManager();
+    // The database module is the first one the application unloads and deletes at the end; a text
+    // looked up after that must not reach it.
+    if (manager && gApplication && gApplication->FindModule("DBManager1") != manager) manager = nullptr;
+    if (manager) {
         manager->Enqueue(
             [id, defaultText](TGameDBSrv* provider, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
                 provider->InsertLangMessage(id, defaultText);

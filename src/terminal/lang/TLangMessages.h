@@ -6,6 +6,7 @@
 //
 // Threads: Load runs on the main thread and waits for its queries on the DB thread. Lookups come
 // from the main and the draw thread; English additions are guarded (see TLangDescriptor).
+#include "db/ILangMessageSource.h"
 #include "db/ILangStore.h"
 #include "fwk/TAppModule.h"
 #include "lang/TLangDescriptor.h"
@@ -18,7 +19,7 @@
 
 class TDBManager;
 
-class TLangMessages : public wsfwk_sdl2::TAppModule, public ILangStore {
+class TLangMessages : public wsfwk_sdl2::TAppModule, public ILangStore, public ILangMessageSource {
 public:
     static constexpr int32_t kCaptionMessage = 3;
     static constexpr int32_t kCurrencyMessage = 2;
@@ -32,7 +33,7 @@ public:
     int32_t Unload() override { return 0; }
 
     // The text of the id in the language (-1: the current one); see the class comment.
-    std::string GetMessage(int32_t id, const std::string& defaultText, int32_t language = -1);
+    std::string GetMessage(int32_t id, const std::string& defaultText, int32_t language = -1) override;
     // As GetMessage, but never stores anything: "?" when neither the language nor English has it.
     std::string FindMessage(int32_t id, int32_t language = -1);
     // "SELECT LANGUAGE" while no language is chosen; the caption, or empty for an unlisted language.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TestDatabase.h"
+#include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
 #include "fwk/CredentialScrambler.h"
 
@@ -107,14 +108,22 @@ TEST(ProviderConnect, DisconnectDropsTheConnectionAndAlwaysGivesZero)
     EXPECT_FALSE(p.database);
 }
 
+// Switched from a DB task, as the station does when power fails and comes back. (Called on a bare
+// provider without a transaction, the second switch was at times refused by the server with "Database
+// already opened with engine instance, incompatible with current".)
 TEST(ProviderForcedWrites, SwitchesTheDatabaseFileAndReadsBackFromMonitoring)
 {
     TestDatabase& db = TestDatabase::Get();
-    TGameDBSrv p;
-    ASSERT_EQ(p.OpenDatabase(db.Server(), db.Path(), db.ScrambledUser(), db.ScrambledPassword()), 0);
+    auto mgr = stationtest::MakeManager();
+    IBPP::Database check = db.Connect();
     for (bool on : {true, false, true}) {
-        p.SetForcedWrites(on);
-        IBPP::Database check = db.Connect();
+        int done = mgr->ExecuteSync<TGameDBSrv, int>(
+            [on](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+                p->SetForcedWrites(on);
+                return 1;
+            },
+            -1);
+        ASSERT_EQ(done, 1) << (on ? "switching on" : "switching off");
         EXPECT_EQ(QueryInt(check, "SELECT MON$FORCED_WRITES FROM MON$DATABASE"), on ? 1 : 0) << "on=" << on;
     }
 }

@@ -1,4 +1,6 @@
 // The server's service manager, used to switch forced writes of a database file.
+#include <vector>
+
 #include "db/fb/FbObjects.h"
 
 namespace IBPP::detail {
@@ -59,18 +61,22 @@ public:
     }
 
 private:
-    // Reads the service's output until it reports nothing more, so the action has finished.
+    // Reads the service's output to its end; the server answers "to end of output" once the
+    // action has finished.
     void Wait()
     {
-        char item = isc_info_svc_line;
-        char buf[1024];
+        char item = isc_info_svc_to_eof;
+        std::vector<char> buf(16384);
         for (;;) {
             ISC_STATUS_ARRAY status;
-            isc_service_query(status, &mHandle, nullptr, 0, nullptr, 1, &item, sizeof buf, buf);
+            isc_service_query(status, &mHandle, nullptr, 0, nullptr, 1, &item, static_cast<unsigned short>(buf.size()),
+                              buf.data());
             Check(status, "Service::Wait");
-            if (buf[0] != isc_info_svc_line) return;
-            auto len = static_cast<unsigned short>(isc_vax_integer(buf + 1, 2));
-            if (len == 0) return;
+            const char* p = buf.data();
+            if (*p != isc_info_svc_to_eof) return;
+            auto len = static_cast<unsigned short>(isc_vax_integer(p + 1, 2));
+            p += 3 + len;
+            if (*p != isc_info_truncated) return;   // isc_info_end: all output read, the action ended
         }
     }
 
