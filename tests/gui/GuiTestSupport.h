@@ -2,6 +2,7 @@
 // that runs like the station's (GUI loaded and drawn on the draw thread, events on the main
 // thread) and components of one colour.
 #pragma once
+#include "FilledTexture.h"
 #include "fwk/Platform.h"
 #include "fwk/TActionHandler.h"
 #include "fwk/TApplication.h"
@@ -51,16 +52,11 @@ public:
     }
     int Load() override
     {
-        SDL_Renderer* renderer = GetGuiRenderer();
-        mpTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, mDstRect.w, mDstRect.h);
-        SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-        SDL_SetRenderTarget(renderer, mpTexture);
-        SDL_SetRenderDrawColor(renderer, mColour.r, mColour.g, mColour.b, mColour.a);
-        SDL_RenderClear(renderer);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-        SDL_SetRenderTarget(renderer, previous);
+        mpTexture = toolsupport::CreateFilledTexture(GetGuiRenderer(), mDstRect.w, mDstRect.h, mColour);
+        if (mpTexture == nullptr)
+            return -1;
         SDL_SetTextureBlendMode(mpTexture, SDL_BLENDMODE_BLEND);
-        return mpTexture ? 0 : -1;
+        return 0;
     }
 
 private:

@@ -4,13 +4,14 @@
 // loop passes, frames and CPU time per wall second, measured over its running time.
 //
 // Environment: TESTAPP_SECONDS (default 2), TESTAPP_SIZE (WxH, default 640x480), FPS (default 60).
+#include "ProcessClock.h"
+
 #include <SDL.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <time.h>
 
 namespace {
@@ -25,17 +26,8 @@ struct Shared {
     std::atomic<uint64_t> frames{0};
 };
 
-double CpuSeconds()
-{
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double WallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using toolsupport::CpuSeconds;
+using toolsupport::WallSeconds;
 
 void SleepMs(long ms)
 {

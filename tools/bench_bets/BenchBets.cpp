@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "BareApp.h"
 #include "TestDatabase.h"
 #include "db/IRaravizeBets.h"
 #include "db/TRaravizeDBSrv.h"
@@ -27,13 +28,7 @@
 
 namespace {
 
-class BenchApp : public wsfwk_sdl2::TApplication {
-public:
-    ~BenchApp() override { JoinDrawThread(); }
-    int32_t Init() override { return 0; }
-    int32_t RunOnce() override { return 0; }
-    int32_t DrawFrame() override { return 1; }
-};
+using BenchApp = stationtest::BareApp;
 
 // A full board: every cell of the grid carries a bet.
 class FullGrid : public wsfwk_sdl2::TAppModule, public IRaravizeBets {

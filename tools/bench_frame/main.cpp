@@ -6,12 +6,12 @@
 // Usage (needs an X display; scripts/xvfb.sh starts one):
 //   station_bench_frame [seconds per run, default 5] [rounds, default 2]
 // FPS and CPU_FPS are passed on to both programs (defaults 60 and 1000).
+#include "ChildProgram.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -23,41 +23,22 @@ struct Result {
 
 Result RunOnce(const char* program, const std::string& size, int seconds)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
+    toolsupport::ChildRun run = toolsupport::RunChild(
+        program,
+        [&] {
+            setenv("TESTAPP_SIZE", size.c_str(), 1);
+            setenv("TESTAPP_SECONDS", std::to_string(seconds).c_str(), 1);
+            setenv("TESTAPP_EMPTY", "1", 1);
+            setenv("LOG_FILENAME", "/dev/null", 1);
+        },
+        false);
+    if (!run.started)
         return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        setenv("TESTAPP_SIZE", size.c_str(), 1);
-        setenv("TESTAPP_SECONDS", std::to_string(seconds).c_str(), 1);
-        setenv("TESTAPP_EMPTY", "1", 1);
-        setenv("DISABLE_REBOOT_ON_EXIT", "1", 1);
-        setenv("SHELL_CMD_RESTART", "true", 1);
-        setenv("SHELL_CMD_SHUTDOWN", "true", 1);
-        setenv("LOG_FILENAME", "/dev/null", 1);
-        execl(program, program, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string output;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        output.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
     Result r;
-    size_t at = output.find("RESULT ");
-    if (at != std::string::npos &&
-        std::sscanf(output.c_str() + at, "RESULT passes_per_s=%lf frames_per_s=%lf cpu_per_s=%lf", &r.passes, &r.frames,
-                    &r.cpu) == 3)
+    if (toolsupport::ParseFrameResult(run.output, r.passes, r.frames, r.cpu))
         r.ok = true;
     else
-        std::fprintf(stderr, "%s gave no result (status %d):\n%s\n", program, status, output.c_str());
+        std::fprintf(stderr, "%s gave no result (status %d):\n%s\n", program, run.status, run.output.c_str());
     return r;
 }
 

@@ -32,11 +32,7 @@ protected:
     bool UseParamSnapshot() const override { return mSnapshot; }
     void OnDBManagerCreated(TDBManager* manager) override
     {
-        stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
-        manager->server = db.Server();
-        manager->databaseName = db.Path();
-        manager->user = db.ScrambledUser();
-        manager->password = db.ScrambledPassword();
+        stationtest::PointAtTestDatabase(*manager);
         manager->connectWaitMs = 5000;
     }
 

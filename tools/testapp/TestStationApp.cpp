@@ -1,5 +1,8 @@
 #include "TestStationApp.h"
 
+#include "FilledTexture.h"
+#include "ProcessClock.h"
+
 #include "fwk/Platform.h"
 #include "gui/TAppGuiModule.h"
 #include "gui/TGuiComponent.h"
@@ -9,23 +12,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <sys/resource.h>
 
 using wsfwk_sdl2::TApplication;
 
 namespace {
 
-double CpuSeconds()
-{
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double WallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using toolsupport::CpuSeconds;
+using toolsupport::WallSeconds;
 
 // A block that fades in and out, to show that the frame runs.
 class Pulse : public TGuiComponent {
@@ -38,17 +31,8 @@ public:
     }
     int Load() override
     {
-        SDL_Renderer* renderer = GetGuiRenderer();
-        mpTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, mDstRect.w, mDstRect.h);
-        if (mpTexture == nullptr)
-            return -1;
-        SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-        SDL_SetRenderTarget(renderer, mpTexture);
-        SDL_SetRenderDrawColor(renderer, 200, 40, 40, 255);
-        SDL_RenderClear(renderer);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-        SDL_SetRenderTarget(renderer, previous);
-        return 0;
+        mpTexture = toolsupport::CreateFilledTexture(GetGuiRenderer(), mDstRect.w, mDstRect.h, {200, 40, 40, 255});
+        return mpTexture != nullptr ? 0 : -1;
     }
     void Update() override
     {

@@ -201,13 +201,16 @@ void TDBApplication::OnStoreValue(TAppParam* param, int mode)
     }
     // Taken now: Save clears the flags as soon as this returns, before a queued task runs.
     const int flags = param->GetFlags() | TakeFailedFlags(param);
-    const std::string caption = (flags & 2) ? param->GetCaption() : std::string();
-    const std::string description = (flags & 4) ? param->GetDescription() : std::string();
+    // One read of the record: another thread may be setting it while this store runs.
+    const std::shared_ptr<ParameterData> record = param->GetData();
+    const ParameterData::Values values = record ? record->GetValues() : ParameterData::Values();
+    const std::string caption = (flags & 2) ? values.caption : std::string();
+    const std::string description = (flags & 4) ? values.description : std::string();
     const std::string client = IdForDomain(param->GetDomain(), param->GetId());
     const std::string changer = GetAppId();
     const std::string name = param->GetName();
-    const std::string value = param->GetValue();
-    const std::string previousStored = param->GetStoredValue();
+    const std::string value = values.value;
+    const std::string previousStored = values.storedValue;
     const bool queued = !((mode & 4) || manager->IsDBThread());
     ForgetSnapshotEntry(name);
 
@@ -219,8 +222,8 @@ void TDBApplication::OnStoreValue(TAppParam* param, int mode)
             // The write failed: the value, restrictions and limits stay as they are in memory, and
             // the parameter is stored again at a later batch.
             RecordFailedStore(param, flags, previousStored, value);
-            if (queued && param->GetStoredValue() == value && param->GetData())
-                param->GetData()->storedValue = previousStored;
+            if (std::shared_ptr<ParameterData> data = queued ? param->GetData() : nullptr)
+                data->ReplaceStoredValue(value, previousStored);
             return;
         }
         param->BeginUpdate();
@@ -313,7 +316,7 @@ void TDBApplication::RetryFailedStores()
             continue;
         }
         // A batch's Save marked it stored after the failed write; it is not.
-        if (p->GetStoredValue() == f.value && p->GetData()) p->GetData()->storedValue = f.previousStored;
+        if (std::shared_ptr<ParameterData> data = p->GetData()) data->ReplaceStoredValue(f.value, f.previousStored);
         QueueForStore(p);
     }
 }

@@ -18,28 +18,29 @@ void NameThread(std::thread& t, const char* name)
     pthread_setname_np(t.native_handle(), name);
 }
 
-// Undoes what the failed attempt did in the transaction (it holds nothing else at that point:
-// every earlier task was committed, commit-retained or rolled back before this one started).
-void UndoAttempt(TGameDBSrv* p)
+// Ends the started transaction's work with step, keeping it open; a failing step is logged under
+// what and the transaction dropped, so the next task starts a fresh one.
+void RetainQuietly(TGameDBSrv* p, void (IBPP::ITransaction::*step)(), const char* what)
 {
     if (!p->transaction || !p->transaction->Started()) return;
     try {
-        p->transaction->RollbackRetain();
+        ((*p->transaction).*step)();
     } catch (const std::exception& e) {
-        Logf(0, 0, "Rolling back a failed DB task failed: %s", e.what());
+        Logf(0, 0, "%s failed: %s", what, e.what());
         p->transaction.clear();
     }
 }
 
+// Undoes what the failed attempt did in the transaction (it holds nothing else at that point:
+// every earlier task was committed, commit-retained or rolled back before this one started).
+void UndoAttempt(TGameDBSrv* p)
+{
+    RetainQuietly(p, &IBPP::ITransaction::RollbackRetain, "Rolling back a failed DB task");
+}
+
 void CommitRetainQuietly(TGameDBSrv* p)
 {
-    if (!p->transaction || !p->transaction->Started()) return;
-    try {
-        p->transaction->CommitRetain();
-    } catch (const std::exception& e) {
-        Logf(0, 0, "Commit-retaining after a failed DB task failed: %s", e.what());
-        p->transaction.clear();
-    }
+    RetainQuietly(p, &IBPP::ITransaction::CommitRetain, "Commit-retaining after a failed DB task");
 }
 
 void EnsureTransaction(TGameDBSrv* p, bool readCommitted)

@@ -120,16 +120,7 @@ void TGameDBSrv::EscapeQuotes(std::string& text)
 
 int TGameDBSrv::ExecuteSQL(const std::string& sql)
 {
-    try {
-        if (!statement) statement = IBPP::StatementFactory(database, transaction);
-        statement->Execute(sql);
-        return 1;
-    } catch (const std::exception& e) {
-        LogServiceFailure(e.what());
-    } catch (...) {
-        LogServiceFailure("unknown exception");
-    }
-    return 0;
+    return RunLogged([&] { statement->Execute(sql); });
 }
 
 void TGameDBSrv::ibppEventHandler(IBPP::IEvents* /*events*/, const std::string& name, int count)

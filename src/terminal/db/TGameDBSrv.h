@@ -70,6 +70,10 @@ public:
     // and gives its result, or def on any failure. RollbackTransaction passes through.
     template <class R, class F>
     R Execute(F&& fn, const R& def, bool fresh = false);
+    // The first column of the first row the query gives, with every argument bound by position;
+    // def when there is no row or on any failure.
+    template <class R, class... A>
+    R QueryValue(const R& def, const std::string& sql, const A&... args);
 
     // Fields used by the DB manager and the services (one thread at a time, see above).
     EventCallback eventCallback;
@@ -259,14 +263,18 @@ public:
 
 private:
     void LogServiceFailure(const char* what) const;
+    // Runs fn on the current statement (made when missing): 1 when it returned, 0 when it threw
+    // (logged).
+    template <class F>
+    int RunLogged(F&& fn);
 };
 
-template <class... A>
-int TGameDBSrv::RunBound(const std::string& sql, const A&... args)
+template <class F>
+int TGameDBSrv::RunLogged(F&& fn)
 {
     try {
         if (!statement) statement = IBPP::StatementFactory(database, transaction);
-        sqlbind::Run(statement, sql, args...);
+        fn();
         return 1;
     } catch (const std::exception& e) {
         LogServiceFailure(e.what());
@@ -274,6 +282,12 @@ int TGameDBSrv::RunBound(const std::string& sql, const A&... args)
         LogServiceFailure("unknown exception");
     }
     return 0;
+}
+
+template <class... A>
+int TGameDBSrv::RunBound(const std::string& sql, const A&... args)
+{
+    return RunLogged([&] { sqlbind::Run(statement, sql, args...); });
 }
 
 template <class R, class F>
@@ -294,4 +308,18 @@ R TGameDBSrv::Execute(F&& fn, const R& def, bool fresh)
         LogServiceFailure("unknown exception");
     }
     return def;
+}
+
+template <class R, class... A>
+R TGameDBSrv::QueryValue(const R& def, const std::string& sql, const A&... args)
+{
+    return Execute<R>(
+        [&](IBPP::Ptr<IBPP::IStatement>& st, IBPP::Ptr<IBPP::ITransaction>&) {
+            R result = def;
+            sqlbind::Run(st, sql, args...);
+            if (st->Fetch())
+                st->Get(1, result);
+            return result;
+        },
+        def);
 }

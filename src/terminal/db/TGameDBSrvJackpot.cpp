@@ -25,6 +25,25 @@ std::string TimeTextColumns(const std::string& column)
            "lpad(extract(minute from " + column + "), 2, '0'))";
 }
 
+// The gamble for the prize through procedure: RES_RESULT (-4 on failure), RES_CAPTION and
+// RES_WIN_CENTS of its row.
+template <class Bet>
+int Gamble(TGameDBSrv& db, const char* procedureQuery, const std::string& jackpotId, const std::string& clientId,
+           int16_t winFlag, const Bet& bet, int64_t& winCents, std::string& caption)
+{
+    return db.Execute<int>(
+        [&](StatementPtr& st, TransactionPtr&) {
+            int result = -4;
+            sqlbind::Run(st, procedureQuery, jackpotId, clientId, static_cast<int32_t>(winFlag), bet);
+            if (st->Fetch()) {
+                ReadResultAndCaption(st, result, caption);
+                st->Get(3, winCents);
+            }
+            return result;
+        },
+        -4);
+}
+
 } // namespace
 
 int TGameDBSrv::jBet(const std::string& jackpotId, const std::string& clientId, int64_t betCents, std::string& caption)
@@ -39,36 +58,16 @@ int TGameDBSrv::jBet(const std::string& jackpotId, const std::string& clientId, 
 int TGameDBSrv::jGamble(const std::string& jackpotId, const std::string& clientId, int16_t winFlag,
                         int64_t betCredits, int64_t& winCents, std::string& caption)
 {
-    return Execute<int>(
-        [&](StatementPtr& st, TransactionPtr&) {
-            int result = -4;
-            sqlbind::Run(st, "select RES_RESULT, RES_CAPTION, RES_WIN_CENTS from J_GAMBLE(?, ?, ?, ?);", jackpotId,
-                         clientId, static_cast<int32_t>(winFlag), betCredits);
-            if (st->Fetch()) {
-                ReadResultAndCaption(st, result, caption);
-                st->Get(3, winCents);
-            }
-            return result;
-        },
-        -4);
+    return Gamble(*this, "select RES_RESULT, RES_CAPTION, RES_WIN_CENTS from J_GAMBLE(?, ?, ?, ?);", jackpotId,
+                  clientId, winFlag, betCredits, winCents, caption);
 }
 
 int TGameDBSrv::jGamble2(const std::string& jackpotId, const std::string& clientId, int16_t winFlag,
                          double betCredits, int64_t& winCents, std::string& caption)
 {
-    return Execute<int>(
-        [&](StatementPtr& st, TransactionPtr&) {
-            int result = -4;
-            // The bet goes over as the same six-decimal text the procedure has always been sent.
-            sqlbind::Run(st, "select RES_RESULT, RES_CAPTION, RES_WIN_CENTS from J_GAMBLE2(?, ?, ?, ?);", jackpotId,
-                         clientId, static_cast<int32_t>(winFlag), MyUtils::FloatToStr(6, false, betCredits));
-            if (st->Fetch()) {
-                ReadResultAndCaption(st, result, caption);
-                st->Get(3, winCents);
-            }
-            return result;
-        },
-        -4);
+    // The bet goes over as the same six-decimal text the procedure has always been sent.
+    return Gamble(*this, "select RES_RESULT, RES_CAPTION, RES_WIN_CENTS from J_GAMBLE2(?, ?, ?, ?);", jackpotId,
+                  clientId, winFlag, MyUtils::FloatToStr(6, false, betCredits), winCents, caption);
 }
 
 int TGameDBSrv::jOnOff(const std::string& jackpotId, int16_t on, std::string& caption)

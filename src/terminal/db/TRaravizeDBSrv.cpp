@@ -53,28 +53,12 @@ const std::string& SelectBetsSql()
 
 int TRaravizeDBSrv::GetWinNumberForGame(uint64_t gameId)
 {
-    return Execute<int>(
-        [&](StatementPtr& st, TransactionPtr&) {
-            int result = -4;
-            sqlbind::Run(st, "SELECT cast(RES_WIN_NUM as INTEGER) FROM C_GET_WIN_NUM(?);", gameId);
-            if (st->Fetch())
-                st->Get(1, result);
-            return result;
-        },
-        -4);
+    return QueryValue(-4, "SELECT cast(RES_WIN_NUM as INTEGER) FROM C_GET_WIN_NUM(?);", gameId);
 }
 
 int TRaravizeDBSrv::GetWinCreditForGame(const std::string& client, uint64_t gameId)
 {
-    return Execute<int>(
-        [&](StatementPtr& st, TransactionPtr&) {
-            int result = -4;
-            sqlbind::Run(st, "SELECT cast(RES_WIN_CRE as INTEGER) FROM C_GET_WIN_CRE(?,'RARAVIZE',?);", client, gameId);
-            if (st->Fetch())
-                st->Get(1, result);
-            return result;
-        },
-        -4);
+    return QueryValue(-4, "SELECT cast(RES_WIN_CRE as INTEGER) FROM C_GET_WIN_CRE(?,'RARAVIZE',?);", client, gameId);
 }
 
 int64_t TRaravizeDBSrv::IsClientInGame(const std::string& client, std::string* wheelHost)
@@ -95,29 +79,12 @@ int64_t TRaravizeDBSrv::IsClientInGame(const std::string& client, std::string* w
 
 int TRaravizeDBSrv::RegisterClient(const std::string& client, uint64_t gameId, int credits, int languageId)
 {
-    return Execute<int>(
-        [&](StatementPtr& st, TransactionPtr&) {
-            int result = -4;
-            sqlbind::Run(st, "SELECT cast(RESULT as INTEGER) FROM C_REG (?,?,?,?)", client, gameId, credits,
-                         languageId);
-            if (st->Fetch())
-                st->Get(1, result);
-            return result;
-        },
-        -4);
+    return QueryValue(-4, "SELECT cast(RESULT as INTEGER) FROM C_REG (?,?,?,?)", client, gameId, credits, languageId);
 }
 
 int TRaravizeDBSrv::UnregisterClient(const std::string& client, uint64_t gameId)
 {
-    return Execute<int>(
-        [&](StatementPtr& st, TransactionPtr&) {
-            int result = -4;
-            sqlbind::Run(st, "SELECT cast(RESULT as INTEGER) FROM C_UNREG(?,?);", client, gameId);
-            if (st->Fetch())
-                st->Get(1, result);
-            return result;
-        },
-        -4);
+    return QueryValue(-4, "SELECT cast(RESULT as INTEGER) FROM C_UNREG(?,?);", client, gameId);
 }
 
 int TRaravizeDBSrv::SaveClientBets(const std::string& client, uint64_t gameId, int64_t credits, int lateSeconds)

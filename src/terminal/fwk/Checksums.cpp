@@ -96,17 +96,6 @@ std::string DigestHex(const EVP_MD* md, const std::string& prefix, const void* d
     return HexEncode(out, outLength, false);
 }
 
-int HexNibble(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The process-wide generator, seeded once from the random device. Every word passes through the
 // 0..0x7FFFFFFF distribution, so its top bit is always clear.
 struct MainEngine {
@@ -254,13 +243,24 @@ std::string HexEncode(const void* data, std::size_t length, bool upperCase)
     return out;
 }
 
+int HexDigitOf(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 std::size_t HexDecode(const std::string& text, uint8_t* bytes)
 {
     const std::string padded = (text.size() % 2) ? "0" + text : text;
     const std::size_t count = padded.size() / 2;
     for (std::size_t i = 0; i < count; ++i) {
-        const int hi = HexNibble(padded[2 * i]);
-        const int lo = HexNibble(padded[2 * i + 1]);
+        const int hi = HexDigitOf(padded[2 * i]);
+        const int lo = HexDigitOf(padded[2 * i + 1]);
         // As a base-16 read of the pair: a bad first digit reads nothing, a bad second stops after one.
         if (hi < 0)
             bytes[i] = 0;

@@ -36,6 +36,8 @@ std::string SHA256WithPrefix(const void* data, std::size_t length, const std::st
 
 // Two hexadecimal digits per byte, high nibble first.
 std::string HexEncode(const void* data, std::size_t length, bool upperCase);
+// The value of one hexadecimal digit (either case); -1 for any other character.
+int HexDigitOf(char c);
 // Hexadecimal text to bytes; an odd-length text is read with a "0" in front. bytes must hold
 // (text.size() + 1) / 2 bytes. Returns the number of bytes written.
 std::size_t HexDecode(const std::string& text, uint8_t* bytes);

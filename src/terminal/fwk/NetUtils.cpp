@@ -89,6 +89,22 @@ bool ReadMac(int fd, const ifreq& entry, char* macText, uint8_t* macBytes)
     return true;
 }
 
+// A datagram socket and the interface list read through it, for the look-ups below.
+struct InterfaceList {
+    Socket sock{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
+    std::vector<ifreq> entries;
+    bool ok = sock.ok() && ListInterfaces(sock.fd(), entries);
+
+    const ifreq* Find(const char* name) const
+    {
+        for (const auto& entry : entries) {
+            if (SameName(entry.ifr_name, name))
+                return &entry;
+        }
+        return nullptr;
+    }
+};
+
 int64_t NowMicros()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -112,32 +128,25 @@ int GetMacAddress(const char* name, char* macText, uint8_t* macBytes)
 {
     if (!name || (!macText && !macBytes))
         return -1;
-    Socket sock(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!sock.ok())
+    InterfaceList list;
+    if (!list.ok)
         return -1;
-    std::vector<ifreq> entries;
-    if (!ListInterfaces(sock.fd(), entries))
-        return -1;
-    for (const auto& entry : entries) {
-        if (SameName(entry.ifr_name, name))
-            return ReadMac(sock.fd(), entry, macText, macBytes) ? 0 : -1;
-    }
-    return 1;
+    const ifreq* entry = list.Find(name);
+    if (!entry)
+        return 1;
+    return ReadMac(list.sock.fd(), *entry, macText, macBytes) ? 0 : -1;
 }
 
 int GetInterfaceByIP(const char* address, char* interfaceName, char* macText, uint8_t* macBytes)
 {
     if (!address || (!macText && !macBytes))
         return -1;
-    Socket sock(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!sock.ok())
+    InterfaceList list;
+    if (!list.ok)
         return -1;
-    std::vector<ifreq> entries;
-    if (!ListInterfaces(sock.fd(), entries))
-        return -1;
-    for (const auto& entry : entries) {
+    for (const auto& entry : list.entries) {
         std::string dotted;
-        if (!ReadAddress(sock.fd(), entry, dotted))
+        if (!ReadAddress(list.sock.fd(), entry, dotted))
             return -1;
         if (dotted != address)
             continue;
@@ -145,7 +154,7 @@ int GetInterfaceByIP(const char* address, char* interfaceName, char* macText, ui
             std::memcpy(interfaceName, entry.ifr_name, IFNAMSIZ);
             interfaceName[IFNAMSIZ - 1] = '\0';
         }
-        return ReadMac(sock.fd(), entry, macText, macBytes) ? 0 : -1;
+        return ReadMac(list.sock.fd(), entry, macText, macBytes) ? 0 : -1;
     }
     return 1;
 }
@@ -179,32 +188,24 @@ int GetInterfaceIP(std::string& name, std::string& address)
         if (name.empty())
             return -1;
     }
-    Socket sock(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!sock.ok())
+    InterfaceList list;
+    if (!list.ok)
         return -1;
-    std::vector<ifreq> entries;
-    if (!ListInterfaces(sock.fd(), entries))
-        return -1;
-    for (const auto& entry : entries) {
-        if (!SameName(entry.ifr_name, name.c_str()))
-            continue;
-        return ReadAddress(sock.fd(), entry, address) ? 0 : -1;
-    }
-    return 1;
+    const ifreq* entry = list.Find(name.c_str());
+    if (!entry)
+        return 1;
+    return ReadAddress(list.sock.fd(), *entry, address) ? 0 : -1;
 }
 
 std::vector<std::string> GetIPAddresses()
 {
     std::vector<std::string> out;
-    Socket sock(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!sock.ok())
+    InterfaceList list;
+    if (!list.ok)
         return out;
-    std::vector<ifreq> entries;
-    if (!ListInterfaces(sock.fd(), entries))
-        return out;
-    for (const auto& entry : entries) {
+    for (const auto& entry : list.entries) {
         std::string dotted;
-        if (ReadAddress(sock.fd(), entry, dotted))
+        if (ReadAddress(list.sock.fd(), entry, dotted))
             out.push_back(dotted);
     }
     return out;

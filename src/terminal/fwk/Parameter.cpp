@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -64,9 +65,10 @@ Parameter::Parameter() = default;
 
 Parameter::Parameter(const std::string& id) : mId(id) {}
 
-Parameter::Parameter(const Parameter& other) : ParamChangeListener(), mId(other.mId), mUpdateDepth(other.mUpdateDepth)
+Parameter::Parameter(const Parameter& other)
+    : ParamChangeListener(), mId(other.mId), mUpdateDepth(other.mUpdateDepth.load())
 {
-    SetData(other.mData);
+    SetData(other.GetData());
 }
 
 Parameter& Parameter::operator=(const Parameter& other)
@@ -78,8 +80,14 @@ Parameter& Parameter::operator=(const Parameter& other)
 
 Parameter::~Parameter()
 {
-    if (mData)
-        mData->RemoveListener(this);
+    if (std::shared_ptr<ParameterData> data = GetData())
+        data->RemoveListener(this);
+}
+
+std::shared_ptr<ParameterData> Parameter::GetData() const
+{
+    std::lock_guard<std::mutex> lock(mDataMutex);
+    return mData;
 }
 
 int Parameter::IdDomain(const std::string& id, const std::string& appId)
@@ -102,19 +110,25 @@ int Parameter::GetIdDomain(const std::string& appId) const
 
 void Parameter::Report(int flags)
 {
-    if (mData)
-        mData->Notify(flags);
-    mFlags |= flags;
+    ReportOn(GetData(), flags);
 }
 
-const std::string& Parameter::GetValue() const
+void Parameter::ReportOn(const std::shared_ptr<ParameterData>& data, int flags)
 {
-    return mData ? mData->value : kEmptyString;
+    if (data)
+        data->Notify(flags);
+    mFlags.fetch_or(flags);
+}
+
+std::string Parameter::GetValue() const
+{
+    std::shared_ptr<ParameterData> data = GetData();
+    return data ? data->GetValue() : std::string();
 }
 
 long Parameter::AsInt(long def) const
 {
-    const std::string& v = GetValue();
+    const std::string v = GetValue();
     if (v.empty())
         return def;
     errno = 0;
@@ -127,7 +141,7 @@ long Parameter::AsInt(long def) const
 
 double Parameter::AsDouble(double def) const
 {
-    const std::string& v = GetValue();
+    const std::string v = GetValue();
     if (v.empty())
         return def;
     double d;
@@ -138,7 +152,7 @@ double Parameter::AsDouble(double def) const
 
 bool Parameter::IsInt() const
 {
-    const std::string& v = GetValue();
+    const std::string v = GetValue();
     if (v.empty())
         return true;
     errno = 0;
@@ -149,7 +163,7 @@ bool Parameter::IsInt() const
 
 bool Parameter::IsDouble() const
 {
-    const std::string& v = GetValue();
+    const std::string v = GetValue();
     if (v.empty())
         return true;
     double d;
@@ -160,143 +174,160 @@ bool Parameter::IsDouble() const
 void Parameter::SetValue(const std::string& value)
 {
     int change = 0;
+    std::shared_ptr<ParameterData> data;
     if (IsNull()) {
         CreateData();
-        if (mData) {
-            mData->storedValue = value;
-            mData->value = value;
-            change = ParamChangeListener::PP_ALL;
-        }
-    } else if (mData && value != mData->value && IsAllowed(value)) {
-        mData->value = value;
-        change = ParamChangeListener::PP_VALUE;
+        data = GetData();
+        if (data)
+            change = data->SetFirstValue(value);
+    } else {
+        data = GetData();
+        if (data)
+            change = data->SetValue(value);
     }
-    Report(change);
+    ReportOn(data, change);
 }
 
-const std::string& Parameter::GetStoredValue() const
+std::string Parameter::GetStoredValue() const
 {
-    return mData ? mData->storedValue : kEmptyString;
+    std::shared_ptr<ParameterData> data = GetData();
+    return data ? data->GetStoredValue() : std::string();
 }
 
 void Parameter::MarkStored()
 {
-    if (mData && mData->storedValue != mData->value) {
-        mData->storedValue = mData->value;
-        mData->Notify(ParamChangeListener::PP_STORED_VALUE);
+    if (std::shared_ptr<ParameterData> data = GetData()) {
+        if (const int change = data->MarkStored())
+            data->Notify(change);
     }
-    mFlags = 0;
+    mFlags.store(0);
 }
 
 void Parameter::Revert()
 {
-    if (mData)
-        SetValue(std::string(mData->storedValue));
-    mFlags = 0;
+    if (std::shared_ptr<ParameterData> data = GetData())
+        SetValue(data->GetStoredValue());
+    mFlags.store(0);
 }
 
 bool Parameter::IsStoredValueChanged() const
 {
-    return mData && mData->value != mData->storedValue;
+    std::shared_ptr<ParameterData> data = GetData();
+    return data && data->IsStoredValueChanged();
 }
 
-const std::string& Parameter::GetCaption() const
+std::string Parameter::GetCaption() const
 {
-    return mData ? mData->caption : kEmptyString;
+    std::shared_ptr<ParameterData> data = GetData();
+    return data ? data->GetCaption() : std::string();
 }
 
-const std::string& Parameter::GetDescription() const
+std::string Parameter::GetDescription() const
 {
-    return mData ? mData->description : kEmptyString;
+    std::shared_ptr<ParameterData> data = GetData();
+    return data ? data->GetDescription() : std::string();
 }
 
 void Parameter::SetCaption(const std::string& caption)
 {
-    if (!mData || mData->caption == caption)
-        return;
-    mData->caption = caption;
-    Report(ParamChangeListener::PP_CAPTION);
+    if (std::shared_ptr<ParameterData> data = GetData())
+        ReportOn(data, data->SetCaption(caption));
 }
 
 void Parameter::SetDescription(const std::string& description)
 {
-    if (!mData || mData->description == description)
-        return;
-    mData->description = description;
-    Report(ParamChangeListener::PP_DESCRIPTION);
+    if (std::shared_ptr<ParameterData> data = GetData())
+        ReportOn(data, data->SetDescription(description));
 }
 
 int64_t Parameter::GetRestrictions() const
 {
-    return mData ? mData->restrictions : 0;
+    std::shared_ptr<ParameterData> data = GetData();
+    return data ? data->GetRestrictions() : 0;
 }
 
 void Parameter::SetRestrictions(int64_t restrictions)
 {
-    if (!mData || mData->restrictions == restrictions)
-        return;
-    mData->restrictions = restrictions;
-    Report(ParamChangeListener::PP_RESTRICTIONS);
+    if (std::shared_ptr<ParameterData> data = GetData())
+        ReportOn(data, data->SetRestrictions(restrictions));
 }
 
-const ParameterLimits& Parameter::GetLimits() const
+ParameterLimits Parameter::GetLimits() const
 {
-    return mData ? mData->limits : kEmptyLimits;
+    std::shared_ptr<ParameterData> data = GetData();
+    return data ? data->GetLimits() : kEmptyLimits;
 }
 
 void Parameter::SetLimits(const std::string& text)
 {
-    if (mData)
-        mData->ParseLimits(text);
+    if (std::shared_ptr<ParameterData> data = GetData())
+        data->ParseLimits(text);
 }
 
 bool Parameter::IsAllowed(const std::string& value) const
 {
-    if (!mData || !mData->limits.HasEntries())
-        return true;
-    return mData->limits.IsAllowed(value);
+    std::shared_ptr<ParameterData> data = GetData();
+    return !data || data->IsAllowed(value);
 }
 
 void Parameter::BeginUpdate()
 {
-    if (mUpdateDepth++ == 0 && mData)
-        mData->BeginCollect();
+    if (mUpdateDepth.fetch_add(1) == 0) {
+        if (std::shared_ptr<ParameterData> data = GetData())
+            data->BeginCollect();
+    }
 }
 
 int Parameter::EndUpdate()
 {
-    if (mUpdateDepth == 0)
+    // An unmatched EndUpdate leaves the depth at 0.
+    int depth = mUpdateDepth.load();
+    do {
+        if (depth == 0)
+            return 0;
+    } while (!mUpdateDepth.compare_exchange_weak(depth, depth - 1));
+    if (depth != 1)
         return 0;
-    if (--mUpdateDepth != 0 || !mData)
+    std::shared_ptr<ParameterData> data = GetData();
+    if (!data)
         return 0;
-    const int flags = mData->EndCollect();
-    mFlags |= flags;
+    const int flags = data->EndCollect();
+    mFlags.fetch_or(flags);
     return flags;
 }
 
 int Parameter::SetData(const std::shared_ptr<ParameterData>& data)
 {
-    if (data == mData)
+    // Held here: `data` may refer to a handle that goes away with the old record's last listener.
+    std::shared_ptr<ParameterData> incoming = data;
+    std::shared_ptr<ParameterData> old = GetData();
+    if (incoming == old)
         return 0;
-    if (mUpdateDepth > 0) {
-        if (!mData) {
-            if (data)
-                data->BeginCollect();
+    if (mUpdateDepth.load() > 0) {
+        if (!old) {
+            if (incoming)
+                incoming->BeginCollect();
         } else {
-            mData->EndCollect();
+            old->EndCollect();
         }
     }
-    const int change = (mData && data) ? mData->Compare(*data) : ParamChangeListener::PP_ALL;
-    // `data` may refer to a handle that goes away with the old record's last listener.
-    std::shared_ptr<ParameterData> keep = data;
-    if (mData)
-        mData->RemoveListener(this);
-    mData = keep;
-    if (mData) {
-        mData->AddListener(this);
-        mData->Notify(change);
+    const int change = (old && incoming) ? old->Compare(*incoming) : ParamChangeListener::PP_ALL;
+    {
+        std::lock_guard<std::mutex> lock(mDataMutex);
+        // The record really replaced: another thread may have swapped it since it was read above.
+        old = std::exchange(mData, incoming);
     }
-    mFlags |= change;
+    if (old)
+        old->RemoveListener(this);
+    if (incoming) {
+        incoming->AddListener(this);
+        // When another thread has replaced the record meanwhile, its swap may have taken this
+        // handle off `incoming` before it was added; a handle stays listed only with its own record.
+        if (GetData() != incoming)
+            incoming->RemoveListener(this);
+        incoming->Notify(change);
+    }
+    mFlags.fetch_or(change);
     return change;
 }
 
@@ -313,22 +344,25 @@ int Parameter::ReleaseData()
 int Parameter::Assign(const Parameter& other)
 {
     mId = other.mId;
-    return SetData(other.mData);
+    return SetData(other.GetData());
 }
 
 int Parameter::ShareData(const Parameter& other)
 {
-    return SetData(other.mData);
+    return SetData(other.GetData());
 }
 
 int Parameter::CopyFrom(const Parameter& other)
 {
+    // One read of the other's record, so that value, texts and limits belong together.
+    const std::shared_ptr<ParameterData> source = other.GetData();
+    const ParameterData::Values v = source ? source->GetValues() : ParameterData::Values();
     BeginUpdate();
-    SetValue(other.GetValue());
-    SetDescription(other.GetDescription());
-    SetCaption(other.GetCaption());
-    SetRestrictions(other.GetRestrictions());
-    if (mData)
-        mData->limits = other.GetLimits();
+    SetValue(v.value);
+    SetDescription(v.description);
+    SetCaption(v.caption);
+    SetRestrictions(v.restrictions);
+    if (std::shared_ptr<ParameterData> data = GetData())
+        data->SetLimits(v.limits);
     return EndUpdate();
 }

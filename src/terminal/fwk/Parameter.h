@@ -2,9 +2,16 @@
 // A handle on a shared parameter value record, bound to the domain id the value belongs to.
 // It reports every change as change flags (ParamChangeListener bits) to all handles of the
 // record and accumulates its own flags until the value is marked stored or reverted.
+//
+// Threads: any thread may read and set a parameter. The getters return copies taken under the
+// record's value lock; listeners are told after that lock is released, on the thread that made
+// the change. The handle's record pointer and its change flags may also be replaced or updated
+// from several threads at once (a store on the DB thread while the main thread sets the value).
 #include "fwk/ParameterData.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class Parameter : public ParamChangeListener {
@@ -26,36 +33,37 @@ public:
     int GetIdDomain(const std::string& appId) const;
     static int IdDomain(const std::string& id, const std::string& appId);
 
-    const std::string& GetValue() const;
-    const std::string& AsString() const { return GetValue(); }
+    std::string GetValue() const;
+    std::string AsString() const { return GetValue(); }
     long AsInt(long def = 0) const;
     double AsDouble(double def = 0.0) const;
     bool IsInt() const;
     bool IsDouble() const;
 
-    const std::string& GetStoredValue() const;
+    std::string GetStoredValue() const;
     void MarkStored();
     void Revert();
     bool IsStoredValueChanged() const;
 
-    const std::string& GetCaption() const;
-    const std::string& GetDescription() const;
+    std::string GetCaption() const;
+    std::string GetDescription() const;
     void SetCaption(const std::string& caption);
     void SetDescription(const std::string& description);
     int64_t GetRestrictions() const;
     void SetRestrictions(int64_t restrictions);
     int64_t HasRestriction(int64_t mask) const { return GetRestrictions() & mask; }
-    const ParameterLimits& GetLimits() const;
+    ParameterLimits GetLimits() const;
     void SetLimits(const std::string& text);
     bool IsAllowed(const std::string& value) const;
 
-    int GetFlags() const { return mFlags; }
+    int GetFlags() const { return mFlags.load(); }
     void BeginUpdate();
     int EndUpdate();
-    int GetUpdateDepth() const { return mUpdateDepth; }
+    int GetUpdateDepth() const { return mUpdateDepth.load(); }
 
     int SetData(const std::shared_ptr<ParameterData>& data);
-    const std::shared_ptr<ParameterData>& GetData() const { return mData; }
+    // The record as it is now; the copy keeps it alive while the caller uses it.
+    std::shared_ptr<ParameterData> GetData() const;
     int CreateData();
     int ReleaseData();
     int Assign(const Parameter& other);
@@ -72,8 +80,13 @@ protected:
     void SetIdInternal(const std::string& id) { mId = id; }
 
 private:
+    // Notify on the record that was changed and gather into the own flags.
+    void ReportOn(const std::shared_ptr<ParameterData>& data, int flags);
+
     std::string mId;
-    int mUpdateDepth = 0;
-    int mFlags = 0;
+    std::atomic<int> mUpdateDepth{0};
+    std::atomic<int> mFlags{0};
+    // Guards only the pointer itself (not the record): never held while calling out.
+    mutable std::mutex mDataMutex;
     std::shared_ptr<ParameterData> mData;
 };

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,24 @@ public:
     virtual void OnParamChanged(int /*flags*/) {}
 };
 
+// Threads: the main, draw and DB threads read and write one record at once (the DB thread
+// stores batches and loads values into records). Every value field and the stored value sit
+// behind the record's own mutex, taken for one call at a time: getters hand out copies and a
+// setter compares and assigns in one step, so no reader sees a half-assigned string. The setters
+// do not tell the listeners; the handle that changed the record calls Notify once the value
+// lock is released, because a listener may read or set the record again.
 class ParameterData {
 public:
+    // The value fields as they were at one moment, read under one lock (what a store writes).
+    struct Values {
+        std::string value;
+        std::string storedValue;
+        std::string caption;
+        std::string description;
+        int64_t restrictions = 0;
+        ParameterLimits limits;
+    };
+
     ParameterData();
     virtual ~ParameterData();
     ParameterData(const ParameterData&) = delete;
@@ -46,8 +63,10 @@ public:
     size_t GetListenerCount() const;
 
     // Tells every listener (in order, under the recursive listener lock) unless flags is 0;
-    // while collecting, only gathers them.
+    // while collecting, only gathers them. Never called with the value lock held.
     void Notify(int flags);
+    // Starts collecting unless a batch is already collecting on this record: the flags that
+    // batch gathered so far must not be thrown away.
     void BeginCollect();
     // Ends collecting and tells the listeners what was gathered; returns it.
     int EndCollect();
@@ -56,21 +75,47 @@ public:
     // Bits of the fields that differ: 1 value, 2 caption, 4 description, 8 restrictions.
     int Compare(const ParameterData& other) const;
 
-    const ParameterLimits& GetLimits() const { return limits; }
-    void SetLimits(const ParameterLimits& l) { limits = l; }
+    // ---- reading: copies, each taken under the value lock --------------------------------------
+    std::string GetValue() const;
+    std::string GetStoredValue() const;
+    std::string GetCaption() const;
+    std::string GetDescription() const;
+    int64_t GetRestrictions() const;
+    ParameterLimits GetLimits() const;
+    Values GetValues() const;
+    bool IsStoredValueChanged() const;
+    // True when the limits have no entries or accept the value.
+    bool IsAllowed(const std::string& value) const;
+
+    // ---- writing: each returns the change flags of what it changed (0 for nothing) -------------
+    // value := text when it differs and the limits allow it (1).
+    int SetValue(const std::string& value);
+    // value and stored value := text, as a fresh record takes its first value (31).
+    int SetFirstValue(const std::string& value);
+    int SetCaption(const std::string& caption);
+    int SetDescription(const std::string& description);
+    int SetRestrictions(int64_t restrictions);
+    // stored value := value (16 when that changed it).
+    int MarkStored();
+    // Puts back `replacement` as the stored value when it is still `expected`, without telling
+    // anyone (a store that failed after it was already marked stored); true when it did.
+    bool ReplaceStoredValue(const std::string& expected, const std::string& replacement);
+    void SetLimits(const ParameterLimits& limits);
     void ParseLimits(const std::string& text);
 
     // Live records in the process.
     static int32_t GetInstanceCount();
 
-    ParameterLimits limits;
-    std::string storedValue;
-    std::string value;
-    std::string caption;
-    std::string description;
-    int64_t restrictions = 0;
-
 private:
     mutable ThreadSafeProperty<std::vector<ParamChangeListener*>> mListeners;
     std::atomic<int32_t> mCollect{-1};
+
+    // Guards the fields below; held only to copy, compare or assign them, never around a call out.
+    mutable std::mutex mValueMutex;
+    ParameterLimits mLimits;
+    std::string mStoredValue;
+    std::string mValue;
+    std::string mCaption;
+    std::string mDescription;
+    int64_t mRestrictions = 0;
 };

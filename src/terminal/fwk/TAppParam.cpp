@@ -42,7 +42,8 @@ TAppParam::~TAppParam()
 
 TParamMan* TAppParam::GetManager() const
 {
-    return mManager ? mManager : TParamMan::Current();
+    TParamMan* manager = mManager.load();
+    return manager ? manager : TParamMan::Current();
 }
 
 int TAppParam::AddListenerEntry(Listener function, int priority)
@@ -139,8 +140,8 @@ const std::string& TAppParam::GetSourceId() const
 {
     const TAppParam* p = this;
     // A chain is at most cache -> own -> group -> global; the bound only guards against a loop.
-    for (int hops = 0; p->mLinked && hops < 16; ++hops)
-        p = p->mLinked;
+    for (int hops = 0; p->mLinked.load() && hops < 16; ++hops)
+        p = p->mLinked.load();
     return p->GetId();
 }
 

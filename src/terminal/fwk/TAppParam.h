@@ -9,6 +9,7 @@
 #include "fwk/Parameter.h"
 #include "fwk/ThreadSafeProperty.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,18 +43,18 @@ public:
     static std::set<std::string> ReportedNames;
 
     const std::string& GetName() const { return mName; }
-    int GetDomain() const { return mDomain; }
-    void SetDomain(int domain) { mDomain = domain; }
-    int GetWriteDomain() const { return mWriteDomain; }
-    void SetWriteDomain(int domain) { mWriteDomain = domain; }
-    bool IsReadOnly() const { return mReadOnly; }
-    void SetReadOnly(bool on) { mReadOnly = on; }
+    int GetDomain() const { return mDomain.load(); }
+    void SetDomain(int domain) { mDomain.store(domain); }
+    int GetWriteDomain() const { return mWriteDomain.load(); }
+    void SetWriteDomain(int domain) { mWriteDomain.store(domain); }
+    bool IsReadOnly() const { return mReadOnly.load(); }
+    void SetReadOnly(bool on) { mReadOnly.store(on); }
     bool IsReported() const { return mReported; }
-    bool GetNoChangeLog() const { return mNoChangeLog; }
-    void SetNoChangeLog(bool on) { mNoChangeLog = on; }
+    bool GetNoChangeLog() const { return mNoChangeLog.load(); }
+    void SetNoChangeLog(bool on) { mNoChangeLog.store(on); }
     // A secret value (credentials) is never shown by diagnostics.
-    bool IsSecret() const { return mSecret; }
-    void SetSecret(bool on) { mSecret = on; }
+    bool IsSecret() const { return mSecret.load(); }
+    void SetSecret(bool on) { mSecret.store(on); }
 
     // Adds a listener by priority (higher first, equal ones in order of adding); returns its id.
     // A function returning bool may stop the listeners after it; one returning nothing never does.
@@ -80,8 +81,8 @@ public:
 
     void LinkTo(TAppParam* other);
     void Unlink();
-    bool IsLinked() const { return mLinked != nullptr; }
-    TAppParam* GetLinked() const { return mLinked; }
+    bool IsLinked() const { return mLinked.load() != nullptr; }
+    TAppParam* GetLinked() const { return mLinked.load(); }
     // Id of the parameter at the end of the link chain (the own id when not linked).
     const std::string& GetSourceId() const;
     int GetSourceIdDomain(const std::string& appId) const;
@@ -111,24 +112,26 @@ private:
         int priority;
     };
     int AddListenerEntry(Listener function, int priority);
-    void SetManagerInternal(TParamMan* manager) { mManager = manager; }
+    void SetManagerInternal(TParamMan* manager) { mManager.store(manager); }
     // Points the link elsewhere without touching the shared record (used when a link target
     // leaves the cache).
-    void RedirectLink(TAppParam* target) { mLinked = target; }
+    void RedirectLink(TAppParam* target) { mLinked.store(target); }
     void SetIdForRename(const std::string& id) { SetIdInternal(id); }
 
+    // The small fields below are set by the manager on whichever thread hands the parameter
+    // out and read by stores on the DB thread, hence atomic.
     const std::string mName;
-    int mDomain = CACHE;
-    int mWriteDomain = GROUP;
+    std::atomic<int> mDomain{CACHE};
+    std::atomic<int> mWriteDomain{GROUP};
     mutable std::mutex mListenerMutex;
     std::shared_ptr<const std::vector<Entry>> mListeners;   // replaced whole on change
-    bool mReadOnly = false;
+    std::atomic<bool> mReadOnly{false};
     const bool mReported;
-    TAppParam* mLinked = nullptr;
-    int mLastListenerId = 0;
-    bool mNoChangeLog = false;
-    bool mSecret = false;
-    TParamMan* mManager = nullptr;
+    std::atomic<TAppParam*> mLinked{nullptr};
+    int mLastListenerId = 0;   // under mListenerMutex
+    std::atomic<bool> mNoChangeLog{false};
+    std::atomic<bool> mSecret{false};
+    std::atomic<TParamMan*> mManager{nullptr};
 };
 
 } // namespace wsfwk_sdl2

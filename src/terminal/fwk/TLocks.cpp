@@ -164,6 +164,12 @@ void TLocks::SetListener(TLockListener* listener)
     mListener = listener;
 }
 
+TLockListener* TLocks::CurrentListener() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    return mListener;
+}
+
 void TLocks::SetActionBus(wsfwk_sdl2::TActionMan* bus)
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
@@ -227,11 +233,7 @@ void TLocks::SetLockStateAtLevel(int level, bool locked, bool force)
     LogChange(e, level, locked);
     PostActions(e, locked);
 
-    TLockListener* listener;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mMutex);
-        listener = mListener;
-    }
+    TLockListener* listener = CurrentListener();
     if (!listener)
         return;
     if (after == 0)
@@ -275,11 +277,7 @@ void TLocks::SetAll(int n, bool locked)
     }
     if (before == after)
         return;
-    TLockListener* listener;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mMutex);
-        listener = mListener;
-    }
+    TLockListener* listener = CurrentListener();
     if (!listener)
         return;
     if (after == 0)

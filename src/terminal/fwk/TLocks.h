@@ -154,6 +154,8 @@ private:
     static void StoreActions(TLockEntry& entry, const char* onLock, const char* onUnlock);
     void PostActions(const TLockEntry& entry, bool locked) const;
     void LogChange(const TLockEntry& entry, int level, bool locked) const;
+    // Read under the lock, called outside it.
+    TLockListener* CurrentListener() const;
 
     const std::string mName;
     const int32_t mId;

@@ -460,28 +460,34 @@ int Log(int32_t level, int64_t code, const std::string& text)
     return log ? log->Log(level, code, text) : -1;
 }
 
-int Logf(int32_t level, int64_t code, const char* format, ...)
+namespace {
+
+int WriteFormatted(uint8_t color, int32_t level, int64_t code, const char* format, va_list args)
 {
     auto* log = GetGlobalLogManager();
     if (!log || !format)
         return -1;
+    return log->WriteLog(color, level, code, wsfwk_sdl2::FormatMessage(format, args));
+}
+
+} // namespace
+
+int Logf(int32_t level, int64_t code, const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    std::string text = wsfwk_sdl2::FormatMessage(format, args);
+    const int result = WriteFormatted(0, level, code, format, args);
     va_end(args);
-    return log->WriteLog(0, level, code, text);
+    return result;
 }
 
 int LogColorf(uint8_t color, int32_t level, int64_t code, const char* format, ...)
 {
-    auto* log = GetGlobalLogManager();
-    if (!log || !format)
-        return -1;
     va_list args;
     va_start(args, format);
-    std::string text = wsfwk_sdl2::FormatMessage(format, args);
+    const int result = WriteFormatted(color, level, code, format, args);
     va_end(args);
-    return log->WriteLog(color, level, code, text);
+    return result;
 }
 
 int LogPoll()

@@ -11,6 +11,15 @@ namespace wsfwk_sdl2 {
 namespace {
 constexpr std::size_t kMaxFormat = 2000;
 constexpr std::size_t kNameBuffer = 2048;
+
+// A name formatted into a bounded buffer; false (and nothing to set) for a missing or overlong format.
+bool FormatName(char (&buffer)[kNameBuffer], const char* format, va_list args)
+{
+    if (!format || std::strlen(format) > kMaxFormat)
+        return false;
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    return true;
+}
 } // namespace
 
 TSAState::TSAState(void* owner) : mCreationTime(MyUtils::GetTicks()), mOwner(owner) {}
@@ -45,14 +54,13 @@ void TSAState::SetName(const std::string& name)
 
 void TSAState::SetNamef(const char* format, ...)
 {
-    if (!format || std::strlen(format) > kMaxFormat)
-        return;
     char buffer[kNameBuffer];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    const bool formatted = FormatName(buffer, format, args);
     va_end(args);
-    SetName(buffer);
+    if (formatted)
+        SetName(buffer);
 }
 
 void TSAState::SetId(int64_t id, const std::string& name)
@@ -65,14 +73,13 @@ void TSAState::SetId(int64_t id, const std::string& name)
 
 void TSAState::SetIdf(int64_t id, const char* format, ...)
 {
-    if (!format || std::strlen(format) > kMaxFormat)
-        return;
     char buffer[kNameBuffer];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    const bool formatted = FormatName(buffer, format, args);
     va_end(args);
-    SetId(id, buffer);
+    if (formatted)
+        SetId(id, buffer);
 }
 
 } // namespace wsfwk_sdl2

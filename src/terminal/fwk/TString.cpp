@@ -1,5 +1,7 @@
 #include "fwk/TString.h"
 
+#include "fwk/Checksums.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -372,13 +374,8 @@ bool TString::ParseHex(int& out) const
 
 int TString::HexDigitValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
+    const int value = HexDigitOf(c);
+    return value < 0 ? 0 : value;
 }
 
 bool TString::GetHexByteAt(int pos, unsigned char& out) const

@@ -3,6 +3,7 @@
 #include "fwk/ImageCache.h"
 #include "fwk/Platform.h"
 #include "fwk/TApplication.h"
+#include "gui/ComponentList.h"
 #include "gui/TGuiComponent.h"
 
 #include <SDL.h>
@@ -274,32 +275,12 @@ void TAppGuiModule::DestroyWindow()
 
 TGuiComponent* TAppGuiModule::AddComponent(TGuiComponent* component)
 {
-    if (component == nullptr)
-        return nullptr;
-    const std::string name = component->GetName();
-    if (!name.empty() && FindComponent(name) != nullptr) {
-        std::printf("application::Component \"%s\" already exists in module \"%s\".\n", name.c_str(), mName.c_str());
-        return nullptr;
-    }
-    component->SetParent(nullptr);
-    mComponents.push_back(component);
-    if (component->Load() != 0)
-        std::printf("application::load() error for %s while adding on \"%s\".\n", name.c_str(), mName.c_str());
-    return component;
+    return componentlist::Add(mComponents, component, nullptr, mName);
 }
 
 int TAppGuiModule::RemoveComponent(TGuiComponent* component, int deleteFlag)
 {
-    if (component == nullptr)
-        return 0;
-    auto it = std::find(mComponents.begin(), mComponents.end(), component);
-    if (it == mComponents.end())
-        return 0;
-    std::printf("application::Dropping component %s from %s\n", component->GetName().c_str(), mName.c_str());
-    mComponents.erase(it);
-    if (deleteFlag != 0)
-        delete component;
-    return 1;
+    return componentlist::Remove(mComponents, component, deleteFlag, mName);
 }
 
 int TAppGuiModule::RemoveComponent(const std::string& name, int deleteFlag)
@@ -309,38 +290,17 @@ int TAppGuiModule::RemoveComponent(const std::string& name, int deleteFlag)
 
 TGuiComponent* TAppGuiModule::FindComponent(const std::string& name) const
 {
-    if (name.empty())
-        return nullptr;
-    for (TGuiComponent* component : mComponents)
-        if (component->GetName() == name)
-            return component;
-    return nullptr;
+    return componentlist::Find(mComponents, name);
 }
 
 bool TAppGuiModule::HasComponent(const TGuiComponent* component) const
 {
-    return component != nullptr && std::find(mComponents.begin(), mComponents.end(), component) != mComponents.end();
+    return componentlist::Contains(mComponents, component);
 }
 
-int TAppGuiModule::BringToFront(TGuiComponent* component)
-{
-    auto it = std::find(mComponents.begin(), mComponents.end(), component);
-    if (component == nullptr || it == mComponents.end())
-        return 0;
-    mComponents.erase(it);
-    mComponents.push_back(component);
-    return 1;
-}
+int TAppGuiModule::BringToFront(TGuiComponent* component) { return componentlist::MoveToFront(mComponents, component); }
 
-int TAppGuiModule::SendToBack(TGuiComponent* component)
-{
-    auto it = std::find(mComponents.begin(), mComponents.end(), component);
-    if (component == nullptr || it == mComponents.end())
-        return 0;
-    mComponents.erase(it);
-    mComponents.insert(mComponents.begin(), component);
-    return 1;
-}
+int TAppGuiModule::SendToBack(TGuiComponent* component) { return componentlist::MoveToBack(mComponents, component); }
 
 // ---- image operations (draw thread) ------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "gui/TGuiComponent.h"
 
 #include "fwk/Platform.h"
+#include "gui/ComponentList.h"
 #include "gui/TAppGuiModule.h"
 
 #include <SDL.h>
@@ -156,18 +157,23 @@ void TGuiComponent::EndFadeOut()
     mFadingIn = false;
 }
 
+void TGuiComponent::StartFade(bool out)
+{
+    int64_t now = MyUtils::GetTicks();
+    mFade.SetReversed(out);
+    // Turning a running fade around goes on from the alpha it has reached.
+    if (mFade.GetStateAt(now) == TAnimation::RUNNING)
+        mFade.StartAt(now - (kFadeMs - mFade.ElapsedInCycleAt(now)));
+    else
+        mFade.StartAt(now);
+}
+
 void TGuiComponent::FadeIn()
 {
     if (mFadingIn)
         return;
     BeginFadeIn();
-    int64_t now = MyUtils::GetTicks();
-    mFade.SetReversed(false);
-    // Turning a running fade-out around goes on from the alpha it has reached.
-    if (mFade.GetStateAt(now) == TAnimation::RUNNING)
-        mFade.StartAt(now - (kFadeMs - mFade.ElapsedInCycleAt(now)));
-    else
-        mFade.StartAt(now);
+    StartFade(false);
 }
 
 void TGuiComponent::FadeOut()
@@ -175,12 +181,7 @@ void TGuiComponent::FadeOut()
     if (mFadingOut)
         return;
     BeginFadeOut();
-    int64_t now = MyUtils::GetTicks();
-    mFade.SetReversed(true);
-    if (mFade.GetStateAt(now) == TAnimation::RUNNING)
-        mFade.StartAt(now - (kFadeMs - mFade.ElapsedInCycleAt(now)));
-    else
-        mFade.StartAt(now);
+    StartFade(true);
 }
 
 void TGuiComponent::SetBlendMode(int32_t code)
@@ -214,68 +215,23 @@ int32_t TGuiComponent::GetBlendMode() const
 
 TGuiComponent* TGuiComponent::AddChild(TGuiComponent* child)
 {
-    if (child == nullptr)
-        return nullptr;
-    const std::string childName = child->GetName();
-    if (!childName.empty() && FindChild(childName) != nullptr) {
-        std::printf("application::Component \"%s\" already exists in module \"%s\".\n", childName.c_str(), mName.c_str());
-        return nullptr;
-    }
-    child->mpParent = this;
-    mChildren.push_back(child);
-    if (child->Load() != 0)
-        std::printf("application::load() error for %s while adding on \"%s\".\n", childName.c_str(), mName.c_str());
-    return child;
+    return componentlist::Add(mChildren, child, this, mName);
 }
 
 int TGuiComponent::RemoveChild(TGuiComponent* child, int deleteFlag)
 {
-    if (child == nullptr)
-        return 0;
-    auto it = std::find(mChildren.begin(), mChildren.end(), child);
-    if (it == mChildren.end())
-        return 0;
-    std::printf("application::Dropping component %s from %s\n", child->GetName().c_str(), mName.c_str());
-    mChildren.erase(it);
-    if (deleteFlag != 0)
-        delete child;
-    return 1;
+    return componentlist::Remove(mChildren, child, deleteFlag, mName);
 }
 
 int TGuiComponent::RemoveChild(const std::string& name, int deleteFlag) { return RemoveChild(FindChild(name), deleteFlag); }
 
 TGuiComponent* TGuiComponent::FindChild(const std::string& name) const
 {
-    if (name.empty())
-        return nullptr;
-    for (TGuiComponent* child : mChildren) {
-        if (child->mName == name)
-            return child;
-    }
-    return nullptr;
+    return componentlist::Find(mChildren, name);
 }
 
-bool TGuiComponent::HasChild(const TGuiComponent* child) const
-{
-    return child != nullptr && std::find(mChildren.begin(), mChildren.end(), child) != mChildren.end();
-}
+bool TGuiComponent::HasChild(const TGuiComponent* child) const { return componentlist::Contains(mChildren, child); }
 
-int TGuiComponent::BringChildToFront(TGuiComponent* child)
-{
-    auto it = std::find(mChildren.begin(), mChildren.end(), child);
-    if (child == nullptr || it == mChildren.end())
-        return 0;
-    mChildren.erase(it);
-    mChildren.push_back(child);
-    return 1;
-}
+int TGuiComponent::BringChildToFront(TGuiComponent* child) { return componentlist::MoveToFront(mChildren, child); }
 
-int TGuiComponent::SendChildToBack(TGuiComponent* child)
-{
-    auto it = std::find(mChildren.begin(), mChildren.end(), child);
-    if (child == nullptr || it == mChildren.end())
-        return 0;
-    mChildren.erase(it);
-    mChildren.insert(mChildren.begin(), child);
-    return 1;
-}
+int TGuiComponent::SendChildToBack(TGuiComponent* child) { return componentlist::MoveToBack(mChildren, child); }

@@ -101,4 +101,8 @@ protected:
     bool mTargetRight = false;
     bool mTargetBelow = false;
     std::string mName;
+
+private:
+    // Runs the fade animation towards out (true) or in from the current tick.
+    void StartFade(bool out);
 };

@@ -1,5 +1,6 @@
 // The database-backed application end to end: registration, parameter and log storage through
 // the DB thread, the command queue reaching the main thread, and the close a RESTART command makes.
+#include "AppTestSupport.h"
 #include "DbAppFixture.h"
 #include "db/TDBApplication.h"
 #include "fwk/Platform.h"
@@ -20,32 +21,6 @@ using wsfwk_sdl2::TApplication;
 
 namespace {
 
-// A GUI module without a window: frames only run the draw queue and are paced by a short delay.
-class WindowlessGui : public wsfwk_sdl2::TAppGuiModuleBase {
-public:
-    int32_t Load(void*) override { return 0; }
-    int32_t DrawFrame() override
-    {
-        TApplication* app = GetApplication();
-        app->LockGui();
-        if (app->GetState() == TApplication::AS_CLOSED) {
-            app->UnlockGui();
-            return 1;
-        }
-        if (app->GetState() == TApplication::AS_RUNNING) {
-            app->ExecuteDeferredDrawMethods(nullptr);
-            app->ExecuteQueued(wsfwk_sdl2::AHT_DRAW);
-        }
-        app->SetLogicDone(false);
-        app->UnlockGui();
-        SDL_Delay(2);
-        return 0;
-    }
-    int32_t Logic() override { return 0; }
-    void OnWindowSizeChanged() override {}
-    SDL_Renderer* GetRenderer() override { return nullptr; }
-};
-
 // The concrete application as the station's Init builds it, on the test database.
 class StationApp : public TDBApplication {
 public:
@@ -61,7 +36,9 @@ public:
         if (InitDB<TGameDBSrv>() != 0) return -1;
         registerResult = RegisterWithDB("TERMINAL", {"STANDALONE", "REMOTE_CONTROL"});
         if (!withGui) return 0;
-        auto* gui = new WindowlessGui();
+        // Frames only run the draw queue, paced by a short delay.
+        auto* gui = new apptest::FakeGui();
+        gui->frameDelayMs = 2;
         gui->Register(this, "GUI1", nullptr, -1);
         SetGui(gui);
         NextState();
@@ -119,11 +96,7 @@ public:
 protected:
     void OnDBManagerCreated(TDBManager* manager) override
     {
-        stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
-        manager->server = db.Server();
-        manager->databaseName = db.Path();
-        manager->user = db.ScrambledUser();
-        manager->password = db.ScrambledPassword();
+        stationtest::PointAtTestDatabase(*manager);
         manager->connectWaitMs = 2000;
     }
 };

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "BareApp.h"
 #include "TestDatabase.h"
 #include "db/IRaravizeBetPlacer.h"
 #include "db/IRaravizeBets.h"
@@ -23,14 +24,7 @@
 
 namespace dbservicestest {
 
-// An application without window or loop: just the registry, the action bus and the parameters.
-class BareApp : public wsfwk_sdl2::TApplication {
-public:
-    ~BareApp() override { JoinDrawThread(); }
-    int32_t Init() override { return 0; }
-    int32_t RunOnce() override { return 0; }
-    int32_t DrawFrame() override { return 1; }
-};
+using stationtest::BareApp;
 
 // The bets module: the amount on each cell of the 26 x 11 grid (0 where nothing is set).
 class FakeBets : public wsfwk_sdl2::TAppModule, public IRaravizeBets {

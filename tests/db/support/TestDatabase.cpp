@@ -180,14 +180,20 @@ void TestDatabase::Drop()
 
 namespace stationtest {
 
+void PointAtTestDatabase(TDBManager& manager)
+{
+    TestDatabase& db = TestDatabase::Get();
+    manager.server = db.Server();
+    manager.databaseName = db.Path();
+    manager.user = db.ScrambledUser();
+    manager.password = db.ScrambledPassword();
+}
+
 std::unique_ptr<TDBManager> MakeManager(const ManagerOptions& options)
 {
     TestDatabase& db = TestDatabase::Get();
     auto mgr = std::make_unique<TDBManager>();
-    mgr->server = db.Server();
-    mgr->databaseName = db.Path();
-    mgr->user = db.ScrambledUser();
-    mgr->password = db.ScrambledPassword();
+    PointAtTestDatabase(*mgr);
     mgr->ownConnection = options.ownConnection;
     mgr->connectWaitMs = options.connectWaitMs;
     if (options.load && mgr->Load(nullptr) != 0)

@@ -71,6 +71,9 @@ struct ManagerOptions {
     unsigned connectWaitMs = 2000;
 };
 
+// Points a manager at the test database: server, path and the scrambled login.
+void PointAtTestDatabase(TDBManager& manager);
+
 // A TDBManager on the test database (server, path and scrambled login filled in), loaded unless
 // asked otherwise. The caller owns it; destroying it stops the DB thread.
 std::unique_ptr<TDBManager> MakeManager(const ManagerOptions& options = ManagerOptions());

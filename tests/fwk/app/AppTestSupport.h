@@ -174,7 +174,7 @@ public:
         frames.fetch_add(1);
         app->SetLogicDone(false);
         app->UnlockGui();
-        SDL_Delay(1);
+        SDL_Delay(frameDelayMs);
         return frameResult.load();
     }
     int32_t Logic() override { logicRuns.fetch_add(1); return 0; }
@@ -183,6 +183,7 @@ public:
 
     void* loadData = nullptr;
     int32_t loadResult = 0;
+    uint32_t frameDelayMs = 1;   // set before the draw thread runs
     std::atomic<int32_t> frameResult{0};
     std::atomic<int> frames{0};
     std::atomic<int> logicRuns{0};

@@ -1,3 +1,4 @@
+#include "EventJournal.h"
 #include "fwk/Platform.h"
 #include "fwk/TActionMan.h"
 #include "fwk/TLocks.h"
@@ -23,8 +24,7 @@ using wsfwk_sdl2::TActionMan;
 using wsfwk_sdl2::TahCallback;
 
 // Records the listener calls of the main table and the actions that reach the bus, in order.
-struct Trace : TLockListener {
-    std::vector<std::string> events;
+struct Trace : TLockListener, lockstest::EventJournal {
     void OnUnlocked() override { events.push_back("U"); }
     void OnLocked(uint8_t level) override { events.push_back("L(" + std::to_string(level) + ")"); }
     void OnAdditionallyLocked(uint8_t level, bool locked) override
@@ -34,14 +34,6 @@ struct Trace : TLockListener {
     static void OnAction(void* owner, void* data, const std::string& name)
     {
         static_cast<Trace*>(owner)->events.push_back(name + "=" + std::to_string(reinterpret_cast<intptr_t>(data)));
-    }
-    std::string Take()
-    {
-        std::string out;
-        for (const auto& e : events)
-            out += (out.empty() ? "" : " ") + e;
-        events.clear();
-        return out;
     }
 };
 

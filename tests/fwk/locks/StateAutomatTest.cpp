@@ -1,3 +1,4 @@
+#include "EventJournal.h"
 #include "fwk/Platform.h"
 #include "fwk/TSAState.h"
 #include "fwk/TStateAutomat.h"
@@ -20,18 +21,7 @@ namespace {
 using wsfwk_sdl2::TSAState;
 using wsfwk_sdl2::TStateAutomat;
 
-struct Journal {
-    std::vector<std::string> events;
-    void Add(const std::string& e) { events.push_back(e); }
-    std::string Take()
-    {
-        std::string out;
-        for (const auto& e : events)
-            out += (out.empty() ? "" : " ") + e;
-        events.clear();
-        return out;
-    }
-};
+using Journal = lockstest::EventJournal;
 
 // Writes "X+" create, "X>" enter, "X." execute, "X<" exit, "X~" destroy and "X#" deletion.
 class RecState : public TSAState {
