@@ -39,7 +39,7 @@ endfunction()
 function(station_test NAME)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${NAME} ${A_SOURCES})
-  target_link_libraries(${NAME} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${NAME} PRIVATE ${A_LIBS} station_test_fwk GTest::gtest GTest::gtest_main Threads::Threads)
   set(_env
     "DISABLE_REBOOT_ON_EXIT=1"
     "SHELL_CMD_RESTART=true"

@@ -1,5 +1,6 @@
 // Value animation: timing, delays, edges, easing curves and their inverses.
-#include "fwk/Platform.h"
+#include "support/fwk/FakePlatform.h"
+#include "fwk/platform/TimeSource.h"
 #include "gui/TAnimation.h"
 
 #include <gtest/gtest.h>

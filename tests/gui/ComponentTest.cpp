@@ -1,5 +1,6 @@
 // Drawable components without a window: the tree, visibility hooks, positions, alpha and fades.
-#include "fwk/Platform.h"
+#include "support/fwk/FakePlatform.h"
+#include "fwk/platform/TimeSource.h"
 #include "gui/TGuiComponent.h"
 
 #include <gtest/gtest.h>

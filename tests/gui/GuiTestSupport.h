@@ -3,9 +3,11 @@
 // thread) and components of one colour.
 #pragma once
 #include "FilledTexture.h"
-#include "fwk/Platform.h"
-#include "fwk/TActionHandler.h"
-#include "fwk/TApplication.h"
+#include "support/fwk/FakePlatform.h"
+#include "fwk/platform/CommandRunner.h"
+#include "fwk/platform/TimeSource.h"
+#include "fwk/core/TActionHandler.h"
+#include "fwk/app/TApplication.h"
 #include "gui/TAppGuiModule.h"
 #include "gui/TGuiComponent.h"
 

@@ -1,6 +1,6 @@
 // Message lookup with the English fallback, language stepping, and the queued insert of missing
 // English texts into the database.
-#include "TestDatabase.h"
+#include "support/db/TestDatabase.h"
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
 #include "lang/TLangMessages.h"

@@ -19,12 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "BareApp.h"
-#include "TestDatabase.h"
+#include "support/db/BareApp.h"
+#include "support/db/TestDatabase.h"
 #include "db/IRaravizeBets.h"
 #include "db/TRaravizeDBSrv.h"
-#include "fwk/TAppModule.h"
-#include "fwk/TApplication.h"
+#include "fwk/app/TAppModule.h"
+#include "fwk/app/TApplication.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 //  - TriggerActionNow for a name with three matching leading parts;
 //  - GetParam on a warm cache of 2,000 parameters: own-id hits, and own-id parameters linked
 //    to global ones.
-#include "fwk/TActionMan.h"
-#include "fwk/TParamMan.h"
+#include "fwk/core/TActionMan.h"
+#include "fwk/core/TParamMan.h"
 
 #include <benchmark/benchmark.h>
 

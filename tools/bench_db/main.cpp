@@ -21,8 +21,8 @@
 #include <string>
 
 #include "db/TDBManager.h"
-#include "fwk/CredentialScrambler.h"
-#include "fwk/Platform.h"
+#include "fwk/credentials/CredentialScrambler.h"
+#include "fwk/platform/CommandRunner.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 //
 // Results are printed on standard error: standard output receives the log's echo and is sent
 // to /dev/null while the benchmarks run.
-#include "fwk/TLogManager.h"
+#include "fwk/base/TLogManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,12 @@
 // How long a station takes from registering to holding its parameters: registration (which reads
 // the snapshot), then GetOrSet of N names, with and without the start-up snapshot of the station's
 // stored parameters (the alternative is one GET_PARAM round trip per name).
-#include "TestDatabase.h"
+#include "support/db/TestDatabase.h"
 #include "db/TDBApplication.h"
-#include "fwk/Platform.h"
-#include "fwk/TAppParam.h"
+#include "support/fwk/FakePlatform.h"
+#include "fwk/platform/CommandRunner.h"
+#include "fwk/platform/TimeSource.h"
+#include "fwk/core/TAppParam.h"
 
 #include <benchmark/benchmark.h>
 #include <SDL.h>

@@ -10,7 +10,7 @@
 #include <iostream>
 #include <string>
 
-#include "fwk/CredentialScrambler.h"
+#include "fwk/credentials/CredentialScrambler.h"
 
 namespace {
 

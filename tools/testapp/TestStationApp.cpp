@@ -3,7 +3,7 @@
 #include "FilledTexture.h"
 #include "ProcessClock.h"
 
-#include "fwk/Platform.h"
+#include "fwk/platform/TimeSource.h"
 #include "gui/TAppGuiModule.h"
 #include "gui/TGuiComponent.h"
 

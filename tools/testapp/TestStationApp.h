@@ -3,7 +3,7 @@
 // creates and registers the GUI module and has the draw thread load it, RunOnce polls events and
 // ends on quit or Escape, DrawFrame draws through the GUI module. Settings come from the
 // environment (see main.cpp).
-#include "fwk/TApplication.h"
+#include "fwk/app/TApplication.h"
 
 #include <cstdint>
 #include <string>

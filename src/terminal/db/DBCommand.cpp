@@ -1,6 +1,6 @@
 #include "db/DBCommand.h"
 
-#include "fwk/TApplication.h"
+#include "fwk/app/TApplication.h"
 
 namespace {
 std::string OwnId() { return gApplication ? gApplication->GetAppId() : std::string(); }

@@ -1,7 +1,7 @@
 #include "db/DBParamCalls.h"
 
 #include "db/TDBManager.h"
-#include "fwk/Parameter.h"
+#include "fwk/core/Parameter.h"
 
 namespace dbparams {
 

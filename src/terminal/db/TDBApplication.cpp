@@ -1,11 +1,11 @@
 #include "db/TDBApplication.h"
 
 #include "db/DBParamCalls.h"
-#include "fwk/Parameter.h"
-#include "fwk/TActionHandler.h"
-#include "fwk/TAppParam.h"
-#include "fwk/TLogManager.h"
-#include "fwk/TTimedTaskHandler.h"
+#include "fwk/core/Parameter.h"
+#include "fwk/core/TActionHandler.h"
+#include "fwk/core/TAppParam.h"
+#include "fwk/base/TLogManager.h"
+#include "fwk/core/TTimedTaskHandler.h"
 
 #include <cstdlib>
 

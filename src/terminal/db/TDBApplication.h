@@ -13,8 +13,8 @@
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
 #include "db/TRaravizeDBSrv.h"
-#include "fwk/Parameter.h"
-#include "fwk/TApplication.h"
+#include "fwk/core/Parameter.h"
+#include "fwk/app/TApplication.h"
 
 #include <atomic>
 #include <map>

@@ -5,7 +5,7 @@
 
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
-#include "fwk/TextUtils.h"
+#include "fwk/base/TextUtils.h"
 
 // What one Open fetched, put in place as a whole once the fetch is done.
 struct TDBDataSet::Result {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "db/fb/IBPP.h"
-#include "fwk/ThreadSafeProperty.h"
+#include "fwk/base/ThreadSafeProperty.h"
 
 class TDBManager;
 

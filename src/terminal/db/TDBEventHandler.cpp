@@ -1,8 +1,8 @@
 #include "db/TDBEventHandler.h"
 
 #include "db/TGameDBSrv.h"
-#include "fwk/TApplication.h"
-#include "fwk/TLogManager.h"
+#include "fwk/app/TApplication.h"
+#include "fwk/base/TLogManager.h"
 
 #include <set>
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fwk/TApplication.h"
-#include "fwk/TLogManager.h"
+#include "fwk/app/TApplication.h"
+#include "fwk/base/TLogManager.h"
 
 namespace {
 

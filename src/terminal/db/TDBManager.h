@@ -22,8 +22,8 @@
 
 #include "db/RollbackTransaction.h"
 #include "db/TGameDBSrv.h"
-#include "fwk/TAppModule.h"
-#include "fwk/ThreadSafeProperty.h"
+#include "fwk/app/TAppModule.h"
+#include "fwk/base/ThreadSafeProperty.h"
 
 class TDBManager : public wsfwk_sdl2::TAppModule {
 public:

@@ -3,12 +3,12 @@
 #include <set>
 
 #include "db/ILangMessageSource.h"
-#include "fwk/TActionHandler.h"
-#include "fwk/TActionMan.h"
-#include "fwk/TAppModule.h"
-#include "fwk/TAppParam.h"
-#include "fwk/TApplication.h"
-#include "fwk/TParamMan.h"
+#include "fwk/core/TActionHandler.h"
+#include "fwk/core/TActionMan.h"
+#include "fwk/app/TAppModule.h"
+#include "fwk/core/TAppParam.h"
+#include "fwk/app/TApplication.h"
+#include "fwk/core/TParamMan.h"
 
 namespace wsfwk_sdl2 {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "fwk/CredentialDescrambler.h"
-#include "fwk/TLogManager.h"
+#include "fwk/credentials/CredentialDescrambler.h"
+#include "fwk/base/TLogManager.h"
 
 ThreadSafeProperty<std::string> LastSqlStatement;
 

@@ -15,7 +15,7 @@
 #include "db/RollbackTransaction.h"
 #include "db/SqlBind.h"
 #include "db/fb/IBPP.h"
-#include "fwk/ThreadSafeProperty.h"
+#include "fwk/base/ThreadSafeProperty.h"
 
 // The SQL text executed last through the database layer, on any thread.
 extern ThreadSafeProperty<std::string> LastSqlStatement;

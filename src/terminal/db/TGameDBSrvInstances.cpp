@@ -4,8 +4,8 @@
 #include "db/TGameDBSrv.h"
 
 #include "db/SqlBind.h"
-#include "fwk/TLogManager.h"
-#include "fwk/TextUtils.h"
+#include "fwk/base/TLogManager.h"
+#include "fwk/base/TextUtils.h"
 
 namespace {
 

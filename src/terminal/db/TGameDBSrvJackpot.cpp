@@ -3,7 +3,7 @@
 #include "db/TGameDBSrv.h"
 
 #include "db/SqlDecimal.h"
-#include "fwk/TextUtils.h"
+#include "fwk/base/TextUtils.h"
 
 using StatementPtr = IBPP::Ptr<IBPP::IStatement>;
 using TransactionPtr = IBPP::Ptr<IBPP::ITransaction>;

@@ -2,7 +2,7 @@
 #include "db/TGameDBSrv.h"
 
 #include "db/SqlBind.h"
-#include "fwk/TextUtils.h"
+#include "fwk/base/TextUtils.h"
 
 namespace {
 constexpr int64_t kRestrictionMask = 0x407;

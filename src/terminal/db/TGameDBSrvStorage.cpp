@@ -4,10 +4,10 @@
 
 #include "db/LogRows.h"
 #include "db/SqlBind.h"
-#include "fwk/TApplication.h"
+#include "fwk/app/TApplication.h"
 #include "db/DBCommand.h"
 #include "db/ILangStore.h"
-#include "fwk/Parameter.h"
+#include "fwk/core/Parameter.h"
 
 #include <cstdio>
 #include <map>

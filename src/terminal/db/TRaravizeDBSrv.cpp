@@ -6,9 +6,9 @@
 #include "db/IRaravizeBetPlacer.h"
 #include "db/IRaravizeBets.h"
 #include "db/SqlBind.h"
-#include "fwk/TAppModule.h"
-#include "fwk/TApplication.h"
-#include "fwk/TLogManager.h"
+#include "fwk/app/TAppModule.h"
+#include "fwk/app/TApplication.h"
+#include "fwk/base/TLogManager.h"
 
 using StatementPtr = IBPP::Ptr<IBPP::IStatement>;
 using TransactionPtr = IBPP::Ptr<IBPP::ITransaction>;

@@ -3,7 +3,7 @@
 
 #include "db/SqlBind.h"
 #include "db/SqlDecimal.h"
-#include "fwk/TLogManager.h"
+#include "fwk/base/TLogManager.h"
 
 using StatementPtr = IBPP::Ptr<IBPP::IStatement>;
 using TransactionPtr = IBPP::Ptr<IBPP::ITransaction>;

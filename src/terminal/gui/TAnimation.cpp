@@ -1,6 +1,6 @@
 #include "gui/TAnimation.h"
 
-#include "fwk/Platform.h"
+#include "fwk/platform/TimeSource.h"
 
 #include <algorithm>
 #include <cmath>

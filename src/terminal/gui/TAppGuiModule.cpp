@@ -1,8 +1,8 @@
 #include "gui/TAppGuiModule.h"
 
-#include "fwk/ImageCache.h"
-#include "fwk/Platform.h"
-#include "fwk/TApplication.h"
+#include "fwk/util/ImageCache.h"
+#include "fwk/platform/TimeSource.h"
+#include "fwk/app/TApplication.h"
 #include "gui/ComponentList.h"
 #include "gui/TGuiComponent.h"
 

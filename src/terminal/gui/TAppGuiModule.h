@@ -4,7 +4,7 @@
 // DrawFrame on the draw thread (Logic runs once per drawn frame on the main thread). Every
 // frame is drawn into the target texture, which is then copied to the window, turned by
 // 180 degrees when the picture is flipped.
-#include "fwk/TAppGuiModuleBase.h"
+#include "fwk/app/TAppGuiModuleBase.h"
 
 #include <SDL_rect.h>
 

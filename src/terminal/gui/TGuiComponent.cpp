@@ -1,6 +1,6 @@
 #include "gui/TGuiComponent.h"
 
-#include "fwk/Platform.h"
+#include "fwk/platform/TimeSource.h"
 #include "gui/ComponentList.h"
 #include "gui/TAppGuiModule.h"
 

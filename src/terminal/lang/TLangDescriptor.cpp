@@ -2,7 +2,7 @@
 
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
-#include "fwk/TApplication.h"
+#include "fwk/app/TApplication.h"
 
 #include <atomic>
 #include <mutex>

@@ -8,7 +8,7 @@
 // from the main and the draw thread; English additions are guarded (see TLangDescriptor).
 #include "db/ILangMessageSource.h"
 #include "db/ILangStore.h"
-#include "fwk/TAppModule.h"
+#include "fwk/app/TAppModule.h"
 #include "lang/TLangDescriptor.h"
 
 #include <atomic>

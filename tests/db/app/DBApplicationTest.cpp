@@ -3,9 +3,10 @@
 #include "AppTestSupport.h"
 #include "DbAppFixture.h"
 #include "db/TDBApplication.h"
-#include "fwk/Platform.h"
-#include "fwk/TAppGuiModuleBase.h"
-#include "fwk/TAppParam.h"
+#include "support/fwk/FakePlatform.h"
+#include "fwk/platform/CommandRunner.h"
+#include "fwk/app/TAppGuiModuleBase.h"
+#include "fwk/core/TAppParam.h"
 
 #include <SDL.h>
 

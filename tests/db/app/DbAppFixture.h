@@ -2,7 +2,7 @@
 // Shared helpers of the storage, command, instance and money tests: one loaded DB manager on the
 // test database for the whole binary, services run as tasks on its DB thread, and a plain
 // connection of the test's own to set up rows and read back what the services left.
-#include "TestDatabase.h"
+#include "support/db/TestDatabase.h"
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
 

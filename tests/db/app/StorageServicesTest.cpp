@@ -3,7 +3,7 @@
 #include "db/DBParamCalls.h"
 #include "db/ILangStore.h"
 #include "db/LogRows.h"
-#include "fwk/Parameter.h"
+#include "fwk/core/Parameter.h"
 
 #include <map>
 

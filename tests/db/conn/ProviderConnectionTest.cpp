@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "TestDatabase.h"
+#include "support/db/TestDatabase.h"
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
-#include "fwk/CredentialScrambler.h"
+#include "fwk/credentials/CredentialScrambler.h"
 
 using stationtest::TestDatabase;
 

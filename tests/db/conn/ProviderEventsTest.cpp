@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "TestDatabase.h"
+#include "support/db/TestDatabase.h"
 #include "db/TGameDBSrv.h"
 
 using stationtest::TestDatabase;

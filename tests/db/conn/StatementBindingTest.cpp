@@ -2,7 +2,7 @@
 // column types the station uses, NULLs are told apart, and errors carry the engine's codes.
 #include <gtest/gtest.h>
 
-#include "TestDatabase.h"
+#include "support/db/TestDatabase.h"
 #include "db/fb/IBPP.h"
 
 using stationtest::TestDatabase;

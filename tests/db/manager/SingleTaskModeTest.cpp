@@ -10,7 +10,7 @@
 #include <chrono>
 #include <set>
 
-#include "TestDatabase.h"
+#include "support/db/TestDatabase.h"
 #include "db/TDBManager.h"
 
 using Stmt = IBPP::Ptr<IBPP::IStatement>;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ManagerTestSupport.h"
-#include "TestDatabase.h"
+#include "support/db/TestDatabase.h"
 #include "db/TDBManager.h"
 
 using managertest::Gate;

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <string>
 
-#include "TestDatabase.h"
+#include "support/db/TestDatabase.h"
 #include "db/TDBManager.h"
 
 using Stmt = IBPP::Ptr<IBPP::IStatement>;

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "db/TDBDataSet.h"
-#include "fwk/TextUtils.h"
+#include "fwk/base/TextUtils.h"
 
 namespace dbservicestest {
 namespace {

@@ -3,7 +3,7 @@
 #include "ServicesFixture.h"
 
 #include "db/SqlDecimal.h"
-#include "fwk/TextUtils.h"
+#include "fwk/base/TextUtils.h"
 
 namespace dbservicestest {
 namespace {

@@ -10,7 +10,7 @@
 #include "ServicesFixture.h"
 #include "db/ILangMessageSource.h"
 #include "db/TDBParamControl.h"
-#include "fwk/TAppParam.h"
+#include "fwk/core/TAppParam.h"
 
 namespace dbservicestest {
 namespace {

@@ -1,9 +1,10 @@
 #pragma once
 // A concrete application for the framework's tests: no window, every hook recorded.
-#include "fwk/Platform.h"
-#include "fwk/TAppGuiModuleBase.h"
-#include "fwk/TAppModule.h"
-#include "fwk/TApplication.h"
+#include "support/fwk/FakePlatform.h"
+#include "fwk/platform/CommandRunner.h"
+#include "fwk/app/TAppGuiModuleBase.h"
+#include "fwk/app/TAppModule.h"
+#include "fwk/app/TApplication.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Event polling and dispatch to the modules on the event listener list.
 #include "AppTestSupport.h"
 
-#include "fwk/TSharedEventPayload.h"
+#include "fwk/app/TSharedEventPayload.h"
 
 using namespace apptest;
 

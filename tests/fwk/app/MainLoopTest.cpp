@@ -1,7 +1,7 @@
 // Run, the main loop, the draw thread and the closing sequence, with a window-less GUI module.
 #include "AppTestSupport.h"
 
-#include "fwk/TActionHandler.h"
+#include "fwk/core/TActionHandler.h"
 
 #include <algorithm>
 #include <thread>

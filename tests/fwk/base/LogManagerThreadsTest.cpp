@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "fwk/TLogManager.h"
+#include "fwk/base/TLogManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the framework base tests: a scratch directory and a stepped clock.
-#include "fwk/Platform.h"
+#include "support/fwk/FakePlatform.h"
+#include "fwk/platform/TimeSource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fwk/TextUtils.h"
+#include "fwk/base/TextUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "fwk/SharedStatusText.h"
-#include "fwk/ThreadSafeProperty.h"
+#include "fwk/base/SharedStatusText.h"
+#include "fwk/base/ThreadSafeProperty.h"
 
 #include <gtest/gtest.h>
 

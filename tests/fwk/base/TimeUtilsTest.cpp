@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "fwk/TLogManager.h"
-#include "fwk/TimeUtils.h"
+#include "fwk/base/TLogManager.h"
+#include "fwk/base/TimeUtils.h"
 
 #include <gtest/gtest.h>
 

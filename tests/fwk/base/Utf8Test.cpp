@@ -1,4 +1,4 @@
-#include "fwk/Utf8.h"
+#include "fwk/base/Utf8.h"
 
 #include <gtest/gtest.h>
 

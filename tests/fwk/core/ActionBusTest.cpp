@@ -2,7 +2,7 @@
 // one-shot and owner removal, failures, and registration racing with running queues.
 #include "CoreTestSupport.h"
 
-#include "fwk/TActionMan.h"
+#include "fwk/core/TActionMan.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

@@ -2,8 +2,8 @@
 // of stored changes.
 #include "CoreTestSupport.h"
 
-#include "fwk/TActionMan.h"
-#include "fwk/TAppParam.h"
+#include "fwk/core/TActionMan.h"
+#include "fwk/core/TAppParam.h"
 
 #include <gtest/gtest.h>
 

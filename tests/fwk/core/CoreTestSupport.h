@@ -2,9 +2,10 @@
 // Helpers for the action, task and parameter tests: a log that keeps its lines, a manual
 // clock installed for a block, and a parameter manager over an in-memory storage that answers
 // the way the station's database does.
-#include "fwk/Platform.h"
-#include "fwk/TLogManager.h"
-#include "fwk/TParamMan.h"
+#include "support/fwk/FakePlatform.h"
+#include "fwk/platform/TimeSource.h"
+#include "fwk/base/TLogManager.h"
+#include "fwk/core/TParamMan.h"
 
 #include <gtest/gtest.h>
 

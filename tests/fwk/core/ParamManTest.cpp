@@ -2,8 +2,8 @@
 // with defaults and where it is stored, restrictions, renaming the own id, removal, Dump.
 #include "CoreTestSupport.h"
 
-#include "fwk/TActionMan.h"
-#include "fwk/TParamMan.h"
+#include "fwk/core/TActionMan.h"
+#include "fwk/core/TParamMan.h"
 
 #include <gtest/gtest.h>
 

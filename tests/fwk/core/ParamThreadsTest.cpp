@@ -3,7 +3,7 @@
 // read must give a value that some thread wrote, whole, and no change may go untold.
 #include "CoreTestSupport.h"
 
-#include "fwk/TAppParam.h"
+#include "fwk/core/TAppParam.h"
 
 #include <gtest/gtest.h>
 

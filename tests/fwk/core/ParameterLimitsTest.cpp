@@ -1,6 +1,6 @@
 // The limits grammar of parameter values: what a text parses into (or which error it reports)
 // and what Constrain makes of a value.
-#include "fwk/ParameterLimits.h"
+#include "fwk/core/ParameterLimits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Parameter handles on shared value records: change flags and listener calls per operation,
 // batches, sharing, number reading and the domain of an id.
-#include "fwk/Parameter.h"
+#include "fwk/core/Parameter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // interval, repeat count and fixed rate; task operations; failures; asynchronous tasks.
 #include "CoreTestSupport.h"
 
-#include "fwk/TAsyncTimedTaskHandler.h"
-#include "fwk/TTaskMan.h"
+#include "fwk/core/TAsyncTimedTaskHandler.h"
+#include "fwk/core/TTaskMan.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "fwk/CredentialDescrambler.h"
-#include "fwk/CredentialScrambler.h"
+#include "fwk/credentials/CredentialDescrambler.h"
+#include "fwk/credentials/CredentialScrambler.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "EventJournal.h"
-#include "fwk/Platform.h"
-#include "fwk/TActionMan.h"
-#include "fwk/TLocks.h"
-#include "fwk/TLogManager.h"
+#include "support/fwk/FakePlatform.h"
+#include "fwk/platform/TimeSource.h"
+#include "fwk/core/TActionMan.h"
+#include "fwk/locks/TLocks.h"
+#include "fwk/base/TLogManager.h"
 
 #include <gtest/gtest.h>
 

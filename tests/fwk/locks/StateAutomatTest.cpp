@@ -1,10 +1,11 @@
 #include "EventJournal.h"
-#include "fwk/Platform.h"
-#include "fwk/TSAState.h"
-#include "fwk/TStateAutomat.h"
-#include "fwk/TStateAutomatPollTask.h"
-#include "fwk/TStateDelay.h"
-#include "fwk/TTaskMan.h"
+#include "support/fwk/FakePlatform.h"
+#include "fwk/platform/TimeSource.h"
+#include "fwk/locks/TSAState.h"
+#include "fwk/locks/TStateAutomat.h"
+#include "fwk/locks/TStateAutomatPollTask.h"
+#include "fwk/locks/TStateDelay.h"
+#include "fwk/core/TTaskMan.h"
 
 #include <gtest/gtest.h>
 

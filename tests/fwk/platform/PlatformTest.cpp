@@ -1,4 +1,6 @@
-#include "fwk/Platform.h"
+#include "support/fwk/FakePlatform.h"
+#include "fwk/platform/CommandRunner.h"
+#include "fwk/platform/TimeSource.h"
 
 #include <gtest/gtest.h>
 

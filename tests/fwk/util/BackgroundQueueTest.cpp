@@ -1,4 +1,4 @@
-#include "fwk/TBackgroundQueue.h"
+#include "fwk/util/TBackgroundQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "fwk/Checksums.h"
-#include "fwk/CoinLinkCrcTable.h"
+#include "fwk/util/Checksums.h"
+#include "fwk/util/CoinLinkCrcTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "TempDir.h"
 
-#include "fwk/ImageCache.h"
+#include "fwk/util/ImageCache.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>

@@ -1,5 +1,5 @@
-#include "fwk/NetUtils.h"
-#include "fwk/Platform.h"
+#include "fwk/util/NetUtils.h"
+#include "fwk/platform/CommandRunner.h"
 
 #include <gtest/gtest.h>
 

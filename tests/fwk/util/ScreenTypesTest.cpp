@@ -1,4 +1,4 @@
-#include "fwk/ScreenTypes.h"
+#include "fwk/util/ScreenTypes.h"
 
 #include <gtest/gtest.h>
 

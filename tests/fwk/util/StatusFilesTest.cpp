@@ -1,8 +1,9 @@
 #include "TempDir.h"
 
-#include "fwk/Platform.h"
-#include "fwk/StatusFiles.h"
-#include "fwk/SysUtils.h"
+#include "support/fwk/FakePlatform.h"
+#include "fwk/platform/CommandRunner.h"
+#include "fwk/util/StatusFiles.h"
+#include "fwk/util/SysUtils.h"
 
 #include <gtest/gtest.h>
 

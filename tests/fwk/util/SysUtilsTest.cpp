@@ -1,7 +1,8 @@
 #include "TempDir.h"
 
-#include "fwk/Platform.h"
-#include "fwk/SysUtils.h"
+#include "support/fwk/FakePlatform.h"
+#include "fwk/platform/CommandRunner.h"
+#include "fwk/util/SysUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fwk/TString.h"
+#include "fwk/util/TString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,214 @@
+#pragma once
+// The one application object of the station: the log, the action bus, the parameters, the
+// timed tasks and the sound machine in one, its ten states, the main loop on the main thread,
+// the draw thread, the module registry and the closing sequence. Reached through gApplication.
+#include "fwk/core/TActionMan.h"
+#include "fwk/base/TLogManager.h"
+#include "fwk/core/TParamMan.h"
+#include "fwk/app/TSoundMachine.h"
+#include "fwk/core/TTaskMan.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace wsfwk_sdl2 {
+
+class TAppModule;
+class TAppGuiModuleBase;
+struct TApplicationPrivate;
+
+class TApplication : public TLogManager,
+                     public TActionMan,
+                     public TParamMan,
+                     public TTaskMan,
+                     public TSoundMachine {
+public:
+    enum ApplicationState : int32_t {
+        AS_CREATED = 0,       // constructed; Init of the concrete application runs
+        AS_GUI_CREATED = 1,   // the GUI module is created and registered
+        AS_GUI_LOADING = 2,   // the draw thread loads the GUI module
+        AS_GUI_LOADED = 3,    // the GUI module is loaded
+        AS_POST_LOAD = 4,     // Run has started: post-load step and start-up loop
+        AS_GUI_STARTING = 5,  // the draw thread runs OnGuiStarted
+        AS_RUNNING = 6,       // normal operation
+        AS_CLOSING = 7,       // orderly close: modules are asked to close
+        AS_CLOSED = 8,        // the loops end
+        AS_FINISHED = 9,      // the main loop has ended
+    };
+    static constexpr int kStateCount = 10;
+
+    // Shell modes: which command the draw thread runs at the end.
+    enum ShellMode : int32_t { SHELL_NONE = 0, SHELL_POWER_OFF = 1, SHELL_RESTART = 2 };
+
+    TApplication();
+    ~TApplication() override;
+
+    // The action bus's form; the parameter manager's own PostAction reaches every queue.
+    using TActionMan::PostAction;
+    // The station's id is the parameter manager's own id.
+    std::string GetOwnId() const override { return mAppId; }
+
+    // ---- the concrete application's part -------------------------------------------------
+    virtual int32_t Init() = 0;
+    // The shutdown step: modules unloaded and deleted, audio and log closed, disks synced.
+    virtual void Shutdown();
+    // Post-load step, main thread, state 4.
+    virtual void OnRun() {}
+    // GUI-start step, draw thread, once the state has passed 4; true lets the state reach 6.
+    virtual bool OnGuiStarted() { return true; }
+    virtual std::string GetVersion() { return {}; }
+    virtual std::string GetReleaseInfo() { return {}; }
+    // Main thread, every RunOnce period; non-zero ends the main loop.
+    virtual int32_t RunOnce() = 0;
+    // Draw thread, one frame; non-zero ends the draw loop.
+    virtual int32_t DrawFrame() = 0;
+    virtual void PrintUsage();
+    // Main thread: polls one SDL event and hands it to the event listeners; 0 when there was none.
+    virtual int32_t PollEvent();
+    // Any thread: pushes an SDL user event with the code and data.
+    virtual void PushUserEvent(int32_t code, intptr_t data1, void* data2);
+    // Any thread: pushes an SDL key-down (down true) or key-up event.
+    virtual void PushKeyEvent(bool down, int32_t key, uint16_t modifiers);
+    // Pushes an Escape key-down, which the concrete application treats as a request to close at once.
+    virtual void Quit();
+    // Called with the new state under the state's lock, on the thread that changed it.
+    virtual void OnStateChange(ApplicationState /*state*/) {}
+    // Asked once every module may close; true lets the orderly close end.
+    virtual bool CanExit() { return true; }
+    virtual void OnSignalUsr1() {}
+    virtual void OnSignalUsr2() {}
+
+    // ---- states ----------------------------------------------------------------------------
+    ApplicationState GetState() const;
+    void SetState(ApplicationState state);
+    void NextState();
+    // Returns once the state is at least `state` (or is 8); consumes that state's token.
+    void WaitForState(ApplicationState state);
+    // As WaitForState with a bound; false when the bound passed first.
+    bool WaitForStateFor(ApplicationState state, unsigned timeoutMs);
+    // Tokens waiting on a state's semaphore (0 or 1), for diagnostics.
+    unsigned GetStateTokens(ApplicationState state) const;
+    bool IsClosing() const { return GetState() > AS_RUNNING; }
+    void BeginQuit(int32_t shellMode, bool orderly);
+    int32_t GetShellMode() const;
+
+    // ---- threads and locks -----------------------------------------------------------------
+    bool IsMainThread() const;
+    bool IsDrawThread() const;
+    void LockApp();
+    void UnlockApp();
+    void LockGui();
+    void UnlockGui();
+    bool TryLockDraw(uint32_t ms);
+
+    // ---- GUI module ------------------------------------------------------------------------
+    TAppGuiModuleBase* GetGui() const { return mpGui; }
+    // The concrete application stores the GUI module it created and registered (not owned).
+    void SetGui(TAppGuiModuleBase* gui) { mpGui = gui; }
+    bool IsLogicDone() const;
+    void SetLogicDone(bool done);
+    // Time the last frame took to draw (ms), stored by the GUI module.
+    void SetDrawTime(uint32_t ms);
+    uint32_t GetDrawTime() const;
+
+    // ---- identity and settings -------------------------------------------------------------
+    const std::string& GetAppId() const { return mAppId; }
+    void SetAppId(const std::string& id);
+    int32_t GetLoopFrequency() const;
+    bool GetVsync() const;
+    uint32_t GetFps() const;
+    uint32_t GetCpuFps() const;
+    uint32_t GetStartTime() const;
+    bool GetRebootOnExit() const { return mRebootOnExit; }
+    bool AreFunctionKeysDisabled() const;
+    void SetFunctionKeysDisabled(bool disabled);
+    uint32_t GetRunOncePeriod() const { return mRunOncePeriod; }
+    void SetRunOncePeriod(uint32_t ms) { mRunOncePeriod = ms; }
+    const std::string& GetLogFileName() const { return mLogFileName; }
+    void SetLogFileName(const std::string& name) { mLogFileName = name; }
+    static std::string GetExecutablePath();
+    // Stores and returns the layout number of the player-screen layout key (0 for an unknown key).
+    static int32_t SelectLayoutVariant(const std::string& key);
+    // A parameter read as an integer (created with the default when missing), and as text.
+    int32_t ReadIntParam(const std::string& name, const std::string& def, const std::string& caption,
+                         const std::string& description, int mask);
+    std::string ReadTextParam(const std::string& name, int mask = 15);
+    // Work to run once when the application object is destroyed (the graphics library registers
+    // the release of its bitmap fonts here; the framework cannot reach that library itself).
+    static void AddDestroyHook(std::function<void()> hook);
+    // How long the draw thread lets the modules finish an orderly close before it closes at once.
+    void SetOrderlyCloseTimeout(unsigned ms);
+
+    // ---- modules ---------------------------------------------------------------------------
+    int32_t AddModule(TAppModule* module, int32_t priority);
+    int32_t RemoveModule(TAppModule* module);
+    int32_t RemoveModule(const std::string& name);
+    TAppModule* FindModule(const std::string& name) const;
+    // Unloads and deletes every module, empties the list; returns the number that failed.
+    int32_t CloseModules();
+    std::vector<std::pair<TAppModule*, int32_t>> GetModules() const { return mModules; }
+    void AddEventListener(TAppModule* module, bool atFront = false);
+    void RemoveEventListener(TAppModule* module);
+    const std::vector<TAppModule*>& GetEventListeners() const { return mEventListeners; }
+    // The event PollEvent polled last.
+    const SDL_Event& GetLastEvent() const { return *mpLastEvent; }
+
+    // ---- loops -----------------------------------------------------------------------------
+    // Main thread, state 1: hands the GUI load to the draw thread and waits; the Load result.
+    int32_t LoadGui(void* loadData);
+    int32_t Run();
+    int32_t MainLoop();
+    void ProcessTasksAndActions(bool endOfPass);
+    // Runs a callable on the main thread: at once when called there (and not forced), else queued.
+    void Defer(std::function<void()> call, bool forceQueue = false, bool wait = false);
+    void DeferToDraw(std::function<void(SDL_Renderer*)> call, bool forceQueue = false);
+    void DeferToDraw(std::function<void()> call, bool forceQueue = false);
+    void ExecuteDeferredMethods();
+    void ExecuteDeferredDrawMethods(SDL_Renderer* renderer);
+    int32_t PollLogAndParams();
+    // The application's signal handling in normal thread context; always true.
+    bool OnSignal(int signal);
+    // The signal whose orderly close ended the program (0 when none); Run exits with it.
+    int GetExitSignal() const;
+    // Ends the draw thread of an application that is deleted without a finished Run (Init failed,
+    // tests). A concrete application whose Init may have loaded its GUI calls it from its own
+    // destructor, while its DrawFrame can still run; the base destructor calls it as a last resort.
+    void JoinDrawThread();
+
+private:
+    friend struct TApplicationPrivate;
+    static int DrawThreadBody(void* application);
+    int32_t DrawThreadRun();
+    void RunCloseCommand();
+    void InstallSignalHandlers();
+
+    std::unique_ptr<TApplicationPrivate> d;
+    uint32_t mRunOncePeriod = 10;
+    TAppGuiModuleBase* mpGui = nullptr;
+    std::string mLogFileName;
+    std::string mAppId;
+    bool mRebootOnExit = true;
+    std::unique_ptr<SDL_Event> mpLastEvent;
+    std::vector<std::pair<TAppModule*, int32_t>> mModules;
+    std::vector<TAppModule*> mEventListeners;
+};
+
+// The process-wide handler that the constructor installs for the station's signals.
+void SignalHandler(int signal);
+// Runs a shell command through the command runner and returns its standard output.
+// Throws std::runtime_error("popen() failed!") when the command cannot be started.
+std::string RunCommandCapture(const std::string& command);
+
+} // namespace wsfwk_sdl2
+
+extern wsfwk_sdl2::TApplication* gApplication;
+extern int32_t LayoutVariant;
+extern void* gGuiLoadData;
+extern int32_t gGuiLoadResult;

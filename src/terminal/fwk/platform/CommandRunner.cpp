@@ -1,0 +1,134 @@
+#include "fwk/platform/CommandRunner.h"
+
+#include <SDL2/SDL_timer.h>
+#include <fcntl.h>
+#include <sys/reboot.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace MyUtils {
+
+namespace {
+
+// Forks and execs argv; returns the child's exit status, or -1.
+int SpawnAndWait(const std::vector<std::string>& argv, std::string* output)
+{
+    if (argv.empty())
+        return -1;
+    int pipefd[2] = {-1, -1};
+    if (output && pipe2(pipefd, O_CLOEXEC) != 0)
+        return -1;
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+        if (output) { close(pipefd[0]); close(pipefd[1]); }
+        return -1;
+    }
+    if (pid == 0) {
+        if (output) {
+            dup2(pipefd[1], STDOUT_FILENO);
+        }
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    if (output) {
+        close(pipefd[1]);
+        std::array<char, 4096> buf{};
+        ssize_t n;
+        while ((n = read(pipefd[0], buf.data(), buf.size())) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0)
+                output->append(buf.data(), static_cast<size_t>(n));
+        close(pipefd[0]);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class RealCommandRunner final : public ICommandRunner {
+public:
+    int RunArgv(const std::vector<std::string>& argv) override { return SpawnAndWait(argv, nullptr); }
+
+    int RunShell(const std::string& line, std::string* output) override
+    {
+        return SpawnAndWait({"/bin/sh", "-c", line}, output);
+    }
+
+    void RunShellDetached(const std::string& line, unsigned delayMs) override
+    {
+        // Double fork so the child is re-parented and never left as a zombie.
+        pid_t pid = fork();
+        if (pid < 0)
+            return;
+        if (pid == 0) {
+            setsid();
+            pid_t grandchild = fork();
+            if (grandchild != 0)
+                _exit(grandchild < 0 ? 1 : 0);
+            if (delayMs > 0) {
+                struct timespec ts{static_cast<time_t>(delayMs / 1000), static_cast<long>(delayMs % 1000) * 1000000L};
+                while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
+            }
+            execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    }
+
+    void Sync() override { ::sync(); }
+
+    int Reboot(bool powerOff) override
+    {
+        if (RebootDisabledByEnvironment()) {
+            std::fprintf(stderr, "Reboot refused: DISABLE_REBOOT_ON_EXIT is set\n");
+            return -1;
+        }
+        ::sync();
+        return ::reboot(powerOff ? RB_POWER_OFF : RB_AUTOBOOT);
+    }
+
+    int SetClock(std::time_t utc) override
+    {
+        if (RebootDisabledByEnvironment()) {
+            std::fprintf(stderr, "Clock change refused: DISABLE_REBOOT_ON_EXIT is set\n");
+            return -1;
+        }
+        struct timeval tv{utc, 0};
+        if (settimeofday(&tv, nullptr) != 0)
+            return -1;
+        return RunArgv({"hwclock", "--systohc", "--utc"}) == 0 ? 0 : -1;
+    }
+};
+
+RealCommandRunner gRealCommands;
+std::atomic<ICommandRunner*> gCommands{&gRealCommands};
+
+} // namespace
+
+ICommandRunner& Commands() { return *gCommands.load(std::memory_order_acquire); }
+void SetCommandRunner(ICommandRunner* runner) { gCommands.store(runner ? runner : &gRealCommands, std::memory_order_release); }
+
+bool RebootDisabledByEnvironment()
+{
+    const char* v = std::getenv("DISABLE_REBOOT_ON_EXIT");
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+} // namespace MyUtils

@@ -1,0 +1,38 @@
+#pragma once
+// The command seam: every shell command, disk sync, clock change and reboot of the station goes
+// through the command runner in force, so tests and the local run never touch the machine.
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace MyUtils {
+
+// Runs commands on the machine. Every shell command, disk sync, clock change and reboot
+// of the station goes through the command runner in force.
+class ICommandRunner {
+public:
+    virtual ~ICommandRunner() = default;
+    // Runs argv[0] with the given arguments (no shell), waits; returns the exit status or -1.
+    virtual int RunArgv(const std::vector<std::string>& argv) = 0;
+    // Runs one line through /bin/sh -c (the line is one argument, never spliced), waits;
+    // returns the exit status or -1. Output is collected into *output when given.
+    virtual int RunShell(const std::string& line, std::string* output = nullptr) = 0;
+    // Starts one line through /bin/sh -c in a detached child after delayMs; does not wait.
+    virtual void RunShellDetached(const std::string& line, unsigned delayMs = 0) = 0;
+    // Flushes file system buffers (sync).
+    virtual void Sync() = 0;
+    // Reboots (powerOff false) or powers off the machine. Returns -1 when refused or failed.
+    virtual int Reboot(bool powerOff) = 0;
+    // Sets the system clock (and the hardware clock) to the given UTC time. -1 when refused or failed.
+    virtual int SetClock(std::time_t utc) = 0;
+};
+
+ICommandRunner& Commands();
+// Installs a command runner; nullptr puts the real one back. The caller keeps ownership.
+void SetCommandRunner(ICommandRunner* runner);
+
+// The real runner refuses to reboot or set the clock while the environment says this is not a
+// production cabinet ("DISABLE_REBOOT_ON_EXIT" set to anything but empty or "0").
+bool RebootDisabledByEnvironment();
+
+} // namespace MyUtils

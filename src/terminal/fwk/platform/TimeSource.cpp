@@ -1,0 +1,26 @@
+#include "fwk/platform/TimeSource.h"
+
+#include <SDL2/SDL_timer.h>
+
+#include <atomic>
+#include <chrono>
+
+namespace MyUtils {
+
+namespace {
+
+class RealTimeSource final : public ITimeSource {
+public:
+    uint32_t Ticks() override { return SDL_GetTicks(); }
+    std::time_t Now() override { return std::time(nullptr); }
+};
+
+RealTimeSource gRealTime;
+std::atomic<ITimeSource*> gTime{&gRealTime};
+
+} // namespace
+
+ITimeSource& Time() { return *gTime.load(std::memory_order_acquire); }
+void SetTimeSource(ITimeSource* source) { gTime.store(source ? source : &gRealTime, std::memory_order_release); }
+
+} // namespace MyUtils

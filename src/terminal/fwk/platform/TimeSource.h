@@ -1,0 +1,24 @@
+#pragma once
+// The clock seam: everything that reads ticks or the wall clock goes through the time source in
+// force, so tests and tools can step time by hand.
+#include <cstdint>
+#include <ctime>
+
+namespace MyUtils {
+
+// Ticks are milliseconds of the SDL tick counter (32-bit, wraps after ~49.7 days).
+class ITimeSource {
+public:
+    virtual ~ITimeSource() = default;
+    virtual uint32_t Ticks() = 0;          // millisecond tick counter
+    virtual std::time_t Now() = 0;         // wall clock, seconds since the epoch
+};
+
+// The time source in force (the real one unless a test installed another).
+ITimeSource& Time();
+// Installs a time source; nullptr puts the real one back. The caller keeps ownership.
+void SetTimeSource(ITimeSource* source);
+inline uint32_t GetTicks() { return Time().Ticks(); }
+inline std::time_t GetNow() { return Time().Now(); }
+
+} // namespace MyUtils

@@ -1,0 +1,215 @@
+#include "support/db/TestDatabase.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "fwk/credentials/CredentialScrambler.h"
+#include "fwk/platform/CommandRunner.h"
+
+namespace stationtest {
+namespace {
+
+std::string EnvOr(const char* name, const std::string& fallback)
+{
+    const char* v = std::getenv(name);
+    return (v && *v) ? std::string(v) : fallback;
+}
+
+std::string SourceDir()
+{
+    return EnvOr("STATION_SOURCE_DIR", STATION_SOURCE_DIR_DEFAULT);
+}
+
+std::string BinaryName()
+{
+    char buf[512];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "tests";
+    std::string path(buf, static_cast<size_t>(n));
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+// A hash of the schema scripts' names and contents: a template database is reused while they
+// stay the same.
+std::string SchemaHash()
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(SourceDir() + "/db/schema"))
+        if (e.path().extension() == ".sql") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const std::string& text) {
+        for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    };
+    for (const auto& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        mix(f.filename().string());
+        mix(content.str());
+    }
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
+// Holds an exclusive lock on a file for the life of the object.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path) : mFd(open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600))
+    {
+        if (mFd >= 0) flock(mFd, LOCK_EX);
+    }
+    ~FileLock()
+    {
+        if (mFd >= 0) close(mFd);   // releases the lock
+    }
+
+private:
+    int mFd;
+};
+
+class DropAtEnd : public ::testing::Environment {
+public:
+    void TearDown() override { TestDatabase::Get().Drop(); }
+};
+
+std::once_flag gEnvOnce;
+
+} // namespace
+
+TestDatabase& TestDatabase::Get()
+{
+    static TestDatabase* db = [] {
+        auto* d = new TestDatabase();   // lives to the end of the program, dropped by the environment
+        d->Create();
+        return d;
+    }();
+    return *db;
+}
+
+std::string TestDatabase::ScrambledUser() const
+{
+    return MyUtils::ScrambleCredential(mUser);
+}
+
+std::string TestDatabase::ScrambledPassword() const
+{
+    return MyUtils::ScrambleCredential(mPassword);
+}
+
+IBPP::Database TestDatabase::Connect() const
+{
+    IBPP::Database db = IBPP::DatabaseFactory(mServer, mPath, mUser, mPassword, "", "UTF8");
+    db->Connect();
+    return db;
+}
+
+void TestDatabase::Create()
+{
+    mUser = EnvOr("STATION_FB_USER", "STATION");
+    std::string pwFile = EnvOr("STATION_FB_PASSWORD_FILE", "/etc/firebird/3.0/station.password");
+    std::string dir = EnvOr("STATION_TEST_DB_DIR", "/var/lib/firebird/3.0/data");
+    mPath = dir + "/test_" + BinaryName() + "_" + std::to_string(getpid()) + ".fdb";
+
+    auto readPassword = [&] {
+        std::ifstream in(pwFile);
+        std::getline(in, mPassword);
+        return !mPassword.empty();
+    };
+    const std::string script = SourceDir() + "/scripts/db-create.sh";
+    // Creating a database from the scripts takes seconds; every test process copies a template
+    // made once per schema version instead (a file copy while nobody has the template open).
+    const std::string templ = dir + "/template_" + SchemaHash() + ".fdb";
+    auto create = [&] {
+        FileLock lock(templ + ".lock");
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        if (!fs::exists(templ, ec) &&
+            MyUtils::Commands().RunArgv({"/bin/bash", script, "--server", mServer, "--replace", "--async-writes",
+                                         templ}) != 0)
+            return false;
+        fs::remove(mPath, ec);
+        if (!fs::copy_file(templ, mPath, ec)) return false;
+        if (const passwd* fb = getpwnam("firebird")) {
+            if (chown(mPath.c_str(), fb->pw_uid, fb->pw_gid) != 0) return false;
+        }
+        fs::permissions(mPath, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                   fs::perms::group_write, ec);
+        return true;
+    };
+    bool ok = readPassword() && create();
+    if (!ok) {
+        // The server may simply not be running yet (a ctest run without scripts/test.sh).
+        MyUtils::Commands().RunArgv({"/bin/bash", SourceDir() + "/scripts/firebird.sh", "start"});
+        ok = readPassword() && create();
+    }
+    if (!ok) throw std::runtime_error("cannot create the test database " + mPath + " (see " + script + ")");
+    mCreated = true;
+    std::call_once(gEnvOnce, [] { ::testing::AddGlobalTestEnvironment(new DropAtEnd); });
+}
+
+void TestDatabase::Drop()
+{
+    if (!mCreated) return;
+    mCreated = false;
+    try {
+        IBPP::Database db = Connect();
+        db->Drop();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "test database %s not dropped: %s\n", mPath.c_str(), e.what());
+    }
+}
+
+} // namespace stationtest
+
+#include "db/TDBManager.h"
+
+namespace stationtest {
+
+void PointAtTestDatabase(TDBManager& manager)
+{
+    TestDatabase& db = TestDatabase::Get();
+    manager.server = db.Server();
+    manager.databaseName = db.Path();
+    manager.user = db.ScrambledUser();
+    manager.password = db.ScrambledPassword();
+}
+
+std::unique_ptr<TDBManager> MakeManager(const ManagerOptions& options)
+{
+    TestDatabase& db = TestDatabase::Get();
+    auto mgr = std::make_unique<TDBManager>();
+    PointAtTestDatabase(*mgr);
+    mgr->ownConnection = options.ownConnection;
+    mgr->connectWaitMs = options.connectWaitMs;
+    if (options.load && mgr->Load(nullptr) != 0)
+        throw std::runtime_error("the DB manager could not connect to " + db.ConnectionString());
+    return mgr;
+}
+
+} // namespace stationtest
+
+#if defined(__SANITIZE_THREAD__)
+// The Firebird client library writes its own log of failed connections with non-reentrant time
+// functions and takes its internal mutexes in varying order; neither is the station's code.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libfbclient.so\n"
+           "deadlock:libfbclient.so\n"
+           "called_from_lib:libfbclient.so\n";
+}
+#endif

@@ -1,0 +1,64 @@
+#include "support/fwk/FakePlatform.h"
+
+namespace MyUtils {
+
+ManualTimeSource::ManualTimeSource(uint32_t ticks, std::time_t now) : mTicks(ticks), mNowMs(static_cast<int64_t>(now) * 1000) {}
+uint32_t ManualTimeSource::Ticks() { return mTicks.load(); }
+std::time_t ManualTimeSource::Now() { return static_cast<std::time_t>(mNowMs.load() / 1000); }
+void ManualTimeSource::SetTicks(uint32_t ticks) { mTicks.store(ticks); }
+void ManualTimeSource::SetNow(std::time_t now) { mNowMs.store(static_cast<int64_t>(now) * 1000); }
+void ManualTimeSource::Advance(uint32_t ms)
+{
+    mTicks.fetch_add(ms);
+    mNowMs.fetch_add(ms);
+}
+
+void RecordingCommandRunner::Record(const char* kind, std::string text)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mCalls.push_back({kind, std::move(text)});
+}
+
+int RecordingCommandRunner::RunArgv(const std::vector<std::string>& argv)
+{
+    std::string joined;
+    for (const auto& a : argv)
+        joined += (joined.empty() ? "" : " ") + a;
+    Record("argv", joined);
+    return result;
+}
+
+int RecordingCommandRunner::RunShell(const std::string& line, std::string* out)
+{
+    Record("shell", line);
+    if (out)
+        *out = output;
+    return result;
+}
+
+void RecordingCommandRunner::RunShellDetached(const std::string& line, unsigned) { Record("detached", line); }
+void RecordingCommandRunner::Sync() { Record("sync", ""); }
+int RecordingCommandRunner::Reboot(bool powerOff)
+{
+    Record(powerOff ? "poweroff" : "reboot", "");
+    return 0;
+}
+int RecordingCommandRunner::SetClock(std::time_t utc)
+{
+    Record("clock", std::to_string(static_cast<long long>(utc)));
+    return 0;
+}
+
+std::vector<RecordingCommandRunner::Call> RecordingCommandRunner::Calls() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mCalls;
+}
+
+void RecordingCommandRunner::Clear()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mCalls.clear();
+}
+
+} // namespace MyUtils

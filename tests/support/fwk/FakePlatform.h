@@ -1,0 +1,56 @@
+#pragma once
+// Stand-ins for the platform seams: a clock a test steps by hand and a command runner that
+// records what it was asked instead of running it.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "fwk/platform/CommandRunner.h"
+#include "fwk/platform/TimeSource.h"
+
+namespace MyUtils {
+
+// A time source a test steps by hand.
+class ManualTimeSource : public ITimeSource {
+public:
+    explicit ManualTimeSource(uint32_t ticks = 1000, std::time_t now = 1797206400 /* 2026-12-14 00:00 UTC */);
+    uint32_t Ticks() override;
+    std::time_t Now() override;
+    void SetTicks(uint32_t ticks);
+    void SetNow(std::time_t now);
+    // Moves both clocks forward by ms milliseconds (the wall clock by whole seconds carried).
+    void Advance(uint32_t ms);
+
+private:
+    std::atomic<std::uint32_t> mTicks;
+    std::atomic<std::int64_t> mNowMs;   // wall clock in milliseconds
+};
+
+// A command runner that runs nothing and records what it was asked, for tests.
+class RecordingCommandRunner : public ICommandRunner {
+public:
+    struct Call {
+        std::string kind;   // "argv", "shell", "detached", "sync", "reboot", "poweroff", "clock"
+        std::string text;   // the command line (argv joined by single spaces) or the clock value
+    };
+    int RunArgv(const std::vector<std::string>& argv) override;
+    int RunShell(const std::string& line, std::string* output = nullptr) override;
+    void RunShellDetached(const std::string& line, unsigned delayMs = 0) override;
+    void Sync() override;
+    int Reboot(bool powerOff) override;
+    int SetClock(std::time_t utc) override;
+
+    std::vector<Call> Calls() const;
+    void Clear();
+    int result = 0;              // what RunArgv/RunShell return
+    std::string output;          // what RunShell hands back as output
+
+private:
+    void Record(const char* kind, std::string text);
+    mutable std::mutex mMutex;
+    std::vector<Call> mCalls;
+};
+
+} // namespace MyUtils
