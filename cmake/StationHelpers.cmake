@@ -21,17 +21,70 @@ function(station_add_subfolders DIR)
   endforeach()
 endfunction()
 
-# station_library(NAME DIR [RECURSE] LIBS ...): a static library of every .cpp in DIR.
+# station_library(NAME DIR LIBS ...): a static library of every .cpp in DIR and in its sub-folders.
+# A sub-folder with a CMakeLists.txt of its own holds a library of its own: its sources stay out of
+# this one and the folder is added from here (gui/ adds gui/comp/). RECURSE is accepted and is
+# what happens anyway.
 function(station_library NAME DIR)
   cmake_parse_arguments(A "RECURSE" "" "LIBS" ${ARGN})
-  if(A_RECURSE)
-    file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${DIR}/*.cpp")
-  else()
-    file(GLOB _src CONFIGURE_DEPENDS "${DIR}/*.cpp")
-  endif()
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${DIR}/*.cpp")
+  file(GLOB_RECURSE _lists CONFIGURE_DEPENDS "${DIR}/*/CMakeLists.txt")
+  foreach(_l ${_lists})
+    get_filename_component(_d "${_l}" DIRECTORY)
+    list(FILTER _src EXCLUDE REGEX "^${_d}/")
+  endforeach()
   add_library(${NAME} STATIC ${_src})
   target_include_directories(${NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src/terminal)
   target_link_libraries(${NAME} PUBLIC ${A_LIBS})
+  station_add_subfolders("${DIR}")
+endfunction()
+
+# Appends to OUT every source file (absolute path) of the targets defined in DIR and below it.
+function(_station_built_sources DIR OUT)
+  set(_built ${${OUT}})
+  get_property(_targets DIRECTORY "${DIR}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_t ${_targets})
+    get_target_property(_srcs ${_t} SOURCES)
+    get_target_property(_sdir ${_t} SOURCE_DIR)
+    if(NOT _srcs)
+      continue()
+    endif()
+    foreach(_s ${_srcs})
+      if(_s MATCHES "^\\$<")
+        continue()
+      endif()
+      get_filename_component(_s "${_s}" ABSOLUTE BASE_DIR "${_sdir}")
+      list(APPEND _built "${_s}")
+    endforeach()
+  endforeach()
+  get_property(_subs DIRECTORY "${DIR}" PROPERTY SUBDIRECTORIES)
+  foreach(_sub ${_subs})
+    _station_built_sources("${_sub}" _built)
+  endforeach()
+  set(${OUT} ${_built} PARENT_SCOPE)
+endfunction()
+
+# station_check_sources(DIR ...): stops the configuration when a .cpp below one of the folders is
+# built by no target, so a file dropped into a folder without a library never goes unnoticed.
+# Called once every target is defined.
+function(station_check_sources)
+  set(_built)
+  _station_built_sources("${PROJECT_SOURCE_DIR}" _built)
+  set(_unbuilt)
+  foreach(_dir ${ARGN})
+    file(GLOB_RECURSE _all CONFIGURE_DEPENDS "${_dir}/*.cpp")
+    foreach(_f ${_all})
+      if(NOT _f IN_LIST _built)
+        file(RELATIVE_PATH _rel "${PROJECT_SOURCE_DIR}" "${_f}")
+        list(APPEND _unbuilt "${_rel}")
+      endif()
+    endforeach()
+  endforeach()
+  if(_unbuilt)
+    list(JOIN _unbuilt "\n  " _text)
+    message(FATAL_ERROR "These sources are built by no target (give their folder a CMakeLists.txt "
+      "with station_library(...), or list them in a target):\n  ${_text}")
+  endif()
 endfunction()
 
 # station_test(NAME SOURCES ... LIBS ... [LABELS ...] [ENV ...]): one GoogleTest binary,
@@ -50,5 +103,16 @@ function(station_test NAME)
   gtest_discover_tests(${NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${_env}" LABELS "${A_LABELS}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
+  # List-valued properties (several variables, several labels) do not survive the discovery
+  # script's argument handling: only their first item would arrive. They are set on the
+  # discovered tests by a script of our own, run by ctest right after the discovery.
+  set(_props "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_properties.cmake")
+  file(WRITE "${_props}"
+    "if(${NAME}_TESTS)\n"
+    "  set_tests_properties(\${${NAME}_TESTS} PROPERTIES\n"
+    "    ENVIRONMENT [==[${_env}]==]\n"
+    "    LABELS [==[${A_LABELS}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_props}")
 endfunction()

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/db/BareApp.h"
+#include "support/fwk/BareApp.h"
 #include "support/db/TestDatabase.h"
 #include "db/IRaravizeBets.h"
 #include "db/TRaravizeDBSrv.h"

@@ -1,6 +1,6 @@
 // The database-backed application end to end: registration, parameter and log storage through
 // the DB thread, the command queue reaching the main thread, and the close a RESTART command makes.
-#include "AppTestSupport.h"
+#include "support/fwk/AppTestSupport.h"
 #include "DbAppFixture.h"
 #include "db/TDBApplication.h"
 #include "support/fwk/FakePlatform.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/db/BareApp.h"
+#include "support/fwk/BareApp.h"
 #include "support/db/TestDatabase.h"
 #include "db/IRaravizeBetPlacer.h"
 #include "db/IRaravizeBets.h"

@@ -1,6 +1,6 @@
 // The application object: what it reads from the environment, its ten states and their
 // semaphores, quitting, and the layout keys.
-#include "AppTestSupport.h"
+#include "support/fwk/AppTestSupport.h"
 
 #include <thread>
 

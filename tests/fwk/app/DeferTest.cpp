@@ -1,5 +1,5 @@
 // Calls deferred to the main thread and to the draw thread.
-#include "AppTestSupport.h"
+#include "support/fwk/AppTestSupport.h"
 
 #include <thread>
 

@@ -1,5 +1,5 @@
 // Event polling and dispatch to the modules on the event listener list.
-#include "AppTestSupport.h"
+#include "support/fwk/AppTestSupport.h"
 
 #include "fwk/app/TSharedEventPayload.h"
 

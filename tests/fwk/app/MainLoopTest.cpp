@@ -1,5 +1,5 @@
 // Run, the main loop, the draw thread and the closing sequence, with a window-less GUI module.
-#include "AppTestSupport.h"
+#include "support/fwk/AppTestSupport.h"
 
 #include "fwk/core/TActionHandler.h"
 

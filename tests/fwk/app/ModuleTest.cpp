@@ -1,5 +1,5 @@
 // The module registry: registration, priority order, lookup by name and prefix, closing.
-#include "AppTestSupport.h"
+#include "support/fwk/AppTestSupport.h"
 
 using namespace apptest;
 

@@ -1,5 +1,5 @@
 // Signals end or notify the application; each case runs in a child process of its own.
-#include "AppTestSupport.h"
+#include "support/fwk/AppTestSupport.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,6 +1,6 @@
 // The sound machine on SDL's dummy audio driver: loading once, overlap, volumes, the sound
 // directory and action sounds.
-#include "AppTestSupport.h"
+#include "support/fwk/AppTestSupport.h"
 
 #include <SDL_mixer.h>
 

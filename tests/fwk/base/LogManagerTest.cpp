@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "support/fwk/TempDir.h"
 
 #include "fwk/base/TLogManager.h"
 
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
 using testsupport::ReadLines;
-using testsupport::ScratchDir;
+using stationtest::TempDir;
 using testsupport::SteppedClock;
 using wsfwk_sdl2::TLogEntryPtr;
 using wsfwk_sdl2::TLogManager;
@@ -69,7 +70,7 @@ protected:
     }
 
     SteppedClock clock{1000, kMonday1305};
-    ScratchDir dir;
+    TempDir dir{"fwkbase"};
 };
 
 // ---- line format ----------------------------------------------------------------------------
@@ -294,7 +295,7 @@ protected:
     void SetUp() override
     {
         mOldCwd = fs::current_path();
-        fs::current_path(dir.Path());
+        fs::current_path(dir.path());
     }
     void TearDown() override { fs::current_path(mOldCwd); }
     fs::path mOldCwd;

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "support/fwk/TempDir.h"
 
 #include "fwk/base/TLogManager.h"
 
@@ -18,7 +19,7 @@
 namespace {
 
 using testsupport::ReadLines;
-using testsupport::ScratchDir;
+using stationtest::TempDir;
 using testsupport::SteppedClock;
 using wsfwk_sdl2::TLogManager;
 
@@ -47,7 +48,7 @@ void CheckLines(const std::vector<std::string>& lines, const std::string& prefix
 TEST(LogManagerThreads, ManyWritersAndTwoPollersEveryLineWholeInFileAndEcho)
 {
     SteppedClock clock(1000, 1797253507);
-    ScratchDir dir;
+    TempDir dir{"fwkbase"};
     constexpr int kThreads = 8;
     constexpr int kPerThread = 3000;
     const std::string echoPath = dir / "echo.txt";

@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers shared by the framework base tests: a scratch directory and a stepped clock.
+// Small helpers shared by the framework base tests: a stepped clock and file readers.
 #include "support/fwk/FakePlatform.h"
 #include "fwk/platform/TimeSource.h"
 
@@ -14,33 +14,6 @@
 #include <vector>
 
 namespace testsupport {
-
-// A fresh directory under the system's temporary directory, removed at the end.
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fwkbase-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        const char* made = mkdtemp(buf.data());
-        EXPECT_NE(made, nullptr);
-        mPath = made ? made : "";
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(mPath, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    std::string Path() const { return mPath; }
-    std::string operator/(const std::string& name) const { return mPath + "/" + name; }
-
-private:
-    std::string mPath;
-};
 
 // Installs a manual clock for the life of the object; local time is UTC ("TZ" empty, as the
 // station runs).

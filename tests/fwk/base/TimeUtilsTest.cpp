@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "support/fwk/TempDir.h"
 
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TimeUtils.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-using testsupport::ScratchDir;
+using stationtest::TempDir;
 using testsupport::SteppedClock;
 
 struct ElapsedCase {
@@ -40,7 +41,7 @@ const ElapsedCase kElapsedCases[] = {
 class TimeElapsedTest : public ::testing::TestWithParam<ElapsedCase> {
 protected:
     SteppedClock clock;
-    ScratchDir dir;
+    TempDir dir{"fwkbase"};
     wsfwk_sdl2::TLogManager log;
 };
 

@@ -3,14 +3,13 @@
 // clock installed for a block, and a parameter manager over an in-memory storage that answers
 // the way the station's database does.
 #include "support/fwk/FakePlatform.h"
+#include "support/fwk/TempDir.h"
 #include "fwk/platform/TimeSource.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TParamMan.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -24,20 +23,10 @@ class CapturedLog : public wsfwk_sdl2::TLogManager {
 public:
     CapturedLog()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fwkcore-XXXXXX").string();
-        mDir.assign(pattern.begin(), pattern.end());
-        mDir.push_back('\0');
-        if (!mkdtemp(mDir.data()))
-            ADD_FAILURE() << "mkdtemp failed";
-        Open(std::string(mDir.data()) + "/core.log", nullptr, nullptr, false);
+        Open(mDir / "core.log", nullptr, nullptr, false);
         EXPECT_EQ(wsfwk_sdl2::GetGlobalLogManager(), this) << "another log is already the global one";
     }
-    ~CapturedLog() override
-    {
-        Close();
-        std::error_code ec;
-        std::filesystem::remove_all(mDir.data(), ec);
-    }
+    ~CapturedLog() override { Close(); }
 
     int WriteLog(uint8_t color, int32_t level, int64_t code, const std::string& text) override
     {
@@ -74,7 +63,7 @@ public:
     }
 
 private:
-    std::vector<char> mDir;
+    stationtest::TempDir mDir{"fwkcore"};
     mutable std::mutex mMutex;
     std::vector<std::pair<int32_t, std::string>> mLines;
 };

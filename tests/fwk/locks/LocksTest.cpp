@@ -1,4 +1,4 @@
-#include "EventJournal.h"
+#include "support/fwk/EventJournal.h"
 #include "support/fwk/FakePlatform.h"
 #include "fwk/platform/TimeSource.h"
 #include "fwk/core/TActionMan.h"
@@ -25,7 +25,7 @@ using wsfwk_sdl2::TActionMan;
 using wsfwk_sdl2::TahCallback;
 
 // Records the listener calls of the main table and the actions that reach the bus, in order.
-struct Trace : TLockListener, lockstest::EventJournal {
+struct Trace : TLockListener, stationtest::EventJournal {
     void OnUnlocked() override { events.push_back("U"); }
     void OnLocked(uint8_t level) override { events.push_back("L(" + std::to_string(level) + ")"); }
     void OnAdditionallyLocked(uint8_t level, bool locked) override

@@ -1,4 +1,4 @@
-#include "EventJournal.h"
+#include "support/fwk/EventJournal.h"
 #include "support/fwk/FakePlatform.h"
 #include "fwk/platform/TimeSource.h"
 #include "fwk/locks/TSAState.h"
@@ -22,7 +22,7 @@ namespace {
 using wsfwk_sdl2::TSAState;
 using wsfwk_sdl2::TStateAutomat;
 
-using Journal = lockstest::EventJournal;
+using Journal = stationtest::EventJournal;
 
 // Writes "X+" create, "X>" enter, "X." execute, "X<" exit, "X~" destroy and "X#" deletion.
 class RecState : public TSAState {

@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "support/fwk/TempDir.h"
 
 #include "fwk/util/ImageCache.h"
 
@@ -49,7 +49,7 @@ protected:
         MyUtils::FreeImageCaches();
         MyUtils::SetResourcePath("");
     }
-    TempDir tmp;
+    stationtest::TempDir tmp;
 };
 
 TEST_F(ImageFiles, ExtensionFallback)

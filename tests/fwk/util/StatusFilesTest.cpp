@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "support/fwk/TempDir.h"
 
 #include "support/fwk/FakePlatform.h"
 #include "fwk/platform/CommandRunner.h"
@@ -35,7 +35,7 @@ protected:
         EXPECT_TRUE(runner.Calls().empty()) << "a status write reached the command runner";
     }
     MyUtils::RecordingCommandRunner runner;
-    TempDir tmp;
+    stationtest::TempDir tmp;
 };
 
 TEST_F(StatusFiles, HostileTextIsStoredLiterallyAndNothingRuns)
@@ -107,26 +107,13 @@ TEST_F(StatusFiles, ReadFirstLine)
     }
 }
 
-// A writer a test installs in place of the real one.
-class RecordingWriter : public MyUtils::IStatusFileWriter {
-public:
-    void Write(const std::string& directory, const std::string& name, const std::string& text) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        writes.push_back(directory + "|" + name + "|" + text);
-    }
-    void Flush() override {}
-    std::mutex mutex;
-    std::vector<std::string> writes;
-};
-
 TEST_F(StatusFiles, WriterCanBeReplaced)
 {
-    RecordingWriter recorder;
+    MyUtils::RecordingStatusFileWriter recorder;
     MyUtils::SetStatusFileWriter(&recorder);
     MyUtils::WriteFileAsync(tmp / "VER/", "CP.type", "COINPAY");
     MyUtils::SetStatusFileWriter(nullptr);
-    EXPECT_EQ(recorder.writes, (std::vector<std::string>{tmp / "VER/" + "|CP.type|COINPAY"}));
+    EXPECT_EQ(recorder.Writes(), (std::vector<std::string>{tmp / "VER/" + "|CP.type|COINPAY"}));
     EXPECT_FALSE(std::filesystem::exists(tmp / "VER"));
 }
 

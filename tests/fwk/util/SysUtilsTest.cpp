@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "support/fwk/TempDir.h"
 
 #include "support/fwk/FakePlatform.h"
 #include "fwk/platform/CommandRunner.h"
@@ -27,7 +27,7 @@ protected:
         fs::create_symlink(tmp / "gone", tmp / "dangling");
         fs::create_directory_symlink(tmp / "dir", tmp / "dirlink");
     }
-    TempDir tmp;
+    stationtest::TempDir tmp;
 };
 
 TEST_F(FileTests, FileExistsByFlags)

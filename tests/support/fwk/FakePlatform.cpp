@@ -61,4 +61,16 @@ void RecordingCommandRunner::Clear()
     mCalls.clear();
 }
 
+void RecordingStatusFileWriter::Write(const std::string& directory, const std::string& name, const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mWrites.push_back(directory + "|" + name + "|" + text);
+}
+
+std::vector<std::string> RecordingStatusFileWriter::Writes() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mWrites;
+}
+
 } // namespace MyUtils

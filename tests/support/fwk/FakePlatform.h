@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the platform seams: a clock a test steps by hand and a command runner that
-// records what it was asked instead of running it.
+// Stand-ins for the platform seams: a clock a test steps by hand, a command runner that records
+// what it was asked instead of running it and a status-file writer that records its writes.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fwk/platform/CommandRunner.h"
+#include "fwk/platform/StatusFileWriter.h"
 #include "fwk/platform/TimeSource.h"
 
 namespace MyUtils {
@@ -51,6 +52,18 @@ private:
     void Record(const char* kind, std::string text);
     mutable std::mutex mMutex;
     std::vector<Call> mCalls;
+};
+
+// A status-file writer that writes nothing and records each write as "directory|name|text".
+class RecordingStatusFileWriter : public IStatusFileWriter {
+public:
+    void Write(const std::string& directory, const std::string& name, const std::string& text) override;
+    void Flush() override {}
+    std::vector<std::string> Writes() const;
+
+private:
+    mutable std::mutex mMutex;
+    std::vector<std::string> mWrites;
 };
 
 } // namespace MyUtils

@@ -1,23 +1,13 @@
 #pragma once
 // The device status files: small text files under the old-games directory ("VER/<device>.type",
 // ".port", ".status", ".version") through which every driver publishes what it is and how it is.
-// Writes go through the status-file writer in force; tests install their own.
+// Writes go through the status-file writer in force (fwk/platform/StatusFileWriter.h); tests
+// install their own.
+#include "fwk/platform/StatusFileWriter.h"
+
 #include <string>
 
 namespace MyUtils {
-
-class IStatusFileWriter {
-public:
-    virtual ~IStatusFileWriter() = default;
-    // Any thread; does not wait. The file ends up holding text and one line end.
-    virtual void Write(const std::string& directory, const std::string& name, const std::string& text) = 0;
-    // Waits until every write requested before this call has been carried out.
-    virtual void Flush() = 0;
-};
-
-IStatusFileWriter& StatusFiles();
-// Installs a writer; nullptr puts the real one back. The caller keeps ownership.
-void SetStatusFileWriter(IStatusFileWriter* writer);
 
 // directory joined with name, a separator between them unless directory ends with one. Empty
 // when name would leave the directory (an absolute name or a ".." component).

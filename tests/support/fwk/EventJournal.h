@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace lockstest {
+namespace stationtest {
 
 struct EventJournal {
     std::vector<std::string> events;
@@ -19,4 +19,4 @@ struct EventJournal {
     }
 };
 
-} // namespace lockstest
+} // namespace stationtest

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Checks the include rules of the tree; run by the test suite. Usage: check-includes.sh [ROOT]
+#
+# - Subsystems build on each other in one direction: a folder never includes a later one.
+#   fwk < db < lang < gui < gui/comp < game < app < screen < layouts; drv, sas, jackpot and menu
+#   come after game (their order with app, screen and layouts is set when they arrive). gui does
+#   not include lang (gui/comp does).
+# - Inside fwk: platform < base < util, core, credentials < app < locks (folders on one level
+#   do not include each other).
+# - Tests follow the same subsystem order, and a test folder includes only its own files, the
+#   source tree and the shared helpers under tests/support/ ("support/<subsystem>/<file>.h"),
+#   never another test folder, neither by path nor through an include directory.
+# Prints one line per broken rule and exits 1 when there is any.
+set -uo pipefail
+root="$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)"
+src="$root/src/terminal"
+tests="$root/tests"
+
+order=(fwk db lang gui gui/comp game app screen layouts)
+late=(drv sas jackpot menu)
+fwk_level_platform=0 fwk_level_base=1 fwk_level_util=2 fwk_level_core=2 fwk_level_credentials=2
+fwk_level_app=3 fwk_level_locks=4
+
+problems=0
+report() { echo "$1"; problems=$((problems + 1)); }
+
+# The subsystem a path below src/terminal (or below tests/, tests/support/) belongs to.
+subsystem_of() {
+  local p="$1"
+  case "$p" in
+    gui/comp/*) echo gui/comp ;;
+    */*) echo "${p%%/*}" ;;
+    *) echo "" ;;
+  esac
+}
+
+# 0-based position in the order, "late" for the folders after game, "" when unknown.
+rank_of() {
+  local s="$1" i
+  for i in "${!order[@]}"; do [ "${order[$i]}" = "$s" ] && { echo "$i"; return; }; done
+  for i in "${late[@]}"; do [ "$i" = "$s" ] && { echo late; return; }; done
+  echo ""
+}
+
+game_rank=5
+
+# Subsystem rule for one include: who (the including file, for messages), from and to subsystems.
+check_subsystems() {
+  local who="$1" from="$2" to="$3" inc="$4" rf rt
+  [ -z "$from" ] || [ -z "$to" ] || [ "$from" = "$to" ] && return
+  rf="$(rank_of "$from")"; rt="$(rank_of "$to")"
+  if [ -z "$rf" ]; then report "$who: folder '$from' is not in the include order (scripts/check-includes.sh)"; return; fi
+  if [ -z "$rt" ]; then report "$who: includes $inc from folder '$to', which is not in the include order"; return; fi
+  if [ "$from" = gui ] && [ "$to" = lang ]; then report "$who: gui includes $inc (only gui/comp may use lang)"; return; fi
+  if [ "$rf" = late ]; then return; fi
+  if [ "$rt" = late ]; then
+    [ "$rf" -le "$game_rank" ] && report "$who: $from includes $inc from the later folder $to"
+    return
+  fi
+  [ "$rt" -gt "$rf" ] && report "$who: $from includes $inc from the later folder $to"
+}
+
+# Framework rule: the fwk sub-folder of a path below src/terminal/fwk.
+check_fwk() {
+  local who="$1" from="$2" to="$3" inc="$4" lf lt
+  [ "$from" = "$to" ] && return
+  lf="fwk_level_$from"; lt="fwk_level_$to"
+  if [ -z "${!lf:-}" ]; then report "$who: fwk/$from is not in the framework order (scripts/check-includes.sh)"; return; fi
+  if [ -z "${!lt:-}" ]; then report "$who: includes $inc from fwk/$to, which is not in the framework order"; return; fi
+  [ "${!lt}" -ge "${!lf}" ] && report "$who: fwk/$from includes $inc from fwk/$to (not below it)"
+}
+
+includes_of() { grep -hoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$1" | sed -E 's/.*"([^"]+)"/\1/'; }
+
+# Sources.
+while IFS= read -r -d '' f; do
+  rel="${f#"$src"/}"
+  from="$(subsystem_of "$rel")"
+  while IFS= read -r inc; do
+    [ -n "$inc" ] || continue
+    [ -e "$src/$inc" ] || continue            # a file beside it or a third-party header
+    to="$(subsystem_of "$inc")"
+    check_subsystems "src/terminal/$rel" "$from" "$to" "$inc"
+    if [ "$from" = fwk ] && [ "$to" = fwk ]; then
+      a="${rel#fwk/}"; b="${inc#fwk/}"
+      check_fwk "src/terminal/$rel" "${a%%/*}" "${b%%/*}" "$inc"
+    fi
+  done < <(includes_of "$f")
+done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+
+# Tests.
+if [ -d "$tests" ]; then
+  while IFS= read -r -d '' f; do
+    rel="${f#"$tests"/}"
+    dir="$(dirname "$f")"
+    case "$rel" in
+      support/*) from="$(subsystem_of "${rel#support/}")" ;;
+      *) from="$(subsystem_of "$rel")" ;;
+    esac
+    [ -n "$(rank_of "$from")" ] || from=""    # a test group of the tree itself, not of a subsystem
+    while IFS= read -r inc; do
+      [ -n "$inc" ] || continue
+      case "$inc" in
+        *..*) report "tests/$rel: includes $inc by a relative path out of its folder"; continue ;;
+      esac
+      if [ -e "$dir/$inc" ]; then continue; fi
+      case "$inc" in
+        support/*)
+          if [ -e "$tests/$inc" ]; then
+            check_subsystems "tests/$rel" "$from" "$(subsystem_of "${inc#support/}")" "$inc"
+          else
+            report "tests/$rel: includes $inc, which tests/support does not have"
+          fi
+          continue ;;
+      esac
+      if [ -e "$src/$inc" ]; then
+        check_subsystems "tests/$rel" "$from" "$(subsystem_of "$inc")" "$inc"
+        continue
+      fi
+      if [ -e "$tests/$inc" ]; then
+        report "tests/$rel: reaches into the test folder of $inc (move it to tests/support/)"
+        continue
+      fi
+      # Found through an include directory: any other test folder that has this file.
+      other="$(find "$tests" -path "$tests/support" -prune -o -type f -name "$(basename "$inc")" -print -quit)"
+      if [ -n "$other" ]; then
+        report "tests/$rel: includes $inc from another test folder (${other#"$root"/}; move it to tests/support/)"
+      fi
+    done < <(includes_of "$f")
+  done < <(find "$tests" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+
+  # Include directories that open one test folder to another.
+  while IFS= read -r -d '' f; do
+    rel="${f#"$tests"/}"
+    while IFS= read -r line; do
+      report "tests/$rel: adds another test folder to the include path: $line"
+    done < <(grep -E 'include_directories' "$f" | grep -E '/tests/[^ )]|CMAKE_CURRENT_SOURCE_DIR}/\.\.' | sed -E 's/^[[:space:]]+//')
+  done < <(find "$tests" -path "$tests/support" -prune -o -name CMakeLists.txt -print0 | sort -z)
+fi
+
+if [ "$problems" -gt 0 ]; then
+  echo "check-includes: $problems include rule(s) broken"
+  exit 1
+fi
+echo "check-includes: include rules kept"

@@ -1,0 +1,114 @@
+#include "TreeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using treetest::RunCommand;
+using treetest::Tree;
+
+struct File {
+    const char* path;
+    const char* content;
+};
+
+struct IncludeCase {
+    const char* name;
+    std::vector<File> files;
+    const char* complaint;   // nullptr: the tree keeps the rules
+};
+
+void PrintTo(const IncludeCase& c, std::ostream* os) { *os << c.name; }
+
+// Headers every case may include: one per folder.
+const std::vector<File> kFolders = {
+    {"src/terminal/fwk/platform/Seam.h", ""},
+    {"src/terminal/fwk/base/Base.h", ""},
+    {"src/terminal/fwk/util/Util.h", ""},
+    {"src/terminal/fwk/core/Core.h", ""},
+    {"src/terminal/fwk/app/App.h", ""},
+    {"src/terminal/fwk/locks/Locks.h", ""},
+    {"src/terminal/db/Db.h", ""},
+    {"src/terminal/lang/Lang.h", ""},
+    {"src/terminal/gui/Gui.h", ""},
+    {"src/terminal/gui/comp/Comp.h", ""},
+    {"src/terminal/game/Game.h", ""},
+    {"src/terminal/app/Main.h", ""},
+    {"src/terminal/drv/bill/Bill.h", ""},
+    {"tests/support/fwk/Fake.h", ""},
+    {"tests/fwk/app/AppHelper.h", ""},
+};
+
+class IncludeRules : public ::testing::TestWithParam<IncludeCase> {};
+
+TEST_P(IncludeRules, CheckFindsWhatBreaksTheOrder)
+{
+    const IncludeCase& c = GetParam();
+    Tree tree("include-rules");
+    for (const File& f : kFolders)
+        tree.Write(f.path, f.content);
+    for (const File& f : c.files)
+        tree.Write(f.path, f.content);
+
+    const auto result = RunCommand("bash " + treetest::SourceDir() + "/scripts/check-includes.sh " + tree.path());
+    if (c.complaint == nullptr) {
+        EXPECT_EQ(result.status, 0) << result.output;
+    } else {
+        EXPECT_EQ(result.status, 1) << result.output;
+        EXPECT_NE(result.output.find(c.complaint), std::string::npos) << result.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IncludeRules, ::testing::Values(
+    // Framework folders.
+    IncludeCase{"AppUsesCoreAndPlatform",
+        {{"src/terminal/fwk/app/A.cpp", "#include \"fwk/core/Core.h\"\n#include \"fwk/platform/Seam.h\"\n"}}, nullptr},
+    IncludeCase{"BaseReachesUpToApp",
+        {{"src/terminal/fwk/base/B.cpp", "#include \"fwk/app/App.h\"\n"}}, "fwk/base includes fwk/app/App.h"},
+    IncludeCase{"UtilAndCoreAreOneLevel",
+        {{"src/terminal/fwk/util/U.h", "#include \"fwk/core/Core.h\"\n"}}, "fwk/util includes fwk/core/Core.h"},
+    IncludeCase{"UnknownFrameworkFolder",
+        {{"src/terminal/fwk/misc/M.h", "#include \"fwk/base/Base.h\"\n"}}, "fwk/misc is not in the framework order"},
+    // Subsystems.
+    IncludeCase{"LangUsesDbAndFwk",
+        {{"src/terminal/lang/L.cpp", "#include \"db/Db.h\"\n#include \"fwk/base/Base.h\"\n#include <string>\n"}}, nullptr},
+    IncludeCase{"DbReachesUpToGui",
+        {{"src/terminal/db/D.cpp", "#include \"gui/Gui.h\"\n"}}, "db includes gui/Gui.h from the later folder gui"},
+    IncludeCase{"GuiMustNotUseLang",
+        {{"src/terminal/gui/G.cpp", "#include \"lang/Lang.h\"\n"}}, "gui includes lang/Lang.h"},
+    IncludeCase{"StyleWidgetsUseLangAndGui",
+        {{"src/terminal/gui/comp/C.cpp", "#include \"lang/Lang.h\"\n#include \"gui/Gui.h\"\n"}}, nullptr},
+    IncludeCase{"GuiReachesUpToStyleWidgets",
+        {{"src/terminal/gui/G.h", "#include \"gui/comp/Comp.h\"\n"}}, "gui includes gui/comp/Comp.h"},
+    IncludeCase{"GameReachesUpToDrivers",
+        {{"src/terminal/game/G.cpp", "#include \"drv/bill/Bill.h\"\n"}}, "game includes drv/bill/Bill.h"},
+    IncludeCase{"DriversUseGame",
+        {{"src/terminal/drv/coin/C.cpp", "#include \"game/Game.h\"\n"}}, nullptr},
+    IncludeCase{"GameReachesUpToApplication",
+        {{"src/terminal/game/G.cpp", "#include \"app/Main.h\"\n"}}, "game includes app/Main.h"},
+    IncludeCase{"UnknownSubsystemFolder",
+        {{"src/terminal/extra/E.cpp", "#include \"fwk/base/Base.h\"\n"}}, "folder 'extra' is not in the include order"},
+    // Tests.
+    IncludeCase{"TestUsesSupportAndOwnFolder",
+        {{"tests/db/app/Local.h", ""},
+         {"tests/db/app/T.cpp", "#include \"Local.h\"\n#include \"support/fwk/Fake.h\"\n#include \"db/Db.h\"\n"}}, nullptr},
+    IncludeCase{"TestReachesIntoTestFolderByPath",
+        {{"tests/db/app/T.cpp", "#include \"fwk/app/AppHelper.h\"\n"}}, "reaches into the test folder of fwk/app/AppHelper.h"},
+    IncludeCase{"TestReachesIntoTestFolderByIncludeDirectory",
+        {{"tests/db/app/T.cpp", "#include \"AppHelper.h\"\n"}}, "from another test folder (tests/fwk/app/AppHelper.h"},
+    IncludeCase{"TestReachesOutByRelativePath",
+        {{"tests/db/app/T.cpp", "#include \"../conn/Other.h\"\n"}}, "by a relative path"},
+    IncludeCase{"TestOpensAnotherTestFolder",
+        {{"tests/db/app/CMakeLists.txt", "target_include_directories(x PRIVATE ${PROJECT_SOURCE_DIR}/tests/fwk/app)\n"}},
+        "adds another test folder to the include path"},
+    IncludeCase{"FrameworkTestReachesUpToDb",
+        {{"tests/fwk/core/T.cpp", "#include \"db/Db.h\"\n"}}, "fwk includes db/Db.h"},
+    IncludeCase{"MissingSupportHeader",
+        {{"tests/db/app/T.cpp", "#include \"support/db/Nothing.h\"\n"}}, "which tests/support does not have"}),
+    [](const ::testing::TestParamInfo<IncludeCase>& info) { return std::string(info.param.name); });
+
+} // namespace
