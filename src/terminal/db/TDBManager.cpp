@@ -65,32 +65,6 @@ void DropStatement(TGameDBSrv* p)
 
 } // namespace
 
-// ------------------------------------------------------------------ semaphore
-
-void TDBManager::Semaphore::Post()
-{
-    {
-        std::lock_guard lock(mMutex);
-        ++mCount;
-    }
-    mCv.notify_one();
-}
-
-void TDBManager::Semaphore::Wait()
-{
-    std::unique_lock lock(mMutex);
-    mCv.wait(lock, [this] { return mCount > 0; });
-    --mCount;
-}
-
-bool TDBManager::Semaphore::WaitFor(unsigned ms)
-{
-    std::unique_lock lock(mMutex);
-    if (!mCv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return mCount > 0; })) return false;
-    --mCount;
-    return true;
-}
-
 // ------------------------------------------------------------------ module
 
 TDBManager::TDBManager()

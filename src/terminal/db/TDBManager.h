@@ -23,6 +23,7 @@
 #include "db/RollbackTransaction.h"
 #include "db/TGameDBSrv.h"
 #include "fwk/app/TAppModule.h"
+#include "fwk/base/Semaphore.h"
 #include "fwk/base/ThreadSafeProperty.h"
 
 class TDBManager : public wsfwk_sdl2::TAppModule {
@@ -30,19 +31,7 @@ public:
     using Task = std::function<void(TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&)>;
     using ProviderFactory = std::function<TGameDBSrv*()>;
 
-    // A counting semaphore with a bounded wait.
-    class Semaphore {
-    public:
-        void Post();
-        void Wait();
-        // true when taken within ms milliseconds.
-        bool WaitFor(unsigned ms);
-
-    private:
-        std::mutex mMutex;
-        std::condition_variable mCv;
-        unsigned mCount = 0;
-    };
+    using Semaphore = MyUtils::Semaphore;
 
     // One queued task.
     struct DBTransaction {

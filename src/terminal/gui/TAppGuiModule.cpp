@@ -2,6 +2,7 @@
 
 #include "fwk/util/ImageCache.h"
 #include "fwk/platform/TimeSource.h"
+#include "fwk/base/TimeUtils.h"
 #include "fwk/app/TApplication.h"
 #include "gui/ComponentList.h"
 #include "gui/TGuiComponent.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
-#include <time.h>
 
 namespace wsfwk_sdl2 {
 
@@ -25,12 +25,6 @@ SDL_Renderer* gSharedRenderer = nullptr;
 TApplication* App(TAppModule* module)
 {
     return module->GetApplication() != nullptr ? module->GetApplication() : gApplication;
-}
-
-void SleepMs(int64_t ms)
-{
-    struct timespec request {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    nanosleep(&request, nullptr);
 }
 
 } // namespace
@@ -180,7 +174,7 @@ int32_t TAppGuiModule::DrawFrame()
     int64_t elapsed = static_cast<uint32_t>(now - mLastFrameTick);
     if (period > elapsed + mSleepCorrection && !(mVsync && frameRate > 59)) {
         int64_t pause = period - elapsed - mSleepCorrection;
-        SleepMs(pause);
+        MyUtils::SleepMs(static_cast<uint32_t>(pause));
         uint32_t after = MyUtils::GetTicks();
         // A clock that stood still (a test's time source) must not turn into an ever longer pause.
         mSleepCorrection = std::max<int64_t>(0, static_cast<int64_t>(static_cast<uint32_t>(after - now)) - pause);

@@ -5,6 +5,9 @@
 #include "fwk/app/TAppGuiModuleBase.h"
 #include "fwk/app/TAppModule.h"
 #include "fwk/app/TSharedEventPayload.h"
+#include "fwk/base/Semaphore.h"
+#include "fwk/base/TimedLock.h"
+#include "fwk/base/TimeUtils.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -39,94 +42,9 @@ namespace wsfwk_sdl2 {
 
 namespace {
 
-// A counting semaphore whose value can be read, as the state semaphores need.
-class Semaphore {
-public:
-    void Post()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            ++mValue;
-        }
-        mCond.notify_all();
-    }
-    unsigned Value()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mValue;
-    }
-    // Posts only when the value is 0, so a state's semaphore holds at most one token.
-    void PostIfEmpty()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            if (mValue != 0)
-                return;
-            mValue = 1;
-        }
-        mCond.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        mCond.wait(lock, [this] { return mValue > 0; });
-        --mValue;
-    }
-    bool WaitFor(unsigned ms)
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        if (!mCond.wait_for(lock, std::chrono::milliseconds(ms), [this] { return mValue > 0; }))
-            return false;
-        --mValue;
-        return true;
-    }
-
-private:
-    std::mutex mMutex;
-    std::condition_variable mCond;
-    unsigned mValue = 0;
-};
-
-// The GUI lock: not recursive, lockable with a time limit. Built on a mutex and a condition so
-// that every tool that checks locking (the thread sanitizer among them) understands it.
-class TimedLock {
-public:
-    void lock()
-    {
-        std::unique_lock<std::mutex> guard(mMutex);
-        mFree.wait(guard, [this] { return !mLocked; });
-        mLocked = true;
-    }
-    bool try_lock()
-    {
-        std::lock_guard<std::mutex> guard(mMutex);
-        if (mLocked)
-            return false;
-        mLocked = true;
-        return true;
-    }
-    bool try_lock_for(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock<std::mutex> guard(mMutex);
-        if (!mFree.wait_for(guard, timeout, [this] { return !mLocked; }))
-            return false;
-        mLocked = true;
-        return true;
-    }
-    void unlock()
-    {
-        {
-            std::lock_guard<std::mutex> guard(mMutex);
-            mLocked = false;
-        }
-        mFree.notify_one();
-    }
-
-private:
-    std::mutex mMutex;
-    std::condition_variable mFree;
-    bool mLocked = false;
-};
+using MyUtils::Semaphore;
+using MyUtils::SleepMs;
+using MyUtils::TimedLock;
 
 constexpr int kQuitSignals[] = {SIGTERM, SIGQUIT, SIGINT, SIGHUP};
 constexpr int kCrashSignals[] = {SIGILL, SIGABRT, SIGFPE, SIGSEGV};
@@ -249,13 +167,6 @@ uint32_t RateFromEnvironment(const char* name, uint32_t fallback)
         return fallback;
     }
     return static_cast<uint32_t>(rate);
-}
-
-void SleepMs(uint32_t ms)
-{
-    struct timespec request {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    if (nanosleep(&request, nullptr) != 0)
-        std::printf("Nano sleep system call failed!\n");
 }
 
 std::mutex gDestroyHooksMutex;

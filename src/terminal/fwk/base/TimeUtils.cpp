@@ -3,6 +3,9 @@
 #include "fwk/platform/TimeSource.h"
 #include "fwk/base/TLogManager.h"
 
+#include <time.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +31,17 @@ const int64_t gSteadyStart = ReadSteadyMillis();
 const int64_t gSystemStart = ReadSystemMillis();
 
 } // namespace
+
+void SleepMs(uint32_t ms)
+{
+    struct timespec request {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&request, &request) != 0) {
+        if (errno != EINTR) {
+            std::printf("Nano sleep system call failed!\n");
+            return;
+        }
+    }
+}
 
 std::tm LocalTime(std::time_t t)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // Clock-time texts, the millisecond interval test every periodic activity uses, and clocks.
-// Ticks and the wall clock come from the time seam (fwk/Platform.h).
+// Ticks and the wall clock come from the time seam (fwk/platform/TimeSource.h).
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -28,6 +28,10 @@ inline bool TimeElapsed(uint32_t* stamp, uint32_t interval, bool update = true)
 
 // True when now is at or after start and, unless window is 0, now - start < window.
 bool InTimeWindow(uint32_t now, uint32_t start, uint32_t window);
+
+// Sleeps the calling thread for ms milliseconds of real time (a signal does not cut it short).
+// Loops pace themselves with it; it does not follow the time seam.
+void SleepMs(uint32_t ms);
 
 int64_t SteadyMicros();
 int64_t SteadyMillis();
