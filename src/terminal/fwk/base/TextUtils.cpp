@@ -45,7 +45,9 @@ std::string FloatToStr(int precision, bool useLocale, double value)
 
 std::string FormatDouble(double value) { return FloatToStr(6, true, value); }
 
-std::string FormatCurrency(double value) { return FloatToStr(CurrencyDecimalPlaces, true, value); }
+std::string FormatCurrency(double value) { return FormatMoney(value); }
+
+std::string FormatMoney(double value) { return FloatToStr(CurrencyDecimalPlaces, true, value); }
 
 char* IntToStrBase(int64_t value, char* buffer, int base)
 {

@@ -36,6 +36,9 @@ std::string FloatToStr(int precision, bool useLocale, double value);
 std::string FormatDouble(double value);
 // An amount in currency units with CurrencyDecimalPlaces decimals.
 std::string FormatCurrency(double value);
+// A money value as every money text shows it: CurrencyDecimalPlaces decimals in NumberLocale
+// (the caller adds a blank and the currency's text).
+std::string FormatMoney(double value);
 
 // Digits "0123456789abcdef"; bases 2 to 16 (any other base gives an empty text).
 std::string IntToStrBase(int64_t value, int base);
@@ -91,3 +94,4 @@ int ParseIPv4(const char* text, uint8_t length, uint8_t* out);
 // Callers write these without the namespace.
 using MyUtils::FormatCurrency;
 using MyUtils::FormatDouble;
+using MyUtils::FormatMoney;

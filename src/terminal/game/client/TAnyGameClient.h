@@ -1,0 +1,192 @@
+#pragma once
+// Base of the station's game client module ("GameClient1"): what every game on the station
+// shares. The station's lock table with the game client's locks and the listener that follows
+// it; the conversions between credits, money and the virtual credits the player sees; the bet
+// and win credit shown on the screens; the credit poll that keeps the player's credit in step
+// with the database; the "MAX_CREDITS", "MAX_WIN_LIMIT" and "DEMO" settings; the credit types
+// the ledger books into; the round values of the round's screenshot; and the game-event list,
+// the lines the last-games module prints on each round's screenshot.
+//
+// Threads: the module runs on the main thread (Load, the credit poll, the round). The lock
+// listener runs on whichever thread changes a lock. The settings follow their parameters on the
+// thread that changes them, and the conversions may be asked from any thread, so those values
+// are atomic. The game-event list is written on the main thread and from database steps the
+// main thread waits for, and read by the last-games module; it has a lock of its own.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "fwk/app/TAppModule.h"
+#include "fwk/locks/TLocks.h"
+
+class TBalanceManager;
+class ILangMessageSource;
+namespace wsfwk_sdl2 {
+class TAppParam;
+class TTimedTaskHandler;
+} // namespace wsfwk_sdl2
+
+// One line of the game-event list.
+struct GameEvent {
+    // Kinds as the writers use them.
+    enum Kind : int64_t { SEPARATOR = 0, INFO = 1, PAYMENT = 2, ERROR = 3, BALANCE = 4 };
+    std::string text;
+    int64_t kind = INFO;
+    int32_t value = 0;   // the credit amount the line is about (not shown)
+};
+
+class TAnyGameClient : public wsfwk_sdl2::TAppModule, public TLockListener {
+public:
+    // Ids of the game client's station locks.
+    enum LockId : uint32_t {
+        LOCK_USER = 15,
+        LOCK_GENERAL = 1,
+        LOCK_OUT_OF_ORDER = 4,
+        LOCK_UNFINISHED_GAME = 22,
+        LOCK_RESTART_REQUIRED = 30,
+        LOCK_GAME_CONFIG_MISSING = 31,
+    };
+    static constexpr uint32_t kCreditPollMs = 5000;
+    // The message id of the word for credit (used in lower case in log texts).
+    static constexpr int32_t kCreditMessageId = 709;
+
+    TAnyGameClient();
+    ~TAnyGameClient() override;
+
+    // ---- module --------------------------------------------------------------------------------
+    int32_t Load(void* startData) override;
+    // The credit poll: a queued reload of the player credits.
+    int32_t Poll() override;
+
+    // ---- the concrete client's part ------------------------------------------------------------
+    virtual bool IsGameInError() = 0;
+    virtual int64_t GetStraightUpWin() = 0;
+    virtual bool HasPlayerCredit();
+    virtual void ClearAllBets() = 0;
+    // Posts "OnSetVirtualCreditCoefficient" (and "OnVirtualCreditCoefficientChanged" when it
+    // differs) unless the coefficient is below 1 or bets are on the table. Does not store it: the
+    // concrete client stores it, and only when this answers true (accepted).
+    virtual bool SetVirtualCreditCoefficient(int32_t coefficient);
+    virtual void StopCreditPoll();
+    virtual void TriggerCreditPoll();
+    virtual void DisableCreditPoll();
+    virtual void EnableCreditPoll();
+    virtual bool IsCreditPollEnabled() { return mCreditPollEnabled.load(); }
+    virtual bool IsHandpayRequested() { return false; }
+    virtual TBalanceManager* GetBalanceManager() = 0;
+    virtual bool WereWinsHandled(uint64_t gameId);
+    virtual void OnClientUnlock();
+    virtual void OnClientLock(uint8_t level);
+    virtual void OnClientAdditionallyLocked(uint8_t level, bool locked);
+    // The game id given with the client's lock log lines.
+    virtual int64_t GetLogCode() { return 0; }
+
+    // ---- lock listener -------------------------------------------------------------------------
+    void OnUnlocked() override { OnClientUnlock(); }
+    void OnLocked(uint8_t level) override { OnClientLock(level); }
+    void OnAdditionallyLocked(uint8_t level, bool locked) override { OnClientAdditionallyLocked(level, locked); }
+
+    // ---- conversions ---------------------------------------------------------------------------
+    // credits x money coefficient in integers, then divided by the credit coefficient.
+    double CreditsToMoney(int64_t credits) const;
+    // credit coefficient x money, cut toward zero (a product within a hair of a whole number is
+    // that number: 0.29 in money at 100 credits per unit are 29 credits, not 28), then divided by
+    // the money coefficient; never below 0.
+    int64_t MoneyToCredits(double money) const;
+    // Credits in virtual credits: a positive remainder is dropped; -1 for a negative amount that
+    // is not a whole number of virtual credits.
+    int64_t ToVirtualCredits(int64_t credits) const;
+    int64_t FromVirtualCredits(int64_t virtualCredits) const;
+    // Credits per virtual credit; 1 when none is set.
+    int32_t GetVirtualCreditCoefficient() const;
+    void SetCoefficients(int64_t creditCoefficient, int64_t moneyCoefficient);
+    void GetCoefficients(int64_t* creditCoefficient, int64_t* moneyCoefficient) const;
+
+    // ---- credit display and polling ------------------------------------------------------------
+    // The bets on the table while there are any, else the bet credit held for display.
+    int64_t GetBetCredit();
+    void HoldGuiBetCredit();
+    void ClearGuiBetCredit() { mGuiBetCredit.store(0); }
+    void ClearBetCredit();
+    int64_t GetWonCredit() const { return mWonCredit.load(); }
+    void ClearWonCredit() { mWonCredit.store(0); }
+    // Asks the ledger to reload the player credits; on success restarts a running poll's period.
+    int RefreshCredits(bool sync);
+    bool IsDemo() const { return mDemo.load() != 0; }
+    int64_t GetMaxCredits() const { return mMaxCredits.load(); }
+    int64_t GetMaxWinLimit() const { return mMaxWinLimit.load(); }
+    int32_t GetPlayMode() const { return mPlayMode.load(); }
+    void SetPlayMode(int32_t mode) { mPlayMode.store(mode); }
+    int32_t GetCounterGameId() const { return mCounterGameId.load(); }
+    TLocks& GetLocks() { return mLocks; }
+    // The word for credit in the current language (message 709 of "LangMessages1", "Credit"
+    // without it); log texts use it in lower case.
+    std::string GetCreditName(bool lowerCase = false);
+
+    // ---- game-event list -----------------------------------------------------------------------
+    void AddGameEvent(const std::string& text, int64_t kind, int32_t value);
+    bool GetGameEvent(size_t index, std::string* text, int64_t* kind, int32_t* value) const;
+    bool GetFirstGameEvent(std::string* text, int64_t* kind, int32_t* value) const
+    {
+        return GetGameEvent(0, text, kind, value);
+    }
+    size_t GetGameEventCount() const;
+    bool PopGameEvent();
+
+    // ---- credit types the ledger books into ----------------------------------------------------
+    int32_t GetRestrictedCreditType() const { return mRestrictedCreditType; }
+    int32_t GetNonRestrictedCreditType() const { return mNonRestrictedCreditType; }
+    int32_t GetCashableCreditType() const { return mCashableCreditType; }
+    int32_t GetWinCreditType() const { return mWinCreditType.load(); }
+    // The host link may switch wins to 10, 11 or 12.
+    void SetWinCreditType(int32_t creditType) { mWinCreditType.store(creditType); }
+
+protected:
+    wsfwk_sdl2::TTimedTaskHandler* GetCreditPollTask() const { return mCreditPollTask; }
+
+    // Round values of the round's screenshot.
+    std::atomic<int64_t> finishedBalance{0};
+    std::atomic<int64_t> tableBetValue{0};
+    std::atomic<int64_t> tableWinValue{0};
+    // "LangMessages1": looked up by Load (the concrete client may set it first).
+    ILangMessageSource* langMessages = nullptr;
+    std::atomic<int64_t> mWonCredit{0};
+    std::atomic<int64_t> mGuiBetCredit{0};
+    std::atomic<int64_t> lastGameBet{0};
+    std::atomic<int64_t> lastWin{0};
+    std::atomic<int32_t> virtualCreditCoefficient{0};
+
+private:
+    struct ParamWatch {
+        wsfwk_sdl2::TAppParam* param = nullptr;
+        int listenerId = 0;
+    };
+    void RegisterLocks();
+    // Registers the parameter and a listener that keeps field (and, with action, posts it) in
+    // step; the listener runs once at once.
+    void WatchParam(ParamWatch& watch, const char* key, const char* def, const char* caption, const char* description,
+                    int mask, std::atomic<int64_t>& field, const char* action);
+    void ForgetParams();
+
+    int32_t mRestrictedCreditType = 0;
+    int32_t mNonRestrictedCreditType = 0;
+    int32_t mCashableCreditType = 0;
+    std::atomic<int32_t> mWinCreditType{0};
+    TLocks mLocks{"", 0};
+    std::atomic<int32_t> mCounterGameId{0};
+    std::atomic<int64_t> mMaxCredits{0};
+    std::atomic<int64_t> mMaxWinLimit{0};
+    std::atomic<int64_t> mMoneyCoefficient{1};
+    std::atomic<int64_t> mCreditCoefficient{1};
+    std::atomic<bool> mCreditPollEnabled{true};
+    wsfwk_sdl2::TTimedTaskHandler* mCreditPollTask = nullptr;   // owned by the task manager once added
+    mutable std::mutex mGameEventsMutex;
+    std::deque<GameEvent> mGameEvents;
+    std::atomic<int64_t> mDemo{0};
+    std::atomic<int32_t> mPlayMode{0};
+    ParamWatch mMaxCreditsParam;
+    ParamWatch mMaxWinLimitParam;
+    ParamWatch mDemoParam;
+};

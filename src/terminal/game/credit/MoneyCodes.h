@@ -1,0 +1,56 @@
+#pragma once
+// The two families of integer codes the ledger exchanges with the database: credit types (the
+// kind of a credit transfer or money-conversion row, also the id of the matching balance meter)
+// and money types (where a pay-in came from or a payout went to).
+#include <cstdint>
+#include <string>
+
+namespace credit {
+
+// Credit types.
+enum CreditType : int32_t {
+    CT_RESTRICTED = 10,
+    CT_CASHABLE = 11,
+    CT_NON_RESTRICTED = 12,
+    CT_FICHAS = 13,
+    CT_RESERVA = 14,
+    CT_BANCO = 15,
+};
+
+// Text of a credit type as the credit-transfer log shows it ("Unknown credit type" for others).
+const char* CreditTypeText(int32_t creditType);
+// The array index of a credit type's kind (RESTRICTED, CASHABLE, NON_RESTRICTED), -1 for the
+// types that no array kind stands for.
+int CreditTypeKind(int32_t creditType);
+
+// Money types.
+enum MoneyType : int32_t {
+    MT_KEY_RESTRICTED = 1001,
+    MT_KEY_CASHABLE = 1002,
+    MT_AFT_RESTRICTED = 1003,
+    MT_AFT_CASHABLE = 1004,
+    MT_TICKET_RESTRICTED = 1005,
+    MT_TICKET_CASHABLE = 1006,
+    MT_KEY_NON_RESTRICTED = 1009,
+    MT_AFT_NON_RESTRICTED = 1011,
+    MT_TICKET_NON_RESTRICTED = 1013,
+    MT_SYSTEM_NON_RESTRICTED = 1015,   // transfer to another system, payout only
+    MT_SYSTEM_CASHABLE = 1016,         // transfer to another system, payout only
+    MT_SYSTEM_RESTRICTED = 1017,       // transfer to another system, payout only
+    MT_BILL_FIRST = 2000,              // one bill of channel n: 2000 + 2n, n = 0..13
+    MT_BILL_LAST = 2026,
+    MT_COIN_FIRST = 3000,              // one coin of channel n: 3000 + 2n, n = 0..7
+    MT_COIN_LAST = 3014,
+};
+
+// The credit kind a money type books into: an odd code up to 1008 and 1017 are restricted, an
+// odd code from 1009 to 1015 non-restricted, an even code cashable.
+int MoneyTypeKind(int32_t moneyType);
+// The code the database books a money type under: the transfers to another system are booked as
+// the attendant key's code of the same kind; every other code as itself.
+int32_t MoneyTypeBookedAs(int32_t moneyType);
+// The description the database's money-conversion table carries for an attendant-key, AFT or
+// ticket id ("Key Restricted", ...); empty for the others.
+std::string MoneyTypeText(int32_t moneyType);
+
+} // namespace credit

@@ -1,0 +1,36 @@
+#pragma once
+// A concrete game client over the client base for tests: it owns a recording ledger and answers
+// the concrete client's operations with settable values. Register it as "GameClient1".
+#include <atomic>
+#include <memory>
+
+#include "game/client/TAnyGameClient.h"
+#include "support/game/RecordingBalanceManager.h"
+
+namespace stationtest {
+
+class TestGameClient : public TAnyGameClient {
+public:
+    TestGameClient() : ledger(std::make_unique<RecordingBalanceManager>()) {}
+
+    bool IsGameInError() override { return gameInError; }
+    int64_t GetStraightUpWin() override { return straightUpWin; }
+    void ClearAllBets() override { ++clearAllBetsCalls; }
+    TBalanceManager* GetBalanceManager() override { return ledger.get(); }
+    void OnEnable() override { ++enableCalls; }
+
+    RecordingBalanceManager& Ledger() { return *ledger; }
+    // Sets the virtual-credit coefficient as the concrete client stores it once accepted.
+    void StoreVirtualCreditCoefficient(int32_t coefficient) { virtualCreditCoefficient.store(coefficient); }
+    void SetLastGameBet(int64_t bet) { lastGameBet.store(bet); }
+
+    bool gameInError = false;
+    int64_t straightUpWin = 0;
+    std::atomic<int> clearAllBetsCalls{0};
+    std::atomic<int> enableCalls{0};
+
+private:
+    std::unique_ptr<RecordingBalanceManager> ledger;
+};
+
+} // namespace stationtest
