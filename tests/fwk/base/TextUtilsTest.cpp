@@ -69,6 +69,10 @@ TEST_F(NumberFormatTest, CurrencyAndDoubleFollowTheSettings)
     EXPECT_EQ(FormatCurrency(12.75), "13");
     MyUtils::CurrencyDecimalPlaces = 3;
     EXPECT_EQ(FormatCurrency(-0.25), "-0,250");
+    // Money texts: the currency's decimal places in the station's punctuation.
+    EXPECT_EQ(FormatMoney(1234.5), "1.234,500");
+    MyUtils::CurrencyDecimalPlaces = 2;
+    EXPECT_EQ(FormatMoney(0.29), "0,29");
 }
 
 TEST_F(NumberFormatTest, PunctuationTakenWhenSetLocaleRuns)
