@@ -21,7 +21,7 @@
 extern ThreadSafeProperty<std::string> LastSqlStatement;
 
 // Prefix of the database event names that announce new commands in the command queue.
-static const std::string DB_EVENT_NEW_CMD = "NEW_CMD";
+inline const std::string DB_EVENT_NEW_CMD = "NEW_CMD";
 
 class TGameDBSrv : public IBPP::EventInterface {
 public:

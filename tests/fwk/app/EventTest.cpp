@@ -54,6 +54,24 @@ TEST_F(EventTest, ListenersInOrderUntilOneConsumes)
     EXPECT_EQ(app.PollEvent(), 0);        // queue empty
 }
 
+// A listener may change the list while it handles an event (a module that stops listening once
+// it has what it waited for, or one that adds another); the event still reaches the others.
+TEST_F(EventTest, ListenersMayChangeTheListWhileAnEventIsHandedOut)
+{
+    auto* third = new JournalModule();
+    third->Register(&app, "Third1", nullptr, -1);
+    app.AddEventListener(third);
+    first->onEvent = [this] { app.RemoveEventListener(first); };
+    second->onEvent = [this] { app.AddEventListener(second, true); };
+
+    app.PushUserEvent(44, 0, nullptr);
+    EXPECT_EQ(app.PollEvent(), 1);
+    EXPECT_EQ(first->seen.size(), 1u);
+    EXPECT_EQ(second->seen.size(), 1u);
+    EXPECT_EQ(third->seen.size(), 1u);
+    EXPECT_EQ(app.GetEventListeners(), (std::vector<wsfwk_sdl2::TAppModule*>{second, third}));
+}
+
 TEST_F(EventTest, PushKeyEventFillsTheKeyRecord)
 {
     app.PushKeyEvent(true, SDLK_F3, KMOD_LCTRL);

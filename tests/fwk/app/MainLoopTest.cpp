@@ -1,9 +1,11 @@
 // Run, the main loop, the draw thread and the closing sequence, with a window-less GUI module.
 #include "support/fwk/AppTestSupport.h"
+#include "support/fwk/CapturedLog.h"
 
 #include "fwk/core/TActionHandler.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <thread>
 
 using namespace apptest;
@@ -272,6 +274,25 @@ const CloseCase kCloseCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(App, CloseCommandTest, ::testing::ValuesIn(kCloseCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainLoopTest, FailedShutdownStepIsLoggedAndTheCommandStillRuns)
+{
+    stationtest::CapturedLog log;
+    TestApp app;
+    FakeGui* gui = nullptr;
+    WithFakeGui(app, gui);
+    app.shutdownHook = [] { throw std::runtime_error("disk gone"); };
+    app.runOnceHook = [](TestApp& a) {
+        if (a.runOnceCalls.load() == 1)
+            a.BeginQuit(2, false);
+        return 0;
+    };
+    ASSERT_EQ(app.Init(), 0);
+    app.Run();
+    EXPECT_EQ(log.LevelOf("Shutdown step failed: disk gone"), LOG_ERROR);
+    EXPECT_EQ(CommandKinds("shell"), (std::vector<std::string>{"restart-cmd"}));
+    app.CloseModules();   // what the failed step left
+}
 
 TEST_F(MainLoopTest, OrderlyCloseFinishesBeforeTheCommandAndTheShutdown)
 {

@@ -1,5 +1,9 @@
 // The module registry: registration, priority order, lookup by name and prefix, closing.
 #include "support/fwk/AppTestSupport.h"
+#include "support/fwk/CapturedLog.h"
+
+#include <atomic>
+#include <thread>
 
 using namespace apptest;
 
@@ -26,6 +30,7 @@ protected:
         CommandsFixture::TearDown();
     }
 
+    stationtest::CapturedLog log;
     std::vector<std::string> journal;
     TestApp app;
 };
@@ -173,12 +178,52 @@ TEST_F(ModuleTest, CloseModulesUnloadsInOrderAndCountsFailures)
     EXPECT_TRUE(app.GetEventListeners().empty());
     EXPECT_TRUE(bDeleted);
     EXPECT_TRUE(cDeleted);
-    EXPECT_FALSE(aDeleted);   // a module whose Unload threw is not deleted
-    EXPECT_EQ(journal, (std::vector<std::string>{"DBManager1:unload", "DBManager1:delete", "A1:unload", "C1:unload",
-                                                 "C1:delete"}));
-    a->deleted = nullptr;
-    delete a;
+    // A module whose Unload threw is logged and deleted all the same: the application is closing.
+    EXPECT_TRUE(aDeleted);
+    EXPECT_EQ(log.LevelOf("Module A1 failed to unload: unload failed"), LOG_ERROR);
+    EXPECT_EQ(journal, (std::vector<std::string>{"DBManager1:unload", "DBManager1:delete", "A1:unload", "A1:delete",
+                                                 "C1:unload", "C1:delete"}));
     EXPECT_EQ(app.CloseModules(), 0);
+}
+
+// Modules are registered from the main and the draw thread while the DB thread looks them up:
+// the registry and the event list stay whole under that.
+TEST_F(ModuleTest, RegistryAndEventListStayWholeUnderSeveralThreads)
+{
+    constexpr int kRounds = 300;
+    std::atomic<bool> writing{true};
+    auto writer = [this](const std::string& prefix) {
+        for (int i = 0; i < kRounds; ++i) {
+            auto* module = new JournalModule();
+            const std::string name = prefix + std::to_string(i);
+            EXPECT_EQ(module->Register(&app, name, nullptr, i % 3), 0) << name;
+            app.AddEventListener(module, i % 2 == 0);
+            EXPECT_EQ(app.FindModule(name), module);
+            app.RemoveEventListener(module);
+            EXPECT_EQ(app.RemoveModule(module), 0);
+            delete module;
+        }
+    };
+    auto reader = [this, &writing] {
+        while (writing.load()) {
+            app.FindModule("Main");
+            app.FindModule("Draw1");
+            for (const auto& [module, priority] : app.GetModules())
+                EXPECT_NE(module, nullptr);
+            for (auto* listener : app.GetEventListeners())
+                EXPECT_NE(listener, nullptr);
+        }
+    };
+    std::thread db(reader), other(reader);
+    std::thread main([&] { writer("Main"); });
+    std::thread draw([&] { writer("Draw"); });
+    main.join();
+    draw.join();
+    writing = false;
+    db.join();
+    other.join();
+    EXPECT_TRUE(app.GetModules().empty());
+    EXPECT_TRUE(app.GetEventListeners().empty());
 }
 
 TEST_F(ModuleTest, EventListenersStandOnceAtFrontOrBack)

@@ -1,5 +1,6 @@
 // Signals end or notify the application; each case runs in a child process of its own.
 #include "support/fwk/AppTestSupport.h"
+#include "support/fwk/TempDir.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -192,6 +194,7 @@ TEST(SignalTest, CrashWithRebootDisabledWritesTheBacktraceAndEndsBySignal)
         MyUtils::SetCommandRunner(&runner);
         setenv("LOG_FILENAME", log.c_str(), 1);
         TestApp app;
+        app.Open(app.GetLogFileName(), nullptr, nullptr, false);
         Send(fd, 'A');
         raise(SIGSEGV);
         _exit(103);
@@ -218,6 +221,7 @@ TEST(SignalTest, CrashWithRebootOnExitAsksTheRunnerToReboot)
         setenv("LOG_FILENAME", log.c_str(), 1);
         unsetenv("DISABLE_REBOOT_ON_EXIT");
         TestApp app;
+        app.Open(app.GetLogFileName(), nullptr, nullptr, false);
         // The machine's guard is back before anything can crash; the runner only reports.
         setenv("DISABLE_REBOOT_ON_EXIT", "1", 1);
         Send(fd, 'A');
@@ -229,6 +233,27 @@ TEST(SignalTest, CrashWithRebootOnExitAsksTheRunnerToReboot)
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGABRT);
     EXPECT_NE(ReadFile(log + ".backtrace").find("WILL REBOOT ON EXIT"), std::string::npos);
+}
+
+// The back-trace file is opened beside the log when the log opens (a crash may not open files),
+// and never in the working directory of a program that has no log there.
+TEST(SignalTest, BacktraceFileStandsBesideTheLogOnly)
+{
+    stationtest::TempDir work("crash-cwd"), logs("crash-logs");
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(work.path());
+    ScopedEnv env;
+    env.Set("LOG_FILENAME", std::nullopt);
+    env.Set("DISABLE_REBOOT_ON_EXIT", "1");
+    {
+        TestApp app;
+        EXPECT_TRUE(std::filesystem::is_empty(work.path())) << "nothing in the working directory at start";
+        app.Open(logs / "station.log", nullptr, nullptr, false);
+        EXPECT_TRUE(std::filesystem::exists(logs / "station.log.backtrace"));
+        app.Close();
+    }
+    std::filesystem::current_path(cwd);
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
 }
 
 TEST(SignalTest, TermWithoutApplicationAborts)

@@ -1,11 +1,9 @@
 #pragma once
-// Helpers for the action, task and parameter tests: a log that keeps its lines, a manual
-// clock installed for a block, and a parameter manager over an in-memory storage that answers
-// the way the station's database does.
+// Helpers for the action, task and parameter tests: a manual clock installed for a block, and a
+// parameter manager over an in-memory storage that answers the way the station's database does.
+#include "support/fwk/CapturedLog.h"
 #include "support/fwk/FakePlatform.h"
-#include "support/fwk/TempDir.h"
 #include "fwk/platform/TimeSource.h"
-#include "fwk/base/TLogManager.h"
 #include "fwk/core/TParamMan.h"
 
 #include <gtest/gtest.h>
@@ -18,55 +16,7 @@
 
 namespace coretest {
 
-// Becomes the global log for its life and keeps every message text written to it.
-class CapturedLog : public wsfwk_sdl2::TLogManager {
-public:
-    CapturedLog()
-    {
-        Open(mDir / "core.log", nullptr, nullptr, false);
-        EXPECT_EQ(wsfwk_sdl2::GetGlobalLogManager(), this) << "another log is already the global one";
-    }
-    ~CapturedLog() override { Close(); }
-
-    int WriteLog(uint8_t color, int32_t level, int64_t code, const std::string& text) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mLines.emplace_back(level, text);
-        }
-        return TLogManager::WriteLog(color, level, code, text);
-    }
-
-    std::vector<std::pair<int32_t, std::string>> Lines() const
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mLines;
-    }
-    // How many lines contain the text.
-    int Count(const std::string& part) const
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        int n = 0;
-        for (const auto& l : mLines)
-            n += l.second.find(part) != std::string::npos;
-        return n;
-    }
-    // Level of the first line that contains the text, -1 when none.
-    int LevelOf(const std::string& part) const
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        for (const auto& l : mLines) {
-            if (l.second.find(part) != std::string::npos)
-                return l.first;
-        }
-        return -1;
-    }
-
-private:
-    stationtest::TempDir mDir{"fwkcore"};
-    mutable std::mutex mMutex;
-    std::vector<std::pair<int32_t, std::string>> mLines;
-};
+using stationtest::CapturedLog;
 
 // Installs a manual clock for its life.
 class ManualClock {

@@ -120,6 +120,8 @@ public:
         if (code != wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT)
             return -1;
         seen.push_back(*reinterpret_cast<SDL_Event*>(data));
+        if (onEvent)
+            onEvent();
         return consume ? 1 : 0;
     }
     void OnEnable() override { ++enables; }
@@ -140,6 +142,7 @@ public:
     bool throwOnUnload = false;
     std::atomic<bool> closeAllowed{true};
     bool consume = false;
+    std::function<void()> onEvent;   // runs inside the event hand-out
     bool* deleted = nullptr;
     int stops = 0;
     int closeRequests = 0;

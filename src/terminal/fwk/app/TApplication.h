@@ -55,6 +55,11 @@ public:
     // The station's id is the parameter manager's own id.
     std::string GetOwnId() const override { return mAppId; }
 
+protected:
+    // Opens the crash back-trace file "<log name>.backtrace" beside the log just opened.
+    void OnLogOpened(const std::string& name) override;
+
+public:
     // ---- the concrete application's part -------------------------------------------------
     virtual int32_t Init() = 0;
     // The shutdown step: modules unloaded and deleted, audio and log closed, disks synced.
@@ -147,16 +152,20 @@ public:
     void SetOrderlyCloseTimeout(unsigned ms);
 
     // ---- modules ---------------------------------------------------------------------------
+    // The registry and the event list may be used from any thread (modules are registered from
+    // the main and the draw thread and looked up from the DB thread).
     int32_t AddModule(TAppModule* module, int32_t priority);
     int32_t RemoveModule(TAppModule* module);
     int32_t RemoveModule(const std::string& name);
     TAppModule* FindModule(const std::string& name) const;
-    // Unloads and deletes every module, empties the list; returns the number that failed.
+    // Unloads and deletes every module, empties the list; returns the number whose Unload threw
+    // (each is logged, and deleted all the same).
     int32_t CloseModules();
-    std::vector<std::pair<TAppModule*, int32_t>> GetModules() const { return mModules; }
+    // Any thread; copies, so the caller may walk them while modules come and go.
+    std::vector<std::pair<TAppModule*, int32_t>> GetModules() const;
     void AddEventListener(TAppModule* module, bool atFront = false);
     void RemoveEventListener(TAppModule* module);
-    const std::vector<TAppModule*>& GetEventListeners() const { return mEventListeners; }
+    std::vector<TAppModule*> GetEventListeners() const;
     // The event PollEvent polled last.
     const SDL_Event& GetLastEvent() const { return *mpLastEvent; }
 
@@ -188,6 +197,7 @@ private:
     int32_t DrawThreadRun();
     void RunCloseCommand();
     void InstallSignalHandlers();
+    void StopSignalHandling();
 
     std::unique_ptr<TApplicationPrivate> d;
     uint32_t mRunOncePeriod = 10;
@@ -196,8 +206,6 @@ private:
     std::string mAppId;
     bool mRebootOnExit = true;
     std::unique_ptr<SDL_Event> mpLastEvent;
-    std::vector<std::pair<TAppModule*, int32_t>> mModules;
-    std::vector<TAppModule*> mEventListeners;
 };
 
 // The process-wide handler that the constructor installs for the station's signals.

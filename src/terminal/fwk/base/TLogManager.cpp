@@ -208,6 +208,13 @@ int TLogManager::LogColorf(uint8_t color, int32_t level, int64_t code, const cha
 
 int TLogManager::Open(const std::string& name, TLogWriteCallback callback, void* userData, bool prune)
 {
+    OpenLocked(name, callback, userData, prune);
+    OnLogOpened(name);
+    return 0;
+}
+
+void TLogManager::OpenLocked(const std::string& name, TLogWriteCallback callback, void* userData, bool prune)
+{
     std::lock_guard<std::recursive_mutex> fileLock(mFileMutex);
     mDate.clear();
     mBaseName.clear();
@@ -224,7 +231,6 @@ int TLogManager::Open(const std::string& name, TLogWriteCallback callback, void*
     TLogManager* none = nullptr;
     gGlobalLog.compare_exchange_strong(none, this);
     mOpen.store(1);
-    return 0;
 }
 
 void TLogManager::PruneOldFiles(const std::string& directory, const std::string& stem)
@@ -487,6 +493,18 @@ int LogColorf(uint8_t color, int32_t level, int64_t code, const char* format, ..
     va_start(args, format);
     const int result = WriteFormatted(color, level, code, format, args);
     va_end(args);
+    return result;
+}
+
+int LogOrPrintf(int32_t level, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = wsfwk_sdl2::FormatMessage(format, args);
+    va_end(args);
+    const int result = Log(level, text);
+    if (result < 0)
+        std::fprintf(stderr, "%s\n", text.c_str());
     return result;
 }
 

@@ -98,7 +98,12 @@ public:
     // <dir>/<stem>_<date>.log for a log name such as "logs/app.log" or "tmpLog.txt".
     static std::string DatedFileName(const std::string& logName, const std::string& date);
 
+protected:
+    // Main thread, at the end of Open, outside the log's lock, with the name Open was given.
+    virtual void OnLogOpened(const std::string& /*name*/) {}
+
 private:
+    void OpenLocked(const std::string& name, TLogWriteCallback callback, void* userData, bool prune);
     void PruneOldFiles(const std::string& directory, const std::string& stem);
     void RunBatch();
 
@@ -137,5 +142,8 @@ int Log(int32_t level, int64_t code, const std::string& text);
 int Logf(int32_t level, int64_t code, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int LogColorf(uint8_t color, int32_t level, int64_t code, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+// For failures that must never go unseen: the line goes to the global log, or to standard error
+// when no log is open (before the log opens, after the shutdown step closed it).
+int LogOrPrintf(int32_t level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int LogPoll();
 std::string GetLastLogLine();

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -19,8 +18,7 @@ namespace {
 
 void Report(const char* what, const std::string& path, const std::string& reason)
 {
-    if (Logf(LOG_WARN, 0, "Status file %s: %s failed: %s", path.c_str(), what, reason.c_str()) < 0)
-        std::fprintf(stderr, "Status file %s: %s failed: %s\n", path.c_str(), what, reason.c_str());
+    LogOrPrintf(LOG_WARN, "Status file %s: %s failed: %s", path.c_str(), what, reason.c_str());
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size)

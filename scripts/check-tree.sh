@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the include rules of the tree; run by the test suite. Usage: check-includes.sh [ROOT]
+# Checks the rules of the tree; run by the test suite. Usage: check-tree.sh [ROOT]
 #
 # - Subsystems build on each other in one direction: a folder never includes a later one.
 #   fwk < db < lang < gui < gui/comp < game < app < screen < layouts; drv, sas, jackpot and menu
@@ -10,6 +10,8 @@
 # - Tests follow the same subsystem order, and a test folder includes only its own files, the
 #   source tree and the shared helpers under tests/support/ ("support/<subsystem>/<file>.h"),
 #   never another test folder, neither by path nor through an include directory.
+# - A header defines no string constant per including unit ("static const std::string" at
+#   namespace scope): one inline constant serves the whole program.
 # Prints one line per broken rule and exits 1 when there is any.
 set -uo pipefail
 root="$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)"
@@ -49,7 +51,7 @@ check_subsystems() {
   local who="$1" from="$2" to="$3" inc="$4" rf rt
   [ -z "$from" ] || [ -z "$to" ] || [ "$from" = "$to" ] && return
   rf="$(rank_of "$from")"; rt="$(rank_of "$to")"
-  if [ -z "$rf" ]; then report "$who: folder '$from' is not in the include order (scripts/check-includes.sh)"; return; fi
+  if [ -z "$rf" ]; then report "$who: folder '$from' is not in the include order (scripts/check-tree.sh)"; return; fi
   if [ -z "$rt" ]; then report "$who: includes $inc from folder '$to', which is not in the include order"; return; fi
   if [ "$from" = gui ] && [ "$to" = lang ]; then report "$who: gui includes $inc (only gui/comp may use lang)"; return; fi
   if [ "$rf" = late ]; then return; fi
@@ -65,7 +67,7 @@ check_fwk() {
   local who="$1" from="$2" to="$3" inc="$4" lf lt
   [ "$from" = "$to" ] && return
   lf="fwk_level_$from"; lt="fwk_level_$to"
-  if [ -z "${!lf:-}" ]; then report "$who: fwk/$from is not in the framework order (scripts/check-includes.sh)"; return; fi
+  if [ -z "${!lf:-}" ]; then report "$who: fwk/$from is not in the framework order (scripts/check-tree.sh)"; return; fi
   if [ -z "${!lt:-}" ]; then report "$who: includes $inc from fwk/$to, which is not in the framework order"; return; fi
   [ "${!lt}" -ge "${!lf}" ] && report "$who: fwk/$from includes $inc from fwk/$to (not below it)"
 }
@@ -87,6 +89,11 @@ while IFS= read -r -d '' f; do
     fi
   done < <(includes_of "$f")
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+
+# String constants in headers.
+while IFS= read -r hit; do
+  report "${hit#"$root"/}: a string constant per including unit; make it an inline constant"
+done < <(grep -rnE --include='*.h' '^static[[:space:]]+(const[[:space:]]+)?std::string[[:space:]]' "$src" "$tests" 2>/dev/null | cut -d: -f1,2)
 
 # Tests.
 if [ -d "$tests" ]; then
@@ -139,7 +146,7 @@ if [ -d "$tests" ]; then
 fi
 
 if [ "$problems" -gt 0 ]; then
-  echo "check-includes: $problems include rule(s) broken"
+  echo "check-tree: $problems rule(s) broken"
   exit 1
 fi
-echo "check-includes: include rules kept"
+echo "check-tree: rules kept"

@@ -16,13 +16,13 @@ struct File {
     const char* content;
 };
 
-struct IncludeCase {
+struct RuleCase {
     const char* name;
     std::vector<File> files;
     const char* complaint;   // nullptr: the tree keeps the rules
 };
 
-void PrintTo(const IncludeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
 // Headers every case may include: one per folder.
 const std::vector<File> kFolders = {
@@ -43,18 +43,18 @@ const std::vector<File> kFolders = {
     {"tests/fwk/app/AppHelper.h", ""},
 };
 
-class IncludeRules : public ::testing::TestWithParam<IncludeCase> {};
+class TreeRules : public ::testing::TestWithParam<RuleCase> {};
 
-TEST_P(IncludeRules, CheckFindsWhatBreaksTheOrder)
+TEST_P(TreeRules, CheckFindsWhatBreaksARule)
 {
-    const IncludeCase& c = GetParam();
-    Tree tree("include-rules");
+    const RuleCase& c = GetParam();
+    Tree tree("tree-rules");
     for (const File& f : kFolders)
         tree.Write(f.path, f.content);
     for (const File& f : c.files)
         tree.Write(f.path, f.content);
 
-    const auto result = RunCommand("bash " + treetest::SourceDir() + "/scripts/check-includes.sh " + tree.path());
+    const auto result = RunCommand("bash " + treetest::SourceDir() + "/scripts/check-tree.sh " + tree.path());
     if (c.complaint == nullptr) {
         EXPECT_EQ(result.status, 0) << result.output;
     } else {
@@ -63,52 +63,59 @@ TEST_P(IncludeRules, CheckFindsWhatBreaksTheOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IncludeRules, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Cases, TreeRules, ::testing::Values(
     // Framework folders.
-    IncludeCase{"AppUsesCoreAndPlatform",
+    RuleCase{"AppUsesCoreAndPlatform",
         {{"src/terminal/fwk/app/A.cpp", "#include \"fwk/core/Core.h\"\n#include \"fwk/platform/Seam.h\"\n"}}, nullptr},
-    IncludeCase{"BaseReachesUpToApp",
+    RuleCase{"BaseReachesUpToApp",
         {{"src/terminal/fwk/base/B.cpp", "#include \"fwk/app/App.h\"\n"}}, "fwk/base includes fwk/app/App.h"},
-    IncludeCase{"UtilAndCoreAreOneLevel",
+    RuleCase{"UtilAndCoreAreOneLevel",
         {{"src/terminal/fwk/util/U.h", "#include \"fwk/core/Core.h\"\n"}}, "fwk/util includes fwk/core/Core.h"},
-    IncludeCase{"UnknownFrameworkFolder",
+    RuleCase{"UnknownFrameworkFolder",
         {{"src/terminal/fwk/misc/M.h", "#include \"fwk/base/Base.h\"\n"}}, "fwk/misc is not in the framework order"},
     // Subsystems.
-    IncludeCase{"LangUsesDbAndFwk",
+    RuleCase{"LangUsesDbAndFwk",
         {{"src/terminal/lang/L.cpp", "#include \"db/Db.h\"\n#include \"fwk/base/Base.h\"\n#include <string>\n"}}, nullptr},
-    IncludeCase{"DbReachesUpToGui",
+    RuleCase{"DbReachesUpToGui",
         {{"src/terminal/db/D.cpp", "#include \"gui/Gui.h\"\n"}}, "db includes gui/Gui.h from the later folder gui"},
-    IncludeCase{"GuiMustNotUseLang",
+    RuleCase{"GuiMustNotUseLang",
         {{"src/terminal/gui/G.cpp", "#include \"lang/Lang.h\"\n"}}, "gui includes lang/Lang.h"},
-    IncludeCase{"StyleWidgetsUseLangAndGui",
+    RuleCase{"StyleWidgetsUseLangAndGui",
         {{"src/terminal/gui/comp/C.cpp", "#include \"lang/Lang.h\"\n#include \"gui/Gui.h\"\n"}}, nullptr},
-    IncludeCase{"GuiReachesUpToStyleWidgets",
+    RuleCase{"GuiReachesUpToStyleWidgets",
         {{"src/terminal/gui/G.h", "#include \"gui/comp/Comp.h\"\n"}}, "gui includes gui/comp/Comp.h"},
-    IncludeCase{"GameReachesUpToDrivers",
+    RuleCase{"GameReachesUpToDrivers",
         {{"src/terminal/game/G.cpp", "#include \"drv/bill/Bill.h\"\n"}}, "game includes drv/bill/Bill.h"},
-    IncludeCase{"DriversUseGame",
+    RuleCase{"DriversUseGame",
         {{"src/terminal/drv/coin/C.cpp", "#include \"game/Game.h\"\n"}}, nullptr},
-    IncludeCase{"GameReachesUpToApplication",
+    RuleCase{"GameReachesUpToApplication",
         {{"src/terminal/game/G.cpp", "#include \"app/Main.h\"\n"}}, "game includes app/Main.h"},
-    IncludeCase{"UnknownSubsystemFolder",
+    RuleCase{"UnknownSubsystemFolder",
         {{"src/terminal/extra/E.cpp", "#include \"fwk/base/Base.h\"\n"}}, "folder 'extra' is not in the include order"},
     // Tests.
-    IncludeCase{"TestUsesSupportAndOwnFolder",
+    RuleCase{"TestUsesSupportAndOwnFolder",
         {{"tests/db/app/Local.h", ""},
          {"tests/db/app/T.cpp", "#include \"Local.h\"\n#include \"support/fwk/Fake.h\"\n#include \"db/Db.h\"\n"}}, nullptr},
-    IncludeCase{"TestReachesIntoTestFolderByPath",
+    RuleCase{"TestReachesIntoTestFolderByPath",
         {{"tests/db/app/T.cpp", "#include \"fwk/app/AppHelper.h\"\n"}}, "reaches into the test folder of fwk/app/AppHelper.h"},
-    IncludeCase{"TestReachesIntoTestFolderByIncludeDirectory",
+    RuleCase{"TestReachesIntoTestFolderByIncludeDirectory",
         {{"tests/db/app/T.cpp", "#include \"AppHelper.h\"\n"}}, "from another test folder (tests/fwk/app/AppHelper.h"},
-    IncludeCase{"TestReachesOutByRelativePath",
+    RuleCase{"TestReachesOutByRelativePath",
         {{"tests/db/app/T.cpp", "#include \"../conn/Other.h\"\n"}}, "by a relative path"},
-    IncludeCase{"TestOpensAnotherTestFolder",
+    RuleCase{"TestOpensAnotherTestFolder",
         {{"tests/db/app/CMakeLists.txt", "target_include_directories(x PRIVATE ${PROJECT_SOURCE_DIR}/tests/fwk/app)\n"}},
         "adds another test folder to the include path"},
-    IncludeCase{"FrameworkTestReachesUpToDb",
+    RuleCase{"FrameworkTestReachesUpToDb",
         {{"tests/fwk/core/T.cpp", "#include \"db/Db.h\"\n"}}, "fwk includes db/Db.h"},
-    IncludeCase{"MissingSupportHeader",
+    // Headers.
+    RuleCase{"StringConstantPerUnitInHeader",
+        {{"src/terminal/db/Names.h", "#pragma once\n#include <string>\nstatic const std::string EVENT = \"X\";\n"}},
+        "src/terminal/db/Names.h:3: a string constant per including unit"},
+    RuleCase{"InlineStringConstantAndClassStatic",
+        {{"src/terminal/db/Names.h", "#pragma once\n#include <string>\ninline const std::string EVENT = \"X\";\n"
+                                     "struct A {\n    static const std::string& Name();\n};\n"}}, nullptr},
+    RuleCase{"MissingSupportHeader",
         {{"tests/db/app/T.cpp", "#include \"support/db/Nothing.h\"\n"}}, "which tests/support does not have"}),
-    [](const ::testing::TestParamInfo<IncludeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 } // namespace
