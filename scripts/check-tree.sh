@@ -10,6 +10,8 @@
 # - Tests follow the same subsystem order, and a test folder includes only its own files, the
 #   source tree and the shared helpers under tests/support/ ("support/<subsystem>/<file>.h"),
 #   never another test folder, neither by path nor through an include directory.
+# - SDL headers are included in one form, <SDL.h>, <SDL_image.h>, ... (the include directory
+#   comes from pkg-config), never <SDL2/...>.
 # - A header defines no string constant per including unit ("static const std::string" at
 #   namespace scope): one inline constant serves the whole program.
 # Prints one line per broken rule and exits 1 when there is any.
@@ -89,6 +91,11 @@ while IFS= read -r -d '' f; do
     fi
   done < <(includes_of "$f")
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+
+# One SDL include form.
+while IFS= read -r hit; do
+  report "${hit#"$root"/}: include SDL headers as <SDL.h>, <SDL_image.h>, ..., not <SDL2/...>"
+done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*<SDL2/' "$src" "$tests" "$root/tools" 2>/dev/null | cut -d: -f1,2)
 
 # String constants in headers.
 while IFS= read -r hit; do

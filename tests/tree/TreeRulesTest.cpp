@@ -108,6 +108,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TreeRules, ::testing::Values(
     RuleCase{"FrameworkTestReachesUpToDb",
         {{"tests/fwk/core/T.cpp", "#include \"db/Db.h\"\n"}}, "fwk includes db/Db.h"},
     // Headers.
+    RuleCase{"SdlIncludedWithItsFolder",
+        {{"src/terminal/gui/G.cpp", "#include <SDL.h>\n#include <SDL2/SDL_image.h>\n"}},
+        "src/terminal/gui/G.cpp:2: include SDL headers as <SDL.h>"},
     RuleCase{"StringConstantPerUnitInHeader",
         {{"src/terminal/db/Names.h", "#pragma once\n#include <string>\nstatic const std::string EVENT = \"X\";\n"}},
         "src/terminal/db/Names.h:3: a string constant per including unit"},

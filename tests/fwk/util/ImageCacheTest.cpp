@@ -2,8 +2,8 @@
 
 #include "fwk/util/ImageCache.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
+#include <SDL.h>
+#include <SDL_image.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "fwk/platform/CommandRunner.h"
 
-#include <SDL2/SDL_timer.h>
+#include <SDL_timer.h>
 #include <fcntl.h>
 #include <sys/reboot.h>
 #include <sys/time.h>

@@ -1,6 +1,6 @@
 #include "fwk/platform/TimeSource.h"
 
-#include <SDL2/SDL_timer.h>
+#include <SDL_timer.h>
 
 #include <atomic>
 #include <chrono>
