@@ -1,0 +1,15 @@
+#include "fwk/app/TAppModule.h"
+#include "fwk/app/TApplication.h"
+#include "game/credit/TBalanceManager.h"
+#include "game/keys/IAdminKeyAccess.h"
+#include "game/keys/IAttendantLedger.h"
+
+IAdminKeyAccess* IAdminKeyAccess::Find(wsfwk_sdl2::TApplication* application)
+{
+    return application ? dynamic_cast<IAdminKeyAccess*>(application->FindModule(ModuleName)) : nullptr;
+}
+
+IAttendantLedger* IAttendantLedger::Of(TBalanceManager* balanceManager)
+{
+    return dynamic_cast<IAttendantLedger*>(balanceManager);
+}

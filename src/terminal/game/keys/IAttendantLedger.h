@@ -1,0 +1,26 @@
+#pragma once
+// What the attendant key system needs of the station's ledger beyond the balance manager's own
+// operations: the cash-out amount and the two bookings of attendant money. The stand-alone ledger
+// implements it beside TBalanceManager; the key system reaches it through the game client's
+// balance manager.
+#include <cstdint>
+
+class TBalanceManager;
+
+class IAttendantLedger {
+public:
+    virtual ~IAttendantLedger() = default;
+
+    // Credits the player may take out (everything but the restricted kind); with adjust, passed
+    // through the ledger's cash-out adjustment.
+    virtual int64_t GetCashoutAmount(bool adjust) = 0;
+    // Books a payout of amount credits as the money type: 0 paid, -4 refused, -2 the database
+    // transaction failed.
+    virtual int64_t PayOUT(int32_t moneyType, int64_t amount, int32_t creditType) = 0;
+    // Books a pay-in of money in currency units: 0 after a confirmed pay-in, a money id (> 0) of a
+    // pending one, negative when refused or failed. creditsOut may be null.
+    virtual int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced) = 0;
+
+    // The ledger behind a balance manager, or null when it offers no attendant bookings.
+    static IAttendantLedger* Of(TBalanceManager* balanceManager);
+};
