@@ -1,6 +1,6 @@
 // The GUI module in a running application with a real window (Xvfb): frames, states, drawing
 // order and pixels.
-#include "GuiTestSupport.h"
+#include "support/gui/GuiApp.h"
 
 using namespace guitest;
 

@@ -1,5 +1,5 @@
 // Image operations and frame codes of the GUI module.
-#include "GuiTestSupport.h"
+#include "support/gui/GuiApp.h"
 
 
 using namespace guitest;

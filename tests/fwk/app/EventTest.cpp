@@ -181,10 +181,13 @@ TEST_F(EventTest, SharedPayloadLosesOneReferencePerDispatch)
     payload->Release();
     EXPECT_TRUE(freed);
 
-    // A code with only one of the bits carries no payload: data1 is left alone.
+    // A code with only one of the bits carries no payload: data1 is left alone. Nor does a board
+    // key whose code also has both payload bits: its data1 is a column, not a record.
     int plain = 0;
-    app.PushUserEvent(0x10000, reinterpret_cast<intptr_t>(&plain), nullptr);
-    EXPECT_EQ(app.PollEvent(), 1);
+    for (int32_t other : {0x10000, 0x1000000, wsfwk_sdl2::kSharedPayloadEventBits | 0x20001}) {
+        app.PushUserEvent(other, reinterpret_cast<intptr_t>(&plain), nullptr);
+        EXPECT_EQ(app.PollEvent(), 1) << std::hex << other;
+    }
 }
 
 } // namespace

@@ -109,7 +109,9 @@ TEST_F(ImageFiles, TextureCacheLoadsOnceAndAgainAfterFree)
     // A failed name is tried again on its next lookup.
     testing::internal::CaptureStdout();
     EXPECT_EQ(MyUtils::GetTexture(renderer, "late.png"), nullptr);
+    EXPECT_EQ(MyUtils::GetTexture(renderer, "late.png"), nullptr);
     testing::internal::GetCapturedStdout();
+    EXPECT_EQ(MyUtils::TextureCache().Elements().size(), 1u) << "failures must leave no entries behind";
     MakeImage(tmp / "late.png", 7);
     SDL_Texture* late = MyUtils::GetTexture(renderer, "late.png");
     ASSERT_NE(late, nullptr);

@@ -437,8 +437,7 @@ int32_t TApplication::PollEvent()
             break;
     }
 
-    if (event.type == SDL_USEREVENT && (event.user.code & kSharedPayloadEventBits) == kSharedPayloadEventBits &&
-        event.user.data1 != nullptr)
+    if (event.type == SDL_USEREVENT && CarriesSharedPayload(event.user.code) && event.user.data1 != nullptr)
         static_cast<TSharedEventPayload*>(event.user.data1)->Release();
 
     if (AreFunctionKeysDisabled() && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&

@@ -8,6 +8,16 @@ namespace wsfwk_sdl2 {
 
 // User-event codes with both bits set carry a TSharedEventPayload in data1.
 constexpr int32_t kSharedPayloadEventBits = 0x1000000 | 0x10000;
+// A betting-keyboard key press (keyboard class and key-pressed bit): data1 and data2 hold the key's
+// column and row. It wins over the payload bits, so such an event never carries a record.
+constexpr int32_t kBoardKeyEventBits = 0x20000 | 0x1;
+
+// Whether a user event of this code carries a TSharedEventPayload in data1.
+constexpr bool CarriesSharedPayload(int32_t code)
+{
+    return (code & kBoardKeyEventBits) != kBoardKeyEventBits &&
+           (code & kSharedPayloadEventBits) == kSharedPayloadEventBits;
+}
 
 class TSharedEventPayload {
 public:

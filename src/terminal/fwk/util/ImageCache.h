@@ -38,12 +38,16 @@ public:
         return list.insert(it, element)->value;
     }
 
-    // The cached object, loaded and cached on first use; null when loading failed.
+    // The cached object, loaded and cached on first use; null when loading failed. A failure is
+    // not remembered: the name is tried again on its next lookup, and repeated failures of a
+    // missing file add nothing to the list that every lookup walks.
     T Get(const std::string& name)
     {
         if (T found = find(mElements, name))
             return found;
         T value = Load(name);
+        if (value == nullptr)
+            return nullptr;
         return insert(mElements, Element{name, value});
     }
 

@@ -1,6 +1,6 @@
 // Shared pieces of the window tests: a GUI module driven by a per-frame script, an application
 // that runs like the station's (GUI loaded and drawn on the draw thread, events on the main
-// thread) and components of one colour.
+// thread) and components of one colour. Needs an X display (scripts/xvfb.sh).
 #pragma once
 #include "FilledTexture.h"
 #include "support/fwk/FakePlatform.h"
@@ -109,10 +109,15 @@ public:
         return 0;
     }
     // Each frame in state 6 runs the next step of the script; after the last the application
-    // closes at once.
+    // closes at once. While waitFor is set and answers false the script waits (at most
+    // maxWaitFrames frames, then the step runs all the same and the test sees why).
     void AfterDrawComponents() override
     {
         ++framesRunning;
+        if (waitFor && !waitFor() && waitedFrames++ < maxWaitFrames)
+            return;
+        waitFor = nullptr;
+        waitedFrames = 0;
         if (step < script.size())
             script[step++](*this);
         else if (!quitting) {
@@ -123,6 +128,9 @@ public:
     Rgba Pixel(int x, int y) { return ReadPixel(GetRenderer(), x, y); }
 
     std::vector<std::function<void(TestGui&)>> script;
+    std::function<bool()> waitFor;
+    int waitedFrames = 0;
+    int maxWaitFrames = 300;
     size_t step = 0;
     bool quitting = false;
     bool placeOnDisplay = false;
@@ -135,11 +143,13 @@ public:
     {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             return -1;
-        gui = new TestGui();
+        gui = makeGui ? makeGui() : new TestGui();
         gui->script = std::move(script);
         gui->placeOnDisplay = placeOnDisplay;
         gui->Register(this, "GUI1", nullptr, -1);
         SetGui(gui);
+        // The GUI module sees the SDL events first, as the station's system GUI does.
+        AddEventListener(gui);
         if (beforeLoad)
             beforeLoad(*this);
         NextState();
@@ -170,6 +180,7 @@ public:
     }
 
     TestGui* gui = nullptr;   // made in Init, once SDL runs, as the station does
+    std::function<TestGui*()> makeGui;   // a TestGui of another kind
     std::vector<std::function<void(TestGui&)>> script;
     bool placeOnDisplay = false;
     std::function<void(GuiApp&)> beforeLoad;

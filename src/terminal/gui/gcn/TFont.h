@@ -1,0 +1,34 @@
+#pragma once
+// What the station's fonts add to the widget library's font: rendering a text without drawing it,
+// and turning the next rendered text. The texture graphics asks any font for both; a font that is
+// not one of these (such as the library's default font) answers null and 0.
+#include <guichan/font.hpp>
+
+#include <string>
+
+struct SDL_Surface;
+
+namespace gcn {
+
+class TFont : public Font {
+public:
+    // Renders the text as drawString would and returns the surface instead of drawing it; the
+    // caller frees it. Null for an empty text or a font that cannot render to a surface.
+    virtual SDL_Surface* drawString2(Graphics* graphics, const std::string& text, int x, int y) { return nullptr; }
+    // The rotation, in degrees, of the next text the font renders. Always 0.
+    virtual int SetAngle(double degrees) { return 0; }
+
+    // The same two operations on any font.
+    static SDL_Surface* DrawString2Of(Font* font, Graphics* graphics, const std::string& text, int x, int y)
+    {
+        auto* own = dynamic_cast<TFont*>(font);
+        return own != nullptr ? own->drawString2(graphics, text, x, y) : nullptr;
+    }
+    static int SetAngleOf(Font* font, double degrees)
+    {
+        auto* own = dynamic_cast<TFont*>(font);
+        return own != nullptr ? own->SetAngle(degrees) : 0;
+    }
+};
+
+} // namespace gcn

@@ -1,0 +1,164 @@
+// The generated demo artwork: every file of the table is there and loads at its size, the
+// TrueType copies open, and the generator writes the same bytes every time.
+#include "AssetTable.h"
+#include "Writers.h"
+#include "support/gui/Resources.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+using assetgen::Kind;
+using assetgen::Output;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+int Attribute(const std::string& element, const char* name)
+{
+    std::smatch m;
+    if (std::regex_search(element, m, std::regex(std::string(" ") + name + "=\"(-?[0-9]+)\"")))
+        return std::stoi(m[1]);
+    return -1;
+}
+
+std::string Text(const std::string& element, const char* name)
+{
+    std::smatch m;
+    if (std::regex_search(element, m, std::regex(std::string(" ") + name + "=\"([^\"]*)\"")))
+        return m[1];
+    return {};
+}
+
+// The image loads and has the size; the reason when not.
+testing::AssertionResult LoadsAtSize(const fs::path& file, int w, int h)
+{
+    SDL_Surface* s = IMG_Load(file.c_str());
+    if (s == nullptr)
+        return testing::AssertionFailure() << file << " does not load: " << IMG_GetError();
+    const bool ok = s->w == w && s->h == h;
+    const int sw = s->w;
+    const int sh = s->h;
+    SDL_FreeSurface(s);
+    if (!ok)
+        return testing::AssertionFailure() << file << " is " << sw << " x " << sh << ", not " << w << " x " << h;
+    return testing::AssertionSuccess();
+}
+
+class AssetsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { TTF_Init(); }
+    const fs::path root = guitest::GeneratedResourceDir();
+};
+
+TEST_F(AssetsTest, EveryFileOfTheTableLoadsAtItsSize)
+{
+    ASSERT_FALSE(assetgen::Outputs().empty());
+    for (const Output& row : assetgen::Outputs()) {
+        SCOPED_TRACE(row.path);
+        for (const std::string& file : row.Files())
+            ASSERT_TRUE(fs::is_regular_file(root / file)) << file << " was not generated";
+        switch (row.kind) {
+        case Kind::Picture:
+        case Kind::Strip: EXPECT_TRUE(LoadsAtSize(root / row.path, row.ImageWidth(), row.ImageHeight())); break;
+        case Kind::Atlas: {
+            const std::string xml = Read(root / (row.path + ".xml"));
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(xml, m, std::regex("<TextureAtlas[^>]*>")));
+            const fs::path image = (root / row.path).parent_path() / Text(m[0], "imagePath");
+            EXPECT_TRUE(LoadsAtSize(image, row.ImageWidth(), row.ImageHeight()));
+            int sprites = 0;
+            const std::regex sprite("<sprite [^>]*>");
+            for (auto it = std::sregex_iterator(xml.begin(), xml.end(), sprite); it != std::sregex_iterator(); ++it) {
+                const std::string s = it->str();
+                EXPECT_LE(Attribute(s, "x") + Attribute(s, "w"), row.ImageWidth()) << s;
+                EXPECT_LE(Attribute(s, "y") + Attribute(s, "h"), row.ImageHeight()) << s;
+                ++sprites;
+            }
+            EXPECT_EQ(sprites, row.frames);
+            break;
+        }
+        case Kind::BitmapFont: {
+            const std::string fnt = Read(root / (row.path + ".fnt"));
+            std::smatch common;
+            std::smatch page;
+            ASSERT_TRUE(std::regex_search(fnt, common, std::regex("<common [^>]*>")));
+            ASSERT_TRUE(std::regex_search(fnt, page, std::regex("<page [^>]*>")));
+            EXPECT_GT(Attribute(common[0], "lineHeight"), 0);
+            const fs::path image = (root / row.path).parent_path() / Text(page[0], "file");
+            EXPECT_TRUE(LoadsAtSize(image, Attribute(common[0], "scaleW"), Attribute(common[0], "scaleH")));
+            for (int id : {int{'0'}, int{'9'}, int{'A'}, int{'z'}, 0x103, 0x219})
+                EXPECT_NE(fnt.find("<char id=\"" + std::to_string(id) + "\""), std::string::npos) << id;
+            break;
+        }
+        case Kind::Sound: {
+            SDL_AudioSpec spec{};
+            Uint8* buffer = nullptr;
+            Uint32 length = 0;
+            ASSERT_NE(SDL_LoadWAV((root / row.path).c_str(), &spec, &buffer, &length), nullptr) << SDL_GetError();
+            EXPECT_EQ(spec.freq, 22050);
+            EXPECT_EQ(spec.channels, 1);
+            EXPECT_EQ(length, static_cast<Uint32>(22050 * row.ms / 1000 * 2));
+            SDL_FreeWAV(buffer);
+            break;
+        }
+        case Kind::TrueType: {
+            TTF_Font* font = TTF_OpenFont((root / row.path).c_str(), 20);
+            ASSERT_NE(font, nullptr) << TTF_GetError();
+            int w = 0;
+            TTF_SizeUTF8(font, "Ab \xc4\x83\xc8\x99", &w, nullptr);
+            EXPECT_GT(w, 0);
+            TTF_CloseFont(font);
+            break;
+        }
+        }
+    }
+}
+
+TEST_F(AssetsTest, TheGeneratorWritesTheSameBytesEveryTime)
+{
+    const fs::path first = fs::path(testing::TempDir()) / "assets_first";
+    const fs::path second = fs::path(testing::TempDir()) / "assets_second";
+    fs::remove_all(first);
+    fs::remove_all(second);
+    // One row of each kind (the large pictures would only make it slower).
+    std::vector<const Output*> sample;
+    for (Kind kind : {Kind::Picture, Kind::Strip, Kind::Atlas, Kind::BitmapFont, Kind::Sound, Kind::TrueType})
+        for (const Output& row : assetgen::Outputs())
+            if (row.kind == kind) {
+                sample.push_back(&row);
+                break;
+            }
+    ASSERT_EQ(sample.size(), 6u);
+    for (const Output* row : sample) {
+        std::string error;
+        ASSERT_TRUE(assetgen::Write(*row, first.string(), error)) << error;
+        ASSERT_TRUE(assetgen::Write(*row, second.string(), error)) << error;
+        for (const std::string& file : row->Files()) {
+            const std::string a = Read(first / file);
+            EXPECT_FALSE(a.empty()) << file;
+            EXPECT_TRUE(a == Read(second / file)) << file << " differs between two runs";
+            EXPECT_TRUE(a == Read(root / file)) << file << " differs from the build's copy";
+        }
+    }
+    fs::remove_all(first);
+    fs::remove_all(second);
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+// The rows of the demo artwork. One row per file (or per atlas, bitmap font or sound); the makers
+// below fill the fields a kind uses. Sizes are those the screens and widgets draw them at.
+#include "AssetTable.h"
+
+namespace assetgen {
+
+namespace {
+
+Output Picture(const std::string& path, int w, int h, uint32_t colour, const std::string& text)
+{
+    Output o;
+    o.kind = Kind::Picture;
+    o.path = path;
+    o.w = w;
+    o.h = h;
+    o.colour = colour;
+    o.text = {text};
+    return o;
+}
+
+// A caption image of the localisation: TextImages/<language>/<name>.png.
+Output Caption(int language, const std::string& name, int w, int h, uint32_t colour, const std::string& text)
+{
+    return Picture("TextImages/" + std::to_string(language) + "/" + name + ".png", w, h, colour, text);
+}
+
+Output Strip(const std::string& path, int frameW, int frameH, std::vector<std::string> labels, bool vertical,
+             uint32_t colour)
+{
+    Output o;
+    o.kind = Kind::Strip;
+    o.path = path;
+    o.w = frameW;
+    o.h = frameH;
+    o.frames = static_cast<int>(labels.size());
+    o.vertical = vertical;
+    o.colour = colour;
+    o.text = std::move(labels);
+    return o;
+}
+
+Output Atlas(const std::string& path, int frameW, int frameH, int frames, uint32_t colour)
+{
+    Output o;
+    o.kind = Kind::Atlas;
+    o.path = path;
+    o.w = frameW;
+    o.h = frameH;
+    o.frames = frames;
+    o.colour = colour;
+    return o;
+}
+
+Output BitmapFont(const std::string& path, int pointSize, uint32_t colour)
+{
+    Output o;
+    o.kind = Kind::BitmapFont;
+    o.path = path;
+    o.h = pointSize;
+    o.colour = colour;
+    return o;
+}
+
+Output Sound(const std::string& path, int hz, int ms)
+{
+    Output o;
+    o.kind = Kind::Sound;
+    o.path = path;
+    o.hz = hz;
+    o.ms = ms;
+    return o;
+}
+
+Output TrueType(const std::string& path, const std::string& dejavuFile)
+{
+    Output o;
+    o.kind = Kind::TrueType;
+    o.path = path;
+    o.source = dejavuFile;
+    return o;
+}
+
+std::vector<std::string> Digits(bool secondZero)
+{
+    std::vector<std::string> d{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    if (secondZero)
+        d.push_back("0");
+    return d;
+}
+
+std::vector<Output> MakeTable()
+{
+    std::vector<Output> t = {
+        // TrueType fonts of the GUI (DejaVu under the station's names).
+        TrueType("AppFont.ttf", "DejaVuSans.ttf"),
+        TrueType("AppFontBold.ttf", "DejaVuSans-Bold.ttf"),
+        TrueType("AppFontSlim.ttf", "DejaVuSansMono.ttf"),
+        TrueType("AppFontNoBld.ttf", "DejaVuSans.ttf"),
+        TrueType("BalanceFont.ttf", "DejaVuSans-Bold.ttf"),
+        TrueType("GameStatusFont.ttf", "DejaVuSans-Bold.ttf"),
+        TrueType("NumbersHistoryFont.ttf", "DejaVuSansMono-Bold.ttf"),
+        TrueType("PlayChipFont.ttf", "DejaVuSans-Bold.ttf"),
+        TrueType("BoardChipsFont.ttf", "DejaVuSans-Bold.ttf"),
+
+        // Sounds of the widgets and the betting board.
+        Sound("button_press.wav", 880, 80),
+        Sound("menu_select.wav", 660, 60),
+        Sound("menu_validate.wav", 990, 120),
+        Sound("slider_change.wav", 520, 40),
+        Sound("credit_transfer.wav", 1320, 30),
+        Sound("radiobtn_press.wav", 740, 60),
+        Sound("chip_select.wav", 1100, 60),
+        Sound("bet_place_normal.wav", 600, 70),
+        Sound("bet_place_group.wav", 640, 90),
+        Sound("bet_clear_current.wav", 400, 80),
+        Sound("bet_clear_all.wav", 330, 150),
+        Sound("bet_repeat.wav", 700, 100),
+        Sound("bet_store_to_memory.wav", 800, 100),
+        Sound("bet_restore_from_memory.wav", 760, 100),
+
+        // Parameter slider: track, thumb and arrows (normal, pressed, disabled), lock sign.
+        Picture("sliderBackground.png", 400, 40, 0x303848ff, "slider"),
+        Picture("sliderButtonN.png", 40, 40, kNormal, "N"),
+        Picture("sliderButtonP.png", 40, 40, kPressed, "P"),
+        Picture("sliderButtonD.png", 40, 40, kDisabled, "D"),
+        Picture("sliderLeftN.png", 40, 40, kNormal, "<"),
+        Picture("sliderLeftP.png", 40, 40, kPressed, "<"),
+        Picture("sliderLeftD.png", 40, 40, kDisabled, "<"),
+        Picture("sliderRightN.png", 40, 40, kNormal, ">"),
+        Picture("sliderRightP.png", 40, 40, kPressed, ">"),
+        Picture("sliderRightD.png", 40, 40, kDisabled, ">"),
+        Picture("lock_locked_warn.png", 24, 24, 0xd08020ff, "L"),
+
+        // Time bar of the wheel choice.
+        Picture("RNG_Timebar_FULL.png", 200, 19, 0x30b040ff, "FULL"),
+        Picture("RNG_Timebar_EMPTY.png", 200, 19, 0x303030ff, "EMPTY"),
+
+        // Digit strips: 0 to 9 and a second 0, top to bottom; group and decimal separators.
+        Strip("Fonts/GoldNumbersSmall.png", 24, 32, Digits(true), true, 0x6a5010ff),
+        Picture("Fonts/GoldDot.png", 10, 32, 0x6a5010ff, "."),
+        Picture("Fonts/GoldComma.png", 10, 32, 0x6a5010ff, ","),
+        Strip("JackpotCypherNumbers.png", 48, 64, Digits(true), true, 0x602020ff),
+        Picture("JackpotCypherDot.png", 20, 64, 0x602020ff, "."),
+        Picture("JackpotCypherComma.png", 20, 64, 0x602020ff, ","),
+
+        // Bitmap fonts of the player screens.
+        BitmapFont("Fonts/JackpotTitleSmall", 28, 0xffd040ff),
+        BitmapFont("Fonts/HelveticaBold26px_CreditsNumber", 26, 0xffffffff),
+
+        // Sprites: atlases (description and image) and a strip.
+        Atlas("Chips/Animation/Chip01", 96, 96, 8, 0xb03030ff),
+        Atlas("Jackpot/JackpotGame/JackpotGame", 320, 180, 6, 0x8040a0ff),
+        Atlas("Jackpot/WinAnimation/Intro4", 480, 270, 6, 0xa08020ff),
+        Atlas("NumbersWin/00/37", 200, 200, 4, 0x208040ff),
+        Strip("glow.png", 100, 100, {"1", "2", "3", "4", "5", "6"}, false, 0xe0e080ff),
+
+        // Chip cursor (the chips, then the eraser) and the eraser cursor.
+        Strip("CurrentChips.png", 64, 64, {"1", "5", "10", "25", "100", "500", "X"}, false, 0xc03030ff),
+        Picture("chipX_N.png", 64, 64, 0x606060ff, "X"),
+        Picture("Chips/chipX_N.png", 64, 64, 0x606060ff, "X"),
+
+        // Bottom panels: logo; the winning-number pictures follow below.
+        Picture("Logo.png", 300, 120, 0x203050ff, "LOGO"),
+
+        // Confirmation box.
+        Picture("PlayerSelectPanel.png", 801, 240, 0x202838ff, "PlayerSelectPanel"),
+        Picture("PlayerSelectButtonN.png", 148, 80, kNormal, "N"),
+        Picture("PlayerSelectButtonP.png", 148, 80, kPressed, "P"),
+        Picture("PlayerSelectButtonH.png", 148, 80, kHighlight, "H"),
+        Picture("PlayerSelectButtonD.png", 148, 80, kDisabled, "D"),
+
+        // Help pages (two screens side by side) and the screen saver.
+        Picture("Help_11.png", 3840, 1080, 0x183048ff, "HELP 11 - page 1 | page 2"),
+        Picture("ScreenSaver.png", 3840, 1080, 0x101010ff, "SCREEN SAVER"),
+
+        // Caption images of English (11): OK and Cancel as plain captions, button faces and states.
+        Caption(11, "609", 120, 40, kTransparent, "OK"),
+        Caption(11, "612", 160, 40, kTransparent, "Cancel"),
+        Caption(11, "609N", 148, 80, kNormal, "OK"),
+        Caption(11, "609C", 148, 80, kPressed, "OK"),
+        Caption(11, "609D", 148, 80, kDisabled, "OK"),
+        Caption(11, "612N", 148, 80, kNormal, "Cancel"),
+        Caption(11, "612C", 148, 80, kPressed, "Cancel"),
+        Caption(11, "612D", 148, 80, kDisabled, "Cancel"),
+        Caption(11, "609_1", 148, 80, 0x30a040ff, "OK 1"),
+        Caption(11, "609_2", 148, 80, 0xa04030ff, "OK 2"),
+    };
+    // The winning-number pictures, 0 to 36 and 37 for 00.
+    for (int n = 0; n <= 37; ++n) {
+        const uint32_t colour = n == 0 || n == 37 ? 0x208040ff : (n % 2 == 0 ? 0x202020ff : 0xb02020ff);
+        t.push_back(Picture("WinNumber/" + std::to_string(n) + ".png", 200, 200, colour, n == 37 ? "00" : std::to_string(n)));
+    }
+    return t;
+}
+
+} // namespace
+
+int Output::ImageWidth() const
+{
+    switch (kind) {
+    case Kind::Picture: return w;
+    case Kind::Strip: return vertical ? w : w * frames;
+    case Kind::Atlas: return w * (frames - 1) + h;   // the turned frame is h wide
+    default: return 0;
+    }
+}
+
+int Output::ImageHeight() const
+{
+    switch (kind) {
+    case Kind::Picture: return h;
+    case Kind::Strip: return vertical ? h * frames : h;
+    case Kind::Atlas: return h > w ? h : w;
+    default: return 0;
+    }
+}
+
+std::vector<std::string> Output::Files() const
+{
+    switch (kind) {
+    case Kind::Atlas: return {path + ".xml", path + ".png"};
+    case Kind::BitmapFont: return {path + ".fnt", path + ".png"};
+    default: return {path};
+    }
+}
+
+const std::vector<Output>& Outputs()
+{
+    static const std::vector<Output> table = MakeTable();
+    return table;
+}
+
+} // namespace assetgen

@@ -1,0 +1,52 @@
+#pragma once
+// The demo artwork of the station: one table of every file the program loads from its resource
+// directory (pictures, frame strips, sprite atlases, bitmap fonts, caption images, sounds and the
+// TrueType fonts), each drawn recognisably (its name or digits as text, a colour per state) at the
+// size the program expects. Nothing here is committed as a file: the generator writes the table
+// into a build folder, deterministically.
+//
+// To add a file, add one row to the table in AssetTable.cpp with the maker of its kind.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace assetgen {
+
+enum class Kind {
+    Picture,      // one PNG (or JPEG by its ending), w x h, filled, bordered, with its text centred
+    Strip,        // one PNG of equal frames side by side (or one above the other), a label per frame
+    Atlas,        // <path>.xml (TextureAtlas) and <path>.png: frames in a row, the second one stored turned
+    BitmapFont,   // <path>.fnt (XML) and <path>.png: printable ASCII and the Romanian letters
+    Sound,        // a 16-bit mono 22050 Hz .wav tone
+    TrueType,     // a copy of one of Debian's DejaVu fonts under the station's name
+};
+
+struct Output {
+    Kind kind = Kind::Picture;
+    std::string path;               // relative to the resource directory
+    int w = 0, h = 0;               // picture size; frame size (strip, atlas); point size in h (bitmap font)
+    int frames = 0;                 // strip and atlas frames
+    bool vertical = false;          // strip: frames one above the other
+    uint32_t colour = 0x404040ff;   // 0xRRGGBBAA fill
+    std::vector<std::string> text;  // picture: its text; strip: one label per frame (frame numbers when empty)
+    std::string source;             // TrueType: the DejaVu file copied
+    int hz = 0, ms = 0;             // sound
+
+    // What the program sees of the file: the image size (the atlas and font page: their picture).
+    int ImageWidth() const;
+    int ImageHeight() const;
+    // The files the row writes, relative to the resource directory.
+    std::vector<std::string> Files() const;
+};
+
+// The table.
+const std::vector<Output>& Outputs();
+
+// Colours of the states a picture can show.
+constexpr uint32_t kNormal = 0x2f6fb0ff;
+constexpr uint32_t kPressed = 0x1d4470ff;
+constexpr uint32_t kHighlight = 0x5fa0e0ff;
+constexpr uint32_t kDisabled = 0x707070ff;
+constexpr uint32_t kTransparent = 0x00000000;
+
+} // namespace assetgen

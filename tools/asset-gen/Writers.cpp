@@ -1,0 +1,320 @@
+#include "Writers.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace assetgen {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+SDL_Color ToColour(uint32_t rgba)
+{
+    return SDL_Color{static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16), static_cast<Uint8>(rgba >> 8),
+                     static_cast<Uint8>(rgba)};
+}
+
+// A readable ink colour on the fill: white on dark and clear fills, black on light ones.
+SDL_Color InkOn(uint32_t rgba)
+{
+    const SDL_Color c = ToColour(rgba);
+    const int luminance = (c.r * 3 + c.g * 6 + c.b) / 10;
+    return c.a < 128 || luminance < 140 ? SDL_Color{255, 255, 255, 255} : SDL_Color{0, 0, 0, 255};
+}
+
+Surface NewSurface(int w, int h)
+{
+    return Surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+}
+
+// Fonts by file and point size, opened once for the whole run.
+TTF_Font* Font(const std::string& file, int size)
+{
+    static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    auto key = std::make_pair(file, size);
+    auto it = fonts.find(key);
+    if (it != fonts.end())
+        return it->second;
+    TTF_Font* font = TTF_OpenFont((DejaVuDir() + "/" + file).c_str(), size);
+    fonts[key] = font;
+    return font;
+}
+
+// The text centred in the rectangle, as large as fits.
+void DrawText(SDL_Surface* target, const std::string& text, const SDL_Rect& area, SDL_Color ink)
+{
+    if (text.empty() || area.w < 4 || area.h < 4)
+        return;
+    int size = std::max(6, area.h * 6 / 10);
+    Surface rendered;
+    for (; size >= 6; size = size * 9 / 10 - (size < 12 ? 1 : 0)) {
+        TTF_Font* font = Font("DejaVuSans-Bold.ttf", size);
+        if (font == nullptr)
+            return;
+        int tw = 0;
+        int th = 0;
+        TTF_SizeUTF8(font, text.c_str(), &tw, &th);
+        if (tw <= area.w * 9 / 10 || size <= 6) {
+            rendered.reset(TTF_RenderUTF8_Blended(font, text.c_str(), ink));
+            break;
+        }
+    }
+    if (!rendered)
+        return;
+    SDL_Rect to{area.x + (area.w - rendered->w) / 2, area.y + (area.h - rendered->h) / 2, rendered->w, rendered->h};
+    SDL_SetSurfaceBlendMode(rendered.get(), SDL_BLENDMODE_BLEND);
+    SDL_BlitSurface(rendered.get(), nullptr, target, &to);
+}
+
+// A filled cell with a darker two-pixel border (none for a clear fill) and its text.
+void DrawCell(SDL_Surface* target, const SDL_Rect& cell, uint32_t rgba, const std::string& text)
+{
+    const SDL_Color c = ToColour(rgba);
+    if (c.a > 0) {
+        SDL_FillRect(target, &cell, SDL_MapRGBA(target->format, c.r / 2, c.g / 2, c.b / 2, c.a));
+        const int border = cell.w > 8 && cell.h > 8 ? 2 : 0;
+        SDL_Rect inner{cell.x + border, cell.y + border, cell.w - 2 * border, cell.h - 2 * border};
+        SDL_FillRect(target, &inner, SDL_MapRGBA(target->format, c.r, c.g, c.b, c.a));
+    }
+    DrawText(target, text, cell, InkOn(rgba));
+}
+
+bool SaveImage(SDL_Surface* surface, const fs::path& file, std::string& error)
+{
+    const std::string ext = file.extension().string();
+    const int rc = ext == ".jpg" || ext == ".jpeg" ? IMG_SaveJPG(surface, file.c_str(), 90)
+                                                    : IMG_SavePNG(surface, file.c_str());
+    if (rc != 0)
+        error = "cannot write " + file.string() + ": " + IMG_GetError();
+    return rc == 0;
+}
+
+std::string Label(const Output& row, int frame)
+{
+    if (frame < static_cast<int>(row.text.size()))
+        return row.text[static_cast<size_t>(frame)];
+    return std::to_string(frame + 1);
+}
+
+bool WritePicture(const Output& row, const fs::path& file, std::string& error)
+{
+    Surface s = NewSurface(row.w, row.h);
+    SDL_FillRect(s.get(), nullptr, 0);
+    DrawCell(s.get(), SDL_Rect{0, 0, row.w, row.h}, row.colour, row.text.empty() ? std::string() : row.text[0]);
+    return SaveImage(s.get(), file, error);
+}
+
+bool WriteStrip(const Output& row, const fs::path& file, std::string& error)
+{
+    Surface s = NewSurface(row.ImageWidth(), row.ImageHeight());
+    SDL_FillRect(s.get(), nullptr, 0);
+    for (int i = 0; i < row.frames; ++i) {
+        SDL_Rect cell{row.vertical ? 0 : i * row.w, row.vertical ? i * row.h : 0, row.w, row.h};
+        DrawCell(s.get(), cell, row.colour, Label(row, i));
+    }
+    return SaveImage(s.get(), file, error);
+}
+
+// Frames in a row; the second frame is stored turned a quarter (the description marks it "r").
+bool WriteAtlas(const Output& row, const fs::path& base, std::string& error)
+{
+    Surface s = NewSurface(row.ImageWidth(), row.ImageHeight());
+    SDL_FillRect(s.get(), nullptr, 0);
+    std::ostringstream xml;
+    const std::string image = base.filename().string() + ".png";
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<TextureAtlas imagePath=\"" << image << "\" backgroundColor=\"0,0,0,0\" blendMode=\"BLEND\">\n";
+    int x = 0;
+    for (int i = 0; i < row.frames; ++i) {
+        const bool turned = i == 1;
+        const int w = turned ? row.h : row.w;
+        const int h = turned ? row.w : row.h;
+        DrawCell(s.get(), SDL_Rect{x, 0, w, h}, row.colour, Label(row, i));
+        xml << "  <sprite n=\"frame" << i << "\" x=\"" << x << "\" y=\"0\" w=\"" << w << "\" h=\"" << h << "\""
+            << (turned ? " r=\"y\"" : "") << " pX=\"0.5\" pY=\"0.5\"/>\n";
+        x += w;
+    }
+    xml << "</TextureAtlas>\n";
+    if (!SaveImage(s.get(), fs::path(base.string() + ".png"), error))
+        return false;
+    std::ofstream out(base.string() + ".xml");
+    out << xml.str();
+    if (!out) {
+        error = "cannot write " + base.string() + ".xml";
+        return false;
+    }
+    return true;
+}
+
+// Printable ASCII and the Romanian letters, one glyph per cell of a page 16 cells wide.
+bool WriteBitmapFont(const Output& row, const fs::path& base, std::string& error)
+{
+    std::vector<int> ids;
+    for (int c = 32; c < 127; ++c)
+        ids.push_back(c);
+    for (int c : {0x102, 0x103, 0xc2, 0xe2, 0xce, 0xee, 0x218, 0x219, 0x21a, 0x21b})
+        ids.push_back(c);
+    TTF_Font* font = Font("DejaVuSans-Bold.ttf", row.h);
+    if (font == nullptr) {
+        error = std::string("no label font: ") + TTF_GetError();
+        return false;
+    }
+    const int lineHeight = TTF_FontHeight(font);
+    const int base0 = TTF_FontAscent(font);
+    const int cell = lineHeight + 2;
+    const int columns = 16;
+    const int rows = (static_cast<int>(ids.size()) + columns - 1) / columns;
+    Surface page = NewSurface(cell * columns, cell * rows);
+    SDL_FillRect(page.get(), nullptr, 0);
+    std::ostringstream xml;
+    xml << "<?xml version=\"1.0\"?>\n<font>\n"
+        << "  <info face=\"DejaVu Sans Bold\" size=\"" << row.h << "\" padding=\"0,0,0,0\" spacing=\"1,1\"/>\n"
+        << "  <common lineHeight=\"" << lineHeight << "\" base=\"" << base0 << "\" scaleW=\"" << page->w
+        << "\" scaleH=\"" << page->h << "\" pages=\"1\"/>\n"
+        << "  <pages>\n    <page id=\"0\" file=\"" << base.filename().string() << ".png\"/>\n  </pages>\n"
+        << "  <chars count=\"" << ids.size() << "\">\n";
+    const SDL_Color ink = ToColour(row.colour);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const int id = ids[i];
+        const int cx = static_cast<int>(i % columns) * cell;
+        const int cy = static_cast<int>(i / columns) * cell;
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+        TTF_GlyphMetrics32(font, static_cast<Uint32>(id), &minx, &maxx, &miny, &maxy, &advance);
+        Surface glyph(TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(id), ink));
+        int gw = 0;
+        int gh = 0;
+        if (glyph && id != ' ') {
+            gw = std::min(glyph->w, cell);
+            gh = std::min(glyph->h, cell);
+            SDL_Rect from{0, 0, gw, gh};
+            SDL_Rect to{cx, cy, gw, gh};
+            SDL_SetSurfaceBlendMode(glyph.get(), SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(glyph.get(), &from, page.get(), &to);
+        }
+        xml << "    <char id=\"" << id << "\" x=\"" << cx << "\" y=\"" << cy << "\" width=\"" << gw << "\" height=\""
+            << gh << "\" xoffset=\"0\" yoffset=\"0\" xadvance=\"" << advance << "\" page=\"0\" chnl=\"15\"/>\n";
+    }
+    xml << "  </chars>\n  <kernings count=\"1\">\n    <kerning first=\"65\" second=\"86\" amount=\"-2\"/>\n"
+        << "  </kernings>\n</font>\n";
+    if (!SaveImage(page.get(), fs::path(base.string() + ".png"), error))
+        return false;
+    std::ofstream out(base.string() + ".fnt");
+    out << xml.str();
+    if (!out) {
+        error = "cannot write " + base.string() + ".fnt";
+        return false;
+    }
+    return true;
+}
+
+void Put16(std::string& out, uint16_t v)
+{
+    out.push_back(static_cast<char>(v & 0xff));
+    out.push_back(static_cast<char>(v >> 8));
+}
+
+void Put32(std::string& out, uint32_t v)
+{
+    Put16(out, static_cast<uint16_t>(v & 0xffff));
+    Put16(out, static_cast<uint16_t>(v >> 16));
+}
+
+// A tone with short fades at both ends, so it does not click.
+bool WriteSound(const Output& row, const fs::path& file, std::string& error)
+{
+    constexpr uint32_t kRate = 22050;
+    const uint32_t samples = kRate * static_cast<uint32_t>(row.ms) / 1000;
+    std::string data;
+    data.reserve(samples * 2);
+    const uint32_t fade = std::min<uint32_t>(samples / 4, kRate / 200);
+    for (uint32_t i = 0; i < samples; ++i) {
+        double gain = 0.4;
+        if (fade > 0 && i < fade)
+            gain *= static_cast<double>(i) / fade;
+        if (fade > 0 && samples - i < fade)
+            gain *= static_cast<double>(samples - i) / fade;
+        const double v = std::sin(2.0 * M_PI * row.hz * i / kRate) * gain;
+        Put16(data, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0))));
+    }
+    std::string wav = "RIFF";
+    Put32(wav, 36 + static_cast<uint32_t>(data.size()));
+    wav += "WAVEfmt ";
+    Put32(wav, 16);
+    Put16(wav, 1);   // PCM
+    Put16(wav, 1);   // mono
+    Put32(wav, kRate);
+    Put32(wav, kRate * 2);
+    Put16(wav, 2);
+    Put16(wav, 16);
+    wav += "data";
+    Put32(wav, static_cast<uint32_t>(data.size()));
+    wav += data;
+    std::ofstream out(file, std::ios::binary);
+    out << wav;
+    if (!out) {
+        error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+bool CopyFont(const Output& row, const fs::path& file, std::string& error)
+{
+    std::error_code ec;
+    fs::copy_file(fs::path(DejaVuDir()) / row.source, file, fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        error = "cannot copy " + row.source + ": " + ec.message();
+    return !ec;
+}
+
+} // namespace
+
+std::string DejaVuDir()
+{
+    const char* dir = std::getenv("STATION_DEJAVU_DIR");
+    return dir != nullptr && *dir != 0 ? dir : "/usr/share/fonts/truetype/dejavu";
+}
+
+bool Write(const Output& row, const std::string& root, std::string& error)
+{
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+        error = std::string("SDL_ttf: ") + TTF_GetError();
+        return false;
+    }
+    const fs::path target = fs::path(root) / row.path;
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) {
+        error = "cannot make " + target.parent_path().string() + ": " + ec.message();
+        return false;
+    }
+    switch (row.kind) {
+    case Kind::Picture: return WritePicture(row, target, error);
+    case Kind::Strip: return WriteStrip(row, target, error);
+    case Kind::Atlas: return WriteAtlas(row, target, error);
+    case Kind::BitmapFont: return WriteBitmapFont(row, target, error);
+    case Kind::Sound: return WriteSound(row, target, error);
+    case Kind::TrueType: return CopyFont(row, target, error);
+    }
+    error = "unknown kind";
+    return false;
+}
+
+} // namespace assetgen
