@@ -1,6 +1,6 @@
 // The station's GUI object: where keys go (focused widget, key receiver, global listeners), the
 // release of gesture records after their key, the mouse hit modes and the drawLogic pass.
-#include "GestureSupport.h"
+#include "support/gui/CountedGesture.h"
 
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/TGui.h"
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-using gcntest::CountedGesture;
+using guitest::CountedGesture;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The input object: board keys and gestures from the drivers' user events, and the SDL keyboard,
 // text and mouse events as the widget library's input.
-#include "GestureSupport.h"
+#include "support/gui/CountedGesture.h"
 
 #include "gui/gcn/TMYSDLInput.h"
 
@@ -15,7 +15,7 @@
 using gcn::KeyInput;
 using gcn::MouseInput;
 using gcn::TMYSDLInput;
-using gcntest::CountedGesture;
+using guitest::CountedGesture;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // a second release of a deleted record is a use after free).
 #include "gui/TouchGesture.h"
 
-namespace gcntest {
+namespace guitest {
 
 class CountedGesture : public TouchGesture {
 public:
@@ -16,4 +16,4 @@ private:
     int& mDeletions;
 };
 
-} // namespace gcntest
+} // namespace guitest

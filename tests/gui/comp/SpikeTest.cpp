@@ -1,7 +1,7 @@
 // A widget tree hosted by a GUI module the way the system GUI hosts it, in a running application
 // (Xvfb): drawn from DrawWidgets, fed from the module's Ioctl, run from Logic. A button clicked
 // with SDL mouse events, board keys and a gesture reaching a panel without a focusable child.
-#include "GestureSupport.h"
+#include "support/gui/CountedGesture.h"
 
 #include "support/gui/FakeHumanInputDevices.h"
 #include "support/gui/Resources.h"
@@ -128,7 +128,7 @@ TEST_F(SpikeTest, BoardKeysAndGesturesReachThePanelThatReceivesKeys)
     gcn::Container panel;
     Keys keys;
     int deletions = 0;
-    gcntest::CountedGesture* gesture = nullptr;
+    guitest::CountedGesture* gesture = nullptr;
     app.makeGui = [&] { return gui = new WidgetGui(); };
     app.guiStarted = [&](TestGui&) {
         panel.setDimension(gcn::Rectangle(0, 0, 100, 100));
@@ -140,7 +140,7 @@ TEST_F(SpikeTest, BoardKeysAndGesturesReachThePanelThatReceivesKeys)
     app.script = {
         [&](TestGui& g) {
             app.PushUserEvent(0x20001, 12, reinterpret_cast<void*>(intptr_t{5}));
-            gesture = new gcntest::CountedGesture(deletions);
+            gesture = new guitest::CountedGesture(deletions);
             gesture->phase = TouchGesture::MOVING_LEFT;
             app.PushUserEvent(kTouchGestureEventBits, reinterpret_cast<intptr_t>(gesture), nullptr);
             g.waitFor = [&] { return keys.gestures.load() > 0 && keys.lastPressed.load() != 0; };
