@@ -3,6 +3,7 @@
 // board views.
 #include "BetsFixture.h"
 
+#include <algorithm>
 #include <limits>
 #include <ostream>
 #include <vector>
@@ -398,6 +399,38 @@ TEST_F(BetsTest, PossibleWinsPreviewStakesAndWinningKinds)
     EXPECT_EQ(bets->GetWinningBetKinds(13), 0u);
     EXPECT_EQ(bets->GetWinningBetKinds(37), 0u);
 }
+
+class PossibleWinsOfEveryNumber : public BetsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PossibleWinsOfEveryNumber, TheLargestIsTheLargestOfTheNumbersPreviews)
+{
+    LoadBets(GetParam());
+    NoLimits();
+    // Every cell that takes a bet holds a different amount.
+    int32_t amount = 1;
+    for (int x = 0; x < bets::kColumns; ++x)
+        for (int y = 0; y < bets::kRows; ++y)
+            if (bets->CheckSpot(x, y) == 0) {
+                ASSERT_EQ(bets->AddBet(x, y, amount++ % 17 + 1), 0);
+            }
+    const int64_t largest = bets->UpdatePossibleWins();
+    std::vector<int64_t> after;
+    for (int i = 0; i < bets::kCells; ++i)
+        after.push_back(bets->GetSpot(i / bets::kRows, i % bets::kRows)->possibleWin);
+
+    int64_t expected = 0;
+    const int last = GetParam() ? 37 : 36;
+    for (int n = 0; n <= last; ++n)
+        expected = std::max(expected, bets->ShowPossibleWins(n));
+    EXPECT_EQ(largest, expected);
+    EXPECT_EQ(bets->GetMaxPossibleWin(), expected);
+    // The records read as the preview of the wheel's last number.
+    for (int i = 0; i < bets::kCells; ++i)
+        EXPECT_EQ(bets->GetSpot(i / bets::kRows, i % bets::kRows)->possibleWin, after[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Wheels, PossibleWinsOfEveryNumber, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "DoubleZero" : "SingleZero"; });
 
 // ---------------------------------------------------------------- wheel and views
 

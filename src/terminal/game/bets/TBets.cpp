@@ -434,13 +434,36 @@ int64_t TBets::UpdatePossibleWins()
     mMaxPossibleWin = 0;
     if (!mCurrentStake)
         return 0;
-    for (int n = 0; n <= bets::kDoubleZero; ++n) {
-        if (!HasStraightUpCell(n))
+    // Every number's possible win from scratch, cell by cell over the numbers each cell covers
+    // (a bet costs about 1000 additions instead of 38 passes over the board). The records are
+    // left as marking the numbers one after the other leaves them: the stake of every cell that
+    // covers a number, and the possible wins of the last number.
+    uint64_t numbers = 0;   // the numbers of this wheel
+    int last = -1;
+    for (int n = 0; n <= bets::kDoubleZero; ++n)
+        if (HasStraightUpCell(n)) {
+            numbers |= uint64_t{1} << n;
+            last = n;
+        }
+    std::array<int64_t, bets::kWheelPockets> sums{};
+    for (int i = 0; i < kCells; ++i) {
+        TBetSpot* s = RecordAt(i);
+        if (!s)
             continue;
-        ZeroPossibleWins();
-        MarkPossible(n, kAllTypes, ALL_ROWS);
-        mMaxPossibleWin = std::max(mMaxPossibleWin, SumPossibleWins());
+        const uint64_t paid = s->betType == BT_VOID ? 0 : s->numberMask & numbers;
+        if (paid == 0) {
+            s->possibleWin = 0;
+            continue;
+        }
+        const uint32_t multiplier = BetMultiplier(s->betType);
+        const int64_t win = int64_t{s->bet} * multiplier;
+        for (uint64_t rest = paid; rest; rest &= rest - 1)
+            sums[__builtin_ctzll(rest)] += win;
+        s->possibleStake = ToMoney(s->bet) / (36.0 / multiplier);
+        s->possibleWin = (paid >> last & 1u) ? win : 0;
     }
+    for (int64_t sum : sums)
+        mMaxPossibleWin = std::max(mMaxPossibleWin, sum);
     return mMaxPossibleWin;
 }
 
