@@ -16,6 +16,19 @@ namespace {
 constexpr int kBetOrder[] = {credit::RESTRICTED, credit::NON_RESTRICTED, credit::CASHABLE};
 constexpr int kRemoveOrder[] = {credit::CASHABLE, credit::NON_RESTRICTED, credit::RESTRICTED};
 
+// Takes amount from source kind by kind in the order given, each kind as far as it goes; the part
+// taken goes to part, the rest that no kind covered is returned.
+int64_t Split(const CreditArray& source, int64_t amount, const int (&order)[3], CreditArray& part)
+{
+    int64_t remaining = amount;
+    for (int kind : order) {
+        const int64_t take = std::min(source.Get(kind), remaining);
+        part.Ref(kind) = take;
+        remaining -= take;
+    }
+    return remaining;
+}
+
 long L(int64_t v) { return static_cast<long>(v); }
 long L(uint64_t v) { return static_cast<long>(v); }
 
@@ -55,14 +68,8 @@ CreditArray TBalanceManager::GetAvailableCredits() const
 
 int64_t TBalanceManager::AddBet(int64_t amount, bool kiosk)
 {
-    const CreditArray available = GetAvailableCredits();
     CreditArray part;
-    int64_t remaining = amount;
-    for (int kind : kBetOrder) {
-        const int64_t take = std::min(available.Get(kind), remaining);
-        part.Ref(kind) = take;
-        remaining -= take;
-    }
+    const int64_t remaining = Split(GetAvailableCredits(), amount, kBetOrder, part);
     if (remaining != 0) {
         if (!kiosk)
             return remaining;
@@ -75,12 +82,7 @@ int64_t TBalanceManager::AddBet(int64_t amount, bool kiosk)
 int64_t TBalanceManager::RemoveBet(int64_t amount)
 {
     CreditArray part;
-    int64_t remaining = amount;
-    for (int kind : kRemoveOrder) {
-        const int64_t take = std::min(mTableBets.Get(kind), remaining);
-        part.Ref(kind) = take;
-        remaining -= take;
-    }
+    const int64_t remaining = Split(mTableBets, amount, kRemoveOrder, part);
     if (remaining != 0)
         return remaining;
     mTableBets -= part;
