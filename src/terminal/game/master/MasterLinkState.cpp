@@ -1,0 +1,264 @@
+// The getters of the link's copies of the master's answers: each copies its value out under the
+// lock; without a link (or on an exception) each gives its own answer for "no wheel".
+#include <XmlRpcValue.h>
+
+#include "game/master/MasterLinkClient.h"
+
+using XmlRpc::XmlRpcValue;
+
+namespace {
+
+template <class R, class F>
+R FromSnapshot(MasterLinkClient* c, R none, F f)
+{
+    if (!c)
+        return none;
+    try {
+        std::lock_guard<std::mutex> lock(c->snapshotMutex);
+        return f(c->snapshot);
+    } catch (...) {
+        return none;
+    }
+}
+
+template <class R, class F>
+R FromCylinder(MasterLinkClient* c, R none, F f)
+{
+    if (!c)
+        return none;
+    try {
+        std::lock_guard<std::mutex> lock(c->cylinderMutex);
+        return f(c->cylinder);
+    } catch (...) {
+        return none;
+    }
+}
+
+bool ValidLevel(int level) { return level >= 0 && level < MasterGameState::kJackpotLevels; }
+
+bool CylinderBit(MasterLinkClient* c, int bit)
+{
+    return FromCylinder(c, false, [bit](const MasterCylinderState& s) { return (s.statusBits >> bit) & 1; });
+}
+
+} // namespace
+
+int whclient_ParseGameState(MasterLinkClient* c, const XmlRpcValue& reply)
+{
+    // Called by the link thread with the snapshot mutex held.
+    return c ? masterlink::ParseGameState(c->snapshot, reply) : -1;
+}
+
+int16_t whclient_GetPhase(MasterLinkClient* c)
+{
+    return FromSnapshot<int16_t>(c, -1, [](const MasterGameState& s) { return s.phase; });
+}
+
+int16_t whclient_GetPhaseDetail(MasterLinkClient* c)
+{
+    return FromSnapshot<int16_t>(c, -1, [](const MasterGameState& s) { return int16_t(s.phaseDetail & 0xFFFF); });
+}
+
+int16_t whclient_GetStateItem1(MasterLinkClient* c)
+{
+    return FromSnapshot<int16_t>(c, -1, [](const MasterGameState& s) { return s.item1; });
+}
+
+int64_t whclient_GetGameId(MasterLinkClient* c)
+{
+    return FromSnapshot<int64_t>(c, -1, [](const MasterGameState& s) { return s.gameId; });
+}
+
+int16_t whclient_GetWinNumber(MasterLinkClient* c)
+{
+    return FromSnapshot<int16_t>(c, -1, [](const MasterGameState& s) { return s.winNumber; });
+}
+
+int whclient_GetStateItem4(MasterLinkClient* c)
+{
+    return FromSnapshot(c, -1, [](const MasterGameState& s) { return s.item4; });
+}
+
+int whclient_GetStateItem5(MasterLinkClient* c)
+{
+    return FromSnapshot(c, -1, [](const MasterGameState& s) { return s.item5; });
+}
+
+int whclient_GetStateItem8(MasterLinkClient* c)
+{
+    return FromSnapshot(c, -1, [](const MasterGameState& s) { return s.item8; });
+}
+
+int whclient_GetStateItem9(MasterLinkClient* c)
+{
+    return FromSnapshot(c, -1, [](const MasterGameState& s) { return s.item9; });
+}
+
+int16_t whclient_GetTimeBarPercent(MasterLinkClient* c)
+{
+    return FromSnapshot<int16_t>(c, -1, [](const MasterGameState& s) { return s.timeBarPercent; });
+}
+
+bool whclient_GetPrintscreenFlag(MasterLinkClient* c)
+{
+    return FromSnapshot(c, true, [](const MasterGameState& s) { return s.printScreenFlag != 0; });
+}
+
+int whclient_GetLuckyNumber(MasterLinkClient* c)
+{
+    return FromSnapshot(c, -1, [](const MasterGameState& s) { return s.luckyNumber; });
+}
+
+uint64_t whclient_GetJackpotPot(MasterLinkClient* c, int level)
+{
+    if (!ValidLevel(level))
+        return ~uint64_t{0};
+    return FromSnapshot(c, ~uint64_t{0}, [level](const MasterGameState& s) { return s.jackpotPots[level]; });
+}
+
+int64_t whclient_GetJackpotLevelValue(MasterLinkClient* c, int level)
+{
+    if (!ValidLevel(level))
+        return -1;
+    return FromSnapshot<int64_t>(c, -1, [level](const MasterGameState& s) { return s.jackpotValues[level]; });
+}
+
+std::string whclient_GetJackpotLevelText(MasterLinkClient* c, int level)
+{
+    if (!c || !ValidLevel(level))
+        return "ERROR";
+    try {
+        std::lock_guard<std::mutex> lock(c->snapshotMutex);
+        return c->snapshot.jackpotTexts[level];
+    } catch (...) {
+        return "EXCEPTION_OCOURED";
+    }
+}
+
+int whclient_GetAnnouncedJackpotLevel(MasterLinkClient* c)
+{
+    return FromSnapshot(c, 0, [](const MasterGameState& s) { return s.announcedJackpotLevel; });
+}
+
+int whclient_GetBonusSpinFlag(MasterLinkClient* c)
+{
+    return FromSnapshot(c, 0, [](const MasterGameState& s) { return s.bonusSpinFlag; });
+}
+
+int whclient_GetBonusSpinPercent(MasterLinkClient* c)
+{
+    return FromSnapshot(c, 0, [](const MasterGameState& s) { return s.bonusSpinPercent; });
+}
+
+int whclient_GetStateItem17(MasterLinkClient* c)
+{
+    return FromSnapshot(c, 0, [](const MasterGameState& s) { return s.item17; });
+}
+
+int whclient_GetStateItem18(MasterLinkClient* c)
+{
+    return FromSnapshot(c, 0, [](const MasterGameState& s) { return s.item18; });
+}
+
+std::string whclient_GetStateText24(MasterLinkClient* c)
+{
+    return FromSnapshot(c, std::string(), [](const MasterGameState& s) { return s.text24; });
+}
+
+std::string whclient_GetStateText25(MasterLinkClient* c)
+{
+    return FromSnapshot(c, std::string(), [](const MasterGameState& s) { return s.text25; });
+}
+
+std::string whclient_GetStateText26(MasterLinkClient* c)
+{
+    return FromSnapshot(c, std::string(), [](const MasterGameState& s) { return s.text26; });
+}
+
+int whclient_GetStateItem32(MasterLinkClient* c)
+{
+    return FromSnapshot(c, -1, [](const MasterGameState& s) { return s.afterGameState; });
+}
+
+int whclient_GetStateList(MasterLinkClient* c, std::vector<int>& out, int count)
+{
+    if (!c)
+        return -1;
+    try {
+        std::shared_ptr<const XmlRpcValue> list;
+        {
+            std::lock_guard<std::mutex> lock(c->snapshotMutex);
+            list = c->snapshot.list;
+        }
+        out.clear();
+        if (!list)
+            return 0;   // the default: an empty list
+        if (list->getType() != XmlRpcValue::TypeArray)
+            return -1;
+        const int size = list->size();
+        const int n = (count <= 0 || count > size) ? size : count;
+        for (int i = 0; i < n; ++i) {
+            const XmlRpcValue& v = (*list)[i];
+            if (v.getType() != XmlRpcValue::TypeInt)
+                return -1;
+            out.push_back(static_cast<int>(v));
+        }
+        return 0;
+    } catch (...) {
+        return -1;
+    }
+}
+
+int whclient_GetStateItem44(MasterLinkClient* c)
+{
+    return FromSnapshot(c, -1, [](const MasterGameState& s) { return s.item44; });
+}
+
+bool whclient_IsBlowOn(MasterLinkClient* c) { return CylinderBit(c, 0); }
+bool whclient_IsBallInEject(MasterLinkClient* c) { return CylinderBit(c, 1); }
+bool whclient_IsBallRotating(MasterLinkClient* c) { return CylinderBit(c, 2); }
+bool whclient_IsBallOnWheel(MasterLinkClient* c) { return CylinderBit(c, 3); }
+bool whclient_IsCoverOpen(MasterLinkClient* c) { return CylinderBit(c, 4); }
+bool whclient_IsCylinderDoorOpen(MasterLinkClient* c) { return CylinderBit(c, 5); }
+bool whclient_GetCylinderBit6(MasterLinkClient* c) { return CylinderBit(c, 6); }
+bool whclient_GetCylinderBit7(MasterLinkClient* c) { return CylinderBit(c, 7); }
+
+uint8_t whclient_GetCylinderWinNumber(MasterLinkClient* c)
+{
+    return FromCylinder<uint8_t>(c, 0xFF, [](const MasterCylinderState& s) { return s.winNumber; });
+}
+
+uint8_t whclient_GetCylinderSlotRate(MasterLinkClient* c)
+{
+    return FromCylinder<uint8_t>(c, 0xFF, [](const MasterCylinderState& s) { return s.slotRate; });
+}
+
+uint8_t whclient_GetCylinderMReg(MasterLinkClient* c)
+{
+    return FromCylinder<uint8_t>(c, 0xFF, [](const MasterCylinderState& s) { return s.motorRegister; });
+}
+
+uint16_t whclient_GetCylinderSpins(MasterLinkClient* c)
+{
+    return FromCylinder<uint16_t>(c, 0xFFFF, [](const MasterCylinderState& s) { return s.spins; });
+}
+
+uint8_t whclient_GetCylinderError(MasterLinkClient* c)
+{
+    return FromCylinder<uint8_t>(c, 0xFF, [](const MasterCylinderState& s) { return s.error; });
+}
+
+uint8_t whclient_GetCylinderSlot(MasterLinkClient* c)
+{
+    return FromCylinder<uint8_t>(c, 0xFF, [](const MasterCylinderState& s) { return s.slot; });
+}
+
+uint8_t whclient_GetCylinderMSpeed(MasterLinkClient* c)
+{
+    return FromCylinder<uint8_t>(c, 0xFF, [](const MasterCylinderState& s) { return s.motorSpeed; });
+}
+
+uint16_t whclient_GetCylinderSerial(MasterLinkClient* c)
+{
+    return FromCylinder<uint16_t>(c, 0xFFFF, [](const MasterCylinderState& s) { return s.serial; });
+}

@@ -1,0 +1,332 @@
+// The link thread against the simulator: creation, polling with the one-shot flags, door actions,
+// reply hold-back, losing and regaining the master, and the command queue's tries and limits.
+// Most tests step the link's clock by hand, so every poll and every try happens when the test
+// says so.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "LinkTestSupport.h"
+#include "fwk/core/TActionHandler.h"
+#include "fwk/platform/TimeSource.h"
+#include "support/fwk/BareApp.h"
+#include "support/fwk/FakePlatform.h"
+
+namespace {
+
+using namespace mastertest;
+using stationtest::MasterSim;
+
+class Link : public ::testing::Test {
+protected:
+    void SetUp() override { ResetSim(); }
+};
+
+TEST_F(Link, CreateRefusesANullHostAndPrivilegedPorts)
+{
+    struct Case {
+        const char* host;
+        int port;
+        bool made;
+    };
+    const Case cases[] = {{nullptr, 6600, false}, {"127.0.0.1", 1023, false}, {"127.0.0.1", 0, false},
+                          {"127.0.0.1", 1024, true}};
+    for (const auto& c : cases) {
+        MasterLinkClient* link = whclient_Create(c.host, c.port, false);
+        EXPECT_EQ(link != nullptr, c.made) << (c.host ? c.host : "null") << ":" << c.port;
+        whclient_Destroy(link);
+    }
+}
+
+TEST_F(Link, PollsTheGameStateOnItsOwnAndCopiesTheAnswer)
+{
+    Sim().Control("set_items", R"([{"0": 23, "2": 4711, "6": 40, "21": 3}])");
+    LinkPtr link = ConnectedLink();
+    ASSERT_TRUE(WaitFor([&] { return whclient_GetGameId(link.get()) == 4711; }));
+    EXPECT_EQ(whclient_GetPhase(link.get()), 23);
+    EXPECT_EQ(whclient_GetTimeBarPercent(link.get()), 40);
+    EXPECT_EQ(whclient_GetPhaseDetail(link.get()), 3);
+    EXPECT_EQ(whclient_GetReplyItemCount(link.get()), 45);
+    EXPECT_EQ(whclient_GetState(link.get()), &whclient_StatePoll);
+}
+
+// Counts the door actions the link posts.
+class DoorActions {
+public:
+    explicit DoorActions(stationtest::BareApp& app) : mApp(app)
+    {
+        for (const char* name : {"doorOpenCoupola", "doorCloseCoupola", "doorOpenBig", "doorCloseBig",
+                                 "doorOpenSmall", "doorCloseSmall", "doorOpenLogic", "doorCloseLogic"})
+            app.AddActionListener(name,
+                                  new wsfwk_sdl2::TahLambda([this](const std::string& n, void*) { ++mCounts[n]; }),
+                                  wsfwk_sdl2::AHT_MAIN);
+    }
+    std::map<std::string, int> Take()
+    {
+        mApp.ProcessPostedActions();
+        mApp.ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
+        auto counts = mCounts;
+        mCounts.clear();
+        return counts;
+    }
+
+private:
+    stationtest::BareApp& mApp;
+    std::map<std::string, int> mCounts;
+};
+
+// A link on a clock the test steps by hand.
+class ManualClockLink : public Link {
+protected:
+    void SetUp() override
+    {
+        Link::SetUp();
+        MyUtils::SetTimeSource(&clock);
+    }
+    void TearDown() override
+    {
+        link.reset();
+        MyUtils::SetTimeSource(nullptr);
+    }
+
+    // Moves the clock on and waits (real time) until the link shows the effect.
+    void Step(uint32_t ms, const std::function<bool()>& effect, const std::string& what)
+    {
+        clock.Advance(ms);
+        ASSERT_TRUE(WaitFor(effect)) << what;
+    }
+
+    // Starts the link and steps it into its poll state with a first good answer.
+    void Connect()
+    {
+        link = MakeLink(Sim().GamePort());
+        Step(101, [&] { return whclient_GetState(link.get()) == &whclient_StatePoll; }, "connect");
+        // The connect state's period (2 s) still runs before the poll state's first turn.
+        Step(2001, [&] { return whclient_IsConnected(link.get()); }, "first poll");
+    }
+
+    // Lets the master answer with this phase and these doors, and steps the clock to the next
+    // game-state poll; returns once the link has handled the answer completely (each answer has
+    // a length of its own, and the link stores the length last).
+    void PollWith(int phase, int doors = 0)
+    {
+        length = length >= 13 ? 8 : length + 1;
+        std::string reply = "[[" + std::to_string(phase) + ", 0, 1, -1, 0, 0, 100, " + std::to_string(doors);
+        for (int i = 8; i < length; ++i)
+            reply += ", 0";
+        Sim().Control("set_reply", reply + "]]");
+        Step(251, [&] { return whclient_GetReplyItemCount(link.get()) == length; },
+             "poll with phase " + std::to_string(phase));
+    }
+
+    size_t Probes(int64_t since)
+    {
+        size_t n = 0;
+        for (const auto& c : Sim().Calls("GetGameState", since))
+            n += c.params == "[]";
+        return n;
+    }
+
+    MyUtils::ManualTimeSource clock;
+    LinkPtr link{nullptr, &whclient_Destroy};
+    int length = 8;
+};
+
+TEST_F(ManualClockLink, FlagsGoOutWithOnePollThenZero)
+{
+    Connect();
+    struct Case {
+        bool credit, bet;
+        const char* sent;
+    };
+    const Case cases[] = {{false, true, "[1]"}, {true, false, "[2]"}, {true, true, "[3]"}, {false, false, "[0]"}};
+    for (const auto& c : cases) {
+        if (c.credit)
+            whclient_SetCreditChangedFlag(link.get());
+        if (c.bet)
+            whclient_SetBetChangedFlag(link.get());
+        const int64_t since = Sim().LastSeq();
+        PollWith(22);
+        PollWith(22);
+        const auto polls = Sim().Calls("GetGameState", since);
+        ASSERT_EQ(polls.size(), 2u);
+        EXPECT_EQ(polls[0].params, c.sent);
+        EXPECT_EQ(polls[1].params, "[0]") << "after " << c.sent;
+    }
+}
+
+TEST_F(ManualClockLink, EachDoorChangeSeenByAPollPostsOneAction)
+{
+    stationtest::BareApp app;
+    DoorActions actions(app);
+    Connect();
+    PollWith(22, 0);
+    actions.Take();
+
+    PollWith(81, 5);   // cupola and small door open
+    EXPECT_EQ(actions.Take(), (std::map<std::string, int>{{"doorOpenCoupola", 1}, {"doorOpenSmall", 1}}));
+
+    // Opened and closed again between two polls: nothing to report.
+    Sim().Control("set_reply", "[[81, 0, 1, -1, 0, 0, 100, 13]]");
+    PollWith(81, 5);
+    EXPECT_TRUE(actions.Take().empty());
+
+    PollWith(81, 8);   // cupola and small closed, logic open
+    EXPECT_EQ(actions.Take(), (std::map<std::string, int>{
+                                  {"doorCloseCoupola", 1}, {"doorCloseSmall", 1}, {"doorOpenLogic", 1}}));
+    PollWith(22, 0);
+    EXPECT_EQ(actions.Take(), (std::map<std::string, int>{{"doorCloseLogic", 1}}));
+    link.reset();   // before the application goes
+}
+
+TEST_F(ManualClockLink, ReplyHoldBackAppliesRepliesInOrderOnceOldEnough)
+{
+    Connect();
+    whclient_SetReplyDelay(link.get(), 500);
+    PollWith(21);   // t
+    PollWith(22);   // t + 251
+    EXPECT_EQ(whclient_GetPhase(link.get()), 10) << "both replies are held back";
+    PollWith(23);   // t + 502: the first reply is old enough, the second not yet
+    EXPECT_EQ(whclient_GetPhase(link.get()), 21);
+    PollWith(23);   // t + 753
+    EXPECT_EQ(whclient_GetPhase(link.get()), 22);
+    PollWith(23);
+    EXPECT_EQ(whclient_GetPhase(link.get()), 23);
+}
+
+TEST_F(ManualClockLink, SilenceMeansPhase71AndTheEleventhGoodProbeReconnects)
+{
+    Connect();
+    PollWith(23);
+    ASSERT_EQ(whclient_GetPhase(link.get()), 23);
+
+    // The master answers with faults only: after more than 5 s without an answer the link drops.
+    Sim().Control("fault", R"(["GetGameState", -1])");
+    const int64_t failing = Sim().LastSeq();
+    Step(5001, [&] { return whclient_GetState(link.get()) == &whclient_StateReconnect; }, "link dropped");
+    EXPECT_EQ(Sim().Calls("GetGameState", failing).size(), 1u);
+    Step(52, [&] { return whclient_GetPhase(link.get()) == 71; }, "reconnect state entered");
+    EXPECT_FALSE(whclient_IsConnected(link.get()));
+
+    Sim().Control("clear_faults");
+    const int64_t since = Sim().LastSeq();
+    // The first probe comes 5 s later; then one every 200 ms while they succeed.
+    Step(5001, [&] { return Probes(since) == 1; }, "probe 1");
+    for (size_t n = 2; n <= 5; ++n)
+        Step(201, [&] { return Probes(since) == n; }, "good probe " + std::to_string(n));
+    // One bad answer starts the count again and waits 5 s.
+    Sim().Control("fault", R"(["GetGameState", 1])");
+    Step(201, [&] { return Probes(since) == 6; }, "failed probe");
+    const int64_t again = Sim().LastSeq();
+    Step(5001, [&] { return Probes(again) == 1; }, "probe after the failure");
+    for (size_t n = 2; n <= 10; ++n) {
+        Step(201, [&] { return Probes(again) == n; }, "good probe " + std::to_string(n));
+        EXPECT_FALSE(whclient_IsConnected(link.get())) << "after good probe " << n;
+        EXPECT_EQ(whclient_GetPhase(link.get()), 71) << "a probe's answer is not applied";
+    }
+    Step(201, [&] { return whclient_IsConnected(link.get()); }, "eleventh good probe");
+    EXPECT_EQ(whclient_GetState(link.get()), &whclient_StatePoll);
+    // The poll state's first answer replaces phase 71.
+    Step(52, [&] { return whclient_GetPhase(link.get()) == 23; }, "first poll after reconnecting");
+}
+
+TEST_F(ManualClockLink, ALinkThatPollsNothingNeverFallsSilentAndStillSendsCommands)
+{
+    link = MakeLink(Sim().GamePort());
+    whclient_SetPollInterval(link.get(), 0);
+    const int64_t since = Sim().LastSeq();
+    Step(101, [&] { return whclient_GetState(link.get()) == &whclient_StatePoll; }, "connect");
+    ASSERT_EQ(whclient_GameStart(link.get()), 0);
+    Step(2001, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "to the queue");
+    Step(101, [&] { return !Sim().Calls("GameStart", since).empty(); }, "command sent");
+    ASSERT_TRUE(WaitFor([&] { return whclient_GetState(link.get()) == &whclient_StatePoll; }));
+
+    // Six silent seconds later the link is still polling (it would be reconnecting otherwise).
+    ASSERT_EQ(whclient_ResumeSA(link.get()), 0);
+    Step(6000, [&] { return whclient_GetState(link.get()) != &whclient_StatePoll; }, "next turn");
+    EXPECT_EQ(whclient_GetState(link.get()), &whclient_StateCommandQueue);
+    Step(101, [&] { return !Sim().Calls("ResumeSA", since).empty(); }, "second command sent");
+    EXPECT_TRUE(Sim().Calls("GetGameState", since).empty());
+    EXPECT_FALSE(whclient_IsConnected(link.get()));
+    EXPECT_NE(whclient_GetPhase(link.get()), 71);
+}
+
+TEST_F(ManualClockLink, ACommandStillFailingAfter3SecondsIsGivenUp)
+{
+    Connect();
+    Sim().Control("fault", R"(["GameStart", -1])");
+    const int64_t since = Sim().LastSeq();
+    ASSERT_EQ(whclient_GameStart(link.get()), 0);
+    ASSERT_EQ(whclient_ResumeSA(link.get()), 0);
+    Step(52, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "to the queue");
+    Step(101, [&] { return Sim().Calls("GameStart", since).size() == 1; }, "try 1");
+    Step(101, [&] { return Sim().Calls("GameStart", since).size() == 2; }, "try 2");
+    // More than 3 s since the command turn began: this failure gives the command up.
+    Step(3000, [&] { return whclient_GetQueueLength(link.get()) == 1; }, "given up");
+    EXPECT_EQ(Sim().Calls("GameStart", since).size(), 3u);
+    EXPECT_EQ(whclient_GetState(link.get()), &whclient_StatePoll);
+    // The next command follows after a poll turn.
+    // (the command state's period, 100 ms, runs out before the poll state's first turn)
+    Step(101, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "next command");
+    Step(101, [&] { return Sim().Calls("ResumeSA", since).size() == 1; }, "ResumeSA sent");
+}
+
+TEST_F(ManualClockLink, ACommandThatAlwaysFailsIsTriedFiveTimes)
+{
+    Connect();
+    Sim().Control("fault", R"(["GameStart", -1])");
+    const int64_t since = Sim().LastSeq();
+    ASSERT_EQ(whclient_GameStart(link.get()), 0);
+    ASSERT_EQ(whclient_ResumeSA(link.get()), 0);
+    Step(52, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "to the queue");
+    for (size_t n = 1; n <= 5; ++n)
+        Step(101, [&] { return Sim().Calls("GameStart", since).size() == n; }, "try " + std::to_string(n));
+    // Finished as failed after the fifth try: out of the queue, back to polling.
+    ASSERT_TRUE(WaitFor([&] { return whclient_GetQueueLength(link.get()) == 1; }));
+    EXPECT_EQ(whclient_GetState(link.get()), &whclient_StatePoll);
+    // (the command state's period, 100 ms, runs out before the poll state's first turn)
+    Step(101, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "next command");
+    Step(101, [&] { return Sim().Calls("ResumeSA", since).size() == 1; }, "ResumeSA sent");
+    EXPECT_EQ(Sim().Calls("GameStart", since).size(), 5u);
+}
+
+TEST_F(Link, TheHundredAndFirstCommandIsRefused)
+{
+    // A clock that never moves keeps the link from ever reaching its command turn.
+    MyUtils::ManualTimeSource frozen;
+    MyUtils::SetTimeSource(&frozen);
+    {
+        LinkPtr link = MakeLink(Sim().GamePort());
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(whclient_GameStart(link.get()), 0) << i;
+        EXPECT_EQ(whclient_GameStart(link.get()), -2);
+        EXPECT_EQ(whclient_StartBlow(link.get(), 2000, 255), -2);
+        EXPECT_EQ(whclient_RunScript(link.get(), "true", 100), "!Error2!");
+        EXPECT_EQ(whclient_PopLogHistory(link.get(), 100), "!Error2!");
+        EXPECT_EQ(whclient_GameContinue(link.get(), 1), -2);
+        std::string text;
+        EXPECT_EQ(whclient_GetParam(link.get(), "X", text), -2);
+        EXPECT_EQ(whclient_GetQueueLength(link.get()), 100);
+    }
+    MyUtils::SetTimeSource(nullptr);
+}
+
+TEST_F(ManualClockLink, JackpotCommandsReportAFullQueueWithTheirOwnCode)
+{
+    Connect();
+    // The link is held inside its first command while the queue fills up.
+    Sim().Control("delay", R"(["GameStart", 1.5, 1])");
+    const int64_t since = Sim().LastSeq();
+    ASSERT_EQ(whclient_GameStart(link.get()), 0);
+    Step(52, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "to the queue");
+    Step(101, [&] { return Sim().Calls("GameStart", since).size() == 1; }, "command under way");
+    for (int i = 0; i < 99; ++i)
+        ASSERT_EQ(whclient_PauseSA(link.get()), 0);
+    std::string text = "unchanged";
+    EXPECT_EQ(whclient_jBet(link.get(), "JP1", "ST1", 5, text), -211);
+    EXPECT_EQ(text, "unchanged");
+}
+
+} // namespace
