@@ -1,0 +1,34 @@
+#pragma once
+// What the game core needs of the money acceptor module "MoneyAcceptor1" (bill validator, coin
+// board, hoppers and recycler). The game folder owns this interface; the device module implements
+// it and registers under that name. Besides these calls the module handles the action
+// "HOPER_CashoutButtonPressed" (value: credits to pay by hopper or recycler; what it pays is
+// booked with the ledger's PayOUT, what it cannot pay goes to the handpay), books bills and coins
+// with the ledger's PayIN and ConfirmPayIN, and posts "BillStacked" (value: the bill's value in
+// whole currency units), "BillStackerOpen" and "BillStackerClosed".
+#include <cstdint>
+
+#include "fwk/app/TAppModule.h"
+
+namespace wsfwk_sdl2 {
+class TApplication;
+}
+
+class TMoneyAcceptor : public wsfwk_sdl2::TAppModule {
+public:
+    static constexpr const char* ModuleName = "MoneyAcceptor1";
+
+    // Payout devices as GetPayoutUnitValue numbers them.
+    enum PayoutDevice : int32_t { HOPPER_1 = 1, HOPPER_2 = 2, RECYCLER = 3 };
+
+    // True when hopper 1 or 2 is present on the configured coin board; false without a board.
+    virtual bool HasHopper(int32_t hopper) = 0;
+    // True when the coin board's bill recycler is present; false with a validator of its own or
+    // without a board.
+    virtual bool HasRecycler() = 0;
+    // The value one unit of the device pays (a coin or bill value); 0 when it is not configured.
+    virtual int64_t GetPayoutUnitValue(int32_t device) = 0;
+
+    // The module registered as "MoneyAcceptor1", or null when there is none (or it is not one).
+    static TMoneyAcceptor* Find(wsfwk_sdl2::TApplication* application);
+};

@@ -1,0 +1,112 @@
+#include "support/game/RecordingDevices.h"
+
+#include <cstdint>
+
+#include "fwk/app/TApplication.h"
+
+namespace stationtest {
+
+bool RecordingSystemDevices::IsBoardAndCountersOk()
+{
+    std::lock_guard lock(mMutex);
+    return mBoardOk;
+}
+
+int32_t RecordingSystemDevices::IncrementMechanicalCounter(int32_t counter, int64_t pulses)
+{
+    std::lock_guard lock(mMutex);
+    mPulses.push_back({counter, pulses});
+    return (counter < 1 || counter > 8) ? -1 : mResult;
+}
+
+std::vector<Pulse> RecordingSystemDevices::Pulses() const
+{
+    std::lock_guard lock(mMutex);
+    return mPulses;
+}
+
+std::map<int32_t, int64_t> RecordingSystemDevices::Totals() const
+{
+    std::lock_guard lock(mMutex);
+    std::map<int32_t, int64_t> totals;
+    for (const auto& p : mPulses)
+        totals[p.counter] += p.pulses;
+    return totals;
+}
+
+void RecordingSystemDevices::Clear()
+{
+    std::lock_guard lock(mMutex);
+    mPulses.clear();
+}
+
+void RecordingSystemDevices::SetBoardOk(bool ok)
+{
+    std::lock_guard lock(mMutex);
+    mBoardOk = ok;
+}
+
+void RecordingSystemDevices::SetResult(int32_t result)
+{
+    std::lock_guard lock(mMutex);
+    mResult = result;
+}
+
+namespace {
+void RecordCashout(void* owner, void* data, const std::string&)
+{
+    static_cast<RecordingMoneyAcceptor*>(owner)->Record(static_cast<int64_t>(reinterpret_cast<intptr_t>(data)));
+}
+} // namespace
+
+int32_t RecordingMoneyAcceptor::Load(void*)
+{
+    if (mpApplication)
+        mpApplication->AddActionListener("HOPER_CashoutButtonPressed", new wsfwk_sdl2::TahCallback(RecordCashout, this),
+                                         wsfwk_sdl2::AHT_MAIN);
+    return 0;
+}
+
+int32_t RecordingMoneyAcceptor::Unload()
+{
+    if (mpApplication) mpApplication->RemoveOwnerListeners(reinterpret_cast<void*>(&RecordCashout), true);
+    return 0;
+}
+
+bool RecordingMoneyAcceptor::HasHopper(int32_t hopper)
+{
+    std::lock_guard lock(mMutex);
+    return hopper == 1 ? mSetup.hopper1 : hopper == 2 ? mSetup.hopper2 : false;
+}
+
+bool RecordingMoneyAcceptor::HasRecycler()
+{
+    std::lock_guard lock(mMutex);
+    return mSetup.recycler;
+}
+
+int64_t RecordingMoneyAcceptor::GetPayoutUnitValue(int32_t device)
+{
+    std::lock_guard lock(mMutex);
+    return (device >= 1 && device <= 3) ? mSetup.unitValue[device] : 0;
+}
+
+void RecordingMoneyAcceptor::Configure(const Setup& setup)
+{
+    std::lock_guard lock(mMutex);
+    mSetup = setup;
+}
+
+void RecordingMoneyAcceptor::Record(int64_t credits)
+{
+    std::lock_guard lock(mMutex);
+    mCashouts.push_back(credits);
+}
+
+std::vector<int64_t> RecordingMoneyAcceptor::CashoutRequests() const
+{
+    std::lock_guard lock(mMutex);
+    return mCashouts;
+}
+
+} // namespace stationtest

@@ -1,0 +1,76 @@
+#pragma once
+// Recording stand-ins for the cabinet device modules the game core finds by name. Register one
+// with the application under its module name; tests read back what the game core asked of it.
+//
+//   auto* devices = new stationtest::RecordingSystemDevices();
+//   devices->Register(&app, TSystemDevices::ModuleName, &devices);   // loads it; app owns it
+//   ... book meters ...
+//   EXPECT_EQ(devices->Pulses(), (std::vector<stationtest::Pulse>{{1, 100}}));
+//
+// Every method may be called from any thread (the meters pulse the counters from the DB thread).
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "game/devices/TMoneyAcceptor.h"
+#include "game/devices/TSystemDevices.h"
+
+namespace stationtest {
+
+// One IncrementMechanicalCounter call.
+struct Pulse {
+    int32_t counter;
+    int64_t pulses;
+    bool operator==(const Pulse& o) const { return counter == o.counter && pulses == o.pulses; }
+};
+
+class RecordingSystemDevices : public TSystemDevices {
+public:
+    int32_t Load(void*) override { return 0; }
+    bool IsBoardAndCountersOk() override;
+    // Records the call; answers `result`, or -1 for a counter outside 1..8 (recorded too).
+    int32_t IncrementMechanicalCounter(int32_t counter, int64_t pulses) override;
+
+    std::vector<Pulse> Pulses() const;
+    // The pulses asked for per counter, summed.
+    std::map<int32_t, int64_t> Totals() const;
+    void Clear();
+    void SetBoardOk(bool ok);
+    void SetResult(int32_t result);
+
+private:
+    mutable std::mutex mMutex;
+    std::vector<Pulse> mPulses;
+    bool mBoardOk = true;
+    int32_t mResult = 0;
+};
+
+class RecordingMoneyAcceptor : public TMoneyAcceptor {
+public:
+    // The answers it gives; change them before the code under test asks.
+    struct Setup {
+        bool hopper1 = false;
+        bool hopper2 = false;
+        bool recycler = false;
+        int64_t unitValue[4] = {0, 0, 0, 0};   // by device 1..3
+    };
+
+    // Registers a recorder of "HOPER_CashoutButtonPressed" (its values: credits to pay) on queue 0.
+    int32_t Load(void*) override;
+    int32_t Unload() override;
+    bool HasHopper(int32_t hopper) override;
+    bool HasRecycler() override;
+    int64_t GetPayoutUnitValue(int32_t device) override;
+
+    void Configure(const Setup& setup);
+    std::vector<int64_t> CashoutRequests() const;
+    void Record(int64_t credits);   // used by the recorder of the action
+
+private:
+    mutable std::mutex mMutex;
+    Setup mSetup;
+    std::vector<int64_t> mCashouts;
+};
+
+} // namespace stationtest
