@@ -184,33 +184,13 @@ void TGuiComponent::FadeOut()
     StartFade(true);
 }
 
-void TGuiComponent::SetBlendMode(int32_t code)
-{
-    if (mpTexture == nullptr)
-        return;
-    switch (code) {
-    case BLEND_NONE: SDL_SetTextureBlendMode(mpTexture, SDL_BLENDMODE_NONE); break;
-    case BLEND_BLEND: SDL_SetTextureBlendMode(mpTexture, SDL_BLENDMODE_BLEND); break;
-    case BLEND_ADD: SDL_SetTextureBlendMode(mpTexture, SDL_BLENDMODE_ADD); break;
-    case BLEND_MODULATE: SDL_SetTextureBlendMode(mpTexture, SDL_BLENDMODE_MOD); break;
-    default: break;
-    }
-}
+void TGuiComponent::SetBlendMode(int32_t code) { blendcode::Apply(mpTexture, code); }
 
 int32_t TGuiComponent::GetBlendMode() const
 {
     if (mpTexture == nullptr)
         return 0;
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    if (SDL_GetTextureBlendMode(mpTexture, &mode) != 0)
-        return BLEND_OTHER;
-    switch (mode) {
-    case SDL_BLENDMODE_NONE: return BLEND_NONE;
-    case SDL_BLENDMODE_BLEND: return BLEND_BLEND;
-    case SDL_BLENDMODE_ADD: return BLEND_ADD;
-    case SDL_BLENDMODE_MOD: return BLEND_MODULATE;
-    default: return BLEND_OTHER;
-    }
+    return blendcode::Of(mpTexture);
 }
 
 TGuiComponent* TGuiComponent::AddChild(TGuiComponent* child)

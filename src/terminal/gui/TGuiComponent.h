@@ -3,6 +3,7 @@
 // with an alpha, an angle and a blend mode, children drawn on top with the parent's alpha
 // multiplied into theirs, and a built-in 500 ms fade. Update and Draw run on the draw thread,
 // Logic on the main thread, always under the application's GUI lock.
+#include "gui/BlendModeCode.h"
 #include "gui/TAnimation.h"
 
 #include <SDL_rect.h>
@@ -13,9 +14,6 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
-
-// Blend modes as the station names them.
-enum BlendModeCode : int32_t { BLEND_NONE = 0, BLEND_BLEND = 1, BLEND_ADD = 2, BLEND_MODULATE = 3, BLEND_OTHER = -1 };
 
 class TGuiComponent {
 public:

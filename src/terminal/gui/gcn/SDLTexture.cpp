@@ -1,5 +1,7 @@
 #include "gui/gcn/SDLTexture.h"
 
+#include "gui/BlendModeCode.h"
+
 #include <guichan/color.hpp>
 #include <guichan/exception.hpp>
 
@@ -53,32 +55,8 @@ void SDLTexture::putPixel(int, int, const Color&)
         throw Exception("Trying to put a pixel in a non loaded image.", "putPixel", __FILE__, __LINE__);
 }
 
-void SDLTexture::setBlendMode(int blendCode)
-{
-    SDL_BlendMode mode;
-    switch (blendCode) {
-    case BLEND_CODE_NONE: mode = SDL_BLENDMODE_NONE; break;
-    case BLEND_CODE_BLEND: mode = SDL_BLENDMODE_BLEND; break;
-    case BLEND_CODE_ADD: mode = SDL_BLENDMODE_ADD; break;
-    case BLEND_CODE_MODULATE: mode = SDL_BLENDMODE_MOD; break;
-    default: return;
-    }
-    if (mpTexture != nullptr)
-        SDL_SetTextureBlendMode(mpTexture, mode);
-}
+void SDLTexture::setBlendMode(int blendCode) { blendcode::Apply(mpTexture, blendCode); }
 
-int SDLTexture::getBlendMode() const
-{
-    SDL_BlendMode mode = SDL_BLENDMODE_INVALID;
-    if (mpTexture == nullptr || SDL_GetTextureBlendMode(mpTexture, &mode) != 0)
-        return -1;
-    switch (mode) {
-    case SDL_BLENDMODE_NONE: return BLEND_CODE_NONE;
-    case SDL_BLENDMODE_BLEND: return BLEND_CODE_BLEND;
-    case SDL_BLENDMODE_ADD: return BLEND_CODE_ADD;
-    case SDL_BLENDMODE_MOD: return BLEND_CODE_MODULATE;
-    default: return -1;
-    }
-}
+int SDLTexture::getBlendMode() const { return blendcode::Of(mpTexture); }
 
 } // namespace gcn

@@ -11,6 +11,7 @@
 // No lock: images are loaded and released on the draw thread and in the main loop's GUI logic, both
 // under the application's GUI lock. Loading needs the renderer, so it happens on the draw thread.
 #include "fwk/util/ImageCache.h"
+#include "gui/BlendModeCode.h"
 
 #include <guichan/image.hpp>
 #include <guichan/imageloader.hpp>
@@ -20,16 +21,12 @@
 
 namespace gcn {
 
-// The blend codes images and components use: 0 none, 1 blend, 2 add, 3 modulate; -1 for a mode
-// that is none of these.
-enum BlendModeCode : int { BLEND_CODE_NONE = 0, BLEND_CODE_BLEND = 1, BLEND_CODE_ADD = 2, BLEND_CODE_MODULATE = 3 };
-
 class TImage : public Image {
 public:
     TImage() = default;
     ~TImage() override = default;
 
-    // Sets the mode from a BlendModeCode; other codes change nothing.
+    // Sets the mode from a BlendModeCode (gui/BlendModeCode.h); other codes change nothing.
     virtual void setBlendMode(int blendCode) {}
     // The mode as a BlendModeCode, -1 when it is none of them.
     virtual int getBlendMode() const { return -1; }
@@ -58,7 +55,7 @@ public:
         size_t Size() const { return mElements.size(); }
 
         bool mConvertToDisplayFormat = true;   // as given by the latest LoadCached
-        int mBlendCode = BLEND_CODE_BLEND;     // as given by the latest LoadCached
+        int mBlendCode = BLEND_BLEND;     // as given by the latest LoadCached
 
     protected:
         // Loads resource directory + name; prints the failure and answers null.
@@ -78,7 +75,7 @@ public:
     // Loads with blending, as most images are drawn.
     Image* load(const std::string& filename, bool convertToDisplayFormat = true) override
     {
-        return load(filename, convertToDisplayFormat, BLEND_CODE_BLEND);
+        return load(filename, convertToDisplayFormat, BLEND_BLEND);
     }
     virtual TImage* load(const std::string& filename, bool convertToDisplayFormat, int blendCode) = 0;
 };
