@@ -106,6 +106,16 @@ bool SaveImage(SDL_Surface* surface, const fs::path& file, std::string& error)
     return rc == 0;
 }
 
+// A file of the given bytes (a picture's description, a sound).
+bool SaveText(const std::string& text, const fs::path& file, std::string& error)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+    if (!out)
+        error = "cannot write " + file.string();
+    return static_cast<bool>(out);
+}
+
 std::string Label(const Output& row, int frame)
 {
     if (frame < static_cast<int>(row.text.size()))
@@ -152,15 +162,8 @@ bool WriteAtlas(const Output& row, const fs::path& base, std::string& error)
         x += w;
     }
     xml << "</TextureAtlas>\n";
-    if (!SaveImage(s.get(), fs::path(base.string() + ".png"), error))
-        return false;
-    std::ofstream out(base.string() + ".xml");
-    out << xml.str();
-    if (!out) {
-        error = "cannot write " + base.string() + ".xml";
-        return false;
-    }
-    return true;
+    return SaveImage(s.get(), fs::path(base.string() + ".png"), error) &&
+           SaveText(xml.str(), fs::path(base.string() + ".xml"), error);
 }
 
 // Printable ASCII and the Romanian letters, one glyph per cell of a page 16 cells wide.
@@ -213,15 +216,8 @@ bool WriteBitmapFont(const Output& row, const fs::path& base, std::string& error
     }
     xml << "  </chars>\n  <kernings count=\"1\">\n    <kerning first=\"65\" second=\"86\" amount=\"-2\"/>\n"
         << "  </kernings>\n</font>\n";
-    if (!SaveImage(page.get(), fs::path(base.string() + ".png"), error))
-        return false;
-    std::ofstream out(base.string() + ".fnt");
-    out << xml.str();
-    if (!out) {
-        error = "cannot write " + base.string() + ".fnt";
-        return false;
-    }
-    return true;
+    return SaveImage(page.get(), fs::path(base.string() + ".png"), error) &&
+           SaveText(xml.str(), fs::path(base.string() + ".fnt"), error);
 }
 
 void Put16(std::string& out, uint16_t v)
@@ -266,13 +262,7 @@ bool WriteSound(const Output& row, const fs::path& file, std::string& error)
     wav += "data";
     Put32(wav, static_cast<uint32_t>(data.size()));
     wav += data;
-    std::ofstream out(file, std::ios::binary);
-    out << wav;
-    if (!out) {
-        error = "cannot write " + file.string();
-        return false;
-    }
-    return true;
+    return SaveText(wav, file, error);
 }
 
 bool CopyFont(const Output& row, const fs::path& file, std::string& error)
