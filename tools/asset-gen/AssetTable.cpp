@@ -185,6 +185,12 @@ std::vector<Output> MakeTable()
         Caption(11, "609_1", 148, 80, 0x30a040ff, "OK 1"),
         Caption(11, "609_2", 148, 80, 0xa04030ff, "OK 2"),
     };
+    // The lucky-hint state images of a player layout: the dozens, the halves and the even chances.
+    for (const char* hint : {"1-12", "13-24", "25-36", "1-18", "19-36", "even", "odd", "red", "black"}) {
+        const std::string name = hint;
+        const uint32_t colour = name == "red" ? 0xb02020ff : name == "black" ? 0x202020ff : 0x206040ff;
+        t.push_back(Picture("LuckyHint/" + name + ".png", 200, 100, colour, name));
+    }
     // The winning-number pictures, 0 to 36 and 37 for 00.
     for (int n = 0; n <= 37; ++n) {
         const uint32_t colour = n == 0 || n == 37 ? 0x208040ff : (n % 2 == 0 ? 0x202020ff : 0xb02020ff);
