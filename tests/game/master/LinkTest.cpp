@@ -4,14 +4,18 @@
 // says so.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 #include <memory>
 #include <string>
 
 #include "LinkTestSupport.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/platform/TimeSource.h"
+#include "game/master/MasterLinkClient.h"
 #include "support/fwk/BareApp.h"
+#include "support/fwk/CapturedLog.h"
 #include "support/fwk/FakePlatform.h"
 
 namespace {
@@ -255,22 +259,77 @@ TEST_F(ManualClockLink, ALinkThatPollsNothingNeverFallsSilentAndStillSendsComman
 
 TEST_F(ManualClockLink, ACommandStillFailingAfter3SecondsIsGivenUp)
 {
+    stationtest::CapturedLog log;
     Connect();
-    Sim().Control("fault", R"(["GameStart", -1])");
+    Sim().Control("fault", R"(["RunScriptDetach", -1])");
     const int64_t since = Sim().LastSeq();
-    ASSERT_EQ(whclient_GameStart(link.get()), 0);
+    ASSERT_EQ(whclient_RunScriptDetach(link.get(), "/WheelHost/send_sms.sh"), 0);
     ASSERT_EQ(whclient_ResumeSA(link.get()), 0);
     Step(52, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "to the queue");
-    Step(101, [&] { return Sim().Calls("GameStart", since).size() == 1; }, "try 1");
-    Step(101, [&] { return Sim().Calls("GameStart", since).size() == 2; }, "try 2");
+    Step(101, [&] { return Sim().Calls("RunScriptDetach", since).size() == 1; }, "try 1");
+    Step(101, [&] { return Sim().Calls("RunScriptDetach", since).size() == 2; }, "try 2");
     // More than 3 s since the command turn began: this failure gives the command up.
     Step(3000, [&] { return whclient_GetQueueLength(link.get()) == 1; }, "given up");
-    EXPECT_EQ(Sim().Calls("GameStart", since).size(), 3u);
+    EXPECT_EQ(Sim().Calls("RunScriptDetach", since).size(), 3u);
     EXPECT_EQ(whclient_GetState(link.get()), &whclient_StatePoll);
-    // The next command follows after a poll turn.
-    // (the command state's period, 100 ms, runs out before the poll state's first turn)
+    // Logged by its name only: the call carries the access code.
+    EXPECT_EQ(log.Count("whclient: command 'RunScriptDetach' failed."), 1);
+    EXPECT_EQ(log.Count("p7rw3qzt"), 0);
+    EXPECT_EQ(log.Count("send_sms"), 0);
+    // The next command follows after a poll turn
+    // (the command state's period, 100 ms, runs out before the poll state's first turn).
     Step(101, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "next command");
     Step(101, [&] { return Sim().Calls("ResumeSA", since).size() == 1; }, "ResumeSA sent");
+}
+
+TEST_F(ManualClockLink, AGivenUpCommandIsFreedByWhicheverLetsGoLast)
+{
+    Connect();
+    Sim().Control("fault", R"(["GameStart", -1])");
+    // The link gives the command up while its caller still waits; then the caller gives up.
+    std::weak_ptr<MasterCommand> watch;
+    std::atomic<int> outcome{-1};
+    std::thread caller;
+    {
+        auto command = std::make_shared<MasterCommand>("GameStart");
+        watch = command;
+        caller = std::thread([&, command]() mutable {
+            outcome = int(masterlink::SubmitAndWait(link.get(), command, 10000, 10));
+            command.reset();
+        });
+    }
+    ASSERT_TRUE(WaitFor([&] { return whclient_GetQueueLength(link.get()) == 1; }));
+    Step(52, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "to the queue");
+    const int64_t since = Sim().LastSeq();
+    Step(101, [&] { return Sim().Calls("GameStart", since).size() == 1; }, "try 1");
+    Step(3001, [&] { return whclient_GetQueueLength(link.get()) == 0; }, "given up by the link");
+    EXPECT_FALSE(watch.expired()) << "its caller still holds it";
+    EXPECT_EQ(outcome.load(), -1) << "still waiting";
+    clock.Advance(7000);
+    caller.join();
+    EXPECT_EQ(outcome.load(), int(masterlink::WaitOutcome::TimedOut));
+    EXPECT_TRUE(watch.expired());
+
+    // The caller gives up first; the link finishes the command later and lets it go.
+    Sim().Control("clear_faults");
+    Sim().Control("delay", R"(["GameStart", 0.3, 1])");
+    {
+        auto command = std::make_shared<MasterCommand>("GameStart");
+        watch = command;
+        caller = std::thread([&, command]() mutable {
+            outcome = int(masterlink::SubmitAndWait(link.get(), command, 0, 10));
+            command.reset();
+        });
+    }
+    ASSERT_TRUE(WaitFor([&] { return whclient_GetQueueLength(link.get()) == 1; }));
+    clock.Advance(1);
+    caller.join();
+    EXPECT_EQ(outcome.load(), int(masterlink::WaitOutcome::TimedOut));
+    EXPECT_FALSE(watch.expired()) << "still queued";
+    Step(52, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "to the queue");
+    Step(101, [&] { return watch.expired(); }, "sent and let go");
+
+    EXPECT_EQ(whclient_GetQueueLength(link.get()), 0);
 }
 
 TEST_F(ManualClockLink, ACommandThatAlwaysFailsIsTriedFiveTimes)

@@ -1,7 +1,7 @@
 // Reading and writing key=value lines of configuration files on the master through its script
 // method. The line is run by a shell on the master, so only files the station made known, plain
 // keys and escaped values go into it, and a line that does not fit its buffer is refused rather
-// than cut (a cut line could end in "rm -rf <file>" without its "_TMP").
+// than cut (a cut line could end in "rm <file>" without its "_TMP").
 #include <cctype>
 #include <mutex>
 #include <set>
@@ -134,9 +134,11 @@ std::string whclient_BuildSetConfigLine(const std::string& file, const std::stri
     if (!NoControlCharacters(value) || !NoControlCharacters(before) || !NoControlCharacters(after))
         return Refuse("the value holds control characters", problem);
     const std::string v = EscapeForSedAndShell(before) + EscapeForSedAndShell(value) + EscapeForSedAndShell(after);
-    std::string line = "cp " + file + " " + file + "_TMP --reply=yes; sed \"s/\\(^" + key + "\\)\\(..*$\\)/\\1\"";
+    // The edited text goes to a scratch copy first and over the file only when sed succeeded, so a
+    // failing step never leaves the file empty; "cat >" keeps the file's owner and mode.
+    std::string line = "sed \"s/\\(^" + key + "\\)\\(..*$\\)/\\1\"";
     line += quoted ? "\\\"" + v + "\\\"" : v;
-    line += "\"/\" " + file + "_TMP > " + file + "; rm -rf " + file + "_TMP";
+    line += "\"/\" " + file + " > " + file + "_TMP && cat " + file + "_TMP > " + file + "; rm -f " + file + "_TMP";
     if (line.size() >= kLineBuffer)
         return Refuse("the line would not fit its 1024-byte buffer", problem);
     return line;
