@@ -8,6 +8,7 @@
 
 #include <SDL_rect.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Window;
 class TGuiComponent;
+// libpng's text record (png.h stays out of this header).
+typedef struct png_text_struct png_text;
 
 namespace wsfwk_sdl2 {
 
@@ -73,14 +76,34 @@ public:
     const std::vector<TGuiComponent*>& GetComponents() const { return mComponents; }
 
     // Image operations on the shared renderer (draw thread). The unused integers are kept for
-    // the callers that pass them; they change nothing. Results belong to the caller.
-    SDL_Texture* LoadImage(const std::string& path, int = 0, int = 0, int = 0, int = 0, int = 0);
-    SDL_Surface* LoadSurface(const std::string& path, int = 0, int = 0, int = 0, int = 0, int = 0);
-    SDL_Texture* CopyTextureRect(SDL_Texture* texture, int x, int y, int w, int h);
-    SDL_Surface* CopySurfaceRect(SDL_Surface* surface, int x, int y, int w, int h);
-    SDL_Texture* CreateTargetTexture(void*, int w, int h, int, int red, int green, int blue, int = 0);
-    SDL_Surface* CreateSurface(void*, int w, int h, int, int red, int green, int blue, int = 0);
-    SDL_Texture* GetSpriteFrame(SDL_Texture* texture, int frameWidth, int frameHeight, int index);
+    // the callers that pass them; they change nothing. Results belong to the caller. Class-wide:
+    // they use no state of a module, so components call them without one.
+    static SDL_Texture* LoadImage(const std::string& path, int = 0, int = 0, int = 0, int = 0, int = 0);
+    static SDL_Surface* LoadSurface(const std::string& path, int = 0, int = 0, int = 0, int = 0, int = 0);
+    static SDL_Texture* CopyTextureRect(SDL_Texture* texture, int x, int y, int w, int h);
+    static SDL_Surface* CopySurfaceRect(SDL_Surface* surface, int x, int y, int w, int h);
+    static SDL_Texture* CreateTargetTexture(void*, int w, int h, int, int red, int green, int blue, int = 0);
+    static SDL_Surface* CreateSurface(void*, int w, int h, int, int red, int green, int blue, int = 0);
+    static SDL_Texture* GetSpriteFrame(SDL_Texture* texture, int frameWidth, int frameHeight, int index);
+
+    // PNG files with text chunks (any thread; no module state, no renderer). SavePng writes the
+    // surface as 8-bit RGB with one text chunk per entry, in order: 0, or -7 no surface, -6 no
+    // path, -2 out of memory (or a surface that cannot be converted), -5 libpng structures, -3 the
+    // file cannot be opened, -4 libpng failed while writing.
+    static int SavePng(SDL_Surface* surface, const char* path, png_text* texts, int count);
+    // Fills up to *count records (capacity in, number filled out) with the file's text entries:
+    // 0, or -1 (null arguments, a file that cannot be opened or that libpng cannot read). Keys and
+    // texts are cut to their buffers (keyCapacity and textCapacity bytes, the zero included); a
+    // record's text_length is the length copied.
+    static int ReadPngText(const std::string& path, png_text* records, int* count, size_t keyCapacity = 80,
+                           size_t textCapacity = 200);
+    struct PngTextEntry {
+        int compression = -1;
+        std::string key;
+        std::string text;
+    };
+    // The same into strings: at most capacity entries, whole.
+    static int ReadPngText(const std::string& path, std::vector<PngTextEntry>& entries, size_t capacity);
 
     // The bounds of every video display, filled once by the first module constructed.
     static const std::vector<SDL_Rect>& Displays();
