@@ -108,12 +108,12 @@ TEST_F(AssetsTest, EveryFileOfTheTableLoadsAtItsSize)
             break;
         }
         case Kind::Sound: {
-            SDL_AudioSpec spec{};
+            SDL_AudioSpec format{};
             Uint8* buffer = nullptr;
             Uint32 length = 0;
-            ASSERT_NE(SDL_LoadWAV((root / row.path).c_str(), &spec, &buffer, &length), nullptr) << SDL_GetError();
-            EXPECT_EQ(spec.freq, 22050);
-            EXPECT_EQ(spec.channels, 1);
+            ASSERT_NE(SDL_LoadWAV((root / row.path).c_str(), &format, &buffer, &length), nullptr) << SDL_GetError();
+            EXPECT_EQ(format.freq, 22050);
+            EXPECT_EQ(format.channels, 1);
             EXPECT_EQ(length, static_cast<Uint32>(22050 * row.ms / 1000 * 2));
             SDL_FreeWAV(buffer);
             break;
