@@ -21,6 +21,57 @@ function(station_add_subfolders DIR)
   endforeach()
 endfunction()
 
+# ---- precompiled headers ------------------------------------------------------------------------
+# Two precompiled headers, each compiled once and reused by every target of its kind: the standard
+# headers nearly every library file uses (station_pch), and GoogleTest with the same standard
+# headers for the test binaries (station_test_pch). Only standard and GoogleTest headers go in, so
+# a file still has to include what it uses (STATION_PCH=OFF builds without them). A header can
+# only be reused under the flags it was made with: each owner takes the definitions, options and
+# include directories of the targets that reuse it, and -Winvalid-pch turns a header that no
+# longer fits into a warning (an error for landing) instead of a silent slow build.
+set(STATION_LIBRARY_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio> <cstdlib> <cstring>
+  <deque> <exception> <functional> <map> <memory> <mutex> <set> <string> <thread> <utility> <vector>)
+set(STATION_TEST_PCH_HEADERS <gtest/gtest.h> ${STATION_LIBRARY_PCH_HEADERS} <filesystem> <fstream> <optional> <sstream>)
+
+# station_pch_owner(NAME KIND LIKE TARGET... [LIBS ...]): an object library that only makes the
+# precompiled header of KIND ("library" or "test") with the usage requirements of the LIKE targets
+# (taken through generator expressions, so the owner waits for none of them to be built).
+function(station_pch_owner NAME KIND)
+  cmake_parse_arguments(A "" "" "LIKE;LIBS" ${ARGN})
+  if(NOT STATION_PCH)
+    return()
+  endif()
+  set(_src "${CMAKE_CURRENT_BINARY_DIR}/${NAME}.cpp")
+  file(WRITE "${_src}" "// Compiled only to make the precompiled header of ${NAME}.\n")
+  add_library(${NAME} OBJECT "${_src}")
+  foreach(_like ${A_LIKE})
+    target_compile_definitions(${NAME} PRIVATE $<TARGET_PROPERTY:${_like},INTERFACE_COMPILE_DEFINITIONS>)
+    target_compile_options(${NAME} PRIVATE $<TARGET_PROPERTY:${_like},INTERFACE_COMPILE_OPTIONS>)
+    target_include_directories(${NAME} PRIVATE $<TARGET_PROPERTY:${_like},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+  if(A_LIBS)
+    target_link_libraries(${NAME} PRIVATE ${A_LIBS})
+  endif()
+  if(KIND STREQUAL "test")
+    # Test binaries are executables: position-independent as executables are, at the tests' level.
+    set_target_properties(${NAME} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${NAME} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${STATION_TEST_OPTIMIZE})
+    target_precompile_headers(${NAME} PRIVATE ${STATION_TEST_PCH_HEADERS})
+  else()
+    target_precompile_headers(${NAME} PRIVATE ${STATION_LIBRARY_PCH_HEADERS})
+  endif()
+  target_compile_options(${NAME} PRIVATE -Winvalid-pch)
+endfunction()
+
+# Lets TARGET use the precompiled header of OWNER (made by station_pch_owner).
+function(station_use_pch TARGET OWNER)
+  if(STATION_PCH AND TARGET ${OWNER})
+    target_precompile_headers(${TARGET} REUSE_FROM ${OWNER})
+    target_compile_options(${TARGET} PRIVATE -Winvalid-pch)
+  endif()
+endfunction()
+
 # station_library(NAME DIR LIBS ...): a static library of every .cpp in DIR and in its sub-folders.
 # A sub-folder with a CMakeLists.txt of its own holds a library of its own: its sources stay out of
 # this one and the folder is added from here (gui/ adds gui/comp/). RECURSE is accepted and is
@@ -36,6 +87,7 @@ function(station_library NAME DIR)
   add_library(${NAME} STATIC ${_src})
   target_include_directories(${NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src/terminal)
   target_link_libraries(${NAME} PUBLIC ${A_LIBS})
+  station_use_pch(${NAME} station_pch)
   station_add_subfolders("${DIR}")
 endfunction()
 
@@ -93,6 +145,9 @@ function(station_test NAME)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${NAME} ${A_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${A_LIBS} station_test_fwk GTest::gtest GTest::gtest_main Threads::Threads)
+  # Test code is built for a quick compile; the libraries under test keep the build's optimisation.
+  target_compile_options(${NAME} PRIVATE ${STATION_TEST_OPTIMIZE})
+  station_use_pch(${NAME} station_test_pch)
   set(_env
     "DISABLE_REBOOT_ON_EXIT=1"
     "SHELL_CMD_RESTART=true"

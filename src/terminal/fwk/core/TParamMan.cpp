@@ -621,10 +621,13 @@ void TParamMan::Dump()
                 value = "********";
             else {
                 value = p->GetValue();
-                if (value.size() > 40)
-                    value = value.substr(0, 37) + "...";
+                if (value.size() > 40) {
+                    value.resize(37);
+                    value += "...";
+                }
             }
-            value = "\"" + value + "\"";
+            value.insert(value.begin(), '"');
+            value.push_back('"');
             std::printf("%-4d: %-40s | %-15s | %-6ld | %-42s | %-40s | %s\n", n++, p->GetName().c_str(),
                         p->GetId().c_str(), static_cast<long>(p->GetRestrictions()), value.c_str(),
                         p->GetCaption().c_str(), p->GetDescription().c_str());
