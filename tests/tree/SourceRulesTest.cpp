@@ -7,13 +7,9 @@
 
 namespace {
 
+using treetest::File;
 using treetest::RunCommand;
 using treetest::Tree;
-
-struct File {
-    const char* path;
-    const char* content;
-};
 
 struct SourceCase {
     const char* name;
@@ -52,8 +48,7 @@ TEST_P(SourceRules, EverySourceIsBuiltOrTheConfigurationStops)
     const SourceCase& c = GetParam();
     Tree tree("source-rules");
     tree.Write("CMakeLists.txt", ProjectFile());
-    for (const File& f : c.files)
-        tree.Write(f.path, f.content);
+    tree.Write(c.files);
 
     const auto result = RunCommand("cmake -S " + tree.path() + " -B " + tree.path() + "/build");
     EXPECT_EQ(result.status == 0, c.configures) << result.output;

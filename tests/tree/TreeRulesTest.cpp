@@ -8,13 +8,9 @@
 
 namespace {
 
+using treetest::File;
 using treetest::RunCommand;
 using treetest::Tree;
-
-struct File {
-    const char* path;
-    const char* content;
-};
 
 struct RuleCase {
     const char* name;
@@ -49,10 +45,8 @@ TEST_P(TreeRules, CheckFindsWhatBreaksARule)
 {
     const RuleCase& c = GetParam();
     Tree tree("tree-rules");
-    for (const File& f : kFolders)
-        tree.Write(f.path, f.content);
-    for (const File& f : c.files)
-        tree.Write(f.path, f.content);
+    tree.Write(kFolders);
+    tree.Write(c.files);
 
     const auto result = RunCommand("bash " + treetest::SourceDir() + "/scripts/check-tree.sh " + tree.path());
     if (c.complaint == nullptr) {

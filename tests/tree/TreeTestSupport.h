@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace treetest {
 
@@ -36,6 +37,12 @@ inline std::string SourceDir()
     return dir ? dir : ".";
 }
 
+// One file of a throw-away tree: its path below the tree and its content.
+struct File {
+    const char* path;
+    const char* content;
+};
+
 class Tree {
 public:
     explicit Tree(const char* prefix) : mDir(prefix) {}
@@ -44,6 +51,11 @@ public:
         const std::filesystem::path path = std::filesystem::path(mDir.path()) / relative;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << content;
+    }
+    void Write(const std::vector<File>& files) const
+    {
+        for (const File& f : files)
+            Write(f.path, f.content);
     }
     const std::string& path() const { return mDir.path(); }
 

@@ -20,21 +20,20 @@ namespace testsupport {
 class SteppedClock {
 public:
     explicit SteppedClock(uint32_t ticks = 1000, std::time_t now = 1797206400 /* 2026-12-14 00:00 UTC */)
-        : mClock(ticks, now)
+        : mClock((UseUtc(), ticks), now)
     {
-        setenv("TZ", "", 1);
-        tzset();
-        MyUtils::SetTimeSource(&mClock);
     }
-    ~SteppedClock() { MyUtils::SetTimeSource(nullptr); }
-    SteppedClock(const SteppedClock&) = delete;
-    SteppedClock& operator=(const SteppedClock&) = delete;
 
     MyUtils::ManualTimeSource& operator*() { return mClock; }
     MyUtils::ManualTimeSource* operator->() { return &mClock; }
 
 private:
-    MyUtils::ManualTimeSource mClock;
+    static void UseUtc()
+    {
+        setenv("TZ", "", 1);
+        tzset();
+    }
+    MyUtils::InstalledClock mClock;
 };
 
 inline std::string ReadFile(const std::string& path)

@@ -21,14 +21,13 @@ using stationtest::CapturedLog;
 // Installs a manual clock for its life.
 class ManualClock {
 public:
-    explicit ManualClock(uint32_t ticks) : mClock(ticks) { MyUtils::SetTimeSource(&mClock); }
-    ~ManualClock() { MyUtils::SetTimeSource(nullptr); }
+    explicit ManualClock(uint32_t ticks) : mClock(ticks) {}
     void Set(uint32_t ticks) { mClock.SetTicks(ticks); }
     void Advance(uint32_t ms) { mClock.Advance(ms); }
     uint32_t Now() { return mClock.Ticks(); }
 
 private:
-    MyUtils::ManualTimeSource mClock;
+    MyUtils::InstalledClock mClock;
 };
 
 // One stored row: what the storage holds for an (id, name).

@@ -29,6 +29,19 @@ private:
     std::atomic<std::int64_t> mNowMs;   // wall clock in milliseconds
 };
 
+// A manual time source that is the one in force for the life of the object.
+class InstalledClock : public ManualTimeSource {
+public:
+    explicit InstalledClock(uint32_t ticks = 1000, std::time_t now = 1797206400 /* 2026-12-14 00:00 UTC */)
+        : ManualTimeSource(ticks, now)
+    {
+        SetTimeSource(this);
+    }
+    ~InstalledClock() override { SetTimeSource(nullptr); }
+    InstalledClock(const InstalledClock&) = delete;
+    InstalledClock& operator=(const InstalledClock&) = delete;
+};
+
 // A command runner that runs nothing and records what it was asked, for tests.
 class RecordingCommandRunner : public ICommandRunner {
 public:
