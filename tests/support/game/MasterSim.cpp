@@ -1,5 +1,7 @@
 #include "support/game/MasterSim.h"
 
+#include "game/master/MasterTransport.h"
+
 #include <XmlRpc.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -192,14 +194,14 @@ void MasterSim::Stop()
 std::string MasterSim::Control(const std::string& method, const std::string& jsonArgs)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    XmlRpc::XmlRpcClient client("127.0.0.1", mControlPort);
+    auto client = masterlink::NewXmlRpcClient("127.0.0.1", mControlPort);
     XmlRpc::XmlRpcValue params, result;
     params[0] = method;
     params[1] = jsonArgs;
-    if (!client.execute("sim.call", params, result, 30.0) || client.isFault() ||
+    if (!client->execute("sim.call", params, result, 30.0) || client->isFault() ||
         result.getType() != XmlRpc::XmlRpcValue::TypeString) {
         std::string why = "no answer";
-        if (client.isFault() && result.getType() == XmlRpc::XmlRpcValue::TypeStruct && result.hasMember("faultString"))
+        if (client->isFault() && result.getType() == XmlRpc::XmlRpcValue::TypeStruct && result.hasMember("faultString"))
             why = static_cast<std::string&>(result["faultString"]);
         throw std::runtime_error("master simulator control " + method + " " + jsonArgs + ": " + why);
     }
@@ -209,11 +211,11 @@ std::string MasterSim::Control(const std::string& method, const std::string& jso
 std::vector<MasterSim::Call> MasterSim::Calls(const std::string& method, int64_t since)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    XmlRpc::XmlRpcClient client("127.0.0.1", mControlPort);
+    auto client = masterlink::NewXmlRpcClient("127.0.0.1", mControlPort);
     XmlRpc::XmlRpcValue params, result;
     params[0] = static_cast<int>(since);
     params[1] = method;
-    if (!client.execute("sim.calls_rpc", params, result, 30.0) || client.isFault() ||
+    if (!client->execute("sim.calls_rpc", params, result, 30.0) || client->isFault() ||
         result.getType() != XmlRpc::XmlRpcValue::TypeArray)
         throw std::runtime_error("master simulator: reading the call log failed");
     std::vector<Call> calls;

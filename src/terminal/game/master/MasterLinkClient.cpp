@@ -15,6 +15,7 @@
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TimeUtils.h"
 #include "fwk/platform/TimeSource.h"
+#include "game/master/MasterTransport.h"
 
 using XmlRpc::XmlRpcClient;
 using XmlRpc::XmlRpcValue;
@@ -31,8 +32,9 @@ constexpr uint32_t kReconnectedPeriodMs = 50;
 constexpr int kProbesToReconnect = 10;   // the eleventh good probe in a row reconnects
 constexpr double kPollTimeoutSeconds = 1.0;
 // The thread sleeps until its state is due, but never longer than this, so that a clock that a
-// test steps by hand is noticed quickly.
-constexpr uint32_t kMaxSleepMs = 25;
+// test steps by hand is noticed soon; just above the poll state's period, so that a polling link
+// wakes once per turn.
+constexpr uint32_t kMaxSleepMs = 60;
 
 struct PollScratch : MasterLinkScratch {
     int gameStateInterval = 0;
@@ -101,7 +103,7 @@ int ReplySize(const XmlRpcValue& reply)
 bool MakeClient(MasterLinkClient* c)
 {
     try {
-        c->client = std::make_unique<XmlRpcClient>(c->host.c_str(), c->port);
+        c->client = masterlink::NewXmlRpcClient(c->host, c->port);
         return true;
     } catch (...) {
         c->client.reset();
