@@ -7,6 +7,7 @@
 // Usage (needs an X display; scripts/xvfb.sh starts one): station_bench_gui [benchmark flags]
 // Report the TextureGraphics time as a ratio of the BareSdl time.
 #include "FilledTexture.h"
+#include "PresentFrame.h"
 #include "gui/gcn/SDLTexture.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 
@@ -83,19 +84,7 @@ struct Scene {
         return true;
     }
 
-    void EndFrame()
-    {
-        Uint8 pixel[4];
-        SDL_Rect one{0, 0, 1, 1};
-        SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGBA32, pixel, 4);
-        SDL_SetRenderTarget(renderer, nullptr);
-        SDL_RenderCopy(renderer, target, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
-        SDL_SetRenderTarget(renderer, target);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-        SDL_RenderClear(renderer);
-        benchmark::DoNotOptimize(pixel);
-    }
+    void EndFrame() { benchmark::DoNotOptimize(toolsupport::PresentFrame(renderer, target)); }
 
     void Close()
     {
