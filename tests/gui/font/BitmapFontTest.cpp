@@ -31,8 +31,29 @@ guitest::Shot ReadTexture(SDL_Renderer* renderer, SDL_Texture* texture)
     return shot;
 }
 
+struct Measure {
+    const char* name;
+    std::string text;
+    int w, h;
+};
+
 class BitmapFontTest : public guitest::RenderThreadTest {
 protected:
+    // The reported and the real size of the rendered text.
+    void ExpectSize(const BitmapFont& font, const Measure& c)
+    {
+        SCOPED_TRACE(c.name);
+        int32_t w = -1, h = -1;
+        SDL_Texture* t = font.RenderText(Renderer(), c.text, &w, &h, 0);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        ASSERT_NE(t, nullptr);
+        int tw = 0, th = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        EXPECT_EQ(tw, c.w);
+        EXPECT_EQ(th, c.h);
+        SDL_DestroyTexture(t);
+    }
     // Loads a font written from the spec on the render thread.
     BitmapFont* Load(const std::string& name, const FontSpec& spec)
     {
@@ -40,12 +61,6 @@ protected:
         return new BitmapFont(Renderer(), dir / name, path);
     }
     stationtest::TempDir dir{"bitmapfont"};
-};
-
-struct Measure {
-    const char* name;
-    std::string text;
-    int w, h;
 };
 
 // The font's metrics decide the texture: runs of glyphs count with their advances except the last,
@@ -68,19 +83,8 @@ TEST_F(BitmapFontTest, TextSizeFollowsTheGlyphMetrics)
     OnRenderThread([&] {
         BitmapFont* font = Load("known", KnownFont());
         ASSERT_TRUE(font->IsListed());
-        for (const Measure& c : cases) {
-            SCOPED_TRACE(c.name);
-            int32_t w = -1, h = -1;
-            SDL_Texture* t = font->RenderText(Renderer(), c.text, &w, &h, 0);
-            EXPECT_EQ(w, c.w);
-            EXPECT_EQ(h, c.h);
-            ASSERT_NE(t, nullptr);
-            int tw = 0, th = 0;
-            SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-            EXPECT_EQ(tw, c.w);
-            EXPECT_EQ(th, c.h);
-            SDL_DestroyTexture(t);
-        }
+        for (const Measure& c : cases)
+            ExpectSize(*font, c);
         int32_t w = -1, h = -1;
         EXPECT_EQ(font->RenderText(Renderer(), "", &w, &h, 4), nullptr);
         EXPECT_EQ(w, 0);
@@ -115,18 +119,8 @@ TEST_F(BitmapFontTest, MalformedUtf8IsSteppedOver)
     };
     OnRenderThread([&] {
         BitmapFont* font = Load("known", KnownFont());
-        for (const Measure& c : cases) {
-            SCOPED_TRACE(c.name);
-            // A copy of exactly the text's bytes, so that ASan sees any read past them.
-            std::vector<char> bytes(c.text.begin(), c.text.end());
-            const std::string text(bytes.data(), bytes.size());
-            int32_t w = -1, h = -1;
-            SDL_Texture* t = font->RenderText(Renderer(), text, &w, &h, 0);
-            EXPECT_EQ(w, c.w);
-            EXPECT_EQ(h, c.h);
-            if (t != nullptr)
-                SDL_DestroyTexture(t);
-        }
+        for (const Measure& c : cases)
+            ExpectSize(*font, c);
     });
 }
 

@@ -317,41 +317,34 @@ void Tlabel::OnHideTask(TTimedTaskHandler* task, void* /*data*/)
 
 void Tlabel::AnimateTask()
 {
-    int& x = mRelX;
-    int& y = mRelY;
-    const int s = kSlideStep;
-    bool arrived = false;
-    if (mSlidingIn) {
-        switch (mSlideDirection) {
-        case 0: if (x > mHomeRect.x) x = std::max(x - s, mHomeRect.x); arrived = x == mHomeRect.x; break;
-        case 1: if (x < mHomeRect.x) x = std::min(x + s, mHomeRect.x); arrived = x == mHomeRect.x; break;
-        case 2: if (y > mHomeRect.y) y = std::max(y - s, mHomeRect.y); arrived = y == mHomeRect.y; break;
-        case 3: if (y < mHomeRect.y) y = std::min(y + s, mHomeRect.y); arrived = y == mHomeRect.y; break;
-        default: arrived = true; break;
-        }
-        if (arrived) {
-            mpAnimateTask->Pause();
-            if (mpTaskMan != nullptr) {
-                auto* hide = new wsfwk_sdl2::TtthMemberLarge<Tlabel>(
-                    this, &Tlabel::OnHideTask, static_cast<uint32_t>(std::max(0, mTimeUntilHide)),
-                    TTimedTaskHandler::MODE_COUNTED, nullptr, "Tlabel::Hide, mTimeUntilHide");
-                if (mpTaskMan->AddTask(hide, 0) != nullptr)
-                    mHideTasks.push_back(hide);
-                else
-                    delete hide;
-            }
-        }
-    } else {
-        switch (mSlideDirection) {
-        case 0: if (x < mAwayRect.x) x = std::min(x + s, mAwayRect.x); arrived = x == mAwayRect.x; break;
-        case 1: if (x > mAwayRect.x) x = std::max(x - s, mAwayRect.x); arrived = x == mAwayRect.x; break;
-        case 2: if (y < mAwayRect.y) y = std::min(y + s, mAwayRect.y); arrived = y == mAwayRect.y; break;
-        case 3: if (y > mAwayRect.y) y = std::max(y - s, mAwayRect.y); arrived = y == mAwayRect.y; break;
-        default: arrived = true; break;
-        }
-        if (arrived) {
-            mpAnimateTask->Pause();
-            mVisible = false;   // the hide hook ran when the slide out began
-        }
+    // Directions 0 and 1 move x, 2 and 3 move y, by the step towards home (sliding in) or away,
+    // never past it; any other direction has nowhere to go.
+    const bool known = mSlideDirection >= 0 && mSlideDirection <= 3;
+    const bool horizontal = mSlideDirection < 2;
+    int& at = horizontal ? mRelX : mRelY;
+    const SDL_Rect& goal = mSlidingIn ? mHomeRect : mAwayRect;
+    const int target = horizontal ? goal.x : goal.y;
+    if (known) {
+        if (at < target)
+            at = std::min(at + kSlideStep, target);
+        else if (at > target)
+            at = std::max(at - kSlideStep, target);
     }
+    if (known && at != target)
+        return;
+    mpAnimateTask->Pause();
+    if (!mSlidingIn) {
+        mVisible = false;   // the hide hook ran when the slide out began
+        return;
+    }
+    if (mpTaskMan == nullptr)
+        return;
+    auto* hide = new wsfwk_sdl2::TtthMemberLarge<Tlabel>(this, &Tlabel::OnHideTask,
+                                                         static_cast<uint32_t>(std::max(0, mTimeUntilHide)),
+                                                         TTimedTaskHandler::MODE_COUNTED, nullptr,
+                                                         "Tlabel::Hide, mTimeUntilHide");
+    if (mpTaskMan->AddTask(hide, 0) != nullptr)
+        mHideTasks.push_back(hide);
+    else
+        delete hide;
 }
