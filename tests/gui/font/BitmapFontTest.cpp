@@ -54,10 +54,10 @@ protected:
         EXPECT_EQ(th, c.h);
         SDL_DestroyTexture(t);
     }
-    // Loads a font written from the spec on the render thread.
-    BitmapFont* Load(const std::string& name, const FontSpec& spec)
+    // Loads a font written from the definition on the render thread.
+    BitmapFont* Load(const std::string& name, const FontDef& def)
     {
-        const std::string path = WriteFont(dir.path(), name, spec);
+        const std::string path = WriteFont(dir.path(), name, def);
         return new BitmapFont(Renderer(), dir / name, path);
     }
     stationtest::TempDir dir{"bitmapfont"};
@@ -174,9 +174,9 @@ TEST_F(BitmapFontTest, LinesAreAlignedByTheHorizontalPart)
 TEST_F(BitmapFontTest, GlyphsSitAtPenOffsetsAndPadding)
 {
     OnRenderThread([&] {
-        FontSpec spec = KnownFont();
-        spec.padding = "2,3,4,5";
-        BitmapFont* font = Load("padded", spec);
+        FontDef def = KnownFont();
+        def.padding = "2,3,4,5";
+        BitmapFont* font = Load("padded", def);
         EXPECT_EQ(font->GetPaddingTop(), 2);
         EXPECT_EQ(font->GetPaddingRight(), 3);
         EXPECT_EQ(font->GetPaddingBottom(), 4);
@@ -221,11 +221,11 @@ TEST(BitmapFontDescriptionTest, CommaListsFillTheirTargets)
     int n = 0;
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.padding);
-        FontSpec spec = KnownFont();
-        spec.padding = c.padding;
-        spec.background = c.background;
+        FontDef def = KnownFont();
+        def.padding = c.padding;
+        def.background = c.background;
         const std::string name = "list" + std::to_string(n++);
-        const std::string path = WriteFont(dir.path(), name, spec);
+        const std::string path = WriteFont(dir.path(), name, def);
         testing::internal::CaptureStdout();   // no renderer: the page does not load
         const BitmapFont& font = *new BitmapFont(nullptr, dir / name, path);   // the list owns it
         testing::internal::GetCapturedStdout();
@@ -320,13 +320,13 @@ TEST_F(BitmapFontTest, PagePicturesStayInsideTheResourceDirectory)
 {
     const char* hostile[] = {"../outside.png", "/etc/outside.png", "sub/../../outside.png", "..\\outside.png"};
     OnRenderThread([&] {
-        FontSpec spec = KnownFont();
+        FontDef def = KnownFont();
         int n = 0;
         for (const char* page : hostile) {
             SCOPED_TRACE(page);
-            spec.pageFile = page;
+            def.pageFile = page;
             const std::string name = "hostile" + std::to_string(n++);
-            const std::string path = WriteFont(dir.path(), name, spec);
+            const std::string path = WriteFont(dir.path(), name, def);
             testing::internal::CaptureStdout();
             BitmapFont* font = new BitmapFont(Renderer(), dir / name, path);
             const std::string out = testing::internal::GetCapturedStdout();
@@ -341,8 +341,8 @@ TEST_F(BitmapFontTest, PagePicturesStayInsideTheResourceDirectory)
         }
         // A sub-folder beside the description is fine.
         std::filesystem::create_directories(dir / "pages");
-        spec.pageFile = "pages/ok.png";
-        const std::string path = WriteFont(dir.path(), "inside", spec);
+        def.pageFile = "pages/ok.png";
+        const std::string path = WriteFont(dir.path(), "inside", def);
         std::filesystem::copy_file(dir / "inside.png", dir / "pages/ok.png");
         BitmapFont* font = new BitmapFont(Renderer(), dir / "inside", path);
         EXPECT_NE(font->GetTexture(), nullptr);

@@ -11,24 +11,24 @@
 
 namespace fonttest {
 
-struct GlyphSpec {
+struct GlyphDef {
     int id, x, y, w, h, xoffset, yoffset, xadvance;
     SDL_Color colour;
 };
 
-struct KerningSpec {
+struct KerningDef {
     int first, second, amount;
 };
 
-struct FontSpec {
+struct FontDef {
     int lineHeight = 30;
     int base = 24;
     std::string padding = "0,0,0,0";
     std::string background;   // no attribute when empty
     std::string pageFile;     // the page's name in the description; <name>.png when empty
     bool withChars = true;
-    std::vector<GlyphSpec> glyphs;
-    std::vector<KerningSpec> kernings;
+    std::vector<GlyphDef> glyphs;
+    std::vector<KerningDef> kernings;
 };
 
 constexpr SDL_Color kRed{255, 0, 0, 255};
@@ -41,9 +41,9 @@ constexpr SDL_Color kMagenta{255, 0, 255, 255};
 
 // The font most tests use: line height 30; A, B, C, a, c, W, D and the Romanian a-breve, a second B
 // that must never be used, and a kerning of A before B.
-inline FontSpec KnownFont()
+inline FontDef KnownFont()
 {
-    FontSpec f;
+    FontDef f;
     f.glyphs = {
         {'A', 0, 0, 10, 20, 1, 2, 12, kRed},
         {'B', 10, 0, 8, 18, 0, 0, 9, kGreen},
@@ -60,11 +60,11 @@ inline FontSpec KnownFont()
 }
 
 // Writes <dir>/<name>.fnt and its page picture <dir>/<name>.png; the path of the description.
-inline std::string WriteFont(const std::string& dir, const std::string& name, const FontSpec& spec)
+inline std::string WriteFont(const std::string& dir, const std::string& name, const FontDef& def)
 {
     SDL_Surface* page = SDL_CreateRGBSurfaceWithFormat(0, 256, 64, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(page, nullptr, SDL_MapRGBA(page->format, 0, 0, 0, 0));
-    for (const GlyphSpec& g : spec.glyphs) {
+    for (const GlyphDef& g : def.glyphs) {
         SDL_Rect r{g.x, g.y, g.w, g.h};
         SDL_FillRect(page, &r, SDL_MapRGBA(page->format, g.colour.r, g.colour.g, g.colour.b, g.colour.a));
     }
@@ -72,22 +72,22 @@ inline std::string WriteFont(const std::string& dir, const std::string& name, co
     SDL_FreeSurface(page);
 
     std::ofstream out(dir + "/" + name + ".fnt");
-    out << "<?xml version=\"1.0\"?>\n<font>\n  <info face=\"Test\" size=\"30\" padding=\"" << spec.padding << "\"";
-    if (!spec.background.empty())
-        out << " backgroundColor=\"" << spec.background << "\"";
-    out << "/>\n  <common lineHeight=\"" << spec.lineHeight << "\" base=\"" << spec.base << "\" pages=\"1\"/>\n"
-        << "  <pages>\n    <page id=\"0\" file=\"" << (spec.pageFile.empty() ? name + ".png" : spec.pageFile)
+    out << "<?xml version=\"1.0\"?>\n<font>\n  <info face=\"Test\" size=\"30\" padding=\"" << def.padding << "\"";
+    if (!def.background.empty())
+        out << " backgroundColor=\"" << def.background << "\"";
+    out << "/>\n  <common lineHeight=\"" << def.lineHeight << "\" base=\"" << def.base << "\" pages=\"1\"/>\n"
+        << "  <pages>\n    <page id=\"0\" file=\"" << (def.pageFile.empty() ? name + ".png" : def.pageFile)
         << "\"/>\n  </pages>\n";
-    if (spec.withChars) {
-        out << "  <chars count=\"" << spec.glyphs.size() << "\">\n";
-        for (const GlyphSpec& g : spec.glyphs)
+    if (def.withChars) {
+        out << "  <chars count=\"" << def.glyphs.size() << "\">\n";
+        for (const GlyphDef& g : def.glyphs)
             out << "    <char id=\"" << g.id << "\" x=\"" << g.x << "\" y=\"" << g.y << "\" width=\"" << g.w
                 << "\" height=\"" << g.h << "\" xoffset=\"" << g.xoffset << "\" yoffset=\"" << g.yoffset
                 << "\" xadvance=\"" << g.xadvance << "\" page=\"0\" chnl=\"15\"/>\n";
         out << "  </chars>\n";
     }
     out << "  <kernings>\n";
-    for (const KerningSpec& k : spec.kernings)
+    for (const KerningDef& k : def.kernings)
         out << "    <kerning first=\"" << k.first << "\" second=\"" << k.second << "\" amount=\"" << k.amount << "\"/>\n";
     out << "  </kernings>\n</font>\n";
     return dir + "/" + name + ".fnt";

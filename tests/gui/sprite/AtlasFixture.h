@@ -12,16 +12,16 @@
 
 namespace spritetest {
 
-struct FrameSpec {
+struct FrameDef {
     int x, y, w, h;
     std::string extra;   // further attributes as written, e.g. "r=\"1\" oX=\"10\" oW=\"200\""
 };
 
-struct AtlasSpec {
+struct AtlasDef {
     int imageW = 0, imageH = 0;
     std::string imagePath;   // as named in the description; <name>.png when empty
     std::string rootAttributes;   // further attributes of the root
-    std::vector<FrameSpec> frames;
+    std::vector<FrameDef> frames;
 };
 
 inline SDL_Color FrameColour(int n) { return SDL_Color{static_cast<Uint8>(10 + 20 * n), 200, 60, 255}; }
@@ -34,9 +34,9 @@ inline int FrameOf(int red, int green)
 }
 
 // n frames of w x h side by side.
-inline AtlasSpec Row(int n, int w, int h)
+inline AtlasDef Row(int n, int w, int h)
 {
-    AtlasSpec a;
+    AtlasDef a;
     a.imageW = n * w;
     a.imageH = h;
     for (int i = 0; i < n; ++i)
@@ -46,7 +46,7 @@ inline AtlasSpec Row(int n, int w, int h)
 
 // An image of the frames' colours (the picture outside them clear); the filled rectangle of a
 // frame may differ from its description through fill.
-inline void WriteImage(const std::string& path, int w, int h, const std::vector<FrameSpec>& frames)
+inline void WriteImage(const std::string& path, int w, int h, const std::vector<FrameDef>& frames)
 {
     SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(image, nullptr, SDL_MapRGBA(image->format, 0, 0, 0, 0));
@@ -60,14 +60,14 @@ inline void WriteImage(const std::string& path, int w, int h, const std::vector<
 }
 
 // Writes <dir>/<name>.xml and <dir>/<name>.png; the atlas name to construct with (<dir>/<name>).
-inline std::string WriteAtlas(const std::string& dir, const std::string& name, const AtlasSpec& spec)
+inline std::string WriteAtlas(const std::string& dir, const std::string& name, const AtlasDef& def)
 {
-    WriteImage(dir + "/" + name + ".png", spec.imageW, spec.imageH, spec.frames);
+    WriteImage(dir + "/" + name + ".png", def.imageW, def.imageH, def.frames);
     std::ofstream out(dir + "/" + name + ".xml");
     out << "<?xml version=\"1.0\"?>\n<TextureAtlas imagePath=\""
-        << (spec.imagePath.empty() ? name + ".png" : spec.imagePath) << "\" " << spec.rootAttributes << ">\n";
-    for (size_t i = 0; i < spec.frames.size(); ++i) {
-        const FrameSpec& f = spec.frames[i];
+        << (def.imagePath.empty() ? name + ".png" : def.imagePath) << "\" " << def.rootAttributes << ">\n";
+    for (size_t i = 0; i < def.frames.size(); ++i) {
+        const FrameDef& f = def.frames[i];
         out << "  <sprite n=\"f" << i << "\" x=\"" << f.x << "\" y=\"" << f.y << "\" w=\"" << f.w << "\" h=\"" << f.h
             << "\" " << f.extra << "/>\n";
     }

@@ -157,11 +157,11 @@ TEST_F(SpriteAnimationTest, UntrimmedFramesAreCentredOnTheComponent)
 {
     OnRenderThread(
         [&] {
-            AtlasSpec spec;
-            spec.imageW = 150;
-            spec.imageH = 100;
-            spec.frames = {{0, 0, 150, 100, "oX=\"10\" oY=\"4\" oW=\"200\" oH=\"100\""}};
-            TSpriteAnimation a(nullptr, 60, 20, 100, 100, WriteAtlas(dir.path(), "trim", spec),
+            AtlasDef def;
+            def.imageW = 150;
+            def.imageH = 100;
+            def.frames = {{0, 0, 150, 100, "oX=\"10\" oY=\"4\" oW=\"200\" oH=\"100\""}};
+            TSpriteAnimation a(nullptr, 60, 20, 100, 100, WriteAtlas(dir.path(), "trim", def),
                                TSpriteAnimation::MODE_LOOP, "sprite");
             EXPECT_EQ(a.GetFrameWidth(), 200);
             EXPECT_EQ(a.GetFrameHeight(), 100);
@@ -313,11 +313,11 @@ TEST_F(SpriteAnimationTest, TheLoaderEndsWithoutAPicture)
         int n = 0;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.imagePath);
-            AtlasSpec spec = Row(3, 8, 8);
-            spec.imagePath = c.imagePath;
+            AtlasDef def = Row(3, 8, 8);
+            def.imagePath = c.imagePath;
             testing::internal::CaptureStdout();
             auto a = std::make_unique<TSpriteAnimation>(nullptr, 0, 0, 8, 8,
-                                                        WriteAtlas(dir.path(), "none" + std::to_string(n++), spec),
+                                                        WriteAtlas(dir.path(), "none" + std::to_string(n++), def),
                                                         TSpriteAnimation::MODE_LOOP, "sprite");
             const int drawn = DrawUntilLoaded(*a);
             const std::string out = testing::internal::GetCapturedStdout();
@@ -370,11 +370,11 @@ TEST_F(SpriteAnimationTest, StripsAreCutIntoFramesAtOnce)
 TEST_F(SpriteAnimationTest, FullScreenFramesHoldOnePicture)
 {
     OnRenderThread([&] {
-        AtlasSpec spec;
-        spec.imageW = 1920 + 16;
-        spec.imageH = 1080;
-        spec.frames = {{0, 0, 1920, 1080, ""}, {1920, 0, 16, 16, ""}};
-        TSpriteAnimation a(nullptr, 0, 0, 1920, 1080, WriteAtlas(dir.path(), "full", spec),
+        AtlasDef def;
+        def.imageW = 1920 + 16;
+        def.imageH = 1080;
+        def.frames = {{0, 0, 1920, 1080, ""}, {1920, 0, 16, 16, ""}};
+        TSpriteAnimation a(nullptr, 0, 0, 1920, 1080, WriteAtlas(dir.path(), "full", def),
                            TSpriteAnimation::MODE_FOLLOW, "sprite");
         Loaded(a);
         for (int i = 0; i < 2; ++i) {
@@ -393,9 +393,9 @@ TEST_F(SpriteAnimationTest, FullScreenFramesHoldOnePicture)
 TEST_F(SpriteAnimationTest, CopyFromSharesTheFrames)
 {
     OnRenderThread([&] {
-        AtlasSpec spec = Row(3, 8, 8);
-        spec.rootAttributes = "blendMode=\"ADD\"";
-        TSpriteAnimation a(nullptr, 0, 0, 8, 8, WriteAtlas(dir.path(), "shared", spec), 1, "a");
+        AtlasDef def = Row(3, 8, 8);
+        def.rootAttributes = "blendMode=\"ADD\"";
+        TSpriteAnimation a(nullptr, 0, 0, 8, 8, WriteAtlas(dir.path(), "shared", def), 1, "a");
         TSpriteAnimation b(nullptr, 0, 0, 8, 8, "", 2, "b");
         EXPECT_EQ(b.GetFrameCount(), 0);
         b.CopyFrom(a);
