@@ -5,13 +5,16 @@
 
 namespace dbparams {
 
-Parameter GetSpecificParam(TDBManager& manager, const std::string& client, const std::string& name)
+Parameter GetSpecificParam(TDBManager& manager, const std::string& client, const std::string& name, unsigned waitMs,
+                           bool* known)
 {
-    return manager.ExecuteSync<TGameDBSrv, Parameter>(
+    TaskResult<Parameter> r = manager.ExecuteChecked<TGameDBSrv, Parameter>(
         [client, name](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
             return p->_GetParamForIP(client, name, 11);
         },
-        Parameter(), 0, false, true, false);
+        Parameter(), waitMs, false, true, false);
+    if (known) *known = r.Committed();
+    return r.Committed() ? r.Value() : Parameter();
 }
 
 void SetSpecificParam(TDBManager& manager, const std::string& client, const std::string& changer,
@@ -28,13 +31,14 @@ void SetSpecificParam(TDBManager& manager, const std::string& client, const std:
 TGameDBSrv::SetParamResult SetSpecificParamSync(TDBManager& manager, const std::string& client,
                                                 const std::string& changer, const std::string& name,
                                                 const std::string& value, const std::string& caption,
-                                                const std::string& description, bool logChange)
+                                                const std::string& description, bool logChange, unsigned waitMs)
 {
+    // Copies: a task that outlives a bounded wait must not reach into this frame.
     return manager.ExecuteSync<TGameDBSrv, TGameDBSrv::SetParamResult>(
-        [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+        [=](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
             return p->_SetParam(client, changer, name, value, caption, description, 11, logChange);
         },
-        TGameDBSrv::SetParamResult(), 0, false, true, false);
+        TGameDBSrv::SetParamResult(), waitMs, false, true, false);
 }
 
 void DeleteSpecificParam(TDBManager& manager, const std::string& client, const std::string& name)

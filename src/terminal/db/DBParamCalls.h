@@ -12,17 +12,21 @@ class TDBManager;
 namespace dbparams {
 
 // Waits for GET_PARAM of the client id (flags 11); the empty Parameter when nothing is stored or the
-// task failed.
-Parameter GetSpecificParam(TDBManager& manager, const std::string& client, const std::string& name);
+// task failed. waitMs bounds the wait (0: none); known (when given) tells whether the answer came
+// from the database, so "nothing stored" and "could not ask" can be told apart.
+Parameter GetSpecificParam(TDBManager& manager, const std::string& client, const std::string& name,
+                           unsigned waitMs = 0, bool* known = nullptr);
 // Queues SET_PARAM (batched, in a transaction); logChange false sends "NOCHANGELOG". Does not wait.
 void SetSpecificParam(TDBManager& manager, const std::string& client, const std::string& changer,
                       const std::string& name, const std::string& value, const std::string& caption,
                       const std::string& description, bool logChange);
-// The same, waiting for the answer; the empty answer when the task failed.
+// The same, waiting for the answer (at most waitMs, 0: no limit); the empty answer when the task
+// failed or did not commit within the wait.
 TGameDBSrv::SetParamResult SetSpecificParamSync(TDBManager& manager, const std::string& client,
                                                 const std::string& changer, const std::string& name,
                                                 const std::string& value, const std::string& caption,
-                                                const std::string& description, bool logChange);
+                                                const std::string& description, bool logChange,
+                                                unsigned waitMs = 0);
 // Queues the delete of the client's row of the name (batched, in a transaction). Does not wait.
 void DeleteSpecificParam(TDBManager& manager, const std::string& client, const std::string& name);
 

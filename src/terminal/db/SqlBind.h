@@ -59,12 +59,16 @@ void Run(IBPP::Ptr<IBPP::IStatement>& st, const std::string& sql, const A&... ar
 }
 
 // The same for statements whose failure the caller turns into a result code: true when it ran.
+// A lost connection is not a result: it goes on to the task, so the DB thread learns of it.
 template <class... A>
 bool TryRun(IBPP::Ptr<IBPP::IStatement>& st, const std::string& sql, const A&... args)
 {
     try {
         Run(st, sql, args...);
         return true;
+    } catch (const std::exception& e) {
+        if (IBPP::IsConnectionLost(e)) throw;
+        return false;
     } catch (...) {
         return false;
     }

@@ -1,6 +1,7 @@
 #include "db/TDBApplication.h"
 
 #include "db/DBParamCalls.h"
+#include "db/LogText.h"
 #include "fwk/core/Parameter.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
@@ -66,16 +67,23 @@ int TDBApplication::RegisterWithDB(const std::string& type, const std::vector<st
 
     TDBManager* manager = mpDBManager.load();
     if (!manager) return -1;
-    TGameDBSrv::Instance registered;
-    const int result = manager->ExecuteSync<TGameDBSrv, int>(
-        [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+    const unsigned bound = manager->callerWaitMs.load();
+    using Registration = std::pair<int, TGameDBSrv::Instance>;
+    // Everything the task uses is copied into it: it may outlive a wait that gave up.
+    const TaskResult<Registration> registration = manager->ExecuteChecked<TGameDBSrv, Registration>(
+        [=](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            Registration r{-1, TGameDBSrv::Instance()};
             std::string caption;
-            return p->RegisterInstance(type, mac, ip, port, sshPort, "", "", "", featureText, typeNumber, registered,
-                                       caption);
+            r.first = p->RegisterInstance(type, mac, ip, port, sshPort, "", "", "", featureText, typeNumber, r.second,
+                                          caption);
+            return r;
         },
-        -1, 0, false, true, false);
+        Registration{-1, TGameDBSrv::Instance()}, bound, false, true, false);
+    if (registration.Outcome() == TaskOutcome::NotKnownYet)
+        Logf(LOG_ERROR, 0, "Registering instance: no answer from the database within %u ms", bound);
+    const int result = registration.Value().first;
     if (result < 0) return result;
-    mOwnInstance = registered;
+    mOwnInstance = registration.Value().second;
     SetAppId(mOwnInstance.ID);
     manager->UpdateConnectionChanges();
     LoadParamSnapshot();
@@ -88,13 +96,13 @@ int TDBApplication::RegisterWithDB(const std::string& type, const std::vector<st
                 p->AddEvent(DB_EVENT_NEW_CMD + "_" + domain);
             p->eventCallback = [this, p](const std::string& name, int count) { OnDBEvent(p, name, count); };
         },
-        0, false, false, false);
+        bound, false, false, false);
 
     const bool cleared = manager->ExecuteSync<TGameDBSrv, bool>(
         [](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
             return p->IsMachineRamCleared();
         },
-        false, 0, false, true, false);
+        false, bound, false, true, false);
     SetRestriction(kRestrictionRamClear, !cleared);
 
     TAppParam* power = GetOrSet("POWER_STATE", "POWER_ON", "Power State", "Current power state of the machine",
@@ -113,7 +121,7 @@ int TDBApplication::RegisterWithDB(const std::string& type, const std::vector<st
                         std::string caption;
                         provider->UpdateInstanceStatus(id, instanceType, number, status, caption);
                     },
-                    0, false, true, false);
+                    m->callerWaitMs.load(), false, true, false);
             },
             0);
         // The instance row follows the value it starts with too: on a first start, or after a power
@@ -135,7 +143,7 @@ int TDBApplication::RegisterWithDB(const std::string& type, const std::vector<st
                     [forced](TGameDBSrv* provider, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
                         provider->SetForcedWrites(forced);
                     },
-                    0, false, false, false);
+                    m->callerWaitMs.load(), false, false, false);
             },
             0);
         (void)id;
@@ -160,7 +168,18 @@ void TDBApplication::OnPowerUp()
         [this](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
             return ProcessCommands(p, GetAppId(), true);
         },
-        uint64_t(0), 0, false, true, false);
+        uint64_t(0), manager->callerWaitMs.load(), false, true, false);
+}
+
+void TDBApplication::OnDatabaseBack()
+{
+    TDBManager* manager = mpDBManager;
+    if (!manager || mOwnInstance.ID.empty()) return;
+    manager->Enqueue(
+        [this](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            ProcessCommands(p, GetAppId(), mLogNewCommands);
+        },
+        false, true, false);
 }
 
 void TDBApplication::OnWriteLog(const wsfwk_sdl2::TLogEntryPtr& entry, int /*remaining*/)
@@ -184,110 +203,207 @@ void TDBApplication::OnWriteLog(const wsfwk_sdl2::TLogEntryPtr& entry, int /*rem
 Parameter TDBApplication::OnRequestValue(const std::string& id, const std::string& name)
 {
     TDBManager* manager = mpDBManager;
-    if (!manager || !manager->IsConnected()) return Parameter();
+    if (!manager) return Parameter();
+    if (!manager->IsConnected()) {
+        MarkUnread(name);
+        return Parameter();
+    }
     if (std::optional<Parameter> known = FromParamSnapshot(id, name)) return *known;
-    return dbparams::GetSpecificParam(*manager, id, name);
+    bool known = false;
+    Parameter answer = dbparams::GetSpecificParam(*manager, id, name, manager->callerWaitMs.load(), &known);
+    if (!known) MarkUnread(name);
+    return answer;
 }
+
+thread_local std::vector<TDBApplication::StoreRequest>* TDBApplication::tCollectedStores = nullptr;
 
 void TDBApplication::OnStoreValue(TAppParam* param, int mode)
 {
     TDBManager* manager = mpDBManager;
-    if (!param || !manager || !manager->IsConnected()) return;
-    bool skipLog;
+    if (!param || !manager) return;
+    StoreRequest r;
     switch (mode & 3) {
-    case 1: skipLog = false; break;
-    case 2: skipLog = true; break;
-    default: skipLog = param->GetNoChangeLog(); break;
+    case 1: r.skipLog = false; break;
+    case 2: r.skipLog = true; break;
+    default: r.skipLog = param->GetNoChangeLog(); break;
     }
-    // Taken now: Save clears the flags as soon as this returns, before a queued task runs.
-    const int flags = param->GetFlags() | TakeFailedFlags(param);
-    // One read of the record: another thread may be setting it while this store runs.
-    const std::shared_ptr<ParameterData> record = param->GetData();
-    const ParameterData::Values values = record ? record->GetValues() : ParameterData::Values();
-    const std::string caption = (flags & 2) ? values.caption : std::string();
-    const std::string description = (flags & 4) ? values.description : std::string();
-    const std::string client = IdForDomain(param->GetDomain(), param->GetId());
-    const std::string changer = GetAppId();
     const std::string name = param->GetName();
-    const std::string value = values.value;
-    const std::string previousStored = values.storedValue;
-    const bool queued = !((mode & 4) || manager->IsDBThread());
+    r.key = {param->GetId(), name};
+    // Taken now: Save clears the flags as soon as this returns, before a queued task runs.
+    r.flags = param->GetFlags() | TakeFailedFlags(r.key);
+    // One read of the record: another thread may be setting it while this store runs.
+    r.record = param->GetData();
+    const ParameterData::Values values = r.record ? r.record->GetValues() : ParameterData::Values();
+    r.caption = (r.flags & 2) ? values.caption : std::string();
+    r.description = (r.flags & 4) ? values.description : std::string();
+    r.client = IdForDomain(param->GetDomain(), param->GetId());
+    r.changer = GetAppId();
+    r.value = values.value;
+    r.previousStored = values.storedValue;
     ForgetSnapshotEntry(name);
+    {
+        std::lock_guard<std::mutex> lock(mFailedMutex);
+        mPendingDeletes.erase(r.key);
+    }
+    if (IsUnread(name)) {
+        // Possibly a default over a stored value: the database is asked again first.
+        RecordFailedStore(r.key, r.flags, r.previousStored, r.value, true);
+        return;
+    }
+    if (!manager->IsConnected()) {
+        RecordFailedStore(r.key, r.flags, r.previousStored, r.value);
+        return;
+    }
+    if (tCollectedStores) {
+        tCollectedStores->push_back(std::move(r));
+        return;
+    }
+    std::vector<StoreRequest> one;
+    one.push_back(std::move(r));
+    SubmitStores(std::move(one), (mode & 4) || manager->IsDBThread());
+}
 
-    TDBManager::Task task = [=, this](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-        ScopedLock lock(param);
-        TGameDBSrv::SetParamResult r = p->_SetParam(client, changer, name, value, caption, description, kParamFlags,
-                                                    !skipLog);
-        if (!r.stored) {
-            // The write failed: the value, restrictions and limits stay as they are in memory, and
-            // the parameter is stored again at a later batch.
-            RecordFailedStore(param, flags, previousStored, value);
-            if (std::shared_ptr<ParameterData> data = queued ? param->GetData() : nullptr)
-                data->ReplaceStoredValue(value, previousStored);
-            return;
-        }
-        param->BeginUpdate();
-        param->SetValue(r.value);
-        param->SetRestrictions(r.restrictions);
-        param->SetLimits(r.limits);
-        param->EndUpdate();
-    };
-    if (queued)
-        manager->Enqueue(std::move(task), true, true, false);
-    else
-        manager->ExecuteAndWait(std::move(task), 0, false, true, false);
+void TDBApplication::SubmitStores(std::vector<StoreRequest> requests, bool sync)
+{
+    TDBManager* manager = mpDBManager;
+    if (!manager || requests.empty()) return;
+    using Answers = std::vector<TGameDBSrv::SetParamResult>;
+    auto shared = std::make_shared<const std::vector<StoreRequest>>(std::move(requests));
+    TaskResult<Answers> result = manager->Submit<TGameDBSrv, Answers>(
+        [shared](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            Answers answers;
+            for (const StoreRequest& r : *shared)
+                answers.push_back(p->_SetParam(r.client, r.changer, r.key.second, r.value, r.caption, r.description,
+                                               kParamFlags, !r.skipLog));
+            return answers;
+        },
+        Answers(),
+        [this, shared](TaskOutcome outcome, const Answers& answers) {
+            for (size_t i = 0; i < shared->size(); ++i)
+                SettleStore((*shared)[i], outcome,
+                            i < answers.size() ? answers[i] : TGameDBSrv::SetParamResult());
+        },
+        !sync, true, false);
+    if (sync && result.Id() != 0) manager->WaitForTask(result.Id(), manager->callerWaitMs.load());
+}
+
+void TDBApplication::SettleStore(const StoreRequest& r, TaskOutcome outcome, const TGameDBSrv::SetParamResult& answer)
+{
+    if (outcome == TaskOutcome::Committed && answer.stored) {
+        if (!r.record) return;
+        r.record->BeginCollect();
+        // A value set since the store was asked for is newer than the answer.
+        if (r.record->GetValue() == r.value) r.record->SetValue(answer.value);
+        r.record->SetRestrictions(answer.restrictions);
+        r.record->ParseLimits(answer.limits);
+        r.record->EndCollect();
+        return;
+    }
+    // Not stored: the value, restrictions and limits stay as they are in memory, and the parameter
+    // does not count as stored.
+    if (r.record) r.record->ReplaceStoredValue(r.value, r.previousStored);
+    if (outcome == TaskOutcome::Committed && answer.refusedForGood) {
+        Logf(LOG_ERROR, 0, "Parameter %s of %s not stored: SET_PARAM refused its value (%zu bytes): %s",
+             dblog::Printable(r.key.second).c_str(), dblog::Printable(r.client).c_str(), r.value.size(),
+             dblog::Printable(answer.refusal).c_str());
+        std::lock_guard<std::mutex> lock(mFailedMutex);
+        mUnmark.push_back(r);
+        return;
+    }
+    RecordFailedStore(r.key, r.flags, r.previousStored, r.value);
 }
 
 void TDBApplication::OnStoreValues(const std::vector<TAppParam*>& batch)
 {
     TDBManager* manager = mpDBManager;
-    if (!manager || !manager->IsConnected()) {
+    if (!manager || !manager->IsConnected())
         Log(LOG_SILENT, "WARNING:: Will skip param save because DB connection is down!");
-        for (TAppParam* p : batch)
-            if (p) RecordFailedStore(p, p->GetFlags(), p->GetStoredValue(), p->GetValue());
-        return;
-    }
     if (batch.empty()) return;
-    std::vector<TAppParam*> copy = batch;
-    manager->Enqueue(
-        [this, copy](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-            for (TAppParam* p : copy) {
-                ScopedLock lock(p);
-                try {
-                    p->Save(0);
-                } catch (const char* refusal) {
-                    Logf(LOG_WARN, 0, "Could not save parameter %s: %s", p->GetName().c_str(), refusal);
-                }
-            }
-        },
-        true, true, false);
+    // Saved here, on the calling thread: each Save copies what it stores (OnStoreValue) and marks
+    // the parameter stored; the copies go to the database as one task. Nothing of the parameters
+    // themselves reaches the DB thread.
+    std::vector<StoreRequest> collected;
+    tCollectedStores = &collected;
+    for (TAppParam* p : batch) {
+        if (!p) continue;
+        try {
+            p->Save(0);
+        } catch (const char* refusal) {
+            Logf(LOG_WARN, 0, "Could not save parameter %s: %s", p->GetName().c_str(), refusal);
+        }
+    }
+    tCollectedStores = nullptr;
+    SubmitStores(std::move(collected), false);
 }
 
 void TDBApplication::OnDeleteValue(TAppParam* param)
 {
     TDBManager* manager = mpDBManager;
-    if (!param || !manager || !manager->IsConnected()) return;
-    const std::string id = param->GetId();
-    const std::string name = param->GetName();
-    ForgetSnapshotEntry(name);
-    dbparams::DeleteSpecificParam(*manager, id, name);
+    if (!param || !manager) return;
+    const ParamKey key{param->GetId(), param->GetName()};
+    ForgetSnapshotEntry(key.second);
+    {
+        std::lock_guard<std::mutex> lock(mFailedMutex);
+        mFailedStores.erase(key);
+        if (!manager->IsConnected()) {
+            mPendingDeletes.insert(key);
+            return;
+        }
+    }
+    SubmitDelete(key);
 }
 
-void TDBApplication::RecordFailedStore(TAppParam* param, int flags, const std::string& previousStored,
-                                       const std::string& value)
+void TDBApplication::SubmitDelete(const ParamKey& key)
+{
+    TDBManager* manager = mpDBManager;
+    if (!manager) return;
+    manager->Submit<TGameDBSrv, int>(
+        [key](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            return p->DeleteParamForIP(key.first, key.second);
+        },
+        -1,
+        [this, key](TaskOutcome outcome, const int& result) {
+            if (outcome == TaskOutcome::Committed && result == 0) return;
+            std::lock_guard<std::mutex> lock(mFailedMutex);
+            mPendingDeletes.insert(key);
+        },
+        true, true, false);
+}
+
+void TDBApplication::MarkUnread(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(mFailedMutex);
-    FailedStore& f = mFailedStores[{param->GetId(), param->GetName()}];
-    if (f.flags == 0 && f.value.empty()) f.previousStored = previousStored;
+    mUnreadNames.insert(name);
+}
+
+bool TDBApplication::IsUnread(const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(mFailedMutex);
+    return mUnreadNames.count(name) != 0;
+}
+
+void TDBApplication::RecordFailedStore(const ParamKey& key, int flags, const std::string& previousStored,
+                                       const std::string& value, bool unverified)
+{
+    std::lock_guard<std::mutex> lock(mFailedMutex);
+    auto [it, added] = mFailedStores.try_emplace(key);
+    FailedStore& f = it->second;
+    if (added) {
+        f.previousStored = previousStored;
+        // A parameter made with its default takes it as its stored value too, until a store marks
+        // a newer one: that is the value a later check compares with.
+        f.createdValue = previousStored;
+    }
+    f.unverified = f.unverified || unverified;
     f.flags |= flags;
     f.value = value;
 }
 
-int TDBApplication::TakeFailedFlags(TAppParam* param)
+int TDBApplication::TakeFailedFlags(const ParamKey& key)
 {
     std::lock_guard<std::mutex> lock(mFailedMutex);
-    auto it = mFailedStores.find({param->GetId(), param->GetName()});
-    if (it == mFailedStores.end()) return 0;
+    auto it = mFailedStores.find(key);
+    if (it == mFailedStores.end() || it->second.unverified) return 0;
     const int flags = it->second.flags;
     mFailedStores.erase(it);
     return flags;
@@ -299,16 +415,80 @@ size_t TDBApplication::GetFailedStoreCount() const
     return mFailedStores.size();
 }
 
+size_t TDBApplication::GetPendingDeleteCount() const
+{
+    std::lock_guard<std::mutex> lock(mFailedMutex);
+    return mPendingDeletes.size();
+}
+
+bool TDBApplication::TakeStoredValue(const ParamKey& key, const Parameter& stored, const std::string& createdValue)
+{
+    TAppParam* p = GetExactParamFromCache(key.first, key.second, 8, false);
+    if (!p || p->IsNull()) return true;
+    if (stored.IsNull() || p->GetValue() != createdValue) return false;
+    // A value is stored and nobody changed the default made while it could not be read: the stored
+    // value wins, as at a normal load.
+    p->BeginUpdate();
+    p->Assign(stored);
+    p->MarkStored();
+    p->EndUpdate();
+    return true;
+}
+
 void TDBApplication::RetryFailedStores()
 {
     TDBManager* manager = mpDBManager.load();
     if (!manager || !manager->IsConnected()) return;
-    std::map<ParamKey, FailedStore> failed;
+    std::set<ParamKey> deletes;
+    std::vector<ParamKey> keys;
+    std::vector<StoreRequest> unmark;
     {
         std::lock_guard<std::mutex> lock(mFailedMutex);
-        failed = mFailedStores;
+        deletes.swap(mPendingDeletes);
+        unmark.swap(mUnmark);
+        for (const auto& [key, f] : mFailedStores) keys.push_back(key);
     }
-    for (const auto& [key, f] : failed) {
+    for (const StoreRequest& r : unmark)
+        if (r.record) r.record->ReplaceStoredValue(r.value, r.previousStored);
+    for (const ParamKey& key : deletes) SubmitDelete(key);
+    for (const ParamKey& key : keys) {
+        FailedStore f;
+        {
+            std::lock_guard<std::mutex> lock(mFailedMutex);
+            auto it = mFailedStores.find(key);
+            if (it == mFailedStores.end()) continue;
+            FailedStore& entry = it->second;
+            if (entry.unverified) {
+                // The load is asked again without waiting; its answer is looked at next time round.
+                if (!entry.check) {
+                    entry.check = manager->Submit<TGameDBSrv, Parameter>(
+                        [key](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+                            return p->_GetParamForIP(key.first, key.second, kParamFlags);
+                        },
+                        Parameter());
+                    continue;
+                }
+                const TaskOutcome o = entry.check->Outcome();
+                if (o != TaskOutcome::Committed) {
+                    if (o == TaskOutcome::Failed) entry.check.reset();
+                    continue;
+                }
+                mUnreadNames.erase(key.second);
+            }
+            f = entry;
+        }
+        if (f.unverified) {
+            const bool storedWins = TakeStoredValue(key, f.check->Value(), f.createdValue);
+            std::lock_guard<std::mutex> lock(mFailedMutex);
+            auto it = mFailedStores.find(key);
+            if (it == mFailedStores.end()) continue;
+            if (storedWins) {
+                mFailedStores.erase(it);
+                continue;
+            }
+            it->second.unverified = false;
+            it->second.check.reset();
+        }
         TAppParam* p = GetExactParamFromCache(key.first, key.second, 8, false);
         if (!p || p->IsNull()) {
             std::lock_guard<std::mutex> lock(mFailedMutex);
@@ -415,16 +595,19 @@ void TDBApplication::LoadParamSnapshot()
     TDBManager* manager = mpDBManager;
     if (!manager || !UseParamSnapshot()) return;
     const std::string own = GetAppId();
-    std::map<std::string, Parameter> rows;
-    const int count = manager->ExecuteSync<TGameDBSrv, int>(
-        [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-            return p->LoadParamsForClient(own, rows);
+    using Rows = std::pair<int, std::map<std::string, Parameter>>;
+    TaskResult<Rows> answer = manager->ExecuteChecked<TGameDBSrv, Rows>(
+        [own](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            Rows r;
+            r.first = p->LoadParamsForClient(own, r.second);
+            return r;
         },
-        -4, 0, false, true, false);
+        Rows{-4, {}}, manager->callerWaitMs.load(), false, true, false);
+    Rows rows = answer.Value();
     std::lock_guard<std::mutex> lock(mSnapshotMutex);
-    mSnapshotActive = count >= 0 && !own.empty();
+    mSnapshotActive = rows.first >= 0 && !own.empty();
     mSnapshotId = own;
-    mSnapshot = std::move(rows);
+    mSnapshot = std::move(rows.second);
     mSnapshotStale.clear();
 }
 

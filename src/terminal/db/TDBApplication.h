@@ -7,8 +7,17 @@
 // and calls InitDB, then RegisterWithDB, from its Init.
 //
 // Threads: parameter hooks run on whichever thread loads or saves a parameter (loads and
-// synchronous stores wait for the DB thread); OnWriteLog on the main thread (it only queues);
-// OnDBCommand on the main thread; database events are dispatched on the DB thread.
+// synchronous stores wait for the DB thread, at most the manager's callerWaitMs); OnWriteLog on
+// the main thread (it only queues); OnDBCommand on the main thread; database events are dispatched
+// on the DB thread.
+//
+// Parameter stores are never lost to an outage: a store that did not commit (no connection, no
+// transaction, a passing refusal, a wait that ended first) stays pending and is sent again once the
+// database is back; a value the database refuses for good is reported once, with the parameter's
+// name, and is not sent again. A store task carries copies of what it writes, never the parameter
+// itself, which may be removed before the task runs. A parameter whose load could not reach the
+// database got its default from the parameter manager: before that default is stored, the layer
+// asks the database again, and a value stored there wins over a default nobody has changed.
 #include "db/TDBEventHandler.h"
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
@@ -67,10 +76,13 @@ public:
     // at registration (true until the station runs).
     bool HasParamSnapshot() const;
 
-    // Parameters whose last store failed and wait for the next retry.
+    // Parameters whose last store failed (or waits for its load to be checked) and wait for the
+    // next retry, and deletes waiting the same way.
     size_t GetFailedStoreCount() const;
-    // Queues every parameter whose store failed for the next batch, marked unstored again. The
-    // "Trigger DB events task" calls it every second.
+    size_t GetPendingDeleteCount() const;
+    // While connected: queues every parameter whose store failed for the next batch, marked
+    // unstored again, sends the pending deletes, and checks the loads that could not reach the
+    // database. Never waits. The "Trigger DB events task" calls it every second.
     void RetryFailedStores();
 
 protected:
@@ -81,18 +93,45 @@ protected:
     virtual bool UseParamSnapshot() const { return true; }
 
 private:
+    using ParamKey = std::pair<std::string, std::string>;   // (id, name)
     struct FailedStore {
         int flags = 0;               // change flags the failed write carried
         std::string previousStored;  // stored value before the failed write
         std::string value;           // the value that could not be stored
+        // The parameter's load could not reach the database: its value may be a default over a
+        // stored one, and is only stored after the database was asked again.
+        bool unverified = false;
+        std::string createdValue;    // its stored value then (the default, for a parameter made then)
+        std::optional<TaskResult<Parameter>> check;   // that question, while under way
     };
-    using ParamKey = std::pair<std::string, std::string>;   // (id, name)
+    // What one parameter store writes, copied when the store is asked for.
+    struct StoreRequest {
+        ParamKey key;
+        std::string client, changer, value, caption, description, previousStored;
+        int flags = 0;
+        bool skipLog = false;
+        std::shared_ptr<ParameterData> record;   // the answer goes here, whatever became of the parameter
+    };
 
     // The task of "Trigger DB events task" (main thread, every second).
     void TriggerDBEvents();
-    void RecordFailedStore(wsfwk_sdl2::TAppParam* param, int flags, const std::string& previousStored,
-                           const std::string& value);
-    int TakeFailedFlags(wsfwk_sdl2::TAppParam* param);
+    // DB thread, after the connection came back: the command events posted meanwhile were lost,
+    // so the commands are fetched once.
+    void OnDatabaseBack();
+    void RecordFailedStore(const ParamKey& key, int flags, const std::string& previousStored, const std::string& value,
+                           bool unverified = false);
+    int TakeFailedFlags(const ParamKey& key);
+    // Sends the stores as one task (a batch unless sync); sync waits at most callerWaitMs.
+    void SubmitStores(std::vector<StoreRequest> requests, bool sync);
+    // DB thread (or the caller's, for a store that never started): what became of one store.
+    void SettleStore(const StoreRequest& request, TaskOutcome outcome, const TGameDBSrv::SetParamResult& answer);
+    void SubmitDelete(const ParamKey& key);
+    // Loads that could not reach the database, by name.
+    void MarkUnread(const std::string& name);
+    bool IsUnread(const std::string& name) const;
+    // Main thread: a parameter whose load was checked again; true when the stored value won and
+    // nothing is to be stored.
+    bool TakeStoredValue(const ParamKey& key, const Parameter& stored, const std::string& createdValue);
     void QuitForCommand(int shellMode);
     // Start-up snapshot of every parameter GET_PARAM would answer for the own id: hundreds of
     // modules look their parameters up during start-up, and one query replaces a round trip each.
@@ -107,8 +146,16 @@ private:
     std::atomic<TDBManager*> mpDBManager{nullptr};
     wsfwk_sdl2::TAppParam* mpAccessMode = nullptr;
     TGameDBSrv::Instance mOwnInstance;
-    mutable std::mutex mFailedMutex;
+    // The stores OnStoreValue builds while OnStoreValues saves a batch on this thread (null
+    // otherwise): the batch goes to the database as one task.
+    static thread_local std::vector<StoreRequest>* tCollectedStores;
+    mutable std::mutex mFailedMutex;   // guards the four below
     std::map<ParamKey, FailedStore> mFailedStores;
+    std::set<ParamKey> mPendingDeletes;
+    std::set<std::string> mUnreadNames;
+    // Stores refused for good: the parameter is unmarked as stored again at the next round, as a
+    // synchronous store is settled before its Save marks it stored.
+    std::vector<StoreRequest> mUnmark;
     mutable std::mutex mSnapshotMutex;
     bool mSnapshotActive = false;
     std::string mSnapshotId;
@@ -124,6 +171,7 @@ int TDBApplication::InitDB()
     if (manager->Register(this, "DBManager1", nullptr, 100) != 0) return -1;
     TDBManager* registered = manager.release();   // the module list owns it from here
     registered->SetProviderFactory([]() -> TGameDBSrv* { return new P(); });
+    registered->SetReconnectHandler([this] { OnDatabaseBack(); });
     mpDBManager.store(registered);
     const int result = registered->Load(nullptr);
     TLogManager::Poll();

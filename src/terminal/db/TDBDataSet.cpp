@@ -176,23 +176,26 @@ int TDBDataSet::Open()
         return -1;
     mLoading = true;
 
-    Result result;
+    // Shared with the task: a task still running when the bounded wait ends writes into this, not
+    // into a frame that is gone.
+    auto result = std::make_shared<Result>();
     {
         ScopedLock lock(this);
-        result.columns = mColumns;   // columns only grow, so indexes stay stable over reopenings
+        result->columns = mColumns;   // columns only grow, so indexes stay stable over reopenings
     }
     const int status = mManager->ExecuteSync<TGameDBSrv, int>(
-        [this, &result](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>& statement, IBPP::Ptr<IBPP::ITransaction>&) {
-            return Load(statement, result) ? 0 : -1;
+        [sql = mSql, maxRows = mMaxRows, result](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>& statement,
+                                                 IBPP::Ptr<IBPP::ITransaction>&) {
+            return Load(statement, sql, maxRows, *result) ? 0 : -1;
         },
-        -1, 0, false, true, false);
+        -1, mManager->callerWaitMs.load(), false, true, false);
     if (status != 0)
         return -1;
 
     {
         ScopedLock lock(this);
-        mRows.swap(result.rows);
-        mColumns.swap(result.columns);
+        mRows.swap(result->rows);
+        mColumns.swap(result->columns);
         mCursor = 0;
         mColumnCursor = 0;
         mOpened = true;
@@ -202,18 +205,19 @@ int TDBDataSet::Open()
     return 0;
 }
 
-bool TDBDataSet::Load(IBPP::Ptr<IBPP::IStatement>& statement, Result& result) const
+bool TDBDataSet::Load(IBPP::Ptr<IBPP::IStatement>& statement, const std::string& sql, int32_t maxRows,
+                      Result& result)
 {
     try {
-        statement->Execute(mSql);
+        statement->Execute(sql);
     } catch (const std::exception&) {
         return false;
     } catch (...) {
         return false;
     }
     result.rows.clear();
-    const size_t limit = (mMaxRows >= 0 && mMaxRows < kMaxRows) ? static_cast<size_t>(mMaxRows)
-                                                                 : static_cast<size_t>(kMaxRows);
+    const size_t limit = (maxRows >= 0 && maxRows < kMaxRows) ? static_cast<size_t>(maxRows)
+                                                               : static_cast<size_t>(kMaxRows);
     const int columns = statement->Columns();
     while (result.rows.size() < limit && statement->Fetch()) {
         auto row = std::make_unique<Row>();

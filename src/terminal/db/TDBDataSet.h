@@ -118,8 +118,10 @@ public:
 
 private:
     struct Result;
-    // DB thread: runs the query and fills result; false when the statement failed.
-    bool Load(IBPP::Ptr<IBPP::IStatement>& statement, Result& result) const;
+    // DB thread: runs the query and fills result (at most maxRows rows, negative: the built-in
+    // limit); false when the statement failed. Touches nothing of the data set, which may be gone
+    // when a task outlives its caller's bounded wait.
+    static bool Load(IBPP::Ptr<IBPP::IStatement>& statement, const std::string& sql, int32_t maxRows, Result& result);
 
     std::vector<std::unique_ptr<Row>> mRows;
     size_t mCursor = 0;                       // index into mRows; mRows.size() is the end position

@@ -2,16 +2,27 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
+#include "db/LogText.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
+#include "fwk/base/TimeUtils.h"
 
 namespace {
 
 constexpr int kAttempts = 10;
+// A task whose runs keep ending in a lost connection is given up after this many.
+constexpr unsigned kMaxLostRuns = 3;
+// Committed markers are deleted in one statement once this many have gathered.
+constexpr int64_t kMarkerCleanupEvery = 256;
+// Markers older than this are left from runs that ended before they could look them up.
+constexpr int kMarkerKeepDays = 7;
+const char* const kMarkerTable = "DB_TASK_MARKERS";
 
 void NameThread(std::thread& t, const char* name)
 {
@@ -63,13 +74,129 @@ void DropStatement(TGameDBSrv* p)
     p->statement.clear();
 }
 
+// Lets go of everything that belonged to a connection that broke.
+void ForgetConnection(TGameDBSrv* p)
+{
+    p->statement.clear();
+    p->transaction.clear();
+    if (p->database) p->database->Abort();
+    p->Disconnect();
+}
+
+// Runs fn(statement) in a transaction of its own on the provider's connection (beside a batch the
+// provider may hold open) and commits it.
+template <class F>
+void InOwnTransaction(TGameDBSrv* p, F fn)
+{
+    IBPP::Transaction tr = IBPP::TransactionFactory(p->database, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
+    tr->Start();
+    try {
+        IBPP::Statement st = IBPP::StatementFactory(p->database, tr);
+        fn(st);
+        st.clear();
+        tr->Commit();
+    } catch (...) {
+        try {
+            if (tr->Started()) tr->Rollback();
+        } catch (const std::exception&) {
+            // The failure that brought us here is the one to report.
+        }
+        throw;
+    }
+}
+
+int64_t QueryCount(IBPP::Statement& st, const std::string& sql)
+{
+    st->Execute(sql);
+    int64_t n = 0;
+    if (st->Fetch()) st->Get(1, n);
+    st->Close();
+    return n;
+}
+
+// Threads whose wait was given up (connects to a server that does not answer) but that have not
+// ended yet. Each ends within its connect time-out; the process joins them before its teardown, so
+// none is still inside the client library while the library and the runtime are torn down.
+class AbandonedThreads {
+public:
+    static AbandonedThreads& Get()
+    {
+        // Made on first use, after the client library was loaded: destroyed before it is.
+        static AbandonedThreads instance;
+        return instance;
+    }
+    void Add(std::thread t, std::shared_ptr<std::atomic<bool>> ended)
+    {
+        std::lock_guard lock(mMutex);
+        // Ended ones are joined now, so the list stays short.
+        for (auto it = mThreads.begin(); it != mThreads.end();) {
+            if (it->ended->load()) {
+                it->thread.join();
+                it = mThreads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        mThreads.push_back({std::move(t), std::move(ended)});
+    }
+    ~AbandonedThreads()
+    {
+        std::lock_guard lock(mMutex);
+        for (auto& e : mThreads) e.thread.join();
+    }
+
+private:
+    struct Entry {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    std::mutex mMutex;
+    std::list<Entry> mThreads;
+};
+
+int64_t RandomRunId()
+{
+    std::random_device rd;
+    const uint64_t v = (static_cast<uint64_t>(rd()) << 32) ^ rd();
+    return static_cast<int64_t>(v >> 1);
+}
+
 } // namespace
+
+const char* TaskOutcomeName(TaskOutcome outcome)
+{
+    switch (outcome) {
+    case TaskOutcome::Committed: return "committed";
+    case TaskOutcome::Failed: return "failed";
+    case TaskOutcome::NotKnownYet: break;
+    }
+    return "not known yet";
+}
+
+// A task whose commit was under way when the connection broke.
+struct TDBManager::Pending {
+    std::shared_ptr<DBTransaction> task;
+    int64_t seq = 0;          // its marker
+    int64_t attachment = 0;   // the broken connection
+    bool waitLogged = false;
+};
+
+// Outcome markers: one row per tracked task, keyed by this manager's run id and a sequence number,
+// written in the task's own transaction.
+struct TDBManager::Marks {
+    std::atomic<int> table{-1};   // -1 not checked yet, 0 missing (no tracking), 1 there
+    const int64_t runId = RandomRunId();
+    std::atomic<int64_t> seq{0};
+    int64_t settledSeq = 0;       // every marker up to this one is settled (DB thread)
+    int64_t cleanedSeq = 0;
+    bool oldOnesCleaned = false;
+};
 
 // ------------------------------------------------------------------ module
 
 TDBManager::TDBManager()
     : providerFactory([] { return new TGameDBSrv(); }),
-      singleTaskThreads(std::make_shared<ThreadSafeProperty<unsigned>>(0u))
+      singleTaskThreads(std::make_shared<ThreadSafeProperty<unsigned>>(0u)), marks(std::make_unique<Marks>())
 {
     if (!IBPP::CheckVersion(0x02050301)) throw "IBPP Invalid version.";
 }
@@ -77,6 +204,7 @@ TDBManager::TDBManager()
 TDBManager::~TDBManager()
 {
     Stop();
+    StopWatchdog();
 }
 
 void TDBManager::SetProviderFactory(ProviderFactory factory)
@@ -84,9 +212,26 @@ void TDBManager::SetProviderFactory(ProviderFactory factory)
     providerFactory = std::move(factory);
 }
 
+void TDBManager::SetReconnectHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(queueLock);
+    reconnectHandler = std::move(handler);
+}
+
+TDBManager::LinkStats TDBManager::GetLinkStats() const
+{
+    std::lock_guard lock(statsLock);
+    return stats;
+}
+
 unsigned TDBManager::PauseMs() const
 {
     return retryPause ? retryPause() : static_cast<unsigned>(100 + random() % 400);
+}
+
+unsigned TDBManager::LoadWaitMs() const
+{
+    return std::max(connectWaitMs.load(), connectTimeoutSec.load() * 1000 + 1000);
 }
 
 std::shared_ptr<TDBManager::WorkThreadData> TDBManager::SnapshotSettings()
@@ -97,6 +242,7 @@ std::shared_ptr<TDBManager::WorkThreadData> TDBManager::SnapshotSettings()
     data->databaseName = databaseName;
     data->user = user;
     data->password = password;
+    data->connectTimeoutSec = connectTimeoutSec.load();
     data->ownConnection = ownConnection.load();
     return data;
 }
@@ -104,6 +250,7 @@ std::shared_ptr<TDBManager::WorkThreadData> TDBManager::SnapshotSettings()
 int TDBManager::ConnectWith(TGameDBSrv* p, const WorkThreadData& settings)
 {
     if (!settings.databaseName.empty()) p->databaseName = settings.databaseName;
+    p->connectTimeoutSec = static_cast<int>(settings.connectTimeoutSec);
     return p->Connect(settings.server, settings.user, settings.password) == 0 ? 0 : -1;
 }
 
@@ -125,7 +272,7 @@ int32_t TDBManager::Load(void* /*startData*/)
 
     int result = -1;
     for (unsigned i = 0; result != 0 && i < maxLoadTries; ++i) {
-        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        if (i > 0) MyUtils::SleepMs(1000);
         provider.Set(nullptr);
         {
             std::lock_guard lock(queueLock);
@@ -135,21 +282,42 @@ int32_t TDBManager::Load(void* /*startData*/)
         workThreadData = data;
         dbThread = std::thread(&TDBManager::WorkThread, this, data);
         NameThread(dbThread, "DB thread");
-        if (ownConnection.load()) {
-            if (data->loaded.WaitFor(connectWaitMs.load())) {
-                result = 0;
-            } else {
-                data->stop = true;
-                dbThread.detach();
-                std::printf("TDBManager:: Cannot load DB manager in try %u/%u!!\n", i, maxLoadTries);
-                result = -1;
-            }
-            data->start.Post();
-        } else {
+        if (!ownConnection.load()) {
             result = 0;
+            continue;
         }
+        // The thread answers as soon as its connect has succeeded or failed; the wait only ends
+        // first when the client library overstays its own connect time-out.
+        const bool answered = data->answered.WaitFor(LoadWaitMs());
+        if (answered && data->connectedOk) {
+            result = 0;
+            data->start.Post();
+            continue;
+        }
+        data->stop = true;
+        data->start.Post();
+        const std::string cause =
+            answered ? data->failure : "no answer within " + std::to_string(LoadWaitMs()) + " ms";
+        std::printf("TDBManager:: Cannot load DB manager in try %u/%u!! %s\n", i, maxLoadTries,
+                    dblog::Printable(cause).c_str());
+        if (answered)
+            dbThread.join();   // it has given up already and ends at once
+        else
+            AbandonedThreads::Get().Add(std::move(dbThread), std::shared_ptr<std::atomic<bool>>(data, &data->ended));
+        result = -1;
     }
-    if (result != 0) workThreadData.reset();
+    if (result != 0) {
+        workThreadData.reset();
+        return result;
+    }
+    {
+        std::lock_guard lock(watchLock);
+        watchStop = false;
+    }
+    if (!watchdog.joinable()) {
+        watchdog = std::thread(&TDBManager::WatchdogThread, this);
+        NameThread(watchdog, "DB watchdog");
+    }
     return result;
 }
 
@@ -161,7 +329,11 @@ int32_t TDBManager::Stop()
         std::lock_guard lock(queueLock);
         last = taskCounter;
     }
-    WaitForTask(last, 0);
+    if (WaitForTask(last, stopWaitMs.load()) == 0 && !IsTaskFinished(last)) {
+        // The queue did not drain (the server is gone or silent): a request still waiting is cut.
+        std::lock_guard lock(watchLock);
+        if (watched && watched->BusySinceMs() != 0) watched->Abort();
+    }
     workThreadData->stop = true;
     {
         std::lock_guard lock(queueLock);
@@ -169,6 +341,7 @@ int32_t TDBManager::Stop()
     queueSignal.notify_all();
     dbThread.join();
     workThreadData.reset();
+    StopWatchdog();
     return 0;
 }
 
@@ -198,31 +371,76 @@ void TDBManager::UpdateConnectionChanges()
             p->user = user;
             p->password = password;
             if (!databaseName.empty()) p->databaseName = databaseName;
+            p->connectTimeoutSec = static_cast<int>(connectTimeoutSec.load());
         },
-        0, false, false, false);
+        callerWaitMs.load(), false, false, false);
 }
 
 // ------------------------------------------------------------------ queue
 
 uint64_t TDBManager::Enqueue(Task task, bool batch, bool inTransaction, bool readCommitted)
 {
+    auto entry = std::make_shared<DBTransaction>();
+    entry->task = std::move(task);
+    entry->batch = batch;
+    entry->inTransaction = inTransaction;
+    entry->readCommitted = readCommitted;
+    return EnqueueEntry(std::move(entry));
+}
+
+uint64_t TDBManager::EnqueueEntry(std::shared_ptr<DBTransaction> entry)
+{
     uint64_t id;
+    bool unrun = false;
     {
         std::lock_guard lock(queueLock);
-        auto entry = std::make_shared<DBTransaction>();
         entry->id = id = ++taskCounter;
-        entry->task = std::move(task);
-        entry->batch = batch;
-        entry->inTransaction = inTransaction;
-        entry->readCommitted = readCommitted;
         // After the DB thread has ended nothing would run the task: it counts as finished unrun.
-        if (threadEnded)
+        if (threadEnded) {
             lastFinishedId = id;
-        else
-            queue.push_back(std::move(entry));
+            unrun = true;
+        } else {
+            queue.push_back(entry);
+        }
     }
-    queueSignal.notify_one();
+    if (unrun)
+        Settle(entry, TaskOutcome::Failed);
+    else
+        queueSignal.notify_one();
     return id;
+}
+
+void TDBManager::Settle(const std::shared_ptr<DBTransaction>& task, TaskOutcome outcome)
+{
+    if (!task->settle) return;
+    try {
+        task->settle(outcome);
+    } catch (const std::exception& e) {
+        Logf(0, 0, "Exception thrown telling the outcome of DB task %llu: %s",
+             static_cast<unsigned long long>(task->id), e.what());
+    } catch (...) {
+        Logf(0, 0, "Unknown exception thrown telling the outcome of DB task %llu",
+             static_cast<unsigned long long>(task->id));
+    }
+}
+
+bool TDBManager::Withdraw(uint64_t id)
+{
+    std::shared_ptr<DBTransaction> removed;
+    {
+        std::lock_guard lock(queueLock);
+        for (auto it = queue.begin(); it != queue.end(); ++it) {
+            if ((*it)->id == id && !(*it)->taken) {
+                removed = *it;
+                queue.erase(it);
+                break;
+            }
+        }
+    }
+    if (!removed) return false;
+    finishedSignal.notify_all();
+    Settle(removed, TaskOutcome::Failed);
+    return true;
 }
 
 int TDBManager::WaitForTask(uint64_t id, unsigned waitMs)
@@ -241,7 +459,8 @@ int TDBManager::WaitForTask(uint64_t id, unsigned waitMs)
         finishedSignal.wait(lock, done);
     } else if (!finishedSignal.wait_for(lock, std::chrono::milliseconds(waitMs), done)) {
         // A task not taken yet never runs; one that is running ends normally.
-        queue.remove_if([&](const std::shared_ptr<DBTransaction>& t) { return t->id == id && !t->taken; });
+        lock.unlock();
+        Withdraw(id);
         return 0;
     }
     return lastFinishedId >= id ? 1 : 0;
@@ -263,8 +482,10 @@ void TDBManager::ExecuteAndWait(Task task, unsigned waitMs, bool batch, bool inT
     WaitForTask(id, waitMs);
 }
 
-void TDBManager::FinishTask(const std::shared_ptr<DBTransaction>& task)
+void TDBManager::FinishTask(const std::shared_ptr<DBTransaction>& task, TaskOutcome outcome)
 {
+    // The outcome is told before the task counts as finished, so a waiter that wakes finds it.
+    Settle(task, outcome);
     {
         std::lock_guard lock(queueLock);
         lastFinishedId = task->id;
@@ -277,13 +498,18 @@ void TDBManager::FinishTask(const std::shared_ptr<DBTransaction>& task)
 
 void TDBManager::WorkThread(std::shared_ptr<WorkThreadData> data)
 {
+    struct MarkEnded {
+        WorkThreadData& d;
+        ~MarkEnded() { d.ended = true; }
+    } markEnded{*data};
     IBPP::GDSVersion();   // loads the client library before anything else uses it
-    const bool own = data->ownConnection;
     TGameDBSrv* own_provider = nullptr;
-    if (own) {
+    if (data->ownConnection) {
         std::unique_ptr<TGameDBSrv> p(data->factory ? data->factory() : nullptr);
-        bool ok = p && ConnectWith(p.get(), *data) == 0;
-        if (ok) data->loaded.Post();
+        const bool ok = p && ConnectWith(p.get(), *data) == 0;
+        data->connectedOk = ok;
+        if (!ok) data->failure = !p ? "no provider" : p->lastError.empty() ? "connection refused" : p->lastError;
+        data->answered.Post();
         data->start.Wait();
         if (data->stop) {
             if (p) p->Disconnect();
@@ -298,97 +524,181 @@ void TDBManager::WorkThread(std::shared_ptr<WorkThreadData> data)
         dbThreadId.Set(std::this_thread::get_id());
         provider.Set(own_provider);
         connected = true;
+        if (!BeginSession(own_provider)) MarkLinkDown(own_provider, lastLostReason);
+        OwnConnectionLoop(own_provider, *data);
+    } else {
+        SingleTaskLoop(*data);
     }
 
-    std::unique_lock lock(queueLock);
-    while (!data->stop) {
-        queueSignal.wait(lock, [&] { return data->stop || !queue.empty(); });
-        if (data->stop) break;
-        std::shared_ptr<DBTransaction> task = queue.front();
-        task->taken = true;
-        if (own) {
-            RunOwnConnection(task, lock);   // releases and retakes the lock
-            lock.unlock();
-        } else {
-            lock.unlock();
-            RunSingleTask(task);
-        }
-        FinishTask(task);
-        lock.lock();
-    }
     // Tasks queued after Stop's last wait are not run; their callers must not wait forever.
-    threadEnded = true;
-    if (!queue.empty()) {
-        lastFinishedId = taskCounter;
-        queue.clear();
+    std::vector<std::shared_ptr<DBTransaction>> unrun;
+    {
+        std::lock_guard lock(queueLock);
+        threadEnded = true;
+        unrun.assign(queue.begin(), queue.end());
+        if (!queue.empty()) {
+            lastFinishedId = taskCounter;
+            queue.clear();
+        }
     }
-    lock.unlock();
+    std::shared_ptr<DBTransaction> unresolved = pending ? pending->task : nullptr;
+    if (unresolved)
+        Logf(LOG_ERROR, 0, "DB task %llu: the answer to its commit was lost and the station stopped before it "
+                           "could be found out",
+             static_cast<unsigned long long>(unresolved->id));
+    for (auto& t : unrun)
+        if (t != unresolved) Settle(t, TaskOutcome::Failed);
+    pending.reset();
     finishedSignal.notify_all();
 
     if (own_provider) {
+        if (!linkDown) CleanMarkers(own_provider, true);
         provider.Set(nullptr);
         own_provider->transaction.clear();
         own_provider->statement.clear();
         own_provider->Disconnect();
+        Watch(nullptr);
         delete own_provider;
     }
 }
 
-void TDBManager::RunOwnConnection(const std::shared_ptr<DBTransaction>& task, std::unique_lock<std::mutex>& queueGuard)
+void TDBManager::OwnConnectionLoop(TGameDBSrv* p, WorkThreadData& data)
+{
+    std::unique_lock lock(queueLock);
+    while (!data.stop) {
+        if (linkDown) {
+            lock.unlock();
+            const bool back = Reconnect(p);
+            lock.lock();
+            if (!back)
+                queueSignal.wait_for(lock, std::chrono::milliseconds(reconnectPauseMs), [&] { return data.stop.load(); });
+            continue;
+        }
+        if (pending) {
+            lock.unlock();
+            const bool known = ResolvePending(p);
+            lock.lock();
+            if (!known && !linkDown)
+                queueSignal.wait_for(lock, std::chrono::milliseconds(reconnectMaxMs.load()),
+                                     [&] { return data.stop.load(); });
+            continue;
+        }
+        queueSignal.wait(lock, [&] { return data.stop || !queue.empty(); });
+        if (data.stop) break;
+        std::shared_ptr<DBTransaction> task = queue.front();
+        task->taken = true;
+        TaskOutcome outcome = TaskOutcome::Failed;
+        int64_t markerSeq = 0;
+        const RunEnd end = RunOwnConnection(task, lock, outcome, markerSeq);   // releases and retakes the lock
+        if (end == RunEnd::Rerun) {
+            // Nothing of it was committed: it runs again once the connection is back, unless its
+            // caller takes it out of the queue meanwhile.
+            task->taken = false;
+            if (++task->lostRuns < kMaxLostRuns) continue;
+            lock.unlock();
+            Logf(LOG_ERROR, 0, "DB task %llu dropped: the connection broke during it %u times",
+                 static_cast<unsigned long long>(task->id), task->lostRuns);
+            FinishTask(task, TaskOutcome::Failed);
+            lock.lock();
+            continue;
+        }
+        if (end == RunEnd::Resolve) {
+            pending = std::make_unique<Pending>();
+            pending->task = task;
+            pending->seq = markerSeq;
+            pending->attachment = attachmentId;
+            continue;
+        }
+        lock.unlock();
+        if (markerSeq != 0) marks->settledSeq = markerSeq;
+        FinishTask(task, outcome);
+        if (!linkDown) CleanMarkers(p, false);
+        lock.lock();
+    }
+}
+
+TDBManager::RunEnd TDBManager::RunOwnConnection(const std::shared_ptr<DBTransaction>& task,
+                                                std::unique_lock<std::mutex>& queueGuard, TaskOutcome& outcome,
+                                                int64_t& markerSeq)
 {
     TGameDBSrv* p = provider.Get();
-    bool startFailed = false;
-    if (task->inTransaction) {
-        try {
-            EnsureTransaction(p, task->readCommitted);
-        } catch (const std::exception& e) {
-            Logf(0, 0, "IBPP:SQLEXCEPTION %s", e.what());
-            startFailed = true;
-        }
-        if (!batchOpen && task->batch && queue.size() >= 2) {
-            auto it = std::next(queue.begin());
-            uint64_t end = 0;
-            for (; it != queue.end() && (*it)->batch; ++it) end = (*it)->id;
-            if (end != 0) {
-                batchOpen = true;
-                batchEnd = end;
-            }
+    if (task->inTransaction && !batchOpen && task->batch && queue.size() >= 2) {
+        auto it = std::next(queue.begin());
+        uint64_t end = 0;
+        for (; it != queue.end() && (*it)->batch; ++it) end = (*it)->id;
+        if (end != 0) {
+            batchOpen = true;
+            batchEnd = end;
         }
     }
     queueGuard.unlock();
 
-    bool settled = RunAttempts(p, *task, false);
-    (void)startFailed;
+    RunEnd result = RunEnd::Settled;
+    const AttemptEnd end = RunAttempts(p, *task, false, markerSeq);
     DropStatement(p);
-    if (!settled && p->transaction && p->transaction->Started()) {
-        try {
-            // The batch closes with its last task, and also when a task outside it comes along
-            // (the last batch task may have been taken out of the queue by a caller's time-out).
-            if (batchOpen && (task->id >= batchEnd || !task->batch)) {
+    if (end == AttemptEnd::Lost) {
+        batchOpen = false;
+        MarkLinkDown(p, lastLostReason);
+        result = RunEnd::Rerun;
+    } else if (end == AttemptEnd::Failed) {
+        outcome = TaskOutcome::Failed;
+    } else {
+        outcome = TaskOutcome::Committed;
+        if (p->transaction && p->transaction->Started()) {
+            try {
+                // The batch closes with its last task, and also when a task outside it comes along
+                // (the last batch task may have been taken out of the queue by a caller's time-out).
+                if (batchOpen && (task->id >= batchEnd || !task->batch)) {
+                    batchOpen = false;
+                    p->transaction->Commit();
+                    p->transaction.clear();
+                } else if (batchOpen) {
+                    p->transaction->CommitRetain();
+                } else if (task->inTransaction) {
+                    p->transaction->Commit();
+                    p->transaction.clear();
+                }
+            } catch (const std::exception& e) {
                 batchOpen = false;
-                p->transaction->Commit();
-                p->transaction.clear();
-            } else if (batchOpen) {
-                p->transaction->CommitRetain();
-            } else if (task->inTransaction) {
-                p->transaction->Commit();
-                p->transaction.clear();
+                if (IBPP::IsConnectionLost(e)) {
+                    lastLostReason = e.what();
+                    MarkLinkDown(p, lastLostReason);
+                    if (!task->inTransaction) {
+                        // Its own work needed no commit; what broke was the batch's closing commit,
+                        // whose tasks were each committed already.
+                    } else if (markerSeq != 0) {
+                        result = RunEnd::Resolve;
+                    } else {
+                        // Nothing to look up: the answer is lost for good, and the task is not run
+                        // again.
+                        outcome = TaskOutcome::NotKnownYet;
+                        Logf(LOG_ERROR, 0, "DB task %llu: the answer to its commit was lost; whether it was "
+                                           "committed cannot be found out",
+                             static_cast<unsigned long long>(task->id));
+                    }
+                } else {
+                    Logf(0, 0, "IBPP:SQLEXCEPTION %s", e.what());
+                    std::printf("IBPP:SQLEXCEPTION %s\n", e.what());
+                    // Whatever the commit left behind cannot be trusted; the next task starts afresh.
+                    UndoAttempt(p);
+                    p->transaction.clear();
+                    outcome = TaskOutcome::Failed;
+                }
             }
-        } catch (const std::exception& e) {
-            Logf(0, 0, "IBPP:SQLEXCEPTION %s", e.what());
-            std::printf("IBPP:SQLEXCEPTION %s\n", e.what());
-            // Whatever the commit left behind cannot be trusted; the next task starts afresh.
-            UndoAttempt(p);
-            p->transaction.clear();
-            batchOpen = false;
         }
     }
     queueGuard.lock();
+    return result;
 }
 
-bool TDBManager::RunAttempts(TGameDBSrv* p, const DBTransaction& task, bool singleTask)
+TDBManager::AttemptEnd TDBManager::RunAttempts(TGameDBSrv* p, const DBTransaction& task, bool singleTask,
+                                               int64_t& markerSeq)
 {
-    bool settled = false;
+    auto lost = [&](const std::exception& e) {
+        if (!IBPP::IsConnectionLost(e)) return false;
+        lastLostReason = e.what();
+        return true;
+    };
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         DropStatement(p);
         if (!task.task) break;
@@ -398,12 +708,18 @@ bool TDBManager::RunAttempts(TGameDBSrv* p, const DBTransaction& task, bool sing
                 dbThreadId.Set(std::this_thread::get_id());
                 provider.Set(p);
             }
-            if (task.inTransaction || singleTask) EnsureTransaction(p, !singleTask && task.readCommitted);
+            const bool inTransaction = task.inTransaction || singleTask;
+            if (inTransaction) EnsureTransaction(p, !singleTask && task.readCommitted);
+            markerSeq = 0;
+            if (task.tracked && inTransaction && marks->table.load() == 1) {
+                markerSeq = ++marks->seq;
+                IBPP::Statement st = IBPP::StatementFactory(p->database, p->transaction);
+                st->ExecuteImmediate("INSERT INTO " + std::string(kMarkerTable) + " (RUN_ID, SEQ) VALUES (" +
+                                     std::to_string(marks->runId) + ", " + std::to_string(markerSeq) + ")");
+            }
             p->statement = IBPP::StatementFactory(p->database, p->transaction);
             task.task(p, p->statement, p->transaction);
-            // A retried task that got through is committed like any other.
-            settled = false;
-            return settled;
+            return AttemptEnd::Ran;
         } catch (const RollbackTransaction&) {
             if (p->transaction && p->transaction->Started()) {
                 try {
@@ -411,10 +727,12 @@ bool TDBManager::RunAttempts(TGameDBSrv* p, const DBTransaction& task, bool sing
                 } catch (const std::exception& e) {
                     Logf(0, 0, "Rolling back a DB task failed: %s", e.what());
                     p->transaction.clear();
+                    if (lost(e)) return AttemptEnd::Lost;
                 }
             }
-            return true;
+            return AttemptEnd::Failed;
         } catch (const IBPP::SQLException& e) {
+            if (lost(e)) return AttemptEnd::Lost;
             failed = true;
             UndoAttempt(p);
             if (e.SqlCode() == -913) {
@@ -427,38 +745,276 @@ bool TDBManager::RunAttempts(TGameDBSrv* p, const DBTransaction& task, bool sing
                 std::printf("IBPP:SQLEXCEPTION %s\n", e.what());
                 continue;
             }
-            settled = true;
         } catch (const IBPP::Exception& e) {
             failed = true;
             UndoAttempt(p);
             Logf(0, 0, "Not an engine error : %s", e.what());
-            settled = true;
         } catch (const std::exception& e) {
+            if (lost(e)) return AttemptEnd::Lost;
             UndoAttempt(p);
-            if (singleTask)
-                Logf(0, 0, "Exception thrown executing DB Single task: %s (SQL is %s)!", e.what(),
-                     LastSqlStatement.Get().c_str());
-            else
-                Logf(0, 0, "Exception thrown executing DB task: %s (SQL is %s)!", e.what(),
-                     LastSqlStatement.Get().c_str());
-            return settled;
+            Logf(0, 0, "Exception thrown executing DB %s: %s (SQL is %s)!", singleTask ? "Single task" : "task",
+                 e.what(), LastSqlStatement.Get().c_str());
+            return AttemptEnd::Failed;
+        } catch (const char* text) {
+            UndoAttempt(p);
+            Logf(0, 0, "Exception thrown executing DB %s: %s (SQL is %s)!", singleTask ? "Single task" : "task", text,
+                 LastSqlStatement.Get().c_str());
+            return AttemptEnd::Failed;
         } catch (...) {
             UndoAttempt(p);
-            if (singleTask)
-                Logf(0, 0, "Unknown exception thrown executing DB Single task with SQL %s!",
-                     LastSqlStatement.Get().c_str());
-            else
-                Logf(0, 0, "Unknown exception thrown executing DB task with SQL %s!", LastSqlStatement.Get().c_str());
-            return settled;
+            Logf(0, 0, "Unknown exception thrown executing DB %s with SQL %s!", singleTask ? "Single task" : "task",
+                 LastSqlStatement.Get().c_str());
+            return AttemptEnd::Failed;
         }
         if (failed) {
             // A fresh transaction context for the next attempt, so it sees what the other side
             // committed; this attempt's own work was undone above.
             CommitRetainQuietly(p);
-            std::this_thread::sleep_for(std::chrono::milliseconds(PauseMs()));
+            MyUtils::SleepMs(PauseMs());
         }
     }
-    return settled;
+    return AttemptEnd::Failed;
+}
+
+// ------------------------------------------------------------------ connection life
+
+bool TDBManager::BeginSession(TGameDBSrv* p)
+{
+    Watch(p->database);
+    try {
+        attachmentId = p->database->AttachmentId();
+        if (marks->table.load() < 0 || !marks->oldOnesCleaned) {
+            bool there = false;
+            // One transaction for the check and the clean-up: on a slow link every round trip counts.
+            InOwnTransaction(p, [&](IBPP::Statement& st) {
+                there = QueryCount(st, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '" +
+                                           std::string(kMarkerTable) + "'") > 0;
+                if (there)
+                    st->ExecuteImmediate("DELETE FROM " + std::string(kMarkerTable) +
+                                         " WHERE MARKER_TIME < DATEADD(-" + std::to_string(kMarkerKeepDays) +
+                                         " DAY TO CURRENT_TIMESTAMP)");
+            });
+            if (!there) {
+                try {
+                    InOwnTransaction(p, [](IBPP::Statement& st) {
+                        st->ExecuteImmediate("CREATE TABLE " + std::string(kMarkerTable) +
+                                             " (RUN_ID BIGINT NOT NULL, SEQ BIGINT NOT NULL, "
+                                             "MARKER_TIME TIMESTAMP DEFAULT CURRENT_TIMESTAMP, "
+                                             "CONSTRAINT PK_DB_TASK_MARKERS PRIMARY KEY (RUN_ID, SEQ))");
+                    });
+                    Logf(LOG_INFO, 0, "Created table %s: lost commit answers can be found out", kMarkerTable);
+                    there = true;
+                } catch (const std::exception& e) {
+                    if (IBPP::IsConnectionLost(e)) throw;
+                    // Another station may have made it in the meantime.
+                    InOwnTransaction(p, [&](IBPP::Statement& st) {
+                        there = QueryCount(st, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '" +
+                                                   std::string(kMarkerTable) + "'") > 0;
+                    });
+                    if (!there)
+                        Logf(LOG_ERROR, 0, "Table %s missing and cannot be made (%s): a task whose commit answer is "
+                                           "lost stays not known",
+                             kMarkerTable, dblog::Printable(e.what()).c_str());
+                }
+            }
+            marks->table = there ? 1 : 0;
+            marks->oldOnesCleaned = true;
+        }
+    } catch (const std::exception& e) {
+        if (!IBPP::IsConnectionLost(e)) {
+            // Not a connection problem: the session goes on without what failed.
+            Logf(0, 0, "Starting a database session: %s", e.what());
+            if (marks->table.load() < 0) marks->table = 0;
+            return true;
+        }
+        lastLostReason = e.what();
+        return false;
+    }
+    return true;
+}
+
+void TDBManager::MarkLinkDown(TGameDBSrv* p, const std::string& reason)
+{
+    Watch(nullptr);
+    ForgetConnection(p);
+    batchOpen = false;
+    if (linkDown) return;
+    linkDown = true;
+    connected = false;
+    downSinceMs = MyUtils::SteadyMillis();
+    reconnectAttempts = 0;
+    reconnectPauseMs = reconnectMinMs.load();
+    {
+        std::lock_guard lock(statsLock);
+        ++stats.outages;
+    }
+    Logf(LOG_WARN, 0, "Database connection lost (%s); queued tasks wait until it is back",
+         dblog::Printable(reason).c_str());
+}
+
+bool TDBManager::Reconnect(TGameDBSrv* p)
+{
+    ++reconnectAttempts;
+    ForgetConnection(p);
+    p->connectTimeoutSec = static_cast<int>(connectTimeoutSec.load());
+    if (p->OpenDatabase("", "", "", "") != 0 || !BeginSession(p)) {
+        reconnectPauseMs = std::min(reconnectMaxMs.load(), std::max(1u, reconnectPauseMs) * 2);
+        return false;
+    }
+    linkDown = false;
+    connected = true;
+    const int64_t now = MyUtils::SteadyMillis();
+    {
+        std::lock_guard lock(statsLock);
+        ++stats.reconnects;
+        stats.lastBackAtMs = now;
+    }
+    Logf(LOG_INFO, 0, "Database connection back after %.1f s (%u attempts)",
+         static_cast<double>(now - downSinceMs) / 1000.0, reconnectAttempts);
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(queueLock);
+        handler = reconnectHandler;
+    }
+    if (handler) {
+        try {
+            handler();
+        } catch (const std::exception& e) {
+            Logf(0, 0, "Reconnect handler failed: %s", e.what());
+        }
+    }
+    return true;
+}
+
+TaskOutcome TDBManager::ResolveMarker(TGameDBSrv* p, int64_t seq, int64_t attachment)
+{
+    // The broken connection is ended by the server on request; once it is gone, its transaction
+    // has surely ended one way or the other, and a transaction started after that sees its marker
+    // exactly when it committed.
+    InOwnTransaction(p, [&](IBPP::Statement& st) {
+        st->ExecuteImmediate("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + std::to_string(attachment));
+    });
+    const int64_t deadline = MyUtils::SteadyMillis() + resolveWaitMs.load();
+    for (;;) {
+        int64_t still = 0;
+        InOwnTransaction(p, [&](IBPP::Statement& st) {
+            still = QueryCount(st, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " +
+                                       std::to_string(attachment));
+        });
+        if (still == 0) break;
+        if (MyUtils::SteadyMillis() >= deadline || (workThreadData && workThreadData->stop.load()))
+            return TaskOutcome::NotKnownYet;
+        MyUtils::SleepMs(50);
+    }
+    int64_t found = 0;
+    InOwnTransaction(p, [&](IBPP::Statement& st) {
+        found = QueryCount(st, "SELECT COUNT(*) FROM " + std::string(kMarkerTable) + " WHERE RUN_ID = " +
+                                   std::to_string(marks->runId) + " AND SEQ = " + std::to_string(seq));
+    });
+    return found > 0 ? TaskOutcome::Committed : TaskOutcome::Failed;
+}
+
+bool TDBManager::ResolvePending(TGameDBSrv* p)
+{
+    TaskOutcome outcome;
+    try {
+        outcome = ResolveMarker(p, pending->seq, pending->attachment);
+    } catch (const std::exception& e) {
+        if (IBPP::IsConnectionLost(e)) {
+            lastLostReason = e.what();
+            MarkLinkDown(p, lastLostReason);
+        } else {
+            Logf(0, 0, "Looking up the outcome of DB task %llu: %s",
+                 static_cast<unsigned long long>(pending->task->id), e.what());
+        }
+        return false;
+    }
+    if (outcome == TaskOutcome::NotKnownYet) {
+        if (!pending->waitLogged)
+            Logf(LOG_WARN, 0, "DB task %llu: waiting for the server to end the broken connection before its "
+                              "outcome is looked up",
+                 static_cast<unsigned long long>(pending->task->id));
+        pending->waitLogged = true;
+        return false;
+    }
+    {
+        std::lock_guard lock(statsLock);
+        ++(outcome == TaskOutcome::Committed ? stats.resolvedCommitted : stats.resolvedFailed);
+    }
+    Logf(LOG_WARN, 0, "DB task %llu: the answer to its commit was lost; it %s",
+         static_cast<unsigned long long>(pending->task->id),
+         outcome == TaskOutcome::Committed ? "was committed" : "was not committed");
+    std::unique_ptr<Pending> done = std::move(pending);
+    marks->settledSeq = done->seq;
+    FinishTask(done->task, outcome);
+    return true;
+}
+
+void TDBManager::CleanMarkers(TGameDBSrv* p, bool force)
+{
+    if (marks->table.load() != 1 || marks->settledSeq <= marks->cleanedSeq) return;
+    if (!force && marks->settledSeq - marks->cleanedSeq < kMarkerCleanupEvery) return;
+    const int64_t upTo = marks->settledSeq;
+    try {
+        InOwnTransaction(p, [&](IBPP::Statement& st) {
+            st->ExecuteImmediate("DELETE FROM " + std::string(kMarkerTable) + " WHERE RUN_ID = " +
+                                 std::to_string(marks->runId) + " AND SEQ <= " + std::to_string(upTo));
+        });
+        marks->cleanedSeq = upTo;
+    } catch (const std::exception& e) {
+        // They are deleted with the next ones; a lost connection shows with the next task.
+        Logf(0, 0, "Deleting settled task markers: %s", e.what());
+    }
+}
+
+// ------------------------------------------------------------------ request time-out
+
+void TDBManager::Watch(const IBPP::Database& db)
+{
+    {
+        std::lock_guard lock(watchLock);
+        watched = db;
+    }
+    watchSignal.notify_all();
+}
+
+void TDBManager::WatchdogThread()
+{
+    std::unique_lock lock(watchLock);
+    while (!watchStop) {
+        const unsigned limit = requestTimeoutMs.load();
+        if (!watched || limit == 0) {
+            watchSignal.wait_for(lock, std::chrono::milliseconds(1000));
+            continue;
+        }
+        const int64_t since = watched->BusySinceMs();
+        if (since != 0 && MyUtils::SteadyMillis() - since > static_cast<int64_t>(limit)) {
+            IBPP::Database cut = watched;
+            lock.unlock();
+            cut->Abort();
+            {
+                std::lock_guard s(statsLock);
+                ++stats.requestsCut;
+            }
+            Logf(LOG_WARN, 0, "Database request without answer for %u ms: connection cut", limit);
+            lock.lock();
+            // The DB thread notices the cut with the failed request and publishes the next connection.
+            if (watched == cut) watched.clear();
+            continue;
+        }
+        watchSignal.wait_for(lock, std::chrono::milliseconds(std::clamp(limit / 4, 10u, 1000u)));
+    }
+}
+
+void TDBManager::StopWatchdog()
+{
+    {
+        std::lock_guard lock(watchLock);
+        watchStop = true;
+        watched.clear();
+    }
+    watchSignal.notify_all();
+    if (watchdog.joinable()) watchdog.join();
 }
 
 // ------------------------------------------------------------------ single-task mode
@@ -470,13 +1026,32 @@ struct TDBManager::SingleTaskData {
     Semaphore connectedSignal;
     ThreadSafeProperty<bool> abandoned{false};
     std::shared_ptr<DBTransaction> task;
+    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+    TaskOutcome outcome = TaskOutcome::Failed;   // set by a joined thread
 };
+
+void TDBManager::SingleTaskLoop(WorkThreadData& data)
+{
+    std::unique_lock lock(queueLock);
+    while (!data.stop) {
+        queueSignal.wait(lock, [&] { return data.stop || !queue.empty(); });
+        if (data.stop) break;
+        std::shared_ptr<DBTransaction> task = queue.front();
+        task->taken = true;
+        lock.unlock();
+        RunSingleTask(task);
+        lock.lock();
+    }
+}
 
 void TDBManager::RunSingleTask(const std::shared_ptr<DBTransaction>& task)
 {
     {
         ScopedLock guard(singleTaskThreads.get());
-        if (singleTaskThreads->Value() >= maxLoadTries) return;
+        if (singleTaskThreads->Value() >= maxLoadTries) {
+            FinishTask(task, TaskOutcome::Failed);
+            return;
+        }
         ++singleTaskThreads->Value();
     }
     auto data = std::make_shared<SingleTaskData>();
@@ -490,12 +1065,14 @@ void TDBManager::RunSingleTask(const std::shared_ptr<DBTransaction>& task)
     if (data->connectedSignal.WaitFor(connectWaitMs.load())) {
         hold.reset();
         t.join();
+        FinishTask(task, data->outcome);
     } else {
         data->abandoned.Value() = true;
-        t.detach();
         hold.reset();
         // Set here rather than by the abandoned thread, which must not touch the manager again.
         connected = false;
+        AbandonedThreads::Get().Add(std::move(t), data->ended);
+        FinishTask(task, TaskOutcome::Failed);
     }
 }
 
@@ -509,17 +1086,48 @@ int TDBManager::SingleTaskThread(TDBManager* self, std::shared_ptr<SingleTaskDat
         // only a joined thread may touch the manager.
         bool skip = data->abandoned.Get() || (data->owner && data->owner->stop.load());
         if (!skip) {
-            bool settled = self->RunAttempts(p.get(), *data->task, true);
+            int64_t attachment = 0;
+            try {
+                attachment = p->database->AttachmentId();
+                if (self->marks->table.load() < 0) self->BeginSession(p.get());
+            } catch (const std::exception& e) {
+                Logf(0, 0, "Starting a database session: %s", e.what());
+            }
+            self->Watch(p->database);
+            int64_t markerSeq = 0;
+            const AttemptEnd end = self->RunAttempts(p.get(), *data->task, true, markerSeq);
             DropStatement(p.get());
-            if (!settled && p->transaction && p->transaction->Started()) {
+            if (end == AttemptEnd::Ran && p->transaction && p->transaction->Started()) {
                 try {
                     p->transaction->Commit();
+                    data->outcome = TaskOutcome::Committed;
                     result = 0;
                 } catch (const std::exception& e) {
                     Logf(0, 0, "IBPP:SQLEXCEPTION %s", e.what());
+                    data->outcome = TaskOutcome::Failed;
+                    if (IBPP::IsConnectionLost(e)) {
+                        data->outcome = TaskOutcome::NotKnownYet;
+                        // Found out on a connection of its own, as the task's one is broken.
+                        std::unique_ptr<TGameDBSrv> q(data->settings->factory());
+                        if (markerSeq != 0 && q && ConnectWith(q.get(), *data->settings) == 0) {
+                            try {
+                                data->outcome = self->ResolveMarker(q.get(), markerSeq, attachment);
+                            } catch (const std::exception& r) {
+                                Logf(0, 0, "Looking up the outcome of DB task %llu: %s",
+                                     static_cast<unsigned long long>(data->task->id), r.what());
+                            }
+                        }
+                        if (data->outcome == TaskOutcome::NotKnownYet)
+                            Logf(LOG_ERROR, 0, "DB task %llu: the answer to its commit was lost and could not be "
+                                               "found out",
+                                 static_cast<unsigned long long>(data->task->id));
+                    }
                 }
             }
+            p->statement.clear();
             p->transaction.clear();
+            p->Disconnect();
+            self->Watch(nullptr);
             self->provider.Set(nullptr);
             // The thread is about to end and its id may be given to another thread later.
             self->dbThreadId.Set(std::thread::id());
@@ -529,7 +1137,10 @@ int TDBManager::SingleTaskThread(TDBManager* self, std::shared_ptr<SingleTaskDat
         }
     }
     p.reset();
-    ScopedLock guard(data->counter.get());
-    --data->counter->Value();
+    {
+        ScopedLock guard(data->counter.get());
+        --data->counter->Value();
+    }
+    *data->ended = true;
     return result;
 }

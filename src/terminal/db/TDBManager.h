@@ -6,9 +6,28 @@
 // running on the DB thread that asks for more database work gets it run at once, in place, in its
 // own transaction.
 //
+// What a caller is told:
+//  - a task's result counts only once its transaction committed (TaskResult, db/TaskResult.h);
+//  - when the connection breaks before the commit, nothing of the task stays in the database and it
+//    runs again once the connection is back;
+//  - when the connection breaks while the commit is under way, the outcome is found out after the
+//    reconnection (a marker row written in the task's own transaction is looked up once the broken
+//    connection has surely ended) and only then reported; such a task never runs again;
+//  - a bounded wait that ends first says NotKnownYet for a task that may still commit, and Failed
+//    only for a task that never started (it is then taken out of the queue).
+//
+// A lost connection marks the link down (IsConnected() false), logs it once, and the DB thread
+// reconnects with a growing pause; queued tasks wait for it, their callers within their own bounds.
+// A request the server leaves unanswered for requestTimeoutMs cuts the connection (the client
+// library has no request time-out of its own), and connects give up after connectTimeoutSec.
+//
 // Single-task mode (ownConnection false before Load): the DB thread holds no connection; each task
 // runs on a short-lived "DB Single task" thread with a fresh connection, and the DB thread waits
-// for that connection at most connectWaitMs.
+// for that connection at most connectWaitMs. A thread given up that way ends by itself within the
+// connect time-out; the process joins it before it exits.
+//
+// Threads: callers on any thread; the DB thread; single-task threads; the "DB watchdog" thread
+// that cuts unanswered requests. Main and draw thread callers always pass a bound.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -22,6 +41,7 @@
 
 #include "db/RollbackTransaction.h"
 #include "db/TGameDBSrv.h"
+#include "db/TaskResult.h"
 #include "fwk/app/TAppModule.h"
 #include "fwk/base/Semaphore.h"
 #include "fwk/base/ThreadSafeProperty.h"
@@ -30,6 +50,9 @@ class TDBManager : public wsfwk_sdl2::TAppModule {
 public:
     using Task = std::function<void(TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&)>;
     using ProviderFactory = std::function<TGameDBSrv*()>;
+    // Told a task's final outcome once, on the thread that ran it (on the caller's thread for a task
+    // taken out of the queue before it started).
+    using SettleHook = std::function<void(TaskOutcome)>;
 
     using Semaphore = MyUtils::Semaphore;
 
@@ -41,6 +64,11 @@ public:
         bool inTransaction = false;
         bool readCommitted = false;
         bool taken = false;   // the DB thread has started it (under queueLock)
+        // Someone learns the outcome: the task writes a marker row in its transaction, so a lost
+        // answer to its commit can be found out.
+        bool tracked = false;
+        SettleHook settle;
+        unsigned lostRuns = 0;   // runs cut short by a lost connection before the commit (DB thread)
     };
 
     // Start-up record of one DB thread (one per start attempt of Load). Shared with the thread, so
@@ -49,10 +77,24 @@ public:
     struct WorkThreadData {
         std::atomic<bool> stop{false};
         Semaphore start;
-        Semaphore loaded;
+        Semaphore answered;          // the connect has succeeded or failed
+        bool connectedOk = false;    // written before answered is posted
+        std::string failure;         // why it failed
+        std::atomic<bool> ended{false};
         ProviderFactory factory;
         std::string server, databaseName, user, password;
+        unsigned connectTimeoutSec = 0;
         bool ownConnection = true;
+    };
+
+    // Figures of the connection's life, for tests and benchmarks.
+    struct LinkStats {
+        uint64_t outages = 0;            // times the link went down
+        uint64_t reconnects = 0;         // times it came back
+        uint64_t resolvedCommitted = 0;  // lost commit answers found to have committed
+        uint64_t resolvedFailed = 0;     // ... found not to have committed
+        uint64_t requestsCut = 0;        // requests cut after requestTimeoutMs
+        int64_t lastBackAtMs = 0;        // steady-clock time the link last came back
     };
 
     TDBManager();
@@ -72,16 +114,25 @@ public:
     // waitMs 0 waits without limit. A time-out removes the task when it has not started yet.
     int WaitForTask(uint64_t id, unsigned waitMs);
     void ExecuteAndWait(Task task, unsigned waitMs, bool batch, bool inTransaction, bool readCommitted);
+    // Takes a task that has not started yet out of the queue; it never runs and counts as failed.
+    // False when it is running, finished or unknown.
+    bool Withdraw(uint64_t id);
     bool IsTaskFinished(uint64_t id);
     bool IsConnected() const { return connected.load(); }
     bool IsDBThread() const;
     // Own-connection mode: hands the current settings to the provider for its next (re)open.
     void UpdateConnectionChanges();
+    // Called on the DB thread each time the connection is back after a loss, before the queued tasks
+    // go on (database events posted during the outage were lost: the handler catches up).
+    void SetReconnectHandler(std::function<void()> handler);
+    LinkStats GetLinkStats() const;
 
-    // Runs a task that returns a value and waits for it (waitMs 0: no limit). Any failure, a
-    // time-out or a missing provider give def; a result that arrives after the caller stopped
-    // waiting is dropped. Called on the DB thread, the task runs at once in the running task's
-    // transaction and its exceptions go to the calling task.
+    // Runs a task that returns a value and waits for it (waitMs 0: no limit). It gives the task's
+    // result once its transaction committed, and def for everything else: a failure, a time-out
+    // (whether or not the task may still commit: callers that must tell these apart use
+    // ExecuteChecked) or a provider of another type ("Provider is not of this type!"). Called on the
+    // DB thread, the task runs at once in the running task's transaction and its exceptions go to
+    // the calling task.
     template <class P, class R, class F>
     R ExecuteSync(F&& task, const R& def, unsigned waitMs = 0, bool batch = false, bool inTransaction = true,
                   bool readCommitted = false);
@@ -89,35 +140,98 @@ public:
     template <class P = TGameDBSrv, class F>
     void ExecuteSync(F&& task, bool batch = false, bool inTransaction = true, bool readCommitted = false);
     // Queues the task and returns its id; done (may be empty) runs on the thread that ran the task,
-    // after an attempt that returned normally. Never waits, also on the DB thread.
+    // once its transaction committed. Never waits, also on the DB thread.
     template <class P = TGameDBSrv, class F>
     uint64_t ExecuteAsync(F&& task, std::function<void()> done = {}, bool batch = true, bool inTransaction = true,
                           bool readCommitted = false);
+    // Queues the task and returns at once; the result tells its outcome and value when known.
+    template <class P, class R, class F>
+    TaskResult<R> Submit(F&& task, const R& def, bool batch = false, bool inTransaction = true,
+                         bool readCommitted = false);
+    // The same; then (may be empty) is told the outcome and the result (the default unless
+    // committed) once they are final, on the thread that ran the task (on the caller's thread for a
+    // task taken out of the queue before it started, and at once for a task run in place).
+    template <class P, class R, class F>
+    TaskResult<R> Submit(F&& task, const R& def, std::function<void(TaskOutcome, const R&)> then, bool batch = false,
+                         bool inTransaction = true, bool readCommitted = false);
+    // Submit, then wait at most waitMs (0: no limit) for the outcome. A task that has not started
+    // when the wait ends is taken out of the queue (Failed); one that may still commit stays
+    // NotKnownYet, and the result can be asked again later. On the DB thread it runs in place and
+    // counts as committed with the running task (whose own outcome decides).
+    template <class P, class R, class F>
+    TaskResult<R> ExecuteChecked(F&& task, const R& def, unsigned waitMs, bool batch = false, bool inTransaction = true,
+                                 bool readCommitted = false);
 
     // Settings the owner sets directly (see the class comment).
     std::atomic<bool> ownConnection{true};
     std::atomic<unsigned> connectWaitMs{500};
     std::string server, databaseName, user, password;   // user and password scrambled
     unsigned maxLoadTries = 10;
+    // Seconds a connect may take (the client library's connect time-out). Load waits per try until
+    // the connect has succeeded or failed, at most this plus a second (and never less than
+    // connectWaitMs): a connect on a slow link is four round trips.
+    std::atomic<unsigned> connectTimeoutSec{5};
+    // A request the server leaves unanswered this long cuts the connection (0: never).
+    std::atomic<unsigned> requestTimeoutMs{20000};
+    // Pause before the first reconnect attempt after a loss; it doubles up to the maximum.
+    std::atomic<unsigned> reconnectMinMs{200};
+    std::atomic<unsigned> reconnectMaxMs{5000};
+    // How long Stop waits for the queued tasks (the link may be down) before it gives up on them.
+    std::atomic<unsigned> stopWaitMs{10000};
+    // How long the server may take to end a broken connection before a lost commit answer is
+    // looked up (the DB thread tries again after a pause when it takes longer).
+    std::atomic<unsigned> resolveWaitMs{10000};
 
-    // Pause after a lock conflict or lost connection before the next attempt, in milliseconds
-    // (default 100 to 499, random). Tests shorten it.
+    // The bound the station's own callers wait for a task they need an answer from (parameter
+    // loads, registration, status updates): the main and draw threads never wait without one.
+    std::atomic<unsigned> callerWaitMs{5000};
+
+    // Pause after a lock conflict before the next attempt, in milliseconds (default 100 to 499,
+    // random). Tests shorten it.
     std::function<unsigned()> retryPause;
 
 private:
     struct SingleTaskData;
+    struct Pending;
+    struct Marks;
+    // How a run of a task on the DB thread ended.
+    enum class RunEnd { Settled, Rerun, Resolve };
+    enum class AttemptEnd { Ran, Failed, Lost };
+
+    template <class P>
+    static P* Typed(TGameDBSrv* p);
+    uint64_t EnqueueEntry(std::shared_ptr<DBTransaction> entry);
 
     void WorkThread(std::shared_ptr<WorkThreadData> data);
-    void RunOwnConnection(const std::shared_ptr<DBTransaction>& task, std::unique_lock<std::mutex>& queueGuard);
+    void OwnConnectionLoop(TGameDBSrv* p, WorkThreadData& data);
+    void SingleTaskLoop(WorkThreadData& data);
+    RunEnd RunOwnConnection(const std::shared_ptr<DBTransaction>& task, std::unique_lock<std::mutex>& queueGuard,
+                            TaskOutcome& outcome, int64_t& markerSeq);
     void RunSingleTask(const std::shared_ptr<DBTransaction>& task);
     static int SingleTaskThread(TDBManager* self, std::shared_ptr<SingleTaskData> data);
-    // Runs the attempts of a task on a provider; true when the error handling settled the
-    // transaction (then it is not committed by the caller).
-    bool RunAttempts(TGameDBSrv* p, const DBTransaction& task, bool singleTask);
-    void FinishTask(const std::shared_ptr<DBTransaction>& task);
+    // Runs the attempts of a task on a provider (markers written for tracked tasks).
+    AttemptEnd RunAttempts(TGameDBSrv* p, const DBTransaction& task, bool singleTask, int64_t& markerSeq);
+    void FinishTask(const std::shared_ptr<DBTransaction>& task, TaskOutcome outcome);
+    static void Settle(const std::shared_ptr<DBTransaction>& task, TaskOutcome outcome);
+
+    // Connection life on the DB thread.
+    bool BeginSession(TGameDBSrv* p);
+    void MarkLinkDown(TGameDBSrv* p, const std::string& reason);
+    bool Reconnect(TGameDBSrv* p);
+    // Finds out the outcome of the pending task; false when it cannot be known yet.
+    bool ResolvePending(TGameDBSrv* p);
+    void CleanMarkers(TGameDBSrv* p, bool force);
+    TaskOutcome ResolveMarker(TGameDBSrv* p, int64_t seq, int64_t attachment);
+
+    // Request time-out.
+    void Watch(const IBPP::Database& db);
+    void WatchdogThread();
+    void StopWatchdog();
+
     static int ConnectWith(TGameDBSrv* provider, const WorkThreadData& settings);
     std::shared_ptr<WorkThreadData> SnapshotSettings();
     unsigned PauseMs() const;
+    unsigned LoadWaitMs() const;
 
     std::shared_ptr<WorkThreadData> workThreadData;
     ThreadSafeProperty<TGameDBSrv*> provider{nullptr};
@@ -140,20 +254,83 @@ private:
 
     bool batchOpen = false;   // DB thread only
     uint64_t batchEnd = 0;    // DB thread only
+
+    // Connection life (DB thread only, except where said).
+    bool linkDown = false;
+    int64_t downSinceMs = 0;
+    unsigned reconnectAttempts = 0;
+    unsigned reconnectPauseMs = 0;
+    int64_t attachmentId = 0;             // the server's id of the current connection
+    std::unique_ptr<Pending> pending;     // a task whose commit answer was lost
+    std::unique_ptr<Marks> marks;         // outcome markers (shared with single-task threads)
+    std::string lastLostReason;
+    mutable std::mutex statsLock;
+    LinkStats stats;
+    std::function<void()> reconnectHandler;
+
+    // Request time-out.
+    std::mutex watchLock;
+    std::condition_variable watchSignal;
+    IBPP::Database watched;   // the connection whose requests are timed (under watchLock)
+    bool watchStop = false;
+    std::thread watchdog;
 };
 
-namespace dbtask_detail {
-// Shared between a waiting caller and its queued task: the task writes its result only while the
-// caller still waits.
-template <class R>
-struct ResultBox {
-    std::mutex mutex;
-    bool open = true;
-    bool set = false;
-    R value;
-    explicit ResultBox(const R& def) : value(def) {}
-};
-} // namespace dbtask_detail
+template <class P>
+P* TDBManager::Typed(TGameDBSrv* p)
+{
+    P* typed = dynamic_cast<P*>(p);
+    if (!typed) throw "Provider is not of this type!";
+    return typed;
+}
+
+template <class P, class R, class F>
+TaskResult<R> TDBManager::Submit(F&& task, const R& def, bool batch, bool inTransaction, bool readCommitted)
+{
+    return Submit<P, R>(std::forward<F>(task), def, {}, batch, inTransaction, readCommitted);
+}
+
+template <class P, class R, class F>
+TaskResult<R> TDBManager::Submit(F&& task, const R& def, std::function<void(TaskOutcome, const R&)> then, bool batch,
+                                 bool inTransaction, bool readCommitted)
+{
+    auto state = std::make_shared<dbtask_detail::TaskState<R>>(def);
+    if (IsDBThread()) {
+        ExecuteAndWait(
+            [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>& st, IBPP::Ptr<IBPP::ITransaction>& tr) {
+                state->Stage(task(Typed<P>(p), st, tr));
+            },
+            0, batch, inTransaction, readCommitted);
+        state->Settle(TaskOutcome::Committed);
+        TaskResult<R> result(state);
+        if (then) then(TaskOutcome::Committed, result.Value());
+        return result;
+    }
+    auto entry = std::make_shared<DBTransaction>();
+    entry->task = [state, fn = std::forward<F>(task)](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>& st,
+                                                        IBPP::Ptr<IBPP::ITransaction>& tr) mutable {
+        state->Stage(fn(Typed<P>(p), st, tr));
+    };
+    entry->settle = [state, then = std::move(then)](TaskOutcome o) {
+        state->Settle(o);
+        if (then) then(o, TaskResult<R>(state).Value());
+    };
+    entry->tracked = true;
+    entry->batch = batch;
+    entry->inTransaction = inTransaction;
+    entry->readCommitted = readCommitted;
+    state->id = EnqueueEntry(std::move(entry));
+    return TaskResult<R>(state);
+}
+
+template <class P, class R, class F>
+TaskResult<R> TDBManager::ExecuteChecked(F&& task, const R& def, unsigned waitMs, bool batch, bool inTransaction,
+                                         bool readCommitted)
+{
+    TaskResult<R> result = Submit<P, R>(std::forward<F>(task), def, batch, inTransaction, readCommitted);
+    if (result.Id() != 0) WaitForTask(result.Id(), waitMs);
+    return result;
+}
 
 template <class P, class R, class F>
 R TDBManager::ExecuteSync(F&& task, const R& def, unsigned waitMs, bool batch, bool inTransaction, bool readCommitted)
@@ -162,30 +339,13 @@ R TDBManager::ExecuteSync(F&& task, const R& def, unsigned waitMs, bool batch, b
         R result = def;
         ExecuteAndWait(
             [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>& st, IBPP::Ptr<IBPP::ITransaction>& tr) {
-                P* typed = static_cast<P*>(p);
-                if (!typed) throw "Provider is not of this type!";
-                result = task(typed, st, tr);
+                result = task(Typed<P>(p), st, tr);
             },
             waitMs, batch, inTransaction, readCommitted);
         return result;
     }
-    auto box = std::make_shared<dbtask_detail::ResultBox<R>>(def);
-    Task wrapper = [box, fn = std::forward<F>(task)](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>& st,
-                                                       IBPP::Ptr<IBPP::ITransaction>& tr) mutable {
-        P* typed = static_cast<P*>(p);
-        if (!typed) throw "Provider is not of this type!";
-        R value = fn(typed, st, tr);
-        std::lock_guard lock(box->mutex);
-        if (box->open) {
-            box->value = std::move(value);
-            box->set = true;
-        }
-    };
-    uint64_t id = Enqueue(std::move(wrapper), batch, inTransaction, readCommitted);
-    int finished = WaitForTask(id, waitMs);
-    std::lock_guard lock(box->mutex);
-    box->open = false;
-    return (finished == 1 && box->set) ? box->value : def;
+    TaskResult<R> r = ExecuteChecked<P, R>(std::forward<F>(task), def, waitMs, batch, inTransaction, readCommitted);
+    return r.Committed() ? r.Value() : def;
 }
 
 template <class P, class F>
@@ -193,11 +353,7 @@ void TDBManager::ExecuteSync(F&& task, bool batch, bool inTransaction, bool read
 {
     ExecuteAndWait(
         [fn = std::forward<F>(task)](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>& st,
-                                     IBPP::Ptr<IBPP::ITransaction>& tr) mutable {
-            P* typed = static_cast<P*>(p);
-            if (!typed) throw "Provider is not of this type!";
-            fn(typed, st, tr);
-        },
+                                     IBPP::Ptr<IBPP::ITransaction>& tr) mutable { fn(Typed<P>(p), st, tr); },
         0, batch, inTransaction, readCommitted);
 }
 
@@ -205,13 +361,17 @@ template <class P, class F>
 uint64_t TDBManager::ExecuteAsync(F&& task, std::function<void()> done, bool batch, bool inTransaction,
                                   bool readCommitted)
 {
-    return Enqueue(
-        [fn = std::forward<F>(task), done = std::move(done)](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>& st,
-                                                             IBPP::Ptr<IBPP::ITransaction>& tr) mutable {
-            P* typed = static_cast<P*>(p);
-            if (!typed) throw "Provider is not of this type!";
-            fn(typed, st, tr);
-            if (done) done();
-        },
-        batch, inTransaction, readCommitted);
+    auto entry = std::make_shared<DBTransaction>();
+    entry->task = [fn = std::forward<F>(task)](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>& st,
+                                               IBPP::Ptr<IBPP::ITransaction>& tr) mutable {
+        fn(Typed<P>(p), st, tr);
+    };
+    entry->settle = [done = std::move(done)](TaskOutcome o) {
+        if (o == TaskOutcome::Committed && done) done();
+    };
+    entry->tracked = true;
+    entry->batch = batch;
+    entry->inTransaction = inTransaction;
+    entry->readCommitted = readCommitted;
+    return EnqueueEntry(std::move(entry));
 }

@@ -1,8 +1,10 @@
 #include "db/TGameDBSrv.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "db/LogText.h"
 #include "fwk/credentials/CredentialDescrambler.h"
 #include "fwk/base/TLogManager.h"
 
@@ -70,16 +72,22 @@ int TGameDBSrv::OpenDatabase(const std::string& serverName, const std::string& n
         // The plain credentials live only for the duration of this call.
         database = IBPP::DatabaseFactory(server, databaseName, MyUtils::UnscrambleCredential(user, false),
                                          MyUtils::UnscrambleCredential(password, false), "", "UTF8");
+        database->SetConnectTimeout(connectTimeoutSec);
         database->Connect();
         events = IBPP::EventsFactory(database);
+        for (const std::string& name : mEventNames) events->Add(name, this);
+        lastError.clear();
         return 0;
     } catch (const IBPP::SQLException& e) {
+        lastError = e.what();
         std::printf("IBPP:SQLEXCEPTION %s\n", e.what());
         return -2;
     } catch (const IBPP::Exception& e) {
+        lastError = e.what();
         std::printf("%s\nNot an engine error\n", e.what());
         return -3;
     } catch (...) {
+        lastError = "unknown failure";
         std::printf("Unknown exception while connecting to %s\n", serverName.c_str());
         return -4;
     }
@@ -106,7 +114,7 @@ bool TGameDBSrv::IsDatabaseConnected() const
 void TGameDBSrv::SetForcedWrites(bool on)
 {
     IBPP::Service svc = IBPP::ServiceFactory(server, MyUtils::UnscrambleCredential(user, false),
-                                             MyUtils::UnscrambleCredential(password, false));
+                                             MyUtils::UnscrambleCredential(password, false), connectTimeoutSec);
     svc->Connect();
     svc->SetSyncWrite(databaseName, on);
     svc->Disconnect();
@@ -136,16 +144,19 @@ bool TGameDBSrv::AddEvent(const std::string& name)
     for (const auto& n : names)
         if (n == name) return false;
     events->Add(name, this);
+    if (std::find(mEventNames.begin(), mEventNames.end(), name) == mEventNames.end()) mEventNames.push_back(name);
     return true;
 }
 
 void TGameDBSrv::DropEvent(const std::string& name)
 {
+    mEventNames.erase(std::remove(mEventNames.begin(), mEventNames.end(), name), mEventNames.end());
     if (events) events->Drop(name);
 }
 
 void TGameDBSrv::ClearEvents()
 {
+    mEventNames.clear();
     if (events) events->Clear();
 }
 
@@ -157,5 +168,6 @@ void TGameDBSrv::DispatchEvents()
 void TGameDBSrv::LogServiceFailure(const char* what) const
 {
     // Level 0: the DB thread's own errors never go into the database log.
-    Logf(0, 0, "SQL failed: %s (SQL is %s)", what, LastSqlStatement.Get().c_str());
+    Logf(0, 0, "SQL failed: %s (SQL is %s)", dblog::Printable(what).c_str(),
+         dblog::Printable(LastSqlStatement.Get()).c_str());
 }

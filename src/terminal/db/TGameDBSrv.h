@@ -58,8 +58,9 @@ public:
     template <class... A>
     int RunBound(const std::string& sql, const A&... args);
 
-    // Events: names registered on the current connection; Dispatch delivers the posts that arrived
-    // since the last call to eventCallback, on the calling thread.
+    // Events: names registered on the connection (and registered again on every later connection of
+    // this provider, so a reconnect keeps them); Dispatch delivers the posts that arrived since the
+    // last call to eventCallback, on the calling thread.
     void ibppEventHandler(IBPP::IEvents* events, const std::string& name, int count) override;
     bool AddEvent(const std::string& name);
     void DropEvent(const std::string& name);
@@ -67,7 +68,8 @@ public:
     void DispatchEvents();
 
     // Runs fn(statement, transaction) on this provider's statement (a fresh one when fresh is set)
-    // and gives its result, or def on any failure. RollbackTransaction passes through.
+    // and gives its result, or def on any failure. RollbackTransaction and a lost connection pass
+    // through (the task cannot go on without its connection, and the DB thread must learn of it).
     template <class R, class F>
     R Execute(F&& fn, const R& def, bool fresh = false);
     // The first column of the first row the query gives, with every argument bound by position;
@@ -85,6 +87,11 @@ public:
     std::string user;        // scrambled form
     std::string password;    // scrambled form
     std::string databaseName;
+    // Seconds a connect may take before it fails (the client library's connect time-out; 0: the
+    // library's own, unbounded against a server that accepts and never answers).
+    int connectTimeoutSec = 5;
+    // Why the last OpenDatabase failed (empty after a success).
+    std::string lastError;
 
     // SQL services of the station follow, in blocks per service group (definitions in their own
     // source files of this folder).
@@ -93,12 +100,17 @@ public:
     // (Parameter, DBCommand and ILangStore are complete in fwk/Parameter.h, db/DBCommand.h and
     // db/ILangStore.h; only callers need those headers.)
 
-    // The answer of a parameter write. `stored` is false for the empty answer of a failed write.
+    // The answer of a parameter write. `stored` is false for the empty answer of a failed write;
+    // refusal then says why, and refusedForGood is set when the same value would be refused again
+    // (a name over 40 characters, a value too long for its column or with characters it cannot
+    // hold), so it must not be retried.
     struct SetParamResult {
         std::string value;
         int64_t restrictions = 0;
         std::string limits;
         bool stored = false;
+        std::string refusal;
+        bool refusedForGood = false;
     };
     // Restriction bits (masked with 0x407) and value-limits text of a parameter key.
     struct RestrictionsAndLimits {
@@ -263,6 +275,7 @@ public:
 
 private:
     void LogServiceFailure(const char* what) const;
+    std::vector<std::string> mEventNames;   // registered names, in order
     // Runs fn on the current statement (made when missing): 1 when it returned, 0 when it threw
     // (logged).
     template <class F>
@@ -277,6 +290,7 @@ int TGameDBSrv::RunLogged(F&& fn)
         fn();
         return 1;
     } catch (const std::exception& e) {
+        if (IBPP::IsConnectionLost(e)) throw;
         LogServiceFailure(e.what());
     } catch (...) {
         LogServiceFailure("unknown exception");
@@ -303,6 +317,7 @@ R TGameDBSrv::Execute(F&& fn, const R& def, bool fresh)
     } catch (const RollbackTransaction& e) {
         throw RollbackTransaction(e.what());
     } catch (const std::exception& e) {
+        if (IBPP::IsConnectionLost(e)) throw;
         LogServiceFailure(e.what());
     } catch (...) {
         LogServiceFailure("unknown exception");

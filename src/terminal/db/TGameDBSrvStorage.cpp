@@ -3,6 +3,8 @@
 #include "db/TGameDBSrv.h"
 
 #include "db/LogRows.h"
+#include "db/LogText.h"
+#include "fwk/base/TLogManager.h"
 #include "db/SqlBind.h"
 #include "fwk/app/TApplication.h"
 #include "db/DBCommand.h"
@@ -59,11 +61,20 @@ Parameter AnswerFromRow(IBPP::IStatement& st, int first, const std::string& clie
     return answer;
 }
 
+// A name the parameter tables cannot hold never reaches the database; the refusal is logged.
+bool NameTooLong(const std::string& name, const char* service)
+{
+    if (name.size() <= kMaxParamName) return false;
+    Logf(LOG_WARN, 0, "%s refused: parameter name of %zu characters (at most %zu): %s", service, name.size(),
+         kMaxParamName, dblog::Printable(name).c_str());
+    return true;
+}
+
 } // namespace
 
 Parameter TGameDBSrv::_GetParamForIP(const std::string& client, const std::string& name, int64_t flags)
 {
-    if (name.size() > kMaxParamName) return Parameter();
+    if (NameTooLong(name, "GET_PARAM")) return Parameter();
     return Execute<Parameter>(
         [&](IBPP::Ptr<IBPP::IStatement>& st, IBPP::Ptr<IBPP::ITransaction>&) -> Parameter {
             bool ran = sqlbind::TryRun(st,
@@ -109,20 +120,39 @@ TGameDBSrv::SetParamResult TGameDBSrv::_SetParam(const std::string& client, cons
                                      const std::string& value, const std::string& caption,
                                      const std::string& description, int64_t flags, bool logChange)
 {
-    if (name.size() > kMaxParamName) return SetParamResult();
+    if (NameTooLong(name, "SET_PARAM")) {
+        SetParamResult refused;
+        refused.refusal = "name longer than " + std::to_string(kMaxParamName) + " characters";
+        refused.refusedForGood = true;
+        return refused;
+    }
     const std::string changedBy = logChange ? changer : std::string("NOCHANGELOG");
     return Execute<SetParamResult>(
         [&](IBPP::Ptr<IBPP::IStatement>& st, IBPP::Ptr<IBPP::ITransaction>&) -> SetParamResult {
             SetParamResult r;
-            sqlbind::Run(st, "SELECT * FROM SET_PARAM(?,?,?,?,?,?,NULL,?)", client, changedBy, name,
-                         sqlbind::TextOrNull{caption}, sqlbind::TextOrNull{description}, flags, value);
-            r.value = value;
-            if (st->Fetch() && st->Columns() > 1) {
-                std::string stored;
-                st->Get(2, stored);
-                r.value = stored;
-                st->Get(3, r.restrictions);
-                if (st->Columns() > 3) st->Get(4, r.limits);
+            try {
+                sqlbind::Run(st, "SELECT * FROM SET_PARAM(?,?,?,?,?,?,NULL,?)", client, changedBy, name,
+                             sqlbind::TextOrNull{caption}, sqlbind::TextOrNull{description}, flags, value);
+                r.value = value;
+                // The procedure runs as its row is fetched: a refusal shows here.
+                if (st->Fetch() && st->Columns() > 1) {
+                    std::string stored;
+                    st->Get(2, stored);
+                    r.value = stored;
+                    st->Get(3, r.restrictions);
+                    if (st->Columns() > 3) st->Get(4, r.limits);
+                }
+            } catch (const IBPP::SQLException& e) {
+                if (IBPP::IsConnectionLost(e)) throw;
+                // The caller reports a refusal for good once; a passing one (a lock conflict) is
+                // tried again and only goes to the file.
+                SetParamResult refused;
+                refused.refusal = e.what();
+                refused.refusedForGood = IBPP::IsValueRefused(e);
+                if (!refused.refusedForGood)
+                    Logf(0, 0, "SET_PARAM did not store parameter %s for %s: %s", dblog::Printable(name).c_str(),
+                         dblog::Printable(client).c_str(), e.what());
+                return refused;
             }
             r.restrictions &= kRestrictionMask;
             r.stored = true;
@@ -185,7 +215,9 @@ int TGameDBSrv::DeleteParamsLike(const std::string& pattern)
 
 int TGameDBSrv::WriteLog(const std::string& client, int64_t code, int64_t level, const std::string& text)
 {
-    const std::vector<std::string> rows = dblog::SplitLogRows(text);
+    // The database refuses malformed UTF-8; a line is stored with its bad bytes replaced rather
+    // than lost.
+    const std::vector<std::string> rows = dblog::SplitLogRows(dblog::ValidUtf8(text));
     // Last row first: a listing newest first meets the rows of a line in their own order.
     for (size_t r = rows.size(); r-- > 0;)
         sqlbind::Run(statement, "EXECUTE PROCEDURE WRITE_LOG(?,?,?,?)", client, code, level, rows[r]);

@@ -31,7 +31,7 @@ int32_t TLangMessages::LoadLangDescriptions()
         [this](TGameDBSrv* provider, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
             provider->LoadLanguages(this);
         },
-        0, false, true, false);
+        mpDBManager->callerWaitMs.load(), false, true, false);
     std::lock_guard<std::recursive_mutex> lock(mLanguagesMutex);
     if (mLanguages.empty()) AddLanguage(TLangDescriptor::kEnglish, "English");
     return 0;
@@ -55,7 +55,7 @@ int32_t TLangMessages::LoadLangMessages()
             [this, id](TGameDBSrv* provider, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
                 provider->LoadLangMessages(id, this);
             },
-            0, false, true, false);
+            mpDBManager->callerWaitMs.load(), false, true, false);
         if (TLangDescriptor* d = GetDescriptor(id)) d->SetMessage(kCurrencyMessage, 0, currency);
     }
     return 0;

@@ -4,6 +4,8 @@
 #include "DbAppFixture.h"
 #include "db/TDBApplication.h"
 #include "support/fwk/FakePlatform.h"
+#include "support/fwk/TempDir.h"
+#include "support/db/TcpForwarder.h"
 #include "fwk/platform/CommandRunner.h"
 #include "fwk/app/TAppGuiModuleBase.h"
 #include "fwk/core/TAppParam.h"
@@ -13,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -99,7 +102,17 @@ protected:
     {
         stationtest::PointAtTestDatabase(*manager);
         manager->connectWaitMs = 2000;
+        if (server.empty()) return;
+        // Through a forwarder of the test's own, with short pauses so an outage shows quickly.
+        manager->server = server;
+        manager->connectTimeoutSec = 1;
+        manager->reconnectMinMs = 20;
+        manager->reconnectMaxMs = 200;
+        manager->callerWaitMs = 500;
     }
+
+public:
+    std::string server;
 };
 
 class DBApplicationTest : public ::testing::Test {
@@ -295,33 +308,77 @@ TEST_F(DBApplicationTest, StoreModesChooseTheChangerAndWhetherToWait)
     Close(app);
 }
 
-TEST_F(DBApplicationTest, FailedStoreKeepsTheParameterAndIsRetriedAtTheNextBatch)
+struct FailedStoreCase {
+    const char* name;
+    bool refusedForGood;   // the value itself is refused, else the row is locked by another program
+};
+
+void PrintTo(const FailedStoreCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedStore : public DBApplicationTest, public ::testing::WithParamInterface<FailedStoreCase> {};
+
+// A store that fails keeps the parameter as it is in memory and unmarked as stored. A passing
+// failure is retried until it is stored; a value refused for good is reported once with the
+// parameter's name and never sent again.
+TEST_P(FailedStore, KeepsTheParameterAndIsRetriedOnlyWhenItCanSucceed)
 {
+    const FailedStoreCase& c = GetParam();
+    stationtest::TempDir logDir("dbapp-failed-store");
     StationApp app;
-    app.mac = "e2e-fail";
+    app.mac = std::string("e2e-fail-") + c.name;
+    app.logPath = logDir / "station.log";
     ASSERT_EQ(app.Init(), 0);
-    TAppParam* p = app.GetOrSet("SF_VALUE", "ok", "", "", 143, false);
+    const std::string name = std::string("SF_") + c.name;
+    TAppParam* p = app.GetOrSet(name, "ok", "", "", 143, false);
     app.TParamMan::Poll();
     app.Flush();
+    IBPP::Database holder;
+    IBPP::Transaction held;
+    if (!c.refusedForGood) {
+        holder = stationtest::TestDatabase::Get().Connect();
+        held = IBPP::TransactionFactory(holder);
+        held->Start();
+        auto st = IBPP::StatementFactory(holder, held);
+        st->Prepare("UPDATE CONFIGURATION SET ATTR_STRING_VALUE = ATTR_STRING_VALUE WHERE CLIENT_IP = ? AND ATTR_NAME = ?");
+        st->Set(1, app.GetAppId());
+        st->Set(2, name);
+        st->Execute();
+    }
     p->SetRestrictions(4);
-    const std::string tooLong(5000, 'x');   // more than the column holds: SET_PARAM fails
-    p->SetValue(tooLong);
+    const std::string value = c.refusedForGood ? std::string(5000, 'x') : "wanted";   // 5000: more than the column holds
+    p->SetValue(value);
     p->Save(5);
-    EXPECT_EQ(p->GetValue(), tooLong);
+    EXPECT_EQ(p->GetValue(), value);
     EXPECT_EQ(p->GetRestrictions(), 4);
-    EXPECT_EQ(app.GetFailedStoreCount(), 1u);
+    EXPECT_EQ(app.GetFailedStoreCount(), c.refusedForGood ? 0u : 1u);
+    LogPoll();
+    EXPECT_EQ(app.LogHas("Parameter " + name + " of " + app.GetAppId() + " not stored: SET_PARAM refused its value"),
+              c.refusedForGood);
 
     app.RetryFailedStores();
     EXPECT_TRUE(p->IsStoredValueChanged()) << "not marked stored";
-    p->SetValue("fixed");
+    if (c.refusedForGood) {
+        app.TParamMan::Poll();
+        app.Flush();
+        EXPECT_EQ(app.GetFailedStoreCount(), 0u) << "never sent again";
+        p->SetValue("fixed");
+        p->Save(0);
+    } else {
+        held->Rollback();
+    }
     app.TParamMan::Poll();
     app.Flush();
     EXPECT_EQ(app.GetFailedStoreCount(), 0u);
-    EXPECT_EQ(Query("SELECT ATTR_STRING_VALUE FROM CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_NAME = 'SF_VALUE'",
-                    {app.GetAppId()}),
-              "fixed");
+    EXPECT_EQ(Query("SELECT ATTR_STRING_VALUE FROM CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_NAME = ?",
+                    {app.GetAppId(), name}),
+              c.refusedForGood ? "fixed" : "wanted");
+    EXPECT_FALSE(p->IsStoredValueChanged());
     Close(app);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FailedStore,
+                         ::testing::Values(FailedStoreCase{"TooLong", true}, FailedStoreCase{"RowLocked", false}),
+                         [](const ::testing::TestParamInfo<FailedStoreCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DBApplicationTest, PowerSignalsSwitchForcedWritesAndStoreNothing)
 {
@@ -427,5 +484,194 @@ TEST_F(DBApplicationTest, StartUpLookupsAnswerFromTheSnapshotAsTheDatabaseWould)
     EXPECT_EQ(app.GetParam("SN_RUNNING", 15)->GetValue(), "r");
     Close(app);
 }
+
+} // namespace
+
+// ---- Parameter stores that meet a removed parameter or an outage ----------------------------------
+
+namespace {
+
+std::string StoredValue(const std::string& id, const std::string& name)
+{
+    return Query("SELECT ATTR_STRING_VALUE FROM CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_NAME = ?", {id, name});
+}
+
+// Holds the DB thread in a task until Release, so what is queued meanwhile waits.
+class HeldDBThread {
+public:
+    explicit HeldDBThread(TDBManager& manager)
+    {
+        manager.Enqueue([released = mRelease.get_future().share()](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&,
+                                                                   IBPP::Ptr<IBPP::ITransaction>&) { released.wait(); },
+                        false, false, false);
+    }
+    ~HeldDBThread() { Release(); }
+    void Release()
+    {
+        if (!mReleased.exchange(true)) mRelease.set_value();
+    }
+
+private:
+    std::promise<void> mRelease;
+    std::atomic<bool> mReleased{false};
+};
+
+struct RemovalCase {
+    const char* name;
+    bool deleteStored;   // DeleteParam (also deletes the stored row) rather than RemoveParam
+    const char* rowAfter;
+};
+
+void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
+
+class StoreOfARemovedParameter : public DBApplicationTest, public ::testing::WithParamInterface<RemovalCase> {};
+
+// The queued store carries copies of what it writes: the parameter may be freed before it runs.
+TEST_P(StoreOfARemovedParameter, RunsOnItsCopiesAndTouchesNothingFreed)
+{
+    const RemovalCase& c = GetParam();
+    StationApp app;
+    app.mac = std::string("e2e-removed-") + c.name;
+    ASSERT_EQ(app.Init(), 0);
+    const std::string name = std::string("RM_") + c.name;
+    TAppParam* p = app.GetOrSet(name, "first", "", "", 143, false);
+    app.TParamMan::Poll();
+    app.Flush();
+    {
+        HeldDBThread held(*app.GetDBManager());
+        p->SetValue("late");
+        p->Save(0);   // queued behind the held task
+        if (c.deleteStored)
+            EXPECT_EQ(app.DeleteParam(p), 0);
+        else
+            EXPECT_EQ(app.RemoveParam(p), 0);
+    }
+    app.Flush();
+    EXPECT_EQ(StoredValue(app.GetAppId(), name), c.rowAfter);
+    EXPECT_EQ(app.GetFailedStoreCount(), 0u);
+    Close(app);
+}
+
+INSTANTIATE_TEST_SUITE_P(Removals, StoreOfARemovedParameter,
+                         ::testing::Values(RemovalCase{"Removed", false, "late"},
+                                           RemovalCase{"Deleted", true, "<none>"}),
+                         [](const ::testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
+
+// A station on a link the test can cut.
+class StoreOutage : public DBApplicationTest {
+protected:
+    void SetUp() override
+    {
+        DBApplicationTest::SetUp();
+        static int count = 0;
+        app.mac = "e2e-out-" + std::to_string(++count);
+        app.server = link.Server();
+        ASSERT_EQ(app.Init(), 0);
+        ASSERT_GE(app.registerResult, 0);
+    }
+    void TearDown() override
+    {
+        link.SetMode(stationtest::TcpForwarder::Mode::Pass);
+        Close(app);
+        DBApplicationTest::TearDown();
+    }
+    void CutLink()
+    {
+        link.SetMode(stationtest::TcpForwarder::Mode::Refuse);
+        link.ResetAll();
+    }
+    // Back on the link; the retries of the timed task run (twice: a load checked again is asked in
+    // one round and settled in the next).
+    void RestoreLinkAndRetry()
+    {
+        link.SetMode(stationtest::TcpForwarder::Mode::Pass);
+        ASSERT_TRUE(WaitFor([&] { return app.GetDBManager()->IsConnected(); }, 10000));
+        for (int round = 0; round < 2; ++round) {
+            app.RetryFailedStores();
+            app.TParamMan::Poll();
+            app.Flush();
+        }
+    }
+
+    stationtest::TcpForwarder link{3050};
+    StationApp app;
+};
+
+TEST_F(StoreOutage, ParameterChangedDuringAnOutageIsInTheDatabaseAfterIt)
+{
+    TAppParam* p = app.GetOrSet("OUT_CHANGED", "before", "", "", 143, false);
+    app.TParamMan::Poll();
+    app.Flush();
+    CutLink();
+    p->SetValue("during");
+    p->Save(0);
+    app.TParamMan::Poll();
+    ASSERT_TRUE(WaitFor([&] { return !app.GetDBManager()->IsConnected(); }, 10000));
+    EXPECT_EQ(StoredValue(app.GetAppId(), "OUT_CHANGED"), "before");
+    app.RetryFailedStores();   // nothing is sent while the link is down
+    RestoreLinkAndRetry();
+    EXPECT_EQ(StoredValue(app.GetAppId(), "OUT_CHANGED"), "during");
+    EXPECT_EQ(app.GetFailedStoreCount(), 0u);
+    EXPECT_FALSE(p->IsStoredValueChanged());
+}
+
+TEST_F(StoreOutage, DeleteDuringAnOutageIsMadeAfterIt)
+{
+    TAppParam* p = app.GetOrSet("OUT_DELETED", "kept", "", "", 143, false);
+    app.TParamMan::Poll();
+    app.Flush();
+    CutLink();
+    // A task finds the link gone (it is not run now, its caller gives up).
+    app.GetDBManager()->ExecuteChecked<TGameDBSrv, int>([](TGameDBSrv*, auto&, auto&) { return 0; }, 0, 200);
+    ASSERT_TRUE(WaitFor([&] { return !app.GetDBManager()->IsConnected(); }, 10000));
+    EXPECT_EQ(app.DeleteParam(p), 0);
+    EXPECT_EQ(app.GetPendingDeleteCount(), 1u);
+    RestoreLinkAndRetry();
+    EXPECT_EQ(StoredValue(app.GetAppId(), "OUT_DELETED"), "<none>");
+    EXPECT_EQ(app.GetPendingDeleteCount(), 0u);
+}
+
+struct DefaultCase {
+    const char* name;
+    const char* setDuringOutage;   // nullptr: nobody touches the default
+    const char* inDatabaseAfter;
+    const char* inMemoryAfter;
+};
+
+void PrintTo(const DefaultCase& c, std::ostream* os) { *os << c.name; }
+
+class DefaultDuringOutage : public StoreOutage, public ::testing::WithParamInterface<DefaultCase> {};
+
+// A parameter first looked up while the database cannot be reached gets its default in memory; that
+// default must not replace the value stored in the database, but a change made on purpose must
+// reach it.
+TEST_P(DefaultDuringOutage, StoredValueWinsOverADefaultNobodyChanged)
+{
+    const DefaultCase& c = GetParam();
+    const std::string name = std::string("OUT_") + c.name;
+    SqlBound("UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES (?, ?, 'stored') "
+             "MATCHING (CLIENT_IP, ATTR_NAME)",
+             {app.GetAppId(), name});
+    app.OnStateChange(TApplication::AS_RUNNING);   // lookups ask the database, not the start-up snapshot
+    CutLink();
+    TAppParam* p = app.GetOrSet(name, "default", "", "", 143, false);
+    ASSERT_FALSE(p->IsNull());
+    EXPECT_EQ(p->GetValue(), "default");
+    if (c.setDuringOutage) {
+        p->SetValue(c.setDuringOutage);
+        p->Save(0);
+    }
+    app.TParamMan::Poll();
+    RestoreLinkAndRetry();
+    EXPECT_EQ(StoredValue(app.GetAppId(), name), c.inDatabaseAfter);
+    EXPECT_EQ(p->GetValue(), c.inMemoryAfter);
+    EXPECT_EQ(app.GetFailedStoreCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, DefaultDuringOutage,
+    ::testing::Values(DefaultCase{"Untouched", nullptr, "stored", "stored"},
+                      DefaultCase{"ChangedOnPurpose", "operator", "operator", "operator"}),
+    [](const ::testing::TestParamInfo<DefaultCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -118,14 +118,22 @@ TEST_F(ProviderEvents, WithoutCallbackTheEventIsDropped)
     p.ibppEventHandler(p.events.get(), "NEW_CMD_NOBODY", 1);   // no callback: nothing happens
 }
 
-TEST_F(ProviderEvents, ReopeningStartsWithoutTheEarlierRegistrations)
+// A reconnect must not leave the station deaf to the command queue: the names registered before
+// are registered again on the new connection, and posts there reach the callback.
+TEST_F(ProviderEvents, ReopeningKeepsTheEarlierRegistrations)
 {
     ASSERT_TRUE(p.AddEvent("NEW_CMD_REOPEN"));
+    ASSERT_TRUE(p.AddEvent("NEW_CMD_DROPPED"));
+    p.DropEvent("NEW_CMD_DROPPED");
     ASSERT_EQ(p.OpenDatabase("", "", "", ""), 0);
     std::vector<std::string> names;
     p.events->List(names);
-    EXPECT_TRUE(names.empty());
-    EXPECT_TRUE(p.AddEvent("NEW_CMD_REOPEN"));
+    EXPECT_EQ(names, std::vector<std::string>{"NEW_CMD_REOPEN"});
+    EXPECT_FALSE(p.AddEvent("NEW_CMD_REOPEN"));
+    p.eventCallback = [this](const std::string& name, int count) { received.emplace_back(name, count); };
+    Post("NEW_CMD_REOPEN");
+    DispatchUntilDelivered();
+    EXPECT_EQ(Counted("NEW_CMD_REOPEN"), 1);
 }
 
 } // namespace

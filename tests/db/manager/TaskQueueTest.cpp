@@ -264,7 +264,9 @@ TEST(ManagerLifeCycle, LoadGivesUpOnAnUnreachableServer)
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(mgr.Load(nullptr), -1);
     auto took = std::chrono::steady_clock::now() - t0;
-    EXPECT_GE(took, std::chrono::milliseconds(2 * 100 + 1000));   // two waits and one pause between tries
+    // A refused connect ends its try at once; the tries are a second apart.
+    EXPECT_GE(took, std::chrono::milliseconds(1000));
+    EXPECT_LT(took, std::chrono::milliseconds(1000 + 2 * 1000));
     EXPECT_FALSE(mgr.IsConnected());
 }
 

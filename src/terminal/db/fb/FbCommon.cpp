@@ -1,5 +1,7 @@
 // Exceptions, parameter blocks, versions and value conversions of the Firebird layer.
 #include <atomic>
+#include <chrono>
+#include <initializer_list>
 #include <cstring>
 #include <ctime>
 
@@ -17,10 +19,39 @@ Exception::Exception(std::string context, std::string message)
     mWhat = mContext.empty() ? mMessage : mContext + ": " + mMessage;
 }
 
-SQLException::SQLException(std::string context, std::string message, int sqlCode, int engineCode)
-    : Exception(std::move(context), std::move(message)), mSqlCode(sqlCode), mEngineCode(engineCode)
+SQLException::SQLException(std::string context, std::string message, int sqlCode, int engineCode,
+                           std::vector<int> codes)
+    : Exception(std::move(context), std::move(message)), mSqlCode(sqlCode), mEngineCode(engineCode),
+      mCodes(std::move(codes))
 {
+    if (mCodes.empty()) mCodes.push_back(engineCode);
     mWhat += " (SQL code " + std::to_string(sqlCode) + ", engine code " + std::to_string(engineCode) + ")";
+}
+
+namespace {
+
+bool HasCode(const std::exception& e, std::initializer_list<long> wanted)
+{
+    const auto* sql = dynamic_cast<const SQLException*>(&e);
+    if (!sql) return false;
+    for (int code : sql->Codes())
+        for (long w : wanted)
+            if (code == w) return true;
+    return false;
+}
+
+} // namespace
+
+bool IsConnectionLost(const std::exception& e)
+{
+    return HasCode(e, {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection, isc_conn_lost,
+                       isc_att_shutdown, isc_shutdown, isc_shutinprog, isc_bad_db_handle, isc_net_server_shutdown,
+                       isc_net_connect_err, isc_connect_reject, isc_unavailable});
+}
+
+bool IsValueRefused(const std::exception& e)
+{
+    return HasCode(e, {isc_arith_except, isc_string_truncation, isc_malformed_string, isc_transliteration_failed});
 }
 
 bool CheckVersion(uint32_t asked)
@@ -80,9 +111,31 @@ std::string StatusText(const ISC_STATUS* status)
 void Check(const ISC_STATUS* status, const char* context)
 {
     if (status[0] == 1 && status[1] != 0) {
+        std::vector<int> codes;
+        for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
+            switch (*p) {
+            case isc_arg_gds:
+                codes.push_back(static_cast<int>(p[1]));
+                p += 2;
+                break;
+            case isc_arg_cstring: p += 3; break;
+            default: p += 2; break;
+            }
+        }
         throw SQLException(context, StatusText(status), static_cast<int>(isc_sqlcode(status)),
-                           static_cast<int>(status[1]));
+                           static_cast<int>(status[1]), std::move(codes));
     }
+}
+
+void ThrowNotConnected(const char* context)
+{
+    throw SQLException(context, "database is not connected", -902, isc_bad_db_handle);
+}
+
+int64_t SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void ParamBlock::AddString(char tag, const std::string& value)

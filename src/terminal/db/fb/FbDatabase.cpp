@@ -32,6 +32,7 @@ ParamBlock DatabaseImpl::Dpb() const
     if (!mPassword.empty()) dpb.AddString(isc_dpb_password, mPassword);
     if (!mRole.empty()) dpb.AddString(isc_dpb_sql_role_name, mRole);
     if (!mCharSet.empty()) dpb.AddString(isc_dpb_lc_ctype, mCharSet);
+    if (mConnectTimeout > 0) dpb.AddInt(isc_dpb_connect_timeout, mConnectTimeout);
     return dpb;
 }
 
@@ -59,7 +60,29 @@ void DatabaseImpl::Connect()
     isc_db_handle h = 0;
     isc_attach_database(status, 0, cs.c_str(), &h, dpb.Size(), dpb.Data());
     Check(status, "Database::Connect");
-    mHandle = h;
+    SetHandle(h);
+}
+
+int64_t DatabaseImpl::AttachmentId()
+{
+    if (!mHandle) ThrowNotConnected("Database::AttachmentId");
+    Busy busy(*this);
+    char item = isc_info_attachment_id;
+    char buf[32];
+    ISC_STATUS_ARRAY status;
+    isc_database_info(status, &mHandle, 1, &item, sizeof buf, buf);
+    Check(status, "Database::AttachmentId");
+    if (buf[0] != isc_info_attachment_id) throw LogicException("Database::AttachmentId", "no answer");
+    const short len = static_cast<short>(isc_vax_integer(buf + 1, 2));
+    return isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(buf + 3), len);
+}
+
+void DatabaseImpl::Abort()
+{
+    isc_db_handle h = mAbortHandle.load();
+    if (!h) return;
+    ISC_STATUS_ARRAY status;
+    fb_cancel_operation(status, &h, fb_cancel_abort);
 }
 
 void DatabaseImpl::Register(Child* child)
@@ -92,25 +115,27 @@ void DatabaseImpl::DetachChildren()
 void DatabaseImpl::Disconnect()
 {
     if (!mHandle) return;
+    Busy busy(*this);
     DetachChildren();
     ISC_STATUS_ARRAY status;
     isc_detach_database(status, &mHandle);
     if (status[0] == 1 && status[1] != 0) {
         // The handle is unusable either way; forget it so a reconnect starts clean.
-        mHandle = 0;
+        SetHandle(0);
         Check(status, "Database::Disconnect");
     }
-    mHandle = 0;
+    SetHandle(0);
 }
 
 void DatabaseImpl::Drop()
 {
     if (!mHandle) throw LogicException("Database::Drop", "database is not connected");
+    Busy busy(*this);
     DetachChildren();
     ISC_STATUS_ARRAY status;
     isc_drop_database(status, &mHandle);
     Check(status, "Database::Drop");
-    mHandle = 0;
+    SetHandle(0);
 }
 
 // ------------------------------------------------------------------ transactions
@@ -142,7 +167,8 @@ void TransactionImpl::Start()
 {
     if (mHandle) return;
     isc_db_handle* dbh = &Impl(mDb)->Handle();
-    if (!*dbh) throw LogicException("Transaction::Start", "database is not connected");
+    if (!*dbh) ThrowNotConnected("Transaction::Start");
+    DatabaseImpl::Busy busy(*Impl(mDb));
     std::string tpb;
     tpb.push_back(isc_tpb_version3);
     tpb.push_back(mAm == amRead ? isc_tpb_read : isc_tpb_write);
@@ -172,6 +198,7 @@ void TransactionImpl::Start()
 void TransactionImpl::Commit()
 {
     if (!mHandle) throw LogicException("Transaction::Commit", "transaction is not started");
+    DatabaseImpl::Busy busy(*Impl(mDb));
     ISC_STATUS_ARRAY status;
     isc_commit_transaction(status, &mHandle);
     Check(status, "Transaction::Commit");
@@ -181,6 +208,7 @@ void TransactionImpl::Commit()
 void TransactionImpl::CommitRetain()
 {
     if (!mHandle) throw LogicException("Transaction::CommitRetain", "transaction is not started");
+    DatabaseImpl::Busy busy(*Impl(mDb));
     ISC_STATUS_ARRAY status;
     isc_commit_retaining(status, &mHandle);
     Check(status, "Transaction::CommitRetain");
@@ -189,6 +217,7 @@ void TransactionImpl::CommitRetain()
 void TransactionImpl::Rollback()
 {
     if (!mHandle) throw LogicException("Transaction::Rollback", "transaction is not started");
+    DatabaseImpl::Busy busy(*Impl(mDb));
     ISC_STATUS_ARRAY status;
     isc_rollback_transaction(status, &mHandle);
     if (status[0] == 1 && status[1] != 0) {
@@ -202,6 +231,7 @@ void TransactionImpl::Rollback()
 void TransactionImpl::RollbackRetain()
 {
     if (!mHandle) throw LogicException("Transaction::RollbackRetain", "transaction is not started");
+    DatabaseImpl::Busy busy(*Impl(mDb));
     ISC_STATUS_ARRAY status;
     isc_rollback_retaining(status, &mHandle);
     Check(status, "Transaction::RollbackRetain");

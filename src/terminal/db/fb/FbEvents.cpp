@@ -161,7 +161,8 @@ private:
     {
         if (mEntries.empty()) return;
         isc_db_handle* dbh = &Impl(mDb)->Handle();
-        if (!*dbh) throw LogicException("Events", "database is not connected");
+        if (!*dbh) ThrowNotConnected("Events");
+        DatabaseImpl::Busy busy(*Impl(mDb));
         {
             std::lock_guard lock(gTrapMutex);
             if (mQueued) return;
@@ -193,6 +194,7 @@ private:
         mHaveId = false;
         isc_db_handle* dbh = &Impl(mDb)->Handle();
         if (!*dbh) return;
+        DatabaseImpl::Busy busy(*Impl(mDb));
         ISC_STATUS_ARRAY status;
         isc_cancel_events(status, dbh, &mId);
     }

@@ -8,8 +8,9 @@ namespace {
 
 class ServiceImpl : public IService {
 public:
-    ServiceImpl(std::string server, std::string user, std::string password)
-        : mServer(std::move(server)), mUser(std::move(user)), mPassword(std::move(password))
+    ServiceImpl(std::string server, std::string user, std::string password, int connectTimeout)
+        : mServer(std::move(server)), mUser(std::move(user)), mPassword(std::move(password)),
+          mConnectTimeout(connectTimeout)
     {
     }
     ~ServiceImpl() override
@@ -28,6 +29,7 @@ public:
         spb.AddTag(isc_spb_current_version);
         if (!mUser.empty()) spb.AddString(isc_spb_user_name, mUser);
         if (!mPassword.empty()) spb.AddString(isc_spb_password, mPassword);
+        if (mConnectTimeout > 0) spb.AddInt(isc_spb_connect_timeout, mConnectTimeout);
         std::string name = ConnectString(mServer, "service_mgr");
         ISC_STATUS_ARRAY status;
         isc_svc_handle h = 0;
@@ -81,6 +83,7 @@ private:
     }
 
     std::string mServer, mUser, mPassword;
+    int mConnectTimeout = 0;
     isc_svc_handle mHandle = 0;
 };
 
@@ -89,9 +92,10 @@ private:
 
 namespace IBPP {
 
-Service ServiceFactory(const std::string& server, const std::string& user, const std::string& password)
+Service ServiceFactory(const std::string& server, const std::string& user, const std::string& password,
+                       int connectTimeout)
 {
-    return Service(std::make_shared<detail::ServiceImpl>(server, user, password));
+    return Service(std::make_shared<detail::ServiceImpl>(server, user, password, connectTimeout));
 }
 
 } // namespace IBPP

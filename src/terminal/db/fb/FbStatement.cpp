@@ -114,8 +114,9 @@ public:
     void Prepare(const std::string& sql) override
     {
         isc_db_handle* dbh = &Impl(mDb)->Handle();
-        if (!*dbh) throw LogicException("Statement::Prepare", "database is not connected");
+        if (!*dbh) ThrowNotConnected("Statement::Prepare");
         isc_tr_handle* trh = TrHandleOrThrow("Statement::Prepare");
+        DatabaseImpl::Busy busy(*Impl(mDb));
         ISC_STATUS_ARRAY status;
         if (mHandle) {
             CloseCursor();
@@ -156,6 +157,7 @@ public:
         for (int i = 0; i < mIn->sqld; ++i)
             if (!mInSet[static_cast<size_t>(i)])
                 throw LogicException("Statement::Execute", "parameter " + std::to_string(i + 1) + " is not set");
+        DatabaseImpl::Busy busy(*Impl(mDb));
         CloseCursor();
         NotifyStatement(mSql);
         ISC_STATUS_ARRAY status;
@@ -177,8 +179,9 @@ public:
     void ExecuteImmediate(const std::string& sql) override
     {
         isc_db_handle* dbh = &Impl(mDb)->Handle();
-        if (!*dbh) throw LogicException("Statement::ExecuteImmediate", "database is not connected");
+        if (!*dbh) ThrowNotConnected("Statement::ExecuteImmediate");
         isc_tr_handle* trh = TrHandleOrThrow("Statement::ExecuteImmediate");
+        DatabaseImpl::Busy busy(*Impl(mDb));
         NotifyStatement(sql);
         ISC_STATUS_ARRAY status;
         isc_dsql_execute_immediate(status, dbh, trh, static_cast<unsigned short>(sql.size()), sql.c_str(), 3, nullptr);
@@ -195,6 +198,7 @@ public:
             mRowValid = false;
             return false;
         }
+        DatabaseImpl::Busy busy(*Impl(mDb));
         ISC_STATUS_ARRAY status;
         ISC_STATUS rc = isc_dsql_fetch(status, &mHandle, 3, mOut.get());
         if (rc == 100) {
@@ -223,6 +227,7 @@ public:
     int AffectedRows() override
     {
         if (!mHandle) return 0;
+        DatabaseImpl::Busy busy(*Impl(mDb));
         char item = isc_info_sql_records;
         char buf[128];
         ISC_STATUS_ARRAY status;
@@ -536,7 +541,10 @@ private:
         if (mHandle) {
             ISC_STATUS_ARRAY status;
             // After the connection is gone the engine reports an invalid handle; nothing to free then.
-            if (Impl(mDb)->Handle()) isc_dsql_free_statement(status, &mHandle, DSQL_drop);
+            if (Impl(mDb)->Handle()) {
+                DatabaseImpl::Busy busy(*Impl(mDb));
+                isc_dsql_free_statement(status, &mHandle, DSQL_drop);
+            }
             mHandle = 0;
         }
         mCursorOpen = false;
@@ -547,6 +555,7 @@ private:
     void CloseCursor()
     {
         if (mCursorOpen && mHandle) {
+            DatabaseImpl::Busy busy(*Impl(mDb));
             ISC_STATUS_ARRAY status;
             isc_dsql_free_statement(status, &mHandle, DSQL_close);
             mCursorOpen = false;
@@ -713,6 +722,7 @@ private:
     {
         isc_db_handle* dbh = &Impl(mDb)->Handle();
         isc_tr_handle* trh = TrHandleOrThrow("Statement::Get");
+        DatabaseImpl::Busy busy(*Impl(mDb));
         ISC_STATUS_ARRAY status;
         isc_blob_handle bh = 0;
         isc_open_blob2(status, dbh, trh, &bh, &id, 0, nullptr);

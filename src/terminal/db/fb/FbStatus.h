@@ -11,6 +11,10 @@ namespace IBPP::detail {
 
 // Throws SQLException with the engine's message when the status vector holds an error.
 void Check(const ISC_STATUS* status, const char* context);
+// Throws the lost-connection SQLException for a request on a handle without connection.
+[[noreturn]] void ThrowNotConnected(const char* context);
+// Milliseconds of the steady clock.
+int64_t SteadyMs();
 // The engine's message lines of a status vector, joined by "; ".
 std::string StatusText(const ISC_STATUS* status);
 

@@ -8,8 +8,9 @@
 //  - objects are held through IBPP::Ptr (a shared pointer); the factories below make them;
 //  - parameters and columns are numbered from 1;
 //  - IStatement::Get returns true when the column is NULL (the value is left unchanged);
-//  - every failure throws IBPP::SQLException (the engine refused something; it carries the SQL
-//    and engine codes) or IBPP::LogicException (wrong use of the layer itself);
+//  - every failure throws IBPP::SQLException (the engine refused something, or the connection to
+//    it failed; it carries the SQL and engine codes) or IBPP::LogicException (wrong use of the layer
+//    itself); IsConnectionLost and IsValueRefused sort the engine's answers for the callers;
 //  - every statement execution stores its SQL text in the global last-statement record before it
 //    runs (see SetStatementObserver), so the DB thread can quote it when a task fails.
 #include <cstdint>
@@ -64,17 +65,30 @@ protected:
 };
 
 // The engine refused a request; SqlCode() is the SQL code (-901 lock conflict, -913 deadlock or
-// update conflict, ...) and EngineCode() the Firebird status code (isc_*).
+// update conflict, ...) and EngineCode() the Firebird status code (isc_*) the answer begins with;
+// Codes() holds every status code of the answer in order.
 class SQLException : public Exception {
 public:
-    SQLException(std::string context, std::string message, int sqlCode, int engineCode);
+    SQLException(std::string context, std::string message, int sqlCode, int engineCode,
+                 std::vector<int> codes = {});
     int SqlCode() const noexcept { return mSqlCode; }
     int EngineCode() const noexcept { return mEngineCode; }
+    const std::vector<int>& Codes() const noexcept { return mCodes; }
 
 private:
     int mSqlCode;
     int mEngineCode;
+    std::vector<int> mCodes;
 };
+
+// The connection to the server is gone (network errors, a connection or database shut down, a
+// handle without connection): every further request on it fails, and a request whose answer was
+// being awaited may or may not have been carried out by the server. The SQL code -902 alone does not
+// say it: the engine uses it for other failures too.
+bool IsConnectionLost(const std::exception& e);
+// The engine refused a value itself (text too long for its column, a number out of range, bad
+// characters): sending the same value again gets the same answer.
+bool IsValueRefused(const std::exception& e);
 
 // The layer was used wrongly (no connection, column out of range, statement not prepared, ...).
 class LogicException : public Exception {
@@ -159,11 +173,23 @@ public:
     virtual const std::string& CharSet() const = 0;
     // Creates the database file on the server (dialect 3) and leaves it disconnected.
     virtual void Create(int dialect = 3) = 0;
+    // Seconds the client library waits for the server while connecting (0: its own default, which
+    // may be unbounded against a server that accepts and never answers). Set before Connect.
+    virtual void SetConnectTimeout(int seconds) = 0;
     virtual void Connect() = 0;
     virtual bool Connected() const = 0;
     virtual void Disconnect() = 0;
     // Drops the connected database (file removed on the server).
     virtual void Drop() = 0;
+    // The server's id of this connection (CURRENT_CONNECTION).
+    virtual int64_t AttachmentId() = 0;
+    // When the request now waiting for the server began (milliseconds of the steady clock); 0 while
+    // no request is under way. Read from any thread.
+    virtual int64_t BusySinceMs() const = 0;
+    // Cuts the connection on the client side: a request waiting for the server returns at once with
+    // a lost-connection failure, and the server rolls back what was not committed. Safe from any
+    // thread, also while the connection's own thread is inside a request.
+    virtual void Abort() = 0;
 };
 
 class ITransaction {
@@ -286,7 +312,9 @@ Transaction TransactionFactory(const Database& db, TAM am = amWrite, TIL il = il
                                TFF flags = tfNone);
 Statement StatementFactory(const Database& db, const Transaction& tr, const std::string& sql = std::string());
 Events EventsFactory(const Database& db);
-Service ServiceFactory(const std::string& server, const std::string& user, const std::string& password);
+// connectTimeout: seconds the service manager connection may take (0: the library's default).
+Service ServiceFactory(const std::string& server, const std::string& user, const std::string& password,
+                       int connectTimeout = 0);
 
 // Called with the SQL text of every statement execution, before it runs, on the executing thread.
 // The database library points this at the global LastSqlStatement record.

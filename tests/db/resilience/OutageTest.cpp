@@ -1,0 +1,85 @@
+// The link is down, refused or silent for a while: the DB thread marks it down, reconnects with a
+// growing pause, logs the outage and the recovery once, and callers wait only within their bounds.
+#include "LinkFixture.h"
+
+using stationtest::TcpForwarder;
+
+namespace linktest {
+namespace {
+
+TEST_F(LinkFixture, RefusedServerIsRetriedWithAGrowingPauseAndLoggedOnce)
+{
+    link->SetMode(TcpForwarder::Mode::Refuse);
+    link->ResetAll();
+    const uint64_t acceptedBefore = link->Accepted();
+    TaskResult<int64_t> r = Book("during");
+    ASSERT_TRUE(Eventually([&] { return !mgr->IsConnected(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // 20 ms doubling up to 200 ms: about a dozen attempts in 1.5 s, not thousands.
+    const uint64_t attempts = link->Accepted() - acceptedBefore;
+    EXPECT_GE(attempts, 3u);
+    EXPECT_LE(attempts, 20u);
+    EXPECT_EQ(r.Outcome(), TaskOutcome::NotKnownYet) << "a queued task waits for the link";
+    EXPECT_EQ(log.Count("Database connection lost"), 1);
+    EXPECT_EQ(log.Count("IBPP:SQLEXCEPTION"), 0) << "no line per failed attempt";
+    EXPECT_LE(log.Lines().size(), 5u);
+
+    link->SetMode(TcpForwarder::Mode::Pass);
+    EXPECT_EQ(r.WaitFor(10000), TaskOutcome::Committed);
+    EXPECT_EQ(Rows("during"), 1);
+    EXPECT_TRUE(mgr->IsConnected());
+    EXPECT_EQ(log.Count("Database connection back"), 1);
+    EXPECT_EQ(mgr->GetLinkStats().outages, 1u);
+    EXPECT_EQ(mgr->GetLinkStats().reconnects, 1u);
+}
+
+// The server stops answering mid-request: the request is cut after the request time-out, a bounded
+// caller is told "not known yet" (never "failed") for the task that may still commit, a caller whose
+// task never started is told "failed", and both learn the truth once the link is back.
+TEST_F(LinkFixture, SilentServerNeverFreezesABoundedCaller)
+{
+    mgr->requestTimeoutMs = 500;
+    ASSERT_EQ(Book("before").WaitFor(10000), TaskOutcome::Committed);
+    link->SetMode(TcpForwarder::Mode::Silent);
+    const auto t0 = std::chrono::steady_clock::now();
+    TaskResult<int64_t> running =
+        mgr->ExecuteChecked<TGameDBSrv, int64_t>(
+            [](TGameDBSrv* p, Stmt&, Tr&) -> int64_t {
+                p->RunBound("INSERT INTO RES_BOOKINGS (TAG) VALUES (?)", std::string("silent"));
+                return 1;
+            },
+            int64_t{-1}, 300);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
+    EXPECT_EQ(running.Outcome(), TaskOutcome::NotKnownYet);
+    TaskResult<int64_t> queued =
+        mgr->ExecuteChecked<TGameDBSrv, int64_t>([](TGameDBSrv*, Stmt&, Tr&) -> int64_t { return 2; }, int64_t{-1}, 200);
+    EXPECT_EQ(queued.Outcome(), TaskOutcome::Failed) << "it never started and never will";
+    EXPECT_EQ((mgr->ExecuteSync<TGameDBSrv, int>([](TGameDBSrv*, Stmt&, Tr&) { return 3; }, -1, 200)), -1);
+
+    ASSERT_TRUE(Eventually([&] { return mgr->GetLinkStats().requestsCut > 0; }));
+    EXPECT_FALSE(mgr->IsConnected());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));   // still silent: connects time out
+    link->SetMode(TcpForwarder::Mode::Pass);
+    EXPECT_EQ(running.WaitFor(10000), TaskOutcome::Committed);
+    EXPECT_EQ(Rows("silent"), 1);
+    EXPECT_EQ(log.Count("Database request without answer for 500 ms"), 1);
+    EXPECT_EQ(log.Count("Database connection lost"), 1);
+    EXPECT_EQ(log.Count("Database connection back"), 1);
+}
+
+TEST_F(LinkFixture, StopDuringAnOutageEndsWithinItsBoundAndTellsTheQueuedTasks)
+{
+    mgr->stopWaitMs = 300;
+    link->SetMode(TcpForwarder::Mode::Refuse);
+    link->ResetAll();
+    TaskResult<int64_t> r = Book("stopping");
+    ASSERT_TRUE(Eventually([&] { return !mgr->IsConnected(); }));
+    const auto t0 = std::chrono::steady_clock::now();
+    mgr->Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(3000));
+    EXPECT_EQ(r.Outcome(), TaskOutcome::Failed);
+    EXPECT_EQ(Rows("stopping"), 0);
+}
+
+} // namespace
+} // namespace linktest
