@@ -636,54 +636,52 @@ TDBManager::RunEnd TDBManager::RunOwnConnection(const std::shared_ptr<DBTransact
     RunEnd result = RunEnd::Settled;
     const AttemptEnd end = RunAttempts(p, *task, false, markerSeq);
     DropStatement(p);
+    outcome = end == AttemptEnd::Ran ? TaskOutcome::Committed : TaskOutcome::Failed;
     if (end == AttemptEnd::Lost) {
         batchOpen = false;
         MarkLinkDown(p, lastLostReason);
         result = RunEnd::Rerun;
-    } else if (end == AttemptEnd::Failed) {
-        outcome = TaskOutcome::Failed;
-    } else {
-        outcome = TaskOutcome::Committed;
-        if (p->transaction && p->transaction->Started()) {
-            try {
-                // The batch closes with its last task, and also when a task outside it comes along
-                // (the last batch task may have been taken out of the queue by a caller's time-out).
-                if (batchOpen && (task->id >= batchEnd || !task->batch)) {
-                    batchOpen = false;
-                    p->transaction->Commit();
-                    p->transaction.clear();
-                } else if (batchOpen) {
-                    p->transaction->CommitRetain();
-                } else if (task->inTransaction) {
-                    p->transaction->Commit();
-                    p->transaction.clear();
-                }
-            } catch (const std::exception& e) {
+    } else if (end != AttemptEnd::Settled && p->transaction && p->transaction->Started()) {
+        // A failed task's own work was undone already; its transaction still ends as a normal one,
+        // so the next task starts afresh.
+        try {
+            // The batch closes with its last task, and also when a task outside it comes along
+            // (the last batch task may have been taken out of the queue by a caller's time-out).
+            if (batchOpen && (task->id >= batchEnd || !task->batch)) {
                 batchOpen = false;
-                if (IBPP::IsConnectionLost(e)) {
-                    lastLostReason = e.what();
-                    MarkLinkDown(p, lastLostReason);
-                    if (!task->inTransaction) {
-                        // Its own work needed no commit; what broke was the batch's closing commit,
-                        // whose tasks were each committed already.
-                    } else if (markerSeq != 0) {
-                        result = RunEnd::Resolve;
-                    } else {
-                        // Nothing to look up: the answer is lost for good, and the task is not run
-                        // again.
-                        outcome = TaskOutcome::NotKnownYet;
-                        Logf(LOG_ERROR, 0, "DB task %llu: the answer to its commit was lost; whether it was "
-                                           "committed cannot be found out",
-                             static_cast<unsigned long long>(task->id));
-                    }
+                p->transaction->Commit();
+                p->transaction.clear();
+            } else if (batchOpen) {
+                p->transaction->CommitRetain();
+            } else if (task->inTransaction) {
+                p->transaction->Commit();
+                p->transaction.clear();
+            }
+        } catch (const std::exception& e) {
+            batchOpen = false;
+            if (IBPP::IsConnectionLost(e)) {
+                lastLostReason = e.what();
+                MarkLinkDown(p, lastLostReason);
+                if (end != AttemptEnd::Ran || !task->inTransaction) {
+                    // Nothing of its own was left to commit (it failed, or it needed no commit and
+                    // what broke was the batch's closing commit of tasks committed each already).
+                } else if (markerSeq != 0) {
+                    result = RunEnd::Resolve;
                 } else {
-                    Logf(0, 0, "IBPP:SQLEXCEPTION %s", e.what());
-                    std::printf("IBPP:SQLEXCEPTION %s\n", e.what());
-                    // Whatever the commit left behind cannot be trusted; the next task starts afresh.
-                    UndoAttempt(p);
-                    p->transaction.clear();
-                    outcome = TaskOutcome::Failed;
+                    // Nothing to look up: the answer is lost for good, and the task is not run
+                    // again.
+                    outcome = TaskOutcome::NotKnownYet;
+                    Logf(LOG_ERROR, 0, "DB task %llu: the answer to its commit was lost; whether it was "
+                                       "committed cannot be found out",
+                         static_cast<unsigned long long>(task->id));
                 }
+            } else {
+                Logf(0, 0, "IBPP:SQLEXCEPTION %s", e.what());
+                std::printf("IBPP:SQLEXCEPTION %s\n", e.what());
+                // Whatever the commit left behind cannot be trusted; the next task starts afresh.
+                UndoAttempt(p);
+                p->transaction.clear();
+                outcome = TaskOutcome::Failed;
             }
         }
     }
@@ -699,6 +697,10 @@ TDBManager::AttemptEnd TDBManager::RunAttempts(TGameDBSrv* p, const DBTransactio
         lastLostReason = e.what();
         return true;
     };
+    // Settled: the error handling left the transaction as the caller must keep it (rolled back for a
+    // rollback request, commit-retained after a lock conflict); a plain failure is ended normally.
+    bool settled = false;
+    auto failedEnd = [&] { return settled ? AttemptEnd::Settled : AttemptEnd::Failed; };
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         DropStatement(p);
         if (!task.task) break;
@@ -730,7 +732,7 @@ TDBManager::AttemptEnd TDBManager::RunAttempts(TGameDBSrv* p, const DBTransactio
                     if (lost(e)) return AttemptEnd::Lost;
                 }
             }
-            return AttemptEnd::Failed;
+            return AttemptEnd::Settled;
         } catch (const IBPP::SQLException& e) {
             if (lost(e)) return AttemptEnd::Lost;
             failed = true;
@@ -741,6 +743,7 @@ TDBManager::AttemptEnd TDBManager::RunAttempts(TGameDBSrv* p, const DBTransactio
             } else if (e.SqlCode() == -901) {
                 Logf(0, 0, "Error 901... %s", e.what());
             } else {
+                settled = false;
                 Logf(0, 0, "IBPP:SQLEXCEPTION %s", e.what());
                 std::printf("IBPP:SQLEXCEPTION %s\n", e.what());
                 continue;
@@ -754,26 +757,27 @@ TDBManager::AttemptEnd TDBManager::RunAttempts(TGameDBSrv* p, const DBTransactio
             UndoAttempt(p);
             Logf(0, 0, "Exception thrown executing DB %s: %s (SQL is %s)!", singleTask ? "Single task" : "task",
                  e.what(), LastSqlStatement.Get().c_str());
-            return AttemptEnd::Failed;
+            return failedEnd();
         } catch (const char* text) {
             UndoAttempt(p);
             Logf(0, 0, "Exception thrown executing DB %s: %s (SQL is %s)!", singleTask ? "Single task" : "task", text,
                  LastSqlStatement.Get().c_str());
-            return AttemptEnd::Failed;
+            return failedEnd();
         } catch (...) {
             UndoAttempt(p);
             Logf(0, 0, "Unknown exception thrown executing DB %s with SQL %s!", singleTask ? "Single task" : "task",
                  LastSqlStatement.Get().c_str());
-            return AttemptEnd::Failed;
+            return failedEnd();
         }
         if (failed) {
+            settled = true;
             // A fresh transaction context for the next attempt, so it sees what the other side
             // committed; this attempt's own work was undone above.
             CommitRetainQuietly(p);
             MyUtils::SleepMs(PauseMs());
         }
     }
-    return AttemptEnd::Failed;
+    return failedEnd();
 }
 
 // ------------------------------------------------------------------ connection life
@@ -1097,15 +1101,18 @@ int TDBManager::SingleTaskThread(TDBManager* self, std::shared_ptr<SingleTaskDat
             int64_t markerSeq = 0;
             const AttemptEnd end = self->RunAttempts(p.get(), *data->task, true, markerSeq);
             DropStatement(p.get());
-            if (end == AttemptEnd::Ran && p->transaction && p->transaction->Started()) {
+            if (end != AttemptEnd::Settled && end != AttemptEnd::Lost && p->transaction &&
+                p->transaction->Started()) {
                 try {
                     p->transaction->Commit();
-                    data->outcome = TaskOutcome::Committed;
-                    result = 0;
+                    if (end == AttemptEnd::Ran) {
+                        data->outcome = TaskOutcome::Committed;
+                        result = 0;
+                    }
                 } catch (const std::exception& e) {
                     Logf(0, 0, "IBPP:SQLEXCEPTION %s", e.what());
                     data->outcome = TaskOutcome::Failed;
-                    if (IBPP::IsConnectionLost(e)) {
+                    if (end == AttemptEnd::Ran && IBPP::IsConnectionLost(e)) {
                         data->outcome = TaskOutcome::NotKnownYet;
                         // Found out on a connection of its own, as the task's one is broken.
                         std::unique_ptr<TGameDBSrv> q(data->settings->factory());

@@ -196,7 +196,7 @@ private:
     struct Marks;
     // How a run of a task on the DB thread ended.
     enum class RunEnd { Settled, Rerun, Resolve };
-    enum class AttemptEnd { Ran, Failed, Lost };
+    enum class AttemptEnd { Ran, Failed, Settled, Lost };
 
     template <class P>
     static P* Typed(TGameDBSrv* p);
