@@ -321,6 +321,31 @@ TEST_F(TextLabelTest, TheSlideTimeline)
     }
 }
 
+// A label drawn every frame while it slides is rendered once: placing the slide again after that
+// rendering is no reason to render again (which would put the label back to its away place at
+// every frame, so that it never arrived).
+TEST_F(TextLabelTest, ADrawnLabelSlidesAllTheWayIn)
+{
+    OnRenderThread([&] {
+        TGuiComponent parent(nullptr, 0, 0, 160, 120, "parent");
+        auto* label = new Tlabel(nullptr, 100, 10, 60, 30, "Hi", Font(), kRed, "label");
+        parent.AddChild(label);
+        label->SetVisible(false);
+        label->SetSlide(1);
+        label->Draw();   // renders: the slide follows the text's size
+        const int width = label->GetWidth();
+        EXPECT_EQ(label->GetAwayRect().x, -width);
+        SDL_Texture* rendered = label->GetTexture();
+        label->Show(500);
+        const int passes = RunTasksUntil([&] {
+            label->Draw();
+            return label->GetRelX() == 100;
+        });
+        EXPECT_EQ(passes, (100 + width + 1) / 2);
+        EXPECT_EQ(label->GetTexture(), rendered) << "not rendered again while sliding";
+    });
+}
+
 // A label destroyed while its one-shot hide task waits, or while it slides, takes its tasks out of
 // the queue; they never run on it (ASan sees a use after the release).
 TEST_F(TextLabelTest, ALabelDestroyedInsideTheDelayTakesItsTasksAlong)
