@@ -148,4 +148,42 @@ TEST(LangDatabase, MissingEnglishTextIsQueuedIntoTheDatabaseOnce)
     EXPECT_EQ(again.FindMessage(4321, 11), "Player's win");
 }
 
+// Rows without a message id or without a text give nothing: no empty text, no neighbour's value.
+TEST(LangDatabase, RowsWithoutIdOrTextAreLeftOut)
+{
+    std::unique_ptr<TDBManager> manager = stationtest::MakeManager();
+    auto run = [&](const std::string& sql) {
+        manager->ExecuteSync<TGameDBSrv, int>(
+            [&](TGameDBSrv*, auto& st, auto&) {
+                st->Execute(sql);
+                return 0;
+            },
+            -1);
+    };
+    // The installation's table may hold rows without an id; this schema would not take them.
+    run("ALTER TABLE LANG_MESSAGES ALTER COLUMN LANG_MSG_ID DROP NOT NULL");
+    const char* rows[] = {
+        "(7001, 0, 30, 'First')",    "(NULL, 0, 30, 'Orphan')", "(7002, 0, 30, NULL)",
+        "(7003, NULL, 30, 'Third')", "(NULL, 0, 30, NULL)",     "(7004, 0, 30, '')",
+    };
+    for (const char* row : rows)
+        run(std::string("INSERT INTO LANG_MESSAGES(LANG_MSG_ID, LANG_MSG_SUB_ID, LANG_ID, LANG_MESSAGE) VALUES ") +
+            row);
+    TLangMessages lang;
+    lang.AddLanguage(30, "Deutsch");
+    lang.GetDescriptor(30)->SetMessage(7002, 0, "Built in");
+    const int loaded = manager->ExecuteSync<TGameDBSrv, int>(
+        [&](TGameDBSrv* p, auto&, auto&) { return p->LoadLangMessages(30, &lang); }, -2);
+    EXPECT_EQ(loaded, 0);
+    const TLangDescriptor& d = *lang.GetDescriptor(30);
+    EXPECT_EQ(d.MessageCount(), 4u) << "7001, 7002, 7003 and 7004";
+    EXPECT_EQ(d.GetMessage(7001), "First");
+    EXPECT_EQ(d.GetMessage(7002), "Built in") << "a row without text replaces nothing";
+    EXPECT_EQ(d.GetMessage(7003), "Third");
+    EXPECT_EQ(d.mMessages.at(7003).mSubId, 0);
+    EXPECT_EQ(d.GetMessage(7004), "") << "an empty text is a text";
+    for (const auto& [id, message] : d.mMessages)
+        EXPECT_NE(message.mText, "Orphan") << "stored under " << id;
+}
+
 } // namespace

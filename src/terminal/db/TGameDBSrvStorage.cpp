@@ -247,14 +247,23 @@ int TGameDBSrv::LoadLangMessages(int32_t language, ILangStore* messages)
                  "select cast(LANG_MSG_ID as INTEGER),cast(LANG_MSG_SUB_ID as INTEGER), LANG_MESSAGE from LANG_MESSAGES "
                  "where LANG_ID = ?",
                  language);
+    // A row without an id belongs to no message, and one without a text has nothing to say: both are
+    // passed over, so that neither an empty text nor a neighbour's value is stored in their place.
+    int skipped = 0;
     while (statement->Fetch()) {
         int32_t id = 0, subId = 0;
         std::string text;
-        statement->Get(1, id);
+        const bool noId = statement->Get(1, id);
         statement->Get(2, subId);
-        statement->Get(3, text);
+        const bool noText = statement->Get(3, text);
+        if (noId || noText) {
+            ++skipped;
+            continue;
+        }
         messages->SetLanguageMessage(language, id, subId, text);
     }
+    if (skipped > 0)
+        Logf(LOG_WARN, 0, "LANG_MESSAGES of language %d: %d rows without a message id or text passed over", language, skipped);
     return 0;
 }
 

@@ -3,6 +3,11 @@
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
 #include "fwk/app/TApplication.h"
+#include "fwk/util/ImageCache.h"
+#include "lang/ICaptionImageCache.h"
+
+#include <cstdio>
+#include <vector>
 
 int32_t TLangMessages::Load(void* /*startData*/)
 {
@@ -11,6 +16,8 @@ int32_t TLangMessages::Load(void* /*startData*/)
         std::lock_guard<std::recursive_mutex> lock(mLanguagesMutex);
         mLanguages.clear();
     }
+    // With the languages, so that a module without its database shows no images of the last load.
+    ClearTextImages();
     mpDBManager = mpApplication ? dynamic_cast<TDBManager*>(mpApplication->FindModule("DBManager1")) : nullptr;
     if (!mpDBManager) return -1;
     LoadLangDescriptions();
@@ -139,4 +146,55 @@ int32_t TLangMessages::SwitchToNextLanguage()
 void TLangMessages::SetLanguageMessage(int32_t language, int32_t id, int32_t subId, const std::string& text)
 {
     if (TLangDescriptor* d = GetDescriptor(language)) d->SetMessage(id, subId, text);
+}
+
+gcn::Image* TLangMessages::GetTextImage(int32_t id, int32_t language)
+{
+    language = Resolve(language);
+    // Only the ids of the table and real language ids have a slot; nothing else is looked at.
+    if (id < 0 || id >= kTextImageIds || language < 0) return nullptr;
+    ICaptionImageCache* cache = mpCaptionImages.load();
+    if (cache == nullptr) return nullptr;
+    std::lock_guard<std::mutex> lock(mTextImagesMutex);
+    std::unique_ptr<TextImageRow>& row = mTextImages[language];
+    if (!row) row = std::make_unique<TextImageRow>();
+    TextImageEntry& entry = (*row)[static_cast<size_t>(id)];
+    if (entry.failed) return nullptr;
+    if (entry.image == nullptr) {
+        const std::string name = "/TextImages/" + std::to_string(language) + "/" + std::to_string(id) + ".png";
+        try {
+            entry.image = cache->Load(name);
+        } catch (const TCaptionImageError& e) {
+            entry.failed = true;
+            std::printf("Can not load: %s (%s)\n", (MyUtils::GetResourcePath() + name).c_str(), e.what());
+        } catch (...) {
+            entry.failed = true;
+            std::printf("Can not load: %s\n", (MyUtils::GetResourcePath() + name).c_str());
+        }
+        // A file that did not load leaves the slot empty: it is tried again next time.
+        if (entry.image == nullptr) return nullptr;
+    }
+    cache->AddRef(entry.image);
+    return entry.image;
+}
+
+void TLangMessages::SetCaptionImageCache(ICaptionImageCache* cache)
+{
+    if (cache == mpCaptionImages.load()) return;
+    ClearTextImages();
+    mpCaptionImages.store(cache);
+}
+
+void TLangMessages::ClearTextImages()
+{
+    std::map<int32_t, std::unique_ptr<TextImageRow>> rows;
+    {
+        std::lock_guard<std::mutex> lock(mTextImagesMutex);
+        rows.swap(mTextImages);
+    }
+    ICaptionImageCache* cache = mpCaptionImages.load();
+    if (cache == nullptr) return;
+    for (const auto& [language, row] : rows)
+        for (const TextImageEntry& entry : *row)
+            if (entry.image != nullptr) cache->Release(entry.image);
 }

@@ -4,31 +4,47 @@
 // would show as the default; a text missing in the asked language comes from English, and one
 // missing in English too is added there (and to the database) from the default.
 //
+// It also keeps the caption images: pictures that replace a message's text on labels and buttons,
+// "TextImages/<language>/<id>.png" under the resource directory, loaded once per language and id
+// through the shared image cache.
+//
 // Threads: Load runs on the main thread and waits for its queries on the DB thread. Lookups come
-// from the main and the draw thread; English additions are guarded (see TLangDescriptor).
+// from the main and the draw thread; English additions are guarded (see TLangDescriptor). Caption
+// images are asked for on the draw thread, where textures are made.
 #include "db/ILangMessageSource.h"
 #include "db/ILangStore.h"
 #include "fwk/app/TAppModule.h"
 #include "lang/TLangDescriptor.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
+class ICaptionImageCache;
 class TDBManager;
+
+namespace gcn {
+class Image;
+}
 
 class TLangMessages : public wsfwk_sdl2::TAppModule, public ILangStore, public ILangMessageSource {
 public:
     static constexpr int32_t kCaptionMessage = 3;
     static constexpr int32_t kCurrencyMessage = 2;
+    // Message ids from 0 up to this one (excluded) can have a caption image.
+    static constexpr int32_t kTextImageIds = 2000;
 
     TLangMessages() = default;
+    // Keeps the caption images' references: at exit the renderer their textures belong to may be
+    // gone already, and the image cache keeps what nobody gave back.
     ~TLangMessages() override = default;
 
-    // Finds "DBManager1", reads the languages and their texts and the default language. 0; -1
-    // without the database module.
+    // Gives the caption images back, finds "DBManager1", reads the languages and their texts and the
+    // default language. 0; -1 without the database module.
     int32_t Load(void* startData) override;
     int32_t Unload() override { return 0; }
 
@@ -51,6 +67,19 @@ public:
     int32_t LoadLangDescriptions();
     int32_t LoadLangMessages();
 
+    // Draw thread. The caption image of the message id in the language (-1: the current one), or
+    // null: an id outside 0..1999, a language below 0, no image cache connected, a file that does
+    // not load (tried again on the next call), or one whose loading threw (not tried again until
+    // the next Load). Each language has images of its own. The image comes with one reference for
+    // the caller, who gives it back through the image cache's Release; the module keeps its own.
+    gcn::Image* GetTextImage(int32_t id, int32_t language = -1);
+    // The shared image cache the caption images come from (not owned; null: none load). Changing
+    // it gives the images taken from the previous one back.
+    void SetCaptionImageCache(ICaptionImageCache* cache);
+    ICaptionImageCache* GetCaptionImageCache() const { return mpCaptionImages.load(); }
+    // Gives the module's references to its caption images back and forgets them, failures too.
+    void ClearTextImages();
+
     int32_t GetCurrentLanguage() const { return mCurrentLanguage.load(); }
     void SetCurrentLanguage(int32_t language) { mCurrentLanguage.store(language); }
     // Ids of the listed languages in ascending order.
@@ -67,4 +96,15 @@ private:
     std::map<int32_t, TLangDescriptor> mLanguages;
     // Guards the structure of mLanguages (descriptors are never removed outside Load).
     mutable std::recursive_mutex mLanguagesMutex;
+
+    // One caption image slot: not tried yet (both empty), an image held by the module, or failed.
+    struct TextImageEntry {
+        gcn::Image* image = nullptr;
+        bool failed = false;
+    };
+    using TextImageRow = std::array<TextImageEntry, kTextImageIds>;
+    // One row per language asked for, made on its first request.
+    std::map<int32_t, std::unique_ptr<TextImageRow>> mTextImages;
+    std::mutex mTextImagesMutex;
+    std::atomic<ICaptionImageCache*> mpCaptionImages{nullptr};
 };
