@@ -1,5 +1,6 @@
 #include "db/DBCommand.h"
 
+#include "db/LogText.h"
 #include "fwk/app/TApplication.h"
 
 namespace {
@@ -23,7 +24,9 @@ std::string DBCommand::ToString() const
 
 std::string DBCommand::ToLogString() const
 {
-    return name + " | ID: " + std::to_string(id) + " | from: " + from + " | to: " + for_;
+    // Names come from other programs: written so that they cannot break or forge a log line.
+    return dblog::Printable(name) + " | ID: " + std::to_string(id) + " | from: " + dblog::Printable(from) +
+           " | to: " + dblog::Printable(for_);
 }
 
 bool DBCommand::IsRunnableFor(const std::string& clientId) const

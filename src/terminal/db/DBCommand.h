@@ -40,7 +40,8 @@ public:
     // Whether a fetched command is one for the client to run: not one the client posted itself,
     // not an unlogged write ("NOCHANGELOG"), and not a command for the client alone that already ran.
     bool IsRunnableFor(const std::string& clientId) const;
-    // What the log may show of a command: its name, id, sender and addressee, never its parameters.
+    // What the log may show of a command: its name, id, sender and addressee (control characters
+    // escaped), never its parameters.
     std::string ToLogString() const;
 
     int64_t id = -1;             // row id in the queue; -1 for a command not read from it

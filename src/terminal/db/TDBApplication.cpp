@@ -329,7 +329,7 @@ void TDBApplication::OnStoreValues(const std::vector<TAppParam*>& batch)
         try {
             p->Save(0);
         } catch (const char* refusal) {
-            Logf(LOG_WARN, 0, "Could not save parameter %s: %s", p->GetName().c_str(), refusal);
+            Logf(LOG_WARN, 0, "Could not save parameter %s: %s", dblog::Printable(p->GetName()).c_str(), refusal);
         }
     }
     tCollectedStores = nullptr;

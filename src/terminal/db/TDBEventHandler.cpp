@@ -1,9 +1,11 @@
 #include "db/TDBEventHandler.h"
 
+#include "db/LogText.h"
 #include "db/TGameDBSrv.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -36,7 +38,7 @@ void TDBEventHandler::OnDBEvent(TGameDBSrv* provider, const std::string& name, i
         ProcessCommands(provider, gApplication ? gApplication->GetAppId() : std::string(), mLogNewCommands);
         return;
     }
-    Logf(LOG_WARN, 0, "Unknown event received from DB (%s)!", name.c_str());
+    Logf(LOG_WARN, 0, "Unknown event received from DB (%s)!", dblog::Printable(name).c_str());
 }
 
 uint64_t TDBEventHandler::ProcessCommands(TGameDBSrv* provider, const std::string& clientId, bool log)
@@ -61,19 +63,27 @@ uint64_t TDBEventHandler::ProcessCommands(TGameDBSrv* provider, const std::strin
              static_cast<long>(lastId), static_cast<long>(newest));
 
     // The sender check needs the database, so it is made here and its answer travels with the row.
+    const size_t bar = clientId.find('_');
+    const std::string group = bar == std::string::npos ? clientId : clientId.substr(0, bar);
     std::vector<FetchedCommand> fetched;
     fetched.reserve(rows.size());
     std::map<std::string, bool> known;
     for (DBCommand& row : rows) {
-        FetchedCommand f{std::move(row), false};
-        if (IsGuardedCommand(f.command.name)) {
+        FetchedCommand f{std::move(row), Refusal::None};
+        const std::string& to = f.command.for_;
+        if (to != clientId && to != group && to != "GLOBAL") {
+            f.refusal = Refusal::NotAddressed;
+        } else if (IsGuardedCommand(f.command.name)) {
             auto k = known.find(f.command.from);
             if (k == known.end()) {
                 std::vector<TGameDBSrv::Instance> senders;
-                bool registered = !f.command.from.empty() && provider->FindInstances(f.command.from, senders) > 0;
+                if (!f.command.from.empty()) provider->FindInstances(f.command.from, senders);
+                const bool registered = std::any_of(senders.begin(), senders.end(), [&](const TGameDBSrv::Instance& i) {
+                    return i.ID == f.command.from;
+                });
                 k = known.emplace(f.command.from, registered).first;
             }
-            f.refused = !k->second;
+            if (!k->second) f.refusal = Refusal::UnknownSender;
         }
         fetched.push_back(std::move(f));
     }
@@ -92,14 +102,20 @@ void TDBEventHandler::RunCommands(const std::vector<FetchedCommand>& rows, const
     for (const FetchedCommand& row : rows) {
         // Parameters stay out of the log: a command may carry a PIN.
         if (log) Logf(LOG_SILENT, 0, "New command in DB: %s", row.command.ToLogString().c_str());
-        if (row.refused) {
+        if (row.refusal == Refusal::UnknownSender) {
             Logf(LOG_WARN, 0, "Refused command %s: sender '%s' is not a registered instance",
-                 row.command.ToLogString().c_str(), row.command.from.c_str());
+                 row.command.ToLogString().c_str(), dblog::Printable(row.command.from).c_str());
+            continue;
+        }
+        if (row.refusal == Refusal::NotAddressed) {
+            Logf(LOG_WARN, 0, "Refused command %s: addressed to '%s', not to this station",
+                 row.command.ToLogString().c_str(), dblog::Printable(row.command.for_).c_str());
             continue;
         }
         if (IsMoneyCommand(row.command.name))
-            Logf(LOG_INFO, 0, "Money command %s (amount %ld) from sender '%s'", row.command.name.c_str(),
-                 static_cast<long>(row.command.GetParamInt()), row.command.from.c_str());
+            Logf(LOG_INFO, 0, "Money command %s (amount %ld) from sender '%s'",
+                 dblog::Printable(row.command.name).c_str(), static_cast<long>(row.command.GetParamInt()),
+                 dblog::Printable(row.command.from).c_str());
         try {
             OnDBCommand(row.command, clientId);
         } catch (...) {

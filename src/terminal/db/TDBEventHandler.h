@@ -30,6 +30,8 @@ public:
 
     // Commands that move money, lock or unlock, open the menu, reset meters or keys, restart,
     // power off or switch forced writes: they run only when their sender is a registered instance.
+    // Senders and addressees are compared byte for byte here: the database ignores trailing blanks
+    // when it compares text, so "CASHDESK_5 " would pass its own comparison as "CASHDESK_5".
     static bool IsGuardedCommand(const std::string& name);
     // Commands that move money; each is logged with its sender.
     static bool IsMoneyCommand(const std::string& name);
@@ -42,9 +44,14 @@ protected:
     bool mLogNewCommands = true;
 
 private:
+    enum class Refusal {
+        None,
+        UnknownSender,   // a guarded command from a sender that is not exactly a registered instance
+        NotAddressed,    // addressed to neither this station, its group nor GLOBAL, byte for byte
+    };
     struct FetchedCommand {
         DBCommand command;
-        bool refused = false;    // guarded command from a sender INSTANCES does not know
+        Refusal refusal = Refusal::None;
     };
     // Main thread: runs the fetched commands one after the other.
     void RunCommands(const std::vector<FetchedCommand>& rows, const std::string& clientId, bool log);

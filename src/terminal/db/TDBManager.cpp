@@ -37,7 +37,7 @@ void RetainQuietly(TGameDBSrv* p, void (IBPP::ITransaction::*step)(), const char
     try {
         ((*p->transaction).*step)();
     } catch (const std::exception& e) {
-        Logf(0, 0, "%s failed: %s", what, e.what());
+        Logf(0, 0, "%s failed: %s", what, dblog::Printable(e.what()).c_str());
         p->transaction.clear();
     }
 }
@@ -676,7 +676,7 @@ TDBManager::RunEnd TDBManager::RunOwnConnection(const std::shared_ptr<DBTransact
                          static_cast<unsigned long long>(task->id));
                 }
             } else {
-                Logf(0, 0, "IBPP:SQLEXCEPTION %s", e.what());
+                Logf(0, 0, "IBPP:SQLEXCEPTION %s", dblog::Printable(e.what()).c_str());
                 std::printf("IBPP:SQLEXCEPTION %s\n", e.what());
                 // Whatever the commit left behind cannot be trusted; the next task starts afresh.
                 UndoAttempt(p);
@@ -727,7 +727,7 @@ TDBManager::AttemptEnd TDBManager::RunAttempts(TGameDBSrv* p, const DBTransactio
                 try {
                     p->transaction->RollbackRetain();
                 } catch (const std::exception& e) {
-                    Logf(0, 0, "Rolling back a DB task failed: %s", e.what());
+                    Logf(0, 0, "Rolling back a DB task failed: %s", dblog::Printable(e.what()).c_str());
                     p->transaction.clear();
                     if (lost(e)) return AttemptEnd::Lost;
                 }
@@ -738,35 +738,35 @@ TDBManager::AttemptEnd TDBManager::RunAttempts(TGameDBSrv* p, const DBTransactio
             failed = true;
             UndoAttempt(p);
             if (e.SqlCode() == -913) {
-                Logf(0, 0, "Error 913: deadlock detected, waiting... %s", e.what());
+                Logf(0, 0, "Error 913: deadlock detected, waiting... %s", dblog::Printable(e.what()).c_str());
                 std::printf("deadlock detected, waiting...\n");
             } else if (e.SqlCode() == -901) {
-                Logf(0, 0, "Error 901... %s", e.what());
+                Logf(0, 0, "Error 901... %s", dblog::Printable(e.what()).c_str());
             } else {
                 settled = false;
-                Logf(0, 0, "IBPP:SQLEXCEPTION %s", e.what());
+                Logf(0, 0, "IBPP:SQLEXCEPTION %s", dblog::Printable(e.what()).c_str());
                 std::printf("IBPP:SQLEXCEPTION %s\n", e.what());
                 continue;
             }
         } catch (const IBPP::Exception& e) {
             failed = true;
             UndoAttempt(p);
-            Logf(0, 0, "Not an engine error : %s", e.what());
+            Logf(0, 0, "Not an engine error : %s", dblog::Printable(e.what()).c_str());
         } catch (const std::exception& e) {
             if (lost(e)) return AttemptEnd::Lost;
             UndoAttempt(p);
             Logf(0, 0, "Exception thrown executing DB %s: %s (SQL is %s)!", singleTask ? "Single task" : "task",
-                 e.what(), LastSqlStatement.Get().c_str());
+                 dblog::Printable(e.what()).c_str(), dblog::Printable(LastSqlStatement.Get()).c_str());
             return failedEnd();
         } catch (const char* text) {
             UndoAttempt(p);
-            Logf(0, 0, "Exception thrown executing DB %s: %s (SQL is %s)!", singleTask ? "Single task" : "task", text,
-                 LastSqlStatement.Get().c_str());
+            Logf(0, 0, "Exception thrown executing DB %s: %s (SQL is %s)!", singleTask ? "Single task" : "task",
+                 dblog::Printable(text ? text : "").c_str(), dblog::Printable(LastSqlStatement.Get()).c_str());
             return failedEnd();
         } catch (...) {
             UndoAttempt(p);
             Logf(0, 0, "Unknown exception thrown executing DB %s with SQL %s!", singleTask ? "Single task" : "task",
-                 LastSqlStatement.Get().c_str());
+                 dblog::Printable(LastSqlStatement.Get()).c_str());
             return failedEnd();
         }
         if (failed) {
@@ -1110,7 +1110,7 @@ int TDBManager::SingleTaskThread(TDBManager* self, std::shared_ptr<SingleTaskDat
                         result = 0;
                     }
                 } catch (const std::exception& e) {
-                    Logf(0, 0, "IBPP:SQLEXCEPTION %s", e.what());
+                    Logf(0, 0, "IBPP:SQLEXCEPTION %s", dblog::Printable(e.what()).c_str());
                     data->outcome = TaskOutcome::Failed;
                     if (end == AttemptEnd::Ran && IBPP::IsConnectionLost(e)) {
                         data->outcome = TaskOutcome::NotKnownYet;

@@ -3,6 +3,7 @@
 // address (NULL) is matched by the empty address, so the record read from it can be used again.
 #include "db/TGameDBSrv.h"
 
+#include "db/LogText.h"
 #include "db/SqlBind.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
@@ -136,13 +137,15 @@ int TGameDBSrv::RegisterInstance(const std::string& type, const std::string& mac
                 if (newId.empty() || GetInstance(newId, mac, out) != 0 || out.ID.empty()) {
                     out = Instance();
                     Logf(LOG_ERROR, 0, "INSTANCE_REGISTER returned %d but instance '%s' could not be read back",
-                         result, newId.c_str());
+                         result, dblog::Printable(newId).c_str());
                     return -1;
                 }
             } else {
-                Logf(LOG_ERROR, 0, "INSTANCE_REGISTER returned error %d -> '%s'", result, caption.c_str());
-                Logf(LOG_ERROR, 0, "Input params for INSTANCE_REGISTER: '%s', '%s', '%s', %d, %d", type.c_str(),
-                     mac.c_str(), ip.c_str(), listenPort, typeNumber);
+                Logf(LOG_ERROR, 0, "INSTANCE_REGISTER returned error %d -> '%s'", result,
+                     dblog::Printable(caption).c_str());
+                Logf(LOG_ERROR, 0, "Input params for INSTANCE_REGISTER: '%s', '%s', '%s', %d, %d",
+                     dblog::Printable(type).c_str(), dblog::Printable(mac).c_str(), dblog::Printable(ip).c_str(),
+                     listenPort, typeNumber);
             }
             return result;
         },

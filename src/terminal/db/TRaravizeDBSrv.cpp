@@ -5,6 +5,7 @@
 
 #include "db/IRaravizeBetPlacer.h"
 #include "db/IRaravizeBets.h"
+#include "db/LogText.h"
 #include "db/SqlBind.h"
 #include "fwk/app/TAppModule.h"
 #include "fwk/app/TApplication.h"
@@ -128,7 +129,7 @@ int TRaravizeDBSrv::SaveClientBets(const std::string& client, uint64_t gameId, i
             try {
                 sqlbind::Run(st, "EXECUTE PROCEDURE BETS_HISTORY_SAVE(?,?,?,?)", gameId, client, onTable, grid);
             } catch (const IBPP::Exception& e) {
-                Logf(LOG_SILENT, static_cast<int64_t>(gameId), "SaveClientBets: insert failed: %s", e.what());
+                Logf(LOG_SILENT, static_cast<int64_t>(gameId), "SaveClientBets: insert failed: %s", dblog::Printable(e.what()).c_str());
                 result = -2;
                 text = "Failed to save bets to database";
             }

@@ -1,8 +1,11 @@
 // The command queue: which fetched rows a client runs, what CMD_GET_ALL and CMD_NEW_2 leave, where
 // a run starts, and the sender check of guarded commands.
 #include "DbAppFixture.h"
+#include "support/fwk/CapturedLog.h"
 #include "db/DBCommand.h"
 #include "db/TDBEventHandler.h"
+
+#include <algorithm>
 
 using namespace dbapp;
 
@@ -179,6 +182,89 @@ TEST(CommandProcessing, GuardedCommandsRunOnlyFromRegisteredSendersAndAThrowStop
     OnDB<uint64_t>([&](TGameDBSrv* s) { return h.ProcessCommands(s, "GC_1", true); });
     EXPECT_EQ(h.ran, (std::vector<std::string>{"PAYIN<CASHDESK_7", "THROWS<INTRUDER_1",
                                                "REFRESH_PARAMETER<INTRUDER_1", "UNLOCK<CASHDESK_7"}));
+}
+
+// The database ignores trailing blanks when it compares text; the station does not.
+struct IdentityCase {
+    const char* name;
+    const char* from;
+    const char* forId;
+    const char* command;
+    bool runs;
+    const char* refusal;   // part of the refusal line, nullptr when it runs
+};
+
+void PrintTo(const IdentityCase& c, std::ostream* os) { *os << c.name; }
+
+class SenderIdentity : public ::testing::TestWithParam<IdentityCase> {};
+
+// Records the case a command belongs to (its first text parameter).
+class CaseRecorder : public TDBEventHandler {
+public:
+    int OnDBCommand(const DBCommand& command, const std::string&) override
+    {
+        ran.push_back(command.GetParamString1());
+        return 1;
+    }
+    std::vector<std::string> ran;
+};
+
+TEST_P(SenderIdentity, PaddedSendersAndAddresseesAreRefused)
+{
+    const IdentityCase& c = GetParam();
+    stationtest::CapturedLog log;
+    Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_MAC_ADDRESS) VALUES ('CASHDESK_5', "
+        "'CASHDESK', 'cd5') MATCHING (INSTANCE_ID)");
+    Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_MAC_ADDRESS) VALUES ('PD_77', "
+        "'TERMINAL', 'pd77') MATCHING (INSTANCE_ID)");
+    const std::string client = std::string("PD_77");
+    DBCommandParameters cmd = Command(c.from, c.forId, c.command);
+    cmd.SetParamString1(c.name);
+    ASSERT_EQ(OnDB<int>([&](TGameDBSrv* s) { return s->SendCommand(cmd, 0); }), 0);
+    CaseRecorder h;
+    OnDB<uint64_t>([&](TGameDBSrv* s) { return h.ProcessCommands(s, client, false); });
+    const bool ran = std::find(h.ran.begin(), h.ran.end(), c.name) != h.ran.end();
+    EXPECT_EQ(ran, c.runs);
+    if (c.refusal) {
+        EXPECT_EQ(log.Count(c.refusal), 1) << c.refusal;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SenderIdentity,
+    ::testing::Values(
+        IdentityCase{"RegisteredSender", "CASHDESK_5", "PD_77", "PAYIN", true, nullptr},
+        IdentityCase{"PaddedSenderPayIn", "CASHDESK_5 ", "PD_77", "PAYIN", false,
+                     "sender 'CASHDESK_5 ' is not a registered instance"},
+        IdentityCase{"PaddedSenderShutDown", "CASHDESK_5 ", "PD_77", "SHUTDOWN", false,
+                     "sender 'CASHDESK_5 ' is not a registered instance"},
+        IdentityCase{"OwnIdPadded", "PD_77 ", "PD_77", "RESTART", false, "sender 'PD_77 ' is not a registered instance"},
+        IdentityCase{"GroupAddressee", "CASHDESK_5", "PD", "PAYIN", true, nullptr},
+        IdentityCase{"PaddedAddressee", "CASHDESK_5", "PD_77 ", "PAYIN", false,
+                     "addressed to 'PD_77 ', not to this station"},
+        IdentityCase{"PaddedGroup", "CASHDESK_5", "PD ", "REFRESH_PARAMETER", false,
+                     "addressed to 'PD ', not to this station"}),
+    [](const ::testing::TestParamInfo<IdentityCase>& info) { return std::string(info.param.name); });
+
+// A sender's name is outside text: a line break cannot start a forged line and a NUL cannot cut the
+// refusal short.
+TEST(CommandProcessing, SenderNamesCannotForgeOrCutLogLines)
+{
+    stationtest::CapturedLog log;
+    OnDB<int>([](TGameDBSrv* s) {
+        s->SendCommand(Command("EVIL\n2026-12-14 00:00:00 INFO: CASHDESK_1 PAYIN OK", "LF_1", "PAYIN"), 0);
+        s->SendCommand(Command(std::string("CASHDESK_1\0EVIL", 15), "LF_1", "SHUTDOWN"), 0);
+        return 0;
+    });
+    RecordingHandler h;
+    OnDB<uint64_t>([&](TGameDBSrv* s) { return h.ProcessCommands(s, "LF_1", true); });
+    EXPECT_TRUE(h.ran.empty());
+    for (const auto& [level, text] : log.Lines()) {
+        EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+        EXPECT_EQ(text.find('\0'), std::string::npos) << text;
+    }
+    EXPECT_EQ(log.Count("sender 'EVIL\\n2026-12-14 00:00:00 INFO: CASHDESK_1 PAYIN OK' is not a registered"), 1);
+    EXPECT_EQ(log.Count("sender 'CASHDESK_1\\0EVIL' is not a registered instance"), 1);
 }
 
 TEST(CommandProcessing, IdThatDoesNotAdvanceKeepsTheEntry)

@@ -1,5 +1,6 @@
 // Parameter, log and language storage against the real schema.
 #include "DbAppFixture.h"
+#include "support/fwk/CapturedLog.h"
 #include "db/DBParamCalls.h"
 #include "db/ILangStore.h"
 #include "db/LogRows.h"
@@ -76,6 +77,46 @@ TEST(ParamStorage, NamesOfFortyCharactersReachTheDatabaseAndLongerOnesNever)
     EXPECT_TRUE(OnDB<Parameter>([&](TGameDBSrv* s) { return s->_GetParamForIP("TERM_1", fortyOne, 11); }).IsNull());
     EXPECT_FALSE(OnDB<Parameter>([&](TGameDBSrv* s) { return s->_GetParamForIP("TERM_1", forty, 11); }).IsNull());
 }
+
+TEST(ParamStorage, ALongNameIsRefusedForGoodAndLogged)
+{
+    stationtest::CapturedLog log;
+    const std::string fortyOne(41, 'L');
+    auto r = OnDB<TGameDBSrv::SetParamResult>(
+        [&](TGameDBSrv* s) { return s->_SetParam("TERM_1", "TERM_1", fortyOne, "v", "", "", 11, true); });
+    EXPECT_FALSE(r.stored);
+    EXPECT_TRUE(r.refusedForGood) << "sending it again cannot help";
+    OnDB<Parameter>([&](TGameDBSrv* s) { return s->_GetParamForIP("TERM_1", fortyOne, 11); });
+    EXPECT_EQ(log.Count("SET_PARAM refused: parameter name of 41 characters (at most 40): " + fortyOne), 1);
+    EXPECT_EQ(log.Count("GET_PARAM refused: parameter name of 41 characters (at most 40): " + fortyOne), 1);
+}
+
+struct RefusedValueCase {
+    const char* name;
+    std::string value;
+    bool refusedForGood;
+};
+
+void PrintTo(const RefusedValueCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedValue : public ::testing::TestWithParam<RefusedValueCase> {};
+
+// What SET_PARAM answers for a value it cannot store: the reason, and whether the same value could
+// ever be stored.
+TEST_P(RefusedValue, AnswerSaysWhyAndWhetherToTryAgain)
+{
+    const RefusedValueCase& c = GetParam();
+    auto r = OnDB<TGameDBSrv::SetParamResult>(
+        [&](TGameDBSrv* s) { return s->_SetParam("TERM_1", "TERM_1", "RV_VALUE", c.value, "", "", 11, true); });
+    EXPECT_FALSE(r.stored);
+    EXPECT_EQ(r.refusedForGood, c.refusedForGood);
+    EXPECT_FALSE(r.refusal.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RefusedValue,
+                         ::testing::Values(RefusedValueCase{"LongerThanTheColumn", std::string(5000, 'v'), true},
+                                           RefusedValueCase{"BrokenUtf8", std::string("ok\xC3\x28"), true}),
+                         [](const ::testing::TestParamInfo<RefusedValueCase>& info) { return std::string(info.param.name); });
 
 TEST(ParamStorage, EmptyCaptionKeepsTheStoredOneAndNoChangeLogStaysOutOfTheLog)
 {
@@ -195,6 +236,13 @@ TEST(LogStorage, LongLineIsStoredLastRowFirstWithItsQuotesAsTheyAre)
     EXPECT_EQ(stored[1], expected[1] + "|42|2052");
     EXPECT_EQ(stored[2], expected[0] + "|42|2052");
     EXPECT_EQ(stored[2].compare(0, 5, "don't"), 0) << "the quote is stored single";
+}
+
+TEST(LogStorage, BrokenUtf8IsStoredWithTheBadBytesReplaced)
+{
+    OnDB<int>([](TGameDBSrv* s) { return s->WriteLog("LOG_U", 0, 4, "door \xC3\x28 open \xFF"); });
+    EXPECT_EQ(QueryRows("SELECT LOG_MESSAGE FROM LOG WHERE CLIENT_IP = 'LOG_U'"),
+              std::vector<std::string>{"door \xEF\xBF\xBD( open \xEF\xBF\xBD"});
 }
 
 TEST(LogStorage, EmptyTextWritesNothingAndSpacesOnlyOneEmptyRow)

@@ -10,6 +10,8 @@
 #include "ManagerTestSupport.h"
 #include "support/db/TestDatabase.h"
 #include "db/TDBManager.h"
+#include "db/TRaravizeDBSrv.h"
+#include "support/fwk/CapturedLog.h"
 
 using managertest::Gate;
 using Stmt = IBPP::Ptr<IBPP::IStatement>;
@@ -228,6 +230,33 @@ TEST_F(TaskQueue, MissingProviderGivesTheDefault)
     idle.connectWaitMs = 50;
     ASSERT_EQ(idle.Load(nullptr), 0);
     EXPECT_EQ((idle.ExecuteSync<TGameDBSrv, int>([](TGameDBSrv*, Stmt&, Tr&) { return 1; }, -9)), -9);
+}
+
+// A task for a provider type the manager does not hold fails with "Provider is not of this type!"
+// instead of working on a provider of another type.
+TEST_F(TaskQueue, ProviderOfAnotherTypeIsRefused)
+{
+    stationtest::CapturedLog log;
+    std::atomic<bool> ran{false};
+    const int queued = mgr->ExecuteSync<TRaravizeDBSrv, int>(
+        [&](TRaravizeDBSrv*, Stmt&, Tr&) {
+            ran = true;
+            return 1;
+        },
+        -1);
+    EXPECT_EQ(queued, -1);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(log.Count("Provider is not of this type!"), 1);
+    std::string thrown;
+    mgr->ExecuteSync<TGameDBSrv>([&](TGameDBSrv*, Stmt&, Tr&) {
+        try {
+            mgr->ExecuteSync<TRaravizeDBSrv, int>([&](TRaravizeDBSrv*, Stmt&, Tr&) { return 1; }, -1);
+        } catch (const char* text) {
+            thrown = text;
+        }
+    });
+    EXPECT_EQ(thrown, "Provider is not of this type!") << "in place, the calling task gets the refusal";
+    EXPECT_FALSE(ran);
 }
 
 TEST(ManagerLifeCycle, StopBeforeLoadDoesNothingAndStopWaitsForQueuedTasks)
