@@ -38,22 +38,45 @@ TEST_F(Link, CreateRefusesANullHostAndPrivilegedPorts)
     const Case cases[] = {{nullptr, 6600, false}, {"127.0.0.1", 1023, false}, {"127.0.0.1", 0, false},
                           {"127.0.0.1", 1024, true}};
     for (const auto& c : cases) {
-        MasterLinkClient* link = whclient_Create(c.host, c.port, false);
-        EXPECT_EQ(link != nullptr, c.made) << (c.host ? c.host : "null") << ":" << c.port;
-        whclient_Destroy(link);
+        for (bool guard : {false, true}) {
+            MasterLinkClient* link = whclient_Create(c.host, c.port, guard);
+            EXPECT_EQ(link != nullptr, c.made) << (c.host ? c.host : "null") << ":" << c.port;
+            whclient_Destroy(link);   // stops and joins both threads
+        }
     }
 }
 
 TEST_F(Link, PollsTheGameStateOnItsOwnAndCopiesTheAnswer)
 {
-    Sim().Control("set_items", R"([{"0": 23, "2": 4711, "6": 40, "21": 3}])");
+    Sim().Control("set_items", R"([{"0": 23, "2": 4711, "6": 40, "21": 3, "43": [5, 6, 7]}])");
+    Sim().Control("set_u64", "[38, 39, 5000000000]");
+    Sim().Control("set_cylinder", "[[20, 17, 3, 4, 300, 0, 0, 8, 9, 258]]");
     LinkPtr link = ConnectedLink();
     ASSERT_TRUE(WaitFor([&] { return whclient_GetGameId(link.get()) == 4711; }));
     EXPECT_EQ(whclient_GetPhase(link.get()), 23);
     EXPECT_EQ(whclient_GetTimeBarPercent(link.get()), 40);
     EXPECT_EQ(whclient_GetPhaseDetail(link.get()), 3);
+    EXPECT_EQ(whclient_GetJackpotPot(link.get(), 3), 5000000000ull);
     EXPECT_EQ(whclient_GetReplyItemCount(link.get()), 45);
     EXPECT_EQ(whclient_GetState(link.get()), &whclient_StatePoll);
+    std::vector<int> list;
+    EXPECT_EQ(whclient_GetStateList(link.get(), list, 2), 0);
+    EXPECT_EQ(list, (std::vector<int>{5, 6}));
+    EXPECT_EQ(whclient_GetStateList(link.get(), list, 0), 0);
+    EXPECT_EQ(list.size(), 3u);
+
+    // The cylinder is polled only while asked for.
+    EXPECT_TRUE(Sim().Calls("GetCylinderState").empty());
+    EXPECT_EQ(whclient_GetCylinderSpins(link.get()), 0) << "its default";
+    whclient_SetCylinderPollInterval(link.get(), 200);
+    ASSERT_TRUE(WaitFor([&] { return whclient_GetCylinderSpins(link.get()) == 300; }));
+    EXPECT_TRUE(whclient_IsBallRotating(link.get()));
+    EXPECT_TRUE(whclient_IsCoverOpen(link.get()));
+    EXPECT_FALSE(whclient_IsBlowOn(link.get()));
+    EXPECT_EQ(whclient_GetCylinderWinNumber(link.get()), 17);
+    EXPECT_EQ(whclient_GetCylinderSlot(link.get()), 8);
+    EXPECT_EQ(whclient_GetCylinderMSpeed(link.get()), 9);
+    EXPECT_EQ(whclient_GetCylinderSerial(link.get()), 2) << "low 8 bits of 258";
 }
 
 // Counts the door actions the link posts.
@@ -230,8 +253,9 @@ TEST_F(ManualClockLink, SilenceMeansPhase71AndTheEleventhGoodProbeReconnects)
         EXPECT_FALSE(whclient_IsConnected(link.get())) << "after good probe " << n;
         EXPECT_EQ(whclient_GetPhase(link.get()), 71) << "a probe's answer is not applied";
     }
-    Step(201, [&] { return whclient_IsConnected(link.get()); }, "eleventh good probe");
-    EXPECT_EQ(whclient_GetState(link.get()), &whclient_StatePoll);
+    Step(201, [&] {
+        return whclient_IsConnected(link.get()) && whclient_GetState(link.get()) == &whclient_StatePoll;
+    }, "eleventh good probe");
     // The poll state's first answer replaces phase 71.
     Step(52, [&] { return whclient_GetPhase(link.get()) == 23; }, "first poll after reconnecting");
 }
@@ -269,9 +293,10 @@ TEST_F(ManualClockLink, ACommandStillFailingAfter3SecondsIsGivenUp)
     Step(101, [&] { return Sim().Calls("RunScriptDetach", since).size() == 1; }, "try 1");
     Step(101, [&] { return Sim().Calls("RunScriptDetach", since).size() == 2; }, "try 2");
     // More than 3 s since the command turn began: this failure gives the command up.
-    Step(3000, [&] { return whclient_GetQueueLength(link.get()) == 1; }, "given up");
+    Step(3000, [&] {
+        return whclient_GetQueueLength(link.get()) == 1 && whclient_GetState(link.get()) == &whclient_StatePoll;
+    }, "given up, back to polling");
     EXPECT_EQ(Sim().Calls("RunScriptDetach", since).size(), 3u);
-    EXPECT_EQ(whclient_GetState(link.get()), &whclient_StatePoll);
     // Logged by its name only: the call carries the access code.
     EXPECT_EQ(log.Count("whclient: command 'RunScriptDetach' failed."), 1);
     EXPECT_EQ(log.Count("p7rw3qzt"), 0);
@@ -285,20 +310,24 @@ TEST_F(ManualClockLink, ACommandStillFailingAfter3SecondsIsGivenUp)
 TEST_F(ManualClockLink, AGivenUpCommandIsFreedByWhicheverLetsGoLast)
 {
     Connect();
-    Sim().Control("fault", R"(["GameStart", -1])");
-    // The link gives the command up while its caller still waits; then the caller gives up.
     std::weak_ptr<MasterCommand> watch;
     std::atomic<int> outcome{-1};
     std::thread caller;
-    {
+    // A caller on a thread of its own that waits waitMs (on the link's clock) for a command.
+    auto call = [&](uint32_t waitMs) {
         auto command = std::make_shared<MasterCommand>("GameStart");
         watch = command;
-        caller = std::thread([&, command]() mutable {
-            outcome = int(masterlink::SubmitAndWait(link.get(), command, 10000, 10));
+        outcome = -1;
+        caller = std::thread([&, command, waitMs]() mutable {
+            outcome = int(masterlink::SubmitAndWait(link.get(), command, waitMs, 10));
             command.reset();
         });
-    }
-    ASSERT_TRUE(WaitFor([&] { return whclient_GetQueueLength(link.get()) == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return whclient_GetQueueLength(link.get()) == 1; }));
+    };
+
+    // The link gives the command up while its caller still waits; then the caller gives up.
+    Sim().Control("fault", R"(["GameStart", -1])");
+    call(10000);
     Step(52, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "to the queue");
     const int64_t since = Sim().LastSeq();
     Step(101, [&] { return Sim().Calls("GameStart", since).size() == 1; }, "try 1");
@@ -313,22 +342,13 @@ TEST_F(ManualClockLink, AGivenUpCommandIsFreedByWhicheverLetsGoLast)
     // The caller gives up first; the link finishes the command later and lets it go.
     Sim().Control("clear_faults");
     Sim().Control("delay", R"(["GameStart", 0.3, 1])");
-    {
-        auto command = std::make_shared<MasterCommand>("GameStart");
-        watch = command;
-        caller = std::thread([&, command]() mutable {
-            outcome = int(masterlink::SubmitAndWait(link.get(), command, 0, 10));
-            command.reset();
-        });
-    }
-    ASSERT_TRUE(WaitFor([&] { return whclient_GetQueueLength(link.get()) == 1; }));
+    call(0);
     clock.Advance(1);
     caller.join();
     EXPECT_EQ(outcome.load(), int(masterlink::WaitOutcome::TimedOut));
     EXPECT_FALSE(watch.expired()) << "still queued";
     Step(52, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "to the queue");
     Step(101, [&] { return watch.expired(); }, "sent and let go");
-
     EXPECT_EQ(whclient_GetQueueLength(link.get()), 0);
 }
 
@@ -343,8 +363,9 @@ TEST_F(ManualClockLink, ACommandThatAlwaysFailsIsTriedFiveTimes)
     for (size_t n = 1; n <= 5; ++n)
         Step(101, [&] { return Sim().Calls("GameStart", since).size() == n; }, "try " + std::to_string(n));
     // Finished as failed after the fifth try: out of the queue, back to polling.
-    ASSERT_TRUE(WaitFor([&] { return whclient_GetQueueLength(link.get()) == 1; }));
-    EXPECT_EQ(whclient_GetState(link.get()), &whclient_StatePoll);
+    ASSERT_TRUE(WaitFor([&] {
+        return whclient_GetQueueLength(link.get()) == 1 && whclient_GetState(link.get()) == &whclient_StatePoll;
+    }));
     // (the command state's period, 100 ms, runs out before the poll state's first turn)
     Step(101, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "next command");
     Step(101, [&] { return Sim().Calls("ResumeSA", since).size() == 1; }, "ResumeSA sent");

@@ -31,6 +31,7 @@ inline void ResetSim()
     sim.Control("set_reply", "[null]");
     sim.Control("set_phase", "[10, -1]");
     sim.Control("set_game", "[0]");
+    sim.Control("set_cylinder", "[[0, 255, 0, 0, 0, 0, 0, 0, 0, 0]]");
 }
 
 using LinkPtr = std::unique_ptr<MasterLinkClient, void (*)(MasterLinkClient*)>;

@@ -278,6 +278,16 @@ TEST_F(LoadedRegistry, FindsTheSimulatorsWheelAndPollsIt)
     ASSERT_NE(code, &wsfwk_sdl2::TAppParam::NullParam);
     EXPECT_TRUE(code->IsSecret());
     EXPECT_EQ(app->GetParam("RNG_SERVER", 15)->GetValue(), "WHEEL_1");
+    EXPECT_NE(app->FindTask(registry.get()), nullptr) << "the poll task";
+
+    // A changed access code reaches the link at once.
+    code->SetValue("zz9zz9zz");
+    const int64_t since = sim->LastSeq();
+    ASSERT_EQ(whclient_RunScriptDetach(link.get(), "/WheelHost/call_home.sh"), 0);
+    const auto calls = sim->WaitForCalls("RunScriptDetach", 1, since);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].access, "wrong");
+    code->SetValue("p7rw3qzt");
 }
 
 TEST_F(LoadedRegistry, AFailedReadKeepsTheWheels)

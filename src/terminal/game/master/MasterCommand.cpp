@@ -36,65 +36,18 @@ int MasterCommand::StandardExecutor(XmlRpcClient* client, const std::string& met
     return 0;
 }
 
-void MasterCommand::SetExecutor(Executor executor)
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    mExecutor = std::move(executor);
-}
-
-void MasterCommand::SetMethod(std::string method)
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    mMethod = std::move(method);
-}
-
-std::string MasterCommand::GetMethod() const
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mMethod;
-}
-
-void MasterCommand::SetParams(const XmlRpcValue& params)
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    *mParams = params;
-}
-
-void MasterCommand::SetAutoDelete(bool on)
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    mAutoDelete = on;
-}
-
-bool MasterCommand::IsAutoDelete() const
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mAutoDelete;
-}
-
-void MasterCommand::SetMaxTries(int16_t tries)
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    mMaxTries = tries;
-}
-
-void MasterCommand::SetTimeout(double seconds)
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    mTimeout = seconds;
-}
-
-double MasterCommand::GetTimeout() const
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mTimeout;
-}
-
-int16_t MasterCommand::GetTries() const
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mTries;
-}
+void MasterCommand::SetExecutor(Executor executor) { Locked([&] { mExecutor = std::move(executor); }); }
+void MasterCommand::SetMethod(std::string method) { Locked([&] { mMethod = std::move(method); }); }
+std::string MasterCommand::GetMethod() const { return Locked([&] { return mMethod; }); }
+void MasterCommand::SetParams(const XmlRpcValue& params) { Locked([&] { *mParams = params; }); }
+void MasterCommand::SetAutoDelete(bool on) { Locked([&] { mAutoDelete = on; }); }
+bool MasterCommand::IsAutoDelete() const { return Locked([&] { return mAutoDelete; }); }
+void MasterCommand::SetMaxTries(int16_t tries) { Locked([&] { mMaxTries = tries; }); }
+void MasterCommand::SetTimeout(double seconds) { Locked([&] { mTimeout = seconds; }); }
+double MasterCommand::GetTimeout() const { return Locked([&] { return mTimeout; }); }
+int16_t MasterCommand::GetTries() const { return Locked([&] { return mTries; }); }
+bool MasterCommand::IsDone() const { return Locked([&] { return mDone; }); }
+bool MasterCommand::IsFailed() const { return Locked([&] { return mFailed; }); }
 
 int MasterCommand::GetResult(XmlRpcValue& out) const
 {
@@ -103,18 +56,6 @@ int MasterCommand::GetResult(XmlRpcValue& out) const
         return -1;
     out = *mResult;
     return 0;
-}
-
-bool MasterCommand::IsDone() const
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mDone;
-}
-
-bool MasterCommand::IsFailed() const
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mFailed;
 }
 
 int MasterCommand::Execute(XmlRpcClient* client)

@@ -61,6 +61,14 @@ public:
     int Execute(XmlRpc::XmlRpcClient* client);
 
 private:
+    // Runs f under the command's mutex.
+    template <class F>
+    auto Locked(F f) const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return f();
+    }
+
     mutable std::mutex mMutex;
     Executor mExecutor;
     std::string mMethod;

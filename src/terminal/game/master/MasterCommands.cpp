@@ -109,6 +109,39 @@ SyncCall RunSync(MasterLinkClient* c, const char* method, const XmlRpcValue& par
 
 bool Connected(MasterLinkClient* c) { return whclient_IsConnected(c); }
 
+// What a synchronous operation answers when it cannot read an answer.
+struct SyncCodes {
+    int64_t queueFull, timedOut, exception, noResult;
+};
+
+// Runs a synchronous call and hands the copied answer to read; a reply item of an unexpected
+// type (read throws) gives the exception code.
+template <class F>
+int64_t Synchronous(MasterLinkClient* c, const char* method, const XmlRpcValue& params, uint32_t pollMs,
+                    const SyncCodes& k, F read)
+{
+    try {
+        SyncCall call = RunSync(c, method, params, kSyncWaitMs, pollMs);
+        switch (call.outcome) {
+        case WaitOutcome::QueueFull: return k.queueFull;
+        case WaitOutcome::TimedOut: return k.timedOut;
+        case WaitOutcome::Error: return k.exception;
+        case WaitOutcome::Done: break;
+        }
+        if (!call.copied || call.result.getType() != XmlRpcValue::TypeArray)
+            return k.noResult;
+        return read(call.result);
+    } catch (...) {
+        return k.exception;
+    }
+}
+
+// reply[index] as an integer, the no-result code when the reply is shorter.
+auto ItemAsInt(int index, int64_t noResult)
+{
+    return [index, noResult](const XmlRpcValue& r) { return Size(r) > index ? AsInt64(r[index]) : noResult; };
+}
+
 } // namespace
 
 // ---- the two patterns ------------------------------------------------------------------------
@@ -266,41 +299,21 @@ int whclient_SendSMSWarning(MasterLinkClient* c, const std::string& text)
     return Queue(c, "SendSMSWarning", XmlRpcValue(text));
 }
 
-int whclient_SendSMSf(MasterLinkClient* c, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const int r = QueueText(c, "SendSMS", format, args);
-    va_end(args);
-    return r;
-}
-
-int whclient_SendSMSInfof(MasterLinkClient* c, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const int r = QueueText(c, "SendSMSInfo", format, args);
-    va_end(args);
-    return r;
-}
-
-int whclient_SendSMSWarningf(MasterLinkClient* c, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const int r = QueueText(c, "SendSMSWarning", format, args);
-    va_end(args);
-    return r;
-}
-
-int whclient_SendSMSError(MasterLinkClient* c, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const int r = QueueText(c, "SendSMSError", format, args);
-    va_end(args);
-    return r;
-}
+// The printf forms: the text formatted into 1024 characters, then queued.
+#define WHCLIENT_PRINTF_FORM(name, method)                             \
+    int name(MasterLinkClient* c, const char* format, ...)             \
+    {                                                                  \
+        va_list args;                                                  \
+        va_start(args, format);                                        \
+        const int r = QueueText(c, method, format, args);              \
+        va_end(args);                                                  \
+        return r;                                                      \
+    }
+WHCLIENT_PRINTF_FORM(whclient_SendSMSf, "SendSMS")
+WHCLIENT_PRINTF_FORM(whclient_SendSMSInfof, "SendSMSInfo")
+WHCLIENT_PRINTF_FORM(whclient_SendSMSWarningf, "SendSMSWarning")
+WHCLIENT_PRINTF_FORM(whclient_SendSMSError, "SendSMSError")
+#undef WHCLIENT_PRINTF_FORM
 
 int whclient_SetDateTime(MasterLinkClient* c, int16_t a, int16_t b, int16_t cc, int16_t d, int16_t e)
 {
@@ -327,20 +340,8 @@ int whclient_IncCounters(MasterLinkClient* c, int counter, int value, bool wait)
         return -3;
     if (!wait)
         return Queue(c, "IncCounters", Array({counter, value}));
-    try {
-        SyncCall call = RunSync(c, "IncCounters", Array({counter, value}), kSyncWaitMs, kPollSlow);
-        switch (call.outcome) {
-        case WaitOutcome::QueueFull: return -2;
-        case WaitOutcome::TimedOut: return -4;
-        case WaitOutcome::Error: return -1;
-        case WaitOutcome::Done: break;
-        }
-        if (!call.copied || Size(call.result) < 1)
-            return -5;
-        return AsInt(call.result[0]);
-    } catch (...) {
-        return -1;
-    }
+    return static_cast<int>(
+        Synchronous(c, "IncCounters", Array({counter, value}), kPollSlow, {-2, -4, -1, -5}, ItemAsInt(0, -5)));
 }
 
 // ---- jackpot commands --------------------------------------------------------------------
@@ -395,20 +396,8 @@ int whclient_GameContinue(MasterLinkClient* c, int n)
 {
     if (!c)
         return -1;
-    try {
-        SyncCall call = RunSync(c, "GameContinue", XmlRpcValue(n), kSyncWaitMs, kPollSlow);
-        switch (call.outcome) {
-        case WaitOutcome::QueueFull: return -2;
-        case WaitOutcome::TimedOut: return -6;
-        case WaitOutcome::Error: return -1;
-        case WaitOutcome::Done: break;
-        }
-        if (!call.copied || Size(call.result) < 1)
-            return -5;
-        return AsInt(call.result[0]);
-    } catch (...) {
-        return -1;
-    }
+    return static_cast<int>(
+        Synchronous(c, "GameContinue", XmlRpcValue(n), kPollSlow, {-2, -6, -1, -5}, ItemAsInt(0, -5)));
 }
 
 int64_t whclient_GetTimestamp(MasterLinkClient* c)
@@ -417,69 +406,40 @@ int64_t whclient_GetTimestamp(MasterLinkClient* c)
         return -1;
     if (!Connected(c))
         return 0;
-    try {
-        SyncCall call = RunSync(c, "GetTimestamp", XmlRpcValue(), kSyncWaitMs, kPollSlow);
-        switch (call.outcome) {
-        case WaitOutcome::QueueFull: return -2;
-        case WaitOutcome::TimedOut: return 0;
-        case WaitOutcome::Error: return -1;
-        case WaitOutcome::Done: break;
-        }
-        if (!call.copied || Size(call.result) < 2)
-            return 0;
-        return AsInt64(call.result[1]);
-    } catch (...) {
-        return -1;
-    }
+    return Synchronous(c, "GetTimestamp", XmlRpcValue(), kPollSlow, {-2, 0, -1, 0}, ItemAsInt(1, 0));
 }
 
 namespace {
 
 // The codes of the calls that need a connected link and poll every 5 ms.
-struct QueryCodes {
-    int notConnected = -2, timedOut = -3, noResult = -4, queueFull = -5, exception = -6;
-};
+constexpr SyncCodes kQueryCodes{-5, -3, -6, -4};
 
 template <class F>
 int ConnectedQuery(MasterLinkClient* c, const char* method, F read)
 {
-    const QueryCodes k;
     if (!c)
         return -1;
     if (!Connected(c))
-        return k.notConnected;
-    try {
-        SyncCall call = RunSync(c, method, XmlRpcValue(), kSyncWaitMs, kPollFast);
-        switch (call.outcome) {
-        case WaitOutcome::QueueFull: return k.queueFull;
-        case WaitOutcome::TimedOut: return k.timedOut;
-        case WaitOutcome::Error: return k.exception;
-        case WaitOutcome::Done: break;
-        }
-        if (!call.copied || call.result.getType() != XmlRpcValue::TypeArray)
-            return k.noResult;
-        return read(call.result);
-    } catch (...) {
-        return k.exception;
-    }
+        return -2;
+    return static_cast<int>(Synchronous(c, method, XmlRpcValue(), kPollFast, kQueryCodes, read));
 }
 
 } // namespace
 
 int whclient_GetDoubleZero(MasterLinkClient* c)
 {
-    return ConnectedQuery(c, "GetDoubleZero", [](const XmlRpcValue& r) {
+    return ConnectedQuery(c, "GetDoubleZero", [](const XmlRpcValue& r) -> int64_t {
         if (Size(r) < 1)
-            return QueryCodes().noResult;
+            return kQueryCodes.noResult;
         return AsInt64(r[0]) != 0 ? 1 : 0;
     });
 }
 
 int whclient_GetVideoStreamURL(MasterLinkClient* c, std::string& first, std::string& second)
 {
-    return ConnectedQuery(c, "GetVideoStreamURL", [&](const XmlRpcValue& r) {
+    return ConnectedQuery(c, "GetVideoStreamURL", [&](const XmlRpcValue& r) -> int64_t {
         if (Size(r) < 2)
-            return QueryCodes().noResult;
+            return kQueryCodes.noResult;
         const std::string a = AsText(r[0]);
         const std::string b = AsText(r[1]);
         first = a;
@@ -492,24 +452,15 @@ int whclient_GetParam(MasterLinkClient* c, const std::string& name, std::string&
 {
     if (!c)
         return -1;
-    try {
-        SyncCall call = RunSync(c, "GetParam", XmlRpcValue(name), kSyncWaitMs, kPollFast);
-        switch (call.outcome) {
-        case WaitOutcome::QueueFull: return -2;
-        case WaitOutcome::TimedOut: return -3;
-        case WaitOutcome::Error: return -1;
-        case WaitOutcome::Done: break;
-        }
-        if (!call.copied || Size(call.result) < 1)
-            return -4;
-        const XmlRpcValue& first = call.result[0];
-        if (first.getType() == XmlRpcValue::TypeInt)
-            return static_cast<int>(first);
-        text = AsText(first);
-        return 0;
-    } catch (...) {
-        return -1;
-    }
+    return static_cast<int>(Synchronous(c, "GetParam", XmlRpcValue(name), kPollFast, {-2, -3, -1, -4},
+                                        [&](const XmlRpcValue& r) -> int64_t {
+                                            if (Size(r) < 1)
+                                                return -4;
+                                            if (r[0].getType() == XmlRpcValue::TypeInt)
+                                                return static_cast<int>(r[0]);
+                                            text = AsText(r[0]);
+                                            return 0;
+                                        }));
 }
 
 namespace {
@@ -576,28 +527,19 @@ int whclient_GetStakes(MasterLinkClient* c, std::vector<TStakeLimits>& list)
 {
     if (!c)
         return -1;
-    try {
-        SyncCall call = RunSync(c, "GetStakes", XmlRpcValue(), kSyncWaitMs, kPollFast);
-        switch (call.outcome) {
-        case WaitOutcome::QueueFull: return -2;
-        case WaitOutcome::TimedOut: return -3;
-        case WaitOutcome::Error: return -1;
-        case WaitOutcome::Done: break;
-        }
-        if (!call.copied || call.result.getType() != XmlRpcValue::TypeArray)
-            return -4;
-        for (int i = 0; i < call.result.size(); ++i) {
-            try {
-                list.push_back(ParseStake(call.result[i]));
-            } catch (const BadStake&) {
-                std::printf("ERROR: Could not parse stake %d!\n", i);
-                std::fflush(stdout);
-            }
-        }
-        return 0;
-    } catch (...) {
-        return -1;
-    }
+    return static_cast<int>(Synchronous(c, "GetStakes", XmlRpcValue(), kPollFast, {-2, -3, -1, -4},
+                                        [&](const XmlRpcValue& reply) -> int64_t {
+                                            XmlRpcValue r = reply;
+                                            for (int i = 0; i < r.size(); ++i) {
+                                                try {
+                                                    list.push_back(ParseStake(r[i]));
+                                                } catch (const BadStake&) {
+                                                    std::printf("ERROR: Could not parse stake %d!\n", i);
+                                                    std::fflush(stdout);
+                                                }
+                                            }
+                                            return 0;
+                                        }));
 }
 
 int whclient_jGamble(MasterLinkClient* c, const std::string& jackpot, const std::string& client, int a, int64_t b,
@@ -607,28 +549,19 @@ int whclient_jGamble(MasterLinkClient* c, const std::string& jackpot, const std:
         return -1;
     if (!Connected(c))
         return 0;
-    try {
-        SyncCall call = RunSync(c, "jGamble",
-                                Array({XmlRpcValue(jackpot), XmlRpcValue(client), a,
-                                       static_cast<int>(static_cast<int32_t>(b))}),
-                                kSyncWaitMs, kPollSlow);
-        switch (call.outcome) {
-        case WaitOutcome::QueueFull: return -211;
-        case WaitOutcome::TimedOut: return -200;
-        case WaitOutcome::Error: return -212;
-        case WaitOutcome::Done: break;
-        }
-        if (!call.copied || Size(call.result) < 3)
-            return -210;
-        const int result = AsInt(call.result[0]);
-        const std::string t = AsText(call.result[1]);
-        const int o = AsInt(call.result[2]);
-        text = t;
-        out = o;
-        return result;
-    } catch (...) {
-        return -212;
-    }
+    const XmlRpcValue params =
+        Array({XmlRpcValue(jackpot), XmlRpcValue(client), a, static_cast<int>(static_cast<int32_t>(b))});
+    return static_cast<int>(Synchronous(c, "jGamble", params, kPollSlow, {-211, -200, -212, -210},
+                                        [&](const XmlRpcValue& r) -> int64_t {
+                                            if (Size(r) < 3)
+                                                return -210;
+                                            const int result = AsInt(r[0]);
+                                            const std::string t = AsText(r[1]);
+                                            const int o = AsInt(r[2]);
+                                            text = t;
+                                            out = o;
+                                            return result;
+                                        }));
 }
 
 namespace {
@@ -640,13 +573,14 @@ const char* const kScriptFailed = "!Error3!";
 const char* const kScriptTimeout = "!timeout!";
 const char* const kScriptNoData = "!NoData!";
 
-std::string Script(MasterLinkClient* c, const char* method, const std::string& command, unsigned waitMs)
+// A text call (scripts, log history): the marker texts for every outcome but an answer, which
+// read turns into the result; a reply that is no array or has items of the wrong type is "!Error1!".
+template <class F>
+std::string TextCall(MasterLinkClient* c, const char* method, const XmlRpcValue& params, unsigned waitMs,
+                     double timeoutSeconds, F read)
 {
-    if (!c || command.empty())
-        return {};
     try {
-        SyncCall call = RunSync(c, method, Array({XmlRpcValue(command), XmlRpcValue(masterlink::AccessCode())}),
-                                waitMs, kPollSlow, 1.0 + waitMs / 1000.0);
+        SyncCall call = RunSync(c, method, params, waitMs, kPollSlow, timeoutSeconds);
         switch (call.outcome) {
         case WaitOutcome::QueueFull: return kScriptQueueFull;
         case WaitOutcome::TimedOut: return kScriptTimeout;
@@ -655,20 +589,27 @@ std::string Script(MasterLinkClient* c, const char* method, const std::string& c
         }
         if (!call.copied)
             return kScriptFailed;
-        const XmlRpcValue& r = call.result;
-        if (r.getType() != XmlRpcValue::TypeArray)
+        if (call.result.getType() != XmlRpcValue::TypeArray)
             return kScriptException;
+        return read(call.result);
+    } catch (...) {
+        return kScriptException;
+    }
+}
+
+std::string Script(MasterLinkClient* c, const char* method, const std::string& command, unsigned waitMs)
+{
+    if (!c || command.empty())
+        return {};
+    const XmlRpcValue params = Array({XmlRpcValue(command), XmlRpcValue(masterlink::AccessCode())});
+    return TextCall(c, method, params, waitMs, 1.0 + waitMs / 1000.0, [](const XmlRpcValue& r) -> std::string {
         const int size = r.size();
         if (size > 0 && r[0].getType() != XmlRpcValue::TypeInt)
             return kScriptException;
         if (!(size > 1 && static_cast<int>(r[0]) == 0))
             return kScriptFailed;
-        if (size > 2)
-            return AsText(r[2]);
-        return kScriptNoData;
-    } catch (...) {
-        return kScriptException;
-    }
+        return size > 2 ? AsText(r[2]) : kScriptNoData;
+    });
 }
 
 } // namespace
@@ -687,23 +628,10 @@ std::string whclient_PopLogHistory(MasterLinkClient* c, unsigned waitMs)
 {
     if (!c)
         return {};
-    try {
-        SyncCall call = RunSync(c, "PopLogHistory", XmlRpcValue(), waitMs, kPollSlow, waitMs / 1000 + 1.0);
-        switch (call.outcome) {
-        case WaitOutcome::QueueFull: return kScriptQueueFull;
-        case WaitOutcome::TimedOut: return kScriptTimeout;
-        case WaitOutcome::Error: return kScriptException;
-        case WaitOutcome::Done: break;
-        }
-        if (!call.copied)
-            return kScriptFailed;
-        if (call.result.getType() != XmlRpcValue::TypeArray)
-            return kScriptException;
+    return TextCall(c, "PopLogHistory", XmlRpcValue(), waitMs, waitMs / 1000 + 1.0, [](const XmlRpcValue& r) {
         std::string text;
-        for (int i = 0; i < call.result.size(); ++i)
-            text += AsText(call.result[i]);
+        for (int i = 0; i < r.size(); ++i)
+            text += AsText(r[i]);
         return text;
-    } catch (...) {
-        return kScriptException;
-    }
+    });
 }

@@ -2,6 +2,9 @@
 
 #include <XmlRpcValue.h>
 
+#include <functional>
+#include <utility>
+
 namespace masterlink {
 
 namespace {
@@ -38,100 +41,84 @@ int ParseGameState(MasterGameState& s, const XmlRpcValue& reply)
     if (reply.getType() != XmlRpcValue::TypeArray)
         return 0;
     const int size = reply.size();
-    auto has = [&](int n) { return size > n; };
-    // Items 0 to 6 are read whatever the length; a missing one reads 0.
-    auto head = [&](int n) { return has(n) ? IntAt(reply, n) : 0; };
+    using Copy = std::function<void(int)>;   // copies item n
+    // An integer item; a missing one (only items 0 to 6 are read without being there) reads 0.
+    auto num = [&](int n) { return size > n ? IntAt(reply, n) : 0; };
+    auto i32 = [&](int32_t& field) { return Copy([&, f = &field](int n) { *f = num(n); }); };
+    auto i16 = [&](int16_t& field) { return Copy([&, f = &field](int n) { *f = static_cast<int16_t>(num(n)); }); };
+    auto text = [&](std::string& field) { return Copy([&, f = &field](int n) { *f = TextAt(reply, n); }); };
+    // A low half replaces the whole 64-bit field; its high half is added in above it.
+    auto potLow = [&](int level) { return Copy([&, level](int n) { s.jackpotPots[level] = LowHalf(num(n)); }); };
+    auto potHigh = [&](int level) {
+        return Copy([&, level](int n) { s.jackpotPots[level] += HighHalf(num(n)); });
+    };
+    auto valueLow = [&](int level) {
+        return Copy([&, level](int n) { s.jackpotValues[level] = static_cast<int64_t>(LowHalf(num(n))); });
+    };
+    auto valueHigh = [&](int level) {
+        return Copy([&, level](int n) { s.jackpotValues[level] += static_cast<int64_t>(HighHalf(num(n))); });
+    };
+    // Items 0 to 6 are read whatever the length (a missing one reads 0); the rest only when the
+    // reply has them, in this order (item 19 is not used).
+    const std::pair<int, Copy> items[] = {
+        {0, i16(s.phase)},
+        {1, i16(s.item1)},
+        {2, [&](int n) { s.gameId = num(n); }},
+        {3, i16(s.winNumber)},
+        {4, i32(s.item4)},
+        {5, i32(s.item5)},
+        {6, i16(s.timeBarPercent)},
+        {7, [&](int n) { s.doorBits = static_cast<uint8_t>(num(n)); }},
+        {8, i32(s.item8)},
+        {9, i32(s.item9)},
+        {10, i32(s.printScreenFlag)},
+        {11, i32(s.luckyNumber)},
+        {12, potLow(0)},
+        {13, text(s.jackpotTexts[0])},
+        {14, i32(s.announcedJackpotLevel)},
+        {15, i32(s.bonusSpinFlag)},
+        {16, i32(s.bonusSpinPercent)},
+        {17, i32(s.item17)},
+        {18, i32(s.item18)},
+        {20, potHigh(0)},
+        {21, i32(s.phaseDetail)},
+        {22, valueLow(0)},
+        {23, valueHigh(0)},
+        {24, text(s.text24)},
+        {25, [&](int n) {
+             // Lenient: a string, or an integer kept as its decimal text; anything else is skipped.
+             const XmlRpcValue& v = reply[n];
+             if (v.getType() == XmlRpcValue::TypeString)
+                 s.text25 = static_cast<const std::string&>(v);
+             else if (v.getType() == XmlRpcValue::TypeInt)
+                 s.text25 = std::to_string(static_cast<int>(v));
+         }},
+        {26, text(s.text26)},
+        {27, potLow(1)},
+        {28, potHigh(1)},
+        {29, text(s.jackpotTexts[1])},
+        {30, valueLow(1)},
+        {31, valueHigh(1)},
+        {32, i32(s.afterGameState)},
+        {33, potLow(2)},
+        {34, potHigh(2)},
+        {35, text(s.jackpotTexts[2])},
+        {36, valueLow(2)},
+        {37, valueHigh(2)},
+        {38, potLow(3)},
+        {39, potHigh(3)},
+        {40, text(s.jackpotTexts[3])},
+        {41, valueLow(3)},
+        {42, valueHigh(3)},
+        {43, [&](int n) { s.list = std::make_shared<const XmlRpcValue>(reply[n]); }},
+        {44, i32(s.item44)},
+    };
     try {
-        s.phase = static_cast<int16_t>(head(0));
-        s.item1 = static_cast<int16_t>(head(1));
-        s.gameId = head(2);
-        s.winNumber = static_cast<int16_t>(head(3));
-        s.item4 = head(4);
-        s.item5 = head(5);
-        s.timeBarPercent = static_cast<int16_t>(head(6));
-
-        if (!has(7)) return size;
-        s.doorBits = static_cast<uint8_t>(IntAt(reply, 7));
-        if (!has(8)) return size;
-        s.item8 = IntAt(reply, 8);
-        if (!has(9)) return size;
-        s.item9 = IntAt(reply, 9);
-        if (!has(10)) return size;
-        s.printScreenFlag = IntAt(reply, 10);
-        if (!has(11)) return size;
-        s.luckyNumber = IntAt(reply, 11);
-        if (!has(12)) return size;
-        s.jackpotPots[0] = LowHalf(IntAt(reply, 12));
-        if (!has(13)) return size;
-        s.jackpotTexts[0] = TextAt(reply, 13);
-        if (!has(14)) return size;
-        s.announcedJackpotLevel = IntAt(reply, 14);
-        if (!has(15)) return size;
-        s.bonusSpinFlag = IntAt(reply, 15);
-        if (!has(16)) return size;
-        s.bonusSpinPercent = IntAt(reply, 16);
-        if (!has(17)) return size;
-        s.item17 = IntAt(reply, 17);
-        if (!has(18)) return size;
-        s.item18 = IntAt(reply, 18);
-        // Item 19 is not used.
-        if (!has(20)) return size;
-        s.jackpotPots[0] += HighHalf(IntAt(reply, 20));
-        if (!has(21)) return size;
-        s.phaseDetail = IntAt(reply, 21);
-        if (!has(22)) return size;
-        s.jackpotValues[0] = static_cast<int64_t>(LowHalf(IntAt(reply, 22)));
-        if (!has(23)) return size;
-        s.jackpotValues[0] += static_cast<int64_t>(HighHalf(IntAt(reply, 23)));
-        if (!has(24)) return size;
-        s.text24 = TextAt(reply, 24);
-        if (!has(25)) return size;
-        {
-            // Lenient: a string, or an integer kept as its decimal text; anything else is skipped.
-            const XmlRpcValue& v = reply[25];
-            if (v.getType() == XmlRpcValue::TypeString)
-                s.text25 = static_cast<const std::string&>(v);
-            else if (v.getType() == XmlRpcValue::TypeInt)
-                s.text25 = std::to_string(static_cast<int>(v));
+        for (const auto& [n, copy] : items) {
+            if (n > 6 && size <= n)
+                break;
+            copy(n);
         }
-        if (!has(26)) return size;
-        s.text26 = TextAt(reply, 26);
-        if (!has(27)) return size;
-        s.jackpotPots[1] = LowHalf(IntAt(reply, 27));
-        if (!has(28)) return size;
-        s.jackpotPots[1] += HighHalf(IntAt(reply, 28));
-        if (!has(29)) return size;
-        s.jackpotTexts[1] = TextAt(reply, 29);
-        if (!has(30)) return size;
-        s.jackpotValues[1] = static_cast<int64_t>(LowHalf(IntAt(reply, 30)));
-        if (!has(31)) return size;
-        s.jackpotValues[1] += static_cast<int64_t>(HighHalf(IntAt(reply, 31)));
-        if (!has(32)) return size;
-        s.afterGameState = IntAt(reply, 32);
-        if (!has(33)) return size;
-        s.jackpotPots[2] = LowHalf(IntAt(reply, 33));
-        if (!has(34)) return size;
-        s.jackpotPots[2] += HighHalf(IntAt(reply, 34));
-        if (!has(35)) return size;
-        s.jackpotTexts[2] = TextAt(reply, 35);
-        if (!has(36)) return size;
-        s.jackpotValues[2] = static_cast<int64_t>(LowHalf(IntAt(reply, 36)));
-        if (!has(37)) return size;
-        s.jackpotValues[2] += static_cast<int64_t>(HighHalf(IntAt(reply, 37)));
-        if (!has(38)) return size;
-        s.jackpotPots[3] = LowHalf(IntAt(reply, 38));
-        if (!has(39)) return size;
-        s.jackpotPots[3] += HighHalf(IntAt(reply, 39));
-        if (!has(40)) return size;
-        s.jackpotTexts[3] = TextAt(reply, 40);
-        if (!has(41)) return size;
-        s.jackpotValues[3] = static_cast<int64_t>(LowHalf(IntAt(reply, 41)));
-        if (!has(42)) return size;
-        s.jackpotValues[3] += static_cast<int64_t>(HighHalf(IntAt(reply, 42)));
-        if (!has(43)) return size;
-        s.list = std::make_shared<const XmlRpcValue>(reply[43]);
-        if (!has(44)) return size;
-        s.item44 = IntAt(reply, 44);
     } catch (const WrongType&) {
         // The fields copied so far keep their new values, the rest their old ones.
     }

@@ -194,6 +194,9 @@ MasterLinkClient* whclient_Create(const char* host, int port, bool withGuard)
         c->statePeriod.store(100);
         const uint32_t started = Now();
         c->lastAnswer.store(started);
+        // Fields the link thread shares are set before it starts.
+        c->hasGuard = withGuard;
+        c->alive = withGuard;
         try {
             c->mainThread = std::thread(MainThread, c, started);
             Say(c, "Important", "Thread started\n");
@@ -201,8 +204,6 @@ MasterLinkClient* whclient_Create(const char* host, int port, bool withGuard)
             Say(c, "Error", "Error creating thread\n");
         }
         if (withGuard) {
-            c->hasGuard = true;
-            c->alive = true;
             try {
                 c->guardThread = std::thread(GuardThread, c);
                 Say(c, "Important", "Guard Thread started\n");

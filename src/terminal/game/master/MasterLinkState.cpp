@@ -34,6 +34,19 @@ R FromCylinder(MasterLinkClient* c, R none, F f)
     }
 }
 
+// A field of the snapshot or of the cylinder state by its member.
+template <class T>
+T Field(MasterLinkClient* c, T MasterGameState::*field, T none)
+{
+    return FromSnapshot(c, none, [field](const MasterGameState& s) { return s.*field; });
+}
+
+template <class T>
+T Field(MasterLinkClient* c, T MasterCylinderState::*field, T none)
+{
+    return FromCylinder(c, none, [field](const MasterCylinderState& s) { return s.*field; });
+}
+
 bool ValidLevel(int level) { return level >= 0 && level < MasterGameState::kJackpotLevels; }
 
 bool CylinderBit(MasterLinkClient* c, int bit)
@@ -51,7 +64,7 @@ int whclient_ParseGameState(MasterLinkClient* c, const XmlRpcValue& reply)
 
 int16_t whclient_GetPhase(MasterLinkClient* c)
 {
-    return FromSnapshot<int16_t>(c, -1, [](const MasterGameState& s) { return s.phase; });
+    return Field(c, &MasterGameState::phase, int16_t(-1));
 }
 
 int16_t whclient_GetPhaseDetail(MasterLinkClient* c)
@@ -61,42 +74,42 @@ int16_t whclient_GetPhaseDetail(MasterLinkClient* c)
 
 int16_t whclient_GetStateItem1(MasterLinkClient* c)
 {
-    return FromSnapshot<int16_t>(c, -1, [](const MasterGameState& s) { return s.item1; });
+    return Field(c, &MasterGameState::item1, int16_t(-1));
 }
 
 int64_t whclient_GetGameId(MasterLinkClient* c)
 {
-    return FromSnapshot<int64_t>(c, -1, [](const MasterGameState& s) { return s.gameId; });
+    return Field(c, &MasterGameState::gameId, int64_t(-1));
 }
 
 int16_t whclient_GetWinNumber(MasterLinkClient* c)
 {
-    return FromSnapshot<int16_t>(c, -1, [](const MasterGameState& s) { return s.winNumber; });
+    return Field(c, &MasterGameState::winNumber, int16_t(-1));
 }
 
 int whclient_GetStateItem4(MasterLinkClient* c)
 {
-    return FromSnapshot(c, -1, [](const MasterGameState& s) { return s.item4; });
+    return Field(c, &MasterGameState::item4, -1);
 }
 
 int whclient_GetStateItem5(MasterLinkClient* c)
 {
-    return FromSnapshot(c, -1, [](const MasterGameState& s) { return s.item5; });
+    return Field(c, &MasterGameState::item5, -1);
 }
 
 int whclient_GetStateItem8(MasterLinkClient* c)
 {
-    return FromSnapshot(c, -1, [](const MasterGameState& s) { return s.item8; });
+    return Field(c, &MasterGameState::item8, -1);
 }
 
 int whclient_GetStateItem9(MasterLinkClient* c)
 {
-    return FromSnapshot(c, -1, [](const MasterGameState& s) { return s.item9; });
+    return Field(c, &MasterGameState::item9, -1);
 }
 
 int16_t whclient_GetTimeBarPercent(MasterLinkClient* c)
 {
-    return FromSnapshot<int16_t>(c, -1, [](const MasterGameState& s) { return s.timeBarPercent; });
+    return Field(c, &MasterGameState::timeBarPercent, int16_t(-1));
 }
 
 bool whclient_GetPrintscreenFlag(MasterLinkClient* c)
@@ -106,7 +119,7 @@ bool whclient_GetPrintscreenFlag(MasterLinkClient* c)
 
 int whclient_GetLuckyNumber(MasterLinkClient* c)
 {
-    return FromSnapshot(c, -1, [](const MasterGameState& s) { return s.luckyNumber; });
+    return Field(c, &MasterGameState::luckyNumber, -1);
 }
 
 uint64_t whclient_GetJackpotPot(MasterLinkClient* c, int level)
@@ -137,47 +150,47 @@ std::string whclient_GetJackpotLevelText(MasterLinkClient* c, int level)
 
 int whclient_GetAnnouncedJackpotLevel(MasterLinkClient* c)
 {
-    return FromSnapshot(c, 0, [](const MasterGameState& s) { return s.announcedJackpotLevel; });
+    return Field(c, &MasterGameState::announcedJackpotLevel, 0);
 }
 
 int whclient_GetBonusSpinFlag(MasterLinkClient* c)
 {
-    return FromSnapshot(c, 0, [](const MasterGameState& s) { return s.bonusSpinFlag; });
+    return Field(c, &MasterGameState::bonusSpinFlag, 0);
 }
 
 int whclient_GetBonusSpinPercent(MasterLinkClient* c)
 {
-    return FromSnapshot(c, 0, [](const MasterGameState& s) { return s.bonusSpinPercent; });
+    return Field(c, &MasterGameState::bonusSpinPercent, 0);
 }
 
 int whclient_GetStateItem17(MasterLinkClient* c)
 {
-    return FromSnapshot(c, 0, [](const MasterGameState& s) { return s.item17; });
+    return Field(c, &MasterGameState::item17, 0);
 }
 
 int whclient_GetStateItem18(MasterLinkClient* c)
 {
-    return FromSnapshot(c, 0, [](const MasterGameState& s) { return s.item18; });
+    return Field(c, &MasterGameState::item18, 0);
 }
 
 std::string whclient_GetStateText24(MasterLinkClient* c)
 {
-    return FromSnapshot(c, std::string(), [](const MasterGameState& s) { return s.text24; });
+    return Field(c, &MasterGameState::text24, std::string());
 }
 
 std::string whclient_GetStateText25(MasterLinkClient* c)
 {
-    return FromSnapshot(c, std::string(), [](const MasterGameState& s) { return s.text25; });
+    return Field(c, &MasterGameState::text25, std::string());
 }
 
 std::string whclient_GetStateText26(MasterLinkClient* c)
 {
-    return FromSnapshot(c, std::string(), [](const MasterGameState& s) { return s.text26; });
+    return Field(c, &MasterGameState::text26, std::string());
 }
 
 int whclient_GetStateItem32(MasterLinkClient* c)
 {
-    return FromSnapshot(c, -1, [](const MasterGameState& s) { return s.afterGameState; });
+    return Field(c, &MasterGameState::afterGameState, -1);
 }
 
 int whclient_GetStateList(MasterLinkClient* c, std::vector<int>& out, int count)
@@ -211,7 +224,7 @@ int whclient_GetStateList(MasterLinkClient* c, std::vector<int>& out, int count)
 
 int whclient_GetStateItem44(MasterLinkClient* c)
 {
-    return FromSnapshot(c, -1, [](const MasterGameState& s) { return s.item44; });
+    return Field(c, &MasterGameState::item44, -1);
 }
 
 bool whclient_IsBlowOn(MasterLinkClient* c) { return CylinderBit(c, 0); }
@@ -225,40 +238,40 @@ bool whclient_GetCylinderBit7(MasterLinkClient* c) { return CylinderBit(c, 7); }
 
 uint8_t whclient_GetCylinderWinNumber(MasterLinkClient* c)
 {
-    return FromCylinder<uint8_t>(c, 0xFF, [](const MasterCylinderState& s) { return s.winNumber; });
+    return Field(c, &MasterCylinderState::winNumber, uint8_t(0xFF));
 }
 
 uint8_t whclient_GetCylinderSlotRate(MasterLinkClient* c)
 {
-    return FromCylinder<uint8_t>(c, 0xFF, [](const MasterCylinderState& s) { return s.slotRate; });
+    return Field(c, &MasterCylinderState::slotRate, uint8_t(0xFF));
 }
 
 uint8_t whclient_GetCylinderMReg(MasterLinkClient* c)
 {
-    return FromCylinder<uint8_t>(c, 0xFF, [](const MasterCylinderState& s) { return s.motorRegister; });
+    return Field(c, &MasterCylinderState::motorRegister, uint8_t(0xFF));
 }
 
 uint16_t whclient_GetCylinderSpins(MasterLinkClient* c)
 {
-    return FromCylinder<uint16_t>(c, 0xFFFF, [](const MasterCylinderState& s) { return s.spins; });
+    return Field(c, &MasterCylinderState::spins, uint16_t(0xFFFF));
 }
 
 uint8_t whclient_GetCylinderError(MasterLinkClient* c)
 {
-    return FromCylinder<uint8_t>(c, 0xFF, [](const MasterCylinderState& s) { return s.error; });
+    return Field(c, &MasterCylinderState::error, uint8_t(0xFF));
 }
 
 uint8_t whclient_GetCylinderSlot(MasterLinkClient* c)
 {
-    return FromCylinder<uint8_t>(c, 0xFF, [](const MasterCylinderState& s) { return s.slot; });
+    return Field(c, &MasterCylinderState::slot, uint8_t(0xFF));
 }
 
 uint8_t whclient_GetCylinderMSpeed(MasterLinkClient* c)
 {
-    return FromCylinder<uint8_t>(c, 0xFF, [](const MasterCylinderState& s) { return s.motorSpeed; });
+    return Field(c, &MasterCylinderState::motorSpeed, uint8_t(0xFF));
 }
 
 uint16_t whclient_GetCylinderSerial(MasterLinkClient* c)
 {
-    return FromCylinder<uint16_t>(c, 0xFFFF, [](const MasterCylinderState& s) { return s.serial; });
+    return Field(c, &MasterCylinderState::serial, uint16_t(0xFFFF));
 }
