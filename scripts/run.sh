@@ -1,19 +1,147 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts the local installation and the station.
+# Installs what is missing, builds, starts the local installation and runs the station.
+#   bash scripts/run.sh            the demo database is created when it is missing
+#   bash scripts/run.sh --fresh    the demo database is created anew
+# Started here and stopped when the station ends: the Firebird server (left running, as the tests
+# use it too), our master simulator at a pace a person can follow, and, without a display, Xvfb
+# with a window manager (and a VNC view of it on 127.0.0.1 only). Nothing listens beyond loopback.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+
+fresh=0
+for arg in "$@"; do
+  case "$arg" in
+    --fresh) fresh=1 ;;
+    -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+    *) echo "run.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
+
+log() { echo "run.sh: $*" >&2; }
+
 bash scripts/install-deps.sh
 # shellcheck source=env.sh
 . scripts/env.sh
 
-# The build writes the demo artwork (images, fonts, sounds) into build/resources, the resource
-# directory the station reads its pictures from.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
-export STATION_RESOURCE_DIR="$root/build/resources"
-echo "Demo artwork: $STATION_RESOURCE_DIR"
+build="${STATION_RUN_BUILD:-build}"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target station station_assets station_scramble
 
-echo "The station program does not exist yet: only its libraries, tools and tests are built so far." >&2
-echo "Use scripts/test.sh to build and test what is there." >&2
-exit 1
+run="$root/run"
+mkdir -p "$run/log" "$run/old_games" "$run/scripts" "$run/station/KORVA"
+
+# ---- what the run started, stopped again at the end ----------------------------------------
+pids=()
+cleanup() {
+  local status=$?
+  for ((i=${#pids[@]}-1; i>=0; i--)); do
+    kill "${pids[$i]}" 2>/dev/null || true
+  done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  exit $status
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# ---- database --------------------------------------------------------------------------------
+bash scripts/firebird.sh start
+db_dir="${STATION_DEMO_DB_DIR:-/var/lib/firebird/3.0/data}"
+db="$db_dir/station_demo.fdb"
+pwfile="${STATION_FB_PASSWORD_FILE:-/etc/firebird/3.0/station.password}"
+db_user="${STATION_FB_USER:-STATION}"
+db_password="$(head -n1 "$pwfile")"
+if [ $fresh -eq 1 ] || [ ! -f "$db" ]; then
+  log "creating the demo database $db"
+  if [ $fresh -eq 1 ]; then bash scripts/db-create.sh --replace "$db"; else bash scripts/db-create.sh "$db"; fi
+  # The installation's settings of this station and its neighbours: the player layout, the
+  # wheel the station plays on and a back-office program that may send commands.
+  ISC_USER="$db_user" ISC_PASSWORD="$db_password" isql-fb -q "127.0.0.1:$db" <<'SQL'
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('TERMINAL', 'TERMINAL_FLAVOUR', 'KORVA', 'Terminal flavour',
+          'Select terminal flavour in gaming machine activation.') MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('GLOBAL', 'RNG_SERVER', 'WHEEL_1', 'RNG server', 'The wheel the stations play on.')
+  MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('WHEEL_1', 'SERIAL_NUMBER', 'DEMO-WHEEL', 'Serial Number', 'The wheel''s serial number.')
+  MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, INSTANCE_STATUS,
+    INSTANCE_MAC_ADDRESS, INSTANCE_PHYSICAL_IP, INSTANCE_LISTEN_PORT, INSTANCE_SSH_PORT, INSTANCE_SUPPORTED_FEATURES)
+  VALUES ('BACKOFFICE_1', 'BACKOFFICE', 1, 'ONLINE', '02:00:00:00:00:b0', '127.0.0.1', -1, -1, 'BACKOFFICE;')
+  MATCHING (INSTANCE_ID);
+COMMIT;
+SQL
+fi
+
+# ---- artwork, sounds and the installation's scripts -------------------------------------------
+resources="$root/$build/resources"
+ln -sfn "$resources" "$run/station/KORVA/OEM_SKIN1"
+ln -sfn "$resources" "$run/station/KORVA/AUDIO"
+# Stand-ins of the installation's scripts: each notes its arguments in run/log/scripts.log.
+stub() {
+  printf '#!/bin/sh\necho "$(date +%%T) %s $*" >> "%s/log/scripts.log"\n' "$2" "$run" > "$1"
+  chmod +x "$1"
+}
+stub "$run/set_audio_volume_terminal.sh" "set_audio_volume_terminal.sh"
+stub "$run/scripts/OnShowLadyWindow.sh" "OnShowLadyWindow.sh"
+stub "$run/scripts/OnHideLadyWindow.sh" "OnHideLadyWindow.sh"
+stub "$run/terminal_rc.sh" "terminal_rc.sh"
+
+# ---- the master ------------------------------------------------------------------------------
+rm -f "$run/master.ready"
+MASTER_SIM_DB_PASSWORD="$db_password" python3 tools/master-sim/master_sim.py --pace demo \
+  --port 0 --clock-port 0 --control-port 0 --id WHEEL_1 \
+  --db "127.0.0.1:$db" --db-user "$db_user" --ready-file "$run/master.ready" \
+  --log "$run/log/master-calls.jsonl" > "$run/log/master-sim.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do [ -s "$run/master.ready" ] && break; sleep 0.1; done
+[ -s "$run/master.ready" ] || { log "the master simulator did not start (see run/log/master-sim.out)"; exit 1; }
+game_port="$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["game_port"])' "$run/master.ready")"
+export STATION_MASTER_HOST="127.0.0.1:$game_port"
+log "master simulator on $STATION_MASTER_HOST"
+
+# ---- the display -----------------------------------------------------------------------------
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 91 160); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then disp=$n; break; fi
+  done
+  Xvfb ":$disp" -screen 0 1920x1080x24 -nolisten tcp >"$run/log/xvfb.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.05; done
+  export DISPLAY=":$disp"
+  if command -v openbox >/dev/null; then
+    openbox >"$run/log/openbox.out" 2>&1 &
+    pids+=($!)
+  fi
+  if command -v x11vnc >/dev/null; then
+    x11vnc -display "$DISPLAY" -localhost -nopw -forever -shared \
+      -o "$run/log/x11vnc.out" >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 1 50); do grep -q "PORT=" "$run/log/x11vnc.out" 2>/dev/null && break; sleep 0.1; done
+    vnc_port="$(sed -n 's/.*PORT=\([0-9]*\).*/\1/p' "$run/log/x11vnc.out" | head -n1)"
+    [ -n "$vnc_port" ] && log "the screen: a VNC viewer on 127.0.0.1:$vnc_port (loopback only)"
+  fi
+fi
+
+# ---- the station -----------------------------------------------------------------------------
+scrambled="$(printf '%s\n%s\n' "$db_user" "$db_password" | "$build/tools/scramble/station_scramble" --stdin)"
+export DB_UNAME="$(printf '%s\n' "$scrambled" | sed -n 1p)"
+export DB_PASS="$(printf '%s\n' "$scrambled" | sed -n 2p)"
+export TERMINAL_PORT=7777 TERMINAL_SSH_PORT=22
+export WORKING_DIR="$run/station" OLD_GAMES_DIR="$run/old_games"
+export DB_SRV=127.0.0.1/3050 STATION_DB_NAME="$db"
+export NETWORK_NAME=lo
+export LOG_FILENAME="$run/log/station.log"
+
+log "starting the station (Escape ends it; its log: run/log/)"
+cd "$run"
+set +e
+"$root/$build/src/terminal/app/program/station" &
+station=$!
+pids+=($station)
+wait $station
+status=$?
+set -e
+log "the station ended with $status"
+exit $status

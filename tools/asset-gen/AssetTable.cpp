@@ -159,6 +159,20 @@ std::vector<Output> MakeTable()
         Picture("chipX_N.png", 64, 64, 0x606060ff, "X"),
         Picture("Chips/chipX_N.png", 64, 64, 0x606060ff, "X"),
 
+        // Start-up: the loading screen's picture and the service console's font page.
+        Picture("Loading.png", 960, 360, 0x102840ff, "RARAVIZE - LOADING"),
+        Picture("ConsoleFont.png", 256, 256, 0x000000ff, "CONSOLE"),
+        // Sounds of the system load's sound map and its preloaded error sound.
+        Sound("intro.wav", 523, 400),
+        Sound("bonus_spin_win.wav", 784, 300),
+        Sound("win_1.wav", 659, 200),
+        Sound("win_2.wav", 784, 250),
+        Sound("win_3.wav", 1047, 300),
+        Sound("bets_close.wav", 440, 200),
+        Sound("bet_place_error.wav", 220, 120),
+        Sound("view_change.wav", 587, 80),
+        Sound("wrong.wav", 185, 250),
+
         // Bottom panels: logo; the winning-number pictures follow below.
         Picture("Logo.png", 300, 120, 0x203050ff, "LOGO"),
 

@@ -37,6 +37,14 @@ int RecordingCommandRunner::RunShell(const std::string& line, std::string* out)
 }
 
 void RecordingCommandRunner::RunShellDetached(const std::string& line, unsigned) { Record("detached", line); }
+
+void RecordingCommandRunner::RunArgvDetached(const std::vector<std::string>& argv)
+{
+    std::string joined;
+    for (const auto& a : argv)
+        joined += (joined.empty() ? "" : " ") + a;
+    Record("argv-detached", joined);
+}
 void RecordingCommandRunner::Sync() { Record("sync", ""); }
 int RecordingCommandRunner::Reboot(bool powerOff)
 {

@@ -89,6 +89,8 @@ public:
     virtual bool CanExit() { return true; }
     virtual void OnSignalUsr1() {}
     virtual void OnSignalUsr2() {}
+    // The concrete application's GUI module for CreateGui (the caller registers and owns it).
+    virtual TAppGuiModuleBase* CreateGuiModule() { return nullptr; }
 
     // ---- states ----------------------------------------------------------------------------
     ApplicationState GetState() const;
@@ -117,6 +119,11 @@ public:
     TAppGuiModuleBase* GetGui() const { return mpGui; }
     // The concrete application stores the GUI module it created and registered (not owned).
     void SetGui(TAppGuiModuleBase* gui) { mpGui = gui; }
+    // Main thread, state 0: under the GUI lock, creates the GUI module (CreateGuiModule), registers
+    // it as "GUI1" with the start data and priority -1 and moves the state to 1. A refused
+    // registration closes at once (no shell command). The registration's result; -1 without a
+    // module.
+    int32_t CreateGui(void* startData);
     bool IsLogicDone() const;
     void SetLogicDone(bool done);
     // Time the last frame took to draw (ms), stored by the GUI module.

@@ -26,6 +26,31 @@ using MyUtils::SleepMs;
 
 // ---- loops -------------------------------------------------------------------------------------
 
+int32_t TApplication::CreateGui(void* startData)
+{
+    std::lock_guard<MyUtils::TimedLock> guiLock(d->guiLock);
+    TAppGuiModuleBase* gui = CreateGuiModule();
+    if (gui == nullptr) {
+        BeginQuit(SHELL_NONE, false);
+        return -1;
+    }
+    mpGui = gui;
+    int32_t result = gui->Register(this, "GUI1", startData, -1);
+    const auto modules = GetModules();
+    const bool listed = std::any_of(modules.begin(), modules.end(), [gui](const auto& e) { return e.first == gui; });
+    if (!listed) {
+        // Nobody owns a module the list refused.
+        mpGui = nullptr;
+        delete gui;
+        if (result == 0)
+            result = -1;
+    }
+    if (result != 0)
+        BeginQuit(SHELL_NONE, false);
+    NextState();
+    return result;
+}
+
 int32_t TApplication::LoadGui(void* loadData)
 {
     gGuiLoadData = loadData;

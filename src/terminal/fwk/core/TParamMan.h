@@ -117,6 +117,12 @@ public:
     {
         return CreateParam(name, std::string(value ? value : ""), domain, caption, description, noChangeLog);
     }
+    // CreateParam with the number written in decimal digits.
+    TAppParam* RegisterParamInt(const std::string& name, int64_t value, int domain, const std::string& caption,
+                                const std::string& description, bool noChangeLog = false)
+    {
+        return CreateParam(name, std::to_string(value), domain, caption, description, noChangeLog);
+    }
     // A cache-only parameter from an environment variable: 0, or -1 when it is not set and
     // optional is 0 (optional 1 also keeps quiet about it).
     int CreateFromEnv(const std::string& variable, const std::string& name, int optional);

@@ -92,6 +92,31 @@ public:
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }
 
+    void RunArgvDetached(const std::vector<std::string>& argv) override
+    {
+        if (argv.empty())
+            return;
+        std::vector<char*> args;
+        args.reserve(argv.size() + 1);
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        // Double fork, as for the shell line: the script runs on as an orphan, never a zombie.
+        pid_t pid = fork();
+        if (pid < 0)
+            return;
+        if (pid == 0) {
+            setsid();
+            pid_t grandchild = fork();
+            if (grandchild != 0)
+                _exit(grandchild < 0 ? 1 : 0);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    }
+
     void Sync() override { ::sync(); }
 
     int Reboot(bool powerOff) override

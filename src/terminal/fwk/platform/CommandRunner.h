@@ -19,6 +19,9 @@ public:
     virtual int RunShell(const std::string& line, std::string* output = nullptr) = 0;
     // Starts one line through /bin/sh -c in a detached child after delayMs; does not wait.
     virtual void RunShellDetached(const std::string& line, unsigned delayMs = 0) = 0;
+    // Starts argv[0] with the given arguments (no shell) in a detached child; does not wait. A
+    // runner that cannot detach (a test's) runs it in place.
+    virtual void RunArgvDetached(const std::vector<std::string>& argv) { RunArgv(argv); }
     // Flushes file system buffers (sync).
     virtual void Sync() = 0;
     // Reboots (powerOff false) or powers off the machine. Returns -1 when refused or failed.

@@ -1,0 +1,316 @@
+// The start-up of the station program: Init, the environment and the layout's defaults.
+#include "app/TRaravizeStandaloneApp.h"
+
+#include "app/ClockSync.h"
+#include "app/TSystemGUI.h"
+#include "db/TDBManager.h"
+#include "db/TRaravizeDBSrv.h"
+#include "drv/input/THumanInputDevices.h"
+#include "fwk/base/TimeUtils.h"
+#include "fwk/core/TAppParam.h"
+#include "fwk/util/ImageCache.h"
+#include "fwk/util/NetUtils.h"
+#include "game/client/TAnyGameClient.h"
+#include "game/master/MasterAddress.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using wsfwk_sdl2::TAppParam;
+
+namespace {
+
+// Parameter domains and masks: read domains | write domain << 4.
+constexpr int kCache = 1;
+constexpr int kGlobal = 2;
+constexpr int kReadAll = 15;
+constexpr int kReadAllWriteGroup = 15 | (4 << 4);
+constexpr int kReadCacheWriteCache = 1 | (1 << 4);
+constexpr int kReadCacheGlobalWriteGlobal = 1 | 2 | (2 << 4);
+
+struct FlavourDefaults {
+    const char* directory;       // appended to "WorkingDir"
+    const char* imageSuffix;     // null: as configured
+    bool keepOemSkin;            // TREVIX: a configured OEM skin stays
+    int doubleZero;              // -1: not forced
+    int width;
+    int height;
+};
+
+const FlavourDefaults* DefaultsFor(int code)
+{
+    static const FlavourDefaults kTable[] = {
+        {"/TREVIX", "/OEM_SKIN1/", true, -1, 1280, 1024},   // 1
+        {"/PALVIN", "/OEM_SKIN2/", false, -1, 1024, 768},   // 2
+        {"/PALVIN2", "/OEM_SKIN2/", false, 1, 1280, 1024},  // 3
+        {"/SIVRO", "/OEM_SKIN2/", false, 0, 1280, 1024},    // 4
+        {"/OSKEL", "/OEM_SKIN2/", false, 0, 1024, 768},     // 5
+        {"/MARLET", nullptr, false, -1, 1024, 768},         // 6
+        {"/KORVA", "/OEM_SKIN1/", false, -1, 1920, 1080},   // 7
+        {"/QUENDO", "/OEM_SKIN1/", false, -1, 1920, 1080},  // 8
+        {"/KORVA", "/OEM_SKIN1/", false, -1, 1920, 1080},   // 9, the KORVA screens
+    };
+    return code >= 1 && code <= 9 ? &kTable[code - 1] : nullptr;
+}
+
+std::string ParamText(wsfwk_sdl2::TApplication& app, const char* name, int mask)
+{
+    TAppParam* param = app.GetParam(name, mask);
+    return param != nullptr ? param->AsString() : std::string();
+}
+
+} // namespace
+
+TRaravizeStandaloneApp::TRaravizeStandaloneApp(const std::string& backupDocumentPath)
+    : TStandaloneApplication(backupDocumentPath)
+{
+}
+
+TRaravizeStandaloneApp::~TRaravizeStandaloneApp()
+{
+    // The draw thread may still draw through this object's DrawFrame.
+    JoinDrawThread();
+}
+
+wsfwk_sdl2::TAppGuiModuleBase* TRaravizeStandaloneApp::CreateGuiModule() { return new TSystemGUI(); }
+
+std::string TRaravizeStandaloneApp::BuiltInVersion()
+{
+    return std::string(kVersion) + "-" + "release-6.4.4-195-g0a1b2c3d4e5f607" + "(" + kBuildDate + " " + "11:44:40" +
+           ")";
+}
+
+int32_t TRaravizeStandaloneApp::Init()
+{
+    std::printf("**********RARAVIZE_CLIENT_INIT**************\n");
+    if (ReadEnvironment() != 0) {
+        std::printf("Can not read basic configuration parameters from shell environment!\n");
+        std::printf("Application cannot continue\n");
+        return -1;
+    }
+
+    int64_t masterTime = 0;
+    if (QueryStartupClock(masterTime)) {
+        if (station::ApplyMasterTime(masterTime, "Start-up clock"))
+            std::printf("%s\n", station::SettingLocaltimeText(masterTime).c_str());
+    } else {
+        std::printf("WARNING: Error occoured while fetching clock from master PC. Clock sinhronization failed!!!!\n");
+        MyUtils::SleepMs(1000);
+    }
+    std::printf("Environment variables read\n");
+
+    Open(GetLogFileName(), nullptr, nullptr, false);
+    SetEchoToStdout(true);
+    std::printf("Logmanager ok\n");
+
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC |
+                 SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        std::printf("Can not init SDL: %s\nExiting...\n", SDL_GetError());
+        MyUtils::SleepMs(10000);
+        return -1;
+    }
+    std::printf("Video initialized\n");
+    Logf(LOG_INFO, 0, "Video initialized.");
+    IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG | IMG_INIT_TIF | IMG_INIT_WEBP);
+    if (TTF_WasInit() == 0) {
+        if (TTF_Init() != 0) {
+            std::printf("TTF_Init: %s\n", SDL_GetError());
+            MyUtils::SleepMs(10000);
+            return -1;
+        }
+        std::printf("TTF initialized\n");
+        Logf(LOG_INFO, 0, "TTF initialized.");
+    }
+
+    const std::string server = ParamText(*this, "DBServer", kReadAll);
+    if (server.find('/') == std::string::npos)
+        CreateParam("DBServer", server + "/3050", kCache, "", "");
+
+    if (InitDB<TRaravizeDBSrv>() != 0)
+        return -1;
+    if (RegisterWithDB("TERMINAL", {"STANDALONE", "REMOTE_CONTROL"}) < 0) {
+        Logf(LOG_ERROR, 0, "Error registering instance!");
+        // The station cannot be told apart from the others: it must not play until this is solved.
+        RequestTilt("the station's instance could not be registered");
+    }
+
+    TAppParam* flavour = GetOrSet("TERMINAL_FLAVOUR", "", "Terminal flavour",
+                                  "Select terminal flavour in gaming machine activation.", kReadAllWriteGroup, true);
+    if (SelectLayoutVariant(flavour != nullptr ? flavour->AsString() : std::string()) == 0) {
+        std::printf("Cannot start Gaming Machine Terminal without terminal flavour!!!\n");
+        return -1;
+    }
+    if (TAppParam* slot = GetParam("IS_SLOT", kReadAll); slot != nullptr && slot->AsInt(0) != 0)
+        CreateParam("ClientPort", "0", kCache, "", "");
+    SetupFlavour();
+
+    // The wheel registry, loaded with its registration.
+    const station::RosterEntry wheels = WheelRegistry();
+    if (!wheels.create) {
+        Logf(LOG_CRITICAL, 0, "Module %s (%s) is not part of this build", wheels.name.c_str(), wheels.className.c_str());
+        return -1;
+    }
+    static int loadNow = 1;
+    mpRNGManager = wheels.create(*this);
+    if (mpRNGManager == nullptr || mpRNGManager->Register(this, wheels.name, &loadNow, -1) != 0)
+        return -1;
+
+    // The input devices, loaded at GUI start.
+    const station::RosterEntry input = station::InputDevicesEntry();
+    mpHID = dynamic_cast<THumanInputDevices*>(input.create ? input.create(*this) : nullptr);
+    if (mpHID == nullptr || mpHID->Register(this, input.name, nullptr, -1) != 0)
+        return -1;
+
+    if (CreateGui(nullptr) != 0)
+        return -1;
+    mpSystemGUI = dynamic_cast<TSystemGUI*>(GetGui());
+    LoadGui(nullptr);
+    if (mpSystemGUI == nullptr || mpSystemGUI->GetWindowResult() != 0) {
+        // A station without a picture cannot be played or serviced: end the start-up.
+        Logf(LOG_CRITICAL, 0, "The station window could not be opened; the station cannot run");
+        return -1;
+    }
+    mpSystemGUI->AddModuleComponent(mpHID);
+
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    Logf(LOG_SILENT, 0, "SDL_VERSION: %u.%u.%u", linked.major, linked.minor, linked.patch);
+
+    LoadSystem();
+    TStandaloneApplication::Init();
+    return 0;
+}
+
+bool TRaravizeStandaloneApp::QueryStartupClock(int64_t& seconds)
+{
+    const masterlink::MasterEndpoint master = masterlink::DefaultMaster();
+    return station::QueryStartupTimestamp(master.host, master.clockPort, 1.0, seconds);
+}
+
+int32_t TRaravizeStandaloneApp::ReadEnvironment()
+{
+    static const std::pair<const char*, const char*> kRequired[] = {
+        {"TERMINAL_PORT", "ClientPort"}, {"TERMINAL_SSH_PORT", "ClientSSHPort"}, {"WORKING_DIR", "WorkingDir"},
+        {"OLD_GAMES_DIR", "OldGamesDir"}, {"DB_SRV", "DBServer"},          {"DB_UNAME", "DBUser"},
+        {"DB_PASS", "DBPass"},
+    };
+    for (const auto& [variable, name] : kRequired) {
+        if (CreateFromEnv(variable, name, 0) != 0)
+            return -1;
+    }
+    // "DBUser" and "DBPass" stay in their scrambled form: only the database connection turns them
+    // into the plain login, for as long as it connects.
+
+    CreateFromEnv("NETWORK_NAME", "NetworkName", 1);
+    std::string mac = "CAN_NOT_FETCH_MAC!";
+    std::string ip = "127.0.0.2";
+    std::string interfaceName = MyUtils::GetNetworkInterface(ParamText(*this, "NetworkName", kCache), mac);
+    if (!interfaceName.empty())
+        MyUtils::GetInterfaceIP(interfaceName, ip);
+    CreateParam("MACAddress", mac, kCache, "", "");
+    CreateParam("realClientIP", ip, kCache, "", "");
+
+    CreateFromEnv("FIRMWARE_FINGERPRINT", "FirmwareMD5", 1);
+    CreateFromEnv("FIRMWARE_SHA1", "FirmwareSHA1", 1);
+    CreateFromEnv("MASTER_MD5", "MasterMD5", 1);
+    CreateFromEnv("MASTER_SHA1", "MasterSHA1", 1);
+    for (const char* name : {"FirmwareMD5", "FirmwareSHA1", "MasterMD5", "MasterSHA1"}) {
+        std::string text;
+        if (GetBackupText(name, text))
+            CreateParam(name, text, kCache, "", "");
+    }
+    CreateFromEnv("USB_DEVICE_RESET", "USBDeviceReset", 1);
+    CreateFromEnv("FORCE_ID", "ForceID", 1);
+    return 0;
+}
+
+void TRaravizeStandaloneApp::SetupFlavour()
+{
+    CreateParam("NETWORK_ADDR_WITHOUT_NUMBER", "10.5.10.", kCache, "", "");
+    std::string suffix = ParamText(*this, "IMAGE_DIR_SUFFIX", kReadAll);
+    if (suffix.empty())
+        suffix = "/SKIN1/";
+
+    const FlavourDefaults* defaults = DefaultsFor(LayoutVariant);
+    std::string workingDir = ParamText(*this, "WorkingDir", kReadAll);
+    if (defaults != nullptr) {
+        workingDir += defaults->directory;
+        CreateParam("WorkingDir", workingDir, kCache, "", "");
+        if (defaults->keepOemSkin) {
+            if (suffix != "/OEM_SKIN1/" && suffix != "/OEM_SKIN2/" && suffix != "/OEM_SKIN3/")
+                suffix = defaults->imageSuffix;
+        } else if (defaults->imageSuffix != nullptr) {
+            suffix = defaults->imageSuffix;
+        }
+        if (defaults->doubleZero >= 0)
+            RegisterParamInt("IS_DOUBLE_ZERO", defaults->doubleZero, kCache, "", "");
+    }
+    MyUtils::SetResourcePath(workingDir + suffix);
+    CreateParam("IMAGE_DIR_SUFFIX", suffix, kCache, "", "");
+    Logf(LOG_INFO, 0, "Loading images from \"%s\"", MyUtils::GetResourcePath().c_str());
+
+    const int width = defaults != nullptr ? defaults->width : 1024;
+    const int height = defaults != nullptr ? defaults->height : 768;
+    RegisterParamInt("ScreenW", width, kCache, "", "");
+    RegisterParamInt("ScreenH", height, kCache, "", "");
+
+    GetOrSet("SHELL_CMD_SHUTDOWN", "/sbin/init 0", "ShutDown Shell Command", "System shutdown command.",
+             kReadCacheWriteCache, true);
+    GetOrSet("SHELL_CMD_RESTART", "/sbin/init 6", "Restart Shell Command", "System restart command.",
+             kReadCacheWriteCache, true);
+
+    TAppParam* currency = GetOrSet("BILL_CURRENCY", "AUTO", "Currency sign",
+                                   "Currency simbol displayed next to currency value", kReadCacheGlobalWriteGlobal, true);
+    if (currency != nullptr && currency->AsString() == "AUTO") {
+        const std::string accounting = ParamText(*this, "ACCOUNTING_CURRENCY", kGlobal);
+        if (!accounting.empty()) {
+            currency->SetValue(accounting);
+            currency->Save(TAppParam::SAVE_DEFAULT);
+        }
+    }
+}
+
+station::RosterEntry TRaravizeStandaloneApp::WheelRegistry() { return station::WheelRegistryEntry(); }
+
+void TRaravizeStandaloneApp::OnDBManagerCreated(TDBManager* manager)
+{
+    const char* name = std::getenv("STATION_DB_NAME");
+    if (name != nullptr && *name != '\0')
+        manager->databaseName = name;
+}
+
+wsfwk_sdl2::TAppModule* TRaravizeStandaloneApp::GetHeldModule(const std::string& name) const
+{
+    auto it = mHeld.find(name);
+    return it != mHeld.end() ? it->second : nullptr;
+}
+
+TAnyGameClient* TRaravizeStandaloneApp::GetGameClient()
+{
+    return dynamic_cast<TAnyGameClient*>(GetHeldModule("GameClient1"));
+}
+
+TLocks* TRaravizeStandaloneApp::GetClientLocks()
+{
+    TAnyGameClient* client = GetGameClient();
+    return client != nullptr ? &client->GetLocks() : nullptr;
+}
+
+void TRaravizeStandaloneApp::Shutdown()
+{
+    // The GUI module goes last: every module that draws with its renderer or opened fonts is
+    // unloaded while the renderer still exists.
+    if (wsfwk_sdl2::TAppGuiModuleBase* gui = GetGui(); gui != nullptr && RemoveModule(gui) == 0)
+        AddModule(gui, INT32_MIN);
+    TStandaloneApplication::Shutdown();
+    mpSystemGUI = nullptr;
+    mpConsole = nullptr;
+    mpHID = nullptr;
+    mpRNGManager = nullptr;
+    mHeld.clear();
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The station program's application object: the start-up (environment, clock, log, SDL, database,
+// layout, the first modules and the GUI load), the system load with the module roster, and the
+// run-time hooks with the station's service keys.
+//
+// Threads: Init, ReadEnvironment, SetupFlavour, LoadSystem, OnRun, RunOnce and the timed tasks on
+// the main thread; OnGuiStarted and DrawFrame on the draw thread; OnWriteLog from the log's poll on
+// the main thread.
+#include "app/ModuleRoster.h"
+#include "app/TRaravizeApp.h"
+#include "app/TStandaloneApplication.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+union SDL_Event;
+class TConsole;
+class THumanInputDevices;
+class TSystemGUI;
+
+class TRaravizeStandaloneApp : public TRaravizeApp, public TStandaloneApplication {
+public:
+    static constexpr const char* kVersion = "6.4";
+    static constexpr const char* kBuildDate = "Aug 30 2023";
+
+    explicit TRaravizeStandaloneApp(const std::string& backupDocumentPath = kBackupDocumentPath);
+    ~TRaravizeStandaloneApp() override;
+
+    // ---- start-up ---------------------------------------------------------------------------
+    // 0 when the station may run, -1 when the start-up must end.
+    int32_t Init() override;
+    // The environment into parameters; -1 when a required variable is missing.
+    int32_t ReadEnvironment();
+    // The layout's defaults (working and image directories, double zero, screen size, commands,
+    // currency); LayoutVariant is set.
+    void SetupFlavour();
+    int32_t LoadSystem() override;
+    int32_t RegisterMachineParams();
+
+    // ---- run time ---------------------------------------------------------------------------
+    void OnRun() override;
+    bool OnGuiStarted() override;
+    int32_t RunOnce() override;
+    int32_t DrawFrame() override;
+    void OnWriteLog(const wsfwk_sdl2::TLogEntryPtr& entry, int remaining) override;
+    // The shutdown step, with the GUI module unloaded after every module that draws through it.
+    void Shutdown() override;
+    int OnDBCommand(const DBCommand& command, const std::string& clientId) override;
+    void ResetUSBDevice();
+    void RunTerminalRc();
+    void LogMemory();
+
+    std::string GetVersion() override;
+    std::string GetReleaseInfo() override;
+    std::string GetRNGVersion();
+    TAnyGameClient* GetGameClient() override;
+    TLocks* GetClientLocks() override;
+
+    // The built-in version text.
+    static std::string BuiltInVersion();
+    bool IsFlipped() const { return mFlip; }
+    void SetFlip(bool flip);
+    TSystemGUI* GetSystemGUI() const { return mpSystemGUI; }
+    THumanInputDevices* GetInputDevices() const { return mpHID; }
+    // A module of the system load that the application keeps (see the roster); null when none.
+    wsfwk_sdl2::TAppModule* GetHeldModule(const std::string& name) const;
+    // Whether the system load ran to its end.
+    bool IsSystemLoaded() const { return mSystemLoaded; }
+
+protected:
+    wsfwk_sdl2::TAppGuiModuleBase* CreateGuiModule() override;
+    // The roster of the system load (tests give their own).
+    virtual std::vector<station::RosterEntry> Roster();
+    // The wheel registry "RNGManager1" of the start-up.
+    virtual station::RosterEntry WheelRegistry();
+    // A development machine names its own database with "STATION_DB_NAME" (a path or an alias on
+    // the server); an installation uses the server's alias of the station database.
+    void OnDBManagerCreated(TDBManager* manager) override;
+    // Whether an attendant is authenticated (F5, F7, F9 and Ctrl+F10 need one).
+    virtual bool IsAttendantAuthenticated();
+    // One try of the master's time through the master link (system load); above 100 is a time.
+    virtual int64_t FetchMasterTime();
+    // The master's clock query at start-up; false when it failed or answered a fault.
+    virtual bool QueryStartupClock(int64_t& seconds);
+    // Handles one polled event as a service key; 1 when the program must stop.
+    int32_t HandleServiceKey(const SDL_Event& event);
+    // The body of the Ctrl+F10 key: re-registers the station without network data, quits later.
+    void ReRegisterAndQuit();
+    void QuitNow() { Quit(); }
+    // Registers one roster entry; the registration's result (-1 when the class is not built).
+    int32_t RegisterRosterModule(const station::RosterEntry& entry);
+    // Sets the clocks from the master link, waiting at most 5 s (system load).
+    void SyncClockWithMasterLink();
+
+private:
+    TSystemGUI* mpSystemGUI = nullptr;
+    TConsole* mpConsole = nullptr;
+    THumanInputDevices* mpHID = nullptr;
+    wsfwk_sdl2::TAppModule* mpRNGManager = nullptr;
+    std::map<std::string, wsfwk_sdl2::TAppModule*> mHeld;
+    bool mFlip = true;
+    bool mSystemLoaded = false;
+};

@@ -1,0 +1,76 @@
+#pragma once
+// The application base of a stand-alone player station, between the database-backed application
+// and the station's concrete application: the process-wide set of critical parameter names whose
+// stored changes are announced to the casino host, the checksum backup document, the tilt group
+// and TILT lock in the game client's lock table, the reaction to the casino host's link going down
+// and coming back, the "Restart required lock" on any change of a watched parameter, and a thread
+// that flushes the file system every five seconds.
+//
+// Threads: construction, Init and the SAS link handlers run on the main thread;
+// OnRestartRequired on whichever thread changed the watched parameter; the disk sync task on its
+// own thread ("async_async task: disk sync").
+#include "db/TDBApplication.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Json {
+class Value;
+}
+namespace wsfwk_sdl2 {
+class TAsyncTimedTaskHandler;
+}
+class TAnyGameClient;
+class TLocks;
+
+class TStandaloneApplication : public TDBApplication {
+public:
+    static constexpr const char* kBackupDocumentPath = "/var/BRX/backup.chk";
+    static constexpr uint32_t kTiltLockId = 17;
+    static constexpr uint32_t kTiltGroupId = 5000;
+    static constexpr int kTiltGroupLevel = 17;
+    static constexpr uint32_t kOnlineSystemDownLockId = 19;
+    static constexpr uint32_t kRestartRequiredLockId = 30;
+    static constexpr uint32_t kDiskSyncPeriodMs = 5000;
+
+    // Reads the checksum backup document from the path (the installation's by default).
+    explicit TStandaloneApplication(const std::string& backupDocumentPath = kBackupDocumentPath);
+    ~TStandaloneApplication() override;
+
+    // The end of the start-up: "JURISDICTION" (watched), the tilt group and TILT lock, the SAS link
+    // handlers and the disk sync thread. Always 0.
+    int32_t Init() override;
+
+    int OnDBCommand(const DBCommand& command, const std::string& clientId) override;
+    // Locks the "Restart required lock" of the game client.
+    virtual void OnRestartRequired();
+    // The game client module; none here.
+    virtual TAnyGameClient* GetGameClient() { return nullptr; }
+    // The game client's lock table; none without a game client.
+    virtual TLocks* GetClientLocks();
+    void OnWatchedParamChanged() override { OnRestartRequired(); }
+
+    // Sets the TILT lock now when it exists, else as soon as Init has added it. The reason is logged.
+    void RequestTilt(const std::string& reason);
+    bool IsTiltRequested() const { return mTiltRequested; }
+
+    // The 94 names whose parameters are marked critical.
+    static const std::vector<std::string>& CriticalNames();
+    // The checksum backup document (null when the file is missing or is no JSON).
+    const Json::Value& GetBackupDocument() const { return *mpBackupDocument; }
+    // The string member of the backup document when it is an object that has it.
+    bool GetBackupText(const std::string& member, std::string& text) const;
+    bool IsDiskSyncRunning() const { return mpDiskSyncTask != nullptr; }
+
+protected:
+    void OnSASLinkDown();
+    void OnSASLinkUp();
+
+    std::string mCurrentCoreChecksum;
+
+private:
+    std::unique_ptr<wsfwk_sdl2::TAsyncTimedTaskHandler> mpDiskSyncTask;
+    std::unique_ptr<Json::Value> mpBackupDocument;
+    bool mTiltRequested = false;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// The money acceptor module "MoneyAcceptor1": bills, coins, tickets and hoppers, escrow and ticket
+// printing, loaded by the system devices module.
+//
+// This build has no device drivers: every device status reads "NONE", nothing is accepted or
+// paid, and the payout queries answer as for a station without payout devices.
+#include "fwk/app/TAppModule.h"
+
+#include <cstdint>
+#include <string>
+
+class TMoneyAcceptor : public wsfwk_sdl2::TAppModule {
+public:
+    // Payout devices of the queries.
+    static constexpr int32_t kHopper1 = 1, kHopper2 = 2, kBillRecycler = 3;
+
+    TMoneyAcceptor() = default;
+
+    int32_t Load(void* startData) override;
+    int32_t Ioctl(uint32_t code, uint64_t data) override;
+
+    // Coins or bills the device reports as not paid; 0 without such a device.
+    int64_t GetUnableToPay(int32_t device) const;
+    // True while the device reports that it cannot pay.
+    bool IsPayoutStalled(int32_t device) const;
+    // Coins or bills the device reports as paid out; never below 0.
+    int64_t GetPaidOut(int32_t device) const;
+    // The value in cents of one coin or bill of the device.
+    int64_t GetPayoutUnitValue(int32_t device) const;
+    bool IsTestMode() const { return false; }
+
+    const std::string& GetBillAcceptorStatus() const { return mBillAcceptorStatus; }
+
+private:
+    std::string mBillAcceptorStatus = "NONE";
+    std::string mTicketPrinterStatus = "NONE";
+    std::string mCoinAcceptorStatus = "NONE";
+    std::string mHopperPayoutStatus = "NONE";
+};

@@ -1,0 +1,57 @@
+#include "drv/console/TConsole.h"
+
+#include "fwk/util/ImageCache.h"
+#include "gui/TAppGuiModule.h"
+
+#include <SDL_render.h>
+
+#include <cstdio>
+#include <sys/stat.h>
+
+TConsole::TConsole(SDL_Renderer* renderer, int x, int y, int w, int h, const std::string& name)
+    : TGuiComponent(renderer, x, y, w, h, name)
+{
+    SetVisible(false);
+}
+
+int32_t TConsole::Load(void* /*startData*/)
+{
+    const std::string font = MyUtils::GetResourcePath() + "/ConsoleFont.png";
+    struct stat info {};
+    if (::stat(font.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::printf("WARNING: Can not load GUI console!\n");
+        return -1;
+    }
+    mLoaded = true;
+    return 0;
+}
+
+int32_t TConsole::Ioctl(uint32_t /*code*/, uint64_t /*data*/) { return 0; }
+
+void TConsole::Print(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mLines.push_back(line);
+    while (mLines.size() > kMaxLines)
+        mLines.pop_front();
+}
+
+std::vector<std::string> TConsole::GetLines() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return {mLines.begin(), mLines.end()};
+}
+
+void TConsole::Draw()
+{
+    SDL_Renderer* renderer = GetGuiRenderer();
+    if (renderer == nullptr || !IsShown())
+        return;
+    // The upper half of the window, darkened.
+    SDL_Rect area = GetRect();
+    area.h /= 2;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 200);
+    SDL_RenderFillRect(renderer, &area);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+    TGuiComponent::Draw();
+}

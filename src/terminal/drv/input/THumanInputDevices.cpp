@@ -1,0 +1,65 @@
+#include "drv/input/THumanInputDevices.h"
+
+#include "fwk/app/TApplication.h"
+#include "fwk/base/TLogManager.h"
+
+#include <SDL_events.h>
+
+THumanInputDevices::THumanInputDevices() : TGuiComponent(nullptr, 0, 0, 0, 0, "HID1")
+{
+    SetVisible(false);
+}
+
+int32_t THumanInputDevices::Load(void* /*startData*/)
+{
+    Logf(LOG_INFO, 0, "HID: no touch screen driver in this build; the mouse stands for touch");
+    return 0;
+}
+
+int32_t THumanInputDevices::Ioctl(uint32_t code, uint64_t data)
+{
+    if (code != wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT || data == 0)
+        return -1;
+    const SDL_Event& event = *reinterpret_cast<const SDL_Event*>(data);
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        mTouchX = event.button.x;
+        mTouchY = event.button.y;
+    } else if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_LMASK) != 0) {
+        mTouchX = event.motion.x;
+        mTouchY = event.motion.y;
+    }
+    return 0;
+}
+
+void THumanInputDevices::StartTouchCalibration()
+{
+    Logf(LOG_INFO, 0, "TOUCH: Start calibration.");
+    mCalibrating = true;
+    SetVisible(true);
+    if (wsfwk_sdl2::TApplication* app = wsfwk_sdl2::TAppModule::GetApplication())
+        app->PostAction("HideLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
+}
+
+void THumanInputDevices::CancelCalibration()
+{
+    Logf(LOG_PLAIN, 0, "TOUCH: Cancel calibration.");
+    mCalibrating = false;
+    SetVisible(false);
+    if (wsfwk_sdl2::TApplication* app = wsfwk_sdl2::TAppModule::GetApplication())
+        app->PostAction("ShowLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
+}
+
+void THumanInputDevices::SaveCalibration()
+{
+    // No calibrator without a touch driver: nothing to save, the screen closes.
+    mCalibrating = false;
+    SetVisible(false);
+    if (wsfwk_sdl2::TApplication* app = wsfwk_sdl2::TAppModule::GetApplication())
+        app->PostAction("ShowLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
+}
+
+void THumanInputDevices::BindGameClient()
+{
+    if (wsfwk_sdl2::TApplication* app = wsfwk_sdl2::TAppModule::GetApplication())
+        mpGameClient = app->FindModule("GameClient1");
+}

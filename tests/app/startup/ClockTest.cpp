@@ -1,0 +1,281 @@
+// The station's clock from the wheel master: which answers are believed, the start-up query over
+// XML-RPC (answers, faults, silence), and the wait for the master link's time in the system load.
+#include "app/ClockSync.h"
+#include "app/TRaravizeStandaloneApp.h"
+#include "support/fwk/FakePlatform.h"
+
+#include <XmlRpc.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::time_t kNow = 1797206400;   // the fake clock's wall time
+constexpr std::time_t kBuild = 1700000000;
+
+struct DecideCase {
+    const char* name;
+    int64_t master;
+    station::ClockVerdict verdict;
+    int64_t jump;
+};
+
+void PrintTo(const DecideCase& c, std::ostream* os) { *os << c.name; }
+
+class ClockDecision : public ::testing::TestWithParam<DecideCase> {};
+
+TEST_P(ClockDecision, BelievesOnlyPlausibleTimes)
+{
+    const DecideCase& c = GetParam();
+    const station::ClockDecision d = station::DecideClock(c.master, kNow, kBuild);
+    EXPECT_EQ(d.verdict, c.verdict);
+    EXPECT_EQ(d.jumpSeconds, c.jump);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Station, ClockDecision,
+    ::testing::Values(DecideCase{"a minute ahead", kNow + 60, station::ClockVerdict::Set, 60},
+                      DecideCase{"an hour behind", kNow - 3600, station::ClockVerdict::Set, -3600},
+                      DecideCase{"exactly 100 is no time", 100, station::ClockVerdict::NoTime, 0},
+                      DecideCase{"zero", 0, station::ClockVerdict::NoTime, 0},
+                      DecideCase{"negative", -5, station::ClockVerdict::NoTime, 0},
+                      DecideCase{"101 is before the build", 101, station::ClockVerdict::BeforeBuild, 0},
+                      DecideCase{"a day before the build", kBuild - 86400, station::ClockVerdict::BeforeBuild, 0}));
+
+// A master that answers "GetTimestamp" on a loopback port with what the test says.
+class FakeMasterClock {
+public:
+    enum class Mode { Value, Fault };
+
+    FakeMasterClock() : mMethod(this)
+    {
+        mServer.addMethod(&mMethod);
+        for (int port = 42000 + static_cast<int>(getpid() % 2000); port < 65000; port += 7) {
+            if (mServer.bindAndListen(port)) {
+                mPort = port;
+                break;
+            }
+        }
+        mThread = std::thread([this] {
+            while (!mStop.load())
+                mServer.work(0.05);
+        });
+    }
+    ~FakeMasterClock()
+    {
+        mStop = true;
+        mThread.join();
+        mServer.shutdown();
+    }
+    int Port() const { return mPort; }
+    void Answer(Mode mode, int value)
+    {
+        mMode = mode;
+        mValue = value;
+    }
+
+private:
+    struct Method : XmlRpc::XmlRpcServerMethod {
+        explicit Method(FakeMasterClock* owner) : XmlRpc::XmlRpcServerMethod("GetTimestamp"), owner(owner) {}
+        void execute(XmlRpc::XmlRpcValue&, XmlRpc::XmlRpcValue& result) override
+        {
+            if (owner->mMode.load() == Mode::Fault)
+                throw XmlRpc::XmlRpcException("no clock", 3);
+            result[0] = owner->mValue.load();
+            result[1] = owner->mValue.load();
+        }
+        FakeMasterClock* owner;
+    };
+    XmlRpc::XmlRpcServer mServer;
+    Method mMethod;
+    int mPort = 0;
+    std::atomic<Mode> mMode{Mode::Value};
+    std::atomic<int> mValue{0};
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
+// A port that takes connections and never answers.
+class SilentPort {
+public:
+    SilentPort()
+    {
+        mFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(mFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(mFd, 4);
+        socklen_t length = sizeof address;
+        ::getsockname(mFd, reinterpret_cast<sockaddr*>(&address), &length);
+        mPort = ntohs(address.sin_port);
+    }
+    ~SilentPort() { ::close(mFd); }
+    int Port() const { return mPort; }
+
+private:
+    int mFd = -1;
+    int mPort = 0;
+};
+
+struct AnswerCase {
+    const char* name;
+    FakeMasterClock::Mode mode;
+    int value;
+    bool answered;     // QueryStartupTimestamp's result
+    bool clockSet;     // whether the clocks are set from it
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class StartupClockQuery : public ::testing::TestWithParam<AnswerCase> {
+protected:
+    void SetUp() override
+    {
+        MyUtils::SetCommandRunner(&commands);
+        MyUtils::SetTimeSource(&time);
+    }
+    void TearDown() override
+    {
+        MyUtils::SetCommandRunner(nullptr);
+        MyUtils::SetTimeSource(nullptr);
+    }
+    int ClockCalls()
+    {
+        int n = 0;
+        for (const auto& call : commands.Calls())
+            n += call.kind == "clock";
+        return n;
+    }
+    MyUtils::RecordingCommandRunner commands;
+    MyUtils::ManualTimeSource time{1000, kNow};
+};
+
+TEST_P(StartupClockQuery, SetsTheClocksOnlyForARealTime)
+{
+    const AnswerCase& c = GetParam();
+    static FakeMasterClock master;
+    ASSERT_NE(master.Port(), 0);
+    master.Answer(c.mode, c.value);
+
+    int64_t seconds = -1;
+    EXPECT_EQ(station::QueryStartupTimestamp("127.0.0.1", master.Port(), 1.0, seconds), c.answered);
+    if (c.answered) {
+        EXPECT_EQ(seconds, c.value);
+    }
+    const bool set = c.answered && station::ApplyMasterTime(seconds, "test");
+    EXPECT_EQ(set, c.clockSet);
+    EXPECT_EQ(ClockCalls(), c.clockSet ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Station, StartupClockQuery,
+    ::testing::Values(AnswerCase{"time after the build", FakeMasterClock::Mode::Value, static_cast<int>(kNow) + 30,
+                                 true, true},
+                      AnswerCase{"100", FakeMasterClock::Mode::Value, 100, true, false},
+                      AnswerCase{"zero", FakeMasterClock::Mode::Value, 0, true, false},
+                      AnswerCase{"negative", FakeMasterClock::Mode::Value, -7, true, false},
+                      AnswerCase{"fault", FakeMasterClock::Mode::Fault, 0, false, false}));
+
+TEST(StartupClockSilence, GivesUpAfterItsTimeOut)
+{
+    SilentPort silent;
+    int64_t seconds = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(station::QueryStartupTimestamp("127.0.0.1", silent.Port(), 1.0, seconds));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(900));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+}
+
+TEST(StartupClockSilence, NobodyListening)
+{
+    int port = 0;
+    {
+        SilentPort once;   // a loopback port that was free a moment ago
+        port = once.Port();
+    }
+    int64_t seconds = 0;
+    EXPECT_FALSE(station::QueryStartupTimestamp("127.0.0.1", port, 1.0, seconds));
+}
+
+// The system load's wait for the master link's time, with a scripted link.
+class LinkClockApp : public TRaravizeStandaloneApp {
+public:
+    LinkClockApp() : TRaravizeStandaloneApp("/nonexistent/backup.chk") {}
+    using TRaravizeStandaloneApp::SyncClockWithMasterLink;
+    std::vector<int64_t> answers;   // one per try, the last repeats
+    uint32_t tryMs = 0;             // time each try takes on the fake clock
+    int tries = 0;
+    MyUtils::ManualTimeSource* clock = nullptr;
+
+protected:
+    int64_t FetchMasterTime() override
+    {
+        const size_t i = std::min<size_t>(static_cast<size_t>(tries), answers.size() - 1);
+        ++tries;
+        clock->Advance(tryMs);
+        return answers[i];
+    }
+};
+
+struct LinkCase {
+    const char* name;
+    std::vector<int64_t> answers;
+    uint32_t tryMs;
+    bool clockSet;
+    int maxTries;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class MasterLinkClockCases : public ::testing::TestWithParam<LinkCase> {
+protected:
+    void SetUp() override
+    {
+        MyUtils::SetCommandRunner(&commands);
+        MyUtils::SetTimeSource(&time);
+    }
+    void TearDown() override
+    {
+        MyUtils::SetCommandRunner(nullptr);
+        MyUtils::SetTimeSource(nullptr);
+    }
+    MyUtils::RecordingCommandRunner commands;
+    MyUtils::ManualTimeSource time{1000, kNow};
+};
+
+TEST_P(MasterLinkClockCases, WaitsAtMostFiveSecondsAndSetsOnlyARealTime)
+{
+    const LinkCase& c = GetParam();
+    LinkClockApp app;
+    app.answers = c.answers;
+    app.tryMs = c.tryMs;
+    app.clock = &time;
+    app.SyncClockWithMasterLink();
+    int clockCalls = 0;
+    for (const auto& call : commands.Calls())
+        clockCalls += call.kind == "clock";
+    EXPECT_EQ(clockCalls, c.clockSet ? 1 : 0);
+    EXPECT_LE(app.tries, c.maxTries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Station, MasterLinkClockCases,
+    ::testing::Values(LinkCase{"answer on the first try", {kNow + 5}, 10, true, 1},
+                      LinkCase{"answer on the third try", {0, 0, kNow + 5}, 10, true, 3},
+                      LinkCase{"link down the whole time", {0}, 1000, false, 6},
+                      LinkCase{"a master stuck at 100", {100}, 1000, false, 6},
+                      LinkCase{"a slow master that never answers", {0}, 3000, false, 2}));
+
+} // namespace

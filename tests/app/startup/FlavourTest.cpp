@@ -1,0 +1,88 @@
+// The layout key and the layout's defaults: exact keys, working and image directories, the forced
+// double zero, the screen size, the shell commands and the currency sign.
+#include "app/TRaravizeStandaloneApp.h"
+#include "fwk/core/TAppParam.h"
+#include "fwk/util/ImageCache.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct KeyCase {
+    const char* key;
+    int code;
+};
+
+class LayoutKey : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(LayoutKey, MapsExactlyToItsCode)
+{
+    EXPECT_EQ(wsfwk_sdl2::TApplication::SelectLayoutVariant(GetParam().key), GetParam().code);
+    EXPECT_EQ(LayoutVariant, GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Station, LayoutKey,
+                         ::testing::Values(KeyCase{"TREVIX", 1}, KeyCase{"PALVIN", 2}, KeyCase{"PALVIN2", 3},
+                                           KeyCase{"SIVRO", 4}, KeyCase{"OSKEL", 5}, KeyCase{"MARLET", 6},
+                                           KeyCase{"KORVA", 7}, KeyCase{"QUENDO", 8}, KeyCase{"TOLVANE", 9},
+                                           KeyCase{"korva", 0}, KeyCase{"KORVA ", 0}, KeyCase{"", 0},
+                                           KeyCase{"PALVIN3", 0}));
+
+struct FlavourCase {
+    const char* key;
+    const char* configuredSuffix;   // null: none stored
+    const char* workingDir;
+    const char* suffix;
+    int width;
+    int height;
+    const char* doubleZero;         // null: not forced
+};
+
+void PrintTo(const FlavourCase& c, std::ostream* os)
+{
+    *os << c.key << (c.configuredSuffix ? std::string(" with ") + c.configuredSuffix : std::string());
+}
+
+const FlavourCase kFlavours[] = {
+    {"KORVA", nullptr, "/d/KORVA", "/OEM_SKIN1/", 1920, 1080, nullptr},
+    {"TOLVANE", nullptr, "/d/KORVA", "/OEM_SKIN1/", 1920, 1080, nullptr},
+    {"QUENDO", "/SKIN7/", "/d/QUENDO", "/OEM_SKIN1/", 1920, 1080, nullptr},
+    {"TREVIX", "/OEM_SKIN3/", "/d/TREVIX", "/OEM_SKIN3/", 1280, 1024, nullptr},
+    {"TREVIX", "/SKIN1/", "/d/TREVIX", "/OEM_SKIN1/", 1280, 1024, nullptr},
+    {"PALVIN", nullptr, "/d/PALVIN", "/OEM_SKIN2/", 1024, 768, nullptr},
+    {"PALVIN2", nullptr, "/d/PALVIN2", "/OEM_SKIN2/", 1280, 1024, "1"},
+    {"SIVRO", nullptr, "/d/SIVRO", "/OEM_SKIN2/", 1280, 1024, "0"},
+    {"OSKEL", nullptr, "/d/OSKEL", "/OEM_SKIN2/", 1024, 768, "0"},
+    {"MARLET", nullptr, "/d/MARLET", "/SKIN1/", 1024, 768, nullptr},
+    {"MARLET", "/MY_SKIN/", "/d/MARLET", "/MY_SKIN/", 1024, 768, nullptr},
+};
+
+class SetupFlavour : public ::testing::TestWithParam<FlavourCase> {};
+
+TEST_P(SetupFlavour, AppliesTheLayoutsDefaults)
+{
+    const FlavourCase& c = GetParam();
+    TRaravizeStandaloneApp app("/nonexistent/backup.chk");
+    app.CreateParam("WorkingDir", "/d", 1, "", "");
+    if (c.configuredSuffix)
+        app.CreateParam("IMAGE_DIR_SUFFIX", c.configuredSuffix, 1, "", "");
+    ASSERT_NE(wsfwk_sdl2::TApplication::SelectLayoutVariant(c.key), 0);
+
+    app.SetupFlavour();
+
+    EXPECT_EQ(app.ReadTextParam("WorkingDir", 1), c.workingDir);
+    EXPECT_EQ(app.ReadTextParam("IMAGE_DIR_SUFFIX", 1), c.suffix);
+    EXPECT_EQ(MyUtils::GetResourcePath(), std::string(c.workingDir) + c.suffix);
+    EXPECT_EQ(app.ReadTextParam("ScreenW", 1), std::to_string(c.width));
+    EXPECT_EQ(app.ReadTextParam("ScreenH", 1), std::to_string(c.height));
+    EXPECT_EQ(app.ReadTextParam("NETWORK_ADDR_WITHOUT_NUMBER", 1), "10.5.10.");
+    EXPECT_EQ(app.ReadTextParam("IS_DOUBLE_ZERO", 1), c.doubleZero ? c.doubleZero : "");
+    EXPECT_EQ(app.ReadTextParam("SHELL_CMD_RESTART", 1), "/sbin/init 6");
+    EXPECT_EQ(app.ReadTextParam("SHELL_CMD_SHUTDOWN", 1), "/sbin/init 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Station, SetupFlavour, ::testing::ValuesIn(kFlavours));
+
+} // namespace

@@ -1,0 +1,141 @@
+// The station's keyboard service keys: what each does, which need an authenticated attendant,
+// that every one is logged, and the function keys switched off by the parameter.
+#include "StationFixture.h"
+
+#include "app/TSystemGUI.h"
+#include "drv/console/TConsole.h"
+#include "drv/input/THumanInputDevices.h"
+#include "fwk/core/TActionHandler.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace stationapp {
+namespace {
+
+SDL_Event Key(SDL_Keycode key, Uint16 mod = KMOD_NONE)
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+struct KeyCase {
+    const char* name;
+    SDL_Keycode key;
+    Uint16 mod;
+    bool attendant;
+    int32_t result;
+    const char* logged;
+    // What the key changed, read from the station after it.
+    std::function<void(TestStation&, int showFps)> check;
+};
+
+class ServiceKeys : public StationFixture {};
+
+TEST_F(ServiceKeys, EachKeyDoesItsOwnAndIsLogged)
+{
+    ASSERT_EQ(StartStation([](TestStation& s) { s.roster = [] { return StandInRoster(); }; }), 0);
+    app->OnRun();
+    std::atomic<int> showFps{0};
+    app->AddActionListener("ShowFPS", new wsfwk_sdl2::TahLambda([&](const std::string&, void*) { ++showFps; }),
+                           wsfwk_sdl2::AHT_MAIN);
+    TSystemGUI* gui = app->GetSystemGUI();
+    THumanInputDevices* hid = app->GetInputDevices();
+    auto* console = dynamic_cast<TConsole*>(app->FindModule("GUIConsole1"));
+    ASSERT_NE(gui, nullptr);
+    ASSERT_NE(hid, nullptr);
+    ASSERT_NE(console, nullptr);
+
+    auto lastMessage = [gui] {
+        auto shown = gui->GetShownMessages();
+        return shown.empty() ? std::string() : shown.back().lines[1];
+    };
+
+    const KeyCase cases[] = {
+        {"F3 turns the picture", SDLK_F3, KMOD_NONE, false, 0, "Service key: F3",
+         [](TestStation& s, int) {
+             EXPECT_TRUE(s.IsFlipped() == s.GetSystemGUI()->IsFlipped());
+         }},
+        {"F4 toggles the cursor", SDLK_F4, KMOD_NONE, false, 0, "Service key: F4",
+         [&](TestStation&, int) { EXPECT_EQ(lastMessage(), "CURSOR VISIBILITY TOGGLE"); }},
+        {"F7 needs an attendant", SDLK_F7, KMOD_NONE, false, 0, "Service key: F7 refused",
+         [&](TestStation&, int) { EXPECT_FALSE(hid->IsCalibrating()); }},
+        {"F7 with an attendant calibrates", SDLK_F7, KMOD_NONE, true, 0, "Service key: F7",
+         [&](TestStation&, int) {
+             EXPECT_TRUE(hid->IsCalibrating());
+             EXPECT_EQ(gui->GetComponents().back(), hid) << "brought to the front";
+         }},
+        {"F5 needs an attendant", SDLK_F5, KMOD_NONE, false, 0, "Service key: F5 refused", nullptr},
+        {"Shift+F9 needs an attendant", SDLK_F9, KMOD_LSHIFT, false, 0, "Service key: Shift+F9 refused", nullptr},
+        {"F10 asks for the frame rate", SDLK_F10, KMOD_NONE, false, 0, "Service key: F10",
+         [](TestStation&, int fps) { EXPECT_EQ(fps, 1); }},
+        {"Ctrl+F10 needs an attendant", SDLK_F10, KMOD_LCTRL, false, 0, "Service key: Ctrl+F10 refused", nullptr},
+        {"F12 shows the console", SDLK_F12, KMOD_NONE, false, 0, "Service key: F12",
+         [&](TestStation&, int) { EXPECT_TRUE(console->IsShown()); }},
+        {"F12 again hides it", SDLK_F12, KMOD_NONE, false, 0, "Service key: F12",
+         [&](TestStation&, int) { EXPECT_FALSE(console->IsShown()); }},
+        {"Escape closes at once", SDLK_ESCAPE, KMOD_NONE, false, 1, "Service key: Escape",
+         [](TestStation& s, int) { EXPECT_EQ(s.GetState(), wsfwk_sdl2::TApplication::AS_CLOSED); }},
+    };
+    const bool flippedBefore = app->IsFlipped();
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->attendant = c.attendant;
+        EXPECT_EQ(app->HandleServiceKey(Key(c.key, c.mod)), c.result);
+        Pass();
+        EXPECT_TRUE(app->LogHas(c.logged)) << c.logged;
+        if (c.check)
+            c.check(*app, showFps.load());
+    }
+    EXPECT_NE(app->IsFlipped(), flippedBefore);
+}
+
+TEST_F(ServiceKeys, CtrlF10ReRegistersAndQuitsASecondLater)
+{
+    ASSERT_EQ(StartStation([](TestStation& s) { s.roster = [] { return StandInRoster(); }; }), 0);
+    app->attendant = true;
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(app->HandleServiceKey(Key(SDLK_F10, KMOD_RCTRL)), 0);
+    int32_t result = 0;
+    while (result == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+        Pass();
+        result = app->RunOnce();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(950));
+}
+
+TEST_F(ServiceKeys, DisabledFunctionKeysLeaveEscapeWorking)
+{
+    ASSERT_EQ(StartStation([](TestStation& s) { s.roster = [] { return StandInRoster(); }; }), 0);
+    app->SetFunctionKeysDisabled(true);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const bool flipped = app->IsFlipped();
+    // Runs the input step until it asks to stop or the time is up; its last result.
+    auto runFor = [this](int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        int32_t result = 0;
+        while (result == 0 && std::chrono::steady_clock::now() < end) {
+            result = app->RunOnce();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return result;
+    };
+    app->PushKeyEvent(true, SDLK_F3, 0);
+    EXPECT_EQ(runFor(200), 0);
+    EXPECT_EQ(app->IsFlipped(), flipped);
+    EXPECT_FALSE(app->LogHas("Service key: F3"));
+    app->PushKeyEvent(true, SDLK_ESCAPE, 0);
+    EXPECT_EQ(runFor(2000), 1);
+}
+
+} // namespace
+} // namespace stationapp

@@ -1,0 +1,138 @@
+// The station's start-up against the test database and the X display: the window and its loading
+// screen, the console module, the modules of the start-up, the failures that end it, and a whole
+// run closed by Escape.
+#include "StationFixture.h"
+
+#include "app/TSystemGUI.h"
+#include "app/TTerminalLoader.h"
+#include "db/DBParamCalls.h"
+#include "drv/console/TConsole.h"
+#include "support/db/TestDatabase.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+namespace stationapp {
+namespace {
+
+bool WaitFor(const std::function<bool()>& condition, int ms = 5000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+using StationStartup = StationFixture;
+
+TEST_F(StationStartup, OpensTheWindowAndShowsTheLoadingScreen)
+{
+    ASSERT_EQ(StartStation([](TestStation& s) { s.roster = [] { return StandInRoster(); }; }), 0);
+    EXPECT_EQ(app->GetState(), wsfwk_sdl2::TApplication::AS_GUI_LOADED);
+    TSystemGUI* gui = app->GetSystemGUI();
+    ASSERT_NE(gui, nullptr);
+    ASSERT_NE(gui->GetWindow(), nullptr);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(gui->GetWindow(), &w, &h);
+    EXPECT_EQ(w, 1920);
+    EXPECT_EQ(h, 1080);
+    EXPECT_STREQ(SDL_GetWindowTitle(gui->GetWindow()), "WheelStation");
+    EXPECT_EQ(app->GetParam("SCREEN_DPI", 15)->AsString(), "92");
+
+    // The loader shows each new log line soon after it is written.
+    ASSERT_NE(gui->GetLoader(), nullptr);
+    EXPECT_TRUE(gui->GetLoader()->HasPicture());
+    EXPECT_EQ(gui->GetLoader()->GetFollowLog(), 1);
+    app->Logf(LOG_INFO, 0, "loader marker one");
+    app->PollLogAndParams();
+    EXPECT_TRUE(WaitFor([&] { return gui->GetLoader()->GetText().find("loader marker one") != std::string::npos; }))
+        << gui->GetLoader()->GetText();
+
+    // The modules of the start-up, by name.
+    for (const char* name : {"DBManager1", "RNGManager1", "HID1", "GUI1", "GUIConsole1"})
+        EXPECT_NE(app->FindModule(name), nullptr) << name;
+    EXPECT_TRUE(dynamic_cast<TConsole*>(app->FindModule("GUIConsole1"))->IsLoaded());
+    EXPECT_EQ(app->ReadTextParam("TERMINAL_FLAVOUR"), "KORVA");
+    EXPECT_TRUE(app->IsSystemLoaded());
+    EXPECT_TRUE(app->LogHas("CreateWindow OK!"));
+    EXPECT_TRUE(app->LogHas("SDL_VERSION: "));
+}
+
+TEST_F(StationStartup, StationRosterStopsAtTheFirstModuleNotBuiltAndStillRuns)
+{
+    ASSERT_EQ(StartStation(), 0) << "a failed system load does not end the start-up";
+    EXPECT_FALSE(app->IsSystemLoaded());
+    EXPECT_TRUE(app->LogHas("Module GameClient1 (TRaravizeStandaloneClient) is not part of this build"));
+    EXPECT_TRUE(app->LogHas("System load stopped at module GameClient1"));
+    EXPECT_EQ(app->FindModule("SAS1"), nullptr);
+    EXPECT_EQ(app->FindModule("Bets1"), nullptr);
+    EXPECT_FALSE(app->LogHas("Load System OK"));
+}
+
+struct InitFailure {
+    const char* name;
+    std::function<void(StationFixture&, TestStation&)> arrange;
+    const char* logged;   // a line the failure leaves in the log, or null
+};
+
+void PrintTo(const InitFailure& c, std::ostream* os) { *os << c.name; }
+
+class StationInitFailure : public StationFixture, public ::testing::WithParamInterface<InitFailure> {
+public:
+    // StartStation with the case's arrangement.
+    int32_t Start()
+    {
+        return StartStation([this](TestStation& s) { GetParam().arrange(*this, s); });
+    }
+};
+
+TEST_P(StationInitFailure, EndsTheStartUp)
+{
+    EXPECT_EQ(Start(), -1);
+    if (GetParam().logged) {
+        EXPECT_TRUE(app->LogHas(GetParam().logged)) << GetParam().logged;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Station, StationInitFailure,
+    ::testing::Values(
+        InitFailure{"layout key in lower case",
+                    [](StationFixture&, TestStation& s) { s.CreateParam("TERMINAL_FLAVOUR", "korva", 1, "", ""); },
+                    nullptr},
+        InitFailure{"no window can be opened",
+                    [](StationFixture& f, TestStation&) {
+                        f.env.Set("SDL_VIDEODRIVER", "dummy");
+                    },
+                    "The station window could not be opened"}));
+
+TEST_F(StationStartup, RunsUntilEscapeAndLeavesAnOrderlyPowerState)
+{
+    ASSERT_EQ(StartStation([](TestStation& s) { s.roster = [] { return StandInRoster(); }; }), 0);
+    const std::string own = app->GetAppId();
+    ASSERT_FALSE(own.empty());
+    std::thread escape([this] {
+        if (app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, 20000))
+            app->PushKeyEvent(true, SDLK_ESCAPE, 0);
+    });
+    const int32_t result = app->Run();
+    escape.join();
+    EXPECT_EQ(result, 1) << "Escape ends the main loop through RunOnce";
+    EXPECT_EQ(app->GetState(), wsfwk_sdl2::TApplication::AS_FINISHED);
+    EXPECT_TRUE(app->LogHas("Player screen: not part of this build"));
+    EXPECT_TRUE(app->LogHas("Service key: Escape"));
+    app.reset();
+    SDL_Quit();
+
+    auto manager = stationtest::MakeManager();
+    const Parameter power = dbparams::GetSpecificParam(*manager, own, "POWER_STATE");
+    EXPECT_EQ(power.AsString(), "APP_QUIT");
+}
+
+} // namespace
+} // namespace stationapp

@@ -1,0 +1,258 @@
+// The system load: the roster in order with its failures, the event list, the number format, the
+// sound map, the scripts it starts, the power state of the previous run and the master's clock.
+#include "StationFixture.h"
+
+#include "app/ModuleRoster.h"
+#include "fwk/base/TextUtils.h"
+#include "fwk/core/TActionHandler.h"
+#include "fwk/core/TAppParam.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+namespace stationapp {
+namespace {
+
+std::vector<std::string> Names(const std::vector<station::RosterEntry>& roster)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : roster)
+        names.push_back(entry.name);
+    return names;
+}
+
+TEST(StationRoster, OrderAndTheBonusSpinOfSivroOnly)
+{
+    const std::vector<std::string> korva = {"GameClient1",     "SAS1",           "SystemDevices1", "LangMessages1",
+                                            "CounterSystem1",  "Bets1",          "Playboard1",     "MoneyAcceptor1",
+                                            "AdminKeySystem1", "GameSA1",        "JackpotClient1", "FileCommandService1"};
+    EXPECT_EQ(Names(station::StationRoster(7)), korva);
+    std::vector<std::string> sivro = korva;
+    sivro.insert(sivro.end() - 1, "BonusSpinClient1");
+    EXPECT_EQ(Names(station::StationRoster(4)), sivro);
+    EXPECT_EQ(station::StationRoster(5).size(), 12u);
+}
+
+struct RosterCase {
+    const char* name;
+    const char* failing;                 // the module whose load fails
+    std::vector<std::string> missing;    // classes not built
+    const char* lastRegistered;          // the last module of the roster that is registered
+    bool loaded;                         // the system load ran to its end
+    const char* logged;
+};
+
+void PrintTo(const RosterCase& c, std::ostream* os) { *os << c.name; }
+
+class SystemLoadRoster : public StationFixture, public ::testing::WithParamInterface<RosterCase> {};
+
+TEST_P(SystemLoadRoster, StopsAtAModuleThatCannotBeRegistered)
+{
+    const RosterCase& c = GetParam();
+    ASSERT_EQ(StartStation([&c](TestStation& s) {
+                  const std::string failing = c.failing ? c.failing : "";
+                  const std::vector<std::string> missing = c.missing;
+                  s.roster = [failing, missing] { return StandInRoster(failing, missing); };
+              }),
+              0);
+    EXPECT_EQ(app->IsSystemLoaded(), c.loaded);
+    const std::vector<std::string> order = Names(station::StationRoster(7));
+    bool after = false;
+    for (const std::string& name : order) {
+        EXPECT_EQ(app->FindModule(name) != nullptr, !after) << name;
+        if (name == c.lastRegistered)
+            after = true;
+    }
+    if (c.logged) {
+        EXPECT_TRUE(app->LogHas(c.logged)) << c.logged;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Station, SystemLoadRoster,
+    ::testing::Values(
+        RosterCase{"every module", nullptr, {}, "FileCommandService1", true, "Load System OK"},
+        RosterCase{"a module loaded at registration fails", "LangMessages1", {}, "LangMessages1", false,
+                   "System load stopped at module LangMessages1"},
+        RosterCase{"the last module fails", "FileCommandService1", {}, "FileCommandService1", false,
+                   "System load stopped at module FileCommandService1"},
+        RosterCase{"a module loaded later does not stop it", "SAS1", {}, "FileCommandService1", true, nullptr},
+        RosterCase{"failing system devices are only logged", "SystemDevices1", {}, "FileCommandService1", true,
+                   "*** SYSTEM DEVICES FAILED TO LOAD : 5 ***"},
+        RosterCase{"a class not built", nullptr, {"CounterSystem1"}, "LangMessages1", false,
+                   "Module CounterSystem1 (TCounterSystem) is not part of this build"}));
+
+TEST_F(StationFixture, EventListOrderAndTheDisabledKeySystem)
+{
+    ASSERT_EQ(StartStation([](TestStation& s) { s.roster = [] { return StandInRoster(); }; }), 0);
+    EXPECT_FALSE(app->FindModule("AdminKeySystem1")->IsEnabled()) << "enabled only at GUI start";
+    EXPECT_EQ(static_cast<RosterModule*>(app->FindModule("SystemDevices1"))->starts, 1);
+    EXPECT_EQ(app->FindModule("BonusSpinClient1"), nullptr);
+    app->OnRun();
+    std::vector<std::string> names;
+    for (wsfwk_sdl2::TAppModule* module : app->GetEventListeners())
+        names.push_back(module->GetName());
+    const std::vector<std::string> expected = {"HID1",           "GUIConsole1",    "GUI1",
+                                               "AdminKeySystem1", "MoneyAcceptor1", "SystemDevices1"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(app->GetParam("POWER_STATE", 9)->AsString(), "POWER_ON");
+}
+
+struct NumberCase {
+    const char* name;
+    const char* decimal;
+    const char* thousands;
+    const char* group;
+    const char* locale;
+    const char* expected;   // 1234567.891 with two decimals in the program's format
+    const char* logged;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+
+class NumberFormat : public StationFixture, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(NumberFormat, FollowsTheSystemParameters)
+{
+    const NumberCase& c = GetParam();
+    ASSERT_EQ(StartStation([&c](TestStation& s) {
+                  s.roster = [] { return StandInRoster(); };
+                  s.CreateParam("SYSTEM_DECIMAL_SEPARATOR", c.decimal, 1, "", "");
+                  s.CreateParam("SYSTEM_THOUSAND_SEPARATOR", c.thousands, 1, "", "");
+                  s.CreateParam("SYSTEM_THOUSAND_GROUP_BY", c.group, 1, "", "");
+                  s.CreateParam("SYSTEM_LOCALE", c.locale, 1, "", "");
+              }),
+              0);
+    EXPECT_EQ(MyUtils::FloatToStr(2, true, 1234567.891), c.expected);
+    if (c.logged) {
+        EXPECT_TRUE(app->LogHas(c.logged)) << c.logged;
+    }
+    EXPECT_TRUE(app->IsSystemLoaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Station, NumberFormat,
+    ::testing::Values(NumberCase{"the defaults", ",", ".", "3", "C", "1.234.567,89", nullptr},
+                      NumberCase{"no grouping", ",", ".", "0", "C", "1234567,89", nullptr},
+                      NumberCase{"first characters only", ".;", "',", "3", "C", "1'234'567.89", nullptr},
+                      NumberCase{"an unknown locale falls back to C", ",", " ", "3", "xx_YY.bogus", "1 234 567,89",
+                                 "SYSTEM_LOCALE \"xx_YY.bogus\" is not installed on this machine; using \"C\""}));
+
+TEST_F(StationFixture, SoundMapPlaysOnlyOnceUnmuted)
+{
+    ASSERT_EQ(StartStation([](TestStation& s) { s.roster = [] { return StandInRoster(); }; }), 0);
+    ASSERT_TRUE(app->IsMuted()) << "nothing plays until the player screen is built";
+    ASSERT_TRUE(app->WaitIdle());
+    for (const char* preloaded : {"bet_place_error.wav", "bet_place_normal.wav"}) {
+        auto effect = app->FindEffect(preloaded);
+        ASSERT_NE(effect, nullptr) << preloaded;
+        EXPECT_TRUE(effect->HasChunk()) << preloaded;
+    }
+    app->PostAction("OnErrorPayIN", nullptr, wsfwk_sdl2::AHT_ANY);
+    Pass();
+    app->WaitIdle();
+    EXPECT_EQ(app->FindEffect("wrong.wav"), nullptr) << "muted";
+
+    app->Unmute();
+    const std::pair<const char*, const char*> map[] = {
+        {"PowerUP", "intro.wav"},           {"BonuSpinWon", "bonus_spin_win.wav"}, {"BetsBigWin", "win_3.wav"},
+        {"BetsGoodWin", "win_2.wav"},       {"BetsPlainWin", "win_1.wav"},         {"ClientAfterBet", "bets_close.wav"},
+        {"OnTableTrackToggle", "view_change.wav"}, {"OnErrorPayOUT", "wrong.wav"},
+    };
+    for (const auto& [action, sound] : map) {
+        app->PostAction(action, nullptr, wsfwk_sdl2::AHT_ANY);
+        Pass();
+        app->WaitIdle();
+        auto effect = app->FindEffect(sound);
+        ASSERT_NE(effect, nullptr) << action << " -> " << sound;
+        EXPECT_TRUE(effect->HasChunk()) << sound;
+    }
+}
+
+TEST_F(StationFixture, ScriptsStartAsProgramsWithTheirPathAsOneArgument)
+{
+    // A working directory whose path a shell line would split.
+    const std::string base = WorkingDir() + "/with space $HOME";
+    std::filesystem::create_directories(base + "/a/b/KORVA/OEM_SKIN1");
+    std::filesystem::copy(Resources(), base + "/a/b/KORVA/OEM_SKIN1", std::filesystem::copy_options::recursive);
+    std::ofstream(base + "/a/terminal_rc.sh") << "#!/bin/sh\n";
+    env.Set("WORKING_DIR", base + "/a/b");
+    ASSERT_EQ(StartStation([](TestStation& s) { s.roster = [] { return StandInRoster(); }; }), 0);
+
+    std::vector<std::string> detached;
+    for (const auto& call : commands.Calls())
+        if (call.kind == "argv-detached" || call.kind == "detached" || call.kind == "shell")
+            detached.push_back(call.kind + ":" + call.text);
+    EXPECT_NE(std::find(detached.begin(), detached.end(), "argv-detached:./set_audio_volume_terminal.sh 75"),
+              detached.end());
+    EXPECT_NE(std::find(detached.begin(), detached.end(),
+                        "argv-detached:" + base + "/a/b/KORVA/../../terminal_rc.sh"),
+              detached.end());
+    for (const std::string& call : detached) {
+        EXPECT_FALSE(call.find("shell:") == 0 && call.find("terminal_rc") != std::string::npos) << call;
+        EXPECT_FALSE(call.find("shell:") == 0 && call.find("set_audio_volume") != std::string::npos) << call;
+    }
+}
+
+struct PowerCase {
+    const char* name;
+    bool orderlyEnd;   // the previous run ended through the shutdown step
+    int posts;         // "PowerFailureImproperShutdown" seen this run
+};
+
+void PrintTo(const PowerCase& c, std::ostream* os) { *os << c.name; }
+
+class PreviousRun : public StationFixture, public ::testing::WithParamInterface<PowerCase> {};
+
+TEST_P(PreviousRun, ImproperShutdownIsReportedOnce)
+{
+    // The previous run: it reached the running state (POWER_ON stored) and ended as the case says.
+    ASSERT_EQ(StartStation([](TestStation& s) { s.roster = [] { return StandInRoster(); }; }), 0);
+    app->OnRun();
+    if (GetParam().orderlyEnd) {
+        CloseStation();
+    } else {
+        app->JoinDrawThread();
+        app->CloseModules();   // power lost: no shutdown step
+        app.reset();
+        SDL_Quit();
+    }
+
+    std::atomic<int> posts{0};
+    ASSERT_EQ(StartStation([&posts](TestStation& s) {
+                  s.roster = [] { return StandInRoster(); };
+                  s.AddActionListener("PowerFailureImproperShutdown",
+                                      new wsfwk_sdl2::TahLambda([&posts](const std::string&, void*) { ++posts; }),
+                                      wsfwk_sdl2::AHT_MAIN);
+              }),
+              0);
+    Pass();
+    Pass();
+    EXPECT_EQ(posts.load(), GetParam().posts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Station, PreviousRun,
+                         ::testing::Values(PowerCase{"orderly end", true, 0}, PowerCase{"power lost", false, 1}));
+
+TEST_F(StationFixture, MasterLinkTimeSetsTheClockOnce)
+{
+    const int64_t master = static_cast<int64_t>(std::time(nullptr)) + 3600;
+    ASSERT_EQ(StartStation([master](TestStation& s) {
+                  s.roster = [] { return StandInRoster(); };
+                  s.masterTime = master;
+              }),
+              0);
+    int clocks = 0;
+    for (const auto& call : commands.Calls())
+        clocks += call.kind == "clock";
+    EXPECT_EQ(clocks, 1);
+    EXPECT_TRUE(app->LogHas("Setting localtime to "));
+    EXPECT_TRUE(app->LogHas("clock jumps by"));
+}
+
+} // namespace
+} // namespace stationapp
