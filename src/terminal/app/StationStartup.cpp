@@ -81,8 +81,9 @@ wsfwk_sdl2::TAppGuiModuleBase* TRaravizeStandaloneApp::CreateGuiModule() { retur
 
 std::string TRaravizeStandaloneApp::BuiltInVersion()
 {
-    return std::string(kVersion) + "-" + "release-6.4.4-195-g0a1b2c3d4e5f607" + "(" + kBuildDate + " " + "11:44:40" +
-           ")";
+    // The version, "-", the release tag, then the build date and time in brackets.
+    static const char* const kText = "6.4-release-6.4.4-195-g0a1b2c3d4e5f607(Aug 30 2023 11:44:40)";
+    return kText;
 }
 
 int32_t TRaravizeStandaloneApp::Init()

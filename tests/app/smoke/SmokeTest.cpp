@@ -1,0 +1,150 @@
+// The station program itself, started as the run command starts it: the real program against the
+// test database, our master simulator and the X display. It must show the loading screen (its
+// start-up runs through to the running state) and end with exit code 0 on Escape, leaving
+// "APP_QUIT" stored as its power state.
+#include "db/DBParamCalls.h"
+#include "db/TDBManager.h"
+#include "fwk/core/Parameter.h"
+#include "support/db/TestDatabase.h"
+#include "support/fwk/TempDir.h"
+#include "support/game/MasterSim.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Waits (real time) until the file holds the text; false when the time is up or the child ended.
+bool WaitForText(const std::string& path, const std::string& text, pid_t child, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ReadFile(path).find(text) != std::string::npos)
+            return true;
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return ReadFile(path).find(text) != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+TEST(StationProgram, ShowsTheLoadingScreenAndEndsWithZeroOnEscape)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display (scripts/xvfb.sh)";
+    stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
+    {
+        auto manager = stationtest::MakeManager();
+        dbparams::SetSpecificParamSync(*manager, "TERMINAL", "TEST", "TERMINAL_FLAVOUR", "KORVA", "Terminal flavour",
+                                       "", false);
+        dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "RNG_SERVER", "WHEEL_1", "", "", false);
+    }
+    stationtest::MasterSim::Options options;
+    options.database = db.ConnectionString();
+    options.databaseUser = db.User();
+    options.databasePassword = db.Password();
+    stationtest::MasterSim master(options);   // points STATION_MASTER_HOST at itself
+
+    stationtest::TempDir dir("station-smoke");
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "station/KORVA");
+    fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/OEM_SKIN1");
+    fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/AUDIO");
+    const std::string out = dir / "station.out";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::vector<std::string> env = {
+            "DISPLAY=" + std::string(std::getenv("DISPLAY")),
+            "PATH=/usr/bin:/bin",
+            "DISABLE_REBOOT_ON_EXIT=1",
+            "SHELL_CMD_RESTART=true",
+            "SHELL_CMD_SHUTDOWN=true",
+            "STATION_MASTER_HOST=" + std::string(std::getenv("STATION_MASTER_HOST")),
+            "TERMINAL_PORT=7777",
+            "TERMINAL_SSH_PORT=22",
+            "WORKING_DIR=" + (dir / "station"),
+            "OLD_GAMES_DIR=" + dir.path(),
+            "DB_SRV=" + db.Server(),
+            "STATION_DB_NAME=" + db.Path(),
+            "DB_UNAME=" + db.ScrambledUser(),
+            "DB_PASS=" + db.ScrambledPassword(),
+            "NETWORK_NAME=lo",
+            "LOG_FILENAME=" + (dir / "station.log"),
+            "SDL_AUDIODRIVER=dummy",
+            "FPS=30",
+        };
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (::chdir(dir.path().c_str()) != 0)
+            _exit(120);
+        FILE* log = std::freopen(out.c_str(), "w", stdout);
+        if (log == nullptr || ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0)
+            _exit(121);
+        char* argv[] = {const_cast<char*>(STATION_PROGRAM_PATH), nullptr};
+        ::execve(STATION_PROGRAM_PATH, argv, envp.data());
+        _exit(122);
+    }
+
+    // The loading screen is up and the station runs: the GUI start has loaded the input devices.
+    const bool running = WaitForText(out, "HID: no touch screen driver", child, 60);
+    EXPECT_TRUE(running) << ReadFile(out);
+    EXPECT_NE(ReadFile(out).find("CreateWindow OK!"), std::string::npos);
+    if (running) {
+        const std::string key = "xdotool search --name '^WheelStation$' windowactivate --sync key Escape "
+                                ">/dev/null 2>&1 || xdotool key Escape >/dev/null 2>&1";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline &&
+               ReadFile(out).find("Service key: Escape") == std::string::npos) {
+            EXPECT_GE(std::system(key.c_str()), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            FAIL() << "the station did not end on Escape\n" << ReadFile(out);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::string printed = ReadFile(out);
+    ASSERT_TRUE(WIFEXITED(status)) << printed;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << printed;
+    EXPECT_NE(printed.find("========== APP EXITED SUCCESSFULLY =========="), std::string::npos) << printed;
+
+    std::smatch id;
+    ASSERT_TRUE(std::regex_search(printed, id, std::regex(R"(\*\*\* (\S+) POWER_ON V)"))) << printed;
+    auto manager = stationtest::MakeManager();
+    EXPECT_EQ(dbparams::GetSpecificParam(*manager, id[1].str(), "POWER_STATE").AsString(), "APP_QUIT");
+    // The start-up asked the master for its time, on the clock query and through the link.
+    EXPECT_FALSE(master.Calls("GetTimestamp").empty());
+}
+
+} // namespace
