@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,10 +50,53 @@ bool WaitForText(const std::string& path, const std::string& text, pid_t child, 
     return false;
 }
 
+// An X display of the test's own, so that its key strokes reach no other test's window.
+class PrivateDisplay {
+public:
+    PrivateDisplay()
+    {
+        for (int n = 161; n < 250 && mPid < 0; ++n) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            if (::access(socket.c_str(), F_OK) == 0 || ::access(lock.c_str(), F_OK) == 0)
+                continue;
+            mName = ":" + std::to_string(n);
+            mPid = ::fork();
+            if (mPid == 0) {
+                const int null = ::open("/dev/null", O_WRONLY);
+                ::dup2(null, STDOUT_FILENO);
+                ::dup2(null, STDERR_FILENO);
+                ::execlp("Xvfb", "Xvfb", mName.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                         static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (::access(socket.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            mReady = ::access(socket.c_str(), F_OK) == 0;
+        }
+    }
+    ~PrivateDisplay()
+    {
+        if (mPid > 0) {
+            ::kill(mPid, SIGTERM);
+            ::waitpid(mPid, nullptr, 0);
+        }
+    }
+    bool Ready() const { return mReady; }
+    const std::string& Name() const { return mName; }
+
+private:
+    pid_t mPid = -1;
+    bool mReady = false;
+    std::string mName;
+};
+
 TEST(StationProgram, ShowsTheLoadingScreenAndEndsWithZeroOnEscape)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs an X display (scripts/xvfb.sh)";
+    PrivateDisplay display;
+    if (!display.Ready())
+        GTEST_SKIP() << "no X server (Xvfb) could be started";
     stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
     {
         auto manager = stationtest::MakeManager();
@@ -77,7 +121,7 @@ TEST(StationProgram, ShowsTheLoadingScreenAndEndsWithZeroOnEscape)
     ASSERT_GE(child, 0);
     if (child == 0) {
         std::vector<std::string> env = {
-            "DISPLAY=" + std::string(std::getenv("DISPLAY")),
+            "DISPLAY=" + display.Name(),
             "PATH=/usr/bin:/bin",
             "DISABLE_REBOOT_ON_EXIT=1",
             "SHELL_CMD_RESTART=true",
@@ -115,8 +159,9 @@ TEST(StationProgram, ShowsTheLoadingScreenAndEndsWithZeroOnEscape)
     EXPECT_TRUE(running) << ReadFile(out);
     EXPECT_NE(ReadFile(out).find("CreateWindow OK!"), std::string::npos);
     if (running) {
-        const std::string key = "xdotool search --name '^WheelStation$' windowactivate --sync key Escape "
-                                ">/dev/null 2>&1 || xdotool key Escape >/dev/null 2>&1";
+        const std::string key = "DISPLAY=" + display.Name() +
+                                " xdotool search --name '^WheelStation$' windowactivate --sync key Escape "
+                                ">/dev/null 2>&1 || DISPLAY=" + display.Name() + " xdotool key Escape >/dev/null 2>&1";
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline &&
                ReadFile(out).find("Service key: Escape") == std::string::npos) {
