@@ -17,7 +17,6 @@
 #include "fwk/platform/TimeSource.h"
 #include "game/master/MasterTransport.h"
 
-using XmlRpc::XmlRpcClient;
 using XmlRpc::XmlRpcValue;
 
 namespace {
@@ -407,12 +406,12 @@ int whclient_StatePoll(MasterLinkClient* c)
                 std::lock_guard<std::mutex> lock(c->snapshotMutex);
                 before = c->snapshot.doorBits;
                 if (s->holdBack == 0) {
-                    masterlink::ParseGameState(c->snapshot, reply);
+                    whclient_ParseGameState(c, reply);
                 } else {
                     c->heldBack.emplace_back(now, reply);
                     while (!c->heldBack.empty() &&
                            now - c->heldBack.front().first >= static_cast<uint32_t>(s->holdBack)) {
-                        masterlink::ParseGameState(c->snapshot, c->heldBack.front().second);
+                        whclient_ParseGameState(c, c->heldBack.front().second);
                         c->heldBack.pop_front();
                     }
                 }
