@@ -204,6 +204,10 @@ public:
     int transfer_credit(const std::string& reason, uint64_t gameId, const std::string& from, const std::string& to,
                         int64_t value, int creditType);
     int64_t GetCreditTransfersForGame(const std::string& client, uint64_t gameId);
+    // The same per credit type: what the client received from the game account 'RARAVIZE' in that
+    // game minus what it sent there, by credit type (types without transfers are absent). Failures
+    // are thrown on to the task.
+    std::map<int32_t, int64_t> GetCreditTransfersByType(const std::string& client, uint64_t gameId);
     int64_t GetProfitCredits(const std::string& client, int days);
     RestrictionsAndLimits GetRestrictionsAndLimits(const std::string& key);
 

@@ -86,6 +86,24 @@ int64_t TGameDBSrv::GetCreditTransfersForGame(const std::string& client, uint64_
         int64_t(0));
 }
 
+std::map<int32_t, int64_t> TGameDBSrv::GetCreditTransfersByType(const std::string& client, uint64_t gameId)
+{
+    std::map<int32_t, int64_t> net;
+    sqlbind::Run(statement,
+                 "select CREDIT_TYPE, sum(iif(TO_IP = ?, CREDIT_VALUE, -CREDIT_VALUE)) from CREDIT_TRANSFERS "
+                 "where GAME_ID = ? and ((FROM_IP = ? and TO_IP = 'RARAVIZE') or (FROM_IP = 'RARAVIZE' and TO_IP = ?)) "
+                 "group by CREDIT_TYPE",
+                 client, gameId, client, client);
+    while (statement->Fetch()) {
+        int32_t type = 0;
+        int64_t value = 0;
+        statement->Get(1, type);
+        statement->Get(2, value);
+        net[type] = value;
+    }
+    return net;
+}
+
 int64_t TGameDBSrv::GetProfitCredits(const std::string& client, int days)
 {
     return Execute<int64_t>(

@@ -55,6 +55,7 @@ TEST(CreditTransfers, ValueBelowOneSendsNothingAndSumsPerGameAndWindow)
         s->transfer_credit("Raravize", 5, "RARAVIZE", "CT_1", 500, 11);
         s->transfer_credit("Raravize", 5, "CT_1", "RARAVIZE", 200, 11);
         s->transfer_credit("Raravize", 6, "RARAVIZE", "CT_1", 1000, 11);
+        s->transfer_credit("Key Restricted", 7, "RARAVIZE", "CT_1", 1, 10);   // the restricted credit sent next
         s->transfer_credit("External Bonus", 6, "CT_1", "RARAVIZE", 1, 10);
         return 0;
     });
