@@ -198,6 +198,8 @@ std::vector<Output> MakeTable()
         Caption(11, "612D", 148, 80, kDisabled, "Cancel"),
         Caption(11, "609_1", 148, 80, 0x30a040ff, "OK 1"),
         Caption(11, "609_2", 148, 80, 0xa04030ff, "OK 2"),
+        // A second language's own caption of the same message, on an opaque box of another size.
+        Caption(41, "609", 100, 40, 0x2060c0ff, "OK 41"),
     };
     // The lucky-hint state images of a player layout: the dozens, the halves and the even chances.
     for (const char* hint : {"1-12", "13-24", "25-36", "1-18", "19-36", "even", "odd", "red", "black"}) {

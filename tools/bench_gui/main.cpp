@@ -3,10 +3,13 @@
 // save and restore per call) and, with the same textures and rectangles, by SDL_RenderCopy and
 // SDL_RenderFillRect directly. Each frame ends the way the GUI module's does: the target is copied
 // to the window and presented; one pixel is read back so that the renderer has finished the frame.
+// The second screen is one of style widgets (StyleLabels.cpp): 200 labels and 50 pictures.
 //
 // Usage (needs an X display; scripts/xvfb.sh starts one): station_bench_gui [benchmark flags]
-// Report the TextureGraphics time as a ratio of the BareSdl time.
+// Report the TextureGraphics time as a ratio of the BareSdl time, and the StyleWidgets time as a
+// ratio of the StyleWidgetsBareSdl time.
 #include "FilledTexture.h"
+#include "StyleLabels.h"
 #include "PresentFrame.h"
 #include "gui/gcn/SDLTexture.h"
 #include "gui/gcn/SDLTextureGraphics.h"
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -100,6 +104,7 @@ struct Scene {
 };
 
 Scene* gScene = nullptr;
+benchgui::StyleScreen* gStyle = nullptr;
 
 void BareSdl(benchmark::State& state)
 {
@@ -131,8 +136,35 @@ void TextureGraphics(benchmark::State& state)
     }
 }
 
+void StyleWidgetsBareSdl(benchmark::State& state)
+{
+    for (auto _ : state) {
+        gStyle->DrawBare();
+        gScene->EndFrame();
+    }
+}
+
+void StyleWidgets(benchmark::State& state)
+{
+    for (auto _ : state) {
+        gStyle->DrawWidgets();
+        gScene->EndFrame();
+    }
+}
+
+void StyleWidgetsRenderingText(benchmark::State& state)
+{
+    for (auto _ : state) {
+        gStyle->DrawWidgetsRenderingText();
+        gScene->EndFrame();
+    }
+}
+
 BENCHMARK(BareSdl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(TextureGraphics)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(StyleWidgetsBareSdl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(StyleWidgets)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(StyleWidgetsRenderingText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
 
@@ -149,9 +181,20 @@ int main(int argc, char** argv)
         return 1;
     }
     gScene = &scene;
+    benchgui::StyleScreen style;
+    if (!style.Open(scene.renderer, kWidth, kHeight, std::string(STATION_RESOURCE_DIR) + "/AppFont.ttf")) {
+        std::fprintf(stderr, "Cannot build the style-widget screen (the artwork is made by the build)\n");
+        style.Close();
+        scene.Close();
+        return 1;
+    }
+    scene.EndFrame();
+    std::printf("Style-widget screen: %zu texture copies per frame\n", style.Copies());
+    gStyle = &style;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    style.Close();
     scene.Close();
     return 0;
 }
