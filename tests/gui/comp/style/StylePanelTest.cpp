@@ -28,6 +28,7 @@ TEST_F(StylePanelTest, APanelWithLabelsAndACaptionImage)
     std::unique_ptr<TStyleLabel> title;
     std::unique_ptr<TStyleLabel> caption;
     Shot shot;
+    int drawFailures = -1;   // the module is gone once the application has run
     app.makeGui = [&] { return gui = new WidgetGui(); };
     app.beforeLoad = [&](GuiApp& a) {
         UseGeneratedResources();
@@ -63,6 +64,7 @@ TEST_F(StylePanelTest, APanelWithLabelsAndACaptionImage)
         [&](TestGui& g) {
             shot = Capture(g.GetRenderer());
             shot.Save("style_panel");
+            drawFailures = gui->drawFailures;
         },
         [&](TestGui&) {
             gui->top->remove(panel.get());
@@ -73,7 +75,7 @@ TEST_F(StylePanelTest, APanelWithLabelsAndACaptionImage)
     };
     ASSERT_EQ(app.Init(), 0);
     app.Run();
-    ASSERT_EQ(gui->drawFailures, 0);
+    ASSERT_EQ(drawFailures, 0);
     ASSERT_EQ(shot.Width(), kWidth);
     const Colour logo{0x20, 0x30, 0x50, 255};
     EXPECT_TRUE(RegionIs(shot, SDL_Rect{4, 104, 8, 8}, logo, 4)) << "the stretched background";
