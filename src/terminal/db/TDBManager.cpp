@@ -47,6 +47,17 @@ void RetainQuietly(TGameDBSrv* p, void (IBPP::ITransaction::*step)(), const char
 void UndoAttempt(TGameDBSrv* p)
 {
     RetainQuietly(p, &IBPP::ITransaction::RollbackRetain, "Rolling back a failed DB task");
+    p->RunRollbackHook();
+}
+
+// Tells the provider's hooks how a task's work ended: committed, or undone (also when its outcome
+// cannot be found out: what the task did outside the database is then dropped).
+void RunOutcomeHook(TGameDBSrv* p, TaskOutcome outcome)
+{
+    if (outcome == TaskOutcome::Committed)
+        p->RunCommitHook();
+    else
+        p->RunRollbackHook();
 }
 
 void CommitRetainQuietly(TGameDBSrv* p)
@@ -685,6 +696,8 @@ TDBManager::RunEnd TDBManager::RunOwnConnection(const std::shared_ptr<DBTransact
             }
         }
     }
+    // A commit whose answer was lost is told to the hooks once it is found out.
+    if (result != RunEnd::Resolve) RunOutcomeHook(p, outcome);
     queueGuard.lock();
     return result;
 }
@@ -720,6 +733,7 @@ TDBManager::AttemptEnd TDBManager::RunAttempts(TGameDBSrv* p, const DBTransactio
                                      std::to_string(marks->runId) + ", " + std::to_string(markerSeq) + ")");
             }
             p->statement = IBPP::StatementFactory(p->database, p->transaction);
+            p->hookDue = true;
             task.task(p, p->statement, p->transaction);
             return AttemptEnd::Ran;
         } catch (const RollbackTransaction&) {
@@ -950,6 +964,7 @@ bool TDBManager::ResolvePending(TGameDBSrv* p)
          outcome == TaskOutcome::Committed ? "was committed" : "was not committed");
     std::unique_ptr<Pending> done = std::move(pending);
     marks->settledSeq = done->seq;
+    RunOutcomeHook(p, outcome);
     FinishTask(done->task, outcome);
     return true;
 }
@@ -1131,6 +1146,7 @@ int TDBManager::SingleTaskThread(TDBManager* self, std::shared_ptr<SingleTaskDat
                     }
                 }
             }
+            RunOutcomeHook(p.get(), data->outcome);
             p->statement.clear();
             p->transaction.clear();
             p->Disconnect();

@@ -41,6 +41,36 @@ TGameDBSrv::~TGameDBSrv()
     transaction.clear();
 }
 
+namespace {
+
+void RunHook(const std::shared_ptr<TDBCallBack>& hook, const char* which)
+{
+    if (!hook) return;
+    try {
+        hook->Run();
+    } catch (const std::exception& e) {
+        Logf(LOG_ERROR, 0, "The %s hook of a DB task failed: %s", which, e.what());
+    } catch (...) {
+        Logf(LOG_ERROR, 0, "The %s hook of a DB task failed", which);
+    }
+}
+
+} // namespace
+
+void TGameDBSrv::RunCommitHook()
+{
+    if (!hookDue) return;
+    hookDue = false;
+    RunHook(commitHook, "commit");
+}
+
+void TGameDBSrv::RunRollbackHook()
+{
+    if (!hookDue) return;
+    hookDue = false;
+    RunHook(rollbackHook, "rollback");
+}
+
 int TGameDBSrv::Connect(const std::string& serverName, const std::string& userName, const std::string& pass)
 {
     if (!IBPP::CheckVersion(0x02050301)) {

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "db/RollbackTransaction.h"
 #include "db/SqlBind.h"
+#include "db/TDBCallBack.h"
 #include "db/fb/IBPP.h"
 #include "fwk/base/ThreadSafeProperty.h"
 
@@ -83,6 +85,16 @@ public:
     IBPP::Ptr<IBPP::IStatement> statement;
     IBPP::Events events;
     IBPP::Database database;
+    // Hooks the DB manager runs after each commit and each rollback of a task's work (see
+    // db/TDBCallBack.h); empty slots are skipped. Set and run on the thread that runs the tasks.
+    std::shared_ptr<TDBCallBack> commitHook;
+    std::shared_ptr<TDBCallBack> rollbackHook;
+    // Run the hooks, once per attempt of a task (the DB manager sets hookDue when an attempt
+    // starts; the first hook run for it clears it). A hook that throws is logged and does not stop
+    // the caller.
+    void RunCommitHook();
+    void RunRollbackHook();
+    bool hookDue = false;
     std::string server;
     std::string user;        // scrambled form
     std::string password;    // scrambled form
@@ -215,6 +227,8 @@ public:
     // 0; -5 when the counting-from time is NULL (the value is still delivered); 0 with untouched
     // outputs when there is no such counter; -4 on failure.
     int GetCounter(const std::string& client, int index, int64_t* value = nullptr, std::string* countingFrom = nullptr);
+    // 0, or -2 when the statement failed; a conflict with another connection's uncommitted change
+    // of the row is thrown on (the DB thread retries the task).
     int IncDigitalCounter(const std::string& client, int index, uint64_t count);                    // 0, -2
     int DecDigitalCounter(const std::string& client, int index, uint64_t count, int notBelowZero);  // 0, -2
     int ResetDigitalCounter(const std::string& client, int index);                                  // 0, -2

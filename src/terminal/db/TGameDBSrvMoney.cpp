@@ -7,6 +7,35 @@
 namespace {
 constexpr int64_t kRestrictionMask = 0x407;
 constexpr size_t kMaxParamName = 40;
+
+// Another connection holds the row with a change it has not committed yet. Such a failure goes on
+// to the DB thread, which retries the task, instead of turning into a refused booking.
+bool IsRowConflict(const IBPP::SQLException& e)
+{
+    switch (e.EngineCode()) {
+    case 335544336:   // deadlock
+    case 335544345:   // lock conflict on no wait transaction
+    case 335544451:   // update conflicts with concurrent update
+    case 335544878:   // concurrent transaction
+        return true;
+    default:
+        return e.SqlCode() == -913;
+    }
+}
+
+// Runs a counter statement: 0, or -2 when it failed for another reason than a row conflict.
+template <class... A>
+int RunCounterStatement(IBPP::Ptr<IBPP::IStatement>& st, const std::string& sql, const A&... args)
+{
+    try {
+        sqlbind::Run(st, sql, args...);
+        return 0;
+    } catch (const IBPP::SQLException& e) {
+        if (IsRowConflict(e)) throw;
+    } catch (...) {
+    }
+    return -2;
+}
 } // namespace
 
 int TGameDBSrv::MoneyIn(const std::string& client, uint64_t gameId, int moneyType, double amount, int confirm,
@@ -179,25 +208,22 @@ int TGameDBSrv::GetCounter(const std::string& client, int index, int64_t* value,
 
 int TGameDBSrv::IncDigitalCounter(const std::string& client, int index, uint64_t count)
 {
-    return sqlbind::TryRun(statement, "execute procedure INC_DIGITAL_CNT(?, ?, ?)", client, static_cast<int32_t>(index),
-                           count)
-               ? 0 : -2;
+    return RunCounterStatement(statement, "execute procedure INC_DIGITAL_CNT(?, ?, ?)", client,
+                               static_cast<int32_t>(index), count);
 }
 
 int TGameDBSrv::DecDigitalCounter(const std::string& client, int index, uint64_t count, int notBelowZero)
 {
-    return sqlbind::TryRun(statement, "execute procedure DEC_DIGITAL_CNT(?, ?, ?, ?)", client,
-                           static_cast<int32_t>(index), count, static_cast<int32_t>(notBelowZero))
-               ? 0 : -2;
+    return RunCounterStatement(statement, "execute procedure DEC_DIGITAL_CNT(?, ?, ?, ?)", client,
+                               static_cast<int32_t>(index), count, static_cast<int32_t>(notBelowZero));
 }
 
 int TGameDBSrv::ResetDigitalCounter(const std::string& client, int index)
 {
     // The client goes along so that one station's reset clears its own counter only; without it
     // the procedure resets the index for every client.
-    return sqlbind::TryRun(statement, "execute procedure  RESET_DIGITAL_CNT(?, ?)", static_cast<int32_t>(index),
-                           sqlbind::TextOrNull{client})
-               ? 0 : -2;
+    return RunCounterStatement(statement, "execute procedure  RESET_DIGITAL_CNT(?, ?)", static_cast<int32_t>(index),
+                               sqlbind::TextOrNull{client});
 }
 
 int64_t TGameDBSrv::GetGlobalCreditStatus()

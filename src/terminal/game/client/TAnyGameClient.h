@@ -145,6 +145,9 @@ public:
 
 protected:
     wsfwk_sdl2::TTimedTaskHandler* GetCreditPollTask() const { return mCreditPollTask; }
+    // The game the meters are booked under besides game 0 (0 unless a concrete client keeps
+    // meters per game).
+    void SetCounterGameId(int32_t game) { mCounterGameId.store(game); }
 
     // Round values of the round's screenshot.
     std::atomic<int64_t> finishedBalance{0};
