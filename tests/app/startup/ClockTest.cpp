@@ -4,7 +4,7 @@
 #include "app/TRaravizeStandaloneApp.h"
 #include "support/fwk/FakePlatform.h"
 
-#include <XmlRpc.h>
+#include "support/game/MasterSim.h"
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -52,59 +52,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DecideCase{"101 is before the build", 101, station::ClockVerdict::BeforeBuild, 0},
                       DecideCase{"a day before the build", kBuild - 86400, station::ClockVerdict::BeforeBuild, 0}));
 
-// A master that answers "GetTimestamp" on a loopback port with what the test says.
-class FakeMasterClock {
-public:
-    enum class Mode { Value, Fault };
-
-    FakeMasterClock() : mMethod(this)
-    {
-        mServer.addMethod(&mMethod);
-        for (int port = 42000 + static_cast<int>(getpid() % 2000); port < 65000; port += 7) {
-            if (mServer.bindAndListen(port)) {
-                mPort = port;
-                break;
-            }
-        }
-        mThread = std::thread([this] {
-            while (!mStop.load())
-                mServer.work(0.05);
-        });
-    }
-    ~FakeMasterClock()
-    {
-        mStop = true;
-        mThread.join();
-        mServer.shutdown();
-    }
-    int Port() const { return mPort; }
-    void Answer(Mode mode, int value)
-    {
-        mMode = mode;
-        mValue = value;
-    }
-
-private:
-    struct Method : XmlRpc::XmlRpcServerMethod {
-        explicit Method(FakeMasterClock* owner) : XmlRpc::XmlRpcServerMethod("GetTimestamp"), owner(owner) {}
-        void execute(XmlRpc::XmlRpcValue&, XmlRpc::XmlRpcValue& result) override
-        {
-            if (owner->mMode.load() == Mode::Fault)
-                throw XmlRpc::XmlRpcException("no clock", 3);
-            result[0] = owner->mValue.load();
-            result[1] = owner->mValue.load();
-        }
-        FakeMasterClock* owner;
-    };
-    XmlRpc::XmlRpcServer mServer;
-    Method mMethod;
-    int mPort = 0;
-    std::atomic<Mode> mMode{Mode::Value};
-    std::atomic<int> mValue{0};
-    std::atomic<bool> mStop{false};
-    std::thread mThread;
-};
-
 // A port that takes connections and never answers.
 class SilentPort {
 public:
@@ -128,12 +75,25 @@ private:
     int mPort = 0;
 };
 
+// Our master simulator on free loopback ports, answering the clock query as each case says.
+stationtest::MasterSim& Master()
+{
+    static stationtest::MasterSim* sim = [] {
+        stationtest::MasterSim::Options options;
+        options.cycle = false;
+        options.pointEnvironment = false;
+        return new stationtest::MasterSim(options);
+    }();
+    return *sim;
+}
+
 struct AnswerCase {
     const char* name;
-    FakeMasterClock::Mode mode;
-    int value;
-    bool answered;     // QueryStartupTimestamp's result
-    bool clockSet;     // whether the clocks are set from it
+    const char* control;   // the simulator's control call for the clock answer
+    const char* args;
+    bool answered;         // QueryStartupTimestamp's result
+    int64_t value;
+    bool clockSet;         // whether the clocks are set from it
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
@@ -144,9 +104,13 @@ protected:
     {
         MyUtils::SetCommandRunner(&commands);
         MyUtils::SetTimeSource(&time);
+        Master().Control("clear_faults");
+        Master().Control("silence", "[false, \"hang\", \"both\"]");
     }
     void TearDown() override
     {
+        Master().Control("clear_faults");
+        Master().Control("silence", "[false, \"hang\", \"both\"]");
         MyUtils::SetCommandRunner(nullptr);
         MyUtils::SetTimeSource(nullptr);
     }
@@ -164,28 +128,29 @@ protected:
 TEST_P(StartupClockQuery, SetsTheClocksOnlyForARealTime)
 {
     const AnswerCase& c = GetParam();
-    static FakeMasterClock master;
-    ASSERT_NE(master.Port(), 0);
-    master.Answer(c.mode, c.value);
-
+    Master().Control(c.control, c.args);
     int64_t seconds = -1;
-    EXPECT_EQ(station::QueryStartupTimestamp("127.0.0.1", master.Port(), 1.0, seconds), c.answered);
+    EXPECT_EQ(station::QueryStartupTimestamp("127.0.0.1", Master().ClockPort(), 1.0, seconds), c.answered);
     if (c.answered) {
         EXPECT_EQ(seconds, c.value);
     }
     const bool set = c.answered && station::ApplyMasterTime(seconds, "test");
     EXPECT_EQ(set, c.clockSet);
     EXPECT_EQ(ClockCalls(), c.clockSet ? 1 : 0);
+    EXPECT_FALSE(Master().Calls("GetTimestamp").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Station, StartupClockQuery,
-    ::testing::Values(AnswerCase{"time after the build", FakeMasterClock::Mode::Value, static_cast<int>(kNow) + 30,
-                                 true, true},
-                      AnswerCase{"100", FakeMasterClock::Mode::Value, 100, true, false},
-                      AnswerCase{"zero", FakeMasterClock::Mode::Value, 0, true, false},
-                      AnswerCase{"negative", FakeMasterClock::Mode::Value, -7, true, false},
-                      AnswerCase{"fault", FakeMasterClock::Mode::Fault, 0, false, false}));
+    ::testing::Values(
+        AnswerCase{"time after the build", "respond", "[\"GetTimestamp\", [1797206430, 1797206430]]", true,
+                   1797206430, true},
+        AnswerCase{"100", "respond", "[\"GetTimestamp\", [100, 100]]", true, 100, false},
+        AnswerCase{"zero", "respond", "[\"GetTimestamp\", [0, 0]]", true, 0, false},
+        AnswerCase{"negative", "respond", "[\"GetTimestamp\", [-7, -7]]", true, -7, false},
+        AnswerCase{"the simulator's own answer: no time in front", "clear_faults", "[]", true, 0, false},
+        AnswerCase{"fault", "fault", "[\"GetTimestamp\", -1, 3, \"no clock\"]", false, 0, false},
+        AnswerCase{"silence", "silence", "[true, \"hang\", \"clock\"]", false, 0, false}));
 
 TEST(StartupClockSilence, GivesUpAfterItsTimeOut)
 {

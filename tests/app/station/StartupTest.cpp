@@ -6,6 +6,8 @@
 #include "app/TSystemGUI.h"
 #include "app/TTerminalLoader.h"
 #include "db/DBParamCalls.h"
+#include "db/TDBManager.h"
+#include "fwk/core/Parameter.h"
 #include "drv/console/TConsole.h"
 #include "support/db/TestDatabase.h"
 
@@ -110,6 +112,54 @@ INSTANTIATE_TEST_SUITE_P(
                         f.env.Set("SDL_VIDEODRIVER", "dummy");
                     },
                     "The station window could not be opened"}));
+
+struct CurrencyCase {
+    const char* name;
+    const char* stored;       // "BILL_CURRENCY" in the database before, null: none
+    const char* accounting;   // "ACCOUNTING_CURRENCY" (global), null: none
+    const char* expected;     // the currency sign the station uses and stores
+};
+
+void PrintTo(const CurrencyCase& c, std::ostream* os) { *os << c.name; }
+
+class Currency : public StationFixture, public ::testing::WithParamInterface<CurrencyCase> {
+protected:
+    void TearDown() override
+    {
+        StationFixture::TearDown();
+        auto manager = stationtest::MakeManager();
+        dbparams::DeleteSpecificParam(*manager, "GLOBAL", "BILL_CURRENCY");
+        dbparams::DeleteSpecificParam(*manager, "GLOBAL", "ACCOUNTING_CURRENCY");
+        manager->Stop();
+    }
+};
+
+TEST_P(Currency, AutoTakesTheAccountingCurrency)
+{
+    const CurrencyCase& c = GetParam();
+    {
+        auto manager = stationtest::MakeManager();
+        if (c.stored)
+            dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "BILL_CURRENCY", c.stored, "", "", false);
+        if (c.accounting)
+            dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "ACCOUNTING_CURRENCY", c.accounting, "", "",
+                                           false);
+    }
+    ASSERT_EQ(StartStation([](TestStation& s) { s.roster = [] { return StandInRoster(); }; }), 0);
+    EXPECT_EQ(app->ReadTextParam("BILL_CURRENCY", 3), c.expected);
+    CloseStation();
+    auto manager = stationtest::MakeManager();
+    const Parameter stored = dbparams::GetSpecificParam(*manager, "GLOBAL", "BILL_CURRENCY");
+    EXPECT_EQ(stored.AsString(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Station, Currency,
+                         ::testing::Values(CurrencyCase{"nothing configured", nullptr, nullptr, "AUTO"},
+                                           CurrencyCase{"auto takes the accounting currency", nullptr, "EUR", "EUR"},
+                                           CurrencyCase{"stored auto takes it too", "AUTO", "CHF", "CHF"},
+                                           CurrencyCase{"an empty accounting currency leaves auto", "AUTO", "",
+                                                        "AUTO"},
+                                           CurrencyCase{"a stored sign stays", "USD", "EUR", "USD"}));
 
 TEST_F(StationStartup, RunsUntilEscapeAndLeavesAnOrderlyPowerState)
 {
