@@ -14,6 +14,9 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace stationapp {
@@ -170,14 +173,29 @@ TEST_F(StationStartup, RunsUntilEscapeAndLeavesAnOrderlyPowerState)
         if (app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, 20000))
             app->PushKeyEvent(true, SDLK_ESCAPE, 0);
     });
-    const int32_t result = app->Run();
+    app->Run();   // its result tells which loop saw the close first; the program does not use it
     escape.join();
-    EXPECT_EQ(result, 1) << "Escape ends the main loop through RunOnce";
     EXPECT_EQ(app->GetState(), wsfwk_sdl2::TApplication::AS_FINISHED);
     EXPECT_TRUE(app->LogHas("Player screen: not part of this build"));
     EXPECT_TRUE(app->LogHas("Service key: Escape"));
     app.reset();
     SDL_Quit();
+
+    // The GUI module went last: the modules drawing through its renderer were unloaded before it.
+    std::string log;
+    for (const auto& entry : std::filesystem::directory_iterator(WorkingDir())) {
+        if (entry.path().filename().string().rfind("station_", 0) == 0) {
+            std::ifstream in(entry.path());
+            log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    const size_t gui = log.find("Module GUI1 shut down");
+    ASSERT_NE(gui, std::string::npos) << log;
+    for (const char* module : {"Module GUIConsole1 shut down", "Module HID1 shut down", "Module SAS1 shut down"}) {
+        const size_t at = log.find(module);
+        EXPECT_NE(at, std::string::npos) << module;
+        EXPECT_LT(at, gui) << module;
+    }
 
     auto manager = stationtest::MakeManager();
     const Parameter power = dbparams::GetSpecificParam(*manager, own, "POWER_STATE");
