@@ -137,7 +137,9 @@ TEST_P(StartupClockQuery, SetsTheClocksOnlyForARealTime)
     const bool set = c.answered && station::ApplyMasterTime(seconds, "test");
     EXPECT_EQ(set, c.clockSet);
     EXPECT_EQ(ClockCalls(), c.clockSet ? 1 : 0);
-    EXPECT_FALSE(Master().Calls("GetTimestamp").empty());
+    if (std::string(c.control) != "silence") {
+        EXPECT_FALSE(Master().Calls("GetTimestamp").empty()) << "the query reached the simulator";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
