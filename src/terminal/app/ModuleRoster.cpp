@@ -4,7 +4,7 @@
 #include "drv/cabinet/TMoneyAcceptor.h"
 #include "drv/cabinet/TSystemDevices.h"
 #include "drv/console/TFileCmdSrv.h"
-#include "drv/input/THumanInputDevices.h"
+#include "drv/input/TInputDevices.h"
 #include "game/bets/TBets.h"
 #include "game/master/TRNGManager.h"
 #include "jackpot/TBonusSpinClient.h"
@@ -60,7 +60,7 @@ RosterEntry WheelRegistryEntry() { return {"RNGManager1", "TRNGManager", RosterL
 
 RosterEntry InputDevicesEntry()
 {
-    return {"HID1", "THumanInputDevices", RosterLoad::ByOthers, true, New<THumanInputDevices>};
+    return {"HID1", "TInputDevices", RosterLoad::ByOthers, true, New<TInputDevices>};
 }
 
 } // namespace station

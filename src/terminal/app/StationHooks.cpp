@@ -8,7 +8,7 @@
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
 #include "drv/console/TConsole.h"
-#include "drv/input/THumanInputDevices.h"
+#include "drv/input/TInputDevices.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/platform/CommandRunner.h"

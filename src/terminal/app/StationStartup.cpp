@@ -5,7 +5,7 @@
 #include "app/TSystemGUI.h"
 #include "db/TDBManager.h"
 #include "db/TRaravizeDBSrv.h"
-#include "drv/input/THumanInputDevices.h"
+#include "drv/input/TInputDevices.h"
 #include "fwk/base/TimeUtils.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/util/ImageCache.h"
@@ -163,7 +163,7 @@ int32_t TRaravizeStandaloneApp::Init()
 
     // The input devices, loaded at GUI start.
     const station::RosterEntry input = station::InputDevicesEntry();
-    mpHID = dynamic_cast<THumanInputDevices*>(input.create ? input.create(*this) : nullptr);
+    mpHID = dynamic_cast<TInputDevices*>(input.create ? input.create(*this) : nullptr);
     if (mpHID == nullptr || mpHID->Register(this, input.name, nullptr, -1) != 0)
         return -1;
 

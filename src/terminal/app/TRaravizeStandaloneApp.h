@@ -17,7 +17,7 @@
 
 union SDL_Event;
 class TConsole;
-class THumanInputDevices;
+class TInputDevices;
 class TSystemGUI;
 
 class TRaravizeStandaloneApp : public TRaravizeApp, public TStandaloneApplication {
@@ -63,7 +63,7 @@ public:
     bool IsFlipped() const { return mFlip; }
     void SetFlip(bool flip);
     TSystemGUI* GetSystemGUI() const { return mpSystemGUI; }
-    THumanInputDevices* GetInputDevices() const { return mpHID; }
+    TInputDevices* GetInputDevices() const { return mpHID; }
     // A module of the system load that the application keeps (see the roster); null when none.
     wsfwk_sdl2::TAppModule* GetHeldModule(const std::string& name) const;
     // Whether the system load ran to its end.
@@ -97,7 +97,7 @@ protected:
 private:
     TSystemGUI* mpSystemGUI = nullptr;
     TConsole* mpConsole = nullptr;
-    THumanInputDevices* mpHID = nullptr;
+    TInputDevices* mpHID = nullptr;
     wsfwk_sdl2::TAppModule* mpRNGManager = nullptr;
     std::map<std::string, wsfwk_sdl2::TAppModule*> mHeld;
     bool mFlip = true;

@@ -4,7 +4,7 @@
 
 #include "app/TSystemGUI.h"
 #include "drv/console/TConsole.h"
-#include "drv/input/THumanInputDevices.h"
+#include "drv/input/TInputDevices.h"
 #include "fwk/core/TActionHandler.h"
 
 #include <SDL.h>
@@ -46,7 +46,7 @@ TEST_F(ServiceKeys, EachKeyDoesItsOwnAndIsLogged)
     app->AddActionListener("ShowFPS", new wsfwk_sdl2::TahLambda([&](const std::string&, void*) { ++showFps; }),
                            wsfwk_sdl2::AHT_MAIN);
     TSystemGUI* gui = app->GetSystemGUI();
-    THumanInputDevices* hid = app->GetInputDevices();
+    TInputDevices* hid = app->GetInputDevices();
     auto* console = dynamic_cast<TConsole*>(app->FindModule("GUIConsole1"));
     ASSERT_NE(gui, nullptr);
     ASSERT_NE(hid, nullptr);

@@ -1,22 +1,31 @@
-#include "drv/input/THumanInputDevices.h"
+#include "drv/input/TInputDevices.h"
 
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 
 #include <SDL_events.h>
 
-THumanInputDevices::THumanInputDevices() : TGuiComponent(nullptr, 0, 0, 0, 0, "HID1")
+TInputDevices::TInputDevices() : TGuiComponent(nullptr, 0, 0, 0, 0, "HID1")
 {
     SetVisible(false);
 }
 
-int32_t THumanInputDevices::Load(void* /*startData*/)
+int32_t TInputDevices::Load(void* /*startData*/)
 {
     Logf(LOG_INFO, 0, "HID: no touch screen driver in this build; the mouse stands for touch");
+    if (wsfwk_sdl2::TApplication* app = wsfwk_sdl2::TAppModule::GetApplication())
+        mKeyboardType = static_cast<int32_t>(app->ReadIntParam("KEYBOARD_TYPE", "0", "Keyboard Type",
+                                                                 "Player keyboard type", 15 | (4 << 4)));
+    mTouchX = -1;
+    mTouchY = -1;
     return 0;
 }
 
-int32_t THumanInputDevices::Ioctl(uint32_t code, uint64_t data)
+int32_t TInputDevices::ReadAdminKeyData(int32_t* /*length*/, uint8_t* /*data*/) { return 1; }
+
+int32_t TInputDevices::SetKeyboardLed(int32_t /*command*/) { return -1; }
+
+int32_t TInputDevices::Ioctl(uint32_t code, uint64_t data)
 {
     if (code != wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT || data == 0)
         return -1;
@@ -24,14 +33,14 @@ int32_t THumanInputDevices::Ioctl(uint32_t code, uint64_t data)
     if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
         mTouchX = event.button.x;
         mTouchY = event.button.y;
-    } else if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_LMASK) != 0) {
+    } else if (event.type == SDL_MOUSEMOTION && event.motion.state == 0) {
         mTouchX = event.motion.x;
         mTouchY = event.motion.y;
     }
     return 0;
 }
 
-void THumanInputDevices::StartTouchCalibration()
+void TInputDevices::StartTouchCalibration()
 {
     Logf(LOG_INFO, 0, "TOUCH: Start calibration.");
     mCalibrating = true;
@@ -40,7 +49,7 @@ void THumanInputDevices::StartTouchCalibration()
         app->PostAction("HideLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
 }
 
-void THumanInputDevices::CancelCalibration()
+void TInputDevices::CancelCalibration()
 {
     Logf(LOG_PLAIN, 0, "TOUCH: Cancel calibration.");
     mCalibrating = false;
@@ -49,7 +58,7 @@ void THumanInputDevices::CancelCalibration()
         app->PostAction("ShowLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
 }
 
-void THumanInputDevices::SaveCalibration()
+void TInputDevices::SaveCalibration()
 {
     // No calibrator without a touch driver: nothing to save, the screen closes.
     mCalibrating = false;
@@ -58,7 +67,7 @@ void THumanInputDevices::SaveCalibration()
         app->PostAction("ShowLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
 }
 
-void THumanInputDevices::BindGameClient()
+void TInputDevices::BindGameClient()
 {
     if (wsfwk_sdl2::TApplication* app = wsfwk_sdl2::TAppModule::GetApplication())
         mpGameClient = app->FindModule("GameClient1");
