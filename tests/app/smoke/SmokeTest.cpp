@@ -140,6 +140,10 @@ TEST(StationProgram, ShowsTheLoadingScreenAndEndsWithZeroOnEscape)
             "SDL_AUDIODRIVER=dummy",
             "FPS=30",
         };
+        // A sanitizer build's settings reach the program too.
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+            if (const char* value = std::getenv(name))
+                env.push_back(std::string(name) + "=" + value);
         std::vector<char*> envp;
         for (std::string& e : env)
             envp.push_back(e.data());
