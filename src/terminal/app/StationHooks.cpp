@@ -1,6 +1,8 @@
 // The run-time hooks of the station program and its keyboard service keys.
 #include "app/TRaravizeStandaloneApp.h"
 
+#include "app/ParamMasks.h"
+
 #include "app/TSystemGUI.h"
 #include "app/UsbReset.h"
 #include "db/DBParamCalls.h"
@@ -24,9 +26,8 @@ using wsfwk_sdl2::TAppParam;
 
 namespace {
 
-constexpr int kCache = 1;
-constexpr int kReadAll = 15;
-constexpr int kOwnStation = 8;
+using namespace station;
+
 // The service keys' log lines: plain text at level 2561 (debINFO with the service bits).
 constexpr int32_t kServiceLogLevel = 2561;
 

@@ -1,6 +1,8 @@
 // The start-up of the station program: Init, the environment and the layout's defaults.
 #include "app/TRaravizeStandaloneApp.h"
 
+#include "app/ParamMasks.h"
+
 #include "app/ClockSync.h"
 #include "app/TSystemGUI.h"
 #include "db/TDBManager.h"
@@ -25,13 +27,8 @@ using wsfwk_sdl2::TAppParam;
 
 namespace {
 
-// Parameter domains and masks: read domains | write domain << 4.
-constexpr int kCache = 1;
-constexpr int kGlobal = 2;
-constexpr int kReadAll = 15;
-constexpr int kReadAllWriteGroup = 15 | (4 << 4);
-constexpr int kReadCacheWriteCache = 1 | (1 << 4);
-constexpr int kReadCacheGlobalWriteGlobal = 1 | 2 | (2 << 4);
+using namespace station;
+
 
 struct FlavourDefaults {
     const char* directory;       // appended to "WorkingDir"

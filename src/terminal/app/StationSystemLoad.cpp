@@ -2,6 +2,8 @@
 // script, the event list, the power state of the previous run and the clock from the master link.
 #include "app/TRaravizeStandaloneApp.h"
 
+#include "app/ParamMasks.h"
+
 #include "app/ClockSync.h"
 #include "app/TSystemGUI.h"
 #include "db/DBParamCalls.h"
@@ -23,11 +25,8 @@ using wsfwk_sdl2::TAppParam;
 
 namespace {
 
-constexpr int kCache = 1;
-constexpr int kStation = 8;
-constexpr int kReadAll = 15;
-constexpr int kReadAllWriteGroup = 15 | (4 << 4);
-constexpr int kReadAllWriteGlobal = 15 | (2 << 4);
+using namespace station;
+
 constexpr uint32_t kUsbResetPeriodMs = 60000;
 constexpr uint32_t kMasterTimeWaitMs = 5000;
 

@@ -61,6 +61,36 @@ int SpawnAndWait(const std::vector<std::string>& argv, std::string* output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Starts argv after delayMs in a grandchild and returns at once. Double fork, so the command runs
+// on as an orphan, re-parented and never left as a zombie.
+void SpawnDetached(const std::vector<std::string>& argv, unsigned delayMs)
+{
+    if (argv.empty())
+        return;
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid < 0)
+        return;
+    if (pid == 0) {
+        setsid();
+        pid_t grandchild = fork();
+        if (grandchild != 0)
+            _exit(grandchild < 0 ? 1 : 0);
+        if (delayMs > 0) {
+            struct timespec ts{static_cast<time_t>(delayMs / 1000), static_cast<long>(delayMs % 1000) * 1000000L};
+            while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
+        }
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+}
+
 class RealCommandRunner final : public ICommandRunner {
 public:
     int RunArgv(const std::vector<std::string>& argv) override { return SpawnAndWait(argv, nullptr); }
@@ -72,50 +102,10 @@ public:
 
     void RunShellDetached(const std::string& line, unsigned delayMs) override
     {
-        // Double fork so the child is re-parented and never left as a zombie.
-        pid_t pid = fork();
-        if (pid < 0)
-            return;
-        if (pid == 0) {
-            setsid();
-            pid_t grandchild = fork();
-            if (grandchild != 0)
-                _exit(grandchild < 0 ? 1 : 0);
-            if (delayMs > 0) {
-                struct timespec ts{static_cast<time_t>(delayMs / 1000), static_cast<long>(delayMs % 1000) * 1000000L};
-                while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
-            }
-            execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        SpawnDetached({"/bin/sh", "-c", line}, delayMs);
     }
 
-    void RunArgvDetached(const std::vector<std::string>& argv) override
-    {
-        if (argv.empty())
-            return;
-        std::vector<char*> args;
-        args.reserve(argv.size() + 1);
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        // Double fork, as for the shell line: the script runs on as an orphan, never a zombie.
-        pid_t pid = fork();
-        if (pid < 0)
-            return;
-        if (pid == 0) {
-            setsid();
-            pid_t grandchild = fork();
-            if (grandchild != 0)
-                _exit(grandchild < 0 ? 1 : 0);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    }
+    void RunArgvDetached(const std::vector<std::string>& argv) override { SpawnDetached(argv, 0); }
 
     void Sync() override { ::sync(); }
 
