@@ -1,38 +1,40 @@
-// Measures what the DB thread adds to a database round trip.
+// What the DB thread adds to a database round trip, what finding out lost commit answers costs a
+// normal booking, and how soon the first task commits once the server is reachable again.
 //
-//   station_bench_db [iterations] [rounds]
+//   station_bench_db [--benchmark_...]
 //
-// Creates a scratch database on the local server (scripts/db-create.sh, the station's own login),
-// then times `iterations` calls of "SELECT RES_VALUE FROM STATION_PING(?)" two ways, `rounds`
-// times each, alternating:
-//   bare:   one thread, one connection; per call a transaction is started, the statement prepared,
-//           bound, executed, fetched and the transaction committed, as the DB thread does per task;
-//   thread: the same statement in a task handed to TDBManager::ExecuteSync from another thread;
-// and, for scale, an empty task without a transaction (only the hand-over between the threads).
-// Other load on the machine moves the figures a lot; compare rounds taken at the same time.
-// Prints the best round of each (calls per second) and the ratio; the scratch database is dropped.
-#include <unistd.h>
+// Works on a fresh database on the local server (the test support library makes it and drops it at
+// the end). Pairs to compare, each as calls per second:
+//   BM_Ping/bare         one thread, one connection; per call a transaction is started, the
+//                        statement prepared, bound, executed, fetched and committed
+//   BM_Ping/thread       the same in a task handed to TDBManager::ExecuteSync from another thread
+//   BM_Booking/bare      one money booking (C_MONEY_IN through the provider's MoneyIn) per
+//                        transaction on the calling thread
+//   BM_Booking/plain     the same as a plain task of the DB thread (no outcome tracking)
+//   BM_Booking/tracked   the same through ExecuteSync, whose outcome is tracked (a marker row in
+//                        the booking's transaction)
+//   BM_Handoff           an empty task without a transaction: the hand-over to the DB thread
+// and, with the link to the server cut through a forwarder for the given milliseconds:
+//   BM_FirstCommitAfterOutage/<ms>   time from the server being reachable again to the first
+//                                    committed task (the manager's default reconnect pauses)
+// Other load on the machine moves the figures a lot; compare rows taken in the same run.
+#include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <string>
+#include <memory>
+#include <thread>
 
 #include "db/TDBManager.h"
-#include "fwk/credentials/CredentialScrambler.h"
-#include "fwk/platform/CommandRunner.h"
+#include "support/db/TcpForwarder.h"
+#include "support/db/TestDatabase.h"
 
 namespace {
 
-std::string EnvOr(const char* name, const std::string& fallback)
-{
-    const char* v = std::getenv(name);
-    return (v && *v) ? std::string(v) : fallback;
-}
+using Stmt = IBPP::Ptr<IBPP::IStatement>;
+using Tr = IBPP::Ptr<IBPP::ITransaction>;
 
-int64_t Ping(IBPP::Ptr<IBPP::IStatement>& st, int64_t value)
+int64_t Ping(Stmt& st, int64_t value)
 {
     st->Prepare("SELECT RES_VALUE FROM STATION_PING(?)");
     st->Set(1, value);
@@ -43,93 +45,147 @@ int64_t Ping(IBPP::Ptr<IBPP::IStatement>& st, int64_t value)
     return back;
 }
 
-double Seconds(std::chrono::steady_clock::duration d)
+int Book(TGameDBSrv* p)
 {
-    return std::chrono::duration<double>(d).count();
+    return p->MoneyIn("BENCH_1", 0, 1, 1.0, 1);
 }
+
+std::unique_ptr<TDBManager> LoadedManager(const std::string& server = std::string())
+{
+    auto mgr = std::make_unique<TDBManager>();
+    stationtest::PointAtTestDatabase(*mgr);
+    if (!server.empty()) mgr->server = server;
+    mgr->connectWaitMs = 5000;
+    if (mgr->Load(nullptr) != 0) return nullptr;
+    return mgr;
+}
+
+// A provider of the calling thread's own, connected straight to the database.
+std::unique_ptr<TGameDBSrv> BareProvider()
+{
+    stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
+    auto p = std::make_unique<TGameDBSrv>();
+    if (p->OpenDatabase(db.Server(), db.Path(), db.ScrambledUser(), db.ScrambledPassword()) != 0) return nullptr;
+    return p;
+}
+
+template <class F>
+void BareTransaction(TGameDBSrv* p, F body)
+{
+    p->transaction = IBPP::TransactionFactory(p->database, IBPP::amWrite, IBPP::ilConcurrency, IBPP::lrNoWait);
+    p->transaction->Start();
+    p->statement = IBPP::StatementFactory(p->database, p->transaction);
+    body(p, p->statement);
+    p->statement.clear();
+    p->transaction->Commit();
+    p->transaction.clear();
+}
+
+void BM_Ping(benchmark::State& state)
+{
+    const bool viaThread = state.range(0) != 0;
+    auto mgr = viaThread ? LoadedManager() : nullptr;
+    auto bare = viaThread ? nullptr : BareProvider();
+    if (viaThread ? !mgr : !bare) {
+        state.SkipWithError("cannot connect to the database");
+        return;
+    }
+    int64_t i = 0, sink = 0;
+    for (auto _ : state) {
+        ++i;
+        if (viaThread)
+            sink += mgr->ExecuteSync<TGameDBSrv, int64_t>([i](TGameDBSrv*, Stmt& st, Tr&) { return Ping(st, i); },
+                                                         int64_t{-1});
+        else
+            BareTransaction(bare.get(), [&](TGameDBSrv*, Stmt& st) { sink += Ping(st, i); });
+    }
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Ping)->Arg(0)->Arg(1)->ArgName("thread")->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+
+// 0: bare client, 1: plain task of the DB thread, 2: tracked task (ExecuteSync).
+void BM_Booking(benchmark::State& state)
+{
+    const int how = static_cast<int>(state.range(0));
+    auto mgr = how == 0 ? nullptr : LoadedManager();
+    auto bare = how == 0 ? BareProvider() : nullptr;
+    if (how == 0 ? !bare : !mgr) {
+        state.SkipWithError("cannot connect to the database");
+        return;
+    }
+    int64_t sink = 0;
+    for (auto _ : state) {
+        if (how == 0) {
+            BareTransaction(bare.get(), [&](TGameDBSrv* p, Stmt&) { sink += Book(p); });
+        } else if (how == 1) {
+            mgr->ExecuteAndWait([&](TGameDBSrv* p, Stmt&, Tr&) { sink += Book(p); }, 0, false, true, false);
+        } else {
+            sink += mgr->ExecuteSync<TGameDBSrv, int>([](TGameDBSrv* p, Stmt&, Tr&) { return Book(p); }, -1);
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Booking)->Arg(0)->Arg(1)->Arg(2)->ArgName("bare0_plain1_tracked2")->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+
+void BM_Handoff(benchmark::State& state)
+{
+    auto mgr = LoadedManager();
+    if (!mgr) {
+        state.SkipWithError("cannot connect to the database");
+        return;
+    }
+    int sink = 0;
+    for (auto _ : state)
+        sink += mgr->ExecuteSync<TGameDBSrv, int>([](TGameDBSrv*, Stmt&, Tr&) { return 1; }, 0, 0, false, false, false);
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Handoff)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+
+void BM_FirstCommitAfterOutage(benchmark::State& state)
+{
+    stationtest::TcpForwarder link(stationtest::TcpForwarder::LocalFirebirdPort());
+    auto mgr = LoadedManager(link.Server());
+    if (!mgr) {
+        state.SkipWithError("cannot connect to the database");
+        return;
+    }
+    const auto outage = std::chrono::milliseconds(state.range(0));
+    for (auto _ : state) {
+        link.SetMode(stationtest::TcpForwarder::Mode::Refuse);
+        link.ResetAll();
+        TaskResult<int> r = mgr->Submit<TGameDBSrv, int>([](TGameDBSrv*, Stmt&, Tr&) { return 1; }, -1);
+        while (mgr->IsConnected()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(outage);
+        const auto back = std::chrono::steady_clock::now();
+        link.SetMode(stationtest::TcpForwarder::Mode::Pass);
+        if (r.WaitFor(60000) != TaskOutcome::Committed) {
+            state.SkipWithError("the task did not commit after the outage");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - back).count());
+    }
+}
+BENCHMARK(BM_FirstCommitAfterOutage)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->ArgName("outage_ms")
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int iterations = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-    const std::string server = "127.0.0.1";
-    const std::string user = EnvOr("STATION_FB_USER", "STATION");
-    std::string password;
-    std::ifstream(EnvOr("STATION_FB_PASSWORD_FILE", "/etc/firebird/3.0/station.password")) >> password;
-    const std::string path = EnvOr("STATION_TEST_DB_DIR", "/var/lib/firebird/3.0/data") + "/bench_db_" +
-                             std::to_string(getpid()) + ".fdb";
-    const std::string script = EnvOr("STATION_SOURCE_DIR", STATION_SOURCE_DIR_DEFAULT) + "/scripts/db-create.sh";
-    if (password.empty() ||
-        MyUtils::Commands().RunArgv({"/bin/bash", script, "--replace", "--async-writes", path}) != 0) {
-        std::fprintf(stderr, "cannot create the scratch database (run scripts/firebird.sh start)\n");
-        return 1;
-    }
-
-    TDBManager mgr;
-    mgr.server = server;
-    mgr.databaseName = path;
-    mgr.user = MyUtils::ScrambleCredential(user);
-    mgr.password = MyUtils::ScrambleCredential(password);
-    mgr.connectWaitMs = 5000;
-    if (mgr.Load(nullptr) != 0) {
-        std::fprintf(stderr, "the DB manager could not connect\n");
-        return 1;
-    }
-
-    IBPP::Database db = IBPP::DatabaseFactory(server, path, user, password);
-    db->Connect();
-
-    double bestBare = 0, bestThread = 0, bestHandoff = 0;
-    int64_t sink = 0;
-    auto bare = [&] {
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < iterations; ++i) {
-            auto tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilConcurrency, IBPP::lrNoWait);
-            tr->Start();
-            auto st = IBPP::StatementFactory(db, tr);
-            sink += Ping(st, i);
-            st.clear();
-            tr->Commit();
-        }
-        bestBare = std::max(bestBare, iterations / Seconds(std::chrono::steady_clock::now() - t0));
-    };
-    auto threaded = [&] {
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < iterations; ++i) {
-            sink += mgr.ExecuteSync<TGameDBSrv, int64_t>(
-                [i](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>& st, IBPP::Ptr<IBPP::ITransaction>&) {
-                    return Ping(st, i);
-                },
-                int64_t{-1});
-        }
-        bestThread = std::max(bestThread, iterations / Seconds(std::chrono::steady_clock::now() - t0));
-    };
-    for (int r = 0; r < rounds; ++r) {
-        // Alternating the order keeps the server's clean-up after one loop from weighing on the
-        // same side every time.
-        if (r % 2 == 0) {
-            bare();
-            threaded();
-        } else {
-            threaded();
-            bare();
-        }
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < iterations; ++i)
-            sink += mgr.ExecuteSync<TGameDBSrv, int>(
-                [](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) { return 1; }, 0, 0,
-                false, false, false);
-        bestHandoff = std::max(bestHandoff, iterations / Seconds(std::chrono::steady_clock::now() - t0));
-    }
-    mgr.Stop();
-    std::printf("calls per round: %d, rounds: %d (best round shown)\n", iterations, rounds);
-    std::printf("bare client loop:      %8.0f round trips/s\n", bestBare);
-    std::printf("through ExecuteSync:   %8.0f round trips/s\n", bestThread);
-    std::printf("DB thread overhead:    %+7.1f %%\n", (bestBare / bestThread - 1.0) * 100.0);
-    std::printf("empty task, no transaction (hand-over to the DB thread and back): %.0f/s\n", bestHandoff);
-    std::printf("(checksum %lld)\n", static_cast<long long>(sink));
-    db->Drop();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    stationtest::TestDatabase::Get();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    stationtest::TestDatabase::Get().Drop();
     return 0;
 }

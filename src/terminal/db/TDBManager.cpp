@@ -565,6 +565,8 @@ void TDBManager::WorkThread(std::shared_ptr<WorkThreadData> data)
     if (own_provider) {
         if (!linkDown) CleanMarkers(own_provider, true);
         provider.Set(nullptr);
+        markerInsert.clear();
+        markerDatabase.clear();
         own_provider->transaction.clear();
         own_provider->statement.clear();
         own_provider->Disconnect();
@@ -728,9 +730,7 @@ TDBManager::AttemptEnd TDBManager::RunAttempts(TGameDBSrv* p, const DBTransactio
             markerSeq = 0;
             if (task.tracked && inTransaction && marks->table.load() == 1) {
                 markerSeq = ++marks->seq;
-                IBPP::Statement st = IBPP::StatementFactory(p->database, p->transaction);
-                st->ExecuteImmediate("INSERT INTO " + std::string(kMarkerTable) + " (RUN_ID, SEQ) VALUES (" +
-                                     std::to_string(marks->runId) + ", " + std::to_string(markerSeq) + ")");
+                WriteMarker(p, markerSeq, singleTask);
             }
             p->statement = IBPP::StatementFactory(p->database, p->transaction);
             p->hookDue = true;
@@ -794,6 +794,28 @@ TDBManager::AttemptEnd TDBManager::RunAttempts(TGameDBSrv* p, const DBTransactio
     return failedEnd();
 }
 
+void TDBManager::WriteMarker(TGameDBSrv* p, int64_t seq, bool singleTask)
+{
+    if (singleTask) {
+        // A connection for one task: nothing to prepare for later.
+        IBPP::Statement st = IBPP::StatementFactory(p->database, p->transaction);
+        st->ExecuteImmediate("INSERT INTO " + std::string(kMarkerTable) + " (RUN_ID, SEQ) VALUES (" +
+                             std::to_string(marks->runId) + ", " + std::to_string(seq) + ")");
+        return;
+    }
+    // Prepared once per connection, then only executed: one round trip per task.
+    if (!markerInsert || markerDatabase != p->database) {
+        markerInsert = IBPP::StatementFactory(p->database, p->transaction);
+        markerInsert->Prepare("INSERT INTO " + std::string(kMarkerTable) + " (RUN_ID, SEQ) VALUES (?, ?)");
+        markerDatabase = p->database;
+    } else {
+        markerInsert->SetTransaction(p->transaction);
+    }
+    markerInsert->Set(1, marks->runId);
+    markerInsert->Set(2, seq);
+    markerInsert->Execute();
+}
+
 // ------------------------------------------------------------------ connection life
 
 bool TDBManager::BeginSession(TGameDBSrv* p)
@@ -854,6 +876,8 @@ bool TDBManager::BeginSession(TGameDBSrv* p)
 void TDBManager::MarkLinkDown(TGameDBSrv* p, const std::string& reason)
 {
     Watch(nullptr);
+    markerInsert.clear();
+    markerDatabase.clear();
     ForgetConnection(p);
     batchOpen = false;
     if (linkDown) return;

@@ -174,8 +174,8 @@ public:
     // A request the server leaves unanswered this long cuts the connection (0: never).
     std::atomic<unsigned> requestTimeoutMs{20000};
     // Pause before the first reconnect attempt after a loss; it doubles up to the maximum.
-    std::atomic<unsigned> reconnectMinMs{200};
-    std::atomic<unsigned> reconnectMaxMs{5000};
+    std::atomic<unsigned> reconnectMinMs{100};
+    std::atomic<unsigned> reconnectMaxMs{2000};
     // How long Stop waits for the queued tasks (the link may be down) before it gives up on them.
     std::atomic<unsigned> stopWaitMs{10000};
     // How long the server may take to end a broken connection before a lost commit answer is
@@ -211,6 +211,8 @@ private:
     static int SingleTaskThread(TDBManager* self, std::shared_ptr<SingleTaskData> data);
     // Runs the attempts of a task on a provider (markers written for tracked tasks).
     AttemptEnd RunAttempts(TGameDBSrv* p, const DBTransaction& task, bool singleTask, int64_t& markerSeq);
+    // Writes the marker of a tracked task in the provider's transaction.
+    void WriteMarker(TGameDBSrv* p, int64_t seq, bool singleTask);
     void FinishTask(const std::shared_ptr<DBTransaction>& task, TaskOutcome outcome);
     static void Settle(const std::shared_ptr<DBTransaction>& task, TaskOutcome outcome);
 
@@ -261,6 +263,9 @@ private:
     unsigned reconnectAttempts = 0;
     unsigned reconnectPauseMs = 0;
     int64_t attachmentId = 0;             // the server's id of the current connection
+    // The marker insert, prepared once per connection (the DB thread's own).
+    IBPP::Statement markerInsert;
+    IBPP::Database markerDatabase;
     std::unique_ptr<Pending> pending;     // a task whose commit answer was lost
     std::unique_ptr<Marks> marks;         // outcome markers (shared with single-task threads)
     std::string lastLostReason;

@@ -593,7 +593,7 @@ protected:
         }
     }
 
-    stationtest::TcpForwarder link{3050};
+    stationtest::TcpForwarder link{stationtest::TcpForwarder::LocalFirebirdPort()};
     StationApp app;
 };
 

@@ -1,16 +1,9 @@
 #include "LinkFixture.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace linktest {
-
-int ServerPort()
-{
-    const char* port = std::getenv("STATION_FB_PORT");
-    return (port && *port) ? std::atoi(port) : 3050;
-}
 
 void UseShortTimings(TDBManager& m)
 {
@@ -34,7 +27,7 @@ void LinkFixture::SetUp()
         st.clear();
         tr->Commit();
     }
-    link = std::make_unique<stationtest::TcpForwarder>(ServerPort());
+    link = std::make_unique<stationtest::TcpForwarder>(stationtest::TcpForwarder::LocalFirebirdPort());
     mgr = std::make_unique<TDBManager>();
     stationtest::PointAtTestDatabase(*mgr);
     mgr->server = link->Server();

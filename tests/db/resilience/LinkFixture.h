@@ -18,8 +18,6 @@ namespace linktest {
 using Stmt = IBPP::Ptr<IBPP::IStatement>;
 using Tr = IBPP::Ptr<IBPP::ITransaction>;
 
-// The port the local Firebird server listens on.
-int ServerPort();
 // Waits up to ms for the condition (checked every few milliseconds).
 bool Eventually(const std::function<bool()>& condition, int ms = 10000);
 

@@ -32,7 +32,7 @@ class StartUp : public ::testing::TestWithParam<StartCase> {};
 TEST_P(StartUp, LoadWaitsForAConnectAndNamesWhyItFailed)
 {
     const StartCase& c = GetParam();
-    TcpForwarder link(ServerPort());
+    TcpForwarder link(TcpForwarder::LocalFirebirdPort());
     link.SetMode(c.mode);
     link.SetLatencyMs(c.latencyMs);
     TDBManager mgr;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace stationtest {
@@ -63,6 +64,12 @@ TcpForwarder::~TcpForwarder()
     for (auto& link : mLinks) Kill(*link, false);
     close(mListenFd);
     close(mWakeFd);
+}
+
+int TcpForwarder::LocalFirebirdPort()
+{
+    const char* port = std::getenv("STATION_FB_PORT");
+    return (port && *port) ? std::atoi(port) : 3050;
 }
 
 std::string TcpForwarder::Server() const

@@ -38,6 +38,9 @@ public:
         Refuse,   // new connections are reset as soon as they are accepted; live ones keep flowing
     };
 
+    // The port of the local Firebird server the tests use (STATION_FB_PORT, 3050 by default).
+    static int LocalFirebirdPort();
+
     // Forwards every connection made to Port() to targetHost:targetPort.
     explicit TcpForwarder(int targetPort, const std::string& targetHost = "127.0.0.1");
     ~TcpForwarder();

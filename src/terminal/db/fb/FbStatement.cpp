@@ -221,6 +221,12 @@ public:
         mPendingRow = false;
     }
 
+    void SetTransaction(const Transaction& tr) override
+    {
+        CloseCursor();
+        mTr = tr;
+    }
+
     const std::string& Sql() const override { return mSql; }
     STT Type() const override { return mType; }
 

@@ -216,6 +216,9 @@ public:
     virtual bool Fetch() = 0;
     // Closes an open cursor; the statement stays prepared.
     virtual void Close() = 0;
+    // Runs the next executions in another transaction of the same connection (a statement prepared
+    // once can serve one transaction after the other).
+    virtual void SetTransaction(const Transaction& tr) = 0;
     virtual const std::string& Sql() const = 0;
     virtual STT Type() const = 0;
     virtual int AffectedRows() = 0;
