@@ -1,11 +1,12 @@
 #include "app/ModuleRoster.h"
 
 #include "app/TRaravizeStandaloneApp.h"
-#include "drv/cabinet/TMoneyAcceptor.h"
-#include "drv/cabinet/TSystemDevices.h"
+#include "drv/cabinet/TCabinetMoneyAcceptor.h"
+#include "drv/cabinet/TCabinetSystemDevices.h"
 #include "drv/console/TFileCmdSrv.h"
 #include "drv/input/TInputDevices.h"
 #include "game/bets/TBets.h"
+#include "game/meters/TCounterSystem.h"
 #include "game/master/TRNGManager.h"
 #include "jackpot/TBonusSpinClient.h"
 #include "jackpot/TJackpotClient.h"
@@ -36,12 +37,12 @@ std::vector<RosterEntry> StationRoster(int layoutCode)
         {"GameClient1", "TRaravizeStandaloneClient", L::AfterAll, true, kNotBuiltYet},
         {"SAS1", "Tps2SAS", L::ByOthers, false,
          [](TRaravizeStandaloneApp& app) -> wsfwk_sdl2::TAppModule* { return new Tps2SAS(app.GetClientLocks()); }},
-        {"SystemDevices1", "TSystemDevices", L::AfterAll, true, New<TSystemDevices>},
+        {"SystemDevices1", "TSystemDevices", L::AfterAll, true, New<TCabinetSystemDevices>},
         {"LangMessages1", "TLangMessages", L::AtRegistration, false, New<TLangMessages>},
-        {"CounterSystem1", "TCounterSystem", L::AtRegistration, false, kNotBuiltYet},
+        {"CounterSystem1", "TCounterSystem", L::AtRegistration, false, New<TCounterSystem>},
         {"Bets1", "TBets", L::AfterAll, true, New<TBets>},
         {"Playboard1", "TPlayboard", L::ByOthers, true, kNotBuiltYet},
-        {"MoneyAcceptor1", "TMoneyAcceptor", L::ByOthers, true, New<TMoneyAcceptor>},
+        {"MoneyAcceptor1", "TMoneyAcceptor", L::ByOthers, true, New<TCabinetMoneyAcceptor>},
         {"AdminKeySystem1", "TAdminKeySystem", L::AtRegistrationThenDisabled, true, kNotBuiltYet},
         {"GameSA1", "TGameSA", L::AtRegistration, true, kNotBuiltYet},
         {"JackpotClient1", "TJackpotClient", L::AtRegistration, true, New<TJackpotClient>},

@@ -6,6 +6,9 @@
 #include "fwk/base/TextUtils.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
+#include "game/devices/TMoneyAcceptor.h"
+#include "game/devices/TSystemDevices.h"
+#include "game/meters/TCounterSystem.h"
 
 #include <SDL.h>
 
@@ -13,6 +16,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 
 namespace stationapp {
 namespace {
@@ -23,6 +28,40 @@ std::vector<std::string> Names(const std::vector<station::RosterEntry>& roster)
     for (const auto& entry : roster)
         names.push_back(entry.name);
     return names;
+}
+
+// The cabinet's modules are what the game core finds under their names: the meters find the
+// system devices (and count on its mechanical counters), the ledger finds the money acceptor.
+TEST(StationRoster, CabinetModulesServeTheGameCoresInterfaces)
+{
+    TestStation station;
+    std::map<std::string, std::unique_ptr<wsfwk_sdl2::TAppModule>> modules;
+    for (const auto& entry : station::StationRoster(1))
+        if (entry.create)
+            modules[entry.name].reset(entry.create(station));
+
+    ASSERT_TRUE(modules["CounterSystem1"]);
+    EXPECT_NE(dynamic_cast<TCounterSystem*>(modules["CounterSystem1"].get()), nullptr);
+    ASSERT_TRUE(modules["MoneyAcceptor1"]);
+    auto* acceptor = dynamic_cast<TMoneyAcceptor*>(modules["MoneyAcceptor1"].get());
+    ASSERT_NE(acceptor, nullptr);
+    EXPECT_FALSE(acceptor->HasHopper(TMoneyAcceptor::HOPPER_1));
+    EXPECT_FALSE(acceptor->HasRecycler());
+    EXPECT_EQ(acceptor->GetPayoutUnitValue(TMoneyAcceptor::RECYCLER), 0);
+
+    ASSERT_TRUE(modules["SystemDevices1"]);
+    auto* devices = dynamic_cast<TSystemDevices*>(modules["SystemDevices1"].get());
+    ASSERT_NE(devices, nullptr);
+    EXPECT_TRUE(devices->IsBoardAndCountersOk());
+    struct Pulses {
+        int32_t counter;
+        int64_t pulses;
+        int32_t result;
+    };
+    for (const Pulses& p : {Pulses{1, 5, 0}, Pulses{1, 70000, 0}, Pulses{8, 1, 0}, Pulses{0, 1, -1},
+                            Pulses{9, 1, -1}, Pulses{2, -3, -1}})
+        EXPECT_EQ(devices->IncrementMechanicalCounter(p.counter, p.pulses), p.result)
+            << "counter " << p.counter << ", " << p.pulses << " pulses";
 }
 
 TEST(StationRoster, OrderAndTheBonusSpinOfSivroOnly)

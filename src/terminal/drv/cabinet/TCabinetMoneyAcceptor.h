@@ -1,23 +1,25 @@
 #pragma once
-// The money acceptor module "MoneyAcceptor1": bills, coins, tickets and hoppers, escrow and ticket
-// printing, loaded by the system devices module.
+// The money acceptor module "MoneyAcceptor1" of a cabinet without money devices: bills, coins,
+// tickets and hoppers, escrow and ticket printing, loaded by the system devices module.
 //
 // This build has no device drivers: every device status reads "NONE", nothing is accepted or
 // paid, and the payout queries answer as for a station without payout devices.
-#include "fwk/app/TAppModule.h"
+#include "game/devices/TMoneyAcceptor.h"
 
 #include <cstdint>
 #include <string>
 
-class TMoneyAcceptor : public wsfwk_sdl2::TAppModule {
+class TCabinetMoneyAcceptor : public TMoneyAcceptor {
 public:
-    // Payout devices of the queries.
-    static constexpr int32_t kHopper1 = 1, kHopper2 = 2, kBillRecycler = 3;
-
-    TMoneyAcceptor() = default;
+    TCabinetMoneyAcceptor() = default;
 
     int32_t Load(void* startData) override;
     int32_t Ioctl(uint32_t code, uint64_t data) override;
+
+    bool HasHopper(int32_t hopper) override;
+    bool HasRecycler() override;
+    // The value in cents of one coin or bill of the device; 0 without such a device.
+    int64_t GetPayoutUnitValue(int32_t device) override;
 
     // Coins or bills the device reports as not paid; 0 without such a device.
     int64_t GetUnableToPay(int32_t device) const;
@@ -25,8 +27,6 @@ public:
     bool IsPayoutStalled(int32_t device) const;
     // Coins or bills the device reports as paid out; never below 0.
     int64_t GetPaidOut(int32_t device) const;
-    // The value in cents of one coin or bill of the device.
-    int64_t GetPayoutUnitValue(int32_t device) const;
     bool IsTestMode() const { return false; }
 
     const std::string& GetBillAcceptorStatus() const { return mBillAcceptorStatus; }

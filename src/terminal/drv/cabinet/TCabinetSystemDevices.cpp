@@ -1,4 +1,4 @@
-#include "drv/cabinet/TSystemDevices.h"
+#include "drv/cabinet/TCabinetSystemDevices.h"
 
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -8,7 +8,7 @@ namespace {
 constexpr int kStation = 8;
 }
 
-int32_t TSystemDevices::Load(void* /*startData*/)
+int32_t TCabinetSystemDevices::Load(void* /*startData*/)
 {
     Logf(LOG_INFO, 0, "SystemDevices: no I/O board in this build; doors read closed");
     mBoardType = "NONE";
@@ -25,17 +25,17 @@ int32_t TSystemDevices::Load(void* /*startData*/)
     return 0;
 }
 
-int32_t TSystemDevices::Start() { return 0; }
+int32_t TCabinetSystemDevices::Start() { return 0; }
 
-int32_t TSystemDevices::Poll()
+int32_t TCabinetSystemDevices::Poll()
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return mDoors;
 }
 
-int32_t TSystemDevices::Ioctl(uint32_t /*code*/, uint64_t /*data*/) { return 0; }
+int32_t TCabinetSystemDevices::Ioctl(uint32_t /*code*/, uint64_t /*data*/) { return 0; }
 
-int32_t TSystemDevices::ClearMechanicalCounters(int32_t counter)
+int32_t TCabinetSystemDevices::ClearMechanicalCounters(int32_t counter)
 {
     if (counter < 0 || counter >= kCounterCount)
         return -1;
@@ -52,16 +52,25 @@ int32_t TSystemDevices::ClearMechanicalCounters(int32_t counter)
     return -3;
 }
 
-int32_t TSystemDevices::GetDoorStatus(bool /*onlyMonitored*/) const
+int32_t TCabinetSystemDevices::GetDoorStatus(bool /*onlyMonitored*/) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return mDoors;
 }
 
-int64_t TSystemDevices::GetCounterCount(int32_t counter) const
+int64_t TCabinetSystemDevices::GetCounterCount(int32_t counter) const
 {
     if (counter < 0 || counter >= kCounterCount)
         return 0;
     std::lock_guard<std::mutex> lock(mMutex);
     return mCounts[static_cast<size_t>(counter)];
+}
+
+int32_t TCabinetSystemDevices::IncrementMechanicalCounter(int32_t counter, int64_t pulses)
+{
+    if (counter < 1 || counter > kCounterCount || pulses < 0)
+        return -1;
+    std::lock_guard<std::mutex> lock(mMutex);
+    mCounts[static_cast<size_t>(counter - 1)] += pulses;
+    return 0;
 }
