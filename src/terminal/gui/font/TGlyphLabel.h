@@ -37,6 +37,10 @@ public:
     // A listed font of that name, or none; shows from the next re-rendering on.
     void SetFont(const std::string& fontName);
 
+    // Renders the text into the label's texture when it changed (Draw does it on its own; owners
+    // that only want the picture call it). Draw thread.
+    void Render();
+
     // Size of the rendered texture (0, 0 before the first rendering).
     int32_t GetTextWidth() const { return mTextWidth; }
     int32_t GetTextHeight() const { return mTextHeight; }
@@ -46,7 +50,6 @@ public:
     SDL_Rect GetDrawnRect() const { return mDrawnRect; }
 
 private:
-    void Render();
 
     std::string mRenderedText;
     std::string mText;

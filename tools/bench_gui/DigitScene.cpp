@@ -1,0 +1,168 @@
+// Frame time of a bottom-panel strip of digit displays against bare SDL: four digit displays (credit,
+// bet, win and a jackpot pot, 9 positions each, with separators) that roll without end, composed and
+// drawn by the displays on the GUI module's 1920x1080 target; against it, the same digit windows of
+// the same strips and the same separators copied to the screen by SDL_RenderCopy directly, without
+// composing. A third run shows the displays at rest (the composed picture reused). Report the
+// RollingDigits time as a ratio of the BareSdlDigits time.
+//
+// The scene opens a GUI module's window of its own the first time one of its benchmarks runs.
+#include "PresentFrame.h"
+
+#include "fwk/app/TApplication.h"
+#include "gui/TAppGuiModule.h"
+#include "gui/digits/TControlCyphers2.h"
+#include "gui/digits/TCypher.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kDisplays = 4;
+
+class BenchApp : public wsfwk_sdl2::TApplication {
+public:
+    int32_t Init() override { return 0; }
+    int32_t RunOnce() override { return 0; }
+    int32_t DrawFrame() override { return 0; }
+};
+
+struct DigitScene {
+    std::unique_ptr<BenchApp> app;
+    wsfwk_sdl2::TAppGuiModule* gui = nullptr;
+    std::vector<std::unique_ptr<TControlCyphers2>> displays;
+
+    bool Open()
+    {
+        const std::string res = std::string(STATION_RESOURCE_DIR) + "/";
+        app = std::make_unique<BenchApp>();
+        gui = new wsfwk_sdl2::TAppGuiModule();
+        gui->Register(app.get(), "GUI1", nullptr, -1);
+        app->SetGui(gui);
+        if (gui->CreateWindow("bench_gui digits", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS, -1,
+                              SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) != 0)
+            return false;
+        for (int i = 0; i < kDisplays; ++i) {
+            const bool jackpot = i == kDisplays - 1;
+            auto d = std::make_unique<TControlCyphers2>(
+                nullptr, 40 + 470 * i, 960, 440, 80, 9, res + (jackpot ? "JackpotCypherNumbers.png" : "Fonts/GoldNumbersSmall.png"),
+                res + (jackpot ? "JackpotCypherDot.png" : "Fonts/GoldDot.png"),
+                res + (jackpot ? "JackpotCypherComma.png" : "Fonts/GoldComma.png"), "value" + std::to_string(i));
+            if (d->GetDigitCount() != 9)
+                return false;
+            d->SetDigitGaps(-10, -10);
+            d->SetValue(1234500 + 1000 * i, true);
+            d->Update();
+            displays.push_back(std::move(d));
+        }
+        return true;
+    }
+
+    // Keeps every display rolling: a new amount 400 units on whenever one arrives.
+    void Step()
+    {
+        for (auto& d : displays) {
+            if (d->GetDisplayedValue() >= d->GetValue())
+                d->RollToValue(d->GetValue() + 400);
+            d->Update();
+        }
+    }
+
+    void Close()
+    {
+        displays.clear();
+        if (gui != nullptr) {
+            app->SetGui(nullptr);
+            gui->DestroyWindow();
+        }
+        app.reset();
+    }
+
+    void EndFrame() { benchmark::DoNotOptimize(toolsupport::PresentFrame(gui->GetRenderer(), gui->GetTargetTexture())); }
+};
+
+DigitScene* Scene(benchmark::State& state)
+{
+    static DigitScene* scene = nullptr;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        auto* opened = new DigitScene();
+        // Left open to the end of the program: the benchmark's own shutdown quits SDL.
+        if (opened->Open()) {
+            scene = opened;
+        } else {
+            opened->Close();
+            delete opened;
+        }
+    }
+    if (scene == nullptr)
+        state.SkipWithError("cannot open the digit scene");
+    return scene;
+}
+
+void RollingDigits(benchmark::State& state)
+{
+    DigitScene* s = Scene(state);
+    if (s == nullptr)
+        return;
+    for (auto _ : state) {
+        s->Step();
+        for (auto& d : s->displays)
+            d->Draw();
+        s->EndFrame();
+    }
+}
+
+void DigitsAtRest(benchmark::State& state)
+{
+    DigitScene* s = Scene(state);
+    if (s == nullptr)
+        return;
+    for (auto _ : state) {
+        for (auto& d : s->displays)
+            d->Draw();
+        s->EndFrame();
+    }
+}
+
+// The same windows of the same strips, one copy per digit and two more standing for the separators,
+// placed left to right at the display's drawn place.
+void BareSdlDigits(benchmark::State& state)
+{
+    DigitScene* s = Scene(state);
+    if (s == nullptr)
+        return;
+    SDL_Renderer* r = s->gui->GetRenderer();
+    for (auto _ : state) {
+        s->Step();
+        for (auto& d : s->displays) {
+            const SDL_Rect at = d->GetDrawnRect();
+            int x = at.x;
+            for (int i = 0; i < d->GetDigitCount(); ++i) {
+                TCypher* digit = d->GetDigit(i);
+                const SDL_Rect source = digit->GetSrcRect();
+                SDL_Rect to{x, at.y, source.w, source.h};
+                SDL_RenderCopy(r, digit->GetTexture(), &source, &to);
+                x += source.w - 5;
+                if (i == 2 || i == 6) {
+                    SDL_Rect sep{x, at.y, 10, source.h};
+                    SDL_RenderCopy(r, digit->GetTexture(), &source, &sep);
+                }
+            }
+        }
+        s->EndFrame();
+    }
+}
+
+BENCHMARK(BareSdlDigits)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(RollingDigits)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(DigitsAtRest)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+} // namespace
