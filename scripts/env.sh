@@ -3,5 +3,8 @@
 export DISABLE_REBOOT_ON_EXIT=1
 export SHELL_CMD_RESTART="${SHELL_CMD_RESTART_SAFE:-true}"
 export SHELL_CMD_SHUTDOWN="${SHELL_CMD_SHUTDOWN_SAFE:-true}"
+# The round automaton's power commands (the master's power orders): harmless here.
+export POWER_CMD_SHUTDOWN_SCRIPT=/bin/true POWER_CMD_POWER_OFF=/bin/true POWER_CMD_DELAYED_REBOOT=/bin/true
+export POWER_CMD_INTERFACE_DOWN=/bin/true POWER_CMD_RESTART_SCRIPT=/bin/true
 # The master controller's address (built-in default 10.5.10.254) is overridden to loopback.
 export STATION_MASTER_HOST="${STATION_MASTER_HOST:-127.0.0.1}"

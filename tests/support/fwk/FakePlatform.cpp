@@ -38,6 +38,17 @@ int RecordingCommandRunner::RunShell(const std::string& line, std::string* out)
 
 void RecordingCommandRunner::RunShellDetached(const std::string& line, unsigned) { Record("detached", line); }
 
+int RecordingCommandRunner::RunPowerCommand(const std::vector<std::string>& argv, bool detached, unsigned delayMs)
+{
+    std::string joined;
+    for (const auto& a : argv)
+        joined += (joined.empty() ? "" : " ") + a;
+    if (detached && delayMs > 0)
+        joined += " +" + std::to_string(delayMs) + "ms";
+    Record(detached ? "power-detached" : "power", joined);
+    return result;
+}
+
 void RecordingCommandRunner::RunArgvDetached(const std::vector<std::string>& argv)
 {
     std::string joined;

@@ -107,6 +107,25 @@ public:
 
     void RunArgvDetached(const std::vector<std::string>& argv) override { SpawnDetached(argv, 0); }
 
+    int RunPowerCommand(const std::vector<std::string>& argv, bool detached, unsigned delayMs) override
+    {
+        std::string joined;
+        for (const auto& a : argv)
+            joined += (joined.empty() ? "" : " ") + a;
+        if (RebootDisabledByEnvironment()) {
+            std::fprintf(stderr, "Power command refused: DISABLE_REBOOT_ON_EXIT is set (%s)\n", joined.c_str());
+            return -1;
+        }
+        if (argv.empty() || argv.front().empty() || argv.front()[0] != '/') {
+            std::fprintf(stderr, "Power command refused: not an absolute path (%s)\n", joined.c_str());
+            return -1;
+        }
+        if (!detached)
+            return SpawnAndWait(argv, nullptr);
+        SpawnDetached(argv, delayMs);
+        return 0;
+    }
+
     void Sync() override { ::sync(); }
 
     int Reboot(bool powerOff) override

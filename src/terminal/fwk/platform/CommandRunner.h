@@ -22,6 +22,11 @@ public:
     // Starts argv[0] with the given arguments (no shell) in a detached child; does not wait. A
     // runner that cannot detach (a test's) runs it in place.
     virtual void RunArgvDetached(const std::vector<std::string>& argv) { RunArgv(argv); }
+    // Runs one of the station's power commands (power-off, reboot, the installation's shutdown
+    // and restart scripts, taking the network down) as an argument vector: started detached
+    // after delayMs, or waited for. -1 when refused or failed; the real runner refuses every one
+    // of them while rebooting is disabled by the environment, as it refuses Reboot.
+    virtual int RunPowerCommand(const std::vector<std::string>& argv, bool detached, unsigned delayMs = 0) = 0;
     // Flushes file system buffers (sync).
     virtual void Sync() = 0;
     // Reboots (powerOff false) or powers off the machine. Returns -1 when refused or failed.
