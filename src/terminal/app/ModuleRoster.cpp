@@ -6,6 +6,7 @@
 #include "drv/console/TFileCmdSrv.h"
 #include "drv/input/TInputDevices.h"
 #include "game/bets/TBets.h"
+#include "game/keys/TAdminKeySystem.h"
 #include "game/meters/TCounterSystem.h"
 #include "game/master/TRNGManager.h"
 #include "jackpot/TBonusSpinClient.h"
@@ -43,7 +44,7 @@ std::vector<RosterEntry> StationRoster(int layoutCode)
         {"Bets1", "TBets", L::AfterAll, true, New<TBets>},
         {"Playboard1", "TPlayboard", L::ByOthers, true, kNotBuiltYet},
         {"MoneyAcceptor1", "TMoneyAcceptor", L::ByOthers, true, New<TCabinetMoneyAcceptor>},
-        {"AdminKeySystem1", "TAdminKeySystem", L::AtRegistrationThenDisabled, true, kNotBuiltYet},
+        {"AdminKeySystem1", "TAdminKeySystem", L::AtRegistrationThenDisabled, true, New<TAdminKeySystem>},
         {"GameSA1", "TGameSA", L::AtRegistration, true, kNotBuiltYet},
         {"JackpotClient1", "TJackpotClient", L::AtRegistration, true, New<TJackpotClient>},
         {"BonusSpinClient1", "TBonusSpinClient", L::AtRegistration, true, New<TBonusSpinClient>},

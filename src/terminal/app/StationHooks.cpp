@@ -7,6 +7,7 @@
 #include "app/UsbReset.h"
 #include "db/DBParamCalls.h"
 #include "db/TDBManager.h"
+#include "game/keys/TAdminKeySystem.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
 #include "drv/console/TConsole.h"
@@ -113,8 +114,9 @@ int32_t TRaravizeStandaloneApp::RunOnce()
 
 bool TRaravizeStandaloneApp::IsAttendantAuthenticated()
 {
-    // The attendant key system is not part of this build yet: nobody is authenticated.
-    return false;
+    // An attendant key present, or pulled within the key system's grace time.
+    auto* keys = dynamic_cast<TAdminKeySystem*>(GetHeldModule(TAdminKeySystem::ModuleName));
+    return keys != nullptr && keys->IsAuthenticated(true);
 }
 
 int32_t TRaravizeStandaloneApp::HandleServiceKey(const SDL_Event& event)

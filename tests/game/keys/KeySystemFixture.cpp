@@ -1,0 +1,186 @@
+#include "KeySystemFixture.h"
+
+#include <SDL.h>
+
+#include "db/TGameDBSrv.h"
+#include "game/devices/DeviceEvent.h"
+#include "support/db/TestDatabase.h"
+
+namespace keytest {
+
+int64_t FakeAttendantLedger::GetCashoutAmount(bool)
+{
+    const credit::CreditArray c = GetCredits();
+    return c.Sum() - c.Get(credit::RESTRICTED);
+}
+
+int64_t FakeAttendantLedger::PayOUT(int32_t moneyType, int64_t amount, int32_t)
+{
+    payouts.push_back({moneyType, amount});
+    if (failingPayoutTypes.count(moneyType)) return -2;
+    credit::CreditArray c = GetCredits();
+    c.Ref(moneyType == 1009 ? credit::NON_RESTRICTED : credit::CASHABLE) -= amount;
+    SetCredits(c);
+    return 0;
+}
+
+int64_t FakeAttendantLedger::PayIN(int32_t moneyType, double money, int32_t, int64_t* creditsOut, bool)
+{
+    payins.push_back({moneyType, static_cast<int64_t>(money)});
+    if (payinResult != 0) return payinResult;
+    credit::CreditArray c = GetCredits();
+    c.Ref(credit::CASHABLE) += static_cast<int64_t>(money);
+    SetCredits(c);
+    if (creditsOut) *creditsOut = static_cast<int64_t>(money);
+    return 0;
+}
+
+const std::vector<std::string>& WatchedActions()
+{
+    static const std::vector<std::string> names = {
+        "OnAdminKeyIn", "OnAdminKeyOut", "HideAdminMenu", "DoHandpay", "DoHandpayJP", "MessageCannotHandpayRestricted",
+        "MessageCannotPayoutZero", "OnAttendantHandpayCanceled", "OnAttendantCancelPayout", "OnPayOutCompleted",
+        "OnAttendantHandpayDone", "OnAttendantPayout", "OnAttendantPayin"};
+    return names;
+}
+
+void KeySystemTest::SetUp()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    mClient = std::string("K_") + info->test_suite_name() + "_" + info->name();
+    for (char& c : mClient)
+        if (c == '/') c = '_';
+    if (mClient.size() > 60) mClient = mClient.substr(mClient.size() - 60);
+
+    log = std::make_unique<stationtest::CapturedLog>();
+    app = std::make_unique<stationtest::GameTestApp>();
+    app->SetAppId(mClient);
+    manager = app->AddDBManager();
+    manager->retryPause = [] { return 1u; };
+    hid = new stationtest::RecordingHumanInputDevices();
+    hid->Register(app.get(), THumanInputDevices::ModuleName, nullptr);
+    devices = new stationtest::RecordingSystemDevices();
+    devices->Register(app.get(), TSystemDevices::ModuleName, nullptr);
+    client = new KeysGameClient();
+    client->Register(app.get(), "GameClient1", nullptr);
+    ledger = &client->attendantLedger;
+    // The general lock of the game client and the handpay lock of the stand-alone ledger.
+    client->GetLocks().AddLock(1, TAdminKeySystem::kGeneralLock, TLocks::ADD_REPLACE, "General lock", 0, "General");
+    client->GetLocks().AddLock(2, TAdminKeySystem::kHandpayLock, TLocks::ADD_REPLACE, "Handpay lock", 0, "Handpay");
+    counters = new TCounterSystem();
+    int start = 1;
+    ASSERT_EQ(counters->Register(app.get(), TCounterSystem::ModuleName, &start), 0);
+    actions = std::make_unique<stationtest::ActionLog>(*app, WatchedActions());
+    if (startKeys) StartKeys();
+}
+
+void KeySystemTest::StartKeys()
+{
+    keys = new TAdminKeySystem();
+    int start = 1;
+    ASSERT_EQ(keys->Register(app.get(), TAdminKeySystem::ModuleName, &start), 0);
+    Drain();
+}
+
+void KeySystemTest::TearDown()
+{
+    actions.reset();
+    app.reset();   // unloads and deletes the modules
+    log.reset();
+}
+
+void KeySystemTest::Program(int n, const std::string& code, const std::string& rights, const std::string& desc,
+                            int32_t counterId)
+{
+    const std::string prefix = "KEY_" + std::to_string(n);
+    app->CreateParam(prefix + "_CODE", code, ::GLOBAL, "", "");
+    app->CreateParam(prefix + "_RIGHTS", rights, ::GLOBAL, "", "");
+    app->CreateParam(prefix + "_DESC", desc, ::GLOBAL, "", "");
+    app->RegisterParamInt(prefix + "_COUNTER_ID", counterId, ::GLOBAL, "", "");
+    if (keys) keys->ReloadKeys();
+}
+
+int32_t KeySystemTest::PresentValue(uint64_t value)
+{
+    SDL_Event e{};
+    e.type = devices::kDeviceEventType;
+    e.user.code = devices::kClassIdReader | devices::kIdKeyPresented;
+    e.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(6));
+    e.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(value));
+    return keys->Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT, ReaderEvent::Data(&e));
+}
+
+int32_t KeySystemTest::PresentBytes(const std::vector<uint8_t>& bytes)
+{
+    hid->SetKey(bytes);
+    SDL_Event e{};
+    e.type = devices::kDeviceEventType;
+    e.user.code = devices::kClassIdReader | devices::kIdKeyPresented;
+    e.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(bytes.size()));
+    e.user.data2 = nullptr;
+    return keys->Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT, ReaderEvent::Data(&e));
+}
+
+int32_t KeySystemTest::Remove()
+{
+    SDL_Event e{};
+    e.type = devices::kDeviceEventType;
+    e.user.code = devices::kClassIdReader | devices::kIdKeyRemoved;
+    return keys->Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT, ReaderEvent::Data(&e));
+}
+
+std::vector<std::pair<std::string, int64_t>> KeySystemTest::Drain()
+{
+    std::vector<std::pair<std::string, int64_t>> seen;
+    do {
+        app->ProcessTask(0);
+        for (auto& posted : actions->Drain())
+            seen.push_back(std::move(posted));
+        app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN_END);
+    } while (app->GetPostedCount() > 0);
+    return seen;
+}
+
+std::vector<std::string> KeySystemTest::DrainNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, value] : Drain())
+        names.push_back(name);
+    return names;
+}
+
+void KeySystemTest::SetCredits(int64_t cashable, int64_t nonRestricted, int64_t restricted)
+{
+    ledger->SetCredits(credit::CreditArray::Of(nonRestricted, restricted, cashable));
+}
+
+bool KeySystemTest::HandpayLocked()
+{
+    return client->GetLocks().IsLocked(TAdminKeySystem::kHandpayLock);
+}
+
+bool KeySystemTest::GeneralLocked()
+{
+    return client->GetLocks().IsLocked(TAdminKeySystem::kGeneralLock);
+}
+
+int64_t KeySystemTest::Meter(int32_t key)
+{
+    manager->ExecuteSync<TGameDBSrv>([](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {});
+    IBPP::Database check = stationtest::TestDatabase::Get().Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(check, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(check, tr);
+    st->Prepare("SELECT COUNTER_VALUE FROM DIGITAL_COUNTERS WHERE CLIENT_IP = ? AND COUNTER_INDEX = ?");
+    st->Set(1, mClient);
+    st->Set(2, key);
+    st->Execute();
+    int64_t value = -999;
+    if (st->Fetch()) st->Get(1, value);
+    st.clear();
+    tr->Commit();
+    check->Disconnect();
+    return value;
+}
+
+} // namespace keytest
