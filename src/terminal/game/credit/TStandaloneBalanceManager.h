@@ -1,0 +1,197 @@
+#pragma once
+// The ledger of a station that keeps its own books in the installation's database: the player's
+// credits are the station's balance meters (10 restricted, 11 cashable, 12 non-restricted), and
+// every pay-in, payout, committed bet and win is one database transaction. The money devices, the
+// meters and the attendant keys are reached through their modules. The game client creates it in
+// its Load and loads it at once.
+//
+// Database work and memory: a task on the DB thread may be run again (after a lock conflict or a
+// lost connection) or rolled back, so the tasks here change nothing outside the database but the
+// credits read from the balance meters. What follows a booking in memory (the table bets cleared,
+// the pending pay-in, the last money type, the actions, the alarms, the win credit) happens on the
+// caller's thread once the task's transaction committed; after a task that did not commit, the
+// credits are put back and read again.
+//
+// Threads: Load, the gates, the key handlers, StartPayout and StartHandpay run on the main thread;
+// PayIN, ConfirmPayIN and PayOUT are also called from the money devices', the host link's and the
+// database command handlers' threads. Every database step runs on the DB thread while the caller
+// waits. The credits are guarded by their property's recursive mutex; no caller holds it while it
+// waits for the DB thread.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "game/credit/CreditArray.h"
+#include "game/credit/TBalanceManager.h"
+#include "game/keys/IAttendantLedger.h"
+
+class IAdminKeyAccess;
+class TAnyGameClient;
+class TCounterSystem;
+class TDBManager;
+class TGameDBSrv;
+class TMoneyAcceptor;
+class TSystemDevices;
+namespace wsfwk_sdl2 {
+class TAppModule;
+class TTimedTaskHandler;
+} // namespace wsfwk_sdl2
+
+class TStandaloneBalanceManager : public TBalanceManager, public IAttendantLedger {
+public:
+    // Locks of the station's lock table this ledger adds, sets, tests or clears.
+    enum LockId : uint32_t {
+        LOCK_GENERAL = 1,
+        LOCK_HANDPAY = 3,             // added here
+        LOCK_OUT_OF_ORDER = 4,
+        LOCK_DOORS = 6,               // the door group
+        LOCK_HOPPER_PAYOUT = 7,
+        LOCK_EXTERNAL_MEMORY = 8,
+        LOCK_COUNTERS = 9,            // added here
+        LOCK_HOPPER_ERROR = 10,
+        LOCK_USER = 15,
+        LOCK_ONLINE = 18,
+        LOCK_ONLINE_TRANSACTION = 21,
+    };
+    // A key taken out within this many ms of its insertion is a quick turn (unlocks the station).
+    static constexpr uint32_t kQuickTurnMs = 1000;
+    // How often a pay-in whose confirmation failed is confirmed again.
+    static constexpr uint32_t kConfirmRetryMs = 5000;
+
+    TStandaloneBalanceManager();
+    ~TStandaloneBalanceManager() override;
+
+    // ---- set-up and gates ------------------------------------------------------------------------
+    // Finds the modules, adds the ledger's locks, reads its parameters on the DB thread, registers
+    // the key handlers and narrows the gates. -1 when "DBManager1", "CounterSystem1",
+    // "LangMessages1", "MoneyAcceptor1" or "GameClient1" is missing ("SystemDevices1" may be).
+    int Load(void* startData) override;
+    void EnablePayments() override;
+    void DisablePaymentsOnError() override;
+    void OnClientLocked(uint8_t level) override;
+    void RememberAvailableCredits() override;
+    bool CanPayIn() override;
+    bool CanPayOut() override;
+    bool IsWinPending(uint64_t) override { return false; }
+    // Reads the credits from the balance meters: 1 when the credit poll is off (nothing read),
+    // else 0. A meter that cannot be read leaves the credits as they were.
+    int getClientCredits(bool sync) override;
+
+    void EnablePayin();
+    void DisablePayin();
+    void EnablePayout();
+    void DisablePayout();
+    bool IsPayinEnabled() const { return mPayinEnabled.load(); }
+    bool IsPayoutEnabled() const { return mPayoutEnabled.load(); }
+    // Replaces the credits and sets every negative kind to 0, under the credits' lock.
+    void SetCreditsClamped(const credit::CreditArray& credits);
+
+    // ---- attendant key ---------------------------------------------------------------------------
+    // Queue 0 handlers of "OnAdminKeyIn" / "OnAdminKeyOut".
+    void OnAdminKeyIn();
+    void OnAdminKeyOut();
+
+    // ---- pay-in ----------------------------------------------------------------------------------
+    // 0 after a confirmed pay-in; the money id (> 0) of a pending one; -4 refused; -2 over the
+    // credit limit; the database procedure's negative answer when it refused the money; -1 any
+    // other failure.
+    int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced) override;
+    // Completes a pending pay-in: the credits assigned, or -1. A confirmation that could not be
+    // booked keeps the pay-in pending and is tried again every kConfirmRetryMs.
+    int64_t ConfirmPayIN(int64_t moneyId, bool bookMeters);
+    bool HasPendingPayin() const { return mPendingPayinId.load() != 0; }
+    int64_t GetPendingPayinId() const { return mPendingPayinId.load(); }
+    // Timed task: confirms the pending pay-in again when its confirmation failed.
+    void RetryPendingPayin();
+
+    // ---- payout ----------------------------------------------------------------------------------
+    // The player's cash-out of amount credits (-1: everything): 0 started, -1 nothing can be paid.
+    int StartPayout(int64_t amount);
+    // Cash-out of the whole cash-out amount by handpay: 0 started, 1 nothing to pay.
+    int StartHandpay();
+    // 0 paid; -4 refused; -2 the transaction failed.
+    int64_t PayOUT(int32_t moneyType, int64_t amount, int32_t creditType) override;
+    // Gives back credits a device booked but did not pay and hands them to a handpay: 1 done (or
+    // nothing to do), 0 failed (then the general lock is set for the attendant).
+    int AbortPaidCreditsAndStartHandpay(int64_t amount, int32_t creditType);
+    // Non-restricted, cashable and the further kinds; with adjust through AdjustCashoutAmount.
+    int64_t GetCashoutAmount(bool adjust) override;
+
+    int32_t GetLastMoneyType() const { return mLastMoneyType.load(); }
+    int64_t GetLastMoneyAmount() const { return mLastMoneyAmount.load(); }
+
+    // ---- settings read at Load -----------------------------------------------------------------
+    int64_t GetPayinAlarm() const { return mPayinAlarm.load(); }
+    int64_t GetPayoutAlarm() const { return mPayoutAlarm.load(); }
+    // "PAYOUT_FORCE_HANDPAY_TRESHOLD_CENTS" as stored (cents; 0 off).
+    int64_t GetForcedHandpayThresholdCents() const { return mForcedHandpayCents.load(); }
+    // True when a cash-out of credits is above the forced-handpay threshold (compared exactly).
+    bool IsAboveForcedHandpayThreshold(int64_t credits) const;
+    // The available credit remembered at round start; 0 when the station had none.
+    int64_t GetCreditMark() const { return mCreditMark.load(); }
+
+protected:
+    bool _CommitBetsInternal(const std::string& gameName, uint64_t roundId) override;
+    bool _RestoreBetsInternal(const credit::CreditArray& committedBets, int64_t savedCredit,
+                              const credit::CreditArray& savedBets) override;
+    int64_t _WinCreditsPayinInternal(const std::string& winName, int64_t amount, uint64_t roundId) override;
+    void OnRoundPaid(int64_t) override {}
+
+private:
+    struct PayinRun;
+    struct PayoutRun;
+
+    // Runs task on the DB thread inside a transaction and waits for its final outcome. The credits
+    // are put back and read again when it did not commit. True when it committed.
+    template <class F>
+    bool RunMoneyTask(F&& task);
+    // Reads the three balance meters into the credits (DB thread, inside a task).
+    void ReadBalanceInTask();
+    // RefreshCredits(true) of the game client.
+    void Refresh();
+    // ReadBalanceInTask when the credit poll is on (RefreshCredits(true) inside a task).
+    void RefreshInTask();
+    // What follows from the credits as read: the credit mark with "VirtualCreditSelectShow" when
+    // credit arrived on an empty station, and the master's credit flag.
+    void NoteCredits();
+
+    // The pay-in and payout alarms through the master links.
+    void SendAlarm(bool payout, int64_t credits, const std::string& moneyText);
+    void AddEvent(const std::string& text, int64_t kind, int64_t value = 0);
+    // The money text of credits ("12.50 EUR" without the currency: FormatMoney of CreditsToMoney).
+    std::string MoneyText(int64_t credits) const;
+    std::string MoneyTextOf(double money) const;
+    std::string Currency() const;
+    std::string CreditWord() const;
+    std::string StationId() const;
+    int64_t LogCode() const { return static_cast<int64_t>(GetActiveRoundId()); }
+    IAdminKeyAccess* AdminKeys() const;
+    void StartAttendantHandpay(int64_t amount, int32_t kind, const std::string& text);
+    bool ActionHasHandler(const char* name) const;
+
+    TDBManager* mpDBManager = nullptr;
+    wsfwk_sdl2::TAppModule* mpMessages = nullptr;
+    TCounterSystem* mpCounters = nullptr;
+    TMoneyAcceptor* mpMoneyAcceptor = nullptr;
+    TSystemDevices* mpSystemDevices = nullptr;
+    TAnyGameClient* mpClient = nullptr;
+    wsfwk_sdl2::TTimedTaskHandler* mpRetryTask = nullptr;   // owned by the task manager once added
+
+    std::atomic<int64_t> mPendingPayinId{0};
+    std::atomic<bool> mConfirmRetryDue{false};
+    std::atomic<bool> mConfirmRetryBookMeters{true};
+    std::atomic<int64_t> mCreditMark{0};
+    std::atomic<bool> mPayinEnabled{true};
+    std::atomic<bool> mPayoutEnabled{true};
+    std::atomic<int32_t> mLastMoneyType{0};
+    std::atomic<int64_t> mLastMoneyAmount{0};
+    std::atomic<int64_t> mPayoutAlarm{0};
+    std::atomic<int64_t> mPayinAlarm{0};
+    std::atomic<int64_t> mForcedHandpayCents{0};
+    std::atomic<uint32_t> mKeyInTicks{0};
+    // One confirmation at a time (the retry task and a device may both confirm).
+    std::mutex mConfirmMutex;
+    bool mLoaded = false;
+};

@@ -1,0 +1,203 @@
+// The stand-alone ledger's payouts: the player's cash-out and its routing, the booking of money
+// paid out and the give-back of credits a device could not pay.
+#include <cinttypes>
+
+#include "fwk/base/TLogManager.h"
+#include "game/GameServices.h"
+#include "game/client/TAnyGameClient.h"
+#include "game/credit/LedgerTexts.h"
+#include "game/credit/MoneyCodes.h"
+#include "game/credit/TStandaloneBalanceManagerTask.h"
+#include "game/devices/TMoneyAcceptor.h"
+#include "game/keys/IAdminKeyAccess.h"
+#include "game/meters/TCounterSystem.h"
+
+namespace {
+
+// The level of the payout's credit-check failure: an error line of the ledger's own group.
+constexpr int32_t kLevelPayoutCheck = 773;
+
+} // namespace
+
+int TStandaloneBalanceManager::StartPayout(int64_t amount)
+{
+    if (!mpClient)
+        return -1;
+    mpClient->ClearAllBets();
+    Logf(LOG_INFO, LogCode(), "Starting unattended payout for %" PRId64 " credits", amount);
+    const std::string word = CreditWord();
+    const int64_t cashout = GetCashoutAmount(true);
+    // -1 asks for everything: the threshold is compared with what will really be paid.
+    const int64_t toPay = amount == -1 ? cashout : amount;
+    if (IsAboveForcedHandpayThreshold(toPay)) {
+        int64_t creditCoefficient = 1, moneyCoefficient = 1;
+        mpClient->GetCoefficients(&creditCoefficient, &moneyCoefficient);
+        Logf(LOG_INFO, LogCode(), "PayOUT amount(%" PRId64 " %s) exceeds PayoutHandpayTreshold(%" PRId64 " %s).", toPay,
+             word.c_str(), credit::CentsToCredits(mForcedHandpayCents.load(), creditCoefficient, moneyCoefficient),
+             word.c_str());
+        StartAttendantHandpay(0, IAdminKeyAccess::HANDPAY_CASHOUT, "");
+        return 0;
+    }
+    if (toPay > 0 && cashout >= amount && mpMoneyAcceptor && ActionHasHandler("HOPER_CashoutButtonPressed")) {
+        const bool pays =
+            (mpMoneyAcceptor->HasHopper(TMoneyAcceptor::HOPPER_1) &&
+             mpMoneyAcceptor->GetPayoutUnitValue(TMoneyAcceptor::HOPPER_1) != 0) ||
+            (mpMoneyAcceptor->HasHopper(TMoneyAcceptor::HOPPER_2) &&
+             mpMoneyAcceptor->GetPayoutUnitValue(TMoneyAcceptor::HOPPER_2) != 0) ||
+            (mpMoneyAcceptor->HasRecycler() && mpMoneyAcceptor->GetPayoutUnitValue(TMoneyAcceptor::RECYCLER) != 0);
+        if (pays) {
+            mpClient->GetLocks().Lock(LOCK_HOPPER_PAYOUT);
+            game::PostAction("HOPER_CashoutButtonPressed", toPay);
+            return 0;
+        }
+    }
+    const int64_t sum = GetCredits().Sum();
+    const int64_t online = amount == -1 ? sum : amount;
+    if (online > 0 && sum >= amount && ActionHasHandler("ONLINE_CashoutButtonPressed")) {
+        mpClient->GetLocks().Lock(LOCK_ONLINE_TRANSACTION);
+        game::PostAction("ONLINE_CashoutButtonPressed", online);
+        return 0;
+    }
+    if (amount != 0 && GetCashoutAmount(false) != 0) {
+        StartAttendantHandpay(0, IAdminKeyAccess::HANDPAY_CASHOUT, "");
+        return 0;
+    }
+    game::PostAction(sum != 0 ? "MessageCannotHandpayRestricted" : "MessageCannotPayoutZero", 0);
+    return -1;
+}
+
+int TStandaloneBalanceManager::StartHandpay()
+{
+    if (GetCashoutAmount(false) == 0)
+        return 1;
+    if (mpClient)
+        mpClient->ClearAllBets();
+    StartAttendantHandpay(0, IAdminKeyAccess::HANDPAY_CASHOUT, "");
+    return 0;
+}
+
+int64_t TStandaloneBalanceManager::PayOUT(int32_t moneyType, int64_t amount, int32_t creditType)
+{
+    if (!mpClient || !mpCounters)
+        return -2;
+    const std::string station = StationId();
+    const std::string word = CreditWord();
+    const uint64_t round = GetActiveRoundId();
+    {
+        ScopedLock lock(&GetCreditsProperty());
+        if (!CanPayOut()) {
+            Logf(LOG_ERROR, LogCode(), "PayOUT request DENIED(ip=%s, RegGameId=%" PRIu64 ", MCID=%d, %s=%" PRId64
+                 ", c_type=%d).", station.c_str(), round, static_cast<int>(moneyType), word.c_str(), amount,
+                 static_cast<int>(creditType));
+            game::PostAction("OnErrorPayOUT", amount);
+            return -4;
+        }
+        // Paying out the whole of a kind: the bets on the board cannot stay.
+        if (credit::IsWholeKindPayout(moneyType, amount, GetCredits()))
+            mpClient->ClearAllBets();
+        Logf(LOG_INFO, LogCode(), "PayOUT request(ip=%s, RegGameId=%" PRIu64 ", MCID=%d, %s=%" PRId64 ", c_type=%d).",
+             station.c_str(), round, static_cast<int>(moneyType), word.c_str(), amount, static_cast<int>(creditType));
+    }
+    const int32_t bookedAs = credit::MoneyTypeBookedAs(moneyType);
+    int64_t before = 0;
+    const bool committed = RunMoneyTask([&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
+        ScopedLock lock(&GetCreditsProperty());
+        RefreshInTask();
+        before = GetCredits().Sum();
+        const double value = p->MoneyOut(station, round, bookedAs, amount, creditType);
+        if (value <= 0) {
+            Logf(LOG_ERROR, LogCode(), "Payout FAILURE. Return value %d", static_cast<int>(value));
+            AddEvent("Payout:ERROR:DB Failure?", GameEvent::ERROR);
+            game::PostAction("OnErrorPayOUT", amount);
+            throw RollbackTransaction("payout FAILURE");
+        }
+        RefreshInTask();
+        const int64_t after = GetCredits().Sum();
+        if (mpClient->IsCreditPollEnabled() && amount != 0 && after >= before) {
+            Logf(kLevelPayoutCheck, LogCode(),
+                 "Payout FAILURE. Credit after is not smaller than before(CreBef=%" PRId64 ", CreAft=%" PRId64
+                 ", MonConvID=%d, CreValue=%" PRId64 ").",
+                 before, after, static_cast<int>(moneyType), amount);
+            AddEvent("Payout:ERROR:Balance after is not smaller than before payout.", GameEvent::ERROR);
+            game::PostAction("OnErrorPayOUT", amount);
+            throw RollbackTransaction("Credit check failed");
+        }
+        // The meters name the money type as the caller gave it.
+        mpCounters->IncrementPayOUTCounters(static_cast<uint64_t>(amount), moneyType);
+    });
+    if (!committed)
+        return -2;
+
+    const int64_t after = GetCredits().Sum();
+    Logf(LOG_INFO, LogCode(), "Payout OK. MCID: %d  Quantity: %" PRId64 ". (CreBef=%" PRId64 ", CreAft=%" PRId64 ")",
+         static_cast<int>(moneyType), amount, before, after);
+    mLastMoneyType = moneyType;
+    mLastMoneyAmount = amount;
+    const std::string currency = Currency();
+    if (const char* label = credit::PayoutLabel(moneyType))
+        AddEvent(label + MoneyText(amount) + " " + currency + " OK.", GameEvent::PAYMENT);
+    AddEvent("Payout:Before: " + MoneyText(before) + " " + currency + " After: " + MoneyText(after) + " " + currency,
+             GameEvent::PAYMENT);
+    AddEvent("", GameEvent::SEPARATOR);
+    game::PostAction("ForceHistoryImageInCurrentGame", 0);
+    SendAlarm(true, amount, MoneyText(amount));
+    game::PostAction("OnPayOutCompleted", amount);
+    if (GetAvailableCredits().IsZero()) {
+        game::PostAction("OnAllCreditPayOUT", 0);
+        if (mpClient->GetBetCredit() == 0)
+            mCreditMark = 0;
+        mpClient->ClearAllBets();
+    }
+    return 0;
+}
+
+int TStandaloneBalanceManager::AbortPaidCreditsAndStartHandpay(int64_t amount, int32_t creditType)
+{
+    if (amount <= 0)
+        return 1;
+    if (!mpClient || !mpCounters)
+        return 0;
+    const std::string station = StationId();
+    const std::string word = CreditWord();
+    const std::string currency = Currency();
+    const uint64_t round = GetActiveRoundId();
+    const int32_t moneyType = creditType == credit::CT_RESTRICTED        ? credit::MT_KEY_RESTRICTED
+                              : creditType == credit::CT_NON_RESTRICTED ? credit::MT_KEY_NON_RESTRICTED
+                                                                        : credit::MT_KEY_CASHABLE;
+    const bool committed = RunMoneyTask([&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
+        const int r = p->transfer_credit("Payout Abort", round, "RARAVIZE", station, amount, creditType);
+        if (r != 0) {
+            Logf(LOG_INFO, LogCode(), "Payout:ERROR Can not Abort payout of %s %s(ip=%s, RegGameId=%d).",
+                 MoneyText(amount).c_str(), currency.c_str(), station.c_str(), 0);
+            AddEvent("Payout:ERROR Can not Abort payout of " + MoneyText(amount) + " " + currency, GameEvent::ERROR);
+            AddEvent("", GameEvent::SEPARATOR);
+            game::PostAction("ForceHistoryImageInCurrentGame", 0);
+            throw RollbackTransaction("Can't abort payout");
+        }
+        RefreshInTask();
+        // The payout booked the whole amount; what goes to the handpay is booked again when the
+        // attendant pays it, so it comes off the payout meters here.
+        mpCounters->DecrementPayOUTCounters(static_cast<uint64_t>(amount), moneyType);
+    });
+    if (!committed) {
+        // The credits were neither paid nor are they on the balance: the station stays locked
+        // until the attendant has settled them.
+        Logf(LOG_CRITICAL, LogCode(),
+             "Payout abort failed: %" PRId64 " %s were not paid out and could not be given back (ip=%s, RegGameId=%" PRIu64
+             "). The station is locked for the attendant.",
+             amount, word.c_str(), station.c_str(), round);
+        AddEvent("Payout:ERROR Unpaid " + MoneyText(amount) + " " + currency + " need the attendant", GameEvent::ERROR);
+        game::PostAction("OnErrorPayOUT", amount);
+        mpClient->GetLocks().Lock(LOCK_GENERAL);
+        return 0;
+    }
+    Logf(LOG_INFO, LogCode(),
+         "Restoring already paid out %s, will be paid out via handpay request(ip=%s, RegGameId=%d, credits=%" PRId64 ").",
+         word.c_str(), station.c_str(), 0, amount);
+    AddEvent("Payout:Aborting payout of " + MoneyText(amount) + " " + currency, GameEvent::BALANCE);
+    AddEvent("Payout:Those " + word + " will be paid out by handpay.", GameEvent::BALANCE);
+    AddEvent("", GameEvent::SEPARATOR);
+    game::PostAction("ForceHistoryImageInCurrentGame", 0);
+    StartAttendantHandpay(amount, IAdminKeyAccess::HANDPAY_CASHOUT, "");
+    return 1;
+}

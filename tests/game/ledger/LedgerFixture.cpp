@@ -1,0 +1,381 @@
+#include "LedgerFixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <ostream>
+#include <sstream>
+
+#include "db/ILangMessageSource.h"
+#include "fwk/app/TAppModule.h"
+#include "game/master/TRNGManager.h"
+
+namespace ledgertest {
+namespace {
+
+// "LangMessages1" as the ledger needs it: every text is its default.
+class DefaultMessages : public wsfwk_sdl2::TAppModule, public ILangMessageSource {
+public:
+    int32_t Load(void*) override { return 0; }
+    std::string GetMessage(int32_t, const std::string& defaultText, int32_t) override { return defaultText; }
+};
+
+void Execute(IBPP::Database& db, const std::string& sql)
+{
+    // Test programs may run side by side on the same database; a change of the same object by two
+    // of them at once is simply tried again.
+    for (int attempt = 0;; ++attempt) {
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        try {
+            tr->Start();
+            IBPP::Statement st = IBPP::StatementFactory(db, tr);
+            st->Execute(sql);
+            st.clear();
+            tr->Commit();
+            return;
+        } catch (const std::exception&) {
+            if (tr->Started()) tr->Rollback();
+            if (attempt == 20) throw;
+        }
+    }
+}
+
+// The meter read procedure as the schema defines it, failing the read of the key the session names.
+std::string FailingReadProcedure()
+{
+    const char* root = std::getenv("STATION_SOURCE_DIR");
+    std::ifstream in(std::string(root ? root : ".") + "/db/schema/020_4_money.sql");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    const size_t start = all.find("CREATE PROCEDURE GET_DIGITAL_CNT");
+    const size_t end = all.find("END^", start);
+    if (start == std::string::npos || end == std::string::npos) return {};
+    std::string body = all.substr(start, end + 3 - start);
+    body.insert(body.find("BEGIN") + 5, "\n    IF (RDB$GET_CONTEXT('USER_SESSION', 'METER_TEST_UNREADABLE') = CAST(P_INDEX AS "
+                                        "VARCHAR(12))) THEN RES_COUNTER_VALUE = 1 / 0;");
+    return "CREATE OR ALTER" + body.substr(6);
+}
+
+void SetSessionValue(TDBManager& manager, const char* name, int32_t key)
+{
+    manager.ExecuteSync<TGameDBSrv>([&](TGameDBSrv*, Stmt& st, Tr&) {
+        st->Execute("SELECT RDB$SET_CONTEXT('USER_SESSION', '" + std::string(name) + "', " +
+                    (key == 0 ? std::string("NULL") : "'" + std::to_string(key) + "'") + ") FROM RDB$DATABASE");
+        st->Fetch();
+    });
+}
+
+} // namespace
+
+const std::vector<std::string> LedgerTest::kWatched = {
+    "OnPayinEnable",        "OnPayinDisable",
+    "OnPayoutEnable",       "OnPayoutDisable",
+    "ClientLockDisablePay", "VirtualCreditSelectShow",
+    "OnErrorPayIN",         "OnPayInCompleted",
+    "OnErrorPayOUT",        "OnPayOutCompleted",
+    "OnAllCreditPayOUT",
+    "ONLINE_CashoutButtonPressed", "MessageCannotHandpayRestricted",
+    "MessageCannotPayoutZero",
+};
+
+std::ostream& operator<<(std::ostream& out, const Transfer& t)
+{
+    return out << "{" << t.reason << ", " << t.from << " -> " << t.to << ", " << t.value << ", type " << t.type << "}";
+}
+
+std::ostream& operator<<(std::ostream& out, const Money& m)
+{
+    return out << "{" << m.moneyType << " " << m.direction << " " << m.credits << (m.confirmed ? " confirmed" : " pending")
+               << "}";
+}
+
+void InstallFaults()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        IBPP::Database db = stationtest::TestDatabase::Get().Connect();
+        Execute(db, "CREATE OR ALTER TRIGGER METER_TEST_REFUSE FOR DIGITAL_COUNTERS ACTIVE BEFORE INSERT OR UPDATE "
+                    "POSITION 99 AS BEGIN IF (RDB$GET_CONTEXT('USER_SESSION', 'METER_TEST_REFUSE') = "
+                    "CAST(NEW.COUNTER_INDEX AS VARCHAR(12))) THEN NEW.COUNTER_VALUE = 1 / 0; END");
+        const std::string procedure = FailingReadProcedure();
+        ASSERT_FALSE(procedure.empty()) << "the read procedure was not found in the schema";
+        Execute(db, procedure);
+        db->Disconnect();
+    });
+}
+
+void RefuseWrites(TDBManager& manager, int32_t key)
+{
+    SetSessionValue(manager, "METER_TEST_REFUSE", key);
+}
+
+void FailReads(TDBManager& manager, int32_t key)
+{
+    SetSessionValue(manager, "METER_TEST_UNREADABLE", key);
+}
+
+void LedgerTest::SetUp()
+{
+    MyUtils::SetTimeSource(&clock);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    mStation = std::string("L_") + info->test_suite_name() + "_" + info->name();
+    for (char& c : mStation)
+        if (c == '/') c = '_';
+    if (mStation.size() > 60) mStation = mStation.substr(mStation.size() - 60);
+    mBase = mStation;
+    Build(true);
+}
+
+void LedgerTest::RestartAs(const std::string& suffix)
+{
+    mStation = mBase.substr(0, 60 - suffix.size() - 1) + "_" + suffix;
+    mActions.reset();
+    mSeen.clear();
+    rng = nullptr;
+    app.reset();
+    Build(true);
+}
+
+void LedgerTest::Restart()
+{
+    mActions.reset();
+    mSeen.clear();
+    rng = nullptr;
+    app.reset();
+    Build(false);
+}
+
+void LedgerTest::Build(bool wipe)
+{
+    app = std::make_unique<stationtest::GameTestApp>();
+    app->SetAppId(mStation);
+    stationtest::ManagerOptions options;
+    options.load = false;
+    manager = stationtest::MakeManager(options).release();
+    manager->retryPause = [] { return 1u; };
+    manager->Register(app.get(), "DBManager1", nullptr, 100);
+    ASSERT_EQ(manager->Load(nullptr), 0);
+    if (!check) check = stationtest::TestDatabase::Get().Connect();
+    if (wipe) {
+        // Every run of the test starts from nothing.
+        Execute(check, "DELETE FROM DIGITAL_COUNTERS WHERE CLIENT_IP = '" + mStation + "'");
+        Execute(check, "DELETE FROM CREDIT_TRANSFERS WHERE FROM_IP = '" + mStation + "' OR TO_IP = '" + mStation + "'");
+        Execute(check, "DELETE FROM MONETARY WHERE CLIENT_IP = '" + mStation + "'");
+        Execute(check, "DELETE FROM CONFIGURATION WHERE CLIENT_IP = '" + mStation + "'");
+    }
+
+    devices = new stationtest::RecordingSystemDevices();
+    devices->Register(app.get(), TSystemDevices::ModuleName, nullptr);
+    acceptor = new stationtest::RecordingMoneyAcceptor();
+    acceptor->Register(app.get(), TMoneyAcceptor::ModuleName, nullptr);
+    acceptor->Load(nullptr);
+    keys = new stationtest::RecordingAdminKeyAccess();
+    keys->Register(app.get(), IAdminKeyAccess::ModuleName, nullptr);
+    (new DefaultMessages())->Register(app.get(), "LangMessages1", nullptr);
+    client = new LedgerClient();
+    client->Register(app.get(), "GameClient1", nullptr);
+    ASSERT_EQ(client->Load(nullptr), 0);
+    counters = new TCounterSystem();
+    int start = 1;
+    ASSERT_EQ(counters->Register(app.get(), TCounterSystem::ModuleName, &start), 0);
+    mActions = std::make_unique<stationtest::ActionLog>(*app, kWatched);
+    if (!noLoad) {
+        ASSERT_EQ(LoadLedger(), 0);
+        Drain();
+    }
+}
+
+void LedgerTest::TearDown()
+{
+    if (manager) {
+        RefuseWrites(*manager, 0);
+        FailReads(*manager, 0);
+    }
+    mActions.reset();
+    if (check) check->Disconnect();
+    app.reset();   // unloads and deletes the modules (the client with the ledger)
+    sim.reset();
+    MyUtils::SetTimeSource(nullptr);
+}
+
+int LedgerTest::LoadLedger()
+{
+    return Ledger().Load(nullptr);
+}
+
+void LedgerTest::AddWheel()
+{
+    stationtest::MasterSim::Options options;
+    options.id = "WHEEL_L";
+    sim = std::make_unique<stationtest::MasterSim>(options);
+    rng = new TRNGManager();
+    // Only the simulator's wheel: other test programs may have rows of their own in INSTANCES.
+    TGameDBSrv::Instance wheel;
+    wheel.ID = "WHEEL_L";
+    wheel.TYPE = "RNG";
+    wheel.TYPE_NUMBER = 1;
+    wheel.STATUS = "ONLINE";
+    wheel.MAC_ADDRESS = sim->Mac();
+    wheel.PHYSICAL_IP = "127.0.0.1";
+    wheel.LISTEN_PORT = sim->GamePort();
+    wheel.SUPPORTED_FEATURES = {"RNG"};
+    wheel.VALID = true;
+    rng->SetInstanceReader([wheel](TGameDBSrv*, const std::vector<std::string>& required,
+                                   const std::vector<std::string>&, std::vector<TGameDBSrv::Instance>& rows) {
+        rows.clear();
+        if (!required.empty() && required.front() == "RNG") rows.push_back(wheel);
+        return static_cast<int>(rows.size());
+    });
+    ASSERT_EQ(rng->Register(app.get(), "RNGManager1", nullptr), 0);
+    ASSERT_EQ(rng->Load(nullptr), 0);
+    rng->MergeRNGList({wheel});
+    rng->SelectRNG("WHEEL_L");
+    ASSERT_NE(rng->GetCurrentLink(), nullptr);
+}
+
+void LedgerTest::Give(int32_t creditType, int64_t value, uint64_t game)
+{
+    const int r = manager->ExecuteSync<TGameDBSrv, int>(
+        [&](TGameDBSrv* p, Stmt&, Tr&) { return p->transfer_credit("Test credit", game, "RARAVIZE", mStation, value, creditType); },
+        -9);
+    ASSERT_EQ(r, 0);
+}
+
+credit::CreditArray LedgerTest::Refresh()
+{
+    client->RefreshCredits(true);
+    return Ledger().GetCredits();
+}
+
+int64_t LedgerTest::Row(int32_t key)
+{
+    IBPP::Transaction tr = IBPP::TransactionFactory(check, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(check, tr);
+    st->Prepare("SELECT COUNTER_VALUE FROM DIGITAL_COUNTERS WHERE CLIENT_IP = ? AND COUNTER_INDEX = ?");
+    st->Set(1, mStation);
+    st->Set(2, key);
+    st->Execute();
+    int64_t value = -999;
+    if (st->Fetch()) st->Get(1, value);
+    st.clear();
+    tr->Commit();
+    return value;
+}
+
+std::map<int32_t, int64_t> LedgerTest::Balance()
+{
+    std::map<int32_t, int64_t> rows;
+    for (int32_t key : {10, 11, 12}) {
+        const int64_t v = Row(key);
+        if (v != -999 && v != 0) rows[key] = v;
+    }
+    return rows;
+}
+
+std::vector<Transfer> LedgerTest::Transfers(uint64_t game)
+{
+    std::vector<Transfer> rows;
+    IBPP::Transaction tr = IBPP::TransactionFactory(check, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(check, tr);
+    st->Prepare("SELECT REASON, FROM_IP, TO_IP, CREDIT_VALUE, CREDIT_TYPE FROM CREDIT_TRANSFERS WHERE GAME_ID = ? AND "
+                "(FROM_IP = ? OR TO_IP = ?) ORDER BY TRANSFER_ID");
+    st->Set(1, static_cast<int64_t>(game));
+    st->Set(2, mStation);
+    st->Set(3, mStation);
+    st->Execute();
+    while (st->Fetch()) {
+        Transfer t;
+        st->Get(1, t.reason);
+        st->Get(2, t.from);
+        st->Get(3, t.to);
+        st->Get(4, t.value);
+        st->Get(5, t.type);
+        if (t.from == mStation) t.from = "ST";
+        if (t.to == mStation) t.to = "ST";
+        rows.push_back(t);
+    }
+    st.clear();
+    tr->Commit();
+    return rows;
+}
+
+std::vector<Money> LedgerTest::MoneyRows()
+{
+    std::vector<Money> rows;
+    IBPP::Transaction tr = IBPP::TransactionFactory(check, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(check, tr);
+    st->Prepare("SELECT MON_C_ID, MON_DIRECTION, MON_CREDIT_VALUE, MON_CONFIRMED FROM MONETARY WHERE CLIENT_IP = ? "
+                "ORDER BY MON_ID");
+    st->Set(1, mStation);
+    st->Execute();
+    while (st->Fetch()) {
+        Money m;
+        int32_t confirmed = 0;
+        st->Get(1, m.moneyType);
+        st->Get(2, m.direction);
+        st->Get(3, m.credits);
+        st->Get(4, confirmed);
+        m.confirmed = confirmed != 0;
+        rows.push_back(m);
+    }
+    st.clear();
+    tr->Commit();
+    return rows;
+}
+
+Actions LedgerTest::Drain()
+{
+    do {
+        for (const auto& seen : mActions->Drain())
+            mSeen.push_back(seen);
+        app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN_END);
+    } while (app->GetPostedCount() > 0);
+    Actions out;
+    out.swap(mSeen);
+    return out;
+}
+
+std::vector<std::string> LedgerTest::Events()
+{
+    std::vector<std::string> texts;
+    std::string text;
+    while (client->GetFirstGameEvent(&text, nullptr, nullptr)) {
+        texts.push_back(text);
+        client->PopGameEvent();
+    }
+    return texts;
+}
+
+void LedgerTest::StoreParam(const std::string& name, const std::string& value)
+{
+    manager->ExecuteSync<TGameDBSrv>([&](TGameDBSrv* p, Stmt&, Tr&) {
+        const TGameDBSrv::SetParamResult r = p->_SetParam(mStation, mStation, name, value, "", "", 8, false);
+        EXPECT_TRUE(r.stored) << name << ": " << r.refusal;
+    });
+}
+
+LedgerTest::RowHolder::RowHolder(const std::string& station, int32_t key)
+    : mDb(stationtest::TestDatabase::Get().Connect()), mTr(IBPP::TransactionFactory(mDb))
+{
+    mTr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(mDb, mTr);
+    st->Execute("UPDATE DIGITAL_COUNTERS SET COUNTER_VALUE = COUNTER_VALUE WHERE CLIENT_IP = '" + station +
+                "' AND COUNTER_INDEX = " + std::to_string(key));
+}
+
+LedgerTest::RowHolder::~RowHolder()
+{
+    Release();
+    mDb->Disconnect();
+}
+
+void LedgerTest::RowHolder::Release()
+{
+    if (mTr->Started()) mTr->Rollback();
+}
+
+} // namespace ledgertest
