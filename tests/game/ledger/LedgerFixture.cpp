@@ -75,7 +75,7 @@ const std::vector<std::string> LedgerTest::kWatched = {
     "OnErrorPayIN",         "OnPayInCompleted",
     "OnErrorPayOUT",        "OnPayOutCompleted",
     "OnAllCreditPayOUT",
-    "ONLINE_CashoutButtonPressed", "MessageCannotHandpayRestricted",
+    "MessageCannotHandpayRestricted",
     "MessageCannotPayoutZero",
 };
 

@@ -176,4 +176,20 @@ TEST_F(LedgerAlarms, APayinAtTheAlarmNotifiesTheStaffWithEveryValueQuoted)
     EXPECT_EQ(sim->Calls("RunScriptDetach", scripts[1].seq).size(), 0u) << "the pay-in below the alarm sent nothing";
 }
 
+TEST_F(LedgerAlarms, APayoutAtTheAlarmNotifiesTheStaff)
+{
+    Give(credit::CT_CASHABLE, 1000);
+    Refresh();
+    const int64_t since = sim->LastSeq();
+    ASSERT_EQ(Ledger().PayOUT(1002, 299, credit::CT_CASHABLE), 0);   // below
+    ASSERT_EQ(Ledger().PayOUT(1002, 300, credit::CT_CASHABLE), 0);   // at the alarm
+    const auto sms = sim->WaitForCalls("SendSMSInfo", 1, since);
+    const auto scripts = sim->WaitForCalls("RunScriptDetach", 2, since);
+    ASSERT_EQ(sms.size(), 1u);
+    EXPECT_EQ(sms[0].params, "[\"" + Station() + "\\npaid out\\n300\\ncredit.\"]");
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_NE(scripts[0].params.find("echo '" + Station() + " paid out 300.00 EUR"), std::string::npos) << scripts[0].params;
+    EXPECT_NE(scripts[1].params.find("/WheelHost/send_email_to_all_event.sh 'Payout warining'"), std::string::npos);
+}
+
 } // namespace

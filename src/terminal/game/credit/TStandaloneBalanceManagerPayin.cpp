@@ -81,8 +81,16 @@ int64_t TStandaloneBalanceManager::PayIN(int32_t moneyType, double money, int32_
         }
         mpCounters->IncrementPayINCounters(static_cast<uint64_t>(value), moneyType);
     });
-    if (!committed)
+    if (!committed) {
+        if (result == 0) {
+            // The database step itself failed (not a refusal of the money): said all the same.
+            Logf(LOG_ERROR, LogCode(), "Payin. The booking of MCID=%d, MonVal=%0.3f was not committed",
+                 static_cast<int>(moneyType), money);
+            AddEvent("Payin:ERROR:DB Failure?", GameEvent::ERROR);
+            game::PostAction("OnErrorPayIN", 0);
+        }
         return result != 0 ? result : -1;
+    }
 
     mLastMoneyType = moneyType;
     mLastMoneyAmount = creditValue;

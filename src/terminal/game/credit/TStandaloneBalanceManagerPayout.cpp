@@ -100,8 +100,10 @@ int64_t TStandaloneBalanceManager::PayOUT(int32_t moneyType, int64_t amount, int
     }
     const int32_t bookedAs = credit::MoneyTypeBookedAs(moneyType);
     int64_t before = 0;
+    bool told = false;   // the failure was reported inside the task
     const bool committed = RunMoneyTask([&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
         ScopedLock lock(&GetCreditsProperty());
+        told = false;
         RefreshInTask();
         before = GetCredits().Sum();
         const double value = p->MoneyOut(station, round, bookedAs, amount, creditType);
@@ -109,6 +111,7 @@ int64_t TStandaloneBalanceManager::PayOUT(int32_t moneyType, int64_t amount, int
             Logf(LOG_ERROR, LogCode(), "Payout FAILURE. Return value %d", static_cast<int>(value));
             AddEvent("Payout:ERROR:DB Failure?", GameEvent::ERROR);
             game::PostAction("OnErrorPayOUT", amount);
+            told = true;
             throw RollbackTransaction("payout FAILURE");
         }
         RefreshInTask();
@@ -120,13 +123,22 @@ int64_t TStandaloneBalanceManager::PayOUT(int32_t moneyType, int64_t amount, int
                  before, after, static_cast<int>(moneyType), amount);
             AddEvent("Payout:ERROR:Balance after is not smaller than before payout.", GameEvent::ERROR);
             game::PostAction("OnErrorPayOUT", amount);
+            told = true;
             throw RollbackTransaction("Credit check failed");
         }
         // The meters name the money type as the caller gave it.
         mpCounters->IncrementPayOUTCounters(static_cast<uint64_t>(amount), moneyType);
     });
-    if (!committed)
+    if (!committed) {
+        if (!told) {
+            // The database step itself failed (not a refusal of the booking): said all the same.
+            Logf(LOG_ERROR, LogCode(), "Payout FAILURE. The booking of %" PRId64 " %s was not committed", amount,
+                 word.c_str());
+            AddEvent("Payout:ERROR:DB Failure?", GameEvent::ERROR);
+            game::PostAction("OnErrorPayOUT", amount);
+        }
         return -2;
+    }
 
     const int64_t after = GetCredits().Sum();
     Logf(LOG_INFO, LogCode(), "Payout OK. MCID: %d  Quantity: %" PRId64 ". (CreBef=%" PRId64 ", CreAft=%" PRId64 ")",

@@ -1,0 +1,202 @@
+// Payouts of the stand-alone ledger against the database: the player's cash-out routed to the
+// forced handpay, the hoppers, the host or the attendant; payouts booked with their money type
+// as the database knows it and the meters; credits a device could not pay given back and turned
+// into a handpay, counted once.
+#include <gtest/gtest.h>
+
+#include "LedgerFixture.h"
+#include "fwk/core/TActionHandler.h"
+#include "game/credit/MoneyCodes.h"
+#include "game/meters/CounterId.h"
+
+using namespace ledgertest;
+using credit::CreditArray;
+using Handpay = stationtest::RecordingAdminKeyAccess::Handpay;
+using L = TStandaloneBalanceManager;
+
+namespace {
+
+using Balances = std::map<int32_t, int64_t>;
+constexpr int32_t R = credit::CT_RESTRICTED;
+constexpr int32_t C = credit::CT_CASHABLE;
+constexpr int32_t N = credit::CT_NON_RESTRICTED;
+
+TEST_F(LedgerTest, ACashoutGoesToTheFirstWayThatCanPayIt)
+{
+    enum Way { FORCED_HANDPAY, HOPPER, ONLINE, HANDPAY, NOTHING_RESTRICTED, NOTHING };
+    struct Case {
+        const char* name;
+        const char* thresholdCents;
+        bool hopper;
+        bool online;
+        int64_t cashable;
+        int64_t restricted;
+        int64_t amount;
+        Way way;
+        int64_t value;   // what the hopper or the host is asked to pay
+    };
+    const Case cases[] = {
+        {"above the forced-handpay threshold", "10000", true, true, 200, 0, 101, FORCED_HANDPAY, 0},
+        {"at the threshold the hopper pays", "10000", true, true, 200, 0, 100, HOPPER, 100},
+        {"everything, above the threshold", "10000", true, true, 150, 0, -1, FORCED_HANDPAY, 0},
+        {"everything, below the threshold", "10000", true, true, 90, 30, -1, HOPPER, 90},
+        {"everything through the hopper", "0", true, false, 50, 20, -1, HOPPER, 50},
+        {"no hopper: the host takes all the credit", "0", false, true, 50, 20, -1, ONLINE, 70},
+        {"no device: the attendant", "0", false, false, 50, 20, 30, HANDPAY, 0},
+        {"only restricted credit and no host", "0", true, false, 0, 20, -1, NOTHING_RESTRICTED, 0},
+        {"only restricted credit: the host may take it", "0", true, true, 0, 20, -1, ONLINE, 20},
+        {"no credit", "0", true, true, 0, 0, -1, NOTHING, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartAs(std::to_string(++n));
+        client->GetLocks().AddLock(40, L::LOCK_HOPPER_PAYOUT, TLocks::ADD_REPLACE, "Hopper payout lock", 1, "hopper");
+        client->GetLocks().AddLock(41, L::LOCK_ONLINE_TRANSACTION, TLocks::ADD_REPLACE, "Online transaction", 1, "host");
+        app->SetParam("PAYOUT_FORCE_HANDPAY_TRESHOLD_CENTS", c.thresholdCents);
+        ASSERT_EQ(LoadLedger(), 0);
+        stationtest::RecordingMoneyAcceptor::Setup setup;
+        setup.hopper1 = c.hopper;
+        setup.unitValue[1] = c.hopper ? 100 : 0;
+        acceptor->Configure(setup);
+        std::vector<int64_t> online;
+        if (c.online)
+            app->AddActionListener("ONLINE_CashoutButtonPressed", new wsfwk_sdl2::TahLambda([&](const std::string&, void* v) {
+                                       online.push_back(static_cast<int64_t>(reinterpret_cast<intptr_t>(v)));
+                                   }),
+                                   wsfwk_sdl2::AHT_MAIN);
+        if (c.cashable) Give(C, c.cashable);
+        if (c.restricted) Give(R, c.restricted);
+        Refresh();
+        Drain();
+        const int result = Ledger().StartPayout(c.amount);
+        const Actions actions = Drain();
+        EXPECT_EQ(result, c.way >= NOTHING_RESTRICTED ? -1 : 0);
+        const std::vector<Handpay> handpay = {{0, IAdminKeyAccess::HANDPAY_CASHOUT, ""}};
+        EXPECT_EQ(keys->Handpays(), (c.way == FORCED_HANDPAY || c.way == HANDPAY) ? handpay : std::vector<Handpay>{});
+        EXPECT_EQ(acceptor->CashoutRequests(), c.way == HOPPER ? std::vector<int64_t>{c.value} : std::vector<int64_t>{});
+        EXPECT_EQ(client->GetLocks().IsLocked(L::LOCK_HOPPER_PAYOUT), c.way == HOPPER);
+        EXPECT_EQ(online, c.way == ONLINE ? std::vector<int64_t>{c.value} : std::vector<int64_t>{});
+        EXPECT_EQ(client->GetLocks().IsLocked(L::LOCK_ONLINE_TRANSACTION), c.way == ONLINE);
+        const bool restrictedMessage =
+            std::find(actions.begin(), actions.end(), std::make_pair(std::string("MessageCannotHandpayRestricted"), int64_t{0})) !=
+            actions.end();
+        const bool zeroMessage =
+            std::find(actions.begin(), actions.end(), std::make_pair(std::string("MessageCannotPayoutZero"), int64_t{0})) !=
+            actions.end();
+        EXPECT_EQ(restrictedMessage, c.way == NOTHING_RESTRICTED);
+        EXPECT_EQ(zeroMessage, c.way == NOTHING);
+        Balances given;
+        if (c.cashable) given[C] = c.cashable;
+        if (c.restricted) given[R] = c.restricted;
+        EXPECT_EQ(Balance(), given) << "starting a cash-out books nothing";
+    }
+}
+
+TEST_F(LedgerTest, PayoutsAreBookedUnderTheDatabasesMoneyType)
+{
+    struct Case {
+        int32_t moneyType;
+        int32_t creditType;
+        int32_t bookedAs;
+        int32_t balance;   // the balance meter the money leaves
+    };
+    const Case cases[] = {
+        {1016, C, 1002, C}, {1015, N, 1009, N}, {1017, R, 1001, R}, {1002, C, 1002, C}, {3004, C, 3004, C},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moneyType);
+        RestartAs(std::to_string(++n));
+        Give(c.balance, 100);
+        Refresh();
+        Drain();
+        EXPECT_EQ(Ledger().PayOUT(c.moneyType, 40, c.creditType), 0);
+        EXPECT_EQ(MoneyRows(), (std::vector<Money>{{c.bookedAs, "OUT", 40, true}}));
+        EXPECT_EQ(Balance(), (Balances{{c.balance, 60}}));
+        EXPECT_EQ(Row(meters::TotalOut), 40);
+        EXPECT_EQ(Ledger().GetCredits().Sum(), 60);
+        EXPECT_EQ(Ledger().GetLastMoneyType(), c.moneyType);
+        EXPECT_EQ(Drain(), (Actions{{"OnPayOutCompleted", 40}}));
+    }
+}
+
+TEST_F(LedgerTest, APayoutOfAWholeKindClearsTheBoardAndTheLastOneEndsTheCredit)
+{
+    Give(C, 100);
+    Give(R, 10);
+    Refresh();
+    ASSERT_EQ(Ledger().AddBet(15), 0);   // 10 restricted and 5 cashable on the table
+    const int before = client->clearAllBetsCalls;
+    ASSERT_EQ(Ledger().PayOUT(1002, 50, C), 0);
+    EXPECT_EQ(client->clearAllBetsCalls, before) << "half of the cashable credit: the bets stay";
+    EXPECT_EQ(Ledger().GetBets(true).Sum(), 15);
+    ASSERT_EQ(Ledger().PayOUT(1002, 50, C), 0);
+    EXPECT_GT(client->clearAllBetsCalls, before) << "all of it: the board goes first";
+    EXPECT_TRUE(Ledger().GetBets(true).IsZero());
+    Drain();
+    ASSERT_EQ(Ledger().PayOUT(1001, 10, R), 0);
+    EXPECT_EQ(Drain(), (Actions{{"OnPayOutCompleted", 10}, {"OnAllCreditPayOUT", 0}}));
+    EXPECT_EQ(Ledger().GetCreditMark(), 0);
+    // The next credit shows the denomination selector again.
+    Give(C, 5);
+    Refresh();
+    EXPECT_EQ(Drain(), (Actions{{"VirtualCreditSelectShow", 0}}));
+}
+
+TEST_F(LedgerTest, APayoutThatCannotBeBookedChangesNothing)
+{
+    InstallFaults();
+    Give(C, 100);
+    Refresh();
+    Drain();
+    client->GetLocks().Lock(L::LOCK_OUT_OF_ORDER);
+    EXPECT_EQ(Ledger().PayOUT(1002, 40, C), -4);
+    client->GetLocks().SetLockState(L::LOCK_OUT_OF_ORDER, false, true);
+    RefuseWrites(*manager, C);   // the balance cannot be written
+    EXPECT_EQ(Ledger().PayOUT(1002, 40, C), -2);
+    RefuseWrites(*manager, 0);
+    EXPECT_TRUE(MoneyRows().empty());
+    EXPECT_EQ(Balance(), (Balances{{C, 100}}));
+    EXPECT_EQ(Row(meters::TotalOut), -999);
+    EXPECT_EQ(Ledger().GetCredits(), CreditArray::Of(0, 0, 100));
+    const Actions actions = Drain();
+    EXPECT_EQ(std::count(actions.begin(), actions.end(), std::make_pair(std::string("OnErrorPayOUT"), int64_t{40})), 2);
+}
+
+TEST_F(LedgerTest, CreditsAHopperCouldNotPayGoToAHandpayAndAreCountedOnce)
+{
+    Give(C, 100);
+    Refresh();
+    // The hopper books the whole cash-out, pays 60 and gives the rest back.
+    ASSERT_EQ(Ledger().PayOUT(3000, 100, C), 0);
+    EXPECT_EQ(Ledger().AbortPaidCreditsAndStartHandpay(40, C), 1);
+    EXPECT_EQ(Balance(), (Balances{{C, 40}}));
+    EXPECT_EQ(Ledger().GetCredits(), CreditArray::Of(0, 0, 40));
+    EXPECT_EQ(keys->Handpays(), (std::vector<Handpay>{{40, IAdminKeyAccess::HANDPAY_CASHOUT, ""}}));
+    EXPECT_EQ(Row(meters::TotalOut), 60);
+    // The attendant pays the 40 by hand.
+    ASSERT_EQ(Ledger().PayOUT(1002, 40, C), 0);
+    EXPECT_EQ(Row(meters::TotalOut), 100) << "the money that left the station, once";
+    EXPECT_EQ(Balance(), Balances{});
+    EXPECT_EQ(Ledger().AbortPaidCreditsAndStartHandpay(0, C), 1);
+    EXPECT_EQ(keys->Handpays().size(), 1u);
+}
+
+TEST_F(LedgerTest, CreditsThatCannotBeGivenBackLockTheStationForTheAttendant)
+{
+    InstallFaults();
+    Give(C, 100);
+    Refresh();
+    ASSERT_EQ(Ledger().PayOUT(3000, 100, C), 0);
+    Drain();
+    RefuseWrites(*manager, C);
+    EXPECT_EQ(Ledger().AbortPaidCreditsAndStartHandpay(40, C), 0);
+    RefuseWrites(*manager, 0);
+    EXPECT_TRUE(keys->Handpays().empty());
+    EXPECT_TRUE(client->GetLocks().IsLocked(L::LOCK_GENERAL));
+    EXPECT_EQ(Drain(), (Actions{{"OnErrorPayOUT", 40}, {"ClientLockDisablePay", 2}}));
+    EXPECT_EQ(Row(meters::TotalOut), 100);
+}
+
+} // namespace
