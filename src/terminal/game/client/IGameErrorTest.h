@@ -1,0 +1,10 @@
+#pragma once
+// What the game client asks of the round automaton ("GameSA1"): whether a master phase code means
+// that the round must stand still. The game client's folder owns this interface so that it never
+// includes the automaton; the automaton implements it beside being a module. Main thread.
+class IGameErrorTest {
+public:
+    static constexpr const char* kModuleName = "GameSA1";
+    virtual ~IGameErrorTest() = default;
+    virtual bool IsErrorState(int code) = 0;
+};
