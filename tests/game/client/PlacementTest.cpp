@@ -3,7 +3,7 @@
 // eraser and the maximum chip, clearing and moving a cell's bet, and the test driver AutoPlay.
 #include "RaravizeClientFixture.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include "fwk/core/TTimedTaskHandler.h"
 
