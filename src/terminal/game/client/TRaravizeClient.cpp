@@ -16,6 +16,7 @@
 #include "game/bets/TBets.h"
 #include "game/client/IBoardGraphics.h"
 #include "game/client/IGameErrorTest.h"
+#include "game/client/TBoardSnapshotHistory.h"
 #include "game/credit/TBalanceManager.h"
 #include "game/master/MasterLink.h"
 #include "game/master/MasterPhaseCode.h"
@@ -89,7 +90,10 @@ int32_t TRaravizeClient::Load(void* startData)
     CloseBetsUnlessKiosk();
     mChipValue.store(0);
     mLateralWidth.store(0);
-    ClearUndoHistory();
+    mUndoHistory = std::make_unique<TBoardSnapshotHistory>();
+    mUndoHistory->Init(mBets, kUndoDepth);
+    mGameHistory = std::make_unique<TBoardSnapshotHistory>();
+    mGameHistory->Init(mBets, kGameHistoryDepth);
     game::PostAction("ForceHistoryImageInCurrentGame", 0);
 
     // The settings the client reads once (it does not follow later changes of them).
@@ -150,7 +154,8 @@ int32_t TRaravizeClient::Unload()
 {
     RemoveTasks();
     RemoveHandlers();
-    ClearUndoHistory();
+    mUndoHistory.reset();
+    mGameHistory.reset();
     return 0;
 }
 

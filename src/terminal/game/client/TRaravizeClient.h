@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@
 
 class IBoardGraphics;
 class TBets;
+class TBoardSnapshot;
+class TBoardSnapshotHistory;
 class TDBManager;
 class TRaravizeDBSrv;
 namespace wsfwk_sdl2 {
@@ -72,10 +75,10 @@ public:
     static constexpr uint32_t kPendingClearMs = 5000;
     static constexpr uint32_t kLateralResetMs = 1100;
     static constexpr uint32_t kAutoPlayMs = 1000;
+    static constexpr int kUndoDepth = 100;
+    static constexpr int kGameHistoryDepth = 30;
     // Code of the keyboard key-pressed device event AutoPlay pushes.
     static constexpr int32_t kKeyPressedEvent = 0x20001;
-    // Balance kept aside while the recovery puts the saved bets on the board.
-    static constexpr int kAllLockLevels = 64;
 
     TRaravizeClient();
     ~TRaravizeClient() override;
@@ -166,6 +169,65 @@ public:
     void OnFunctionPendingClear();
     void AutoPlay();
 
+    // ---- clear, undo, repeat, double and memory ---------------------------------------------------
+    // Puts a snapshot back on the board cell by cell through AddBet: 2 every cell placed, -1 not.
+    int ApplySnapshot(const TBoardSnapshot* snapshot);
+    // Clears one cell (and, with a lateral width, the racetrack splits around the cursor number).
+    int ClearBetAt(int x, int y);
+    int ClearBetAtCursor();
+    // The cell under the cursor, or with clearAll and nothing there the whole table: 0 a cell (or
+    // nothing), 1 the table, -1 the table was refused.
+    int ClearBets(bool clearAll);
+    int UndoBet();
+    virtual int RepeatLastGame();
+    virtual int RepeatGame(int64_t gameId);
+    virtual int64_t GetGameBetTotal(int64_t gameId);
+    // Doubles the bets on the table, or repeats the last game's on an empty table: 1 all placed,
+    // -2 a cell refused, -1 bets cannot be placed.
+    virtual int RepeatOrDoubleAll() { return RepeatOrDoubleWith(false, true); }
+    // The same, doubling only the last touched cell while the board shows the cursor.
+    virtual int RepeatOrDouble() { return RepeatOrDoubleWith(true, false); }
+    // Stores the table in the memory (1), or restores the memory on an empty table (2 all placed,
+    // -1 a cell refused).
+    int BetsMemory();
+    TBoardSnapshotHistory* GetUndoHistory() const { return mUndoHistory.get(); }
+    TBoardSnapshotHistory* GetGameHistory() const { return mGameHistory.get(); }
+
+    // ---- special and track bets (OR of the AddBet results; -1 bets cannot be placed) --------------
+    int BigSeries();
+    int ZeroGame();
+    int Orphans();
+    int Series58();
+    // onTrack 1: on the racetrack cells; 0: straight-ups on the board.
+    int BigSeriesTrack(int onTrack);
+    int ZeroGameTrack(int onTrack);
+    int OrphansTrack(int onTrack);
+    int Series58Track(int onTrack);
+    int RedSplits();
+    int BlackSplits();
+    int AdditionalRedLeft();
+    int AdditionalBlackLeft();
+    int AdditionalRedRight();
+    int AdditionalBlackRight();
+    int RedSnake();
+    int BlackSnake();
+    int PrisonBets();
+    // Chips on the count most (least) frequent numbers of the current wheel's last 200 results.
+    int HotNumbers(int count);
+    int ColdNumbers(int count);
+    std::vector<int> GetHotColdNumbers();
+    // Neighbour bets around the cursor number (modes 2 neighbour button, 4 lateral button, 5 wide
+    // bet, 3 spread, 6 plain).
+    int Neighbours(int count, int mode);
+    int NeighbourPair(int n, int64_t amount);
+    int TrackSplitPair(int n, int64_t amount);
+    // The complete bet around the cursor cell: -2 the cursor is not on a number, split or corner.
+    int MaxBet(bool withEdges);
+    // Armed by a button without a usable cursor cell (-2), they take the next touch.
+    int Finals();
+    int Snake();
+    int MagicRing();
+
     // ---- queries -----------------------------------------------------------------------------------
     int64_t GetLastGameBet() const { return lastGameBet.load(); }
     int64_t GetLastWin() const { return lastWin.load(); }
@@ -202,16 +264,12 @@ protected:
     void DeferToBoard(std::function<void(IBoardGraphics&)> call);
     // The wide bet of a touch on a straight-up: the number and width wheel neighbours on each
     // side (the outer pairs as racetrack splits).
-    virtual int WideBet(int width);
-    // Hook of the undo history: the board as it is before a change.
-    virtual void PushUndoSnapshot() {}
-    // The game history's record of the round's bets at the close of betting.
-    virtual void RecordGameHistory(int64_t /*gameId*/) {}
-    virtual void ClearUndoHistory() {}
-    // Special functions armed by a button and waiting for a touch (they work on the cursor cell).
-    virtual int Finals() { return -1; }
-    virtual int MagicRing() { return -1; }
-    virtual int Snake() { return -1; }
+    int WideBet(int width);
+    // The board on the undo history as it is before a change.
+    void PushUndoSnapshot();
+    // The round's bets in the game history at the close of betting.
+    void RecordGameHistory(int64_t gameId);
+    void ClearUndoHistory();
     // Arms pendingClearTask again (an armed function lapses after 5000 ms without a touch).
     void RestartPendingClear();
 
@@ -237,7 +295,27 @@ protected:
     int64_t mAllowBoardTrackToggle = 1;
 
 private:
-    struct SavedBetsRow;
+    enum ArmedFunction { kFinals, kSnake, kMagicRing };
+    void ShowPopup(int32_t messageId, const std::string& defaultText, const std::string& suffix = std::string());
+    void SelectSecondChipForEraser();
+    int RepeatOrDoubleWith(bool onlyLastTouched, bool postDenied);
+    // The racetrack split that starts at the number (cell out), when the cell takes split bets.
+    bool TrackSplitCell(int number, int* x, int* y) const;
+    // The common frame of a group bet around place().
+    int GroupBet(const std::function<int()>& place);
+    int PlaceCells(const std::vector<std::pair<int, int>>& cells);
+    int PlaceNumbers(const std::vector<int>& numbers);
+    int CallBet(const std::vector<std::pair<int, int>>& single, const std::vector<std::pair<int, int>>& marlet,
+                const std::vector<std::pair<int, int>>& palvin, const std::vector<std::pair<int, int>>& other);
+    int CallBetTrack(bool onTrack, const std::vector<std::pair<int, int>>& trackSz,
+                     const std::vector<std::pair<int, int>>& boardSz, const std::vector<std::pair<int, int>>& trackDz,
+                     const std::vector<std::pair<int, int>>& boardDz);
+    int HotColdBet(int count, bool hot);
+    int64_t CursorValue() const;
+    bool CursorIsStraightUp() const;
+    void RetimeLateralReset(uint32_t ms);
+    void Highlight(int function);
+    void Arm(int function);
     // The bets of the registered round as the database transfers show them, by credit kind: what
     // the station sent to the game account in that round. Empty when no bet was committed.
     bool ReadCommittedBets(int64_t gameId, credit::CreditArray* committed);
@@ -284,4 +362,8 @@ private:
     wsfwk_sdl2::TTimedTaskHandler* mPendingClearTask = nullptr;
     wsfwk_sdl2::TTimedTaskHandler* mAutoPlayTask = nullptr;
     std::vector<wsfwk_sdl2::TActionHandler*> mHandlers;
+    std::unique_ptr<TBoardSnapshotHistory> mUndoHistory;
+    std::unique_ptr<TBoardSnapshotHistory> mGameHistory;
+    std::mutex mHotColdMutex;
+    std::vector<int> mHotColdNumbers;
 };

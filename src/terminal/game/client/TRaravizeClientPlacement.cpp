@@ -12,7 +12,6 @@
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "game/GameServices.h"
-#include "game/bets/BoardGrid.h"
 #include "game/bets/TBetSpot.h"
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
@@ -32,8 +31,7 @@ void SetBetChangedFlag()
 
 bool IsKorvaLayout()
 {
-    const int64_t variant = game::ParamInt("LayoutVariant", game::kReadAll, 0);
-    return variant == 7 || variant == 9;
+    return LayoutVariant == 7 || LayoutVariant == 9;
 }
 
 // The keys AutoPlay presses, each when its condition on the random column a and row b holds.
@@ -380,54 +378,4 @@ void TRaravizeClient::AutoPlay()
         if (k.when(a, b))
             gApplication->PushUserEvent(kKeyPressedEvent, k.key, reinterpret_cast<void*>(static_cast<intptr_t>(k.key)));
     gApplication->PushUserEvent(kKeyPressedEvent, a, reinterpret_cast<void*>(static_cast<intptr_t>(b)));
-}
-
-int TRaravizeClient::WideBet(int width)
-{
-    // The wide bet of a touch: the number and `width` wheel neighbours on each side; the outer
-    // pairs of neighbours go on the racetrack splits, the innermost pair straight up.
-    if (!mBets)
-        return -1;
-    const int x = lastTouchX.load();
-    const int y = lastTouchY.load();
-    SetCursor(x, y);
-    OnFunctionPendingClear();
-    PlayClientSound("bet_place_group.wav");
-    const int count = std::min(width, 10);
-    const int64_t chip = mChipValue.load();
-    const int p = mBets->GetWheelPosition(x, y);
-    auto straight = [&](int n) {
-        int sx = -1, sy = -1;
-        if (mBets->GetNumberSpot(n, &sx, &sy) == 0 && mBets->GetBetType(sx, sy) == BT_STRAIGHT_UP)
-            AddBet(sx, sy, chip);
-    };
-    auto neighbourPair = [&](int k) {
-        straight(mBets->GetWheelNumber(p - k));
-        if (k != 0)
-            straight(mBets->GetWheelNumber(p + k));
-    };
-    // The racetrack split that starts at number n: split k joins entries k and k + 1 of the
-    // racetrack sequence and lies in cell (k mod 26, 9 + k / 26).
-    auto trackSplit = [&](int n) {
-        if (n < 0)
-            return;
-        const std::vector<int>& track = bets::RacetrackSequence(mBets->IsDoubleZero());
-        for (int k = 0; k + 1 < static_cast<int>(track.size()); ++k)
-            if (track[k] == n) {
-                const int tx = k % bets::kColumns;
-                const int ty = bets::kBoardRows + k / bets::kColumns;
-                if (mBets->GetBetType(tx, ty) == BT_SPLIT)
-                    AddBet(tx, ty, chip);
-                return;
-            }
-    };
-    int k = count;
-    for (; k > 1; k -= 2) {
-        trackSplit(mBets->GetWheelNumber(p - k));
-        trackSplit(mBets->GetWheelNumber(p + k - 1));
-    }
-    if (k == 1)
-        neighbourPair(1);
-    neighbourPair(0);
-    return 0;
 }
