@@ -40,6 +40,8 @@ RecordingBoardGraphics::~RecordingBoardGraphics() = default;
 
 IHotSpot* RecordingBoardGraphics::HitTest(int32_t screenX, int32_t screenY)
 {
+    screenX -= mArea.left;
+    screenY -= mArea.top;
     if (screenX < 0 || screenY < 0)
         return nullptr;
     const int32_t x = screenX / kSpotSize;

@@ -41,6 +41,7 @@ public:
     IHotSpot* HitTest(int32_t screenX, int32_t screenY) override;
     IHotSpot* GetHotSpot(int32_t x, int32_t y) override;
     bool IsTrackMode() const override { return mTrackMode; }
+    BoardRect GetBoardArea() const override { return mArea; }
     int32_t GetCursorCellX() const override;
     int32_t GetCursorCellY() const override;
 
@@ -62,6 +63,8 @@ public:
     // The chip amount shown on a cell (0 without a chip).
     int64_t ChipAt(int32_t x, int32_t y) const;
     void SetTrackMode(bool on) { mTrackMode = on; }
+    // Places the board on the screen (the spots move with it).
+    void SetBoardOrigin(int32_t left, int32_t top) { mArea.left = left; mArea.top = top; }
 
 private:
     class Spot;
@@ -72,6 +75,7 @@ private:
     int32_t mCursorX = -1;
     int32_t mCursorY = -1;
     bool mTrackMode = false;
+    BoardRect mArea{0, 0, 26 * kSpotSize, 9 * kSpotSize};
     std::vector<std::unique_ptr<Spot>> mSpots;
 };
 

@@ -75,6 +75,9 @@ public:
     virtual IHotSpot* GetHotSpot(int32_t x, int32_t y) = 0;
     // The racetrack view is shown.
     virtual bool IsTrackMode() const = 0;
+    // The board's rectangle on the screen; its left and top edge are the origin of the board
+    // coordinates.
+    virtual BoardRect GetBoardArea() const = 0;
     // The cell under the cursor sprite; -1 without one.
     virtual int32_t GetCursorCellX() const = 0;
     virtual int32_t GetCursorCellY() const = 0;
