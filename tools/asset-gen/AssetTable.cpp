@@ -154,10 +154,23 @@ std::vector<Output> MakeTable()
         Atlas("NumbersWin/00/37", 200, 200, 4, 0x208040ff),
         Strip("glow.png", 100, 100, {"1", "2", "3", "4", "5", "6"}, false, 0xe0e080ff),
 
-        // Chip cursor (the chips, then the eraser) and the eraser cursor.
-        Strip("CurrentChips.png", 64, 64, {"1", "5", "10", "25", "100", "500", "X"}, false, 0xc03030ff),
-        Picture("chipX_N.png", 64, 64, 0x606060ff, "X"),
-        Picture("Chips/chipX_N.png", 64, 64, 0x606060ff, "X"),
+        // Chip cursor (the chips, then the eraser) and the eraser cursor at the reference layout's sizes.
+        Strip("CurrentChips.png", 50, 50, {"1", "5", "10", "25", "100", "500", "X"}, false, 0xc03030ff),
+        Strip("chipX_N.png", 95, 100, {"X", "x"}, false, 0x606060ff),
+        Strip("Chips/chipX_N.png", 90, 90, {"X", "x"}, false, 0x606060ff),
+
+        // Betting board: chip strips (frame 0 a placed chip, frame 1 a winning one) by chip index and
+        // the fallback strip, the stake ring (frame j filled to j x 45 degrees) and the possible-win
+        // caption panel (the normal background left, the highlighted one right).
+        Strip("chips0.png", 50, 50, {"c0", "W0"}, false, 0x2060c0ff),
+        Strip("chips1.png", 50, 50, {"c1", "W1"}, false, 0x20a040ff),
+        Strip("chips2.png", 50, 50, {"c2", "W2"}, false, 0xc08020ff),
+        Strip("chips3.png", 50, 50, {"c3", "W3"}, false, 0xa02020ff),
+        Strip("chips4.png", 50, 50, {"c4", "W4"}, false, 0x8020a0ff),
+        Strip("chips5.png", 50, 50, {"c5", "W5"}, false, 0x202020ff),
+        Strip("chips.png", 50, 50, {"c", "W"}, false, 0x606060ff),
+        Strip("chips_countdown.png", 50, 50, {"0", "45", "90", "135", "180", "225", "270", "315"}, false, 0x00000000),
+        Strip("IndicoPremioPanel.png", 60, 24, {"", ""}, false, 0x101010c0),
 
         // Start-up: the loading screen's picture and the service console's font page.
         Picture("Loading.png", 960, 360, 0x102840ff, "RARAVIZE - LOADING"),

@@ -1,0 +1,364 @@
+#include "screen/board/TBoardButton.h"
+
+#include "fwk/app/TApplication.h"
+#include "fwk/util/ImageCache.h"
+#include "gui/TGuiComponent.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <vector>
+
+namespace {
+
+_TTF_Font* gCaptionFont = nullptr;
+bool gPerPixelCut = false;
+
+const SDL_Color kCaptionColours[TBoardButton::kCaptionBackgrounds] = {
+    {255, 255, 255, 255}, {25, 25, 25, 255}, {255, 0, 0, 255}};
+
+_TTF_Font* CaptionFont()
+{
+    if (gCaptionFont != nullptr)
+        return gCaptionFont;
+    if (TTF_WasInit() == 0 && TTF_Init() != 0)
+        return nullptr;
+    const int size = LayoutVariant == 7 || LayoutVariant == 9 ? 14 : 12;
+    const std::string& dir = MyUtils::GetResourcePath();
+    gCaptionFont = TTF_OpenFont((dir + "/AppFontBold.ttf").c_str(), size);
+    if (gCaptionFont == nullptr)
+        gCaptionFont = TTF_OpenFont((dir + "/AppFont.ttf").c_str(), size);
+    return gCaptionFont;
+}
+
+class TargetScope {
+public:
+    TargetScope(SDL_Renderer* renderer, SDL_Texture* target) : mRenderer(renderer), mPrevious(SDL_GetRenderTarget(renderer))
+    {
+        SDL_SetRenderTarget(renderer, target);
+    }
+    ~TargetScope() { SDL_SetRenderTarget(mRenderer, mPrevious); }
+    TargetScope(const TargetScope&) = delete;
+    TargetScope& operator=(const TargetScope&) = delete;
+
+private:
+    SDL_Renderer* mRenderer;
+    SDL_Texture* mPrevious;
+};
+
+SDL_BlendMode BlendOfKind(int kind)
+{
+    switch (kind) {
+    case 0: return SDL_BLENDMODE_NONE;
+    case 2: return SDL_BLENDMODE_ADD;
+    case 3: return SDL_BLENDMODE_MOD;
+    default: return SDL_BLENDMODE_BLEND;
+    }
+}
+
+} // namespace
+
+TBoardButton::TBoardButton(int32_t x, int32_t y, int32_t w, int32_t h, const board::Point* points, int count)
+    : mRect{x, y, w, h}
+{
+    mPolygon = points != nullptr && count > 0 ? board::Polygon::FromPoints(points, count) : board::Polygon::Rectangle(x, y, w, h);
+    mPolygon.BoundingBox(&mBox.x, &mBox.y, &mBox.w, &mBox.h);
+}
+
+TBoardButton::~TBoardButton()
+{
+    mAlive.reset();
+    for (int i = 0; i < 4; ++i) {
+        if (mOwnsPicture[i] && mPictures[i] != nullptr)
+            SDL_DestroyTexture(mPictures[i]);
+    }
+    if (mpCaptionEraser != nullptr)
+        SDL_DestroyTexture(mpCaptionEraser);
+}
+
+void TBoardButton::SetPerPixelCut(bool perPixel) { gPerPixelCut = perPixel; }
+
+void TBoardButton::CloseCaptionFont()
+{
+    if (gCaptionFont != nullptr && TTF_WasInit() != 0)
+        TTF_CloseFont(gCaptionFont);
+    gCaptionFont = nullptr;
+}
+
+SDL_Surface* TBoardButton::CutPicture(SDL_Surface* board, const board::Polygon& outline, const SDL_Rect& box, bool perPixel)
+{
+    if (board == nullptr || box.w <= 0 || box.h <= 0)
+        return nullptr;
+    SDL_Surface* cut = wsfwk_sdl2::TAppGuiModule::CreateSurface(nullptr, box.w, box.h, 0, 255, 0, 255, 0);
+    if (cut == nullptr)
+        return nullptr;
+    if (perPixel) {
+        for (int y = box.y; y < box.y + box.h; ++y) {
+            for (int x = box.x; x < box.x + box.w; ++x) {
+                if (!outline.Contains(x, y))
+                    continue;
+                SDL_Rect from{x, y, 1, 1};
+                SDL_Rect to{x - box.x, y - box.y, 1, 1};
+                SDL_BlitSurface(board, &from, cut, &to);
+            }
+        }
+        return cut;
+    }
+    // One test per pixel for the mask, then every run of inside pixels of a row in one copy.
+    std::vector<uint8_t> inside(static_cast<size_t>(box.w));
+    for (int y = box.y; y < box.y + box.h; ++y) {
+        for (int x = 0; x < box.w; ++x)
+            inside[static_cast<size_t>(x)] = outline.Contains(box.x + x, y) ? 1 : 0;
+        int x = 0;
+        while (x < box.w) {
+            if (inside[static_cast<size_t>(x)] == 0) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < box.w && inside[static_cast<size_t>(end)] != 0)
+                ++end;
+            SDL_Rect from{box.x + x, y, end - x, 1};
+            SDL_Rect to{x, y - box.y, end - x, 1};
+            SDL_BlitSurface(board, &from, cut, &to);
+            x = end;
+        }
+    }
+    return cut;
+}
+
+SDL_Texture* TBoardButton::CutState(SDL_Surface* surface)
+{
+    SDL_Surface* cut = CutPicture(surface, mPolygon, mBox, gPerPixelCut);
+    if (cut == nullptr)
+        return nullptr;
+    SDL_Texture* plain = SDL_CreateTextureFromSurface(GetGuiRenderer(), cut);
+    SDL_FreeSurface(cut);
+    if (plain == nullptr)
+        return nullptr;
+    SDL_Texture* picture = CopyTextureRect(plain, 0, 0, mBox.w, mBox.h);
+    SDL_DestroyTexture(plain);
+    return picture;
+}
+
+void TBoardButton::SetStateTextures(SDL_Texture* normal, SDL_Texture* lit, SDL_Texture* win, SDL_Texture* special)
+{
+    mReady[0] = normal;
+    mReady[1] = lit;
+    mReady[2] = win;
+    mReady[3] = special;
+}
+
+int TBoardButton::Prepare(SDL_Surface* normal, SDL_Surface* lit, SDL_Surface* win, SDL_Surface* special,
+                          SDL_Texture* boardTarget, SDL_Texture* const* captionBackgrounds, int backgroundCount,
+                          SDL_Texture* captionLayer, int blendKind)
+{
+    if (GetGuiRenderer() == nullptr)
+        return -1;
+    SDL_Surface* surfaces[4] = {normal, lit, win, special};
+    for (int i = 0; i < 4; ++i) {
+        if (mOwnsPicture[i] && mPictures[i] != nullptr)
+            SDL_DestroyTexture(mPictures[i]);
+        mPictures[i] = nullptr;
+        mOwnsPicture[i] = false;
+        if (i == SPECIAL && special == nullptr)
+            continue;
+        if (mReady[i] != nullptr) {
+            mPictures[i] = mReady[i];
+        } else {
+            mPictures[i] = CutState(surfaces[i]);
+            mOwnsPicture[i] = mPictures[i] != nullptr;
+        }
+    }
+    mRect = {0, 0, mBox.w, mBox.h};
+    mpBoardTarget = boardTarget;
+    mpCaptionLayer = captionLayer;
+    for (int i = 0; i < kCaptionBackgrounds; ++i)
+        mCaptionBackgrounds[i] = captionBackgrounds != nullptr && i < backgroundCount ? captionBackgrounds[i] : nullptr;
+    mBackgroundW = mBackgroundH = 0;
+    if (mCaptionBackgrounds[0] != nullptr)
+        SDL_QueryTexture(mCaptionBackgrounds[0], nullptr, nullptr, &mBackgroundW, &mBackgroundH);
+    mCaptionPoint = {mBox.x + mBox.w / 2, mBox.y + mBox.h / 2 + kCaptionDrop};
+    if (mpCaptionEraser != nullptr)
+        SDL_DestroyTexture(mpCaptionEraser);
+    mpCaptionEraser = nullptr;
+    if (mBackgroundW > 0 && mBackgroundH > 0) {
+        mpCaptionEraser = CreateTargetTexture(nullptr, mBackgroundW, mBackgroundH, 0, 0, 0, 0, 0);
+        if (mpCaptionEraser != nullptr)
+            SDL_SetTextureBlendMode(mpCaptionEraser, SDL_BLENDMODE_NONE);
+    }
+    for (SDL_Texture* picture : mPictures) {
+        if (picture != nullptr)
+            SDL_SetTextureBlendMode(picture, BlendOfKind(blendKind));
+    }
+    return 0;
+}
+
+int TBoardButton::SetLit(bool redraw)
+{
+    if (mState != WIN)
+        mState = LIT;
+    if (redraw)
+        Repaint();
+    return 1;
+}
+
+int TBoardButton::ClearLit(bool redraw)
+{
+    if (mState != WIN)
+        mState = NORMAL;
+    if (redraw)
+        Repaint();
+    return 1;
+}
+
+int TBoardButton::SetWin(bool redraw)
+{
+    mState = WIN;
+    if (redraw)
+        Repaint();
+    return 1;
+}
+
+int TBoardButton::ClearWin(bool redraw)
+{
+    mState = NORMAL;
+    if (redraw)
+        Repaint();
+    return 1;
+}
+
+int TBoardButton::SetMarked(bool redraw)
+{
+    if (mState != WIN)
+        mState = MARKED;
+    if (redraw)
+        Repaint();
+    return 1;
+}
+
+int TBoardButton::ClearMarked(bool redraw)
+{
+    if (mState != WIN)
+        mState = NORMAL;
+    if (redraw)
+        Repaint();
+    return 1;
+}
+
+int TBoardButton::SetSpecial(bool redraw)
+{
+    mState = SPECIAL;
+    if (redraw)
+        Repaint();
+    return 1;
+}
+
+int TBoardButton::Reset(bool redraw)
+{
+    if (mState != WIN)
+        mState = NORMAL;
+    if (redraw)
+        Repaint();
+    return 1;
+}
+
+void TBoardButton::SetCaption(const std::string& text, bool redraw, uint8_t index)
+{
+    mCaption = text;
+    mCaptionIndex = index;
+    if (redraw)
+        RepaintCaption();
+}
+
+void TBoardButton::SetWinAnimation(TGuiComponent* animation) { mpWinAnimation.reset(animation); }
+
+SDL_Texture* TBoardButton::GetStatePicture() const
+{
+    if (mState == SPECIAL && mPictures[SPECIAL] != nullptr)
+        return mPictures[SPECIAL];
+    if (mState == LIT || mState == SPECIAL)
+        return mPictures[LIT];
+    if (mState == WIN || mState == MARKED)
+        return mPictures[WIN];
+    return mPictures[NORMAL];
+}
+
+void TBoardButton::Deferred(void (TBoardButton::*paint)())
+{
+    if (gApplication == nullptr)
+        return;
+    std::weak_ptr<int> alive = mAlive;
+    gApplication->DeferToDraw([this, alive, paint] {
+        if (!alive.expired())
+            (this->*paint)();
+    });
+}
+
+void TBoardButton::Repaint() { Deferred(&TBoardButton::PaintStateVoid); }
+void TBoardButton::RepaintCaption() { Deferred(&TBoardButton::PaintCaptionVoid); }
+
+int TBoardButton::PaintState()
+{
+    SDL_Renderer* renderer = GetGuiRenderer();
+    if (renderer == nullptr)
+        return -1;
+    SDL_Texture* picture = GetStatePicture();
+    if (picture != nullptr && mpBoardTarget != nullptr) {
+        TargetScope scope(renderer, mpBoardTarget);
+        SDL_Rect from{0, 0, mBox.w, mBox.h};
+        SDL_RenderCopy(renderer, picture, &from, &mBox);
+    }
+    PaintCaption();
+    return 0;
+}
+
+int TBoardButton::PaintCaption()
+{
+    SDL_Renderer* renderer = GetGuiRenderer();
+    if (renderer == nullptr)
+        return -1;
+    int i = mCaptionIndex + (mHighlight ? 1 : 0);
+    if (i >= kCaptionBackgrounds || mCaptionBackgrounds[i] == nullptr)
+        i = 0;
+    if (mCaptionBackgrounds[0] == nullptr)
+        return -1;
+    const SDL_Rect backgroundRect{mCaptionPoint.x - mBackgroundW / 2, mCaptionPoint.y - mBackgroundH / 2, mBackgroundW,
+                                  mBackgroundH};
+    if (mCaption.empty()) {
+        if (mDrawnCaption.empty())
+            return 0;
+        mDrawnCaption.clear();
+        if (mpCaptionLayer != nullptr && mpCaptionEraser != nullptr) {
+            TargetScope scope(renderer, mpCaptionLayer);
+            SDL_RenderCopy(renderer, mpCaptionEraser, nullptr, &backgroundRect);
+        }
+        return 0;
+    }
+    if (mCaption == mDrawnCaption || mpCaptionLayer == nullptr)
+        return -1;
+    _TTF_Font* font = CaptionFont();
+    if (font == nullptr)
+        return -1;
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, mCaption.c_str(), kCaptionColours[i]);
+    if (surface == nullptr)
+        return -1;
+    SDL_Texture* text = SDL_CreateTextureFromSurface(renderer, surface);
+    mCaptionRect = {mCaptionPoint.x - surface->w / 2, mCaptionPoint.y - surface->h / 2, surface->w, surface->h};
+    SDL_FreeSurface(surface);
+    mCaptionBackgroundRect = backgroundRect;
+    {
+        TargetScope scope(renderer, mpCaptionLayer);
+        // A translucent background must not keep the previous text under it.
+        if (mpCaptionEraser != nullptr)
+            SDL_RenderCopy(renderer, mpCaptionEraser, nullptr, &backgroundRect);
+        SDL_RenderCopy(renderer, mCaptionBackgrounds[i], nullptr, &backgroundRect);
+        if (text != nullptr)
+            SDL_RenderCopy(renderer, text, nullptr, &mCaptionRect);
+    }
+    if (text != nullptr)
+        SDL_DestroyTexture(text);
+    mDrawnCaption = mCaption;
+    mHighlight = false;
+    return 0;
+}

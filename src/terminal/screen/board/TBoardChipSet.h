@@ -1,0 +1,36 @@
+#pragma once
+// What the chips of one board view share: the chip denominations that choose a chip's picture,
+// the pictures, the three board-sized layers the chips paint into, the stake ring frames, the
+// font and colour of the chip texts and a transparent chip-sized texture that erases. The board
+// graphics module fills one per view when it loads and frees them when it unloads; the racetrack
+// view's set shares the pictures, ring, font and eraser of the board view's set.
+#include <cstdint>
+#include <vector>
+
+struct SDL_Texture;
+struct _TTF_Font;
+
+struct TBoardChipSet {
+    static constexpr int kChips = 6;
+
+    // Chip denominations of the current stake in ascending order (0: no chip).
+    int32_t chipValues[kChips] = {};
+    SDL_Texture* boardImages[kChips] = {};
+    SDL_Texture* scaledImages[kChips] = {};
+    SDL_Texture* stakeImages[kChips] = {};
+    SDL_Texture* chipLayer = nullptr;
+    SDL_Texture* stakeLayer = nullptr;
+    SDL_Texture* movingLayer = nullptr;
+    // Frames of the ring that shows a stake against the spot's maximum; frame j is filled to
+    // ringAngles[j] degrees. Drawn at ringWidth x ringHeight.
+    std::vector<SDL_Texture*> ringFrames;
+    std::vector<double> ringAngles;
+    int32_t ringWidth = 0;
+    int32_t ringHeight = 0;
+    // Transparent, chip-sized, blending off: copied over a chip to erase it.
+    SDL_Texture* clearTexture = nullptr;
+    _TTF_Font* font = nullptr;
+    uint32_t textColour = 0;   // 0xRRGGBB
+    int32_t textOffsetX = 0;
+    int32_t textOffsetY = 0;
+};

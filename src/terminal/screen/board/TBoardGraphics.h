@@ -1,0 +1,234 @@
+#pragma once
+// The GUI module that owns everything drawn on the betting area: the board view (the grid of
+// numbers and outside bets) and the racetrack view (the numbers in wheel order), each with its
+// table of board buttons, its grid of hot spots (each carrying the chip of its bet cell) and its
+// chip set with the chip layers; the chip cursor, the eraser cursor, the win display and the
+// cross-fade between the views.
+//
+// Abstract: each player-screen layout derives one class that sets the board geometry and builds
+// the four tables; the layout's bottom panel registers it as "BoardGraphics1".
+//
+// Threads: Load, Unload, the queue-1 handlers, the five tasks and every paint run on the draw
+// thread; HitTest and GetHotSpot are asked on the main loop while it handles a touch, and
+// RefreshChipValues runs on the main thread (it writes only the chip values). The main loop and
+// the draw thread never run at the same time, so the module has no lock of its own.
+#include "gui/TAppGuiModule.h"
+#include "screen/board/TBoardChipSet.h"
+
+#include <SDL_rect.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SDL_Surface;
+struct SDL_Texture;
+class IBoardClient;
+class TBoardButton;
+class THotSpot;
+class TCurrentChipSprite;
+namespace wsfwk_sdl2 {
+class TTimedTaskHandler;
+}
+
+class TBoardGraphics : public wsfwk_sdl2::TAppGuiModule {
+public:
+    static constexpr int kButtons = 60;
+    static constexpr int kColumns = 26;
+    static constexpr int kRows = 11;
+    static constexpr int kCells = kColumns * kRows;
+    static constexpr int kFadeStep = 20;
+    static constexpr uint32_t kFadePeriodMs = 30;
+    static constexpr int kTransparentAlpha = 90;
+    // Button indexes, the same in both views.
+    enum Button : int {
+        BTN_DOUBLE_ZERO = 37,
+        BTN_DOZEN_1 = 38,
+        BTN_DOZEN_2 = 39,
+        BTN_DOZEN_3 = 40,
+        BTN_COLUMN_3 = 41,   // numbers divisible by 3
+        BTN_COLUMN_2 = 42,   // remainder 2
+        BTN_COLUMN_1 = 43,   // remainder 1
+        BTN_LOW = 44,
+        BTN_EVEN = 45,
+        BTN_BLACK = 46,
+        BTN_RED = 47,
+        BTN_ODD = 48,
+        BTN_HIGH = 49,
+    };
+
+    TBoardGraphics();
+    ~TBoardGraphics() override;
+
+    // 0, or -1 when "Bets1", "GameClient1" or the system GUI is missing (nothing changed then).
+    int32_t Load(void* startData) override;
+    int32_t Unload() override;
+
+    // ---- the layout's tables ------------------------------------------------------------------
+    virtual void CreateBoardButtons() = 0;
+    virtual void CreateBoardHotSpots() = 0;
+    virtual void CreateTrackButtons() = 0;
+    virtual void CreateTrackHotSpots() = 0;
+
+    // ---- loading ------------------------------------------------------------------------------
+    // 0, or -1 when the TrueType library cannot start.
+    int LoadChipImages();
+    // Frames of w x h from "CurrentChips.png", or (with a path) the atlas animation at the path.
+    void LoadCursorChipImage(int32_t w, int32_t h, const std::string& spritePath);
+    void LoadEraseCursorImage(int32_t w, int32_t h);
+
+    // ---- views and round ----------------------------------------------------------------------
+    // v: 0 follow the bets, 1 racetrack, 3 the other view, any other value the board.
+    void ToggleTrackMode(int32_t value);
+    void FadePlayboardVisibility();
+    void OnBetsOpen();
+    void OnBetsClosed();
+    bool IsTrackMode() const { return mTrackMode; }
+    bool IsWinAnimationRunning() const { return mWinAnimationStart != 0; }
+    bool AreWinsShown() const { return mWinsShown; }
+    int GetViewFade() const { return mViewFade; }
+
+    // ---- touch and cursors --------------------------------------------------------------------
+    // The hot spot under the screen point in the active view, or null.
+    THotSpot* HitTest(int32_t x, int32_t y);
+    // The active view's spot of cell (x 0..25, y 0..8), or null.
+    THotSpot* GetHotSpot(int32_t x, int32_t y);
+    void MoveCursorToCell(int32_t x, int32_t y);
+    void MoveEraseCursor(int32_t x, int32_t y);
+    bool IsEraseMode() const { return mEraseMode; }
+    void SetEraseMode(bool on);
+
+    // ---- chips, buttons and win display -------------------------------------------------------
+    void SetChipValue(int32_t x, int32_t y, int64_t credits);
+    void ClearChip(int32_t x, int32_t y);
+    void ClearAllChips();
+    void RefreshChipLabels(bool moneyDisplay);
+    void RefreshChipValues();
+    void OnChipsRefreshRequest() { RefreshChipLabels(mCurrencyDisplay); }
+    void ShowChipWinValue(int32_t x, int32_t y, int64_t credits);
+    void ShowChipStakeValue(int32_t x, int32_t y, int64_t credits);
+    void SetChipsTransparent(uint32_t ms);
+    void setChipsOpaque();
+    void ToggleChipsTransparent(int32_t ms);
+    void ResetButtonStates();
+    void ClearButtonHighlights();
+    void SetButtonState(int32_t n, int32_t request);
+    void ShowWins(int32_t number);
+    void AnimateWinChips();
+    void ShowPossibleWinsOnButtons(uint32_t ms);
+    void hidePossibleWinsOnButtons();
+    void TogglePossibleWinsOnNumbers(int32_t ms);
+    void ShowIncompatibleBetsAsWinsOnNumbers();
+    void OnKioskTicketClearAll();
+    void OnKioskTicketClearChips();
+    void FadeOutAllChips();
+    // The text on a chip and on a number button for an amount in credits.
+    std::string ChipText(int64_t credits);
+    std::string NumberText(int64_t credits);
+
+    // ---- drawing (draw thread) ----------------------------------------------------------------
+    int DrawBackground();
+    void DrawWinAnimations();
+    int DrawChipLayers();
+
+    // ---- state for the panel, the layouts and tests -------------------------------------------
+    TBoardButton* GetBoardButton(int n) const { return n >= 0 && n < kButtons ? mBoardButtons[n] : nullptr; }
+    TBoardButton* GetTrackButton(int n) const { return n >= 0 && n < kButtons ? mTrackButtons[n] : nullptr; }
+    THotSpot* GetBoardSpot(int x, int y) const;
+    THotSpot* GetTrackSpot(int x, int y) const;
+    TBoardChipSet* GetBoardChipSet() const { return mpBoardChips.get(); }
+    TBoardChipSet* GetTrackChipSet() const { return mpTrackChips.get(); }
+    TCurrentChipSprite* GetChipCursor() const { return mpChipCursor.get(); }
+    TCurrentChipSprite* GetEraseCursor() const { return mpEraseCursor.get(); }
+    SDL_Texture* GetBoardBackground() const { return mpBoardBackground; }
+    SDL_Texture* GetTrackBackground() const { return mpTrackBackground; }
+    SDL_Texture* GetBoardButtonLayer() const { return mpBoardButtonLayer; }
+    SDL_Texture* GetTrackButtonLayer() const { return mpTrackButtonLayer; }
+    SDL_Texture* GetCaptionPanel(int i) const { return i == 0 || i == 1 ? mCaptionPanel[i] : nullptr; }
+    SDL_Surface* GetSkinCrop(int i) const { return i >= 0 && i < 8 ? mSkinCrops[i] : nullptr; }
+    SDL_Rect GetBoardRect() const { return mBoardRect; }
+    int GetChipsAlpha() const { return mChipsAlpha; }
+    bool IsCurrencyDisplay() const { return mCurrencyDisplay; }
+    bool IsDoubleZero() const { return mDoubleZero; }
+    int64_t GetShowWinValuesMode() const { return mShowWinValues; }
+    int32_t GetWinChipAnimationMode() const { return mWinChipAnimation; }
+    int32_t GetWinAnimationStart() const { return mWinAnimationStart; }
+    SDL_Point GetBoardWinCentre() const { return mBoardWinCentre; }
+    SDL_Point GetTrackWinCentre() const { return mTrackWinCentre; }
+    IBoardClient* GetClient() const { return mpClient; }
+    wsfwk_sdl2::TTimedTaskHandler* GetFadeTask() const { return mpFadeTask; }
+    wsfwk_sdl2::TTimedTaskHandler* GetOpaqueTask() const { return mpOpaqueTask; }
+    wsfwk_sdl2::TTimedTaskHandler* GetHidePossibleWinsTask() const { return mpHidePossibleWinsTask; }
+    wsfwk_sdl2::TTimedTaskHandler* GetIncompatibleTask() const { return mpIncompatibleTask; }
+    wsfwk_sdl2::TTimedTaskHandler* GetKioskFadeTask() const { return mpKioskFadeTask; }
+    // A client to use instead of the one built over "GameClient1" and "Bets1" (not owned); set
+    // before Load.
+    void SetClient(IBoardClient* client) { mpInjectedClient = client; }
+
+protected:
+    // The layout's table builders store their objects here (the module owns them).
+    void SetBoardButton(int n, TBoardButton* button);
+    void SetTrackButton(int n, TBoardButton* button);
+    void SetBoardSpot(THotSpot* spot);
+    void SetTrackSpot(THotSpot* spot);
+
+    bool mDoubleZero = false;
+
+private:
+    void RegisterHandlers();
+    void RemoveTasks();
+    wsfwk_sdl2::TTimedTaskHandler* AddPausedTask(void (TBoardGraphics::*method)(), uint32_t period, const char* label,
+                                                 bool fixedRate);
+    // An action whose value is an integer; user is the function that takes it.
+    void OnValuedAction(const std::string& name, void* data, void* user);
+    void LightWinButtons(int number);
+    void SetLayerAlphas(bool chipLayers, bool stakeLayers);
+    void DrawViewLayers(TBoardChipSet* set, SDL_Texture* buttonLayer, int alpha);
+    bool IsTaskRunning(wsfwk_sdl2::TTimedTaskHandler* task) const;
+    void RestartIncompatibleTask();
+    void FreeChipSets();
+
+    // Board geometry copy and parameters.
+    SDL_Rect mBoardRect{0, 0, 0, 0};
+    bool mTrackMode = false;
+    int64_t mShowWinValues = 2;
+    int32_t mWinChipAnimation = 1;
+    float mScreenDpi = 0.0f;
+    std::string mCurrency;
+    bool mCurrencyDisplay = false;
+    bool mEraseMode = false;
+    bool mKiosk = false;
+    bool mLoaded = false;
+
+    IBoardClient* mpInjectedClient = nullptr;
+    std::unique_ptr<IBoardClient> mpOwnClient;
+    IBoardClient* mpClient = nullptr;
+
+    std::unique_ptr<TBoardChipSet> mpBoardChips;
+    std::unique_ptr<TBoardChipSet> mpTrackChips;
+    std::unique_ptr<TCurrentChipSprite> mpChipCursor;
+    std::unique_ptr<TCurrentChipSprite> mpEraseCursor;
+    SDL_Surface* mSkinCrops[8] = {};   // board normal, hover, win, disable; track the same
+    SDL_Texture* mpBoardBackground = nullptr;
+    SDL_Texture* mpTrackBackground = nullptr;
+    int mChipsAlpha = 255;
+    SDL_Texture* mCaptionPanel[2] = {};
+    SDL_Texture* mpBoardButtonLayer = nullptr;
+    SDL_Texture* mpTrackButtonLayer = nullptr;
+    bool mWinsShown = true;
+    bool mWinAnimationRunning = false;
+    int32_t mWinAnimationStart = 0;
+    SDL_Point mBoardWinCentre{0, 0};
+    SDL_Point mTrackWinCentre{0, 0};
+    int mViewFade = 0;
+    TBoardButton* mBoardButtons[kButtons] = {};
+    TBoardButton* mTrackButtons[kButtons] = {};
+    THotSpot* mBoardSpots[kCells] = {};
+    THotSpot* mTrackSpots[kCells] = {};
+
+    wsfwk_sdl2::TTimedTaskHandler* mpHidePossibleWinsTask = nullptr;
+    wsfwk_sdl2::TTimedTaskHandler* mpOpaqueTask = nullptr;
+    wsfwk_sdl2::TTimedTaskHandler* mpKioskFadeTask = nullptr;
+    wsfwk_sdl2::TTimedTaskHandler* mpFadeTask = nullptr;
+    wsfwk_sdl2::TTimedTaskHandler* mpIncompatibleTask = nullptr;
+};

@@ -1,0 +1,75 @@
+// The touch hit test and the two cursors of the board graphics module.
+#include "screen/board/TBoardGraphics.h"
+
+#include "fwk/app/TApplication.h"
+#include "gui/comp/TCurrentChipSprite.h"
+#include "screen/board/BoardGeometry.h"
+#include "screen/board/IBoardClient.h"
+#include "screen/board/THotSpot.h"
+
+THotSpot* TBoardGraphics::HitTest(int32_t x, int32_t y)
+{
+    if (x < gBoardLeft || x > gBoardLeft + gBoardWidth || y < gBoardTop || y > gBoardTop + gBoardHeight)
+        return nullptr;
+    const int32_t bx = x - gBoardLeft;
+    const int32_t by = y - gBoardTop;
+    THotSpot* const* grid = mTrackMode ? mTrackSpots : mBoardSpots;
+    THotSpot* found = nullptr;
+    // The last matching column wins; within a column the first matching row.
+    for (int cx = 0; cx < kColumns; ++cx) {
+        for (int cy = 0; cy < kRows; ++cy) {
+            THotSpot* spot = grid[cx * kRows + cy];
+            if (spot != nullptr && spot->Contains(bx, by)) {
+                found = spot;
+                break;
+            }
+        }
+    }
+    if (found != nullptr && (mpClient == nullptr || mpClient->GetBetType(found->GetCellX(), found->GetCellY()) < 0))
+        return nullptr;
+    return found;
+}
+
+THotSpot* TBoardGraphics::GetHotSpot(int32_t x, int32_t y)
+{
+    if (x < 0 || x > 25 || y < 0 || y > 8)
+        return nullptr;
+    return mTrackMode ? GetTrackSpot(x, y) : GetBoardSpot(x, y);
+}
+
+void TBoardGraphics::MoveCursorToCell(int32_t x, int32_t y)
+{
+    if (!mpChipCursor)
+        return;
+    const auto hide = [this] { mpChipCursor->MoveTo(-100, -100, -1, -1); };
+    if (x < 0 && y < 0) {
+        hide();
+        return;
+    }
+    if (LayoutVariant == 8 && (y == 0 || y == 8)) {
+        hide();
+        return;
+    }
+    THotSpot* spot = mTrackMode ? GetTrackSpot(x, y) : GetBoardSpot(x, y);
+    if (spot != nullptr && spot->IsEnabled() && mpClient != nullptr && mpClient->CanPlaceBets())
+        mpChipCursor->MoveTo(gBoardLeft + spot->GetHomeX(), gBoardTop + spot->GetHomeY(), x, y);
+    else
+        hide();
+}
+
+void TBoardGraphics::MoveEraseCursor(int32_t x, int32_t y)
+{
+    if (!mpEraseCursor)
+        return;
+    if (x < mBoardRect.x || x > mBoardRect.x + mBoardRect.w || y < mBoardRect.y || y > mBoardRect.y + mBoardRect.h)
+        mpEraseCursor->MoveTo(-100, -100, -1, -1);
+    else
+        mpEraseCursor->MoveTo(x, y, -1, -1);
+}
+
+void TBoardGraphics::SetEraseMode(bool on)
+{
+    mEraseMode = on;
+    if (!on)
+        MoveEraseCursor(-100, -100);
+}

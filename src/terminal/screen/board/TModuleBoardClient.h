@@ -1,0 +1,36 @@
+#pragma once
+// The board's view of the station's game client module and bets module.
+#include "screen/board/IBoardClient.h"
+
+class TAnyGameClient;
+class TBets;
+
+class TModuleBoardClient : public IBoardClient {
+public:
+    TModuleBoardClient(TAnyGameClient* client, TBets* bets) : mpClient(client), mpBets(bets) {}
+
+    int32_t GetBet(int32_t x, int32_t y) override;
+    int64_t GetWin(int32_t x, int32_t y) override;
+    int GetBetType(int32_t x, int32_t y) override;
+    int32_t GetSpotMaxBet(int32_t x, int32_t y) override;
+    uint32_t GetWinningBetKinds(int number) override;
+    void GetChipValues(int32_t values[6]) override;
+    int GetViewCompatibility() override;
+    int32_t GetCursorX() override { return mCursorX; }
+    int32_t GetCursorY() override { return mCursorY; }
+    void SetCursor(int32_t x, int32_t y) override;
+    bool CanPlaceBets() override;
+    int64_t GetNumberWin(int number) override;
+    bool IsKioskMode() override;
+    int64_t GetGameId() override;
+    void ClearAllBets() override;
+    double CreditsToMoney(int64_t credits) override;
+    int64_t ToVirtualCredits(int64_t credits) override;
+    int64_t AdjustCashoutAmount(int64_t credits) override;
+
+private:
+    TAnyGameClient* mpClient;
+    TBets* mpBets;
+    int32_t mCursorX = -1;
+    int32_t mCursorY = -1;
+};

@@ -1,0 +1,105 @@
+#pragma once
+// The board tests' set-up: a GUI module as the application's GUI (its window made on a render
+// thread of the test's own), stand-in modules under "Bets1" and "GameClient1", the test layout's
+// skins and geometry, the generated artwork, and the time seam on a manual clock.
+#include "support/gui/RenderThread.h"
+#include "support/gui/Resources.h"
+#include "support/screen/TestBoard.h"
+
+#include "fwk/app/TAppModule.h"
+#include "fwk/core/TActionHandler.h"
+#include "screen/board/BoardGeometry.h"
+#include "screen/board/TBoardButton.h"
+#include "screen/board/THotSpot.h"
+
+namespace boardtest {
+
+class NamedModule : public wsfwk_sdl2::TAppModule {
+public:
+    int32_t Load(void*) override { return 0; }
+};
+
+// The values of an action posted to every queue, as the main queue sees them.
+class ActionRecord {
+public:
+    ActionRecord(wsfwk_sdl2::TApplication& app, const std::string& name) : mApp(app)
+    {
+        mHandler = new wsfwk_sdl2::TahLambda([this](const std::string&, void* data) {
+            mSeen.emplace_back(mName, static_cast<int64_t>(reinterpret_cast<intptr_t>(data)));
+        });
+        mName = name;
+        app.AddActionListener(name, mHandler, wsfwk_sdl2::AHT_MAIN);
+    }
+    ~ActionRecord() { mApp.RemoveActionListener(mHandler, true); }
+    std::vector<std::pair<std::string, int64_t>> Drain()
+    {
+        mApp.ProcessPostedActions();
+        mApp.ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
+        auto seen = std::move(mSeen);
+        mSeen.clear();
+        return seen;
+    }
+
+private:
+    wsfwk_sdl2::TApplication& mApp;
+    wsfwk_sdl2::TahLambda* mHandler = nullptr;
+    std::string mName;
+    std::vector<std::pair<std::string, int64_t>> mSeen;
+};
+
+class BoardFixture : public guitest::RenderThreadTest {
+protected:
+    void SetUp() override
+    {
+        RenderThreadTest::SetUp();
+        if (IsSkipped())
+            return;
+        guitest::UseGeneratedResources();
+        UseTestGeometry();
+        LayoutVariant = 7;
+    }
+    void TearDown() override
+    {
+        FreeSkins();
+        LayoutVariant = 0;
+        RenderThreadTest::TearDown();
+    }
+    void AddGameModules()
+    {
+        (new NamedModule())->Register(app.get(), "Bets1", nullptr);
+        (new NamedModule())->Register(app.get(), "GameClient1", nullptr);
+    }
+    // A test board registered as "BoardGraphics1" with the fake client (not loaded).
+    TestBoard* NewBoard()
+    {
+        auto* b = new TestBoard();
+        b->SetClient(&client);
+        b->Register(app.get(), "BoardGraphics1", nullptr);
+        return b;
+    }
+    // Inside a render thread: skins, game modules and a loaded board.
+    TestBoard* LoadedBoard(bool trackSkins = true)
+    {
+        MakeSkins(trackSkins);
+        AddGameModules();
+        TestBoard* b = NewBoard();
+        EXPECT_EQ(b->Load(nullptr), 0);
+        return b;
+    }
+    // Runs the timed tasks of a queue after the clock moved on by ms.
+    void Tick(int queue, uint32_t ms)
+    {
+        clock.Advance(ms);
+        app->ProcessTask(queue);
+    }
+    // The actions posted since the last call (posted names reach the queues through this).
+    void Flush()
+    {
+        app->ProcessPostedActions();
+        app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
+    }
+
+    FakeClient client;
+};
+
+} // namespace boardtest
