@@ -46,7 +46,7 @@ TEST_F(BoardLoadTest, LoadsBothViewsWithPicturesLayersAndCursors)
         // KORVA cursors: chips 50 x 50 in 7 frames, eraser 95 x 100 in 2; both hidden.
         ASSERT_NE(b->GetChipCursor(), nullptr);
         EXPECT_EQ(b->GetChipCursor()->GetFrameCount(), 7u);
-        EXPECT_TRUE(b->GetChipCursor()->IsHidden());
+        EXPECT_TRUE(b->GetChipCursor()->GetX() < 0);
         ASSERT_NE(b->GetEraseCursor(), nullptr);
         EXPECT_EQ(b->GetEraseCursor()->GetFrameCount(), 2u);
         // The button cut its picture out of the board's normal skin.
@@ -295,10 +295,10 @@ TEST_F(BoardLoadTest, OverlappingSpotsGoToTheLastColumnAndThenTheFirstRow)
         overlap->SetEnabled(false);
         EXPECT_EQ(b->HitTest(kLeft + 70, kTop + 70), overlap);
         b->MoveCursorToCell(4, 1);
-        EXPECT_TRUE(b->GetChipCursor()->IsHidden());
+        EXPECT_TRUE(b->GetChipCursor()->GetX() < 0);
         b->MoveCursorToCell(2, 1);
         EXPECT_EQ(b->GetChipCursor()->GetX(), kLeft + b->GetBoardSpot(2, 1)->GetHomeX());
-        EXPECT_EQ(b->GetChipCursor()->GetCellX(), 2);
+        EXPECT_EQ(b->GetChipCursor()->GetCellColumn(), 2);
         b->Unload();
     });
 }
@@ -309,14 +309,14 @@ TEST_F(BoardLoadTest, TheCursorsFollowTheRulesOfTheViewAndTheLayout)
         TestBoard* b = LoadedBoard();
         const auto one = NumberCell(1);
         b->MoveCursorToCell(one.first, one.second);
-        EXPECT_FALSE(b->GetChipCursor()->IsHidden());
+        EXPECT_FALSE(b->GetChipCursor()->GetX() < 0);
         client.canPlaceBets = false;
         b->MoveCursorToCell(one.first, one.second);
-        EXPECT_TRUE(b->GetChipCursor()->IsHidden()) << "bets closed";
+        EXPECT_TRUE(b->GetChipCursor()->GetX() < 0) << "bets closed";
         client.canPlaceBets = true;
         LayoutVariant = 8;
         b->MoveCursorToCell(0, 0);
-        EXPECT_TRUE(b->GetChipCursor()->IsHidden()) << "row 0 in the QUENDO layout";
+        EXPECT_TRUE(b->GetChipCursor()->GetX() < 0) << "row 0 in the QUENDO layout";
         LayoutVariant = 7;
         EXPECT_EQ(b->GetHotSpot(one.first, one.second), b->GetBoardSpot(one.first, one.second));
         EXPECT_EQ(b->GetHotSpot(3, 10), nullptr) << "rows 9 and 10 are not reachable";
@@ -324,12 +324,12 @@ TEST_F(BoardLoadTest, TheCursorsFollowTheRulesOfTheViewAndTheLayout)
         // The eraser: inside the board (edges included) it follows, outside it hides.
         b->SetEraseMode(true);
         b->MoveEraseCursor(kLeft + kWidth, kTop + kHeight);
-        EXPECT_FALSE(b->GetEraseCursor()->IsHidden());
+        EXPECT_FALSE(b->GetEraseCursor()->GetX() < 0);
         b->MoveEraseCursor(kLeft + kWidth + 1, kTop);
-        EXPECT_TRUE(b->GetEraseCursor()->IsHidden());
+        EXPECT_TRUE(b->GetEraseCursor()->GetX() < 0);
         b->MoveEraseCursor(kLeft + 5, kTop + 5);
         b->SetEraseMode(false);
-        EXPECT_TRUE(b->GetEraseCursor()->IsHidden());
+        EXPECT_TRUE(b->GetEraseCursor()->GetX() < 0);
         b->Unload();
     });
 }

@@ -509,9 +509,11 @@ int TBoardGraphics::LoadChipImages()
 
 void TBoardGraphics::LoadCursorChipImage(int32_t w, int32_t h, const std::string& spritePath)
 {
-    // The atlas form of the cursor is drawn from the same frames as the strip: the strip is what
-    // every layout ships, and the atlas animation widget is not part of the station yet.
-    (void)spritePath;
+    if (!spritePath.empty()) {
+        mpChipCursor = std::make_unique<TCurrentChipSprite>(w, h, spritePath);
+        mpChipCursor->MoveTo(-100, -100, -1, -1);
+        return;
+    }
     mpChipCursor = std::make_unique<TCurrentChipSprite>(w, h, 100);
     SDL_Renderer* renderer = GetGuiRenderer();
     SDL_Texture* strip = renderer != nullptr ? MyUtils::LoadTexture(renderer, MyUtils::GetResourcePath() + "CurrentChips.png")
