@@ -49,7 +49,7 @@ TEST_F(BottomPanelTest, CreditBetAndWinWithASpriteAndAMarquee)
             d->SetValue(amounts[i], true);
             values.push_back(std::move(d));
         }
-        sprite = std::make_unique<TStyleSprite>(panel.get(), nullptr, 92, 52, 64, 64, res + "CurrentChips.png",
+        sprite = std::make_unique<TStyleSprite>(panel.get(), nullptr, 92, 52, 50, 50, res + "CurrentChips.png",
                                                 TSpriteAnimation::MODE_LOOP, "sprite");
         sprite->SetFrameRate(50);
         marquee = std::make_unique<TStyleScrollingComponent>(panel.get(), nullptr, 0, 70, 88, 28, "marquee");
@@ -89,7 +89,7 @@ TEST_F(BottomPanelTest, CreditBetAndWinWithASpriteAndAMarquee)
         const SDL_Rect ink = InkBox(shot, panelColour, 20, &area);
         EXPECT_GT(ink.w, 20) << "value " << i << " " << ink;
     }
-    const SDL_Rect spriteArea{92, 52, 64, 64};
+    const SDL_Rect spriteArea{92, 52, 50, 50};
     EXPECT_GT(InkBox(shot, panelColour, 20, &spriteArea).w, 40) << "the sprite";
     const SDL_Rect marqueeArea{0, 70, 88, 28};
     EXPECT_GT(InkBox(shot, panelColour, 20, &marqueeArea).w, 0) << "the marquee's text";
