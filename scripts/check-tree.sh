@@ -2,8 +2,9 @@
 # Checks the rules of the tree; run by the test suite. Usage: check-tree.sh [ROOT]
 #
 # - Subsystems build on each other in one direction: a folder never includes a later one.
-#   fwk < db < lang < gui < gui/comp < game < app < screen < layouts; drv, sas, jackpot and menu
-#   come after game (their order with app, screen and layouts is set when they arrive). gui does
+#   fwk < db < lang < gui < gui/comp < game < app < menu < screen < layouts < program; drv, sas
+#   and jackpot come after game (their order with app, screen and layouts is set when they
+#   arrive). program holds the station program's main, which puts the folders together. gui does
 #   not include lang (gui/comp does).
 # - Inside fwk: platform < base < util, core, credentials < app < locks (folders on one level
 #   do not include each other).
@@ -20,8 +21,8 @@ root="$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)"
 src="$root/src/terminal"
 tests="$root/tests"
 
-order=(fwk db lang gui gui/comp game app screen layouts)
-late=(drv sas jackpot menu)
+order=(fwk db lang gui gui/comp game app menu screen layouts program)
+late=(drv sas jackpot)
 fwk_level_platform=0 fwk_level_base=1 fwk_level_util=2 fwk_level_core=2 fwk_level_credentials=2
 fwk_level_app=3 fwk_level_locks=4
 

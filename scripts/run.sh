@@ -137,7 +137,7 @@ export LOG_FILENAME="$run/log/station.log"
 log "starting the station (Escape ends it; its log: run/log/)"
 cd "$run"
 set +e
-"$root/$build/src/terminal/app/program/station" &
+"$root/$build/src/terminal/program/station" &
 station=$!
 pids+=($station)
 wait $station

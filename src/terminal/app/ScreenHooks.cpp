@@ -5,12 +5,9 @@ namespace station {
 namespace {
 // Set once by main before the draw thread builds anything, then only read.
 PlayerScreenBuilder gPlayerScreenBuilder;
-MenuLayerBuilder gMenuLayerBuilder;
 } // namespace
 
 void SetPlayerScreenBuilder(PlayerScreenBuilder builder) { gPlayerScreenBuilder = std::move(builder); }
 const PlayerScreenBuilder& GetPlayerScreenBuilder() { return gPlayerScreenBuilder; }
-void SetMenuLayerBuilder(MenuLayerBuilder builder) { gMenuLayerBuilder = std::move(builder); }
-const MenuLayerBuilder& GetMenuLayerBuilder() { return gMenuLayerBuilder; }
 
 } // namespace station

@@ -226,11 +226,6 @@ void TRaravizeStandaloneApp::OnWriteLog(const wsfwk_sdl2::TLogEntryPtr& entry, i
     TStandaloneApplication::OnWriteLog(entry, remaining);
 }
 
-int TRaravizeStandaloneApp::OnDBCommand(const DBCommand& command, const std::string& clientId)
-{
-    return TStandaloneApplication::OnDBCommand(command, clientId);
-}
-
 void TRaravizeStandaloneApp::ResetUSBDevice()
 {
     const std::string path = Text(GetParam("USBDeviceReset", kCache));

@@ -181,6 +181,9 @@ int32_t TRaravizeStandaloneApp::Init()
 
     LoadSystem();
     TStandaloneApplication::Init();
+    // The CORE package's integrity check, once, as the start-up's last step.
+    SetCurrentCoreChecksum(GetCoreChecksum());
+    OnIntegrityCheck();
     return 0;
 }
 

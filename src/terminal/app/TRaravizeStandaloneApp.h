@@ -12,10 +12,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 union SDL_Event;
+struct MasterLinkClient;
 class TConsole;
 class TInputDevices;
 class TSystemGUI;
@@ -47,7 +49,10 @@ public:
     void OnWriteLog(const wsfwk_sdl2::TLogEntryPtr& entry, int remaining) override;
     // The shutdown step, with the GUI module unloaded after every module that draws through it.
     void Shutdown() override;
+    // The wheel's service commands, passed to the master on the current wheel's link; every other
+    // command goes on to the station's (WheelCommands.cpp). Main thread.
     int OnDBCommand(const DBCommand& command, const std::string& clientId) override;
+    IMenuPinOpener* GetMenuPinOpener() override;
     void ResetUSBDevice();
     void RunTerminalRc();
     void LogMemory();
@@ -93,6 +98,8 @@ protected:
     int32_t RegisterRosterModule(const station::RosterEntry& entry);
     // Sets the clocks from the master link, waiting at most 5 s (system load).
     void SyncClockWithMasterLink();
+    // The current wheel's master link; null without a wheel.
+    virtual std::shared_ptr<MasterLinkClient> GetWheelLink();
 
 private:
     TSystemGUI* mpSystemGUI = nullptr;

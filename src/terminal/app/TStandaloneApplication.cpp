@@ -129,11 +129,6 @@ void TStandaloneApplication::RequestTilt(const std::string& reason)
         locks->Lock(kTiltLockId);
 }
 
-int TStandaloneApplication::OnDBCommand(const DBCommand& command, const std::string& clientId)
-{
-    return TDBApplication::OnDBCommand(command, clientId);
-}
-
 void TStandaloneApplication::OnRestartRequired()
 {
     if (TLocks* locks = GetClientLocks())

@@ -21,6 +21,7 @@ class Value;
 namespace wsfwk_sdl2 {
 class TAsyncTimedTaskHandler;
 }
+class IMenuPinOpener;
 class TAnyGameClient;
 class TLocks;
 
@@ -30,6 +31,7 @@ public:
     static constexpr uint32_t kTiltLockId = 17;
     static constexpr uint32_t kTiltGroupId = 5000;
     static constexpr int kTiltGroupLevel = 17;
+    static constexpr uint32_t kOnlineSystemLockId = 18;
     static constexpr uint32_t kOnlineSystemDownLockId = 19;
     static constexpr uint32_t kRestartRequiredLockId = 30;
     static constexpr uint32_t kDiskSyncPeriodMs = 5000;
@@ -42,7 +44,34 @@ public:
     // handlers and the disk sync thread. Always 0.
     int32_t Init() override;
 
+    // The station's commands of the command queue, after the database application's own: 1 when
+    // the command is one of them (StationCommands.cpp). Main thread.
     int OnDBCommand(const DBCommand& command, const std::string& clientId) override;
+    // The money type of a remote pay-in: the text's leading decimal digits, 0 without any.
+    static uint32_t ParseMoneyType(const std::string& text);
+    // The GUI module that opens the operator menu behind a PIN; none here.
+    virtual IMenuPinOpener* GetMenuPinOpener() { return nullptr; }
+
+    // ---- CORE package checksum (CoreChecksum.cpp); on the calling thread, which they block ----
+    // One check as "DO_INTEGRITY_CHECK" says: 2 stores the current checksum and switches to 1,
+    // 1 compares it with the stored one, anything else checks nothing. Posts "OnIntegrityCheck".
+    // 1, or 0 when the check failed.
+    int OnIntegrityCheck();
+    // The CORE package's checksum, computed afresh (the backup document's entry for the package
+    // wins when it is a checksum); empty without a package.
+    virtual std::string GetCoreChecksum();
+    // The current checksum becomes the accepted one ("MD5_CORE").
+    virtual void StoreCoreChecksum();
+    // 1 when the current checksum is the accepted one, else 0 ("CoreChecksumFailed"). A checksum
+    // other than the last seen one ("MD5_LAST") is noted in "MD5_changes.log".
+    virtual int CheckCoreChecksum();
+    virtual void StoreFurtherChecksums() {}
+    virtual void AfterChecksumsStored() {}
+    virtual int OnIntegrityCheckSkipped() { return 1; }
+    const std::string& GetCurrentCoreChecksum() const { return mCurrentCoreChecksum; }
+    void SetCurrentCoreChecksum(const std::string& checksum) { mCurrentCoreChecksum = checksum; }
+    // Where the packages lie ("./packages", relative to the working directory).
+    void SetPackagesDir(const std::string& dir) { mPackagesDir = dir; }
     // Locks the "Restart required lock" of the game client.
     virtual void OnRestartRequired();
     // The game client module; none here.
@@ -66,8 +95,13 @@ public:
 protected:
     void OnSASLinkDown();
     void OnSASLinkUp();
+    void RemotePayin(const DBCommand& command);
+    void ConfirmHandpay(const DBCommand& command);
+    // Appends the line about the checksum's change to "MD5_changes.log" in the old-games directory.
+    void NoteChecksumChange(const std::string& previous, const std::string& current);
 
     std::string mCurrentCoreChecksum;
+    std::string mPackagesDir = "./packages";
 
 private:
     std::unique_ptr<wsfwk_sdl2::TAsyncTimedTaskHandler> mpDiskSyncTask;

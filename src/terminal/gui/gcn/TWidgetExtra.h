@@ -1,6 +1,6 @@
 #pragma once
-// What the station's widgets add to the widget library's widget: the per-frame drawing-logic step
-// and the mouse hit mode. Widgets that need either derive from this beside their library class;
+// What the station's widgets add to the widget library's widget: the per-frame drawing-logic step,
+// the mouse hit mode and the view tag. Widgets that need either derive from this beside their library class;
 // the station's GUI object (gcn::TGui) finds it on any widget of the tree.
 namespace gcn {
 
@@ -24,8 +24,14 @@ public:
     void setMouseHitMode(int mode) { mMouseHitMode = mode; }
     int getMouseHitMode() const { return mMouseHitMode; }
 
+    // The board view a widget of the player screen belongs to: 0 (the board view, the value after
+    // construction) or 1 (the racetrack view); the board panel fades each view's widgets with it.
+    void SetViewTag(int tag) { mViewTag = tag; }
+    int GetViewTag() const { return mViewTag; }
+
 protected:
     int mMouseHitMode = HIT_WIDGET_AND_CHILDREN;
+    int mViewTag = 0;
 };
 
 } // namespace gcn

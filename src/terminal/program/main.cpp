@@ -3,6 +3,7 @@
 // -2 when the start-up failed, -3/-4 for an exception out of the start-up and -5/-6 for one out
 // of the loops (the first of each pair for the widget library's own exceptions).
 #include "app/TRaravizeStandaloneApp.h"
+#include "menu/StationMenuLayer.h"
 
 #include <SDL_ttf.h>
 
@@ -17,6 +18,8 @@ namespace {
 // plain exceptions are told apart.
 int RunStation()
 {
+    // The folders that build on the application plug in before the start-up.
+    menu::InstallStationMenuLayer();
     auto* app = new TRaravizeStandaloneApp();
     int32_t initResult = -1;
     try {

@@ -1,0 +1,168 @@
+// The station's own commands from the database's command queue: remote pay-in, payout, handpay
+// confirmation and cancellation, locks, the restart request, the operator menu behind a PIN, the
+// mechanical counters' counts to go and the attendant keys. The queue has already refused guarded
+// commands from senders that are not registered instances, and logged the sender of money
+// commands; lock, key and counter commands log theirs here.
+#include "app/TStandaloneApplication.h"
+
+#include "db/LogText.h"
+#include "drv/cabinet/TSystemDevices.h"
+#include "drv/console/IMenuPinOpener.h"
+#include "fwk/core/TAppParam.h"
+#include "fwk/locks/TLocks.h"
+#include "game/client/TAnyGameClient.h"
+#include "game/credit/TBalanceManager.h"
+#include "game/keys/IAdminKeyAccess.h"
+#include "game/keys/IAdminKeyCommands.h"
+#include "game/keys/IAttendantLedger.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Read from every domain, created in the global one.
+constexpr int kReadAllWriteGlobal = 47;
+
+std::string Sender(const DBCommand& command) { return dblog::Printable(command.from); }
+
+} // namespace
+
+uint32_t TStandaloneApplication::ParseMoneyType(const std::string& text)
+{
+    // Leading decimal digits, as an unsigned number held in 32 bits; no digits read as 0.
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+        if (value > 0xFFFFFFFFull)
+            value = 0xFFFFFFFFull;   // what the C library's reading of a too long number gives
+    }
+    return static_cast<uint32_t>(value);
+}
+
+int TStandaloneApplication::OnDBCommand(const DBCommand& command, const std::string& clientId)
+{
+    if (TDBApplication::OnDBCommand(command, clientId) == 1)
+        return 1;
+    const std::string& name = command.name;
+
+    if (name == "PAYIN") {
+        RemotePayin(command);
+        return 1;
+    }
+    if (name == "PAYOUT") {
+        TAnyGameClient* client = GetGameClient();
+        TBalanceManager* balance = client != nullptr ? client->GetBalanceManager() : nullptr;
+        if (balance == nullptr)
+            return 1;
+        // The balance manager's handpay of the whole cash-out amount: nothing when there is none.
+        IAttendantLedger* ledger = IAttendantLedger::Of(balance);
+        if (ledger != nullptr && ledger->GetCashoutAmount(false) == 0)
+            return 1;
+        IAdminKeyAccess* keys = IAdminKeyAccess::Find(this);
+        if (keys == nullptr || keys->StartHandpay(0, IAdminKeyAccess::HANDPAY_CASHOUT, std::string()) != 1)
+            return 1;
+        ConfirmHandpay(command);
+        return 1;
+    }
+    if (name == "HANDPAY_CONFIRM") {
+        ConfirmHandpay(command);
+        return 1;
+    }
+    if (name == "HANDPAY_CANCEL") {
+        IAdminKeyCommands* keys = IAdminKeyCommands::Find(this);
+        if (keys != nullptr && keys->IsHandpayPending())
+            keys->CancelPayout();
+        return 1;
+    }
+    if (name == "LOCK") {
+        if (TLocks* locks = GetClientLocks()) {
+            Logf(LOG_INFO, 0, "Station locked (out of order) by command from '%s'", Sender(command).c_str());
+            locks->Lock(TAnyGameClient::LOCK_OUT_OF_ORDER);
+        }
+        return 1;
+    }
+    if (name == "REQUEST_RESART" || name == "REQUEST_RESTART") {
+        if (TLocks* locks = GetClientLocks()) {
+            Logf(LOG_INFO, 0, "Restart requested by command from '%s'", Sender(command).c_str());
+            locks->Lock(TAnyGameClient::LOCK_RESTART_REQUIRED);
+        }
+        return 1;
+    }
+    if (name == "UNLOCK") {
+        if (TLocks* locks = GetClientLocks()) {
+            Logf(LOG_INFO, 0, "Station unlocked by command from '%s'", Sender(command).c_str());
+            for (uint32_t id : {uint32_t(TAnyGameClient::LOCK_USER), uint32_t(TAnyGameClient::LOCK_GENERAL),
+                                kOnlineSystemLockId, uint32_t(TAnyGameClient::LOCK_OUT_OF_ORDER)})
+                locks->Unlock(id);
+        }
+        return 1;
+    }
+    if (name == "OPEN_MENU_WITH_PIN") {
+        IMenuPinOpener* menu = GetMenuPinOpener();
+        if (menu != nullptr && command.HasParamString1() && command.HasParamString2()) {
+            // The PIN itself never reaches the log.
+            Logf(LOG_INFO, 0, "Operator menu behind a PIN requested by '%s'", Sender(command).c_str());
+            menu->OpenMenuWithPin(command.GetParamString1(), command.GetParamString2());
+        }
+        return 1;
+    }
+    if (name == "RESET_MECHANICAL_CTG") {
+        if (auto* devices = dynamic_cast<TSystemDevices*>(FindModule("SystemDevices1"))) {
+            Logf(LOG_INFO, 0, "Mechanical counters' counts to go cleared by command from '%s'",
+                 Sender(command).c_str());
+            for (int32_t counter = 0; counter < 8; ++counter)
+                devices->ClearMechanicalCounters(counter);
+        }
+        return 1;
+    }
+    if (name == "REFRESH_KEYS") {
+        IAdminKeyCommands* keys = IAdminKeyCommands::Find(this);
+        if (keys == nullptr)
+            return 0;
+        Logf(LOG_INFO, 0, "Attendant keys reloaded by command from '%s'", Sender(command).c_str());
+        if (!keys->RefreshKeys())
+            Logf(LOG_ERROR, 0, "Attendant keys could not be read; the keys held stay in force");
+        return 1;
+    }
+    return 0;
+}
+
+void TStandaloneApplication::ConfirmHandpay(const DBCommand& command)
+{
+    IAdminKeyCommands* keys = IAdminKeyCommands::Find(this);
+    if (keys != nullptr && keys->IsHandpayPending())
+        keys->CommitPayoutForCommand(command.from);
+}
+
+void TStandaloneApplication::RemotePayin(const DBCommand& command)
+{
+    if (!command.HasParamInt() || !command.HasParamString1()) {
+        Logf(LOG_ERROR, 0, "Could not perform payin command due to missing parameters!");
+        return;
+    }
+    const uint32_t moneyType = ParseMoneyType(command.GetParamString1());
+    const int64_t cents = command.GetParamInt();
+    TAnyGameClient* client = GetGameClient();
+    TBalanceManager* balance = client != nullptr ? client->GetBalanceManager() : nullptr;
+    IAttendantLedger* ledger = balance != nullptr ? IAttendantLedger::Of(balance) : nullptr;
+    if (ledger == nullptr || cents <= 0)
+        return;
+    wsfwk_sdl2::TAppParam* max = GetOrSet("ATTENDANT_MAX_PAYIN", "0", "Attendant Payin Max",
+                                          "Maximum amount a attendant can pay with a single application. "
+                                          "Value in currency.",
+                                          kReadAllWriteGlobal, false);
+    const int64_t maxUnits = max != nullptr ? max->AsInt(0) : 0;
+    if (maxUnits > 0 && cents > maxUnits * 100) {
+        Logf(LOG_ERROR, 0, "PAYIN of %lld cents from '%s' refused: above ATTENDANT_MAX_PAYIN (%lld)",
+             static_cast<long long>(cents), Sender(command).c_str(), static_cast<long long>(maxUnits));
+        return;
+    }
+    int64_t credits = 0;
+    const int64_t result =
+        ledger->PayIN(static_cast<int32_t>(moneyType), static_cast<double>(cents) / 100.0, 1, &credits, false);
+    if (result != 0)
+        return;
+    PostAction("OnAttendantPayin", reinterpret_cast<void*>(static_cast<intptr_t>(credits)), wsfwk_sdl2::AHT_ANY);
+}

@@ -1,0 +1,94 @@
+#include "menu/TPanelMenu.h"
+
+#include "fwk/app/TApplication.h"
+#include "fwk/core/TActionHandler.h"
+#include "fwk/core/TAppParam.h"
+#include "gui/comp/TStyleLabel.h"
+
+#include <guichan/graphics.hpp>
+
+namespace {
+
+constexpr int kReadCacheGlobal = 3;
+constexpr int kReadCacheStationWriteStation = 137;
+// Read from every domain, created in the global one.
+constexpr int kReadAllWriteGlobal = 47;
+
+std::string Text(wsfwk_sdl2::TAppParam* param)
+{
+    return param != nullptr && !param->IsNull() ? param->AsString() : std::string();
+}
+
+int64_t IntegrityMode()
+{
+    if (gApplication == nullptr)
+        return 0;
+    wsfwk_sdl2::TAppParam* mode = gApplication->GetParam("DO_INTEGRITY_CHECK", kReadCacheGlobal);
+    return mode != nullptr && !mode->IsNull() ? mode->AsInt(0) : 0;
+}
+
+} // namespace
+
+TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int height)
+    : TMenuPanelBase(parent, x, y, width, height)
+{
+    const gcn::Color white(255, 255, 255);
+    mpTitle = AddLabel("Attendant menu", 20, 20, width - 40, 30, white);
+    mpTitle->setAlignment(gcn::Graphics::CENTER);
+    mpChecksum = AddLabel("", 20, height - 90, width - 40, 24, white);
+    mpChecksumState = AddLabel("", 20, height - 60, width - 40, 24, white);
+    OnIntegrityCheck();
+
+    if (gApplication != nullptr) {
+        gApplication->AddActionListener(
+            "OnIntegrityCheck", new wsfwk_sdl2::TahMember<TPanelMenu>(this, &TPanelMenu::OnIntegrityCheck),
+            wsfwk_sdl2::AHT_MAIN);
+        wsfwk_sdl2::TAppParam* language =
+            gApplication->GetOrSet("MENU_LANGUAGE", "11", "Menu language", "Default menu language", kReadAllWriteGlobal,
+                                   true);
+        if (language != nullptr)
+            mLanguageListener = language->AddListener([](wsfwk_sdl2::TAppParam* param, int) {
+                TPanelBase::SetMenuLanguage(static_cast<int>(param->AsInt(0)));
+                if (gApplication != nullptr)
+                    gApplication->PostAction("OnMenuLanguageChange", nullptr, wsfwk_sdl2::AHT_ANY);
+            });
+    }
+}
+
+TPanelMenu::~TPanelMenu()
+{
+    if (gApplication == nullptr)
+        return;
+    gApplication->RemoveOwnerListeners(static_cast<TPanelMenu*>(this), true);
+    if (mLanguageListener >= 0)
+        if (wsfwk_sdl2::TAppParam* language = gApplication->GetParam("MENU_LANGUAGE", 15))
+            language->RemoveListener(mLanguageListener);
+}
+
+bool TPanelMenu::IsAnySubPanelVisible() { return isVisible(); }
+
+std::string TPanelMenu::GetChecksumText() const
+{
+    if (IntegrityMode() == 0)
+        return "MD5: Integrity check disabled!";
+    return "MD5: " + Text(gApplication != nullptr ? gApplication->GetParam("MD5_LAST", 9) : nullptr);
+}
+
+std::string TPanelMenu::GetChecksumState() const
+{
+    if (IntegrityMode() == 0 || gApplication == nullptr)
+        return std::string();
+    const std::string last = Text(gApplication->GetParam("MD5_LAST", 9));
+    wsfwk_sdl2::TAppParam* core = gApplication->GetOrSet("MD5_CORE", last, "The MD5 sum of CORE pack",
+                                                         "The MD5 sum of the CORE pack, or empty if not calculated",
+                                                         kReadCacheStationWriteStation, false);
+    return Text(core) == last ? "Checksum OK" : "Checksum FAILED";
+}
+
+void TPanelMenu::OnIntegrityCheck()
+{
+    mpChecksum->SetText(GetChecksumText(), 0);
+    const std::string state = GetChecksumState();
+    mpChecksumState->SetText(state, 0);
+    mpChecksumState->SetColor(state == "Checksum OK" ? gcn::Color(0, 200, 0) : gcn::Color(220, 0, 0));
+}

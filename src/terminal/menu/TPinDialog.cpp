@@ -1,0 +1,118 @@
+#include "menu/TPinDialog.h"
+
+#include "fwk/app/TApplication.h"
+#include "fwk/base/TLogManager.h"
+#include "game/keys/IAdminKeyCommands.h"
+#include "gui/comp/TStyleLabel.h"
+
+#include <guichan/actionevent.hpp>
+#include <guichan/graphics.hpp>
+
+namespace {
+
+// Overwrites the text before it is released, so the secret does not linger in freed memory.
+void Wipe(std::string& text)
+{
+    volatile char* p = text.data();
+    for (size_t i = 0; i < text.size(); ++i)
+        p[i] = 0;
+    text.clear();
+}
+
+} // namespace
+
+TPinDialog::TPinDialog(gcn::Container* parent, int x, int y, int width, int height)
+    : TPanelBase(parent, x, y, width, height)
+{
+    const gcn::Color white(255, 255, 255);
+    const int x0 = width / 2 - 240;
+    const int y0 = height / 2 - 400 > 0 ? height / 2 - 400 : 0;
+    mpTitle = AddLabel("Please Enter PIN", x0 + 10, y0 + 25, 460, 23, white);
+    mpTitle->setAlignment(gcn::Graphics::CENTER);
+    mpEntry = AddLabel("", x0 + 44, y0 + 160, 400, 40, white);
+    mpEntry->setAlignment(gcn::Graphics::CENTER);
+}
+
+TPinDialog::~TPinDialog() { Forget(); }
+
+void TPinDialog::Forget()
+{
+    Wipe(mExpectedPin);
+    Wipe(mRights);
+    Wipe(mEnteredPin);
+}
+
+void TPinDialog::Open(const std::string& pin, const std::string& rights)
+{
+    Forget();
+    mExpectedPin = pin;
+    mRights = rights;
+    Show();
+}
+
+bool TPinDialog::SamePin(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+void TPinDialog::OnShowBegin()
+{
+    if (gApplication != nullptr)
+        gApplication->PostAction("HideAdminMenu", nullptr, wsfwk_sdl2::AHT_ANY);
+    mFailedAttempts = 0;
+    mpEntry->SetText("", 0);
+}
+
+void TPinDialog::OnHideBegin() { Forget(); }
+
+std::string TPinDialog::GetEntryText() const { return mpEntry->getCaption(); }
+
+void TPinDialog::RefreshEntry() { mpEntry->SetText(std::string(mEnteredPin.size(), '*'), 0); }
+
+void TPinDialog::action(const gcn::ActionEvent& event)
+{
+    if (!isVisible())
+        return;
+    const std::string& id = event.getId();
+    if (id.size() == 4 && id.compare(0, 3, "btn") == 0 && id[3] >= '0' && id[3] <= '9') {
+        mEnteredPin.push_back(id[3]);
+    } else if (id == "btnRepeat" || id == "btnSpin") {
+        if (mEnteredPin.empty()) {
+            mpEntry->SetText("", 0);
+            return;
+        }
+        // An empty expected PIN (a dialog not opened by a command) never matches.
+        if (!mExpectedPin.empty() && SamePin(mEnteredPin, mExpectedPin)) {
+            const std::string rights = mRights;
+            Hide();
+            Forget();
+            IAdminKeyCommands* keys = IAdminKeyCommands::Find(gApplication);
+            if (keys != nullptr)
+                keys->GrantSingleAccess(rights);
+            else
+                Logf(LOG_WARN, 0, "PIN dialog: no attendant key system to open the menu");
+            return;
+        }
+        ++mFailedAttempts;
+        Logf(LOG_WARN, 0, "PIN dialog: wrong PIN (attempt %d of %d)", mFailedAttempts, kMaxAttempts);
+        if (mFailedAttempts < kMaxAttempts) {
+            Wipe(mEnteredPin);
+            mpEntry->SetText("Invalid PIN, Please try again.", 0);
+            return;
+        }
+        Hide();
+        Forget();
+    } else if (id == "btnPay") {
+        if (!mEnteredPin.empty())
+            mEnteredPin.pop_back();
+    } else if (id == "btnClear" || id == "btnAutoSpin") {
+        Hide();
+        Forget();
+    }
+    RefreshEntry();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The PIN dialog: over the whole screen, hidden until a command opens it with the PIN it expects
+// and the rights the attendant then gets. The attendant types the digits on the player keyboard
+// ("btn0" to "btn9"), takes one back ("btnPay"), confirms ("btnRepeat", "btnSpin") or cancels
+// ("btnClear", "btnAutoSpin"). A correct PIN hands the rights to the attendant key system as a
+// single access; the third wrong one closes the dialog. The touch keypad comes with the style
+// buttons.
+//
+// The PIN is a secret: it is never logged or shown (the entry line shows one "*" per digit), it
+// is compared in constant time, and the expected and entered PINs are wiped as soon as the dialog
+// hides, so a PIN opens the menu once.
+//
+// Threads: Open on the main thread (the command queue), everything else on the draw thread; the
+// two take turns on the GUI lock.
+#include "app/MenuLayer.h"
+#include "gui/comp/TPanelBase.h"
+
+#include <string>
+
+class TPinDialog : public TPanelBase, public station::IPinDialog {
+public:
+    static constexpr int kMaxAttempts = 3;
+
+    TPinDialog(gcn::Container* parent, int x, int y, int width, int height);
+    ~TPinDialog() override;
+
+    gcn::Widget& Widget() override { return *this; }
+    void Open(const std::string& pin, const std::string& rights) override;
+    void action(const gcn::ActionEvent& event) override;
+    void OnShowBegin() override;
+    void OnHideBegin() override;
+
+    // What the entry line shows.
+    std::string GetEntryText() const;
+    int GetFailedAttempts() const { return mFailedAttempts; }
+    bool IsArmed() const { return !mExpectedPin.empty(); }
+
+    // Equal length and characters, in time that depends on the length only.
+    static bool SamePin(const std::string& a, const std::string& b);
+
+private:
+    void Forget();
+    void RefreshEntry();
+
+    std::string mExpectedPin;
+    std::string mRights;
+    std::string mEnteredPin;
+    int mFailedAttempts = 0;
+    class TStyleLabel* mpTitle = nullptr;
+    class TStyleLabel* mpEntry = nullptr;
+};
