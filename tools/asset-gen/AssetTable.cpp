@@ -24,6 +24,39 @@ Output Caption(int language, const std::string& name, int w, int h, uint32_t col
     return Picture("TextImages/" + std::to_string(language) + "/" + name + ".png", w, h, colour, text);
 }
 
+Output TextFile(const std::string& path, std::string content)
+{
+    Output o;
+    o.kind = Kind::Text;
+    o.path = path;
+    o.text = {std::move(content)};
+    return o;
+}
+
+// The on-screen keyboard: five rows of keys in the layout file's form.
+std::string KeyboardLayout()
+{
+    std::string xml = "<keyboard buttonWidth=\"96\" buttonHeight=\"72\" verticalSpacing=\"6\" "
+                      "horizontalSpacing=\"6\" fontLarge=\"26\" fontSmall=\"14\" margin=\"10\">\n";
+    const char* rows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    for (const char* row : rows) {
+        xml += "  <row>\n";
+        for (const char* c = row; *c != 0; ++c) {
+            const bool digit = *c >= '0' && *c <= '9';
+            const std::string name = digit ? std::string("Digit") + *c : std::string(1, *c);
+            xml += "    <btn name=\"" + name + "\" symbol=\"" + std::string(1, *c) + "\"" +
+                   (digit ? "" : " letter=\"true\"") + "/>\n";
+        }
+        xml += "  </row>\n";
+    }
+    xml += "  <row>\n    <btn name=\"Escape\" symbol=\"Esc\" font=\"small\"/>\n"
+           "    <btn name=\"Space\" symbol=\" \" width=\"600\"/>\n"
+           "    <btn name=\"Backspace\" symbol=\"&lt;-\" width=\"150\"/>\n"
+           "    <btn name=\"Return\" symbol=\"Enter\" width=\"150\"/>\n  </row>\n";
+    xml += "</keyboard>\n";
+    return xml;
+}
+
 Output Strip(const std::string& path, int frameW, int frameH, std::vector<std::string> labels, bool vertical,
              uint32_t colour)
 {
@@ -185,6 +218,13 @@ std::vector<Output> MakeTable()
         Sound("bet_place_error.wav", 220, 120),
         Sound("view_change.wav", 587, 80),
         Sound("wrong.wav", 185, 250),
+
+        // Operator menu: the panels' backgrounds, the menu's popup box and the keyboard's layout.
+        Picture("AdminPanel2.png", 1920, 1080, 0x1c2430ff, "ATTENDANT MENU"),
+        Picture("PayPanel2.png", 480, 800, 0x243040ff, "PayPanel2"),
+        Picture("MsgPanel.png", 640, 240, 0x303848ff, "MsgPanel"),
+        Picture("PopupMsgPanel.png", 296, 40, 0x404858ff, "popup"),
+        TextFile("KeyboardLayout.xml", KeyboardLayout()),
 
         // Bottom panels: logo; the winning-number pictures follow below.
         Picture("Logo.png", 300, 120, 0x203050ff, "LOGO"),

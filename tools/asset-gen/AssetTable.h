@@ -19,6 +19,7 @@ enum class Kind {
     BitmapFont,   // <path>.fnt (XML) and <path>.png: printable ASCII and the Romanian letters
     Sound,        // a 16-bit mono 22050 Hz .wav tone
     TrueType,     // a copy of one of Debian's DejaVu fonts under the station's name
+    Text,         // a text file (a layout description) whose content is text[0]
 };
 
 struct Output {

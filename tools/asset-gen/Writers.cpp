@@ -274,6 +274,14 @@ bool CopyFont(const Output& row, const fs::path& file, std::string& error)
     return !ec;
 }
 
+bool WriteText(const Output& row, const fs::path& file, std::string& error)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (row.text.empty() || !(out << row.text[0]))
+        error = "cannot write " + file.string();
+    return error.empty();
+}
+
 } // namespace
 
 std::string DejaVuDir()
@@ -302,6 +310,7 @@ bool Write(const Output& row, const std::string& root, std::string& error)
     case Kind::BitmapFont: return WriteBitmapFont(row, target, error);
     case Kind::Sound: return WriteSound(row, target, error);
     case Kind::TrueType: return CopyFont(row, target, error);
+    case Kind::Text: return WriteText(row, target, error);
     }
     error = "unknown kind";
     return false;

@@ -6,7 +6,7 @@
 #include "app/TStandaloneApplication.h"
 
 #include "db/LogText.h"
-#include "drv/cabinet/TSystemDevices.h"
+#include "drv/cabinet/TCabinetSystemDevices.h"
 #include "drv/console/IMenuPinOpener.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/locks/TLocks.h"
@@ -109,7 +109,7 @@ int TStandaloneApplication::OnDBCommand(const DBCommand& command, const std::str
         return 1;
     }
     if (name == "RESET_MECHANICAL_CTG") {
-        if (auto* devices = dynamic_cast<TSystemDevices*>(FindModule("SystemDevices1"))) {
+        if (auto* devices = dynamic_cast<TCabinetSystemDevices*>(FindModule("SystemDevices1"))) {
             Logf(LOG_INFO, 0, "Mechanical counters' counts to go cleared by command from '%s'",
                  Sender(command).c_str());
             for (int32_t counter = 0; counter < 8; ++counter)

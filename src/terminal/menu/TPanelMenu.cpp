@@ -92,3 +92,7 @@ void TPanelMenu::OnIntegrityCheck()
     mpChecksumState->SetText(state, 0);
     mpChecksumState->SetColor(state == "Checksum OK" ? gcn::Color(0, 200, 0) : gcn::Color(220, 0, 0));
 }
+
+std::string TPanelMenu::GetShownChecksum() const { return mpChecksum->getCaption(); }
+
+std::string TPanelMenu::GetShownChecksumState() const { return mpChecksumState->getCaption(); }

@@ -28,6 +28,9 @@ public:
     std::string GetChecksumText() const;
     // "Checksum OK" or "Checksum FAILED"; empty while the check is off.
     std::string GetChecksumState() const;
+    // The two lines as the menu shows them now.
+    std::string GetShownChecksum() const;
+    std::string GetShownChecksumState() const;
 
 private:
     TStyleLabel* mpTitle = nullptr;

@@ -3,7 +3,7 @@
 // to the ledger, the attendant key system and the menu, and the actions posted.
 #include "CommandsFixture.h"
 
-#include "drv/cabinet/TSystemDevices.h"
+#include "drv/cabinet/TCabinetSystemDevices.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/locks/TLocks.h"
 #include "support/fwk/TempDir.h"
@@ -207,7 +207,7 @@ TEST_F(StationCommands, ThePinNeverReachesTheLog)
 
 TEST_F(StationCommands, ResetOfTheMechanicalCountersClearsAllEight)
 {
-    auto* devices = new TSystemDevices();
+    auto* devices = new TCabinetSystemDevices();
     ASSERT_EQ(devices->Register(app.get(), "SystemDevices1", nullptr), 0);
     for (int n = 0; n < 8; ++n)
         app->CreateParam("MCNT_" + std::to_string(n) + "_CTG", "17", 8, "", "");

@@ -118,6 +118,7 @@ TEST_F(AssetsTest, EveryFileOfTheTableLoadsAtItsSize)
             SDL_FreeWAV(buffer);
             break;
         }
+        case Kind::Text: EXPECT_EQ(Read(root / row.path), row.text.at(0)); break;
         case Kind::TrueType: {
             TTF_Font* font = TTF_OpenFont((root / row.path).c_str(), 20);
             ASSERT_NE(font, nullptr) << TTF_GetError();

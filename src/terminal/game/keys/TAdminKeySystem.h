@@ -35,6 +35,7 @@
 #include "game/credit/CreditArray.h"
 #include "game/keys/AttendantOrigin.h"
 #include "game/keys/IAdminKeyAccess.h"
+#include "game/keys/IAdminKeyCommands.h"
 #include "game/keys/TAdminKey.h"
 
 class TAnyGameClient;
@@ -47,7 +48,7 @@ class TAppParam;
 class TTimedTaskHandler;
 } // namespace wsfwk_sdl2
 
-class TAdminKeySystem : public wsfwk_sdl2::TAppModule, public IAdminKeyAccess {
+class TAdminKeySystem : public wsfwk_sdl2::TAppModule, public IAdminKeyAccess, public IAdminKeyCommands {
 public:
     static constexpr const char* ModuleName = "AdminKeySystem1";
     static constexpr int kKeySlots = 10;
@@ -134,13 +135,22 @@ public:
     int AddPayoutAmount(int64_t amount);
     // Splits the total over cashable, then non-restricted credit. 0 ready; 1 cannot be split.
     int PreparePayout();
-    void CancelPayout();
+    void CancelPayout() override;
     // Pays the split. 0; -1 when the module is disabled or the origin may not move money.
     int PayoutCommit(const AttendantOrigin& origin);
     int PayoutCommit() { return PayoutCommit(AttendantOrigin::AttendantKey()); }
-    bool IsHandpayPending() const { return mHandpayPending; }
+    bool IsHandpayPending() const override { return mHandpayPending; }
     const std::string& GetHandpayText() const { return mHandpayText; }
     int32_t GetHandpayKind() const { return mHandpayKind; }
+
+    // ---- the command queue's calls (TAdminKeySystemCommands.cpp) ------------------------------
+    // PayoutCommit for a command whose sender the queue found among the registered instances.
+    int CommitPayoutForCommand(const std::string& sender) override;
+    // Reads the stored keys in one database task and, only when it succeeded, reloads the keys
+    // held from them; a failed read keeps the keys held. True when reloaded.
+    bool RefreshKeys() override;
+    // The PIN dialog's single access with the rights given to it.
+    int GrantSingleAccess(const std::string& rights) override;
 
     // ---- attendant pay-in --------------------------------------------------------------------
     double GetPayinTotal() const { return mPayinTotal; }

@@ -1,0 +1,99 @@
+// Commands of the database's command queue reach the running station: a row that a registered
+// back-office program leaves for the station runs once, through the station's own command
+// handling, and a row of an unknown sender does not run.
+#include "StationFixture.h"
+
+#include "support/db/TestDatabase.h"
+
+#include <chrono>
+#include <thread>
+
+namespace stationapp {
+namespace {
+
+void Sql(const std::string& sql, const std::vector<std::string>& texts = {})
+{
+    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->Prepare(sql);
+    for (size_t i = 0; i < texts.size(); ++i)
+        st->Set(static_cast<int>(i + 1), texts[i]);
+    st->Execute();
+    st.clear();
+    tr->Commit();
+}
+
+int64_t Count(const std::string& sql, const std::string& text)
+{
+    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->Prepare(sql);
+    st->Set(1, text);
+    st->Execute();
+    int64_t n = -1;
+    if (st->Fetch())
+        st->Get(1, n);
+    st.clear();
+    tr->Commit();
+    return n;
+}
+
+class StationCommandQueue : public StationFixture {
+protected:
+    // Runs main-loop passes until the line is logged (at most about ten seconds).
+    bool PassUntilLogged(const std::string& line)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            app->ExecuteDeferredMethods();
+            Pass();
+            if (app->LogHas(line))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    int Times(const std::string& line)
+    {
+        int n = 0;
+        for (const std::string& l : app->Lines())
+            n += l.find(line) != std::string::npos;
+        return n;
+    }
+};
+
+TEST_F(StationCommandQueue, ARowFromARegisteredSenderRunsOnce)
+{
+    ASSERT_EQ(StartStation([](TestStation& s) { s.roster = [] { return StandInRoster(); }; }), 0);
+    const std::string own = app->GetAppId();
+    ASSERT_FALSE(own.empty());
+    Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_MAC_ADDRESS) "
+        "VALUES ('BACKOFFICE_7', 'BACKOFFICE', 'bo7') MATCHING (INSTANCE_ID)");
+    // The wheel registry is a stand-in here: the station has no wheel link, which the command's
+    // log line says.
+    Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1) VALUES ('STRANGER_1', ?, 'LOCK', NULL)",
+        {own});
+    Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1) VALUES ('BACKOFFICE_7', ?, "
+        "'MOTOR_SPEED', 70000)",
+        {own});
+    const std::string ran = "MOTOR_SPEED_70000 signal not sent to wheelhost (code -1).";
+    ASSERT_TRUE(PassUntilLogged(ran));
+    EXPECT_TRUE(app->LogHas("Refused command")) << "the unknown sender's row";
+    // Another command wakes the queue again: the first one does not run a second time.
+    Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1) VALUES ('BACKOFFICE_7', ?, "
+        "'MOTOR_SPEED', 1)",
+        {own});
+    ASSERT_TRUE(PassUntilLogged("MOTOR_SPEED_1 signal not sent"));
+    EXPECT_EQ(Times(ran), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM COMMAND_EXECUTIONS E JOIN COMMAND_QUEUE Q ON Q.CMD_ID = E.CMD_ID "
+                    "WHERE Q.CMD_FROM = 'BACKOFFICE_7' AND E.CLIENT_IP = ?",
+                    own),
+              2);
+    CloseStation();
+}
+
+} // namespace
+} // namespace stationapp

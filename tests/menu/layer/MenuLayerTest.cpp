@@ -1,0 +1,178 @@
+// The menu GUI's operator-menu layer: where each piece is placed in each layout, the popup's font
+// size, the three popup actions (a request of the "At" action never read as text, and freed in
+// every case), and the PIN request before and after the layer exists.
+#include "MenuFixture.h"
+
+#include "fwk/core/TAppParam.h"
+#include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/TPanelBase.h"
+#include "menu/TKeyboard.h"
+#include "menu/TMenuPopupBox.h"
+#include "menu/TPinDialog.h"
+
+#include <guichan/font.hpp>
+
+namespace menutest {
+namespace {
+
+struct GeometryCase {
+    const char* name;
+    int32_t layout;
+    int w, h;
+    std::string menu;   // the menu's rectangle as made
+    int backgroundX, backgroundY;
+};
+
+void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
+
+class MenuGeometry : public MenuFixture, public ::testing::WithParamInterface<GeometryCase> {};
+
+TEST_P(MenuGeometry, EachPieceIsMadeWhereTheLayoutWantsIt)
+{
+    const GeometryCase& c = GetParam();
+    Screen(c.layout, c.w, c.h);
+    Build();
+    const std::string screen = std::to_string(c.w) + " " + std::to_string(c.h);
+    EXPECT_EQ(layer->calls, (std::vector<std::string>{
+                                c.menu,
+                                "pin 0 0 " + screen,
+                                "popup 0 0 296 40 cells 1x5 top 0 margin 5 picture font",
+                                "keyboard 0 " + std::to_string(c.h) + " " + std::to_string(c.w) + " 0",
+                            }));
+    TPanelBase& panel = menu->GetPanelMenu()->Panel();
+    EXPECT_FALSE(panel.isVisible()) << "the menu waits for the attendant";
+    EXPECT_EQ(panel.GetBackgroundImage(), TPanelBase::GetAdminPanelImage());
+    EXPECT_NE(panel.GetBackgroundImage(), nullptr);
+    EXPECT_EQ(panel.GetBackgroundDestRect().x, c.backgroundX);
+    EXPECT_EQ(panel.GetBackgroundDestRect().y, c.backgroundY);
+    EXPECT_FALSE(menu->GetPinDialogWidget()->isVisible());
+    EXPECT_FALSE(menu->GetMenuPopup()->Widget().isVisible());
+    EXPECT_FALSE(dynamic_cast<TKeyboard&>(menu->GetKeyboard()->Widget()).GetKeys().empty()) << "the layout is read";
+    EXPECT_EQ(app->Count("PanelMenu OK!"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, MenuGeometry,
+    ::testing::Values(GeometryCase{"Korva", 7, 1920, 1080, "menu 0 0 1920 1080", 0, 0},
+                      GeometryCase{"Trevix", 1, 1920, 1080, "menu 0 0 1920 1080", 0, 0},
+                      GeometryCase{"Palvin2", 3, 1920, 1080, "menu 0 0 1920 1080", 0, 0},
+                      GeometryCase{"Quendo", 8, 1920, 1080, "menu 0 0 1920 1080", 0, 0},
+                      GeometryCase{"Tolvane", 9, 1920, 1080, "menu 0 0 1920 1080", 0, 0},
+                      GeometryCase{"Sivro", 4, 1280, 1024, "menu 230 157 820 710", 260, 60},
+                      GeometryCase{"PalvinOddSize", 2, 1365, 767, "menu 272 28 820 710", 260, 60},
+                      GeometryCase{"Oskel", 5, 1024, 768, "menu 102 29 820 710", 260, 60},
+                      GeometryCase{"Marlet", 6, 1024, 768, "menu 102 29 820 710", 260, 60}),
+    [](const ::testing::TestParamInfo<GeometryCase>& info) { return std::string(info.param.name); });
+
+using MenuLayer = MenuFixture;
+
+TEST_F(MenuLayer, ThePopupsFontIsFivePointsBelowTheMessageBoxes)
+{
+    Build();
+    EXPECT_EQ(menu->GetPopupFontSize(), 20);
+    auto& box = dynamic_cast<TMenuPopupBox&>(menu->GetMenuPopup()->Widget());
+    EXPECT_EQ(static_cast<gcn::Font*>(box.GetFont()), box.getFont()) << "the box draws with the font it was given";
+    ASSERT_NE(box.GetFont(), nullptr);
+}
+
+TEST_F(MenuLayer, ATextShowsInTheMiddleRowNearTheLastTouch)
+{
+    Build();
+    hid->SetLastTouchX(960);
+    hid->SetLastTouchY(500);
+    static const char kText[] = "Value refused";
+    app->PostAction("ShowMenuPopupMessage", const_cast<char*>(kText), wsfwk_sdl2::AHT_ANY);
+    app->Pass();
+    EXPECT_EQ(layer->calls.back(), "popup '' 'Value refused' '' 3500 0 0 0");
+    auto& box = dynamic_cast<TMenuPopupBox&>(menu->GetMenuPopup()->Widget());
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_EQ(box.GetRows(), (std::vector<std::string>{"", "Value refused", ""}));
+    EXPECT_EQ(box.getX(), 960 - 148);
+    EXPECT_EQ(box.getY(), 500 - 30 - 40);
+}
+
+TEST_F(MenuLayer, NullValuesShowNothing)
+{
+    Build();
+    const size_t made = layer->calls.size();
+    app->PostAction("ShowMenuPopupMessage", nullptr, wsfwk_sdl2::AHT_ANY);
+    app->PostAction("ShowMenuPopupMessageAt", nullptr, wsfwk_sdl2::AHT_ANY);
+    app->Pass();
+    EXPECT_EQ(layer->calls.size(), made);
+}
+
+TEST_F(MenuLayer, AnAtRequestIsNeverReadAsTextAndIsFreed)
+{
+    Build();
+    const size_t made = layer->calls.size();
+    auto* request = new MenuPopupAtRequest();
+    request->text = "Saved";
+    request->duration = 1000;
+    request->reserved = 7;
+    app->PostAction("ShowMenuPopupMessageAt", request, wsfwk_sdl2::AHT_ANY);
+    app->Pass();
+    ASSERT_EQ(layer->calls.size(), made + 1) << "one call: the text handler, which the name reaches too, did nothing";
+    EXPECT_EQ(layer->calls.back(), "at -1 -1 '' 'Saved' '' 1000 0 0 0 7");
+    EXPECT_FALSE(MenuPopupAtRequest::IsRequest(request)) << "deleted after use";
+    auto& box = dynamic_cast<TMenuPopupBox&>(menu->GetMenuPopup()->Widget());
+    EXPECT_EQ(box.getX(), 0) << "where the box was made";
+    EXPECT_EQ(box.getY(), 0);
+}
+
+TEST_F(MenuLayer, AnAtRequestIsFreedWithoutAPopup)
+{
+    // The menu layer was never built: no popup, the request still goes.
+    auto* request = new MenuPopupAtRequest();
+    request->text = "lost";
+    menu->OnShowMenuPopupMessageAt("ShowMenuPopupMessageAt", request, nullptr);
+    EXPECT_FALSE(MenuPopupAtRequest::IsRequest(request));
+}
+
+TEST_F(MenuLayer, HidingBeforeAnyPopupDoesNoHarm)
+{
+    Build();
+    app->PostAction("HideMenuMessage", nullptr, wsfwk_sdl2::AHT_ANY);
+    app->Pass();
+    EXPECT_EQ(layer->calls.back(), "hide");
+    EXPECT_FALSE(menu->GetMenuPopup()->Widget().isVisible());
+    Frame();
+}
+
+TEST_F(MenuLayer, APinRequestBeforeTheLayerIsDroppedAfterItOpensTheDialog)
+{
+    menu->OpenMenuWithPin("2468", "yyy");
+    EXPECT_EQ(app->Count("no PIN dialog yet, request dropped"), 1);
+    Build();
+    menu->OpenMenuWithPin("2468", "yyy");
+    auto& dialog = dynamic_cast<TPinDialog&>(*menu->GetPinDialogWidget());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.IsArmed());
+    EXPECT_EQ(app->Count("2468"), 0);
+}
+
+TEST_F(MenuLayer, WithoutAFactoryTheScreenGoesOnWithoutAMenu)
+{
+    station::SetMenuLayerFactory(nullptr);
+    EXPECT_EQ(menu->LoadMenu(&top), 0);
+    EXPECT_EQ(menu->GetPanelMenu(), nullptr);
+    EXPECT_FALSE(menu->IsMenuOpen());
+    EXPECT_EQ(menu->GetKeyboardWidget(), nullptr);
+    EXPECT_EQ(app->Count("Operator menu: not part of this build"), 1);
+}
+
+TEST_F(MenuLayer, TheMenuIsOpenWhileItIsShown)
+{
+    Build();
+    EXPECT_FALSE(menu->IsMenuOpen());
+    menu->GetPanelMenu()->Panel().SetVisible(true);
+    EXPECT_TRUE(menu->IsMenuOpen());
+    app->PostAction("HideAdminMenu", nullptr, wsfwk_sdl2::AHT_ANY);
+    app->Pass();
+    Frame();
+    clock.Advance(250);
+    Frame();
+    EXPECT_FALSE(menu->IsMenuOpen()) << "closed by the menu's close action";
+}
+
+} // namespace
+} // namespace menutest

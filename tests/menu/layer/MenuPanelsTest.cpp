@@ -1,0 +1,151 @@
+// The menu's own pieces: the checksum lines of the attendant menu and their refresh, the menu's
+// language, the keyboard read from its layout file, and where the popup box goes and for how long.
+#include "MenuFixture.h"
+
+#include "fwk/core/TActionHandler.h"
+#include "fwk/core/TAppParam.h"
+#include "gui/comp/TPanelBase.h"
+#include "menu/TKeyboard.h"
+#include "menu/TMenuPopupBox.h"
+#include "menu/TPanelMenu.h"
+#include "support/gui/Resources.h"
+
+#include <fstream>
+
+namespace menutest {
+namespace {
+
+struct ChecksumCase {
+    const char* name;
+    const char* mode;   // nullptr: not set
+    const char* last;
+    const char* core;   // nullptr: not set (made from the last seen one)
+    std::string checksum;
+    std::string state;
+};
+
+void PrintTo(const ChecksumCase& c, std::ostream* os) { *os << c.name; }
+
+class ChecksumLines : public MenuFixture, public ::testing::WithParamInterface<ChecksumCase> {};
+
+TEST_P(ChecksumLines, FollowTheIntegrityCheck)
+{
+    const ChecksumCase& c = GetParam();
+    TPanelMenu panel(&top, 0, 0, 820, 710);
+    if (c.mode != nullptr)
+        app->CreateParam("DO_INTEGRITY_CHECK", c.mode, 2, "", "");
+    app->CreateParam("MD5_LAST", c.last, 8, "", "");
+    if (c.core != nullptr)
+        app->CreateParam("MD5_CORE", c.core, 8, "", "");
+    app->PostAction("OnIntegrityCheck", nullptr, wsfwk_sdl2::AHT_ANY);
+    app->Pass();
+    EXPECT_EQ(panel.GetShownChecksum(), c.checksum);
+    EXPECT_EQ(panel.GetShownChecksumState(), c.state);
+}
+
+const char* const kA = "900150983cd24fb0d6963f7d28e17f72";
+const char* const kB = "d16fb36f0911f878998c136191af705e";
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, ChecksumLines,
+    ::testing::Values(ChecksumCase{"Off", "0", kA, kB, "MD5: Integrity check disabled!", ""},
+                      ChecksumCase{"NotSet", nullptr, kA, kB, "MD5: Integrity check disabled!", ""},
+                      ChecksumCase{"Accepted", "1", kA, kA, std::string("MD5: ") + kA, "Checksum OK"},
+                      ChecksumCase{"Changed", "1", kA, kB, std::string("MD5: ") + kA, "Checksum FAILED"},
+                      ChecksumCase{"NothingStoredYet", "1", kA, nullptr, std::string("MD5: ") + kA, "Checksum OK"}),
+    [](const ::testing::TestParamInfo<ChecksumCase>& info) { return std::string(info.param.name); });
+
+using MenuPanels = MenuFixture;
+
+TEST_F(MenuPanels, TheMenuLanguageFollowsItsParameter)
+{
+    TPanelMenu panel(&top, 0, 0, 820, 710);
+    int changes = 0;
+    app->AddActionListener("OnMenuLanguageChange",
+                           new wsfwk_sdl2::TahLambda([&](const std::string&, void*) { ++changes; }),
+                           wsfwk_sdl2::AHT_MAIN);
+    wsfwk_sdl2::TAppParam* language = app->GetParam("MENU_LANGUAGE", 15);
+    ASSERT_NE(language, nullptr);
+    language->SetValue("41");
+    app->Pass();
+    EXPECT_EQ(TPanelBase::GetMenuLanguage(), 41);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(MenuPanels, TheKeyboardIsBuiltFromItsLayoutFile)
+{
+    TKeyboard keyboard(&top, 0, 1080, 1920, 0);
+    keyboard.LoadLayout();
+    const auto& keys = keyboard.GetKeys();
+    ASSERT_EQ(keys.size(), 40u) << "the generated layout: 10, 10, 9, 7 and 4 keys";
+    EXPECT_EQ(keys.front().name, "Digit1");
+    EXPECT_EQ(keys.front().x, 10) << "the margin";
+    EXPECT_EQ(keys[1].x, 10 + 96 + 6) << "key width and gap";
+    EXPECT_EQ(keys[10].y, 10 + 72 + 6) << "row height and gap";
+    EXPECT_EQ(keys.back().name, "Return");
+    EXPECT_EQ(keys.back().width, 150);
+    EXPECT_EQ(keys.back().row, 4);
+    EXPECT_EQ(keyboard.GetLayoutHeight(), 10 + 5 * 72 + 4 * 6 + 10);
+}
+
+TEST_F(MenuPanels, AKeyboardFileWithoutItsElementIsReported)
+{
+    const std::string path = dir / "KeyboardLayout.xml";
+    std::ofstream(path) << "<keys><row><btn name=\"A\" symbol=\"A\"/></row></keys>";
+    TKeyboard keyboard(&top, 0, 1080, 1920, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(keyboard.LoadLayoutFile(path));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "WARNING: Could not find keyboard layout XML!\n");
+    EXPECT_TRUE(keyboard.GetKeys().empty());
+}
+
+struct PlaceCase {
+    const char* name;
+    int x, y;
+    int left, topEdge;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class PopupPlacement : public MenuFixture, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(PopupPlacement, NearThePoint)
+{
+    const PlaceCase& c = GetParam();
+    TMenuPopupBox box(&top, 10, 20, 296, 40, 1, 5, nullptr, nullptr, 0, 5);
+    box.ShowAt(c.x, c.y, "", "text", "", 1000, 0, 0, 0, 0);
+    EXPECT_EQ(box.getX(), c.left);
+    EXPECT_EQ(box.getY(), c.topEdge);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, PopupPlacement,
+                         ::testing::Values(PlaceCase{"Centred30Above", 960, 500, 812, 430},
+                                           PlaceCase{"NoPointXKeepsItsPlace", -1, 500, 10, 20},
+                                           PlaceCase{"NoPointYKeepsItsPlace", 960, -1, 10, 20},
+                                           PlaceCase{"AtTheLeftEdge", 20, 500, 0, 430},
+                                           PlaceCase{"AtTheRightEdge", 1910, 500, 1920 - 296, 430},
+                                           PlaceCase{"NoRoomAboveGoesBelow", 960, 50, 812, 80}),
+                         [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MenuPanels, ThePopupHidesAfterItsTimeOrStaysWithoutOne)
+{
+    TMenuPopupBox box(&top, 0, 0, 296, 40, 1, 5, nullptr, nullptr, 0, 5);
+    box.ShowAt(-1, -1, "", "timed", "", 1000, 0, 0, 0, 0);
+    Frame();
+    clock.Advance(1199);
+    Frame();
+    EXPECT_TRUE(box.isVisible()) << "200 ms past its time";
+    clock.Advance(1);
+    Frame();
+    EXPECT_FALSE(box.isVisible());
+
+    box.ShowAt(-1, -1, "", "kept", "", 0, 0, 0, 0, 0);
+    clock.Advance(60000);
+    Frame();
+    EXPECT_TRUE(box.isVisible());
+    box.HidePopup();
+    EXPECT_FALSE(box.isVisible());
+}
+
+} // namespace
+} // namespace menutest
