@@ -127,22 +127,30 @@ void LedgerTest::SetUp()
     Build(true);
 }
 
+void LedgerTest::Shutdown()
+{
+    mActions.reset();
+    mSeen.clear();
+    if (app) {
+        // The modules that wait for their database work go before the DB manager.
+        for (const char* name : {"RNGManager1", TCounterSystem::ModuleName})
+            if (wsfwk_sdl2::TAppModule* module = app->FindModule(name)) module->Unregister();
+    }
+    counters = nullptr;
+    rng = nullptr;
+    app.reset();   // unloads and deletes the other modules (the client with the ledger)
+}
+
 void LedgerTest::RestartAs(const std::string& suffix)
 {
     mStation = mBase.substr(0, 60 - suffix.size() - 1) + "_" + suffix;
-    mActions.reset();
-    mSeen.clear();
-    rng = nullptr;
-    app.reset();
+    Shutdown();
     Build(true);
 }
 
 void LedgerTest::Restart()
 {
-    mActions.reset();
-    mSeen.clear();
-    rng = nullptr;
-    app.reset();
+    Shutdown();
     Build(false);
 }
 
@@ -192,9 +200,8 @@ void LedgerTest::TearDown()
         RefuseWrites(*manager, 0);
         FailReads(*manager, 0);
     }
-    mActions.reset();
+    Shutdown();
     if (check) check->Disconnect();
-    app.reset();   // unloads and deletes the modules (the client with the ledger)
     sim.reset();
     MyUtils::SetTimeSource(nullptr);
 }

@@ -140,6 +140,7 @@ protected:
 
 private:
     void Build(bool wipe);
+    void Shutdown();
     std::string mStation;
     std::string mBase;
     std::unique_ptr<stationtest::ActionLog> mActions;
