@@ -1,0 +1,54 @@
+#include "gui/comp/StyleWidgets.h"
+
+#include "fwk/app/TApplication.h"
+
+#include <guichan/widget.hpp>
+
+#include <cstdint>
+
+namespace stylecomp {
+
+const char* const kDisabledActionId = "buttonDISABLED";
+
+namespace {
+
+std::function<void(const std::string&)>& Player()
+{
+    static std::function<void(const std::string&)> player;
+    return player;
+}
+
+} // namespace
+
+void PlaySound(const std::string& name)
+{
+    if (name.empty())
+        return;
+    if (Player()) {
+        Player()(name);
+        return;
+    }
+    if (gApplication != nullptr)
+        gApplication->PlaySound(name, -1);
+}
+
+void SetSoundPlayer(std::function<void(const std::string&)> player) { Player() = std::move(player); }
+
+void PostKeyLight(uint32_t state, uint32_t key)
+{
+    if (gApplication == nullptr)
+        return;
+    const intptr_t value = static_cast<intptr_t>((state << 16) | (key & 0xffffu));
+    gApplication->PostAction("KeyLightSet", reinterpret_cast<void*>(value), wsfwk_sdl2::AHT_ANY);
+}
+
+bool IsVisibleInAll(const gcn::Widget* widget)
+{
+    for (const gcn::Widget* w = widget; w != nullptr; w = w->getParent()) {
+        if (!w->isVisible())
+            return false;
+    }
+    return true;
+}
+
+} // namespace stylecomp
