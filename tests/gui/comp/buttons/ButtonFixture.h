@@ -2,7 +2,7 @@
 // played), the lamp messages they post, the action events they distribute, and mouse events made
 // by hand on the manual clock.
 #pragma once
-#include "support/gui/WidgetTest.h"
+#include "support/gui/comp/WidgetTest.h"
 
 #include "fwk/core/TActionHandler.h"
 #include "gui/comp/SDLTrueTypeFont.h"

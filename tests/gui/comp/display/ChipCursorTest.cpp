@@ -1,6 +1,6 @@
 // The chip cursor: frames cycling at their interval, hidden at a negative point while the frames
 // still advance, nothing without frames, and the sprite form restarting its animation at each move.
-#include "support/gui/WidgetTest.h"
+#include "support/gui/comp/WidgetTest.h"
 
 #include "FilledTexture.h"
 

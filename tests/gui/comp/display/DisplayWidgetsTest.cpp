@@ -1,7 +1,7 @@
 // Drawable components as widgets: glyph labels with texts by message id, which widgets draw with
 // hidden parents or hidden components, the marquee fading with its panel, and sprites and marquees
 // that let touches through to the widget beneath.
-#include "support/gui/WidgetTest.h"
+#include "support/gui/comp/WidgetTest.h"
 
 #include "support/fwk/TempDir.h"
 

@@ -1,7 +1,7 @@
 // The image list widget: adding images, the fade in and out step by step on the draw thread's
 // queue, where and how large a picture is drawn (scaled to fit or not, never enlarged), and
 // indexes that show nothing.
-#include "support/gui/WidgetTest.h"
+#include "support/gui/comp/WidgetTest.h"
 
 #include "support/fwk/TempDir.h"
 
