@@ -6,6 +6,8 @@
 #include "drv/console/TFileCmdSrv.h"
 #include "drv/input/TInputDevices.h"
 #include "game/bets/TBets.h"
+#include "game/client/TPlayboard.h"
+#include "game/client/TRaravizeStandaloneClient.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "game/meters/TCounterSystem.h"
 #include "game/master/TRNGManager.h"
@@ -35,14 +37,14 @@ std::vector<RosterEntry> StationRoster(int layoutCode)
 {
     using L = RosterLoad;
     std::vector<RosterEntry> roster = {
-        {"GameClient1", "TRaravizeStandaloneClient", L::AfterAll, true, kNotBuiltYet},
+        {"GameClient1", "TRaravizeStandaloneClient", L::AfterAll, true, New<TRaravizeStandaloneClient>},
         {"SAS1", "Tps2SAS", L::ByOthers, false,
          [](TRaravizeStandaloneApp& app) -> wsfwk_sdl2::TAppModule* { return new Tps2SAS(app.GetClientLocks()); }},
         {"SystemDevices1", "TSystemDevices", L::AfterAll, true, New<TCabinetSystemDevices>},
         {"LangMessages1", "TLangMessages", L::AtRegistration, false, New<TLangMessages>},
         {"CounterSystem1", "TCounterSystem", L::AtRegistration, false, New<TCounterSystem>},
         {"Bets1", "TBets", L::AfterAll, true, New<TBets>},
-        {"Playboard1", "TPlayboard", L::ByOthers, true, kNotBuiltYet},
+        {"Playboard1", "TPlayboard", L::ByOthers, true, New<TPlayboard>},
         {"MoneyAcceptor1", "TMoneyAcceptor", L::ByOthers, true, New<TCabinetMoneyAcceptor>},
         {"AdminKeySystem1", "TAdminKeySystem", L::AtRegistrationThenDisabled, true, New<TAdminKeySystem>},
         {"GameSA1", "TGameSA", L::AtRegistration, true, kNotBuiltYet},

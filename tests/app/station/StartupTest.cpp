@@ -3,6 +3,7 @@
 // run closed by Escape.
 #include "StationFixture.h"
 
+#include "app/ModuleRoster.h"
 #include "app/TSystemGUI.h"
 #include "app/TTerminalLoader.h"
 #include "db/DBParamCalls.h"
@@ -13,6 +14,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -70,12 +72,17 @@ TEST_F(StationStartup, OpensTheWindowAndShowsTheLoadingScreen)
 
 TEST_F(StationStartup, StationRosterStopsAtTheFirstModuleNotBuiltAndStillRuns)
 {
+    // The roster's first entry without a class in this build, and the entries after it.
+    const std::vector<station::RosterEntry> roster = station::StationRoster(LayoutVariant);
+    const auto missing = std::find_if(roster.begin(), roster.end(), [](const auto& e) { return !e.create; });
+    if (missing == roster.end())
+        GTEST_SKIP() << "every module of the roster is built";
     ASSERT_EQ(StartStation(), 0) << "a failed system load does not end the start-up";
     EXPECT_FALSE(app->IsSystemLoaded());
-    EXPECT_TRUE(app->LogHas("Module GameClient1 (TRaravizeStandaloneClient) is not part of this build"));
-    EXPECT_TRUE(app->LogHas("System load stopped at module GameClient1"));
-    EXPECT_EQ(app->FindModule("SAS1"), nullptr);
-    EXPECT_EQ(app->FindModule("Bets1"), nullptr);
+    EXPECT_TRUE(app->LogHas("Module " + missing->name + " (" + missing->className + ") is not part of this build"));
+    EXPECT_TRUE(app->LogHas("System load stopped at module " + missing->name));
+    for (auto later = missing + 1; later != roster.end(); ++later)
+        EXPECT_EQ(app->FindModule(later->name), nullptr) << later->name;
     EXPECT_FALSE(app->LogHas("Load System OK"));
 }
 

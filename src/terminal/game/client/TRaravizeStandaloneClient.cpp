@@ -4,19 +4,10 @@
 #include "game/GameServices.h"
 #include "game/credit/TBalanceManager.h"
 #include "game/meters/TCounterSystem.h"
-#if __has_include("game/credit/TStandaloneBalanceManager.h")
 #include "game/credit/TStandaloneBalanceManager.h"
-#define STATION_HAS_STANDALONE_LEDGER 1
-#endif
 
 TRaravizeStandaloneClient::TRaravizeStandaloneClient()
-    : TRaravizeStandaloneClient([]() -> std::unique_ptr<TBalanceManager> {
-#ifdef STATION_HAS_STANDALONE_LEDGER
-          return std::make_unique<TStandaloneBalanceManager>();
-#else
-          return nullptr;
-#endif
-      })
+    : TRaravizeStandaloneClient([] { return std::make_unique<TStandaloneBalanceManager>(); })
 {
 }
 

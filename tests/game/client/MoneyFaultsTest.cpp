@@ -1,0 +1,217 @@
+// The round's money on the station's own ledger and the test database, checked in the rows
+// (CREDIT_TRANSFERS, BETS_HISTORY, the balance meters) and in the bet and win meters: a station
+// stopped at any point of a round and started again debits the round's bets once and pays its
+// win once; a win that cannot be computed pays nothing and keeps the round; a refused
+// virtual-credit coefficient changes no conversion.
+#include "RaravizeClientFixture.h"
+
+#include <sstream>
+
+#include "game/credit/TStandaloneBalanceManager.h"
+#include "game/keys/IAdminKeyAccess.h"
+#include "support/game/RecordingKeyModules.h"
+
+namespace clienttest {
+namespace {
+
+constexpr int32_t kCashable = 11;
+constexpr int32_t kTotalBet = 53;
+constexpr int32_t kTotalWin = 54;
+constexpr int32_t kGamesWon = 301;
+
+class MoneyFaults : public ClientTest {
+public:
+    void Start()
+    {
+        ledgerFactory = [] { return std::make_unique<TStandaloneBalanceManager>(); };
+        (new stationtest::RecordingAdminKeyAccess())->Register(app.get(), IAdminKeyAccess::ModuleName, nullptr);
+        LoadClient();
+    }
+    // The station stops (its modules go with the application) and starts again on the same
+    // database under the same station id.
+    void Restart() { StartAs(station); }
+    // A fresh application for the station id.
+    void StartAs(std::string id)
+    {
+        ClientTest::TearDown();
+        ClientTest::SetUp();
+        station = id;
+        app->SetAppId(station);
+        Start();
+    }
+    void Give(int32_t creditType, int64_t value)
+    {
+        const int r = manager->ExecuteSync<TGameDBSrv, int>(
+            [&](TGameDBSrv* p, auto&, auto&) {
+                return p->transfer_credit("Test credit", 1, "RARAVIZE", station, value, creditType);
+            },
+            -9);
+        ASSERT_EQ(r, 0);
+        client->RefreshCredits(true);
+    }
+    void Spend(int32_t creditType, int64_t value)
+    {
+        const int r = manager->ExecuteSync<TGameDBSrv, int>(
+            [&](TGameDBSrv* p, auto&, auto&) {
+                return p->transfer_credit("Test spend", 2, station, "RARAVIZE", value, creditType);
+            },
+            -9);
+        ASSERT_EQ(r, 0);
+        client->RefreshCredits(true);
+    }
+    // The round's transfers: "bet 30/11" (station to the game account), "win 60/11" (back).
+    std::vector<std::string> Transfers(int64_t game)
+    {
+        IBPP::Transaction tr = IBPP::TransactionFactory(check);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(check, tr);
+        st->Execute("select FROM_IP, CREDIT_VALUE, CREDIT_TYPE from CREDIT_TRANSFERS where GAME_ID = " +
+                    std::to_string(game) + " order by TRANSFER_ID");
+        std::vector<std::string> rows;
+        while (st->Fetch()) {
+            std::string from;
+            int64_t value = 0;
+            int32_t type = 0;
+            st->Get(1, from);
+            st->Get(2, value);
+            st->Get(3, type);
+            rows.push_back((from == station ? "bet " : "win ") + std::to_string(value) + "/" + std::to_string(type));
+        }
+        tr->Commit();
+        return rows;
+    }
+    int64_t Meter(int32_t key)
+    {
+        return std::max<int64_t>(0, Query("select COUNTER_VALUE from DIGITAL_COUNTERS where CLIENT_IP = " + Quoted() +
+                                          " and COUNTER_INDEX = " + std::to_string(key)));
+    }
+    // What the round automaton does with the round it finds after a start: a round whose win was
+    // paid is left; otherwise the saved bets are recovered and the win is paid on them.
+    int64_t Settle(int winNumber)
+    {
+        client->RefreshCredits(true);
+        const int64_t game = client->GetRegisteredGameId();
+        if (client->WereWinsHandled(static_cast<uint64_t>(game)))
+            return -100;
+        if (client->RecoverBets() != 0)
+            return -101;
+        return client->CalculateWins(winNumber);
+    }
+};
+
+enum class StopAt { BeforeSave, AfterSave, AfterCommit, AfterWin };
+
+struct RestartCase {
+    const char* name;
+    StopAt stop;
+    bool creditGoneMeanwhile;   // the balance no longer covers the bets after the restart
+    std::vector<std::string> transfers;
+    int64_t cashable;   // balance meter 11 at the end
+    int64_t totalBet, totalWin, gamesWon;
+    int64_t savedRows;
+};
+
+TEST_F(MoneyFaults, ARoundStoppedAnywhereIsDebitedAndPaidOnce)
+{
+    const RestartCase cases[] = {
+        {"stopped before the bets were saved", StopAt::BeforeSave, false, {}, 100, 0, 0, 0, 0},
+        {"stopped between saving and committing", StopAt::AfterSave, false, {"bet 30/11", "win 60/11"}, 130, 30, 60, 1, 1},
+        {"stopped after the commit", StopAt::AfterCommit, false, {"bet 30/11", "win 60/11"}, 130, 30, 60, 1, 1},
+        {"stopped after the win was paid", StopAt::AfterWin, false, {"bet 30/11", "win 60/11"}, 130, 30, 60, 1, 1},
+        {"saved, never committed, and the credit spent meanwhile", StopAt::AfterSave, true, {}, 20, 0, 0, 0, 0},
+    };
+    const std::string base = station;
+    for (const RestartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAs(base + "_" + std::to_string(static_cast<int>(&c - cases)));
+        Give(kCashable, 100);
+        ASSERT_EQ(ledger->GetCredits().Sum(), 100);
+
+        const int64_t game = NewGame();
+        ASSERT_EQ(client->RegisterClient(game), 0);
+        client->PrepareNewGame();
+        OpenBets();
+        ASSERT_EQ(Add(kRed, 30), 0);
+        switch (c.stop) {
+        case StopAt::BeforeSave:
+            break;
+        case StopAt::AfterSave: {
+            const std::string id = station;
+            const int saved = manager->ExecuteSync<TRaravizeDBSrv, int>(
+                [&](TRaravizeDBSrv* p, auto&, auto&) { return p->SaveClientBets(id, game, 70, 0); }, -9);
+            ASSERT_EQ(saved, 0);
+            break;
+        }
+        case StopAt::AfterCommit:
+            ASSERT_EQ(client->SaveBets(), 0);
+            break;
+        case StopAt::AfterWin:
+            ASSERT_EQ(client->SaveBets(), 0);
+            ASSERT_EQ(client->CalculateWins(1), 60);
+            break;
+        }
+
+        Restart();
+        ASSERT_EQ(client->GetRegisteredGameId(), game) << "the round is found again";
+        if (c.creditGoneMeanwhile)
+            Spend(kCashable, 80);
+        Settle(1);   // red 1 wins: 30 on red pays 60
+
+        EXPECT_EQ(Transfers(game), c.transfers);
+        EXPECT_EQ(Meter(kCashable), c.cashable);
+        client->RefreshCredits(true);
+        EXPECT_EQ(ledger->GetCredits().Sum(), c.cashable) << "the ledger reads what the meters hold";
+        EXPECT_EQ(Meter(kTotalBet), c.totalBet) << "bets counted once";
+        EXPECT_EQ(Meter(kTotalWin), c.totalWin) << "the win counted once";
+        EXPECT_EQ(Meter(kGamesWon), c.gamesWon);
+        EXPECT_EQ(SavedRows(game), c.savedRows);
+        EXPECT_EQ(ledger->GetActiveRoundId(), 0u) << "nothing left open";
+    }
+}
+
+TEST_F(MoneyFaults, AWinThatCannotBeComputedPaysNothingAndKeepsTheRound)
+{
+    Start();
+    Give(kCashable, 100);
+    const int64_t game = NewGame();
+    ASSERT_EQ(client->RegisterClient(game), 0);
+    client->PrepareNewGame();
+    OpenBets();
+    ASSERT_EQ(Add(kRed, 30), 0);
+    ASSERT_EQ(client->SaveBets(), 0);
+    for (const int number : {-1, 37, 38}) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(client->CalculateWins(number), TRaravizeClient::kWinUnknownNumber);
+        EXPECT_EQ(Transfers(game), (std::vector<std::string>{"bet 30/11"}));
+        EXPECT_EQ(Meter(kCashable), 70);
+        EXPECT_EQ(ledger->GetActiveRoundId(), static_cast<uint64_t>(game));
+        EXPECT_EQ(Meter(kGamesWon), 0);
+    }
+    EXPECT_EQ(client->CalculateWins(3), 60) << "the right number still pays";
+    EXPECT_EQ(Transfers(game), (std::vector<std::string>{"bet 30/11", "win 60/11"}));
+    EXPECT_EQ(Meter(kCashable), 130);
+    EXPECT_EQ(Meter(kTotalWin), 60);
+    EXPECT_EQ(Meter(kGamesWon), 1);
+}
+
+TEST_F(MoneyFaults, ARefusedCoefficientChangesNoConversion)
+{
+    Start();
+    Give(kCashable, 100);
+    ASSERT_TRUE(client->SetVirtualCreditCoefficient(2));
+    const int64_t game = NewGame();
+    ASSERT_EQ(client->RegisterClient(game), 0);
+    client->PrepareNewGame();
+    OpenBets();
+    ASSERT_EQ(Add(kRed, 10), 0);
+    EXPECT_FALSE(client->SetVirtualCreditCoefficient(5)) << "bets on the table";
+    EXPECT_EQ(client->GetVirtualCreditCoefficient(), 2);
+    ASSERT_EQ(client->SaveBets(), 0);
+    EXPECT_EQ(Transfers(game), (std::vector<std::string>{"bet 10/11"}));
+    EXPECT_EQ(client->CalculateWins(1), 10) << "20 credits won are 10 virtual credits at the coefficient in force";
+    EXPECT_EQ(Transfers(game), (std::vector<std::string>{"bet 10/11", "win 20/11"}));
+    EXPECT_EQ(Meter(kCashable), 110);
+}
+
+} // namespace
+} // namespace clienttest
