@@ -103,3 +103,48 @@ TEST(HotSpotRectTest, ASpotBuiltFromPointsHasTheirBoundingBox)
 }
 
 } // namespace
+
+namespace {
+
+// Row runs agree with the test per pixel, for rectangles, slants, crossings and random outlines.
+TEST(RowSpansTest, RunsAreExactlyThePixelsTheTestAccepts)
+{
+    std::vector<std::vector<Point>> outlines = {
+        {{100, 100}, {150, 100}, {150, 140}, {100, 140}},
+        {{0, 0}, {10, 0}, {0, 10}},
+        {{0, 0}, {10, 10}, {10, 0}, {0, 10}},
+        {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}, {20, 0}, {20, 20}, {0, 20}},
+        {{-7, 3}, {13, -9}, {5, 2}, {21, 17}, {-3, 11}},
+    };
+    uint32_t seed = 99;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range)) - range / 2;
+    };
+    for (int k = 0; k < 40; ++k) {
+        std::vector<Point> random;
+        const int count = 3 + k % 6;
+        for (int i = 0; i < count; ++i)
+            random.push_back({next(60), next(60)});
+        outlines.push_back(random);
+    }
+    std::vector<std::pair<int32_t, int32_t>> spans;
+    for (const auto& o : outlines) {
+        const Polygon p = Polygon::FromPoints(o.data(), static_cast<int>(o.size()));
+        int32_t bx, by, bw, bh;
+        p.BoundingBox(&bx, &by, &bw, &bh);
+        for (int y = by - 2; y <= by + bh + 2; ++y) {
+            p.RowSpans(y, bx - 2, bx + bw + 3, spans);
+            std::vector<bool> fromSpans(static_cast<size_t>(bw + 5), false);
+            for (const auto& s : spans) {
+                ASSERT_LT(s.first, s.second);
+                for (int x = s.first; x < s.second; ++x)
+                    fromSpans[static_cast<size_t>(x - (bx - 2))] = true;
+            }
+            for (int x = bx - 2; x < bx + bw + 3; ++x)
+                ASSERT_EQ(fromSpans[static_cast<size_t>(x - (bx - 2))], p.Contains(x, y)) << "outline " << &o << " at " << x << "," << y;
+        }
+    }
+}
+
+} // namespace

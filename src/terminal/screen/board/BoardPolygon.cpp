@@ -47,6 +47,71 @@ bool Polygon::Contains(int32_t px, int32_t py) const
     return winding != 0;
 }
 
+namespace {
+
+// a / b rounded up, for b > 0.
+int64_t CeilDiv(int64_t a, int64_t b)
+{
+    int64_t q = a / b;
+    if (a % b != 0 && a > 0)
+        ++q;
+    return q;
+}
+
+} // namespace
+
+void Polygon::RowSpans(int32_t y, int32_t x0, int32_t x1, std::vector<std::pair<int32_t, int32_t>>& spans) const
+{
+    spans.clear();
+    // Along a row the side test of an edge is linear in x: an edge that counts for this row
+    // counts for every x below a limit. The winding number at x is the sum of the edges whose
+    // limit lies beyond x.
+    struct Crossing {
+        int64_t limit;
+        int delta;
+    };
+    std::vector<Crossing> crossings;
+    const int n = Count();
+    for (int i = 0; i < n; ++i) {
+        const Point& a = mPoints[i];
+        const Point& b = mPoints[i + 1];
+        const int64_t dx = b.x - a.x;
+        const int64_t dy = b.y - a.y;
+        const int64_t c = dx * (y - a.y) + static_cast<int64_t>(a.x) * dy;
+        if (a.y <= y && b.y > y)
+            crossings.push_back({CeilDiv(c, dy), +1});
+        else if (a.y > y && b.y <= y)
+            crossings.push_back({CeilDiv(-c, -dy), -1});
+    }
+    if (crossings.empty())
+        return;
+    std::sort(crossings.begin(), crossings.end(), [](const Crossing& l, const Crossing& r) { return l.limit < r.limit; });
+    int winding = 0;
+    for (const Crossing& c : crossings)
+        winding += c.delta;
+    // Walk the limits: between two limits the winding number is constant.
+    int64_t from = x0;
+    size_t k = 0;
+    while (k < crossings.size() && crossings[k].limit <= from) {
+        winding -= crossings[k].delta;
+        ++k;
+    }
+    while (from < x1) {
+        const int64_t to = k < crossings.size() ? std::min<int64_t>(crossings[k].limit, x1) : x1;
+        if (winding != 0 && to > from) {
+            if (!spans.empty() && spans.back().second == from)
+                spans.back().second = static_cast<int32_t>(to);
+            else
+                spans.emplace_back(static_cast<int32_t>(from), static_cast<int32_t>(to));
+        }
+        from = to;
+        while (k < crossings.size() && crossings[k].limit <= from) {
+            winding -= crossings[k].delta;
+            ++k;
+        }
+    }
+}
+
 Point Polygon::Centroid() const
 {
     int64_t area = 1;

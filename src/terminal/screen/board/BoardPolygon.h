@@ -4,6 +4,7 @@
 // counted by that edge and horizontal edges never count, so on a rectangle the left and top
 // edges are inside and the right and bottom edges belong to the neighbour.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace board {
@@ -25,6 +26,9 @@ public:
 
     // Winding number of p is not 0 (self-crossing outlines use the non-zero rule).
     bool Contains(int32_t px, int32_t py) const;
+    // The runs [start, end) of x in [x0, x1) whose points (x, y) Contains accepts, in order: the
+    // same answer as a test per pixel, from one pass over the edges per row.
+    void RowSpans(int32_t y, int32_t x0, int32_t x1, std::vector<std::pair<int32_t, int32_t>>& spans) const;
     // Centroid of the outline with the area sum starting at 1 (0 becomes 1), divided toward zero.
     Point Centroid() const;
     // Smallest x and y over the points, and the largest minus the smallest.

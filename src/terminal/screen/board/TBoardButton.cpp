@@ -104,24 +104,14 @@ SDL_Surface* TBoardButton::CutPicture(SDL_Surface* board, const board::Polygon& 
         }
         return cut;
     }
-    // One test per pixel for the mask, then every run of inside pixels of a row in one copy.
-    std::vector<uint8_t> inside(static_cast<size_t>(box.w));
+    // The outline's runs per row, each copied in one go.
+    std::vector<std::pair<int32_t, int32_t>> spans;
     for (int y = box.y; y < box.y + box.h; ++y) {
-        for (int x = 0; x < box.w; ++x)
-            inside[static_cast<size_t>(x)] = outline.Contains(box.x + x, y) ? 1 : 0;
-        int x = 0;
-        while (x < box.w) {
-            if (inside[static_cast<size_t>(x)] == 0) {
-                ++x;
-                continue;
-            }
-            int end = x;
-            while (end < box.w && inside[static_cast<size_t>(end)] != 0)
-                ++end;
-            SDL_Rect from{box.x + x, y, end - x, 1};
-            SDL_Rect to{x, y - box.y, end - x, 1};
+        outline.RowSpans(y, box.x, box.x + box.w, spans);
+        for (const auto& run : spans) {
+            SDL_Rect from{run.first, y, run.second - run.first, 1};
+            SDL_Rect to{run.first - box.x, y - box.y, run.second - run.first, 1};
             SDL_BlitSurface(board, &from, cut, &to);
-            x = end;
         }
     }
     return cut;

@@ -1,0 +1,225 @@
+// The betting board's costs that grow with the layout: the hit test of one touch over a full
+// board (286 spots, every cell of the grid, a point-in-outline test each) and the board's load at
+// the reference layout's 1920 x 712 with 120 buttons (60 rectangles on the board, 60 polygons on
+// the racetrack) whose four state pictures are cut out of full-screen skins, once through the
+// outline's row runs (each run copied in one go) and once pixel by pixel with a test and a copy
+// each.
+//
+// Usage (needs an X display; scripts/xvfb.sh starts one): station_bench_board [benchmark flags]
+// Report the hit-test time per touch, and the BoardLoad/PerPixel time as a ratio of
+// BoardLoad/Mask.
+#include "app/SkinSurfaces.h"
+#include "fwk/app/TApplication.h"
+#include "fwk/app/TAppModule.h"
+#include "fwk/util/ImageCache.h"
+#include "gui/TAppGuiModule.h"
+#include "screen/board/BoardGeometry.h"
+#include "screen/board/IBoardClient.h"
+#include "screen/board/TBoardButton.h"
+#include "screen/board/TBoardGraphics.h"
+#include "screen/board/THotSpot.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kScreenW = 1920;
+constexpr int kScreenH = 1080;
+constexpr int kBoardTop = 368;
+constexpr int kBoardW = 1920;
+constexpr int kBoardH = 712;
+
+class BenchApp : public wsfwk_sdl2::TApplication {
+public:
+    int32_t Init() override { return 0; }
+    int32_t RunOnce() override { return 0; }
+    int32_t DrawFrame() override { return 0; }
+};
+
+class NamedModule : public wsfwk_sdl2::TAppModule {
+public:
+    int32_t Load(void*) override { return 0; }
+};
+
+// Every cell takes a bet; nothing is on the table.
+class QuietClient : public IBoardClient {
+public:
+    int32_t GetBet(int32_t, int32_t) override { return 0; }
+    int64_t GetWin(int32_t, int32_t) override { return 0; }
+    int GetBetType(int32_t, int32_t) override { return 1; }
+    int32_t GetSpotMaxBet(int32_t, int32_t) override { return 100; }
+    uint32_t GetWinningBetKinds(int) override { return 0; }
+    void GetChipValues(int32_t values[6]) override
+    {
+        const int32_t v[6] = {1, 5, 10, 25, 100, 500};
+        for (int i = 0; i < 6; ++i)
+            values[i] = v[i];
+    }
+    int GetViewCompatibility() override { return 3; }
+    int32_t GetCursorX() override { return -1; }
+    int32_t GetCursorY() override { return -1; }
+    void SetCursor(int32_t, int32_t) override {}
+    bool CanPlaceBets() override { return true; }
+    int64_t GetNumberWin(int) override { return 0; }
+    bool IsKioskMode() override { return false; }
+    int64_t GetGameId() override { return 0; }
+    void ClearAllBets() override {}
+    double CreditsToMoney(int64_t c) override { return static_cast<double>(c); }
+    int64_t ToVirtualCredits(int64_t c) override { return c; }
+    int64_t AdjustCashoutAmount(int64_t c) override { return c; }
+};
+
+// A full board: the grid's cells tile the board (spots 73 x 64), 60 rectangle buttons on the board
+// and 60 racetrack sectors (hexagons round an oval).
+class FullBoard : public TBoardGraphics {
+public:
+    static constexpr int kCellW = kBoardW / 26;
+    static constexpr int kCellH = kBoardH / 11;
+
+    void CreateBoardButtons() override
+    {
+        for (int n = 0; n < kButtons; ++n)
+            SetBoardButton(n, new TBoardButton((n % 15) * 128, (n / 15) * 170, 120, 160));
+    }
+    void CreateBoardHotSpots() override
+    {
+        for (int x = 0; x < 26; ++x)
+            for (int y = 0; y < 11; ++y)
+                SetBoardSpot(new THotSpot(x, y, x * kCellW, y * kCellH, kCellW, kCellH));
+    }
+    void CreateTrackButtons() override
+    {
+        for (int n = 0; n < kButtons; ++n) {
+            board::Point p[6];
+            Sector(n, p);
+            SetTrackButton(n, new TBoardButton(0, 0, 0, 0, p, 6));
+        }
+    }
+    void CreateTrackHotSpots() override
+    {
+        for (int x = 0; x < 26; ++x)
+            for (int y = 0; y < 11; ++y) {
+                board::Point p[6];
+                Sector((x * 11 + y) % kButtons, p);
+                SetTrackSpot(new THotSpot(x, y, 0, 0, 0, 0, p, 6));
+            }
+    }
+
+private:
+    static void Sector(int n, board::Point p[6])
+    {
+        const double a0 = 2 * M_PI * n / kButtons;
+        const double a1 = 2 * M_PI * (n + 1) / kButtons;
+        const double cx = kBoardW / 2.0, cy = kBoardH / 2.0;
+        const double r0 = 200, r1 = 340;
+        auto at = [&](double a, double r) {
+            return board::Point{static_cast<int32_t>(cx + 2.5 * r * std::cos(a)), static_cast<int32_t>(cy + r * std::sin(a))};
+        };
+        p[0] = at(a0, r0);
+        p[1] = at(a0, r1);
+        p[2] = at((a0 + a1) / 2, r1 + 10);
+        p[3] = at(a1, r1);
+        p[4] = at(a1, r0);
+        p[5] = at((a0 + a1) / 2, r0 - 10);
+    }
+};
+
+struct Scene {
+    std::unique_ptr<BenchApp> app;
+    wsfwk_sdl2::TAppGuiModule* gui = nullptr;
+    QuietClient client;
+
+    bool Open()
+    {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+            return false;
+        app = std::make_unique<BenchApp>();
+        gui = new wsfwk_sdl2::TAppGuiModule();
+        gui->Register(app.get(), "GUI1", nullptr, -1);
+        app->SetGui(gui);
+        if (gui->CreateWindow("bench_board", 0, 0, kScreenW, kScreenH, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS, -1,
+                              SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) != 0)
+            return false;
+        (new NamedModule())->Register(app.get(), "Bets1", nullptr);
+        (new NamedModule())->Register(app.get(), "GameClient1", nullptr);
+        MyUtils::SetResourcePath(std::string(STATION_RESOURCE_DIR) + "/");
+        board::SetGeometry(0, kBoardTop, kBoardW, kBoardH, 0, 50, 50);
+        LayoutVariant = 7;
+        SDL_Surface** skins[8] = {&gScreenNormalSurface, &gScreenHoverSurface, &gScreenWinSurface, &gScreenDisableSurface,
+                                  &gTrackNormalSurface,  &gTrackHoverSurface,  &gTrackWinSurface,  &gTrackDisableSurface};
+        for (int i = 0; i < 8; ++i) {
+            *skins[i] = SDL_CreateRGBSurfaceWithFormat(0, kScreenW, kScreenH, 32, SDL_PIXELFORMAT_ARGB8888);
+            SDL_FillRect(*skins[i], nullptr, 0xff000000u | (0x203040u * static_cast<uint32_t>(i + 1)));
+        }
+        return true;
+    }
+    FullBoard* NewBoard()
+    {
+        auto* b = new FullBoard();
+        b->SetClient(&client);
+        return b;
+    }
+    // The renderer has finished its work once a pixel is read back.
+    void Finish()
+    {
+        uint8_t p[4];
+        SDL_Rect r{0, 0, 1, 1};
+        SDL_RenderReadPixels(gui->GetRenderer(), &r, SDL_PIXELFORMAT_RGBA32, p, 4);
+    }
+};
+
+Scene& TheScene()
+{
+    static Scene scene;
+    static const bool opened = scene.Open();
+    if (!opened) {
+        std::fprintf(stderr, "bench_board: no window: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    return scene;
+}
+
+void BM_HitTest(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    std::unique_ptr<FullBoard> board(s.NewBoard());
+    board->Load(nullptr);
+    if (state.range(0) == 1)
+        board->ToggleTrackMode(1);
+    uint32_t seed = 777;
+    int64_t found = 0;
+    for (auto _ : state) {
+        seed = seed * 1103515245u + 12345u;
+        const int x = static_cast<int>((seed >> 8) % kBoardW);
+        const int y = kBoardTop + static_cast<int>((seed >> 4) % kBoardH);
+        found += board->HitTest(x, y) != nullptr ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(found);
+    board->Unload();
+    state.SetLabel(state.range(0) == 1 ? "racetrack polygons" : "board rectangles");
+}
+BENCHMARK(BM_HitTest)->Arg(0)->Arg(1);
+
+void BM_BoardLoad(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    TBoardButton::SetPerPixelCut(state.range(0) == 1);
+    for (auto _ : state) {
+        std::unique_ptr<FullBoard> board(s.NewBoard());
+        board->Load(nullptr);
+        s.Finish();
+        board->Unload();
+    }
+    TBoardButton::SetPerPixelCut(false);
+    state.SetLabel(state.range(0) == 1 ? "PerPixel" : "Mask");
+}
+BENCHMARK(BM_BoardLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
