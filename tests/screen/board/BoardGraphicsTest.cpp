@@ -10,6 +10,7 @@
 #include "support/fwk/TempDir.h"
 
 #include "fwk/util/ImageCache.h"
+#include "game/GameServices.h"
 
 #include <filesystem>
 
@@ -330,6 +331,35 @@ TEST_F(BoardLoadTest, TheCursorsFollowTheRulesOfTheViewAndTheLayout)
         b->MoveEraseCursor(kLeft + 5, kTop + 5);
         b->SetEraseMode(false);
         EXPECT_TRUE(b->GetEraseCursor()->GetX() < 0);
+        b->Unload();
+    });
+}
+
+TEST_F(BoardLoadTest, TheGameCoreReachesTheBoardThroughItsInterface)
+{
+    OnRenderThread([&] {
+        TestBoard* b = LoadedBoard();
+        IBoardGraphics* board = game::FindModuleAs<IBoardGraphics>(IBoardGraphics::kModuleName);
+        ASSERT_EQ(board, static_cast<IBoardGraphics*>(b));
+        IHotSpot* spot = board->HitTest(kLeft + 60, kTop + 10);
+        ASSERT_NE(spot, nullptr);
+        EXPECT_EQ(std::make_pair(spot->GetCellX(), spot->GetCellY()), NumberCell(3));
+        const BoardRect r = spot->GetRect();
+        EXPECT_EQ(r.left, 50);
+        EXPECT_EQ(r.width, 50);
+        const BoardRect area = board->GetBoardArea();
+        EXPECT_EQ(area.left, kLeft);
+        EXPECT_EQ(area.height, kHeight);
+        spot->GetChip()->MoveTo(80, 30, false);
+        EXPECT_EQ(b->GetBoardSpot(NumberCell(3).first, NumberCell(3).second)->GetX(), 80);
+        spot->HighlightButtons();
+        EXPECT_EQ(b->GetBoardButton(3)->GetState(), TBoardButton::LIT);
+        spot->ResetButtons();
+        EXPECT_EQ(b->GetBoardButton(3)->GetState(), TBoardButton::NORMAL);
+        board->MoveCursorToCell(NumberCell(3).first, NumberCell(3).second);
+        EXPECT_EQ(board->GetCursorCellX(), NumberCell(3).first);
+        board->SetChipValue(NumberCell(3).first, NumberCell(3).second, 10);
+        EXPECT_EQ(b->GetTrackSpot(NumberCell(3).first, NumberCell(3).second)->GetText(), "10");
         b->Unload();
     });
 }

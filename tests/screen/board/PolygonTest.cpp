@@ -92,11 +92,11 @@ TEST(HotSpotRectTest, ASpotBuiltFromPointsHasTheirBoundingBox)
 {
     const Point quad[4] = {{30, 40}, {90, 35}, {80, 100}, {25, 70}};
     THotSpot spot(3, 9, 0, 0, 0, 0, quad, 4);
-    const SDL_Rect r = spot.GetRect();
-    EXPECT_EQ(r.x, 25);
-    EXPECT_EQ(r.y, 35);
-    EXPECT_EQ(r.w, 65);
-    EXPECT_EQ(r.h, 65);
+    const BoardRect r = spot.GetRect();
+    EXPECT_EQ(r.left, 25);
+    EXPECT_EQ(r.top, 35);
+    EXPECT_EQ(r.width, 65);
+    EXPECT_EQ(r.height, 65);
     EXPECT_TRUE(spot.Contains(50, 60));
     EXPECT_EQ(spot.AddButton(nullptr), -1);
     EXPECT_TRUE(spot.GetButtons().empty());

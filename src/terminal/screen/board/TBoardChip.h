@@ -10,6 +10,8 @@
 //
 // States: 0 placed (chip layer), 1 scaled (chip layer, a winning chip), 2 on the stake layer,
 // 3 erased, 4 moving (moving layer, away from home).
+#include "game/client/IBoardGraphics.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,7 +26,7 @@ namespace wsfwk_sdl2 {
 class TTimedTaskHandler;
 }
 
-class TBoardChip {
+class TBoardChip : public IBoardChip {
 public:
     enum State : int32_t { PLACED = 0, SCALED = 1, STAKE = 2, ERASED = 3, MOVING = 4 };
     static constexpr uint32_t kSnapPeriodMs = 50;
@@ -33,7 +35,7 @@ public:
     static constexpr int kScaledEraseMargin = 2;
 
     TBoardChip();
-    virtual ~TBoardChip();
+    ~TBoardChip() override;
     TBoardChip(const TBoardChip&) = delete;
     TBoardChip& operator=(const TBoardChip&) = delete;
 
@@ -95,7 +97,7 @@ public:
     // Marks the chip for a repaint and hands Redraw to the draw thread.
     void Invalidate();
     // x or y of -1 leaves that coordinate; (-1, -1) starts the glide home.
-    void MoveTo(int32_t x, int32_t y, bool forceRedraw);
+    void MoveTo(int32_t x, int32_t y, bool forceRedraw) override;
     // One step of a winning chip's rotation (spin) and pulse.
     void AnimateStep(bool spin, bool pulse);
     // Body of the glide task: 40 pixels toward home per coordinate, then a repaint.

@@ -6,14 +6,17 @@
 // cross-fade between the views.
 //
 // Abstract: each player-screen layout derives one class that sets the board geometry and builds
-// the four tables; the layout's bottom panel registers it as "BoardGraphics1".
+// the four tables; the layout's bottom panel registers it as "BoardGraphics1". The game client
+// and the play board reach it through the game core's board interface (IBoardGraphics).
 //
 // Threads: Load, Unload, the queue-1 handlers, the five tasks and every paint run on the draw
 // thread; HitTest and GetHotSpot are asked on the main loop while it handles a touch, and
 // RefreshChipValues runs on the main thread (it writes only the chip values). The main loop and
 // the draw thread never run at the same time, so the module has no lock of its own.
+#include "game/client/IBoardGraphics.h"
 #include "gui/TAppGuiModule.h"
 #include "screen/board/TBoardChipSet.h"
+#include "screen/board/THotSpot.h"
 
 #include <SDL_rect.h>
 
@@ -25,13 +28,12 @@ struct SDL_Surface;
 struct SDL_Texture;
 class IBoardClient;
 class TBoardButton;
-class THotSpot;
 class TCurrentChipSprite;
 namespace wsfwk_sdl2 {
 class TTimedTaskHandler;
 }
 
-class TBoardGraphics : public wsfwk_sdl2::TAppGuiModule {
+class TBoardGraphics : public wsfwk_sdl2::TAppGuiModule, public IBoardGraphics {
 public:
     static constexpr int kButtons = 60;
     static constexpr int kColumns = 26;
@@ -83,36 +85,40 @@ public:
     void FadePlayboardVisibility();
     void OnBetsOpen();
     void OnBetsClosed();
-    bool IsTrackMode() const { return mTrackMode; }
+    bool IsTrackMode() const override { return mTrackMode; }
+    BoardRect GetBoardArea() const override { return {mBoardRect.x, mBoardRect.y, mBoardRect.w, mBoardRect.h}; }
+    int32_t GetCursorCellX() const override;
+    int32_t GetCursorCellY() const override;
     bool IsWinAnimationRunning() const { return mWinAnimationStart != 0; }
     bool AreWinsShown() const { return mWinsShown; }
     int GetViewFade() const { return mViewFade; }
 
     // ---- touch and cursors --------------------------------------------------------------------
     // The hot spot under the screen point in the active view, or null.
-    THotSpot* HitTest(int32_t x, int32_t y);
+    THotSpot* HitTest(int32_t x, int32_t y) override;
     // The active view's spot of cell (x 0..25, y 0..8), or null.
-    THotSpot* GetHotSpot(int32_t x, int32_t y);
-    void MoveCursorToCell(int32_t x, int32_t y);
-    void MoveEraseCursor(int32_t x, int32_t y);
+    THotSpot* GetHotSpot(int32_t x, int32_t y) override;
+    void MoveCursorToCell(int32_t x, int32_t y) override;
+    void MoveEraseCursor(int32_t x, int32_t y) override;
     bool IsEraseMode() const { return mEraseMode; }
-    void SetEraseMode(bool on);
+    // A flag of 0 also hides the eraser cursor.
+    void SetEraseMode(int32_t flag) override;
 
     // ---- chips, buttons and win display -------------------------------------------------------
-    void SetChipValue(int32_t x, int32_t y, int64_t credits);
-    void ClearChip(int32_t x, int32_t y);
-    void ClearAllChips();
+    void SetChipValue(int32_t x, int32_t y, int64_t credits) override;
+    void ClearChip(int32_t x, int32_t y) override;
+    void ClearAllChips() override;
     void RefreshChipLabels(bool moneyDisplay);
     void RefreshChipValues();
     void OnChipsRefreshRequest() { RefreshChipLabels(mCurrencyDisplay); }
     void ShowChipWinValue(int32_t x, int32_t y, int64_t credits);
     void ShowChipStakeValue(int32_t x, int32_t y, int64_t credits);
-    void SetChipsTransparent(uint32_t ms);
-    void setChipsOpaque();
+    void SetChipsTransparent(uint32_t ms) override;
+    void setChipsOpaque() override;
     void ToggleChipsTransparent(int32_t ms);
     void ResetButtonStates();
-    void ClearButtonHighlights();
-    void SetButtonState(int32_t n, int32_t request);
+    void ClearButtonHighlights() override;
+    void SetButtonState(int32_t n, int32_t request) override;
     void ShowWins(int32_t number);
     void AnimateWinChips();
     void ShowPossibleWinsOnButtons(uint32_t ms);

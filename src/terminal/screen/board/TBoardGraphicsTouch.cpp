@@ -67,9 +67,13 @@ void TBoardGraphics::MoveEraseCursor(int32_t x, int32_t y)
         mpEraseCursor->MoveTo(x, y, -1, -1);
 }
 
-void TBoardGraphics::SetEraseMode(bool on)
+void TBoardGraphics::SetEraseMode(int32_t flag)
 {
-    mEraseMode = on;
-    if (!on)
+    mEraseMode = flag != 0;
+    if (!mEraseMode)
         MoveEraseCursor(-100, -100);
 }
+
+int32_t TBoardGraphics::GetCursorCellX() const { return mpChipCursor ? mpChipCursor->GetCellColumn() : -1; }
+
+int32_t TBoardGraphics::GetCursorCellY() const { return mpChipCursor ? mpChipCursor->GetCellRow() : -1; }

@@ -39,9 +39,8 @@ int THotSpot::LightButtons()
     return 0;
 }
 
-int THotSpot::ResetButtons()
+void THotSpot::ResetButtons()
 {
     for (TBoardButton* b : mButtons)
         b->ClearLit(true);
-    return 0;
 }

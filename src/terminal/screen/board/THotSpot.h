@@ -11,7 +11,7 @@
 
 class TBoardButton;
 
-class THotSpot : public TBoardChip {
+class THotSpot : public TBoardChip, public IHotSpot {
 public:
     // Without points the outline is the rectangle; with points, count of them (closed by
     // repeating the first). The chip's home is the outline's centroid (board coordinates).
@@ -26,15 +26,17 @@ public:
     bool Contains(int32_t x, int32_t y) const { return mPolygon.Contains(x, y); }
     // -1 for no button, else appends it and returns 0.
     int AddButton(TBoardButton* button);
-    // Lights (LightButtons) or clears (ResetButtons) every linked button with a repaint; 0.
+    // Lights (LightButtons) or clears (ResetButtons) every linked button with a repaint.
     int LightButtons();
-    int ResetButtons();
+    void ResetButtons() override;
+    void HighlightButtons() override { LightButtons(); }
     // The rectangle; for a spot built from points, the bounding box of the points.
-    SDL_Rect GetRect() const { return {mRectX, mRectY, mRectW, mRectH}; }
+    BoardRect GetRect() const override { return {mRectX, mRectY, mRectW, mRectH}; }
+    IBoardChip* GetChip() override { return this; }
     bool IsEnabled() const { return mEnabled; }
     void SetEnabled(bool enabled) { mEnabled = enabled; }
-    int32_t GetCellX() const { return mCellX; }
-    int32_t GetCellY() const { return mCellY; }
+    int32_t GetCellX() const override { return mCellX; }
+    int32_t GetCellY() const override { return mCellY; }
     const board::Polygon& GetPolygon() const { return mPolygon; }
     const std::vector<TBoardButton*>& GetButtons() const { return mButtons; }
 

@@ -6,8 +6,18 @@
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
 #include "game/client/TAnyGameClient.h"
+#include "game/client/TRaravizeClient.h"
 #include "game/credit/TBalanceManager.h"
 #include "screen/board/TBoardGraphics.h"
+
+TModuleBoardClient::TModuleBoardClient(TAnyGameClient* client, TBets* bets)
+    : mpClient(client), mpRoulette(dynamic_cast<TRaravizeClient*>(client)), mpBets(bets)
+{
+}
+
+int32_t TModuleBoardClient::GetCursorX() { return mpRoulette != nullptr ? mpRoulette->GetCursorX() : mCursorX; }
+
+int32_t TModuleBoardClient::GetCursorY() { return mpRoulette != nullptr ? mpRoulette->GetCursorY() : mCursorY; }
 
 int32_t TModuleBoardClient::GetBet(int32_t x, int32_t y) { return mpBets != nullptr ? mpBets->GetBet(x, y) : 0; }
 
@@ -40,6 +50,8 @@ void TModuleBoardClient::GetChipValues(int32_t values[6])
 
 int TModuleBoardClient::GetViewCompatibility()
 {
+    if (mpRoulette != nullptr)
+        return mpRoulette->GetViewCompatibility();
     if (gApplication != nullptr) {
         wsfwk_sdl2::TAppParam* always = gApplication->GetOrSet("ALLOW_ALLWAYS_BOARD_TRACK_TOGGLE", "1", "", "", 15);
         if (always != nullptr && always->AsInt(0) != 0)
@@ -50,6 +62,10 @@ int TModuleBoardClient::GetViewCompatibility()
 
 void TModuleBoardClient::SetCursor(int32_t x, int32_t y)
 {
+    if (mpRoulette != nullptr) {
+        mpRoulette->SetCursor(x, y);
+        return;
+    }
     mCursorX = x;
     mCursorY = y;
     if (gApplication == nullptr)
@@ -61,6 +77,8 @@ void TModuleBoardClient::SetCursor(int32_t x, int32_t y)
 
 bool TModuleBoardClient::CanPlaceBets()
 {
+    if (mpRoulette != nullptr)
+        return mpRoulette->CanPlaceBets();
     return mpClient != nullptr && mpClient->IsEnabled() && mpClient->GetLocks().GetLockMask() == 0;
 }
 
@@ -71,6 +89,8 @@ int64_t TModuleBoardClient::GetNumberWin(int number)
 
 bool TModuleBoardClient::IsKioskMode()
 {
+    if (mpRoulette != nullptr)
+        return mpRoulette->IsKioskMode();
     if (gApplication == nullptr)
         return false;
     wsfwk_sdl2::TAppParam* kiosk = gApplication->GetParam("KIOSK_MODE", 15);

@@ -4,10 +4,11 @@
 
 class TAnyGameClient;
 class TBets;
+class TRaravizeClient;
 
 class TModuleBoardClient : public IBoardClient {
 public:
-    TModuleBoardClient(TAnyGameClient* client, TBets* bets) : mpClient(client), mpBets(bets) {}
+    TModuleBoardClient(TAnyGameClient* client, TBets* bets);
 
     int32_t GetBet(int32_t x, int32_t y) override;
     int64_t GetWin(int32_t x, int32_t y) override;
@@ -16,8 +17,8 @@ public:
     uint32_t GetWinningBetKinds(int number) override;
     void GetChipValues(int32_t values[6]) override;
     int GetViewCompatibility() override;
-    int32_t GetCursorX() override { return mCursorX; }
-    int32_t GetCursorY() override { return mCursorY; }
+    int32_t GetCursorX() override;
+    int32_t GetCursorY() override;
     void SetCursor(int32_t x, int32_t y) override;
     bool CanPlaceBets() override;
     int64_t GetNumberWin(int number) override;
@@ -30,6 +31,9 @@ public:
 
 private:
     TAnyGameClient* mpClient;
+    // The roulette client when "GameClient1" is one: it owns the cursor cell, the kiosk flag and
+    // the view rule.
+    TRaravizeClient* mpRoulette;
     TBets* mpBets;
     int32_t mCursorX = -1;
     int32_t mCursorY = -1;
