@@ -99,10 +99,16 @@ TEST_F(LedgerTest, PayoutsAreBookedUnderTheDatabasesMoneyType)
         int32_t moneyType;
         int32_t creditType;
         int32_t bookedAs;
-        int32_t balance;   // the balance meter the money leaves
+        int32_t balance;                // the balance meter the money leaves
+        std::vector<int32_t> electronic;   // the electronic-out meters booked besides the totals
     };
+    // Transfers to another system are booked as the key's money type, and counted as electronic.
     const Case cases[] = {
-        {1016, C, 1002, C}, {1015, N, 1009, N}, {1017, R, 1001, R}, {1002, C, 1002, C}, {3004, C, 3004, C},
+        {1016, C, 1002, C, {meters::ElectronicTotalOut, meters::ElectronicOutCashable}},
+        {1015, N, 1009, N, {meters::ElectronicTotalOut, meters::ElectronicOutNonRestricted}},
+        {1017, R, 1001, R, {meters::ElectronicTotalOut, meters::ElectronicOutRestricted}},
+        {1002, C, 1002, C, {}},
+        {3004, C, 3004, C, {}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -114,7 +120,13 @@ TEST_F(LedgerTest, PayoutsAreBookedUnderTheDatabasesMoneyType)
         EXPECT_EQ(Ledger().PayOUT(c.moneyType, 40, c.creditType), 0);
         EXPECT_EQ(MoneyRows(), (std::vector<Money>{{c.bookedAs, "OUT", 40, true}}));
         EXPECT_EQ(Balance(), (Balances{{c.balance, 60}}));
-        EXPECT_EQ(Row(meters::TotalOut), 40);
+        for (int32_t meter : {meters::TotalOut, meters::Attendant2Out, meters::Owner2Out})
+            EXPECT_EQ(Row(meter), 40) << meter;
+        for (int32_t meter : {meters::ElectronicTotalOut, meters::ElectronicOutCashable, meters::ElectronicOutRestricted,
+                              meters::ElectronicOutNonRestricted}) {
+            const bool booked = std::find(c.electronic.begin(), c.electronic.end(), meter) != c.electronic.end();
+            EXPECT_EQ(Row(meter), booked ? 40 : -999) << meter;
+        }
         EXPECT_EQ(Ledger().GetCredits().Sum(), 60);
         EXPECT_EQ(Ledger().GetLastMoneyType(), c.moneyType);
         EXPECT_EQ(Drain(), (Actions{{"OnPayOutCompleted", 40}}));

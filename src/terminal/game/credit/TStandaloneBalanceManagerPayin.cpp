@@ -216,7 +216,8 @@ int64_t TStandaloneBalanceManager::ConfirmPayIN(int64_t moneyId, bool bookMeters
 
 void TStandaloneBalanceManager::RetryPendingPayin()
 {
-    if (!mConfirmRetryDue)
+    // Without the database the retry would only hold the main thread until it is back.
+    if (!mConfirmRetryDue || !mpDBManager || !mpDBManager->IsConnected())
         return;
     const int64_t id = mPendingPayinId.load();
     if (id <= 0) {
