@@ -212,3 +212,50 @@ TEST_F(LedgerTest, CreditsThatCannotBeGivenBackLockTheStationForTheAttendant)
 }
 
 } // namespace
+
+namespace {
+
+// A booking that meets a row held by another connection is run again by the DB thread: what it
+// announces and counts happens once, after the commit.
+TEST_F(LedgerTest, MoneyBookingsRetriedAfterALockConflictHappenOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<int64_t(TStandaloneBalanceManager&)> book;
+        std::vector<Money> rows;
+        CounterId meter;
+        Actions actions;
+    };
+    const Case cases[] = {
+        {"pay-in", [](TStandaloneBalanceManager& l) { return l.PayIN(1002, 1.0, 1, nullptr, false); },
+         {{1002, "IN", 100, true}}, meters::TotalIn, {{"OnPayInCompleted", 100}}},
+        {"payout", [](TStandaloneBalanceManager& l) { return l.PayOUT(1002, 30, C); },
+         {{1002, "OUT", 30, true}}, meters::TotalOut, {{"OnPayOutCompleted", 30}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartAs(std::to_string(++n));
+        Ledger().EnablePayments();
+        Give(C, 50);
+        Refresh();
+        Drain();
+        Events();
+        RowHolder holder(Station(), C);
+        int conflicts = 0;
+        manager->retryPause = [&] {
+            ++conflicts;
+            holder.Release();
+            return 1u;
+        };
+        EXPECT_EQ(c.book(Ledger()), 0);
+        EXPECT_GE(conflicts, 1);
+        EXPECT_EQ(MoneyRows(), c.rows);
+        EXPECT_EQ(Row(c.meter), c.rows.front().credits);
+        EXPECT_EQ(Drain(), c.actions);
+        const auto events = Events();
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::string()), 1) << "one set of game events";
+    }
+}
+
+} // namespace
