@@ -2,6 +2,7 @@
 // on UTC, runs the application's start-up and then its loops, and returns 0 after a normal end,
 // -2 when the start-up failed, -3/-4 for an exception out of the start-up and -5/-6 for one out
 // of the loops (the first of each pair for the widget library's own exceptions).
+#include "app/PlayerLayout.h"
 #include "app/TRaravizeStandaloneApp.h"
 #include "menu/StationMenuLayer.h"
 
@@ -20,6 +21,8 @@ int RunStation()
 {
     // The folders that build on the application plug in before the start-up.
     menu::InstallStationMenuLayer();
+    // The layouts of the build plug into the player-screen build before the start-up.
+    station::InstallPlayerLayouts();
     auto* app = new TRaravizeStandaloneApp();
     int32_t initResult = -1;
     try {

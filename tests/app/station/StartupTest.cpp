@@ -183,7 +183,7 @@ TEST_F(StationStartup, RunsUntilEscapeAndLeavesAnOrderlyPowerState)
     app->Run();   // its result tells which loop saw the close first; the program does not use it
     escape.join();
     EXPECT_EQ(app->GetState(), wsfwk_sdl2::TApplication::AS_FINISHED);
-    EXPECT_TRUE(app->LogHas("Player screen: not part of this build"));
+    EXPECT_TRUE(app->LogHas("Player screen: no overlay \"Help1\" in this build"));
     EXPECT_TRUE(app->LogHas("Service key: Escape"));
     app.reset();
     SDL_Quit();

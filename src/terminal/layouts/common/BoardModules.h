@@ -1,0 +1,26 @@
+#pragma once
+// What the stand-in layouts' panels ask of the betting board and the game client: the layout's
+// board module (registered by the panel as "BoardGraphics1"), the chip selected on the panel
+// handed to the game client, and a touch on the board turned into a bet when the build has no
+// play board module.
+#include <cstdint>
+#include <functional>
+
+namespace wsfwk_sdl2 {
+class TApplication;
+class TAppModule;
+} // namespace wsfwk_sdl2
+
+namespace layouts {
+
+// The board module of a layout for its screen size; null when the build has none.
+wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int screenH);
+
+// Tells the game client the chip (index 0 the eraser, else its value in virtual credits).
+void SelectChipInClient(wsfwk_sdl2::TApplication* app, int index, int64_t value);
+
+// A touch on the board at the screen point: the selected chip goes on the cell under it (the
+// eraser takes the cell's bet off). 0 placed or cleared; -1 no cell, no board or no client.
+int PlaceChipAt(wsfwk_sdl2::TApplication* app, int screenX, int screenY, bool erase);
+
+} // namespace layouts

@@ -1,0 +1,304 @@
+#include "layouts/common/TStandInBottomPanel.h"
+
+#include "app/TStationMessageBox.h"
+#include "app/TSystemGUI.h"
+#include "fwk/app/TApplication.h"
+#include "fwk/base/TLogManager.h"
+#include "fwk/base/TextUtils.h"
+#include "fwk/platform/TimeSource.h"
+#include "game/bets/TBetStake.h"
+#include "game/bets/TBets.h"
+#include "game/client/TAnyGameClient.h"
+#include "game/credit/TBalanceManager.h"
+#include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/TStyleLabel.h"
+#include "layouts/common/BoardModules.h"
+#include "layouts/common/StandInWidgets.h"
+#include "fwk/util/ImageCache.h"
+
+#include <guichan/actionevent.hpp>
+#include <guichan/mouseevent.hpp>
+
+#include <algorithm>
+
+namespace {
+
+int64_t ValueOf(void* data) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(data)); }
+
+const gcn::Color kChipColours[TBottomPanel::kChips] = {
+    gcn::Color(110, 110, 110, 255), gcn::Color(40, 90, 200, 255), gcn::Color(30, 150, 60, 255),
+    gcn::Color(200, 120, 20, 255),  gcn::Color(170, 30, 40, 255), gcn::Color(120, 40, 160, 255)};
+
+std::string ChipId(int index) { return "btnChip" + std::to_string(index + 1); }
+
+} // namespace
+
+TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, int width, int height,
+                                         int layoutVariant)
+    : TBottomPanel(parent, x, y, width, height), mLayoutVariant(layoutVariant)
+{
+    const std::string resources = MyUtils::GetResourcePath();
+    const double scale = static_cast<double>(width) / 1920.0;
+    auto S = [&](int v) { return static_cast<int>(v * scale + 0.5); };
+    try {
+        mpBigFont = std::make_unique<gcn::SDLTrueTypeFont>(resources + "AppFontBold.ttf", std::max(12, S(30)));
+        mpSmallFont = std::make_unique<gcn::SDLTrueTypeFont>(resources + "AppFont.ttf", std::max(10, S(20)));
+    } catch (const std::exception& e) {
+        Logf(LOG_ERROR, 0, "Bottom panel fonts: %s", e.what());
+    }
+    auto label = [&](const std::string& text, int lx, int ly, int lw, int lh, gcn::Font* font, gcn::Color colour) {
+        auto* l = new TStyleLabel(text, colour);
+        l->setPosition(lx, ly);
+        l->setSize(lw, lh);
+        if (font != nullptr)
+            l->setFont(font);
+        l->setAlignment(gcn::Graphics::LEFT);
+        add(l);
+        mOwned.emplace_back(l);
+        return l;
+    };
+    const gcn::Color gold(240, 210, 90, 255), white(255, 255, 255, 255);
+    const int stripTop = height - S(190);
+    label("CREDIT", S(40), stripTop, S(300), S(30), mpSmallFont.get(), gold);
+    mpCreditLabel = label("0", S(40), stripTop + S(32), S(360), S(44), mpBigFont.get(), white);
+    label("BET", S(40), stripTop + S(90), S(300), S(30), mpSmallFont.get(), gold);
+    mpBetLabel = label("0", S(40), stripTop + S(122), S(360), S(44), mpBigFont.get(), white);
+    label("WIN", width - S(400), stripTop, S(300), S(30), mpSmallFont.get(), gold);
+    mpWinLabel = label("0", width - S(400), stripTop + S(32), S(360), S(44), mpBigFont.get(), white);
+    mpStateLabel = label("", S(449), S(660), S(1021), S(50), mpBigFont.get(), gold);
+    mpStateLabel->setAlignment(gcn::Graphics::CENTER);
+
+    const int chipSize = S(96);
+    const int chipsLeft = (width - kChips * (chipSize + S(16))) / 2;
+    for (int i = 0; i < kChips; ++i) {
+        auto* chip = new layouts::TChipButton(ChipId(i), kChipColours[i], chipSize);
+        chip->setPosition(chipsLeft + i * (chipSize + S(16)), height - chipSize - S(40));
+        if (mpSmallFont)
+            chip->setFont(mpSmallFont.get());
+        chip->addActionListener(this);
+        add(chip);
+        mOwned.emplace_back(chip);
+        mpChips[i] = chip;
+        mpChipButtons[i] = chip;
+    }
+    mpChips[0]->setCaption("X");
+
+    auto* mute = new gcn::Button("SOUND");
+    mute->setActionEventId("btnMute");
+    mute->setPosition(width - S(400), height - S(80));
+    mute->setSize(S(160), S(50));
+    mute->addActionListener(this);
+    add(mute);
+    mOwned.emplace_back(mute);
+    mpMuteButton = mute;
+    auto* lock = new gcn::Button("LOCK");
+    lock->setActionEventId("btnLock");
+    lock->setPosition(width - S(220), height - S(80));
+    lock->setSize(S(160), S(50));
+    lock->addActionListener(this);
+    add(lock);
+    mOwned.emplace_back(lock);
+
+    mpLastNumbers = new layouts::TLastNumbersBar(S(48));
+    mpLastNumbers->setPosition(S(142), S(668));
+    if (mpSmallFont)
+        mpLastNumbers->setFont(mpSmallFont.get());
+    add(mpLastNumbers);
+    mOwned.emplace_back(mpLastNumbers);
+
+    mpLockOverlay = new TStyleContainer(this, 0, 0, width, height, nullptr);
+    mpLockOverlay->setBackgroundColor(gcn::Color(0, 0, 0, 170));
+    mpLockOverlay->setOpaque(true);
+    auto* locked = new TStyleLabel("STATION LOCKED", gcn::Color(255, 80, 80, 255));
+    if (mpBigFont)
+        locked->setFont(mpBigFont.get());
+    locked->setSize(width, S(60));
+    locked->setPosition(0, height / 2 - S(30));
+    locked->setAlignment(gcn::Graphics::CENTER);
+    mpLockOverlay->add(locked);
+    mOwned.emplace_back(locked);
+    mpLockOverlay->setVisible(false);
+    mOwned.emplace_back(mpLockOverlay);
+
+    addMouseListener(this);
+
+    SelectChip(1);
+    RefreshChipButtons("", nullptr);
+
+    // The layout's board, a module of its own from here on.
+    if (mpApp != nullptr) {
+        mpBoardModule = layouts::MakeBoardModule(layoutVariant, width, height);
+        if (mpBoardModule != nullptr) {
+            static int loadNow = 1;
+            if (mpBoardModule->Register(mpApp, "BoardGraphics1", &loadNow, -1) != 0)
+                Logf(LOG_ERROR, 0, "Bottom panel: the board module did not load");
+        }
+    }
+}
+
+TStandInBottomPanel::~TStandInBottomPanel()
+{
+    removeMouseListener(this);
+    for (auto& widget : mOwned) {
+        if (widget->getParent() == this)
+            remove(widget.get());
+    }
+    if (mpLockOverlay != nullptr)
+        mpLockOverlay->clear();
+    // Children before their containers: the overlay's label goes first.
+    for (auto it = mOwned.rbegin(); it != mOwned.rend(); ++it)
+        it->reset();
+    mOwned.clear();
+    mpLockOverlay = nullptr;
+}
+
+bool TStandInBottomPanel::IsAfterGameDone()
+{
+    return mRoundShown && MyUtils::GetTicks() - mRoundShownAt >= kWinDisplayMs;
+}
+
+void TStandInBottomPanel::action(const gcn::ActionEvent& event)
+{
+    const std::string& id = event.getId();
+    for (int i = 0; i < kChips; ++i) {
+        if (id == ChipId(i)) {
+            SelectChip(i);
+            if (mpApp != nullptr)
+                mpApp->PlaySound("chip_select.wav", 0);
+            return;
+        }
+    }
+    if (id == "btnMute") {
+        ToggleMute();
+        if (auto* button = dynamic_cast<gcn::Button*>(mpMuteButton))
+            button->setCaption(mMuteState != 0 ? "SOUND" : "MUTED");
+        return;
+    }
+    if (id == "btnLock") {
+        ToggleLock();
+        return;
+    }
+    TBottomPanel::action(event);
+}
+
+void TStandInBottomPanel::OnChipSelected(int index)
+{
+    for (int i = 0; i < kChips; ++i)
+        if (mpChips[i] != nullptr)
+            mpChips[i]->SetSelected(i == index);
+    layouts::SelectChipInClient(mpApp, index, mChipValues[index]);
+}
+
+void TStandInBottomPanel::mousePressed(gcn::MouseEvent& event)
+{
+    if (event.getSource() != this)
+        return;
+    if (mpApp != nullptr && mpApp->FindModule("Playboard1") != nullptr)
+        return;   // the play board takes the touches on the board
+    int ax = 0, ay = 0;
+    getAbsolutePosition(ax, ay);
+    layouts::PlaceChipAt(mpApp, ax + event.getX(), ay + event.getY(), mSelectedChip == 0);
+}
+
+void TStandInBottomPanel::SetStateText(const std::string& text)
+{
+    if (mpStateLabel != nullptr)
+        mpStateLabel->SetText(text, 0);
+}
+
+void TStandInBottomPanel::OnBetsOpen()
+{
+    mRoundShown = false;
+    mLastWin = 0;
+    SetStateText("PLACE YOUR BETS");
+    for (auto* chip : mpChips)
+        if (chip != nullptr)
+            chip->setEnabled(true);
+}
+
+void TStandInBottomPanel::OnBetsClosed()
+{
+    TBottomPanel::OnBetsClosed();
+    SetStateText("NO MORE BETS");
+    for (auto* chip : mpChips)
+        if (chip != nullptr)
+            chip->setEnabled(false);
+}
+
+void TStandInBottomPanel::OnWinNumber(const std::string& /*name*/, void* value)
+{
+    const auto number = static_cast<int32_t>(ValueOf(value));
+    if (number < 0 || number > 37)
+        return;
+    if (mpLastNumbers != nullptr)
+        mpLastNumbers->Push(number);
+    const int colour = GetNumberColor(number);
+    SetStateText("NUMBER " + std::string(number == 37 ? "00" : std::to_string(number)) +
+                 (colour == 1 ? " RED" : colour == 0 ? " BLACK" : " GREEN"));
+}
+
+void TStandInBottomPanel::OnWinsCalculated(const std::string& /*name*/, void* value)
+{
+    mLastWin = ValueOf(value);
+}
+
+void TStandInBottomPanel::OnWinsShown()
+{
+    TBottomPanel::OnWinsShown();
+    if (mpGameClient != nullptr)
+        mLastWin = std::max(mLastWin, mpGameClient->GetWonCredit());
+    if (mLastWin > 0)
+        SetStateText(GetStateText() + "  -  YOU WIN " + AmountText(mLastWin));
+    mRoundShown = true;
+    mRoundShownAt = MyUtils::GetTicks();
+}
+
+void TStandInBottomPanel::OnClientLock()
+{
+    TBottomPanel::OnClientLock();
+}
+
+void TStandInBottomPanel::OnClientUnlock() { TBottomPanel::OnClientUnlock(); }
+
+void TStandInBottomPanel::RefreshAmounts()
+{
+    if (mpGameClient == nullptr)
+        return;
+    TBalanceManager* balance = mpGameClient->GetBalanceManager();
+    const int64_t credit = balance != nullptr ? balance->GetCredits().Sum() : 0;
+    if (mpCreditLabel != nullptr && mpCreditLabel->getCaption() != AmountText(credit))
+        mpCreditLabel->SetText(AmountText(credit), 0);
+    const std::string bet = AmountText(mpGameClient->GetBetCredit());
+    if (mpBetLabel != nullptr && mpBetLabel->getCaption() != bet)
+        mpBetLabel->SetText(bet, 0);
+    const std::string win = AmountText(mLastWin);
+    if (mpWinLabel != nullptr && mpWinLabel->getCaption() != win)
+        mpWinLabel->SetText(win, 0);
+}
+
+void TStandInBottomPanel::logic()
+{
+    RefreshAmounts();
+    TBottomPanel::logic();
+}
+
+std::string TStandInBottomPanel::GetCreditText() const { return mpCreditLabel != nullptr ? mpCreditLabel->getCaption() : ""; }
+std::string TStandInBottomPanel::GetBetText() const { return mpBetLabel != nullptr ? mpBetLabel->getCaption() : ""; }
+std::string TStandInBottomPanel::GetWinText() const { return mpWinLabel != nullptr ? mpWinLabel->getCaption() : ""; }
+std::string TStandInBottomPanel::GetStateText() const { return mpStateLabel != nullptr ? mpStateLabel->getCaption() : ""; }
+
+std::vector<int32_t> TStandInBottomPanel::GetLastNumbers() const
+{
+    return mpLastNumbers != nullptr ? mpLastNumbers->GetNumbers() : std::vector<int32_t>{};
+}
+
+void TStandInBottomPanel::GetChipButtonCentre(int index, int* x, int* y) const
+{
+    *x = *y = -1;
+    if (index < 0 || index >= kChips || mpChips[index] == nullptr)
+        return;
+    int ax = 0, ay = 0;
+    mpChips[index]->getAbsolutePosition(ax, ay);
+    *x = ax + mpChips[index]->getWidth() / 2;
+    *y = ay + mpChips[index]->getHeight() / 2;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The bottom panel the stand-in layouts share until each layout brings its own: the credit, bet
+// and win amounts, the six chip buttons (the first the eraser), the round's state line, the last
+// winning numbers, the mute and lock buttons and the lock overlay, placed for the layout's screen
+// size. The layout's board module is made and registered as "BoardGraphics1" by the constructor.
+// Touches on the board place the selected chip through the play board "Playboard1" when the
+// build has one, else through the game client directly.
+//
+// Threads: built on the draw thread; logic (the amounts) on the main thread, under the GUI lock.
+#include "screen/panel/TBottomPanel.h"
+
+#include <guichan/mouselistener.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TStyleLabel;
+namespace gcn {
+class SDLTrueTypeFont;
+}
+namespace layouts {
+class TChipButton;
+class TLastNumbersBar;
+} // namespace layouts
+
+class TStandInBottomPanel : public TBottomPanel, public gcn::MouseListener {
+public:
+    // How long the round's result stays before the after-game display counts as done.
+    static constexpr uint32_t kWinDisplayMs = 3000;
+
+    TStandInBottomPanel(gcn::Container* parent, int x, int y, int width, int height, int layoutVariant);
+    ~TStandInBottomPanel() override;
+
+    bool IsAfterGameDone() override;
+    void action(const gcn::ActionEvent& event) override;
+    void logic() override;
+    void mousePressed(gcn::MouseEvent& event) override;
+
+    void OnBetsOpen() override;
+    void OnBetsClosed() override;
+    void OnWinNumber(const std::string& name, void* value) override;
+    void OnWinsCalculated(const std::string& name, void* value) override;
+    void OnWinsShown() override;
+    void OnClientLock() override;
+    void OnClientUnlock() override;
+
+    // What a person sees, for tests.
+    std::string GetCreditText() const;
+    std::string GetBetText() const;
+    std::string GetWinText() const;
+    std::string GetStateText() const;
+    std::vector<int32_t> GetLastNumbers() const;
+    // The screen point of a chip button's centre.
+    void GetChipButtonCentre(int index, int* x, int* y) const;
+    int GetLayoutVariant() const { return mLayoutVariant; }
+
+protected:
+    void OnChipSelected(int index) override;
+    void SetStateText(const std::string& text);
+    // The amounts shown: credit, the bets on the table and the last win.
+    virtual void RefreshAmounts();
+
+    int mLayoutVariant;
+    std::unique_ptr<gcn::SDLTrueTypeFont> mpBigFont;
+    std::unique_ptr<gcn::SDLTrueTypeFont> mpSmallFont;
+    std::vector<std::unique_ptr<gcn::Widget>> mOwned;
+    TStyleLabel* mpCreditLabel = nullptr;
+    TStyleLabel* mpBetLabel = nullptr;
+    TStyleLabel* mpWinLabel = nullptr;
+    TStyleLabel* mpStateLabel = nullptr;
+    layouts::TChipButton* mpChips[kChips] = {};
+    layouts::TLastNumbersBar* mpLastNumbers = nullptr;
+    wsfwk_sdl2::TAppModule* mpBoardModule = nullptr;
+    int64_t mLastWin = 0;
+    bool mRoundShown = true;
+    uint32_t mRoundShownAt = 0;
+};

@@ -1,0 +1,706 @@
+#include "screen/panel/TBottomPanel.h"
+
+#include "app/TStationMessageBox.h"
+#include "app/TSystemGUI.h"
+#include "db/DBParamCalls.h"
+#include "db/ILangMessageSource.h"
+#include "db/TDBManager.h"
+#include "fwk/app/TApplication.h"
+#include "fwk/base/SharedStatusText.h"
+#include "fwk/base/TextUtils.h"
+#include "fwk/base/TimeUtils.h"
+#include "fwk/base/Utf8.h"
+#include "fwk/core/TAppParam.h"
+#include "fwk/core/TTimedTaskHandler.h"
+#include "game/bets/TBetStake.h"
+#include "game/bets/TBets.h"
+#include "game/client/TAnyGameClient.h"
+#include "game/credit/TBalanceManager.h"
+#include "game/master/MasterLink.h"
+#include "game/master/TRNGManager.h"
+#include "gui/comp/TStyleLabel.h"
+#include "screen/panels/TPlayerPanels.h"
+
+#include <guichan/actionevent.hpp>
+#include <guichan/widgets/button.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kReadAllWriteGroup = 15 | (4 << 4);
+constexpr int kReadAllWriteGlobal = 15 | (2 << 4);
+
+int64_t ValueOf(void* data) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(data)); }
+
+// A handler calling a member of the panel with the action's name and value.
+class TahPanelValue : public wsfwk_sdl2::TActionHandler {
+public:
+    using Method = void (TBottomPanel::*)(const std::string&, void*);
+    TahPanelValue(TBottomPanel* panel, Method method) : TActionHandler(panel, 1), mPanel(panel), mMethod(method) {}
+    void Execute(std::string name, void* data) override
+    {
+        if (mPanel != nullptr && IsEnabled())
+            (mPanel->*mMethod)(name, data);
+    }
+    void* GetOwner() override { return mPanel; }
+
+private:
+    TBottomPanel* mPanel;
+    Method mMethod;
+};
+
+} // namespace
+
+TBottomPanel::TBottomPanel(gcn::Container* parent, int x, int y, int width, int height)
+    : TStyleContainer(parent, x, y, width, height, nullptr)
+{
+    mGameStartPending = false;
+    mpApp = gApplication;
+    mpGui = mpApp != nullptr ? dynamic_cast<TSystemGUI*>(mpApp->GetGui()) : nullptr;
+    mSelectedChip = 1;
+    mJackpotDecimalPlaces = 2;
+    mJackpotSoundChannel = -1;
+    mJackpotShowStart = -1;
+    mShowInCredits = true;
+    mLockPending = false;
+    if (mpApp != nullptr) {
+        mpGameClient = dynamic_cast<TAnyGameClient*>(mpApp->FindModule("GameClient1"));
+        mpLangMessages = dynamic_cast<ILangMessageSource*>(mpApp->FindModule("LangMessages1"));
+        if (wsfwk_sdl2::TAppParam* currency = mpApp->GetParam("BILL_CURRENCY", 15))
+            mCurrency = currency->AsString();
+        wsfwk_sdl2::TAppParam* doubleZero = mpApp->GetParam("IS_DOUBLE_ZERO", 15);
+        mDoubleZero = doubleZero != nullptr && doubleZero->AsInt(0) != 0;
+    }
+    mMutedAtKeyIn = false;
+    mJackpotShowRunning = false;
+    mLatchedBet = mLatchedWon = 0;
+
+    mpSpareLabel = new TStyleLabel("`", gcn::Color(255, 255, 255, 255));
+    mpSpareLabel->setPosition(0, 0);
+    mpSpareLabel->setSize(10, 10);
+    add(mpSpareLabel);
+    mpSpareLabel->setVisible(false);
+
+    RegisterParams();
+
+    mpCreditDisplayToggle = new gcn::Button("");
+    mpCreditDisplayToggle->setActionEventId("btnCreditDisplayToggle");
+    mpCreditDisplayToggle->addActionListener(this);
+    mpCreditDisplayToggle->setSize(0, 0);
+    mpCreditDisplayToggle->setEnabled(mDisplayMode == 2 || mDisplayMode == 3 || mDisplayMode == 6 ||
+                                      mDisplayMode == 7);
+    mpCreditDisplayToggle->setVisible(true);
+    add(mpCreditDisplayToggle);
+    mShowInCredits = mDisplayMode == 1 || mDisplayMode == 3 || mDisplayMode == 5 || mDisplayMode == 7;
+    StartBlink();
+
+    mpLastGamesPanel = new TLastGamesPanel(this, 0, 0, width, height);
+    mpLastGamesPanel->setVisible(false);
+    mpLastGamesPanel->PrepareForPlayer();
+    if (LayoutVariant == 1 || LayoutVariant == 3 || LayoutVariant == 8) {
+        mpJackpotHistoryPanel = new TJackpotHistoryPanel(this, 0, 0, width, height);
+        mpJackpotHistoryPanel->setVisible(false);
+    }
+
+    RegisterHandlers();
+
+    if (mpApp != nullptr) {
+        auto param = [&](const char* key, const char* def, const char* caption, const char* description) {
+            wsfwk_sdl2::TAppParam* p = mpApp->GetOrSet(key, def, caption, description, kReadAllWriteGroup, true);
+            return static_cast<int32_t>(p != nullptr ? p->AsInt(0) : std::atoll(def));
+        };
+        mJackpotCurrencySign = param("J_DISPLAY_SHOW_CURRENCY_SIGN", "1", "Show Currency Sign",
+                                     "Show the currency sign on the left of the jackpot value. 1-true, 0-false, "
+                                     "2-ignore numerator/denominator and show value in credits.");
+        mJackpotNumerator = param("JACKPOT_POT_DENOMI_STEVEC", "1", "Denomi Stevec",
+                                  "Numerator of the fraction the jackpot value on the station's display is "
+                                  "multiplied by.");
+        mJackpotDenominator = param("JACKPOT_POT_DENOMI_IMENOVALEC", "1", "Denomi Imenovalec",
+                                    "Denominator of the fraction the jackpot value on the station's display is "
+                                    "multiplied by.");
+        mJackpotDecimalPlaces = param("JACKPOT_POT_VALUE_DECIMAL_PLACES", "2", "Pot value decimal plces",
+                                      "How many decimal places the display shows for the pot value. Supported "
+                                      "values are 0 and 2");
+        param("AUDIO_ANNOUNCE_ON_TERMINAL", "0", "Audio Announce On Terminal",
+              "Whether the station plays the winning number's announcement.");
+    }
+
+    mMasterPlaybackVolume = 100;
+    auto* wheels = mpApp != nullptr ? dynamic_cast<TRNGManager*>(mpApp->FindModule("RNGManager1")) : nullptr;
+    auto* db = mpApp != nullptr ? dynamic_cast<TDBManager*>(mpApp->FindModule("DBManager1")) : nullptr;
+    if (wheels != nullptr && db != nullptr) {
+        if (RNGDataPtr wheel = wheels->GetCurrentInstance()) {
+            const Parameter volume = dbparams::GetSpecificParam(*db, wheel->GetInstance().ID, "PLAYBACK_VOLUME");
+            if (!volume.IsNull() && !volume.AsString().empty())
+                mMasterPlaybackVolume = static_cast<int32_t>(volume.AsInt(100));
+        }
+    }
+}
+
+TBottomPanel::~TBottomPanel()
+{
+    if (mpApp != nullptr) {
+        mpApp->RemoveOwnerListeners(this, true);
+        for (wsfwk_sdl2::TTimedTaskHandler* task = mpApp->FindTask(this); task != nullptr;
+             task = mpApp->FindTask(this))
+            mpApp->RemoveTask(task, true);
+    }
+    // The child panels go with the panel; the widgets the layouts added are theirs to free.
+    if (mpLastGamesPanel != nullptr) {
+        remove(mpLastGamesPanel);
+        delete mpLastGamesPanel;
+    }
+    if (mpJackpotHistoryPanel != nullptr) {
+        remove(mpJackpotHistoryPanel);
+        delete mpJackpotHistoryPanel;
+    }
+    remove(mpCreditDisplayToggle);
+    delete mpCreditDisplayToggle;
+    remove(mpSpareLabel);
+    delete mpSpareLabel;
+}
+
+void TBottomPanel::RegisterParams()
+{
+    if (mpApp == nullptr)
+        return;
+    wsfwk_sdl2::TAppParam* mode =
+        mpApp->GetOrSet("SHOW_MAIN_BALANCE_IN_CREDIT", "2", "ShowMainBalanceInCredit",
+                        "Should be the balance shown in credits(1) or in cash(1).", kReadAllWriteGroup, true);
+    mDisplayMode = mode != nullptr ? mode->AsInt(2) : 2;
+    mpApp->GetOrSet("JACKPOT_MASTER_AUDIO_DELAY", "-1", "Jackpot Master Audio Delay",
+                    "Jackpot Master Audio Delay (ms). Special values: -1 = master only audio, -2 = terminal only "
+                    "audio, -3 = no audio",
+                    kReadAllWriteGlobal, true);
+}
+
+void TBottomPanel::RegisterHandlers()
+{
+    if (mpApp == nullptr)
+        return;
+    using wsfwk_sdl2::AHT_DRAW;
+    using wsfwk_sdl2::AHT_MAIN;
+    auto plain = [&](const char* action, void (TBottomPanel::*method)(), wsfwk_sdl2::ActionHandleType queue) {
+        mpApp->AddActionListener(action, new wsfwk_sdl2::TahMember<TBottomPanel>(this, method), queue);
+    };
+    auto valued = [&](const char* action, void (TBottomPanel::*method)(const std::string&, void*),
+                      wsfwk_sdl2::ActionHandleType queue) {
+        mpApp->AddActionListener(action, new TahPanelValue(this, method), queue);
+    };
+    plain("SAOpenBetsEnter", &TBottomPanel::OnBetsOpen, AHT_DRAW);
+    plain("SAOpenBetsEnter", &TBottomPanel::ShowCreditsIfEmpty, AHT_DRAW);
+    plain("SACloseBetsEnter", &TBottomPanel::OnBetsClosed, AHT_DRAW);
+    valued("SACalculateWinsCreate", &TBottomPanel::OnWinNumber, AHT_DRAW);
+    valued("SACalculateWinsExecute", &TBottomPanel::OnWinsCalculated, AHT_DRAW);
+    plain("OnClientLock", &TBottomPanel::OnClientLock, AHT_DRAW);
+    plain("OnClientUnlock", &TBottomPanel::OnClientUnlock, AHT_DRAW);
+    plain("OnHotColdReloaded", &TBottomPanel::OnHotColdReloaded, AHT_DRAW);
+    plain("ClientClearBet", &TBottomPanel::OnClearBetValueToDisplay, AHT_DRAW);
+    valued("ClientOnChipValueChange", &TBottomPanel::OnChipValueChange, AHT_DRAW);
+    valued("SAPrepareClientRecoverBets", &TBottomPanel::OnMessage, AHT_DRAW);
+    valued("OnSetVirtualCreditCoefficient", &TBottomPanel::OnMessage, AHT_DRAW);
+    plain("OnStakeChangeShowMessage", &TBottomPanel::OnStakeChangeShowMessage, AHT_DRAW);
+    valued("OnTableTrackToggle", &TBottomPanel::OnTableTrackToggle, AHT_MAIN);
+    valued("OnTableTrackFinish", &TBottomPanel::OnTableTrackFinish, AHT_MAIN);
+    plain("OnScreenSaverShow", &TBottomPanel::OnScreenSaverShow, AHT_MAIN);
+    valued("OnBetsStakeChange", &TBottomPanel::OnBetsStakeChange, AHT_DRAW);
+    valued("OnSetVirtualCreditCoefficient", &TBottomPanel::RefreshChipButtons, AHT_DRAW);
+    plain("LanguageChanged", &TBottomPanel::SetCaptions, AHT_DRAW);
+    valued("JackpotWon", &TBottomPanel::OnJackpotWon, AHT_DRAW);
+    for (const char* action :
+         {"ShowAFTMessage", "ShowBillMessage", "ShowTicketMessage", "ShowCoinMessage", "SystemMessage",
+          "ServiceMessage", "ShowMessage"})
+        valued(action, &TBottomPanel::OnMessage, AHT_DRAW);
+    // The message box the panel holds when the action arrives (the layout sets it later).
+    plain("HideAFTMessage", &TBottomPanel::HideMessageBox, AHT_MAIN);
+    plain("OnPlayerGone", &TBottomPanel::OnPlayerGone, AHT_MAIN);
+    valued("SAGameInitWaiting", &TBottomPanel::OnMessage, AHT_DRAW);
+    valued("SAOnRNGChange", &TBottomPanel::OnMessage, AHT_DRAW);
+    plain("SAOnRNGChange", &TBottomPanel::OnRNGChange, AHT_DRAW);
+    plain("SAPrepareClientRecoverBets", &TBottomPanel::OnRecoverBets, AHT_DRAW);
+    valued("SACalculateWinsCreate", &TBottomPanel::AnnounceWinNumber, AHT_MAIN);
+    plain("SACalculateWins2Execute", &TBottomPanel::OnWinsShown, AHT_MAIN);
+    for (const char* action : {"OnPayInCompleted", "OnPayOutCompleted", "DoHandpay", "OnPlayerGone", "OnScreenSaverHide"})
+        plain(action, &TBottomPanel::ShowCreditsPanel, AHT_MAIN);
+    for (const char* action : {"OnPlayerGone", "OnScreenSaverHide", "OnClientLock"})
+        plain(action, &TBottomPanel::Unmute, AHT_MAIN);
+    plain("OnSoundMute", &TBottomPanel::OnSoundMute, AHT_MAIN);
+    valued("OnAudioLevelChange", &TBottomPanel::OnAudioLevelChange, AHT_MAIN);
+    plain("OnAdminKeyIn", &TBottomPanel::OnAdminKeyIn, AHT_MAIN);
+    plain("OnAdminKeyOut", &TBottomPanel::OnAdminKeyOut, AHT_MAIN);
+    plain("OnNextChip", &TBottomPanel::OnNextChip, AHT_MAIN);
+    plain("OnPrevChip", &TBottomPanel::OnPrevChip, AHT_MAIN);
+    plain("OnGameStartPressedPlugin", &TBottomPanel::OnGameStartPressedPlugin, AHT_MAIN);
+}
+
+// ---- what the system GUI reads ---------------------------------------------------------------------
+
+gcn::Widget* TBottomPanel::GetClientLockOverlay() { return mpLockOverlay; }
+
+gcn::Widget* TBottomPanel::GetStatisticsFrame() { return reinterpret_cast<gcn::Widget*>(mpStatisticsFrame); }
+
+std::vector<gcn::Widget*> TBottomPanel::GetTouchTakingPanels()
+{
+    std::vector<gcn::Widget*> panels;
+    for (gcn::Widget* panel :
+         {mpPayoutPanel, mpWheelChoicePanel, static_cast<gcn::Widget*>(mpLastGamesPanel), mpCreditSelectPanel,
+          GetStatisticsFrame(), mpJackpotVideo, static_cast<gcn::Widget*>(mpJackpotHistoryPanel), mpJackpotFrame,
+          GetPresetsPanel(), static_cast<gcn::Widget*>(mpLockOverlay), mpKioskTicketsPanel, mpKioskTicketsInnerPanel})
+        if (panel != nullptr)
+            panels.push_back(panel);
+    return panels;
+}
+
+std::vector<gcn::Widget*> TBottomPanel::GetScreenshotHiddenPanels()
+{
+    std::vector<gcn::Widget*> panels;
+    for (gcn::Widget* panel : {mpWheelChoicePanel, static_cast<gcn::Widget*>(mpLastGamesPanel), mpJackpotVideo,
+                               mpJackpotWinLabel, mpJackpotAmountLabel,
+                               static_cast<gcn::Widget*>(mpJackpotHistoryPanel), mpKioskTicketsPanel})
+        if (panel != nullptr)
+            panels.push_back(panel);
+    return panels;
+}
+
+std::vector<int32_t> TBottomPanel::GetHistoryCopy() const { return mHistoryCopy.Get(); }
+
+// ---- texts -------------------------------------------------------------------------------------------
+
+std::string TBottomPanel::AmountText(int64_t credits) const
+{
+    if (mShowInCredits)
+        return MyUtils::IntToStr(credits);
+    return (mpGui != nullptr ? mpGui->AmountText(credits, mpGameClient) : MyUtils::IntToStr(credits)) + " " +
+           mCurrency;
+}
+
+std::string TBottomPanel::Message(int32_t id, const std::string& defaultText) const
+{
+    return mpLangMessages != nullptr ? mpLangMessages->GetMessage(id, defaultText) : defaultText;
+}
+
+// ---- round and display -------------------------------------------------------------------------------
+
+void TBottomPanel::action(const gcn::ActionEvent& event)
+{
+    if (event.getId() != "btnCreditDisplayToggle")
+        return;
+    if (mpGameClient != nullptr && mpGameClient->GetLocks().GetLockLevel() != 0)
+        return;
+    mShowInCredits = !mShowInCredits;
+    int64_t values[kChips] = {};
+    for (int i = 0; i < kChips; ++i)
+        values[i] = mChipValues[i];
+    SetChipButtonValues(values);
+}
+
+void TBottomPanel::ShowCreditsIfEmpty()
+{
+    if (mpGameClient != nullptr && !mpGameClient->HasPlayerCredit())
+        ShowCreditsPanel();
+}
+
+void TBottomPanel::OnBetsClosed()
+{
+    if (mpLastGameButton != nullptr)
+        mpLastGameButton->setEnabled(false);
+    if (mpHelpButton != nullptr)
+        mpHelpButton->setEnabled(false);
+    mGameStartPending = false;
+}
+
+void TBottomPanel::OnWinsShown()
+{
+    wsfwk_sdl2::TAppParam* kiosk = mpApp != nullptr ? mpApp->GetParam("KIOSK_MODE", 15) : nullptr;
+    if (kiosk != nullptr && kiosk->AsInt(0) != 0)
+        return;
+    if (mpLastGameButton != nullptr)
+        mpLastGameButton->setEnabled(true);
+    if (mpHelpButton != nullptr)
+        mpHelpButton->setEnabled(true);
+}
+
+void TBottomPanel::AnnounceWinNumber(const std::string& /*name*/, void* value)
+{
+    if (mpApp == nullptr)
+        return;
+    wsfwk_sdl2::TAppParam* announce = mpApp->GetParam("AUDIO_ANNOUNCE_ON_TERMINAL", 15);
+    if (announce == nullptr || announce->AsInt(0) == 0)
+        return;
+    const int64_t number = ValueOf(value);
+    if (number < 0 || number > 37)
+        return;
+    std::string language = mpLangMessages != nullptr ? mpLangMessages->GetMessage(3, "EN") : "EN";
+    if (language.find('/') != std::string::npos || language.find("..") != std::string::npos) {
+        Logf(LOG_WARN, 0, "Winning number announcement: language caption refused as a file name");
+        return;
+    }
+    const std::string file = number == 37 ? "win_numbers/" + language + "/00.wav"
+                                          : "win_numbers/" + language + std::to_string(number) + ".wav";
+    mpApp->PlaySound(file, 0);
+}
+
+void TBottomPanel::OnClientLock()
+{
+    if (mpLockOverlay == nullptr || mpGameClient == nullptr)
+        return;
+    if (mpGameClient->GetLocks().GetLockLevelExcept(7) > 0) {
+        mpLockOverlay->setVisible(true);
+        mpLockOverlay->requestMoveToTop();
+    }
+}
+
+void TBottomPanel::OnClientUnlock()
+{
+    if (mpLockOverlay != nullptr)
+        mpLockOverlay->setVisible(false);
+}
+
+void TBottomPanel::OnClearBetValueToDisplay() { mLatchedBet = mLatchedWon = 0; }
+
+void TBottomPanel::HideMessageBox()
+{
+    if (mpMessageBox != nullptr)
+        mpMessageBox->HideMessage();
+}
+
+// ---- chips ---------------------------------------------------------------------------------------------
+
+void TBottomPanel::SetChipButtonValues(const int64_t values[kChips])
+{
+    const bool inCurrency = ((mDisplayMode == 6 || mDisplayMode == 7) && !mShowInCredits) || mDisplayMode == 4;
+    for (int i = 0; i < kChips; ++i) {
+        mChipValues[i] = values[i];
+        auto* button = dynamic_cast<gcn::Button*>(mpChipButtons[i]);
+        if (button == nullptr)
+            continue;
+        std::string caption;
+        if (values[i] == 33333)
+            caption = "max";
+        else if (values[i] != 0)
+            caption = inCurrency && mpGui != nullptr
+                          ? mpGui->AmountText(mpGameClient != nullptr ? mpGameClient->FromVirtualCredits(values[i])
+                                                                      : values[i],
+                                              mpGameClient)
+                          : MyUtils::IntToStr(values[i]);
+        button->setCaption(caption);
+    }
+}
+
+void TBottomPanel::RefreshChipButtons(const std::string& /*name*/, void* /*value*/)
+{
+    auto* bets = mpApp != nullptr ? dynamic_cast<TBets*>(mpApp->FindModule("Bets1")) : nullptr;
+    TBetStake* stake = bets != nullptr ? bets->GetCurrentStake() : nullptr;
+    if (stake == nullptr)
+        return;
+    int64_t values[kChips] = {};
+    for (int i = 0; i < kChips; ++i)
+        values[i] = static_cast<int64_t>(stake->chipValues[static_cast<size_t>(i)]);
+    SetChipButtonValues(values);
+}
+
+void TBottomPanel::OnChipValueChange(const std::string& /*name*/, void* value)
+{
+    const int64_t chip = ValueOf(value);
+    for (int i = 0; i < kChips; ++i) {
+        if (mChipValues[i] == chip) {
+            mSelectedChip = i;
+            OnChipSelected(i);
+            return;
+        }
+    }
+    mSelectedChip = 1;
+    OnChipSelected(1);
+    std::printf("OnBettingChipValueChange set to DEFAULT = CHIP1\n");
+}
+
+void TBottomPanel::SelectChip(int index)
+{
+    if (index < 0 || index >= kChips)
+        return;
+    mSelectedChip = index;
+    OnChipSelected(index);
+}
+
+void TBottomPanel::OnNextChip() { SelectChip(mSelectedChip >= kChips - 1 ? 0 : mSelectedChip + 1); }
+
+void TBottomPanel::OnPrevChip() { SelectChip(mSelectedChip <= 0 ? kChips - 1 : mSelectedChip - 1); }
+
+void TBottomPanel::OnStakeChangeShowMessage()
+{
+    if (mpMessageBox == nullptr)
+        return;
+    auto* bets = mpApp != nullptr ? dynamic_cast<TBets*>(mpApp->FindModule("Bets1")) : nullptr;
+    TBetStake* stake = bets != nullptr ? bets->GetCurrentStake() : nullptr;
+    if (stake == nullptr)
+        return;
+    auto money = [&](int64_t virtualCredits) {
+        const int64_t credits =
+            mpGameClient != nullptr ? mpGameClient->FromVirtualCredits(virtualCredits) : virtualCredits;
+        return (mpGui != nullptr ? mpGui->AmountText(credits, mpGameClient) : MyUtils::IntToStr(credits)) + " " +
+               mCurrency;
+    };
+    const std::string minimum = MyUtils::ToUpper(Message(1526, "Min Bet") + ": ") + money(stake->GetMinimal(1));
+    const std::string maximum = MyUtils::ToUpper(Message(1527, "Max Bet") + ": ") + money(stake->GetLimit(1));
+    mpMessageBox->ShowMessage(Message(1905, "Stake Changed") + ":", minimum, maximum, 3500);
+}
+
+// ---- messages ----------------------------------------------------------------------------------------
+
+void TBottomPanel::OnMessage(const std::string& name, void* value)
+{
+    static const char* const kStatusActions[][2] = {
+        {"ShowAFTMessage", "Online system message:"}, {"ShowBillMessage", "Bill acceptor message:"},
+        {"ShowTicketMessage", "Ticket printer message:"}, {"ShowCoinMessage", "Coin acceptor message:"},
+        {"SystemMessage", "System message:"}, {"ShowMessage", ""}};
+    for (const auto& [action, title] : kStatusActions) {
+        if (name != action)
+            continue;
+        auto* status = static_cast<SharedStatusText*>(value);
+        if (status == nullptr)
+            return;
+        if (mpMessageBox != nullptr) {
+            if (name == "ShowMessage")
+                mpMessageBox->ShowMessage("", status->GetText(), "", status->GetValue());
+            else
+                mpMessageBox->ShowMessage(title, "", status->GetText(), status->GetValue());
+        }
+        if (status->IsOwnedByReceiver())
+            delete status;
+        return;
+    }
+    if (mpMessageBox == nullptr)
+        return;
+    auto lookup = [&](int32_t id) {
+        return mpGui != nullptr ? mpGui->FindMessageText(id) : std::string();
+    };
+    if (name == "OnSetVirtualCreditCoefficient") {
+        if (mCurrency.empty() || mCurrency == "   ")
+            return;
+        const int64_t one = mpGameClient != nullptr ? mpGameClient->FromVirtualCredits(1) : 1;
+        const std::string line = "1 " + Message(709, "Credit") + " = " +
+                                 (mpGui != nullptr ? mpGui->AmountText(one, mpGameClient) : "1") + " " + mCurrency;
+        mpMessageBox->ShowMessage("", line, "", 2000);
+    } else if (name == "SAPrepareClientRecoverBets") {
+        wsfwk_sdl2::TAppParam* kiosk = mpApp != nullptr ? mpApp->GetParam("KIOSK_MODE", 15) : nullptr;
+        if (kiosk == nullptr || kiosk->AsInt(0) == 0 || ValueOf(value) == 0)
+            return;
+        mpMessageBox->ShowMessage(lookup(786), MyUtils::IntToStr(ValueOf(value)), lookup(787), 6000);
+    } else if (name == "ServiceMessage") {
+        mpMessageBox->ShowMessage("", "Calling attendant!!", "", 3000);
+    } else if (name == "SAOnRNGChange") {
+        mpMessageBox->ShowMessage("", lookup(787), "", 1000);
+    } else if (name == "SAGameInitWaiting") {
+        if (LayoutVariant == 7 || LayoutVariant == 8 || LayoutVariant == 9)
+            return;
+        mpMessageBox->ShowMessage("", lookup(787), "", 1000);
+    }
+}
+
+// ---- lock, sound, credits ---------------------------------------------------------------------------
+
+void TBottomPanel::ToggleLock()
+{
+    if (mpGameClient == nullptr)
+        return;
+    TLocks& locks = mpGameClient->GetLocks();
+    constexpr uint32_t kUserLock = TAnyGameClient::LOCK_USER;
+    if (mLockPending || locks.IsLocked(kUserLock)) {
+        if (mpMessageBox != nullptr) {
+            mpMessageBox->HideMessage();
+            if (locks.GetLockLevelExcept(kUserLock) > 0)
+                mpMessageBox->ShowMessage("", "Playboard is locked", "", 4000, 0, 207, 0);
+        }
+        locks.Lock(kUserLock);
+        mLockPending = false;
+        return;
+    }
+    mLockPending = true;
+    if (mpApp != nullptr)
+        mpApp->AddTask(new wsfwk_sdl2::TtthMember<TBottomPanel>(this, &TBottomPanel::ResetLockPending, kLockPendingMs,
+                                                                wsfwk_sdl2::TTimedTaskHandler::MODE_COUNTED,
+                                                                "TBottomPanel::ResetLockPending,4000"),
+                       0);
+    if (mpMessageBox != nullptr)
+        mpMessageBox->ShowMessage("", "Press lock again to lock...", "", 4000, 0, 713, 0);
+}
+
+void TBottomPanel::ShowCreditsPanel()
+{
+    if (mpCreditsPanel != nullptr && mpCreditsVisibilityButton != nullptr)
+        mpCreditsPanel->setVisible(true);
+}
+
+void TBottomPanel::ToggleCreditsPanel()
+{
+    if (mpCreditsPanel != nullptr && mpCreditsVisibilityButton != nullptr)
+        mpCreditsPanel->setVisible(!mpCreditsPanel->isVisible());
+}
+
+void TBottomPanel::ToggleMute()
+{
+    if (mpApp == nullptr)
+        return;
+    if (mpApp->IsMuted())
+        Unmute();
+    else {
+        mpApp->Mute();
+        mMuteState = 0;
+    }
+}
+
+void TBottomPanel::Unmute()
+{
+    if (mpApp != nullptr)
+        mpApp->Unmute();
+    mMuteState = 1;
+}
+
+void TBottomPanel::OnSoundMute()
+{
+    if (mpApp != nullptr)
+        mpApp->Mute();
+    mMuteState = 0;
+}
+
+void TBottomPanel::OnAudioLevelChange(const std::string& /*name*/, void* /*value*/) {}
+
+void TBottomPanel::OnAdminKeyIn()
+{
+    if (mpApp == nullptr)
+        return;
+    mMutedAtKeyIn = mpApp->IsMuted();
+    mpApp->Mute();
+}
+
+void TBottomPanel::OnAdminKeyOut()
+{
+    if (mpApp != nullptr && !mMutedAtKeyIn)
+        mpApp->Unmute();
+}
+
+void TBottomPanel::OnPlayerGone()
+{
+    mSelectedChip = 1;
+    OnChipSelected(1);
+    mLatchedBet = mLatchedWon = 0;
+}
+
+bool TBottomPanel::IsBlinkDue()
+{
+    if (mBlinkStamp == 0)
+        return false;
+    uint32_t stamp = mBlinkStamp;
+    return MyUtils::TimeElapsed(stamp, 0, false);
+}
+
+// ---- jackpot ------------------------------------------------------------------------------------------
+
+void TBottomPanel::OnJackpotWon(const std::string& /*name*/, void* /*value*/) { mJackpotShowRunning = true; }
+
+void TBottomPanel::OnJackpotWinShow()
+{
+    for (gcn::Widget* widget : {mpJackpotVideo, mpJackpotWinLabel, mpJackpotAmountLabel, mpJackpotPanel})
+        if (widget != nullptr)
+            widget->setVisible(true);
+}
+
+void TBottomPanel::OnJackpotWinHide()
+{
+    for (gcn::Widget* widget : {mpJackpotVideo, mpJackpotWinLabel, mpJackpotAmountLabel, mpJackpotPanel})
+        if (widget != nullptr)
+            widget->setVisible(false);
+    mJackpotShowRunning = false;
+}
+
+void TBottomPanel::OnJackpotPlayAudio() {}
+
+// ---- game start ----------------------------------------------------------------------------------------
+
+namespace {
+
+MasterLinkPtr CurrentLink(wsfwk_sdl2::TApplication* app)
+{
+    auto* wheels = app != nullptr ? dynamic_cast<TRNGManager*>(app->FindModule("RNGManager1")) : nullptr;
+    return wheels != nullptr ? wheels->GetCurrentLink() : nullptr;
+}
+
+void QueueGameStart(wsfwk_sdl2::TApplication* app)
+{
+    MasterLinkPtr link = CurrentLink(app);
+    const int result = link ? whclient_GameStart(link.get()) : -1;
+    // Logged as sent only when the link took the call.
+    if (result == 0) {
+        Logf(LOG_SILENT, 0, "GAME_START signal sent to wheelhost.");
+        if (app != nullptr)
+            app->PostAction("AfterGameStartPressed", nullptr, wsfwk_sdl2::AHT_ANY);
+    } else {
+        Logf(LOG_WARN, 0, "GAME_START signal not sent to wheelhost (%d).", result);
+    }
+}
+
+bool Usable(gcn::Widget* widget) { return widget != nullptr && widget->isVisible() && widget->isEnabled(); }
+
+} // namespace
+
+void TBottomPanel::OnGameStartPressedPlugin()
+{
+    if (mpGameClient == nullptr)
+        return;
+    TBalanceManager* balance = mpGameClient->GetBalanceManager();
+    if (balance == nullptr || balance->GetCredits().Sum() == 0)
+        return;
+    wsfwk_sdl2::TAppParam* kiosk = mpApp != nullptr ? mpApp->GetParam("KIOSK_MODE", 15) : nullptr;
+    if (kiosk != nullptr && kiosk->AsInt(0) != 0)
+        return;
+    if (mpStartButton == nullptr)
+        return;
+    if (Usable(mpStartButton))
+        QueueGameStart(mpApp);
+    else
+        mGameStartPending = true;
+}
+
+void TBottomPanel::SendGameStart()
+{
+    // A pending start is sent whatever the kiosk mode: the outside button only leaves one pending
+    // outside kiosk mode.
+    if (Usable(mpStartButton) && mGameStartPending)
+        QueueGameStart(mpApp);
+    mGameStartPending = false;
+    if (mpApp != nullptr)
+        mpApp->PostAction("VideoZoomOut", nullptr, wsfwk_sdl2::AHT_ANY);
+}
+
+// ---- numbers -------------------------------------------------------------------------------------------
+
+int TBottomPanel::GetNumberColor(int number)
+{
+    if (number == 0 || number == 37)
+        return 3;
+    if ((number >= 1 && number <= 10) || (number >= 19 && number <= 28))
+        return number % 2 == 1 ? 1 : 0;
+    if ((number >= 11 && number <= 18) || (number >= 29 && number <= 36))
+        return number % 2 == 0 ? 1 : 0;
+    return -1;
+}
+
+std::string TBottomPanel::GetBetFieldName(int number)
+{
+    const int colour = GetNumberColor(number);
+    const std::string colourText = colour == 0 ? "black" : colour == 1 ? "red" : "green";
+    const std::string range = (number <= 9 || number == 37) ? "0-9" : number <= 20 ? "10-20" : "21-36";
+    const bool even = number >= 2 && number <= 36 && number % 2 == 0;
+    const std::string parity = even ? "2,4,6,.." : "0,1,3,..";
+    const bool hasDozen = number >= 1 && number <= 36;
+    const std::string dozen = !hasDozen ? "" : number <= 12 ? "1-12" : number <= 24 ? "13-24" : "25-36";
+    const int r = hasDozen ? std::rand() % 4 : std::rand() % 3;
+    switch (r) {
+    case 0: return colourText;
+    case 1: return range;
+    case 2: return parity;
+    default: return dozen;
+    }
+}

@@ -1,0 +1,219 @@
+#pragma once
+// The abstract bottom panel of the player screen: the strip with the credit, bet and win amounts,
+// the chip buttons, the number history, the messages, the jackpot win show and the sound and lock
+// buttons. It holds what every layout shares: the members the layouts fill with their widgets
+// (any of them may be null), the parameters that steer the display, the bindings of the round and
+// device actions to its virtual operations, and their default behaviour. Each layout derives its
+// own panel and creates the widgets in its constructor.
+//
+// Threads: built on the draw thread; the queue-1 handlers run on the draw thread, the queue-0
+// handlers on the main thread, which take turns on the GUI lock. The history copy is also filled
+// on the database thread and is therefore a thread-safe property.
+#include "app/PlayerLayout.h"
+#include "fwk/base/ThreadSafeProperty.h"
+#include "gui/comp/TStyleContainer.h"
+
+#include <guichan/color.hpp>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class TSystemGUI;
+class TAnyGameClient;
+class TStationMessageBox;
+class TStyleLabel;
+class TStatisticsFrame;
+class TLastGamesPanel;
+class TJackpotHistoryPanel;
+class THotColdPanel;
+class TVideoPanel;
+class ILangMessageSource;
+namespace gcn {
+class Button;
+class Widget;
+} // namespace gcn
+namespace wsfwk_sdl2 {
+class TApplication;
+class TAppModule;
+} // namespace wsfwk_sdl2
+
+class TBottomPanel : public TStyleContainer, public station::IPlayerBottomPanel {
+public:
+    static constexpr int kChips = 6;
+    static constexpr uint32_t kLockPendingMs = 4000;
+
+    // Registers the panel's parameters and handlers and makes the spare label, the credit-display
+    // toggle, the last-games panel and (TREVIX, PALVIN2, QUENDO) the jackpot history panel.
+    TBottomPanel(gcn::Container* parent, int x, int y, int width, int height);
+    // Removes every handler and task of the panel and frees its two child panels.
+    ~TBottomPanel() override;
+    TBottomPanel(const TBottomPanel&) = delete;
+    TBottomPanel& operator=(const TBottomPanel&) = delete;
+
+    // ---- what the system GUI reads ------------------------------------------------------------------
+    gcn::Widget* GetPanelWidget() override { return this; }
+    void SetPanelVisible(bool visible) override { setVisible(visible); }
+    gcn::Widget* GetClientLockOverlay() override;
+    gcn::Widget* GetStatisticsFrame() override;
+    gcn::Widget* GetCreditsPanel() override { return mpCreditsPanel; }
+    std::vector<gcn::Widget*> GetTouchTakingPanels() override;
+    std::vector<gcn::Widget*> GetScreenshotHiddenPanels() override;
+
+    // ---- the widget library's action callback ---------------------------------------------------------
+    // "btnCreditDisplayToggle" toggles between credits and currency.
+    void action(const gcn::ActionEvent& event) override;
+
+    // ---- the virtual operations, in slot order ---------------------------------------------------------
+    bool IsAfterGameDone() override = 0;
+    virtual void ToggleLock();
+    virtual void ResetLockPending() { mLockPending = false; }
+    virtual void OnBetsOpen() {}
+    virtual void ShowCreditsIfEmpty();
+    virtual void OnBetsClosed();
+    virtual void OnWinNumber(const std::string& name, void* value) {}
+    virtual void AnnounceWinNumber(const std::string& name, void* value);
+    virtual void OnWinsCalculated(const std::string& name, void* value) {}
+    virtual void OnWinsShown();
+    virtual void OnClientLock();
+    virtual void OnClientUnlock();
+    virtual void OnClearBetValueToDisplay();
+    virtual void OnChipValueChange(const std::string& name, void* value);
+    virtual void OnMessage(const std::string& name, void* value);
+    virtual void OnJackpotWon(const std::string& name, void* value);
+    virtual void OnJackpotWinShow();
+    virtual void OnJackpotWinHide();
+    virtual void OnJackpotPlayAudio();
+    virtual void OnTableTrackToggle(const std::string& name, void* value) {}
+    virtual void OnTableTrackFinish(const std::string& name, void* value) {}
+    virtual void OnScreenSaverShow() {}
+    virtual void OnBetsStakeChange(const std::string& name, void* value) {}
+    virtual void RefreshChipButtons(const std::string& name, void* value);
+    virtual void SetCaptions() {}
+    virtual void SetBlinkStart(uint32_t ticks) { mBlinkStamp = ticks; }
+    virtual void StartBlink() { mBlinkStamp = 1; }
+    virtual void StopBlink() { mBlinkStamp = 0; }
+    virtual bool IsBlinkDue();
+    virtual void SetChipButtonValues(const int64_t values[kChips]);
+    virtual gcn::Widget* GetPresetsPanel() { return nullptr; }
+    virtual void OnPlayerGone();
+    virtual void OnRNGChange() {}
+    virtual void OnStakeChangeShowMessage();
+    virtual void RefreshWinNumberHistory(bool reload, bool reloadHotCold) {}
+    virtual void AddWinNumber(int32_t number) {}
+    virtual void ReloadHotCold() {}
+
+    // ---- handlers and helpers of the layouts ----------------------------------------------------------------
+    void OnHotColdReloaded() {}
+    void OnRecoverBets() {}
+    void ShowCreditsPanel();
+    void ToggleCreditsPanel();
+    void ToggleMute();
+    void Unmute();
+    void OnSoundMute();
+    void OnAudioLevelChange(const std::string& name, void* value);
+    void OnAdminKeyIn();
+    void OnAdminKeyOut();
+    void OnNextChip();
+    void OnPrevChip();
+    // Selects chip index 0 (the eraser) to 5.
+    void SelectChip(int index);
+    int GetSelectedChip() const { return mSelectedChip; }
+    void SendGameStart();
+    void OnGameStartPressedPlugin();
+    // The game client's colour of a number: 3 green (0 and 37, the 00), 1 red, 0 black; -1 else.
+    static int GetNumberColor(int number);
+    // A randomly chosen outside-bet field that holds the number (0 to 37): its colour, range,
+    // parity or dozen text.
+    static std::string GetBetFieldName(int number);
+
+    // ---- state for the layouts and tests ----------------------------------------------------------------------
+    bool IsShowInCredits() const { return mShowInCredits; }
+    int64_t GetDisplayMode() const { return mDisplayMode; }
+    bool IsLockPending() const { return mLockPending; }
+    bool IsGameStartPending() const { return mGameStartPending; }
+    bool IsDoubleZero() const { return mDoubleZero; }
+    int32_t GetMasterPlaybackVolume() const { return mMasterPlaybackVolume; }
+    int32_t GetJackpotDecimalPlaces() const { return mJackpotDecimalPlaces; }
+    uint32_t GetBlinkStamp() const { return mBlinkStamp; }
+    gcn::Button* GetCreditDisplayToggle() const { return mpCreditDisplayToggle; }
+    TStyleLabel* GetSpareLabel() const { return mpSpareLabel; }
+    TLastGamesPanel* GetLastGamesPanel() const { return mpLastGamesPanel; }
+    TJackpotHistoryPanel* GetJackpotHistoryPanel() const { return mpJackpotHistoryPanel; }
+    TStationMessageBox* GetMessageBox() const { return mpMessageBox; }
+    std::vector<int32_t> GetHistoryCopy() const;
+
+protected:
+    // The amount as the panel shows it: credits, or money with the currency sign.
+    std::string AmountText(int64_t credits) const;
+    std::string Message(int32_t id, const std::string& defaultText) const;
+    virtual void OnChipSelected(int index) {}
+
+    wsfwk_sdl2::TApplication* mpApp = nullptr;
+    TSystemGUI* mpGui = nullptr;
+    TAnyGameClient* mpGameClient = nullptr;
+    ILangMessageSource* mpLangMessages = nullptr;
+    std::string mCurrency;
+
+    // Widgets the layouts make; the base only tests them.
+    TStationMessageBox* mpMessageBox = nullptr;
+    gcn::Widget* mpChipButtons[kChips] = {};
+    gcn::Widget* mpBetModeButton = nullptr;
+    gcn::Widget* mpWinNumberImages = nullptr;
+    TVideoPanel* mpVideoPanel = nullptr;
+    gcn::Widget* mpBoardPanel = nullptr;
+    TLastGamesPanel* mpLastGamesPanel = nullptr;
+    gcn::Widget* mpNumberBar = nullptr;
+    gcn::Widget* mpPayoutPanel = nullptr;
+    gcn::Widget* mpWheelChoicePanel = nullptr;
+    gcn::Widget* mpCreditSelectPanel = nullptr;
+    gcn::Widget* mpJackpotFrame = nullptr;
+    gcn::Widget* mpKioskTicketsPanel = nullptr;
+    gcn::Widget* mpKioskTicketsInnerPanel = nullptr;
+    gcn::Widget* mpLuckyNumberButton = nullptr;
+    gcn::Widget* mpJackpotVideo = nullptr;
+    gcn::Widget* mpJackpotWinLabel = nullptr;
+    gcn::Widget* mpJackpotAmountLabel = nullptr;
+    gcn::Widget* mpJackpotPanel = nullptr;
+    gcn::Widget* mpCreditsPanel = nullptr;
+    gcn::Widget* mpCreditsVisibilityButton = nullptr;
+    gcn::Widget* mpStartButton = nullptr;
+    gcn::Button* mpCreditDisplayToggle = nullptr;
+    gcn::Widget* mpHelpButton = nullptr;
+    gcn::Widget* mpWheelChoiceButton = nullptr;
+    gcn::Widget* mpLastGameButton = nullptr;
+    gcn::Widget* mpMuteButton = nullptr;
+    TStyleLabel* mpSpareLabel = nullptr;
+    TStyleContainer* mpLockOverlay = nullptr;
+    TStatisticsFrame* mpStatisticsFrame = nullptr;
+    THotColdPanel* mpHotColdPanel = nullptr;
+    TJackpotHistoryPanel* mpJackpotHistoryPanel = nullptr;
+
+    int32_t mJackpotDecimalPlaces = 2;
+    int32_t mJackpotSoundChannel = -1;
+    int32_t mMasterPlaybackVolume = 100;
+    int32_t mJackpotShowStart = -1;
+    bool mLockPending = false;
+    bool mGameStartPending = false;
+    int mSelectedChip = 1;
+    int32_t mJackpotDenominator = 1;
+    int32_t mJackpotNumerator = 1;
+    bool mShowInCredits = true;
+    int64_t mDisplayMode = 2;
+    bool mDoubleZero = false;
+    int64_t mLatchedBet = 0;
+    int64_t mLatchedWon = 0;
+    uint32_t mBlinkStamp = 1;
+    bool mMutedAtKeyIn = false;
+    bool mJackpotShowRunning = false;
+    int32_t mJackpotCurrencySign = 1;
+    int64_t mChipValues[kChips] = {};
+    int mMuteState = 1;   // 1 sound on, 0 muted
+    ThreadSafeProperty<std::vector<int32_t>, std::recursive_mutex> mHistoryCopy;
+
+private:
+    void HideMessageBox();
+    void RegisterParams();
+    void RegisterHandlers();
+};

@@ -1,0 +1,65 @@
+#pragma once
+// The three overlays of the player screen, until their subsystems bring the full ones: the help
+// screens "Help1", the last-games module "LastGames1" (round screenshots) and the screen saver
+// "ScreenSaver1". Each is a full-screen component and a module of its own; the system GUI makes
+// them through its overlay factory (InstallPlayerOverlays) and draws them over the widgets.
+//
+// Threads: made, loaded and drawn on the draw thread; the last-games flag is read on the main
+// thread (the two take turns on the GUI lock).
+#include "app/PlayerLayout.h"
+#include "fwk/app/TAppModule.h"
+#include "gui/TGuiComponent.h"
+
+#include <atomic>
+#include <cstdint>
+
+// Help screens: hidden until asked for; while shown they take the input events.
+class THelpSystem2 : public TGuiComponent, public wsfwk_sdl2::TAppModule {
+public:
+    THelpSystem2(SDL_Renderer* renderer, int x, int y, int w, int h, const std::string& name);
+    int Load() override { return 0; }
+    int32_t Load(void* startData) override;
+};
+
+// The screen saver: "SCREEN_SAVER" seconds (0: never) without input show it, an input hides it;
+// it posts "OnScreenSaverShow" and "OnScreenSaverHide" and mutes the sound while shown.
+class TScreenSaver : public TGuiComponent, public wsfwk_sdl2::TAppModule {
+public:
+    TScreenSaver(SDL_Renderer* renderer, int x, int y, int w, int h, const std::string& name);
+    int Load() override { return 0; }
+    int32_t Load(void* startData) override;
+    int32_t Unload() override;
+    // The task "TScreenSaver::Poll, 100".
+    int32_t Poll() override;
+    int32_t Ioctl(uint32_t code, uint64_t data) override;
+    void Draw() override;
+    uint32_t GetDelaySeconds() const { return mDelaySeconds; }
+
+private:
+    uint32_t mDelaySeconds = 0;
+    uint32_t mLastInput = 0;
+};
+
+// The last-games module: keeps whether the finished round's screenshot has been saved. This
+// build saves no screenshots: a round's screenshot counts as saved once the round's wins were
+// shown ("SACalculateWins2Execute"), and the flag is cleared when the next round's bets close.
+class TLastGames : public TGuiComponent, public wsfwk_sdl2::TAppModule, public station::IRoundScreenshots {
+public:
+    TLastGames(SDL_Renderer* renderer, int x, int y, int w, int h, const std::string& name);
+    int Load() override { return 0; }
+    int32_t Load(void* startData) override;
+    int32_t Unload() override;
+    bool IsScreenshotSaved() override { return mScreenshotSaved.load(); }
+    void OnBetsClosed() { mScreenshotSaved.store(false); }
+    void OnRoundShown() { mScreenshotSaved.store(true); }
+
+private:
+    std::atomic<bool> mScreenshotSaved{true};
+};
+
+namespace screen {
+
+// Registers the three overlays with the system GUI's overlay factory.
+void InstallPlayerOverlays();
+
+} // namespace screen
