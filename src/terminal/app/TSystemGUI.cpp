@@ -6,8 +6,8 @@
 #include "app/TShowMessageAction.h"
 #include "app/TStationMessageBox.h"
 #include "app/TTerminalLoader.h"
-#include "drv/cabinet/TMoneyAcceptor.h"
-#include "drv/cabinet/TSystemDevices.h"
+#include "drv/cabinet/TCabinetMoneyAcceptor.h"
+#include "drv/cabinet/TCabinetSystemDevices.h"
 #include "drv/console/TConsole.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -21,7 +21,7 @@
 #include "fwk/util/ImageCache.h"
 #include "fwk/util/SysUtils.h"
 #include "game/client/TAnyGameClient.h"
-#include "game/keys/IAttendantKeyState.h"
+#include "game/keys/TAdminKeySystem.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
 #include "gui/comp/SDLTrueTypeFont.h"
@@ -160,9 +160,9 @@ bool TSystemGUI::FindRequiredModules()
     wsfwk_sdl2::TAppModule* devices = app->FindModule("SystemDevices1");
     mpLangMessages = dynamic_cast<TLangMessages*>(lang);
     mpDBManager = app->FindModule("DBManager1");
-    mpMoneyAcceptor = dynamic_cast<TMoneyAcceptor*>(money);
+    mpMoneyAcceptor = dynamic_cast<TCabinetMoneyAcceptor*>(money);
     mpAdminKeySystem = app->FindModule("AdminKeySystem1");
-    mpSystemDevices = dynamic_cast<TSystemDevices*>(devices);
+    mpSystemDevices = dynamic_cast<TCabinetSystemDevices*>(devices);
     mpGameSA = app->FindModule("GameSA1");
     return lang != nullptr && mpDBManager != nullptr && money != nullptr && mpAdminKeySystem != nullptr &&
            devices != nullptr && mpGameSA != nullptr;
@@ -892,7 +892,7 @@ void TSystemGUI::ShowPayoutBox()
 
 int32_t TSystemGUI::KeyNumber() const
 {
-    if (auto* keys = dynamic_cast<IAttendantKeyState*>(mpAdminKeySystem))
+    if (auto* keys = dynamic_cast<TAdminKeySystem*>(mpAdminKeySystem))
         return keys->GetKeyNumber();
     return -1;
 }
@@ -905,7 +905,7 @@ void TSystemGUI::WatchOperatorMenu()
     const bool open = IsMenuOpen();
     if (mLastInputTicks != 0 && mAdminMenuCloseDelay != 0 && open &&
         MyUtils::TimeElapsed(mLastInputTicks, mAdminMenuCloseDelay, false)) {
-        auto* keys = dynamic_cast<IAttendantKeyState*>(mpAdminKeySystem);
+        auto* keys = dynamic_cast<TAdminKeySystem*>(mpAdminKeySystem);
         if (keys != nullptr && keys->IsAuthenticated(true)) {
             mLastInputTicks = MyUtils::GetTicks();
         } else {

@@ -23,8 +23,8 @@ class TStationMessageBox;
 class TStyleContainer;
 class Tlabel;
 class TLangMessages;
-class TMoneyAcceptor;
-class TSystemDevices;
+class TCabinetMoneyAcceptor;
+class TCabinetSystemDevices;
 class TAnyGameClient;
 namespace gcn {
 class Gui;
@@ -169,9 +169,9 @@ protected:
     // Modules found by the build.
     TLangMessages* mpLangMessages = nullptr;
     wsfwk_sdl2::TAppModule* mpDBManager = nullptr;
-    TMoneyAcceptor* mpMoneyAcceptor = nullptr;
+    TCabinetMoneyAcceptor* mpMoneyAcceptor = nullptr;
     wsfwk_sdl2::TAppModule* mpAdminKeySystem = nullptr;
-    TSystemDevices* mpSystemDevices = nullptr;
+    TCabinetSystemDevices* mpSystemDevices = nullptr;
     wsfwk_sdl2::TAppModule* mpGameSA = nullptr;
     TAnyGameClient* mpGameClient = nullptr;
     station::IPlayerBoard* mpBoardGraphics = nullptr;
