@@ -4,6 +4,7 @@
 #include "db/TGameDBSrv.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/util/ImageCache.h"
+#include "lang/BuiltInMessages.h"
 #include "lang/ICaptionImageCache.h"
 
 #include <cstdio>
@@ -21,6 +22,7 @@ int32_t TLangMessages::Load(void* /*startData*/)
     mpDBManager = mpApplication ? dynamic_cast<TDBManager*>(mpApplication->FindModule("DBManager1")) : nullptr;
     if (!mpDBManager) return -1;
     LoadLangDescriptions();
+    LoadBuiltInMessages();
     LoadLangMessages();
     wsfwk_sdl2::TAppParam* def =
         mpApplication->GetOrSet("DEF_LANGUAGE", "11", "Default language", "Default language for all captions", 0x23, true);
@@ -28,6 +30,17 @@ int32_t TLangMessages::Load(void* /*startData*/)
     if (language == 0) language = TLangDescriptor::kEnglish;
     mCurrentLanguage.store(language);
     TLangDescriptor::SetDBManager(mpDBManager);
+    return 0;
+}
+
+int32_t TLangMessages::LoadBuiltInMessages()
+{
+    TLangDescriptor* romanian = GetDescriptor(lang::kBuiltInLanguage);
+    if (romanian == nullptr)
+        return -1;
+    const lang::BuiltInMessage* rows = lang::BuiltInMessages();
+    for (size_t i = 0; i < lang::BuiltInMessageCount(); ++i)
+        romanian->SetMessage(rows[i].id, 0, rows[i].text);
     return 0;
 }
 

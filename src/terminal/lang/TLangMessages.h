@@ -66,6 +66,9 @@ public:
     void SetLanguageMessage(int32_t language, int32_t id, int32_t subId, const std::string& text) override;
     int32_t LoadLangDescriptions();
     int32_t LoadLangMessages();
+    // Fills language 22, when it is listed, from the program's own Romanian table (before the
+    // database's texts, which replace rows of the same id): 0, or -1 when 22 is not listed.
+    int32_t LoadBuiltInMessages();
 
     // Draw thread. The caption image of the message id in the language (-1: the current one), or
     // null: an id outside 0..1999, a language below 0, no image cache connected, a file that does
