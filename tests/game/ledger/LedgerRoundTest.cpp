@@ -183,6 +183,13 @@ TEST_F(LedgerTest, BetsRestoredAfterARestartComeBackOnceAndByKind)
         EXPECT_EQ(Balance(), c.after);
         EXPECT_EQ(Ledger().GetCredits(), CreditArray::Of(0, c.after.count(R) ? c.after.at(R) : 0, c.after.at(C)));
         EXPECT_EQ(Ledger().GetActiveRoundId(), 0u);
+        // The meters agree with the credit: a round given back counts no bet and no game; one whose
+        // bets the machine kept counts them once.
+        const bool played = c.stop == Stop::AfterCommit && !c.checkHolds;
+        for (int32_t meter : {53, 55, 300, 303, 304}) {
+            const int64_t expected = !played ? 0 : meter == 53 ? 9 : meter == 55 ? 8 : 1;
+            EXPECT_EQ(Row(meter) == -999 ? 0 : Row(meter), expected) << meter;
+        }
         // Debited at most once: what left the station in this round, net.
         int64_t net = 0;
         for (const Transfer& t : Transfers(game))

@@ -156,6 +156,22 @@ bool TStandaloneBalanceManager::_RestoreBetsInternal(const CreditArray& committe
         if (ok) {
             Logf(LOG_CRITICAL, code, "Credit check OK! AtBetsSave=%" PRId64 ", AtBetCreditUndo=%" PRId64
                  ", ChangeInGame=%" PRId64 ".", savedCredit, available, change);
+            // The round was not played: what its commit counted comes off the meters again, so
+            // that the meters and the credit agree.
+            if (!givenBack.empty()) {
+                int64_t total = 0;
+                for (const auto& [type, value] : givenBack)
+                    total += value;
+                const auto part = [&givenBack](int32_t type) {
+                    const auto it = givenBack.find(type);
+                    return it == givenBack.end() ? int64_t{0} : it->second;
+                };
+                mpCounters->DecrementBetsCounters(static_cast<uint64_t>(total));
+                mpCounters->DecrementCounter(kTotalRestrictedBets, part(mpClient->GetRestrictedCreditType()));
+                mpCounters->DecrementCounter(kTotalNonRestrictedBets, part(mpClient->GetNonRestrictedCreditType()));
+                for (CounterId games : {kGamesPlayed, kGamesSincePowerUp, kGamesSinceDoorClosure})
+                    mpCounters->DecrementCounter(games, 1);
+            }
             return;
         }
         Logf(LOG_CRITICAL, code, "Credit check failed! AtBetsSave=%" PRId64 ", AtBetCreditUndo=%" PRId64
