@@ -2,6 +2,8 @@
 // key, and deleting every stored key in the database.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "KeySystemFixture.h"
 #include "fwk/core/TAppParam.h"
 #include "game/keys/AdminKeyCodes.h"
@@ -69,6 +71,23 @@ TEST_F(KeySystemTest, ChangedRightsTakeThePresentKeyOutAndInAgain)
     EXPECT_EQ(DrainNames(), (std::vector<std::string>{"OnAdminKeyOut", "HideAdminMenu", "OnAdminKeyIn"}));
     EXPECT_EQ(keys->GetKeyName(), "Renamed");
     EXPECT_FALSE(keys->HasRight(AR_KEY_PROGRAM));
+}
+
+TEST_F(KeySystemTest, RightsChangedOnAnotherThreadReachTheKeyOnTheMainThread)
+{
+    Program(3, kCode, adminkeys::kUserRights);
+    PresentValue(kKey);
+    Drain();
+    wsfwk_sdl2::TAppParam* rights = app->GetParam("KEY_3_RIGHTS", ::CACHE | ::GLOBAL);
+    std::thread([rights] { rights->SetValue(adminkeys::kFullRights); }).join();
+    EXPECT_FALSE(keys->HasRight(AR_KEY_PROGRAM)) << "not before the main thread runs the change";
+    EXPECT_EQ(DrainNames(), (std::vector<std::string>{"OnAdminKeyOut", "HideAdminMenu", "OnAdminKeyIn"}));
+    EXPECT_TRUE(keys->HasRight(AR_KEY_PROGRAM));
+    // A change that arrives after the module is gone is dropped.
+    std::thread([rights] { rights->SetValue(adminkeys::kUserRights); }).join();
+    keys->Unregister();
+    keys = nullptr;
+    EXPECT_EQ(DrainNames(), std::vector<std::string>{});
 }
 
 TEST_F(KeySystemTest, DeletedKeyIsGoneAfterTheReload)

@@ -133,6 +133,7 @@ std::vector<std::pair<std::string, int64_t>> KeySystemTest::Drain()
 {
     std::vector<std::pair<std::string, int64_t>> seen;
     do {
+        app->ExecuteDeferredMethods();
         app->ProcessTask(0);
         for (auto& posted : actions->Drain())
             seen.push_back(std::move(posted));

@@ -537,10 +537,21 @@ void TAdminKeySystem::LoadKey(int n)
     if (rights && w.param != rights) {
         ForgetRightsWatch(n);
         w.param = rights;
+        std::weak_ptr<bool> alive = mAlive;
         w.id = rights->AddListener(
-            [this, n](wsfwk_sdl2::TAppParam*, int flags) {
-                if (flags & 1)
-                    OnKeyRightsChanged(n);
+            [this, n, alive](wsfwk_sdl2::TAppParam*, int flags) {
+                if (!(flags & 1))
+                    return;
+                // The value may change on another thread, inside the parameter manager's locks: the
+                // key is loaded again on the main thread (at once when this is the main thread).
+                auto reload = [this, n, alive] {
+                    if (!alive.expired())
+                        OnKeyRightsChanged(n);
+                };
+                if (gApplication)
+                    gApplication->Defer(reload, false, false);
+                else
+                    reload();
             },
             0);
     }

@@ -27,7 +27,9 @@
 // KEY_n_RIGHTS parameter on whichever thread changes it. The key identity is guarded by one
 // recursive mutex; the money fields are used from the main thread (and the command queue's
 // commands, which the main thread runs).
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -206,7 +208,7 @@ private:
     int64_t mLockTimeSec = 100;
     int64_t mLoginsAllowed = 8;
     int64_t mMaxPayin = 0;
-    int64_t mCloseMenuOnKeyOut = 1;
+    std::atomic<int64_t> mCloseMenuOnKeyOut{1};   // followed by a listener on any thread
     int64_t mKeepAuthenticatedMs = 3500;
     uint32_t mKeyOutTicks = 0;
     bool mKeyOutSeen = false;
@@ -221,7 +223,9 @@ private:
 
     std::recursive_mutex mKeyMutex;   // the identities, the programmed keys and the counters above
     bool mSavingKey = false;          // SaveKey loads the key itself once all four values are written
-    bool mLogicDoorOpen = false;
+    std::atomic<bool> mLogicDoorOpen{false};
+    // Deferred work checks it: the module may be gone by the time the main thread runs it.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     bool mLoaded = false;
     wsfwk_sdl2::TAppParam* mCloseMenuParam = nullptr;
     int mCloseMenuListener = 0;
