@@ -152,4 +152,75 @@ TEST_F(KeySystemTest, DeleteAllKeysClearsTheKeyParametersOfEveryStation)
     db->Disconnect();
 }
 
+void Sql(const std::string& sql)
+{
+    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->Execute(sql);
+    st.clear();
+    tr->Commit();
+    db->Disconnect();
+}
+
+void StoreGlobal(const std::string& name, const std::string& value)
+{
+    Sql("update or insert into CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) values ('GLOBAL', '" + name +
+        "', '" + value + "') matching (CLIENT_IP, ATTR_NAME)");
+}
+
+TEST_F(KeySystemTest, RefreshTakesOverTheStoredKeys)
+{
+    Sql("delete from CONFIGURATION where CLIENT_IP = 'GLOBAL' and ATTR_NAME like 'KEY\\_%' escape '\\'");
+    app->readStored = true;
+    Program(3, kCode, adminkeys::kUserRights);   // held, but not stored
+    StoreGlobal("KEY_5_CODE", "1-2-3-4-5-6");
+    StoreGlobal("KEY_5_RIGHTS", adminkeys::kFullRights);
+    StoreGlobal("KEY_5_DESC", "Owner");
+    StoreGlobal("KEY_5_COUNTER_ID", "4");
+    PresentValue(kKey);
+    Drain();
+    EXPECT_TRUE(keys->RefreshKeys());
+    EXPECT_EQ(keys->GetKeyCode(3), "");
+    EXPECT_EQ(keys->GetKeyCode(5), "1-2-3-4-5-6");
+    EXPECT_EQ(keys->GetKeyDescription(5), "Owner");
+    EXPECT_EQ(keys->GetKeyCounterId(5), 4);
+    // The key present lost its record.
+    EXPECT_EQ(keys->GetKeyName(), "User Key");
+    EXPECT_EQ(DrainNames(), (std::vector<std::string>{"OnAdminKeyOut", "HideAdminMenu"}));
+    EXPECT_EQ(PresentValue(0x0000060504030201ULL), 1);
+    EXPECT_EQ(keys->GetKeyNumber(), 5);
+    // A later change in the database arrives with the next refresh, and the rights are followed.
+    StoreGlobal("KEY_5_RIGHTS", adminkeys::kUserRights);
+    EXPECT_TRUE(keys->HasRight(AR_KEY_PROGRAM));
+    EXPECT_TRUE(keys->RefreshKeys());
+    EXPECT_FALSE(keys->HasRight(AR_KEY_PROGRAM));
+    EXPECT_EQ(keys->GetKeyNumber(), 5);
+    Sql("delete from CONFIGURATION where CLIENT_IP = 'GLOBAL' and ATTR_NAME like 'KEY\\_%' escape '\\'");
+}
+
+class KeysBehindALink : public KeySystemTest {
+protected:
+    void SetUp() override
+    {
+        throughLink = true;
+        KeySystemTest::SetUp();
+    }
+};
+
+TEST_F(KeysBehindALink, RefreshWithoutTheDatabaseKeepsTheKeysHeld)
+{
+    Program(3, kCode, adminkeys::kUserRights);
+    manager->callerWaitMs = 300;
+    link->SetMode(stationtest::TcpForwarder::Mode::Refuse);
+    link->ResetAll();
+    EXPECT_FALSE(keys->RefreshKeys());
+    link->SetMode(stationtest::TcpForwarder::Mode::Pass);
+    EXPECT_EQ(keys->GetKeyCode(3), kCode);
+    EXPECT_EQ(PresentValue(kKey), 1);
+    EXPECT_EQ(keys->GetKeyNumber(), 3);
+    EXPECT_EQ(log->Count("could not be read; the keys held stay in force"), 1);
+}
+
 } // namespace

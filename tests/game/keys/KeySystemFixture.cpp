@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "db/DBParamCalls.h"
 #include "db/TGameDBSrv.h"
 #include "game/devices/DeviceEvent.h"
 #include "support/db/TestDatabase.h"
@@ -35,6 +36,13 @@ int64_t FakeAttendantLedger::PayIN(int32_t moneyType, double money, int32_t, int
     return 0;
 }
 
+Parameter KeysTestApp::OnRequestValue(const std::string& id, const std::string& name)
+{
+    auto* manager = dynamic_cast<TDBManager*>(FindModule("DBManager1"));
+    if (!readStored || !manager) return Parameter();
+    return dbparams::GetSpecificParam(*manager, id, name, manager->callerWaitMs.load());
+}
+
 const std::vector<std::string>& WatchedActions()
 {
     static const std::vector<std::string> names = {
@@ -53,10 +61,21 @@ void KeySystemTest::SetUp()
     if (mClient.size() > 60) mClient = mClient.substr(mClient.size() - 60);
 
     log = std::make_unique<stationtest::CapturedLog>();
-    app = std::make_unique<stationtest::GameTestApp>();
+    app = std::make_unique<KeysTestApp>();
     app->SetAppId(mClient);
-    manager = app->AddDBManager();
+    stationtest::ManagerOptions options;
+    options.load = false;
+    manager = stationtest::MakeManager(options).release();
     manager->retryPause = [] { return 1u; };
+    if (throughLink) {
+        link = std::make_unique<stationtest::TcpForwarder>(stationtest::TcpForwarder::LocalFirebirdPort());
+        manager->server = link->Server();
+        manager->connectTimeoutSec = 1;
+        manager->reconnectMinMs = 20;
+        manager->reconnectMaxMs = 200;
+    }
+    manager->Register(app.get(), "DBManager1", nullptr, 100);
+    ASSERT_EQ(manager->Load(nullptr), 0);
     hid = new stationtest::RecordingHumanInputDevices();
     hid->Register(app.get(), THumanInputDevices::ModuleName, nullptr);
     devices = new stationtest::RecordingSystemDevices();
@@ -85,7 +104,14 @@ void KeySystemTest::StartKeys()
 void KeySystemTest::TearDown()
 {
     actions.reset();
-    app.reset();   // unloads and deletes the modules
+    if (link) link->SetMode(stationtest::TcpForwarder::Mode::Pass);
+    // The modules that use the DB manager go before it.
+    if (keys) keys->Unregister();
+    if (counters) counters->Unregister();
+    keys = nullptr;
+    counters = nullptr;
+    app.reset();   // unloads and deletes the other modules
+    link.reset();
     log.reset();
 }
 

@@ -17,6 +17,7 @@
 #include "game/keys/IAttendantLedger.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "game/meters/TCounterSystem.h"
+#include "support/db/TcpForwarder.h"
 #include "support/fwk/CapturedLog.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/game/GameTestApp.h"
@@ -57,6 +58,14 @@ struct ReaderEvent {
     static uint64_t Data(const void* event) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(event)); }
 };
 
+// The game-core test application; with readStored, parameters it does not hold are looked up in
+// the database (GLOBAL, group and own rows) as the station's database application does.
+class KeysTestApp : public stationtest::GameTestApp {
+public:
+    Parameter OnRequestValue(const std::string& id, const std::string& name) override;
+    bool readStored = false;
+};
+
 class KeySystemTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -82,9 +91,11 @@ protected:
     const std::string& Client() const { return mClient; }
 
     bool startKeys = true;
+    bool throughLink = false;   // the DB manager reaches the database through `link`
+    std::unique_ptr<stationtest::TcpForwarder> link;
     MyUtils::InstalledClock clock{1000};
     std::unique_ptr<stationtest::CapturedLog> log;
-    std::unique_ptr<stationtest::GameTestApp> app;
+    std::unique_ptr<KeysTestApp> app;
     std::unique_ptr<stationtest::ActionLog> actions;
     // Owned by the application.
     TDBManager* manager = nullptr;

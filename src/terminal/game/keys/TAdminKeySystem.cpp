@@ -492,8 +492,12 @@ int32_t TAdminKeySystem::FindKeyByCode(const std::string& code)
 int TAdminKeySystem::ReloadKeys()
 {
     Guard lock(mKeyMutex);
+    // The present key is looked up once, against all ten records: looked up after each one, it
+    // could meet a station that seems to have no keys yet and pass for the master key.
+    mReloading = true;
     for (int n = 1; n <= kKeySlots; ++n)
         LoadKey(n);
+    mReloading = false;
     if (mCurrentKey.mNumber != TAdminKey::kNone)
         LookUpCurrentAgain();
     return 0;
@@ -520,7 +524,7 @@ void TAdminKeySystem::LoadKey(int n)
         ForgetRightsWatch(n);
         // The key now present lost its record: look it up again (unknown, or the master identity
         // when no key is left).
-        if (mCurrentKey.mNumber == n)
+        if (mCurrentKey.mNumber == n && !mReloading)
             LookUpCurrentAgain();
         return;
     }
@@ -556,7 +560,7 @@ void TAdminKeySystem::LoadKey(int n)
             0);
     }
     mKeys[n - 1] = key;
-    if (mCurrentKey.mNumber == n)
+    if (mCurrentKey.mNumber == n && !mReloading)
         LookUpCurrentAgain();
 }
 

@@ -148,8 +148,10 @@ public:
     // ---- the command queue's calls (TAdminKeySystemCommands.cpp) ------------------------------
     // PayoutCommit for a command whose sender the queue found among the registered instances.
     int CommitPayoutForCommand(const std::string& sender) override;
-    // Reads the stored keys in one database task and, only when it succeeded, reloads the keys
-    // held from them; a failed read keeps the keys held. True when reloaded.
+    // Reads the programmed keys' parameters from the database again and, only when every read was
+    // answered, takes them over and looks the present key up again. A database that does not
+    // answer leaves the keys held as they are (a station is never left without its keys). True when
+    // taken over.
     bool RefreshKeys() override;
     // The PIN dialog's single access with the rights given to it.
     int GrantSingleAccess(const std::string& rights) override;
@@ -222,7 +224,9 @@ private:
     RightsWatch mRightsWatchers[kKeySlots];
 
     std::recursive_mutex mKeyMutex;   // the identities, the programmed keys and the counters above
-    bool mSavingKey = false;          // SaveKey loads the key itself once all four values are written
+    // SaveKey and RefreshKeys load the keys themselves once every value is in place.
+    bool mSavingKey = false;
+    bool mReloading = false;   // ReloadKeys looks the present key up once, at its end
     std::atomic<bool> mLogicDoorOpen{false};
     // Deferred work checks it: the module may be gone by the time the main thread runs it.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);

@@ -2,6 +2,7 @@
 // a registered sender, the reload of the programmed keys, and the PIN dialog's single access.
 #include "game/keys/TAdminKeySystem.h"
 
+#include "db/DBParamCalls.h"
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
 #include "fwk/base/TLogManager.h"
@@ -11,11 +12,15 @@
 #include "game/keys/TAdminKey.h"
 
 #include <map>
+#include <mutex>
+#include <string>
 
 namespace {
 
 constexpr int kKeyReadMask = ::CACHE | ::GLOBAL;
 const char* const kKeySuffixes[] = {"_CODE", "_RIGHTS", "_DESC", "_COUNTER_ID"};
+
+using Guard = std::lock_guard<std::recursive_mutex>;
 
 wsfwk_sdl2::TAppParam* NonNull(wsfwk_sdl2::TAppParam* p)
 {
@@ -34,27 +39,48 @@ int TAdminKeySystem::GrantSingleAccess(const std::string& rights) { return KeyIn
 bool TAdminKeySystem::RefreshKeys()
 {
     wsfwk_sdl2::TParamMan* params = game::Params();
-    if (mpDBManager == nullptr || params == nullptr)
+    if (!mpDBManager || !params)
         return false;
-    // One read of everything stored for the station first: the keys held are replaced only when
-    // the database answered, so a lost connection never leaves the station without its keys.
-    const std::string own = params->GetOwnId();
-    TaskResult<int> read = mpDBManager->ExecuteChecked<TGameDBSrv, int>(
-        [own](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-            std::map<std::string, Parameter> stored;
-            return p->LoadParamsForClient(own, stored);
-        },
-        -1, mpDBManager->callerWaitMs.load());
-    if (read.Outcome() != TaskOutcome::Committed || read.Value() < 0) {
-        Logf(LOG_ERROR, 0, "Attendant keys: the stored keys could not be read (%s); the keys held stay",
-             TaskOutcomeName(read.Outcome()));
-        return false;
+    // Every value first: nothing changes unless the database answered them all.
+    std::map<std::string, Parameter> stored;
+    const unsigned waitMs = mpDBManager->callerWaitMs.load();
+    for (int n = 1; n <= kKeySlots; ++n) {
+        for (const char* suffix : kKeySuffixes) {
+            const std::string name = KeyParamName(n, suffix);
+            bool known = false;
+            Parameter answer = dbparams::GetSpecificParam(*mpDBManager, Parameter::GlobalId(), name, waitMs, &known);
+            if (!known) {
+                Logf(LOG_ERROR, 0, "Attendant keys: %s could not be read; the keys held stay in force", name.c_str());
+                return false;
+            }
+            stored.emplace(name, answer);
+        }
     }
-    for (int n = 1; n <= kKeySlots; ++n)
-        for (const char* suffix : kKeySuffixes)
-            if (wsfwk_sdl2::TAppParam* p = NonNull(params->GetParam(KeyParamName(n, suffix), kKeyReadMask)))
-                p->Reload();
+    Guard lock(mKeyMutex);
+    mSavingKey = true;   // the keys are loaded once, below, with all their values in place
+    for (int n = 1; n <= kKeySlots; ++n) {
+        for (const char* suffix : kKeySuffixes) {
+            const std::string name = KeyParamName(n, suffix);
+            const Parameter& answer = stored.at(name);
+            const bool has = !answer.IsNull() && answer.GetId() == Parameter::GlobalId();
+            wsfwk_sdl2::TAppParam* cached = NonNull(params->GetParamFromCache(name, kKeyReadMask, false));
+            if (cached && has) {
+                // Taken over as the stored value: nothing is written back.
+                cached->BeginUpdate();
+                cached->SetValue(answer.GetValue());
+                cached->MarkStored();
+                cached->EndUpdate();
+            } else if (cached) {
+                if (std::string(suffix) == "_RIGHTS")
+                    ForgetRightsWatch(n);
+                params->RemoveParam(cached);
+            } else if (has) {
+                params->GetParam(name, kKeyReadMask);
+            }
+        }
+    }
+    mSavingKey = false;
     ReloadKeys();
-    Logf(kLogKeyInfo, 0, "Attendant keys: reloaded from the database");
+    Logf(kLogKeyInfo, 0, "Attendant keys read again from the database");
     return true;
 }
