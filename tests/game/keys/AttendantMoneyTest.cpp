@@ -236,7 +236,7 @@ TEST_F(AttendantMoney, PayinTotalStopsAtTheMaximum)
 
 TEST_F(AttendantMoney, PayinOutcomes)
 {
-    client->SetCoefficients(100, 1);   // 100 credits per currency unit
+    ledger->creditsPerUnit = 100;   // the action carries what the ledger credited
     app->GetParam("ATTENDANT_MAX_PAYIN", 15)->SetValue("500");
     keys->Unregister();
     StartKeys();
@@ -287,7 +287,7 @@ TEST_F(AttendantMoney, PayinOutcomes)
         const Posts posts = Drain();
         EXPECT_EQ(posts.size(), c.booked ? 1u : 0u) << c.name;
     }
-    EXPECT_EQ(log->Count("Attendant pay-in of 40.00 paid in; origin: command from 'CASHDESK_1'"), 1);
+    EXPECT_EQ(log->Count("Attendant pay-in of 40.00 (4000 credits) paid in; origin: command from 'CASHDESK_1'"), 1);
     EXPECT_EQ(log->Count("above ATTENDANT_MAX_PAYIN"), 1);
     keys->Disable();
     EXPECT_EQ(keys->AttendantPayinAmount(40, AttendantOrigin::RegisteredCommand("CASHDESK_1")), 0);

@@ -30,9 +30,10 @@ int64_t FakeAttendantLedger::PayIN(int32_t moneyType, double money, int32_t, int
     payins.push_back({moneyType, static_cast<int64_t>(money)});
     if (payinResult != 0) return payinResult;
     credit::CreditArray c = GetCredits();
-    c.Ref(credit::CASHABLE) += static_cast<int64_t>(money);
+    const int64_t credits = static_cast<int64_t>(money * static_cast<double>(creditsPerUnit));
+    c.Ref(credit::CASHABLE) += credits;
     SetCredits(c);
-    if (creditsOut) *creditsOut = static_cast<int64_t>(money);
+    if (creditsOut) *creditsOut = credits;
     return 0;
 }
 

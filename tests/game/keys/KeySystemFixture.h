@@ -28,7 +28,7 @@
 namespace keytest {
 
 // The ledger's attendant side: cash-out = every kind but restricted; PayOUT takes the credits off
-// the kind its money type names, PayIN adds cashable credit at one credit per currency unit.
+// the kind its money type names, PayIN adds cashable credit at creditsPerUnit per currency unit.
 class FakeAttendantLedger : public stationtest::RecordingBalanceManager, public IAttendantLedger {
 public:
     struct Booking {
@@ -45,6 +45,7 @@ public:
     std::vector<Booking> payins;
     std::set<int32_t> failingPayoutTypes;   // PayOUT of these money types answers -2
     int64_t payinResult = 0;
+    int64_t creditsPerUnit = 1;   // what a pay-in of one currency unit brings
 };
 
 class KeysGameClient : public stationtest::TestGameClient {

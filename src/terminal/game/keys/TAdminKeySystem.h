@@ -199,6 +199,8 @@ private:
     bool MayMoveMoney(const AttendantOrigin& origin, const char* what);
     std::string DescribeOrigin(const AttendantOrigin& origin);
     void SetStationLock(uint32_t id, bool locked);
+    // Books a pay-in the caller has checked and announces the credits it brought.
+    int BookPayin(double amount, const AttendantOrigin& origin);
 
     int64_t mWrongKeyCount = 0;
     TAnyGameClient* mpGameClient = nullptr;

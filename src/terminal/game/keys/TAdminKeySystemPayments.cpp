@@ -229,13 +229,7 @@ int TAdminKeySystem::AttendantPayin()
              mMaxPayin);
         return -1;
     }
-    IAttendantLedger* ledger = Ledger();
-    if (!ledger || ledger->PayIN(kCashableKeyMoney, mPayinTotal, 1, nullptr, false) != 0)
-        return -1;
-    Logf(LOG_INFO, 0, "Attendant pay-in of %.2f paid in; origin: %s", mPayinTotal,
-         DescribeOrigin(AttendantOrigin::AttendantKey()).c_str());
-    game::PostAction("OnAttendantPayin", mpGameClient ? mpGameClient->MoneyToCredits(mPayinTotal) : 0);
-    return 0;
+    return BookPayin(mPayinTotal, AttendantOrigin::AttendantKey());
 }
 
 int TAdminKeySystem::AttendantPayinAmount(double amount, const AttendantOrigin& origin)
@@ -251,10 +245,21 @@ int TAdminKeySystem::AttendantPayinAmount(double amount, const AttendantOrigin& 
              amount, mMaxPayin, DescribeOrigin(origin).c_str());
         return -1;
     }
+    return BookPayin(amount, origin);
+}
+
+int TAdminKeySystem::BookPayin(double amount, const AttendantOrigin& origin)
+{
     IAttendantLedger* ledger = Ledger();
-    if (!ledger || ledger->PayIN(kCashableKeyMoney, amount, 1, nullptr, false) != 0)
+    int64_t credits = -1;
+    if (!ledger || ledger->PayIN(kCashableKeyMoney, amount, 1, &credits, false) != 0)
         return -1;
-    Logf(LOG_INFO, 0, "Attendant pay-in of %.2f paid in; origin: %s", amount, DescribeOrigin(origin).c_str());
-    game::PostAction("OnAttendantPayin", mpGameClient ? mpGameClient->MoneyToCredits(amount) : 0);
+    // The credits the ledger assigned count on the attendant pay-in meter; a ledger that does not
+    // tell them leaves the conversion to the game client.
+    if (credits < 0)
+        credits = mpGameClient ? mpGameClient->MoneyToCredits(amount) : 0;
+    Logf(LOG_INFO, 0, "Attendant pay-in of %.2f (%" PRId64 " credits) paid in; origin: %s", amount, credits,
+         DescribeOrigin(origin).c_str());
+    game::PostAction("OnAttendantPayin", credits);
     return 0;
 }
