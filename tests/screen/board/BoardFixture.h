@@ -8,6 +8,7 @@
 
 #include "fwk/app/TAppModule.h"
 #include "fwk/core/TActionHandler.h"
+#include "fwk/core/TAppParam.h"
 #include "screen/board/BoardGeometry.h"
 #include "screen/board/TBoardButton.h"
 #include "screen/board/THotSpot.h"
@@ -68,6 +69,15 @@ protected:
     {
         (new NamedModule())->Register(app.get(), "Bets1", nullptr);
         (new NamedModule())->Register(app.get(), "GameClient1", nullptr);
+    }
+    // A parameter's value as the station would read it.
+    void SetStationParam(const std::string& key, const std::string& value)
+    {
+        wsfwk_sdl2::TAppParam* p = app->GetParam(key, 15);
+        if (p != nullptr && p != &wsfwk_sdl2::TAppParam::NullParam)
+            p->SetValue(value);
+        else
+            app->CreateParam(key, value, 1, "", "");
     }
     // A test board registered as "BoardGraphics1" with the fake client (not loaded).
     TestBoard* NewBoard()

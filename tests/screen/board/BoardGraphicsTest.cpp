@@ -406,6 +406,7 @@ TEST_F(BoardLoadTest, AfterUnloadNoTaskOrHandlerReachesTheModule)
         b->GetBoardSpot(one.first, one.second)->MoveTo(-1, -1, false);
         b->Unload();
         app->RemoveModule(b);
+        delete b;
         // Every queue runs and the round's actions fire: nothing of the board is left to run.
         for (int k = 0; k < 5; ++k) {
             Tick(0, 60);

@@ -234,15 +234,28 @@ int TBoardChip::DrawText(const std::string& text, SDL_Texture* target)
         return -1;
     if (text.empty() || target == nullptr)
         return 0;
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(mpSet->font, text.c_str(), mTextColour);
-    if (surface == nullptr)
-        return 0;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-    int w = static_cast<int>(surface->w * mScale);
-    int h = static_cast<int>(surface->h * mScale);
-    SDL_FreeSurface(surface);
+    SDL_Texture* texture = nullptr;
+    int w = 0;
+    int h = 0;
+    if (mpSet->texts) {
+        const uint32_t colour = (uint32_t{mTextColour.r} << 16) | (uint32_t{mTextColour.g} << 8) | mTextColour.b;
+        const ChipTextCache::Entry e = mpSet->texts->Get(mpSet->font, text, colour);
+        texture = e.texture;
+        w = e.w;
+        h = e.h;
+    } else {
+        SDL_Surface* surface = TTF_RenderUTF8_Blended(mpSet->font, text.c_str(), mTextColour);
+        if (surface != nullptr) {
+            texture = SDL_CreateTextureFromSurface(renderer, surface);
+            w = surface->w;
+            h = surface->h;
+            SDL_FreeSurface(surface);
+        }
+    }
     if (texture == nullptr)
         return 0;
+    w = static_cast<int>(w * mScale);
+    h = static_cast<int>(h * mScale);
     int x = mX - w / 2 + mpSet->textOffsetX;
     int y = mY - h / 2 + mpSet->textOffsetY;
     if (w > kMaxTextWidth) {
@@ -257,8 +270,45 @@ int TBoardChip::DrawText(const std::string& text, SDL_Texture* target)
         TargetScope scope(renderer, target);
         SDL_RenderCopyEx(renderer, texture, nullptr, &mTextRect, mAngle, nullptr, SDL_FLIP_NONE);
     }
-    SDL_DestroyTexture(texture);
+    if (!mpSet->texts)
+        SDL_DestroyTexture(texture);
     return 0;
+}
+
+ChipTextCache::Entry ChipTextCache::Get(_TTF_Font* font, const std::string& text, uint32_t colour)
+{
+    const auto key = std::make_pair(text, colour);
+    auto it = mEntries.find(key);
+    if (it != mEntries.end())
+        return it->second;
+    SDL_Renderer* renderer = GetGuiRenderer();
+    if (renderer == nullptr || font == nullptr)
+        return {};
+    const SDL_Color c{static_cast<Uint8>((colour >> 16) & 0xff), static_cast<Uint8>((colour >> 8) & 0xff),
+                      static_cast<Uint8>(colour & 0xff), 255};
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), c);
+    if (surface == nullptr)
+        return {};
+    Entry e;
+    e.texture = SDL_CreateTextureFromSurface(renderer, surface);
+    e.w = surface->w;
+    e.h = surface->h;
+    SDL_FreeSurface(surface);
+    if (e.texture == nullptr)
+        return {};
+    if (mEntries.size() >= kMaxEntries)
+        Clear();
+    mEntries.emplace(key, e);
+    return e;
+}
+
+void ChipTextCache::Clear()
+{
+    for (auto& entry : mEntries) {
+        if (entry.second.texture != nullptr)
+            SDL_DestroyTexture(entry.second.texture);
+    }
+    mEntries.clear();
 }
 
 void TBoardChip::Redraw()

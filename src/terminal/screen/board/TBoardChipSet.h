@@ -5,10 +5,37 @@
 // graphics module fills one per view when it loads and frees them when it unloads; the racetrack
 // view's set shares the pictures, ring, font and eraser of the board view's set.
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 struct SDL_Texture;
 struct _TTF_Font;
+
+// The rendered chip texts by text and colour: a chip repainted every frame (the win animation)
+// renders its text once. Draw thread; the textures go with the cache.
+class ChipTextCache {
+public:
+    static constexpr size_t kMaxEntries = 256;
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int w = 0;
+        int h = 0;
+    };
+    ChipTextCache() = default;
+    ~ChipTextCache() { Clear(); }
+    ChipTextCache(const ChipTextCache&) = delete;
+    ChipTextCache& operator=(const ChipTextCache&) = delete;
+    // The text rendered in the font and colour (0xRRGGBB); null texture when it cannot be.
+    Entry Get(_TTF_Font* font, const std::string& text, uint32_t colour);
+    void Clear();
+    size_t Size() const { return mEntries.size(); }
+
+private:
+    std::map<std::pair<std::string, uint32_t>, Entry> mEntries;
+};
 
 struct TBoardChipSet {
     static constexpr int kChips = 6;
@@ -31,6 +58,8 @@ struct TBoardChipSet {
     SDL_Texture* clearTexture = nullptr;
     _TTF_Font* font = nullptr;
     uint32_t textColour = 0;   // 0xRRGGBB
+    // Shared by the sets of both views (they share the font); none: every paint renders.
+    std::shared_ptr<ChipTextCache> texts;
     int32_t textOffsetX = 0;
     int32_t textOffsetY = 0;
 };

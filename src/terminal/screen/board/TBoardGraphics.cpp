@@ -383,6 +383,7 @@ void TBoardGraphics::FreeChipSets()
         destroy(mpTrackChips->chipLayer);
         destroy(mpTrackChips->stakeLayer);
         destroy(mpTrackChips->movingLayer);
+        mpTrackChips->texts.reset();
         mpTrackChips.reset();
     }
     if (mpBoardChips) {
@@ -398,6 +399,7 @@ void TBoardGraphics::FreeChipSets()
         destroy(mpBoardChips->clearTexture);
         for (SDL_Texture*& f : mpBoardChips->ringFrames)
             destroy(f);
+        mpBoardChips->texts.reset();
         if (mpBoardChips->font != nullptr && TTF_WasInit() != 0)
             TTF_CloseFont(mpBoardChips->font);
         mpBoardChips.reset();
@@ -490,6 +492,8 @@ int TBoardGraphics::LoadChipImages()
     board.clearTexture = CreateTargetTexture(nullptr, gChipWidth, gChipHeight, 0, 0, 0, 0, 0);
     if (board.clearTexture != nullptr)
         SDL_SetTextureBlendMode(board.clearTexture, SDL_BLENDMODE_NONE);
+    board.texts = std::make_shared<ChipTextCache>();
+    track.texts = board.texts;
     track.font = board.font;
     track.textColour = board.textColour;
     track.textOffsetX = board.textOffsetX;

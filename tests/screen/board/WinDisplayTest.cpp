@@ -1,0 +1,388 @@
+// Chips, button states and the win display of the board: which buttons a winning number lights in
+// both views, what winning and losing chips show, the amount texts, the deferred captions, the win
+// animations on the time seam, the possible wins and the kiosk fade.
+#include "BoardFixture.h"
+
+#include "fwk/base/TextUtils.h"
+#include "fwk/core/TTimedTaskHandler.h"
+#include "screen/board/TBoardChipSet.h"
+
+#include <cmath>
+#include <set>
+
+namespace boardtest {
+namespace {
+
+using B = TBoardGraphics;
+
+// Every board button 0 to 49 as a small square in rows of ten.
+void AllBoardButtons(TestBoard& t)
+{
+    for (int n = 0; n < 50; ++n)
+        t.PutBoardButton(n, new TBoardButton((n % 10) * 36, (n / 10) * 30, 30, 24));
+}
+
+std::set<int> LitButtons(TBoardGraphics* b, bool track)
+{
+    std::set<int> lit;
+    for (int n = 0; n < TBoardGraphics::kButtons; ++n) {
+        TBoardButton* button = track ? b->GetTrackButton(n) : b->GetBoardButton(n);
+        if (button != nullptr && button->GetState() == TBoardButton::WIN)
+            lit.insert(n);
+    }
+    return lit;
+}
+
+struct WinCase {
+    int number;
+    std::set<int> board;
+    std::set<int> track;
+};
+
+class ShowWinsTest : public BoardFixture, public ::testing::WithParamInterface<WinCase> {};
+
+TEST_P(ShowWinsTest, LightsTheNumberAndItsFamiliesInBothViews)
+{
+    const WinCase& c = GetParam();
+    OnRenderThread([&] {
+        MakeSkins();
+        AddGameModules();
+        TestBoard* b = NewBoard();
+        b->boardButtons = AllBoardButtons;
+        // The racetrack lacks even (45) and the third dozen (40): parity and dozens stay dark there.
+        b->trackButtons = [](TestBoard& t) {
+            for (int n : {0, 17, 20, 36, 37, 38, 39, 44, 46, 47, 48, 49})
+                t.PutTrackButton(n, new TBoardButton((n % 10) * 36, (n / 10) * 30, 30, 24));
+        };
+        b->trackSpots = [](TestBoard&) {};
+        ASSERT_EQ(b->Load(nullptr), 0);
+        b->ShowWins(c.number);
+        EXPECT_EQ(LitButtons(b, false), c.board) << c.number;
+        EXPECT_EQ(LitButtons(b, true), c.track) << c.number;
+        EXPECT_TRUE(b->AreWinsShown());
+        b->Unload();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, ShowWinsTest,
+    ::testing::Values(WinCase{0, {0}, {0}},
+                      // 17 is black (11 to 18: the odd numbers are black).
+                      WinCase{17, {17, B::BTN_BLACK, B::BTN_ODD, B::BTN_LOW, B::BTN_DOZEN_2, B::BTN_COLUMN_2},
+                              {17, B::BTN_BLACK, B::BTN_LOW}},
+                      WinCase{36, {36, B::BTN_RED, B::BTN_EVEN, B::BTN_HIGH, B::BTN_DOZEN_3, B::BTN_COLUMN_3},
+                              {36, B::BTN_RED, B::BTN_HIGH}},
+                      WinCase{20, {20, B::BTN_BLACK, B::BTN_EVEN, B::BTN_HIGH, B::BTN_DOZEN_2, B::BTN_COLUMN_2},
+                              {20, B::BTN_BLACK, B::BTN_HIGH}},
+                      WinCase{37, {37}, {37}},
+                      WinCase{38, {}, {}}, WinCase{-1, {}, {}}));
+
+// The win display on the default test board: 2 won (bet 5 on its straight-up cell, win 180),
+// 1 lost (bet 3).
+class WinValuesTest : public BoardFixture {
+protected:
+    void SetUp() override
+    {
+        BoardFixture::SetUp();
+        client.bets[NumberCell(2)] = 5;
+        client.wins[NumberCell(2)] = 180;
+        client.bets[NumberCell(1)] = 3;
+        client.numberWins[2] = 180;
+    }
+    THotSpot* Spot(TBoardGraphics* b, int n) { return b->GetBoardSpot(NumberCell(n).first, NumberCell(n).second); }
+};
+
+TEST_F(WinValuesTest, TheModeChoosesWhatWinningChipsAndTheNumberShow)
+{
+    struct Row {
+        int mode;
+        const char* winningChip;
+        const char* caption;
+    } rows[] = {{0, "5", ""}, {1, "180", ""}, {2, "5", "180"}, {3, "180", "180"}};
+    OnRenderThread([&] {
+        MakeSkins();
+        AddGameModules();
+        for (const Row& r : rows) {
+            SetStationParam("SHOW_WIN_VALUES_AT_WIN", std::to_string(r.mode));
+            TestBoard* b = NewBoard();
+            ASSERT_EQ(b->Load(nullptr), 0);
+            EXPECT_EQ(b->GetShowWinValuesMode(), r.mode);
+            b->ShowWins(2);
+            EXPECT_EQ(Spot(b, 2)->GetState(), TBoardChip::SCALED) << r.mode;
+            EXPECT_EQ(Spot(b, 2)->GetText(), r.winningChip) << r.mode;
+            EXPECT_EQ(Spot(b, 1)->GetState(), TBoardChip::STAKE) << "a losing chip shows its bet";
+            EXPECT_EQ(Spot(b, 1)->GetText(), "3");
+            EXPECT_EQ(b->GetBoardButton(2)->GetCaption(), r.caption) << r.mode;
+            if (*r.caption != '\0') {
+                EXPECT_EQ(b->GetBoardButton(2)->GetCaptionIndex(), 1);
+            }
+            b->Unload();
+            app->RemoveModule(b);
+            delete b;
+        }
+    });
+}
+
+TEST_F(WinValuesTest, NumberTextsInMoneyDisplay)
+{
+    const char savedDecimal = MyUtils::DecimalSeparator;
+    const char savedThousand = MyUtils::ThousandSeparator;
+    const std::string savedGrouping = MyUtils::ThousandGrouping;
+    OnRenderThread([&] {
+        SetStationParam("BILL_CURRENCY", "EUR");
+        TestBoard* b = LoadedBoard();
+        client.moneyPerCredit = 0.01;
+        EXPECT_EQ(b->NumberText(99900), "99900") << "credit display shows virtual credits";
+        b->RefreshChipLabels(true);
+        struct {
+            int64_t credits;
+            const char* text;
+        } rows[] = {{99900, "999.00 EUR"}, {999999, "9999.99EUR"}, {1000000, "10000.00"}, {100000, "1000.00EUR"}};
+        for (const auto& r : rows)
+            EXPECT_EQ(b->NumberText(r.credits), r.text);
+        EXPECT_EQ(b->ChipText(99900), "999.00");
+        // Other separators come from the station's number punctuation.
+        MyUtils::DecimalSeparator = ',';
+        MyUtils::ThousandSeparator = '.';
+        MyUtils::ThousandGrouping = std::string(1, '\3');
+        MyUtils::SetLocale("C");
+        EXPECT_EQ(b->NumberText(999999), "9.999,99EUR");
+        b->Unload();
+    });
+    MyUtils::DecimalSeparator = savedDecimal;
+    MyUtils::ThousandSeparator = savedThousand;
+    MyUtils::ThousandGrouping = savedGrouping;
+    MyUtils::SetLocale("C");
+    MyUtils::NumberLocale = std::locale::classic();
+}
+
+// Counts the recomputations of the number captions (each asks every number's winning bets).
+class CountingClient : public FakeClient {
+public:
+    uint32_t GetWinningBetKinds(int number) override
+    {
+        if (number == 0)
+            ++recomputations;
+        return FakeClient::GetWinningBetKinds(number);
+    }
+    int recomputations = 0;
+};
+
+class CaptionDebounceTest : public BoardFixture {
+protected:
+    CountingClient counting;
+};
+
+TEST_F(CaptionDebounceTest, TwoChipChangesApartRecomputeTheCaptionsOnceAfterTheLast)
+{
+    OnRenderThread([&] {
+        MakeSkins();
+        AddGameModules();
+        auto* b = new TestBoard();
+        b->SetClient(&counting);
+        b->Register(app.get(), "BoardGraphics1", nullptr);
+        ASSERT_EQ(b->Load(nullptr), 0);
+        Tick(1, 1);   // the tasks reach their queue
+        counting.recomputations = 0;
+        const auto one = NumberCell(1);
+        b->SetChipValue(one.first, one.second, 5);
+        Tick(1, 200);
+        b->SetChipValue(one.first, one.second, 10);
+        Tick(1, 400);
+        EXPECT_EQ(counting.recomputations, 0) << "400 ms after the second change";
+        Tick(1, 101);
+        EXPECT_EQ(counting.recomputations, 1) << "500 ms after the second change";
+        Tick(1, 600);
+        EXPECT_EQ(counting.recomputations, 1) << "the task paused itself";
+        b->Unload();
+    });
+}
+
+TEST_F(WinValuesTest, RacetrackBetsShowTheirWinOnTheBoardsNumberAndBoardBetsOnTheTracks)
+{
+    client.winningKinds[1] = 0x1000;   // a racetrack split wins with 1
+    client.winningKinds[2] = 0x2;      // only a straight up wins with 2
+    client.winningKinds[3] = 0x4;      // a split wins with 3
+    client.numberWins = {{1, 34}, {2, 36}, {3, 18}};
+    OnRenderThread([&] {
+        TestBoard* b = LoadedBoard();
+        b->ShowIncompatibleBetsAsWinsOnNumbers();
+        EXPECT_EQ(b->GetBoardButton(1)->GetCaption(), "34");
+        EXPECT_EQ(b->GetBoardButton(2)->GetCaption(), "");
+        EXPECT_EQ(b->GetBoardButton(3)->GetCaption(), "");
+        EXPECT_EQ(b->GetTrackButton(1)->GetCaption(), "");
+        EXPECT_EQ(b->GetTrackButton(2)->GetCaption(), "");
+        EXPECT_EQ(b->GetTrackButton(3)->GetCaption(), "18");
+        b->Unload();
+    });
+}
+
+TEST_F(WinValuesTest, PossibleWinsHighlightTheLargestOnlyWhenTheyDiffer)
+{
+    OnRenderThread([&] {
+        TestBoard* b = LoadedBoard();
+        client.numberWins = {{1, 36}, {2, 36}, {3, 36}};
+        b->ShowPossibleWinsOnButtons(3000);
+        for (int n = 1; n <= 3; ++n) {
+            EXPECT_EQ(b->GetBoardButton(n)->GetCaption(), "36");
+            EXPECT_FALSE(b->GetBoardButton(n)->IsCaptionHighlighted()) << n;
+        }
+        EXPECT_TRUE(b->GetHidePossibleWinsTask()->IsActive());
+        client.numberWins = {{1, 36}, {2, 72}, {3, 18}};
+        b->ShowPossibleWinsOnButtons(3000);
+        EXPECT_TRUE(b->GetBoardButton(2)->IsCaptionHighlighted());
+        EXPECT_TRUE(b->GetTrackButton(2)->IsCaptionHighlighted());
+        EXPECT_FALSE(b->GetBoardButton(1)->IsCaptionHighlighted());
+        // The toggle hides them again at once.
+        b->TogglePossibleWinsOnNumbers(3000);
+        EXPECT_EQ(b->GetBoardButton(2)->GetCaption(), "");
+        EXPECT_FALSE(b->GetHidePossibleWinsTask()->IsActive());
+        b->Unload();
+    });
+}
+
+TEST_F(WinValuesTest, LosingChipsFadeOutInModeZero)
+{
+    OnRenderThread([&] {
+        SetStationParam("WIN_CHIP_ANIMATION", "0");
+        TestBoard* b = LoadedBoard();
+        b->OnBetsClosed();
+        b->ShowWins(2);
+        EXPECT_EQ(b->GetWinAnimationStart(), 1) << "armed";
+        std::vector<int> alphas;
+        b->DrawChipLayers();   // the animation starts on this frame
+        alphas.push_back(b->GetChipsAlpha());
+        for (uint32_t step : {750u, 340u, 910u}) {
+            clock.Advance(step);
+            b->DrawChipLayers();
+            alphas.push_back(b->GetChipsAlpha());
+        }
+        EXPECT_EQ(alphas, (std::vector<int>{255, 80, 1, 0}));
+        EXPECT_TRUE(b->IsWinAnimationRunning());
+        b->OnBetsOpen();
+        EXPECT_FALSE(b->IsWinAnimationRunning());
+        EXPECT_EQ(b->GetChipsAlpha(), 255);
+        b->Unload();
+    });
+}
+
+TEST_F(WinValuesTest, InTheFallALosingChipOnTheWinCentreDropsStraightDown)
+{
+    OnRenderThread([&] {
+        SetStationParam("WIN_CHIP_ANIMATION", "1");
+        SetStationParam("SCREEN_DPI", "96");
+        MakeSkins();
+        AddGameModules();
+        TestBoard* b = NewBoard();
+        // A losing chip whose home is the centre of button 2 (75, 75), and one left of it.
+        b->boardSpots = [](TestBoard& t) {
+            const auto two = NumberCell(2);
+            t.PutBoardSpot(new THotSpot(two.first, two.second, 50, 50, 50, 50));
+            auto* onCentre = new THotSpot(3, 2, 50, 50, 50, 50);
+            onCentre->SetChipTopLeft(50, 50);
+            t.PutBoardSpot(onCentre);
+            auto* left = new THotSpot(1, 2, 0, 50, 50, 50);
+            left->SetChipTopLeft(0, 50);
+            t.PutBoardSpot(left);
+        };
+        client.bets[{3, 2}] = 1;
+        client.bets[{1, 2}] = 1;
+        client.betTypes[{3, 2}] = 2;
+        client.betTypes[{1, 2}] = 2;
+        ASSERT_EQ(b->Load(nullptr), 0);
+        TBoardChipSet* set = b->GetBoardChipSet();
+        SDL_Texture* layers[2] = {set->chipLayer, set->stakeLayer};
+        b->OnBetsClosed();
+        b->ShowWins(2);
+        EXPECT_EQ(b->GetBoardWinCentre().x, 75);
+        EXPECT_EQ(b->GetBoardWinCentre().y, 75);
+        THotSpot* onCentre = b->GetBoardSpot(3, 2);
+        THotSpot* left = b->GetBoardSpot(1, 2);
+        ASSERT_EQ(onCentre->GetHomeX(), 75);
+        for (int frame = 0; frame < 5; ++frame) {
+            b->DrawChipLayers();
+            clock.Advance(100);
+        }
+        EXPECT_EQ(onCentre->GetX(), 75) << "no sideways motion, and no NaN";
+        EXPECT_GT(onCentre->GetY(), 75);
+        EXPECT_LT(left->GetX(), left->GetStartX()) << "flies away from the winning number";
+        EXPECT_GT(b->GetBoardSpot(NumberCell(2).first, NumberCell(2).second)->GetAngle(), 0.0) << "the winner spins";
+        EXPECT_EQ(set->chipLayer, layers[0]) << "the layers are kept";
+        ASSERT_TRUE(set->texts);
+        EXPECT_LE(set->texts->Size(), 3u) << "the chip texts are rendered once, not every frame";
+        EXPECT_EQ(set->stakeLayer, layers[1]);
+        b->Unload();
+    });
+}
+
+TEST_F(BoardFixture, ButtonRequestsRepaintOnlyTheVisibleView)
+{
+    OnRenderThread([&] {
+        TestBoard* b = LoadedBoard();
+        struct {
+            int request;
+            int state;
+        } rows[] = {{1, TBoardButton::LIT}, {2, TBoardButton::WIN}, {1, TBoardButton::WIN}, {5, TBoardButton::NORMAL},
+                    {3, TBoardButton::MARKED}, {6, TBoardButton::NORMAL}, {7, TBoardButton::SPECIAL},
+                    {4, TBoardButton::NORMAL}, {2, TBoardButton::WIN}, {0, TBoardButton::NORMAL}};
+        for (const auto& r : rows) {
+            b->SetButtonState(1, r.request);
+            EXPECT_EQ(b->GetBoardButton(1)->GetState(), r.state) << r.request;
+            EXPECT_EQ(b->GetTrackButton(1)->GetState(), r.state) << r.request;
+        }
+        b->Unload();
+    });
+}
+
+class KioskTest : public BoardFixture {};
+
+TEST_F(KioskTest, TheChipFadeEndsWithOneClearOfAllBets)
+{
+    client.kiosk = true;
+    OnRenderThread([&] {
+        TestBoard* b = LoadedBoard();
+        ASSERT_NE(b->GetKioskFadeTask(), nullptr);
+        b->ShowWins(17);
+        EXPECT_TRUE(b->AreWinsShown());
+        EXPECT_TRUE(LitButtons(b, false).empty()) << "kiosk mode lights nothing";
+        b->OnKioskTicketClearChips();
+        ASSERT_TRUE(b->GetKioskFadeTask()->IsActive());
+        b->OnKioskTicketClearChips();   // already fading: nothing
+        std::vector<int> alphas;
+        for (int k = 0; k < 45; ++k) {
+            Tick(1, 31);
+            alphas.push_back(b->GetChipsAlpha());
+        }
+        EXPECT_EQ(alphas[0], 255);
+        EXPECT_EQ(alphas[1], 248);
+        EXPECT_EQ(alphas[36], 3);
+        EXPECT_EQ(alphas[37], 0);
+        EXPECT_EQ(client.clearAllBetsCalls, 1);
+        EXPECT_FALSE(b->GetKioskFadeTask()->IsActive());
+        b->OnKioskTicketClearAll();
+        EXPECT_EQ(client.clearAllBetsCalls, 2);
+        b->Unload();
+    });
+}
+
+TEST_F(BoardFixture, TransparentChipsComeBackAfterTheirTimeOrASecondToggle)
+{
+    OnRenderThread([&] {
+        TestBoard* b = LoadedBoard();
+        Tick(1, 1);
+        b->ToggleChipsTransparent(1000);
+        EXPECT_EQ(b->GetChipsAlpha(), 90);
+        b->ToggleChipsTransparent(1000);
+        EXPECT_EQ(b->GetChipsAlpha(), 255) << "second toggle within the period";
+        b->SetChipsTransparent(1000);
+        Tick(1, 999);
+        EXPECT_EQ(b->GetChipsAlpha(), 90);
+        Tick(1, 2);
+        EXPECT_EQ(b->GetChipsAlpha(), 255);
+        EXPECT_FALSE(b->GetOpaqueTask()->IsActive());
+        b->Unload();
+    });
+}
+
+} // namespace
+} // namespace boardtest
