@@ -145,6 +145,12 @@ public:
 
     void TearDown() override
     {
+        // The counter system waits for its database work when it unloads: it goes before the DB
+        // manager does.
+        if (counters) {
+            counters->Unregister();
+            counters = nullptr;
+        }
         if (check) check->Disconnect();
         app.reset();
         MyUtils::SetTimeSource(nullptr);

@@ -3,6 +3,9 @@
 // the master.
 #include "game/client/TRaravizeClient.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "db/RollbackTransaction.h"
 #include "db/TRaravizeDBSrv.h"
 #include "fwk/app/TApplication.h"
@@ -48,7 +51,9 @@ int64_t CreditsToCents(int64_t credits, int64_t creditCoefficient, int64_t money
 int TRaravizeClient::RegisterClient(int64_t gameId)
 {
     TBalanceManager* ledger = GetBalanceManager();
-    const int64_t available = ledger ? ledger->GetAvailableCredits().Sum() : 0;
+    // The registration row holds a 32-bit credit figure (for the master's overview only).
+    const int64_t available =
+        std::clamp<int64_t>(ledger ? ledger->GetAvailableCredits().Sum() : 0, 0, std::numeric_limits<int32_t>::max());
     auto* lang = game::FindModuleAs<TLangMessages>("LangMessages1");
     const int language = lang ? lang->GetCurrentLanguage() : -1;
     const std::string station = StationId();
