@@ -188,6 +188,8 @@ TEST_F(MoneyFaults, AWinThatCannotBeComputedPaysNothingAndKeepsTheRound)
         EXPECT_EQ(Meter(kGamesWon), 0);
     }
     EXPECT_EQ(client->CalculateWins(3), 60) << "the right number still pays";
+    EXPECT_EQ(client->GetLastGameBet(), 30) << "the committed bet, held for display by the ledger";
+    EXPECT_TRUE(client->HasPlayerCredit());
     EXPECT_EQ(Transfers(game), (std::vector<std::string>{"bet 30/11", "win 60/11"}));
     EXPECT_EQ(Meter(kCashable), 130);
     EXPECT_EQ(Meter(kTotalWin), 60);

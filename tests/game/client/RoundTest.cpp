@@ -59,6 +59,14 @@ public:
                 commits.push_back(call);
         return commits;
     }
+    std::vector<std::string> LedgerLines(const char* prefix)
+    {
+        std::vector<std::string> out;
+        for (const std::string& c : recording->Calls())
+            if (c.rfind(prefix, 0) == 0)
+                out.push_back(c);
+        return out;
+    }
     int64_t Meter(int32_t id) { return std::max<int64_t>(0, Query("select COUNTER_VALUE from DIGITAL_COUNTERS where CLIENT_IP = " + Quoted() +
                                              " and COUNTER_INDEX = " + std::to_string(id))); }
 
@@ -291,6 +299,64 @@ TEST_F(PossibleWins, EveryNumbersWinReachesTheMasterInExactCents)
     }
     expected += "]";
     EXPECT_EQ(calls[0].params, expected);
+}
+
+} // namespace
+} // namespace clienttest
+
+namespace clienttest {
+namespace {
+
+TEST_F(Round, BettingOpensOncePerRoundAndTheLastRoundsFiguresLeaveAfterFourSeconds)
+{
+    const int64_t game = NewRound(1000);
+    ASSERT_EQ(Add(Straight(17), 10), 0);
+    ASSERT_EQ(client->SaveBets(), 0);
+    ASSERT_EQ(client->CalculateWins(17), 360);
+    EXPECT_EQ(client->GetWonCredit(), 360);
+
+    // The next round: the win stays on the screen for four seconds into betting.
+    client->PrepareNewGame();
+    client->CloseBetsUnlessKiosk();
+    const size_t before = client->GetGameEventCount();
+    OpenBets();
+    OpenBets();
+    EXPECT_EQ(client->GetGameEventCount() - before, 4u) << "one set of events per round";
+    EXPECT_TRUE(HasEvent("BetsOpen:GameID: " + std::to_string(game)));
+    EXPECT_TRUE(HasEvent("BetsOpen:Balance: " + client->MoneyText(ledger->GetCredits().Sum())));
+    EXPECT_EQ(client->GetBetsOpenBalance(), ledger->GetCredits().Sum());
+    clock.Advance(3900);
+    app->ProcessTask(0);
+    EXPECT_EQ(client->GetWonCredit(), 360);
+    clock.Advance(200);
+    app->ProcessTask(0);
+    EXPECT_EQ(client->GetWonCredit(), 0);
+}
+
+TEST_F(Round, KioskModeBetsWithoutCreditAndLeavesTheMoneyToTheTickets)
+{
+    TearDown();
+    ClientTest::SetUp();
+    app->SetParam("KIOSK_MODE", "1");
+    LoadClient();
+    log = std::make_unique<stationtest::ActionLog>(*app, kRoundActions);
+    NoLimits();
+    EXPECT_TRUE(client->IsBetsOpen()) << "bets stay open in kiosk mode";
+    client->CloseBetsUnlessKiosk();
+    EXPECT_TRUE(client->IsBetsOpen());
+    const size_t before = client->GetGameEventCount();
+    OpenBets();
+    EXPECT_EQ(client->GetGameEventCount(), before) << "no betting-open events";
+    ASSERT_EQ(client->RegisterClient(NewGame()), 0);
+    EXPECT_EQ(Add(kRed, 50), 0) << "no credit needed";
+    EXPECT_EQ(client->GetBetAt(kRed.x, kRed.y), 50);
+    EXPECT_EQ(client->SaveBets(), 0);
+    EXPECT_EQ(SavedRows(client->GetRegisteredGameId()), 0) << "nothing saved";
+    EXPECT_EQ(client->CalculateWins(1), 0);
+    EXPECT_TRUE(LedgerLines("commit").empty());
+    EXPECT_TRUE(LedgerLines("win").empty());
+    EXPECT_EQ(client->RecoverBets(), 0);
+    EXPECT_FALSE(client->HasPlayerCredit());
 }
 
 } // namespace
