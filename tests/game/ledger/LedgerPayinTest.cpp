@@ -123,7 +123,10 @@ TEST_F(LedgerTest, AConfirmationThatFailsStaysPendingAndIsTriedAgain)
     EXPECT_EQ(Drain(), (Actions{{"OnErrorPayIN", 0}}));
 
     // The ledger's timed task confirms it again.
-    Ledger().RetryPendingPayin();
+    app->ProcessTask(0);   // the tasks start
+    clock.Advance(TStandaloneBalanceManager::kConfirmRetryMs + 1);
+    app->ProcessTask(0);
+    manager->ExecuteSync<TGameDBSrv>([](TGameDBSrv*, Stmt&, Tr&) {});   // the credit poll's read is done
     EXPECT_FALSE(Ledger().HasPendingPayin());
     EXPECT_EQ(MoneyRows(), (std::vector<Money>{{2000, "IN", 100, true}}));
     EXPECT_EQ(Balance(), (Balances{{11, 100}}));
