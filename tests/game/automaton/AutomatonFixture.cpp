@@ -94,6 +94,42 @@ std::vector<std::string> RecordingRoundClient::EventTexts() const
     return texts;
 }
 
+// ---- journal -----------------------------------------------------------------------------------
+
+void OutsideJournal::Add(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mLines.push_back(line);
+}
+
+std::vector<std::string> OutsideJournal::Take()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto lines = std::move(mLines);
+    mLines.clear();
+    return lines;
+}
+
+void StationTestApp::OnStoreValue(wsfwk_sdl2::TAppParam* param, int /*mode*/)
+{
+    if (param && param->GetName() == "POWER_STATE")
+        mJournal.Add("store POWER_STATE=" + param->AsString());
+}
+
+void StationTestApp::PushKeyEvent(bool down, int32_t key, uint16_t /*modifiers*/)
+{
+    if (down)
+        mJournal.Add("key " + std::to_string(key));
+}
+
+int JournalRunner::RunPowerCommand(const std::vector<std::string>& argv, bool detached, unsigned delayMs)
+{
+    const int r = RecordingCommandRunner::RunPowerCommand(argv, detached, delayMs);
+    const auto calls = Calls();
+    mJournal.Add(calls.back().kind + " " + calls.back().text);
+    return r;
+}
+
 // ---- clock -------------------------------------------------------------------------------------
 
 uint32_t SkippableClock::Ticks()
@@ -154,7 +190,8 @@ void AutomatonTest::SetUp()
 
     MyUtils::SetTimeSource(&clock);
     MyUtils::SetCommandRunner(&commands);
-    app = std::make_unique<stationtest::GameTestApp>();
+    journal.Take();
+    app = std::make_unique<StationTestApp>(journal);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     mStation = std::string("SA_") + info->name();
     if (mStation.size() > 60)

@@ -94,6 +94,40 @@ private:
     std::atomic<uint32_t> mOffset{0};
 };
 
+// Lines of what reached the outside, in order: stored parameters, power commands, pushed keys.
+class OutsideJournal {
+public:
+    void Add(const std::string& line);
+    std::vector<std::string> Take();
+
+private:
+    std::mutex mMutex;
+    std::vector<std::string> mLines;
+};
+
+// The test application, recording into the journal what it stores and the keys pushed to it.
+class StationTestApp : public stationtest::GameTestApp {
+public:
+    explicit StationTestApp(OutsideJournal& journal) : mJournal(journal) {}
+    void OnStoreValue(wsfwk_sdl2::TAppParam* param, int mode) override;
+    void PushKeyEvent(bool down, int32_t key, uint16_t modifiers) override;
+    // The journal so far, and clears it.
+    std::vector<std::string> Journal() { return mJournal.Take(); }
+
+private:
+    OutsideJournal& mJournal;
+};
+
+// The recording command runner, with its power commands in the journal as well.
+class JournalRunner : public MyUtils::RecordingCommandRunner {
+public:
+    explicit JournalRunner(OutsideJournal& journal) : mJournal(journal) {}
+    int RunPowerCommand(const std::vector<std::string>& argv, bool detached, unsigned delayMs = 0) override;
+
+private:
+    OutsideJournal& mJournal;
+};
+
 // Every action the automaton and its states post.
 const std::vector<std::string>& RoundActionNames();
 
@@ -133,8 +167,9 @@ protected:
     std::string Station() const { return mStation; }
 
     SkippableClock clock;
-    MyUtils::RecordingCommandRunner commands;
-    std::unique_ptr<stationtest::GameTestApp> app;
+    OutsideJournal journal;
+    JournalRunner commands{journal};
+    std::unique_ptr<StationTestApp> app;
     RecordingRoundClient* client = nullptr;   // owned by app
     TGameSA* sa = nullptr;                    // owned by app
     std::shared_ptr<MasterLinkClient> link;

@@ -1,0 +1,327 @@
+// What stops a round: the master's pause and error codes, a lost master or online-system link,
+// another round on the master, a winning number that cannot be used and a win that cannot be
+// paid. Each case drives the master simulator and checks the states, the actions and the game
+// events; the win tilts keep the registration for the recovery after the restart.
+#include "AutomatonFixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "game/automaton/RoundStates.h"
+#include "game/master/MasterLink.h"
+
+namespace satest {
+namespace {
+
+using Names = std::vector<std::string>;
+
+bool Contains(const Names& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+size_t Count(const Names& names, const std::string& name)
+{
+    return static_cast<size_t>(std::count(names.begin(), names.end(), name));
+}
+
+class ErrorStateTest : public AutomatonTest {
+protected:
+    // The master stops answering; the link gives it up after its silence limit.
+    void DropLink()
+    {
+        Sim().Control("silence", "[true, \"close\", \"game\"]");
+        for (int i = 0; i < 400 && whclient_IsConnected(link.get()); ++i) {
+            clock.Skip(250);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_FALSE(whclient_IsConnected(link.get()));
+    }
+    void RestoreLink()
+    {
+        Sim().Control("silence", "[false, \"close\", \"game\"]");
+        for (int i = 0; i < 400 && !whclient_IsConnected(link.get()); ++i) {
+            clock.Skip(100);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(whclient_IsConnected(link.get()));
+    }
+};
+
+TEST_F(ErrorStateTest, APauseGoesBackToTheBettingStateWithoutDisablingTheClient)
+{
+    PlayIntoBetting(700);
+    Actions();
+    Master(0, 700);
+    Poll(2);
+    EXPECT_EQ(StateName(), "GamePaused");
+    Poll(10);
+    EXPECT_EQ(StateName(), "GamePaused");
+    Master(22, 700);
+    Poll(2);
+    EXPECT_EQ(StateName(), "AllowBets");
+    const Names names = ActionNames();
+    EXPECT_EQ(Count(names, "SAEnterGamePaused"), 1u);
+    EXPECT_EQ(Count(names, "SAOnGamePaused"), 3u) << "executions 1, 6 and 11";
+    EXPECT_EQ(Count(names, "SAExitGamePaused"), 1u);
+    EXPECT_EQ(Count(names, "SAOpenBetsEnter"), 1u) << "the betting state is entered again";
+    for (const auto& n : names)
+        EXPECT_NE(n.rfind("SAEnterError", 0), 0u) << n;
+    const Names events = client->EventTexts();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[events.size() - 3].rfind("Game:Paused at ", 0), 0u);
+    EXPECT_EQ(events[events.size() - 2].rfind("Game:Resumed at ", 0), 0u);
+    EXPECT_EQ(events.back(), "");
+}
+
+TEST_F(ErrorStateTest, ErrorCodesLeadToTheirStates)
+{
+    struct Case {
+        int code;
+        const char* state;
+        const char* enterAction;
+    };
+    const Case cases[] = {
+        {0, "GamePaused", "SAEnterGamePaused"},
+        {51, "ErrorDBDisconnect", "SAEnterErrorRepairDB"},
+        {53, "ErrorDBDisconnect", "SAEnterErrorRepairDB"},
+        {54, "GameError", "SAEnterErrorGameError"},
+        {99, "GameError", "SAEnterErrorGameError"},
+    };
+    PlayIntoBetting(710);
+    int64_t game = 710;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        sa->SetGameId(game);
+        Master(22, game);
+        sa->PushState(new TStateAllowBets(sa));
+        Poll(2);
+        ASSERT_EQ(StateName(), "AllowBets");
+        Actions();
+        Master(c.code, game);
+        Poll(2);
+        EXPECT_EQ(StateName(), c.state);
+        EXPECT_TRUE(Contains(ActionNames(), c.enterAction));
+        EXPECT_TRUE(sa->IsErrorState(c.code));
+        ++game;
+    }
+}
+
+TEST_F(ErrorStateTest, AMasterErrorEndsInPrepareClientOrInStartupWhenTheLinkWasLostMeanwhile)
+{
+    PlayIntoBetting(720);
+    Master(55, 720);
+    Poll(2);
+    EXPECT_EQ(StateName(), "GameError");
+    const Names events = client->EventTexts();
+    EXPECT_NE(events.back().find(". Code: 55"), std::string::npos) << events.back();
+    Master(22, 720);
+    Poll(2);
+    EXPECT_EQ(StateName(), "Preparing client...");
+    EXPECT_TRUE(Contains(ActionNames(), "SAExitErrorGameError"));
+
+    // Again, with the link lost while in the error: no switch to the link error, Startup after.
+    sa->PushState(new TStateAllowBets(sa));
+    sa->SetGameId(720);
+    Poll(2);
+    Master(55, 720);
+    Poll(2);
+    ASSERT_EQ(StateName(), "GameError");
+    DropLink();
+    Poll(3);
+    EXPECT_EQ(StateName(), "GameError");
+    RestoreLink();
+    Master(22, 720);
+    Poll(2);
+    EXPECT_EQ(StateName(), "Startup Client SA...");
+}
+
+TEST_F(ErrorStateTest, ALostLinkDuringBettingIsTheLinkErrorUntilItIsBack)
+{
+    PlayIntoBetting(730);
+    Actions();
+    DropLink();
+    Poll(2);
+    EXPECT_EQ(StateName(), "RPC_Error");
+    EXPECT_TRUE(sa->IsErrorState(22));
+    Poll(3);
+    EXPECT_EQ(StateName(), "RPC_Error");
+    RestoreLink();
+    Master(22, 730);
+    Poll(2);
+    EXPECT_EQ(StateName(), "Startup Client SA...");
+    const Names names = ActionNames();
+    EXPECT_TRUE(Contains(names, "SAEnterErrorRPCError"));
+    EXPECT_TRUE(Contains(names, "SAExitErrorRPCError"));
+    // Back from the start the round is taken up again.
+    ASSERT_TRUE(PollUntil(5, 30)) << StateName();
+}
+
+TEST_F(ErrorStateTest, TheOnlineSystemLocksTheRoundOnlyWithTheSetting)
+{
+    for (const char* lock : {"0", "1"}) {
+        SCOPED_TRACE(lock);
+        TearDown();
+        SetUp();
+        SetGlobalParam("LOCK_IF_ONLINE_COMMUNICATION_ERROR", lock);
+        PlayIntoBetting(740);
+        app->PostAction("SAS_LinkDown", nullptr, wsfwk_sdl2::AHT_ANY);
+        Poll(3);
+        if (std::string(lock) == "0") {
+            EXPECT_EQ(StateName(), "AllowBets");
+            EXPECT_FALSE(sa->IsErrorState(22));
+            continue;
+        }
+        EXPECT_EQ(StateName(), "OnlineSystemCommunicationError");
+        EXPECT_TRUE(sa->IsErrorState(22));
+        app->PostAction("SAS_LinkUp", nullptr, wsfwk_sdl2::AHT_ANY);
+        Poll(3);
+        EXPECT_EQ(StateName(), "Preparing client...");
+        const Names names = ActionNames();
+        EXPECT_TRUE(Contains(names, "SAEnterErrorOnlineSystemCommunicationError"));
+        EXPECT_TRUE(Contains(names, "SAExitErrorOnlineSystemCommunicationError"));
+    }
+}
+
+TEST_F(ErrorStateTest, AnotherRoundOnTheMasterIsAGameIdErrorOfOnePoll)
+{
+    PlayIntoBetting(750);
+    Actions();
+    Master(22, 751);
+    Poll(4);
+    EXPECT_EQ(StateName(), "Startup Client SA...");
+    Names names = ActionNames();
+    const Names expected = {"SAOpenBetsExit", "SAEnterErrorGameID", "SAOnGameIDError", "SAExitErrorGameID",
+                            "SAStartupEnter"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(ErrorStateTest, DoubleZeroOnASingleZeroStationTiltsAndKeepsTheRegistration)
+{
+    SetGlobalParam("IS_DOUBLE_ZERO", "0");
+    PlayIntoBetting(760);
+    Actions();
+    client->TakeCalls();
+    Master(40, 760, 37);
+    ASSERT_TRUE(PollUntil(206)) << StateName();
+    Poll(6);
+    EXPECT_EQ(StateName(), "ErrorCalculateWinTilt");
+    const auto seen = Actions();
+    bool createdWith37 = false;
+    Names names;
+    for (const auto& a : seen) {
+        createdWith37 |= a.first == "SACalculateWinsCreate" && a.second == 37;
+        names.push_back(a.first);
+    }
+    EXPECT_TRUE(createdWith37);
+    EXPECT_TRUE(Contains(names, "SAEnterErrorCalculateWinTilt"));
+    EXPECT_EQ(Count(names, "SAOnCalculateWinTilt"), 2u);
+    const Names calls = client->TakeCalls();
+    for (const auto& call : calls) {
+        EXPECT_NE(call.rfind("CalculateWins", 0), 0u) << "nothing is computed";
+        EXPECT_NE(call.rfind("Unregister", 0), 0u) << "the registration stays for the recovery";
+    }
+    const Names events = client->EventTexts();
+    EXPECT_TRUE(Contains(events, "Game:Can not calculate wins with winnumber 00."));
+}
+
+TEST_F(ErrorStateTest, AFailedWinPaymentTiltsWithTheWonAmountAndKeepsTheRegistration)
+{
+    PlayIntoBetting(770);
+    client->calculateResult = -3;
+    client->lastWin = 1234567;
+    client->TakeCalls();
+    Master(40, 770, 8);
+    ASSERT_TRUE(PollUntil(207)) << StateName();
+    const Names events = client->EventTexts();
+    EXPECT_TRUE(Contains(events, "Game:Can not tranfer wins amount to player."));
+    EXPECT_TRUE(Contains(events, "Game:Won 1234567 base account credits of type 11.") ||
+                Contains(events, "Game:Won 1,234,567 base account credits of type 11."));
+    const Names calls = client->TakeCalls();
+    EXPECT_EQ(Count(calls, "CalculateWins(8)"), 1u);
+    for (const auto& call : calls)
+        EXPECT_NE(call.rfind("Unregister", 0), 0u) << "the registration stays for the recovery";
+    Poll(10);
+    EXPECT_EQ(StateName(), "ErrorTransferWinTilt") << "never left";
+    EXPECT_FALSE(Contains(ActionNames(), "SAExitErrorTransferWinTilt"));
+}
+
+TEST_F(ErrorStateTest, DatabaseRepairClosesAndReopensTheConnection)
+{
+    PlayIntoBetting(780);
+    Master(52, 780);
+    Poll(3);
+    EXPECT_EQ(StateName(), "ErrorDBDisconnect");
+    Master(22, 780);
+    Poll(3);
+    EXPECT_EQ(StateName(), "WaitForMS") << "PrepareClient pauses after an error";
+    Skip(2100);
+    // The database answers again: the registered round is found and betting goes on.
+    SeedRegistration(780);
+    ASSERT_TRUE(PollUntil(5, 20)) << StateName();
+    const Names names = ActionNames();
+    EXPECT_TRUE(Contains(names, "SAEnterErrorRepairDB"));
+    EXPECT_TRUE(Contains(names, "SAExitErrorRepairDB"));
+}
+
+TEST_F(ErrorStateTest, ARegistrationErrorWithARoundInTheDatabaseGoesToPrepareClient)
+{
+    Load();
+    client->registerResults = {-1, -1, -1, -1};
+    SeedRegistration(790);
+    Master(22, 791);
+    ASSERT_TRUE(PollUntil(4)) << StateName();
+    Actions();
+    Poll(6);
+    const Names names = ActionNames();
+    EXPECT_TRUE(Contains(names, "SAEnterErrorClientRegistration"));
+    EXPECT_TRUE(Contains(names, "SAExitErrorClientRegistration"));
+    EXPECT_FALSE(Contains(names, "SAOnRegistrationError"));
+}
+
+TEST_F(ErrorStateTest, ARegistrationErrorWithoutARoundStays)
+{
+    Load();
+    client->registerResults = {-1, -1, -1, -1};
+    Master(22, 795);
+    ASSERT_TRUE(PollUntil(202)) << StateName();
+    Poll(4);
+    EXPECT_EQ(StateName(), "RegistrationError");
+    EXPECT_EQ(Count(ActionNames(), "SAOnRegistrationError"), 4u) << "at every execution";
+}
+
+TEST_F(ErrorStateTest, AnUnregistrationErrorFollowsTheDatabasesRound)
+{
+    struct Case {
+        int64_t inDatabase;   // the round the database has the station in (0: none)
+        const char* state;    // where the error state leads
+        int64_t gameId;       // the automaton's round afterwards (the new-game state reads the master's)
+    };
+    const Case cases[] = {{0, "UN_RegistrationError", 800}, {800, "UN_RegistrationError", 800},
+                          {799, "New Game Init", 800}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inDatabase);
+        TearDown();
+        SetUp();
+        SetGlobalParam("WAIT_FOR_GUI_TIMEOUT_2", "0");
+        PlayIntoBetting(800);
+        if (c.inDatabase > 0)
+            SeedRegistration(c.inDatabase);
+        client->unregisterResults = {-1, -1, -1, -1, -1, -1};
+        Master(40, 800, 1);
+        ASSERT_TRUE(PollUntil(8, 30)) << StateName();
+        clock.Skip(1);
+        ASSERT_TRUE(PollUntil(203, 20)) << StateName();
+        Poll(3);
+        EXPECT_EQ(StateName(), c.state);
+        EXPECT_EQ(sa->GetGameId(), c.gameId);
+        if (c.inDatabase == 799) {
+            const Names calls = client->TakeCalls();
+            EXPECT_EQ(Count(calls, "Unregister(799)"), 1u);
+        }
+    }
+}
+
+} // namespace
+} // namespace satest
