@@ -10,6 +10,7 @@
 
 #include "game/automaton/RoundStates.h"
 #include "game/master/MasterLink.h"
+#include "support/game/SasLinkStandIn.h"
 
 namespace satest {
 namespace {
@@ -165,8 +166,10 @@ TEST_F(ErrorStateTest, TheOnlineSystemLocksTheRoundOnlyWithTheSetting)
         TearDown();
         SetUp();
         SetGlobalParam("LOCK_IF_ONLINE_COMMUNICATION_ERROR", lock);
+        auto* sas = new stationtest::SasLinkStandIn();
+        sas->Register(app.get(), "SAS1", nullptr);
         PlayIntoBetting(740);
-        app->PostAction("SAS_LinkDown", nullptr, wsfwk_sdl2::AHT_ANY);
+        sas->LinkLost();
         Poll(3);
         if (std::string(lock) == "0") {
             EXPECT_EQ(StateName(), "AllowBets");
@@ -175,7 +178,7 @@ TEST_F(ErrorStateTest, TheOnlineSystemLocksTheRoundOnlyWithTheSetting)
         }
         EXPECT_EQ(StateName(), "OnlineSystemCommunicationError");
         EXPECT_TRUE(sa->IsErrorState(22));
-        app->PostAction("SAS_LinkUp", nullptr, wsfwk_sdl2::AHT_ANY);
+        sas->LinkBack();
         Poll(3);
         EXPECT_EQ(StateName(), "Preparing client...");
         const Names names = ActionNames();

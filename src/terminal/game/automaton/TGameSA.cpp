@@ -122,7 +122,7 @@ std::string TGameSA::MasterAddress() const
 
 // ---- error and power dispatch ----------------------------------------------------------------
 
-bool TGameSA::IsErrorState(int32_t code)
+bool TGameSA::IsErrorState(int code)
 {
     if (code == 0 || (code >= 51 && code <= 99))
         return true;

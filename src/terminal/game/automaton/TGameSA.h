@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "fwk/locks/TStateAutomat.h"
+#include "game/client/IGameErrorTest.h"
 #include "game/automaton/PowerCommands.h"
 #include "game/devices/CabinetLights.h"
 
@@ -35,7 +36,7 @@ struct MasterLinkClient;
 // as it is and never comes here.)
 std::unique_ptr<IRoundClient> RoundClientFor(wsfwk_sdl2::TAppModule& gameClient);
 
-class TGameSA : public wsfwk_sdl2::TStateAutomat {
+class TGameSA : public wsfwk_sdl2::TStateAutomat, public IGameErrorTest {
 public:
     static constexpr const char* ModuleName = "GameSA1";
     // Log levels of the round: the framework's level with this flag, which the database log keeps.
@@ -59,7 +60,7 @@ public:
     static bool IsBettingPhase(int32_t code) { return code >= 21 && code <= 24; }
     // Whether the round must stand still for this master code (pause, master error, link down,
     // online system down with the lock setting).
-    bool IsErrorState(int32_t code);
+    bool IsErrorState(int code) override;
     // Pushes the error state the link and the code call for: 0; -1 when none applies.
     int32_t EnterErrorState(int32_t code);
     // Pushes the power or service state for the code: 0; -1 for any other code.

@@ -1,0 +1,318 @@
+// Whole rounds of the station's own game client and ledger on the test database, driven by the
+// automaton against the master simulator: what the round leaves in the database (registration,
+// BETS_HISTORY, CREDIT_TRANSFERS, balance and game meters) read on a second connection; and the
+// round station program killed between the close of bets and the pay-in, then started again,
+// paying the round exactly once.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/game/RoundStation.h"
+#include "db/TDBManager.h"
+#include "db/TGameDBSrv.h"
+#include "db/fb/IBPP.h"
+#include "fwk/locks/TSAState.h"
+#include "fwk/platform/TimeSource.h"
+#include "game/automaton/TGameSA.h"
+#include "game/bets/BoardGrid.h"
+#include "game/client/TRaravizeStandaloneClient.h"
+#include "game/master/MasterLink.h"
+#include "support/db/TestDatabase.h"
+#include "support/fwk/CapturedLog.h"
+#include "support/fwk/FakePlatform.h"
+#include "support/game/GameTestApp.h"
+#include "support/game/MasterSim.h"
+
+namespace satest {
+namespace {
+
+stationtest::MasterSim& RoundSim()
+{
+    static stationtest::MasterSim sim;
+    return sim;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, unsigned timeoutMs = 15000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A game id no other run of these tests used.
+int64_t NewGame()
+{
+    static int64_t next = 880000000 + (std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count() %
+                                       100000) *
+                                          100;
+    return ++next;
+}
+
+// Reads on a connection of its own.
+class Check {
+public:
+    Check() : mDb(stationtest::TestDatabase::Get().Connect()) {}
+    ~Check() { mDb->Disconnect(); }
+    int64_t Value(const std::string& sql, const std::vector<std::string>& texts, const std::vector<int64_t>& numbers)
+    {
+        IBPP::Transaction tr = IBPP::TransactionFactory(mDb, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(mDb, tr);
+        st->Prepare(sql);
+        int i = 1;
+        for (const auto& t : texts)
+            st->Set(i++, t);
+        for (int64_t n : numbers)
+            st->Set(i++, n);
+        st->Execute();
+        int64_t value = -999;
+        if (st->Fetch() && st->Get(1, value))
+            value = -998;
+        st.clear();
+        tr->Commit();
+        return value;
+    }
+
+private:
+    IBPP::Database mDb;
+};
+
+struct RoundFacts {
+    int64_t registered;     // GAME_CLIENTS rows of the station for the game
+    int64_t savedRows;      // BETS_HISTORY rows
+    int64_t betTransfers;   // credits from the station to the game account in the game
+    int64_t winTransfers;   // credits from the game account to the station in the game
+    int64_t winRows;        // transfer rows of the win
+};
+
+RoundFacts Facts(Check& check, const std::string& station, int64_t game)
+{
+    RoundFacts f{};
+    f.registered = check.Value("SELECT COUNT(*) FROM GAME_CLIENTS WHERE CLIENT_IP = ? AND GAME_ID = ?", {station}, {game});
+    f.savedRows = check.Value("SELECT COUNT(*) FROM BETS_HISTORY WHERE CLIENT_IP = ? AND GAME_ID = ?", {station}, {game});
+    f.betTransfers = check.Value(
+        "SELECT COALESCE(SUM(CREDIT_VALUE), 0) FROM CREDIT_TRANSFERS WHERE FROM_IP = ? AND TO_IP = 'RARAVIZE' AND GAME_ID = ?",
+        {station}, {game});
+    f.winTransfers = check.Value(
+        "SELECT COALESCE(SUM(CREDIT_VALUE), 0) FROM CREDIT_TRANSFERS WHERE FROM_IP = 'RARAVIZE' AND TO_IP = ? AND GAME_ID = ?",
+        {station}, {game});
+    f.winRows = check.Value("SELECT COUNT(*) FROM CREDIT_TRANSFERS WHERE FROM_IP = 'RARAVIZE' AND TO_IP = ? AND GAME_ID = ?",
+                            {station}, {game});
+    return f;
+}
+
+int64_t Meter(Check& check, const std::string& station, int32_t key)
+{
+    return check.Value("SELECT COUNTER_VALUE FROM DIGITAL_COUNTERS WHERE CLIENT_IP = ? AND COUNTER_INDEX = ?", {station},
+                       {key});
+}
+
+// Balance meters 10, 11 and 12 summed: the player's credit.
+int64_t Balance(Check& check, const std::string& station)
+{
+    return check.Value("SELECT COALESCE(SUM(COUNTER_VALUE), 0) FROM DIGITAL_COUNTERS WHERE CLIENT_IP = ? AND "
+                       "COUNTER_INDEX IN (10, 11, 12)",
+                       {station}, {});
+}
+
+void Give(TDBManager& db, const std::string& station, int64_t credits)
+{
+    const int r = db.ExecuteSync<TGameDBSrv, int>(
+        [&](TGameDBSrv* p, auto&, auto&) { return p->transfer_credit("Test credit", 1, "RARAVIZE", station, credits, 11); },
+        -9);
+    ASSERT_EQ(r, 0);
+}
+
+class StationRoundTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& sim = RoundSim();
+        sim.Control("clear_items");
+        sim.Control("set_phase", "[10, -1]");
+        sim.Control("set_game", "[0, -1]");
+        MyUtils::SetCommandRunner(&commands);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        station = std::string("SR_") + info->name();
+        if (station.size() > 60)
+            station.resize(60);
+        app = std::make_unique<stationtest::GameTestApp>();
+        app->SetAppId(station);
+        app->SetParam("BILL_CURRENCY", "EUR");
+        app->SetParam("IS_DOUBLE_ZERO", "0");
+        db = app->AddDBManager();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        link.reset();
+        MyUtils::SetCommandRunner(nullptr);
+    }
+    void Master(int phase, int64_t game, int win = -1)
+    {
+        RoundSim().Control("set_game", "[" + std::to_string(game) + ", " + std::to_string(win) + "]");
+        RoundSim().Control("set_phase", "[" + std::to_string(phase) + "]");
+        if (link) {
+            ASSERT_TRUE(WaitUntil([&] {
+                return whclient_GetPhase(link.get()) == phase && whclient_GetGameId(link.get()) == game &&
+                       whclient_GetWinNumber(link.get()) == win;
+            }));
+        }
+    }
+    // Polls until the automaton's current state has the name (at most maxPolls).
+    bool PollTo(const std::string& name, int maxPolls = 30)
+    {
+        for (int i = 0; i < maxPolls; ++i) {
+            auto* s = modules.sa->GetCurrentState();
+            if (s && s->GetEnterCount() > 0 && s->GetName() == name)
+                return true;
+            modules.sa->Poll();
+            app->ProcessPostedActions();
+            app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
+            app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN_END);
+        }
+        return false;
+    }
+
+    MyUtils::RecordingCommandRunner commands;
+    std::unique_ptr<stationtest::GameTestApp> app;
+    std::string station;
+    TDBManager* db = nullptr;
+    MasterLinkPtr link;
+    stationtest::RoundStationModules modules;
+};
+
+TEST_F(StationRoundTest, AFullRoundLeavesItsRowsTransfersAndMeters)
+{
+    link = MakeMasterLink("127.0.0.1", RoundSim().GamePort());
+    stationtest::AnswerEndOfRound(*app);
+    {
+        stationtest::CapturedLog log;
+        const std::string failed = stationtest::BuildRoundStation(*app, link, modules);
+        if (!failed.empty())
+            for (const auto& line : log.Lines())
+                ADD_FAILURE() << line.second;
+        ASSERT_EQ(failed, "");
+    }
+    Give(*db, station, 1000);
+    modules.client->RefreshCredits(true);
+    Check check;
+    const int64_t game = NewGame();
+    const int64_t before = Balance(check, station);
+    ASSERT_EQ(before, 1000);
+
+    ASSERT_TRUE(WaitUntil([&] { return whclient_IsConnected(link.get()); }));
+    Master(22, game);
+    ASSERT_TRUE(PollTo("AllowBets")) << modules.sa->GetCurrentState()->GetName();
+    EXPECT_EQ(Facts(check, station, game).registered, 1);
+    int x = -1, y = -1;
+    bets::GetNumberSpot(17, false, &x, &y);
+    ASSERT_EQ(modules.client->AddBet(x, y, 10), 0);
+
+    Master(24, game);
+    ASSERT_TRUE(PollTo("BetsClosing"));
+    Master(30, game);
+    ASSERT_TRUE(PollTo("CloseBets"));
+    RoundFacts f = Facts(check, station, game);
+    EXPECT_EQ(f.savedRows, 1);
+    EXPECT_EQ(f.betTransfers, 10);
+    EXPECT_EQ(Balance(check, station), 990);
+
+    Master(40, game, 17);
+    ASSERT_TRUE(PollTo("WaitForGUIDone"));
+    f = Facts(check, station, game);
+    EXPECT_EQ(f.winTransfers, 360);
+    EXPECT_EQ(Balance(check, station), 1350);
+    ASSERT_TRUE(PollTo("New Game Init"));
+    EXPECT_EQ(Facts(check, station, game).registered, 0);
+    EXPECT_EQ(Meter(check, station, TRaravizeStandaloneClient::kGamesWon), 1);
+}
+
+TEST_F(StationRoundTest, AStationKilledBetweenCloseOfBetsAndPayInPaysTheRoundOnceAfterItsRestart)
+{
+    Give(*db, station, 500);
+    Check check;
+    const int64_t game = NewGame();
+    // The program's environment, made before the fork (the child only executes).
+    const std::string program = ROUND_STATION_PROGRAM;
+    auto& database = stationtest::TestDatabase::Get();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.push_back("ROUND_STATION_ID=" + station);
+    env.push_back("ROUND_STATION_BET=17:10");
+    env.push_back("ROUND_STATION_DB_SERVER=" + database.Server());
+    env.push_back("ROUND_STATION_DB_PATH=" + database.Path());
+    env.push_back("ROUND_STATION_DB_USER=" + database.ScrambledUser());
+    env.push_back("ROUND_STATION_DB_PASS=" + database.ScrambledPassword());
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
+    auto start = [&]() -> pid_t {
+        pid_t pid = fork();
+        if (pid == 0) {
+            execve(program.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        return pid;
+    };
+
+    pid_t child = start();
+    ASSERT_GT(child, 0);
+    Master(22, game);
+    ASSERT_TRUE(WaitUntil([&] { return Facts(check, station, game).registered == 1; })) << "never registered";
+    Master(30, game);
+    ASSERT_TRUE(WaitUntil([&] { return Facts(check, station, game).betTransfers == 10; })) << "bets never committed";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(Facts(check, station, game).winTransfers, 0);
+
+    // The master finished the round meanwhile and plays the next one.
+    {
+        IBPP::Database conn = stationtest::TestDatabase::Get().Connect();
+        IBPP::Transaction tr = IBPP::TransactionFactory(conn);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(conn, tr);
+        st->Prepare("UPDATE OR INSERT INTO GAME_PHASE_DATA (GAME_ID, RNG_ID, GAME_PHASE, GAME_WIN_NUM) VALUES (?, "
+                    "'WHEEL_1', 40, 17) MATCHING (GAME_ID)");
+        st->Set(1, game);
+        st->Execute();
+        st.clear();
+        tr->Commit();
+        conn->Disconnect();
+    }
+    Master(22, game + 1);
+
+    child = start();
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Facts(check, station, game + 1).registered == 1; }, 30000))
+        << "the restarted station never reached the next round";
+    const RoundFacts f = Facts(check, station, game);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(f.winRows, 1) << "the win is paid exactly once";
+    EXPECT_EQ(f.winTransfers, 360);
+    EXPECT_EQ(f.registered, 0) << "the old round is left";
+    EXPECT_EQ(Balance(check, station), 500 - 10 + 360);
+}
+
+} // namespace
+} // namespace satest
