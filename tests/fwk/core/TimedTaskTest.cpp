@@ -321,6 +321,16 @@ TEST(TaskMan, QueueThreeRunsAllQueuesAndFindTaskByOwner)
     tasks.ProcessTask(3);
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(tasks.FindTask(&o1), t1) << "found in the active set as well";
+    // Removed tasks are dropped by their queue's next run; until then they are not found again,
+    // so a loop that finds and removes the owner's tasks ends.
+    int removed = 0;
+    for (auto* t = tasks.FindTask(&o1); t != nullptr && removed < 5; t = tasks.FindTask(&o1)) {
+        tasks.RemoveTask(t, true);
+        ++removed;
+    }
+    EXPECT_EQ(removed, 1);
+    tasks.ProcessTask(1);
+    EXPECT_EQ(tasks.FindTask(&o1), nullptr);
 }
 
 TEST(TaskMan, ModeThreeTaskSurvivesTheManager)

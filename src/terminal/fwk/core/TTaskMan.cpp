@@ -54,17 +54,24 @@ void TTaskMan::RemoveTask(TTimedTaskHandler* task, bool del)
 
 TTimedTaskHandler* TTaskMan::FindTask(void* owner)
 {
+    // A stopped task stays in its queue until the queue's next run drops it; it is not found
+    // again, so "find and remove until none is left" ends.
+    auto live = [owner](TTimedTaskHandler* task) {
+        const int32_t state = task->GetState();
+        return task->GetOwner() == owner && state != TTimedTaskHandler::STATE_STOPPED &&
+               state != TTimedTaskHandler::STATE_DONE;
+    };
     for (int q = 0; q < kQueueCount; ++q) {
         {
             std::lock_guard<std::mutex> lock(mActiveMutex[q]);
             for (TTimedTaskHandler* task : mActive[q]) {
-                if (task->GetOwner() == owner)
+                if (live(task))
                     return task;
             }
         }
         ScopedLock lock(&mPending[q]);
         for (TTimedTaskHandler* task : mPending[q].Value()) {
-            if (task->GetOwner() == owner)
+            if (live(task))
                 return task;
         }
     }

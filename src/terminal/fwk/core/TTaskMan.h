@@ -29,7 +29,7 @@ public:
     // Any thread. A queued task is stopped and dropped (and deleted when del) by its queue's
     // next run; a task that is not queued is deleted at once when del.
     void RemoveTask(TTimedTaskHandler* task, bool del);
-    // A queued task whose GetOwner is owner, or null.
+    // A queued task whose GetOwner is owner and that is not stopped, or null.
     TTimedTaskHandler* FindTask(void* owner);
     // True when the task sits in a queue (a task is in at most one).
     bool IsTaskInQueue(TTimedTaskHandler* task, int queue) const;

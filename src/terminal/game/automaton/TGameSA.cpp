@@ -90,8 +90,13 @@ int32_t TGameSA::Load(void* /*data*/)
 int32_t TGameSA::Unload()
 {
     wsfwk_sdl2::TApplication* app = GetApplication() ? GetApplication() : gApplication;
-    if (app)
+    if (app) {
         app->RemoveOwnerListeners(this, true);
+        // The poll task the application registered must not outlive the automaton.
+        auto* self = static_cast<wsfwk_sdl2::TAppModule*>(this);
+        for (auto* task = app->FindTask(self); task != nullptr; task = app->FindTask(self))
+            app->RemoveTask(task, true);
+    }
     mHandlersRegistered = false;
     return 0;
 }

@@ -102,9 +102,14 @@ int32_t TCounterSystem::Unload()
     }
     mpTimerTask = nullptr;
     // Runs after everything this module queued (the DB thread takes tasks in order) and takes the
-    // hooks back from the provider.
-    if (mpDBManager)
-        mpDBManager->ExecuteAndWait(
+    // hooks back from the provider. The manager is asked for by name: the application unloads and
+    // deletes its modules in priority order, the manager first, and a deleted module is no longer
+    // listed.
+    TDBManager* db = app ? dynamic_cast<TDBManager*>(app->FindModule("DBManager1")) : mpDBManager;
+    if (db != mpDBManager)
+        db = nullptr;
+    if (db)
+        db->ExecuteAndWait(
             [this](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
                 if (p && p->commitHook == mCommitHook) {
                     p->commitHook.reset();
