@@ -1,0 +1,147 @@
+// The last-numbers bar: pushes, capacity, colours, clearing and reversing, and where a row and a
+// column put their balls (on a recording graphics object).
+#include "screen/widgets/TStyleNumberBar.h"
+
+#include "gui/gcn/SDLTextureGraphics.h"
+
+#include <guichan/font.hpp>
+#include <guichan/image.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class SizedImage : public gcn::Image {
+public:
+    SizedImage(int w, int h, std::string name) : mW(w), mH(h), mName(std::move(name)) {}
+    void free() override {}
+    int getWidth() const override { return mW; }
+    int getHeight() const override { return mH; }
+    gcn::Color getPixel(int, int) override { return gcn::Color(); }
+    void putPixel(int, int, const gcn::Color&) override {}
+    void convertToDisplayFormat() override {}
+    const std::string& Name() const { return mName; }
+
+private:
+    int mW, mH;
+    std::string mName;
+};
+
+class FixedFont : public gcn::Font {
+public:
+    int getWidth(const std::string& text) const override { return 6 * static_cast<int>(text.size()); }
+    int getHeight() const override { return 10; }
+    void drawString(gcn::Graphics*, const std::string&, int, int) override {}
+};
+
+struct Drawn {
+    std::string what;   // image name, or "text:<text>"
+    int x, y;
+    bool operator==(const Drawn&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Drawn& d) { return os << d.what << "@" << d.x << "," << d.y; }
+
+class RecordingGraphics : public gcn::SDLTextureGraphics {
+public:
+    void drawImage(const gcn::Image* image, int x, int y) override
+    {
+        drawn.push_back({static_cast<const SizedImage*>(image)->Name(), x, y});
+    }
+    void drawText(const std::string& text, int x, int y, Alignment) override { drawn.push_back({"text:" + text, x, y}); }
+    std::vector<Drawn> drawn;
+};
+
+TEST(NumberBarTest, PushesKeepTheNewestFiftyAndColourTheNumbers)
+{
+    TStyleNumberBar bar(nullptr, 0, 0, 400, 40, nullptr);
+    for (int i = 0; i < 51; ++i)
+        bar.PushNumber(i % 37, i);
+    EXPECT_EQ(bar.GetCount(), 50);
+    EXPECT_EQ(bar.GetEntry(0).value, 50);
+    EXPECT_EQ(bar.GetEntry(49).value, 1) << "the first push fell off";
+    struct {
+        int number, colour;
+    } colours[] = {{0, TStyleNumberBar::GREEN},  {37, TStyleNumberBar::GREEN}, {10, TStyleNumberBar::BLACK},
+                   {11, TStyleNumberBar::BLACK}, {12, TStyleNumberBar::RED},   {19, TStyleNumberBar::RED},
+                   {29, TStyleNumberBar::BLACK}, {36, TStyleNumberBar::RED},   {1, TStyleNumberBar::RED},
+                   {40, TStyleNumberBar::NONE},  {-1, TStyleNumberBar::NONE}};
+    for (const auto& c : colours)
+        EXPECT_EQ(TStyleNumberBar::ColourOf(c.number), c.colour) << c.number;
+    bar.Clear();
+    EXPECT_EQ(bar.GetCount(), 0);
+    bar.AddNumber(40, 5);
+    EXPECT_EQ(bar.GetCount(), 0) << "a number without colour does not count";
+    EXPECT_EQ(bar.GetEntry(0).number, 40);
+}
+
+TEST(NumberBarTest, ReverseMovesAShortFillBehindTheEmptyEntries)
+{
+    TStyleNumberBar bar(nullptr, 0, 0, 400, 40, nullptr);
+    bar.PushNumber(1, 0);
+    bar.PushNumber(2, 0);
+    bar.PushNumber(3, 0);
+    bar.Reverse();
+    EXPECT_EQ(bar.GetEntry(0).number, -1);
+    EXPECT_EQ(bar.GetEntry(46).number, -1);
+    EXPECT_EQ(bar.GetEntry(47).number, 1);
+    EXPECT_EQ(bar.GetEntry(49).number, 3);
+}
+
+class NumberBarDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        bar.SetImageRed(&red);
+        bar.SetImageBlack(&black);
+        bar.SetImageGreen(&green);
+        bar.SetImageRedLarge(&redL);
+        bar.SetImageBlackLarge(&blackL);
+        bar.SetImageGreenLarge(&greenL);
+        bar.SetGap(2);
+        bar.SetGapAfterNewest(6);
+        bar.SetShift(3);
+        bar.setVisible(true);
+    }
+    SizedImage red{20, 20, "red"}, black{20, 20, "black"}, green{20, 20, "green"};
+    SizedImage redL{30, 30, "RED"}, blackL{30, 30, "BLACK"}, greenL{30, 30, "GREEN"};
+    FixedFont font;
+    TStyleNumberBar bar{nullptr, 0, 0, 90, 40, &font};
+    RecordingGraphics graphics;
+};
+
+TEST_F(NumberBarDrawTest, ARowStopsAtTheRightEdge)
+{
+    for (int n : {5, 37, 4, 12, 1})   // newest last: 1 red, then 12 red, 4 black, 00 green, 5 red
+        bar.PushNumber(n, 0);
+    bar.draw(&graphics);
+    const std::vector<Drawn> images = [&] {
+        std::vector<Drawn> v;
+        for (const Drawn& d : graphics.drawn)
+            if (d.what.rfind("text:", 0) != 0)
+                v.push_back(d);
+        return v;
+    }();
+    // Newest at x 0 (red: 3 up), then steps of 20 + 2 after 30 + 6; the ball that passes 90 is the last.
+    const std::vector<Drawn> expected = {{"RED", 0, 2}, {"red", 36, 7}, {"black", 58, 13}, {"green", 80, 10}};
+    EXPECT_EQ(images, expected);
+    EXPECT_EQ(graphics.drawn[1], (Drawn{"text:1", 15, 2 + 15 - 5}));
+    EXPECT_EQ(graphics.drawn[7], (Drawn{"text:00", 90, 10 + 10 - 5}));
+}
+
+TEST_F(NumberBarDrawTest, AColumnGrowsUpwardsFromTheBottom)
+{
+    bar.SetVertical(true);
+    bar.setSize(40, 90);
+    bar.PushNumber(2, 0);   // black
+    bar.PushNumber(0, 0);   // green, newest
+    bar.draw(&graphics);
+    ASSERT_GE(graphics.drawn.size(), 3u);
+    EXPECT_EQ(graphics.drawn[0], (Drawn{"GREEN", 5, 60}));
+    EXPECT_EQ(graphics.drawn[2], (Drawn{"black", 13, 60 - 6 - 30}));
+}
+
+} // namespace
