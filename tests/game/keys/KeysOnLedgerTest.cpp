@@ -70,7 +70,7 @@ protected:
         client = new LedgerClient();
         client->Register(app.get(), "GameClient1", nullptr);
         ASSERT_EQ(client->Load(nullptr), 0);
-        auto* counters = new TCounterSystem();
+        counters = new TCounterSystem();
         int start = 1;
         ASSERT_EQ(counters->Register(app.get(), TCounterSystem::ModuleName, &start), 0);
         keys = new TAdminKeySystem();
@@ -87,6 +87,9 @@ protected:
     void TearDown() override
     {
         actions.reset();
+        // The modules that use the DB manager go before it.
+        if (keys) keys->Unregister();
+        if (counters) counters->Unregister();
         app.reset();
         check->Disconnect();
     }
@@ -183,6 +186,7 @@ protected:
     TDBManager* manager = nullptr;
     LedgerClient* client = nullptr;
     TAdminKeySystem* keys = nullptr;
+    TCounterSystem* counters = nullptr;
     std::string mStation;
 };
 

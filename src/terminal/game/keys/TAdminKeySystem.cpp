@@ -544,16 +544,17 @@ void TAdminKeySystem::LoadKey(int n)
         std::weak_ptr<bool> alive = mAlive;
         w.id = rights->AddListener(
             [this, n, alive](wsfwk_sdl2::TAppParam*, int flags) {
-                if (!(flags & 1))
+                // SaveKey and RefreshKeys load the key themselves once all its values are written.
+                if (!(flags & 1) || alive.expired() || mSavingKey.load())
                     return;
-                // The value may change on another thread, inside the parameter manager's locks: the
-                // key is loaded again on the main thread (at once when this is the main thread).
+                // Listeners run inside the parameter's own lock, on the thread that changed it: the
+                // key is loaded again later, on the main thread, with no parameter lock held.
                 auto reload = [this, n, alive] {
                     if (!alive.expired())
                         OnKeyRightsChanged(n);
                 };
                 if (gApplication)
-                    gApplication->Defer(reload, false, false);
+                    gApplication->Defer(reload, true, false);
                 else
                     reload();
             },
@@ -567,7 +568,7 @@ void TAdminKeySystem::LoadKey(int n)
 void TAdminKeySystem::OnKeyRightsChanged(int n)
 {
     Guard lock(mKeyMutex);
-    if (mSavingKey || !mLoaded)
+    if (!mLoaded)
         return;
     LoadKey(n);
 }

@@ -227,7 +227,7 @@ private:
 
     std::recursive_mutex mKeyMutex;   // the identities, the programmed keys and the counters above
     // SaveKey and RefreshKeys load the keys themselves once every value is in place.
-    bool mSavingKey = false;
+    std::atomic<bool> mSavingKey{false};
     bool mReloading = false;   // ReloadKeys looks the present key up once, at its end
     std::atomic<bool> mLogicDoorOpen{false};
     // Deferred work checks it: the module may be gone by the time the main thread runs it.
