@@ -63,6 +63,26 @@ TEST_F(LedgerTest, PayinsAreBookedOrRefusedWhole)
     }
 }
 
+TEST_F(LedgerTest, MoneyAlreadyTakenIsNeverLostSilently)
+{
+    InstallFaults();
+    Ledger().EnablePayments();
+    Give(credit::CT_CASHABLE, 150);
+    Refresh();
+    app->GetParam("MAX_CREDITS", 15)->SetValue("200");
+    // A stacked bill above the credit limit is credited all the same.
+    EXPECT_EQ(Ledger().PayIN(2000, 1.0, 1, nullptr, true), 0);
+    EXPECT_EQ(Balance(), (Balances{{11, 250}}));
+    EXPECT_EQ(Ledger().PayIN(2000, 1.0, 1, nullptr, false), -2) << "money not yet taken is refused";
+    EXPECT_FALSE(client->GetLocks().IsLocked(TStandaloneBalanceManager::LOCK_GENERAL));
+    // One that cannot be booked at all locks the station for the attendant.
+    RefuseWrites(*manager, credit::CT_CASHABLE);
+    EXPECT_EQ(Ledger().PayIN(2000, 1.0, 1, nullptr, true), -1);
+    RefuseWrites(*manager, 0);
+    EXPECT_TRUE(client->GetLocks().IsLocked(TStandaloneBalanceManager::LOCK_GENERAL));
+    EXPECT_EQ(Balance(), (Balances{{11, 250}}));
+}
+
 TEST_F(LedgerTest, APayinWritesItsGameEvents)
 {
     app->SetParam("BILL_CURRENCY", "EUR");

@@ -57,7 +57,11 @@ int64_t TStandaloneBalanceManager::PayIN(int32_t moneyType, double money, int32_
             throw RollbackTransaction("payin ERROR");
         }
         moneyId = id;
-        if (creditLimit > 0 && creditLimit < value + before) {
+        if (forced && creditLimit > 0 && creditLimit < value + before) {
+            // The money is already in the cash box: refusing it would lose it.
+            Logf(LOG_WARN, LogCode(), "Payin above max balance accepted, the money is already taken (%" PRId64
+                 " > %" PRId64 ")", value + before, creditLimit);
+        } else if (creditLimit > 0 && creditLimit < value + before) {
             Logf(LOG_ERROR, LogCode(), "Payin would exceed max balance! (%" PRId64 " > %" PRId64 ")", value + before,
                  creditLimit);
             AddEvent("Payin:ERROR: Payin would exceed max balance!", GameEvent::ERROR);
@@ -82,6 +86,14 @@ int64_t TStandaloneBalanceManager::PayIN(int32_t moneyType, double money, int32_
         mpCounters->IncrementPayINCounters(static_cast<uint64_t>(value), moneyType);
     });
     if (!committed) {
+        if (forced) {
+            // Money taken and not credited: the station stays locked until the attendant settles it.
+            Logf(LOG_CRITICAL, LogCode(),
+                 "PayIN of money already taken could not be booked (MCID=%d, MonVal=%0.3f, result %" PRId64
+                 "). The station is locked for the attendant.",
+                 static_cast<int>(moneyType), money, result);
+            mpClient->GetLocks().Lock(LOCK_GENERAL);
+        }
         if (result == 0) {
             // The database step itself failed (not a refusal of the money): said all the same.
             Logf(LOG_ERROR, LogCode(), "Payin. The booking of MCID=%d, MonVal=%0.3f was not committed",
