@@ -104,6 +104,29 @@ Output Sound(const std::string& path, int hz, int ms)
     return o;
 }
 
+// The skins of one screen size: board and racetrack views, single and double zero, in the
+// states the player-screen build loads ("_disable_win" stands for the win and disabled looks).
+void AddSkins(std::vector<Output>& table, int w, int h)
+{
+    static const char* const kEndings[] = {"_normal.png", "_hover.png", "_disable_win.png"};
+    for (bool doubleZero : {false, true}) {
+        for (bool track : {false, true}) {
+            for (int state = 0; state < 3; ++state) {
+                Output o;
+                o.kind = Kind::Skin;
+                o.path = std::string(doubleZero ? "00_" : "") + (track ? "Track" : "Screen") + std::to_string(w) +
+                         kEndings[state];
+                o.w = w;
+                o.h = h;
+                o.state = state;
+                o.doubleZero = doubleZero;
+                o.track = track;
+                table.push_back(o);
+            }
+        }
+    }
+}
+
 Output TrueType(const std::string& path, const std::string& dejavuFile)
 {
     Output o;
@@ -260,6 +283,13 @@ std::vector<Output> MakeTable()
         const uint32_t colour = name == "red" ? 0xb02020ff : name == "black" ? 0x202020ff : 0x206040ff;
         t.push_back(Picture("LuckyHint/" + name + ".png", 200, 100, colour, name));
     }
+    // The player screen: the betting board's skins of every layout size, the payout box and the full-screen error box with its bitmap font.
+    AddSkins(t, 1920, 1080);
+    AddSkins(t, 1280, 1024);
+    AddSkins(t, 1024, 768);
+    t.push_back(Picture("HopperPanel.png", 430, 185, 0x283018f0, ""));
+    t.push_back(Picture("ErrorBG.png", 1920, 1080, 0x400808ff, ""));
+    t.push_back(BitmapFont("Fonts/HelveticaBoldCN80px_ErrorSmall", 40, 0xffffffff));
     // The winning-number pictures, 0 to 36 and 37 for 00.
     for (int n = 0; n <= 37; ++n) {
         const uint32_t colour = n == 0 || n == 37 ? 0x208040ff : (n % 2 == 0 ? 0x202020ff : 0xb02020ff);
@@ -273,7 +303,8 @@ std::vector<Output> MakeTable()
 int Output::ImageWidth() const
 {
     switch (kind) {
-    case Kind::Picture: return w;
+    case Kind::Picture:
+    case Kind::Skin: return w;
     case Kind::Strip: return vertical ? w : w * frames;
     case Kind::Atlas: return w * (frames - 1) + h;   // the turned frame is h wide
     default: return 0;
@@ -283,7 +314,8 @@ int Output::ImageWidth() const
 int Output::ImageHeight() const
 {
     switch (kind) {
-    case Kind::Picture: return h;
+    case Kind::Picture:
+    case Kind::Skin: return h;
     case Kind::Strip: return vertical ? h * frames : h;
     case Kind::Atlas: return h > w ? h : w;
     default: return 0;

@@ -20,6 +20,7 @@ enum class Kind {
     Sound,        // a 16-bit mono 22050 Hz .wav tone
     TrueType,     // a copy of one of Debian's DejaVu fonts under the station's name
     Text,         // a text file (a layout description) whose content is text[0]
+    Skin,         // a full-screen skin of the betting board: w x h, one state, board or racetrack view
 };
 
 struct Output {
@@ -32,6 +33,9 @@ struct Output {
     std::vector<std::string> text;  // picture: its text; strip: one label per frame (frame numbers when empty)
     std::string source;             // TrueType: the DejaVu file copied
     int hz = 0, ms = 0;             // sound
+    int state = 0;                  // skin: 0 normal, 1 hover, 2 win, 3 disabled
+    bool doubleZero = false;        // skin: the double-zero board
+    bool track = false;             // skin: the racetrack view
 
     // What the program sees of the file: the image size (the atlas and font page: their picture).
     int ImageWidth() const;

@@ -1,5 +1,7 @@
 #include "Writers.h"
 
+#include "SkinPainter.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -128,6 +130,16 @@ bool WritePicture(const Output& row, const fs::path& file, std::string& error)
     Surface s = NewSurface(row.w, row.h);
     SDL_FillRect(s.get(), nullptr, 0);
     DrawCell(s.get(), SDL_Rect{0, 0, row.w, row.h}, row.colour, row.text.empty() ? std::string() : row.text[0]);
+    return SaveImage(s.get(), file, error);
+}
+
+bool WriteSkin(const Output& row, const fs::path& file, std::string& error)
+{
+    Surface s = NewSurface(row.w, row.h);
+    if (!PaintSkin(s.get(), row.w, row.h, row.doubleZero, row.track, row.state, DrawCell)) {
+        error = "cannot paint the skin";
+        return false;
+    }
     return SaveImage(s.get(), file, error);
 }
 
@@ -311,6 +323,7 @@ bool Write(const Output& row, const std::string& root, std::string& error)
     case Kind::Sound: return WriteSound(row, target, error);
     case Kind::TrueType: return CopyFont(row, target, error);
     case Kind::Text: return WriteText(row, target, error);
+    case Kind::Skin: return WriteSkin(row, target, error);
     }
     error = "unknown kind";
     return false;

@@ -276,6 +276,7 @@ void TSystemGUI::MakeMessageBoxes(int w, int h)
         try {
             gcn::Image* image = gcn::Image::load(resources + file);
             box->SetBackgroundImage(image);
+            box->SetStretchBackground(true);
             image->free();
             delete image;
         } catch (const gcn::Exception& e) {

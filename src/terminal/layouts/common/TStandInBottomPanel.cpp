@@ -14,6 +14,7 @@
 #include "gui/comp/TStyleLabel.h"
 #include "layouts/common/BoardModules.h"
 #include "layouts/common/StandInWidgets.h"
+#include "layouts/common/TStandInBoardGraphics.h"
 #include "fwk/util/ImageCache.h"
 
 #include <guichan/actionevent.hpp>
@@ -57,6 +58,25 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
         mOwned.emplace_back(l);
         return l;
     };
+    // The layout's board, a module of its own from here on, drawn under the panel's widgets.
+    if (mpApp != nullptr) {
+        mpBoardModule = layouts::MakeBoardModule(layoutVariant, width, height);
+        if (mpBoardModule != nullptr) {
+            static int loadNow = 1;
+            if (mpBoardModule->Register(mpApp, "BoardGraphics1", &loadNow, -1) != 0)
+                Logf(LOG_ERROR, 0, "Bottom panel: the board module did not load");
+            if (auto* board = dynamic_cast<TStandInBoardGraphics*>(mpBoardModule)) {
+                const layouts::BoardTable& table = board->GetTable();
+                mpBoardView = new layouts::TBoardView(board);
+                mpBoardView->setPosition(table.left - x, table.top - y);
+                mpBoardView->setSize(table.width, table.height);
+                mpBoardView->addMouseListener(this);
+                add(mpBoardView);
+                mOwned.emplace_back(mpBoardView);
+                mpBoardPanel = mpBoardView;
+            }
+        }
+    }
     const gcn::Color gold(240, 210, 90, 255), white(255, 255, 255, 255);
     const int stripTop = height - S(190);
     label("CREDIT", S(40), stripTop, S(300), S(30), mpSmallFont.get(), gold);
@@ -125,20 +145,13 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
     SelectChip(1);
     RefreshChipButtons("", nullptr);
 
-    // The layout's board, a module of its own from here on.
-    if (mpApp != nullptr) {
-        mpBoardModule = layouts::MakeBoardModule(layoutVariant, width, height);
-        if (mpBoardModule != nullptr) {
-            static int loadNow = 1;
-            if (mpBoardModule->Register(mpApp, "BoardGraphics1", &loadNow, -1) != 0)
-                Logf(LOG_ERROR, 0, "Bottom panel: the board module did not load");
-        }
-    }
 }
 
 TStandInBottomPanel::~TStandInBottomPanel()
 {
     removeMouseListener(this);
+    if (mpBoardView != nullptr)
+        mpBoardView->removeMouseListener(this);
     for (auto& widget : mOwned) {
         if (widget->getParent() == this)
             remove(widget.get());
@@ -191,12 +204,12 @@ void TStandInBottomPanel::OnChipSelected(int index)
 
 void TStandInBottomPanel::mousePressed(gcn::MouseEvent& event)
 {
-    if (event.getSource() != this)
+    if (event.getSource() != this && event.getSource() != mpBoardView)
         return;
     if (mpApp != nullptr && mpApp->FindModule("Playboard1") != nullptr)
         return;   // the play board takes the touches on the board
     int ax = 0, ay = 0;
-    getAbsolutePosition(ax, ay);
+    static_cast<gcn::Widget*>(event.getSource())->getAbsolutePosition(ax, ay);
     layouts::PlaceChipAt(mpApp, ax + event.getX(), ay + event.getY(), mSelectedChip == 0);
 }
 

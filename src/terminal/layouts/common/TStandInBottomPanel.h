@@ -21,6 +21,7 @@ namespace gcn {
 class SDLTrueTypeFont;
 }
 namespace layouts {
+class TBoardView;
 class TChipButton;
 class TLastNumbersBar;
 } // namespace layouts
@@ -72,7 +73,8 @@ protected:
     TStyleLabel* mpStateLabel = nullptr;
     layouts::TChipButton* mpChips[kChips] = {};
     layouts::TLastNumbersBar* mpLastNumbers = nullptr;
-    wsfwk_sdl2::TAppModule* mpBoardModule = nullptr;
+    wsfwk_sdl2::TAppModule* mpBoardModule = nullptr;   // a module of its own
+    layouts::TBoardView* mpBoardView = nullptr;
     int64_t mLastWin = 0;
     bool mRoundShown = true;
     uint32_t mRoundShownAt = 0;

@@ -1,0 +1,16 @@
+#pragma once
+// Paints a full-screen skin of the betting board (see SkinPainter.cpp).
+#include <SDL_rect.h>
+#include <SDL_surface.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace assetgen {
+
+// state: 0 normal, 1 hover, 2 win, 3 disabled. cell draws a filled, bordered cell with its text.
+bool PaintSkin(SDL_Surface* target, int screenW, int screenH, bool doubleZero, bool track, int state,
+               const std::function<void(SDL_Surface*, const SDL_Rect&, uint32_t, const std::string&)>& cell);
+
+} // namespace assetgen
