@@ -21,6 +21,7 @@
 #include "fwk/util/ImageCache.h"
 #include "fwk/util/SysUtils.h"
 #include "game/client/TAnyGameClient.h"
+#include "game/credit/TStandaloneBalanceManager.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
@@ -557,7 +558,11 @@ int32_t TSystemGUI::LoadGUI()
     Logf(LOG_SILENT, 0, "LoadGUICompleted OK!");
     app->Unmute();
     app->PostAction("PowerUP", nullptr, wsfwk_sdl2::AHT_ANY);
-    // Pay-in and payout are enabled by the ledger once it offers the switch.
+    if (auto* ledger = dynamic_cast<TStandaloneBalanceManager*>(
+            mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr)) {
+        ledger->EnablePayin();
+        ledger->EnablePayout();
+    }
     return 0;
 }
 
@@ -672,6 +677,13 @@ std::string TSystemGUI::AmountText(int64_t credits, TAnyGameClient* client) cons
     const int decimals = static_cast<int>(places != nullptr ? places->AsInt(2) : 2);
     const double money = client != nullptr ? client->CreditsToMoney(credits) : static_cast<double>(credits) / 100.0;
     return MyUtils::FloatToStr(decimals, true, money);
+}
+
+int64_t TSystemGUI::GetLastMoneyType() const
+{
+    auto* ledger = dynamic_cast<TStandaloneBalanceManager*>(mpGameClient != nullptr ? mpGameClient->GetBalanceManager()
+                                                                                    : nullptr);
+    return ledger != nullptr ? ledger->GetLastMoneyType() : -1;
 }
 
 std::string TSystemGUI::FindMessageText(int32_t id) const

@@ -103,8 +103,8 @@ public:
     std::string AmountText(int64_t credits, TAnyGameClient* client) const;
     // The message's text in the current language, empty when the tables have none.
     std::string FindMessageText(int32_t id) const;
-    // The money type of the last pay-in or payout, -1 while the ledger does not tell it.
-    virtual int64_t GetLastMoneyType() const { return -1; }
+    // The money type of the last pay-in or payout of the station's ledger, -1 without one.
+    virtual int64_t GetLastMoneyType() const;
 
     // ---- action handlers -------------------------------------------------------------------------
     void OnWaitAfterGameDone();

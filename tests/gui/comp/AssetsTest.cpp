@@ -76,6 +76,7 @@ TEST_F(AssetsTest, EveryFileOfTheTableLoadsAtItsSize)
             ASSERT_TRUE(fs::is_regular_file(root / file)) << file << " was not generated";
         switch (row.kind) {
         case Kind::Picture:
+        case Kind::Skin:
         case Kind::Strip: EXPECT_TRUE(LoadsAtSize(root / row.path, row.ImageWidth(), row.ImageHeight())); break;
         case Kind::Atlas: {
             const std::string xml = Read(root / (row.path + ".xml"));

@@ -2,9 +2,25 @@
 
 #include "fwk/app/TApplication.h"
 #include "fwk/core/TAppParam.h"
+#include "game/client/IBoardGraphics.h"
+#include "game/client/TRaravizeClient.h"
 #include "layouts/common/TStandInBoardGraphics.h"
 
 namespace layouts {
+
+namespace {
+
+TRaravizeClient* Client(wsfwk_sdl2::TApplication* app)
+{
+    return app != nullptr ? dynamic_cast<TRaravizeClient*>(app->FindModule("GameClient1")) : nullptr;
+}
+
+IBoardGraphics* Board(wsfwk_sdl2::TApplication* app)
+{
+    return app != nullptr ? dynamic_cast<IBoardGraphics*>(app->FindModule(IBoardGraphics::kModuleName)) : nullptr;
+}
+
+} // namespace
 
 wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int screenH)
 {
@@ -12,8 +28,36 @@ wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int scre
     return new TStandInBoardGraphics(layoutVariant, screenW, screenH, doubleZero != nullptr && doubleZero->AsInt(0) != 0);
 }
 
-void SelectChipInClient(wsfwk_sdl2::TApplication* /*app*/, int /*index*/, int64_t /*value*/) {}
+void SelectChipInClient(wsfwk_sdl2::TApplication* app, int index, int64_t value)
+{
+    if (app == nullptr)
+        return;
+    // The eraser chip switches the board's erase mode on, every other chip off (draw thread).
+    if (Board(app) != nullptr) {
+        const int32_t erase = index == 0 ? 1 : 0;
+        app->DeferToDraw([app, erase]() {
+            if (IBoardGraphics* board = Board(app))
+                board->SetEraseMode(erase);
+        });
+    }
+    if (TRaravizeClient* client = Client(app))
+        client->SetChipValue(value);
+}
 
-int PlaceChipAt(wsfwk_sdl2::TApplication* /*app*/, int /*screenX*/, int /*screenY*/, bool /*erase*/) { return -1; }
+int PlaceChipAt(wsfwk_sdl2::TApplication* app, int screenX, int screenY, bool erase)
+{
+    TRaravizeClient* client = Client(app);
+    IBoardGraphics* board = Board(app);
+    if (client == nullptr || board == nullptr)
+        return -1;
+    IHotSpot* spot = board->HitTest(screenX, screenY);
+    if (spot == nullptr)
+        return -1;
+    const int x = spot->GetCellX(), y = spot->GetCellY();
+    client->SetCursor(x, y);
+    if (erase)
+        return client->ClearBetAt(x, y) >= 0 ? 0 : -1;
+    return client->PlaceBet(x, y) >= 0 ? 0 : -1;
+}
 
 } // namespace layouts

@@ -38,6 +38,10 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
                                          int layoutVariant)
     : TBottomPanel(parent, x, y, width, height), mLayoutVariant(layoutVariant)
 {
+    // The layout's own parameters: the message boxes' point size.
+    if (mpApp != nullptr)
+        mpApp->GetOrSet("FONT_SZ_MSG_BOX", "25", "Message box font size", "Font size of the message boxes [5..100]",
+                        15 | (4 << 4), true);
     const std::string resources = MyUtils::GetResourcePath();
     const double scale = static_cast<double>(width) / 1920.0;
     auto S = [&](int v) { return static_cast<int>(v * scale + 0.5); };
@@ -142,8 +146,8 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
 
     addMouseListener(this);
 
-    SelectChip(1);
     RefreshChipButtons("", nullptr);
+    SelectChip(1);
 
 }
 
@@ -196,6 +200,7 @@ void TStandInBottomPanel::action(const gcn::ActionEvent& event)
 
 void TStandInBottomPanel::OnChipSelected(int index)
 {
+    Logf(LOG_INFO, 0, "Player screen: chip %d selected (%lld)", index, static_cast<long long>(mChipValues[index]));
     for (int i = 0; i < kChips; ++i)
         if (mpChips[i] != nullptr)
             mpChips[i]->SetSelected(i == index);
@@ -217,6 +222,8 @@ void TStandInBottomPanel::SetStateText(const std::string& text)
 {
     if (mpStateLabel != nullptr)
         mpStateLabel->SetText(text, 0);
+    // What the player sees, also in the log (and the service console).
+    Logf(LOG_INFO, 0, "Player screen: %s", text.c_str());
 }
 
 void TStandInBottomPanel::OnBetsOpen()
@@ -224,6 +231,7 @@ void TStandInBottomPanel::OnBetsOpen()
     mRoundShown = false;
     mLastWin = 0;
     SetStateText("PLACE YOUR BETS");
+    RefreshChipButtons("", nullptr);
     for (auto* chip : mpChips)
         if (chip != nullptr)
             chip->setEnabled(true);
@@ -287,6 +295,12 @@ void TStandInBottomPanel::RefreshAmounts()
     const std::string win = AmountText(mLastWin);
     if (mpWinLabel != nullptr && mpWinLabel->getCaption() != win)
         mpWinLabel->SetText(win, 0);
+    if (credit != mShownCredit || mpGameClient->GetBetCredit() != mShownBet) {
+        mShownCredit = credit;
+        mShownBet = mpGameClient->GetBetCredit();
+        Logf(LOG_INFO, 0, "Player screen: credit %s, bet %s", AmountText(credit).c_str(),
+             AmountText(mShownBet).c_str());
+    }
 }
 
 void TStandInBottomPanel::logic()

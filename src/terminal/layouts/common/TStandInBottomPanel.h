@@ -46,6 +46,7 @@ public:
     void OnWinsShown() override;
     void OnClientLock() override;
     void OnClientUnlock() override;
+    void OnBetsStakeChange(const std::string& name, void* value) override { RefreshChipButtons(name, value); }
 
     // What a person sees, for tests.
     std::string GetCreditText() const;
@@ -76,6 +77,8 @@ protected:
     wsfwk_sdl2::TAppModule* mpBoardModule = nullptr;   // a module of its own
     layouts::TBoardView* mpBoardView = nullptr;
     int64_t mLastWin = 0;
+    int64_t mShownCredit = -1;
+    int64_t mShownBet = -1;
     bool mRoundShown = true;
     uint32_t mRoundShownAt = 0;
 };

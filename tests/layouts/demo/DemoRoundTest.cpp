@@ -1,0 +1,309 @@
+// One round of the demo played as a person plays it: the station program on an X display of its
+// own with the KORVA layout, the database and our master simulator running rounds; the test sees
+// the demo credit, picks a chip and clicks a number with the mouse (xdotool), waits for the bets
+// to close, the number, the win and the new credit, and checks the round's rows in the database.
+#include "layouts/common/BoardTable.h"
+#include "game/bets/BoardGrid.h"
+#include "support/db/TestDatabase.h"
+#include "support/fwk/TempDir.h"
+#include "support/game/MasterSim.h"
+
+#include "db/DBParamCalls.h"
+#include "db/TDBManager.h"
+#include "db/fb/IBPP.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Waits (real time) until the file holds a match of the pattern; the match, or "" when the time
+// is up or the program ended.
+std::string WaitForMatch(const std::string& path, const std::regex& pattern, pid_t child, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string text = ReadFile(path);
+        std::smatch m;
+        if (std::regex_search(text, m, pattern))
+            return m[0].str();
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return "";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+}
+
+class PrivateDisplay {
+public:
+    PrivateDisplay()
+    {
+        for (int n = 251; n < 330 && mPid < 0; ++n) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            if (::access(socket.c_str(), F_OK) == 0 || ::access(lock.c_str(), F_OK) == 0)
+                continue;
+            mName = ":" + std::to_string(n);
+            mPid = ::fork();
+            if (mPid == 0) {
+                const int null = ::open("/dev/null", O_WRONLY);
+                ::dup2(null, STDOUT_FILENO);
+                ::dup2(null, STDERR_FILENO);
+                ::execlp("Xvfb", "Xvfb", mName.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                         static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (::access(socket.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            mReady = ::access(socket.c_str(), F_OK) == 0;
+        }
+    }
+    ~PrivateDisplay()
+    {
+        if (mPid > 0) {
+            ::kill(mPid, SIGTERM);
+            ::waitpid(mPid, nullptr, 0);
+        }
+    }
+    bool Ready() const { return mReady; }
+    const std::string& Name() const { return mName; }
+
+private:
+    pid_t mPid = -1;
+    bool mReady = false;
+    std::string mName;
+};
+
+void Sql(const std::string& sql)
+{
+    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->Execute(sql);
+    st.clear();
+    tr->Commit();
+}
+
+int64_t Value(const std::string& sql, const std::string& station)
+{
+    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->Prepare(sql);
+    st->Set(1, station);
+    st->Execute();
+    int64_t value = -1;
+    if (st->Fetch()) {
+        if (st->IsNull(1))
+            value = 0;
+        else
+            st->Get(1, value);
+    }
+    st.clear();
+    tr->Commit();
+    return value;
+}
+
+// The station's player credit: balance meters 10, 11 and 12.
+int64_t Balance(const std::string& station)
+{
+    return Value("SELECT COALESCE(SUM(COUNTER_VALUE), 0) FROM DIGITAL_COUNTERS WHERE CLIENT_IP = ? AND "
+                 "COUNTER_INDEX IN (10, 11, 12)",
+                 station);
+}
+
+class Mouse {
+public:
+    explicit Mouse(std::string display) : mDisplay(std::move(display)) {}
+    void Click(int x, int y) const
+    {
+        const std::string command = "DISPLAY=" + mDisplay + " xdotool mousemove --sync " + std::to_string(x) + " " +
+                                    std::to_string(y) + " click 1 >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    void Key(const std::string& key) const
+    {
+        const std::string command = "DISPLAY=" + mDisplay + " xdotool key " + key + " >/dev/null 2>&1";
+        std::system(command.c_str());
+    }
+
+private:
+    std::string mDisplay;
+};
+
+TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
+{
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    PrivateDisplay display;
+    if (!display.Ready())
+        GTEST_SKIP() << "no X server (Xvfb) could be started";
+    stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
+    {
+        auto manager = stationtest::MakeManager();
+        dbparams::SetSpecificParamSync(*manager, "TERMINAL", "TEST", "TERMINAL_FLAVOUR", "KORVA", "Terminal flavour",
+                                       "", false);
+        dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "RNG_SERVER", "WHEEL_1", "", "", false);
+        dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "ACCOUNTING_CURRENCY", "EUR", "", "", false);
+    }
+    Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_MAC_ADDRESS) "
+        "VALUES ('BACKOFFICE_1', 'BACKOFFICE', 'bo1') MATCHING (INSTANCE_ID)");
+    stationtest::MasterSim::Options options;
+    options.database = db.ConnectionString();
+    options.databaseUser = db.User();
+    options.databasePassword = db.Password();
+    options.cycle = true;
+    stationtest::MasterSim master(options);   // points STATION_MASTER_HOST at itself
+    // Rounds at a pace a mouse can follow: betting stays open long enough for the clicks.
+    master.Control("set_pace", R"([{"init": 1, "starting": 1, "bets_open": 12, "closing": 1, "reading": 1,
+                                     "finishing": 1}])");
+    constexpr int kNumber = 17;
+    master.Control("set_win_number", "[" + std::to_string(kNumber) + "]");
+
+    stationtest::TempDir dir("station-demo");
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "station/KORVA");
+    fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/OEM_SKIN1");
+    fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/AUDIO");
+    const std::string out = dir / "station.out";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::vector<std::string> env = {
+            "DISPLAY=" + display.Name(),
+            "PATH=/usr/bin:/bin",
+            "DISABLE_REBOOT_ON_EXIT=1",
+            "SHELL_CMD_RESTART=true",
+            "SHELL_CMD_SHUTDOWN=true",
+            "STATION_MASTER_HOST=" + std::string(std::getenv("STATION_MASTER_HOST")),
+            "TERMINAL_PORT=7777",
+            "TERMINAL_SSH_PORT=22",
+            "WORKING_DIR=" + (dir / "station"),
+            "OLD_GAMES_DIR=" + dir.path(),
+            "DB_SRV=" + db.Server(),
+            "STATION_DB_NAME=" + db.Path(),
+            "DB_UNAME=" + db.ScrambledUser(),
+            "DB_PASS=" + db.ScrambledPassword(),
+            "NETWORK_NAME=lo",
+            "LOG_FILENAME=" + (dir / "station.log"),
+            "SDL_AUDIODRIVER=dummy",
+            "FPS=30",
+        };
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+            if (const char* value = std::getenv(name))
+                env.push_back(std::string(name) + "=" + value);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (::chdir(dir.path().c_str()) != 0)
+            _exit(120);
+        FILE* log = std::freopen(out.c_str(), "w", stdout);
+        if (log == nullptr || ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0)
+            _exit(121);
+        char* argv[] = {const_cast<char*>(STATION_PROGRAM_PATH), nullptr};
+        ::execve(STATION_PROGRAM_PATH, argv, envp.data());
+        _exit(122);
+    }
+    Mouse mouse(display.Name());
+    struct Closer {
+        pid_t child;
+        Mouse& mouse;
+        ~Closer()
+        {
+            int status = 0;
+            for (int i = 0; i < 100 && ::waitpid(child, &status, WNOHANG) == 0; ++i) {
+                if (i % 10 == 0)
+                    mouse.Key("Escape");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            if (::waitpid(child, &status, WNOHANG) == 0) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+            }
+        }
+    } closer{child, mouse};
+
+    // The player screen is built and the station knows who it is.
+    ASSERT_FALSE(WaitForMatch(out, std::regex("LoadGUICompleted OK!"), child, 90).empty()) << ReadFile(out);
+    std::smatch id;
+    const std::string printed = ReadFile(out);
+    ASSERT_TRUE(std::regex_search(printed, id, std::regex(R"(\*\*\* (\S+) POWER_ON V)"))) << printed;
+    const std::string station = id[1].str();
+
+    // The demo credit: the back office pays 100.00 in; the screen shows it.
+    Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) "
+        "VALUES ('BACKOFFICE_1', 'GLOBAL', 'PAYIN', 10000, '1002')");
+    ASSERT_FALSE(WaitForMatch(out, std::regex(R"(Player screen: credit 100[.,]00 EUR)"), child, 30).empty())
+        << ReadFile(out);
+    const int64_t creditBefore = Balance(station);
+    ASSERT_GT(creditBefore, 0);
+
+    // Betting opens; the person picks the chip of 5 and clicks the number twice.
+    ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: PLACE YOUR BETS"), child, 60).empty()) << ReadFile(out);
+    const int chipX = (1920 - 6 * (96 + 16)) / 2 + 3 * (96 + 16) + 48;
+    const int chipY = 1080 - 96 - 40 + 48;
+    mouse.Click(chipX, chipY);
+    ASSERT_FALSE(WaitForMatch(out, std::regex(R"(Player screen: chip 3 selected \(5\))"), child, 10).empty())
+        << ReadFile(out);
+    const layouts::BoardTable table = layouts::MakeBoardTable(1920, 1080, false);
+    int cellX = -1, cellY = -1;
+    ASSERT_EQ(bets::GetNumberSpot(kNumber, false, &cellX, &cellY), 0);
+    const layouts::BoardCell* cell = table.Find(cellX, cellY);
+    ASSERT_NE(cell, nullptr);
+    mouse.Click(cell->left + cell->w / 2, cell->top + cell->h / 2);
+    const std::string bet = WaitForMatch(out, std::regex(R"(Player screen: credit [0-9.,]+ EUR, bet [1-9][0-9.,]* EUR)"),
+                                         child, 10);
+    ASSERT_FALSE(bet.empty()) << ReadFile(out);
+
+    // Bets close, the number comes, the win and the new credit are shown.
+    ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: NO MORE BETS"), child, 30).empty()) << ReadFile(out);
+    ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: NUMBER 17 BLACK"), child, 30).empty()) << ReadFile(out);
+    ASSERT_FALSE(WaitForMatch(out, std::regex("YOU WIN [0-9.,]+ EUR"), child, 30).empty()) << ReadFile(out);
+
+    // The round's rows: the station registered in one game, saved its bet, sent the stake to the
+    // game and was paid 36 times it; the credit grew by 35 stakes.
+    const int64_t game = Value("SELECT MAX(GAME_ID) FROM BETS_HISTORY WHERE CLIENT_IP = ?", station);
+    ASSERT_GT(game, 0);
+    const std::string inGame = " AND GAME_ID = " + std::to_string(game);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM GAME_CLIENTS WHERE CLIENT_IP = ?" + inGame, station), 1);
+    const int64_t stake =
+        Value("SELECT COALESCE(SUM(CREDIT_VALUE), 0) FROM CREDIT_TRANSFERS WHERE FROM_IP = ? AND TO_IP = 'RARAVIZE'" +
+                  inGame,
+              station);
+    const int64_t win =
+        Value("SELECT COALESCE(SUM(CREDIT_VALUE), 0) FROM CREDIT_TRANSFERS WHERE TO_IP = ? AND FROM_IP = 'RARAVIZE'" +
+                  inGame,
+              station);
+    EXPECT_GT(stake, 0);
+    EXPECT_EQ(win, 36 * stake);
+    EXPECT_EQ(Balance(station), creditBefore + 35 * stake);
+}
+
+} // namespace
