@@ -25,7 +25,9 @@
 #include "game/keys/TAdminKeySystem.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
+#include "gui/comp/CaptionImageCache.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/gcn/TImage.h"
 #include "gui/comp/TStyleContainer.h"
 #include "gui/gcn/SDLTexture.h"
 #include "gui/gcn/SDLTextureGraphics.h"
@@ -73,6 +75,13 @@ void PrintGuiException(const gcn::Exception& e)
 }
 
 bool Visible(gcn::Widget* widget) { return widget != nullptr && widget->isVisible(); }
+
+// The on-screen keyboard is parked below the screen (height 0) while no panel asks for it: it
+// counts as shown only while some of it is on the screen.
+bool OnScreen(gcn::Widget* widget, int screenH)
+{
+    return Visible(widget) && widget->getHeight() > 0 && widget->getY() < screenH;
+}
 
 template <class T>
 void DeleteAndNull(T*& object)
@@ -275,11 +284,11 @@ void TSystemGUI::MakeMessageBoxes(int w, int h)
         if (!MyUtils::FileExists(resources + file, true, false))
             return;
         try {
-            gcn::Image* image = gcn::Image::load(resources + file);
+            // The box takes a reference of its own; the loader's goes back at once.
+            gcn::TImage* image = gcn::TImage::LoadCached(resources + file);
             box->SetBackgroundImage(image);
             box->SetStretchBackground(true);
-            image->free();
-            delete image;
+            stylecomp::ReleaseImage(image);
         } catch (const gcn::Exception& e) {
             PrintGuiException(e);
         }
@@ -977,7 +986,7 @@ int32_t TSystemGUI::Ioctl(uint32_t code, uint64_t data)
     const SDL_Event& event = *reinterpret_cast<const SDL_Event*>(static_cast<uintptr_t>(data));
     mpInput->pushInput(event);
     const bool mouse = event.type == kSdlMouseMotion || event.type == kSdlMouseDown || event.type == kSdlMouseUp;
-    if (mouse && Visible(GetKeyboardWidget()))
+    if (mouse && OnScreen(GetKeyboardWidget(), mpContainer != nullptr ? mpContainer->getHeight() : 0))
         return 1;
     bool device = false;
     if (event.type == SDL_USEREVENT) {

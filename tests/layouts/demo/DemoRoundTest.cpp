@@ -170,6 +170,8 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
                                        "", false);
         dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "RNG_SERVER", "WHEEL_1", "", "", false);
         dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "ACCOUNTING_CURRENCY", "EUR", "", "", false);
+        // A credit is a cent, as the database books the money.
+        dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "BILL_CREDIT_TO_CURRENCY", "100", "", "", false);
     }
     Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_MAC_ADDRESS) "
         "VALUES ('BACKOFFICE_1', 'BACKOFFICE', 'bo1') MATCHING (INSTANCE_ID)");
@@ -277,9 +279,13 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
     ASSERT_EQ(bets::GetNumberSpot(kNumber, false, &cellX, &cellY), 0);
     const layouts::BoardCell* cell = table.Find(cellX, cellY);
     ASSERT_NE(cell, nullptr);
-    mouse.Click(cell->left + cell->w / 2, cell->top + cell->h / 2);
-    const std::string bet = WaitForMatch(out, std::regex(R"(Player screen: credit [0-9.,]+ EUR, bet [1-9][0-9.,]* EUR)"),
-                                         child, 10);
+    // The board takes bets once the game client has opened them too: a click that came a moment
+    // early is repeated, as a person would.
+    std::string bet;
+    for (int attempt = 0; attempt < 5 && bet.empty(); ++attempt) {
+        mouse.Click(cell->left + cell->w / 2, cell->top + cell->h / 2);
+        bet = WaitForMatch(out, std::regex(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)[0-9.,]+ EUR)"), child, 2);
+    }
     ASSERT_FALSE(bet.empty()) << ReadFile(out);
 
     // Bets close, the number comes, the win and the new credit are shown.
