@@ -436,10 +436,10 @@ void TSystemGUI::RegisterActions()
                                new wsfwk_sdl2::TahMemberLarge<TSystemGUI>(this, &TSystemGUI::OnLadyWindow,
                                                                           const_cast<char*>(kHide)),
                                AHT_MAIN);
-    app->AddTask(new wsfwk_sdl2::TtthMember<TSystemGUI, int32_t>(this, &TSystemGUI::Poll, kPollMs,
+    mpPollTask = new wsfwk_sdl2::TtthMember<TSystemGUI, int32_t>(this, &TSystemGUI::Poll, kPollMs,
                                                                  wsfwk_sdl2::TTimedTaskHandler::MODE_FOREVER,
-                                                                 "TSystemGUI::Poll, 100"),
-                 1);
+                                                                 "TSystemGUI::Poll, 100");
+    app->AddTask(mpPollTask, 1);
 }
 
 int32_t TSystemGUI::LoadGUI()
@@ -580,8 +580,12 @@ int32_t TSystemGUI::Unload()
     wsfwk_sdl2::TApplication* app = GetApplication();
     if (app != nullptr) {
         app->RemoveOwnerListeners(this, true);
-        for (wsfwk_sdl2::TTimedTaskHandler* task = app->FindTask(this); task != nullptr; task = app->FindTask(this))
-            app->RemoveTask(task, true);
+        // The status task and a pending key warning: nothing of this module runs after it.
+        for (wsfwk_sdl2::TTimedTaskHandler** task : {&mpPollTask, &mpKeyWarningTask}) {
+            if (*task != nullptr)
+                app->RemoveTask(*task, true);
+            *task = nullptr;
+        }
     }
     TMenuGUI::Unload();
     // The widgets go before the library objects they draw with; the bottom panel takes its

@@ -211,6 +211,7 @@ protected:
     uint32_t mPayoutStartTicks = 0;
     int64_t mUnableToPay[3] = {0, 0, 0};
     wsfwk_sdl2::TTimedTaskHandler* mpKeyWarningTask = nullptr;   // owned by the task manager
+    wsfwk_sdl2::TTimedTaskHandler* mpPollTask = nullptr;         // owned by the task manager
     std::string mStatusPadding;
 
 private:

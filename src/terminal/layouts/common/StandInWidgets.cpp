@@ -62,7 +62,8 @@ void TChipButton::draw(gcn::Graphics* graphics)
     if (gcn::Font* font = getFont()) {
         graphics->setFont(font);
         graphics->setColor(gcn::Color(255, 255, 255, 255));
-        graphics->drawText(getCaption(), cx, cy - font->getHeight() / 2, gcn::Graphics::CENTER);
+        const std::string text = getCaption().empty() ? mMark : getCaption();
+        graphics->drawText(text, cx, cy - font->getHeight() / 2, gcn::Graphics::CENTER);
     }
 }
 

@@ -21,9 +21,12 @@ public:
     void draw(gcn::Graphics* graphics) override;
     void SetSelected(bool selected) { mSelected = selected; }
     bool IsSelected() const { return mSelected; }
+    // Drawn while the caption is empty (the eraser's cross).
+    void SetMark(const std::string& mark) { mMark = mark; }
 
 private:
     gcn::Color mColour;
+    std::string mMark;
     bool mSelected = false;
 };
 

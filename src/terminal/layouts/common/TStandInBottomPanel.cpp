@@ -9,6 +9,7 @@
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
 #include "game/client/TAnyGameClient.h"
+#include "game/client/TRaravizeClient.h"
 #include "game/credit/TBalanceManager.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/TStyleLabel.h"
@@ -105,7 +106,7 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
         mpChips[i] = chip;
         mpChipButtons[i] = chip;
     }
-    mpChips[0]->setCaption("X");
+    mpChips[0]->SetMark("X");
 
     auto* mute = new gcn::Button("SOUND");
     mute->setActionEventId("btnMute");
@@ -258,16 +259,18 @@ void TStandInBottomPanel::OnWinNumber(const std::string& /*name*/, void* value)
                  (colour == 1 ? " RED" : colour == 0 ? " BLACK" : " GREEN"));
 }
 
-void TStandInBottomPanel::OnWinsCalculated(const std::string& /*name*/, void* value)
+void TStandInBottomPanel::OnWinsCalculated(const std::string& /*name*/, void* /*value*/)
 {
-    mLastWin = ValueOf(value);
+    // The action carries the winning number; the win itself is the game client's once paid.
 }
 
 void TStandInBottomPanel::OnWinsShown()
 {
     TBottomPanel::OnWinsShown();
-    if (mpGameClient != nullptr)
-        mLastWin = std::max(mLastWin, mpGameClient->GetWonCredit());
+    if (auto* client = dynamic_cast<TRaravizeClient*>(mpGameClient))
+        mLastWin = client->GetLastWin();
+    else if (mpGameClient != nullptr)
+        mLastWin = mpGameClient->GetWonCredit();
     if (mLastWin > 0)
         SetStateText(GetStateText() + "  -  YOU WIN " + AmountText(mLastWin));
     mRoundShown = true;

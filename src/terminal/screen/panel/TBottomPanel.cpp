@@ -143,9 +143,9 @@ TBottomPanel::~TBottomPanel()
 {
     if (mpApp != nullptr) {
         mpApp->RemoveOwnerListeners(this, true);
-        for (wsfwk_sdl2::TTimedTaskHandler* task = mpApp->FindTask(this); task != nullptr;
-             task = mpApp->FindTask(this))
-            mpApp->RemoveTask(task, true);
+        if (mpLockPendingTask != nullptr)
+            mpApp->RemoveTask(mpLockPendingTask, true);
+        mpLockPendingTask = nullptr;
     }
     // The child panels go with the panel; the widgets the layouts added are theirs to free.
     if (mpLastGamesPanel != nullptr) {
@@ -518,11 +518,13 @@ void TBottomPanel::ToggleLock()
         return;
     }
     mLockPending = true;
-    if (mpApp != nullptr)
-        mpApp->AddTask(new wsfwk_sdl2::TtthMember<TBottomPanel>(this, &TBottomPanel::ResetLockPending, kLockPendingMs,
-                                                                wsfwk_sdl2::TTimedTaskHandler::MODE_COUNTED,
-                                                                "TBottomPanel::ResetLockPending,4000"),
-                       0);
+    if (mpApp != nullptr && mpLockPendingTask == nullptr) {
+        mpLockPendingTask = new wsfwk_sdl2::TtthMember<TBottomPanel>(this, &TBottomPanel::OnLockPendingTask,
+                                                                     kLockPendingMs,
+                                                                     wsfwk_sdl2::TTimedTaskHandler::MODE_COUNTED,
+                                                                     "TBottomPanel::ResetLockPending,4000");
+        mpApp->AddTask(mpLockPendingTask, 0);
+    }
     if (mpMessageBox != nullptr)
         mpMessageBox->ShowMessage("", "Press lock again to lock...", "", 4000, 0, 713, 0);
 }
@@ -563,6 +565,13 @@ void TBottomPanel::OnSoundMute()
     if (mpApp != nullptr)
         mpApp->Mute();
     mMuteState = 0;
+}
+
+void TBottomPanel::OnLockPendingTask()
+{
+    // The one-shot task is the task manager's to delete once it has run.
+    mpLockPendingTask = nullptr;
+    ResetLockPending();
 }
 
 void TBottomPanel::OnAudioLevelChange(const std::string& /*name*/, void* /*value*/) {}

@@ -37,6 +37,7 @@ class Widget;
 namespace wsfwk_sdl2 {
 class TApplication;
 class TAppModule;
+class TTimedTaskHandler;
 } // namespace wsfwk_sdl2
 
 class TBottomPanel : public TStyleContainer, public station::IPlayerBottomPanel {
@@ -214,6 +215,8 @@ protected:
 
 private:
     void HideMessageBox();
+    void OnLockPendingTask();
+    wsfwk_sdl2::TTimedTaskHandler* mpLockPendingTask = nullptr;   // owned by the task manager
     void RegisterParams();
     void RegisterHandlers();
 };

@@ -31,18 +31,19 @@ int32_t TScreenSaver::Load(void* /*startData*/)
                       15 | (4 << 4), true);
     mDelaySeconds = static_cast<uint32_t>(seconds != nullptr ? std::max<int64_t>(0, seconds->AsInt(0)) : 0);
     mLastInput = MyUtils::GetTicks();
-    app->AddTask(new wsfwk_sdl2::TtthMember<TScreenSaver, int32_t>(this, &TScreenSaver::Poll, 100,
+    mpPollTask = new wsfwk_sdl2::TtthMember<TScreenSaver, int32_t>(this, &TScreenSaver::Poll, 100,
                                                                    wsfwk_sdl2::TTimedTaskHandler::MODE_FOREVER,
-                                                                   "TScreenSaver::Poll, 100"),
-                 1);
+                                                                   "TScreenSaver::Poll, 100");
+    app->AddTask(mpPollTask, 1);
     return 0;
 }
 
 int32_t TScreenSaver::Unload()
 {
     if (wsfwk_sdl2::TApplication* app = GetApplication())
-        for (wsfwk_sdl2::TTimedTaskHandler* task = app->FindTask(this); task != nullptr; task = app->FindTask(this))
-            app->RemoveTask(task, true);
+        if (mpPollTask != nullptr)
+            app->RemoveTask(mpPollTask, true);
+    mpPollTask = nullptr;
     return 0;
 }
 

@@ -11,6 +11,10 @@
 #include "gui/TGuiComponent.h"
 
 #include <atomic>
+
+namespace wsfwk_sdl2 {
+class TTimedTaskHandler;
+}
 #include <cstdint>
 
 // Help screens: hidden until asked for; while shown they take the input events.
@@ -38,6 +42,7 @@ public:
 private:
     uint32_t mDelaySeconds = 0;
     uint32_t mLastInput = 0;
+    wsfwk_sdl2::TTimedTaskHandler* mpPollTask = nullptr;   // owned by the task manager
 };
 
 // The last-games module: keeps whether the finished round's screenshot has been saved. This
