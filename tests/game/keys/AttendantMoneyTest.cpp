@@ -208,6 +208,12 @@ TEST_F(AttendantMoney, CommitNeedsAnAuthenticatedOrigin)
     clock.Advance(3000);
     EXPECT_EQ(keys->PayoutCommit(), 0);
     EXPECT_EQ(log->Count("Attendant payout of 10 credits paid; origin: key 2 (Floor manager), just removed"), 1);
+    // The casino host's remote handpay reset names its link.
+    SetCredits(15, 0);
+    keys->StartHandpay(0, 1, "");
+    EXPECT_EQ(keys->PayoutCommit(AttendantOrigin::Host("")), -1);
+    EXPECT_EQ(keys->PayoutCommit(AttendantOrigin::Host("SAS1")), 0);
+    EXPECT_EQ(log->Count("Attendant handpay of 15 credits paid; origin: host link 'SAS1'"), 1);
     // Disabled: refused whoever asks.
     keys->Disable();
     EXPECT_EQ(keys->PayoutCommit(AttendantOrigin::RegisteredCommand("CASHDESK_1")), -1);

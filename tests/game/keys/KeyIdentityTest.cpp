@@ -143,6 +143,13 @@ TEST_F(KeySystemTest, IdentitiesAnswerAuthenticationAndRights)
     EXPECT_FALSE(keys->HasRight(AR_PAY_OUT, 3));
     EXPECT_FALSE(keys->HasRight(AR_PAY_IN, 4));
     EXPECT_FALSE(keys->HasRight(AR_PAY_IN, 11));
+    // The permission panel edits a programmed key's rights in memory, or the present identity's.
+    keys->SetKeyRights(3, adminkeys::kFullRights);
+    EXPECT_TRUE(keys->HasRight(AR_PAY_OUT, 3));
+    keys->KeyIn(adminkeys::kSingleAccessCode, kPayInAndUnlock);
+    keys->SetKeyRights(7, adminkeys::kFullRights);
+    EXPECT_TRUE(keys->HasRight(AR_PAY_OUT));
+    EXPECT_EQ(keys->GetKeyRights(7), "");
 }
 
 TEST_F(KeySystemTest, GraceEndsExactlyAtTheDelayAndSurvivesTheTickWrap)
