@@ -5,6 +5,7 @@
 #include "drv/cabinet/TCabinetSystemDevices.h"
 #include "drv/console/TFileCmdSrv.h"
 #include "drv/input/TInputDevices.h"
+#include "game/automaton/TGameSA.h"
 #include "game/bets/TBets.h"
 #include "game/client/TPlayboard.h"
 #include "game/client/TRaravizeStandaloneClient.h"
@@ -47,7 +48,7 @@ std::vector<RosterEntry> StationRoster(int layoutCode)
         {"Playboard1", "TPlayboard", L::ByOthers, true, New<TPlayboard>},
         {"MoneyAcceptor1", "TMoneyAcceptor", L::ByOthers, true, New<TCabinetMoneyAcceptor>},
         {"AdminKeySystem1", "TAdminKeySystem", L::AtRegistrationThenDisabled, true, New<TAdminKeySystem>},
-        {"GameSA1", "TGameSA", L::AtRegistration, true, kNotBuiltYet},
+        {"GameSA1", "TGameSA", L::AtRegistration, true, New<TGameSA>},
         {"JackpotClient1", "TJackpotClient", L::AtRegistration, true, New<TJackpotClient>},
         {"BonusSpinClient1", "TBonusSpinClient", L::AtRegistration, true, New<TBonusSpinClient>},
         {"FileCommandService1", "TFileCmdSrv", L::AtRegistration, true, New<TFileCmdSrv>},

@@ -32,6 +32,7 @@
 #include "gui/gcn/SDLTexture.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/SDLTextureLoader.h"
+#include "gui/gcn/TImage.h"
 #include "gui/gcn/TGui.h"
 #include "gui/gcn/TMYSDLInput.h"
 #include "gui/label/Tlabel.h"
@@ -264,6 +265,12 @@ void TSystemGUI::LoadSkins(int w, int h)
         gTrackHoverImage = MakeImage(mpRenderer, gTrackHoverSurface, w, h, false);
         gTrackWinImage = MakeImage(mpRenderer, gTrackWinSurface, w, h, false);
     }
+    // The GUI holds a counted reference of each skin image: a widget that shows one takes a
+    // reference of its own and gives it back, so neither side frees the image under the other.
+    for (gcn::Image* image : {gScreenNormalImage, gScreenHoverImage, gScreenWinImage, gTrackNormalImage,
+                              gTrackHoverImage, gTrackWinImage})
+        if (auto* counted = dynamic_cast<gcn::TImage*>(image))
+            gcn::TImage::AddRef(counted);
 }
 
 void TSystemGUI::MakeMessageBoxes(int w, int h)
@@ -613,8 +620,14 @@ int32_t TSystemGUI::Unload()
         gcn::Image::setImageLoader(nullptr);
     DeleteAndNull(mpImageLoader);
     for (gcn::Image** image : {&gScreenNormalImage, &gScreenHoverImage, &gScreenWinImage, &gTrackNormalImage,
-                               &gTrackHoverImage, &gTrackWinImage})
-        DeleteAndNull(*image);
+                               &gTrackHoverImage, &gTrackWinImage}) {
+        if (auto* counted = dynamic_cast<gcn::TImage*>(*image)) {
+            gcn::TImage::Release(counted);   // deleted with its last holder
+            *image = nullptr;
+        } else {
+            DeleteAndNull(*image);
+        }
+    }
     station::FreeSkinSurfaces();
 
     // Modules of their own may already be gone: they leave the list by their address alone.
