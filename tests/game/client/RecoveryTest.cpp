@@ -105,6 +105,20 @@ TEST_F(Recovery, RecoverBetsPutsTheSavedRoundBackAsItWasStaked)
     }
 }
 
+TEST_F(Recovery, ARecoveredRoundIsNotSavedOrCommittedAgain)
+{
+    const int64_t game = SavedRound(40, 10);
+    Transfer(game, 11, 50);
+    Credits(0, 0, 100);
+    ASSERT_EQ(client->RecoverBets(), 0);
+    recording->ClearCalls();
+    EXPECT_EQ(client->SaveBets(), 0);
+    EXPECT_TRUE(LedgerCalls("commit").empty());
+    EXPECT_EQ(SavedRows(game), 1);
+    EXPECT_EQ(bets->GetTotalBet(), 50) << "the board keeps the round's bets for the win";
+    EXPECT_EQ(ledger->GetBets(false).Sum(), 50);
+}
+
 TEST_F(Recovery, BetsSavedButNeverDebitedAreDebitedOnceOrVoided)
 {
     struct Case {
