@@ -5,9 +5,15 @@
 // outline's row runs (each run copied in one go) and once pixel by pixel with a test and a copy
 // each.
 //
+// The third measures one frame of the betting area at 1920 x 712 with a chip on every cell of both
+// views, midway through the cross-fade (both views drawn) and during the win animation of mode 1
+// (losing chips falling, winning chips spinning): the board's three draw steps, then the frame's
+// end as the GUI module ends it; against a bare SDL frame that copies the same number of
+// board-sized textures (two backgrounds, four layers per view) and ends the same way.
+//
 // Usage (needs an X display; scripts/xvfb.sh starts one): station_bench_board [benchmark flags]
-// Report the hit-test time per touch, and the BoardLoad/PerPixel time as a ratio of
-// BoardLoad/Mask.
+// Report the hit-test time per touch, the BoardLoad/PerPixel time as a ratio of BoardLoad/Mask,
+// and the BoardFrame time as a ratio of BareFrame.
 #include "app/SkinSurfaces.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/app/TAppModule.h"
@@ -18,6 +24,10 @@
 #include "screen/board/TBoardButton.h"
 #include "screen/board/TBoardGraphics.h"
 #include "screen/board/THotSpot.h"
+#include "PresentFrame.h"
+#include "fwk/core/TAppParam.h"
+
+#include <thread>
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -72,6 +82,13 @@ public:
     double CreditsToMoney(int64_t c) override { return static_cast<double>(c); }
     int64_t ToVirtualCredits(int64_t c) override { return c; }
     int64_t AdjustCashoutAmount(int64_t c) override { return c; }
+};
+
+// A chip on every cell; every cell of column 12 won.
+class FullClient : public QuietClient {
+public:
+    int32_t GetBet(int32_t, int32_t) override { return 5; }
+    int64_t GetWin(int32_t x, int32_t) override { return x == 12 ? 180 : 0; }
 };
 
 // A full board: the grid's cells tile the board (spots 73 x 64), 60 rectangle buttons on the board
@@ -219,6 +236,64 @@ void BM_BoardLoad(benchmark::State& state)
     state.SetLabel(state.range(0) == 1 ? "PerPixel" : "Mask");
 }
 BENCHMARK(BM_BoardLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BoardFrame(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    FullClient client;
+    s.app->CreateParam("SCREEN_DPI", "96", 1, "", "");
+    std::unique_ptr<FullBoard> board(s.NewBoard());
+    board->SetClient(&client);
+    board->Load(nullptr);
+    // Midway through the cross-fade: the fade task's runs on its 30 ms grid.
+    board->ToggleTrackMode(1);
+    while (board->GetViewFade() < 120) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(31));
+        s.app->ProcessTask(1);
+    }
+    board->GetFadeTask()->Pause();
+    board->ShowWins(17);
+    s.app->ExecuteDeferredDrawMethods(s.gui->GetRenderer());
+    SDL_Renderer* renderer = s.gui->GetRenderer();
+    Uint32 sink = 0;
+    for (auto _ : state) {
+        board->DrawBackground();
+        board->DrawWinAnimations();
+        board->DrawChipLayers();
+        s.app->ExecuteDeferredDrawMethods(renderer);
+        sink += toolsupport::PresentFrame(renderer, s.gui->GetTargetTexture());
+    }
+    benchmark::DoNotOptimize(sink);
+    state.SetLabel("fade " + std::to_string(board->GetViewFade()) + ", win animation " +
+                   (board->IsWinAnimationRunning() ? "running" : "idle"));
+    board->Unload();
+}
+BENCHMARK(BM_BoardFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_BareFrame(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    SDL_Renderer* renderer = s.gui->GetRenderer();
+    std::vector<SDL_Texture*> textures;
+    for (int i = 0; i < 10; ++i) {
+        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, kBoardW, kBoardH);
+        SDL_SetTextureBlendMode(t, i == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        textures.push_back(t);
+    }
+    const SDL_Rect board{0, kBoardTop, kBoardW, kBoardH};
+    Uint32 sink = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < textures.size(); ++i) {
+            SDL_SetTextureAlphaMod(textures[i], i == 0 ? 255 : 120);
+            SDL_RenderCopy(renderer, textures[i], nullptr, &board);
+        }
+        sink += toolsupport::PresentFrame(renderer, s.gui->GetTargetTexture());
+    }
+    benchmark::DoNotOptimize(sink);
+    for (SDL_Texture* t : textures)
+        SDL_DestroyTexture(t);
+}
+BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
