@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 gcn::Image* gScreenNormalImage = nullptr;
@@ -281,7 +282,10 @@ void TSystemGUI::MakeMessageBoxes(int w, int h)
     const std::string appFont = resources + "AppFont.ttf";
     auto font = [&](int points) -> gcn::SDLTrueTypeFont* {
         try {
-            return new gcn::SDLTrueTypeFont(appFont, std::max(points, 5));
+            return new gcn::SDLTrueTypeFont(appFont, std::clamp(points, 5, 100));
+        } catch (const gcn::Exception& e) {
+            Logf(LOG_ERROR, 0, "Message box font %s: %s", appFont.c_str(), e.getMessage().c_str());
+            return nullptr;
         } catch (const std::exception& e) {
             Logf(LOG_ERROR, 0, "Message box font %s: %s", appFont.c_str(), e.what());
             return nullptr;
@@ -482,11 +486,17 @@ int32_t TSystemGUI::LoadGUI()
     wsfwk_sdl2::TAppParam* fontSize =
         app->GetOrSet("FONT_SZ_GLOBAL", station::DefaultGlobalFontSize(LayoutVariant), "Global FontSize",
                       "Font size [5..100]", kReadCacheGlobalWriteGlobal, true);
-    const int points = static_cast<int>(fontSize != nullptr ? fontSize->AsInt(15) : 15);
+    // The parameter's own range; a value outside it (or none) takes the layout's default.
+    int points = static_cast<int>(fontSize != nullptr ? fontSize->AsInt(0) : 0);
+    if (points < 5 || points > 100)
+        points = std::atoi(station::DefaultGlobalFontSize(LayoutVariant));
     try {
         mpFont = new gcn::SDLTrueTypeFont(resources + "AppFont.ttf", points);
-    } catch (const std::exception& e) {
+    } catch (const gcn::Exception& e) {
         // A font the station cannot open ends the build, not the program.
+        Logf(LOG_ERROR, 0, "Player screen: global font %sAppFont.ttf: %s", resources.c_str(), e.getMessage().c_str());
+        return -1;
+    } catch (const std::exception& e) {
         Logf(LOG_ERROR, 0, "Player screen: global font %sAppFont.ttf: %s", resources.c_str(), e.what());
         return -1;
     }
@@ -503,7 +513,8 @@ int32_t TSystemGUI::LoadGUI()
     mpTopContainer = new TStyleContainer(nullptr, 0, 0, w, h, nullptr);
     mpTopContainer->setVisible(true);
     mpTopContainer->setFocusable(false);
-    mpTopContainer->SetBackgroundImage(gScreenNormalImage);
+    // A skin that could not be loaded leaves the top widget without a picture.
+    mpTopContainer->SetBackgroundImage(gScreenNormalSurface != nullptr ? gScreenNormalImage : nullptr);
     mpTopContainer->setPosition(0, 0);
     mpTopContainer->setSize(w, h);
     mpContainer = new TStyleContainer(mpTopContainer, 0, 0, w, h, nullptr);

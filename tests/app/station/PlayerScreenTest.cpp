@@ -1,0 +1,226 @@
+// The player-screen build in a running station (Xvfb): with the layout factory's test panel and
+// overlays it completes and leaves exactly the registrations of its layout; without a required
+// module, an overlay or the board it stops where the build says, and the station runs on.
+#include "StationFixture.h"
+
+#include "app/PlayerLayout.h"
+#include "app/TStationMessageBox.h"
+#include "app/TSystemGUI.h"
+#include "fwk/core/TAction.h"
+#include "gui/TGuiComponent.h"
+
+#include <SDL.h>
+#include <guichan/widgets/container.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <thread>
+
+namespace stationapp {
+namespace {
+
+// The board module a test layout registers.
+class TestBoard : public wsfwk_sdl2::TAppModule, public station::IPlayerBoard {
+public:
+    int32_t Load(void*) override { return 0; }
+    bool AreWinsShown() override { return true; }
+    void SetScreenshotFrame(bool) override {}
+};
+
+bool gRegisterBoard = true;
+
+class TestPanel : public gcn::Container, public station::IPlayerBottomPanel {
+public:
+    TestPanel(gcn::Container* parent, int x, int y, int w, int h)
+    {
+        setDimension(gcn::Rectangle(x, y, w, h));
+        parent->add(this);
+        static int loadNow = 1;
+        if (gRegisterBoard)
+            (new TestBoard())->Register(gApplication, "BoardGraphics1", &loadNow, -1);
+    }
+    gcn::Widget* GetPanelWidget() override { return this; }
+    void SetPanelVisible(bool visible) override { setVisible(visible); }
+    bool IsAfterGameDone() override { return true; }
+};
+
+class TestOverlay : public TGuiComponent, public wsfwk_sdl2::TAppModule {
+public:
+    TestOverlay(SDL_Renderer* r, int x, int y, int w, int h, const std::string& name) : TGuiComponent(r, x, y, w, h, name) {}
+    int Load() override { return 0; }
+    int32_t Load(void*) override { return 0; }
+};
+
+void InstallTestLayout(bool overlays, bool board)
+{
+    station::ClearBottomPanelClasses();
+    gRegisterBoard = board;
+    for (const char* panel : {"TBottomPanelKORVA", "TBottomPanelSIVRO"})
+        station::RegisterBottomPanelClass(panel, [](gcn::Container* parent, int x, int y, int w, int h) {
+            return static_cast<station::IPlayerBottomPanel*>(new TestPanel(parent, x, y, w, h));
+        });
+    if (!overlays)
+        return;
+    for (const char* name : {"Help1", "LastGames1", "ScreenSaver1"})
+        station::RegisterOverlayClass(name, [](SDL_Renderer* r, int x, int y, int w, int h, const std::string& n) {
+            auto* overlay = new TestOverlay(r, x, y, w, h, n);
+            return station::OverlayParts{overlay, overlay};
+        });
+}
+
+// (action, queue) -> handlers, as the station holds them while it runs.
+using Registrations = std::map<std::pair<std::string, int>, uint32_t>;
+
+// The registrations of the build: the message records, the popup records and the handlers.
+Registrations Expected(bool sivro)
+{
+    Registrations r;
+    auto add = [&](const char* action, int queue) { ++r[{action, queue}]; };
+    for (const char* m :
+         {"ClientBetsTableMINLimited", "OnPayInCompleted", "OnErrorPayIN", "OnErrorPayOUT", "OnPayOutCompleted",
+          "SACalculateWinsExit", "PlayboardLockOnNoneGiven", "ClientLockOnNoneGiven", "SAPowerRestartPlaystationEnter",
+          "SAPowerRestartRaravizeEnter", "SAPowerShutdownRaravizeEnter", "SAOnMoneyCollect",
+          "SAOnOnlineSystemCommunicationError", "SAEnterErrorRPCError", "SAEnterErrorClientRegistration",
+          "SAEnterErrorClientUnregister", "SAOnRegistrationError", "SAOnUnregisterError", "SAOnGameIDError",
+          "SAOnRepairDBError", "SAOnCalculateWinTilt", "SAOnTransferWinTilt", "DBSrvTransactionError",
+          "BillWaitingUserEscrowConfirm"})
+        add(m, 1);
+    for (const char* p : {"ClientBetsTooLate", "ClientBetsLimited", "ClientNotEnoughCreditNoneGiven",
+                          "ClientWrongBetTypeNoneGiven", "ClientLockOnNoneGiven"})
+        add(p, 1);
+    add(sivro ? "SACloseBetsEnter" : "ClientBetsDeniedNoneGiven", 1);
+    add("ShowPopupMessage", 1);
+    for (const char* a : {"ShowFPS", "SAGUIWaitAfterGameDone", "requestGUICHAN_MODAL_FOCUS",
+                          "releaseGUICHAN_MODAL_FOCUS", "ShowLadyWindow", "AttendantMenuOnClose", "OnScreenSaverHide",
+                          "HideLadyWindow", "AttendantMenuOnOpen", "OnScreenSaverShow"})
+        add(a, 0);
+    return r;
+}
+
+class PlayerScreenBuild : public StationFixture {
+protected:
+    void TearDown() override
+    {
+        station::ClearBottomPanelClasses();
+        gRegisterBoard = true;
+        StationFixture::TearDown();
+    }
+
+    // Runs the station until it is running, calls look on its GUI module, then ends it with Escape.
+    void RunAndLook(const std::function<void(TSystemGUI&)>& look)
+    {
+        std::thread watcher([&] {
+            if (app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, 30000)) {
+                // The GUI start loads the input devices right after the player-screen build.
+                for (int i = 0; i < 300 && !app->LogHas("HID: no touch screen driver"); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (auto* gui = dynamic_cast<TSystemGUI*>(app->GetGui())) {
+                    app->LockGui();
+                    look(*gui);
+                    app->UnlockGui();
+                }
+            }
+            app->PushKeyEvent(true, SDLK_ESCAPE, 0);
+        });
+        app->Run();
+        watcher.join();
+    }
+
+    Registrations Held(const Registrations& names)
+    {
+        Registrations held;
+        for (const auto& [key, count] : names) {
+            wsfwk_sdl2::TAction* action = app->GetAction(key.first);
+            held[key] = action != nullptr ? action->GetHandlerCount(static_cast<wsfwk_sdl2::ActionHandleType>(key.second)) : 0;
+        }
+        return held;
+    }
+};
+
+class PlayerScreenLayouts : public PlayerScreenBuild, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PlayerScreenLayouts, CompletesWithTheRegistrationsOfItsLayout)
+{
+    InstallTestLayout(true, true);
+    const std::string key = GetParam();
+    if (key == "SIVRO") {
+        // SIVRO's resource directory, with the font the build opens.
+        namespace fs = std::filesystem;
+        fs::create_directories(WorkingDir() + "/SIVRO/OEM_SKIN2");
+        fs::copy_file(Resources() + "/AppFont.ttf", WorkingDir() + "/SIVRO/OEM_SKIN2/AppFont.ttf");
+    }
+    ASSERT_EQ(StartStation([&](TestStation& s) {
+                  s.roster = [] { return StandInRoster(); };
+                  s.CreateParam("TERMINAL_FLAVOUR", key, 1, "", "");
+              }),
+              0);
+    const bool sivro = key == "SIVRO";
+    const Registrations expected = Expected(sivro);
+    Registrations held;
+    bool boxes = false, panel = false;
+    RunAndLook([&](TSystemGUI& gui) {
+        held = Held(expected);
+        // The other layout's record is not there.
+        held[{sivro ? "ClientBetsDeniedNoneGiven" : "SACloseBetsEnter", 1}] =
+            Held({{{sivro ? "ClientBetsDeniedNoneGiven" : "SACloseBetsEnter", 1}, 0}}).begin()->second;
+        boxes = gui.GetMessageBox() != nullptr && gui.GetStatusBox() != nullptr;
+        panel = gui.GetBottomPanel() != nullptr && gui.GetBoardGraphics() != nullptr;
+    });
+    EXPECT_TRUE(app->LogHas("LoadGUICompleted OK!"));
+    EXPECT_TRUE(boxes);
+    EXPECT_TRUE(panel);
+    for (const auto& [name, count] : expected)
+        EXPECT_EQ(held[name], count) << name.first << " on queue " << name.second;
+    EXPECT_EQ((held[{sivro ? "ClientBetsDeniedNoneGiven" : "SACloseBetsEnter", 1}]), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Station, PlayerScreenLayouts, ::testing::Values("KORVA", "SIVRO"));
+
+struct BuildFailure {
+    const char* name;
+    std::vector<std::string> missing;   // modules left out of the roster
+    bool overlays;
+    bool board;
+    const char* logged;   // the line the build leaves
+    bool panelMade;       // the bottom panel was made before the build stopped
+    bool font = true;     // the global font's file is there
+};
+
+void PrintTo(const BuildFailure& c, std::ostream* os) { *os << c.name; }
+
+class PlayerScreenFailures : public PlayerScreenBuild, public ::testing::WithParamInterface<BuildFailure> {};
+
+TEST_P(PlayerScreenFailures, StopsWhereTheBuildSaysAndTheStationRunsOn)
+{
+    const BuildFailure& c = GetParam();
+    InstallTestLayout(c.overlays, c.board);
+    if (!c.font)
+        std::filesystem::remove(Resources() + "/AppFont.ttf");
+    ASSERT_EQ(StartStation([&](TestStation& s) { s.roster = [&] { return StandInRoster("", c.missing); }; }), 0);
+    bool panel = true, boxes = true;
+    RunAndLook([&](TSystemGUI& gui) {
+        panel = gui.GetBottomPanel() != nullptr;
+        boxes = gui.GetMessageBox() != nullptr;
+    });
+    EXPECT_EQ(app->GetState(), wsfwk_sdl2::TApplication::AS_FINISHED);
+    EXPECT_TRUE(app->LogHas(c.logged)) << c.logged;
+    EXPECT_FALSE(app->LogHas("LoadGUICompleted OK!"));
+    EXPECT_EQ(panel, c.panelMade);
+    EXPECT_FALSE(boxes);
+    EXPECT_FALSE(app->GetAction("ClientBetsTooLate") != nullptr &&
+                 app->GetAction("ClientBetsTooLate")->GetHandlerCount(wsfwk_sdl2::AHT_DRAW) != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Station, PlayerScreenFailures,
+    ::testing::Values(BuildFailure{"no round automaton", {"GameSA1"}, true, true, "GUI Pointers missing!", false},
+                      BuildFailure{"no key system", {"AdminKeySystem1"}, true, true, "GUI Pointers missing!", false},
+                      BuildFailure{"no overlays", {}, false, true, "no overlay \"Help1\" in this build", false},
+                      BuildFailure{"no board", {}, true, false, "BottomPanel OK!", true},
+                      BuildFailure{"a font it cannot open", {}, true, true, "Player screen: global font", false,
+                                   false}));
+
+} // namespace
+} // namespace stationapp
