@@ -144,3 +144,29 @@ TEST_F(OdometerTest, TextsColoursAndTargetsOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OdometerTest, GlyphLabelsCountInAClassOfTheirOwn)
+{
+    WithTree([&] {
+        TStyleOdoValueGlyphLabel glyph(top.get(), Renderer(), "", 0, 0, 150, 30, "Fonts/JackpotTitleSmall", "odo");
+        TStyleOdoValueLabel text("", 0, 40, 150, 20, gcn::Color(255, 255, 255));
+        glyph.SetAnimation(1, 0, true, true);
+        text.SetAnimation(1, 0, true, true);
+        glyph.SetValue(1000, 1, true);
+        text.SetValue(1000, 1, true);
+        const int64_t glyphBefore = glyph.GetCurrent();
+        TStyleOdoValueLabel::AnimateTask();
+        EXPECT_EQ(glyph.GetCurrent(), glyphBefore) << "the text class's step leaves the glyph labels alone";
+        TStyleOdoValueGlyphLabel::AnimateTask();
+        EXPECT_GT(glyph.GetCurrent(), glyphBefore);
+        TStyleOdoValueGlyphLabel::ShowTargetsOnce();
+        DrawTree();
+        EXPECT_EQ(glyph.GetText(), MyUtils::IntToStr(1000)) << "the target once";
+        DrawTree();
+        EXPECT_EQ(glyph.GetText(), MyUtils::IntToStr(glyph.GetCurrent()));
+    });
+}
+
+} // namespace
