@@ -150,6 +150,24 @@ set +e
 "$root/$build/src/terminal/program/station" &
 station=$!
 pids+=($station)
+# The demo player's credit: once the station runs (its log names it at power-on), the simulated
+# back office leaves a pay-in of 100.00 for it in the command queue.
+(
+  id=""
+  for _ in $(seq 1 600); do
+    id="$(sed -n 's/.*\*\*\* \([A-Za-z0-9_]*\) POWER_ON V.*/\1/p' "$run"/log/station_*.log 2>/dev/null | tail -n1)"
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  if [ -z "$id" ]; then log "the station did not name itself: no demo credit"; exit 0; fi
+  ISC_USER="$db_user" ISC_PASSWORD="$db_password" isql-fb -q "127.0.0.1:$db" >>"$run/log/demo-credit.out" 2>&1 <<SQL
+INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2)
+  VALUES ('BACKOFFICE_1', '$id', 'PAYIN', 10000, '1002');
+COMMIT;
+SQL
+  log "the back office paid 100.00 in for $id (a PAYIN command; see run/log/station_*.log)"
+) &
+pids+=($!)
 wait $station
 status=$?
 set -e

@@ -86,7 +86,11 @@ protected:
         keys = new commandtest::RecordingKeySystem(app->journal);
         ASSERT_EQ(keys->Register(app.get(), "AdminKeySystem1", keys), 0);
     }
-    void TearDown() override { app.reset(); }
+    void TearDown() override
+    {
+        app->CloseModules();   // the registered stand-ins belong to the application
+        app.reset();
+    }
     std::set<uint32_t> Locked()
     {
         std::set<uint32_t> ids;
