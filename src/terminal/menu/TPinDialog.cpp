@@ -3,7 +3,9 @@
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "game/keys/IAdminKeyCommands.h"
+#include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
+#include "gui/gcn/TImage.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
@@ -24,16 +26,53 @@ void Wipe(std::string& text)
 TPinDialog::TPinDialog(gcn::Container* parent, int x, int y, int width, int height)
     : TPanelBase(parent, x, y, width, height)
 {
+    // The keypad box's corner by layout.
+    int x0 = 260;
+    int y0 = 60;
+    if (LayoutVariant == 1 || LayoutVariant == 3) {
+        x0 = 400;
+        y0 = 112;
+    } else if (LayoutVariant == 7 || LayoutVariant == 8 || LayoutVariant == 9) {
+        x0 = 720;
+        y0 = 140;
+    }
+    mpBox = std::make_unique<TStyleContainer>(this, x0, y0, 480, 800, nullptr);
+    mpBox->SetBackgroundImage(static_cast<gcn::Image*>(Common().payPanelImage));
     const gcn::Color white(255, 255, 255);
-    const int x0 = width / 2 - 240;
-    const int y0 = height / 2 - 400 > 0 ? height / 2 - 400 : 0;
     mpTitle = AddLabel("Please Enter PIN", x0 + 10, y0 + 25, 460, 23, white);
     mpTitle->setAlignment(gcn::Graphics::CENTER);
     mpEntry = AddLabel("", x0 + 44, y0 + 160, 400, 40, white);
     mpEntry->setAlignment(gcn::Graphics::CENTER);
+
+    const struct {
+        const char* id;
+        const char* caption;
+        const char* line2;
+        int x, y;
+    } keys[] = {
+        {"btn1", "1", "[ 1 ]", 16, 328},     {"btn2", "2", "[ 2 ]", 170, 328},  {"btn3", "3", "[ 3 ]", 324, 328},
+        {"btn4", "4", "[ 4 ]", 16, 396},     {"btn5", "5", "[ 5 ]", 170, 396},  {"btn6", "6", "[ 6 ]", 324, 396},
+        {"btn7", "7", "[ 7 ]", 16, 464},     {"btn8", "8", "[ 8 ]", 170, 464},  {"btn9", "9", "[ 9 ]", 324, 464},
+        {"btn0", "0", "[ 0 ]", 170, 532},    {"btnPay", "<-", "[ PAY ]", 324, 532},
+        {"btnClear", "Cancel", "[ CLR ]", 16, 690}, {"btnRepeat", "OK", "[ RPT ]", 324, 690},
+    };
+    for (const auto& key : keys) {
+        TStyleButton2* button = AddButton(key.id, key.caption, x0 + key.x, y0 + key.y, 140, 54, nullptr, key.line2, white);
+        if (std::string(key.id) == "btnClear")
+            button->mClickSound = "menu_back.wav";
+        else if (std::string(key.id) == "btnRepeat")
+            button->mClickSound = "menu_validate.wav";
+        mButtons[key.id] = button;
+    }
 }
 
 TPinDialog::~TPinDialog() { Forget(); }
+
+TStyleButton2* TPinDialog::GetKey(const std::string& id) const
+{
+    auto key = mButtons.find(id);
+    return key != mButtons.end() ? key->second : nullptr;
+}
 
 void TPinDialog::Forget()
 {
@@ -80,6 +119,9 @@ void TPinDialog::action(const gcn::ActionEvent& event)
         return;
     const std::string& id = event.getId();
     if (id.size() == 4 && id.compare(0, 3, "btn") == 0 && id[3] >= '0' && id[3] <= '9') {
+        auto button = mButtons.find(id);
+        if (button != mButtons.end() && !button->second->isVisible())
+            return;
         mEnteredPin.push_back(id[3]);
     } else if (id == "btnRepeat" || id == "btnSpin") {
         if (mEnteredPin.empty()) {

@@ -1,10 +1,9 @@
 #pragma once
 // The PIN dialog: over the whole screen, hidden until a command opens it with the PIN it expects
-// and the rights the attendant then gets. The attendant types the digits on the player keyboard
-// ("btn0" to "btn9"), takes one back ("btnPay"), confirms ("btnRepeat", "btnSpin") or cancels
-// ("btnClear", "btnAutoSpin"). A correct PIN hands the rights to the attendant key system as a
-// single access; the third wrong one closes the dialog. The touch keypad comes with the style
-// buttons.
+// and the rights the attendant then gets. The attendant types the digits on its keypad or the
+// player keyboard ("btn0" to "btn9"), takes one back ("btnPay"), confirms ("btnRepeat", "btnSpin")
+// or cancels ("btnClear", "btnAutoSpin"). A correct PIN hands the rights to the attendant key
+// system as a single access; the third wrong one closes the dialog.
 //
 // The PIN is a secret: it is never logged or shown (the entry line shows one "*" per digit), it
 // is compared in constant time, and the expected and entered PINs are wiped as soon as the dialog
@@ -15,7 +14,13 @@
 #include "app/MenuLayer.h"
 #include "gui/comp/TPanelBase.h"
 
+#include <map>
+#include <memory>
 #include <string>
+
+class TStyleButton2;
+class TStyleContainer;
+class TStyleLabel;
 
 class TPinDialog : public TPanelBase, public station::IPinDialog {
 public:
@@ -34,6 +39,8 @@ public:
     std::string GetEntryText() const;
     int GetFailedAttempts() const { return mFailedAttempts; }
     bool IsArmed() const { return !mExpectedPin.empty(); }
+    // The keypad's button of the id; null for another id.
+    TStyleButton2* GetKey(const std::string& id) const;
 
     // Equal length and characters, in time that depends on the length only.
     static bool SamePin(const std::string& a, const std::string& b);
@@ -46,6 +53,8 @@ private:
     std::string mRights;
     std::string mEnteredPin;
     int mFailedAttempts = 0;
-    class TStyleLabel* mpTitle = nullptr;
-    class TStyleLabel* mpEntry = nullptr;
+    std::unique_ptr<TStyleContainer> mpBox;
+    TStyleLabel* mpTitle = nullptr;
+    TStyleLabel* mpEntry = nullptr;
+    std::map<std::string, TStyleButton2*> mButtons;   // owned by the panel base
 };

@@ -6,6 +6,7 @@
 #include "fwk/app/TAppModule.h"
 #include "fwk/core/TActionHandler.h"
 #include "game/keys/IAdminKeyCommands.h"
+#include "gui/comp/TStyleButton2.h"
 #include "menu/TPinDialog.h"
 
 #include <guichan/actionevent.hpp>
@@ -131,6 +132,23 @@ TEST_F(PinDialogTest, ThePinNeverReachesTheLog)
     EXPECT_EQ(app->Count("wrong PIN (attempt 1 of 3)"), 1);
     EXPECT_EQ(app->Count("90817"), 0);
     EXPECT_EQ(app->Count("90816"), 0);
+}
+
+TEST_F(PinDialogTest, TheKeypadsButtonsTypeTheSame)
+{
+    dialog->Open("4711", "yyy");
+    Settle();
+    for (const char* id : {"btn4", "btn7", "btn1", "btn9", "btnPay", "btn1"})
+        dialog->GetKey(id)->Activate();
+    EXPECT_EQ(dialog->GetEntryText(), "****");
+    dialog->GetKey("btnRepeat")->Activate();
+    EXPECT_EQ(keys->granted, (std::vector<std::string>{"yyy"}));
+    // A hidden digit key types nothing, also from the player keyboard.
+    dialog->Open("5", "y");
+    Settle();
+    dialog->GetKey("btn5")->setVisible(false);
+    Press({"5", "btnRepeat"});
+    EXPECT_EQ(keys->granted.size(), 1u);
 }
 
 TEST_F(PinDialogTest, KeysWhileClosedDoNothing)

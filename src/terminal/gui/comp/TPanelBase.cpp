@@ -5,6 +5,8 @@
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/platform/TimeSource.h"
+#include "gui/IHumanInputDevices.h"
+#include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/TImage.h"
@@ -251,6 +253,31 @@ TStyleLabel* TPanelBase::AddLabel(const std::string& text, int x, int y, int wid
     add(label.get());
     mLabels.push_back(std::move(label));
     return mLabels.back().get();
+}
+
+TStyleButton2* TPanelBase::AddButton(const std::string& id, const std::string& caption, int x, int y, int width,
+                                     int height, const ButtonImageSet* images, const std::string& caption2,
+                                     const gcn::Color& colour)
+{
+    const bool quendoWhite = LayoutVariant == 8 && colour == gcn::Color(255, 255, 255, 255);
+    auto button = std::make_unique<TStyleButton2>(caption, quendoWhite ? gcn::Color(0, 0, 0, 255) : colour,
+                                                  "button_press.wav");
+    button->setActionEventId(id);
+    button->setSize(width, height);
+    if (images != nullptr) {
+        button->SetImageNormal(images->normal);
+        button->SetImageHighlight(images->highlight);
+        button->SetImagePressed(images->pressed);
+        button->SetImageDisabled(images->disabled);
+    }
+    button->SetCaptionLine2(caption2);
+    IHumanInputDevices* hid = FindHumanInputDevices();
+    button->mTwoLines = hid != nullptr && hid->GetKeyboardType() != 0;
+    button->addActionListener(this);
+    button->addKeyListener(this);
+    add(button.get(), x, y);
+    mButtons.push_back(std::move(button));
+    return mButtons.back().get();
 }
 
 void TPanelBase::AddEntry(int id, int value, const std::string& text, gcn::Label* label)

@@ -30,6 +30,7 @@ class TImage;
 namespace wsfwk_sdl2 {
 class TAppModule;
 }
+class TStyleButton2;
 class TStyleLabel;
 
 class TPanelBase : public TStyleContainer {
@@ -68,6 +69,19 @@ public:
     // A shown label at that rectangle (height + 1) with the text and foreground colour; the panel
     // owns it as its child.
     TStyleLabel* AddLabel(const std::string& text, int x, int y, int width, int height, const gcn::Color& colour);
+
+    // Four pictures of a button: normal, highlight, pressed, disabled (any may be null).
+    struct ButtonImageSet {
+        gcn::TImage* normal = nullptr;
+        gcn::TImage* highlight = nullptr;
+        gcn::TImage* pressed = nullptr;
+        gcn::TImage* disabled = nullptr;
+    };
+    // A TrueType button with the action id at that rectangle, the pictures when given, the second
+    // caption line (shown only with a player keyboard) and the click sound "button_press.wav"; the
+    // panel hears its actions and keys and owns it. In the QUENDO layout a white caption is black.
+    TStyleButton2* AddButton(const std::string& id, const std::string& caption, int x, int y, int width, int height,
+                             const ButtonImageSet* images, const std::string& caption2, const gcn::Color& colour);
 
     // Numbered entries (value and text, the text mirrored into a label when there is one).
     void AddEntry(int id, int value, const std::string& text, gcn::Label* label);
@@ -138,6 +152,7 @@ private:
     TAnimation mFade{kFadeMs, 0, 0.0f, 255.0f};
     std::vector<Entry> mEntries;
     std::vector<std::unique_ptr<TStyleLabel>> mLabels;
+    std::vector<std::unique_ptr<TStyleButton2>> mButtons;
     bool mModal = false;
     // Deferred fade starts hold it weakly: a panel gone before its draw-thread step is skipped.
     std::shared_ptr<TPanelBase*> mSelf;

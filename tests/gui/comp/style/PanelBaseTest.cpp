@@ -7,6 +7,7 @@
 #include "fwk/core/TAppParam.h"
 #include "gui/comp/TMenuPanelBase.h"
 #include "gui/comp/TPanelBase.h"
+#include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "support/fwk/FakePlatform.h"
 
@@ -27,6 +28,14 @@ public:
     void OnHideBegin() override { calls.push_back("hideBegin"); }
     void OnHideEnd() override { calls.push_back("hideEnd"); }
     void SetCaptions() override { calls.push_back("captions"); }
+};
+
+// Records the ids its action sees.
+class ActionPanel : public TPanelBase {
+public:
+    using TPanelBase::TPanelBase;
+    std::vector<std::string> ids;
+    void action(const gcn::ActionEvent& event) override { ids.push_back(event.getId()); }
 };
 
 class PanelBaseTest : public StyleTest {
@@ -148,6 +157,23 @@ TEST_F(PanelBaseTest, LabelsAreShownChildrenOneLineTaller)
     EXPECT_EQ(label->getHeight(), 21);
     EXPECT_EQ(label->getCaption(), "Total");
     EXPECT_EQ(label->getForegroundColor(), gcn::Color(10, 20, 30));
+}
+
+TEST_F(PanelBaseTest, ButtonsReportTheirIdToThePanel)
+{
+    ActionPanel panel(&top, 0, 0, 200, 100);
+    panel.SetVisible(true);
+    const gcn::Color white(255, 255, 255, 255);
+    TStyleButton2* ok = panel.AddButton("btnRepeat", "OK", 10, 20, 140, 54, nullptr, "[ RPT ]", white);
+    EXPECT_EQ(ok->getParent(), &panel);
+    EXPECT_EQ(ok->getX(), 10);
+    EXPECT_EQ(ok->getY(), 20);
+    EXPECT_EQ(ok->getWidth(), 140);
+    EXPECT_EQ(ok->getHeight(), 54);
+    EXPECT_EQ(ok->mClickSound, "button_press.wav");
+    EXPECT_FALSE(ok->mTwoLines) << "no player keyboard";
+    ok->Activate();
+    EXPECT_EQ(panel.ids, (std::vector<std::string>{"btnRepeat"}));
 }
 
 TEST_F(PanelBaseTest, AModalPanelAsksForTheFocusWhenShownAndGivesItBackWhenHidden)
