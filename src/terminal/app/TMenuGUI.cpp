@@ -144,6 +144,8 @@ int32_t TMenuGUI::Unload()
     mpPinDialog.reset();
     mpPanelMenu.reset();
     mpPopupFont.reset();
+    // The panels' shared pictures go back before the renderer does (panels hold their own).
+    TPanelBase::ResetShared();
     return wsfwk_sdl2::TAppGuiModule::Unload();
 }
 
