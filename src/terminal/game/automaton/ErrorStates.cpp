@@ -17,7 +17,42 @@ constexpr int32_t kError = TGameSA::kRoundLog | 5;
 constexpr int32_t kCritical = TGameSA::kRoundLog | 7;
 
 void ShowErrorLight() { TGameSA::Illuminate(&devices::RaravizeErrorLight, "RaravizeError"); }
+
+// The game the master holds the station registered in, asked after a registration fault. None
+// at all means the station's own database is off (logged; only a restart may mend it).
+int64_t AskRegisteredOrLog(TGameSA& sa, int64_t gameId)
+{
+    const int64_t registered = sa.AskRegisteredGame();
+    if (registered <= 0) {
+        sa.RoundLog(kCritical, gameId, "Client is not registred in any game. It seems like a database error.");
+        sa.RoundLog(kCritical, gameId, "RESTART may solve this problem.");
+    }
+    return registered;
+}
 } // namespace
+
+void TRoundState::AnnounceCleared(const std::string& eventPrefix, const char* logLine, const char* exitAction)
+{
+    AddTimedEvent(eventPrefix, ".", 0);
+    Client().AddGameEvent("", 0, 0);
+    SA().RoundLog(kWarn, SA().GetGameId(), "%s", logLine);
+    TGameSA::Post(exitAction);
+}
+
+void TClearedErrorState::ResumeWhenCleared(const char* reminderAction, bool (*stillInError)(TGameSA&))
+{
+    TGameSA& sa = SA();
+    if (ReminderDue())
+        TGameSA::Post(reminderAction);
+    if (!sa.IsLinkConnected())
+        linkLost = true;
+    if (stillInError(sa))
+        return;
+    if (linkLost)
+        sa.PushState(new TStateStartup(&sa));
+    else
+        sa.PushState(new TStatePrepareClient(&sa));
+}
 
 // ---- GamePaused --------------------------------------------------------------------------------
 
@@ -71,26 +106,14 @@ int32_t TStateGameError::OnEnter()
 
 int32_t TStateGameError::OnExecute()
 {
-    TGameSA& sa = SA();
-    if (ReminderDue())
-        TGameSA::Post("SAOnGameError");
-    if (!sa.IsLinkConnected())
-        linkLost = true;
-    if (sa.IsErrorState(sa.MasterPhase()))
-        return 0;
-    if (linkLost)
-        sa.PushState(new TStateStartup(&sa));
-    else
-        sa.PushState(new TStatePrepareClient(&sa));
+    ResumeWhenCleared("SAOnGameError", [](TGameSA& sa) { return sa.IsErrorState(sa.MasterPhase()); });
     return 0;
 }
 
 int32_t TStateGameError::OnExit()
 {
-    AddTimedEvent("Game:Error solved at ", ".", 0);
-    Client().AddGameEvent("", 0, 0);
-    SA().RoundLog(kWarn, SA().GetGameId(), "Game error solved on master. Going to PREPARE_CLIENT state.");
-    TGameSA::Post("SAExitErrorGameError");
+    AnnounceCleared("Game:Error solved at ", "Game error solved on master. Going to PREPARE_CLIENT state.",
+                    "SAExitErrorGameError");
     return 0;
 }
 
@@ -118,10 +141,8 @@ int32_t TStateRPCError::OnExecute()
 
 int32_t TStateRPCError::OnExit()
 {
-    AddTimedEvent("Game:Communication OK at ", ".", 0);
-    Client().AddGameEvent("", 0, 0);
-    SA().RoundLog(kWarn, SA().GetGameId(), "Communication OK with wheelhost(RPC). Going to STATE_STARTUP.");
-    TGameSA::Post("SAExitErrorRPCError");
+    AnnounceCleared("Game:Communication OK at ", "Communication OK with wheelhost(RPC). Going to STATE_STARTUP.",
+                    "SAExitErrorRPCError");
     return 0;
 }
 
@@ -139,26 +160,14 @@ int32_t TStateOnlineCommunicationError::OnEnter()
 
 int32_t TStateOnlineCommunicationError::OnExecute()
 {
-    TGameSA& sa = SA();
-    if (ReminderDue())
-        TGameSA::Post("SAOnOnlineSystemCommunicationError");
-    if (!sa.IsLinkConnected())
-        linkLost = true;
-    if (sa.IsOnlineLinkDown())
-        return 0;
-    if (linkLost)
-        sa.PushState(new TStateStartup(&sa));
-    else
-        sa.PushState(new TStatePrepareClient(&sa));
+    ResumeWhenCleared("SAOnOnlineSystemCommunicationError", [](TGameSA& sa) { return sa.IsOnlineLinkDown(); });
     return 0;
 }
 
 int32_t TStateOnlineCommunicationError::OnExit()
 {
-    AddTimedEvent("Game:Online Comm OK at ", ".", 0);
-    Client().AddGameEvent("", 0, 0);
-    SA().RoundLog(kWarn, SA().GetGameId(), "Online system communication OK. Going to PREPARE_CLIENT state.");
-    TGameSA::Post("SAExitErrorOnlineSystemCommunicationError");
+    AnnounceCleared("Game:Online Comm OK at ", "Online system communication OK. Going to PREPARE_CLIENT state.",
+                    "SAExitErrorOnlineSystemCommunicationError");
     return 0;
 }
 
@@ -172,12 +181,9 @@ int32_t TStateRegistrationError::OnEnter()
     sa.RoundLog(kError, gameId, "The client can not register in game %" PRId64 ".", gameId);
     TGameSA::Post("SAEnterErrorClientRegistration");
     ShowErrorLight();
-    const int64_t registered = sa.AskRegisteredGame();
-    if (registered <= 0) {
-        sa.RoundLog(kCritical, gameId, "Client is not registred in any game. It seems like a database error.");
-        sa.RoundLog(kCritical, gameId, "RESTART may solve this problem.");
+    const int64_t registered = AskRegisteredOrLog(sa, gameId);
+    if (registered <= 0)
         return 0;
-    }
     sa.RoundLog(kWarn, gameId, "Seems that the client is still registred in game %" PRId64 ".", registered);
     sa.RoundLog(kWarn, gameId, "Going to PreparePlayerState to try fixing the problem.");
     sa.PushState(new TStatePrepareClient(&sa));
@@ -206,12 +212,9 @@ int32_t TStateUnregisterError::OnEnter()
     sa.RoundLog(kCritical, gameId, "The client can not unregister from game %" PRId64 ".", gameId);
     TGameSA::Post("SAEnterErrorClientUnregister");
     ShowErrorLight();
-    const int64_t registered = sa.AskRegisteredGame();
-    if (registered <= 0) {
-        sa.RoundLog(kCritical, gameId, "Client is not registred in any game. It seems like a database error.");
-        sa.RoundLog(kCritical, gameId, "RESTART may solve this problem.");
+    const int64_t registered = AskRegisteredOrLog(sa, gameId);
+    if (registered <= 0)
         return 0;
-    }
     if (registered == gameId) {
         sa.RoundLog(kCritical, gameId, "Client is still registred in %" PRId64 ". It seems like a database error.",
                     gameId);

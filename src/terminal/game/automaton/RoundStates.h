@@ -32,6 +32,9 @@ protected:
     bool ReminderDue() const { return Executions() % 5 == 1; }
     // A game event stamped with the station's date and time: prefix + time + suffix.
     void AddTimedEvent(const std::string& prefix, const std::string& suffix, int64_t kind);
+    // Leaving an error the master or the link cleared: the timed event, an empty event line, the
+    // warning in the round log and the exit action.
+    void AnnounceCleared(const std::string& eventPrefix, const char* logLine, const char* exitAction);
 
 private:
     TGameSA* mSA;
@@ -173,15 +176,26 @@ public:
     int32_t OnExit() override;
 };
 
-class TStateGameError : public TRoundState {
+// The error states that wait for the master or the online system to clear them: a link lost on
+// the way sends the station through the start-up again, otherwise it prepares the client again.
+class TClearedErrorState : public TRoundState {
 public:
     using TRoundState::TRoundState;
-    int32_t OnEnter() override;
-    int32_t OnExecute() override;
-    int32_t OnExit() override;
+
+protected:
+    // One step: the reminder action when due, then the way out once stillInError says no more.
+    void ResumeWhenCleared(const char* reminderAction, bool (*stillInError)(TGameSA&));
 
 private:
     bool linkLost = false;
+};
+
+class TStateGameError : public TClearedErrorState {
+public:
+    using TClearedErrorState::TClearedErrorState;
+    int32_t OnEnter() override;
+    int32_t OnExecute() override;
+    int32_t OnExit() override;
 };
 
 class TStateRegistrationError : public TRoundState {
@@ -247,15 +261,12 @@ public:
     int32_t OnExit() override;
 };
 
-class TStateOnlineCommunicationError : public TRoundState {
+class TStateOnlineCommunicationError : public TClearedErrorState {
 public:
-    using TRoundState::TRoundState;
+    using TClearedErrorState::TClearedErrorState;
     int32_t OnEnter() override;
     int32_t OnExecute() override;
     int32_t OnExit() override;
-
-private:
-    bool linkLost = false;
 };
 
 // ---- power and service states ----------------------------------------------------------------
