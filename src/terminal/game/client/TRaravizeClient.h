@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -301,8 +302,15 @@ private:
     int RepeatOrDoubleWith(bool onlyLastTouched, bool postDenied);
     // The racetrack split that starts at the number (cell out), when the cell takes split bets.
     bool TrackSplitCell(int number, int* x, int* y) const;
+    // The opening of every group bet: false (the refusal posted) while bets are not taken, else
+    // the eraser's chip is settled and an undo snapshot taken.
+    bool OpenGroupBet();
     // The common frame of a group bet around place().
     int GroupBet(const std::function<int()>& place);
+    // The wheel position a pair of neighbour or split bets spreads from: the cursor's number.
+    // Nothing when the cursor stands on a bet that is not a straight-up (the wrong type posted)
+    // or when there is no board.
+    std::optional<int> PairCentre();
     int PlaceCells(const std::vector<std::pair<int, int>>& cells);
     int PlaceNumbers(const std::vector<int>& numbers);
     int CallBet(const std::vector<std::pair<int, int>>& single, const std::vector<std::pair<int, int>>& marlet,

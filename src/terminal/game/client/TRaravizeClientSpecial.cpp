@@ -86,14 +86,21 @@ constexpr int kHotColdGames = 200;
 
 } // namespace
 
-int TRaravizeClient::GroupBet(const std::function<int()>& place)
+bool TRaravizeClient::OpenGroupBet()
 {
     if (!CanPlaceBets()) {
         game::PostAction("ClientBetsDeniedNoneGiven", 0);
-        return -1;
+        return false;
     }
     SelectSecondChipForEraser();
     PushUndoSnapshot();
+    return true;
+}
+
+int TRaravizeClient::GroupBet(const std::function<int()>& place)
+{
+    if (!OpenGroupBet())
+        return -1;
     PlayClientSound("bet_place_group.wav");
     SetCursor(-1, -1);
     const int result = place();
@@ -245,16 +252,24 @@ bool TRaravizeClient::CursorIsStraightUp() const
     return mBets && mBets->GetBetType(mCursorX.load(), mCursorY.load()) == BT_STRAIGHT_UP;
 }
 
-int TRaravizeClient::NeighbourPair(int n, int64_t amount)
+std::optional<int> TRaravizeClient::PairCentre()
 {
     const int cx = mCursorX.load(), cy = mCursorY.load();
     if (cx >= 0 && cy >= 0 && !CursorIsStraightUp()) {
         game::PostAction("ClientWrongBetTypeNoneGiven", CursorValue());
-        return -1;
+        return std::nullopt;
     }
     if (!mBets)
+        return std::nullopt;
+    return mBets->GetWheelPosition(cx, cy);
+}
+
+int TRaravizeClient::NeighbourPair(int n, int64_t amount)
+{
+    const std::optional<int> centre = PairCentre();
+    if (!centre)
         return -1;
-    const int p = mBets->GetWheelPosition(cx, cy);
+    const int p = *centre;
     int result = 0;
     auto straight = [&](int number) {
         int x = -1, y = -1;
@@ -270,14 +285,10 @@ int TRaravizeClient::NeighbourPair(int n, int64_t amount)
 
 int TRaravizeClient::TrackSplitPair(int n, int64_t amount)
 {
-    const int cx = mCursorX.load(), cy = mCursorY.load();
-    if (cx >= 0 && cy >= 0 && !CursorIsStraightUp()) {
-        game::PostAction("ClientWrongBetTypeNoneGiven", CursorValue());
+    const std::optional<int> centre = PairCentre();
+    if (!centre)
         return -1;
-    }
-    if (!mBets)
-        return -1;
-    const int p = mBets->GetWheelPosition(cx, cy);
+    const int p = *centre;
     int result = 0;
     for (const int position : {p - n, p + n - 1}) {
         const int number = mBets->GetWheelNumber(position);
@@ -302,12 +313,8 @@ void TRaravizeClient::RetimeLateralReset(uint32_t ms)
 
 int TRaravizeClient::Neighbours(int count, int mode)
 {
-    if (!CanPlaceBets()) {
-        game::PostAction("ClientBetsDeniedNoneGiven", 0);
+    if (!OpenGroupBet())
         return -1;
-    }
-    SelectSecondChipForEraser();
-    PushUndoSnapshot();
     if (!CursorIsStraightUp()) {
         OnFunctionPendingClear();
         game::PostAction("ClientWrongBetTypeNoneGiven", CursorValue());
@@ -379,12 +386,8 @@ int TRaravizeClient::WideBet(int width)
 
 int TRaravizeClient::MaxBet(bool withEdges)
 {
-    if (!CanPlaceBets()) {
-        game::PostAction("ClientBetsDeniedNoneGiven", 0);
+    if (!OpenGroupBet())
         return -1;
-    }
-    SelectSecondChipForEraser();
-    PushUndoSnapshot();
     PlayClientSound("bet_place_group.wav");
     const int x = mCursorX.load(), y = mCursorY.load();
     OnFunctionPendingClear();
@@ -479,12 +482,8 @@ void TRaravizeClient::Arm(int function)
 
 int TRaravizeClient::Finals()
 {
-    if (!CanPlaceBets()) {
-        game::PostAction("ClientBetsDeniedNoneGiven", 0);
+    if (!OpenGroupBet())
         return -1;
-    }
-    SelectSecondChipForEraser();
-    PushUndoSnapshot();
     PlayClientSound("bet_place_group.wav");
     const int x = mCursorX.load(), y = mCursorY.load();
     const int n = TBets::GetSpotNumber(x, y);
@@ -519,12 +518,8 @@ int TRaravizeClient::Finals()
 
 int TRaravizeClient::Snake()
 {
-    if (!CanPlaceBets()) {
-        game::PostAction("ClientBetsDeniedNoneGiven", 0);
+    if (!OpenGroupBet())
         return -1;
-    }
-    SelectSecondChipForEraser();
-    PushUndoSnapshot();
     PlayClientSound("bet_place_group.wav");
     if (!snakePending.load()) {
         SetCursor(-1, -1);
