@@ -1,10 +1,6 @@
 #include "LedgerFixture.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <mutex>
 #include <ostream>
-#include <sstream>
 
 #include "db/ILangMessageSource.h"
 #include "fwk/app/TAppModule.h"
@@ -19,52 +15,6 @@ public:
     int32_t Load(void*) override { return 0; }
     std::string GetMessage(int32_t, const std::string& defaultText, int32_t) override { return defaultText; }
 };
-
-void Execute(IBPP::Database& db, const std::string& sql)
-{
-    // Test programs may run side by side on the same database; a change of the same object by two
-    // of them at once is simply tried again.
-    for (int attempt = 0;; ++attempt) {
-        IBPP::Transaction tr = IBPP::TransactionFactory(db);
-        try {
-            tr->Start();
-            IBPP::Statement st = IBPP::StatementFactory(db, tr);
-            st->Execute(sql);
-            st.clear();
-            tr->Commit();
-            return;
-        } catch (const std::exception&) {
-            if (tr->Started()) tr->Rollback();
-            if (attempt == 20) throw;
-        }
-    }
-}
-
-// The meter read procedure as the schema defines it, failing the read of the key the session names.
-std::string FailingReadProcedure()
-{
-    const char* root = std::getenv("STATION_SOURCE_DIR");
-    std::ifstream in(std::string(root ? root : ".") + "/db/schema/020_4_money.sql");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string all = text.str();
-    const size_t start = all.find("CREATE PROCEDURE GET_DIGITAL_CNT");
-    const size_t end = all.find("END^", start);
-    if (start == std::string::npos || end == std::string::npos) return {};
-    std::string body = all.substr(start, end + 3 - start);
-    body.insert(body.find("BEGIN") + 5, "\n    IF (RDB$GET_CONTEXT('USER_SESSION', 'METER_TEST_UNREADABLE') = CAST(P_INDEX AS "
-                                        "VARCHAR(12))) THEN RES_COUNTER_VALUE = 1 / 0;");
-    return "CREATE OR ALTER" + body.substr(6);
-}
-
-void SetSessionValue(TDBManager& manager, const char* name, int32_t key)
-{
-    manager.ExecuteSync<TGameDBSrv>([&](TGameDBSrv*, Stmt& st, Tr&) {
-        st->Execute("SELECT RDB$SET_CONTEXT('USER_SESSION', '" + std::string(name) + "', " +
-                    (key == 0 ? std::string("NULL") : "'" + std::to_string(key) + "'") + ") FROM RDB$DATABASE");
-        st->Fetch();
-    });
-}
 
 } // namespace
 
@@ -88,31 +38,6 @@ std::ostream& operator<<(std::ostream& out, const Money& m)
 {
     return out << "{" << m.moneyType << " " << m.direction << " " << m.credits << (m.confirmed ? " confirmed" : " pending")
                << "}";
-}
-
-void InstallFaults()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        IBPP::Database db = stationtest::TestDatabase::Get().Connect();
-        Execute(db, "CREATE OR ALTER TRIGGER METER_TEST_REFUSE FOR DIGITAL_COUNTERS ACTIVE BEFORE INSERT OR UPDATE "
-                    "POSITION 99 AS BEGIN IF (RDB$GET_CONTEXT('USER_SESSION', 'METER_TEST_REFUSE') = "
-                    "CAST(NEW.COUNTER_INDEX AS VARCHAR(12))) THEN NEW.COUNTER_VALUE = 1 / 0; END");
-        const std::string procedure = FailingReadProcedure();
-        ASSERT_FALSE(procedure.empty()) << "the read procedure was not found in the schema";
-        Execute(db, procedure);
-        db->Disconnect();
-    });
-}
-
-void RefuseWrites(TDBManager& manager, int32_t key)
-{
-    SetSessionValue(manager, "METER_TEST_REFUSE", key);
-}
-
-void FailReads(TDBManager& manager, int32_t key)
-{
-    SetSessionValue(manager, "METER_TEST_UNREADABLE", key);
 }
 
 void LedgerTest::SetUp()
@@ -167,10 +92,10 @@ void LedgerTest::Build(bool wipe)
     if (!check) check = stationtest::TestDatabase::Get().Connect();
     if (wipe) {
         // Every run of the test starts from nothing.
-        Execute(check, "DELETE FROM DIGITAL_COUNTERS WHERE CLIENT_IP = '" + mStation + "'");
-        Execute(check, "DELETE FROM CREDIT_TRANSFERS WHERE FROM_IP = '" + mStation + "' OR TO_IP = '" + mStation + "'");
-        Execute(check, "DELETE FROM MONETARY WHERE CLIENT_IP = '" + mStation + "'");
-        Execute(check, "DELETE FROM CONFIGURATION WHERE CLIENT_IP = '" + mStation + "'");
+        stationtest::ExecuteRetried(check, "DELETE FROM DIGITAL_COUNTERS WHERE CLIENT_IP = '" + mStation + "'");
+        stationtest::ExecuteRetried(check, "DELETE FROM CREDIT_TRANSFERS WHERE FROM_IP = '" + mStation + "' OR TO_IP = '" + mStation + "'");
+        stationtest::ExecuteRetried(check, "DELETE FROM MONETARY WHERE CLIENT_IP = '" + mStation + "'");
+        stationtest::ExecuteRetried(check, "DELETE FROM CONFIGURATION WHERE CLIENT_IP = '" + mStation + "'");
     }
 
     devices = new stationtest::RecordingSystemDevices();
@@ -257,18 +182,7 @@ credit::CreditArray LedgerTest::Refresh()
 
 int64_t LedgerTest::Row(int32_t key)
 {
-    IBPP::Transaction tr = IBPP::TransactionFactory(check, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(check, tr);
-    st->Prepare("SELECT COUNTER_VALUE FROM DIGITAL_COUNTERS WHERE CLIENT_IP = ? AND COUNTER_INDEX = ?");
-    st->Set(1, mStation);
-    st->Set(2, key);
-    st->Execute();
-    int64_t value = -999;
-    if (st->Fetch()) st->Get(1, value);
-    st.clear();
-    tr->Commit();
-    return value;
+    return stationtest::ReadMeterRow(check, mStation, key);
 }
 
 std::map<int32_t, int64_t> LedgerTest::Balance()

@@ -17,6 +17,7 @@
 #include "db/TDBManager.h"
 #include "game/credit/TStandaloneBalanceManager.h"
 #include "game/meters/TCounterSystem.h"
+#include "support/db/MeterRows.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/game/GameTestApp.h"
@@ -149,8 +150,8 @@ private:
 
 // Faults of the test database on demand for the DB manager's connection only: writes of one meter
 // key refused (a trigger), reads of one key failing (the read procedure).
-void InstallFaults();
-void RefuseWrites(TDBManager& manager, int32_t key);
-void FailReads(TDBManager& manager, int32_t key);
+using stationtest::FailReads;
+using stationtest::InstallFaults;
+using stationtest::RefuseWrites;
 
 } // namespace ledgertest

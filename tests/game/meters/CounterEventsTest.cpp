@@ -2,10 +2,13 @@
 // ledger by money type.
 #include <gtest/gtest.h>
 
-#include "MeterFaults.h"
+#include "support/db/MeterRows.h"
 #include "MeterFixture.h"
 
 using namespace metertest;
+using stationtest::FailReads;
+using stationtest::InstallFaults;
+using stationtest::RefuseWrites;
 
 namespace {
 

@@ -3,11 +3,14 @@
 // guards, reads through the cache, resets and decrements.
 #include <gtest/gtest.h>
 
-#include "MeterFaults.h"
+#include "support/db/MeterRows.h"
 #include "MeterFixture.h"
 #include "fwk/core/TParamMan.h"
 
 using namespace metertest;
+using stationtest::FailReads;
+using stationtest::InstallFaults;
+using stationtest::RefuseWrites;
 
 namespace {
 

@@ -4,11 +4,14 @@
 
 #include <cstdlib>
 
-#include "MeterFaults.h"
+#include "support/db/MeterRows.h"
 #include "MeterFixture.h"
 #include "fwk/core/TTaskMan.h"
 
 using namespace metertest;
+using stationtest::FailReads;
+using stationtest::InstallFaults;
+using stationtest::RefuseWrites;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "MeterFaults.h"
+#include "support/db/MeterRows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,10 @@
 #include "db/TDBManager.h"
 #include "support/db/TestDatabase.h"
 
-namespace metertest {
-namespace {
+namespace stationtest {
 
-void Execute(IBPP::Database& db, const std::string& sql)
+void ExecuteRetried(IBPP::Database& db, const std::string& sql)
 {
-    // Test programs of this binary may run side by side on the same database; a change of the same
-    // object by two of them at once is simply tried again.
     for (int attempt = 0;; ++attempt) {
         IBPP::Transaction tr = IBPP::TransactionFactory(db);
         try {
@@ -33,6 +30,24 @@ void Execute(IBPP::Database& db, const std::string& sql)
         }
     }
 }
+
+int64_t ReadMeterRow(IBPP::Database& db, const std::string& station, int32_t key)
+{
+    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->Prepare("SELECT COUNTER_VALUE FROM DIGITAL_COUNTERS WHERE CLIENT_IP = ? AND COUNTER_INDEX = ?");
+    st->Set(1, station);
+    st->Set(2, key);
+    st->Execute();
+    int64_t value = -999;
+    if (st->Fetch()) st->Get(1, value);
+    st.clear();
+    tr->Commit();
+    return value;
+}
+
+namespace {
 
 // The read procedure as the schema defines it, with a guard in front of its body that fails the
 // read of the key the session names.
@@ -71,13 +86,13 @@ void InstallFaults()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        IBPP::Database db = stationtest::TestDatabase::Get().Connect();
-        Execute(db, "CREATE OR ALTER TRIGGER METER_TEST_REFUSE FOR DIGITAL_COUNTERS ACTIVE BEFORE INSERT OR UPDATE "
+        IBPP::Database db = TestDatabase::Get().Connect();
+        ExecuteRetried(db, "CREATE OR ALTER TRIGGER METER_TEST_REFUSE FOR DIGITAL_COUNTERS ACTIVE BEFORE INSERT OR UPDATE "
                     "POSITION 99 AS BEGIN IF (RDB$GET_CONTEXT('USER_SESSION', 'METER_TEST_REFUSE') = "
                     "CAST(NEW.COUNTER_INDEX AS VARCHAR(12))) THEN NEW.COUNTER_VALUE = 1 / 0; END");
         const std::string procedure = FailingReadProcedure();
         ASSERT_FALSE(procedure.empty()) << "the read procedure was not found in the schema";
-        Execute(db, procedure);
+        ExecuteRetried(db, procedure);
         db->Disconnect();
     });
 }
@@ -92,4 +107,4 @@ void FailReads(TDBManager& manager, int32_t key)
     SetSessionValue(manager, "METER_TEST_UNREADABLE", key);
 }
 
-} // namespace metertest
+} // namespace stationtest
