@@ -6,10 +6,8 @@
 //
 // The scene opens a GUI module's window of its own the first time one of its benchmarks runs.
 #include "FilledTexture.h"
-#include "PresentFrame.h"
+#include "SceneWindow.h"
 
-#include "fwk/app/TApplication.h"
-#include "gui/TAppGuiModule.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleRadioButton.h"
@@ -31,26 +29,17 @@
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+using benchgui::kHeight;
+using benchgui::kWidth;
 constexpr int kButtons = 20;
 constexpr int kRadios = 20;
-
-class BenchApp : public wsfwk_sdl2::TApplication {
-public:
-    int32_t Init() override { return 0; }
-    int32_t RunOnce() override { return 0; }
-    int32_t DrawFrame() override { return 0; }
-};
 
 struct Copy {
     SDL_Texture* texture;
     SDL_Rect to;
 };
 
-struct ButtonScene {
-    std::unique_ptr<BenchApp> app;
-    wsfwk_sdl2::TAppGuiModule* gui = nullptr;
+struct ButtonScene : benchgui::SceneWindow {
     std::unique_ptr<gcn::SDLTextureGraphics> graphics;
     std::unique_ptr<gcn::TGui> widgets;
     std::unique_ptr<gcn::Container> top;
@@ -63,12 +52,7 @@ struct ButtonScene {
 
     bool Open()
     {
-        app = std::make_unique<BenchApp>();
-        gui = new wsfwk_sdl2::TAppGuiModule();
-        gui->Register(app.get(), "GUI1", nullptr, -1);
-        app->SetGui(gui);
-        if (gui->CreateWindow("bench_gui buttons", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS, -1,
-                              SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) != 0)
+        if (!OpenWindow("bench_gui buttons"))
             return false;
         SDL_Renderer* r = gui->GetRenderer();
         try {
@@ -133,8 +117,6 @@ struct ButtonScene {
         widgets->draw();
         return true;
     }
-
-    void EndFrame() { benchmark::DoNotOptimize(toolsupport::PresentFrame(gui->GetRenderer(), gui->GetTargetTexture())); }
 };
 
 ButtonScene* Scene(benchmark::State& state)

@@ -5,11 +5,9 @@
 // SDL_RenderCopy directly. Report the Components time as a ratio of the BareSdlComponents time.
 //
 // The scene opens a GUI module's window of its own the first time one of its benchmarks runs.
-#include "PresentFrame.h"
+#include "SceneWindow.h"
 
-#include "fwk/app/TApplication.h"
 #include "fwk/platform/TimeSource.h"
-#include "gui/TAppGuiModule.h"
 #include "gui/label/Tlabel.h"
 #include "gui/scroll/TScrollingComponent.h"
 #include "gui/sprite/TSprite.h"
@@ -29,16 +27,9 @@
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+using benchgui::kHeight;
+using benchgui::kWidth;
 constexpr int kFullScreenFrames = 3;
-
-class BenchApp : public wsfwk_sdl2::TApplication {
-public:
-    int32_t Init() override { return 0; }
-    int32_t RunOnce() override { return 0; }
-    int32_t DrawFrame() override { return 0; }
-};
 
 // Writes an atlas of full-screen frames, each a colour with a band across it.
 std::string WriteFullScreenAtlas(const std::string& dir)
@@ -64,9 +55,7 @@ std::string WriteFullScreenAtlas(const std::string& dir)
     return dir + "/fullscreen";
 }
 
-struct ComponentScene {
-    std::unique_ptr<BenchApp> app;
-    wsfwk_sdl2::TAppGuiModule* gui = nullptr;
+struct ComponentScene : benchgui::SceneWindow {
     TTF_Font* font = nullptr;
     std::string dir;
     std::vector<std::unique_ptr<TGuiComponent>> components;   // drawn in this order
@@ -89,12 +78,7 @@ struct ComponentScene {
         font = TTF_OpenFont((resources + "/AppFont.ttf").c_str(), 28);
         if (font == nullptr)
             return false;
-        app = std::make_unique<BenchApp>();
-        gui = new wsfwk_sdl2::TAppGuiModule();
-        gui->Register(app.get(), "GUI1", nullptr, -1);
-        app->SetGui(gui);
-        if (gui->CreateWindow("bench_gui components", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS,
-                              -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) != 0)
+        if (!OpenWindow("bench_gui components"))
             return false;
         SDL_Renderer* r = gui->GetRenderer();
 
@@ -149,40 +133,16 @@ struct ComponentScene {
         components.clear();
         if (font != nullptr)
             TTF_CloseFont(font);
-        if (gui != nullptr) {
-            app->SetGui(nullptr);
-            gui->DestroyWindow();
-        }
-        app.reset();
+        CloseWindow();
         std::error_code ec;
         if (!dir.empty())
             std::filesystem::remove_all(dir, ec);
-    }
-
-    void EndFrame()
-    {
-        benchmark::DoNotOptimize(toolsupport::PresentFrame(gui->GetRenderer(), gui->GetTargetTexture()));
     }
 };
 
 ComponentScene* Scene(benchmark::State& state)
 {
-    static ComponentScene* scene = nullptr;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        auto* opened = new ComponentScene();
-        // Left open to the end of the program: the benchmark's own shutdown quits SDL.
-        if (opened->Open()) {
-            scene = opened;
-        } else {
-            opened->Close();
-            delete opened;
-        }
-    }
-    if (scene == nullptr)
-        state.SkipWithError("cannot open the component scene");
-    return scene;
+    return benchgui::OpenedOnce<ComponentScene>(state, "cannot open the component scene");
 }
 
 // The frame a 50-per-second loop shows now, as the sprites pick it.

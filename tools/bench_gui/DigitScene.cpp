@@ -6,10 +6,8 @@
 // RollingDigits time as a ratio of the BareSdlDigits time.
 //
 // The scene opens a GUI module's window of its own the first time one of its benchmarks runs.
-#include "PresentFrame.h"
+#include "SceneWindow.h"
 
-#include "fwk/app/TApplication.h"
-#include "gui/TAppGuiModule.h"
 #include "gui/digits/TControlCyphers2.h"
 #include "gui/digits/TCypher.h"
 
@@ -22,31 +20,15 @@
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
 constexpr int kDisplays = 4;
 
-class BenchApp : public wsfwk_sdl2::TApplication {
-public:
-    int32_t Init() override { return 0; }
-    int32_t RunOnce() override { return 0; }
-    int32_t DrawFrame() override { return 0; }
-};
-
-struct DigitScene {
-    std::unique_ptr<BenchApp> app;
-    wsfwk_sdl2::TAppGuiModule* gui = nullptr;
+struct DigitScene : benchgui::SceneWindow {
     std::vector<std::unique_ptr<TControlCyphers2>> displays;
 
     bool Open()
     {
         const std::string res = std::string(STATION_RESOURCE_DIR) + "/";
-        app = std::make_unique<BenchApp>();
-        gui = new wsfwk_sdl2::TAppGuiModule();
-        gui->Register(app.get(), "GUI1", nullptr, -1);
-        app->SetGui(gui);
-        if (gui->CreateWindow("bench_gui digits", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS, -1,
-                              SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) != 0)
+        if (!OpenWindow("bench_gui digits"))
             return false;
         for (int i = 0; i < kDisplays; ++i) {
             const bool jackpot = i == kDisplays - 1;
@@ -77,34 +59,13 @@ struct DigitScene {
     void Close()
     {
         displays.clear();
-        if (gui != nullptr) {
-            app->SetGui(nullptr);
-            gui->DestroyWindow();
-        }
-        app.reset();
+        CloseWindow();
     }
-
-    void EndFrame() { benchmark::DoNotOptimize(toolsupport::PresentFrame(gui->GetRenderer(), gui->GetTargetTexture())); }
 };
 
 DigitScene* Scene(benchmark::State& state)
 {
-    static DigitScene* scene = nullptr;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        auto* opened = new DigitScene();
-        // Left open to the end of the program: the benchmark's own shutdown quits SDL.
-        if (opened->Open()) {
-            scene = opened;
-        } else {
-            opened->Close();
-            delete opened;
-        }
-    }
-    if (scene == nullptr)
-        state.SkipWithError("cannot open the digit scene");
-    return scene;
+    return benchgui::OpenedOnce<DigitScene>(state, "cannot open the digit scene");
 }
 
 void RollingDigits(benchmark::State& state)
