@@ -5,6 +5,7 @@
 #include "db/DBParamCalls.h"
 #include "db/TGameDBSrv.h"
 #include "game/devices/DeviceEvent.h"
+#include "support/db/MeterRows.h"
 #include "support/db/TestDatabase.h"
 
 namespace keytest {
@@ -196,17 +197,7 @@ int64_t KeySystemTest::Meter(int32_t key)
 {
     manager->ExecuteSync<TGameDBSrv>([](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {});
     IBPP::Database check = stationtest::TestDatabase::Get().Connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(check, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(check, tr);
-    st->Prepare("SELECT COUNTER_VALUE FROM DIGITAL_COUNTERS WHERE CLIENT_IP = ? AND COUNTER_INDEX = ?");
-    st->Set(1, mClient);
-    st->Set(2, key);
-    st->Execute();
-    int64_t value = -999;
-    if (st->Fetch()) st->Get(1, value);
-    st.clear();
-    tr->Commit();
+    const int64_t value = stationtest::ReadMeterRow(check, mClient, key);
     check->Disconnect();
     return value;
 }

@@ -16,6 +16,7 @@
 #include "game/keys/TAdminKeySystem.h"
 #include "game/meters/CounterId.h"
 #include "game/meters/TCounterSystem.h"
+#include "support/db/MeterRows.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/CapturedLog.h"
 #include "support/fwk/FakePlatform.h"
@@ -118,18 +119,7 @@ protected:
     int64_t Row(int32_t key)
     {
         manager->ExecuteSync<TGameDBSrv>([](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {});
-        IBPP::Transaction tr = IBPP::TransactionFactory(check, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
-        tr->Start();
-        IBPP::Statement st = IBPP::StatementFactory(check, tr);
-        st->Prepare("SELECT COUNTER_VALUE FROM DIGITAL_COUNTERS WHERE CLIENT_IP = ? AND COUNTER_INDEX = ?");
-        st->Set(1, mStation);
-        st->Set(2, key);
-        st->Execute();
-        int64_t value = -999;
-        if (st->Fetch()) st->Get(1, value);
-        st.clear();
-        tr->Commit();
-        return value;
+        return stationtest::ReadMeterRow(check, mStation, key);
     }
 
     // The station's money rows: "<type> <direction> <value>".
