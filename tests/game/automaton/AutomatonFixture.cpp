@@ -12,21 +12,14 @@
 #include "game/master/MasterLink.h"
 #include "game/master/RNGData.h"
 #include "support/db/TestDatabase.h"
+#include "support/fwk/WaitFor.h"
 
 namespace satest {
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, unsigned timeoutMs = 8000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+// The link and the simulator here are given longer than elsewhere.
+constexpr unsigned kWaitMs = 8000;
 
 // Runs one statement with bound values on a connection of its own (a second connection: what
 // the station committed, and only that, is seen).
@@ -232,23 +225,23 @@ void AutomatonTest::Load()
 {
     ASSERT_EQ(sa->Load(nullptr), 0);
     // The link connects on its own clock: skip its waits.
-    ASSERT_TRUE(WaitFor([this] {
+    ASSERT_TRUE(stationtest::WaitFor([this] {
         if (whclient_IsConnected(link.get()))
             return true;
         clock.Skip(250);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return false;
-    })) << "the link never connected";
+    }, kWaitMs)) << "the link never connected";
 }
 
 void AutomatonTest::Master(int phase, int64_t gameId, int winNumber)
 {
     Sim().Control("set_game", "[" + std::to_string(gameId) + ", " + std::to_string(winNumber) + "]");
     Sim().Control("set_phase", "[" + std::to_string(phase) + "]");
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(stationtest::WaitFor([&] {
         return whclient_GetPhase(link.get()) == phase && whclient_GetGameId(link.get()) == gameId &&
                whclient_GetWinNumber(link.get()) == winNumber;
-    })) << "the link never reported phase " << phase << " of game " << gameId;
+    }, kWaitMs)) << "the link never reported phase " << phase << " of game " << gameId;
 }
 
 void AutomatonTest::Poll(int n)

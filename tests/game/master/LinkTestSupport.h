@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "game/master/MasterLink.h"
+#include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
 
 namespace mastertest {
@@ -41,17 +42,8 @@ inline LinkPtr MakeLink(int port)
     return LinkPtr(whclient_Create("127.0.0.1", port, false), &whclient_Destroy);
 }
 
-// Waits (real time) until the condition holds; false when it did not within timeoutMs.
-inline bool WaitFor(const std::function<bool()>& condition, unsigned timeoutMs = 5000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+// Waits (real time) until the condition holds; false when it did not within timeoutMs (5 s).
+using stationtest::WaitFor;
 
 // A link to the simulator that has answered its first poll.
 inline LinkPtr ConnectedLink()
