@@ -63,7 +63,13 @@ protected:
             gui->setTop(nullptr);
             gui.reset();
             top.reset();
-            app->CloseModules();   // the localisation module gives its caption images back
+            // The localisation module gives its caption images back while the renderer lives; the
+            // GUI module stays, since the render thread still closes its window with it.
+            if (lang != nullptr && app->RemoveModule(lang) == 0) {
+                lang->Unload();
+                delete lang;
+                lang = nullptr;
+            }
             gcn::TImage::ClearCache();
             gcn::Image::setImageLoader(nullptr);
             loader.reset();
