@@ -481,8 +481,10 @@ void TDBManager::ExecuteAndWait(Task task, unsigned waitMs, bool batch, bool inT
 {
     if (IsDBThread()) {
         // In place: the work belongs to the calling task's transaction; no attempts, no commit.
-        ScopedLock guard(&provider);
-        TGameDBSrv* p = provider.Value();
+        // Only the DB thread itself changes the provider while it runs, so it is read once and
+        // the provider's lock is not held over the task: the locks a task takes for its own data
+        // (and the nested tasks it runs in place) never come under it, which keeps one order.
+        TGameDBSrv* p = provider.Get();
         IBPP::Ptr<IBPP::IStatement> st;
         IBPP::Ptr<IBPP::ITransaction> noTransaction;
         if (p && p->database) st = IBPP::StatementFactory(p->database, p->transaction);

@@ -246,7 +246,9 @@ void TStandaloneBalanceManager::SetCreditsClamped(const CreditArray& credits)
 
 void TStandaloneBalanceManager::ReadBalanceInTask()
 {
-    ScopedLock lock(&GetCreditsProperty());
+    // The meters are read before the credits are locked: the credits' lock is never held while
+    // the counter system enters the database. A booking that holds the credits over its task runs
+    // on this same DB thread, so its meters and credits still move together.
     const int64_t restricted = mpCounters->GetCounter(mpClient->GetRestrictedCreditType(), nullptr, true, 0);
     const int64_t nonRestricted = mpCounters->GetCounter(mpClient->GetNonRestrictedCreditType(), nullptr, true, 0);
     const int64_t cashable = mpCounters->GetCounter(mpClient->GetCashableCreditType(), nullptr, true, 0);
@@ -258,6 +260,7 @@ void TStandaloneBalanceManager::ReadBalanceInTask()
              restricted, nonRestricted, cashable);
         return;
     }
+    ScopedLock lock(&GetCreditsProperty());
     CreditArray credits = GetCreditsProperty().Get();
     credits.Ref(credit::RESTRICTED) = restricted;
     credits.Ref(credit::NON_RESTRICTED) = nonRestricted;
