@@ -21,6 +21,8 @@
 #include <guichan/keyinput.hpp>
 #include <guichan/mouseevent.hpp>
 
+#include <SDL_ttf.h>
+
 namespace {
 
 using wsfwk_sdl2::TAppParam;
@@ -395,6 +397,48 @@ TEST_F(SliderTest, TrackLengthDecidesThumbAndTrack)
             EXPECT_EQ(s.GetThumb()->isVisible(), c.thumb);
             EXPECT_EQ(s.IsTrackShown(), c.track);
         }
+    });
+}
+
+TEST_F(SliderTest, LongCaptionsSplitOverTwoLines)
+{
+    struct Case {
+        const char* text;
+        int labelWidth;
+        const char* line1;
+        const char* line2;
+        bool twoLines;
+    } cases[] = {
+        {"a b c d", 10, "a b", "c d", true},
+        {"a b c", 10, "a b", "c", true},
+        {"abcdefghij", 10, "abcdefghij", "", true},
+        {"a b c d", 400, "a b c d", "", false},
+    };
+    WithTree([&] {
+        ASSERT_EQ(TTF_Init(), 0);
+        {
+            gcn::SDLTrueTypeFont font(guitest::GeneratedResourceDir() + "/AppFont.ttf", 16);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.text);
+                TStyleLabel line1("", gcn::Color(255, 255, 255));
+                TStyleLabel line2("", gcn::Color(255, 255, 255));
+                for (TStyleLabel* l : {&line1, &line2}) {
+                    l->setFont(&font);
+                    l->setSize(c.labelWidth, 20);
+                }
+                TStyleSlider s(top.get(), 0, 100, 400, 53, nullptr, false, false);
+                s.mpCaptionLine1 = &line1;
+                s.mpCaptionLine2 = &line2;
+                s.SetCaption(c.text);
+                EXPECT_EQ(line1.getCaption(), c.line1);
+                EXPECT_EQ(line2.getCaption(), c.line2);
+                EXPECT_EQ(line1.getY(), c.twoLines ? 100 + 26 - 20 + 2 : 100 + 26 - 10);
+                if (c.twoLines && *c.line2 != 0) {
+                    EXPECT_EQ(line2.getY(), 100 + 26 - 2);
+                }
+            }
+        }
+        TTF_Quit();
     });
 }
 
