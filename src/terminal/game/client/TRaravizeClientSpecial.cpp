@@ -169,7 +169,7 @@ int TRaravizeClient::BigSeriesTrack(int onTrack)
 
 int TRaravizeClient::ZeroGameTrack(int onTrack)
 {
-    // Which bets the double-zero racetrack's zero game covers is not settled: it places nothing.
+    // The double-zero racetrack has no zero game of its own: on that wheel it places nothing.
     static const Cells none;
     return CallBetTrack(onTrack == 1, kZeroGameTrackSz, kZeroGameBoardSz, none, none);
 }
