@@ -88,7 +88,7 @@ void TBoardGraphics::SetTrackButton(int n, TBoardButton* button)
     mTrackButtons[n] = button;
 }
 
-void TBoardGraphics::SetBoardSpot(THotSpot* spot)
+void TBoardGraphics::PlaceSpot(THotSpot* (&spots)[kCells], THotSpot* spot)
 {
     if (spot == nullptr)
         return;
@@ -98,23 +98,13 @@ void TBoardGraphics::SetBoardSpot(THotSpot* spot)
         delete spot;
         return;
     }
-    delete mBoardSpots[x * kRows + y];
-    mBoardSpots[x * kRows + y] = spot;
+    delete spots[x * kRows + y];
+    spots[x * kRows + y] = spot;
 }
 
-void TBoardGraphics::SetTrackSpot(THotSpot* spot)
-{
-    if (spot == nullptr)
-        return;
-    const int x = spot->GetCellX();
-    const int y = spot->GetCellY();
-    if (x < 0 || x >= kColumns || y < 0 || y >= kRows) {
-        delete spot;
-        return;
-    }
-    delete mTrackSpots[x * kRows + y];
-    mTrackSpots[x * kRows + y] = spot;
-}
+void TBoardGraphics::SetBoardSpot(THotSpot* spot) { PlaceSpot(mBoardSpots, spot); }
+
+void TBoardGraphics::SetTrackSpot(THotSpot* spot) { PlaceSpot(mTrackSpots, spot); }
 
 int32_t TBoardGraphics::Load(void* /*startData*/)
 {

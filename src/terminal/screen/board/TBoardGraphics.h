@@ -229,6 +229,8 @@ private:
     int mViewFade = 0;
     TBoardButton* mBoardButtons[kButtons] = {};
     TBoardButton* mTrackButtons[kButtons] = {};
+    // Takes the spot into its cell of spots, freeing the one it replaces; a spot outside the grid is freed.
+    static void PlaceSpot(THotSpot* (&spots)[kCells], THotSpot* spot);
     THotSpot* mBoardSpots[kCells] = {};
     THotSpot* mTrackSpots[kCells] = {};
 
