@@ -14,8 +14,9 @@
 // Usage (needs an X display; scripts/xvfb.sh starts one): station_bench_board [benchmark flags]
 // Report the hit-test time per touch, the BoardLoad/PerPixel time as a ratio of BoardLoad/Mask,
 // and the BoardFrame time as a ratio of BareFrame.
+#include "GuiBenchWindow.h"
+
 #include "app/SkinSurfaces.h"
-#include "fwk/app/TApplication.h"
 #include "fwk/app/TAppModule.h"
 #include "fwk/util/ImageCache.h"
 #include "gui/TAppGuiModule.h"
@@ -43,13 +44,6 @@ constexpr int kScreenH = 1080;
 constexpr int kBoardTop = 368;
 constexpr int kBoardW = 1920;
 constexpr int kBoardH = 712;
-
-class BenchApp : public wsfwk_sdl2::TApplication {
-public:
-    int32_t Init() override { return 0; }
-    int32_t RunOnce() override { return 0; }
-    int32_t DrawFrame() override { return 0; }
-};
 
 class NamedModule : public wsfwk_sdl2::TAppModule {
 public:
@@ -146,21 +140,14 @@ private:
     }
 };
 
-struct Scene {
-    std::unique_ptr<BenchApp> app;
-    wsfwk_sdl2::TAppGuiModule* gui = nullptr;
+struct Scene : benchsupport::GuiBenchWindow {
     QuietClient client;
 
     bool Open()
     {
         if (SDL_Init(SDL_INIT_VIDEO) != 0)
             return false;
-        app = std::make_unique<BenchApp>();
-        gui = new wsfwk_sdl2::TAppGuiModule();
-        gui->Register(app.get(), "GUI1", nullptr, -1);
-        app->SetGui(gui);
-        if (gui->CreateWindow("bench_board", 0, 0, kScreenW, kScreenH, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS, -1,
-                              SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) != 0)
+        if (!OpenWindow("bench_board", kScreenW, kScreenH))
             return false;
         (new NamedModule())->Register(app.get(), "Bets1", nullptr);
         (new NamedModule())->Register(app.get(), "GameClient1", nullptr);

@@ -5,7 +5,7 @@
 // SDL_RenderCopy directly. Report the Components time as a ratio of the BareSdlComponents time.
 //
 // The scene opens a GUI module's window of its own the first time one of its benchmarks runs.
-#include "SceneWindow.h"
+#include "GuiBenchWindow.h"
 
 #include "fwk/platform/TimeSource.h"
 #include "gui/label/Tlabel.h"
@@ -27,8 +27,8 @@
 
 namespace {
 
-using benchgui::kHeight;
-using benchgui::kWidth;
+using benchsupport::kHeight;
+using benchsupport::kWidth;
 constexpr int kFullScreenFrames = 3;
 
 // Writes an atlas of full-screen frames, each a colour with a band across it.
@@ -55,7 +55,7 @@ std::string WriteFullScreenAtlas(const std::string& dir)
     return dir + "/fullscreen";
 }
 
-struct ComponentScene : benchgui::SceneWindow {
+struct ComponentScene : benchsupport::GuiBenchWindow {
     TTF_Font* font = nullptr;
     std::string dir;
     std::vector<std::unique_ptr<TGuiComponent>> components;   // drawn in this order
@@ -80,7 +80,7 @@ struct ComponentScene : benchgui::SceneWindow {
             return false;
         if (!OpenWindow("bench_gui components"))
             return false;
-        SDL_Renderer* r = gui->GetRenderer();
+        SDL_Renderer* r = Renderer();
 
         auto fullScreen = std::make_unique<TSpriteAnimation>(nullptr, 0, 0, kWidth, kHeight, WriteFullScreenAtlas(dir),
                                                              TSpriteAnimation::MODE_LOOP, "intro");
@@ -142,7 +142,7 @@ struct ComponentScene : benchgui::SceneWindow {
 
 ComponentScene* Scene(benchmark::State& state)
 {
-    return benchgui::OpenedOnce<ComponentScene>(state, "cannot open the component scene");
+    return benchsupport::OpenedOnce<ComponentScene>(state, "cannot open the component scene");
 }
 
 // The frame a 50-per-second loop shows now, as the sprites pick it.
@@ -168,7 +168,7 @@ void BareSdlComponents(benchmark::State& state)
     ComponentScene* s = Scene(state);
     if (s == nullptr)
         return;
-    SDL_Renderer* r = s->gui->GetRenderer();
+    SDL_Renderer* r = s->Renderer();
     const uint32_t start = MyUtils::GetTicks();
     for (auto _ : state) {
         SDL_RenderCopy(r, s->fullTextures[static_cast<size_t>(FrameNow(start, kFullScreenFrames))], nullptr, nullptr);

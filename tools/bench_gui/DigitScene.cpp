@@ -6,7 +6,7 @@
 // RollingDigits time as a ratio of the BareSdlDigits time.
 //
 // The scene opens a GUI module's window of its own the first time one of its benchmarks runs.
-#include "SceneWindow.h"
+#include "GuiBenchWindow.h"
 
 #include "gui/digits/TControlCyphers2.h"
 #include "gui/digits/TCypher.h"
@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kDisplays = 4;
 
-struct DigitScene : benchgui::SceneWindow {
+struct DigitScene : benchsupport::GuiBenchWindow {
     std::vector<std::unique_ptr<TControlCyphers2>> displays;
 
     bool Open()
@@ -65,7 +65,7 @@ struct DigitScene : benchgui::SceneWindow {
 
 DigitScene* Scene(benchmark::State& state)
 {
-    return benchgui::OpenedOnce<DigitScene>(state, "cannot open the digit scene");
+    return benchsupport::OpenedOnce<DigitScene>(state, "cannot open the digit scene");
 }
 
 void RollingDigits(benchmark::State& state)
@@ -100,7 +100,7 @@ void BareSdlDigits(benchmark::State& state)
     DigitScene* s = Scene(state);
     if (s == nullptr)
         return;
-    SDL_Renderer* r = s->gui->GetRenderer();
+    SDL_Renderer* r = s->Renderer();
     for (auto _ : state) {
         s->Step();
         for (auto& d : s->displays) {

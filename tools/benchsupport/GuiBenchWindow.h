@@ -1,18 +1,21 @@
 #pragma once
-// What every scene of this tool stands on: an application of no behaviour of its own with a GUI
-// module's 1920x1080 borderless window, the frame ended as the GUI module ends its frames, and the
-// scene opened the first time one of its benchmarks asks for it.
-#include "PresentFrame.h"
-
+// What every GUI benchmark scene stands on: an application of no behaviour of its own registered
+// with a GUI module that has opened its borderless OpenGL window (1920x1080 unless asked
+// otherwise), the frame ended as the GUI module ends its frames, and the scene opened the first
+// time one of its benchmarks asks for it. Everything on the thread that opened the window.
 #include "fwk/app/TApplication.h"
-#include "gui/TAppGuiModule.h"
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
-namespace benchgui {
+struct SDL_Renderer;
+
+namespace wsfwk_sdl2 {
+class TAppGuiModule;
+}
+
+namespace benchsupport {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
@@ -24,30 +27,17 @@ public:
     int32_t DrawFrame() override { return 0; }
 };
 
-struct SceneWindow {
+struct GuiBenchWindow {
     std::unique_ptr<BenchApp> app;
     wsfwk_sdl2::TAppGuiModule* gui = nullptr;   // owned by app once registered
 
-    bool OpenWindow(const char* title)
-    {
-        app = std::make_unique<BenchApp>();
-        gui = new wsfwk_sdl2::TAppGuiModule();
-        gui->Register(app.get(), "GUI1", nullptr, -1);
-        app->SetGui(gui);
-        return gui->CreateWindow(title, 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS, -1,
-                                 SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) == 0;
-    }
-
-    void CloseWindow()
-    {
-        if (gui != nullptr) {
-            app->SetGui(nullptr);
-            gui->DestroyWindow();
-        }
-        app.reset();
-    }
-
-    void EndFrame() { benchmark::DoNotOptimize(toolsupport::PresentFrame(gui->GetRenderer(), gui->GetTargetTexture())); }
+    // The application, its GUI module "GUI1" and the module's window; false when the window or its
+    // renderer cannot be made.
+    bool OpenWindow(const char* title, int width = kWidth, int height = kHeight);
+    void CloseWindow();
+    SDL_Renderer* Renderer() const;
+    // The frame ended as the GUI module ends it (see PresentFrame.h).
+    void EndFrame();
 };
 
 // The scene, opened on the first call and left open to the end of the program (the benchmark's own
@@ -72,4 +62,4 @@ Scene* OpenedOnce(benchmark::State& state, const char* failure)
     return scene;
 }
 
-} // namespace benchgui
+} // namespace benchsupport

@@ -1,0 +1,130 @@
+#include "WidgetScene.h"
+
+#include "fwk/util/ImageCache.h"
+#include "gui/TAppGuiModule.h"
+#include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/gcn/SDLTexture.h"
+#include "gui/gcn/SDLTextureGraphics.h"
+#include "gui/gcn/SDLTextureLoader.h"
+#include "gui/gcn/TGui.h"
+#include "gui/gcn/TImage.h"
+
+#include <guichan/exception.hpp>
+#include <guichan/widgets/container.hpp>
+
+#include <cstdio>
+
+namespace benchgui {
+
+using benchsupport::kHeight;
+using benchsupport::kWidth;
+
+WidgetScene::WidgetScene() = default;
+WidgetScene::~WidgetScene() = default;
+
+bool WidgetScene::OpenWidgets(const char* title, int fontSize)
+{
+    if (!OpenWindow(title))
+        return false;
+    const std::string res = STATION_RESOURCE_DIR;
+    try {
+        font = std::make_unique<gcn::SDLTrueTypeFont>(res + "/AppFont.ttf", fontSize);
+    } catch (const gcn::Exception& e) {
+        std::fprintf(stderr, "%s\n", e.getMessage().c_str());
+        return false;
+    }
+    MyUtils::SetResourcePath(res + "/");
+    mLoader = std::make_unique<gcn::SDLTextureLoader>();
+    mLoader->SetRenderer(Renderer());
+    gcn::Image::setImageLoader(mLoader.get());
+    graphics = std::make_unique<gcn::SDLTextureGraphics>();
+    graphics->setTarget(Renderer(), kWidth, kHeight);
+    graphics->setFont(font.get());
+    graphics->setColor(gcn::Color(255, 255, 255));
+    top = std::make_unique<gcn::Container>();
+    top->setDimension(gcn::Rectangle(0, 0, kWidth, kHeight));
+    top->setOpaque(false);
+    widgets = std::make_unique<gcn::TGui>();
+    widgets->setGraphics(graphics.get());
+    widgets->setTop(top.get());
+    return true;
+}
+
+void WidgetScene::Close()
+{
+    if (widgets != nullptr)
+        widgets->setTop(nullptr);
+    widgets.reset();
+    top.reset();
+    for (gcn::TImage* image : mHeld)
+        gcn::TImage::Release(image);
+    mHeld.clear();
+    mTexts.clear();
+    copies.clear();
+    if (mLoader != nullptr) {
+        gcn::TImage::ClearCache();
+        gcn::Image::setImageLoader(nullptr);
+        mLoader.reset();
+    }
+    graphics.reset();
+    font.reset();
+    CloseWindow();
+}
+
+SDL_Texture* WidgetScene::AddText(const std::string& text, int x, int y, bool centred)
+{
+    SDL_Surface* s = graphics->drawText2(text, 0, 0, gcn::Graphics::LEFT);
+    if (s == nullptr)
+        return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(Renderer(), s);
+    const SDL_Rect to = centred ? SDL_Rect{x - s->w / 2, y - s->h / 2, s->w, s->h} : SDL_Rect{x, y, s->w, s->h};
+    SDL_FreeSurface(s);
+    if (t == nullptr)
+        return nullptr;
+    mTexts.push_back(std::make_unique<gcn::SDLTexture>(t, true));
+    copies.push_back({t, to});
+    return t;
+}
+
+void WidgetScene::AddImage(gcn::Image* image, const SDL_Rect& to)
+{
+    if (auto* texture = dynamic_cast<gcn::SDLTexture*>(image))
+        copies.push_back({texture->getTexture(), to});
+}
+
+gcn::TImage* WidgetScene::Cached(const std::string& name)
+{
+    gcn::TImage* image = gcn::TImage::LoadCached(name, true, 1);
+    if (image != nullptr)
+        mHeld.push_back(image);
+    return image;
+}
+
+void WidgetScene::DrawWidgets()
+{
+    widgets->draw();
+    EndFrame();
+}
+
+void WidgetScene::DrawBare()
+{
+    SDL_Renderer* r = Renderer();
+    for (const Copy& c : copies)
+        SDL_RenderCopy(r, c.texture, nullptr, &c.to);
+    EndFrame();
+}
+
+void RunFrames(benchmark::State& state, WidgetScene* scene, bool bare)
+{
+    if (scene == nullptr)
+        return;
+    for (auto _ : state) {
+        scene->Step();
+        if (bare)
+            scene->DrawBare();
+        else
+            scene->DrawWidgets();
+    }
+}
+
+} // namespace benchgui
