@@ -44,17 +44,18 @@ protected:
         MyUtils::SetResourcePath("");
         RenderThreadTest::TearDown();
     }
-    // On the render thread: the widget tree set up around the body, taken down after it.
-    void WithTree(const std::function<void()>& body)
+    // On the render thread: the widget tree on a window of w x h set up around the body, taken down
+    // after it.
+    void WithTree(const std::function<void()>& body, int w = guitest::kWidth, int h = guitest::kHeight)
     {
         OnRenderThread([&] {
             graphics = std::make_unique<gcn::SDLTextureGraphics>();
             loader = std::make_unique<gcn::SDLTextureLoader>();
-            graphics->setTarget(Renderer(), guitest::kWidth, guitest::kHeight);
+            graphics->setTarget(Renderer(), w, h);
             loader->SetRenderer(Renderer());
             gcn::Image::setImageLoader(loader.get());
             top = std::make_unique<gcn::Container>();
-            top->setDimension(gcn::Rectangle(0, 0, guitest::kWidth, guitest::kHeight));
+            top->setDimension(gcn::Rectangle(0, 0, w, h));
             top->setOpaque(false);
             gui = std::make_unique<gcn::TGui>();
             gui->setGraphics(graphics.get());
@@ -74,7 +75,7 @@ protected:
             gcn::Image::setImageLoader(nullptr);
             loader.reset();
             graphics.reset();
-        });
+        }, w, h);
     }
     // Draws the tree on black and reads it back.
     guitest::Shot DrawTree()
