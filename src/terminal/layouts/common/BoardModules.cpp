@@ -28,22 +28,6 @@ wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int scre
     return new TStandInBoardGraphics(layoutVariant, screenW, screenH, doubleZero != nullptr && doubleZero->AsInt(0) != 0);
 }
 
-void SelectChipInClient(wsfwk_sdl2::TApplication* app, int index, int64_t value)
-{
-    if (app == nullptr)
-        return;
-    // The eraser chip switches the board's erase mode on, every other chip off (draw thread).
-    if (Board(app) != nullptr) {
-        const int32_t erase = index == 0 ? 1 : 0;
-        app->DeferToDraw([app, erase]() {
-            if (IBoardGraphics* board = Board(app))
-                board->SetEraseMode(erase);
-        });
-    }
-    if (TRaravizeClient* client = Client(app))
-        client->SetChipValue(value);
-}
-
 int PlaceChipAt(wsfwk_sdl2::TApplication* app, int screenX, int screenY, bool erase)
 {
     TRaravizeClient* client = Client(app);

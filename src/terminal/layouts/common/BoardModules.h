@@ -16,8 +16,6 @@ namespace layouts {
 // The board module of a layout for its screen size; null when the build has none.
 wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int screenH);
 
-// Tells the game client the chip (index 0 the eraser, else its value in virtual credits).
-void SelectChipInClient(wsfwk_sdl2::TApplication* app, int index, int64_t value);
 
 // A touch on the board at the screen point: the selected chip goes on the cell under it (the
 // eraser takes the cell's bet off). 0 placed or cleared; -1 no cell, no board or no client.

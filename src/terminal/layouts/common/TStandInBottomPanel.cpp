@@ -202,10 +202,10 @@ void TStandInBottomPanel::action(const gcn::ActionEvent& event)
 void TStandInBottomPanel::OnChipSelected(int index)
 {
     Logf(LOG_INFO, 0, "Player screen: chip %d selected (%lld)", index, static_cast<long long>(mChipValues[index]));
+    // The base has told the board and the game client already.
     for (int i = 0; i < kChips; ++i)
         if (mpChips[i] != nullptr)
             mpChips[i]->SetSelected(i == index);
-    layouts::SelectChipInClient(mpApp, index, mChipValues[index]);
 }
 
 void TStandInBottomPanel::mousePressed(gcn::MouseEvent& event)

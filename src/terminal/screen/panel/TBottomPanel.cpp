@@ -18,11 +18,17 @@
 #include "game/credit/TBalanceManager.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
+#include "game/client/IBoardGraphics.h"
+#include "game/client/TRaravizeClient.h"
+#include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
+#include "screen/board/TBoardGraphics.h"
+#include "screen/board/TBoardPanel.h"
 #include "screen/panels/TPlayerPanels.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/widgets/button.hpp>
+#include <guichan/widgets/label.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +60,7 @@ private:
 } // namespace
 
 TBottomPanel::TBottomPanel(gcn::Container* parent, int x, int y, int width, int height)
-    : TStyleContainer(parent, x, y, width, height, nullptr)
+    : TPanelBase(parent, x, y, width, height)
 {
     mGameStartPending = false;
     mpApp = gApplication;
@@ -68,8 +74,6 @@ TBottomPanel::TBottomPanel(gcn::Container* parent, int x, int y, int width, int 
     if (mpApp != nullptr) {
         mpGameClient = dynamic_cast<TAnyGameClient*>(mpApp->FindModule("GameClient1"));
         mpLangMessages = dynamic_cast<ILangMessageSource*>(mpApp->FindModule("LangMessages1"));
-        if (wsfwk_sdl2::TAppParam* currency = mpApp->GetParam("BILL_CURRENCY", 15))
-            mCurrency = currency->AsString();
         wsfwk_sdl2::TAppParam* doubleZero = mpApp->GetParam("IS_DOUBLE_ZERO", 15);
         mDoubleZero = doubleZero != nullptr && doubleZero->AsInt(0) != 0;
     }
@@ -77,22 +81,16 @@ TBottomPanel::TBottomPanel(gcn::Container* parent, int x, int y, int width, int 
     mJackpotShowRunning = false;
     mLatchedBet = mLatchedWon = 0;
 
-    mpSpareLabel = new TStyleLabel("`", gcn::Color(255, 255, 255, 255));
-    mpSpareLabel->setPosition(0, 0);
-    mpSpareLabel->setSize(10, 10);
-    add(mpSpareLabel);
+    mpSpareLabel = AddLabel("`", 0, 0, 10, 10, gcn::Color(255, 255, 255, 255));
     mpSpareLabel->setVisible(false);
 
     RegisterParams();
 
-    mpCreditDisplayToggle = new gcn::Button("");
-    mpCreditDisplayToggle->setActionEventId("btnCreditDisplayToggle");
-    mpCreditDisplayToggle->addActionListener(this);
-    mpCreditDisplayToggle->setSize(0, 0);
-    mpCreditDisplayToggle->setEnabled(mDisplayMode == 2 || mDisplayMode == 3 || mDisplayMode == 6 ||
-                                      mDisplayMode == 7);
+    mpCreditDisplayToggle =
+        AddButton("btnCreditDisplayToggle", "", 0, 0, 0, 0, nullptr, "", gcn::Color(255, 255, 255, 255));
+    mpCreditDisplayToggle->SetActive(mDisplayMode == 2 || mDisplayMode == 3 || mDisplayMode == 6 ||
+                                     mDisplayMode == 7);
     mpCreditDisplayToggle->setVisible(true);
-    add(mpCreditDisplayToggle);
     mShowInCredits = mDisplayMode == 1 || mDisplayMode == 3 || mDisplayMode == 5 || mDisplayMode == 7;
     StartBlink();
 
@@ -112,19 +110,17 @@ TBottomPanel::TBottomPanel(gcn::Container* parent, int x, int y, int width, int 
             return static_cast<int32_t>(p != nullptr ? p->AsInt(0) : std::atoll(def));
         };
         mJackpotCurrencySign = param("J_DISPLAY_SHOW_CURRENCY_SIGN", "1", "Show Currency Sign",
-                                     "Show the currency sign on the left of the jackpot value. 1-true, 0-false, "
-                                     "2-ignore numerator/denominator and show value in credits.");
+                                     "Ali prikazujemo znak valute na levi strani vrednosti jackpota. 1-true, "
+                                     "0-false, 2-ignore stevec/imenovalec and show value in credits.");
         mJackpotNumerator = param("JACKPOT_POT_DENOMI_STEVEC", "1", "Denomi Stevec",
-                                  "Numerator of the fraction the jackpot value on the station's display is "
-                                  "multiplied by.");
+                                  "Stevec ulomka s katerim mno\u017eimo vrednost na display-u terminala.");
         mJackpotDenominator = param("JACKPOT_POT_DENOMI_IMENOVALEC", "1", "Denomi Imenovalec",
-                                    "Denominator of the fraction the jackpot value on the station's display is "
-                                    "multiplied by.");
+                                    "Imenovalec ulomka s katerim mno\u017eimo vrednost na display-u terminala.");
         mJackpotDecimalPlaces = param("JACKPOT_POT_VALUE_DECIMAL_PLACES", "2", "Pot value decimal plces",
-                                      "How many decimal places the display shows for the pot value. Supported "
-                                      "values are 0 and 2");
+                                      "Koliko decimalnih mest prikazujemo na display-u za POT Value. Podprte "
+                                      "vrednosti so 0 in 2");
         param("AUDIO_ANNOUNCE_ON_TERMINAL", "0", "Audio Announce On Terminal",
-              "Whether the station plays the winning number's announcement.");
+              "Ali predvajamo audio zmagovalne stevilke na terminalu.");
     }
 
     mMasterPlaybackVolume = 100;
@@ -147,19 +143,18 @@ TBottomPanel::~TBottomPanel()
             mpApp->RemoveTask(mpLockPendingTask, true);
         mpLockPendingTask = nullptr;
     }
-    // The child panels go with the panel; the widgets the layouts added are theirs to free.
+    // The two child panels go with the panel; the spare label and the toggle belong to the panel
+    // base, the widgets the layouts added are theirs to free.
     if (mpLastGamesPanel != nullptr) {
         remove(mpLastGamesPanel);
         delete mpLastGamesPanel;
+        mpLastGamesPanel = nullptr;
     }
     if (mpJackpotHistoryPanel != nullptr) {
         remove(mpJackpotHistoryPanel);
         delete mpJackpotHistoryPanel;
+        mpJackpotHistoryPanel = nullptr;
     }
-    remove(mpCreditDisplayToggle);
-    delete mpCreditDisplayToggle;
-    remove(mpSpareLabel);
-    delete mpSpareLabel;
 }
 
 void TBottomPanel::RegisterParams()
@@ -268,17 +263,85 @@ std::vector<int32_t> TBottomPanel::GetHistoryCopy() const { return mHistoryCopy.
 
 // ---- texts -------------------------------------------------------------------------------------------
 
+std::string TBottomPanel::MoneyText(int64_t credits) const
+{
+    wsfwk_sdl2::TAppParam* places = mpApp != nullptr ? mpApp->GetParam("SYSTEM_CURRENCY_DECIMAL_PLACES", 15) : nullptr;
+    const int decimals = static_cast<int>(places != nullptr ? places->AsInt(2) : 2);
+    const double money =
+        mpGameClient != nullptr ? mpGameClient->CreditsToMoney(credits) : static_cast<double>(credits) / 100.0;
+    return MyUtils::FloatToStr(decimals, true, money);
+}
+
+std::string TBottomPanel::StakeMoneyText(int64_t virtualCredits) const
+{
+    return MoneyText(mpGameClient != nullptr ? mpGameClient->FromVirtualCredits(virtualCredits) : virtualCredits);
+}
+
 std::string TBottomPanel::AmountText(int64_t credits) const
 {
     if (mShowInCredits)
         return MyUtils::IntToStr(credits);
-    return (mpGui != nullptr ? mpGui->AmountText(credits, mpGameClient) : MyUtils::IntToStr(credits)) + " " +
-           mCurrency;
+    return MoneyText(credits) + " " + GetCurrency();
 }
 
 std::string TBottomPanel::Message(int32_t id, const std::string& defaultText) const
 {
     return mpLangMessages != nullptr ? mpLangMessages->GetMessage(id, defaultText) : defaultText;
+}
+
+namespace {
+
+void SetWidgetText(gcn::Widget* widget, const std::string& text)
+{
+    if (auto* styled = dynamic_cast<TStyleLabel*>(widget))
+        styled->SetText(text, 0);
+    else if (auto* label = dynamic_cast<gcn::Label*>(widget))
+        label->setCaption(text);
+    else if (auto* button = dynamic_cast<gcn::Button*>(widget))
+        button->setCaption(text);
+}
+
+// Buttons of the station switch between active and inactive; plain widgets are enabled or not.
+void SetWidgetActive(gcn::Widget* widget, bool active)
+{
+    if (auto* button = dynamic_cast<TStyleButton2*>(widget))
+        button->SetActive(active);
+    else if (widget != nullptr)
+        widget->setEnabled(active);
+}
+
+bool IsWidgetActive(gcn::Widget* widget)
+{
+    if (auto* button = dynamic_cast<TStyleButton2*>(widget))
+        return button->IsActive();
+    return widget != nullptr && widget->isEnabled();
+}
+
+} // namespace
+
+TBetStake* TBottomPanel::CurrentStake() const
+{
+    auto* bets = mpApp != nullptr ? dynamic_cast<TBets*>(mpApp->FindModule("Bets1")) : nullptr;
+    return bets != nullptr ? bets->GetCurrentStake() : nullptr;
+}
+
+IBoardGraphics* TBottomPanel::BoardGraphics() const
+{
+    if (mpBoardPanel == nullptr)
+        return nullptr;
+    if (auto* boardPanel = dynamic_cast<TBoardPanel*>(mpBoardPanel))
+        return boardPanel->GetBoard();
+    return mpApp != nullptr ? dynamic_cast<IBoardGraphics*>(mpApp->FindModule(IBoardGraphics::kModuleName)) : nullptr;
+}
+
+TRaravizeClient* TBottomPanel::RaravizeClient() const { return dynamic_cast<TRaravizeClient*>(mpGameClient); }
+
+bool TBottomPanel::IsKioskMode() const
+{
+    if (TRaravizeClient* client = RaravizeClient())
+        return client->IsKioskMode();
+    wsfwk_sdl2::TAppParam* kiosk = mpApp != nullptr ? mpApp->GetParam("KIOSK_MODE", 15) : nullptr;
+    return kiosk != nullptr && kiosk->AsInt(0) != 0;
 }
 
 // ---- round and display -------------------------------------------------------------------------------
@@ -291,8 +354,9 @@ void TBottomPanel::action(const gcn::ActionEvent& event)
         return;
     mShowInCredits = !mShowInCredits;
     int64_t values[kChips] = {};
+    TBetStake* stake = CurrentStake();
     for (int i = 0; i < kChips; ++i)
-        values[i] = mChipValues[i];
+        values[i] = stake != nullptr ? static_cast<int64_t>(stake->chipValues[static_cast<size_t>(i)]) : mChipValues[i];
     SetChipButtonValues(values);
 }
 
@@ -304,22 +368,17 @@ void TBottomPanel::ShowCreditsIfEmpty()
 
 void TBottomPanel::OnBetsClosed()
 {
-    if (mpLastGameButton != nullptr)
-        mpLastGameButton->setEnabled(false);
-    if (mpHelpButton != nullptr)
-        mpHelpButton->setEnabled(false);
+    SetWidgetActive(mpLastGameButton, false);
+    SetWidgetActive(mpHelpButton, false);
     mGameStartPending = false;
 }
 
 void TBottomPanel::OnWinsShown()
 {
-    wsfwk_sdl2::TAppParam* kiosk = mpApp != nullptr ? mpApp->GetParam("KIOSK_MODE", 15) : nullptr;
-    if (kiosk != nullptr && kiosk->AsInt(0) != 0)
+    if (IsKioskMode())
         return;
-    if (mpLastGameButton != nullptr)
-        mpLastGameButton->setEnabled(true);
-    if (mpHelpButton != nullptr)
-        mpHelpButton->setEnabled(true);
+    SetWidgetActive(mpLastGameButton, true);
+    SetWidgetActive(mpHelpButton, true);
 }
 
 void TBottomPanel::AnnounceWinNumber(const std::string& /*name*/, void* value)
@@ -373,26 +432,23 @@ void TBottomPanel::SetChipButtonValues(const int64_t values[kChips])
     const bool inCurrency = ((mDisplayMode == 6 || mDisplayMode == 7) && !mShowInCredits) || mDisplayMode == 4;
     for (int i = 0; i < kChips; ++i) {
         mChipValues[i] = values[i];
-        auto* button = dynamic_cast<gcn::Button*>(mpChipButtons[i]);
-        if (button == nullptr)
+        if (mpChipButtons[i] == nullptr)
             continue;
         std::string caption;
         if (values[i] == 33333)
             caption = "max";
         else if (values[i] != 0)
-            caption = inCurrency && mpGui != nullptr
-                          ? mpGui->AmountText(mpGameClient != nullptr ? mpGameClient->FromVirtualCredits(values[i])
-                                                                      : values[i],
-                                              mpGameClient)
-                          : MyUtils::IntToStr(values[i]);
-        button->setCaption(caption);
+            caption = inCurrency ? StakeMoneyText(values[i]) : MyUtils::IntToStr(values[i]);
+        SetWidgetText(mpChipButtons[i], caption);
     }
+    // The chips on the board show the same kind of amount.
+    if (auto* board = dynamic_cast<TBoardGraphics*>(BoardGraphics()))
+        board->RefreshChipLabels(inCurrency);
 }
 
 void TBottomPanel::RefreshChipButtons(const std::string& /*name*/, void* /*value*/)
 {
-    auto* bets = mpApp != nullptr ? dynamic_cast<TBets*>(mpApp->FindModule("Bets1")) : nullptr;
-    TBetStake* stake = bets != nullptr ? bets->GetCurrentStake() : nullptr;
+    TBetStake* stake = CurrentStake();
     if (stake == nullptr)
         return;
     int64_t values[kChips] = {};
@@ -404,14 +460,19 @@ void TBottomPanel::RefreshChipButtons(const std::string& /*name*/, void* /*value
 void TBottomPanel::OnChipValueChange(const std::string& /*name*/, void* value)
 {
     const int64_t chip = ValueOf(value);
-    for (int i = 0; i < kChips; ++i) {
-        if (mChipValues[i] == chip) {
-            mSelectedChip = i;
-            OnChipSelected(i);
-            return;
+    TBetStake* stake = CurrentStake();
+    if (stake != nullptr) {
+        for (int i = 0; i < kChips; ++i) {
+            if (static_cast<int64_t>(stake->chipValues[static_cast<size_t>(i)]) == chip) {
+                mSelectedChip = i;
+                OnChipSelected(i);
+                return;
+            }
         }
     }
     mSelectedChip = 1;
+    if (TRaravizeClient* client = RaravizeClient(); client != nullptr && stake != nullptr)
+        client->SetChipValue(static_cast<int64_t>(stake->chipValues[1]));
     OnChipSelected(1);
     std::printf("OnBettingChipValueChange set to DEFAULT = CHIP1\n");
 }
@@ -421,6 +482,11 @@ void TBottomPanel::SelectChip(int index)
     if (index < 0 || index >= kChips)
         return;
     mSelectedChip = index;
+    if (IBoardGraphics* board = BoardGraphics())
+        board->SetEraseMode(index == 0 ? 1 : 0);
+    TBetStake* stake = CurrentStake();
+    if (TRaravizeClient* client = RaravizeClient(); client != nullptr && stake != nullptr)
+        client->SetChipValue(static_cast<int64_t>(stake->chipValues[static_cast<size_t>(index)]));
     OnChipSelected(index);
 }
 
@@ -432,18 +498,13 @@ void TBottomPanel::OnStakeChangeShowMessage()
 {
     if (mpMessageBox == nullptr)
         return;
-    auto* bets = mpApp != nullptr ? dynamic_cast<TBets*>(mpApp->FindModule("Bets1")) : nullptr;
-    TBetStake* stake = bets != nullptr ? bets->GetCurrentStake() : nullptr;
+    TBetStake* stake = CurrentStake();
     if (stake == nullptr)
         return;
-    auto money = [&](int64_t virtualCredits) {
-        const int64_t credits =
-            mpGameClient != nullptr ? mpGameClient->FromVirtualCredits(virtualCredits) : virtualCredits;
-        return (mpGui != nullptr ? mpGui->AmountText(credits, mpGameClient) : MyUtils::IntToStr(credits)) + " " +
-               mCurrency;
-    };
-    const std::string minimum = MyUtils::ToUpper(Message(1526, "Min Bet") + ": ") + money(stake->GetMinimal(1));
-    const std::string maximum = MyUtils::ToUpper(Message(1527, "Max Bet") + ": ") + money(stake->GetLimit(1));
+    const std::string minimum =
+        MyUtils::ToUpper(Message(1526, "Min Bet") + ": ") + StakeMoneyText(stake->GetMinimal(1)) + " " + GetCurrency();
+    const std::string maximum =
+        MyUtils::ToUpper(Message(1527, "Max Bet") + ": ") + StakeMoneyText(stake->GetLimit(1)) + " " + GetCurrency();
     mpMessageBox->ShowMessage(Message(1905, "Stake Changed") + ":", minimum, maximum, 3500);
 }
 
@@ -467,35 +528,42 @@ void TBottomPanel::OnMessage(const std::string& name, void* value)
             else
                 mpMessageBox->ShowMessage(title, "", status->GetText(), status->GetValue());
         }
+        // The sender gave this one away: nobody else frees it.
         if (status->IsOwnedByReceiver())
             delete status;
         return;
     }
+    if (name == "OnSetVirtualCreditCoefficient") {
+        const std::string& currency = GetCurrency();
+        const std::string amount =
+            "1 " + Message(709, "Credit") + " = " + StakeMoneyText(1);
+        if (mpMessageBox != nullptr && !currency.empty() && currency != "   ")
+            mpMessageBox->ShowMessage("", amount + " " + currency, "", 2000);
+        TBetStake* stake = CurrentStake();
+        if (mpCreditValueLabel != nullptr)
+            SetWidgetText(mpCreditValueLabel, MyUtils::ToLower(amount) + " " + currency);
+        if (mpMinBetLabel != nullptr && stake != nullptr)
+            SetWidgetText(mpMinBetLabel,
+                          Message(1526, "Min Bet") + ": " + StakeMoneyText(stake->GetMinimal(1)) + " " + currency);
+        if (mpMaxBetLabel != nullptr && stake != nullptr)
+            SetWidgetText(mpMaxBetLabel,
+                          Message(1527, "Max Bet") + ": " + StakeMoneyText(stake->GetLimit(1)) + " " + currency);
+        return;
+    }
     if (mpMessageBox == nullptr)
         return;
-    auto lookup = [&](int32_t id) {
-        return mpGui != nullptr ? mpGui->FindMessageText(id) : std::string();
-    };
-    if (name == "OnSetVirtualCreditCoefficient") {
-        if (mCurrency.empty() || mCurrency == "   ")
+    if (name == "SAPrepareClientRecoverBets") {
+        if (!IsKioskMode() || ValueOf(value) == 0)
             return;
-        const int64_t one = mpGameClient != nullptr ? mpGameClient->FromVirtualCredits(1) : 1;
-        const std::string line = "1 " + Message(709, "Credit") + " = " +
-                                 (mpGui != nullptr ? mpGui->AmountText(one, mpGameClient) : "1") + " " + mCurrency;
-        mpMessageBox->ShowMessage("", line, "", 2000);
-    } else if (name == "SAPrepareClientRecoverBets") {
-        wsfwk_sdl2::TAppParam* kiosk = mpApp != nullptr ? mpApp->GetParam("KIOSK_MODE", 15) : nullptr;
-        if (kiosk == nullptr || kiosk->AsInt(0) == 0 || ValueOf(value) == 0)
-            return;
-        mpMessageBox->ShowMessage(lookup(786), MyUtils::IntToStr(ValueOf(value)), lookup(787), 6000);
+        mpMessageBox->ShowMessage(Message(786, ""), MyUtils::IntToStr(ValueOf(value)), Message(787, ""), 6000);
     } else if (name == "ServiceMessage") {
         mpMessageBox->ShowMessage("", "Calling attendant!!", "", 3000);
     } else if (name == "SAOnRNGChange") {
-        mpMessageBox->ShowMessage("", lookup(787), "", 1000);
+        mpMessageBox->ShowMessage("", Message(787, ""), "", 1000);
     } else if (name == "SAGameInitWaiting") {
         if (LayoutVariant == 7 || LayoutVariant == 8 || LayoutVariant == 9)
             return;
-        mpMessageBox->ShowMessage("", lookup(787), "", 1000);
+        mpMessageBox->ShowMessage("", Message(787, ""), "", 1000);
     }
 }
 
@@ -650,7 +718,7 @@ void QueueGameStart(wsfwk_sdl2::TApplication* app)
     }
 }
 
-bool Usable(gcn::Widget* widget) { return widget != nullptr && widget->isVisible() && widget->isEnabled(); }
+bool Usable(gcn::Widget* widget) { return widget != nullptr && widget->isVisible() && IsWidgetActive(widget); }
 
 } // namespace
 
@@ -661,9 +729,14 @@ void TBottomPanel::OnGameStartPressedPlugin()
     TBalanceManager* balance = mpGameClient->GetBalanceManager();
     if (balance == nullptr || balance->GetCredits().Sum() == 0)
         return;
-    wsfwk_sdl2::TAppParam* kiosk = mpApp != nullptr ? mpApp->GetParam("KIOSK_MODE", 15) : nullptr;
-    if (kiosk != nullptr && kiosk->AsInt(0) != 0)
+    if (IsKioskMode())
         return;
+    // Nothing on the board yet: the last game's bets again.
+    if (mpGameClient->GetBetCredit() == 0) {
+        TRaravizeClient* client = RaravizeClient();
+        if (client == nullptr || client->RepeatOrDoubleAll() < 0)
+            return;
+    }
     if (mpStartButton == nullptr)
         return;
     if (Usable(mpStartButton))

@@ -11,7 +11,7 @@
 // on the database thread and is therefore a thread-safe property.
 #include "app/PlayerLayout.h"
 #include "fwk/base/ThreadSafeProperty.h"
-#include "gui/comp/TStyleContainer.h"
+#include "gui/comp/TPanelBase.h"
 
 #include <guichan/color.hpp>
 
@@ -22,6 +22,10 @@
 
 class TSystemGUI;
 class TAnyGameClient;
+class TRaravizeClient;
+class TBetStake;
+class IBoardGraphics;
+class TStyleButton2;
 class TStationMessageBox;
 class TStyleLabel;
 class TStatisticsFrame;
@@ -40,13 +44,14 @@ class TAppModule;
 class TTimedTaskHandler;
 } // namespace wsfwk_sdl2
 
-class TBottomPanel : public TStyleContainer, public station::IPlayerBottomPanel {
+class TBottomPanel : public TPanelBase, public station::IPlayerBottomPanel {
 public:
     static constexpr int kChips = 6;
     static constexpr uint32_t kLockPendingMs = 4000;
 
     // Registers the panel's parameters and handlers and makes the spare label, the credit-display
-    // toggle, the last-games panel and (TREVIX, PALVIN2, QUENDO) the jackpot history panel.
+    // toggle, the last-games panel and (TREVIX, PALVIN2, QUENDO) the jackpot history panel. Hidden
+    // until shown, as every panel.
     TBottomPanel(gcn::Container* parent, int x, int y, int width, int height);
     // Removes every handler and task of the panel and frees its two child panels.
     ~TBottomPanel() override;
@@ -118,7 +123,9 @@ public:
     void OnAdminKeyOut();
     void OnNextChip();
     void OnPrevChip();
-    // Selects chip index 0 (the eraser) to 5.
+    // Makes chip index 0 (the eraser) to 5 the one in use: the board's erase mode on for the
+    // eraser and off for the others, the game client's chip value the stake's value of that chip,
+    // then the layout's OnChipSelected.
     void SelectChip(int index);
     int GetSelectedChip() const { return mSelectedChip; }
     void SendGameStart();
@@ -138,7 +145,10 @@ public:
     int32_t GetMasterPlaybackVolume() const { return mMasterPlaybackVolume; }
     int32_t GetJackpotDecimalPlaces() const { return mJackpotDecimalPlaces; }
     uint32_t GetBlinkStamp() const { return mBlinkStamp; }
-    gcn::Button* GetCreditDisplayToggle() const { return mpCreditDisplayToggle; }
+    int32_t GetJackpotCurrencySign() const { return mJackpotCurrencySign; }
+    int32_t GetJackpotNumerator() const { return mJackpotNumerator; }
+    int32_t GetJackpotDenominator() const { return mJackpotDenominator; }
+    TStyleButton2* GetCreditDisplayToggle() const { return mpCreditDisplayToggle; }
     TStyleLabel* GetSpareLabel() const { return mpSpareLabel; }
     TLastGamesPanel* GetLastGamesPanel() const { return mpLastGamesPanel; }
     TJackpotHistoryPanel* GetJackpotHistoryPanel() const { return mpJackpotHistoryPanel; }
@@ -148,14 +158,27 @@ public:
 protected:
     // The amount as the panel shows it: credits, or money with the currency sign.
     std::string AmountText(int64_t credits) const;
+    // An amount in credits as money: the game client's coefficients, "SYSTEM_CURRENCY_DECIMAL_PLACES"
+    // decimals (default 2) in the program's number locale, without the currency text.
+    std::string MoneyText(int64_t credits) const;
+    // A chip or limit value of the stake (virtual credits) as money.
+    std::string StakeMoneyText(int64_t virtualCredits) const;
     std::string Message(int32_t id, const std::string& defaultText) const;
+    // The layout's look of the chip in use (after the base has told the board and the client).
     virtual void OnChipSelected(int index) {}
+    // The current stake of "Bets1", or null.
+    TBetStake* CurrentStake() const;
+    // The board graphics of the board panel: its module when the panel is a TBoardPanel, else the
+    // registered "BoardGraphics1" (layouts with a board view of their own); null without a board
+    // panel.
+    IBoardGraphics* BoardGraphics() const;
+    TRaravizeClient* RaravizeClient() const;
+    bool IsKioskMode() const;
 
     wsfwk_sdl2::TApplication* mpApp = nullptr;
     TSystemGUI* mpGui = nullptr;
     TAnyGameClient* mpGameClient = nullptr;
     ILangMessageSource* mpLangMessages = nullptr;
-    std::string mCurrency;
 
     // Widgets the layouts make; the base only tests them.
     TStationMessageBox* mpMessageBox = nullptr;
@@ -180,11 +203,14 @@ protected:
     gcn::Widget* mpCreditsPanel = nullptr;
     gcn::Widget* mpCreditsVisibilityButton = nullptr;
     gcn::Widget* mpStartButton = nullptr;
-    gcn::Button* mpCreditDisplayToggle = nullptr;
+    TStyleButton2* mpCreditDisplayToggle = nullptr;
     gcn::Widget* mpHelpButton = nullptr;
     gcn::Widget* mpWheelChoiceButton = nullptr;
     gcn::Widget* mpLastGameButton = nullptr;
     gcn::Widget* mpMuteButton = nullptr;
+    gcn::Widget* mpCreditValueLabel = nullptr;
+    gcn::Widget* mpMinBetLabel = nullptr;
+    gcn::Widget* mpMaxBetLabel = nullptr;
     TStyleLabel* mpSpareLabel = nullptr;
     TStyleContainer* mpLockOverlay = nullptr;
     TStatisticsFrame* mpStatisticsFrame = nullptr;
@@ -209,7 +235,7 @@ protected:
     bool mMutedAtKeyIn = false;
     bool mJackpotShowRunning = false;
     int32_t mJackpotCurrencySign = 1;
-    int64_t mChipValues[kChips] = {};
+    int64_t mChipValues[kChips] = {};   // the values the chip captions were last made from
     int mMuteState = 1;   // 1 sound on, 0 muted
     ThreadSafeProperty<std::vector<int32_t>, std::recursive_mutex> mHistoryCopy;
 
