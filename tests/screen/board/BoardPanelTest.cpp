@@ -5,8 +5,12 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleRadioButton.h"
+#include "gui/comp/TStyleTimeBar.h"
+#include "gui/TGuiComponent.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "screen/board/TBoardPanel.h"
+
+#include <tuple>
 
 namespace boardtest {
 namespace {
@@ -125,6 +129,224 @@ TEST_F(BoardPanelTest, ThePictureOfTheBoardViewComesFromItsLayers)
         graphics._endDraw();
         const Rgba track = TexturePixel(Renderer(), gui->GetTargetTexture(), kLeft + spot->GetHomeX(), kTop + spot->GetHomeY() - 20);
         EXPECT_EQ((uint32_t(track.r) << 16) | (uint32_t(track.g) << 8) | uint32_t(track.b), kSkinColours[4]);
+        b->Unload();
+    }, kScreenW, kScreenH);
+}
+
+
+class RecordingTimeBar : public TStyleTimeBar {
+public:
+    void draw(gcn::Graphics* graphics) override { alphas.push_back(AlphaOf(graphics)); }
+    std::vector<int> alphas;
+};
+
+// The board with every copy of its three draw steps recorded (texture and alpha) before it is made.
+class RecordingBoard : public TestBoard {
+public:
+    using Copy = std::pair<SDL_Texture*, int>;
+    std::vector<Copy> copies;
+
+protected:
+    void CopyToBoard(SDL_Texture* texture, int alpha) override
+    {
+        if (texture != nullptr)
+            copies.emplace_back(texture, alpha);
+        TBoardGraphics::CopyToBoard(texture, alpha);
+    }
+};
+
+// A win animation that notes the alpha of each draw.
+class RecordingAnimation : public TGuiComponent {
+public:
+    explicit RecordingAnimation(std::vector<int>& seen) : TGuiComponent(nullptr, 0, 0, 10, 10, "win"), mSeen(seen) {}
+    void Draw() override { mSeen.push_back(GetAlpha()); }
+
+private:
+    std::vector<int>& mSeen;
+};
+
+class BoardPanelDrawTest : public BoardFixture {
+protected:
+    RecordingBoard* LoadedRecordingBoard()
+    {
+        MakeSkins(true);
+        AddGameModules();
+        auto* b = new RecordingBoard();
+        b->SetClient(&client);
+        b->Register(app.get(), "BoardGraphics1", nullptr);
+        EXPECT_EQ(b->Load(nullptr), 0);
+        return b;
+    }
+    // Runs the cross-fade towards the racetrack until the view fade is fade.
+    void FadeTo(TBoardGraphics* b, int fade)
+    {
+        if (fade == 0)
+            return;
+        b->ToggleTrackMode(1);
+        for (int k = 0; k < 20 && b->GetViewFade() != fade; ++k)
+            Tick(1, 31);
+        ASSERT_EQ(b->GetViewFade(), fade);
+    }
+    void DrawFrame(TBoardPanel& panel, gcn::SDLTextureGraphics& graphics)
+    {
+        graphics._beginDraw();
+        panel.draw(&graphics);
+        graphics._endDraw();
+    }
+};
+
+// One frame of the betting area: which pictures are copied, in which order, with which alpha, for
+// the view fade at 0, midway and 255, with opaque chips, transparent chips and during the kiosk
+// fade. A view whose alpha is 0 is skipped, not drawn transparent.
+enum FrameChips { OPAQUE_CHIPS, TRANSPARENT_CHIPS, KIOSK_FADE };
+struct FrameRow {
+    int fade;
+    FrameChips chips;
+};
+std::ostream& operator<<(std::ostream& os, const FrameRow& r)
+{
+    static const char* const kNames[] = {"opaque", "transparent", "kiosk fade"};
+    return os << "fade " << r.fade << ", " << kNames[r.chips];
+}
+
+class BoardPanelFrameTest : public BoardPanelDrawTest, public ::testing::WithParamInterface<FrameRow> {};
+
+TEST_P(BoardPanelFrameTest, CopiesFollowTheViewFadeAndTheChipsAlpha)
+{
+    const FrameRow r = GetParam();
+    client.kiosk = r.chips == KIOSK_FADE;
+    OnRenderThread([&] {
+        RecordingBoard* b = LoadedRecordingBoard();
+        TBoardPanel panel(nullptr, kLeft, kTop, kWidth, kHeight);
+        ASSERT_EQ(panel.GetBoard(), b);
+        panel.SetVisible(true);
+        if (r.chips == TRANSPARENT_CHIPS)
+            b->SetChipsTransparent(5000);
+        if (r.chips == KIOSK_FADE) {
+            b->OnKioskTicketClearChips();
+            for (int k = 0; k < 4; ++k)
+                Tick(1, 31);
+        }
+        FadeTo(b, r.fade);
+        const int chips = b->GetChipsAlpha();
+        if (r.chips == OPAQUE_CHIPS) {
+            EXPECT_EQ(chips, 255);
+        } else if (r.chips == TRANSPARENT_CHIPS) {
+            EXPECT_EQ(chips, TBoardGraphics::kTransparentAlpha);
+        } else {
+            EXPECT_LT(chips, 255);
+            EXPECT_GT(chips, 0);
+        }
+        TBoardChipSet* boardSet = b->GetBoardChipSet();
+        TBoardChipSet* trackSet = b->GetTrackChipSet();
+        ASSERT_TRUE(boardSet && trackSet && b->GetBoardButtonLayer() && b->GetTrackButtonLayer());
+        const bool chipsOwn = r.chips != OPAQUE_CHIPS;
+        std::vector<RecordingBoard::Copy> expected = {{b->GetBoardBackground(), TBoardGraphics::kKeepAlpha}};
+        if (r.fade > 0)
+            expected.insert(expected.end(), {{b->GetTrackBackground(), r.fade},
+                                             {trackSet->chipLayer, chipsOwn ? chips : r.fade},
+                                             {trackSet->movingLayer, r.fade},
+                                             {trackSet->stakeLayer, chips},
+                                             {b->GetTrackButtonLayer(), r.fade}});
+        if (r.fade < 255)
+            expected.insert(expected.end(), {{boardSet->chipLayer, chipsOwn ? chips : 255 - r.fade},
+                                             {boardSet->movingLayer, 255 - r.fade},
+                                             {boardSet->stakeLayer, chips},
+                                             {b->GetBoardButtonLayer(), 255 - r.fade}});
+        gcn::SDLTextureGraphics graphics;
+        graphics.setTarget(Renderer(), kScreenW, kScreenH);
+        b->copies.clear();
+        DrawFrame(panel, graphics);
+        EXPECT_EQ(b->copies, expected);
+        b->Unload();
+    }, kScreenW, kScreenH);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BoardPanelFrameTest,
+                         ::testing::Values(FrameRow{0, OPAQUE_CHIPS}, FrameRow{120, OPAQUE_CHIPS},
+                                           FrameRow{255, OPAQUE_CHIPS}, FrameRow{0, TRANSPARENT_CHIPS},
+                                           FrameRow{120, TRANSPARENT_CHIPS}, FrameRow{255, TRANSPARENT_CHIPS},
+                                           FrameRow{0, KIOSK_FADE}, FrameRow{120, KIOSK_FADE},
+                                           FrameRow{255, KIOSK_FADE}));
+
+TEST_F(BoardPanelDrawTest, OnlyTheFirstWinningButtonsAnimationOfEachShownViewIsDrawn)
+{
+    OnRenderThread([&] {
+        RecordingBoard* b = LoadedRecordingBoard();
+        TBoardPanel panel(nullptr, kLeft, kTop, kWidth, kHeight);
+        panel.SetVisible(true);
+        std::vector<int> board1, board2, board3, track2;
+        b->GetBoardButton(1)->SetWinAnimation(new RecordingAnimation(board1));
+        b->GetBoardButton(2)->SetWinAnimation(new RecordingAnimation(board2));
+        b->GetBoardButton(3)->SetWinAnimation(new RecordingAnimation(board3));
+        b->GetTrackButton(2)->SetWinAnimation(new RecordingAnimation(track2));
+        b->GetBoardButton(2)->SetWin(false);
+        b->GetBoardButton(3)->SetWin(false);
+        b->GetTrackButton(2)->SetWin(false);
+        gcn::SDLTextureGraphics graphics;
+        graphics.setTarget(Renderer(), kScreenW, kScreenH);
+        DrawFrame(panel, graphics);
+        EXPECT_TRUE(board1.empty()) << "not winning";
+        EXPECT_EQ(board2, std::vector<int>{255});
+        EXPECT_TRUE(board3.empty()) << "only the first winning button per view";
+        EXPECT_TRUE(track2.empty()) << "the racetrack view is not shown";
+        FadeTo(b, 120);
+        DrawFrame(panel, graphics);
+        EXPECT_EQ(board2, (std::vector<int>{255, 135}));
+        EXPECT_EQ(track2, std::vector<int>{120});
+        for (int k = 0; k < 10; ++k)
+            Tick(1, 31);
+        ASSERT_EQ(b->GetViewFade(), 255);
+        DrawFrame(panel, graphics);
+        EXPECT_EQ(board2, (std::vector<int>{255, 135})) << "the board view at alpha 0 is skipped";
+        EXPECT_EQ(track2, (std::vector<int>{120, 255}));
+        EXPECT_TRUE(board3.empty());
+        b->Unload();
+    }, kScreenW, kScreenH);
+}
+
+// Radio buttons follow their view tag like buttons, but a radio button of neither view keeps the
+// alpha the graphics object has; time bars are always opaque; the widgets of a hidden view are
+// still drawn, at alpha 0.
+TEST_F(BoardPanelDrawTest, RadioButtonsAndTimeBarsOnThePanel)
+{
+    OnRenderThread([&] {
+        RecordingBoard* b = LoadedRecordingBoard();
+        TBoardPanel panel(nullptr, kLeft, kTop, kWidth, kHeight);
+        panel.SetVisible(true);
+        RecordingRadio firstOther, boardRadio, trackRadio, otherRadio;
+        RecordingButton trackButton, otherButton;
+        RecordingTimeBar bar;
+        firstOther.SetViewTag(8);
+        trackRadio.SetViewTag(1);
+        otherRadio.SetViewTag(8);
+        trackButton.SetViewTag(1);
+        otherButton.SetViewTag(8);
+        const std::initializer_list<gcn::Widget*> children = {&firstOther, &boardRadio,  &trackRadio, &trackButton,
+                                                              &otherRadio, &otherButton, &bar};
+        for (gcn::Widget* w : children)
+            panel.add(w);
+        gcn::SDLTextureGraphics graphics;
+        graphics.setTarget(Renderer(), kScreenW, kScreenH);
+        FadeTo(b, 120);
+        graphics.setAlpha(77);
+        DrawFrame(panel, graphics);
+        EXPECT_EQ(firstOther.alphas, std::vector<int>{77}) << "tag 8 leaves the alpha as it was";
+        EXPECT_EQ(boardRadio.alphas, std::vector<int>{135});
+        EXPECT_EQ(trackRadio.alphas, std::vector<int>{120});
+        EXPECT_EQ(trackButton.alphas, std::vector<int>{120});
+        EXPECT_EQ(otherRadio.alphas, std::vector<int>{255}) << "255 after the widget before it";
+        EXPECT_EQ(otherButton.alphas, std::vector<int>{255});
+        EXPECT_EQ(bar.alphas, std::vector<int>{255});
+        for (int k = 0; k < 10; ++k)
+            Tick(1, 31);
+        ASSERT_EQ(b->GetViewFade(), 255);
+        DrawFrame(panel, graphics);
+        EXPECT_EQ(boardRadio.alphas, (std::vector<int>{135, 0})) << "drawn, at alpha 0";
+        EXPECT_EQ(trackRadio.alphas, (std::vector<int>{120, 255}));
+        EXPECT_EQ(bar.alphas, (std::vector<int>{255, 255}));
+        for (gcn::Widget* w : children)
+            panel.remove(w);
         b->Unload();
     }, kScreenW, kScreenH);
 }

@@ -10,6 +10,11 @@
 //
 // Threads: draw on the draw thread; mouse events and the action distribution in the main loop's
 // GUI step; they take turns on the application's GUI lock.
+//
+// Like the style button it carries a view tag (gcn::TWidgetExtra): on the board panel it says
+// which board view the radio button belongs to.
+#include "gui/gcn/TWidgetExtra.h"
+
 #include <guichan/color.hpp>
 #include <SDL_rect.h>
 #include <guichan/widgets/radiobutton.hpp>
@@ -29,7 +34,7 @@ class SDLTrueTypeFont;
 class TStyleGlyphLabel;
 class TStyleSprite;
 
-class TStyleRadioButton : public gcn::RadioButton {
+class TStyleRadioButton : public gcn::RadioButton, public gcn::TWidgetExtra {
 public:
     TStyleRadioButton(const std::string& caption, const gcn::Color& captionColour);
     TStyleRadioButton(const std::string& caption, gcn::Container* parent, int x, int y, int width, int height,

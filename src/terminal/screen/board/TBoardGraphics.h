@@ -42,6 +42,8 @@ public:
     static constexpr int kFadeStep = 20;
     static constexpr uint32_t kFadePeriodMs = 30;
     static constexpr int kTransparentAlpha = 90;
+    // CopyToBoard's alpha for a picture copied with the alpha it has.
+    static constexpr int kKeepAlpha = -1;
     // Button indexes, the same in both views.
     enum Button : int {
         BTN_DOUBLE_ZERO = 37,
@@ -177,6 +179,11 @@ protected:
     void SetTrackButton(int n, TBoardButton* button);
     void SetBoardSpot(THotSpot* spot);
     void SetTrackSpot(THotSpot* spot);
+
+    // Copies a board-sized picture (background or layer) over the board rectangle, with alpha set
+    // on the texture first; kKeepAlpha copies it as it is. Every copy of the betting area's three
+    // draw steps goes through here (draw thread).
+    virtual void CopyToBoard(SDL_Texture* texture, int alpha);
 
     bool mDoubleZero = false;
 

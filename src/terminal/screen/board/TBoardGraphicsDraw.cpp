@@ -9,17 +9,23 @@
 
 #include <SDL.h>
 
-int TBoardGraphics::DrawBackground()
+void TBoardGraphics::CopyToBoard(SDL_Texture* texture, int alpha)
 {
     SDL_Renderer* renderer = GetGuiRenderer();
-    if (renderer == nullptr)
+    if (renderer == nullptr || texture == nullptr)
+        return;
+    if (alpha != kKeepAlpha)
+        SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha));
+    SDL_RenderCopy(renderer, texture, nullptr, &mBoardRect);
+}
+
+int TBoardGraphics::DrawBackground()
+{
+    if (GetGuiRenderer() == nullptr)
         return -1;
-    if (mpBoardBackground != nullptr)
-        SDL_RenderCopy(renderer, mpBoardBackground, nullptr, &mBoardRect);
-    if (mViewFade > 0 && mpTrackBackground != nullptr) {
-        SDL_SetTextureAlphaMod(mpTrackBackground, static_cast<Uint8>(mViewFade));
-        SDL_RenderCopy(renderer, mpTrackBackground, nullptr, &mBoardRect);
-    }
+    CopyToBoard(mpBoardBackground, kKeepAlpha);
+    if (mViewFade > 0)
+        CopyToBoard(mpTrackBackground, mViewFade);
     return 0;
 }
 
@@ -43,20 +49,13 @@ void TBoardGraphics::DrawWinAnimations()
 
 void TBoardGraphics::DrawViewLayers(TBoardChipSet* set, SDL_Texture* buttonLayer, int alpha)
 {
-    SDL_Renderer* renderer = GetGuiRenderer();
     if (set == nullptr)
         return;
     const bool chipsOwnAlpha = IsTaskRunning(mpOpaqueTask) || (mKiosk && IsTaskRunning(mpKioskFadeTask));
-    const auto put = [&](SDL_Texture* layer, int layerAlpha) {
-        if (layer == nullptr)
-            return;
-        SDL_SetTextureAlphaMod(layer, static_cast<Uint8>(layerAlpha));
-        SDL_RenderCopy(renderer, layer, nullptr, &mBoardRect);
-    };
-    put(set->chipLayer, chipsOwnAlpha ? mChipsAlpha : alpha);
-    put(set->movingLayer, alpha);
-    put(set->stakeLayer, mChipsAlpha);
-    put(buttonLayer, alpha);
+    CopyToBoard(set->chipLayer, chipsOwnAlpha ? mChipsAlpha : alpha);
+    CopyToBoard(set->movingLayer, alpha);
+    CopyToBoard(set->stakeLayer, mChipsAlpha);
+    CopyToBoard(buttonLayer, alpha);
 }
 
 int TBoardGraphics::DrawChipLayers()

@@ -2,9 +2,10 @@
 
 #include "fwk/app/TApplication.h"
 #include "gui/comp/TStyleButton2.h"
+#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TStyleRadioButton.h"
+#include "gui/comp/TStyleTimeBar.h"
 #include "gui/gcn/SDLTextureGraphics.h"
-#include "gui/gcn/TWidgetExtra.h"
 #include "screen/board/TBoardGraphics.h"
 
 TBoardPanel::TBoardPanel(gcn::Container* parent, int x, int y, int width, int height)
@@ -19,11 +20,10 @@ int TBoardPanel::ChildAlpha(gcn::Widget* child, int fade)
     const auto byTag = [fade](int tag, int other) { return tag == 0 ? 255 - fade : tag == 1 ? fade : other; };
     if (auto* button = dynamic_cast<TStyleButton2*>(child))
         return byTag(button->GetViewTag(), 255);
-    if (dynamic_cast<TStyleRadioButton*>(child) != nullptr) {
-        // The radio button carries its view tag where the station's widgets keep it, when it has one.
-        auto* extra = dynamic_cast<gcn::TWidgetExtra*>(child);
-        return byTag(extra != nullptr ? extra->GetViewTag() : 0, ALPHA_UNCHANGED);
-    }
+    if (auto* radio = dynamic_cast<TStyleRadioButton*>(child))
+        return byTag(radio->GetViewTag(), ALPHA_UNCHANGED);
+    if (dynamic_cast<TStyleTimeBar*>(child) != nullptr)
+        return 255;
     return NOT_DRAWN;
 }
 
@@ -36,7 +36,7 @@ void TBoardPanel::draw(gcn::Graphics* graphics)
     auto* textures = dynamic_cast<gcn::SDLTextureGraphics*>(graphics);
     const int fade = mpBoard != nullptr ? mpBoard->GetViewFade() : 0;
     for (gcn::Widget* child : mWidgets) {
-        if (child == nullptr || !child->isVisible())
+        if (child == nullptr || !stylecomp::IsVisibleInAll(child))
             continue;
         const int alpha = ChildAlpha(child, fade);
         if (alpha == NOT_DRAWN)
