@@ -98,6 +98,8 @@ public:
         mCaptionOffsetX = x;
         mCaptionOffsetY = y;
     }
+    int GetCaptionOffsetX() const { return mCaptionOffsetX; }
+    int GetCaptionOffsetY() const { return mCaptionOffsetY; }
 
     // What the last draw showed, for tests and panels.
     enum class Look { Normal, Pressed, Inactive };
