@@ -81,7 +81,8 @@ TStyleNumberBar2::TStyleNumberBar2(int capacity, int gap, int gapAfterNewest, in
 TStyleNumberBar2::~TStyleNumberBar2()
 {
     for (auto& button : mButtons)
-        remove(button.get());
+        if (button->getParent() == this)
+            remove(button.get());
 }
 
 void TStyleNumberBar2::SetUp(int capacity, int gap, int gapAfterNewest)

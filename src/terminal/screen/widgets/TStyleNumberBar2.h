@@ -5,6 +5,7 @@
 // the newest entry in the large pictures. The bar owns its buttons; only they are drawn.
 //
 // Threads: pushes and clearing in the GUI logic, drawing on the draw thread; they never overlap.
+// The bitmap-font constructor runs on the draw thread (its caption labels need the renderer).
 #include "screen/widgets/TStyleNumberBar.h"
 
 #include <memory>

@@ -64,7 +64,8 @@ TStyleNumberBlock::~TStyleNumberBlock()
 {
     Clear();
     for (auto& label : mLabels)
-        remove(label.get());
+        if (label->getParent() == this)
+            remove(label.get());
 }
 
 int TStyleNumberBlock::ColourOf(int number) { return TStyleNumberBar::ColourOf(number); }

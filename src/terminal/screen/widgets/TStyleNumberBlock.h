@@ -8,7 +8,8 @@
 // several places may share one, and each is placed and texted just before it is drawn).
 //
 // The owner configures the public fields directly after construction. Filling, scrolling and
-// drawing run on the GUI's threads, which never overlap.
+// drawing run on the GUI's threads, which never overlap; the label variant is built on the draw
+// thread (its labels need the renderer).
 #include "gui/comp/TStyleContainer.h"
 
 #include <guichan/color.hpp>
