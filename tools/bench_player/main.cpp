@@ -1,0 +1,776 @@
+// The KORVA player screen as a person meets it, at 1920x1080 and 60 frames per second:
+//   BM_BareSdlCpu / BM_PlayerScreenCpu  CPU seconds per wall second of tools/baresdl (window,
+//       draw thread and 1 ms main loop, nothing drawn) and of the station showing its player
+//       screen while the master simulator runs rounds; the ratio is printed at the end.
+//   BM_PressToChipFrame  a left mouse press on a number of the board, sent to the X server with
+//       the test extension (as a touch screen's driver would), to the presented frame whose board
+//       shows the chip: the draw thread reads a small square at the cell's centre back from the
+//       finished frame and compares it with the same square drawn before the press. Also: when
+//       the main loop handed the press to the modules, when that frame's drawing began, and which
+//       presented frame after the press it was.
+//   BM_StartupToPlayerScreen  the station's start (the application object made, as the program
+//       does first) to the start and end of the player-screen build, to running, and to the first
+//       presented frame drawn with the player screen.
+// The station runs in this process, as the program runs it (layouts and operator menu plugged
+// in), on an Xvfb display of its own, the generated artwork, the test database on the local
+// Firebird server and the master simulator on 127.0.0.1.
+//
+// Usage (needs Xvfb and the Firebird server: scripts/firebird.sh start):
+//   station_bench_player [Google Benchmark options]
+// BENCH_PLAYER_SECONDS: length of each CPU measurement (default 10); BENCH_PLAYER_PRESSES: presses
+// measured (default 20).
+#include "ProcessClock.h"
+#include "ChildProgram.h"
+
+#include "app/PlayerLayout.h"
+#include "app/TRaravizeStandaloneApp.h"
+#include "app/TSystemGUI.h"
+#include "db/DBParamCalls.h"
+#include "db/TDBManager.h"
+#include "db/fb/IBPP.h"
+#include "fwk/app/TAppModule.h"
+#include "game/bets/BoardGrid.h"
+#include "game/client/TRaravizeClient.h"
+#include "game/credit/TBalanceManager.h"
+#include "layouts/common/BoardTable.h"
+#include "menu/StationMenuLayer.h"
+#include "support/db/TestDatabase.h"
+#include "support/fwk/TempDir.h"
+#include "support/game/MasterSim.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+double Ms(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+int EnvInt(const char* name, int fallback)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
+}
+
+// An Xvfb display of 1920x1080x24 for this run, stopped with the object.
+class PrivateDisplay {
+public:
+    PrivateDisplay()
+    {
+        for (int n = 401; n < 480 && mPid < 0; ++n) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            if (::access(socket.c_str(), F_OK) == 0 || ::access(lock.c_str(), F_OK) == 0)
+                continue;
+            mName = ":" + std::to_string(n);
+            mPid = ::fork();
+            if (mPid == 0) {
+                const int null = ::open("/dev/null", O_WRONLY);
+                ::dup2(null, STDOUT_FILENO);
+                ::dup2(null, STDERR_FILENO);
+                ::execlp("Xvfb", "Xvfb", mName.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                         static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            const auto deadline = Clock::now() + std::chrono::seconds(10);
+            while (::access(socket.c_str(), F_OK) != 0 && Clock::now() < deadline)
+                SleepMs(20);
+            mReady = ::access(socket.c_str(), F_OK) == 0;
+        }
+    }
+    ~PrivateDisplay()
+    {
+        if (mPid > 0) {
+            ::kill(mPid, SIGTERM);
+            ::waitpid(mPid, nullptr, 0);
+        }
+    }
+    bool Ready() const { return mReady; }
+    const std::string& Name() const { return mName; }
+
+private:
+    pid_t mPid = -1;
+    bool mReady = false;
+    std::string mName;
+};
+
+// ---- the press probe ----------------------------------------------------------------------------
+
+// One press: the square looked at, and what the draw thread and the main loop saw of it.
+struct PressProbe {
+    std::atomic<bool> armed{false};
+    std::atomic<bool> pressed{false};
+    std::atomic<bool> validate{false};
+    SDL_Rect square{0, 0, 0, 0};   // set while disarmed
+
+    std::mutex lock;   // guards the times below
+    bool dispatched = false;
+    Clock::time_point dispatchedAt;
+    bool seen = false;
+    Clock::time_point renderStartAt, presentedAt;
+    uint64_t presentedFrame = 0;
+    int validated = -1;   // the square after the release still differs from before the press
+
+    // Draw thread only.
+    std::vector<uint32_t> reference;
+    std::vector<uint32_t> pixels;
+
+    void Reset(const SDL_Rect& rect)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        square = rect;
+        dispatched = seen = false;
+        validated = -1;
+        presentedFrame = 0;
+    }
+};
+
+// A square differs when a tenth of its pixels changed clearly in some channel (the chip is an
+// opaque disc of its own colour; frame-to-frame noise there is none).
+bool Differs(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return false;
+    size_t changed = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        int most = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int d = std::abs(static_cast<int>((a[i] >> shift) & 0xff) - static_cast<int>((b[i] >> shift) & 0xff));
+            most = std::max(most, d);
+        }
+        if (most > 40)
+            ++changed;
+    }
+    return changed * 10 >= a.size();
+}
+
+// The system GUI with clocks on its build and its frames, and the probe.
+class BenchGui : public TSystemGUI {
+public:
+    int32_t LoadGUI() override
+    {
+        loadStartAt = Clock::now();
+        const int32_t result = TSystemGUI::LoadGUI();
+        loadEndAt = Clock::now();
+        loadResult = result;
+        return result;
+    }
+
+    void DrawWidgets() override
+    {
+        TSystemGUI::DrawWidgets();
+        mPlayerDrawn = true;
+    }
+
+    int32_t DrawFrame() override
+    {
+        const auto start = Clock::now();
+        mPlayerDrawn = false;
+        const int32_t result = TSystemGUI::DrawFrame();
+        const auto end = Clock::now();
+        if (result != 0)
+            return result;
+        const bool chipDrawn = LookAtSquare();
+        const uint64_t frame = ++frames;
+        if (!firstFrame.load()) {
+            firstFrameAt = end;
+            firstFrame = true;
+        }
+        if (mPlayerDrawn && !firstPlayerFrame.load()) {
+            firstPlayerFrameAt = end;
+            firstPlayerFrame = true;
+        }
+        if (chipDrawn) {
+            std::lock_guard<std::mutex> guard(probe.lock);
+            if (!probe.seen) {
+                probe.seen = true;
+                probe.renderStartAt = start;
+                probe.presentedAt = end;
+                probe.presentedFrame = frame;
+            }
+        }
+        return result;
+    }
+
+    // Main thread: the moment the main loop offers the press to the modules (this module is
+    // offered events before the play board).
+    int32_t Ioctl(uint32_t code, uint64_t data) override
+    {
+        if (code == wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT && data != 0 && probe.pressed.load()) {
+            const auto* event = reinterpret_cast<const SDL_Event*>(static_cast<uintptr_t>(data));
+            if (event->type == SDL_MOUSEBUTTONDOWN) {
+                std::lock_guard<std::mutex> guard(probe.lock);
+                if (!probe.dispatched) {
+                    probe.dispatched = true;
+                    probe.dispatchedAt = Clock::now();
+                }
+            }
+        }
+        return TSystemGUI::Ioctl(code, data);
+    }
+
+    PressProbe probe;
+    std::atomic<uint64_t> frames{0};
+    std::atomic<bool> firstFrame{false}, firstPlayerFrame{false};
+    Clock::time_point firstFrameAt, firstPlayerFrameAt, loadStartAt, loadEndAt;
+    std::atomic<int> loadResult{1};
+
+private:
+    // The presented frame is still in the target texture (the next frame clears it first): the
+    // square is read back here, after the present and outside the GUI lock, so that looking does
+    // not hold up the main loop. True when the square differs from the one before the press.
+    bool LookAtSquare()
+    {
+        if (!probe.armed.load())
+            return false;
+        const SDL_Rect square = probe.square;
+        probe.pixels.assign(static_cast<size_t>(square.w * square.h), 0);
+        if (SDL_RenderReadPixels(GetRenderer(), &square, SDL_PIXELFORMAT_RGBA32, probe.pixels.data(), square.w * 4) != 0)
+            return false;
+        if (probe.validate.load()) {
+            std::lock_guard<std::mutex> guard(probe.lock);
+            probe.validated = Differs(probe.pixels, probe.reference) ? 1 : 0;
+            probe.validate = false;
+            return false;
+        }
+        if (!probe.pressed.load()) {
+            probe.reference = probe.pixels;
+            return false;
+        }
+        return Differs(probe.pixels, probe.reference);
+    }
+
+    bool mPlayerDrawn = false;   // draw thread
+};
+
+class BenchStation : public TRaravizeStandaloneApp {
+public:
+    BenchStation() : TRaravizeStandaloneApp("/nonexistent/backup.chk") { createdAt = Clock::now(); }
+    ~BenchStation() override { JoinDrawThread(); }
+    void OnStateChange(ApplicationState state) override
+    {
+        TRaravizeStandaloneApp::OnStateChange(state);
+        if (state == AS_RUNNING)
+            runningAt = Clock::now();
+    }
+    BenchGui* gui = nullptr;
+    Clock::time_point createdAt, runningAt;
+
+protected:
+    wsfwk_sdl2::TAppGuiModuleBase* CreateGuiModule() override { return gui = new BenchGui(); }
+    void OnDBManagerCreated(TDBManager* manager) override { stationtest::PointAtTestDatabase(*manager); }
+};
+
+// ---- the installation ---------------------------------------------------------------------------
+
+void Sql(const std::string& sql)
+{
+    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->Execute(sql);
+    st.clear();
+    tr->Commit();
+}
+
+// The display, the database with the KORVA layout, the master running rounds with a long betting
+// time, the artwork and the station's environment; once per run of this program.
+struct Installation {
+    Installation()
+    {
+        if (!display.Ready())
+            throw std::runtime_error("no Xvfb display could be started");
+        setenv("DISPLAY", display.Name().c_str(), 1);
+        stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
+        {
+            auto manager = stationtest::MakeManager();
+            dbparams::SetSpecificParamSync(*manager, "TERMINAL", "BENCH", "TERMINAL_FLAVOUR", "KORVA", "", "", false);
+            dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "RNG_SERVER", "WHEEL_1", "", "", false);
+            dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "ACCOUNTING_CURRENCY", "EUR", "", "", false);
+            dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "BILL_CREDIT_TO_CURRENCY", "100", "", "",
+                                           false);
+        }
+        Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_MAC_ADDRESS) "
+            "VALUES ('BACKOFFICE_1', 'BACKOFFICE', 'bo1') MATCHING (INSTANCE_ID)");
+        stationtest::MasterSim::Options options;
+        options.database = db.ConnectionString();
+        options.databaseUser = db.User();
+        options.databasePassword = db.Password();
+        options.cycle = true;
+        master = std::make_unique<stationtest::MasterSim>(options);   // STATION_MASTER_HOST -> itself
+        master->Control("set_pace", R"([{"init": 1, "starting": 1, "bets_open": 40, "closing": 1, "reading": 1,
+                                          "finishing": 1}])");
+        namespace fs = std::filesystem;
+        fs::create_directories(dir / "station/KORVA");
+        fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/OEM_SKIN1");
+        fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/AUDIO");
+        setenv("TERMINAL_PORT", "7777", 1);
+        setenv("TERMINAL_SSH_PORT", "22", 1);
+        setenv("WORKING_DIR", (dir / "station").c_str(), 1);
+        setenv("OLD_GAMES_DIR", dir.path().c_str(), 1);
+        setenv("DB_SRV", db.Server().c_str(), 1);
+        setenv("STATION_DB_NAME", db.Path().c_str(), 1);
+        setenv("DB_UNAME", db.ScrambledUser().c_str(), 1);
+        setenv("DB_PASS", db.ScrambledPassword().c_str(), 1);
+        setenv("NETWORK_NAME", "lo", 1);
+        setenv("LOG_FILENAME", (dir / "station.log").c_str(), 1);
+        setenv("DISABLE_REBOOT_ON_EXIT", "1", 1);
+        setenv("SHELL_CMD_RESTART", "true", 1);
+        setenv("SHELL_CMD_SHUTDOWN", "true", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("FPS", "60", 1);
+        if (::chdir(dir.path().c_str()) != 0)
+            throw std::runtime_error("cannot enter " + dir.path());
+        // What the station prints goes to a file: the benchmark's own lines stay readable.
+        out = dir / "station.out";
+        std::fflush(stdout);
+        savedStdout = ::dup(STDOUT_FILENO);
+        savedStderr = ::dup(STDERR_FILENO);
+    }
+    ~Installation()
+    {
+        for (int fd : {savedStdout, savedStderr})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    // The station's prints (and its scripts' complaints) into station.out while it runs.
+    void Quiet()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (file >= 0) {
+            ::dup2(file, STDOUT_FILENO);
+            ::dup2(file, STDERR_FILENO);
+            ::close(file);
+        }
+    }
+    void Loud()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::dup2(savedStdout, STDOUT_FILENO);
+        ::dup2(savedStderr, STDERR_FILENO);
+    }
+
+    PrivateDisplay display;
+    stationtest::TempDir dir{"station-bench-player"};
+    std::unique_ptr<stationtest::MasterSim> master;
+    std::string out;
+    int savedStdout = -1;
+    int savedStderr = -1;
+};
+
+Installation& Install()
+{
+    static Installation installation;
+    return installation;
+}
+
+// One station run on this (the main) thread: measure runs on a second thread once the station is
+// running (or not at all when it never gets there); then the station is closed with its Escape
+// key, as an attendant would. False when the station did not start.
+bool RunStation(const std::function<void(BenchStation&)>& measure, std::string* error)
+{
+    Installation& install = Install();
+    install.Quiet();
+    auto app = std::make_unique<BenchStation>();
+    if (app->Init() != 0) {
+        app->JoinDrawThread();
+        app->Shutdown();
+        app.reset();
+        if (TTF_WasInit() != 0)
+            TTF_Quit();
+        SDL_Quit();
+        install.Loud();
+        *error = "the station did not start (see " + install.out + ")";
+        return false;
+    }
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        if (app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, 90000))
+            measure(*app);
+        else
+            *error = "the station did not reach running";
+        for (int i = 0; i < 60 && !ended.load(); ++i) {
+            if (i % 10 == 0)
+                app->PushKeyEvent(true, SDLK_ESCAPE, 0);
+            SleepMs(100);
+        }
+    });
+    app->Run();
+    ended = true;
+    worker.join();
+    app.reset();
+    if (TTF_WasInit() != 0)
+        TTF_Quit();
+    SDL_Quit();
+    install.Loud();
+    return error->empty();
+}
+
+// Waits (real time) for a condition; false when the time ran out.
+bool WaitUntil(const std::function<bool()>& condition, int ms)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (Clock::now() >= deadline)
+            return false;
+        SleepMs(5);
+    }
+    return true;
+}
+
+// ---- CPU per wall second --------------------------------------------------------------------------
+
+double gBareCpu = 0, gStationCpu = 0, gStationFps = 0, gBareFps = 0;
+
+void BM_BareSdlCpu(benchmark::State& state)
+{
+    Install();
+    const int seconds = EnvInt("BENCH_PLAYER_SECONDS", 10);
+    for (auto _ : state) {
+        const toolsupport::ChildRun run = toolsupport::RunChild(
+            STATION_BARESDL_PATH,
+            [seconds] {
+                setenv("TESTAPP_SIZE", "1920x1080", 1);
+                setenv("TESTAPP_SECONDS", std::to_string(seconds).c_str(), 1);
+                setenv("FPS", "60", 1);
+            },
+            false);
+        double passes = 0;
+        if (!run.started || !toolsupport::ParseFrameResult(run.output, passes, gBareFps, gBareCpu)) {
+            state.SkipWithError(("the bare program gave no result: " + run.output).c_str());
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["cpu_per_s"] = gBareCpu;
+    state.counters["frames_per_s"] = gBareFps;
+}
+
+void BM_PlayerScreenCpu(benchmark::State& state)
+{
+    const int seconds = EnvInt("BENCH_PLAYER_SECONDS", 10);
+    for (auto _ : state) {
+        std::string error;
+        RunStation(
+            [&](BenchStation& app) {
+                if (!WaitUntil([&] { return app.gui->firstPlayerFrame.load(); }, 30000)) {
+                    error = "no player-screen frame";
+                    return;
+                }
+                SleepMs(3000);   // the start's own work (pictures, first polls) is over
+                const uint64_t frames = app.gui->frames.load();
+                const double cpu = toolsupport::CpuSeconds();
+                const double wall = toolsupport::WallSeconds();
+                SleepMs(seconds * 1000);
+                const double w = toolsupport::WallSeconds() - wall;
+                gStationCpu = (toolsupport::CpuSeconds() - cpu) / w;
+                gStationFps = static_cast<double>(app.gui->frames.load() - frames) / w;
+            },
+            &error);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["cpu_per_s"] = gStationCpu;
+    state.counters["frames_per_s"] = gStationFps;
+}
+
+// ---- press to the frame with the chip -------------------------------------------------------------
+
+struct PressResult {
+    double presentedMs = 0;   // press sent -> frame with the chip presented
+    double dispatchedMs = -1; // press sent -> offered to the modules
+    double renderMs = 0;      // press sent -> that frame's drawing began
+    int frameAfterPress = 0;  // 1: the first frame presented after the press
+    bool valid = false;
+};
+
+std::vector<PressResult> gPresses;
+
+bool OneProbe(BenchStation& app, Display* x, const layouts::BoardCell& cell, PressResult& result)
+{
+    BenchGui& gui = *app.gui;
+    PressProbe& probe = gui.probe;
+    const int cx = cell.left + cell.w / 2;
+    const int cy = cell.top + cell.h / 2;
+    // The pointer goes there first: the board reacts to a press, not to a passing pointer.
+    XTestFakeMotionEvent(x, -1, cx, cy, CurrentTime);
+    XFlush(x);
+    SleepMs(120);
+    probe.Reset(SDL_Rect{cx - 8, cy - 8, 16, 16});
+    probe.pressed = false;
+    probe.armed = true;
+    const uint64_t armedAt = gui.frames.load();
+    WaitUntil([&] { return gui.frames.load() >= armedAt + 3; }, 1000);   // a reference frame drawn
+
+    probe.pressed = true;
+    const uint64_t framesAtPress = gui.frames.load();
+    const auto pressAt = Clock::now();
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XFlush(x);
+    const bool seen = WaitUntil(
+        [&] {
+            std::lock_guard<std::mutex> guard(probe.lock);
+            return probe.seen;
+        },
+        1000);
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XFlush(x);
+    SleepMs(250);
+    // The chip stays once the finger is off: what changed was the chip, not only the pressed look.
+    probe.validate = true;
+    WaitUntil([&] { return !probe.validate.load(); }, 1000);
+    probe.armed = false;
+    probe.pressed = false;
+    if (!seen)
+        return false;
+    std::lock_guard<std::mutex> guard(probe.lock);
+    result.presentedMs = Ms(pressAt, probe.presentedAt);
+    result.renderMs = Ms(pressAt, probe.renderStartAt);
+    result.dispatchedMs = probe.dispatched ? Ms(pressAt, probe.dispatchedAt) : -1;
+    result.frameAfterPress = static_cast<int>(probe.presentedFrame - framesAtPress);
+    result.valid = probe.validated == 1;
+    return true;
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5));
+    return values[at];
+}
+
+void BM_PressToChipFrame(benchmark::State& state)
+{
+    const int presses = EnvInt("BENCH_PLAYER_PRESSES", 20);
+    for (auto _ : state) {
+        std::string error;
+        gPresses.clear();
+        RunStation(
+            [&](BenchStation& app) {
+                auto* client = dynamic_cast<TRaravizeClient*>(app.FindModule("GameClient1"));
+                if (client == nullptr || client->GetBalanceManager() == nullptr) {
+                    error = "no game client";
+                    return;
+                }
+                // The player's credit: the back office pays 100.00 in.
+                Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) "
+                    "VALUES ('BACKOFFICE_1', 'GLOBAL', 'PAYIN', 10000, '1002')");
+                if (!WaitUntil([&] { return client->GetBalanceManager()->GetAvailableCredits().Sum() > 1000; }, 30000)) {
+                    error = "no credit arrived";
+                    return;
+                }
+                Display* x = XOpenDisplay(Install().display.Name().c_str());
+                if (x == nullptr) {
+                    error = "no X connection";
+                    return;
+                }
+                const layouts::BoardTable table = layouts::MakeBoardTable(kWidth, kHeight, false);
+                int number = 0;
+                int failures = 0;
+                while (static_cast<int>(gPresses.size()) < presses && failures < 5) {
+                    if (!WaitUntil([&] { return client->CanPlaceBets(); }, 90000)) {
+                        error = "betting never opened";
+                        break;
+                    }
+                    SleepMs(300);   // the opening's own screen changes are over
+                    number = number % 36 + 1;
+                    int cellX = -1, cellY = -1;
+                    bets::GetNumberSpot(number, false, &cellX, &cellY);
+                    const layouts::BoardCell* cell = table.Find(cellX, cellY);
+                    PressResult result;
+                    if (cell == nullptr || !OneProbe(app, x, *cell, result) || !result.valid) {
+                        ++failures;   // bets closed meanwhile, or no chip came
+                        continue;
+                    }
+                    gPresses.push_back(result);
+                }
+                XCloseDisplay(x);
+                if (gPresses.empty() && error.empty())
+                    error = "no press showed a chip";
+            },
+            &error);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        std::vector<double> presented, dispatched, render;
+        for (const PressResult& r : gPresses) {
+            presented.push_back(r.presentedMs);
+            render.push_back(r.renderMs);
+            if (r.dispatchedMs >= 0)
+                dispatched.push_back(r.dispatchedMs);
+        }
+        state.SetIterationTime(Percentile(presented, 0.5) / 1000.0);
+        state.counters["presses"] = static_cast<double>(gPresses.size());
+        state.counters["press_to_frame_median_ms"] = Percentile(presented, 0.5);
+        state.counters["press_to_frame_p90_ms"] = Percentile(presented, 0.9);
+        state.counters["press_to_frame_max_ms"] = Percentile(presented, 1.0);
+        state.counters["press_to_frame_min_ms"] = Percentile(presented, 0.0);
+        state.counters["press_to_dispatch_median_ms"] = Percentile(dispatched, 0.5);
+        state.counters["press_to_draw_start_median_ms"] = Percentile(render, 0.5);
+    }
+}
+
+// ---- start to the first player-screen frame ---------------------------------------------------
+
+struct StartTimes {
+    double loadGuiStart = 0, loadGuiEnd = 0, running = 0, firstFrame = 0, firstPlayerFrame = 0;
+};
+StartTimes gStart;
+double gExecToMainMs = -1;
+
+void BM_StartupToPlayerScreen(benchmark::State& state)
+{
+    StartTimes sum;
+    int runs = 0;
+    for (auto _ : state) {
+        std::string error;
+        StartTimes t;
+        RunStation(
+            [&](BenchStation& app) {
+                BenchGui& gui = *app.gui;
+                if (!WaitUntil([&] { return gui.firstPlayerFrame.load(); }, 30000)) {
+                    error = "no player-screen frame";
+                    return;
+                }
+                if (gui.loadResult.load() != 0) {
+                    error = "the player-screen build failed";
+                    return;
+                }
+                const auto start = app.createdAt;
+                t.loadGuiStart = Ms(start, gui.loadStartAt);
+                t.loadGuiEnd = Ms(start, gui.loadEndAt);
+                t.running = Ms(start, app.runningAt);
+                t.firstFrame = Ms(start, gui.firstFrameAt);
+                t.firstPlayerFrame = Ms(start, gui.firstPlayerFrameAt);
+            },
+            &error);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        state.SetIterationTime(t.firstPlayerFrame / 1000.0);
+        sum.loadGuiStart += t.loadGuiStart, sum.loadGuiEnd += t.loadGuiEnd, sum.running += t.running;
+        sum.firstFrame += t.firstFrame, sum.firstPlayerFrame += t.firstPlayerFrame;
+        ++runs;
+    }
+    if (runs == 0)
+        return;
+    const double n = runs;
+    gStart = StartTimes{sum.loadGuiStart / n, sum.loadGuiEnd / n, sum.running / n, sum.firstFrame / n,
+                        sum.firstPlayerFrame / n};
+    state.counters["1_first_frame_ms"] = gStart.firstFrame;
+    state.counters["2_load_gui_start_ms"] = gStart.loadGuiStart;
+    state.counters["3_load_gui_end_ms"] = gStart.loadGuiEnd;
+    state.counters["4_running_ms"] = gStart.running;
+    state.counters["5_first_player_frame_ms"] = gStart.firstPlayerFrame;
+    state.counters["load_gui_ms"] = gStart.loadGuiEnd - gStart.loadGuiStart;
+    state.counters["load_gui_start_to_player_frame_ms"] = gStart.firstPlayerFrame - gStart.loadGuiStart;
+}
+
+BENCHMARK(BM_BareSdlCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlayerScreenCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PressToChipFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StartupToPlayerScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The time from the program's start (its exec) to main, from the kernel's start time of the
+// process (clock ticks since boot, so 10 ms steps).
+double ExecToMainMs()
+{
+    std::ifstream in("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    // Fields after the command: state is field 3; starttime is field 22.
+    const char* p = text.c_str() + close + 2;
+    unsigned long long start = 0;
+    for (int field = 3; field <= 22 && *p != '\0'; ++field) {
+        if (field == 22)
+            start = std::strtoull(p, nullptr, 10);
+        p = std::strchr(p, ' ');
+        if (p == nullptr)
+            break;
+        ++p;
+    }
+    struct timespec now {};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+    return nowMs - static_cast<double>(start) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    gExecToMainMs = ExecToMainMs();
+    // As the station program: the layouts and the operator menu plug in before the start-up.
+    menu::InstallStationMenuLayer();
+    station::InstallPlayerLayouts();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gBareCpu > 0 && gStationCpu > 0)
+        std::printf("RATIO cpu per wall second at 1920x1080, 60 FPS: player screen %.3f (%.1f frames/s) / bare %.3f "
+                    "(%.1f frames/s) = %.2f\n",
+                    gStationCpu, gStationFps, gBareCpu, gBareFps, gStationCpu / gBareCpu);
+    if (!gPresses.empty()) {
+        int inNext = 0, within = 0;
+        for (const PressResult& r : gPresses) {
+            inNext += r.frameAfterPress <= 1 ? 1 : 0;
+            within += r.presentedMs <= 1000.0 / 60.0 ? 1 : 0;
+        }
+        std::printf("PRESS %zu presses: chip in the first presented frame after the press %d times, in the "
+                    "second %d times; within 16.7 ms %d times\n",
+                    gPresses.size(), inNext,
+                    static_cast<int>(std::count_if(gPresses.begin(), gPresses.end(),
+                                                   [](const PressResult& r) { return r.frameAfterPress == 2; })),
+                    within);
+    }
+    if (gStart.firstPlayerFrame > 0)
+        std::printf("START program exec to main %.0f ms (10 ms steps); station object to first player-screen frame "
+                    "%.1f ms, of which the player-screen build %.1f ms\n",
+                    gExecToMainMs, gStart.firstPlayerFrame, gStart.loadGuiEnd - gStart.loadGuiStart);
+    return 0;
+}
