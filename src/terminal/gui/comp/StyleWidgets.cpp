@@ -1,6 +1,7 @@
 #include "gui/comp/StyleWidgets.h"
 
 #include "fwk/app/TApplication.h"
+#include "gui/comp/SDLTrueTypeFont.h"
 
 #include <guichan/widget.hpp>
 
@@ -49,6 +50,31 @@ bool IsVisibleInAll(const gcn::Widget* widget)
             return false;
     }
     return true;
+}
+
+bool IsActiveButton(const gcn::Widget* button, bool active)
+{
+    if (!active || !IsVisibleInAll(button))
+        return false;
+    const gcn::Widget* parent = button->getParent();
+    return parent == nullptr || parent->isEnabled();
+}
+
+bool FollowCaptionFont(gcn::Font* font, gcn::SDLTrueTypeFont*& first, gcn::SDLTrueTypeFont*& second)
+{
+    auto* trueType = dynamic_cast<gcn::SDLTrueTypeFont*>(font);
+    if (trueType == nullptr)
+        return false;
+    if (second == first)
+        second = trueType;
+    first = trueType;
+    return true;
+}
+
+void TakeSecondCaptionFont(gcn::Font* font, gcn::SDLTrueTypeFont*& second)
+{
+    if (auto* trueType = dynamic_cast<gcn::SDLTrueTypeFont*>(font))
+        second = trueType;
 }
 
 } // namespace stylecomp

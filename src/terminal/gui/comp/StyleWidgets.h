@@ -1,11 +1,13 @@
 #pragma once
-// Helpers the style widgets share: their sounds, the cabinet-key lamp message and the visibility
-// test through the parents.
+// Helpers the style widgets share: their sounds, the cabinet-key lamp message, the visibility
+// test through the parents and the buttons' active test and caption fonts.
 #include <cstdint>
 #include <functional>
 #include <string>
 
 namespace gcn {
+class Font;
+class SDLTrueTypeFont;
 class Widget;
 }
 
@@ -25,5 +27,16 @@ void PostKeyLight(uint32_t state, uint32_t key);
 
 // The widget and every parent are visible.
 bool IsVisibleInAll(const gcn::Widget* widget);
+
+// A button that is active (its own flag), visible with every parent, and whose parent (when it
+// has one) is enabled.
+bool IsActiveButton(const gcn::Widget* button, bool active);
+
+// The caption fonts of a button's two lines. The widget's font became font: a TrueType font
+// becomes the first line's font, and the second line's too while that was the same as the first;
+// false (nothing changed) for a font of another kind.
+bool FollowCaptionFont(gcn::Font* font, gcn::SDLTrueTypeFont*& first, gcn::SDLTrueTypeFont*& second);
+// The second line takes the widget's font when that is a TrueType font.
+void TakeSecondCaptionFont(gcn::Font* font, gcn::SDLTrueTypeFont*& second);
 
 } // namespace stylecomp

@@ -74,11 +74,7 @@ TConfirmationBox::TConfirmationBox(gcn::Container* parent, int x, int y, int wid
 TConfirmationBox::~TConfirmationBox()
 {
     // A hide task still waiting would otherwise run on a box that is gone.
-    if (gApplication != nullptr) {
-        for (TTimedTaskHandler* task : mHideTasks)
-            gApplication->RemoveTask(task, true);
-    }
-    mHideTasks.clear();
+    mHideTasks.RemoveFrom(gApplication);
     for (gcn::Widget* w : std::initializer_list<gcn::Widget*>{mpMessage.get(), mpOk.get(), mpCancel.get(),
                                                               mpLines[0].get(), mpLines[1].get(), mpLines[2].get()}) {
         if (w != nullptr)
@@ -169,7 +165,7 @@ void TConfirmationBox::Hide()
 void TConfirmationBox::OnHideTask(TTimedTaskHandler* task, void* /*data*/)
 {
     // The task manager deletes a one-shot task right after its run: it is no longer this box's.
-    mHideTasks.erase(std::remove(mHideTasks.begin(), mHideTasks.end(), task), mHideTasks.end());
+    mHideTasks.Ran(task);
     Hide();
 }
 
@@ -182,13 +178,8 @@ void TConfirmationBox::action(const gcn::ActionEvent& event)
         if (gApplication == nullptr)
             return;
         gApplication->PostAction(mConfirmAction, nullptr, wsfwk_sdl2::AHT_ANY);
-        auto* task = new wsfwk_sdl2::TtthMemberLarge<TConfirmationBox>(
-            this, &TConfirmationBox::OnHideTask, kHideDelayMs, TTimedTaskHandler::MODE_COUNTED, nullptr,
-            "TConfirmationBox::Hide, 300");
-        if (gApplication->AddTask(task, 0) != nullptr)
-            mHideTasks.push_back(task);
-        else
-            delete task;
+        mHideTasks.Add(gApplication, this, &TConfirmationBox::OnHideTask, static_cast<int>(kHideDelayMs),
+                       "TConfirmationBox::Hide, 300");
     } else if (id == "btn2nd12") {
         Hide();
     }

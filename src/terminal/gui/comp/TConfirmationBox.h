@@ -6,6 +6,7 @@
 //
 // Threads: action in the main loop's GUI logic; the hide task on queue 0 (it leaves with the box);
 // drawing on the draw thread.
+#include "gui/SlideTasks.h"
 #include "gui/comp/TStyleContainer.h"
 
 #include <memory>
@@ -60,5 +61,5 @@ private:
     std::unique_ptr<TStyleButton2> mpOk;
     std::unique_ptr<TStyleButton2> mpCancel;
     std::string mConfirmAction;
-    std::vector<wsfwk_sdl2::TTimedTaskHandler*> mHideTasks;   // queued one-shot tasks
+    slidetasks::PendingTasks mHideTasks;
 };

@@ -237,13 +237,7 @@ void TStyleButton2::SetActive(bool active)
     }
 }
 
-bool TStyleButton2::IsActive()
-{
-    if (!mActive || !stylecomp::IsVisibleInAll(this))
-        return false;
-    const gcn::Widget* parent = getParent();
-    return parent == nullptr || parent->isEnabled();
-}
+bool TStyleButton2::IsActive() { return stylecomp::IsActiveButton(this, mActive); }
 
 bool TStyleButton2::IsShown() { return stylecomp::IsVisibleInAll(this); }
 
@@ -257,21 +251,12 @@ void TStyleButton2::action(const gcn::ActionEvent& /*event*/)
     mClicked = true;
 }
 
-void TStyleButton2::RefreshFont()
-{
-    if (auto* font = dynamic_cast<gcn::SDLTrueTypeFont*>(getFont()))
-        mpFont2 = font;
-}
+void TStyleButton2::RefreshFont() { stylecomp::TakeSecondCaptionFont(getFont(), mpFont2); }
 
 void TStyleButton2::fontChanged()
 {
-    auto* font = dynamic_cast<gcn::SDLTrueTypeFont*>(getFont());
-    if (font == nullptr)
-        return;
-    if (mpFont2 == mpFont1)
-        mpFont2 = font;
-    mpFont1 = font;
-    mCaptionDirty = true;
+    if (stylecomp::FollowCaptionFont(getFont(), mpFont1, mpFont2))
+        mCaptionDirty = true;
 }
 
 void TStyleButton2::mousePressed(gcn::MouseEvent& event)

@@ -115,29 +115,11 @@ void TStyleRadioButton::SetCaption(const std::string& text)
         setCaption(text);
 }
 
-void TStyleRadioButton::RefreshFont()
-{
-    if (auto* font = dynamic_cast<gcn::SDLTrueTypeFont*>(getFont()))
-        mpFont2 = font;
-}
+void TStyleRadioButton::RefreshFont() { stylecomp::TakeSecondCaptionFont(getFont(), mpFont2); }
 
-void TStyleRadioButton::fontChanged()
-{
-    auto* font = dynamic_cast<gcn::SDLTrueTypeFont*>(getFont());
-    if (font == nullptr)
-        return;
-    if (mpFont2 == mpFont1)
-        mpFont2 = font;
-    mpFont1 = font;
-}
+void TStyleRadioButton::fontChanged() { stylecomp::FollowCaptionFont(getFont(), mpFont1, mpFont2); }
 
-bool TStyleRadioButton::IsActive()
-{
-    if (!mActive || !stylecomp::IsVisibleInAll(this))
-        return false;
-    const gcn::Widget* parent = getParent();
-    return parent == nullptr || parent->isEnabled();
-}
+bool TStyleRadioButton::IsActive() { return stylecomp::IsActiveButton(this, mActive); }
 
 void TStyleRadioButton::SendKeyLight()
 {

@@ -23,13 +23,9 @@ TImageList::TImageList(SDL_Renderer* renderer, int x, int y, int w, int h, const
 TImageList::~TImageList()
 {
     // The tasks would otherwise run on a list that is gone: they leave the queues with it.
-    if (gApplication != nullptr) {
-        for (TTimedTaskHandler* task : mHideTasks)
-            gApplication->RemoveTask(task, true);
-        if (mpAnimateTask != nullptr)
-            gApplication->RemoveTask(mpAnimateTask, true);
-    }
-    mHideTasks.clear();
+    mHideTasks.RemoveFrom(gApplication);
+    if (gApplication != nullptr && mpAnimateTask != nullptr)
+        gApplication->RemoveTask(mpAnimateTask, true);
     mpAnimateTask = nullptr;
     mpTexture = nullptr;   // the list's images are not its own
 }
@@ -167,7 +163,7 @@ void TImageList::Hide()
 void TImageList::OnHideTask(TTimedTaskHandler* task, void* /*data*/)
 {
     // The task manager deletes a one-shot task right after its run: it is no longer this list's.
-    mHideTasks.erase(std::remove(mHideTasks.begin(), mHideTasks.end(), task), mHideTasks.end());
+    mHideTasks.Ran(task);
     Hide();
 }
 
@@ -190,27 +186,15 @@ void TImageList::AnimateTask()
         default: target = mAwayRect.y; break;
         }
     }
-    int& at = horizontal ? x : y;
-    if (at < target)
-        at = std::min(at + kSlideStep, target);
-    else if (at > target)
-        at = std::max(at - kSlideStep, target);
+    const bool arrived = slidetasks::StepTowards(horizontal ? x : y, target, kSlideStep);
     MoveTo(x, y);
-    if (at != target)
+    if (!arrived)
         return;
     if (mpAnimateTask != nullptr)
         mpAnimateTask->Pause();
     if (mSlidingIn) {
-        if (gApplication == nullptr)
-            return;
-        auto* hide = new wsfwk_sdl2::TtthMemberLarge<TImageList>(this, &TImageList::OnHideTask,
-                                                                 static_cast<uint32_t>(std::max(0, mTimeUntilHide)),
-                                                                 TTimedTaskHandler::MODE_COUNTED, nullptr,
-                                                                 "TImageList::Hide, mTimeUntilHide");
-        if (gApplication->AddTask(hide, 0) != nullptr)
-            mHideTasks.push_back(hide);
-        else
-            delete hide;
+        mHideTasks.Add(gApplication, this, &TImageList::OnHideTask, mTimeUntilHide,
+                       "TImageList::Hide, mTimeUntilHide");
     } else {
         ShowImage(-1, 0, nullptr, 0, 0);
     }

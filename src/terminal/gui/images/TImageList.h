@@ -6,6 +6,7 @@
 //
 // Threads: drawing and the slide steps on the draw thread (queue 1); the hide task in the main
 // loop's queue 0, under the GUI lock. Both tasks leave with the list.
+#include "gui/SlideTasks.h"
 #include "gui/TGuiComponent.h"
 
 #include <cstdint>
@@ -62,7 +63,7 @@ private:
     int32_t mCurrentIndex = -1;
     int32_t mSlideDirection = 0;
     wsfwk_sdl2::TTimedTaskHandler* mpAnimateTask = nullptr;   // queued; removed by the destructor
-    std::vector<wsfwk_sdl2::TTimedTaskHandler*> mHideTasks;     // queued one-shot tasks
+    slidetasks::PendingTasks mHideTasks;
     bool mSlide = false;
     bool mSlidingIn = false;
     SDL_Rect mHomeRect{0, 0, 0, 0};

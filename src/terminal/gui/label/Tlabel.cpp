@@ -50,13 +50,11 @@ Tlabel::~Tlabel()
 {
     mAlive.reset();
     // The tasks would otherwise run on a label that is gone: they leave the queue with it.
-    if (mpTaskMan != nullptr && gApplication != nullptr && static_cast<wsfwk_sdl2::TTaskMan*>(gApplication) == mpTaskMan) {
-        for (TTimedTaskHandler* task : mHideTasks)
-            mpTaskMan->RemoveTask(task, true);
-        if (mpAnimateTask != nullptr)
-            mpTaskMan->RemoveTask(mpAnimateTask, true);
-    }
-    mHideTasks.clear();
+    const bool queued = mpTaskMan != nullptr && gApplication != nullptr &&
+                        static_cast<wsfwk_sdl2::TTaskMan*>(gApplication) == mpTaskMan;
+    mHideTasks.RemoveFrom(queued ? mpTaskMan : nullptr);
+    if (queued && mpAnimateTask != nullptr)
+        mpTaskMan->RemoveTask(mpAnimateTask, true);
     mpAnimateTask = nullptr;
     DestroyTexture(mpTexture);
     DestroyTexture(mpShadowTexture);
@@ -311,7 +309,7 @@ void Tlabel::Hide()
 void Tlabel::OnHideTask(TTimedTaskHandler* task, void* /*data*/)
 {
     // The task manager deletes a one-shot task right after its run: it is no longer this label's.
-    mHideTasks.erase(std::remove(mHideTasks.begin(), mHideTasks.end(), task), mHideTasks.end());
+    mHideTasks.Ran(task);
     Hide();
 }
 
@@ -324,27 +322,12 @@ void Tlabel::AnimateTask()
     int& at = horizontal ? mRelX : mRelY;
     const SDL_Rect& goal = mSlidingIn ? mHomeRect : mAwayRect;
     const int target = horizontal ? goal.x : goal.y;
-    if (known) {
-        if (at < target)
-            at = std::min(at + kSlideStep, target);
-        else if (at > target)
-            at = std::max(at - kSlideStep, target);
-    }
-    if (known && at != target)
+    if (known && !slidetasks::StepTowards(at, target, kSlideStep))
         return;
     mpAnimateTask->Pause();
     if (!mSlidingIn) {
         mVisible = false;   // the hide hook ran when the slide out began
         return;
     }
-    if (mpTaskMan == nullptr)
-        return;
-    auto* hide = new wsfwk_sdl2::TtthMemberLarge<Tlabel>(this, &Tlabel::OnHideTask,
-                                                         static_cast<uint32_t>(std::max(0, mTimeUntilHide)),
-                                                         TTimedTaskHandler::MODE_COUNTED, nullptr,
-                                                         "Tlabel::Hide, mTimeUntilHide");
-    if (mpTaskMan->AddTask(hide, 0) != nullptr)
-        mHideTasks.push_back(hide);
-    else
-        delete hide;
+    mHideTasks.Add(mpTaskMan, this, &Tlabel::OnHideTask, mTimeUntilHide, "Tlabel::Hide, mTimeUntilHide");
 }

@@ -8,6 +8,7 @@
 //
 // Rendering and drawing run on the draw thread; the tasks run on queue 0 under the application's
 // GUI lock, so the label takes no lock of its own. The destructor takes its tasks out of the queue.
+#include "gui/SlideTasks.h"
 #include "gui/TGuiComponent.h"
 
 #include <SDL_pixels.h>
@@ -77,7 +78,7 @@ public:
     SDL_Texture* GetShadowTexture() const { return mpShadowTexture; }
     wsfwk_sdl2::TTimedTaskHandler* GetAnimateTask() const { return mpAnimateTask; }
     // One-shot hide tasks queued and not yet run.
-    size_t GetPendingHideTasks() const { return mHideTasks.size(); }
+    size_t GetPendingHideTasks() const { return mHideTasks.Count(); }
 
     int32_t mTimeUntilHide = 0;
     // Two lines broken at the first space; no setter, nothing in the station sets it.
@@ -112,6 +113,6 @@ private:
     SDL_Texture* mpShadowTexture = nullptr;
     // The task manager the tasks went to, and the hide tasks still waiting there.
     wsfwk_sdl2::TTaskMan* mpTaskMan = nullptr;
-    std::vector<wsfwk_sdl2::TTimedTaskHandler*> mHideTasks;
+    slidetasks::PendingTasks mHideTasks;
     std::shared_ptr<Tlabel*> mAlive;   // held weakly by calls handed to the draw thread
 };
