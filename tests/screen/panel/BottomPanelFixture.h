@@ -94,6 +94,9 @@ public:
         ++repeatCalls;
         return repeatResult ? *repeatResult : TRaravizeStandaloneClient::RepeatOrDoubleAll();
     }
+    // The virtual-credit coefficient as the client stores it once accepted.
+    void StoreVirtualCreditCoefficient(int32_t coefficient) { virtualCreditCoefficient.store(coefficient); }
+    void SetLastGameBet(int64_t bet) { lastGameBet.store(bet); }
     int repeatCalls = 0;
     std::optional<int> repeatResult;
 };
@@ -161,6 +164,9 @@ public:
     using TBottomPanel::mpBoardPanel;
     using TBottomPanel::mpChipButtons;
     using TBottomPanel::mpCreditsPanel;
+    using TBottomPanel::mpCreditValueLabel;
+    using TBottomPanel::mpMinBetLabel;
+    using TBottomPanel::mpMaxBetLabel;
     using TBottomPanel::mpCreditsVisibilityButton;
     using TBottomPanel::mpHelpButton;
     using TBottomPanel::mpLastGameButton;

@@ -1,0 +1,218 @@
+// The bottom panel's messages: the status texts of the cabinet and the online system (freed when
+// the sender gave them away), the fixed messages by action, the credit line and the limit labels of
+// a new virtual-credit coefficient, the stake-change message and "HideAFTMessage".
+#include "BottomPanelFixture.h"
+
+#include "fwk/base/SharedStatusText.h"
+#include "gui/comp/TStyleLabel.h"
+
+namespace paneltest {
+namespace {
+
+class BottomPanelMessages : public BottomPanelTest {
+public:
+    void Build()
+    {
+        app->SetParam("SYSTEM_CURRENCY_DECIMAL_PLACES", "2");
+        LoadStation();
+        client->SetCoefficients(100, 1);   // a credit is a cent
+        client->StoreVirtualCreditCoefficient(10);
+        MakePanel();
+        AddMessageBox();
+    }
+};
+
+TEST_F(BottomPanelMessages, StatusTextsByAction)
+{
+    struct Case {
+        const char* action;
+        Lines3 lines;
+    } cases[] = {
+        {"ShowAFTMessage", {"Online system message:", "", "Door open"}},
+        {"ShowBillMessage", {"Bill acceptor message:", "", "Door open"}},
+        {"ShowTicketMessage", {"Ticket printer message:", "", "Door open"}},
+        {"ShowCoinMessage", {"Coin acceptor message:", "", "Door open"}},
+        {"SystemMessage", {"System message:", "", "Door open"}},
+        {"ShowMessage", {"", "Door open", ""}},
+    };
+    Build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        panel->mpMessageBox->HideMessage();
+        SharedStatusText status(false);
+        status.SetText("Door open");
+        status.SetValue(2500);
+        Post(c.action, &status);
+        RunQueues();
+        EXPECT_EQ(Lines(), c.lines);
+        EXPECT_EQ(ShownFor(), 2500);
+        EXPECT_EQ(status.GetText(), "Door open") << "a text the sender keeps stays alive";
+    }
+}
+
+// A status text handed over for good is freed by the panel, with or without a message box (the
+// leak checker of the AddressSanitizer build sees one that is not).
+TEST_F(BottomPanelMessages, GivenAwayStatusTextsAreFreed)
+{
+    Build();
+    for (const char* action :
+         {"ShowAFTMessage", "ShowBillMessage", "ShowTicketMessage", "ShowCoinMessage", "SystemMessage", "ShowMessage"}) {
+        SCOPED_TRACE(action);
+        auto* status = new SharedStatusText(true);
+        status->SetText("Bill jam");
+        Post(action, status);
+        RunQueues();
+        EXPECT_TRUE(panel->mpMessageBox->IsShownNow());
+        EXPECT_EQ(ShownFor(), 1000) << "the default display time";
+    }
+    panel->mpMessageBox = nullptr;
+    auto* status = new SharedStatusText(true);
+    Post("SystemMessage", status);
+    RunQueues();
+}
+
+TEST_F(BottomPanelMessages, NullStatusTextShowsNothing)
+{
+    Build();
+    for (const char* action : {"ShowAFTMessage", "ShowMessage", "SystemMessage"}) {
+        Post(action, nullptr);
+        RunQueues();
+        EXPECT_EQ(Lines()[0], "<hidden>") << action;
+    }
+}
+
+TEST_F(BottomPanelMessages, FixedMessagesByAction)
+{
+    struct Case {
+        const char* action;
+        int64_t value;
+        bool kiosk;
+        int32_t layout;
+        Lines3 lines;
+        int64_t ms;
+    } cases[] = {
+        {"ServiceMessage", 0, false, 7, {"", "Calling attendant!!", ""}, 3000},
+        {"SAOnRNGChange", 0, false, 7, {"", "Please wait...", ""}, 1000},
+        {"SAGameInitWaiting", 0, false, 2, {"", "Please wait...", ""}, 1000},
+        {"SAGameInitWaiting", 0, false, 7, {"<hidden>", "", ""}, 0},
+        {"SAGameInitWaiting", 0, false, 8, {"<hidden>", "", ""}, 0},
+        {"SAGameInitWaiting", 0, false, 9, {"<hidden>", "", ""}, 0},
+        {"SAPrepareClientRecoverBets", 120, true, 7, {"Bets recovered", "120", "Please wait..."}, 6000},
+        {"SAPrepareClientRecoverBets", 0, true, 7, {"<hidden>", "", ""}, 0},
+        {"SAPrepareClientRecoverBets", 120, false, 7, {"<hidden>", "", ""}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " layout " + std::to_string(c.layout) + (c.kiosk ? " kiosk" : ""));
+        TearDown();
+        SetUp();
+        SetLayout(c.layout);
+        app->SetParam("KIOSK_MODE", c.kiosk ? "1" : "0");
+        Build();
+        texts->Set(786, "Bets recovered");
+        texts->Set(787, "Please wait...");
+        Post(c.action, Value(c.value));
+        RunQueues();
+        EXPECT_EQ(Lines(), c.lines);
+        if (c.ms != 0) {
+            EXPECT_EQ(ShownFor(), c.ms);
+        }
+    }
+}
+
+// Messages 786 and 787 have no text of their own: an id without text leaves its line empty.
+TEST_F(BottomPanelMessages, PleaseWaitWithoutTextIsEmpty)
+{
+    Build();
+    Post("SAOnRNGChange");
+    RunQueues();
+    EXPECT_EQ(Lines(), (Lines3{"", "", ""}));
+}
+
+TEST_F(BottomPanelMessages, VirtualCreditCoefficientShowsTheCreditAndRewritesTheLabels)
+{
+    struct Case {
+        const char* currency;
+        Lines3 lines;
+    } cases[] = {
+        {"EUR", {"", "1 Credit = 0.10 EUR", ""}},
+        {"   ", {"<hidden>", "", ""}},
+        {"", {"<hidden>", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.currency + "'");
+        TearDown();
+        SetUp();
+        app->SetParam("BILL_CURRENCY", c.currency);
+        Build();
+        TBetStake* stake = bets->GetCurrentStake();
+        stake->SetMinimal(1, 5);     // virtual credits: 0.50
+        stake->SetLimit(1, 2000);    // 200.00
+        auto* credit = new TStyleLabel("", gcn::Color(255, 255, 255, 255));
+        auto* minimum = new TStyleLabel("", gcn::Color(255, 255, 255, 255));
+        auto* maximum = new TStyleLabel("", gcn::Color(255, 255, 255, 255));
+        for (TStyleLabel* label : {credit, minimum, maximum}) {
+            panel->add(label);
+            widgets.emplace_back(label);
+        }
+        panel->mpCreditValueLabel = credit;
+        panel->mpMinBetLabel = minimum;
+        panel->mpMaxBetLabel = maximum;
+        Post("OnSetVirtualCreditCoefficient", Value(10));
+        RunQueues();
+        EXPECT_EQ(Lines(), c.lines);
+        if (c.lines[0] != "<hidden>") {
+            EXPECT_EQ(ShownFor(), 2000);
+        }
+        EXPECT_EQ(TPanelBase::GetCurrency(), c.currency);
+        // A station label drops the blanks at its ends.
+        const std::string currency = c.currency[0] == 'E' ? " EUR" : "";
+        EXPECT_EQ(credit->getCaption(), "1 credit = 0.10" + currency);
+        EXPECT_EQ(minimum->getCaption(), "Min Bet: 0.50" + currency);
+        EXPECT_EQ(maximum->getCaption(), "Max Bet: 200.00" + currency);
+    }
+}
+
+TEST_F(BottomPanelMessages, CoefficientLabelsWithoutAMessageBox)
+{
+    LoadStation();
+    MakePanel();
+    auto* credit = new TStyleLabel("", gcn::Color(255, 255, 255, 255));
+    panel->add(credit);
+    widgets.emplace_back(credit);
+    panel->mpCreditValueLabel = credit;
+    texts->Set(709, "Kredit");
+    Post("OnSetVirtualCreditCoefficient", Value(1));
+    RunQueues();
+    EXPECT_EQ(credit->getCaption(), "1 kredit = 1.00 EUR") << "one credit is one unit of money by default";
+}
+
+TEST_F(BottomPanelMessages, StakeChangeShowsTheStraightUpLimits)
+{
+    Build();
+    texts->Set(1526, "Min bet");
+    TBetStake* stake = bets->GetCurrentStake();
+    stake->SetMinimal(1, 2);
+    stake->SetLimit(1, 500);
+    stake->SetMinimal(2, 99);   // another bet type: not shown
+    Post("OnStakeChangeShowMessage");
+    RunQueues();
+    EXPECT_EQ(Lines(), (Lines3{"Stake Changed:", "MIN BET: 0.20 EUR", "MAX BET: 50.00 EUR"}));
+    EXPECT_EQ(ShownFor(), 3500);
+}
+
+// "HideAFTMessage" acts on the box the panel holds when it arrives: none at first.
+TEST_F(BottomPanelMessages, HideReachesTheBoxTheLayoutSetLater)
+{
+    LoadStation();
+    MakePanel();
+    Post("HideAFTMessage");
+    RunQueues();
+    TStationMessageBox* box = AddMessageBox();
+    box->ShowMessage("", "shown", "", 0);
+    Post("HideAFTMessage");
+    RunQueues();
+    EXPECT_FALSE(box->IsShownNow());
+}
+
+} // namespace
+} // namespace paneltest
