@@ -147,8 +147,17 @@ void TStandaloneApplication::RemotePayin(const DBCommand& command)
     TAnyGameClient* client = GetGameClient();
     TBalanceManager* balance = client != nullptr ? client->GetBalanceManager() : nullptr;
     IAttendantLedger* ledger = balance != nullptr ? IAttendantLedger::Of(balance) : nullptr;
-    if (ledger == nullptr || cents <= 0)
+    if (cents <= 0) {
+        Logf(LOG_ERROR, 0, "PAYIN of %lld cents from '%s' refused: not a positive amount", static_cast<long long>(cents),
+             Sender(command).c_str());
         return;
+    }
+    if (ledger == nullptr || !ledger->IsLedgerLoaded()) {
+        // The system load stopped before the ledger was ready: the amount stays with the sender.
+        Logf(LOG_ERROR, 0, "PAYIN of %lld cents from '%s' refused: the station's ledger is not loaded",
+             static_cast<long long>(cents), Sender(command).c_str());
+        return;
+    }
     wsfwk_sdl2::TAppParam* max = GetOrSet("ATTENDANT_MAX_PAYIN", "0", "Attendant Payin Max",
                                           "Maximum amount a attendant can pay with a single application. "
                                           "Value in currency.",

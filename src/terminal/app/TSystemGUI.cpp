@@ -677,6 +677,7 @@ void TSystemGUI::ShowMessage(const std::string& line1, const std::string& line2,
     {
         std::lock_guard<std::mutex> lock(mMessagesMutex);
         mMessages.push_back(shown);
+        ++mShownCount;
         if (mMessages.size() > kKeptMessages)
             mMessages.erase(mMessages.begin());
     }
@@ -705,6 +706,12 @@ std::vector<TSystemGUI::Message> TSystemGUI::GetShownMessages() const
 {
     std::lock_guard<std::mutex> lock(mMessagesMutex);
     return mMessages;
+}
+
+uint64_t TSystemGUI::GetShownMessageCount() const
+{
+    std::lock_guard<std::mutex> lock(mMessagesMutex);
+    return mShownCount;
 }
 
 std::string TSystemGUI::AmountText(int64_t credits, TAnyGameClient* client) const

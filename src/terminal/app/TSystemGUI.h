@@ -98,6 +98,8 @@ public:
     };
     // The last messages shown (or logged), with message ids already replaced by their texts.
     std::vector<Message> GetShownMessages() const;
+    // How many messages were shown (or logged) since the start; only the last ones are kept.
+    uint64_t GetShownMessageCount() const;
 
     // Credits as money text with the currency's decimals (no currency sign).
     std::string AmountText(int64_t credits, TAnyGameClient* client) const;
@@ -218,6 +220,7 @@ private:
     std::vector<TGuiComponent*> mModuleComponents;
     mutable std::mutex mMessagesMutex;
     std::vector<Message> mMessages;
+    uint64_t mShownCount = 0;
 };
 
 // The images made from the skin surfaces (SkinSurfaces.h) for the top widget and the panels;

@@ -42,9 +42,11 @@ public:
             *creditsOut = creditsAssigned;
         return payinResult;
     }
+    bool IsLedgerLoaded() const override { return loaded; }
     int64_t cashout = 0;
     int64_t creditsAssigned = 0;
     int64_t payinResult = 0;
+    bool loaded = true;
 
 private:
     Journal& mJournal;

@@ -133,8 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"OnAttendantPayin", 2500}}},
         CommandCase{"PayinMoneyTypeWithoutDigitsIsZero", {{"PAYIN", 2500, "ab"}}, NoState(), 1, {},
                     {"payin 0 25.00 1"}, {{"OnAttendantPayin", 2500}}},
-        CommandCase{"PayinOfNothingDoesNothing", {{"PAYIN", 0, "1002"}}, NoState(), 1, {}, {}, {}},
-        CommandCase{"PayinOfANegativeAmountDoesNothing", {{"PAYIN", -5, "1002"}}, NoState(), 1, {}, {}, {}},
+        CommandCase{"PayinOfNothingDoesNothing", {{"PAYIN", 0, "1002"}}, NoState(), 1, {}, {}, {},
+                    "refused: not a positive amount"},
+        CommandCase{"PayinOfANegativeAmountDoesNothing", {{"PAYIN", -5, "1002"}}, NoState(), 1, {}, {}, {},
+                    "refused: not a positive amount"},
+        CommandCase{"PayinWhileTheLedgerIsNotLoadedIsRefused", {{"PAYIN", 2500, "1002"}},
+                    [](CommandApp& app, commandtest::RecordingKeySystem&) { app.client.ledger.loaded = false; }, 1,
+                    {}, {}, {}, "PAYIN of 2500 cents from 'BACKOFFICE_1' refused: the station's ledger is not loaded"},
         CommandCase{"PayinWithoutAmount", {{"PAYIN", std::nullopt, "1002"}}, NoState(), 1, {}, {}, {},
                     "Could not perform payin command due to missing parameters!"},
         CommandCase{"PayinWithoutMoneyType", {{"PAYIN", 2500}}, NoState(), 1, {}, {}, {},
@@ -193,6 +198,7 @@ TEST_F(StationCommands, WithoutAGameClientMoneyAndLockCommandsDoNothing)
         EXPECT_EQ(app->OnDBCommand(Make({name}), app->GetAppId()), 1) << name;
     EXPECT_EQ(app->OnDBCommand(Make({"PAYIN", 2500, "1002"}), app->GetAppId()), 1);
     EXPECT_TRUE(app->journal.lines.empty());
+    EXPECT_EQ(app->LogCount("refused: the station's ledger is not loaded"), 1);
 }
 
 TEST_F(StationCommands, RefreshKeysWithoutTheKeySystemIsNotHandled)

@@ -2,6 +2,7 @@
 // overlays it completes and leaves exactly the registrations of its layout; without a required
 // module, an overlay or the board it stops where the build says, and the station runs on.
 #include "StationFixture.h"
+#include "TestLayout.h"
 
 #include "app/PlayerLayout.h"
 #include "app/TStationMessageBox.h"
@@ -20,55 +21,6 @@
 
 namespace stationapp {
 namespace {
-
-// The board module a test layout registers.
-class TestBoard : public wsfwk_sdl2::TAppModule, public station::IPlayerBoard {
-public:
-    int32_t Load(void*) override { return 0; }
-    bool AreWinsShown() override { return true; }
-    void SetScreenshotFrame(bool) override {}
-};
-
-bool gRegisterBoard = true;
-
-class TestPanel : public gcn::Container, public station::IPlayerBottomPanel {
-public:
-    TestPanel(gcn::Container* parent, int x, int y, int w, int h)
-    {
-        setDimension(gcn::Rectangle(x, y, w, h));
-        parent->add(this);
-        static int loadNow = 1;
-        if (gRegisterBoard)
-            (new TestBoard())->Register(gApplication, "BoardGraphics1", &loadNow, -1);
-    }
-    gcn::Widget* GetPanelWidget() override { return this; }
-    void SetPanelVisible(bool visible) override { setVisible(visible); }
-    bool IsAfterGameDone() override { return true; }
-};
-
-class TestOverlay : public TGuiComponent, public wsfwk_sdl2::TAppModule {
-public:
-    TestOverlay(SDL_Renderer* r, int x, int y, int w, int h, const std::string& name) : TGuiComponent(r, x, y, w, h, name) {}
-    int Load() override { return 0; }
-    int32_t Load(void*) override { return 0; }
-};
-
-void InstallTestLayout(bool overlays, bool board)
-{
-    station::ClearBottomPanelClasses();
-    gRegisterBoard = board;
-    for (const char* panel : {"TBottomPanelKORVA", "TBottomPanelSIVRO"})
-        station::RegisterBottomPanelClass(panel, [](gcn::Container* parent, int x, int y, int w, int h) {
-            return static_cast<station::IPlayerBottomPanel*>(new TestPanel(parent, x, y, w, h));
-        });
-    if (!overlays)
-        return;
-    for (const char* name : {"Help1", "LastGames1", "ScreenSaver1"})
-        station::RegisterOverlayClass(name, [](SDL_Renderer* r, int x, int y, int w, int h, const std::string& n) {
-            auto* overlay = new TestOverlay(r, x, y, w, h, n);
-            return station::OverlayParts{overlay, overlay};
-        });
-}
 
 // (action, queue) -> handlers, as the station holds them while it runs.
 using Registrations = std::map<std::pair<std::string, int>, uint32_t>;
@@ -103,9 +55,8 @@ class PlayerScreenBuild : public StationFixture {
 protected:
     void TearDown() override
     {
-        station::ClearBottomPanelClasses();
-        gRegisterBoard = true;
         StationFixture::TearDown();
+        RemoveTestLayout();
     }
 
     // Runs the station until it is running, calls look on its GUI module, then ends it with Escape.

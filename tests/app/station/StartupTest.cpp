@@ -11,6 +11,7 @@
 #include "fwk/core/Parameter.h"
 #include "drv/console/TConsole.h"
 #include "support/db/TestDatabase.h"
+#include "support/fwk/WaitFor.h"
 
 #include <SDL.h>
 
@@ -23,17 +24,6 @@
 
 namespace stationapp {
 namespace {
-
-bool WaitFor(const std::function<bool()>& condition, int ms = 5000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 using StationStartup = StationFixture;
 
@@ -51,14 +41,22 @@ TEST_F(StationStartup, OpensTheWindowAndShowsTheLoadingScreen)
     EXPECT_STREQ(SDL_GetWindowTitle(gui->GetWindow()), "WheelStation");
     EXPECT_EQ(app->GetParam("SCREEN_DPI", 15)->AsString(), "92");
 
-    // The loader shows each new log line soon after it is written.
+    // The loader shows each new log line soon after it is written. The draw thread draws it
+    // under the GUI lock (and its picture is put aside while the children draw): it is read
+    // under that lock too.
     ASSERT_NE(gui->GetLoader(), nullptr);
-    EXPECT_TRUE(gui->GetLoader()->HasPicture());
-    EXPECT_EQ(gui->GetLoader()->GetFollowLog(), 1);
+    auto underGuiLock = [&](const auto& read) {
+        app->LockGui();
+        const auto value = read(*gui->GetLoader());
+        app->UnlockGui();
+        return value;
+    };
+    EXPECT_TRUE(underGuiLock([](const TTerminalLoader& loader) { return loader.HasPicture(); }));
+    EXPECT_EQ(underGuiLock([](const TTerminalLoader& loader) { return loader.GetFollowLog(); }), 1);
     app->Logf(LOG_INFO, 0, "loader marker one");
     app->PollLogAndParams();
-    EXPECT_TRUE(WaitFor([&] { return gui->GetLoader()->GetText().find("loader marker one") != std::string::npos; }))
-        << gui->GetLoader()->GetText();
+    auto text = [&] { return underGuiLock([](const TTerminalLoader& loader) { return loader.GetText(); }); };
+    EXPECT_TRUE(stationtest::WaitFor([&] { return text().find("loader marker one") != std::string::npos; })) << text();
 
     // The modules of the start-up, by name.
     for (const char* name : {"DBManager1", "RNGManager1", "HID1", "GUI1", "GUIConsole1"})

@@ -58,6 +58,9 @@ void TestStation::OnDBManagerCreated(TDBManager* manager)
 
 station::RosterEntry TestStation::WheelRegistry()
 {
+    if (wheels)
+        return {"RNGManager1", "wheel registry", station::RosterLoad::AtRegistration, true,
+                [make = wheels](TRaravizeStandaloneApp&) { return make(); }};
     return {"RNGManager1", "wheel registry stand-in", station::RosterLoad::AtRegistration, true,
             [](TRaravizeStandaloneApp&) -> wsfwk_sdl2::TAppModule* { return new RosterModule(); }};
 }

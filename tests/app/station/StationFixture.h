@@ -42,6 +42,7 @@ public:
     TestStation() : TRaravizeStandaloneApp("/nonexistent/backup.chk") {}
 
     std::function<std::vector<station::RosterEntry>()> roster;   // empty: the station's own
+    std::function<wsfwk_sdl2::TAppModule*()> wheels;              // empty: a module that does nothing
     bool attendant = false;
     int64_t masterTime = static_cast<int64_t>(std::time(nullptr));   // the master link's answer
     std::vector<std::string> Lines();

@@ -5,6 +5,7 @@
 #include "db/TDBApplication.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/TempDir.h"
+#include "support/fwk/WaitFor.h"
 #include "support/db/TcpForwarder.h"
 #include "fwk/platform/CommandRunner.h"
 #include "fwk/app/TAppGuiModuleBase.h"
@@ -134,15 +135,6 @@ protected:
     static std::string InstanceStatus(const std::string& id)
     {
         return Query("SELECT INSTANCE_STATUS FROM INSTANCES WHERE INSTANCE_ID = ?", {id});
-    }
-    static bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return true;
     }
     std::vector<std::string> Detached()
     {
@@ -585,7 +577,7 @@ protected:
     void RestoreLinkAndRetry()
     {
         link.SetMode(stationtest::TcpForwarder::Mode::Pass);
-        ASSERT_TRUE(WaitFor([&] { return app.GetDBManager()->IsConnected(); }, 10000));
+        ASSERT_TRUE(stationtest::WaitFor([&] { return app.GetDBManager()->IsConnected(); }, 10000));
         for (int round = 0; round < 2; ++round) {
             app.RetryFailedStores();
             app.TParamMan::Poll();
@@ -606,7 +598,7 @@ TEST_F(StoreOutage, ParameterChangedDuringAnOutageIsInTheDatabaseAfterIt)
     p->SetValue("during");
     p->Save(0);
     app.TParamMan::Poll();
-    ASSERT_TRUE(WaitFor([&] { return !app.GetDBManager()->IsConnected(); }, 10000));
+    ASSERT_TRUE(stationtest::WaitFor([&] { return !app.GetDBManager()->IsConnected(); }, 10000));
     EXPECT_EQ(StoredValue(app.GetAppId(), "OUT_CHANGED"), "before");
     app.RetryFailedStores();   // nothing is sent while the link is down
     RestoreLinkAndRetry();
@@ -623,7 +615,7 @@ TEST_F(StoreOutage, DeleteDuringAnOutageIsMadeAfterIt)
     CutLink();
     // A task finds the link gone (it is not run now, its caller gives up).
     app.GetDBManager()->ExecuteChecked<TGameDBSrv, int>([](TGameDBSrv*, auto&, auto&) { return 0; }, 0, 200);
-    ASSERT_TRUE(WaitFor([&] { return !app.GetDBManager()->IsConnected(); }, 10000));
+    ASSERT_TRUE(stationtest::WaitFor([&] { return !app.GetDBManager()->IsConnected(); }, 10000));
     EXPECT_EQ(app.DeleteParam(p), 0);
     EXPECT_EQ(app.GetPendingDeleteCount(), 1u);
     RestoreLinkAndRetry();

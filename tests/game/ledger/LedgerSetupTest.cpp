@@ -41,6 +41,24 @@ TEST_F(LedgerLoad, NeedsItsModulesButNotTheSystemDevices)
     }
 }
 
+TEST_F(LedgerLoad, APayinBeforeACompleteLoadBooksNothing)
+{
+    // Never loaded, then a load that found the game client and the counters but stopped at a
+    // missing module: a pay-in, even of money already taken, is refused and leaves no row.
+    int64_t credits = -7;
+    EXPECT_FALSE(Ledger().IsLedgerLoaded());
+    EXPECT_EQ(Ledger().PayIN(1002, 2.5, 1, &credits, false), -1);
+    Restart();
+    app->FindModule("LangMessages1")->Unregister();
+    ASSERT_EQ(LoadLedger(), -1);
+    EXPECT_FALSE(Ledger().IsLedgerLoaded());
+    EXPECT_EQ(Ledger().PayIN(1002, 2.5, 1, &credits, false), -1);
+    EXPECT_EQ(Ledger().PayIN(2000, 1.0, 1, &credits, true), -1);
+    EXPECT_TRUE(MoneyRows().empty());
+    EXPECT_EQ(Ledger().GetCredits().Sum(), 0);
+    EXPECT_EQ(credits, -7);
+}
+
 TEST_F(LedgerLoad, OutOfOrderLocksTheStationAndClosesBothGates)
 {
     app->SetParam("OUT_OF_ORDER", "1");

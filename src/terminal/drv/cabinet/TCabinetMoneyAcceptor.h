@@ -21,13 +21,15 @@ public:
     // The value in cents of one coin or bill of the device; 0 without such a device.
     int64_t GetPayoutUnitValue(int32_t device) override;
 
+    // The payout devices' reports, read by the player screen's status overlay; a cabinet with
+    // device drivers answers from them.
     // Coins or bills the device reports as not paid; 0 without such a device.
-    int64_t GetUnableToPay(int32_t device) const;
+    virtual int64_t GetUnableToPay(int32_t device) const;
     // True while the device reports that it cannot pay.
-    bool IsPayoutStalled(int32_t device) const;
+    virtual bool IsPayoutStalled(int32_t device) const;
     // Coins or bills the device reports as paid out; never below 0.
-    int64_t GetPaidOut(int32_t device) const;
-    bool IsTestMode() const { return false; }
+    virtual int64_t GetPaidOut(int32_t device) const;
+    virtual bool IsTestMode() const { return false; }
 
     const std::string& GetBillAcceptorStatus() const { return mBillAcceptorStatus; }
 

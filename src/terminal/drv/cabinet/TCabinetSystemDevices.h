@@ -37,7 +37,7 @@ public:
     // the board's answer, -3 without a board, -1 for a counter outside 0 to 7.
     int32_t ClearMechanicalCounters(int32_t counter);
     // The open-door bits; with the flag, doors whose monitoring is off are left out.
-    int32_t GetDoorStatus(bool onlyMonitored) const;
+    virtual int32_t GetDoorStatus(bool onlyMonitored) const;
     bool HasBoard() const { return false; }
     int64_t GetCounterCount(int32_t counter) const;
 

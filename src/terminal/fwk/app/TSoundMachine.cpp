@@ -229,6 +229,7 @@ void TSoundMachine::Play(const TSoundEffectPtr& effect, int32_t loops)
 {
     if (!effect)
         return;
+    effect->mPlays.fetch_add(1);
     Queue([this, effect, loops] { PlayCommand(effect, loops); });
 }
 

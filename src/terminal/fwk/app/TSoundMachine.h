@@ -31,6 +31,8 @@ public:
     int32_t GetLoops() const { return mLoops; }
     bool GetOverlap() const { return mOverlap; }
     bool HasChunk() const { return mChunk != nullptr; }
+    // How often it was handed to the audio thread to play.
+    uint32_t GetPlayCount() const { return mPlays.load(); }
     // Channels it plays on now (audio thread and the mixer's callback; read under the mixer lock).
     std::set<int> Channels() const;
 
@@ -41,6 +43,7 @@ private:
     int32_t mLoops = 1;
     bool mOverlap = false;
     std::set<int> mChannels;
+    std::atomic<uint32_t> mPlays{0};
 };
 
 using TSoundEffectPtr = std::shared_ptr<TSoundEffect>;

@@ -98,6 +98,7 @@ public:
     // credit limit; the database procedure's negative answer when it refused the money; -1 any
     // other failure.
     int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced) override;
+    bool IsLedgerLoaded() const override { return mLoaded; }
     // Completes a pending pay-in: the credits assigned, or -1. A confirmation that could not be
     // booked keeps the pay-in pending and is tried again every kConfirmRetryMs.
     int64_t ConfirmPayIN(int64_t moneyId, bool bookMeters);

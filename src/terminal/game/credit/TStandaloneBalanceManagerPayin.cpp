@@ -17,8 +17,13 @@ void TStandaloneBalanceManager::RefreshInTask()
 int64_t TStandaloneBalanceManager::PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut,
                                          bool forced)
 {
-    if (!mpClient || !mpCounters)
+    if (!mLoaded || !mpClient || !mpCounters || !mpDBManager) {
+        // A load that stopped part way leaves some modules found and others not: nothing is
+        // booked, and the caller hears of it.
+        Logf(LOG_ERROR, 0, "PayIN refused (MCID=%d, MonVal=%0.3f): the ledger is not loaded", static_cast<int>(moneyType),
+             money);
         return -1;
+    }
     const std::string station = StationId();
     const uint64_t round = GetActiveRoundId();
     if (!CanPayIn()) {

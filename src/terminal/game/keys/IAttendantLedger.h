@@ -20,6 +20,8 @@ public:
     // Books a pay-in of money in currency units: 0 after a confirmed pay-in, a money id (> 0) of a
     // pending one, negative when refused or failed. creditsOut may be null.
     virtual int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced) = 0;
+    // False until the ledger has found its modules and read its settings: nothing can be booked.
+    virtual bool IsLedgerLoaded() const { return true; }
 
     // The ledger behind a balance manager, or null when it offers no attendant bookings.
     static IAttendantLedger* Of(TBalanceManager* balanceManager);

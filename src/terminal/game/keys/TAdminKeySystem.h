@@ -107,7 +107,7 @@ public:
     int DeleteAllKeys();
 
     // ---- queries -----------------------------------------------------------------------------
-    int32_t GetKeyNumber();
+    virtual int32_t GetKeyNumber();
     std::string GetKeyId();
     std::string GetKeyName();
     int32_t GetCurrentCounterId();
@@ -123,7 +123,7 @@ public:
     static bool CheckRight(const std::string& rights, int32_t position) { return adminkeys::CheckRight(rights, position); }
     // An authenticated identity is present; with grace also while an authenticated identity was
     // pulled no more than "ADMIN_KEEP_AUTHENTICATED_DELAY" ms ago.
-    bool IsAuthenticated(bool grace);
+    virtual bool IsAuthenticated(bool grace);
     // A copy of the present identity (for panels and tests).
     TAdminKey GetCurrentKey();
 
