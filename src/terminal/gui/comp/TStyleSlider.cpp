@@ -169,7 +169,8 @@ void TStyleSlider::SetIndex(int index, bool moveThumb, bool fire)
 {
     if (EditRefused())
         return;
-    MoveTo(index, moveThumb, fire);
+    // A position beyond the ends would leave the readers of the current item outside the list.
+    MoveTo(std::clamp(index, 0, mMaxIndex), moveThumb, fire);
 }
 
 void TStyleSlider::MoveTo(int index, bool moveThumb, bool fire)

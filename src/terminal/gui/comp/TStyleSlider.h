@@ -86,7 +86,8 @@ public:
     void SetWrapAround(bool on) { mWrapAround = on; }
     void SetStepCount(int n);
     int GetStepCount() const { return mMaxIndex + 1; }
-    // The one place where the position changes; refused while a bound slider is not editable.
+    // The one place where the position changes (held within the positions); refused while a bound
+    // slider is not editable.
     void SetIndex(int index, bool moveThumb, bool fire);
     void RefreshFromParameter();
 

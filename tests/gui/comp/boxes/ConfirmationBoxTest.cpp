@@ -1,9 +1,11 @@
 // The confirmation box: OK posts the action at once and hides the box 300 ms later (the parent
 // getting the key focus), Cancel hides it at once and posts nothing, a hidden box ignores both,
-// the key hint lines only with a player keyboard, and a box destroyed while its hide task waits.
+// the key hint lines only with a player keyboard, a box destroyed while its hide task waits, the
+// captions' colour by layout, and a box whose modules are missing.
 #include "support/gui/FakeHumanInputDevices.h"
 #include "support/gui/comp/WidgetTest.h"
 
+#include "fwk/app/TApplication.h"
 #include "fwk/core/TActionHandler.h"
 #include "gui/comp/TConfirmationBox.h"
 #include "gui/comp/TStyleButton2.h"
@@ -98,6 +100,61 @@ TEST_F(ConfirmationBoxTest, DestroyedWhileTheHideTaskWaits)
         MainPass();
         EXPECT_EQ(app->GetTaskCount(0), before);
         EXPECT_EQ(posted, 1);
+    });
+}
+
+// Pixels of the region darker than the limit in every channel.
+int CountDark(const guitest::Shot& shot, const SDL_Rect& r, int limit)
+{
+    int n = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            const guitest::Colour c = shot.At(x, y);
+            n += c.r < limit && c.g < limit && c.b < limit ? 1 : 0;
+        }
+    return n;
+}
+
+TEST_F(ConfirmationBoxTest, CaptionsAreBlackOnTheQuendoLayoutOnly)
+{
+    SetUpModules(0);
+    struct Row {
+        int32_t layout;
+        bool black;
+    } rows[] = {{0, false}, {5, false}, {8, true}};
+    WithTree([&] {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.layout);
+            LayoutVariant = row.layout;
+            // The OK button (629, 530 in the box) at (10, 10) of the window.
+            TConfirmationBox box(top.get(), 10 - 629, 10 - 530, 1920, 1080, "", "OnConfirmed");
+            box.Show();
+            const guitest::Shot shot = DrawTree();
+            // Inside the picture's border; the picture itself has no black and a light letter.
+            const SDL_Rect caption{10 + 20, 10 + 10, 148 - 40, 80 - 20};
+            if (row.black)
+                EXPECT_GT(CountDark(shot, caption, 30), 10);
+            else
+                EXPECT_EQ(CountDark(shot, caption, 30), 0);
+            top->remove(&box);
+        }
+        LayoutVariant = 0;
+    }, 200, 120);
+}
+
+TEST_F(ConfirmationBoxTest, WithoutItsModulesTheBoxStaysEmptyAndVisible)
+{
+    // No "HID1": the box stops after its background.
+    WithTree([&] {
+        TConfirmationBox box(top.get(), 0, 0, 1920, 1080, "Sure?", "OnConfirmed");
+        EXPECT_EQ(box.GetOkButton(), nullptr);
+        EXPECT_EQ(box.GetLine(0), nullptr);
+        EXPECT_TRUE(box.isVisible());
+        box.SetMessage("still safe");
+        box.SetLines("a", "b", "c");
+        box.Show();
+        Fire(box, "btn2nd12");
+        EXPECT_FALSE(box.isVisible()) << "Cancel still hides it";
     });
 }
 

@@ -165,6 +165,26 @@ TEST_F(SliderTest, UnboundStepsWithoutItemsAndOnePosition)
     });
 }
 
+TEST_F(SliderTest, SetIndexStaysWithinThePositions)
+{
+    WithTree([&] {
+        TStyleSlider s(top.get(), "sl", 0, 0, 400, 53, 0, false, nullptr, true);
+        Fill(s);
+        const struct {
+            int index;
+            int held;
+        } rows[] = {{2, 2}, {9, 4}, {-3, 0}};
+        for (const auto& row : rows) {
+            s.SetIndex(row.index, true, false);
+            EXPECT_EQ(s.GetValue(), row.held) << row.index;
+            EXPECT_EQ(s.GetSelectedValue(), std::to_string(10 * (row.held + 1))) << row.index;
+        }
+        s.SetIndex(7, true, false);
+        DrawTree();
+        EXPECT_EQ(s.GetValueLabel()->getCaption(), "v50");
+    });
+}
+
 TEST_F(SliderTest, SelectValueAddsAMarkedItemForAnUnofferedValue)
 {
     WithTree([&] {
