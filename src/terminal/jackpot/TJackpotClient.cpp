@@ -14,6 +14,12 @@ int32_t TJackpotClient::GetLuckyNumber() const
     return mLuckyNumber;
 }
 
+void TJackpotClient::SetLuckyNumber(int32_t number)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mLuckyNumber = number >= 0 && number <= 37 ? number : -1;
+}
+
 void TJackpotClient::JackpotAutomaticReset()
 {
     // No level can be in the "WIN" state.

@@ -14,6 +14,8 @@ public:
     int32_t Load(void* startData) override;
     // The current lucky number 0 to 37; -1 when none.
     int32_t GetLuckyNumber() const;
+    // The lucky number the jackpot controller announced (0 to 37, -1 none).
+    void SetLuckyNumber(int32_t number);
     // Resets every level in the "WIN" state; none without levels.
     void JackpotAutomaticReset();
     int LevelCount() const { return 0; }

@@ -259,6 +259,17 @@ TEST_F(WinNumberStatisticsTest, SharesOfColoursAndParities)
     EXPECT_DOUBLE_EQ(odd, 25.0);
     EXPECT_DOUBLE_EQ(even, 37.5);
     EXPECT_DOUBLE_EQ(zero, 25.0);
+
+    // Thirds keep their decimals.
+    Draw("WHEEL_T", {1, 2, 0}, 40);
+    EXPECT_EQ(Run<int>(
+                  [&](TRaravizeDBSrv* p) {
+                      return p->GetWinNumberStatistics(201, red, black, green, odd, even, zero, "WHEEL_T");
+                  },
+                  -99),
+              0);
+    EXPECT_NEAR(red, 100.0 / 3, 1e-9);
+    EXPECT_NEAR(even, 100.0 / 3, 1e-9);
 }
 
 } // namespace

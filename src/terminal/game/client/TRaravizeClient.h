@@ -217,6 +217,8 @@ public:
     int HotNumbers(int count);
     int ColdNumbers(int count);
     std::vector<int> GetHotColdNumbers();
+    // Replaces the hot and cold numbers (rarest first) under their lock.
+    void SetHotColdNumbers(std::vector<int> numbers);
     // Neighbour bets around the cursor number (modes 2 neighbour button, 4 lateral button, 5 wide
     // bet, 3 spread, 6 plain).
     int Neighbours(int count, int mode);

@@ -242,6 +242,12 @@ std::vector<int> TRaravizeClient::GetHotColdNumbers()
     return mHotColdNumbers;
 }
 
+void TRaravizeClient::SetHotColdNumbers(std::vector<int> numbers)
+{
+    std::lock_guard<std::mutex> lock(mHotColdMutex);
+    mHotColdNumbers = std::move(numbers);
+}
+
 int64_t TRaravizeClient::CursorValue() const
 {
     return mCursorX.load() | (mCursorY.load() << 8);

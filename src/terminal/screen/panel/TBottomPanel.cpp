@@ -259,7 +259,7 @@ std::vector<gcn::Widget*> TBottomPanel::GetScreenshotHiddenPanels()
     return panels;
 }
 
-std::vector<int32_t> TBottomPanel::GetHistoryCopy() const { return mHistoryCopy.Get(); }
+std::vector<int32_t> TBottomPanel::GetHistoryCopy() const { return mpHistoryCopy->Get(); }
 
 // ---- texts -------------------------------------------------------------------------------------------
 
@@ -358,12 +358,6 @@ void TBottomPanel::action(const gcn::ActionEvent& event)
     for (int i = 0; i < kChips; ++i)
         values[i] = stake != nullptr ? static_cast<int64_t>(stake->chipValues[static_cast<size_t>(i)]) : mChipValues[i];
     SetChipButtonValues(values);
-}
-
-void TBottomPanel::ShowCreditsIfEmpty()
-{
-    if (mpGameClient != nullptr && !mpGameClient->HasPlayerCredit())
-        ShowCreditsPanel();
 }
 
 void TBottomPanel::OnBetsClosed()
@@ -656,13 +650,6 @@ void TBottomPanel::OnAdminKeyOut()
 {
     if (mpApp != nullptr && !mMutedAtKeyIn)
         mpApp->Unmute();
-}
-
-void TBottomPanel::OnPlayerGone()
-{
-    mSelectedChip = 1;
-    OnChipSelected(1);
-    mLatchedBet = mLatchedWon = 0;
 }
 
 bool TBottomPanel::IsBlinkDue()

@@ -16,6 +16,7 @@
 #include <guichan/color.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ class TVideoPanel;
 class ILangMessageSource;
 namespace gcn {
 class Button;
+class Font;
 class Widget;
 } // namespace gcn
 namespace wsfwk_sdl2 {
@@ -106,12 +108,12 @@ public:
     virtual void OnPlayerGone();
     virtual void OnRNGChange() {}
     virtual void OnStakeChangeShowMessage();
-    virtual void RefreshWinNumberHistory(bool reload, bool reloadHotCold) {}
-    virtual void AddWinNumber(int32_t number) {}
-    virtual void ReloadHotCold() {}
+    virtual void RefreshWinNumberHistory(bool reload, bool reloadHotCold);
+    virtual void AddWinNumber(const std::string& name, int32_t number);
+    virtual void ReloadHotCold();
 
     // ---- handlers and helpers of the layouts ----------------------------------------------------------------
-    void OnHotColdReloaded() {}
+    void OnHotColdReloaded();
     void OnRecoverBets() {}
     void ShowCreditsPanel();
     void ToggleCreditsPanel();
@@ -154,6 +156,13 @@ public:
     TJackpotHistoryPanel* GetJackpotHistoryPanel() const { return mpJackpotHistoryPanel; }
     TStationMessageBox* GetMessageBox() const { return mpMessageBox; }
     std::vector<int32_t> GetHistoryCopy() const;
+
+    // ---- win-number history, hot and cold numbers, lucky number (TBottomPanelHistory.cpp) -----------
+    // How many results a history reload asks for: 105 with QUENDO, else 500 in kiosk mode and 50
+    // outside it.
+    int WinNumberHistoryCount() const;
+    // The lucky-number button shows the jackpot's lucky number (font null: the button's own).
+    void ShowLuckyNumber(gcn::Font* font);
 
 protected:
     // The amount as the panel shows it: credits, or money with the currency sign.
@@ -237,7 +246,9 @@ protected:
     int32_t mJackpotCurrencySign = 1;
     int64_t mChipValues[kChips] = {};   // the values the chip captions were last made from
     int mMuteState = 1;   // 1 sound on, 0 muted
-    ThreadSafeProperty<std::vector<int32_t>, std::recursive_mutex> mHistoryCopy;
+    // Shared with a hot/cold reload still queued on the database thread when the panel goes.
+    std::shared_ptr<ThreadSafeProperty<std::vector<int32_t>, std::recursive_mutex>> mpHistoryCopy =
+        std::make_shared<ThreadSafeProperty<std::vector<int32_t>, std::recursive_mutex>>();
 
 private:
     void HideMessageBox();

@@ -1,6 +1,7 @@
 #include "screen/panels/TPlayerPanels.h"
 
 #include "fwk/base/TLogManager.h"
+#include "screen/widgets/TStyleNumberBar.h"
 
 #include <algorithm>
 
@@ -26,26 +27,24 @@ TJackpotHistoryPanel::TJackpotHistoryPanel(gcn::Container* parent, int x, int y,
 }
 
 THotColdPanel::THotColdPanel(gcn::Container* parent, int x, int y, int width, int height)
-    : TStyleContainer(parent, x, y, width, height, nullptr)
+    : TStyleContainer(parent, x, y, width, height, nullptr),
+      mpHotBar(std::make_unique<TStyleNumberBar>(this, 0, 0, width / 2, height, nullptr)),
+      mpColdBar(std::make_unique<TStyleNumberBar>(this, width / 2, 0, width - width / 2, height, nullptr))
 {
 }
 
-namespace {
-void PushFront(std::vector<int32_t>& bar, int32_t number)
-{
-    constexpr size_t kCapacity = 50;
-    bar.insert(bar.begin(), number);
-    if (bar.size() > kCapacity)
-        bar.resize(kCapacity);
-}
-} // namespace
+THotColdPanel::~THotColdPanel() = default;
 
-void THotColdPanel::PushHot(int32_t number) { PushFront(mHot, number); }
-void THotColdPanel::PushCold(int32_t number) { PushFront(mCold, number); }
-void THotColdPanel::Clear()
+void THotColdPanel::PushHot(int32_t number)
 {
-    mHot.clear();
-    mCold.clear();
+    if (mpHotBar)
+        mpHotBar->PushNumber(number, 0);
+}
+
+void THotColdPanel::PushCold(int32_t number)
+{
+    if (mpColdBar)
+        mpColdBar->PushNumber(number, 0);
 }
 
 TVideoPanel::TVideoPanel(gcn::Container* parent, int x, int y, int width, int height)

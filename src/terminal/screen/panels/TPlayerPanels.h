@@ -7,7 +7,10 @@
 // Threads: made and drawn on the draw thread.
 #include "gui/comp/TStyleContainer.h"
 
+class TStyleNumberBar;
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,19 +32,21 @@ public:
     TJackpotHistoryPanel(gcn::Container* parent, int x, int y, int width, int height);
 };
 
+// The hot and the cold numbers as two number bars side by side (hot on the left). The layouts
+// size the bars and set their pictures and capacities.
 class THotColdPanel : public TStyleContainer {
 public:
     THotColdPanel(gcn::Container* parent, int x, int y, int width, int height);
-    // The number goes to the front of the bar (the bar keeps its last 50).
+    ~THotColdPanel() override;
+    // The number goes to the front of the bar, with the value 0.
     void PushHot(int32_t number);
     void PushCold(int32_t number);
-    void Clear();
-    const std::vector<int32_t>& GetHot() const { return mHot; }
-    const std::vector<int32_t>& GetCold() const { return mCold; }
+    TStyleNumberBar* GetHotBar() const { return mpHotBar.get(); }
+    TStyleNumberBar* GetColdBar() const { return mpColdBar.get(); }
 
 private:
-    std::vector<int32_t> mHot;
-    std::vector<int32_t> mCold;
+    std::unique_ptr<TStyleNumberBar> mpHotBar;
+    std::unique_ptr<TStyleNumberBar> mpColdBar;
 };
 
 class TVideoPanel : public TStyleContainer {

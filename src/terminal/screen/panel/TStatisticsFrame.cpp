@@ -1,0 +1,311 @@
+#include "screen/panel/TStatisticsFrame.h"
+
+#include "db/ILangMessageSource.h"
+#include "db/TDBManager.h"
+#include "db/TRaravizeDBSrv.h"
+#include "fwk/app/TApplication.h"
+#include "fwk/base/TLogManager.h"
+#include "fwk/base/TextUtils.h"
+#include "fwk/base/Utf8.h"
+#include "fwk/core/TAppParam.h"
+#include "game/client/TRaravizeClient.h"
+#include "game/master/TRNGManager.h"
+#include "gui/comp/StyleWidgets.h"
+#include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleLabel.h"
+#include "gui/gcn/SDLTextureGraphics.h"
+#include "screen/widgets/TStyleCircleBar.h"
+#include "screen/widgets/TStyleNumberBar.h"
+#include "screen/widgets/TStyleNumberBlock.h"
+
+#include <guichan/actionevent.hpp>
+
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+constexpr int kReadAll = 15;
+
+TDBManager* Db() { return dynamic_cast<TDBManager*>(TPanelBase::GetModule(&TPanelBase::Shared::dbManager)); }
+
+TRaravizeClient* Client()
+{
+    return dynamic_cast<TRaravizeClient*>(TPanelBase::GetModule(&TPanelBase::Shared::gameClient));
+}
+
+int ParamInt(const char* key, int fallback)
+{
+    if (gApplication == nullptr)
+        return fallback;
+    wsfwk_sdl2::TAppParam* param = gApplication->GetParam(key, kReadAll);
+    if (param == nullptr || param->IsNull() || param->AsString().empty())
+        return fallback;
+    return static_cast<int>(param->AsInt(fallback));
+}
+
+void Post(const char* action)
+{
+    if (gApplication != nullptr)
+        gApplication->PostAction(action, nullptr, wsfwk_sdl2::AHT_ANY);
+}
+
+} // namespace
+
+TStatisticsFrame::Shares TStatisticsFrame::CorrectShares(double red, double black, double green, double odd,
+                                                         double even, double zero)
+{
+    Shares shares;
+    const double percent[6] = {red, black, green, odd, even, zero};
+    for (size_t i = 0; i < 6; ++i)
+        shares.hundredths[i] = std::llround(100.0 * percent[i]);
+    // Each group is put right on its first member, so the three always read 100 %.
+    for (size_t first : {size_t{0}, size_t{3}}) {
+        const int64_t sum = shares.hundredths[first] + shares.hundredths[first + 1] + shares.hundredths[first + 2];
+        shares.hundredths[first] += kWhole - sum;
+    }
+    return shares;
+}
+
+TStatisticsFrame::TStatisticsFrame(gcn::Container* parent, const std::string& resourcePath, int x, int y, int width,
+                                   int height, int resultCount)
+    : TMenuPanelBase(parent, x, y, width, height), mResourcePath(resourcePath), mResultCount(resultCount), mHomeY(y)
+{
+    setFocusable(false);
+    setTabInEnabled(false);
+    mpFont = getFont();
+    mpInfoLabel = AddLabel(Message(1548, "Statistics is based on last 200 results."), 0, 0, 200, 23,
+                           gcn::Color(255, 255, 255));
+    mShown = false;
+    // Parked below the visible screen until it is shown.
+    int parked = ParamInt("ScreenH", 0);
+    if (parked <= 0 && parent != nullptr)
+        parked = parent->getHeight();
+    setY(parked);
+    SetVisible(false);
+}
+
+TStatisticsFrame::~TStatisticsFrame() = default;
+
+std::string TStatisticsFrame::Message(int32_t id, const std::string& defaultText) const
+{
+    auto* texts = dynamic_cast<ILangMessageSource*>(GetModule(&Shared::langMessages));
+    return texts != nullptr ? texts->GetMessage(id, defaultText) : defaultText;
+}
+
+std::string TStatisticsFrame::CurrentWheelId() const
+{
+    auto* wheels = dynamic_cast<TRNGManager*>(GetModule(&Shared::rngManager));
+    RNGDataPtr wheel = wheels != nullptr ? wheels->GetCurrentInstance() : nullptr;
+    return wheel ? wheel->GetId() : std::string();
+}
+
+// ---- showing and hiding ----------------------------------------------------------------------------
+
+int TStatisticsFrame::Show()
+{
+    // A frame still fading out finishes its hide; the press that came meanwhile is dropped, so the
+    // shown flag never says shown about a frame that is about to vanish.
+    if (IsHiding())
+        return 0;
+    mShown = true;
+    setY(mHomeY);
+    return TPanelBase::Show();
+}
+
+int TStatisticsFrame::Hide()
+{
+    mShown = false;
+    // The second screen comes back when the fade-out starts (OnHideBegin): only a frame that
+    // really hides asks for it, and after the request that hid it.
+    return TPanelBase::Hide();
+}
+
+int TStatisticsFrame::Toggle()
+{
+    if (mShown)
+        Hide();
+    else
+        Show();
+    return 1;
+}
+
+void TStatisticsFrame::OnShowBegin()
+{
+    Post("HideLadyWindow");
+    if (mpInfoLabel != nullptr)
+        mpInfoLabel->SetText(Message(1548, "Statistics is based on last 200 results."), 0);
+    struct Caption {
+        TStyleLabel* label;
+        int32_t id;
+        const char* text;
+        bool colon;
+    };
+    const Caption captions[] = {
+        {mpHistoryCaption, 1549, "History", false},  {mpHotCaption, 1729, "Hot Numbers", false},
+        {mpColdCaption, 1730, "Cold Numbers", false}, {mpRedCaption, 1550, "Red", true},
+        {mpGreenCaption, 1551, "Green", true},       {mpBlackCaption, 1552, "Black", true},
+        {mpOddCaption, 1553, "Odd", true},           {mpZeroCaption, 1554, "Zero", true},
+        {mpEvenCaption, 1555, "Even", true},
+    };
+    for (const Caption& c : captions)
+        if (c.label != nullptr)
+            c.label->SetText(MyUtils::ToUpper(Message(c.id, c.text)) + (c.colon ? ":" : ""), 0);
+    for (TStyleButton2* exit : mpExitButtons)
+        if (exit != nullptr)
+            exit->SetCaption(Message(608, "Exit"), 0);
+    updateCircleBar();
+    updateStatProcents();
+}
+
+void TStatisticsFrame::OnHideBegin() { Post("ShowLadyWindow"); }
+
+void TStatisticsFrame::action(const gcn::ActionEvent& event)
+{
+    const std::string& id = event.getId();
+    if (id == "btnSwipeDown") {
+        if (mpHistoryBlock)
+            mpHistoryBlock->ScrollDown();
+        return;
+    }
+    if (id == "btnSwipeUp") {
+        if (mpHistoryBlock)
+            mpHistoryBlock->ScrollUp();
+        return;
+    }
+    if (id == stylecomp::kDisabledActionId)
+        return;
+    Toggle();
+}
+
+void TStatisticsFrame::draw(gcn::Graphics* graphics)
+{
+    TMenuPanelBase::draw(graphics);
+    if (!mpCircleBar)
+        return;
+    auto* textures = dynamic_cast<gcn::SDLTextureGraphics*>(graphics);
+    if (textures == nullptr) {
+        mpCircleBar->draw(graphics);
+        return;
+    }
+    const int outer = textures->getAlpha();
+    textures->setAlpha(static_cast<int>(static_cast<float>(mAlpha) * static_cast<float>(outer) / 255.0f));
+    mpCircleBar->draw(graphics);
+    textures->setAlpha(outer);
+}
+
+// ---- data ------------------------------------------------------------------------------------------
+
+void TStatisticsFrame::updateCircleBar()
+{
+    TDBManager* db = Db();
+    TRaravizeClient* client = Client();
+    if (db == nullptr || client == nullptr)
+        return;
+    const std::string wheel = CurrentWheelId();
+    // The lists are replaced only when the read succeeded: a failed read leaves what they held.
+    db->ExecuteSync<TRaravizeDBSrv, int>(
+        [client, wheel](TRaravizeDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            std::vector<int> numbers;
+            std::vector<int> gameIds;
+            p->GetWinNumberHistory(kHistoryCount, wheel, numbers, gameIds);
+            TRaravizeClient::WinNumberHistory& history = client->GetWinNumberHistory();
+            std::lock_guard<std::mutex> lock(history.mutex);
+            history.numbers.assign(numbers.begin(), numbers.end());
+            history.gameIds.assign(gameIds.begin(), gameIds.end());
+            return 0;
+        },
+        -1, db->callerWaitMs.load());
+
+    TRaravizeClient::WinNumberHistory& history = client->GetWinNumberHistory();
+    std::lock_guard<std::mutex> lock(history.mutex);
+    if (mpLastNumbersBar && !history.numbers.empty())
+        mpLastNumbersBar->PushNumber(history.numbers.back(), 0);
+    if (mpCircleBar) {
+        mpCircleBar->Clear();
+        mpCircleBar->SetMaximum(static_cast<int>(history.numbers.size()));
+    }
+    if (mpHistoryBlock)
+        mpHistoryBlock->Clear();
+    for (const int32_t number : history.numbers) {
+        if (mpCircleBar)
+            mpCircleBar->AddNumber(number);
+        if (mpHistoryBlock)
+            mpHistoryBlock->AddNumber(number);
+    }
+    if (mpCircleBar)
+        mpCircleBar->Render();
+}
+
+void TStatisticsFrame::updateStatProcents()
+{
+    TDBManager* db = Db();
+    if (db == nullptr)
+        return;
+    for (TStyleLabel* label : {mpRedShare, mpGreenShare, mpBlackShare, mpOddShare, mpZeroShare, mpEvenShare})
+        if (label == nullptr)
+            return;
+    const std::string wheel = CurrentWheelId();
+    auto read = std::make_shared<std::array<double, 6>>();
+    const int result = db->ExecuteSync<TRaravizeDBSrv, int>(
+        [read, wheel](TRaravizeDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            std::array<double, 6>& v = *read;
+            return p->GetWinNumberStatistics(kShareCount, v[0], v[1], v[2], v[3], v[4], v[5], wheel);
+        },
+        -1, db->callerWaitMs.load());
+    // A failed read counts as no row: every share 0 before the correction.
+    const std::array<double, 6> v = result == 0 ? *read : std::array<double, 6>{};
+    if (result != 0)
+        Logf(LOG_WARN, 0, "Statistics: the shares of wheel '%s' could not be read (%d)", wheel.c_str(), result);
+    WriteShares(CorrectShares(v[0], v[1], v[2], v[3], v[4], v[5]));
+}
+
+void TStatisticsFrame::WriteShares(const Shares& shares)
+{
+    const int decimals = ParamInt("SYSTEM_CURRENCY_DECIMAL_PLACES", 2);
+    auto text = [&](size_t i) {
+        return MyUtils::FloatToStr(decimals, true, static_cast<double>(shares.hundredths[i]) / 100.0) + "%";
+    };
+    // hundredths: red, black, green, odd, even, zero
+    mpRedShare->SetText(text(0), 0);
+    mpGreenShare->SetText(text(2), 0);
+    mpBlackShare->SetText(text(1), 0);
+    mpOddShare->SetText(text(3), 0);
+    mpZeroShare->SetText(text(5), 0);
+    mpEvenShare->SetText(text(4), 0);
+}
+
+void TStatisticsFrame::AddWinNumber(int number, const std::string& text)
+{
+    AddWinNumbers({number}, {text});
+}
+
+void TStatisticsFrame::AddWinNumbers(const std::vector<int32_t>& numbers, const std::vector<std::string>& texts)
+{
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const int number = numbers[i];
+        if (mpCircleBar)
+            mpCircleBar->AddNumber(number);
+        if (mpHistoryBlock)
+            mpHistoryBlock->AddNumberWithText(number, i < texts.size() ? texts[i] : std::string());
+        if (mpLastNumbersBar)
+            mpLastNumbersBar->PushNumber(number, 0);
+    }
+    if (numbers.empty() || !isVisible())
+        return;
+    updateStatProcents();
+    if (mpCircleBar)
+        mpCircleBar->Render();
+}
+
+void TStatisticsFrame::AddHotNumber(int number, const std::string& text)
+{
+    if (mpHotBlock != nullptr)
+        mpHotBlock->AddNumberWithText(number, text);
+}
+
+void TStatisticsFrame::AddColdNumber(int number, const std::string& text)
+{
+    if (mpColdBlock != nullptr)
+        mpColdBlock->AddNumberWithText(number, text);
+}
