@@ -1,8 +1,8 @@
 #pragma once
 // The statistics frame and the bottom panel's history on the test database: the game-core test
-// application with "DBManager1" (roulette provider), the stand-alone game client over a recording
-// ledger with its neighbours, a wheel registry whose one wheel has an id with a quote in it, a
-// text table that tells message ids apart, and the time seam on a manual clock. Each test seeds
+// application with "DBManager1" (roulette provider) and the results station (support/screen):
+// the stand-alone game client over a recording ledger with its neighbours, a text table, and a
+// wheel registry whose one wheel has an id with a quote in it; the time seam on a manual clock. Each test seeds
 // the results of a wheel of its own. No window: the widgets are built and fed, not drawn.
 #include <gtest/gtest.h>
 
@@ -13,14 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "db/ILangMessageSource.h"
 #include "db/TDBManager.h"
 #include "fwk/app/TAppModule.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/platform/TimeSource.h"
-#include "game/bets/TBets.h"
-#include "game/client/IBoardGraphics.h"
-#include "game/client/IGameErrorTest.h"
 #include "game/client/TRaravizeStandaloneClient.h"
 #include "game/master/TRNGManager.h"
 #include "game/meters/TCounterSystem.h"
@@ -36,33 +32,11 @@
 #include "support/fwk/WaitFor.h"
 #include "support/game/GameTestApp.h"
 #include "support/game/RecordingBalanceManager.h"
-#include "support/game/RecordingBoardGraphics.h"
-#include "support/game/RecordingDevices.h"
+#include "support/screen/ResultsStation.h"
 
 #include <guichan/widgets/container.hpp>
 
 namespace historytest {
-
-// Texts by message id; an id without an entry answers "#<id>" so that a wrong id shows.
-class Texts : public wsfwk_sdl2::TAppModule, public ILangMessageSource {
-public:
-    int32_t Load(void*) override { return 0; }
-    std::string GetMessage(int32_t id, const std::string& defaultText, int32_t) override
-    {
-        auto it = texts.find(id);
-        if (it != texts.end())
-            return it->second;
-        return useDefaults ? defaultText : "#" + std::to_string(id);
-    }
-    std::map<int32_t, std::string> texts;
-    bool useDefaults = true;
-};
-
-class ErrorTestStandIn : public wsfwk_sdl2::TAppModule, public IGameErrorTest {
-public:
-    int32_t Load(void*) override { return 0; }
-    bool IsErrorState(int code) override { return code == 0 || (code >= 51 && code <= 99); }
-};
 
 // The actions posted to every queue under the watched names, in order, as the main queue runs
 // them.
@@ -164,7 +138,6 @@ public:
         app->SetParam("BILL_CURRENCY", "EUR");
         app->SetParam("IS_DOUBLE_ZERO", "0");
         app->SetParam("ScreenH", "1080");
-        app->SetParam("RNG_SERVER", wheel);
         db = app->AddDBManager();
         check = stationtest::TestDatabase::Get().Connect();
         TPanelBase::ResetShared();
@@ -174,48 +147,15 @@ public:
     // The client and its neighbours, then the wheel registry; settings (app->SetParam) go first.
     void LoadStation()
     {
-        (new stationtest::RecordingSystemDevices())->Register(app.get(), TSystemDevices::ModuleName, nullptr);
-        (new stationtest::RecordingMoneyAcceptor())->Register(app.get(), "MoneyAcceptor1", nullptr);
-        texts = new Texts();
-        texts->Register(app.get(), "LangMessages1", nullptr);
-        (new ErrorTestStandIn())->Register(app.get(), IGameErrorTest::kModuleName, nullptr);
-        client = new TRaravizeStandaloneClient([this] {
-            auto made = std::make_unique<stationtest::RecordingBalanceManager>();
-            ledger = made.get();
-            return made;
-        });
-        client->Register(app.get(), "GameClient1", nullptr);
-        counters = new TCounterSystem();
-        int start = 1;
-        ASSERT_EQ(counters->Register(app.get(), TCounterSystem::ModuleName, &start), 0);
-        bets = new TBets();
-        bets->Register(app.get(), "Bets1", nullptr);
-        ASSERT_EQ(bets->Load(nullptr), 0);
-        (new stationtest::RecordingBoardGraphics())->Register(app.get(), IBoardGraphics::kModuleName, nullptr);
-        ASSERT_EQ(client->Load(nullptr), 0);
-
-        wheels = new TRNGManager();
-        const std::string id = wheel;
-        wheels->SetInstanceReader([id](TGameDBSrv*, const std::vector<std::string>& required,
-                                       const std::vector<std::string>&, std::vector<TRNGManager::Instance>& rows) {
-            rows.clear();
-            if (required.empty() || required.front() != "RNG")
-                return 0;
-            TRNGManager::Instance row;
-            row.ID = id;
-            row.TYPE = "KORVA";
-            row.STATUS = "ONLINE";
-            row.PHYSICAL_IP = "127.0.0.1";
-            row.LISTEN_PORT = 1;   // no link is made for it: nothing polls
-            row.SUPPORTED_FEATURES = {"RNG"};
-            row.VALID = true;
-            rows.push_back(row);
-            return 1;
-        });
-        ASSERT_EQ(wheels->Register(app.get(), "RNGManager1", nullptr), 0);
-        ASSERT_EQ(wheels->Load(nullptr), 0);
-        ASSERT_TRUE(wheels->GetCurrentInstance());
-        ASSERT_EQ(wheels->GetCurrentInstance()->GetId(), wheel);
+        stationtest::ResultsStation station;
+        const std::string failed = stationtest::BuildResultsStation(*app, wheel, station);
+        client = station.client;
+        ledger = station.ledger;
+        counters = station.counters;
+        bets = station.bets;
+        wheels = station.wheels;
+        texts = station.texts;
+        ASSERT_EQ(failed, "");
     }
 
     void TearDown() override
@@ -240,20 +180,9 @@ public:
         st->Execute(sql);
         tr->Commit();
     }
-    // Results of a wheel, oldest first, with rising game ids from first on (one transaction).
     void Seed(const std::vector<int>& numbers, int64_t first, const std::string& wheelId)
     {
-        IBPP::Transaction tr = IBPP::TransactionFactory(check);
-        tr->Start();
-        IBPP::Statement st = IBPP::StatementFactory(check, tr);
-        st->Prepare("insert into GAME_PHASE_DATA (GAME_ID, RNG_ID, GAME_WIN_NUM) values (?, ?, ?)");
-        for (size_t i = 0; i < numbers.size(); ++i) {
-            st->Set(1, static_cast<int64_t>(first + static_cast<int64_t>(i)));
-            st->Set(2, wheelId);
-            st->Set(3, static_cast<int16_t>(numbers[i]));
-            st->Execute();
-        }
-        tr->Commit();
+        stationtest::SeedResults(check, numbers, first, wheelId);
     }
     // A block of game ids of this test's own (tests share the database).
     int64_t FreshIds()
@@ -284,7 +213,7 @@ public:
     TDBManager* db = nullptr;
     IBPP::Database check;
     std::string wheel;
-    Texts* texts = nullptr;
+    stationtest::TextTable* texts = nullptr;
     TRaravizeStandaloneClient* client = nullptr;
     stationtest::RecordingBalanceManager* ledger = nullptr;
     TCounterSystem* counters = nullptr;

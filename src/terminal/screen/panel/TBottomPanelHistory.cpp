@@ -57,8 +57,7 @@ int TBottomPanel::WinNumberHistoryCount() const
 {
     if (LayoutVariant == 8)
         return 105;
-    auto* client = dynamic_cast<TRaravizeClient*>(mpGameClient);
-    return client != nullptr && client->IsKioskMode() ? 500 : 50;
+    return IsKioskMode() ? 500 : 50;
 }
 
 void TBottomPanel::RefreshWinNumberHistory(bool reload, bool reloadHotCold)
@@ -66,7 +65,7 @@ void TBottomPanel::RefreshWinNumberHistory(bool reload, bool reloadHotCold)
     TDBManager* db = Db(mpApp);
     if (db == nullptr)
         return;
-    auto* client = dynamic_cast<TRaravizeClient*>(mpGameClient);
+    TRaravizeClient* client = RaravizeClient();
     if (reload && client != nullptr) {
         const int count = WinNumberHistoryCount();
         const std::string wheel = CurrentWheelId(mpApp);
@@ -116,7 +115,7 @@ void TBottomPanel::AddWinNumber(const std::string& /*name*/, int32_t number)
 {
     if (number < 0 || number > 37)
         return;
-    auto* client = dynamic_cast<TRaravizeClient*>(mpGameClient);
+    TRaravizeClient* client = RaravizeClient();
     const int64_t gameId = client != nullptr ? client->GetRegisteredGameId() : 0;
     if (auto* bar = dynamic_cast<TStyleNumberBar*>(mpNumberBar)) {
         // The game id marks a result the station had bets on.
@@ -133,7 +132,7 @@ void TBottomPanel::ReloadHotCold()
     if (mpStatisticsFrame == nullptr && mpHotColdPanel == nullptr)
         return;
     TDBManager* db = Db(mpApp);
-    auto* client = dynamic_cast<TRaravizeClient*>(mpGameClient);
+    TRaravizeClient* client = RaravizeClient();
     if (db == nullptr || client == nullptr)
         return;
     const std::string wheel = CurrentWheelId(mpApp);
@@ -159,7 +158,7 @@ void TBottomPanel::ReloadHotCold()
 
 void TBottomPanel::OnHotColdReloaded()
 {
-    auto* client = dynamic_cast<TRaravizeClient*>(mpGameClient);
+    TRaravizeClient* client = RaravizeClient();
     if (client == nullptr)
         return;
     const std::vector<int> hotCold = client->GetHotColdNumbers();   // rarest first

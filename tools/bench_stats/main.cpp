@@ -1,0 +1,242 @@
+// What the statistics window and the hot and cold numbers cost, on a wheel with 500 results:
+//
+//   BM_OpenStatistics/station   the start of an opening (TStatisticsFrame::OnShowBegin): texts, the
+//                               history of 200 results through the DB thread into the game
+//                               client's lists, the history block, the newest-number bar and the
+//                               histogram, then the shares (201 results) into the six labels
+//   BM_OpenStatistics/bare      the same two queries (C_WIN_NUM_HIST2 for 200, C_WIN_NUM_STAT for
+//                               201) on a connection of the calling thread, one transaction each
+//   BM_HotCold/station          TBottomPanel::ReloadHotCold until its display ran: the hot/cold and
+//                               history reads queued on the DB thread, "OnHotColdReloaded" posted and
+//                               handed to the draw queue, the blocks and bars filled with "Nx" texts
+//   BM_HotCold/bare             the same two reads (grouped counts of 200, history of 200) bare
+//
+//   bench_stats [--benchmark_repetitions=3]
+//
+// The database is a fresh one made from db/schema (tests/support/db/TestDatabase.h), dropped at the
+// end. No window is needed: the widgets are filled, not drawn. Compare rows of the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "db/TDBManager.h"
+#include "db/TRaravizeDBSrv.h"
+#include "fwk/core/TActionHandler.h"
+#include "game/meters/TCounterSystem.h"
+#include "gui/comp/TStyleLabel.h"
+#include "screen/panel/TBottomPanel.h"
+#include "screen/panel/TStatisticsFrame.h"
+#include "screen/panels/TPlayerPanels.h"
+#include "screen/widgets/TStyleCircleBar.h"
+#include "screen/widgets/TStyleNumberBar.h"
+#include "screen/widgets/TStyleNumberBlock.h"
+#include "support/db/TestDatabase.h"
+#include "support/game/GameTestApp.h"
+#include "support/screen/ResultsStation.h"
+
+#include <guichan/widgets/container.hpp>
+
+namespace {
+
+const std::string kWheel = "BENCH'WHEEL";
+
+class Frame : public TStatisticsFrame {
+public:
+    explicit Frame(gcn::Container* parent) : TStatisticsFrame(parent, "/", 0, 0, 1000, 800, 200)
+    {
+        mpHistoryBlock = std::make_unique<TStyleNumberBlock>(this, 0, 30, 300, 300, 10, nullptr);
+        hot = std::make_unique<TStyleNumberBlock>(this, 320, 30, 200, 40, 8, nullptr);
+        hot->mCount = 8;
+        cold = std::make_unique<TStyleNumberBlock>(this, 320, 80, 200, 40, 8, nullptr);
+        cold->mCount = 8;
+        mpHotBlock = hot.get();
+        mpColdBlock = cold.get();
+        mpCircleBar = std::make_unique<TStyleCircleBar>(this, 520, 30, 200, 200, 0, nullptr);
+        mpLastNumbersBar = std::make_unique<TStyleNumberBar>(this, 0, 340, 300, 40, nullptr);
+        TStyleLabel** labels[] = {&mpRedCaption,  &mpGreenCaption, &mpBlackCaption, &mpRedShare,   &mpGreenShare,
+                                  &mpBlackShare,  &mpOddCaption,   &mpZeroCaption,  &mpEvenCaption, &mpOddShare,
+                                  &mpZeroShare,   &mpEvenShare,    &mpHistoryCaption, &mpHotCaption, &mpColdCaption};
+        int y = 400;
+        for (TStyleLabel** label : labels) {
+            *label = AddLabel("", 0, y, 100, 10, gcn::Color(255, 255, 255));
+            y += 11;
+        }
+    }
+    std::unique_ptr<TStyleNumberBlock> hot;
+    std::unique_ptr<TStyleNumberBlock> cold;
+};
+
+class Panel : public TBottomPanel {
+public:
+    Panel(gcn::Container* parent, TStatisticsFrame* frame, THotColdPanel* bars) : TBottomPanel(parent, 0, 800, 1920, 280)
+    {
+        mpStatisticsFrame = frame;
+        mpHotColdPanel = bars;
+    }
+    bool IsAfterGameDone() override { return true; }
+};
+
+// One station for every benchmark of the run.
+struct Station {
+    std::unique_ptr<stationtest::GameTestApp> app;
+    stationtest::ResultsStation modules;
+    gcn::Container top;
+    std::unique_ptr<Frame> frame;
+    std::unique_ptr<THotColdPanel> bars;
+    std::unique_ptr<Panel> panel;
+    std::string failed;
+
+    Station()
+    {
+        app = std::make_unique<stationtest::GameTestApp>();
+        app->SetAppId("BENCH_STATS");
+        app->SetParam("IS_DOUBLE_ZERO", "0");
+        app->SetParam("ScreenH", "1080");
+        app->AddDBManager();
+        failed = stationtest::BuildResultsStation(*app, kWheel, modules);
+        if (!failed.empty())
+            return;
+        IBPP::Database connection = stationtest::TestDatabase::Get().Connect();
+        std::vector<int> results;
+        for (int i = 0; i < 500; ++i)
+            results.push_back((i * 7 + i / 37) % 37);
+        stationtest::SeedResults(connection, results, 100000, kWheel);
+        connection->Disconnect();
+        top.setDimension(gcn::Rectangle(0, 0, 1920, 1080));
+        frame = std::make_unique<Frame>(&top);
+        bars = std::make_unique<THotColdPanel>(&top, 0, 0, 400, 40);
+        bars->GetHotBar()->SetCapacity(5);
+        bars->GetColdBar()->SetCapacity(5);
+        panel = std::make_unique<Panel>(&top, frame.get(), bars.get());
+    }
+    ~Station()
+    {
+        panel.reset();
+        bars.reset();
+        frame.reset();
+        if (modules.counters != nullptr)
+            modules.counters->Unregister();
+        app.reset();
+    }
+    // Hands posted actions to the queues and runs the main and draw queues.
+    void RunQueues()
+    {
+        app->ProcessPostedActions();
+        app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
+        app->ExecuteQueued(wsfwk_sdl2::AHT_DRAW);
+    }
+};
+
+Station& TheStation()
+{
+    static Station station;
+    return station;
+}
+
+// A provider with a connection of the calling thread's own.
+std::unique_ptr<TRaravizeDBSrv> BareProvider()
+{
+    stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
+    auto p = std::make_unique<TRaravizeDBSrv>();
+    if (p->OpenDatabase(db.Server(), db.Path(), db.ScrambledUser(), db.ScrambledPassword()) != 0)
+        return nullptr;
+    return p;
+}
+
+template <class F>
+void BareTransaction(TRaravizeDBSrv* p, F body)
+{
+    p->transaction = IBPP::TransactionFactory(p->database, IBPP::amWrite, IBPP::ilConcurrency, IBPP::lrNoWait);
+    p->transaction->Start();
+    p->statement = IBPP::StatementFactory(p->database, p->transaction);
+    body(p);
+    p->statement.clear();
+    p->transaction->Commit();
+    p->transaction.clear();
+}
+
+void BM_OpenStatistics(benchmark::State& state)
+{
+    const bool station = state.range(0) != 0;
+    Station& s = TheStation();
+    if (!s.failed.empty()) {
+        state.SkipWithError(s.failed.c_str());
+        return;
+    }
+    auto bare = station ? nullptr : BareProvider();
+    if (!station && !bare) {
+        state.SkipWithError("cannot connect to the database");
+        return;
+    }
+    size_t sink = 0;
+    for (auto _ : state) {
+        if (station) {
+            s.frame->OnShowBegin();
+            s.RunQueues();   // the "HideLadyWindow" it posted
+            sink += s.frame->GetCircleBar()->GetResults().size();
+        } else {
+            std::vector<int> numbers, games;
+            double v[6] = {};
+            BareTransaction(bare.get(), [&](TRaravizeDBSrv* p) {
+                p->GetWinNumberHistory(TStatisticsFrame::kHistoryCount, kWheel, numbers, games);
+            });
+            BareTransaction(bare.get(), [&](TRaravizeDBSrv* p) {
+                p->GetWinNumberStatistics(TStatisticsFrame::kShareCount, v[0], v[1], v[2], v[3], v[4], v[5], kWheel);
+            });
+            sink += numbers.size() + static_cast<size_t>(v[0]);
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    if (station && sink / static_cast<size_t>(state.iterations()) != 200)
+        state.SkipWithError("the history did not load 200 results");
+}
+BENCHMARK(BM_OpenStatistics)->Arg(1)->Arg(0)->ArgName("station")->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+
+void BM_HotCold(benchmark::State& state)
+{
+    const bool station = state.range(0) != 0;
+    Station& s = TheStation();
+    if (!s.failed.empty()) {
+        state.SkipWithError(s.failed.c_str());
+        return;
+    }
+    auto bare = station ? nullptr : BareProvider();
+    if (!station && !bare) {
+        state.SkipWithError("cannot connect to the database");
+        return;
+    }
+    int shown = 0;
+    auto* counter = new wsfwk_sdl2::TahLambda([&shown](const std::string&, void*) { ++shown; });
+    s.app->AddActionListener("OnHotColdReloaded", counter, wsfwk_sdl2::AHT_DRAW);
+    size_t sink = 0;
+    for (auto _ : state) {
+        if (station) {
+            const int before = shown;
+            s.panel->ReloadHotCold();
+            // The display runs on the next draw-queue pass after the read posted its news.
+            while (shown == before) {
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                s.RunQueues();
+            }
+            sink += static_cast<size_t>(s.frame->GetHotBlock()->GetEntry(0).number);
+        } else {
+            std::vector<int> hotCold, numbers, games;
+            BareTransaction(bare.get(), [&](TRaravizeDBSrv* p) {
+                p->LoadHotCold(200, kWheel, hotCold);
+                p->GetWinNumberHistory(200, kWheel, numbers, games);
+            });
+            sink += hotCold.size() + numbers.size();
+        }
+    }
+    s.app->RemoveActionListener(counter, true);
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_HotCold)->Arg(1)->Arg(0)->ArgName("station")->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
