@@ -179,13 +179,13 @@ TEST_F(BottomPanelRound, CreditsPanelWhenThePlayerHasNoCredit)
     EXPECT_FALSE(credits->isVisible()) << "shown only with the layout's visibility button";
 
     panel->mpCreditsVisibilityButton = AddButton("btnCreditsVisibility");
-    client->SetLastGameBet(20);
-    ASSERT_TRUE(client->HasPlayerCredit());
+    recording->SetCredits(credit::CreditArray::Of(0, 0, 20));
     Post("SAOpenBetsEnter");
     RunQueues();
-    EXPECT_FALSE(credits->isVisible()) << "the player still plays";
-    client->SetLastGameBet(0);
-    ASSERT_FALSE(client->HasPlayerCredit());
+    EXPECT_FALSE(credits->isVisible()) << "the player still has credit";
+    // The ledger's credits of every kind decide, not what was bet in the last round.
+    recording->SetCredits(credit::CreditArray::Of(0, 0, 0));
+    client->SetLastGameBet(20);
     Post("SAOpenBetsEnter");
     RunQueues();
     EXPECT_TRUE(credits->isVisible());
