@@ -140,6 +140,9 @@ TEST_F(BottomPanelBuild, RegistersItsParameters)
         EXPECT_EQ(p->AsString(), c.def);
         EXPECT_EQ(p->GetCaption(), c.caption);
         EXPECT_EQ(p->GetDescription(), c.description);
+        const bool global = std::string(c.key) == "JACKPOT_MASTER_AUDIO_DELAY";
+        EXPECT_EQ(p->GetWriteDomain(), global ? GLOBAL : GROUP) << "where a change is stored";
+        EXPECT_TRUE(p->GetNoChangeLog());
     }
 }
 

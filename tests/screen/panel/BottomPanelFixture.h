@@ -17,7 +17,9 @@
 //       EXPECT_EQ(panel->Calls(), ...);           // "OnMessage@1" and so on
 //   }
 //
-// Link: station_screen station_app station_test_game station_test_db (see CMakeLists.txt here).
+// Link: station_screen station_test_game station_test_db (see CMakeLists.txt here).
+// Leaks: in the AddressSanitizer build run with ASAN_OPTIONS=detect_leaks=1 and
+// LSAN_OPTIONS=suppressions=<source>/scripts/lsan.supp (the Firebird client's own leaks).
 #include "app/TStationMessageBox.h"
 #include "db/ILangMessageSource.h"
 #include "db/TDBManager.h"
