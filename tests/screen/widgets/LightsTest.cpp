@@ -24,6 +24,7 @@
 #include <set>
 #include <tuple>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -460,6 +461,66 @@ TEST_F(Lights2Test, LightsFollowTheBetFamiliesTheyWatch)
     w.clear();
     EXPECT_EQ(w.GetLight(0)->GetState(), 0);
     ASSERT_NE(w.GetLight(17), nullptr);
+}
+
+// The winning kinds are asked of the bets module only after the board changed, whatever way it
+// changed; the states drawn are those of asking every frame.
+TEST_F(Lights2Test, WinningKindsAreAskedAgainOnlyAfterTheBoardChanged)
+{
+    LoadBets(true);
+    TStyleLights2 w(nullptr, nullptr, 0, 0, 300, 100);
+    const std::vector<std::pair<int, uint32_t>> watched = {
+        {17, 0}, {20, TBets::WK_STRAIGHT_UP | TBets::WK_SPLIT}, {0, 0}, {37, TBets::WK_RACETRACK}, {5, 0}};
+    for (const auto& [number, ignore] : watched)
+        Set(w, number, number, 0, Pictures(), ignore);
+    RecordingGraphics graphics;
+    const auto expectStatesOfTheBets = [&](const std::string& step) {
+        for (const auto& [number, ignore] : watched) {
+            const int asked = (bets->GetWinningBetKinds(number) & ~ignore) != 0 ? 1 : 0;
+            EXPECT_EQ(w.GetLight(number)->GetState(), asked) << step << ", light " << number;
+        }
+    };
+    // Each step changes the board in its own way and draws twice; only the first draw asks.
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"nothing yet", [] {}},
+        {"split 17-20 added", [&] { ASSERT_EQ(bets->AddBet(13, 3, 5), 0); }},
+        {"second dozen added", [&] { ASSERT_EQ(bets->AddBet(13, 8, 5), 0); }},
+        {"split cleared", [&] { ASSERT_EQ(bets->ClearBet(13, 3), 0); }},
+        {"bet written on a record", [&] { bets->GetSpot(12, 3)->bet = 5; }},   // straight-up 17
+        {"amount changed, same cells", [&] { bets->GetSpot(12, 3)->bet = 7; }},
+        {"cell type changed", [&] { bets->SetSpotType(12, 3, 0); }},
+        {"neighbour split with 00", [&] { ASSERT_EQ(bets->AddBet(19, 9, 5), 0); }},
+        {"table cleared", [&] { bets->ClearBets(); }},
+    };
+    uint64_t before = w.GetKindsComputations();
+    for (const auto& [step, change] : steps) {
+        change();
+        graphics.drawn.clear();
+        w.draw(&graphics);
+        const uint64_t afterFirst = w.GetKindsComputations();
+        EXPECT_EQ(afterFirst - before, watched.size()) << step << ": every watched number asked once";
+        expectStatesOfTheBets(step);
+        for (int frame = 0; frame < 3; ++frame)
+            w.draw(&graphics);
+        EXPECT_EQ(w.GetKindsComputations(), afterFirst) << step << ": steady frames ask nothing";
+        expectStatesOfTheBets(step);
+        before = afterFirst;
+    }
+
+    // A state set from outside gives way at the next draw without asking the bets again, and a
+    // light put back from state 2 takes the kept kinds.
+    ASSERT_EQ(bets->AddBet(13, 3, 5), 0);
+    w.draw(&graphics);
+    before = w.GetKindsComputations();
+    w.SetLightState(17, 2);
+    w.SetLightState(5, 3);
+    w.draw(&graphics);
+    EXPECT_EQ(w.GetLight(17)->GetState(), 2);
+    EXPECT_EQ(w.GetLight(5)->GetState(), 0);
+    w.SetLightState(17, 0);
+    w.draw(&graphics);
+    EXPECT_EQ(w.GetLight(17)->GetState(), 1);
+    EXPECT_EQ(w.GetKindsComputations(), before);
 }
 
 TEST_F(Lights2Test, PicturesWithoutATextureAreNotDrawnAndReplacedLightsGiveTheirsBack)

@@ -1,6 +1,8 @@
 #include "screen/widgets/TStyleLights2.h"
 
 #include "game/GameServices.h"
+#include "game/bets/BoardGrid.h"
+#include "game/bets/TBetSpot.h"
 #include "game/bets/TBets.h"
 #include "gui/comp/CaptionImageCache.h"
 #include "gui/gcn/SDLTexture.h"
@@ -17,9 +19,9 @@ bool HoldsTexture(const gcn::Image* image)
 
 } // namespace
 
-TNumberLight::TNumberLight(int number, int x, int y, TBets* bets, const std::array<gcn::Image*, kStates>& images,
+TNumberLight::TNumberLight(int number, int x, int y, const std::array<gcn::Image*, kStates>& images,
                            uint32_t ignoreMask)
-    : mNumber(number), mX(x), mY(y), mpBets(bets), mIgnoreMask(ignoreMask), mImages(images)
+    : mNumber(number), mX(x), mY(y), mIgnoreMask(ignoreMask), mImages(images)
 {
     for (gcn::Image* image : mImages)
         stylecomp::AddImageRef(image);
@@ -43,12 +45,11 @@ void TNumberLight::SetState(int state)
     mState = state;
 }
 
-void TNumberLight::Refresh()
+void TNumberLight::Refresh(uint32_t winningKinds)
 {
-    if (mpBets == nullptr || mState == 2)
+    if (mState == 2)
         return;
-    const uint32_t kinds = mpBets->GetWinningBetKinds(mNumber);
-    SetState((kinds & ~mIgnoreMask) != 0 ? 1 : 0);
+    SetState((winningKinds & ~mIgnoreMask) != 0 ? 1 : 0);
 }
 
 void TNumberLight::Draw(gcn::Graphics* graphics) const
@@ -86,7 +87,7 @@ int TStyleLights2::SetLight(int x, int y, int number, gcn::Image* image0, gcn::I
     if (number < 0 || number >= kSlots)
         return 0;
     mLights[static_cast<size_t>(number)] =
-        std::make_unique<TNumberLight>(number, x, y, mpBets, std::array<gcn::Image*, 4>{image0, image1, image2, image3},
+        std::make_unique<TNumberLight>(number, x, y, std::array<gcn::Image*, 4>{image0, image1, image2, image3},
                                        ignoreMask);
     return 1;
 }
@@ -111,12 +112,54 @@ void TStyleLights2::draw(gcn::Graphics* graphics)
 {
     if (!isVisible() || graphics == nullptr)
         return;
-    for (auto& light : mLights)
-        if (light)
-            light->Refresh();
+    if (mpBets != nullptr) {
+        SyncKinds();
+        for (auto& light : mLights)
+            if (light && light->GetState() != 2)
+                light->Refresh(WinningKinds(light->GetNumber()));
+    }
     if (HoldsTexture(mpLightsBackground))
         graphics->drawImage(mpLightsBackground, 0, 0);
     for (const auto& light : mLights)
         if (light)
             light->Draw(graphics);
+}
+
+void TStyleLights2::SyncKinds()
+{
+    // 286 cell reads per frame instead of 12 passes over the board per lit number.
+    const void* stake = mpBets->GetCurrentStake();
+    const bool doubleZero = mpBets->IsDoubleZero();
+    bool same = stake == mpKindsStake && doubleZero == mKindsDoubleZero && !mKindsBoard.empty();
+    mKindsBoard.resize(bets::kCells);
+    for (int i = 0; i < bets::kCells; ++i) {
+        CellSnapshot cell;
+        if (const TBetSpot* spot = mpBets->GetSpot(i / bets::kRows, i % bets::kRows)) {
+            cell.present = true;
+            cell.bet = spot->bet;
+            cell.betType = spot->betType;
+            cell.numberMask = spot->numberMask;
+        }
+        CellSnapshot& kept = mKindsBoard[static_cast<size_t>(i)];
+        if (!(kept == cell)) {
+            kept = cell;
+            same = false;
+        }
+    }
+    if (same)
+        return;
+    mpKindsStake = stake;
+    mKindsDoubleZero = doubleZero;
+    mKindsKnown.fill(false);
+}
+
+uint32_t TStyleLights2::WinningKinds(int number)
+{
+    const auto slot = static_cast<size_t>(number);
+    if (!mKindsKnown[slot]) {
+        mKinds[slot] = mpBets->GetWinningBetKinds(number);
+        mKindsKnown[slot] = true;
+        ++mKindsComputations;
+    }
+    return mKinds[slot];
 }

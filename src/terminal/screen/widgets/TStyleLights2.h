@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace gcn {
 class Graphics;
@@ -24,15 +25,14 @@ class TNumberLight {
 public:
     static constexpr int kStates = 4;
 
-    TNumberLight(int number, int x, int y, TBets* bets, const std::array<gcn::Image*, kStates>& images,
-                 uint32_t ignoreMask);
+    TNumberLight(int number, int x, int y, const std::array<gcn::Image*, kStates>& images, uint32_t ignoreMask);
     ~TNumberLight();
     TNumberLight(const TNumberLight&) = delete;
     TNumberLight& operator=(const TNumberLight&) = delete;
 
-    // State 1 when a winning kind of the number lies outside the ignore mask, else 0; a light in
-    // state 2 and a light without bets keep theirs.
-    void Refresh();
+    // State 1 when one of the number's winning kinds lies outside the ignore mask, else 0; a
+    // light in state 2 keeps it.
+    void Refresh(uint32_t winningKinds);
     void Draw(gcn::Graphics* graphics) const;
     void SetState(int state);
 
@@ -48,7 +48,6 @@ private:
     int mNumber;
     int mX;
     int mY;
-    TBets* mpBets;
     uint32_t mIgnoreMask;
     std::array<gcn::Image*, kStates> mImages{};
     int mState = 0;
@@ -77,9 +76,32 @@ public:
 
     TNumberLight* GetLight(int number) const;
     TBets* GetBets() const { return mpBets; }
+    // How many times the winning kinds of a number were asked of the bets module.
+    uint64_t GetKindsComputations() const { return mKindsComputations; }
 
 private:
+    // What the winning kinds of a number are computed from: the stake in use, the wheel and every
+    // cell's bet, bet type and covered numbers.
+    struct CellSnapshot {
+        bool present = false;
+        int32_t bet = 0;
+        int betType = 0;
+        uint64_t numberMask = 0;
+        bool operator==(const CellSnapshot&) const = default;
+    };
+    // The winning kinds are a full pass over the board per bet family and number, far too much
+    // for every frame: they are kept per number and asked again only after the board changed.
+    // Compares the board with the one the kept kinds were computed from; a change drops them.
+    void SyncKinds();
+    uint32_t WinningKinds(int number);
+
     TBets* mpBets = nullptr;
+    const void* mpKindsStake = nullptr;
+    bool mKindsDoubleZero = false;
+    std::vector<CellSnapshot> mKindsBoard;
+    std::array<uint32_t, kSlots> mKinds{};
+    std::array<bool, kSlots> mKindsKnown{};
+    uint64_t mKindsComputations = 0;
     gcn::Image* mpLightsBackground = nullptr;
     std::array<std::unique_ptr<TNumberLight>, kSlots> mLights;
 };
