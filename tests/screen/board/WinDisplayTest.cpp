@@ -7,8 +7,10 @@
 #include "fwk/core/TTimedTaskHandler.h"
 #include "screen/board/TBoardChipSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace boardtest {
 namespace {
@@ -330,6 +332,196 @@ TEST_F(BoardFixture, ButtonRequestsRepaintOnlyTheVisibleView)
             EXPECT_EQ(b->GetBoardButton(1)->GetState(), r.state) << r.request;
             EXPECT_EQ(b->GetTrackButton(1)->GetState(), r.state) << r.request;
         }
+        b->Unload();
+    });
+}
+
+// A racetrack with the zero and its racetrack cell only: the numbers 1 to 3 have no spot there.
+void ZeroAndCornerOnTheTrack(TestBoard& t)
+{
+    const board::Point zero[3] = {{200, 0}, {300, 0}, {200, 100}};
+    const auto z = NumberCell(0);
+    t.PutTrackSpot(new THotSpot(z.first, z.second, 0, 0, 0, 0, zero, 3));
+    const board::Point corner[4] = {{200, 120}, {260, 120}, {260, 180}, {200, 180}};
+    t.PutTrackSpot(new THotSpot(3, 10, 0, 0, 0, 0, corner, 4));
+}
+
+// A chip change reaches the cell's chip in every view that has the cell, and only those; clearing
+// all chips takes every chip of both views home and off, even in the middle of the fall.
+TEST_F(BoardFixture, ChipChangesReachEveryViewThatHasTheCell)
+{
+    const auto zero = NumberCell(0);
+    const auto one = NumberCell(1);
+    const std::pair<int, int> corner{3, 10};
+    OnRenderThread([&] {
+        SetStationParam("WIN_CHIP_ANIMATION", "1");
+        SetStationParam("SCREEN_DPI", "96");
+        MakeSkins();
+        AddGameModules();
+        TestBoard* b = NewBoard();
+        b->trackSpots = ZeroAndCornerOnTheTrack;
+        ASSERT_EQ(b->Load(nullptr), 0);
+        ASSERT_EQ(b->GetTrackSpot(one.first, one.second), nullptr);
+        ASSERT_EQ(b->GetBoardSpot(corner.first, corner.second), nullptr);
+        THotSpot* boardZero = b->GetBoardSpot(zero.first, zero.second);
+        THotSpot* trackZero = b->GetTrackSpot(zero.first, zero.second);
+        THotSpot* boardOne = b->GetBoardSpot(one.first, one.second);
+        THotSpot* trackCorner = b->GetTrackSpot(corner.first, corner.second);
+
+        b->SetChipValue(one.first, one.second, 5);
+        b->SetChipValue(corner.first, corner.second, 7);
+        b->SetChipValue(zero.first, zero.second, 9);
+        struct Row {
+            THotSpot* spot;
+            int state;
+            const char* text;
+        };
+        const auto expect = [](const std::vector<Row>& rows, const char* step) {
+            for (size_t i = 0; i < rows.size(); ++i) {
+                EXPECT_EQ(rows[i].spot->GetState(), rows[i].state) << step << ", row " << i;
+                EXPECT_EQ(rows[i].spot->GetText(), rows[i].text) << step << ", row " << i;
+            }
+        };
+        expect({{boardZero, TBoardChip::PLACED, "9"}, {trackZero, TBoardChip::PLACED, "9"},
+                {boardOne, TBoardChip::PLACED, "5"}, {trackCorner, TBoardChip::PLACED, "7"}},
+               "set");
+        b->ClearChip(zero.first, zero.second);
+        b->ClearChip(corner.first, corner.second);
+        EXPECT_EQ(boardZero->GetState(), TBoardChip::ERASED);
+        EXPECT_EQ(trackZero->GetState(), TBoardChip::ERASED);
+        EXPECT_EQ(trackCorner->GetState(), TBoardChip::ERASED);
+        EXPECT_EQ(boardOne->GetState(), TBoardChip::PLACED) << "another cell keeps its chip";
+
+        // 0 wins, 1 loses; the losing chip falls away, then everything is cleared.
+        client.bets[zero] = 2;
+        client.wins[zero] = 72;
+        client.bets[one] = 5;
+        client.winningKinds[1] = 0x1000;   // a racetrack bet wins with 1: its board number shows it
+        client.numberWins[1] = 34;
+        b->SetChipValue(zero.first, zero.second, 2);
+        b->OnBetsClosed();
+        b->ShowWins(0);
+        ASSERT_TRUE(b->AreWinsShown());
+        EXPECT_EQ(boardZero->GetState(), TBoardChip::SCALED);
+        EXPECT_EQ(boardOne->GetState(), TBoardChip::STAKE);
+        for (int frame = 0; frame < 4; ++frame) {
+            b->DrawChipLayers();
+            clock.Advance(100);
+        }
+        ASSERT_NE(boardOne->GetY(), boardOne->GetHomeY()) << "the losing chip is on its way down";
+        b->SetChipsTransparent(0);
+        b->ClearAllChips();
+        for (THotSpot* spot : {boardZero, trackZero, boardOne, trackCorner}) {
+            EXPECT_EQ(spot->GetState(), TBoardChip::ERASED);
+            EXPECT_EQ(spot->GetX(), spot->GetHomeX());
+            EXPECT_EQ(spot->GetY(), spot->GetHomeY());
+        }
+        EXPECT_EQ(b->GetChipsAlpha(), 255);
+        EXPECT_FALSE(b->AreWinsShown());
+        EXPECT_EQ(b->GetBoardButton(1)->GetCaption(), "34") << "the captions were recomputed";
+        b->Unload();
+    });
+}
+
+// The chip labels follow the money or credit display in both views, and the chip values of the
+// stake reach both chip sets.
+TEST_F(BoardFixture, ChipLabelsAndValuesAreRefreshedInBothViews)
+{
+    const auto zero = NumberCell(0);
+    const auto two = NumberCell(2);
+    client.bets[zero] = 250;
+    client.bets[two] = 1500;
+    OnRenderThread([&] {
+        SetStationParam("BILL_CURRENCY", "EUR");
+        TestBoard* b = LoadedBoard();
+        client.moneyPerCredit = 0.01;
+        b->RefreshChipLabels(true);
+        EXPECT_EQ(b->GetBoardSpot(zero.first, zero.second)->GetText(), "2.50");
+        EXPECT_EQ(b->GetTrackSpot(zero.first, zero.second)->GetText(), "2.50");
+        EXPECT_EQ(b->GetTrackSpot(two.first, two.second)->GetText(), "15.00");
+        EXPECT_EQ(b->GetTrackSpot(two.first, two.second)->GetValue(), 1500);
+        EXPECT_EQ(b->GetBoardSpot(NumberCell(1).first, NumberCell(1).second)->GetValue(), 0);
+        b->RefreshChipLabels(false);
+        EXPECT_EQ(b->GetBoardSpot(two.first, two.second)->GetText(), "1500");
+        EXPECT_EQ(b->GetTrackSpot(zero.first, zero.second)->GetText(), "250");
+
+        const int32_t values[6] = {2, 10, 20, 50, 200, 1000};
+        std::copy(std::begin(values), std::end(values), client.chipValues);
+        b->RefreshChipValues();
+        for (TBoardChipSet* set : {b->GetBoardChipSet(), b->GetTrackChipSet()})
+            EXPECT_TRUE(std::equal(std::begin(values), std::end(values), set->chipValues));
+        b->Unload();
+    });
+}
+
+// Clearing the highlights keeps only the winning buttons; resetting the states clears those too,
+// in both views.
+TEST_F(BoardFixture, HighlightsAndStatesAreClearedInBothViews)
+{
+    OnRenderThread([&] {
+        TestBoard* b = LoadedBoard();
+        const auto set = [&] {
+            for (TBoardButton* v : {b->GetBoardButton(0), b->GetTrackButton(0)})
+                v->SetWin(false);
+            for (TBoardButton* v : {b->GetBoardButton(1), b->GetTrackButton(1)})
+                v->SetLit(false);
+            for (TBoardButton* v : {b->GetBoardButton(2), b->GetTrackButton(2)})
+                v->SetMarked(false);
+            for (TBoardButton* v : {b->GetBoardButton(3), b->GetTrackButton(3)})
+                v->SetSpecial(false);
+        };
+        const auto states = [&](bool track) {
+            std::vector<int> s;
+            for (int n = 0; n <= 3; ++n)
+                s.push_back((track ? b->GetTrackButton(n) : b->GetBoardButton(n))->GetState());
+            return s;
+        };
+        using Btn = TBoardButton;
+        set();
+        b->ClearButtonHighlights();
+        for (bool track : {false, true})
+            EXPECT_EQ(states(track), (std::vector<int>{Btn::WIN, Btn::NORMAL, Btn::NORMAL, Btn::NORMAL})) << track;
+        set();
+        b->ResetButtonStates();
+        for (bool track : {false, true})
+            EXPECT_EQ(states(track), (std::vector<int>{Btn::NORMAL, Btn::NORMAL, Btn::NORMAL, Btn::NORMAL})) << track;
+        b->Unload();
+    });
+}
+
+// Possible wins stay for their period; then the captions go and the numbers whose wins a view
+// cannot show as chips get theirs back.
+TEST_F(WinValuesTest, PossibleWinsGiveWayToTheIncompatibleBetsAfterTheirPeriod)
+{
+    client.winningKinds[1] = 0x1000;   // a racetrack bet wins with 1
+    OnRenderThread([&] {
+        TestBoard* b = LoadedBoard();
+        Tick(1, 1);   // the tasks reach their queue
+        client.numberWins = {{1, 36}, {2, 72}};
+        b->ShowPossibleWinsOnButtons(3000);
+        EXPECT_EQ(b->GetTrackButton(2)->GetCaption(), "72");
+        Tick(1, 2999);
+        EXPECT_EQ(b->GetBoardButton(2)->GetCaption(), "72") << "still within the period";
+        Tick(1, 2);
+        EXPECT_EQ(b->GetBoardButton(2)->GetCaption(), "");
+        EXPECT_EQ(b->GetTrackButton(2)->GetCaption(), "");
+        EXPECT_EQ(b->GetBoardButton(1)->GetCaption(), "36");
+        EXPECT_EQ(b->GetTrackButton(1)->GetCaption(), "");
+        EXPECT_FALSE(b->GetHidePossibleWinsTask()->IsActive());
+        b->Unload();
+    });
+}
+
+// The winning number shows no total when nothing was won on it.
+TEST_F(WinValuesTest, ANumberNothingWasWonOnGetsNoCaption)
+{
+    OnRenderThread([&] {
+        SetStationParam("SHOW_WIN_VALUES_AT_WIN", "2");
+        TestBoard* b = LoadedBoard();
+        b->ShowWins(0);
+        EXPECT_EQ(b->GetBoardButton(0)->GetState(), TBoardButton::WIN);
+        EXPECT_EQ(b->GetBoardButton(0)->GetCaption(), "");
+        EXPECT_EQ(b->GetTrackButton(0)->GetCaption(), "");
         b->Unload();
     });
 }

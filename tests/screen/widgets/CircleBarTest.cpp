@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include <SDL.h>
+#include <guichan/widgets/container.hpp>
+
 namespace {
 
 TEST(CircleBarTest, SegmentsFollowTheWheelClockwiseFromTheZero)
@@ -95,6 +100,46 @@ TEST_F(CircleBarPictureTest, TheTopWedgeReachesOutOnlyForTheMostFrequentNumber)
         bar.Clear();
         bar.Render();
         EXPECT_EQ(pixel(100, 40)[3], 0) << "an empty list leaves the last picture";
+    });
+}
+
+// The wedges stand at the bar's place in its parent read as screen coordinates (the parent's own
+// place does not count), and a frame copies the whole screen-sized picture over the render target.
+TEST_F(CircleBarPictureTest, TheBarsPlaceInItsParentIsTakenAsTheScreensAndAFrameCopiesItAll)
+{
+    app->CreateParam("ScreenW", "320", 1, "", "");
+    app->CreateParam("ScreenH", "240", 1, "", "");
+    OnRenderThread([&] {
+        gcn::Container parent;
+        parent.setPosition(100, 100);
+        parent.setSize(320, 240);
+        TStyleCircleBar bar(&parent, 60, 30, 100, 100, 1, nullptr);
+        bar.AddNumber(37);   // 00: the wedge at the bottom
+        bar.Render();
+        ASSERT_NE(bar.GetTexture(), nullptr);
+        SDL_Texture* screen = SDL_CreateTexture(Renderer(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 320, 240);
+        ASSERT_NE(screen, nullptr);
+        SDL_Texture* previous = SDL_GetRenderTarget(Renderer());
+        SDL_SetRenderTarget(Renderer(), screen);
+        SDL_SetRenderDrawColor(Renderer(), 0, 0, 0, 255);
+        SDL_RenderClear(Renderer());
+        bar.draw(nullptr);
+        const auto pixel = [&](int x, int y) {
+            uint8_t p[4] = {};
+            SDL_Rect r{x, y, 1, 1};
+            SDL_RenderReadPixels(Renderer(), &r, SDL_PIXELFORMAT_RGBA32, p, 4);
+            return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+        };
+        // Centre (110, 80), outer length 45: (110, 118) lies in the long wedge of 00.
+        const auto onWedge = pixel(110, 118);
+        EXPECT_GT(onWedge[1], onWedge[0] + 30) << "green over black";
+        EXPECT_GT(onWedge[1], onWedge[2] + 30);
+        const auto elsewhere = pixel(50, 88);   // the same place for a bar at (0, 0)
+        EXPECT_EQ((std::array<int, 3>{elsewhere[0], elsewhere[1], elsewhere[2]}), (std::array<int, 3>{0, 0, 0}));
+        const auto parentOffset = pixel(210, 218);   // the same place with the parent's offset added
+        EXPECT_EQ(parentOffset[1], 0);
+        SDL_SetRenderTarget(Renderer(), previous);
+        SDL_DestroyTexture(screen);
     });
 }
 

@@ -144,4 +144,32 @@ TEST_F(NumberBarDrawTest, AColumnGrowsUpwardsFromTheBottom)
     EXPECT_EQ(graphics.drawn[2], (Drawn{"black", 13, 60 - 6 - 30}));
 }
 
+// The numbers are written in the bar's text colour, and the graphics colour found is put back.
+TEST_F(NumberBarDrawTest, NumbersAreWrittenInTheTextColour)
+{
+    class ColourGraphics : public RecordingGraphics {
+    public:
+        void drawText(const std::string& text, int x, int y, Alignment a) override
+        {
+            RecordingGraphics::drawText(text, x, y, a);
+            colours.push_back(getColor());
+        }
+        std::vector<gcn::Color> colours;
+    } coloured;
+    bar.PushNumber(7, 0);
+    bar.PushNumber(8, 0);
+    const gcn::Color before(1, 2, 3, 4);
+    for (const gcn::Color& textColour : {gcn::Color(255, 255, 255, 255), gcn::Color(250, 200, 10, 255)}) {
+        if (textColour.r != 255)
+            bar.SetTextColour(textColour);
+        coloured.colours.clear();
+        coloured.setColor(before);
+        bar.draw(&coloured);
+        ASSERT_EQ(coloured.colours.size(), 2u);
+        for (const gcn::Color& c : coloured.colours)
+            EXPECT_EQ(c, textColour);
+        EXPECT_EQ(coloured.getColor(), before);
+    }
+}
+
 } // namespace

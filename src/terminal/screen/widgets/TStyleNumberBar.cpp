@@ -73,7 +73,7 @@ void TStyleNumberBar::draw(gcn::Graphics* graphics)
     const gcn::Color saved = graphics->getColor();
     gcn::Font* font = mpFont != nullptr ? mpFont : getFont();
     graphics->setFont(font);
-    graphics->setColor(gcn::Color(255, 255, 255, 255));
+    graphics->setColor(mTextColour);
     const int fontHeight = font != nullptr ? font->getHeight() : 0;
     const auto ball = [&](gcn::Image* image, const Entry& e, int x, int y) {
         graphics->drawImage(image, x, y);

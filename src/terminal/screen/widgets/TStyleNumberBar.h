@@ -5,6 +5,8 @@
 // overlap).
 #include "gui/comp/TStyleContainer.h"
 
+#include <guichan/color.hpp>
+
 #include <array>
 #include <cstdint>
 
@@ -54,6 +56,9 @@ public:
     void SetShift(int shift) { mShift = shift; }
     void SetGap(int gap) { mGap = gap; }
     void SetGapAfterNewest(int gap) { mGapAfterNewest = gap; }
+    // The colour of the numbers on the balls; white until set.
+    void SetTextColour(const gcn::Color& colour) { mTextColour = colour; }
+    const gcn::Color& GetTextColour() const { return mTextColour; }
     void SetTextOffset(int x, int y)
     {
         mTextOffsetX = x;
@@ -70,6 +75,7 @@ protected:
     int mCapacity = kEntries;
     gcn::Image* mImages[IMG_COUNT] = {};
     gcn::Font* mpFont = nullptr;
+    gcn::Color mTextColour{255, 255, 255, 255};
     int mTextOffsetX = 0;
     int mTextOffsetY = 0;
     bool mVertical = false;
