@@ -268,6 +268,44 @@ TEST_F(WinValuesTest, LosingChipsFadeOutInModeZero)
     });
 }
 
+// Modes 1 and 2 differ in what the winning chip does: it spins, or it pulses. Only the chips of the
+// view on screen move; the other view's losing chip stays home.
+TEST_F(WinValuesTest, WinningChipsSpinInModeOneAndPulseInModeTwo)
+{
+    OnRenderThread([&] {
+        SetStationParam("SCREEN_DPI", "96");
+        MakeSkins();
+        AddGameModules();
+        for (int mode : {1, 2}) {
+            SetStationParam("WIN_CHIP_ANIMATION", std::to_string(mode));
+            TestBoard* b = NewBoard();
+            ASSERT_EQ(b->Load(nullptr), 0);
+            b->OnBetsClosed();
+            b->ShowWins(2);
+            for (int frame = 0; frame < 4; ++frame) {
+                b->DrawChipLayers();
+                clock.Advance(120);
+            }
+            THotSpot* winner = Spot(b, 2);
+            THotSpot* loser = Spot(b, 1);
+            THotSpot* otherViewsLoser = b->GetTrackSpot(NumberCell(1).first, NumberCell(1).second);
+            if (mode == 1) {
+                EXPECT_GT(winner->GetAngle(), 0.0);
+                EXPECT_DOUBLE_EQ(winner->GetScale(), 1.0);
+            } else {
+                EXPECT_DOUBLE_EQ(winner->GetAngle(), 0.0);
+                EXPECT_GT(winner->GetScale(), 1.0);
+            }
+            EXPECT_GT(loser->GetY(), loser->GetHomeY()) << mode;
+            EXPECT_EQ(otherViewsLoser->GetY(), otherViewsLoser->GetHomeY()) << mode;
+            EXPECT_EQ(otherViewsLoser->GetX(), otherViewsLoser->GetHomeX()) << mode;
+            b->Unload();
+            app->RemoveModule(b);
+            delete b;
+        }
+    });
+}
+
 TEST_F(WinValuesTest, InTheFallALosingChipOnTheWinCentreDropsStraightDown)
 {
     OnRenderThread([&] {
