@@ -18,6 +18,7 @@
 #include "fwk/platform/TimeSource.h"
 
 #include <SDL.h>
+#include <guichan/exception.hpp>
 
 #include <cstdio>
 #include <fstream>
@@ -81,6 +82,10 @@ bool TRaravizeStandaloneApp::OnGuiStarted()
     } catch (const std::exception& e) {
         // The draw thread has no handler above this one: a failed build must not end the program.
         Logf(LOG_ERROR, 0, "Player screen build failed: %s", e.what());
+    } catch (const gcn::Exception& e) {
+        // The widget library's exceptions are no standard ones: their place and text are logged.
+        Logf(LOG_ERROR, 0, "Player screen build failed: %s (%s, %s:%d)", e.getMessage().c_str(),
+             e.getFunction().c_str(), e.getFilename().c_str(), e.getLine());
     } catch (...) {
         Logf(LOG_ERROR, 0, "Player screen build failed");
     }

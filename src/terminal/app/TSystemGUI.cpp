@@ -221,6 +221,9 @@ void TSystemGUI::MakeFpsLabels()
     const std::string resources = MyUtils::GetResourcePath();
     if (mpFpsFont == nullptr)
         mpFpsFont = TTF_OpenFont((resources + "/AppFont.ttf").c_str(), 34);
+    // The labels are a developer's aid: without their font they stay empty, the build goes on.
+    if (mpFpsFont == nullptr)
+        Logf(LOG_WARN, 0, "Frame-rate labels: no font %s/AppFont.ttf: %s", resources.c_str(), TTF_GetError());
     const SDL_Color red{240, 15, 15, 255};
     mpFpsLabel = new Tlabel(mpRenderer, 10, 10, 30, 16, "", mpFpsFont, red, "plFPS");
     mpRealFpsLabel = new Tlabel(mpRenderer, 10, 50, 30, 16, "", mpFpsFont, red, "plRealFPS");

@@ -1,10 +1,12 @@
 // The player-screen build in a running station (Xvfb): with the layout factory's test panel and
 // overlays it completes and leaves exactly the registrations of its layout; without a required
-// module, an overlay or the board it stops where the build says, and the station runs on.
+// module, an overlay or the board it stops where the build says, and the station runs on; the
+// skin pictures it finds, with their fallbacks, and the popup box only with its picture.
 #include "StationFixture.h"
 #include "TestLayout.h"
 
 #include "app/PlayerLayout.h"
+#include "app/SkinSurfaces.h"
 #include "app/TStationMessageBox.h"
 #include "app/TSystemGUI.h"
 #include "fwk/core/TAction.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -172,6 +175,80 @@ INSTANTIATE_TEST_SUITE_P(
                       BuildFailure{"no board", {}, true, false, "BottomPanel OK!", true},
                       BuildFailure{"a font it cannot open", {}, true, true, "Player screen: global font", false,
                                    false}));
+
+// ---- skin pictures and the popup box --------------------------------------------------------------
+
+struct SkinCase {
+    const char* name;
+    const char* flavour;   // its resource directory holds the files
+    bool doubleZero;
+    std::vector<std::string> files;
+    // Which of the eight surfaces the build loaded: screen normal, hover, win, disable, then track.
+    std::array<bool, 8> loaded;
+    bool popupBox;
+};
+
+void PrintTo(const SkinCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayerScreenSkins : public PlayerScreenBuild, public ::testing::WithParamInterface<SkinCase> {};
+
+TEST_P(PlayerScreenSkins, LoadsTheVariantsItFindsAndFallsBackInOrder)
+{
+    const SkinCase& c = GetParam();
+    InstallTestLayout(true, true);
+    const std::string flavour = c.flavour;
+    const std::string dir = flavour == "KORVA" ? Resources() : WorkingDir() + "/" + flavour + "/OEM_SKIN2";
+    std::filesystem::create_directories(dir);
+    if (flavour != "KORVA")
+        std::filesystem::copy_file(Resources() + "/AppFont.ttf", dir + "/AppFont.ttf");
+    for (const std::string& file : c.files)
+        WritePng(dir + "/" + file, 64, 32);
+    ASSERT_EQ(StartStation([&](TestStation& s) {
+                  s.roster = [] { return StandInRoster(); };
+                  s.CreateParam("TERMINAL_FLAVOUR", flavour, 1, "", "");
+                  if (c.doubleZero)
+                      s.CreateParam("IS_DOUBLE_ZERO", "1", 1, "", "");
+              }),
+              0);
+    std::array<bool, 8> loaded{};
+    bool popup = false, built = false;
+    RunAndLook([&](TSystemGUI& gui) {
+        SDL_Surface* const surfaces[8] = {gScreenNormalSurface, gScreenHoverSurface, gScreenWinSurface,
+                                          gScreenDisableSurface, gTrackNormalSurface, gTrackHoverSurface,
+                                          gTrackWinSurface,     gTrackDisableSurface};
+        for (size_t i = 0; i < 8; ++i)
+            loaded[i] = surfaces[i] != nullptr;
+        popup = gui.GetPopupBox() != nullptr;
+        built = gui.GetMessageBox() != nullptr;
+    });
+    EXPECT_TRUE(built) << "a missing skin does not stop the build";
+    EXPECT_EQ(loaded, c.loaded);
+    EXPECT_EQ(popup, c.popupBox);
+}
+
+const std::vector<std::string> kDisableWin = {"Screen1920_normal.png", "Screen1920_hover.png",
+                                              "Screen1920_disable_win.png", "Screen1920_win.png",
+                                              "Screen1920_disable.png", "Track1920_normal.png",
+                                              "Track1920_disable_win.png"};
+const std::vector<std::string> kWinAndDisable = {"Screen1920_normal.png", "Screen1920_win.png",
+                                                 "Screen1920_disable.png", "Track1920_win.png",
+                                                 "Track1920_disable.png"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Station, PlayerScreenSkins,
+    ::testing::Values(
+        SkinCase{"the combined picture wins over win and disable", "KORVA", false, kDisableWin,
+                 {true, true, true, false, true, false, true, false}, false},
+        SkinCase{"win and disable without the combined picture", "KORVA", false, kWinAndDisable,
+                 {true, false, true, true, false, false, true, true}, false},
+        SkinCase{"double zero reads the prefixed files only", "KORVA", true,
+                 {"00_Screen1920_normal.png", "Screen1920_hover.png", "00_Track1920_hover.png"},
+                 {true, false, false, false, false, true, false, false}, false},
+        SkinCase{"no racetrack pictures in OSKEL", "OSKEL", false,
+                 {"Screen1024_normal.png", "Track1024_normal.png", "Track1024_disable_win.png"},
+                 {true, false, false, false, false, false, false, false}, false},
+        SkinCase{"the popup box with its picture", "KORVA", false, {"PopupMsgPanel.png"},
+                 {false, false, false, false, false, false, false, false}, true}));
 
 } // namespace
 } // namespace stationapp

@@ -40,6 +40,8 @@ void WriteWav(const std::string& path)
         u16(static_cast<uint16_t>((i / 25) % 2 ? 3000 : -3000));
 }
 
+} // namespace
+
 void WritePng(const std::string& path, int w, int h)
 {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -47,8 +49,6 @@ void WritePng(const std::string& path, int w, int h)
     IMG_SavePNG(surface, path.c_str());
     SDL_FreeSurface(surface);
 }
-
-} // namespace
 
 void TestStation::OnDBManagerCreated(TDBManager* manager)
 {

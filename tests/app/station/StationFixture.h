@@ -70,6 +70,9 @@ private:
     std::vector<std::string> mLines;
 };
 
+// A plain picture file of w x h pixels.
+void WritePng(const std::string& path, int w, int h);
+
 // Roster entries of stand-in modules under the roster's names; failing names a module whose load
 // fails, and names in missing are left out of the build.
 std::vector<station::RosterEntry> StandInRoster(const std::string& failing = "",

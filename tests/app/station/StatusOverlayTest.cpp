@@ -34,6 +34,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace stationapp {
@@ -90,6 +91,50 @@ public:
     stationtest::RecordingBalanceManager ledger;
 };
 
+// The test's clock: it follows the real ticks until held, then moves only when the test moves it,
+// and follows the real ticks again (from where it stood) when released. It is never destroyed:
+// a thread of the station may still be in one of its calls when the real clock is put back.
+class SteppedClock : public MyUtils::ITimeSource {
+public:
+    explicit SteppedClock(MyUtils::ITimeSource& real) : mReal(real) {}
+    uint32_t Ticks() override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mHeld ? mTicks : mReal.Ticks() + mOffset;
+    }
+    std::time_t Now() override { return mReal.Now(); }
+    void Hold()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mTicks = mReal.Ticks() + mOffset;
+        mHeld = true;
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mOffset = mTicks - mReal.Ticks();
+        mHeld = false;
+    }
+    void Advance(uint32_t ms)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mTicks += ms;
+    }
+
+private:
+    MyUtils::ITimeSource& mReal;
+    std::mutex mMutex;
+    bool mHeld = false;
+    uint32_t mTicks = 0;
+    uint32_t mOffset = 0;
+};
+
+SteppedClock& TestClock()
+{
+    static SteppedClock* clock = new SteppedClock(MyUtils::Time());   // before any test installs one
+    return *clock;
+}
+
 constexpr const char* kWheel = "WHEEL_1";
 
 TGameDBSrv::Instance WheelRow(const stationtest::MasterSim& sim)
@@ -113,6 +158,7 @@ class PlayerScreenAtRunTime : public StationFixture {
 protected:
     void SetUp() override
     {
+        TestClock();
         StationFixture::SetUp();
         if (IsSkipped())
             return;
@@ -121,6 +167,7 @@ protected:
     void TearDown() override
     {
         StationFixture::TearDown();
+        MyUtils::SetTimeSource(nullptr);   // every thread of the station has ended
         RemoveTestLayout();
         sim.reset();
     }
@@ -183,11 +230,12 @@ protected:
             if (app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, 30000) &&
                 stationtest::WaitFor([&] { return app->LogHas("HID: no touch screen driver"); }, 15000)) {
                 if (auto* gui = dynamic_cast<TSystemGUI*>(app->GetGui())) {
+                    MyUtils::SetTimeSource(&TestClock());
                     if (handClock)
-                        clock = std::make_unique<MyUtils::InstalledClock>(MyUtils::GetTicks());
+                        TestClock().Hold();
                     Settle();
                     body(*gui);
-                    clock.reset();
+                    TestClock().Release();
                 }
             } else {
                 ADD_FAILURE() << "the player screen was not built";
@@ -222,7 +270,7 @@ protected:
     // than its interval has passed since its last run: Step(101) is one status pass.
     void Step(uint32_t ms)
     {
-        clock->Advance(ms);
+        TestClock().Advance(ms);
         Settle();
     }
     void Pass() { Step(101); }
@@ -304,7 +352,6 @@ protected:
     }
 
     std::unique_ptr<stationtest::MasterSim> sim;
-    std::unique_ptr<MyUtils::InstalledClock> clock;
     ScriptedMoneyAcceptor* money = nullptr;   // owned by the station's module list
     ScriptedDevices* devices = nullptr;
     ScriptedKeys* keys = nullptr;

@@ -102,7 +102,7 @@ void InstallTestLayout(bool overlays, bool board, bool menu)
     station::SetMenuLayerFactory(menu ? std::make_shared<TestMenuLayer>() : nullptr);
     gRegisterBoard = board;
     gLastBoard = nullptr;
-    for (const char* panel : {"TBottomPanelKORVA", "TBottomPanelSIVRO", "TBottomPanelTREVIX"})
+    for (const char* panel : {"TBottomPanelKORVA", "TBottomPanelSIVRO", "TBottomPanelTREVIX", "TBottomPanelOSKEL"})
         station::RegisterBottomPanelClass(panel, [](gcn::Container* parent, int x, int y, int w, int h) {
             return static_cast<station::IPlayerBottomPanel*>(new TestPanel(parent, x, y, w, h));
         });

@@ -65,7 +65,7 @@ public:
     std::atomic<bool> screenshotSaved{false};
 };
 
-// Registers the test panel under the KORVA, SIVRO and TREVIX classes and, with overlays, the
+// Registers the test panel under the KORVA, SIVRO, TREVIX and OSKEL classes and, with overlays, the
 // three overlays; without board the panel registers no board module. With menu the operator
 // menu is a plain panel (open while visible) and the PIN dialog a plain widget.
 void InstallTestLayout(bool overlays, bool board, bool menu = false);

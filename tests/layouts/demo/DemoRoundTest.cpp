@@ -4,6 +4,7 @@
 // to close, the number, the win and the new credit, and checks the round's rows in the database.
 #include "layouts/common/BoardTable.h"
 #include "game/bets/BoardGrid.h"
+#include "support/db/StationProgram.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/TempDir.h"
 #include "support/game/MasterSim.h"
@@ -194,45 +195,8 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
     fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/AUDIO");
     const std::string out = dir / "station.out";
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::vector<std::string> env = {
-            "DISPLAY=" + display.Name(),
-            "PATH=/usr/bin:/bin",
-            "DISABLE_REBOOT_ON_EXIT=1",
-            "SHELL_CMD_RESTART=true",
-            "SHELL_CMD_SHUTDOWN=true",
-            "STATION_MASTER_HOST=" + std::string(std::getenv("STATION_MASTER_HOST")),
-            "TERMINAL_PORT=7777",
-            "TERMINAL_SSH_PORT=22",
-            "WORKING_DIR=" + (dir / "station"),
-            "OLD_GAMES_DIR=" + dir.path(),
-            "DB_SRV=" + db.Server(),
-            "STATION_DB_NAME=" + db.Path(),
-            "DB_UNAME=" + db.ScrambledUser(),
-            "DB_PASS=" + db.ScrambledPassword(),
-            "NETWORK_NAME=lo",
-            "LOG_FILENAME=" + (dir / "station.log"),
-            "SDL_AUDIODRIVER=dummy",
-            "FPS=30",
-        };
-        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
-            if (const char* value = std::getenv(name))
-                env.push_back(std::string(name) + "=" + value);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (::chdir(dir.path().c_str()) != 0)
-            _exit(120);
-        FILE* log = std::freopen(out.c_str(), "w", stdout);
-        if (log == nullptr || ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0)
-            _exit(121);
-        char* argv[] = {const_cast<char*>(STATION_PROGRAM_PATH), nullptr};
-        ::execve(STATION_PROGRAM_PATH, argv, envp.data());
-        _exit(122);
-    }
+    const pid_t child = stationtest::LaunchStationProgram(STATION_PROGRAM_PATH, display.Name(), dir.path(), out);
+    ASSERT_GT(child, 0);
     Mouse mouse(display.Name());
     struct Closer {
         pid_t child;

@@ -1,0 +1,29 @@
+#pragma once
+// The station program started as the run command starts it, for the tests that run the real
+// program: on the test database (TestDatabase.h), the given X display and the master that
+// STATION_MASTER_HOST names, in a working directory of the test's, with reboots and shell
+// commands switched off and its output in a file.
+//
+//   const pid_t child = stationtest::LaunchStationProgram(STATION_PROGRAM_PATH, display, dir.path(),
+//                                                         dir / "station.out");
+//   ASSERT_GT(child, 0);
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace stationtest {
+
+// The program's environment: the display, the working directory root + "/station" as
+// WORKING_DIR and the root as OLD_GAMES_DIR, the test database, the loopback network, the log
+// file root + "/station.log", no sound device, 30 frames per second; a sanitizer build's
+// settings pass through.
+std::vector<std::string> StationProgramEnvironment(const std::string& display, const std::string& root);
+
+// Forks and starts the program in root with that environment, its standard output and error
+// going to outFile; the child's pid, or -1 when the fork failed. A child that cannot start the
+// program ends with 120 to 122.
+pid_t LaunchStationProgram(const std::string& program, const std::string& display, const std::string& root,
+                           const std::string& outFile);
+
+} // namespace stationtest
