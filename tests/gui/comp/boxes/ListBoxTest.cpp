@@ -1,5 +1,6 @@
-// The list box: the grid of cells, rows closing up when one is hidden (and a box with every row
-// hidden keeping its layout), and the fades of ShowFor, FadeOut and Hide on the draw thread.
+// The list box: the grid of cells, rows and columns closing up when one is hidden (and a box with
+// every row or column hidden keeping its layout), and the fades of ShowFor, FadeOut and Hide on the
+// draw thread.
 #include "support/gui/comp/WidgetTest.h"
 
 #include "gui/comp/TStyleListBox.h"
@@ -47,6 +48,27 @@ TEST_F(ListBoxTest, HiddenRowsTakeNoSpace)
         EXPECT_EQ(box.GetCellHeight(0, 0), 200) << "every row hidden: the last layout stays";
         box.SetRowVisible(2, true);
         EXPECT_EQ(box.GetCellHeight(0, 2), 200);
+    });
+}
+
+TEST_F(ListBoxTest, HiddenColumnsCloseUpWithTheGap)
+{
+    WithTree([&] {
+        TStyleListBox box(top.get(), 0, 0, 310, 100, 3, 2, 0, 5);   // columns 100 wide from x 5
+        box.SetColumnVisible(1, false, 10);
+        for (int r = 0; r < 2; ++r) {
+            EXPECT_EQ(box.GetCellX(0, r), 5);
+            EXPECT_EQ(box.GetCellX(1, r), 115) << "a hidden column keeps its place, unseen";
+            EXPECT_EQ(box.GetCellX(2, r), 115) << "the next visible one closes up";
+            EXPECT_FALSE(box.GetCell(1, r)->isVisible());
+            EXPECT_EQ(box.GetCellWidth(2, r), 100);
+        }
+        box.SetColumnVisible(0, false, 10);
+        EXPECT_EQ(box.GetCellX(2, 0), 5) << "the one visible column first";
+        box.SetColumnVisible(2, false, 10);
+        EXPECT_EQ(box.GetCellX(2, 0), 5) << "every column hidden: the last layout stays";
+        box.SetColumnVisible(1, true, 0);
+        EXPECT_EQ(box.GetCellX(2, 1), 105);
     });
 }
 
