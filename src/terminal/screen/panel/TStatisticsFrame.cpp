@@ -18,6 +18,7 @@
 #include "screen/widgets/TStyleNumberBar.h"
 #include "screen/widgets/TStyleNumberBlock.h"
 
+#include <SDL.h>
 #include <guichan/actionevent.hpp>
 
 #include <cmath>
@@ -180,18 +181,24 @@ void TStatisticsFrame::action(const gcn::ActionEvent& event)
 
 void TStatisticsFrame::draw(gcn::Graphics* graphics)
 {
-    TMenuPanelBase::draw(graphics);
-    if (!mpCircleBar)
-        return;
     auto* textures = dynamic_cast<gcn::SDLTextureGraphics*>(graphics);
-    if (textures == nullptr) {
+    const int outer = textures != nullptr ? textures->getAlpha() : 255;
+    const int alpha = static_cast<int>(static_cast<float>(mAlpha) * static_cast<float>(outer) / 255.0f);
+    // The histogram copies its picture without looking at the graphics' opacity: it fades with the
+    // frame through its texture, in both passes, and is left opaque for its other owners.
+    SDL_Texture* histogram = mpCircleBar ? mpCircleBar->GetTexture() : nullptr;
+    if (histogram != nullptr)
+        SDL_SetTextureAlphaMod(histogram, static_cast<Uint8>(alpha));
+    TMenuPanelBase::draw(graphics);
+    if (mpCircleBar) {
+        if (textures != nullptr)
+            textures->setAlpha(alpha);
         mpCircleBar->draw(graphics);
-        return;
+        if (textures != nullptr)
+            textures->setAlpha(outer);
     }
-    const int outer = textures->getAlpha();
-    textures->setAlpha(static_cast<int>(static_cast<float>(mAlpha) * static_cast<float>(outer) / 255.0f));
-    mpCircleBar->draw(graphics);
-    textures->setAlpha(outer);
+    if (histogram != nullptr)
+        SDL_SetTextureAlphaMod(histogram, 255);
 }
 
 // ---- data ------------------------------------------------------------------------------------------

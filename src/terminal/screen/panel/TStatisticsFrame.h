@@ -52,7 +52,7 @@ public:
                      int resultCount);
     ~TStatisticsFrame() override;
 
-    // Draws the panel, then the circle bar once more with the panel's fade opacity.
+    // Draws the panel, then the circle bar once more; the circle bar fades with the panel.
     void draw(gcn::Graphics* graphics) override;
     // "btnSwipeDown" / "btnSwipeUp" scroll the history block one row; "buttonDISABLED" (an inactive
     // button) does nothing; any other id closes (toggles) the window.
