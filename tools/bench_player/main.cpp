@@ -1,11 +1,12 @@
 // The KORVA player screen as a person meets it, at 1920x1080 and 60 frames per second:
-//   BM_BareSdlCpu / BM_PlayerScreenCpu  CPU seconds per wall second of tools/baresdl (window,
-//       draw thread and 1 ms main loop, nothing drawn) and of the station showing its player
-//       screen while the master simulator runs rounds; the ratio is printed at the end.
+//   BM_PlayerScreenCpu  CPU seconds per wall second of tools/baresdl (window, draw thread and
+//       1 ms main loop, nothing drawn) and of the station showing its player screen while the
+//       master simulator runs rounds, one after the other in each iteration; the ratio is printed
+//       at the end.
 //   BM_PressToChipFrame  a left mouse press on a number of the board, sent to the X server with
 //       the test extension (as a touch screen's driver would), to the presented frame whose board
 //       shows the chip: the draw thread reads a small square at the cell's centre back from the
-//       finished frame and compares it with the same square drawn before the press. Also: when
+//       presented frame and compares it with the same square presented before the press. Also: when
 //       the main loop handed the press to the modules, when that frame's drawing began, and which
 //       presented frame after the press it was.
 //   BM_StartupToPlayerScreen  the station's start (the application object made, as the program
@@ -204,6 +205,8 @@ public:
             return result;
         const bool chipDrawn = LookAtSquare();
         const uint64_t frame = ++frames;
+        if (gApplication != nullptr)
+            lockedMs += gApplication->GetDrawTime();
         if (!firstFrame.load()) {
             firstFrameAt = end;
             firstFrame = true;
@@ -243,6 +246,7 @@ public:
 
     PressProbe probe;
     std::atomic<uint64_t> frames{0};
+    std::atomic<uint64_t> lockedMs{0};   // the frames' time under the GUI lock, summed
     std::atomic<bool> firstFrame{false}, firstPlayerFrame{false};
     Clock::time_point firstFrameAt, firstPlayerFrameAt, loadStartAt, loadEndAt;
     std::atomic<int> loadResult{1};
@@ -282,11 +286,12 @@ public:
     void OnStateChange(ApplicationState state) override
     {
         TRaravizeStandaloneApp::OnStateChange(state);
-        if (state == AS_RUNNING)
-            runningAt = Clock::now();
+        if (state >= 0 && state < kStateCount)
+            stateAt[state] = Clock::now();
     }
     BenchGui* gui = nullptr;
-    Clock::time_point createdAt, runningAt;
+    Clock::time_point createdAt, initDoneAt;
+    Clock::time_point stateAt[kStateCount];
 
 protected:
     wsfwk_sdl2::TAppGuiModuleBase* CreateGuiModule() override { return gui = new BenchGui(); }
@@ -408,7 +413,9 @@ bool RunStation(const std::function<void(BenchStation&)>& measure, std::string* 
     Installation& install = Install();
     install.Quiet();
     auto app = std::make_unique<BenchStation>();
-    if (app->Init() != 0) {
+    const int32_t init = app->Init();
+    app->initDoneAt = Clock::now();
+    if (init != 0) {
         app->JoinDrawThread();
         app->Shutdown();
         app.reset();
@@ -458,59 +465,83 @@ bool WaitUntil(const std::function<bool()>& condition, int ms)
 
 double gBareCpu = 0, gStationCpu = 0, gStationFps = 0, gBareFps = 0;
 
-void BM_BareSdlCpu(benchmark::State& state)
+// The bare program for the given seconds on the same display; false when it gave no figures.
+bool RunBare(int seconds, double& cpu, double& fps, std::string& error)
+{
+    const toolsupport::ChildRun run = toolsupport::RunChild(
+        STATION_BARESDL_PATH,
+        [seconds] {
+            setenv("TESTAPP_SIZE", "1920x1080", 1);
+            setenv("TESTAPP_SECONDS", std::to_string(seconds).c_str(), 1);
+            setenv("FPS", "60", 1);
+        },
+        false);
+    double passes = 0;
+    if (run.started && toolsupport::ParseFrameResult(run.output, passes, fps, cpu))
+        return true;
+    error = "the bare program gave no result: " + run.output;
+    return false;
+}
+
+// The station's player screen for the given seconds, once its start is over.
+// lockedPerFrame: the mean time a frame held the GUI lock (the main loop waits meanwhile).
+bool RunPlayerScreen(int seconds, double& cpu, double& fps, double* lockedPerFrame, std::string& error)
+{
+    return RunStation(
+        [&](BenchStation& app) {
+            if (!WaitUntil([&] { return app.gui->firstPlayerFrame.load(); }, 30000)) {
+                error = "no player-screen frame";
+                return;
+            }
+            SleepMs(3000);   // the start's own work (pictures, first polls) is over
+            const uint64_t frames = app.gui->frames.load();
+            const uint64_t locked = app.gui->lockedMs.load();
+            const double cpuAtStart = toolsupport::CpuSeconds();
+            const double wallAtStart = toolsupport::WallSeconds();
+            SleepMs(seconds * 1000);
+            const double wall = toolsupport::WallSeconds() - wallAtStart;
+            cpu = (toolsupport::CpuSeconds() - cpuAtStart) / wall;
+            const uint64_t drawn = app.gui->frames.load() - frames;
+            fps = static_cast<double>(drawn) / wall;
+            if (lockedPerFrame != nullptr && drawn > 0)
+                *lockedPerFrame = static_cast<double>(app.gui->lockedMs.load() - locked) / static_cast<double>(drawn);
+        },
+        &error);
+}
+
+// Each iteration runs the bare program and then the station, one after the other, so that both
+// meet the same load on a shared machine; the figures are the means over the iterations.
+void BM_PlayerScreenCpu(benchmark::State& state)
 {
     Install();
     const int seconds = EnvInt("BENCH_PLAYER_SECONDS", 10);
+    double bareCpu = 0, bareFps = 0, stationCpu = 0, stationFps = 0, locked = 0;
+    int rounds = 0;
     for (auto _ : state) {
-        const toolsupport::ChildRun run = toolsupport::RunChild(
-            STATION_BARESDL_PATH,
-            [seconds] {
-                setenv("TESTAPP_SIZE", "1920x1080", 1);
-                setenv("TESTAPP_SECONDS", std::to_string(seconds).c_str(), 1);
-                setenv("FPS", "60", 1);
-            },
-            false);
-        double passes = 0;
-        if (!run.started || !toolsupport::ParseFrameResult(run.output, passes, gBareFps, gBareCpu)) {
-            state.SkipWithError(("the bare program gave no result: " + run.output).c_str());
-            return;
-        }
-        state.SetIterationTime(seconds);
-    }
-    state.counters["cpu_per_s"] = gBareCpu;
-    state.counters["frames_per_s"] = gBareFps;
-}
-
-void BM_PlayerScreenCpu(benchmark::State& state)
-{
-    const int seconds = EnvInt("BENCH_PLAYER_SECONDS", 10);
-    for (auto _ : state) {
+        double cpu = 0, fps = 0;
         std::string error;
-        RunStation(
-            [&](BenchStation& app) {
-                if (!WaitUntil([&] { return app.gui->firstPlayerFrame.load(); }, 30000)) {
-                    error = "no player-screen frame";
-                    return;
-                }
-                SleepMs(3000);   // the start's own work (pictures, first polls) is over
-                const uint64_t frames = app.gui->frames.load();
-                const double cpu = toolsupport::CpuSeconds();
-                const double wall = toolsupport::WallSeconds();
-                SleepMs(seconds * 1000);
-                const double w = toolsupport::WallSeconds() - wall;
-                gStationCpu = (toolsupport::CpuSeconds() - cpu) / w;
-                gStationFps = static_cast<double>(app.gui->frames.load() - frames) / w;
-            },
-            &error);
-        if (!error.empty()) {
+        if (!RunBare(seconds, cpu, fps, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
-        state.SetIterationTime(seconds);
+        bareCpu += cpu, bareFps += fps;
+        double lockedPerFrame = 0;
+        if (!RunPlayerScreen(seconds, cpu, fps, &lockedPerFrame, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        stationCpu += cpu, stationFps += fps, locked += lockedPerFrame;
+        ++rounds;
+        state.SetIterationTime(2.0 * seconds);
     }
-    state.counters["cpu_per_s"] = gStationCpu;
-    state.counters["frames_per_s"] = gStationFps;
+    gBareCpu = bareCpu / rounds, gBareFps = bareFps / rounds;
+    gStationCpu = stationCpu / rounds, gStationFps = stationFps / rounds;
+    state.counters["bare_cpu_per_s"] = gBareCpu;
+    state.counters["bare_frames_per_s"] = gBareFps;
+    state.counters["station_cpu_per_s"] = gStationCpu;
+    state.counters["station_frames_per_s"] = gStationFps;
+    state.counters["cpu_ratio"] = gStationCpu / gBareCpu;
+    state.counters["station_gui_lock_ms_per_frame"] = locked / rounds;
 }
 
 // ---- press to the frame with the chip -------------------------------------------------------------
@@ -518,7 +549,7 @@ void BM_PlayerScreenCpu(benchmark::State& state)
 struct PressResult {
     double presentedMs = 0;   // press sent -> frame with the chip presented
     double dispatchedMs = -1; // press sent -> offered to the modules
-    double renderMs = 0;      // press sent -> that frame's drawing began
+    double renderMs = 0;      // press sent -> that frame's drawing began (the GUI lock awaited)
     int frameAfterPress = 0;  // 1: the first frame presented after the press
     bool valid = false;
 };
@@ -584,6 +615,7 @@ void BM_PressToChipFrame(benchmark::State& state)
 {
     const int presses = EnvInt("BENCH_PLAYER_PRESSES", 20);
     for (auto _ : state) {
+        double pressRunFps = 0;
         std::string error;
         gPresses.clear();
         RunStation(
@@ -606,6 +638,8 @@ void BM_PressToChipFrame(benchmark::State& state)
                     return;
                 }
                 const layouts::BoardTable table = layouts::MakeBoardTable(kWidth, kHeight, false);
+                const uint64_t framesAtStart = app.gui->frames.load();
+                const auto startedAt = Clock::now();
                 int number = 0;
                 int failures = 0;
                 while (static_cast<int>(gPresses.size()) < presses && failures < 5) {
@@ -626,6 +660,8 @@ void BM_PressToChipFrame(benchmark::State& state)
                     gPresses.push_back(result);
                 }
                 XCloseDisplay(x);
+                pressRunFps = static_cast<double>(app.gui->frames.load() - framesAtStart) * 1000.0 /
+                              Ms(startedAt, Clock::now());
                 if (gPresses.empty() && error.empty())
                     error = "no press showed a chip";
             },
@@ -634,10 +670,11 @@ void BM_PressToChipFrame(benchmark::State& state)
             state.SkipWithError(error.c_str());
             return;
         }
-        std::vector<double> presented, dispatched, render;
+        std::vector<double> presented, dispatched, render, drawToPresent;
         for (const PressResult& r : gPresses) {
             presented.push_back(r.presentedMs);
             render.push_back(r.renderMs);
+            drawToPresent.push_back(r.presentedMs - r.renderMs);
             if (r.dispatchedMs >= 0)
                 dispatched.push_back(r.dispatchedMs);
         }
@@ -649,21 +686,28 @@ void BM_PressToChipFrame(benchmark::State& state)
         state.counters["press_to_frame_min_ms"] = Percentile(presented, 0.0);
         state.counters["press_to_dispatch_median_ms"] = Percentile(dispatched, 0.5);
         state.counters["press_to_draw_start_median_ms"] = Percentile(render, 0.5);
+        state.counters["draw_start_to_present_median_ms"] = Percentile(drawToPresent, 0.5);
+        state.counters["frames_per_s"] = pressRunFps;
     }
 }
 
 // ---- start to the first player-screen frame ---------------------------------------------------
 
 struct StartTimes {
-    double loadGuiStart = 0, loadGuiEnd = 0, running = 0, firstFrame = 0, firstPlayerFrame = 0;
+    double firstFrame = 0, initDone = 0, loadGuiStart = 0, loadGuiEnd = 0, running = 0, firstPlayerFrame = 0;
+    void Add(const StartTimes& t, double weight)
+    {
+        firstFrame += t.firstFrame * weight, initDone += t.initDone * weight;
+        loadGuiStart += t.loadGuiStart * weight, loadGuiEnd += t.loadGuiEnd * weight;
+        running += t.running * weight, firstPlayerFrame += t.firstPlayerFrame * weight;
+    }
 };
 StartTimes gStart;
 double gExecToMainMs = -1;
 
 void BM_StartupToPlayerScreen(benchmark::State& state)
 {
-    StartTimes sum;
-    int runs = 0;
+    std::vector<StartTimes> runs;
     for (auto _ : state) {
         std::string error;
         StartTimes t;
@@ -679,9 +723,10 @@ void BM_StartupToPlayerScreen(benchmark::State& state)
                     return;
                 }
                 const auto start = app.createdAt;
+                t.initDone = Ms(start, app.initDoneAt);
                 t.loadGuiStart = Ms(start, gui.loadStartAt);
                 t.loadGuiEnd = Ms(start, gui.loadEndAt);
-                t.running = Ms(start, app.runningAt);
+                t.running = Ms(start, app.stateAt[wsfwk_sdl2::TApplication::AS_RUNNING]);
                 t.firstFrame = Ms(start, gui.firstFrameAt);
                 t.firstPlayerFrame = Ms(start, gui.firstPlayerFrameAt);
             },
@@ -691,26 +736,23 @@ void BM_StartupToPlayerScreen(benchmark::State& state)
             return;
         }
         state.SetIterationTime(t.firstPlayerFrame / 1000.0);
-        sum.loadGuiStart += t.loadGuiStart, sum.loadGuiEnd += t.loadGuiEnd, sum.running += t.running;
-        sum.firstFrame += t.firstFrame, sum.firstPlayerFrame += t.firstPlayerFrame;
-        ++runs;
+        runs.push_back(t);
     }
-    if (runs == 0)
+    if (runs.empty())
         return;
-    const double n = runs;
-    gStart = StartTimes{sum.loadGuiStart / n, sum.loadGuiEnd / n, sum.running / n, sum.firstFrame / n,
-                        sum.firstPlayerFrame / n};
+    for (const StartTimes& t : runs)
+        gStart.Add(t, 1.0 / static_cast<double>(runs.size()));
     state.counters["1_first_frame_ms"] = gStart.firstFrame;
-    state.counters["2_load_gui_start_ms"] = gStart.loadGuiStart;
-    state.counters["3_load_gui_end_ms"] = gStart.loadGuiEnd;
-    state.counters["4_running_ms"] = gStart.running;
-    state.counters["5_first_player_frame_ms"] = gStart.firstPlayerFrame;
+    state.counters["2_init_done_ms"] = gStart.initDone;
+    state.counters["3_load_gui_start_ms"] = gStart.loadGuiStart;
+    state.counters["4_load_gui_end_ms"] = gStart.loadGuiEnd;
+    state.counters["5_running_ms"] = gStart.running;
+    state.counters["6_first_player_frame_ms"] = gStart.firstPlayerFrame;
     state.counters["load_gui_ms"] = gStart.loadGuiEnd - gStart.loadGuiStart;
     state.counters["load_gui_start_to_player_frame_ms"] = gStart.firstPlayerFrame - gStart.loadGuiStart;
 }
 
-BENCHMARK(BM_BareSdlCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PlayerScreenCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlayerScreenCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PressToChipFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StartupToPlayerScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
