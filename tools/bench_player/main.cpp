@@ -34,6 +34,7 @@
 #include "game/client/TRaravizeClient.h"
 #include "game/credit/TBalanceManager.h"
 #include "layouts/common/BoardTable.h"
+#include "layouts/common/TStandInBoardGraphics.h"
 #include "menu/StationMenuLayer.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/TempDir.h"
@@ -41,6 +42,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <guichan/basiccontainer.hpp>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <benchmark/benchmark.h>
@@ -483,14 +485,45 @@ bool RunBare(int seconds, double& cpu, double& fps, std::string& error)
     return false;
 }
 
-// The station's player screen for the given seconds, once its start is over.
-// lockedPerFrame: the mean time a frame held the GUI lock (the main loop waits meanwhile).
-bool RunPlayerScreen(int seconds, double& cpu, double& fps, double* lockedPerFrame, std::string& error)
+// Hides the board view of the player screen (draw thread, under the GUI lock): what the rest of
+// the screen costs. False when the board view is not found.
+bool HideBoard(BenchStation& app)
+{
+    // Shared: a draw call that comes after the wait gave up must not write into a gone frame.
+    auto found = std::make_shared<std::atomic<int>>(-1);
+    app.DeferToDraw([&app, found] {
+        station::IPlayerBottomPanel* panel = app.gui->GetBottomPanel();
+        auto* container = panel != nullptr ? dynamic_cast<gcn::BasicContainer*>(panel->GetPanelWidget()) : nullptr;
+        int cellX = -1, cellY = -1;
+        bets::GetNumberSpot(17, false, &cellX, &cellY);
+        const layouts::BoardTable table = layouts::MakeBoardTable(kWidth, kHeight, false);
+        const layouts::BoardCell* cell = table.Find(cellX, cellY);
+        gcn::Widget* widget = container != nullptr && cell != nullptr
+                                  ? container->getWidgetAt(cell->left + cell->w / 2, cell->top + cell->h / 2)
+                                  : nullptr;
+        auto* board = dynamic_cast<layouts::TBoardView*>(widget);
+        if (board != nullptr)
+            board->setVisible(false);
+        *found = board != nullptr ? 1 : 0;
+    });
+    WaitUntil([&] { return found->load() >= 0; }, 5000);
+    return found->load() == 1;
+}
+
+// The station's player screen for the given seconds, once its start is over; with withoutBoard,
+// the board view hidden. lockedPerFrame: the mean time a frame held the GUI lock (the main loop
+// waits meanwhile).
+bool RunPlayerScreen(int seconds, bool withoutBoard, double& cpu, double& fps, double* lockedPerFrame,
+                     std::string& error)
 {
     return RunStation(
         [&](BenchStation& app) {
             if (!WaitUntil([&] { return app.gui->firstPlayerFrame.load(); }, 30000)) {
                 error = "no player-screen frame";
+                return;
+            }
+            if (withoutBoard && !HideBoard(app)) {
+                error = "the board view was not found";
                 return;
             }
             SleepMs(3000);   // the start's own work (pictures, first polls) is over
@@ -509,13 +542,15 @@ bool RunPlayerScreen(int seconds, double& cpu, double& fps, double* lockedPerFra
         &error);
 }
 
-// Each iteration runs the bare program and then the station, one after the other, so that both
-// meet the same load on a shared machine; the figures are the means over the iterations.
+// Each iteration runs the bare program, the station and the station with its board view hidden,
+// one after the other, so that all meet the same load on a shared machine; the figures are the
+// means over the iterations. The run without the board shows the board's share of the cost.
 void BM_PlayerScreenCpu(benchmark::State& state)
 {
     Install();
     const int seconds = EnvInt("BENCH_PLAYER_SECONDS", 10);
     double bareCpu = 0, bareFps = 0, stationCpu = 0, stationFps = 0, locked = 0;
+    double noBoardCpu = 0, noBoardFps = 0, noBoardLocked = 0;
     int rounds = 0;
     for (auto _ : state) {
         double cpu = 0, fps = 0;
@@ -526,13 +561,18 @@ void BM_PlayerScreenCpu(benchmark::State& state)
         }
         bareCpu += cpu, bareFps += fps;
         double lockedPerFrame = 0;
-        if (!RunPlayerScreen(seconds, cpu, fps, &lockedPerFrame, error)) {
+        if (!RunPlayerScreen(seconds, false, cpu, fps, &lockedPerFrame, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
         stationCpu += cpu, stationFps += fps, locked += lockedPerFrame;
+        if (!RunPlayerScreen(seconds, true, cpu, fps, &lockedPerFrame, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        noBoardCpu += cpu, noBoardFps += fps, noBoardLocked += lockedPerFrame;
         ++rounds;
-        state.SetIterationTime(2.0 * seconds);
+        state.SetIterationTime(3.0 * seconds);
     }
     gBareCpu = bareCpu / rounds, gBareFps = bareFps / rounds;
     gStationCpu = stationCpu / rounds, gStationFps = stationFps / rounds;
@@ -541,7 +581,16 @@ void BM_PlayerScreenCpu(benchmark::State& state)
     state.counters["station_cpu_per_s"] = gStationCpu;
     state.counters["station_frames_per_s"] = gStationFps;
     state.counters["cpu_ratio"] = gStationCpu / gBareCpu;
+    // Where the machine cannot keep 60 frames per second the two rates differ: per frame drawn.
+    if (gStationFps > 0 && gBareFps > 0)
+        state.counters["cpu_per_frame_ratio"] = (gStationCpu / gStationFps) / (gBareCpu / gBareFps);
     state.counters["station_gui_lock_ms_per_frame"] = locked / rounds;
+    state.counters["no_board_cpu_per_s"] = noBoardCpu / rounds;
+    state.counters["no_board_frames_per_s"] = noBoardFps / rounds;
+    state.counters["no_board_gui_lock_ms_per_frame"] = noBoardLocked / rounds;
+    // CPU per frame drawn: the board's share without the frame rate's own change.
+    if (stationFps > 0 && noBoardFps > 0)
+        state.counters["board_share_of_frame_cpu"] = 1.0 - (noBoardCpu / noBoardFps) / (stationCpu / stationFps);
 }
 
 // ---- press to the frame with the chip -------------------------------------------------------------
@@ -688,6 +737,9 @@ void BM_PressToChipFrame(benchmark::State& state)
         state.counters["press_to_draw_start_median_ms"] = Percentile(render, 0.5);
         state.counters["draw_start_to_present_median_ms"] = Percentile(drawToPresent, 0.5);
         state.counters["frames_per_s"] = pressRunFps;
+        // The same latency in frame periods of this run: the load of a shared machine changes the
+        // period, the number of periods the design needs does not.
+        state.counters["press_to_frame_median_periods"] = Percentile(presented, 0.5) * pressRunFps / 1000.0;
     }
 }
 
@@ -797,6 +849,8 @@ int main(int argc, char** argv)
         std::printf("RATIO cpu per wall second at 1920x1080, 60 FPS: player screen %.3f (%.1f frames/s) / bare %.3f "
                     "(%.1f frames/s) = %.2f\n",
                     gStationCpu, gStationFps, gBareCpu, gBareFps, gStationCpu / gBareCpu);
+    if (gBareFps > 0 && gStationFps > 0)
+        std::printf("RATIO cpu per frame drawn: %.2f\n", (gStationCpu / gStationFps) / (gBareCpu / gBareFps));
     if (!gPresses.empty()) {
         int inNext = 0, within = 0;
         for (const PressResult& r : gPresses) {
