@@ -174,3 +174,28 @@ TEST_F(BottomPanelBuild, MasterPlaybackVolumeOfTheCurrentWheel)
 
 } // namespace
 } // namespace paneltest
+
+namespace paneltest {
+namespace {
+
+// The layouts' start-button blink: due once a millisecond has passed since the stamp, never while
+// stopped; the check leaves the stamp alone.
+TEST_F(BottomPanelBuild, BlinkIsDueAMillisecondAfterItsStamp)
+{
+    MakePanel();
+    EXPECT_TRUE(panel->IsBlinkDue()) << "started at construction (stamp 1)";
+    panel->StopBlink();
+    EXPECT_FALSE(panel->IsBlinkDue());
+    const uint32_t now = MyUtils::GetTicks();
+    panel->SetBlinkStart(now);
+    EXPECT_FALSE(panel->IsBlinkDue());
+    Advance(1);
+    EXPECT_TRUE(panel->IsBlinkDue());
+    EXPECT_TRUE(panel->IsBlinkDue());
+    EXPECT_EQ(panel->GetBlinkStamp(), now);
+    panel->StartBlink();
+    EXPECT_EQ(panel->GetBlinkStamp(), 1u);
+}
+
+} // namespace
+} // namespace paneltest
