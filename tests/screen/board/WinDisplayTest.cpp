@@ -595,6 +595,29 @@ TEST_F(KioskTest, TheChipFadeEndsWithOneClearOfAllBets)
     });
 }
 
+// Clearing the ticket in the middle of the fade hides the chips at once and clears the bets once:
+// the fade stops and does not clear them a second time.
+TEST_F(KioskTest, ClearingAllInTheMiddleOfTheFadeClearsTheBetsOnce)
+{
+    client.kiosk = true;
+    OnRenderThread([&] {
+        TestBoard* b = LoadedBoard();
+        ASSERT_NE(b->GetKioskFadeTask(), nullptr);
+        b->OnKioskTicketClearChips();
+        for (int k = 0; k < 10; ++k)
+            Tick(1, 31);
+        ASSERT_GT(b->GetChipsAlpha(), 0);
+        b->OnKioskTicketClearAll();
+        EXPECT_EQ(b->GetChipsAlpha(), 0);
+        EXPECT_FALSE(b->GetKioskFadeTask()->IsActive());
+        for (int k = 0; k < 40; ++k)
+            Tick(1, 31);
+        EXPECT_EQ(client.clearAllBetsCalls, 1);
+        EXPECT_EQ(b->GetChipsAlpha(), 0);
+        b->Unload();
+    });
+}
+
 TEST_F(BoardFixture, TransparentChipsComeBackAfterTheirTimeOrASecondToggle)
 {
     OnRenderThread([&] {
