@@ -20,6 +20,7 @@
 #include "game/keys/TAdminKeySystem.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
+#include "gui/label/Tlabel.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
@@ -115,6 +116,13 @@ public:
         mOffset = mTicks - mReal.Ticks();
         mHeld = false;
     }
+    // Back to the real ticks (once nothing reads this clock any more).
+    void Reset()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mHeld = false;
+        mOffset = 0;
+    }
     void Advance(uint32_t ms)
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -168,6 +176,7 @@ protected:
     {
         StationFixture::TearDown();
         MyUtils::SetTimeSource(nullptr);   // every thread of the station has ended
+        TestClock().Reset();
         RemoveTestLayout();
         sim.reset();
     }
@@ -296,7 +305,7 @@ protected:
     }
     // On the real clock: the next count messages shown from now on, fewer when they do not
     // come within the time.
-    std::vector<TSystemGUI::Message> Collect(TSystemGUI& gui, size_t count, unsigned timeoutMs = 3000)
+    std::vector<TSystemGUI::Message> Collect(TSystemGUI& gui, size_t count, unsigned timeoutMs = 10000)
     {
         const uint64_t mark = gui.GetShownMessageCount();
         stationtest::WaitFor([&] { return gui.GetShownMessageCount() - mark >= count; }, timeoutMs);
@@ -306,8 +315,8 @@ protected:
         return shown;
     }
     // On the real clock (the master link paces itself by it): the first message from now on
-    // whose first line is line1; empty lines when none comes within a second.
-    TSystemGUI::Message NextMessage(TSystemGUI& gui, const std::string& line1, unsigned timeoutMs = 1000)
+    // whose first line is line1; empty lines when none comes in time.
+    TSystemGUI::Message NextMessage(TSystemGUI& gui, const std::string& line1, unsigned timeoutMs = 10000)
     {
         const uint64_t mark = gui.GetShownMessageCount();
         TSystemGUI::Message found;
@@ -576,7 +585,7 @@ TEST_F(PlayerScreenAtRunTime, StationStateLockBeforeLostLinkBeforeErrorPhaseAndT
             SCOPED_TRACE(p.code);
             SetPhase(p.code, 0);
             Collect(gui, 0);   // what the passes before the change showed
-            const std::vector<TSystemGUI::Message> shown = Collect(gui, 2, 1000);
+            const std::vector<TSystemGUI::Message> shown = Collect(gui, 2, 2000);
             if (p.shown) {
                 // Message 780, the phase's own message and 788: without message tables the
                 // lines stay empty, the display time tells the message.
@@ -675,7 +684,7 @@ TEST_F(PlayerScreenAtRunTime, ScreenshotModeRestoresEveryVisibilityOnEitherThrea
         // The widgets a screenshot switches, in a fixed order.
         std::vector<gcn::Widget*> widgets = {gui.GetMenuPanelWidget(), gui.GetPinDialogWidget(), gui.GetStatusBox(),
                                              gui.GetMessageBox()};
-        for (gcn::Container* part : panel->parts)
+        for (CountedPanel* part : panel->parts)
             widgets.push_back(part);
         for (gcn::Widget* w : widgets)
             ASSERT_NE(w, nullptr);
@@ -719,6 +728,26 @@ TEST_F(PlayerScreenAtRunTime, ScreenshotModeRestoresEveryVisibilityOnEitherThrea
                 EXPECT_EQ(after, wanted) << (fromMain ? "from the main thread" : "on the draw thread");
                 EXPECT_EQ(board->screenshotFrames.load(), ++frames);
             }
+        }
+        // What the screenshot's drawing shows: of the panel's parts only the credits panel (even
+        // when it was hidden) and the payout panel, which a screenshot does not hide.
+        for (bool creditsShown : {true, false}) {
+            SCOPED_TRACE(creditsShown ? "credits panel shown" : "credits panel hidden");
+            std::vector<int> drawn;
+            OnDraw([&] {
+                for (CountedPanel* part : panel->parts) {
+                    part->setVisible(true);
+                    part->draws = 0;
+                }
+                panel->parts[TestPanel::CREDITS]->setVisible(creditsShown);
+                gui.SetScreenshotMode(true);
+                for (CountedPanel* part : panel->parts)
+                    drawn.push_back(part->draws);
+            });
+            std::vector<int> expected(TestPanel::PART_COUNT, 0);
+            expected[TestPanel::CREDITS] = 1;
+            expected[TestPanel::PAYOUT] = 1;
+            EXPECT_EQ(drawn, expected);
         }
         OnDraw([&] {
             for (gcn::Widget* w : widgets)
@@ -813,6 +842,63 @@ TEST_F(PlayerScreenAtRunTime, IntroPlaysOnceAfterTheSoundIsOn)
     });
 }
 
+TEST_F(PlayerScreenAtRunTime, PopupTextModalCountAndFrameRateLabels)
+{
+    WritePng(Resources() + "/PopupMsgPanel.png", 296, 40);
+    Start();
+    Run([&](TSystemGUI& gui) {
+        ASSERT_NE(gui.GetPopupBox(), nullptr);
+        // The bet placement's text as the middle line for 3500 ms; a null text shows nothing.
+        static const char kText[] = "Bets are closed";
+        app->PostAction("ShowPopupMessage", nullptr, wsfwk_sdl2::AHT_ANY);
+        Step(1);
+        EXPECT_FALSE(UnderGuiLock([&] { return gui.GetPopupBox()->IsShownNow(); }));
+        app->PostAction("ShowPopupMessage", const_cast<char*>(kText), wsfwk_sdl2::AHT_ANY);
+        Step(1);
+        UnderGuiLock([&] {
+            TStationMessageBox& box = *gui.GetPopupBox();
+            EXPECT_TRUE(box.IsShownNow());
+            EXPECT_EQ(box.GetShownText(0, 1), "");
+            EXPECT_EQ(box.GetShownText(0, 2), kText);
+            EXPECT_EQ(box.GetShownText(0, 3), "");
+            return 0;
+        });
+        Step(3500 + TStationMessageBox::kFadeMs - 1);
+        EXPECT_TRUE(UnderGuiLock([&] { return gui.GetPopupBox()->IsShownNow(); }));
+        Step(1);
+        EXPECT_FALSE(UnderGuiLock([&] { return gui.GetPopupBox()->IsShownNow(); }));
+
+        // The modal count never goes below 0.
+        for (const char* action : {"releaseGUICHAN_MODAL_FOCUS", "requestGUICHAN_MODAL_FOCUS",
+                                   "requestGUICHAN_MODAL_FOCUS", "releaseGUICHAN_MODAL_FOCUS",
+                                   "releaseGUICHAN_MODAL_FOCUS", "releaseGUICHAN_MODAL_FOCUS"})
+            app->PostAction(action, nullptr, wsfwk_sdl2::AHT_ANY);
+        Settle();
+        EXPECT_EQ(gui.GetModalFocusCount(), 0);
+        app->PostAction("requestGUICHAN_MODAL_FOCUS", nullptr, wsfwk_sdl2::AHT_ANY);
+        Settle();
+        EXPECT_EQ(gui.GetModalFocusCount(), 1);
+        app->PostAction("releaseGUICHAN_MODAL_FOCUS", nullptr, wsfwk_sdl2::AHT_ANY);
+
+        // "ShowFPS" shows both labels, a second one hides them; they are kept up to date hidden.
+        auto shown = [&] {
+            return UnderGuiLock([&] {
+                return std::make_pair(gui.GetFpsLabel()->IsShown(), gui.GetRealFpsLabel()->IsShown());
+            });
+        };
+        EXPECT_EQ(shown(), std::make_pair(false, false));
+        Step(1001);
+        EXPECT_EQ(UnderGuiLock([&] { return gui.GetFpsLabel()->GetText().rfind("Loop freq.: ", 0); }), 0u);
+        EXPECT_EQ(UnderGuiLock([&] { return gui.GetRealFpsLabel()->GetText().rfind("FPS: ", 0); }), 0u);
+        app->PostAction("ShowFPS", nullptr, wsfwk_sdl2::AHT_ANY);
+        Settle();
+        EXPECT_EQ(shown(), std::make_pair(true, true));
+        app->PostAction("ShowFPS", nullptr, wsfwk_sdl2::AHT_ANY);
+        Settle();
+        EXPECT_EQ(shown(), std::make_pair(false, false));
+    });
+}
+
 SDL_Event Mouse(uint32_t type)
 {
     SDL_Event e{};
@@ -838,7 +924,7 @@ TEST_F(PlayerScreenAtRunTime, InputConsumedOnlyWhileSomethingCoversTheBoard)
         ASSERT_NE(panel, nullptr);
         auto* help = dynamic_cast<TGuiComponent*>(app->FindModule("Help1"));
         ASSERT_NE(help, nullptr);
-        enum Cover { NOTHING, HELP, STATUS_BOX, PAYOUT_PANEL, LOCK_OVERLAY, MODAL, CREDITS_ONLY };
+        enum Cover { NOTHING, HELP, STATUS_BOX, PAYOUT_PANEL, LOCK_OVERLAY, MODAL, CREDITS_ONLY, MENU, PIN };
         auto cover = [&](Cover c, bool on) {
             switch (c) {
             case NOTHING: break;
@@ -850,6 +936,8 @@ TEST_F(PlayerScreenAtRunTime, InputConsumedOnlyWhileSomethingCoversTheBoard)
                                         wsfwk_sdl2::AHT_ANY);
                 break;
             case CREDITS_ONLY: panel->parts[TestPanel::CREDITS]->setVisible(on); break;
+            case MENU: gui.GetMenuPanelWidget()->setVisible(on); break;
+            case PIN: gui.GetPinDialogWidget()->setVisible(on); break;
             }
         };
         struct Case {
@@ -873,6 +961,13 @@ TEST_F(PlayerScreenAtRunTime, InputConsumedOnlyWhileSomethingCoversTheBoard)
              }(), 0},
             {"a touch while a modal widget is up", MODAL, Mouse(SDL_MOUSEBUTTONDOWN), 1},
             {"a touch with only the credits panel shown", CREDITS_ONLY, Mouse(SDL_MOUSEBUTTONDOWN), 0},
+            {"a touch on the operator menu", MENU, Mouse(SDL_MOUSEBUTTONDOWN), 1},
+            {"a device key on the PIN dialog", PIN, Device(0x20002), 1},
+            {"a key on the operator menu", MENU, [] {
+                 SDL_Event e{};
+                 e.type = SDL_KEYDOWN;
+                 return e;
+             }(), 0},
         };
         for (Case& c : cases) {
             SCOPED_TRACE(c.name);

@@ -70,8 +70,8 @@ TestPanel::TestPanel(gcn::Container* parent, int x, int y, int w, int h)
 {
     setDimension(gcn::Rectangle(x, y, w, h));
     parent->add(this);
-    for (gcn::Container*& part : parts) {
-        part = new gcn::Container();
+    for (CountedPanel*& part : parts) {
+        part = new CountedPanel();
         part->setDimension(gcn::Rectangle(0, 0, w / 4, h / 4));
         part->setVisible(false);
         add(part);
@@ -89,7 +89,7 @@ TestPanel::~TestPanel()
 {
     if (gLastPanel == this)
         gLastPanel = nullptr;
-    for (gcn::Container*& part : parts) {
+    for (CountedPanel*& part : parts) {
         remove(part);
         delete part;
         part = nullptr;

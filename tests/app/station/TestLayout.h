@@ -26,6 +26,17 @@ public:
     std::atomic<int> screenshotFrames{0};
 };
 
+// A plain panel that counts how often it was drawn.
+class CountedPanel : public gcn::Container {
+public:
+    void draw(gcn::Graphics* graphics) override
+    {
+        ++draws;
+        gcn::Container::draw(graphics);
+    }
+    int draws = 0;   // draw thread
+};
+
 class TestPanel : public gcn::Container, public station::IPlayerBottomPanel {
 public:
     // The panel's own widgets, each a child of the panel, all hidden at first.
@@ -46,7 +57,7 @@ public:
     }
     std::vector<gcn::Widget*> GetScreenshotHiddenPanels() override { return {parts[WHEEL_CHOICE], parts[LAST_GAMES]}; }
 
-    gcn::Container* parts[PART_COUNT] = {};
+    CountedPanel* parts[PART_COUNT] = {};
     std::atomic<bool> afterGameDone{true};
 };
 
