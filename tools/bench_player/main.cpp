@@ -313,6 +313,8 @@ void Sql(const std::string& sql)
     tr->Commit();
 }
 
+bool gInstalled = false;
+
 // The display, the database with the KORVA layout, the master running rounds with a long betting
 // time, the artwork and the station's environment; once per run of this program.
 struct Installation {
@@ -366,6 +368,7 @@ struct Installation {
         std::fflush(stdout);
         savedStdout = ::dup(STDOUT_FILENO);
         savedStderr = ::dup(STDERR_FILENO);
+        gInstalled = true;
     }
     ~Installation()
     {
@@ -605,7 +608,8 @@ struct PressResult {
 
 std::vector<PressResult> gPresses;
 
-bool OneProbe(BenchStation& app, Display* x, const layouts::BoardCell& cell, PressResult& result)
+bool OneProbe(BenchStation& app, TRaravizeClient& client, Display* x, const layouts::BoardCell& cell,
+              PressResult& result)
 {
     BenchGui& gui = *app.gui;
     PressProbe& probe = gui.probe;
@@ -621,6 +625,7 @@ bool OneProbe(BenchStation& app, Display* x, const layouts::BoardCell& cell, Pre
     const uint64_t armedAt = gui.frames.load();
     WaitUntil([&] { return gui.frames.load() >= armedAt + 3; }, 1000);   // a reference frame drawn
 
+    const int64_t betBefore = client.GetBetCredit();
     probe.pressed = true;
     const uint64_t framesAtPress = gui.frames.load();
     const auto pressAt = Clock::now();
@@ -636,6 +641,8 @@ bool OneProbe(BenchStation& app, Display* x, const layouts::BoardCell& cell, Pre
     XFlush(x);
     SleepMs(250);
     // The chip stays once the finger is off: what changed was the chip, not only the pressed look.
+    // (The board's chip cursor moves to the cell in the same handler pass, so it comes in the same
+    // frame; the bet on the table below tells a placed chip from the cursor alone.)
     probe.validate = true;
     WaitUntil([&] { return !probe.validate.load(); }, 1000);
     probe.armed = false;
@@ -647,7 +654,8 @@ bool OneProbe(BenchStation& app, Display* x, const layouts::BoardCell& cell, Pre
     result.renderMs = Ms(pressAt, probe.renderStartAt);
     result.dispatchedMs = probe.dispatched ? Ms(pressAt, probe.dispatchedAt) : -1;
     result.frameAfterPress = static_cast<int>(probe.presentedFrame - framesAtPress);
-    result.valid = probe.validated == 1;
+    // The bet was taken too: the square showed the placed chip (and the cursor that came with it).
+    result.valid = probe.validated == 1 && client.GetBetCredit() > betBefore;
     return true;
 }
 
@@ -702,7 +710,7 @@ void BM_PressToChipFrame(benchmark::State& state)
                     bets::GetNumberSpot(number, false, &cellX, &cellY);
                     const layouts::BoardCell* cell = table.Find(cellX, cellY);
                     PressResult result;
-                    if (cell == nullptr || !OneProbe(app, x, *cell, result) || !result.valid) {
+                    if (cell == nullptr || !OneProbe(app, *client, x, *cell, result) || !result.valid) {
                         ++failures;   // bets closed meanwhile, or no chip came
                         continue;
                     }
@@ -845,6 +853,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (gInstalled) {
+        // The master simulator lets go of the database first; then the database goes.
+        Install().master.reset();
+        stationtest::TestDatabase::Get().Drop();
+    }
     if (gBareCpu > 0 && gStationCpu > 0)
         std::printf("RATIO cpu per wall second at 1920x1080, 60 FPS: player screen %.3f (%.1f frames/s) / bare %.3f "
                     "(%.1f frames/s) = %.2f\n",
