@@ -95,5 +95,27 @@ TEST_F(StationCommandQueue, ARowFromARegisteredSenderRunsOnce)
     CloseStation();
 }
 
+TEST_F(StationCommandQueue, APayinWithoutALoadedLedgerIsRefusedAndBooksNothing)
+{
+    // The stand-in roster has no ledger behind its game client, as a station whose system load
+    // stopped early: the pay-in is refused with its sender and amount, nothing is booked, and
+    // the station runs on and takes the next command.
+    ASSERT_EQ(StartStation([](TestStation& s) { s.roster = [] { return StandInRoster(); }; }), 0);
+    const std::string own = app->GetAppId();
+    Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_MAC_ADDRESS) "
+        "VALUES ('BACKOFFICE_7', 'BACKOFFICE', 'bo7') MATCHING (INSTANCE_ID)");
+    Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) VALUES ('BACKOFFICE_7', ?, "
+        "'PAYIN', 2500, '1002')",
+        {own});
+    ASSERT_TRUE(PassUntilLogged("PAYIN of 2500 cents from 'BACKOFFICE_7' refused: the station's ledger is not loaded"));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM MONETARY WHERE CLIENT_IP = ?", own), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CREDIT_TRANSFERS WHERE TO_IP = ?", own), 0);
+    Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1) VALUES ('BACKOFFICE_7', ?, "
+        "'MOTOR_SPEED', 5)",
+        {own});
+    EXPECT_TRUE(PassUntilLogged("MOTOR_SPEED_5 signal not sent"));
+    CloseStation();
+}
+
 } // namespace
 } // namespace stationapp
