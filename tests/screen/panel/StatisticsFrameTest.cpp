@@ -114,6 +114,8 @@ TEST_F(StatisticsFrameTest, OpeningLoadsTheHistoryAndTheSharesOfTheCurrentWheel)
     // A new result while open: in every display, and the shares follow at once.
     Seed({3}, first + 3, wheel);
     frame.AddWinNumber(3, std::to_string(first + 3));
+    EXPECT_EQ(frame.mpRedShare->getCaption(), "33.34%") << "off the draw thread the reload is handed over";
+    Frame();
     EXPECT_EQ(frame.GetHistoryBlock()->GetEntry(0).number, 3);
     EXPECT_EQ(frame.GetHistoryBlock()->GetEntry(0).text, std::to_string(first + 3));
     EXPECT_EQ(frame.GetLastNumbersBar()->GetEntry(0).number, 3);
@@ -128,6 +130,18 @@ TEST_F(StatisticsFrameTest, OpeningLoadsTheHistoryAndTheSharesOfTheCurrentWheel)
     EXPECT_EQ(frame.GetLastNumbersBar()->GetCount(), before + 1);
     EXPECT_EQ(BlockNumbers(*frame.GetHistoryBlock(), 5), (std::vector<int>{3, 0, 2, 1, -1}));
     EXPECT_EQ(frame.GetHistoryBlock()->GetEntry(0).text, "") << "reloaded: the texts of the new-result path are gone";
+}
+
+TEST_F(StatisticsFrameTest, ARepaintHandedToTheDrawThreadSkipsAFrameGoneMeanwhile)
+{
+    Seed({4}, FreshIds(), wheel);
+    auto frame = std::make_unique<TestFrame>(&top);
+    Open(*frame);
+    frame->AddWinNumber(8, "1");
+    TStyleLabel* red = frame->mpRedShare;
+    EXPECT_EQ(red->getCaption(), "0.00%") << "one black result so far";
+    frame.reset();
+    Frame();   // the handed-over reload finds no frame (AddressSanitizer watches)
 }
 
 TEST_F(StatisticsFrameTest, AWheelWithoutResultsShowsNothingAndAHundredPercentRedAndOdd)

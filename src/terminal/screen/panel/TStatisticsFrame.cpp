@@ -86,7 +86,7 @@ TStatisticsFrame::TStatisticsFrame(gcn::Container* parent, const std::string& re
     SetVisible(false);
 }
 
-TStatisticsFrame::~TStatisticsFrame() = default;
+TStatisticsFrame::~TStatisticsFrame() { mAlive.reset(); }
 
 std::string TStatisticsFrame::Message(int32_t id, const std::string& defaultText) const
 {
@@ -300,9 +300,20 @@ void TStatisticsFrame::AddWinNumbers(const std::vector<int32_t>& numbers, const 
     }
     if (numbers.empty() || !isVisible())
         return;
-    updateStatProcents();
-    if (mpCircleBar)
-        mpCircleBar->Render();
+    // The histogram paints with the renderer, which only the draw thread may use: a caller on the
+    // main loop (the player-gone reload) hands the repaint over, and a frame gone by then is skipped.
+    std::weak_ptr<TStatisticsFrame*> alive = mAlive;
+    auto refresh = [alive]() {
+        if (std::shared_ptr<TStatisticsFrame*> frame = alive.lock()) {
+            (*frame)->updateStatProcents();
+            if ((*frame)->mpCircleBar)
+                (*frame)->mpCircleBar->Render();
+        }
+    };
+    if (gApplication != nullptr)
+        gApplication->DeferToDraw(refresh);
+    else
+        refresh();
 }
 
 void TStatisticsFrame::AddHotNumber(int number, const std::string& text)

@@ -78,7 +78,8 @@ public:
     void updateStatProcents();
 
     // One new result (the game id of its round as text): histogram, history block and newest-number
-    // bar; while the frame is visible the shares are reloaded and the histogram repainted.
+    // bar; while the frame is visible the shares are reloaded and the histogram repainted, on the
+    // draw thread (at once when called there).
     void AddWinNumber(int number, const std::string& text);
     // Many results, oldest first, with their texts: as AddWinNumber each, with one reload of the
     // shares and one repaint at the end.
@@ -137,4 +138,6 @@ protected:
 
 private:
     void WriteShares(const Shares& shares);
+    // Held weakly by the repaints handed to the draw thread.
+    std::shared_ptr<TStatisticsFrame*> mAlive = std::make_shared<TStatisticsFrame*>(this);
 };
