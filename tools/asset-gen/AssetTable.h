@@ -47,6 +47,9 @@ struct Output {
 // The table.
 const std::vector<Output>& Outputs();
 
+// The winning-number pictures of a wheel TYPE, the jackpot sound and the spoken numbers.
+void AddWinNumberAssets(std::vector<Output>& table, const std::string& wheelType);
+
 // Colours of the states a picture can show.
 constexpr uint32_t kNormal = 0x2f6fb0ff;
 constexpr uint32_t kPressed = 0x1d4470ff;

@@ -55,6 +55,17 @@ const FlavourDefaults* DefaultsFor(int code)
     return code >= 1 && code <= 9 ? &kTable[code - 1] : nullptr;
 }
 
+// One folder name between two slashes, of letters, digits, "_", "." and "-", and never "..".
+bool IsImageDirSuffix(const std::string& suffix)
+{
+    if (suffix.size() < 3 || suffix.front() != '/' || suffix.back() != '/' || suffix.find("..") != std::string::npos)
+        return false;
+    return std::all_of(suffix.begin() + 1, suffix.end() - 1, [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+               c == '-';
+    });
+}
+
 std::string ParamText(wsfwk_sdl2::TApplication& app, const char* name, int mask)
 {
     TAppParam* param = app.GetParam(name, mask);
@@ -236,6 +247,11 @@ void TRaravizeStandaloneApp::SetupFlavour()
     std::string suffix = ParamText(*this, "IMAGE_DIR_SUFFIX", kReadAll);
     if (suffix.empty())
         suffix = "/SKIN1/";
+    if (!IsImageDirSuffix(suffix)) {
+        // Every image, font and sound path (and a command line the master runs) is built on it.
+        ::Logf(LOG_ERROR, 0, "IMAGE_DIR_SUFFIX refused (one folder between slashes expected); using /SKIN1/");
+        suffix = "/SKIN1/";
+    }
 
     const FlavourDefaults* defaults = DefaultsFor(LayoutVariant);
     std::string workingDir = ParamText(*this, "WorkingDir", kReadAll);

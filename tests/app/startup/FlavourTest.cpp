@@ -3,6 +3,7 @@
 #include "app/TRaravizeStandaloneApp.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/util/ImageCache.h"
+#include "support/fwk/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -84,5 +85,40 @@ TEST_P(SetupFlavour, AppliesTheLayoutsDefaults)
 }
 
 INSTANTIATE_TEST_SUITE_P(Station, SetupFlavour, ::testing::ValuesIn(kFlavours));
+
+// The image-directory suffix becomes part of every resource path and of the command line the master
+// runs for the jackpot sound: anything but one plain folder name is refused with an ERROR.
+struct SuffixCase {
+    const char* configured;
+    const char* used;
+};
+
+void PrintTo(const SuffixCase& c, std::ostream* os) { *os << c.configured; }
+
+class ImageSuffix : public ::testing::TestWithParam<SuffixCase> {};
+
+TEST_P(ImageSuffix, OnlyOnePlainFolderIsTaken)
+{
+    TRaravizeStandaloneApp app("/nonexistent/backup.chk");
+    stationtest::CapturedLog log;   // after the application, which makes itself the global log
+    app.CreateParam("WorkingDir", "/d", 1, "", "");
+    app.CreateParam("IMAGE_DIR_SUFFIX", GetParam().configured, 1, "", "");
+    ASSERT_EQ(wsfwk_sdl2::TApplication::SelectLayoutVariant("MARLET"), 6);
+
+    app.SetupFlavour();
+
+    EXPECT_EQ(app.ReadTextParam("IMAGE_DIR_SUFFIX", 1), GetParam().used);
+    EXPECT_EQ(MyUtils::GetResourcePath(), std::string("/d/MARLET") + GetParam().used);
+    const bool refused = std::string(GetParam().used) != GetParam().configured;
+    EXPECT_EQ(log.LevelOf("IMAGE_DIR_SUFFIX refused"), refused ? 5 : -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Station, ImageSuffix,
+                         ::testing::Values(SuffixCase{"/My_Skin-2.v1/", "/My_Skin-2.v1/"},
+                                           SuffixCase{"/../", "/SKIN1/"}, SuffixCase{"/a..b/", "/SKIN1/"},
+                                           SuffixCase{"/a/b/", "/SKIN1/"}, SuffixCase{"SKIN1/", "/SKIN1/"},
+                                           SuffixCase{"/SKIN1", "/SKIN1/"}, SuffixCase{"//", "/SKIN1/"},
+                                           SuffixCase{"/x' ; touch /tmp/p '/", "/SKIN1/"},
+                                           SuffixCase{"/x$(id)/", "/SKIN1/"}, SuffixCase{"/sk in/", "/SKIN1/"}));
 
 } // namespace

@@ -98,6 +98,21 @@ TEST_F(SoundTest, EffectWithoutOverlapDoesNotRestartWhilePlaying)
     EXPECT_EQ(effect->Channels().size(), 1u);
 }
 
+TEST_F(SoundTest, StopSoundHaltsAPlayQueuedJustBefore)
+{
+    // Right after the play is queued the sound has no channel yet; the halt still catches it.
+    EXPECT_EQ(sound.PlaySound(longSound), 1);
+    EXPECT_EQ(sound.PlaySound(longSound), 1);
+    sound.StopSound(longSound);
+    ASSERT_TRUE(sound.WaitIdle());
+    auto effect = sound.FindEffect(longSound);
+    ASSERT_TRUE(effect);
+    EXPECT_TRUE(effect->HasChunk());
+    EXPECT_TRUE(effect->Channels().empty());
+    sound.StopSound("never-played.wav");   // nothing to halt
+    EXPECT_TRUE(sound.WaitIdle());
+}
+
 struct SilentCase {
     const char* name;
     bool muted;

@@ -184,6 +184,8 @@ TEST_F(BottomPanelBindings, PlainHandlersReachTheirOperations)
     RunQueues();
     EXPECT_EQ(panel->GetSelectedChip(), 1);
 
+    // Outside QUENDO the sound handlers act through the mute button.
+    panel->mpMuteButton = AddButton("btnMute");
     Post("OnSoundMute");
     RunQueues();
     EXPECT_TRUE(app->IsMuted());

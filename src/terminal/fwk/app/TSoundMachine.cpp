@@ -251,6 +251,20 @@ int TSoundMachine::RemoveSoundEffect(const std::string& name)
     return 0;
 }
 
+void TSoundMachine::StopSound(const std::string& name)
+{
+    TSoundEffectPtr effect = FindEffect(name);
+    if (!effect)
+        return;
+    // On the audio thread, so a play queued before is started before it is halted.
+    Queue([this, effect] {
+        if (!mMixerOpen.load())
+            return;
+        for (int channel : effect->Channels())
+            Mix_HaltChannel(channel);
+    });
+}
+
 void TSoundMachine::SetVolume(int percent, int channel)
 {
     int volume = MIX_MAX_VOLUME * percent / 100;

@@ -71,6 +71,8 @@ public:
     void SetVolume(int percent, int channel = -1);
     int GetVolume(int channel = -1);
     void StopChannel(int channel);
+    // Halts every channel the sound of that name plays on, after the commands queued before.
+    void StopSound(const std::string& name);
     // Plays soundName (or, when empty, the file named by the action's text value) whenever the
     // action fires on queue 0.
     void SetActionSound(const std::string& actionName, const std::string& soundName);

@@ -143,6 +143,7 @@ TBottomPanel::~TBottomPanel()
             mpApp->RemoveTask(mpLockPendingTask, true);
         mpLockPendingTask = nullptr;
     }
+    ReleaseShowParts();
     // The two child panels go with the panel; the spare label and the toggle belong to the panel
     // base, the widgets the layouts added are theirs to free.
     if (mpLastGamesPanel != nullptr) {
@@ -375,26 +376,6 @@ void TBottomPanel::OnWinsShown()
     SetWidgetActive(mpHelpButton, true);
 }
 
-void TBottomPanel::AnnounceWinNumber(const std::string& /*name*/, void* value)
-{
-    if (mpApp == nullptr)
-        return;
-    wsfwk_sdl2::TAppParam* announce = mpApp->GetParam("AUDIO_ANNOUNCE_ON_TERMINAL", 15);
-    if (announce == nullptr || announce->AsInt(0) == 0)
-        return;
-    const int64_t number = ValueOf(value);
-    if (number < 0 || number > 37)
-        return;
-    std::string language = mpLangMessages != nullptr ? mpLangMessages->GetMessage(3, "EN") : "EN";
-    if (language.find('/') != std::string::npos || language.find("..") != std::string::npos) {
-        Logf(LOG_WARN, 0, "Winning number announcement: language caption refused as a file name");
-        return;
-    }
-    const std::string file = number == 37 ? "win_numbers/" + language + "/00.wav"
-                                          : "win_numbers/" + language + std::to_string(number) + ".wav";
-    mpApp->PlaySound(file, 0);
-}
-
 void TBottomPanel::OnClientLock()
 {
     if (mpLockOverlay == nullptr || mpGameClient == nullptr)
@@ -603,53 +584,11 @@ void TBottomPanel::ToggleCreditsPanel()
         mpCreditsPanel->setVisible(!mpCreditsPanel->isVisible());
 }
 
-void TBottomPanel::ToggleMute()
-{
-    if (mpApp == nullptr)
-        return;
-    if (mpApp->IsMuted())
-        Unmute();
-    else {
-        mpApp->Mute();
-        mMuteState = 0;
-    }
-}
-
-void TBottomPanel::Unmute()
-{
-    if (mpApp != nullptr)
-        mpApp->Unmute();
-    mMuteState = 1;
-}
-
-void TBottomPanel::OnSoundMute()
-{
-    if (mpApp != nullptr)
-        mpApp->Mute();
-    mMuteState = 0;
-}
-
 void TBottomPanel::OnLockPendingTask()
 {
     // The one-shot task is the task manager's to delete once it has run.
     mpLockPendingTask = nullptr;
     ResetLockPending();
-}
-
-void TBottomPanel::OnAudioLevelChange(const std::string& /*name*/, void* /*value*/) {}
-
-void TBottomPanel::OnAdminKeyIn()
-{
-    if (mpApp == nullptr)
-        return;
-    mMutedAtKeyIn = mpApp->IsMuted();
-    mpApp->Mute();
-}
-
-void TBottomPanel::OnAdminKeyOut()
-{
-    if (mpApp != nullptr && !mMutedAtKeyIn)
-        mpApp->Unmute();
 }
 
 bool TBottomPanel::IsBlinkDue()
@@ -659,27 +598,6 @@ bool TBottomPanel::IsBlinkDue()
     uint32_t stamp = mBlinkStamp;
     return MyUtils::TimeElapsed(stamp, 0, false);
 }
-
-// ---- jackpot ------------------------------------------------------------------------------------------
-
-void TBottomPanel::OnJackpotWon(const std::string& /*name*/, void* /*value*/) { mJackpotShowRunning = true; }
-
-void TBottomPanel::OnJackpotWinShow()
-{
-    for (gcn::Widget* widget : {mpJackpotVideo, mpJackpotWinLabel, mpJackpotAmountLabel, mpJackpotPanel})
-        if (widget != nullptr)
-            widget->setVisible(true);
-}
-
-void TBottomPanel::OnJackpotWinHide()
-{
-    for (gcn::Widget* widget : {mpJackpotVideo, mpJackpotWinLabel, mpJackpotAmountLabel, mpJackpotPanel})
-        if (widget != nullptr)
-            widget->setVisible(false);
-    mJackpotShowRunning = false;
-}
-
-void TBottomPanel::OnJackpotPlayAudio() {}
 
 // ---- game start ----------------------------------------------------------------------------------------
 

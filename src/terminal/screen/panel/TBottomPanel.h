@@ -38,6 +38,7 @@ class ILangMessageSource;
 namespace gcn {
 class Button;
 class Font;
+class Image;
 class Widget;
 } // namespace gcn
 namespace wsfwk_sdl2 {
@@ -106,7 +107,7 @@ public:
     virtual void SetChipButtonValues(const int64_t values[kChips]);
     virtual gcn::Widget* GetPresetsPanel() { return nullptr; }
     virtual void OnPlayerGone();
-    virtual void OnRNGChange() {}
+    virtual void OnRNGChange();
     virtual void OnStakeChangeShowMessage();
     virtual void RefreshWinNumberHistory(bool reload, bool reloadHotCold);
     virtual void AddWinNumber(const std::string& name, int32_t number);
@@ -163,6 +164,29 @@ public:
     int WinNumberHistoryCount() const;
     // The lucky-number button shows the jackpot's lucky number (font null: the button's own).
     void ShowLuckyNumber(gcn::Font* font);
+
+    // ---- jackpot show, sound and wheel change (TBottomPanelShow.cpp) --------------------------------------
+    // Timed task: hides the video panel and opens the current wheel's video, or shows the picture
+    // list when there is no video to show.
+    void OnReloadVideo();
+    bool IsJackpotShowRunning() const { return mJackpotShowRunning; }
+    int32_t GetJackpotShowStart() const { return mJackpotShowStart; }
+    // The mute button's user value: 1 while sound is on, 0 while muted.
+    int GetMuteUserValue() const { return mMuteState; }
+    // The pictures of the winning numbers for a wheel TYPE: one name per number (0 to 36, then 37
+    // for 00 where the wheel has one) and the list's empty picture (empty where there is none).
+    struct WinNumberPictures {
+        std::vector<std::string> numbers;
+        std::string empty;
+    };
+    static WinNumberPictures WinNumberPictureNames(int layoutVariant, bool doubleZero, const std::string& type);
+    // The spoken number's sound: "win_numbers/" + the first three letters of the language caption in
+    // upper case + the number ("/00" for 37) + ".wav"; empty for a number outside 0 to 37.
+    static std::string WinNumberSoundName(const std::string& languageCaption, int number);
+    // False for a text that would leave its directory as part of a file name ("/" or "..").
+    static bool IsPlainFileNamePart(const std::string& text);
+    // The master's command that plays the jackpot sound; the file's path is single-quoted.
+    static std::string JackpotAudioCommand(const std::string& resourcePath, int32_t volume);
 
 protected:
     // The amount as the panel shows it: credits, or money with the currency sign.
@@ -251,6 +275,14 @@ protected:
         std::make_shared<ThreadSafeProperty<std::vector<int32_t>, std::recursive_mutex>>();
 
 private:
+    // ---- jackpot show, sound and wheel change (TBottomPanelShow.cpp) --------------------------------------
+    void SetMuteUserValue(int value);
+    std::string JackpotAmountText(int64_t hundredths) const;
+    // The destructor's part: removes every timed task the panel still has queued and gives the
+    // empty picture back.
+    void ReleaseShowParts();
+    gcn::Image* mpEmptyPicture = nullptr;   // the picture list's empty picture: one cache reference of ours
+
     void HideMessageBox();
     void OnLockPendingTask();
     wsfwk_sdl2::TTimedTaskHandler* mpLockPendingTask = nullptr;   // owned by the task manager
