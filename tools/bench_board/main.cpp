@@ -9,7 +9,8 @@
 // views, midway through the cross-fade (both views drawn) and during the win animation of mode 1
 // (losing chips falling, winning chips spinning): the board's three draw steps, then the frame's
 // end as the GUI module ends it; against a bare SDL frame that copies the same number of
-// board-sized textures (two backgrounds, four layers per view) and ends the same way.
+// board-sized textures (two backgrounds, four layers per view) and ends the same way. The idle
+// frame is the board view with nothing on the table: its empty layers are left out.
 //
 // Usage (needs an X display; scripts/xvfb.sh starts one): station_bench_board [benchmark flags]
 // Report the hit-test time per touch, the BoardLoad/PerPixel time as a ratio of BoardLoad/Mask,
@@ -256,6 +257,28 @@ void BM_BoardFrame(benchmark::State& state)
     board->Unload();
 }
 BENCHMARK(BM_BoardFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same frame with nothing on the table and the board view shown, as between rounds or before
+// the first bet: the layers hold nothing.
+void BM_BoardFrameIdle(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    std::unique_ptr<FullBoard> board(s.NewBoard());
+    board->Load(nullptr);
+    s.app->ExecuteDeferredDrawMethods(s.gui->GetRenderer());
+    SDL_Renderer* renderer = s.gui->GetRenderer();
+    Uint32 sink = 0;
+    for (auto _ : state) {
+        board->DrawBackground();
+        board->DrawWinAnimations();
+        board->DrawChipLayers();
+        s.app->ExecuteDeferredDrawMethods(renderer);
+        sink += toolsupport::PresentFrame(renderer, s.gui->GetTargetTexture());
+    }
+    benchmark::DoNotOptimize(sink);
+    board->Unload();
+}
+BENCHMARK(BM_BoardFrameIdle)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_BareFrame(benchmark::State& state)
 {

@@ -13,6 +13,11 @@
 #include "screen/board/TBoardButton.h"
 #include "screen/board/THotSpot.h"
 
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
 namespace boardtest {
 
 class NamedModule : public wsfwk_sdl2::TAppModule {
@@ -47,6 +52,24 @@ private:
     std::string mName;
     std::vector<std::pair<std::string, int64_t>> mSeen;
 };
+
+// Pixels of a render-target texture that are not fully transparent.
+inline int InkedPixels(SDL_Texture* texture)
+{
+    int w = 0;
+    int h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    SDL_Renderer* renderer = GetGuiRenderer();
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    SDL_SetRenderTarget(renderer, texture);
+    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
+    SDL_SetRenderTarget(renderer, previous);
+    int inked = 0;
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        inked += rgba[i] != 0 ? 1 : 0;
+    return inked;
+}
 
 class BoardFixture : public guitest::RenderThreadTest {
 protected:

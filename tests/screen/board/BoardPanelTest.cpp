@@ -10,7 +10,9 @@
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "screen/board/TBoardPanel.h"
 
+#include <functional>
 #include <tuple>
+#include <vector>
 
 namespace boardtest {
 namespace {
@@ -193,6 +195,30 @@ protected:
         panel.draw(&graphics);
         graphics._endDraw();
     }
+    // Something in every layer of both views: a placed chip (1), a stake chip (2), a chip dragged
+    // off its home (3) and a caption on the 1.
+    void PaintEveryLayer(TBoardGraphics* b)
+    {
+        const auto one = NumberCell(1);
+        const auto two = NumberCell(2);
+        const auto three = NumberCell(3);
+        b->SetChipValue(one.first, one.second, 5);
+        b->ShowChipStakeValue(two.first, two.second, 5);
+        for (THotSpot* s : {b->GetBoardSpot(three.first, three.second), b->GetTrackSpot(three.first, three.second)})
+            Drag(s);
+        for (TBoardButton* button : {b->GetBoardButton(1), b->GetTrackButton(1)})
+            button->SetCaption("35", true, 0);
+        RunDeferred();
+    }
+    // A chip of 5 on the spot, then dragged 30 pixels right of its home.
+    void Drag(THotSpot* s)
+    {
+        ASSERT_NE(s, nullptr);
+        s->Draw(5, "5");
+        s->MoveTo(s->GetHomeX() + 30, s->GetHomeY(), false);
+        RunDeferred();
+        ASSERT_EQ(s->GetState(), TBoardChip::MOVING);
+    }
 };
 
 // One frame of the betting area: which pictures are copied, in which order, with which alpha, for
@@ -228,6 +254,7 @@ TEST_P(BoardPanelFrameTest, CopiesFollowTheViewFadeAndTheChipsAlpha)
                 Tick(1, 31);
         }
         FadeTo(b, r.fade);
+        PaintEveryLayer(b);
         const int chips = b->GetChipsAlpha();
         if (r.chips == OPAQUE_CHIPS) {
             EXPECT_EQ(chips, 255);
@@ -268,6 +295,127 @@ INSTANTIATE_TEST_SUITE_P(Rows, BoardPanelFrameTest,
                                            FrameRow{120, TRANSPARENT_CHIPS}, FrameRow{255, TRANSPARENT_CHIPS},
                                            FrameRow{0, KIOSK_FADE}, FrameRow{120, KIOSK_FADE},
                                            FrameRow{255, KIOSK_FADE}));
+
+// A layer is copied only while something may be in it. Through a round in the shown view (the
+// board, then the racetrack): each kind of content brings its layer back into the frame, clearing
+// takes it out again, and a layer left out, or not marked, is fully transparent, so the picture is
+// the same as with every layer copied.
+enum ViewLayer { CHIPS = 1, MOVING = 2, STAKE = 4, CAPTIONS = 8 };
+class BoardPanelLayerTest : public BoardPanelDrawTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BoardPanelLayerTest, OnlyLayersThatMayHoldPixelsAreCopied)
+{
+    const bool racetrack = GetParam();
+    const auto one = NumberCell(1);
+    const auto two = NumberCell(2);
+    const auto three = NumberCell(3);
+    OnRenderThread([&] {
+        SetStationParam("WIN_CHIP_ANIMATION", "1");
+        SetStationParam("SCREEN_DPI", "10");   // a slow fall: the losing chip stays on the board
+        RecordingBoard* b = LoadedRecordingBoard();
+        TBoardPanel panel(nullptr, kLeft, kTop, kWidth, kHeight);
+        panel.SetVisible(true);
+        gcn::SDLTextureGraphics graphics;
+        graphics.setTarget(Renderer(), kScreenW, kScreenH);
+        FadeTo(b, racetrack ? 255 : 0);
+        TBoardChipSet* set = racetrack ? b->GetTrackChipSet() : b->GetBoardChipSet();
+        auto spot = [&](std::pair<int, int> cell) {
+            return racetrack ? b->GetTrackSpot(cell.first, cell.second) : b->GetBoardSpot(cell.first, cell.second);
+        };
+        auto button = [&](int n) { return racetrack ? b->GetTrackButton(n) : b->GetBoardButton(n); };
+        const std::pair<int, SDL_Texture*> layers[] = {{CHIPS, set->chipLayer},
+                                                        {MOVING, set->movingLayer},
+                                                        {STAKE, set->stakeLayer},
+                                                        {CAPTIONS, racetrack ? b->GetTrackButtonLayer() : b->GetBoardButtonLayer()}};
+        auto marked = [&](int bit, SDL_Texture* layer) {
+            if (bit != CAPTIONS)
+                return set->MayHoldPixels(layer);
+            for (int n = 0; n < TBoardGraphics::kButtons; ++n) {
+                if (button(n) != nullptr && button(n)->HoldsCaptionPixels())
+                    return true;
+            }
+            return false;
+        };
+        struct Step {
+            const char* what;
+            std::function<void()> act;
+            int frames;   // drawn one after the other, 100 ms apart
+            int copied;   // the layers in each frame
+            int inked;    // the layers holding pixels after the step
+        } steps[] = {
+            {"loaded, no bets", [] {}, 1, 0, 0},
+            {"a chip placed", [&] { b->SetChipValue(one.first, one.second, 5); }, 1, CHIPS, CHIPS},
+            {"a chip dragged", [&] { Drag(spot(three)); }, 1, CHIPS | MOVING, CHIPS | MOVING},
+            {"a caption shown", [&] { button(1)->SetCaption("35", true, 0); }, 1, CHIPS | MOVING | CAPTIONS,
+             CHIPS | MOVING | CAPTIONS},
+            {"the caption taken away", [&] { button(1)->SetCaption("", true, 0); }, 1, CHIPS | MOVING, CHIPS | MOVING},
+            // Erasing one chip leaves the layer marked: only a whole clear makes it known empty.
+            {"one chip cleared", [&] { b->ClearChip(one.first, one.second); }, 1, CHIPS | MOVING, MOVING},
+            {"all chips cleared", [&] { b->ClearAllChips(); }, 1, 0, 0},
+            {"a stake chip", [&] { b->ShowChipStakeValue(two.first, two.second, 5); }, 1, STAKE, STAKE},
+            {"a winning chip", [&] { b->ShowChipWinValue(one.first, one.second, 35); }, 1, CHIPS | STAKE, CHIPS | STAKE},
+            {"all chips cleared again", [&] { b->ClearAllChips(); }, 1, 0, 0},
+            {"bets closed",
+             [&] {
+                 client.bets[one] = 5;
+                 client.bets[two] = 5;
+                 client.wins[one] = 180;
+                 b->OnBetsClosed();
+             },
+             1, CHIPS, CHIPS},
+            // Each frame clears both layers and the chips repaint at their new places; the repaints
+            // wait for the draw queue here (the test's thread is not the draw thread), so each frame
+            // finds the layers cleared: left out, and transparent. Afterwards they hold the chips.
+            {"wins shown, chips falling and spinning", [&] { b->ShowWins(1); }, 3, 0, CHIPS | STAKE},
+            {"next round",
+             [&] {
+                 client.bets.clear();
+                 client.wins.clear();
+                 b->OnBetsOpen();
+                 b->ClearAllChips();
+             },
+             1, 0, 0},
+        };
+        auto everyInkedLayerIsMarked = [&](const char* what) {
+            for (const auto& [bit, layer] : layers) {
+                if (InkedPixels(layer) > 0) {
+                    EXPECT_TRUE(marked(bit, layer)) << what << ": layer " << bit << " holds pixels but is not marked";
+                }
+            }
+        };
+        for (const Step& step : steps) {
+            step.act();
+            RunDeferred();
+            everyInkedLayerIsMarked(step.what);
+            for (int frame = 0; frame < step.frames; ++frame) {
+                b->copies.clear();
+                DrawFrame(panel, graphics);
+                std::vector<SDL_Texture*> copied;
+                for (const auto& c : b->copies) {
+                    if (c.first != b->GetBoardBackground() && c.first != b->GetTrackBackground())
+                        copied.push_back(c.first);
+                }
+                std::vector<SDL_Texture*> expected;
+                for (const auto& [bit, layer] : layers) {
+                    if ((step.copied & bit) != 0)
+                        expected.push_back(layer);
+                    else
+                        EXPECT_EQ(InkedPixels(layer), 0) << step.what << ": layer " << bit << " is left out but holds pixels";
+                }
+                EXPECT_EQ(copied, expected) << step.what << ", frame " << frame;
+                clock.Advance(100);
+                RunDeferred();
+                everyInkedLayerIsMarked(step.what);
+            }
+            for (const auto& [bit, layer] : layers)
+                EXPECT_EQ(InkedPixels(layer) > 0, (step.inked & bit) != 0) << step.what << ": layer " << bit;
+        }
+        b->Unload();
+    }, kScreenW, kScreenH);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, BoardPanelLayerTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "racetrack" : "board"; });
 
 TEST_F(BoardPanelDrawTest, OnlyTheFirstWinningButtonsAnimationOfEachShownViewIsDrawn)
 {

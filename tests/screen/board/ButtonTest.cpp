@@ -203,5 +203,37 @@ TEST_F(ButtonCaptionTest, ACaptionIsPaintedOncePerChangeAndTheHighlightLastsOneP
     });
 }
 
+// The board leaves a view's caption layer out of the frame while no button may hold pixels in
+// it: a caption erased by its eraser (the background's rectangle) leaves the layer transparent; a
+// text wider than the background stays partly in the layer, and the button keeps saying so.
+TEST_F(ButtonCaptionTest, AButtonHoldsCaptionPixelsUntilItsCaptionIsFullyErased)
+{
+    OnRenderThread([&] {
+        SDL_Texture* background = TAppGuiModule::CreateTargetTexture(nullptr, 60, 24, 0, 0, 0, 0, 0);
+        SDL_Texture* backgrounds[1] = {background};
+        struct {
+            const char* caption;
+            bool leftOver;
+        } rows[] = {{"12", false}, {"1234567890 1234567890", true}};
+        for (const auto& r : rows) {
+            SDL_Texture* layer = TAppGuiModule::CreateTargetTexture(nullptr, 200, 120, 0, 0, 0, 0, 0);
+            B button(70, 10, 20, 10);
+            ASSERT_EQ(button.Prepare(nullptr, nullptr, nullptr, nullptr, nullptr, backgrounds, 1, layer, 0), 0);
+            EXPECT_FALSE(button.HoldsCaptionPixels()) << r.caption;
+            button.SetCaption(r.caption, false, 0);
+            ASSERT_EQ(button.PaintCaption(), 0);
+            EXPECT_TRUE(button.HoldsCaptionPixels()) << r.caption;
+            EXPECT_GT(InkedPixels(layer), 0) << r.caption;
+            button.SetCaption("", false, 0);
+            ASSERT_EQ(button.PaintCaption(), 0);
+            EXPECT_EQ(button.HoldsCaptionPixels(), r.leftOver) << r.caption;
+            EXPECT_EQ(InkedPixels(layer) > 0, r.leftOver) << r.caption;
+            SDL_DestroyTexture(layer);
+        }
+        TBoardButton::CloseCaptionFont();
+        SDL_DestroyTexture(background);
+    });
+}
+
 } // namespace
 } // namespace boardtest

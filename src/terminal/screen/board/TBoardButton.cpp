@@ -46,6 +46,12 @@ private:
     SDL_Texture* mPrevious;
 };
 
+bool Inside(const SDL_Rect& inner, const SDL_Rect& outer)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w
+           && inner.y + inner.h <= outer.y + outer.h;
+}
+
 SDL_BlendMode BlendOfKind(int kind)
 {
     switch (kind) {
@@ -161,6 +167,9 @@ int TBoardButton::Prepare(SDL_Surface* normal, SDL_Surface* lit, SDL_Surface* wi
         }
     }
     mRect = {0, 0, mBox.w, mBox.h};
+    // A caption painted into the layer given before stays there.
+    if (!mDrawnCaption.empty() && captionLayer != mpCaptionLayer)
+        mCaptionLeftover = true;
     mpBoardTarget = boardTarget;
     mpCaptionLayer = captionLayer;
     for (int i = 0; i < kCaptionBackgrounds; ++i)
@@ -323,6 +332,8 @@ int TBoardButton::PaintCaption()
             TargetScope scope(renderer, mpCaptionLayer);
             SDL_RenderCopy(renderer, mpCaptionEraser, nullptr, &backgroundRect);
         }
+        if (mpCaptionLayer == nullptr || mpCaptionEraser == nullptr || !Inside(mCaptionBackgroundRect, backgroundRect))
+            mCaptionLeftover = true;
         return 0;
     }
     if (mCaption == mDrawnCaption || mpCaptionLayer == nullptr)
@@ -336,7 +347,11 @@ int TBoardButton::PaintCaption()
     SDL_Texture* text = SDL_CreateTextureFromSurface(renderer, surface);
     mCaptionRect = {mCaptionPoint.x - surface->w / 2, mCaptionPoint.y - surface->h / 2, surface->w, surface->h};
     SDL_FreeSurface(surface);
-    mCaptionBackgroundRect = backgroundRect;
+    // The eraser covers the background's rectangle: a text reaching outside it, or a caption
+    // with nothing to erase it, stays in the layer for good.
+    if (mpCaptionEraser == nullptr || !Inside(mCaptionRect, backgroundRect)
+        || (!mDrawnCaption.empty() && !Inside(mCaptionBackgroundRect, backgroundRect)))
+        mCaptionLeftover = true;
     {
         TargetScope scope(renderer, mpCaptionLayer);
         // A translucent background must not keep the previous text under it.
@@ -346,6 +361,7 @@ int TBoardButton::PaintCaption()
         if (text != nullptr)
             SDL_RenderCopy(renderer, text, nullptr, &mCaptionRect);
     }
+    mCaptionBackgroundRect = backgroundRect;
     if (text != nullptr)
         SDL_DestroyTexture(text);
     mDrawnCaption = mCaption;

@@ -72,6 +72,9 @@ public:
     int PaintState();
     // Draw thread: the caption onto the caption layer. -1 when nothing could be painted.
     int PaintCaption();
+    // Whether the caption layer may hold pixels of this button: a caption is shown, or one was
+    // painted that its erasing did not fully cover (then for good).
+    bool HoldsCaptionPixels() const { return !mDrawnCaption.empty() || mCaptionLeftover; }
 
     bool Contains(int32_t x, int32_t y) const { return mPolygon.Contains(x, y); }
     const board::Polygon& GetPolygon() const { return mPolygon; }
@@ -117,6 +120,7 @@ private:
     SDL_Point mCaptionPoint{0, 0};
     SDL_Rect mCaptionRect{0, 0, 0, 0};
     SDL_Rect mCaptionBackgroundRect{0, 0, 0, 0};
+    bool mCaptionLeftover = false;
     std::unique_ptr<TGuiComponent> mpWinAnimation;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };

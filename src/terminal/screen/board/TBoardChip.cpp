@@ -173,6 +173,7 @@ void TBoardChip::Paint(int32_t value, const std::string& text, int kind)
         return;
 
     const int index = ChooseImage(mpSet->chipValues, value);
+    mpSet->MarkPainted(target);
     {
         TargetScope scope(renderer, target);
         if (index >= 0) {
@@ -266,6 +267,7 @@ int TBoardChip::DrawText(const std::string& text, SDL_Texture* target)
         h = shrunk;
     }
     mTextRect = {x, y, w, h};
+    mpSet->MarkPainted(target);
     {
         TargetScope scope(renderer, target);
         SDL_RenderCopyEx(renderer, texture, nullptr, &mTextRect, mAngle, nullptr, SDL_FLIP_NONE);

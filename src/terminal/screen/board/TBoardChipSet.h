@@ -4,6 +4,10 @@
 // font and colour of the chip texts and a transparent chip-sized texture that erases. The board
 // graphics module fills one per view when it loads and frees them when it unloads; the racetrack
 // view's set shares the pictures, ring, font and eraser of the board view's set.
+//
+// Each layer notes whether anything was painted into it since it was last cleared (a new layer
+// is clear): the board copies a layer known to be empty not at all. Whoever paints into a layer
+// marks it; whoever clears a whole layer unmarks it. Erasing a chip's rectangle leaves the mark.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -62,4 +66,37 @@ struct TBoardChipSet {
     std::shared_ptr<ChipTextCache> texts;
     int32_t textOffsetX = 0;
     int32_t textOffsetY = 0;
+
+    bool chipLayerPainted = false;
+    bool stakeLayerPainted = false;
+    bool movingLayerPainted = false;
+
+    // Marks the layer (one of the three; any other texture is left alone).
+    void MarkPainted(const SDL_Texture* layer) { SetMark(layer, true); }
+    void MarkCleared(const SDL_Texture* layer) { SetMark(layer, false); }
+    // False only for one of the three layers painted into nothing since its last clear.
+    bool MayHoldPixels(const SDL_Texture* layer) const
+    {
+        if (layer != nullptr && layer == chipLayer)
+            return chipLayerPainted;
+        if (layer != nullptr && layer == stakeLayer)
+            return stakeLayerPainted;
+        if (layer != nullptr && layer == movingLayer)
+            return movingLayerPainted;
+        return true;
+    }
+
+private:
+    void SetMark(const SDL_Texture* layer, bool painted)
+    {
+        if (layer == nullptr)
+            return;
+        // The layers are distinct textures; a layer that is missing (null) matches none.
+        if (layer == chipLayer)
+            chipLayerPainted = painted;
+        if (layer == stakeLayer)
+            stakeLayerPainted = painted;
+        if (layer == movingLayer)
+            movingLayerPainted = painted;
+    }
 };

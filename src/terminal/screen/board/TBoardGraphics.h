@@ -196,7 +196,11 @@ private:
     void OnValuedAction(const std::string& name, void* data, void* user);
     void LightWinButtons(int number);
     void SetLayerAlphas(bool chipLayers, bool stakeLayers);
-    void DrawViewLayers(TBoardChipSet* set, SDL_Texture* buttonLayer, int alpha);
+    // captions: whether the view's caption layer may hold pixels.
+    void DrawViewLayers(TBoardChipSet* set, SDL_Texture* buttonLayer, bool captions, int alpha);
+    static bool CaptionLayerMayHoldPixels(TBoardButton* const* buttons);
+    // Clears the painted ones of the set's three layers to transparent.
+    static void ClearPaintedLayers(TBoardChipSet* set);
     bool IsTaskRunning(wsfwk_sdl2::TTimedTaskHandler* task) const;
     void RestartIncompatibleTask();
     void FreeChipSets();

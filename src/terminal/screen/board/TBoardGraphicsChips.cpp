@@ -20,11 +20,13 @@ namespace {
 constexpr uint32_t kRacetrackKind = 0x1000;
 constexpr uint32_t kStraightUpKind = 0x0002;
 
-void ClearLayer(SDL_Texture* layer)
+// Clears one of the set's layers to transparent and notes it empty.
+void ClearLayer(TBoardChipSet* set, SDL_Texture* layer)
 {
     SDL_Renderer* renderer = GetGuiRenderer();
     if (renderer == nullptr || layer == nullptr)
         return;
+    set->MarkCleared(layer);
     SDL_Texture* previous = SDL_GetRenderTarget(renderer);
     Uint8 r, g, b, a;
     SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
@@ -93,6 +95,16 @@ void TBoardGraphics::ClearChip(int32_t x, int32_t y)
     RestartIncompatibleTask();
 }
 
+void TBoardGraphics::ClearPaintedLayers(TBoardChipSet* set)
+{
+    if (set == nullptr)
+        return;
+    for (SDL_Texture* layer : {set->chipLayer, set->stakeLayer, set->movingLayer}) {
+        if (layer != nullptr && set->MayHoldPixels(layer))
+            ClearLayer(set, layer);
+    }
+}
+
 void TBoardGraphics::ClearAllChips()
 {
     for (int i = 0; i < kCells; ++i) {
@@ -103,6 +115,11 @@ void TBoardGraphics::ClearAllChips()
             spot->Erase();
         }
     }
+    // No chip is left on either view: the layers are cleared whole, which also takes what a
+    // chip's erasing rectangle misses (a rotated winning chip's corners), and are then known to
+    // be empty until the next chip.
+    ClearPaintedLayers(mpBoardChips.get());
+    ClearPaintedLayers(mpTrackChips.get());
     mChipsAlpha = 255;
     mWinsShown = false;
     ShowIncompatibleBetsAsWinsOnNumbers();
@@ -338,8 +355,8 @@ void TBoardGraphics::AnimateWinChips()
         TBoardChipSet* set = mTrackMode ? mpTrackChips.get() : mpBoardChips.get();
         if (set != nullptr) {
             // The layers are kept and cleared: the chips repaint themselves at their new places.
-            ClearLayer(set->chipLayer);
-            ClearLayer(set->stakeLayer);
+            ClearLayer(set, set->chipLayer);
+            ClearLayer(set, set->stakeLayer);
         }
         const SDL_Point centre = mTrackMode ? mTrackWinCentre : mBoardWinCentre;
         const double k = mScreenDpi * 0.393701 * 5.0;

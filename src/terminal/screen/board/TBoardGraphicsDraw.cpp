@@ -47,15 +47,29 @@ void TBoardGraphics::DrawWinAnimations()
         drawFirst(mTrackButtons, mViewFade);
 }
 
-void TBoardGraphics::DrawViewLayers(TBoardChipSet* set, SDL_Texture* buttonLayer, int alpha)
+bool TBoardGraphics::CaptionLayerMayHoldPixels(TBoardButton* const* buttons)
+{
+    for (int i = 0; i < kButtons; ++i) {
+        if (buttons[i] != nullptr && buttons[i]->HoldsCaptionPixels())
+            return true;
+    }
+    return false;
+}
+
+void TBoardGraphics::DrawViewLayers(TBoardChipSet* set, SDL_Texture* buttonLayer, bool captions, int alpha)
 {
     if (set == nullptr)
         return;
+    // A layer known to be empty would blend nothing: its copy (a board-sized fill) is left out.
     const bool chipsOwnAlpha = IsTaskRunning(mpOpaqueTask) || (mKiosk && IsTaskRunning(mpKioskFadeTask));
-    CopyToBoard(set->chipLayer, chipsOwnAlpha ? mChipsAlpha : alpha);
-    CopyToBoard(set->movingLayer, alpha);
-    CopyToBoard(set->stakeLayer, mChipsAlpha);
-    CopyToBoard(buttonLayer, alpha);
+    if (set->MayHoldPixels(set->chipLayer))
+        CopyToBoard(set->chipLayer, chipsOwnAlpha ? mChipsAlpha : alpha);
+    if (set->MayHoldPixels(set->movingLayer))
+        CopyToBoard(set->movingLayer, alpha);
+    if (set->MayHoldPixels(set->stakeLayer))
+        CopyToBoard(set->stakeLayer, mChipsAlpha);
+    if (captions)
+        CopyToBoard(buttonLayer, alpha);
 }
 
 int TBoardGraphics::DrawChipLayers()
@@ -67,9 +81,9 @@ int TBoardGraphics::DrawChipLayers()
     if (mpChipCursor)
         mpChipCursor->Draw();
     if (mViewFade > 0)
-        DrawViewLayers(mpTrackChips.get(), mpTrackButtonLayer, mViewFade);
+        DrawViewLayers(mpTrackChips.get(), mpTrackButtonLayer, CaptionLayerMayHoldPixels(mTrackButtons), mViewFade);
     if (255 - mViewFade > 0)
-        DrawViewLayers(mpBoardChips.get(), mpBoardButtonLayer, 255 - mViewFade);
+        DrawViewLayers(mpBoardChips.get(), mpBoardButtonLayer, CaptionLayerMayHoldPixels(mBoardButtons), 255 - mViewFade);
     if (mpEraseCursor)
         mpEraseCursor->Draw();
     return 0;
