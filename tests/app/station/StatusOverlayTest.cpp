@@ -181,10 +181,15 @@ protected:
         sim.reset();
     }
 
-    // Starts the station with the test layout and the scripted neighbours; the wheel is not
-    // selected yet (no current wheel: a lost link).
-    void Start(const std::string& flavour = "KORVA")
+    // Starts the station with the test layout and the scripted neighbours. The wheel manager
+    // reads the simulator's wheel while it loads and makes it current (the default "RNG_SERVER");
+    // its link counts as connected from its first answer, about two seconds later, which a slow
+    // build may pass before the player screen is built. With wheelAtStart false the wheel list
+    // stays empty until SelectWheel offers the wheel: no current wheel, for as long as the test
+    // needs.
+    void Start(const std::string& flavour = "KORVA", bool wheelAtStart = true)
     {
+        wheelOffered = wheelAtStart;
         InstallTestLayout(true, true, true);
         if (flavour != "KORVA") {
             namespace fs = std::filesystem;
@@ -212,11 +217,11 @@ protected:
                       s.wheels = [this, row] {
                           wheels = new TRNGManager();
                           // Only the simulator's wheel: other test programs may have rows of their own.
-                          wheels->SetInstanceReader([row](TGameDBSrv*, const std::vector<std::string>& required,
-                                                          const std::vector<std::string>&,
-                                                          std::vector<TGameDBSrv::Instance>& rows) {
+                          wheels->SetInstanceReader([this, row](TGameDBSrv*, const std::vector<std::string>& required,
+                                                                const std::vector<std::string>&,
+                                                                std::vector<TGameDBSrv::Instance>& rows) {
                               rows.clear();
-                              if (!required.empty() && required.front() == "RNG")
+                              if (!required.empty() && required.front() == "RNG" && wheelOffered.load())
                                   rows.push_back(row);
                               return static_cast<int>(rows.size());
                           });
@@ -332,6 +337,11 @@ protected:
     }
     void SelectWheel()
     {
+        if (!wheelOffered.exchange(true)) {
+            // A read of the wheel list that ran before the wheel was offered is merged (and its
+            // pending flag cleared) before the wheel is merged here: it cannot drop it afterwards.
+            ASSERT_TRUE(stationtest::WaitFor([&] { return !wheels->IsRefreshPending(); }, 10000));
+        }
         OnMain([&] {
             wheels->MergeRNGList({WheelRow(*sim)});
             wheels->SelectRNG(kWheel);
@@ -366,6 +376,7 @@ protected:
     ScriptedKeys* keys = nullptr;
     ScriptedClient* client = nullptr;
     TRNGManager* wheels = nullptr;
+    std::atomic<bool> wheelOffered{true};   // the wheel manager's reads find the simulator's wheel
 };
 
 // ---- the payout box -------------------------------------------------------------------------------
@@ -546,9 +557,10 @@ TEST_F(PlayerScreenAtRunTime, IdleOperatorMenuClosesAfterItsDelayUnlessTheAttend
 
 TEST_F(PlayerScreenAtRunTime, StationStateLockBeforeLostLinkBeforeErrorPhaseAndTheTestModeOverAll)
 {
-    Start();
+    Start("KORVA", false);
     Run([&](TSystemGUI& gui) {
         // No current wheel: the link counts as lost.
+        ASSERT_FALSE(wheels->GetCurrentLink());
         TSystemGUI::Message m = NextMessage(gui, "CRITICAL ERROR:");
         EXPECT_EQ(m.lines[1], "Communication error with central computer.");
         EXPECT_EQ(m.lines[2], "Please wait...");
