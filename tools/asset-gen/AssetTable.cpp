@@ -4,8 +4,6 @@
 
 namespace assetgen {
 
-namespace {
-
 Output Picture(const std::string& path, int w, int h, uint32_t colour, const std::string& text)
 {
     Output o;
@@ -17,6 +15,18 @@ Output Picture(const std::string& path, int w, int h, uint32_t colour, const std
     o.text = {text};
     return o;
 }
+
+Output Sound(const std::string& path, int hz, int ms)
+{
+    Output o;
+    o.kind = Kind::Sound;
+    o.path = path;
+    o.hz = hz;
+    o.ms = ms;
+    return o;
+}
+
+namespace {
 
 // A caption image of the localisation: TextImages/<language>/<name>.png.
 Output Caption(int language, const std::string& name, int w, int h, uint32_t colour, const std::string& text)
@@ -91,16 +101,6 @@ Output BitmapFont(const std::string& path, int pointSize, uint32_t colour)
     o.path = path;
     o.h = pointSize;
     o.colour = colour;
-    return o;
-}
-
-Output Sound(const std::string& path, int hz, int ms)
-{
-    Output o;
-    o.kind = Kind::Sound;
-    o.path = path;
-    o.hz = hz;
-    o.ms = ms;
     return o;
 }
 

@@ -47,6 +47,11 @@ struct Output {
 // The table.
 const std::vector<Output>& Outputs();
 
+// A picture of the size with the text on the colour.
+Output Picture(const std::string& path, int w, int h, uint32_t colour, const std::string& text);
+// A tone of hz lasting ms.
+Output Sound(const std::string& path, int hz, int ms);
+
 // The winning-number pictures of a wheel TYPE, the jackpot sound and the spoken numbers.
 void AddWinNumberAssets(std::vector<Output>& table, const std::string& wheelType);
 

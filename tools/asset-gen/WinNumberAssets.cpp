@@ -17,24 +17,7 @@ uint32_t NumberColour(int n)
 
 Output NumberPicture(const std::string& path, int w, int h, int n, const std::string& text)
 {
-    Output o;
-    o.kind = Kind::Picture;
-    o.path = path;
-    o.w = w;
-    o.h = h;
-    o.colour = n < 0 ? 0x303030ff : NumberColour(n);
-    o.text = {text};
-    return o;
-}
-
-Output Tone(const std::string& path, int hz, int ms)
-{
-    Output o;
-    o.kind = Kind::Sound;
-    o.path = path;
-    o.hz = hz;
-    o.ms = ms;
-    return o;
+    return Picture(path, w, h, n < 0 ? 0x303030ff : NumberColour(n), text);
 }
 
 } // namespace
@@ -52,11 +35,11 @@ void AddWinNumberAssets(std::vector<Output>& table, const std::string& wheelType
             table.push_back(NumberPicture(dir + (n == 37 ? "00" : std::to_string(n)) + ".png", 120, 120, n, label(n)));
         table.push_back(NumberPicture(dir + "None.png", 120, 120, -1, "-"));
     }
-    table.push_back(Tone("jackpot_win.wav", 988, 600));
+    table.push_back(Sound("jackpot_win.wav", 988, 600));
     // Spoken numbers: a short tone per number rising with it; 00 in the language's own folder.
     for (int n = 0; n <= 36; ++n)
-        table.push_back(Tone("win_numbers/ENG" + std::to_string(n) + ".wav", 300 + 20 * n, 120));
-    table.push_back(Tone("win_numbers/ENG/00.wav", 1060, 120));
+        table.push_back(Sound("win_numbers/ENG" + std::to_string(n) + ".wav", 300 + 20 * n, 120));
+    table.push_back(Sound("win_numbers/ENG/00.wav", 1060, 120));
 }
 
 } // namespace assetgen

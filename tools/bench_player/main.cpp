@@ -36,6 +36,7 @@
 #include "layouts/common/BoardTable.h"
 #include "layouts/common/TStandInBoardGraphics.h"
 #include "menu/StationMenuLayer.h"
+#include "support/db/StationProgram.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/TempDir.h"
 #include "support/game/MasterSim.h"
@@ -86,48 +87,6 @@ int EnvInt(const char* name, int fallback)
     const char* value = std::getenv(name);
     return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
 }
-
-// An Xvfb display of 1920x1080x24 for this run, stopped with the object.
-class PrivateDisplay {
-public:
-    PrivateDisplay()
-    {
-        for (int n = 401; n < 480 && mPid < 0; ++n) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            if (::access(socket.c_str(), F_OK) == 0 || ::access(lock.c_str(), F_OK) == 0)
-                continue;
-            mName = ":" + std::to_string(n);
-            mPid = ::fork();
-            if (mPid == 0) {
-                const int null = ::open("/dev/null", O_WRONLY);
-                ::dup2(null, STDOUT_FILENO);
-                ::dup2(null, STDERR_FILENO);
-                ::execlp("Xvfb", "Xvfb", mName.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                         static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            const auto deadline = Clock::now() + std::chrono::seconds(10);
-            while (::access(socket.c_str(), F_OK) != 0 && Clock::now() < deadline)
-                SleepMs(20);
-            mReady = ::access(socket.c_str(), F_OK) == 0;
-        }
-    }
-    ~PrivateDisplay()
-    {
-        if (mPid > 0) {
-            ::kill(mPid, SIGTERM);
-            ::waitpid(mPid, nullptr, 0);
-        }
-    }
-    bool Ready() const { return mReady; }
-    const std::string& Name() const { return mName; }
-
-private:
-    pid_t mPid = -1;
-    bool mReady = false;
-    std::string mName;
-};
 
 // ---- the press probe ----------------------------------------------------------------------------
 
@@ -396,7 +355,7 @@ struct Installation {
         ::dup2(savedStderr, STDERR_FILENO);
     }
 
-    PrivateDisplay display;
+    stationtest::PrivateDisplay display{401, 480};
     stationtest::TempDir dir{"station-bench-player"};
     std::unique_ptr<stationtest::MasterSim> master;
     std::string out;

@@ -159,19 +159,31 @@ void BareTransaction(TRaravizeDBSrv* p, F body)
     p->transaction.clear();
 }
 
+// The station built and, for a bare run (station false), a provider of this thread's own; false,
+// with the benchmark skipped and the reason given, when either is missing.
+bool ReadyToRun(benchmark::State& state, const Station& s, bool station, std::unique_ptr<TRaravizeDBSrv>& bare)
+{
+    if (!s.failed.empty()) {
+        state.SkipWithError(s.failed.c_str());
+        return false;
+    }
+    if (!station) {
+        bare = BareProvider();
+        if (!bare) {
+            state.SkipWithError("cannot connect to the database");
+            return false;
+        }
+    }
+    return true;
+}
+
 void BM_OpenStatistics(benchmark::State& state)
 {
     const bool station = state.range(0) != 0;
     Station& s = TheStation();
-    if (!s.failed.empty()) {
-        state.SkipWithError(s.failed.c_str());
+    std::unique_ptr<TRaravizeDBSrv> bare;
+    if (!ReadyToRun(state, s, station, bare))
         return;
-    }
-    auto bare = station ? nullptr : BareProvider();
-    if (!station && !bare) {
-        state.SkipWithError("cannot connect to the database");
-        return;
-    }
     size_t sink = 0;
     for (auto _ : state) {
         if (station) {
@@ -200,15 +212,9 @@ void BM_HotCold(benchmark::State& state)
 {
     const bool station = state.range(0) != 0;
     Station& s = TheStation();
-    if (!s.failed.empty()) {
-        state.SkipWithError(s.failed.c_str());
+    std::unique_ptr<TRaravizeDBSrv> bare;
+    if (!ReadyToRun(state, s, station, bare))
         return;
-    }
-    auto bare = station ? nullptr : BareProvider();
-    if (!station && !bare) {
-        state.SkipWithError("cannot connect to the database");
-        return;
-    }
     int shown = 0;
     auto* counter = new wsfwk_sdl2::TahLambda([&shown](const std::string&, void*) { ++shown; });
     s.app->AddActionListener("OnHotColdReloaded", counter, wsfwk_sdl2::AHT_DRAW);

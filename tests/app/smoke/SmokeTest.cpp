@@ -51,51 +51,9 @@ bool WaitForText(const std::string& path, const std::string& text, pid_t child, 
     return false;
 }
 
-// An X display of the test's own, so that its key strokes reach no other test's window.
-class PrivateDisplay {
-public:
-    PrivateDisplay()
-    {
-        for (int n = 161; n < 250 && mPid < 0; ++n) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            if (::access(socket.c_str(), F_OK) == 0 || ::access(lock.c_str(), F_OK) == 0)
-                continue;
-            mName = ":" + std::to_string(n);
-            mPid = ::fork();
-            if (mPid == 0) {
-                const int null = ::open("/dev/null", O_WRONLY);
-                ::dup2(null, STDOUT_FILENO);
-                ::dup2(null, STDERR_FILENO);
-                ::execlp("Xvfb", "Xvfb", mName.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                         static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (::access(socket.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            mReady = ::access(socket.c_str(), F_OK) == 0;
-        }
-    }
-    ~PrivateDisplay()
-    {
-        if (mPid > 0) {
-            ::kill(mPid, SIGTERM);
-            ::waitpid(mPid, nullptr, 0);
-        }
-    }
-    bool Ready() const { return mReady; }
-    const std::string& Name() const { return mName; }
-
-private:
-    pid_t mPid = -1;
-    bool mReady = false;
-    std::string mName;
-};
-
 TEST(StationProgram, ShowsTheLoadingScreenAndEndsWithZeroOnEscape)
 {
-    PrivateDisplay display;
+    stationtest::PrivateDisplay display(161, 250);
     if (!display.Ready())
         GTEST_SKIP() << "no X server (Xvfb) could be started";
     stationtest::TestDatabase& db = stationtest::TestDatabase::Get();

@@ -57,47 +57,6 @@ std::string WaitForMatch(const std::string& path, const std::regex& pattern, pid
     return "";
 }
 
-class PrivateDisplay {
-public:
-    PrivateDisplay()
-    {
-        for (int n = 251; n < 330 && mPid < 0; ++n) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            if (::access(socket.c_str(), F_OK) == 0 || ::access(lock.c_str(), F_OK) == 0)
-                continue;
-            mName = ":" + std::to_string(n);
-            mPid = ::fork();
-            if (mPid == 0) {
-                const int null = ::open("/dev/null", O_WRONLY);
-                ::dup2(null, STDOUT_FILENO);
-                ::dup2(null, STDERR_FILENO);
-                ::execlp("Xvfb", "Xvfb", mName.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                         static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (::access(socket.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            mReady = ::access(socket.c_str(), F_OK) == 0;
-        }
-    }
-    ~PrivateDisplay()
-    {
-        if (mPid > 0) {
-            ::kill(mPid, SIGTERM);
-            ::waitpid(mPid, nullptr, 0);
-        }
-    }
-    bool Ready() const { return mReady; }
-    const std::string& Name() const { return mName; }
-
-private:
-    pid_t mPid = -1;
-    bool mReady = false;
-    std::string mName;
-};
-
 void Sql(const std::string& sql)
 {
     IBPP::Database db = stationtest::TestDatabase::Get().Connect();
@@ -161,7 +120,7 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
 {
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    PrivateDisplay display;
+    stationtest::PrivateDisplay display(251, 330);
     if (!display.Ready())
         GTEST_SKIP() << "no X server (Xvfb) could be started";
     stationtest::TestDatabase& db = stationtest::TestDatabase::Get();

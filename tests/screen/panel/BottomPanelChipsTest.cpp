@@ -178,8 +178,8 @@ public:
         testBoard = new boardtest::TestBoard();
         testBoard->Register(app.get(), "BoardGraphics1", nullptr);
         app->SetParam("SHOW_MAIN_BALANCE_IN_CREDIT", "7");
-        // The client keeps the recording board it is loaded with; the panel sees the test board.
-        LoadStationWithBoard();
+        // The test board stands in for the recording one: the client and the panel both see it.
+        LoadStation(false);
         client->SetCoefficients(100, 1);
         client->StoreVirtualCreditCoefficient(10);
         SetChips({0, 5, 25, 100, 2500, 33333});
@@ -189,27 +189,6 @@ public:
         widgets.emplace_back(boardPanel);
         panel->mpBoardPanel = boardPanel;
         ASSERT_EQ(boardPanel->GetBoard(), testBoard);
-    }
-    void LoadStationWithBoard()
-    {
-        (new stationtest::RecordingSystemDevices())->Register(app.get(), TSystemDevices::ModuleName, nullptr);
-        (new stationtest::RecordingMoneyAcceptor())->Register(app.get(), "MoneyAcceptor1", nullptr);
-        texts = new Texts();
-        texts->Register(app.get(), "LangMessages1", nullptr);
-        (new RoundErrors())->Register(app.get(), IGameErrorTest::kModuleName, nullptr);
-        client = new PanelClient([this] {
-            auto ledger = std::make_unique<stationtest::RecordingBalanceManager>();
-            recording = ledger.get();
-            return ledger;
-        });
-        client->Register(app.get(), "GameClient1", nullptr);
-        counters = new TCounterSystem();
-        int start = 1;
-        ASSERT_EQ(counters->Register(app.get(), TCounterSystem::ModuleName, &start), 0);
-        bets = new TBets();
-        bets->Register(app.get(), "Bets1", nullptr);
-        ASSERT_EQ(bets->Load(nullptr), 0);
-        ASSERT_EQ(client->Load(nullptr), 0);
     }
     boardtest::TestBoard* testBoard = nullptr;
     TBoardPanel* boardPanel = nullptr;

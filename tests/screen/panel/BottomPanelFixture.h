@@ -247,8 +247,9 @@ public:
     void SetLayout(int32_t variant) { LayoutVariant = variant; }
 
     // Registers the neighbours and loads the client; settings are read at load, so a test sets
-    // them (app->SetParam) before.
-    void LoadStation()
+    // them (app->SetParam) before. A test that registers a board of its own loads without the
+    // recording one (recordingBoard false).
+    void LoadStation(bool recordingBoard = true)
     {
         (new stationtest::RecordingSystemDevices())->Register(app.get(), TSystemDevices::ModuleName, nullptr);
         (new stationtest::RecordingMoneyAcceptor())->Register(app.get(), "MoneyAcceptor1", nullptr);
@@ -267,8 +268,10 @@ public:
         bets = new TBets();
         bets->Register(app.get(), "Bets1", nullptr);
         ASSERT_EQ(bets->Load(nullptr), 0);
-        board = new stationtest::RecordingBoardGraphics();
-        board->Register(app.get(), IBoardGraphics::kModuleName, nullptr);
+        if (recordingBoard) {
+            board = new stationtest::RecordingBoardGraphics();
+            board->Register(app.get(), IBoardGraphics::kModuleName, nullptr);
+        }
         ASSERT_EQ(client->Load(nullptr), 0);
     }
 

@@ -2,10 +2,7 @@
 // column put their balls (on a recording graphics object).
 #include "screen/widgets/TStyleNumberBar.h"
 
-#include "gui/gcn/SDLTextureGraphics.h"
-
-#include <guichan/font.hpp>
-#include <guichan/image.hpp>
+#include "DrawRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,46 +11,10 @@
 
 namespace {
 
-class SizedImage : public gcn::Image {
-public:
-    SizedImage(int w, int h, std::string name) : mW(w), mH(h), mName(std::move(name)) {}
-    void free() override {}
-    int getWidth() const override { return mW; }
-    int getHeight() const override { return mH; }
-    gcn::Color getPixel(int, int) override { return gcn::Color(); }
-    void putPixel(int, int, const gcn::Color&) override {}
-    void convertToDisplayFormat() override {}
-    const std::string& Name() const { return mName; }
-
-private:
-    int mW, mH;
-    std::string mName;
-};
-
-class FixedFont : public gcn::Font {
-public:
-    int getWidth(const std::string& text) const override { return 6 * static_cast<int>(text.size()); }
-    int getHeight() const override { return 10; }
-    void drawString(gcn::Graphics*, const std::string&, int, int) override {}
-};
-
-struct Drawn {
-    std::string what;   // image name, or "text:<text>"
-    int x, y;
-    bool operator==(const Drawn&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Drawn& d) { return os << d.what << "@" << d.x << "," << d.y; }
-
-class RecordingGraphics : public gcn::SDLTextureGraphics {
-public:
-    void drawImage(const gcn::Image* image, int x, int y) override
-    {
-        drawn.push_back({static_cast<const SizedImage*>(image)->Name(), x, y});
-    }
-    void drawText(const std::string& text, int x, int y, Alignment) override { drawn.push_back({"text:" + text, x, y}); }
-    std::vector<Drawn> drawn;
-};
+using drawrec::Drawn;
+using drawrec::FixedFont;
+using drawrec::RecordingGraphics;
+using drawrec::SizedImage;
 
 TEST(NumberBarTest, PushesKeepTheNewestFiftyAndColourTheNumbers)
 {
@@ -118,13 +79,7 @@ TEST_F(NumberBarDrawTest, ARowStopsAtTheRightEdge)
     for (int n : {5, 37, 4, 12, 1})   // newest last: 1 red, then 12 red, 4 black, 00 green, 5 red
         bar.PushNumber(n, 0);
     bar.draw(&graphics);
-    const std::vector<Drawn> images = [&] {
-        std::vector<Drawn> v;
-        for (const Drawn& d : graphics.drawn)
-            if (d.what.rfind("text:", 0) != 0)
-                v.push_back(d);
-        return v;
-    }();
+    const std::vector<Drawn> images = graphics.Images();
     // Newest at x 0 (red: 3 up), then steps of 20 + 2 after 30 + 6; the ball that passes 90 is the last.
     const std::vector<Drawn> expected = {{"RED", 0, 2}, {"red", 36, 7}, {"black", 58, 13}, {"green", 80, 10}};
     EXPECT_EQ(images, expected);

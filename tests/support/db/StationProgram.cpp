@@ -2,11 +2,48 @@
 
 #include "support/db/TestDatabase.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace stationtest {
+
+PrivateDisplay::PrivateDisplay(int first, int end)
+{
+    for (int n = first; n < end && mPid < 0; ++n) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        if (::access(socket.c_str(), F_OK) == 0 || ::access(lock.c_str(), F_OK) == 0)
+            continue;
+        mName = ":" + std::to_string(n);
+        mPid = ::fork();
+        if (mPid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::execlp("Xvfb", "Xvfb", mName.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (::access(socket.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        mReady = ::access(socket.c_str(), F_OK) == 0;
+    }
+}
+
+PrivateDisplay::~PrivateDisplay()
+{
+    if (mPid > 0) {
+        ::kill(mPid, SIGTERM);
+        ::waitpid(mPid, nullptr, 0);
+    }
+}
 
 std::vector<std::string> StationProgramEnvironment(const std::string& display, const std::string& root)
 {

@@ -14,6 +14,24 @@
 
 namespace stationtest {
 
+// An Xvfb display of 1920x1080x24 of the caller's own (so that its key strokes and mouse presses
+// reach no other program's window), stopped with the object: the first free number in
+// [first, end). Callers that may run at the same time take ranges of their own.
+class PrivateDisplay {
+public:
+    PrivateDisplay(int first, int end);
+    ~PrivateDisplay();
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+    bool Ready() const { return mReady; }
+    const std::string& Name() const { return mName; }
+
+private:
+    pid_t mPid = -1;
+    bool mReady = false;
+    std::string mName;
+};
+
 // The program's environment: the display, the working directory root + "/station" as
 // WORKING_DIR and the root as OLD_GAMES_DIR, the test database, the loopback network, the log
 // file root + "/station.log", no sound device, 30 frames per second; a sanitizer build's
