@@ -225,6 +225,21 @@ void BM_BoardLoad(benchmark::State& state)
 }
 BENCHMARK(BM_BoardLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The board's three draw steps and a present, once per benchmark iteration.
+void DrawBoardFrames(benchmark::State& state, Scene& s, FullBoard& board)
+{
+    SDL_Renderer* renderer = s.gui->GetRenderer();
+    Uint32 sink = 0;
+    for (auto _ : state) {
+        board.DrawBackground();
+        board.DrawWinAnimations();
+        board.DrawChipLayers();
+        s.app->ExecuteDeferredDrawMethods(renderer);
+        sink += toolsupport::PresentFrame(renderer, s.gui->GetTargetTexture());
+    }
+    benchmark::DoNotOptimize(sink);
+}
+
 void BM_BoardFrame(benchmark::State& state)
 {
     Scene& s = TheScene();
@@ -242,16 +257,7 @@ void BM_BoardFrame(benchmark::State& state)
     board->GetFadeTask()->Pause();
     board->ShowWins(17);
     s.app->ExecuteDeferredDrawMethods(s.gui->GetRenderer());
-    SDL_Renderer* renderer = s.gui->GetRenderer();
-    Uint32 sink = 0;
-    for (auto _ : state) {
-        board->DrawBackground();
-        board->DrawWinAnimations();
-        board->DrawChipLayers();
-        s.app->ExecuteDeferredDrawMethods(renderer);
-        sink += toolsupport::PresentFrame(renderer, s.gui->GetTargetTexture());
-    }
-    benchmark::DoNotOptimize(sink);
+    DrawBoardFrames(state, s, *board);
     state.SetLabel("fade " + std::to_string(board->GetViewFade()) + ", win animation " +
                    (board->IsWinAnimationRunning() ? "running" : "idle"));
     board->Unload();
@@ -266,16 +272,7 @@ void BM_BoardFrameIdle(benchmark::State& state)
     std::unique_ptr<FullBoard> board(s.NewBoard());
     board->Load(nullptr);
     s.app->ExecuteDeferredDrawMethods(s.gui->GetRenderer());
-    SDL_Renderer* renderer = s.gui->GetRenderer();
-    Uint32 sink = 0;
-    for (auto _ : state) {
-        board->DrawBackground();
-        board->DrawWinAnimations();
-        board->DrawChipLayers();
-        s.app->ExecuteDeferredDrawMethods(renderer);
-        sink += toolsupport::PresentFrame(renderer, s.gui->GetTargetTexture());
-    }
-    benchmark::DoNotOptimize(sink);
+    DrawBoardFrames(state, s, *board);
     board->Unload();
 }
 BENCHMARK(BM_BoardFrameIdle)->Unit(benchmark::kMillisecond)->MinTime(2.0);

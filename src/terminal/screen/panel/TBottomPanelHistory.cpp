@@ -69,19 +69,7 @@ void TBottomPanel::RefreshWinNumberHistory(bool reload, bool reloadHotCold)
     if (reload && client != nullptr) {
         const int count = WinNumberHistoryCount();
         const std::string wheel = CurrentWheelId(mpApp);
-        // The client's lists are replaced only by a read that succeeded.
-        db->ExecuteSync<TRaravizeDBSrv, int>(
-            [client, wheel, count](TRaravizeDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-                std::vector<int> numbers;
-                std::vector<int> gameIds;
-                p->GetWinNumberHistory(count, wheel, numbers, gameIds);
-                TRaravizeClient::WinNumberHistory& history = client->GetWinNumberHistory();
-                std::lock_guard<std::mutex> lock(history.mutex);
-                history.numbers.assign(numbers.begin(), numbers.end());
-                history.gameIds.assign(gameIds.begin(), gameIds.end());
-                return 0;
-            },
-            -1, db->callerWaitMs.load());
+        ReloadWinNumberHistory(*db, *client, wheel, count);
 
         auto* bar = dynamic_cast<TStyleNumberBar*>(mpNumberBar);
         if (bar != nullptr)

@@ -203,6 +203,22 @@ void TStatisticsFrame::draw(gcn::Graphics* graphics)
 
 // ---- data ------------------------------------------------------------------------------------------
 
+void ReloadWinNumberHistory(TDBManager& db, TRaravizeClient& client, const std::string& wheel, int count)
+{
+    db.ExecuteSync<TRaravizeDBSrv, int>(
+        [c = &client, wheel, count](TRaravizeDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            std::vector<int> numbers;
+            std::vector<int> gameIds;
+            p->GetWinNumberHistory(count, wheel, numbers, gameIds);
+            TRaravizeClient::WinNumberHistory& history = c->GetWinNumberHistory();
+            std::lock_guard<std::mutex> lock(history.mutex);
+            history.numbers.assign(numbers.begin(), numbers.end());
+            history.gameIds.assign(gameIds.begin(), gameIds.end());
+            return 0;
+        },
+        -1, db.callerWaitMs.load());
+}
+
 void TStatisticsFrame::updateCircleBar()
 {
     TDBManager* db = Db();
@@ -210,19 +226,7 @@ void TStatisticsFrame::updateCircleBar()
     if (db == nullptr || client == nullptr)
         return;
     const std::string wheel = CurrentWheelId();
-    // The lists are replaced only when the read succeeded: a failed read leaves what they held.
-    db->ExecuteSync<TRaravizeDBSrv, int>(
-        [client, wheel](TRaravizeDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-            std::vector<int> numbers;
-            std::vector<int> gameIds;
-            p->GetWinNumberHistory(kHistoryCount, wheel, numbers, gameIds);
-            TRaravizeClient::WinNumberHistory& history = client->GetWinNumberHistory();
-            std::lock_guard<std::mutex> lock(history.mutex);
-            history.numbers.assign(numbers.begin(), numbers.end());
-            history.gameIds.assign(gameIds.begin(), gameIds.end());
-            return 0;
-        },
-        -1, db->callerWaitMs.load());
+    ReloadWinNumberHistory(*db, *client, wheel, kHistoryCount);
 
     TRaravizeClient::WinNumberHistory& history = client->GetWinNumberHistory();
     std::lock_guard<std::mutex> lock(history.mutex);

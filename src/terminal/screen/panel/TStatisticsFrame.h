@@ -25,9 +25,16 @@ class TStyleCircleBar;
 class TStyleLabel;
 class TStyleNumberBar;
 class TStyleNumberBlock;
+class TDBManager;
+class TRaravizeClient;
 namespace gcn {
 class Font;
 }
+
+// Reads the last count results of a wheel (bound by its id) into the client's history lists and
+// waits for it (the manager's caller wait); the lists are replaced only when the read succeeded,
+// so a failed read leaves what they held.
+void ReloadWinNumberHistory(TDBManager& db, TRaravizeClient& client, const std::string& wheel, int count);
 
 class TStatisticsFrame : public TMenuPanelBase {
 public:
