@@ -25,43 +25,18 @@
 #include "game/bets/TBets.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "screen/widgets/TStyleLights2.h"
-#include "support/game/GameTestApp.h"
-#include "support/game/TestGameClient.h"
+#include "support/game/FullBoard.h"
 
 namespace {
 
-struct Table {
-    stationtest::GameTestApp* app = nullptr;
-    TBets* bets = nullptr;
-    std::vector<std::pair<int, int>> cells;   // every cell that takes a bet
-};
+using Table = stationtest::FullBoard;
 
 Table& TheTable()
 {
     static Table table = [] {
-        Table t;
-        t.app = new stationtest::GameTestApp();
-        t.app->AddDBManager();
-        auto* client = new stationtest::TestGameClient();
-        client->Register(t.app, "GameClient1", nullptr);
-        client->Load(nullptr);
-        t.app->SetParam("IS_DOUBLE_ZERO", "1");
-        t.bets = new TBets();
-        t.bets->Register(t.app, "Bets1", nullptr);
-        t.bets->Load(nullptr);
+        Table t = stationtest::MakeFullBoard();
         t.bets->DisableChecks();
-        TBetStake& stake = *t.bets->GetCurrentStake();
-        stake.Clear();
-        stake.playboardMax = 0;
-        stake.maxBetsCount = 0;
-        stake.maxWin = 0;
-        for (int x = 0; x < bets::kColumns; ++x)
-            for (int y = 0; y < bets::kRows; ++y)
-                if (t.bets->CheckSpot(x, y) == 0)
-                    t.cells.emplace_back(x, y);
-        t.bets->ClearBets();
-        for (const auto& [x, y] : t.cells)
-            t.bets->AddBet(x, y, 1);
+        stationtest::FillBoard(t);
         return t;
     }();
     return table;

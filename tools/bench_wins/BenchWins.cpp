@@ -23,56 +23,22 @@
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
 #include "support/db/TestDatabase.h"
-#include "support/game/GameTestApp.h"
-#include "support/game/TestGameClient.h"
+#include "support/game/FullBoard.h"
 
 namespace {
 
-struct Board {
-    stationtest::GameTestApp* app = nullptr;
-    TBets* bets = nullptr;
-    std::vector<std::pair<int, int>> cells;   // every cell that takes a bet
-};
+using Board = stationtest::FullBoard;
 
 Board& TheBoard()
 {
-    static Board board = [] {
-        Board b;
-        b.app = new stationtest::GameTestApp();
-        b.app->AddDBManager();
-        auto* client = new stationtest::TestGameClient();
-        client->Register(b.app, "GameClient1", nullptr);
-        client->Load(nullptr);
-        b.app->SetParam("IS_DOUBLE_ZERO", "1");
-        b.bets = new TBets();
-        b.bets->Register(b.app, "Bets1", nullptr);
-        b.bets->Load(nullptr);
-        // Table limits off, so that every cell takes its bet.
-        TBetStake& stake = *b.bets->GetCurrentStake();
-        stake.Clear();
-        stake.playboardMax = 0;
-        stake.maxBetsCount = 0;
-        stake.maxWin = 0;
-        for (int x = 0; x < bets::kColumns; ++x)
-            for (int y = 0; y < bets::kRows; ++y)
-                if (b.bets->CheckSpot(x, y) == 0)
-                    b.cells.emplace_back(x, y);
-        return b;
-    }();
+    static Board board = stationtest::MakeFullBoard();
     return board;
-}
-
-void FillBoard(Board& b)
-{
-    b.bets->ClearBets();
-    for (const auto& [x, y] : b.cells)
-        b.bets->AddBet(x, y, 1);
 }
 
 void BM_BetOnFullBoard(benchmark::State& state)
 {
     Board& b = TheBoard();
-    FillBoard(b);
+    stationtest::FillBoard(b);
     size_t i = 0;
     for (auto _ : state) {
         const auto& [x, y] = b.cells[i++ % b.cells.size()];
@@ -102,7 +68,7 @@ BENCHMARK(BM_RepeatFullBoard)->Unit(benchmark::kMillisecond);
 void BM_BareScan(benchmark::State& state)
 {
     Board& b = TheBoard();
-    FillBoard(b);
+    stationtest::FillBoard(b);
     std::array<uint64_t, bets::kCells> masks{};
     std::array<int64_t, bets::kCells> wins{};
     for (int i = 0; i < bets::kCells; ++i) {
