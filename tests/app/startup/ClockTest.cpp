@@ -15,13 +15,16 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-constexpr std::time_t kNow = 1797206400;   // the fake clock's wall time
-constexpr std::time_t kBuild = 1700000000;
+// Every time here is taken from the program's own build time, so the cases hold whatever day the
+// tests are built or run on.
+const std::time_t kBuild = station::BuildTime();
+const std::time_t kNow = kBuild + 7 * 24 * 3600;   // the fake clock's wall time
 
 struct DecideCase {
     const char* name;
@@ -90,7 +93,7 @@ stationtest::MasterSim& Master()
 struct AnswerCase {
     const char* name;
     const char* control;   // the simulator's control call for the clock answer
-    const char* args;
+    std::string args;
     bool answered;         // QueryStartupTimestamp's result
     int64_t value;
     bool clockSet;         // whether the clocks are set from it
@@ -145,8 +148,11 @@ TEST_P(StartupClockQuery, SetsTheClocksOnlyForARealTime)
 INSTANTIATE_TEST_SUITE_P(
     Station, StartupClockQuery,
     ::testing::Values(
-        AnswerCase{"time after the build", "respond", "[\"GetTimestamp\", [1797206430, 1797206430]]", true,
-                   1797206430, true},
+        AnswerCase{"time after the build", "respond",
+                   "[\"GetTimestamp\", [" + std::to_string(kNow + 30) + ", " + std::to_string(kNow + 30) + "]]", true,
+                   kNow + 30, true},
+        AnswerCase{"a day before the build", "respond",
+                   "[\"GetTimestamp\", [" + std::to_string(kBuild - 86400) + ", 0]]", true, kBuild - 86400, false},
         AnswerCase{"100", "respond", "[\"GetTimestamp\", [100, 100]]", true, 100, false},
         AnswerCase{"zero", "respond", "[\"GetTimestamp\", [0, 0]]", true, 0, false},
         AnswerCase{"negative", "respond", "[\"GetTimestamp\", [-7, -7]]", true, -7, false},

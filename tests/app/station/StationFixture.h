@@ -2,6 +2,7 @@
 // The station program's application on the test database, under the test's X display, with the
 // master's clock and the wheel registry played by the test: Init, the system load and the loops
 // run as in the program.
+#include "app/ClockSync.h"
 #include "app/TRaravizeStandaloneApp.h"
 #include "support/fwk/AppTestSupport.h"
 #include "support/fwk/FakePlatform.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -17,6 +19,13 @@
 #include <vector>
 
 namespace stationapp {
+
+// A time the station believes from its master: now, but never before the program's build (a
+// build stamped later than the machine's clock says must not turn the master's answer away).
+inline int64_t PlausibleMasterTime()
+{
+    return std::max<int64_t>(std::time(nullptr), station::BuildTime() + 60);
+}
 
 // A module that only records what is asked of it (a neighbour's stand-in in the roster).
 class RosterModule : public wsfwk_sdl2::TAppModule {
@@ -44,7 +53,7 @@ public:
     std::function<std::vector<station::RosterEntry>()> roster;   // empty: the station's own
     std::function<wsfwk_sdl2::TAppModule*()> wheels;              // empty: a module that does nothing
     bool attendant = false;
-    int64_t masterTime = static_cast<int64_t>(std::time(nullptr));   // the master link's answer
+    int64_t masterTime = PlausibleMasterTime();   // the master link's answer
     std::vector<std::string> Lines();
     bool LogHas(const std::string& part);
 

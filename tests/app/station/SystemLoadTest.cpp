@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Station, PreviousRun,
 
 TEST_F(StationFixture, MasterLinkTimeSetsTheClockOnce)
 {
-    const int64_t master = static_cast<int64_t>(std::time(nullptr)) + 3600;
+    const int64_t master = PlausibleMasterTime() + 3600;
     ASSERT_EQ(StartStation([master](TestStation& s) {
                   s.roster = [] { return StandInRoster(); };
                   s.masterTime = master;
