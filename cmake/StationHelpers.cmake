@@ -56,7 +56,7 @@ function(station_pch_owner NAME KIND)
   if(KIND STREQUAL "test")
     # Test binaries are executables: position-independent as executables are, at the tests' level.
     set_target_properties(${NAME} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    target_compile_options(${NAME} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${STATION_TEST_OPTIMIZE})
+    target_compile_options(${NAME} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${STATION_TEST_OPTIMIZE} ${STATION_TEST_DEBUG})
     target_precompile_headers(${NAME} PRIVATE ${STATION_TEST_PCH_HEADERS})
   else()
     target_precompile_headers(${NAME} PRIVATE ${STATION_LIBRARY_PCH_HEADERS})
@@ -72,12 +72,77 @@ function(station_use_pch TARGET OWNER)
   endif()
 endfunction()
 
-# station_library(NAME DIR LIBS ...): a static library of every .cpp in DIR and in its sub-folders.
+# ---- unity batches ------------------------------------------------------------------------------
+# The libraries, the test binaries and their support libraries compile their sources in unity
+# batches: the .cpp files of one folder, in name order, at most STATION_UNITY_BATCH per batch, are
+# compiled as one unit (<build>/.../Unity/unity_<group>_cxx.cxx), so the headers they share are
+# parsed once per batch instead of once per file. A batch never mixes folders, so a file added to
+# a folder only moves files of that folder between batches. Files of one batch share one unit:
+# two file-local helpers of the same name (an anonymous namespace, a static function) clash, and
+# the compile error ends with a note that names the batch's files (cmake/compile-launcher.sh). Give
+# one helper a name of its own, or build the file alone with NO_UNITY (station_library,
+# station_test, station_unity). STATION_UNITY=OFF builds every file alone.
+option(STATION_UNITY "Compile the libraries and test binaries in unity batches" ON)
+set(STATION_UNITY_BATCH 8 CACHE STRING "Most .cpp files of one folder compiled together as one unit")
+
+# station_unity(TARGET [NO_UNITY file...]): puts the .cpp sources of TARGET into unity batches by
+# folder; the files listed (relative to the calling folder) are compiled alone.
+function(station_unity TARGET)
+  cmake_parse_arguments(A "" "" "NO_UNITY" ${ARGN})
+  get_target_property(_srcs ${TARGET} SOURCES)
+  get_target_property(_sdir ${TARGET} SOURCE_DIR)
+  set(_alone)
+  foreach(_f ${A_NO_UNITY})
+    get_filename_component(_f "${_f}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT _f IN_LIST _srcs AND NOT EXISTS "${_f}")
+      message(FATAL_ERROR "${TARGET}: NO_UNITY names ${_f}, which does not exist")
+    endif()
+    list(APPEND _alone "${_f}")
+  endforeach()
+  if(NOT STATION_UNITY)
+    return()
+  endif()
+  set(_keys)
+  foreach(_s ${_srcs})
+    get_filename_component(_s "${_s}" ABSOLUTE BASE_DIR "${_sdir}")
+    if(NOT _s MATCHES "\\.cpp$" OR _s IN_LIST _alone)
+      continue()
+    endif()
+    get_filename_component(_d "${_s}" DIRECTORY)
+    file(RELATIVE_PATH _d "${_sdir}" "${_d}")
+    string(MAKE_C_IDENTIFIER "${TARGET}/${_d}" _key)
+    list(APPEND _keys ${_key})
+    list(APPEND _files_${_key} "${_s}")
+  endforeach()
+  if(NOT _keys)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES _keys)
+  foreach(_key ${_keys})
+    set(_files ${_files_${_key}})
+    list(SORT _files)
+    list(LENGTH _files _n)
+    if(_n LESS 2)
+      continue()   # a lone file is compiled as itself
+    endif()
+    # ceil(n / batch) batches of nearly equal size, in name order.
+    math(EXPR _batches "(${_n} + ${STATION_UNITY_BATCH} - 1) / ${STATION_UNITY_BATCH}")
+    set(_i 0)
+    foreach(_f ${_files})
+      math(EXPR _b "${_i} * ${_batches} / ${_n}")
+      set_property(SOURCE "${_f}" TARGET_DIRECTORY ${TARGET} PROPERTY UNITY_GROUP "${_key}_${_b}")
+      math(EXPR _i "${_i} + 1")
+    endforeach()
+  endforeach()
+  set_target_properties(${TARGET} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
+# station_library(NAME DIR LIBS ... [NO_UNITY file...]): a static library of every .cpp in DIR and in its sub-folders.
 # A sub-folder with a CMakeLists.txt of its own holds a library of its own: its sources stay out of
 # this one and the folder is added from here (gui/ adds gui/comp/). RECURSE is accepted and is
 # what happens anyway.
 function(station_library NAME DIR)
-  cmake_parse_arguments(A "RECURSE" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "RECURSE" "" "LIBS;NO_UNITY" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${DIR}/*.cpp")
   file(GLOB_RECURSE _lists CONFIGURE_DEPENDS "${DIR}/*/CMakeLists.txt")
   foreach(_l ${_lists})
@@ -88,6 +153,7 @@ function(station_library NAME DIR)
   target_include_directories(${NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src/terminal)
   target_link_libraries(${NAME} PUBLIC ${A_LIBS})
   station_use_pch(${NAME} station_pch)
+  station_unity(${NAME} NO_UNITY ${A_NO_UNITY})
   station_add_subfolders("${DIR}")
 endfunction()
 
@@ -139,15 +205,17 @@ function(station_check_sources)
   endif()
 endfunction()
 
-# station_test(NAME SOURCES ... LIBS ... [LABELS ...] [ENV ...]): one GoogleTest binary,
-# its cases discovered for ctest. Every test runs with reboot, restart and power-off made harmless.
+# station_test(NAME SOURCES ... LIBS ... [LABELS ...] [ENV ...] [NO_UNITY file...]): one GoogleTest
+# binary, its cases discovered for ctest. Every test runs with reboot, restart and power-off made
+# harmless. Its sources compile in unity batches (station_unity) except those under NO_UNITY.
 function(station_test NAME)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS;ENV;NO_UNITY" ${ARGN})
   add_executable(${NAME} ${A_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${A_LIBS} station_test_fwk GTest::gtest GTest::gtest_main Threads::Threads)
   # Test code is built for a quick compile; the libraries under test keep the build's optimisation.
-  target_compile_options(${NAME} PRIVATE ${STATION_TEST_OPTIMIZE})
+  target_compile_options(${NAME} PRIVATE ${STATION_TEST_OPTIMIZE} ${STATION_TEST_DEBUG})
   station_use_pch(${NAME} station_test_pch)
+  station_unity(${NAME} NO_UNITY ${A_NO_UNITY})
   set(_env
     "DISABLE_REBOOT_ON_EXIT=1"
     "SHELL_CMD_RESTART=true"

@@ -16,7 +16,11 @@ jobs="$(nproc)"
 # Services the tests talk to (each script is idempotent).
 if [ -x scripts/firebird.sh ]; then scripts/firebird.sh start; fi
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_SANITIZE="$san" >/dev/null
+# A new build folder is made for Ninja, which schedules the compiles of every target together (an
+# existing folder keeps the generator it was made with).
+gen=()
+if [ ! -e "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then gen=(-G Ninja); fi
+cmake -S . -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_SANITIZE="$san" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 if [ "$san" = "thread" ]; then

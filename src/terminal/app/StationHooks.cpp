@@ -33,7 +33,7 @@ using namespace station;
 // The service keys' log lines: plain text at level 2561 (debINFO with the service bits).
 constexpr int32_t kServiceLogLevel = 2561;
 
-std::string Text(TAppParam* param) { return param != nullptr ? param->AsString() : std::string(); }
+std::string ParamText(TAppParam* param) { return param != nullptr ? param->AsString() : std::string(); }
 
 const char* KeyName(SDL_Keycode key)
 {
@@ -233,7 +233,7 @@ void TRaravizeStandaloneApp::OnWriteLog(const wsfwk_sdl2::TLogEntryPtr& entry, i
 
 void TRaravizeStandaloneApp::ResetUSBDevice()
 {
-    const std::string path = Text(GetParam("USBDeviceReset", kCache));
+    const std::string path = ParamText(GetParam("USBDeviceReset", kCache));
     if (path.empty())
         return;
     Logf(LOG_SILENT, 0, "TRaravizeAppObject::ResetUSBDevice() - device: %s", path.c_str());
@@ -244,7 +244,7 @@ void TRaravizeStandaloneApp::ResetUSBDevice()
 
 void TRaravizeStandaloneApp::RunTerminalRc()
 {
-    const std::string path = Text(GetParam("WorkingDir", kReadAll)) + "/../../terminal_rc.sh";
+    const std::string path = ParamText(GetParam("WorkingDir", kReadAll)) + "/../../terminal_rc.sh";
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return;
@@ -254,7 +254,7 @@ void TRaravizeStandaloneApp::RunTerminalRc()
 
 void TRaravizeStandaloneApp::LogMemory()
 {
-    const std::string file = Text(GetParam("OldGamesDir", kReadAll)) + "/mem_history";
+    const std::string file = ParamText(GetParam("OldGamesDir", kReadAll)) + "/mem_history";
     std::ofstream out(file, std::ios::app);
     if (!out)
         return;

@@ -1,5 +1,6 @@
 #include "app/TStandaloneApplication.h"
 
+#include "app/ParamMasks.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TAsyncTimedTaskHandler.h"
@@ -12,10 +13,9 @@
 
 using wsfwk_sdl2::TAppParam;
 
-namespace {
+using station::kReadCacheGlobalWriteGlobal;
 
-// Parameter masks: read domains | write domain << 4.
-constexpr int kReadCacheGlobalWriteGlobal = 35;
+namespace {
 
 const std::vector<std::string> kCriticalNames = [] {
     std::vector<std::string> names = {

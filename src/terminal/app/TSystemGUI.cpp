@@ -58,11 +58,11 @@ std::string gStatusPadding;
 
 using station::kReadAll;
 using station::kReadAllWriteGroup;
+using station::kReadCacheGlobalWriteGlobal;
 
 namespace {
 
 constexpr size_t kKeptMessages = 16;
-constexpr int kReadCacheGlobalWriteGlobal = 1 | 2 | (2 << 4);
 constexpr uint32_t kSdlMouseMotion = 0x400, kSdlMouseDown = 0x401, kSdlMouseUp = 0x402;
 
 wsfwk_sdl2::TApplication* App(const wsfwk_sdl2::TAppModule* module)

@@ -2,11 +2,13 @@
 #include "db/TGameDBSrv.h"
 
 #include "db/SqlBind.h"
+#include "db/TGameDBSrvPrivate.h"
 #include "fwk/base/TextUtils.h"
 
+using gamedbsrv::kMaxParamName;
+using gamedbsrv::kRestrictionMask;
+
 namespace {
-constexpr int64_t kRestrictionMask = 0x407;
-constexpr size_t kMaxParamName = 40;
 
 // Another connection holds the row with a change it has not committed yet. Such a failure goes on
 // to the DB thread, which retries the task, instead of turning into a refused booking.

@@ -9,16 +9,17 @@
 #include "fwk/app/TApplication.h"
 #include "db/DBCommand.h"
 #include "db/ILangStore.h"
+#include "db/TGameDBSrvPrivate.h"
 #include "fwk/core/Parameter.h"
 
 #include <cstdio>
 #include <map>
 #include <stdexcept>
 
-namespace {
+using gamedbsrv::kMaxParamName;
+using gamedbsrv::kRestrictionMask;
 
-constexpr size_t kMaxParamName = 40;
-constexpr int64_t kRestrictionMask = 0x407;
+namespace {
 
 // The group id of a client id: its part before the first "_"; for an id without one, the group of
 // the station's own id.

@@ -101,7 +101,7 @@ TEST(InstanceLookup, MissingRowLeavesTheRecordAndFindAppends)
     EXPECT_EQ(found[1].MAC_ADDRESS, "mac-l");
 }
 
-struct FilterCase {
+struct FeatureCase {
     const char* name;
     std::vector<std::string> required;
     std::vector<std::string> excluded;
@@ -109,9 +109,9 @@ struct FilterCase {
 };
 
 // Test names and failure messages show the case by its name.
-void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FeatureCase& c, std::ostream* os) { *os << c.name; }
 
-class FeatureFilter : public ::testing::TestWithParam<FilterCase> {
+class FeatureFilter : public ::testing::TestWithParam<FeatureCase> {
 protected:
     static void SetUpTestSuite()
     {
@@ -129,7 +129,7 @@ protected:
 
 TEST_P(FeatureFilter, KeepsRowsWithEveryRequiredAndNoExcludedFeature)
 {
-    const FilterCase& c = GetParam();
+    const FeatureCase& c = GetParam();
     std::vector<Instance> out;
     OnDB<int>([&](TGameDBSrv* s) { return s->GetRegisteredInstances(out, c.required, c.excluded); });
     std::vector<std::string> ids;
@@ -141,11 +141,11 @@ TEST_P(FeatureFilter, KeepsRowsWithEveryRequiredAndNoExcludedFeature)
 
 INSTANTIATE_TEST_SUITE_P(
     Sets, FeatureFilter,
-    ::testing::Values(FilterCase{"ExactNameOnly", {"FRNG"}, {}, {"FT_1", "FT_5", "FT_7"}},
-                      FilterCase{"RemoteButNoWheelOrPlugin", {"FREMOTE"}, {"FRNG", "FPLUGIN"}, {"FT_4"}},
-                      FilterCase{"TwoRequired", {"FREMOTE", "FRNG"}, {}, {"FT_7"}},
-                      FilterCase{"NoLists", {}, {}, {"FT_1", "FT_2", "FT_3", "FT_4", "FT_5", "FT_6", "FT_7"}}),
-    [](const ::testing::TestParamInfo<FilterCase>& info) { return info.param.name; });
+    ::testing::Values(FeatureCase{"ExactNameOnly", {"FRNG"}, {}, {"FT_1", "FT_5", "FT_7"}},
+                      FeatureCase{"RemoteButNoWheelOrPlugin", {"FREMOTE"}, {"FRNG", "FPLUGIN"}, {"FT_4"}},
+                      FeatureCase{"TwoRequired", {"FREMOTE", "FRNG"}, {}, {"FT_7"}},
+                      FeatureCase{"NoLists", {}, {}, {"FT_1", "FT_2", "FT_3", "FT_4", "FT_5", "FT_6", "FT_7"}}),
+    [](const ::testing::TestParamInfo<FeatureCase>& info) { return info.param.name; });
 
 TEST(InstanceUpdate, ListenPortIsWrittenOrPartOfTheRowsIdentity)
 {

@@ -16,7 +16,7 @@ using Calls = std::vector<std::string>;
 
 namespace {
 
-CreditArray A(int64_t nr, int64_t r = 0, int64_t c = 0) { return CreditArray::Of(nr, r, c); }
+CreditArray CA(int64_t nr, int64_t r = 0, int64_t c = 0) { return CreditArray::Of(nr, r, c); }
 
 // ---------------------------------------------------------------- bets on the table
 
@@ -51,16 +51,16 @@ TEST_P(BetMoves, SplitByKindOrChangeNothing)
 INSTANTIATE_TEST_SUITE_P(
     Table, BetMoves,
     ::testing::Values(
-        MoveCase{"restricted first, then non-restricted, then cashable", A(3, 5, 10), A(0), true, 9, false, 0,
-                 A(3, 5, 1)},
-        MoveCase{"only what is available counts", A(3, 5, 10), A(3, 5, 1), true, 9, false, 0, A(3, 5, 10)},
-        MoveCase{"more than available changes nothing", A(3, 5, 10), A(0), true, 19, false, 1, A(0)},
-        MoveCase{"kiosk bets without credit go on cashable", A(0, 2, 0), A(0), true, 7, true, 0, A(0, 2, 5)},
-        MoveCase{"cashable back first, then non-restricted", A(3, 5, 10), A(3, 5, 1), false, 4, false, 0,
-                 A(0, 5, 0)},
-        MoveCase{"restricted comes back last", A(3, 5, 10), A(3, 5, 1), false, 9, false, 0, A(0)},
-        MoveCase{"more than on the table changes nothing", A(3, 5, 10), A(3, 5, 1), false, 10, false, 1,
-                 A(3, 5, 1)}),
+        MoveCase{"restricted first, then non-restricted, then cashable", CA(3, 5, 10), CA(0), true, 9, false, 0,
+                 CA(3, 5, 1)},
+        MoveCase{"only what is available counts", CA(3, 5, 10), CA(3, 5, 1), true, 9, false, 0, CA(3, 5, 10)},
+        MoveCase{"more than available changes nothing", CA(3, 5, 10), CA(0), true, 19, false, 1, CA(0)},
+        MoveCase{"kiosk bets without credit go on cashable", CA(0, 2, 0), CA(0), true, 7, true, 0, CA(0, 2, 5)},
+        MoveCase{"cashable back first, then non-restricted", CA(3, 5, 10), CA(3, 5, 1), false, 4, false, 0,
+                 CA(0, 5, 0)},
+        MoveCase{"restricted comes back last", CA(3, 5, 10), CA(3, 5, 1), false, 9, false, 0, CA(0)},
+        MoveCase{"more than on the table changes nothing", CA(3, 5, 10), CA(3, 5, 1), false, 10, false, 1,
+                 CA(3, 5, 1)}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(BalanceKiosk, KioskModePlaysWithTicketsNotCredit)
@@ -69,16 +69,16 @@ TEST(BalanceKiosk, KioskModePlaysWithTicketsNotCredit)
     app.SetParam("KIOSK_MODE", "1");
     RecordingBalanceManager ledger;
     ASSERT_TRUE(ledger.IsKioskMode());
-    ledger.SetCredits(A(4, 4, 4));
-    EXPECT_EQ(ledger.GetCredits(), A(0, 0, TBalanceManager::kKioskCredit)) << "the stored credits are ignored";
+    ledger.SetCredits(CA(4, 4, 4));
+    EXPECT_EQ(ledger.GetCredits(), CA(0, 0, TBalanceManager::kKioskCredit)) << "the stored credits are ignored";
     EXPECT_EQ(ledger.AddBet(50), 0);
-    EXPECT_EQ(ledger.GetBets(true), A(0, 0, 50));
+    EXPECT_EQ(ledger.GetBets(true), CA(0, 0, 50));
 
     app.SetParam("KIOSK_MODE", "0");
     RecordingBalanceManager normal;
     EXPECT_FALSE(normal.IsKioskMode());
-    normal.SetCredits(A(4, 4, 4));
-    EXPECT_EQ(normal.GetCredits(), A(4, 4, 4));
+    normal.SetCredits(CA(4, 4, 4));
+    EXPECT_EQ(normal.GetCredits(), CA(4, 4, 4));
 }
 
 // ---------------------------------------------------------------- commit and restore
@@ -86,7 +86,7 @@ TEST(BalanceKiosk, KioskModePlaysWithTicketsNotCredit)
 TEST(BalanceRound, CommitTakesTheTableAndRefusesWhileARoundIsOpen)
 {
     RecordingBalanceManager ledger;
-    ledger.SetCredits(A(3, 5, 10));
+    ledger.SetCredits(CA(3, 5, 10));
     ASSERT_EQ(ledger.AddBet(9), 0);
 
     EXPECT_FALSE(ledger.CommitBets("Raravize", 0)) << "round 0";
@@ -96,7 +96,7 @@ TEST(BalanceRound, CommitTakesTheTableAndRefusesWhileARoundIsOpen)
     EXPECT_TRUE(ledger.CommitBets("Raravize", 42));
     EXPECT_EQ(ledger.Calls(), (Calls{"commit Raravize 42 (3, 5, 1, 0, 0, 0)"}));
     EXPECT_EQ(ledger.GetActiveRoundId(), 42u);
-    EXPECT_EQ(ledger.GetCommittedBets(), A(3, 5, 1));
+    EXPECT_EQ(ledger.GetCommittedBets(), CA(3, 5, 1));
     EXPECT_TRUE(ledger.GetBets(true).IsZero()) << "the ledger clears the table on success";
 
     ledger.ClearCalls();
@@ -104,19 +104,19 @@ TEST(BalanceRound, CommitTakesTheTableAndRefusesWhileARoundIsOpen)
     EXPECT_FALSE(ledger.CommitBets("Raravize", 43)) << "a round is open";
     EXPECT_TRUE(ledger.Calls().empty());
     EXPECT_EQ(ledger.GetActiveRoundId(), 42u);
-    EXPECT_EQ(ledger.GetCommittedBets(), A(3, 5, 1));
+    EXPECT_EQ(ledger.GetCommittedBets(), CA(3, 5, 1));
 }
 
 TEST(BalanceRound, AFailedCommitKeepsTheRoundOpenWithNothingCommitted)
 {
     RecordingBalanceManager ledger;
-    ledger.SetCredits(A(0, 0, 10));
+    ledger.SetCredits(CA(0, 0, 10));
     ASSERT_EQ(ledger.AddBet(4), 0);
     ledger.commitResult = false;
     EXPECT_FALSE(ledger.CommitBets("Raravize", 7));
     EXPECT_EQ(ledger.GetActiveRoundId(), 7u);
     EXPECT_TRUE(ledger.GetCommittedBets().IsZero());
-    EXPECT_EQ(ledger.GetBets(true), A(0, 0, 4)) << "the bets stay on the table";
+    EXPECT_EQ(ledger.GetBets(true), CA(0, 0, 4)) << "the bets stay on the table";
     EXPECT_FALSE(ledger.CommitBets("Raravize", 7)) << "not committed twice";
     // The round is closed by its (empty) pay-in, without booking a win.
     ledger.ClearCalls();
@@ -128,30 +128,30 @@ TEST(BalanceRound, AFailedCommitKeepsTheRoundOpenWithNothingCommitted)
 TEST(BalanceRound, RestoreRoundOpensOnlyAFreeOrTheSameRound)
 {
     RecordingBalanceManager ledger;
-    ledger.RestoreRound(5, A(0, 0, 20));
+    ledger.RestoreRound(5, CA(0, 0, 20));
     EXPECT_EQ(ledger.GetActiveRoundId(), 5u);
-    EXPECT_EQ(ledger.GetCommittedBets(), A(0, 0, 20));
+    EXPECT_EQ(ledger.GetCommittedBets(), CA(0, 0, 20));
 
-    ledger.RestoreRound(6, A(0, 0, 1));   // another round is open
-    ledger.RestoreRound(5, A(0, 0, 1));   // other bets
-    ledger.RestoreRound(5, A(0, 0, 20));  // the same again
+    ledger.RestoreRound(6, CA(0, 0, 1));   // another round is open
+    ledger.RestoreRound(5, CA(0, 0, 1));   // other bets
+    ledger.RestoreRound(5, CA(0, 0, 20));  // the same again
     EXPECT_EQ(ledger.GetActiveRoundId(), 5u);
-    EXPECT_EQ(ledger.GetCommittedBets(), A(0, 0, 20));
+    EXPECT_EQ(ledger.GetCommittedBets(), CA(0, 0, 20));
     EXPECT_TRUE(ledger.Calls().empty()) << "restoring a round books nothing";
 }
 
 TEST(BalanceRound, RestoreBetsGivesTheCommittedBetsBackAndClosesTheRound)
 {
     RecordingBalanceManager ledger;
-    EXPECT_FALSE(ledger.RestoreBets(100, A(0, 0, 20))) << "nothing committed";
+    EXPECT_FALSE(ledger.RestoreBets(100, CA(0, 0, 20))) << "nothing committed";
     EXPECT_TRUE(ledger.Calls().empty());
 
     for (bool answer : {true, false}) {
         SCOPED_TRACE(answer);
         ledger.ClearCalls();
         ledger.restoreResult = answer;
-        ledger.RestoreRound(5, A(1, 0, 20));
-        EXPECT_EQ(ledger.RestoreBets(100, A(1, 0, 20)), answer);
+        ledger.RestoreRound(5, CA(1, 0, 20));
+        EXPECT_EQ(ledger.RestoreBets(100, CA(1, 0, 20)), answer);
         EXPECT_EQ(ledger.Calls(), (Calls{"restore (1, 0, 20, 0, 0, 0) 100 (1, 0, 20, 0, 0, 0)"}));
         EXPECT_EQ(ledger.GetActiveRoundId(), 0u) << "closed whatever the answer";
         EXPECT_TRUE(ledger.GetCommittedBets().IsZero());
@@ -182,7 +182,7 @@ TEST_P(WinPayin, PaysOnlyTheOpenRoundAndClosesItWhenPaid)
     const WinCase& c = GetParam();
     RecordingBalanceManager ledger;
     if (c.activeRound)
-        ledger.RestoreRound(c.activeRound, A(0, 0, c.committed));
+        ledger.RestoreRound(c.activeRound, CA(0, 0, c.committed));
     const int64_t credited = c.credited;
     ledger.credit = [credited](int64_t) { return credited; };
 
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BalanceRound, ResetClosesWithoutBooking)
 {
     RecordingBalanceManager ledger;
-    ledger.RestoreRound(9, A(0, 0, 3));
+    ledger.RestoreRound(9, CA(0, 0, 3));
     ledger.ResetRound();
     EXPECT_EQ(ledger.GetActiveRoundId(), 0u);
     EXPECT_TRUE(ledger.GetCommittedBets().IsZero());

@@ -13,8 +13,6 @@ using Bookings = std::vector<FakeAttendantLedger::Booking>;
 
 namespace {
 
-constexpr uint64_t kKey = 0x0000281E0900FF0CULL;   // 12-255-0-9-30-40
-
 class AttendantMoney : public KeySystemTest {
 protected:
     void SetUp() override

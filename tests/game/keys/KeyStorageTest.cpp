@@ -13,7 +13,6 @@ using namespace keytest;
 
 namespace {
 
-constexpr uint64_t kKey = 0x0000281E0900FF0CULL;   // 12-255-0-9-30-40
 const char* const kCode = "12-255-0-9-30-40";
 
 std::string Global(stationtest::GameTestApp& app, const std::string& name)

@@ -27,6 +27,9 @@
 
 namespace keytest {
 
+// A programmed key's identity as the ID reader delivers it: 12-255-0-9-30-40.
+inline constexpr uint64_t kKey = 0x0000281E0900FF0CULL;
+
 // The ledger's attendant side: cash-out = every kind but restricted; PayOUT takes the credits off
 // the kind its money type names, PayIN adds cashable credit at creditsPerUnit per currency unit.
 class FakeAttendantLedger : public stationtest::RecordingBalanceManager, public IAttendantLedger {

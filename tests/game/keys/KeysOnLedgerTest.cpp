@@ -30,7 +30,7 @@ namespace {
 using Posts = std::vector<std::pair<std::string, int64_t>>;
 constexpr int32_t C = credit::CT_CASHABLE;
 constexpr int32_t N = credit::CT_NON_RESTRICTED;
-constexpr uint64_t kKey = 0x0000281E0900FF0CULL;   // 12-255-0-9-30-40
+constexpr uint64_t kLedgerKey = 0x0000281E0900FF0CULL;   // 12-255-0-9-30-40
 
 class DefaultMessages : public wsfwk_sdl2::TAppModule, public ILangMessageSource {
 public:
@@ -160,7 +160,7 @@ protected:
         SDL_Event e{};
         e.type = 0x8000;
         e.user.code = 0x100002;
-        e.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(kKey));
+        e.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(kLedgerKey));
         ASSERT_EQ(keys->Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT, reinterpret_cast<uintptr_t>(&e)), 1);
         ASSERT_TRUE(keys->IsAuthenticated(false));
         Drain();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "db/TDBManager.h"
+#include "game/credit/MoneyCodes.h"
 #include "game/credit/TStandaloneBalanceManager.h"
 #include "game/meters/TCounterSystem.h"
 #include "support/db/MeterRows.h"
@@ -33,6 +34,11 @@ namespace ledgertest {
 using Stmt = IBPP::Ptr<IBPP::IStatement>;
 using Tr = IBPP::Ptr<IBPP::ITransaction>;
 using Actions = std::vector<std::pair<std::string, int64_t>>;
+
+// The credit types, short for the tables of balances.
+inline constexpr int32_t R = credit::CT_RESTRICTED;
+inline constexpr int32_t C = credit::CT_CASHABLE;
+inline constexpr int32_t N = credit::CT_NON_RESTRICTED;
 
 // The test game client with the stand-alone ledger as its balance manager. ClearAllBets takes the
 // bets off the table as the station's client does.

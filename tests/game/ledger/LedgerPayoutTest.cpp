@@ -17,9 +17,6 @@ using L = TStandaloneBalanceManager;
 namespace {
 
 using Balances = std::map<int32_t, int64_t>;
-constexpr int32_t R = credit::CT_RESTRICTED;
-constexpr int32_t C = credit::CT_CASHABLE;
-constexpr int32_t N = credit::CT_NON_RESTRICTED;
 
 TEST_F(LedgerTest, ACashoutGoesToTheFirstWayThatCanPayIt)
 {

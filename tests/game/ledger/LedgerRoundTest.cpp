@@ -14,9 +14,6 @@ using credit::CreditArray;
 namespace {
 
 constexpr uint64_t kGame = 4711;
-constexpr int32_t R = credit::CT_RESTRICTED;
-constexpr int32_t C = credit::CT_CASHABLE;
-constexpr int32_t N = credit::CT_NON_RESTRICTED;
 using Balances = std::map<int32_t, int64_t>;
 
 // ---------------------------------------------------------------- committed bets

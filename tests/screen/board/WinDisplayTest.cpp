@@ -15,7 +15,7 @@
 namespace boardtest {
 namespace {
 
-using B = TBoardGraphics;
+using BG = TBoardGraphics;
 
 // Every board button 0 to 49 as a small square in rows of ten.
 void AllBoardButtons(TestBoard& t)
@@ -70,12 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
     Numbers, ShowWinsTest,
     ::testing::Values(WinCase{0, {0}, {0}},
                       // 17 is black (11 to 18: the odd numbers are black).
-                      WinCase{17, {17, B::BTN_BLACK, B::BTN_ODD, B::BTN_LOW, B::BTN_DOZEN_2, B::BTN_COLUMN_2},
-                              {17, B::BTN_BLACK, B::BTN_LOW}},
-                      WinCase{36, {36, B::BTN_RED, B::BTN_EVEN, B::BTN_HIGH, B::BTN_DOZEN_3, B::BTN_COLUMN_3},
-                              {36, B::BTN_RED, B::BTN_HIGH}},
-                      WinCase{20, {20, B::BTN_BLACK, B::BTN_EVEN, B::BTN_HIGH, B::BTN_DOZEN_2, B::BTN_COLUMN_2},
-                              {20, B::BTN_BLACK, B::BTN_HIGH}},
+                      WinCase{17, {17, BG::BTN_BLACK, BG::BTN_ODD, BG::BTN_LOW, BG::BTN_DOZEN_2, BG::BTN_COLUMN_2},
+                              {17, BG::BTN_BLACK, BG::BTN_LOW}},
+                      WinCase{36, {36, BG::BTN_RED, BG::BTN_EVEN, BG::BTN_HIGH, BG::BTN_DOZEN_3, BG::BTN_COLUMN_3},
+                              {36, BG::BTN_RED, BG::BTN_HIGH}},
+                      WinCase{20, {20, BG::BTN_BLACK, BG::BTN_EVEN, BG::BTN_HIGH, BG::BTN_DOZEN_2, BG::BTN_COLUMN_2},
+                              {20, BG::BTN_BLACK, BG::BTN_HIGH}},
                       WinCase{37, {37}, {37}},
                       WinCase{38, {}, {}}, WinCase{-1, {}, {}}));
 

@@ -11,7 +11,7 @@
 #include "game/devices/CabinetLights.h"
 
 namespace {
-constexpr int32_t kRound = TGameSA::kRoundLog;
+constexpr int32_t kBetLog = TGameSA::kRoundLog;
 
 bool SingleZeroStation() { return game::ParamInt("IS_DOUBLE_ZERO", game::kReadAll, 0) == 0; }
 } // namespace
@@ -146,7 +146,7 @@ TStateCalculateWins::TStateCalculateWins(TGameSA* owner, int32_t winNumber)
 {
     SetIdf(7, "CalculateWins");
     if (winNumber == 37 && SingleZeroStation())
-        owner->RoundLog(kRound | 5, owner->GetGameId(),
+        owner->RoundLog(kBetLog | 5, owner->GetGameId(),
                         "GAMING MACHINE IS NOT CONFIGURED TO USE DOUBLE ZERO!!! - please check configuration");
     TGameSA::Illuminate(&devices::CalculatingWinsLight, "CalculatingWins");
 }
@@ -159,17 +159,17 @@ int32_t TStateCalculateWins::OnCreate()
     TGameSA::Post("SACalculateWinsCreate", mWinNumber);
     if (mWinNumber < 0 || mWinNumber > 37 || Unusable()) {
         if (mWinNumber == 37)
-            sa.RoundLog(kRound | 5, sa.GetGameId(), "Can not calculate wins with WINNUMBER=00");
+            sa.RoundLog(kBetLog | 5, sa.GetGameId(), "Can not calculate wins with WINNUMBER=00");
         else
-            sa.RoundLog(kRound | 5, sa.GetGameId(), "Can not calculate wins with WINNUMBER=%d", mWinNumber);
-        sa.RoundLog(kRound | 4, sa.GetGameId(), "Going into TILT state, station restart may be required...");
+            sa.RoundLog(kBetLog | 5, sa.GetGameId(), "Can not calculate wins with WINNUMBER=%d", mWinNumber);
+        sa.RoundLog(kBetLog | 4, sa.GetGameId(), "Going into TILT state, station restart may be required...");
         sa.PushState(new TStateErrorCalculateWinTilt(&sa));
         return 0;
     }
     if (mWinNumber == 37)
-        sa.RoundLog(kRound, sa.GetGameId(), "Calculating wins with WINNUMBER=00");
+        sa.RoundLog(kBetLog, sa.GetGameId(), "Calculating wins with WINNUMBER=00");
     else
-        sa.RoundLog(kRound, sa.GetGameId(), "Calculating wins with WINNUMBER=%d", mWinNumber);
+        sa.RoundLog(kBetLog, sa.GetGameId(), "Calculating wins with WINNUMBER=%d", mWinNumber);
     Client().CloseBetsUnlessKiosk();
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "game/automaton/TGameSA.h"
 
 namespace {
-constexpr int32_t kPlain = TGameSA::kRoundLog;
+constexpr int32_t kPower = TGameSA::kRoundLog;
 constexpr int32_t kEscapeKey = 27;
 } // namespace
 
@@ -51,7 +51,7 @@ int32_t TStateShutdown::OnEnter()
 {
     SetIdf(100, "ShutdownRaravize");
     TGameSA::Post("SAPowerShutdownRaravizeEnter");
-    SA().RoundLog(kPlain, SA().GetGameId(), "PowerShutdown on master. Powering off playboard now.");
+    SA().RoundLog(kPower, SA().GetGameId(), "PowerShutdown on master. Powering off playboard now.");
     SA().StorePowerState("SHUTDOWN_RARAVIZE");
     return 0;
 }
@@ -75,7 +75,7 @@ int32_t TStateRestart::OnEnter()
 {
     SetIdf(101, "RestartRaravize");
     TGameSA::Post("SAPowerRestartRaravizeEnter");
-    SA().RoundLog(kPlain, SA().GetGameId(), "PowerRestart on master. Restarting playboard after about 60 secs...");
+    SA().RoundLog(kPower, SA().GetGameId(), "PowerRestart on master. Restarting playboard after about 60 secs...");
     SA().StorePowerState("RESTART_RARAVIZE");
     SA().DisconnectDatabase();
     return 0;
@@ -111,7 +111,7 @@ int32_t TStateRestartPlaystation::OnEnter()
 {
     SetIdf(102, "RestartStation");
     TGameSA::Post("SAPowerRestartPlaystationEnter");
-    SA().RoundLog(kPlain, SA().GetGameId(), "Restarting  playboard...");
+    SA().RoundLog(kPower, SA().GetGameId(), "Restarting  playboard...");
     SA().StorePowerState("RESTART_STATION");
     return 0;
 }
@@ -170,7 +170,7 @@ int32_t TStateRegularDBService::OnEnter()
 {
     SetIdf(105, "RegularDBService");
     TGameSA::Post("SAEnterRegularDBService");
-    SA().RoundLog(kPlain, SA().GetGameId(), "Regular DBService on wheelhost. Waiting...");
+    SA().RoundLog(kPower, SA().GetGameId(), "Regular DBService on wheelhost. Waiting...");
     return 0;
 }
 
@@ -186,7 +186,7 @@ int32_t TStateRegularDBService::OnExecute()
 int32_t TStateRegularDBService::OnExit()
 {
     TGameSA::Post("SAExitRegularDBService");
-    SA().RoundLog(kPlain, SA().GetGameId(), "Regular DBService on wheelhost completed.");
+    SA().RoundLog(kPower, SA().GetGameId(), "Regular DBService on wheelhost completed.");
     return 0;
 }
 
@@ -196,7 +196,7 @@ int32_t TStateMoneyCollect::OnEnter()
 {
     SetIdf(106, "MoneyCollect");
     TGameSA::Post("SAEnterMoneyCollect");
-    SA().RoundLog(kPlain, SA().GetGameId(), "Money Collect mode. Waiting...");
+    SA().RoundLog(kPower, SA().GetGameId(), "Money Collect mode. Waiting...");
     return 0;
 }
 
@@ -213,6 +213,6 @@ int32_t TStateMoneyCollect::OnExecute()
 int32_t TStateMoneyCollect::OnExit()
 {
     TGameSA::Post("SAExitMoneyCollect");
-    SA().RoundLog(kPlain, SA().GetGameId(), "Money Collect mode completed. Returning to game.");
+    SA().RoundLog(kPower, SA().GetGameId(), "Money Collect mode completed. Returning to game.");
     return 0;
 }

@@ -13,15 +13,9 @@
 #include "game/bets/TBets.h"
 #include "game/client/IBoardGraphics.h"
 #include "game/client/TBoardSnapshotHistory.h"
+#include "game/client/TRaravizeClientPrivate.h"
 
-namespace {
-
-bool IsKorvaLayout()
-{
-    return LayoutVariant == 7 || LayoutVariant == 9;
-}
-
-} // namespace
+using gameclient::IsKorvaLayout;
 
 void TRaravizeClient::PushUndoSnapshot()
 {

@@ -16,9 +16,12 @@
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
 #include "game/client/IBoardGraphics.h"
+#include "game/client/TRaravizeClientPrivate.h"
 #include "game/credit/TBalanceManager.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
+
+using gameclient::IsKorvaLayout;
 
 namespace {
 
@@ -27,11 +30,6 @@ void SetBetChangedFlag()
     auto* registry = game::FindModuleAs<TRNGManager>("RNGManager1");
     MasterLinkPtr link = registry ? registry->GetCurrentLink() : nullptr;
     whclient_SetBetChangedFlag(link.get());
-}
-
-bool IsKorvaLayout()
-{
-    return LayoutVariant == 7 || LayoutVariant == 9;
 }
 
 // The keys AutoPlay presses, each when its condition on the random column a and row b holds.

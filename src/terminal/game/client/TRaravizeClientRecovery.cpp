@@ -18,14 +18,15 @@
 #include "fwk/base/TextUtils.h"
 #include "game/GameServices.h"
 #include "game/bets/TBets.h"
+#include "game/client/TRaravizeClientPrivate.h"
 #include "game/credit/MoneyCodes.h"
 #include "game/credit/TBalanceManager.h"
 
 using credit::CreditArray;
 
-namespace {
+using gameclient::L;
 
-long L(int64_t v) { return static_cast<long>(v); }
+namespace {
 
 constexpr int kReadFailed = -1;
 

@@ -14,14 +14,15 @@
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
 #include "game/client/IBoardGraphics.h"
+#include "game/client/TRaravizeClientPrivate.h"
 #include "game/credit/TBalanceManager.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
 #include "lang/TLangMessages.h"
 
-namespace {
+using gameclient::L;
 
-long L(int64_t v) { return static_cast<long>(v); }
+namespace {
 
 // Answers of the bets-history save.
 constexpr int kSaveOk = 0;

@@ -22,26 +22,20 @@
 #include "game/client/TAnyGameClient.h"
 #include "game/devices/DeviceEvent.h"
 #include "game/keys/AdminKeyCodes.h"
+#include "game/keys/TAdminKeySystemPrivate.h"
 #include "game/keys/THumanInputDevices.h"
 #include "game/meters/TCounterSystem.h"
 
+using adminkeys::Guard;
+using adminkeys::kKeyReadMask;
+using adminkeys::kKeySuffixes;
+using adminkeys::NonNull;
+
 namespace {
-
-// Programmed keys: read from the cache and the global domain, written and deleted globally.
-constexpr int kKeyReadMask = ::CACHE | ::GLOBAL;
-
-const char* const kKeySuffixes[] = {"_CODE", "_RIGHTS", "_DESC", "_COUNTER_ID"};
-
-using Guard = std::lock_guard<std::recursive_mutex>;
 
 std::string Masked(const std::string& code)
 {
     return adminkeys::MaskKeyCode(code);
-}
-
-wsfwk_sdl2::TAppParam* NonNull(wsfwk_sdl2::TAppParam* p)
-{
-    return p == &wsfwk_sdl2::TAppParam::NullParam ? nullptr : p;
 }
 
 } // namespace

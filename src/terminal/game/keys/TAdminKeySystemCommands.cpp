@@ -10,24 +10,16 @@
 #include "fwk/core/TParamMan.h"
 #include "game/GameServices.h"
 #include "game/keys/TAdminKey.h"
+#include "game/keys/TAdminKeySystemPrivate.h"
 
 #include <map>
 #include <mutex>
 #include <string>
 
-namespace {
-
-constexpr int kKeyReadMask = ::CACHE | ::GLOBAL;
-const char* const kKeySuffixes[] = {"_CODE", "_RIGHTS", "_DESC", "_COUNTER_ID"};
-
-using Guard = std::lock_guard<std::recursive_mutex>;
-
-wsfwk_sdl2::TAppParam* NonNull(wsfwk_sdl2::TAppParam* p)
-{
-    return p == &wsfwk_sdl2::TAppParam::NullParam ? nullptr : p;
-}
-
-} // namespace
+using adminkeys::Guard;
+using adminkeys::kKeyReadMask;
+using adminkeys::kKeySuffixes;
+using adminkeys::NonNull;
 
 int TAdminKeySystem::CommitPayoutForCommand(const std::string& sender)
 {

@@ -15,11 +15,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct TargetGuard {
+struct RenderTargetGuard {
     SDL_Renderer* renderer;
     SDL_Texture* target;
-    explicit TargetGuard(SDL_Renderer* r) : renderer(r), target(SDL_GetRenderTarget(r)) {}
-    ~TargetGuard() { SDL_SetRenderTarget(renderer, target); }
+    explicit RenderTargetGuard(SDL_Renderer* r) : renderer(r), target(SDL_GetRenderTarget(r)) {}
+    ~RenderTargetGuard() { SDL_SetRenderTarget(renderer, target); }
 };
 
 SDL_Texture* NewTarget(SDL_Renderer* renderer, int w, int h)
@@ -120,7 +120,7 @@ void TControlCyphers3::SetBitmapFont(BitmapFont* font)
     ReleaseTextures();
     mCellWidth = font->GetMaxGlyphWidth();
     mCellHeight = font->GetMaxGlyphHeight();
-    TargetGuard guard(renderer);
+    RenderTargetGuard guard(renderer);
     mpStrip = NewTarget(renderer, mCellWidth, mCellHeight * 11);
     if (mpStrip == nullptr)
         return;
@@ -181,7 +181,7 @@ void TControlCyphers3::SetTTFFont(TTF_Font* font, SDL_Color colour)
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         return t;
     };
-    TargetGuard guard(renderer);
+    RenderTargetGuard guard(renderer);
     mpStrip = NewTarget(renderer, mCellWidth, mCellHeight * 11);
     if (mpStrip == nullptr)
         return;

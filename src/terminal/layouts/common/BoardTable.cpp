@@ -44,7 +44,7 @@ int RowTop(int y)
     return top;
 }
 
-int NumberColour(int n)
+int ColourCodeOf(int n)
 {
     if (n == 0 || n == 37)
         return 3;
@@ -128,9 +128,9 @@ BoardTable MakeBoardTable(int screenW, int screenH, bool doubleZero)
     // The numbers, 1 to 36: column x = 2 + 2 * ((n - 1) / 3), row 5 / 3 / 1 for n mod 3 = 1 / 2 / 0.
     for (int x = 2; x <= 24; x += 2) {
         const int b = (x - 2) / 2 * 3 + 1;
-        grid(numbers, x, 5, std::to_string(b), NumberColour(b));
-        grid(numbers, x, 3, std::to_string(b + 1), NumberColour(b + 1));
-        grid(numbers, x, 1, std::to_string(b + 2), NumberColour(b + 2));
+        grid(numbers, x, 5, std::to_string(b), ColourCodeOf(b));
+        grid(numbers, x, 3, std::to_string(b + 1), ColourCodeOf(b + 1));
+        grid(numbers, x, 1, std::to_string(b + 2), ColourCodeOf(b + 2));
     }
     // The column bets.
     for (int y : {1, 3, 5})

@@ -3,6 +3,7 @@
 #include "fwk/app/TApplication.h"
 #include "fwk/util/ImageCache.h"
 #include "gui/TGuiComponent.h"
+#include "screen/board/TargetScope.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -30,21 +31,6 @@ _TTF_Font* CaptionFont()
         gCaptionFont = TTF_OpenFont((dir + "/AppFont.ttf").c_str(), size);
     return gCaptionFont;
 }
-
-class TargetScope {
-public:
-    TargetScope(SDL_Renderer* renderer, SDL_Texture* target) : mRenderer(renderer), mPrevious(SDL_GetRenderTarget(renderer))
-    {
-        SDL_SetRenderTarget(renderer, target);
-    }
-    ~TargetScope() { SDL_SetRenderTarget(mRenderer, mPrevious); }
-    TargetScope(const TargetScope&) = delete;
-    TargetScope& operator=(const TargetScope&) = delete;
-
-private:
-    SDL_Renderer* mRenderer;
-    SDL_Texture* mPrevious;
-};
 
 bool Inside(const SDL_Rect& inner, const SDL_Rect& outer)
 {

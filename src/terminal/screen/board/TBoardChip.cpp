@@ -5,6 +5,7 @@
 #include "gui/TAppGuiModule.h"
 #include "screen/board/BoardGeometry.h"
 #include "screen/board/TBoardChipSet.h"
+#include "screen/board/TargetScope.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -15,22 +16,6 @@
 namespace {
 
 enum PaintKind { PAINT_PLAIN = 0, PAINT_SCALED = 1, PAINT_STAKE = 2 };
-
-// Draws onto target and puts the renderer's previous target back.
-class TargetScope {
-public:
-    TargetScope(SDL_Renderer* renderer, SDL_Texture* target) : mRenderer(renderer), mPrevious(SDL_GetRenderTarget(renderer))
-    {
-        SDL_SetRenderTarget(renderer, target);
-    }
-    ~TargetScope() { SDL_SetRenderTarget(mRenderer, mPrevious); }
-    TargetScope(const TargetScope&) = delete;
-    TargetScope& operator=(const TargetScope&) = delete;
-
-private:
-    SDL_Renderer* mRenderer;
-    SDL_Texture* mPrevious;
-};
 
 SDL_Rect Centred(int32_t cx, int32_t cy, int32_t w, int32_t h) { return {cx - w / 2, cy - h / 2, w, h}; }
 

@@ -1,5 +1,6 @@
 #include "screen/panel/TBottomPanel.h"
 
+#include "app/ParamMasks.h"
 #include "app/TStationMessageBox.h"
 #include "app/TSystemGUI.h"
 #include "db/DBParamCalls.h"
@@ -24,6 +25,7 @@
 #include "gui/comp/TStyleLabel.h"
 #include "screen/board/TBoardGraphics.h"
 #include "screen/board/TBoardPanel.h"
+#include "screen/panel/TBottomPanelPrivate.h"
 #include "screen/panels/TPlayerPanels.h"
 
 #include <guichan/actionevent.hpp>
@@ -33,12 +35,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+using bottompanel::ValueOf;
+using station::kReadAllWriteGlobal;
+using station::kReadAllWriteGroup;
+
 namespace {
-
-constexpr int kReadAllWriteGroup = 15 | (4 << 4);
-constexpr int kReadAllWriteGlobal = 15 | (2 << 4);
-
-int64_t ValueOf(void* data) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(data)); }
 
 // A handler calling a member of the panel with the action's name and value.
 class TahPanelValue : public wsfwk_sdl2::TActionHandler {

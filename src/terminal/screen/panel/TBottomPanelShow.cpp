@@ -7,6 +7,7 @@
 // lock, so the members need no lock of their own.
 #include "screen/panel/TBottomPanel.h"
 
+#include "app/ParamMasks.h"
 #include "app/TStationMessageBox.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TextUtils.h"
@@ -27,6 +28,7 @@
 #include "jackpot/TJackpotClient.h"
 #include "lang/TLangDescriptor.h"
 #include "lang/TLangMessages.h"
+#include "screen/panel/TBottomPanelPrivate.h"
 #include "screen/panels/TPlayerPanels.h"
 
 #include <guichan/widgets/label.hpp>
@@ -34,10 +36,12 @@
 #include <cctype>
 #include <cmath>
 
+using bottompanel::ValueOf;
+using station::kReadAll;
+using station::kReadAllWriteGroup;
+
 namespace {
 
-constexpr int kReadAll = 15;
-constexpr int kReadAllWriteGroup = 15 | (4 << 4);
 constexpr int kCacheDomain = 1;
 
 constexpr uint32_t kJackpotShowDelayMs = 6000;
@@ -45,8 +49,6 @@ constexpr uint32_t kJackpotShowMs = 22500;
 constexpr int32_t kJackpotMessageMs = 6000;
 constexpr uint32_t kVideoReloadMs = 500;
 const char* const kJackpotSound = "jackpot_win.wav";
-
-int64_t ValueOf(void* data) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(data)); }
 
 RNGDataPtr CurrentWheel(wsfwk_sdl2::TApplication* app)
 {

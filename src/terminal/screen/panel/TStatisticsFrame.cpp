@@ -1,5 +1,6 @@
 #include "screen/panel/TStatisticsFrame.h"
 
+#include "app/ParamMasks.h"
 #include "db/ILangMessageSource.h"
 #include "db/TDBManager.h"
 #include "db/TRaravizeDBSrv.h"
@@ -24,9 +25,9 @@
 #include <cmath>
 #include <mutex>
 
-namespace {
+using station::kReadAll;
 
-constexpr int kReadAll = 15;
+namespace {
 
 TDBManager* Db() { return dynamic_cast<TDBManager*>(TPanelBase::GetModule(&TPanelBase::Shared::dbManager)); }
 

@@ -12,7 +12,6 @@ using guitest::operator<<;
 
 namespace {
 
-const Colour kBlack{0, 0, 0, 255};
 const SDL_Color kFrames[] = {{250, 0, 0, 255}, {0, 250, 0, 255}, {0, 0, 250, 255}};
 
 int FrameAt(const guitest::Shot& shot, int x, int y)

@@ -16,7 +16,6 @@ using guitest::operator<<;
 
 namespace {
 
-const Colour kBlack{0, 0, 0, 255};
 const char* const kFont = "Fonts/JackpotTitleSmall";
 
 TEST_F(WidgetTest, GlyphLabelTextsComeByMessageId)

@@ -12,8 +12,6 @@ using guitest::operator<<;
 
 namespace {
 
-const Colour kBlack{0, 0, 0, 255};
-
 TEST_F(WidgetTest, ImagesAreAddedWithAReferenceOfTheirOwn)
 {
     WithTree([&] {

@@ -26,6 +26,8 @@ namespace displaytest {
 
 using guitest::Colour;
 
+inline const Colour kBlack{0, 0, 0, 255};
+
 class WidgetTest : public guitest::RenderThreadTest {
 protected:
     void SetUp() override

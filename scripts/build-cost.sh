@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The cold build and test cost as a two-core CI sees it: a fresh build folder, no ccache, the
+# configure, the build and every test pinned to two cores. Prints the CPU-seconds (user + sys: the
+# main figure, as the wall time depends on what else the machine does), the wall times with the
+# machine's load, the cost per thousand lines of code and the top 20 sources, targets and test
+# binaries. Not part of .ci/run; installs nothing (run scripts/install-deps.sh first).
+#
+#   bash scripts/build-cost.sh [--cores 0,1] [--dir build-cost] [--jobs 2] [--build-only] [-- ctest args]
+#
+# Leaves its figures in <dir>/cost/: cost.log (one line per compile or link: user sys wall kind
+# output), the phases' times and summary.txt.
+set -euo pipefail
+
+# Called by the build itself for every compile and link (see the probe file written below).
+if [ "${1:-}" = "--probe" ]; then
+  kind=$2; shift 2
+  out=; prev=
+  for a in "$@"; do
+    if [ "$prev" = "-o" ]; then out=$a; fi
+    if [ -z "$out" ] && [[ "$a" == *.a ]]; then out=$a; fi
+    prev=$a
+  done
+  exec /usr/bin/time -a -o "$STATION_COST_LOG" -f "%U %S %e $kind $out" "$@"
+fi
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+cores=; dir=build-cost; jobs=2; build_only=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --cores) cores=$2; shift 2 ;;
+    --dir) dir=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
+    --build-only) build_only=1; shift ;;
+    --) shift; break ;;
+    *) echo "build-cost: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+if [ -z "$cores" ]; then
+  # The first two processors this shell may use.
+  cores=$(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' | head -2 | sed 's/-.*//' | paste -sd,)
+  case "$cores" in *,*) ;; *) cores="$cores,$((cores + 1))" ;; esac
+fi
+for tool in /usr/bin/time taskset ninja; do
+  command -v "$tool" >/dev/null || { echo "build-cost: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+done
+
+# shellcheck source=env.sh
+. scripts/env.sh
+rm -rf "$dir"
+out="$root/$dir/cost"
+mkdir -p "$out"
+export CCACHE_DISABLE=1 STATION_COST_LOG="$out/cost.log"
+: > "$STATION_COST_LOG"
+cat > "$out/probe.cmake" <<EOF
+set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "bash $root/scripts/build-cost.sh --probe compile")
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "bash $root/scripts/build-cost.sh --probe link")
+EOF
+
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+# phase NAME command...: runs the command on the pinned cores, its times in $out/NAME.time.
+phase() {
+  local name=$1; shift
+  echo "load before $name: $(load)" >> "$out/load.txt"
+  local rc=0
+  /usr/bin/time -o "$out/$name.time" -f "%e %U %S" taskset -c "$cores" "$@" > "$out/$name.log" 2>&1 || rc=$?
+  echo "load after $name: $(load)" >> "$out/load.txt"
+  if [ $rc -ne 0 ]; then echo "build-cost: $name failed ($rc), see $out/$name.log" >&2; fi
+  return $rc
+}
+
+if [ -x scripts/firebird.sh ] && [ $build_only -eq 0 ]; then scripts/firebird.sh start >/dev/null; fi
+echo "build-cost: cores $cores, $jobs jobs, into $dir (machine: $(nproc) processors, load $(load))"
+phase configure cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PROJECT_INCLUDE="$out/probe.cmake"
+phase build cmake --build "$dir" -j "$jobs"
+test_rc=0
+if [ $build_only -eq 0 ]; then
+  # shellcheck source=xvfb.sh
+  . scripts/xvfb.sh
+  phase test ctest --test-dir "$dir" -j "$jobs" "$@" || test_rc=$?
+  cp "$dir/Testing/Temporary/LastTest.log" "$out/" 2>/dev/null || true
+fi
+
+lines=$(find src tests tools -name '*.cpp' -o -name '*.h' | xargs cat | wc -l)
+{
+  echo "== cold build and test on cores $cores ($jobs jobs), $(git rev-parse --short HEAD 2>/dev/null || echo '?'), $((lines / 1000)) thousand lines (.cpp/.h)"
+  cat "$out/load.txt"
+  for p in configure build test; do
+    [ -f "$out/$p.time" ] || continue
+    read -r wall user sys < <(tail -1 "$out/$p.time")
+    awk -v p="$p" -v w="$wall" -v u="$user" -v s="$sys" -v l="$lines" \
+      'BEGIN { printf "%-9s wall %7.0f s  CPU %7.0f s (user %.0f + sys %.0f)  %.1f CPU-s per thousand lines\n", p, w, u + s, u, s, (u + s) * 1000 / l }'
+  done
+  awk '{ c[$4] += $1 + $2; n[$4]++ } END { for (k in c) printf "%-9s %5d commands, CPU %.0f s\n", k, n[k], c[k] }' "$STATION_COST_LOG"
+  echo
+  echo "== top 20 sources (compile CPU-s)"
+  awk '$4 == "compile" { printf "%8.1f  %s\n", $1 + $2, $5 }' "$STATION_COST_LOG" | sort -rn | head -20
+  echo
+  echo "== top 20 targets (compile + link CPU-s)"
+  awk '{
+      t = $5
+      if ($4 == "compile") { sub(/\.dir\/.*/, "", t); sub(/.*CMakeFiles\//, "", t) }
+      else { sub(/.*\//, "", t); sub(/^lib/, "", t); sub(/\.a$/, "", t) }
+      cpu[t] += $1 + $2; if ($4 == "link") lk[t] += $1 + $2
+    } END { for (t in cpu) printf "%8.1f  %-36s (link %.1f)\n", cpu[t], t, lk[t] }' "$STATION_COST_LOG" | sort -rn | head -20
+  echo
+  echo "== top 20 links (CPU-s)"
+  awk '$4 == "link" { printf "%8.1f  %s\n", $1 + $2, $5 }' "$STATION_COST_LOG" | sort -rn | head -20
+  if [ -f "$out/LastTest.log" ]; then
+    echo
+    echo "== top 20 test binaries (wall seconds of their cases, added up)"
+    awk '/^Command: "/ { b = $2; gsub(/"/, "", b); sub(/.*\//, "", b) }
+         /^Test time =/ { t[b] += $4; n[b]++ }
+         END { for (k in t) printf "%8.1f  %-36s %5d cases\n", t[k], k, n[k] }' "$out/LastTest.log" | sort -rn | head -20
+    echo
+    tail -n 3 "$out/test.log"
+  fi
+} | tee "$out/summary.txt"
+exit $test_rc
