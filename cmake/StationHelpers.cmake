@@ -205,11 +205,13 @@ function(station_check_sources)
   endif()
 endfunction()
 
-# station_test(NAME SOURCES ... LIBS ... [LABELS ...] [ENV ...] [NO_UNITY file...]): one GoogleTest
-# binary, its cases discovered for ctest. Every test runs with reboot, restart and power-off made
-# harmless. Its sources compile in unity batches (station_unity) except those under NO_UNITY.
+# station_test(NAME SOURCES ... LIBS ... [LABELS ...] [ENV ...] [NO_UNITY file...] [COST seconds]):
+# one GoogleTest binary, its cases discovered for ctest. Every test runs with reboot, restart and
+# power-off made harmless. Its sources compile in unity batches (station_unity) except those under
+# NO_UNITY. COST, the seconds a case of the binary takes, lets a parallel ctest start the slow
+# binaries first on a fresh build (one without the timings of an earlier run).
 function(station_test NAME)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS;ENV;NO_UNITY" ${ARGN})
+  cmake_parse_arguments(A "" "COST" "SOURCES;LIBS;LABELS;ENV;NO_UNITY" ${ARGN})
   add_executable(${NAME} ${A_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${A_LIBS} station_test_fwk GTest::gtest GTest::gtest_main Threads::Threads)
   # Test code is built for a quick compile; the libraries under test keep the build's optimisation.
@@ -230,12 +232,16 @@ function(station_test NAME)
   # List-valued properties (several variables, several labels) do not survive the discovery
   # script's argument handling: only their first item would arrive. They are set on the
   # discovered tests by a script of our own, run by ctest right after the discovery.
+  set(_cost)
+  if(A_COST)
+    set(_cost "\n    COST ${A_COST}")
+  endif()
   set(_props "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_properties.cmake")
   file(WRITE "${_props}"
     "if(${NAME}_TESTS)\n"
     "  set_tests_properties(\${${NAME}_TESTS} PROPERTIES\n"
     "    ENVIRONMENT [==[${_env}]==]\n"
-    "    LABELS [==[${A_LABELS}]==])\n"
+    "    LABELS [==[${A_LABELS}]==]${_cost})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_props}")
 endfunction()
