@@ -46,8 +46,6 @@ protected:
     std::vector<Call> calls;
 };
 
-} // namespace
-
 TEST_F(AppParamFixture, ListenersRunByPriorityThenOrderOfAdding)
 {
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
@@ -260,3 +258,5 @@ TEST(AppParam, CopyListenersGivesNewIds)
     b.NotifyListeners(3, 1);   // the copied priority-0 listener got id 3
     EXPECT_EQ(order, std::vector<int>{1});
 }
+
+} // namespace

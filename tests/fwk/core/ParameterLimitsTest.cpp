@@ -25,8 +25,6 @@ constexpr int S = ParameterLimit::TYPE_STRING;
 constexpr int I = ParameterLimit::TYPE_INTEGER;
 constexpr int F = ParameterLimit::TYPE_FLOAT;
 
-} // namespace
-
 class LimitsParsing : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(LimitsParsing, TextGivesEntriesOrReportsThePiece)
@@ -129,3 +127,5 @@ TEST(LimitsNumberType, Table)
     for (const auto& c : cases)
         EXPECT_EQ(ParameterLimits::NumberType(c.text), c.type) << "'" << c.text << "'";
 }
+
+} // namespace

@@ -27,8 +27,6 @@ void WithValue(CountingParameter& p, const std::string& value = "5")
     p.calls.clear();
 }
 
-} // namespace
-
 struct ListenerCase {
     const char* what;
     bool withData;
@@ -235,3 +233,5 @@ TEST(Parameter, IdDomainTable)
     for (const auto& c : cases)
         EXPECT_EQ(Parameter(c.id).GetIdDomain(c.appId), c.domain) << "'" << c.id << "' for '" << c.appId << "'";
 }
+
+} // namespace
