@@ -8,6 +8,9 @@
 #   not include lang (gui/comp does).
 # - Inside fwk: platform < base < util, core, credentials < app < locks (folders on one level
 #   do not include each other).
+# - Inside game: the files of game/ itself < bets < master < devices < meters < credit < client <
+#   keys < automaton. A lower room that needs a higher one owns the interface the higher one
+#   implements (credit/ILedgerGame.h, meters/ICounterContext.h, bets/IBetsGame.h).
 # - Tests follow the same subsystem order, and a test folder includes only its own files, the
 #   source tree and the shared helpers under tests/support/ ("support/<subsystem>/<file>.h"),
 #   never another test folder, neither by path nor through an include directory.
@@ -25,6 +28,8 @@ order=(fwk db lang gui gui/comp game app menu screen layouts program)
 late=(drv sas jackpot)
 fwk_level_platform=0 fwk_level_base=1 fwk_level_util=2 fwk_level_core=2 fwk_level_credentials=2
 fwk_level_app=3 fwk_level_locks=4
+game_level_=0 game_level_bets=1 game_level_master=2 game_level_devices=3 game_level_meters=4
+game_level_credit=5 game_level_client=6 game_level_keys=7 game_level_automaton=8
 
 problems=0
 report() { echo "$1"; problems=$((problems + 1)); }
@@ -75,6 +80,19 @@ check_fwk() {
   [ "${!lt}" -ge "${!lf}" ] && report "$who: fwk/$from includes $inc from fwk/$to (not below it)"
 }
 
+# Game rule: the game sub-folders of two paths below src/terminal/game ("" for game/ itself).
+check_game() {
+  local who="$1" from="$2" to="$3" inc="$4" lf lt
+  [ "$from" = "$to" ] && return
+  lf="game_level_$from"; lt="game_level_$to"
+  if [ -z "${!lf:-}" ]; then report "$who: game/$from is not in the game order (scripts/check-tree.sh)"; return; fi
+  if [ -z "${!lt:-}" ]; then report "$who: includes $inc from game/$to, which is not in the game order"; return; fi
+  [ "${!lt}" -gt "${!lf}" ] && report "$who: game/${from:-.} includes $inc from the later game/$to"
+}
+
+# The game sub-folder of a path below game/ ("" for a file of game/ itself).
+game_room() { case "$1" in */*) echo "${1%%/*}" ;; *) echo "" ;; esac; }
+
 includes_of() { grep -hoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$1" | sed -E 's/.*"([^"]+)"/\1/'; }
 
 # Sources.
@@ -89,6 +107,9 @@ while IFS= read -r -d '' f; do
     if [ "$from" = fwk ] && [ "$to" = fwk ]; then
       a="${rel#fwk/}"; b="${inc#fwk/}"
       check_fwk "src/terminal/$rel" "${a%%/*}" "${b%%/*}" "$inc"
+    fi
+    if [ "$from" = game ] && [ "$to" = game ]; then
+      check_game "src/terminal/$rel" "$(game_room "${rel#game/}")" "$(game_room "${inc#game/}")" "$inc"
     fi
   done < <(includes_of "$f")
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)

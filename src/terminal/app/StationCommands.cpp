@@ -11,10 +11,11 @@
 #include "fwk/core/TAppParam.h"
 #include "fwk/locks/TLocks.h"
 #include "game/client/TAnyGameClient.h"
+#include "game/credit/IAdminKeyAccess.h"
+#include "game/credit/IAttendantLedger.h"
 #include "game/credit/TBalanceManager.h"
-#include "game/keys/IAdminKeyAccess.h"
 #include "game/keys/IAdminKeyCommands.h"
-#include "game/keys/IAttendantLedger.h"
+#include "game/meters/TCounterSystem.h"
 
 #include <cstdlib>
 
@@ -169,8 +170,14 @@ void TStandaloneApplication::RemotePayin(const DBCommand& command)
         return;
     }
     int64_t credits = 0;
+    // The attendant pay-in meter is booked in the pay-in's own transaction.
+    auto* counters = dynamic_cast<TCounterSystem*>(FindModule(TCounterSystem::ModuleName));
+    const credit::JoinedWork meter = [counters](int64_t assigned) {
+        if (counters != nullptr)
+            counters->IncrementCounter(meters::AttendantIn, assigned);
+    };
     const int64_t result =
-        ledger->PayIN(static_cast<int32_t>(moneyType), static_cast<double>(cents) / 100.0, 1, &credits, false);
+        ledger->PayIN(static_cast<int32_t>(moneyType), static_cast<double>(cents) / 100.0, 1, &credits, false, meter);
     if (result != 0)
         return;
     PostAction("OnAttendantPayin", reinterpret_cast<void*>(static_cast<intptr_t>(credits)), wsfwk_sdl2::AHT_ANY);

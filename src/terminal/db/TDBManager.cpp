@@ -751,6 +751,13 @@ TDBManager::AttemptEnd TDBManager::RunAttempts(TGameDBSrv* p, const DBTransactio
             return AttemptEnd::Settled;
         } catch (const IBPP::SQLException& e) {
             if (lost(e)) return AttemptEnd::Lost;
+            if (IBPP::IsValueRefused(e)) {
+                // The same value gets the same answer: the task is not tried again, and its caller
+                // gets the failure.
+                UndoAttempt(p);
+                ReportRefusal(e);
+                return failedEnd();
+            }
             failed = true;
             UndoAttempt(p);
             if (e.SqlCode() == -913) {
@@ -794,6 +801,16 @@ TDBManager::AttemptEnd TDBManager::RunAttempts(TGameDBSrv* p, const DBTransactio
         }
     }
     return failedEnd();
+}
+
+void TDBManager::ReportRefusal(const IBPP::SQLException& e)
+{
+    const std::string refused = e.Refused().empty() ? std::string("a statement") : e.Refused();
+    // A refused log row is reported to the file only: a report stored through the same procedure
+    // could be refused again, and again.
+    const bool logRow = refused.rfind("WRITE_LOG", 0) == 0;
+    Logf(logRow ? 0 : LOG_ERROR, 0, "DB task refused for good, not tried again: %s. The server says: %s",
+         dblog::Printable(refused).c_str(), dblog::Printable(e.ErrorMessage()).c_str());
 }
 
 void TDBManager::WriteMarker(TGameDBSrv* p, int64_t seq, bool singleTask)

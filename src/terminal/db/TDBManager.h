@@ -211,6 +211,8 @@ private:
     static int SingleTaskThread(TDBManager* self, std::shared_ptr<SingleTaskData> data);
     // Runs the attempts of a task on a provider (markers written for tracked tasks).
     AttemptEnd RunAttempts(TGameDBSrv* p, const DBTransaction& task, bool singleTask, int64_t& markerSeq);
+    // Logs once what the server refused for good: the service, the parameter and its text.
+    static void ReportRefusal(const IBPP::SQLException& e);
     // Writes the marker of a tracked task in the provider's transaction.
     void WriteMarker(TGameDBSrv* p, int64_t seq, bool singleTask);
     void FinishTask(const std::shared_ptr<DBTransaction>& task, TaskOutcome outcome);

@@ -221,6 +221,18 @@ public:
     // are thrown on to the task.
     std::map<int32_t, int64_t> GetCreditTransfersByType(const std::string& client, uint64_t gameId);
     int64_t GetProfitCredits(const std::string& client, int days);
+    // What a station's own money rows add up to, in credits: the confirmed money in, of it the
+    // attendant-key money types (1001, 1002, 1009), the money out, the credits given back from the
+    // game account as aborted payouts ("Payout Abort"), and the game account's net transfers to
+    // the station otherwise (wins and bets given back, less the bets). Failures are thrown on.
+    struct MoneyTotals {
+        int64_t in = 0;
+        int64_t keyIn = 0;
+        int64_t out = 0;
+        int64_t payoutAborts = 0;
+        int64_t gameNet = 0;
+    };
+    MoneyTotals GetMoneyTotals(const std::string& client);
     RestrictionsAndLimits GetRestrictionsAndLimits(const std::string& key);
 
     // Digital counters.

@@ -135,6 +135,32 @@ std::map<int32_t, int64_t> TGameDBSrv::GetCreditTransfersByType(const std::strin
     return net;
 }
 
+TGameDBSrv::MoneyTotals TGameDBSrv::GetMoneyTotals(const std::string& client)
+{
+    MoneyTotals t;
+    sqlbind::Run(statement,
+                 "select COALESCE(sum(iif(MON_DIRECTION = 'IN' and MON_CONFIRMED = 1, MON_CREDIT_VALUE, 0)), 0), "
+                 "COALESCE(sum(iif(MON_DIRECTION = 'IN' and MON_CONFIRMED = 1 and MON_C_ID in (1001, 1002, 1009), "
+                 "MON_CREDIT_VALUE, 0)), 0), "
+                 "COALESCE(sum(iif(MON_DIRECTION = 'OUT', MON_CREDIT_VALUE, 0)), 0) from MONETARY where CLIENT_IP = ?",
+                 client);
+    if (statement->Fetch()) {
+        statement->Get(1, t.in);
+        statement->Get(2, t.keyIn);
+        statement->Get(3, t.out);
+    }
+    sqlbind::Run(statement,
+                 "select COALESCE(sum(iif(REASON = 'Payout Abort', CREDIT_VALUE, 0)), 0), "
+                 "COALESCE(sum(iif(REASON = 'Payout Abort', 0, iif(TO_IP = ?, CREDIT_VALUE, -CREDIT_VALUE))), 0) "
+                 "from CREDIT_TRANSFERS where (FROM_IP = ? and TO_IP = 'RARAVIZE') or (FROM_IP = 'RARAVIZE' and TO_IP = ?)",
+                 client, client, client);
+    if (statement->Fetch()) {
+        statement->Get(1, t.payoutAborts);
+        statement->Get(2, t.gameNet);
+    }
+    return t;
+}
+
 int64_t TGameDBSrv::GetProfitCredits(const std::string& client, int days)
 {
     return Execute<int64_t>(

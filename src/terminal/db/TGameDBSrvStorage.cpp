@@ -217,11 +217,12 @@ int TGameDBSrv::DeleteParamsLike(const std::string& pattern)
 int TGameDBSrv::WriteLog(const std::string& client, int64_t code, int64_t level, const std::string& text)
 {
     // The database refuses malformed UTF-8; a line is stored with its bad bytes replaced rather
-    // than lost.
+    // than lost, in its client id as in its text.
+    const std::string validClient = dblog::ValidUtf8(client);
     const std::vector<std::string> rows = dblog::SplitLogRows(dblog::ValidUtf8(text));
     // Last row first: a listing newest first meets the rows of a line in their own order.
     for (size_t r = rows.size(); r-- > 0;)
-        sqlbind::Run(statement, "EXECUTE PROCEDURE WRITE_LOG(?,?,?,?)", client, code, level, rows[r]);
+        sqlbind::Run(statement, "EXECUTE PROCEDURE WRITE_LOG(?,?,?,?)", validClient, code, level, rows[r]);
     return 0;
 }
 

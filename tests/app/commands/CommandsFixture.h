@@ -6,9 +6,9 @@
 #include "drv/console/IMenuPinOpener.h"
 #include "fwk/base/TLogManager.h"
 #include "game/client/TAnyGameClient.h"
-#include "game/keys/IAdminKeyAccess.h"
+#include "game/credit/IAdminKeyAccess.h"
 #include "game/keys/IAdminKeyCommands.h"
-#include "game/keys/IAttendantLedger.h"
+#include "game/credit/IAttendantLedger.h"
 #include "support/game/RecordingBalanceManager.h"
 
 #include <cstdio>
@@ -28,18 +28,21 @@ class CommandLedger : public stationtest::RecordingBalanceManager, public IAtten
 public:
     explicit CommandLedger(Journal& journal) : mJournal(journal) {}
     int64_t GetCashoutAmount(bool) override { return cashout; }
-    int64_t PayOUT(int32_t moneyType, int64_t amount, int32_t) override
+    int64_t PayOUT(int32_t moneyType, int64_t amount, int32_t, const credit::JoinedWork&) override
     {
         mJournal.Add("payout " + std::to_string(moneyType) + " " + std::to_string(amount));
         return 0;
     }
-    int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced) override
+    int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced,
+                  const credit::JoinedWork& also) override
     {
         char line[96];
         std::snprintf(line, sizeof line, "payin %d %.2f %d%s", moneyType, money, confirm, forced ? " forced" : "");
         mJournal.Add(line);
         if (creditsOut != nullptr)
             *creditsOut = creditsAssigned;
+        if (payinResult == 0 && also)
+            also(creditsAssigned);
         return payinResult;
     }
     bool IsLedgerLoaded() const override { return loaded; }

@@ -245,6 +245,14 @@ TEST(LogStorage, BrokenUtf8IsStoredWithTheBadBytesReplaced)
               std::vector<std::string>{"door \xEF\xBF\xBD( open \xEF\xBF\xBD"});
 }
 
+TEST(LogStorage, BrokenUtf8InTheClientIdIsStoredWithTheBadBytesReplaced)
+{
+    OnDB<int>([](TGameDBSrv* s) { return s->WriteLog("LOG_\xC3\x28V", 0, 4, "door open"); });
+    EXPECT_EQ(QueryRows("SELECT CLIENT_IP || '|' || LOG_MESSAGE FROM LOG WHERE CLIENT_IP STARTING WITH 'LOG_' "
+                        "AND LOG_MESSAGE = 'door open'"),
+              std::vector<std::string>{"LOG_\xEF\xBF\xBD(V|door open"});
+}
+
 TEST(LogStorage, EmptyTextWritesNothingAndSpacesOnlyOneEmptyRow)
 {
     OnDB<int>([](TGameDBSrv* s) {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "game/credit/TStandaloneBalanceManager.h"
-#include "game/keys/IAdminKeyAccess.h"
+#include "game/credit/IAdminKeyAccess.h"
 #include "support/game/RecordingKeyModules.h"
 
 namespace clienttest {

@@ -16,17 +16,19 @@ int64_t FakeAttendantLedger::GetCashoutAmount(bool)
     return c.Sum() - c.Get(credit::RESTRICTED);
 }
 
-int64_t FakeAttendantLedger::PayOUT(int32_t moneyType, int64_t amount, int32_t)
+int64_t FakeAttendantLedger::PayOUT(int32_t moneyType, int64_t amount, int32_t, const credit::JoinedWork& also)
 {
     payouts.push_back({moneyType, amount});
     if (failingPayoutTypes.count(moneyType)) return -2;
     credit::CreditArray c = GetCredits();
     c.Ref(moneyType == 1009 ? credit::NON_RESTRICTED : credit::CASHABLE) -= amount;
     SetCredits(c);
+    if (also) also(amount);
     return 0;
 }
 
-int64_t FakeAttendantLedger::PayIN(int32_t moneyType, double money, int32_t, int64_t* creditsOut, bool)
+int64_t FakeAttendantLedger::PayIN(int32_t moneyType, double money, int32_t, int64_t* creditsOut, bool,
+                                   const credit::JoinedWork& also)
 {
     payins.push_back({moneyType, static_cast<int64_t>(money)});
     if (payinResult != 0) return payinResult;
@@ -35,6 +37,7 @@ int64_t FakeAttendantLedger::PayIN(int32_t moneyType, double money, int32_t, int
     c.Ref(credit::CASHABLE) += credits;
     SetCredits(c);
     if (creditsOut) *creditsOut = credits;
+    if (also) also(credits);
     return 0;
 }
 

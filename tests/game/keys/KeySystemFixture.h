@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "db/TDBManager.h"
-#include "game/keys/IAttendantLedger.h"
+#include "game/credit/IAttendantLedger.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "game/meters/TCounterSystem.h"
 #include "support/db/TcpForwarder.h"
@@ -41,8 +41,10 @@ public:
     };
 
     int64_t GetCashoutAmount(bool adjust) override;
-    int64_t PayOUT(int32_t moneyType, int64_t amount, int32_t creditType) override;
-    int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced) override;
+    // A booking that succeeds runs also with its credits, as the ledger runs it in its transaction.
+    int64_t PayOUT(int32_t moneyType, int64_t amount, int32_t creditType, const credit::JoinedWork& also) override;
+    int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced,
+                  const credit::JoinedWork& also) override;
 
     std::vector<Booking> payouts;
     std::vector<Booking> payins;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LedgerFixture.h"
+#include "support/fwk/CapturedLog.h"
 #include "game/credit/MoneyCodes.h"
 #include "fwk/locks/TLocks.h"
 #include "game/master/MasterLink.h"
@@ -39,6 +40,22 @@ TEST_F(LedgerLoad, NeedsItsModulesButNotTheSystemDevices)
         app->FindModule(c.missing)->Unregister();
         EXPECT_EQ(LoadLedger(), c.result);
     }
+}
+
+TEST_F(LedgerLoad, ComparesTheMetersWithTheMoneyRowsOnceAndChangesNothing)
+{
+    // Rows of money the meters never counted (made past the station, as another program would).
+    Give(credit::CT_CASHABLE, 250, 9);
+    {
+        stationtest::CapturedLog log;
+        ASSERT_EQ(LoadLedger(), 0);
+        EXPECT_EQ(log.Count("Meters: Total Win (54) less Total Bet (53) counts 0 credits, the station's money rows "
+                            "250 (difference -250)"),
+                  1);
+        EXPECT_EQ(log.Count("Meters: Total In (51)"), 0) << "the meters that agree are not named";
+    }
+    EXPECT_EQ(Row(54), -999) << "nothing is booked to make them agree";
+    EXPECT_EQ(Balance(), (std::map<int32_t, int64_t>{{11, 250}}));
 }
 
 TEST_F(LedgerLoad, APayinBeforeACompleteLoadBooksNothing)

@@ -84,7 +84,7 @@ TEST_F(CentralCounters, CountersOneToFourSevenAndEightReachTheMaster)
     ASSERT_EQ(counters->IncrementPayINCounters(100, 1002), 0);
     ASSERT_EQ(counters->IncrementCounter(300, 1), 0);   // counter 5: the cabinet's only
     ASSERT_EQ(counters->IncrementBetsCounters(40), 0);
-    app->PostAction("JackpotWonLEVEL1", reinterpret_cast<void*>(intptr_t{2500}), wsfwk_sdl2::AHT_ANY);
+    ASSERT_EQ(counters->IncrementJackpotWinCounters(1, 2500), 0);
     Drain();
     Flush(since);
     EXPECT_EQ(Told(since), (std::vector<std::string>{"[1, 100]", "[3, 40]", "[7, 25]", "[8, 1]", "[99, 1]"}));

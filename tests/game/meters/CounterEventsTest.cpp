@@ -2,6 +2,8 @@
 // ledger by money type.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/db/MeterRows.h"
 #include "MeterFixture.h"
 
@@ -46,13 +48,8 @@ TEST_P(Events, BookTheirMeters)
 INSTANTIATE_TEST_SUITE_P(
     Cabinet, Events,
     ::testing::Values(
-        EventCase{"odd_bill_has_no_denomination", 1, {}, {{"BillStacked", 7}},
-                  {{320, 1}, {321, 7}, {322, 7}, {323, 7}, {333, -999}, {334, -999}, {-7, 7}}, {}},
-        EventCase{"bill_of_25000", 1, {}, {{"BillStacked", 25000}}, {{348, 1}, {323, 25000}}, {}},
-        EventCase{"bill_credits_at_the_coefficient", 100, {}, {{"BillStacked", 20}},
-                  {{320, 1}, {321, 2000}, {322, 2000}, {323, 20}, {335, 1}}, {}},
-        EventCase{"stacker_closed_empties_the_stacker_meters_only", 1, {}, {{"BillStacked", 100}, {"BillStackerClosed", 0}},
-                  {{320, 0}, {321, 0}, {322, 100}, {323, 100}, {338, 1}}, {}},
+        EventCase{"stacker_closed_empties_the_stacker_meters_only", 1, {{320, 1}, {321, 100}, {322, 100}, {323, 100}},
+                  {{"BillStackerClosed", 0}}, {{320, 0}, {321, 0}, {322, 100}, {323, 100}}, {}},
         EventCase{"stacker_open", 1, {}, {{"BillStackerOpen", 0}}, {{307, 1}}, {}},
         EventCase{"power_up", 1, {{303, 12}}, {{"PowerUP", 0}}, {{303, 0}, {305, 1}, {1305, 1}}, {}},
         EventCase{"doors", 1, {{304, 9}},
@@ -60,15 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"doorCloseLogic", 0}},
                   {{306, 2}, {308, 1}, {309, 1}, {304, 0}, {6, 3}},
                   {{6, 1}, {6, 1}, {6, 1}}},
-        EventCase{"attendant_payin_and_handpay", 1, {}, {{"OnAttendantPayin", 500}, {"OnAttendantHandpayDone", 300}},
-                  {{700, 500}, {504, 300}, {-6, 300}}, {}},
-        EventCase{"jackpot_level_3", 1, {}, {{"JackpotWonLEVEL3", 12345}}, {{521, 123}, {522, 1}, {7, 123}, {8, 1}},
-                  {{7, 123}, {8, 1}}},
-        EventCase{"jackpot_cents_at_the_coefficient", 100, {}, {{"JackpotWonLEVEL5", 29}}, {{525, 29}, {526, 1}},
-                  {{7, 29}, {8, 1}}},
-        EventCase{"jackpot_of_nothing", 1, {}, {{"JackpotWonLEVEL1", 0}}, {{517, -999}, {518, -999}}, {}},
-        EventCase{"bonus_spin", 1, {}, {{"BonuSpinWon", 40}}, {{527, 40}, {528, 1}}, {}},
-        EventCase{"bonus_spin_of_nothing_still_counts", 1, {}, {{"BonuSpinWon", 0}}, {{527, -999}, {528, 1}}, {}}),
+        // The actions that announce money book nothing: its meters go into the money's own
+        // transaction (MoneyGroups below), so a stop between the two cannot lose them.
+        EventCase{"money_actions_book_nothing", 1, {},
+                  {{"BillStacked", 100}, {"OnAttendantPayin", 500}, {"OnAttendantHandpayDone", 300},
+                   {"JackpotWonLEVEL3", 12345}, {"BonuSpinWon", 40}},
+                  {{320, -999}, {322, -999}, {700, -999}, {504, -999}, {521, -999}, {527, -999}, {51, -999}}, {}}),
     [](const ::testing::TestParamInfo<EventCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MeterTest, PowerUpResetsGamesSincePowerUpBeforeCountingIt)
@@ -77,6 +71,56 @@ TEST_F(MeterTest, PowerUpResetsGamesSincePowerUpBeforeCountingIt)
     app->PostAction("PowerUP", nullptr, wsfwk_sdl2::AHT_ANY);
     Drain();
     EXPECT_EQ(TakeUpdates(), (std::vector<int64_t>{303, 305}));
+}
+
+struct MoneyGroupCase {
+    const char* name;
+    int64_t creditsPerUnit;   // the game client's credit coefficient
+    std::function<int(TCounterSystem&)> book;
+    Rows meters;   // the values of the meters that matter afterwards (-999: no row)
+    std::vector<stationtest::Pulse> pulses;
+};
+
+class MoneyGroups : public MeterTest, public ::testing::WithParamInterface<MoneyGroupCase> {};
+
+TEST_P(MoneyGroups, BookTheirMetersTogether)
+{
+    const MoneyGroupCase& c = GetParam();
+    client->SetCoefficients(c.creditsPerUnit, 1);
+    EXPECT_EQ(c.book(*counters), 0);
+    Drain();
+    for (const auto& [key, value] : c.meters)
+        EXPECT_EQ(Row(key), value) << key;
+    EXPECT_EQ(devices->Pulses(), c.pulses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OfMoney, MoneyGroups,
+    ::testing::Values(
+        MoneyGroupCase{"odd_bill_has_no_denomination", 1, [](TCounterSystem& m) { return m.IncrementBillCounters(7); },
+                       {{320, 1}, {321, 7}, {322, 7}, {323, 7}, {333, -999}, {334, -999}, {-7, 7}}, {}},
+        MoneyGroupCase{"bill_of_25000", 1, [](TCounterSystem& m) { return m.IncrementBillCounters(25000); },
+                       {{348, 1}, {323, 25000}}, {}},
+        MoneyGroupCase{"bill_credits_at_the_coefficient", 100,
+                       [](TCounterSystem& m) { return m.IncrementBillCounters(20); },
+                       {{320, 1}, {321, 2000}, {322, 2000}, {323, 20}, {335, 1}}, {}},
+        MoneyGroupCase{"jackpot_level_3", 1, [](TCounterSystem& m) { return m.IncrementJackpotWinCounters(3, 12345); },
+                       {{521, 123}, {522, 1}, {7, 123}, {8, 1}}, {{7, 123}, {8, 1}}},
+        MoneyGroupCase{"jackpot_cents_at_the_coefficient", 100,
+                       [](TCounterSystem& m) { return m.IncrementJackpotWinCounters(5, 29); },
+                       {{525, 29}, {526, 1}}, {{7, 29}, {8, 1}}},
+        MoneyGroupCase{"jackpot_of_nothing", 1, [](TCounterSystem& m) { return m.IncrementJackpotWinCounters(1, 0); },
+                       {{517, -999}, {518, -999}}, {}},
+        MoneyGroupCase{"bonus_spin", 1, [](TCounterSystem& m) { return m.IncrementBonusSpinCounters(40); },
+                       {{527, 40}, {528, 1}}, {}},
+        MoneyGroupCase{"bonus_spin_of_nothing_still_counts", 1,
+                       [](TCounterSystem& m) { return m.IncrementBonusSpinCounters(0); }, {{527, -999}, {528, 1}}, {}}),
+    [](const ::testing::TestParamInfo<MoneyGroupCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MeterTest, NoJackpotLevelBeyondFive)
+{
+    EXPECT_EQ(counters->IncrementJackpotWinCounters(6, 100), -1);
+    EXPECT_TRUE(AllRows().empty());
 }
 
 struct GroupCase {

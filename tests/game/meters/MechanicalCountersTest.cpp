@@ -55,7 +55,7 @@ TEST_F(Counter8, OffOrUnknownModeNeverMovesIt)
     for (const char* mode : {"0", "150", "x"}) {
         StartWithMode(mode);
         counters->IncrementBetsCounters(40);
-        app->PostAction("JackpotWonLEVEL2", reinterpret_cast<void*>(intptr_t{500}), wsfwk_sdl2::AHT_ANY);
+        counters->IncrementJackpotWinCounters(2, 500);
         Drain();
         EXPECT_EQ(Row(8), -999) << mode;
         EXPECT_EQ(devices->Totals().count(8), 0u) << mode;
@@ -68,8 +68,8 @@ TEST_F(Counter8, CountsJackpotWinsByDefault)
     StartCounterSystem();
     EXPECT_EQ(counters->GetCounter8Mode(), 101);
     counters->IncrementBetsCounters(40);
-    app->PostAction("JackpotWonLEVEL2", reinterpret_cast<void*>(intptr_t{500}), wsfwk_sdl2::AHT_ANY);
-    app->PostAction("JackpotWonLEVEL4", reinterpret_cast<void*>(intptr_t{700}), wsfwk_sdl2::AHT_ANY);
+    counters->IncrementJackpotWinCounters(2, 500);
+    counters->IncrementJackpotWinCounters(4, 700);
     Drain();
     EXPECT_EQ(devices->Totals(), (std::map<int32_t, int64_t>{{3, 40}, {7, 12}, {8, 2}}));
     EXPECT_EQ(Row(8), 2);

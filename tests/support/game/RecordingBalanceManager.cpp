@@ -48,7 +48,7 @@ bool RecordingBalanceManager::_RestoreBetsInternal(const credit::CreditArray& co
 }
 
 int64_t RecordingBalanceManager::_WinCreditsPayinInternal(const std::string& winName, int64_t amount,
-                                                          uint64_t roundId)
+                                                          uint64_t roundId, const credit::JoinedWork&)
 {
     Record("win " + winName + " " + std::to_string(amount) + " " + std::to_string(roundId));
     return credit(amount);

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "fwk/app/TAppModule.h"
-#include "game/keys/IAdminKeyAccess.h"
+#include "game/credit/IAdminKeyAccess.h"
 #include "game/keys/THumanInputDevices.h"
 
 namespace stationtest {

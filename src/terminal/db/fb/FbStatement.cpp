@@ -166,12 +166,12 @@ public:
         mPendingRow = false;
         if (mType == stExecProcedure && mOut->sqld > 0) {
             isc_dsql_execute2(status, trh, &mHandle, 3, in, mOut.get());
-            Check(status, "Statement::Execute");
+            CheckValues(status, "Statement::Execute");
             mRowValid = true;
             mPendingRow = true;
         } else {
             isc_dsql_execute(status, trh, &mHandle, 3, in);
-            Check(status, "Statement::Execute");
+            CheckValues(status, "Statement::Execute");
             if (mType == stSelect || mType == stSelectUpdate) mCursorOpen = true;
         }
     }
@@ -208,7 +208,7 @@ public:
         }
         if (rc != 0) {
             mRowValid = false;
-            Check(status, "Statement::Fetch");
+            CheckValues(status, "Statement::Fetch");
         }
         mRowValid = true;
         return true;
@@ -617,6 +617,101 @@ private:
         }
         mRowValid = false;
         mPendingRow = false;
+    }
+
+    // Check for a request that ran with the bound values: a value the engine refused is named.
+    void CheckValues(const ISC_STATUS* status, const char* context)
+    {
+        try {
+            Check(status, context);
+        } catch (SQLException& e) {
+            if (IsValueRefused(e)) e.SetRefused(DescribeRefusal());
+            throw;
+        }
+    }
+
+    // What refused a value and which bound value it was, as far as the parameters' declared types
+    // tell; the engine's own message names neither.
+    std::string DescribeRefusal()
+    {
+        const StatementTarget target = ParseStatementTarget(mSql);
+        const std::string what = target.name.empty() ? std::string("the statement") : target.name;
+        const int n = mIn ? mIn->sqld : 0;
+        for (int i = 0; i < n; ++i) {
+            const std::string problem = ValueProblem(i);
+            if (problem.empty()) continue;
+            std::string name;
+            if (static_cast<size_t>(i) < target.column.size() && !target.column[static_cast<size_t>(i)].empty())
+                name = target.column[static_cast<size_t>(i)];
+            else if (target.procedure && static_cast<size_t>(i) < target.argument.size() &&
+                     target.argument[static_cast<size_t>(i)] >= 0)
+                name = ProcedureParameterName(target.name, target.argument[static_cast<size_t>(i)]);
+            return what + ", parameter " + std::to_string(i + 1) + (name.empty() ? "" : " (" + name + ")") + ": " +
+                   problem;
+        }
+        return what + ": no bound value out of its parameter's range (a value it stores or computes)";
+    }
+
+    // Why the bound value of parameter i (from 0) cannot fit its declared type; empty when it fits.
+    std::string ValueProblem(int i) const
+    {
+        const size_t k = static_cast<size_t>(i);
+        const XSQLVAR& v = mIn->sqlvar[i];
+        const VarInfo& info = mInInfo[k];
+        if (!mInSet[k] || mInInd[k] == -1 || mInData[k].empty()) return "";
+        const short bound = static_cast<short>(v.sqltype & ~1);
+        const std::vector<char>& data = mInData[k];
+        if (bound == SQL_TEXT && (info.type == SQL_TEXT || info.type == SQL_VARYING)) {
+            const std::string value(data.data(), data.size() - 1);
+            size_t chars = 0;
+            if (!IsUtf8(value, &chars)) return "not valid UTF-8";
+            const int charset = info.subtype & 0xFF;
+            const int bytesPerChar = charset == 4 ? 4 : charset == 3 ? 3 : 1;   // UTF8, UNICODE_FSS, single byte
+            const size_t room = static_cast<size_t>(info.len) / static_cast<size_t>(bytesPerChar);
+            if ((bytesPerChar == 1 ? value.size() : chars) > room)
+                return std::to_string(bytesPerChar == 1 ? value.size() : chars) + " characters where " +
+                       std::to_string(room) + " fit";
+            return "";
+        }
+        long double value = 0;
+        switch (bound) {
+        case SQL_SHORT: value = *reinterpret_cast<const int16_t*>(data.data()); break;
+        case SQL_LONG: value = *reinterpret_cast<const int32_t*>(data.data()); break;
+        case SQL_INT64: value = static_cast<long double>(*reinterpret_cast<const int64_t*>(data.data())); break;
+        case SQL_DOUBLE: value = *reinterpret_cast<const double*>(data.data()); break;
+        case SQL_FLOAT: value = *reinterpret_cast<const float*>(data.data()); break;
+        default: return "";
+        }
+        long double limit = 0;
+        switch (info.type) {
+        case SQL_SHORT: limit = 32767.0L; break;
+        case SQL_LONG: limit = 2147483647.0L; break;
+        case SQL_INT64: limit = 9223372036854775807.0L; break;
+        default: return "";
+        }
+        const long double stored = value * static_cast<long double>(Pow10(-info.scale));
+        if (stored > limit || stored < -limit - 1)
+            return "the number " + std::to_string(static_cast<double>(value)) + " is out of its type's range";
+        return "";
+    }
+
+    // The name of a procedure's input parameter at position (from 0), read from the system tables;
+    // empty when it cannot be read.
+    std::string ProcedureParameterName(const std::string& procedure, int position)
+    {
+        try {
+            StatementImpl lookup(mDb, mTr);
+            lookup.Prepare("SELECT TRIM(RDB$PARAMETER_NAME) FROM RDB$PROCEDURE_PARAMETERS WHERE RDB$PROCEDURE_NAME = ? "
+                           "AND RDB$PARAMETER_TYPE = 0 AND RDB$PARAMETER_NUMBER = ?");
+            lookup.Set(1, procedure);
+            lookup.Set(2, static_cast<int32_t>(position));
+            lookup.Execute(std::string());
+            std::string name;
+            if (lookup.Fetch()) lookup.Get(1, name);
+            return name;
+        } catch (...) {
+            return "";
+        }
     }
 
     void SetUpInput()

@@ -74,12 +74,32 @@ public:
     int SqlCode() const noexcept { return mSqlCode; }
     int EngineCode() const noexcept { return mEngineCode; }
     const std::vector<int>& Codes() const noexcept { return mCodes; }
+    // For a refused value (IsValueRefused): what refused it and the value it refused, as far as the
+    // statement can tell ("WRITE_LOG, parameter 1 (P_CLIENT): 80 characters where 64 fit"); empty
+    // otherwise.
+    const std::string& Refused() const noexcept { return mRefused; }
+    void SetRefused(std::string refused) { mRefused = std::move(refused); }
 
 private:
     int mSqlCode;
     int mEngineCode;
     std::vector<int> mCodes;
+    std::string mRefused;
 };
+
+// What a statement's SQL text says of its parameters: the procedure or table it calls or writes
+// ("WRITE_LOG"), and for each parameter marker, in order, the argument position in the procedure's
+// argument list (from 0) or the column the insert puts it in. Markers the text does not place get
+// -1 and an empty column. Pure text work: quoted texts and comments are skipped.
+struct StatementTarget {
+    std::string name;
+    bool procedure = false;
+    std::vector<int> argument;         // per marker: procedure argument position, or -1
+    std::vector<std::string> column;   // per marker: insert column, or empty
+};
+StatementTarget ParseStatementTarget(const std::string& sql);
+// True when text is well-formed UTF-8; count receives its characters.
+bool IsUtf8(const std::string& text, size_t* count = nullptr);
 
 // The connection to the server is gone (network errors, a connection or database shut down, a
 // handle without connection): every further request on it fails, and a request whose answer was

@@ -9,9 +9,9 @@
 #include "fwk/core/TAppParam.h"
 #include "fwk/platform/TimeSource.h"
 #include "game/GameServices.h"
+#include "game/bets/IBetsGame.h"
 #include "game/bets/TBetSpot.h"
 #include "game/bets/TBetStake.h"
-#include "game/client/TAnyGameClient.h"
 
 using bets::kCells;
 using bets::kRows;
@@ -55,7 +55,7 @@ TBetStake* TBets::GetStake(int number) const
 
 int32_t TBets::Load(void* /*startData*/)
 {
-    mClient = game::FindModuleAs<TAnyGameClient>("GameClient1");
+    mClient = game::FindModuleAs<IBetsGame>(IBetsGame::ModuleName);
     mDBManager = game::FindModuleAs<TDBManager>("DBManager1");
     if (!mClient || !mDBManager)
         return 1;

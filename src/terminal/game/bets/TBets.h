@@ -20,7 +20,7 @@
 #include "game/bets/BetTypes.h"
 #include "game/bets/BoardGrid.h"
 
-class TAnyGameClient;
+class IBetsGame;
 class TBetStake;
 class TDBManager;
 struct TBetSpot;
@@ -157,7 +157,7 @@ private:
     int mLastClearedCell[2] = {-1, -1};
     uint32_t mLastClearTime = 0;
     int64_t mMaxPossibleWin = 0;
-    TAnyGameClient* mClient = nullptr;
+    IBetsGame* mClient = nullptr;
     TDBManager* mDBManager = nullptr;
     bool mLimitChecks = false;
     bool mMinimumChecks = false;

@@ -20,6 +20,9 @@
 
 #include "fwk/app/TAppModule.h"
 #include "fwk/locks/TLocks.h"
+#include "game/bets/IBetsGame.h"
+#include "game/credit/ILedgerGame.h"
+#include "game/meters/ICounterContext.h"
 
 class TBalanceManager;
 class ILangMessageSource;
@@ -28,16 +31,13 @@ class TAppParam;
 class TTimedTaskHandler;
 } // namespace wsfwk_sdl2
 
-// One line of the game-event list.
-struct GameEvent {
-    // Kinds as the writers use them.
-    enum Kind : int64_t { SEPARATOR = 0, INFO = 1, PAYMENT = 2, ERROR = 3, BALANCE = 4 };
-    std::string text;
-    int64_t kind = INFO;
-    int32_t value = 0;   // the credit amount the line is about (not shown)
-};
-
-class TAnyGameClient : public wsfwk_sdl2::TAppModule, public TLockListener {
+// The game client is what the ledger (ILedgerGame), the counter system (ICounterContext) and the
+// bets module (IBetsGame) know of the game; GameEvent comes with the ledger's interface.
+class TAnyGameClient : public wsfwk_sdl2::TAppModule,
+                       public TLockListener,
+                       public ILedgerGame,
+                       public ICounterContext,
+                       public IBetsGame {
 public:
     // Ids of the game client's station locks.
     enum LockId : uint32_t {
@@ -64,7 +64,7 @@ public:
     virtual bool IsGameInError() = 0;
     virtual int64_t GetStraightUpWin() = 0;
     virtual bool HasPlayerCredit();
-    virtual void ClearAllBets() = 0;
+    void ClearAllBets() override = 0;
     // Posts "OnSetVirtualCreditCoefficient" (and "OnVirtualCreditCoefficientChanged" when it
     // differs) unless the coefficient is below 1 or bets are on the table. Does not store it: the
     // concrete client stores it, and only when this answers true (accepted).
@@ -73,7 +73,7 @@ public:
     virtual void TriggerCreditPoll();
     virtual void DisableCreditPoll();
     virtual void EnableCreditPoll();
-    virtual bool IsCreditPollEnabled() { return mCreditPollEnabled.load(); }
+    bool IsCreditPollEnabled() override { return mCreditPollEnabled.load(); }
     virtual bool IsHandpayRequested() { return false; }
     virtual TBalanceManager* GetBalanceManager() = 0;
     virtual bool WereWinsHandled(uint64_t gameId);
@@ -81,7 +81,7 @@ public:
     virtual void OnClientLock(uint8_t level);
     virtual void OnClientAdditionallyLocked(uint8_t level, bool locked);
     // The game id given with the client's lock log lines.
-    virtual int64_t GetLogCode() { return 0; }
+    int64_t GetLogCode() override { return 0; }
 
     // ---- lock listener -------------------------------------------------------------------------
     void OnUnlocked() override { OnClientUnlock(); }
@@ -90,43 +90,44 @@ public:
 
     // ---- conversions ---------------------------------------------------------------------------
     // credits x money coefficient in integers, then divided by the credit coefficient.
-    double CreditsToMoney(int64_t credits) const;
+    double CreditsToMoney(int64_t credits) const override;
     // credit coefficient x money, cut toward zero (a product within a hair of a whole number is
     // that number: 0.29 in money at 100 credits per unit are 29 credits, not 28), then divided by
     // the money coefficient; never below 0.
-    int64_t MoneyToCredits(double money) const;
+    int64_t MoneyToCredits(double money) const override;
     // Credits in virtual credits: a positive remainder is dropped; -1 for a negative amount that
     // is not a whole number of virtual credits.
-    int64_t ToVirtualCredits(int64_t credits) const;
-    int64_t FromVirtualCredits(int64_t virtualCredits) const;
+    int64_t ToVirtualCredits(int64_t credits) const override;
+    int64_t FromVirtualCredits(int64_t virtualCredits) const override;
     // Credits per virtual credit; 1 when none is set.
     int32_t GetVirtualCreditCoefficient() const;
-    void SetCoefficients(int64_t creditCoefficient, int64_t moneyCoefficient);
-    void GetCoefficients(int64_t* creditCoefficient, int64_t* moneyCoefficient) const;
+    void SetCoefficients(int64_t creditCoefficient, int64_t moneyCoefficient) override;
+    void GetCoefficients(int64_t* creditCoefficient, int64_t* moneyCoefficient) const override;
 
     // ---- credit display and polling ------------------------------------------------------------
     // The bets on the table while there are any, else the bet credit held for display.
-    int64_t GetBetCredit();
-    void HoldGuiBetCredit();
+    int64_t GetBetCredit() override;
+    void HoldGuiBetCredit() override;
     void ClearGuiBetCredit() { mGuiBetCredit.store(0); }
-    void ClearBetCredit();
+    void ClearBetCredit() override;
     int64_t GetWonCredit() const { return mWonCredit.load(); }
     void ClearWonCredit() { mWonCredit.store(0); }
     // Asks the ledger to reload the player credits; on success restarts a running poll's period.
-    int RefreshCredits(bool sync);
-    bool IsDemo() const { return mDemo.load() != 0; }
-    int64_t GetMaxCredits() const { return mMaxCredits.load(); }
-    int64_t GetMaxWinLimit() const { return mMaxWinLimit.load(); }
+    int RefreshCredits(bool sync) override;
+    bool IsDemo() const override { return mDemo.load() != 0; }
+    int64_t GetMaxCredits() const override { return mMaxCredits.load(); }
+    int64_t GetMaxWinLimit() const override { return mMaxWinLimit.load(); }
     int32_t GetPlayMode() const { return mPlayMode.load(); }
     void SetPlayMode(int32_t mode) { mPlayMode.store(mode); }
-    int32_t GetCounterGameId() const { return mCounterGameId.load(); }
-    TLocks& GetLocks() { return mLocks; }
+    int32_t GetCounterGameId() const override { return mCounterGameId.load(); }
+    TLocks& GetLocks() override { return mLocks; }
+    void DisableGame() override { Disable(); }
     // The word for credit in the current language (message 709 of "LangMessages1", "Credit"
     // without it); log texts use it in lower case.
-    std::string GetCreditName(bool lowerCase = false);
+    std::string GetCreditName(bool lowerCase = false) override;
 
     // ---- game-event list -----------------------------------------------------------------------
-    void AddGameEvent(const std::string& text, int64_t kind, int32_t value);
+    void AddGameEvent(const std::string& text, int64_t kind, int32_t value) override;
     bool GetGameEvent(size_t index, std::string* text, int64_t* kind, int32_t* value) const;
     bool GetFirstGameEvent(std::string* text, int64_t* kind, int32_t* value) const
     {
@@ -136,10 +137,10 @@ public:
     bool PopGameEvent();
 
     // ---- credit types the ledger books into ----------------------------------------------------
-    int32_t GetRestrictedCreditType() const { return mRestrictedCreditType; }
-    int32_t GetNonRestrictedCreditType() const { return mNonRestrictedCreditType; }
-    int32_t GetCashableCreditType() const { return mCashableCreditType; }
-    int32_t GetWinCreditType() const { return mWinCreditType.load(); }
+    int32_t GetRestrictedCreditType() const override { return mRestrictedCreditType; }
+    int32_t GetNonRestrictedCreditType() const override { return mNonRestrictedCreditType; }
+    int32_t GetCashableCreditType() const override { return mCashableCreditType; }
+    int32_t GetWinCreditType() const override { return mWinCreditType.load(); }
     // The host link may switch wins to 10, 11 or 12.
     void SetWinCreditType(int32_t creditType) { mWinCreditType.store(creditType); }
 

@@ -142,7 +142,8 @@ bool TBalanceManager::RestoreBets(int64_t savedCredit, const CreditArray& savedB
     return result;
 }
 
-int64_t TBalanceManager::WinCreditsPayin(const std::string& winName, int64_t amount, uint64_t roundId)
+int64_t TBalanceManager::WinCreditsPayin(const std::string& winName, int64_t amount, uint64_t roundId,
+                                         const credit::JoinedWork& also)
 {
     const bool special = IsSpecialWin(winName);
     const int64_t code = static_cast<int64_t>(mActiveRoundId);
@@ -170,7 +171,7 @@ int64_t TBalanceManager::WinCreditsPayin(const std::string& winName, int64_t amo
     if (mCommittedBets.Sum() > 0 || special) {
         if (amount != 0 || special) {
             const int64_t credited =
-                _WinCreditsPayinInternal(winName, amount, mActiveRoundId != 0 ? mActiveRoundId : roundId);
+                _WinCreditsPayinInternal(winName, amount, mActiveRoundId != 0 ? mActiveRoundId : roundId, also);
             result = credited == amount ? WIN_PAID : WIN_LEDGER_FAILED;
         }
     } else if (amount != 0) {

@@ -14,6 +14,7 @@
 
 #include "fwk/base/ThreadSafeProperty.h"
 #include "game/credit/CreditArray.h"
+#include "game/credit/JoinedWork.h"
 
 class TBalanceManager {
 public:
@@ -72,8 +73,10 @@ public:
     // Gives the committed bets of the active round back and closes it.
     bool RestoreBets(int64_t savedCredit, const credit::CreditArray& savedBets);
     // Pays a win and closes the round; WinPayinResult. A negative amount is refused
-    // (WIN_INVALID_AMOUNT) and leaves the round open, so that the round can be recovered.
-    int64_t WinCreditsPayin(const std::string& winName, int64_t amount, uint64_t roundId);
+    // (WIN_INVALID_AMOUNT) and leaves the round open, so that the round can be recovered. also
+    // (may be empty) joins the win's transaction with the amount (a jackpot's level meters).
+    int64_t WinCreditsPayin(const std::string& winName, int64_t amount, uint64_t roundId,
+                            const credit::JoinedWork& also = {});
     uint64_t GetActiveRoundId() const { return mActiveRoundId; }
     credit::CreditArray& GetCommittedBets() { return mCommittedBets; }
     // Closes the round without any database work.
@@ -89,8 +92,9 @@ protected:
     virtual bool _CommitBetsInternal(const std::string& gameName, uint64_t roundId) = 0;
     virtual bool _RestoreBetsInternal(const credit::CreditArray& committedBets, int64_t savedCredit,
                                       const credit::CreditArray& savedBets) = 0;
-    // Books the win; returns the amount credited.
-    virtual int64_t _WinCreditsPayinInternal(const std::string& winName, int64_t amount, uint64_t roundId) = 0;
+    // Books the win (with also in its transaction); returns the amount credited.
+    virtual int64_t _WinCreditsPayinInternal(const std::string& winName, int64_t amount, uint64_t roundId,
+                                             const credit::JoinedWork& also) = 0;
     // A round with committed bets was paid (also with a zero win).
     virtual void OnRoundPaid(int64_t winAmount) = 0;
 

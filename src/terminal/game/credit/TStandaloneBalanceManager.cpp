@@ -11,14 +11,15 @@
 #include "fwk/base/TimeUtils.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TTimedTaskHandler.h"
+#include "fwk/locks/TLocks.h"
 #include "fwk/platform/TimeSource.h"
 #include "game/GameServices.h"
-#include "game/client/TAnyGameClient.h"
+#include "game/credit/IAdminKeyAccess.h"
+#include "game/credit/ILedgerGame.h"
 #include "game/credit/LedgerTexts.h"
 #include "game/credit/TStandaloneBalanceManagerTask.h"
 #include "game/devices/TMoneyAcceptor.h"
 #include "game/devices/TSystemDevices.h"
-#include "game/keys/IAdminKeyAccess.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
 #include "game/meters/TCounterSystem.h"
@@ -67,7 +68,7 @@ int TStandaloneBalanceManager::Load(void* /*startData*/)
     mpMessages = game::FindModule("LangMessages1");
     mpMoneyAcceptor = game::FindModuleAs<TMoneyAcceptor>(TMoneyAcceptor::ModuleName);
     mpSystemDevices = game::FindModuleAs<TSystemDevices>(TSystemDevices::ModuleName);
-    mpClient = game::FindModuleAs<TAnyGameClient>("GameClient1");
+    mpClient = game::FindModuleAs<ILedgerGame>(ILedgerGame::ModuleName);
     const struct {
         const void* module;
         const char* name;
@@ -139,6 +140,8 @@ int TStandaloneBalanceManager::Load(void* /*startData*/)
         mPayinAlarm = ReadAlarm(p, station, "PAY_IN_ALARM");
         mPayoutAlarm = ReadAlarm(p, station, "PAY_OUT_ALARM");
     });
+    if (!mLoaded)
+        CheckMetersAgainstRows();
 
     if (gApplication && !mLoaded) {
         gApplication->AddActionListener(
@@ -159,6 +162,57 @@ int TStandaloneBalanceManager::Load(void* /*startData*/)
     mLoaded = true;
     DisablePaymentsOnError();
     return 0;
+}
+
+namespace {
+
+// A meter's twin the station never resets, which counts every booking of the meter since the
+// station's rows began: what the money rows are compared with.
+struct MeterSum {
+    const char* name;
+    CounterId plus;
+    CounterId minus;   // 0: none
+};
+
+} // namespace
+
+void TStandaloneBalanceManager::CheckMetersAgainstRows()
+{
+    const std::string station = StationId();
+    const MeterSum sums[] = {{"Total In (51)", -1, 0},
+                             {"Total Out (52)", -2, 0},
+                             {"Total Win (54) less Total Bet (53)", -4, -3},
+                             {"Electronic Total In (500)", -8, 0}};
+    int64_t meters[4] = {0, 0, 0, 0};
+    TGameDBSrv::MoneyTotals rows;
+    bool read = false;
+    mpDBManager->ExecuteSync<TGameDBSrv>([&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
+        read = false;
+        const auto meter = [&](CounterId id) {
+            int64_t value = 0;
+            return p->GetCounter(station, id, &value) == -4 ? INT64_MIN : value;
+        };
+        for (size_t i = 0; i < 4; ++i) {
+            const int64_t plus = meter(sums[i].plus);
+            const int64_t minus = sums[i].minus != 0 ? meter(sums[i].minus) : 0;
+            if (plus == INT64_MIN || minus == INT64_MIN)
+                throw RollbackTransaction("meter not read");
+            meters[i] = plus - minus;
+        }
+        rows = p->GetMoneyTotals(station);
+        read = true;
+    });
+    if (!read) {
+        Logf(LOG_WARN, 0, "Meters: the start-up comparison with the money rows could not be made");
+        return;
+    }
+    const int64_t fromRows[4] = {rows.in, rows.out - rows.payoutAborts, rows.gameNet, rows.keyIn};
+    for (size_t i = 0; i < 4; ++i)
+        if (meters[i] != fromRows[i])
+            Logf(LOG_ERROR, 0,
+                 "Meters: %s counts %" PRId64 " credits, the station's money rows %" PRId64 " (difference %" PRId64
+                 "). Nothing is changed.",
+                 sums[i].name, meters[i], fromRows[i], meters[i] - fromRows[i]);
 }
 
 void TStandaloneBalanceManager::EnablePayments()
@@ -222,7 +276,7 @@ void TStandaloneBalanceManager::OnClientLocked(uint8_t level)
     const TLocks& locks = mpClient->GetLocks();
     for (uint32_t id : kPaymentBlockingLocks) {
         if (locks.IsLocked(id)) {
-            mpClient->Disable();
+            mpClient->DisableGame();
             game::PostAction("ClientLockDisablePay", level);
             return;
         }

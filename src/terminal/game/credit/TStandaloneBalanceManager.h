@@ -25,10 +25,10 @@
 
 #include "game/credit/CreditArray.h"
 #include "game/credit/TBalanceManager.h"
-#include "game/keys/IAttendantLedger.h"
+#include "game/credit/IAttendantLedger.h"
 
 class IAdminKeyAccess;
-class TAnyGameClient;
+class ILedgerGame;
 class TCounterSystem;
 class TDBManager;
 class TGameDBSrv;
@@ -97,11 +97,14 @@ public:
     // 0 after a confirmed pay-in; the money id (> 0) of a pending one; -4 refused; -2 over the
     // credit limit; the database procedure's negative answer when it refused the money; -1 any
     // other failure.
-    int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced) override;
+    int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced,
+                  const credit::JoinedWork& also = {}) override;
     bool IsLedgerLoaded() const override { return mLoaded; }
     // Completes a pending pay-in: the credits assigned, or -1. A confirmation that could not be
-    // booked keeps the pay-in pending and is tried again every kConfirmRetryMs.
-    int64_t ConfirmPayIN(int64_t moneyId, bool bookMeters);
+    // booked keeps the pay-in pending and is tried again every kConfirmRetryMs (with also). also
+    // (may be empty) joins the confirmation's transaction with the credits assigned, as the bill
+    // meters of a stacked bill do.
+    int64_t ConfirmPayIN(int64_t moneyId, bool bookMeters, const credit::JoinedWork& also = {});
     bool HasPendingPayin() const { return mPendingPayinId.load() != 0; }
     int64_t GetPendingPayinId() const { return mPendingPayinId.load(); }
     // Timed task: confirms the pending pay-in again when its confirmation failed.
@@ -113,7 +116,8 @@ public:
     // Cash-out of the whole cash-out amount by handpay: 0 started, 1 nothing to pay.
     int StartHandpay();
     // 0 paid; -4 refused; -2 the transaction failed.
-    int64_t PayOUT(int32_t moneyType, int64_t amount, int32_t creditType) override;
+    int64_t PayOUT(int32_t moneyType, int64_t amount, int32_t creditType,
+                   const credit::JoinedWork& also = {}) override;
     // Gives back credits a device booked but did not pay and hands them to a handpay: 1 done (or
     // nothing to do), 0 failed (then the general lock is set for the attendant).
     int AbortPaidCreditsAndStartHandpay(int64_t amount, int32_t creditType);
@@ -137,7 +141,8 @@ protected:
     bool _CommitBetsInternal(const std::string& gameName, uint64_t roundId) override;
     bool _RestoreBetsInternal(const credit::CreditArray& committedBets, int64_t savedCredit,
                               const credit::CreditArray& savedBets) override;
-    int64_t _WinCreditsPayinInternal(const std::string& winName, int64_t amount, uint64_t roundId) override;
+    int64_t _WinCreditsPayinInternal(const std::string& winName, int64_t amount, uint64_t roundId,
+                                     const credit::JoinedWork& also) override;
     void OnRoundPaid(int64_t) override {}
 
 private:
@@ -148,6 +153,9 @@ private:
     // are put back and read again when it did not commit. True when it committed.
     template <class F>
     bool RunMoneyTask(F&& task);
+    // At start-up: compares the meters that never reset with the station's money rows and logs
+    // every difference once (the money is not changed).
+    void CheckMetersAgainstRows();
     // Reads the three balance meters into the credits (DB thread, inside a task).
     void ReadBalanceInTask();
     // RefreshCredits(true) of the game client.
@@ -177,12 +185,13 @@ private:
     TCounterSystem* mpCounters = nullptr;
     TMoneyAcceptor* mpMoneyAcceptor = nullptr;
     TSystemDevices* mpSystemDevices = nullptr;
-    TAnyGameClient* mpClient = nullptr;
+    ILedgerGame* mpClient = nullptr;
     wsfwk_sdl2::TTimedTaskHandler* mpRetryTask = nullptr;   // owned by the task manager once added
 
     std::atomic<int64_t> mPendingPayinId{0};
     std::atomic<bool> mConfirmRetryDue{false};
     std::atomic<bool> mConfirmRetryBookMeters{true};
+    credit::JoinedWork mConfirmRetryAlso;   // under mConfirmMutex
     std::atomic<int64_t> mCreditMark{0};
     std::atomic<bool> mPayinEnabled{true};
     std::atomic<bool> mPayoutEnabled{true};

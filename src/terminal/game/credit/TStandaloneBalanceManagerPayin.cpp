@@ -2,8 +2,9 @@
 #include <cinttypes>
 
 #include "fwk/base/TLogManager.h"
+#include "fwk/locks/TLocks.h"
 #include "game/GameServices.h"
-#include "game/client/TAnyGameClient.h"
+#include "game/credit/ILedgerGame.h"
 #include "game/credit/LedgerTexts.h"
 #include "game/credit/TStandaloneBalanceManagerTask.h"
 #include "game/meters/TCounterSystem.h"
@@ -15,7 +16,7 @@ void TStandaloneBalanceManager::RefreshInTask()
 }
 
 int64_t TStandaloneBalanceManager::PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut,
-                                         bool forced)
+                                         bool forced, const credit::JoinedWork& also)
 {
     if (!mLoaded || !mpClient || !mpCounters || !mpDBManager) {
         // A load that stopped part way leaves some modules found and others not: nothing is
@@ -88,7 +89,10 @@ int64_t TStandaloneBalanceManager::PayIN(int32_t moneyType, double money, int32_
             result = -1;
             throw RollbackTransaction("credit check failed");
         }
+        // The meters are booked in the money's own transaction: a stop cannot separate them.
         mpCounters->IncrementPayINCounters(static_cast<uint64_t>(value), moneyType);
+        if (also)
+            also(value);
     });
     if (!committed) {
         if (forced) {
@@ -137,7 +141,7 @@ int64_t TStandaloneBalanceManager::PayIN(int32_t moneyType, double money, int32_
     return 0;
 }
 
-int64_t TStandaloneBalanceManager::ConfirmPayIN(int64_t moneyId, bool bookMeters)
+int64_t TStandaloneBalanceManager::ConfirmPayIN(int64_t moneyId, bool bookMeters, const credit::JoinedWork& also)
 {
     if (moneyId <= 0 || !mpClient || !mpCounters) {
         Logf(LOG_ERROR, LogCode(), "Confirm Payin. Can not confirm MoneyID:%" PRId64, moneyId);
@@ -177,6 +181,8 @@ int64_t TStandaloneBalanceManager::ConfirmPayIN(int64_t moneyId, bool bookMeters
         }
         if (bookMeters)
             mpCounters->IncrementPayINCounters(static_cast<uint64_t>(value), type);
+        if (also)
+            also(value);
     });
 
     if (!committed) {
@@ -184,6 +190,7 @@ int64_t TStandaloneBalanceManager::ConfirmPayIN(int64_t moneyId, bool bookMeters
         // again until the booking goes through.
         mPendingPayinId = moneyId;
         mConfirmRetryBookMeters = bookMeters;
+        mConfirmRetryAlso = also;
         mConfirmRetryDue = true;
         Logf(LOG_ERROR, LogCode(),
              "Confirm Payin. MoneyID:%" PRId64 " could not be booked; it stays pending and will be confirmed again",
@@ -242,5 +249,10 @@ void TStandaloneBalanceManager::RetryPendingPayin()
         return;
     }
     Logf(LOG_INFO, LogCode(), "Confirm Payin. Confirming pending MoneyID:%" PRId64 " again", id);
-    ConfirmPayIN(id, mConfirmRetryBookMeters.load());
+    credit::JoinedWork also;
+    {
+        std::lock_guard<std::mutex> one(mConfirmMutex);
+        also = mConfirmRetryAlso;
+    }
+    ConfirmPayIN(id, mConfirmRetryBookMeters.load(), also);
 }

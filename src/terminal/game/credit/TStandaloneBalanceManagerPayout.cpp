@@ -3,13 +3,14 @@
 #include <cinttypes>
 
 #include "fwk/base/TLogManager.h"
+#include "fwk/locks/TLocks.h"
 #include "game/GameServices.h"
-#include "game/client/TAnyGameClient.h"
+#include "game/credit/IAdminKeyAccess.h"
+#include "game/credit/ILedgerGame.h"
 #include "game/credit/LedgerTexts.h"
 #include "game/credit/MoneyCodes.h"
 #include "game/credit/TStandaloneBalanceManagerTask.h"
 #include "game/devices/TMoneyAcceptor.h"
-#include "game/keys/IAdminKeyAccess.h"
 #include "game/meters/TCounterSystem.h"
 
 namespace {
@@ -76,7 +77,8 @@ int TStandaloneBalanceManager::StartHandpay()
     return 0;
 }
 
-int64_t TStandaloneBalanceManager::PayOUT(int32_t moneyType, int64_t amount, int32_t creditType)
+int64_t TStandaloneBalanceManager::PayOUT(int32_t moneyType, int64_t amount, int32_t creditType,
+                                          const credit::JoinedWork& also)
 {
     if (!mpClient || !mpCounters)
         return -2;
@@ -128,6 +130,8 @@ int64_t TStandaloneBalanceManager::PayOUT(int32_t moneyType, int64_t amount, int
         }
         // The meters name the money type as the caller gave it.
         mpCounters->IncrementPayOUTCounters(static_cast<uint64_t>(amount), moneyType);
+        if (also)
+            also(amount);
     });
     if (!committed) {
         if (!told) {

@@ -8,10 +8,10 @@
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "game/GameServices.h"
-#include "game/client/TAnyGameClient.h"
+#include "game/credit/IAdminKeyAccess.h"
+#include "game/credit/ILedgerGame.h"
 #include "game/credit/MoneyCodes.h"
 #include "game/credit/TStandaloneBalanceManagerTask.h"
-#include "game/keys/IAdminKeyAccess.h"
 #include "game/meters/TCounterSystem.h"
 
 using credit::CreditArray;
@@ -200,7 +200,7 @@ bool TStandaloneBalanceManager::_RestoreBetsInternal(const CreditArray& committe
 }
 
 int64_t TStandaloneBalanceManager::_WinCreditsPayinInternal(const std::string& winName, int64_t amount,
-                                                             uint64_t roundId)
+                                                             uint64_t roundId, const credit::JoinedWork& also)
 {
     if (!mpClient || !mpCounters)
         return -1;
@@ -234,6 +234,9 @@ int64_t TStandaloneBalanceManager::_WinCreditsPayinInternal(const std::string& w
     const std::string transferName = external ? "External Bonus" : winName;
     const std::string station = StationId();
     const int32_t winType = mpClient->GetWinCreditType();
+    // What of the win stays on the station counts as paid by the machine, by the kind of win.
+    const CounterId keptMeter =
+        jackpot ? kMachinePaidProgressive : (external ? kMachinePaidExternalBonus : kMachinePaidPaytable);
     int result = -1;
     const bool committed = RunMoneyTask([&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
         result = -1;
@@ -242,6 +245,11 @@ int64_t TStandaloneBalanceManager::_WinCreditsPayinInternal(const std::string& w
         result = r;
         if (r != 0)
             throw RollbackTransaction("Error executing transfer");
+        // Every meter of the win in the win's own transaction: a stop cannot separate them.
+        if (kept != 0)
+            mpCounters->IncrementCounter(keptMeter, kept);
+        if (also)
+            also(amount);
     });
     if (committed)
         result = 0;
@@ -251,9 +259,6 @@ int64_t TStandaloneBalanceManager::_WinCreditsPayinInternal(const std::string& w
     if (result != 0)
         return -std::abs(static_cast<int64_t>(result));
 
-    if (kept != 0)
-        mpCounters->IncrementCounterAsync(
-            jackpot ? kMachinePaidProgressive : (external ? kMachinePaidExternalBonus : kMachinePaidPaytable), kept);
     {
         ScopedLock lock(&GetCreditsProperty());
         const int kind = credit::CreditTypeKind(winType);

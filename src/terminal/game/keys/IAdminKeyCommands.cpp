@@ -2,7 +2,7 @@
 
 #include "fwk/app/TAppModule.h"
 #include "fwk/app/TApplication.h"
-#include "game/keys/IAdminKeyAccess.h"
+#include "game/credit/IAdminKeyAccess.h"
 
 IAdminKeyCommands* IAdminKeyCommands::Find(wsfwk_sdl2::TApplication* application)
 {

@@ -36,7 +36,7 @@
 #include "fwk/app/TAppModule.h"
 #include "game/credit/CreditArray.h"
 #include "game/keys/AttendantOrigin.h"
-#include "game/keys/IAdminKeyAccess.h"
+#include "game/credit/IAdminKeyAccess.h"
 #include "game/keys/IAdminKeyCommands.h"
 #include "game/keys/TAdminKey.h"
 

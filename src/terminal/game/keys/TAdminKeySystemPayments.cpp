@@ -10,8 +10,8 @@
 #include "fwk/locks/TLocks.h"
 #include "game/GameServices.h"
 #include "game/client/TAnyGameClient.h"
+#include "game/credit/IAttendantLedger.h"
 #include "game/credit/TBalanceManager.h"
-#include "game/keys/IAttendantLedger.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "game/meters/TCounterSystem.h"
 
@@ -176,6 +176,19 @@ int TAdminKeySystem::PayoutCommit(const AttendantOrigin& origin)
         return -1;
     if (mPayoutTotal != 0) {
         IAttendantLedger* ledger = Ledger();
+        const bool handpay = mHandpayPending;
+        const bool externalBonus = mHandpayKind == HANDPAY_WIN &&
+                                   (mHandpayText == "External Bonus" || mHandpayText == "External Bonus Handpay");
+        // The handpay meters go into each payout's own transaction, with the part it pays.
+        TCounterSystem* counters = mpCounterSystem;
+        credit::JoinedWork handpayMeters;
+        if (counters && (handpay || externalBonus))
+            handpayMeters = [counters, handpay, externalBonus](int64_t credits) {
+                if (handpay)
+                    counters->IncrementCounter(meters::AttendantHandpay, credits);
+                if (externalBonus)
+                    counters->IncrementCounter(kExternalBonusMeter, credits);
+            };
         int64_t paid = 0;
         const struct {
             int kind;
@@ -183,16 +196,12 @@ int TAdminKeySystem::PayoutCommit(const AttendantOrigin& origin)
         } parts[] = {{credit::CASHABLE, kCashableKeyMoney}, {credit::NON_RESTRICTED, kNonRestrictedKeyMoney}};
         for (const auto& part : parts) {
             const int64_t amount = mPayoutCredits.Get(part.kind);
-            if (amount > 0 && ledger && ledger->PayOUT(part.moneyType, amount, 0) == 0)
+            if (amount > 0 && ledger && ledger->PayOUT(part.moneyType, amount, 0, handpayMeters) == 0)
                 paid += amount;
         }
         if (paid != 0) {
-            const bool handpay = mHandpayPending;
             Logf(LOG_INFO, 0, "Attendant %s of %" PRId64 " credits paid; origin: %s", handpay ? "handpay" : "payout",
                  paid, DescribeOrigin(origin).c_str());
-            if (mHandpayKind == HANDPAY_WIN && (mHandpayText == "External Bonus" || mHandpayText == "External Bonus Handpay") &&
-                mpCounterSystem)
-                mpCounterSystem->IncrementCounterAsync(kExternalBonusMeter, paid);
             game::PostAction("OnPayOutCompleted", paid);
             game::PostAction(handpay ? "OnAttendantHandpayDone" : "OnAttendantPayout", paid);
         } else {
@@ -252,10 +261,15 @@ int TAdminKeySystem::BookPayin(double amount, const AttendantOrigin& origin)
 {
     IAttendantLedger* ledger = Ledger();
     int64_t credits = -1;
-    if (!ledger || ledger->PayIN(kCashableKeyMoney, amount, 1, &credits, false) != 0)
+    // The credits the ledger assigned count on the attendant pay-in meter, in the pay-in's own
+    // transaction.
+    TCounterSystem* counters = mpCounterSystem;
+    const credit::JoinedWork meter = [counters](int64_t assigned) {
+        if (counters)
+            counters->IncrementCounter(meters::AttendantIn, assigned);
+    };
+    if (!ledger || ledger->PayIN(kCashableKeyMoney, amount, 1, &credits, false, meter) != 0)
         return -1;
-    // The credits the ledger assigned count on the attendant pay-in meter; a ledger that does not
-    // tell them leaves the conversion to the game client.
     if (credits < 0)
         credits = mpGameClient ? mpGameClient->MoneyToCredits(amount) : 0;
     Logf(LOG_INFO, 0, "Attendant pay-in of %.2f (%" PRId64 " credits) paid in; origin: %s", amount, credits,

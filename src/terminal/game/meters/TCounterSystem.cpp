@@ -11,8 +11,8 @@
 #include "fwk/app/TApplication.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/platform/TimeSource.h"
-#include "game/client/TAnyGameClient.h"
 #include "game/devices/TSystemDevices.h"
+#include "game/meters/ICounterContext.h"
 #include "game/meters/TCounterSystemDetail.h"
 
 using namespace meters;
@@ -152,44 +152,44 @@ void TCounterSystem::OnTransactionRolledBack()
 
 // ------------------------------------------------------------------ neighbours
 
-TAnyGameClient* TCounterSystem::GameClient()
+ICounterContext* TCounterSystem::GameClient()
 {
-    TAnyGameClient* client = mpGameClient.load();
+    ICounterContext* client = mpGameClient.load();
     if (client) return client;
     TApplication* app = mpApplication ? mpApplication : gApplication;
-    client = app ? dynamic_cast<TAnyGameClient*>(app->FindModule("GameClient1")) : nullptr;
+    client = app ? dynamic_cast<ICounterContext*>(app->FindModule(ICounterContext::ModuleName)) : nullptr;
     mpGameClient = client;
     return client;
 }
 
 bool TCounterSystem::IsDemo()
 {
-    TAnyGameClient* client = GameClient();
+    ICounterContext* client = GameClient();
     return client && client->IsDemo();
 }
 
 int32_t TCounterSystem::CounterGameId()
 {
-    TAnyGameClient* client = GameClient();
+    ICounterContext* client = GameClient();
     return client ? client->GetCounterGameId() : 0;
 }
 
 int64_t TCounterSystem::LogCode()
 {
-    TAnyGameClient* client = GameClient();
+    ICounterContext* client = GameClient();
     return client ? client->GetLogCode() : 0;
 }
 
 int64_t TCounterSystem::MoneyToCredits(int64_t money)
 {
     // Without a game client money and credits are one to one, the client's own default.
-    TAnyGameClient* client = GameClient();
+    ICounterContext* client = GameClient();
     return client ? client->MoneyToCredits(static_cast<double>(money)) : money;
 }
 
 int64_t TCounterSystem::CentsToCredits(int64_t cents)
 {
-    TAnyGameClient* client = GameClient();
+    ICounterContext* client = GameClient();
     return client ? client->MoneyToCredits(static_cast<double>(cents) / 100.0) : cents / 100;
 }
 

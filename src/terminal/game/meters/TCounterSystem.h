@@ -3,8 +3,8 @@
 // database's DIGITAL_COUNTERS, addressed by counter id and game number (see CounterId.h) and
 // mirrored in a cache. Reads are answered from the cache; every change is written on the DB thread
 // and announced with "CounterUpdated" (value: the meter's key; for game 0 the id itself). The
-// module also books the meters of the cabinet's events (doors, power-up, bills, jackpots, bonus
-// spins, attendant pay-ins and handpays), offers the meter groups the ledger books together, and
+// module also books the meters of the cabinet's events (doors, power-up, the stacker), offers the
+// meter groups booked together (those of money inside the money's own transaction), and
 // keeps the cabinet's eight mechanical counters (and the master's central counters) in step with
 // their source meters.
 //
@@ -29,7 +29,7 @@
 #include "game/meters/CounterId.h"
 #include "game/meters/PendingMeterWork.h"
 
-class TAnyGameClient;
+class ICounterContext;
 class TDBManager;
 class TGameDBSrv;
 class TSystemDevices;
@@ -95,14 +95,18 @@ public:
     int DecrementBetsCounters(uint64_t amount);
     int IncrementWinsCounters(uint64_t amount);
     int DecrementWinsCounters(uint64_t amount);
+    // The meters of money announced by an action: booked by the caller inside the money's own
+    // transaction (on the DB thread, within the ledger's task; see credit/JoinedWork.h), never
+    // on the action. A bill stacked (value in whole currency units): 320 + 1, 321 and 322 + its
+    // credits, 323 + the value, its denomination meter + 1. A jackpot level (1..5) won: its win
+    // meter + the credits of cents, its count + 1. A bonus spin won: 527 + credits, 528 + 1.
+    int IncrementBillCounters(int64_t value);
+    int IncrementJackpotWinCounters(int32_t level, int64_t cents);
+    int IncrementBonusSpinCounters(int64_t credits);
 
     // ---- action handlers (main thread; user = the bound meter id) ------------------------------
     void aaOnCounterIncrement(const std::string& name, void* data, void* user);   // + 1
-    void aaOnCounterAdd(const std::string& name, void* data, void* user);         // + the value
     void aaOnCounterReset(const std::string& name, void* data, void* user);
-    void aaOnBillIn(const std::string& name, void* data, void* user);
-    void aaOnJackpotWon(const std::string& name, void* data, void* user);
-    void aaOnBonusSpinWin(const std::string& name, void* data, void* user);
     void OnMechanicalCounterTimer(wsfwk_sdl2::TTimedTaskHandler* task, void* data);
 
     // ---- database hooks (DB thread, run by the DB manager) ----------------------------------------
@@ -120,7 +124,7 @@ private:
     static constexpr int kParamMask = 0x23;
     static constexpr CounterId kLowestInvisibleId = -15;
 
-    TAnyGameClient* GameClient();
+    ICounterContext* GameClient();
     bool IsDemo();
     int32_t CounterGameId();
     int64_t LogCode();
@@ -178,7 +182,7 @@ private:
     meters::CounterCache mCache;
     meters::PendingMeterWork mPending;   // DB thread only
     TDBManager* mpDBManager = nullptr;
-    std::atomic<TAnyGameClient*> mpGameClient{nullptr};
+    std::atomic<ICounterContext*> mpGameClient{nullptr};
     TSystemDevices* mpSystemDevices = nullptr;
     std::atomic<int64_t> mCounter8Mode{0};
     std::atomic<int64_t> mCounter8Remainder{0};

@@ -1,5 +1,7 @@
-// The meters the counter system books for the cabinet's events, and the groups of meters the
-// ledger books together.
+// The meters the counter system books for the cabinet's events, and the groups of meters booked
+// together. The meters of money (bills, jackpot and bonus-spin wins, attendant money) are not booked
+// on the actions that announce the money: they are groups the ledger's caller joins to the money's
+// own transaction (credit/JoinedWork.h), so a stop cannot separate the money and its meters.
 #include <cinttypes>
 #include <cstdint>
 #include <limits>
@@ -12,11 +14,6 @@ using wsfwk_sdl2::TahMemberLarge;
 using wsfwk_sdl2::TApplication;
 
 namespace {
-
-int64_t ValueOf(void* data)
-{
-    return static_cast<int64_t>(reinterpret_cast<intptr_t>(data));
-}
 
 void* IdAsUser(CounterId id)
 {
@@ -45,17 +42,9 @@ void TCounterSystem::RegisterHandlers(TApplication* app)
     add("doorOpenLogic", &TCounterSystem::aaOnCounterIncrement, LogicDoorOpen, q2);
     add("doorOpenDepositBox", &TCounterSystem::aaOnCounterIncrement, DepositBoxDoorOpen, q2);
     add("PowerUP", &TCounterSystem::aaOnCounterIncrement, PowerUpCounter, q2);
-    add("BillStacked", &TCounterSystem::aaOnBillIn, 0, wsfwk_sdl2::AHT_MAIN);
     add("BillStackerOpen", &TCounterSystem::aaOnCounterIncrement, StackerRemove, q2);
     add("BillStackerClosed", &TCounterSystem::aaOnCounterReset, BillsInStacker, q2);
     add("BillStackerClosed", &TCounterSystem::aaOnCounterReset, BillsInStackerCredits, q2);
-    add("OnAttendantPayin", &TCounterSystem::aaOnCounterAdd, AttendantIn, q2);
-    add("OnAttendantHandpayDone", &TCounterSystem::aaOnCounterAdd, AttendantHandpay, q2);
-    const char* const levels[] = {"JackpotWonLEVEL1", "JackpotWonLEVEL2", "JackpotWonLEVEL3", "JackpotWonLEVEL4",
-                                  "JackpotWonLEVEL5"};
-    for (int level = 0; level < 5; ++level)
-        add(levels[level], &TCounterSystem::aaOnJackpotWon, JackpotLevel1Win + 2 * level, q2);
-    add("BonuSpinWon", &TCounterSystem::aaOnBonusSpinWin, 0, q2);
 }
 
 void TCounterSystem::aaOnCounterIncrement(const std::string&, void*, void* user)
@@ -63,39 +52,36 @@ void TCounterSystem::aaOnCounterIncrement(const std::string&, void*, void* user)
     IncrementCounter(IdOf(user), 1);
 }
 
-void TCounterSystem::aaOnCounterAdd(const std::string&, void* data, void* user)
-{
-    IncrementCounter(IdOf(user), ValueOf(data));
-}
-
 void TCounterSystem::aaOnCounterReset(const std::string&, void*, void* user)
 {
     ResetCounter(IdOf(user), 0);
 }
 
-void TCounterSystem::aaOnBillIn(const std::string&, void* data, void*)
+int TCounterSystem::IncrementBillCounters(int64_t value)
 {
-    const int64_t value = ValueOf(data);
     const int64_t credits = MoneyToCredits(value);
     std::vector<Booking> bookings = {{BillsInStacker, 1, +1},
                                      {BillsInStackerCredits, credits, +1},
                                      {BillsTotalCredits, credits, +1},
                                      {BillsTotalCurrency, value, +1}};
     if (CounterId denomination = BillDenominationCounter(value)) bookings.push_back({denomination, 1, +1});
-    BookTogether(bookings);
+    return BookTogether(bookings);
 }
 
-void TCounterSystem::aaOnJackpotWon(const std::string&, void* data, void* user)
+int TCounterSystem::IncrementJackpotWinCounters(int32_t level, int64_t cents)
 {
-    const int64_t cents = ValueOf(data);
-    if (cents == 0) return;
-    const CounterId level = IdOf(user);
-    BookTogether({{level, CentsToCredits(cents), +1}, {level + 1, 1, +1}});
+    if (cents == 0) return 0;
+    if (level < 1 || level > 5) {
+        Logf(LOG_ERROR, LogCode(), "Meters: no jackpot level %d", level);
+        return -1;
+    }
+    const CounterId meter = JackpotLevel1Win + 2 * (level - 1);
+    return BookTogether({{meter, CentsToCredits(cents), +1}, {meter + 1, 1, +1}});
 }
 
-void TCounterSystem::aaOnBonusSpinWin(const std::string&, void* data, void*)
+int TCounterSystem::IncrementBonusSpinCounters(int64_t credits)
 {
-    BookTogether({{BonusSpinWin, ValueOf(data), +1}, {BonusSpinWinQty, 1, +1}});
+    return BookTogether({{BonusSpinWin, credits, +1}, {BonusSpinWinQty, 1, +1}});
 }
 
 int TCounterSystem::BookTogether(const std::vector<Booking>& bookings)

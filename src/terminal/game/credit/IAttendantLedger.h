@@ -5,6 +5,8 @@
 // balance manager.
 #include <cstdint>
 
+#include "game/credit/JoinedWork.h"
+
 class TBalanceManager;
 
 class IAttendantLedger {
@@ -15,11 +17,14 @@ public:
     // through the ledger's cash-out adjustment.
     virtual int64_t GetCashoutAmount(bool adjust) = 0;
     // Books a payout of amount credits as the money type: 0 paid, -4 refused, -2 the database
-    // transaction failed.
-    virtual int64_t PayOUT(int32_t moneyType, int64_t amount, int32_t creditType) = 0;
+    // transaction failed. also (may be empty) joins the booking's transaction with the amount.
+    virtual int64_t PayOUT(int32_t moneyType, int64_t amount, int32_t creditType,
+                           const credit::JoinedWork& also = {}) = 0;
     // Books a pay-in of money in currency units: 0 after a confirmed pay-in, a money id (> 0) of a
-    // pending one, negative when refused or failed. creditsOut may be null.
-    virtual int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced) = 0;
+    // pending one, negative when refused or failed. creditsOut may be null. also (may be empty)
+    // joins the booking's transaction of a confirmed pay-in with the credits assigned.
+    virtual int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced,
+                          const credit::JoinedWork& also = {}) = 0;
     // False until the ledger has found its modules and read its settings: nothing can be booked.
     virtual bool IsLedgerLoaded() const { return true; }
 

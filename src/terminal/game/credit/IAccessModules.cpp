@@ -1,8 +1,8 @@
 #include "fwk/app/TAppModule.h"
 #include "fwk/app/TApplication.h"
 #include "game/credit/TBalanceManager.h"
-#include "game/keys/IAdminKeyAccess.h"
-#include "game/keys/IAttendantLedger.h"
+#include "game/credit/IAdminKeyAccess.h"
+#include "game/credit/IAttendantLedger.h"
 
 IAdminKeyAccess* IAdminKeyAccess::Find(wsfwk_sdl2::TApplication* application)
 {
