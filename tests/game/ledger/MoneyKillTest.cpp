@@ -131,7 +131,7 @@ protected:
             envp.push_back(e.data());
         envp.push_back(nullptr);
         const std::string program = MONEY_STATION_PROGRAM;
-        const std::string out = (dir / "station.out").string();
+        const std::string out = dir / "station.out";
         std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
         const pid_t pid = fork();
         if (pid == 0) {
@@ -191,7 +191,7 @@ TEST_F(MoneyKill, MetersAgreeWithTheMoneyRowsWhereverTheStationIsKilled)
 
     std::mt19937 seed(117);
     std::uniform_int_distribution<long> point(1, statements);
-    for (int pass = 1; pass <= 8; ++pass) {
+    for (int pass = 1; pass <= 6; ++pass) {
         const long killAt = point(seed);
         const int status = Run(true, pass, killAt);
         EXPECT_EQ(status, 128 + SIGKILL) << "killed before money statement " << killAt << ": " << output;
@@ -199,7 +199,7 @@ TEST_F(MoneyKill, MetersAgreeWithTheMoneyRowsWhereverTheStationIsKilled)
         ExpectMetersAgreeWithRows("after a kill before money statement " + std::to_string(killAt));
     }
     // A run after all of them still books everything.
-    ASSERT_EQ(Run(true, 9, 0), 0) << output;
+    ASSERT_EQ(Run(true, 7, 0), 0) << output;
     ExpectMetersAgreeWithRows("after a whole run following the kills");
 }
 

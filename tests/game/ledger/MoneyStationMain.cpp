@@ -30,6 +30,7 @@
 #include "fwk/app/TAppModule.h"
 #include "game/bets/TBets.h"
 #include "game/client/IBoardGraphics.h"
+#include "game/client/IGameErrorTest.h"
 #include "game/client/TRaravizeStandaloneClient.h"
 #include "game/credit/TStandaloneBalanceManager.h"
 #include "game/meters/TCounterSystem.h"
@@ -50,6 +51,13 @@ class DefaultTexts : public wsfwk_sdl2::TAppModule, public ILangMessageSource {
 public:
     int32_t Load(void*) override { return 0; }
     std::string GetMessage(int32_t, const std::string& defaultText, int32_t) override { return defaultText; }
+};
+
+// No round automaton: the script drives the ledger itself, and no phase is an error.
+class NoRound : public wsfwk_sdl2::TAppModule, public IGameErrorTest {
+public:
+    int32_t Load(void*) override { return 0; }
+    bool IsErrorState(int) override { return false; }
 };
 
 std::atomic<long> gMoneyStatements{0};
@@ -106,6 +114,7 @@ int main()
     (new stationtest::RecordingMoneyAcceptor())->Register(app, "MoneyAcceptor1", nullptr);
     (new stationtest::RecordingAdminKeyAccess())->Register(app, "AdminKeySystem1", nullptr);
     (new DefaultTexts())->Register(app, "LangMessages1", nullptr);
+    (new NoRound())->Register(app, IGameErrorTest::kModuleName, nullptr);
     auto* client = new TRaravizeStandaloneClient();
     client->Register(app, "GameClient1", nullptr);
     auto* counters = new TCounterSystem();

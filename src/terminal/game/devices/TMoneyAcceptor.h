@@ -4,8 +4,10 @@
 // it and registers under that name. Besides these calls the module handles the action
 // "HOPER_CashoutButtonPressed" (value: credits to pay by hopper or recycler; what it pays is
 // booked with the ledger's PayOUT, what it cannot pay goes to the handpay), books bills and coins
-// with the ledger's PayIN and ConfirmPayIN, and posts "BillStacked" (value: the bill's value in
-// whole currency units), "BillStackerOpen" and "BillStackerClosed".
+// with the ledger's PayIN and ConfirmPayIN (a stacked bill's meters joined to its confirmation:
+// TCounterSystem::IncrementBillCounters inside the ledger's transaction, see credit/JoinedWork.h),
+// and posts "BillStacked" (value: the bill's value in whole currency units; it books nothing),
+// "BillStackerOpen" and "BillStackerClosed".
 #include <cstdint>
 
 #include "fwk/app/TAppModule.h"
