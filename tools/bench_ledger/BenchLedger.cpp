@@ -15,6 +15,7 @@
 // the end; every benchmark books under one station id (the credit grows, "MAX_CREDITS" is off).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 #include "db/ILangMessageSource.h"
@@ -57,15 +58,19 @@ Station& TheStation()
         app->SetParam("MAX_CREDITS", "0");
         app->AddDBManager();
         (new stationtest::RecordingSystemDevices())->Register(app, TSystemDevices::ModuleName, nullptr);
-        (new stationtest::RecordingMoneyAcceptor())->Register(app, "MoneyAcceptor1", nullptr);
+        auto* acceptor = new stationtest::RecordingMoneyAcceptor();
+        acceptor->Register(app, "MoneyAcceptor1", nullptr);
+        acceptor->Load(nullptr);
         (new stationtest::RecordingAdminKeyAccess())->Register(app, "AdminKeySystem1", nullptr);
         (new DefaultTexts())->Register(app, "LangMessages1", nullptr);
         auto* client = new LedgerClient();
         client->Register(app, "GameClient1", nullptr);
+        client->Load(nullptr);
         st.counters = new TCounterSystem();
         int start = 1;
         st.counters->Register(app, TCounterSystem::ModuleName, &start);
-        client->ledger.Load(nullptr);
+        if (client->ledger.Load(nullptr) != 0)
+            std::fprintf(stderr, "bench_ledger: the ledger did not load\n");
         client->ledger.EnablePayments();
         st.ledger = &client->ledger;
         st.counters->MechanicalCountersPoll(0, 0, false);   // the sources known, as on a running station
@@ -82,8 +87,8 @@ void BM_PayinMetersInOneTransaction(benchmark::State& state)
         counters->IncrementCounter(meters::AttendantIn, credits);
     };
     for (auto _ : state)
-        if (s.ledger->PayIN(1002, 1.0, 1, nullptr, false, meter) != 0)
-            state.SkipWithError("pay-in refused");
+        if (const int64_t r = s.ledger->PayIN(1002, 1.0, 1, nullptr, false, meter); r != 0)
+            state.SkipWithError(("pay-in refused: " + std::to_string(r)).c_str());
 }
 
 void BM_PayinMeterInASecondTransaction(benchmark::State& state)
