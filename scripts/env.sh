@@ -8,3 +8,6 @@ export POWER_CMD_SHUTDOWN_SCRIPT=/bin/true POWER_CMD_POWER_OFF=/bin/true POWER_C
 export POWER_CMD_INTERFACE_DOWN=/bin/true POWER_CMD_RESTART_SCRIPT=/bin/true
 # The master controller's address (built-in default 10.5.10.254) is overridden to loopback.
 export STATION_MASTER_HOST="${STATION_MASTER_HOST:-127.0.0.1}"
+# Serial devices: the drivers open pseudo-terminals only (pty pairs with simulated peers), and
+# "AUTO" scans only the ports listed in STATION_SERIAL_AUTO_PORTS, so nothing touches a real port.
+export STATION_SERIAL_PTY_ONLY=1

@@ -26,7 +26,7 @@ bash scripts/install-deps.sh
 
 build="${STATION_RUN_BUILD:-build}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target station station_assets station_scramble
+cmake --build "$build" -j "$(nproc)" --target station station_assets station_scramble device_sim
 
 run="$root/run"
 mkdir -p "$run/log" "$run/old_games" "$run/scripts" "$run/station/KORVA"
@@ -110,6 +110,35 @@ for _ in $(seq 1 100); do [ -s "$run/master.ready" ] && break; sleep 0.1; done
 game_port="$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["game_port"])' "$run/master.ready")"
 export STATION_MASTER_HOST="127.0.0.1:$game_port"
 log "master simulator on $STATION_MASTER_HOST"
+
+# ---- the money devices -------------------------------------------------------------------------
+# Our device simulator plays a GEN2 ticket printer, an ID003 bill validator and a Velto coin board on
+# pty pairs. The demo database names their types (once) and, each run, the ptys device-sim made as
+# their ports; the station opens pseudo-terminals only (STATION_SERIAL_PTY_ONLY, scripts/env.sh).
+# device-sim ends with this script (its parent) at the latest.
+rm -f "$run/devices.ready"
+"$root/$build/tools/device-sim/device-sim" --ready-file "$run/devices.ready" --log "$run/log/devices.log" \
+  --stay --exit-with-parent printer=gen2 bill=id003 coin=velto </dev/null >"$run/log/device-sim.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do [ -s "$run/devices.ready" ] && break; sleep 0.05; done
+[ -s "$run/devices.ready" ] || { log "the device simulator did not start (see run/log/device-sim.out)"; exit 1; }
+device_port() { awk -v n="$1" '$1 == n { print $3 }' "$run/devices.ready"; }
+device_setting() {   # key value caption: the group TERMINAL's setting; once when once=1
+  local where=""
+  [ "${4:-0}" = 1 ] && where="WHERE NOT EXISTS (SELECT 1 FROM CONFIGURATION WHERE CLIENT_IP = 'TERMINAL' AND ATTR_NAME = '$1')"
+  printf "MERGE INTO CONFIGURATION c USING (SELECT 'TERMINAL' CLIENT_IP, '%s' ATTR_NAME, '%s' V FROM RDB\$DATABASE %s) n\n  ON c.CLIENT_IP = n.CLIENT_IP AND c.ATTR_NAME = n.ATTR_NAME\n  WHEN MATCHED THEN UPDATE SET ATTR_STRING_VALUE = n.V\n  WHEN NOT MATCHED THEN INSERT (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION) VALUES (n.CLIENT_IP, n.ATTR_NAME, n.V, '%s');\n" "$1" "$2" "$where" "$3"
+}
+{
+  device_setting TICKET_TYPE 4202496 "Ticket printer type" 1     # 0x402000: FutureLogic GEN2
+  device_setting BILL_ACC_TYPE 266240 "Bill acceptor type" 1     # 0x41000: JCM ID003
+  device_setting COIN_SYS_TYPE 528384 "Coin system type" 1       # 0x81000: Velto board
+  device_setting TICKET_PORT "$(device_port printer)" "Ticket port"
+  device_setting BILL_ACC_PORT "$(device_port bill)" "Bill acceptor port"
+  device_setting COIN_SYS_PORT "$(device_port coin)" "Coin system port"
+  echo "COMMIT;"
+} | ISC_USER="$db_user" ISC_PASSWORD="$db_password" isql-fb -q "127.0.0.1:$db" >"$run/log/devices-db.out" 2>&1 \
+  || { log "the device ports could not be stored (see run/log/devices-db.out)"; exit 1; }
+log "device simulator: printer $(device_port printer), validator $(device_port bill), coin board $(device_port coin)"
 
 # ---- the display -----------------------------------------------------------------------------
 if [ -z "${DISPLAY:-}" ]; then

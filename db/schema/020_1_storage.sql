@@ -167,7 +167,8 @@ BEGIN
 END^
 
 -- Writes a parameter of a client. NULL caption or description keep the stored ones. A changer other
--- than 'NOCHANGELOG' enters a changed value into CONFIGURATION_LOG. Answers the stored value,
+-- than 'NOCHANGELOG' enters a changed value into CONFIGURATION_LOG; for a secret parameter (flag
+-- 256) the row keeps the key, the changer and the time, and '*****' for both values. Answers the stored value,
 -- restrictions and limits. The NULL argument is reserved.
 CREATE PROCEDURE SET_PARAM (
     P_CLIENT VARCHAR(64),
@@ -217,7 +218,9 @@ BEGIN
     END
     IF (COALESCE(P_CHANGER, '') <> 'NOCHANGELOG' AND (N = 0 OR OLD_VALUE IS DISTINCT FROM P_VALUE)) THEN
         INSERT INTO CONFIGURATION_LOG (CHANGE_ID, CLIENT_IP, ATTR_NAME, CHANGED_BY, OLD_VALUE, NEW_VALUE)
-            VALUES (GEN_ID(GEN_CONFIGURATION_LOG_ID, 1), :P_CLIENT, :P_NAME, :P_CHANGER, :OLD_VALUE, :P_VALUE);
+            VALUES (GEN_ID(GEN_CONFIGURATION_LOG_ID, 1), :P_CLIENT, :P_NAME, :P_CHANGER,
+                    IIF(BIN_AND(COALESCE(:P_FLAGS, 0), 256) = 0, :OLD_VALUE, '*****'),
+                    IIF(BIN_AND(COALESCE(:P_FLAGS, 0), 256) = 0, :P_VALUE, '*****'));
     SELECT ATTR_STRING_VALUE, ATTR_RESTRICTION, ATTR_VALUE_LIMITS FROM CONFIGURATION
         WHERE CLIENT_IP = :P_CLIENT AND ATTR_NAME = :P_NAME
         INTO :RES_VALUE, :RES_RESTRICTION, :RES_VALUE_LIMITS;

@@ -229,6 +229,7 @@ void TDBApplication::OnStoreValue(TAppParam* param, int mode)
     }
     const std::string name = param->GetName();
     r.key = {param->GetId(), name};
+    r.secret = param->IsSecret();
     // Taken now: Save clears the flags as soon as this returns, before a queued task runs.
     r.flags = param->GetFlags() | TakeFailedFlags(r.key);
     // One read of the record: another thread may be setting it while this store runs.
@@ -274,7 +275,8 @@ void TDBApplication::SubmitStores(std::vector<StoreRequest> requests, bool sync)
             Answers answers;
             for (const StoreRequest& r : *shared)
                 answers.push_back(p->_SetParam(r.client, r.changer, r.key.second, r.value, r.caption, r.description,
-                                               kParamFlags, !r.skipLog));
+                                               kParamFlags | (r.secret ? TGameDBSrv::kSetParamSecret : 0),
+                                               !r.skipLog));
             return answers;
         },
         Answers(),

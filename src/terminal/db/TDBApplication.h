@@ -110,6 +110,7 @@ private:
         std::string client, changer, value, caption, description, previousStored;
         int flags = 0;
         bool skipLog = false;
+        bool secret = false;   // the change log gets "*****" for the values
         std::shared_ptr<ParameterData> record;   // the answer goes here, whatever became of the parameter
     };
 

@@ -155,6 +155,9 @@ public:
     class Parameter _GetParamForIP(const std::string& client, const std::string& name, int64_t flags);
     class Parameter GetOrCreateParam(const std::string& client, const std::string& name, const std::string& defaultValue,
                                      const std::string& caption, const std::string& description);
+    // The flag of a secret parameter's store: its change-log row keeps the key, the changer and the
+    // time, and "*****" for the old and the new value (the one form for every secret parameter).
+    static constexpr int64_t kSetParamSecret = 0x100;
     SetParamResult _SetParam(const std::string& client, const std::string& changer, const std::string& name,
                              const std::string& value, const std::string& caption, const std::string& description,
                              int64_t flags, bool logChange);

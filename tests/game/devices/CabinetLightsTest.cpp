@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/devices/CabinetLights.h"
+#include "fwk/core/TAppParam.h"
 #include "support/game/GameTestApp.h"
 
 using namespace devices;
@@ -57,6 +58,30 @@ TEST(LightTables, PhaseEffects)
     }
 }
 
+std::vector<std::vector<int>> Steps(const LightTable& t)
+{
+    std::vector<std::vector<int>> steps;
+    for (const LightStep& s : t) {
+        steps.push_back(Bytes(s));
+        if (s.IsLast()) break;
+    }
+    return steps;
+}
+
+TEST(LightTables, StartUpIlluminationAndDefaultButtons)
+{
+    EXPECT_EQ(Steps(StartupIllumination), (std::vector<std::vector<int>>{{153, 0, 0, 35, 15, 0},
+                                                                         {153, 72, 0, 70, 35, 0},
+                                                                         {0, 153, 0, 70, 35, 0},
+                                                                         {0, 153, 153, 70, 35, 0},
+                                                                         {0, 0, 153, 70, 35, 0},
+                                                                         {153, 0, 120, 70, 35, 0},
+                                                                         {153, 0, 0, 35, 15, 0},
+                                                                         {0, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(Bytes(DefaultButtonTable[0]), (std::vector<int>{0, 0, 255, 255, 10, 0}));
+    EXPECT_EQ(Bytes(DefaultButtonTable[1]), (std::vector<int>{0, 0, 0, 0, 0, 0}));
+}
+
 class LightSenderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -82,6 +107,50 @@ protected:
     stationtest::GameTestApp app;
     std::vector<const LightTable*> posted;
 };
+
+TEST_F(LightSenderTest, TheThreeChannelsRememberApart)
+{
+    std::vector<std::string> actions;
+    for (const char* name : {"SetRGBSemaphore", "SetButtonsPWM"})
+        app.AddActionListener(name, new wsfwk_sdl2::TahLambda([&actions](const std::string& n, void*) {
+                                  actions.push_back(n);
+                              }),
+                              wsfwk_sdl2::AHT_MAIN);
+    const LightTable a = Steady({0, 255, 0});
+    EXPECT_TRUE(SetRGBSemaphore(&a));
+    EXPECT_TRUE(SetButtonsPWM(&a)) << "another channel: not the same as the tower light's";
+    EXPECT_TRUE(SetRGBIllumination(&a, "test"));
+    EXPECT_FALSE(SetRGBSemaphore(&a));
+    EXPECT_FALSE(SetButtonsPWM(&a));
+    EXPECT_FALSE(SetRGBIllumination(&a, "test"));
+    Drain();
+    EXPECT_EQ(actions, (std::vector<std::string>{"SetRGBSemaphore", "SetButtonsPWM"}));
+    EXPECT_EQ(posted, (std::vector<const LightTable*>{&a}));
+}
+
+TEST_F(LightSenderTest, StartUpTablePostedAtLoadIsPostedOnceMoreWhenFirstAskedFor)
+{
+    // The load posts it straight on the bus; the sender has not remembered it.
+    app.PostAction("SetRGBIllumination", const_cast<LightTable*>(&StartupIllumination), wsfwk_sdl2::AHT_ANY);
+    EXPECT_TRUE(SetRGBIllumination(&StartupIllumination, "start-up"));
+    EXPECT_FALSE(SetRGBIllumination(&StartupIllumination, "start-up"));
+    Drain();
+    EXPECT_EQ(posted, (std::vector<const LightTable*>{&StartupIllumination, &StartupIllumination}));
+}
+
+TEST(PwmTask, RegistersTheMaximaAndKeepsTheirLowBytes)
+{
+    stationtest::GameTestApp app;
+    uint8_t pwm[3] = {};
+    RunPwmTask(nullptr, pwm);
+    EXPECT_EQ(std::vector<int>(pwm, pwm + 3), (std::vector<int>{100, 100, 75}));
+    app.SetParam("BRXV6_SEMAPHORE_MAX_PWM", "300");
+    RunPwmTask(nullptr, pwm);
+    EXPECT_EQ(pwm[1], 44) << "300 keeps its low byte";
+    wsfwk_sdl2::TAppParam* p = app.GetParam("BRXV6_BUTTON_LIGHTS_MAX_PWM", 15);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetCaption(), "ButtonLights MAX PWM");
+}
 
 TEST_F(LightSenderTest, PostsOnlyWhatDiffersFromTheLastTablePosted)
 {

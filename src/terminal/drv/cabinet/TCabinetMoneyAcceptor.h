@@ -1,41 +1,270 @@
 #pragma once
-// The money acceptor module "MoneyAcceptor1" of a cabinet without money devices: bills, coins,
-// tickets and hoppers, escrow and ticket printing, loaded by the system devices module.
+// The money acceptor module "MoneyAcceptor1": it owns the drivers of the station's money devices
+// (one ticket printer, one bill validator, one coin board with its coin acceptor, two hoppers and,
+// behind the board, a ccTalk bill validator or recycler) and is the one object through which the
+// station commands and asks them. The system devices module loads it.
 //
-// This build has no device drivers: every device status reads "NONE", nothing is accepted or
-// paid, and the payout queries answer as for a station without payout devices.
+// Load finds its modules, adds the "Peripherials" lock group, resets the device status files, then
+// chooses and creates the drivers from the device type parameters in one database task (the caller
+// waits), registers the money-device parameters, adds the poll and escrow-return tasks and the
+// action handlers and switches the acceptors on.
+//
+// Each device's model is resolved once at load into a kind kept beside its handle, and every
+// operation dispatches on that kind (a type with several model bits loads the first model the loader
+// tests and is then handled as that model everywhere).
+//
+// Threads: Load on the system load's thread, the device loading on the DB thread while Load waits;
+// Ioctl, the tasks and the action handlers on the main thread. The operations run on their caller's
+// thread; every device value is read under its driver's status lock and every request is queued
+// under its driver's queue lock. Unload destroys the validator, the printer and the Velto board.
 #include "game/devices/TMoneyAcceptor.h"
 
+#include "drv/link/DriverConfig.h"
+
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
+
+class TLocks;
+class TGameDBSrv;
+namespace wsfwk_sdl2 {
+class TTimedTaskHandler;
+}
+namespace validator {
+class TBillValidatorDriver;
+}
+namespace printer {
+class TPrinterDriver;
+}
+namespace board {
+class TBoardDriver;
+}
 
 class TCabinetMoneyAcceptor : public TMoneyAcceptor {
 public:
-    TCabinetMoneyAcceptor() = default;
+    enum class BillKind { None, Id003, Ict, Mei, Ssp, Bscp };
+    enum class CoinKind { None, Velto, BrexaV6 };
+    enum class PrinterKind { None, Ithaca950, Gen2 };
 
+    // Station lock ids of the module.
+    enum : uint32_t {
+        LOCK_PERIPHERIALS = 6000, LOCK_GROUP_BILL = 5, LOCK_GROUP_COIN = 11, LOCK_GROUP_TICKET = 12,
+        LOCK_HOPPER_PAYOUT = 7, LOCK_HOPPER_ERROR = 10, LOCK_EXTERNAL_MEMORY = 8, LOCK_CARD_READER = 13,
+        LOCK_BILL_STACKER_OPEN = 5001, LOCK_BILL_COMM_FAILED = 5008, LOCK_COIN_COMM_ERROR = 11002,
+        LOCK_TICKET_PRINTING = 12007, LOCK_TICKET_COMM_ERROR = 12006,
+    };
+
+    TCabinetMoneyAcceptor();
+    ~TCabinetMoneyAcceptor() override;
+
+    // ---- module --------------------------------------------------------------------------------
+    // 0 when loaded; -1 when "DBManager1", "GameClient1" or "CounterSystem1" is missing (then
+    // nothing else is done). The start data is not used.
     int32_t Load(void* startData) override;
+    int32_t Unload() override;
+    // Main thread, every second (the task "TMoneyAcceptor::Poll, 1000").
+    int32_t Poll() override;
     int32_t Ioctl(uint32_t code, uint64_t data) override;
+    // Switch the loaded acceptors on and off.
+    void OnEnable() override;
+    void OnDisable() override;
 
-    bool HasHopper(int32_t hopper) override;
-    bool HasRecycler() override;
-    // The value in cents of one coin or bill of the device; 0 without such a device.
+    // ---- the game core's interface -----------------------------------------------------------
+    bool HasHopper(int32_t hopper) override { return IsHopperOnline(hopper); }
+    bool HasRecycler() override { return IsRecyclerOnline(); }
+    // The value in cents of one coin (hoppers 1, 2) or bill (recycler 3) of the device; 0 otherwise.
     int64_t GetPayoutUnitValue(int32_t device) override;
 
-    // The payout devices' reports, read by the player screen's status overlay; a cabinet with
-    // device drivers answers from them.
-    // Coins or bills the device reports as not paid; 0 without such a device.
-    virtual int64_t GetUnableToPay(int32_t device) const;
-    // True while the device reports that it cannot pay.
-    virtual bool IsPayoutStalled(int32_t device) const;
-    // Coins or bills the device reports as paid out; never below 0.
-    virtual int64_t GetPaidOut(int32_t device) const;
-    virtual bool IsTestMode() const { return false; }
+    // ---- presence and online checks -------------------------------------------------------------
+    virtual bool HasPayinDevice() const;
+    virtual bool HasTicketPrinter() const;
+    virtual bool HasCoinBoard() const;
+    virtual bool IsCoinBoardOnline() const;
+    virtual bool IsCoinAcceptorOnline() const;
+    virtual bool IsHopperOnline(int hopper) const;
+    virtual bool IsBillAcceptorOnline() const;
+    virtual bool IsRecyclerOnline() const;
 
-    const std::string& GetBillAcceptorStatus() const { return mBillAcceptorStatus; }
+    // ---- escrow --------------------------------------------------------------------------------
+    // true when the request was handed to a driver.
+    virtual bool StackItem();
+    virtual bool ReturnItem();
+
+    // ---- bill recycler behind the board ------------------------------------------------------
+    virtual bool IsRecyclerFull() const;
+    virtual bool IsRecyclerLow() const;
+    virtual bool IsRecyclerPaying() const;
+    virtual int GetRecyclerBillCount() const;
+    virtual int GetRecyclerPayoutRemain() const;
+    virtual int GetRecyclerPaidOut() const;
+    virtual int GetRecyclerUnableToPay() const;
+    virtual int GetRecyclerCount5() const;
+    virtual int GetRecyclerStoreToStack() const;
+    // true when the board refused the request, false when it was queued (or nothing was sent).
+    virtual bool DispenseBills(int count);
+    virtual bool StopDispense();
+    virtual bool EmptyRecyclerToCashbox();
+
+    // ---- hoppers and payout devices (1 hopper 1, 2 hopper 2, 3 recycler) -------------------------
+    // 0 when handed to the board, -1 without a board or for a device the command does not serve.
+    virtual int ResetPayout(int device, int count);
+    virtual int ResumePayout(int device);
+    virtual int RefillHopper(int count, int device);
+    virtual int SetHopperStock(int count, int device);
+    virtual int PayDevice(int count, int device);
+    virtual int TestPayHopper(int count, int device);
+    virtual bool IsStockFull(int device) const;
+    virtual bool IsStockLow(int device) const;
+    virtual bool HasPayoutError(int device) const;
+    // Coins or bills of the current payout the device has not paid; a recycler count the board does
+    // not know (255) counts as 0.
+    virtual int64_t GetUnableToPay(int32_t device) const;
+    // The player screen's payout box: true while the device reports a payout error.
+    virtual bool IsPayoutStalled(int32_t device) const { return HasPayoutError(device); }
+    // Coins or bills paid in the current payout; never below 0.
+    virtual int64_t GetPaidOut(int32_t device) const;
+    virtual int GetHopperStock(int hopper) const;
+    virtual bool GetCoinBoardFlag6() const;
+
+    // ---- external memory on the coin board -------------------------------------------------------
+    virtual int ExternalEEPROMPoll(int byte);
+    virtual bool IsExternalEEPROMConnected() const;
+    // -1 for a length above 246; else the board's result (0 without a board).
+    virtual int ExternalEEPROMWrite(int address, const uint8_t* data, int length);
+    virtual int ExternalEEPROMRead(int address, int length);
+    // Copies the last read's data: at most size bytes, at most what was read; the count.
+    virtual int GetExternalEEPROMData(uint8_t* buffer, int size) const;
+    virtual bool TakeExternalEEPROMDataReady();
+
+    // ---- acceptance limit, test mode, look-ups ---------------------------------------------------
+    // Enables the coin and bill channels whose value in cents is within the limit and inhibits the
+    // others on the board; -1 is no limit. Only a change is written to the board.
+    virtual void SetInhibitMasks(int32_t limitCents);
+    virtual bool EnableTestMode() { return SetTestMode(true); }
+    virtual bool DisableTestMode() { return SetTestMode(false); }
+    // Switching on is refused while a hopper still owes coins; returns the test mode afterwards.
+    virtual bool SetTestMode(bool on);
+    virtual bool IsTestMode() const { return mTestMode.load(); }
+    virtual board::TBoardDriver* GetCoinBoard() const { return mCoinBoard; }
+    virtual int GetCoinValue(int index) const;   // index 0..7, else 0
+    virtual int GetBillValue(int index) const;   // index 0..13, else 0
+
+    // ---- readiness (the locks' unlock conditions) and the attendant menu -------------------------
+    bool IsBillAcceptorReady() const { return HasPayinDevice() && IsBillAcceptorOnline(); }
+    bool IsCoinAcceptorReady() const { return HasCoinBoard() && IsCoinAcceptorOnline(); }
+    bool IsTicketPrinterUsable() const { return HasTicketPrinter() && IsTicketPrinterReady(); }
+    // The printer's readiness; true without a printer driver.
+    bool IsTicketPrinterReady() const;
+    void OnAttendantMenuOpen() { mAttendantMenuOpen.store(true); }
+    void OnAttendantMenuClose() { mAttendantMenuOpen.store(false); }
+    bool IsAttendantMenuOpen() const { return mAttendantMenuOpen.load(); }
+
+    // ---- the BrexaV6 board as coin system (the system devices module hands it over) --------------
+    void AttachBrexaV6Board(board::TBoardDriver* handle);
+
+    // ---- what loading chose, for the operator menu and tests ------------------------------------
+    BillKind GetBillKind() const { return mBillKind; }
+    CoinKind GetCoinKind() const { return mCoinKind; }
+    PrinterKind GetPrinterKind() const { return mPrinterKind; }
+    validator::TBillValidatorDriver* GetBillDriver() const { return mBillDriver; }
+    printer::TPrinterDriver* GetTicketPrinter() const { return mPrinter; }
+    const std::string& GetBillAcceptorStatus() const { return mBillStatus; }
+    const std::string& GetTicketPrinterStatus() const { return mPrinterStatus; }
+    const std::string& GetCoinAcceptorStatus() const { return mCoinStatus; }
+    const std::string& GetHopperStatus() const { return mHopperStatus; }
+    int GetHopperCoin(int hopper) const { return hopper == 1 ? mHopperCoin[0] : mHopperCoin[1]; }
+    int GetHopperMcid(int hopper) const { return hopper == 1 ? mHopperMcid[0] : mHopperMcid[1]; }
+    int GetRecyclerBillValue() const { return mRecyclerBillValue; }
+    int GetRecyclerMcid() const { return mRecyclerMcid; }
+    uint32_t GetAcceptanceLimit() const { return mAcceptanceLimit; }
+    bool IsHostBillAcceptorEnabled() const { return mHostBillAcceptor.load(); }
+    bool IsAftBillAcceptorEnabled() const { return mAftBillAcceptor.load(); }
+    int64_t GetEscrowConfirmationWait() const { return mEscrowWaitSec; }
+    int GetEmptyHopperHandpay() const { return mEmptyHopperHandpay; }
+    wsfwk_sdl2::TTimedTaskHandler* GetReturnTask() const { return mpReturnTask; }
+
+    // The models the loaders test, in their order, and their texts.
+    static BillKind BillKindOf(int32_t type);
+    static PrinterKind PrinterKindOf(int32_t type);
+    static CoinKind CoinKindOf(int32_t type);   // Velto only: the BrexaV6 board is attached later
+
+    // The port of a device on the BrexaV6 board's serial adapter: read the board's port (read() is
+    // asked again every 300 ms through wait() while it is empty, at most 20 s by the time seam),
+    // take its number n after "/dev/ttyUSB" (0 when there is none) and answer "/dev/ttyUSB<n - k>",
+    // or "AUTO" when n < k. *number gets n.
+    static std::string DerivePortFromBrexaV6(const std::function<std::string()>& read,
+                                             const std::function<void(unsigned)>& wait, int offset,
+                                             int* number = nullptr);
+
+    // Builds the Velto record from the money-device parameters (registering them) and fills this
+    // module's channel values, hopper coins and MCIDs. DB thread during loading.
+    void FillVeltoConfig(drvcfg::VeltoConfig& config, const std::string& port, const std::string& oldGamesDir);
+
+protected:
+    // Device loading: the database task of Load. DB thread.
+    void LoadDevices(TGameDBSrv* db);
+    // Velto: "KeyLightSet" and "SetRGBSemaphore" (value: the key light code, the tower light table).
+    void SetButtonLights(const std::string& name, void* value, void* board);
+    void SetSemaphore(const std::string& name, void* value, void* board);
 
 private:
-    std::string mBillAcceptorStatus = "NONE";
-    std::string mTicketPrinterStatus = "NONE";
-    std::string mCoinAcceptorStatus = "NONE";
-    std::string mHopperPayoutStatus = "NONE";
+    void AddLocks(TLocks& locks);
+    void LoadPrinter(TGameDBSrv* db);
+    void LoadBillValidator(TGameDBSrv* db);
+    void LoadCoinBoard(TGameDBSrv* db);
+    int32_t ReadType(TGameDBSrv* db, const char* key) const;
+    std::string ReadText(const char* key) const;
+    void WriteStatus(const char* file, const std::string& text) const;
+    // The board asked by the board kinds (no board: null).
+    board::TBoardDriver* Board() const { return mCoinKind == CoinKind::None ? nullptr : mCoinBoard; }
+    // The board that answers for the ccTalk bill validator and recycler: none with a serial validator.
+    board::TBoardDriver* BillBoard() const;
+    bool SerialValidator() const { return mBillKind != BillKind::None; }
+    int HopperRequest(int h1Command, int device, int count, bool withCount);
+
+    std::atomic<bool> mTestMode{false};
+    std::atomic<bool> mExternalDataReady{false};
+    wsfwk_sdl2::TAppModule* mpCounterSystem = nullptr;
+    wsfwk_sdl2::TAppModule* mpDBManager = nullptr;
+    wsfwk_sdl2::TAppModule* mpGameClient = nullptr;
+    wsfwk_sdl2::TAppModule* mpAdminKeySystem = nullptr;
+    wsfwk_sdl2::TAppModule* mpLangMessages = nullptr;
+    wsfwk_sdl2::TAppModule* mpSas = nullptr;
+    std::string mBillStatus = "NONE";
+    std::string mPrinterStatus = "NONE";
+    std::string mCoinStatus = "NONE";
+    std::string mHopperStatus = "NONE";
+    std::array<int32_t, 14> mBillValues{};
+    std::array<bool, 10> mBillEnabled{};
+    std::array<int32_t, 8> mCoinValues{};
+    std::array<bool, 8> mCoinEnabled{};
+    int32_t mBillType = 0;
+    BillKind mBillKind = BillKind::None;
+    validator::TBillValidatorDriver* mBillDriver = nullptr;
+    int64_t mEscrowWaitSec = 0;
+    int64_t mLastEscrowConfirmation = 0;
+    int64_t mBillInEscrow = 0;
+    wsfwk_sdl2::TTimedTaskHandler* mpReturnTask = nullptr;
+    wsfwk_sdl2::TTimedTaskHandler* mpPollTask = nullptr;
+    int32_t mRecyclerBillValue = 0;
+    int32_t mRecyclerMcid = 0;
+    int32_t mCoinType = 0;
+    CoinKind mCoinKind = CoinKind::None;
+    board::TBoardDriver* mCoinBoard = nullptr;
+    int64_t mEscrowPaymentId = -1;
+    std::array<int32_t, 2> mHopperCoin{};
+    std::array<int32_t, 2> mHopperMcid{};
+    int32_t mEmptyHopperHandpay = 0;
+    printer::TPrinterDriver* mPrinter = nullptr;
+    int32_t mPrinterType = 0;
+    PrinterKind mPrinterKind = PrinterKind::None;
+    uint32_t mAcceptanceLimit = 0xFFFFFFFFu;
+    std::atomic<bool> mAttendantMenuOpen{false};
+    TLocks* mpTicketLocks = nullptr;
+    TLocks* mpBillLocks = nullptr;
+    std::atomic<bool> mHostBillAcceptor{true};
+    std::atomic<bool> mAftBillAcceptor{true};
+    std::string mVerDir;
 };

@@ -28,10 +28,12 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b + 1);
 }
 
-// Credentials whose values diagnostics never show, whether or not they are marked secret.
+// Values diagnostics never show, whether or not they are marked secret: the credentials, and the
+// validation numbers of the last voucher tried and printed. Every parameter of such a name is
+// marked secret as it enters the cache.
 bool IsSecretName(const std::string& name)
 {
-    return name == "DBUser" || name == "DBPass";
+    return name == "DBUser" || name == "DBPass" || name == "TICKET_PRINT_TRY" || name == "TICKET_PRINT_DONE";
 }
 
 } // namespace
@@ -257,6 +259,8 @@ TParamMan::Cache::iterator TParamMan::AddParamToCache(TAppParam* param)
         return mCache.end();
     }
     param->SetManagerInternal(this);
+    if (IsSecretName(param->GetName()))
+        param->SetSecret(true);
     return mCache.emplace(std::move(key), std::unique_ptr<TAppParam>(param)).first;
 }
 

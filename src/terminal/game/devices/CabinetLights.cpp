@@ -1,8 +1,14 @@
 #include "game/devices/CabinetLights.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
+#include "db/TDBManager.h"
+#include "db/TGameDBSrv.h"
 #include "fwk/app/TApplication.h"
+#include "fwk/core/TAppParam.h"
+#include "game/GameServices.h"
 
 namespace devices {
 
@@ -10,8 +16,26 @@ namespace {
 
 constexpr Rgb kRed{255, 0, 0};
 constexpr Rgb kOrangeRed{255, 60, 0};
+constexpr Rgb kAmber{255, 120, 0};
 constexpr Rgb kGreen{0, 255, 0};
+constexpr Rgb kCyan{0, 255, 255};
+constexpr Rgb kBlue{0, 0, 255};
+constexpr Rgb kMagenta{255, 0, 200};
 constexpr Rgb kBlack{0, 0, 0};
+
+LightTable BuildStartup()
+{
+    LightTable t{};
+    const Rgb colours[] = {kRed, kAmber, kGreen, kCyan, kBlue, kMagenta, kRed};
+    for (int i = 0; i < 7; ++i) {
+        const bool edge = i == 0 || i == 6;
+        t[static_cast<size_t>(i)] = MakeLightStep(colours[i], 60, 100, edge ? 35 : 70, edge ? 15 : 35);
+    }
+    t[7] = MakeLightStep(kBlack, 100, 100, 0, 0);
+    return t;
+}
+
+const LightTable gStartup = BuildStartup();
 
 LightTable gBetsOpen{};
 LightTable gBetsClosed{};
@@ -31,6 +55,9 @@ void FillPulse(LightTable& table, Rgb colour, uint8_t time, uint8_t slide)
 const bool gBuilt = (BuildLightEffects(), true);
 
 } // namespace
+
+const LightTable& StartupIllumination = gStartup;
+const LightTable DefaultButtonTable = {LightStep{0, 0, 255, 255, 10, 0}, LightStep{}};
 
 const LightTable& BetsOpenLight = gBetsOpen;
 const LightTable& BetsClosedLight = gBetsClosed;
@@ -75,6 +102,39 @@ bool LightSender::Send(const LightTable* table)
     return true;
 }
 
+void RunPwmTask(wsfwk_sdl2::TAppModule* dbManager, uint8_t (&pwm)[3])
+{
+    static const char* const kText =
+        "Maximum voltage, parameter in range of 0-255, defines maximum value to be applied to PWM %s channel. PWM "
+        "values in range 0-*255 will be normalized to this maximum value.";
+    struct Row {
+        const char* key;
+        const char* def;
+        const char* caption;
+        const char* channel;
+    };
+    static const Row kRows[3] = {
+        {"BRXV6_ILLUMINATION_MAX_PWM", "100", "Illumination MAX PWM", "RGB"},
+        {"BRXV6_SEMAPHORE_MAX_PWM", "100", "Semaphore MAX PWM", "semaphore"},
+        {"BRXV6_BUTTON_LIGHTS_MAX_PWM", "75", "ButtonLights MAX PWM", "button"},
+    };
+    auto registerAll = [&pwm] {
+        for (int i = 0; i < 3; ++i) {
+            char description[256];
+            std::snprintf(description, sizeof description, kText, kRows[i].channel);
+            wsfwk_sdl2::TAppParam* p =
+                game::GetOrSet(kRows[i].key, kRows[i].def, kRows[i].caption, description, game::kReadAllStoreGlobal, true);
+            pwm[i] = static_cast<uint8_t>(p ? p->AsInt(std::atoi(kRows[i].def)) : std::atoi(kRows[i].def));
+        }
+    };
+    if (auto* db = dynamic_cast<TDBManager*>(dbManager)) {
+        db->ExecuteSync<TGameDBSrv>(
+            [&registerAll](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) { registerAll(); });
+    } else {
+        registerAll();
+    }
+}
+
 void BuildLightEffects()
 {
     FillPulse(gBetsOpen, kGreen, 20, 15);
@@ -88,5 +148,17 @@ void BuildLightEffects()
 bool SetRGBIllumination(const devices::LightTable* table, const std::string& /*label*/)
 {
     static devices::LightSender sender("SetRGBIllumination");
+    return sender.Send(table);
+}
+
+bool SetRGBSemaphore(const devices::LightTable* table)
+{
+    static devices::LightSender sender("SetRGBSemaphore");
+    return sender.Send(table);
+}
+
+bool SetButtonsPWM(const devices::LightTable* table)
+{
+    static devices::LightSender sender("SetButtonsPWM");
     return sender.Send(table);
 }

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+namespace wsfwk_sdl2 {
+class TAppModule;
+}
+
 namespace devices {
 
 // One step, sent to the board byte for byte in this order.
@@ -64,6 +68,18 @@ extern const LightTable& BetsClosedLight;
 extern const LightTable& CalculatingWinsLight;
 extern const LightTable& RaravizeErrorLight;
 
+// The start-up illumination (a colour round at brightness 60), built when the program starts; the
+// system devices module posts it straight on the action bus when it loads the BrexaV6 board.
+extern const LightTable& StartupIllumination;
+// The default button-lamp table: one steady step of lamp value 255, then an all-zero step.
+extern const LightTable DefaultButtonTable;
+
+// The PWM maxima of the BrexaV6 board's illumination, tower light and button lamps: a database
+// task (the caller waits) registers "BRXV6_ILLUMINATION_MAX_PWM", "BRXV6_SEMAPHORE_MAX_PWM" and
+// "BRXV6_BUTTON_LIGHTS_MAX_PWM" and writes the low byte of each into pwm[0..2], in that order.
+// Without a database manager the parameters are registered on the calling thread.
+void RunPwmTask(wsfwk_sdl2::TAppModule* dbManager, uint8_t (&pwm)[3]);
+
 // Fills the four phase tables above with their effects ("BetsOpen", "BetsClosed",
 // "CalculatingWins", "RaravizeError"). Runs once before main; the cabinet devices call it again
 // when they build the effects from their settings.
@@ -76,3 +92,7 @@ void BuildLightEffects();
 // effect for the caller's logs and takes no part in what is sent; a null table does nothing.
 // Main thread. true when it posted.
 bool SetRGBIllumination(const devices::LightTable* table, const std::string& label);
+// The same for the tower light: posts "SetRGBSemaphore". Main thread.
+bool SetRGBSemaphore(const devices::LightTable* table);
+// The same for the button lamps: posts "SetButtonsPWM". Main thread.
+bool SetButtonsPWM(const devices::LightTable* table);

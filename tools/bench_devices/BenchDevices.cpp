@@ -1,0 +1,144 @@
+// What the cabinet devices cost on the main thread and on the way in.
+//
+//   BM_SenderUnchangedTable   a light sender asked for the table it sent last (the tower light's
+//                             case on every poll of the system devices module): the comparison
+//                             only; counter "allocs" is the allocations per call (none expected)
+//   BM_BareCompare120         memcmp of two 120-byte tables: the anchor
+//   BM_EventPtyToIoctl        device-sim writes a validator's "STACKED 1" on its pty; the stand-in
+//                             driver reads and decodes it, pushes the device event into SDL's queue,
+//                             and the main thread polls it and hands it to the money acceptor's Ioctl
+//   BM_BarePtyRead            device-sim writes the same line on a pty the benchmark reads itself:
+//                             the anchor (both include the command to device-sim)
+//
+//   bench_devices [--benchmark_repetitions=3]
+//
+// Run the pairs interleaved and compare each with its anchor.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "drv/cabinet/TCabinetMoneyAcceptor.h"
+#include "drv/link/DriverConfig.h"
+#include "drv/validator/BillValidator.h"
+#include "game/devices/CabinetLights.h"
+#include "game/devices/DeviceEvent.h"
+#include "support/drv/DeviceSim.h"
+
+namespace {
+std::atomic<long> gAllocations{0};
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+devices::LightTable Table(uint8_t seed)
+{
+    devices::LightTable t{};
+    for (int i = 0; i < devices::kLightTableSteps - 1; ++i)
+        t[static_cast<size_t>(i)] = devices::LightStep{seed, 2, 3, 10, 5, 0};
+    t[devices::kLightTableSteps - 1] = devices::LightStep{0, 0, 0, 0, 0, 0};
+    return t;
+}
+
+void BM_SenderUnchangedTable(benchmark::State& state)
+{
+    devices::LightSender sender("BenchLights");
+    const devices::LightTable table = Table(7);
+    const devices::LightTable same = table;
+    sender.Send(&table);   // remembered; no application: nothing is posted
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = gAllocations.load(std::memory_order_relaxed);
+        benchmark::DoNotOptimize(sender.Send(&same));
+        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    }
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+
+void BM_BareCompare120(benchmark::State& state)
+{
+    const devices::LightTable a = Table(7);
+    const devices::LightTable b = a;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(&a);
+        benchmark::DoNotOptimize(std::memcmp(&a, &b, sizeof a) == 0);
+    }
+}
+
+// One simulator for both pty benchmarks: "bill" drives the stand-in driver, "raw" is read bare.
+stationtest::DeviceSim& Sim()
+{
+    static stationtest::DeviceSim* sim = new stationtest::DeviceSim({{"bill", "id003"}, {"raw", "id003"}});
+    return *sim;
+}
+
+void BM_EventPtyToIoctl(benchmark::State& state)
+{
+    SDL_Init(SDL_INIT_EVENTS);
+    drvcfg::Id003Config config;
+    drvcfg::SetName(config.port, Sim().Path("bill"));
+    std::copy(drvcfg::kId003Codes.begin(), drvcfg::kId003Codes.end(), config.codes);
+    for (int i = 0; i < 9; ++i) config.mcids[i] = devices::BillMcid(i + 1);
+    validator::BillValidatorHandle driver = validator::BillValidatorCreateId003(config);
+    TCabinetMoneyAcceptor module;
+    SDL_Event event;
+    // The link is up once communication OK came through.
+    while (SDL_WaitEventTimeout(&event, 5000) && event.user.code != 0x41000) {
+    }
+    for (auto _ : state) {
+        Sim().Command("send bill STACKED 1");
+        while (SDL_WaitEventTimeout(&event, 5000)) {
+            if (event.type == SDL_USEREVENT && event.user.code == 0x41004) {
+                benchmark::DoNotOptimize(module.Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT,
+                                                      reinterpret_cast<uint64_t>(&event)));
+                break;
+            }
+        }
+    }
+    validator::BillValidatorDestroy(driver);
+    SDL_Quit();
+}
+
+void BM_BarePtyRead(benchmark::State& state)
+{
+    const int fd = ::open(Sim().Path("raw").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    char buffer[256];
+    std::string pending;
+    for (auto _ : state) {
+        Sim().Command("send raw STACKED 1");
+        while (pending.find('\n') == std::string::npos) {
+            struct pollfd p {fd, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0) break;
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) pending.append(buffer, static_cast<size_t>(n));
+        }
+        pending.erase(0, pending.find('\n') + 1);
+    }
+    ::close(fd);
+}
+
+BENCHMARK(BM_SenderUnchangedTable);
+BENCHMARK(BM_BareCompare120);
+BENCHMARK(BM_EventPtyToIoctl)->UseRealTime();
+BENCHMARK(BM_BarePtyRead)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,394 @@
+#include "DeviceSim.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace devicesim {
+
+namespace {
+
+const char* const kKinds[] = {"id003", "ict", "mei", "ssp", "bscp", "ithaca950", "gen2", "velto", "brexav6", "cntswbat"};
+
+std::string Upper(std::string s)
+{
+    for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return s;
+}
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    std::string w;
+    while (in >> w) out.push_back(w);
+    return out;
+}
+
+int Int(const std::string& text, int def = 0)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 0);
+    return end && *end == '\0' && !text.empty() ? static_cast<int>(v) : def;
+}
+
+int Le16(const std::vector<uint8_t>& b, size_t at) { return at + 1 < b.size() ? b[at] | (b[at + 1] << 8) : 0; }
+
+} // namespace
+
+bool Device::IsValidator() const
+{
+    return kind == "id003" || kind == "ict" || kind == "mei" || kind == "ssp" || kind == "bscp";
+}
+bool Device::IsPrinter() const { return kind == "ithaca950" || kind == "gen2"; }
+bool Device::IsBoard() const { return kind == "velto" || kind == "brexav6"; }
+
+bool Simulator::Add(const std::string& name, const std::string& kind)
+{
+    bool known = false;
+    for (const char* k : kKinds) known = known || kind == k;
+    if (!known || Find(name)) {
+        std::fprintf(stderr, "device-sim: %s=%s: %s\n", name.c_str(), kind.c_str(),
+                     known ? "the name is taken" : "unknown kind");
+        return false;
+    }
+    auto d = std::make_unique<Device>();
+    d->name = name;
+    d->kind = kind;
+    d->master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (d->master < 0 || ::grantpt(d->master) != 0 || ::unlockpt(d->master) != 0) {
+        std::fprintf(stderr, "device-sim: cannot make a pty for %s: %s\n", name.c_str(), std::strerror(errno));
+        return false;
+    }
+    const char* slave = ::ptsname(d->master);
+    d->path = slave ? slave : "";
+    d->slave = slave ? ::open(slave, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    if (d->slave < 0) {
+        std::fprintf(stderr, "device-sim: cannot open %s: %s\n", d->path.c_str(), std::strerror(errno));
+        return false;
+    }
+    // Raw on both ends: the station's driver sets its end raw too, but lines must not echo before.
+    for (int fd : {d->master, d->slave}) {
+        struct termios tio {};
+        if (::tcgetattr(fd, &tio) == 0) {
+            ::cfmakeraw(&tio);
+            ::tcsetattr(fd, TCSANOW, &tio);
+        }
+    }
+    ::fcntl(d->master, F_SETFL, ::fcntl(d->master, F_GETFL) | O_NONBLOCK);
+    if (d->IsBoard()) {
+        d->status[18] = 0x1F;   // coin acceptor, hoppers, bill validator and recycler online
+        d->status[12] = 0x04;   // external memory present
+        d->status[13] = d->status[15] = 1;
+        d->eeprom.assign(1024, 0);
+    }
+    mDevices.push_back(std::move(d));
+    return true;
+}
+
+bool Simulator::WriteReadyFile(const std::string& path) const
+{
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        for (const auto& d : mDevices) out << d->name << ' ' << d->kind << ' ' << d->path << '\n';
+        if (!out) {
+            std::fprintf(stderr, "device-sim: cannot write %s\n", temp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "device-sim: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+Device* Simulator::Find(const std::string& name)
+{
+    for (auto& d : mDevices)
+        if (d->name == name) return d.get();
+    return nullptr;
+}
+
+void Simulator::Note(const std::string& text) const
+{
+    if (mLogPath.empty()) return;
+    std::ofstream out(mLogPath, std::ios::app);
+    out << text << '\n';
+}
+
+void Simulator::SendRaw(Device& d, const std::string& bytes)
+{
+    if (d.muted) return;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(d.master, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            struct pollfd p {d.master, POLLOUT, 0};
+            if (::poll(&p, 1, 1000) <= 0) break;
+        } else if (n < 0 && errno != EINTR) {
+            break;
+        }
+    }
+    Note(d.name + " < " + bytes.substr(0, bytes.size() - (bytes.empty() || bytes.back() != '\n' ? 0 : 1)));
+}
+
+void Simulator::Send(Device& d, const std::string& word, std::vector<std::string> args)
+{
+    SendRaw(d, devline::Encode(word, std::move(args)));
+}
+
+void Simulator::Ack(Device& d)
+{
+    if (d.holdAcks) ++d.heldAcks;
+    else Send(d, "ACK");
+}
+
+void Simulator::OnBytes(Device& d, const char* data, size_t size)
+{
+    d.splitter.Feed(data, size);
+    std::string text;
+    bool tooLong = false;
+    while (true) {
+        const bool got = d.splitter.Next(text, &tooLong);
+        if (tooLong) Send(d, "ERROR", {devline::ErrorText(devline::DecodeError::TooLong)});
+        if (!got) break;
+        OnLine(d, text);
+    }
+}
+
+void Simulator::OnLine(Device& d, const std::string& text)
+{
+    d.received.push_back(text);
+    Note(d.name + " > " + text);
+    if (d.muted) return;
+    const devline::Decoded decoded = devline::Decode(text);
+    if (!decoded.line) {
+        Send(d, "ERROR", {devline::ErrorText(decoded.error)});
+        return;
+    }
+    const devline::Line& line = *decoded.line;
+    if (line.word == "HELLO") {
+        Send(d, "HELLO", {Upper(d.kind)});
+    } else if (line.word == "POLL") {
+        if (d.IsValidator()) Send(d, "STATUS", {d.enabled ? "1" : "0"});
+        else if (d.IsPrinter()) Send(d, "STATUS", {std::to_string(d.flags)});
+        else if (d.IsBoard()) Send(d, "STATUS", {devline::Hex(d.status.data(), d.status.size())});
+        else Send(d, "STATUS", {std::to_string(d.switches)});
+    } else {
+        OnRequest(d, line);
+    }
+}
+
+void Simulator::OnRequest(Device& d, const devline::Line& line)
+{
+    const std::string& w = line.word;
+    if (d.IsPrinter()) {
+        if (w == "PRINT") {
+            if (!(d.flags & 1) || (d.flags & 32)) {
+                Send(d, "NAK", {"busy"});
+                return;
+            }
+            Send(d, "ACK");
+            if (d.holdAcks) {
+                d.flags |= 32;
+                d.jobHeld = true;
+            } else {
+                Send(d, "PRINTED");
+            }
+            return;
+        }
+        Send(d, "ACK");
+        return;
+    }
+    if (d.IsValidator()) {
+        if (w == "ENABLE") d.enabled = true;
+        if (w == "DISABLE") d.enabled = false;
+        Ack(d);
+        if ((w == "STACK" || w == "RETURN") && (d.escrowChannel || !d.escrowTicket.empty())) {
+            const bool stack = w == "STACK";
+            if (!d.escrowTicket.empty()) Send(d, stack ? "TICKET_STACKED" : "TICKET_RETURNED", {d.escrowTicket});
+            else Send(d, stack ? "STACKED" : "RETURNED", {std::to_string(d.escrowChannel)});
+            d.escrowChannel = 0;
+            d.escrowTicket.clear();
+        }
+        return;
+    }
+    if (d.IsBoard() && w == "INIT") {
+        d.settings = devline::ParseHex(line.Arg(0)).value_or(std::vector<uint8_t>());
+        Ack(d);
+        return;
+    }
+    if (d.IsBoard() && w == "REQ") {
+        const std::string& command = line.Arg(0);
+        const std::vector<uint8_t> data = devline::ParseHex(line.Arg(1)).value_or(std::vector<uint8_t>());
+        Ack(d);
+        if (command == "CMD_COIN_ACC_ENABLE") d.coinEnabled = true;
+        if (command == "CMD_COIN_ACC_DISABLE") d.coinEnabled = false;
+        const bool hopperPay = command == "CMD_H1_PAY" || command == "CMD_H2_PAY" || command == "CMD_H1_TEST_PAY" ||
+                               command == "CMD_H2_TEST_PAY";
+        if (hopperPay || command == "CMD_BILL_DISPENSE_BILLS") {
+            const std::string device = hopperPay ? std::string(1, command[5]) : "3";
+            const int count = hopperPay ? Le16(data, 0) : (data.empty() ? 0 : data[0]);
+            Send(d, "PAYING", {device, std::to_string(count)});
+            Send(d, "PAID", {device, std::to_string(count)});
+            Send(d, "DONE", {device});
+        } else if (command == "CMD_BILL_STACK" && d.escrowChannel) {
+            Send(d, "BILL_STACKED", {std::to_string(d.escrowChannel)});
+            d.escrowChannel = 0;
+        } else if (command == "CMD_BILL_RETURN" && d.escrowChannel) {
+            Send(d, "BILL_RETURNED");
+            d.escrowChannel = 0;
+        } else if (command == "CMD_EXT_EEPROM_WRITE" && data.size() >= 3) {
+            const size_t at = static_cast<size_t>(Le16(data, 0));
+            for (size_t i = 3; i < data.size() && at + i - 3 < d.eeprom.size(); ++i) d.eeprom[at + i - 3] = data[i];
+        } else if (command == "CMD_EXT_EEPROM_READ" && data.size() >= 3) {
+            const size_t at = static_cast<size_t>(Le16(data, 0));
+            std::vector<uint8_t> out;
+            for (size_t i = 0; i < data[2] && at + i < d.eeprom.size(); ++i) out.push_back(d.eeprom[at + i]);
+            Send(d, "EEPROM_DATA", {devline::Hex(out)});
+        }
+        return;
+    }
+    Ack(d);
+}
+
+std::vector<std::string> Simulator::Command(const std::string& text)
+{
+    const std::vector<std::string> w = Words(text);
+    if (w.empty()) return {};
+    const std::string& cmd = w[0];
+    if (cmd == "list") {
+        std::string out = "ok";
+        for (const auto& d : mDevices) out += " " + d->name + " " + d->kind + " " + d->path;
+        return {out};
+    }
+    if (cmd == "quit") return {"ok bye"};
+    Device* d = w.size() > 1 ? Find(w[1]) : nullptr;
+    if (!d) return {"err no such device"};
+    if (cmd == "send") {
+        // The rest of the line after the name, as it is.
+        const size_t at = text.find(w[1], text.find(cmd) + cmd.size()) + w[1].size();
+        std::string rest = at < text.size() ? text.substr(at + 1) : std::string();
+        SendRaw(*d, rest + "\n");
+        return {"ok"};
+    }
+    if (cmd == "bill" && w.size() == 3) {
+        const int ch = Int(w[2]);
+        if (d->IsValidator()) {
+            if (!d->enabled) return {"err the validator is disabled"};
+            d->escrowChannel = ch;
+            Send(*d, "ESCROW", {std::to_string(ch)});
+        } else if (d->IsBoard()) {
+            const bool hold = d->settings.size() > 24 && d->settings[24] != 0;
+            d->escrowChannel = hold ? ch : 0;
+            Send(*d, "BILL_ESCROW", {std::to_string(ch)});
+            if (!hold) Send(*d, "BILL_STACKED", {std::to_string(ch)});
+        } else {
+            return {"err not a validator or board"};
+        }
+        return {"ok"};
+    }
+    if (cmd == "ticket" && w.size() == 3 && d->IsValidator()) {
+        d->escrowTicket = w[2];
+        Send(*d, "TICKET_ESCROW", {w[2]});
+        return {"ok"};
+    }
+    if (cmd == "coin" && w.size() == 3 && d->IsBoard()) {
+        if (!d->coinEnabled) return {"err the coin acceptor is disabled"};
+        Send(*d, "COIN", {w[2]});
+        return {"ok"};
+    }
+    if (cmd == "set" && w.size() >= 4) {
+        if (w[2] == "byte" && w.size() == 5 && d->IsBoard()) {
+            const int i = Int(w[3], -1);
+            if (i < 0 || i >= static_cast<int>(d->status.size())) return {"err byte index"};
+            d->status[static_cast<size_t>(i)] = static_cast<uint8_t>(Int(w[4]));
+            return {"ok"};
+        }
+        if (w[2] == "flags" && d->IsPrinter()) {
+            d->flags = Int(w[3]);
+            return {"ok"};
+        }
+        if (w[2] == "switches") {
+            d->switches = Int(w[3]);
+            return {"ok"};
+        }
+        return {"err set what"};
+    }
+    if ((cmd == "mute" || cmd == "hold") && w.size() == 3) {
+        const bool on = w[2] != "0";
+        if (cmd == "mute") {
+            d->muted = on;
+        } else {
+            d->holdAcks = on;
+            for (; !on && d->heldAcks > 0; --d->heldAcks) Send(*d, "ACK");
+        }
+        return {"ok"};
+    }
+    if (cmd == "finish" && d->IsPrinter()) {
+        if (!d->jobHeld) return {"err no job"};
+        d->jobHeld = false;
+        d->flags &= ~32;
+        Send(*d, "PRINTED");
+        return {"ok"};
+    }
+    if (cmd == "recv" && w.size() == 3) {
+        const size_t from = static_cast<size_t>(std::max(0, Int(w[2])));
+        std::vector<std::string> out{"ok " + std::to_string(from < d->received.size() ? d->received.size() - from : 0)};
+        for (size_t i = from; i < d->received.size(); ++i) out.push_back("> " + d->received[i]);
+        return out;
+    }
+    return {"err unknown command"};
+}
+
+int Simulator::Run(int commandFd, bool prompt, bool stay)
+{
+    std::string input;
+    bool inputOpen = true;
+    char buffer[4096];
+    if (prompt) std::printf("device-sim> "), std::fflush(stdout);
+    while (true) {
+        std::vector<struct pollfd> fds;
+        fds.push_back({inputOpen ? commandFd : -1, POLLIN, 0});
+        for (const auto& d : mDevices) fds.push_back({d->master, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return 1;
+        for (size_t i = 0; i < mDevices.size(); ++i) {
+            if (!(fds[i + 1].revents & POLLIN)) continue;
+            const ssize_t n = ::read(mDevices[i]->master, buffer, sizeof buffer);
+            if (n > 0) OnBytes(*mDevices[i], buffer, static_cast<size_t>(n));
+        }
+        if (!(fds[0].revents & (POLLIN | POLLHUP))) continue;
+        const ssize_t n = ::read(commandFd, buffer, sizeof buffer);
+        if (n <= 0) {
+            if (!stay) return 0;
+            inputOpen = false;
+            continue;
+        }
+        input.append(buffer, static_cast<size_t>(n));
+        for (size_t end; (end = input.find('\n')) != std::string::npos;) {
+            const std::string line = input.substr(0, end);
+            input.erase(0, end + 1);
+            for (const std::string& reply : Command(line)) std::printf("%s\n", reply.c_str());
+            if (Words(line).size() == 1 && Words(line)[0] == "quit") {
+                std::fflush(stdout);
+                return 0;
+            }
+            if (prompt) std::printf("device-sim> ");
+            std::fflush(stdout);
+        }
+    }
+}
+
+} // namespace devicesim
