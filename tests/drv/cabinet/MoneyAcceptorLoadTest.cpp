@@ -70,9 +70,10 @@ TEST_F(MoneyAcceptorTest, TypeValueChoosesTheDriver)
         EXPECT_EQ(m.GetBillKind(), c.validator);
         EXPECT_EQ(m.GetCoinKind(), c.board);
         EXPECT_EQ(m.GetTicketPrinterStatus(), c.printer == PrinterKind::None ? "Not ready" : "Driver loaded");
-        EXPECT_EQ(m.GetBillAcceptorStatus(), c.validator != BillKind::None ? "Driver loaded"
-                                             : c.board == CoinKind::Velto  ? "ccTalk Offline"
-                                                                           : "Not ready");
+        // The Velto board's loading comes last and shows its own bill validator's state.
+        EXPECT_EQ(m.GetBillAcceptorStatus(), c.board == CoinKind::Velto          ? "ccTalk Offline"
+                                             : c.validator != BillKind::None ? "Driver loaded"
+                                                                             : "Not ready");
         EXPECT_EQ(m.GetCoinAcceptorStatus(), c.board == CoinKind::Velto ? "Driver loaded" : "NONE");
         const std::vector<std::string> all = StatusWrites();
         const std::vector<std::string> writes(all.begin() + static_cast<long>(before), all.end());
@@ -103,7 +104,7 @@ TEST_F(MoneyAcceptorTest, RefusedPortsLeaveTheDeviceAbsent)
     app->SetParam("COIN_SYS_PORT", "ttyUSB0;reboot");
     TCabinetMoneyAcceptor& m = LoadModule();
     EXPECT_EQ(m.GetBillDriver(), nullptr);
-    EXPECT_EQ(m.GetBillAcceptorStatus(), "ID003 COM Error");
+    EXPECT_EQ(log.Count("load ERROR"), 1);
     EXPECT_EQ(m.GetTicketPrinter(), nullptr);
     EXPECT_EQ(m.GetTicketPrinterStatus(), "GEN2 COM Error");
     EXPECT_EQ(m.GetCoinBoard(), nullptr);

@@ -91,7 +91,7 @@ TEST_F(VeltoSlotsTest, HopperAndRecyclerRequestsWithTheirBytes)
     EXPECT_EQ(module->ExternalEEPROMWrite(0x10, data.data(), 246), 0);
     const std::string write = NextRequest("CMD_EXT_EEPROM_WRITE");
     EXPECT_EQ(write.size(), std::string("REQ CMD_EXT_EEPROM_WRITE ").size() + 249 * 2);
-    EXPECT_EQ(write.substr(26, 6), "1000F6");
+    EXPECT_EQ(write.substr(25, 6), "1000F6") << "address 0x10 low byte first, 246 bytes";
 }
 
 TEST_F(VeltoSlotsTest, RecyclerCountsAndItsWholeStop)

@@ -20,7 +20,7 @@ TEST(DeviceLine, EncodesWordsAndEscapedArguments)
         {{"T", {"50%", "a\nb", "\x7F\xC3\xA9"}}, "T 50%25 a%0Ab %7F%C3%A9\n"},
         {{"lower", {}}, ""},                          // not a word
         {{"", {}}, ""},
-        {{"W", {std::string(600, 'x')}}, ""},         // past the line's length
+        {{"W", {std::string(kMaxLine, 'x')}}, ""},    // past the line's length
     };
     for (const Case& c : cases) EXPECT_EQ(Encode(c.line), c.bytes) << c.bytes;
 }
@@ -49,7 +49,7 @@ TEST(DeviceLine, DecodesWhatItEncodesAndRefusesTheRest)
         {"T %2", DecodeError::BadEscape},
         {"T %zz", DecodeError::BadEscape},
         {"T %0a", DecodeError::BadEscape},                     // one spelling per byte
-        {"T " + std::string(600, 'x'), DecodeError::TooLong},
+        {"T " + std::string(kMaxLine, 'x'), DecodeError::TooLong},
     };
     for (const Bad& b : bad) {
         const Decoded d = Decode(b.text);

@@ -132,7 +132,9 @@ TEST(SerialSeam, PathsAreResolvedAndMustBeCharacterDevices)
     for (const Case& c : cases) {
         const std::string reason = CheckPortPath(c.path, c.ptyOnly);
         EXPECT_EQ(reason.empty(), c.accepted) << c.path << ": " << reason;
-        if (!c.reasonPart.empty()) EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << c.path << ": " << reason;
+        if (!c.reasonPart.empty()) {
+            EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << c.path << ": " << reason;
+        }
     }
 }
 

@@ -21,7 +21,7 @@
 
 namespace devline {
 
-constexpr size_t kMaxLine = 512;
+constexpr size_t kMaxLine = 2048;   // a board request of 249 data bytes, a voucher's 16 texts
 constexpr size_t kMaxWord = 24;
 
 struct Line {

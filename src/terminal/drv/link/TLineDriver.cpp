@@ -266,7 +266,11 @@ void TLineDriver::Run()
             }
             if (have) {
                 mOutstandingWord = next.word;
-                mOutstanding = WriteLine(devline::Encode(next));
+                const std::string bytes = devline::Encode(next);
+                if (bytes.empty())
+                    Logf(LOG_ERROR, 0, "%s: request %s does not fit a line; dropped", mName.c_str(), next.word.c_str());
+                else
+                    mOutstanding = WriteLine(bytes);
             } else if (MsSince(lastPoll) >= pollMs) {
                 lastPoll = Clock::now();
                 WriteLine(devline::Encode("POLL"));

@@ -20,7 +20,7 @@ void StoreStationParam(const char* name, const std::string& value, bool logged)
 {
     wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current();
     if (!params) return;
-    wsfwk_sdl2::TAppParam* p = params->CreateParam(name, value, kStationDomain, "", "");
+    wsfwk_sdl2::TAppParam* p = params->CreateParam(name, value, kStationDomain, "", "", !logged);
     if (!p) return;
     try {
         p->Save(logged ? wsfwk_sdl2::TAppParam::SAVE_LOGGED : wsfwk_sdl2::TAppParam::SAVE_NOT_LOGGED);
