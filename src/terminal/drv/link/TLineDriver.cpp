@@ -285,7 +285,9 @@ void TLineDriver::Run()
         }
 
         long long waitMs = std::max<long long>(1, pollMs - MsSince(lastPoll));
-        if (mLinkUp.load() || !silentStartReported)
+        // The silence limit matters while the link is up, and once at the start for a device that
+        // never answers; a link that is down only waits for the next poll.
+        if (mLinkUp.load() || (lastRx == start && !silentStartReported))
             waitMs = std::min(waitMs, std::max<long long>(1, silenceMs - MsSince(lastRx)));
         if (mOutstanding) waitMs = std::min<long long>(waitMs, 50);
         struct pollfd fds[2] = {{mWake[0], POLLIN, 0}, {mFd, POLLIN, 0}};
