@@ -33,6 +33,10 @@
 #include "game/devices/DeviceEvent.h"
 #include "support/drv/DeviceSim.h"
 
+// The allocations of the sender are counted by replacing the global allocation functions; their
+// malloc and free pair up, which GCC cannot see once they are inlined into a caller.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 std::atomic<long> gAllocations{0};
 } // namespace
