@@ -35,21 +35,22 @@ problems=0
 report() { echo "$1"; problems=$((problems + 1)); }
 
 # The subsystem a path below src/terminal (or below tests/, tests/support/) belongs to.
+# Answers in REPLY (no subshell: the check runs it for every include of the tree).
 subsystem_of() {
-  local p="$1"
-  case "$p" in
-    gui/comp/*) echo gui/comp ;;
-    */*) echo "${p%%/*}" ;;
-    *) echo "" ;;
+  case "$1" in
+    gui/comp/*) REPLY=gui/comp ;;
+    */*) REPLY="${1%%/*}" ;;
+    *) REPLY="" ;;
   esac
 }
 
 # 0-based position in the order, "late" for the folders after game, "" when unknown.
+# Answers in REPLY.
 rank_of() {
-  local s="$1" i
-  for i in "${!order[@]}"; do [ "${order[$i]}" = "$s" ] && { echo "$i"; return; }; done
-  for i in "${late[@]}"; do [ "$i" = "$s" ] && { echo late; return; }; done
-  echo ""
+  local i
+  for i in "${!order[@]}"; do [ "${order[$i]}" = "$1" ] && { REPLY="$i"; return; }; done
+  for i in "${late[@]}"; do [ "$i" = "$1" ] && { REPLY=late; return; }; done
+  REPLY=""
 }
 
 game_rank=5
@@ -58,7 +59,7 @@ game_rank=5
 check_subsystems() {
   local who="$1" from="$2" to="$3" inc="$4" rf rt
   [ -z "$from" ] || [ -z "$to" ] || [ "$from" = "$to" ] && return
-  rf="$(rank_of "$from")"; rt="$(rank_of "$to")"
+  rank_of "$from"; rf="$REPLY"; rank_of "$to"; rt="$REPLY"
   if [ -z "$rf" ]; then report "$who: folder '$from' is not in the include order (scripts/check-tree.sh)"; return; fi
   if [ -z "$rt" ]; then report "$who: includes $inc from folder '$to', which is not in the include order"; return; fi
   if [ "$from" = gui ] && [ "$to" = lang ]; then report "$who: gui includes $inc (only gui/comp may use lang)"; return; fi
@@ -91,28 +92,34 @@ check_game() {
 }
 
 # The game sub-folder of a path below game/ ("" for a file of game/ itself).
-game_room() { case "$1" in */*) echo "${1%%/*}" ;; *) echo "" ;; esac; }
+game_room() { case "$1" in */*) REPLY="${1%%/*}" ;; *) REPLY="" ;; esac; }  # answers in REPLY
 
-includes_of() { grep -hoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$1" | sed -E 's/.*"([^"]+)"/\1/'; }
+# Every quoted include of a tree as "file<TAB>include" lines, read by one grep (a process per file
+# costs minutes on a busy machine).
+all_includes() {
+  grep -rHoE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$1" \
+    | sed -E 's/^([^:]+):.*"([^"]+)"$/\1\t\2/' | LC_ALL=C sort -t$'\t' -k1,1 -s
+}
 
 # Sources.
-while IFS= read -r -d '' f; do
+while IFS=$'\t' read -r f inc; do
   rel="${f#"$src"/}"
-  from="$(subsystem_of "$rel")"
-  while IFS= read -r inc; do
+  subsystem_of "$rel"; from="$REPLY"
+  {
     [ -n "$inc" ] || continue
     [ -e "$src/$inc" ] || continue            # a file beside it or a third-party header
-    to="$(subsystem_of "$inc")"
+    subsystem_of "$inc"; to="$REPLY"
     check_subsystems "src/terminal/$rel" "$from" "$to" "$inc"
     if [ "$from" = fwk ] && [ "$to" = fwk ]; then
       a="${rel#fwk/}"; b="${inc#fwk/}"
       check_fwk "src/terminal/$rel" "${a%%/*}" "${b%%/*}" "$inc"
     fi
     if [ "$from" = game ] && [ "$to" = game ]; then
-      check_game "src/terminal/$rel" "$(game_room "${rel#game/}")" "$(game_room "${inc#game/}")" "$inc"
+      game_room "${rel#game/}"; ga="$REPLY"; game_room "${inc#game/}"
+      check_game "src/terminal/$rel" "$ga" "$REPLY" "$inc"
     fi
-  done < <(includes_of "$f")
-done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+  }
+done < <(all_includes "$src")
 
 # One SDL include form.
 while IFS= read -r hit; do
@@ -126,15 +133,15 @@ done < <(grep -rnE --include='*.h' '^static[[:space:]]+(const[[:space:]]+)?std::
 
 # Tests.
 if [ -d "$tests" ]; then
-  while IFS= read -r -d '' f; do
+  while IFS=$'\t' read -r f inc; do
     rel="${f#"$tests"/}"
-    dir="$(dirname "$f")"
+    dir="${f%/*}"
     case "$rel" in
-      support/*) from="$(subsystem_of "${rel#support/}")" ;;
-      *) from="$(subsystem_of "$rel")" ;;
+      support/*) subsystem_of "${rel#support/}"; from="$REPLY" ;;
+      *) subsystem_of "$rel"; from="$REPLY" ;;
     esac
-    [ -n "$(rank_of "$from")" ] || from=""    # a test group of the tree itself, not of a subsystem
-    while IFS= read -r inc; do
+    rank_of "$from"; [ -n "$REPLY" ] || from=""    # a test group of the tree itself, not of a subsystem
+    for _once in 1; do
       [ -n "$inc" ] || continue
       case "$inc" in
         *..*) report "tests/$rel: includes $inc by a relative path out of its folder"; continue ;;
@@ -143,14 +150,16 @@ if [ -d "$tests" ]; then
       case "$inc" in
         support/*)
           if [ -e "$tests/$inc" ]; then
-            check_subsystems "tests/$rel" "$from" "$(subsystem_of "${inc#support/}")" "$inc"
+            subsystem_of "${inc#support/}"
+            check_subsystems "tests/$rel" "$from" "$REPLY" "$inc"
           else
             report "tests/$rel: includes $inc, which tests/support does not have"
           fi
           continue ;;
       esac
       if [ -e "$src/$inc" ]; then
-        check_subsystems "tests/$rel" "$from" "$(subsystem_of "$inc")" "$inc"
+        subsystem_of "$inc"
+        check_subsystems "tests/$rel" "$from" "$REPLY" "$inc"
         continue
       fi
       if [ -e "$tests/$inc" ]; then
@@ -162,8 +171,8 @@ if [ -d "$tests" ]; then
       if [ -n "$other" ]; then
         report "tests/$rel: includes $inc from another test folder (${other#"$root"/}; move it to tests/support/)"
       fi
-    done < <(includes_of "$f")
-  done < <(find "$tests" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+    done
+  done < <(all_includes "$tests")
 
   # Include directories that open one test folder to another.
   while IFS= read -r -d '' f; do
