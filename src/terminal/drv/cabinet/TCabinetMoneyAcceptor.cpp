@@ -102,7 +102,16 @@ std::string Upper(std::string text)
 TCabinetMoneyAcceptor::TCabinetMoneyAcceptor() = default;
 
 // The drivers are not touched here: Unload destroys them.
-TCabinetMoneyAcceptor::~TCabinetMoneyAcceptor() = default;
+TCabinetMoneyAcceptor::~TCabinetMoneyAcceptor()
+{
+    RemoveParamListeners();
+}
+
+void TCabinetMoneyAcceptor::RemoveParamListeners()
+{
+    for (const auto& [param, id] : mParamListeners) param->RemoveListener(id);
+    mParamListeners.clear();
+}
 
 // ---- what the type parameters choose ---------------------------------------------------------------
 
@@ -310,16 +319,18 @@ void TCabinetMoneyAcceptor::LoadDevices(TGameDBSrv* db)
         {"AFT_BILL_ACCEPTOR_ENABLED", "AFT Bill Acceptor Enabled", "AFT persistent value if bill acceptor enabled",
          &mAftBillAcceptor},
     };
+    RemoveParamListeners();
     for (const Flag& f : flags) {
         wsfwk_sdl2::TAppParam* p = game::GetOrSet(f.key, "1", f.caption, f.description, kReadAllStoreStation, false);
         if (!p) continue;
         std::atomic<bool>* target = f.target;
-        p->AddListener(
+        const int id = p->AddListener(
             [target](wsfwk_sdl2::TAppParam* changed, int changeFlags) {
                 if (changeFlags & 0x10) target->store(changed->AsInt(1) != 0);
             },
             0);
-        p->NotifyListeners(0, 0x10);
+        mParamListeners.emplace_back(p, id);
+        p->NotifyListeners(static_cast<unsigned>(id), 0x10);
     }
 
     LoadCoinBoard(db);

@@ -26,10 +26,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TLocks;
 class TGameDBSrv;
 namespace wsfwk_sdl2 {
+class TAppParam;
 class TTimedTaskHandler;
 }
 namespace validator {
@@ -266,5 +269,9 @@ private:
     TLocks* mpBillLocks = nullptr;
     std::atomic<bool> mHostBillAcceptor{true};
     std::atomic<bool> mAftBillAcceptor{true};
+    // The listeners this module put on parameters the application owns: taken off again when the
+    // module goes (or loads again), so a change never reaches a module that is gone.
+    std::vector<std::pair<wsfwk_sdl2::TAppParam*, int>> mParamListeners;
+    void RemoveParamListeners();
     std::string mVerDir;
 };
