@@ -111,7 +111,8 @@ int TDBGrid::Refresh()
     std::vector<std::string> keys;
     {
         ScopedLock lock(mpDataSet);
-        for (int more = mpDataSet->First(); !mpDataSet->IsAtEnd(); more = mpDataSet->Next()) {
+        mpDataSet->First();
+        for (; !mpDataSet->IsAtEnd(); mpDataSet->Next()) {
             std::vector<std::string> row;
             row.reserve(mColumns.size());
             for (const Column& column : mColumns)
@@ -119,8 +120,6 @@ int TDBGrid::Refresh()
             texts.push_back(std::move(row));
             keys.push_back(keyField.empty() ? std::string()
                                             : mpDataSet->FieldAsString(mpDataSet->FieldByName(keyField), false));
-            if (more == 0)
-                break;
         }
     }
     mTexts.swap(texts);
