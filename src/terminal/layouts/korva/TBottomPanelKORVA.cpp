@@ -13,6 +13,7 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/gcn/TImage.h"
 #include "layouts/korva/TPresetsPanelKORVA.h"
+#include "screen/panels/TKioskEndPanel.h"
 #include "screen/panels/TKioskTicketsPanel.h"
 #include "screen/panels/TVirtualCreditSelect.h"
 
@@ -108,6 +109,7 @@ TBottomPanelKORVA::TBottomPanelKORVA(gcn::Container* parent, int x, int y, int w
             stylecomp::ReleaseImage(background);
         }
         mpKioskTicketsPanel = mpKioskPanel.get();
+        mpKioskTicketsInnerPanel = mpKioskPanel->GetEndPanel();   // the summary takes the touches too
         if (mpApp != nullptr)
             mpApp->AddActionListener("OnKioskTicketDone",
                                      new wsfwk_sdl2::TahMember<TBottomPanelKORVA>(this, &TBottomPanelKORVA::OnScreenSaverShow),
@@ -122,6 +124,7 @@ TBottomPanelKORVA::~TBottomPanelKORVA()
         mpApp->RemoveOwnerListeners(static_cast<TBottomPanelKORVA*>(this), true);
     mpCreditSelectPanel = nullptr;
     mpKioskTicketsPanel = nullptr;
+    mpKioskTicketsInnerPanel = nullptr;
     if (auto* screen = mpKioskPanel ? dynamic_cast<gcn::Container*>(mpKioskPanel->getParent()) : nullptr)
         screen->remove(mpKioskPanel.get());
     mpKioskPanel.reset();
