@@ -25,10 +25,11 @@ protected:
     void SetUp() override
     {
         app = std::make_unique<stationtest::BareApp>();
-        manager = stationtest::MakeManager();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         table = std::string("GRID_") + std::to_string(std::hash<std::string>{}(info->name()) % 100000);
+        // Before the manager: its start-up on the DB thread would race the table's metadata commit.
         Sql({"create table " + table + " (K varchar(10), N integer)"});
+        manager = stationtest::MakeManager();
         dataSet.SetManager(manager.get());
         dataSet.SetSQL("select K, N from " + table + " order by K");
         top.setDimension(gcn::Rectangle(0, 0, 800, 600));
