@@ -1,16 +1,12 @@
 #include "gui/comp/TMenuPanelBase.h"
 
 #include "fwk/app/TApplication.h"
-#include "fwk/util/ImageCache.h"
 #include "fwk/core/TActionHandler.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/gcn/TImage.h"
-
-#include <guichan/exception.hpp>
-
-#include <cstdio>
 
 namespace {
 
@@ -56,12 +52,7 @@ TStyleButton2* TMenuPanelBase::AddButton(const std::string& id, const std::strin
 void TMenuPanelBase::ShowMessage(const std::string& title, const std::string& line1, const std::string& line2, int ms)
 {
     if (!mpMessageBox) {
-        try {
-            mpMessageFont =
-                std::make_unique<gcn::SDLTrueTypeFont>(MyUtils::GetResourcePath() + "AppFont.ttf", kMessagePointSize);
-        } catch (const gcn::Exception& e) {
-            std::printf("Can not load: AppFont.ttf (%s)\n", e.getMessage().c_str());
-        }
+        mpMessageFont = stylecomp::OpenFont("AppFont.ttf", kMessagePointSize);
         // Four rows: the box writes its three lines from the second row on.
         mpMessageBox = std::make_unique<TMessageBox>(
             this, (getWidth() - kMessageBoxWidth) / 2, (getHeight() - kMessageBoxHeight) / 2, kMessageBoxWidth,

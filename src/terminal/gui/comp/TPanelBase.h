@@ -192,6 +192,8 @@ private:
         gcn::Label* label = nullptr;
     };
     void StartFade(bool fadeIn);
+    // The normal, pressed (hover skin) and disabled pictures of a skin rectangle, none highlighted.
+    static ButtonImageSet SkinCrops(bool track, int x, int y, int width, int height, int blendCode);
     TStyleButton2* AddSkinButton(bool track, const std::string& id, const std::string& caption, int x, int y,
                                  int width, int height, const std::string& caption2, gcn::Font* font, int captionX,
                                  int captionY, const gcn::Color& colour, int blendCode);

@@ -143,18 +143,27 @@ gcn::TImage* TPanelBase::CropTexture(gcn::Image* texture, int x, int y, int widt
     return image;
 }
 
-TStyleButton2* TPanelBase::AddSkinButton(bool track, const std::string& id, const std::string& caption, int x, int y,
-                                         int width, int height, const std::string& caption2, gcn::Font* font,
-                                         int captionX, int captionY, const gcn::Color& colour, int blendCode)
+TPanelBase::ButtonImageSet TPanelBase::SkinCrops(bool track, int x, int y, int width, int height, int blendCode)
 {
     using View = ISkinSource::View;
     using Look = ISkinSource::Look;
     const View view = track ? View::Track : View::Board;
-    auto skin = [&](Look look) { return gSkinSource != nullptr ? gSkinSource->GetSkin(view, look) : nullptr; };
+    auto crop = [&](Look look) {
+        return CropSurface(gSkinSource != nullptr ? gSkinSource->GetSkin(view, look) : nullptr, x, y, width, height,
+                           blendCode);
+    };
     ButtonImageSet images;
-    images.normal = CropSurface(skin(Look::Normal), x, y, width, height, blendCode);
-    images.pressed = CropSurface(skin(Look::Hover), x, y, width, height, blendCode);
-    images.disabled = CropSurface(skin(Look::Disabled), x, y, width, height, blendCode);
+    images.normal = crop(Look::Normal);
+    images.pressed = crop(Look::Hover);
+    images.disabled = crop(Look::Disabled);
+    return images;
+}
+
+TStyleButton2* TPanelBase::AddSkinButton(bool track, const std::string& id, const std::string& caption, int x, int y,
+                                         int width, int height, const std::string& caption2, gcn::Font* font,
+                                         int captionX, int captionY, const gcn::Color& colour, int blendCode)
+{
+    const ButtonImageSet images = SkinCrops(track, x, y, width, height, blendCode);
     int panelX = 0, panelY = 0;
     getAbsolutePosition(panelX, panelY);
     // The button holds the pictures from here on (each one's first reference).
@@ -170,14 +179,7 @@ TStyleRadioButton* TPanelBase::AddSkinRadioButton(bool track, const std::string&
                                                   gcn::Font* font, int captionX, int captionY,
                                                   const gcn::Color& colour, int blendCode)
 {
-    using View = ISkinSource::View;
-    using Look = ISkinSource::Look;
-    const View view = track ? View::Track : View::Board;
-    auto skin = [&](Look look) { return gSkinSource != nullptr ? gSkinSource->GetSkin(view, look) : nullptr; };
-    ButtonImageSet images;
-    images.normal = CropSurface(skin(Look::Normal), x, y, width, height, blendCode);
-    images.pressed = CropSurface(skin(Look::Hover), x, y, width, height, blendCode);
-    images.disabled = CropSurface(skin(Look::Disabled), x, y, width, height, blendCode);
+    const ButtonImageSet images = SkinCrops(track, x, y, width, height, blendCode);
     return AddRadioButtonAt(id, caption, group, x, y, width, height, &images, font, captionX, captionY, colour);
 }
 

@@ -10,6 +10,7 @@
 #include "game/client/TAnyGameClient.h"
 #include "gui/comp/CaptionImageCache.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/gcn/TImage.h"
 #include "layouts/korva/TPresetsPanelKORVA.h"
@@ -18,7 +19,6 @@
 #include "screen/panels/TVirtualCreditSelect.h"
 
 #include <guichan/actionevent.hpp>
-#include <guichan/exception.hpp>
 #include <guichan/widgets/container.hpp>
 
 #include <cstdlib>
@@ -62,11 +62,7 @@ std::pair<std::string, std::string> SplitInTheMiddle(const std::string& text)
 TBottomPanelKORVA::TBottomPanelKORVA(gcn::Container* parent, int x, int y, int width, int height)
     : TStandInBottomPanel(parent, x, y, width, height, LayoutVariant == 9 ? 9 : 7)
 {
-    try {
-        mpButtonFont = std::make_unique<gcn::SDLTrueTypeFont>(MyUtils::GetResourcePath() + "AppFontBold.ttf", 20);
-    } catch (const gcn::Exception& e) {
-        Logf(LOG_ERROR, 0, "KORVA bottom panel: font AppFontBold.ttf: %s", e.getMessage().c_str());
-    }
+    mpButtonFont = stylecomp::OpenFont("AppFontBold.ttf", 20);
 
     // The chooser over the whole panel; the value keeps 1 only where there is a choice to make.
     const int64_t selectWhilePlaying = GetOrSetInt(

@@ -10,6 +10,7 @@
 #include "gui/BlendModeCode.h"
 #include "gui/comp/CaptionImageCache.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/gcn/TImage.h"
 
@@ -40,16 +41,6 @@ constexpr PresetButton kTable[TPresetsPanelKORVA::kButtons] = {
 };
 constexpr int kHotColdCount = 4;
 
-std::unique_ptr<gcn::SDLTrueTypeFont> OpenFont(int size)
-{
-    try {
-        return std::make_unique<gcn::SDLTrueTypeFont>(MyUtils::GetResourcePath() + "AppFontBold.ttf", size);
-    } catch (const gcn::Exception& e) {
-        Logf(LOG_ERROR, 0, "Presets panel: font AppFontBold.ttf: %s", e.getMessage().c_str());
-        return nullptr;
-    }
-}
-
 gcn::TImage* LoadUncached(const std::string& path)
 {
     try {
@@ -60,14 +51,13 @@ gcn::TImage* LoadUncached(const std::string& path)
     }
 }
 
-// Upper case, cut at the first blank: the line before it and the rest.
+// Cut at the first blank: the line before it and the rest.
 std::pair<std::string, std::string> SplitCaption(const std::string& text)
 {
-    const std::string upper = MyUtils::ToUpper(text);
-    const size_t blank = upper.find(' ');
+    const size_t blank = text.find(' ');
     if (blank == std::string::npos)
-        return {upper, std::string()};
-    return {upper.substr(0, blank), upper.substr(blank + 1)};
+        return {text, std::string()};
+    return {text.substr(0, blank), text.substr(blank + 1)};
 }
 
 } // namespace
@@ -90,14 +80,12 @@ TPresetsPanelKORVA::TPresetsPanelKORVA(gcn::Container* parent, int x, int y, int
     mpImageN = LoadUncached(mResourcePath + "PresetsPanelN.png");
     mpImageH = LoadUncached(mResourcePath + "PresetsPanelH.png");
     mpImageD = LoadUncached(mResourcePath + "PresetsPanelD.png");
-    mpFontLarge = OpenFont(20);
-    mpFontSmall = OpenFont(16);
+    mpFontLarge = stylecomp::OpenFont("AppFontBold.ttf", 20);
+    mpFontSmall = stylecomp::OpenFont("AppFontBold.ttf", 16);
 
-    auto* lang = dynamic_cast<ILangMessageSource*>(GetModule(&Shared::langMessages));
     for (int i = 0; i < kButtons; ++i) {
         const PresetButton& b = kTable[i];
-        mCaption = MyUtils::ToUpper(lang != nullptr ? lang->GetMessage(b.message, b.text) : std::string(b.text));
-        const auto [line1, line2] = SplitCaption(mCaption);
+        const auto [line1, line2] = Caption(i);
         TStyleButton2* button = AddPresetButton(
             kIds[static_cast<size_t>(i)], line1, b.x, b.y, b.w, b.h, line2,
             b.large ? mpFontLarge.get() : mpFontSmall.get(), 0, 0,
@@ -141,22 +129,26 @@ TStyleButton2* TPresetsPanelKORVA::AddPresetButton(const std::string& id, const 
     return button;
 }
 
-void TPresetsPanelKORVA::OnLanguageChanged()
+std::pair<std::string, std::string> TPresetsPanelKORVA::Caption(int index)
 {
     auto* lang = dynamic_cast<ILangMessageSource*>(GetModule(&Shared::langMessages));
+    const PresetButton& b = kTable[index];
+    mCaption = MyUtils::ToUpper(lang != nullptr ? lang->GetMessage(b.message, b.text) : std::string(b.text));
+    return SplitCaption(mCaption);
+}
+
+void TPresetsPanelKORVA::OnLanguageChanged()
+{
     for (int i = 0; i < kButtons; ++i) {
         TStyleButton2* button = mpButtons[static_cast<size_t>(i)];
         if (button == nullptr)
             continue;
-        const PresetButton& b = kTable[i];
-        mCaption = MyUtils::ToUpper(lang != nullptr ? lang->GetMessage(b.message, b.text) : std::string(b.text));
+        auto [line1, line2] = Caption(i);
         if (i == 0) {
             // "Presets" stays on one line whatever its words.
-            button->SetCaption(mCaption, 0);
-            button->SetCaptionLine2("");
-            continue;
+            line1 = mCaption;
+            line2.clear();
         }
-        const auto [line1, line2] = SplitCaption(mCaption);
         button->SetCaption(line1, 0);
         button->SetCaptionLine2(line2);
     }

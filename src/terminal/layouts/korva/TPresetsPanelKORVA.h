@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace gcn {
 class SDLTrueTypeFont;
@@ -40,6 +41,9 @@ public:
     TStyleButton2* GetButton(int index) const { return mpButtons[static_cast<size_t>(index)]; }
 
 private:
+    // The button's message upper-cased (kept in mCaption) and cut at its first blank.
+    std::pair<std::string, std::string> Caption(int index);
+
     std::string mResourcePath;
     gcn::TImage* mpImageN = nullptr;   // owned
     gcn::TImage* mpImageH = nullptr;   // owned

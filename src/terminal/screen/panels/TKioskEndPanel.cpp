@@ -9,27 +9,17 @@
 #include "fwk/util/ImageCache.h"
 #include "gui/comp/CaptionImageCache.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/TImage.h"
 
 #include <guichan/actionevent.hpp>
-#include <guichan/exception.hpp>
 
 namespace {
 
 constexpr int kDrawQueue = 1;
-
-std::unique_ptr<gcn::SDLTrueTypeFont> OpenFont(const char* file, int size)
-{
-    try {
-        return std::make_unique<gcn::SDLTrueTypeFont>(MyUtils::GetResourcePath() + file, size);
-    } catch (const gcn::Exception& e) {
-        Logf(LOG_ERROR, 0, "Kiosk summary: font %s: %s", file, e.getMessage().c_str());
-        return nullptr;
-    }
-}
 
 // "now is later than then" on the wrapping 32-bit tick counter.
 bool TicksAfter(uint32_t now, uint32_t then) { return static_cast<int32_t>(now - then) > 0; }
@@ -47,9 +37,9 @@ TKioskEndPanel::TKioskEndPanel(gcn::Container* parent, int x, int y, int width, 
         stylecomp::ReleaseImage(image);   // the container holds its own
     }
     mAlpha = 255;
-    mpTitleFont = OpenFont("AppFontBold.ttf", 48);
-    mpKeywordFont = OpenFont("AppFontBold.ttf", 140);
-    mpTextFont = OpenFont("AppFont.ttf", 36);
+    mpTitleFont = stylecomp::OpenFont("AppFontBold.ttf", 48);
+    mpKeywordFont = stylecomp::OpenFont("AppFontBold.ttf", 140);
+    mpTextFont = stylecomp::OpenFont("AppFont.ttf", 36);
 
     const gcn::Color white(0xffffff);
     const gcn::Color shadow(64, 64, 64, 255);
@@ -121,8 +111,6 @@ void TKioskEndPanel::SetCaptions()
 }
 
 std::string TKioskEndPanel::GetKeyword() const { return mpKeyword->getCaption(); }
-
-std::string TKioskEndPanel::GetTitle() const { return mpTitle->getCaption(); }
 
 bool TKioskEndPanel::IsFadingIn() const { return mpFadeIn != nullptr && mpFadeIn->IsActive(); }
 

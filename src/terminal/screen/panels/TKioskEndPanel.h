@@ -53,7 +53,6 @@ public:
     bool IsFadingIn() const;
     bool IsFadingOut() const;
     std::string GetKeyword() const;
-    std::string GetTitle() const;
 
 private:
     void FadeInStep();

@@ -14,6 +14,7 @@
 #include "game/client/TRaravizeClient.h"
 #include "gui/comp/CaptionImageCache.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleRadioButton.h"
@@ -22,7 +23,6 @@
 #include "screen/panels/TKioskEndPanel.h"
 
 #include <guichan/actionevent.hpp>
-#include <guichan/exception.hpp>
 #include <guichan/graphics.hpp>
 #include <guichan/widgets/container.hpp>
 
@@ -37,16 +37,6 @@ const gcn::Color kWhite(0xffffff);
 const gcn::Color kSelectedCaption(0x595959);
 
 enum Font { F1 = 0, F2, F3, F4, F5 };
-
-std::unique_ptr<gcn::SDLTrueTypeFont> OpenFont(const char* file, int size)
-{
-    try {
-        return std::make_unique<gcn::SDLTrueTypeFont>(MyUtils::GetResourcePath() + file, size);
-    } catch (const gcn::Exception& e) {
-        Logf(LOG_ERROR, 0, "Kiosk tickets: font %s: %s", file, e.getMessage().c_str());
-        return nullptr;
-    }
-}
 
 int64_t ParamInt(const char* name, int64_t def)
 {
@@ -92,11 +82,11 @@ TKioskTicketsPanel::TKioskTicketsPanel(gcn::Container* parent, int x, int y, int
         size = p != nullptr ? p->AsInt(15) : 15;
     }
     const int s = static_cast<int>(std::clamp<int64_t>(size, 5, 100));
-    mFonts[F1] = OpenFont("AppFont.ttf", s + 10);
-    mFonts[F2] = OpenFont("AppFont.ttf", s + 5);
-    mFonts[F3] = OpenFont("AppFont.ttf", s + 6);
-    mFonts[F4] = OpenFont("AppFontBold.ttf", s + 12);
-    mFonts[F5] = OpenFont("AppFontBold.ttf", s + 10);
+    mFonts[F1] = stylecomp::OpenFont("AppFont.ttf", s + 10);
+    mFonts[F2] = stylecomp::OpenFont("AppFont.ttf", s + 5);
+    mFonts[F3] = stylecomp::OpenFont("AppFont.ttf", s + 6);
+    mFonts[F4] = stylecomp::OpenFont("AppFontBold.ttf", s + 12);
+    mFonts[F5] = stylecomp::OpenFont("AppFontBold.ttf", s + 10);
 
     if (gApplication != nullptr)
         gApplication->AddActionListener(kSettledAction,

@@ -14,11 +14,11 @@
 #include "game/credit/TBalanceManager.h"
 #include "gui/comp/CaptionImageCache.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/gcn/TImage.h"
 
 #include <guichan/actionevent.hpp>
-#include <guichan/exception.hpp>
 
 #include <cstdlib>
 
@@ -105,11 +105,7 @@ TVirtualCreditSelect::TVirtualCreditSelect(gcn::Container* parent, int x, int y,
         mpDenominationButtons[static_cast<size_t>(i)] = button;
     }
     PlaceDenominationButtons(span);
-    try {
-        mpFont = std::make_unique<gcn::SDLTrueTypeFont>(MyUtils::GetResourcePath() + "AppFont.ttf", placement.pointSize);
-    } catch (const gcn::Exception& e) {
-        Logf(LOG_ERROR, 0, "Denominations: font AppFont.ttf: %s", e.getMessage().c_str());
-    }
+    mpFont = stylecomp::OpenFont("AppFont.ttf", placement.pointSize);
     for (int i = 0; i < kDenominations; ++i) {
         TStyleButton2* button = mpDenominationButtons[static_cast<size_t>(i)];
         button->setPosition(button->getX(), i == 1 ? placement.secondY : placement.y);
