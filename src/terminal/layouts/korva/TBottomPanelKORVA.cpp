@@ -169,6 +169,12 @@ void TBottomPanelKORVA::OnScreenSaverShow()
         mpGameClient->ClearAllBets();
 }
 
+void TBottomPanelKORVA::SetCaptions()
+{
+    if (mpKioskPanel)
+        mpKioskPanel->SetCaptions();
+}
+
 void TBottomPanelKORVA::RefreshTicketButton()
 {
     if (mpTicketButton == nullptr)

@@ -29,6 +29,8 @@ public:
     // Back to the start state (also on "OnKioskTicketDone"): chip 1, and in kiosk mode the order
     // emptied and hidden and every bet cleared.
     void OnScreenSaverShow() override;
+    // "LanguageChanged": the kiosk order panel's fixed texts again.
+    void SetCaptions() override;
 
     TVirtualCreditSelect* GetCreditSelect() const { return mpCreditSelect.get(); }
     TPresetsPanelKORVA* GetPresets() const { return mpPresets.get(); }
