@@ -2,6 +2,7 @@
 # Installs what is missing, builds, starts the local installation and runs the station.
 #   bash scripts/run.sh            the demo database is created when it is missing
 #   bash scripts/run.sh --fresh    the demo database is created anew
+#   bash scripts/run.sh --kiosk    the station runs in kiosk mode (bets ordered as tickets)
 # Started here and stopped when the station ends: the Firebird server (left running, as the tests
 # use it too), our master simulator at a pace a person can follow, and, without a display, Xvfb
 # with a window manager (and a VNC view of it on 127.0.0.1 only). Nothing listens beyond loopback.
@@ -10,10 +11,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 fresh=0
+kiosk=0
 for arg in "$@"; do
   case "$arg" in
     --fresh) fresh=1 ;;
-    -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+    --kiosk) kiosk=1 ;;
+    -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
     *) echo "run.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
@@ -73,6 +76,27 @@ UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, AT
   VALUES ('GLOBAL', 'BILL_CREDIT_TO_CURRENCY', '100', 'Conversion To Money',
           'Credits for BILL_CURRENCY_TO_CREDIT money (denominator of the denomination)')
   MATCHING (CLIENT_IP, ATTR_NAME);
+-- The player's denomination chooser: three denominations, offered when the player arrives with
+-- credit (not stepped while playing); two jackpot levels for the kiosk tickets' fees.
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('GLOBAL', 'DENOMINATION_MODE', '1', 'DenominationMode', '0-Single, 1-MultiDenomination, 2-Stakes')
+  MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('GLOBAL', 'VIRTUAL_CREDIT_COEFF_1', '1', 'VirtualCreditCoefficient1',
+          'The coefficient, which multiplied the basic credit for first denomination.') MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('GLOBAL', 'VIRTUAL_CREDIT_COEFF_2', '2', 'VirtualCreditCoefficient2',
+          'The coefficient, which multiplied the basic credit for second denomination.') MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('GLOBAL', 'VIRTUAL_CREDIT_COEFF_3', '5', 'VirtualCreditCoefficient3',
+          'The coefficient, which multiplied the basic credit for third denomination.') MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('GLOBAL', 'ALLOW_DENOMINATION_SELECT_WHILE_PLAYING', '0', 'AllowDenominationSelectWhilePlaying',
+          'Can player change  denomination(vitual credit coefficient) in the game (0=false, 1=true).')
+  MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('GLOBAL', 'JACKPOT_ENABLE', '2', 'Jackpot enable', 'The jackpot levels in use.')
+  MATCHING (CLIENT_IP, ATTR_NAME);
 UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, INSTANCE_STATUS,
     INSTANCE_MAC_ADDRESS, INSTANCE_PHYSICAL_IP, INSTANCE_LISTEN_PORT, INSTANCE_SSH_PORT, INSTANCE_SUPPORTED_FEATURES)
   VALUES ('BACKOFFICE_1', 'BACKOFFICE', 1, 'ONLINE', '02:00:00:00:00:b0', '127.0.0.1', -1, -1, 'BACKOFFICE;')
@@ -83,6 +107,16 @@ INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2)
 COMMIT;
 SQL
 fi
+
+# Kiosk mode is the run's choice: on with --kiosk, off otherwise (the stations' group setting).
+ISC_USER="$db_user" ISC_PASSWORD="$db_password" isql-fb -q "127.0.0.1:$db" <<SQL
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('TERMINAL', 'KIOSK_MODE', '$kiosk', 'Kiosk Mode',
+          'If is kiosk mode enabled, bets are allowed without credit and we play with tickets.')
+  MATCHING (CLIENT_IP, ATTR_NAME);
+COMMIT;
+SQL
+if [ $kiosk -eq 1 ]; then log "kiosk mode: lay bets, then order them as tickets with the button at the top left"; fi
 
 # ---- artwork, sounds and the installation's scripts -------------------------------------------
 resources="$root/$build/resources"

@@ -259,6 +259,29 @@ std::vector<Output> MakeTable()
         Picture("PlayerSelectButtonH.png", 148, 80, kHighlight, "H"),
         Picture("PlayerSelectButtonD.png", 148, 80, kDisabled, "D"),
 
+        // The panels' shared small buttons; the player pop-ups: the kiosk ticket order panel (its
+        // background, buttons and yes/no toggles), the order summary's dimmed screen, the KORVA
+        // presets panel in its normal, pressed and disabled looks and the kiosk ticket button.
+        Picture("smallButtonN.png", 140, 54, kNormal, ""),
+        Picture("smallButtonH.png", 140, 54, kHighlight, ""),
+        Picture("smallButtonP.png", 140, 54, kPressed, ""),
+        Picture("smallButtonD.png", 140, 54, kDisabled, ""),
+        Picture("KioskPanel.png", 1280, 1024, 0x182030f0, ""),
+        Picture("kioskButtonN.png", 245, 47, kNormal, ""),
+        Picture("kioskButtonH.png", 245, 47, kHighlight, ""),
+        Picture("kioskButtonP.png", 245, 47, 0xd0d0d0ff, ""),
+        Picture("kioskButtonD.png", 245, 47, kDisabled, ""),
+        Picture("kioskButtonNO.png", 235, 47, 0x603030ff, "NO"),
+        Picture("kioskButtonYES.png", 235, 47, 0x30a040ff, "YES"),
+        Picture("SemiTransBackground.png", 1920, 1080, 0x000000c0, ""),
+        Picture("PresetsPanelN.png", 1920, 699, 0x203048e0, ""),
+        Picture("PresetsPanelH.png", 1920, 699, 0x4a6a98e0, ""),
+        Picture("PresetsPanelD.png", 1920, 699, 0x404040e0, ""),
+        Picture("specialButtonN.png", 501, 149, 0xa06020ff, ""),
+        Picture("specialButtonD.png", 501, 149, kDisabled, ""),
+        Picture("specialButtonP.png", 501, 149, 0x704010ff, ""),
+        Sound("menu_back.wav", 520, 90),
+
         // Help pages (two screens side by side) and the screen saver.
         Picture("Help_11.png", 3840, 1080, 0x183048ff, "HELP 11 - page 1 | page 2"),
         Picture("ScreenSaver.png", 3840, 1080, 0x101010ff, "SCREEN SAVER"),

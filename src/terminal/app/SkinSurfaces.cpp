@@ -1,5 +1,7 @@
 #include "app/SkinSurfaces.h"
 
+#include "gui/comp/ISkinSource.h"
+
 #include <SDL_surface.h>
 
 SDL_Surface* gScreenNormalSurface = nullptr;
@@ -12,6 +14,30 @@ SDL_Surface* gTrackWinSurface = nullptr;
 SDL_Surface* gTrackDisableSurface = nullptr;
 
 namespace station {
+
+namespace {
+
+class SurfaceSkins : public ISkinSource {
+public:
+    SDL_Surface* GetSkin(View view, Look look) const override
+    {
+        const bool track = view == View::Track;
+        switch (look) {
+        case Look::Normal: return track ? gTrackNormalSurface : gScreenNormalSurface;
+        case Look::Hover: return track ? gTrackHoverSurface : gScreenHoverSurface;
+        case Look::Disabled: return track ? gTrackDisableSurface : gScreenDisableSurface;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+const ISkinSource& SkinSource()
+{
+    static const SurfaceSkins skins;
+    return skins;
+}
 
 void FreeSkinSurfaces()
 {

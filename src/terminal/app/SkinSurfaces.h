@@ -5,6 +5,7 @@
 // null (the racetrack skins exist only in layouts with a racetrack, the disabled ones only where
 // no combined win picture was found). Draw thread.
 struct SDL_Surface;
+class ISkinSource;
 
 extern SDL_Surface* gScreenNormalSurface;
 extern SDL_Surface* gScreenHoverSurface;
@@ -19,5 +20,8 @@ namespace station {
 
 // Frees the eight pictures and sets them to null.
 void FreeSkinSurfaces();
+// The pictures as the panels' skin source (the panel base's screen and track buttons are cut out
+// of them); a look not loaded answers null.
+const ISkinSource& SkinSource();
 
 } // namespace station

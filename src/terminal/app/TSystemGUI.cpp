@@ -27,6 +27,7 @@
 #include "game/master/TRNGManager.h"
 #include "gui/comp/CaptionImageCache.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/TPanelBase.h"
 #include "gui/gcn/TImage.h"
 #include "gui/comp/TStyleContainer.h"
 #include "gui/gcn/SDLTexture.h"
@@ -510,6 +511,7 @@ int32_t TSystemGUI::LoadGUI()
     mModalFocusCount = 0;
 
     LoadSkins(w, h);
+    TPanelBase::SetSkinSource(&station::SkinSource());
     Logf(LOG_SILENT, 0, "Main Textures OK!");
     Redraw();
 

@@ -1,11 +1,14 @@
 #include "gui/comp/StyleWidgets.h"
 
 #include "fwk/app/TApplication.h"
+#include "fwk/util/ImageCache.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 
+#include <guichan/exception.hpp>
 #include <guichan/widget.hpp>
 
 #include <cstdint>
+#include <cstdio>
 
 namespace stylecomp {
 
@@ -20,6 +23,16 @@ std::function<void(const std::string&)>& Player()
 }
 
 } // namespace
+
+std::unique_ptr<gcn::SDLTrueTypeFont> OpenFont(const std::string& file, int pointSize)
+{
+    try {
+        return std::make_unique<gcn::SDLTrueTypeFont>(MyUtils::GetResourcePath() + file, pointSize);
+    } catch (const gcn::Exception& e) {
+        std::printf("Can not load: %s (%s)\n", file.c_str(), e.getMessage().c_str());
+        return nullptr;
+    }
+}
 
 void PlaySound(const std::string& name)
 {

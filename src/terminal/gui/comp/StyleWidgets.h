@@ -1,8 +1,9 @@
 #pragma once
-// Helpers the style widgets share: their sounds, the cabinet-key lamp message, the visibility
+// Helpers the style widgets share: their fonts, their sounds, the cabinet-key lamp message, the visibility
 // test through the parents and the buttons' active test and caption fonts.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace gcn {
@@ -31,6 +32,10 @@ bool IsVisibleInAll(const gcn::Widget* widget);
 // A button that is active (its own flag), visible with every parent, and whose parent (when it
 // has one) is enabled.
 bool IsActiveButton(const gcn::Widget* button, bool active);
+
+// A TrueType font of the resource directory at the point size; null, with the failure printed,
+// when the file cannot be opened.
+std::unique_ptr<gcn::SDLTrueTypeFont> OpenFont(const std::string& file, int pointSize);
 
 // The caption fonts of a button's two lines. The widget's font became font: a TrueType font
 // becomes the first line's font, and the second line's too while that was the same as the first;

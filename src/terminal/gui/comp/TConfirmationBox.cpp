@@ -13,10 +13,8 @@
 #include "lang/TLangMessages.h"
 
 #include <guichan/actionevent.hpp>
-#include <guichan/exception.hpp>
 
 #include <algorithm>
-#include <cstdio>
 
 using wsfwk_sdl2::TTimedTaskHandler;
 
@@ -25,16 +23,6 @@ namespace {
 constexpr int32_t kLayoutQuendo = 8;
 constexpr int kPanelWidth = 801;
 constexpr int kPanelLeft = 560;
-
-std::unique_ptr<gcn::SDLTrueTypeFont> OpenFont(const std::string& file, int size)
-{
-    try {
-        return std::make_unique<gcn::SDLTrueTypeFont>(MyUtils::GetResourcePath() + file, size);
-    } catch (const gcn::Exception& e) {
-        std::printf("Can not load: %s (%s)\n", file.c_str(), e.getMessage().c_str());
-        return nullptr;
-    }
-}
 
 } // namespace
 
@@ -49,8 +37,8 @@ TConfirmationBox::TConfirmationBox(gcn::Container* parent, int x, int y, int wid
     mpInput = FindHumanInputDevices();
     if (mpLang == nullptr || mpInput == nullptr)
         return;
-    mpBold = OpenFont("AppFontBold.ttf", 26);
-    mpRegular = OpenFont("AppFont.ttf", 18);
+    mpBold = stylecomp::OpenFont("AppFontBold.ttf", 26);
+    mpRegular = stylecomp::OpenFont("AppFont.ttf", 18);
     const gcn::Color white(0xffffff);
     mpMessage = AddLabel(message, 575, 500, 770, 40, white, mpBold.get());
     const int third = kPanelWidth / 3;

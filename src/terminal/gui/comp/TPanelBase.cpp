@@ -8,6 +8,7 @@
 #include "gui/IHumanInputDevices.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
+#include "gui/comp/TStyleRadioButton.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/TImage.h"
 
@@ -42,6 +43,14 @@ void LoadOnce(gcn::TImage*& slot, const char* name)
         slot = gcn::TImage::LoadCached(name, true, 1);
 }
 
+void LoadSetOnce(TPanelBase::ButtonImageSet& set, const std::string& base)
+{
+    LoadOnce(set.normal, (base + "N.png").c_str());
+    LoadOnce(set.highlight, (base + "H.png").c_str());
+    LoadOnce(set.pressed, (base + "P.png").c_str());
+    LoadOnce(set.disabled, (base + "D.png").c_str());
+}
+
 } // namespace
 
 TPanelBase::Shared& TPanelBase::Common()
@@ -53,7 +62,11 @@ TPanelBase::Shared& TPanelBase::Common()
 void TPanelBase::ResetShared()
 {
     Shared& s = Common();
-    for (gcn::TImage** image : {&s.adminPanelImage, &s.payPanelImage, &s.msgPanelImage}) {
+    for (gcn::TImage** image :
+         {&s.adminPanelImage, &s.payPanelImage, &s.msgPanelImage, &s.smallButtonImages.normal,
+          &s.smallButtonImages.highlight, &s.smallButtonImages.pressed, &s.smallButtonImages.disabled,
+          &s.playerSelectImages.normal, &s.playerSelectImages.highlight, &s.playerSelectImages.pressed,
+          &s.playerSelectImages.disabled}) {
         if (*image != nullptr)
             gcn::TImage::Release(*image);
         *image = nullptr;
@@ -91,6 +104,8 @@ TPanelBase::TPanelBase(gcn::Container* parent, int x, int y, int width, int heig
     LoadOnce(s.adminPanelImage, "AdminPanel2.png");
     LoadOnce(s.payPanelImage, "PayPanel2.png");
     LoadOnce(s.msgPanelImage, "MsgPanel.png");
+    LoadSetOnce(s.smallButtonImages, "smallButton");
+    LoadSetOnce(s.playerSelectImages, "PlayerSelectButton");
 
     mpFocusWidget = this;
     setVisible(false);

@@ -6,6 +6,11 @@
 // shares with every other panel the modules looked up by name, the currency text, the operator
 // menu's language and the panel background pictures.
 //
+// Widget factories for the subclasses: labels (in the panel or in a container of it), buttons with
+// a picture set, radio buttons placed by screen position, and screen and track buttons whose
+// pictures are cut out of the betting area's skins (ISkinSource, filled by the application), so
+// they sit seamlessly on the skin. The panel owns what its factories make.
+//
 // A modal panel (SetModal) asks the GUI for the modal focus ("requestGUICHAN_MODAL_FOCUS", the
 // panel as value) when it is shown and gives it back ("releaseGUICHAN_MODAL_FOCUS") when it hides.
 //
@@ -24,14 +29,18 @@
 #include <vector>
 
 namespace gcn {
+class Font;
+class Image;
 class Label;
 class TImage;
 } // namespace gcn
+class ISkinSource;
 namespace wsfwk_sdl2 {
 class TAppModule;
 }
 class TStyleButton2;
 class TStyleLabel;
+class TStyleRadioButton;
 
 class TPanelBase : public TStyleContainer {
 public:
@@ -69,6 +78,9 @@ public:
     // A shown label at that rectangle (height + 1) with the text and foreground colour; the panel
     // owns it as its child.
     TStyleLabel* AddLabel(const std::string& text, int x, int y, int width, int height, const gcn::Color& colour);
+    // The same in a container of the panel (the panel itself when null), in the font when given.
+    TStyleLabel* AddLabel(gcn::Container* container, const std::string& text, int x, int y, int width, int height,
+                          const gcn::Color& colour, gcn::Font* font);
 
     // Four pictures of a button: normal, highlight, pressed, disabled (any may be null).
     struct ButtonImageSet {
@@ -82,6 +94,36 @@ public:
     // panel hears its actions and keys and owns it. In the QUENDO layout a white caption is black.
     TStyleButton2* AddButton(const std::string& id, const std::string& caption, int x, int y, int width, int height,
                              const ButtonImageSet* images, const std::string& caption2, const gcn::Color& colour);
+
+    // A radio button of the group at a screen position (made panel coordinates by subtracting the
+    // panel's position on the screen), with the pictures given (any may be null), the caption in the
+    // font (the widget's own when null) at the offsets and colour; the panel hears its actions.
+    TStyleRadioButton* AddRadioButtonAt(const std::string& id, const std::string& caption, const std::string& group,
+                                        int screenX, int screenY, int width, int height, const ButtonImageSet* images,
+                                        gcn::Font* font, int captionX, int captionY, const gcn::Color& colour);
+    // Buttons in screen coordinates whose normal, pressed and disabled pictures are that rectangle of
+    // the board view's (Screen) or the racetrack view's (Track) normal, hover and disabled skins; a
+    // skin that is missing leaves its picture empty. blendCode: gui/BlendModeCode.h.
+    TStyleButton2* AddScreenButton(const std::string& id, const std::string& caption, int x, int y, int width,
+                                   int height, const std::string& caption2, gcn::Font* font, int captionX, int captionY,
+                                   const gcn::Color& colour, int blendCode);
+    TStyleButton2* AddTrackButton(const std::string& id, const std::string& caption, int x, int y, int width,
+                                  int height, const std::string& caption2, gcn::Font* font, int captionX, int captionY,
+                                  const gcn::Color& colour, int blendCode);
+    TStyleRadioButton* AddScreenRadioButton(const std::string& id, const std::string& caption, const std::string& group,
+                                            int x, int y, int width, int height, gcn::Font* font, int captionX,
+                                            int captionY, const gcn::Color& colour, int blendCode);
+    TStyleRadioButton* AddTrackRadioButton(const std::string& id, const std::string& caption, const std::string& group,
+                                           int x, int y, int width, int height, gcn::Font* font, int captionX,
+                                           int captionY, const gcn::Color& colour, int blendCode);
+    // A new picture holding that rectangle of the image (a texture image); the part outside the
+    // image stays transparent. Null without a renderer or for an image that is no texture. Its
+    // first holder (SetImage... of a widget) owns it. Draw thread.
+    static gcn::TImage* CropTexture(gcn::Image* texture, int x, int y, int width, int height, int blendCode);
+
+    // The skins the screen and track buttons are cut from (not owned; null: none).
+    static void SetSkinSource(const ISkinSource* source);
+    static const ISkinSource* GetSkinSource();
 
     // Numbered entries (value and text, the text mirrored into a label when there is one).
     void AddEntry(int id, int value, const std::string& text, gcn::Label* label);
@@ -116,6 +158,8 @@ public:
         gcn::TImage* adminPanelImage = nullptr;            // "AdminPanel2.png"
         gcn::TImage* payPanelImage = nullptr;              // "PayPanel2.png"
         gcn::TImage* msgPanelImage = nullptr;              // "MsgPanel.png"
+        ButtonImageSet smallButtonImages;                  // "smallButtonN.png", ...H, ...P, ...D
+        ButtonImageSet playerSelectImages;                 // "PlayerSelectButtonN.png", ...H, ...P, ...D
         int panelCount = 0;
     };
     static Shared& Common();
@@ -124,6 +168,8 @@ public:
     static int GetMenuLanguage() { return Common().menuLanguage; }
     static void SetMenuLanguage(int language) { Common().menuLanguage = language; }
     static gcn::TImage* GetAdminPanelImage() { return Common().adminPanelImage; }
+    static const ButtonImageSet& GetSmallButtonImages() { return Common().smallButtonImages; }
+    static const ButtonImageSet& GetPlayerSelectImages() { return Common().playerSelectImages; }
     // Gives the shared pictures back and forgets the modules and texts (the GUI's unload; tests).
     static void ResetShared();
 
@@ -146,6 +192,15 @@ private:
         gcn::Label* label = nullptr;
     };
     void StartFade(bool fadeIn);
+    // The normal, pressed (hover skin) and disabled pictures of a skin rectangle, none highlighted.
+    static ButtonImageSet SkinCrops(bool track, int x, int y, int width, int height, int blendCode);
+    TStyleButton2* AddSkinButton(bool track, const std::string& id, const std::string& caption, int x, int y,
+                                 int width, int height, const std::string& caption2, gcn::Font* font, int captionX,
+                                 int captionY, const gcn::Color& colour, int blendCode);
+    TStyleRadioButton* AddSkinRadioButton(bool track, const std::string& id, const std::string& caption,
+                                          const std::string& group, int x, int y, int width, int height,
+                                          gcn::Font* font, int captionX, int captionY, const gcn::Color& colour,
+                                          int blendCode);
     // Runs the call on the draw thread while the panel lives.
     void OnDrawThread(void (TPanelBase::*step)());
 
@@ -153,6 +208,7 @@ private:
     std::vector<Entry> mEntries;
     std::vector<std::unique_ptr<TStyleLabel>> mLabels;
     std::vector<std::unique_ptr<TStyleButton2>> mButtons;
+    std::vector<std::unique_ptr<TStyleRadioButton>> mRadioButtons;
     bool mModal = false;
     // Deferred fade starts hold it weakly: a panel gone before its draw-thread step is skipped.
     std::shared_ptr<TPanelBase*> mSelf;

@@ -55,6 +55,8 @@ public:
     virtual void SetActive(bool active);
     virtual bool IsActive();
     virtual void SetCaption(const std::string& text);
+    // The caption's colour while the button is selected (the caption colour at construction).
+    void SetSelectedColour(const gcn::Color& colour) { mSelectedColor = colour; }
 
     void SetImageNormal(gcn::Image* image);
     void SetImageHighlight(gcn::Image* image);

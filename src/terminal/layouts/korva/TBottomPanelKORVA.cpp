@@ -1,8 +1,214 @@
 #include "layouts/korva/TBottomPanelKORVA.h"
 
 #include "fwk/app/TApplication.h"
+#include "fwk/base/TLogManager.h"
+#include "fwk/base/TextUtils.h"
+#include "fwk/base/Utf8.h"
+#include "fwk/core/TActionHandler.h"
+#include "fwk/core/TAppParam.h"
+#include "fwk/util/ImageCache.h"
+#include "game/client/TAnyGameClient.h"
+#include "gui/comp/CaptionImageCache.h"
+#include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/StyleWidgets.h"
+#include "gui/comp/TStyleButton2.h"
+#include "gui/gcn/TImage.h"
+#include "layouts/korva/TPresetsPanelKORVA.h"
+#include "screen/panels/TKioskEndPanel.h"
+#include "screen/panels/TKioskTicketsPanel.h"
+#include "screen/panels/TVirtualCreditSelect.h"
+
+#include <guichan/actionevent.hpp>
+#include <guichan/widgets/container.hpp>
+
+#include <cstdlib>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr int kReadAllWriteGroup = 15 | (4 << 4);
+constexpr int kReadAllCreateGlobal = 47;
+const gcn::Color kWhite(255, 255, 255, 255);
+
+// The stand-in's places for the layout's two extra buttons (the stand-in's strip keeps its own
+// widgets where the reference layout has others).
+constexpr int kPresetsButtonX = 1330, kPresetsButtonY = 960, kPresetsButtonW = 123, kPresetsButtonH = 103;
+constexpr int kTicketButtonX = 8, kTicketButtonY = 4, kTicketButtonW = 501, kTicketButtonH = 100;
+
+int64_t GetOrSetInt(const char* key, const char* def, const char* caption, const char* description, int mask)
+{
+    wsfwk_sdl2::TAppParam* p =
+        gApplication != nullptr ? gApplication->GetOrSet(key, def, caption, description, mask, true) : nullptr;
+    return p != nullptr ? p->AsInt(std::atoll(def)) : std::atoll(def);
+}
+
+// Splits the text at the blank in the middle: w words, the first line ends before blank w / 2.
+std::pair<std::string, std::string> SplitInTheMiddle(const std::string& text)
+{
+    std::vector<size_t> blanks;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == ' ')
+            blanks.push_back(i);
+    const size_t words = blanks.size() + 1;
+    if (words == 1)
+        return {text, std::string()};
+    const size_t at = blanks[words / 2 - 1];
+    return {text.substr(0, at), MyUtils::TrimCopy(text.substr(at + 1)) + " "};
+}
+
+} // namespace
 
 TBottomPanelKORVA::TBottomPanelKORVA(gcn::Container* parent, int x, int y, int width, int height)
     : TStandInBottomPanel(parent, x, y, width, height, LayoutVariant == 9 ? 9 : 7)
 {
+    mpButtonFont = stylecomp::OpenFont("AppFontBold.ttf", 20);
+
+    // The chooser over the whole panel; the value keeps 1 only where there is a choice to make.
+    const int64_t selectWhilePlaying = GetOrSetInt(
+        "ALLOW_DENOMINATION_SELECT_WHILE_PLAYING", "1", "AllowDenominationSelectWhilePlaying",
+        "Can player change  denomination(vitual credit coefficient) in the game (0=false, 1=true).", kReadAllWriteGroup);
+    mpCreditSelect = std::make_unique<TVirtualCreditSelect>(this, 0, 0, width, height, selectWhilePlaying != 0);
+    mpCreditSelect->SetVisible(false);
+    mpCreditSelect->setFocusable(false);
+    mSelectWhilePlaying = selectWhilePlaying & (mpCreditSelect->mDenominationCount > 1 ? 1 : 0);
+    mpCreditSelectPanel = mpCreditSelect.get();
+
+    mpPresetsButton = AddButton("btnPresets", "PRESETS", kPresetsButtonX - x, kPresetsButtonY - y, kPresetsButtonW,
+                                kPresetsButtonH, &GetSmallButtonImages(), "", kWhite);
+    mpPresetsButton->SetStretchImages(true);
+    if (mpButtonFont)
+        mpPresetsButton->setFont(mpButtonFont.get());
+    mpPresetsButton->setVisible(true);
+    mpPresets = std::make_unique<TPresetsPanelKORVA>(this, 0, 381, 1920, 699);
+
+    if (IsKioskMode()) {
+        mKioskTicketMinPrice = GetOrSetInt("KIOSK_TICKET_MIN_PRICE", "1", "Kiosk ticket min price",
+                                           "Min bet in credits for enabling kiosk ticket creation button.",
+                                           kReadAllCreateGlobal);
+        ButtonImageSet special;
+        special.normal = gcn::TImage::LoadCached("specialButtonN.png", true, 1);
+        special.disabled = gcn::TImage::LoadCached("specialButtonD.png", true, 1);
+        special.pressed = gcn::TImage::LoadCached("specialButtonP.png", true, 1);
+        mpTicketButton = AddButton("btnTicket", "", kTicketButtonX - x, kTicketButtonY - y, kTicketButtonW,
+                                   kTicketButtonH, &special, "", kWhite);
+        for (gcn::TImage* image : {special.normal, special.disabled, special.pressed})
+            stylecomp::ReleaseImage(image);   // the button holds its own
+        mpTicketButton->SetStretchImages(true);
+        mpTicketButton->mTwoLines = true;
+        if (mpButtonFont)
+            mpTicketButton->setFont(mpButtonFont.get());
+        gcn::Container* screen = parent != nullptr ? parent : this;
+        mpKioskPanel = std::make_unique<TKioskTicketsPanel>(screen, width / 2 - 640, height / 2 - 512, 1280, 1024);
+        if (gcn::TImage* background = gcn::TImage::LoadCached("KioskPanel.png", true, 1)) {
+            mpKioskPanel->SetBackgroundImage(background);
+            stylecomp::ReleaseImage(background);
+        }
+        mpKioskTicketsPanel = mpKioskPanel.get();
+        mpKioskTicketsInnerPanel = mpKioskPanel->GetEndPanel();   // the summary takes the touches too
+        if (mpApp != nullptr)
+            mpApp->AddActionListener("OnKioskTicketDone",
+                                     new wsfwk_sdl2::TahMember<TBottomPanelKORVA>(this, &TBottomPanelKORVA::OnScreenSaverShow),
+                                     wsfwk_sdl2::AHT_MAIN);
+        RefreshTicketButton();
+    }
+}
+
+TBottomPanelKORVA::~TBottomPanelKORVA()
+{
+    if (mpApp != nullptr)
+        mpApp->RemoveOwnerListeners(static_cast<TBottomPanelKORVA*>(this), true);
+    mpCreditSelectPanel = nullptr;
+    mpKioskTicketsPanel = nullptr;
+    mpKioskTicketsInnerPanel = nullptr;
+    if (auto* screen = mpKioskPanel ? dynamic_cast<gcn::Container*>(mpKioskPanel->getParent()) : nullptr)
+        screen->remove(mpKioskPanel.get());
+    mpKioskPanel.reset();
+    for (gcn::Widget* child : {static_cast<gcn::Widget*>(mpPresets.get()), static_cast<gcn::Widget*>(mpCreditSelect.get())})
+        if (child != nullptr && child->getParent() == this)
+            remove(child);
+    mpPresets.reset();
+    mpCreditSelect.reset();
+}
+
+gcn::Widget* TBottomPanelKORVA::GetPresetsPanel() { return mpPresets.get(); }
+
+void TBottomPanelKORVA::action(const gcn::ActionEvent& event)
+{
+    if (mpCreditSelect && mpCreditSelect->isVisible()) {
+        mpCreditSelect->action(event);
+        return;
+    }
+    const std::string& id = event.getId();
+    if (id == "btnDenomi") {
+        mpCreditSelect->SelectNext();
+        return;
+    }
+    if (id == "btnPresets") {
+        mpPresets->Open();
+        return;
+    }
+    if (id == "btnTicket") {
+        if (mpTicketButton != nullptr && mpTicketButton->IsActive() && mpKioskPanel)
+            mpKioskPanel->Show();
+        return;
+    }
+    TStandInBottomPanel::action(event);
+}
+
+void TBottomPanelKORVA::OnScreenSaverShow()
+{
+    SelectChip(1);
+    if (!IsKioskMode())
+        return;
+    if (mpKioskPanel) {
+        mpKioskPanel->Reset();
+        mpKioskPanel->Hide();
+    }
+    if (mpGameClient != nullptr)
+        mpGameClient->ClearAllBets();
+}
+
+void TBottomPanelKORVA::SetCaptions()
+{
+    if (mpKioskPanel)
+        mpKioskPanel->SetCaptions();
+}
+
+void TBottomPanelKORVA::RefreshTicketButton()
+{
+    if (mpTicketButton == nullptr)
+        return;
+    mpTicketButton->setVisible(IsKioskMode());
+    const int64_t bet = mpGameClient != nullptr ? mpGameClient->GetBetCredit() : 0;
+    const int combinations = mpKioskPanel ? mpKioskPanel->GetEntryCount() : 0;
+    std::string line1, line2;
+    bool active = true;
+    if (combinations >= 1) {
+        const std::string add = MyUtils::ToUpper(Message(1792, "Add combination"));
+        if (!mpKioskPanel->isVisible())
+            line1 = add + " " + std::to_string(combinations + 1);
+        else if (combinations >= 2)
+            line1 = add + " " + std::to_string(combinations);
+        else
+            line1 = MyUtils::ToUpper(Message(1749, "Create ticket"));
+        line2 = bet == 0 ? MyUtils::ToUpper(Message(1922, "or Cancel")) : std::string();
+    } else if (bet < mKioskTicketMinPrice) {
+        active = false;
+        std::tie(line1, line2) = SplitInTheMiddle(MyUtils::ToUpper(Message(1748, "Put bets to create ticket")));
+    } else {
+        line1 = MyUtils::ToUpper(Message(1749, "Create ticket"));
+    }
+    if (mpTicketButton->IsActive() != active)
+        mpTicketButton->SetActive(active);
+    if (mpTicketButton->GetCaption() != line1)
+        mpTicketButton->SetCaption(line1, 0);
+    if (mpTicketButton->GetCaptionLine2() != line2)
+        mpTicketButton->SetCaptionLine2(line2);
+}
+
+void TBottomPanelKORVA::logic()
+{
+    RefreshTicketButton();
+    TStandInBottomPanel::logic();
 }

@@ -1,9 +1,56 @@
 #pragma once
 // The KORVA layout's bottom panel (also TOLVANE's): the playable stand-in panel on the
-// 1920 x 1080 screen, with the board module of the KORVA board registered as "BoardGraphics1".
+// 1920 x 1080 screen, with the board module of the KORVA board registered as "BoardGraphics1",
+// and the layout's pop-ups: the denomination and stake chooser over the whole panel, the presets
+// panel (opened by "btnPresets") and, in kiosk mode, the kiosk ticket order panel centred on the
+// screen (opened by "btnTicket") with its summary.
+//
+// While the chooser is visible every action the panel receives (its buttons and the player
+// keyboard's keys) goes to the chooser. "btnDenomi" steps to the next denomination.
+//
+// Threads: built on the draw thread; action and logic in the main loop's GUI logic; the
+// "OnKioskTicketDone" handler on the main thread (queue 0).
 #include "layouts/common/TStandInBottomPanel.h"
+
+#include <memory>
+
+class TKioskTicketsPanel;
+class TPresetsPanelKORVA;
+class TVirtualCreditSelect;
 
 class TBottomPanelKORVA : public TStandInBottomPanel {
 public:
     TBottomPanelKORVA(gcn::Container* parent, int x, int y, int width, int height);
+    ~TBottomPanelKORVA() override;
+
+    void action(const gcn::ActionEvent& event) override;
+    void logic() override;
+    gcn::Widget* GetPresetsPanel() override;
+    // Back to the start state (also on "OnKioskTicketDone"): chip 1, and in kiosk mode the order
+    // emptied and hidden and every bet cleared.
+    void OnScreenSaverShow() override;
+    // "LanguageChanged": the kiosk order panel's fixed texts again.
+    void SetCaptions() override;
+
+    TVirtualCreditSelect* GetCreditSelect() const { return mpCreditSelect.get(); }
+    TPresetsPanelKORVA* GetPresets() const { return mpPresets.get(); }
+    // Null outside kiosk mode.
+    TKioskTicketsPanel* GetKioskPanel() const { return mpKioskPanel.get(); }
+    TStyleButton2* GetPresetsButton() const { return mpPresetsButton; }
+    TStyleButton2* GetTicketButton() const { return mpTicketButton; }
+    // The select-while-playing value after the chooser was made (0 or 1).
+    int64_t GetSelectWhilePlaying() const { return mSelectWhilePlaying; }
+
+private:
+    // The ticket button's state and captions from the order and the bets on the table.
+    void RefreshTicketButton();
+
+    int64_t mSelectWhilePlaying = 1;
+    int64_t mKioskTicketMinPrice = 1;
+    std::unique_ptr<gcn::SDLTrueTypeFont> mpButtonFont;
+    std::unique_ptr<TVirtualCreditSelect> mpCreditSelect;
+    std::unique_ptr<TPresetsPanelKORVA> mpPresets;
+    std::unique_ptr<TKioskTicketsPanel> mpKioskPanel;
+    TStyleButton2* mpPresetsButton = nullptr;   // the panel base's
+    TStyleButton2* mpTicketButton = nullptr;    // the panel base's
 };
