@@ -16,7 +16,7 @@
 
 #include <mutex>
 
-namespace {
+namespace kioskorder {
 
 // What the last call of an order gave back.
 struct OrderResult {
@@ -63,14 +63,14 @@ OrderResult StoreOrder(TRaravizeDBSrv* provider, const OrderJob& job)
     return last;
 }
 
-} // namespace
+} // namespace kioskorder
 
 // The order's outcome, shared by the panel and the task's completion.
 struct TKioskTicketsPanel::Outcome {
     std::mutex mutex;
     bool settled = false;
     TaskOutcome outcome = TaskOutcome::NotKnownYet;
-    OrderResult result;
+    kioskorder::OrderResult result;
 };
 
 void TKioskTicketsPanel::OnTicketConfirmation()
@@ -83,7 +83,7 @@ void TKioskTicketsPanel::OnTicketConfirmation()
         OnOrderFailed();
         return;
     }
-    OrderJob job;
+    kioskorder::OrderJob job;
     if (auto* wheels = dynamic_cast<TRNGManager*>(GetModule(&Shared::rngManager)))
         if (RNGDataPtr wheel = wheels->GetCurrentInstance())
             job.wheelId = wheel->GetId();
@@ -97,7 +97,7 @@ void TKioskTicketsPanel::OnTicketConfirmation()
     job.jackpotMask = mOrder.JackpotMask();
     for (int m = 0; m < mOrder.Count(); ++m) {
         const TKioskOrder::Combination& c = mOrder.At(m);
-        job.tickets.push_back(OrderJob::Ticket{c.skipSpins, c.spins, TKioskOrder::TicketAmounts(c)});
+        job.tickets.push_back(kioskorder::OrderJob::Ticket{c.skipSpins, c.spins, TKioskOrder::TicketAmounts(c)});
     }
     Logf(LOG_INFO, 0, "Kiosk order: %zu tickets, total %lld cents, jackpot mask %d", job.tickets.size(),
          static_cast<long long>(mOrder.TotalCents()), job.jackpotMask);
@@ -105,12 +105,12 @@ void TKioskTicketsPanel::OnTicketConfirmation()
     auto pending = std::make_shared<Outcome>();
     mPending = pending;
     UpdateConfirm();
-    db->Submit<TRaravizeDBSrv, OrderResult>(
+    db->Submit<TRaravizeDBSrv, kioskorder::OrderResult>(
         [job = std::move(job)](TRaravizeDBSrv* provider, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-            return StoreOrder(provider, job);
+            return kioskorder::StoreOrder(provider, job);
         },
-        OrderResult{},
-        [pending](TaskOutcome outcome, const OrderResult& result) {
+        kioskorder::OrderResult{},
+        [pending](TaskOutcome outcome, const kioskorder::OrderResult& result) {
             {
                 std::lock_guard<std::mutex> lock(pending->mutex);
                 pending->settled = true;
@@ -127,7 +127,7 @@ void TKioskTicketsPanel::OnOrderSettled()
     if (!mPending)
         return;
     TaskOutcome outcome = TaskOutcome::NotKnownYet;
-    OrderResult result;
+    kioskorder::OrderResult result;
     {
         std::lock_guard<std::mutex> lock(mPending->mutex);
         if (!mPending->settled)

@@ -27,7 +27,7 @@ namespace {
 // Read from the cache, global, group and station domains; created in the global one.
 constexpr int kParamMask = 47;
 constexpr int kStraightUp = 1;
-const gcn::Color kWhite(255, 255, 255, 255);
+const gcn::Color kChooserWhite(255, 255, 255, 255);
 
 const char* const kDenominationIds[TVirtualCreditSelect::kDenominations] = {"btn1st12", "btn2nd12", "btn3rd12"};
 const char* const kDenominationKeys[TVirtualCreditSelect::kDenominations] = {"btnGambleRed", "btnInfo",
@@ -100,7 +100,7 @@ TVirtualCreditSelect::TVirtualCreditSelect(gcn::Container* parent, int x, int y,
     const ButtonImageSet& images = GetPlayerSelectImages();
     for (int i = 0; i < kDenominations; ++i) {
         TStyleButton2* button = AddButton(kDenominationIds[i], DenominationText(i), 20 + 160 * i, 26, kCreationWidth,
-                                          80, &images, kDenominationLines[i], kWhite);
+                                          80, &images, kDenominationLines[i], kChooserWhite);
         button->setVisible(mMode == 1 && !OutOfUse(i));
         mpDenominationButtons[static_cast<size_t>(i)] = button;
     }
@@ -119,7 +119,7 @@ TVirtualCreditSelect::TVirtualCreditSelect(gcn::Container* parent, int x, int y,
     for (int k = 0; k < kStakeSlots; ++k) {
         TStyleButton2* button = AddButton("btn" + std::to_string(kStakeNumbers[k]), "", kCreationX[k], 26,
                                           kCreationWidth, 80, &images, "[ " + std::to_string(kStakeNumbers[k]) + " ]",
-                                          kWhite);
+                                          kChooserWhite);
         mpStakeButtons[static_cast<size_t>(k)] = button;
         if (mpBets != nullptr && mpBets->GetStake(k) != nullptr) {
             button->mTwoLines = true;
