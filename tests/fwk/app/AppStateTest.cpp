@@ -56,8 +56,11 @@ const EnvCase kEnvCases[] = {
     // The loops divide 1000 by these: anything below 1 falls back to the default.
     {"FpsZero", "1", std::nullopt, "0", "0", std::nullopt, false, false, 60, 1000, "tmpLog.txt"},
     {"FpsText", "1", std::nullopt, "fast", "-5", std::nullopt, false, false, 60, 1000, "tmpLog.txt"},
-    {"LogTrimmed", "1", std::nullopt, std::nullopt, std::nullopt, "  logs/station.log \t", false, false, 60, 1000,
+    // Only the space counts as a blank: a tab at either end stays part of the name.
+    {"LogTrimmed", "1", std::nullopt, std::nullopt, std::nullopt, "  logs/station.log  ", false, false, 60, 1000,
      "logs/station.log"},
+    {"LogTabsKept", "1", std::nullopt, std::nullopt, std::nullopt, " \tlogs/station.log \t ", false, false, 60, 1000,
+     "\tlogs/station.log \t"},
 };
 
 INSTANTIATE_TEST_SUITE_P(App, EnvironmentTest, ::testing::ValuesIn(kEnvCases),
