@@ -53,7 +53,7 @@ bool WaitForText(const std::string& path, const std::string& text, pid_t child, 
 
 TEST(StationProgram, ShowsTheLoadingScreenAndEndsWithZeroOnEscape)
 {
-    stationtest::PrivateDisplay display(161, 250);
+    stationtest::PrivateDisplay display;
     if (!display.Ready())
         GTEST_SKIP() << "no X server (Xvfb) could be started";
     stationtest::TestDatabase& db = stationtest::TestDatabase::Get();

@@ -120,7 +120,7 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
 {
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    stationtest::PrivateDisplay display(251, 330);
+    stationtest::PrivateDisplay display;
     if (!display.Ready())
         GTEST_SKIP() << "no X server (Xvfb) could be started";
     stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
