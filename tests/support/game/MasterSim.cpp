@@ -1,6 +1,7 @@
 #include "support/game/MasterSim.h"
 
 #include "game/master/MasterTransport.h"
+#include "support/fwk/WaitFor.h"
 
 #include <XmlRpc.h>
 #include <fcntl.h>
@@ -242,7 +243,7 @@ int64_t MasterSim::LastSeq()
 std::vector<MasterSim::Call> MasterSim::WaitForCalls(const std::string& method, size_t count, int64_t since,
                                                      unsigned timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + Bound(timeoutMs);
     for (;;) {
         std::vector<Call> calls = Calls(method, since);
         if (calls.size() >= count || std::chrono::steady_clock::now() >= deadline)
