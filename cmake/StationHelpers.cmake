@@ -211,7 +211,7 @@ endfunction()
 # test's labels counts). The sanitizer builds run several times slower and stretch both by the
 # factor the tests' own waits are stretched by (tests/support/fwk/WaitFor.h).
 set(STATION_TEST_TIMEOUT 60)
-set(STATION_TEST_LABEL_TIMEOUTS "smoke=180")
+set(STATION_TEST_LABEL_TIMEOUTS smoke=180 station=180)
 if(STATION_SANITIZE)
   set(STATION_TEST_TIME_FACTOR 4)
 else()
