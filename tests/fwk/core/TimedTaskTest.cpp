@@ -4,6 +4,7 @@
 
 #include "fwk/core/TAsyncTimedTaskHandler.h"
 #include "fwk/core/TTaskMan.h"
+#include "support/fwk/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -387,10 +388,10 @@ TEST(TaskMan, TasksAddedFromOtherThreadsWhileTheQueueRuns)
                 tasks.FindTask(nullptr);
         }
     });
-    while (runs.load() < kTasks) {
+    EXPECT_TRUE(stationtest::WaitFor([&] {
         tasks.ProcessTask(1);
-        std::this_thread::yield();
-    }
+        return runs.load() >= kTasks;
+    })) << "the added tasks ran " << runs.load() << " times";
     adder.join();
     tasks.ProcessTask(1);
     EXPECT_EQ(runs.load(), kTasks);
