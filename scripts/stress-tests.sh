@@ -5,6 +5,7 @@
 # fails here. At the end it prints every case that failed in any run, with how often.
 #   scripts/stress-tests.sh            three runs
 #   STRESS_RUNS=5 scripts/stress-tests.sh
+#   scripts/stress-tests.sh -L db      further arguments go to ctest (here: only the db groups)
 #   STATION_SANITIZE=thread scripts/stress-tests.sh   (the sanitizer build, as scripts/test.sh)
 # Exit status 0 only when every run was clean. Each run's output is kept in
 # <build>/Testing/stress/run-N.log.
@@ -34,7 +35,7 @@ for run in $(seq 1 "$runs"); do
   echo "stress-tests: run $run of $runs"
   start=$SECONDS
   # scripts/test.sh builds, starts the services and a display, and runs ctest; a later -j wins.
-  if bash scripts/test.sh -j "$jobs" >"$out/run-$run.log" 2>&1; then
+  if bash scripts/test.sh -j "$jobs" "$@" >"$out/run-$run.log" 2>&1; then
     : >"$out/run-$run.failed"
   else
     failed="$build/Testing/Temporary/LastTestsFailed.log"
