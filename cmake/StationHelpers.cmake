@@ -206,12 +206,13 @@ function(station_check_sources)
 endfunction()
 
 # How long one test case may run before ctest fails it as hung, in seconds: every wait in a test
-# is bounded well below this, so a hang costs a minute, not five. A group whose cases truly run
+# is bounded well below this, so a hang costs two minutes, not five (the bound leaves room for a
+# machine loaded as scripts/stress-tests.sh loads it). A group whose cases truly run
 # longer carries a label listed in STATION_TEST_LABEL_TIMEOUTS ("label=seconds"; the longest of a
 # test's labels counts). The sanitizer builds run several times slower and stretch both by the
 # factor the tests' own waits are stretched by (tests/support/fwk/WaitFor.h).
-set(STATION_TEST_TIMEOUT 60)
-set(STATION_TEST_LABEL_TIMEOUTS smoke=180 station=180)
+set(STATION_TEST_TIMEOUT 120)
+set(STATION_TEST_LABEL_TIMEOUTS smoke=240 station=240)
 if(STATION_SANITIZE)
   set(STATION_TEST_TIME_FACTOR 4)
 else()

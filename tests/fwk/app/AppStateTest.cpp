@@ -1,6 +1,7 @@
 // The application object: what it reads from the environment, its ten states and their
 // semaphores, quitting, and the layout keys.
 #include "support/fwk/AppTestSupport.h"
+#include "support/fwk/WaitFor.h"
 
 #include <thread>
 
@@ -146,14 +147,14 @@ TEST_F(StateTest, WaitForStateBlocksUntilAnotherThreadMovesOn)
 {
     TestApp app;
     std::atomic<bool> released{false};
-    std::thread waiter([&] {
+    stationtest::WaitingThread waiter("the thread waiting for the running state", [&] {
         app.WaitForState(AS::AS_RUNNING);
         released = true;
     });
     EXPECT_FALSE(app.WaitForStateFor(AS::AS_GUI_LOADED, 20));   // nobody reaches 3 yet
     EXPECT_FALSE(released.load());
     app.SetState(AS::AS_RUNNING);
-    waiter.join();
+    waiter.Join();
     EXPECT_TRUE(released.load());
 }
 

@@ -134,8 +134,7 @@ TEST_F(MainLoopTest, PassWithoutTheGuiLockStillRunsQueueTwo)
                 std::this_thread::yield();
             app.UnlockGui();
         });
-        while (!holding.load())
-            std::this_thread::yield();
+        EXPECT_TRUE(stationtest::WaitFor([&] { return holding.load(); })) << "waited for the thread to take the lock";
         app.PostAction("Starved", nullptr, wsfwk_sdl2::AHT_ANY);
     };
     ASSERT_EQ(app.Init(), 0);

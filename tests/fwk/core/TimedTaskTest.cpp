@@ -466,6 +466,7 @@ TEST(AsyncTask, DetachedTaskDeletesItselfWhenDone)
     auto* task = new Watched(gone, runs);
     task->StartThread();
     std::unique_lock<std::mutex> lock(Watched::goneMutex());
-    ASSERT_TRUE(Watched::goneSignal().wait_for(lock, std::chrono::seconds(10), [&] { return gone.load(); }));
+    ASSERT_TRUE(Watched::goneSignal().wait_for(lock, stationtest::Bound(), [&] { return gone.load(); }))
+        << "waited for the finished task to delete itself";
     EXPECT_EQ(runs.load(), 1);
 }

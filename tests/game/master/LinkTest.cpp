@@ -8,6 +8,7 @@
 #include <map>
 #include <thread>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "LinkTestSupport.h"
@@ -312,13 +313,13 @@ TEST_F(ManualClockLink, AGivenUpCommandIsFreedByWhicheverLetsGoLast)
     Connect();
     std::weak_ptr<MasterCommand> watch;
     std::atomic<int> outcome{-1};
-    std::thread caller;
+    std::optional<stationtest::WaitingThread> caller;
     // A caller on a thread of its own that waits waitMs (on the link's clock) for a command.
     auto call = [&](uint32_t waitMs) {
         auto command = std::make_shared<MasterCommand>("GameStart");
         watch = command;
         outcome = -1;
-        caller = std::thread([&, command, waitMs]() mutable {
+        caller.emplace("the caller of SubmitAndWait", [&, command, waitMs]() mutable {
             outcome = int(masterlink::SubmitAndWait(link.get(), command, waitMs, 10));
             command.reset();
         });
@@ -335,7 +336,7 @@ TEST_F(ManualClockLink, AGivenUpCommandIsFreedByWhicheverLetsGoLast)
     EXPECT_FALSE(watch.expired()) << "its caller still holds it";
     EXPECT_EQ(outcome.load(), -1) << "still waiting";
     clock.Advance(7000);
-    caller.join();
+    caller->Join();
     EXPECT_EQ(outcome.load(), int(masterlink::WaitOutcome::TimedOut));
     EXPECT_TRUE(watch.expired());
 
@@ -344,7 +345,7 @@ TEST_F(ManualClockLink, AGivenUpCommandIsFreedByWhicheverLetsGoLast)
     Sim().Control("delay", R"(["GameStart", 0.3, 1])");
     call(0);
     clock.Advance(1);
-    caller.join();
+    caller->Join();
     EXPECT_EQ(outcome.load(), int(masterlink::WaitOutcome::TimedOut));
     EXPECT_FALSE(watch.expired()) << "still queued";
     Step(52, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "to the queue");

@@ -7,6 +7,7 @@
 #include "support/db/StationProgram.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/TempDir.h"
+#include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
 
 #include "db/DBParamCalls.h"
@@ -39,11 +40,11 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// Waits (real time) until the file holds a match of the pattern; the match, or "" when the time
-// is up or the program ended.
+// Waits (real time, stretched for the sanitizer builds) until the file holds a match of the pattern;
+// the match, or "" when the time is up or the program ended.
 std::string WaitForMatch(const std::string& path, const std::regex& pattern, pid_t child, int seconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto deadline = std::chrono::steady_clock::now() + stationtest::Bound(seconds * 1000);
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string text = ReadFile(path);
         std::smatch m;

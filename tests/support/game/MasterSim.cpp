@@ -130,9 +130,10 @@ void MasterSim::Start(const Options& o)
     close(fds[1]);
     mPid = pid;
 
-    // Wait for the line that names the ports.
+    // Wait for the line that names the ports. The interpreter's start and the first database rows
+    // take seconds on a busy machine.
     std::string out;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + Bound(60000);
     while (out.find('\n') == std::string::npos) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd p{fds[0], POLLIN, 0};
@@ -147,7 +148,8 @@ void MasterSim::Start(const Options& o)
     close(fds[0]);
     if (out.rfind("MASTER-SIM READY ", 0) != 0) {
         Stop();
-        throw std::runtime_error("master simulator did not start: '" + out + "' (" + ScriptPath() + ")");
+        throw std::runtime_error("master simulator did not start within " + std::to_string(Bound(60000).count()) +
+                                 " ms: '" + out + "' (" + ScriptPath() + ")");
     }
     mGamePort = IntAfter(out, "game_port");
     mClockPort = IntAfter(out, "clock_port");
