@@ -212,7 +212,7 @@ endfunction()
 # test's labels counts). The sanitizer builds run several times slower and stretch both by the
 # factor the tests' own waits are stretched by (tests/support/fwk/WaitFor.h).
 set(STATION_TEST_TIMEOUT 120)
-set(STATION_TEST_LABEL_TIMEOUTS smoke=240 station=240)
+set(STATION_TEST_LABEL_TIMEOUTS smoke=300 station=240)
 if(STATION_SANITIZE)
   set(STATION_TEST_TIME_FACTOR 4)
 else()

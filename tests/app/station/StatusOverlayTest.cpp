@@ -272,13 +272,18 @@ protected:
     }
     // Runs call on the main thread and waits for it.
     void OnMain(const std::function<void()>& call) { app->Defer(call, true, true); }
-    // Lets the frame whose tasks ran finish and the main loop run its widget logic once more.
+    // Lets the frame whose tasks ran finish, the main loop run its widget logic once more, and then
+    // one whole frame run what that pass queued for the draw thread (an action posted for a
+    // draw-thread listener goes through the main loop first). Two calls on a thread span one whole
+    // frame or pass: a deferred call runs before that frame's queued actions.
     void Settle()
     {
         OnDraw([] {});
         OnDraw([] {});
         OnMain([] {});
         OnMain([] {});
+        OnDraw([] {});
+        OnDraw([] {});
     }
     // Moves the clock on at once and lets the tasks that came due run. A task runs once more
     // than its interval has passed since its last run: Step(101) is one status pass.

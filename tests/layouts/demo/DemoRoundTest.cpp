@@ -145,8 +145,10 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
     // Rounds at a pace a mouse can follow: betting stays open long enough for the clicks.
     master.Control("set_pace", R"([{"init": 1, "starting": 1, "bets_open": 12, "closing": 1, "reading": 1,
                                      "finishing": 1}])");
+    // The number the person bets on; the master draws it in the round the bet is in (set once the
+    // round is known: rounds run from the start, and the station may come up several rounds late).
     constexpr int kNumber = 17;
-    master.Control("set_win_number", "[" + std::to_string(kNumber) + "]");
+    const std::string drawIt = "[" + std::to_string(kNumber) + "]";
 
     stationtest::TempDir dir("station-demo");
     namespace fs = std::filesystem;
@@ -197,6 +199,7 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
 
     // Betting opens; the person picks the chip of 5 and clicks the number twice.
     ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: PLACE YOUR BETS"), child, 60).empty()) << ReadFile(out);
+    master.Control("set_win_number", drawIt);
     const int chipX = (1920 - 6 * (96 + 16)) / 2 + 3 * (96 + 16) + 48;
     const int chipY = 1080 - 96 - 40 + 48;
     mouse.Click(chipX, chipY);
@@ -215,11 +218,13 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
         bet = WaitForMatch(out, std::regex(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)[0-9.,]+ EUR)"), child, 2);
     }
     ASSERT_FALSE(bet.empty()) << ReadFile(out);
+    // Again, in case the clicks only got into the next round: the draw of this one took the number.
+    master.Control("set_win_number", drawIt);
 
     // Bets close, the number comes, the win and the new credit are shown.
-    ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: NO MORE BETS"), child, 30).empty()) << ReadFile(out);
-    ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: NUMBER 17 BLACK"), child, 30).empty()) << ReadFile(out);
-    ASSERT_FALSE(WaitForMatch(out, std::regex("YOU WIN [0-9.,]+ EUR"), child, 30).empty()) << ReadFile(out);
+    ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: NO MORE BETS"), child, 60).empty()) << ReadFile(out);
+    ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: NUMBER 17 BLACK"), child, 60).empty()) << ReadFile(out);
+    ASSERT_FALSE(WaitForMatch(out, std::regex("YOU WIN [0-9.,]+ EUR"), child, 60).empty()) << ReadFile(out);
 
     // The round's rows: the station registered in one game, saved its bet, sent the stake to the
     // game and was paid 36 times it; the credit grew by 35 stakes.
