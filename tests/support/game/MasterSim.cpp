@@ -47,6 +47,18 @@ int IntAfter(const std::string& json, const std::string& key)
     return std::atoi(json.c_str() + at + key.size() + 3);
 }
 
+// The interpreter of the simulator: STATION_PYTHON when set, else the system's (the Debian package
+// of scripts/packages.txt), else python3 on the PATH. A version manager's shim found first on the
+// PATH costs seconds of forked shell scripts per start, a minute on a busy machine.
+std::string Interpreter()
+{
+    if (const char* chosen = std::getenv("STATION_PYTHON"); chosen != nullptr && *chosen != '\0')
+        return chosen;
+    if (::access("/usr/bin/python3", X_OK) == 0)
+        return "/usr/bin/python3";
+    return "python3";
+}
+
 std::string TextAfter(const std::string& json, const std::string& key)
 {
     const size_t at = json.find("\"" + key + "\": \"");
@@ -80,7 +92,8 @@ MasterSim::~MasterSim()
 
 void MasterSim::Start(const Options& o)
 {
-    std::vector<std::string> args = {"python3", ScriptPath(), "--port", "0", "--clock-port", "0", "--control-port",
+    const std::string python = Interpreter();
+    std::vector<std::string> args = {python, ScriptPath(), "--port", "0", "--clock-port", "0", "--control-port",
                                       "0", "--pace", o.pace, "--id", o.id,
                                       "--type-number", std::to_string(o.typeNumber)};
     if (!o.cycle)
@@ -124,7 +137,7 @@ void MasterSim::Start(const Options& o)
         if (getppid() != parent)
             _exit(1);
         dup2(fds[1], STDOUT_FILENO);
-        execvpe("python3", argv.data(), envp.data());
+        execvpe(python.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(fds[1]);
