@@ -124,7 +124,11 @@ TEST_F(GuiModuleTest, BeforeRunningOnlyTheLoadingComponentAndNoQueuedWork)
     int loadingUpdatesWhileRunning = -1;
     int normalLogic = 0;
     app.script = {
-        [&](TestGui&) { loadingUpdatesWhileRunning = loading.updates.load(); },
+        [&](TestGui& gui) {
+            loadingUpdatesWhileRunning = loading.updates.load();
+            // The main loop runs the GUI logic on its own thread: the next step waits for its pass.
+            gui.waitFor = [&] { return normal.logics.load() > 0; };
+        },
         [&](TestGui&) {
             EXPECT_EQ(loading.updates.load(), loadingUpdatesWhileRunning);   // not drawn once running
             normalLogic = normal.logics.load();
