@@ -38,7 +38,9 @@ TEST_P(StartUp, LoadWaitsForAConnectAndNamesWhyItFailed)
     TDBManager mgr;
     stationtest::PointAtTestDatabase(mgr);
     mgr.server = link.Server();
-    mgr.connectTimeoutSec = 1;
+    // A try waits a second more than the connect time-out. A slow link's four answers take up to
+    // 1.6 s: the loading cases leave the server (busy with other tests) time for its own part.
+    mgr.connectTimeoutSec = c.loads ? 3 : 1;
     mgr.maxLoadTries = 2;
     testing::internal::CaptureStdout();
     if (!c.loads) {

@@ -293,11 +293,14 @@ TEST_F(ManualClockLink, ACommandStillFailingAfter3SecondsIsGivenUp)
     Step(52, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "to the queue");
     Step(101, [&] { return Sim().Calls("RunScriptDetach", since).size() == 1; }, "try 1");
     Step(101, [&] { return Sim().Calls("RunScriptDetach", since).size() == 2; }, "try 2");
-    // More than 3 s since the command turn began: this failure gives the command up.
+    // More than 3 s since the command turn began: the next failure gives the command up. That is
+    // the third try's, or the second's when the link handled its answer only after the clock moved
+    // (the simulator records a call before the link reads the answer: the test cannot see when).
     Step(3000, [&] {
         return whclient_GetQueueLength(link.get()) == 1 && whclient_GetState(link.get()) == &whclient_StatePoll;
     }, "given up, back to polling");
-    EXPECT_EQ(Sim().Calls("RunScriptDetach", since).size(), 3u);
+    const size_t tries = Sim().Calls("RunScriptDetach", since).size();
+    EXPECT_TRUE(tries == 2 || tries == 3) << tries << " tries";
     // Logged by its name only: the call carries the access code.
     EXPECT_EQ(log.Count("whclient: command 'RunScriptDetach' failed."), 1);
     EXPECT_EQ(log.Count("p7rw3qzt"), 0);
