@@ -205,6 +205,35 @@ function(station_check_sources)
   endif()
 endfunction()
 
+# How long one test case may run before ctest fails it as hung, in seconds: every wait in a test
+# is bounded well below this, so a hang costs two minutes, not five (the bound leaves room for a
+# machine loaded as scripts/stress-tests.sh loads it). A group whose cases truly run
+# longer carries a label listed in STATION_TEST_LABEL_TIMEOUTS ("label=seconds"; the longest of a
+# test's labels counts). The sanitizer builds run several times slower and stretch both by the
+# factor the tests' own waits are stretched by (tests/support/fwk/WaitFor.h).
+set(STATION_TEST_TIMEOUT 120)
+set(STATION_TEST_LABEL_TIMEOUTS smoke=300 station=240)
+if(STATION_SANITIZE)
+  set(STATION_TEST_TIME_FACTOR 4)
+else()
+  set(STATION_TEST_TIME_FACTOR 1)
+endif()
+
+# The time-out of a test with the labels given (see STATION_TEST_TIMEOUT) into OUT.
+function(station_test_timeout OUT)
+  set(_timeout ${STATION_TEST_TIMEOUT})
+  foreach(_entry ${STATION_TEST_LABEL_TIMEOUTS})
+    string(REPLACE "=" ";" _pair "${_entry}")
+    list(GET _pair 0 _label)
+    list(GET _pair 1 _seconds)
+    if(_label IN_LIST ARGN AND _seconds GREATER _timeout)
+      set(_timeout ${_seconds})
+    endif()
+  endforeach()
+  math(EXPR _timeout "${_timeout} * ${STATION_TEST_TIME_FACTOR}")
+  set(${OUT} ${_timeout} PARENT_SCOPE)
+endfunction()
+
 # station_test(NAME SOURCES ... LIBS ... [LABELS ...] [ENV ...] [NO_UNITY file...] [COST seconds]):
 # one GoogleTest binary, its cases discovered for ctest. Every test runs with reboot, restart and
 # power-off made harmless. Its sources compile in unity batches (station_unity) except those under
@@ -226,10 +255,11 @@ function(station_test NAME)
     "STATION_TEST_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}"
     "STATION_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     ${A_ENV})
+  station_test_timeout(_timeout ${A_LABELS})
   gtest_discover_tests(${NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT ${_timeout})
   # List-valued properties (several variables, several labels) do not survive the discovery
   # script's argument handling: only their first item would arrive. They are set on the
   # discovered tests by a script of our own, run by ctest right after the discovery.

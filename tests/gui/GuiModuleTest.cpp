@@ -1,5 +1,6 @@
 // The GUI module in a running application with a real window (Xvfb): frames, states, drawing
 // order and pixels.
+#include "support/fwk/WaitFor.h"
 #include "support/gui/GuiApp.h"
 
 using namespace guitest;
@@ -117,14 +118,17 @@ TEST_F(GuiModuleTest, BeforeRunningOnlyTheLoadingComponentAndNoQueuedWork)
     };
     // State 4 waits until the loading picture has been drawn at least once.
     app.onRun = [&] {
-        auto deadline = SDL_GetTicks() + 5000;
-        while (loading.draws.load() == 0 && SDL_GetTicks() < deadline)
-            SDL_Delay(1);
+        EXPECT_TRUE(stationtest::WaitFor([&] { return loading.draws.load() > 0; }))
+            << "waited for the loading picture to be drawn";
     };
     int loadingUpdatesWhileRunning = -1;
     int normalLogic = 0;
     app.script = {
-        [&](TestGui&) { loadingUpdatesWhileRunning = loading.updates.load(); },
+        [&](TestGui& gui) {
+            loadingUpdatesWhileRunning = loading.updates.load();
+            // The main loop runs the GUI logic on its own thread: the next step waits for its pass.
+            gui.waitFor = [&] { return normal.logics.load() > 0; };
+        },
         [&](TestGui&) {
             EXPECT_EQ(loading.updates.load(), loadingUpdatesWhileRunning);   // not drawn once running
             normalLogic = normal.logics.load();

@@ -355,7 +355,7 @@ struct Installation {
         ::dup2(savedStderr, STDERR_FILENO);
     }
 
-    stationtest::PrivateDisplay display{401, 480};
+    stationtest::PrivateDisplay display;
     stationtest::TempDir dir{"station-bench-player"};
     std::unique_ptr<stationtest::MasterSim> master;
     std::string out;

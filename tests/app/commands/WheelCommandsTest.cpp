@@ -6,6 +6,7 @@
 #include "game/master/RNGData.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/TempDir.h"
+#include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
 
 #include <gtest/gtest.h>
@@ -69,13 +70,7 @@ private:
 
 bool WaitConnected(MasterLinkClient* link)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!whclient_IsConnected(link)) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return stationtest::WaitFor([link] { return whclient_IsConnected(link); });
 }
 
 // A loopback port nobody listens on (taken from the system, then let go).

@@ -8,6 +8,7 @@
 #include "support/db/StationProgram.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/TempDir.h"
+#include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +37,11 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// Waits (real time) until the file holds the text; false when the time is up or the child ended.
+// Waits (real time, stretched for the sanitizer builds) until the file holds the text; false when
+// the time is up or the child ended.
 bool WaitForText(const std::string& path, const std::string& text, pid_t child, int seconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto deadline = std::chrono::steady_clock::now() + stationtest::Bound(seconds * 1000);
     while (std::chrono::steady_clock::now() < deadline) {
         if (ReadFile(path).find(text) != std::string::npos)
             return true;
@@ -53,7 +55,7 @@ bool WaitForText(const std::string& path, const std::string& text, pid_t child, 
 
 TEST(StationProgram, ShowsTheLoadingScreenAndEndsWithZeroOnEscape)
 {
-    stationtest::PrivateDisplay display(161, 250);
+    stationtest::PrivateDisplay display;
     if (!display.Ready())
         GTEST_SKIP() << "no X server (Xvfb) could be started";
     stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
@@ -80,7 +82,8 @@ TEST(StationProgram, ShowsTheLoadingScreenAndEndsWithZeroOnEscape)
     ASSERT_GT(child, 0);
 
     // The loading screen is up and the station runs: the GUI start has loaded the input devices.
-    const bool running = WaitForText(out, "HID: no touch screen driver", child, 60);
+    // Loading the full-size artwork takes a minute or more on a busy machine.
+    const bool running = WaitForText(out, "HID: no touch screen driver", child, 120);
     EXPECT_TRUE(running) << ReadFile(out);
     EXPECT_NE(ReadFile(out).find("CreateWindow OK!"), std::string::npos);
     if (running) {
@@ -95,7 +98,7 @@ TEST(StationProgram, ShowsTheLoadingScreenAndEndsWithZeroOnEscape)
         }
     }
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + stationtest::Bound(60000);
     while (::waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(child, SIGKILL);

@@ -8,6 +8,7 @@
 #include "sas/Tps2SAS.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/TempDir.h"
+#include "support/fwk/WaitFor.h"
 
 #include <json/json.h>
 #include <gtest/gtest.h>
@@ -234,9 +235,7 @@ TEST_F(StandaloneFixture, DiskSyncRunsAtOnceAndStopsWithTheApplication)
 {
     Start();
     EXPECT_TRUE(app->IsDiskSyncRunning());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (Syncs() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(stationtest::WaitFor([&] { return Syncs() > 0; })) << "waited for the first flush";
     EXPECT_EQ(Syncs(), 1) << "the first flush comes at once, the next only after 5 s";
     app.reset();   // joins the thread
     const int after = Syncs();

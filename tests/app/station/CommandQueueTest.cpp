@@ -2,6 +2,7 @@
 // back-office program leaves for the station runs once, through the station's own command
 // handling, and a row of an unknown sender does not run.
 #include "StationFixture.h"
+#include "support/fwk/WaitFor.h"
 
 #include "support/db/TestDatabase.h"
 
@@ -44,17 +45,14 @@ int64_t Count(const std::string& sql, const std::string& text)
 
 class StationCommandQueue : public StationFixture {
 protected:
-    // Runs main-loop passes until the line is logged (at most about ten seconds).
+    // Runs main-loop passes until the line is logged (bounded).
     bool PassUntilLogged(const std::string& line)
     {
-        for (int i = 0; i < 1000; ++i) {
+        return stationtest::WaitFor([&] {
             app->ExecuteDeferredMethods();
             Pass();
-            if (app->LogHas(line))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+            return app->LogHas(line);
+        });
     }
     int Times(const std::string& line)
     {

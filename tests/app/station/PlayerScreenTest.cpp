@@ -3,6 +3,7 @@
 // module, an overlay or the board it stops where the build says, and the station runs on; the
 // skin pictures it finds, with their fallbacks, and the popup box only with its picture.
 #include "StationFixture.h"
+#include "support/fwk/WaitFor.h"
 #include "TestLayout.h"
 
 #include "app/PlayerLayout.h"
@@ -66,10 +67,10 @@ protected:
     void RunAndLook(const std::function<void(TSystemGUI&)>& look)
     {
         std::thread watcher([&] {
-            if (app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, 30000)) {
+            if (app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, stationtest::BoundMs(30000))) {
                 // The GUI start loads the input devices right after the player-screen build.
-                for (int i = 0; i < 300 && !app->LogHas("HID: no touch screen driver"); ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                EXPECT_TRUE(stationtest::WaitFor([&] { return app->LogHas("HID: no touch screen driver"); }, 15000))
+                    << "waited for the input devices to load";
                 if (auto* gui = dynamic_cast<TSystemGUI*>(app->GetGui())) {
                     app->LockGui();
                     look(*gui);

@@ -1,6 +1,7 @@
 // The station's keyboard service keys: what each does, which need an authenticated attendant,
 // that every one is logged, and the function keys switched off by the parameter.
 #include "StationFixture.h"
+#include "support/fwk/WaitFor.h"
 
 #include "app/TSystemGUI.h"
 #include "drv/console/TConsole.h"
@@ -104,7 +105,7 @@ TEST_F(ServiceKeys, CtrlF10ReRegistersAndQuitsASecondLater)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(app->HandleServiceKey(Key(SDLK_F10, KMOD_RCTRL)), 0);
     int32_t result = 0;
-    while (result == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    while (result == 0 && std::chrono::steady_clock::now() - start < stationtest::Bound()) {
         Pass();
         result = app->RunOnce();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -134,7 +135,7 @@ TEST_F(ServiceKeys, DisabledFunctionKeysLeaveEscapeWorking)
     EXPECT_EQ(app->IsFlipped(), flipped);
     EXPECT_FALSE(app->LogHas("Service key: F3"));
     app->PushKeyEvent(true, SDLK_ESCAPE, 0);
-    EXPECT_EQ(runFor(2000), 1);
+    EXPECT_EQ(runFor(stationtest::BoundMs()), 1) << "Escape never ended the input step";
 }
 
 } // namespace

@@ -175,8 +175,10 @@ TEST_F(StationStartup, RunsUntilEscapeAndLeavesAnOrderlyPowerState)
     const std::string own = app->GetAppId();
     ASSERT_FALSE(own.empty());
     std::thread escape([this] {
-        if (app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, 20000))
-            app->PushKeyEvent(true, SDLK_ESCAPE, 0);
+        // Escape also when the station never ran, so that the test ends.
+        EXPECT_TRUE(app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, stationtest::BoundMs(20000)))
+            << "waited for the station to run";
+        app->PushKeyEvent(true, SDLK_ESCAPE, 0);
     });
     app->Run();   // its result tells which loop saw the close first; the program does not use it
     escape.join();

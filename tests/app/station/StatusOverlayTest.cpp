@@ -241,7 +241,7 @@ protected:
     void Run(const std::function<void(TSystemGUI&)>& body, bool handClock = true)
     {
         std::thread watcher([&] {
-            if (app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, 30000) &&
+            if (app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, stationtest::BoundMs(30000)) &&
                 stationtest::WaitFor([&] { return app->LogHas("HID: no touch screen driver"); }, 15000)) {
                 if (auto* gui = dynamic_cast<TSystemGUI*>(app->GetGui())) {
                     MyUtils::SetTimeSource(&TestClock());
@@ -268,17 +268,22 @@ protected:
             call();
             done.set_value();
         }, true);
-        done.get_future().wait();
+        stationtest::Await(done.get_future(), "the draw thread to run a call");
     }
     // Runs call on the main thread and waits for it.
     void OnMain(const std::function<void()>& call) { app->Defer(call, true, true); }
-    // Lets the frame whose tasks ran finish and the main loop run its widget logic once more.
+    // Lets the frame whose tasks ran finish, the main loop run its widget logic once more, and then
+    // one whole frame run what that pass queued for the draw thread (an action posted for a
+    // draw-thread listener goes through the main loop first). Two calls on a thread span one whole
+    // frame or pass: a deferred call runs before that frame's queued actions.
     void Settle()
     {
         OnDraw([] {});
         OnDraw([] {});
         OnMain([] {});
         OnMain([] {});
+        OnDraw([] {});
+        OnDraw([] {});
     }
     // Moves the clock on at once and lets the tasks that came due run. A task runs once more
     // than its interval has passed since its last run: Step(101) is one status pass.
@@ -596,8 +601,9 @@ TEST_F(PlayerScreenAtRunTime, StationStateLockBeforeLostLinkBeforeErrorPhaseAndT
         for (const PhaseCase& p : phases) {
             SCOPED_TRACE(p.code);
             SetPhase(p.code, 0);
-            Collect(gui, 0);   // what the passes before the change showed
-            const std::vector<TSystemGUI::Message> shown = Collect(gui, 2, 2000);
+            Settle();   // a pass that read the phase before the change has ended
+            // Two messages of an error phase, or two seconds of passes without one.
+            const std::vector<TSystemGUI::Message> shown = Collect(gui, 2, p.shown ? 10000 : 2000);
             if (p.shown) {
                 // Message 780, the phase's own message and 788: without message tables the
                 // lines stay empty, the display time tells the message.

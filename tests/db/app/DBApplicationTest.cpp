@@ -109,7 +109,10 @@ protected:
         manager->connectTimeoutSec = 1;
         manager->reconnectMinMs = 20;
         manager->reconnectMaxMs = 200;
-        manager->callerWaitMs = 500;
+        // While the link is up a caller gets the tests' generous bound (the registration at Init
+        // and the lookups after an outage must not fail on a busy machine); StoreOutage shortens
+        // it while the link is cut, so a caller gives up on the outage quickly.
+        manager->callerWaitMs = stationtest::BoundMs();
     }
 
 public:
@@ -160,7 +163,7 @@ void RunStation(StationApp& app, const std::function<void(const std::string& id)
     const std::string id = app.GetAppId();
     std::thread side([&] {
         bool online = false;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + stationtest::Bound(20000);
         while (!done && std::chrono::steady_clock::now() < end) {
             if (!online && Query("SELECT INSTANCE_STATUS FROM INSTANCES WHERE INSTANCE_ID = ?", {id}) == "ONLINE") {
                 online = true;
@@ -569,6 +572,7 @@ protected:
     }
     void CutLink()
     {
+        app.GetDBManager()->callerWaitMs = 500;
         link.SetMode(stationtest::TcpForwarder::Mode::Refuse);
         link.ResetAll();
     }
@@ -577,7 +581,9 @@ protected:
     void RestoreLinkAndRetry()
     {
         link.SetMode(stationtest::TcpForwarder::Mode::Pass);
-        ASSERT_TRUE(stationtest::WaitFor([&] { return app.GetDBManager()->IsConnected(); }, 10000));
+        ASSERT_TRUE(stationtest::WaitFor([&] { return app.GetDBManager()->IsConnected(); }))
+            << "the station never connected again";
+        app.GetDBManager()->callerWaitMs = stationtest::BoundMs();
         for (int round = 0; round < 2; ++round) {
             app.RetryFailedStores();
             app.TParamMan::Poll();
@@ -613,8 +619,8 @@ TEST_F(StoreOutage, DeleteDuringAnOutageIsMadeAfterIt)
     app.TParamMan::Poll();
     app.Flush();
     CutLink();
-    // A task finds the link gone (it is not run now, its caller gives up).
-    app.GetDBManager()->ExecuteChecked<TGameDBSrv, int>([](TGameDBSrv*, auto&, auto&) { return 0; }, 0, 200);
+    // A task finds the link gone (it runs again once the link is back).
+    app.GetDBManager()->ExecuteAsync([](TGameDBSrv*, auto&, auto&) {});
     ASSERT_TRUE(stationtest::WaitFor([&] { return !app.GetDBManager()->IsConnected(); }, 10000));
     EXPECT_EQ(app.DeleteParam(p), 0);
     EXPECT_EQ(app.GetPendingDeleteCount(), 1u);

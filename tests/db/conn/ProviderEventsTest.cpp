@@ -9,6 +9,7 @@
 
 #include "support/db/TestDatabase.h"
 #include "db/TGameDBSrv.h"
+#include "support/fwk/WaitFor.h"
 
 using stationtest::TestDatabase;
 
@@ -37,17 +38,14 @@ protected:
         }
     }
 
-    // Dispatches until the callback saw something or two seconds passed (the library reports
-    // posts on a thread of its own, a moment after the commit).
-    // Dispatches until the callback has counted `total` posts or two seconds passed (the library
-    // reports posts on a thread of its own, a moment after the commit, possibly in several parts).
+    // Dispatches until the callback has counted `total` posts (the library reports posts on a
+    // thread of its own, a moment after the commit, possibly in several parts).
     void DispatchUntilDelivered(int total = 1)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (Counted() < total && std::chrono::steady_clock::now() < deadline) {
+        EXPECT_TRUE(stationtest::WaitFor([&] {
             p.DispatchEvents();
-            if (Counted() < total) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+            return Counted() >= total;
+        })) << "waited for " << total << " posts to be delivered, " << Counted() << " were";
     }
     int Counted(const std::string& name = "") const
     {

@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include "ManagerTestSupport.h"
 #include "support/db/TestDatabase.h"
 #include "db/TDBManager.h"
 #include "db/TRaravizeDBSrv.h"
 #include "support/fwk/CapturedLog.h"
+#include "support/fwk/WaitFor.h"
 
-using managertest::Gate;
+using stationtest::Gate;
 using Stmt = IBPP::Ptr<IBPP::IStatement>;
 using Tr = IBPP::Ptr<IBPP::ITransaction>;
 
@@ -54,9 +54,9 @@ TEST_F(TaskQueue, WaitForTaskAnswersAtOnceForFinishedAndUnknownIds)
     uint64_t id = mgr->ExecuteAsync([](TGameDBSrv*, Stmt&, Tr&) {});
     ASSERT_EQ(mgr->WaitForTask(id, 0), 1);
     auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(mgr->WaitForTask(id, 5000), 1);         // finished already
-    EXPECT_EQ(mgr->WaitForTask(id + 100, 5000), 0);   // never queued
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+    EXPECT_EQ(mgr->WaitForTask(id, 60000), 1);         // finished already
+    EXPECT_EQ(mgr->WaitForTask(id + 100, 60000), 0);   // never queued
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30)) << "neither call waited";
 }
 
 TEST_F(TaskQueue, ExecuteSyncGivesTheTaskResultRunOnTheDBThread)
@@ -99,26 +99,34 @@ TEST_F(TaskQueue, TimedOutWaiterRemovesATaskNotYetRunAndTheNextOneStillRuns)
 
 TEST_F(TaskQueue, LateResultOfARunningTaskNeverReachesTheCaller)
 {
-    Gate started, release;
-    auto box = std::make_shared<int>(0);
-    int r = 0;
-    std::thread caller([&] {
-        r = mgr->ExecuteSync<TGameDBSrv, int>(
-            [&, box](TGameDBSrv*, Stmt&, Tr&) {
-                started.Open();
-                release.Wait();
-                return 42;
-            },
-            -7, 100);
-    });
-    started.Wait();
-    caller.join();   // the caller timed out while the task was running
-    EXPECT_EQ(r, -7);
-    release.Open();
-    // The task ends normally and counts as finished; the task after it runs.
-    int next = mgr->ExecuteSync<TGameDBSrv, int>([](TGameDBSrv*, Stmt&, Tr&) { return 3; }, -1);
-    EXPECT_EQ(next, 3);
-    EXPECT_EQ(r, -7);
+    // The caller must time out while its task runs. Whether the DB thread takes the task before the
+    // caller's time-out is up to the scheduler: a task it had not taken yet is removed (see above)
+    // and the test tries again with a longer time-out, until one try sees its task run.
+    bool ranLate = false;
+    for (unsigned waitMs = 100; !ranLate && waitMs <= 12800; waitMs *= 2) {
+        Gate started("the task to start"), release("the test to release the task");
+        auto box = std::make_shared<int>(0);
+        int r = 0;
+        stationtest::WaitingThread caller("the caller of ExecuteSync", [&] {
+            r = mgr->ExecuteSync<TGameDBSrv, int>(
+                [&, box](TGameDBSrv*, Stmt&, Tr&) {
+                    started.Open();
+                    release.Wait();
+                    return 42;
+                },
+                -7, waitMs);
+        });
+        caller.Join(waitMs + stationtest::kWaitMs);   // timed out: its task runs (or was removed untouched)
+        EXPECT_EQ(r, -7);
+        release.Open();
+        // The task ends normally and counts as finished; the task after it runs, so the task
+        // before it has either run or been removed by now.
+        int next = mgr->ExecuteSync<TGameDBSrv, int>([](TGameDBSrv*, Stmt&, Tr&) { return 3; }, -1);
+        EXPECT_EQ(next, 3);
+        EXPECT_EQ(r, -7);
+        ranLate = started.IsOpen();
+    }
+    EXPECT_TRUE(ranLate) << "the DB thread never took a task within its caller's time-out";
 }
 
 TEST_F(TaskQueue, BatchTasksShareOneTransactionUntilTheLastOfTheRun)

@@ -58,7 +58,7 @@ TEST_P(CommitOutcome, CallerIsToldWhatTheDatabaseHolds)
         break;
     }
     }
-    ASSERT_EQ(r.WaitFor(20000), c.told) << TaskOutcomeName(r.Outcome());
+    ASSERT_EQ(r.WaitFor(BoundMs(20000)), c.told) << TaskOutcomeName(r.Outcome());
     EXPECT_EQ(Rows("b"), c.rows);
     if (c.told == TaskOutcome::Committed)
         EXPECT_GT(r.Value(), 0) << "the caller gets the booking's own result";
@@ -66,10 +66,10 @@ TEST_P(CommitOutcome, CallerIsToldWhatTheDatabaseHolds)
         EXPECT_EQ(r.Value(), -1) << "a booking that did not commit gives the default";
     EXPECT_EQ(log.Count(c.logged), 1) << c.logged;
     EXPECT_EQ(log.Count("Database connection lost"), 1);
-    EXPECT_TRUE(Eventually([&] { return mgr->IsConnected(); }));
+    EXPECT_TRUE(WaitFor([&] { return mgr->IsConnected(); }));
     EXPECT_EQ(log.Count("Database connection back"), 1);
     // The DB thread goes on with the next task on the new connection.
-    EXPECT_EQ(Book("after").WaitFor(10000), TaskOutcome::Committed);
+    EXPECT_EQ(Book("after").WaitFor(BoundMs()), TaskOutcome::Committed);
     EXPECT_EQ(Rows("after"), 1);
 }
 
@@ -95,7 +95,7 @@ TEST_F(LinkFixture, DoneCallbackRunsOnlyForACommittedBooking)
             if (++*runs == 1) link->CutOnNextRequest();
         },
         [&] { ++done; }, false);
-    ASSERT_EQ(mgr->WaitForTask(lost, 20000), 1);
+    ASSERT_EQ(mgr->WaitForTask(lost, BoundMs(20000)), 1);
     EXPECT_EQ(done, 0) << "a commit that did not happen must not be reported";
     EXPECT_EQ(Rows("async"), 0);
     uint64_t kept = mgr->ExecuteAsync(
@@ -104,7 +104,7 @@ TEST_F(LinkFixture, DoneCallbackRunsOnlyForACommittedBooking)
             link->LoseNextReply();
         },
         [&] { ++done; }, false);
-    ASSERT_EQ(mgr->WaitForTask(kept, 20000), 1);
+    ASSERT_EQ(mgr->WaitForTask(kept, BoundMs(20000)), 1);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(Rows("async"), 1);
 }
@@ -138,7 +138,7 @@ TEST_F(LinkFixture, RandomCutsNeverLoseOrDoubleABooking)
         sent.push_back({tag, r, first});
     }
     for (Sent& s : sent) {
-        const TaskOutcome final = s.result.WaitFor(20000);
+        const TaskOutcome final = s.result.WaitFor(BoundMs(20000));
         ASSERT_NE(final, TaskOutcome::NotKnownYet) << s.tag;
         if (s.firstTold != TaskOutcome::NotKnownYet) {
             EXPECT_EQ(final, s.firstTold) << s.tag;

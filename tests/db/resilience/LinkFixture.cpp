@@ -1,8 +1,5 @@
 #include "LinkFixture.h"
 
-#include <chrono>
-#include <thread>
-
 namespace linktest {
 
 void UseShortTimings(TDBManager& m)
@@ -73,16 +70,6 @@ int64_t LinkFixture::Rows(const std::string& tag)
     st.clear();
     tr->Commit();
     return n;
-}
-
-bool Eventually(const std::function<bool()>& condition, int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 } // namespace linktest

@@ -5,6 +5,7 @@
 #include "support/db/TcpForwarder.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/CapturedLog.h"
+#include "support/fwk/WaitFor.h"
 #include "db/TDBManager.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,8 @@ namespace linktest {
 using Stmt = IBPP::Ptr<IBPP::IStatement>;
 using Tr = IBPP::Ptr<IBPP::ITransaction>;
 
-// Waits up to ms for the condition (checked every few milliseconds).
-bool Eventually(const std::function<bool()>& condition, int ms = 10000);
+using stationtest::BoundMs;
+using stationtest::WaitFor;
 
 // Short pauses and time-outs, so an outage of a second shows every step of the layer.
 void UseShortTimings(TDBManager& manager);

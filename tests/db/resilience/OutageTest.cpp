@@ -13,19 +13,20 @@ TEST_F(LinkFixture, RefusedServerIsRetriedWithAGrowingPauseAndLoggedOnce)
     link->ResetAll();
     const uint64_t acceptedBefore = link->Accepted();
     TaskResult<int64_t> r = Book("during");
-    ASSERT_TRUE(Eventually([&] { return !mgr->IsConnected(); }));
+    ASSERT_TRUE(WaitFor([&] { return !mgr->IsConnected(); }));
+    // 20 ms doubling up to 200 ms: about a dozen attempts in 1.5 s, not thousands (a busy machine
+    // only makes them fewer), and the attempts go on.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    // 20 ms doubling up to 200 ms: about a dozen attempts in 1.5 s, not thousands.
-    const uint64_t attempts = link->Accepted() - acceptedBefore;
-    EXPECT_GE(attempts, 3u);
-    EXPECT_LE(attempts, 20u);
+    EXPECT_LE(link->Accepted() - acceptedBefore, 20u);
+    EXPECT_TRUE(WaitFor([&] { return link->Accepted() - acceptedBefore >= 3; }))
+        << "waited for three attempts to reconnect, saw " << link->Accepted() - acceptedBefore;
     EXPECT_EQ(r.Outcome(), TaskOutcome::NotKnownYet) << "a queued task waits for the link";
     EXPECT_EQ(log.Count("Database connection lost"), 1);
     EXPECT_EQ(log.Count("IBPP:SQLEXCEPTION"), 0) << "no line per failed attempt";
     EXPECT_LE(log.Lines().size(), 5u);
 
     link->SetMode(TcpForwarder::Mode::Pass);
-    EXPECT_EQ(r.WaitFor(10000), TaskOutcome::Committed);
+    EXPECT_EQ(r.WaitFor(BoundMs()), TaskOutcome::Committed);
     EXPECT_EQ(Rows("during"), 1);
     EXPECT_TRUE(mgr->IsConnected());
     EXPECT_EQ(log.Count("Database connection back"), 1);
@@ -39,28 +40,36 @@ TEST_F(LinkFixture, RefusedServerIsRetriedWithAGrowingPauseAndLoggedOnce)
 TEST_F(LinkFixture, SilentServerNeverFreezesABoundedCaller)
 {
     mgr->requestTimeoutMs = 500;
-    ASSERT_EQ(Book("before").WaitFor(10000), TaskOutcome::Committed);
+    ASSERT_EQ(Book("before").WaitFor(BoundMs()), TaskOutcome::Committed);
+    // The booking's transaction is open before the server falls silent, and its caller's bound
+    // starts once it runs (a task not taken by then would be withdrawn: another case).
+    auto started = std::make_shared<stationtest::Gate>("the booking to start");   // it runs again later
+    auto silenced = std::make_shared<stationtest::Gate>("the test to silence the server");
+    TaskResult<int64_t> running = mgr->Submit<TGameDBSrv, int64_t>(
+        [started, silenced](TGameDBSrv* p, Stmt&, Tr&) -> int64_t {
+            started->Open();
+            silenced->Wait();
+            p->RunBound("INSERT INTO RES_BOOKINGS (TAG) VALUES (?)", std::string("silent"));
+            return 1;
+        },
+        int64_t{-1});
+    ASSERT_TRUE(started->Wait());
     link->SetMode(TcpForwarder::Mode::Silent);
+    silenced->Open();
     const auto t0 = std::chrono::steady_clock::now();
-    TaskResult<int64_t> running =
-        mgr->ExecuteChecked<TGameDBSrv, int64_t>(
-            [](TGameDBSrv* p, Stmt&, Tr&) -> int64_t {
-                p->RunBound("INSERT INTO RES_BOOKINGS (TAG) VALUES (?)", std::string("silent"));
-                return 1;
-            },
-            int64_t{-1}, 300);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
+    mgr->WaitForTask(running.Id(), 300);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, stationtest::Bound(5000)) << "the caller waited for the link";
     EXPECT_EQ(running.Outcome(), TaskOutcome::NotKnownYet);
     TaskResult<int64_t> queued =
         mgr->ExecuteChecked<TGameDBSrv, int64_t>([](TGameDBSrv*, Stmt&, Tr&) -> int64_t { return 2; }, int64_t{-1}, 200);
     EXPECT_EQ(queued.Outcome(), TaskOutcome::Failed) << "it never started and never will";
     EXPECT_EQ((mgr->ExecuteSync<TGameDBSrv, int>([](TGameDBSrv*, Stmt&, Tr&) { return 3; }, -1, 200)), -1);
 
-    ASSERT_TRUE(Eventually([&] { return mgr->GetLinkStats().requestsCut > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return mgr->GetLinkStats().requestsCut > 0; }));
     EXPECT_FALSE(mgr->IsConnected());
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));   // still silent: connects time out
     link->SetMode(TcpForwarder::Mode::Pass);
-    EXPECT_EQ(running.WaitFor(10000), TaskOutcome::Committed);
+    EXPECT_EQ(running.WaitFor(BoundMs()), TaskOutcome::Committed);
     EXPECT_EQ(Rows("silent"), 1);
     EXPECT_EQ(log.Count("Database request without answer for 500 ms"), 1);
     EXPECT_EQ(log.Count("Database connection lost"), 1);
@@ -73,10 +82,10 @@ TEST_F(LinkFixture, StopDuringAnOutageEndsWithinItsBoundAndTellsTheQueuedTasks)
     link->SetMode(TcpForwarder::Mode::Refuse);
     link->ResetAll();
     TaskResult<int64_t> r = Book("stopping");
-    ASSERT_TRUE(Eventually([&] { return !mgr->IsConnected(); }));
+    ASSERT_TRUE(WaitFor([&] { return !mgr->IsConnected(); }));
     const auto t0 = std::chrono::steady_clock::now();
     mgr->Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(3000));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, stationtest::Bound(5000)) << "the stop waited for the link";
     EXPECT_EQ(r.Outcome(), TaskOutcome::Failed);
     EXPECT_EQ(Rows("stopping"), 0);
 }

@@ -38,7 +38,9 @@ TEST_P(StartUp, LoadWaitsForAConnectAndNamesWhyItFailed)
     TDBManager mgr;
     stationtest::PointAtTestDatabase(mgr);
     mgr.server = link.Server();
-    mgr.connectTimeoutSec = 1;
+    // A try waits a second more than the connect time-out. A slow link's four answers take up to
+    // 1.6 s: the loading cases leave the server (busy with other tests) time for its own part.
+    mgr.connectTimeoutSec = c.loads ? 3 : 1;
     mgr.maxLoadTries = 2;
     testing::internal::CaptureStdout();
     if (!c.loads) {
@@ -57,7 +59,7 @@ TEST_P(StartUp, LoadWaitsForAConnectAndNamesWhyItFailed)
     const std::string out = testing::internal::GetCapturedStdout();
     if (c.loads) {
         ASSERT_EQ(loaded, 0) << out;
-        EXPECT_EQ((mgr.ExecuteSync<TGameDBSrv, int>([](TGameDBSrv*, Stmt&, Tr&) { return 7; }, -1, 10000)), 7);
+        EXPECT_EQ((mgr.ExecuteSync<TGameDBSrv, int>([](TGameDBSrv*, Stmt&, Tr&) { return 7; }, -1, BoundMs())), 7);
         mgr.Stop();
         return;
     }
@@ -70,8 +72,9 @@ TEST_P(StartUp, LoadWaitsForAConnectAndNamesWhyItFailed)
     EXPECT_TRUE(named) << out;
     // Two tries of at most the connect time-out and the pause between them, and the connecting
     // threads have ended: nothing is left behind to hold the process.
-    EXPECT_LT(took, std::chrono::milliseconds(2 * 1000 + 1000 + 1500));
-    EXPECT_EQ(Threads(), threadsBefore);
+    EXPECT_LT(took, std::chrono::milliseconds(2 * 1000 + 1000) + stationtest::Bound(5000));
+    EXPECT_TRUE(WaitFor([&] { return Threads() <= threadsBefore; }))
+        << Threads() - threadsBefore << " connecting threads outlived the start";
 }
 
 INSTANTIATE_TEST_SUITE_P(

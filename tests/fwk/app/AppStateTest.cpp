@@ -1,6 +1,7 @@
 // The application object: what it reads from the environment, its ten states and their
 // semaphores, quitting, and the layout keys.
 #include "support/fwk/AppTestSupport.h"
+#include "support/fwk/WaitFor.h"
 
 #include <thread>
 
@@ -56,8 +57,11 @@ const EnvCase kEnvCases[] = {
     // The loops divide 1000 by these: anything below 1 falls back to the default.
     {"FpsZero", "1", std::nullopt, "0", "0", std::nullopt, false, false, 60, 1000, "tmpLog.txt"},
     {"FpsText", "1", std::nullopt, "fast", "-5", std::nullopt, false, false, 60, 1000, "tmpLog.txt"},
-    {"LogTrimmed", "1", std::nullopt, std::nullopt, std::nullopt, "  logs/station.log \t", false, false, 60, 1000,
+    // Only the space counts as a blank: a tab at either end stays part of the name.
+    {"LogTrimmed", "1", std::nullopt, std::nullopt, std::nullopt, "  logs/station.log  ", false, false, 60, 1000,
      "logs/station.log"},
+    {"LogTabsKept", "1", std::nullopt, std::nullopt, std::nullopt, " \tlogs/station.log \t ", false, false, 60, 1000,
+     "\tlogs/station.log \t"},
 };
 
 INSTANTIATE_TEST_SUITE_P(App, EnvironmentTest, ::testing::ValuesIn(kEnvCases),
@@ -143,14 +147,14 @@ TEST_F(StateTest, WaitForStateBlocksUntilAnotherThreadMovesOn)
 {
     TestApp app;
     std::atomic<bool> released{false};
-    std::thread waiter([&] {
+    stationtest::WaitingThread waiter("the thread waiting for the running state", [&] {
         app.WaitForState(AS::AS_RUNNING);
         released = true;
     });
     EXPECT_FALSE(app.WaitForStateFor(AS::AS_GUI_LOADED, 20));   // nobody reaches 3 yet
     EXPECT_FALSE(released.load());
     app.SetState(AS::AS_RUNNING);
-    waiter.join();
+    waiter.Join();
     EXPECT_TRUE(released.load());
 }
 

@@ -1,5 +1,6 @@
 // Calls deferred to the main thread and to the draw thread.
 #include "support/fwk/AppTestSupport.h"
+#include "support/fwk/WaitFor.h"
 
 #include <thread>
 
@@ -91,16 +92,18 @@ TEST_F(DeferTest, WaitingCallInsideADeferredCallRunsAtOnce)
 TEST_F(DeferTest, WaitingCallerIsReleasedEvenWhenTheCallThrows)
 {
     std::atomic<int> released{0};
-    std::thread caller([&] {
+    stationtest::WaitingThread caller("the thread waiting for its deferred calls", [&] {
         app.Defer([] { throw std::runtime_error("deferred failure"); }, false, true);
         released.fetch_add(1);
         app.Defer([&] { order.push_back("second"); }, false, true);
         released.fetch_add(1);
     });
     // Run the queue until the other thread has been released twice; no sleeping on a guess.
-    while (released.load() < 2)
+    EXPECT_TRUE(stationtest::WaitFor([&] {
         app.ExecuteDeferredMethods();
-    caller.join();
+        return released.load() >= 2;
+    })) << "the waiting caller was released " << released.load() << " times of 2";
+    caller.Join();
     EXPECT_EQ(order, (std::vector<std::string>{"second"}));
 }
 

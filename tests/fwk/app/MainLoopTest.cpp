@@ -3,8 +3,12 @@
 #include "support/fwk/CapturedLog.h"
 
 #include "fwk/core/TActionHandler.h"
+#include "support/fwk/WaitFor.h"
+
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -130,8 +134,7 @@ TEST_F(MainLoopTest, PassWithoutTheGuiLockStillRunsQueueTwo)
                 std::this_thread::yield();
             app.UnlockGui();
         });
-        while (!holding.load())
-            std::this_thread::yield();
+        EXPECT_TRUE(stationtest::WaitFor([&] { return holding.load(); })) << "waited for the thread to take the lock";
         app.PostAction("Starved", nullptr, wsfwk_sdl2::AHT_ANY);
     };
     ASSERT_EQ(app.Init(), 0);
@@ -355,46 +358,69 @@ TEST_F(MainLoopTest, ModuleThatNeverClosesIsCutOffAfterTheBound)
 struct PacingCase {
     const char* name;
     const char* cpuFps;
-    int minPasses;
-    int maxPasses;
+    unsigned periodMs;   // 0: the loop never sleeps
+    int passes;          // how many passes are watched
 };
 
 class PacingTest : public MainLoopTest, public ::testing::WithParamInterface<PacingCase> {};
 
-// Loose bounds: the point is that the loop sleeps out its period, or never sleeps at period 0.
-TEST_P(PacingTest, PassesPerWindowFollowCpuFps)
+// Voluntary context switches of the calling thread so far: one for each sleep.
+long VoluntarySwitches()
 {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// The loop sleeps out its period: a number of passes lasts at least that many periods, however busy
+// the machine is, and not many times more. At period 0 it never sleeps: the main thread hardly ever
+// gives up the processor on its own (a busy machine only takes it away).
+TEST_P(PacingTest, PassesFollowCpuFps)
+{
+    const PacingCase& c = GetParam();
     ScopedEnv env;
-    env.Set("CPU_FPS", std::string(GetParam().cpuFps));
+    env.Set("CPU_FPS", std::string(c.cpuFps));
     TestApp app;
     int passes = 0;
-    uint32_t start = 0;
+    std::chrono::steady_clock::time_point start, end;
+    long switchesAtStart = 0, switchesAtEnd = 0;
     app.AddActionListener("Count", new wsfwk_sdl2::TahLambda([&](const std::string&, void*) {
-                              ++passes;
-                              if (SDL_GetTicks() - start >= 300)
-                                  app.BeginQuit(0, false);
-                              else
+                              if (passes == 0) {
+                                  start = std::chrono::steady_clock::now();
+                                  switchesAtStart = VoluntarySwitches();
+                              }
+                              if (++passes < c.passes) {
                                   app.PostAction("Count", nullptr, wsfwk_sdl2::AHT_ANY);
+                                  return;
+                              }
+                              end = std::chrono::steady_clock::now();
+                              switchesAtEnd = VoluntarySwitches();
+                              app.BeginQuit(0, false);
                           }),
                           wsfwk_sdl2::AHT_MAIN_END);
     app.initHook = [](TestApp& a) {
         a.SetState(AS::AS_GUI_LOADED);
         return 0;
     };
-    app.OnRunHook = [&] {
-        start = SDL_GetTicks();
-        app.PostAction("Count", nullptr, wsfwk_sdl2::AHT_ANY);
-    };
+    app.OnRunHook = [&] { app.PostAction("Count", nullptr, wsfwk_sdl2::AHT_ANY); };
     ASSERT_EQ(app.Init(), 0);
     app.Run();
-    EXPECT_GE(passes, GetParam().minPasses);
-    EXPECT_LE(passes, GetParam().maxPasses);
+    ASSERT_EQ(passes, c.passes);
+    const auto took = end - start;
+    const long sleeps = switchesAtEnd - switchesAtStart;
+    if (c.periodMs == 0) {
+        EXPECT_LT(sleeps, c.passes / 10) << "the loop slept at period 0";
+        return;
+    }
+    const auto period = std::chrono::milliseconds(c.periodMs);
+    EXPECT_GE(took, (c.passes - 2) * period) << "the loop did not sleep out its period";
+    EXPECT_LT(took, 4 * c.passes * period + stationtest::Bound(2000)) << "the loop slept far longer than its period";
 }
 
 INSTANTIATE_TEST_SUITE_P(App, PacingTest,
-                         ::testing::Values(PacingCase{"Period1ms", "1000", 60, 330},
-                                           PacingCase{"Period10ms", "100", 10, 34},
-                                           PacingCase{"PeriodZero", "2000", 1000, 1 << 30}),
+                         ::testing::Values(PacingCase{"Period1ms", "1000", 1, 100},
+                                           PacingCase{"Period10ms", "100", 10, 30},
+                                           PacingCase{"PeriodZero", "2000", 0, 1000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

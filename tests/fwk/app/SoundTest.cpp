@@ -1,6 +1,7 @@
 // The sound machine on SDL's dummy audio driver: loading once, overlap, volumes, the sound
 // directory and action sounds.
 #include "support/fwk/AppTestSupport.h"
+#include "support/fwk/WaitFor.h"
 
 #include <SDL_mixer.h>
 
@@ -53,7 +54,7 @@ protected:
         WriteWav(audioDir + "/only-here.wav", 3000);
         ASSERT_EQ(sound.OpenAudio(), 1);
         // The mixer opens on the audio thread; wait for it instead of guessing a delay.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = std::chrono::steady_clock::now() + stationtest::Bound();
         while (!sound.IsMixerOpen() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         ASSERT_TRUE(sound.IsMixerOpen());

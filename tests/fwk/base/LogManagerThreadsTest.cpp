@@ -80,8 +80,14 @@ TEST(LogManagerThreads, ManyWritersAndTwoPollersEveryLineWholeInFileAndEcho)
         while (running.load() > 0)
             LogPoll();
     });
+    // The clock moves a millisecond a poll, but never past the hour however long the writers are
+    // kept waiting for a processor (the main thread may poll millions of times meanwhile).
+    uint32_t moved = 0;
     while (running.load() > 0) {
-        clock->Advance(1);
+        if (moved < 40 * 60 * 1000) {
+            clock->Advance(1);
+            ++moved;
+        }
         log.Poll();
     }
     for (auto& w : writers)

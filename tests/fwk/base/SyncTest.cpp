@@ -3,6 +3,7 @@
 #include "fwk/base/Semaphore.h"
 #include "fwk/base/TimeUtils.h"
 #include "fwk/base/TimedLock.h"
+#include "support/fwk/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ TEST(Semaphore, WaiterOnAnotherThreadIsReleasedByAPost)
         s.Wait();
         taken = true;
     });
-    started.Wait();
+    EXPECT_TRUE(started.WaitFor(stationtest::BoundMs())) << "waited for the waiting thread to start";
     EXPECT_FALSE(s.WaitFor(20)) << "nothing posted yet";
     s.Post();
     waiter.join();
@@ -88,7 +89,7 @@ TEST(TimedLock, WaiterGetsTheLockWhenTheHolderLetsGo)
         if (got)
             lock.unlock();
     });
-    trying.Wait();
+    EXPECT_TRUE(trying.WaitFor(stationtest::BoundMs())) << "waited for the other thread to try the lock";
     lock.unlock();
     waiter.join();
     EXPECT_TRUE(got.load());

@@ -1,5 +1,6 @@
 #include "fwk/base/SharedStatusText.h"
 #include "fwk/base/ThreadSafeProperty.h"
+#include "support/fwk/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,12 @@ std::future<void> LockFromOtherThread(ILockable& object)
 
 // The other thread is still held back after this long; a free lock is taken in microseconds.
 constexpr auto kBlockedFor = 100ms;
+
+// Waits (bounded) until the other thread has taken the lock and let it go.
+void Taken(std::future<void>&& other)
+{
+    stationtest::Await(std::move(other), "another thread to take the lock");
+}
 
 TEST(ThreadSafeProperty, ReaderNeverSeesHalfWrittenValue)
 {
@@ -93,7 +100,7 @@ TEST(ScopedLockTest, SecondUnlockDoesNothing)
     EXPECT_FALSE(lockable.IsOwnedByCurrentThread());
     // A second Unlock would unlock a mutex this thread no longer holds.
     lock.Unlock();
-    LockFromOtherThread(lockable).get();
+    Taken(LockFromOtherThread(lockable));
 }
 
 TEST(ScopedLockTest, CopyHoldsASecondLevelUntilBothEnd)
@@ -106,7 +113,7 @@ TEST(ScopedLockTest, CopyHoldsASecondLevelUntilBothEnd)
     first.reset();
     EXPECT_EQ(other.wait_for(kBlockedFor), std::future_status::timeout) << "one level still held";
     copy.reset();
-    other.get();
+    Taken(std::move(other));
 }
 
 TEST(ScopedLockTest, AssignmentMovesToTheOtherObject)
@@ -121,12 +128,12 @@ TEST(ScopedLockTest, AssignmentMovesToTheOtherObject)
     ScopedLock guard(&one);
     ScopedLock other(&two);
     guard = other;   // releases one, takes a second level on two
-    LockFromOtherThread(one).get();
+    Taken(LockFromOtherThread(one));
     auto waiter = LockFromOtherThread(two);
     other.Unlock();
     EXPECT_EQ(waiter.wait_for(kBlockedFor), std::future_status::timeout);
     guard.Unlock();
-    waiter.get();
+    Taken(std::move(waiter));
 }
 
 TEST(LockableTest, InnerUnlockClearsTheOwnerMarkWhileTheMutexIsStillHeld)
@@ -139,7 +146,7 @@ TEST(LockableTest, InnerUnlockClearsTheOwnerMarkWhileTheMutexIsStillHeld)
     auto other = LockFromOtherThread(prop);
     EXPECT_EQ(other.wait_for(kBlockedFor), std::future_status::timeout);
     outer.Unlock();
-    other.get();
+    Taken(std::move(other));
 }
 
 TEST(LockableTest, LockIfNotOwnedAndUnlockIfOwned)
@@ -173,7 +180,7 @@ TEST(ScopedUnlockTest, NotOwnedObjectStaysUntouched)
         EXPECT_TRUE(unlock.IsEmpty());
     }
     EXPECT_FALSE(lockable.IsOwnedByCurrentThread());
-    LockFromOtherThread(lockable).get();   // not left locked by the guard's end
+    Taken(LockFromOtherThread(lockable));   // not left locked by the guard's end
     ScopedUnlock none(nullptr);
     EXPECT_TRUE(none.IsEmpty());
 }
@@ -185,13 +192,13 @@ TEST(ScopedUnlockTest, ReleasesForTheBlockAndTakesBack)
     {
         ScopedUnlock unlock(&lockable);
         EXPECT_FALSE(unlock.IsEmpty());
-        LockFromOtherThread(lockable).get();   // free inside the block
+        Taken(LockFromOtherThread(lockable));   // free inside the block
     }
     EXPECT_TRUE(lockable.IsOwnedByCurrentThread());
     auto other = LockFromOtherThread(lockable);
     EXPECT_EQ(other.wait_for(kBlockedFor), std::future_status::timeout);
     lockable.Unlock();
-    other.get();
+    Taken(std::move(other));
 }
 
 TEST(ScopedUnlockTest, AssignmentRetakesTheFirstAndReleasesTheSecond)
@@ -214,7 +221,7 @@ TEST(ScopedUnlockTest, AssignmentRetakesTheFirstAndReleasesTheSecond)
             EXPECT_TRUE(one.IsOwnedByCurrentThread());
             EXPECT_FALSE(two.IsOwnedByCurrentThread());
             EXPECT_FALSE(guard.IsEmpty());
-            LockFromOtherThread(two).get();
+            Taken(LockFromOtherThread(two));
             one.Unlock();
         }
         EXPECT_TRUE(two.IsOwnedByCurrentThread());

@@ -3,6 +3,7 @@
 #include "CoreTestSupport.h"
 
 #include "fwk/core/TActionMan.h"
+#include "support/fwk/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -393,45 +394,32 @@ TEST(ActionBus, AsyncHandlerIsRemovedByTheHandlerItWasRegisteredWith)
 TEST(ActionBus, HandlerRemovedWithDeleteWhileRunningIsDeletedAfterItsRun)
 {
     TActionMan bus;
-    std::mutex m;
-    std::condition_variable cv;
-    bool entered = false, release = false;
+    stationtest::Gate entered("the handler to start its run"), release("the test to release the handler");
     std::atomic<bool> deleted{false};
     struct Blocking : TActionHandler {
-        Blocking(std::mutex& m, std::condition_variable& cv, bool& entered, bool& release, std::atomic<bool>& deleted)
-            : TActionHandler(nullptr, 1), m(m), cv(cv), entered(entered), release(release), deleted(deleted)
+        Blocking(stationtest::Gate& entered, stationtest::Gate& release, std::atomic<bool>& deleted)
+            : TActionHandler(nullptr, 1), entered(entered), release(release), deleted(deleted)
         {
         }
         ~Blocking() override { deleted.store(true); }
         void Execute(std::string, void*) override
         {
-            std::unique_lock<std::mutex> lock(m);
-            entered = true;
-            cv.notify_all();
-            cv.wait(lock, [&] { return release; });
+            entered.Open();
+            release.Wait();
         }
-        std::mutex& m;
-        std::condition_variable& cv;
-        bool& entered;
-        bool& release;
+        stationtest::Gate& entered;
+        stationtest::Gate& release;
         std::atomic<bool>& deleted;
     };
-    auto* handler = new Blocking(m, cv, entered, release, deleted);
+    auto* handler = new Blocking(entered, release, deleted);
     bus.AddActionListener("Busy", handler, AHT_DRAW);
     bus.TriggerAction("Busy", nullptr, AHT_DRAW, false);
-    std::thread draw([&] { bus.ExecuteQueued(AHT_DRAW); });
-    {
-        std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [&] { return entered; });
-    }
+    stationtest::WaitingThread draw("the draw queue's run", [&] { bus.ExecuteQueued(AHT_DRAW); });
+    ASSERT_TRUE(entered.Wait());
     bus.RemoveActionListener(handler, true);
     EXPECT_FALSE(deleted.load()) << "deleted under its own run";
-    {
-        std::lock_guard<std::mutex> lock(m);
-        release = true;
-    }
-    cv.notify_all();
-    draw.join();
+    release.Open();
+    draw.Join();
     EXPECT_TRUE(deleted.load());
     EXPECT_EQ(bus.GetAction("Busy")->GetHandlerCount(AHT_ANY), 0u);
 }

@@ -4,6 +4,7 @@
 
 #include "fwk/core/TAsyncTimedTaskHandler.h"
 #include "fwk/core/TTaskMan.h"
+#include "support/fwk/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -387,10 +388,10 @@ TEST(TaskMan, TasksAddedFromOtherThreadsWhileTheQueueRuns)
                 tasks.FindTask(nullptr);
         }
     });
-    while (runs.load() < kTasks) {
+    EXPECT_TRUE(stationtest::WaitFor([&] {
         tasks.ProcessTask(1);
-        std::this_thread::yield();
-    }
+        return runs.load() >= kTasks;
+    })) << "the added tasks ran " << runs.load() << " times";
     adder.join();
     tasks.ProcessTask(1);
     EXPECT_EQ(runs.load(), kTasks);
@@ -465,6 +466,7 @@ TEST(AsyncTask, DetachedTaskDeletesItselfWhenDone)
     auto* task = new Watched(gone, runs);
     task->StartThread();
     std::unique_lock<std::mutex> lock(Watched::goneMutex());
-    ASSERT_TRUE(Watched::goneSignal().wait_for(lock, std::chrono::seconds(10), [&] { return gone.load(); }));
+    ASSERT_TRUE(Watched::goneSignal().wait_for(lock, stationtest::Bound(), [&] { return gone.load(); }))
+        << "waited for the finished task to delete itself";
     EXPECT_EQ(runs.load(), 1);
 }

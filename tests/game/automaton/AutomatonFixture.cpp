@@ -309,7 +309,7 @@ void AutomatonTest::Skip(uint32_t ms)
         const int64_t seq = Sim().LastSeq();
         clock.Skip(step);
         ms -= step;
-        Sim().WaitForCalls("GetGameState", 1, seq, 5000);
+        Sim().WaitForCalls("GetGameState", 1, seq);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "game/automaton/RoundStates.h"
 #include "game/master/MasterLink.h"
+#include "support/fwk/WaitFor.h"
 #include "support/game/SasLinkStandIn.h"
 
 namespace satest {
@@ -33,20 +34,24 @@ protected:
     void DropLink()
     {
         Sim().Control("silence", "[true, \"close\", \"game\"]");
-        for (int i = 0; i < 400 && whclient_IsConnected(link.get()); ++i) {
+        ASSERT_TRUE(stationtest::WaitFor([&] {
+            if (!whclient_IsConnected(link.get()))
+                return true;
             clock.Skip(250);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_FALSE(whclient_IsConnected(link.get()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return false;
+        })) << "the link never gave the silent master up";
     }
     void RestoreLink()
     {
         Sim().Control("silence", "[false, \"close\", \"game\"]");
-        for (int i = 0; i < 400 && !whclient_IsConnected(link.get()); ++i) {
+        ASSERT_TRUE(stationtest::WaitFor([&] {
+            if (whclient_IsConnected(link.get()))
+                return true;
             clock.Skip(100);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(whclient_IsConnected(link.get()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return false;
+        })) << "the link never connected again";
     }
 };
 

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/fwk/WaitFor.h"
 #include "support/game/RoundStation.h"
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
@@ -44,13 +45,7 @@ stationtest::MasterSim& RoundSim()
 
 bool WaitUntil(const std::function<bool()>& condition, unsigned timeoutMs = 15000)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return stationtest::WaitFor(condition, timeoutMs);
 }
 
 // A game id no other run of these tests used.

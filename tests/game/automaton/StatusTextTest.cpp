@@ -10,6 +10,7 @@
 #include "fwk/app/TAppModule.h"
 #include "fwk/app/TApplication.h"
 #include "game/master/MasterLink.h"
+#include "support/fwk/WaitFor.h"
 
 namespace satest {
 namespace {
@@ -33,12 +34,9 @@ protected:
     void Detail(int code, int detail)
     {
         Sim().Control("set_phase", "[" + std::to_string(code) + ", " + std::to_string(detail) + "]");
-        for (int i = 0; i < 500; ++i) {
-            if (whclient_GetPhase(link.get()) == code && whclient_GetPhaseDetail(link.get()) == detail)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        FAIL() << "the link never reported code " << code << " with detail " << detail;
+        ASSERT_TRUE(stationtest::WaitFor([&] {
+            return whclient_GetPhase(link.get()) == code && whclient_GetPhaseDetail(link.get()) == detail;
+        })) << "the link never reported code " << code << " with detail " << detail;
     }
 };
 

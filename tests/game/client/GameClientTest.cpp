@@ -13,6 +13,7 @@
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/platform/TimeSource.h"
 #include "support/fwk/FakePlatform.h"
+#include "support/fwk/WaitFor.h"
 #include "support/game/GameTestApp.h"
 #include "support/game/TestGameClient.h"
 
@@ -390,18 +391,15 @@ TEST_F(GameClient, GameEventsCanBeReadWhileAnotherThreadWrites)
             client->AddGameEvent("line " + std::to_string(i), GameEvent::INFO, i);
     });
     size_t popped = 0;
-    while (popped < 2000) {
+    EXPECT_TRUE(stationtest::WaitFor([&] {
         std::string text;
-        if (!client->GetFirstGameEvent(&text, nullptr, nullptr)) {
-            std::this_thread::yield();
-            continue;
-        }
-        {
+        while (popped < 2000 && client->GetFirstGameEvent(&text, nullptr, nullptr)) {
             EXPECT_EQ(text, "line " + std::to_string(popped));
-            ASSERT_TRUE(client->PopGameEvent());
+            EXPECT_TRUE(client->PopGameEvent());
             ++popped;
         }
-    }
+        return popped == 2000;
+    })) << "read " << popped << " of the 2000 events written";
     writer.join();
     EXPECT_EQ(client->GetGameEventCount(), 0u);
 }

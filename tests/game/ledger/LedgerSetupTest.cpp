@@ -274,7 +274,7 @@ TEST_F(LedgerTest, CreditOnAnUnlockedStationIsToldToTheMaster)
     // The flag goes with the next poll of the current wheel (twice the credit flag plus the bet flag).
     bool told = false;
     for (size_t n = 1; n <= 20 && !told; ++n) {
-        const auto polls = sim->WaitForCalls("GetGameState", n, since, 3000);
+        const auto polls = sim->WaitForCalls("GetGameState", n, since);
         told = polls.size() >= n && polls[n - 1].params == "[2]";
     }
     EXPECT_TRUE(told);

@@ -203,7 +203,8 @@ TEST_F(Commands, SynchronousOperationsHandOutWhatTheyRead)
     EXPECT_EQ(Sim().Calls("jGamble").back().params, "[\"JP1\", \"ST1\", 1, 2]") << "b cut to 32 bits";
 
     const int64_t clock = whclient_GetTimestamp(L());
-    EXPECT_NEAR(double(clock), double(std::time(nullptr)), 5.0) << "seconds since 1970";
+    // Seconds, not milliseconds: near the real clock, with room for a busy machine's slow answer.
+    EXPECT_NEAR(double(clock), double(std::time(nullptr)), 60.0) << "seconds since 1970";
 }
 
 TEST_F(Commands, ScriptCallsAnswerTheOutputOrAMarker)

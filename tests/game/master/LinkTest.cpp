@@ -8,6 +8,7 @@
 #include <map>
 #include <thread>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "LinkTestSupport.h"
@@ -292,11 +293,14 @@ TEST_F(ManualClockLink, ACommandStillFailingAfter3SecondsIsGivenUp)
     Step(52, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "to the queue");
     Step(101, [&] { return Sim().Calls("RunScriptDetach", since).size() == 1; }, "try 1");
     Step(101, [&] { return Sim().Calls("RunScriptDetach", since).size() == 2; }, "try 2");
-    // More than 3 s since the command turn began: this failure gives the command up.
+    // More than 3 s since the command turn began: the next failure gives the command up. That is
+    // the third try's, or the second's when the link handled its answer only after the clock moved
+    // (the simulator records a call before the link reads the answer: the test cannot see when).
     Step(3000, [&] {
         return whclient_GetQueueLength(link.get()) == 1 && whclient_GetState(link.get()) == &whclient_StatePoll;
     }, "given up, back to polling");
-    EXPECT_EQ(Sim().Calls("RunScriptDetach", since).size(), 3u);
+    const size_t tries = Sim().Calls("RunScriptDetach", since).size();
+    EXPECT_TRUE(tries == 2 || tries == 3) << tries << " tries";
     // Logged by its name only: the call carries the access code.
     EXPECT_EQ(log.Count("whclient: command 'RunScriptDetach' failed."), 1);
     EXPECT_EQ(log.Count("p7rw3qzt"), 0);
@@ -312,13 +316,13 @@ TEST_F(ManualClockLink, AGivenUpCommandIsFreedByWhicheverLetsGoLast)
     Connect();
     std::weak_ptr<MasterCommand> watch;
     std::atomic<int> outcome{-1};
-    std::thread caller;
+    std::optional<stationtest::WaitingThread> caller;
     // A caller on a thread of its own that waits waitMs (on the link's clock) for a command.
     auto call = [&](uint32_t waitMs) {
         auto command = std::make_shared<MasterCommand>("GameStart");
         watch = command;
         outcome = -1;
-        caller = std::thread([&, command, waitMs]() mutable {
+        caller.emplace("the caller of SubmitAndWait", [&, command, waitMs]() mutable {
             outcome = int(masterlink::SubmitAndWait(link.get(), command, waitMs, 10));
             command.reset();
         });
@@ -335,7 +339,7 @@ TEST_F(ManualClockLink, AGivenUpCommandIsFreedByWhicheverLetsGoLast)
     EXPECT_FALSE(watch.expired()) << "its caller still holds it";
     EXPECT_EQ(outcome.load(), -1) << "still waiting";
     clock.Advance(7000);
-    caller.join();
+    caller->Join();
     EXPECT_EQ(outcome.load(), int(masterlink::WaitOutcome::TimedOut));
     EXPECT_TRUE(watch.expired());
 
@@ -344,7 +348,7 @@ TEST_F(ManualClockLink, AGivenUpCommandIsFreedByWhicheverLetsGoLast)
     Sim().Control("delay", R"(["GameStart", 0.3, 1])");
     call(0);
     clock.Advance(1);
-    caller.join();
+    caller->Join();
     EXPECT_EQ(outcome.load(), int(masterlink::WaitOutcome::TimedOut));
     EXPECT_FALSE(watch.expired()) << "still queued";
     Step(52, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "to the queue");

@@ -42,7 +42,7 @@ inline LinkPtr MakeLink(int port)
     return LinkPtr(whclient_Create("127.0.0.1", port, false), &whclient_Destroy);
 }
 
-// Waits (real time) until the condition holds; false when it did not within timeoutMs (5 s).
+// Waits (real time, bounded) until the condition holds.
 using stationtest::WaitFor;
 
 // A link to the simulator that has answered its first poll.

@@ -9,6 +9,7 @@
 #include "MeterFixture.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
+#include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
 
 using namespace metertest;
@@ -45,7 +46,7 @@ protected:
     // Moves the link's clock on in small steps until the condition holds (at most 10 s of real time).
     bool Until(const std::function<bool()>& condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + stationtest::Bound();
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             clock.Advance(60);

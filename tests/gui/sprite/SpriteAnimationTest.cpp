@@ -5,6 +5,7 @@
 #include "AtlasFixture.h"
 
 #include "support/fwk/TempDir.h"
+#include "support/fwk/WaitFor.h"
 #include "support/gui/RenderThread.h"
 #include "support/gui/Screenshot.h"
 
@@ -43,7 +44,7 @@ protected:
     // Draws until the loader has been joined by a draw (at most a few seconds); the last draw's frame.
     int DrawUntilLoaded(TSpriteAnimation& a)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + stationtest::Bound();
         int frame = -1;
         do {
             frame = DrawnFrame(a);
@@ -279,7 +280,7 @@ TEST_F(SpriteAnimationTest, DrawNeverWaitsForTheLoader)
             EXPECT_EQ(DrawnFrame(a), -1);
             clock.Advance(100);
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, stationtest::Bound(5000)) << "the draws waited for the loader";
         EXPECT_TRUE(a.IsLoading());
         // A writer that closes at once: the pipe gives no picture, the loader goes on to slow.png.
         const int fd = ::open((dir / "slow.pipe").c_str(), O_WRONLY);

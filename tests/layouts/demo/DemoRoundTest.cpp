@@ -7,6 +7,7 @@
 #include "support/db/StationProgram.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/TempDir.h"
+#include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
 
 #include "db/DBParamCalls.h"
@@ -39,11 +40,11 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// Waits (real time) until the file holds a match of the pattern; the match, or "" when the time
-// is up or the program ended.
+// Waits (real time, stretched for the sanitizer builds) until the file holds a match of the pattern;
+// the match, or "" when the time is up or the program ended.
 std::string WaitForMatch(const std::string& path, const std::regex& pattern, pid_t child, int seconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto deadline = std::chrono::steady_clock::now() + stationtest::Bound(seconds * 1000);
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string text = ReadFile(path);
         std::smatch m;
@@ -120,7 +121,7 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
 {
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    stationtest::PrivateDisplay display(251, 330);
+    stationtest::PrivateDisplay display;
     if (!display.Ready())
         GTEST_SKIP() << "no X server (Xvfb) could be started";
     stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
@@ -144,8 +145,10 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
     // Rounds at a pace a mouse can follow: betting stays open long enough for the clicks.
     master.Control("set_pace", R"([{"init": 1, "starting": 1, "bets_open": 12, "closing": 1, "reading": 1,
                                      "finishing": 1}])");
+    // The number the person bets on; the master draws it in the round the bet is in (set once the
+    // round is known: rounds run from the start, and the station may come up several rounds late).
     constexpr int kNumber = 17;
-    master.Control("set_win_number", "[" + std::to_string(kNumber) + "]");
+    const std::string drawIt = "[" + std::to_string(kNumber) + "]";
 
     stationtest::TempDir dir("station-demo");
     namespace fs = std::filesystem;
@@ -196,6 +199,7 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
 
     // Betting opens; the person picks the chip of 5 and clicks the number twice.
     ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: PLACE YOUR BETS"), child, 60).empty()) << ReadFile(out);
+    master.Control("set_win_number", drawIt);
     const int chipX = (1920 - 6 * (96 + 16)) / 2 + 3 * (96 + 16) + 48;
     const int chipY = 1080 - 96 - 40 + 48;
     mouse.Click(chipX, chipY);
@@ -214,11 +218,13 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
         bet = WaitForMatch(out, std::regex(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)[0-9.,]+ EUR)"), child, 2);
     }
     ASSERT_FALSE(bet.empty()) << ReadFile(out);
+    // Again, in case the clicks only got into the next round: the draw of this one took the number.
+    master.Control("set_win_number", drawIt);
 
     // Bets close, the number comes, the win and the new credit are shown.
-    ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: NO MORE BETS"), child, 30).empty()) << ReadFile(out);
-    ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: NUMBER 17 BLACK"), child, 30).empty()) << ReadFile(out);
-    ASSERT_FALSE(WaitForMatch(out, std::regex("YOU WIN [0-9.,]+ EUR"), child, 30).empty()) << ReadFile(out);
+    ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: NO MORE BETS"), child, 60).empty()) << ReadFile(out);
+    ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: NUMBER 17 BLACK"), child, 60).empty()) << ReadFile(out);
+    ASSERT_FALSE(WaitForMatch(out, std::regex("YOU WIN [0-9.,]+ EUR"), child, 60).empty()) << ReadFile(out);
 
     // The round's rows: the station registered in one game, saved its bet, sent the stake to the
     // game and was paid 36 times it; the credit grew by 35 stakes.

@@ -4,6 +4,7 @@
 // widget tree with the generated artwork, the dummy audio driver, the time seam and the master
 // simulator.
 #include "support/fwk/CapturedLog.h"
+#include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
 #include "support/gui/comp/WidgetTest.h"
 
@@ -100,7 +101,7 @@ protected:
         LayoutVariant = 7;
         app->SetSoundDirectory(guitest::GeneratedResourceDir());
         ASSERT_EQ(app->OpenAudio(), 1);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + stationtest::Bound();
         while (!app->IsMixerOpen() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ASSERT_TRUE(app->IsMixerOpen());
@@ -156,7 +157,7 @@ protected:
     // holds; at most 10 s of real time.
     bool Until(const std::function<bool()>& condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + stationtest::Bound();
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;

@@ -7,34 +7,59 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace stationtest {
 
-PrivateDisplay::PrivateDisplay(int first, int end)
+PrivateDisplay::PrivateDisplay()
 {
-    for (int n = first; n < end && mPid < 0; ++n) {
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        if (::access(socket.c_str(), F_OK) == 0 || ::access(lock.c_str(), F_OK) == 0)
-            continue;
-        mName = ":" + std::to_string(n);
-        mPid = ::fork();
-        if (mPid == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
-            ::execlp("Xvfb", "Xvfb", mName.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (::access(socket.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        mReady = ::access(socket.c_str(), F_OK) == 0;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    mPid = ::fork();
+    if (mPid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        // The server's descriptor 3 is the pipe (kept open across exec).
+        if (fds[1] == 3)
+            ::fcntl(3, F_SETFD, 0);
+        else
+            ::dup2(fds[1], 3);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                 static_cast<char*>(nullptr));
+        _exit(127);
     }
+    ::close(fds[1]);
+    if (mPid < 0) {
+        ::close(fds[0]);
+        return;
+    }
+    // The server takes the first free display number itself (its lock file decides, so programs
+    // starting displays at the same moment never share one) and writes it once it takes
+    // connections; the end of the pipe without a number means it did not start.
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (number.find('\n') == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fds[0], POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        char buf[32];
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        number.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    const size_t end = number.find('\n');
+    if (end == 0 || end == std::string::npos || number.find_first_not_of("0123456789") != end)
+        return;
+    mName = ":" + number.substr(0, end);
+    mReady = true;
 }
 
 PrivateDisplay::~PrivateDisplay()

@@ -15,11 +15,11 @@
 namespace stationtest {
 
 // An Xvfb display of 1920x1080x24 of the caller's own (so that its key strokes and mouse presses
-// reach no other program's window), stopped with the object: the first free number in
-// [first, end). Callers that may run at the same time take ranges of their own.
+// reach no other program's window), stopped with the object: the server picks a free number
+// itself, so any number of callers may start one at the same time.
 class PrivateDisplay {
 public:
-    PrivateDisplay(int first, int end);
+    PrivateDisplay();
     ~PrivateDisplay();
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;

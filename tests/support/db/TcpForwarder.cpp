@@ -1,5 +1,7 @@
 #include "support/db/TcpForwarder.h"
 
+#include "support/fwk/WaitFor.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -97,7 +99,10 @@ void TcpForwarder::Run(std::function<void()> fn)
     lock.unlock();
     Wake();
     lock.lock();
-    mDone.wait(lock, [&] { return mCallsDone >= id || mStop; });
+    // The call uses the caller's objects: a forwarder thread that never runs it leaves nothing
+    // to go on with.
+    if (!mDone.wait_for(lock, Bound(), [&] { return mCallsDone >= id || mStop; }))
+        StopAfter("the forwarder's thread never ran a call of the test");
 }
 
 void TcpForwarder::SetMode(Mode mode)

@@ -1,16 +1,59 @@
 #pragma once
-// Waiting in real time for what another thread, a link or a simulator does on its own:
+// Waiting in real time for what another thread, a link or a simulator does on its own. Every wait
+// is bounded and a wait that runs out says what it waited for: a test never hangs on a thread
+// that was not scheduled, and never takes "it has surely started by now" for an event.
 //   ASSERT_TRUE(stationtest::WaitFor([&] { return link->IsConnected(); })) << "never connected";
+//   stationtest::Gate started("the task to start");    // opened by one thread, awaited by another
+//   stationtest::WaitingThread caller("the caller", [&] { ... });   // joined within a bound
+//
+// The bounds are generous (the machine may be busy with several builds, or CI may have two cores)
+// and are stretched by kTimeFactor under the sanitizers, which run everything several times slower.
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <future>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 
 namespace stationtest {
 
-// Looks at the condition every 5 ms until it holds; false when it did not within timeoutMs.
-inline bool WaitFor(const std::function<bool()>& condition, unsigned timeoutMs = 5000)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr unsigned kTimeFactor = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr unsigned kTimeFactor = 4;
+#else
+inline constexpr unsigned kTimeFactor = 1;
+#endif
+#else
+inline constexpr unsigned kTimeFactor = 1;
+#endif
+
+// The default bound of a wait for another thread, before stretching.
+inline constexpr unsigned kWaitMs = 10000;
+
+// A bound of ms milliseconds, stretched for the sanitizer builds (BoundMs for the station's own
+// calls that take a number of milliseconds).
+constexpr unsigned BoundMs(unsigned ms = kWaitMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    return ms * kTimeFactor;
+}
+constexpr std::chrono::milliseconds Bound(unsigned ms = kWaitMs)
+{
+    return std::chrono::milliseconds(BoundMs(ms));
+}
+
+// Looks at the condition every 5 ms until it holds; false when it did not within the bound
+// (timeoutMs, stretched).
+inline bool WaitFor(const std::function<bool()>& condition, unsigned timeoutMs = kWaitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + Bound(timeoutMs);
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
@@ -18,5 +61,97 @@ inline bool WaitFor(const std::function<bool()>& condition, unsigned timeoutMs =
     }
     return true;
 }
+
+// A one-shot gate: one thread opens it, others wait until it is open. A wait that runs out fails
+// the running test, naming what the gate stands for, and lets the waiting thread go on.
+class Gate {
+public:
+    explicit Gate(std::string what = "the gate to open") : mWhat(std::move(what)) {}
+
+    void Open()
+    {
+        {
+            std::lock_guard lock(mMutex);
+            mOpen = true;
+        }
+        mCv.notify_all();
+    }
+    bool IsOpen()
+    {
+        std::lock_guard lock(mMutex);
+        return mOpen;
+    }
+    // True once open; false (and a failure of the test) when it was not within the bound.
+    bool Wait(unsigned timeoutMs = kWaitMs)
+    {
+        std::unique_lock lock(mMutex);
+        if (mCv.wait_for(lock, Bound(timeoutMs), [this] { return mOpen; }))
+            return true;
+        ADD_FAILURE() << "waited " << Bound(timeoutMs).count() << " ms for " << mWhat;
+        return false;
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mCv;
+    bool mOpen = false;
+    const std::string mWhat;
+};
+
+// Ends the test program after a failed wait that leaves behind a thread the test cannot stop (it
+// uses the test's objects, and joining it would hang): the failure is reported, the rest of the
+// program is not run.
+[[noreturn]] inline void StopAfter(const std::string& what)
+{
+    ADD_FAILURE() << what << "; the test program stops here";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// The value of a future (of another thread's work) within the bound; the test program stops, naming
+// what it waited for, when it is not ready by then.
+template <class T>
+T Await(std::future<T>& future, const std::string& what, unsigned timeoutMs = kWaitMs)
+{
+    if (future.wait_for(Bound(timeoutMs)) != std::future_status::ready)
+        StopAfter("waited " + std::to_string(Bound(timeoutMs).count()) + " ms for " + what);
+    return future.get();
+}
+template <class T>
+T Await(std::future<T>&& future, const std::string& what, unsigned timeoutMs = kWaitMs)
+{
+    return Await(future, what, timeoutMs);
+}
+
+// A thread whose end the test waits for within a bound (see StopAfter).
+class WaitingThread {
+public:
+    template <class F>
+    WaitingThread(std::string what, F&& body)
+        : mWhat(std::move(what)), mThread([this, body = std::forward<F>(body)]() mutable {
+              body();
+              mEnded.Open();
+          })
+    {
+    }
+    ~WaitingThread() { Join(); }
+    WaitingThread(const WaitingThread&) = delete;
+    WaitingThread& operator=(const WaitingThread&) = delete;
+
+    void Join(unsigned timeoutMs = kWaitMs)
+    {
+        if (!mThread.joinable())
+            return;
+        if (!mEnded.Wait(timeoutMs))
+            StopAfter(mWhat + " never ended");
+        mThread.join();
+    }
+
+private:
+    const std::string mWhat;
+    Gate mEnded{mWhat + " to end"};
+    std::thread mThread;   // last: it starts once the rest is made
+};
 
 } // namespace stationtest

@@ -1,6 +1,7 @@
 #include "support/game/MasterSim.h"
 
 #include "game/master/MasterTransport.h"
+#include "support/fwk/WaitFor.h"
 
 #include <XmlRpc.h>
 #include <fcntl.h>
@@ -46,6 +47,18 @@ int IntAfter(const std::string& json, const std::string& key)
     return std::atoi(json.c_str() + at + key.size() + 3);
 }
 
+// The interpreter of the simulator: STATION_PYTHON when set, else the system's (the Debian package
+// of scripts/packages.txt), else python3 on the PATH. A version manager's shim found first on the
+// PATH costs seconds of forked shell scripts per start, a minute on a busy machine.
+std::string Interpreter()
+{
+    if (const char* chosen = std::getenv("STATION_PYTHON"); chosen != nullptr && *chosen != '\0')
+        return chosen;
+    if (::access("/usr/bin/python3", X_OK) == 0)
+        return "/usr/bin/python3";
+    return "python3";
+}
+
 std::string TextAfter(const std::string& json, const std::string& key)
 {
     const size_t at = json.find("\"" + key + "\": \"");
@@ -79,7 +92,8 @@ MasterSim::~MasterSim()
 
 void MasterSim::Start(const Options& o)
 {
-    std::vector<std::string> args = {"python3", ScriptPath(), "--port", "0", "--clock-port", "0", "--control-port",
+    const std::string python = Interpreter();
+    std::vector<std::string> args = {python, ScriptPath(), "--port", "0", "--clock-port", "0", "--control-port",
                                       "0", "--pace", o.pace, "--id", o.id,
                                       "--type-number", std::to_string(o.typeNumber)};
     if (!o.cycle)
@@ -123,15 +137,16 @@ void MasterSim::Start(const Options& o)
         if (getppid() != parent)
             _exit(1);
         dup2(fds[1], STDOUT_FILENO);
-        execvpe("python3", argv.data(), envp.data());
+        execvpe(python.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(fds[1]);
     mPid = pid;
 
-    // Wait for the line that names the ports.
+    // Wait for the line that names the ports. The interpreter's start and the first database rows
+    // take seconds on a busy machine.
     std::string out;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + Bound(60000);
     while (out.find('\n') == std::string::npos) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd p{fds[0], POLLIN, 0};
@@ -146,7 +161,8 @@ void MasterSim::Start(const Options& o)
     close(fds[0]);
     if (out.rfind("MASTER-SIM READY ", 0) != 0) {
         Stop();
-        throw std::runtime_error("master simulator did not start: '" + out + "' (" + ScriptPath() + ")");
+        throw std::runtime_error("master simulator did not start within " + std::to_string(Bound(60000).count()) +
+                                 " ms: '" + out + "' (" + ScriptPath() + ")");
     }
     mGamePort = IntAfter(out, "game_port");
     mClockPort = IntAfter(out, "clock_port");
@@ -242,7 +258,7 @@ int64_t MasterSim::LastSeq()
 std::vector<MasterSim::Call> MasterSim::WaitForCalls(const std::string& method, size_t count, int64_t since,
                                                      unsigned timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + Bound(timeoutMs);
     for (;;) {
         std::vector<Call> calls = Calls(method, since);
         if (calls.size() >= count || std::chrono::steady_clock::now() >= deadline)

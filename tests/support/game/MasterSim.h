@@ -74,8 +74,8 @@ public:
     std::vector<Call> Calls(const std::string& method = "", int64_t since = 0);
     // The highest sequence number recorded so far (to read only what follows).
     int64_t LastSeq();
-    // Waits (real time, at most timeoutMs) until at least count calls of method after since are
-    // recorded; gives them.
+    // Waits (real time, at most timeoutMs, stretched for the sanitizer builds) until at least count
+    // calls of method after since are recorded; gives them.
     std::vector<Call> WaitForCalls(const std::string& method, size_t count, int64_t since = 0,
                                    unsigned timeoutMs = 10000);
 

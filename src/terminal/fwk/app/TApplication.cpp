@@ -1,5 +1,6 @@
 #include "fwk/app/TApplication.h"
 
+#include "fwk/base/TextUtils.h"
 #include "fwk/platform/CommandRunner.h"
 #include "fwk/platform/TimeSource.h"
 #include "fwk/app/TAppGuiModuleBase.h"
@@ -31,16 +32,6 @@ int32_t gGuiLoadResult = -1;
 namespace wsfwk_sdl2 {
 
 namespace {
-
-std::string TrimSpaces(const std::string& text)
-{
-    const char* blanks = " \t\r\n\f\v";
-    size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
 
 // A positive whole number from the environment as atoi reads it; values below 1 (including text
 // that is no number) fall back to the default, since the loops divide 1000 by them.
@@ -109,7 +100,8 @@ TApplication::TApplication() : d(std::make_unique<TApplicationPrivate>()), mpLas
     d->mainThread = std::this_thread::get_id();
 
     const char* logName = std::getenv("LOG_FILENAME");
-    mLogFileName = logName ? TrimSpaces(logName) : "tmpLog.txt";
+    // Only spaces are taken off the name's ends: a tab or any other character belongs to it.
+    mLogFileName = logName ? MyUtils::TrimCopy(logName) : "tmpLog.txt";
 
     d->shellMode = SHELL_NONE;
     const char* noReboot = std::getenv("DISABLE_REBOOT_ON_EXIT");
