@@ -1,65 +1,180 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the local installation and runs the station.
-#   bash scripts/run.sh            the demo database is created when it is missing
-#   bash scripts/run.sh --fresh    the demo database is created anew
-#   bash scripts/run.sh --kiosk    the station runs in kiosk mode (bets ordered as tickets)
-# Started here and stopped when the station ends: the Firebird server (left running, as the tests
-# use it too), our master simulator at a pace a person can follow, and, without a display, Xvfb
-# with a window manager (and a VNC view of it on 127.0.0.1 only). Nothing listens beyond loopback.
+#
+#   bash scripts/run.sh [options]
+#     --fresh          create the demo database anew
+#     --kiosk          the station runs in kiosk mode (bets ordered as tickets)
+#     --db NAME        the demo database NAME.fdb in the database server's data folder
+#                      (default station_demo)
+#     --run-dir DIR    the station's working folder with its logs (default run/ of the checkout)
+#     --rounds N       end the station after N settled rounds (default: it runs until Escape)
+#     --pace NAME      the master simulator's pace: demo (the default, 25 s to bet), brisk
+#                      (12 s to bet, short rounds) or fast
+#     --build-dir DIR  the build tree (default build/, or $STATION_RUN_BUILD)
+#     --no-build       use the built tree as it is: nothing is installed or built
+#     -h, --help       this text
+#
+# Started here: the Firebird server (left running, as the tests use it too); and, stopped again by
+# their pids when the station ends, our master simulator, our device simulator (printer, bill
+# validator and coin board on pty pairs) and, without a display, Xvfb with a window manager and a
+# VNC view of it on 127.0.0.1 (the port is printed). Nothing listens beyond loopback.
+# Once the station says it takes money, the back office pays the demo credit of 100.00 in, once per
+# database.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
+log() { echo "run.sh: $*" >&2; }
+usage() { sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; }
+fail_usage() { log "$*"; log "see bash scripts/run.sh --help"; exit 2; }
+
+# ---- options ---------------------------------------------------------------------------------
 fresh=0
 kiosk=0
-for arg in "$@"; do
-  case "$arg" in
-    --fresh) fresh=1 ;;
-    --kiosk) kiosk=1 ;;
-    -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
-    *) echo "run.sh: unknown option $arg" >&2; exit 2 ;;
+db_name=station_demo
+run="$root/run"
+rounds=0
+pace=demo
+build="${STATION_RUN_BUILD:-build}"
+build_tree=1
+
+# An option with a value takes it as the next word or after "=": --db NAME, --db=NAME.
+inline=0
+flag_only() { [ "$inline" -eq 0 ] || fail_usage "$opt takes no value"; }
+needs_value() { [ $# -gt 0 ] || fail_usage "$opt needs a value"; }
+while [ $# -gt 0 ]; do
+  opt="$1"; shift
+  inline=0
+  if [[ "$opt" == --*=* ]]; then set -- "${opt#*=}" "$@"; opt="${opt%%=*}"; inline=1; fi
+  case "$opt" in
+    --fresh) flag_only; fresh=1 ;;
+    --kiosk) flag_only; kiosk=1 ;;
+    --no-build) flag_only; build_tree=0 ;;
+    --db) needs_value "$@"; db_name="$1"; shift ;;
+    --run-dir) needs_value "$@"; run="$1"; shift ;;
+    --rounds) needs_value "$@"; rounds="$1"; shift ;;
+    --pace) needs_value "$@"; pace="$1"; shift ;;
+    --build-dir) needs_value "$@"; build="$1"; shift ;;
+    -h|--help) usage; exit 0 ;;
+    *) fail_usage "unknown option $opt" ;;
   esac
 done
+# The database name becomes a file name on the server: a plain name, never a path.
+[[ "$db_name" =~ ^[A-Za-z0-9_-]{1,63}$ ]] || fail_usage "--db wants a plain name (letters, digits, _ and -): $db_name"
+[[ "$rounds" =~ ^[0-9]{1,6}$ ]] || fail_usage "--rounds wants a number of rounds: $rounds"
+[[ "$pace" =~ ^[a-z]{1,20}$ ]] || fail_usage "--pace wants the name of a pace: $pace"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+mkdir -p "$run"
+run="$(cd "$run" && pwd)"
 
-log() { echo "run.sh: $*" >&2; }
-
-bash scripts/install-deps.sh
+# ---- the build -------------------------------------------------------------------------------
+if [ $build_tree -eq 1 ]; then
+  bash scripts/install-deps.sh
+fi
 # shellcheck source=env.sh
 . scripts/env.sh
+if [ $build_tree -eq 1 ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target station station_assets station_scramble device_sim
+fi
+station_program="$build/src/terminal/program/station"
+scramble_program="$build/tools/scramble/station_scramble"
+device_sim_program="$build/tools/device-sim/device-sim"
+resources="$build/resources"
+for f in "$station_program" "$scramble_program" "$device_sim_program" "$resources/.generated"; do
+  [ -e "$f" ] || { log "$f is missing: build the tree first (bash scripts/run.sh without --no-build)"; exit 1; }
+done
+log "the build is ready ($build)"
 
-build="${STATION_RUN_BUILD:-build}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target station station_assets station_scramble device_sim
-
-run="$root/run"
 mkdir -p "$run/log" "$run/old_games" "$run/scripts" "$run/station/KORVA"
+: > "$run/log/run.pids"
 
 # ---- what the run started, stopped again at the end ----------------------------------------
-pids=()
+# Every process started here is noted (pid and name, also in run/log/run.pids) and stopped by its
+# pid when the run ends, however it ends: the station first (it closes in order), then the others
+# in the reverse order of their start.
+started=()
+declare -A reaped=()
+station_pid=""
+track() {
+  started+=("$1 $2")
+  echo "$1 $2" >> "$run/log/run.pids"
+}
+# A process of ours that has not ended (an ended child stays a zombie until it is waited for).
+alive() {
+  local stat
+  { read -r stat < "/proc/$1/stat"; } 2>/dev/null || return 1
+  stat="${stat##*) }"
+  [ "${stat%% *}" != Z ]
+}
+# stop_process PID NAME SECONDS: TERM, and KILL when it has not ended within SECONDS; its status.
+# A process already waited for is left alone (its pid may belong to another process by now).
+stop_process() {
+  local pid="$1" name="$2" bound="$3" n
+  [ -z "${reaped[$pid]:-}" ] || return 0
+  reaped[$pid]=1
+  if alive "$pid"; then
+    kill -TERM "$pid" 2>/dev/null || true
+    for ((n = 0; n < bound * 10; n++)); do alive "$pid" || break; sleep 0.1; done
+    if alive "$pid"; then
+      log "$name (pid $pid) did not end within $bound s of its stop: killed"
+      kill -KILL "$pid" 2>/dev/null || true
+    fi
+  fi
+  wait "$pid" 2>/dev/null
+}
+# await_process PID NAME SECONDS: its status once it ended by itself, or stopped after SECONDS.
+await_process() {
+  local n
+  for ((n = 0; n < $3 * 10; n++)); do alive "$1" || break; sleep 0.1; done
+  alive "$1" && log "$2 (pid $1) did not end within $3 s"
+  stop_process "$@"
+}
 cleanup() {
-  local status=$?
-  for ((i=${#pids[@]}-1; i>=0; i--)); do
-    kill "${pids[$i]}" 2>/dev/null || true
+  local status=$? i
+  trap '' INT TERM
+  [ -n "$station_pid" ] && { stop_process "$station_pid" "the station" 30 || true; }
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+    stop_process "${started[$i]%% *}" "${started[$i]#* }" 10 || true
   done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -f "$run/.station.fifo" "$run/.xvfb.fifo"
   exit $status
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# wait_until SECONDS WHAT PID TEST...: runs TEST every 0.1 s until it holds; fails with a message
+# naming WHAT when SECONDS pass or the process PID ended first.
+wait_until() {
+  local bound="$1" what="$2" pid="$3" n
+  shift 3
+  for ((n = 0; n < bound * 10; n++)); do
+    "$@" && return 0
+    alive "$pid" || { log "gave up waiting for $what: its process ended"; return 1; }
+    sleep 0.1
+  done
+  "$@" && return 0
+  log "gave up waiting for $what after $bound s"
+  return 1
+}
 
 # ---- database --------------------------------------------------------------------------------
 bash scripts/firebird.sh start
 db_dir="${STATION_DEMO_DB_DIR:-/var/lib/firebird/3.0/data}"
-db="$db_dir/station_demo.fdb"
+db="$db_dir/$db_name.fdb"
 pwfile="${STATION_FB_PASSWORD_FILE:-/etc/firebird/3.0/station.password}"
 db_user="${STATION_FB_USER:-STATION}"
 db_password="$(head -n1 "$pwfile")"
-if [ $fresh -eq 1 ] || [ ! -f "$db" ]; then
-  log "creating the demo database $db"
-  if [ $fresh -eq 1 ]; then bash scripts/db-create.sh --replace "$db"; else bash scripts/db-create.sh "$db"; fi
-  # The installation's settings of this station and its neighbours: the player layout, the
-  # wheel the station plays on and a back-office program that may send commands.
-  ISC_USER="$db_user" ISC_PASSWORD="$db_password" isql-fb -q "127.0.0.1:$db" <<'SQL'
+
+# Statements on standard input against the demo database; the login travels in the environment,
+# never on a command line.
+db_sql() { ISC_USER="$db_user" ISC_PASSWORD="$db_password" isql-fb -q -b "127.0.0.1:$db"; }
+
+# The installation's settings of this station and its neighbours: the player layout, the wheel
+# the station plays on, the currency and a back-office program that may send commands.
+seed_demo_database() {
+  db_sql <<'SQL'
 UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
   VALUES ('TERMINAL', 'TERMINAL_FLAVOUR', 'KORVA', 'Terminal flavour',
           'Select terminal flavour in gaming machine activation.') MATCHING (CLIENT_IP, ATTR_NAME);
@@ -101,15 +216,18 @@ UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBE
     INSTANCE_MAC_ADDRESS, INSTANCE_PHYSICAL_IP, INSTANCE_LISTEN_PORT, INSTANCE_SSH_PORT, INSTANCE_SUPPORTED_FEATURES)
   VALUES ('BACKOFFICE_1', 'BACKOFFICE', 1, 'ONLINE', '02:00:00:00:00:b0', '127.0.0.1', -1, -1, 'BACKOFFICE;')
   MATCHING (INSTANCE_ID);
--- The demo credit: the back office pays 100.00 in (a bill's money type) to the station once.
-INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2)
-  VALUES ('BACKOFFICE_1', 'GLOBAL', 'PAYIN', 10000, '1002');
 COMMIT;
 SQL
+}
+
+if [ $fresh -eq 1 ] || [ ! -f "$db" ]; then
+  log "creating the demo database $db"
+  if [ $fresh -eq 1 ]; then bash scripts/db-create.sh --replace "$db"; else bash scripts/db-create.sh "$db"; fi
+  seed_demo_database
 fi
 
 # Kiosk mode is the run's choice: on with --kiosk, off otherwise (the stations' group setting).
-ISC_USER="$db_user" ISC_PASSWORD="$db_password" isql-fb -q "127.0.0.1:$db" <<SQL
+db_sql <<SQL
 UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
   VALUES ('TERMINAL', 'KIOSK_MODE', '$kiosk', 'Kiosk Mode',
           'If is kiosk mode enabled, bets are allowed without credit and we play with tickets.')
@@ -118,8 +236,38 @@ COMMIT;
 SQL
 if [ $kiosk -eq 1 ]; then log "kiosk mode: lay bets, then order them as tickets with the button at the top left"; fi
 
+# ---- the demo credit ---------------------------------------------------------------------------
+# The back office pays the demo player 100.00 in (a bill's money type, 1002) with a "PAYIN" for
+# the station alone, once per database: not when such a pay-in was booked for it before, nor while
+# one it has not fetched yet waits in the queue. Prints "queued", "paid" (before, or on its way) or
+# nothing when the database did not answer.
+demo_credit_cents=10000
+demo_credit_text="100.00"
+queue_demo_credit() {
+  db_sql 2>>"$run/log/demo-credit.out" <<SQL | sed -n 's/^ *\(queued\|paid\) *$/\1/p'
+SET HEADING OFF;
+SET TERM ^ ;
+EXECUTE BLOCK RETURNS (OUTCOME VARCHAR(8)) AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM MONETARY WHERE CLIENT_IP = '$1' AND MON_C_ID = 1002 AND MON_DIRECTION = 'IN')
+      OR EXISTS (SELECT 1 FROM COMMAND_QUEUE Q WHERE Q.CMD_FROM = 'BACKOFFICE_1' AND Q.CMD_FOR = '$1'
+                   AND Q.CMD_NAME = 'PAYIN' AND NOT EXISTS (SELECT 1 FROM COMMAND_EXECUTIONS E
+                                                          WHERE E.CMD_ID = Q.CMD_ID AND E.CLIENT_IP = '$1'))) THEN
+    OUTCOME = 'paid';
+  ELSE
+  BEGIN
+    INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2)
+      VALUES ('BACKOFFICE_1', '$1', 'PAYIN', $demo_credit_cents, '1002');
+    OUTCOME = 'queued';
+  END
+  SUSPEND;
+END^
+SET TERM ; ^
+COMMIT;
+SQL
+}
+
 # ---- artwork, sounds and the installation's scripts -------------------------------------------
-resources="$root/$build/resources"
 ln -sfn "$resources" "$run/station/KORVA/OEM_SKIN1"
 ln -sfn "$resources" "$run/station/KORVA/AUDIO"
 # Stand-ins of the installation's scripts: each notes its arguments in run/log/scripts.log.
@@ -133,17 +281,29 @@ stub "$run/scripts/OnHideLadyWindow.sh" "OnHideLadyWindow.sh"
 stub "$run/terminal_rc.sh" "terminal_rc.sh"
 
 # ---- the master ------------------------------------------------------------------------------
-rm -f "$run/master.ready"
-MASTER_SIM_DB_PASSWORD="$db_password" python3 tools/master-sim/master_sim.py --pace demo \
-  --port 0 --clock-port 0 --control-port 0 --id WHEEL_1 \
-  --db "127.0.0.1:$db" --db-user "$db_user" --ready-file "$run/master.ready" \
-  --log "$run/log/master-calls.jsonl" > "$run/log/master-sim.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do [ -s "$run/master.ready" ] && break; sleep 0.1; done
-[ -s "$run/master.ready" ] || { log "the master simulator did not start (see run/log/master-sim.out)"; exit 1; }
-game_port="$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["game_port"])' "$run/master.ready")"
-export STATION_MASTER_HOST="127.0.0.1:$game_port"
-log "master simulator on $STATION_MASTER_HOST"
+# Debian's interpreter (scripts/packages.txt): a python3 found first on the path may be a wrapper
+# that takes seconds to start.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+start_master() {
+  local ready="$run/master.ready"
+  rm -f "$ready"
+  MASTER_SIM_DB_PASSWORD="$db_password" "$python" tools/master-sim/master_sim.py --pace "$pace" \
+    --port 0 --clock-port 0 --control-port 0 --id WHEEL_1 \
+    --db "127.0.0.1:$db" --db-user "$db_user" --ready-file "$ready" \
+    --log "$run/log/master-calls.jsonl" > "$run/log/master-sim.out" 2>&1 &
+  track $! "the master simulator"
+  if ! wait_until 20 "the master simulator" $! test -s "$ready"; then
+    tail -n 5 "$run/log/master-sim.out" >&2
+    exit 1
+  fi
+  local game_port
+  game_port="$(sed -n 's/.*"game_port": *\([0-9]*\).*/\1/p' "$ready")"
+  [ -n "$game_port" ] || { log "the master simulator's ready file names no port: $ready"; exit 1; }
+  export STATION_MASTER_HOST="127.0.0.1:$game_port"
+  log "master simulator on $STATION_MASTER_HOST ($pace pace)"
+}
+start_master
 
 # ---- the money devices -------------------------------------------------------------------------
 # Our device simulator plays a GEN2 ticket printer, an ID003 bill validator and a Velto coin board on
@@ -151,11 +311,13 @@ log "master simulator on $STATION_MASTER_HOST"
 # their ports; the station opens pseudo-terminals only (STATION_SERIAL_PTY_ONLY, scripts/env.sh).
 # device-sim ends with this script (its parent) at the latest.
 rm -f "$run/devices.ready"
-"$root/$build/tools/device-sim/device-sim" --ready-file "$run/devices.ready" --log "$run/log/devices.log" \
+"$device_sim_program" --ready-file "$run/devices.ready" --log "$run/log/devices.log" \
   --stay --exit-with-parent printer=gen2 bill=id003 coin=velto </dev/null >"$run/log/device-sim.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do [ -s "$run/devices.ready" ] && break; sleep 0.05; done
-[ -s "$run/devices.ready" ] || { log "the device simulator did not start (see run/log/device-sim.out)"; exit 1; }
+track $! "the device simulator"
+if ! wait_until 20 "the device simulator" $! test -s "$run/devices.ready"; then
+  tail -n 5 "$run/log/device-sim.out" >&2
+  exit 1
+fi
 device_port() { awk -v n="$1" '$1 == n { print $3 }' "$run/devices.ready"; }
 device_setting() {   # key value caption: the group TERMINAL's setting; once when once=1
   local where=""
@@ -170,35 +332,131 @@ device_setting() {   # key value caption: the group TERMINAL's setting; once whe
   device_setting BILL_ACC_PORT "$(device_port bill)" "Bill acceptor port"
   device_setting COIN_SYS_PORT "$(device_port coin)" "Coin system port"
   echo "COMMIT;"
-} | ISC_USER="$db_user" ISC_PASSWORD="$db_password" isql-fb -q "127.0.0.1:$db" >"$run/log/devices-db.out" 2>&1 \
+} | db_sql >"$run/log/devices-db.out" 2>&1 \
   || { log "the device ports could not be stored (see run/log/devices-db.out)"; exit 1; }
 log "device simulator: printer $(device_port printer), validator $(device_port bill), coin board $(device_port coin)"
 
 # ---- the display -----------------------------------------------------------------------------
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 91 160); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then disp=$n; break; fi
-  done
-  Xvfb ":$disp" -screen 0 1920x1080x24 -nolisten tcp >"$run/log/xvfb.out" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.05; done
-  export DISPLAY=":$disp"
+vnc_out=""
+# Without a display: Xvfb picks a free display number itself and tells it through a pipe once it
+# takes connections; a window manager and a loopback VNC view of it follow.
+start_display() {
+  if [ -n "${DISPLAY:-}" ]; then
+    log "the screen: display $DISPLAY (the one you have)"
+    return
+  fi
+  local fifo="$run/.xvfb.fifo" n=""
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >"$run/log/xvfb.out" 2>&1 &
+  track $! Xvfb
+  read -r -t 20 n < "$fifo" || true
+  rm -f "$fifo"
+  [[ "$n" =~ ^[0-9]+$ ]] || { log "gave up waiting for Xvfb to take connections (see $run/log/xvfb.out)"; exit 1; }
+  export DISPLAY=":$n"
+  # Nobody listens at a display of our own: no sound device is looked for.
+  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
   if command -v openbox >/dev/null; then
     openbox >"$run/log/openbox.out" 2>&1 &
-    pids+=($!)
+    track $! openbox
   fi
   if command -v x11vnc >/dev/null; then
-    x11vnc -display "$DISPLAY" -localhost -nopw -forever -shared \
-      -o "$run/log/x11vnc.out" >/dev/null 2>&1 &
-    pids+=($!)
-    for _ in $(seq 1 50); do grep -q "PORT=" "$run/log/x11vnc.out" 2>/dev/null && break; sleep 0.1; done
-    vnc_port="$(sed -n 's/.*PORT=\([0-9]*\).*/\1/p' "$run/log/x11vnc.out" | head -n1)"
-    [ -n "$vnc_port" ] && log "the screen: a VNC viewer on 127.0.0.1:$vnc_port (loopback only)"
+    # Its port is said once it listens (the station's watcher looks for it), so the station need
+    # not wait for it.
+    vnc_out="$run/log/x11vnc.out"
+    x11vnc -display "$DISPLAY" -localhost -noipv6 -nopw -forever -shared >"$vnc_out" 2>&1 &
+    track $! x11vnc
   fi
-fi
+  log "the screen: display $DISPLAY"
+}
+start_display
 
 # ---- the station -----------------------------------------------------------------------------
-scrambled="$(printf '%s\n%s\n' "$db_user" "$db_password" | "$build/tools/scramble/station_scramble" --stdin)"
+# Reads the station's output (every log line), passes it on and acts on it: the demo credit once
+# the station takes money, the end after the settled rounds asked for. Ends with the output (the
+# station's end); its status is 10 when it ended the station after those rounds.
+watch_station() {
+  set +e
+  local pid="$1" line="" chunk rc id="" settled=0 status=0
+  local ready_by=$((SECONDS + 180)) ready_said=0 credit_by=0 stop_by=0 vnc_by=$((SECONDS + 120)) port
+  on_line() {
+    printf '%s\n' "$line"
+    case "$line" in
+      *"*** "*" POWER_ON V"*)
+        id="$(sed -n 's/.*\*\*\* \([A-Za-z0-9_]*\) POWER_ON V.*/\1/p' <<<"$line")" ;;
+      *"Payments enabled."*)
+        ready_said=1
+        if [ -z "$id" ]; then
+          log "the station did not name itself: no demo credit"
+        else
+          case "$(queue_demo_credit "$id")" in
+            queued)
+              log "the back office pays $demo_credit_text in for $id (a PAYIN command)"
+              credit_by=$((SECONDS + 60)) ;;
+            paid) log "the demo credit was paid in for $id before (once per database; --fresh starts anew)" ;;
+            *) log "the demo credit could not be queued (see $run/log/demo-credit.out)" ;;
+          esac
+        fi ;;
+      *"Payin OK."*)
+        [ $credit_by -gt 0 ] && log "the demo credit of $demo_credit_text is paid in"
+        credit_by=0 ;;
+      *"PayIN request DENIED"*)
+        [ $credit_by -gt 0 ] && log "the station refused the demo credit (see its log); the next run offers it again"
+        credit_by=0 ;;
+      *"Unregister OK."*)
+        settled=$((settled + 1))
+        if [ "$rounds" -gt 0 ] && [ $settled -ge "$rounds" ] && [ $stop_by -eq 0 ]; then
+          log "$settled settled round(s): ending the station"
+          kill -TERM "$pid" 2>/dev/null || true
+          stop_by=$((SECONDS + 30))
+          status=10
+        fi ;;
+    esac
+  }
+  on_tick() {
+    if [ -n "$vnc_out" ]; then
+      port="$(sed -n 's/^PORT=\([0-9]*\).*/\1/p' "$vnc_out" 2>/dev/null | head -n1)"
+      if [ -n "$port" ]; then
+        log "the screen: a VNC viewer on 127.0.0.1:$port shows display $DISPLAY (loopback only)"
+        vnc_out=""
+      elif [ $SECONDS -ge $vnc_by ]; then
+        log "gave up waiting for the VNC view's port after 120 s (see $run/log/x11vnc.out)"
+        vnc_out=""
+      fi
+    fi
+    if [ $ready_said -eq 0 ] && [ $SECONDS -ge $ready_by ]; then
+      log "the station has not enabled payments after 180 s: the demo credit waits for it (see $run/log/)"
+      ready_said=1
+    fi
+    if [ $credit_by -gt 0 ] && [ $SECONDS -ge $credit_by ]; then
+      log "no answer to the demo pay-in within 60 s (see $run/log/)"
+      credit_by=0
+    fi
+    if [ $stop_by -gt 0 ] && [ $SECONDS -ge $stop_by ] && alive "$pid"; then
+      log "the station did not end within 30 s of its stop: killed"
+      kill -KILL "$pid" 2>/dev/null || true
+      stop_by=0
+    fi
+  }
+  # A read that times out keeps the part of a line read so far; the line is completed later.
+  while :; do
+    chunk=""
+    IFS= read -r -t 1 chunk
+    rc=$?
+    if [ $rc -eq 0 ]; then
+      line+="$chunk"; on_line; line=""
+    elif [ $rc -gt 128 ]; then
+      line+="$chunk"; on_tick
+    else
+      line+="$chunk"
+      [ -z "$line" ] || on_line
+      break
+    fi
+  done
+  exit $status
+}
+
+scrambled="$(printf '%s\n%s\n' "$db_user" "$db_password" | "$scramble_program" --stdin)"
 export DB_UNAME="$(printf '%s\n' "$scrambled" | sed -n 1p)"
 export DB_PASS="$(printf '%s\n' "$scrambled" | sed -n 2p)"
 export TERMINAL_PORT=7777 TERMINAL_SSH_PORT=22
@@ -207,32 +465,29 @@ export DB_SRV=127.0.0.1/3050 STATION_DB_NAME="$db"
 export NETWORK_NAME=lo
 export LOG_FILENAME="$run/log/station.log"
 
-log "starting the station (Escape ends it; its log: run/log/)"
+log "starting the station (Escape ends it; its logs: $run/log/)"
 cd "$run"
+fifo="$run/.station.fifo"
+rm -f "$fifo"
+mkfifo "$fifo"
+"$station_program" >"$fifo" 2>&1 &
+station_pid=$!
+track $station_pid "the station"
+watch_station $station_pid <"$fifo" &
+watcher=$!
+track $watcher "the station's watcher"
 set +e
-"$root/$build/src/terminal/program/station" &
-station=$!
-pids+=($station)
-# The demo player's credit: once the station runs (its log names it at power-on), the simulated
-# back office leaves a pay-in of 100.00 for it in the command queue.
-(
-  id=""
-  for _ in $(seq 1 600); do
-    id="$(sed -n 's/.*\*\*\* \([A-Za-z0-9_]*\) POWER_ON V.*/\1/p' "$run"/log/station_*.log 2>/dev/null | tail -n1)"
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  if [ -z "$id" ]; then log "the station did not name itself: no demo credit"; exit 0; fi
-  ISC_USER="$db_user" ISC_PASSWORD="$db_password" isql-fb -q "127.0.0.1:$db" >>"$run/log/demo-credit.out" 2>&1 <<SQL
-INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2)
-  VALUES ('BACKOFFICE_1', '$id', 'PAYIN', 10000, '1002');
-COMMIT;
-SQL
-  log "the back office paid 100.00 in for $id (a PAYIN command; see run/log/station_*.log)"
-) &
-pids+=($!)
-wait $station
+wait $station_pid
 status=$?
+reaped[$station_pid]=1
+# The watcher ends with the station's output.
+await_process $watcher "the station's watcher" 10
+watched=$?
 set -e
-log "the station ended with $status"
+if [ $watched -eq 10 ]; then
+  log "the station ended after the rounds asked for (status $status)"
+  status=0
+else
+  log "the station ended with $status"
+fi
 exit $status

@@ -16,6 +16,8 @@ Output Picture(const std::string& path, int w, int h, uint32_t colour, const std
     return o;
 }
 
+Output Backdrop(const std::string& path, int w, int h, uint32_t colour) { return Picture(path, w, h, colour, ""); }
+
 Output Sound(const std::string& path, int hz, int ms)
 {
     Output o;
@@ -216,16 +218,17 @@ std::vector<Output> MakeTable()
         Strip("Chips/chipX_N.png", 90, 90, {"X", "x"}, false, 0x606060ff),
 
         // Betting board: chip strips (frame 0 a placed chip, frame 1 a winning one) by chip index and
-        // the fallback strip, the stake ring (frame j filled to j x 45 degrees) and the possible-win
-        // caption panel (the normal background left, the highlighted one right).
-        Strip("chips0.png", 50, 50, {"c0", "W0"}, false, 0x2060c0ff),
-        Strip("chips1.png", 50, 50, {"c1", "W1"}, false, 0x20a040ff),
-        Strip("chips2.png", 50, 50, {"c2", "W2"}, false, 0xc08020ff),
-        Strip("chips3.png", 50, 50, {"c3", "W3"}, false, 0xa02020ff),
-        Strip("chips4.png", 50, 50, {"c4", "W4"}, false, 0x8020a0ff),
-        Strip("chips5.png", 50, 50, {"c5", "W5"}, false, 0x202020ff),
-        Strip("chips.png", 50, 50, {"c", "W"}, false, 0x606060ff),
-        Strip("chips_countdown.png", 50, 50, {"0", "45", "90", "135", "180", "225", "270", "315"}, false, 0x00000000),
+        // the fallback strip, the stake ring (frame j filled to j x 45 degrees; clear here) and the
+        // possible-win caption panel (the normal background left, the highlighted one right). The
+        // board writes the stake and the possible win on them: they carry no text of their own.
+        Strip("chips0.png", 50, 50, {"", ""}, false, 0x2060c0ff),
+        Strip("chips1.png", 50, 50, {"", ""}, false, 0x20a040ff),
+        Strip("chips2.png", 50, 50, {"", ""}, false, 0xc08020ff),
+        Strip("chips3.png", 50, 50, {"", ""}, false, 0xa02020ff),
+        Strip("chips4.png", 50, 50, {"", ""}, false, 0x8020a0ff),
+        Strip("chips5.png", 50, 50, {"", ""}, false, 0x202020ff),
+        Strip("chips.png", 50, 50, {"", ""}, false, 0x606060ff),
+        Strip("chips_countdown.png", 50, 50, std::vector<std::string>(8), false, 0x00000000),
         Strip("IndicoPremioPanel.png", 60, 24, {"", ""}, false, 0x101010c0),
 
         // Start-up: the loading screen's picture and the service console's font page.
@@ -242,22 +245,23 @@ std::vector<Output> MakeTable()
         Sound("view_change.wav", 587, 80),
         Sound("wrong.wav", 185, 250),
 
-        // Operator menu: the panels' backgrounds, the menu's popup box and the keyboard's layout.
-        Picture("AdminPanel2.png", 1920, 1080, 0x1c2430ff, "ATTENDANT MENU"),
-        Picture("PayPanel2.png", 480, 800, 0x243040ff, "PayPanel2"),
-        Picture("MsgPanel.png", 640, 240, 0x303848ff, "MsgPanel"),
-        Picture("PopupMsgPanel.png", 296, 40, 0x404858ff, "popup"),
+        // Operator menu: the panels' backgrounds, the message and popup boxes' and the keyboard's
+        // layout. The station writes its texts on the backgrounds.
+        Backdrop("AdminPanel2.png", 1920, 1080, 0x1c2430ff),
+        Backdrop("PayPanel2.png", 480, 800, 0x243040ff),
+        Backdrop("MsgPanel.png", 640, 240, 0x303848ff),
+        Backdrop("PopupMsgPanel.png", 296, 40, 0x404858ff),
         TextFile("KeyboardLayout.xml", KeyboardLayout()),
 
         // Bottom panels: logo; the winning-number pictures follow below.
         Picture("Logo.png", 300, 120, 0x203050ff, "LOGO"),
 
-        // Confirmation box.
-        Picture("PlayerSelectPanel.png", 801, 240, 0x202838ff, "PlayerSelectPanel"),
-        Picture("PlayerSelectButtonN.png", 148, 80, kNormal, "N"),
-        Picture("PlayerSelectButtonP.png", 148, 80, kPressed, "P"),
-        Picture("PlayerSelectButtonH.png", 148, 80, kHighlight, "H"),
-        Picture("PlayerSelectButtonD.png", 148, 80, kDisabled, "D"),
+        // Confirmation box: the panel and its buttons, which carry the station's question and captions.
+        Backdrop("PlayerSelectPanel.png", 801, 240, 0x202838ff),
+        Backdrop("PlayerSelectButtonN.png", 148, 80, kNormal),
+        Backdrop("PlayerSelectButtonP.png", 148, 80, kPressed),
+        Backdrop("PlayerSelectButtonH.png", 148, 80, kHighlight),
+        Backdrop("PlayerSelectButtonD.png", 148, 80, kDisabled),
 
         // The panels' shared small buttons; the player pop-ups: the kiosk ticket order panel (its
         // background, buttons and yes/no toggles), the order summary's dimmed screen, the KORVA
@@ -310,8 +314,8 @@ std::vector<Output> MakeTable()
     AddSkins(t, 1920, 1080);
     AddSkins(t, 1280, 1024);
     AddSkins(t, 1024, 768);
-    t.push_back(Picture("HopperPanel.png", 430, 185, 0x283018f0, ""));
-    t.push_back(Picture("ErrorBG.png", 1920, 1080, 0x400808ff, ""));
+    t.push_back(Backdrop("HopperPanel.png", 430, 185, 0x283018f0));
+    t.push_back(Backdrop("ErrorBG.png", 1920, 1080, 0x400808ff));
     t.push_back(BitmapFont("Fonts/HelveticaBoldCN80px_ErrorSmall", 40, 0xffffffff));
     // The winning-number pictures, 0 to 36 and 37 for 00.
     for (int n = 0; n <= 37; ++n) {

@@ -2,8 +2,10 @@
 // The demo artwork of the station: one table of every file the program loads from its resource
 // directory (pictures, frame strips, sprite atlases, bitmap fonts, caption images, sounds and the
 // TrueType fonts), each drawn recognisably (its name or digits as text, a colour per state) at the
-// size the program expects. Nothing here is committed as a file: the generator writes the table
-// into a build folder, deterministically.
+// size the program expects. Pictures the station writes a text or a value on (chips, buttons and
+// boxes with captions) carry none of their own, so what the player reads is the station's.
+// Nothing here is committed as a file: the generator writes the table into a build folder,
+// deterministically.
 //
 // To add a file, add one row to the table in AssetTable.cpp with the maker of its kind.
 #include <cstdint>
@@ -49,6 +51,8 @@ const std::vector<Output>& Outputs();
 
 // A picture of the size with the text on the colour.
 Output Picture(const std::string& path, int w, int h, uint32_t colour, const std::string& text);
+// A picture the station writes its own text or value on: the colour without text of its own.
+Output Backdrop(const std::string& path, int w, int h, uint32_t colour);
 // A tone of hz lasting ms.
 Output Sound(const std::string& path, int hz, int ms);
 

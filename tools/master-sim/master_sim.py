@@ -35,6 +35,8 @@ DEFAULT_ACCESS_CODE = "p7rw3qzt"
 PACES = {
     "fast": {"init": 0.3, "starting": 0.4, "bets_open": 1.5, "closing": 0.4, "reading": 1.0, "finishing": 0.8},
     "demo": {"init": 2.0, "starting": 3.0, "bets_open": 25.0, "closing": 3.0, "reading": 8.0, "finishing": 8.0},
+    # Time enough for a mouse on a busy machine, short rounds otherwise (the run command's test).
+    "brisk": {"init": 1.0, "starting": 1.0, "bets_open": 12.0, "closing": 1.0, "reading": 2.0, "finishing": 3.0},
 }
 
 # The round: (phase code, pace key, share of that key's time). The winning number is reported

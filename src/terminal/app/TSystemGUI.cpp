@@ -592,8 +592,9 @@ int32_t TSystemGUI::LoadGUI()
     app->PostAction("PowerUP", nullptr, wsfwk_sdl2::AHT_ANY);
     if (auto* ledger = dynamic_cast<TStandaloneBalanceManager*>(
             mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr)) {
-        ledger->EnablePayin();
-        ledger->EnablePayout();
+        ledger->EnablePayments();
+        // From here on the ledger takes money: a back office may send its pay-ins now.
+        Logf(LOG_INFO, 0, "Payments enabled.");
     }
     return 0;
 }

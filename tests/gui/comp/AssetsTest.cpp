@@ -1,5 +1,6 @@
 // The generated demo artwork: every file of the table is there and loads at its size, the
-// TrueType copies open, and the generator writes the same bytes every time.
+// TrueType copies open, the pictures the station writes on carry no text of their own, and the
+// generator writes the same bytes every time.
 #include "AssetTable.h"
 #include "Writers.h"
 #include "support/gui/Resources.h"
@@ -12,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using assetgen::Kind;
 using assetgen::Output;
@@ -129,6 +132,67 @@ TEST_F(AssetsTest, EveryFileOfTheTableLoadsAtItsSize)
             TTF_CloseFont(font);
             break;
         }
+        }
+    }
+}
+
+// The colours inside each frame's two-pixel border, counted: one colour is a plain fill, more is
+// a label drawn on it. frameW x frameH frames in a row.
+std::vector<size_t> ColoursPerFrame(const fs::path& file, int frameW, int frameH)
+{
+    std::vector<size_t> counts;
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    if (loaded == nullptr)
+        return counts;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    for (int x0 = 0; x0 + frameW <= s->w; x0 += frameW) {
+        std::set<Uint32> colours;
+        for (int y = 2; y < frameH - 2; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = x0 + 2; x < x0 + frameW - 2; ++x)
+                colours.insert(row[x]);
+        }
+        counts.push_back(colours.size());
+    }
+    SDL_FreeSurface(s);
+    return counts;
+}
+
+// The board writes the stake on a placed chip (a 5 on a chip labelled "c4" read "45"), the boxes
+// and buttons their texts: those pictures are plain. Pictures that show something the station
+// does not write keep their labels.
+TEST_F(AssetsTest, ThePicturesTheStationWritesOnCarryNoTextOfTheirOwn)
+{
+    struct Case {
+        const char* file;
+        int frameW, frameH;
+        bool stationWrites;
+    };
+    const Case cases[] = {
+        {"chips0.png", 50, 50, true},
+        {"chips4.png", 50, 50, true},
+        {"chips.png", 50, 50, true},
+        {"chips_countdown.png", 50, 50, true},
+        {"IndicoPremioPanel.png", 60, 24, true},
+        {"MsgPanel.png", 640, 240, true},
+        {"PopupMsgPanel.png", 296, 40, true},
+        {"PlayerSelectButtonN.png", 148, 80, true},
+        {"PlayerSelectPanel.png", 801, 240, true},
+        {"chipX_N.png", 95, 100, false},
+        {"Logo.png", 300, 120, false},
+        {"WinNumber/17.png", 200, 200, false},
+        {"TextImages/11/609N.png", 148, 80, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::vector<size_t> counts = ColoursPerFrame(root / c.file, c.frameW, c.frameH);
+        ASSERT_FALSE(counts.empty()) << "does not load";
+        for (size_t frame = 0; frame < counts.size(); ++frame) {
+            if (c.stationWrites)
+                EXPECT_EQ(counts[frame], 1u) << "frame " << frame << " has a label";
+            else
+                EXPECT_GT(counts[frame], 1u) << "frame " << frame << " lost its label";
         }
     }
 }

@@ -4,6 +4,7 @@
 // to close, the number, the win and the new credit, and checks the round's rows in the database.
 #include "layouts/common/BoardTable.h"
 #include "game/bets/BoardGrid.h"
+#include "support/db/MeterRows.h"
 #include "support/db/StationProgram.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/TempDir.h"
@@ -72,30 +73,14 @@ void Sql(const std::string& sql)
 int64_t Value(const std::string& sql, const std::string& station)
 {
     IBPP::Database db = stationtest::TestDatabase::Get().Connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->Prepare(sql);
-    st->Set(1, station);
-    st->Execute();
-    int64_t value = -1;
-    if (st->Fetch()) {
-        if (st->IsNull(1))
-            value = 0;
-        else
-            st->Get(1, value);
-    }
-    st.clear();
-    tr->Commit();
-    return value;
+    return stationtest::QueryNumber(db, sql, station);
 }
 
 // The station's player credit: balance meters 10, 11 and 12.
 int64_t Balance(const std::string& station)
 {
-    return Value("SELECT COALESCE(SUM(COUNTER_VALUE), 0) FROM DIGITAL_COUNTERS WHERE CLIENT_IP = ? AND "
-                 "COUNTER_INDEX IN (10, 11, 12)",
-                 station);
+    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
+    return stationtest::ReadPlayerCredit(db, station);
 }
 
 class Mouse {
@@ -148,7 +133,6 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
     // The number the person bets on; the master draws it in the round the bet is in (set once the
     // round is known: rounds run from the start, and the station may come up several rounds late).
     constexpr int kNumber = 17;
-    const std::string drawIt = "[" + std::to_string(kNumber) + "]";
 
     stationtest::TempDir dir("station-demo");
     namespace fs = std::filesystem;
@@ -189,17 +173,21 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
     ASSERT_TRUE(std::regex_search(printed, id, std::regex(R"(\*\*\* (\S+) POWER_ON V)"))) << printed;
     const std::string station = id[1].str();
 
-    // The demo credit: the back office pays 100.00 in; the screen shows it.
+    // The demo credit: once the station takes money, the back office pays 100.00 in for it alone;
+    // the screen shows it.
+    ASSERT_FALSE(WaitForMatch(out, std::regex(R"(Payments enabled\.)"), child, 30).empty()) << ReadFile(out);
     Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) "
-        "VALUES ('BACKOFFICE_1', 'GLOBAL', 'PAYIN', 10000, '1002')");
+        "VALUES ('BACKOFFICE_1', '" + station + "', 'PAYIN', 10000, '1002')");
     ASSERT_FALSE(WaitForMatch(out, std::regex(R"(Player screen: credit 100[.,]00 EUR)"), child, 30).empty())
         << ReadFile(out);
     const int64_t creditBefore = Balance(station);
     ASSERT_GT(creditBefore, 0);
 
-    // Betting opens; the person picks the chip of 5 and clicks the number twice.
+    // Betting opens and is held open (the master paused in it), so no click races the closing of
+    // bets; the person picks the chip of 5 and clicks the number.
+    ASSERT_TRUE(stationtest::HoldBetsOpen(master.ControlPort(), 60000)) << "the master's bets never opened";
+    master.Control("set_win_number", "[" + std::to_string(kNumber) + "]");   // the held round's number
     ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: PLACE YOUR BETS"), child, 60).empty()) << ReadFile(out);
-    master.Control("set_win_number", drawIt);
     const int chipX = (1920 - 6 * (96 + 16)) / 2 + 3 * (96 + 16) + 48;
     const int chipY = 1080 - 96 - 40 + 48;
     mouse.Click(chipX, chipY);
@@ -210,16 +198,15 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
     ASSERT_EQ(bets::GetNumberSpot(kNumber, false, &cellX, &cellY), 0);
     const layouts::BoardCell* cell = table.Find(cellX, cellY);
     ASSERT_NE(cell, nullptr);
-    // The board takes bets once the game client has opened them too: a click that came a moment
-    // early is repeated, as a person would.
+    // The board takes bets once the game client has opened them too (an earlier round's "PLACE
+    // YOUR BETS" may be the one seen): a click that came early is repeated, as a person would.
     std::string bet;
     for (int attempt = 0; attempt < 5 && bet.empty(); ++attempt) {
         mouse.Click(cell->left + cell->w / 2, cell->top + cell->h / 2);
-        bet = WaitForMatch(out, std::regex(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)[0-9.,]+ EUR)"), child, 2);
+        bet = WaitForMatch(out, std::regex(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)[0-9.,]+ EUR)"), child, 10);
     }
     ASSERT_FALSE(bet.empty()) << ReadFile(out);
-    // Again, in case the clicks only got into the next round: the draw of this one took the number.
-    master.Control("set_win_number", drawIt);
+    master.Control("resume");
 
     // Bets close, the number comes, the win and the new credit are shown.
     ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: NO MORE BETS"), child, 60).empty()) << ReadFile(out);

@@ -47,6 +47,35 @@ int64_t ReadMeterRow(IBPP::Database& db, const std::string& station, int32_t key
     return value;
 }
 
+int64_t QueryNumber(IBPP::Database& db, const std::string& sql, const std::string& param)
+{
+    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->Prepare(sql);
+    if (sql.find('?') != std::string::npos)
+        st->Set(1, param);
+    st->Execute();
+    int64_t value = -1;
+    if (st->Fetch()) {
+        if (st->IsNull(1))
+            value = 0;
+        else
+            st->Get(1, value);
+    }
+    st.clear();
+    tr->Commit();
+    return value;
+}
+
+int64_t ReadPlayerCredit(IBPP::Database& db, const std::string& station)
+{
+    return QueryNumber(db,
+                       "SELECT COALESCE(SUM(COUNTER_VALUE), 0) FROM DIGITAL_COUNTERS WHERE CLIENT_IP = ? AND "
+                       "COUNTER_INDEX IN (10, 11, 12)",
+                       station);
+}
+
 namespace {
 
 // The read procedure as the schema defines it, with a guard in front of its body that fails the

@@ -7,6 +7,7 @@
 // Use (link station_test_db):
 //   #include "support/db/MeterRows.h"
 //   int64_t v = stationtest::ReadMeterRow(check, station, 10);   // -999: no row
+//   int64_t credit = stationtest::ReadPlayerCredit(check, station);
 //   stationtest::InstallFaults();
 //   stationtest::RefuseWrites(*manager, 300);   // writes of meter 300 fail from now on
 //   stationtest::RefuseWrites(*manager, 0);     // and are taken again
@@ -25,6 +26,13 @@ void ExecuteRetried(IBPP::Database& db, const std::string& sql);
 
 // The value of the station's meter row with the key, read committed; -999 when there is no row.
 int64_t ReadMeterRow(IBPP::Database& db, const std::string& station, int32_t key);
+
+// The first column of the first row of a query with at most one text parameter ("?"), read
+// committed: 0 for NULL, -1 when there is no row.
+int64_t QueryNumber(IBPP::Database& db, const std::string& sql, const std::string& param = "");
+
+// The station's player credit: the sum of its balance meters 10, 11 and 12, in credits.
+int64_t ReadPlayerCredit(IBPP::Database& db, const std::string& station);
 
 // Installs the trigger and the failing form of the read procedure once per test program.
 void InstallFaults();

@@ -39,14 +39,6 @@ std::string ScriptPath()
     return source + "/tools/master-sim/master_sim.py";
 }
 
-int IntAfter(const std::string& json, const std::string& key)
-{
-    const size_t at = json.find("\"" + key + "\":");
-    if (at == std::string::npos)
-        return 0;
-    return std::atoi(json.c_str() + at + key.size() + 3);
-}
-
 // The interpreter of the simulator: STATION_PYTHON when set, else the system's (the Debian package
 // of scripts/packages.txt), else python3 on the PATH. A version manager's shim found first on the
 // PATH costs seconds of forked shell scripts per start, a minute on a busy machine.
@@ -164,9 +156,9 @@ void MasterSim::Start(const Options& o)
         throw std::runtime_error("master simulator did not start within " + std::to_string(Bound(60000).count()) +
                                  " ms: '" + out + "' (" + ScriptPath() + ")");
     }
-    mGamePort = IntAfter(out, "game_port");
-    mClockPort = IntAfter(out, "clock_port");
-    mControlPort = IntAfter(out, "control_port");
+    mGamePort = MasterSimNumber(out, "game_port");
+    mClockPort = MasterSimNumber(out, "clock_port");
+    mControlPort = MasterSimNumber(out, "control_port");
     mMac = TextAfter(out, "mac");
 
     if (o.pointEnvironment) {
@@ -207,10 +199,17 @@ void MasterSim::Stop()
     }
 }
 
-std::string MasterSim::Control(const std::string& method, const std::string& jsonArgs)
+int MasterSimNumber(const std::string& json, const std::string& key)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
-    auto client = masterlink::NewXmlRpcClient("127.0.0.1", mControlPort);
+    const size_t at = json.find("\"" + key + "\":");
+    if (at == std::string::npos)
+        return 0;
+    return std::atoi(json.c_str() + at + key.size() + 3);
+}
+
+std::string ControlMasterSim(int controlPort, const std::string& method, const std::string& jsonArgs)
+{
+    auto client = masterlink::NewXmlRpcClient("127.0.0.1", controlPort);
     XmlRpc::XmlRpcValue params, result;
     params[0] = method;
     params[1] = jsonArgs;
@@ -222,6 +221,33 @@ std::string MasterSim::Control(const std::string& method, const std::string& jso
         throw std::runtime_error("master simulator control " + method + " " + jsonArgs + ": " + why);
     }
     return static_cast<std::string&>(result);
+}
+
+bool HoldBetsOpen(int controlPort, unsigned timeoutMs)
+{
+    const auto betsOpen = [controlPort] {
+        const int phase = MasterSimNumber(ControlMasterSim(controlPort, "status"), "phase");
+        return phase >= 21 && phase <= 23;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (betsOpen()) {
+            ControlMasterSim(controlPort, "pause");
+            if (betsOpen())
+                return true;
+            // The bets closed just before the pause took hold.
+            ControlMasterSim(controlPort, "resume");
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+std::string MasterSim::Control(const std::string& method, const std::string& jsonArgs)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return ControlMasterSim(mControlPort, method, jsonArgs);
 }
 
 std::vector<MasterSim::Call> MasterSim::Calls(const std::string& method, int64_t since)
@@ -252,7 +278,7 @@ std::vector<MasterSim::Call> MasterSim::Calls(const std::string& method, int64_t
 int64_t MasterSim::LastSeq()
 {
     const std::string status = Control("status");
-    return IntAfter(status, "calls");
+    return MasterSimNumber(status, "calls");
 }
 
 std::vector<MasterSim::Call> MasterSim::WaitForCalls(const std::string& method, size_t count, int64_t since,

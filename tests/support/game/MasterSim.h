@@ -24,6 +24,18 @@
 
 namespace stationtest {
 
+// A control call to a simulator started elsewhere (scripts/run.sh notes its control port in its
+// ready file): the method with JSON arguments, the JSON text of the result. Throws
+// std::runtime_error when the call fails.
+std::string ControlMasterSim(int controlPort, const std::string& method, const std::string& jsonArgs = "[]");
+// The number after "key": in the simulator's JSON texts (its ready line or file, "status"); 0
+// when the key is missing.
+int MasterSimNumber(const std::string& json, const std::string& key);
+// Pauses the round cycle of the simulator at the control port while bets are open there (phases
+// 21 to 23), so that a test's clicks never race the closing of bets; "resume" lets it go on.
+// Looks every 50 ms; false when bets were not open within timeoutMs.
+bool HoldBetsOpen(int controlPort, unsigned timeoutMs);
+
 class MasterSim {
 public:
     struct Options {

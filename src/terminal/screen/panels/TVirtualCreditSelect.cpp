@@ -354,8 +354,12 @@ bool TVirtualCreditSelect::ShouldOffer()
 
 void TVirtualCreditSelect::OnVirtualCreditSelectShow()
 {
-    if (ShouldOffer())
-        Show();
+    if (!ShouldOffer())
+        return;
+    // What the player sees is logged, as the player screen logs its other changes.
+    if (!isVisible())
+        Logf(LOG_INFO, 0, "Player screen: denomination chooser");
+    Show();
 }
 
 void TVirtualCreditSelect::OnBetsOpen()
@@ -425,6 +429,8 @@ void TVirtualCreditSelect::action(const gcn::ActionEvent& event)
         if ((id == kDenominationIds[i] || id == kDenominationKeys[i]) &&
             mpDenominationButtons[static_cast<size_t>(i)]->isVisible()) {
             MakeCurrent(i);
+            Logf(LOG_INFO, 0, "Player screen: denomination %d chosen (coefficient %lld)", i + 1,
+                 static_cast<long long>(mCoefficients[static_cast<size_t>(i)]));
             Hide();
             return;
         }

@@ -1,0 +1,338 @@
+// The run command as a newcomer meets it: scripts/run.sh itself, started without a display (it
+// starts its own Xvfb, window manager and VNC view), on a database and a working folder of the
+// test's own so that a person's demo is left alone. The test reads what run.sh prints (the
+// station's log lines pass through it), clicks a chip and a number with real X mouse events on
+// run.sh's display while it holds the round through the master simulator's control port, reads the rows back on a connection of its own, and checks that nothing run.sh
+// started is left once it ended (by the pids it noted and by its process group).
+#include "ScriptRun.h"
+#include "game/bets/BoardGrid.h"
+#include "layouts/common/BoardTable.h"
+#include "support/db/MeterRows.h"
+#include "support/fwk/TempDir.h"
+#include "support/game/MasterSim.h"
+
+#include "db/fb/IBPP.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using std::chrono::seconds;
+using toolsupport::LeftOverProcesses;
+using toolsupport::ScriptRun;
+
+std::string Env(const char* name, const std::string& fallback)
+{
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != 0 ? v : fallback;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The demo database on a connection of the test's own.
+class DemoDatabase {
+public:
+    explicit DemoDatabase(std::string name)
+        : mPath(Env("STATION_DEMO_DB_DIR", "/var/lib/firebird/3.0/data") + "/" + name + ".fdb")
+    {
+        std::ifstream in(Env("STATION_FB_PASSWORD_FILE", "/etc/firebird/3.0/station.password"));
+        std::getline(in, mPassword);
+    }
+    ~DemoDatabase()
+    {
+        try {
+            IBPP::Database db = Connect();
+            db->Drop();
+        } catch (const std::exception&) {
+            // Never created: nothing to drop.
+        }
+    }
+
+    // The first column of the first row as a number (0 for NULL, -1 for no row); one parameter.
+    int64_t Value(const std::string& sql, const std::string& param = "")
+    {
+        IBPP::Database db = Connect();
+        const int64_t value = stationtest::QueryNumber(db, sql, param);
+        db->Disconnect();
+        return value;
+    }
+
+    // The station's player credit, in cents.
+    int64_t Credit(const std::string& station)
+    {
+        IBPP::Database db = Connect();
+        const int64_t value = stationtest::ReadPlayerCredit(db, station);
+        db->Disconnect();
+        return value;
+    }
+
+private:
+    IBPP::Database Connect()
+    {
+        IBPP::Database db =
+            IBPP::DatabaseFactory("127.0.0.1", mPath, Env("STATION_FB_USER", "STATION"), mPassword, "", "UTF8");
+        db->Connect();
+        return db;
+    }
+
+    std::string mPath;
+    std::string mPassword;
+};
+
+// X input on run.sh's display, as a person's mouse and keyboard give it.
+class XInput {
+public:
+    explicit XInput(std::string display) : mDisplay(std::move(display)) {}
+    bool Click(int x, int y) const
+    {
+        return Run("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
+    bool Key(const std::string& key) const { return Run("key " + key); }
+
+private:
+    bool Run(const std::string& what) const
+    {
+        const std::string command = "DISPLAY=" + mDisplay + " xdotool " + what + " >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+    std::string mDisplay;
+};
+
+// An amount as the player screen writes it ("275,00 EUR"): cents.
+int64_t Cents(const std::string& text)
+{
+    std::string digits;
+    for (char c : text)
+        if (c >= '0' && c <= '9')
+            digits += c;
+    return digits.empty() ? -1 : std::stoll(digits);
+}
+
+struct Names {
+    std::string db;
+    std::string copy;
+};
+
+Names NamesFor(const char* test)
+{
+    const std::string id = std::to_string(::getpid());
+    return {std::string("run_test_") + id, Env("STATION_TEST_BINARY_DIR", "/tmp") + "/run-command-" + test + ".out"};
+}
+
+// The command line: run.sh on the test's database and folder, the built tree as it is, short rounds.
+std::vector<std::string> Command(const std::string& db, const std::string& runDir, std::vector<std::string> more)
+{
+    std::vector<std::string> command = {"bash",
+                                        Env("STATION_SOURCE_DIR", STATION_SOURCE_PATH) + "/scripts/run.sh",
+                                        "--db",
+                                        db,
+                                        "--run-dir",
+                                        runDir,
+                                        "--no-build",
+                                        "--build-dir",
+                                        STATION_BUILD_PATH,
+                                        "--pace",
+                                        "brisk"};
+    command.insert(command.end(), more.begin(), more.end());
+    return command;
+}
+
+constexpr auto kStartBound = seconds(240);   // database, master, display and station on a busy machine
+const char* const kCreditLine = R"(Player screen: credit ([0-9.,]+) EUR)";
+
+class RunCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xdotool is not installed";
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "Xvfb is not installed";
+    }
+};
+
+// A fresh demo: the credit shows, a chip and a number clicked with the mouse make a bet, the round
+// is settled and the credit follows it in the rows; run.sh ends after the rounds asked for and
+// leaves nothing behind.
+TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
+{
+    const Names names = NamesFor("fresh");
+    DemoDatabase db(names.db);
+    stationtest::TempDir runDir("run-command");
+    ScriptRun run(Command(names.db, runDir.path(), {"--fresh", "--rounds", "3"}), names.copy);
+    ASSERT_TRUE(run.Started());
+
+    // Its own display, and the VNC view's port printed.
+    std::vector<std::string> m;
+    ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, kStartBound, &m), 0) << run.Tail();
+    const XInput input(m[1]);
+    if (std::system("command -v x11vnc >/dev/null 2>&1") == 0) {
+        EXPECT_GE(run.WaitForLine(R"(run\.sh: the screen: a VNC viewer on 127\.0\.0\.1:[0-9]+ shows display )" +
+                                      m[1],
+                                  0, kStartBound),
+                  0)
+            << run.Tail();
+    }
+
+    // The master simulator run.sh started, reached by the control port in its ready file: the
+    // test holds its round cycle while the mouse bets, so no click races the closing of bets.
+    ASSERT_GE(run.WaitForLine(R"(run\.sh: master simulator on)", 0, kStartBound), 0) << run.Tail();
+    const int control = stationtest::MasterSimNumber(ReadFile(runDir / "master.ready"), "control_port");
+    ASSERT_GT(control, 0) << "no control port in " << (runDir / "master.ready");
+
+    const int open = run.WaitForLine("Player screen: PLACE YOUR BETS", 0, kStartBound);
+    ASSERT_GE(open, 0) << run.Tail();
+
+    // The demo credit shows within 60 s of the first "PLACE YOUR BETS".
+    const int credited = run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, seconds(60));
+    ASSERT_GE(credited, 0) << run.Tail();
+    EXPECT_LE(run.LineTime(credited) - run.LineTime(open), seconds(60)) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, seconds(0), &m), 0) << run.Tail();
+    const std::string station = m[1];
+    EXPECT_EQ(db.Credit(station), 10000);
+
+    // The denomination chooser the demo offers when the credit arrives: the first denomination
+    // (coefficient 1, so a chip of 5 stakes 5 credits), clicked until the station takes it.
+    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, seconds(60)), 0) << run.Tail();
+    int chosen = -1;
+    for (int attempt = 0; attempt < 5 && chosen < 0; ++attempt) {
+        ASSERT_TRUE(input.Click(612 + 148 / 2, 526 + 80 / 2));
+        chosen = run.WaitForLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))", 0, seconds(10));
+    }
+    ASSERT_GE(chosen, 0) << "the first denomination was not taken" << run.Tail();
+
+    // Betting held open: the master is paused in the first betting time that opens after the choice
+    // (the board takes no chip in the round the denomination was chosen in), or in the next one
+    // when that closed already. The round with the bet is then at most the station's third.
+    ASSERT_GE(run.WaitForLine("Player screen: PLACE YOUR BETS", static_cast<size_t>(chosen), kStartBound), 0)
+        << run.Tail();
+    ASSERT_TRUE(stationtest::HoldBetsOpen(control, 120000)) << "the master's bets never opened" << run.Tail();
+
+    // A bet with the mouse: the chip of 5, then the number 17 (clicked again until the board takes
+    // it: the station may not have opened the held round's bets yet, or its window may not have
+    // the pointer's first click).
+    const int chipX = (1920 - 6 * (96 + 16)) / 2 + 3 * (96 + 16) + 48;
+    const int chipY = 1080 - 96 - 40 + 48;
+    const layouts::BoardTable table = layouts::MakeBoardTable(1920, 1080, false);
+    int cellX = -1, cellY = -1;
+    ASSERT_EQ(bets::GetNumberSpot(17, false, &cellX, &cellY), 0);
+    const layouts::BoardCell* cell = table.Find(cellX, cellY);
+    ASSERT_NE(cell, nullptr);
+    int chip = -1;
+    for (int attempt = 0; attempt < 5 && chip < 0; ++attempt) {
+        const size_t before = run.LineCount();
+        ASSERT_TRUE(input.Click(chipX, chipY));
+        chip = run.WaitForLine(R"(Player screen: chip 3 selected \(5\))", before, seconds(10));
+    }
+    ASSERT_GE(chip, 0) << "the chip of 5 was not taken" << run.Tail();
+    const std::regex betLine(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)([0-9.,]+) EUR)");
+    const size_t clicked = run.LineCount();
+    int bet = -1;
+    for (int attempt = 0; attempt < 5 && bet < 0; ++attempt) {
+        ASSERT_TRUE(input.Click(cell->left + cell->w / 2, cell->top + cell->h / 2));
+        bet = run.WaitForLine(betLine, clicked, seconds(10), &m);
+    }
+    ASSERT_GE(bet, 0) << "no bet was made with the mouse" << run.Tail();
+    EXPECT_EQ(Cents(m[1]), 5) << run.Line(bet);   // one click, the chip's 5 credits: a credit is a cent
+    stationtest::ControlMasterSim(control, "resume");
+
+    // The round is settled: bets close, the number comes, the station leaves the round. The stake
+    // is what the screen showed when bets closed (a click taken late adds a chip of its own).
+    const int closed = run.WaitForLine("Player screen: NO MORE BETS", bet, seconds(60));
+    ASSERT_GE(closed, 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine("Unregister OK.", closed, seconds(60)), 0) << run.Tail();
+    int64_t shownStake = 0;
+    for (int i = bet; i < closed; ++i) {
+        std::smatch b;
+        const std::string text = run.Line(i);
+        if (std::regex_search(text, b, betLine))
+            shownStake = Cents(b[1].str());
+    }
+
+    // run.sh ends after its three settled rounds, with success, and leaves nothing behind.
+    int status = -1;
+    ASSERT_TRUE(run.WaitForEnd(seconds(180), &status)) << "run.sh did not end after its rounds" << run.Tail();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << run.Tail();
+    EXPECT_GE(run.WaitForLine(R"(run\.sh: 3 settled round\(s\): ending the station)", 0, seconds(0)), 0) << run.Tail();
+    EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
+
+    // The rows, on a connection of the test's own: one pay-in of the demo credit for this station
+    // alone; the round's stake went to the game, its win (if 17 came) back; the credit follows and
+    // the screen showed it last.
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM COMMAND_QUEUE WHERE CMD_NAME = 'PAYIN'"), 1);
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM COMMAND_QUEUE WHERE CMD_NAME = 'PAYIN' AND CMD_FOR = ?", station), 1);
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'IN'", station), 1);
+    const int64_t game = db.Value("SELECT MAX(GAME_ID) FROM BETS_HISTORY WHERE CLIENT_IP = ?", station);
+    ASSERT_GT(game, 0);
+    const std::string inGame = " AND GAME_ID = " + std::to_string(game);
+    const int64_t stake = db.Value(
+        "SELECT COALESCE(SUM(CREDIT_VALUE), 0) FROM CREDIT_TRANSFERS WHERE FROM_IP = ? AND TO_IP = 'RARAVIZE'" + inGame,
+        station);
+    const int64_t win = db.Value(
+        "SELECT COALESCE(SUM(CREDIT_VALUE), 0) FROM CREDIT_TRANSFERS WHERE TO_IP = ? AND FROM_IP = 'RARAVIZE'" + inGame,
+        station);
+    const int64_t number = db.Value("SELECT GAME_WIN_NUM FROM GAME_PHASE_DATA WHERE GAME_ID = " + std::to_string(game));
+    EXPECT_EQ(stake, shownStake);
+    EXPECT_EQ(win, number == 17 ? 36 * stake : 0) << "winning number " << number;
+    const int64_t credit = db.Credit(station);
+    EXPECT_EQ(credit, 10000 - stake + win);
+    std::smatch shown;
+    const std::string last = run.LastLine(std::regex(kCreditLine));
+    ASSERT_TRUE(std::regex_search(last, shown, std::regex(kCreditLine))) << run.Tail();
+    EXPECT_EQ(Cents(shown[1].str()), credit) << last;
+}
+
+// The demo credit is paid once per database: a second run on the same database shows the credit
+// the first left and pays nothing more; Escape ends a run and everything it started.
+TEST_F(RunCommandTest, ASecondRunPaysNothingMoreAndEscapeEndsIt)
+{
+    const Names names = NamesFor("again");
+    DemoDatabase db(names.db);
+    stationtest::TempDir runDir("run-command");
+    std::string station;
+    for (int runNumber = 1; runNumber <= 2; ++runNumber) {
+        SCOPED_TRACE("run " + std::to_string(runNumber));
+        ScriptRun run(Command(names.db, runDir.path(), runNumber == 1 ? std::vector<std::string>{"--fresh"}
+                                                                        : std::vector<std::string>{}),
+                       names.copy + std::to_string(runNumber));
+        ASSERT_TRUE(run.Started());
+        std::vector<std::string> m;
+        ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, kStartBound, &m), 0) << run.Tail();
+        const XInput input(m[1]);
+        const int ready = run.WaitForLine(R"(run\.sh: the (back office pays 100\.00 in|demo credit was paid in) for (\S+))",
+                                          0, kStartBound, &m);
+        ASSERT_GE(ready, 0) << run.Tail();
+        EXPECT_EQ(m[1], runNumber == 1 ? "back office pays 100.00 in" : "demo credit was paid in") << run.Tail();
+        station = m[2];
+        ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, seconds(60)), 0) << run.Tail();
+
+        // Escape, pressed until the station takes it (its window may not have the focus at once).
+        int status = -1;
+        bool ended = false;
+        for (int press = 0; press < 30 && !ended; ++press) {
+            input.Key("Escape");
+            ended = run.WaitForEnd(seconds(3), &status);
+        }
+        ASSERT_TRUE(ended) << "Escape did not end the run" << run.Tail();
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
+    }
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'IN'", station), 1);
+    EXPECT_EQ(db.Credit(station), 10000);
+}
+
+} // namespace
