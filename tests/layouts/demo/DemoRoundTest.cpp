@@ -1,7 +1,8 @@
-// One round of the demo played as a person plays it: the station program on an X display of its
-// own with the KORVA layout, the database and our master simulator running rounds; the test sees
-// the demo credit, picks a chip and clicks a number with the mouse (xdotool), waits for the bets
-// to close, the number, the win and the new credit, and checks the round's rows in the database.
+// The demo played as a person plays it: the station program on an X display of its own with the
+// KORVA layout, the database and our master simulator running rounds. One round: the test sees the
+// demo credit, picks a chip and clicks a number with the mouse (xdotool), waits for the bets to
+// close, the number, the win and the new credit, and checks the round's rows in the database. And
+// a pause of the master, as the player is told of it.
 #include "layouts/common/BoardTable.h"
 #include "game/bets/BoardGrid.h"
 #include "support/db/StationProgram.h"
@@ -21,6 +22,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -116,75 +118,94 @@ private:
     std::string mDisplay;
 };
 
-TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
-{
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool is not installed";
-    stationtest::PrivateDisplay display(251, 330);
-    if (!display.Ready())
-        GTEST_SKIP() << "no X server (Xvfb) could be started";
-    stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
+// The station program on its own display, database and master simulator, as the demo runs it.
+class DemoStation : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        auto manager = stationtest::MakeManager();
-        dbparams::SetSpecificParamSync(*manager, "TERMINAL", "TEST", "TERMINAL_FLAVOUR", "KORVA", "Terminal flavour",
-                                       "", false);
-        dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "RNG_SERVER", "WHEEL_1", "", "", false);
-        dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "ACCOUNTING_CURRENCY", "EUR", "", "", false);
-        // A credit is a cent, as the database books the money.
-        dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "BILL_CREDIT_TO_CURRENCY", "100", "", "", false);
-    }
-    Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_MAC_ADDRESS) "
-        "VALUES ('BACKOFFICE_1', 'BACKOFFICE', 'bo1') MATCHING (INSTANCE_ID)");
-    stationtest::MasterSim::Options options;
-    options.database = db.ConnectionString();
-    options.databaseUser = db.User();
-    options.databasePassword = db.Password();
-    options.cycle = true;
-    stationtest::MasterSim master(options);   // points STATION_MASTER_HOST at itself
-    // Rounds at a pace a mouse can follow: betting stays open long enough for the clicks.
-    master.Control("set_pace", R"([{"init": 1, "starting": 1, "bets_open": 12, "closing": 1, "reading": 1,
-                                     "finishing": 1}])");
-    constexpr int kNumber = 17;
-    master.Control("set_win_number", "[" + std::to_string(kNumber) + "]");
-
-    stationtest::TempDir dir("station-demo");
-    namespace fs = std::filesystem;
-    fs::create_directories(dir / "station/KORVA");
-    fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/OEM_SKIN1");
-    fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/AUDIO");
-    const std::string out = dir / "station.out";
-
-    const pid_t child = stationtest::LaunchStationProgram(STATION_PROGRAM_PATH, display.Name(), dir.path(), out);
-    ASSERT_GT(child, 0);
-    Mouse mouse(display.Name());
-    struct Closer {
-        pid_t child;
-        Mouse& mouse;
-        ~Closer()
+        if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xdotool is not installed";
+        display = std::make_unique<stationtest::PrivateDisplay>(251, 330);
+        if (!display->Ready())
+            GTEST_SKIP() << "no X server (Xvfb) could be started";
+        stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
         {
-            int status = 0;
-            for (int i = 0; i < 100 && ::waitpid(child, &status, WNOHANG) == 0; ++i) {
-                if (i % 10 == 0)
-                    mouse.Key("Escape");
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            if (::waitpid(child, &status, WNOHANG) == 0) {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, &status, 0);
-            }
+            auto manager = stationtest::MakeManager();
+            dbparams::SetSpecificParamSync(*manager, "TERMINAL", "TEST", "TERMINAL_FLAVOUR", "KORVA", "Terminal flavour",
+                                           "", false);
+            dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "RNG_SERVER", "WHEEL_1", "", "", false);
+            dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "ACCOUNTING_CURRENCY", "EUR", "", "", false);
+            // A credit is a cent, as the database books the money.
+            dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "BILL_CREDIT_TO_CURRENCY", "100", "", "", false);
         }
-    } closer{child, mouse};
+        Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_MAC_ADDRESS) "
+            "VALUES ('BACKOFFICE_1', 'BACKOFFICE', 'bo1') MATCHING (INSTANCE_ID)");
+        stationtest::MasterSim::Options options;
+        options.database = db.ConnectionString();
+        options.databaseUser = db.User();
+        options.databasePassword = db.Password();
+        options.cycle = true;
+        master = std::make_unique<stationtest::MasterSim>(options);   // points STATION_MASTER_HOST at itself
+        // Rounds at a pace a mouse can follow: betting stays open long enough for the clicks.
+        master->Control("set_pace", R"([{"init": 1, "starting": 1, "bets_open": 12, "closing": 1, "reading": 1,
+                                          "finishing": 1}])");
 
-    // The player screen is built and the station knows who it is.
-    const std::string built =
-        WaitForMatch(out, std::regex("LoadGUICompleted OK!|GUI Pointers missing!"), child, 90);
-    if (ReadFile(out).find("System load stopped at module GameSA1") != std::string::npos)
-        GTEST_SKIP() << "the round automaton is not part of this build's station";
-    ASSERT_EQ(built, "LoadGUICompleted OK!") << ReadFile(out);
-    std::smatch id;
-    const std::string printed = ReadFile(out);
-    ASSERT_TRUE(std::regex_search(printed, id, std::regex(R"(\*\*\* (\S+) POWER_ON V)"))) << printed;
-    const std::string station = id[1].str();
+        namespace fs = std::filesystem;
+        fs::create_directories(dir / "station/KORVA");
+        fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/OEM_SKIN1");
+        fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/AUDIO");
+        out = dir / "station.out";
+
+        child = stationtest::LaunchStationProgram(STATION_PROGRAM_PATH, display->Name(), dir.path(), out);
+        ASSERT_GT(child, 0);
+        mouse = std::make_unique<Mouse>(display->Name());
+
+        // The player screen is built and the station knows who it is.
+        const std::string built =
+            WaitForMatch(out, std::regex("LoadGUICompleted OK!|GUI Pointers missing!"), child, 90);
+        if (ReadFile(out).find("System load stopped at module GameSA1") != std::string::npos)
+            GTEST_SKIP() << "the round automaton is not part of this build's station";
+        ASSERT_EQ(built, "LoadGUICompleted OK!") << ReadFile(out);
+        std::smatch id;
+        const std::string printed = ReadFile(out);
+        ASSERT_TRUE(std::regex_search(printed, id, std::regex(R"(\*\*\* (\S+) POWER_ON V)"))) << printed;
+        station = id[1].str();
+    }
+    void TearDown() override
+    {
+        if (child <= 0)
+            return;
+        int status = 0;
+        for (int i = 0; i < 100 && ::waitpid(child, &status, WNOHANG) == 0; ++i) {
+            if (i % 10 == 0 && mouse)
+                mouse->Key("Escape");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (::waitpid(child, &status, WNOHANG) == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+    }
+    // Waits for the pattern in the program's output; fails the test with the output when it never comes.
+    void Expect(const std::string& pattern, int seconds = 30)
+    {
+        ASSERT_FALSE(WaitForMatch(out, std::regex(pattern), child, seconds).empty()) << pattern << "\n" << ReadFile(out);
+    }
+
+    std::unique_ptr<stationtest::PrivateDisplay> display;
+    std::unique_ptr<stationtest::MasterSim> master;
+    stationtest::TempDir dir{"station-demo"};
+    std::string out;
+    pid_t child = -1;
+    std::unique_ptr<Mouse> mouse;
+    std::string station;
+};
+
+TEST_F(DemoStation, APersonPlaysOneRoundWithTheMouse)
+{
+    constexpr int kNumber = 17;
+    master->Control("set_win_number", "[" + std::to_string(kNumber) + ", -1]");
+    Mouse& mouse = *this->mouse;
 
     // The demo credit: the back office pays 100.00 in; the screen shows it.
     Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) "
@@ -237,6 +258,20 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
     EXPECT_GT(stake, 0);
     EXPECT_EQ(win, 36 * stake);
     EXPECT_EQ(Balance(station), creditBefore + 35 * stake);
+}
+
+// The master pauses the game while bets are open: the player is told, and the round's state line
+// ("PLACE YOUR BETS") is not left under the box to say otherwise; it comes back with the round.
+TEST_F(DemoStation, APauseIsToldAndTheStateLineGoesUnderTheBox)
+{
+    Expect("Player screen: PLACE YOUR BETS", 60);
+    master->Control("pause");
+    master->Control("set_phase", "[0]");
+    Expect(R"(Player screen: message box: --- GAME PAUSED --- \| The game is paused\. Please wait\.)");
+    Expect("Player screen: state line hidden under a status box");
+    master->Control("set_phase", "[22]");
+    master->Control("resume");
+    Expect("Player screen: state line shown");
 }
 
 } // namespace
