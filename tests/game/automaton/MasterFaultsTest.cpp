@@ -59,9 +59,12 @@ protected:
         sim.Control("clear_faults");
         sim.Control("end_db_error");
         sim.Control("set_win_number", "[17, -1]");
-        station = std::string("MF_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        if (station.size() > 60)
-            station.resize(60);
+        // A station name no earlier run left rows for (the test database outlives a run).
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (int run = 1; station.empty() || check.Value("SELECT COUNT(*) FROM CREDIT_TRANSFERS WHERE TO_IP = ?",
+                                                         {station}, {}) > 0;
+             ++run)
+            station = ("MF" + std::to_string(run) + "_" + name).substr(0, 64);
         {
             auto manager = stationtest::MakeManager();
             Give(*manager, station, kCredit);

@@ -98,7 +98,7 @@ int64_t RegisteredRound(Check& check, const std::string& station)
 void Give(TDBManager& db, const std::string& station, int64_t credits)
 {
     const int r = db.ExecuteSync<TGameDBSrv, int>(
-        [&](TGameDBSrv* p, auto&, auto&) { return p->transfer_credit("Test credit", 1, "RARAVIZE", station, credits, 11); },
+        [&](TGameDBSrv* p, auto&, auto&) { return p->transfer_credit("Test credit", 0, "RARAVIZE", station, credits, 11); },
         -9);
     ASSERT_EQ(r, 0);
 }

@@ -47,7 +47,8 @@ int64_t Balance(Check& check, const std::string& station);
 int64_t NetFromGame(Check& check, const std::string& station);
 // The highest round the station is registered in (0: none).
 int64_t RegisteredRound(Check& check, const std::string& station);
-// Credit for the station, as a transfer of type 11 from the game account.
+// Credit for the station, as a transfer of type 11 from the game account outside any round (game 0:
+// a round's rows never include it).
 void Give(TDBManager& db, const std::string& station, int64_t credits);
 
 // The round station program as a child process on the test database.
