@@ -43,13 +43,14 @@ std::string ReadFile(const std::string& path)
 
 // Waits (real time) until the file holds a match of the pattern; the match, or "" when the time
 // is up or the program ended.
-std::string WaitForMatch(const std::string& path, const std::regex& pattern, pid_t child, int seconds)
+// The first match of the pattern in the program's output from byte `from` on.
+std::string WaitForMatch(const std::string& path, const std::regex& pattern, pid_t child, int seconds, size_t from = 0)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string text = ReadFile(path);
         std::smatch m;
-        if (std::regex_search(text, m, pattern))
+        if (text.size() > from && std::regex_search(text.cbegin() + static_cast<std::ptrdiff_t>(from), text.cend(), m, pattern))
             return m[0].str();
         int status = 0;
         if (::waitpid(child, &status, WNOHANG) == child)
@@ -186,10 +187,11 @@ protected:
             ::waitpid(child, &status, 0);
         }
     }
-    // Waits for the pattern in the program's output; fails the test with the output when it never comes.
-    void Expect(const std::string& pattern, int seconds = 30)
+    // Waits for the pattern in the program's output after byte `from`; fails the test with the output
+    // when it never comes.
+    void Expect(const std::string& pattern, size_t from, int seconds = 30)
     {
-        ASSERT_FALSE(WaitForMatch(out, std::regex(pattern), child, seconds).empty()) << pattern << "\n" << ReadFile(out);
+        ASSERT_FALSE(WaitForMatch(out, std::regex(pattern), child, seconds, from).empty()) << pattern << "\n" << ReadFile(out);
     }
 
     std::unique_ptr<stationtest::PrivateDisplay> display;
@@ -201,7 +203,7 @@ protected:
     std::string station;
 };
 
-TEST_F(DemoStation, APersonPlaysOneRoundWithTheMouse)
+TEST_F(DemoStation, APersonPlaysOneRoundWithTheMouseAndIsToldOfAPause)
 {
     constexpr int kNumber = 17;
     master->Control("set_win_number", "[" + std::to_string(kNumber) + ", -1]");
@@ -258,20 +260,21 @@ TEST_F(DemoStation, APersonPlaysOneRoundWithTheMouse)
     EXPECT_GT(stake, 0);
     EXPECT_EQ(win, 36 * stake);
     EXPECT_EQ(Balance(station), creditBefore + 35 * stake);
-}
 
-// The master pauses the game while bets are open: the player is told, and the round's state line
-// ("PLACE YOUR BETS") is not left under the box to say otherwise; it comes back with the round.
-TEST_F(DemoStation, APauseIsToldAndTheStateLineGoesUnderTheBox)
-{
-    Expect("Player screen: PLACE YOUR BETS", 60);
+    // The next round: the master pauses the game while bets are open. The player is told, and the
+    // round's state line ("PLACE YOUR BETS") is not left under the box to say otherwise; it comes
+    // back with the round. (In the same run: two station programs at once would share one identity.)
+    const size_t afterRound = ReadFile(out).size();
+    Expect("Player screen: PLACE YOUR BETS", afterRound, 60);
+    const size_t paused = ReadFile(out).size();
     master->Control("pause");
     master->Control("set_phase", "[0]");
-    Expect(R"(Player screen: message box: --- GAME PAUSED --- \| The game is paused\. Please wait\.)");
-    Expect("Player screen: state line hidden under a status box");
+    Expect(R"(Player screen: message box: --- GAME PAUSED --- \| The game is paused\. Please wait\.)", paused);
+    Expect("Player screen: state line hidden under a status box", paused);
+    const size_t resumed = ReadFile(out).size();
     master->Control("set_phase", "[22]");
     master->Control("resume");
-    Expect("Player screen: state line shown");
+    Expect("Player screen: state line shown", resumed);
 }
 
 } // namespace
