@@ -195,6 +195,10 @@ class Master:
         self.phase_detail = -1
         self.win_number = -1
         self.next_win = None
+        self.next_win_rounds = 0  # rounds left that report next_win (-1: every round)
+        # The game id of the round in which the last reply fault and the last database error window
+        # began (0: none yet), for tests that look at that round's rows afterwards.
+        self.fault_games = {"reply": 0, "db_error": 0}
         self.step = -1  # index into ROUND_STEPS, -1 before the first round
         self.step_started = time.time()
         self.step_length = self.pace["init"]
@@ -211,6 +215,12 @@ class Master:
         self.delays = {}      # method -> [count, seconds]
         self.responses = {}   # method -> [count, value]
         self.silenced = {"game": None, "clock": None}  # port -> mode or None
+        # Malformed "GetGameState" replies: {"items": n, "types": {index: kind}, "polls": count,
+        # "from_phase": code, "active": bool}; None when none is armed.
+        self.reply_fault = None
+        # The master's database error window: {"code": 51.., "seconds": s, "at_phase": code or None,
+        # "until": time or None (armed, not started)}; None when none.
+        self.db_error = None
         self.silence_lifted = threading.Event()
         self.script_outputs = {}
         self.params = {}
@@ -279,6 +289,39 @@ class Master:
 
     # ---- the round cycle ----------------------------------------------------------------------
 
+    def _arm_on_phase(self, code):
+        """Starts what a test armed for the round's entering this phase. Caller holds the lock."""
+        fault = self.reply_fault
+        if fault and not fault["active"] and fault["from_phase"] == code:
+            fault["active"] = True
+            self.fault_games["reply"] = self.game_id
+            self.push_log("Malformed replies from phase %d on" % code)
+        window = self.db_error
+        if window and window["until"] is None and window["at_phase"] == code:
+            self._start_db_error()
+
+    def _start_db_error(self):
+        """The master loses its database: it reports the error code until the window ends.
+        Caller holds the lock."""
+        window = self.db_error
+        window["until"] = time.time() + window["seconds"]
+        window["round_phase"] = self.phase
+        self.fault_games["db_error"] = self.game_id
+        self.phase = window["code"]
+        self.push_log("Database error %d for %.1f s" % (window["code"], window["seconds"]))
+
+    def _end_db_error(self):
+        """The database is repaired: a round whose number was not reported yet is dropped (its row
+        keeps no number) and the next round starts; otherwise the round goes on. Caller holds the lock."""
+        window, self.db_error = self.db_error, None
+        self.push_log("Database repaired")
+        if window["round_phase"] < 40 and self.step >= 0:
+            self.db_round_ended()
+            self._enter_step(0)
+        else:
+            self.phase = window["round_phase"]
+            self.step_started = time.time()
+
     def _enter_step(self, index):
         """Caller holds the lock."""
         now = time.time()
@@ -313,11 +356,15 @@ class Master:
         elif code == 40:
             if self.next_win is not None:
                 self.win_number = self.next_win
-                self.next_win = None
+                if self.next_win_rounds > 0:
+                    self.next_win_rounds -= 1
+                if self.next_win_rounds == 0:
+                    self.next_win = None
             else:
                 self.win_number = random.randint(0, 37 if self.double_zero else 36)
             self.db_win_number()
             self.push_log("Win number %d" % self.win_number)
+        self._arm_on_phase(code)
 
     def next_phase(self):
         with self.lock:
@@ -339,6 +386,13 @@ class Master:
             self.step_started = time.time()
         while not self.stopping.is_set():
             with self.lock:
+                window = self.db_error
+                if window and window["until"] is not None:
+                    if time.time() >= window["until"]:
+                        self._end_db_error()
+                    else:
+                        self.wake.wait(min(window["until"] - time.time(), 0.05))
+                    continue
                 if self.paused or self.holding:
                     self.wake.wait(0.05)
                     self.step_started = time.time() if self.paused else self.step_started
@@ -365,23 +419,50 @@ class Master:
         with self.lock:
             if self.raw_reply is not None:
                 return self.raw_reply
-            items = [0] * 45
-            items[0] = self.phase
-            items[2] = self.game_id
-            items[3] = self.win_number
-            items[6] = self.current_time_bar()
-            items[11] = -1
-            for i in (13, 29, 35, 40):
-                items[i] = "NO_DATA"
-            items[14] = -1
-            items[16] = 100
-            items[21] = self.phase_detail
-            items[24] = items[25] = items[26] = ""
-            items[32] = self.after_game_state
-            items[43] = []
-            for index, value in self.items.items():
-                items[index] = value
+            return self._malformed(self._live_state())
+
+    def _malformed(self, items):
+        """The live reply as an armed reply fault changes it (one use per call). Caller holds the lock."""
+        fault = self.reply_fault
+        if not fault or not fault["active"]:
             return items
+        if fault["polls"] > 0:
+            fault["polls"] -= 1
+            if fault["polls"] == 0:
+                self.reply_fault = None
+        for index, kind in fault["types"].items():
+            value = items[index]
+            if kind == "string":
+                items[index] = str(value)
+            elif kind == "double":
+                items[index] = float(value) if is_int(value) else 0.5
+            elif kind == "bool":
+                items[index] = bool(value)
+            elif kind == "array":
+                items[index] = [value]
+        if fault["items"] is not None:
+            items = items[:fault["items"]]
+        return items
+
+    def _live_state(self):
+        """Caller holds the lock."""
+        items = [0] * 45
+        items[0] = self.phase
+        items[2] = self.game_id
+        items[3] = self.win_number
+        items[6] = self.current_time_bar()
+        items[11] = -1
+        for i in (13, 29, 35, 40):
+            items[i] = "NO_DATA"
+        items[14] = -1
+        items[16] = 100
+        items[21] = self.phase_detail
+        items[24] = items[25] = items[26] = ""
+        items[32] = self.after_game_state
+        items[43] = []
+        for index, value in self.items.items():
+            items[index] = value
+        return items
 
     # ---- station methods -------------------------------------------------------------------------
 
@@ -604,7 +685,11 @@ class Control:
             return {"game_id": m.game_id, "phase": m.phase, "win_number": m.win_number, "paused": m.paused,
                     "holding": m.holding, "step": m.step, "pace": m.pace, "game_port": m.game_port,
                     "clock_port": m.clock_port, "control_port": m.control_port, "instance_id": m.instance_id,
-                    "after_game_state": m.after_game_state, "calls": m.seq}
+                    "after_game_state": m.after_game_state, "calls": m.seq,
+                    # what is armed (XML-RPC has no null: an empty struct when nothing)
+                    "reply_fault": json_safe({k: v for k, v in (m.reply_fault or {}).items() if v is not None}),
+                    "db_error": json_safe({k: v for k, v in (m.db_error or {}).items() if v is not None}),
+                    "fault_games": dict(m.fault_games)}
 
     def pause(self):
         with self.m.lock:
@@ -678,9 +763,11 @@ class Control:
             self.m.win_number = int(win_number)
         return True
 
-    def set_win_number(self, number):
+    def set_win_number(self, number, rounds=1):
+        """The winning number of the next `rounds` rounds (-1: of every round until set again)."""
         with self.m.lock:
             self.m.next_win = int(number)
+            self.m.next_win_rounds = int(rounds)
         return True
 
     def silence(self, on=True, mode="hang", port="game"):
@@ -716,6 +803,56 @@ class Control:
             self.m.faults.clear()
             self.m.delays.clear()
             self.m.responses.clear()
+            self.m.reply_fault = None
+        return True
+
+    def reply_fault(self, items=None, types=None, polls=-1, from_phase=None):
+        """Malformed "GetGameState" replies made from the live state, whatever the phase: cut to
+        their first `items` items, and/or items sent as another type (`types`: {index: "string",
+        "double", "bool" or "array"}). For `polls` replies (-1: until cleared), from now or from the
+        round's entering `from_phase`."""
+        kinds = {int(k): str(v) for k, v in (types or {}).items()}
+        for index, kind in kinds.items():
+            if not 0 <= index < 45 or kind not in ("string", "double", "bool", "array"):
+                raise ValueError("types: index 0..44 with string, double, bool or array")
+        if items is None and not kinds:
+            raise ValueError("give items, types or both")
+        with self.m.lock:
+            self.m.reply_fault = {"items": None if items is None else int(items), "types": kinds,
+                                  "polls": int(polls), "from_phase": from_phase,
+                                  "active": from_phase is None}
+            if from_phase is None:
+                self.m.fault_games["reply"] = self.m.game_id
+        return True
+
+    def clear_reply_fault(self):
+        with self.m.lock:
+            self.m.reply_fault = None
+        return True
+
+    def db_error(self, seconds, code=51, at_phase=None):
+        """The master's database error window: it reports `code` (51 to 53) for `seconds`, from now or
+        from the round's entering `at_phase`, its round cycle standing still. Afterwards a round whose
+        winning number was not reported yet is dropped (its row keeps no number) and the next round
+        starts; a round past its number goes on."""
+        code = int(code)
+        if not 51 <= code <= 53:
+            raise ValueError("a database error code is 51, 52 or 53")
+        with self.m.lock:
+            self.m.db_error = {"code": code, "seconds": float(seconds), "at_phase": at_phase, "until": None,
+                               "round_phase": self.m.phase}
+            if at_phase is None:
+                self.m._start_db_error()
+            self.m.wake.notify_all()
+        return True
+
+    def end_db_error(self):
+        with self.m.lock:
+            if self.m.db_error and self.m.db_error["until"] is not None:
+                self.m._end_db_error()
+            else:
+                self.m.db_error = None
+            self.m.wake.notify_all()
         return True
 
     def set_script_output(self, command, output):

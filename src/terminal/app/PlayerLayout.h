@@ -32,6 +32,9 @@ public:
     virtual void SetPanelVisible(bool visible) = 0;
     // True once the layout's display of the finished round is over.
     virtual bool IsAfterGameDone() = 0;
+    // The round's state line ("PLACE YOUR BETS", the number...) is hidden while a status box of the
+    // system GUI covers the board, so that it never tells something the box contradicts.
+    virtual void SetStateLineShown(bool /*shown*/) {}
 
     // The overlay shown while the station is locked.
     virtual gcn::Widget* GetClientLockOverlay() { return nullptr; }

@@ -24,6 +24,7 @@
 #include "game/credit/TStandaloneBalanceManager.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "game/master/MasterLink.h"
+#include "game/master/MasterPhaseCode.h"
 #include "game/master/TRNGManager.h"
 #include "gui/comp/CaptionImageCache.h"
 #include "gui/comp/SDLTrueTypeFont.h"
@@ -680,16 +681,26 @@ void TSystemGUI::ShowMessage(const std::string& line1, const std::string& line2,
     for (int i = 0; i < 3; ++i)
         if (ids[i] > 0 && mpLangMessages != nullptr)
             shown.lines[i] = mpLangMessages->GetMessage(ids[i], shown.lines[i]);
+    // What the player is told goes to the log once per change (the overlay rewrites the box every
+    // poll); callers are the draw thread and the main thread.
+    std::string news;
     {
         std::lock_guard<std::mutex> lock(mMessagesMutex);
         mMessages.push_back(shown);
         ++mShownCount;
         if (mMessages.size() > kKeptMessages)
             mMessages.erase(mMessages.begin());
+        if (mpMessageBox != nullptr) {
+            std::string text = shown.lines[0] + " | " + shown.lines[1] + " | " + shown.lines[2];
+            if (text != mLoggedMessage)
+                news = mLoggedMessage = std::move(text);
+        }
     }
-    if (mpMessageBox != nullptr)
+    if (mpMessageBox != nullptr) {
         mpMessageBox->ShowMessage(line1, line2, line3, ms, id1, id2, id3);
-    else
+        if (!news.empty())
+            Logf(LOG_INFO, 0, "Player screen: message box: %s", news.c_str());
+    } else
         Logf(LOG_SILENT, 0, "Message: %s | %s | %s (%d ms)", shown.lines[0].c_str(), shown.lines[1].c_str(),
              shown.lines[2].c_str(), ms);
 }
@@ -875,7 +886,12 @@ void TSystemGUI::ShowStationState()
     const int phase = whclient_GetPhase(link.get());
     if (!IsErrorPhase(phase))
         return;
-    if (phase == 81)
+    if (phase == MasterPhase::kPaused) {
+        // The master paused the game: the player is told, with the phase's own text (message 0).
+        const char* paused = "The game is paused. Please wait.";
+        ShowMessage("--- GAME PAUSED ---", mpLangMessages != nullptr ? mpLangMessages->GetMessage(0, paused) : paused,
+                    "", 1000);
+    } else if (phase == 81)
         DrawDoorStatus();
     else if (phase >= 51 && phase <= 99)
         ShowMessage("", "", "", 1000, 780, phase, 788);
@@ -1012,8 +1028,20 @@ int32_t TSystemGUI::Poll()
     if (mpMoneyAcceptor != nullptr && mpMoneyAcceptor->IsTestMode())
         ShowMessage("", "--- PERIPHERIAL TEST MODE IN PROGRESS ---", "Please wait.", 1000);
     ShowPayoutBox();
+    CoverStateLine();
     WatchOperatorMenu();
     return 0;
+}
+
+void TSystemGUI::CoverStateLine()
+{
+    const bool message = mpMessageBox != nullptr && mpMessageBox->IsShownNow();
+    if (!message) {
+        std::lock_guard<std::mutex> lock(mMessagesMutex);
+        mLoggedMessage.clear();   // the next message is news again
+    }
+    if (mpBottomPanel != nullptr)
+        mpBottomPanel->SetStateLineShown(!message && !(mpStatusBox != nullptr && mpStatusBox->IsShownNow()));
 }
 
 // ---- input, logic and drawing -----------------------------------------------------------------------

@@ -158,6 +158,8 @@ protected:
     void MakeMessageBoxes(int w, int h);
     void RegisterActions();
     void ShowStationState();
+    // The layout's state line is hidden while a status box covers the board (draw thread).
+    void CoverStateLine();
     void ShowPayoutBox();
     void WatchOperatorMenu();
     int32_t KeyNumber() const;
@@ -211,6 +213,7 @@ protected:
     uint32_t mAdminMenuCloseDelay = 60000;
     uint32_t mLastInputTicks = 0;
     uint32_t mPayoutStartTicks = 0;
+    std::string mLoggedMessage;   // the message box's lines as last logged (under mMessagesMutex)
     int64_t mUnableToPay[3] = {0, 0, 0};
     wsfwk_sdl2::TTimedTaskHandler* mpKeyWarningTask = nullptr;   // owned by the task manager
     wsfwk_sdl2::TTimedTaskHandler* mpPollTask = nullptr;         // owned by the task manager

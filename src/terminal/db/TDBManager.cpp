@@ -302,6 +302,10 @@ int32_t TDBManager::Load(void* /*startData*/)
         const bool answered = data->answered.WaitFor(LoadWaitMs());
         if (answered && data->connectedOk) {
             result = 0;
+            {
+                std::lock_guard lock(queueLock);
+                threadStarted = true;
+            }
             data->start.Post();
             continue;
         }
@@ -458,23 +462,35 @@ int TDBManager::WaitForTask(uint64_t id, unsigned waitMs)
 {
     std::unique_lock lock(queueLock);
     if (id <= lastFinishedId) return 1;
+    std::shared_ptr<DBTransaction> entry;
+    for (const auto& t : queue)
+        if (t->id == id) entry = t;
+    if (!entry) return 0;
     auto queued = [&] {
         for (const auto& t : queue)
-            if (t->id == id) return true;
+            if (t == entry) return true;
         return false;
     };
-    if (!queued()) return 0;
+    // While the database is closed on purpose a task that has not started is not attempted: its
+    // waiting caller is told at once instead of waiting for a reopen that may be minutes away.
+    auto notConnected = [&] {
+        return (closedOnPurpose || linkRequest == LinkRequest::Close) && !entry->taken;
+    };
     // Tasks end in queue order, so the task has ended once lastFinishedId reached it.
-    auto done = [&] { return lastFinishedId >= id || !queued(); };
-    if (waitMs == 0) {
+    auto done = [&] { return lastFinishedId >= id || !queued() || notConnected(); };
+    bool ended = true;
+    if (waitMs == 0)
         finishedSignal.wait(lock, done);
-    } else if (!finishedSignal.wait_for(lock, std::chrono::milliseconds(waitMs), done)) {
-        // A task not taken yet never runs; one that is running ends normally.
-        lock.unlock();
-        Withdraw(id);
-        return 0;
-    }
-    return lastFinishedId >= id ? 1 : 0;
+    else
+        ended = finishedSignal.wait_for(lock, std::chrono::milliseconds(waitMs), done);
+    if (ended && lastFinishedId >= id) return 1;
+    const bool closed = ended && notConnected();
+    lock.unlock();
+    // A task not taken yet never runs; one that is running ends normally.
+    if (Withdraw(id) && closed)
+        Logf(LOG_WARN, 0, "DB task %llu not run: not connected (the database is closed until it is reopened)",
+             static_cast<unsigned long long>(id));
+    return 0;
 }
 
 void TDBManager::ExecuteAndWait(Task task, unsigned waitMs, bool batch, bool inTransaction, bool readCommitted)
@@ -559,6 +575,9 @@ void TDBManager::WorkThread(std::shared_ptr<WorkThreadData> data)
         Logf(LOG_ERROR, 0, "DB task %llu: the answer to its commit was lost and the station stopped before it "
                            "could be found out",
              static_cast<unsigned long long>(unresolved->id));
+    if (!unrun.empty())
+        Logf(LOG_WARN, 0, "%zu queued DB task(s) not run: the station stopped%s", unrun.size(),
+             closedOnPurpose ? " while the database was closed" : "");
     for (auto& t : unrun)
         if (t != unresolved) Settle(t, TaskOutcome::Failed);
     pending.reset();
@@ -580,13 +599,40 @@ void TDBManager::WorkThread(std::shared_ptr<WorkThreadData> data)
 void TDBManager::OwnConnectionLoop(TGameDBSrv* p, WorkThreadData& data)
 {
     std::unique_lock lock(queueLock);
+    auto stopOrAsked = [&] { return data.stop.load() || linkRequest != LinkRequest::None; };
     while (!data.stop) {
+        if (linkRequest != LinkRequest::None) {
+            const LinkRequest request = linkRequest;
+            linkRequest = LinkRequest::None;
+            if (request == LinkRequest::Close && !closedOnPurpose) {
+                lock.unlock();
+                CloseOnPurpose(p);
+                lock.lock();
+                closedOnPurpose = true;
+            } else if (request == LinkRequest::Reopen && closedOnPurpose) {
+                // Opened again the way a lost connection is: tried until it succeeds.
+                closedOnPurpose = false;
+                linkDown = true;
+                downSinceMs = MyUtils::SteadyMillis();
+                reconnectAttempts = 0;
+                reconnectPauseMs = reconnectMinMs.load();
+                Log(LOG_INFO, 0, "Reopening the database connection closed on request");
+            }
+            finishedSignal.notify_all();
+            continue;
+        }
+        if (closedOnPurpose) {
+            queueSignal.wait(lock, stopOrAsked);
+            continue;
+        }
         if (linkDown) {
             lock.unlock();
             const bool back = Reconnect(p);
             lock.lock();
-            if (!back)
-                queueSignal.wait_for(lock, std::chrono::milliseconds(reconnectPauseMs), [&] { return data.stop.load(); });
+            if (back)
+                finishedSignal.notify_all();
+            else
+                queueSignal.wait_for(lock, std::chrono::milliseconds(reconnectPauseMs), stopOrAsked);
             continue;
         }
         if (pending) {
@@ -594,12 +640,12 @@ void TDBManager::OwnConnectionLoop(TGameDBSrv* p, WorkThreadData& data)
             const bool known = ResolvePending(p);
             lock.lock();
             if (!known && !linkDown)
-                queueSignal.wait_for(lock, std::chrono::milliseconds(reconnectMaxMs.load()),
-                                     [&] { return data.stop.load(); });
+                queueSignal.wait_for(lock, std::chrono::milliseconds(reconnectMaxMs.load()), stopOrAsked);
             continue;
         }
-        queueSignal.wait(lock, [&] { return data.stop || !queue.empty(); });
+        queueSignal.wait(lock, [&] { return stopOrAsked() || !queue.empty(); });
         if (data.stop) break;
+        if (linkRequest != LinkRequest::None) continue;
         std::shared_ptr<DBTransaction> task = queue.front();
         task->taken = true;
         TaskOutcome outcome = TaskOutcome::Failed;
@@ -890,6 +936,72 @@ bool TDBManager::BeginSession(TGameDBSrv* p)
         return false;
     }
     return true;
+}
+
+void TDBManager::CloseOnPurpose(TGameDBSrv* p)
+{
+    // An open batch holds tasks each committed already (commit-retained): its closing commit.
+    if (!linkDown && p->transaction && p->transaction->Started()) {
+        try {
+            p->transaction->Commit();
+        } catch (const std::exception& e) {
+            Logf(0, 0, "Committing before the database is closed: %s", dblog::Printable(e.what()).c_str());
+        }
+    }
+    batchOpen = false;
+    Watch(nullptr);
+    markerInsert.clear();
+    markerDatabase.clear();
+    p->statement.clear();
+    p->transaction.clear();
+    p->Disconnect();
+    linkDown = false;
+    connected = false;
+    Log(LOG_WARN, 0, "Database connection closed on request; tasks wait until it is reopened");
+}
+
+bool TDBManager::CloseDatabase(unsigned waitMs)
+{
+    // Only a DB thread with a connection of its own can close or reopen it.
+    if (!ownConnection.load() || IsDBThread()) return false;
+    std::unique_lock lock(queueLock);
+    if (!threadStarted || threadEnded) return false;
+    if (!closedOnPurpose) {
+        linkRequest = LinkRequest::Close;
+        queueSignal.notify_all();
+    }
+    auto closed = [&] { return closedOnPurpose || threadEnded; };
+    if (waitMs == 0)
+        finishedSignal.wait(lock, closed);
+    else
+        finishedSignal.wait_for(lock, std::chrono::milliseconds(waitMs), closed);
+    return closedOnPurpose;
+}
+
+bool TDBManager::ReopenDatabase(unsigned waitMs)
+{
+    // Only a DB thread with a connection of its own can close or reopen it.
+    if (!ownConnection.load() || IsDBThread()) return false;
+    std::unique_lock lock(queueLock);
+    if (!threadStarted || threadEnded) return false;
+    if (closedOnPurpose || linkRequest == LinkRequest::Close) {
+        linkRequest = LinkRequest::Reopen;
+        queueSignal.notify_all();
+    }
+    auto open = [&] {
+        return threadEnded || (!closedOnPurpose && linkRequest == LinkRequest::None && connected.load());
+    };
+    if (waitMs == 0)
+        finishedSignal.wait(lock, open);
+    else
+        finishedSignal.wait_for(lock, std::chrono::milliseconds(waitMs), open);
+    return open() && !threadEnded;
+}
+
+bool TDBManager::IsClosedOnPurpose()
+{
+    std::lock_guard lock(queueLock);
+    return closedOnPurpose;
 }
 
 void TDBManager::MarkLinkDown(TGameDBSrv* p, const std::string& reason)

@@ -122,6 +122,16 @@ public:
     bool IsDBThread() const;
     // Own-connection mode: hands the current settings to the provider for its next (re)open.
     void UpdateConnectionChanges();
+    // Closes the connection on purpose (own-connection mode; the master repairs the database
+    // meanwhile): the running task ends first and an open batch is committed. Until ReopenDatabase no
+    // task is attempted: a caller waiting for one is told at once that it failed (not connected),
+    // tasks left to run wait for the reopen. True once closed within waitMs (0: no limit); never
+    // called on the DB thread.
+    bool CloseDatabase(unsigned waitMs);
+    // Opens the closed connection again with the settings last used; the DB thread keeps trying (as
+    // after a lost connection) until it succeeds. True once open within waitMs (0: no limit).
+    bool ReopenDatabase(unsigned waitMs);
+    bool IsClosedOnPurpose();
     // Called on the DB thread each time the connection is back after a loss, before the queued tasks
     // go on (database events posted during the outage were lost: the handler catches up).
     void SetReconnectHandler(std::function<void()> handler);
@@ -219,6 +229,7 @@ private:
     static void Settle(const std::shared_ptr<DBTransaction>& task, TaskOutcome outcome);
 
     // Connection life on the DB thread.
+    void CloseOnPurpose(TGameDBSrv* p);
     bool BeginSession(TGameDBSrv* p);
     void MarkLinkDown(TGameDBSrv* p, const std::string& reason);
     bool Reconnect(TGameDBSrv* p);
@@ -250,6 +261,12 @@ private:
     uint64_t taskCounter = 0;
     std::list<std::shared_ptr<DBTransaction>> queue;
     bool threadEnded = false;   // the DB thread has left its loop (under queueLock)
+    bool threadStarted = false; // Load started a DB thread with its own connection (under queueLock)
+    // Closing and reopening on request (under queueLock): what was asked, and whether the
+    // connection is closed on purpose now.
+    enum class LinkRequest { None, Close, Reopen };
+    LinkRequest linkRequest = LinkRequest::None;
+    bool closedOnPurpose = false;
 
     ProviderFactory providerFactory;
     // Single-task threads started and not yet ended; shared with them, as an abandoned thread may

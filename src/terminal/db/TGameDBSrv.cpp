@@ -7,6 +7,7 @@
 #include "db/LogText.h"
 #include "fwk/credentials/CredentialDescrambler.h"
 #include "fwk/base/TLogManager.h"
+#include "fwk/base/TimeUtils.h"
 
 ThreadSafeProperty<std::string> LastSqlStatement;
 
@@ -90,9 +91,24 @@ int TGameDBSrv::Connect(const std::string& serverName, const std::string& userNa
     return -1;
 }
 
+namespace {
+
+// The client library words a connect that its time-out ended like a refusal ("connection rejected
+// by remote interface", SQL code -923); one that took the whole time-out is told as what it was.
+std::string ConnectFailure(const char* what, int64_t elapsedMs, int timeoutSec)
+{
+    constexpr int64_t kSlackMs = 250;
+    if (timeoutSec > 0 && elapsedMs + kSlackMs >= static_cast<int64_t>(timeoutSec) * 1000)
+        return "the database server did not answer within " + std::to_string(timeoutSec) + " s (" + what + ")";
+    return what;
+}
+
+} // namespace
+
 int TGameDBSrv::OpenDatabase(const std::string& serverName, const std::string& name, const std::string& userName,
                              const std::string& pass)
 {
+    const int64_t started = MyUtils::SteadyMillis();
     try {
         if (database && database->Connected()) Disconnect();
         if (!serverName.empty()) server = serverName;
@@ -109,12 +125,12 @@ int TGameDBSrv::OpenDatabase(const std::string& serverName, const std::string& n
         lastError.clear();
         return 0;
     } catch (const IBPP::SQLException& e) {
-        lastError = e.what();
-        std::printf("IBPP:SQLEXCEPTION %s\n", e.what());
+        lastError = ConnectFailure(e.what(), MyUtils::SteadyMillis() - started, connectTimeoutSec);
+        std::printf("IBPP:SQLEXCEPTION %s\n", lastError.c_str());
         return -2;
     } catch (const IBPP::Exception& e) {
-        lastError = e.what();
-        std::printf("%s\nNot an engine error\n", e.what());
+        lastError = ConnectFailure(e.what(), MyUtils::SteadyMillis() - started, connectTimeoutSec);
+        std::printf("%s\nNot an engine error\n", lastError.c_str());
         return -3;
     } catch (...) {
         lastError = "unknown failure";

@@ -52,9 +52,25 @@ const std::string& SelectBetsSql()
 
 } // namespace
 
+namespace {
+const char* const kWinNumberSql = "SELECT cast(RES_WIN_NUM as INTEGER) FROM C_GET_WIN_NUM(?);";
+const char* const kRegisteredSql = "SELECT first 1 RES_GAME_ID, RES_RNG_HOST_IP FROM C_IS_REG(?);";
+} // namespace
+
 int TRaravizeDBSrv::GetWinNumberForGame(uint64_t gameId)
 {
-    return QueryValue(-4, "SELECT cast(RES_WIN_NUM as INTEGER) FROM C_GET_WIN_NUM(?);", gameId);
+    return QueryValue(-4, kWinNumberSql, gameId);
+}
+
+int TRaravizeDBSrv::WinNumberOf(uint64_t gameId)
+{
+    if (!statement)
+        statement = IBPP::StatementFactory(database, transaction);
+    sqlbind::Run(statement, kWinNumberSql, gameId);
+    int number = -1;
+    if (statement->Fetch())
+        statement->Get(1, number);
+    return number;
 }
 
 int TRaravizeDBSrv::GetWinCreditForGame(const std::string& client, uint64_t gameId)
@@ -62,20 +78,24 @@ int TRaravizeDBSrv::GetWinCreditForGame(const std::string& client, uint64_t game
     return QueryValue(-4, "SELECT cast(RES_WIN_CRE as INTEGER) FROM C_GET_WIN_CRE(?,'RARAVIZE',?);", client, gameId);
 }
 
+int64_t TRaravizeDBSrv::RegisteredGameOf(const std::string& client, std::string* wheelHost)
+{
+    if (!statement)
+        statement = IBPP::StatementFactory(database, transaction);
+    sqlbind::Run(statement, kRegisteredSql, client);
+    if (!statement->Fetch())
+        return -1;
+    int64_t gameId = -1;
+    statement->Get(1, gameId);
+    if (wheelHost)
+        statement->Get(2, *wheelHost);   // a NULL address leaves it as it was
+    return gameId;
+}
+
 int64_t TRaravizeDBSrv::IsClientInGame(const std::string& client, std::string* wheelHost)
 {
-    return Execute<int64_t>(
-        [&](StatementPtr& st, TransactionPtr&) -> int64_t {
-            sqlbind::Run(st, "SELECT first 1 RES_GAME_ID, RES_RNG_HOST_IP FROM C_IS_REG(?);", client);
-            if (!st->Fetch())
-                return -1;
-            int64_t gameId = -1;
-            st->Get(1, gameId);
-            if (wheelHost)
-                st->Get(2, *wheelHost);   // a NULL address leaves it as it was
-            return gameId;
-        },
-        int64_t{0});
+    return Execute<int64_t>([&](StatementPtr&, TransactionPtr&) { return RegisteredGameOf(client, wheelHost); },
+                            int64_t{0});
 }
 
 int TRaravizeDBSrv::RegisterClient(const std::string& client, uint64_t gameId, int credits, int languageId)

@@ -35,6 +35,11 @@ public:
     // The round the station is registered in; -1 when in none, 0 on failure. When a round came back
     // and wheelHost is given, the address of that round's wheel host is stored there.
     int64_t IsClientInGame(const std::string& client, std::string* wheelHost);
+    // The same two look-ups for a caller that must tell a failure from an answer: a failure throws
+    // (the task running it fails) instead of giving a value that reads like one. The round the
+    // station is registered in, -1 when in none; the winning number of a round, -1 when it has none.
+    int64_t RegisteredGameOf(const std::string& client, std::string* wheelHost);
+    int WinNumberOf(uint64_t gameId);
     // The procedure's result code unchanged; -4 without an answer or on failure.
     int RegisterClient(const std::string& client, uint64_t gameId, int credits, int languageId);
     int UnregisterClient(const std::string& client, uint64_t gameId);

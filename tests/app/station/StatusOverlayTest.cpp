@@ -597,7 +597,7 @@ TEST_F(PlayerScreenAtRunTime, StationStateLockBeforeLostLinkBeforeErrorPhaseAndT
         struct PhaseCase {
             int code;
             bool shown;
-        } phases[] = {{50, false}, {51, true}, {99, true}, {100, false}, {20, false}, {0, false}};
+        } phases[] = {{50, false}, {51, true}, {99, true}, {100, false}, {20, false}};
         for (const PhaseCase& p : phases) {
             SCOPED_TRACE(p.code);
             SetPhase(p.code, 0);
@@ -614,6 +614,18 @@ TEST_F(PlayerScreenAtRunTime, StationStateLockBeforeLostLinkBeforeErrorPhaseAndT
                 EXPECT_TRUE(shown.empty()) << shown.front().lines[0] << " | " << shown.front().lines[1];
             }
         }
+        // The master's pause is told to the player (the phase's own message, 0), and the round's
+        // state line is hidden while the box covers the board.
+        TestPanel* panel = LastTestPanel();
+        EXPECT_TRUE(panel->stateLineShown.load());
+        SetPhase(0, 0);
+        const TSystemGUI::Message paused = NextMessage(gui, "--- GAME PAUSED ---");
+        EXPECT_EQ(paused.lines[1], "The game is paused. Please wait.");
+        EXPECT_EQ(paused.ms, 1000);
+        EXPECT_TRUE(stationtest::WaitFor([&] { return !panel->stateLineShown.load(); })) << "the state line under the box";
+        SetPhase(22, 0);
+        EXPECT_TRUE(stationtest::WaitFor([&] { return panel->stateLineShown.load(); }, 10000)) << "shown once the box is gone";
+
         // An error phase, then a lock: the lock wins.
         SetPhase(60, 0);
         OnMain([&] { client->GetLocks().Lock(77); });

@@ -48,6 +48,7 @@ public:
     gcn::Widget* GetPanelWidget() override { return this; }
     void SetPanelVisible(bool visible) override { setVisible(visible); }
     bool IsAfterGameDone() override { return afterGameDone.load(); }
+    void SetStateLineShown(bool shown) override { stateLineShown = shown; }
     gcn::Widget* GetClientLockOverlay() override { return parts[LOCK_OVERLAY]; }
     gcn::Widget* GetStatisticsFrame() override { return parts[STATISTICS]; }
     gcn::Widget* GetCreditsPanel() override { return parts[CREDITS]; }
@@ -59,6 +60,7 @@ public:
 
     CountedPanel* parts[PART_COUNT] = {};
     std::atomic<bool> afterGameDone{true};
+    std::atomic<bool> stateLineShown{true};
 };
 
 // An overlay component that is a module of its own; "LastGames1" also answers for the round's

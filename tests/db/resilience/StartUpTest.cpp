@@ -81,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
     Servers, StartUp,
     ::testing::Values(
         StartCase{"Refusing", TcpForwarder::Mode::Refuse, 0, false, "Unable to complete network request|connection rejected by remote interface"},
-        StartCase{"AcceptingAndSilent", TcpForwarder::Mode::Silent, 0, false, "connection rejected by remote interface"},
+        // Told as a server that did not answer, not as a refusal (the library's words follow).
+        StartCase{"AcceptingAndSilent", TcpForwarder::Mode::Silent, 0, false,
+                  "the database server did not answer within 1 s"},
         // 200 and 400 ms per answer: a connect takes four answers.
         StartCase{"SlowAt200msPerAnswer", TcpForwarder::Mode::Pass, 100, true, ""},
         StartCase{"SlowAt400msPerAnswer", TcpForwarder::Mode::Pass, 200, true, ""}),

@@ -5,7 +5,8 @@
 // Environment: ROUND_STATION_ID (the station's id), ROUND_STATION_DB_SERVER, _PATH, _USER and _PASS
 // (the login in the station's scrambled form), STATION_MASTER_HOST (host:port of the master, as the
 // test helper sets it), and optionally ROUND_STATION_BET ("number:credits", a straight-up bet placed
-// each time betting opens).
+// each time betting opens) and ROUND_STATION_LOG (the log file; its lines are also echoed to the
+// standard output, line by line).
 #include <SDL.h>
 
 #include <cstdio>
@@ -59,6 +60,11 @@ int main()
         return 2;
     }
     auto* app = new RoundStationApp();
+    if (const std::string log = Env("ROUND_STATION_LOG"); !log.empty()) {
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        app->Open(log);
+        app->SetEcho(true);   // after Open, which starts without the echo
+    }
     app->SetAppId(Env("ROUND_STATION_ID"));
     app->SetParam("BILL_CURRENCY", "EUR");
     app->SetParam("IS_DOUBLE_ZERO", "0");

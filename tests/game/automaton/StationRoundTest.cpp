@@ -5,11 +5,6 @@
 // paying the round exactly once.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -17,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/fwk/WaitFor.h"
+#include "RoundRows.h"
 #include "support/game/RoundStation.h"
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
@@ -43,11 +38,6 @@ stationtest::MasterSim& RoundSim()
     return sim;
 }
 
-bool WaitUntil(const std::function<bool()>& condition, unsigned timeoutMs = 15000)
-{
-    return stationtest::WaitFor(condition, timeoutMs);
-}
-
 // A game id no other run of these tests used.
 int64_t NewGame()
 {
@@ -57,81 +47,6 @@ int64_t NewGame()
                                        100000) *
                                           100;
     return ++next;
-}
-
-// Reads on a connection of its own.
-class Check {
-public:
-    Check() : mDb(stationtest::TestDatabase::Get().Connect()) {}
-    ~Check() { mDb->Disconnect(); }
-    int64_t Value(const std::string& sql, const std::vector<std::string>& texts, const std::vector<int64_t>& numbers)
-    {
-        IBPP::Transaction tr = IBPP::TransactionFactory(mDb, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
-        tr->Start();
-        IBPP::Statement st = IBPP::StatementFactory(mDb, tr);
-        st->Prepare(sql);
-        int i = 1;
-        for (const auto& t : texts)
-            st->Set(i++, t);
-        for (int64_t n : numbers)
-            st->Set(i++, n);
-        st->Execute();
-        int64_t value = -999;
-        if (st->Fetch() && st->Get(1, value))
-            value = -998;
-        st.clear();
-        tr->Commit();
-        return value;
-    }
-
-private:
-    IBPP::Database mDb;
-};
-
-struct RoundFacts {
-    int64_t registered;     // GAME_CLIENTS rows of the station for the game
-    int64_t savedRows;      // BETS_HISTORY rows
-    int64_t betTransfers;   // credits from the station to the game account in the game
-    int64_t winTransfers;   // credits from the game account to the station in the game
-    int64_t winRows;        // transfer rows of the win
-};
-
-RoundFacts Facts(Check& check, const std::string& station, int64_t game)
-{
-    RoundFacts f{};
-    f.registered = check.Value("SELECT COUNT(*) FROM GAME_CLIENTS WHERE CLIENT_IP = ? AND GAME_ID = ?", {station}, {game});
-    f.savedRows = check.Value("SELECT COUNT(*) FROM BETS_HISTORY WHERE CLIENT_IP = ? AND GAME_ID = ?", {station}, {game});
-    f.betTransfers = check.Value(
-        "SELECT COALESCE(SUM(CREDIT_VALUE), 0) FROM CREDIT_TRANSFERS WHERE FROM_IP = ? AND TO_IP = 'RARAVIZE' AND GAME_ID = ?",
-        {station}, {game});
-    f.winTransfers = check.Value(
-        "SELECT COALESCE(SUM(CREDIT_VALUE), 0) FROM CREDIT_TRANSFERS WHERE FROM_IP = 'RARAVIZE' AND TO_IP = ? AND GAME_ID = ?",
-        {station}, {game});
-    f.winRows = check.Value("SELECT COUNT(*) FROM CREDIT_TRANSFERS WHERE FROM_IP = 'RARAVIZE' AND TO_IP = ? AND GAME_ID = ?",
-                            {station}, {game});
-    return f;
-}
-
-int64_t Meter(Check& check, const std::string& station, int32_t key)
-{
-    return check.Value("SELECT COUNTER_VALUE FROM DIGITAL_COUNTERS WHERE CLIENT_IP = ? AND COUNTER_INDEX = ?", {station},
-                       {key});
-}
-
-// Balance meters 10, 11 and 12 summed: the player's credit.
-int64_t Balance(Check& check, const std::string& station)
-{
-    return check.Value("SELECT COALESCE(SUM(COUNTER_VALUE), 0) FROM DIGITAL_COUNTERS WHERE CLIENT_IP = ? AND "
-                       "COUNTER_INDEX IN (10, 11, 12)",
-                       {station}, {});
-}
-
-void Give(TDBManager& db, const std::string& station, int64_t credits)
-{
-    const int r = db.ExecuteSync<TGameDBSrv, int>(
-        [&](TGameDBSrv* p, auto&, auto&) { return p->transfer_credit("Test credit", 1, "RARAVIZE", station, credits, 11); },
-        -9);
-    ASSERT_EQ(r, 0);
 }
 
 class StationRoundTest : public ::testing::Test {
@@ -244,40 +159,13 @@ TEST_F(StationRoundTest, AStationKilledBetweenCloseOfBetsAndPayInPaysTheRoundOnc
     Give(*db, station, 500);
     Check check;
     const int64_t game = NewGame();
-    // The program's environment, made before the fork (the child only executes).
-    const std::string program = ROUND_STATION_PROGRAM;
-    auto& database = stationtest::TestDatabase::Get();
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.push_back("ROUND_STATION_ID=" + station);
-    env.push_back("ROUND_STATION_BET=17:10");
-    env.push_back("ROUND_STATION_DB_SERVER=" + database.Server());
-    env.push_back("ROUND_STATION_DB_PATH=" + database.Path());
-    env.push_back("ROUND_STATION_DB_USER=" + database.ScrambledUser());
-    env.push_back("ROUND_STATION_DB_PASS=" + database.ScrambledPassword());
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
-    auto start = [&]() -> pid_t {
-        pid_t pid = fork();
-        if (pid == 0) {
-            execve(program.c_str(), argv.data(), envp.data());
-            _exit(127);
-        }
-        return pid;
-    };
-
-    pid_t child = start();
-    ASSERT_GT(child, 0);
+    RoundStationProgram program(station, "17:10");
+    ASSERT_GT(program.Start(), 0);
     Master(22, game);
     ASSERT_TRUE(WaitUntil([&] { return Facts(check, station, game).registered == 1; })) << "never registered";
     Master(30, game);
     ASSERT_TRUE(WaitUntil([&] { return Facts(check, station, game).betTransfers == 10; })) << "bets never committed";
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    program.Kill();
     EXPECT_EQ(Facts(check, station, game).winTransfers, 0);
 
     // The master finished the round meanwhile and plays the next one.
@@ -296,13 +184,11 @@ TEST_F(StationRoundTest, AStationKilledBetweenCloseOfBetsAndPayInPaysTheRoundOnc
     }
     Master(22, game + 1);
 
-    child = start();
-    ASSERT_GT(child, 0);
+    ASSERT_GT(program.Start(), 0);
     ASSERT_TRUE(WaitUntil([&] { return Facts(check, station, game + 1).registered == 1; }, 30000))
         << "the restarted station never reached the next round";
     const RoundFacts f = Facts(check, station, game);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    program.Kill();
     EXPECT_EQ(f.winRows, 1) << "the win is paid exactly once";
     EXPECT_EQ(f.winTransfers, 360);
     EXPECT_EQ(f.registered, 0) << "the old round is left";

@@ -75,17 +75,24 @@ TEST_P(ParseGameState, CopiesWhatTheReplyHolds)
 }
 
 const ReplyCase kReplies[] = {
-    {"ShortReplyZeroesTheHeadOnly",
+    // The round needs items 0 to 3: a reply without them is not copied at all, never read as 0.
+    {"ThreeItemsChangeNothing",
      [] { return Reply(3); },
+     [](const MasterGameState& s) {
+         EXPECT_EQ(s.phase, 5);
+         EXPECT_EQ(s.gameId, 5);
+         EXPECT_EQ(s.winNumber, 5) << "a missing winning number is no number 0";
+         EXPECT_EQ(s.timeBarPercent, 5);
+     }},
+    {"FourItemsCarryTheRoundAndZeroItemsFourToSix",
+     [] { return Reply(4); },
      [](const MasterGameState& s) {
          EXPECT_EQ(s.phase, 1000);
          EXPECT_EQ(s.gameId, 1002);
-         EXPECT_EQ(s.winNumber, 0);
+         EXPECT_EQ(s.winNumber, 1003);
          EXPECT_EQ(s.item4, 0);
-         EXPECT_EQ(s.item5, 0);
          EXPECT_EQ(s.timeBarPercent, 0);
          EXPECT_EQ(s.doorBits, 5);   // item 7 on: unchanged
-         EXPECT_EQ(s.afterGameState, 5);
      }},
     {"SevenItemsChangeItemsZeroToSixOnly",
      [] { return Reply(7); },
@@ -195,6 +202,27 @@ const ReplyCase kReplies[] = {
          EXPECT_EQ(s.jackpotTexts[0], "old");
          EXPECT_EQ(s.announcedJackpotLevel, 5);
      }},
+    {"PhaseAsATextChangesNothing",
+     [] {
+         XmlRpcValue r = Reply(45);
+         r[0] = "24";
+         return r;
+     },
+     [](const MasterGameState& s) {
+         EXPECT_EQ(s.phase, 5);
+         EXPECT_EQ(s.gameId, 5);
+         EXPECT_EQ(s.item44, 5);
+     }},
+    {"ItemOneOfAnotherTypeKeepsTheRoundItemsToo",
+     [] {
+         XmlRpcValue r = Reply(45);
+         r[1] = 1.5;
+         return r;
+     },
+     [](const MasterGameState& s) {
+         EXPECT_EQ(s.phase, 5) << "the copy would stop before the game id and the number";
+         EXPECT_EQ(s.winNumber, 5);
+     }},
     {"ReplyThatIsNoArrayChangesNothing",
      [] { return XmlRpcValue(22); },
      [](const MasterGameState& s) {
@@ -215,6 +243,38 @@ const ReplyCase kReplies[] = {
 
 INSTANTIATE_TEST_SUITE_P(Replies, ParseGameState, ::testing::ValuesIn(kReplies),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct VerdictCase {
+    const char* name;
+    std::function<XmlRpcValue()> reply;
+    masterlink::GameStateVerdict::Kind kind;
+    const char* told;   // what the log says
+    int stoppedAt;      // what ParseGameState answers
+};
+
+TEST(GameStateVerdict, SaysWhatMakesAReplyUnusableAndWhereACopyStopped)
+{
+    using V = masterlink::GameStateVerdict;
+    const VerdictCase cases[] = {
+        {"full", [] { return Reply(45); }, V::Usable, "", -1},
+        {"four items", [] { return Reply(4); }, V::Usable, "", -1},
+        {"text at item 9", [] { XmlRpcValue r = Reply(45); r[9] = "x"; return r; }, V::Usable, "", 9},
+        {"three items", [] { return Reply(3); }, V::TooShort, "3 items", 0},
+        {"empty array", [] { XmlRpcValue r; r.setSize(0); return r; }, V::TooShort, "0 items", 0},
+        {"phase as text", [] { XmlRpcValue r = Reply(45); r[0] = "23"; return r; }, V::WrongType, "item 0 is a string", 0},
+        {"game id as double", [] { XmlRpcValue r = Reply(45); r[2] = 2.0; return r; }, V::WrongType, "item 2 is a double", 0},
+        {"number as bool", [] { XmlRpcValue r = Reply(3); r[2] = true; return r; }, V::WrongType, "item 2 is a boolean", 0},
+        {"no array", [] { return XmlRpcValue("23"); }, V::NotArray, "no array but a string", 0},
+    };
+    for (const auto& c : cases) {
+        const XmlRpcValue reply = c.reply();
+        const V v = masterlink::CheckGameStateReply(reply);
+        EXPECT_EQ(v.kind, c.kind) << c.name;
+        EXPECT_EQ(masterlink::DescribeVerdict(v, reply), c.told) << c.name;
+        MasterGameState s = Marked();
+        EXPECT_EQ(masterlink::ParseGameState(s, reply), c.stoppedAt) << c.name;
+    }
+}
 
 TEST(ParseGameState, DefaultsBeforeTheFirstReply)
 {

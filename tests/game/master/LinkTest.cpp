@@ -261,6 +261,47 @@ TEST_F(ManualClockLink, SilenceMeansPhase71AndTheEleventhGoodProbeReconnects)
     Step(52, [&] { return whclient_GetPhase(link.get()) == 23; }, "first poll after reconnecting");
 }
 
+TEST_F(ManualClockLink, UnusableAnswersAreNoAnswersLoggedOncePerChange)
+{
+    stationtest::CapturedLog log;
+    Connect();
+    PollWith(30);
+    ASSERT_EQ(whclient_GetWinNumber(link.get()), -1);
+    const int64_t since = Sim().LastSeq();
+    auto polls = [&](size_t n) { return [&, n] { return Sim().Calls("GetGameState", since).size() == n; }; };
+
+    // Three items during the spin: the winning number is missing, which is no number 0.
+    Sim().Control("set_reply", "[[30, 0, 1]]");
+    Step(251, polls(1), "short reply 1");
+    Step(251, polls(2), "short reply 2");
+    // The phase as a text: another fault, logged once more.
+    Sim().Control("set_reply", R"([["40", 0, 1, 17]])");
+    Step(251, polls(3), "phase as a text");
+    Step(251, polls(4), "phase as a text again");
+    ASSERT_TRUE(WaitFor([&] { return log.Count("item 0 is a string") == 1; })) << "the last answer handled";
+    EXPECT_EQ(whclient_GetWinNumber(link.get()), -1);
+    EXPECT_EQ(whclient_GetPhase(link.get()), 30);
+    EXPECT_EQ(log.Count("GetGameState answer not usable (3 items): taken as no answer"), 1);
+    EXPECT_EQ(log.Count("GetGameState answer not usable (item 0 is a string): taken as no answer"), 1);
+    EXPECT_TRUE(whclient_IsConnected(link.get())) << "a few bad answers are a few lost polls";
+
+    // More than 5 s of nothing but bad answers is a silent master.
+    Step(4000, [&] { return whclient_GetState(link.get()) == &whclient_StateReconnect; }, "link dropped");
+    Step(52, [&] { return whclient_GetPhase(link.get()) == 71; }, "reconnect state entered");
+    EXPECT_FALSE(whclient_IsConnected(link.get()));
+    // A probe answered that way is a failed probe: the eleven good ones in a row start after it.
+    const int64_t probing = Sim().LastSeq();
+    Step(5001, [&] { return Probes(probing) == 1; }, "unusable probe");
+    Sim().Control("set_reply", "[null]");
+    const int64_t good = Sim().LastSeq();
+    Step(5001, [&] { return Probes(good) == 1; }, "good probe 1");
+    for (size_t n = 2; n <= 10; ++n) {
+        Step(201, [&] { return Probes(good) == n; }, "good probe " + std::to_string(n));
+        EXPECT_FALSE(whclient_IsConnected(link.get())) << "after good probe " << n;
+    }
+    Step(201, [&] { return whclient_IsConnected(link.get()); }, "eleventh good probe");
+}
+
 TEST_F(ManualClockLink, ALinkThatPollsNothingNeverFallsSilentAndStillSendsCommands)
 {
     link = MakeLink(Sim().GamePort());

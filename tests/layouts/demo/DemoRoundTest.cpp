@@ -1,10 +1,10 @@
-// One round of the demo played as a person plays it: the station program on an X display of its
-// own with the KORVA layout, the database and our master simulator running rounds; the test sees
-// the demo credit, picks a chip and clicks a number with the mouse (xdotool), waits for the bets
-// to close, the number, the win and the new credit, and checks the round's rows in the database.
+// The demo played as a person plays it: the station program on an X display of its own with the
+// KORVA layout, the database and our master simulator running rounds. One round: the test sees the
+// demo credit, picks a chip and clicks a number with the mouse (xdotool), waits for the bets to
+// close, the number, the win and the new credit, and checks the round's rows in the database. And
+// a pause of the master, as the player is told of it.
 #include "layouts/common/BoardTable.h"
 #include "game/bets/BoardGrid.h"
-#include "support/db/MeterRows.h"
 #include "support/db/StationProgram.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/TempDir.h"
@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -43,13 +44,14 @@ std::string ReadFile(const std::string& path)
 
 // Waits (real time, stretched for the sanitizer builds) until the file holds a match of the pattern;
 // the match, or "" when the time is up or the program ended.
-std::string WaitForMatch(const std::string& path, const std::regex& pattern, pid_t child, int seconds)
+// The first match of the pattern in the program's output from byte `from` on.
+std::string WaitForMatch(const std::string& path, const std::regex& pattern, pid_t child, int seconds, size_t from = 0)
 {
     const auto deadline = std::chrono::steady_clock::now() + stationtest::Bound(seconds * 1000);
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string text = ReadFile(path);
         std::smatch m;
-        if (std::regex_search(text, m, pattern))
+        if (text.size() > from && std::regex_search(text.cbegin() + static_cast<std::ptrdiff_t>(from), text.cend(), m, pattern))
             return m[0].str();
         int status = 0;
         if (::waitpid(child, &status, WNOHANG) == child)
@@ -73,14 +75,30 @@ void Sql(const std::string& sql)
 int64_t Value(const std::string& sql, const std::string& station)
 {
     IBPP::Database db = stationtest::TestDatabase::Get().Connect();
-    return stationtest::QueryNumber(db, sql, station);
+    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->Prepare(sql);
+    st->Set(1, station);
+    st->Execute();
+    int64_t value = -1;
+    if (st->Fetch()) {
+        if (st->IsNull(1))
+            value = 0;
+        else
+            st->Get(1, value);
+    }
+    st.clear();
+    tr->Commit();
+    return value;
 }
 
 // The station's player credit: balance meters 10, 11 and 12.
 int64_t Balance(const std::string& station)
 {
-    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
-    return stationtest::ReadPlayerCredit(db, station);
+    return Value("SELECT COALESCE(SUM(COUNTER_VALUE), 0) FROM DIGITAL_COUNTERS WHERE CLIENT_IP = ? AND "
+                 "COUNTER_INDEX IN (10, 11, 12)",
+                 station);
 }
 
 class Mouse {
@@ -102,76 +120,94 @@ private:
     std::string mDisplay;
 };
 
-TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
-{
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool is not installed";
-    stationtest::PrivateDisplay display;
-    if (!display.Ready())
-        GTEST_SKIP() << "no X server (Xvfb) could be started";
-    stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
+// The station program on its own display, database and master simulator, as the demo runs it.
+class DemoStation : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        auto manager = stationtest::MakeManager();
-        dbparams::SetSpecificParamSync(*manager, "TERMINAL", "TEST", "TERMINAL_FLAVOUR", "KORVA", "Terminal flavour",
-                                       "", false);
-        dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "RNG_SERVER", "WHEEL_1", "", "", false);
-        dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "ACCOUNTING_CURRENCY", "EUR", "", "", false);
-        // A credit is a cent, as the database books the money.
-        dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "BILL_CREDIT_TO_CURRENCY", "100", "", "", false);
-    }
-    Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_MAC_ADDRESS) "
-        "VALUES ('BACKOFFICE_1', 'BACKOFFICE', 'bo1') MATCHING (INSTANCE_ID)");
-    stationtest::MasterSim::Options options;
-    options.database = db.ConnectionString();
-    options.databaseUser = db.User();
-    options.databasePassword = db.Password();
-    options.cycle = true;
-    stationtest::MasterSim master(options);   // points STATION_MASTER_HOST at itself
-    // Rounds at a pace a mouse can follow: betting stays open long enough for the clicks.
-    master.Control("set_pace", R"([{"init": 1, "starting": 1, "bets_open": 12, "closing": 1, "reading": 1,
-                                     "finishing": 1}])");
-    // The number the person bets on; the master draws it in the round the bet is in (set once the
-    // round is known: rounds run from the start, and the station may come up several rounds late).
-    constexpr int kNumber = 17;
-
-    stationtest::TempDir dir("station-demo");
-    namespace fs = std::filesystem;
-    fs::create_directories(dir / "station/KORVA");
-    fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/OEM_SKIN1");
-    fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/AUDIO");
-    const std::string out = dir / "station.out";
-
-    const pid_t child = stationtest::LaunchStationProgram(STATION_PROGRAM_PATH, display.Name(), dir.path(), out);
-    ASSERT_GT(child, 0);
-    Mouse mouse(display.Name());
-    struct Closer {
-        pid_t child;
-        Mouse& mouse;
-        ~Closer()
+        if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xdotool is not installed";
+        display = std::make_unique<stationtest::PrivateDisplay>();
+        if (!display->Ready())
+            GTEST_SKIP() << "no X server (Xvfb) could be started";
+        stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
         {
-            int status = 0;
-            for (int i = 0; i < 100 && ::waitpid(child, &status, WNOHANG) == 0; ++i) {
-                if (i % 10 == 0)
-                    mouse.Key("Escape");
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            if (::waitpid(child, &status, WNOHANG) == 0) {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, &status, 0);
-            }
+            auto manager = stationtest::MakeManager();
+            dbparams::SetSpecificParamSync(*manager, "TERMINAL", "TEST", "TERMINAL_FLAVOUR", "KORVA", "Terminal flavour",
+                                           "", false);
+            dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "RNG_SERVER", "WHEEL_1", "", "", false);
+            dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "ACCOUNTING_CURRENCY", "EUR", "", "", false);
+            // A credit is a cent, as the database books the money.
+            dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "BILL_CREDIT_TO_CURRENCY", "100", "", "", false);
         }
-    } closer{child, mouse};
+        Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_MAC_ADDRESS) "
+            "VALUES ('BACKOFFICE_1', 'BACKOFFICE', 'bo1') MATCHING (INSTANCE_ID)");
+        stationtest::MasterSim::Options options;
+        options.database = db.ConnectionString();
+        options.databaseUser = db.User();
+        options.databasePassword = db.Password();
+        options.cycle = true;
+        master = std::make_unique<stationtest::MasterSim>(options);   // points STATION_MASTER_HOST at itself
+        // Rounds at a pace a mouse can follow: betting stays open long enough for the clicks.
+        master->Control("set_pace", R"([{"init": 1, "starting": 1, "bets_open": 12, "closing": 1, "reading": 1,
+                                          "finishing": 1}])");
 
-    // The player screen is built and the station knows who it is.
-    const std::string built =
-        WaitForMatch(out, std::regex("LoadGUICompleted OK!|GUI Pointers missing!"), child, 90);
-    if (ReadFile(out).find("System load stopped at module GameSA1") != std::string::npos)
-        GTEST_SKIP() << "the round automaton is not part of this build's station";
-    ASSERT_EQ(built, "LoadGUICompleted OK!") << ReadFile(out);
-    std::smatch id;
-    const std::string printed = ReadFile(out);
-    ASSERT_TRUE(std::regex_search(printed, id, std::regex(R"(\*\*\* (\S+) POWER_ON V)"))) << printed;
-    const std::string station = id[1].str();
+        namespace fs = std::filesystem;
+        fs::create_directories(dir / "station/KORVA");
+        fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/OEM_SKIN1");
+        fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/AUDIO");
+        out = dir / "station.out";
+
+        child = stationtest::LaunchStationProgram(STATION_PROGRAM_PATH, display->Name(), dir.path(), out);
+        ASSERT_GT(child, 0);
+        mouse = std::make_unique<Mouse>(display->Name());
+
+        // The player screen is built and the station knows who it is.
+        const std::string built =
+            WaitForMatch(out, std::regex("LoadGUICompleted OK!|GUI Pointers missing!"), child, 90);
+        if (ReadFile(out).find("System load stopped at module GameSA1") != std::string::npos)
+            GTEST_SKIP() << "the round automaton is not part of this build's station";
+        ASSERT_EQ(built, "LoadGUICompleted OK!") << ReadFile(out);
+        std::smatch id;
+        const std::string printed = ReadFile(out);
+        ASSERT_TRUE(std::regex_search(printed, id, std::regex(R"(\*\*\* (\S+) POWER_ON V)"))) << printed;
+        station = id[1].str();
+    }
+    void TearDown() override
+    {
+        if (child <= 0)
+            return;
+        int status = 0;
+        for (int i = 0; i < 100 && ::waitpid(child, &status, WNOHANG) == 0; ++i) {
+            if (i % 10 == 0 && mouse)
+                mouse->Key("Escape");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (::waitpid(child, &status, WNOHANG) == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+    }
+    // Waits for the pattern in the program's output after byte `from`; fails the test with the output
+    // when it never comes.
+    void Expect(const std::string& pattern, size_t from, int seconds = 30)
+    {
+        ASSERT_FALSE(WaitForMatch(out, std::regex(pattern), child, seconds, from).empty()) << pattern << "\n" << ReadFile(out);
+    }
+
+    std::unique_ptr<stationtest::PrivateDisplay> display;
+    std::unique_ptr<stationtest::MasterSim> master;
+    stationtest::TempDir dir{"station-demo"};
+    std::string out;
+    pid_t child = -1;
+    std::unique_ptr<Mouse> mouse;
+    std::string station;
+};
+
+TEST_F(DemoStation, APersonPlaysOneRoundWithTheMouseAndIsToldOfAPause)
+{
+    constexpr int kNumber = 17;
+    Mouse& mouse = *this->mouse;
 
     // The demo credit: once the station takes money, the back office pays 100.00 in for it alone;
     // the screen shows it.
@@ -185,8 +221,8 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
 
     // Betting opens and is held open (the master paused in it), so no click races the closing of
     // bets; the person picks the chip of 5 and clicks the number.
-    ASSERT_TRUE(stationtest::HoldBetsOpen(master.ControlPort(), 60000)) << "the master's bets never opened";
-    master.Control("set_win_number", "[" + std::to_string(kNumber) + "]");   // the held round's number
+    ASSERT_TRUE(stationtest::HoldBetsOpen(master->ControlPort(), 60000)) << "the master's bets never opened";
+    master->Control("set_win_number", "[" + std::to_string(kNumber) + ", -1]");   // the held round's number
     ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: PLACE YOUR BETS"), child, 60).empty()) << ReadFile(out);
     const int chipX = (1920 - 6 * (96 + 16)) / 2 + 3 * (96 + 16) + 48;
     const int chipY = 1080 - 96 - 40 + 48;
@@ -206,12 +242,12 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
         bet = WaitForMatch(out, std::regex(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)[0-9.,]+ EUR)"), child, 10);
     }
     ASSERT_FALSE(bet.empty()) << ReadFile(out);
-    master.Control("resume");
+    master->Control("resume");
 
     // Bets close, the number comes, the win and the new credit are shown.
-    ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: NO MORE BETS"), child, 60).empty()) << ReadFile(out);
-    ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: NUMBER 17 BLACK"), child, 60).empty()) << ReadFile(out);
-    ASSERT_FALSE(WaitForMatch(out, std::regex("YOU WIN [0-9.,]+ EUR"), child, 60).empty()) << ReadFile(out);
+    ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: NO MORE BETS"), child, 30).empty()) << ReadFile(out);
+    ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: NUMBER 17 BLACK"), child, 30).empty()) << ReadFile(out);
+    ASSERT_FALSE(WaitForMatch(out, std::regex("YOU WIN [0-9.,]+ EUR"), child, 30).empty()) << ReadFile(out);
 
     // The round's rows: the station registered in one game, saved its bet, sent the stake to the
     // game and was paid 36 times it; the credit grew by 35 stakes.
@@ -230,6 +266,21 @@ TEST(DemoRound, APersonPlaysOneRoundWithTheMouse)
     EXPECT_GT(stake, 0);
     EXPECT_EQ(win, 36 * stake);
     EXPECT_EQ(Balance(station), creditBefore + 35 * stake);
+
+    // The next round: the master pauses the game while bets are open. The player is told, and the
+    // round's state line ("PLACE YOUR BETS") is not left under the box to say otherwise; it comes
+    // back with the round. (In the same run: two station programs at once would share one identity.)
+    const size_t afterRound = ReadFile(out).size();
+    Expect("Player screen: PLACE YOUR BETS", afterRound, 60);
+    const size_t paused = ReadFile(out).size();
+    master->Control("pause");
+    master->Control("set_phase", "[0]");
+    Expect(R"(Player screen: message box: --- GAME PAUSED --- \| The game is paused\. Please wait\.)", paused);
+    Expect("Player screen: state line hidden under a status box", paused);
+    const size_t resumed = ReadFile(out).size();
+    master->Control("set_phase", "[22]");
+    master->Control("resume");
+    Expect("Player screen: state line shown", resumed);
 }
 
 } // namespace

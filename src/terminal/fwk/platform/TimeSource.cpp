@@ -21,6 +21,7 @@ std::atomic<ITimeSource*> gTime{&gRealTime};
 } // namespace
 
 ITimeSource& Time() { return *gTime.load(std::memory_order_acquire); }
+bool IsRealTime() { return gTime.load(std::memory_order_acquire) == &gRealTime; }
 void SetTimeSource(ITimeSource* source) { gTime.store(source ? source : &gRealTime, std::memory_order_release); }
 
 } // namespace MyUtils

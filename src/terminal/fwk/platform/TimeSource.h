@@ -18,6 +18,9 @@ public:
 ITimeSource& Time();
 // Installs a time source; nullptr puts the real one back. The caller keeps ownership.
 void SetTimeSource(ITimeSource* source);
+// True while the real clock is in force (threads that sleep until a tick may then sleep long;
+// under a clock a test steps by hand they look again soon).
+bool IsRealTime();
 inline uint32_t GetTicks() { return Time().Ticks(); }
 inline std::time_t GetNow() { return Time().Now(); }
 

@@ -2,6 +2,7 @@
 // it go on. Every one but the game pause posts an "SAEnterError..." action (the game client
 // disables itself) and, unless it is a win tilt, an "SAExitError..." action when it is left.
 #include <cinttypes>
+#include <optional>
 #include <string>
 
 #include "fwk/base/TextUtils.h"
@@ -18,12 +19,15 @@ constexpr int32_t kCritical = TGameSA::kRoundLog | 7;
 
 void ShowErrorLight() { TGameSA::Illuminate(&devices::RaravizeErrorLight, "RaravizeError"); }
 
-// The game the master holds the station registered in, asked after a registration fault. None
-// at all means the station's own database is off (logged; only a restart may mend it).
-int64_t AskRegisteredOrLog(TGameSA& sa, int64_t gameId)
+// The game the database has the station registered in, asked after a registration fault: empty
+// when the database gave no answer (asked again later), else the round or -1 for none. None at all
+// means the station's own database is off (logged; only a restart may mend it).
+std::optional<int64_t> AskRegisteredOrLog(TGameSA& sa, int64_t gameId)
 {
-    const int64_t registered = sa.AskRegisteredGame();
-    if (registered <= 0) {
+    const std::optional<int64_t> registered = sa.AskRegisteredGame();
+    if (!registered) {
+        sa.RoundLog(kError, gameId, "The database gave no answer where the client is registered; asking again.");
+    } else if (*registered <= 0) {
         sa.RoundLog(kCritical, gameId, "Client is not registred in any game. It seems like a database error.");
         sa.RoundLog(kCritical, gameId, "RESTART may solve this problem.");
     }
@@ -181,18 +185,28 @@ int32_t TStateRegistrationError::OnEnter()
     sa.RoundLog(kError, gameId, "The client can not register in game %" PRId64 ".", gameId);
     TGameSA::Post("SAEnterErrorClientRegistration");
     ShowErrorLight();
-    const int64_t registered = AskRegisteredOrLog(sa, gameId);
-    if (registered <= 0)
-        return 0;
-    sa.RoundLog(kWarn, gameId, "Seems that the client is still registred in game %" PRId64 ".", registered);
+    AskAndDecide();
+    return 0;
+}
+
+void TStateRegistrationError::AskAndDecide()
+{
+    TGameSA& sa = SA();
+    const int64_t gameId = sa.GetGameId();
+    const std::optional<int64_t> registered = AskRegisteredOrLog(sa, gameId);
+    mAnswered = registered.has_value();
+    if (!registered || *registered <= 0)
+        return;
+    sa.RoundLog(kWarn, gameId, "Seems that the client is still registred in game %" PRId64 ".", *registered);
     sa.RoundLog(kWarn, gameId, "Going to PreparePlayerState to try fixing the problem.");
     sa.PushState(new TStatePrepareClient(&sa));
-    return 0;
 }
 
 int32_t TStateRegistrationError::OnExecute()
 {
     TGameSA::Post("SAOnRegistrationError");
+    if (!mAnswered && ReminderDue())
+        AskAndDecide();
     return 0;
 }
 
@@ -212,25 +226,36 @@ int32_t TStateUnregisterError::OnEnter()
     sa.RoundLog(kCritical, gameId, "The client can not unregister from game %" PRId64 ".", gameId);
     TGameSA::Post("SAEnterErrorClientUnregister");
     ShowErrorLight();
-    const int64_t registered = AskRegisteredOrLog(sa, gameId);
-    if (registered <= 0)
-        return 0;
-    if (registered == gameId) {
+    AskAndDecide();
+    return 0;
+}
+
+void TStateUnregisterError::AskAndDecide()
+{
+    TGameSA& sa = SA();
+    const int64_t gameId = sa.GetGameId();
+    const std::optional<int64_t> registered = AskRegisteredOrLog(sa, gameId);
+    mAnswered = registered.has_value();
+    if (!registered || *registered <= 0)
+        return;
+    if (*registered == gameId) {
         sa.RoundLog(kCritical, gameId, "Client is still registred in %" PRId64 ". It seems like a database error.",
                     gameId);
         sa.RoundLog(kCritical, gameId, "RESTART may solve this problem.");
-        return 0;
+        return;
     }
-    sa.RoundLog(kWarn, gameId, "The client is registred in %" PRId64 ". Trying to unregister...", registered);
-    sa.SetGameId(registered);
+    sa.RoundLog(kWarn, gameId, "The client is registred in %" PRId64 ". Trying to unregister...", *registered);
+    sa.SetGameId(*registered);
     sa.PushState(new TStateUnregisterFromGame(&sa));
-    return 0;
 }
 
 int32_t TStateUnregisterError::OnExecute()
 {
-    if (ReminderDue())
+    if (ReminderDue()) {
         TGameSA::Post("SAOnUnregisterError");
+        if (!mAnswered)
+            AskAndDecide();
+    }
     return 0;
 }
 

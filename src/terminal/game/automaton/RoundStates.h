@@ -60,6 +60,7 @@ public:
 
 private:
     bool mClientPrepared = false;
+    bool mNoAnswerLogged = false;
 };
 
 class TStateNewGameInit : public TRoundState {
@@ -198,12 +199,18 @@ public:
     int32_t OnExit() override;
 };
 
+// The registration faults ask the database where the station is registered; while it gives no
+// answer they ask again with each reminder.
 class TStateRegistrationError : public TRoundState {
 public:
     using TRoundState::TRoundState;
     int32_t OnEnter() override;
     int32_t OnExecute() override;
     int32_t OnExit() override;
+
+private:
+    void AskAndDecide();
+    bool mAnswered = false;
 };
 
 class TStateUnregisterError : public TRoundState {
@@ -212,6 +219,10 @@ public:
     int32_t OnEnter() override;
     int32_t OnExecute() override;
     int32_t OnExit() override;
+
+private:
+    void AskAndDecide();
+    bool mAnswered = false;
 };
 
 class TStateGameIDError : public TRoundState {

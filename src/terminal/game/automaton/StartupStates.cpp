@@ -1,6 +1,7 @@
 // Start-up, recovery and registration: the states that bring the station from its start (or
 // from an error) into a round.
 #include <cinttypes>
+#include <optional>
 
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TimeUtils.h"
@@ -102,7 +103,21 @@ int32_t TStatePrepareClient::OnExecute()
     TGameSA& sa = SA();
     IRoundClient& client = Client();
     sa.RoundLog(0, sa.GetGameId(), "Preparing the client...");
-    sa.SetGameId(sa.AskRegisteredGame());
+    // Where the station is registered and, when it is, that round's winning number. A look-up the
+    // database did not answer is asked again at the next poll, never taken for "none": a round
+    // without a number would give the bets back although the master may have paid it.
+    const std::optional<int64_t> asked = sa.AskRegisteredGame();
+    std::optional<int32_t> number;
+    if (asked && *asked > 0 && !client.IsKioskMode())
+        number = sa.AskWinNumber(*asked);
+    if (!asked || (*asked > 0 && !client.IsKioskMode() && !number)) {
+        if (!mNoAnswerLogged)
+            sa.RoundLog(kRound | 4, sa.GetGameId(),
+                        "The database gives no answer on the registration; asking again until it does.");
+        mNoAnswerLogged = true;
+        return 0;
+    }
+    sa.SetGameId(*asked);
     const int64_t registered = sa.GetGameId();
     if (client.IsKioskMode() || registered <= 0) {
         sa.RoundLog(kRound, registered, "Client is ready.");
@@ -114,7 +129,7 @@ int32_t TStatePrepareClient::OnExecute()
     int64_t g = sa.MasterGameId();
     sa.RoundLog(kRound | 4, registered, "I am registred in GID=%" PRId64 ".Master is playing GID=%" PRId64, registered,
                 g);
-    const int16_t w = static_cast<int16_t>(sa.AskWinNumber(registered));
+    const int16_t w = static_cast<int16_t>(*number);
 
     if (w < 0) {
         g = sa.MasterGameId();

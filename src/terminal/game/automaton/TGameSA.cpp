@@ -229,24 +229,31 @@ bool TGameSA::PowerOrderSourceAccepted(const std::string& host)
 
 // ---- database --------------------------------------------------------------------------------
 
-int64_t TGameSA::AskRegisteredGame()
+std::optional<int64_t> TGameSA::AskRegisteredGame()
 {
-    if (!mpDBManager)
-        return -1;
+    // A database known to be away is not asked (the main loop would wait for nothing).
+    if (!mpDBManager || !mpDBManager->IsConnected())
+        return std::nullopt;
     wsfwk_sdl2::TApplication* app = GetApplication() ? GetApplication() : gApplication;
     const std::string station = app ? app->GetAppId() : std::string();
-    return mpDBManager->ExecuteSync<TRaravizeDBSrv, int64_t>(
-        [station](TRaravizeDBSrv* p, auto&, auto&) { return p->IsClientInGame(station, nullptr); }, int64_t{-1});
+    const TaskResult<int64_t> r = mpDBManager->ExecuteChecked<TRaravizeDBSrv, int64_t>(
+        [station](TRaravizeDBSrv* p, auto&, auto&) { return p->RegisteredGameOf(station, nullptr); }, int64_t{-1},
+        mpDBManager->callerWaitMs.load());
+    if (!r.Committed())
+        return std::nullopt;
+    return r.Value() > 0 ? r.Value() : -1;
 }
 
-int32_t TGameSA::AskWinNumber(int64_t gameId)
+std::optional<int32_t> TGameSA::AskWinNumber(int64_t gameId)
 {
-    if (!mpDBManager)
-        return -1;
-    const int w = mpDBManager->ExecuteSync<TRaravizeDBSrv, int>(
-        [gameId](TRaravizeDBSrv* p, auto&, auto&) { return p->GetWinNumberForGame(static_cast<uint64_t>(gameId)); },
-        -1);
-    return static_cast<int16_t>(w);
+    if (!mpDBManager || !mpDBManager->IsConnected())
+        return std::nullopt;
+    const TaskResult<int> r = mpDBManager->ExecuteChecked<TRaravizeDBSrv, int>(
+        [gameId](TRaravizeDBSrv* p, auto&, auto&) { return p->WinNumberOf(static_cast<uint64_t>(gameId)); }, -1,
+        mpDBManager->callerWaitMs.load());
+    if (!r.Committed())
+        return std::nullopt;
+    return r.Value() < 0 ? -1 : static_cast<int16_t>(r.Value());
 }
 
 void TGameSA::DisconnectDatabase()
@@ -254,8 +261,8 @@ void TGameSA::DisconnectDatabase()
     auto* db = dynamic_cast<TDBManager*>(game::FindModule("DBManager1"));
     if (!db)
         return;
-    // Outside a transaction: the connection the transaction would run on is the one closed.
-    db->ExecuteAndWait([](TGameDBSrv* p, auto&, auto&) { p->Disconnect(); }, 0, false, false, false);
+    if (!db->CloseDatabase(db->callerWaitMs.load()))
+        RoundLog(kRoundLog | 4, mGameId.load(), "The database connection could not be closed in time.");
 }
 
 void TGameSA::ReconnectDatabase()
@@ -263,7 +270,8 @@ void TGameSA::ReconnectDatabase()
     auto* db = dynamic_cast<TDBManager*>(game::FindModule("DBManager1"));
     if (!db)
         return;
-    db->ExecuteAndWait([](TGameDBSrv* p, auto&, auto&) { p->OpenDatabase("", "", "", ""); }, 0, false, false, false);
+    if (!db->ReopenDatabase(db->callerWaitMs.load()))
+        RoundLog(kRoundLog | 4, mGameId.load(), "The database is not open yet; it is reopened in the background.");
 }
 
 void TGameSA::StorePowerState(const std::string& value)

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,11 +98,14 @@ public:
     // The master's address as the link knows it ("" without a link), for the power orders' log.
     std::string MasterAddress() const;
 
-    // Database questions, on the DB thread while the caller waits. The round the station is
-    // registered in (0 or less: none or no answer); the winning number of a round (-1 without).
-    int64_t AskRegisteredGame();
-    int32_t AskWinNumber(int64_t gameId);
-    // Closes / reopens the database connection (the master repairs the database meanwhile).
+    // Database questions, on the DB thread while the caller waits (within the manager's caller
+    // bound). Empty when the database gave no answer (not connected, a time-out, a failed query):
+    // that is never taken for one. The round the station is registered in (-1: none); the winning
+    // number of a round (-1: none yet).
+    std::optional<int64_t> AskRegisteredGame();
+    std::optional<int32_t> AskWinNumber(int64_t gameId);
+    // Closes / reopens the database connection (the master repairs the database meanwhile); the
+    // reopen goes on in the background when it takes longer than the caller bound.
     void DisconnectDatabase();
     void ReconnectDatabase();
     // "POWER_STATE" set and stored at once (a power command may follow right after).

@@ -65,6 +65,8 @@ public:
     };
     // Answers of the database steps that failed as a whole.
     static constexpr int kRegistrationStepFailed = -5678;
+    // What the registration queries answer when they got no row or failed.
+    static constexpr int kNoDatabaseAnswer = -4;
     static constexpr int kSaveStepFailed = -4;
     static constexpr int kDeleteStepFailed = -1;
     // CalculateWins' answer for a winning number the board cannot compute a win for.

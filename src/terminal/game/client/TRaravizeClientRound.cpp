@@ -63,6 +63,12 @@ int TRaravizeClient::RegisterClient(int64_t gameId)
             return p->RegisterClient(station, static_cast<uint64_t>(gameId), static_cast<int>(available), language);
         },
         kRegistrationStepFailed));
+    if (answer == kRegistrationStepFailed || answer == kNoDatabaseAnswer) {
+        // The step failed or was not run (no database): that says nothing about a registration.
+        Logf(LOG_ERROR, gameId, "Registration in game %ld got no answer from the database (CODE:%d); not registered yet.",
+             L(gameId), answer);
+        return -3;
+    }
     if (answer != 0) {
         Logf(LOG_ERROR, gameId, "Trying to register in game %ld, but seems that I am(%s) already registred in %ld! Return CODE:%d",
              L(gameId), station.c_str(), L(mRegisteredGameId.load()), answer);

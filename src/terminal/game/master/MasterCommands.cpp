@@ -157,10 +157,14 @@ std::string AccessCode()
 int Enqueue(MasterLinkClient* c, const MasterCommandPtr& command)
 {
     try {
-        std::lock_guard<std::mutex> lock(c->queueMutex);
-        if (c->queue.size() >= MasterLinkClient::kMaxQueued)
-            return -2;
-        c->queue.push_back(command);
+        {
+            std::lock_guard<std::mutex> lock(c->queueMutex);
+            if (c->queue.size() >= MasterLinkClient::kMaxQueued)
+                return -2;
+            c->queue.push_back(command);
+        }
+        // The link thread may be asleep until its next poll: the command goes out sooner.
+        Nudge(c);
         return 0;
     } catch (...) {
         return -1;

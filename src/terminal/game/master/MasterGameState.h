@@ -63,10 +63,28 @@ struct MasterCylinderState {
 
 namespace masterlink {
 
-// Copies a "GetGameState" reply into the snapshot. Items 0 to 6 are always read (a missing one
-// reads 0); from item 7 on an item is copied only when the reply has it. An item of the wrong
-// type stops the copy there (item 25 alone is lenient). Returns the number of items the reply
-// has (0 when it is no array).
+// What a "GetGameState" reply is worth. The round reads the phase, the game id and the winning
+// number (items 0, 2 and 3, item 1 between them): a reply that does not carry all four as
+// integers is a bad answer. It is not copied at all (a missing item is never read as 0) and
+// counts as no answer.
+struct GameStateVerdict {
+    enum Kind : uint8_t { Usable, NotArray, TooShort, WrongType };
+    Kind kind = Usable;
+    int items = 0;      // the reply's items (0 when it is no array)
+    int badItem = -1;   // WrongType: the first of items 0 to 3 that is no integer
+    bool IsUsable() const { return kind == Usable; }
+    bool operator==(const GameStateVerdict&) const = default;
+};
+GameStateVerdict CheckGameStateReply(const XmlRpc::XmlRpcValue& reply);
+// What is wrong with a reply, for the log: "3 items", "item 0 is a string", "no array but a
+// string"; empty for a usable one.
+std::string DescribeVerdict(const GameStateVerdict& verdict, const XmlRpc::XmlRpcValue& reply);
+
+// Copies a usable "GetGameState" reply into the snapshot: items 0 to 6 are always read (items 4
+// to 6 read 0 when the reply is shorter), from item 7 on an item is copied only when the reply has
+// it, and an item of the wrong type stops the copy there (item 25 alone is lenient). A reply that
+// CheckGameStateReply does not find usable is not copied at all. Returns the item at which the
+// copy stopped: -1 when everything the reply holds was copied, 0 for a reply not copied.
 int ParseGameState(MasterGameState& state, const XmlRpc::XmlRpcValue& reply);
 
 // Copies a "GetCylinderState" reply (items 0 to 9, each cut to its field; a missing one reads

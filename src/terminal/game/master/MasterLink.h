@@ -64,7 +64,9 @@ int whclient_GetQueueLength(MasterLinkClient* link);         // -1 without a lin
 void whclient_SetAccessCode(const std::string& code);
 
 // ---- the master's game state (copy of the last answer) -----------------------------------
-// Copies a "GetGameState" reply into the link's copy; the link thread calls it under the lock.
+// Copies a "GetGameState" reply into the link's copy (see masterlink::ParseGameState: the item at
+// which the copy stopped, -1 when it copied everything, 0 when it copied nothing, also without a
+// link); the link thread calls it under the lock.
 int whclient_ParseGameState(MasterLinkClient* link, const XmlRpc::XmlRpcValue& reply);
 
 int16_t whclient_GetPhase(MasterLinkClient* link);            // -1 without a link

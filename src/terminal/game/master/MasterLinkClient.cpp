@@ -10,6 +10,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -30,10 +32,10 @@ constexpr uint32_t kProbeGoodPeriodMs = 200;
 constexpr uint32_t kReconnectedPeriodMs = 50;
 constexpr int kProbesToReconnect = 10;   // the eleventh good probe in a row reconnects
 constexpr double kPollTimeoutSeconds = 1.0;
-// The thread sleeps until its state is due, but never longer than this, so that a clock that a
-// test steps by hand is noticed soon; just above the poll state's period, so that a polling link
-// wakes once per turn.
-constexpr uint32_t kMaxSleepMs = 60;
+// The thread sleeps until its state is due (a polling link until its next poll), but at most this
+// long; under a clock that a test steps by hand it looks again soon.
+constexpr uint32_t kMaxSleepMs = 1000;
+constexpr uint32_t kMaxSleepSteppedClockMs = 60;
 
 struct PollScratch : MasterLinkScratch {
     int gameStateInterval = 0;
@@ -94,9 +96,37 @@ void PostDoorActions(uint8_t before, uint8_t after)
     }
 }
 
-int ReplySize(const XmlRpcValue& reply)
+// Logs what is wrong with the master's answers once per change, and once when they are whole again.
+void NoteReplyProblem(MasterLinkClient* c, std::string problem)
 {
-    return reply.getType() == XmlRpcValue::TypeArray ? reply.size() : 0;
+    if (problem == c->replyProblem)
+        return;
+    if (problem.empty())
+        Logf(LOG_INFO, 0, "whclient: [%s:%d] GetGameState answers are complete again", c->host.c_str(), c->port);
+    else
+        Logf(LOG_WARN, 0, "whclient: [%s:%d] GetGameState answer %s", c->host.c_str(), c->port, problem.c_str());
+    c->replyProblem = std::move(problem);
+}
+
+// A reply the round cannot use (too short, or the phase, game id or winning number not an
+// integer) is no answer: nothing of it is copied and the link's silence test goes on counting, so
+// a master that keeps answering that way is treated as a silent one.
+bool UsableOrNoted(MasterLinkClient* c, const XmlRpcValue& reply)
+{
+    const masterlink::GameStateVerdict verdict = masterlink::CheckGameStateReply(reply);
+    if (verdict.IsUsable())
+        return true;
+    NoteReplyProblem(c, "not usable (" + masterlink::DescribeVerdict(verdict, reply) + "): taken as no answer");
+    return false;
+}
+
+// Copies a usable reply into the snapshot (snapshot mutex held); what stopped the copy, if anything.
+std::string ApplyReply(MasterLinkClient* c, const XmlRpcValue& reply)
+{
+    const int stopped = whclient_ParseGameState(c, reply);
+    if (stopped < 0)
+        return std::string();
+    return "item " + std::to_string(stopped) + " of an unexpected type: it and the items after it keep their last values";
 }
 
 bool MakeClient(MasterLinkClient* c)
@@ -108,6 +138,22 @@ bool MakeClient(MasterLinkClient* c)
         c->client.reset();
         return false;
     }
+}
+
+// Milliseconds until the thread has something to do: the current state's next turn (one period
+// after its last run; for the poll state its next poll), at the latest the silence test.
+uint32_t SleepMs(MasterLinkClient* c, uint32_t lastRun)
+{
+    const uint32_t now = Now();
+    auto until = [now](uint32_t tick) { return static_cast<int32_t>(tick - now); };
+    int32_t wait = until(lastRun + c->statePeriod.load() + 1);
+    const MasterLinkState state = c->state.load();
+    if (state == &whclient_StatePoll && c->pollIdleUntil != 0)
+        wait = std::max(wait, until(c->pollIdleUntil));
+    if (state != &whclient_StateReconnect)
+        wait = std::min(wait, until(c->lastAnswer.load() + MasterLinkClient::kSilenceLimitMs + 1));
+    const int32_t cap = static_cast<int32_t>(MyUtils::IsRealTime() ? kMaxSleepMs : kMaxSleepSteppedClockMs);
+    return static_cast<uint32_t>(std::clamp(wait, 1, cap));
 }
 
 // started: the time of creation, which counts as the thread's start (a thread that is scheduled
@@ -138,12 +184,14 @@ void MainThread(MasterLinkClient* c, uint32_t started)
         } catch (...) {
             // A turn that throws is dropped; the loop goes on.
         }
-        const uint32_t elapsed = Now() - lastRun;
-        const uint32_t period = c->statePeriod.load();
-        const uint32_t due = elapsed >= period ? 1 : period - elapsed + 1;
         std::unique_lock<std::mutex> lock(c->mainMutex);
-        c->mainWake.wait_for(lock, std::chrono::milliseconds(std::clamp<uint32_t>(due, 1, kMaxSleepMs)),
-                             [c] { return c->mainStop; });
+        c->mainWake.wait_for(lock, std::chrono::milliseconds(SleepMs(c, lastRun)),
+                             [c] { return c->mainStop || c->mainNudge; });
+        if (c->mainNudge) {
+            // Something changed for the poll state: it looks at its next turn.
+            c->mainNudge = false;
+            c->pollIdleUntil = 0;
+        }
     }
 }
 
@@ -174,6 +222,15 @@ void Say(const MasterLinkClient* c, const char* level, const char* format, ...)
     va_end(args);
     std::printf("%s: [%s:%d]: %s", level, c->host.c_str(), c->port, text);
     std::fflush(stdout);
+}
+
+void Nudge(MasterLinkClient* c)
+{
+    {
+        std::lock_guard<std::mutex> lock(c->mainMutex);
+        c->mainNudge = true;
+    }
+    c->mainWake.notify_all();
 }
 
 } // namespace masterlink
@@ -273,12 +330,18 @@ int WithStatus(MasterLinkClient* c, F f)
 
 int whclient_SetPollInterval(MasterLinkClient* c, int ms)
 {
-    return WithStatus(c, [ms](MasterLinkStatus& s) { s.gameStatePollInterval = ms; });
+    const int r = WithStatus(c, [ms](MasterLinkStatus& s) { s.gameStatePollInterval = ms; });
+    if (r == 0)
+        masterlink::Nudge(c);
+    return r;
 }
 
 int whclient_SetCylinderPollInterval(MasterLinkClient* c, int ms)
 {
-    return WithStatus(c, [ms](MasterLinkStatus& s) { s.cylinderPollInterval = ms; });
+    const int r = WithStatus(c, [ms](MasterLinkStatus& s) { s.cylinderPollInterval = ms; });
+    if (r == 0)
+        masterlink::Nudge(c);
+    return r;
 }
 
 int whclient_SetReplyDelay(MasterLinkClient* c, int ms)
@@ -398,30 +461,34 @@ int whclient_StatePoll(MasterLinkClient* c)
             c->status.betFlag = false;
         }
         XmlRpcValue reply;
-        if (Call(c, "GetGameState", XmlRpcValue(2 * int(s->credit) + int(s->bet)), reply)) {
+        if (Call(c, "GetGameState", XmlRpcValue(2 * int(s->credit) + int(s->bet)), reply) &&
+            UsableOrNoted(c, reply)) {
             const uint32_t now = Now();
             c->lastAnswer.store(now);
             uint8_t before, after;
+            std::optional<std::string> problem;   // of the reply applied last, when one was
             {
                 std::lock_guard<std::mutex> lock(c->snapshotMutex);
                 before = c->snapshot.doorBits;
                 if (s->holdBack == 0) {
-                    whclient_ParseGameState(c, reply);
+                    problem = ApplyReply(c, reply);
                 } else {
                     c->heldBack.emplace_back(now, reply);
                     while (!c->heldBack.empty() &&
                            now - c->heldBack.front().first >= static_cast<uint32_t>(s->holdBack)) {
-                        whclient_ParseGameState(c, c->heldBack.front().second);
+                        problem = ApplyReply(c, c->heldBack.front().second);
                         c->heldBack.pop_front();
                     }
                 }
                 after = c->snapshot.doorBits;
             }
+            if (problem)
+                NoteReplyProblem(c, std::move(*problem));
             PostDoorActions(before, after);
             CopyIntervals(c, *s);
             std::lock_guard<std::mutex> lock(c->statusMutex);
             c->status.connected = true;
-            c->status.replyItemCount = ReplySize(reply);
+            c->status.replyItemCount = reply.size();
         }
         // A failed poll changes nothing; the silence test of the thread deals with it.
     }
@@ -453,9 +520,24 @@ int whclient_StatePoll(MasterLinkClient* c)
         empty = c->queue.empty();
     }
     if (!empty) {
+        c->pollIdleUntil = 0;
         c->scratch.reset();
         whclient_SetState(c, &whclient_StateCommandQueue);
+        return 0;
     }
+    // Nothing to do before the next poll is due (a queued command wakes the thread sooner).
+    const uint32_t now = Now();
+    uint32_t next = now + kMaxSleepMs;
+    auto earlier = [&](uint32_t stamp, int interval) {
+        if (interval <= 0)
+            return;
+        const uint32_t due = stamp + static_cast<uint32_t>(interval) + 1;
+        if (static_cast<int32_t>(due - next) < 0)
+            next = due;
+    };
+    earlier(c->lastGameStatePoll, s->gameStateInterval);
+    earlier(c->lastCylinderPoll, s->cylinderInterval);
+    c->pollIdleUntil = next;
     return 0;
 }
 
@@ -549,7 +631,7 @@ int whclient_StateReconnect(MasterLinkClient* c)
     Say(c, "Debug", "OK, Trying to communicate...\n");
 
     XmlRpcValue reply;
-    if (Call(c, "GetGameState", XmlRpcValue(), reply)) {
+    if (Call(c, "GetGameState", XmlRpcValue(), reply) && UsableOrNoted(c, reply)) {
         c->statePeriod.store(kProbeGoodPeriodMs);
         ++s->goodProbes;
         c->errorCount = 0;

@@ -58,15 +58,22 @@ struct MasterLinkClient {
     std::atomic<uint32_t> lastAnswer{0};
     uint32_t lastGameStatePoll = 0;
     uint32_t lastCylinderPoll = 0;
+    // The poll state has nothing to do before this tick (0: no such hint): the thread sleeps until
+    // then instead of waking every state period.
+    uint32_t pollIdleUntil = 0;
     std::unique_ptr<XmlRpc::XmlRpcClient> client;
     int errorCount = 0;
+    // What is wrong with the master's "GetGameState" answers ("" while nothing), logged once per
+    // change.
+    std::string replyProblem;
 
     // ---- threads ----
     std::thread mainThread;
     std::atomic<std::thread::id> mainThreadId{};
-    std::mutex mainMutex;                 // guards mainStop and alive
-    std::condition_variable mainWake;     // wakes the thread early when it is asked to stop
+    std::mutex mainMutex;                 // guards mainStop, mainNudge and alive
+    std::condition_variable mainWake;     // wakes the thread early: asked to stop, or a command queued
     bool mainStop = false;
+    bool mainNudge = false;
     bool alive = false;
     bool hasGuard = false;
     std::thread guardThread;
@@ -95,6 +102,9 @@ namespace masterlink {
 
 // Standard-output lines of the link: level word, host and port first.
 void Say(const MasterLinkClient* c, const char* level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// Wakes the link thread at once (a command was queued, a poll interval changed).
+void Nudge(MasterLinkClient* c);
 
 // Queues a command, unless 100 are already waiting. 0 queued, -2 queue full, -1 exception.
 int Enqueue(MasterLinkClient* c, const MasterCommandPtr& command);

@@ -59,7 +59,7 @@ bool CylinderBit(MasterLinkClient* c, int bit)
 int whclient_ParseGameState(MasterLinkClient* c, const XmlRpcValue& reply)
 {
     // Called by the link thread with the snapshot mutex held.
-    return c ? masterlink::ParseGameState(c->snapshot, reply) : -1;
+    return c ? masterlink::ParseGameState(c->snapshot, reply) : 0;
 }
 
 int16_t whclient_GetPhase(MasterLinkClient* c)

@@ -227,6 +227,16 @@ void TStandInBottomPanel::SetStateText(const std::string& text)
     Logf(LOG_INFO, 0, "Player screen: %s", text.c_str());
 }
 
+void TStandInBottomPanel::SetStateLineShown(bool shown)
+{
+    if (mpStateLabel == nullptr || mpStateLabel->isVisible() == shown)
+        return;
+    mpStateLabel->setVisible(shown);
+    Logf(LOG_INFO, 0, "Player screen: state line %s", shown ? "shown" : "hidden under a status box");
+}
+
+bool TStandInBottomPanel::IsStateLineShown() const { return mpStateLabel != nullptr && mpStateLabel->isVisible(); }
+
 void TStandInBottomPanel::OnBetsOpen()
 {
     mRoundShown = false;

@@ -35,6 +35,7 @@ public:
     ~TStandInBottomPanel() override;
 
     bool IsAfterGameDone() override;
+    void SetStateLineShown(bool shown) override;
     void action(const gcn::ActionEvent& event) override;
     void logic() override;
     void mousePressed(gcn::MouseEvent& event) override;
@@ -53,6 +54,7 @@ public:
     std::string GetBetText() const;
     std::string GetWinText() const;
     std::string GetStateText() const;
+    bool IsStateLineShown() const;
     std::vector<int32_t> GetLastNumbers() const;
     // The screen point of a chip button's centre.
     void GetChipButtonCentre(int index, int* x, int* y) const;
