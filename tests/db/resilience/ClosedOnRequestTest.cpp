@@ -2,6 +2,7 @@
 // nothing is attempted on the closed connection, a waiting caller is told at once, tasks left to
 // run wait for the reopen and then run, and a stop meanwhile ends at once.
 #include "LinkFixture.h"
+#include "support/fwk/WaitFor.h"
 
 #include <chrono>
 
@@ -21,7 +22,7 @@ TEST_F(LinkFixture, ClosedOnRequestNothingIsAttemptedUntilItIsOpenedAgain)
     ASSERT_TRUE(mgr->CloseDatabase(10000));
     EXPECT_FALSE(mgr->IsConnected());
     EXPECT_TRUE(mgr->IsClosedOnPurpose());
-    ASSERT_TRUE(Eventually([&] { return link->LiveLinks() == 0; })) << "the connection is closed";
+    ASSERT_TRUE(stationtest::WaitFor([&] { return link->LiveLinks() == 0; })) << "the connection is closed";
     const uint64_t connects = link->Accepted();
 
     // A caller waiting for a task is told at once that it failed (whatever its bound), and the task
@@ -48,7 +49,7 @@ TEST_F(LinkFixture, ClosedOnRequestNothingIsAttemptedUntilItIsOpenedAgain)
     EXPECT_EQ(queued.WaitFor(10000), TaskOutcome::Committed);
     EXPECT_EQ(Rows("queued"), 1);
     EXPECT_EQ(Rows("waited"), 0);
-    EXPECT_TRUE(Eventually([&] { return Rows("batch") == 3; })) << "the batch neither lost nor doubled";
+    EXPECT_TRUE(stationtest::WaitFor([&] { return Rows("batch") == 3; })) << "the batch neither lost nor doubled";
     EXPECT_EQ(Rows("before"), 1);
     EXPECT_EQ(log.Count("Database connection closed on request"), 1);
     EXPECT_EQ(log.Count("not run: not connected"), 2);
