@@ -49,7 +49,7 @@ protected:
         MoneyAcceptorTest::SetUp();
         actions = std::make_unique<stationtest::ActionLog>(
             *app, std::vector<std::string>{"BillReturned", "BillStacked", "BillAcceptedNotConfirmed",
-                                           "BillWaitingUserEscrowConfirm"});
+                                           "BillWaitingUserEscrowConfirm", "CoinStacked"});
     }
     void TearDown() override
     {
@@ -153,6 +153,22 @@ TEST_F(MoneyInTest, EscrowWaitsForThePlayerAndTheValidatorsReturnClearsIt)
     EXPECT_EQ(Event(kReturned, 2002), 1);
     EXPECT_FALSE(module->IsBillInEscrow());
     EXPECT_FALSE(module->GetReturnTask() && module->GetReturnTask()->IsActive());
+}
+
+TEST_F(MoneyInTest, ACoinIsBookedAtOnceOrLocksTheStationAndIsStillCounted)
+{
+    LoadModule();
+    constexpr int32_t kCoin = devices::kClassCoin | devices::kCoinAccepted;
+    ledgerClient->ledger.forcedAnswer = 0;
+    EXPECT_EQ(Event(kCoin, 3002, 1), 1);
+    EXPECT_EQ(module->GetCoinAcceptorStatus(), "Coin Accepted.");
+    EXPECT_FALSE(Locks().IsLocked(11001));
+    ledgerClient->ledger.forcedAnswer = -1;
+    EXPECT_EQ(Event(kCoin, 3004, 1), 1);
+    EXPECT_EQ(module->GetCoinAcceptorStatus(), "Coin Accepted Not Paid!");
+    EXPECT_TRUE(Locks().IsLocked(11001));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"in 3002 1 1 stacked", "in 3004 1 1 stacked"}));
+    EXPECT_EQ(actions->Drain(), (std::vector<std::pair<std::string, int64_t>>{{"CoinStacked", 2}, {"CoinStacked", 3}}));
 }
 
 } // namespace

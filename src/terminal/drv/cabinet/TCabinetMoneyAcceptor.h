@@ -223,6 +223,7 @@ private:
     // Money-in events (main thread).
     void OnBillEscrow(int32_t mcid, bool stacked);
     void OnBillStacked(int32_t mcid);
+    void OnCoinAccepted(int32_t mcid, bool stacked);
     IAttendantLedger* Ledger() const;
     int64_t LogCode() const;
     std::string CreditMoneyText(int64_t credits) const;

@@ -15,6 +15,7 @@
 #include "game/client/TAnyGameClient.h"
 #include "game/credit/IAttendantLedger.h"
 #include "game/devices/DeviceEvent.h"
+#include "game/meters/TCounterSystem.h"
 
 namespace {
 
@@ -25,6 +26,10 @@ constexpr int32_t kLevelBillError = 0x605;
 constexpr uint32_t kEscrowReconfirmMs = 3000;
 // The cabinet's play button as the system devices module pushes it.
 constexpr intptr_t kPlayButton = 241;
+// Meters of the coins taken in: their credits and their count.
+constexpr int32_t kMeterCoinsIn = 400;
+constexpr int32_t kMeterCoinsToCashbox = 402;
+constexpr uint32_t kLockCoinNotPaid = 11001;
 
 } // namespace
 
@@ -69,6 +74,10 @@ int32_t TCabinetMoneyAcceptor::Ioctl(uint32_t code, uint64_t data)
     }
     if (MatchesCode(c, kClassBill | kBillStacked)) {
         OnBillStacked(static_cast<int32_t>(d1));
+        return 1;
+    }
+    if (MatchesCode(c, kClassCoin | kCoinAccepted)) {
+        OnCoinAccepted(static_cast<int32_t>(d1), d2 != 0);
         return 1;
     }
     if (MatchesCode(c, kClassBill | kBillReturned)) {
@@ -187,4 +196,37 @@ void TCabinetMoneyAcceptor::OnBillStacked(int32_t mcid)
     mEscrowPaymentId = -1;
     if (const int channel = devices::BillChannelOf(mcid))
         game::PostAction("BillStacked", channel);
+}
+
+void TCabinetMoneyAcceptor::OnCoinAccepted(int32_t mcid, bool stacked)
+{
+    mCoinStatus = "Got Coin";
+    if (IsTestMode()) {
+        Logf(kLevelBillLine, LogCode(),
+             "Accepting coin(MCID=%d) without giving credits - reason:REFIL/TEST MODE IS ENABLED.", mcid);
+        return;
+    }
+    // The coin is in the cashbox and cannot be given back: it is booked with its meters in one
+    // transaction, or the station is locked for the attendant.
+    auto* counters = dynamic_cast<TCounterSystem*>(mpCounterSystem);
+    credit::JoinedWork meters;
+    if (counters)
+        meters = [counters](int64_t credits) {
+            counters->IncrementCounter(kMeterCoinsIn, credits);
+            counters->IncrementCounter(kMeterCoinsToCashbox, 1);
+        };
+    IAttendantLedger* ledger = Ledger();
+    int64_t credits = 0;
+    const int64_t r = ledger ? ledger->PayIN(mcid, 1.0, 1, &credits, stacked, meters) : -1;
+    if (r != 0) {
+        mCoinStatus = "Coin Accepted Not Paid!";
+        Logf(kLevelBillError, LogCode(), "BA:ERROR Can not payin already accepted COIN with MCID=%d.", mcid);
+        if (auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient))
+            client->GetLocks().Lock(kLockCoinNotPaid);
+    } else {
+        mCoinStatus = "Coin Accepted.";
+        Logf(kLevelBillLine, LogCode(), "BA:Coin accepted and assigned %d %s.", static_cast<int>(credits), "Credit");
+    }
+    if (const int channel = devices::CoinChannelOf(mcid))
+        game::PostAction("CoinStacked", channel);
 }
