@@ -6,6 +6,7 @@
 #include "game/credit/IAttendantLedger.h"
 #include "game/devices/DeviceEvent.h"
 #include "support/fwk/FakePlatform.h"
+#include "support/fwk/WaitFor.h"
 
 namespace cabinettest {
 namespace {
@@ -19,7 +20,12 @@ public:
     std::vector<std::string> calls;
 
     int64_t GetCashoutAmount(bool) override { return 0; }
-    int64_t PayOUT(int32_t, int64_t, int32_t, const credit::JoinedWork&) override { return -4; }
+    int64_t payOutAnswer = 0;
+    int64_t PayOUT(int32_t type, int64_t credits, int32_t, const credit::JoinedWork&) override
+    {
+        calls.push_back("out " + std::to_string(type) + " " + std::to_string(credits));
+        return payOutAnswer;
+    }
     int64_t PayIN(int32_t type, double money, int32_t confirm, int64_t* credits, bool forced,
                   const credit::JoinedWork&) override
     {
@@ -169,6 +175,33 @@ TEST_F(MoneyInTest, ACoinIsBookedAtOnceOrLocksTheStationAndIsStillCounted)
     EXPECT_TRUE(Locks().IsLocked(11001));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"in 3002 1 1 stacked", "in 3004 1 1 stacked"}));
     EXPECT_EQ(actions->Drain(), (std::vector<std::pair<std::string, int64_t>>{{"CoinStacked", 2}, {"CoinStacked", 3}}));
+}
+
+TEST_F(MoneyInTest, ADevicesPaymentIsBookedInExactCents)
+{
+    stationtest::DeviceSim sim({{"coin", "velto"}});
+    app->SetParam("COIN_SYS_PORT", sim.Path("coin"));
+    app->SetParam("COIN_WAY_2", "250");     // hopper 1 (way 2) pays coins of 2.50
+    app->SetParam("COIN_3_VALUE", "250");
+    StoreType("COIN_SYS_TYPE", devices::DT_COIN_VELTO);
+    client->SetCoefficients(100, 1);        // one currency unit is 100 credits
+    LoadModule();
+    ASSERT_TRUE(stationtest::WaitFor([&] { return module->IsCoinBoardOnline(); }, 10000));
+    ASSERT_EQ(module->GetHopperCoin(1), 250);
+    ASSERT_EQ(module->GetHopperMcid(1), 3004);
+    constexpr int32_t kPaying = devices::kClassCoin | devices::kCoinPaying;
+    EXPECT_EQ(Event(kPaying, 1, 5), 1);      // five coins of 2.50: 12.50, not 12
+    EXPECT_EQ(Event(kPaying, 1, 0), 1);      // nothing for no coins
+    EXPECT_EQ(Event(kPaying, 2, 3), 1);      // hopper 2 has no coin configured: not booked
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"out 3004 1250"}));
+    EXPECT_EQ(module->GetHopperStatus(), "Error DBPayout!");
+    // A booking the ledger refuses cancels the device's payment.
+    Calls().clear();
+    ledgerClient->ledger.payOutAnswer = -2;
+    EXPECT_EQ(Event(kPaying, 1, 3), 1);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"out 3004 750"}));
+    EXPECT_EQ(module->GetHopperStatus(), "Error DBPayout!");
+    EXPECT_FALSE(sim.WaitForReceived("coin", "REQ CMD_H1_UnPAY 0300", 1, 0).empty()) << ::testing::PrintToString(sim.Received("coin"));
 }
 
 } // namespace

@@ -224,6 +224,8 @@ private:
     void OnBillEscrow(int32_t mcid, bool stacked);
     void OnBillStacked(int32_t mcid);
     void OnCoinAccepted(int32_t mcid, bool stacked);
+    // A device reports paying count pieces: the payout is booked (the devices' meters with it).
+    void BookDevicePayment(int32_t device, int32_t count);
     IAttendantLedger* Ledger() const;
     int64_t LogCode() const;
     std::string CreditMoneyText(int64_t credits) const;

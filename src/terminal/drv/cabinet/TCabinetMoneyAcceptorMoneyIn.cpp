@@ -30,6 +30,9 @@ constexpr intptr_t kPlayButton = 241;
 constexpr int32_t kMeterCoinsIn = 400;
 constexpr int32_t kMeterCoinsToCashbox = 402;
 constexpr uint32_t kLockCoinNotPaid = 11001;
+// Meters of the money the devices paid: coins by the hoppers, bills by the recycler (credits).
+constexpr int32_t kMeterCoinsOut = 401;
+constexpr int32_t kMeterBillsOut = 324;
 
 } // namespace
 
@@ -78,6 +81,15 @@ int32_t TCabinetMoneyAcceptor::Ioctl(uint32_t code, uint64_t data)
     }
     if (MatchesCode(c, kClassCoin | kCoinAccepted)) {
         OnCoinAccepted(static_cast<int32_t>(d1), d2 != 0);
+        return 1;
+    }
+    if (MatchesCode(c, kClassCoin | kCoinPaying)) {
+        mHopperStatus = "Paying..";
+        if (IsTestMode())
+            Logf(kLevelBillLine, LogCode(), "Paying %d coins(MCID=%d) without credits - reason:REFIL/TEST MODE IS ENABLED.",
+                 static_cast<int>(d2), static_cast<int>(d1));
+        else
+            BookDevicePayment(static_cast<int32_t>(d1), static_cast<int32_t>(d2));
         return 1;
     }
     if (MatchesCode(c, kClassBill | kBillReturned)) {
@@ -229,4 +241,45 @@ void TCabinetMoneyAcceptor::OnCoinAccepted(int32_t mcid, bool stacked)
     }
     if (const int channel = devices::CoinChannelOf(mcid))
         game::PostAction("CoinStacked", channel);
+}
+
+void TCabinetMoneyAcceptor::BookDevicePayment(int32_t device, int32_t count)
+{
+    if (count <= 0 || device < HOPPER_1 || device > RECYCLER)
+        return;
+    const int32_t mcid = device == HOPPER_1 ? mHopperMcid[0] : device == HOPPER_2 ? mHopperMcid[1] : mRecyclerMcid;
+    // Booked in exact cents: count x unit value, never cut to whole currency units, so the
+    // player keeps no credit for coins already in the tray.
+    const int64_t cents = static_cast<int64_t>(count) * GetPayoutUnitValue(device);
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    const int64_t credits = client ? client->MoneyToCredits(static_cast<double>(cents) / 100.0) : cents;
+    auto* counters = dynamic_cast<TCounterSystem*>(mpCounterSystem);
+    credit::JoinedWork meters;
+    if (counters)
+        meters = [counters, device](int64_t booked) {
+            counters->IncrementCounter(device == RECYCLER ? kMeterBillsOut : kMeterCoinsOut, booked);
+        };
+    IAttendantLedger* ledger = Ledger();
+    const int64_t r = mcid != 0 && credits > 0 && ledger ? ledger->PayOUT(mcid, credits, 0, meters) : -1;
+    if (r != 0) {
+        // Not booked: the device's payment is cancelled and the player keeps the credits.
+        ResetPayout(device, count);
+        if (device == RECYCLER) {
+            mBillStatus = "Error DBPayout!";
+            Logf(kLevelBillError, LogCode(),
+                 "BA: Recycler pay started, but ERROR while paying %d bills with MCID=%d from DB.", count, mcid);
+            Logf(kLevelBillError, LogCode(), "BA: Canceling Recycler payment!");
+        } else {
+            mHopperStatus = "Error DBPayout!";
+            Logf(kLevelBillError, LogCode(),
+                 "BA: Hoper%d pay started, but ERROR while paying %d coins with MCID=%d from DB.", device, count, mcid);
+            Logf(kLevelBillError, LogCode(), "BA: Canceling Hoper%d payment!", device);
+        }
+        return;
+    }
+    if (device == RECYCLER)
+        Logf(kLevelBillPlain, LogCode(), "BA: Recycler pay confirmation. Paying %d bills with MCID=%d.", count, mcid);
+    else
+        Logf(kLevelBillPlain, LogCode(), "BA: Hoper%d pay confirmation. Paying %d coins with MCID=%d.", device, count,
+             mcid);
 }
