@@ -1,6 +1,6 @@
 // The money acceptor's bill events against a recording ledger: escrow, stacked and returned, and
 // a stacked bill whose pay-in never opened.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include "MoneyAcceptorFixture.h"
 #include "game/credit/IAttendantLedger.h"

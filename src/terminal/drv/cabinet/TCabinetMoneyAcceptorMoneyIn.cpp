@@ -2,7 +2,7 @@
 // and returned events. Main thread (the application's event list).
 #include "drv/cabinet/TCabinetMoneyAcceptor.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include <cstdio>
 
