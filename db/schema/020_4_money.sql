@@ -44,6 +44,32 @@ CREATE TABLE DIGITAL_COUNTERS (
     CONSTRAINT PK_DIGITAL_COUNTERS PRIMARY KEY (CLIENT_IP, COUNTER_INDEX)
 );
 
+-- The money-conversion rows: for each money type the station takes in or pays out, how many
+-- credits one unit of it is worth (one bill, one coin, one currency unit of key, AFT or ticket
+-- money). The setup panels rewrite the bill (2000 + 2 x (n - 1)) and coin (3000 + 2 x (n - 1)) rows
+-- from the channel values and the denomination; the key, AFT, ticket and system-transfer rows start
+-- at 100 credits a unit (one currency unit = 100 credits). A money type without a row is refused.
+CREATE TABLE MONETARY_CONVERSION (
+    MON_C_ID              INTEGER NOT NULL PRIMARY KEY,
+    MON_C_COEFFICIENT     NUMERIC(18,6) NOT NULL,
+    MON_DESCRIPTION       VARCHAR(64),
+    MON_VALUE             NUMERIC(18,6),
+    MON_CURRENCY          VARCHAR(16),
+    MON_CREDIT_TYPE       INTEGER
+);
+INSERT INTO MONETARY_CONVERSION VALUES (1001, 100.000000, 'Key Restricted', 1, '', 10);
+INSERT INTO MONETARY_CONVERSION VALUES (1002, 100.000000, 'Key Cashable', 1, '', 11);
+INSERT INTO MONETARY_CONVERSION VALUES (1003, 100.000000, 'AFT Restricted', 1, '', 10);
+INSERT INTO MONETARY_CONVERSION VALUES (1004, 100.000000, 'AFT Cashable', 1, '', 11);
+INSERT INTO MONETARY_CONVERSION VALUES (1005, 100.000000, 'Ticket Restricted', 1, '', 10);
+INSERT INTO MONETARY_CONVERSION VALUES (1006, 100.000000, 'Ticket Cashable', 1, '', 11);
+INSERT INTO MONETARY_CONVERSION VALUES (1009, 100.000000, 'Key Non-Restricted', 1, '', 12);
+INSERT INTO MONETARY_CONVERSION VALUES (1011, 100.000000, 'AFT Non-Restricted', 1, '', 12);
+INSERT INTO MONETARY_CONVERSION VALUES (1013, 100.000000, 'Ticket Non-Restricted', 1, '', 12);
+INSERT INTO MONETARY_CONVERSION VALUES (1015, 100.000000, 'System Non-Restricted', 1, '', 12);
+INSERT INTO MONETARY_CONVERSION VALUES (1016, 100.000000, 'System Cashable', 1, '', 11);
+INSERT INTO MONETARY_CONVERSION VALUES (1017, 100.000000, 'System Restricted', 1, '', 10);
+
 SET TERM ^ ;
 
 -- The balance meters: a station's credit of each kind is its counter 10 (restricted), 11
@@ -80,8 +106,10 @@ BEGIN
             VALUES (:P_CLIENT, :P_CREDIT_TYPE, :P_VALUE);
 END^
 
--- Records money paid in. RESULT 0 with the new money id and its credit value; -1 for a missing
--- client or an amount that is not positive. With P_CONFIRM other than 0 the record is confirmed at once.
+-- Records money paid in: P_AMOUNT units of the money type (one bill or coin is 1), worth
+-- ROUND(P_AMOUNT x the type's coefficient) credits. RESULT 0 with the new money id and its credit
+-- value; -1 for a missing client, an amount that is not positive or a money type without a
+-- conversion row (or one worth nothing). With P_CONFIRM other than 0 the record is confirmed at once.
 CREATE PROCEDURE C_MONEY_IN (
     P_CLIENT VARCHAR(64),
     P_GAME_ID BIGINT,
@@ -91,16 +119,19 @@ CREATE PROCEDURE C_MONEY_IN (
 RETURNS (RESULT INTEGER, RES_MONEY_ID BIGINT, RES_CREDIT_VALUE BIGINT)
 AS
 DECLARE VARIABLE CREDIT_TYPE INTEGER;
+DECLARE VARIABLE COEFFICIENT NUMERIC(18,6);
 BEGIN
     RES_MONEY_ID = NULL;
     RES_CREDIT_VALUE = 0;
-    IF (COALESCE(P_CLIENT, '') = '' OR COALESCE(P_AMOUNT, 0) <= 0) THEN
+    COEFFICIENT = NULL;
+    SELECT MON_C_COEFFICIENT FROM MONETARY_CONVERSION WHERE MON_C_ID = :P_MONEY_TYPE INTO :COEFFICIENT;
+    IF (COALESCE(P_CLIENT, '') = '' OR COALESCE(P_AMOUNT, 0) <= 0 OR COALESCE(COEFFICIENT, 0) <= 0) THEN
     BEGIN
         RESULT = -1;
         SUSPEND;
         EXIT;
     END
-    RES_CREDIT_VALUE = CAST(ROUND(P_AMOUNT * 100, 0) AS BIGINT);
+    RES_CREDIT_VALUE = CAST(ROUND(P_AMOUNT * COEFFICIENT, 0) AS BIGINT);
     RES_MONEY_ID = GEN_ID(GEN_MONETARY_ID, 1);
     SELECT RES_CREDIT_TYPE FROM C_MONEY_TYPE_CREDIT_TYPE(:P_MONEY_TYPE) INTO :CREDIT_TYPE;
     INSERT INTO MONETARY (MON_ID, MON_C_ID, CLIENT_IP, GAME_ID, MON_DIRECTION, MON_AMOUNT, MON_CREDIT_VALUE,
@@ -143,8 +174,12 @@ BEGIN
     SUSPEND;
 END^
 
--- Records a payout of P_AMOUNT credits. Answers the money value in currency units, 0 when nothing
--- was recorded (no client, or an amount that is not positive).
+-- Records a payout of P_AMOUNT credits. The record's money value is P_AMOUNT divided by the money
+-- type's coefficient (units of that money: coins of a hopper, bills of the recycler, currency units
+-- of key money), which is answered; 0 when nothing was recorded (no client, an amount that is not
+-- positive, a money type without a conversion row). The credit leaves the balance of the kind the
+-- money type names; a device's money (bills and coins, 2000 to 3999) leaves the kind P_CREDIT_TYPE
+-- names when that is 10, 11 or 12, so a device payout can take cashable and non-restricted credit.
 CREATE PROCEDURE C_MONEY_OUT_2 (
     P_CLIENT VARCHAR(64),
     P_GAME_ID BIGINT,
@@ -154,20 +189,25 @@ CREATE PROCEDURE C_MONEY_OUT_2 (
 RETURNS (RES_MONEY_VALUE DOUBLE PRECISION)
 AS
 DECLARE VARIABLE BALANCE_TYPE INTEGER;
+DECLARE VARIABLE COEFFICIENT NUMERIC(18,6);
 BEGIN
     RES_MONEY_VALUE = 0;
-    IF (COALESCE(P_CLIENT, '') = '' OR COALESCE(P_AMOUNT, 0) <= 0) THEN
+    COEFFICIENT = NULL;
+    SELECT MON_C_COEFFICIENT FROM MONETARY_CONVERSION WHERE MON_C_ID = :P_MONEY_TYPE INTO :COEFFICIENT;
+    IF (COALESCE(P_CLIENT, '') = '' OR COALESCE(P_AMOUNT, 0) <= 0 OR COALESCE(COEFFICIENT, 0) <= 0) THEN
     BEGIN
         SUSPEND;
         EXIT;
     END
-    RES_MONEY_VALUE = P_AMOUNT / 100.000;
+    RES_MONEY_VALUE = CAST(P_AMOUNT AS DOUBLE PRECISION) / COEFFICIENT;
     INSERT INTO MONETARY (MON_ID, MON_C_ID, CLIENT_IP, GAME_ID, MON_DIRECTION, MON_AMOUNT, MON_CREDIT_VALUE,
         MON_CREDIT_TYPE, MON_CONFIRMED, MON_CONFIRM_TIME)
-    VALUES (GEN_ID(GEN_MONETARY_ID, 1), :P_MONEY_TYPE, :P_CLIENT, :P_GAME_ID, 'OUT', :P_AMOUNT / 100.000,
+    VALUES (GEN_ID(GEN_MONETARY_ID, 1), :P_MONEY_TYPE, :P_CLIENT, :P_GAME_ID, 'OUT', :RES_MONEY_VALUE,
         :P_AMOUNT, :P_CREDIT_TYPE, 1, CURRENT_TIMESTAMP);
-    -- The credit leaves the balance of the kind the money type names.
-    SELECT RES_CREDIT_TYPE FROM C_MONEY_TYPE_CREDIT_TYPE(:P_MONEY_TYPE) INTO :BALANCE_TYPE;
+    IF (P_MONEY_TYPE BETWEEN 2000 AND 3999 AND P_CREDIT_TYPE IN (10, 11, 12)) THEN
+        BALANCE_TYPE = P_CREDIT_TYPE;
+    ELSE
+        SELECT RES_CREDIT_TYPE FROM C_MONEY_TYPE_CREDIT_TYPE(:P_MONEY_TYPE) INTO :BALANCE_TYPE;
     EXECUTE PROCEDURE C_BALANCE_ADD(:P_CLIENT, :BALANCE_TYPE, -:P_AMOUNT);
     SUSPEND;
 END^

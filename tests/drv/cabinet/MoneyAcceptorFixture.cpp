@@ -20,7 +20,7 @@ void MoneyAcceptorTest::SetUp()
     app = std::make_unique<stationtest::GameTestApp>();
     app->SetAppId(kStation);
     app->AddDBManager();
-    client = new stationtest::TestGameClient();
+    client = MakeClient();
     client->Register(app.get(), "GameClient1", nullptr);
     (new NamedModule())->Register(app.get(), "CounterSystem1", nullptr);
     app->SetParam("OldGamesDir", "/og");

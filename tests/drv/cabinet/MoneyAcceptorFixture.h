@@ -24,6 +24,8 @@ protected:
     static constexpr const char* kStation = "TERMINAL_ACCEPTOR";
 
     void SetUp() override;
+    // The game client registered as "GameClient1" (the fixture owns it through the application).
+    virtual stationtest::TestGameClient* MakeClient() { return new stationtest::TestGameClient(); }
     void TearDown() override;
 
     // Stores a type parameter of the station in the database (as the installation does).

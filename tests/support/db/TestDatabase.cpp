@@ -160,6 +160,31 @@ void TestDatabase::Create()
     if (!ok) throw std::runtime_error("cannot create the test database " + mPath + " (see " + script + ")");
     mCreated = true;
     std::call_once(gEnvOnce, [] { ::testing::AddGlobalTestEnvironment(new DropAtEnd); });
+    // Every bill and coin channel of the test station is worth one currency unit (100 credits);
+    // tests of the conversion itself set their own rows.
+    for (int id = 2000; id <= 2026; id += 2) SetMoneyConversion(id, 100.0);
+    for (int id = 3000; id <= 3014; id += 2) SetMoneyConversion(id, 100.0);
+}
+
+void TestDatabase::SetMoneyConversion(int32_t moneyType, double coefficient) const
+{
+    IBPP::Database db = Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    if (coefficient <= 0) {
+        st->Prepare("DELETE FROM MONETARY_CONVERSION WHERE MON_C_ID = ?");
+        st->Set(1, moneyType);
+    } else {
+        st->Prepare("UPDATE OR INSERT INTO MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_CREDIT_TYPE) "
+                    "VALUES (?, ?, ?)");
+        st->Set(1, moneyType);
+        st->Set(2, coefficient);
+        st->Set(3, moneyType % 2 == 0 ? 11 : 10);
+    }
+    st->Execute();
+    tr->Commit();
+    db->Disconnect();
 }
 
 void TestDatabase::Drop()

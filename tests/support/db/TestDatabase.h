@@ -23,6 +23,7 @@
 // Environment knobs: STATION_TEST_DB_DIR (default /var/lib/firebird/3.0/data; the server's user
 // must be able to write there; it also holds the templates "template_<hash>.fdb"), STATION_FB_USER and STATION_FB_PASSWORD_FILE (the login).
 // When the server does not answer, Get() starts it once with scripts/firebird.sh start.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,10 @@ public:
 
     // A new connection of its own (UTF8), already connected.
     IBPP::Database Connect() const;
+
+    // Sets the money-conversion row of a money type (credits for one unit); a coefficient of 0 or
+    // less removes the row. The database starts with every bill and coin channel at 100.
+    void SetMoneyConversion(int32_t moneyType, double coefficient) const;
 
     // Drops the database; called at the end of the program.
     void Drop();

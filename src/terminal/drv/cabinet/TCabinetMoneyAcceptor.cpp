@@ -675,8 +675,6 @@ void TCabinetMoneyAcceptor::OnDisable()
 
 int32_t TCabinetMoneyAcceptor::Poll() { return 0; }
 
-int32_t TCabinetMoneyAcceptor::Ioctl(uint32_t /*code*/, uint64_t /*data*/) { return 0; }
-
 void TCabinetMoneyAcceptor::SetButtonLights(const std::string& /*name*/, void* value, void* boardHandle)
 {
     board::SetLights(static_cast<board::TBoardDriver*>(boardHandle),

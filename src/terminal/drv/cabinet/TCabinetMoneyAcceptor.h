@@ -30,6 +30,7 @@
 #include <vector>
 
 class TLocks;
+class IAttendantLedger;
 class TGameDBSrv;
 namespace wsfwk_sdl2 {
 class TAppParam;
@@ -91,6 +92,11 @@ public:
     virtual bool IsRecyclerOnline() const;
 
     // ---- escrow --------------------------------------------------------------------------------
+    // The player confirms the bill in escrow (the play button): books and stacks it. 0.
+    virtual int32_t ConfirmEscrow();
+    virtual bool IsBillInEscrow() const { return mBillInEscrow != 0; }
+    // Books the bill as a pending pay-in and stacks it, or returns it when the ledger refuses it.
+    void AcceptEscrowBill(int32_t mcid, bool stacked);
     // true when the request was handed to a driver.
     virtual bool StackItem();
     virtual bool ReturnItem();
@@ -214,6 +220,15 @@ protected:
 
 private:
     void AddLocks(TLocks& locks);
+    // Money-in events (main thread).
+    void OnBillEscrow(int32_t mcid, bool stacked);
+    void OnBillStacked(int32_t mcid);
+    void OnCoinAccepted(int32_t mcid, bool stacked);
+    // A device reports paying count pieces: the payout is booked (the devices' meters with it).
+    void BookDevicePayment(int32_t device, int32_t count);
+    IAttendantLedger* Ledger() const;
+    int64_t LogCode() const;
+    std::string CreditMoneyText(int64_t credits) const;
     void LoadPrinter(TGameDBSrv* db);
     void LoadBillValidator(TGameDBSrv* db);
     void LoadCoinBoard(TGameDBSrv* db);
@@ -257,6 +272,8 @@ private:
     CoinKind mCoinKind = CoinKind::None;
     board::TBoardDriver* mCoinBoard = nullptr;
     int64_t mEscrowPaymentId = -1;
+    // A stacked event came since the last escrow event: another one is the device repeating itself.
+    bool mBillStackedSinceEscrow = false;
     std::array<int32_t, 2> mHopperCoin{};
     std::array<int32_t, 2> mHopperMcid{};
     int32_t mEmptyHopperHandpay = 0;

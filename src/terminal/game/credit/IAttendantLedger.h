@@ -25,6 +25,13 @@ public:
     // joins the booking's transaction of a confirmed pay-in with the credits assigned.
     virtual int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced,
                           const credit::JoinedWork& also = {}) = 0;
+    // Confirms a pending pay-in (the bill reached the stacker): the credits booked (>= 1), else
+    // not above 0 (no such pay-in, already confirmed, or the booking failed; -1 from a ledger that
+    // keeps no pending pay-ins).
+    virtual int64_t ConfirmPayIN(int64_t /*moneyId*/, bool /*bookMeters*/, const credit::JoinedWork& /*also*/ = {})
+    {
+        return -1;
+    }
     // False until the ledger has found its modules and read its settings: nothing can be booked.
     virtual bool IsLedgerLoaded() const { return true; }
 

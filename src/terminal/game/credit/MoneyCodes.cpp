@@ -2,6 +2,8 @@
 
 #include "game/credit/CreditArray.h"
 
+#include <algorithm>
+
 namespace credit {
 
 const char* CreditTypeText(int32_t creditType)
@@ -44,6 +46,16 @@ int32_t MoneyTypeBookedAs(int32_t moneyType)
     case MT_SYSTEM_RESTRICTED: return MT_KEY_RESTRICTED;
     default: return moneyType;
     }
+}
+
+CashoutSplit SplitDevicePayout(const CreditArray& balance, int64_t amount)
+{
+    CashoutSplit split;
+    if (amount <= 0) return split;
+    split.cashable = std::clamp<int64_t>(balance.At(CASHABLE), 0, amount);
+    split.nonRestricted = std::clamp<int64_t>(balance.At(NON_RESTRICTED), 0, amount - split.cashable);
+    split.rest = amount - split.cashable - split.nonRestricted;
+    return split;
 }
 
 std::string MoneyTypeText(int32_t moneyType)

@@ -7,6 +7,8 @@
 
 namespace credit {
 
+class CreditArray;
+
 // Credit types.
 enum CreditType : int32_t {
     CT_RESTRICTED = 10,
@@ -49,6 +51,18 @@ int MoneyTypeKind(int32_t moneyType);
 // The code the database books a money type under: the transfers to another system are booked as
 // the attendant key's code of the same kind; every other code as itself.
 int32_t MoneyTypeBookedAs(int32_t moneyType);
+// A bill or coin channel's money (2000 to 3999): what the money devices take in and pay out.
+inline bool IsDeviceMoney(int32_t moneyType) { return moneyType >= MT_BILL_FIRST && moneyType <= 3999; }
+
+// How a device payout of an amount of credits is taken from the balance: cashable first, then
+// non-restricted; rest is what neither covers (restricted credit is never paid out).
+struct CashoutSplit {
+    int64_t cashable = 0;
+    int64_t nonRestricted = 0;
+    int64_t rest = 0;
+};
+CashoutSplit SplitDevicePayout(const CreditArray& balance, int64_t amount);
+
 // The description the database's money-conversion table carries for an attendant-key, AFT or
 // ticket id ("Key Restricted", ...); empty for the others.
 std::string MoneyTypeText(int32_t moneyType);

@@ -1,5 +1,6 @@
 // The stand-alone ledger's payouts: the player's cash-out and its routing, the booking of money
 // paid out and the give-back of credits a device could not pay.
+#include <algorithm>
 #include <cinttypes>
 
 #include "fwk/base/TLogManager.h"
@@ -108,7 +109,28 @@ int64_t TStandaloneBalanceManager::PayOUT(int32_t moneyType, int64_t amount, int
         told = false;
         RefreshInTask();
         before = GetCredits().Sum();
-        const double value = p->MoneyOut(station, round, bookedAs, amount, creditType);
+        double value = 0;
+        if (credit::IsDeviceMoney(moneyType)) {
+            // Coins and bills paid by a device take the cashable credit first and the rest from the
+            // non-restricted credit, as an attendant's payout does; no kind goes below 0.
+            const credit::CashoutSplit split = credit::SplitDevicePayout(GetCredits(), amount);
+            if (split.rest != 0) {
+                Logf(LOG_ERROR, LogCode(), "Payout FAILURE. %" PRId64 " %s are more than the credit that can be paid out",
+                     amount, word.c_str());
+                AddEvent("Payout:ERROR:not enough credit", GameEvent::ERROR);
+                game::PostAction("OnErrorPayOUT", amount);
+                told = true;
+                throw RollbackTransaction("payout above the credit");
+            }
+            value = 1;
+            if (split.cashable > 0)
+                value = std::min(value, p->MoneyOut(station, round, bookedAs, split.cashable, credit::CT_CASHABLE));
+            if (split.nonRestricted > 0 && value > 0)
+                value = std::min(value,
+                                 p->MoneyOut(station, round, bookedAs, split.nonRestricted, credit::CT_NON_RESTRICTED));
+        } else {
+            value = p->MoneyOut(station, round, bookedAs, amount, creditType);
+        }
         if (value <= 0) {
             Logf(LOG_ERROR, LogCode(), "Payout FAILURE. Return value %d", static_cast<int>(value));
             AddEvent("Payout:ERROR:DB Failure?", GameEvent::ERROR);
