@@ -5,6 +5,7 @@
 // a pause of the master, as the player is told of it.
 #include "layouts/common/BoardTable.h"
 #include "game/bets/BoardGrid.h"
+#include "support/db/MeterRows.h"
 #include "support/db/StationProgram.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/TempDir.h"
@@ -75,30 +76,14 @@ void Sql(const std::string& sql)
 int64_t Value(const std::string& sql, const std::string& station)
 {
     IBPP::Database db = stationtest::TestDatabase::Get().Connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->Prepare(sql);
-    st->Set(1, station);
-    st->Execute();
-    int64_t value = -1;
-    if (st->Fetch()) {
-        if (st->IsNull(1))
-            value = 0;
-        else
-            st->Get(1, value);
-    }
-    st.clear();
-    tr->Commit();
-    return value;
+    return stationtest::QueryNumber(db, sql, station);
 }
 
 // The station's player credit: balance meters 10, 11 and 12.
 int64_t Balance(const std::string& station)
 {
-    return Value("SELECT COALESCE(SUM(COUNTER_VALUE), 0) FROM DIGITAL_COUNTERS WHERE CLIENT_IP = ? AND "
-                 "COUNTER_INDEX IN (10, 11, 12)",
-                 station);
+    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
+    return stationtest::ReadPlayerCredit(db, station);
 }
 
 class Mouse {
