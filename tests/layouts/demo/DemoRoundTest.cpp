@@ -2,7 +2,7 @@
 // KORVA layout, the database and our master simulator running rounds. One round: the test sees the
 // demo credit, picks a chip and clicks a number with the mouse (xdotool), waits for the bets to
 // close, the number, the win and the new credit, and checks the round's rows in the database. And
-// a pause of the master, as the player is told of it.
+// a pause of the master, as the player is told of it; and rounds against a master that misbehaves.
 #include "layouts/common/BoardTable.h"
 #include "game/bets/BoardGrid.h"
 #include "support/db/MeterRows.h"
@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -180,6 +181,78 @@ protected:
         ASSERT_FALSE(WaitForMatch(out, std::regex(pattern), child, seconds, from).empty()) << pattern << "\n" << ReadFile(out);
     }
 
+    // The demo credit: once the station takes money, the back office pays 100.00 in for it alone.
+    void PayIn()
+    {
+        ASSERT_FALSE(WaitForMatch(out, std::regex(R"(Payments enabled\.)"), child, 30).empty()) << ReadFile(out);
+        const int64_t before = Balance(station);
+        Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) "
+            "VALUES ('BACKOFFICE_1', '" + station + "', 'PAYIN', 10000, '1002')");
+        ASSERT_TRUE(stationtest::WaitFor([&] { return Balance(station) == before + 10000; }, 30000))
+            << "the pay-in was never booked\n" << ReadFile(out);
+    }
+    // Betting opens and is held open (the master paused in it), so no click races the closing of
+    // bets; the person picks the chip of 5 and clicks the number, which the held round will win.
+    // The round's game id, the master going on once `resume` is called.
+    int64_t PlaceBet(int number)
+    {
+        const size_t from = ReadFile(out).size();
+        EXPECT_TRUE(stationtest::HoldBetsOpen(master->ControlPort(), 60000)) << "the master's bets never opened";
+        const int64_t game = stationtest::MasterSimNumber(master->Control("status"), "game_id");
+        master->Control("set_win_number", "[" + std::to_string(number) + ", -1]");
+        EXPECT_FALSE(WaitForMatch(out, std::regex("Player screen: PLACE YOUR BETS"), child, 60, from).empty())
+            << ReadFile(out);
+        const int chipX = (1920 - 6 * (96 + 16)) / 2 + 3 * (96 + 16) + 48;
+        const int chipY = 1080 - 96 - 40 + 48;
+        mouse->Click(chipX, chipY);
+        EXPECT_FALSE(WaitForMatch(out, std::regex(R"(Player screen: chip 3 selected \(5\))"), child, 10).empty())
+            << ReadFile(out);
+        const layouts::BoardTable table = layouts::MakeBoardTable(1920, 1080, false);
+        int cellX = -1, cellY = -1;
+        EXPECT_EQ(bets::GetNumberSpot(number, false, &cellX, &cellY), 0);
+        const layouts::BoardCell* cell = table.Find(cellX, cellY);
+        if (cell == nullptr) {
+            ADD_FAILURE() << "no board cell for " << number;
+            return game;
+        }
+        // The board takes bets once the game client has opened them too (an earlier round's "PLACE
+        // YOUR BETS" may be the one seen): a click that came early is repeated, as a person would.
+        std::string bet;
+        for (int attempt = 0; attempt < 5 && bet.empty(); ++attempt) {
+            const size_t clicked = ReadFile(out).size();
+            mouse->Click(cell->left + cell->w / 2, cell->top + cell->h / 2);
+            bet = WaitForMatch(out, std::regex(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)[0-9.,]+ EUR)"),
+                               child, 10, clicked);
+        }
+        EXPECT_FALSE(bet.empty()) << ReadFile(out);
+        return game;
+    }
+    // What the station sent to the game and what the game paid it in one round.
+    int64_t StakeIn(int64_t game)
+    {
+        return Value("SELECT COALESCE(SUM(CREDIT_VALUE), 0) FROM CREDIT_TRANSFERS WHERE FROM_IP = ? "
+                     "AND TO_IP = 'RARAVIZE' AND GAME_ID = " + std::to_string(game),
+                     station);
+    }
+    int64_t PaidIn(int64_t game)
+    {
+        return Value("SELECT COALESCE(SUM(CREDIT_VALUE), 0) FROM CREDIT_TRANSFERS WHERE TO_IP = ? "
+                     "AND FROM_IP = 'RARAVIZE' AND GAME_ID = " + std::to_string(game),
+                     station);
+    }
+    int64_t Registered(int64_t game)
+    {
+        return Value("SELECT COUNT(*) FROM GAME_CLIENTS WHERE CLIENT_IP = ? AND GAME_ID = " + std::to_string(game),
+                     station);
+    }
+    // The station is registered in a game after `game`: it plays again.
+    void AwaitPlayingAfter(int64_t game)
+    {
+        ASSERT_TRUE(stationtest::WaitFor([&] {
+            return Value("SELECT COALESCE(MAX(GAME_ID), 0) FROM GAME_CLIENTS WHERE CLIENT_IP = ?", station) > game;
+        }, 120000)) << "the station never played after game " << game << "\n" << ReadFile(out);
+    }
+
     std::unique_ptr<stationtest::PrivateDisplay> display;
     std::unique_ptr<stationtest::MasterSim> master;
     stationtest::TempDir dir{"station-demo"};
@@ -192,41 +265,16 @@ protected:
 TEST_F(DemoStation, APersonPlaysOneRoundWithTheMouseAndIsToldOfAPause)
 {
     constexpr int kNumber = 17;
-    Mouse& mouse = *this->mouse;
 
-    // The demo credit: once the station takes money, the back office pays 100.00 in for it alone;
-    // the screen shows it.
-    ASSERT_FALSE(WaitForMatch(out, std::regex(R"(Payments enabled\.)"), child, 30).empty()) << ReadFile(out);
-    Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) "
-        "VALUES ('BACKOFFICE_1', '" + station + "', 'PAYIN', 10000, '1002')");
-    ASSERT_FALSE(WaitForMatch(out, std::regex(R"(Player screen: credit 100[.,]00 EUR)"), child, 30).empty())
-        << ReadFile(out);
+    // The demo credit, as the screen shows it.
+    PayIn();
     const int64_t creditBefore = Balance(station);
-    ASSERT_GT(creditBefore, 0);
+    char shown[64];
+    std::snprintf(shown, sizeof shown, R"(Player screen: credit %lld[.,]%02lld EUR)",
+                  static_cast<long long>(creditBefore / 100), static_cast<long long>(creditBefore % 100));
+    Expect(shown, 0);
 
-    // Betting opens and is held open (the master paused in it), so no click races the closing of
-    // bets; the person picks the chip of 5 and clicks the number.
-    ASSERT_TRUE(stationtest::HoldBetsOpen(master->ControlPort(), 60000)) << "the master's bets never opened";
-    master->Control("set_win_number", "[" + std::to_string(kNumber) + ", -1]");   // the held round's number
-    ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: PLACE YOUR BETS"), child, 60).empty()) << ReadFile(out);
-    const int chipX = (1920 - 6 * (96 + 16)) / 2 + 3 * (96 + 16) + 48;
-    const int chipY = 1080 - 96 - 40 + 48;
-    mouse.Click(chipX, chipY);
-    ASSERT_FALSE(WaitForMatch(out, std::regex(R"(Player screen: chip 3 selected \(5\))"), child, 10).empty())
-        << ReadFile(out);
-    const layouts::BoardTable table = layouts::MakeBoardTable(1920, 1080, false);
-    int cellX = -1, cellY = -1;
-    ASSERT_EQ(bets::GetNumberSpot(kNumber, false, &cellX, &cellY), 0);
-    const layouts::BoardCell* cell = table.Find(cellX, cellY);
-    ASSERT_NE(cell, nullptr);
-    // The board takes bets once the game client has opened them too (an earlier round's "PLACE
-    // YOUR BETS" may be the one seen): a click that came early is repeated, as a person would.
-    std::string bet;
-    for (int attempt = 0; attempt < 5 && bet.empty(); ++attempt) {
-        mouse.Click(cell->left + cell->w / 2, cell->top + cell->h / 2);
-        bet = WaitForMatch(out, std::regex(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)[0-9.,]+ EUR)"), child, 10);
-    }
-    ASSERT_FALSE(bet.empty()) << ReadFile(out);
+    const int64_t game = PlaceBet(kNumber);
     master->Control("resume");
 
     // Bets close, the number comes, the win and the new credit are shown.
@@ -234,22 +282,15 @@ TEST_F(DemoStation, APersonPlaysOneRoundWithTheMouseAndIsToldOfAPause)
     ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: NUMBER 17 BLACK"), child, 30).empty()) << ReadFile(out);
     ASSERT_FALSE(WaitForMatch(out, std::regex("YOU WIN [0-9.,]+ EUR"), child, 30).empty()) << ReadFile(out);
 
-    // The round's rows: the station registered in one game, saved its bet, sent the stake to the
+    // The round's rows: the station registered in that game, saved its bet, sent the stake to the
     // game and was paid 36 times it; the credit grew by 35 stakes.
-    const int64_t game = Value("SELECT MAX(GAME_ID) FROM BETS_HISTORY WHERE CLIENT_IP = ?", station);
-    ASSERT_GT(game, 0);
-    const std::string inGame = " AND GAME_ID = " + std::to_string(game);
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM GAME_CLIENTS WHERE CLIENT_IP = ?" + inGame, station), 1);
-    const int64_t stake =
-        Value("SELECT COALESCE(SUM(CREDIT_VALUE), 0) FROM CREDIT_TRANSFERS WHERE FROM_IP = ? AND TO_IP = 'RARAVIZE'" +
-                  inGame,
-              station);
-    const int64_t win =
-        Value("SELECT COALESCE(SUM(CREDIT_VALUE), 0) FROM CREDIT_TRANSFERS WHERE TO_IP = ? AND FROM_IP = 'RARAVIZE'" +
-                  inGame,
-              station);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM BETS_HISTORY WHERE CLIENT_IP = ? AND GAME_ID = " + std::to_string(game),
+                    station),
+              1);
+    EXPECT_EQ(Registered(game), 1);
+    const int64_t stake = StakeIn(game);
     EXPECT_GT(stake, 0);
-    EXPECT_EQ(win, 36 * stake);
+    EXPECT_EQ(PaidIn(game), 36 * stake);
     EXPECT_EQ(Balance(station), creditBefore + 35 * stake);
 
     // The next round: the master pauses the game while bets are open. The player is told, and the
@@ -266,6 +307,87 @@ TEST_F(DemoStation, APersonPlaysOneRoundWithTheMouseAndIsToldOfAPause)
     master->Control("set_phase", "[22]");
     master->Control("resume");
     Expect("Player screen: state line shown", resumed);
+}
+
+// The round against a master that misbehaves, with a bet of 5 on 17 on the table each time and
+// the money read back from the database: a short reply while the ball spins pays the master's
+// number, never a 0 it did not send; the phase sent as a text while bets are open closes betting
+// rather than keeping it open; the master's database error window is ridden out and play goes on.
+TEST_F(DemoStation, RoundsAgainstAMisbehavingMasterKeepTheMoneyRight)
+{
+    constexpr int kNumber = 17;
+    PayIn();
+
+    // Three replies of three items ([phase, item 1, game id]) while the ball spins.
+    {
+        const int64_t before = Balance(station);
+        const size_t from = ReadFile(out).size();
+        const int64_t game = PlaceBet(kNumber);
+        master->Control("reply_fault", R"({"items": 3, "polls": 3, "from_phase": 30})");
+        master->Control("resume");
+        Expect("Player screen: NUMBER 17 BLACK", from, 60);
+        Expect("YOU WIN [0-9.,]+ EUR", from);
+        const std::string log = ReadFile(out).substr(from);
+        EXPECT_EQ(log.find("WINNUMBER=0"), std::string::npos) << log;
+        EXPECT_NE(log.find("GetGameState answer not usable (3 items)"), std::string::npos) << log;
+        ASSERT_TRUE(stationtest::WaitFor([&] { return PaidIn(game) > 0; })) << log;
+        const int64_t stake = StakeIn(game);
+        EXPECT_GT(stake, 0);
+        EXPECT_EQ(PaidIn(game), 36 * stake);
+        EXPECT_EQ(Balance(station), before + 35 * stake);
+        master->Control("clear_faults");
+    }
+
+    // The phase as a text while bets are open: the station takes the master for lost and closes
+    // betting; the bet on the table is neither saved nor debited once the master has closed betting.
+    {
+        const int64_t before = Balance(station);
+        const size_t from = ReadFile(out).size();
+        const int64_t game = PlaceBet(kNumber);
+        const int64_t since = master->LastSeq();
+        master->Control("reply_fault", R"({"types": {"0": "string"}, "polls": -1, "from_phase": 22})");
+        master->Control("resume");
+        Expect(R"(GetGameState answer not usable \(item 0 is a string\))", from);
+        // The station probes the master (calls without parameters) once it took it for lost; the
+        // fault is lifted only when the master has closed betting too.
+        ASSERT_TRUE(stationtest::WaitFor([&] {
+            for (const auto& call : master->Calls("GetGameState", since))
+                if (call.params == "[]")
+                    return stationtest::MasterSimNumber(master->Control("status"), "phase") >= 30;
+            return false;
+        }, 60000)) << "the station never took the master for lost\n" << ReadFile(out);
+        master->Control("clear_faults");
+        AwaitPlayingAfter(game);
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM BETS_HISTORY WHERE CLIENT_IP = ? AND GAME_ID = " + std::to_string(game),
+                        station),
+                  0);
+        EXPECT_EQ(StakeIn(game), 0);
+        EXPECT_EQ(PaidIn(game), 0);
+        EXPECT_EQ(Registered(game), 0);
+        EXPECT_EQ(Balance(station), before);
+    }
+
+    // The master's database error window after the bets were debited: the station closes its
+    // connection, opens it again after the window, is given the dropped round's bet back, leaves that
+    // round and plays the next ones.
+    {
+        const int64_t before = Balance(station);
+        const size_t from = ReadFile(out).size();
+        const int64_t game = PlaceBet(kNumber);
+        master->Control("db_error", R"({"seconds": 6, "code": 51, "at_phase": 35})");
+        master->Control("resume");
+        Expect("Database connection closed on request", from, 60);
+        Expect("Database connection back after", from, 60);
+        AwaitPlayingAfter(game);
+        ASSERT_TRUE(stationtest::WaitFor([&] { return Registered(game) == 0; })) << ReadFile(out);
+        const int64_t stake = StakeIn(game);
+        EXPECT_GT(stake, 0);
+        EXPECT_EQ(PaidIn(game), stake) << "the bet of the dropped round is given back";
+        EXPECT_EQ(Balance(station), before);
+        const std::string log = ReadFile(out).substr(from);
+        EXPECT_EQ(log.find("no database object"), std::string::npos) << log;
+        EXPECT_EQ(log.find("already registred"), std::string::npos) << log;
+    }
 }
 
 } // namespace
