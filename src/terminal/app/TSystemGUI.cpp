@@ -301,7 +301,7 @@ void TSystemGUI::MakeMessageBoxes(int w, int h)
             return;
         try {
             // The box takes a reference of its own; the loader's goes back at once.
-            gcn::TImage* image = gcn::TImage::LoadCached(resources + file);
+            gcn::TImage* image = gcn::TImage::LoadCached(file);
             box->SetBackgroundImage(image);
             box->SetStretchBackground(true);
             stylecomp::ReleaseImage(image);

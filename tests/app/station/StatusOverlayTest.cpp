@@ -878,6 +878,8 @@ TEST_F(PlayerScreenAtRunTime, PopupTextModalCountAndFrameRateLabels)
     Start();
     Run([&](TSystemGUI& gui) {
         ASSERT_NE(gui.GetPopupBox(), nullptr);
+        EXPECT_NE(UnderGuiLock([&] { return gui.GetPopupBox()->GetBackgroundImage(); }), nullptr)
+            << "the box's picture did not load";
         // The bet placement's text as the middle line for 3500 ms; a null text shows nothing.
         static const char kText[] = "Bets are closed";
         app->PostAction("ShowPopupMessage", nullptr, wsfwk_sdl2::AHT_ANY);
