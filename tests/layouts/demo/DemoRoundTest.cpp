@@ -196,12 +196,12 @@ protected:
     // The round's game id, the master going on once `resume` is called.
     int64_t PlaceBet(int number)
     {
-        const size_t from = ReadFile(out).size();
         EXPECT_TRUE(stationtest::HoldBetsOpen(master->ControlPort(), 60000)) << "the master's bets never opened";
         const int64_t game = stationtest::MasterSimNumber(master->Control("status"), "game_id");
         master->Control("set_win_number", "[" + std::to_string(number) + ", -1]");
-        EXPECT_FALSE(WaitForMatch(out, std::regex("Player screen: PLACE YOUR BETS"), child, 60, from).empty())
-            << ReadFile(out);
+        // The station may have opened betting for the held round before the hold: any "PLACE YOUR
+        // BETS" will do, the clicks below are repeated until the bet is on the table.
+        EXPECT_FALSE(WaitForMatch(out, std::regex("Player screen: PLACE YOUR BETS"), child, 60).empty()) << ReadFile(out);
         const int chipX = (1920 - 6 * (96 + 16)) / 2 + 3 * (96 + 16) + 48;
         const int chipY = 1080 - 96 - 40 + 48;
         mouse->Click(chipX, chipY);
@@ -344,23 +344,21 @@ TEST_F(DemoStation, RoundsAgainstAMisbehavingMasterKeepTheMoneyRight)
         const int64_t before = Balance(station);
         const size_t from = ReadFile(out).size();
         const int64_t game = PlaceBet(kNumber);
-        const int64_t since = master->LastSeq();
-        master->Control("reply_fault", R"({"types": {"0": "string"}, "polls": -1, "from_phase": 22})");
+        master->Control("reply_fault", R"({"types": {"0": "string"}, "polls": -1})");
         master->Control("resume");
         Expect(R"(GetGameState answer not usable \(item 0 is a string\))", from);
-        // The station probes the master (calls without parameters) once it took it for lost; the
-        // fault is lifted only when the master has closed betting too.
+        // The station tells the player it lost the master; the fault is lifted only when the master
+        // has closed betting too.
         ASSERT_TRUE(stationtest::WaitFor([&] {
-            for (const auto& call : master->Calls("GetGameState", since))
-                if (call.params == "[]")
-                    return stationtest::MasterSimNumber(master->Control("status"), "phase") >= 30;
-            return false;
-        }, 60000)) << "the station never took the master for lost\n" << ReadFile(out);
+            return ReadFile(out).find("Communication error with central computer", from) != std::string::npos &&
+                   stationtest::MasterSimNumber(master->Control("status"), "phase") >= 30;
+        }, 60000)) << "the station never took the master for lost\n" << ReadFile(out).substr(from);
         master->Control("clear_faults");
         AwaitPlayingAfter(game);
         EXPECT_EQ(Value("SELECT COUNT(*) FROM BETS_HISTORY WHERE CLIENT_IP = ? AND GAME_ID = " + std::to_string(game),
                         station),
-                  0);
+                  0)
+            << ReadFile(out).substr(from);
         EXPECT_EQ(StakeIn(game), 0);
         EXPECT_EQ(PaidIn(game), 0);
         EXPECT_EQ(Registered(game), 0);
