@@ -1,0 +1,46 @@
+#include "drv/common/AutoPortScan.h"
+
+#include "drv/common/DeviceStatusFiles.h"
+#include "fwk/base/TLogManager.h"
+#include "fwk/platform/CommandRunner.h"
+#include "fwk/platform/SerialPort.h"
+
+#include <cstdio>
+
+namespace drvcommon {
+
+bool IsAutoPort(const std::string& port) { return port == "AUTO" || port == "auto"; }
+
+const std::vector<std::string>& DefaultPortCandidates()
+{
+    static const std::vector<std::string> list = {"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyUSB3",
+                                                  "/dev/ttyUSB4", "/dev/ttyS0",   "/dev/ttyS1",   "/dev/ttyS2",
+                                                  "/dev/ttyS3",   "/dev/ttyS4"};
+    return list;
+}
+
+bool PortIsFree(const std::string& port)
+{
+    return MyUtils::Commands().RunArgv({"fuser", "-s", "-n", "file", port}) == 1;
+}
+
+std::string AutoPortScan(const char* prefix, const std::vector<std::string>& driverCandidates,
+                         DeviceStatusFiles& files, const std::function<bool(const std::string&)>& openAndProbe)
+{
+    for (const std::string& port : MyUtils::SerialPorts().AutoPorts(driverCandidates)) {
+        if (port.size() >= 100 || !PortIsFree(port)) continue;
+        if (openAndProbe(port)) {
+            Logf(LOG_SILENT, 0, "%s: Autoconfig checking for device on %s - FOUND", prefix, port.c_str());
+            files.Write("port", "A:" + port);
+            return port;
+        }
+        Logf(LOG_SILENT, 0, "%s: Autoconfig checking for device on %s - NO DEVICE", prefix, port.c_str());
+    }
+    files.Write("status", "PORT FAILED");
+    files.Write("port", "AUTO");
+    std::printf("%s: AUTOCONFIG FAILED!\n", prefix);
+    std::fflush(stdout);
+    return {};
+}
+
+} // namespace drvcommon

@@ -1,0 +1,34 @@
+#pragma once
+// The port search of the drivers that accept "AUTO" / "auto" (exactly these two spellings;
+// "Auto" is a path like any other). Each candidate in order: the in-use test "fuser -s -n file
+// <port>" (through the command runner, as an argument vector; only exit status 1, nobody has the
+// port open, lets the port be tried), then the driver's open-and-probe. The first port whose device
+// answers is kept: "<prefix>: Autoconfig checking for device on <port> - FOUND" is logged and
+// "<device>.port" gets "A:<port>". None: "<device>.status" = "PORT FAILED", "<device>.port" =
+// "AUTO" and "<prefix>: AUTOCONFIG FAILED!" printed.
+//
+// The candidates are the driver's list as the serial-port opener passes it on (in pty-only mode
+// the opener's list replaces it).
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace drvcommon {
+
+class DeviceStatusFiles;
+
+// Whether a port text asks for the search.
+bool IsAutoPort(const std::string& port);
+
+// The ten ports most drivers search: /dev/ttyUSB0..4, then /dev/ttyS0..4.
+const std::vector<std::string>& DefaultPortCandidates();
+
+// True when nobody has the port open (fuser's exit status 1).
+bool PortIsFree(const std::string& port);
+
+// openAndProbe(port): opens the port into the driver's link and asks the device; true when it
+// answered (the port stays open), false after closing it again. The port found, or "" when none.
+std::string AutoPortScan(const char* prefix, const std::vector<std::string>& driverCandidates,
+                         DeviceStatusFiles& files, const std::function<bool(const std::string&)>& openAndProbe);
+
+} // namespace drvcommon
