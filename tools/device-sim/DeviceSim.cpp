@@ -6,10 +6,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace devicesim {
@@ -41,6 +43,21 @@ int Int(const std::string& text, int def = 0)
 }
 
 int Le16(const std::vector<uint8_t>& b, size_t at) { return at + 1 < b.size() ? b[at] | (b[at + 1] << 8) : 0; }
+
+// An ID003 command as "recv" shows it: its name, then its data in hexadecimal.
+std::string Id003Text(uint8_t command, const uint8_t* data, size_t size)
+{
+    static const std::pair<uint8_t, const char*> kNames[] = {
+        {0x11, "STATUS"},  {0x40, "RESET"},   {0x41, "STACK1"},   {0x42, "STACK2"},  {0x43, "RETURN"},
+        {0x44, "HOLD"},    {0x50, "ACK"},     {0x88, "VERSION"},  {0x89, "BOOT_VERSION"},
+        {0xC0, "ENABLE_DENOMINATIONS"}, {0xC1, "SECURITY"}, {0xC3, "INHIBIT"}, {0xC6, "BARCODE"},
+        {0xC7, "BAR_INHIBIT"}};
+    std::string out = devline::Hex(&command, 1);
+    for (const auto& [code, name] : kNames)
+        if (code == command) out = name;
+    if (size > 0) out += " " + devline::Hex(data, size);
+    return out;
+}
 
 } // namespace
 
@@ -84,6 +101,8 @@ bool Simulator::Add(const std::string& name, const std::string& kind)
         }
     }
     ::fcntl(d->master, F_SETFL, ::fcntl(d->master, F_GETFL) | O_NONBLOCK);
+    if (kind == "id003") d->id003 = std::make_unique<drvpeers::Id003Peer>();
+    if (kind == "ict") d->ict = std::make_unique<drvpeers::IctPeer>();
     if (d->IsBoard()) {
         d->status[18] = 0x1F;   // coin acceptor, hoppers, bill validator and recycler online
         d->status[12] = 0x04;   // external memory present
@@ -141,7 +160,10 @@ void Simulator::SendRaw(Device& d, const std::string& bytes)
             break;
         }
     }
-    Note(d.name + " < " + bytes.substr(0, bytes.size() - (bytes.empty() || bytes.back() != '\n' ? 0 : 1)));
+    if (d.SpeaksProtocol())
+        Note(d.name + " < " + devline::Hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    else
+        Note(d.name + " < " + bytes.substr(0, bytes.size() - (bytes.empty() || bytes.back() != '\n' ? 0 : 1)));
 }
 
 void Simulator::Send(Device& d, const std::string& word, std::vector<std::string> args)
@@ -155,8 +177,35 @@ void Simulator::Ack(Device& d)
     else Send(d, "ACK");
 }
 
+void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        std::string text;
+        if (d.ict) {
+            text = devline::Hex(data + i, 1);
+        } else {
+            const id003::FrameReceiver::Result r = d.frames.Feed(data[i]);
+            if (r == id003::FrameReceiver::Result::Frame)
+                text = Id003Text(d.frames.Command(), d.frames.Data(), d.frames.DataSize());
+            else if (r != id003::FrameReceiver::Result::NeedMore)
+                text = "MALFORMED";
+        }
+        if (text.empty()) continue;
+        d.received.push_back(text);
+        Note(d.name + " > " + text);
+    }
+    if (d.muted) return;
+    drvpeers::IBytePeer& peer = d.ict ? static_cast<drvpeers::IBytePeer&>(*d.ict) : *d.id003;
+    const std::vector<uint8_t> reply = peer.Feed(data, size);
+    if (!reply.empty()) SendRaw(d, std::string(reply.begin(), reply.end()));
+}
+
 void Simulator::OnBytes(Device& d, const char* data, size_t size)
 {
+    if (d.SpeaksProtocol()) {
+        OnProtocolBytes(d, reinterpret_cast<const uint8_t*>(data), size);
+        return;
+    }
     d.splitter.Feed(data, size);
     std::string text;
     bool tooLong = false;
@@ -277,6 +326,7 @@ std::vector<std::string> Simulator::Command(const std::string& text)
     if (cmd == "quit") return {"ok bye"};
     Device* d = w.size() > 1 ? Find(w[1]) : nullptr;
     if (!d) return {"err no such device"};
+    if (d->SpeaksProtocol() && cmd != "mute" && cmd != "recv") return ProtocolCommand(*d, w);
     if (cmd == "send") {
         // The rest of the line after the name, as it is.
         const size_t at = text.find(w[1], text.find(cmd) + cmd.size()) + w[1].size();
@@ -351,6 +401,47 @@ std::vector<std::string> Simulator::Command(const std::string& text)
         return out;
     }
     return {"err unknown command"};
+}
+
+// The commands of the validators played in their own protocol.
+std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector<std::string>& w)
+{
+    const std::string& cmd = w[0];
+    if (cmd == "bill" && w.size() == 3) {
+        const int ch = Int(w[2]);
+        if (d.id003) {
+            if (ch < 1 || ch > 9) return {"err channels 1 to 9"};
+            if (!d.id003->InsertNote(static_cast<uint8_t>(0x60 + ch))) return {"err the validator is not accepting"};
+        } else {
+            if (ch < 1 || ch > 8) return {"err channels 1 to 8"};
+            const std::vector<uint8_t> bytes = d.ict->InsertNote(static_cast<uint8_t>(0x3F + ch));
+            if (bytes.empty()) return {"err the validator is not accepting"};
+            SendRaw(d, std::string(bytes.begin(), bytes.end()));
+        }
+        return {"ok"};
+    }
+    if (cmd == "ticket" && w.size() == 3 && d.id003) {
+        if (!d.id003->InsertTicket(w[2])) return {"err the validator is not accepting"};
+        return {"ok"};
+    }
+    if (cmd == "escrow" && w.size() >= 2 && d.id003) {
+        // Escrow data as they are, in hexadecimal ("escrow bill" alone: none).
+        const std::optional<std::vector<uint8_t>> data = devline::ParseHex(w.size() > 2 ? w[2] : "%");
+        if (!data) return {"err hexadecimal data"};
+        if (!d.id003->InsertEscrow(*data)) return {"err the validator is not accepting"};
+        return {"ok"};
+    }
+    if (cmd == "reject" && w.size() == 3 && d.id003) {
+        d.id003->Reject(static_cast<uint8_t>(Int(w[2])));
+        return {"ok"};
+    }
+    if (cmd == "fault" && w.size() == 3) {
+        const uint8_t code = static_cast<uint8_t>(Int(w[2]));
+        if (d.id003) d.id003->SetFault(code);
+        else d.ict->SetFault(code);
+        return {"ok"};
+    }
+    return {"err unknown command for " + d.kind};
 }
 
 int Simulator::Run(int commandFd, bool prompt, bool stay)

@@ -1,7 +1,10 @@
 #pragma once
 // The simulator's devices and its command loop (see README.md). One thread: the loop polls the
 // pty masters and the command input.
+#include "drv/bill/codec/Id003Protocol.h"
 #include "drv/line/DeviceLine.h"
+#include "support/drv/peers/Id003Peer.h"
+#include "support/drv/peers/IctPeer.h"
 
 #include <array>
 #include <cstdint>
@@ -23,7 +26,11 @@ struct Device {
     bool muted = false;
     bool holdAcks = false;
     int heldAcks = 0;
-    // validators
+    // validators in their own protocol (id003, ict): the device peers of the tests
+    std::unique_ptr<drvpeers::Id003Peer> id003;
+    std::unique_ptr<drvpeers::IctPeer> ict;
+    id003::FrameReceiver frames;   // what the station sent, for the log and "recv"
+    // validators in our line format
     bool enabled = false;
     int escrowChannel = 0;
     std::string escrowTicket;
@@ -38,6 +45,7 @@ struct Device {
     int switches = 0;
 
     bool IsValidator() const;
+    bool SpeaksProtocol() const { return id003 || ict; }
     bool IsPrinter() const;
     bool IsBoard() const;   // Velto or BrexaV6
 };
@@ -59,6 +67,8 @@ private:
     void Send(Device& d, const std::string& word, std::vector<std::string> args = {});
     void SendRaw(Device& d, const std::string& bytes);
     void OnBytes(Device& d, const char* data, size_t size);
+    void OnProtocolBytes(Device& d, const uint8_t* data, size_t size);
+    std::vector<std::string> ProtocolCommand(Device& d, const std::vector<std::string>& w);
     void OnLine(Device& d, const std::string& text);
     void OnRequest(Device& d, const devline::Line& line);
     void Ack(Device& d);

@@ -1,5 +1,7 @@
 #include "drv/validator/BillValidator.h"
 
+#include "drv/bill/Id003Driver.h"
+#include "drv/bill/IctDriver.h"
 #include "drv/link/TLineDriver.h"
 #include "fwk/base/TLogManager.h"
 
@@ -12,21 +14,64 @@ namespace validator {
 
 using drvcfg::ValidatorEvent;
 
-class TBillValidatorDriver : public drvlink::TLineDriver {
+// What the money acceptor holds: one of the drivers below.
+class TBillValidatorDriver {
 public:
-    TBillValidatorDriver(const std::string& kind, const int32_t* codes, size_t codeCount, const ValidatorEvent* order,
-                         const int32_t* mcids, size_t mcidCount, int32_t escrowWaitMs, bool barcodeLength,
-                         std::string config)
-        : TLineDriver(kind, kind), mEscrowWaitMs(escrowWaitMs), mSendsBarcodeLength(barcodeLength),
-          mConfig(std::move(config))
+    virtual ~TBillValidatorDriver() = default;
+    virtual int Enable() = 0;
+    virtual int Disable() = 0;
+    virtual int Stack() = 0;
+    virtual int Return() = 0;
+    virtual bool IsOnline() = 0;
+};
+
+namespace {
+
+class TId003Validator final : public TBillValidatorDriver {
+public:
+    explicit TId003Validator(billdrv::Id003Handle h) : mHandle(h) {}
+    ~TId003Validator() override { billdrv::Id003Destroy(mHandle); }
+    int Enable() override { return billdrv::Id003Enable(mHandle); }
+    int Disable() override { return billdrv::Id003Disable(mHandle); }
+    int Stack() override { return billdrv::Id003Stack(mHandle); }
+    int Return() override { return billdrv::Id003Return(mHandle); }
+    bool IsOnline() override { return billdrv::Id003IsConnected(mHandle) != 0; }
+
+private:
+    billdrv::Id003Handle mHandle;
+};
+
+class TIctValidator final : public TBillValidatorDriver {
+public:
+    explicit TIctValidator(billdrv::IctHandle h) : mHandle(h) {}
+    ~TIctValidator() override { billdrv::IctDestroy(mHandle); }
+    int Enable() override { return billdrv::IctEnable(mHandle); }
+    int Disable() override { return billdrv::IctDisable(mHandle); }
+    int Stack() override { return billdrv::IctStack(mHandle); }
+    int Return() override { return billdrv::IctReturn(mHandle); }
+    bool IsOnline() override { return billdrv::IctIsConnected(mHandle) != 0; }
+
+private:
+    billdrv::IctHandle mHandle;
+};
+
+// The stand-in over our line format (MEI, SSP, BSCP).
+class TLineBillValidator final : public TBillValidatorDriver, public drvlink::TLineDriver {
+public:
+    TLineBillValidator(const std::string& kind, const int32_t* codes, const int32_t* mcids, size_t mcidCount,
+                       int32_t escrowWaitMs, std::string config)
+        : TLineDriver(kind, kind), mEscrowWaitMs(escrowWaitMs), mConfig(std::move(config))
     {
-        for (int32_t& c : mCodes) c = 0;
-        for (size_t i = 0; i < codeCount; ++i) mCodes[order ? order[i] : static_cast<ValidatorEvent>(i)] = codes[i];
+        for (size_t i = 0; i < drvcfg::kValidatorEvents; ++i) mCodes[i] = codes[i];
         mMcids.assign(mcids, mcids + mcidCount);
     }
-    ~TBillValidatorDriver() override { Stop(); }
+    ~TLineBillValidator() override { Stop(); }
 
-    bool IsOnline() const
+    int Enable() override { return Queue(devline::Line{"ENABLE", {}}); }
+    int Disable() override { return Queue(devline::Line{"DISABLE", {}}); }
+    int Stack() override { return Queue(devline::Line{"STACK", {}}); }
+    int Return() override { return Queue(devline::Line{"RETURN", {}}); }
+    bool IsOnline() override
     {
         std::lock_guard<std::mutex> lock(mStatusMutex);
         return mHaveStatus && IsLinkUp();
@@ -108,9 +153,7 @@ protected:
             }
             if (event == drvcfg::VE_TICKET_ESCROW) mEscrowSince = Clock::now();
             else mEscrowSince.reset();
-            const intptr_t length =
-                event == drvcfg::VE_TICKET_ESCROW && mSendsBarcodeLength ? static_cast<intptr_t>(barcode.size()) : 0;
-            Push(mCodes[event], text, length);
+            Push(mCodes[event], text, 0);
             return;
         }
         Logf(LOG_WARN, 0, "%s: unknown line %s dropped", GetName().c_str(), w.c_str());
@@ -138,16 +181,13 @@ private:
     int32_t mCodes[drvcfg::kValidatorEvents];
     std::vector<int32_t> mMcids;
     const int32_t mEscrowWaitMs;
-    const bool mSendsBarcodeLength;
     const std::string mConfig;   // the CONFIG line's arguments, blank-separated; empty: none
     std::optional<Clock::time_point> mEscrowSince;   // driver thread
     bool mHaveStatus = false;                         // under mStatusMutex
     char mBarcode[64] = {};                           // under mStatusMutex; events point at it
 };
 
-namespace {
-
-BillValidatorHandle Started(TBillValidatorDriver* driver, const std::string& port)
+BillValidatorHandle Started(TLineBillValidator* driver, const std::string& port)
 {
     if (driver->Start(port, 0, drvlink::SerialScanList())) return driver;
     delete driver;
@@ -165,9 +205,8 @@ BillValidatorHandle CreateFromContext(const char* kind, const drvcfg::ValidatorC
     const std::string config = settings ? Settings((c.maskHigh << 7) | (c.maskLow & 0x7F), 0, c.acceptTickets,
                                                    c.acceptBanknotes, c.barcodeLength)
                                         : std::string();
-    return Started(new TBillValidatorDriver(kind, c.codes, drvcfg::kValidatorEvents, nullptr, c.mcids.data(),
-                                            c.mcids.size(), std::string(kind) == "SSP" ? 0 : c.escrowWaitMs, false,
-                                            config),
+    return Started(new TLineBillValidator(kind, c.codes, c.mcids.data(), c.mcids.size(),
+                                          std::string(kind) == "SSP" ? 0 : c.escrowWaitMs, config),
                    c.port);
 }
 
@@ -175,21 +214,14 @@ BillValidatorHandle CreateFromContext(const char* kind, const drvcfg::ValidatorC
 
 BillValidatorHandle BillValidatorCreateId003(const drvcfg::Id003Config& c)
 {
-    return Started(new TBillValidatorDriver("ID003", c.codes, drvcfg::kValidatorEvents, nullptr, c.mcids, 9,
-                                            c.escrowWaitMs, true,
-                                            Settings(c.denominationMask, c.securityMask, c.acceptTickets,
-                                                     c.acceptBanknotes, c.barcodeLength)),
-                   c.port);
+    const billdrv::Id003Handle h = billdrv::Id003Create(&c);
+    return h ? new TId003Validator(h) : nullptr;
 }
 
 BillValidatorHandle BillValidatorCreateIct(const drvcfg::IctConfig& c)
 {
-    static constexpr ValidatorEvent kOrder[drvcfg::kIctEvents] = {
-        drvcfg::VE_ESCROW,           drvcfg::VE_STACKED,          drvcfg::VE_RETURNED,     drvcfg::VE_STACKER_OPEN,
-        drvcfg::VE_STACKER_FULL,     drvcfg::VE_JAM_ACCEPTOR,     drvcfg::VE_JAM_STACKER,  drvcfg::VE_POWERUP_ACCEPTOR,
-        drvcfg::VE_POWERUP_STACKER,  drvcfg::VE_COMM_ERROR,       drvcfg::VE_COMM_OK};
-    return Started(new TBillValidatorDriver("ICT", c.codes, drvcfg::kIctEvents, kOrder, c.mcids, 8, 0, false, {}),
-                   c.port);
+    const billdrv::IctHandle h = billdrv::IctCreate(&c);
+    return h ? new TIctValidator(h) : nullptr;
 }
 
 BillValidatorHandle BillValidatorCreateMei(const drvcfg::ValidatorContext& c) { return CreateFromContext("MEI", c, false); }
@@ -198,17 +230,10 @@ BillValidatorHandle BillValidatorCreateBscp(const drvcfg::ValidatorContext& c) {
 
 void BillValidatorDestroy(BillValidatorHandle handle) { delete handle; }
 
-namespace {
-int Request(BillValidatorHandle handle, const char* word)
-{
-    return handle ? handle->Queue(devline::Line{word, {}}) : -1;
-}
-} // namespace
-
-int BillValidatorEnable(BillValidatorHandle handle) { return Request(handle, "ENABLE"); }
-int BillValidatorDisable(BillValidatorHandle handle) { return Request(handle, "DISABLE"); }
-int BillValidatorStack(BillValidatorHandle handle) { return Request(handle, "STACK"); }
-int BillValidatorReturn(BillValidatorHandle handle) { return Request(handle, "RETURN"); }
+int BillValidatorEnable(BillValidatorHandle handle) { return handle ? handle->Enable() : -1; }
+int BillValidatorDisable(BillValidatorHandle handle) { return handle ? handle->Disable() : -1; }
+int BillValidatorStack(BillValidatorHandle handle) { return handle ? handle->Stack() : -1; }
+int BillValidatorReturn(BillValidatorHandle handle) { return handle ? handle->Return() : -1; }
 bool BillValidatorIsOnline(BillValidatorHandle handle) { return handle ? handle->IsOnline() : true; }
 
 } // namespace validator
