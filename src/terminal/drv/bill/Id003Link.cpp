@@ -82,6 +82,8 @@ int Id003Link::Transact(Id003Message& message)
     const Id003Message request = message;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (attempt > 0) message = request;
+        // A reply that came too late for an earlier attempt must not pass for this one's.
+        mLine.DiscardInput();
         if (Send(message) <= 0) continue;
         MyUtils::SleepMs(kReplyPauseMs);
         message.command = 0;

@@ -29,7 +29,8 @@ public:
     // The frame length read; -1 without link; -2 when no byte was there or the frame did not
     // complete within 1000 ms; -3 for a wrong check or a length byte below 5 (logged).
     int Receive(Id003Message& message);
-    // Up to five attempts of send, 60 ms pause, receive. 0 with the reply in the message; -1
+    // Up to five attempts of send, 60 ms pause, receive (input left over from an earlier attempt
+    // is dropped before each send). 0 with the reply in the message; -1
     // after five failures with the command set to 0x4A (communication error) and the request's
     // data left.
     int Transact(Id003Message& message);

@@ -3,6 +3,7 @@
 #include "fwk/base/TimeUtils.h"
 #include "fwk/platform/TimeSource.h"
 
+
 #include <algorithm>
 
 namespace drvcommon {
@@ -21,12 +22,18 @@ uint32_t Scaled(uint32_t ms)
     return std::max<uint32_t>(1, ms / gScale.load());
 }
 
-uint32_t Now() { return MyUtils::GetTicks(); }
+uint32_t Now()
+{
+    // A stamp of 0 means "due at once" to TimeElapsed; the tick counter starts at 0.
+    const uint32_t ticks = MyUtils::GetTicks();
+    return ticks == 0 ? 1 : ticks;
+}
 
 bool ElapsedUnscaled(uint32_t stamp, uint32_t ms)
 {
-    uint32_t copy = stamp;
-    return MyUtils::TimeElapsed(copy, ms, false);
+    // TimeElapsed's rule on the same ticks, read once: Now() never answers 0, where the tick
+    // counter does in its first millisecond (a stamp taken then would look far in the future).
+    return stamp == 0 || static_cast<uint32_t>(Now() - stamp) > ms;
 }
 
 bool Elapsed(uint32_t stamp, uint32_t ms) { return ElapsedUnscaled(stamp, Scaled(ms)); }

@@ -1,6 +1,6 @@
 #pragma once
-// The drivers' clock: ticks from the time seam (fwk/platform/TimeSource.h) tested with
-// MyUtils::TimeElapsed, and sleeps cut into short slices that look at a stop flag, so a destroy
+// The drivers' clock: ticks from the time seam (fwk/platform/TimeSource.h) tested by the rule of
+// MyUtils::TimeElapsed (more than the interval since the stamp, a stamp of 0 due at once), and sleeps cut into short slices that look at a stop flag, so a destroy
 // never waits for a long pause to end.
 //
 // The state waits of the drivers (the 8 s time-outs, the 5 s reject pause, the escrow wait, the
@@ -18,7 +18,7 @@ uint32_t TimeScale();
 // ms divided by the scale (at least 1 ms when ms was not 0).
 uint32_t Scaled(uint32_t ms);
 
-// The tick count of the time seam.
+// The tick count of the time seam (never 0, which stamps use for "due at once").
 uint32_t Now();
 // True when more than ms (scaled) have passed since stamp; a stamp of 0 is due at once.
 bool Elapsed(uint32_t stamp, uint32_t ms);

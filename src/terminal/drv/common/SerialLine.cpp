@@ -73,6 +73,11 @@ size_t SerialLine::Write(const void* data, size_t size)
     return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
+void SerialLine::DiscardInput()
+{
+    if (mFd >= 0) ::tcflush(mFd, TCIFLUSH);
+}
+
 bool SerialLine::WaitReadable(int ms)
 {
     if (mFd < 0) return false;

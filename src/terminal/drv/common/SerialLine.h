@@ -31,6 +31,8 @@ public:
     // One non-blocking read / write; the count moved, 0 when nothing could be moved.
     size_t Read(void* buffer, size_t size);
     size_t Write(const void* data, size_t size);
+    // Drops what was received and not read yet.
+    void DiscardInput();
     // Waits (unscaled, at most ms) until a byte can be read; false on time-out or error.
     bool WaitReadable(int ms);
 
