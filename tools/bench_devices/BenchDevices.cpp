@@ -89,27 +89,29 @@ void BM_BareCompare120(benchmark::State& state)
 // One simulator for both pty benchmarks: "bill" drives the stand-in driver, "raw" is read bare.
 stationtest::DeviceSim& Sim()
 {
-    static stationtest::DeviceSim* sim = new stationtest::DeviceSim({{"bill", "id003"}, {"raw", "id003"}});
+    static stationtest::DeviceSim* sim = new stationtest::DeviceSim({{"bill", "mei"}, {"raw", "mei"}});
     return *sim;
 }
 
 void BM_EventPtyToIoctl(benchmark::State& state)
 {
     SDL_Init(SDL_INIT_EVENTS);
-    drvcfg::Id003Config config;
-    drvcfg::SetName(config.port, Sim().Path("bill"));
-    std::copy(drvcfg::kId003Codes.begin(), drvcfg::kId003Codes.end(), config.codes);
-    for (int i = 0; i < 9; ++i) config.mcids[i] = devices::BillMcid(i + 1);
-    validator::BillValidatorHandle driver = validator::BillValidatorCreateId003(config);
+    // A stand-in validator (our line format), so that one line from the simulator is one event.
+    drvcfg::ValidatorContext config;
+    config.port = Sim().Path("bill");
+    const auto codes = drvcfg::ValidatorCodes(devices::DT_BILL_MEI);
+    std::copy(codes.begin(), codes.end(), config.codes);
+    for (int i = 0; i < 14; ++i) config.mcids.push_back(devices::BillMcid(i + 1));
+    validator::BillValidatorHandle driver = validator::BillValidatorCreateMei(config);
     TCabinetMoneyAcceptor module;
     SDL_Event event;
     // The link is up once communication OK came through.
-    while (SDL_WaitEventTimeout(&event, 5000) && event.user.code != 0x41000) {
+    while (SDL_WaitEventTimeout(&event, 5000) && event.user.code != devices::DT_BILL_MEI) {
     }
     for (auto _ : state) {
         Sim().Command("send bill STACKED 1");
         while (SDL_WaitEventTimeout(&event, 5000)) {
-            if (event.type == SDL_USEREVENT && event.user.code == 0x41004) {
+            if (event.type == SDL_USEREVENT && event.user.code == (devices::DT_BILL_MEI | devices::kBillStacked)) {
                 benchmark::DoNotOptimize(module.Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT,
                                                       reinterpret_cast<uint64_t>(&event)));
                 break;

@@ -75,8 +75,16 @@ TEST_F(MoneyAcceptorTest, TypeValueChoosesTheDriver)
                                              : c.validator != BillKind::None ? "Driver loaded"
                                                                              : "Not ready");
         EXPECT_EQ(m.GetCoinAcceptorStatus(), c.board == CoinKind::Velto ? "Driver loaded" : "NONE");
+        // The ID003 driver writes its own status, version and port while it runs (a driver of the
+        // case before may still have written after `before`): only the module's writes count.
         const std::vector<std::string> all = StatusWrites();
-        const std::vector<std::string> writes(all.begin() + static_cast<long>(before), all.end());
+        std::vector<std::string> writes;
+        for (auto it = all.begin() + static_cast<long>(before); it != all.end(); ++it) {
+            const bool driverState = (it->rfind("bill.status=", 0) == 0 || it->rfind("bill.version=", 0) == 0) &&
+                                     *it != "bill.status=-" && *it != "bill.version=-";
+            const bool portAgain = it->rfind("bill.port=", 0) == 0 && Has(writes, *it);
+            if (!driverState && !portAgain) writes.push_back(*it);
+        }
         ASSERT_GE(writes.size(), 16u);
         for (size_t i = 0; i < 16; ++i) EXPECT_EQ(writes[i].substr(writes[i].find('=')), "=-") << writes[i];
         for (const std::string& f : c.files) EXPECT_TRUE(Has(writes, f)) << f;
@@ -165,7 +173,9 @@ TEST_F(MoneyAcceptorTest, BrexaV6PortTextInLowerCaseIsDerived)
     app->SetParam("BREXAV6_PORT", "/dev/ttyUSB5");
     TCabinetMoneyAcceptor& m = LoadModule();
     EXPECT_TRUE(Has(StatusWrites(), "bill.port=/dev/ttyUSB2"));
-    EXPECT_EQ(m.GetBillDriver(), nullptr) << "no such pty here";
+    // No such pty here: the ID003 driver is made all the same and keeps looking for its port.
+    ASSERT_NE(m.GetBillDriver(), nullptr);
+    EXPECT_TRUE(stationtest::WaitFor([&] { return !m.IsBillAcceptorOnline(); })) << "a validator without port is online";
 }
 
 TEST_F(MoneyAcceptorTest, VeltoRecordFromTheParameters)

@@ -54,14 +54,30 @@ drvcfg::VeltoConfig Velto(const std::string& port)
     return c;
 }
 
+// A stand-in validator's record (BSCP: the one with settings; MEI: none).
+drvcfg::ValidatorContext StandIn(int32_t type, const std::string& port)
+{
+    drvcfg::ValidatorContext c;
+    c.port = port;
+    const auto codes = drvcfg::ValidatorCodes(type);
+    std::copy(codes.begin(), codes.end(), c.codes);
+    for (int i = 0; i < 14; ++i) c.mcids.push_back(devices::BillMcid(i + 1));
+    c.maskLow = 0x7F;
+    c.maskHigh = 0x01;
+    c.acceptTickets = 1;
+    c.acceptBanknotes = 1;
+    return c;
+}
+
 TEST(BillValidatorDriver, PushesTheConfiguredCodesWithTheirData)
 {
     RecordingEventSink events;
     stationtest::CapturedLog log;
-    DeviceSim sim({{"bill", "id003"}});
-    validator::BillValidatorHandle h = validator::BillValidatorCreateId003(Id003(sim.Path("bill")));
+    DeviceSim sim({{"bill", "bscp"}});
+    const int32_t type = devices::DT_BILL_BSCP;
+    validator::BillValidatorHandle h = validator::BillValidatorCreateBscp(StandIn(type, sim.Path("bill")));
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(events.WaitFor(0x41000).code, 0x41000) << "communication OK";
+    EXPECT_EQ(events.WaitFor(type).code, type) << "communication OK";
     ASSERT_TRUE(WaitFor([&] { return validator::BillValidatorIsOnline(h); }));
     // The record's settings reach the device, then the enable order.
     sim.WaitForReceived("bill", "CONFIG 255 0 1 1 18", 1);
@@ -69,25 +85,24 @@ TEST(BillValidatorDriver, PushesTheConfiguredCodesWithTheirData)
     sim.WaitForReceived("bill", "ENABLE", 1);
 
     sim.Command("bill bill 3");
-    EXPECT_EQ(events.WaitFor(0x41002), (RecordingEventSink::Event{0x41002, 2004, 0, {}}));
+    EXPECT_EQ(events.WaitFor(type | 0x002), (RecordingEventSink::Event{type | 0x002, 2004, 0, {}}));
     EXPECT_EQ(validator::BillValidatorStack(h), 0);
-    EXPECT_EQ(events.WaitFor(0x41004), (RecordingEventSink::Event{0x41004, 2004, 0, {}}));
+    EXPECT_EQ(events.WaitFor(type | 0x004), (RecordingEventSink::Event{type | 0x004, 2004, 0, {}}));
 
-    // A ticket: data1 is the barcode text in the driver's status record, data2 its length.
+    // A ticket: data1 is the barcode text in the driver's status record.
     sim.Command("ticket bill 123456789012345678");
-    const RecordingEventSink::Event ticket = events.WaitFor(0x41802);
+    const RecordingEventSink::Event ticket = events.WaitFor(type | 0x802);
     ASSERT_NE(ticket.data1, 0);
     EXPECT_STREQ(reinterpret_cast<const char*>(ticket.data1), "123456789012345678");
-    EXPECT_EQ(ticket.data2, 18);
 
     // A malformed line is dropped with a log line; the driver goes on.
     sim.Command("send bill ESCROW 1 %zz");
     sim.Command("send bill escrow 1");
     sim.Command("bill bill 1");
-    EXPECT_EQ(events.WaitFor(0x41002, 2).data1, 2000);
-    EXPECT_GE(log.Count("ID003: malformed line dropped (bad escape)"), 1);
-    EXPECT_GE(log.Count("ID003: malformed line dropped (bad word)"), 1);
-    EXPECT_EQ(events.Count(0x41002), 2u);
+    EXPECT_EQ(events.WaitFor(type | 0x002, 2).data1, 2000);
+    EXPECT_GE(log.Count("BSCP: malformed line dropped (bad escape)"), 1);
+    EXPECT_GE(log.Count("BSCP: malformed line dropped (bad word)"), 1);
+    EXPECT_EQ(events.Count(type | 0x002), 2u);
 
     validator::BillValidatorDestroy(h);
     EXPECT_EQ(validator::BillValidatorEnable(nullptr), -1);
@@ -98,41 +113,72 @@ TEST(BillValidatorDriver, ReportsTheLinkLostAndFound)
 {
     SilenceLimit silence(300);
     RecordingEventSink events;
-    DeviceSim sim({{"bill", "ict"}});
-    drvcfg::IctConfig c;
-    drvcfg::SetName(c.port, sim.Path("bill"));
-    std::copy(drvcfg::kIctCodes.begin(), drvcfg::kIctCodes.end(), c.codes);
-    validator::BillValidatorHandle h = validator::BillValidatorCreateIct(c);
+    DeviceSim sim({{"bill", "mei"}});
+    const int32_t type = devices::DT_BILL_MEI;
+    validator::BillValidatorHandle h = validator::BillValidatorCreateMei(StandIn(type, sim.Path("bill")));
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(events.WaitFor(0x48000).code, 0x48000);
+    EXPECT_EQ(events.WaitFor(type).code, type);
     sim.Command("mute bill 1");
-    EXPECT_EQ(events.WaitFor(0x48001).code, 0x48001) << "communication error";
+    EXPECT_EQ(events.WaitFor(type | 0x001).code, type | 0x001) << "communication error";
     EXPECT_TRUE(WaitFor([&] { return !validator::BillValidatorIsOnline(h); }));
     sim.Command("mute bill 0");
-    EXPECT_EQ(events.WaitFor(0x48000, 2).code, 0x48000) << "communication OK again";
+    EXPECT_EQ(events.WaitFor(type, 2).code, type) << "communication OK again";
     validator::BillValidatorDestroy(h);
 }
 
 TEST(BillValidatorDriver, NoHandleWithoutAnOpenablePort)
 {
-    drvcfg::Id003Config c = Id003("/dev/null");   // not a pty: refused in pty-only mode
-    EXPECT_EQ(validator::BillValidatorCreateId003(c), nullptr);
-    drvcfg::SetName(c.port, "AUTO");               // pty-only mode scans none by default
-    EXPECT_EQ(validator::BillValidatorCreateId003(c), nullptr);
+    drvcfg::ValidatorContext c = StandIn(devices::DT_BILL_MEI, "/dev/null");   // not a pty: refused in pty-only mode
+    EXPECT_EQ(validator::BillValidatorCreateMei(c), nullptr);
+    c.port = "AUTO";                                                           // pty-only mode scans none by default
+    EXPECT_EQ(validator::BillValidatorCreateMei(c), nullptr);
 }
 
 TEST(BillValidatorDriver, AutoKeepsThePortWhoseDeviceAnswers)
 {
     RecordingEventSink events;
-    DeviceSim sim({{"printer", "gen2"}, {"bill", "id003"}});
+    DeviceSim sim({{"printer", "gen2"}, {"bill", "mei"}});
     const std::string ports = sim.Path("printer") + ":" + sim.Path("bill");
     ::setenv("STATION_SERIAL_AUTO_PORTS", ports.c_str(), 1);
-    validator::BillValidatorHandle h = validator::BillValidatorCreateId003(Id003("AUTO"));
+    validator::BillValidatorHandle h = validator::BillValidatorCreateMei(StandIn(devices::DT_BILL_MEI, "AUTO"));
     ::unsetenv("STATION_SERIAL_AUTO_PORTS");
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(events.WaitFor(0x41000).code, 0x41000);
+    EXPECT_EQ(events.WaitFor(devices::DT_BILL_MEI).code, devices::DT_BILL_MEI);
     sim.WaitForReceived("bill", "POLL", 1);
     validator::BillValidatorDestroy(h);
+}
+
+// device-sim plays the ID003 and ICT validators in their own protocols, for the real drivers.
+TEST(BillValidatorDriver, RealDriversOnDeviceSimsValidators)
+{
+    RecordingEventSink events;
+    DeviceSim sim({{"jcm", "id003"}, {"ict", "ict"}});
+    validator::BillValidatorHandle jcm = validator::BillValidatorCreateId003(Id003(sim.Path("jcm")));
+    drvcfg::IctConfig ictConfig;
+    drvcfg::SetName(ictConfig.port, sim.Path("ict"));
+    std::copy(drvcfg::kIctCodes.begin(), drvcfg::kIctCodes.end(), ictConfig.codes);
+    for (int i = 0; i < 8; ++i) ictConfig.mcids[i] = devices::BillMcid(i + 1);
+    validator::BillValidatorHandle ict = validator::BillValidatorCreateIct(ictConfig);
+    ASSERT_NE(jcm, nullptr);
+    ASSERT_NE(ict, nullptr);
+    ASSERT_EQ(events.WaitFor(0x41000, 2).code, 0x41000) << "the ID003 validator was not set up";
+    ASSERT_EQ(events.WaitFor(0x48000).code, 0x48000);
+    sim.WaitForReceived("jcm", "INHIBIT 00", 1);
+
+    sim.Command("bill jcm 3");
+    EXPECT_EQ(events.WaitFor(0x41002).data1, 2004);
+    EXPECT_EQ(validator::BillValidatorStack(jcm), 0);
+    EXPECT_EQ(events.WaitFor(0x41004).data1, 2004);
+    sim.WaitForReceived("jcm", "STACK1", 1);
+    sim.WaitForReceived("jcm", "ACK", 1);
+
+    sim.Command("bill ict 2");
+    EXPECT_EQ(events.WaitFor(0x48002).data1, 2002);
+    EXPECT_EQ(validator::BillValidatorStack(ict), 0);
+    EXPECT_EQ(events.WaitFor(0x48004).data1, 2002);
+    EXPECT_GE(sim.WaitForReceived("ict", "02", 3).size(), 3u) << "three accepts";
+    validator::BillValidatorDestroy(jcm);
+    validator::BillValidatorDestroy(ict);
 }
 
 TEST(CoinBoardDriver, QueueIsBoundedAndDestroyJoins)
