@@ -335,13 +335,17 @@ start_master
 # their ports; the station opens pseudo-terminals only (STATION_SERIAL_PTY_ONLY, scripts/env.sh).
 # device-sim ends with this script (its parent) at the latest.
 rm -f "$run/devices.ready"
-"$device_sim_program" --ready-file "$run/devices.ready" --log "$run/log/devices.log" \
+# Its commands (a note: `echo 'bill bill 3' > run/devices.cmd`) come through a named pipe; its
+# answers are in run/log/device-sim.out.
+rm -f "$run/devices.cmd"
+"$device_sim_program" --ready-file "$run/devices.ready" --log "$run/log/devices.log" --commands "$run/devices.cmd" \
   --stay --exit-with-parent printer=gen2 bill=id003 coin=velto </dev/null >"$run/log/device-sim.out" 2>&1 &
 track $! "the device simulator"
 if ! wait_until 20 "the device simulator" $! test -s "$run/devices.ready"; then
   tail -n 5 "$run/log/device-sim.out" >&2
   exit 1
 fi
+log "the money devices: device-sim's commands go into $run/devices.cmd (a note of channel 3: echo 'bill bill 3' > $run/devices.cmd)"
 device_port() { awk -v n="$1" '$1 == n { print $3 }' "$run/devices.ready"; }
 device_setting() {   # key value caption: the group TERMINAL's setting; once when once=1
   local where=""
