@@ -1,0 +1,27 @@
+#pragma once
+// The drivers' fuzz targets: bytes from a device in, every invariant checked (a broken one aborts
+// with a line naming it). libFuzzer runs them (scripts/fuzz.sh, built with clang when STATION_FUZZ
+// is on); the suite replays their seed corpus and a bounded set of its mutations (fuzz_replay_tests).
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzztargets {
+
+// ID003: the frame receiver over any byte stream.
+int Id003Frames(const uint8_t* data, size_t size);
+// ID003: a status reply's data as the driver decodes them (escrow contents, reject reasons).
+int Id003Status(const uint8_t* data, size_t size);
+// ICT: every byte as the driver reads it, with a bill-type byte after each announce.
+int IctBytes(const uint8_t* data, size_t size);
+
+struct Target {
+    const char* name;   // the corpus folder's name
+    int (*run)(const uint8_t*, size_t);
+};
+inline constexpr Target kTargets[] = {
+    {"id003_frame", Id003Frames},
+    {"id003_status", Id003Status},
+    {"ict_bytes", IctBytes},
+};
+
+} // namespace fuzztargets
