@@ -1,16 +1,14 @@
 #include "drv/common/DriverClock.h"
 
-#include "fwk/base/TimeUtils.h"
 #include "fwk/platform/TimeSource.h"
 
-
 #include <algorithm>
+#include <chrono>
 
 namespace drvcommon {
 
 namespace {
 std::atomic<uint32_t> gScale{1};
-constexpr uint32_t kSliceMs = 10;
 } // namespace
 
 void SetTimeScale(uint32_t divisor) { gScale.store(divisor == 0 ? 1 : divisor); }
@@ -38,17 +36,23 @@ bool ElapsedUnscaled(uint32_t stamp, uint32_t ms)
 
 bool Elapsed(uint32_t stamp, uint32_t ms) { return ElapsedUnscaled(stamp, Scaled(ms)); }
 
-bool SleepUnscaled(uint32_t ms, const std::atomic<bool>& stop)
+void StopSignal::Set()
 {
-    while (ms > 0) {
-        if (stop.load()) return false;
-        const uint32_t slice = std::min(ms, kSliceMs);
-        MyUtils::SleepMs(slice);
-        ms -= slice;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mSet.store(true);
     }
-    return !stop.load();
+    mChanged.notify_all();
 }
 
-bool Sleep(uint32_t ms, const std::atomic<bool>& stop) { return SleepUnscaled(Scaled(ms), stop); }
+bool StopSignal::Wait(uint32_t ms)
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    return !mChanged.wait_for(lock, std::chrono::milliseconds(ms), [this] { return mSet.load(); });
+}
+
+bool SleepUnscaled(uint32_t ms, StopSignal& stop) { return ms == 0 ? !stop.IsSet() : stop.Wait(ms); }
+
+bool Sleep(uint32_t ms, StopSignal& stop) { return SleepUnscaled(Scaled(ms), stop); }
 
 } // namespace drvcommon

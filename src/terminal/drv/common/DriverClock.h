@@ -8,7 +8,9 @@
 // they pass in milliseconds on real threads and ptys. The protocol windows of the links (a reply
 // within 60 ms, a frame within 1 s) are never scaled.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 namespace drvcommon {
 
@@ -25,10 +27,25 @@ bool Elapsed(uint32_t stamp, uint32_t ms);
 // Like Elapsed, for a protocol window that is never scaled.
 bool ElapsedUnscaled(uint32_t stamp, uint32_t ms);
 
-// Sleeps ms (scaled) of real time in slices of at most 10 ms; returns early, false, once stop is set.
-bool Sleep(uint32_t ms, const std::atomic<bool>& stop);
+// A driver's stop flag: set once by destroy; every sleep on it ends then.
+class StopSignal {
+public:
+    void Set();
+    void Clear() { mSet.store(false); }
+    bool IsSet() const { return mSet.load(); }
+    // Sleeps ms of real time; false (at once or early) when the signal is set.
+    bool Wait(uint32_t ms);
+
+private:
+    std::atomic<bool> mSet{false};
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+};
+
+// Sleeps ms (scaled) of real time; returns early, false, once stop is set.
+bool Sleep(uint32_t ms, StopSignal& stop);
 // The same without scaling (protocol pauses).
-bool SleepUnscaled(uint32_t ms, const std::atomic<bool>& stop);
+bool SleepUnscaled(uint32_t ms, StopSignal& stop);
 
 // Sets the scale for the life of the object (tests).
 class ScopedTimeScale {

@@ -1,8 +1,9 @@
 #pragma once
 // The skeleton of a serial driver: one thread whose current state is a member function called in a
 // loop, a request queue of states under the queue mutex, the per-state record a state allocates
-// on its first call and that every hand-over frees, and a stop flag that ends the loop (and every
-// sleep of the driver clock) after the current state call.
+// on its first call and that every hand-over frees, and a stop signal that ends the loop (and every
+// sleep of the driver clock) after the current state call. A driver's destructor calls Stop()
+// first, so the thread never runs a state of a half-destroyed driver.
 //
 // Driver entry points keep the usual results: 0 accepted, -1 missing handle or argument, -2 device
 // not connected / not ready / busy, -3 queue full.
@@ -50,7 +51,7 @@ public:
     void Start(State first)
     {
         mCurrent = first;
-        mStop.store(false);
+        mStop.Clear();
         mThread = std::thread([this] { Run(); });
         pthread_setname_np(mThread.native_handle(), mThreadName.substr(0, 15).c_str());
     }
@@ -58,7 +59,7 @@ public:
     // sleeps end at once), then the loop ends.
     void Stop()
     {
-        mStop.store(true);
+        mStop.Set();
         if (mThread.joinable()) mThread.join();
     }
 
@@ -111,7 +112,6 @@ protected:
     }
     State Previous() const { return mPrevious; }
     State Current() const { return mCurrent; }
-    bool Stopping() const { return mStop.load(); }
     // Sleeps ms of the driver clock (scaled); false when the driver is stopping.
     bool Pause(uint32_t ms) { return Sleep(ms, mStop); }
     bool PauseUnscaled(uint32_t ms) { return SleepUnscaled(ms, mStop); }
@@ -123,7 +123,7 @@ protected:
 private:
     void Run()
     {
-        while (!mStop.load()) {
+        while (!mStop.IsSet()) {
             try {
                 if (mCurrent) (static_cast<Driver*>(this)->*mCurrent)();
             } catch (const std::exception& e) {
@@ -144,7 +144,7 @@ private:
     std::unique_ptr<StateRecord> mRecord;
     mutable std::mutex mQueueMutex;
     std::deque<State> mRequests;
-    std::atomic<bool> mStop{false};
+    StopSignal mStop;
     bool mFastPass = false;
     std::thread mThread;
 };
