@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -81,22 +82,29 @@ TEST(Id003Codec, EscrowDecoding)
     EXPECT_EQ(id003::RejectReasonText(0x70), nullptr);
 }
 
-// A peer whose answer to each frame a test chooses.
+// A peer whose answer to each frame a test chooses (by default the request's command echoed).
 class ScriptedPeer : public drvpeers::IBytePeer {
 public:
-    std::function<Bytes(uint8_t command)> answer = [](uint8_t command) { return id003::Frame(command); };
+    void Answer(std::function<Bytes(uint8_t command)> answer)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mAnswer = std::move(answer);
+    }
     std::vector<uint8_t> Feed(const uint8_t* data, size_t size) override
     {
+        std::lock_guard<std::mutex> lock(mMutex);
         Bytes out;
         for (size_t i = 0; i < size; ++i)
             if (mReceiver.Feed(data[i]) == id003::FrameReceiver::Result::Frame) {
-                const Bytes a = answer(mReceiver.Command());
+                const Bytes a = mAnswer(mReceiver.Command());
                 out.insert(out.end(), a.begin(), a.end());
             }
         return out;
     }
 
 private:
+    std::mutex mMutex;
+    std::function<Bytes(uint8_t command)> mAnswer = [](uint8_t command) { return id003::Frame(command); };
     id003::FrameReceiver mReceiver;
 };
 
@@ -127,7 +135,7 @@ protected:
 
 TEST_F(Id003LinkTest, StatusRequestGoesOutAsItsGoldenFrameAndTheReplyIsRead)
 {
-    peer.answer = [](uint8_t) { return id003::Frame(0x13, {0x63}); };
+    peer.Answer([](uint8_t) { return id003::Frame(0x13, {0x63}); });
     ASSERT_EQ(Exchange(0x11), 0);
     EXPECT_EQ(pty.Log().front().bytes, (Bytes{0xFC, 0x05, 0x11, 0x27, 0x56}));
     EXPECT_EQ(message.command, 0x13);
@@ -137,7 +145,7 @@ TEST_F(Id003LinkTest, StatusRequestGoesOutAsItsGoldenFrameAndTheReplyIsRead)
 
 TEST_F(Id003LinkTest, AReplyWithoutDataLeavesNoData)
 {
-    peer.answer = [](uint8_t) { return id003::Frame(0x50); };
+    peer.Answer([](uint8_t) { return id003::Frame(0x50); });
     ASSERT_EQ(Exchange(0xC3, {0x01}), 0);
     EXPECT_EQ(message.command, 0x50);
     EXPECT_TRUE(message.data.empty());

@@ -21,12 +21,6 @@ constexpr uint32_t kIctPeriodMs = 100;
 constexpr uint32_t kIctSilenceMs = 10000;
 constexpr uint32_t kIctReplyPauseMs = 50;
 constexpr int kIctAttempts = 3;
-
-void IctPrint(const std::string& text)
-{
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
-}
 } // namespace
 
 class IctDriver : public drvcommon::DriverCore<IctDriver> {
@@ -137,7 +131,7 @@ int IctDriver::StateInitialize()
     PauseUnscaled(100);
     if (ReadByte(&mBuffer) &&
         (mBuffer == ict::D_POWER_UP || mBuffer == ict::D_INITIALIZE || mBuffer == ict::D_COMM_ERROR))
-        IctPrint("debuginfo: ICT_DRV ST_POWER_UP or ST_INITIALIZE");
+        drvcommon::PrintLine("debuginfo: ICT_DRV ST_POWER_UP or ST_INITIALIZE");
     AcceptUnlessNoteHeld();
     WriteByte(ict::H_ENABLE);
     PauseUnscaled(100);
@@ -197,7 +191,7 @@ void IctDriver::HandleByte(uint8_t byte)
     }
     case ict::Action::Bill:
         mEscrow = true;
-        IctPrint("ict_drv debuginfo: GOT BILL");
+        drvcommon::PrintLine("ict_drv debuginfo: GOT BILL");
         PauseUnscaled(100);
         if (!ReadByte(&mBuffer)) mBuffer = byte;
         break;
@@ -243,7 +237,7 @@ int IctDriver::StatePoll()
         HandleByte(byte);
     }
     if (mStatusText != mLastPrinted) {
-        IctPrint("ICTProtocol: " + mStatusText);
+        drvcommon::PrintLine("ICTProtocol: " + mStatusText);
         mLastPrinted = mStatusText;
     }
     if (have) r.last = drvcommon::Now();
@@ -290,7 +284,7 @@ int IctDriver::StateCommError()
             std::lock_guard<std::mutex> lock(mStatusMutex);
             mConnected = 0;
         }
-        IctPrint("Communication ERROR");
+        drvcommon::PrintLine("Communication ERROR");
         mFiles.Write("status", "ERROR");
         mFiles.Write("version", "Connecting..");
     }
@@ -320,7 +314,7 @@ IctHandle IctCreate(const drvcfg::IctConfig* config)
     try {
         auto* driver = new IctDriver(*config);
         driver->Start(&IctDriver::StateInitialize);
-        IctPrint("ebadrv: Thread started.");
+        drvcommon::PrintLine("ebadrv: Thread started.");
         return driver;
     } catch (const std::exception& e) {
         Logf(LOG_ERROR, 0, "ebadrv: cannot create the ICT driver: %s", e.what());
@@ -331,9 +325,9 @@ IctHandle IctCreate(const drvcfg::IctConfig* config)
 void IctDestroy(IctHandle handle)
 {
     if (!handle) return;
-    IctPrint("ebadrv: Waiting for thread to finish.");
+    drvcommon::PrintLine("ebadrv: Waiting for thread to finish.");
     handle->Stop();
-    IctPrint("ebadrv: Thread terminated.");
+    drvcommon::PrintLine("ebadrv: Thread terminated.");
     delete handle;
 }
 

@@ -23,12 +23,6 @@ constexpr uint32_t kRejectPauseMs = 5000;
 constexpr size_t kBarcodeSize = 18;
 constexpr int kTicketChannel = 100;
 constexpr int32_t kLevelPlain = 0xD00;
-
-void Print(const std::string& text)
-{
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
-}
 } // namespace
 
 class Id003Driver : public drvcommon::DriverCore<Id003Driver> {
@@ -129,7 +123,7 @@ void Id003Driver::AfterPass()
 {
     if (mStatusText == mLastPrinted) return;
     mLastPrinted = mStatusText;
-    Print("EBA serial: " + mStatusText);
+    drvcommon::PrintLine("EBA serial: " + mStatusText);
 }
 
 bool Id003Driver::OpenAndProbe(const std::string& port)
@@ -177,7 +171,7 @@ int Id003Driver::StatePoll()
             return 0;
         case id003::ST_REJECTING:
             if (!mMessage.data.empty())
-                if (const char* text = id003::RejectReasonText(mMessage.data[0])) Print(text);
+                if (const char* text = id003::RejectReasonText(mMessage.data[0])) drvcommon::PrintLine(text);
             Pause(kRejectPauseMs);
             break;
         case id003::ST_INITIALIZE: SetState(&Id003Driver::StateInitialize); return 0;
@@ -355,7 +349,7 @@ int Id003Driver::Stack(uint8_t command, const char* acceptedText)
         std::lock_guard<std::mutex> lock(mStatusMutex);
         if (mChannel == kTicketChannel) {
             Push(drvcfg::VE_TICKET_STACKED, reinterpret_cast<intptr_t>(mBarcode));
-            Print("id003:stateAckVendValid:confirming ITEM to aplication..");
+            drvcommon::PrintLine("id003:stateAckVendValid:confirming ITEM to aplication..");
         }
         SetState(&Id003Driver::StatePoll);
         return 0;
@@ -403,7 +397,7 @@ int Id003Driver::StateVendValid()
             } else {
                 Push(drvcfg::VE_STACKED, ChannelValue(mChannel));
                 mChannel = 0;
-                Print("id003:stateAckVendValid:confirming ITEM to aplication..");
+                drvcommon::PrintLine("id003:stateAckVendValid:confirming ITEM to aplication..");
             }
         }
     }
@@ -419,10 +413,10 @@ int Id003Driver::StateVendValid()
         mLink.Send(ack);
         Pause(500);
         r.last = drvcommon::Now();
-        Print("id003:stateAckVendValid:SentACK to BILL");
+        drvcommon::PrintLine("id003:stateAckVendValid:SentACK to BILL");
         return 0;
     }
-    Print("id003:stateAckVendValid:BILL accepted ACK(changed status from VEND_VALID)");
+    drvcommon::PrintLine("id003:stateAckVendValid:BILL accepted ACK(changed status from VEND_VALID)");
     {
         std::lock_guard<std::mutex> lock(mStatusMutex);
         if (mChannel == kTicketChannel) mChannel = 0;   // the ticket was reported by the stack state
@@ -529,7 +523,7 @@ Id003Handle Id003Create(const drvcfg::Id003Config* config)
         auto* driver = new Id003Driver(*config);
         const bool found = driver->PortScan();
         driver->Start(found ? &Id003Driver::StateReset : &Id003Driver::StateCommError);
-        Print("ebadrv: Thread started.");
+        drvcommon::PrintLine("ebadrv: Thread started.");
         return driver;
     } catch (const std::exception& e) {
         Logf(LOG_ERROR, 0, "ebadrv: cannot create the driver: %s", e.what());
@@ -540,9 +534,9 @@ Id003Handle Id003Create(const drvcfg::Id003Config* config)
 void Id003Destroy(Id003Handle handle)
 {
     if (!handle) return;
-    Print("ebadrv: Waiting for thread to finish.");
+    drvcommon::PrintLine("ebadrv: Waiting for thread to finish.");
     handle->Stop();
-    Print("ebadrv: Thread terminated.");
+    drvcommon::PrintLine("ebadrv: Thread terminated.");
     delete handle;
 }
 

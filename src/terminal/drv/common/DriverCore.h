@@ -28,6 +28,14 @@ namespace drvcommon {
 
 enum RequestResult : int { kAccepted = 0, kBadHandle = -1, kNotReady = -2, kQueueFull = -3 };
 
+// One line about the driver's own machinery (thread started and stopped, status texts) on standard
+// output; the log gets only what the drivers log through Logf.
+inline void PrintLine(const std::string& text)
+{
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
 // What a state keeps while it is current: entry time, a last-progress (or last-response) time, four
 // step flags and the last code seen.
 struct StateRecord {
