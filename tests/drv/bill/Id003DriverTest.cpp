@@ -47,6 +47,8 @@ protected:
         ASSERT_EQ(events.WaitFor(kCommOk, 2).code, kCommOk) << "no communication OK after the set-up";
         ASSERT_TRUE(WaitFor([&] { return validator.Phase() == "idle" && !validator.Inhibited(); }))
             << validator.Phase();
+        // The set-up of the initialize state: denominations, security, accept, barcode, bar inhibit.
+        for (uint8_t command : {0xC0, 0xC1, 0xC3, 0xC6, 0xC7}) EXPECT_GE(validator.Count(command), 1) << int(command);
     }
     bool PeerIdle()
     {

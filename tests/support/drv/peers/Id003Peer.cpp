@@ -31,7 +31,9 @@ std::vector<uint8_t> Id003Peer::Answer(uint8_t command, const uint8_t* data, siz
         if (mFault != 0) return id003::Frame(mFault);
         switch (mPhase) {
         case PhaseKind::PowerUp: return id003::Frame(mPowerUpCode);
-        case PhaseKind::Initializing: return id003::Frame(id003::ST_INITIALIZE);
+        case PhaseKind::Initializing:
+            mInitializeReported = true;
+            return id003::Frame(id003::ST_INITIALIZE);
         case PhaseKind::Idle: return id003::Frame(mInhibited ? id003::ST_DISABLED : id003::ST_IDLING);
         case PhaseKind::Escrow: return id003::Frame(id003::ST_ESCROW, mEscrow);
         case PhaseKind::Stacking: mPhase = PhaseKind::VendValid; return id003::Frame(id003::ST_STACKING);
@@ -44,6 +46,7 @@ std::vector<uint8_t> Id003Peer::Answer(uint8_t command, const uint8_t* data, siz
     }
     case id003::CMD_RESET:
         mPhase = PhaseKind::Initializing;
+        mInitializeReported = false;
         mEscrow.clear();
         return id003::Frame(id003::ST_ACK);
     case id003::CMD_VERSION:
@@ -55,7 +58,8 @@ std::vector<uint8_t> Id003Peer::Answer(uint8_t command, const uint8_t* data, siz
     case id003::CMD_BAR_INHIBIT: return id003::Frame(command, echo);
     case id003::CMD_INHIBIT:
         if (!echo.empty()) mInhibited = echo[0] == 1;
-        if (mPhase == PhaseKind::Initializing) mPhase = PhaseKind::Idle;
+        // Initialized once the host has seen the initialize status and set the validator up.
+        if (mPhase == PhaseKind::Initializing && mInitializeReported) mPhase = PhaseKind::Idle;
         return id003::Frame(command, echo);
     case id003::CMD_STACK1:
     case id003::CMD_STACK2:

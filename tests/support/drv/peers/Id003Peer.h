@@ -1,7 +1,8 @@
 #pragma once
 // A JCM ID003 validator as its host meets it: answers the status request with its phase (idling
 // or disabled, escrow with its data, stacking, VEND VALID until the host acknowledges, stacked,
-// returning, rejecting with a reason, initializing after a reset until the inhibit command,
+// returning, rejecting with a reason, initializing after a reset until the host has seen that and
+// sent the inhibit command,
 // power-up, a fault), acknowledges reset, stack, return and hold (stack and return outside escrow
 // too, moving nothing), echoes the set-up commands and
 // answers the version requests. Frames with a wrong check are ignored, as a validator does.
@@ -52,6 +53,7 @@ private:
     id003::FrameReceiver mReceiver;
     PhaseKind mPhase = PhaseKind::PowerUp;
     uint8_t mPowerUpCode = 0x40;
+    bool mInitializeReported = false;
     bool mInhibited = true;
     uint8_t mFault = 0;
     uint8_t mRejectReason = 0;
