@@ -44,7 +44,9 @@ protected:
         return WaitFor([&] { return validator.Count(0x0C) >= from + n; });
     }
 
-    drvcommon::ScopedTimeScale scale{10};
+    // The state waits five times shorter: 8 s without an answer is 1.6 s, well above the replies'
+    // windows on a loaded machine.
+    drvcommon::ScopedTimeScale scale{5};
     MyUtils::RecordingStatusFileWriter files;
     stationtest::RecordingEventSink events;
     stationtest::CapturedLog log;
@@ -132,8 +134,8 @@ TEST_F(IctDriverTest, NoteInEscrowIsPolledAndNeverStackedWithoutARequest)
     pty.Write(validator.InsertNote(0x41));
     EXPECT_EQ(events.WaitFor(kIctEscrow).data1, 2002);
     const int accepts = validator.Count(0x02);
-    // Longer than the silence limit: the validator answers the polls, so the link holds.
-    ASSERT_TRUE(Polls(12));
+    // Longer than the silence limit (2 s scaled): the validator answers the polls, so the link holds.
+    ASSERT_TRUE(Polls(20));
     EXPECT_EQ(events.Count(kIctCommLost), 0u);
     // Now truly silent: the link is lost, and its recovery sends no accept while the note waits.
     validator.SetSilent(true);

@@ -55,7 +55,9 @@ protected:
         return WaitFor([&] { return validator.Phase() == "idle"; });
     }
 
-    drvcommon::ScopedTimeScale scale{10};
+    // The state waits five times shorter: 8 s without an answer is 1.6 s, well above the replies'
+    // windows on a loaded machine.
+    drvcommon::ScopedTimeScale scale{5};
     MyUtils::RecordingStatusFileWriter files;
     stationtest::RecordingEventSink events;
     stationtest::CapturedLog log;

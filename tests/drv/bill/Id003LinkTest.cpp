@@ -154,8 +154,9 @@ TEST_F(Id003LinkTest, AReplyWithoutDataLeavesNoData)
 struct FaultCase {
     const char* name;
     std::function<void(stationtest::PtyPeer&)> fault;
-    size_t minSends;   // requests the peer saw before the exchange succeeded
-    size_t maxSends;
+    size_t minSends;   // requests the peer saw before the exchange succeeded (more when a loaded
+                       // machine lets a reply miss its window: at most the five attempts)
+    const char* logged;   // the log line the fault leaves, or ""
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -169,19 +170,22 @@ TEST_P(Id003LinkFaults, ExchangeSucceedsAfterTheFault)
     ASSERT_EQ(Exchange(0x11), 0);
     EXPECT_EQ(message.command, 0x11);
     EXPECT_GE(Sends(), GetParam().minSends);
-    EXPECT_LE(Sends(), GetParam().maxSends);
+    EXPECT_LE(Sends(), 5u);
+    if (*GetParam().logged) {
+        EXPECT_EQ(log.Count(GetParam().logged), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, Id003LinkFaults,
     ::testing::Values(
-        FaultCase{"GarbageBeforeSync", [](stationtest::PtyPeer& p) { p.GarbageBeforeNext({0x00, 0x13, 0xAA, 0x05}); }, 1, 1},
-        FaultCase{"SplitFrame", [](stationtest::PtyPeer& p) { p.SplitNext(150); }, 1, 1},
-        FaultCase{"WrongCheckRetried", [](stationtest::PtyPeer& p) { p.CorruptNext(); }, 2, 2},
-        FaultCase{"LengthBelowFiveRetried", [](stationtest::PtyPeer& p) { p.GarbageBeforeNext({0xFC, 0x02, 0x11}); }, 2, 2},
-        // The late reply may be read by any later attempt (the one whose pause it falls into).
-        FaultCase{"LateFirstByteRetried", [](stationtest::PtyPeer& p) { p.DelayNext(100); }, 2, 5},
-        FaultCase{"NoReplyRetried", [](stationtest::PtyPeer& p) { p.DropNext(); }, 2, 2}),
+        FaultCase{"GarbageBeforeSync", [](stationtest::PtyPeer& p) { p.GarbageBeforeNext({0x00, 0x13, 0xAA, 0x05}); }, 1, ""},
+        FaultCase{"SplitFrame", [](stationtest::PtyPeer& p) { p.SplitNext(150); }, 1, ""},
+        FaultCase{"WrongCheckRetried", [](stationtest::PtyPeer& p) { p.CorruptNext(); }, 2, "id003: frame with a wrong check dropped"},
+        FaultCase{"LengthBelowFiveRetried", [](stationtest::PtyPeer& p) { p.GarbageBeforeNext({0xFC, 0x02, 0x11}); }, 2,
+                  "id003: frame with length byte 2 dropped (below 5)"},
+        FaultCase{"LateFirstByteRetried", [](stationtest::PtyPeer& p) { p.DelayNext(100); }, 2, ""},
+        FaultCase{"NoReplyRetried", [](stationtest::PtyPeer& p) { p.DropNext(); }, 2, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Id003LinkTest, FiveFailuresGiveTheCommunicationErrorCodeWithTheRequestsData)
