@@ -10,6 +10,7 @@
 #include "support/drv/PtyPeer.h"
 #include "support/drv/RecordingEventSink.h"
 #include "support/drv/peers/Id003Peer.h"
+#include "support/fwk/FakePlatform.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +85,9 @@ Window BareWindow(drvpeers::Id003Peer& peer, stationtest::PtyPeer& pty, double p
 
 void BM_Id003IdlePollVsBareTermios(benchmark::State& state)
 {
+    // The driver's status files are recorded, not written into the working folder.
+    MyUtils::RecordingStatusFileWriter files;
+    MyUtils::SetStatusFileWriter(&files);
     drvpeers::Id003Peer peer;
     stationtest::PtyPeer pty(peer);
     Window driver, bare;
@@ -100,6 +104,7 @@ void BM_Id003IdlePollVsBareTermios(benchmark::State& state)
     state.counters["driver_polls_per_s"] = driver.polls / driver.wall;
     state.counters["bare_polls_per_s"] = bare.polls / bare.wall;
     state.counters["ratio"] = bare.cpu > 0 ? (driver.cpu / driver.wall) / (bare.cpu / bare.wall) : 0;
+    MyUtils::SetStatusFileWriter(nullptr);
 }
 BENCHMARK(BM_Id003IdlePollVsBareTermios)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
