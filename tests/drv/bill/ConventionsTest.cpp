@@ -98,6 +98,7 @@ TEST_P(PortSearch, CandidatesInOrderHeldPortsSkippedUnopened)
     } else {
         EXPECT_TRUE(files.Has("bill.status|PORT FAILED"));
         EXPECT_TRUE(files.Has("bill.port|AUTO"));
+        EXPECT_GE(log.Count("ebadrv: Autoconfig DID NOT FIND DEVICE on ANY PORT"), 1);
     }
     billdrv::Id003Destroy(h);
     ::close(holder);

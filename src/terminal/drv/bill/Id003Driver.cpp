@@ -137,10 +137,14 @@ bool Id003Driver::OpenAndProbe(const std::string& port)
 
 bool Id003Driver::PortScan()
 {
-    if (drvcommon::IsAutoPort(mPort))
-        return !drvcommon::AutoPortScan("ebadrv", drvcommon::DefaultPortCandidates(), mFiles,
-                                        [this](const std::string& p) { return OpenAndProbe(p); })
-                    .empty();
+    if (drvcommon::IsAutoPort(mPort)) {
+        if (!drvcommon::AutoPortScan("ebadrv", drvcommon::DefaultPortCandidates(), mFiles,
+                                     [this](const std::string& p) { return OpenAndProbe(p); })
+                 .empty())
+            return true;
+        Logf(kLevelPlain, 0, "ebadrv: Autoconfig DID NOT FIND DEVICE on ANY PORT");
+        return false;
+    }
     Logf(kLevelPlain, 0, "ebadrv: Connecting with DEVICE only on port %s", mPort.c_str());
     mFiles.Write("port", mPort);
     return mLink.Open(mPort);
