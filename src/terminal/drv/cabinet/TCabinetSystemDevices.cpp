@@ -188,11 +188,16 @@ int32_t TCabinetSystemDevices::Load(void* /*startData*/)
                                            sysdev::kMaskGlobal);
     if (mDivisor.load() < 1) mDivisor.store(1);
 
-    if (!devices::MatchesCode(static_cast<int32_t>(mBoardType), devices::DT_BOARD_BREXAV6)) acceptor->Load(nullptr);
+    // A type with both boards' bits starts the counters/switches board: the money acceptor is
+    // loaded before it like with any board but the BrexaV6 board, never left unloaded.
+    const auto type = static_cast<int32_t>(mBoardType);
+    const bool cntSwBat = devices::MatchesCode(type, devices::DT_BOARD_CNTSWBAT);
+    const bool brexa = !cntSwBat && devices::MatchesCode(type, devices::DT_BOARD_BREXAV6);
+    if (!brexa) acceptor->Load(nullptr);
 
-    if (devices::MatchesCode(static_cast<int32_t>(mBoardType), devices::DT_BOARD_CNTSWBAT))
+    if (cntSwBat)
         StartCntSwBat(v);
-    else if (devices::MatchesCode(static_cast<int32_t>(mBoardType), devices::DT_BOARD_BREXAV6))
+    else if (brexa)
         StartBrexaV6(v, acceptor, hid);
     else
         Logf(kSdLoadLog, 0, "NOT LOADING I/O BOARD. Type=%d, Port=%s", static_cast<int>(mBoardType),
@@ -206,7 +211,8 @@ int32_t TCabinetSystemDevices::Load(void* /*startData*/)
                 const std::string key = "MCNT_" + std::to_string(i) + "_CTG";
                 wsfwk_sdl2::TParamMan* params = game::Params();
                 wsfwk_sdl2::TAppParam* p = params ? params->GetParam(key, game::kReadAll) : nullptr;
-                int64_t owed = p ? p->AsInt(0) : 0;
+                const bool stored = p && !p->IsNull();
+                int64_t owed = stored ? p->AsInt(0) : 0;
                 if (owed < 0) {
                     Logf(LOG_ERROR, 0, "Mechanical counter %d: stored counts to go %lld read as 0", i + 1,
                          static_cast<long long>(owed));
@@ -214,7 +220,7 @@ int32_t TCabinetSystemDevices::Load(void* /*startData*/)
                 }
                 std::lock_guard<std::mutex> lock(mCounterMutex);
                 mCountsToGo[static_cast<size_t>(i)] = owed;
-                mStoredCountsToGo[static_cast<size_t>(i)] = p ? p->AsInt(0) : -1;
+                mStoredCountsToGo[static_cast<size_t>(i)] = stored ? p->AsInt(0) : -1;
             }
             IncrementMechanicalCounter(i + 1, 0);
         }
