@@ -53,6 +53,7 @@ TEST_F(CountersTest, AnUndividedCounterGoesInChunksOfAtMost65535)
     EXPECT_EQ(Requests("INC", 2), (std::vector<std::string>{"INC 4 65535", "INC 4 4465"}));
     EXPECT_EQ(Param("MCNT_4_CTG"), "0");
     EXPECT_EQ(devices->GetCountsToGo(4), 0);
+    EXPECT_EQ(sim->Command("counters cnt"), "ok 0 0 0 0 70000 0 0 0") << "the board's counter got every pulse";
 }
 
 TEST_F(CountersTest, BadCountersChangeNothingAndADivisorBelowOneWorksAsOne)

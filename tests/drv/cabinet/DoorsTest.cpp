@@ -127,16 +127,22 @@ INSTANTIATE_TEST_SUITE_P(Doors, DoorTable,
                                            DoorCase{"LOCK_IF_DEPOSIT_BOX_DOOR_OPEN", 2, 503, 10, 12, 11},
                                            DoorCase{"LOCK_IF_LOGIC_DOOR_OPEN", 4, 504, 7, 9, 8}));
 
-TEST_F(DoorsTest, ASwitchEventChecksTheDoorsAtOnceAndLogsTheOpeningAsAnError)
+TEST_F(DoorsTest, ADoorOpenedOnTheBoardIsCheckedAtOnceAndItsOpeningLoggedAsAnError)
 {
     LoadWithCntSwBat(0);
-    sim->Command("set cnt switches 1");
+    events.Clear();
+    sim->Command("door cnt 1 open");
+    const auto opened = events.WaitFor(kSwitch);
+    ASSERT_EQ(opened.data1, 0x20009) << "the board reports input 1 opened";
     SetSwitches(1);
-    ASSERT_EQ(Feed(kSwitch, 0x20009, 0), 1);
+    ASSERT_EQ(Feed(kSwitch, opened.data1, opened.data2), 1);
     EXPECT_TRUE(DoorLocks().IsLocked(502));
     EXPECT_EQ(log.LevelOf("SD: BIG DOOR open at "), 0xD05);
+    sim->Command("door cnt 1 close");
+    const auto closed = events.WaitFor(kSwitch, 2);
+    ASSERT_EQ(closed.data1, 0x2000A);
     SetSwitches(0);
-    ASSERT_EQ(Feed(kSwitch, 0x2000A, 0), 1);
+    ASSERT_EQ(Feed(kSwitch, closed.data1, closed.data2), 1);
     EXPECT_FALSE(DoorLocks().IsLocked(502));
     EXPECT_EQ(log.LevelOf("SD: BIG DOOR close at "), 0xD01);
     EXPECT_EQ(Feed(kSwitch, 0x20000 + (40 << 3) + 1, 0), 1) << "an input the table does not list is consumed";
