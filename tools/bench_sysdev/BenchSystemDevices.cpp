@@ -28,20 +28,8 @@
 #include "support/game/RecordingKeyModules.h"
 #include "support/game/TestGameClient.h"
 
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> gAllocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// The allocations of a poll are counted (the global allocation functions replaced).
+#include "CountedAllocations.h"
 
 namespace {
 
@@ -87,10 +75,10 @@ Station& TheStation()
 void BM_SystemDevicesPoll(benchmark::State& state)
 {
     TCabinetSystemDevices& devices = *TheStation().devices;
-    const long before = gAllocations.load();
+    const long before = toolsupport::Allocations();
     for (auto _ : state) benchmark::DoNotOptimize(devices.Poll());
     state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(toolsupport::Allocations() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SystemDevicesPoll);
 

@@ -113,6 +113,9 @@ TEST_F(CountersTest, ClearingTheEightCountersErasesWhatIsOwedAndSaysSoAtError)
                                                              "CLR 6", "CLR 7"}));
     for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(Param("MCNT_" + std::to_string(i) + "_CTG"), "0") << i;
     EXPECT_EQ(log.LevelOf("Mechanical counter 2: 70 counts to go erased (asked by " + origin + ")"), LOG_ERROR);
+    EXPECT_EQ(devices->ResetCountersError(), 0);
+    EXPECT_EQ(Requests("EN_CNT", 1), (std::vector<std::string>{"EN_CNT"}));
+    EXPECT_EQ(Requests("CLR_ERR", 1), (std::vector<std::string>{"CLR_ERR"}));
 }
 
 TEST_F(CountersTest, TheClearFlagClearsOnceAtLoadAndIsWrittenBack)

@@ -78,6 +78,8 @@ public:
     // Index 0..7: counts to go to 0 ("MCNT_<i>_CTG" 0), the board told. -1 for another index, -3
     // without a board, else the board's answer. origin names who asked, for the log.
     int32_t ClearMechanicalCounters(int32_t counter, const std::string& origin = "load");
+    // Counters/switches board only: clears its counter error and enables the counters again. 0.
+    int32_t ResetCountersError();
 
     // ---- doors --------------------------------------------------------------------------------------
     // The open-door bits read from the board; with the flag, doors whose option is off are left out.

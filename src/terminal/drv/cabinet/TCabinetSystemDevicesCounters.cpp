@@ -116,6 +116,15 @@ int32_t TCabinetSystemDevices::ClearMechanicalCounters(int32_t counter, const st
     return BoardClear(counter);
 }
 
+int32_t TCabinetSystemDevices::ResetCountersError()
+{
+    if (mBoardType == devices::DT_BOARD_CNTSWBAT) {
+        board::CntSwBatClearCounterError(mCntSwBat);
+        board::CntSwBatEnableCounters(mCntSwBat);
+    }
+    return 0;
+}
+
 int64_t TCabinetSystemDevices::GetCountsToGo(int32_t index) const
 {
     if (index < 0 || index >= kCounterCount) return 0;
