@@ -16,7 +16,7 @@
 #
 # Started here: the Firebird server (left running, as the tests use it too); and, stopped again by
 # their pids when the station ends, our master simulator, our device simulator (printer, bill
-# validator and coin board on pty pairs) and, without a display, Xvfb with a window manager and a
+# validator, coin board and I/O board on pty pairs) and, without a display, Xvfb with a window manager and a
 # VNC view of it on 127.0.0.1 (the port is printed). Nothing listens beyond loopback.
 # Once the station says it takes money, the back office pays the demo credit of 100.00 in, once per
 # database.
