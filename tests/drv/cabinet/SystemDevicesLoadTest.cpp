@@ -243,14 +243,17 @@ TEST_F(SystemDevicesLoadTest, TheBrexaV6RecordFromTheDefaultsAndTheHandOver)
     EXPECT_EQ(acceptor->GetCoinBoard(), nullptr);
 }
 
-TEST_F(SystemDevicesLoadTest, TheBoardReadsItsCodesFromTheKeptRecordAtEachEvent)
+TEST_F(SystemDevicesLoadTest, TheBoardReportsWithTheCodesOfTheRecordKeptForTheRun)
 {
     UseBoard(devices::DT_BOARD_BREXAV6, sim->Path("brexa"));
     ASSERT_EQ(LoadDevices(), 0);
+    const drvcfg::BrexaV6Config* kept = devices->GetBrexaV6Config();
     ASSERT_TRUE(stationtest::WaitFor([&] { return board::IsLinkUp(devices->GetBrexaV6()); })) << "the board's link";
-    const_cast<drvcfg::BrexaV6Config*>(devices->GetBrexaV6Config())->codes[drvcfg::BX_CCTALK_UP] = 0x882808;
     sim->Command("send brexa CCTALK_UP 2");
-    EXPECT_EQ(events.WaitFor(0x882808).data1, 2);
+    EXPECT_EQ(events.WaitFor(kept->codes[drvcfg::BX_CCTALK_UP]).data1, 2);
+    sim->Command("send brexa COIN 5");
+    EXPECT_EQ(events.WaitFor(kept->codes[drvcfg::BX_COIN]).data1, kept->coinMcids[4]);
+    EXPECT_EQ(devices->GetBrexaV6Config(), kept) << "the record stays where the driver reads it";
 }
 
 struct HoldCase {

@@ -378,8 +378,7 @@ int32_t TCabinetSystemDevices::Unload()
         board::CntSwBatDestroy(mCntSwBat);
     } else if (devices::MatchesCode(type, devices::DT_BOARD_BREXAV6)) {
         // The money acceptor drives coins and lights through this board: it lets go first.
-        if (auto* money = dynamic_cast<TCabinetMoneyAcceptor*>(game::FindModule("MoneyAcceptor1")))
-            money->DetachBrexaV6Board();
+        if (auto* money = dynamic_cast<TCabinetMoneyAcceptor*>(mpMoneyAcceptor)) money->DetachBrexaV6Board();
         board::BrexaV6Destroy(mBrexa);
     } else {
         return 0;

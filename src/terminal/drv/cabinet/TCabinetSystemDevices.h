@@ -42,7 +42,7 @@ public:
     static constexpr int32_t kBigDoor = 0x1, kDepositBoxDoor = 0x2, kLogicDoor = 0x4, kSmallDoor = 0x8;
     static constexpr int kCounterCount = 8;
     // Lock ids in the game client's lock table.
-    static constexpr uint32_t kDoorGroupId = 6, kCountersLockId = 9, kHandpayLockId = 3;
+    static constexpr uint32_t kDoorGroupId = 6, kCountersLockId = 9;
     static constexpr uint32_t kBigDoorLock = 502, kDepositBoxDoorLock = 503, kLogicDoorLock = 504,
                               kSmallDoorLock = 505;
     // The LOCK_IF_* options, in the order of the flags.
@@ -96,7 +96,6 @@ public:
     const std::string& GetBoardPort() const { return mBoardPort; }
     const std::string& GetSasPort() const { return mSasPort; }
     const std::string& GetBoardStatusText() const { return mBoardStatus; }
-    int32_t GetStoredDoorStatus() const { return mDoorStatus.load(); }
     int64_t GetCountsToGo(int32_t index) const;
     int64_t GetDivisor() const { return mDivisor.load(); }
     int64_t GetDivisorMask() const { return mDivisorMask.load(); }
