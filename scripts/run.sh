@@ -16,7 +16,7 @@
 #
 # Started here: the Firebird server (left running, as the tests use it too); and, stopped again by
 # their pids when the station ends, our master simulator, our device simulator (printer, bill
-# validator and coin board on pty pairs) and, without a display, Xvfb with a window manager and a
+# validator, coin board and I/O board on pty pairs) and, without a display, Xvfb with a window manager and a
 # VNC view of it on 127.0.0.1 (the port is printed). Nothing listens beyond loopback.
 # Once the station says it takes money, the back office pays the demo credit of 100.00 in, once per
 # database.
@@ -334,12 +334,13 @@ start_master
 # pty pairs. The demo database names their types (once) and, each run, the ptys device-sim made as
 # their ports; the station opens pseudo-terminals only (STATION_SERIAL_PTY_ONLY, scripts/env.sh).
 # device-sim ends with this script (its parent) at the latest.
+# A counters/switches I/O board (doors, buttons, mechanical counters) stands beside them.
 rm -f "$run/devices.ready"
-# Its commands (a note: `echo 'bill bill 3' > run/devices.cmd`) come through a named pipe; its
-# answers are in run/log/device-sim.out.
+# Its commands (a note: `echo 'bill bill 3' > run/devices.cmd`; a door: `echo "door io 1 open" >
+# run/devices.cmd`) come through a named pipe; its answers are in run/log/device-sim.out.
 rm -f "$run/devices.cmd"
 "$device_sim_program" --ready-file "$run/devices.ready" --log "$run/log/devices.log" --commands "$run/devices.cmd" \
-  --stay --exit-with-parent printer=gen2 bill=id003 coin=velto </dev/null >"$run/log/device-sim.out" 2>&1 &
+  --stay --exit-with-parent printer=gen2 bill=id003 coin=velto io=cntswbat </dev/null >"$run/log/device-sim.out" 2>&1 &
 track $! "the device simulator"
 if ! wait_until 20 "the device simulator" $! test -s "$run/devices.ready"; then
   tail -n 5 "$run/log/device-sim.out" >&2
@@ -359,10 +360,12 @@ device_setting() {   # key value caption: the group TERMINAL's setting; once whe
   device_setting TICKET_PORT "$(device_port printer)" "Ticket port"
   device_setting BILL_ACC_PORT "$(device_port bill)" "Bill acceptor port"
   device_setting COIN_SYS_PORT "$(device_port coin)" "Coin system port"
+  device_setting IOBOARD_TYPE 8392704 "IOBOard Type" 1           # 0x801000: counters/switches board
+  device_setting IOBOARD_PORT "$(device_port io)" "IOBoard Port"
   echo "COMMIT;"
 } | db_sql >"$run/log/devices-db.out" 2>&1 \
   || { log "the device ports could not be stored (see run/log/devices-db.out)"; exit 1; }
-log "device simulator: printer $(device_port printer), validator $(device_port bill), coin board $(device_port coin)"
+log "device simulator: printer $(device_port printer), validator $(device_port bill), coin board $(device_port coin), I/O board $(device_port io) (commands: $run/devices.cmd)"
 
 # ---- the display -----------------------------------------------------------------------------
 vnc_out=""

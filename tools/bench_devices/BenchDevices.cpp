@@ -33,22 +33,8 @@
 #include "game/devices/DeviceEvent.h"
 #include "support/drv/DeviceSim.h"
 
-// The allocations of the sender are counted by replacing the global allocation functions; their
-// malloc and free pair up, which GCC cannot see once they are inlined into a caller.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> gAllocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// The allocations of the sender are counted (the global allocation functions replaced).
+#include "CountedAllocations.h"
 
 namespace {
 
@@ -69,9 +55,9 @@ void BM_SenderUnchangedTable(benchmark::State& state)
     sender.Send(&table);   // remembered; no application: nothing is posted
     long allocations = 0;
     for (auto _ : state) {
-        const long before = gAllocations.load(std::memory_order_relaxed);
+        const long before = toolsupport::Allocations();
         benchmark::DoNotOptimize(sender.Send(&same));
-        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        allocations += toolsupport::Allocations() - before;
     }
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }

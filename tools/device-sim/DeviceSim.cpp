@@ -67,6 +67,7 @@ bool Device::IsValidator() const
 }
 bool Device::IsPrinter() const { return kind == "ithaca950" || kind == "gen2"; }
 bool Device::IsBoard() const { return kind == "velto" || kind == "brexav6"; }
+bool Device::IsIoBoard() const { return kind == "cntswbat" || kind == "brexav6"; }
 
 bool Simulator::Add(const std::string& name, const std::string& kind)
 {
@@ -279,10 +280,15 @@ void Simulator::OnRequest(Device& d, const devline::Line& line)
         Ack(d);
         return;
     }
+    if (d.kind == "cntswbat" && w == "INC") {
+        const int index = Int(line.Arg(0), -1);
+        if (index >= 0 && index < 8) d.counterPulses[static_cast<size_t>(index)] += Int(line.Arg(1));
+    }
     if (d.IsBoard() && w == "REQ") {
         const std::string& command = line.Arg(0);
         const std::vector<uint8_t> data = devline::ParseHex(line.Arg(1)).value_or(std::vector<uint8_t>());
         Ack(d);
+        if (command == "CMD_INC_CNT" && data.size() >= 3 && data[0] < 8) d.counterPulses[data[0]] += Le16(data, 1);
         if (command == "CMD_COIN_ACC_ENABLE") d.coinEnabled = true;
         if (command == "CMD_COIN_ACC_DISABLE") d.coinEnabled = false;
         const bool hopperPay = command == "CMD_H1_PAY" || command == "CMD_H2_PAY" || command == "CMD_H1_TEST_PAY" ||
@@ -376,6 +382,29 @@ std::vector<std::string> Simulator::Command(const std::string& text)
             return {"ok"};
         }
         return {"err set what"};
+    }
+    if (cmd == "door" && w.size() == 4 && d->IsIoBoard()) {
+        // Door 1 big, 2 deposit box, 3 logic, 4 small; the switch reads 1 while the door is open.
+        const int door = Int(w[2]);
+        const bool open = w[3] != "0" && w[3] != "close";
+        if (door < 1 || door > 4 || (d->kind == "cntswbat" && door == 4)) return {"err no such door on this board"};
+        if (d->kind == "cntswbat") {
+            const int bit = 1 << (door - 1);
+            d->switches = open ? (d->switches | bit) : (d->switches & ~bit);
+            Send(*d, "SWITCH", {std::to_string(door), open ? "0" : "1"});
+        } else {
+            // The BrexaV6 board's door inputs come in swapped pairs: deposit box, big, small, logic.
+            static const int kRawBit[5] = {0, 1, 0, 3, 2};
+            const auto bit = static_cast<uint8_t>(1 << kRawBit[door]);
+            d->status[16] = static_cast<uint8_t>(open ? (d->status[16] | bit) : (d->status[16] & ~bit));
+            Send(*d, "INPUT", {std::to_string(door), open ? "0" : "1"});
+        }
+        return {"ok"};
+    }
+    if (cmd == "counters" && d->IsIoBoard()) {
+        std::string out = "ok";
+        for (int64_t n : d->counterPulses) out += " " + std::to_string(n);
+        return {out};
     }
     if ((cmd == "mute" || cmd == "hold") && w.size() == 3) {
         const bool on = w[2] != "0";

@@ -43,11 +43,13 @@ struct Device {
     std::vector<uint8_t> eeprom;
     bool coinEnabled = false;
     int switches = 0;
+    std::array<int64_t, 8> counterPulses{};   // pulses the station sent to mechanical counters 1..8
 
     bool IsValidator() const;
     bool SpeaksProtocol() const { return id003 || ict; }
     bool IsPrinter() const;
     bool IsBoard() const;   // Velto or BrexaV6
+    bool IsIoBoard() const;   // a board with doors and mechanical counters: CntSwBat or BrexaV6
 };
 
 class Simulator {

@@ -111,10 +111,9 @@ int TStandaloneApplication::OnDBCommand(const DBCommand& command, const std::str
     }
     if (name == "RESET_MECHANICAL_CTG") {
         if (auto* devices = dynamic_cast<TCabinetSystemDevices*>(FindModule("SystemDevices1"))) {
-            Logf(LOG_INFO, 0, "Mechanical counters' counts to go cleared by command from '%s'",
-                 Sender(command).c_str());
+            const std::string origin = "command RESET_MECHANICAL_CTG from '" + Sender(command) + "'";
             for (int32_t counter = 0; counter < 8; ++counter)
-                devices->ClearMechanicalCounters(counter);
+                devices->ClearMechanicalCounters(counter, origin);
         }
         return 1;
     }

@@ -5,6 +5,10 @@
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
+#include "fwk/platform/SerialPort.h"
+#include "fwk/platform/StatusFileWriter.h"
+
+#include <unistd.h>
 
 Tps2SAS::Tps2SAS(TLocks* clientLocks) : TSASModule(clientLocks), mpStatus(std::make_unique<SharedStatusText>(false))
 {
@@ -21,6 +25,7 @@ Tps2SAS::Tps2SAS(TLocks* clientLocks) : TSASModule(clientLocks), mpStatus(std::m
 
 Tps2SAS::~Tps2SAS()
 {
+    ClosePort();
     if (mListening && gApplication != nullptr)
         gApplication->RemoveOwnerListeners(this, true);
 }
@@ -31,11 +36,86 @@ int32_t Tps2SAS::Load(void* startData)
         mpMoneyAcceptor = app->FindModule("MoneyAcceptor1");
         mpGameClient = app->FindModule("GameClient1");
     }
+    const auto* data = static_cast<const SASStartData*>(startData);
+    if (data == nullptr || data->address == 0 || data->address > 127) {
+        Logf(LOG_ERROR, 0, "SAS: not loaded: %s", data == nullptr ? "no start data" : "station address outside 1..127");
+        return -1;
+    }
+    mStart = *data;
+    mStart.port[sizeof mStart.port - 1] = '\0';
+    if (mStart.commTimeoutMs <= 0 || mStart.commTimeoutMs >= 200000)
+        mStart.commTimeoutMs = 5000;
+    mLoaded = true;
     return TSASModule::Load(startData);
+}
+
+int32_t Tps2SAS::Start()
+{
+    if (!mLoaded)
+        return 0;
+    ClosePort();
+    wsfwk_sdl2::TApplication* app = GetApplication() ? GetApplication() : gApplication;
+    const std::string oldGames = app != nullptr ? app->ReadTextParam("OldGamesDir") : std::string();
+    mVerDir = oldGames.empty() ? std::string("VER") : oldGames + "/VER";
+    const std::string port = mStart.port;
+    std::string error;
+    switch (MyUtils::ClassifyPortText(port)) {
+    case MyUtils::PortTextKind::Path:
+        mFd = MyUtils::SerialPorts().Open(port, static_cast<int>(mStart.portSpeed), &error);
+        break;
+    case MyUtils::PortTextKind::Auto:
+        for (const std::string& candidate : MyUtils::SerialPorts().AutoPorts({"/dev/ttyS0", "/dev/ttyUSB1"})) {
+            mFd = MyUtils::SerialPorts().Open(candidate, static_cast<int>(mStart.portSpeed), &error);
+            if (mFd >= 0)
+                break;
+        }
+        if (mFd < 0 && error.empty())
+            error = "no port to try";
+        break;
+    default:
+        error = "not AUTO or a path under /dev/";
+        break;
+    }
+    if (mFd < 0)
+        Logf(LOG_ERROR, 0, "SAS: port \"%s\" not opened: %s", port.c_str(), error.c_str());
+    else
+        Logf(LOG_INFO, 0, "SAS: port \"%s\" open (address %d, %lld bit/s); no host protocol in this build", port.c_str(),
+             mStart.address, static_cast<long long>(mStart.portSpeed));
+    WriteStatus("sas.version", "SAS 6.0.2 (port only)");
+    mStatus.clear();
+    Poll();
+    return 0;
+}
+
+int32_t Tps2SAS::Poll()
+{
+    if (!mLoaded)
+        return 0;
+    WriteStatus("sas.status", mFd >= 0 ? "Port open" : "COM Error");
+    return 0;
+}
+
+void Tps2SAS::WriteStatus(const std::string& file, const std::string& text)
+{
+    // The poll runs every pass of the main loop: only a change is written.
+    if (file == "sas.status") {
+        if (text == mStatus)
+            return;
+        mStatus = text;
+    }
+    MyUtils::StatusFiles().Write(mVerDir, file, text);
+}
+
+void Tps2SAS::ClosePort()
+{
+    if (mFd >= 0)
+        ::close(mFd);
+    mFd = -1;
 }
 
 int32_t Tps2SAS::Unload()
 {
+    ClosePort();
     if (mListening && gApplication != nullptr)
         gApplication->RemoveOwnerListeners(this, true);
     mListening = false;

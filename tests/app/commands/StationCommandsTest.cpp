@@ -227,6 +227,8 @@ TEST_F(StationCommands, ResetOfTheMechanicalCountersClearsAllEight)
         ASSERT_NE(ctg, nullptr);
         EXPECT_EQ(ctg->AsString(), "0") << n;
     }
+    // Owed meter pulses given up: each counter's line names the counts erased and who asked.
+    EXPECT_EQ(app->LogCount(" counts to go erased (asked by command RESET_MECHANICAL_CTG from 'BACKOFFICE_1')"), 8);
 }
 
 TEST(MoneyType, LeadingDigitsIn32Bits)

@@ -28,7 +28,7 @@ bool QueuedWhateverTheLength(int command)
 {
     switch (command) {
     case CMD_H1_RESET: case CMD_H2_RESET: case CMD_H1_RESUME: case CMD_H2_RESUME: case CMD_BILL_STACK:
-    case CMD_BILL_RETURN: case CMD_BILL_DISPENSE_EMERGENCY_STOP: case CMD_BILL_EMPTY_STORE_TO_CASHBOX:
+    case CMD_BILL_RETURN: case CMD_BILL_DISPENSE_EMERGENCY_STOP: case CMD_BILL_EMPTY_STORE_TO_CASHBOX: case CMD_CLR_CNT:
         return true;
     default:
         return false;
@@ -367,6 +367,19 @@ int SendLightTable(BoardHandle handle, int command, const devices::LightTable& t
     return Request(handle, command, data);
 }
 
+int IncCounter(BoardHandle handle, int index, int count)
+{
+    if (!handle || index < 0 || index > 7 || count < 1 || count > 65535) return -1;
+    return handle->Send(CMD_INC_CNT, {static_cast<uint8_t>(index), static_cast<uint8_t>(count & 0xFF),
+                                      static_cast<uint8_t>(count >> 8)});
+}
+
+int ClearCounter(BoardHandle handle, int index)
+{
+    if (!handle || index < 0 || index > 7) return -1;
+    return handle->Send(CMD_CLR_CNT, {static_cast<uint8_t>(index)});
+}
+
 int GetBoardSettings(BoardHandle handle, void* block) { return handle && block ? handle->GetSettings(block) : -1; }
 int SetBoardSettings(BoardHandle handle, const void* block) { return handle && block ? handle->SetSettings(block) : -1; }
 size_t BoardSettingsSize(BoardHandle handle) { return handle ? handle->SettingsSize() : 0; }
@@ -407,5 +420,6 @@ int GetExternalMemoryData(BoardHandle h, uint8_t* buffer, size_t size)
 }
 bool IsBoardConnected(BoardHandle h) { return h && h->Byte(h->IsBrexa() ? 15 : 13) != 0; }
 bool IsBrexaV6(BoardHandle h) { return h && h->IsBrexa(); }
+int GetDoorInputs(BoardHandle h) { return h && h->IsBrexa() ? h->Byte(16) & 0x0F : 0; }
 
 } // namespace board

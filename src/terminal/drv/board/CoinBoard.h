@@ -57,6 +57,12 @@ int SetSemaphore(BoardHandle handle, int red, int green, int blue, int a, int b,
 // 10 (tower light) or 5 (buttons, whose bytes 0 and 1 go as 0).
 int SendLightTable(BoardHandle handle, int command, const devices::LightTable& table);
 
+// BrexaV6 mechanical counters: index 0..7, count 1..65535 (low byte first), CMD_INC_CNT and
+// CMD_CLR_CNT. 0 queued, -1 without a handle or for a bad argument, -2 while the link is down, -3
+// (adding only) when more than 1000 requests wait.
+int IncCounter(BoardHandle handle, int index, int count);
+int ClearCounter(BoardHandle handle, int index);
+
 // The settings block (40 bytes Velto, 44 BrexaV6): get copies the driver's, set stores it and marks
 // it changed, after which the driver sends its initialisation again. 0, -1 without handle or block.
 int GetBoardSettings(BoardHandle handle, void* block);
@@ -90,6 +96,8 @@ bool GetHoldInEscrow(BoardHandle handle);
 // Copies the last external memory read into buffer: min(size, length) bytes; the count.
 int GetExternalMemoryData(BoardHandle handle, uint8_t* buffer, size_t size);
 bool IsBoardConnected(BoardHandle handle);
+// The BrexaV6 board's four door inputs, raw bits 0..3 as the board has them (status byte 16).
+int GetDoorInputs(BoardHandle handle);
 bool IsBrexaV6(BoardHandle handle);
 
 } // namespace board

@@ -21,6 +21,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cstddef>
 #include <stdexcept>
 #include <thread>
 
@@ -526,7 +528,7 @@ void TCabinetMoneyAcceptor::LoadBillValidator(TGameDBSrv* db)
 }
 
 void TCabinetMoneyAcceptor::FillVeltoConfig(drvcfg::VeltoConfig& config, const std::string& port,
-                                            const std::string& oldGamesDir)
+                                            const std::string& oldGamesDir, int recycleChannels)
 {
     std::copy(drvcfg::kVeltoCodes.begin(), drvcfg::kVeltoCodes.end(), config.codes);
     for (int n = 1; n <= 10; ++n) mBillEnabled[static_cast<size_t>(n - 1)] = mBillValues[static_cast<size_t>(n - 1)] > 0;
@@ -537,7 +539,7 @@ void TCabinetMoneyAcceptor::FillVeltoConfig(drvcfg::VeltoConfig& config, const s
                                      "1-16 choice.",
                                      game::kReadAllStoreGlobal);
     config.settings.recycleChannel = static_cast<uint16_t>(recycle);
-    if (recycle >= 1 && recycle <= devices::kBillChannels) {
+    if (recycle >= 1 && recycle <= recycleChannels) {
         mRecyclerBillValue = mBillValues[static_cast<size_t>(recycle - 1)] * 100;
         mRecyclerMcid = devices::BillMcid(static_cast<int>(recycle));
     } else {
@@ -631,12 +633,56 @@ void TCabinetMoneyAcceptor::LoadCoinBoard(TGameDBSrv* db)
     ExternalEEPROMPoll(5);
 }
 
+void TCabinetMoneyAcceptor::FillBrexaV6Config(drvcfg::BrexaV6Config& config, const std::string& port,
+                                              const std::string& oldGamesDir)
+{
+    mBillStatus = "ccTalk Offline";
+    for (int n = 1; n <= devices::kBillChannels; ++n) {
+        const std::string ch = std::to_string(n);
+        mBillValues[static_cast<size_t>(n - 1)] = static_cast<int32_t>(
+            RegisterInt("BILL_" + ch + "_VALUE", "0", "Bill" + ch + "Value",
+                     "Money value for bill programmed in bill acceptor channel " + ch +
+                         ". Apply value to both, string and integer!!",
+                     game::kReadAllStoreGlobal));
+    }
+    // The BrexaV6 block begins with the Velto block's fields, in the same places.
+    drvcfg::VeltoConfig velto;
+    FillVeltoConfig(velto, port, oldGamesDir, 9);
+    static_assert(offsetof(drvcfg::BrexaV6Settings, settingByte) == offsetof(drvcfg::VeltoSettings, settingByte),
+                  "the BrexaV6 block extends the Velto block");
+    std::memcpy(static_cast<void*>(&config.settings), &velto.settings, sizeof velto.settings);
+    std::copy(drvcfg::kBrexaV6Codes.begin(), drvcfg::kBrexaV6Codes.end(), config.codes);
+    std::copy(std::begin(velto.coinMcids), std::end(velto.coinMcids), config.coinMcids);
+    std::copy(std::begin(velto.billMcids), std::end(velto.billMcids), config.billMcids);
+    drvcfg::SetName(config.port, port);
+    drvcfg::SetName(config.firmware, oldGamesDir + "/FIRMWARE/BrexaV6.0.hex");
+    config.oldGamesDir = oldGamesDir;
+}
+
 void TCabinetMoneyAcceptor::AttachBrexaV6Board(board::TBoardDriver* handle)
 {
+    if (!handle) {
+        mCoinStatus = "Velto COM Error";
+        return;
+    }
     mCoinType = devices::DT_COIN_BREXAV6;
     mCoinKind = CoinKind::BrexaV6;
     mCoinBoard = handle;
     mCoinStatus = "Driver loaded";
+    // Load registers this setting only when it already has a coin board, which this board
+    // becomes only now.
+    mEmptyHopperHandpay = static_cast<int32_t>(
+        RegisterInt("HOPER_EMPTY_DO_HANDPAY", "0", "HoperEmptyDoHandpay",
+                 "Whether the station asks for a handpay when one of the hoppers is empty, or waits for the "
+                 "refill. 0-refill,1-handpay",
+                 game::kReadAllStoreGlobal));
+}
+
+void TCabinetMoneyAcceptor::DetachBrexaV6Board()
+{
+    if (mCoinKind != CoinKind::BrexaV6) return;
+    mCoinBoard = nullptr;
+    mCoinKind = CoinKind::None;
 }
 
 // ---- Unload, enabling, poll, events ---------------------------------------------------------------
@@ -675,18 +721,32 @@ void TCabinetMoneyAcceptor::OnDisable()
 
 int32_t TCabinetMoneyAcceptor::Poll() { return 0; }
 
-void TCabinetMoneyAcceptor::SetButtonLights(const std::string& /*name*/, void* value, void* boardHandle)
+void TCabinetMoneyAcceptor::SetButtonLights(const std::string& /*name*/, void* value, void* /*board*/)
 {
-    board::SetLights(static_cast<board::TBoardDriver*>(boardHandle),
-                     static_cast<int>(reinterpret_cast<intptr_t>(value)));
+    board::SetLights(Board(), static_cast<int>(reinterpret_cast<intptr_t>(value)));
 }
 
-// The Velto board shows the tower light's first step only.
-void TCabinetMoneyAcceptor::SetSemaphore(const std::string& /*name*/, void* value, void* boardHandle)
+// The Velto board shows the tower light's first step only; the BrexaV6 board plays the table.
+void TCabinetMoneyAcceptor::SetSemaphore(const std::string& /*name*/, void* value, void* /*board*/)
 {
     const auto* table = static_cast<const devices::LightTable*>(value);
     if (!table) return;
+    if (mCoinKind == CoinKind::BrexaV6) {
+        board::SendLightTable(mCoinBoard, board::CMD_SEMAPHORE_SLIDE_SET, *table);
+        return;
+    }
     const devices::LightStep& step = (*table)[0];
-    board::SetSemaphore(static_cast<board::TBoardDriver*>(boardHandle), step.red, step.green, step.blue, step.time,
-                        step.slide, step.extra);
+    board::SetSemaphore(Board(), step.red, step.green, step.blue, step.time, step.slide, step.extra);
+}
+
+void TCabinetMoneyAcceptor::SetIllumination(const std::string& /*name*/, void* value, void* /*board*/)
+{
+    const auto* table = static_cast<const devices::LightTable*>(value);
+    if (table && mCoinKind == CoinKind::BrexaV6) board::SendLightTable(mCoinBoard, board::CMD_ILLUMINATION_SLIDE_SET, *table);
+}
+
+void TCabinetMoneyAcceptor::SetButtonsPWM(const std::string& /*name*/, void* value, void* /*board*/)
+{
+    const auto* table = static_cast<const devices::LightTable*>(value);
+    if (table && mCoinKind == CoinKind::BrexaV6) board::SendLightTable(mCoinBoard, board::CMD_BTN_PWM_SLIDE_SET, *table);
 }

@@ -20,6 +20,7 @@
 #include "game/devices/TMoneyAcceptor.h"
 
 #include "drv/link/DriverConfig.h"
+#include "game/devices/DeviceEvent.h"
 
 #include <array>
 #include <atomic>
@@ -171,7 +172,23 @@ public:
     bool IsAttendantMenuOpen() const { return mAttendantMenuOpen.load(); }
 
     // ---- the BrexaV6 board as coin system (the system devices module hands it over) --------------
+    // Builds the BrexaV6 board's record from the money-device parameters (registering them, the bill
+    // values first) and fills this module's channel values, hopper coins and MCIDs and the recycler's
+    // bill (channels 1..9 only). Before this module's Load.
+    void FillBrexaV6Config(drvcfg::BrexaV6Config& config, const std::string& port, const std::string& oldGamesDir);
+    // After this module's Load. A started board becomes the coin system ("Driver loaded"; the
+    // hopper-empty handpay setting is registered for it); null leaves the coin system as loaded and
+    // says "Velto COM Error".
     void AttachBrexaV6Board(board::TBoardDriver* handle);
+    // Lets go of the BrexaV6 board before its driver is destroyed.
+    void DetachBrexaV6Board();
+    // The board's light actions ("KeyLightSet", "SetRGBIllumination", "SetRGBSemaphore",
+    // "SetButtonsPWM"; value: the lamp code or the table). They always drive this module's own
+    // coin board, whatever the handler was registered with. Main thread.
+    void SetButtonLights(const std::string& name, void* value, void* board);
+    void SetIllumination(const std::string& name, void* value, void* board);
+    void SetSemaphore(const std::string& name, void* value, void* board);
+    void SetButtonsPWM(const std::string& name, void* value, void* board);
 
     // ---- what loading chose, for the operator menu and tests ------------------------------------
     BillKind GetBillKind() const { return mBillKind; }
@@ -209,14 +226,13 @@ public:
 
     // Builds the Velto record from the money-device parameters (registering them) and fills this
     // module's channel values, hopper coins and MCIDs. DB thread during loading.
-    void FillVeltoConfig(drvcfg::VeltoConfig& config, const std::string& port, const std::string& oldGamesDir);
+    // recycleChannels: the channels a recycler may take (the BrexaV6 board's 1..9).
+    void FillVeltoConfig(drvcfg::VeltoConfig& config, const std::string& port, const std::string& oldGamesDir,
+                         int recycleChannels = devices::kBillChannels);
 
 protected:
     // Device loading: the database task of Load. DB thread.
     void LoadDevices(TGameDBSrv* db);
-    // Velto: "KeyLightSet" and "SetRGBSemaphore" (value: the key light code, the tower light table).
-    void SetButtonLights(const std::string& name, void* value, void* board);
-    void SetSemaphore(const std::string& name, void* value, void* board);
 
 private:
     void AddLocks(TLocks& locks);

@@ -1,50 +1,178 @@
 #pragma once
-// The system devices module "SystemDevices1" of a cabinet without an I/O board: doors, door locks, board selection and the
-// mechanical counters behind the cabinet's I/O board; its load brings up the money acceptor and,
-// when the casino host link is configured, the SAS module.
+// The system devices module "SystemDevices1": the cabinet's I/O control board (the counters/switches
+// board or the BrexaV6 board) and what hangs on it — doors and door locks, the player buttons wired
+// to the board, the mechanical counters, the tower light — and, at load, the money acceptor and the
+// SAS module.
 //
-// This build has no I/O board driver: the module loads the money acceptor, reports every door
-// closed and answers -3 (no board) where the board would be asked. The mechanical counters are
-// counted in memory, so the meters see a working board and the counts can be read back.
+// Load chooses the board by "IOBOARD_TYPE" and starts its driver, loads the money acceptor (before
+// the board, or after it when the BrexaV6 board becomes its coin system), and loads the SAS module
+// when a casino host link is configured; Start starts the SAS link.
+//
+// Threads: Load, Start, Unload, Ioctl and Poll on the main thread; IncrementMechanicalCounter from
+// the meter system's database task (DB thread), ClearMechanicalCounters from the command queue's
+// thread too: the counts to go are under their own mutex. The drivers reach the module only through
+// device events.
 #include "game/devices/TSystemDevices.h"
 
+#include "drv/link/DriverConfig.h"
+#include "sas/SASStartData.h"
+
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
+class TLocks;
+class TAnyGameClient;
+class TAdminKeySystem;
+class TSemaphoreController;
+namespace wsfwk_sdl2 {
+class TAppParam;
+}
+namespace board {
+class TCntSwBatDriver;
+class TBoardDriver;
+}
+
 class TCabinetSystemDevices : public TSystemDevices {
 public:
-    // Open-door bits.
+    // Open-door bits (also the bits of "DOOR_STATUS").
     static constexpr int32_t kBigDoor = 0x1, kDepositBoxDoor = 0x2, kLogicDoor = 0x4, kSmallDoor = 0x8;
     static constexpr int kCounterCount = 8;
+    // Lock ids in the game client's lock table.
+    static constexpr uint32_t kDoorGroupId = 6, kCountersLockId = 9;
+    static constexpr uint32_t kBigDoorLock = 502, kDepositBoxDoorLock = 503, kLogicDoorLock = 504,
+                              kSmallDoorLock = 505;
+    // The LOCK_IF_* options, in the order of the flags.
+    enum LockOption { kLockBig, kLockDepositBox, kLockLogic, kLockSmall, kLockCounters, kLockOptions };
 
-    TCabinetSystemDevices() = default;
+    TCabinetSystemDevices();
+    ~TCabinetSystemDevices() override;
 
+    // ---- module ----------------------------------------------------------------------------------
+    // 0 when loaded; -1 when "DBManager1", "GameClient1", "AdminKeySystem1", "MoneyAcceptor1" or
+    // "HID1" is missing (nothing done) or when the SAS module's Load fails. Throws the text
+    // "NO SAS MODULE AVAILABLE" when a host link is configured and no "SAS1" exists.
     int32_t Load(void* startData) override;
+    // Destroys the board driver (the money acceptor lets go of the BrexaV6 board first).
+    int32_t Unload() override;
+    // Starts the SAS link when the SAS module was found at load. 0.
     int32_t Start() override;
-    // Main thread: checks the door status.
+    int32_t Stop() override { return 0; }
+    // Main thread, every pass of the main loop: SAS poll, door check, open-door alarm, tower light.
     int32_t Poll() override;
+    // Board events (code 1, an SDL user event): doors, buttons, counters, board communication.
     int32_t Ioctl(uint32_t code, uint64_t data) override;
+    // Pushes a device event (the result of the push is not looked at). 0.
+    int32_t PushEvent(int32_t code, intptr_t data1, intptr_t data2);
 
-    // Always true: nothing can fail without a board.
-    bool IsBoardAndCountersOk() override { return true; }
-    // Counter 1 to 8: the pulses are added to the count in memory; -1 for another counter or
-    // a negative number of pulses.
+    // ---- game core --------------------------------------------------------------------------------
+    bool IsBoardAndCountersOk() override { return mBoardCommOk.load() && mCountersConnected.load(); }
+    // Counter 1..8: adds the pulses to its counts to go and sends what can go, in chunks of at most
+    // 65535 (a divided counter one pulse per divisor counts); what is left is stored as
+    // "MCNT_<i>_CTG". -1 for a counter outside 1..8, a negative count, in demo mode or without a
+    // board; else the last board request's result.
     int32_t IncrementMechanicalCounter(int32_t counter, int64_t pulses) override;
+    // Index 0..7: counts to go to 0 ("MCNT_<i>_CTG" 0), the board told. -1 for another index, -3
+    // without a board, else the board's answer. origin names who asked, for the log.
+    int32_t ClearMechanicalCounters(int32_t counter, const std::string& origin = "load");
+    // Counters/switches board only: clears its counter error and enables the counters again. 0.
+    int32_t ResetCountersError();
 
-    // Counter 0 to 7: "MCNT_<n>_CTG" to 0 (logged), the count in memory cleared, the board told;
-    // the board's answer, -3 without a board, -1 for a counter outside 0 to 7.
-    int32_t ClearMechanicalCounters(int32_t counter);
-    // The open-door bits; with the flag, doors whose monitoring is off are left out.
+    // ---- doors --------------------------------------------------------------------------------------
+    // The open-door bits read from the board; with the flag, doors whose option is off are left out.
     virtual int32_t GetDoorStatus(bool onlyMonitored) const;
-    bool HasBoard() const { return false; }
-    int64_t GetCounterCount(int32_t counter) const;
+    // Reads the doors and applies what changed: station events, door locks, the logic-door
+    // restriction and "DOOR_STATUS". Without force at most once a second. true when a bit changed.
+    bool SaveDoorStatus(bool force);
+    // True while no door lock is active.
+    bool AreDoorsLocksClear() const;
+
+    // ---- what load chose, for panels and tests ------------------------------------------------------
+    bool HasBoard() const { return mCntSwBat != nullptr || mBrexa != nullptr; }
+    int64_t GetBoardType() const { return mBoardType; }
+    const std::string& GetBoardPort() const { return mBoardPort; }
+    const std::string& GetSasPort() const { return mSasPort; }
+    const std::string& GetBoardStatusText() const { return mBoardStatus; }
+    int64_t GetCountsToGo(int32_t index) const;
+    int64_t GetDivisor() const { return mDivisor.load(); }
+    int64_t GetDivisorMask() const { return mDivisorMask.load(); }
+    int64_t GetLockOption(LockOption option) const { return mLockIf[option].load(); }
+    const TSemaphoreController* GetTowerLight() const { return mpTowerLight.get(); }
+    const drvcfg::BrexaV6Config* GetBrexaV6Config() const { return mpBrexaConfig.get(); }
+    board::TCntSwBatDriver* GetCntSwBat() const { return mCntSwBat; }
+    board::TBoardDriver* GetBrexaV6() const { return mBrexa; }
+
+protected:
+    // The station's own number for its station events (its instance record's type number).
+    virtual int32_t OwnStationNumber() const;
+    // Plays "open_door.wav" on any free channel.
+    virtual void PlayOpenDoorSound();
 
 private:
-    std::string mBoardType;
+    // What Load reads for the board driver.
+    struct LoadValues {
+        int64_t pulseTime = 28;
+        int64_t sense = 0;
+        bool clear = false;
+        int64_t recycleChannel = 0;
+    };
+    // Load's parts.
+    void AddDoorLocks();
+    void RunLockOptionTask();
+    void OnLockOptionChanged(wsfwk_sdl2::TAppParam* param, int flags);
+    void RunCounterTask(LoadValues& v);
+    void StartCntSwBat(const LoadValues& v);
+    void StartBrexaV6(const LoadValues& v, wsfwk_sdl2::TAppModule* moneyAcceptor, wsfwk_sdl2::TAppModule* hid);
+    int32_t LoadSas();
+    void WriteStatus(const char* file, const std::string& text) const;
+
+    // Doors and buttons.
+    void SendStationEvent(int event) const;
+    void SetDoorLock(uint32_t lockId, bool locked);
+    void OnBoardInput(intptr_t code, intptr_t when);
+    void SetCountersLockOnError();
+    bool AttendantPresent() const;
+
+    // Counters: under mCounterMutex.
+    int BoardIncrement(int index, int64_t chunk) const;
+    int BoardClear(int index) const;
+    void StoreCountsToGo(int index, int64_t value);
+
+    TLocks* mpDoorLocks = nullptr;
+    uint32_t mDoorCheckTime = 0;
+    std::atomic<int32_t> mDoorStatus{0};   // the unlock conditions may be asked on any thread
+    uint32_t mDoorSoundTimer = 0;
+    int64_t mDoorOpenSince = -1;
+    TAnyGameClient* mpGameClient = nullptr;
+    wsfwk_sdl2::TAppModule* mpDBManager = nullptr;
+    TAdminKeySystem* mpAdminKeys = nullptr;
+    std::unique_ptr<TSemaphoreController> mpTowerLight;
+    int64_t mOnlineType = 0;
+    std::string mSasPort;
+    wsfwk_sdl2::TAppModule* mpSas = nullptr;
+    int64_t mSasPortSpeed = 0;
+    int64_t mBoardType = 0;
+    std::string mBoardPort;
+    board::TCntSwBatDriver* mCntSwBat = nullptr;
+    board::TBoardDriver* mBrexa = nullptr;
+    // The BrexaV6 driver reads its record for as long as it runs: kept for the run.
+    std::unique_ptr<drvcfg::BrexaV6Config> mpBrexaConfig;
+    wsfwk_sdl2::TAppModule* mpMoneyAcceptor = nullptr;
+    std::array<std::atomic<int64_t>, kLockOptions> mLockIf{};
+    std::array<std::pair<wsfwk_sdl2::TAppParam*, int>, kLockOptions> mLockListeners{};
+
+    mutable std::mutex mCounterMutex;   // the counts to go and their stored values
+    std::array<int64_t, kCounterCount> mCountsToGo{};
+    std::array<int64_t, kCounterCount> mStoredCountsToGo{};
+    std::atomic<int64_t> mDivisor{1};
+    std::atomic<int64_t> mDivisorMask{0};
+
+    std::array<int64_t, 3> mKeyPresses{};
     std::string mBoardStatus;
-    mutable std::mutex mMutex;
-    std::array<int64_t, kCounterCount> mCounts{};
-    int32_t mDoors = 0;
+    std::atomic<bool> mBoardCommOk{true};
+    std::atomic<bool> mCountersConnected{true};
+    std::string mVerDir;
 };

@@ -5,6 +5,8 @@
 
 #include <SDL_events.h>
 
+#include <cstdlib>
+
 TInputDevices::TInputDevices() : TGuiComponent(nullptr, 0, 0, 0, 0, "HID1")
 {
     SetVisible(false);
@@ -16,9 +18,17 @@ int32_t TInputDevices::Load(void* /*startData*/)
     if (wsfwk_sdl2::TApplication* app = wsfwk_sdl2::TAppModule::GetApplication())
         mKeyboardType = static_cast<int32_t>(app->ReadIntParam("KEYBOARD_TYPE", "0", "Keyboard Type",
                                                                  "Player keyboard type", 15 | (4 << 4)));
+    if (wsfwk_sdl2::TApplication* app = wsfwk_sdl2::TAppModule::GetApplication())
+        LoadAdminKeyReaderType(static_cast<int32_t>(std::strtol(app->ReadTextParam("ADMIN_KEY_TYPE").c_str(), nullptr, 0)));
     mTouchX = -1;
     mTouchY = -1;
     return 0;
+}
+
+void TInputDevices::SetAdminKeyReaderType(int32_t type)
+{
+    THumanInputDevices::SetAdminKeyReaderType(type);
+    Logf(LOG_INFO, 0, "HID: the attendant keys are read by the device of type 0x%X", static_cast<unsigned>(type));
 }
 
 int32_t TInputDevices::ReadAdminKeyData(int32_t* /*length*/, uint8_t* /*data*/) { return 1; }

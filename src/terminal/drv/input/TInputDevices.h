@@ -29,6 +29,8 @@ public:
     // The key reader: no key is ever held here; the keyboard has no lamps.
     int32_t ReadAdminKeyData(int32_t* length, uint8_t* data) override;
     int32_t SetKeyboardLed(int32_t command) override;
+    // Logged: another device reads the attendant keys from now on.
+    void SetAdminKeyReaderType(int32_t type) override;
 
     int32_t GetLastTouchX() override { return mTouchX.load(); }
     int32_t GetLastTouchY() override { return mTouchY.load(); }

@@ -2,6 +2,7 @@
 // What the attendant key system needs of the input devices module "HID1" (keyboards, touch and
 // the attendant key reader). The game folder owns this interface; the input device module
 // implements it and registers under that name.
+#include <atomic>
 #include <cstdint>
 
 #include "fwk/app/TAppModule.h"
@@ -23,6 +24,27 @@ public:
     virtual int32_t ReadAdminKeyData(int32_t* length, uint8_t* data) = 0;
     // Hands a lamp command to the keyboard driver when the keyboard has lamps; always -1.
     virtual int32_t SetKeyboardLed(int32_t command) = 0;
+
+    // The attendant-key reader type ("ADMIN_KEY_TYPE" at load). The system devices module sets it
+    // to the BrexaV6 board's type when that board reads the attendant keys; a type set that way
+    // stays whatever the module's own load reads afterwards.
+    virtual void SetAdminKeyReaderType(int32_t type)
+    {
+        mAdminKeyReaderType.store(type);
+        mAdminKeyReaderSet.store(true);
+    }
+    int32_t GetAdminKeyReaderType() const { return mAdminKeyReaderType.load(); }
+
+protected:
+    // The module's load: the configured type, unless the system devices module set one.
+    void LoadAdminKeyReaderType(int32_t configured)
+    {
+        if (!mAdminKeyReaderSet.load()) mAdminKeyReaderType.store(configured);
+    }
+
+private:
+    std::atomic<int32_t> mAdminKeyReaderType{0};
+    std::atomic<bool> mAdminKeyReaderSet{false};
 
     // The module registered as "HID1", or null when there is none (or it is not one).
     static THumanInputDevices* Find(wsfwk_sdl2::TApplication* application);

@@ -1,0 +1,346 @@
+// Doors, door locks, board events and the buttons passed on as keys, with the counters/switches and
+// BrexaV6 boards played by device-sim and the station events recorded by the master simulator.
+#include "SystemDevicesFixture.h"
+
+#include "drv/board/CntSwBat.h"
+#include "drv/board/CoinBoard.h"
+#include "fwk/core/TParamMan.h"
+#include "fwk/locks/TLocks.h"
+#include "game/devices/DeviceEvent.h"
+#include "support/fwk/WaitFor.h"
+#include "support/game/MasterSim.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cabinettest {
+namespace {
+
+constexpr int32_t kSwitch = 0x801040;
+constexpr int32_t kPress = 0x20001, kRelease = 0x20002;
+
+class DoorsTest : public SystemDevicesTest {
+protected:
+
+    // A counters/switches board on device-sim with the switches given, loaded and read.
+    void LoadWithCntSwBat(int switches)
+    {
+        sim = std::make_unique<stationtest::DeviceSim>(
+            std::vector<std::pair<std::string, std::string>>{{"cnt", "cntswbat"}});
+        sim->Command("set cnt switches " + std::to_string(switches));
+        app->SetParam("IOBOARD_TYPE", std::to_string(devices::DT_BOARD_CNTSWBAT));
+        app->SetParam("IOBOARD_PORT", sim->Path("cnt"));
+        if (sMaster) UseWheel(sMaster->GamePort());
+        ASSERT_EQ(LoadDevices(), 0);
+        SetSwitches(switches);
+    }
+    void SetSwitches(int switches)
+    {
+        sim->Command("set cnt switches " + std::to_string(switches));
+        ASSERT_TRUE(stationtest::WaitFor(
+            [&] { return board::CntSwBat_GetSwitches(devices->GetCntSwBat()) == switches; }))
+            << "the board's switches never read " << switches;
+    }
+    // The station events (event, station) sent to the master after since, waiting for count of them.
+    std::vector<std::string> StationEvents(size_t count, int64_t since)
+    {
+        std::vector<std::string> out;
+        for (const auto& c : sMaster->WaitForCalls("GenerateStationEvent", count, since)) out.push_back(c.params);
+        return out;
+    }
+    std::vector<std::string> StationEventsNow(int64_t since)
+    {
+        std::vector<std::string> out;
+        for (const auto& c : sMaster->Calls("GenerateStationEvent", since)) out.push_back(c.params);
+        return out;
+    }
+    TLocks& DoorLocks() { return *Locks().GetGroup(5); }
+
+    static std::unique_ptr<stationtest::MasterSim> sMaster;
+    std::unique_ptr<stationtest::DeviceSim> sim;
+};
+std::unique_ptr<stationtest::MasterSim> DoorsTest::sMaster;
+
+// The door checks whose station events the master simulator records.
+class StationEventsTest : public DoorsTest {
+protected:
+    static void SetUpTestSuite() { sMaster = std::make_unique<stationtest::MasterSim>(); }
+    static void TearDownTestSuite() { sMaster.reset(); }
+};
+
+std::string Event(int event) { return "[" + std::to_string(event) + ", 7]"; }
+
+// ---- a door with its option on or off: opened, still open, closed ------------------------------------
+
+struct DoorCase {
+    const char* option;
+    int switchBit;        // the board's switch (= the door bit)
+    uint32_t lockId;
+    int opened, stillOpen, closed;
+};
+
+class DoorTable : public StationEventsTest, public ::testing::WithParamInterface<DoorCase> {};
+
+TEST_P(DoorTable, WithTheOptionOnTheDoorLocksReportsAndStores)
+{
+    const DoorCase& d = GetParam();
+    SetGlobal(d.option, "1");
+    LoadWithCntSwBat(0);
+    const int64_t since = sMaster->LastSeq();
+
+    SetSwitches(d.switchBit);
+    EXPECT_TRUE(devices->SaveDoorStatus(true));
+    EXPECT_TRUE(DoorLocks().IsLocked(d.lockId));
+    EXPECT_NE(Locks().GetLockLevel(), 0) << "the station is locked";
+    EXPECT_EQ(Param("DOOR_STATUS"), std::to_string(d.switchBit));
+
+    EXPECT_FALSE(devices->SaveDoorStatus(true));
+    SetSwitches(0);
+    EXPECT_TRUE(devices->SaveDoorStatus(true));
+    EXPECT_FALSE(DoorLocks().IsLocked(d.lockId));
+    EXPECT_EQ(Param("DOOR_STATUS"), "0");
+    EXPECT_EQ(StationEvents(3, since),
+              (std::vector<std::string>{Event(d.opened), Event(d.stillOpen), Event(d.closed)}));
+}
+
+TEST_P(DoorTable, WithTheOptionOffOnlyTheStoredStatusChanges)
+{
+    const DoorCase& d = GetParam();
+    SetGlobal(d.option, "0");
+    LoadWithCntSwBat(0);
+    const int64_t since = sMaster->LastSeq();
+    SetSwitches(d.switchBit);
+    EXPECT_TRUE(devices->SaveDoorStatus(true));
+    EXPECT_FALSE(DoorLocks().IsLocked(d.lockId));
+    EXPECT_EQ(Param("DOOR_STATUS"), std::to_string(d.switchBit));
+    EXPECT_EQ(devices->GetDoorStatus(true), 0) << "a door without its option is left out of the monitored bits";
+    EXPECT_EQ(devices->GetDoorStatus(false), d.switchBit);
+    // A station event is queued at once when sent: the door's close below would follow it.
+    SetSwitches(0);
+    devices->SaveDoorStatus(true);
+    EXPECT_TRUE(StationEventsNow(since).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Doors, DoorTable,
+                         ::testing::Values(DoorCase{"LOCK_IF_BIG_DOOR_OPEN", 1, 502, 1, 3, 2},
+                                           DoorCase{"LOCK_IF_DEPOSIT_BOX_DOOR_OPEN", 2, 503, 10, 12, 11},
+                                           DoorCase{"LOCK_IF_LOGIC_DOOR_OPEN", 4, 504, 7, 9, 8}));
+
+TEST_F(DoorsTest, ADoorOpenedOnTheBoardIsCheckedAtOnceAndItsOpeningLoggedAsAnError)
+{
+    LoadWithCntSwBat(0);
+    events.Clear();
+    sim->Command("door cnt 1 open");
+    const auto opened = events.WaitFor(kSwitch);
+    ASSERT_EQ(opened.data1, 0x20009) << "the board reports input 1 opened";
+    SetSwitches(1);
+    ASSERT_EQ(Feed(kSwitch, opened.data1, opened.data2), 1);
+    EXPECT_TRUE(DoorLocks().IsLocked(502));
+    EXPECT_EQ(log.LevelOf("SD: BIG DOOR open at "), 0xD05);
+    sim->Command("door cnt 1 close");
+    const auto closed = events.WaitFor(kSwitch, 2);
+    ASSERT_EQ(closed.data1, 0x2000A);
+    SetSwitches(0);
+    ASSERT_EQ(Feed(kSwitch, closed.data1, closed.data2), 1);
+    EXPECT_FALSE(DoorLocks().IsLocked(502));
+    EXPECT_EQ(log.LevelOf("SD: BIG DOOR close at "), 0xD01);
+    EXPECT_EQ(Feed(kSwitch, 0x20000 + (40 << 3) + 1, 0), 1) << "an input the table does not list is consumed";
+}
+
+// ---- an open door found at start-up ------------------------------------------------------------------
+
+TEST_F(StationEventsTest, ADoorStoredOpenAndStillOpenAfterARestartLocksTheStation)
+{
+    app->SetParam("DOOR_STATUS", "1");
+    LoadWithCntSwBat(1);
+    const int64_t since = sMaster->LastSeq();
+    EXPECT_FALSE(devices->SaveDoorStatus(true)) << "stored open and still open: nothing changed";
+    EXPECT_TRUE(DoorLocks().IsLocked(502)) << "the door's lock is set as its opening sets it";
+    EXPECT_TRUE(Locks().IsLocked(TCabinetSystemDevices::kDoorGroupId));
+    EXPECT_NE(Locks().GetLockLevel(), 0) << "a locked station takes no money";
+    EXPECT_EQ(StationEvents(1, since), (std::vector<std::string>{Event(3)}));
+    // The next check finds the lock set: it is not set again.
+    EXPECT_FALSE(devices->SaveDoorStatus(true));
+}
+
+TEST_F(DoorsTest, AnOptionSwitchedOnWhileTheDoorIsOpenLocksAtTheNextCheck)
+{
+    SetGlobal("LOCK_IF_DEPOSIT_BOX_DOOR_OPEN", "0");
+    LoadWithCntSwBat(2);
+    devices->SaveDoorStatus(true);
+    ASSERT_FALSE(DoorLocks().IsLocked(503));
+    SetGlobal("LOCK_IF_DEPOSIT_BOX_DOOR_OPEN", "1");
+    ASSERT_EQ(devices->GetLockOption(TCabinetSystemDevices::kLockDepositBox), 1) << "the listener follows the option";
+    devices->SaveDoorStatus(true);
+    EXPECT_TRUE(DoorLocks().IsLocked(503));
+    EXPECT_NE(Locks().GetLockLevel(), 0);
+}
+
+TEST_F(DoorsTest, DoorsStoredOpenWithoutABoardCountAsClosedOnce)
+{
+    app->SetParam("DOOR_STATUS", "1");
+    ASSERT_EQ(LoadDevices(), 0);
+    EXPECT_TRUE(devices->SaveDoorStatus(true));
+    EXPECT_EQ(Param("DOOR_STATUS"), "0");
+    EXPECT_FALSE(DoorLocks().IsLocked(502));
+    EXPECT_FALSE(devices->SaveDoorStatus(true));
+}
+
+TEST_F(DoorsTest, TheLogicDoorRestrictionFollowsTheDoorWhileItsOptionIsOn)
+{
+    auto restricted = [&] { return (app->GetRestrictions() & wsfwk_sdl2::TParamMan::R_LOGIC_DOOR) != 0; };
+    SetGlobal("LOCK_IF_LOGIC_DOOR_OPEN", "1");
+    LoadWithCntSwBat(0);
+    EXPECT_TRUE(restricted()) << "closed, option on: the restriction holds";
+    SetSwitches(4);
+    devices->SaveDoorStatus(true);
+    EXPECT_FALSE(restricted());
+    SetSwitches(0);
+    devices->SaveDoorStatus(true);
+    EXPECT_TRUE(restricted());
+    SetGlobal("LOCK_IF_LOGIC_DOOR_OPEN", "0");
+    EXPECT_FALSE(restricted()) << "switching the option off clears it at once";
+}
+
+TEST_F(DoorsTest, TheBrexaV6BoardsDoorInputsComeInSwappedPairs)
+{
+    sim = std::make_unique<stationtest::DeviceSim>(
+        std::vector<std::pair<std::string, std::string>>{{"brexa", "brexav6"}});
+    app->SetParam("IOBOARD_TYPE", std::to_string(devices::DT_BOARD_BREXAV6));
+    app->SetParam("IOBOARD_PORT", sim->Path("brexa"));
+    for (const char* o : {"LOCK_IF_DEPOSIT_BOX_DOOR_OPEN", "LOCK_IF_LOGIC_DOOR_OPEN", "LOCK_IF_SMALL_DOOR_OPEN"})
+        SetGlobal(o, "1");
+    ASSERT_EQ(LoadDevices(), 0);
+    struct Row {
+        int raw, bits;
+    };
+    for (const Row r : {Row{1, 2}, Row{2, 1}, Row{4, 8}, Row{8, 4}, Row{15, 15}}) {
+        sim->Command("set brexa byte 16 " + std::to_string(r.raw));
+        ASSERT_TRUE(stationtest::WaitFor([&] { return board::GetDoorInputs(devices->GetBrexaV6()) == r.raw; }))
+            << "the board's door inputs never read " << r.raw;
+        EXPECT_EQ(devices->GetDoorStatus(false), r.bits) << "raw inputs " << r.raw;
+    }
+    devices->SaveDoorStatus(true);
+    EXPECT_TRUE(DoorLocks().IsLocked(505)) << "the small door has a lock on this board";
+}
+
+// ---- buttons ---------------------------------------------------------------------------------------------
+
+using Keys = std::vector<std::vector<int64_t>>;
+
+TEST_F(DoorsTest, JugadaHeldCarriesItsMarkersThenItsRelease)
+{
+    ASSERT_EQ(LoadDevices(), 0);
+    TakeKeys();
+    for (int i = 0; i < 7; ++i) Feed(kSwitch, 0x20049, 0);
+    Feed(kSwitch, 0x2004A, 0);
+    EXPECT_EQ(TakeKeys(), (Keys{{kPress, 241, 2},
+                                {kPress, 241, 241},
+                                {kPress, 241, 241},
+                                {kPress, 241, 241},
+                                {kPress, 241, 241},
+                                {kPress, 241, 241},
+                                {kPress, 241, 241},
+                                {kPress, 241, 1},
+                                {kPress, 241, 241},
+                                {kPress, 241, 1},
+                                {kRelease, 241, 241},
+                                {kRelease, 241, 1}}));
+    Feed(kSwitch, 0x20049, 0);
+    Feed(kSwitch, 0x2004A, 0);
+    EXPECT_EQ(TakeKeys(), (Keys{{kPress, 241, 2}, {kPress, 241, 241}, {kRelease, 241, 241}})) << "a short press";
+}
+
+struct KeyCase {
+    intptr_t input;
+    bool attendant;
+    std::vector<std::vector<int64_t>> pushed;
+    const char* logLine;
+};
+
+class KeyTable : public DoorsTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyTable, TheButtonIsPassedOnAsAKey)
+{
+    const KeyCase& k = GetParam();
+    ASSERT_EQ(LoadDevices(), 0);
+    TakeKeys();
+    attendant->present = k.attendant;
+    EXPECT_EQ(Feed(kSwitch, k.input, 0), 1);
+    EXPECT_EQ(TakeKeys(), k.pushed);
+    EXPECT_EQ(log.Count(k.logLine), 1) << k.logLine;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyTable,
+    ::testing::Values(KeyCase{0x20071, false, {{kPress, 246, 1}}, "SD: Key SERVICE press at "},
+                      KeyCase{0x20112, false, {{kRelease, 246, 9}}, "SD: Key MAX BET release at "},
+                      KeyCase{0x20051, false, {{kPress, 242, 242}}, "SD: Key APUESTA press at "},
+                      KeyCase{0x20029, false, {{kPress, 218, 218}}, "SD: Key CLEAR press at "},
+                      KeyCase{0x20029, true, {}, " - ignoring attendant card is present"},
+                      KeyCase{0x20071, true, {{kPress, 246, 1}}, "SD: Key SERVICE press at "}));
+
+// ---- counters and board communication ---------------------------------------------------------------------
+
+TEST_F(DoorsTest, DisconnectedCountersLockWithTheOptionAndTheSecondTimeLogAnError)
+{
+    SetGlobal("LOCK_IF_MECHANICAL_COUNTERS_ERROR", "1");
+    Locks().AddLock(12, TCabinetSystemDevices::kCountersLockId, TLocks::ADD_REPLACE, "Mechanical counters error", 306,
+                    "Error advancing mechanical counters.");
+    ASSERT_EQ(LoadDevices(), 0);
+    EXPECT_EQ(Feed(0x801028), 1);
+    EXPECT_TRUE(Locks().IsLocked(TCabinetSystemDevices::kCountersLockId));
+    EXPECT_EQ(log.Count("Counters: Counters Disconnected"), 0) << "the first one sets the lock without the line";
+    EXPECT_FALSE(devices->IsBoardAndCountersOk());
+    EXPECT_EQ(Feed(0x801028), 1);
+    EXPECT_EQ(log.LevelOf("Counters: Counters Disconnected"), 0xD05);
+    EXPECT_EQ(Feed(0x801030), 1);
+    EXPECT_EQ(devices->GetBoardStatusText(), "Counters Connected");
+    EXPECT_TRUE(Locks().IsLocked(TCabinetSystemDevices::kCountersLockId)) << "never released here";
+
+    EXPECT_EQ(Feed(0x802001), 1);
+    EXPECT_EQ(devices->GetBoardStatusText(), "Communication ERROR");
+    EXPECT_EQ(log.LevelOf("BrexaV6: Communication ERROR"), 0xD05);
+    EXPECT_EQ(Feed(0x801000), 1);
+    EXPECT_EQ(devices->GetBoardStatusText(), "Communication OK");
+    EXPECT_EQ(Feed(0x41002), 0) << "not a board event";
+}
+
+// ---- the open-door alarm -----------------------------------------------------------------------------------
+
+TEST_F(DoorsTest, TheAlarmSoundsEvery350MsForTwentySecondsAndStopsForTheAttendant)
+{
+    MyUtils::InstalledClock clock;
+    clock.SetTicks(5000);
+    ASSERT_EQ(LoadDevices(), 0);
+    DoorLocks().SetLockState(502, true, true);
+    std::vector<uint32_t> at;
+    for (uint32_t t = 0; t <= 25000; t += 10) {
+        const int before = devices->Sounds();
+        devices->Poll();
+        if (devices->Sounds() != before) at.push_back(5000 + t);
+        clock.Advance(10);
+    }
+    ASSERT_FALSE(at.empty());
+    EXPECT_EQ(at.front(), 5000u);
+    for (size_t i = 1; i < at.size(); ++i) {
+        EXPECT_GE(at[i] - at[i - 1], 350u);
+        EXPECT_LE(at[i] - at[i - 1], 360u);
+    }
+    EXPECT_LT(at.back(), 25000u) << "silent after 20 s";
+
+    attendant->present = true;
+    devices->Poll();
+    const int quiet = devices->Sounds();
+    clock.Advance(1000);
+    devices->Poll();
+    EXPECT_EQ(devices->Sounds(), quiet) << "an attendant stops it at once";
+    attendant->present = false;
+    clock.Advance(1000);
+    devices->Poll();
+    EXPECT_EQ(devices->Sounds(), quiet + 1) << "the attendant gone, a new period begins";
+}
+
+} // namespace
+} // namespace cabinettest
