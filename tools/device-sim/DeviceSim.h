@@ -40,6 +40,9 @@ struct Device {
     bool IsValidator() const;
     bool IsPrinter() const;
     bool IsBoard() const;   // Velto or BrexaV6
+    // A hopper's (0, 1) word of the status reply at offset word (0 unpaid, 2 stock).
+    int HopperWord(size_t hopper, size_t word) const;
+    void SetHopperWord(size_t hopper, size_t word, int value);
 };
 
 class Simulator {
@@ -57,6 +60,8 @@ public:
 private:
     Device* Find(const std::string& name);
     void Send(Device& d, const std::string& word, std::vector<std::string> args = {});
+    // A board's status reply as it is now.
+    void SendStatus(Device& d);
     void SendRaw(Device& d, const std::string& bytes);
     void OnBytes(Device& d, const char* data, size_t size);
     void OnLine(Device& d, const std::string& text);

@@ -680,12 +680,11 @@ void TCabinetMoneyAcceptor::SwitchAcceptors(bool on)
 {
     const char* state = on ? "Ready" : "Inhibit";
     const int32_t level = on ? kLevelEnabled : kLevelDisabled;
-    if (mBillKind != BillKind::None) {
+    // A validator whose driver could not be made keeps its error text.
+    if (mBillDriver) {
         mBillStatus = state;
-        if (mBillDriver) {
-            if (on) validator::BillValidatorEnable(mBillDriver);
-            else validator::BillValidatorDisable(mBillDriver);
-        }
+        if (on) validator::BillValidatorEnable(mBillDriver);
+        else validator::BillValidatorDisable(mBillDriver);
         Logf(level, 0, "%s", (on ? kBillEnabledLines : kBillDisabledLines)[static_cast<int>(mBillKind)]);
     }
     if (Board()) {
