@@ -136,5 +136,27 @@ TEST_F(MoneyInTest, ADevicesPaymentIsBookedInExactCents)
     EXPECT_FALSE(sim.WaitForReceived("coin", "REQ CMD_H1_UnPAY 0300", 1, 0).empty()) << ::testing::PrintToString(sim.Received("coin"));
 }
 
+TEST_F(MoneyInTest, EscrowCallsFromAnotherThreadRunOnTheMainThread)
+{
+    app->SetParam("WAIT_BILL_ESCROW_CONFIRMATION_SEC", "10");
+    StoreType("BILL_ACC_TYPE", devices::DT_BILL_ID003);   // a pay-in device: the confirmation window is read
+    app->SetParam("BILL_ACC_PORT", "DISABLED");
+    LoadModule();
+    ASSERT_EQ(module->GetEscrowConfirmationWait(), 10);
+    clock.Advance(5000);
+    EXPECT_EQ(Event(kEscrow, 2002), 1);
+    ASSERT_TRUE(module->IsBillInEscrow());
+    {
+        // The host link confirms from its own thread: nothing is booked there.
+        stationtest::WaitingThread host("the host link's confirmation", [&] { EXPECT_EQ(module->ConfirmEscrow(), 0); });
+        host.Join();
+    }
+    EXPECT_TRUE(module->IsBillInEscrow());
+    EXPECT_TRUE(Calls().empty());
+    app->ExecuteDeferredMethods();   // the main loop's next pass
+    EXPECT_FALSE(module->IsBillInEscrow());
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"in 2002 1 0"}));
+}
+
 } // namespace
 } // namespace cabinettest
