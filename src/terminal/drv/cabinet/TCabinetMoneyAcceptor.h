@@ -63,6 +63,8 @@ public:
         LOCK_BILL_STACKER_OPEN = 5001, LOCK_BILL_COMM_FAILED = 5008, LOCK_COIN_COMM_ERROR = 11002,
         LOCK_TICKET_PRINTING = 12007, LOCK_TICKET_COMM_ERROR = 12006,
     };
+    // Meters of the money the devices pay out, in credits: coins by the hoppers, bills by the recycler.
+    enum : int32_t { METER_COINS_OUT = 401, METER_BILLS_OUT = 324 };
 
     TCabinetMoneyAcceptor();
     ~TCabinetMoneyAcceptor() override;

@@ -33,9 +33,6 @@ constexpr intptr_t kPlayButton = 241;
 constexpr int32_t kMeterCoinsIn = 400;
 constexpr int32_t kMeterCoinsToCashbox = 402;
 constexpr uint32_t kLockCoinNotPaid = 11001;
-// Meters of the money the devices paid: coins by the hoppers, bills by the recycler (credits).
-constexpr int32_t kMeterCoinsOut = 401;
-constexpr int32_t kMeterBillsOut = 324;
 
 } // namespace
 
@@ -556,7 +553,7 @@ void TCabinetMoneyAcceptor::BookDevicePayment(int32_t device, int32_t count)
     credit::JoinedWork meters;
     if (counters)
         meters = [counters, device](int64_t booked) {
-            counters->IncrementCounter(device == RECYCLER ? kMeterBillsOut : kMeterCoinsOut, booked);
+            counters->IncrementCounter(device == RECYCLER ? METER_BILLS_OUT : METER_COINS_OUT, booked);
         };
     IAttendantLedger* ledger = Ledger();
     const int64_t r = mcid != 0 && credits > 0 && ledger ? ledger->PayOUT(mcid, credits, 0, meters) : -1;

@@ -28,8 +28,6 @@ constexpr int kRecyclerNoCount = 255;
 constexpr int kPayoutClearChecks = 5000;
 constexpr unsigned kPayoutClearPauseMs = 1;
 constexpr uint32_t kPayoutLockHoldMs = 3000;
-constexpr int32_t kMeterPayoutCoins = 401;
-constexpr int32_t kMeterPayoutBills = 324;
 // The kind of credit given back when a device could not pay: cashable.
 constexpr int32_t kCashableCredit = 11;
 
@@ -198,7 +196,7 @@ int TCabinetMoneyAcceptor::DoHandpayForValueNotPaidByHopper(int32_t device)
     credit::JoinedWork meters;
     if (counters)
         meters = [counters, device](int64_t given) {
-            counters->DecrementCounter(device == RECYCLER ? kMeterPayoutBills : kMeterPayoutCoins, given);
+            counters->DecrementCounter(device == RECYCLER ? METER_BILLS_OUT : METER_COINS_OUT, given);
         };
     IAttendantLedger* ledger = Ledger();
     const int r = ledger ? ledger->AbortPaidCreditsAndStartHandpay(credits, kCashableCredit, meters) : 0;
