@@ -204,6 +204,28 @@ TEST_F(DeviceEventTableTest, ThePollReleasesThePrintingLockOnlyWhenNothingWaitsT
     EXPECT_FALSE(Locks().IsLocked(12007));
 }
 
+TEST_F(DeviceEventTableTest, TheVeltoBoardGetsItsLightsAgainWhenItsLinkComesBack)
+{
+    stationtest::DeviceSim sim({{"coin", "velto"}});
+    app->SetParam("COIN_SYS_PORT", sim.Path("coin"));
+    StoreType("COIN_SYS_TYPE", devices::DT_COIN_VELTO);
+    TCabinetMoneyAcceptor& m = LoadModule();
+    ASSERT_TRUE(stationtest::WaitFor([&] { return m.IsCoinBoardOnline(); }, 10000));
+    devices::LightTable table{};
+    table[0] = devices::LightStep{1, 0, 1, 10, 5, 3};
+    app->PostAction("KeyLightSet", reinterpret_cast<void*>(intptr_t{0x10005}), wsfwk_sdl2::AHT_ANY);
+    app->PostAction("SetRGBSemaphore", &table, wsfwk_sdl2::AHT_ANY);
+    actions->Drain();
+    // The colour bits (red and blue) and the step's extra byte for the three other values.
+    sim.WaitForReceived("coin", "REQ CMD_SEMAPHORE_SET 0705030303", 1);
+    sim.WaitForReceived("coin", "REQ CMD_LIGHTS_SET", 1);
+    const size_t from = sim.Received("coin").size();
+    // The board's link comes back: the remembered lamp code and tower light step go out again.
+    EXPECT_EQ(Event(drvcfg::kVeltoCodes[drvcfg::VB_COMM_OK], 0), 1);
+    sim.WaitForReceived("coin", "REQ CMD_SEMAPHORE_SET 0705030303", 1, from);
+    sim.WaitForReceived("coin", "REQ CMD_LIGHTS_SET", 1, from);
+}
+
 TEST_F(DeviceEventTableTest, UnloadSparesTheBrexaV6BoardOfTheSystemDevices)
 {
     stationtest::DeviceSim sim({{"io", "brexav6"}});
