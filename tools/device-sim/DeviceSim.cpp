@@ -58,6 +58,10 @@ std::string Id003Text(uint8_t command, const uint8_t* data, size_t size)
     if (size > 0) out += " " + devline::Hex(data, size);
     return out;
 }
+// A hopper's words in a board's status reply: the unpaid coins and the (signed) stock, low byte first.
+constexpr size_t kUnpaidWord = 0;
+constexpr size_t kStockWord = 2;
+constexpr int kDefaultHopperStock = 500;
 
 } // namespace
 
@@ -108,6 +112,7 @@ bool Simulator::Add(const std::string& name, const std::string& kind)
         d->status[18] = 0x1F;   // coin acceptor, hoppers, bill validator and recycler online
         d->status[12] = 0x04;   // external memory present
         d->status[13] = d->status[15] = 1;
+        for (size_t h = 0; h < 2; ++h) d->SetHopperWord(h, kStockWord, kDefaultHopperStock);
         d->eeprom.assign(1024, 0);
     }
     mDevices.push_back(std::move(d));
@@ -172,6 +177,24 @@ void Simulator::Send(Device& d, const std::string& word, std::vector<std::string
     SendRaw(d, devline::Encode(word, std::move(args)));
 }
 
+int Device::HopperWord(size_t hopper, size_t word) const
+{
+    const size_t at = (hopper == 0 ? 4 : 8) + word;
+    return static_cast<int16_t>(status[at] | (status[at + 1] << 8));
+}
+
+void Device::SetHopperWord(size_t hopper, size_t word, int value)
+{
+    const size_t at = (hopper == 0 ? 4 : 8) + word;
+    status[at] = static_cast<uint8_t>(value & 0xFF);
+    status[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+void Simulator::SendStatus(Device& d)
+{
+    Send(d, "STATUS", {devline::Hex(d.status.data(), d.status.size())});
+}
+
 void Simulator::Ack(Device& d)
 {
     if (d.holdAcks) ++d.heldAcks;
@@ -234,7 +257,7 @@ void Simulator::OnLine(Device& d, const std::string& text)
     } else if (line.word == "POLL") {
         if (d.IsValidator()) Send(d, "STATUS", {d.enabled ? "1" : "0"});
         else if (d.IsPrinter()) Send(d, "STATUS", {std::to_string(d.flags)});
-        else if (d.IsBoard()) Send(d, "STATUS", {devline::Hex(d.status.data(), d.status.size())});
+        else if (d.IsBoard()) SendStatus(d);
         else Send(d, "STATUS", {std::to_string(d.switches)});
     } else {
         OnRequest(d, line);
@@ -293,12 +316,35 @@ void Simulator::OnRequest(Device& d, const devline::Line& line)
         if (command == "CMD_COIN_ACC_DISABLE") d.coinEnabled = false;
         const bool hopperPay = command == "CMD_H1_PAY" || command == "CMD_H2_PAY" || command == "CMD_H1_TEST_PAY" ||
                                command == "CMD_H2_TEST_PAY";
-        if (hopperPay || command == "CMD_BILL_DISPENSE_BILLS") {
-            const std::string device = hopperPay ? std::string(1, command[5]) : "3";
-            const int count = hopperPay ? Le16(data, 0) : (data.empty() ? 0 : data[0]);
+        const bool hopperCommand = command.rfind("CMD_H1_", 0) == 0 || command.rfind("CMD_H2_", 0) == 0;
+        const size_t hopper = hopperCommand && command[5] == '2' ? 1 : 0;
+        if (hopperPay) {
+            // A hopper pays what its stock holds; the rest stays unpaid and the hopper reports empty.
+            const int count = Le16(data, 0);
+            const int paid = std::min(count, std::max(0, d.HopperWord(hopper, kStockWord)));
+            const std::string device = std::to_string(hopper + 1);
+            d.SetHopperWord(hopper, kStockWord, d.HopperWord(hopper, kStockWord) - paid);
+            d.SetHopperWord(hopper, kUnpaidWord, count - paid);
             Send(d, "PAYING", {device, std::to_string(count)});
-            Send(d, "PAID", {device, std::to_string(count)});
-            Send(d, "DONE", {device});
+            if (paid > 0) Send(d, "PAID", {device, std::to_string(paid)});
+            SendStatus(d);
+            Send(d, count == paid ? "DONE" : "EMPTY", {device});
+        } else if (command == "CMD_BILL_DISPENSE_BILLS") {
+            const std::string count = std::to_string(data.empty() ? 0 : data[0]);
+            Send(d, "PAYING", {"3", count});
+            Send(d, "PAID", {"3", count});
+            Send(d, "DONE", {"3"});
+        } else if (hopperCommand && (command.find("_RESET") != std::string::npos ||
+                                     command.find("_UnPAY") != std::string::npos)) {
+            // The unpaid rest is cancelled (all of it on a reset, count coins on an unpay).
+            const int unpaid = d.HopperWord(hopper, kUnpaidWord);
+            d.SetHopperWord(hopper, kUnpaidWord, command.find("_RESET") != std::string::npos ? 0 : std::max(0, unpaid - Le16(data, 0)));
+            SendStatus(d);
+        } else if (hopperCommand && (command.find("_SET_STOCK") != std::string::npos ||
+                                     command.find("_REFIL") != std::string::npos)) {
+            const int stock = command.find("_REFIL") != std::string::npos ? d.HopperWord(hopper, kStockWord) : 0;
+            d.SetHopperWord(hopper, kStockWord, stock + Le16(data, 0));
+            SendStatus(d);
         } else if (command == "CMD_BILL_STACK" && d.escrowChannel) {
             Send(d, "BILL_STACKED", {std::to_string(d.escrowChannel)});
             d.escrowChannel = 0;
@@ -405,6 +451,12 @@ std::vector<std::string> Simulator::Command(const std::string& text)
         std::string out = "ok";
         for (int64_t n : d->counterPulses) out += " " + std::to_string(n);
         return {out};
+    }
+    if (cmd == "stock" && w.size() == 4 && d->IsBoard()) {
+        const int hopper = Int(w[2]);
+        if (hopper != 1 && hopper != 2) return {"err hopper 1 or 2"};
+        d->SetHopperWord(static_cast<size_t>(hopper - 1), kStockWord, Int(w[3]));
+        return {"ok"};
     }
     if ((cmd == "mute" || cmd == "hold") && w.size() == 3) {
         const bool on = w[2] != "0";

@@ -50,6 +50,9 @@ struct Device {
     bool IsPrinter() const;
     bool IsBoard() const;   // Velto or BrexaV6
     bool IsIoBoard() const;   // a board with doors and mechanical counters: CntSwBat or BrexaV6
+    // A hopper's (0, 1) word of the status reply at offset word (0 unpaid, 2 stock).
+    int HopperWord(size_t hopper, size_t word) const;
+    void SetHopperWord(size_t hopper, size_t word, int value);
 };
 
 class Simulator {
@@ -67,6 +70,8 @@ public:
 private:
     Device* Find(const std::string& name);
     void Send(Device& d, const std::string& word, std::vector<std::string> args = {});
+    // A board's status reply as it is now.
+    void SendStatus(Device& d);
     void SendRaw(Device& d, const std::string& bytes);
     void OnBytes(Device& d, const char* data, size_t size);
     void OnProtocolBytes(Device& d, const uint8_t* data, size_t size);

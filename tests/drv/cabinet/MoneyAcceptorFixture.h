@@ -3,6 +3,8 @@
 // manager, a game client whose lock table the module extends, a counter system by name, a recording
 // status-file writer, and helpers to store the device types and load a fresh module.
 #include "drv/cabinet/TCabinetMoneyAcceptor.h"
+#include "game/credit/IAttendantLedger.h"
+#include "game/devices/DeviceEvent.h"
 #include "support/drv/DeviceSim.h"
 #include "support/drv/RecordingEventSink.h"
 #include "support/fwk/CapturedLog.h"
@@ -11,6 +13,8 @@
 #include "support/game/TestGameClient.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <memory>
 #include <string>
@@ -43,5 +47,84 @@ protected:
     stationtest::CapturedLog log;
     std::unique_ptr<TCabinetMoneyAcceptor> module;
 };
+
+// A ledger that records the acceptor's pay-ins and answers as told.
+class BillLedger : public stationtest::RecordingBalanceManager, public IAttendantLedger {
+public:
+    int64_t payInAnswer = 7;      // a pending pay-in's id, or <= 0 refused
+    int64_t forcedAnswer = 0;     // an already-stacked booking: 0 booked, else failed
+    int64_t confirmAnswer = 100;
+    std::vector<std::string> calls;
+
+    int64_t GetCashoutAmount(bool) override { return 0; }
+    int64_t payOutAnswer = 0;
+    int64_t PayOUT(int32_t type, int64_t credits, int32_t, const credit::JoinedWork&) override
+    {
+        calls.push_back("out " + std::to_string(type) + " " + std::to_string(credits));
+        return payOutAnswer;
+    }
+    int64_t PayIN(int32_t type, double money, int32_t confirm, int64_t* credits, bool forced,
+                  const credit::JoinedWork&) override
+    {
+        calls.push_back("in " + std::to_string(type) + " " + std::to_string(static_cast<int>(money)) + " " +
+                        std::to_string(confirm) + (forced ? " stacked" : ""));
+        if (credits) *credits = 500;
+        return confirm ? forcedAnswer : payInAnswer;
+    }
+    int64_t ConfirmPayIN(int64_t id, bool, const credit::JoinedWork&) override
+    {
+        calls.push_back("confirm " + std::to_string(id));
+        return confirmAnswer;
+    }
+    int abortAnswer = 1;
+    int AbortPaidCreditsAndStartHandpay(int64_t credits, int32_t kind, const credit::JoinedWork&) override
+    {
+        calls.push_back("abort " + std::to_string(credits) + " " + std::to_string(kind));
+        return abortAnswer;
+    }
+};
+
+class LedgerClient : public stationtest::TestGameClient {
+public:
+    TBalanceManager* GetBalanceManager() override { return &ledger; }
+    BillLedger ledger;
+};
+
+class MoneyInTest : public MoneyAcceptorTest {
+protected:
+    stationtest::TestGameClient* MakeClient() override { return ledgerClient = new LedgerClient(); }
+    void SetUp() override
+    {
+        MoneyAcceptorTest::SetUp();
+        actions = std::make_unique<stationtest::ActionLog>(*app, ActionNames());
+    }
+    virtual std::vector<std::string> ActionNames() const
+    {
+        return {"BillReturned", "BillStacked", "BillAcceptedNotConfirmed", "BillWaitingUserEscrowConfirm",
+                "CoinStacked"};
+    }
+    void TearDown() override
+    {
+        actions.reset();
+        MoneyAcceptorTest::TearDown();
+    }
+    int Event(int32_t code, intptr_t d1, intptr_t d2 = 0)
+    {
+        SDL_Event e{};
+        e.type = devices::kDeviceEventType;
+        e.user.code = code;
+        e.user.data1 = reinterpret_cast<void*>(d1);
+        e.user.data2 = reinterpret_cast<void*>(d2);
+        return module->Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT, reinterpret_cast<uintptr_t>(&e));
+    }
+    std::vector<std::string>& Calls() { return ledgerClient->ledger.calls; }
+    MyUtils::InstalledClock clock;
+    LedgerClient* ledgerClient = nullptr;
+    std::unique_ptr<stationtest::ActionLog> actions;
+};
+
+constexpr int32_t kEscrow = devices::kClassBill | devices::kBillEscrow;
+constexpr int32_t kStacked = devices::kClassBill | devices::kBillStacked;
+constexpr int32_t kReturned = devices::kClassBill | devices::kBillReturned;
 
 } // namespace cabinettest

@@ -7,6 +7,8 @@
 #include "fwk/locks/TLocks.h"
 #include "support/fwk/WaitFor.h"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -70,11 +72,15 @@ TEST_F(MoneyAcceptorTest, TypeValueChoosesTheDriver)
         EXPECT_EQ(m.GetBillKind(), c.validator);
         EXPECT_EQ(m.GetCoinKind(), c.board);
         EXPECT_EQ(m.GetTicketPrinterStatus(), c.printer == PrinterKind::None ? "Not ready" : "Driver loaded");
-        // The Velto board's loading comes last and shows its own bill validator's state.
-        EXPECT_EQ(m.GetBillAcceptorStatus(), c.board == CoinKind::Velto          ? "ccTalk Offline"
-                                             : c.validator != BillKind::None ? "Driver loaded"
-                                                                             : "Not ready");
-        EXPECT_EQ(m.GetCoinAcceptorStatus(), c.board == CoinKind::Velto ? "Driver loaded" : "NONE");
+        // Load ends by switching the acceptors on: a loaded serial validator and a board read
+        // "Ready"; the Velto board's own bill validator does once the board reports it online.
+        if (c.validator != BillKind::None)
+            EXPECT_EQ(m.GetBillAcceptorStatus(), "Ready");
+        else if (c.board == CoinKind::Velto)
+            EXPECT_THAT(m.GetBillAcceptorStatus(), ::testing::AnyOf("ccTalk Offline", "Ready"));
+        else
+            EXPECT_EQ(m.GetBillAcceptorStatus(), "Not ready");
+        EXPECT_EQ(m.GetCoinAcceptorStatus(), c.board == CoinKind::Velto ? "Ready" : "NONE");
         // The ID003 driver writes its own status, version and port while it runs (a driver of the
         // case before may still have written after `before`): only the module's writes count.
         const std::vector<std::string> all = StatusWrites();
@@ -124,7 +130,7 @@ TEST_F(MoneyAcceptorTest, RefusedPortsLeaveTheDeviceAbsent)
     EXPECT_TRUE(m.IsBillAcceptorOnline()) << "a validator without a driver counts as online";
     EXPECT_EQ(m.ResetPayout(1, 0), -1);
     EXPECT_FALSE(m.IsCoinBoardOnline());
-    EXPECT_TRUE(m.IsTicketPrinterReady()) << "an absent printer reads ready";
+    EXPECT_FALSE(m.IsTicketPrinterReady()) << "a printer type without its driver is not ready";
 }
 
 TEST_F(MoneyAcceptorTest, PortDerivedFromTheBrexaV6Port)

@@ -11,76 +11,6 @@
 namespace cabinettest {
 namespace {
 
-// A ledger that records the acceptor's pay-ins and answers as told.
-class BillLedger : public stationtest::RecordingBalanceManager, public IAttendantLedger {
-public:
-    int64_t payInAnswer = 7;      // a pending pay-in's id, or <= 0 refused
-    int64_t forcedAnswer = 0;     // an already-stacked booking: 0 booked, else failed
-    int64_t confirmAnswer = 100;
-    std::vector<std::string> calls;
-
-    int64_t GetCashoutAmount(bool) override { return 0; }
-    int64_t payOutAnswer = 0;
-    int64_t PayOUT(int32_t type, int64_t credits, int32_t, const credit::JoinedWork&) override
-    {
-        calls.push_back("out " + std::to_string(type) + " " + std::to_string(credits));
-        return payOutAnswer;
-    }
-    int64_t PayIN(int32_t type, double money, int32_t confirm, int64_t* credits, bool forced,
-                  const credit::JoinedWork&) override
-    {
-        calls.push_back("in " + std::to_string(type) + " " + std::to_string(static_cast<int>(money)) + " " +
-                        std::to_string(confirm) + (forced ? " stacked" : ""));
-        if (credits) *credits = 500;
-        return confirm ? forcedAnswer : payInAnswer;
-    }
-    int64_t ConfirmPayIN(int64_t id, bool, const credit::JoinedWork&) override
-    {
-        calls.push_back("confirm " + std::to_string(id));
-        return confirmAnswer;
-    }
-};
-
-class LedgerClient : public stationtest::TestGameClient {
-public:
-    TBalanceManager* GetBalanceManager() override { return &ledger; }
-    BillLedger ledger;
-};
-
-class MoneyInTest : public MoneyAcceptorTest {
-protected:
-    stationtest::TestGameClient* MakeClient() override { return ledgerClient = new LedgerClient(); }
-    void SetUp() override
-    {
-        MoneyAcceptorTest::SetUp();
-        actions = std::make_unique<stationtest::ActionLog>(
-            *app, std::vector<std::string>{"BillReturned", "BillStacked", "BillAcceptedNotConfirmed",
-                                           "BillWaitingUserEscrowConfirm", "CoinStacked"});
-    }
-    void TearDown() override
-    {
-        actions.reset();
-        MoneyAcceptorTest::TearDown();
-    }
-    int Event(int32_t code, intptr_t d1, intptr_t d2 = 0)
-    {
-        SDL_Event e{};
-        e.type = devices::kDeviceEventType;
-        e.user.code = code;
-        e.user.data1 = reinterpret_cast<void*>(d1);
-        e.user.data2 = reinterpret_cast<void*>(d2);
-        return module->Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT, reinterpret_cast<uintptr_t>(&e));
-    }
-    std::vector<std::string>& Calls() { return ledgerClient->ledger.calls; }
-    MyUtils::InstalledClock clock;
-    LedgerClient* ledgerClient = nullptr;
-    std::unique_ptr<stationtest::ActionLog> actions;
-};
-
-constexpr int32_t kEscrow = devices::kClassBill | devices::kBillEscrow;
-constexpr int32_t kStacked = devices::kClassBill | devices::kBillStacked;
-constexpr int32_t kReturned = devices::kClassBill | devices::kBillReturned;
-
 TEST_F(MoneyInTest, ABillInEscrowIsBookedPendingThenConfirmedWhenStacked)
 {
     LoadModule();
@@ -95,8 +25,10 @@ TEST_F(MoneyInTest, ABillInEscrowIsBookedPendingThenConfirmedWhenStacked)
 TEST_F(MoneyInTest, ATicketCodeIsNeverTakenForABill)
 {
     LoadModule();
-    EXPECT_EQ(Event(devices::kClassBill | devices::kTicketEscrow | 0x1000, 0), 0);
-    EXPECT_EQ(Event(devices::kClassBill | devices::kTicketReturned, 0), 0);
+    EXPECT_EQ(Event(devices::kClassBill | devices::kTicketEscrow | 0x1000, 0), 1);
+    EXPECT_EQ(module->GetBillAcceptorStatus(), "GOT TICKET");
+    EXPECT_EQ(Event(devices::kClassBill | devices::kTicketReturned, 0), 1);
+    EXPECT_EQ(module->GetBillAcceptorStatus(), "TICKET RETURNED");
     EXPECT_TRUE(Calls().empty());
 }
 
@@ -202,6 +134,28 @@ TEST_F(MoneyInTest, ADevicesPaymentIsBookedInExactCents)
     EXPECT_EQ(Calls(), (std::vector<std::string>{"out 3004 750"}));
     EXPECT_EQ(module->GetHopperStatus(), "Error DBPayout!");
     EXPECT_FALSE(sim.WaitForReceived("coin", "REQ CMD_H1_UnPAY 0300", 1, 0).empty()) << ::testing::PrintToString(sim.Received("coin"));
+}
+
+TEST_F(MoneyInTest, EscrowCallsFromAnotherThreadRunOnTheMainThread)
+{
+    app->SetParam("WAIT_BILL_ESCROW_CONFIRMATION_SEC", "10");
+    StoreType("BILL_ACC_TYPE", devices::DT_BILL_ID003);   // a pay-in device: the confirmation window is read
+    app->SetParam("BILL_ACC_PORT", "DISABLED");
+    LoadModule();
+    ASSERT_EQ(module->GetEscrowConfirmationWait(), 10);
+    clock.Advance(5000);
+    EXPECT_EQ(Event(kEscrow, 2002), 1);
+    ASSERT_TRUE(module->IsBillInEscrow());
+    {
+        // The host link confirms from its own thread: nothing is booked there.
+        stationtest::WaitingThread host("the host link's confirmation", [&] { EXPECT_EQ(module->ConfirmEscrow(), 0); });
+        host.Join();
+    }
+    EXPECT_TRUE(module->IsBillInEscrow());
+    EXPECT_TRUE(Calls().empty());
+    app->ExecuteDeferredMethods();   // the main loop's next pass
+    EXPECT_FALSE(module->IsBillInEscrow());
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"in 2002 1 0"}));
 }
 
 } // namespace

@@ -220,6 +220,8 @@ int32_t TCabinetMoneyAcceptor::Load(void* /*startData*/)
                                    wsfwk_sdl2::AHT_MAIN);
             app->AddActionListener("SetRGBSemaphore", new Large(this, &TCabinetMoneyAcceptor::SetSemaphore, mCoinBoard),
                                    wsfwk_sdl2::AHT_MAIN);
+            app->AddActionListener("HOPER_CashoutButtonPressed",
+                                   new Large(this, &TCabinetMoneyAcceptor::PayCredits, nullptr), wsfwk_sdl2::AHT_MAIN);
         }
     }
     OnEnable();
@@ -707,27 +709,84 @@ int32_t TCabinetMoneyAcceptor::Unload()
     return 0;
 }
 
-void TCabinetMoneyAcceptor::OnEnable()
+namespace {
+
+const char* const kBillEnabledLines[] = {"", "BillAcceptor JCM_ID0003 enabled", "BillAcceptor ICTProtocol enabled",
+                                         "BillAcceptor MEIProtocol enabled", "BillAcceptor SmileySSP enabled",
+                                         "BillAcceptor BSCPProtocol enabled"};
+const char* const kBillDisabledLines[] = {"", "BillAcceptor JCM_ID0003 disabled", "BillAcceptor ICTProtocol disabled",
+                                          "BillAcceptor MEIProtocol disabled", "BillAcceptor SmileySSP disabled",
+                                          "BillAcceptor BSCPProtocol disabled"};
+constexpr int32_t kLevelEnabled = 0xD01;
+constexpr int32_t kLevelDisabled = 0xD00;
+
+} // namespace
+
+void TCabinetMoneyAcceptor::SwitchAcceptors(bool on)
 {
-    if (mBillDriver) validator::BillValidatorEnable(mBillDriver);
-    if (Board()) board::Request(mCoinBoard, board::CMD_COIN_ACC_ENABLE);
+    const char* state = on ? "Ready" : "Inhibit";
+    const int32_t level = on ? kLevelEnabled : kLevelDisabled;
+    // A validator whose driver could not be made keeps its error text.
+    if (mBillDriver) {
+        mBillStatus = state;
+        if (on) validator::BillValidatorEnable(mBillDriver);
+        else validator::BillValidatorDisable(mBillDriver);
+        Logf(level, 0, "%s", (on ? kBillEnabledLines : kBillDisabledLines)[static_cast<int>(mBillKind)]);
+    }
+    if (Board()) {
+        mCoinStatus = state;
+        board::Request(mCoinBoard, on ? board::CMD_COIN_ACC_ENABLE : board::CMD_COIN_ACC_DISABLE);
+        const bool brexa = mCoinKind == CoinKind::BrexaV6;
+        Logf(level, 0, "MoneyAcceptor(%s) %s", brexa ? "BRXBoard" : "Coins&Hoppers", on ? "enabled" : "disabled");
+        if (mBillType == 0 && board::IsBillValidatorOnline(mCoinBoard)) mBillStatus = state;
+    }
 }
 
-void TCabinetMoneyAcceptor::OnDisable()
+void TCabinetMoneyAcceptor::OnEnable() { SwitchAcceptors(true); }
+void TCabinetMoneyAcceptor::OnDisable() { SwitchAcceptors(false); }
+
+bool TCabinetMoneyAcceptor::MayTakeMoney() const
 {
-    if (mBillDriver) validator::BillValidatorDisable(mBillDriver);
-    if (Board()) board::Request(mCoinBoard, board::CMD_COIN_ACC_DISABLE);
+    if (HasTicketPrinter() && (!IsTicketPrinterReady() || IsTicketPrinterBusy())) return false;
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    if (client && (client->GetLocks().GetLockLevel() != 0 || !client->IsEnabled() || client->IsGameInError()))
+        return false;
+    if (client && client->IsDemo()) return false;
+    if (IsAttendantMenuOpen()) return false;
+    return !(mpSas && (!mHostBillAcceptor.load() || !mAftBillAcceptor.load()));
 }
 
-int32_t TCabinetMoneyAcceptor::Poll() { return 0; }
-
-void TCabinetMoneyAcceptor::SetButtonLights(const std::string& /*name*/, void* value, void* /*board*/)
+int32_t TCabinetMoneyAcceptor::Poll()
 {
-    board::SetLights(Board(), static_cast<int>(reinterpret_cast<intptr_t>(value)));
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    if (client && client->GetLocks().IsLocked(LOCK_TICKET_PRINTING) && ReadText("TICKETS_TO_PRINT").empty() &&
+        ReadText("TICKET_REC_TO_PRINT").empty())
+        client->GetLocks().Unlock(LOCK_TICKET_PRINTING);
+    // Enable and Disable switch the acceptors only on a change.
+    if (MayTakeMoney()) Enable();
+    else Disable();
+    RunPayoutLockRule();
+    return 0;
 }
 
-// The Velto board shows the tower light's first step only; the BrexaV6 board plays the table.
-void TCabinetMoneyAcceptor::SetSemaphore(const std::string& /*name*/, void* value, void* /*board*/)
+void TCabinetMoneyAcceptor::ResendLights()
+{
+    if (mCoinKind != CoinKind::Velto || !mCoinBoard) return;
+    if (mLastLampCode) board::SetLights(mCoinBoard, *mLastLampCode);
+    if (mLastSemaphore) SendSemaphore(*mLastSemaphore);
+}
+
+// The tables are remembered (main thread) so that a Velto board whose link comes back shows them again;
+// the BrexaV6 board takes the lamp code as a list of one.
+void TCabinetMoneyAcceptor::SetButtonLights(const std::string& /*name*/, void* value, void* /*boardHandle*/)
+{
+    mLastLampCode = static_cast<int>(reinterpret_cast<intptr_t>(value));
+    if (mCoinKind == CoinKind::Velto || mCoinKind == CoinKind::BrexaV6) board::SetLights(mCoinBoard, *mLastLampCode);
+}
+
+// The Velto board shows the first step only (illumination and tower light are one light there); the
+// BrexaV6 board plays the table.
+void TCabinetMoneyAcceptor::SetSemaphore(const std::string& /*name*/, void* value, void* /*boardHandle*/)
 {
     const auto* table = static_cast<const devices::LightTable*>(value);
     if (!table) return;
@@ -735,17 +794,25 @@ void TCabinetMoneyAcceptor::SetSemaphore(const std::string& /*name*/, void* valu
         board::SendLightTable(mCoinBoard, board::CMD_SEMAPHORE_SLIDE_SET, *table);
         return;
     }
-    const devices::LightStep& step = (*table)[0];
-    board::SetSemaphore(Board(), step.red, step.green, step.blue, step.time, step.slide, step.extra);
+    mLastSemaphore = (*table)[0];
+    SendSemaphore(*mLastSemaphore);
 }
 
-void TCabinetMoneyAcceptor::SetIllumination(const std::string& /*name*/, void* value, void* /*board*/)
+void TCabinetMoneyAcceptor::SendSemaphore(const devices::LightStep& step)
+{
+    if (mCoinKind == CoinKind::Velto)
+        board::SetSemaphore(mCoinBoard, step.red, step.green, step.blue, step.extra, step.extra, step.extra);
+}
+
+void TCabinetMoneyAcceptor::SetIllumination(const std::string& name, void* value, void* boardHandle)
 {
     const auto* table = static_cast<const devices::LightTable*>(value);
-    if (table && mCoinKind == CoinKind::BrexaV6) board::SendLightTable(mCoinBoard, board::CMD_ILLUMINATION_SLIDE_SET, *table);
+    if (!table) return;
+    if (mCoinKind == CoinKind::BrexaV6) board::SendLightTable(mCoinBoard, board::CMD_ILLUMINATION_SLIDE_SET, *table);
+    else SetSemaphore(name, value, boardHandle);
 }
 
-void TCabinetMoneyAcceptor::SetButtonsPWM(const std::string& /*name*/, void* value, void* /*board*/)
+void TCabinetMoneyAcceptor::SetButtonsPWM(const std::string& /*name*/, void* value, void* /*boardHandle*/)
 {
     const auto* table = static_cast<const devices::LightTable*>(value);
     if (table && mCoinKind == CoinKind::BrexaV6) board::SendLightTable(mCoinBoard, board::CMD_BTN_PWM_SLIDE_SET, *table);

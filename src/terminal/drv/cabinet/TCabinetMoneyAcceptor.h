@@ -21,11 +21,15 @@
 
 #include "drv/link/DriverConfig.h"
 #include "game/devices/DeviceEvent.h"
+#include "game/devices/CabinetLights.h"
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +64,8 @@ public:
         LOCK_BILL_STACKER_OPEN = 5001, LOCK_BILL_COMM_FAILED = 5008, LOCK_COIN_COMM_ERROR = 11002,
         LOCK_TICKET_PRINTING = 12007, LOCK_TICKET_COMM_ERROR = 12006,
     };
+    // Meters of the money the devices pay out, in credits: coins by the hoppers, bills by the recycler.
+    enum : int32_t { METER_COINS_OUT = 401, METER_BILLS_OUT = 324 };
 
     TCabinetMoneyAcceptor();
     ~TCabinetMoneyAcceptor() override;
@@ -92,7 +98,55 @@ public:
     virtual bool IsBillAcceptorOnline() const;
     virtual bool IsRecyclerOnline() const;
 
-    // ---- escrow --------------------------------------------------------------------------------
+    // ---- payout (main thread) ------------------------------------------------------------------
+    // The handler of "HOPER_CashoutButtonPressed" (value: credits): pays the whole currency units
+    // of the credits through the devices; the cents and whatever the devices cannot pay stay credit.
+    virtual void PayCredits(const std::string& name, void* value, void* owner);
+    // Orders a payout of amount cents over the recycler (first, at most 255 bills) and the hoppers
+    // (the larger coin first). The cents the devices will not pay (>= 0) when ordered; 0 for an
+    // amount <= 0; -1 no board, board offline or no device online, -2 no device configured, -4 a
+    // rest without allowRemainder, -5 nothing to pay by the devices (these four start a handpay
+    // of the whole cash-out amount).
+    virtual int PayViaHopper(int64_t amount, bool ignoreStock, bool allowRemainder);
+    // What each device would pay of amount cents (hopper 1, hopper 2, recycler) and the rest.
+    struct PayoutSplit {
+        std::array<int64_t, 3> count{};
+        int64_t rest = 0;
+    };
+    PayoutSplit SplitPayout(int64_t amount, bool ignoreStock) const;
+    // Cancels the device's unpaid rest and hands its value to the attendant's handpay (the
+    // credits given back, the device's meter taken off in one transaction): 0 started or nothing
+    // unpaid, -1 the device did not clear its count within 5000 checks 1 ms apart, or the ledger
+    // refused.
+    virtual int DoHandpayForValueNotPaidByHopper(int32_t device);
+    // The pause between two of those checks (tests make it free).
+    void SetPayoutClearPause(std::function<void(unsigned)> pause) { mPayoutClearPause = std::move(pause); }
+
+    // ---- tickets (any thread) -------------------------------------------------------------------
+    // The fifteen texts of a ticket: number, main title, sub-titles 1 and 2, type text, value
+    // ("EUR 12.50"), value in words, date, time, ticket id, void-after text, machine id, barcode
+    // (18 characters), void-after caption, validation caption.
+    using TicketTexts = std::array<std::string, 15>;
+    // true when the printer took the ticket; a real ticket (not testPrint) is then remembered in
+    // the "TICKET_P_..." parameters of the station (the caller waits for the database).
+    virtual bool PrintTicket(TicketTexts texts, bool testPrint);
+    // Prints the remembered ticket again, its title marked " (DUPLICATE)" once: 0 printed, 1 the
+    // printer refused it or the remembered value is malformed, -3 no ticket was ever tried.
+    int ReprintLastTicket();
+    // The value in words of a value text "EUR 12.50" ("TWELVE EURO AND FIFTY CENTS"); empty for
+    // a text of another form.
+    static std::string TicketValueInWords(const std::string& value);
+    bool IsTicketHeadUp() const;
+    bool IsTicketChassisOpen() const;
+    bool IsTicketPaperLow() const;
+    bool IsTicketPaperLoaded() const;
+    bool TakeTicketPrinted();
+    bool IsTicketPrinterBusy() const;
+    bool IsTicketPaperJam() const;
+    std::string GetLastTicket() const;
+    std::string GetPrinterStatusText() const;
+
+    // ---- escrow (any thread: from another thread the work is handed to the main thread) --------
     // The player confirms the bill in escrow (the play button): books and stacks it. 0.
     virtual int32_t ConfirmEscrow();
     virtual bool IsBillInEscrow() const { return mBillInEscrow != 0; }
@@ -165,7 +219,7 @@ public:
     bool IsBillAcceptorReady() const { return HasPayinDevice() && IsBillAcceptorOnline(); }
     bool IsCoinAcceptorReady() const { return HasCoinBoard() && IsCoinAcceptorOnline(); }
     bool IsTicketPrinterUsable() const { return HasTicketPrinter() && IsTicketPrinterReady(); }
-    // The printer's readiness; true without a printer driver.
+    // The printer's readiness: true without a printer type, false with a type but no driver.
     bool IsTicketPrinterReady() const;
     void OnAttendantMenuOpen() { mAttendantMenuOpen.store(true); }
     void OnAttendantMenuClose() { mAttendantMenuOpen.store(false); }
@@ -242,6 +296,23 @@ private:
     void OnCoinAccepted(int32_t mcid, bool stacked);
     // A device reports paying count pieces: the payout is booked (the devices' meters with it).
     void BookDevicePayment(int32_t device, int32_t count);
+    // A device stopped with pieces unpaid: a handpay of the rest, or lock 7 and a wait for refill.
+    void OnDeviceEmpty(int32_t device);
+    void StartWholeHandpay() const;
+    // Poll: lock 7 held while a hopper still owes coins, released 3 s after it was set at the earliest.
+    void RunPayoutLockRule();
+    // The station may take money (the poll's five conditions).
+    bool MayTakeMoney() const;
+    void OnPrinterError();
+    void OnCcTalkChange(int32_t device, bool up);
+    void RememberTicket(const TicketTexts& texts);
+    void SwitchAcceptors(bool on);
+    // Sends the remembered lamp code and tower light step to the Velto board again.
+    void ResendLights();
+    void SendSemaphore(const devices::LightStep& step);
+    // Off the main thread (the host link's threads): hands call to the main thread and answers
+    // true; on the main thread (or without an application) false, and the caller goes on.
+    bool HandedToMainThread(std::function<void()> call);
     IAttendantLedger* Ledger() const;
     int64_t LogCode() const;
     std::string CreditMoneyText(int64_t credits) const;
@@ -307,4 +378,12 @@ private:
     std::vector<std::pair<wsfwk_sdl2::TAppParam*, int>> mParamListeners;
     void RemoveParamListeners();
     std::string mVerDir;
+    std::function<void(unsigned)> mPayoutClearPause = [](unsigned ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
+    // The last lamp code and tower light step the light senders posted (main thread).
+    std::optional<int> mLastLampCode;
+    std::optional<devices::LightStep> mLastSemaphore;
+    // The barcode of the ticket event being handled, copied out of the driver's buffer.
+    char mBarcode[64] = {};
 };

@@ -5,9 +5,12 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "fwk/app/TAppModule.h"
+#include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
+#include "fwk/base/TextUtils.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/locks/TLocks.h"
 #include "fwk/platform/TimeSource.h"
@@ -30,9 +33,6 @@ constexpr intptr_t kPlayButton = 241;
 constexpr int32_t kMeterCoinsIn = 400;
 constexpr int32_t kMeterCoinsToCashbox = 402;
 constexpr uint32_t kLockCoinNotPaid = 11001;
-// Meters of the money the devices paid: coins by the hoppers, bills by the recycler (credits).
-constexpr int32_t kMeterCoinsOut = 401;
-constexpr int32_t kMeterBillsOut = 324;
 
 } // namespace
 
@@ -50,6 +50,52 @@ std::string TCabinetMoneyAcceptor::CreditMoneyText(int64_t credits) const
     return text;
 }
 
+namespace {
+
+// The bill validator's device faults: the status text, the level, whether the line names the
+// event code, and the lock it sets (0: the lock it releases is in unlock).
+struct BillFault {
+    int32_t mask;
+    const char* status;
+    int32_t level;
+    bool withCode;
+    uint32_t lock;
+    uint32_t unlock;
+};
+constexpr BillFault kBillFaults[] = {
+    {devices::kClassBill | devices::kBillJamStacker, "JAM IN STACKER", kLevelBillError, false, 5002, 0},
+    {devices::kClassBill | devices::kBillStackerOpen, "STACKER OPEN", kLevelBillLine, true, 5001, 0},
+    {devices::kClassBill | devices::kBillStackerClosed, "STACKER CLOSED", kLevelBillLine, true, 0, 5001},
+    {devices::kClassBill | devices::kBillStackerFull, "STACKER FULL", kLevelBillLine, true, 5003, 0},
+    {devices::kClassBill | devices::kBillJamAcceptor, "JAM IN ACCEPTOR", kLevelBillError, true, 5004, 0},
+};
+
+// The coin board's external memory and power events: each under its Velto and its BrexaV6 code.
+constexpr int32_t kBrexaCoin = 0x882000;
+bool CoinBoardEvent(int32_t code, int32_t bit)
+{
+    return devices::MatchesCode(code, 0x81000 | bit) || devices::MatchesCode(code, kBrexaCoin | bit);
+}
+
+constexpr int32_t kLevelPrinterPlain = 0x500;
+constexpr int32_t kLevelPrinterInfo = 0x503;
+constexpr int32_t kLevelPrinterWarn = 0x504;
+constexpr int32_t kLevelPrinterError = 0x505;
+constexpr int32_t kLevelTicketReturned = 0x604;
+constexpr int32_t kLevelBillInfo = 0x603;
+// The ticket codes of a coin board carry a channel number in data1 on escrow and return.
+constexpr int32_t kCoinBoardClasses = devices::kClassCoin | devices::kClassBoard;
+
+} // namespace
+
+bool TCabinetMoneyAcceptor::HandedToMainThread(std::function<void()> call)
+{
+    wsfwk_sdl2::TApplication* app = GetApplication() ? GetApplication() : gApplication;
+    if (!app || app->IsMainThread()) return false;
+    app->Defer(std::move(call));
+    return true;
+}
+
 int32_t TCabinetMoneyAcceptor::Ioctl(uint32_t code, uint64_t data)
 {
     if (code != wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT || data == 0)
@@ -61,16 +107,63 @@ int32_t TCabinetMoneyAcceptor::Ioctl(uint32_t code, uint64_t data)
     const auto d1 = reinterpret_cast<intptr_t>(event.user.data1);
     const auto d2 = reinterpret_cast<intptr_t>(event.user.data2);
     using namespace devices;
+    const int64_t logCode = LogCode();
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    auto lock = [client](uint32_t id, bool on) {
+        if (!client) return;
+        if (on) client->GetLocks().Lock(id);
+        else client->GetLocks().Unlock(id);
+    };
     if ((c & kClassKeyboard) != 0) {
         // Every keyboard event goes on to its other readers.
         if (MatchesCode(c, kClassKeyboard | kKeyboardKey) && d1 == kPlayButton && d2 == kPlayButton)
             ConfirmEscrow();
         return 0;
     }
-    // The ticket codes hold the bill escrow's and returned bits: they are never taken as a bill.
-    if (MatchesCode(c, kClassBill | kTicketEscrow) || MatchesCode(c, kClassBill | kTicketStacked) ||
-        MatchesCode(c, kClassBill | kTicketReturned))
-        return 0;
+    for (const BillFault& f : kBillFaults) {
+        if (!MatchesCode(c, f.mask)) continue;
+        mBillStatus = f.status;
+        if (f.withCode) Logf(f.level, logCode, "BA: %s %d", f.status, static_cast<int>(c));
+        else Logf(f.level, logCode, "BA: %s", f.status);
+        if (f.lock) lock(f.lock, true);
+        if (f.unlock) lock(f.unlock, false);
+        return 1;
+    }
+    // Tickets: the barcode is copied into the module's buffer before anything reads it; a coin
+    // board's escrow and return events carry a channel number, never read as text.
+    const bool ticketEscrow = MatchesCode(c, kClassBill | kTicketEscrow);
+    const bool ticketStacked = MatchesCode(c, kClassBill | kTicketStacked);
+    const bool ticketReturned = MatchesCode(c, kClassBill | kTicketReturned);
+    if (ticketEscrow || ticketStacked || ticketReturned) {
+        mBarcode[0] = '\0';
+        const bool isText = d1 != 0 && (ticketStacked || (c & kCoinBoardClasses) == 0);
+        if (isText) {
+            const char* text = reinterpret_cast<const char*>(d1);
+            size_t n = 0;
+            while (n + 1 < sizeof mBarcode && text[n] != '\0') ++n;
+            std::memcpy(mBarcode, text, n);
+            mBarcode[n] = '\0';
+        }
+        const std::string masked = MyUtils::MaskString(mBarcode);
+        const auto barcode = reinterpret_cast<int64_t>(static_cast<const char*>(mBarcode));
+        if (ticketEscrow) {
+            mBillStatus = "GOT TICKET";
+            Logf(kLevelBillLine, logCode, "BA:GOT TICKET %s", masked.c_str());
+            game::PostAction("TicketAcceptedNotConfirmed", isText ? barcode : 0);
+        } else if (ticketStacked) {
+            IAttendantLedger* ledger = Ledger();
+            const int64_t n = ledger ? ledger->GetLastPayinCredits() : 0;
+            mBillStatus = "Ready";
+            Logf(kLevelBillLine, logCode, "BA:TICKET %s STACKED(VEND VALID). Assigned %ld credits.", masked.c_str(),
+                 static_cast<long>(n));
+            game::PostAction("TicketStacked", isText ? barcode : 0);
+        } else {
+            mBillStatus = "TICKET RETURNED";
+            Logf(kLevelTicketReturned, logCode, "BA: TICKET %s RETURNED or TIMEOUT.", masked.c_str());
+            game::PostAction("TicketReturned", 0);
+        }
+        return 1;
+    }
     if (MatchesCode(c, kClassBill | kBillEscrow)) {
         OnBillEscrow(static_cast<int32_t>(d1), d2 != 0);
         return 1;
@@ -79,6 +172,65 @@ int32_t TCabinetMoneyAcceptor::Ioctl(uint32_t code, uint64_t data)
         OnBillStacked(static_cast<int32_t>(d1));
         return 1;
     }
+    if (MatchesCode(c, kClassBill | kBillReturned)) {
+        mBillStatus = "BILL RETURNED";
+        Logf(kLevelBillLine, logCode, "BA: BILL RETURNED or TIMEOUT");
+        // The validator gave the bill back: nothing waits for the player any more.
+        if (mpReturnTask) mpReturnTask->Pause();
+        mBillInEscrow = 0;
+        game::PostAction("BillReturned", 0);
+        return 1;
+    }
+    if (MatchesCode(c, kClassBill | kBillPowerUpAcceptor) || MatchesCode(c, kClassBill | kBillPowerUpStacker)) {
+        const bool acceptor = MatchesCode(c, kClassBill | kBillPowerUpAcceptor);
+        mBillStatus = acceptor ? "UNKNOWN BILL IN ACCEPTOR" : "UNKNOWN BILL IN STACKER";
+        Logf(kLevelBillError, logCode, "%s",
+             acceptor ? "BA: POWER UP WITH BILL IN ACCEPTOR" : "BA: POWER UP WITH BILL IN STACKER");
+        lock(acceptor ? 5005 : 5006, true);
+        return 1;
+    }
+    // ---- the ticket printer ----
+    if (MatchesCode(c, kClassTicket | kTicketOperating)) {
+        mPrinterStatus = "Ready";
+        if (mpTicketLocks && mpTicketLocks->GetLockMask() != 0) {
+            const bool printing = mpTicketLocks->IsLocked(LOCK_TICKET_PRINTING);
+            mpTicketLocks->SetAll(64, false);
+            if (printing) lock(LOCK_TICKET_PRINTING, true);
+        }
+        Logf(kLevelPrinterInfo, logCode, "TICKET: OPERATING...");
+        game::PostAction("TicketOperating", 0);
+        return 1;
+    }
+    if (MatchesCode(c, kClassTicket | kTicketResetting)) {
+        mPrinterStatus = "Reseting..";
+        Logf(kLevelPrinterInfo, logCode, "TICKET: RESETTING DEVICE...");
+        game::PostAction("TicketResetingDevice", 0);
+        return 1;
+    }
+    if (MatchesCode(c, kClassTicket | kTicketCommError)) {
+        mPrinterStatus = "COM ERROR";
+        Logf(kLevelPrinterError, logCode, "TICKET: COMMUNICATION ERROR!");
+        game::PostAction("TicketCommunicationError", 0);
+        lock(LOCK_TICKET_COMM_ERROR, true);
+        return 1;
+    }
+    if (MatchesCode(c, kClassTicket | kTicketPaperLow)) {
+        Logf(kLevelPrinterWarn, logCode, "TICKET: TICKET LOW.");
+        game::PostAction("TicketTicketIsLow", 0);
+        return 1;
+    }
+    if (MatchesCode(c, kClassTicket | kTicketError)) {
+        OnPrinterError();
+        return 1;
+    }
+    if (MatchesCode(c, kClassTicket | kTicketPrinting)) {
+        mPrinterStatus = "Printing...";
+        Logf(kLevelPrinterPlain, logCode, "TICKET: PRINTING TICKET...");
+        game::PostAction("TicketNowPrinting", 0);
+        lock(LOCK_TICKET_PRINTING, true);
+        return 1;
+    }
+    // ---- the coin board: coins, payouts, external memory, ccTalk devices ----
     if (MatchesCode(c, kClassCoin | kCoinAccepted)) {
         OnCoinAccepted(static_cast<int32_t>(d1), d2 != 0);
         return 1;
@@ -86,22 +238,165 @@ int32_t TCabinetMoneyAcceptor::Ioctl(uint32_t code, uint64_t data)
     if (MatchesCode(c, kClassCoin | kCoinPaying)) {
         mHopperStatus = "Paying..";
         if (IsTestMode())
-            Logf(kLevelBillLine, LogCode(), "Paying %d coins(MCID=%d) without credits - reason:REFIL/TEST MODE IS ENABLED.",
+            Logf(kLevelBillLine, logCode, "Paying %d coins(MCID=%d) without credits - reason:REFIL/TEST MODE IS ENABLED.",
                  static_cast<int>(d2), static_cast<int>(d1));
         else
             BookDevicePayment(static_cast<int32_t>(d1), static_cast<int32_t>(d2));
         return 1;
     }
-    if (MatchesCode(c, kClassBill | kBillReturned)) {
-        mBillStatus = "BILL RETURNED";
-        Logf(kLevelBillLine, LogCode(), "BA: BILL RETURNED or TIMEOUT");
-        // The validator gave the bill back: nothing waits for the player any more.
-        if (mpReturnTask) mpReturnTask->Pause();
-        mBillInEscrow = 0;
-        game::PostAction("BillReturned", 0);
+    if (MatchesCode(c, kClassCoin | kCoinPiecesPaid)) {
+        mHopperStatus = "Paying H1=" + std::to_string(GetPaidOut(HOPPER_1)) + " H2=" + std::to_string(GetPaidOut(HOPPER_2)) +
+                        " R1=" + std::to_string(GetPaidOut(RECYCLER));
+        Logf(kLevelBillPlain, logCode, "%s", d1 == RECYCLER ? "BA: BillOUT" : "BA: CoinOUT");
+        return 1;
+    }
+    if (MatchesCode(c, kClassCoin | kCoinPayDone) || MatchesCode(c, kClassCoin | kCoinEmpty)) {
+        const bool done = MatchesCode(c, kClassCoin | kCoinPayDone);
+        mHopperStatus = done ? "Payment done" : "Hopper empty";
+        if (IsTestMode()) {
+            Logf(kLevelBillLine, logCode, "%s",
+                 done ? "Payment without credits done. REFIL/TEST MODE IS ENABLED!"
+                      : "Payment without credits failed, empty hopper. REFIL/TEST MODE IS ENABLED!");
+            return 1;
+        }
+        const char* what = d1 == RECYCLER ? "Recycler" : "Hopper";
+        if (done) Logf(kLevelBillPlain, logCode, "BA: %s(%d) payment done", what, static_cast<int>(d1));
+        else Logf(kLevelBillPlain, logCode, "BA: %s(%d) empty", what, static_cast<int>(d1));
+        game::PostAction(done ? "HoperStopped" : "HoperEmpty", d1);
+        if (!done) OnDeviceEmpty(static_cast<int32_t>(d1));
+        return 1;
+    }
+    if (CoinBoardEvent(c, kCoinEepromGone)) {
+        mCoinStatus = "EEPROM disconnected";
+        Logf(kLevelBillPlain, logCode, "BA: External EEPROM disconnected");
+        game::PostAction("EEPROMDisconnected", 0);
+        return 1;
+    }
+    if (CoinBoardEvent(c, kCoinPowerReset)) {
+        mCoinStatus = "Power was reset";
+        Logf(kLevelBillPlain, logCode, "BA: Coin power reset");
+        game::PostAction("CoinPowerReset", 0);
+        return 1;
+    }
+    if (CoinBoardEvent(c, kCoinEepromData)) {
+        mExternalDataReady.store(true);
+        game::PostAction("EEPROMNewDataReady", 0);
+        return 1;
+    }
+    if (CoinBoardEvent(c, kCoinEepromError)) {
+        mExternalDataReady.store(false);
+        game::PostAction("EEPROMDataReadError", 0);
+        Logf(kLevelBillPlain, logCode, "BA: EEPROM DataResponse ERROR");
+        return 1;
+    }
+    if (MatchesCode(c, kClassCoin | kCoinCcTalkDown) || MatchesCode(c, kClassCoin | kCoinCcTalkUp)) {
+        OnCcTalkChange(static_cast<int32_t>(d1), !MatchesCode(c, kClassCoin | kCoinCcTalkDown));
+        return 1;
+    }
+    if (MatchesCode(c, kClassCoin | kCoinCommLost)) {
+        mCoinStatus = "Lost Communication";
+        Logf(kLevelBillPlain, logCode, "BA: Coins&Hoppers Circuit COMMUNICATION ERROR: %d", static_cast<int>(c));
+        lock(11003, true);
+        return 1;
+    }
+    if (MatchesCode(c, kClassBill | kBillCommError)) {
+        mBillStatus = "Lost Communication";
+        Logf(kLevelBillError, logCode, "BA: Bill acceptor COMMUNICATION ERROR: %d", static_cast<int>(c));
+        lock(LOCK_BILL_COMM_FAILED, true);
+        return 1;
+    }
+    if (IsCommOk(c, kClassCoin)) {
+        mCoinStatus = "Ready";
+        Logf(kLevelBillInfo, logCode, "BA: Coins&Hoppers Circuit COMMUNICATION OK");
+        game::PostAction("CoinCommunicationOk", 0);
+        lock(11003, false);
+        // The board's link is up again: it gets the light tables it missed.
+        ResendLights();
+        if (!IsEnabled()) OnDisable();
+        return 1;
+    }
+    if (IsCommOk(c, kClassBill)) {
+        mBillStatus = "Ready";
+        Logf(kLevelBillInfo, logCode, "BA: Bill acceptor COMMUNICATION OK");
+        game::PostAction("BillCommunicationOk", 0);
+        if (mpBillLocks) mpBillLocks->SetAll(64, false);
+        if (!IsEnabled()) OnDisable();
         return 1;
     }
     return 0;
+}
+
+void TCabinetMoneyAcceptor::OnPrinterError()
+{
+    struct Fault {
+        bool on;
+        const char* text;
+        const char* action;
+        uint32_t lock;
+    };
+    const Fault faults[] = {
+        {IsTicketHeadUp(), " Head is up.", "TicketPrinterError_HeadIsUp", 12001},
+        {IsTicketChassisOpen(), " Chasis open.", "TicketPrinterError_ChasisOpen", 12002},
+        {!IsTicketPaperLoaded(), " Paper not loaded.", "TicketPrinterError_PaperNotLoaded", 12003},
+        {IsTicketPaperJam(), " Paper JAM.", "TicketPrinterError_PaperJam", 12004},
+    };
+    mPrinterStatus.clear();
+    uint32_t lockId = 0;
+    for (const Fault& f : faults) {
+        if (!f.on) continue;
+        mPrinterStatus += f.text;
+        game::PostAction(f.action, 0);
+        lockId = f.lock;
+    }
+    if (mPrinterStatus.empty()) {
+        game::PostAction("TicketPrinterError", 0);
+        mPrinterStatus = " Not ready.";
+        lockId = 12005;
+    }
+    Logf(0x505, LogCode(), "TICKET: Printer ERROR:%s", mPrinterStatus.c_str());
+    if (auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient); client && lockId != 0)
+        client->GetLocks().Lock(lockId);
+}
+
+void TCabinetMoneyAcceptor::OnCcTalkChange(int32_t device, bool up)
+{
+    const int64_t logCode = LogCode();
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    auto lock = [client, up](uint32_t id) {
+        if (!client) return;
+        if (up) client->GetLocks().Unlock(id);
+        else client->GetLocks().Lock(id);
+    };
+    switch (device) {
+    case 0:
+        mCoinStatus = up ? "Communication OK." : "Communication error.";
+        Logf(up ? 0x603 : kLevelBillError, logCode, "%s",
+             up ? "BA: ccTalk CoinAcceptor communication OK." : "BA: ccTalk CoinAcceptor communication error");
+        lock(LOCK_COIN_COMM_ERROR);
+        break;
+    case 1:
+    case 2:
+        mHopperStatus = "Hopper" + std::to_string(device) + (up ? " Communication OK." : " Communication error.");
+        if (up) Logf(0x603, logCode, "BA: ccTalk Hopper%d communication OK.", static_cast<int>(device));
+        else Logf(kLevelBillError, logCode, "BA: ccTalk Hopper%d communication error", static_cast<int>(device));
+        lock(LOCK_HOPPER_ERROR);
+        break;
+    case 3:
+        mBillStatus = up ? "Communication OK." : "Communication error.";
+        if (up) Logf(0x603, logCode, "BA: ccTalk Bill(%d) communication OK.", static_cast<int>(device));
+        else Logf(kLevelBillError, logCode, "BA: ccTalk Bill communication error");
+        lock(LOCK_BILL_COMM_FAILED);
+        break;
+    case 4:
+        mBillStatus = up ? "Communication OK." : "Communication error.";
+        if (up) Logf(0x603, logCode, "BA: ccTalk Recycler(%d) communication OK.", static_cast<int>(device));
+        else Logf(kLevelBillError, logCode, "BA: ccTalk Recycler communication error");
+        lock(5007);
+        break;
+    default:
+        break;
+    }
+    if (up && !IsEnabled()) OnDisable();
 }
 
 int64_t TCabinetMoneyAcceptor::LogCode() const
@@ -141,6 +436,7 @@ void TCabinetMoneyAcceptor::OnBillEscrow(int32_t mcid, bool stacked)
 
 int32_t TCabinetMoneyAcceptor::ConfirmEscrow()
 {
+    if (HandedToMainThread([this] { ConfirmEscrow(); })) return 0;
     mLastEscrowConfirmation = MyUtils::GetTicks();
     if (mBillInEscrow != 0)
         AcceptEscrowBill(static_cast<int32_t>(mBillInEscrow), false);
@@ -257,7 +553,7 @@ void TCabinetMoneyAcceptor::BookDevicePayment(int32_t device, int32_t count)
     credit::JoinedWork meters;
     if (counters)
         meters = [counters, device](int64_t booked) {
-            counters->IncrementCounter(device == RECYCLER ? kMeterBillsOut : kMeterCoinsOut, booked);
+            counters->IncrementCounter(device == RECYCLER ? METER_BILLS_OUT : METER_COINS_OUT, booked);
         };
     IAttendantLedger* ledger = Ledger();
     const int64_t r = mcid != 0 && credits > 0 && ledger ? ledger->PayOUT(mcid, credits, 0, meters) : -1;

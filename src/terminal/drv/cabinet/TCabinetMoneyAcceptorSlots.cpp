@@ -59,15 +59,11 @@ bool TCabinetMoneyAcceptor::IsRecyclerOnline() const
     return !SerialValidator() && Board() && board::IsRecyclerOnline(mCoinBoard);
 }
 
-bool TCabinetMoneyAcceptor::IsTicketPrinterReady() const
-{
-    return !mPrinter || printer::PrinterIsReady(mPrinter);
-}
-
 // ---- escrow ----------------------------------------------------------------------------------------------
 
 bool TCabinetMoneyAcceptor::StackItem()
 {
+    if (HandedToMainThread([this] { StackItem(); })) return true;
     if (SerialValidator()) {
         validator::BillValidatorStack(mBillDriver);
         return true;
@@ -81,6 +77,7 @@ bool TCabinetMoneyAcceptor::StackItem()
 
 bool TCabinetMoneyAcceptor::ReturnItem()
 {
+    if (HandedToMainThread([this] { ReturnItem(); })) return true;
     if (mpReturnTask) mpReturnTask->Pause();
     mBillInEscrow = 0;
     if (SerialValidator()) {

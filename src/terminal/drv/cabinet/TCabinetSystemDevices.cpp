@@ -302,6 +302,10 @@ void TCabinetSystemDevices::StartBrexaV6(const LoadValues& v, wsfwk_sdl2::TAppMo
                                wsfwk_sdl2::AHT_MAIN);
         app->AddActionListener("SetButtonsPWM", new Large(money, &TCabinetMoneyAcceptor::SetButtonsPWM, mBrexa),
                                wsfwk_sdl2::AHT_MAIN);
+        // The money acceptor's load registers the cash-out only for a Velto board; without this the
+        // hoppers of a BrexaV6 board would never pay one (every cash-out a handpay).
+        app->AddActionListener("HOPER_CashoutButtonPressed",
+                               new Large(money, &TCabinetMoneyAcceptor::PayCredits, nullptr), wsfwk_sdl2::AHT_MAIN);
     }
     if (app) {
         app->PostAction("SetRGBIllumination",

@@ -28,12 +28,13 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b + 1);
 }
 
-// Values diagnostics never show, whether or not they are marked secret: the credentials, and the
-// validation numbers of the last voucher tried and printed. Every parameter of such a name is
+// Values diagnostics never show, whether or not they are marked secret: the credentials, the
+// validation numbers of the last voucher tried and printed, and the barcode of the last voucher. Every parameter of such a name is
 // marked secret as it enters the cache.
 bool IsSecretName(const std::string& name)
 {
-    return name == "DBUser" || name == "DBPass" || name == "TICKET_PRINT_TRY" || name == "TICKET_PRINT_DONE";
+    return name == "DBUser" || name == "DBPass" || name == "TICKET_PRINT_TRY" || name == "TICKET_PRINT_DONE" ||
+           name == "TICKET_P_BARCODE";
 }
 
 } // namespace

@@ -32,6 +32,16 @@ public:
     {
         return -1;
     }
+    // Gives back credits a device booked as paid but did not pay (as creditType) and hands them to
+    // the attendant's handpay: 1 done or nothing to do, else failed (0 from a ledger that cannot).
+    // also (may be empty) joins the give-back's transaction with the amount.
+    virtual int AbortPaidCreditsAndStartHandpay(int64_t /*amount*/, int32_t /*creditType*/,
+                                                const credit::JoinedWork& /*also*/ = {})
+    {
+        return 0;
+    }
+    // The credits of the last confirmed pay-in (0 from a ledger that does not keep them).
+    virtual int64_t GetLastPayinCredits() const { return 0; }
     // False until the ledger has found its modules and read its settings: nothing can be booked.
     virtual bool IsLedgerLoaded() const { return true; }
 

@@ -119,8 +119,10 @@ public:
     int64_t PayOUT(int32_t moneyType, int64_t amount, int32_t creditType,
                    const credit::JoinedWork& also = {}) override;
     // Gives back credits a device booked but did not pay and hands them to a handpay: 1 done (or
-    // nothing to do), 0 failed (then the general lock is set for the attendant).
-    int AbortPaidCreditsAndStartHandpay(int64_t amount, int32_t creditType);
+    // nothing to do), 0 failed (then the general lock is set for the attendant). also (may be
+    // empty) joins the give-back's transaction with the amount.
+    int AbortPaidCreditsAndStartHandpay(int64_t amount, int32_t creditType,
+                                        const credit::JoinedWork& also = {}) override;
     // Non-restricted, cashable and the further kinds; with adjust through AdjustCashoutAmount.
     int64_t GetCashoutAmount(bool adjust) override;
 

@@ -189,7 +189,8 @@ int64_t TStandaloneBalanceManager::PayOUT(int32_t moneyType, int64_t amount, int
     return 0;
 }
 
-int TStandaloneBalanceManager::AbortPaidCreditsAndStartHandpay(int64_t amount, int32_t creditType)
+int TStandaloneBalanceManager::AbortPaidCreditsAndStartHandpay(int64_t amount, int32_t creditType,
+                                                               const credit::JoinedWork& also)
 {
     if (amount <= 0)
         return 1;
@@ -216,6 +217,8 @@ int TStandaloneBalanceManager::AbortPaidCreditsAndStartHandpay(int64_t amount, i
         // The payout booked the whole amount; what goes to the handpay is booked again when the
         // attendant pays it, so it comes off the payout meters here.
         mpCounters->DecrementPayOUTCounters(static_cast<uint64_t>(amount), moneyType);
+        if (also)
+            also(amount);
     });
     if (!committed) {
         // The credits were neither paid nor are they on the balance: the station stays locked

@@ -8,6 +8,7 @@
 #include "fwk/core/TAppParam.h"
 #include "fwk/util/ImageCache.h"
 #include "game/client/TAnyGameClient.h"
+#include "game/credit/TStandaloneBalanceManager.h"
 #include "gui/comp/CaptionImageCache.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
@@ -35,6 +36,9 @@ const gcn::Color kWhite(255, 255, 255, 255);
 // widgets where the reference layout has others).
 constexpr int kPresetsButtonX = 1330, kPresetsButtonY = 960, kPresetsButtonW = 123, kPresetsButtonH = 103;
 constexpr int kTicketButtonX = 8, kTicketButtonY = 4, kTicketButtonW = 501, kTicketButtonH = 100;
+// The stand-in's cash-out button, under the win amount (the reference layout cashes out through its
+// own pop-ups).
+constexpr int kCashOutButtonX = 1700, kCashOutButtonY = 990, kCashOutButtonW = 200, kCashOutButtonH = 80;
 
 int64_t GetOrSetInt(const char* key, const char* def, const char* caption, const char* description, int mask)
 {
@@ -81,6 +85,13 @@ TBottomPanelKORVA::TBottomPanelKORVA(gcn::Container* parent, int x, int y, int w
         mpPresetsButton->setFont(mpButtonFont.get());
     mpPresetsButton->setVisible(true);
     mpPresets = std::make_unique<TPresetsPanelKORVA>(this, 0, 381, 1920, 699);
+
+    mpCashOutButton = AddButton("btnCashOut", "CASH OUT", kCashOutButtonX - x, kCashOutButtonY - y, kCashOutButtonW,
+                                kCashOutButtonH, &GetSmallButtonImages(), "", kWhite);
+    mpCashOutButton->SetStretchImages(true);
+    if (mpButtonFont)
+        mpCashOutButton->setFont(mpButtonFont.get());
+    mpCashOutButton->setVisible(true);
 
     if (IsKioskMode()) {
         mKioskTicketMinPrice = GetOrSetInt("KIOSK_TICKET_MIN_PRICE", "1", "Kiosk ticket min price",
@@ -148,12 +159,29 @@ void TBottomPanelKORVA::action(const gcn::ActionEvent& event)
         mpPresets->Open();
         return;
     }
+    if (id == "btnCashOut") {
+        CashOut();
+        return;
+    }
     if (id == "btnTicket") {
         if (mpTicketButton != nullptr && mpTicketButton->IsActive() && mpKioskPanel)
             mpKioskPanel->Show();
         return;
     }
     TStandInBottomPanel::action(event);
+}
+
+int TBottomPanelKORVA::CashOut()
+{
+    auto* ledger = mpGameClient != nullptr
+                       ? dynamic_cast<TStandaloneBalanceManager*>(mpGameClient->GetBalanceManager())
+                       : nullptr;
+    if (ledger == nullptr) {
+        Logf(LOG_WARN, 0, "Player screen: CASH OUT pressed, but the station has no ledger that pays out");
+        return -1;
+    }
+    Logf(LOG_INFO, 0, "Player screen: CASH OUT pressed");
+    return ledger->StartPayout(-1);
 }
 
 void TBottomPanelKORVA::OnScreenSaverShow()

@@ -3,7 +3,8 @@
 // 1920 x 1080 screen, with the board module of the KORVA board registered as "BoardGraphics1",
 // and the layout's pop-ups: the denomination and stake chooser over the whole panel, the presets
 // panel (opened by "btnPresets") and, in kiosk mode, the kiosk ticket order panel centred on the
-// screen (opened by "btnTicket") with its summary.
+// screen (opened by "btnTicket") with its summary. While the layout is the stand-in, its "CASH OUT"
+// button ("btnCashOut") asks the ledger for the player's cash-out (hoppers, recycler or handpay).
 //
 // While the chooser is visible every action the panel receives (its buttons and the player
 // keyboard's keys) goes to the chooser. "btnDenomi" steps to the next denomination.
@@ -31,6 +32,9 @@ public:
     void OnScreenSaverShow() override;
     // "LanguageChanged": the kiosk order panel's fixed texts again.
     void SetCaptions() override;
+    // "btnCashOut": the ledger's StartPayout of everything that can be paid out; its result, -1
+    // without a ledger that pays out.
+    int CashOut();
 
     TVirtualCreditSelect* GetCreditSelect() const { return mpCreditSelect.get(); }
     TPresetsPanelKORVA* GetPresets() const { return mpPresets.get(); }
@@ -38,6 +42,7 @@ public:
     TKioskTicketsPanel* GetKioskPanel() const { return mpKioskPanel.get(); }
     TStyleButton2* GetPresetsButton() const { return mpPresetsButton; }
     TStyleButton2* GetTicketButton() const { return mpTicketButton; }
+    TStyleButton2* GetCashOutButton() const { return mpCashOutButton; }
     // The select-while-playing value after the chooser was made (0 or 1).
     int64_t GetSelectWhilePlaying() const { return mSelectWhilePlaying; }
 
@@ -53,4 +58,5 @@ private:
     std::unique_ptr<TKioskTicketsPanel> mpKioskPanel;
     TStyleButton2* mpPresetsButton = nullptr;   // the panel base's
     TStyleButton2* mpTicketButton = nullptr;    // the panel base's
+    TStyleButton2* mpCashOutButton = nullptr;   // the panel base's
 };
