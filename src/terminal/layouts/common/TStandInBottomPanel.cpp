@@ -70,11 +70,11 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
             static int loadNow = 1;
             if (mpBoardModule->Register(mpApp, "BoardGraphics1", &loadNow, -1) != 0)
                 Logf(LOG_ERROR, 0, "Bottom panel: the board module did not load");
-            if (auto* board = dynamic_cast<TStandInBoardGraphics*>(mpBoardModule)) {
-                const layouts::BoardTable& table = board->GetTable();
+            if (auto* board = dynamic_cast<TBoardGraphics*>(mpBoardModule)) {
+                const SDL_Rect area = board->GetBoardRect();
                 mpBoardView = new layouts::TBoardView(board);
-                mpBoardView->setPosition(table.left - x, table.top - y);
-                mpBoardView->setSize(table.width, table.height);
+                mpBoardView->setPosition(area.x - x, area.y - y);
+                mpBoardView->setSize(area.w, area.h);
                 mpBoardView->addMouseListener(this);
                 add(mpBoardView);
                 mOwned.emplace_back(mpBoardView);
