@@ -2,6 +2,7 @@
 #include "AssetTable.h"
 
 #include "app/FlavourTable.h"
+#include "layouts/common/LayoutBoard.h"
 
 #include <set>
 
@@ -22,15 +23,25 @@ std::string FolderName(const char* text)
     return name;
 }
 
+// The board's chip strips (placed and winning chip, the stake ring), cut by the board in frames
+// of the layout's chip size.
+bool IsChipStrip(const Output& row)
+{
+    return row.kind == Kind::Strip && row.path.rfind("chips", 0) == 0 && row.path.find('/') == std::string::npos;
+}
+
 } // namespace
 
 void AddLayoutFolders(std::vector<Output>& table)
 {
     // What the rows so far share: their top-level files and folders, the skins left out.
     std::set<std::string> shared;
+    std::vector<Output> chipStrips;
     for (const Output& row : table) {
         if (row.kind == Kind::Skin)
             continue;
+        if (IsChipStrip(row))
+            chipStrips.push_back(row);
         for (const std::string& file : row.Files())
             shared.insert(file.substr(0, file.find('/')));
     }
@@ -38,7 +49,20 @@ void AddLayoutFolders(std::vector<Output>& table)
     static const char* const kEndings[] = {"_normal.png", "_hover.png", "_disable_win.png"};
     for (const station::FlavourDefaults& flavour : station::FlavourTable()) {
         const std::string folder = std::string(kLayoutsFolder) + "/" + flavour.key + "/";
-        for (const std::string& entry : shared) {
+        // A layout with its own board has chips of its own size.
+        layouts::LayoutBoard own;
+        const bool ownBoard = layouts::MakeLayoutBoard(flavour.variant, false, own);
+        std::set<std::string> linked = shared;
+        if (ownBoard) {
+            for (Output strip : chipStrips) {
+                linked.erase(strip.path);
+                strip.path = folder + strip.path;
+                strip.w = own.chipW;
+                strip.h = own.chipH;
+                table.push_back(strip);
+            }
+        }
+        for (const std::string& entry : linked) {
             Output link;
             link.kind = Kind::Link;
             link.path = folder + entry;

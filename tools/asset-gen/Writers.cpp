@@ -328,6 +328,9 @@ bool Write(const Output& row, const std::string& root, std::string& error)
         error = "cannot make " + target.parent_path().string() + ": " + ec.message();
         return false;
     }
+    // A file a layout's folder shared before and has of its own now: never written through its link.
+    if (row.kind != Kind::Link && fs::is_symlink(target, ec))
+        fs::remove(target, ec);
     switch (row.kind) {
     case Kind::Picture: return WritePicture(row, target, error);
     case Kind::Strip: return WriteStrip(row, target, error);

@@ -189,8 +189,8 @@ void ExpectChipAt(TBoardGraphics* board, int x, int y, int dx, int dy)
     THotSpot* spot = board->GetBoardSpot(x, y);
     ASSERT_NE(spot, nullptr) << x << ", " << y;
     const BoardRect r = spot->GetRect();
-    EXPECT_EQ(spot->GetX(), r.x + dx) << "cell " << x << ", " << y;
-    EXPECT_EQ(spot->GetY(), r.y + dy) << "cell " << x << ", " << y;
+    EXPECT_EQ(spot->GetX(), r.left + dx) << "cell " << x << ", " << y;
+    EXPECT_EQ(spot->GetY(), r.top + dy) << "cell " << x << ", " << y;
 }
 
 void ExpectChipAtCentroid(TBoardGraphics* board, int x, int y)
@@ -198,7 +198,7 @@ void ExpectChipAtCentroid(TBoardGraphics* board, int x, int y)
     THotSpot* spot = board->GetBoardSpot(x, y);
     ASSERT_NE(spot, nullptr) << x << ", " << y;
     const BoardRect r = spot->GetRect();
-    const THotSpot fresh(x, y, r.x, r.y, r.w, r.h);
+    const THotSpot fresh(x, y, r.left, r.top, r.width, r.height);
     EXPECT_EQ(spot->GetX(), fresh.GetX()) << "cell " << x << ", " << y;
     EXPECT_EQ(spot->GetY(), fresh.GetY()) << "cell " << x << ", " << y;
 }
@@ -234,7 +234,7 @@ TEST_F(LayoutBoardTest, OskelSingleZeroFindsItsCellsAndNothingInTheGaps)
                                  {500, 24, -1, -1, {}},                             // above the board
                              });
         EXPECT_EQ(Winning(board, 14), Links({14, 39, 42, 44, 45, 47}));
-        EXPECT_GT(board->GetBoardButton(47)->GetRect().x, board->GetBoardButton(46)->GetRect().x);
+        EXPECT_GT(board->GetBoardButton(47)->GetBoundingBox().x, board->GetBoardButton(46)->GetBoundingBox().x);
         for (auto [x, y] : {std::pair{5, 8}, {13, 8}, {21, 8}})
             ExpectChipAt(board, x, y, 140, 28);
         for (int x : {3, 7, 11, 15, 19, 23})
@@ -299,7 +299,7 @@ TEST_F(LayoutBoardTest, MarletSingleZeroCoversPartOfItsOutsideFields)
                                  {50, 400, -1, -1, {}},                             // corner field 52
                              });
         EXPECT_EQ(Winning(board, 14), Links({14, 39, 42, 44, 45, 47}));
-        EXPECT_LT(board->GetBoardButton(47)->GetRect().x, board->GetBoardButton(46)->GetRect().x);
+        EXPECT_LT(board->GetBoardButton(47)->GetBoundingBox().x, board->GetBoardButton(46)->GetBoundingBox().x);
         EXPECT_NE(board->GetBoardButton(51), nullptr);
         EXPECT_NE(board->GetBoardButton(52), nullptr);
         for (auto [x, y] : {std::pair{5, 8}, {13, 8}, {21, 8}})
