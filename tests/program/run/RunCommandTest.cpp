@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -333,6 +335,63 @@ TEST_F(RunCommandTest, ASecondRunPaysNothingMoreAndEscapeEndsIt)
     }
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'IN'", station), 1);
     EXPECT_EQ(db.Credit(station), 10000);
+}
+
+// --layout: the key is written as the stations' "TERMINAL_FLAVOUR" and the image folder the
+// station reads for it is linked to the key's own resource folder; the station loads its player
+// screen from there. Stopped once the screen is built.
+TEST_F(RunCommandTest, ALayoutKeyIsWrittenAndItsImageFolderLinked)
+{
+    const Names names = NamesFor("layout");
+    DemoDatabase db(names.db);
+    stationtest::TempDir runDir("run-command");
+    ScriptRun run(Command(names.db, runDir.path(), {"--fresh", "--layout", "OSKEL"}), names.copy);
+    ASSERT_TRUE(run.Started());
+    ASSERT_GE(run.WaitForLine(R"(run\.sh: layout OSKEL: TERMINAL_FLAVOUR OSKEL, images from )", 0, kStartBound), 0)
+        << run.Tail();
+    const std::filesystem::path images = runDir / "station/OSKEL/OEM_SKIN2";
+    ASSERT_TRUE(std::filesystem::is_symlink(images)) << images;
+    EXPECT_EQ(std::filesystem::read_symlink(images), std::filesystem::path(STATION_BUILD_PATH) / "resources/layouts/OSKEL");
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM CONFIGURATION WHERE CLIENT_IP = 'TERMINAL' AND "
+                       "ATTR_NAME = 'TERMINAL_FLAVOUR' AND ATTR_STRING_VALUE = ?",
+                       "OSKEL"),
+              1);
+    ASSERT_GE(run.WaitForLine(R"(Loading images from ".*/station/OSKEL/OEM_SKIN2/")", 0, kStartBound), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine("LoadGUICompleted OK!", 0, kStartBound), 0) << run.Tail();
+
+    ::kill(run.Pid(), SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(run.WaitForEnd(seconds(90), &status)) << run.Tail();
+    EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
+}
+
+// A key that is not one of the station's is refused before anything starts, with the keys there are;
+// the text is never used as a folder.
+TEST_F(RunCommandTest, AnUnknownLayoutIsRefusedWithTheListOfKeys)
+{
+    struct Case {
+        const char* key;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"NOPE", R"(run\.sh: unknown layout NOPE; the layouts: TREVIX PALVIN PALVIN2 SIVRO OSKEL MARLET KORVA QUENDO TOLVANE)"},
+        {"oskel", R"(run\.sh: unknown layout oskel; the layouts: TREVIX .*OSKEL)"},
+        {"../KORVA", R"(run\.sh: --layout wants a layout key)"},
+        {"", R"(run\.sh: --layout wants a layout key)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const Names names = NamesFor("unknown-layout");
+        stationtest::TempDir runDir("run-command");
+        ScriptRun run(Command(names.db, runDir.path(), {"--layout", c.key}), names.copy);
+        ASSERT_TRUE(run.Started());
+        int status = -1;
+        ASSERT_TRUE(run.WaitForEnd(seconds(60), &status)) << run.Tail();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << run.Tail();
+        EXPECT_GE(run.WaitForLine(c.said, 0, seconds(0)), 0) << run.Tail();
+        EXPECT_FALSE(std::filesystem::exists(runDir / "log/run.pids")) << "something was started";
+        EXPECT_FALSE(std::filesystem::exists(runDir / "station")) << "a folder was made";
+    }
 }
 
 } // namespace
