@@ -5,6 +5,7 @@
 // failure reported.
 #include "support/gui/RenderThread.h"
 #include "support/gui/Resources.h"
+#include "support/gui/Screenshot.h"
 #include "support/screen/TestBoard.h"
 
 #include "fwk/app/TAppModule.h"
@@ -13,6 +14,7 @@
 #include "game/bets/TBetSpot.h"
 #include "layouts/marlet/TBoardGraphicsMARLET.h"
 #include "layouts/oskel/TBoardGraphicsOSKEL.h"
+#include "app/SkinSurfaces.h"
 #include "screen/board/BoardGeometry.h"
 #include "screen/board/TBoardButton.h"
 #include "screen/board/THotSpot.h"
@@ -335,6 +337,45 @@ TEST_F(LayoutBoardTest, MarletDoubleZeroSplitsTheZeroColumn)
         board->Unload();
     }, 1024, 768);
 }
+
+// The board drawn with a chip on every outside bet (written to the test's screenshots folder): each
+// chip stands where its cell puts it, over the layout's own skin.
+class LayoutChipsTest : public LayoutBoardTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LayoutChipsTest, ChipsOnTheOutsideBetsStandOnTheirFields)
+{
+    const int variant = GetParam();
+    const std::string key = variant == 5 ? "OSKEL" : "MARLET";
+    OnRenderThread([&] {
+        TBoardGraphics* board = variant == 5 ? static_cast<TBoardGraphics*>(Loaded<TBoardGraphicsOSKEL>(key, 5, false))
+                                             : Loaded<TBoardGraphicsMARLET>(key, 6, false);
+        const std::pair<int, int> outside[] = {{5, 8},  {13, 8}, {21, 8}, {3, 7},  {7, 7},  {11, 7},
+                                               {15, 7}, {19, 7}, {23, 7}, {25, 1}, {25, 3}, {25, 5}};
+        for (auto [x, y] : outside)
+            board->SetChipValue(x, y, 5);
+        RunDeferred();
+        ClearFrame();
+        board->DrawBackground();
+        board->DrawChipLayers();
+        RunDeferred();
+        const guitest::Shot shot = guitest::Capture(Renderer());
+        shot.Save(key + "_outside_chips");
+        for (auto [x, y] : outside) {
+            THotSpot* spot = board->GetBoardSpot(x, y);
+            const int sx = gBoardLeft + spot->GetX(), sy = gBoardTop + spot->GetY();
+            const boardtest::Rgba skin = boardtest::SurfacePixel(gScreenNormalSurface, sx, sy);
+            const auto drawn = shot.At(sx, sy);
+            EXPECT_FALSE(drawn.r == skin.r && drawn.g == skin.g && drawn.b == skin.b)
+                << "no chip at " << sx << ", " << sy << " (cell " << x << ", " << y << ")";
+        }
+        board->Unload();
+    }, 1024, 768);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, LayoutChipsTest, ::testing::Values(5, 6),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 5 ? "OSKEL" : "MARLET");
+                         });
 
 // Without "Bets1" and "GameClient1" the base builds nothing: the module says so to the panel that
 // registers it, which then reports that the board did not load.
