@@ -7,6 +7,7 @@
 #include "ScriptRun.h"
 #include "game/bets/BoardGrid.h"
 #include "layouts/common/BoardTable.h"
+#include "layouts/common/LayoutBoard.h"
 #include "support/db/MeterRows.h"
 #include "support/fwk/TempDir.h"
 #include "support/game/MasterSim.h"
@@ -339,7 +340,7 @@ TEST_F(RunCommandTest, ASecondRunPaysNothingMoreAndEscapeEndsIt)
 
 // --layout: the key is written as the stations' "TERMINAL_FLAVOUR" and the image folder the
 // station reads for it is linked to the key's own resource folder; the station loads its player
-// screen from there. Stopped once the screen is built.
+// screen from there, and a click on a number of the OSKEL board places a bet. Stopped then.
 TEST_F(RunCommandTest, ALayoutKeyIsWrittenAndItsImageFolderLinked)
 {
     const Names names = NamesFor("layout");
@@ -358,6 +359,42 @@ TEST_F(RunCommandTest, ALayoutKeyIsWrittenAndItsImageFolderLinked)
               1);
     ASSERT_GE(run.WaitForLine(R"(Loading images from ".*/station/OSKEL/OEM_SKIN2/")", 0, kStartBound), 0) << run.Tail();
     ASSERT_GE(run.WaitForLine("LoadGUICompleted OK!", 0, kStartBound), 0) << run.Tail();
+
+    // The bet: the chip of 5 of the stand-in panel at 1024 x 768, then 17 on the OSKEL board, with
+    // the master's betting held open.
+    std::vector<std::string> m;
+    ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, seconds(0), &m), 0) << run.Tail();
+    const XInput input(m[1]);
+    const int control = stationtest::MasterSimNumber(ReadFile(runDir / "master.ready"), "control_port");
+    ASSERT_GT(control, 0);
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound), 0) << run.Tail();
+    ASSERT_TRUE(stationtest::HoldBetsOpen(control, 120000)) << "the master's bets never opened" << run.Tail();
+    auto scaled = [](int v) { return static_cast<int>(v * 1024.0 / 1920.0 + 0.5); };
+    const int chipSize = scaled(96), chipStep = chipSize + scaled(16);
+    const int chipX = (1024 - 6 * chipStep) / 2 + 3 * chipStep + chipSize / 2;
+    const int chipY = 768 - chipSize - scaled(40) + chipSize / 2;
+    int chip = -1;
+    for (int attempt = 0; attempt < 5 && chip < 0; ++attempt) {
+        const size_t before = run.LineCount();
+        ASSERT_TRUE(input.Click(chipX, chipY));
+        chip = run.WaitForLine(R"(Player screen: chip 3 selected \(5\))", before, seconds(10));
+    }
+    ASSERT_GE(chip, 0) << "the chip of 5 was not taken" << run.Tail();
+    const layouts::LayoutBoard oskel = layouts::MakeBoardOSKEL(false);
+    int cellX = -1, cellY = -1;
+    ASSERT_EQ(bets::GetNumberSpot(17, false, &cellX, &cellY), 0);
+    const layouts::BoardSpot* spot = oskel.Spot(cellX, cellY);
+    ASSERT_NE(spot, nullptr);
+    const std::regex betLine(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)([0-9.,]+) EUR)");
+    const size_t clicked = run.LineCount();
+    int bet = -1;
+    for (int attempt = 0; attempt < 5 && bet < 0; ++attempt) {
+        ASSERT_TRUE(input.Click(oskel.boardX + spot->left + spot->w / 2, oskel.boardY + spot->top + spot->h / 2));
+        bet = run.WaitForLine(betLine, clicked, seconds(10), &m);
+    }
+    ASSERT_GE(bet, 0) << "no bet was made with the mouse on the OSKEL board" << run.Tail();
+    EXPECT_EQ(Cents(m[1]), 5) << run.Line(bet);
+    stationtest::ControlMasterSim(control, "resume");
 
     ::kill(run.Pid(), SIGTERM);
     int status = -1;
