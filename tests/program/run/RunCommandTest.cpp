@@ -115,6 +115,23 @@ private:
     std::string mDisplay;
 };
 
+// Clicks the point until a line of the pattern follows, as a person clicks again when the station
+// did not take a click (at most five clicks, 10 s each): the line's index, or -1. The lines looked
+// at start at `from`, or at each click's own start when from is kEachClick.
+constexpr size_t kEachClick = static_cast<size_t>(-1);
+int ClickUntil(ScriptRun& run, const XInput& input, int x, int y, const std::regex& pattern, size_t from,
+               std::vector<std::string>* m = nullptr)
+{
+    int seen = -1;
+    for (int attempt = 0; attempt < 5 && seen < 0; ++attempt) {
+        const size_t start = from == kEachClick ? run.LineCount() : from;
+        if (!input.Click(x, y))
+            return -1;
+        seen = run.WaitForLine(pattern, start, std::chrono::seconds(10), m);
+    }
+    return seen;
+}
+
 // An amount as the player screen writes it ("275,00 EUR"): cents.
 int64_t Cents(const std::string& text)
 {
@@ -235,20 +252,10 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
     ASSERT_EQ(bets::GetNumberSpot(17, false, &cellX, &cellY), 0);
     const layouts::BoardCell* cell = table.Find(cellX, cellY);
     ASSERT_NE(cell, nullptr);
-    int chip = -1;
-    for (int attempt = 0; attempt < 5 && chip < 0; ++attempt) {
-        const size_t before = run.LineCount();
-        ASSERT_TRUE(input.Click(chipX, chipY));
-        chip = run.WaitForLine(R"(Player screen: chip 3 selected \(5\))", before, seconds(10));
-    }
+    const int chip = ClickUntil(run, input, chipX, chipY, std::regex(R"(Player screen: chip 3 selected \(5\))"), kEachClick);
     ASSERT_GE(chip, 0) << "the chip of 5 was not taken" << run.Tail();
     const std::regex betLine(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)([0-9.,]+) EUR)");
-    const size_t clicked = run.LineCount();
-    int bet = -1;
-    for (int attempt = 0; attempt < 5 && bet < 0; ++attempt) {
-        ASSERT_TRUE(input.Click(cell->left + cell->w / 2, cell->top + cell->h / 2));
-        bet = run.WaitForLine(betLine, clicked, seconds(10), &m);
-    }
+    const int bet = ClickUntil(run, input, cell->left + cell->w / 2, cell->top + cell->h / 2, betLine, run.LineCount(), &m);
     ASSERT_GE(bet, 0) << "no bet was made with the mouse" << run.Tail();
     EXPECT_EQ(Cents(m[1]), 5) << run.Line(bet);   // one click, the chip's 5 credits: a credit is a cent
     stationtest::ControlMasterSim(control, "resume");
@@ -373,12 +380,7 @@ TEST_F(RunCommandTest, ALayoutKeyIsWrittenAndItsImageFolderLinked)
     const int chipSize = scaled(96), chipStep = chipSize + scaled(16);
     const int chipX = (1024 - 6 * chipStep) / 2 + 3 * chipStep + chipSize / 2;
     const int chipY = 768 - chipSize - scaled(40) + chipSize / 2;
-    int chip = -1;
-    for (int attempt = 0; attempt < 5 && chip < 0; ++attempt) {
-        const size_t before = run.LineCount();
-        ASSERT_TRUE(input.Click(chipX, chipY));
-        chip = run.WaitForLine(R"(Player screen: chip 3 selected \(5\))", before, seconds(10));
-    }
+    const int chip = ClickUntil(run, input, chipX, chipY, std::regex(R"(Player screen: chip 3 selected \(5\))"), kEachClick);
     ASSERT_GE(chip, 0) << "the chip of 5 was not taken" << run.Tail();
     const layouts::LayoutBoard oskel = layouts::MakeBoardOSKEL(false);
     int cellX = -1, cellY = -1;
@@ -386,12 +388,8 @@ TEST_F(RunCommandTest, ALayoutKeyIsWrittenAndItsImageFolderLinked)
     const layouts::BoardSpot* spot = oskel.Spot(cellX, cellY);
     ASSERT_NE(spot, nullptr);
     const std::regex betLine(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)([0-9.,]+) EUR)");
-    const size_t clicked = run.LineCount();
-    int bet = -1;
-    for (int attempt = 0; attempt < 5 && bet < 0; ++attempt) {
-        ASSERT_TRUE(input.Click(oskel.boardX + spot->left + spot->w / 2, oskel.boardY + spot->top + spot->h / 2));
-        bet = run.WaitForLine(betLine, clicked, seconds(10), &m);
-    }
+    const int bet = ClickUntil(run, input, oskel.boardX + spot->left + spot->w / 2, oskel.boardY + spot->top + spot->h / 2,
+                               betLine, run.LineCount(), &m);
     ASSERT_GE(bet, 0) << "no bet was made with the mouse on the OSKEL board" << run.Tail();
     EXPECT_EQ(Cents(m[1]), 5) << run.Line(bet);
     stationtest::ControlMasterSim(control, "resume");

@@ -68,6 +68,16 @@ std::vector<int> NumberAreaLinks(int x, int y)
     }
 }
 
+std::vector<int> ColumnOneLinks(int y, bool doubleZero)
+{
+    static const std::vector<int> kSingle[7] = {{0, 1, 2, 3}, {0, 3}, {0, 2, 3}, {0, 2}, {0, 1, 2}, {0, 1}, {0, 1, 2, 3}};
+    static const std::vector<int> kDouble[7] = {{0, 37, 1, 2, 3}, {37, 3}, {37, 2, 3}, {0, 37, 2},
+                                                {0, 1, 2},        {0, 1},  {0, 37, 1, 2, 3}};
+    if (y < 0 || y > 6)
+        return {};
+    return doubleZero ? kDouble[y] : kSingle[y];
+}
+
 std::vector<int> OutsideLinks(int index)
 {
     std::vector<int> links{index};
@@ -92,6 +102,24 @@ std::vector<int> OutsideLinks(int index)
             links.push_back(n);
     }
     return links;
+}
+
+void AddOutsideCells(LayoutBoard& board, const std::vector<OutsideCell>& cells)
+{
+    for (const OutsideCell& o : cells) {
+        BoardSpot s;
+        s.x = o.x;
+        s.y = o.y;
+        s.left = o.left;
+        s.top = o.top;
+        s.w = o.w;
+        s.h = o.h;
+        s.placed = o.placed;
+        s.dx = o.dx;
+        s.dy = o.dy;
+        s.links = OutsideLinks(o.button);
+        board.spots.push_back(s);
+    }
 }
 
 std::string FieldName(int index)

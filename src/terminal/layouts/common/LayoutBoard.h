@@ -42,7 +42,19 @@ bool MakeLayoutBoard(int layoutVariant, bool doubleZero, LayoutBoard& board);
 // What both own boards share: the links of the number area's cell (x 2..24, y 0..6), and the
 // outside field's button followed by the numbers it covers (38..49).
 std::vector<int> NumberAreaLinks(int x, int y);
+// The links of column 1's cell (1, y) next to the zero column of that wheel.
+std::vector<int> ColumnOneLinks(int y, bool doubleZero);
 std::vector<int> OutsideLinks(int index);
+
+// An outside cell (dozen, even chance, column) of a layout's table: its rectangle, its field's
+// button and its chip's place.
+struct OutsideCell {
+    int x, y, left, top, w, h, button;
+    bool placed;
+    int dx, dy;
+};
+// Appends the cells, each linked to its field's button and the numbers the field covers.
+void AddOutsideCells(LayoutBoard& board, const std::vector<OutsideCell>& cells);
 
 // The name painted on a board button (the number, "00", the outside bet's), "" for the corner fields.
 std::string FieldName(int index);

@@ -5,11 +5,10 @@
 // no racetrack. Registered by the layout's bottom panel as "BoardGraphics1".
 //
 // Threads: as the board graphics module (Load on the draw thread, hit tests on the main thread).
-#include "app/PlayerLayout.h"
 #include "layouts/common/LayoutBoard.h"
-#include "screen/board/TBoardGraphics.h"
+#include "layouts/common/TPlayerBoardGraphics.h"
 
-class TLayoutBoardGraphics : public TBoardGraphics, public station::IPlayerBoard {
+class TLayoutBoardGraphics : public TPlayerBoardGraphics {
 public:
     using TableMaker = layouts::LayoutBoard (*)(bool doubleZero);
     explicit TLayoutBoardGraphics(TableMaker tables);
@@ -20,18 +19,9 @@ public:
 
     void CreateBoardButtons() override;
     void CreateBoardHotSpots() override;
-    void CreateTrackButtons() override {}
-    void CreateTrackHotSpots() override {}
 
-    bool AreWinsShown() override { return TBoardGraphics::AreWinsShown(); }
-    void SetScreenshotFrame(bool on) override { mScreenshotFrame = on; }
-    bool IsScreenshotFrame() const { return mScreenshotFrame; }
-
-    // The tables of the zero mode the board was built for (valid from Load on).
-    const layouts::LayoutBoard& GetTables() const { return mTables; }
 
 private:
     TableMaker mMakeTables;
-    layouts::LayoutBoard mTables;
-    bool mScreenshotFrame = false;
+    layouts::LayoutBoard mTables;   // of the zero mode the base read, made with the buttons
 };

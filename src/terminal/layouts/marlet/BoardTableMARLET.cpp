@@ -4,6 +4,8 @@
 // their fields: a touch on the rest selects nothing or the row-0 or row-6 cell under it.
 #include "layouts/common/LayoutBoard.h"
 
+#include <iterator>
+
 namespace layouts {
 
 namespace {
@@ -44,31 +46,19 @@ LayoutBoard MakeBoardMARLET(bool doubleZero)
     }
     if (doubleZero)
         b.fields.push_back({37, 21, 70, 72, 106});
-    b.fields.push_back({38, 92, 0, 281, 71});
-    b.fields.push_back({39, 372, 0, 281, 71});
-    b.fields.push_back({40, 652, 0, 281, 71});
-    b.fields.push_back({41, 932, 71, 70, 70});
-    b.fields.push_back({42, 932, 141, 70, 70});
-    b.fields.push_back({43, 932, 211, 70, 70});
-    b.fields.push_back({44, 92, 281, 140, 70});
-    b.fields.push_back({45, 232, 281, 140, 70});
-    b.fields.push_back({46, 512, 281, 140, 70});
-    b.fields.push_back({47, 372, 281, 140, 70});
-    b.fields.push_back({48, 652, 281, 140, 70});
-    b.fields.push_back({49, 792, 281, 140, 70});
-    b.fields.push_back({51, 21, 0, 71, 71});
-    b.fields.push_back({52, 21, 281, 71, 71});
+    static const BoardField kOutsideFields[] = {
+        {38, 92, 0, 281, 71},    {39, 372, 0, 281, 71},   {40, 652, 0, 281, 71},   {41, 932, 71, 70, 70},
+        {42, 932, 141, 70, 70},  {43, 932, 211, 70, 70},  {44, 92, 281, 140, 70},  {45, 232, 281, 140, 70},
+        {46, 512, 281, 140, 70}, {47, 372, 281, 140, 70}, {48, 652, 281, 140, 70}, {49, 792, 281, 140, 70},
+        {51, 21, 0, 71, 71},     {52, 21, 281, 71, 71},   // the corner fields
+    };
+    b.fields.insert(b.fields.end(), std::begin(kOutsideFields), std::end(kOutsideFields));
 
     // The number area, column by column, then the zero column of the game in force.
-    static const std::vector<int> kColumnOneSingle[7] = {{0, 1, 2, 3}, {0, 3}, {0, 2, 3}, {0, 2},
-                                                         {0, 1, 2},    {0, 1}, {0, 1, 2, 3}};
-    static const std::vector<int> kColumnOneDouble[7] = {{0, 37, 1, 2, 3}, {37, 3},  {37, 2, 3}, {0, 37, 2},
-                                                         {0, 1, 2},        {0, 1}, {0, 37, 1, 2, 3}};
     for (int x = 1; x <= 24; ++x)
         for (int y = 0; y <= 6; ++y)
             b.spots.push_back(MarletSpot(x, y, 39 + 35 * x, 53 + 35 * y, 35, 35,
-                                   x == 1 ? (doubleZero ? kColumnOneDouble[y] : kColumnOneSingle[y])
-                                          : NumberAreaLinks(x, y)));
+                                   x == 1 ? ColumnOneLinks(y, doubleZero) : NumberAreaLinks(x, y)));
     if (doubleZero) {
         b.spots.push_back(MarletSpot(0, 1, 24, 71, 50, 82, {37}));
         b.spots.push_back(MarletSpot(0, 3, 24, 155, 50, 42, {37, 0}));
@@ -77,26 +67,20 @@ LayoutBoard MakeBoardMARLET(bool doubleZero)
         b.spots.push_back(MarletSpot(0, 3, 24, 71, 50, 210, {0}));
     }
     // Dozens, even chances (the black field right of the red one, their chips off-centre), columns.
-    struct Outside {
-        int x, y, left, top, w, h, button;
-        bool placed;
-        int dx, dy;
-    };
-    static const Outside kOutside[] = {
-        {5, 8, 92, 0, 280, 50, 38, true, 140, 28},    {13, 8, 372, 0, 280, 50, 39, true, 140, 28},
-        {21, 8, 652, 0, 280, 50, 40, true, 140, 28},  {3, 7, 92, 302, 140, 50, 44, true, 70, 16},
-        {7, 7, 232, 302, 140, 50, 45, true, 70, 16},  {11, 7, 512, 302, 140, 50, 46, true, 110, 10},
-        {15, 7, 372, 302, 140, 50, 47, true, 30, 10}, {19, 7, 652, 302, 140, 50, 48, true, 70, 16},
-        {23, 7, 792, 302, 140, 50, 49, true, 70, 16}, {25, 1, 932, 71, 70, 70, 41, false, 0, 0},
-        {25, 3, 932, 141, 70, 70, 42, false, 0, 0},   {25, 5, 932, 211, 70, 70, 43, false, 0, 0},
-    };
-    for (const Outside& o : kOutside) {
-        BoardSpot s = MarletSpot(o.x, o.y, o.left, o.top, o.w, o.h, OutsideLinks(o.button));
-        s.placed = o.placed;
-        s.dx = o.dx;
-        s.dy = o.dy;
-        b.spots.push_back(s);
-    }
+    AddOutsideCells(b, {
+                           {5, 8, 92, 0, 280, 50, 38, true, 140, 28},
+                           {13, 8, 372, 0, 280, 50, 39, true, 140, 28},
+                           {21, 8, 652, 0, 280, 50, 40, true, 140, 28},
+                           {3, 7, 92, 302, 140, 50, 44, true, 70, 16},
+                           {7, 7, 232, 302, 140, 50, 45, true, 70, 16},
+                           {11, 7, 512, 302, 140, 50, 46, true, 110, 10},
+                           {15, 7, 372, 302, 140, 50, 47, true, 30, 10},
+                           {19, 7, 652, 302, 140, 50, 48, true, 70, 16},
+                           {23, 7, 792, 302, 140, 50, 49, true, 70, 16},
+                           {25, 1, 932, 71, 70, 70, 41, false, 0, 0},
+                           {25, 3, 932, 141, 70, 70, 42, false, 0, 0},
+                           {25, 5, 932, 211, 70, 70, 43, false, 0, 0},
+                       });
     return b;
 }
 
