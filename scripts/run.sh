@@ -4,6 +4,8 @@
 #   bash scripts/run.sh [options]
 #     --fresh          create the demo database anew
 #     --kiosk          the station runs in kiosk mode (bets ordered as tickets)
+#     --layout KEY     the player layout ("TERMINAL_FLAVOUR", default KORVA): KORVA, OSKEL, MARLET
+#                      and the other keys of the station (an unknown key is refused with the list)
 #     --db NAME        the demo database NAME.fdb in the database server's data folder
 #                      (default station_demo)
 #     --run-dir DIR    the station's working folder with its logs (default run/ of the checkout)
@@ -35,6 +37,7 @@ db_name=station_demo
 run="$root/run"
 rounds=0
 pace=demo
+layout=KORVA
 build="${STATION_RUN_BUILD:-build}"
 build_tree=1
 
@@ -54,6 +57,7 @@ while [ $# -gt 0 ]; do
     --run-dir) needs_value "$@"; run="$1"; shift ;;
     --rounds) needs_value "$@"; rounds="$1"; shift ;;
     --pace) needs_value "$@"; pace="$1"; shift ;;
+    --layout) needs_value "$@"; layout="$1"; shift ;;
     --build-dir) needs_value "$@"; build="$1"; shift ;;
     -h|--help) usage; exit 0 ;;
     *) fail_usage "unknown option $opt" ;;
@@ -63,6 +67,9 @@ done
 [[ "$db_name" =~ ^[A-Za-z0-9_-]{1,63}$ ]] || fail_usage "--db wants a plain name (letters, digits, _ and -): $db_name"
 [[ "$rounds" =~ ^[0-9]{1,6}$ ]] || fail_usage "--rounds wants a number of rounds: $rounds"
 [[ "$pace" =~ ^[a-z]{1,20}$ ]] || fail_usage "--pace wants the name of a pace: $pace"
+# The layout key is only looked up in the build's list of keys (layouts/keys.txt): the folders
+# linked below are that list's names, never the typed text.
+[[ "$layout" =~ ^[A-Za-z0-9_]{1,20}$ ]] || fail_usage "--layout wants a layout key (letters and digits): $layout"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 mkdir -p "$run"
 run="$(cd "$run" && pwd)"
@@ -86,7 +93,19 @@ for f in "$station_program" "$scramble_program" "$device_sim_program" "$resource
 done
 log "the build is ready ($build)"
 
-mkdir -p "$run/log" "$run/old_games" "$run/scripts" "$run/station/KORVA"
+# The layout's row of the build's list: its key, the folder under the working folder and the image
+# folder the station reads there.
+layout_keys="$resources/layouts/keys.txt"
+[ -f "$layout_keys" ] || { log "$layout_keys is missing: build the tree first (bash scripts/run.sh without --no-build)"; exit 1; }
+read -r layout_key layout_dir layout_images < <(awk -v k="$layout" '$1 == k { print $1, $2, $3; exit }' "$layout_keys") || true
+if [ -z "${layout_key:-}" ]; then
+  fail_usage "unknown layout $layout; the layouts: $(awk '{ printf "%s%s", sep, $1; sep = " " }' "$layout_keys")"
+fi
+for name in "$layout_dir" "$layout_images"; do
+  [[ "$name" =~ ^[A-Za-z0-9_]{1,40}$ ]] || { log "$layout_keys names an unusable folder: $name"; exit 1; }
+done
+
+mkdir -p "$run/log" "$run/old_games" "$run/scripts" "$run/station/$layout_dir"
 : > "$run/log/run.pids"
 
 # ---- what the run started, stopped again at the end ----------------------------------------
@@ -171,13 +190,10 @@ db_password="$(head -n1 "$pwfile")"
 # never on a command line.
 db_sql() { ISC_USER="$db_user" ISC_PASSWORD="$db_password" isql-fb -q -b "127.0.0.1:$db"; }
 
-# The installation's settings of this station and its neighbours: the player layout, the wheel
-# the station plays on, the currency and a back-office program that may send commands.
+# The installation's settings of this station and its neighbours: the wheel the station plays on,
+# the currency and a back-office program that may send commands (the player layout is the run's).
 seed_demo_database() {
   db_sql <<'SQL'
-UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
-  VALUES ('TERMINAL', 'TERMINAL_FLAVOUR', 'KORVA', 'Terminal flavour',
-          'Select terminal flavour in gaming machine activation.') MATCHING (CLIENT_IP, ATTR_NAME);
 UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
   VALUES ('GLOBAL', 'RNG_SERVER', 'WHEEL_1', 'RNG server', 'The wheel the stations play on.')
   MATCHING (CLIENT_IP, ATTR_NAME);
@@ -250,8 +266,12 @@ if [ $fresh -eq 1 ] || [ ! -f "$db" ]; then
   seed_demo_database
 fi
 
-# Kiosk mode is the run's choice: on with --kiosk, off otherwise (the stations' group setting).
+# The layout and kiosk mode are the run's choice (the stations' group settings): the layout of
+# --layout (KORVA without it); kiosk mode on with --kiosk, off otherwise.
 db_sql <<SQL
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('TERMINAL', 'TERMINAL_FLAVOUR', '$layout_key', 'Terminal flavour',
+          'Select terminal flavour in gaming machine activation.') MATCHING (CLIENT_IP, ATTR_NAME);
 UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
   VALUES ('TERMINAL', 'KIOSK_MODE', '$kiosk', 'Kiosk Mode',
           'If is kiosk mode enabled, bets are allowed without credit and we play with tickets.')
@@ -292,8 +312,10 @@ SQL
 }
 
 # ---- artwork, sounds and the installation's scripts -------------------------------------------
-ln -sfn "$resources" "$run/station/KORVA/OEM_SKIN1"
-ln -sfn "$resources" "$run/station/KORVA/AUDIO"
+# The image folder the station reads for the layout is the layout's own resource folder.
+ln -sfn "$resources/layouts/$layout_key" "$run/station/$layout_dir/$layout_images"
+ln -sfn "$resources" "$run/station/$layout_dir/AUDIO"
+log "layout $layout_key: TERMINAL_FLAVOUR $layout_key, images from $run/station/$layout_dir/$layout_images -> $resources/layouts/$layout_key"
 # Stand-ins of the installation's scripts: each notes its arguments in run/log/scripts.log.
 stub() {
   printf '#!/bin/sh\necho "$(date +%%T) %s $*" >> "%s/log/scripts.log"\n' "$2" "$run" > "$1"

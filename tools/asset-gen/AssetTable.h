@@ -23,6 +23,7 @@ enum class Kind {
     TrueType,     // a copy of one of Debian's DejaVu fonts under the station's name
     Text,         // a text file (a layout description) whose content is text[0]
     Skin,         // a full-screen skin of the betting board: w x h, one state, board or racetrack view
+    Link,         // a relative symbolic link to source (a file or folder all layouts share)
 };
 
 struct Output {
@@ -33,11 +34,12 @@ struct Output {
     bool vertical = false;          // strip: frames one above the other
     uint32_t colour = 0x404040ff;   // 0xRRGGBBAA fill
     std::vector<std::string> text;  // picture: its text; strip: one label per frame (frame numbers when empty)
-    std::string source;             // TrueType: the DejaVu file copied
+    std::string source;             // TrueType: the DejaVu file copied; Link: the link's target
     int hz = 0, ms = 0;             // sound
     int state = 0;                  // skin: 0 normal, 1 hover, 2 win, 3 disabled
     bool doubleZero = false;        // skin: the double-zero board
     bool track = false;             // skin: the racetrack view
+    int layoutVariant = 0;          // skin: the layout whose own board is painted; 0 the stand-in board
 
     // What the program sees of the file: the image size (the atlas and font page: their picture).
     int ImageWidth() const;
@@ -55,6 +57,13 @@ Output Picture(const std::string& path, int w, int h, uint32_t colour, const std
 Output Backdrop(const std::string& path, int w, int h, uint32_t colour);
 // A tone of hz lasting ms.
 Output Sound(const std::string& path, int hz, int ms);
+
+// Every layout key's resource folder, layouts/<KEY>/: links to every file and folder the rows
+// before it share (the skins excepted), the skins of both views and both wheels at the key's
+// screen size painted from the layout's own board tables (the stand-in table for a layout without
+// them), a layout with its own board its chip strips at its chip size, and layouts/keys.txt: a line "KEY DIRECTORY IMAGE_FOLDER" per key, the folders the
+// station reads for that key (scripts/run.sh links the image folder to the key's resource folder).
+void AddLayoutFolders(std::vector<Output>& table);
 
 // The winning-number pictures of a wheel TYPE, the jackpot sound and the spoken numbers.
 void AddWinNumberAssets(std::vector<Output>& table, const std::string& wheelType);

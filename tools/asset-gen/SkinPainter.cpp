@@ -1,8 +1,10 @@
-// The full-screen skins of the betting board: the stand-in layouts' board table painted in the
-// colours of one state (normal, hover, win, disabled), the board view or the racetrack view.
+// The full-screen skins of the betting board: a layout's own board fields, or the stand-in
+// layouts' board table, painted in the colours of one state (normal, hover, win, disabled), the
+// board view or the racetrack view.
 #include "SkinPainter.h"
 
 #include "layouts/common/BoardTable.h"
+#include "layouts/common/LayoutBoard.h"
 
 #include <SDL.h>
 
@@ -23,27 +25,49 @@ const StateColours kStates[4] = {
     {0x0b4d2aff, 0x6a4a4cff, 0x404040ff, 0x3a5a44ff, 0x3a5a44ff},   // disabled
 };
 
+uint32_t ColourOf(const StateColours& c, int numberColour)
+{
+    switch (numberColour) {
+    case 1: return c.red;
+    case 0: return c.black;
+    case 3: return c.green;
+    default: return c.other;
+    }
+}
+
+// 1 red, 0 black, 3 green for 0 and 00, -1 for the other fields.
+int NumberColourOfField(int index)
+{
+    if (index == 0 || index == 37)
+        return 3;
+    if (index < 1 || index > 36)
+        return -1;
+    const bool oddIsRed = index <= 10 || (index >= 19 && index <= 28);
+    return (index % 2 != 0) == oddIsRed ? 1 : 0;
+}
+
 } // namespace
 
-bool PaintSkin(SDL_Surface* target, int screenW, int screenH, bool doubleZero, bool track, int state,
+bool PaintSkin(SDL_Surface* target, int layoutVariant, int screenW, int screenH, bool doubleZero, bool track, int state,
                const std::function<void(SDL_Surface*, const SDL_Rect&, uint32_t, const std::string&)>& cell)
 {
     if (target == nullptr || state < 0 || state > 3)
         return false;
     const StateColours& c = kStates[state];
     cell(target, SDL_Rect{0, 0, target->w, target->h}, c.felt, "");
+    layouts::LayoutBoard own;
+    if (layouts::MakeLayoutBoard(layoutVariant, doubleZero, own)) {
+        // The layout's board buttons where the board module cuts them out; no racetrack view.
+        for (const layouts::BoardField& f : own.fields)
+            cell(target, SDL_Rect{own.boardX + f.left, own.boardY + f.top, f.w, f.h},
+                 ColourOf(c, NumberColourOfField(f.index)), track ? "" : layouts::FieldName(f.index));
+        return true;
+    }
     const layouts::BoardTable table = layouts::MakeBoardTable(screenW, screenH, doubleZero);
     for (const layouts::BoardCell& b : table.cells) {
         if (b.label.empty())
             continue;   // the joins lie on the lines between the numbers
-        uint32_t colour = c.other;
-        if (b.colour == 1)
-            colour = c.red;
-        else if (b.colour == 0)
-            colour = c.black;
-        else if (b.colour == 3)
-            colour = c.green;
-        cell(target, SDL_Rect{b.left, b.top, b.w, b.h}, colour, track ? "" : b.label);
+        cell(target, SDL_Rect{b.left, b.top, b.w, b.h}, ColourOf(c, b.colour), track ? "" : b.label);
     }
     if (track) {
         // The racetrack view of the stand-ins shows the board without its numbers, titled.

@@ -136,11 +136,24 @@ bool WritePicture(const Output& row, const fs::path& file, std::string& error)
 bool WriteSkin(const Output& row, const fs::path& file, std::string& error)
 {
     Surface s = NewSurface(row.w, row.h);
-    if (!PaintSkin(s.get(), row.w, row.h, row.doubleZero, row.track, row.state, DrawCell)) {
+    if (!PaintSkin(s.get(), row.layoutVariant, row.w, row.h, row.doubleZero, row.track, row.state, DrawCell)) {
         error = "cannot paint the skin";
         return false;
     }
     return SaveImage(s.get(), file, error);
+}
+
+// A link made anew each run (whatever stood at its place before).
+bool WriteLink(const Output& row, const fs::path& file, std::string& error)
+{
+    std::error_code ec;
+    fs::remove_all(file, ec);
+    fs::create_symlink(row.source, file, ec);
+    if (ec) {
+        error = "cannot link " + file.string() + " to " + row.source + ": " + ec.message();
+        return false;
+    }
+    return true;
 }
 
 bool WriteStrip(const Output& row, const fs::path& file, std::string& error)
@@ -315,6 +328,9 @@ bool Write(const Output& row, const std::string& root, std::string& error)
         error = "cannot make " + target.parent_path().string() + ": " + ec.message();
         return false;
     }
+    // A file a layout's folder shared before and has of its own now: never written through its link.
+    if (row.kind != Kind::Link && fs::is_symlink(target, ec))
+        fs::remove(target, ec);
     switch (row.kind) {
     case Kind::Picture: return WritePicture(row, target, error);
     case Kind::Strip: return WriteStrip(row, target, error);
@@ -324,6 +340,7 @@ bool Write(const Output& row, const std::string& root, std::string& error)
     case Kind::TrueType: return CopyFont(row, target, error);
     case Kind::Text: return WriteText(row, target, error);
     case Kind::Skin: return WriteSkin(row, target, error);
+    case Kind::Link: return WriteLink(row, target, error);
     }
     error = "unknown kind";
     return false;

@@ -12,9 +12,14 @@
 // board-sized textures (two backgrounds, four layers per view) and ends the same way. The idle
 // frame is the board view with nothing on the table: its empty layers are left out.
 //
+// The layouts' own boards against the stand-in board on the same 1024 x 768 screen: the hit test
+// of one touch anywhere on the board (LayoutHitTest/5 OSKEL, /6 MARLET, /0 the stand-in table) and
+// the module's load (LayoutLoad, the same arguments).
+//
 // Usage (needs an X display; scripts/xvfb.sh starts one): station_bench_board [benchmark flags]
 // Report the hit-test time per touch, the BoardLoad/PerPixel time as a ratio of BoardLoad/Mask,
-// and the BoardFrame time as a ratio of BareFrame.
+// the BoardFrame time as a ratio of BareFrame, and LayoutHitTest/5 and /6 and LayoutLoad/5 and /6
+// as ratios of their /0.
 #include "GuiBenchWindow.h"
 
 #include "app/SkinSurfaces.h"
@@ -28,6 +33,9 @@
 #include "screen/board/THotSpot.h"
 #include "PresentFrame.h"
 #include "fwk/core/TAppParam.h"
+#include "layouts/common/TStandInBoardGraphics.h"
+#include "layouts/marlet/TBoardGraphicsMARLET.h"
+#include "layouts/oskel/TBoardGraphicsOSKEL.h"
 
 #include <thread>
 
@@ -301,6 +309,57 @@ void BM_BareFrame(benchmark::State& state)
         SDL_DestroyTexture(t);
 }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A layout's board module: 5 OSKEL, 6 MARLET, else the stand-in board of a 1024 x 768 layout.
+std::unique_ptr<TBoardGraphics> LayoutBoard(Scene& s, int variant)
+{
+    std::unique_ptr<TBoardGraphics> board;
+    if (variant == 5)
+        board = std::make_unique<TBoardGraphicsOSKEL>();
+    else if (variant == 6)
+        board = std::make_unique<TBoardGraphicsMARLET>();
+    else
+        board = std::make_unique<TStandInBoardGraphics>(5, 1024, 768, false);
+    board->SetClient(&s.client);
+    return board;
+}
+
+const char* LayoutName(int variant) { return variant == 5 ? "OSKEL" : variant == 6 ? "MARLET" : "stand-in 1024 x 768"; }
+
+void BM_LayoutHitTest(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    const int variant = static_cast<int>(state.range(0));
+    std::unique_ptr<TBoardGraphics> board = LayoutBoard(s, variant);
+    board->Load(nullptr);
+    const SDL_Rect area = board->GetBoardRect();
+    uint32_t seed = 777;
+    int64_t found = 0;
+    for (auto _ : state) {
+        seed = seed * 1103515245u + 12345u;
+        const int x = area.x + static_cast<int>((seed >> 8) % static_cast<uint32_t>(area.w));
+        const int y = area.y + static_cast<int>((seed >> 4) % static_cast<uint32_t>(area.h));
+        found += board->HitTest(x, y) != nullptr ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(found);
+    board->Unload();
+    state.SetLabel(LayoutName(variant));
+}
+BENCHMARK(BM_LayoutHitTest)->Arg(0)->Arg(5)->Arg(6);
+
+void BM_LayoutLoad(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    const int variant = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::unique_ptr<TBoardGraphics> board = LayoutBoard(s, variant);
+        board->Load(nullptr);
+        s.Finish();
+        board->Unload();
+    }
+    state.SetLabel(LayoutName(variant));
+}
+BENCHMARK(BM_LayoutLoad)->Arg(0)->Arg(5)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

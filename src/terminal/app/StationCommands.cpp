@@ -5,6 +5,7 @@
 // commands; lock, key and counter commands log theirs here.
 #include "app/TStandaloneApplication.h"
 
+#include "app/ParamMasks.h"
 #include "db/LogText.h"
 #include "drv/cabinet/TCabinetSystemDevices.h"
 #include "drv/console/IMenuPinOpener.h"
@@ -20,9 +21,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Read from every domain, created in the global one.
-constexpr int kReadAllWriteGlobal = 47;
 
 std::string Sender(const DBCommand& command) { return dblog::Printable(command.from); }
 
@@ -161,7 +159,7 @@ void TStandaloneApplication::RemotePayin(const DBCommand& command)
     wsfwk_sdl2::TAppParam* max = GetOrSet("ATTENDANT_MAX_PAYIN", "0", "Attendant Payin Max",
                                           "Maximum amount a attendant can pay with a single application. "
                                           "Value in currency.",
-                                          kReadAllWriteGlobal, false);
+                                          station::kReadAllWriteGlobal, false);
     const int64_t maxUnits = max != nullptr ? max->AsInt(0) : 0;
     if (maxUnits > 0 && cents > maxUnits * 100) {
         Logf(LOG_ERROR, 0, "PAYIN of %lld cents from '%s' refused: above ATTENDANT_MAX_PAYIN (%lld)",

@@ -4,6 +4,7 @@
 #include "app/ParamMasks.h"
 
 #include "app/ClockSync.h"
+#include "app/FlavourTable.h"
 #include "app/TSystemGUI.h"
 #include "db/TDBManager.h"
 #include "db/TRaravizeDBSrv.h"
@@ -29,31 +30,6 @@ namespace {
 
 using namespace station;
 
-
-struct FlavourDefaults {
-    const char* directory;       // appended to "WorkingDir"
-    const char* imageSuffix;     // null: as configured
-    bool keepOemSkin;            // TREVIX: a configured OEM skin stays
-    int doubleZero;              // -1: not forced
-    int width;
-    int height;
-};
-
-const FlavourDefaults* DefaultsFor(int code)
-{
-    static const FlavourDefaults kTable[] = {
-        {"/TREVIX", "/OEM_SKIN1/", true, -1, 1280, 1024},   // 1
-        {"/PALVIN", "/OEM_SKIN2/", false, -1, 1024, 768},   // 2
-        {"/PALVIN2", "/OEM_SKIN2/", false, 1, 1280, 1024},  // 3
-        {"/SIVRO", "/OEM_SKIN2/", false, 0, 1280, 1024},    // 4
-        {"/OSKEL", "/OEM_SKIN2/", false, 0, 1024, 768},     // 5
-        {"/MARLET", nullptr, false, -1, 1024, 768},         // 6
-        {"/KORVA", "/OEM_SKIN1/", false, -1, 1920, 1080},   // 7
-        {"/QUENDO", "/OEM_SKIN1/", false, -1, 1920, 1080},  // 8
-        {"/KORVA", "/OEM_SKIN1/", false, -1, 1920, 1080},   // 9, the KORVA screens
-    };
-    return code >= 1 && code <= 9 ? &kTable[code - 1] : nullptr;
-}
 
 // One folder name between two slashes, of letters, digits, "_", "." and "-", and never "..".
 bool IsImageDirSuffix(const std::string& suffix)
@@ -246,11 +222,11 @@ void TRaravizeStandaloneApp::SetupFlavour()
     CreateParam("NETWORK_ADDR_WITHOUT_NUMBER", "10.5.10.", kCache, "", "");
     std::string suffix = ParamText(*this, "IMAGE_DIR_SUFFIX", kReadAll);
     if (suffix.empty())
-        suffix = "/SKIN1/";
+        suffix = kDefaultImageSuffix;
     if (!IsImageDirSuffix(suffix)) {
         // Every image, font and sound path (and a command line the master runs) is built on it.
         ::Logf(LOG_ERROR, 0, "IMAGE_DIR_SUFFIX refused (one folder between slashes expected); using /SKIN1/");
-        suffix = "/SKIN1/";
+        suffix = kDefaultImageSuffix;
     }
 
     const FlavourDefaults* defaults = DefaultsFor(LayoutVariant);

@@ -1,5 +1,6 @@
 #include "jackpot/TJackpotClient.h"
 
+#include "db/TDBManager.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TAppParam.h"
@@ -42,9 +43,30 @@ int32_t TJackpotClient::Load(void* /*startData*/)
     }
     wsfwk_sdl2::TAppParam* enable = gApplication->GetParam("JACKPOT_ENABLE", kReadAll);
     const int64_t enabled = enable != nullptr ? enable->AsInt(0) : 0;
+    auto* database = dynamic_cast<TDBManager*>(gApplication->FindModule("DBManager1"));
     std::lock_guard<std::mutex> lock(mMutex);
     mEnabled = static_cast<int>(std::clamp<int64_t>(enabled, 0, mAvailable));
+    if (database != nullptr && !mConnected)
+        mConnected = [database] { return database->IsConnected(); };
     return 0;
+}
+
+bool TJackpotClient::IsAvailable() const
+{
+    std::function<bool()> connected;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mEnabled == 0)
+            return false;
+        connected = mConnected;
+    }
+    return connected && connected();
+}
+
+void TJackpotClient::SetConnectionProbe(std::function<bool()> probe)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mConnected = std::move(probe);
 }
 
 int TJackpotClient::GetAvailableLevels() const

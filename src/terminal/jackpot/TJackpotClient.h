@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -30,6 +31,11 @@ public:
     int GetAvailableLevels() const;
     // At most the available levels.
     int GetEnabledLevels() const;
+    // Levels are in use and, only then asked, the jackpot's database is connected (the stand-in's
+    // jackpot database is the station's "DBManager1", taken at load).
+    bool IsAvailable() const;
+    // What IsAvailable asks for the connection (tests); the load sets it to the database manager's.
+    void SetConnectionProbe(std::function<bool()> probe);
     // 0 random jackpot; -1 for a level that does not exist.
     int GetMode(int level) const;
     // Hundredths of the currency; 0 for a level that does not exist.
@@ -76,6 +82,7 @@ private:
     int64_t NonNegativeParam(const std::string& name, int64_t def) const;
 
     mutable std::mutex mMutex;
+    std::function<bool()> mConnected;   // null: no jackpot database
     int mAvailable = kMaxLevels;
     int mEnabled = 0;
     std::array<Level, kMaxLevels> mLevels{};

@@ -247,6 +247,42 @@ TEST_F(DigitDisplayTest, FarAmountsJumpFirstAndLowerOnesShowAtOnce)
     });
 }
 
+// A new multiplier shows the amount on display again under it; the same one leaves the display as
+// it is; an old multiplier of 0 or no finite number is only replaced (nothing is divided by it).
+TEST_F(DigitDisplayTest, ANewScaleShowsTheAmountAgainUnderIt)
+{
+    OnRenderThread([&] {
+        auto d = Make(9);
+        d->SetDecimals(0);
+        d->SetValue(500, true);
+        d->Update();
+        const uint32_t composed = (Shown(*d), d->GetComposeCount());
+        d->SetScale(1.0);
+        EXPECT_EQ(d->GetValue(), 500);
+        EXPECT_EQ(Shown(*d), "500");
+        EXPECT_EQ(d->GetComposeCount(), composed) << "the same multiplier changes nothing";
+        d->SetScale(2.0);
+        EXPECT_EQ(d->GetValue(), 1000);
+        EXPECT_EQ(d->GetDisplayedValue(), 1000);
+        EXPECT_EQ(Shown(*d), "1,000");
+        EXPECT_TRUE(d->GetText().empty());
+
+        for (double bad : {0.0, std::nan(""), HUGE_VAL}) {
+            SCOPED_TRACE(bad);
+            auto z = Make(9);
+            z->SetDecimals(0);
+            z->SetValue(500, true);
+            z->SetScale(bad);
+            EXPECT_EQ(z->GetUnscaledValue(), 0);
+            z->SetScale(2.0);   // the old multiplier is not divided by
+            EXPECT_EQ(z->GetScale(), 2.0);
+            z->SetValue(500, true);
+            EXPECT_EQ(z->GetValue(), 1000);
+            EXPECT_EQ(z->GetUnscaledValue(), 500);
+        }
+    });
+}
+
 TEST_F(DigitDisplayTest, PlacedInTheRectangle)
 {
     OnRenderThread([&] {

@@ -7,6 +7,7 @@
 #include "ScriptRun.h"
 #include "game/bets/BoardGrid.h"
 #include "layouts/common/BoardTable.h"
+#include "layouts/common/LayoutBoard.h"
 #include "support/db/MeterRows.h"
 #include "support/fwk/TempDir.h"
 #include "support/game/MasterSim.h"
@@ -16,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -111,6 +114,23 @@ private:
     }
     std::string mDisplay;
 };
+
+// Clicks the point until a line of the pattern follows, as a person clicks again when the station
+// did not take a click (at most five clicks, 10 s each): the line's index, or -1. The lines looked
+// at start at `from`, or at each click's own start when from is kEachClick.
+constexpr size_t kEachClick = static_cast<size_t>(-1);
+int ClickUntil(ScriptRun& run, const XInput& input, int x, int y, const std::regex& pattern, size_t from,
+               std::vector<std::string>* m = nullptr)
+{
+    int seen = -1;
+    for (int attempt = 0; attempt < 5 && seen < 0; ++attempt) {
+        const size_t start = from == kEachClick ? run.LineCount() : from;
+        if (!input.Click(x, y))
+            return -1;
+        seen = run.WaitForLine(pattern, start, std::chrono::seconds(10), m);
+    }
+    return seen;
+}
 
 // An amount as the player screen writes it ("275,00 EUR"): cents.
 int64_t Cents(const std::string& text)
@@ -232,20 +252,10 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
     ASSERT_EQ(bets::GetNumberSpot(17, false, &cellX, &cellY), 0);
     const layouts::BoardCell* cell = table.Find(cellX, cellY);
     ASSERT_NE(cell, nullptr);
-    int chip = -1;
-    for (int attempt = 0; attempt < 5 && chip < 0; ++attempt) {
-        const size_t before = run.LineCount();
-        ASSERT_TRUE(input.Click(chipX, chipY));
-        chip = run.WaitForLine(R"(Player screen: chip 3 selected \(5\))", before, seconds(10));
-    }
+    const int chip = ClickUntil(run, input, chipX, chipY, std::regex(R"(Player screen: chip 3 selected \(5\))"), kEachClick);
     ASSERT_GE(chip, 0) << "the chip of 5 was not taken" << run.Tail();
     const std::regex betLine(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)([0-9.,]+) EUR)");
-    const size_t clicked = run.LineCount();
-    int bet = -1;
-    for (int attempt = 0; attempt < 5 && bet < 0; ++attempt) {
-        ASSERT_TRUE(input.Click(cell->left + cell->w / 2, cell->top + cell->h / 2));
-        bet = run.WaitForLine(betLine, clicked, seconds(10), &m);
-    }
+    const int bet = ClickUntil(run, input, cell->left + cell->w / 2, cell->top + cell->h / 2, betLine, run.LineCount(), &m);
     ASSERT_GE(bet, 0) << "no bet was made with the mouse" << run.Tail();
     EXPECT_EQ(Cents(m[1]), 5) << run.Line(bet);   // one click, the chip's 5 credits: a credit is a cent
     stationtest::ControlMasterSim(control, "resume");
@@ -333,6 +343,90 @@ TEST_F(RunCommandTest, ASecondRunPaysNothingMoreAndEscapeEndsIt)
     }
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'IN'", station), 1);
     EXPECT_EQ(db.Credit(station), 10000);
+}
+
+// --layout: the key is written as the stations' "TERMINAL_FLAVOUR" and the image folder the
+// station reads for it is linked to the key's own resource folder; the station loads its player
+// screen from there, and a click on a number of the OSKEL board places a bet. Stopped then.
+TEST_F(RunCommandTest, ALayoutKeyIsWrittenAndItsImageFolderLinked)
+{
+    const Names names = NamesFor("layout");
+    DemoDatabase db(names.db);
+    stationtest::TempDir runDir("run-command");
+    ScriptRun run(Command(names.db, runDir.path(), {"--fresh", "--layout", "OSKEL"}), names.copy);
+    ASSERT_TRUE(run.Started());
+    ASSERT_GE(run.WaitForLine(R"(run\.sh: layout OSKEL: TERMINAL_FLAVOUR OSKEL, images from )", 0, kStartBound), 0)
+        << run.Tail();
+    const std::filesystem::path images = runDir / "station/OSKEL/OEM_SKIN2";
+    ASSERT_TRUE(std::filesystem::is_symlink(images)) << images;
+    EXPECT_EQ(std::filesystem::read_symlink(images), std::filesystem::path(STATION_BUILD_PATH) / "resources/layouts/OSKEL");
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM CONFIGURATION WHERE CLIENT_IP = 'TERMINAL' AND "
+                       "ATTR_NAME = 'TERMINAL_FLAVOUR' AND ATTR_STRING_VALUE = ?",
+                       "OSKEL"),
+              1);
+    ASSERT_GE(run.WaitForLine(R"(Loading images from ".*/station/OSKEL/OEM_SKIN2/")", 0, kStartBound), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine("LoadGUICompleted OK!", 0, kStartBound), 0) << run.Tail();
+
+    // The bet: the chip of 5 of the stand-in panel at 1024 x 768, then 17 on the OSKEL board, with
+    // the master's betting held open.
+    std::vector<std::string> m;
+    ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, seconds(0), &m), 0) << run.Tail();
+    const XInput input(m[1]);
+    const int control = stationtest::MasterSimNumber(ReadFile(runDir / "master.ready"), "control_port");
+    ASSERT_GT(control, 0);
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound), 0) << run.Tail();
+    ASSERT_TRUE(stationtest::HoldBetsOpen(control, 120000)) << "the master's bets never opened" << run.Tail();
+    auto scaled = [](int v) { return static_cast<int>(v * 1024.0 / 1920.0 + 0.5); };
+    const int chipSize = scaled(96), chipStep = chipSize + scaled(16);
+    const int chipX = (1024 - 6 * chipStep) / 2 + 3 * chipStep + chipSize / 2;
+    const int chipY = 768 - chipSize - scaled(40) + chipSize / 2;
+    const int chip = ClickUntil(run, input, chipX, chipY, std::regex(R"(Player screen: chip 3 selected \(5\))"), kEachClick);
+    ASSERT_GE(chip, 0) << "the chip of 5 was not taken" << run.Tail();
+    const layouts::LayoutBoard oskel = layouts::MakeBoardOSKEL(false);
+    int cellX = -1, cellY = -1;
+    ASSERT_EQ(bets::GetNumberSpot(17, false, &cellX, &cellY), 0);
+    const layouts::BoardSpot* spot = oskel.Spot(cellX, cellY);
+    ASSERT_NE(spot, nullptr);
+    const std::regex betLine(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)([0-9.,]+) EUR)");
+    const int bet = ClickUntil(run, input, oskel.boardX + spot->left + spot->w / 2, oskel.boardY + spot->top + spot->h / 2,
+                               betLine, run.LineCount(), &m);
+    ASSERT_GE(bet, 0) << "no bet was made with the mouse on the OSKEL board" << run.Tail();
+    EXPECT_EQ(Cents(m[1]), 5) << run.Line(bet);
+    stationtest::ControlMasterSim(control, "resume");
+
+    ::kill(run.Pid(), SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(run.WaitForEnd(seconds(90), &status)) << run.Tail();
+    EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
+}
+
+// A key that is not one of the station's is refused before anything starts, with the keys there are;
+// the text is never used as a folder.
+TEST_F(RunCommandTest, AnUnknownLayoutIsRefusedWithTheListOfKeys)
+{
+    struct Case {
+        const char* key;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"NOPE", R"(run\.sh: unknown layout NOPE; the layouts: TREVIX PALVIN PALVIN2 SIVRO OSKEL MARLET KORVA QUENDO TOLVANE)"},
+        {"oskel", R"(run\.sh: unknown layout oskel; the layouts: TREVIX .*OSKEL)"},
+        {"../KORVA", R"(run\.sh: --layout wants a layout key)"},
+        {"", R"(run\.sh: --layout wants a layout key)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const Names names = NamesFor("unknown-layout");
+        stationtest::TempDir runDir("run-command");
+        ScriptRun run(Command(names.db, runDir.path(), {"--layout", c.key}), names.copy);
+        ASSERT_TRUE(run.Started());
+        int status = -1;
+        ASSERT_TRUE(run.WaitForEnd(seconds(60), &status)) << run.Tail();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << run.Tail();
+        EXPECT_GE(run.WaitForLine(c.said, 0, seconds(0)), 0) << run.Tail();
+        EXPECT_FALSE(std::filesystem::exists(runDir / "log/run.pids")) << "something was started";
+        EXPECT_FALSE(std::filesystem::exists(runDir / "station")) << "a folder was made";
+    }
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // round's effect on the last-game and help buttons, the credits panel and the latched amounts.
 #include "BottomPanelFixture.h"
 
+#include "support/fwk/CapturedLog.h"
+
+#include "fwk/base/TimeUtils.h"
 #include "gui/comp/TStyleButton2.h"
 
 namespace paneltest {
@@ -66,6 +69,33 @@ TEST_F(BottomPanelLock, AfterTheTimeTheFirstPressStartsOver)
     Advance(1001);
     RunQueues();
     EXPECT_FALSE(panel->IsLockPending());
+}
+
+// The blink stamp: 1 from the constructor (due at once), 0 never due, a tick count due once 1 ms
+// has passed; a stamp the tick counter wrapped past is logged, moved to the tick count and that
+// one call answers false.
+TEST_F(BottomPanelLock, TheBlinkIsDueFromItsStampAndAWrappedStampMovesOnce)
+{
+    Build();
+    EXPECT_EQ(panel->GetBlinkStamp(), 1u);
+    EXPECT_TRUE(panel->IsBlinkDue());
+    panel->StopBlink();
+    EXPECT_FALSE(panel->IsBlinkDue());
+    const uint32_t now = MyUtils::GetTicks();
+    panel->SetBlinkStart(now);
+    EXPECT_FALSE(panel->IsBlinkDue()) << "no time has passed";
+    Advance(1);
+    EXPECT_TRUE(panel->IsBlinkDue());
+    EXPECT_EQ(panel->GetBlinkStamp(), now) << "asking does not move the stamp";
+
+    stationtest::CapturedLog log;
+    panel->SetBlinkStart(MyUtils::GetTicks() + 0x80000000u);
+    EXPECT_FALSE(panel->IsBlinkDue());
+    EXPECT_EQ(panel->GetBlinkStamp(), MyUtils::GetTicks()) << "the wrapped stamp is written back";
+    EXPECT_EQ(log.Count("SDLGetTicks overflow detected"), 1);
+    Advance(1);
+    EXPECT_TRUE(panel->IsBlinkDue());
+    EXPECT_EQ(log.Count("SDLGetTicks overflow detected"), 1) << "logged once";
 }
 
 TEST_F(BottomPanelLock, WithAnotherLockTheSecondPressSaysLockedAndStillLocks)

@@ -39,6 +39,16 @@ TEST(NumberBarTest, PushesKeepTheNewestFiftyAndColourTheNumbers)
     EXPECT_EQ(bar.GetEntry(0).number, 40);
 }
 
+TEST(NumberBarTest, FewNumbersAreUpToFour)
+{
+    TStyleNumberBar bar(nullptr, 0, 0, 100, 20, nullptr);
+    for (int n = 1; n <= 5; ++n) {
+        EXPECT_TRUE(bar.HasFewNumbers()) << n - 1 << " numbers";
+        bar.PushNumber(n, 0);
+    }
+    EXPECT_FALSE(bar.HasFewNumbers()) << "5 numbers";
+}
+
 TEST(NumberBarTest, ReverseMovesAShortFillBehindTheEmptyEntries)
 {
     TStyleNumberBar bar(nullptr, 0, 0, 400, 40, nullptr);

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,6 +101,28 @@ std::vector<std::string> StationProgramEnvironment(const std::string& display, c
         if (const char* value = std::getenv(name))
             env.push_back(std::string(name) + "=" + value);
     return env;
+}
+
+bool LinkLayoutFolders(const std::string& root, const std::string& resources, const std::string& key)
+{
+    namespace fs = std::filesystem;
+    std::ifstream keys(resources + "/layouts/keys.txt");
+    std::string line;
+    while (std::getline(keys, line)) {
+        std::istringstream fields(line);
+        std::string listed, directory, images;
+        if (!(fields >> listed >> directory >> images) || listed != key)
+            continue;
+        std::error_code ec;
+        const fs::path folder = fs::path(root) / "station" / directory;
+        fs::create_directories(folder, ec);
+        fs::create_directory_symlink(fs::path(resources) / "layouts" / listed, folder / images, ec);
+        if (ec)
+            return false;
+        fs::create_directory_symlink(resources, folder / "AUDIO", ec);
+        return !ec;
+    }
+    return false;
 }
 
 pid_t LaunchStationProgram(const std::string& program, const std::string& display, const std::string& root,

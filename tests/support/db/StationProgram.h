@@ -38,6 +38,12 @@ private:
 // settings pass through.
 std::vector<std::string> StationProgramEnvironment(const std::string& display, const std::string& root);
 
+// The folders the program reads for a layout key under root + "/station" (its WORKING_DIR), as
+// scripts/run.sh makes them: the key's image folder linked to the key's generated resource folder
+// (resources + "/layouts/<KEY>") and "AUDIO" to the shared one, by the generator's list of keys
+// (resources + "/layouts/keys.txt"); false for a key not on the list or a link that failed.
+bool LinkLayoutFolders(const std::string& root, const std::string& resources, const std::string& key);
+
 // Forks and starts the program in root with that environment, its standard output and error
 // going to outFile; the child's pid, or -1 when the fork failed. A child that cannot start the
 // program ends with 120 to 122.

@@ -8,5 +8,10 @@ namespace guitest {
 std::string GeneratedResourceDir();
 // Points MyUtils::SetResourcePath at the generated directory (with its trailing separator).
 void UseGeneratedResources();
+// A layout key's own resource folder (<build>/resources/layouts/<KEY>: its skins and links to the
+// shared files), without a trailing separator; "" for a key the generator does not know.
+std::string LayoutResourceDir(const std::string& key);
+// Points MyUtils::SetResourcePath at the key's folder; false (nothing changed) for an unknown key.
+bool UseLayoutResources(const std::string& key);
 
 } // namespace guitest

@@ -6,6 +6,8 @@
 #include "screen/board/TBoardButton.h"
 #include "screen/board/THotSpot.h"
 
+#include <SDL_image.h>
+
 #include <cstring>
 
 namespace boardtest {
@@ -39,6 +41,18 @@ void MakeSkins(bool track)
 }
 
 void FreeSkins() { station::FreeSkinSurfaces(); }
+
+bool LoadGeneratedSkins(const std::string& dir, int screenW, bool doubleZero)
+{
+    FreeSkins();
+    const std::string stem = dir + "/" + (doubleZero ? "00_" : "") + "Screen" + std::to_string(screenW);
+    gScreenNormalSurface = IMG_Load((stem + "_normal.png").c_str());
+    gScreenHoverSurface = IMG_Load((stem + "_hover.png").c_str());
+    gScreenWinSurface = IMG_Load((stem + "_disable_win.png").c_str());
+    gScreenDisableSurface = IMG_Load((stem + "_disable_win.png").c_str());
+    return gScreenNormalSurface != nullptr && gScreenHoverSurface != nullptr && gScreenWinSurface != nullptr &&
+           gScreenDisableSurface != nullptr;
+}
 
 FakeClient::FakeClient() = default;
 

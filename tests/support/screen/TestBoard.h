@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,10 @@ void UseTestGeometry();
 // when track is true); FreeSkins gives them back.
 void MakeSkins(bool track = true);
 void FreeSkins();
+// Fills the board view's skin globals with the generated skins of a resource folder for the
+// screen width and wheel, as the system GUI loads them (the win picture stands for the disabled
+// one); false when one is missing.
+bool LoadGeneratedSkins(const std::string& dir, int screenW, bool doubleZero);
 
 class FakeClient : public IBoardClient {
 public:

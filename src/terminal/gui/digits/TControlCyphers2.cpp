@@ -16,6 +16,19 @@
 
 namespace {
 
+// A multiplier an amount may be divided by: finite and not 0.
+bool CyphersUsableScale(double scale) { return std::isfinite(scale) && scale != 0.0; }
+
+// An amount in whole units: 0 for a result that is no finite number (a multiplier of infinity or
+// NaN), else truncated within the 64-bit range.
+int64_t CyphersUnits(double amount)
+{
+    if (!std::isfinite(amount))
+        return 0;
+    constexpr double kLimit = 9.2e18;
+    return static_cast<int64_t>(std::clamp(amount, -kLimit, kLimit));
+}
+
 constexpr int32_t kLayoutPalvin2 = 3;
 constexpr int32_t kLayoutQuendo = 8;
 constexpr int kParamMask = 79;   // read cache, global, group and station; stored per group
@@ -150,8 +163,8 @@ void TControlCyphers2::SetValue(int64_t value, bool store)
         return;
     // Fitted by what the digits would show at the present scale, so that setting the same value
     // again keeps the picture (and the scale) as it is.
-    Fit(static_cast<int64_t>(static_cast<double>(value) * mScale));
-    const int64_t scaled = static_cast<int64_t>(static_cast<double>(value) * mScale);
+    Fit(CyphersUnits(static_cast<double>(value) * mScale));
+    const int64_t scaled = CyphersUnits(static_cast<double>(value) * mScale);
     if (store)
         mValue = scaled;
     PlaceDigits(scaled);
@@ -163,19 +176,19 @@ void TControlCyphers2::RollToValue(int64_t value)
         return;
     // Distances are measured in shown units: at a reduced scale an amount that moves by less than
     // one shown unit must not jump again and again.
-    int64_t scaled = static_cast<int64_t>(static_cast<double>(value) * mScale);
+    int64_t scaled = CyphersUnits(static_cast<double>(value) * mScale);
     const int64_t distance = scaled > mDisplayedValue ? scaled - mDisplayedValue : mDisplayedValue - scaled;
     if (distance == 0)
         return;
     if (distance > kJumpDistance) {
-        SetValue(value - static_cast<int64_t>(kJumpBelow / mScale), false);
+        SetValue(CyphersUsableScale(mScale) ? value - CyphersUnits(kJumpBelow / mScale) : value, false);
         return;
     }
     const double oldScale = mScale;
     Fit(scaled);
     if (mScale != oldScale) {
-        scaled = static_cast<int64_t>(static_cast<double>(value) * mScale);
-        mDisplayedValue = static_cast<int64_t>(static_cast<double>(mDisplayedValue) * (mScale / oldScale));
+        scaled = CyphersUnits(static_cast<double>(value) * mScale);
+        mDisplayedValue = CyphersUnits(static_cast<double>(mDisplayedValue) * (mScale / oldScale));
         PlaceDigits(mDisplayedValue);
     }
     mValue = scaled;
@@ -190,7 +203,13 @@ void TControlCyphers2::SetScale(double scale)
 {
     if (scale == mScale)
         return;
-    const int64_t unscaled = static_cast<int64_t>(static_cast<double>(mDisplayedValue) / mScale);
+    // An old multiplier of 0 (or none that is a number) cannot be divided out: the new one is only
+    // stored, and the next value set shows with it.
+    if (!CyphersUsableScale(mScale)) {
+        mScale = scale;
+        return;
+    }
+    const int64_t unscaled = CyphersUnits(static_cast<double>(mDisplayedValue) / mScale);
     mScale = scale;
     SetValue(unscaled, true);
     RollStepAll();
@@ -198,7 +217,7 @@ void TControlCyphers2::SetScale(double scale)
 
 int64_t TControlCyphers2::GetUnscaledValue() const
 {
-    return static_cast<int64_t>(static_cast<double>(mValue) / mScale);
+    return CyphersUsableScale(mScale) ? CyphersUnits(static_cast<double>(mValue) / mScale) : 0;
 }
 
 void TControlCyphers2::Update()

@@ -44,8 +44,13 @@ public:
     void RollToValue(int64_t value);
     void SetDecimals(int32_t decimals) { mDecimals = decimals; }
     int32_t GetDecimals() const { return mDecimals; }
+    // A new multiplier: the amount shown is divided by the old one and shown again under the new
+    // one (500 under 1 shows 1000 under 2); the same multiplier changes nothing, and an old one of
+    // 0 or no finite number is only replaced.
     void SetScale(double scale);
     double GetScale() const { return mScale; }
+    // The display has no text of its own: always empty (a label given it is blanked).
+    std::string GetText() const { return {}; }
     // The kept value, scaled; -1 before the first.
     int64_t GetValue() const { return mValue; }
     int64_t GetUnscaledValue() const;

@@ -5,6 +5,8 @@
 #include "game/client/IBoardGraphics.h"
 #include "game/client/TRaravizeClient.h"
 #include "layouts/common/TStandInBoardGraphics.h"
+#include "layouts/marlet/TBoardGraphicsMARLET.h"
+#include "layouts/oskel/TBoardGraphicsOSKEL.h"
 
 namespace layouts {
 
@@ -24,6 +26,11 @@ IBoardGraphics* Board(wsfwk_sdl2::TApplication* app)
 
 wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int screenH)
 {
+    // The layouts with a board of their own; the others play on the stand-in board.
+    if (layoutVariant == 5)
+        return new TBoardGraphicsOSKEL();
+    if (layoutVariant == 6)
+        return new TBoardGraphicsMARLET();
     wsfwk_sdl2::TAppParam* doubleZero = gApplication != nullptr ? gApplication->GetParam("IS_DOUBLE_ZERO", 15) : nullptr;
     return new TStandInBoardGraphics(layoutVariant, screenW, screenH, doubleZero != nullptr && doubleZero->AsInt(0) != 0);
 }

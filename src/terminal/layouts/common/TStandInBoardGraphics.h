@@ -6,13 +6,12 @@
 //
 // Threads: as the board graphics module (Load and painting on the draw thread, hit tests on the
 // main thread).
-#include "app/PlayerLayout.h"
 #include "layouts/common/BoardTable.h"
-#include "screen/board/TBoardGraphics.h"
+#include "layouts/common/TPlayerBoardGraphics.h"
 
 #include <guichan/widget.hpp>
 
-class TStandInBoardGraphics : public TBoardGraphics, public station::IPlayerBoard {
+class TStandInBoardGraphics : public TPlayerBoardGraphics {
 public:
     // KORVA's chips are 50 x 50; the other sizes scale them.
     TStandInBoardGraphics(int layoutVariant, int screenW, int screenH, bool doubleZero);
@@ -22,12 +21,6 @@ public:
 
     void CreateBoardButtons() override;
     void CreateBoardHotSpots() override;
-    void CreateTrackButtons() override {}
-    void CreateTrackHotSpots() override {}
-
-    bool AreWinsShown() override { return TBoardGraphics::AreWinsShown(); }
-    void SetScreenshotFrame(bool on) override { mScreenshotFrame = on; }
-    bool IsScreenshotFrame() const { return mScreenshotFrame; }
 
     const layouts::BoardTable& GetTable() const { return mTable; }
     int GetLayoutVariant() const { return mLayoutVariant; }
@@ -38,7 +31,6 @@ private:
     int mLayoutVariant;
     int mScreenW, mScreenH;
     layouts::BoardTable mTable;
-    bool mScreenshotFrame = false;
 };
 
 namespace layouts {

@@ -70,11 +70,11 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
             static int loadNow = 1;
             if (mpBoardModule->Register(mpApp, "BoardGraphics1", &loadNow, -1) != 0)
                 Logf(LOG_ERROR, 0, "Bottom panel: the board module did not load");
-            if (auto* board = dynamic_cast<TStandInBoardGraphics*>(mpBoardModule)) {
-                const layouts::BoardTable& table = board->GetTable();
+            if (auto* board = dynamic_cast<TBoardGraphics*>(mpBoardModule)) {
+                const SDL_Rect area = board->GetBoardRect();
                 mpBoardView = new layouts::TBoardView(board);
-                mpBoardView->setPosition(table.left - x, table.top - y);
-                mpBoardView->setSize(table.width, table.height);
+                mpBoardView->setPosition(area.x - x, area.y - y);
+                mpBoardView->setSize(area.w, area.h);
                 mpBoardView->addMouseListener(this);
                 add(mpBoardView);
                 mOwned.emplace_back(mpBoardView);
@@ -90,7 +90,10 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
     mpBetLabel = label("0", S(40), stripTop + S(122), S(360), S(44), mpBigFont.get(), white);
     label("WIN", width - S(400), stripTop, S(300), S(30), mpSmallFont.get(), gold);
     mpWinLabel = label("0", width - S(400), stripTop + S(32), S(360), S(44), mpBigFont.get(), white);
-    mpStateLabel = label("", S(449), S(660), S(1021), S(50), mpBigFont.get(), gold);
+    // The state line and the last numbers stay under the board (a layout's own board may reach
+    // further down than the stand-in's).
+    const int boardBottom = mpBoardView != nullptr ? mpBoardView->getY() + mpBoardView->getHeight() : 0;
+    mpStateLabel = label("", S(449), std::max(S(660), boardBottom + S(8)), S(1021), S(50), mpBigFont.get(), gold);
     mpStateLabel->setAlignment(gcn::Graphics::CENTER);
 
     const int chipSize = S(96);
@@ -125,7 +128,7 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
     mOwned.emplace_back(lock);
 
     mpLastNumbers = new layouts::TLastNumbersBar(S(48));
-    mpLastNumbers->setPosition(S(142), S(668));
+    mpLastNumbers->setPosition(S(142), std::max(S(668), boardBottom + S(16)));
     if (mpSmallFont)
         mpLastNumbers->setFont(mpSmallFont.get());
     add(mpLastNumbers);

@@ -596,8 +596,9 @@ bool TBottomPanel::IsBlinkDue()
 {
     if (mBlinkStamp == 0)
         return false;
-    uint32_t stamp = mBlinkStamp;
-    return MyUtils::TimeElapsed(stamp, 0, false);
+    // A stamp the tick counter has wrapped past is moved to the tick count (logged), and that
+    // call answers false.
+    return MyUtils::TimeElapsed(mBlinkStamp, 0, false);
 }
 
 // ---- game start ----------------------------------------------------------------------------------------

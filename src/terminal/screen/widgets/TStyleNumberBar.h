@@ -42,6 +42,8 @@ public:
 
     const Entry& GetEntry(int i) const { return mEntries[static_cast<size_t>(i)]; }
     int GetCount() const { return mCount; }
+    // The bar holds at most 4 numbers (a layout refreshes its history then).
+    bool HasFewNumbers() const { return mCount <= 4; }
     int GetCapacity() const { return mCapacity; }
     void SetCapacity(int capacity) { mCapacity = capacity < 0 ? 0 : capacity > kEntries ? kEntries : capacity; }
 

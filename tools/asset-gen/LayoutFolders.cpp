@@ -1,0 +1,99 @@
+// The resource folder of each layout key (see AssetTable.h).
+#include "AssetTable.h"
+
+#include "app/FlavourTable.h"
+#include "layouts/common/LayoutBoard.h"
+
+#include <set>
+
+namespace assetgen {
+
+namespace {
+
+const char* const kLayoutsFolder = "layouts";
+
+// A folder name of a flavour row ("/OEM_SKIN2/" -> "OEM_SKIN2").
+std::string FolderName(const char* text)
+{
+    std::string name = text;
+    while (!name.empty() && name.front() == '/')
+        name.erase(name.begin());
+    while (!name.empty() && name.back() == '/')
+        name.pop_back();
+    return name;
+}
+
+// The board's chip strips (placed and winning chip, the stake ring), cut by the board in frames
+// of the layout's chip size.
+bool IsChipStrip(const Output& row)
+{
+    return row.kind == Kind::Strip && row.path.rfind("chips", 0) == 0 && row.path.find('/') == std::string::npos;
+}
+
+} // namespace
+
+void AddLayoutFolders(std::vector<Output>& table)
+{
+    // What the rows so far share: their top-level files and folders, the skins left out.
+    std::set<std::string> shared;
+    std::vector<Output> chipStrips;
+    for (const Output& row : table) {
+        if (row.kind == Kind::Skin)
+            continue;
+        if (IsChipStrip(row))
+            chipStrips.push_back(row);
+        for (const std::string& file : row.Files())
+            shared.insert(file.substr(0, file.find('/')));
+    }
+    std::string keys;
+    static const char* const kEndings[] = {"_normal.png", "_hover.png", "_disable_win.png"};
+    for (const station::FlavourDefaults& flavour : station::FlavourTable()) {
+        const std::string folder = std::string(kLayoutsFolder) + "/" + flavour.key + "/";
+        // A layout with its own board has chips of its own size.
+        layouts::LayoutBoard own;
+        const bool ownBoard = layouts::MakeLayoutBoard(flavour.variant, false, own);
+        std::set<std::string> linked = shared;
+        if (ownBoard) {
+            for (Output strip : chipStrips) {
+                linked.erase(strip.path);
+                strip.path = folder + strip.path;
+                strip.w = own.chipW;
+                strip.h = own.chipH;
+                table.push_back(strip);
+            }
+        }
+        for (const std::string& entry : linked) {
+            Output link;
+            link.kind = Kind::Link;
+            link.path = folder + entry;
+            link.source = "../../" + entry;
+            table.push_back(link);
+        }
+        for (bool doubleZero : {false, true}) {
+            for (bool track : {false, true}) {
+                for (int state = 0; state < 3; ++state) {
+                    Output o;
+                    o.kind = Kind::Skin;
+                    o.path = folder + (doubleZero ? "00_" : "") + (track ? "Track" : "Screen") +
+                             std::to_string(flavour.width) + kEndings[state];
+                    o.w = flavour.width;
+                    o.h = flavour.height;
+                    o.state = state;
+                    o.doubleZero = doubleZero;
+                    o.track = track;
+                    o.layoutVariant = flavour.variant;
+                    table.push_back(o);
+                }
+            }
+        }
+        keys += std::string(flavour.key) + " " + FolderName(flavour.directory) + " " +
+                FolderName(flavour.imageSuffix != nullptr ? flavour.imageSuffix : station::kDefaultImageSuffix) + "\n";
+    }
+    Output index;
+    index.kind = Kind::Text;
+    index.path = std::string(kLayoutsFolder) + "/keys.txt";
+    index.text = {keys};
+    table.push_back(index);
+}
+
+} // namespace assetgen
