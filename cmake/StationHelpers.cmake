@@ -205,7 +205,7 @@ function(station_check_sources)
   endif()
 endfunction()
 
-# How long one test case may run before ctest fails it as hung, in seconds: every wait in a test
+# How long one test case may run before its binary fails it as hung, in seconds: every wait in a test
 # is bounded well below this, so a hang costs two minutes, not five (the bound leaves room for a
 # machine loaded as scripts/stress-tests.sh loads it). A group whose cases truly run
 # longer carries a label listed in STATION_TEST_LABEL_TIMEOUTS ("label=seconds"; the longest of a
@@ -235,14 +235,16 @@ function(station_test_timeout OUT)
 endfunction()
 
 # station_test(NAME SOURCES ... LIBS ... [LABELS ...] [ENV ...] [NO_UNITY file...] [COST seconds]):
-# one GoogleTest binary, its cases discovered for ctest. Every test runs with reboot, restart and
-# power-off made harmless. Its sources compile in unity batches (station_unity) except those under
-# NO_UNITY. COST, the seconds a case of the binary takes, lets a parallel ctest start the slow
-# binaries first on a fresh build (one without the timings of an earlier run).
+# one GoogleTest binary, registered for ctest with one entry per test suite, "<NAME>:<suite>"
+# (cmake/StationTestRegister.cmake): the cases of a suite run in one process, so a fixture made
+# once per process (the test database) serves the whole suite. Every test runs with reboot,
+# restart and power-off made harmless. Its sources compile in unity batches (station_unity) except
+# those under NO_UNITY. COST, the seconds a case of the binary takes, lets a parallel ctest start
+# the slow suites first on a fresh build (one without the timings of an earlier run).
 function(station_test NAME)
   cmake_parse_arguments(A "" "COST" "SOURCES;LIBS;LABELS;ENV;NO_UNITY" ${ARGN})
   add_executable(${NAME} ${A_SOURCES})
-  target_link_libraries(${NAME} PRIVATE ${A_LIBS} station_test_fwk GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${NAME} PRIVATE ${A_LIBS} station_test_fwk station_test_main GTest::gtest Threads::Threads)
   # Test code is built for a quick compile; the libraries under test keep the build's optimisation.
   target_compile_options(${NAME} PRIVATE ${STATION_TEST_OPTIMIZE} ${STATION_TEST_DEBUG})
   station_use_pch(${NAME} station_test_pch)
@@ -254,25 +256,23 @@ function(station_test NAME)
     "STATION_SERIAL_PTY_ONLY=1"
     "STATION_TEST_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}"
     "STATION_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    # Mesa's software renderer draws on the thread that asks instead of starting a pool of
+    # threads per window: fewer CPU-seconds for the same pixels on a machine of few cores.
+    "LP_NUM_THREADS=0"
     ${A_ENV})
+  # Seconds one case may run before the binary fails it as hung.
   station_test_timeout(_timeout ${A_LABELS})
-  gtest_discover_tests(${NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${_timeout})
-  # List-valued properties (several variables, several labels) do not survive the discovery
-  # script's argument handling: only their first item would arrive. They are set on the
-  # discovered tests by a script of our own, run by ctest right after the discovery.
-  set(_cost)
-  if(A_COST)
-    set(_cost "\n    COST ${A_COST}")
-  endif()
-  set(_props "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_properties.cmake")
-  file(WRITE "${_props}"
-    "if(${NAME}_TESTS)\n"
-    "  set_tests_properties(\${${NAME}_TESTS} PROPERTIES\n"
-    "    ENVIRONMENT [==[${_env}]==]\n"
-    "    LABELS [==[${A_LABELS}]==]${_cost})\n"
-    "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_props}")
+  # The entries are made when ctest runs, from the binary's list of cases.
+  set(_include "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_include.cmake")
+  string(CONCAT _content
+    "set(STATION_TEST_NAME [==[${NAME}]==])\n"
+    "set(STATION_TEST_BINARY [==[$<TARGET_FILE:${NAME}>]==])\n"
+    "set(STATION_TEST_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+    "set(STATION_TEST_ENV [==[${_env}]==])\n"
+    "set(STATION_TEST_LABELS [==[${A_LABELS}]==])\n"
+    "set(STATION_TEST_CASE_TIMEOUT ${_timeout})\n"
+    "set(STATION_TEST_CASE_COST [==[${A_COST}]==])\n"
+    "include([==[${PROJECT_SOURCE_DIR}/cmake/StationTestRegister.cmake]==])\n")
+  file(GENERATE OUTPUT "${_include}" CONTENT "${_content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
 endfunction()

@@ -108,10 +108,14 @@ lines=$(find src tests tools -name '*.cpp' -o -name '*.h' | xargs cat | wc -l)
   awk '$4 == "link" { printf "%8.1f  %s\n", $1 + $2, $5 }' "$STATION_COST_LOG" | sort -rn | head -20
   if [ -f "$out/LastTest.log" ]; then
     echo
-    echo "== top 20 test binaries (wall seconds of their cases, added up)"
+    echo "== top 20 test binaries (wall seconds of their ctest entries, one per suite, added up)"
     awk '/^Command: "/ { b = $2; gsub(/"/, "", b); sub(/.*\//, "", b) }
          /^Test time =/ { t[b] += $4; n[b]++ }
-         END { for (k in t) printf "%8.1f  %-36s %5d cases\n", t[k], k, n[k] }' "$out/LastTest.log" | sort -rn | head -20
+         END { for (k in t) printf "%8.1f  %-36s %5d entries\n", t[k], k, n[k] }' "$out/LastTest.log" | sort -rn | head -20
+    echo
+    echo "== top 20 ctest entries (wall seconds)"
+    awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 }
+         /^Test time =/ { printf "%8.1f  %s\n", $4, name }' "$out/LastTest.log" | sort -rn | head -20
     echo
     tail -n 3 "$out/test.log"
   fi

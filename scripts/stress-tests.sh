@@ -2,7 +2,8 @@
 # The load check to run before stopping work (not part of CI): the whole suite several times, ctest
 # running three times as many tests at once as there are cores, while a CPU hog keeps half of the
 # cores busy. A test that counts on another thread or process being scheduled within some time
-# fails here. At the end it prints every case that failed in any run, with how often.
+# fails here. At the end it prints every ctest entry (<binary>:<suite>) that failed in any run,
+# with how often.
 #   scripts/stress-tests.sh            three runs
 #   STRESS_RUNS=5 scripts/stress-tests.sh
 #   scripts/stress-tests.sh -L db      further arguments go to ctest (here: only the db groups)
@@ -51,7 +52,7 @@ done
 
 echo
 if cat "$out"/run-*.failed | grep -q .; then
-  echo "stress-tests: cases that failed (runs out of $runs):"
+  echo "stress-tests: entries (<binary>:<suite>) that failed (runs out of $runs):"
   cat "$out"/run-*.failed | sort | uniq -c | sort -rn | sed 's/^ */  /'
   exit 1
 fi

@@ -1,5 +1,5 @@
-// Every variable the test helper promises reaches every discovered test, not only the first of
-// them (the command seam's harmless restart and shutdown commands among them).
+// Every variable the test helper promises reaches every registered suite, not only the first of
+// them (the command seam's harmless restart and shutdown commands, the hung-case time-out among them).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +19,7 @@ TEST(TestEnvironment, EveryVariableOfTheHelperArrives)
         {"SHELL_CMD_SHUTDOWN", "true"},
         {"STATION_TEST_BINARY_DIR", nullptr},
         {"STATION_SOURCE_DIR", nullptr},
+        {"STATION_TEST_CASE_TIMEOUT", nullptr},
     };
     for (const auto& e : expected) {
         const char* value = std::getenv(e.name);

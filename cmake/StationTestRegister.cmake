@@ -1,0 +1,87 @@
+# Run by ctest (a test include file written by station_test): registers one test binary's cases,
+# one ctest entry per GoogleTest test suite, named "<binary>:<suite>" and running
+# "<binary> --gtest_filter=<suite>.*". The cases of a suite share one process: one start of the
+# program, one test database, instead of one of each per case. A failing entry's output names
+# the failing cases ("[  FAILED  ]" lines, repeated at its end); a single case runs with
+# "<binary> --gtest_filter=<suite>.<case>".
+#
+# Set by the include file: STATION_TEST_NAME, STATION_TEST_BINARY, STATION_TEST_DIR (working
+# folder), STATION_TEST_ENV, STATION_TEST_LABELS, STATION_TEST_CASE_TIMEOUT (seconds one case may
+# run; the binary's watchdog fails a hung case by name after that long), STATION_TEST_CASE_COST
+# (seconds a case takes, empty when unknown).
+#
+# The list of suites is kept next to the binary and made again when the binary is newer.
+set(_name "${STATION_TEST_NAME}")
+set(_bin "${STATION_TEST_BINARY}")
+if(NOT EXISTS "${_bin}")
+  add_test("${_name}_NOT_BUILT" "${_name}_NOT_BUILT")
+  return()
+endif()
+
+set(_list "${STATION_TEST_DIR}/${_name}_suites.cmake")
+if(NOT EXISTS "${_list}" OR "${_bin}" IS_NEWER_THAN "${_list}")
+  execute_process(COMMAND "${_bin}" --gtest_list_tests
+    WORKING_DIRECTORY "${STATION_TEST_DIR}"
+    TIMEOUT 60
+    OUTPUT_VARIABLE _out
+    ERROR_VARIABLE _err
+    RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    # Left for the next ctest to try again; this one reports why.
+    file(REMOVE "${_list}")
+    string(REPLACE "\n" " " _err "${_err}")
+    add_test("${_name}_NOT_LISTED" "${CMAKE_COMMAND}" -E echo
+      "${_bin} --gtest_list_tests failed (${_rc}): ${_err}")
+    set_tests_properties("${_name}_NOT_LISTED" PROPERTIES WILL_FAIL TRUE)
+    return()
+  endif()
+  # "Suite." lines, each followed by its "  Case" lines; parameters follow a "#". Names hold only
+  # letters, digits, "_" and "/", so everything else (brackets, semicolons of a parameter's
+  # printout, other output of the program) is dropped before the lines are read.
+  string(REGEX REPLACE "[ ]*#[^\n]*" "" _out "${_out}")
+  string(REGEX REPLACE "[^A-Za-z0-9_/.\n ]" "" _out "${_out}")
+  string(REPLACE "\n" ";" _lines "${_out}")
+  set(_suites)
+  set(_suite)
+  foreach(_line IN LISTS _lines)
+    if(_line MATCHES "^([A-Za-z0-9_/]+)\\.$")
+      set(_suite "${CMAKE_MATCH_1}")
+      if(_suite MATCHES "^DISABLED_|/DISABLED_")
+        set(_suite)
+      else()
+        list(APPEND _suites "${_suite}")
+        set(_cases_${_suite} 0)
+      endif()
+    elseif(_suite AND _line MATCHES "^  [A-Za-z0-9_/]+$" AND NOT _line MATCHES "^  DISABLED_")
+      math(EXPR _cases_${_suite} "${_cases_${_suite}} + 1")
+    endif()
+  endforeach()
+  set(_text "")
+  foreach(_suite IN LISTS _suites)
+    if(_cases_${_suite} GREATER 0)
+      string(APPEND _text "list(APPEND _station_suites [==[${_suite}]==] ${_cases_${_suite}})\n")
+    endif()
+  endforeach()
+  file(WRITE "${_list}" "set(_station_suites)\n${_text}")
+endif()
+
+include("${_list}")
+set(_env ${STATION_TEST_ENV} "STATION_TEST_CASE_TIMEOUT=${STATION_TEST_CASE_TIMEOUT}")
+while(_station_suites)
+  list(POP_FRONT _station_suites _suite _cases)
+  set(_test "${_name}:${_suite}")
+  add_test("${_test}" "${_bin}" "--gtest_filter=${_suite}.*")
+  # The watchdog bounds every case and the program's end; ctest's own time-out is the sum, for a
+  # program that could not even run its watchdog.
+  math(EXPR _timeout "${STATION_TEST_CASE_TIMEOUT} * (${_cases} + 1)")
+  set_tests_properties("${_test}" PROPERTIES
+    WORKING_DIRECTORY "${STATION_TEST_DIR}"
+    ENVIRONMENT "${_env}"
+    LABELS "${STATION_TEST_LABELS}"
+    TIMEOUT ${_timeout}
+    SKIP_REGULAR_EXPRESSION "station-test: every case skipped")
+  if(STATION_TEST_CASE_COST)
+    math(EXPR _cost "${STATION_TEST_CASE_COST} * ${_cases}")
+    set_tests_properties("${_test}" PROPERTIES COST ${_cost})
+  endif()
+endwhile()
