@@ -123,11 +123,14 @@ start() {
   if ! guard_running; then
     fix_permissions
     rm -f "$PIDFILE"
+    # The guard goes into a session of its own: it stays in the session it was started from, and a
+    # shell or test run that ends its whole session (a terminal closed, a job runner's clean-up) would
+    # take the server every other user of this machine shares with it.
     if command -v start-stop-daemon >/dev/null 2>&1; then
-      start-stop-daemon --start --quiet --chuid firebird --pidfile "$PIDFILE" --exec "$FBGUARD" \
-        -- -daemon -forever -pidfile "$PIDFILE" >/dev/null 2>&1 || true
+      setsid start-stop-daemon --start --quiet --chuid firebird --pidfile "$PIDFILE" --exec "$FBGUARD" \
+        -- -daemon -forever -pidfile "$PIDFILE" </dev/null >/dev/null 2>&1 || true
     else
-      runuser -u firebird -- "$FBGUARD" -daemon -forever -pidfile "$PIDFILE" >/dev/null 2>&1 || true
+      setsid runuser -u firebird -- "$FBGUARD" -daemon -forever -pidfile "$PIDFILE" </dev/null >/dev/null 2>&1 || true
     fi
   fi
   wait_until "the server port $PORT" port_open
