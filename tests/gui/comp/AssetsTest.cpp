@@ -75,8 +75,11 @@ TEST_F(AssetsTest, EveryFileOfTheTableLoadsAtItsSize)
     ASSERT_FALSE(assetgen::Outputs().empty());
     for (const Output& row : assetgen::Outputs()) {
         SCOPED_TRACE(row.path);
-        for (const std::string& file : row.Files())
-            ASSERT_TRUE(fs::is_regular_file(root / file)) << file << " was not generated";
+        for (const std::string& file : row.Files()) {
+            if (row.kind != Kind::Link) {
+                ASSERT_TRUE(fs::is_regular_file(root / file)) << file << " was not generated";
+            }
+        }
         switch (row.kind) {
         case Kind::Picture:
         case Kind::Skin:
@@ -132,6 +135,11 @@ TEST_F(AssetsTest, EveryFileOfTheTableLoadsAtItsSize)
             TTF_CloseFont(font);
             break;
         }
+        case Kind::Link:
+            // A link leads to the shared file or folder it names, relative to where it stands.
+            EXPECT_TRUE(fs::is_symlink(root / row.path)) << row.path;
+            EXPECT_TRUE(fs::exists(root / row.path)) << row.path << " leads nowhere";
+            break;
         }
     }
 }
