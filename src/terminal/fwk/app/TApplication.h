@@ -70,13 +70,20 @@ public:
     virtual bool OnGuiStarted() { return true; }
     virtual std::string GetVersion() { return {}; }
     virtual std::string GetReleaseInfo() { return {}; }
-    // Main thread, every RunOnce period; non-zero ends the main loop.
+    // Main thread, every RunOnce period and in every pass that read input; non-zero ends the main
+    // loop.
     virtual int32_t RunOnce() = 0;
     // Draw thread, one frame; non-zero ends the draw loop.
     virtual int32_t DrawFrame() = 0;
     virtual void PrintUsage();
-    // Main thread: polls one SDL event and hands it to the event listeners; 0 when there was none.
+    // Main thread: hands the next event read to the event listeners (reading what SDL has first);
+    // 0 when there was none.
     virtual int32_t PollEvent();
+    // Main thread, every pass of the main loop and without the GUI lock: moves the events SDL has
+    // into the input queue, which PollEvent empties. The number of events queued now.
+    size_t ReadInput();
+    // How many events were read from SDL so far.
+    uint64_t GetEventsRead() const;
     // Any thread: pushes an SDL user event with the code and data.
     virtual void PushUserEvent(int32_t code, intptr_t data1, void* data2);
     // Any thread: pushes an SDL key-down (down true) or key-up event.
