@@ -550,7 +550,16 @@ bool OneProbe(BenchStation& app, TRaravizeClient& client, Display* x, const layo
     const uint64_t armedAt = gui.frames.load();
     WaitUntil([&] { return gui.frames.load() >= armedAt + 2; }, 1000);
     gui.keepLive = false;
-    SleepMs(60);   // the live frames are over: what follows is drawn for the press
+    // The live frames are over (the last one, without the live pixel, is presented too) once two
+    // frame steps in a row presented nothing: what follows is drawn for the press.
+    WaitUntil(
+        [&] {
+            const uint64_t presented = gui.GetFramesPresented();
+            const uint64_t composed = gui.GetFramesComposed();
+            return WaitUntil([&] { return gui.GetFramesComposed() >= composed + 2; }, 500) &&
+                   gui.GetFramesPresented() == presented;
+        },
+        3000);
 
     const int64_t betBefore = client.GetBetCredit();
     probe.pressed = true;
