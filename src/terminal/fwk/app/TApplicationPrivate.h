@@ -50,7 +50,7 @@ struct TApplicationPrivate {
     std::atomic<bool> runningDeferred{false};
 
     // Events read from SDL and not yet handed to the listeners (main thread; the lock is the
-    // queue's own, never the GUI lock). eventsHanded counts what PollEvent handed out that asks
+    // queue's own, never the GUI lock). urgentEvents counts what PollEvent handed out that asks
     // for a frame at once (a press, a key, a device's event).
     std::mutex inputMutex;
     std::deque<SDL_Event> input;
