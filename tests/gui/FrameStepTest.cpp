@@ -36,12 +36,19 @@ public:
         return 0;
     }
     void BeforePresent() override { markerPixel = Pixel(probeX, probeY).r; }
+    // Main thread: the window was exposed or resized; its next frame is drawn whatever changed.
+    void OnWindowSizeChanged() override
+    {
+        ++windowRedraws;
+        TestGui::OnWindowSizeChanged();
+    }
 
     Solid* marker = nullptr;
     int probeX = 25;
     int probeY = 25;
     std::atomic<int> markerPixel{-1};
     std::atomic<int> handed{0};
+    std::atomic<uint64_t> windowRedraws{0};
 };
 
 // A component whose update can be held, so that the draw thread stays in its composing (and in
@@ -176,26 +183,33 @@ TEST_F(FrameStepTest, APressIsAnsweredByAFrameWithoutWaitingForThePeriod)
 
 TEST_F(FrameStepTest, AnUnchangedScreenIsNotDrawnAgainAndEachChangeOnce)
 {
+    // The X server may ask for the window to be drawn again (exposed) at any time: such a frame is
+    // allowed on top of what the test changes, nothing else is.
     Run([&](PressGui& gui) {
         ASSERT_TRUE(Settle(gui));
         const TCanvas::Counts before = TCanvas::GetCounts();
         const uint64_t presented = gui.GetFramesPresented();
+        const uint64_t redraws = gui.windowRedraws.load();
         for (int i = 0; i < 5; ++i)
             ASSERT_TRUE(Step(gui));
-        EXPECT_EQ(gui.GetFramesPresented(), presented) << "nothing changed, nothing drawn";
-        EXPECT_EQ(TCanvas::GetCounts().presents, before.presents);
-        EXPECT_EQ(TCanvas::GetCounts().replayedCommands, before.replayedCommands);
+        EXPECT_LE(gui.GetFramesPresented() - presented, gui.windowRedraws.load() - redraws)
+            << "nothing changed, nothing drawn";
 
         for (int change = 1; change <= 3; ++change) {
+            const uint64_t presentedBefore = gui.GetFramesPresented();
+            const uint64_t redrawsBefore = gui.windowRedraws.load();
             app.LockGui();
             gui.marker->SetVisible(change % 2 == 1);
             gui.marker->SetX(20 + change);
             app.UnlockGui();
             ASSERT_TRUE(Step(gui));
             ASSERT_TRUE(Step(gui));
-            EXPECT_EQ(gui.GetFramesPresented(), presented + static_cast<uint64_t>(change)) << "change " << change;
+            const uint64_t drawn = gui.GetFramesPresented() - presentedBefore;
+            EXPECT_GE(drawn, 1u) << "change " << change;
+            EXPECT_LE(drawn, 1u + (gui.windowRedraws.load() - redrawsBefore)) << "change " << change;
         }
-        EXPECT_EQ(TCanvas::GetCounts().presents, before.presents + 3);
+        EXPECT_EQ(TCanvas::GetCounts().presents - before.presents, gui.GetFramesPresented() - presented)
+            << "every present is one of the GUI module's frames";
         EXPECT_GT(TCanvas::GetCounts().replayedCommands, before.replayedCommands);
     });
 }
@@ -236,7 +250,9 @@ TEST_F(FrameStepTest, AFlippedScreenIsDrawnTurned)
         gui.SetFlipped(true);
         app.UnlockGui();
         ASSERT_TRUE(Step(gui));
-        EXPECT_EQ(gui.markerPixel.load(), 255);
+        // The step's frame is composed; it is presented right after.
+        EXPECT_TRUE(stationtest::WaitFor([&] { return gui.markerPixel.load() == 255; }))
+            << "the marker is drawn at the turned place";
     });
 }
 

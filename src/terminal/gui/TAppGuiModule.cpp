@@ -196,7 +196,6 @@ int32_t TAppGuiModule::ComposeFrame()
     app->SetLogicDone(false);
     app->SetDrawTime(MyUtils::GetTicks() - t0);
     app->UnlockGui();
-    ++mFramesComposed;
 
     // ---- drawing, outside the lock, only what changed ----
     const CanvasTransform transform = Transform();
@@ -216,6 +215,8 @@ int32_t TAppGuiModule::ComposeFrame()
         ++mFramesPresented;
     }
     TCanvas::FrameDone(mpRenderer);
+    // Counted once the step's frame is on screen (or found unchanged).
+    ++mFramesComposed;
 
     // The average counts frame steps: the rate the screen follows its changes at.
     const uint32_t frameRate = std::max<uint32_t>(1, mFrameRate);

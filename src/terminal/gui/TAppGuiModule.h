@@ -80,8 +80,8 @@ public:
     SDL_Renderer* GetRenderer() override { return mpRenderer; }
     void SetFlipped(bool flipped) { mFlipped = flipped; }
     bool IsFlipped() const { return mFlipped; }
-    // Frame steps composed and frames presented since the window was made; the pixels the last
-    // presented frame wrote.
+    // Frame steps done (composed, and presented when changed) and frames presented since the window
+    // was made; the pixels the last presented frame wrote.
     uint64_t GetFramesComposed() const { return mFramesComposed.load(); }
     uint64_t GetFramesPresented() const { return mFramesPresented.load(); }
     uint64_t GetLastFramePixels() const { return mLastFramePixels.load(); }

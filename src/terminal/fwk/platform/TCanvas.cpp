@@ -407,23 +407,31 @@ int TCanvas::CopyEx(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect
     return SDL_RenderCopyEx(renderer, texture, source, destination, angle, center, static_cast<SDL_RendererFlip>(flip));
 }
 
+bool TCanvas::RecordShape(SDL_Renderer* renderer, int kind, const SDL_Rect* rect)
+{
+    Book& book = TheBook();
+    std::lock_guard<std::mutex> lock(book.mutex);
+    RendererBook* rb = RecordingBook(book, renderer);
+    if (rb == nullptr)
+        return false;
+    TCanvasFrame::Command c;
+    c.kind = static_cast<TCanvasFrame::Command::Kind>(kind);
+    CaptureState(renderer, c);
+    CaptureDrawColour(renderer, c);
+    c.destination = rect != nullptr ? *rect : SDL_Rect{0, 0, c.viewport.w, c.viewport.h};
+    // A clear covers everything drawn before it in the frame.
+    if (kind == TCanvasFrame::Command::CLEAR)
+        rb->frame->mCommands.clear();
+    rb->frame->mCommands.push_back(c);
+    return true;
+}
+
 int TCanvas::FillRect(SDL_Renderer* renderer, const SDL_Rect* rect)
 {
     if (renderer == nullptr)
         return -1;
-    Book& book = TheBook();
-    {
-        std::lock_guard<std::mutex> lock(book.mutex);
-        if (RendererBook* rb = RecordingBook(book, renderer)) {
-            TCanvasFrame::Command c;
-            c.kind = TCanvasFrame::Command::FILL;
-            CaptureState(renderer, c);
-            CaptureDrawColour(renderer, c);
-            c.destination = rect != nullptr ? *rect : SDL_Rect{0, 0, c.viewport.w, c.viewport.h};
-            rb->frame->mCommands.push_back(c);
-            return 0;
-        }
-    }
+    if (RecordShape(renderer, TCanvasFrame::Command::FILL, rect))
+        return 0;
     return SDL_RenderFillRect(renderer, rect);
 }
 
@@ -431,19 +439,9 @@ int TCanvas::DrawLine(SDL_Renderer* renderer, int x1, int y1, int x2, int y2)
 {
     if (renderer == nullptr)
         return -1;
-    Book& book = TheBook();
-    {
-        std::lock_guard<std::mutex> lock(book.mutex);
-        if (RendererBook* rb = RecordingBook(book, renderer)) {
-            TCanvasFrame::Command c;
-            c.kind = TCanvasFrame::Command::LINE;
-            CaptureState(renderer, c);
-            CaptureDrawColour(renderer, c);
-            c.destination = SDL_Rect{x1, y1, x2, y2};
-            rb->frame->mCommands.push_back(c);
-            return 0;
-        }
-    }
+    const SDL_Rect line{x1, y1, x2, y2};
+    if (RecordShape(renderer, TCanvasFrame::Command::LINE, &line))
+        return 0;
     return SDL_RenderDrawLine(renderer, x1, y1, x2, y2);
 }
 
@@ -451,19 +449,9 @@ int TCanvas::DrawPoint(SDL_Renderer* renderer, int x, int y)
 {
     if (renderer == nullptr)
         return -1;
-    Book& book = TheBook();
-    {
-        std::lock_guard<std::mutex> lock(book.mutex);
-        if (RendererBook* rb = RecordingBook(book, renderer)) {
-            TCanvasFrame::Command c;
-            c.kind = TCanvasFrame::Command::POINT;
-            CaptureState(renderer, c);
-            CaptureDrawColour(renderer, c);
-            c.destination = SDL_Rect{x, y, 0, 0};
-            rb->frame->mCommands.push_back(c);
-            return 0;
-        }
-    }
+    const SDL_Rect point{x, y, 0, 0};
+    if (RecordShape(renderer, TCanvasFrame::Command::POINT, &point))
+        return 0;
     return SDL_RenderDrawPoint(renderer, x, y);
 }
 
@@ -471,20 +459,8 @@ int TCanvas::Clear(SDL_Renderer* renderer)
 {
     if (renderer == nullptr)
         return -1;
-    Book& book = TheBook();
-    {
-        std::lock_guard<std::mutex> lock(book.mutex);
-        if (RendererBook* rb = RecordingBook(book, renderer)) {
-            TCanvasFrame::Command c;
-            c.kind = TCanvasFrame::Command::CLEAR;
-            CaptureState(renderer, c);
-            CaptureDrawColour(renderer, c);
-            // A clear covers everything drawn before it in the frame.
-            rb->frame->mCommands.clear();
-            rb->frame->mCommands.push_back(c);
-            return 0;
-        }
-    }
+    if (RecordShape(renderer, TCanvasFrame::Command::CLEAR, nullptr))
+        return 0;
     return SDL_RenderClear(renderer);
 }
 

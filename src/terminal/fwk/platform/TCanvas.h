@@ -149,6 +149,12 @@ public:
     // The record was drawn (or dropped): the textures freed meanwhile go now.
     static void FrameDone(SDL_Renderer* renderer);
     static bool IsRecording(SDL_Renderer* renderer);
+
+private:
+    // Records a fill, line, point or clear (kind: a TCanvasFrame::Command::Kind; rect: null for
+    // the viewport) with the renderer's state and draw colour while it composes a frame into its
+    // window; false when the call is to be made at once.
+    static bool RecordShape(SDL_Renderer* renderer, int kind, const SDL_Rect* rect);
 };
 
 } // namespace wsfwk_sdl2
