@@ -198,6 +198,10 @@ int32_t TAppGuiModule::ComposeFrame()
     app->UnlockGui();
 
     // ---- drawing, outside the lock, only what changed ----
+    // Not while the main loop pumps SDL's events: a window event may reach the renderer there.
+    std::unique_lock<std::recursive_mutex> display;
+    if (app != nullptr)
+        display = std::unique_lock<std::recursive_mutex>(app->DisplayMutex());
     const CanvasTransform transform = Transform();
     const bool sameMapping = transform.width == mShownTransform.width && transform.height == mShownTransform.height &&
                              transform.outputWidth == mShownTransform.outputWidth &&
@@ -215,6 +219,8 @@ int32_t TAppGuiModule::ComposeFrame()
         ++mFramesPresented;
     }
     TCanvas::FrameDone(mpRenderer);
+    if (display.owns_lock())
+        display.unlock();
     // Counted once the step's frame is on screen (or found unchanged).
     ++mFramesComposed;
 

@@ -408,11 +408,21 @@ std::vector<TAppModule*> TApplication::GetEventListeners() const
     return d->eventListeners;
 }
 
-size_t TApplication::ReadInput()
+std::recursive_mutex& TApplication::DisplayMutex() { return d->displayMutex; }
+
+size_t TApplication::ReadInput(bool pump)
 {
+    // Pumping reads the window system and may reach the renderer on a window event: only with the
+    // display, which also keeps the draw thread's composing (under the GUI lock) out. Events
+    // already in SDL's queue (pushed by any thread, or pumped before) are taken without it.
+    std::unique_lock<std::recursive_mutex> display;
+    if (pump) {
+        display = std::unique_lock<std::recursive_mutex>(d->displayMutex);
+        SDL_PumpEvents();
+    }
     SDL_Event event;
     std::lock_guard<std::mutex> lock(d->inputMutex);
-    while (SDL_PollEvent(&event) != 0) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         d->input.push_back(event);
         ++d->eventsRead;
     }
@@ -452,7 +462,7 @@ int32_t TApplication::PollEvent()
         SDL_PushEvent(&quit);
         PushKeyEvent(true, SDLK_ESCAPE, 0);
     }
-    ReadInput();
+    ReadInput(true);
     SDL_Event& event = *mpLastEvent;
     {
         std::lock_guard<std::mutex> lock(d->inputMutex);

@@ -163,7 +163,7 @@ int32_t TApplication::MainLoop()
             break;
         // Input is read in every pass, whoever holds the GUI lock; it is handed to the modules as
         // soon as the lock is had (below), and its frame is asked for at once.
-        const bool inputWaiting = ReadInput() > 0;
+        bool inputWaiting = ReadInput(false) > 0;
         ProcessPostedActions();
         if (GetState() == AS_CLOSED)
             break;
@@ -173,6 +173,11 @@ int32_t TApplication::MainLoop()
 
         const uint64_t urgentBefore = d->urgentEvents.load();
         if (TryLockDraw(period)) {
+            // The GUI logic may reach the renderer (a text made anew, a picture loaded): never at
+            // the same time as a frame being drawn into the window.
+            std::unique_lock<std::recursive_mutex> display(d->displayMutex);
+            // The window system's events, read now that the renderer is free.
+            inputWaiting = ReadInput(true) > 0 || inputWaiting;
             bool leave = false;
             ExecuteDeferredMethods();
             if (GetState() == AS_CLOSED) {
@@ -209,6 +214,7 @@ int32_t TApplication::MainLoop()
                     std::printf("Unknown exception\n");
                 }
             }
+            display.unlock();
             UnlockGui();
             if (mpGui != nullptr && d->urgentEvents.load() != urgentBefore)
                 mpGui->RequestFrame();

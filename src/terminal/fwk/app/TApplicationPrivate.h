@@ -53,6 +53,7 @@ struct TApplicationPrivate {
     // queue's own, never the GUI lock). urgentEvents counts what PollEvent handed out that asks
     // for a frame at once (a press, a key, a device's event).
     std::mutex inputMutex;
+    std::recursive_mutex displayMutex;   // see TApplication::DisplayMutex
     std::deque<SDL_Event> input;
     std::atomic<uint64_t> eventsRead{0};
     std::atomic<uint64_t> urgentEvents{0};
