@@ -209,11 +209,12 @@ int32_t TAppGuiModule::ComposeFrame()
                              transform.flipped == mShownTransform.flipped;
     const bool changed = resized || !sameMapping || mpShownFrame == nullptr || *frame != *mpShownFrame;
     if (changed) {
+        const uint64_t pixelsBefore = TCanvas::GetCounts().replayedPixels;
         frame->Replay(mpRenderer, transform);
+        mLastFramePixels = TCanvas::GetCounts().replayedPixels - pixelsBefore;
         BeforePresent();
         TCanvas::Present(mpRenderer);
         AfterPresent();
-        mLastFramePixels = frame->PixelArea();
         mpShownFrame = std::move(frame);
         mShownTransform = transform;
         ++mFramesPresented;

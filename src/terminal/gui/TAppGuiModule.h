@@ -81,7 +81,7 @@ public:
     void SetFlipped(bool flipped) { mFlipped = flipped; }
     bool IsFlipped() const { return mFlipped; }
     // Frame steps done (composed, and presented when changed) and frames presented since the window
-    // was made; the pixels the last presented frame wrote.
+    // was made; the pixels the last presented frame wrote (what opaque copies covered left out).
     uint64_t GetFramesComposed() const { return mFramesComposed.load(); }
     uint64_t GetFramesPresented() const { return mFramesPresented.load(); }
     uint64_t GetLastFramePixels() const { return mLastFramePixels.load(); }

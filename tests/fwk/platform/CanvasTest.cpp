@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -236,6 +237,51 @@ TEST_F(CanvasTest, KeyedTexturesAreMadeOnceAndTheOldestGo)
     EXPECT_EQ(TCanvas::CachedCount(renderer), TCanvas::kCachedTextures);
     EXPECT_EQ(TCanvas::VersionOf(first), 0u) << "the least recently used one went";
     EXPECT_EQ(TCanvas::Cached(renderer, "nothing", [] { return static_cast<SDL_Surface*>(nullptr); }), nullptr);
+}
+
+// An opaque copy above others: the window pixels it covers are written once, by it. The clear under
+// a full-window background is left out, the background is drawn only where the panel above it
+// leaves it visible, and the picture is the one the commands draw one after the other.
+TEST_F(CanvasTest, WhatAnOpaqueCopyCoversIsNotDrawnUnderIt)
+{
+    SDL_Texture* background = Filled(kW, kH, 0, 200, 0);
+    SDL_Texture* panel = Filled(kW - 4, kH, 200, 0, 200);
+    ASSERT_EQ(SDL_SetTextureBlendMode(background, SDL_BLENDMODE_NONE), 0);
+    ASSERT_EQ(SDL_SetTextureBlendMode(panel, SDL_BLENDMODE_NONE), 0);
+    SDL_SetTextureAlphaMod(blue, 128);
+    auto draw = [&] {
+        Fill(9, 9, 9);
+        TCanvas::Copy(renderer, background, nullptr, nullptr);
+        SDL_Rect right{4, 0, kW - 4, kH};
+        TCanvas::Copy(renderer, panel, nullptr, &right);
+        CopyAt(blue, 0, 0);   // blended over both
+    };
+    auto window = [&] {
+        std::vector<uint32_t> all;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                all.push_back(WindowPixel(x, y));
+        return all;
+    };
+    draw();
+    const std::vector<uint32_t> stepByStep = window();
+    std::unique_ptr<TCanvasFrame> frame = Compose(draw);
+    Fill(1, 2, 3);
+
+    const TCanvas::Counts before = TCanvas::GetCounts();
+    frame->Replay(renderer, same);
+    const TCanvas::Counts after = TCanvas::GetCounts();
+    EXPECT_TRUE(window() == stepByStep);
+    EXPECT_EQ(WindowPixel(2, 20), 0x00c800u);
+    EXPECT_EQ(WindowPixel(20, 20), 0xc800c8u);
+    EXPECT_EQ(after.skippedCommands - before.skippedCommands, 1u) << "the clear";
+    EXPECT_EQ(after.replayedPixels - before.replayedPixels, uint64_t(4 * kH + (kW - 4) * kH + 100))
+        << "the background's visible strip, the panel and the blended square";
+
+    // Turned, nothing is left out.
+    const TCanvas::Counts turned = TCanvas::GetCounts();
+    frame->Replay(renderer, CanvasTransform{kW, kH, kW, kH, true});
+    EXPECT_EQ(TCanvas::GetCounts().skippedCommands, turned.skippedCommands);
 }
 
 } // namespace

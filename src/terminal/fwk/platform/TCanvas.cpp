@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <mutex>
@@ -54,6 +55,8 @@ uint64_t NewVersion(Book& book) { return book.nextVersion++; }
 
 std::atomic<uint64_t> gPresents{0};
 std::atomic<uint64_t> gReplayedCommands{0};
+std::atomic<uint64_t> gSkippedCommands{0};
+std::atomic<uint64_t> gReplayedPixels{0};
 
 void Register(Book& book, SDL_Texture* texture, SDL_Renderer* renderer)
 {
@@ -224,6 +227,218 @@ void ReplayTransformed(SDL_Renderer* renderer, const TCanvasFrame::Command& c, c
     }
 }
 
+// The pixels a copy, fill or clear writes: its destination (a clear: the viewport) within its clip.
+uint64_t CommandArea(const TCanvasFrame::Command& c)
+{
+    using C = TCanvasFrame::Command;
+    SDL_Rect r{0, 0, 0, 0};
+    if (c.kind == C::CLEAR)
+        r = SDL_Rect{0, 0, c.viewport.w, c.viewport.h};
+    else if (c.kind == C::COPY)
+        r = c.hasDestination ? c.destination : SDL_Rect{0, 0, c.viewport.w, c.viewport.h};
+    else if (c.kind == C::FILL)
+        r = c.destination;
+    else
+        return 0;
+    if (c.clipOn && c.kind != C::CLEAR) {
+        SDL_Rect inside{0, 0, 0, 0};
+        if (SDL_IntersectRect(&r, &c.clip, &inside) == SDL_FALSE)
+            return 0;
+        r = inside;
+    }
+    return static_cast<uint64_t>(std::max(0, r.w)) * static_cast<uint64_t>(std::max(0, r.h));
+}
+
+// ---- what lies under an opaque copy is not drawn ----------------------------------------------------
+
+// How a command is drawn in an untransformed replay: skipped (every pixel it would write is covered
+// by an opaque copy drawn after it), whole, or as the pieces of its destination that stay visible.
+struct Drawing {
+    enum Mode : uint8_t { WHOLE, SKIP, PIECES };
+    Mode mode = WHOLE;
+    std::vector<SDL_Rect> pieces;   // PIECES: window rectangles, each drawn with the command's clip
+};
+
+constexpr size_t kMaxOccluders = 8;
+constexpr size_t kMaxPieces = 8;
+constexpr int kMinOccluderArea = 32 * 32;   // smaller copies are not worth looking at
+
+bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) { return SDL_IntersectRect(&a, &b, &out) == SDL_TRUE; }
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// The window rectangle a copy, fill, line or point of the command can write, unscaled, with its
+// viewport and clip; false when not known exactly (scaled, turned, or an empty clip, which the
+// renderer may take as no clip).
+bool WindowBounds(const TCanvasFrame::Command& c, SDL_Rect& bounds)
+{
+    using C = TCanvasFrame::Command;
+    if (c.scaleX != 1.0f || c.scaleY != 1.0f || c.kind == C::CLEAR)
+        return false;
+    if (c.clipOn && (c.clip.w <= 0 || c.clip.h <= 0))
+        return false;
+    SDL_Rect r{0, 0, 0, 0};
+    switch (c.kind) {
+    case C::COPY:
+        if (c.angle != 0.0)
+            return false;
+        r = c.hasDestination ? c.destination : SDL_Rect{0, 0, c.viewport.w, c.viewport.h};
+        break;
+    case C::FILL:
+        r = c.destination;
+        break;
+    case C::LINE:
+        r = SDL_Rect{std::min(c.destination.x, c.destination.w), std::min(c.destination.y, c.destination.h),
+                     std::abs(c.destination.w - c.destination.x) + 1, std::abs(c.destination.h - c.destination.y) + 1};
+        break;
+    case C::POINT:
+        r = SDL_Rect{c.destination.x, c.destination.y, 1, 1};
+        break;
+    default:
+        return false;
+    }
+    r.x += c.viewport.x;
+    r.y += c.viewport.y;
+    SDL_Rect view{c.viewport.x, c.viewport.y, c.viewport.w, c.viewport.h};
+    bounds = SDL_Rect{0, 0, 0, 0};
+    if (!Intersect(r, view, bounds))
+        return true;   // writes nothing
+    if (c.clipOn) {
+        const SDL_Rect clip{c.clip.x + c.viewport.x, c.clip.y + c.viewport.y, c.clip.w, c.clip.h};
+        SDL_Rect inside{0, 0, 0, 0};
+        if (!Intersect(bounds, clip, inside))
+            inside = SDL_Rect{0, 0, 0, 0};
+        bounds = inside;
+    }
+    return true;
+}
+
+// The source of an unturned copy drawn pixel for pixel (source and destination of one size, the
+// source inside the texture); false otherwise.
+bool OneToOneSource(const TCanvasFrame::Command& c, SDL_Rect& source)
+{
+    if (c.kind != TCanvasFrame::Command::COPY || c.angle != 0.0 || c.flip != 0 || c.hasCenter || c.scaleX != 1.0f ||
+        c.scaleY != 1.0f)
+        return false;
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th) != 0)
+        return false;
+    source = c.hasSource ? c.source : SDL_Rect{0, 0, tw, th};
+    const SDL_Rect destination = c.hasDestination ? c.destination : SDL_Rect{0, 0, c.viewport.w, c.viewport.h};
+    return source.w == destination.w && source.h == destination.h && Contains(SDL_Rect{0, 0, tw, th}, source);
+}
+
+// The window rectangle every pixel of which an opaque copy writes, whatever was there.
+bool Occludes(const TCanvasFrame::Command& c, SDL_Rect& covered)
+{
+    if (c.kind != TCanvasFrame::Command::COPY || c.blend != SDL_BLENDMODE_NONE)
+        return false;
+    SDL_Rect source{0, 0, 0, 0};
+    if (!OneToOneSource(c, source) || !WindowBounds(c, covered))
+        return false;
+    return covered.w * covered.h >= kMinOccluderArea;
+}
+
+// The parts of r outside hole (up to four), appended to out.
+void Subtract(const SDL_Rect& r, const SDL_Rect& hole, std::vector<SDL_Rect>& out)
+{
+    SDL_Rect h{0, 0, 0, 0};
+    if (!Intersect(r, hole, h)) {
+        out.push_back(r);
+        return;
+    }
+    if (h.y > r.y)
+        out.push_back(SDL_Rect{r.x, r.y, r.w, h.y - r.y});
+    if (h.y + h.h < r.y + r.h)
+        out.push_back(SDL_Rect{r.x, h.y + h.h, r.w, r.y + r.h - (h.y + h.h)});
+    if (h.x > r.x)
+        out.push_back(SDL_Rect{r.x, h.y, h.x - r.x, h.h});
+    if (h.x + h.w < r.x + r.w)
+        out.push_back(SDL_Rect{h.x + h.w, h.y, r.x + r.w - (h.x + h.w), h.h});
+}
+
+// Walks the frame from its top: each command is drawn only where no opaque copy above it covers it.
+std::vector<Drawing> PlanDrawing(const std::vector<TCanvasFrame::Command>& commands, int outputWidth, int outputHeight)
+{
+    std::vector<Drawing> plan(commands.size());
+    std::vector<SDL_Rect> occluders;
+    const SDL_Rect output{0, 0, outputWidth, outputHeight};
+    for (size_t i = commands.size(); i-- > 0;) {
+        const TCanvasFrame::Command& c = commands[i];
+        Drawing& d = plan[i];
+        if (c.kind == TCanvasFrame::Command::CLEAR) {
+            // A clear writes the whole window, whatever the viewport and the clip.
+            if (std::any_of(occluders.begin(), occluders.end(), [&](const SDL_Rect& o) { return Contains(o, output); }))
+                d.mode = Drawing::SKIP;
+            continue;
+        }
+        SDL_Rect bounds{0, 0, 0, 0};
+        if (!occluders.empty() && WindowBounds(c, bounds)) {
+            if (bounds.w <= 0 || bounds.h <= 0 ||
+                std::any_of(occluders.begin(), occluders.end(), [&](const SDL_Rect& o) { return Contains(o, bounds); })) {
+                d.mode = Drawing::SKIP;
+                continue;
+            }
+            SDL_Rect source{0, 0, 0, 0};
+            const bool cuttable = (c.kind == TCanvasFrame::Command::COPY && OneToOneSource(c, source)) ||
+                                  c.kind == TCanvasFrame::Command::FILL;
+            if (cuttable) {
+                std::vector<SDL_Rect> pieces{bounds};
+                bool cut = false;
+                for (const SDL_Rect& o : occluders) {
+                    std::vector<SDL_Rect> next;
+                    for (const SDL_Rect& p : pieces)
+                        Subtract(p, o, next);
+                    cut = cut || next.size() != 1 || !SameRect(next.front(), pieces.front());
+                    pieces.swap(next);
+                    if (pieces.size() > kMaxPieces)
+                        break;
+                }
+                if (cut && !pieces.empty() && pieces.size() <= kMaxPieces) {
+                    d.mode = Drawing::PIECES;
+                    d.pieces = std::move(pieces);
+                }
+            }
+        }
+        SDL_Rect covered{0, 0, 0, 0};
+        if (d.mode != Drawing::SKIP && occluders.size() < kMaxOccluders && Occludes(c, covered))
+            occluders.push_back(covered);
+    }
+    return plan;
+}
+
+// Draws the part of an untransformed copy or fill that falls in the window rectangle piece.
+void DrawPiece(SDL_Renderer* renderer, const TCanvasFrame::Command& c, const SDL_Rect& piece)
+{
+    const SDL_Rect to{piece.x - c.viewport.x, piece.y - c.viewport.y, piece.w, piece.h};
+    if (c.kind == TCanvasFrame::Command::FILL) {
+        SDL_RenderFillRect(renderer, &to);
+        return;
+    }
+    SDL_Rect source{0, 0, 0, 0};
+    OneToOneSource(c, source);
+    const SDL_Rect destination = c.hasDestination ? c.destination : SDL_Rect{0, 0, c.viewport.w, c.viewport.h};
+    const SDL_Rect from{source.x + (to.x - destination.x), source.y + (to.y - destination.y), to.w, to.h};
+    SDL_RenderCopy(renderer, c.texture, &from, &to);
+}
+
+// The pixels a command writes as planned.
+uint64_t DrawnArea(const TCanvasFrame::Command& c, const Drawing& d)
+{
+    if (d.mode == Drawing::SKIP)
+        return 0;
+    if (d.mode == Drawing::WHOLE)
+        return CommandArea(c);
+    uint64_t area = 0;
+    for (const SDL_Rect& piece : d.pieces)
+        area += static_cast<uint64_t>(piece.w) * static_cast<uint64_t>(piece.h);
+    return area;
+}
+
 } // namespace
 
 // ---- the frame ------------------------------------------------------------------------------------
@@ -251,24 +466,8 @@ bool TCanvasFrame::Command::operator==(const Command& o) const
 uint64_t TCanvasFrame::PixelArea() const
 {
     uint64_t area = 0;
-    for (const Command& c : mCommands) {
-        SDL_Rect r{0, 0, 0, 0};
-        if (c.kind == Command::CLEAR)
-            r = SDL_Rect{0, 0, c.viewport.w, c.viewport.h};
-        else if (c.kind == Command::COPY)
-            r = c.hasDestination ? c.destination : SDL_Rect{0, 0, c.viewport.w, c.viewport.h};
-        else if (c.kind == Command::FILL)
-            r = c.destination;
-        else
-            continue;
-        if (c.clipOn && c.kind != Command::CLEAR) {
-            SDL_Rect inside{0, 0, 0, 0};
-            if (SDL_IntersectRect(&r, &c.clip, &inside) == SDL_FALSE)
-                continue;
-            r = inside;
-        }
-        area += static_cast<uint64_t>(std::max(0, r.w)) * static_cast<uint64_t>(std::max(0, r.h));
-    }
+    for (const Command& c : mCommands)
+        area += CommandArea(c);
     return area;
 }
 
@@ -280,7 +479,18 @@ void TCanvasFrame::Replay(SDL_Renderer* renderer, const CanvasTransform& transfo
     const Mapping map(transform);
     AppliedState applied;
     gReplayedCommands += mCommands.size();
-    for (const Command& c : mCommands) {
+    // Untransformed, what an opaque copy covers is not drawn under it.
+    const std::vector<Drawing> plan =
+        identity ? PlanDrawing(mCommands, transform.outputWidth, transform.outputHeight) : std::vector<Drawing>();
+    uint64_t pixels = 0;
+    for (size_t i = 0; i < mCommands.size(); ++i) {
+        const Command& c = mCommands[i];
+        const Drawing* drawing = identity ? &plan[i] : nullptr;
+        if (drawing != nullptr && drawing->mode == Drawing::SKIP) {
+            ++gSkippedCommands;
+            continue;
+        }
+        pixels += drawing != nullptr ? DrawnArea(c, *drawing) : CommandArea(c);
         if (c.kind == Command::CLEAR) {
             SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
             SDL_RenderClear(renderer);
@@ -299,6 +509,11 @@ void TCanvasFrame::Replay(SDL_Renderer* renderer, const CanvasTransform& transfo
             continue;
         }
         ApplyState(renderer, applied, c.viewport, c.scaleX, c.scaleY, c.clipOn, c.clip);
+        if (drawing->mode == Drawing::PIECES) {
+            for (const SDL_Rect& piece : drawing->pieces)
+                DrawPiece(renderer, c, piece);
+            continue;
+        }
         switch (c.kind) {
         case Command::COPY:
             if (c.angle != 0.0 || c.flip != 0 || c.hasCenter)
@@ -322,6 +537,7 @@ void TCanvasFrame::Replay(SDL_Renderer* renderer, const CanvasTransform& transfo
             break;
         }
     }
+    gReplayedPixels += pixels;
     // What the composing left behind, for the next frame's composing to start from.
     for (const TextureState& t : mTextureStates) {
         SDL_SetTextureColorMod(t.texture, t.r, t.g, t.b);
@@ -484,6 +700,8 @@ TCanvas::Counts TCanvas::GetCounts()
     Counts counts;
     counts.presents = gPresents.load();
     counts.replayedCommands = gReplayedCommands.load();
+    counts.skippedCommands = gSkippedCommands.load();
+    counts.replayedPixels = gReplayedPixels.load();
     return counts;
 }
 

@@ -74,7 +74,10 @@ public:
     // their clip rectangles (a clear counts the viewport).
     uint64_t PixelArea() const;
     // Draws the commands into the window (the renderer's target must be the window), then puts back
-    // the renderer's and the textures' state as the frame's composing left it.
+    // the renderer's and the textures' state as the frame's composing left it. Untransformed, the
+    // window pixels an opaque copy (no blending, pixel for pixel) covers are not drawn by the
+    // commands under it: a command it covers whole is left out, a copy or fill it covers in part is
+    // drawn in the pieces left visible, so each pixel of a full-window background is written once.
     void Replay(SDL_Renderer* renderer, const CanvasTransform& transform) const;
 
 private:
@@ -133,11 +136,14 @@ public:
     // Forgets everything of a renderer and destroys it (its textures go with it).
     static void DestroyRenderer(SDL_Renderer* renderer);
 
-    // What reached the windows since the program started: frames presented, and recorded commands
-    // drawn into a window (a frame's replay). Any thread.
+    // What reached the windows since the program started: frames presented; recorded commands
+    // replayed into a window, of them the ones not drawn at all (covered by an opaque copy above
+    // them), and the pixels the replays wrote. Any thread.
     struct Counts {
         uint64_t presents = 0;
         uint64_t replayedCommands = 0;
+        uint64_t skippedCommands = 0;
+        uint64_t replayedPixels = 0;
     };
     static Counts GetCounts();
 
