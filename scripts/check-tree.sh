@@ -18,6 +18,9 @@
 #   comes from pkg-config), never <SDL2/...>.
 # - A header defines no string constant per including unit ("static const std::string" at
 #   namespace scope): one inline constant serves the whole program.
+# - The station draws, presents and makes, changes or frees textures only through the canvas
+#   (fwk/platform/TCanvas): a frame is compared with the one on screen by what it draws and by
+#   the versions of its textures, which a call straight to SDL would leave unknown.
 # Prints one line per broken rule and exits 1 when there is any.
 set -uo pipefail
 root="$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)"
@@ -130,6 +133,13 @@ done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*
 while IFS= read -r hit; do
   report "${hit#"$root"/}: a string constant per including unit; make it an inline constant"
 done < <(grep -rnE --include='*.h' '^static[[:space:]]+(const[[:space:]]+)?std::string[[:space:]]' "$src" "$tests" 2>/dev/null | cut -d: -f1,2)
+
+# Drawing through the canvas only.
+while IFS= read -r hit; do
+  report "${hit#"$root"/}: draws or makes textures past the canvas; use wsfwk_sdl2::TCanvas"
+done < <(grep -rnE --include='*.h' --include='*.cpp' \
+  '\b(SDL_RenderCopy|SDL_RenderCopyEx|SDL_RenderCopyF|SDL_RenderCopyExF|SDL_RenderFillRects?F?|SDL_RenderDrawLines?F?|SDL_RenderDrawPoints?F?|SDL_RenderDrawRects?F?|SDL_RenderGeometry|SDL_RenderClear|SDL_RenderPresent|SDL_SetRenderTarget|SDL_CreateTexture|SDL_CreateTextureFromSurface|SDL_DestroyTexture|SDL_UpdateTexture|SDL_LockTexture|SDL_DestroyRenderer|IMG_LoadTexture)[[:space:]]*\(' \
+  "$src" 2>/dev/null | grep -v "^$src/fwk/platform/TCanvas.cpp:" | cut -d: -f1,2)
 
 # Tests.
 if [ -d "$tests" ]; then

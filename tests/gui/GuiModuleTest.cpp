@@ -82,14 +82,15 @@ TEST_F(GuiModuleTest, FadeTurnsAroundOnTheTimeSeam)
         panel->SetVisible(false);
     };
     auto sample = [&](TestGui& gui) { seen.push_back(gui.Pixel(10, 10).r); };
+    // Frames follow the clock: a step that does not move it a whole period on asks for the next one.
     app.script = {
-        [&](TestGui&) { panel->FadeIn(); },
+        [&](TestGui& gui) { panel->FadeIn(); gui.RequestFrame(); },
         [&](TestGui& gui) { sample(gui); clock.SetTicks(50200); },
-        [&](TestGui& gui) { sample(gui); panel->FadeOut(); },
+        [&](TestGui& gui) { sample(gui); panel->FadeOut(); gui.RequestFrame(); },
         [&](TestGui& gui) { sample(gui); clock.SetTicks(50300); },
         [&](TestGui& gui) { sample(gui); clock.SetTicks(50400); },
-        [&](TestGui& gui) { sample(gui); clock.SetTicks(50401); },
-        [&](TestGui& gui) { sample(gui); shownAtEnd = panel->IsShown(); },
+        [&](TestGui& gui) { sample(gui); clock.SetTicks(50401); gui.RequestFrame(); },
+        [&](TestGui& gui) { sample(gui); shownAtEnd = panel->IsShown(); gui.RequestFrame(); },
     };
     ASSERT_EQ(app.Init(), 0);
     app.Run();

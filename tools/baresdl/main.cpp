@@ -1,7 +1,8 @@
 // A bare SDL2 program with the station's window and pacing and nothing else: the main thread
 // polls events in a 1 ms loop (paced like the station's main loop), a draw thread creates the window and presents a target texture at
 // 60 frames per second, pacing its frames the way the station's GUI module does. It reports main
-// loop passes, frames and CPU time per wall second, measured over its running time.
+// loop passes, frames and CPU time per wall second, measured over its running time, and the time
+// from its main to its first present.
 //
 // Environment: TESTAPP_SECONDS (default 2), TESTAPP_SIZE (WxH, default 640x480), FPS (default 60).
 #include "ProcessClock.h"
@@ -24,6 +25,8 @@ struct Shared {
     std::atomic<bool> stop{false};
     std::atomic<bool> failed{false};
     std::atomic<uint64_t> frames{0};
+    double startedAt = 0;                   // wall seconds at main
+    std::atomic<double> firstFrameAt{0};    // wall seconds at the first present
 };
 
 using toolsupport::CpuSeconds;
@@ -76,6 +79,8 @@ int DrawThread(void* data)
             correction = 0;
         }
         SDL_RenderPresent(renderer);
+        if (shared->firstFrameAt.load() == 0)
+            shared->firstFrameAt = WallSeconds();
         SDL_SetRenderTarget(renderer, target);
         shared->frames.fetch_add(1);
         lastFrame = SDL_GetTicks();
@@ -91,6 +96,7 @@ int DrawThread(void* data)
 int main()
 {
     Shared shared;
+    shared.startedAt = WallSeconds();
     unsigned seconds = 2;
     if (const char* s = std::getenv("TESTAPP_SECONDS"))
         seconds = static_cast<unsigned>(std::atoi(s));
@@ -146,6 +152,7 @@ int main()
     shared.stop = true;
     SDL_WaitThread(draw, nullptr);
     SDL_Quit();
-    std::printf("RESULT passes_per_s=%.1f frames_per_s=%.1f cpu_per_s=%.3f\n", passes / wall, frames / wall, cpu / wall);
+    std::printf("RESULT passes_per_s=%.1f frames_per_s=%.1f cpu_per_s=%.3f first_frame_ms=%.1f\n", passes / wall,
+                frames / wall, cpu / wall, (shared.firstFrameAt.load() - shared.startedAt) * 1000.0);
     return 0;
 }

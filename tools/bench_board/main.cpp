@@ -243,7 +243,7 @@ void DrawBoardFrames(benchmark::State& state, Scene& s, FullBoard& board)
         board.DrawWinAnimations();
         board.DrawChipLayers();
         s.app->ExecuteDeferredDrawMethods(renderer);
-        sink += toolsupport::PresentFrame(renderer, s.gui->GetTargetTexture());
+        sink += toolsupport::PresentFrame(renderer);
     }
     benchmark::DoNotOptimize(sink);
 }
@@ -302,7 +302,7 @@ void BM_BareFrame(benchmark::State& state)
             SDL_SetTextureAlphaMod(textures[i], i == 0 ? 255 : 120);
             SDL_RenderCopy(renderer, textures[i], nullptr, &board);
         }
-        sink += toolsupport::PresentFrame(renderer, s.gui->GetTargetTexture());
+        sink += toolsupport::PresentFrame(renderer);
     }
     benchmark::DoNotOptimize(sink);
     for (SDL_Texture* t : textures)

@@ -1,8 +1,8 @@
 // Frame time of the widget backend's drawing against bare SDL: 200 images and 200 filled rectangles
-// on a 1920x1080 render target, drawn through gcn::SDLTextureGraphics (clip area, alpha, colour
-// save and restore per call) and, with the same textures and rectangles, by SDL_RenderCopy and
-// SDL_RenderFillRect directly. Each frame ends the way the GUI module's does: the target is copied
-// to the window and presented; one pixel is read back so that the renderer has finished the frame.
+// in a 1920x1080 window, drawn through gcn::SDLTextureGraphics (clip area, alpha, colour save and
+// restore per call) and, with the same textures and rectangles, by SDL_RenderCopy and
+// SDL_RenderFillRect directly. Each frame ends the way the GUI module's does: drawn straight into
+// the window and presented; one pixel is read back so that the renderer has finished the frame.
 // The second screen is one of style widgets (StyleLabels.cpp): 200 labels and 50 pictures.
 //
 // Usage (needs an X display; scripts/xvfb.sh starts one): station_bench_gui [benchmark flags]
@@ -13,6 +13,7 @@
 #include "PresentFrame.h"
 #include "gui/gcn/SDLTexture.h"
 #include "gui/gcn/SDLTextureGraphics.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <guichan/rectangle.hpp>
 
@@ -42,7 +43,6 @@ struct Item {
 struct Scene {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* target = nullptr;
     std::vector<std::unique_ptr<gcn::SDLTexture>> textures;
     std::vector<Item> items;
     gcn::SDLTextureGraphics graphics;
@@ -59,10 +59,6 @@ struct Scene {
         if (renderer == nullptr)
             return false;
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        target = SDL_CreateTexture(renderer, SDL_GetWindowPixelFormat(window), SDL_TEXTUREACCESS_TARGET, kWidth, kHeight);
-        if (target == nullptr)
-            return false;
-        SDL_SetRenderTarget(renderer, target);
         for (int i = 0; i < kDistinctTextures; ++i) {
             const int size = 48 + 8 * i;
             SDL_Color c{static_cast<Uint8>(40 + 10 * i), static_cast<Uint8>(200 - 8 * i), 120, 200};
@@ -88,15 +84,13 @@ struct Scene {
         return true;
     }
 
-    void EndFrame() { benchmark::DoNotOptimize(toolsupport::PresentFrame(renderer, target)); }
+    void EndFrame() { benchmark::DoNotOptimize(toolsupport::PresentFrame(renderer)); }
 
     void Close()
     {
         textures.clear();
-        if (target != nullptr)
-            SDL_DestroyTexture(target);
         if (renderer != nullptr)
-            SDL_DestroyRenderer(renderer);
+            wsfwk_sdl2::TCanvas::DestroyRenderer(renderer);
         if (window != nullptr)
             SDL_DestroyWindow(window);
         SDL_Quit();

@@ -1,25 +1,27 @@
-// The KORVA player screen as a person meets it, at 1920x1080 and 60 frames per second:
-//   BM_PlayerScreenCpu  CPU seconds per wall second of tools/baresdl (window, draw thread and
-//       1 ms main loop, nothing drawn) and of the station showing its player screen while the
-//       master simulator runs rounds, one after the other in each iteration; the ratio is printed
-//       at the end.
-//   BM_PressToChipFrame  a left mouse press on a number of the board, sent to the X server with
-//       the test extension (as a touch screen's driver would), to the presented frame whose board
-//       shows the chip: the draw thread reads a small square at the cell's centre back from the
-//       presented frame and compares it with the same square presented before the press. Also: when
-//       the main loop handed the press to the modules, when that frame's drawing began, and which
-//       presented frame after the press it was.
-//   BM_StartupToPlayerScreen  the station's start (the application object made, as the program
-//       does first) to the start and end of the player-screen build, to running, and to the first
-//       presented frame drawn with the player screen.
+// The KORVA player screen as a person meets it, at 1920x1080 and 60 frames per second, in one
+// interleaved run against tools/baresdl (window, draw thread and 1 ms main loop, a full frame
+// presented every period, nothing drawn). Each round runs the bare program, then starts the station
+// once and measures, on that one station:
+//   start     the station's start (the application object made, as the program does first) to the
+//             first presented frame drawn with the player screen, against the bare program's
+//             first frame (its main to its first present);
+//   live      CPU per frame drawn with every frame drawn (a pixel that changes in every frame keeps
+//             the screen live), against the bare program's CPU per frame;
+//   idle      CPU per wall second of the player screen while nothing changes (the master paused
+//             during betting), against the bare program's CPU per wall second;
+//   presses   a left mouse press on a number of the board, sent to the X server with the test
+//             extension (as a touch screen's driver would), to the presented frame whose board shows
+//             the chip (read back from the window before that frame is presented), against the
+//             frame period: how many presses came within one period.
+// Every figure is given as min / median / max over the rounds, with the machine's load.
 // The station runs in this process, as the program runs it (layouts and operator menu plugged
 // in), on an Xvfb display of its own, the generated artwork, the test database on the local
 // Firebird server and the master simulator on 127.0.0.1.
 //
 // Usage (needs Xvfb and the Firebird server: scripts/firebird.sh start):
 //   station_bench_player [Google Benchmark options]
-// BENCH_PLAYER_SECONDS: length of each CPU measurement (default 10); BENCH_PLAYER_PRESSES: presses
-// measured (default 20).
+// BENCH_PLAYER_ROUNDS: rounds (default 3); BENCH_PLAYER_SECONDS: length of each CPU measurement
+// (default 10); BENCH_PLAYER_PRESSES: presses per round (default 20).
 #include "ProcessClock.h"
 #include "ChildProgram.h"
 
@@ -30,11 +32,11 @@
 #include "db/TDBManager.h"
 #include "db/fb/IBPP.h"
 #include "fwk/app/TAppModule.h"
+#include "fwk/platform/TCanvas.h"
 #include "game/bets/BoardGrid.h"
 #include "game/client/TRaravizeClient.h"
 #include "game/credit/TBalanceManager.h"
 #include "layouts/common/BoardTable.h"
-#include "layouts/common/TStandInBoardGraphics.h"
 #include "menu/StationMenuLayer.h"
 #include "support/db/StationProgram.h"
 #include "support/db/TestDatabase.h"
@@ -43,12 +45,12 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <guichan/basiccontainer.hpp>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -74,6 +76,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
+constexpr double kPeriodMs = 1000.0 / 60.0;
 
 double Ms(Clock::time_point from, Clock::time_point to)
 {
@@ -86,6 +89,12 @@ int EnvInt(const char* name, int fallback)
 {
     const char* value = std::getenv(name);
     return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
+}
+
+double Load1()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 // ---- the press probe ----------------------------------------------------------------------------
@@ -101,13 +110,14 @@ struct PressProbe {
     bool dispatched = false;
     Clock::time_point dispatchedAt;
     bool seen = false;
-    Clock::time_point renderStartAt, presentedAt;
+    Clock::time_point composeStartAt, presentedAt;
     uint64_t presentedFrame = 0;
     int validated = -1;   // the square after the release still differs from before the press
 
     // Draw thread only.
     std::vector<uint32_t> reference;
     std::vector<uint32_t> pixels;
+    bool chipInThisFrame = false;
 
     void Reset(const SDL_Rect& rect)
     {
@@ -138,7 +148,8 @@ bool Differs(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
     return changed * 10 >= a.size();
 }
 
-// The system GUI with clocks on its build and its frames, and the probe.
+// The system GUI with clocks on its build and its frames, the probe, and a switch that keeps the
+// screen live (one pixel that changes in every frame, so that every frame is drawn).
 class BenchGui : public TSystemGUI {
 public:
     int32_t LoadGUI() override
@@ -150,42 +161,52 @@ public:
         return result;
     }
 
+    int32_t DrawFrame() override
+    {
+        mComposeStart = Clock::now();
+        mPlayerDrawn = false;
+        return TSystemGUI::DrawFrame();
+    }
+
     void DrawWidgets() override
     {
         TSystemGUI::DrawWidgets();
         mPlayerDrawn = true;
+        if (keepLive.load()) {
+            SDL_Renderer* renderer = GetRenderer();
+            Uint8 r = 0, g = 0, b = 0, a = 0;
+            SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
+            mLiveShade = static_cast<Uint8>(mLiveShade + 1);
+            SDL_SetRenderDrawColor(renderer, mLiveShade, mLiveShade, mLiveShade, 255);
+            wsfwk_sdl2::TCanvas::DrawPoint(renderer, 0, kHeight - 1);
+            SDL_SetRenderDrawColor(renderer, r, g, b, a);
+        }
     }
 
-    int32_t DrawFrame() override
+    // The frame is in the window: the probe's square is read back before it is presented.
+    void BeforePresent() override { probe.chipInThisFrame = LookAtSquare(); }
+
+    void AfterPresent() override
     {
-        const auto start = Clock::now();
-        mPlayerDrawn = false;
-        const int32_t result = TSystemGUI::DrawFrame();
-        const auto end = Clock::now();
-        if (result != 0)
-            return result;
-        const bool chipDrawn = LookAtSquare();
+        const auto at = Clock::now();
         const uint64_t frame = ++frames;
-        if (gApplication != nullptr)
-            lockedMs += gApplication->GetDrawTime();
         if (!firstFrame.load()) {
-            firstFrameAt = end;
+            firstFrameAt = at;
             firstFrame = true;
         }
         if (mPlayerDrawn && !firstPlayerFrame.load()) {
-            firstPlayerFrameAt = end;
+            firstPlayerFrameAt = at;
             firstPlayerFrame = true;
         }
-        if (chipDrawn) {
+        if (probe.chipInThisFrame) {
             std::lock_guard<std::mutex> guard(probe.lock);
             if (!probe.seen) {
                 probe.seen = true;
-                probe.renderStartAt = start;
-                probe.presentedAt = end;
+                probe.composeStartAt = mComposeStart;
+                probe.presentedAt = at;
                 probe.presentedFrame = frame;
             }
         }
-        return result;
     }
 
     // Main thread: the moment the main loop offers the press to the modules (this module is
@@ -206,16 +227,14 @@ public:
     }
 
     PressProbe probe;
-    std::atomic<uint64_t> frames{0};
-    std::atomic<uint64_t> lockedMs{0};   // the frames' time under the GUI lock, summed
+    std::atomic<bool> keepLive{false};
+    std::atomic<uint64_t> frames{0};   // presented
     std::atomic<bool> firstFrame{false}, firstPlayerFrame{false};
     Clock::time_point firstFrameAt, firstPlayerFrameAt, loadStartAt, loadEndAt;
     std::atomic<int> loadResult{1};
 
 private:
-    // The presented frame is still in the target texture (the next frame clears it first): the
-    // square is read back here, after the present and outside the GUI lock, so that looking does
-    // not hold up the main loop. True when the square differs from the one before the press.
+    // True when the square of the frame just drawn differs from the one before the press.
     bool LookAtSquare()
     {
         if (!probe.armed.load())
@@ -237,7 +256,9 @@ private:
         return Differs(probe.pixels, probe.reference);
     }
 
-    bool mPlayerDrawn = false;   // draw thread
+    Clock::time_point mComposeStart;   // draw thread
+    bool mPlayerDrawn = false;         // draw thread
+    Uint8 mLiveShade = 0;              // draw thread
 };
 
 class BenchStation : public TRaravizeStandaloneApp {
@@ -425,12 +446,50 @@ bool WaitUntil(const std::function<bool()>& condition, int ms)
     return true;
 }
 
-// ---- CPU per wall second --------------------------------------------------------------------------
 
-double gBareCpu = 0, gStationCpu = 0, gStationFps = 0, gBareFps = 0;
+// ---- figures ------------------------------------------------------------------------------------
+
+// Values of one figure over the rounds.
+struct Figure {
+    std::vector<double> values;
+    void Add(double v) { values.push_back(v); }
+    bool Empty() const { return values.empty(); }
+    double Min() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
+    double Max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+    double Median() const
+    {
+        if (values.empty())
+            return 0;
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+    }
+    std::string Text(const char* format = "%.2f") const
+    {
+        char a[32], b[32], c[32];
+        std::snprintf(a, sizeof a, format, Min());
+        std::snprintf(b, sizeof b, format, Median());
+        std::snprintf(c, sizeof c, format, Max());
+        return std::string(a) + " / " + b + " / " + c;
+    }
+};
+
+struct Figures {
+    Figure load;
+    Figure bareCpu, bareFps, bareFirstFrameMs;
+    Figure liveCpu, liveFps, liveCpuPerFrameRatio, livePixels;
+    Figure idleCpu, idleFps, idleComposedFps, idleRatio;
+    Figure startMs, startRatio, loadGuiMs, initMs;
+    Figure pressMedianMs, pressP90Ms, pressWithinPeriod, pressDispatchMs;
+    int presses = 0, pressesWithin = 0, pressesInFirstFrame = 0;
+};
+Figures gFigures;
+
+// ---- the bare program ---------------------------------------------------------------------------
 
 // The bare program for the given seconds on the same display; false when it gave no figures.
-bool RunBare(int seconds, double& cpu, double& fps, std::string& error)
+bool RunBare(int seconds, double& cpu, double& fps, double& firstFrameMs, std::string& error)
 {
     const toolsupport::ChildRun run = toolsupport::RunChild(
         STATION_BARESDL_PATH,
@@ -441,131 +500,35 @@ bool RunBare(int seconds, double& cpu, double& fps, std::string& error)
         },
         false);
     double passes = 0;
-    if (run.started && toolsupport::ParseFrameResult(run.output, passes, fps, cpu))
+    if (run.started && toolsupport::ParseFrameResult(run.output, passes, fps, cpu) &&
+        toolsupport::ParseFirstFrame(run.output, firstFrameMs))
         return true;
     error = "the bare program gave no result: " + run.output;
     return false;
 }
 
-// Hides the board view of the player screen (draw thread, under the GUI lock): what the rest of
-// the screen costs. False when the board view is not found.
-bool HideBoard(BenchStation& app)
-{
-    // Shared: a draw call that comes after the wait gave up must not write into a gone frame.
-    auto found = std::make_shared<std::atomic<int>>(-1);
-    app.DeferToDraw([&app, found] {
-        station::IPlayerBottomPanel* panel = app.gui->GetBottomPanel();
-        auto* container = panel != nullptr ? dynamic_cast<gcn::BasicContainer*>(panel->GetPanelWidget()) : nullptr;
-        int cellX = -1, cellY = -1;
-        bets::GetNumberSpot(17, false, &cellX, &cellY);
-        const layouts::BoardTable table = layouts::MakeBoardTable(kWidth, kHeight, false);
-        const layouts::BoardCell* cell = table.Find(cellX, cellY);
-        gcn::Widget* widget = container != nullptr && cell != nullptr
-                                  ? container->getWidgetAt(cell->left + cell->w / 2, cell->top + cell->h / 2)
-                                  : nullptr;
-        auto* board = dynamic_cast<layouts::TBoardView*>(widget);
-        if (board != nullptr)
-            board->setVisible(false);
-        *found = board != nullptr ? 1 : 0;
-    });
-    WaitUntil([&] { return found->load() >= 0; }, 5000);
-    return found->load() == 1;
-}
+// ---- the station's measurements -------------------------------------------------------------------
 
-// The station's player screen for the given seconds, once its start is over; with withoutBoard,
-// the board view hidden. lockedPerFrame: the mean time a frame held the GUI lock (the main loop
-// waits meanwhile).
-bool RunPlayerScreen(int seconds, bool withoutBoard, double& cpu, double& fps, double* lockedPerFrame,
-                     std::string& error)
+// CPU seconds per wall second over the given time, and frames presented and composed per second.
+void MeasureCpu(BenchStation& app, int seconds, double& cpu, double& presented, double& composed)
 {
-    return RunStation(
-        [&](BenchStation& app) {
-            if (!WaitUntil([&] { return app.gui->firstPlayerFrame.load(); }, 30000)) {
-                error = "no player-screen frame";
-                return;
-            }
-            if (withoutBoard && !HideBoard(app)) {
-                error = "the board view was not found";
-                return;
-            }
-            SleepMs(3000);   // the start's own work (pictures, first polls) is over
-            const uint64_t frames = app.gui->frames.load();
-            const uint64_t locked = app.gui->lockedMs.load();
-            const double cpuAtStart = toolsupport::CpuSeconds();
-            const double wallAtStart = toolsupport::WallSeconds();
-            SleepMs(seconds * 1000);
-            const double wall = toolsupport::WallSeconds() - wallAtStart;
-            cpu = (toolsupport::CpuSeconds() - cpuAtStart) / wall;
-            const uint64_t drawn = app.gui->frames.load() - frames;
-            fps = static_cast<double>(drawn) / wall;
-            if (lockedPerFrame != nullptr && drawn > 0)
-                *lockedPerFrame = static_cast<double>(app.gui->lockedMs.load() - locked) / static_cast<double>(drawn);
-        },
-        &error);
+    const uint64_t frames = app.gui->GetFramesPresented();
+    const uint64_t steps = app.gui->GetFramesComposed();
+    const double cpuAtStart = toolsupport::CpuSeconds();
+    const double wallAtStart = toolsupport::WallSeconds();
+    SleepMs(seconds * 1000);
+    const double wall = toolsupport::WallSeconds() - wallAtStart;
+    cpu = (toolsupport::CpuSeconds() - cpuAtStart) / wall;
+    presented = static_cast<double>(app.gui->GetFramesPresented() - frames) / wall;
+    composed = static_cast<double>(app.gui->GetFramesComposed() - steps) / wall;
 }
-
-// Each iteration runs the bare program, the station and the station with its board view hidden,
-// one after the other, so that all meet the same load on a shared machine; the figures are the
-// means over the iterations. The run without the board shows the board's share of the cost.
-void BM_PlayerScreenCpu(benchmark::State& state)
-{
-    Install();
-    const int seconds = EnvInt("BENCH_PLAYER_SECONDS", 10);
-    double bareCpu = 0, bareFps = 0, stationCpu = 0, stationFps = 0, locked = 0;
-    double noBoardCpu = 0, noBoardFps = 0, noBoardLocked = 0;
-    int rounds = 0;
-    for (auto _ : state) {
-        double cpu = 0, fps = 0;
-        std::string error;
-        if (!RunBare(seconds, cpu, fps, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        bareCpu += cpu, bareFps += fps;
-        double lockedPerFrame = 0;
-        if (!RunPlayerScreen(seconds, false, cpu, fps, &lockedPerFrame, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        stationCpu += cpu, stationFps += fps, locked += lockedPerFrame;
-        if (!RunPlayerScreen(seconds, true, cpu, fps, &lockedPerFrame, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        noBoardCpu += cpu, noBoardFps += fps, noBoardLocked += lockedPerFrame;
-        ++rounds;
-        state.SetIterationTime(3.0 * seconds);
-    }
-    gBareCpu = bareCpu / rounds, gBareFps = bareFps / rounds;
-    gStationCpu = stationCpu / rounds, gStationFps = stationFps / rounds;
-    state.counters["bare_cpu_per_s"] = gBareCpu;
-    state.counters["bare_frames_per_s"] = gBareFps;
-    state.counters["station_cpu_per_s"] = gStationCpu;
-    state.counters["station_frames_per_s"] = gStationFps;
-    state.counters["cpu_ratio"] = gStationCpu / gBareCpu;
-    // Where the machine cannot keep 60 frames per second the two rates differ: per frame drawn.
-    if (gStationFps > 0 && gBareFps > 0)
-        state.counters["cpu_per_frame_ratio"] = (gStationCpu / gStationFps) / (gBareCpu / gBareFps);
-    state.counters["station_gui_lock_ms_per_frame"] = locked / rounds;
-    state.counters["no_board_cpu_per_s"] = noBoardCpu / rounds;
-    state.counters["no_board_frames_per_s"] = noBoardFps / rounds;
-    state.counters["no_board_gui_lock_ms_per_frame"] = noBoardLocked / rounds;
-    // CPU per frame drawn: the board's share without the frame rate's own change.
-    if (stationFps > 0 && noBoardFps > 0)
-        state.counters["board_share_of_frame_cpu"] = 1.0 - (noBoardCpu / noBoardFps) / (stationCpu / stationFps);
-}
-
-// ---- press to the frame with the chip -------------------------------------------------------------
 
 struct PressResult {
     double presentedMs = 0;   // press sent -> frame with the chip presented
     double dispatchedMs = -1; // press sent -> offered to the modules
-    double renderMs = 0;      // press sent -> that frame's drawing began (the GUI lock awaited)
     int frameAfterPress = 0;  // 1: the first frame presented after the press
     bool valid = false;
 };
-
-std::vector<PressResult> gPresses;
 
 bool OneProbe(BenchStation& app, TRaravizeClient& client, Display* x, const layouts::BoardCell& cell,
               PressResult& result)
@@ -581,8 +544,22 @@ bool OneProbe(BenchStation& app, TRaravizeClient& client, Display* x, const layo
     probe.Reset(SDL_Rect{cx - 8, cy - 8, 16, 16});
     probe.pressed = false;
     probe.armed = true;
+    // A reference of the square: the probe reads it from every frame drawn while armed; the live
+    // pixel makes one come.
+    gui.keepLive = true;
     const uint64_t armedAt = gui.frames.load();
-    WaitUntil([&] { return gui.frames.load() >= armedAt + 3; }, 1000);   // a reference frame drawn
+    WaitUntil([&] { return gui.frames.load() >= armedAt + 2; }, 1000);
+    gui.keepLive = false;
+    // The live frames are over (the last one, without the live pixel, is presented too) once two
+    // frame steps in a row presented nothing: what follows is drawn for the press.
+    WaitUntil(
+        [&] {
+            const uint64_t presented = gui.GetFramesPresented();
+            const uint64_t composed = gui.GetFramesComposed();
+            return WaitUntil([&] { return gui.GetFramesComposed() >= composed + 2; }, 500) &&
+                   gui.GetFramesPresented() == presented;
+        },
+        3000);
 
     const int64_t betBefore = client.GetBetCredit();
     probe.pressed = true;
@@ -600,20 +577,19 @@ bool OneProbe(BenchStation& app, TRaravizeClient& client, Display* x, const layo
     XFlush(x);
     SleepMs(250);
     // The chip stays once the finger is off: what changed was the chip, not only the pressed look.
-    // (The board's chip cursor moves to the cell in the same handler pass, so it comes in the same
-    // frame; the bet on the table below tells a placed chip from the cursor alone.)
     probe.validate = true;
+    gui.keepLive = true;
     WaitUntil([&] { return !probe.validate.load(); }, 1000);
+    gui.keepLive = false;
     probe.armed = false;
     probe.pressed = false;
     if (!seen)
         return false;
     std::lock_guard<std::mutex> guard(probe.lock);
     result.presentedMs = Ms(pressAt, probe.presentedAt);
-    result.renderMs = Ms(pressAt, probe.renderStartAt);
     result.dispatchedMs = probe.dispatched ? Ms(pressAt, probe.dispatchedAt) : -1;
     result.frameAfterPress = static_cast<int>(probe.presentedFrame - framesAtPress);
-    // The bet was taken too: the square showed the placed chip (and the cursor that came with it).
+    // The bet was taken too: the square showed the placed chip.
     result.valid = probe.validated == 1 && client.GetBetCredit() > betBefore;
     return true;
 }
@@ -627,189 +603,164 @@ double Percentile(std::vector<double> values, double p)
     return values[at];
 }
 
-void BM_PressToChipFrame(benchmark::State& state)
+// The presses of one round; error set when they could not be made.
+std::vector<PressResult> Presses(BenchStation& app, int count, std::string& error)
 {
+    std::vector<PressResult> results;
+    auto* client = dynamic_cast<TRaravizeClient*>(app.FindModule("GameClient1"));
+    if (client == nullptr || client->GetBalanceManager() == nullptr) {
+        error = "no game client";
+        return results;
+    }
+    // The player's credit: the back office pays 100.00 in.
+    Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) "
+        "VALUES ('BACKOFFICE_1', 'GLOBAL', 'PAYIN', 10000, '1002')");
+    if (!WaitUntil([&] { return client->GetBalanceManager()->GetAvailableCredits().Sum() > 1000; }, 30000)) {
+        error = "no credit arrived";
+        return results;
+    }
+    Display* x = XOpenDisplay(Install().display.Name().c_str());
+    if (x == nullptr) {
+        error = "no X connection";
+        return results;
+    }
+    const layouts::BoardTable table = layouts::MakeBoardTable(kWidth, kHeight, false);
+    int number = 0;
+    int failures = 0;
+    while (static_cast<int>(results.size()) < count && failures < 5) {
+        if (!WaitUntil([&] { return client->CanPlaceBets(); }, 90000)) {
+            error = "betting never opened";
+            break;
+        }
+        SleepMs(300);   // the opening's own screen changes are over
+        number = number % 36 + 1;
+        int cellX = -1, cellY = -1;
+        bets::GetNumberSpot(number, false, &cellX, &cellY);
+        const layouts::BoardCell* cell = table.Find(cellX, cellY);
+        PressResult result;
+        if (cell == nullptr || !OneProbe(app, *client, x, *cell, result) || !result.valid) {
+            ++failures;   // bets closed meanwhile, or no chip came
+            continue;
+        }
+        results.push_back(result);
+    }
+    XCloseDisplay(x);
+    if (results.empty() && error.empty())
+        error = "no press showed a chip";
+    return results;
+}
+
+// One round: the bare program, then one station start with its live, idle and press figures.
+bool Round(int seconds, int presses, std::string& error)
+{
+    Figures& f = gFigures;
+    f.load.Add(Load1());
+    double bareCpu = 0, bareFps = 0, bareFirstFrame = 0;
+    if (!RunBare(seconds, bareCpu, bareFps, bareFirstFrame, error))
+        return false;
+    f.bareCpu.Add(bareCpu);
+    f.bareFps.Add(bareFps);
+    f.bareFirstFrameMs.Add(bareFirstFrame);
+
+    return RunStation(
+        [&](BenchStation& app) {
+            BenchGui& gui = *app.gui;
+            if (!WaitUntil([&] { return gui.firstPlayerFrame.load(); }, 30000)) {
+                error = "no player-screen frame";
+                return;
+            }
+            if (gui.loadResult.load() != 0) {
+                error = "the player-screen build failed";
+                return;
+            }
+            const double start = Ms(app.createdAt, gui.firstPlayerFrameAt);
+            f.startMs.Add(start);
+            f.startRatio.Add(start / bareFirstFrame);
+            f.loadGuiMs.Add(Ms(gui.loadStartAt, gui.loadEndAt));
+            f.initMs.Add(Ms(app.createdAt, app.initDoneAt));
+            SleepMs(3000);   // the start's own work (pictures, first polls) is over
+
+            // Every frame drawn.
+            double cpu = 0, presented = 0, composed = 0;
+            gui.keepLive = true;
+            MeasureCpu(app, seconds, cpu, presented, composed);
+            gui.keepLive = false;
+            f.liveCpu.Add(cpu);
+            f.liveFps.Add(presented);
+            f.livePixels.Add(static_cast<double>(gui.GetLastFramePixels()));
+            if (presented > 0 && bareFps > 0)
+                f.liveCpuPerFrameRatio.Add((cpu / presented) / (bareCpu / bareFps));
+
+            // Nothing changes: the master holds the round where it is.
+            Install().master->Control("pause");
+            SleepMs(1000);
+            MeasureCpu(app, seconds, cpu, presented, composed);
+            Install().master->Control("resume");
+            f.idleCpu.Add(cpu);
+            f.idleFps.Add(presented);
+            f.idleComposedFps.Add(composed);
+            f.idleRatio.Add(cpu / bareCpu);
+
+            // Presses.
+            const std::vector<PressResult> results = Presses(app, presses, error);
+            std::vector<double> presentedMs, dispatchedMs;
+            for (const PressResult& r : results) {
+                presentedMs.push_back(r.presentedMs);
+                if (r.dispatchedMs >= 0)
+                    dispatchedMs.push_back(r.dispatchedMs);
+                ++f.presses;
+                f.pressesWithin += r.presentedMs <= kPeriodMs ? 1 : 0;
+                f.pressesInFirstFrame += r.frameAfterPress <= 1 ? 1 : 0;
+            }
+            if (!results.empty()) {
+                f.pressMedianMs.Add(Percentile(presentedMs, 0.5));
+                f.pressP90Ms.Add(Percentile(presentedMs, 0.9));
+                f.pressDispatchMs.Add(Percentile(dispatchedMs, 0.5));
+                f.pressWithinPeriod.Add(static_cast<double>(std::count_if(presentedMs.begin(), presentedMs.end(),
+                                                                          [](double ms) { return ms <= kPeriodMs; })) /
+                                        static_cast<double>(presentedMs.size()));
+            }
+        },
+        &error);
+}
+
+void BM_PlayerScreen(benchmark::State& state)
+{
+    Install();
+    const int seconds = EnvInt("BENCH_PLAYER_SECONDS", 10);
     const int presses = EnvInt("BENCH_PLAYER_PRESSES", 20);
     for (auto _ : state) {
-        double pressRunFps = 0;
         std::string error;
-        gPresses.clear();
-        RunStation(
-            [&](BenchStation& app) {
-                auto* client = dynamic_cast<TRaravizeClient*>(app.FindModule("GameClient1"));
-                if (client == nullptr || client->GetBalanceManager() == nullptr) {
-                    error = "no game client";
-                    return;
-                }
-                // The player's credit: the back office pays 100.00 in.
-                Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) "
-                    "VALUES ('BACKOFFICE_1', 'GLOBAL', 'PAYIN', 10000, '1002')");
-                if (!WaitUntil([&] { return client->GetBalanceManager()->GetAvailableCredits().Sum() > 1000; }, 30000)) {
-                    error = "no credit arrived";
-                    return;
-                }
-                Display* x = XOpenDisplay(Install().display.Name().c_str());
-                if (x == nullptr) {
-                    error = "no X connection";
-                    return;
-                }
-                const layouts::BoardTable table = layouts::MakeBoardTable(kWidth, kHeight, false);
-                const uint64_t framesAtStart = app.gui->frames.load();
-                const auto startedAt = Clock::now();
-                int number = 0;
-                int failures = 0;
-                while (static_cast<int>(gPresses.size()) < presses && failures < 5) {
-                    if (!WaitUntil([&] { return client->CanPlaceBets(); }, 90000)) {
-                        error = "betting never opened";
-                        break;
-                    }
-                    SleepMs(300);   // the opening's own screen changes are over
-                    number = number % 36 + 1;
-                    int cellX = -1, cellY = -1;
-                    bets::GetNumberSpot(number, false, &cellX, &cellY);
-                    const layouts::BoardCell* cell = table.Find(cellX, cellY);
-                    PressResult result;
-                    if (cell == nullptr || !OneProbe(app, *client, x, *cell, result) || !result.valid) {
-                        ++failures;   // bets closed meanwhile, or no chip came
-                        continue;
-                    }
-                    gPresses.push_back(result);
-                }
-                XCloseDisplay(x);
-                pressRunFps = static_cast<double>(app.gui->frames.load() - framesAtStart) * 1000.0 /
-                              Ms(startedAt, Clock::now());
-                if (gPresses.empty() && error.empty())
-                    error = "no press showed a chip";
-            },
-            &error);
-        if (!error.empty()) {
+        const auto start = Clock::now();
+        if (!Round(seconds, presses, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
-        std::vector<double> presented, dispatched, render, drawToPresent;
-        for (const PressResult& r : gPresses) {
-            presented.push_back(r.presentedMs);
-            render.push_back(r.renderMs);
-            drawToPresent.push_back(r.presentedMs - r.renderMs);
-            if (r.dispatchedMs >= 0)
-                dispatched.push_back(r.dispatchedMs);
-        }
-        state.SetIterationTime(Percentile(presented, 0.5) / 1000.0);
-        state.counters["presses"] = static_cast<double>(gPresses.size());
-        state.counters["press_to_frame_median_ms"] = Percentile(presented, 0.5);
-        state.counters["press_to_frame_p90_ms"] = Percentile(presented, 0.9);
-        state.counters["press_to_frame_max_ms"] = Percentile(presented, 1.0);
-        state.counters["press_to_frame_min_ms"] = Percentile(presented, 0.0);
-        state.counters["press_to_dispatch_median_ms"] = Percentile(dispatched, 0.5);
-        state.counters["press_to_draw_start_median_ms"] = Percentile(render, 0.5);
-        state.counters["draw_start_to_present_median_ms"] = Percentile(drawToPresent, 0.5);
-        state.counters["frames_per_s"] = pressRunFps;
-        // The same latency in frame periods of this run: the load of a shared machine changes the
-        // period, the number of periods the design needs does not.
-        state.counters["press_to_frame_median_periods"] = Percentile(presented, 0.5) * pressRunFps / 1000.0;
+        state.SetIterationTime(Ms(start, Clock::now()) / 1000.0);
     }
-}
-
-// ---- start to the first player-screen frame ---------------------------------------------------
-
-struct StartTimes {
-    double firstFrame = 0, initDone = 0, loadGuiStart = 0, loadGuiEnd = 0, running = 0, firstPlayerFrame = 0;
-    void Add(const StartTimes& t, double weight)
-    {
-        firstFrame += t.firstFrame * weight, initDone += t.initDone * weight;
-        loadGuiStart += t.loadGuiStart * weight, loadGuiEnd += t.loadGuiEnd * weight;
-        running += t.running * weight, firstPlayerFrame += t.firstPlayerFrame * weight;
-    }
-};
-StartTimes gStart;
-double gExecToMainMs = -1;
-
-void BM_StartupToPlayerScreen(benchmark::State& state)
-{
-    std::vector<StartTimes> runs;
-    for (auto _ : state) {
-        std::string error;
-        StartTimes t;
-        RunStation(
-            [&](BenchStation& app) {
-                BenchGui& gui = *app.gui;
-                if (!WaitUntil([&] { return gui.firstPlayerFrame.load(); }, 30000)) {
-                    error = "no player-screen frame";
-                    return;
-                }
-                if (gui.loadResult.load() != 0) {
-                    error = "the player-screen build failed";
-                    return;
-                }
-                const auto start = app.createdAt;
-                t.initDone = Ms(start, app.initDoneAt);
-                t.loadGuiStart = Ms(start, gui.loadStartAt);
-                t.loadGuiEnd = Ms(start, gui.loadEndAt);
-                t.running = Ms(start, app.stateAt[wsfwk_sdl2::TApplication::AS_RUNNING]);
-                t.firstFrame = Ms(start, gui.firstFrameAt);
-                t.firstPlayerFrame = Ms(start, gui.firstPlayerFrameAt);
-            },
-            &error);
-        if (!error.empty()) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        state.SetIterationTime(t.firstPlayerFrame / 1000.0);
-        runs.push_back(t);
-    }
-    if (runs.empty())
-        return;
-    for (const StartTimes& t : runs)
-        gStart.Add(t, 1.0 / static_cast<double>(runs.size()));
-    state.counters["1_first_frame_ms"] = gStart.firstFrame;
-    state.counters["2_init_done_ms"] = gStart.initDone;
-    state.counters["3_load_gui_start_ms"] = gStart.loadGuiStart;
-    state.counters["4_load_gui_end_ms"] = gStart.loadGuiEnd;
-    state.counters["5_running_ms"] = gStart.running;
-    state.counters["6_first_player_frame_ms"] = gStart.firstPlayerFrame;
-    state.counters["load_gui_ms"] = gStart.loadGuiEnd - gStart.loadGuiStart;
-    state.counters["load_gui_start_to_player_frame_ms"] = gStart.firstPlayerFrame - gStart.loadGuiStart;
-}
-
-BENCHMARK(BM_PlayerScreenCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PressToChipFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StartupToPlayerScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The time from the program's start (its exec) to main, from the kernel's start time of the
-// process (clock ticks since boot, so 10 ms steps).
-double ExecToMainMs()
-{
-    std::ifstream in("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    // Fields after the command: state is field 3; starttime is field 22.
-    const char* p = text.c_str() + close + 2;
-    unsigned long long start = 0;
-    for (int field = 3; field <= 22 && *p != '\0'; ++field) {
-        if (field == 22)
-            start = std::strtoull(p, nullptr, 10);
-        p = std::strchr(p, ' ');
-        if (p == nullptr)
-            break;
-        ++p;
-    }
-    struct timespec now {};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    const double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
-    return nowMs - static_cast<double>(start) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const Figures& f = gFigures;
+    state.counters["live_cpu_per_frame_ratio"] = f.liveCpuPerFrameRatio.Median();
+    state.counters["idle_cpu_ratio"] = f.idleRatio.Median();
+    state.counters["idle_frames_per_s"] = f.idleFps.Median();
+    state.counters["start_ms"] = f.startMs.Median();
+    state.counters["start_ratio"] = f.startRatio.Median();
+    state.counters["press_median_ms"] = f.pressMedianMs.Median();
+    state.counters["press_p90_ms"] = f.pressP90Ms.Median();
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    gExecToMainMs = ExecToMainMs();
     // As the station program: the layouts and the operator menu plug in before the start-up.
     menu::InstallStationMenuLayer();
     station::InstallPlayerLayouts();
     benchmark::Initialize(&argc, argv);
+    const int rounds = EnvInt("BENCH_PLAYER_ROUNDS", 3);
+    benchmark::RegisterBenchmark("BM_PlayerScreenRounds", BM_PlayerScreen)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(rounds);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (gInstalled) {
@@ -817,28 +768,41 @@ int main(int argc, char** argv)
         Install().master.reset();
         stationtest::TestDatabase::Get().Drop();
     }
-    if (gBareCpu > 0 && gStationCpu > 0)
-        std::printf("RATIO cpu per wall second at 1920x1080, 60 FPS: player screen %.3f (%.1f frames/s) / bare %.3f "
-                    "(%.1f frames/s) = %.2f\n",
-                    gStationCpu, gStationFps, gBareCpu, gBareFps, gStationCpu / gBareCpu);
-    if (gBareFps > 0 && gStationFps > 0)
-        std::printf("RATIO cpu per frame drawn: %.2f\n", (gStationCpu / gStationFps) / (gBareCpu / gBareFps));
-    if (!gPresses.empty()) {
-        int inNext = 0, within = 0;
-        for (const PressResult& r : gPresses) {
-            inNext += r.frameAfterPress <= 1 ? 1 : 0;
-            within += r.presentedMs <= 1000.0 / 60.0 ? 1 : 0;
-        }
-        std::printf("PRESS %zu presses: chip in the first presented frame after the press %d times, in the "
-                    "second %d times; within 16.7 ms %d times\n",
-                    gPresses.size(), inNext,
-                    static_cast<int>(std::count_if(gPresses.begin(), gPresses.end(),
-                                                   [](const PressResult& r) { return r.frameAfterPress == 2; })),
-                    within);
-    }
-    if (gStart.firstPlayerFrame > 0)
-        std::printf("START program exec to main %.0f ms (10 ms steps); station object to first player-screen frame "
-                    "%.1f ms, of which the player-screen build %.1f ms\n",
-                    gExecToMainMs, gStart.firstPlayerFrame, gStart.loadGuiEnd - gStart.loadGuiStart);
+    const Figures& f = gFigures;
+    if (f.bareCpu.Empty())
+        return 0;
+    std::printf("\nFIGURES min / median / max over %zu rounds, 1920x1080 at 60 FPS; load average (1 min) %s\n",
+                f.bareCpu.values.size(), f.load.Text("%.1f").c_str());
+    std::printf("bare program   cpu per wall second %s, frames per second %s, first frame %s ms\n",
+                f.bareCpu.Text("%.3f").c_str(), f.bareFps.Text("%.1f").c_str(), f.bareFirstFrameMs.Text("%.0f").c_str());
+    if (!f.liveCpu.Empty())
+        std::printf("live screen    cpu per wall second %s at %s frames per second (%s pixels per frame)\n"
+                    "RATIO cpu per frame drawn, station / bare: %s\n",
+                    f.liveCpu.Text("%.3f").c_str(), f.liveFps.Text("%.1f").c_str(), f.livePixels.Text("%.0f").c_str(),
+                    f.liveCpuPerFrameRatio.Text().c_str());
+    if (!f.idleCpu.Empty())
+        std::printf("idle screen    cpu per wall second %s, frames presented per second %s (frame steps %s)\n"
+                    "RATIO idle cpu per wall second, station / bare: %s\n",
+                    f.idleCpu.Text("%.3f").c_str(), f.idleFps.Text("%.1f").c_str(),
+                    f.idleComposedFps.Text("%.1f").c_str(), f.idleRatio.Text().c_str());
+    if (!f.startMs.Empty())
+        std::printf("start          station object to first player-screen frame %s ms (init %s ms, player-screen "
+                    "build %s ms)\nRATIO first player-screen frame, station / bare first frame: %s\n",
+                    f.startMs.Text("%.0f").c_str(), f.initMs.Text("%.0f").c_str(), f.loadGuiMs.Text("%.0f").c_str(),
+                    f.startRatio.Text().c_str());
+    if (f.presses > 0)
+        std::printf("presses        %d presses; press to chip frame median %s ms, 90th percentile %s ms, press to "
+                    "dispatch median %s ms\nRATIO press to chip frame median / frame period (16.7 ms): %s; within one "
+                    "period %d of %d; in the first frame presented after the press %d of %d\n",
+                    f.presses, f.pressMedianMs.Text("%.1f").c_str(), f.pressP90Ms.Text("%.1f").c_str(),
+                    f.pressDispatchMs.Text("%.1f").c_str(),
+                    [&] {
+                        Figure r;
+                        for (double v : f.pressMedianMs.values)
+                            r.Add(v / kPeriodMs);
+                        return r.Text();
+                    }()
+                        .c_str(),
+                    f.pressesWithin, f.presses, f.pressesInFirstFrame, f.presses);
     return 0;
 }

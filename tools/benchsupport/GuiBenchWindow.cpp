@@ -32,7 +32,7 @@ SDL_Renderer* GuiBenchWindow::Renderer() const { return gui != nullptr ? gui->Ge
 
 void GuiBenchWindow::EndFrame()
 {
-    benchmark::DoNotOptimize(toolsupport::PresentFrame(gui->GetRenderer(), gui->GetTargetTexture()));
+    benchmark::DoNotOptimize(toolsupport::PresentFrame(gui->GetRenderer()));
 }
 
 } // namespace benchsupport

@@ -62,4 +62,12 @@ inline bool ParseFrameResult(const std::string& output, double& passes, double& 
                        &cpu) == 3;
 }
 
+// The bare program's first frame, from its main to its first present ("first_frame_ms=" on the
+// RESULT line).
+inline bool ParseFirstFrame(const std::string& output, double& ms)
+{
+    const size_t at = output.find("first_frame_ms=");
+    return at != std::string::npos && std::sscanf(output.c_str() + at, "first_frame_ms=%lf", &ms) == 1;
+}
+
 } // namespace toolsupport

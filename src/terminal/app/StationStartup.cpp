@@ -13,6 +13,7 @@
 #include "fwk/core/TAppParam.h"
 #include "fwk/util/ImageCache.h"
 #include "fwk/util/NetUtils.h"
+#include "fwk/util/TBackgroundQueue.h"
 #include "game/client/TAnyGameClient.h"
 #include "game/master/MasterAddress.h"
 
@@ -57,7 +58,8 @@ TRaravizeStandaloneApp::TRaravizeStandaloneApp(const std::string& backupDocument
 
 TRaravizeStandaloneApp::~TRaravizeStandaloneApp()
 {
-    // The draw thread may still draw through this object's DrawFrame.
+    // The clock thread asks this object's modules; the draw thread may still draw through its DrawFrame.
+    StopClockSync();
     JoinDrawThread();
 }
 
@@ -296,6 +298,8 @@ TLocks* TRaravizeStandaloneApp::GetClientLocks()
 
 void TRaravizeStandaloneApp::Shutdown()
 {
+    // The clock thread asks the wheel registry, which goes with the modules.
+    StopClockSync();
     // The GUI module goes last: every module that draws with its renderer or opened fonts is
     // unloaded while the renderer still exists.
     if (wsfwk_sdl2::TAppGuiModuleBase* gui = GetGui(); gui != nullptr && RemoveModule(gui) == 0)

@@ -16,6 +16,7 @@
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/platform/CommandRunner.h"
 #include "fwk/platform/TimeSource.h"
+#include "fwk/util/TBackgroundQueue.h"
 
 #include <cstdio>
 #include <ctime>
@@ -174,8 +175,8 @@ int32_t TRaravizeStandaloneApp::LoadSystem()
         PostAction("PowerFailureImproperShutdown", nullptr, wsfwk_sdl2::AHT_ANY);
     Logf(LOG_SILENT, 0, "Load System OK");
 
-    SyncClockWithMasterLink();
-    Logf(LOG_SILENT, 0, "Set localtime OK");
+    // The player screen does not wait for the master's clock: it is set when the time comes.
+    StartClockSync();
     mSystemLoaded = true;
     return 0;
 }
@@ -214,6 +215,23 @@ int64_t TRaravizeStandaloneApp::FetchMasterTime()
     return link ? whclient_GetTimestamp(link.get()) : -1;
 }
 
+void TRaravizeStandaloneApp::StartClockSync()
+{
+    StopClockSync();
+    mClockSyncStop = false;
+    mpClockSync = std::make_unique<MyUtils::TBackgroundQueue>("master clock");
+    mpClockSync->Post([this] {
+        SyncClockWithMasterLink();
+        Logf(LOG_SILENT, 0, "Set localtime OK");
+    });
+}
+
+void TRaravizeStandaloneApp::StopClockSync()
+{
+    mClockSyncStop = true;
+    mpClockSync.reset();
+}
+
 void TRaravizeStandaloneApp::SyncClockWithMasterLink()
 {
     const uint32_t start = MyUtils::GetTicks();
@@ -222,6 +240,10 @@ void TRaravizeStandaloneApp::SyncClockWithMasterLink()
         fetched = FetchMasterTime();
         if (fetched > 100)
             break;
+        if (mClockSyncStop.load()) {
+            Logf(LOG_WARN, 0, "Master clock: the wait ended with the station");
+            return;
+        }
         MyUtils::SleepMs(10);
         if (static_cast<uint32_t>(MyUtils::GetTicks() - start) > kMasterTimeWaitMs) {
             Logf(LOG_WARN, 0, "Can not fetch time from master!");

@@ -5,11 +5,13 @@
 //
 // Threads: Init, ReadEnvironment, SetupFlavour, LoadSystem, OnRun, RunOnce and the timed tasks on
 // the main thread; OnGuiStarted and DrawFrame on the draw thread; OnWriteLog from the log's poll on
-// the main thread.
+// the main thread. The master link's clock of the system load is waited for on a thread of its own
+// ("master clock"), which Shutdown stops and joins.
 #include "app/ModuleRoster.h"
 #include "app/TRaravizeApp.h"
 #include "app/TStandaloneApplication.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,6 +23,9 @@ struct MasterLinkClient;
 class TConsole;
 class TInputDevices;
 class TSystemGUI;
+namespace MyUtils {
+class TBackgroundQueue;
+}
 
 class TRaravizeStandaloneApp : public TRaravizeApp, public TStandaloneApplication {
 public:
@@ -96,8 +101,14 @@ protected:
     void QuitNow() { Quit(); }
     // Registers one roster entry; the registration's result (-1 when the class is not built).
     int32_t RegisterRosterModule(const station::RosterEntry& entry);
-    // Sets the clocks from the master link, waiting at most 5 s (system load).
+    // Sets the clocks from the master link, waiting at most 5 s (the clock thread; tests call it
+    // on their own). A stop request ends the wait after the try in progress.
     void SyncClockWithMasterLink();
+    // Starts the wait for the master link's clock on the clock thread: the start-up goes on and the
+    // clocks are set when the time comes.
+    void StartClockSync();
+    // Ends the wait for the master's clock and joins its thread (at most one try of up to 3 s).
+    void StopClockSync();
     // The current wheel's master link; null without a wheel.
     virtual std::shared_ptr<MasterLinkClient> GetWheelLink();
 
@@ -109,4 +120,6 @@ private:
     std::map<std::string, wsfwk_sdl2::TAppModule*> mHeld;
     bool mFlip = true;
     bool mSystemLoaded = false;
+    std::atomic<bool> mClockSyncStop{false};
+    std::unique_ptr<MyUtils::TBackgroundQueue> mpClockSync;
 };

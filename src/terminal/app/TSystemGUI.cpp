@@ -39,6 +39,7 @@
 #include "gui/gcn/TMYSDLInput.h"
 #include "gui/label/Tlabel.h"
 #include "lang/TLangMessages.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -49,6 +50,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+
+using wsfwk_sdl2::TCanvas;
 
 gcn::Image* gScreenNormalImage = nullptr;
 gcn::Image* gScreenHoverImage = nullptr;
@@ -98,10 +101,10 @@ gcn::Image* MakeImage(SDL_Renderer* renderer, SDL_Surface* surface, int w, int h
 {
     if (renderer == nullptr || surface == nullptr)
         return new gcn::SDLTexture(nullptr, true);
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_Texture* texture = TCanvas::CreateTextureFromSurface(renderer, surface);
     if (texture != nullptr && cut) {
         SDL_Texture* part = wsfwk_sdl2::TAppGuiModule::CopyTextureRect(texture, 0, 0, w, h);
-        SDL_DestroyTexture(texture);
+        TCanvas::DestroyTexture(texture);
         texture = part;
     }
     if (texture != nullptr)
@@ -153,7 +156,7 @@ void TSystemGUI::AddModuleComponent(TGuiComponent* component)
     mModuleComponents.push_back(component);
 }
 
-void TSystemGUI::Redraw() { TAppGuiModule::DrawFrame(); }
+void TSystemGUI::Redraw() { ComposeFrame(); }
 
 std::string TSystemGUI::SkinFile(const std::string& resourceDir, bool doubleZero, const std::string& kind,
                                  const std::string& width, const std::string& ending)
@@ -1110,11 +1113,11 @@ void TSystemGUI::DrawWidgets()
         if (mpFpsLabel != nullptr)
             mpFpsLabel->SetText("Loop freq.: " + std::to_string(app->GetLoopFrequency()));
         if (mpRealFpsLabel != nullptr) {
-            float beforePresent = 0.0f;
-            const float fps = GetFps(&beforePresent);
+            float presented = 0.0f;
+            const float fps = GetFps(&presented);
             char text[32];
             std::snprintf(text, sizeof text, "FPS: %03.1f (%03.1f)", static_cast<double>(fps),
-                          static_cast<double>(beforePresent));
+                          static_cast<double>(presented));
             mpRealFpsLabel->SetText(text);
         }
     } catch (...) {

@@ -3,9 +3,12 @@
 #include "fwk/base/TLogManager.h"
 #include "fwk/util/ImageCache.h"
 #include "gui/TAppGuiModule.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL_render.h>
 #include <SDL_ttf.h>
+
+using wsfwk_sdl2::TCanvas;
 
 // The status line: white text, centred in its rectangle, drawn again only when it changes.
 class TTerminalLoader::StatusText : public TGuiComponent {
@@ -38,7 +41,7 @@ public:
         // Text wider than the window keeps its start in view.
         const int x = mTextW <= area.w ? area.x + (area.w - mTextW) / 2 : area.x;
         const SDL_Rect target{x, area.y + (area.h - mTextH) / 2, mTextW, mTextH};
-        SDL_RenderCopy(renderer, mpText, nullptr, &target);
+        TCanvas::Copy(renderer, mpText, nullptr, &target);
     }
 
 private:
@@ -51,7 +54,7 @@ private:
         SDL_Surface* surface = TTF_RenderUTF8_Blended(mpFont, mText.c_str(), SDL_Color{255, 255, 255, 255});
         if (surface == nullptr)
             return;
-        mpText = SDL_CreateTextureFromSurface(renderer, surface);
+        mpText = TCanvas::CreateTextureFromSurface(renderer, surface);
         mTextW = surface->w;
         mTextH = surface->h;
         SDL_FreeSurface(surface);
@@ -59,7 +62,7 @@ private:
     void Release()
     {
         if (mpText != nullptr)
-            SDL_DestroyTexture(mpText);
+            TCanvas::DestroyTexture(mpText);
         mpText = nullptr;
     }
 
@@ -120,7 +123,7 @@ void TTerminalLoader::Draw()
         int th = 0;
         SDL_QueryTexture(mpTexture, nullptr, nullptr, &tw, &th);
         const SDL_Rect target{(GetWidth() - tw) / 2, (GetHeight() - th) / 2, tw, th};
-        SDL_RenderCopy(renderer, mpTexture, nullptr, &target);
+        TCanvas::Copy(renderer, mpTexture, nullptr, &target);
     }
     // The children only: the picture above is the loader's own drawing.
     SDL_Texture* own = mpTexture;

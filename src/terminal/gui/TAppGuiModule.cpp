@@ -6,6 +6,7 @@
 #include "fwk/app/TApplication.h"
 #include "gui/ComponentList.h"
 #include "gui/TGuiComponent.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -110,7 +111,47 @@ int32_t TAppGuiModule::Logic()
     return 0;
 }
 
+void TAppGuiModule::OnWindowSizeChanged()
+{
+    mWindowSizeChanged = true;
+    RequestFrame();
+}
+
+void TAppGuiModule::RequestFrame()
+{
+    {
+        std::lock_guard<std::mutex> lock(mWakeMutex);
+        mFrameWanted = true;
+    }
+    mWake.notify_one();
+}
+
+CanvasTransform TAppGuiModule::Transform()
+{
+    CanvasTransform t;
+    t.width = mSrcRect.w;
+    t.height = mSrcRect.h;
+    t.outputWidth = mSrcRect.w;
+    t.outputHeight = mSrcRect.h;
+    if (mpRenderer != nullptr)
+        SDL_GetRendererOutputSize(mpRenderer, &t.outputWidth, &t.outputHeight);
+    t.flipped = mFlipped;
+    return t;
+}
+
 int32_t TAppGuiModule::DrawFrame()
+{
+    const uint32_t start = MyUtils::GetTicks();
+    TApplication* app = App(this);
+    const TApplication::ApplicationState state = app != nullptr ? app->GetState() : TApplication::AS_RUNNING;
+    const uint64_t presented = mFramesPresented.load();
+    const int32_t result = ComposeFrame();
+    if (result == 0)
+        PauseAfterFrame(start, state, mFramesPresented.load() != presented);
+    return result;
+}
+
+int32_t TAppGuiModule::ComposeFrame()
 {
     TApplication* app = App(this);
     app->LockGui();
@@ -124,23 +165,19 @@ int32_t TAppGuiModule::DrawFrame()
         return 1;
     }
 
-    uint32_t t0 = MyUtils::GetTicks();
-    SDL_RenderClear(mpRenderer);
+    // ---- composing, under the GUI lock ----
+    const uint32_t t0 = MyUtils::GetTicks();
+    TCanvas::BeginFrame(mpRenderer);
+    TCanvas::Clear(mpRenderer);
     const bool running = state == TApplication::AS_RUNNING;
     if (running) {
         app->ExecuteDeferredDrawMethods(mpRenderer);
         app->ExecuteQueued(AHT_DRAW);
         app->ProcessTask(1);
     }
-    if (mWindowSizeChanged) {
-        mWindowSizeChanged = false;
+    bool resized = mWindowSizeChanged.exchange(false);
+    if (resized && mpWindow != nullptr)
         SDL_GetWindowSize(mpWindow, &mDstRect.w, &mDstRect.h);
-        const bool oneToOne = mDstRect.w == mSrcRect.w && mDstRect.h == mSrcRect.h;
-        SDL_SetTextureScaleMode(mpTargetTexture, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeBest);
-        SDL_SetRenderTarget(mpRenderer, nullptr);
-        SDL_RenderSetViewport(mpRenderer, &mDstRect);
-        SDL_SetRenderTarget(mpRenderer, mpTargetTexture);
-    }
     if (running) {
         for (TGuiComponent* component : mComponents)
             if (component->IsShown())
@@ -155,59 +192,87 @@ int32_t TAppGuiModule::DrawFrame()
         mpLoadingComponent->Update();
         mpLoadingComponent->Draw();
     }
-
-    SDL_SetRenderTarget(mpRenderer, nullptr);
-    SDL_RenderClear(mpRenderer);
-    if (mFlipped)
-        SDL_RenderCopyEx(mpRenderer, mpTargetTexture, &mSrcRect, &mDstRect, 180.0, nullptr, SDL_FLIP_NONE);
-    else
-        SDL_RenderCopy(mpRenderer, mpTargetTexture, &mSrcRect, &mDstRect);
-
-    const uint32_t frameRate = std::max<uint32_t>(1, mFrameRate);
-    const int64_t period = 1000 / frameRate;
+    std::unique_ptr<TCanvasFrame> frame = TCanvas::EndFrame(mpRenderer);
     app->SetLogicDone(false);
     app->SetDrawTime(MyUtils::GetTicks() - t0);
     app->UnlockGui();
 
-    // Pacing outside the lock, so the main loop's logic can run during the pause.
-    uint32_t now = MyUtils::GetTicks();
-    int64_t elapsed = static_cast<uint32_t>(now - mLastFrameTick);
-    if (period > elapsed + mSleepCorrection && !(mVsync && frameRate > 59)) {
-        int64_t pause = period - elapsed - mSleepCorrection;
-        MyUtils::SleepMs(static_cast<uint32_t>(pause));
-        uint32_t after = MyUtils::GetTicks();
-        // A clock that stood still (a test's time source) must not turn into an ever longer pause.
-        mSleepCorrection = std::max<int64_t>(0, static_cast<int64_t>(static_cast<uint32_t>(after - now)) - pause);
-        now = after;
-    } else {
-        mSleepCorrection = 0;
+    // ---- drawing, outside the lock, only what changed ----
+    // Not while the main loop pumps SDL's events: a window event may reach the renderer there.
+    std::unique_lock<std::recursive_mutex> display;
+    if (app != nullptr)
+        display = std::unique_lock<std::recursive_mutex>(app->DisplayMutex());
+    const CanvasTransform transform = Transform();
+    const bool sameMapping = transform.width == mShownTransform.width && transform.height == mShownTransform.height &&
+                             transform.outputWidth == mShownTransform.outputWidth &&
+                             transform.outputHeight == mShownTransform.outputHeight &&
+                             transform.flipped == mShownTransform.flipped;
+    const bool changed = resized || !sameMapping || mpShownFrame == nullptr || *frame != *mpShownFrame;
+    if (changed) {
+        const uint64_t pixelsBefore = TCanvas::GetCounts().replayedPixels;
+        frame->Replay(mpRenderer, transform);
+        mLastFramePixels = TCanvas::GetCounts().replayedPixels - pixelsBefore;
+        BeforePresent();
+        TCanvas::Present(mpRenderer);
+        AfterPresent();
+        mpShownFrame = std::move(frame);
+        mShownTransform = transform;
+        ++mFramesPresented;
     }
+    TCanvas::FrameDone(mpRenderer);
+    if (display.owns_lock())
+        display.unlock();
+    // Counted once the step's frame is on screen (or found unchanged).
+    ++mFramesComposed;
 
-    SDL_RenderPresent(mpRenderer);
-    // The next frame clears the target before it draws; a second full-size clear here would only
-    // cost fill rate.
-    SDL_SetRenderTarget(mpRenderer, mpTargetTexture);
-
-    uint32_t t2 = MyUtils::GetTicks();
+    // The average counts frame steps: the rate the screen follows its changes at.
+    const uint32_t frameRate = std::max<uint32_t>(1, mFrameRate);
+    const uint32_t t2 = MyUtils::GetTicks();
     int64_t whole = static_cast<uint32_t>(t2 - mLastFrameTick);
-    int64_t beforePresent = static_cast<uint32_t>(now - mLastFrameTick);
     if (whole <= 0)
         whole = 1000;
-    if (beforePresent <= 0)
-        beforePresent = 1000;
     uint64_t n = std::min<uint64_t>(mFpsSamples + 1, frameRate);
     mFpsSamples = n;
     const float count = static_cast<float>(n);
     mFps = (1000.0f / static_cast<float>(whole) + mFps * (count - 1.0f)) / count;
-    mFpsBeforePresent = (1000.0f / static_cast<float>(beforePresent) + mFpsBeforePresent * (count - 1.0f)) / count;
     mLastFrameTick = t2;
+    mPresentedInSecond += changed ? 1 : 0;
+    const uint32_t second = t2 - mSecondStart;
+    if (second >= 1000) {
+        mPresentedFps = static_cast<float>(mPresentedInSecond) * 1000.0f / static_cast<float>(second);
+        mPresentedInSecond = 0;
+        mSecondStart = t2;
+    }
     return 0;
 }
 
-float TAppGuiModule::GetFps(float* beforePresent) const
+void TAppGuiModule::PauseAfterFrame(uint32_t frameStart, int state, bool presented)
 {
-    if (beforePresent != nullptr)
-        *beforePresent = mFpsBeforePresent;
+    const uint32_t frameRate = std::max<uint32_t>(1, mFrameRate);
+    const uint32_t period = 1000 / frameRate;
+    // A present in step with the display's refresh has waited for it already.
+    if (presented && mVsync && frameRate > 59)
+        return;
+    TApplication* app = App(this);
+    std::unique_lock<std::mutex> lock(mWakeMutex);
+    for (;;) {
+        if (mFrameWanted) {
+            mFrameWanted = false;
+            return;
+        }
+        const uint32_t elapsed = MyUtils::GetTicks() - frameStart;
+        if (elapsed >= period || (app != nullptr && app->GetState() != state))
+            return;
+        // Woken by a request; otherwise the period's end is looked at again (a test's clock moves
+        // by hand, and a state change ends the pause within one period).
+        mWake.wait_for(lock, std::chrono::milliseconds(period - elapsed));
+    }
+}
+
+float TAppGuiModule::GetFps(float* presented) const
+{
+    if (presented != nullptr)
+        *presented = mPresentedFps;
     return mFps;
 }
 
@@ -236,29 +301,19 @@ int32_t TAppGuiModule::CreateWindow(const std::string& title, int x, int y, int 
     };
     mSrcRect = SDL_Rect{firstDisplayPosition(x), firstDisplayPosition(y), w, h};
     mDstRect = mSrcRect;
-
-    Uint32 format = SDL_GetWindowPixelFormat(mpWindow);
-    mpTargetTexture = SDL_CreateTexture(mpRenderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (mpTargetTexture == nullptr)
-        return -4;
-    // The frame is copied to a window of its own size: filtering would cost fill rate and change
-    // no pixel. A size change re-enables smooth scaling (see DrawFrame).
-    SDL_SetTextureScaleMode(mpTargetTexture, SDL_ScaleModeNearest);
-    SDL_SetRenderTarget(mpRenderer, mpTargetTexture);
+    // Frames are drawn straight into the window: no picture of the window's size in between.
+    mpShownFrame.reset();
     gSharedRenderer = mpRenderer;
     return 0;
 }
 
 void TAppGuiModule::DestroyWindow()
 {
-    if (mpTargetTexture != nullptr) {
-        SDL_DestroyTexture(mpTargetTexture);
-        mpTargetTexture = nullptr;
-    }
+    mpShownFrame.reset();
     if (mpRenderer != nullptr) {
         if (gSharedRenderer == mpRenderer)
             gSharedRenderer = nullptr;
-        SDL_DestroyRenderer(mpRenderer);
+        TCanvas::DestroyRenderer(mpRenderer);
         mpRenderer = nullptr;
     }
     if (mpWindow != nullptr) {
@@ -312,7 +367,7 @@ SDL_Texture* TAppGuiModule::LoadImage(const std::string& path, int, int, int, in
     int h = 0;
     SDL_QueryTexture(loaded, nullptr, nullptr, &w, &h);
     SDL_Texture* copy = CopyTextureRect(loaded, 0, 0, w, h);
-    SDL_DestroyTexture(loaded);
+    TCanvas::DestroyTexture(loaded);
     return copy;
 }
 
@@ -340,10 +395,10 @@ SDL_Texture* TAppGuiModule::CopyTextureRect(SDL_Texture* texture, int x, int y, 
     SDL_BlendMode sourceMode = SDL_BLENDMODE_NONE;
     SDL_GetTextureBlendMode(texture, &sourceMode);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    SDL_SetRenderTarget(gSharedRenderer, copy);
+    TCanvas::SetTarget(gSharedRenderer, copy);
     SDL_Rect source{x, y, w, h};
-    SDL_RenderCopy(gSharedRenderer, texture, &source, nullptr);
-    SDL_SetRenderTarget(gSharedRenderer, previousTarget);
+    TCanvas::Copy(gSharedRenderer, texture, &source, nullptr);
+    TCanvas::SetTarget(gSharedRenderer, previousTarget);
     SDL_SetTextureBlendMode(texture, sourceMode);
     return copy;
 }
@@ -364,21 +419,21 @@ SDL_Texture* TAppGuiModule::CreateTargetTexture(void*, int w, int h, int, int re
 {
     if (gSharedRenderer == nullptr)
         return nullptr;
-    SDL_Texture* texture = SDL_CreateTexture(gSharedRenderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* texture = TCanvas::CreateTexture(gSharedRenderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (texture == nullptr)
         return nullptr;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     Uint8 r = 0, g = 0, b = 0, a = 0;
     SDL_GetRenderDrawColor(gSharedRenderer, &r, &g, &b, &a);
     SDL_Texture* previousTarget = SDL_GetRenderTarget(gSharedRenderer);
-    SDL_SetRenderTarget(gSharedRenderer, texture);
+    TCanvas::SetTarget(gSharedRenderer, texture);
     // Only these layouts keep the given colour under the cleared alpha.
     if (LayoutVariant == 7 || LayoutVariant == 8 || LayoutVariant == 9)
         SDL_SetRenderDrawColor(gSharedRenderer, static_cast<Uint8>(red), static_cast<Uint8>(green), static_cast<Uint8>(blue), 0);
     else
         SDL_SetRenderDrawColor(gSharedRenderer, 0, 0, 0, 0);
-    SDL_RenderClear(gSharedRenderer);
-    SDL_SetRenderTarget(gSharedRenderer, previousTarget);
+    TCanvas::Clear(gSharedRenderer);
+    TCanvas::SetTarget(gSharedRenderer, previousTarget);
     SDL_SetRenderDrawColor(gSharedRenderer, r, g, b, a);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     return texture;

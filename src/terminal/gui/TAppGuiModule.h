@@ -1,15 +1,30 @@
 #pragma once
-// The framework's GUI module: one SDL window with its renderer and a render-target texture of
-// the window's size, an ordered list of top-level drawable components, and one frame per
-// DrawFrame on the draw thread (Logic runs once per drawn frame on the main thread). Every
-// frame is drawn into the target texture, which is then copied to the window, turned by
-// 180 degrees when the picture is flipped.
+// The framework's GUI module: one SDL window with its renderer, an ordered list of top-level
+// drawable components, and one frame step per DrawFrame on the draw thread (Logic runs once per
+// frame step on the main thread).
+//
+// A frame step composes under the GUI lock and draws outside it: under the lock it runs the draw
+// thread's queued work, updates the components and records what they draw (TCanvas); then it lets
+// the lock go and, only when the record differs from the picture on screen, draws the record into
+// the window and presents it. So the main loop waits at most for the composing, never for the
+// rasterizer, and an unchanged screen costs no drawing. The picture is drawn straight into the
+// window (turned by 180 degrees when flipped, stretched when the window has another size).
+//
+// Frames are paced on the time seam: the step draws, presents, then pauses until its period (from
+// the step's start, presenting included) is over. RequestFrame ends the pause at once, so a frame
+// that answers a press comes without waiting for the period.
 #include "fwk/app/TAppGuiModuleBase.h"
+
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL_rect.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,14 +52,25 @@ public:
     virtual void OnHide() {}
     virtual void Show();
     virtual void Hide();
-    void OnWindowSizeChanged() override { mWindowSizeChanged = true; }
-    // Draw thread: 0 after a frame, 1 in state 8 (nothing drawn), 2 without a renderer.
+    // The window's size changed or its picture was lost (exposed): the next frame is drawn.
+    void OnWindowSizeChanged() override;
+    // Draw thread: one frame step (compose, draw and present when changed, pause): 0 after a
+    // frame step, 1 in state 8 (nothing drawn), 2 without a renderer.
     int32_t DrawFrame() override;
+    // Draw thread: compose, and draw and present when changed, without the pause (the start-up's
+    // stage frames). Results as DrawFrame.
+    int32_t ComposeFrame();
+    void RequestFrame() override;
     // Main thread, under the GUI lock: the logic step of every top-level component.
     int32_t Logic() override;
-    // Hooks: between the components' update and their drawing, and after the drawing.
+    // Hooks, under the GUI lock while the frame is composed: between the components' update and
+    // their drawing, and after the drawing.
     virtual void DrawWidgets() {}
     virtual void AfterDrawComponents() {}
+    // Hooks, draw thread, outside the GUI lock: the changed frame is in the window, not yet
+    // presented; it was presented.
+    virtual void BeforePresent() {}
+    virtual void AfterPresent() {}
 
     // 0, or -2 (window), -3 (renderer), -4 (target texture) for what could not be created.
     int32_t CreateWindow(const std::string& title, int x, int y, int w, int h, uint32_t windowFlags,
@@ -52,11 +78,16 @@ public:
     void DestroyWindow();
     SDL_Window* GetWindow() const { return mpWindow; }
     SDL_Renderer* GetRenderer() override { return mpRenderer; }
-    SDL_Texture* GetTargetTexture() const { return mpTargetTexture; }
     void SetFlipped(bool flipped) { mFlipped = flipped; }
     bool IsFlipped() const { return mFlipped; }
-    // Frames per second over whole frames; before-present rate through the pointer.
-    float GetFps(float* beforePresent = nullptr) const;
+    // Frame steps done (composed, and presented when changed) and frames presented since the window
+    // was made; the pixels the last presented frame wrote (what opaque copies covered left out).
+    uint64_t GetFramesComposed() const { return mFramesComposed.load(); }
+    uint64_t GetFramesPresented() const { return mFramesPresented.load(); }
+    uint64_t GetLastFramePixels() const { return mLastFramePixels.load(); }
+    // Frame steps per second (a running average); through the pointer, the frames presented per
+    // second over the last whole second.
+    float GetFps(float* presented = nullptr) const;
     uint32_t GetFrameRate() const { return mFrameRate; }
     bool GetVsync() const { return mVsync; }
     bool IsShown() const { return mShown != 0; }
@@ -111,24 +142,39 @@ public:
     static SDL_Renderer* SharedRenderer();
 
 protected:
+    // The pause after a frame step that began at the tick in the state, until its period is over,
+    // a frame is requested or the application's state is another.
+    void PauseAfterFrame(uint32_t frameStart, int state, bool presented);
+    CanvasTransform Transform();
+
     int32_t mShown = 0;
     std::vector<TGuiComponent*> mComponents;   // owned; drawing order, last on top
     TGuiComponent* mpLoadingComponent = nullptr;   // owned
-    bool mWindowSizeChanged = false;
-    SDL_Texture* mpTargetTexture = nullptr;
+    std::atomic<bool> mWindowSizeChanged{false};
     SDL_Rect mSrcRect{0, 0, 0, 0};
     SDL_Rect mDstRect{0, 0, 0, 0};
     int32_t mScreenIndex = -1;
-    bool mFlipped = false;
+    std::atomic<bool> mFlipped{false};   // set on the main thread (F3), read by the draw thread
     SDL_Window* mpWindow = nullptr;
     SDL_Renderer* mpRenderer = nullptr;
     float mFps = 0.0f;
-    float mFpsBeforePresent = 0.0f;
+    float mPresentedFps = 0.0f;
     uint64_t mFpsSamples = 0;
+    uint32_t mPresentedInSecond = 0;
+    uint32_t mSecondStart = 0;
     uint32_t mLastFrameTick;
-    int64_t mSleepCorrection = 0;
     uint32_t mFrameRate = 60;
     bool mVsync = true;
+
+    // The frame on screen and how it was mapped to the window (draw thread).
+    std::unique_ptr<TCanvasFrame> mpShownFrame;
+    CanvasTransform mShownTransform;
+    std::atomic<uint64_t> mFramesComposed{0};
+    std::atomic<uint64_t> mFramesPresented{0};
+    std::atomic<uint64_t> mLastFramePixels{0};
+    std::mutex mWakeMutex;
+    std::condition_variable mWake;
+    bool mFrameWanted = false;   // under mWakeMutex
 };
 
 } // namespace wsfwk_sdl2

@@ -3,11 +3,14 @@
 #include "fwk/platform/TimeSource.h"
 #include "gui/ComponentList.h"
 #include "gui/TAppGuiModule.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
+
+using wsfwk_sdl2::TCanvas;
 
 TGuiComponent::TGuiComponent(SDL_Renderer* /*renderer*/, int x, int y, int w, int h, const std::string& name)
     : mRelX(x), mRelY(y), mSrcRect{0, 0, w, h}, mDstRect{x, y, w, h}, mTargetX(x), mTargetY(y), mName(name)
@@ -32,9 +35,9 @@ void TGuiComponent::Draw()
             SDL_SetTextureAlphaMod(mpTexture, static_cast<Uint8>(mAlpha & 0xff));
             SDL_Renderer* renderer = GetGuiRenderer();
             if (mAngle > 0)
-                SDL_RenderCopyEx(renderer, mpTexture, &mSrcRect, &mDstRect, mAngle, nullptr, SDL_FLIP_NONE);
+                TCanvas::CopyEx(renderer, mpTexture, &mSrcRect, &mDstRect, mAngle, nullptr, SDL_FLIP_NONE);
             else
-                SDL_RenderCopy(renderer, mpTexture, &mSrcRect, &mDstRect);
+                TCanvas::Copy(renderer, mpTexture, &mSrcRect, &mDstRect);
         }
         // Alpha multiplies down the tree; each child's own alpha is back after the frame.
         for (TGuiComponent* child : mChildren) {

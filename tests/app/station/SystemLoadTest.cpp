@@ -9,6 +9,7 @@
 #include "game/devices/TMoneyAcceptor.h"
 #include "game/devices/TSystemDevices.h"
 #include "game/meters/TCounterSystem.h"
+#include "support/fwk/WaitFor.h"
 
 #include <SDL.h>
 
@@ -285,10 +286,16 @@ TEST_F(StationFixture, MasterLinkTimeSetsTheClockOnce)
                   s.masterTime = master;
               }),
               0);
-    int clocks = 0;
-    for (const auto& call : commands.Calls())
-        clocks += call.kind == "clock";
-    EXPECT_EQ(clocks, 1);
+    // The start-up does not wait for the master's time: the clock is set when it comes.
+    auto clocks = [this] {
+        int n = 0;
+        for (const auto& call : commands.Calls())
+            n += call.kind == "clock";
+        return n;
+    };
+    ASSERT_TRUE(stationtest::WaitFor([&] { return app->LogHas("Set localtime OK"); }, 10000))
+        << "the master link's clock never came";
+    EXPECT_EQ(clocks(), 1);
     EXPECT_TRUE(app->LogHas("Setting localtime to "));
     EXPECT_TRUE(app->LogHas("clock jumps by"));
 }

@@ -1,6 +1,7 @@
 #include "support/fwk/TempDir.h"
 
 #include "fwk/util/ImageCache.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -127,7 +128,7 @@ TEST_F(ImageFiles, TextureCacheLoadsOnceAndAgainAfterFree)
     EXPECT_EQ(MyUtils::TextureCache().Elements().size(), 1u);
 
     MyUtils::FreeImageCaches();
-    SDL_DestroyRenderer(renderer);
+    wsfwk_sdl2::TCanvas::DestroyRenderer(renderer);
     SDL_FreeSurface(target);
 }
 

@@ -207,7 +207,7 @@ TEST_F(SpriteAnimationTest, TurnedFramesAreTurnedBackOnlyInStillPictures)
         EXPECT_EQ(h, 20);
         SDL_SetRenderTarget(Renderer(), still);
         const guitest::Shot shot = guitest::Capture(Renderer());
-        SDL_SetRenderTarget(Renderer(), gui->GetTargetTexture());
+        SDL_SetRenderTarget(Renderer(), nullptr);
         shot.Save("sprite-turned-still");
         EXPECT_EQ(FrameOf(shot.At(5, 2).r, shot.At(5, 2).g), 0) << shot.At(5, 2);
         EXPECT_EQ(FrameOf(shot.At(5, 17).r, shot.At(5, 17).g), 1) << shot.At(5, 17);

@@ -2,6 +2,8 @@
 // widgets it leaves out, and the draw order of the betting area.
 #include "BoardFixture.h"
 
+#include "app/SkinSurfaces.h"
+#include "gui/comp/TCurrentChipSprite.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleRadioButton.h"
@@ -112,12 +114,12 @@ TEST_F(BoardPanelTest, ThePictureOfTheBoardViewComesFromItsLayers)
         panel.draw(&graphics);
         graphics._endDraw();
         // The background under the board (normal skin), the chip over it; nothing outside the board.
-        const Rgba background = TexturePixel(Renderer(), gui->GetTargetTexture(), kLeft + 300, kTop + 190);
+        const Rgba background = TexturePixel(Renderer(), nullptr, kLeft + 300, kTop + 190);
         EXPECT_EQ((uint32_t(background.r) << 16) | (uint32_t(background.g) << 8) | uint32_t(background.b), kSkinColours[0]);
-        const Rgba outside = TexturePixel(Renderer(), gui->GetTargetTexture(), kLeft - 5, kTop - 5);
+        const Rgba outside = TexturePixel(Renderer(), nullptr, kLeft - 5, kTop - 5);
         EXPECT_EQ(outside.r + outside.g + outside.b, 0);
         THotSpot* spot = b->GetBoardSpot(two.first, two.second);
-        const Rgba chip = TexturePixel(Renderer(), gui->GetTargetTexture(), kLeft + spot->GetHomeX(), kTop + spot->GetHomeY() - 20);
+        const Rgba chip = TexturePixel(Renderer(), nullptr, kLeft + spot->GetHomeX(), kTop + spot->GetHomeY() - 20);
         EXPECT_NE((uint32_t(chip.r) << 16) | (uint32_t(chip.g) << 8) | uint32_t(chip.b), kSkinColours[0]);
         // With the racetrack fully shown the board's chips are not drawn at all.
         b->ToggleTrackMode(1);
@@ -129,7 +131,7 @@ TEST_F(BoardPanelTest, ThePictureOfTheBoardViewComesFromItsLayers)
         graphics._beginDraw();
         panel.draw(&graphics);
         graphics._endDraw();
-        const Rgba track = TexturePixel(Renderer(), gui->GetTargetTexture(), kLeft + spot->GetHomeX(), kTop + spot->GetHomeY() - 20);
+        const Rgba track = TexturePixel(Renderer(), nullptr, kLeft + spot->GetHomeX(), kTop + spot->GetHomeY() - 20);
         EXPECT_EQ((uint32_t(track.r) << 16) | (uint32_t(track.g) << 8) | uint32_t(track.b), kSkinColours[4]);
         b->Unload();
     }, kScreenW, kScreenH);
@@ -390,9 +392,12 @@ TEST_P(BoardPanelLayerTest, OnlyLayersThatMayHoldPixelsAreCopied)
             for (int frame = 0; frame < step.frames; ++frame) {
                 b->copies.clear();
                 DrawFrame(panel, graphics);
+                // The layers copied, whether into the window or into the prepared picture (made
+                // from the same copies when the board stood still for a frame).
                 std::vector<SDL_Texture*> copied;
                 for (const auto& c : b->copies) {
-                    if (c.first != b->GetBoardBackground() && c.first != b->GetTrackBackground())
+                    if (c.first != b->GetBoardBackground() && c.first != b->GetTrackBackground() &&
+                        c.first != b->GetPreparedPicture())
                         copied.push_back(c.first);
                 }
                 std::vector<SDL_Texture*> expected;
@@ -495,6 +500,76 @@ TEST_F(BoardPanelDrawTest, RadioButtonsAndTimeBarsOnThePanel)
         EXPECT_EQ(bar.alphas, (std::vector<int>{255, 255}));
         for (gcn::Widget* w : children)
             panel.remove(w);
+        b->Unload();
+    }, kScreenW, kScreenH);
+}
+
+// The board drawn from its prepared picture: made once the board stood still for a frame, then one
+// copy per frame with the same pixels as the step-by-step drawing, and made again after a chip,
+// and after a new skin, changed what it shows.
+TEST_F(BoardPanelDrawTest, TheBoardComesFromOnePreparedPictureUntilSomethingOnItChanges)
+{
+    const auto one = NumberCell(1);
+    const auto two = NumberCell(2);
+    OnRenderThread([&] {
+        RecordingBoard* b = LoadedRecordingBoard();
+        TBoardPanel panel(nullptr, kLeft, kTop, kWidth, kHeight);
+        panel.SetVisible(true);
+        gcn::SDLTextureGraphics graphics;
+        graphics.setTarget(Renderer(), kScreenW, kScreenH);
+        const SDL_Rect area{kLeft, kTop, kWidth, kHeight};
+        auto window = [&] {
+            std::vector<uint32_t> pixels(static_cast<size_t>(area.w) * area.h);
+            SDL_RenderReadPixels(Renderer(), &area, SDL_PIXELFORMAT_RGBA32, pixels.data(), area.w * 4);
+            return pixels;
+        };
+        // Frames drawn until the board copies only its prepared picture; the window's pixels of
+        // the first (step-by-step) frame and of the last.
+        auto settle = [&](const char* what) {
+            ClearFrame();
+            b->copies.clear();
+            DrawFrame(panel, graphics);
+            ASSERT_FALSE(b->copies.empty());
+            EXPECT_EQ(b->copies.front(), (RecordingBoard::Copy{b->GetBoardBackground(), TBoardGraphics::kKeepAlpha}))
+                << what << ": the first frame after a change is drawn step by step";
+            const std::vector<uint32_t> stepByStep = window();
+            const uint64_t builds = b->GetPreparedBuilds();
+            for (int frame = 0; frame < 2; ++frame) {
+                ClearFrame();
+                b->copies.clear();
+                DrawFrame(panel, graphics);
+            }
+            EXPECT_EQ(b->GetPreparedBuilds(), builds + 1) << what << ": made once";
+            ASSERT_NE(b->GetPreparedPicture(), nullptr);
+            EXPECT_EQ(b->copies, (std::vector<RecordingBoard::Copy>{{b->GetPreparedPicture(), TBoardGraphics::kKeepAlpha}}))
+                << what;
+            EXPECT_TRUE(window() == stepByStep) << what << ": the prepared picture shows what the steps draw";
+        };
+        b->SetChipValue(one.first, one.second, 5);
+        b->GetBoardButton(1)->SetCaption("35", true, 0);
+        RunDeferred();
+        settle("a chip and a caption");
+        const std::vector<uint32_t> oneChip = window();
+        b->ShowChipStakeValue(two.first, two.second, 5);
+        RunDeferred();
+        settle("a stake chip");
+        EXPECT_FALSE(window() == oneChip) << "the stake chip is in the picture";
+
+        // Another skin: the board loaded again over it.
+        b->Unload();
+        SDL_FillRect(gScreenNormalSurface, nullptr, SDL_MapRGB(gScreenNormalSurface->format, 0x10, 0x80, 0x30));
+        ASSERT_EQ(b->Load(nullptr), 0);
+        settle("a new skin");
+        const Rgba background = TexturePixel(Renderer(), nullptr, kLeft + 300, kTop + 190);
+        EXPECT_EQ((uint32_t(background.r) << 16) | (uint32_t(background.g) << 8) | uint32_t(background.b), 0x108030u);
+
+        // A chip cursor on the board is drawn between the background and the layers: step by step.
+        b->MoveCursorToCell(two.first, two.second);
+        if (b->GetChipCursor() != nullptr && b->GetChipCursor()->IsShown()) {
+            b->copies.clear();
+            DrawFrame(panel, graphics);
+            EXPECT_EQ(b->copies.front(), (RecordingBoard::Copy{b->GetBoardBackground(), TBoardGraphics::kKeepAlpha}));
+        }
         b->Unload();
     }, kScreenW, kScreenH);
 }

@@ -13,6 +13,7 @@
 #include "support/fwk/FakePlatform.h"
 #include "support/game/GameTestApp.h"
 #include "support/game/TestGameClient.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <guichan/image.hpp>
 #include <guichan/mouseevent.hpp>
@@ -381,7 +382,7 @@ protected:
         for (gcn::SDLTexture* t : textures)
             gcn::TImage::Release(t);
         textures.clear();
-        SDL_DestroyRenderer(renderer);
+        wsfwk_sdl2::TCanvas::DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
         LightsTest::TearDown();
     }

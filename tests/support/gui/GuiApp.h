@@ -10,6 +10,7 @@
 #include "fwk/app/TApplication.h"
 #include "gui/TAppGuiModule.h"
 #include "gui/TGuiComponent.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -36,7 +37,8 @@ inline Rgba ReadPixel(SDL_Renderer* renderer, int x, int y)
 {
     uint8_t p[4] = {0, 0, 0, 0};
     SDL_Rect rect{x, y, 1, 1};
-    SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_RGBA32, p, 4);
+    // Mid-frame, the frame as composed so far is drawn into the window first.
+    wsfwk_sdl2::TCanvas::ReadPixels(renderer, &rect, SDL_PIXELFORMAT_RGBA32, p, 4);
     return {p[0], p[1], p[2], p[3]};
 }
 

@@ -1,4 +1,5 @@
 #include "support/gui/Screenshot.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL_image.h>
 
@@ -50,7 +51,7 @@ Shot Capture(SDL_Renderer* renderer, const SDL_Rect* area)
     float sy = 1.0f;
     SDL_RenderGetScale(renderer, &sx, &sy);
     SDL_RenderSetScale(renderer, 1.0f, 1.0f);
-    if (SDL_RenderReadPixels(renderer, area, SDL_PIXELFORMAT_RGBA32, rgba.data(), area->w * 4) != 0)
+    if (wsfwk_sdl2::TCanvas::ReadPixels(renderer, area, SDL_PIXELFORMAT_RGBA32, rgba.data(), area->w * 4) != 0)
         rgba.assign(rgba.size(), 0);
     SDL_RenderSetScale(renderer, sx, sy);
     return Shot(area->w, area->h, std::move(rgba));
@@ -142,7 +143,7 @@ Canvas::~Canvas()
     if (mTarget != nullptr)
         SDL_DestroyTexture(mTarget);
     if (mRenderer != nullptr)
-        SDL_DestroyRenderer(mRenderer);
+        wsfwk_sdl2::TCanvas::DestroyRenderer(mRenderer);
     if (mWindow != nullptr)
         SDL_DestroyWindow(mWindow);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

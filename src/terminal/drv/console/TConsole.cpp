@@ -2,11 +2,14 @@
 
 #include "fwk/util/ImageCache.h"
 #include "gui/TAppGuiModule.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL_render.h>
 
 #include <cstdio>
 #include <sys/stat.h>
+
+using wsfwk_sdl2::TCanvas;
 
 TConsole::TConsole(SDL_Renderer* renderer, int x, int y, int w, int h, const std::string& name)
     : TGuiComponent(renderer, x, y, w, h, name)
@@ -51,7 +54,7 @@ void TConsole::Draw()
     SDL_Rect area = GetRect();
     area.h /= 2;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 200);
-    SDL_RenderFillRect(renderer, &area);
+    TCanvas::FillRect(renderer, &area);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
     TGuiComponent::Draw();
 }

@@ -17,6 +17,9 @@ public:
     virtual void OnWindowSizeChanged() = 0;
     // The module's renderer (null before its window exists).
     virtual SDL_Renderer* GetRenderer() = 0;
+    // Any thread: something a person waits for happened (input was handled); the draw thread makes
+    // its next frame now instead of at the end of its period.
+    virtual void RequestFrame() {}
 };
 
 } // namespace wsfwk_sdl2

@@ -408,6 +408,52 @@ std::vector<TAppModule*> TApplication::GetEventListeners() const
     return d->eventListeners;
 }
 
+std::recursive_mutex& TApplication::DisplayMutex() { return d->displayMutex; }
+
+size_t TApplication::ReadInput(bool pump)
+{
+    // Pumping reads the window system and may reach the renderer on a window event: only with the
+    // display, which also keeps the draw thread's composing (under the GUI lock) out. Events
+    // already in SDL's queue (pushed by any thread, or pumped before) are taken without it.
+    std::unique_lock<std::recursive_mutex> display;
+    if (pump) {
+        display = std::unique_lock<std::recursive_mutex>(d->displayMutex);
+        SDL_PumpEvents();
+    }
+    SDL_Event event;
+    std::lock_guard<std::mutex> lock(d->inputMutex);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        d->input.push_back(event);
+        ++d->eventsRead;
+    }
+    return d->input.size();
+}
+
+uint64_t TApplication::GetEventsRead() const { return d->eventsRead.load(); }
+
+namespace {
+
+// Events a person (or a device) is waiting to see answered: their frame is drawn at once.
+bool AsksForFrame(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_USEREVENT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 int32_t TApplication::PollEvent()
 {
     if (GetState() == AS_CLOSED) {
@@ -416,12 +462,21 @@ int32_t TApplication::PollEvent()
         SDL_PushEvent(&quit);
         PushKeyEvent(true, SDLK_ESCAPE, 0);
     }
+    ReadInput(true);
     SDL_Event& event = *mpLastEvent;
-    if (SDL_PollEvent(&event) == 0)
-        return 0;
+    {
+        std::lock_guard<std::mutex> lock(d->inputMutex);
+        if (d->input.empty())
+            return 0;
+        event = d->input.front();
+        d->input.pop_front();
+    }
 
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && mpGui != nullptr)
+    if (event.type == SDL_WINDOWEVENT && mpGui != nullptr &&
+        (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED))
         mpGui->OnWindowSizeChanged();
+    if (AsksForFrame(event))
+        ++d->urgentEvents;
 
     // A copy, so a listener may add or remove listeners while it handles the event.
     for (TAppModule* listener : GetEventListeners()) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,13 +71,27 @@ public:
     virtual bool OnGuiStarted() { return true; }
     virtual std::string GetVersion() { return {}; }
     virtual std::string GetReleaseInfo() { return {}; }
-    // Main thread, every RunOnce period; non-zero ends the main loop.
+    // Main thread, every RunOnce period and in every pass that read input; non-zero ends the main
+    // loop.
     virtual int32_t RunOnce() = 0;
     // Draw thread, one frame; non-zero ends the draw loop.
     virtual int32_t DrawFrame() = 0;
     virtual void PrintUsage();
-    // Main thread: polls one SDL event and hands it to the event listeners; 0 when there was none.
+    // Main thread: hands the next event read to the event listeners (reading what SDL has first);
+    // 0 when there was none.
     virtual int32_t PollEvent();
+    // Main thread: moves the events SDL has into the input queue, which PollEvent empties; the
+    // number of events queued now. Every pass of the main loop takes what is in SDL's queue without
+    // the GUI lock; with pump it first reads the window system, which needs the GUI lock (the
+    // draw thread composes with the renderer under it).
+    size_t ReadInput(bool pump);
+    // How many events were read from SDL so far.
+    uint64_t GetEventsRead() const;
+    // Any thread: the window's display is used by one thread at a time. SDL's event pumping (which
+    // may touch the renderer on a window event), the main loop's GUI work under the GUI lock and the
+    // drawing of a frame into the window outside the GUI lock each hold it (recursive: the event
+    // pumping runs inside the GUI work too).
+    std::recursive_mutex& DisplayMutex();
     // Any thread: pushes an SDL user event with the code and data.
     virtual void PushUserEvent(int32_t code, intptr_t data1, void* data2);
     // Any thread: pushes an SDL key-down (down true) or key-up event.

@@ -161,11 +161,23 @@ int32_t TApplication::MainLoop()
         previousTick = now;
         if (GetState() == AS_CLOSED)
             break;
+        // Input is read in every pass, whoever holds the GUI lock; it is handed to the modules as
+        // soon as the lock is had (below), and its frame is asked for at once.
+        bool inputWaiting = ReadInput(false) > 0;
         ProcessPostedActions();
         if (GetState() == AS_CLOSED)
             break;
+        // Work for the draw thread is done in its next frame, not at the end of its period.
+        if (mpGui != nullptr && GetQueuedCount(AHT_DRAW) > 0)
+            mpGui->RequestFrame();
 
+        const uint64_t urgentBefore = d->urgentEvents.load();
         if (TryLockDraw(period)) {
+            // The GUI logic may reach the renderer (a text made anew, a picture loaded): never at
+            // the same time as a frame being drawn into the window.
+            std::unique_lock<std::recursive_mutex> display(d->displayMutex);
+            // The window system's events, read now that the renderer is free.
+            inputWaiting = ReadInput(true) > 0 || inputWaiting;
             bool leave = false;
             ExecuteDeferredMethods();
             if (GetState() == AS_CLOSED) {
@@ -183,9 +195,14 @@ int32_t TApplication::MainLoop()
                             passCount = 0;
                         }
                     }
-                    if (static_cast<uint32_t>(now - lastRunOnce) >= mRunOncePeriod) {
+                    if (inputWaiting || static_cast<uint32_t>(now - lastRunOnce) >= mRunOncePeriod) {
                         runOnceResult = RunOnce();
                         lastRunOnce = now;
+                        // The widgets answer a press in their logic: the frame asked for below
+                        // shows the answer, not the frame after it.
+                        if (mpGui != nullptr && runOnceResult == 0 && d->urgentEvents.load() != urgentBefore &&
+                            GetState() != AS_CLOSED)
+                            mpGui->Logic();
                     }
                     if (GetState() == AS_CLOSED)
                         leave = true;
@@ -197,7 +214,10 @@ int32_t TApplication::MainLoop()
                     std::printf("Unknown exception\n");
                 }
             }
+            display.unlock();
             UnlockGui();
+            if (mpGui != nullptr && d->urgentEvents.load() != urgentBefore)
+                mpGui->RequestFrame();
             if (leave)
                 break;
         }
@@ -365,8 +385,13 @@ void TApplication::DeferToDraw(std::function<void(SDL_Renderer*)> call, bool for
         call(mpGui != nullptr ? mpGui->GetRenderer() : nullptr);
         return;
     }
-    std::lock_guard<std::mutex> lock(d->deferredDrawMutex);
-    d->deferredDraw.push_back(std::move(call));
+    {
+        std::lock_guard<std::mutex> lock(d->deferredDrawMutex);
+        d->deferredDraw.push_back(std::move(call));
+    }
+    // Run in the next frame, not at the end of the draw thread's period.
+    if (mpGui != nullptr)
+        mpGui->RequestFrame();
 }
 
 void TApplication::DeferToDraw(std::function<void()> call, bool forceQueue)

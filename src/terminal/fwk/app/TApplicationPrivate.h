@@ -7,6 +7,8 @@
 #include "fwk/base/Semaphore.h"
 #include "fwk/base/TimedLock.h"
 
+#include <SDL_events.h>
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -46,6 +48,15 @@ struct TApplicationPrivate {
     std::mutex deferredMutex;
     std::deque<DeferredCall> deferred;
     std::atomic<bool> runningDeferred{false};
+
+    // Events read from SDL and not yet handed to the listeners (main thread; the lock is the
+    // queue's own, never the GUI lock). urgentEvents counts what PollEvent handed out that asks
+    // for a frame at once (a press, a key, a device's event).
+    std::mutex inputMutex;
+    std::recursive_mutex displayMutex;   // see TApplication::DisplayMutex
+    std::deque<SDL_Event> input;
+    std::atomic<uint64_t> eventsRead{0};
+    std::atomic<uint64_t> urgentEvents{0};
 
     std::mutex deferredDrawMutex;
     std::deque<std::function<void(SDL_Renderer*)>> deferredDraw;

@@ -1,4 +1,5 @@
 #include "fwk/util/ImageCache.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -7,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+using wsfwk_sdl2::TCanvas;
 
 namespace MyUtils {
 
@@ -96,7 +99,7 @@ void SDLTextures::Clear()
 {
     for (auto& e : mElements)
         if (e.value)
-            SDL_DestroyTexture(e.value);
+            TCanvas::DestroyTexture(e.value);
     mElements.clear();
 }
 
@@ -161,7 +164,7 @@ void SetResourcePath(const std::string& path)
 SDL_Texture* LoadTexture(SDL_Renderer* renderer, const std::string& path)
 {
     return LoadWithFallback<SDL_Texture>(path, [renderer](const std::string& p) {
-        return renderer ? IMG_LoadTexture(renderer, p.c_str()) : nullptr;
+        return TCanvas::LoadTexture(renderer, p);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "gui/comp/SDLTrueTypeFont.h"
 
+#include "fwk/platform/TCanvas.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 
 #include <guichan/color.hpp>
@@ -9,6 +10,9 @@
 #include <SDL2_rotozoom.h>
 #include <SDL_ttf.h>
 
+#include <atomic>
+#include <cstdio>
+
 namespace gcn {
 
 namespace {
@@ -16,9 +20,15 @@ namespace {
 // Where the font's failures say they come from.
 const char* const kSourceName = "src/terminal/gui/comp/SDLTrueTypeFont";
 
+uint64_t NextSerial()
+{
+    static std::atomic<uint64_t> serial{0};
+    return ++serial;
+}
+
 } // namespace
 
-SDLTrueTypeFont::SDLTrueTypeFont(const std::string& filename, int pointSize) : mFilename(filename)
+SDLTrueTypeFont::SDLTrueTypeFont(const std::string& filename, int pointSize) : mSerial(NextSerial()), mFilename(filename)
 {
     if (TTF_WasInit() == 0 && TTF_Init() != 0)
         throw Exception(std::string("SDLTrueTypeFont::SDLTrueTypeFont. ") + TTF_GetError(), "SDLTrueTypeFont",
@@ -52,6 +62,15 @@ int SDLTrueTypeFont::SetAngle(double degrees)
     return 0;
 }
 
+SDL_Surface* SDLTrueTypeFont::renderSurface(const std::string& text) const
+{
+    const Color& colour = mpGraphics->getColor();
+    const SDL_Color sdlColour{static_cast<Uint8>(colour.r), static_cast<Uint8>(colour.g), static_cast<Uint8>(colour.b),
+                              255};
+    return mAntiAlias ? TTF_RenderUTF8_Blended(mpFont, text.c_str(), sdlColour)
+                      : TTF_RenderUTF8_Solid(mpFont, text.c_str(), sdlColour);
+}
+
 SDL_Surface* SDLTrueTypeFont::render(Graphics* graphics, const std::string& text, int x, int y, const char* operation)
 {
     if (text.empty())
@@ -61,11 +80,7 @@ SDL_Surface* SDLTrueTypeFont::render(Graphics* graphics, const std::string& text
         throw Exception("SDLTrueTypeFont::drawString. Graphics object not an SDL graphics object!", operation,
                         kSourceName, __LINE__);
     mHalfRowSpacing = mRowSpacing >> 1;
-    const Color& colour = mpGraphics->getColor();
-    const SDL_Color sdlColour{static_cast<Uint8>(colour.r), static_cast<Uint8>(colour.g), static_cast<Uint8>(colour.b),
-                              255};
-    SDL_Surface* surface = mAntiAlias ? TTF_RenderUTF8_Blended(mpFont, text.c_str(), sdlColour)
-                                      : TTF_RenderUTF8_Solid(mpFont, text.c_str(), sdlColour);
+    SDL_Surface* surface = renderSurface(text);
     if (surface == nullptr)
         return nullptr;   // the angle stays for the next text
     if (mAngle > 0.0) {
@@ -83,16 +98,41 @@ SDL_Surface* SDLTrueTypeFont::render(Graphics* graphics, const std::string& text
 
 void SDLTrueTypeFont::drawString(Graphics* graphics, const std::string& text, int x, int y)
 {
-    SDL_Surface* surface = render(graphics, text, x, y, "drawString");
-    if (surface == nullptr)
+    if (text.empty())
         return;
-    try {
-        mpGraphics->drawSDLSurface(surface, mSource, mDestination);
-    } catch (...) {
+    mpGraphics = dynamic_cast<SDLTextureGraphics*>(graphics);
+    if (mpGraphics == nullptr)
+        throw Exception("SDLTrueTypeFont::drawString. Graphics object not an SDL graphics object!", "drawString",
+                        kSourceName, __LINE__);
+    if (mAngle > 0.0 || mpGraphics->getTarget() == nullptr) {
+        // A turned text is rendered for its one drawing.
+        SDL_Surface* surface = render(graphics, text, x, y, "drawString");
+        if (surface == nullptr)
+            return;
+        try {
+            mpGraphics->drawSDLSurface(surface, mSource, mDestination);
+        } catch (...) {
+            SDL_FreeSurface(surface);
+            throw;
+        }
         SDL_FreeSurface(surface);
-        throw;
+        return;
     }
-    SDL_FreeSurface(surface);
+    mHalfRowSpacing = mRowSpacing >> 1;
+    const Color& colour = mpGraphics->getColor();
+    char head[96];
+    std::snprintf(head, sizeof head, "ttf:%llu:%c%d:%02x%02x%02x:", static_cast<unsigned long long>(mSerial),
+                  mAntiAlias ? 'b' : 's', TTF_GetFontStyle(mpFont), colour.r & 0xff, colour.g & 0xff, colour.b & 0xff);
+    SDL_Texture* texture = wsfwk_sdl2::TCanvas::Cached(mpGraphics->getTarget(), head + text,
+                                                       [this, &text] { return renderSurface(text); });
+    if (texture == nullptr)
+        return;
+    int w = 0;
+    int h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    mDestination = SDL_Rect{x, y + mHalfRowSpacing, w, h};
+    mSource = SDL_Rect{0, 0, w, h};
+    mpGraphics->drawTexture(texture, mSource, mDestination);
 }
 
 SDL_Surface* SDLTrueTypeFont::drawString2(Graphics* graphics, const std::string& text, int x, int y)

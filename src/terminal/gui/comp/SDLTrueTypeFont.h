@@ -1,8 +1,10 @@
 #pragma once
 // The font of the whole GUI: UTF-8 text measured and rendered with SDL_ttf from a TrueType file.
-// Every call renders anew; widgets that draw the same text every frame keep the result themselves
-// (drawString2). Not safe for concurrent use: a call writes the working values in the object.
-// Fonts are shared by many widgets and used on the draw thread.
+// drawString keeps what it rendered with the canvas's textures by key (the font, its rendering,
+// the colour and the text), so a text drawn in every frame is rendered once and is the same
+// texture in every frame; drawString2 renders anew (its caller keeps the surface). Not safe for
+// concurrent use: a call writes the working values in the object. Fonts are shared by many
+// widgets and used on the draw thread.
 #include "gui/gcn/TFont.h"
 
 #include <SDL_rect.h>
@@ -52,7 +54,11 @@ protected:
     // The rendering steps shared by both operations; null when there is nothing to draw.
     SDL_Surface* render(Graphics* graphics, const std::string& text, int x, int y, const char* operation);
 
+    // The text's surface as drawString renders it, in the graphics' colour.
+    SDL_Surface* renderSurface(const std::string& text) const;
+
     TTF_Font* mpFont = nullptr;
+    const uint64_t mSerial;   // tells fonts apart in the texture keys (never reused)
     int mGlyphSpacing = 0;
     int mRowSpacing = 0;
     std::string mFilename;

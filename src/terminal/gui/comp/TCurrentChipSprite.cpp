@@ -4,8 +4,11 @@
 #include "fwk/platform/TimeSource.h"
 #include "gui/TAppGuiModule.h"
 #include "gui/comp/TStyleSprite.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
+
+using wsfwk_sdl2::TCanvas;
 
 TCurrentChipSprite::TCurrentChipSprite(int32_t width, int32_t height, int32_t frameIntervalMs)
     : mWidth(width), mHeight(height), mFrameInterval(frameIntervalMs)
@@ -24,7 +27,7 @@ TCurrentChipSprite::~TCurrentChipSprite()
 {
     for (SDL_Texture* frame : mFrames) {
         if (frame != nullptr)
-            SDL_DestroyTexture(frame);
+            TCanvas::DestroyTexture(frame);
     }
     mFrames.clear();
 }
@@ -77,5 +80,5 @@ void TCurrentChipSprite::DrawFrame()
     if (frame == nullptr)
         return;
     SDL_Rect rect{mX - mWidth / 2, mY - mHeight / 2, mWidth, mHeight};
-    SDL_RenderCopy(renderer, frame, nullptr, &rect);
+    TCanvas::Copy(renderer, frame, nullptr, &rect);
 }

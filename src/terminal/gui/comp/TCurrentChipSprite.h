@@ -30,6 +30,8 @@ public:
     void MoveTo(int32_t x, int32_t y, int32_t cellColumn, int32_t cellRow);
     void Draw();
 
+    // Whether it stands at a visible point (a hidden one draws nothing).
+    bool IsShown() const { return mX >= 0 && mY >= 0; }
     int32_t GetX() const { return mX; }
     int32_t GetY() const { return mY; }
     int32_t GetCellColumn() const { return mCellColumn; }

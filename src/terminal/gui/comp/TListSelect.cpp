@@ -10,6 +10,7 @@
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/TKeyEvent.h"
 #include "gui/TouchGesture.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/widgets/container.hpp>
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+using wsfwk_sdl2::TCanvas;
 
 namespace {
 
@@ -83,7 +86,7 @@ void TListSelect::RenderText(TListSelectItem& item)
         const SDL_Color c{static_cast<Uint8>(item.mColor.r), static_cast<Uint8>(item.mColor.g),
                           static_cast<Uint8>(item.mColor.b), static_cast<Uint8>(item.mColor.a)};
         if (SDL_Surface* s = TTF_RenderUTF8_Blended(mpTrueTypeFont, item.mText.c_str(), c)) {
-            item.mpImage = WrapTexture(SDL_CreateTextureFromSurface(renderer, s));
+            item.mpImage = WrapTexture(TCanvas::CreateTextureFromSurface(renderer, s));
             SDL_FreeSurface(s);
         }
     } else if (mpBitmapFont != nullptr) {

@@ -5,6 +5,7 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleRadioButton.h"
+#include "fwk/platform/TCanvas.h"
 #include "gui/TAppGuiModule.h"
 #include "gui/gcn/SDLTexture.h"
 #include "gui/gcn/SDLTextureLoader.h"
@@ -56,7 +57,7 @@ gcn::TImage* CropSurface(SDL_Surface* skin, int x, int y, int width, int height,
         SDL_BlitSurface(skin, &source, part, &target);
         SDL_SetSurfaceBlendMode(skin, mode);
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, part);
+    SDL_Texture* texture = wsfwk_sdl2::TCanvas::CreateTextureFromSurface(renderer, part);
     SDL_FreeSurface(part);
     if (texture == nullptr)
         return nullptr;
@@ -119,24 +120,24 @@ gcn::TImage* TPanelBase::CropTexture(gcn::Image* texture, int x, int y, int widt
     if (source == nullptr || source->getTexture() == nullptr || renderer == nullptr || width <= 0 || height <= 0)
         return nullptr;
     SDL_Texture* copy =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        wsfwk_sdl2::TCanvas::CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, width, height);
     if (copy == nullptr)
         return nullptr;
     SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer);
     Uint8 r = 0, g = 0, b = 0, a = 0;
     SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
-    SDL_SetRenderTarget(renderer, copy);
+    wsfwk_sdl2::TCanvas::SetTarget(renderer, copy);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-    SDL_RenderClear(renderer);
+    wsfwk_sdl2::TCanvas::Clear(renderer);
     SDL_Rect from{}, to{};
     if (ClipToPicture(source->getWidth(), source->getHeight(), SDL_Rect{x, y, width, height}, from, to)) {
         SDL_BlendMode mode = SDL_BLENDMODE_NONE;
         SDL_GetTextureBlendMode(source->getTexture(), &mode);
         SDL_SetTextureBlendMode(source->getTexture(), SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(renderer, source->getTexture(), &from, &to);
+        wsfwk_sdl2::TCanvas::Copy(renderer, source->getTexture(), &from, &to);
         SDL_SetTextureBlendMode(source->getTexture(), mode);
     }
-    SDL_SetRenderTarget(renderer, previousTarget);
+    wsfwk_sdl2::TCanvas::SetTarget(renderer, previousTarget);
     SDL_SetRenderDrawColor(renderer, r, g, b, a);
     auto* image = new gcn::SDLTexture(copy, true);
     image->setBlendMode(blendCode);

@@ -15,6 +15,7 @@
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/TImage.h"
 #include "lang/TLangMessages.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <guichan/exception.hpp>
 #include <guichan/mouseevent.hpp>
@@ -25,6 +26,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+
+using wsfwk_sdl2::TCanvas;
 
 namespace {
 
@@ -350,7 +353,7 @@ void TStyleButton2::RenderTexture(gcn::SDLTextureGraphics* graphics, const std::
     SDL_Surface* surface = graphics->drawText2(text, 0, 0, getAlignment());
     if (surface == nullptr)
         return;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(GetGuiRenderer(), surface);
+    SDL_Texture* texture = TCanvas::CreateTextureFromSurface(GetGuiRenderer(), surface);
     SDL_FreeSurface(surface);
     if (texture == nullptr)
         return;

@@ -6,6 +6,7 @@
 #include "gui/gcn/SDLTexture.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "lang/TLangMessages.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <guichan/exception.hpp>
 #include <guichan/font.hpp>
@@ -18,6 +19,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+using wsfwk_sdl2::TCanvas;
 
 namespace {
 
@@ -228,7 +231,7 @@ namespace {
 
 std::unique_ptr<gcn::SDLTexture> TextureOf(gcn::SDLTextureGraphics* graphics, SDL_Surface* surface)
 {
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(graphics->getTarget(), surface);
+    SDL_Texture* texture = TCanvas::CreateTextureFromSurface(graphics->getTarget(), surface);
     SDL_FreeSurface(surface);
     if (texture == nullptr)
         return nullptr;

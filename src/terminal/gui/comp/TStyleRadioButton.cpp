@@ -10,12 +10,15 @@
 #include "gui/font/BitmapFont.h"
 #include "gui/gcn/SDLTexture.h"
 #include "gui/gcn/SDLTextureGraphics.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <guichan/exception.hpp>
 #include <guichan/mouseevent.hpp>
 #include <guichan/widgets/container.hpp>
 
 #include <SDL.h>
+
+using wsfwk_sdl2::TCanvas;
 
 namespace {
 
@@ -249,7 +252,7 @@ const gcn::SDLTexture* TStyleRadioButton::Caption(gcn::SDLTextureGraphics* graph
     graphics->setColor(colour);
     std::unique_ptr<gcn::SDLTexture> texture;
     if (SDL_Surface* surface = graphics->drawText2(text, 0, 0, gcn::Graphics::LEFT)) {
-        SDL_Texture* t = SDL_CreateTextureFromSurface(graphics->getTarget(), surface);
+        SDL_Texture* t = TCanvas::CreateTextureFromSurface(graphics->getTarget(), surface);
         SDL_FreeSurface(surface);
         if (t != nullptr) {
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);

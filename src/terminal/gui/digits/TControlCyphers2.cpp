@@ -6,6 +6,7 @@
 #include "gui/TAppGuiModule.h"
 #include "gui/digits/TCypher.h"
 #include "gui/font/TGlyphLabel.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 
@@ -13,6 +14,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+
+using wsfwk_sdl2::TCanvas;
 
 namespace {
 
@@ -60,7 +63,7 @@ struct TargetGuard {
     }
     ~TargetGuard()
     {
-        SDL_SetRenderTarget(renderer, target);
+        TCanvas::SetTarget(renderer, target);
         SDL_SetRenderDrawColor(renderer, r, g, b, a);
     }
 };
@@ -90,7 +93,7 @@ TControlCyphers2::TControlCyphers2(SDL_Renderer* renderer, int x, int y, int w, 
         SDL_QueryTexture(strip, nullptr, nullptr, &sw, &sh);
         mDigitWidth = sw;
         mDigitHeight = sh / TCypher::kRows;
-        SDL_DestroyTexture(strip);
+        TCanvas::DestroyTexture(strip);
     }
     auto loadSeparator = [gui](const std::string& path, int32_t& sw, int32_t& sh) -> SDL_Texture* {
         SDL_Texture* t = path.empty() ? nullptr : MyUtils::LoadTexture(gui, path);
@@ -123,7 +126,7 @@ TControlCyphers2::~TControlCyphers2()
     ReleaseComposed();
     for (SDL_Texture* t : {mpGroupSeparator, mpDecimalSeparator, mpPrefix, mpSuffix}) {
         if (t != nullptr)
-            SDL_DestroyTexture(t);
+            TCanvas::DestroyTexture(t);
     }
 }
 
@@ -279,18 +282,18 @@ SDL_Texture* TControlCyphers2::RenderText(const std::string& text, int width, co
     int w = 0;
     int h = 0;
     SDL_QueryTexture(rendered, nullptr, nullptr, &w, &h);
-    SDL_Texture* copy = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* copy = TCanvas::CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (copy == nullptr)
         return nullptr;
     TargetGuard guard(renderer);
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderTarget(renderer, copy);
+    TCanvas::SetTarget(renderer, copy);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-    SDL_RenderClear(renderer);
+    TCanvas::Clear(renderer);
     SDL_BlendMode previous;
     SDL_GetTextureBlendMode(rendered, &previous);
     SDL_SetTextureBlendMode(rendered, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(renderer, rendered, nullptr, nullptr);
+    TCanvas::Copy(renderer, rendered, nullptr, nullptr);
     SDL_SetTextureBlendMode(rendered, previous);
     return copy;
 }
@@ -301,7 +304,7 @@ void TControlCyphers2::SetAffix(bool prefix, const std::string& text, const std:
     SDL_Texture*& texture = prefix ? mpPrefix : mpSuffix;
     if (text != stored) {
         if (texture != nullptr)
-            SDL_DestroyTexture(texture);
+            TCanvas::DestroyTexture(texture);
         texture = nullptr;
         if (!fontName.empty())
             mFontName = fontName;
@@ -315,7 +318,7 @@ void TControlCyphers2::SetAffix(bool prefix, const std::string& text, const std:
     std::string& otherText = prefix ? mSuffixText : mPrefixText;
     SDL_Texture*& other = prefix ? mpSuffix : mpPrefix;
     if (other != nullptr)
-        SDL_DestroyTexture(other);
+        TCanvas::DestroyTexture(other);
     other = nullptr;
     otherText.clear();
 }
@@ -327,7 +330,7 @@ void TControlCyphers2::SetSuffix(const std::string& text, const std::string& fon
 void TControlCyphers2::ReleaseComposed()
 {
     if (mpComposed != nullptr)
-        SDL_DestroyTexture(mpComposed);
+        TCanvas::DestroyTexture(mpComposed);
     mpComposed = nullptr;
     mComposedKey.clear();
 }
@@ -386,22 +389,22 @@ void TControlCyphers2::Compose()
     if (width <= 0 || height <= 0)
         return;
 
-    SDL_Texture* working = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    SDL_Texture* working = TCanvas::CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, width, height);
     if (working == nullptr)
         return;
     int32_t x = width;
     {
         TargetGuard guard(renderer);
         SDL_SetTextureBlendMode(working, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderTarget(renderer, working);
+        TCanvas::SetTarget(renderer, working);
         if (LayoutVariant == kLayoutQuendo)
             SDL_SetRenderDrawColor(renderer, 255, 255, 255, 0);
         else
             SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-        SDL_RenderClear(renderer);
+        TCanvas::Clear(renderer);
         if (mpSuffix != nullptr) {
             SDL_Rect r{x - sw, 0, sw, sh};
-            SDL_RenderCopy(renderer, mpSuffix, nullptr, &r);
+            TCanvas::Copy(renderer, mpSuffix, nullptr, &r);
             x -= sw;
         }
         int32_t drawn = 0;
@@ -412,13 +415,13 @@ void TControlCyphers2::Compose()
                     x -= static_cast<int32_t>(0.7 * cw);
                     SDL_Rect r{x, height - ch, cw, ch};
                     if (mpDecimalSeparator != nullptr)
-                        SDL_RenderCopy(renderer, mpDecimalSeparator, nullptr, &r);
+                        TCanvas::Copy(renderer, mpDecimalSeparator, nullptr, &r);
                     x += static_cast<int32_t>(0.3 * cw);
                 } else if (groups > 0 && p > k && length - k > 3 && (p - k) % 3 == 0) {
                     x -= static_cast<int32_t>(0.7 * gw);
                     SDL_Rect r{x, q == 1 ? height - gh : height + gh / 3 - gh, gw, gh};
                     if (mpGroupSeparator != nullptr)
-                        SDL_RenderCopy(renderer, mpGroupSeparator, nullptr, &r);
+                        TCanvas::Copy(renderer, mpGroupSeparator, nullptr, &r);
                     x += static_cast<int32_t>(0.3 * gw);
                     --groups;
                 } else {
@@ -430,28 +433,28 @@ void TControlCyphers2::Compose()
             x -= source.w;
             SDL_Rect r{x, 0, dw, dh};
             if (digit->GetTexture() != nullptr)
-                SDL_RenderCopy(renderer, digit->GetTexture(), &source, &r);
+                TCanvas::Copy(renderer, digit->GetTexture(), &source, &r);
         }
         if (mpPrefix != nullptr) {
             x -= pw;
             SDL_Rect r{x, 0, pw, ph};
-            SDL_RenderCopy(renderer, mpPrefix, nullptr, &r);
+            TCanvas::Copy(renderer, mpPrefix, nullptr, &r);
         }
     }
     SDL_SetTextureBlendMode(working, SDL_BLENDMODE_NONE);
     x = std::clamp(x, 0, width - 1);
-    mpComposed = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, width - x, height);
+    mpComposed = TCanvas::CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, width - x, height);
     if (mpComposed != nullptr) {
         TargetGuard guard(renderer);
         SDL_SetTextureBlendMode(mpComposed, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderTarget(renderer, mpComposed);
+        TCanvas::SetTarget(renderer, mpComposed);
         SDL_SetRenderDrawColor(renderer, 255, 255, 255, 0);
-        SDL_RenderClear(renderer);
+        TCanvas::Clear(renderer);
         SDL_Rect source{x, 0, width - x, height};
-        SDL_RenderCopy(renderer, working, &source, nullptr);
+        TCanvas::Copy(renderer, working, &source, nullptr);
         ++mComposeCount;
     }
-    SDL_DestroyTexture(working);
+    TCanvas::DestroyTexture(working);
     mComposedKey = ComposeKey();
 }
 
@@ -510,5 +513,5 @@ void TControlCyphers2::Draw()
     mComposedWidth = cw;
     mComposedHeight = ch;
     mDrawnRect = SDL_Rect{x, y, cw, ch};
-    SDL_RenderCopy(GetGuiRenderer(), mpComposed, nullptr, &mDrawnRect);
+    TCanvas::Copy(GetGuiRenderer(), mpComposed, nullptr, &mDrawnRect);
 }

@@ -3,6 +3,7 @@
 #include "fwk/platform/TimeSource.h"
 #include "gui/TAppGuiModule.h"
 #include "gui/font/BitmapFont.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+
+using wsfwk_sdl2::TCanvas;
 
 namespace {
 
@@ -19,20 +22,20 @@ struct RenderTargetGuard {
     SDL_Renderer* renderer;
     SDL_Texture* target;
     explicit RenderTargetGuard(SDL_Renderer* r) : renderer(r), target(SDL_GetRenderTarget(r)) {}
-    ~RenderTargetGuard() { SDL_SetRenderTarget(renderer, target); }
+    ~RenderTargetGuard() { TCanvas::SetTarget(renderer, target); }
 };
 
 SDL_Texture* NewTarget(SDL_Renderer* renderer, int w, int h)
 {
     if (w <= 0 || h <= 0)
         return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* t = TCanvas::CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (t == nullptr)
         return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderTarget(renderer, t);
+    TCanvas::SetTarget(renderer, t);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-    SDL_RenderClear(renderer);
+    TCanvas::Clear(renderer);
     return t;
 }
 
@@ -49,7 +52,7 @@ void TControlCyphers3::ReleaseTextures()
 {
     for (SDL_Texture** t : {&mpStrip, &mpDecimalSeparator, &mpGroupSeparator}) {
         if (*t != nullptr)
-            SDL_DestroyTexture(*t);
+            TCanvas::DestroyTexture(*t);
         *t = nullptr;
     }
 }
@@ -131,7 +134,7 @@ void TControlCyphers3::SetBitmapFont(BitmapFont* font)
             return;
         SDL_Rect from{g->x, g->y, g->width, g->height};
         SDL_Rect to{(mCellWidth - g->width) / 2, row * mCellHeight + (mCellHeight - g->height) / 2, g->width, g->height};
-        SDL_RenderCopy(renderer, page, &from, &to);
+        TCanvas::Copy(renderer, page, &from, &to);
     };
     for (int j = 0; j <= 9; ++j)
         place(j, mReversedStrip ? 10 - j : j);
@@ -145,7 +148,7 @@ void TControlCyphers3::SetBitmapFont(BitmapFont* font)
         if (t == nullptr)
             return nullptr;
         SDL_Rect from{g->x, g->y, g->width, g->height};
-        SDL_RenderCopy(renderer, page, &from, nullptr);
+        TCanvas::Copy(renderer, page, &from, nullptr);
         rect = SDL_Rect{0, 0, g->width, g->height};
         return t;
     };
@@ -175,7 +178,7 @@ void TControlCyphers3::SetTTFFont(TTF_Font* font, SDL_Color colour)
         SDL_Surface* s = TTF_RenderGlyph_Blended(font, static_cast<Uint16>(c), colour);
         if (s == nullptr)
             return nullptr;
-        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+        SDL_Texture* t = TCanvas::CreateTextureFromSurface(renderer, s);
         SDL_FreeSurface(s);
         if (t != nullptr)
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -191,10 +194,10 @@ void TControlCyphers3::SetTTFFont(TTF_Font* font, SDL_Color colour)
             return;
         int gw = 0, gh = 0;
         SDL_QueryTexture(t, nullptr, nullptr, &gw, &gh);
-        SDL_SetRenderTarget(renderer, mpStrip);
+        TCanvas::SetTarget(renderer, mpStrip);
         SDL_Rect to{(mCellWidth - gw) / 2, row * mCellHeight + (mCellHeight - gh) / 2, gw, gh};
-        SDL_RenderCopy(renderer, t, nullptr, &to);
-        SDL_DestroyTexture(t);
+        TCanvas::Copy(renderer, t, nullptr, &to);
+        TCanvas::DestroyTexture(t);
     };
     for (int j = 0; j <= 9; ++j)
         place(j, mReversedStrip ? 10 - j : j);
@@ -249,7 +252,7 @@ void TControlCyphers3::DrawDecimalSeparator(int /*x*/, int /*y*/, double /*angle
     if (renderer == nullptr || mpDecimalSeparator == nullptr)
         return;
     SDL_Rect to{-mDecimalRect.w / 2, -mDecimalRect.h / 2, mDecimalRect.w, mDecimalRect.h};
-    SDL_RenderCopy(renderer, mpDecimalSeparator, nullptr, &to);
+    TCanvas::Copy(renderer, mpDecimalSeparator, nullptr, &to);
 }
 
 void TControlCyphers3::Draw()
@@ -323,20 +326,20 @@ void TControlCyphers3::Draw()
         to.x += baseX;
         to.y += baseY;
         SDL_SetTextureAlphaMod(mpStrip, static_cast<Uint8>(mAlpha & 0xff));
-        SDL_RenderCopy(renderer, mpStrip, &source, &to);
+        TCanvas::Copy(renderer, mpStrip, &source, &to);
         mDrawnDigits.push_back(to);
         if (i - mDecimals > 0 && (i - mDecimals) % 3 == 0 && mpGroupSeparator != nullptr) {
             const int sw = static_cast<int>(std::lround(mGroupRect.w * k));
             const int sh = static_cast<int>(std::lround(mGroupRect.h * k));
             SDL_Rect s{baseX + W - (P + mGap) * i + (mGap - sw) / 2, baseY + H - sh, sw, sh};
-            SDL_RenderCopy(renderer, mpGroupSeparator, nullptr, &s);
+            TCanvas::Copy(renderer, mpGroupSeparator, nullptr, &s);
         }
     }
     if (mDecimals != 0 && mpDecimalSeparator != nullptr) {
         const int sw = static_cast<int>(std::lround(mDecimalRect.w * k));
         const int sh = static_cast<int>(std::lround(mDecimalRect.h * k));
         SDL_Rect s{baseX + W - (P + mGap) * mDecimals + (mGap - sw) / 2, baseY + H - sh, sw, sh};
-        SDL_RenderCopy(renderer, mpDecimalSeparator, nullptr, &s);
+        TCanvas::Copy(renderer, mpDecimalSeparator, nullptr, &s);
     }
     mShown = v;
 }

@@ -2,10 +2,13 @@
 
 #include "fwk/util/ImageCache.h"
 #include "gui/TAppGuiModule.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+
+using wsfwk_sdl2::TCanvas;
 
 TCypher::TCypher(SDL_Renderer* renderer, int x, int y, int w, int h, const std::string& name)
     : TGuiComponent(renderer, x, y, w, h, name)
@@ -16,7 +19,7 @@ TCypher::TCypher(SDL_Renderer* renderer, int x, int y, int w, int h, const std::
 TCypher::~TCypher()
 {
     if (mpTexture != nullptr)
-        SDL_DestroyTexture(mpTexture);
+        TCanvas::DestroyTexture(mpTexture);
 }
 
 void TCypher::LoadImage(const std::string& path)
@@ -30,7 +33,7 @@ void TCypher::LoadImage(const std::string& path)
 void TCypher::SetTexture(SDL_Texture* texture)
 {
     if (mpTexture != nullptr && mpTexture != texture)
-        SDL_DestroyTexture(mpTexture);
+        TCanvas::DestroyTexture(mpTexture);
     mpTexture = texture;
     Measure();
 }

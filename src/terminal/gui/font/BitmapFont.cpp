@@ -6,12 +6,15 @@
 #include "fwk/util/SysUtils.h"
 #include "gui/AssetFiles.h"
 #include "gui/TAppGuiModule.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 #include <rapidxml/rapidxml.hpp>
 
 #include <algorithm>
 #include <cmath>
+
+using wsfwk_sdl2::TCanvas;
 
 namespace {
 
@@ -47,7 +50,7 @@ struct BitmapFont::Page {
     ~Page()
     {
         if (texture != nullptr && renderer != nullptr && renderer == wsfwk_sdl2::TAppGuiModule::SharedRenderer())
-            SDL_DestroyTexture(texture);
+            TCanvas::DestroyTexture(texture);
     }
 };
 
@@ -297,7 +300,7 @@ SDL_Texture* BitmapFont::RenderText(SDL_Renderer* renderer, const std::string& t
     }
 
     SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer);
-    SDL_SetRenderTarget(renderer, texture);
+    TCanvas::SetTarget(renderer, texture);
     SDL_Texture* page = GetTexture();
     int32_t x = offsets[0];
     int32_t y = 0;
@@ -315,10 +318,10 @@ SDL_Texture* BitmapFont::RenderText(SDL_Renderer* renderer, const std::string& t
         if (page != nullptr) {
             SDL_Rect from{g->x, g->y, g->width, g->height};
             SDL_Rect to{x + g->xoffset + mPaddingLeft, y + g->yoffset + mPaddingTop, g->width, g->height};
-            SDL_RenderCopy(renderer, page, &from, &to);
+            TCanvas::Copy(renderer, page, &from, &to);
         }
         x += g->xadvance + KerningAfter(*g, i + 1 < glyphs.size() ? glyphs[i + 1] : nullptr);
     }
-    SDL_SetRenderTarget(renderer, previousTarget);
+    TCanvas::SetTarget(renderer, previousTarget);
     return texture;
 }

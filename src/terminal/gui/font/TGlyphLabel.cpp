@@ -2,11 +2,14 @@
 
 #include "gui/TAppGuiModule.h"
 #include "gui/font/BitmapFont.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
+
+using wsfwk_sdl2::TCanvas;
 
 TGlyphLabel::TGlyphLabel(SDL_Renderer* renderer, int x, int y, int width, int height, const std::string& text,
                          const std::string& fontName, const std::string& name)
@@ -27,7 +30,7 @@ TGlyphLabel::TGlyphLabel(SDL_Renderer* renderer, int x, int y, int width, int he
 TGlyphLabel::~TGlyphLabel()
 {
     if (mpTexture != nullptr)
-        SDL_DestroyTexture(mpTexture);
+        TCanvas::DestroyTexture(mpTexture);
     mpTexture = nullptr;
 }
 
@@ -72,7 +75,7 @@ void TGlyphLabel::Render()
         return;
     mRenderedText = mText;
     if (mpTexture != nullptr)
-        SDL_DestroyTexture(mpTexture);
+        TCanvas::DestroyTexture(mpTexture);
     mpTexture = nullptr;
     mDirty = false;
     if (mRenderedText.empty() || mpFont == nullptr)
@@ -144,7 +147,7 @@ void TGlyphLabel::Draw()
     SDL_SetTextureAlphaMod(mpTexture, static_cast<Uint8>(mAlpha));
     SDL_Renderer* renderer = GetGuiRenderer();
     if (mAngle > 0.0)
-        SDL_RenderCopyEx(renderer, mpTexture, nullptr, &destination, mAngle, nullptr, SDL_FLIP_NONE);
+        TCanvas::CopyEx(renderer, mpTexture, nullptr, &destination, mAngle, nullptr, SDL_FLIP_NONE);
     else
-        SDL_RenderCopy(renderer, mpTexture, nullptr, &destination);
+        TCanvas::Copy(renderer, mpTexture, nullptr, &destination);
 }

@@ -1,11 +1,14 @@
 #include "gui/gcn/SDLTexture.h"
 
 #include "gui/BlendModeCode.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <guichan/color.hpp>
 #include <guichan/exception.hpp>
 
 #include <SDL.h>
+
+using wsfwk_sdl2::TCanvas;
 
 namespace gcn {
 
@@ -20,7 +23,7 @@ SDLTexture::~SDLTexture()
 void SDLTexture::free()
 {
     if (mpTexture != nullptr)
-        SDL_DestroyTexture(mpTexture);
+        TCanvas::DestroyTexture(mpTexture);
     mpTexture = nullptr;
 }
 

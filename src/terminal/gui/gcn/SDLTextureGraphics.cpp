@@ -2,6 +2,7 @@
 
 #include "gui/gcn/SDLTexture.h"
 #include "gui/gcn/TFont.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <guichan/exception.hpp>
 #include <guichan/font.hpp>
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+
+using wsfwk_sdl2::TCanvas;
 
 namespace gcn {
 
@@ -67,9 +70,9 @@ void SDLTextureGraphics::copyClipped(SDL_Texture* texture, const SDL_Rect& sourc
     const SDL_Rect clip = ToSdl(mClipStack.top());
     SDL_RenderSetClipRect(mpRenderer, &clip);
     if (angle == 0.0)
-        SDL_RenderCopy(mpRenderer, texture, &source, &destination);
+        TCanvas::Copy(mpRenderer, texture, &source, &destination);
     else
-        SDL_RenderCopyEx(mpRenderer, texture, &source, &destination, angle, nullptr, SDL_FLIP_NONE);
+        TCanvas::CopyEx(mpRenderer, texture, &source, &destination, angle, nullptr, SDL_FLIP_NONE);
     SDL_RenderSetClipRect(mpRenderer, &previous);
 }
 
@@ -160,7 +163,7 @@ void SDLTextureGraphics::drawPoint(int x, int y)
     if (!top.isPointInRect(x, y) || mpRenderer == nullptr)
         return;
     beginPrimitive();
-    SDL_RenderDrawPoint(mpRenderer, x, y);
+    TCanvas::DrawPoint(mpRenderer, x, y);
     endPrimitive();
 }
 
@@ -174,7 +177,7 @@ void SDLTextureGraphics::drawScaledLine(int x1, int y1, int x2, int y2)
     if (sx == 0.0f || sy == 0.0f)
         return;
     beginPrimitive();
-    SDL_RenderDrawLine(mpRenderer, static_cast<int>(x1 / sx), static_cast<int>(y1 / sy), static_cast<int>(x2 / sx),
+    TCanvas::DrawLine(mpRenderer, static_cast<int>(x1 / sx), static_cast<int>(y1 / sy), static_cast<int>(x2 / sx),
                        static_cast<int>(y2 / sy));
     endPrimitive();
 }
@@ -260,7 +263,7 @@ void SDLTextureGraphics::fillRectangle(const Rectangle& rectangle)
         return;
     const SDL_Rect area{x1, y1, x2 - x1, y2 - y1};
     beginPrimitive();
-    SDL_RenderFillRect(mpRenderer, &area);
+    TCanvas::FillRect(mpRenderer, &area);
     endPrimitive();
 }
 
@@ -326,11 +329,9 @@ void SDLTextureGraphics::setTarget(SDL_Renderer* renderer, int width, int height
     mHeight = height;
 }
 
-void SDLTextureGraphics::drawSDLSurface(SDL_Surface* surface, const SDL_Rect& source, const SDL_Rect& destination)
+SDL_Rect SDLTextureGraphics::placeText(const ClipRectangle& top, const SDL_Rect& source,
+                                       const SDL_Rect& destination) const
 {
-    const ClipRectangle& top = requireClip("drawSDLSurface");
-    if (surface == nullptr || mpRenderer == nullptr || source.w <= 0 || source.h <= 0)
-        return;
     SDL_Rect to{destination.x + top.xOffset, destination.y + top.yOffset, source.w, source.h};
     const double scale = std::min(static_cast<double>(top.width - mTextMargin) / source.w,
                                   static_cast<double>(top.height - mTextMargin) / source.h);
@@ -346,11 +347,28 @@ void SDLTextureGraphics::drawSDLSurface(SDL_Surface* surface, const SDL_Rect& so
             to.y += (source.h - to.h) / 2;
         }
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(mpRenderer, surface);
+    return to;
+}
+
+void SDLTextureGraphics::drawSDLSurface(SDL_Surface* surface, const SDL_Rect& source, const SDL_Rect& destination)
+{
+    const ClipRectangle& top = requireClip("drawSDLSurface");
+    if (surface == nullptr || mpRenderer == nullptr || source.w <= 0 || source.h <= 0)
+        return;
+    const SDL_Rect to = placeText(top, source, destination);
+    SDL_Texture* texture = TCanvas::CreateTextureFromSurface(mpRenderer, surface);
     if (texture == nullptr)
         return;
     copyClipped(texture, source, to, 0.0);
-    SDL_DestroyTexture(texture);
+    TCanvas::DestroyTexture(texture);
+}
+
+void SDLTextureGraphics::drawTexture(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination)
+{
+    const ClipRectangle& top = requireClip("drawTexture");
+    if (texture == nullptr || mpRenderer == nullptr || source.w <= 0 || source.h <= 0)
+        return;
+    copyClipped(texture, source, placeText(top, source, destination), 0.0);
 }
 
 void SDLTextureGraphics::drawVerticalGradient(const Color& start, int y, int width, int lines, int stepRed,

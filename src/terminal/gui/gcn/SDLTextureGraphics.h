@@ -9,9 +9,10 @@
 // rendered surface, a text rotation, an alpha for everything drawn, a render scale and a text
 // margin with a shrink-to-fit switch.
 //
-// Draw thread only, inside the GUI module's DrawWidgets, under the application's GUI lock. Nothing
-// is cached: each surface drawn becomes a texture for one copy; the renderer's clip rectangle and
-// draw colour are set per call and put back.
+// Draw thread only, inside the GUI module's DrawWidgets, under the application's GUI lock. A surface
+// handed to drawSDLSurface becomes a texture for one copy (the TrueType font keeps its texts as
+// textures and draws them with drawTexture); the renderer's clip rectangle and draw colour are set
+// per call and put back.
 #include <guichan/color.hpp>
 #include <guichan/graphics.hpp>
 
@@ -95,6 +96,9 @@ public:
     // area), at its own size, or shrunk to the clip area less the margin and placed by the remembered
     // alignment when shrink-to-fit is on.
     virtual void drawSDLSurface(SDL_Surface* surface, const SDL_Rect& source, const SDL_Rect& destination);
+    // The same for a texture already made (a rendered text kept by the canvas); its blend mode is
+    // the caller's.
+    void drawTexture(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination);
     // Lines clipped to the current clip area.
     virtual void drawHLine(int x1, int y, int x2);
     virtual void drawVLine(int x, int y1, int y2);
@@ -111,6 +115,9 @@ protected:
     // The current clip area; throws the library's exception naming the operation when there is none.
     const ClipRectangle& requireClip(const char* operation) const;
     const SDLTexture* requireTexture(const Image* image, const char* operation) const;
+    // Where a text's source rectangle goes: at the destination's position, or shrunk to the clip
+    // area less the margin and placed by the remembered alignment.
+    SDL_Rect placeText(const ClipRectangle& top, const SDL_Rect& source, const SDL_Rect& destination) const;
     // Copies with the alpha and the current clip area; the renderer's clip rectangle is put back.
     void copyClipped(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination, double angle);
     // Sets the drawing colour for a primitive, saving the renderer's.

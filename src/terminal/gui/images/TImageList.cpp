@@ -4,12 +4,15 @@
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/util/ImageCache.h"
 #include "gui/TAppGuiModule.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+using wsfwk_sdl2::TCanvas;
 
 using wsfwk_sdl2::TTimedTaskHandler;
 
@@ -231,14 +234,14 @@ void TImageList::Draw()
             SDL_QueryTexture(mpAttached, nullptr, nullptr, &aw, &ah);
             SDL_SetTextureAlphaMod(mpAttached, static_cast<Uint8>(mAlpha & 0xff));
             SDL_Rect a{r.x + mAttachedX, r.y + mAttachedY, aw, ah};
-            SDL_RenderCopy(renderer, mpAttached, nullptr, &a);
+            TCanvas::Copy(renderer, mpAttached, nullptr, &a);
         }
         if (mpTexture != nullptr) {
             SDL_SetTextureAlphaMod(mpTexture, static_cast<Uint8>(mAlpha & 0xff));
             if (mAngle <= 0)
-                SDL_RenderCopy(renderer, mpTexture, &mSrcRect, &r);
+                TCanvas::Copy(renderer, mpTexture, &mSrcRect, &r);
             else
-                SDL_RenderCopyEx(renderer, mpTexture, &mSrcRect, &r, mAngle, nullptr, SDL_FLIP_NONE);
+                TCanvas::CopyEx(renderer, mpTexture, &mSrcRect, &r, mAngle, nullptr, SDL_FLIP_NONE);
             mDrawn = r;
         }
     } catch (...) {

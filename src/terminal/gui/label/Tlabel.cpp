@@ -3,12 +3,15 @@
 #include "fwk/app/TApplication.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "gui/TAppGuiModule.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cstdlib>
+
+using wsfwk_sdl2::TCanvas;
 
 using wsfwk_sdl2::TTimedTaskHandler;
 
@@ -17,7 +20,7 @@ namespace {
 void DestroyTexture(SDL_Texture*& texture)
 {
     if (texture != nullptr)
-        SDL_DestroyTexture(texture);
+        TCanvas::DestroyTexture(texture);
     texture = nullptr;
 }
 
@@ -141,8 +144,8 @@ void Tlabel::RenderTwoLines()
     const int w2 = mpSurface2 != nullptr ? mpSurface2->w : 0;
     const int h2 = mpSurface2 != nullptr ? mpSurface2->h : 0;
     SDL_Renderer* renderer = GetGuiRenderer();
-    SDL_Texture* line1 = mpSurface != nullptr ? SDL_CreateTextureFromSurface(renderer, mpSurface) : nullptr;
-    SDL_Texture* line2 = mpSurface2 != nullptr ? SDL_CreateTextureFromSurface(renderer, mpSurface2) : nullptr;
+    SDL_Texture* line1 = mpSurface != nullptr ? TCanvas::CreateTextureFromSurface(renderer, mpSurface) : nullptr;
+    SDL_Texture* line2 = mpSurface2 != nullptr ? TCanvas::CreateTextureFromSurface(renderer, mpSurface2) : nullptr;
     for (SDL_Texture* t : {line1, line2})
         if (t != nullptr)
             SDL_SetTextureAlphaMod(t, static_cast<Uint8>(mAlpha));
@@ -155,7 +158,7 @@ void Tlabel::RenderTwoLines()
     if (mpTexture != nullptr) {
         SDL_SetTextureAlphaMod(mpTexture, static_cast<Uint8>(mAlpha));
         SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer);
-        SDL_SetRenderTarget(renderer, mpTexture);
+        TCanvas::SetTarget(renderer, mpTexture);
         auto place = [&](SDL_Texture* line, int lineWidth, int lineHeight, int y) {
             if (line == nullptr)
                 return;
@@ -167,11 +170,11 @@ void Tlabel::RenderTwoLines()
             } else if (mAlignment % 3 == 2) {
                 to.x = width - lineWidth;
             }
-            SDL_RenderCopy(renderer, line, nullptr, &to);
+            TCanvas::Copy(renderer, line, nullptr, &to);
         };
         place(line1, w1, h1, 0);
         place(line2, w2, h2, h1);
-        SDL_SetRenderTarget(renderer, previousTarget);
+        TCanvas::SetTarget(renderer, previousTarget);
     }
     DestroyTexture(line1);
     DestroyTexture(line2);
@@ -192,7 +195,7 @@ void Tlabel::RenderOneLine()
         mSrcRect.w = mpSurface->w;
         mSrcRect.h = mpSurface->h;
         DestroyTexture(mpTexture);
-        mpTexture = SDL_CreateTextureFromSurface(renderer, mpSurface);
+        mpTexture = TCanvas::CreateTextureFromSurface(renderer, mpSurface);
         if (mpTexture != nullptr)
             SDL_SetTextureAlphaMod(mpTexture, static_cast<Uint8>(mAlpha));
         FreeSurface(mpSurface);
@@ -200,7 +203,7 @@ void Tlabel::RenderOneLine()
         mpSurface = TTF_RenderUTF8_Blended(mpFont, mRenderedText.c_str(), mShadowColour);
         DestroyTexture(mpShadowTexture);
         if (mpSurface != nullptr) {
-            mpShadowTexture = SDL_CreateTextureFromSurface(renderer, mpSurface);
+            mpShadowTexture = TCanvas::CreateTextureFromSurface(renderer, mpSurface);
             if (mpShadowTexture != nullptr)
                 SDL_SetTextureAlphaMod(mpShadowTexture, static_cast<Uint8>(mAlpha));
         }
@@ -224,9 +227,9 @@ void Tlabel::Draw()
         shadow.y += std::abs(mShadowOffset);
         SDL_SetTextureAlphaMod(mpShadowTexture, static_cast<Uint8>(mAlpha));
         if (mAngle < 0.0)
-            SDL_RenderCopy(GetGuiRenderer(), mpShadowTexture, &mSrcRect, &shadow);
+            TCanvas::Copy(GetGuiRenderer(), mpShadowTexture, &mSrcRect, &shadow);
         else
-            SDL_RenderCopyEx(GetGuiRenderer(), mpShadowTexture, &mSrcRect, &shadow, mAngle, nullptr, SDL_FLIP_NONE);
+            TCanvas::CopyEx(GetGuiRenderer(), mpShadowTexture, &mSrcRect, &shadow, mAngle, nullptr, SDL_FLIP_NONE);
     }
     TGuiComponent::Draw();
 }

@@ -2,10 +2,13 @@
 
 #include "fwk/platform/TimeSource.h"
 #include "gui/TAppGuiModule.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 
 #include <cmath>
+
+using wsfwk_sdl2::TCanvas;
 
 float TScrollingComponent::LinearEasing(float progress, float /*duration*/) { return progress; }
 
@@ -19,7 +22,7 @@ TScrollingComponent::TScrollingComponent(SDL_Renderer* renderer, int x, int y, i
 TScrollingComponent::~TScrollingComponent()
 {
     if (mpTexture != nullptr)
-        SDL_DestroyTexture(mpTexture);
+        TCanvas::DestroyTexture(mpTexture);
     mpTexture = nullptr;
     // The items are children: the base deletes them.
 }
@@ -174,11 +177,11 @@ void TScrollingComponent::Draw()
 
     SDL_Renderer* renderer = GetGuiRenderer();
     SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer);
-    SDL_SetRenderTarget(renderer, mpTexture);
+    TCanvas::SetTarget(renderer, mpTexture);
     Uint8 r = 0, g = 0, b = 0, a = 0;
     SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-    SDL_RenderClear(renderer);
+    TCanvas::Clear(renderer);
     SDL_SetRenderDrawColor(renderer, r, g, b, a);
 
     const int width = mDstRect.w;
@@ -217,7 +220,7 @@ void TScrollingComponent::Draw()
         }
     }
 
-    SDL_SetRenderTarget(renderer, previousTarget);
+    TCanvas::SetTarget(renderer, previousTarget);
     SDL_SetTextureAlphaMod(mpTexture, static_cast<Uint8>(mAlpha));
-    SDL_RenderCopy(renderer, mpTexture, nullptr, &destination);
+    TCanvas::Copy(renderer, mpTexture, nullptr, &destination);
 }

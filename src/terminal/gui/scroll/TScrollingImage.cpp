@@ -3,10 +3,13 @@
 #include "fwk/app/TApplication.h"
 #include "fwk/util/ImageCache.h"
 #include "gui/TAppGuiModule.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+
+using wsfwk_sdl2::TCanvas;
 
 TScrollingImage::TScrollingImage(SDL_Renderer* renderer, int x, int y, int width, int height, const std::string& name)
     : TGuiComponent(renderer, x, y, width, height, name), mViewWidth(width), mViewHeight(height),
@@ -18,7 +21,7 @@ TScrollingImage::~TScrollingImage()
 {
     mAlive.reset();
     if (mpTexture != nullptr)
-        SDL_DestroyTexture(mpTexture);
+        TCanvas::DestroyTexture(mpTexture);
     mpTexture = nullptr;
     if (mpImage != nullptr)
         SDL_FreeSurface(mpImage);
@@ -147,8 +150,8 @@ void TScrollingImage::setTargetTextureFromSurface()
             return;
         TScrollingImage* image = *self;
         if (image->mpTexture != nullptr)
-            SDL_DestroyTexture(image->mpTexture);
-        image->mpTexture = SDL_CreateTextureFromSurface(GetGuiRenderer(), image->mpView);
+            TCanvas::DestroyTexture(image->mpTexture);
+        image->mpTexture = TCanvas::CreateTextureFromSurface(GetGuiRenderer(), image->mpView);
         if (image->mpTexture != nullptr)
             SDL_SetTextureBlendMode(image->mpTexture, SDL_BLENDMODE_NONE);
     };

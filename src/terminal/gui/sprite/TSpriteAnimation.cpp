@@ -6,6 +6,7 @@
 #include "gui/AssetFiles.h"
 #include "gui/TAppGuiModule.h"
 #include "gui/sprite/TSprite.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 #include <rapidxml/rapidxml.hpp>
@@ -15,10 +16,12 @@
 #include <cstdint>
 #include <cstdio>
 
+using wsfwk_sdl2::TCanvas;
+
 TSprite::~TSprite()
 {
     if (texture != nullptr)
-        SDL_DestroyTexture(texture);
+        TCanvas::DestroyTexture(texture);
     if (surface != nullptr)
         SDL_FreeSurface(surface);
 }
@@ -178,7 +181,7 @@ void TSpriteAnimation::LoadStrip(const std::string& path)
         mFrameWidth = mStripRect.w;
         mFrameHeight = mStripRect.h;
     }
-    SDL_DestroyTexture(strip);
+    TCanvas::DestroyTexture(strip);
 }
 
 void TSpriteAnimation::WaitForLoader()
@@ -193,7 +196,7 @@ void TSpriteAnimation::MakeTexture(TSprite& frame, bool keepSurface) const
 {
     if (frame.surface == nullptr || frame.texture != nullptr)
         return;
-    frame.texture = SDL_CreateTextureFromSurface(GetGuiRenderer(), frame.surface);
+    frame.texture = TCanvas::CreateTextureFromSurface(GetGuiRenderer(), frame.surface);
     if (frame.texture != nullptr) {
         SDL_BlendMode mode = SDL_BLENDMODE_NONE;
         if (mBlendModeName == "BLEND")
@@ -231,9 +234,9 @@ void TSpriteAnimation::DrawAt(TSprite& frame, int x, int y)
     if (mAngle > 0.0) {
         // About the middle of the bottom edge.
         SDL_Point pivot{destination.w / 2, destination.h};
-        SDL_RenderCopyEx(renderer, frame.texture, nullptr, &destination, mAngle, &pivot, SDL_FLIP_NONE);
+        TCanvas::CopyEx(renderer, frame.texture, nullptr, &destination, mAngle, &pivot, SDL_FLIP_NONE);
     } else {
-        SDL_RenderCopy(renderer, frame.texture, nullptr, &destination);
+        TCanvas::Copy(renderer, frame.texture, nullptr, &destination);
     }
 }
 
@@ -299,7 +302,7 @@ void TSpriteAnimation::Draw()
         if (frame.texture != nullptr) {
             DrawAt(frame, x, y);
             if (fullScreen && frame.surface != nullptr) {
-                SDL_DestroyTexture(frame.texture);
+                TCanvas::DestroyTexture(frame.texture);
                 frame.texture = nullptr;
             }
         }
@@ -333,15 +336,15 @@ SDL_Texture* TSpriteAnimation::GetFrameTexture(int32_t index)
         return nullptr;
     SDL_Renderer* renderer = GetGuiRenderer();
     SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer);
-    SDL_SetRenderTarget(renderer, texture);
-    SDL_RenderClear(renderer);
+    TCanvas::SetTarget(renderer, texture);
+    TCanvas::Clear(renderer);
     MakeTexture(frame, false);
     if (frame.texture != nullptr) {
         SDL_Rect destination{frame.oX, frame.oY, frame.w, frame.h};
-        SDL_RenderCopyEx(renderer, frame.texture, nullptr, &destination, frame.rotated ? 90.0 : 0.0, nullptr,
+        TCanvas::CopyEx(renderer, frame.texture, nullptr, &destination, frame.rotated ? 90.0 : 0.0, nullptr,
                          SDL_FLIP_NONE);
     }
-    SDL_SetRenderTarget(renderer, previousTarget);
+    TCanvas::SetTarget(renderer, previousTarget);
     return texture;
 }
 

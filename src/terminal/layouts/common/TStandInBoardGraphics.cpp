@@ -84,8 +84,7 @@ void TBoardView::draw(gcn::Graphics* /*graphics*/)
 {
     if (mpBoard == nullptr)
         return;
-    mpBoard->DrawBackground();
-    mpBoard->DrawChipLayers();
+    mpBoard->DrawBoard();
     mpBoard->DrawWinAnimations();
 }
 

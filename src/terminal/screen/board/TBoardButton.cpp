@@ -10,6 +10,8 @@
 
 #include <vector>
 
+using wsfwk_sdl2::TCanvas;
+
 namespace {
 
 _TTF_Font* gCaptionFont = nullptr;
@@ -62,10 +64,10 @@ TBoardButton::~TBoardButton()
     mAlive.reset();
     for (int i = 0; i < 4; ++i) {
         if (mOwnsPicture[i] && mPictures[i] != nullptr)
-            SDL_DestroyTexture(mPictures[i]);
+            TCanvas::DestroyTexture(mPictures[i]);
     }
     if (mpCaptionEraser != nullptr)
-        SDL_DestroyTexture(mpCaptionEraser);
+        TCanvas::DestroyTexture(mpCaptionEraser);
 }
 
 void TBoardButton::SetPerPixelCut(bool perPixel) { gPerPixelCut = perPixel; }
@@ -114,12 +116,12 @@ SDL_Texture* TBoardButton::CutState(SDL_Surface* surface)
     SDL_Surface* cut = CutPicture(surface, mPolygon, mBox, gPerPixelCut);
     if (cut == nullptr)
         return nullptr;
-    SDL_Texture* plain = SDL_CreateTextureFromSurface(GetGuiRenderer(), cut);
+    SDL_Texture* plain = TCanvas::CreateTextureFromSurface(GetGuiRenderer(), cut);
     SDL_FreeSurface(cut);
     if (plain == nullptr)
         return nullptr;
     SDL_Texture* picture = CopyTextureRect(plain, 0, 0, mBox.w, mBox.h);
-    SDL_DestroyTexture(plain);
+    TCanvas::DestroyTexture(plain);
     return picture;
 }
 
@@ -140,7 +142,7 @@ int TBoardButton::Prepare(SDL_Surface* normal, SDL_Surface* lit, SDL_Surface* wi
     SDL_Surface* surfaces[4] = {normal, lit, win, special};
     for (int i = 0; i < 4; ++i) {
         if (mOwnsPicture[i] && mPictures[i] != nullptr)
-            SDL_DestroyTexture(mPictures[i]);
+            TCanvas::DestroyTexture(mPictures[i]);
         mPictures[i] = nullptr;
         mOwnsPicture[i] = false;
         if (i == SPECIAL && special == nullptr)
@@ -165,7 +167,7 @@ int TBoardButton::Prepare(SDL_Surface* normal, SDL_Surface* lit, SDL_Surface* wi
         SDL_QueryTexture(mCaptionBackgrounds[0], nullptr, nullptr, &mBackgroundW, &mBackgroundH);
     mCaptionPoint = {mBox.x + mBox.w / 2, mBox.y + mBox.h / 2 + kCaptionDrop};
     if (mpCaptionEraser != nullptr)
-        SDL_DestroyTexture(mpCaptionEraser);
+        TCanvas::DestroyTexture(mpCaptionEraser);
     mpCaptionEraser = nullptr;
     if (mBackgroundW > 0 && mBackgroundH > 0) {
         mpCaptionEraser = CreateTargetTexture(nullptr, mBackgroundW, mBackgroundH, 0, 0, 0, 0, 0);
@@ -292,7 +294,7 @@ int TBoardButton::PaintState()
     if (picture != nullptr && mpBoardTarget != nullptr) {
         TargetScope scope(renderer, mpBoardTarget);
         SDL_Rect from{0, 0, mBox.w, mBox.h};
-        SDL_RenderCopy(renderer, picture, &from, &mBox);
+        TCanvas::Copy(renderer, picture, &from, &mBox);
     }
     PaintCaption();
     return 0;
@@ -316,7 +318,7 @@ int TBoardButton::PaintCaption()
         mDrawnCaption.clear();
         if (mpCaptionLayer != nullptr && mpCaptionEraser != nullptr) {
             TargetScope scope(renderer, mpCaptionLayer);
-            SDL_RenderCopy(renderer, mpCaptionEraser, nullptr, &backgroundRect);
+            TCanvas::Copy(renderer, mpCaptionEraser, nullptr, &backgroundRect);
         }
         if (mpCaptionLayer == nullptr || mpCaptionEraser == nullptr || !Inside(mCaptionBackgroundRect, backgroundRect))
             mCaptionLeftover = true;
@@ -330,7 +332,7 @@ int TBoardButton::PaintCaption()
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, mCaption.c_str(), kCaptionColours[i]);
     if (surface == nullptr)
         return -1;
-    SDL_Texture* text = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_Texture* text = TCanvas::CreateTextureFromSurface(renderer, surface);
     mCaptionRect = {mCaptionPoint.x - surface->w / 2, mCaptionPoint.y - surface->h / 2, surface->w, surface->h};
     SDL_FreeSurface(surface);
     // The eraser covers the background's rectangle: a text reaching outside it, or a caption
@@ -342,14 +344,14 @@ int TBoardButton::PaintCaption()
         TargetScope scope(renderer, mpCaptionLayer);
         // A translucent background must not keep the previous text under it.
         if (mpCaptionEraser != nullptr)
-            SDL_RenderCopy(renderer, mpCaptionEraser, nullptr, &backgroundRect);
-        SDL_RenderCopy(renderer, mCaptionBackgrounds[i], nullptr, &backgroundRect);
+            TCanvas::Copy(renderer, mpCaptionEraser, nullptr, &backgroundRect);
+        TCanvas::Copy(renderer, mCaptionBackgrounds[i], nullptr, &backgroundRect);
         if (text != nullptr)
-            SDL_RenderCopy(renderer, text, nullptr, &mCaptionRect);
+            TCanvas::Copy(renderer, text, nullptr, &mCaptionRect);
     }
     mCaptionBackgroundRect = backgroundRect;
     if (text != nullptr)
-        SDL_DestroyTexture(text);
+        TCanvas::DestroyTexture(text);
     mDrawnCaption = mCaption;
     mHighlight = false;
     return 0;

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 
+using wsfwk_sdl2::TCanvas;
+
 namespace {
 
 enum PaintKind { PAINT_PLAIN = 0, PAINT_SCALED = 1, PAINT_STAKE = 2 };
@@ -165,20 +167,20 @@ void TBoardChip::Paint(int32_t value, const std::string& text, int kind)
             if (kind == PAINT_SCALED) {
                 SDL_Texture* image = mpSet->scaledImages[index];
                 if (image != nullptr)
-                    SDL_RenderCopyEx(renderer, image, nullptr, &mChipRect, mAngle, nullptr, SDL_FLIP_NONE);
+                    TCanvas::CopyEx(renderer, image, nullptr, &mChipRect, mAngle, nullptr, SDL_FLIP_NONE);
                 else if (mpSet->stakeImages[0] != nullptr)
-                    SDL_RenderCopy(renderer, mpSet->stakeImages[0], nullptr, &mChipRect);
+                    TCanvas::Copy(renderer, mpSet->stakeImages[0], nullptr, &mChipRect);
             } else {
                 SDL_Texture* image = images[index] != nullptr ? images[index] : images[0];
                 if (image != nullptr)
-                    SDL_RenderCopy(renderer, image, nullptr, &mChipRect);
+                    TCanvas::Copy(renderer, image, nullptr, &mChipRect);
                 if (kind == PAINT_PLAIN && !mpSet->ringFrames.empty() && mMaximum > 0) {
                     const double angle = 360.0 * value / mMaximum;
                     const int frame = NearestRingFrame(mpSet->ringAngles.data(), static_cast<int>(mpSet->ringAngles.size()), angle);
                     if (frame > 0 && frame < static_cast<int>(mpSet->ringFrames.size()) && mpSet->ringFrames[frame] != nullptr) {
                         const SDL_Rect ring = Centred(mChipRect.x + mChipRect.w / 2, mChipRect.y + mChipRect.h / 2,
                                                       mpSet->ringWidth, mpSet->ringHeight);
-                        SDL_RenderCopy(renderer, mpSet->ringFrames[frame], nullptr, &ring);
+                        TCanvas::Copy(renderer, mpSet->ringFrames[frame], nullptr, &ring);
                     }
                 }
             }
@@ -205,7 +207,7 @@ void TBoardChip::Erase()
         SDL_Texture* target = LayerOf(mState);
         if (target != nullptr && mpSet->clearTexture != nullptr) {
             TargetScope scope(renderer, target);
-            SDL_RenderCopy(renderer, mpSet->clearTexture, nullptr, &rect);
+            TCanvas::Copy(renderer, mpSet->clearTexture, nullptr, &rect);
         }
     }
     mState = ERASED;
@@ -232,7 +234,7 @@ int TBoardChip::DrawText(const std::string& text, SDL_Texture* target)
     } else {
         SDL_Surface* surface = TTF_RenderUTF8_Blended(mpSet->font, text.c_str(), mTextColour);
         if (surface != nullptr) {
-            texture = SDL_CreateTextureFromSurface(renderer, surface);
+            texture = TCanvas::CreateTextureFromSurface(renderer, surface);
             w = surface->w;
             h = surface->h;
             SDL_FreeSurface(surface);
@@ -255,10 +257,10 @@ int TBoardChip::DrawText(const std::string& text, SDL_Texture* target)
     mpSet->MarkPainted(target);
     {
         TargetScope scope(renderer, target);
-        SDL_RenderCopyEx(renderer, texture, nullptr, &mTextRect, mAngle, nullptr, SDL_FLIP_NONE);
+        TCanvas::CopyEx(renderer, texture, nullptr, &mTextRect, mAngle, nullptr, SDL_FLIP_NONE);
     }
     if (!mpSet->texts)
-        SDL_DestroyTexture(texture);
+        TCanvas::DestroyTexture(texture);
     return 0;
 }
 
@@ -277,7 +279,7 @@ ChipTextCache::Entry ChipTextCache::Get(_TTF_Font* font, const std::string& text
     if (surface == nullptr)
         return {};
     Entry e;
-    e.texture = SDL_CreateTextureFromSurface(renderer, surface);
+    e.texture = TCanvas::CreateTextureFromSurface(renderer, surface);
     e.w = surface->w;
     e.h = surface->h;
     SDL_FreeSurface(surface);
@@ -293,7 +295,7 @@ void ChipTextCache::Clear()
 {
     for (auto& entry : mEntries) {
         if (entry.second.texture != nullptr)
-            SDL_DestroyTexture(entry.second.texture);
+            TCanvas::DestroyTexture(entry.second.texture);
     }
     mEntries.clear();
 }

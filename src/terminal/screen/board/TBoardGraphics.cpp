@@ -17,11 +17,14 @@
 #include "screen/board/TBoardButton.h"
 #include "screen/board/THotSpot.h"
 #include "screen/board/TModuleBoardClient.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <cstdio>
+
+using wsfwk_sdl2::TCanvas;
 
 using wsfwk_sdl2::TTimedTaskHandler;
 
@@ -38,11 +41,11 @@ SDL_Texture* BackgroundOf(SDL_Surface* crop, const SDL_Rect& board, SDL_BlendMod
     SDL_Renderer* renderer = GetGuiRenderer();
     if (crop == nullptr || renderer == nullptr)
         return nullptr;
-    SDL_Texture* plain = SDL_CreateTextureFromSurface(renderer, crop);
+    SDL_Texture* plain = TCanvas::CreateTextureFromSurface(renderer, crop);
     if (plain == nullptr)
         return nullptr;
     SDL_Texture* background = wsfwk_sdl2::TAppGuiModule::CopyTextureRect(plain, 0, 0, board.w, board.h);
-    SDL_DestroyTexture(plain);
+    TCanvas::DestroyTexture(plain);
     if (background != nullptr)
         SDL_SetTextureBlendMode(background, mode);
     return background;
@@ -179,7 +182,7 @@ int32_t TBoardGraphics::Load(void* /*startData*/)
         SDL_QueryTexture(panel, nullptr, nullptr, &w, &h);
         mCaptionPanel[0] = GetSpriteFrame(panel, w / 2, h, 0);
         mCaptionPanel[1] = GetSpriteFrame(panel, w / 2, h, 1);
-        SDL_DestroyTexture(panel);
+        TCanvas::DestroyTexture(panel);
     } else {
         std::printf("Can not load image file %s\n", panelPath.c_str());
     }
@@ -349,11 +352,13 @@ int32_t TBoardGraphics::Unload()
         crop = nullptr;
     }
     for (SDL_Texture** t : {&mpBoardBackground, &mpTrackBackground, &mpBoardButtonLayer, &mpTrackButtonLayer,
-                            &mCaptionPanel[0], &mCaptionPanel[1]}) {
+                            &mCaptionPanel[0], &mCaptionPanel[1], &mpPrepared}) {
         if (*t != nullptr)
-            SDL_DestroyTexture(*t);
+            TCanvas::DestroyTexture(*t);
         *t = nullptr;
     }
+    mPreparedFor.clear();
+    mPreparedFresh = false;
     FreeChipSets();
     TBoardButton::CloseCaptionFont();
     mpOwnClient.reset();
@@ -366,7 +371,7 @@ void TBoardGraphics::FreeChipSets()
 {
     auto destroy = [](SDL_Texture*& t) {
         if (t != nullptr)
-            SDL_DestroyTexture(t);
+            TCanvas::DestroyTexture(t);
         t = nullptr;
     };
     if (mpTrackChips) {
@@ -427,7 +432,7 @@ int TBoardGraphics::LoadChipImages()
             board.scaledImages[i] = GetSpriteFrame(strip, gChipWidth, gChipHeight, 1);
             board.stakeImages[i] = GetSpriteFrame(strip, gChipWidth, gChipHeight, 0);
         }
-        SDL_DestroyTexture(strip);
+        TCanvas::DestroyTexture(strip);
         track.boardImages[i] = board.boardImages[i];
         track.scaledImages[i] = board.scaledImages[i];
         track.stakeImages[i] = board.stakeImages[i];
@@ -443,7 +448,7 @@ int TBoardGraphics::LoadChipImages()
                 break;
             board.ringFrames.push_back(frame);
         }
-        SDL_DestroyTexture(ring);
+        TCanvas::DestroyTexture(ring);
         const size_t n = board.ringFrames.size();
         for (size_t j = 0; j < n; ++j)
             board.ringAngles.push_back(static_cast<double>(j) * (360.0 / static_cast<double>(n)));
@@ -519,7 +524,7 @@ void TBoardGraphics::LoadCursorChipImage(int32_t w, int32_t h, const std::string
                 break;
             mpChipCursor->AddFrame(frame);
         }
-        SDL_DestroyTexture(strip);
+        TCanvas::DestroyTexture(strip);
     }
     mpChipCursor->MoveTo(-100, -100, -1, -1);
 }
@@ -538,7 +543,7 @@ void TBoardGraphics::LoadEraseCursorImage(int32_t w, int32_t h)
                 break;
             mpEraseCursor->AddFrame(frame);
         }
-        SDL_DestroyTexture(strip);
+        TCanvas::DestroyTexture(strip);
     }
     mpEraseCursor->MoveTo(-100, -100, -1, -1);
 }

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -138,6 +139,17 @@ public:
     int DrawBackground();
     void DrawWinAnimations();
     int DrawChipLayers();
+    // DrawBackground then DrawChipLayers, for a panel that draws nothing between them. While no
+    // chip cursor is shown and no win chips move, the backgrounds and layers come from one prepared
+    // picture: made from them, in their order and alphas, once they stood still for a frame, and
+    // copied in one call until one of them changes (a chip, a caption, a button's state, the fade,
+    // the skin). The same pixels as the two steps.
+    int DrawBoard();
+    // Whether DrawWinAnimations would draw anything now.
+    bool HasWinAnimationToDraw() const;
+    // The prepared picture (null until made) and how often it was made.
+    SDL_Texture* GetPreparedPicture() const { return mpPrepared; }
+    uint64_t GetPreparedBuilds() const { return mPreparedBuilds; }
 
     // ---- state for the panel, the layouts and tests -------------------------------------------
     TBoardButton* GetBoardButton(int n) const { return n >= 0 && n < kButtons ? mBoardButtons[n] : nullptr; }
@@ -197,7 +209,18 @@ private:
     void LightWinButtons(int number);
     void SetLayerAlphas(bool chipLayers, bool stakeLayers);
     // captions: whether the view's caption layer may hold pixels.
-    void DrawViewLayers(TBoardChipSet* set, SDL_Texture* buttonLayer, bool captions, int alpha);
+    // One copy of the betting area's draw steps: a board-sized picture and the alpha it is copied with.
+    struct BoardCopy {
+        SDL_Texture* texture;
+        int alpha;
+    };
+    // The copies of DrawBackground, and of the three layers and the captions of a view, in drawing order.
+    void PlanBackground(std::vector<BoardCopy>& plan) const;
+    void PlanViewLayers(std::vector<BoardCopy>& plan, TBoardChipSet* set, SDL_Texture* buttonLayer, bool captions,
+                        int alpha) const;
+    void PlanChipLayers(std::vector<BoardCopy>& plan) const;
+    // Draws the plan into the prepared picture (made when missing); false when it cannot be.
+    bool Prepare(const std::vector<BoardCopy>& plan);
     static bool CaptionLayerMayHoldPixels(TBoardButton* const* buttons);
     // Clears the painted ones of the set's three layers to transparent.
     static void ClearPaintedLayers(TBoardChipSet* set);
@@ -238,6 +261,14 @@ private:
     SDL_Point mBoardWinCentre{0, 0};
     SDL_Point mTrackWinCentre{0, 0};
     int mViewFade = 0;
+    // The prepared picture of the board: what it was made from (texture, content version and
+    // alpha of each copy), whether it still shows that, and where CopyToBoard copies to while it is
+    // made (draw thread).
+    SDL_Texture* mpPrepared = nullptr;
+    std::vector<uint64_t> mPreparedFor;
+    bool mPreparedFresh = false;
+    bool mPreparing = false;
+    uint64_t mPreparedBuilds = 0;
     TBoardButton* mBoardButtons[kButtons] = {};
     TBoardButton* mTrackButtons[kButtons] = {};
     // Takes the spot into its cell of spots, freeing the one it replaces; a spot outside the grid is freed.

@@ -9,11 +9,14 @@
 #include "screen/board/IBoardClient.h"
 #include "screen/board/TBoardButton.h"
 #include "screen/board/THotSpot.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
+
+using wsfwk_sdl2::TCanvas;
 
 namespace {
 
@@ -30,10 +33,10 @@ void ClearLayer(TBoardChipSet* set, SDL_Texture* layer)
     SDL_Texture* previous = SDL_GetRenderTarget(renderer);
     Uint8 r, g, b, a;
     SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
-    SDL_SetRenderTarget(renderer, layer);
+    TCanvas::SetTarget(renderer, layer);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-    SDL_RenderClear(renderer);
-    SDL_SetRenderTarget(renderer, previous);
+    TCanvas::Clear(renderer);
+    TCanvas::SetTarget(renderer, previous);
     SDL_SetRenderDrawColor(renderer, r, g, b, a);
 }
 

@@ -1,13 +1,32 @@
-// The three draw steps of the betting area and the alpha rules of the cross-fade.
+// The three draw steps of the betting area, the alpha rules of the cross-fade and the prepared
+// picture of the board.
 #include "screen/board/TBoardGraphics.h"
 
 #include "fwk/app/TApplication.h"
 #include "fwk/core/TTimedTaskHandler.h"
+#include "fwk/platform/TCanvas.h"
 #include "gui/TGuiComponent.h"
 #include "gui/comp/TCurrentChipSprite.h"
 #include "screen/board/TBoardButton.h"
 
 #include <SDL.h>
+
+using wsfwk_sdl2::TCanvas;
+
+namespace {
+
+// The first button of a view among 0 to 37 that shows its win animation; null when none does.
+TBoardButton* FirstAnimatedWin(TBoardButton* const* buttons)
+{
+    for (int i = 0; i <= 37; ++i) {
+        TBoardButton* b = buttons[i];
+        if (b != nullptr && b->GetWinAnimation() != nullptr && b->GetState() == TBoardButton::WIN)
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 void TBoardGraphics::CopyToBoard(SDL_Texture* texture, int alpha)
 {
@@ -16,29 +35,41 @@ void TBoardGraphics::CopyToBoard(SDL_Texture* texture, int alpha)
         return;
     if (alpha != kKeepAlpha)
         SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha));
-    SDL_RenderCopy(renderer, texture, nullptr, &mBoardRect);
+    // While the prepared picture is made, the copies go into it, at its origin.
+    const SDL_Rect prepared{0, 0, mBoardRect.w, mBoardRect.h};
+    TCanvas::Copy(renderer, texture, nullptr, mPreparing ? &prepared : &mBoardRect);
+}
+
+void TBoardGraphics::PlanBackground(std::vector<BoardCopy>& plan) const
+{
+    plan.push_back({mpBoardBackground, kKeepAlpha});
+    if (mViewFade > 0)
+        plan.push_back({mpTrackBackground, mViewFade});
 }
 
 int TBoardGraphics::DrawBackground()
 {
     if (GetGuiRenderer() == nullptr)
         return -1;
-    CopyToBoard(mpBoardBackground, kKeepAlpha);
-    if (mViewFade > 0)
-        CopyToBoard(mpTrackBackground, mViewFade);
+    std::vector<BoardCopy> plan;
+    PlanBackground(plan);
+    for (const BoardCopy& copy : plan)
+        CopyToBoard(copy.texture, copy.alpha);
     return 0;
+}
+
+bool TBoardGraphics::HasWinAnimationToDraw() const
+{
+    return (255 - mViewFade > 0 && FirstAnimatedWin(mBoardButtons) != nullptr) ||
+           (mViewFade > 0 && FirstAnimatedWin(mTrackButtons) != nullptr);
 }
 
 void TBoardGraphics::DrawWinAnimations()
 {
     auto drawFirst = [](TBoardButton* const* buttons, int alpha) {
-        for (int i = 0; i <= 37; ++i) {
-            TBoardButton* b = buttons[i];
-            if (b != nullptr && b->GetWinAnimation() != nullptr && b->GetState() == TBoardButton::WIN) {
-                b->GetWinAnimation()->SetAlpha(alpha);
-                b->GetWinAnimation()->Draw();
-                return;
-            }
+        if (TBoardButton* b = FirstAnimatedWin(buttons)) {
+            b->GetWinAnimation()->SetAlpha(alpha);
+            b->GetWinAnimation()->Draw();
         }
     };
     if (255 - mViewFade > 0)
@@ -56,20 +87,31 @@ bool TBoardGraphics::CaptionLayerMayHoldPixels(TBoardButton* const* buttons)
     return false;
 }
 
-void TBoardGraphics::DrawViewLayers(TBoardChipSet* set, SDL_Texture* buttonLayer, bool captions, int alpha)
+void TBoardGraphics::PlanViewLayers(std::vector<BoardCopy>& plan, TBoardChipSet* set, SDL_Texture* buttonLayer,
+                                    bool captions, int alpha) const
 {
     if (set == nullptr)
         return;
     // A layer known to be empty would blend nothing: its copy (a board-sized fill) is left out.
     const bool chipsOwnAlpha = IsTaskRunning(mpOpaqueTask) || (mKiosk && IsTaskRunning(mpKioskFadeTask));
     if (set->MayHoldPixels(set->chipLayer))
-        CopyToBoard(set->chipLayer, chipsOwnAlpha ? mChipsAlpha : alpha);
+        plan.push_back({set->chipLayer, chipsOwnAlpha ? mChipsAlpha : alpha});
     if (set->MayHoldPixels(set->movingLayer))
-        CopyToBoard(set->movingLayer, alpha);
+        plan.push_back({set->movingLayer, alpha});
     if (set->MayHoldPixels(set->stakeLayer))
-        CopyToBoard(set->stakeLayer, mChipsAlpha);
+        plan.push_back({set->stakeLayer, mChipsAlpha});
     if (captions)
-        CopyToBoard(buttonLayer, alpha);
+        plan.push_back({buttonLayer, alpha});
+}
+
+void TBoardGraphics::PlanChipLayers(std::vector<BoardCopy>& plan) const
+{
+    if (mViewFade > 0)
+        PlanViewLayers(plan, mpTrackChips.get(), mpTrackButtonLayer, CaptionLayerMayHoldPixels(mTrackButtons),
+                       mViewFade);
+    if (255 - mViewFade > 0)
+        PlanViewLayers(plan, mpBoardChips.get(), mpBoardButtonLayer, CaptionLayerMayHoldPixels(mBoardButtons),
+                       255 - mViewFade);
 }
 
 int TBoardGraphics::DrawChipLayers()
@@ -80,10 +122,96 @@ int TBoardGraphics::DrawChipLayers()
         AnimateWinChips();
     if (mpChipCursor)
         mpChipCursor->Draw();
-    if (mViewFade > 0)
-        DrawViewLayers(mpTrackChips.get(), mpTrackButtonLayer, CaptionLayerMayHoldPixels(mTrackButtons), mViewFade);
-    if (255 - mViewFade > 0)
-        DrawViewLayers(mpBoardChips.get(), mpBoardButtonLayer, CaptionLayerMayHoldPixels(mBoardButtons), 255 - mViewFade);
+    std::vector<BoardCopy> plan;
+    PlanChipLayers(plan);
+    for (const BoardCopy& copy : plan)
+        CopyToBoard(copy.texture, copy.alpha);
+    if (mpEraseCursor)
+        mpEraseCursor->Draw();
+    return 0;
+}
+
+bool TBoardGraphics::Prepare(const std::vector<BoardCopy>& plan)
+{
+    SDL_Renderer* renderer = GetGuiRenderer();
+    if (mpPrepared != nullptr) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(mpPrepared, nullptr, nullptr, &w, &h);
+        if (w != mBoardRect.w || h != mBoardRect.h) {
+            TCanvas::DestroyTexture(mpPrepared);
+            mpPrepared = nullptr;
+        }
+    }
+    if (mpPrepared == nullptr) {
+        mpPrepared = TCanvas::CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, mBoardRect.w,
+                                            mBoardRect.h);
+        if (mpPrepared == nullptr)
+            return false;
+        // Opaque like the board background it starts with: copied over the window, not blended.
+        SDL_SetTextureBlendMode(mpPrepared, SDL_BLENDMODE_NONE);
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    TCanvas::SetTarget(renderer, mpPrepared);
+    mPreparing = true;
+    for (const BoardCopy& copy : plan)
+        CopyToBoard(copy.texture, copy.alpha);
+    mPreparing = false;
+    TCanvas::SetTarget(renderer, previous);
+    ++mPreparedBuilds;
+    return true;
+}
+
+int TBoardGraphics::DrawBoard()
+{
+    SDL_Renderer* renderer = GetGuiRenderer();
+    if (renderer == nullptr)
+        return -1;
+    // Something drawn between the backgrounds and the layers, or layers repainted in every frame:
+    // step by step.
+    float scaleX = 1.0f, scaleY = 1.0f;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    SDL_BlendMode backgroundMode = SDL_BLENDMODE_BLEND;
+    if (mpBoardBackground != nullptr)
+        SDL_GetTextureBlendMode(mpBoardBackground, &backgroundMode);
+    if (mWinAnimationStart != 0 || (mpChipCursor && mpChipCursor->IsShown()) || scaleX != 1.0f || scaleY != 1.0f ||
+        backgroundMode != SDL_BLENDMODE_NONE || mBoardRect.w <= 0 || mBoardRect.h <= 0) {
+        mPreparedFor.clear();
+        mPreparedFresh = false;
+        DrawBackground();
+        return DrawChipLayers();
+    }
+
+    std::vector<BoardCopy> plan;
+    PlanBackground(plan);
+    PlanChipLayers(plan);
+    // What the picture is made of: each copy's texture, content version and alpha, and the board's size.
+    std::vector<uint64_t> key{static_cast<uint64_t>(mBoardRect.w), static_cast<uint64_t>(mBoardRect.h)};
+    for (const BoardCopy& copy : plan) {
+        Uint8 alpha = 255;
+        if (copy.alpha == kKeepAlpha && copy.texture != nullptr)
+            SDL_GetTextureAlphaMod(copy.texture, &alpha);
+        key.push_back(reinterpret_cast<uintptr_t>(copy.texture));
+        key.push_back(TCanvas::VersionOf(copy.texture));
+        key.push_back(copy.alpha == kKeepAlpha ? alpha : static_cast<uint64_t>(copy.alpha));
+    }
+    if (key != mPreparedFor) {
+        // Changed in this frame (a fade moves it in every frame): drawn step by step; prepared
+        // once it stands still.
+        mPreparedFor = std::move(key);
+        mPreparedFresh = false;
+    } else if (!mPreparedFresh) {
+        mPreparedFresh = Prepare(plan);
+    }
+
+    // The hidden chip cursor draws nothing; it is asked all the same, as in the steps.
+    if (mpChipCursor)
+        mpChipCursor->Draw();
+    if (mPreparedFresh) {
+        CopyToBoard(mpPrepared, kKeepAlpha);
+    } else {
+        for (const BoardCopy& copy : plan)
+            CopyToBoard(copy.texture, copy.alpha);
+    }
     if (mpEraseCursor)
         mpEraseCursor->Draw();
     return 0;

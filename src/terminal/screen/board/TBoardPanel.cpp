@@ -8,6 +8,8 @@
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "screen/board/TBoardGraphics.h"
 
+#include <algorithm>
+
 TBoardPanel::TBoardPanel(gcn::Container* parent, int x, int y, int width, int height)
     : TPanelBase(parent, x, y, width, height)
 {
@@ -29,18 +31,26 @@ int TBoardPanel::ChildAlpha(gcn::Widget* child, int fade)
 
 void TBoardPanel::draw(gcn::Graphics* graphics)
 {
+    const int fade = mpBoard != nullptr ? mpBoard->GetViewFade() : 0;
+    const auto drawn = [fade](gcn::Widget* child) {
+        return child != nullptr && stylecomp::IsVisibleInAll(child) && ChildAlpha(child, fade) != NOT_DRAWN;
+    };
+    // Nothing of the panel's own between the board's background and its layers: the board draws
+    // both in one go (from its prepared picture when it can).
+    if (mpBoard != nullptr && graphics != nullptr && !mpBoard->HasWinAnimationToDraw() &&
+        std::none_of(mWidgets.begin(), mWidgets.end(), drawn)) {
+        mpBoard->DrawBoard();
+        return;
+    }
     if (mpBoard != nullptr)
         mpBoard->DrawBackground();
     if (graphics == nullptr)
         return;
     auto* textures = dynamic_cast<gcn::SDLTextureGraphics*>(graphics);
-    const int fade = mpBoard != nullptr ? mpBoard->GetViewFade() : 0;
     for (gcn::Widget* child : mWidgets) {
-        if (child == nullptr || !stylecomp::IsVisibleInAll(child))
+        if (!drawn(child))
             continue;
         const int alpha = ChildAlpha(child, fade);
-        if (alpha == NOT_DRAWN)
-            continue;
         if (alpha >= 0 && textures != nullptr)
             textures->setAlpha(alpha);
         graphics->pushClipArea(child->getDimension());

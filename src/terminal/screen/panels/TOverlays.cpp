@@ -4,8 +4,11 @@
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/platform/TimeSource.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
+
+using wsfwk_sdl2::TCanvas;
 
 THelpSystem2::THelpSystem2(SDL_Renderer* renderer, int x, int y, int w, int h, const std::string& name)
     : TGuiComponent(renderer, x, y, w, h, name)
@@ -86,7 +89,7 @@ void TScreenSaver::Draw()
     if (SDL_Renderer* renderer = SDL_GetRenderer(SDL_GL_GetCurrentWindow())) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_Rect all = GetRect();
-        SDL_RenderFillRect(renderer, &all);
+        TCanvas::FillRect(renderer, &all);
     }
     TGuiComponent::Draw();
 }

@@ -2,6 +2,7 @@
 
 #include "fwk/app/TApplication.h"
 #include "gui/TAppGuiModule.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 #include <SDL2_gfxPrimitives.h>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+using wsfwk_sdl2::TCanvas;
 
 namespace {
 
@@ -33,7 +36,7 @@ TStyleCircleBar::TStyleCircleBar(gcn::Container* parent, int x, int y, int width
 TStyleCircleBar::~TStyleCircleBar()
 {
     if (mpTexture != nullptr)
-        SDL_DestroyTexture(mpTexture);
+        TCanvas::DestroyTexture(mpTexture);
 }
 
 void TStyleCircleBar::AddNumber(int number)
@@ -111,10 +114,10 @@ void TStyleCircleBar::Render()
     Uint8 r0, g0, b0, a0;
     SDL_GetRenderDrawColor(renderer, &r0, &g0, &b0, &a0);
     SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-    SDL_SetRenderTarget(renderer, mpTexture);
+    TCanvas::SetTarget(renderer, mpTexture);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 255, 255, 255, 0);
-    SDL_RenderClear(renderer);
+    TCanvas::Clear(renderer);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, r0, g0, b0, a0);
 
@@ -149,7 +152,7 @@ void TStyleCircleBar::Render()
         filledPolygonRGBA(renderer, vx, vy, 4, red, green, blue, 127);
         aapolygonRGBA(renderer, vx, vy, 4, 0, 0, 0, 255);
     }
-    SDL_SetRenderTarget(renderer, previous);
+    TCanvas::SetTarget(renderer, previous);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 
@@ -158,5 +161,5 @@ void TStyleCircleBar::draw(gcn::Graphics* /*graphics*/)
     SDL_Renderer* renderer = GetGuiRenderer();
     if (renderer == nullptr || mpTexture == nullptr)
         return;
-    SDL_RenderCopy(renderer, mpTexture, nullptr, nullptr);
+    TCanvas::Copy(renderer, mpTexture, nullptr, nullptr);
 }

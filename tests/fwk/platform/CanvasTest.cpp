@@ -1,0 +1,287 @@
+// The canvas on SDL's software renderer (no display needed): what is drawn into the window while
+// a frame is composed is recorded and drawn only on replay, two records are the same picture
+// exactly when they draw the same on the same texture contents, freed textures wait for the
+// record that names them, and the replay turns a flipped picture.
+#include "fwk/platform/TCanvas.h"
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using wsfwk_sdl2::CanvasTransform;
+using wsfwk_sdl2::TCanvas;
+using wsfwk_sdl2::TCanvasFrame;
+
+constexpr int kW = 40;
+constexpr int kH = 30;
+
+class CanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(surface, nullptr);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(renderer, nullptr) << SDL_GetError();
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        red = FilledTarget(10, 10, 255, 0, 0);
+        blue = Filled(10, 10, 0, 0, 255);
+        Fill(0, 0, 0);
+    }
+    void TearDown() override
+    {
+        TCanvas::DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    SDL_Texture* Filled(int w, int h, Uint8 r, Uint8 g, Uint8 b)
+    {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, 255));
+        SDL_Texture* t = TCanvas::CreateTextureFromSurface(renderer, s);
+        SDL_FreeSurface(s);
+        return t;
+    }
+    // The same as a texture that can be drawn into.
+    SDL_Texture* FilledTarget(int w, int h, Uint8 r, Uint8 g, Uint8 b)
+    {
+        SDL_Texture* t = TCanvas::CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        TCanvas::SetTarget(renderer, t);
+        SDL_SetRenderDrawColor(renderer, r, g, b, 255);
+        TCanvas::Clear(renderer);
+        TCanvas::SetTarget(renderer, nullptr);
+        return t;
+    }
+    void Fill(Uint8 r, Uint8 g, Uint8 b)
+    {
+        SDL_SetRenderDrawColor(renderer, r, g, b, 255);
+        TCanvas::Clear(renderer);
+    }
+    // Through the canvas: in the middle of a composed frame, what it drew so far.
+    uint32_t Pixel(int x, int y)
+    {
+        uint8_t p[4] = {0, 0, 0, 0};
+        SDL_Rect one{x, y, 1, 1};
+        TCanvas::ReadPixels(renderer, &one, SDL_PIXELFORMAT_RGBA32, p, 4);
+        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    }
+    // What the window holds now.
+    uint32_t WindowPixel(int x, int y)
+    {
+        uint8_t p[4] = {0, 0, 0, 0};
+        SDL_Rect one{x, y, 1, 1};
+        SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGBA32, p, 4);
+        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    }
+    // One composed frame: draw runs between the start and the end of the recording.
+    std::unique_ptr<TCanvasFrame> Compose(const std::function<void()>& draw)
+    {
+        TCanvas::BeginFrame(renderer);
+        draw();
+        std::unique_ptr<TCanvasFrame> frame = TCanvas::EndFrame(renderer);
+        TCanvas::FrameDone(renderer);
+        return frame;
+    }
+    void CopyAt(SDL_Texture* t, int x, int y)
+    {
+        SDL_Rect to{x, y, 10, 10};
+        TCanvas::Copy(renderer, t, nullptr, &to);
+    }
+
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* red = nullptr;
+    SDL_Texture* blue = nullptr;
+    CanvasTransform same{kW, kH, kW, kH, false};
+};
+
+TEST_F(CanvasTest, WindowDrawingIsRecordedAndDrawnOnReplay)
+{
+    TCanvas::BeginFrame(renderer);
+    CopyAt(red, 5, 5);
+    // The window is untouched while the frame is composed...
+    EXPECT_EQ(WindowPixel(7, 7), 0u);
+    // ...but a read in the middle sees the frame drawn so far.
+    EXPECT_EQ(Pixel(7, 7), 0xff0000u);
+    Fill(0, 0, 0);
+    CopyAt(blue, 20, 5);
+    std::unique_ptr<TCanvasFrame> frame = TCanvas::EndFrame(renderer);
+    TCanvas::FrameDone(renderer);
+    // The clear covers what came before it: two commands are left.
+    ASSERT_EQ(frame->Commands().size(), 2u);
+    EXPECT_EQ(frame->PixelArea(), uint64_t(kW * kH + 100));
+
+    SDL_SetRenderDrawColor(renderer, 9, 9, 9, 255);
+    SDL_RenderClear(renderer);
+    frame->Replay(renderer, same);
+    EXPECT_EQ(Pixel(7, 7), 0u);
+    EXPECT_EQ(Pixel(22, 7), 0x0000ffu);
+    // The renderer's draw colour is what the composing left, not the replay's.
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
+    EXPECT_EQ(r, 0);
+}
+
+TEST_F(CanvasTest, RecordsAreTheSamePictureOnlyWhenNothingDrawnChanged)
+{
+    auto scene = [&] {
+        Fill(0, 0, 0);
+        CopyAt(red, 5, 5);
+        CopyAt(blue, 20, 5);
+    };
+    std::unique_ptr<TCanvasFrame> first = Compose(scene);
+    EXPECT_EQ(*Compose(scene), *first);
+
+    struct Change {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> undo;
+    };
+    const Change changes[] = {
+        {"red moved", [&] { CopyAt(red, 6, 5); }, nullptr},
+        {"alpha", [&] { SDL_SetTextureAlphaMod(red, 100); }, [&] { SDL_SetTextureAlphaMod(red, 255); }},
+        {"colour", [&] { SDL_SetTextureColorMod(blue, 10, 20, 30); }, [&] { SDL_SetTextureColorMod(blue, 255, 255, 255); }},
+        {"clip",
+         [&] {
+             SDL_Rect clip{0, 0, 12, 12};
+             SDL_RenderSetClipRect(renderer, &clip);
+         },
+         [&] { SDL_RenderSetClipRect(renderer, nullptr); }},
+        // Drawn into: the same texture (one that can be drawn into), another content.
+        {"content",
+         [&] {
+             TCanvas::SetTarget(renderer, red);
+             SDL_SetRenderDrawColor(renderer, 0, 255, 0, 255);
+             SDL_Rect dot{0, 0, 1, 1};
+             TCanvas::FillRect(renderer, &dot);
+             TCanvas::SetTarget(renderer, nullptr);
+         },
+         nullptr},
+    };
+    for (const Change& c : changes) {
+        std::unique_ptr<TCanvasFrame> before = Compose(scene);
+        std::unique_ptr<TCanvasFrame> after = Compose([&] {
+            if (std::string(c.name) != "red moved")
+                c.change();
+            scene();
+            if (std::string(c.name) == "red moved")
+                c.change();
+        });
+        EXPECT_NE(*after, *before) << c.name;
+        // Back to what it was: the same picture as before the change.
+        if (c.undo) {
+            c.undo();
+            EXPECT_EQ(*Compose(scene), *before) << c.name;
+        }
+    }
+    // A texture made anew at the place of a freed one is another picture.
+    const uint64_t version = TCanvas::VersionOf(blue);
+    TCanvas::DestroyTexture(blue);
+    blue = Filled(10, 10, 0, 0, 255);
+    EXPECT_NE(TCanvas::VersionOf(blue), version);
+}
+
+TEST_F(CanvasTest, ATextureFreedWhileARecordNamesItGoesWhenTheRecordIsDone)
+{
+    SDL_Texture* temporary = Filled(10, 10, 0, 255, 0);
+    TCanvas::BeginFrame(renderer);
+    CopyAt(temporary, 0, 0);
+    TCanvas::DestroyTexture(temporary);   // as a widget frees a picture it drew once
+    std::unique_ptr<TCanvasFrame> frame = TCanvas::EndFrame(renderer);
+    EXPECT_NE(TCanvas::VersionOf(temporary), 0u) << "freed before the record was drawn";
+    frame->Replay(renderer, same);
+    EXPECT_EQ(Pixel(5, 5), 0x00ff00u);
+    TCanvas::FrameDone(renderer);
+    EXPECT_EQ(TCanvas::VersionOf(temporary), 0u);
+}
+
+TEST_F(CanvasTest, AFlippedReplayTurnsThePictureAndPutsTheStateBack)
+{
+    SDL_SetTextureAlphaMod(red, 200);
+    std::unique_ptr<TCanvasFrame> frame = Compose([&] {
+        Fill(0, 0, 0);
+        SDL_SetTextureAlphaMod(red, 255);
+        CopyAt(red, 0, 0);
+        SDL_SetTextureAlphaMod(red, 60);   // what the composing leaves
+        SDL_SetRenderDrawColor(renderer, 0, 0, 255, 255);
+        SDL_Rect bar{0, 20, 5, 2};
+        TCanvas::FillRect(renderer, &bar);
+    });
+    frame->Replay(renderer, CanvasTransform{kW, kH, kW, kH, true});
+    EXPECT_EQ(Pixel(kW - 1, kH - 1), 0xff0000u) << "the top-left square lands bottom right";
+    EXPECT_EQ(Pixel(0, 0), 0u);
+    EXPECT_EQ(Pixel(kW - 3, kH - 21), 0x0000ffu);
+    Uint8 alpha = 0;
+    SDL_GetTextureAlphaMod(red, &alpha);
+    EXPECT_EQ(alpha, 60);
+}
+
+TEST_F(CanvasTest, KeyedTexturesAreMadeOnceAndTheOldestGo)
+{
+    int made = 0;
+    auto make = [&made] {
+        ++made;
+        return SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    };
+    SDL_Texture* first = TCanvas::Cached(renderer, "first", make);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(TCanvas::Cached(renderer, "first", make), first);
+    EXPECT_EQ(made, 1);
+    for (size_t i = 0; i < TCanvas::kCachedTextures; ++i)
+        TCanvas::Cached(renderer, "other" + std::to_string(i), make);
+    EXPECT_EQ(TCanvas::CachedCount(renderer), TCanvas::kCachedTextures);
+    EXPECT_EQ(TCanvas::VersionOf(first), 0u) << "the least recently used one went";
+    EXPECT_EQ(TCanvas::Cached(renderer, "nothing", [] { return static_cast<SDL_Surface*>(nullptr); }), nullptr);
+}
+
+// An opaque copy above others: the window pixels it covers are written once, by it. The clear under
+// a full-window background is left out, the background is drawn only where the panel above it
+// leaves it visible, and the picture is the one the commands draw one after the other.
+TEST_F(CanvasTest, WhatAnOpaqueCopyCoversIsNotDrawnUnderIt)
+{
+    SDL_Texture* background = Filled(kW, kH, 0, 200, 0);
+    SDL_Texture* panel = Filled(kW - 4, kH, 200, 0, 200);
+    ASSERT_EQ(SDL_SetTextureBlendMode(background, SDL_BLENDMODE_NONE), 0);
+    ASSERT_EQ(SDL_SetTextureBlendMode(panel, SDL_BLENDMODE_NONE), 0);
+    SDL_SetTextureAlphaMod(blue, 128);
+    auto draw = [&] {
+        Fill(9, 9, 9);
+        TCanvas::Copy(renderer, background, nullptr, nullptr);
+        SDL_Rect right{4, 0, kW - 4, kH};
+        TCanvas::Copy(renderer, panel, nullptr, &right);
+        CopyAt(blue, 0, 0);   // blended over both
+    };
+    auto window = [&] {
+        std::vector<uint32_t> all;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                all.push_back(WindowPixel(x, y));
+        return all;
+    };
+    draw();
+    const std::vector<uint32_t> stepByStep = window();
+    std::unique_ptr<TCanvasFrame> frame = Compose(draw);
+    Fill(1, 2, 3);
+
+    const TCanvas::Counts before = TCanvas::GetCounts();
+    frame->Replay(renderer, same);
+    const TCanvas::Counts after = TCanvas::GetCounts();
+    EXPECT_TRUE(window() == stepByStep);
+    EXPECT_EQ(WindowPixel(2, 20), 0x00c800u);
+    EXPECT_EQ(WindowPixel(20, 20), 0xc800c8u);
+    EXPECT_EQ(after.skippedCommands - before.skippedCommands, 1u) << "the clear";
+    EXPECT_EQ(after.replayedPixels - before.replayedPixels, uint64_t(4 * kH + (kW - 4) * kH + 100))
+        << "the background's visible strip, the panel and the blended square";
+
+    // Turned, nothing is left out.
+    const TCanvas::Counts turned = TCanvas::GetCounts();
+    frame->Replay(renderer, CanvasTransform{kW, kH, kW, kH, true});
+    EXPECT_EQ(TCanvas::GetCounts().skippedCommands, turned.skippedCommands);
+}
+
+} // namespace
