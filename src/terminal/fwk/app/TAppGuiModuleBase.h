@@ -4,6 +4,9 @@
 #include "fwk/app/TAppModule.h"
 
 struct SDL_Renderer;
+namespace gcn {
+class Widget;
+}
 
 namespace wsfwk_sdl2 {
 
@@ -17,6 +20,8 @@ public:
     virtual void OnWindowSizeChanged() = 0;
     // The module's renderer (null before its window exists).
     virtual SDL_Renderer* GetRenderer() = 0;
+    // The on-screen keyboard's widget, when the GUI has one (panels keep it above themselves).
+    virtual gcn::Widget* GetOnScreenKeyboard() const { return nullptr; }
 };
 
 } // namespace wsfwk_sdl2
