@@ -298,7 +298,7 @@ private:
     TAnimation mFade{kFadeMs, 0, 0.0f, 255.0f};
     std::vector<Entry> mEntries;
     // What the factories made, deleted with the panel.
-    std::vector<std::unique_ptr<gcn::Widget>> mWidgets;
+    std::vector<std::unique_ptr<gcn::Widget>> mMadeWidgets;
     bool mModal = false;
     // Deferred fade starts hold it weakly: a panel gone before its draw-thread step is skipped.
     std::shared_ptr<TPanelBase*> mSelf;

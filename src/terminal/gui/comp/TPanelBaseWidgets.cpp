@@ -132,7 +132,7 @@ W* TPanelBase::Adopt(std::unique_ptr<W> widget, int x, int y)
     W* raw = widget.get();
     raw->setVisible(true);
     add(raw, x, y);
-    mWidgets.push_back(std::move(widget));
+    mMadeWidgets.push_back(std::move(widget));
     return raw;
 }
 
