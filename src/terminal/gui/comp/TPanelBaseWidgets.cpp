@@ -109,6 +109,18 @@ int PanelCurrentLanguage()
     return lang != nullptr ? lang->GetCurrentLanguage() : -1;
 }
 
+// The caption offset, and the font when given; null stays null.
+TStyleRadioButton* PanelRadioCaption(TStyleRadioButton* button, int dx, int dy, gcn::Font* font)
+{
+    if (button == nullptr)
+        return nullptr;
+    button->mCaptionOffsetX = dx;
+    button->mCaptionOffsetY = dy;
+    if (font != nullptr)
+        button->setFont(font);
+    return button;
+}
+
 template <typename W>
 void PanelSetPictures(W& widget, const TPanelBase::ButtonImageSet* images)
 {
@@ -273,15 +285,9 @@ TStyleRadioButton* TPanelBase::AddRadioButtonAt(const std::string& id, const std
                                                 const ButtonImageSet* images, gcn::Font* font, int dx, int dy,
                                                 const gcn::Color& colour)
 {
-    TStyleRadioButton* button =
-        AddRadioButton(id, caption, group, x - getX(), y - getY(), width, height, images, PanelCaptionColour(colour));
-    if (button == nullptr)
-        return nullptr;
-    button->mCaptionOffsetX = dx;
-    button->mCaptionOffsetY = dy;
-    if (font != nullptr)
-        button->setFont(font);
-    return button;
+    return PanelRadioCaption(
+        AddRadioButton(id, caption, group, x - getX(), y - getY(), width, height, images, PanelCaptionColour(colour)),
+        dx, dy, font);
 }
 
 TStyleRadioButton* TPanelBase::AddGlyphRadioButtonAt(const std::string& id, const std::string& caption,
@@ -294,13 +300,9 @@ TStyleRadioButton* TPanelBase::AddGlyphRadioButtonAt(const std::string& id, cons
         twoLooks.normal = images->normal;
         twoLooks.pressed = images->pressed;
     }
-    TStyleRadioButton* button =
-        AddGlyphRadioButton(id, caption, group, x - getX(), y - getY(), width, height, &twoLooks, glyphFont);
-    if (button == nullptr)
-        return nullptr;
-    button->mCaptionOffsetX = dx;
-    button->mCaptionOffsetY = dy;
-    return button;
+    return PanelRadioCaption(
+        AddGlyphRadioButton(id, caption, group, x - getX(), y - getY(), width, height, &twoLooks, glyphFont), dx, dy,
+        nullptr);
 }
 
 gcn::TImage* TPanelBase::CropTexture(gcn::Image* texture, int x, int y, int width, int height, int blendCode)
@@ -372,15 +374,7 @@ TStyleRadioButton* TPanelBase::AddSkinRadioButton(bool track, const std::string&
                                                   int blendMode)
 {
     const ButtonImageSet images = SkinCrops(track, x, y, width, height, blendMode);
-    TStyleRadioButton* button =
-        AddRadioButton(id, caption, group, x - getX(), y - getY(), width, height, &images, PanelCaptionColour(colour));
-    if (button == nullptr)
-        return nullptr;
-    button->mCaptionOffsetX = dx;
-    button->mCaptionOffsetY = dy;
-    if (font != nullptr)
-        button->setFont(font);
-    return button;
+    return AddRadioButtonAt(id, caption, group, x, y, width, height, &images, font, dx, dy, colour);
 }
 
 TStyleRadioButton* TPanelBase::AddScreenRadioButton(const std::string& id, const std::string& caption,

@@ -16,8 +16,6 @@
 
 namespace {
 
-using styletest::StyleTest;
-
 class FactoryPanel : public TPanelBase {
 public:
     using TPanelBase::TPanelBase;
@@ -110,24 +108,7 @@ std::vector<FactoryRow> FactoryRows()
     };
 }
 
-class FactoryTable : public StyleTest {
-protected:
-    void SetUp() override
-    {
-        StyleTest::SetUp();
-        if (IsSkipped())
-            return;
-        TPanelBase::ResetShared();
-        savedLayout = LayoutVariant;
-    }
-    void TearDown() override
-    {
-        LayoutVariant = savedLayout;
-        TPanelBase::ResetShared();
-        StyleTest::TearDown();
-    }
-    int32_t savedLayout = 0;
-};
+using FactoryTable = styletest::PanelTest;
 
 TEST_F(FactoryTable, EachFactorysWidget)
 {

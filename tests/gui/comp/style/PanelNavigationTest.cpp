@@ -19,8 +19,6 @@
 
 namespace {
 
-using styletest::StyleTest;
-
 // An element whose state the case sets and which counts what it is asked to do.
 class NavElement : public TActionElement {
 public:
@@ -48,30 +46,7 @@ public:
     void OnHideEnd() override { hooks.push_back("hideEnd"); }
 };
 
-class PanelNavigation : public StyleTest {
-protected:
-    void SetUp() override
-    {
-        StyleTest::SetUp();
-        if (IsSkipped())
-            return;
-        TPanelBase::ResetShared();
-        savedLayout = LayoutVariant;
-    }
-    void TearDown() override
-    {
-        LayoutVariant = savedLayout;
-        TPanelBase::ResetShared();
-        StyleTest::TearDown();
-    }
-    void Frame()
-    {
-        app->ExecuteDeferredDrawMethods(nullptr);
-        Draw();
-    }
-    int32_t savedLayout = 0;
-    MyUtils::InstalledClock clock{5000};
-};
+using PanelNavigation = styletest::PanelTest;
 
 struct NavCase {
     const char* name;
