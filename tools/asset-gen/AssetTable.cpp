@@ -251,6 +251,20 @@ std::vector<Output> MakeTable()
         Backdrop("PayPanel2.png", 480, 800, 0x243040ff),
         Backdrop("MsgPanel.png", 640, 240, 0x303848ff),
         Backdrop("PopupMsgPanel.png", 296, 40, 0x404858ff),
+        Backdrop("CountersPanel2.png", 1920, 1080, 0x1c2430ff),
+        Backdrop("KeyProgrammPanel2.png", 1920, 1080, 0x1c2430ff),
+        Backdrop("OtherStationsPanel2.png", 1920, 1080, 0x1c2430ff),
+        Backdrop("PowerPanel2.png", 1920, 1080, 0x1c2430ff),
+        Backdrop("SetupPanel2.png", 1920, 1080, 0x1c2430ff),
+        // The menu panels' big buttons and the main and power menus' long ones.
+        Picture("bigButtonN.png", 140, 54, kNormal, ""),
+        Picture("bigButtonH.png", 140, 54, kHighlight, ""),
+        Picture("bigButtonP.png", 140, 54, kPressed, ""),
+        Picture("bigButtonD.png", 140, 54, kDisabled, ""),
+        Picture("longButtonN.png", 300, 54, kNormal, ""),
+        Picture("longButtonH.png", 300, 54, kHighlight, ""),
+        Picture("longButtonP.png", 300, 54, kPressed, ""),
+        Picture("longButtonD.png", 300, 54, kDisabled, ""),
         TextFile("KeyboardLayout.xml", KeyboardLayout()),
 
         // Bottom panels: logo; the winning-number pictures follow below.

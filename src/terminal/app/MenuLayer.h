@@ -34,8 +34,9 @@ class IPinDialog {
 public:
     virtual ~IPinDialog() = default;
     virtual gcn::Widget& Widget() = 0;
-    // Stores the expected PIN and the command run after a correct entry, and shows the dialog.
-    virtual void Open(const std::string& pin, const std::string& command) = 0;
+    // Stores the expected PIN and the rights a correct entry grants, and shows the dialog; origin
+    // names the request's source in the grant's log line.
+    virtual void Open(const std::string& pin, const std::string& rights, const std::string& origin) = 0;
 };
 
 // The on-screen keyboard, parked below the screen until a panel asks for it ("ToggleKeyboard").

@@ -103,7 +103,8 @@ int TStandaloneApplication::OnDBCommand(const DBCommand& command, const std::str
         if (menu != nullptr && command.HasParamString1() && command.HasParamString2()) {
             // The PIN itself never reaches the log.
             Logf(LOG_INFO, 0, "Operator menu behind a PIN requested by '%s'", Sender(command).c_str());
-            menu->OpenMenuWithPin(command.GetParamString1(), command.GetParamString2());
+            menu->OpenMenuWithPin(command.GetParamString1(), command.GetParamString2(),
+                                  PinRequestOrigin{PinRequestOrigin::Source::CommandQueue, Sender(command)});
         }
         return 1;
     }

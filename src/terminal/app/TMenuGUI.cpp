@@ -53,6 +53,9 @@ int ParamInt(const std::string& name, int fallback)
     return param != nullptr && !param->IsNull() ? static_cast<int>(param->AsInt(fallback)) : fallback;
 }
 
+// The PIN requests' refusals: a warning of the operator menu, stored in the database log.
+constexpr int32_t kPinRequestLogLevel = 2564;
+
 // The layouts whose operator menu covers the whole screen.
 bool FullScreenMenu(int32_t layout) { return layout == 1 || layout == 3 || layout == 7 || layout == 8 || layout == 9; }
 
@@ -149,13 +152,35 @@ int32_t TMenuGUI::Unload()
     return wsfwk_sdl2::TAppGuiModule::Unload();
 }
 
-void TMenuGUI::OpenMenuWithPin(const std::string& pin, const std::string& command)
+bool TMenuGUI::IsRightsText(const std::string& rights)
 {
+    if (rights.size() != kRightsLength)
+        return false;
+    for (char c : rights)
+        if (c != 'y' && c != 'n')
+            return false;
+    return true;
+}
+
+void TMenuGUI::OpenMenuWithPin(const std::string& pin, const std::string& rights, const PinRequestOrigin& origin)
+{
+    // A file on a stick or in a directory proves nothing about who wrote it.
+    if (origin.source == PinRequestOrigin::Source::CommandFile) {
+        Logf(kPinRequestLogLevel, 0, "Operator menu: PIN request from %s refused: command files may not open the menu",
+             origin.Describe().c_str());
+        return;
+    }
+    if (!IsRightsText(rights)) {
+        Logf(kPinRequestLogLevel, 0,
+             "Operator menu: PIN request from %s refused: the rights are not %zu 'y'/'n' characters (%zu given)",
+             origin.Describe().c_str(), kRightsLength, rights.size());
+        return;
+    }
     if (!mpPinDialog) {
         Logf(LOG_WARN, 0, "Operator menu: no PIN dialog yet, request dropped");
         return;
     }
-    mpPinDialog->Open(pin, command);
+    mpPinDialog->Open(pin, rights, origin.Describe());
 }
 
 void TMenuGUI::ShowMenuPopupMessage(const std::string& text, int32_t ms, int32_t textId, int32_t reserved)

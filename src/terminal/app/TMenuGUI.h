@@ -15,6 +15,7 @@
 #include "drv/console/IMenuPinOpener.h"
 #include "gui/TAppGuiModule.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,6 +53,8 @@ public:
     static constexpr int kPopupWidth = 296;
     static constexpr int kPopupHeight = 40;
     static constexpr int kPopupMs = 3500;
+    // An attendant key's rights: one 'y' or 'n' per menu function.
+    static constexpr size_t kRightsLength = 51;
 
     TMenuGUI();
     ~TMenuGUI() override;
@@ -63,9 +66,11 @@ public:
     virtual int32_t LoadMenu(gcn::Container* parent);
     // Removes the handlers and gives the layer up.
     int32_t Unload() override;
-    // Main thread: hands the PIN and the command to the PIN dialog. Before the dialog exists the
-    // request is dropped with a warning.
-    void OpenMenuWithPin(const std::string& pin, const std::string& command) override;
+    // Main thread: hands the PIN and the rights to the PIN dialog. Refused, with a log line: a
+    // request from a command file, rights that are not 51 'y'/'n' characters, a request before the
+    // dialog exists.
+    void OpenMenuWithPin(const std::string& pin, const std::string& rights, const PinRequestOrigin& origin) override;
+    static bool IsRightsText(const std::string& rights);
     // The popup near the last touch point: an empty first and third row, the text in the middle.
     void ShowMenuPopupMessage(const std::string& text, int32_t ms, int32_t textId, int32_t reserved);
 
@@ -75,6 +80,7 @@ public:
     virtual gcn::Widget* GetMenuPanelWidget() const;
     virtual gcn::Widget* GetPinDialogWidget() const;
     virtual gcn::Widget* GetKeyboardWidget() const;
+    gcn::Widget* GetOnScreenKeyboard() const override { return GetKeyboardWidget(); }
 
     station::IOperatorMenu* GetPanelMenu() const { return mpPanelMenu.get(); }
     station::IPinDialog* GetPinDialog() const { return mpPinDialog.get(); }

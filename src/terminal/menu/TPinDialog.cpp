@@ -3,14 +3,38 @@
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "game/keys/IAdminKeyCommands.h"
+#include "fwk/core/TAppParam.h"
+#include "gui/comp/CaptionImageCache.h"
+#include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/gcn/TImage.h"
+#include "lang/TLangMessages.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
 
 namespace {
+
+// "FONT_SZ_GLOBAL": read from every domain, written to the group's.
+constexpr int kGlobalFontMask = 15 | (4 << 4);
+
+int GlobalFontSize()
+{
+    wsfwk_sdl2::TAppParam* size =
+        gApplication != nullptr
+            ? gApplication->GetOrSet("FONT_SZ_GLOBAL", "15", "Global FontSize", "Font size [5..100]", kGlobalFontMask,
+                                     true)
+            : nullptr;
+    return size != nullptr ? static_cast<int>(size->AsInt(15)) : 15;
+}
+
+std::string MenuMessage(int id, const char* english)
+{
+    TLangMessages* lang = stylecomp::FindLangMessages();
+    return lang != nullptr ? lang->GetMessage(id, english, TPanelBase::GetMenuLanguage()) : english;
+}
 
 // Overwrites the text before it is released, so the secret does not linger in freed memory.
 void Wipe(std::string& text)
@@ -41,12 +65,16 @@ TPinDialog::TPinDialog(gcn::Container* parent, int x, int y, int width, int heig
     const gcn::Color white(255, 255, 255);
     mpTitle = AddLabel("Please Enter PIN", x0 + 10, y0 + 25, 460, 23, white);
     mpTitle->setAlignment(gcn::Graphics::CENTER);
-    mpEntry = AddLabel("", x0 + 44, y0 + 160, 400, 40, white);
+    mpEntryFont = stylecomp::OpenFont("AppFont.ttf", GlobalFontSize() + 10);
+    mpEntry = AddLabel(this, "", x0 + 44, y0 + 160, 400, 40, white, mpEntryFont.get());
     mpEntry->setAlignment(gcn::Graphics::CENTER);
+    mpEntry->SetLayoutModes(0, 7);
+    const std::string cancel = MenuMessage(612, "Cancel");
+    const std::string ok = MenuMessage(609, "OK");
 
     const struct {
         const char* id;
-        const char* caption;
+        std::string caption;
         const char* line2;
         int x, y;
     } keys[] = {
@@ -54,10 +82,11 @@ TPinDialog::TPinDialog(gcn::Container* parent, int x, int y, int width, int heig
         {"btn4", "4", "[ 4 ]", 16, 396},     {"btn5", "5", "[ 5 ]", 170, 396},  {"btn6", "6", "[ 6 ]", 324, 396},
         {"btn7", "7", "[ 7 ]", 16, 464},     {"btn8", "8", "[ 8 ]", 170, 464},  {"btn9", "9", "[ 9 ]", 324, 464},
         {"btn0", "0", "[ 0 ]", 170, 532},    {"btnPay", "<-", "[ PAY ]", 324, 532},
-        {"btnClear", "Cancel", "[ CLR ]", 16, 690}, {"btnRepeat", "OK", "[ RPT ]", 324, 690},
+        {"btnClear", cancel, "[ CLR ]", 16, 690},   {"btnRepeat", ok, "[ RPT ]", 324, 690},
     };
     for (const auto& key : keys) {
-        TStyleButton2* button = AddButton(key.id, key.caption, x0 + key.x, y0 + key.y, 140, 54, nullptr, key.line2, white);
+        TStyleButton2* button = AddButton(key.id, key.caption, x0 + key.x, y0 + key.y, 140, 54, &GetBigButtonImages(),
+                                          key.line2, white);
         if (std::string(key.id) == "btnClear")
             button->mClickSound = "menu_back.wav";
         else if (std::string(key.id) == "btnRepeat")
@@ -79,14 +108,22 @@ void TPinDialog::Forget()
     Wipe(mExpectedPin);
     Wipe(mRights);
     Wipe(mEnteredPin);
+    mOrigin.clear();
 }
 
-void TPinDialog::Open(const std::string& pin, const std::string& rights)
+void TPinDialog::Open(const std::string& pin, const std::string& rights, const std::string& origin)
 {
-    Forget();
+    Wipe(mExpectedPin);
     mExpectedPin = pin;
     mRights = rights;
+    mOrigin = origin;
     Show();
+}
+
+void TPinDialog::logic()
+{
+    if (stylecomp::IsVisibleInAll(this))
+        TPanelBase::logic();
 }
 
 bool TPinDialog::SamePin(const std::string& a, const std::string& b)
@@ -130,14 +167,16 @@ void TPinDialog::action(const gcn::ActionEvent& event)
         }
         // An empty expected PIN (a dialog not opened by a command) never matches.
         if (!mExpectedPin.empty() && SamePin(mEnteredPin, mExpectedPin)) {
-            const std::string rights = mRights;
-            Hide();
-            Forget();
+            // The access first, then the dialog closes (its fade-out forgets the PIN and rights).
+            Logf(kGrantLogLevel, 0, "PIN dialog: operator menu access granted, requested by %s, rights %s",
+                 mOrigin.c_str(), mRights.c_str());
             IAdminKeyCommands* keys = IAdminKeyCommands::Find(gApplication);
             if (keys != nullptr)
-                keys->GrantSingleAccess(rights);
+                keys->GrantSingleAccess(mRights);
             else
                 Logf(LOG_WARN, 0, "PIN dialog: no attendant key system to open the menu");
+            Hide();
+            Forget();
             return;
         }
         ++mFailedAttempts;

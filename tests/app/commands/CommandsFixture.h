@@ -108,9 +108,9 @@ private:
 class RecordingMenu : public IMenuPinOpener {
 public:
     explicit RecordingMenu(Journal& journal) : mJournal(journal) {}
-    void OpenMenuWithPin(const std::string& pin, const std::string& command) override
+    void OpenMenuWithPin(const std::string& pin, const std::string& rights, const PinRequestOrigin& origin) override
     {
-        mJournal.Add("menu " + pin + " " + command);
+        mJournal.Add("menu " + pin + " " + rights + " from " + origin.Describe());
     }
 
 private:

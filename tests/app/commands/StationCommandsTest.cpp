@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {}, {}, {}},
         CommandCase{"UnknownCommand", {{"MOTOR_SPEED"}}, NoState(), 0, {}, {}, {}},
         CommandCase{"MenuWithPin", {{"OPEN_MENU_WITH_PIN", std::nullopt, "4711", "PAYIN_MENU"}}, NoState(), 1, {},
-                    {"menu 4711 PAYIN_MENU"}, {}},
+                    {"menu 4711 PAYIN_MENU from the command queue (sender 'BACKOFFICE_1')"}, {}},
         CommandCase{"MenuWithPinNeedsBothTexts", {{"OPEN_MENU_WITH_PIN", std::nullopt, "4711"}}, NoState(), 1, {}, {},
                     {}},
         CommandCase{"MenuWithPinWithoutGui", {{"OPEN_MENU_WITH_PIN", std::nullopt, "4711", "PAYIN_MENU"}},
@@ -210,7 +210,7 @@ TEST_F(StationCommands, RefreshKeysWithoutTheKeySystemIsNotHandled)
 TEST_F(StationCommands, ThePinNeverReachesTheLog)
 {
     app->OnDBCommand(Make({"OPEN_MENU_WITH_PIN", std::nullopt, "918273", "PAYIN_MENU"}), app->GetAppId());
-    EXPECT_EQ(app->journal.lines, (std::vector<std::string>{"menu 918273 PAYIN_MENU"}));
+    EXPECT_EQ(app->journal.lines, (std::vector<std::string>{"menu 918273 PAYIN_MENU from the command queue (sender 'BACKOFFICE_1')"}));
     EXPECT_EQ(app->LogCount("BACKOFFICE_1"), 1) << "the sender is logged";
     EXPECT_EQ(app->LogCount("918273"), 0);
 }

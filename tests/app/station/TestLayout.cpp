@@ -33,7 +33,7 @@ public:
     }
     ~TestPinDialog() override { mParent->remove(&mWidget); }
     gcn::Widget& Widget() override { return mWidget; }
-    void Open(const std::string&, const std::string&) override { mWidget.setVisible(true); }
+    void Open(const std::string&, const std::string&, const std::string&) override { mWidget.setVisible(true); }
 
 private:
     gcn::Container* mParent;

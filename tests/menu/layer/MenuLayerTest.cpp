@@ -140,14 +140,46 @@ TEST_F(MenuLayer, HidingBeforeAnyPopupDoesNoHarm)
 
 TEST_F(MenuLayer, APinRequestBeforeTheLayerIsDroppedAfterItOpensTheDialog)
 {
-    menu->OpenMenuWithPin("2468", "yyy");
+    const std::string rights(51, 'y');
+    const PinRequestOrigin queue{PinRequestOrigin::Source::CommandQueue, "BACKOFFICE_1"};
+    menu->OpenMenuWithPin("2468", rights, queue);
     EXPECT_EQ(app->Count("no PIN dialog yet, request dropped"), 1);
     Build();
-    menu->OpenMenuWithPin("2468", "yyy");
+    menu->OpenMenuWithPin("2468", rights, queue);
     auto& dialog = dynamic_cast<TPinDialog&>(*menu->GetPinDialogWidget());
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.IsArmed());
     EXPECT_EQ(app->Count("2468"), 0);
+}
+
+TEST_F(MenuLayer, PinRequestsFromCommandFilesOrWithoutAFullRightsTextAreRefused)
+{
+    Build();
+    auto& dialog = dynamic_cast<TPinDialog&>(*menu->GetPinDialogWidget());
+    const PinRequestOrigin queue{PinRequestOrigin::Source::CommandQueue, "BACKOFFICE_1"};
+    struct {
+        const char* name;
+        std::string rights;
+        PinRequestOrigin origin;
+        const char* logged;
+    } cases[] = {
+        {"a command file", std::string(51, 'y'), {PinRequestOrigin::Source::CommandFile, "/media/usb/.raravize.cmd"},
+         "PIN request from the command file '/media/usb/.raravize.cmd' refused"},
+        {"empty rights, never widened", "", queue, "the rights are not 51 'y'/'n' characters (0 given)"},
+        {"one short", std::string(50, 'y'), queue, "(50 given)"},
+        {"one long", std::string(52, 'n'), queue, "(52 given)"},
+        {"another letter", std::string(50, 'y') + "Y", queue, "(51 given)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        menu->OpenMenuWithPin("97531", c.rights, c.origin);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_FALSE(dialog.IsArmed());
+        EXPECT_EQ(app->Count(c.logged), 1);
+    }
+    EXPECT_EQ(app->Count("97531"), 0) << "the PIN is never logged";
+    menu->OpenMenuWithPin("97531", std::string(25, 'y') + std::string(26, 'n'), queue);
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(MenuLayer, WithoutAFactoryTheScreenGoesOnWithoutAMenu)

@@ -7,6 +7,8 @@
 #include "fwk/core/TActionHandler.h"
 #include "game/keys/IAdminKeyCommands.h"
 #include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TPanelBase.h"
+#include "lang/TLangMessages.h"
 #include "menu/TPinDialog.h"
 
 #include <guichan/actionevent.hpp>
@@ -168,6 +170,56 @@ TEST_F(PinDialogTest, OpeningClosesTheMenu)
     Frame();
     app->Pass();
     EXPECT_EQ(closes, 1);
+}
+
+TEST_F(PinDialogTest, TheGrantIsLoggedWithItsOriginAndRightsButNeverThePin)
+{
+    dialog->Open("80604", "yyyn", "the command queue (sender 'BACKOFFICE_1')");
+    Settle();
+    Press({"8", "0", "6", "0", "4", "btnRepeat"});
+    app->Pass();
+    EXPECT_EQ(app->Count("operator menu access granted, requested by the command queue (sender 'BACKOFFICE_1'), "
+                         "rights yyyn"),
+              1);
+    EXPECT_EQ(app->Count("80604"), 0);
+    EXPECT_EQ(keys->granted, (std::vector<std::string>{"yyyn"}));
+}
+
+TEST_F(PinDialogTest, OpenWhileShownKeepsTheDigitsAndChecksThemAgainstTheNewPin)
+{
+    dialog->Open("111", "y");
+    Settle();
+    Press({"2", "2", "btnRepeat", "2"});
+    EXPECT_EQ(dialog->GetFailedAttempts(), 1);
+    dialog->Open("22", "n");
+    Settle();
+    EXPECT_EQ(dialog->GetEntryText(), "*") << "no fresh start while visible";
+    EXPECT_EQ(dialog->GetFailedAttempts(), 1);
+    Press({"2", "btnRepeat"});
+    EXPECT_EQ(keys->granted, (std::vector<std::string>{"n"}));
+}
+
+TEST_F(PinDialogTest, TheKeypadsCaptionsAreTheMenuLanguagesWhenBuilt)
+{
+    dialog.reset();
+    auto* lang = new TLangMessages();
+    ASSERT_EQ(lang->Register(app.get(), "LangMessages1", nullptr, -1), 0);
+    lang->AddLanguage(11, "English");
+    lang->AddLanguage(41, "Other");
+    lang->SetCurrentLanguage(11);
+    lang->SetLanguageMessage(41, 612, 0, "Abbrechen");
+    lang->SetLanguageMessage(41, 609, 0, "Gut");
+    const int saved = TPanelBase::GetMenuLanguage();
+    TPanelBase::SetMenuLanguage(41);
+    dialog = std::make_unique<TPinDialog>(&top, 0, 0, 1920, 1080);
+    TPanelBase::SetMenuLanguage(saved);
+    EXPECT_EQ(dialog->GetKey("btnClear")->GetCaption(), "Abbrechen");
+    EXPECT_EQ(dialog->GetKey("btnRepeat")->GetCaption(), "Gut");
+    EXPECT_EQ(dialog->GetKey("btnClear")->mClickSound, "menu_back.wav");
+    EXPECT_EQ(dialog->GetKey("btnRepeat")->mClickSound, "menu_validate.wav");
+    EXPECT_EQ(dialog->GetKey("btn5")->mClickSound, "button_press.wav");
+    EXPECT_EQ(dialog->GetKey("btn5")->GetImageNormal(), TPanelBase::GetBigButtonImages().normal);
+    EXPECT_NE(dialog->GetKey("btn5")->GetImageNormal(), nullptr);
 }
 
 TEST(PinComparison, SameLengthAndCharacters)

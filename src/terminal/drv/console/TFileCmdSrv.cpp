@@ -11,7 +11,8 @@ int32_t TFileCmdSrv::Load(void* /*startData*/)
     return 0;
 }
 
-int32_t TFileCmdSrv::ParseCommand(const std::string& name, const std::string& field1, const std::string& field2)
+int32_t TFileCmdSrv::ParseCommand(const std::string& name, const std::string& field1, const std::string& field2,
+                                  const std::string& file)
 {
     // The PIN is never written to the log.
     Logf(LOG_INFO, 0, "File command: %s", name.c_str());
@@ -22,7 +23,7 @@ int32_t TFileCmdSrv::ParseCommand(const std::string& name, const std::string& fi
         auto* opener = dynamic_cast<IMenuPinOpener*>(app->GetGui());
         if (opener == nullptr)
             return -1;
-        opener->OpenMenuWithPin(field1, field2);
+        opener->OpenMenuWithPin(field1, field2, PinRequestOrigin{PinRequestOrigin::Source::CommandFile, file});
         return 0;
     }
     return -1;

@@ -11,8 +11,10 @@ public:
     TFileCmdSrv() = default;
 
     int32_t Load(void* startData) override;
-    // Runs one command with its two text fields; 0 when it was known and run, -1 otherwise.
-    // "OPEN_ADMIN_MENU_CUSTOM_ACCESS_WITH_PIN" opens the menu behind the PIN (field 1) with the
-    // command (field 2), only when the application has a GUI module.
-    int32_t ParseCommand(const std::string& name, const std::string& field1, const std::string& field2);
+    // Runs one command of the command file with its two text fields; 0 when it was known and
+    // handed on, -1 otherwise. "OPEN_ADMIN_MENU_CUSTOM_ACCESS_WITH_PIN" hands the PIN (field 1) and
+    // the rights (field 2) to the GUI module, naming the file, only when the application has one
+    // (the GUI refuses requests from command files).
+    int32_t ParseCommand(const std::string& name, const std::string& field1, const std::string& field2,
+                         const std::string& file = "command file");
 };

@@ -4,6 +4,9 @@
 #include "fwk/app/TAppModule.h"
 
 struct SDL_Renderer;
+namespace gcn {
+class Widget;
+}
 
 namespace wsfwk_sdl2 {
 
@@ -20,6 +23,8 @@ public:
     // Any thread: something a person waits for happened (input was handled); the draw thread makes
     // its next frame now instead of at the end of its period.
     virtual void RequestFrame() {}
+    // The on-screen keyboard's widget, when the GUI has one (panels keep it above themselves).
+    virtual gcn::Widget* GetOnScreenKeyboard() const { return nullptr; }
 };
 
 } // namespace wsfwk_sdl2

@@ -1,41 +1,87 @@
 #include "gui/comp/TMenuPanelBase.h"
 
 #include "fwk/app/TApplication.h"
+#include "fwk/base/TLogManager.h"
 #include "fwk/core/TActionHandler.h"
+#include "fwk/core/TAppParam.h"
+#include "gui/comp/CaptionImageCache.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
-#include "gui/gcn/TImage.h"
+#include "gui/comp/TStyleConfirmButton2.h"
+#include "lang/TLangMessages.h"
+
+#include <cstdlib>
 
 namespace {
 
-constexpr int kMessagePointSize = 24;
+std::string MenuPanelParamText(const char* name)
+{
+    if (gApplication == nullptr)
+        return std::string();
+    wsfwk_sdl2::TAppParam* param = gApplication->GetParam(name, 15);
+    return param != nullptr && !param->IsNull() ? param->AsString() : std::string();
+}
 
 } // namespace
+
+int TMenuPanelBase::MessageFontSize(const std::string& text)
+{
+    char* end = nullptr;
+    const long size = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || end == text.c_str() || *end != '\0' || size < kMinMessageFontSize || size > 1000) {
+        Logf(LOG_WARN, 0, "FONT_SZ_MSG_BOX '%s' is no usable font size: the message boxes use %d", text.c_str(),
+             kDefaultMessageFontSize);
+        return kDefaultMessageFontSize;
+    }
+    return static_cast<int>(size);
+}
+
+TMenuPanelBase::BoxGeometry TMenuPanelBase::MessageBoxGeometry(int screenWidth, int layout, int cw, int ch)
+{
+    if (screenWidth == 1280) {
+        if (layout == 1 || layout == 3)
+            return {cw / 2 - 362, ch / 2 - 49, 724, 98};
+        return {cw / 2 - 429, ch / 2 - 94, 858, 189};
+    }
+    if (layout == 7 || layout == 8 || layout == 9)
+        return {cw / 2 - 510, ch / 2 - 56, 1021, 112};
+    return {cw / 2 - 250, ch / 2 - 50, 499, 100};
+}
 
 TMenuPanelBase::TMenuPanelBase(gcn::Container* parent, int x, int y, int width, int height)
     : TPanelBase(parent, x, y, width, height)
 {
+    Shared& s = Common();
+    if (!s.messageBoxFont)
+        s.messageBoxFont = stylecomp::OpenFont("AppFont.ttf", MessageFontSize(MenuPanelParamText("FONT_SZ_MSG_BOX")));
+
+    gcn::Container* container = parent != nullptr ? parent : this;
+    const int screenWidth = std::atoi(MenuPanelParamText("ScreenW").c_str());
+    const BoxGeometry box =
+        MessageBoxGeometry(screenWidth, LayoutVariant, container->getWidth(), container->getHeight());
+    mpMessageBox = std::make_unique<TMessageBox>(container, box.x, box.y, box.width, box.height, 1, 5,
+                                                 s.msgPanelImage, s.messageBoxFont.get(), 10, 5);
+
     if (gApplication != nullptr)
         gApplication->AddActionListener(
-            "HideAdminMenu",
-            new wsfwk_sdl2::TahMember<TMenuPanelBase>(this, &TMenuPanelBase::OnHideAdminMenu),
-            wsfwk_sdl2::AHT_DRAW);
+            "HideAdminMenu", new wsfwk_sdl2::TahMember<TMenuPanelBase>(this, &TMenuPanelBase::OnHideAdminMenu),
+            wsfwk_sdl2::AHT_MAIN);
 }
 
 TMenuPanelBase::~TMenuPanelBase()
 {
-    if (gApplication != nullptr)
+    mpMessageBox.reset();
+    if (gApplication != nullptr) {
         gApplication->RemoveOwnerListeners(static_cast<TMenuPanelBase*>(this), true);
-    if (mpMessageBox)
-        remove(mpMessageBox.get());
+        gApplication->RemoveEventListener(this);
+    }
 }
 
 int TMenuPanelBase::Hide()
 {
-    if (mpMessageBox)
-        mpMessageBox->HideMessage();
+    HideMessage(false);
     return TPanelBase::Hide();
 }
 
@@ -49,20 +95,40 @@ TStyleButton2* TMenuPanelBase::AddButton(const std::string& id, const std::strin
     return button;
 }
 
-void TMenuPanelBase::ShowMessage(const std::string& title, const std::string& line1, const std::string& line2, int ms)
+TStyleConfirmButton2* TMenuPanelBase::AddConfirmButton(const std::string& id, const std::string& caption, int x,
+                                                       int y, int width, int height, const ButtonImageSet* images,
+                                                       const std::string& caption2, const gcn::Color& colour)
 {
-    if (!mpMessageBox) {
-        mpMessageFont = stylecomp::OpenFont("AppFont.ttf", kMessagePointSize);
-        // Four rows: the box writes its three lines from the second row on.
-        mpMessageBox = std::make_unique<TMessageBox>(
-            this, (getWidth() - kMessageBoxWidth) / 2, (getHeight() - kMessageBoxHeight) / 2, kMessageBoxWidth,
-            kMessageBoxHeight, 1, 4, Common().msgPanelImage, mpMessageFont.get(), 0, 10);
-    }
-    mpMessageBox->ShowMessage(title, line1, line2, ms);
+    TStyleConfirmButton2* button =
+        TPanelBase::AddConfirmButton(id, caption, x, y, width, height, images, caption2, colour);
+    button->mClickSound = "menu_select.wav";
+    return button;
 }
 
 void TMenuPanelBase::CloseMenu()
 {
     if (gApplication != nullptr)
         gApplication->PostAction("HideAdminMenu", nullptr, wsfwk_sdl2::AHT_ANY);
+}
+
+void TMenuPanelBase::ShowMessage(const std::string& title, const std::string& line1, const std::string& line2,
+                                 int timeoutMs)
+{
+    if (mpMessageBox == nullptr)
+        return;
+    TLangMessages* lang = stylecomp::FindLangMessages();
+    const std::string footer = "Touch to close!";
+    mpMessageBox->SetConfirmText(lang != nullptr ? lang->GetMessage(1858, footer, GetMenuLanguage()) : footer);
+    mpMessageBox->ShowMessage(title, line1, line2, timeoutMs);
+}
+
+int TMenuPanelBase::HideMessage(bool now)
+{
+    if (mpMessageBox == nullptr)
+        return 0;
+    if (now)
+        mpMessageBox->HideNow();
+    else
+        mpMessageBox->HideMessage();
+    return 0;
 }

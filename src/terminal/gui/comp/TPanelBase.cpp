@@ -5,16 +5,20 @@
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/platform/TimeSource.h"
-#include "gui/IHumanInputDevices.h"
-#include "gui/comp/TStyleButton2.h"
-#include "gui/comp/TStyleLabel.h"
-#include "gui/comp/TStyleRadioButton.h"
+#include "fwk/app/TAppGuiModuleBase.h"
+#include "fwk/util/ImageCache.h"
+#include "gui/comp/ISkinSource.h"
+#include "gui/comp/TActionElement.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/TImage.h"
 
+#include <guichan/actionevent.hpp>
 #include <guichan/focushandler.hpp>
 #include <guichan/graphics.hpp>
 #include <guichan/widgets/label.hpp>
+
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -51,6 +55,34 @@ void LoadSetOnce(TPanelBase::ButtonImageSet& set, const std::string& base)
     LoadOnce(set.disabled, (base + "D.png").c_str());
 }
 
+// Gives the set's pictures back and forgets them, so that a panel built later loads them anew.
+void ReleaseSet(TPanelBase::ButtonImageSet& set)
+{
+    for (gcn::TImage** image : {&set.normal, &set.highlight, &set.pressed, &set.disabled}) {
+        if (*image != nullptr)
+            gcn::TImage::Release(*image);
+        *image = nullptr;
+    }
+}
+
+bool ResourceExists(const char* name)
+{
+    struct stat info {};
+    return ::stat((MyUtils::GetResourcePath() + name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The board view's three skins are all there.
+bool BoardSkinsLoaded()
+{
+    const ISkinSource* skins = TPanelBase::GetSkinSource();
+    if (skins == nullptr)
+        return false;
+    for (ISkinSource::Look look : {ISkinSource::Look::Normal, ISkinSource::Look::Hover, ISkinSource::Look::Disabled})
+        if (skins->GetSkin(ISkinSource::View::Board, look) == nullptr)
+            return false;
+    return true;
+}
+
 } // namespace
 
 TPanelBase::Shared& TPanelBase::Common()
@@ -63,14 +95,14 @@ void TPanelBase::ResetShared()
 {
     Shared& s = Common();
     for (gcn::TImage** image :
-         {&s.adminPanelImage, &s.payPanelImage, &s.msgPanelImage, &s.smallButtonImages.normal,
-          &s.smallButtonImages.highlight, &s.smallButtonImages.pressed, &s.smallButtonImages.disabled,
-          &s.playerSelectImages.normal, &s.playerSelectImages.highlight, &s.playerSelectImages.pressed,
-          &s.playerSelectImages.disabled}) {
+         {&s.adminPanelImage, &s.countersPanelImage, &s.keyProgrammPanelImage, &s.otherStationsPanelImage,
+          &s.powerPanelImage, &s.setupPanelImage, &s.payPanelImage, &s.logPanelImage, &s.msgPanelImage}) {
         if (*image != nullptr)
             gcn::TImage::Release(*image);
         *image = nullptr;
     }
+    for (ButtonImageSet* set : {&s.smallButtonImages, &s.bigButtonImages, &s.longButtonImages, &s.playerSelectImages})
+        ReleaseSet(*set);
     const int count = s.panelCount;
     s = Shared();
     s.panelCount = count;
@@ -101,11 +133,22 @@ TPanelBase::TPanelBase(gcn::Container* parent, int x, int y, int width, int heig
                             "Menu language - default is same as DEF_LANGUAGE", kMenuLanguageMask, true);
         s.menuLanguage = language != nullptr ? language->AsInt(0) : 0;
     }
-    LoadOnce(s.adminPanelImage, "AdminPanel2.png");
-    LoadOnce(s.payPanelImage, "PayPanel2.png");
-    LoadOnce(s.msgPanelImage, "MsgPanel.png");
+    if (!BoardSkinsLoaded())
+        std::printf("Images not loaded\n");
     LoadSetOnce(s.smallButtonImages, "smallButton");
+    LoadSetOnce(s.bigButtonImages, "bigButton");
+    LoadSetOnce(s.longButtonImages, "longButton");
     LoadSetOnce(s.playerSelectImages, "PlayerSelectButton");
+    LoadOnce(s.adminPanelImage, "AdminPanel2.png");
+    LoadOnce(s.countersPanelImage, "CountersPanel2.png");
+    if (s.keyProgrammPanelImage == nullptr && ResourceExists("KeyProgrammPanel2.png"))
+        LoadOnce(s.keyProgrammPanelImage, "KeyProgrammPanel2.png");
+    LoadOnce(s.otherStationsPanelImage, "OtherStationsPanel2.png");
+    LoadOnce(s.powerPanelImage, "PowerPanel2.png");
+    LoadOnce(s.setupPanelImage, "SetupPanel2.png");
+    LoadOnce(s.payPanelImage, "PayPanel2.png");
+    LoadOnce(s.logPanelImage, "SetupPanel2.png");
+    LoadOnce(s.msgPanelImage, "MsgPanel.png");
 
     mpFocusWidget = this;
     setVisible(false);
@@ -124,7 +167,11 @@ TPanelBase::~TPanelBase()
     mSelf.reset();
     if (App() != nullptr)
         App()->RemoveOwnerListeners(this, true);
-    --Common().panelCount;
+    Shared& s = Common();
+    if (--s.panelCount == 0)
+        for (ButtonImageSet* set :
+             {&s.smallButtonImages, &s.bigButtonImages, &s.longButtonImages, &s.playerSelectImages})
+            ReleaseSet(*set);
 }
 
 void TPanelBase::OnDrawThread(void (TPanelBase::*step)())
@@ -143,8 +190,57 @@ void TPanelBase::OnDrawThread(void (TPanelBase::*step)())
 void TPanelBase::SetVisible(bool visible)
 {
     setVisible(visible);
+    // A panel faded out and shown at once would otherwise be drawn fully transparent yet take
+    // touches; a fade that was cut short keeps its opacity and goes on.
+    if (visible && !mShowing && !mHiding)
+        mAlpha = 255;
     if (visible && !isVisible())
         Show();
+}
+
+gcn::Widget* TPanelBase::GetFocusedWidget(gcn::Widget* widget)
+{
+    gcn::FocusHandler* handler = widget != nullptr ? widget->_getFocusHandler() : nullptr;
+    return handler != nullptr ? handler->getFocused() : nullptr;
+}
+
+int TPanelBase::NextSelectable(bool forward) const
+{
+    const int n = static_cast<int>(mActionElements.size());
+    for (int step = 1; step < n; ++step) {
+        const int k = forward ? step : n - step;
+        const int index = ((mSelectedElement + k) % n + n) % n;
+        TActionElement* element = mActionElements[static_cast<size_t>(index)];
+        if (element != nullptr && element->IsShown() && element->IsEnabled() && !element->IsLocked())
+            return index;
+    }
+    return -1;
+}
+
+void TPanelBase::action(const gcn::ActionEvent& event)
+{
+    if (mActionElements.empty())
+        return;
+    const std::string& id = event.getId();
+    const bool inRange = mSelectedElement >= 0 && mSelectedElement < static_cast<int>(mActionElements.size());
+    TActionElement* selected = inRange ? mActionElements[static_cast<size_t>(mSelectedElement)] : nullptr;
+    if (id == "btnPayout" || id == "btnGameSelect") {
+        const int next = NextSelectable(id == "btnGameSelect");
+        if (next >= 0)
+            SelectElement(next);
+    } else if (id == "btnAutoSpin") {
+        action(gcn::ActionEvent(this, "btnClear"));
+    } else if (id == "btnSpin") {
+        if (selected != nullptr)
+            selected->Activate();
+    } else if (id == "btnGambleBlack" || id == "btnGambleRed") {
+        if (selected != nullptr && selected->mType == "slider") {
+            int direction = id == "btnGambleBlack" ? 1 : -1;
+            if (LayoutVariant == 5)   // OSKEL's keys are the other way round
+                direction = -direction;
+            selected->Step(direction);
+        }
+    }
 }
 
 int TPanelBase::Show()
@@ -153,8 +249,14 @@ int TPanelBase::Show()
         return 0;
     OnDrawThread(&TPanelBase::StartShowFade);
     setVisible(true);
-    if (getParent() != nullptr)
+    if (getParent() != nullptr) {
         getParent()->moveToTop(this);
+        // The on-screen keyboard stays above a panel that opens beside it.
+        wsfwk_sdl2::TAppGuiModuleBase* gui = App() != nullptr ? App()->GetGui() : nullptr;
+        gcn::Widget* keyboard = gui != nullptr ? gui->GetOnScreenKeyboard() : nullptr;
+        if (keyboard != nullptr && keyboard->getParent() == getParent())
+            getParent()->moveToTop(keyboard);
+    }
     if (mpFocusWidget != nullptr && mpFocusWidget != this && mpFocusWidget->isFocusable() &&
         mpFocusWidget->isVisible() && mpFocusWidget->isEnabled()) {
         mpFocusWidget->requestFocus();
@@ -257,42 +359,6 @@ void TPanelBase::draw(gcn::Graphics* graphics)
     textures->setAlpha(static_cast<int>(static_cast<float>(mAlpha) * static_cast<float>(outer) / 255.0f));
     TStyleContainer::draw(graphics);
     textures->setAlpha(outer);
-}
-
-TStyleLabel* TPanelBase::AddLabel(const std::string& text, int x, int y, int width, int height,
-                                  const gcn::Color& colour)
-{
-    auto label = std::make_unique<TStyleLabel>(text, colour);
-    label->setDimension(gcn::Rectangle(x, y, width, height + 1));
-    label->setVisible(true);
-    add(label.get());
-    mLabels.push_back(std::move(label));
-    return mLabels.back().get();
-}
-
-TStyleButton2* TPanelBase::AddButton(const std::string& id, const std::string& caption, int x, int y, int width,
-                                     int height, const ButtonImageSet* images, const std::string& caption2,
-                                     const gcn::Color& colour)
-{
-    const bool quendoWhite = LayoutVariant == 8 && colour == gcn::Color(255, 255, 255, 255);
-    auto button = std::make_unique<TStyleButton2>(caption, quendoWhite ? gcn::Color(0, 0, 0, 255) : colour,
-                                                  "button_press.wav");
-    button->setActionEventId(id);
-    button->setSize(width, height);
-    if (images != nullptr) {
-        button->SetImageNormal(images->normal);
-        button->SetImageHighlight(images->highlight);
-        button->SetImagePressed(images->pressed);
-        button->SetImageDisabled(images->disabled);
-    }
-    button->SetCaptionLine2(caption2);
-    IHumanInputDevices* hid = FindHumanInputDevices();
-    button->mTwoLines = hid != nullptr && hid->GetKeyboardType() != 0;
-    button->addActionListener(this);
-    button->addKeyListener(this);
-    add(button.get(), x, y);
-    mButtons.push_back(std::move(button));
-    return mButtons.back().get();
 }
 
 void TPanelBase::AddEntry(int id, int value, const std::string& text, gcn::Label* label)

@@ -1,15 +1,23 @@
-// The panel base's widget factories: labels in a container, radio buttons placed by screen
-// position, and the buttons cut out of the betting area's skins.
+// The panel base's widget factories: the basic ones, the "At" ones placed by the parent's
+// coordinates, the buttons cut out of the betting area's skins, and labels in a container.
+#include "fwk/app/TApplication.h"
+#include "gui/IHumanInputDevices.h"
 #include "gui/comp/ISkinSource.h"
+#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleConfirmButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleRadioButton.h"
 #include "fwk/platform/TCanvas.h"
+#include "gui/comp/TStyleStateButton.h"
+#include "lang/TLangMessages.h"
 #include "gui/TAppGuiModule.h"
 #include "gui/gcn/SDLTexture.h"
 #include "gui/gcn/SDLTextureLoader.h"
 
+#include <guichan/deathlistener.hpp>
+#include <guichan/event.hpp>
 #include <guichan/font.hpp>
 
 #include <SDL.h>
@@ -66,51 +74,236 @@ gcn::TImage* CropSurface(SDL_Surface* skin, int x, int y, int width, int height,
     return image;
 }
 
+
+// Deletes a widget once the container it was put in dies (the container has let go of it by then).
+class PanelWidgetKeeper : public gcn::DeathListener {
+public:
+    explicit PanelWidgetKeeper(gcn::Widget* widget) : mpWidget(widget) {}
+    void death(const gcn::Event& /*event*/) override
+    {
+        delete mpWidget;
+        delete this;
+    }
+
+private:
+    gcn::Widget* mpWidget;
+};
+
+// Opaque white is black in the QUENDO layout; any other colour stays.
+gcn::Color PanelCaptionColour(const gcn::Color& colour)
+{
+    if (LayoutVariant == 8 && colour == gcn::Color(255, 255, 255, 255))
+        return gcn::Color(0, 0, 0, 255);
+    return colour;
+}
+
+// The second caption line is drawn only with a player keyboard.
+bool PanelTwoLines()
+{
+    IHumanInputDevices* hid = FindHumanInputDevices();
+    return hid != nullptr && hid->GetKeyboardType() != 0;
+}
+
+int PanelCurrentLanguage()
+{
+    TLangMessages* lang = stylecomp::FindLangMessages();
+    return lang != nullptr ? lang->GetCurrentLanguage() : -1;
+}
+
+// The caption offset, and the font when given; null stays null.
+TStyleRadioButton* PanelRadioCaption(TStyleRadioButton* button, int dx, int dy, gcn::Font* font)
+{
+    if (button == nullptr)
+        return nullptr;
+    button->mCaptionOffsetX = dx;
+    button->mCaptionOffsetY = dy;
+    if (font != nullptr)
+        button->setFont(font);
+    return button;
+}
+
+template <typename W>
+void PanelSetPictures(W& widget, const TPanelBase::ButtonImageSet* images)
+{
+    if (images == nullptr)
+        return;
+    widget.SetImageHighlight(images->highlight);
+    widget.SetImagePressed(images->pressed);
+    widget.SetImageNormal(images->normal);
+    widget.SetImageDisabled(images->disabled);
+}
+
 } // namespace
 
 void TPanelBase::SetSkinSource(const ISkinSource* source) { gSkinSource = source; }
 
 const ISkinSource* TPanelBase::GetSkinSource() { return gSkinSource; }
 
+template <typename W>
+W* TPanelBase::Adopt(std::unique_ptr<W> widget, int x, int y)
+{
+    W* raw = widget.get();
+    raw->setVisible(true);
+    add(raw, x, y);
+    mMadeWidgets.push_back(std::move(widget));
+    return raw;
+}
+
 TStyleLabel* TPanelBase::AddLabel(gcn::Container* container, const std::string& text, int x, int y, int width,
                                   int height, const gcn::Color& colour, gcn::Font* font)
 {
-    auto label = std::make_unique<TStyleLabel>(text, colour);
+    if (container == nullptr)
+        return nullptr;
+    auto* label = new TStyleLabel(text, colour);
     label->setDimension(gcn::Rectangle(x, y, width, height + 1));
     if (font != nullptr)
         label->setFont(font);
     label->setVisible(true);
-    (container != nullptr ? container : this)->add(label.get());
-    mLabels.push_back(std::move(label));
-    return mLabels.back().get();
+    container->add(label);
+    container->addDeathListener(new PanelWidgetKeeper(label));
+    return label;
+}
+
+TStyleRadioButton* TPanelBase::AddRadioButton(const std::string& id, const std::string& caption,
+                                              const std::string& group, int x, int y, int width, int height,
+                                              const ButtonImageSet* images, const gcn::Color& colour)
+{
+    auto button = std::make_unique<TStyleRadioButton>(caption, PanelCaptionColour(colour));
+    button->addKeyListener(this);
+    button->addActionListener(this);
+    button->setSize(width, height);
+    button->SetImageBorder(10);
+    PanelSetPictures(*button, images);
+    button->mTwoLines = PanelTwoLines();
+    button->setActionEventId(id);
+    button->setGroup(group);
+    return Adopt(std::move(button), x, y);
+}
+
+TStyleRadioButton* TPanelBase::AddGlyphRadioButton(const std::string& id, const std::string& caption,
+                                                   const std::string& group, int x, int y, int width, int height,
+                                                   const ButtonImageSet* images, const std::string& glyphFont)
+{
+    auto button = std::make_unique<TStyleRadioButton>(caption, this, x, y, width, height, glyphFont);
+    button->addKeyListener(this);
+    button->addActionListener(this);
+    button->setSize(width, height);
+    PanelSetPictures(*button, images);
+    button->mTwoLines = PanelTwoLines();
+    button->setActionEventId(id);
+    button->setGroup(group);
+    return Adopt(std::move(button), x, y);
+}
+
+TStyleButton2* TPanelBase::AddButton(const std::string& id, const std::string& caption, int x, int y, int width,
+                                     int height, const ButtonImageSet* images, const std::string& caption2,
+                                     const gcn::Color& colour)
+{
+    auto button = std::make_unique<TStyleButton2>(caption, PanelCaptionColour(colour), "");
+    button->mClickSound = "button_press.wav";
+    button->addKeyListener(this);
+    button->addActionListener(this);
+    button->setSize(width, height);
+    button->SetImageBorder(10);
+    PanelSetPictures(*button, images);
+    button->SetCaptionLine2(caption2);
+    button->mTwoLines = PanelTwoLines();
+    button->setActionEventId(id);
+    mActionElements.push_back(button.get());
+    return Adopt(std::move(button), x, y);
+}
+
+TStyleButton2* TPanelBase::AddGlyphButton(const std::string& id, const std::string& caption, int x, int y, int width,
+                                          int height, const ButtonImageSet* images, const std::string& caption2,
+                                          const std::string& glyphFont)
+{
+    auto button = std::make_unique<TStyleButton2>(caption, this, x, y, width, height, glyphFont, "");
+    button->mClickSound = "button_press.wav";
+    button->addKeyListener(this);
+    button->addActionListener(this);
+    button->setSize(width, height);
+    PanelSetPictures(*button, images);
+    button->SetCaptionLine2(caption2);
+    button->mTwoLines = PanelTwoLines();
+    button->setActionEventId(id);
+    mActionElements.push_back(button.get());
+    return Adopt(std::move(button), x, y);
+}
+
+TStyleConfirmButton2* TPanelBase::AddConfirmButton(const std::string& id, const std::string& caption, int x, int y,
+                                                   int width, int height, const ButtonImageSet* images,
+                                                   const std::string& caption2, const gcn::Color& colour)
+{
+    auto button = std::make_unique<TStyleConfirmButton2>(caption, PanelCaptionColour(colour), "button_press.wav");
+    button->addKeyListener(this);
+    button->addActionListener(this);
+    button->setSize(width, height);
+    PanelSetPictures(*button, images);
+    button->mPromptCaption = "Confirm?";
+    button->mConfirmedCaption = "OK!";
+    button->SetCaptionLine2(caption2);
+    button->mTwoLines = PanelTwoLines();
+    button->SetActionId(id);
+    mActionElements.push_back(button.get());
+    return Adopt(std::move(button), x, y);
+}
+
+TStyleButton2* TPanelBase::AddTextImageButton(const std::string& id, const std::string& caption, int x, int y,
+                                              int width, int height, int textId)
+{
+    auto button = std::make_unique<TStyleButton2>(caption, gcn::Color(255, 255, 255, 255), "");
+    button->mClickSound = "button_press.wav";
+    button->addKeyListener(this);
+    button->addActionListener(this);
+    button->setSize(width, height);
+    button->mLanguage = PanelCurrentLanguage();
+    if (textId >= 1)
+        button->SetCaptionImage(caption, textId);
+    else
+        button->SetCaption(caption, 0);
+    button->setActionEventId(id);
+    mActionElements.push_back(button.get());
+    return Adopt(std::move(button), x, y);
+}
+
+TStyleStateButton* TPanelBase::AddStateButton(const std::string& id, const std::string& name, int x, int y,
+                                              int width, int height, int textId)
+{
+    auto button = std::make_unique<TStyleStateButton>(name, textId, "");
+    button->mClickSound = "button_press.wav";
+    button->addKeyListener(this);
+    button->addActionListener(this);
+    button->setSize(width, height);
+    button->SetImageBorder(10);
+    button->mLanguage = PanelCurrentLanguage();
+    button->SetCaption(name, textId);
+    button->setActionEventId(id);
+    return Adopt(std::move(button), x, y);
 }
 
 TStyleRadioButton* TPanelBase::AddRadioButtonAt(const std::string& id, const std::string& caption,
-                                                const std::string& group, int screenX, int screenY, int width,
-                                                int height, const ButtonImageSet* images, gcn::Font* font,
-                                                int captionX, int captionY, const gcn::Color& colour)
+                                                const std::string& group, int x, int y, int width, int height,
+                                                const ButtonImageSet* images, gcn::Font* font, int dx, int dy,
+                                                const gcn::Color& colour)
 {
-    int panelX = 0, panelY = 0;
-    getAbsolutePosition(panelX, panelY);
-    auto button = std::make_unique<TStyleRadioButton>(caption, colour);
-    button->setActionEventId(id);
-    button->setGroup(group);
-    button->setSize(width, height);
-    if (font != nullptr)
-        button->setFont(font);
+    return PanelRadioCaption(
+        AddRadioButton(id, caption, group, x - getX(), y - getY(), width, height, images, PanelCaptionColour(colour)),
+        dx, dy, font);
+}
+
+TStyleRadioButton* TPanelBase::AddGlyphRadioButtonAt(const std::string& id, const std::string& caption,
+                                                     const std::string& group, int x, int y, int width, int height,
+                                                     const ButtonImageSet* images, const std::string& glyphFont,
+                                                     int dx, int dy)
+{
+    ButtonImageSet twoLooks;
     if (images != nullptr) {
-        button->SetImageNormal(images->normal);
-        button->SetImageHighlight(images->highlight);
-        button->SetImagePressed(images->pressed);
-        button->SetImageDisabled(images->disabled);
+        twoLooks.normal = images->normal;
+        twoLooks.pressed = images->pressed;
     }
-    button->mCaptionOffsetX = captionX;
-    button->mCaptionOffsetY = captionY;
-    button->addActionListener(this);
-    button->addKeyListener(this);
-    add(button.get(), screenX - panelX, screenY - panelY);
-    mRadioButtons.push_back(std::move(button));
-    return mRadioButtons.back().get();
+    return PanelRadioCaption(
+        AddGlyphRadioButton(id, caption, group, x - getX(), y - getY(), width, height, &twoLooks, glyphFont), dx, dy,
+        nullptr);
 }
 
 gcn::TImage* TPanelBase::CropTexture(gcn::Image* texture, int x, int y, int width, int height, int blendCode)
@@ -144,76 +337,97 @@ gcn::TImage* TPanelBase::CropTexture(gcn::Image* texture, int x, int y, int widt
     return image;
 }
 
-TPanelBase::ButtonImageSet TPanelBase::SkinCrops(bool track, int x, int y, int width, int height, int blendCode)
+TPanelBase::ButtonImageSet TPanelBase::SkinCrops(bool track, int x, int y, int width, int height, int blendMode)
 {
     using View = ISkinSource::View;
     using Look = ISkinSource::Look;
     const View view = track ? View::Track : View::Board;
     auto crop = [&](Look look) {
         return CropSurface(gSkinSource != nullptr ? gSkinSource->GetSkin(view, look) : nullptr, x, y, width, height,
-                           blendCode);
+                           blendMode);
     };
     ButtonImageSet images;
-    images.normal = crop(Look::Normal);
-    images.pressed = crop(Look::Hover);
     images.disabled = crop(Look::Disabled);
+    images.pressed = crop(Look::Hover);
+    images.normal = crop(Look::Normal);
     return images;
 }
 
 TStyleButton2* TPanelBase::AddSkinButton(bool track, const std::string& id, const std::string& caption, int x, int y,
-                                         int width, int height, const std::string& caption2, gcn::Font* font,
-                                         int captionX, int captionY, const gcn::Color& colour, int blendCode)
+                                         int width, int height, const std::string& caption2, gcn::Font* font, int dx,
+                                         int dy, bool offsetAlways, const gcn::Color& colour, int blendMode)
 {
-    const ButtonImageSet images = SkinCrops(track, x, y, width, height, blendCode);
-    int panelX = 0, panelY = 0;
-    getAbsolutePosition(panelX, panelY);
+    const ButtonImageSet images = SkinCrops(track, x, y, width, height, blendMode);
     // The button holds the pictures from here on (each one's first reference).
-    TStyleButton2* button = AddButton(id, caption, x - panelX, y - panelY, width, height, &images, caption2, colour);
+    TStyleButton2* button = AddButton(id, caption, x - getX(), y - getY(), width, height, &images, caption2, colour);
+    if (button == nullptr)
+        return nullptr;
+    if (offsetAlways || dx != 0 || dy != 0)
+        button->SetCaptionOffset(dx, dy);
     if (font != nullptr)
         button->setFont(font);
-    button->SetCaptionOffset(captionX, captionY);
     return button;
 }
 
 TStyleRadioButton* TPanelBase::AddSkinRadioButton(bool track, const std::string& id, const std::string& caption,
                                                   const std::string& group, int x, int y, int width, int height,
-                                                  gcn::Font* font, int captionX, int captionY,
-                                                  const gcn::Color& colour, int blendCode)
+                                                  gcn::Font* font, int dx, int dy, const gcn::Color& colour,
+                                                  int blendMode)
 {
-    const ButtonImageSet images = SkinCrops(track, x, y, width, height, blendCode);
-    return AddRadioButtonAt(id, caption, group, x, y, width, height, &images, font, captionX, captionY, colour);
-}
-
-TStyleButton2* TPanelBase::AddScreenButton(const std::string& id, const std::string& caption, int x, int y,
-                                           int width, int height, const std::string& caption2, gcn::Font* font,
-                                           int captionX, int captionY, const gcn::Color& colour, int blendCode)
-{
-    return AddSkinButton(false, id, caption, x, y, width, height, caption2, font, captionX, captionY, colour,
-                         blendCode);
-}
-
-TStyleButton2* TPanelBase::AddTrackButton(const std::string& id, const std::string& caption, int x, int y, int width,
-                                          int height, const std::string& caption2, gcn::Font* font, int captionX,
-                                          int captionY, const gcn::Color& colour, int blendCode)
-{
-    return AddSkinButton(true, id, caption, x, y, width, height, caption2, font, captionX, captionY, colour,
-                         blendCode);
+    const ButtonImageSet images = SkinCrops(track, x, y, width, height, blendMode);
+    return AddRadioButtonAt(id, caption, group, x, y, width, height, &images, font, dx, dy, colour);
 }
 
 TStyleRadioButton* TPanelBase::AddScreenRadioButton(const std::string& id, const std::string& caption,
                                                     const std::string& group, int x, int y, int width, int height,
-                                                    gcn::Font* font, int captionX, int captionY,
-                                                    const gcn::Color& colour, int blendCode)
+                                                    gcn::Font* font, int dx, int dy, const gcn::Color& colour,
+                                                    int blendMode)
 {
-    return AddSkinRadioButton(false, id, caption, group, x, y, width, height, font, captionX, captionY, colour,
-                              blendCode);
+    return AddSkinRadioButton(false, id, caption, group, x, y, width, height, font, dx, dy, colour, blendMode);
 }
 
 TStyleRadioButton* TPanelBase::AddTrackRadioButton(const std::string& id, const std::string& caption,
                                                    const std::string& group, int x, int y, int width, int height,
-                                                   gcn::Font* font, int captionX, int captionY,
-                                                   const gcn::Color& colour, int blendCode)
+                                                   gcn::Font* font, int dx, int dy, const gcn::Color& colour,
+                                                   int blendMode)
 {
-    return AddSkinRadioButton(true, id, caption, group, x, y, width, height, font, captionX, captionY, colour,
-                              blendCode);
+    return AddSkinRadioButton(true, id, caption, group, x, y, width, height, font, dx, dy, colour, blendMode);
+}
+
+TStyleButton2* TPanelBase::AddScreenButton(const std::string& id, const std::string& caption, int x, int y,
+                                           int width, int height, const std::string& caption2, gcn::Font* font,
+                                           int dx, int dy, const gcn::Color& colour, int blendMode)
+{
+    return AddSkinButton(false, id, caption, x, y, width, height, caption2, font, dx, dy, false, colour, blendMode);
+}
+
+TStyleButton2* TPanelBase::AddScreenGlyphButton(const std::string& id, const std::string& caption, int x, int y,
+                                                int width, int height, const std::string& caption2,
+                                                const std::string& glyphFont)
+{
+    const ButtonImageSet images = SkinCrops(false, x, y, width, height, 1);
+    return AddGlyphButton(id, caption, x - getX(), y - getY(), width, height, &images, caption2, glyphFont);
+}
+
+TStyleConfirmButton2* TPanelBase::AddScreenConfirmButton(const std::string& id, const std::string& caption, int x,
+                                                         int y, int width, int height, const std::string& caption2,
+                                                         gcn::Font* font, int dx, int dy, const gcn::Color& colour)
+{
+    const ButtonImageSet images = SkinCrops(false, x, y, width, height, 1);
+    TStyleConfirmButton2* button =
+        AddConfirmButton(id, caption, x - getX(), y - getY(), width, height, &images, caption2, colour);
+    if (button == nullptr)
+        return nullptr;
+    if (dx != 0 || dy != 0)
+        button->SetCaptionOffset(dx, dy);
+    if (font != nullptr)
+        button->setFont(font);
+    return button;
+}
+
+TStyleButton2* TPanelBase::AddTrackButton(const std::string& id, const std::string& caption, int x, int y, int width,
+                                          int height, const std::string& caption2, gcn::Font* font, int dx, int dy,
+                                          const gcn::Color& colour, int blendMode)
+{
+    return AddSkinButton(true, id, caption, x, y, width, height, caption2, font, dx, dy, true, colour, blendMode);
 }

@@ -86,6 +86,8 @@ public:
     gcn::Image* GetImageDisabled() const { return mpImageDisabled; }
     void SetGlyphScale(float scale);
     void SetImageBorder(int border) { mImageBorder = border; }
+    int GetImageBorder() const { return mImageBorder; }
+    const gcn::Color& GetCaptionColour() const { return mCaptionColor; }
     void SetStretchImages(bool stretch) { mStretchImages = stretch; }
     void SetKeyLight(uint8_t state);
     void SetImagePosition(int x, int y)

@@ -66,6 +66,12 @@ public:
     void SetSprite(TStyleSprite* sprite);
     TStyleSprite* GetSprite() const { return mpSprite; }
     void SetImageBorder(int border) { mImageBorder = border; }
+    int GetImageBorder() const { return mImageBorder; }
+    const gcn::Color& GetCaptionColour() const { return mCaptionColor; }
+    gcn::Image* GetImageNormal() const { return mpImageNormal; }
+    gcn::Image* GetImagePressed() const { return mpImagePressed; }
+    gcn::Image* GetImageDisabled() const { return mpImageDisabled; }
+    gcn::Image* GetImageHighlight() const { return mpImageHighlight; }
     void SetKeyLight(uint8_t state);
     TStyleGlyphLabel* GetGlyphLabel() const { return pGlyphLabel.get(); }
     TStyleGlyphLabel* GetGlyphLabelLine2() const { return pGlyphLabelLine2.get(); }

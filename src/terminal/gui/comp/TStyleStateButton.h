@@ -36,6 +36,7 @@ public:
     gcn::Image* GetStateImage(size_t i) const { return i < mStates.size() ? mStates[i] : nullptr; }
     void SetInactive() { mActive = false; }
     void SetImageBorder(int border) { mImageBorder = border; }
+    int GetImageBorder() const { return mImageBorder; }
     void SetStretch(bool stretch) { mStretch = stretch; }
     void SetImagePosition(int x, int y)
     {

@@ -206,9 +206,9 @@ TEST_F(PanelBaseTest, MenuPanelsFadeOutWhenTheMenuCloses)
     TMenuPanelBase first(&top, 0, 0, 50, 50);
     TMenuPanelBase second(&top, 50, 0, 50, 50);
     first.SetVisible(true);
-    TMenuPanelBase::CloseMenu();
+    second.CloseMenu();
     app->ProcessPostedActions();
-    app->ExecuteQueued(wsfwk_sdl2::AHT_DRAW);
+    app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
     Frame();
     clock.Advance(250);
     Frame();

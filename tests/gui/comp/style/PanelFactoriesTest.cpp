@@ -6,8 +6,6 @@
 #include "StyleFixture.h"
 
 #include "gui/comp/ISkinSource.h"
-#include "gui/comp/TMenuPanelBase.h"
-#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
@@ -174,33 +172,47 @@ TEST_F(PanelFactories, ATextureCropHoldsItsRectangleAndTransparencyBeyond)
     EXPECT_EQ(TPanelBase::CropTexture(nullptr, 0, 0, 10, 10, 1), nullptr);
 }
 
-TEST_F(PanelFactories, RadioButtonsByScreenPositionAndLabelsInAContainer)
+TEST_F(PanelFactories, RadioButtonsByTheParentsPositionAndLabelsInAContainer)
 {
     TStyleContainer holder(&top, 50, 40, 260, 190, nullptr);
     TPanelBase panel(&holder, 10, 5, 240, 180);
-    int panelX = 0, panelY = 0;
-    panel.getAbsolutePosition(panelX, panelY);
-    ASSERT_EQ(panelX, 60);
     const TPanelBase::ButtonImageSet& set = TPanelBase::GetPlayerSelectImages();
     TStyleRadioButton* radio = panel.AddRadioButtonAt("btn2", "2", "grpGames", 100, 80, 50, 20, &set, &font, 3, 4,
                                                       gcn::Color(255, 255, 255));
     EXPECT_EQ(radio->getParent(), &panel);
-    EXPECT_EQ(radio->getX(), 40);
-    EXPECT_EQ(radio->getY(), 35);
+    EXPECT_EQ(radio->getX(), 90) << "the parent's coordinates less the panel's position in it";
+    EXPECT_EQ(radio->getY(), 75);
     EXPECT_EQ(radio->getGroup(), "grpGames");
     EXPECT_EQ(radio->getActionEventId(), "btn2");
     EXPECT_EQ(radio->getFont(), &font);
     EXPECT_EQ(radio->mCaptionOffsetX, 3);
     EXPECT_EQ(radio->mCaptionOffsetY, 4);
 
+    TPanelBase placed(&top, 100, 50, 200, 150);
+    TStyleRadioButton* at = placed.AddRadioButtonAt("btn1", "1", "grpA", 150, 80, 20, 20, nullptr, nullptr, 0, 0,
+                                                    gcn::Color(1, 2, 3));
+    EXPECT_EQ(at->getX(), 50);
+    EXPECT_EQ(at->getY(), 30);
+
     panel.SetVisible(true);
     TStyleContainer inner(&panel, 0, 0, 100, 100, nullptr);
-    TStyleLabel* label = panel.AddLabel(&inner, "Fee", 5, 6, 70, 20, gcn::Color(1, 2, 3), &font);
+    TStyleLabel* label = TPanelBase::AddLabel(&inner, "Fee", 5, 6, 70, 20, gcn::Color(1, 2, 3), &font);
     EXPECT_EQ(label->getParent(), &inner);
     EXPECT_EQ(label->getFont(), &font);
     EXPECT_EQ(label->getHeight(), 21);
     EXPECT_TRUE(label->isVisible());
-    EXPECT_EQ(panel.AddLabel(nullptr, "Own", 0, 0, 10, 10, gcn::Color(1, 2, 3), nullptr)->getParent(), &panel);
+    EXPECT_EQ(TPanelBase::AddLabel(nullptr, "None", 0, 0, 10, 10, gcn::Color(1, 2, 3)), nullptr);
+}
+
+TEST_F(PanelFactories, ALabelGoesWithItsContainer)
+{
+    TPanelBase panel(&top, 0, 0, 100, 100);
+    auto inner = std::make_unique<TStyleContainer>(&panel, 0, 0, 50, 50, nullptr);
+    TPanelBase::AddLabel(inner.get(), "Gone", 0, 0, 10, 10, gcn::Color(1, 2, 3));
+    inner.reset();   // the address sanitizer build sees a label left behind or deleted twice
+    panel.SetVisible(true);
+    Draw();
+    SUCCEED();
 }
 
 TEST_F(PanelFactories, TheSharedButtonPicturesAreLoadedOnce)
@@ -216,30 +228,19 @@ TEST_F(PanelFactories, TheSharedButtonPicturesAreLoadedOnce)
     EXPECT_EQ(TPanelBase::GetSmallButtonImages().normal, small.normal);
 }
 
-TEST_F(PanelFactories, MenuPanelButtonsAndItsMessageBox)
+TEST_F(PanelFactories, TheSharedButtonSetsAreGivenBackWithTheLastPanelAndLoadedAgain)
 {
-    TMenuPanelBase panel(&top, 0, 0, 320, 240);
-    panel.SetVisible(true);
-    TStyleButton2* button = panel.AddButton("btnOk", "OK", 10, 10, 100, 40, nullptr, "", gcn::Color(255, 255, 255));
-    EXPECT_EQ(button->mClickSound, "menu_select.wav");
-    EXPECT_EQ(panel.GetMessageBox(), nullptr) << "made on the first message";
-    panel.ShowMessage("TITLE", "line one", "line two", 5000);
-    TMessageBox* box = panel.GetMessageBox();
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->getParent(), &panel);
-    EXPECT_EQ(box->GetCellText(0, 1), "TITLE");
-    EXPECT_EQ(box->GetCellText(0, 3), "line two");
-    app->ExecuteDeferredDrawMethods(nullptr);
-    Draw();
-    EXPECT_TRUE(box->isVisible());
-    panel.Hide();   // the box closes first, then the panel fades out
-    for (int i = 0; i < 3; ++i) {
-        app->ExecuteDeferredDrawMethods(nullptr);
-        clock.Advance(150);
-        Draw();
-    }
-    EXPECT_FALSE(box->isVisible());
-    EXPECT_FALSE(panel.isVisible());
+    auto first = std::make_unique<TPanelBase>(&top, 0, 0, 10, 10);
+    ASSERT_NE(TPanelBase::GetBigButtonImages().normal, nullptr);
+    ASSERT_NE(TPanelBase::GetLongButtonImages().disabled, nullptr);
+    first.reset();
+    EXPECT_EQ(TPanelBase::GetBigButtonImages().normal, nullptr) << "forgotten, not left dangling";
+    EXPECT_EQ(TPanelBase::GetSmallButtonImages().pressed, nullptr);
+    TPanelBase later(&top, 0, 0, 10, 10);
+    ASSERT_NE(TPanelBase::GetBigButtonImages().normal, nullptr);
+    EXPECT_EQ(TPanelBase::GetBigButtonImages().normal->getWidth(), 140);
+    EXPECT_NE(TPanelBase::Common().keyProgrammPanelImage, nullptr) << "the artwork has it";
+    EXPECT_EQ(TPanelBase::Common().logPanelImage, TPanelBase::Common().setupPanelImage);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include "fwk/app/TApplication.h"
 #include "fwk/util/ImageCache.h"
+#include "gui/comp/TPanelBase.h"
+#include "support/fwk/FakePlatform.h"
 #include "gui/comp/CaptionImageCache.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/SDLTextureLoader.h"
@@ -95,6 +97,33 @@ protected:
     std::unique_ptr<PlainApp> app;
     TLangMessages* lang = nullptr;   // owned by the application
     guitest::FixedFont font;
+};
+
+// Panels drawn for real: the panels' shared pictures taken back and the layout variant restored
+// around each test, frames with the draw thread's deferred calls, the manual clock.
+class PanelTest : public StyleTest {
+protected:
+    void SetUp() override
+    {
+        StyleTest::SetUp();
+        if (IsSkipped())
+            return;
+        TPanelBase::ResetShared();
+        savedLayout = LayoutVariant;
+    }
+    void TearDown() override
+    {
+        LayoutVariant = savedLayout;
+        TPanelBase::ResetShared();
+        StyleTest::TearDown();
+    }
+    void Frame()
+    {
+        app->ExecuteDeferredDrawMethods(nullptr);
+        Draw();
+    }
+    int32_t savedLayout = 0;
+    MyUtils::InstalledClock clock{5000};
 };
 
 } // namespace styletest
