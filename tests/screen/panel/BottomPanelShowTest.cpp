@@ -646,6 +646,28 @@ TEST_F(BottomPanelShow, WheelChangeWithoutPictureListStillReloadsHistory)
     });
 }
 
+// The bottom panel with a picture list, a video panel and a wheel button, as a wheel change finds them.
+struct WheelChangeScene {
+    explicit WheelChangeScene(gcn::Container* top)
+        : panel(std::make_unique<ShowPanel>(top)), list(panel.get(), 0, 0, 50, 50), video(panel.get(), 0, 0, 50, 50)
+    {
+        list.setVisible(false);
+        panel->add(&wheelButton);
+        panel->mpWinNumberImages = &list;
+        panel->mpVideoPanel = &video;
+        panel->mpWheelChoiceButton = &wheelButton;
+    }
+    ~WheelChangeScene()
+    {
+        panel->remove(&wheelButton);
+        panel.reset();
+    }
+    std::unique_ptr<ShowPanel> panel;
+    TStyleImageList list;
+    TVideoPanel video;
+    gcn::Button wheelButton{"wheel"};
+};
+
 struct VideoCase {
     const char* name;
     const char* url;
@@ -660,15 +682,10 @@ TEST_P(VideoReload, HalfASecondAfterTheChange)
 {
     WithTree([&] {
         AddWheel("RNG", GetParam().url);
-        auto panel = std::make_unique<ShowPanel>(top.get());
-        TStyleImageList list(panel.get(), 0, 0, 50, 50);
-        list.setVisible(false);
-        TVideoPanel video(panel.get(), 0, 0, 50, 50);
-        gcn::Button wheelButton("wheel");
-        panel->add(&wheelButton);
-        panel->mpWinNumberImages = &list;
-        panel->mpVideoPanel = &video;
-        panel->mpWheelChoiceButton = &wheelButton;
+        WheelChangeScene scene(top.get());
+        ShowPanel* panel = scene.panel.get();
+        TStyleImageList& list = scene.list;
+        TVideoPanel& video = scene.video;
 
         panel->OnRNGChange();
         EXPECT_TRUE(video.isVisible()) << "not before the task runs";
@@ -679,8 +696,6 @@ TEST_P(VideoReload, HalfASecondAfterTheChange)
         app->ProcessTask(1);
         EXPECT_FALSE(video.isVisible()) << "no video can be shown";
         EXPECT_EQ(list.isVisible(), GetParam().listShown);
-        panel->remove(&wheelButton);
-        panel.reset();
     });
 }
 
@@ -694,15 +709,10 @@ TEST_F(BottomPanelShow, WheelChangeWithAnOpeningVideoShowsIt)
     ASSERT_EQ(videotest::WriteClip(clip, spec), "");
     WithTree([&] {
         AddWheel("RNG", clip);
-        auto panel = std::make_unique<ShowPanel>(top.get());
-        TStyleImageList list(panel.get(), 0, 0, 50, 50);
-        list.setVisible(false);
-        TVideoPanel video(panel.get(), 0, 0, 50, 50);
-        gcn::Button wheelButton("wheel");
-        panel->add(&wheelButton);
-        panel->mpWinNumberImages = &list;
-        panel->mpVideoPanel = &video;
-        panel->mpWheelChoiceButton = &wheelButton;
+        WheelChangeScene scene(top.get());
+        ShowPanel* panel = scene.panel.get();
+        TStyleImageList& list = scene.list;
+        TVideoPanel& video = scene.video;
 
         panel->OnRNGChange();
         clock.Advance(501);
@@ -712,8 +722,6 @@ TEST_F(BottomPanelShow, WheelChangeWithAnOpeningVideoShowsIt)
         EXPECT_TRUE(video.isVisible());
         EXPECT_TRUE(video.GetVideoControl()->GetVisible()) << "the video is shown";
         EXPECT_FALSE(list.isVisible()) << "the pictures stay hidden behind the video";
-        panel->remove(&wheelButton);
-        panel.reset();
     });
 }
 
