@@ -5,6 +5,10 @@
 // panel (opened by "btnPresets") and, in kiosk mode, the kiosk ticket order panel centred on the
 // screen (opened by "btnTicket") with its summary.
 //
+// The wheel video "pVideoControl" shows the current wheel's camera (its INSTANCE_VIDEO_URL) at the
+// layout's video rectangle; with two or more wheels in the registry "btnSetRNG" over the video
+// opens the wheel choice panel (over the whole panel).
+//
 // While the chooser is visible every action the panel receives (its buttons and the player
 // keyboard's keys) goes to the chooser. "btnDenomi" steps to the next denomination.
 //
@@ -16,6 +20,8 @@
 
 class TKioskTicketsPanel;
 class TPresetsPanelKORVA;
+class TRNGMenuPanel;
+class TVideoPanel;
 class TVirtualCreditSelect;
 
 class TBottomPanelKORVA : public TStandInBottomPanel {
@@ -38,12 +44,17 @@ public:
     TKioskTicketsPanel* GetKioskPanel() const { return mpKioskPanel.get(); }
     TStyleButton2* GetPresetsButton() const { return mpPresetsButton; }
     TStyleButton2* GetTicketButton() const { return mpTicketButton; }
+    TVideoPanel* GetWheelVideo() const { return mpWheelVideo.get(); }
+    TRNGMenuPanel* GetWheelChoice() const { return mpWheelChoice.get(); }
+    TStyleButton2* GetWheelChoiceButton() const { return mpSetRNGButton; }
     // The select-while-playing value after the chooser was made (0 or 1).
     int64_t GetSelectWhilePlaying() const { return mSelectWhilePlaying; }
 
 private:
     // The ticket button's state and captions from the order and the bets on the table.
     void RefreshTicketButton();
+    // The wheel video and the wheel choice with its button.
+    void MakeWheelParts(int x, int y, int width, int height);
 
     int64_t mSelectWhilePlaying = 1;
     int64_t mKioskTicketMinPrice = 1;
@@ -51,6 +62,9 @@ private:
     std::unique_ptr<TVirtualCreditSelect> mpCreditSelect;
     std::unique_ptr<TPresetsPanelKORVA> mpPresets;
     std::unique_ptr<TKioskTicketsPanel> mpKioskPanel;
+    std::unique_ptr<TVideoPanel> mpWheelVideo;
+    std::unique_ptr<TRNGMenuPanel> mpWheelChoice;
+    TStyleButton2* mpSetRNGButton = nullptr;   // the panel base's
     TStyleButton2* mpPresetsButton = nullptr;   // the panel base's
     TStyleButton2* mpTicketButton = nullptr;    // the panel base's
 };
