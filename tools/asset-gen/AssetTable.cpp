@@ -218,7 +218,7 @@ std::vector<Output> MakeTable()
         Atlas("Chips/Animation/Chip01", 96, 96, 8, 0xb03030ff),
         Atlas("Jackpot/JackpotGame/JackpotGame", 320, 180, 6, 0x8040a0ff),
         // The jackpot win overlay: the amount fades in from the intro's frame index 26 on.
-        Atlas("Jackpot/WinAnimation/Intro4", 192, 108, 32, 0xa08020ff),
+        Atlas("Jackpot/WinAnimation/Intro4", 160, 90, 40, 0xa08020ff),
         Atlas("Jackpot/WinAnimation/Loop4", 192, 108, 8, 0x806010ff),
         Atlas("NumbersWin/00/37", 200, 200, 4, 0x208040ff),
         Strip("glow.png", 100, 100, {"1", "2", "3", "4", "5", "6"}, false, 0xe0e080ff),
