@@ -1,7 +1,8 @@
 // The wheel choice panel on a real widget tree with the generated artwork, the wheel registry
 // ("RNGManager1") filled by the test, a round automaton ("GameSA1") that is not running (its wheel
-// change shows as the action it posts), the test database for the last numbers and the master
-// simulator for a connected wheel's time bar.
+// change shows as the action it posts), the test database for the last numbers (the other tests
+// have no database: their number bars stay empty) and the master simulator for a connected
+// wheel's time bar.
 #include "support/db/TestDatabase.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
@@ -67,12 +68,6 @@ protected:
             return;
         savedLayout = LayoutVariant;
         LayoutVariant = 7;
-        stationtest::ManagerOptions options;
-        options.load = false;
-        db = stationtest::MakeManager(options).release();
-        db->SetProviderFactory([] { return new TRaravizeDBSrv(); });
-        db->Register(app.get(), "DBManager1", nullptr, 100);
-        ASSERT_EQ(db->Load(nullptr), 0);
         registry = new TRNGManager();
         registry->Register(app.get(), "RNGManager1", nullptr);   // not loaded: the test fills it
         (new TGameSA())->Register(app.get(), "GameSA1", nullptr);
@@ -87,6 +82,16 @@ protected:
         WidgetTest::TearDown();
     }
 
+    // "DBManager1" on the test database (the buttons read their wheels' last numbers through it).
+    void AddDatabase()
+    {
+        stationtest::ManagerOptions options;
+        options.load = false;
+        db = stationtest::MakeManager(options).release();
+        db->SetProviderFactory([] { return new TRaravizeDBSrv(); });
+        db->Register(app.get(), "DBManager1", nullptr, 100);
+        ASSERT_EQ(db->Load(nullptr), 0);
+    }
     // The tree with the panel over a 1920 x 1080 screen; the shared panel pictures fresh for each
     // test and given back while the renderer lives.
     void WithPanel(const std::function<void(TRNGMenuPanel&)>& body)
@@ -288,6 +293,7 @@ TEST_F(WheelChoice, EachButtonShowsTheLastNumbersOfItsOwnWheelNewestFirst)
         tr->Commit();
     }
     conn->Disconnect();
+    AddDatabase();
     WithPanel([&](TRNGMenuPanel& panel) {
         SetWheels({WheelRow("WHEEL_N1"), WheelRow("WHEEL_N2")});
         ShowNow(panel);
