@@ -50,7 +50,9 @@ struct ClipWriter {
 std::string WriteClip(const std::string& path, const ClipSpec& spec)
 {
     ClipWriter w;
-    if (avformat_alloc_output_context2(&w.format, nullptr, spec.mjpeg ? "avi" : "mp4", path.c_str()) < 0)
+    if (avformat_alloc_output_context2(&w.format, nullptr,
+                                       !spec.container.empty() ? spec.container.c_str() : spec.mjpeg ? "avi" : "mp4",
+                                       path.c_str()) < 0)
         return "no output format";
     const AVCodec* codec = avcodec_find_encoder(spec.mjpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_MPEG4);
     if (codec == nullptr)
@@ -61,7 +63,7 @@ std::string WriteClip(const std::string& path, const ClipSpec& spec)
     w.video->height = spec.height;
     w.video->time_base = AVRational{1, spec.fps};
     w.video->framerate = AVRational{spec.fps, 1};
-    w.video->pix_fmt = spec.mjpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    w.video->pix_fmt = !spec.mjpeg ? AV_PIX_FMT_YUV420P : spec.chroma422 ? AV_PIX_FMT_YUVJ422P : AV_PIX_FMT_YUVJ420P;
     w.video->gop_size = 5;
     if (w.format->oformat->flags & AVFMT_GLOBALHEADER)
         w.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -112,9 +114,11 @@ std::string WriteClip(const std::string& path, const ClipSpec& spec)
         av_frame_make_writable(frame);
         for (int y = 0; y < spec.height; ++y)
             std::fill_n(frame->data[0] + y * frame->linesize[0], spec.width, static_cast<uint8_t>(LumaOf(i)));
+        const int chromaRows = spec.mjpeg && spec.chroma422 ? spec.height : (spec.height + 1) / 2;
         for (int plane = 1; plane < 3; ++plane) {
-            for (int y = 0; y < (spec.height + 1) / 2; ++y)
-                std::fill_n(frame->data[plane] + y * frame->linesize[plane], (spec.width + 1) / 2, uint8_t{128});
+            for (int y = 0; y < chromaRows; ++y)
+                std::fill_n(frame->data[plane] + y * frame->linesize[plane], (spec.width + 1) / 2,
+                            static_cast<uint8_t>(plane == 1 ? spec.u : spec.v));
         }
         frame->pts = i;
         if (avcodec_send_frame(w.video, frame) < 0)

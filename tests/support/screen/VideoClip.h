@@ -13,6 +13,12 @@ struct ClipSpec {
     int frames = 10;
     bool mjpeg = false;        // MJPEG in AVI; otherwise MPEG-4 part 2 in MP4
     bool withSound = false;    // adds a silent sound stream (its packets must be dropped)
+    // Another container: "mpegts" (a clip that plays on as a stream when repeated) or "mjpeg"
+    // (raw JPEG pictures, as cameras send them); empty: the one above.
+    std::string container;
+    bool chroma422 = false;    // MJPEG only: full-height colour planes (yuvj422p), as cameras give
+    int u = 128;               // the flat colour of every picture
+    int v = 128;
 };
 
 // Writes the clip; "" on success, else what failed.

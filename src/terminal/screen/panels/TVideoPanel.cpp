@@ -3,6 +3,7 @@
 #include "fwk/app/TApplication.h"
 #include "gui/comp/TStyleButton2.h"
 #include "screen/panels/TVideoControl2.h"
+#include "screen/panels/VideoDecoder.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
@@ -35,7 +36,8 @@ int TVideoPanel::LoadVideo(const std::string& source, int x, int y, int width, i
 {
     if (!mpControl)
         mpControl = std::make_unique<TVideoControl2>(nullptr, x, y, width, height, "VideoControl");
-    printf("Loading video %s\n", source.c_str());
+    // A camera's user and password never reach the output.
+    printf("Loading video %s\n", VideoDecoder::RedactAddress(source).c_str());
     if (mpToggle != nullptr)
         mpToggle->setDimension(gcn::Rectangle(0, 0, width, height));
     setDimension(gcn::Rectangle(x, y, width, height));
