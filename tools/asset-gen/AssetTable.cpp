@@ -28,6 +28,18 @@ Output Sound(const std::string& path, int hz, int ms)
     return o;
 }
 
+Output Clip(const std::string& path, int w, int h, int frames, uint32_t colour)
+{
+    Output o;
+    o.kind = Kind::Clip;
+    o.path = path;
+    o.w = w;
+    o.h = h;
+    o.frames = frames;
+    o.colour = colour;
+    return o;
+}
+
 namespace {
 
 // A caption image of the localisation: TextImages/<language>/<name>.png.
@@ -220,6 +232,9 @@ std::vector<Output> MakeTable()
         // The jackpot win overlay: the amount fades in from the intro's frame index 26 on.
         Atlas("Jackpot/WinAnimation/Intro4", 160, 90, 40, 0xa08020ff),
         Atlas("Jackpot/WinAnimation/Loop4", 192, 108, 8, 0x806010ff),
+        // Films: the jackpot film and the demo wheel camera's clip (tools/cam-sim serves it).
+        Clip("JackpotWin.mp4", 480, 270, 75, 0xa08020ff),
+        Clip("Video/WheelCam.ts", 556, 251, 50, 0x206040ff),
         Atlas("NumbersWin/00/37", 200, 200, 4, 0x208040ff),
         Strip("glow.png", 100, 100, {"1", "2", "3", "4", "5", "6"}, false, 0xe0e080ff),
 

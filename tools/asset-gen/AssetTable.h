@@ -23,6 +23,7 @@ enum class Kind {
     TrueType,     // a copy of one of Debian's DejaVu fonts under the station's name
     Text,         // a text file (a layout description) whose content is text[0]
     Skin,         // a full-screen skin of the betting board: w x h, one state, board or racetrack view
+    Clip,         // a silent MPEG-4 film, .mp4 or (".ts") a transport stream: w x h, frames at 25 per second
 };
 
 struct Output {
@@ -55,6 +56,7 @@ Output Picture(const std::string& path, int w, int h, uint32_t colour, const std
 Output Backdrop(const std::string& path, int w, int h, uint32_t colour);
 // A tone of hz lasting ms.
 Output Sound(const std::string& path, int hz, int ms);
+Output Clip(const std::string& path, int w, int h, int frames, uint32_t colour);
 
 // The winning-number pictures of a wheel TYPE, the jackpot sound and the spoken numbers.
 void AddWinNumberAssets(std::vector<Output>& table, const std::string& wheelType);
