@@ -1,7 +1,7 @@
 // The jackpot win overlay drawn for real with the generated atlases and font: the amount fading in
 // from the intro's frame index 26, the loop at full alpha after the intro, the fade-out from where
 // the amount stands when Hide comes, the reset, a second win, and the bottom panel base's jackpot
-// slots driving it. The sprites step by the manual clock: one frame per 42 ms.
+// slots driving it; and the generated jackpot film playing in a video panel. The sprites step by the manual clock: one frame per 42 ms.
 #include "support/gui/comp/WidgetTest.h"
 
 #include "fwk/core/TAppParam.h"
@@ -10,6 +10,9 @@
 #include "gui/comp/TStyleSprite.h"
 #include "screen/panel/TBottomPanel.h"
 #include "screen/panels/TJackpotFrame.h"
+#include "screen/panels/TVideoControl2.h"
+#include "screen/panels/TVideoPanel.h"
+#include "support/fwk/WaitFor.h"
 
 #include <functional>
 #include <memory>
@@ -158,6 +161,25 @@ TEST_F(JackpotFrameTest, ShowDuringTheFadeOutGoesOnWhereItWas)
         EXPECT_EQ(frame->GetAmountAlpha(), 255) << "back to the loop at full alpha, nothing rewound";
         EXPECT_TRUE(frame->GetIntro()->IsFinished());
         frame.reset();
+    });
+}
+
+TEST_F(JackpotFrameTest, TheGeneratedJackpotFilmPlaysInAVideoPanel)
+{
+    WithTree([&] {
+        TVideoPanel film(top.get(), 0, 0, guitest::kWidth, guitest::kHeight);
+        ASSERT_EQ(film.LoadVideo(MyUtils::GetResourcePath() + "JackpotWin.mp4", 0, 0, guitest::kWidth,
+                                 guitest::kHeight),
+                  0);
+        TVideoControl2* control = film.GetVideoControl();
+        ASSERT_TRUE(stationtest::WaitFor([&] { return control->GetFramesPerSecond() == 25; }));
+        control->Show();
+        EXPECT_TRUE(stationtest::WaitFor([&] {
+            clock.Advance(40);
+            control->Present();
+            return control->GetShownPictures() >= 10;
+        })) << "pictures of the film";
+        control->CloseVideo();
     });
 }
 
