@@ -91,6 +91,8 @@ protected:
         db->SetProviderFactory([] { return new TRaravizeDBSrv(); });
         db->Register(app.get(), "DBManager1", nullptr, 100);
         ASSERT_EQ(db->Load(nullptr), 0);
+        // A busy server takes its time: the reads of the show wait only the caller bound.
+        ASSERT_TRUE(stationtest::WaitFor([&] { return db->IsConnected(); }, 60000)) << "the DB manager connected";
     }
     // The tree with the panel over a 1920 x 1080 screen; the shared panel pictures fresh for each
     // test and given back while the renderer lives.
