@@ -12,13 +12,15 @@
 #     --rounds N       end the station after N settled rounds (default: it runs until Escape)
 #     --pace NAME      the master simulator's pace: demo (the default, 25 s to bet), brisk
 #                      (12 s to bet, short rounds) or fast
+#     --wheels N       1 (the default) or 2 simulated wheels; with 2 the player chooses the wheel
 #     --build-dir DIR  the build tree (default build/, or $STATION_RUN_BUILD)
 #     --no-build       use the built tree as it is: nothing is installed or built
 #     -h, --help       this text
 #
 # Started here: the Firebird server (left running, as the tests use it too); and, stopped again by
-# their pids when the station ends, our master simulator, our device simulator (printer, bill
-# validator, coin board and I/O board on pty pairs) and, without a display, Xvfb with a window manager and a
+# their pids when the station ends, our camera simulator (the wheels' video), our master simulator
+# (one per wheel), our device simulator (printer, bill validator, coin board and I/O board on pty
+# pairs) and, without a display, Xvfb with a window manager and a
 # VNC view of it on 127.0.0.1 (the port is printed). Nothing listens beyond loopback.
 # Once the station says it takes money, the back office pays the demo credit of 100.00 in, once per
 # database.
@@ -38,6 +40,7 @@ run="$root/run"
 rounds=0
 pace=demo
 layout=KORVA
+wheels=1
 build="${STATION_RUN_BUILD:-build}"
 build_tree=1
 
@@ -58,6 +61,7 @@ while [ $# -gt 0 ]; do
     --rounds) needs_value "$@"; rounds="$1"; shift ;;
     --pace) needs_value "$@"; pace="$1"; shift ;;
     --layout) needs_value "$@"; layout="$1"; shift ;;
+    --wheels) needs_value "$@"; wheels="$1"; shift ;;
     --build-dir) needs_value "$@"; build="$1"; shift ;;
     -h|--help) usage; exit 0 ;;
     *) fail_usage "unknown option $opt" ;;
@@ -70,6 +74,7 @@ done
 # The layout key is only looked up in the build's list of keys (layouts/keys.txt): the folders
 # linked below are that list's names, never the typed text.
 [[ "$layout" =~ ^[A-Za-z0-9_]{1,20}$ ]] || fail_usage "--layout wants a layout key (letters and digits): $layout"
+[[ "$wheels" =~ ^[12]$ ]] || fail_usage "--wheels wants 1 or 2: $wheels"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 mkdir -p "$run"
 run="$(cd "$run" && pwd)"
@@ -331,25 +336,42 @@ stub "$run/terminal_rc.sh" "terminal_rc.sh"
 # that takes seconds to start.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
+# The wheels' camera: our camera simulator serves the generated clip as an endless stream on
+# loopback; each wheel's row points at it (INSTANCE_VIDEO_URL).
+rm -f "$run/camera.ready"
+"$python" tools/cam-sim/cam_sim.py --clip "$resources/Video/WheelCam.ts" --loop-ms 2000 \
+  --ready-file "$run/camera.ready" > "$run/log/cam-sim.out" 2>&1 &
+track $! "the camera simulator"
+if ! wait_until 20 "the camera simulator" $! test -s "$run/camera.ready"; then
+  tail -n 5 "$run/log/cam-sim.out" >&2
+  exit 1
+fi
+camera_url="$(sed -n 's/.*"url": *"\([^"]*\)".*/\1/p' "$run/camera.ready")"
+log "camera simulator on $camera_url"
+# start_master N: the simulator of wheel N ("WHEEL_N"); the first is the station's main master.
+# A further wheel numbers its games from 10^9 on (plus the run's start), apart from the first's.
 start_master() {
-  local ready="$run/master.ready"
+  local n="$1" name=master first=()
+  [ "$n" -eq 1 ] || name="master$n"
+  local ready="$run/$name.ready"
   rm -f "$ready"
+  [ "$n" -eq 1 ] || first=(--first-game-id "$((1000000000 + $(date +%s) % 100000 * 1000))")
   MASTER_SIM_DB_PASSWORD="$db_password" "$python" tools/master-sim/master_sim.py --pace "$pace" \
-    --port 0 --clock-port 0 --control-port 0 --id WHEEL_1 \
+    --port 0 --clock-port 0 --control-port 0 --id "WHEEL_$n" --video-url "$camera_url" "${first[@]}" \
     --db "127.0.0.1:$db" --db-user "$db_user" --ready-file "$ready" \
-    --log "$run/log/master-calls.jsonl" > "$run/log/master-sim.out" 2>&1 &
-  track $! "the master simulator"
-  if ! wait_until 20 "the master simulator" $! test -s "$ready"; then
-    tail -n 5 "$run/log/master-sim.out" >&2
+    --log "$run/log/$name-calls.jsonl" > "$run/log/$name-sim.out" 2>&1 &
+  track $! "the master simulator of WHEEL_$n"
+  if ! wait_until 20 "the master simulator of WHEEL_$n" $! test -s "$ready"; then
+    tail -n 5 "$run/log/$name-sim.out" >&2
     exit 1
   fi
   local game_port
   game_port="$(sed -n 's/.*"game_port": *\([0-9]*\).*/\1/p' "$ready")"
   [ -n "$game_port" ] || { log "the master simulator's ready file names no port: $ready"; exit 1; }
-  export STATION_MASTER_HOST="127.0.0.1:$game_port"
-  log "master simulator on $STATION_MASTER_HOST ($pace pace)"
+  [ "$n" -eq 1 ] && export STATION_MASTER_HOST="127.0.0.1:$game_port"
+  log "master simulator of WHEEL_$n on 127.0.0.1:$game_port ($pace pace)"
 }
-start_master
+for ((wheel = 1; wheel <= wheels; wheel++)); do start_master "$wheel"; done
 
 # ---- the money devices -------------------------------------------------------------------------
 # Our device simulator plays a GEN2 ticket printer, an ID003 bill validator and a Velto coin board on

@@ -28,6 +28,18 @@ Output Sound(const std::string& path, int hz, int ms)
     return o;
 }
 
+Output Clip(const std::string& path, int w, int h, int frames, uint32_t colour)
+{
+    Output o;
+    o.kind = Kind::Clip;
+    o.path = path;
+    o.w = w;
+    o.h = h;
+    o.frames = frames;
+    o.colour = colour;
+    return o;
+}
+
 namespace {
 
 // A caption image of the localisation: TextImages/<language>/<name>.png.
@@ -192,6 +204,14 @@ std::vector<Output> MakeTable()
         // Time bar of the wheel choice.
         Picture("RNG_Timebar_FULL.png", 200, 19, 0x30b040ff, "FULL"),
         Picture("RNG_Timebar_EMPTY.png", 200, 19, 0x303030ff, "EMPTY"),
+        // The wheel choice's wheel picture (the simulated wheels' type "RNG") and number balls.
+        Picture("RNG_RNG.png", 560, 360, 0x204060ff, "WHEEL"),
+        Picture("BlkNum.png", 44, 44, 0x101010ff, ""),
+        Picture("RedNum.png", 44, 44, 0xb02020ff, ""),
+        Picture("GrnNum.png", 44, 44, 0x208030ff, ""),
+        Picture("LastNumbers/LastNumberBlackSmall.png", 46, 46, 0x101010ff, ""),
+        Picture("LastNumbers/LastNumberRedSmall.png", 46, 46, 0xb02020ff, ""),
+        Picture("LastNumbers/LastNumberGreenSmall.png", 46, 46, 0x208030ff, ""),
 
         // Digit strips: 0 to 9 and a second 0, top to bottom; group and decimal separators.
         Strip("Fonts/GoldNumbersSmall.png", 24, 32, Digits(true), true, 0x6a5010ff),
@@ -204,11 +224,17 @@ std::vector<Output> MakeTable()
         // Bitmap fonts of the player screens.
         BitmapFont("Fonts/JackpotTitleSmall", 28, 0xffd040ff),
         BitmapFont("Fonts/HelveticaBold26px_CreditsNumber", 26, 0xffffffff),
+        BitmapFont("Fonts/HelveticaBlack200px_JackpotGold", 200, 0xf0c030ff),
 
         // Sprites: atlases (description and image) and a strip.
         Atlas("Chips/Animation/Chip01", 96, 96, 8, 0xb03030ff),
         Atlas("Jackpot/JackpotGame/JackpotGame", 320, 180, 6, 0x8040a0ff),
-        Atlas("Jackpot/WinAnimation/Intro4", 480, 270, 6, 0xa08020ff),
+        // The jackpot win overlay: the amount fades in from the intro's frame index 26 on.
+        Atlas("Jackpot/WinAnimation/Intro4", 160, 90, 40, 0xa08020ff),
+        Atlas("Jackpot/WinAnimation/Loop4", 192, 108, 8, 0x806010ff),
+        // Films: the jackpot film and the demo wheel camera's clip (tools/cam-sim serves it).
+        Clip("JackpotWin.mp4", 480, 270, 75, 0xa08020ff),
+        Clip("Video/WheelCam.ts", 556, 251, 50, 0x206040ff),
         Atlas("NumbersWin/00/37", 200, 200, 4, 0x208040ff),
         Strip("glow.png", 100, 100, {"1", "2", "3", "4", "5", "6"}, false, 0xe0e080ff),
 

@@ -24,6 +24,7 @@ enum class Kind {
     Text,         // a text file (a layout description) whose content is text[0]
     Skin,         // a full-screen skin of the betting board: w x h, one state, board or racetrack view
     Link,         // a relative symbolic link to source (a file or folder all layouts share)
+    Clip,         // a silent MPEG-4 film, .mp4 or (".ts") a transport stream: w x h, frames at 25 per second
 };
 
 struct Output {
@@ -57,6 +58,7 @@ Output Picture(const std::string& path, int w, int h, uint32_t colour, const std
 Output Backdrop(const std::string& path, int w, int h, uint32_t colour);
 // A tone of hz lasting ms.
 Output Sound(const std::string& path, int hz, int ms);
+Output Clip(const std::string& path, int w, int h, int frames, uint32_t colour);
 
 // Every layout key's resource folder, layouts/<KEY>/: links to every file and folder the rows
 // before it share (the skins excepted), the skins of both views and both wheels at the key's

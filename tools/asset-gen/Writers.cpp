@@ -341,6 +341,7 @@ bool Write(const Output& row, const std::string& root, std::string& error)
     case Kind::Text: return WriteText(row, target, error);
     case Kind::Skin: return WriteSkin(row, target, error);
     case Kind::Link: return WriteLink(row, target, error);
+    case Kind::Clip: return WriteClip(row, target, error);
     }
     error = "unknown kind";
     return false;

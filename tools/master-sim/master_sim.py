@@ -257,13 +257,15 @@ class Master:
         if not self.db:
             return
         port = port if port is not None else self.game_port
+        # The camera only when one is given: a row's address set otherwise stays.
+        video = sql_text(self.args.video_url) + ", " if self.args.video_url else ""
         self.db.run_now(
             "UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, INSTANCE_STATUS, "
             "INSTANCE_MAC_ADDRESS, INSTANCE_PHYSICAL_IP, INSTANCE_LISTEN_PORT, INSTANCE_SSH_PORT, "
-            "INSTANCE_SUPPORTED_FEATURES, INSTANCE_LAST_UPDATE_TIMESTAMP) VALUES (%s, 'RNG', %d, %s, %s, %s, %d, -1, "
-            "'RNG', CURRENT_TIMESTAMP) MATCHING (INSTANCE_ID);"
-            % (sql_text(self.instance_id), self.args.type_number, sql_text(status), sql_text(self.mac), sql_text(ip),
-               int(port)))
+            "INSTANCE_SUPPORTED_FEATURES, %sINSTANCE_LAST_UPDATE_TIMESTAMP) VALUES (%s, 'RNG', %d, %s, %s, %s, %d, -1, "
+            "'RNG', %sCURRENT_TIMESTAMP) MATCHING (INSTANCE_ID);"
+            % ("INSTANCE_VIDEO_URL, " if video else "", sql_text(self.instance_id), self.args.type_number,
+               sql_text(status), sql_text(self.mac), sql_text(ip), int(port), video))
 
     def db_round_started(self):
         if self.db:
@@ -1012,6 +1014,8 @@ def main():
     parser.add_argument("--id", default="WHEEL_1", help="instance id of this wheel")
     parser.add_argument("--mac", default="", help="MAC address of its INSTANCES row")
     parser.add_argument("--type-number", type=int, default=1)
+    parser.add_argument("--video-url", default="",
+                        help="the wheel's camera for its INSTANCES row (INSTANCE_VIDEO_URL; empty: none)")
     parser.add_argument("--double-zero", action="store_true")
     parser.add_argument("--first-game-id", type=int, default=0)
     parser.add_argument("--db", default="", help="database to write the master's rows to (host:path)")

@@ -126,6 +126,7 @@ TEST_F(AssetsTest, EveryFileOfTheTableLoadsAtItsSize)
             break;
         }
         case Kind::Text: EXPECT_EQ(Read(root / row.path), row.text.at(0)); break;
+        case Kind::Clip: EXPECT_GT(fs::file_size(root / row.path), 1000u); break;   // played by the video tests
         case Kind::TrueType: {
             TTF_Font* font = TTF_OpenFont((root / row.path).c_str(), 20);
             ASSERT_NE(font, nullptr) << TTF_GetError();

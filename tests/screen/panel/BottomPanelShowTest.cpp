@@ -19,6 +19,10 @@
 #include "screen/panel/TBottomPanel.h"
 #include "screen/panels/TPlayerPanels.h"
 
+#include "screen/panels/TVideoControl2.h"
+#include "support/fwk/TempDir.h"
+#include "support/screen/VideoClip.h"
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -642,6 +646,28 @@ TEST_F(BottomPanelShow, WheelChangeWithoutPictureListStillReloadsHistory)
     });
 }
 
+// The bottom panel with a picture list, a video panel and a wheel button, as a wheel change finds them.
+struct WheelChangeScene {
+    explicit WheelChangeScene(gcn::Container* top)
+        : panel(std::make_unique<ShowPanel>(top)), list(panel.get(), 0, 0, 50, 50), video(panel.get(), 0, 0, 50, 50)
+    {
+        list.setVisible(false);
+        panel->add(&wheelButton);
+        panel->mpWinNumberImages = &list;
+        panel->mpVideoPanel = &video;
+        panel->mpWheelChoiceButton = &wheelButton;
+    }
+    ~WheelChangeScene()
+    {
+        panel->remove(&wheelButton);
+        panel.reset();
+    }
+    std::unique_ptr<ShowPanel> panel;
+    TStyleImageList list;
+    TVideoPanel video;
+    gcn::Button wheelButton{"wheel"};
+};
+
 struct VideoCase {
     const char* name;
     const char* url;
@@ -656,15 +682,10 @@ TEST_P(VideoReload, HalfASecondAfterTheChange)
 {
     WithTree([&] {
         AddWheel("RNG", GetParam().url);
-        auto panel = std::make_unique<ShowPanel>(top.get());
-        TStyleImageList list(panel.get(), 0, 0, 50, 50);
-        list.setVisible(false);
-        TVideoPanel video(panel.get(), 0, 0, 50, 50);
-        gcn::Button wheelButton("wheel");
-        panel->add(&wheelButton);
-        panel->mpWinNumberImages = &list;
-        panel->mpVideoPanel = &video;
-        panel->mpWheelChoiceButton = &wheelButton;
+        WheelChangeScene scene(top.get());
+        ShowPanel* panel = scene.panel.get();
+        TStyleImageList& list = scene.list;
+        TVideoPanel& video = scene.video;
 
         panel->OnRNGChange();
         EXPECT_TRUE(video.isVisible()) << "not before the task runs";
@@ -675,8 +696,32 @@ TEST_P(VideoReload, HalfASecondAfterTheChange)
         app->ProcessTask(1);
         EXPECT_FALSE(video.isVisible()) << "no video can be shown";
         EXPECT_EQ(list.isVisible(), GetParam().listShown);
-        panel->remove(&wheelButton);
-        panel.reset();
+    });
+}
+
+// The wheel's video opens (a clip stands in for the camera): the panel shows the video, the
+// pictures stay hidden.
+TEST_F(BottomPanelShow, WheelChangeWithAnOpeningVideoShowsIt)
+{
+    stationtest::TempDir clips;
+    videotest::ClipSpec spec;
+    const std::string clip = clips / "wheel.mp4";
+    ASSERT_EQ(videotest::WriteClip(clip, spec), "");
+    WithTree([&] {
+        AddWheel("RNG", clip);
+        WheelChangeScene scene(top.get());
+        ShowPanel* panel = scene.panel.get();
+        TStyleImageList& list = scene.list;
+        TVideoPanel& video = scene.video;
+
+        panel->OnRNGChange();
+        clock.Advance(501);
+        app->ProcessTask(1);
+        ASSERT_NE(video.GetVideoControl(), nullptr);
+        EXPECT_FALSE(video.IsLoadFailed());
+        EXPECT_TRUE(video.isVisible());
+        EXPECT_TRUE(video.GetVideoControl()->GetVisible()) << "the video is shown";
+        EXPECT_FALSE(list.isVisible()) << "the pictures stay hidden behind the video";
     });
 }
 

@@ -100,6 +100,8 @@ void MasterSim::Start(const Options& o)
         args.insert(args.end(), {"--db", o.database, "--db-user", o.databaseUser});
     if (!o.logFile.empty())
         args.insert(args.end(), {"--log", o.logFile});
+    if (!o.videoUrl.empty())
+        args.insert(args.end(), {"--video-url", o.videoUrl});
 
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)

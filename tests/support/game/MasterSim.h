@@ -52,6 +52,7 @@ public:
         std::string databasePassword;     // handed over in the environment, never on the command line
         bool pointEnvironment = true;     // set STATION_MASTER_HOST to 127.0.0.1:<game port>
         std::string logFile;              // also write the call log there (JSON lines)
+        std::string videoUrl;             // the wheel's camera in its row (empty: the row's own)
     };
 
     // One recorded call: params is the JSON text of the parameters as received (an array sent as

@@ -14,9 +14,12 @@
 #include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/gcn/TImage.h"
+#include "game/master/TRNGManager.h"
 #include "layouts/korva/TPresetsPanelKORVA.h"
 #include "screen/panels/TKioskEndPanel.h"
 #include "screen/panels/TKioskTicketsPanel.h"
+#include "screen/panels/TRNGMenuPanel.h"
+#include "screen/panels/TVideoPanel.h"
 #include "screen/panels/TVirtualCreditSelect.h"
 
 #include <guichan/actionevent.hpp>
@@ -39,6 +42,14 @@ constexpr int kTicketButtonX = 8, kTicketButtonY = 4, kTicketButtonW = 501, kTic
 // The stand-in's cash-out button, under the win amount (the reference layout cashes out through its
 // own pop-ups).
 constexpr int kCashOutButtonX = 1700, kCashOutButtonY = 990, kCashOutButtonW = 200, kCashOutButtonH = 80;
+// The wheel video and the wheel choice button over it (1920 x 1080 screen).
+constexpr int kVideoX = 682, kVideoY = 9, kVideoW = 556, kVideoH = 251;
+constexpr int kSetRNGX = 682, kSetRNGY = 35, kSetRNGW = 556, kSetRNGH = 220;
+
+TRNGManager* Wheels()
+{
+    return gApplication != nullptr ? dynamic_cast<TRNGManager*>(gApplication->FindModule("RNGManager1")) : nullptr;
+}
 
 int64_t GetOrSetInt(const char* key, const char* def, const char* caption, const char* description, int mask)
 {
@@ -85,6 +96,7 @@ TBottomPanelKORVA::TBottomPanelKORVA(gcn::Container* parent, int x, int y, int w
         mpPresetsButton->setFont(mpButtonFont.get());
     mpPresetsButton->setVisible(true);
     mpPresets = std::make_unique<TPresetsPanelKORVA>(this, 0, 381, 1920, 699);
+    MakeWheelParts(x, y, width, height);
 
     mpCashOutButton = AddButton("btnCashOut", "CASH OUT", kCashOutButtonX - x, kCashOutButtonY - y, kCashOutButtonW,
                                 kCashOutButtonH, &GetSmallButtonImages(), "", kWhite);
@@ -135,14 +147,61 @@ TBottomPanelKORVA::~TBottomPanelKORVA()
     if (auto* screen = mpKioskPanel ? dynamic_cast<gcn::Container*>(mpKioskPanel->getParent()) : nullptr)
         screen->remove(mpKioskPanel.get());
     mpKioskPanel.reset();
-    for (gcn::Widget* child : {static_cast<gcn::Widget*>(mpPresets.get()), static_cast<gcn::Widget*>(mpCreditSelect.get())})
+    mpVideoPanel = nullptr;
+    mpWheelChoicePanel = nullptr;
+    mpWheelChoiceButton = nullptr;
+    for (gcn::Widget* child : {static_cast<gcn::Widget*>(mpPresets.get()), static_cast<gcn::Widget*>(mpCreditSelect.get()),
+                               static_cast<gcn::Widget*>(mpWheelVideo.get()), static_cast<gcn::Widget*>(mpWheelChoice.get())})
         if (child != nullptr && child->getParent() == this)
             remove(child);
+    mpWheelChoice.reset();
+    mpWheelVideo.reset();
     mpPresets.reset();
     mpCreditSelect.reset();
 }
 
 gcn::Widget* TBottomPanelKORVA::GetPresetsPanel() { return mpPresets.get(); }
+
+void TBottomPanelKORVA::MakeWheelParts(int x, int y, int width, int height)
+{
+    // The stand-in scales the layout's places to its size.
+    const double scale = static_cast<double>(width) / 1920.0;
+    auto S = [scale](int v) { return static_cast<int>(v * scale + 0.5); };
+
+    mpWheelVideo = std::make_unique<TVideoPanel>(this, 0, 0, width, height);
+    mpWheelVideo->Mute();
+    const RNGDataPtr wheel = Wheels() != nullptr ? Wheels()->GetCurrentInstance() : nullptr;
+    const std::string url = wheel ? wheel->GetInstance().VIDEO_URL : std::string();
+    const int loaded = url.empty() ? -1
+                                   : mpWheelVideo->LoadVideo(url, S(kVideoX) - x, S(kVideoY) - y, S(kVideoW), S(kVideoH));
+    mpWheelVideo->SetZoomRect(S(kVideoX) - x, S(kVideoY) - y, S(kVideoW), S(kVideoH));
+    mpWheelVideo->SetAutoZoom(0);
+    if (loaded >= 0) {
+        auto crop = [](const char* key, const char* caption, const char* description) {
+            return static_cast<int>(GetOrSetInt(key, "0", caption, description, 79));
+        };
+        mpWheelVideo->SetCrop(crop("VIDEO_CROP_TOP", "Video crop top", "Za koliko pikslov odrezemo video zgoraj."),
+                              crop("VIDEO_CROP_BOTTOM", "Video crop bottom", "Za koliko pikslov odrezemo video spodaj."),
+                              crop("VIDEO_CROP_LEFT", "Video crop left", "Za koliko pikslov odrezemo video levo."),
+                              crop("VIDEO_CROP_RIGHT", "Video crop right", "Za koliko pikslov odrezemo video desno."));
+    }
+    mpWheelVideo->SetVisible(loaded >= 0);
+    mpVideoPanel = mpWheelVideo.get();
+
+    mpSetRNGButton = AddButton("btnSetRNG", "", S(kSetRNGX) - x, S(kSetRNGY) - y, S(kSetRNGW), S(kSetRNGH), nullptr,
+                               "", kWhite);
+    mpSetRNGButton->SetActive(true);
+    mpSetRNGButton->setVisible(Wheels() != nullptr && Wheels()->GetRNGCount() > 1);
+    mpWheelChoiceButton = mpSetRNGButton;
+    mpWheelChoice = std::make_unique<TRNGMenuPanel>(this, 0, 0, width, height);
+    if (gcn::TImage* background = gcn::TImage::LoadCached("SemiTransBackground.png", true, 1)) {
+        mpWheelChoice->SetBackgroundImage(background);
+        stylecomp::ReleaseImage(background);
+    }
+    mpWheelChoice->SetVisible(false);
+    mpWheelChoicePanel = mpWheelChoice.get();
+    Logf(LOG_SILENT, 0, "RNGButtons OK!");
+}
 
 void TBottomPanelKORVA::action(const gcn::ActionEvent& event)
 {
@@ -161,6 +220,11 @@ void TBottomPanelKORVA::action(const gcn::ActionEvent& event)
     }
     if (id == "btnCashOut") {
         CashOut();
+        return;
+    }
+    if (id == "btnSetRNG") {
+        if (mpSetRNGButton != nullptr && mpSetRNGButton->isVisible() && mpWheelChoice)
+            mpWheelChoice->Show();
         return;
     }
     if (id == "btnTicket") {
@@ -238,5 +302,12 @@ void TBottomPanelKORVA::RefreshTicketButton()
 void TBottomPanelKORVA::logic()
 {
     RefreshTicketButton();
+    // The wheel choice is offered while there are two wheels to choose from and no bets on the table.
+    if (mpSetRNGButton != nullptr) {
+        const bool offer = Wheels() != nullptr && Wheels()->GetRNGCount() > 1 &&
+                           (mpGameClient == nullptr || mpGameClient->GetBetCredit() == 0);
+        if (mpSetRNGButton->isVisible() != offer)
+            mpSetRNGButton->setVisible(offer);
+    }
     TStandInBottomPanel::logic();
 }

@@ -6,6 +6,10 @@
 // screen (opened by "btnTicket") with its summary. While the layout is the stand-in, its "CASH OUT"
 // button ("btnCashOut") asks the ledger for the player's cash-out (hoppers, recycler or handpay).
 //
+// The wheel video "pVideoControl" shows the current wheel's camera (its INSTANCE_VIDEO_URL) at the
+// layout's video rectangle; with two or more wheels in the registry "btnSetRNG" over the video
+// opens the wheel choice panel (over the whole panel).
+//
 // While the chooser is visible every action the panel receives (its buttons and the player
 // keyboard's keys) goes to the chooser. "btnDenomi" steps to the next denomination.
 //
@@ -17,6 +21,8 @@
 
 class TKioskTicketsPanel;
 class TPresetsPanelKORVA;
+class TRNGMenuPanel;
+class TVideoPanel;
 class TVirtualCreditSelect;
 
 class TBottomPanelKORVA : public TStandInBottomPanel {
@@ -43,12 +49,17 @@ public:
     TStyleButton2* GetPresetsButton() const { return mpPresetsButton; }
     TStyleButton2* GetTicketButton() const { return mpTicketButton; }
     TStyleButton2* GetCashOutButton() const { return mpCashOutButton; }
+    TVideoPanel* GetWheelVideo() const { return mpWheelVideo.get(); }
+    TRNGMenuPanel* GetWheelChoice() const { return mpWheelChoice.get(); }
+    TStyleButton2* GetWheelChoiceButton() const { return mpSetRNGButton; }
     // The select-while-playing value after the chooser was made (0 or 1).
     int64_t GetSelectWhilePlaying() const { return mSelectWhilePlaying; }
 
 private:
     // The ticket button's state and captions from the order and the bets on the table.
     void RefreshTicketButton();
+    // The wheel video and the wheel choice with its button.
+    void MakeWheelParts(int x, int y, int width, int height);
 
     int64_t mSelectWhilePlaying = 1;
     int64_t mKioskTicketMinPrice = 1;
@@ -56,6 +67,9 @@ private:
     std::unique_ptr<TVirtualCreditSelect> mpCreditSelect;
     std::unique_ptr<TPresetsPanelKORVA> mpPresets;
     std::unique_ptr<TKioskTicketsPanel> mpKioskPanel;
+    std::unique_ptr<TVideoPanel> mpWheelVideo;
+    std::unique_ptr<TRNGMenuPanel> mpWheelChoice;
+    TStyleButton2* mpSetRNGButton = nullptr;   // the panel base's
     TStyleButton2* mpPresetsButton = nullptr;   // the panel base's
     TStyleButton2* mpTicketButton = nullptr;    // the panel base's
     TStyleButton2* mpCashOutButton = nullptr;   // the panel base's

@@ -29,6 +29,7 @@
 #include "lang/TLangDescriptor.h"
 #include "lang/TLangMessages.h"
 #include "screen/panel/TBottomPanelPrivate.h"
+#include "screen/panels/TJackpotFrame.h"
 #include "screen/panels/TPlayerPanels.h"
 
 #include <guichan/widgets/label.hpp>
@@ -166,6 +167,8 @@ void TBottomPanel::OnJackpotWon(const std::string& /*name*/, void* value)
         styled->SetText(text, 0);
     else if (auto* label = dynamic_cast<gcn::Label*>(mpJackpotAmountLabel))
         label->setCaption(text);
+    if (auto* frame = dynamic_cast<TJackpotFrame*>(mpJackpotFrame))
+        frame->SetWinValue(text);
     if (auto* video = dynamic_cast<TVideoPanel*>(mpJackpotVideo)) {
         video->OpenSource("");
         video->StopVideo();
@@ -204,6 +207,10 @@ void TBottomPanel::OnJackpotWinShow()
 {
     if (mpApp != nullptr)
         mpApp->PostAction("HideLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
+    if (auto* frame = dynamic_cast<TJackpotFrame*>(mpJackpotFrame)) {
+        frame->Show();
+        frame->requestMoveToTop();
+    }
     ShowWidget(mpJackpotVideo);
     ShowWidget(mpJackpotPanel);
     ShowWidget(mpJackpotWinLabel);
@@ -223,6 +230,8 @@ void TBottomPanel::OnJackpotWinHide()
 {
     if (mpApp != nullptr)
         mpApp->PostAction("ShowLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
+    if (auto* frame = dynamic_cast<TJackpotFrame*>(mpJackpotFrame))
+        frame->Hide();   // fades out and resets itself
     HideWidget(mpJackpotVideo);
     HideWidget(mpJackpotAmountLabel);
     HideWidget(mpJackpotWinLabel);

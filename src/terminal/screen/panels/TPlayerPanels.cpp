@@ -1,6 +1,5 @@
 #include "screen/panels/TPlayerPanels.h"
 
-#include "fwk/base/TLogManager.h"
 #include "screen/widgets/TStyleNumberBar.h"
 
 #include <algorithm>
@@ -46,21 +45,3 @@ void THotColdPanel::PushCold(int32_t number)
     if (mpColdBar)
         mpColdBar->PushNumber(number, 0);
 }
-
-TVideoPanel::TVideoPanel(gcn::Container* parent, int x, int y, int width, int height)
-    : TStyleContainer(parent, x, y, width, height, nullptr)
-{
-}
-
-int TVideoPanel::OpenSource(const std::string& source)
-{
-    if (source.empty()) {
-        mStopped = false;
-        mAutoZoom = false;
-        return 0;
-    }
-    Logf(LOG_WARN, 0, "Video: this build plays no video; \"%s\" not opened", source.c_str());
-    return -1;
-}
-
-void TVideoPanel::SetAutoZoom(bool on) { mAutoZoom = on; }

@@ -1,11 +1,12 @@
 #pragma once
 // Player panels the bottom panel base makes or looks after, until the player-panel subsystem
 // brings the full ones: the last-games panel (screenshots and log of the last games), the jackpot
-// history list, the hot and cold numbers panel and the live video panel. Each is a plain panel of
-// the player screen with the surface the bottom panel uses.
+// history list and the hot and cold numbers panel. Each is a plain panel of the player screen with
+// the surface the bottom panel uses. The live video panel is its own (TVideoPanel.h).
 //
 // Threads: made and drawn on the draw thread.
 #include "gui/comp/TStyleContainer.h"
+#include "screen/panels/TVideoPanel.h"
 
 class TStyleNumberBar;
 
@@ -47,23 +48,4 @@ public:
 private:
     std::unique_ptr<TStyleNumberBar> mpHotBar;
     std::unique_ptr<TStyleNumberBar> mpColdBar;
-};
-
-class TVideoPanel : public TStyleContainer {
-public:
-    TVideoPanel(gcn::Container* parent, int x, int y, int width, int height);
-    // The empty source resets the panel and answers 0; no video source can be opened in this
-    // build, so any other answers -1 and the picture list stays in front.
-    int OpenSource(const std::string& source);
-    void StopVideo() { mStopped = true; }
-    void SetAutoZoom(bool on);
-    void SetPaused(bool paused) { mPaused = paused; }
-    bool IsStopped() const { return mStopped; }
-    bool IsPaused() const { return mPaused; }
-    bool GetAutoZoom() const { return mAutoZoom; }
-
-private:
-    bool mStopped = false;
-    bool mPaused = false;
-    bool mAutoZoom = false;
 };
