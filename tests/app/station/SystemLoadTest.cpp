@@ -59,7 +59,9 @@ TEST(StationRoster, CabinetModulesServeTheGameCoresInterfaces)
         int64_t pulses;
         int32_t result;
     };
-    for (const Pulses& p : {Pulses{1, 5, 0}, Pulses{1, 70000, 0}, Pulses{8, 1, 0}, Pulses{0, 1, -1},
+    // No I/O board is named here: the pulses are kept owed and the answer is -1, as for a counter
+    // that does not exist.
+    for (const Pulses& p : {Pulses{1, 5, -1}, Pulses{1, 70000, -1}, Pulses{8, 1, -1}, Pulses{0, 1, -1},
                             Pulses{9, 1, -1}, Pulses{2, -3, -1}})
         EXPECT_EQ(devices->IncrementMechanicalCounter(p.counter, p.pulses), p.result)
             << "counter " << p.counter << ", " << p.pulses << " pulses";

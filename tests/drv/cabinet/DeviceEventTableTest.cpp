@@ -137,9 +137,10 @@ public:
 
 TEST_F(DeviceEventTableTest, ThePollSwitchesTheAcceptorsOncePerChangeOfTheStationsState)
 {
-    stationtest::DeviceSim sim({{"bill", "id003"}});
+    // A validator on our line format, whose requests device-sim shows by name.
+    stationtest::DeviceSim sim({{"bill", "mei"}});
     app->SetParam("BILL_ACC_PORT", sim.Path("bill"));
-    StoreType("BILL_ACC_TYPE", devices::DT_BILL_ID003);
+    StoreType("BILL_ACC_TYPE", devices::DT_BILL_MEI);
     (new NamedSas())->Register(app.get(), "SAS1", nullptr);
     LoadModule();
     auto HostSwitch = [&](const char* key, bool enabled) {
@@ -150,7 +151,7 @@ TEST_F(DeviceEventTableTest, ThePollSwitchesTheAcceptorsOncePerChangeOfTheStatio
         p->NotifyListeners(0, 0x10);
     };
     auto switches = [&] {
-        return std::make_pair(log.Count("BillAcceptor JCM_ID0003 enabled"), log.Count("BillAcceptor JCM_ID0003 disabled"));
+        return std::make_pair(log.Count("BillAcceptor MEIProtocol enabled"), log.Count("BillAcceptor MEIProtocol disabled"));
     };
     ASSERT_EQ(switches(), std::make_pair(1, 0)) << "Load switches the acceptors on";
     // Registering sets the module's enabled flag (the fixture's module is not registered).

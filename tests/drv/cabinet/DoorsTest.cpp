@@ -177,7 +177,11 @@ TEST_F(DoorsTest, AnOptionSwitchedOnWhileTheDoorIsOpenLocksAtTheNextCheck)
     EXPECT_NE(Locks().GetLockLevel(), 0);
 }
 
-TEST_F(DoorsTest, DoorsStoredOpenWithoutABoardCountAsClosedOnce)
+// A suite of its own, so a process of its own under ctest: it reads the door bits stored with a
+// fresh database, which the other door cases of a process have changed.
+class DoorsStoredTest : public DoorsTest {};
+
+TEST_F(DoorsStoredTest, DoorsStoredOpenWithoutABoardCountAsClosedOnce)
 {
     app->SetParam("DOOR_STATUS", "1");
     ASSERT_EQ(LoadDevices(), 0);

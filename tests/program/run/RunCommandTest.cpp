@@ -210,7 +210,7 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
 
     // The master simulator run.sh started, reached by the control port in its ready file: the
     // test holds its round cycle while the mouse bets, so no click races the closing of bets.
-    ASSERT_GE(run.WaitForLine(R"(run\.sh: master simulator on)", 0, kStartBound), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(run\.sh: master simulator of WHEEL_1 on)", 0, kStartBound), 0) << run.Tail();
     const int control = stationtest::MasterSimNumber(ReadFile(runDir / "master.ready"), "control_port");
     ASSERT_GT(control, 0) << "no control port in " << (runDir / "master.ready");
 

@@ -781,6 +781,20 @@ void TCanvas::DestroyTexture(SDL_Texture* texture)
     SDL_DestroyTexture(texture);
 }
 
+int TCanvas::UpdateYUVTexture(SDL_Texture* texture, const SDL_Rect* rect, const uint8_t* y, int yPitch,
+                              const uint8_t* u, int uPitch, const uint8_t* v, int vPitch)
+{
+    if (texture == nullptr)
+        return -1;
+    const int result = SDL_UpdateYUVTexture(texture, rect, y, yPitch, u, uPitch, v, vPitch);
+    Book& book = TheBook();
+    std::lock_guard<std::mutex> lock(book.mutex);
+    auto it = book.textures.find(texture);
+    if (it != book.textures.end())
+        it->second.version = NewVersion(book);
+    return result;
+}
+
 uint64_t TCanvas::VersionOf(const SDL_Texture* texture)
 {
     Book& book = TheBook();

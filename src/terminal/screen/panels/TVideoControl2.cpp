@@ -3,6 +3,7 @@
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TTimedTaskHandler.h"
+#include "fwk/platform/TCanvas.h"
 #include "fwk/platform/TimeSource.h"
 #include "gui/TAppGuiModule.h"
 #include "screen/panels/VideoDecoder.h"
@@ -115,7 +116,7 @@ int TVideoControl2::CloseVideo()
 void TVideoControl2::DestroyTexture()
 {
     if (mpTexture != nullptr) {
-        SDL_DestroyTexture(mpTexture);
+        wsfwk_sdl2::TCanvas::DestroyTexture(mpTexture);
         mpTexture = nullptr;
     }
     mTextureWidth = 0;
@@ -137,8 +138,8 @@ void TVideoControl2::Upload(const VideoPicture& picture)
         return;
     if (mpTexture == nullptr || mTextureWidth != picture.width || mTextureHeight != picture.height) {
         DestroyTexture();
-        mpTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STREAMING, picture.width,
-                                      picture.height);
+        mpTexture = wsfwk_sdl2::TCanvas::CreateTexture(renderer, SDL_PIXELFORMAT_YV12, SDL_TEXTUREACCESS_STREAMING,
+                                                       picture.width, picture.height);
         if (mpTexture == nullptr)
             return;
         mTextureWidth = picture.width;
@@ -146,8 +147,8 @@ void TVideoControl2::Upload(const VideoPicture& picture)
         SetSrcRect(SDL_Rect{0, 0, picture.width, picture.height});
         SDL_SetTextureBlendMode(mpTexture, SDL_BLENDMODE_NONE);
     }
-    SDL_UpdateYUVTexture(mpTexture, nullptr, picture.Plane(0), picture.Pitch(0), picture.Plane(1), picture.Pitch(1),
-                         picture.Plane(2), picture.Pitch(2));
+    wsfwk_sdl2::TCanvas::UpdateYUVTexture(mpTexture, nullptr, picture.Plane(0), picture.Pitch(0), picture.Plane(1),
+                                          picture.Pitch(1), picture.Plane(2), picture.Pitch(2));
 }
 
 bool TVideoControl2::Present()
@@ -192,7 +193,7 @@ void TVideoControl2::Draw()
     SDL_Rect source = mSrcRect;
     if (mCropTop != 0 || mCropBottom != 0 || mCropLeft != 0 || mCropRight != 0)
         source = SDL_Rect{mCropLeft, mCropTop, mSrcRect.w - mCropLeft - mCropRight, mSrcRect.h - mCropTop - mCropBottom};
-    SDL_RenderCopy(renderer, mpTexture, &source, &mDstRect);
+    wsfwk_sdl2::TCanvas::Copy(renderer, mpTexture, &source, &mDstRect);
 }
 
 void TVideoControl2::SetZoomRect(int x, int y, int width, int height)
