@@ -1,6 +1,7 @@
 #include "support/game/MasterSim.h"
 
 #include "game/master/MasterTransport.h"
+#include "support/fwk/ReadLine.h"
 #include "support/fwk/WaitFor.h"
 
 #include <XmlRpc.h>
@@ -139,19 +140,7 @@ void MasterSim::Start(const Options& o)
 
     // Wait for the line that names the ports. The interpreter's start and the first database rows
     // take seconds on a busy machine.
-    std::string out;
-    const auto deadline = std::chrono::steady_clock::now() + Bound(60000);
-    while (out.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd p{fds[0], POLLIN, 0};
-        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0)
-            break;
-        char buf[512];
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0)
-            break;
-        out.append(buf, static_cast<size_t>(n));
-    }
+    const std::string out = stationtest::ReadFirstLine(fds[0], Bound(60000));
     close(fds[0]);
     if (out.rfind("MASTER-SIM READY ", 0) != 0) {
         Stop();

@@ -1,5 +1,6 @@
 #include "support/screen/CamSim.h"
 
+#include "support/fwk/ReadLine.h"
 #include "support/fwk/WaitFor.h"
 
 #include <arpa/inet.h>
@@ -71,20 +72,7 @@ CamSim::CamSim(const std::string& tsClip, const std::string& mjpegClip, int loop
     }
     close(fds[1]);
     mPid = pid;
-    std::string out;
-    const auto deadline = std::chrono::steady_clock::now() + stationtest::Bound(30000);
-    while (out.find('\n') == std::string::npos) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd p{fds[0], POLLIN, 0};
-        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0)
-            break;
-        char buf[512];
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0)
-            break;
-        out.append(buf, static_cast<size_t>(n));
-    }
+    const std::string out = stationtest::ReadFirstLine(fds[0], stationtest::Bound(30000));
     close(fds[0]);
     if (out.rfind("CAM-SIM READY ", 0) != 0) {
         Kill();

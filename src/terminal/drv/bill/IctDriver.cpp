@@ -322,26 +322,12 @@ IctHandle IctCreate(const drvcfg::IctConfig* config)
     }
 }
 
-void IctDestroy(IctHandle handle)
-{
-    if (!handle) return;
-    drvcommon::PrintLine("ebadrv: Waiting for thread to finish.");
-    handle->Stop();
-    drvcommon::PrintLine("ebadrv: Thread terminated.");
-    delete handle;
-}
+void IctDestroy(IctHandle handle) { drvcommon::DestroyDriver(handle); }
 
-namespace {
-int QueueIctState(IctHandle handle, int (IctDriver::*state)())
-{
-    return handle ? handle->Queue(state) : drvcommon::kBadHandle;
-}
-} // namespace
-
-int IctStack(IctHandle handle) { return QueueIctState(handle, &IctDriver::StateStack); }
-int IctReturn(IctHandle handle) { return QueueIctState(handle, &IctDriver::StateReturn); }
-int IctDisable(IctHandle handle) { return QueueIctState(handle, &IctDriver::StateDisable); }
-int IctEnable(IctHandle handle) { return QueueIctState(handle, &IctDriver::StateEnable); }
+int IctStack(IctHandle handle) { return drvcommon::QueueState(handle, &IctDriver::StateStack); }
+int IctReturn(IctHandle handle) { return drvcommon::QueueState(handle, &IctDriver::StateReturn); }
+int IctDisable(IctHandle handle) { return drvcommon::QueueState(handle, &IctDriver::StateDisable); }
+int IctEnable(IctHandle handle) { return drvcommon::QueueState(handle, &IctDriver::StateEnable); }
 int IctIsConnected(IctHandle handle) { return handle ? handle->IsConnected() : 1; }
 
 } // namespace billdrv

@@ -535,28 +535,14 @@ Id003Handle Id003Create(const drvcfg::Id003Config* config)
     }
 }
 
-void Id003Destroy(Id003Handle handle)
-{
-    if (!handle) return;
-    drvcommon::PrintLine("ebadrv: Waiting for thread to finish.");
-    handle->Stop();
-    drvcommon::PrintLine("ebadrv: Thread terminated.");
-    delete handle;
-}
+void Id003Destroy(Id003Handle handle) { drvcommon::DestroyDriver(handle); }
 
-namespace {
-int QueueState(Id003Handle handle, int (Id003Driver::*state)())
-{
-    return handle ? handle->Queue(state) : drvcommon::kBadHandle;
-}
-} // namespace
-
-int Id003Stack(Id003Handle handle) { return QueueState(handle, &Id003Driver::StateStack1); }
-int Id003Stack2(Id003Handle handle) { return QueueState(handle, &Id003Driver::StateStack2); }
-int Id003Return(Id003Handle handle) { return QueueState(handle, &Id003Driver::StateReturn); }
-int Id003Reset(Id003Handle handle) { return QueueState(handle, &Id003Driver::StateReset); }
-int Id003Disable(Id003Handle handle) { return QueueState(handle, &Id003Driver::StateDisable); }
-int Id003Enable(Id003Handle handle) { return QueueState(handle, &Id003Driver::StateEnable); }
+int Id003Stack(Id003Handle handle) { return drvcommon::QueueState(handle, &Id003Driver::StateStack1); }
+int Id003Stack2(Id003Handle handle) { return drvcommon::QueueState(handle, &Id003Driver::StateStack2); }
+int Id003Return(Id003Handle handle) { return drvcommon::QueueState(handle, &Id003Driver::StateReturn); }
+int Id003Reset(Id003Handle handle) { return drvcommon::QueueState(handle, &Id003Driver::StateReset); }
+int Id003Disable(Id003Handle handle) { return drvcommon::QueueState(handle, &Id003Driver::StateDisable); }
+int Id003Enable(Id003Handle handle) { return drvcommon::QueueState(handle, &Id003Driver::StateEnable); }
 
 int Id003GetBarcode(Id003Handle handle, char* destination)
 {

@@ -157,4 +157,23 @@ private:
     std::thread mThread;
 };
 
+// A request queued as a driver's next state; kBadHandle without a driver.
+template <class Driver, class State>
+int QueueState(Driver* handle, State state)
+{
+    return handle ? handle->Queue(state) : kBadHandle;
+}
+
+// A driver's destroy function: its thread stopped and joined, then the driver deleted, each step
+// said on standard output as the drivers say theirs.
+template <class Driver>
+void DestroyDriver(Driver* handle)
+{
+    if (!handle) return;
+    PrintLine("ebadrv: Waiting for thread to finish.");
+    handle->Stop();
+    PrintLine("ebadrv: Thread terminated.");
+    delete handle;
+}
+
 } // namespace drvcommon
