@@ -24,7 +24,9 @@ cmake -S . -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_S
 cmake --build "$build" -j "$jobs"
 
 if [ "$san" = "thread" ]; then
-  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp}"
+  # die_after_fork=0: every test process has its watchdog thread running when a test forks a child
+  # program (the signal tests), which the thread sanitizer otherwise refuses outright.
+  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$root/scripts/tsan.supp}"
 fi
 if [ "$san" = "address" ]; then
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"

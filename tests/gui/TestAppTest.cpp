@@ -1,5 +1,6 @@
 // The test application as a program: every state in order, an orderly close, a clean exit.
 #include "ChildProgram.h"
+#include "support/fwk/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,8 @@ TEST(TestApplicationTest, RunsThroughEveryStateToACleanClose)
     toolsupport::ChildRun run = toolsupport::RunChild(
         STATION_TESTAPP_PATH,
         [&log] {
-            setenv("TESTAPP_SECONDS", "1", 1);
+            // One running second, more under the sanitizers, whose start alone can take longer.
+            setenv("TESTAPP_SECONDS", std::to_string(stationtest::BoundMs(1000) / 1000).c_str(), 1);
             setenv("LOG_FILENAME", log.c_str(), 1);
             // Under the address sanitizer the X, GL and D-Bus libraries leave allocations behind at
             // exit that are theirs, not the program's; they must not turn a clean exit into a failure.
