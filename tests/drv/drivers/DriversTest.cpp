@@ -226,10 +226,10 @@ TEST(CoinBoardDriver, RequestsStatusAndExternalMemory)
     EXPECT_EQ(board::GetHopperStock(h, 2), -2);
     EXPECT_EQ(board::GetHopperStock(h, 3), -2) << "any hopper but 1 reads hopper 2";
     EXPECT_EQ(board::GetBillRecyclerBillsUnableToPay(h), 255);
-    // A pay order clears the payout counts at once.
+    // A pay order clears the unpaid count at once (the paid count may already be the new order's:
+    // device-sim pays from its stock as soon as it has the order).
     EXPECT_EQ(board::Request(h, board::CMD_H1_PAY, {3, 0}), 0);
     EXPECT_EQ(board::GetHopperUnpaid(h, 1), 0);
-    EXPECT_EQ(board::GetHopperPaid(h, 1), 0);
     EXPECT_EQ(events.WaitFor(0x81020), (RecordingEventSink::Event{0x81020, 1, 3, {}}));
     EXPECT_EQ(events.WaitFor(0x81040), (RecordingEventSink::Event{0x81040, 1, 3, {}}));
     EXPECT_EQ(board::GetHopperPaid(h, 1), 3);
