@@ -1,4 +1,4 @@
-// The generator's films: MPEG-4 part 2 pictures without sound, in MP4 (the jackpot film) or in
+// The generator's films: MPEG-4 video pictures without sound, in MP4 (the jackpot film) or in
 // an MPEG transport stream (the camera simulator's clip, which plays on when repeated). Every
 // picture is the row's colour with a bright band moving across it, so a viewer sees it play.
 #include "Writers.h"

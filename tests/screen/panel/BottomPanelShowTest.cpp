@@ -704,9 +704,9 @@ TEST_P(VideoReload, HalfASecondAfterTheChange)
 TEST_F(BottomPanelShow, WheelChangeWithAnOpeningVideoShowsIt)
 {
     stationtest::TempDir clips;
-    videotest::ClipSpec spec;
+    videotest::ClipFormat clipFormat;
     const std::string clip = clips / "wheel.mp4";
-    ASSERT_EQ(videotest::WriteClip(clip, spec), "");
+    ASSERT_EQ(videotest::WriteClip(clip, clipFormat), "");
     WithTree([&] {
         AddWheel("RNG", clip);
         WheelChangeScene scene(top.get());

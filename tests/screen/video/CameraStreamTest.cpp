@@ -39,14 +39,14 @@ protected:
     // A transport-stream clip (and a raw MJPEG one when asked) and the camera serving them.
     void StartCamera(bool withMjpeg = false)
     {
-        videotest::ClipSpec ts;
+        videotest::ClipFormat ts;
         ts.container = "mpegts";
         ts.frames = 25;
         const std::string tsPath = dir / "cam.ts";
         ASSERT_EQ(videotest::WriteClip(tsPath, ts), "");
         std::string mjpegPath;
         if (withMjpeg) {
-            videotest::ClipSpec mjpeg;
+            videotest::ClipFormat mjpeg;
             mjpeg.mjpeg = true;
             mjpeg.container = "mjpeg";
             mjpeg.chroma422 = true;

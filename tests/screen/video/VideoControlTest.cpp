@@ -24,10 +24,10 @@ using stationtest::WaitFor;
 
 class VideoControlTest : public ::testing::Test {
 protected:
-    std::string Clip(const std::string& name, const videotest::ClipSpec& spec)
+    std::string Clip(const std::string& name, const videotest::ClipFormat& clipFormat)
     {
         const std::string path = dir / name;
-        const std::string failed = videotest::WriteClip(path, spec);
+        const std::string failed = videotest::WriteClip(path, clipFormat);
         EXPECT_EQ(failed, "") << path;
         return path;
     }
@@ -55,9 +55,9 @@ protected:
 
 TEST_F(VideoControlTest, AFileThatDoesNotLoopHidesAfterItsLastPicture)
 {
-    videotest::ClipSpec spec;
-    spec.frames = 12;
-    const std::string path = Clip("plain.mp4", spec);
+    videotest::ClipFormat clipFormat;
+    clipFormat.frames = 12;
+    const std::string path = Clip("plain.mp4", clipFormat);
     TVideoControl2 control(nullptr, 10, 20, 64, 48, "VideoControl");
     ASSERT_EQ(control.LoadVideo(path, true, 30), 0);
     EXPECT_TRUE(control.IsLoaded());
@@ -75,9 +75,9 @@ TEST_F(VideoControlTest, AFileThatDoesNotLoopHidesAfterItsLastPicture)
 
 TEST_F(VideoControlTest, ALoopingFileRestartsWithABoundedQueue)
 {
-    videotest::ClipSpec spec;
-    spec.frames = 40;
-    const std::string path = Clip("loop.mp4", spec);
+    videotest::ClipFormat clipFormat;
+    clipFormat.frames = 40;
+    const std::string path = Clip("loop.mp4", clipFormat);
     TVideoControl2 control(nullptr, 0, 0, 64, 48, "VideoControl");
     ASSERT_EQ(control.LoadVideo(path, true, 5), 0);
     control.SetLooping();
@@ -91,9 +91,9 @@ TEST_F(VideoControlTest, ALoopingFileRestartsWithABoundedQueue)
 
 TEST_F(VideoControlTest, CloseWhileTheDecoderWaitsReturnsPromptly)
 {
-    videotest::ClipSpec spec;
-    spec.frames = 60;
-    const std::string path = Clip("wait.mp4", spec);
+    videotest::ClipFormat clipFormat;
+    clipFormat.frames = 60;
+    const std::string path = Clip("wait.mp4", clipFormat);
     TVideoControl2 control(nullptr, 0, 0, 64, 48, "VideoControl");
     ASSERT_EQ(control.LoadVideo(path, true, 3), 0);
     ASSERT_TRUE(WaitFor([&] { return control.GetQueuedPictures() == 4; })) << "the queue never filled";
@@ -107,8 +107,8 @@ TEST_F(VideoControlTest, CloseWhileTheDecoderWaitsReturnsPromptly)
 
 TEST_F(VideoControlTest, RefusedLoadsLeaveNothingRegistered)
 {
-    videotest::ClipSpec spec;
-    const std::string path = Clip("one.mp4", spec);
+    videotest::ClipFormat clipFormat;
+    const std::string path = Clip("one.mp4", clipFormat);
     {
         TVideoControl2 control(nullptr, 0, 0, 64, 48, "VideoControl");
         EXPECT_EQ(control.LoadVideo(dir / "missing.mp4", true, 30), -1);
@@ -129,7 +129,7 @@ TEST_F(VideoControlTest, RefusedLoadsLeaveNothingRegistered)
 
 TEST_F(VideoControlTest, BrokenFilesLoadButShowAtMostTheirGoodPictures)
 {
-    videotest::ClipSpec mjpeg;
+    videotest::ClipFormat mjpeg;
     mjpeg.mjpeg = true;
     mjpeg.fps = 60;
     mjpeg.frames = 30;
@@ -155,10 +155,10 @@ TEST_F(VideoControlTest, BrokenFilesLoadButShowAtMostTheirGoodPictures)
 
 TEST_F(VideoControlTest, SoundIsDroppedAndSlowDownAddsCopies)
 {
-    videotest::ClipSpec spec;
-    spec.frames = 10;
-    spec.withSound = true;
-    const std::string path = Clip("sound.mp4", spec);
+    videotest::ClipFormat clipFormat;
+    clipFormat.frames = 10;
+    clipFormat.withSound = true;
+    const std::string path = Clip("sound.mp4", clipFormat);
     TVideoControl2 control(nullptr, 0, 0, 64, 48, "VideoControl");
     ASSERT_EQ(control.LoadVideo(path, true, 0), 0);
     ASSERT_TRUE(WaitFor([&] { return control.GetFramesPerSecond() == 25; }));
@@ -224,8 +224,8 @@ TEST(VideoZoom, StepsAndLandings)
 
 TEST_F(VideoControlTest, ZoomActionsMoveTheControlIn20Runs)
 {
-    videotest::ClipSpec spec;
-    const std::string path = Clip("zoom.mp4", spec);
+    videotest::ClipFormat clipFormat;
+    const std::string path = Clip("zoom.mp4", clipFormat);
     TVideoControl2 control(nullptr, 100, 50, 400, 300, "VideoControl");
     control.SetZoomRect(0, 0, 800, 600);
     ASSERT_EQ(control.LoadVideo(path, true, 30), 0);

@@ -47,23 +47,23 @@ struct ClipWriter {
 
 } // namespace
 
-std::string WriteClip(const std::string& path, const ClipSpec& spec)
+std::string WriteClip(const std::string& path, const ClipFormat& clipFormat)
 {
     ClipWriter w;
     if (avformat_alloc_output_context2(&w.format, nullptr,
-                                       !spec.container.empty() ? spec.container.c_str() : spec.mjpeg ? "avi" : "mp4",
+                                       !clipFormat.container.empty() ? clipFormat.container.c_str() : clipFormat.mjpeg ? "avi" : "mp4",
                                        path.c_str()) < 0)
         return "no output format";
-    const AVCodec* codec = avcodec_find_encoder(spec.mjpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_MPEG4);
+    const AVCodec* codec = avcodec_find_encoder(clipFormat.mjpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_MPEG4);
     if (codec == nullptr)
         return "no video encoder";
     w.videoStream = avformat_new_stream(w.format, nullptr);
     w.video = avcodec_alloc_context3(codec);
-    w.video->width = spec.width;
-    w.video->height = spec.height;
-    w.video->time_base = AVRational{1, spec.fps};
-    w.video->framerate = AVRational{spec.fps, 1};
-    w.video->pix_fmt = !spec.mjpeg ? AV_PIX_FMT_YUV420P : spec.chroma422 ? AV_PIX_FMT_YUVJ422P : AV_PIX_FMT_YUVJ420P;
+    w.video->width = clipFormat.width;
+    w.video->height = clipFormat.height;
+    w.video->time_base = AVRational{1, clipFormat.fps};
+    w.video->framerate = AVRational{clipFormat.fps, 1};
+    w.video->pix_fmt = !clipFormat.mjpeg ? AV_PIX_FMT_YUV420P : clipFormat.chroma422 ? AV_PIX_FMT_YUVJ422P : AV_PIX_FMT_YUVJ420P;
     w.video->gop_size = 5;
     if (w.format->oformat->flags & AVFMT_GLOBALHEADER)
         w.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -73,8 +73,8 @@ std::string WriteClip(const std::string& path, const ClipSpec& spec)
     w.videoStream->time_base = w.video->time_base;
     w.videoStream->avg_frame_rate = w.video->framerate;
     w.videoStream->r_frame_rate = w.video->framerate;
-    if (spec.withSound) {
-        const AVCodec* audio = avcodec_find_encoder(spec.mjpeg ? AV_CODEC_ID_PCM_S16LE : AV_CODEC_ID_AAC);
+    if (clipFormat.withSound) {
+        const AVCodec* audio = avcodec_find_encoder(clipFormat.mjpeg ? AV_CODEC_ID_PCM_S16LE : AV_CODEC_ID_AAC);
         if (audio == nullptr)
             return "no sound encoder";
         w.soundStream = avformat_new_stream(w.format, nullptr);
@@ -96,8 +96,8 @@ std::string WriteClip(const std::string& path, const ClipSpec& spec)
         return "header not written";
     AVFrame* frame = av_frame_alloc();
     frame->format = w.video->pix_fmt;
-    frame->width = spec.width;
-    frame->height = spec.height;
+    frame->width = clipFormat.width;
+    frame->height = clipFormat.height;
     av_frame_get_buffer(frame, 0);
     AVFrame* samples = nullptr;
     int64_t samplePts = 0;
@@ -110,15 +110,15 @@ std::string WriteClip(const std::string& path, const ClipSpec& spec)
         av_frame_get_buffer(samples, 0);
     }
     std::string failed;
-    for (int i = 0; i < spec.frames && failed.empty(); ++i) {
+    for (int i = 0; i < clipFormat.frames && failed.empty(); ++i) {
         av_frame_make_writable(frame);
-        for (int y = 0; y < spec.height; ++y)
-            std::fill_n(frame->data[0] + y * frame->linesize[0], spec.width, static_cast<uint8_t>(LumaOf(i)));
-        const int chromaRows = spec.mjpeg && spec.chroma422 ? spec.height : (spec.height + 1) / 2;
+        for (int y = 0; y < clipFormat.height; ++y)
+            std::fill_n(frame->data[0] + y * frame->linesize[0], clipFormat.width, static_cast<uint8_t>(LumaOf(i)));
+        const int chromaRows = clipFormat.mjpeg && clipFormat.chroma422 ? clipFormat.height : (clipFormat.height + 1) / 2;
         for (int plane = 1; plane < 3; ++plane) {
             for (int y = 0; y < chromaRows; ++y)
-                std::fill_n(frame->data[plane] + y * frame->linesize[plane], (spec.width + 1) / 2,
-                            static_cast<uint8_t>(plane == 1 ? spec.u : spec.v));
+                std::fill_n(frame->data[plane] + y * frame->linesize[plane], (clipFormat.width + 1) / 2,
+                            static_cast<uint8_t>(plane == 1 ? clipFormat.u : clipFormat.v));
         }
         frame->pts = i;
         if (avcodec_send_frame(w.video, frame) < 0)
@@ -126,7 +126,7 @@ std::string WriteClip(const std::string& path, const ClipSpec& spec)
         else
             failed = w.Drain(w.video, w.videoStream);
         // Sound up to the time of this picture.
-        while (samples != nullptr && failed.empty() && samplePts * spec.fps < int64_t{48000} * (i + 1)) {
+        while (samples != nullptr && failed.empty() && samplePts * clipFormat.fps < int64_t{48000} * (i + 1)) {
             av_frame_make_writable(samples);
             for (int c = 0; c < AV_NUM_DATA_POINTERS && samples->data[c] != nullptr; ++c)
                 std::fill_n(samples->data[c], samples->linesize[0], uint8_t{0});

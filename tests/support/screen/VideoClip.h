@@ -6,12 +6,12 @@
 
 namespace videotest {
 
-struct ClipSpec {
+struct ClipFormat {
     int width = 64;
     int height = 48;
     int fps = 25;
     int frames = 10;
-    bool mjpeg = false;        // MJPEG in AVI; otherwise MPEG-4 part 2 in MP4
+    bool mjpeg = false;        // MJPEG in AVI; otherwise MPEG-4 video in MP4
     bool withSound = false;    // adds a silent sound stream (its packets must be dropped)
     // Another container: "mpegts" (a clip that plays on as a stream when repeated) or "mjpeg"
     // (raw JPEG pictures, as cameras send them); empty: the one above.
@@ -22,7 +22,7 @@ struct ClipSpec {
 };
 
 // Writes the clip; "" on success, else what failed.
-std::string WriteClip(const std::string& path, const ClipSpec& spec);
+std::string WriteClip(const std::string& path, const ClipFormat& clipFormat);
 // Cuts the file to its first bytes (a truncated clip).
 bool TruncateFile(const std::string& path, long bytes);
 int LumaOf(int frame);
