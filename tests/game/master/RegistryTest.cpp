@@ -3,7 +3,10 @@
 // the wheels, and the whole path from the simulator's own INSTANCES row to a polling link.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -325,6 +328,57 @@ TEST_F(LoadedRegistry, AFailedReadKeepsTheWheels)
     }));
     EXPECT_EQ(CurrentId(*registry), "<none>");
     EXPECT_FALSE(registry->IsRefreshPending());
+}
+
+TEST_F(LoadedRegistry, ASyncRefreshWaitsAtMostTheCallerBoundForAStalledRead)
+{
+    Load();
+    ASSERT_EQ(registry->GetRNGCount(), 1);
+    // A read that hangs (a stalled database) until the test lets it go; its own bound only keeps a
+    // broken build from hanging the test binary.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    bool entered = false;
+    bool ended = false;
+    registry->SetInstanceReader([&](auto*, auto&, auto&, std::vector<Instance>& rows) {
+        std::unique_lock<std::mutex> lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
+        rows.assign(5, Row("WHEEL_X", "AA"));   // written into the read's own rows, long after the wait
+        ended = true;
+        return 5;
+    });
+    Manager()->callerWaitMs.store(200);
+
+    registry->RefreshRNGs(true);
+    bool started = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_FALSE(ended) << "the refresh waited for the stalled read instead of its bound";
+        started = entered;   // a busy DB thread may not have started it: then it was taken back
+    }
+    EXPECT_EQ(registry->GetRNGCount(), 1) << "the wheels are kept";
+    if (started) {
+        EXPECT_TRUE(registry->IsRefreshPending()) << "the read under way keeps the refresh pending";
+    }
+    registry->RefreshRNGs(true);   // while pending: returns at once
+
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(WaitFor([&] { return !registry->IsRefreshPending(); })) << "the ended read left the refresh pending";
+    EXPECT_EQ(registry->GetRNGCount(), 1) << "a late read's rows are dropped";
+
+    // Back to the real read: a sync refresh merges at once.
+    registry->SetInstanceReader(nullptr);
+    Manager()->callerWaitMs.store(5000);
+    registry->RefreshRNGs(true);
+    EXPECT_FALSE(registry->IsRefreshPending());
+    EXPECT_EQ(CurrentId(*registry), "WHEEL_1");
 }
 
 TEST(RegistryLoad, WithoutTheDatabaseModuleLoadFails)

@@ -171,6 +171,79 @@ TEST_F(VideoControlTest, SoundIsDroppedAndSlowDownAddsCopies)
     EXPECT_LE(control.GetShownPictures(), 11u);
 }
 
+TEST_F(VideoControlTest, SeekToRestartsTheFileAtItsTimeWithinItsLength)
+{
+    videotest::ClipFormat clipFormat;
+    clipFormat.frames = 50;   // 2000 ms at 25 pictures per second, a key picture every fifth
+    const std::string path = Clip("seek.mp4", clipFormat);
+    TVideoControl2 control(nullptr, 0, 0, 64, 48, "VideoControl");
+    // A short queue keeps the file's thread reading (it ends after the last packet of a file
+    // that does not loop, and then there is nothing to restart).
+    ASSERT_EQ(control.LoadVideo(path, true, 5), 0);
+    control.Show();
+    auto next = [&] {
+        const uint64_t before = control.GetShownPictures();
+        DrawUntil(control, [&] { return control.GetShownPictures() > before || !control.GetVisible(); });
+        return control.GetShownPictures() > before ? control.GetPlayClock() : -1;
+    };
+    for (int i = 0; i < 5; ++i)
+        next();
+    ASSERT_EQ(control.GetPlayClock(), 160);
+
+    control.SeekTo(1000);
+    EXPECT_EQ(next(), 1000) << "the run goes on at the time asked";
+    EXPECT_EQ(next(), 1040);
+    EXPECT_EQ(log.Count("[AVI] Start playing video seek.mp4"), 2) << "a restart is a new run";
+
+    struct Refused {
+        const char* what;
+        int ms;
+    };
+    const Refused refused[] = {{"before the start", -1}, {"past the end", 2001}};
+    int expected = 1040;
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        control.SeekTo(r.ms);
+        expected += 40;
+        EXPECT_EQ(next(), expected) << "playing goes on";
+    }
+
+    control.SeekTo(0);
+    EXPECT_EQ(next(), 0);
+    DrawUntil(control, [&] { return !control.GetVisible(); });
+    ASSERT_FALSE(control.GetVisible()) << "never reached the end";
+    ASSERT_TRUE(WaitFor([&] { return control.IsDecoderAtEnd(); }));
+    const uint64_t shown = control.GetShownPictures();
+    control.SeekTo(0);   // the file's thread has ended: nothing to restart
+    EXPECT_FALSE(control.GetVisible());
+    EXPECT_EQ(control.GetQueuedPictures(), 0u);
+    EXPECT_TRUE(control.IsDecoderAtEnd());
+    EXPECT_EQ(control.GetShownPictures(), shown);
+}
+
+TEST_F(VideoControlTest, SeekToRefusesFrameRatesItCannotDivideBy)
+{
+    videotest::ClipFormat clipFormat;
+    clipFormat.fps = 1200;
+    clipFormat.frames = 1300;
+    const std::string path = Clip("fast.mp4", clipFormat);
+    VideoDecoder decoder(path, 30);
+    ASSERT_EQ(decoder.Start(), 0);
+    ASSERT_TRUE(WaitFor([&] { return decoder.GetFramesPerSecond() > 0; })) << "frame rate never read";
+    EXPECT_EQ(decoder.GetFramesPerSecond(), 1200);
+    EXPECT_FALSE(decoder.SeekTo(0)) << "above 1000 pictures per second";
+    decoder.Stop();
+
+    videotest::ClipFormat normal;
+    normal.frames = 60;
+    const std::string plain = Clip("normal.mp4", normal);
+    VideoDecoder good(plain, 3);   // waits for room: its thread is still there to restart
+    ASSERT_EQ(good.Start(), 0);
+    ASSERT_TRUE(WaitFor([&] { return good.GetFramesPerSecond() > 0; }));
+    EXPECT_TRUE(good.SeekTo(0));
+    good.Stop();
+}
+
 // A port on loopback nobody listens on.
 int ClosedPort()
 {

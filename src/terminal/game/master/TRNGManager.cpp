@@ -58,7 +58,8 @@ struct PendingTicket {
     std::shared_ptr<TRNGManager::Registry> state;
     uint64_t serial;
     PendingTicket(std::shared_ptr<TRNGManager::Registry> s, uint64_t n) : state(std::move(s)), serial(n) {}
-    ~PendingTicket();
+    ~PendingTicket() { Release(); }
+    void Release();
 };
 
 // Merges rows into a list. With links (the wheel list) the current wheel is dropped when its
@@ -108,7 +109,7 @@ void MergeInto(TRNGManager::Registry& s, std::vector<RNGDataPtr>& list, const st
 
 } // namespace
 
-PendingTicket::~PendingTicket()
+void PendingTicket::Release()
 {
     // Only the refresh that set the flag clears it; a later one may be under way by now.
     if (state->refreshSerial.load() == serial)
@@ -234,25 +235,36 @@ void TRNGManager::Refresh(bool wheels, bool sync)
         std::lock_guard<std::mutex> lock(mState->mutex);
         reader = mState->reader;
     }
-    const std::vector<std::string>& required = wheels ? kWheelFeatures : kStationFeatures;
+    const std::vector<std::string> required = wheels ? kWheelFeatures : kStationFeatures;
     const std::vector<std::string> excluded = wheels ? std::vector<std::string>() : kStationExcluded;
     const char* what = wheels ? "wheel" : "station";
 
     if (sync) {
-        std::vector<Instance> rows;
-        const int n = mpDBManager->ExecuteSync<TGameDBSrv, int>(
-            [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-                return reader(p, required, excluded, rows);
+        // The caller (the draw thread, for the wheel choice) waits at most the database manager's
+        // caller bound. A read still under way then goes on alone: it owns its rows, and its
+        // ticket keeps the refresh pending until it ends, so a stalled database is not asked again
+        // and again; its rows are dropped (the next refresh reads anew).
+        using Read = std::pair<int, std::vector<Instance>>;
+        const TaskResult<Read> answer = mpDBManager->ExecuteChecked<TGameDBSrv, Read>(
+            [reader, required, excluded, ticket](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&,
+                                                 IBPP::Ptr<IBPP::ITransaction>&) {
+                Read r{-4, {}};
+                r.first = reader(p, required, excluded, r.second);
+                return r;
             },
-            -4);
-        if (n < 0) {
-            Logf(4, 0, "TRNGManager: reading the %s list failed (%d); keeping the list as it is", what, n);
-            return;   // the ticket clears the pending flag
+            Read{-4, {}}, mpDBManager->callerWaitMs.load());
+        if (answer.Outcome() != TaskOutcome::NotKnownYet && ticket)
+            ticket->Release();   // the read has ended, whoever still holds the task
+        const Read read = answer.Committed() ? answer.Value() : Read{-4, {}};
+        if (read.first < 0) {
+            Logf(4, 0, "TRNGManager: reading the %s list failed or took too long (%d); keeping the list as it is",
+                 what, read.first);
+            return;   // the ticket clears the pending flag once the read has ended
         }
         if (wheels)
-            MergeRNGList(rows);
+            MergeRNGList(read.second);
         else
-            MergeInstanceList(rows);
+            MergeInstanceList(read.second);
         return;
     }
 

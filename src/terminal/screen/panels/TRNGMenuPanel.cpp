@@ -42,22 +42,21 @@ std::vector<int> ReadLastNumbers(const std::string& wheelId, int count)
     auto* db = gApplication != nullptr ? dynamic_cast<TDBManager*>(gApplication->FindModule("DBManager1")) : nullptr;
     if (db == nullptr || count <= 0)
         return {};
-    std::vector<int> numbers;
-    const int result = db->ExecuteSync<TRaravizeBaseDBSrv, int>(
-        [&numbers, wheelId, count](TRaravizeBaseDBSrv* p, IBPP::Ptr<IBPP::IStatement>&,
-                                   IBPP::Ptr<IBPP::ITransaction>&) {
-            std::vector<int> read;
+    // The read owns what it reads: one that outlasts the bound goes on alone and writes nothing here.
+    using Read = std::pair<int, std::vector<int>>;
+    const Read read = db->ExecuteSync<TRaravizeBaseDBSrv, Read>(
+        [wheelId, count](TRaravizeBaseDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            Read r{0, {}};
             std::vector<int> gameIds;
-            p->GetWinNumberHistory(count, wheelId, read, gameIds);
-            numbers = std::move(read);
-            return 0;
+            p->GetWinNumberHistory(count, wheelId, r.second, gameIds);
+            return r;
         },
-        -1, db->callerWaitMs.load());
-    if (result != 0) {
+        Read{-1, {}}, db->callerWaitMs.load());
+    if (read.first != 0) {
         Logf(LOG_WARN, 0, "Wheel choice: the last numbers of %s were not read; the bar stays empty", wheelId.c_str());
         return {};
     }
-    return numbers;
+    return read.second;
 }
 
 } // namespace
