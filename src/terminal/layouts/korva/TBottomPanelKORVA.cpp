@@ -15,6 +15,7 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/gcn/TImage.h"
 #include "game/master/TRNGManager.h"
+#include "jackpot/TJackpotClient.h"
 #include "layouts/korva/TPresetsPanelKORVA.h"
 #include "screen/panels/TKioskEndPanel.h"
 #include "screen/panels/TKioskTicketsPanel.h"
@@ -148,12 +149,15 @@ TBottomPanelKORVA::~TBottomPanelKORVA()
         screen->remove(mpKioskPanel.get());
     mpKioskPanel.reset();
     mpVideoPanel = nullptr;
+    mpJackpotVideo = nullptr;
     mpWheelChoicePanel = nullptr;
     mpWheelChoiceButton = nullptr;
     for (gcn::Widget* child : {static_cast<gcn::Widget*>(mpPresets.get()), static_cast<gcn::Widget*>(mpCreditSelect.get()),
-                               static_cast<gcn::Widget*>(mpWheelVideo.get()), static_cast<gcn::Widget*>(mpWheelChoice.get())})
+                               static_cast<gcn::Widget*>(mpWheelVideo.get()), static_cast<gcn::Widget*>(mpWheelChoice.get()),
+                               static_cast<gcn::Widget*>(mpJackpotFilm.get())})
         if (child != nullptr && child->getParent() == this)
             remove(child);
+    mpJackpotFilm.reset();
     mpWheelChoice.reset();
     mpWheelVideo.reset();
     mpPresets.reset();
@@ -187,6 +191,25 @@ void TBottomPanelKORVA::MakeWheelParts(int x, int y, int width, int height)
     }
     mpWheelVideo->SetVisible(loaded >= 0);
     mpVideoPanel = mpWheelVideo.get();
+
+    // The jackpot film over the whole panel, with jackpot levels in use: loaded once, looping, hidden
+    // until the base's jackpot show; a film that does not load leaves no panel.
+    auto* jackpot = gApplication != nullptr ? dynamic_cast<TJackpotClient*>(gApplication->FindModule("JackpotClient1"))
+                                            : nullptr;
+    if (jackpot != nullptr && jackpot->GetEnabledLevels() > 0) {
+        mpJackpotFilm = std::make_unique<TVideoPanel>(this, 0, 0, width, height);
+        mpJackpotFilm->Mute();
+        if (mpJackpotFilm->LoadVideo(MyUtils::GetResourcePath() + "JackpotWin.mp4", 0, 0, width, height) == 0) {
+            mpJackpotFilm->SetLooping();
+            mpJackpotFilm->SetAutoZoom(0);
+            mpJackpotFilm->DisableSizeToggle();
+            mpJackpotFilm->SetVisible(false);
+            mpJackpotVideo = mpJackpotFilm.get();
+        } else {
+            remove(mpJackpotFilm.get());
+            mpJackpotFilm.reset();
+        }
+    }
 
     mpSetRNGButton = AddButton("btnSetRNG", "", S(kSetRNGX) - x, S(kSetRNGY) - y, S(kSetRNGW), S(kSetRNGH), nullptr,
                                "", kWhite);

@@ -8,7 +8,9 @@
 //
 // The wheel video "pVideoControl" shows the current wheel's camera (its INSTANCE_VIDEO_URL) at the
 // layout's video rectangle; with two or more wheels in the registry "btnSetRNG" over the video
-// opens the wheel choice panel (over the whole panel).
+// opens the wheel choice panel (over the whole panel). With jackpot levels in use the jackpot film
+// "JackpotWin.mp4" of the resource folder waits, loaded and hidden, over the whole panel for the
+// base's jackpot show.
 //
 // While the chooser is visible every action the panel receives (its buttons and the player
 // keyboard's keys) goes to the chooser. "btnDenomi" steps to the next denomination.
@@ -50,6 +52,8 @@ public:
     TStyleButton2* GetTicketButton() const { return mpTicketButton; }
     TStyleButton2* GetCashOutButton() const { return mpCashOutButton; }
     TVideoPanel* GetWheelVideo() const { return mpWheelVideo.get(); }
+    // Null without jackpot levels or when the film did not load.
+    TVideoPanel* GetJackpotFilm() const { return mpJackpotFilm.get(); }
     TRNGMenuPanel* GetWheelChoice() const { return mpWheelChoice.get(); }
     TStyleButton2* GetWheelChoiceButton() const { return mpSetRNGButton; }
     // The select-while-playing value after the chooser was made (0 or 1).
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<TPresetsPanelKORVA> mpPresets;
     std::unique_ptr<TKioskTicketsPanel> mpKioskPanel;
     std::unique_ptr<TVideoPanel> mpWheelVideo;
+    std::unique_ptr<TVideoPanel> mpJackpotFilm;
     std::unique_ptr<TRNGMenuPanel> mpWheelChoice;
     TStyleButton2* mpSetRNGButton = nullptr;   // the panel base's
     TStyleButton2* mpPresetsButton = nullptr;   // the panel base's

@@ -211,6 +211,9 @@ void TBottomPanel::OnJackpotWinShow()
         frame->Show();
         frame->requestMoveToTop();
     }
+    // The film's panel shows its control with itself (a bare widget show would leave the film unseen).
+    if (auto* film = dynamic_cast<TVideoPanel*>(mpJackpotVideo))
+        film->SetVisible(true);
     ShowWidget(mpJackpotVideo);
     ShowWidget(mpJackpotPanel);
     ShowWidget(mpJackpotWinLabel);
@@ -232,6 +235,8 @@ void TBottomPanel::OnJackpotWinHide()
         mpApp->PostAction("ShowLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
     if (auto* frame = dynamic_cast<TJackpotFrame*>(mpJackpotFrame))
         frame->Hide();   // fades out and resets itself
+    if (auto* film = dynamic_cast<TVideoPanel*>(mpJackpotVideo))
+        film->SetVisible(false);
     HideWidget(mpJackpotVideo);
     HideWidget(mpJackpotAmountLabel);
     HideWidget(mpJackpotWinLabel);

@@ -1,0 +1,194 @@
+// The KORVA stand-in's wheel parts on a real widget tree with the generated artwork: the wheel
+// video at the layout's place playing the current wheel's INSTANCE_VIDEO_URL (a clip written at
+// test time), "btnSetRNG" offered with two wheels and not with one, opening the wheel choice; and,
+// with jackpot levels in use, the jackpot film loaded hidden and looping, shown by the base's
+// jackpot show from its beginning and hidden again at its end.
+#include "support/fwk/WaitFor.h"
+#include "support/gui/comp/WidgetTest.h"
+#include "support/screen/VideoClip.h"
+
+#include "fwk/core/TAppParam.h"
+#include "game/master/TRNGManager.h"
+#include "gui/comp/TPanelBase.h"
+#include "gui/comp/TStyleButton2.h"
+#include "jackpot/TJackpotClient.h"
+#include "layouts/korva/TBottomPanelKORVA.h"
+#include "screen/panels/TRNGMenuPanel.h"
+#include "screen/panels/TVideoControl2.h"
+#include "screen/panels/TVideoPanel.h"
+
+#include <guichan/actionevent.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 1920;
+constexpr int kH = 1080;
+
+TGameDBSrv::Instance WheelRow(const std::string& id, const std::string& video)
+{
+    TGameDBSrv::Instance row;
+    row.ID = id;
+    row.TYPE = "RNG";
+    row.STATUS = "ONLINE";
+    row.MAC_ADDRESS = "02:00:00:00:02:" + std::to_string(10 + id.back() % 80);
+    row.PHYSICAL_IP = "127.0.0.1";
+    row.LISTEN_PORT = 0;   // no master link
+    row.VIDEO_URL = video;
+    row.SUPPORTED_FEATURES = {"RNG"};
+    return row;
+}
+
+class KorvaWheelParts : public displaytest::WidgetTest {
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        if (IsSkipped())
+            return;
+        savedLayout = LayoutVariant;
+        LayoutVariant = 7;
+        app->CreateParam("BILL_CURRENCY", "EUR", 1, "", "");
+        app->CreateParam("JACKPOT_MASTER_AUDIO_DELAY", "-3", 1, "", "");   // no sound in the show
+        registry = new TRNGManager();
+        registry->Register(app.get(), "RNGManager1", nullptr);   // not loaded: the test fills it
+        videotest::ClipFormat clip;
+        clip.frames = 50;
+        camera = dir / "cam.mp4";
+        ASSERT_EQ(videotest::WriteClip(camera, clip), "");
+    }
+    void TearDown() override
+    {
+        LayoutVariant = savedLayout;
+        WidgetTest::TearDown();
+    }
+    void WithPanel(const std::function<void(TBottomPanelKORVA&)>& body)
+    {
+        WithTree(
+            [&] {
+                TPanelBase::ResetShared();
+                {
+                    TBottomPanelKORVA panel(top.get(), 0, 0, kW, kH);
+                    panel.setVisible(true);   // as the player screen shows it
+                    body(panel);
+                }
+                TPanelBase::ResetShared();
+            },
+            kW, kH);
+    }
+    void SetWheels(int count)
+    {
+        std::vector<TGameDBSrv::Instance> rows;
+        for (int i = 1; i <= count; ++i)
+            rows.push_back(WheelRow("WHEEL_" + std::to_string(i), camera));
+        registry->MergeRNGList(rows);
+        registry->SelectRNG("WHEEL_1");
+    }
+    static std::vector<int> Rect(const gcn::Widget& w) { return {w.getX(), w.getY(), w.getWidth(), w.getHeight()}; }
+    // Pictures the control shows on the manual clock (bounded).
+    bool PicturesShown(TVideoControl2& control, uint64_t count)
+    {
+        const uint64_t target = control.GetShownPictures() + count;
+        return stationtest::WaitFor([&] {
+            clock.Advance(16);
+            control.Present();
+            return control.GetShownPictures() >= target;
+        });
+    }
+
+    stationtest::TempDir dir;
+    std::string camera;
+    TRNGManager* registry = nullptr;
+    int32_t savedLayout = 0;
+};
+
+TEST_F(KorvaWheelParts, OneWheelShowsItsCameraAndNoChoiceTwoWheelsOfferTheChoice)
+{
+    for (int wheels : {1, 2}) {
+        SCOPED_TRACE(std::to_string(wheels) + " wheels");
+        SetWheels(wheels);
+        WithPanel([&](TBottomPanelKORVA& panel) {
+            TVideoPanel* video = panel.GetWheelVideo();
+            ASSERT_NE(video, nullptr);
+            EXPECT_FALSE(video->IsLoadFailed());
+            EXPECT_EQ(Rect(*video), (std::vector<int>{682, 9, 556, 251})) << "the layout's video place";
+            ASSERT_NE(video->GetVideoControl(), nullptr);
+            EXPECT_EQ(video->GetVideoControl()->GetSource(), camera);
+            EXPECT_TRUE(video->isVisible());
+            EXPECT_TRUE(video->GetVideoControl()->GetVisible());
+            EXPECT_TRUE(PicturesShown(*video->GetVideoControl(), 3)) << "the wheel's camera plays";
+            EXPECT_EQ(panel.GetJackpotFilm(), nullptr) << "no jackpot levels, no film";
+
+            panel.logic();
+            TStyleButton2* choice = panel.GetWheelChoiceButton();
+            ASSERT_NE(choice, nullptr);
+            EXPECT_EQ(choice->isVisible(), wheels > 1);
+            ASSERT_NE(panel.GetWheelChoice(), nullptr);
+            EXPECT_FALSE(panel.GetWheelChoice()->isVisible());
+            panel.action(gcn::ActionEvent(choice, "btnSetRNG"));
+            EXPECT_EQ(panel.GetWheelChoice()->isVisible(), wheels > 1)
+                << "the wheel choice opens only where there is a choice";
+            video->GetVideoControl()->CloseVideo();
+        });
+    }
+}
+
+TEST_F(KorvaWheelParts, NoCameraAddressLeavesTheVideoHidden)
+{
+    registry->MergeRNGList({WheelRow("WHEEL_1", "")});
+    registry->SelectRNG("WHEEL_1");
+    WithPanel([&](TBottomPanelKORVA& panel) {
+        ASSERT_NE(panel.GetWheelVideo(), nullptr);
+        EXPECT_TRUE(panel.GetWheelVideo()->IsLoadFailed());
+        EXPECT_FALSE(panel.GetWheelVideo()->isVisible());
+        EXPECT_EQ(panel.GetWheelVideo()->GetVideoControl(), nullptr);
+    });
+}
+
+TEST_F(KorvaWheelParts, TheJackpotShowPlaysTheFilmFromItsBeginningAndHidesIt)
+{
+    auto* jackpot = new TJackpotClient();
+    jackpot->Register(app.get(), "JackpotClient1", nullptr);
+    jackpot->SetLevels(4, 2);
+    SetWheels(1);
+    WithPanel([&](TBottomPanelKORVA& panel) {
+        TVideoPanel* film = panel.GetJackpotFilm();
+        ASSERT_NE(film, nullptr) << "jackpot levels in use make the film";
+        ASSERT_FALSE(film->IsLoadFailed());
+        TVideoControl2* control = film->GetVideoControl();
+        EXPECT_EQ(control->GetSource(), MyUtils::GetResourcePath() + "JackpotWin.mp4");
+        EXPECT_EQ(Rect(*film), (std::vector<int>{0, 0, kW, kH}));
+        EXPECT_FALSE(film->isVisible()) << "hidden until a jackpot is won";
+        EXPECT_FALSE(control->GetVisible());
+        EXPECT_TRUE(control->IsMuted());
+        EXPECT_FALSE(control->IsAutoZoom());
+        EXPECT_FALSE(film->IsSizeToggleEnabled());
+
+        panel.OnJackpotWon("JackpotWon", reinterpret_cast<void*>(intptr_t{250000}));
+        EXPECT_FALSE(film->isVisible()) << "the show comes six seconds later";
+        bool shown = false;
+        for (int t = 0; t < 6100 && !shown; t += 10) {
+            clock.Advance(10);
+            app->ProcessTask(0);
+            shown = film->isVisible();
+        }
+        ASSERT_TRUE(shown) << "the jackpot show never showed the film";
+        EXPECT_TRUE(control->GetVisible()) << "the film's control is shown with its panel";
+        ASSERT_TRUE(PicturesShown(*control, 1));
+        EXPECT_EQ(control->GetPlayClock(), 0) << "the film starts at its beginning";
+        for (int t = 0; t < 23000 && film->isVisible(); t += 10) {
+            clock.Advance(10);
+            app->ProcessTask(0);
+        }
+        EXPECT_FALSE(film->isVisible()) << "the show's end hides the film";
+        EXPECT_FALSE(control->GetVisible());
+        EXPECT_TRUE(control->IsLoaded()) << "the film stays loaded for the next win";
+    });
+}
+
+} // namespace
