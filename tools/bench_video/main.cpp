@@ -1,0 +1,232 @@
+// The video control as the player screen runs it, at 1920x1080 and 60 frames per second: a 1080p
+// 25 fps clip (written at start with FFmpeg's encoder, looping) decoded on the control's own thread
+// and drawn once per frame, against a bare loop that decodes the same clip with FFmpeg on the draw
+// thread, converts it to YUV420P and shows one picture per frame through an SDL streaming texture at
+// the same size and pace. Both run in turn in one process (interleaved rounds); each reports the
+// process's CPU seconds per wall second, and the control its picture queue's peak bytes. The ratio
+// of the medians is printed at the end with the machine's load.
+//
+// Usage (needs a display: . scripts/xvfb.sh): station_bench_video [Google Benchmark options]
+// BENCH_VIDEO_ROUNDS: rounds (default 3); BENCH_VIDEO_SECONDS: length of each measurement (default 5).
+#include "GuiBenchWindow.h"
+#include "ProcessClock.h"
+
+#include "fwk/platform/TCanvas.h"
+#include "screen/panels/TVideoControl2.h"
+#include "support/screen/VideoClip.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kClipFrames = 75;
+
+int EnvInt(const char* name, int def)
+{
+    const char* v = std::getenv(name);
+    return v != nullptr && std::atoi(v) > 0 ? std::atoi(v) : def;
+}
+
+std::string ClipPath()
+{
+    static std::string path;
+    if (path.empty()) {
+        path = "/tmp/station_bench_video_" + std::to_string(getpid()) + ".mp4";
+        videotest::ClipFormat format;
+        format.width = benchsupport::kWidth;
+        format.height = benchsupport::kHeight;
+        format.fps = 25;
+        format.frames = kClipFrames;
+        const std::string failed = videotest::WriteClip(path, format);
+        if (!failed.empty()) {
+            std::fprintf(stderr, "clip not written: %s\n", failed.c_str());
+            path.clear();
+        }
+    }
+    return path;
+}
+
+benchsupport::GuiBenchWindow& Window()
+{
+    static benchsupport::GuiBenchWindow window;
+    if (!window.app && !window.OpenWindow("bench_video"))
+        std::fprintf(stderr, "no window\n");
+    return window;
+}
+
+// Runs body once per frame period (60 per second) for the measurement's length; CPU per wall second.
+template <class Body>
+double Paced(double seconds, Body body)
+{
+    using clock = std::chrono::steady_clock;
+    const auto period = std::chrono::microseconds(16667);
+    const double cpu0 = toolsupport::CpuSeconds();
+    const double wall0 = toolsupport::WallSeconds();
+    auto next = clock::now();
+    while (toolsupport::WallSeconds() - wall0 < seconds) {
+        body();
+        next += period;
+        std::this_thread::sleep_until(next);
+    }
+    return (toolsupport::CpuSeconds() - cpu0) / (toolsupport::WallSeconds() - wall0);
+}
+
+std::map<std::string, std::vector<double>> gFigures;
+
+void BM_Control(benchmark::State& state)
+{
+    benchsupport::GuiBenchWindow& window = Window();
+    const std::string clip = ClipPath();
+    if (!window.app || clip.empty()) {
+        state.SkipWithError("no window or clip");
+        return;
+    }
+    SDL_Renderer* renderer = window.Renderer();
+    for (auto _ : state) {
+        TVideoControl2 control(renderer, 0, 0, benchsupport::kWidth, benchsupport::kHeight, "VideoControl");
+        if (control.LoadVideo(clip, true, 30) != 0) {
+            state.SkipWithError("the clip did not load");
+            return;
+        }
+        control.SetLooping();
+        control.Show();
+        const double cpu = Paced(EnvInt("BENCH_VIDEO_SECONDS", 5), [&] {
+            wsfwk_sdl2::TCanvas::Clear(renderer);
+            control.Draw();
+            window.EndFrame();
+        });
+        state.counters["cpu_per_wall_s"] = cpu;
+        state.counters["queue_peak_MB"] = control.GetPeakQueueBytes() / 1e6;
+        state.counters["pictures"] = static_cast<double>(control.GetShownPictures());
+        gFigures["control"].push_back(cpu);
+        control.CloseVideo();
+    }
+}
+
+// The bare loop: FFmpeg's decoder on this thread, one picture per frame, the file started again at
+// its end.
+void BM_Bare(benchmark::State& state)
+{
+    benchsupport::GuiBenchWindow& window = Window();
+    const std::string clip = ClipPath();
+    if (!window.app || clip.empty()) {
+        state.SkipWithError("no window or clip");
+        return;
+    }
+    SDL_Renderer* renderer = window.Renderer();
+    for (auto _ : state) {
+        AVFormatContext* format = nullptr;
+        if (avformat_open_input(&format, clip.c_str(), nullptr, nullptr) < 0 ||
+            avformat_find_stream_info(format, nullptr) < 0) {
+            state.SkipWithError("the clip did not open");
+            return;
+        }
+        const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const AVCodec* codec = avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
+        AVCodecContext* context = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(context, format->streams[index]->codecpar);
+        avcodec_open2(context, codec, nullptr);
+        AVFrame* frame = av_frame_alloc();
+        AVPacket* packet = av_packet_alloc();
+        SwsContext* scaler = nullptr;
+        uint8_t* planes[4] = {};
+        int pitches[4] = {};
+        av_image_alloc(planes, pitches, context->width, context->height, AV_PIX_FMT_YUV420P, 32);
+        SDL_Texture* texture = wsfwk_sdl2::TCanvas::CreateTexture(renderer, SDL_PIXELFORMAT_YV12,
+                                                                  SDL_TEXTUREACCESS_STREAMING, context->width,
+                                                                  context->height);
+        double pictures = 0;
+        auto decodeOne = [&]() -> bool {
+            for (int guard = 0; guard < 1000; ++guard) {
+                if (avcodec_receive_frame(context, frame) == 0)
+                    return true;
+                if (av_read_frame(format, packet) < 0) {
+                    av_seek_frame(format, index, 0, AVSEEK_FLAG_BACKWARD);
+                    avcodec_flush_buffers(context);
+                    continue;
+                }
+                if (packet->stream_index == index)
+                    avcodec_send_packet(context, packet);
+                av_packet_unref(packet);
+            }
+            return false;
+        };
+        const double cpu = Paced(EnvInt("BENCH_VIDEO_SECONDS", 5), [&] {
+            if (decodeOne()) {
+                scaler = sws_getCachedContext(scaler, frame->width, frame->height,
+                                              static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
+                                              AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
+                av_frame_unref(frame);
+                wsfwk_sdl2::TCanvas::UpdateYUVTexture(texture, nullptr, planes[0], pitches[0], planes[1], pitches[1],
+                                                      planes[2], pitches[2]);
+                ++pictures;
+            }
+            wsfwk_sdl2::TCanvas::Clear(renderer);
+            wsfwk_sdl2::TCanvas::Copy(renderer, texture, nullptr, nullptr);
+            window.EndFrame();
+        });
+        state.counters["cpu_per_wall_s"] = cpu;
+        state.counters["pictures"] = pictures;
+        gFigures["bare"].push_back(cpu);
+        wsfwk_sdl2::TCanvas::DestroyTexture(texture);
+        av_freep(&planes[0]);
+        sws_freeContext(scaler);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&context);
+        avformat_close_input(&format);
+    }
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const int rounds = EnvInt("BENCH_VIDEO_ROUNDS", 3);
+    for (int round = 1; round <= rounds; ++round) {   // interleaved: bare, control, bare, control, ...
+        benchmark::RegisterBenchmark(("bare/" + std::to_string(round)).c_str(), BM_Bare)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("control/" + std::to_string(round)).c_str(), BM_Control)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    double load[3] = {};
+    getloadavg(load, 3);
+    const double bare = Median(gFigures["bare"]);
+    const double control = Median(gFigures["control"]);
+    std::printf("CPU per wall second (median of %d): control %.3f, bare %.3f, ratio %.2f; load %.2f %.2f %.2f\n",
+                rounds, control, bare, bare > 0 ? control / bare : 0.0, load[0], load[1], load[2]);
+    Window().CloseWindow();
+    std::remove(ClipPath().c_str());
+    benchmark::Shutdown();
+    return 0;
+}
