@@ -90,15 +90,23 @@ double Paced(double seconds, Body body)
 
 std::map<std::string, std::vector<double>> gFigures;
 
+// The window's renderer, or null (the benchmark skipped) without a window or a clip.
+SDL_Renderer* Ready(benchmark::State& state, benchsupport::GuiBenchWindow& window, const std::string& clip)
+{
+    if (!window.app || clip.empty()) {
+        state.SkipWithError("no window or clip");
+        return nullptr;
+    }
+    return window.Renderer();
+}
+
 void BM_Control(benchmark::State& state)
 {
     benchsupport::GuiBenchWindow& window = Window();
     const std::string clip = ClipPath();
-    if (!window.app || clip.empty()) {
-        state.SkipWithError("no window or clip");
+    SDL_Renderer* renderer = Ready(state, window, clip);
+    if (renderer == nullptr)
         return;
-    }
-    SDL_Renderer* renderer = window.Renderer();
     for (auto _ : state) {
         TVideoControl2 control(renderer, 0, 0, benchsupport::kWidth, benchsupport::kHeight, "VideoControl");
         if (control.LoadVideo(clip, true, 30) != 0) {
@@ -126,11 +134,9 @@ void BM_Bare(benchmark::State& state)
 {
     benchsupport::GuiBenchWindow& window = Window();
     const std::string clip = ClipPath();
-    if (!window.app || clip.empty()) {
-        state.SkipWithError("no window or clip");
+    SDL_Renderer* renderer = Ready(state, window, clip);
+    if (renderer == nullptr)
         return;
-    }
-    SDL_Renderer* renderer = window.Renderer();
     for (auto _ : state) {
         AVFormatContext* format = nullptr;
         if (avformat_open_input(&format, clip.c_str(), nullptr, nullptr) < 0 ||
