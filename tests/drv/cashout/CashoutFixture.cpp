@@ -63,10 +63,7 @@ void CashoutTest::SetUp()
     manager->retryPause = [] { return 1u; };
     if (throughLink) {
         link = std::make_unique<stationtest::TcpForwarder>(stationtest::TcpForwarder::LocalFirebirdPort());
-        manager->server = link->Server();
-        manager->connectTimeoutSec = 1;
-        manager->reconnectMinMs = 20;
-        manager->reconnectMaxMs = 200;
+        stationtest::RouteThroughLink(*manager, *link);
         manager->requestTimeoutMs = 2000;
         manager->resolveWaitMs = 5000;
     }

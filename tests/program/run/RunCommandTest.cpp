@@ -133,6 +133,17 @@ int ClickUntil(ScriptRun& run, const XInput& input, int x, int y, const std::reg
     return seen;
 }
 
+// Escape, pressed until the station takes it (its window may not have the focus at once) and run.sh
+// ended: true then, with its status.
+bool EndWithEscape(ScriptRun& run, const XInput& input, int* status)
+{
+    for (int press = 0; press < 30; ++press) {
+        input.Key("Escape");
+        if (run.WaitForEnd(seconds(3), status)) return true;
+    }
+    return false;
+}
+
 // An amount as the player screen writes it ("275,00 EUR"): cents.
 int64_t Cents(const std::string& text)
 {
@@ -331,14 +342,8 @@ TEST_F(RunCommandTest, ASecondRunPaysNothingMoreAndEscapeEndsIt)
         station = m[2];
         ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, seconds(60)), 0) << run.Tail();
 
-        // Escape, pressed until the station takes it (its window may not have the focus at once).
         int status = -1;
-        bool ended = false;
-        for (int press = 0; press < 30 && !ended; ++press) {
-            input.Key("Escape");
-            ended = run.WaitForEnd(seconds(3), &status);
-        }
-        ASSERT_TRUE(ended) << "Escape did not end the run" << run.Tail();
+        ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();
         EXPECT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
     }
@@ -445,12 +450,7 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     EXPECT_TRUE(pulsed) << "the counters never showed 102 in and 102 out";
 
     int status = -1;
-    bool ended = false;
-    for (int press = 0; press < 30 && !ended; ++press) {
-        input.Key("Escape");
-        ended = run.WaitForEnd(seconds(3), &status);
-    }
-    ASSERT_TRUE(ended) << "Escape did not end the run" << run.Tail();
+    ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
 }
