@@ -270,6 +270,8 @@ std::vector<Output> MakeTable()
         Sound("bet_place_error.wav", 220, 120),
         Sound("view_change.wav", 587, 80),
         Sound("wrong.wav", 185, 250),
+        // The open-door alarm of the system devices.
+        Sound("open_door.wav", 1568, 120),
 
         // Operator menu: the panels' backgrounds, the message and popup boxes' and the keyboard's
         // layout. The station writes its texts on the backgrounds.

@@ -300,6 +300,9 @@ void Simulator::OnRequest(Device& d, const devline::Line& line)
     }
     if (d.IsBoard() && w == "INIT") {
         d.settings = devline::ParseHex(line.Arg(0)).value_or(std::vector<uint8_t>());
+        // Set up, the board takes coins until the station disables its coin acceptor: the station
+        // repeats only a disable when the link comes up.
+        d.coinEnabled = true;
         Ack(d);
         return;
     }

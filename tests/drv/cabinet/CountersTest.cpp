@@ -95,6 +95,24 @@ TEST_F(CountersTest, AChunkTheBoardRefusesIsStillOwedAndStored)
     EXPECT_EQ(devices->GetCountsToGo(4), 1200) << "nothing lost, nothing counted twice";
 }
 
+// In demo mode the counters stand still: nothing is owed, sent or stored, and what was owed before
+// goes out once demo mode ends.
+TEST_F(CountersTest, InDemoModeThePulsesAreNotEvenOwed)
+{
+    LoadWithBoard();
+    ASSERT_EQ(client->Load(nullptr), 0);
+    EXPECT_EQ(devices->IncrementMechanicalCounter(5, 30), 0);
+    app->GetParam("DEMO", 3)->SetValue("1");
+    ASSERT_TRUE(client->IsDemo());
+    EXPECT_EQ(devices->IncrementMechanicalCounter(5, 40), -1);
+    EXPECT_EQ(devices->IncrementMechanicalCounter(1, 0), -1) << "not even a flush";
+    EXPECT_EQ(devices->GetCountsToGo(4), 0);
+    app->GetParam("DEMO", 3)->SetValue("0");
+    EXPECT_EQ(devices->IncrementMechanicalCounter(5, 2), 0);
+    EXPECT_EQ(Requests("INC", 2), (std::vector<std::string>{"INC 4 30", "INC 4 2"}));
+    EXPECT_EQ(sim->Command("counters cnt"), "ok 0 0 0 0 32 0 0 0") << "the demo's 40 never reached the counter";
+}
+
 TEST_F(CountersTest, WithoutABoardThePulsesStayOwedAndNothingIsStored)
 {
     ASSERT_EQ(LoadDevices(), 0);

@@ -229,6 +229,40 @@ TEST_F(DoorsTest, TheBrexaV6BoardsDoorInputsComeInSwappedPairs)
     EXPECT_TRUE(DoorLocks().IsLocked(505)) << "the small door has a lock on this board";
 }
 
+// The inputs beside the doors and the BrexaV6 board's readings, as each board has them; the door bits
+// stay the doors' own.
+TEST_F(DoorsTest, EachBoardsOtherInputsAndReadings)
+{
+    ASSERT_EQ(LoadDevices(), 0);
+    EXPECT_EQ(devices->GetInputBesideDoors(), 0) << "no board";
+    EXPECT_EQ(devices->GetOtherInputs(), 0);
+    EXPECT_EQ(devices->GetBoardMeasurement(), 0.0);
+
+    LoadWithCntSwBat(0x5C);   // logic door, the input beside the doors, inputs 5 and 7
+    EXPECT_EQ(devices->GetInputBesideDoors(), 1);
+    EXPECT_EQ(devices->GetOtherInputs(), 0x50);
+    EXPECT_EQ(devices->GetDoorStatus(false), TCabinetSystemDevices::kLogicDoor);
+    EXPECT_EQ(devices->GetBoardMeasurementPair(), std::make_pair(0.0, 0.0)) << "readings are the BrexaV6 board's";
+
+    sim = std::make_unique<stationtest::DeviceSim>(
+        std::vector<std::pair<std::string, std::string>>{{"brexa", "brexav6"}});
+    app->SetParam("IOBOARD_TYPE", std::to_string(devices::DT_BOARD_BREXAV6));
+    app->SetParam("IOBOARD_PORT", sim->Path("brexa"));
+    ASSERT_EQ(LoadDevices(), 0);
+    // Byte 16: deposit box door and the input beside the doors; byte 17: further inputs; the
+    // readings 1234, 235 and -5 as words at bytes 19, 21 and 30.
+    for (const auto& [at, value] : std::vector<std::pair<int, int>>{
+             {16, 0x11}, {17, 0x2A}, {19, 0xD2}, {20, 0x04}, {21, 235}, {22, 0}, {30, 0xFB}, {31, 0xFF}})
+        sim->Command("set brexa byte " + std::to_string(at) + " " + std::to_string(value));
+    ASSERT_TRUE(stationtest::WaitFor([&] { return board::GetMeasurement(devices->GetBrexaV6(), 2) == -5; }))
+        << "the board's status never read";
+    EXPECT_EQ(devices->GetInputBesideDoors(), 1);
+    EXPECT_EQ(devices->GetOtherInputs(), 0x2A);
+    EXPECT_EQ(devices->GetDoorStatus(false), TCabinetSystemDevices::kDepositBoxDoor);
+    EXPECT_DOUBLE_EQ(devices->GetBoardMeasurement(), 12.34);
+    EXPECT_EQ(devices->GetBoardMeasurementPair(), std::make_pair(23.5, -0.5));
+}
+
 // ---- buttons ---------------------------------------------------------------------------------------------
 
 using Keys = std::vector<std::vector<int64_t>>;

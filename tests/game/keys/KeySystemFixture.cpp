@@ -74,10 +74,7 @@ void KeySystemTest::SetUp()
     manager->retryPause = [] { return 1u; };
     if (throughLink) {
         link = std::make_unique<stationtest::TcpForwarder>(stationtest::TcpForwarder::LocalFirebirdPort());
-        manager->server = link->Server();
-        manager->connectTimeoutSec = 1;
-        manager->reconnectMinMs = 20;
-        manager->reconnectMaxMs = 200;
+        stationtest::RouteThroughLink(*manager, *link);
     }
     manager->Register(app.get(), "DBManager1", nullptr, 100);
     ASSERT_EQ(manager->Load(nullptr), 0);

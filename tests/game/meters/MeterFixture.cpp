@@ -23,10 +23,7 @@ void MeterTest::SetUp()
     if (throughLink) {
         const char* port = std::getenv("STATION_FB_PORT");
         link = std::make_unique<stationtest::TcpForwarder>((port && *port) ? std::atoi(port) : 3050);
-        manager->server = link->Server();
-        manager->connectTimeoutSec = 1;
-        manager->reconnectMinMs = 20;
-        manager->reconnectMaxMs = 200;
+        stationtest::RouteThroughLink(*manager, *link);
         manager->requestTimeoutMs = 2000;
         manager->resolveWaitMs = 5000;
     }

@@ -10,6 +10,7 @@
 #include "layouts/common/LayoutBoard.h"
 #include "support/db/MeterRows.h"
 #include "support/fwk/TempDir.h"
+#include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
 
 #include "db/fb/IBPP.h"
@@ -130,6 +131,17 @@ int ClickUntil(ScriptRun& run, const XInput& input, int x, int y, const std::reg
         seen = run.WaitForLine(pattern, start, std::chrono::seconds(10), m);
     }
     return seen;
+}
+
+// Escape, pressed until the station takes it (its window may not have the focus at once) and run.sh
+// ended: true then, with its status.
+bool EndWithEscape(ScriptRun& run, const XInput& input, int* status)
+{
+    for (int press = 0; press < 30; ++press) {
+        input.Key("Escape");
+        if (run.WaitForEnd(seconds(3), status)) return true;
+    }
+    return false;
 }
 
 // An amount as the player screen writes it ("275,00 EUR"): cents.
@@ -330,19 +342,117 @@ TEST_F(RunCommandTest, ASecondRunPaysNothingMoreAndEscapeEndsIt)
         station = m[2];
         ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, seconds(60)), 0) << run.Tail();
 
-        // Escape, pressed until the station takes it (its window may not have the focus at once).
         int status = -1;
-        bool ended = false;
-        for (int press = 0; press < 30 && !ended; ++press) {
-            input.Key("Escape");
-            ended = run.WaitForEnd(seconds(3), &status);
-        }
-        ASSERT_TRUE(ended) << "Escape did not end the run" << run.Tail();
+        ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();
         EXPECT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
     }
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'IN'", station), 1);
     EXPECT_EQ(db.Credit(station), 10000);
+}
+
+// Types a command at device-sim's prompt as a person does from another terminal: a line into the
+// command pipe run.sh made.
+void DeviceCommand(const std::filesystem::path& runDir, const std::string& line)
+{
+    std::ofstream pipe(runDir / "devices.cmd");
+    pipe << line << '\n';
+}
+
+// Money in and out as a person plays it: a coin and a note typed at device-sim's prompt become
+// credit; CASH OUT, clicked once the denomination is chosen (the chooser takes every click while it
+// shows), pays the credit through the simulated hoppers, which device-sim shows paying; the big door
+// opened at the prompt locks the station with its message and reaches the master's call log; the
+// meters' pulses reach device-sim's mechanical counters.
+TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCashOutPaysThroughTheHoppers)
+{
+    const Names names = NamesFor("money");
+    DemoDatabase db(names.db);
+    stationtest::TempDir runDir("run-command");
+    ScriptRun run(Command(names.db, runDir.path(), {"--fresh"}), names.copy);
+    ASSERT_TRUE(run.Started());
+    std::vector<std::string> m;
+    ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, kStartBound, &m), 0) << run.Tail();
+    const XInput input(m[1]);
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, seconds(0), &m), 0) << run.Tail();
+    const std::string station = m[1];
+    // The denomination chooser shows when credit arrives and takes every click until a denomination
+    // is chosen: the first, clicked until the station takes it.
+    const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
+    const auto chooseDenomination = [&](size_t since) {
+        for (int shown = run.WaitForLine("Player screen: denomination chooser", since, seconds(0)); shown >= 0;) {
+            int chosen = run.WaitForLine(chosenLine, static_cast<size_t>(shown), seconds(0));
+            if (chosen < 0)
+                chosen = ClickUntil(run, input, 612 + 148 / 2, 526 + 80 / 2, chosenLine, static_cast<size_t>(shown));
+            if (chosen < 0) return false;
+            shown = run.WaitForLine("Player screen: denomination chooser", static_cast<size_t>(chosen), seconds(0));
+        }
+        return true;
+    };
+    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, seconds(60)), 0) << run.Tail();
+    ASSERT_TRUE(chooseDenomination(0)) << "the first denomination was not taken" << run.Tail();
+
+    // A coin of 1.00 (channel 5) and a note of 1.00 (channel 3).
+    const size_t moneyIn = run.LineCount();
+    size_t from = moneyIn;
+    DeviceCommand(runDir.path(), "coin coin 5");
+    ASSERT_GE(run.WaitForLine(R"(BA:Coin accepted and assigned 100 Credit\.)", from, seconds(30)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 101[.,]00 EUR)", from, seconds(30)), 0) << run.Tail();
+    from = run.LineCount();
+    DeviceCommand(runDir.path(), "bill bill 3");
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 102[.,]00 EUR)", from, seconds(30)), 0) << run.Tail();
+
+
+    // CASH OUT: 102 coins of 1.00 from hopper 1, booked, the credit gone. Clicked until the station
+    // takes it; a chooser the money brought up is answered first.
+    from = run.LineCount();
+    int pressed = -1;
+    for (int attempt = 0; attempt < 6 && pressed < 0; ++attempt) {
+        ASSERT_TRUE(chooseDenomination(moneyIn)) << "the denomination was not taken again" << run.Tail();
+        const size_t click = run.LineCount();
+        ASSERT_TRUE(input.Click(1800, 1030));
+        pressed = run.WaitForLine("Player screen: CASH OUT pressed", click, seconds(10));
+    }
+    ASSERT_GE(pressed, 0) << "CASH OUT was not taken" << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(BA: Hoper1 pay confirmation\. Paying 102 coins with MCID=3008\.)", from, seconds(30)), 0)
+        << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 0[.,]00 EUR)", from, seconds(30)), 0) << run.Tail();
+    EXPECT_NE(ReadFile(runDir / "log/devices.log").find("coin < PAID 1 102"), std::string::npos)
+        << "device-sim's hopper 1 paid the 102 coins";
+    EXPECT_EQ(db.Credit(station), 0);
+    EXPECT_EQ(db.Value("SELECT SUM(MON_CREDIT_VALUE) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'OUT'",
+                       station),
+              10200);
+
+    // The big door: the door lock's message, station event 1 in the master's call log.
+    from = run.LineCount();
+    DeviceCommand(runDir.path(), "door io 1 open");
+    ASSERT_GE(run.WaitForLine(R"(Player screen: message box: --- BIG DOOR OPEN --- \| Big door is opened!)", from,
+                              seconds(30)),
+              0)
+        << run.Tail();
+    const std::regex opened(R"("method": "GenerateStationEvent", "params": \[1, [0-9]+\])");
+    EXPECT_TRUE(stationtest::WaitFor(
+        [&] { return std::regex_search(ReadFile(runDir / "log/master-calls.jsonl"), opened); }, 30000))
+        << "no station event 1 in the master's call log";
+    DeviceCommand(runDir.path(), "door io 1 close");
+
+    // The meters' pulses on device-sim's counters: money in (counter 1) and out (counter 2), one
+    // pulse per 1.00 (divisor 100).
+    const std::regex counters(R"(^ok 102 102 )", std::regex::multiline);
+    bool pulsed = false;
+    for (int i = 0; i < 20 && !pulsed; ++i) {
+        DeviceCommand(runDir.path(), "counters io");
+        ::sleep(1);
+        pulsed = std::regex_search(ReadFile(runDir / "log/device-sim.out"), counters);
+    }
+    EXPECT_TRUE(pulsed) << "the counters never showed 102 in and 102 out";
+
+    int status = -1;
+    ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
 }
 
 // --layout: the key is written as the stations' "TERMINAL_FLAVOUR" and the image folder the

@@ -202,6 +202,7 @@ void TestDatabase::Drop()
 } // namespace stationtest
 
 #include "db/TDBManager.h"
+#include "support/db/TcpForwarder.h"
 
 namespace stationtest {
 
@@ -212,6 +213,14 @@ void PointAtTestDatabase(TDBManager& manager)
     manager.databaseName = db.Path();
     manager.user = db.ScrambledUser();
     manager.password = db.ScrambledPassword();
+}
+
+void RouteThroughLink(TDBManager& manager, const TcpForwarder& link)
+{
+    manager.server = link.Server();
+    manager.connectTimeoutSec = 1;
+    manager.reconnectMinMs = 20;
+    manager.reconnectMaxMs = 200;
 }
 
 std::unique_ptr<TDBManager> MakeManager(const ManagerOptions& options)

@@ -34,6 +34,8 @@ class TGameDBSrv;
 
 namespace stationtest {
 
+class TcpForwarder;
+
 class TestDatabase {
 public:
     // The database of this test binary; creates it on first call. Throws std::runtime_error when
@@ -78,6 +80,10 @@ struct ManagerOptions {
 
 // Points a manager at the test database: server, path and the scrambled login.
 void PointAtTestDatabase(TDBManager& manager);
+
+// Sends a manager's connection through a TCP forwarder the test can cut, with the quick connect and
+// reconnect pauses such tests want.
+void RouteThroughLink(TDBManager& manager, const TcpForwarder& link);
 
 // A TDBManager on the test database (server, path and scrambled login filled in), loaded unless
 // asked otherwise. The caller owns it; destroying it stops the DB thread.

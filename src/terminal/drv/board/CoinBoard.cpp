@@ -421,5 +421,13 @@ int GetExternalMemoryData(BoardHandle h, uint8_t* buffer, size_t size)
 bool IsBoardConnected(BoardHandle h) { return h && h->Byte(h->IsBrexa() ? 15 : 13) != 0; }
 bool IsBrexaV6(BoardHandle h) { return h && h->IsBrexa(); }
 int GetDoorInputs(BoardHandle h) { return h && h->IsBrexa() ? h->Byte(16) & 0x0F : 0; }
+int GetInputBesideDoors(BoardHandle h) { return h && h->IsBrexa() ? (h->Byte(16) >> 4) & 1 : 0; }
+int GetFurtherInputs(BoardHandle h) { return h && h->IsBrexa() ? h->Byte(17) : 0; }
+int GetMeasurement(BoardHandle h, int which)
+{
+    static constexpr size_t kAt[] = {19, 21, 30};
+    if (!h || !h->IsBrexa()) return -111;
+    return which >= 0 && which < 3 ? h->Word(kAt[which], true) : 0;
+}
 
 } // namespace board

@@ -98,6 +98,13 @@ int GetExternalMemoryData(BoardHandle handle, uint8_t* buffer, size_t size);
 bool IsBoardConnected(BoardHandle handle);
 // The BrexaV6 board's four door inputs, raw bits 0..3 as the board has them (status byte 16).
 int GetDoorInputs(BoardHandle handle);
+// The BrexaV6 board's other inputs and readings, in our line format's status reply: the input
+// beside the doors (bit 4 of byte 16, 0 or 1), the further input byte (byte 17) and its three
+// measurements as raw signed 16-bit words (bytes 19, 21 and 30, low byte first; -111 without a
+// board). 0 for the inputs without a BrexaV6 board.
+int GetInputBesideDoors(BoardHandle handle);
+int GetFurtherInputs(BoardHandle handle);
+int GetMeasurement(BoardHandle handle, int which);   // which 0..2
 bool IsBrexaV6(BoardHandle handle);
 
 } // namespace board

@@ -11,6 +11,7 @@
 #include "drv/cabinet/TCabinetSystemDevicesPrivate.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
+#include "fwk/core/TAction.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TParamMan.h"
@@ -303,9 +304,12 @@ void TCabinetSystemDevices::StartBrexaV6(const LoadValues& v, wsfwk_sdl2::TAppMo
         app->AddActionListener("SetButtonsPWM", new Large(money, &TCabinetMoneyAcceptor::SetButtonsPWM, mBrexa),
                                wsfwk_sdl2::AHT_MAIN);
         // The money acceptor's load registers the cash-out only for a Velto board; without this the
-        // hoppers of a BrexaV6 board would never pay one (every cash-out a handpay).
-        app->AddActionListener("HOPER_CashoutButtonPressed",
-                               new Large(money, &TCabinetMoneyAcceptor::PayCredits, nullptr), wsfwk_sdl2::AHT_MAIN);
+        // hoppers of a BrexaV6 board would never pay one (every cash-out a handpay). Only a board
+        // that was handed over pays, and a second handler would pay every cash-out twice.
+        wsfwk_sdl2::TAction* cashout = app->GetAction("HOPER_CashoutButtonPressed");
+        if (mBrexa && !(cashout && cashout->GetHandlerCount(wsfwk_sdl2::AHT_MAIN) > 0))
+            app->AddActionListener("HOPER_CashoutButtonPressed",
+                                   new Large(money, &TCabinetMoneyAcceptor::PayCredits, nullptr), wsfwk_sdl2::AHT_MAIN);
     }
     if (app) {
         app->PostAction("SetRGBIllumination",

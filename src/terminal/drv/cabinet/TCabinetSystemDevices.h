@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 class TLocks;
 class TAnyGameClient;
@@ -89,6 +90,18 @@ public:
     bool SaveDoorStatus(bool force);
     // True while no door lock is active.
     bool AreDoorsLocksClear() const;
+
+    // ---- the board's other inputs and readings (for panels; nothing in the station asks) ----------
+    // The input beside the door contacts: bit 3 of the counters/switches board's switches, bit 4 of
+    // the BrexaV6 board's door byte; 0 without a board.
+    int32_t GetInputBesideDoors() const;
+    // The other inputs: the counters/switches board's switches AND 0xF0, the BrexaV6 board's further
+    // input byte AND 0x3FF; 0 without a board.
+    int32_t GetOtherInputs() const;
+    // The BrexaV6 board's readings: the first as its raw value / 100, the pair as raw values / 10;
+    // 0 (and 0, 0) with any other board.
+    double GetBoardMeasurement() const;
+    std::pair<double, double> GetBoardMeasurementPair() const;
 
     // ---- what load chose, for panels and tests ------------------------------------------------------
     bool HasBoard() const { return mCntSwBat != nullptr || mBrexa != nullptr; }

@@ -250,6 +250,32 @@ bool TCabinetSystemDevices::SaveDoorStatus(bool force)
 
 bool TCabinetSystemDevices::AreDoorsLocksClear() const { return !mpDoorLocks || mpDoorLocks->GetLockLevel() <= 1; }
 
+int32_t TCabinetSystemDevices::GetInputBesideDoors() const
+{
+    if (mBoardType == devices::DT_BOARD_CNTSWBAT) return (board::CntSwBat_GetSwitches(mCntSwBat) >> 3) & 1;
+    if (mBoardType == devices::DT_BOARD_BREXAV6) return board::GetInputBesideDoors(mBrexa);
+    return 0;
+}
+
+int32_t TCabinetSystemDevices::GetOtherInputs() const
+{
+    if (mBoardType == devices::DT_BOARD_CNTSWBAT) return board::CntSwBat_GetSwitches(mCntSwBat) & 0xF0;
+    if (mBoardType == devices::DT_BOARD_BREXAV6) return board::GetFurtherInputs(mBrexa) & 0x3FF;
+    return 0;
+}
+
+double TCabinetSystemDevices::GetBoardMeasurement() const
+{
+    if (mBoardType != devices::DT_BOARD_BREXAV6 || !mBrexa) return 0;
+    return board::GetMeasurement(mBrexa, 0) / 100.0;
+}
+
+std::pair<double, double> TCabinetSystemDevices::GetBoardMeasurementPair() const
+{
+    if (mBoardType != devices::DT_BOARD_BREXAV6 || !mBrexa) return {0, 0};
+    return {board::GetMeasurement(mBrexa, 1) / 10.0, board::GetMeasurement(mBrexa, 2) / 10.0};
+}
+
 void TCabinetSystemDevices::SetDoorLock(uint32_t lockId, bool locked)
 {
     if (mpDoorLocks) mpDoorLocks->SetLockState(lockId, locked, true);

@@ -59,6 +59,9 @@ public:
     static constexpr uint32_t kQuickTurnMs = 1000;
     // How often a pay-in whose confirmation failed is confirmed again.
     static constexpr uint32_t kConfirmRetryMs = 5000;
+    // How often a booking of money already taken is run again when the link to the database broke
+    // before its commit (it did not commit, and nothing refused it).
+    static constexpr int kTakenMoneyLinkRetries = 5;
 
     TStandaloneBalanceManager();
     ~TStandaloneBalanceManager() override;

@@ -46,7 +46,7 @@ int64_t TStandaloneBalanceManager::PayIN(int32_t moneyType, double money, int32_
     int64_t moneyId = 0;
     int64_t creditValue = -1;
     int64_t before = 0;
-    const bool committed = RunMoneyTask([&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
+    const auto booking = [&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
         result = 0;
         moneyId = 0;
         creditValue = -1;
@@ -93,7 +93,22 @@ int64_t TStandaloneBalanceManager::PayIN(int32_t moneyType, double money, int32_
         mpCounters->IncrementPayINCounters(static_cast<uint64_t>(value), moneyType);
         if (also)
             also(value);
-    });
+    };
+    bool committed = false;
+    for (int attempt = 0;; ++attempt) {
+        const uint64_t outages = mpDBManager->GetLinkStats().outages;
+        committed = RunMoneyTask(booking);
+        // Money already taken whose booking the database never refused, but which the lost link
+        // kept from committing, is booked on the new connection: the coin or bill is in the cash
+        // box, and a lock for the attendant would leave it uncredited.
+        if (committed || !forced || result != 0 || attempt >= kTakenMoneyLinkRetries ||
+            mpDBManager->GetLinkStats().outages == outages)
+            break;
+        Logf(LOG_WARN, LogCode(),
+             "PayIN of money already taken (MCID=%d, MonVal=%0.3f) was not committed: the database link was lost. "
+             "Booking it again.",
+             static_cast<int>(moneyType), money);
+    }
     if (!committed) {
         if (forced) {
             // Money taken and not credited: the station stays locked until the attendant settles it.

@@ -1,0 +1,152 @@
+#include "CashoutFixture.h"
+
+#include <SDL.h>
+
+#include <utility>
+
+#include "db/ILangMessageSource.h"
+#include "db/TDBManager.h"
+#include "db/TGameDBSrv.h"
+#include "drv/cabinet/TCabinetMoneyAcceptor.h"
+#include "fwk/platform/StatusFileWriter.h"
+#include "game/devices/DeviceEvent.h"
+#include "game/meters/TCounterSystem.h"
+#include "support/db/MeterRows.h"
+#include "support/db/TestDatabase.h"
+#include "support/fwk/WaitFor.h"
+#include "support/game/RecordingDevices.h"
+#include "support/game/RecordingKeyModules.h"
+
+namespace cashouttest {
+
+namespace {
+
+class DefaultMessages : public wsfwk_sdl2::TAppModule, public ILangMessageSource {
+public:
+    int32_t Load(void*) override { return 0; }
+    std::string GetMessage(int32_t, const std::string& defaultText, int32_t) override { return defaultText; }
+};
+
+void RunOnce(std::function<void()>& hook)
+{
+    if (!hook) return;
+    const std::function<void()> run = std::move(hook);
+    hook = nullptr;
+    run();
+}
+
+} // namespace
+
+int64_t HookedLedger::PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced,
+                            const credit::JoinedWork& also)
+{
+    return TStandaloneBalanceManager::PayIN(moneyType, money, confirm, creditsOut, forced, [this, &also](int64_t credits) {
+        RunOnce(beforeJoined);
+        if (also) also(credits);
+        RunOnce(afterJoined);
+    });
+}
+
+void CashoutTest::SetUp()
+{
+    MyUtils::SetStatusFileWriter(&files);
+    check = stationtest::TestDatabase::Get().Connect();
+    for (const char* table : {"DIGITAL_COUNTERS", "MONETARY", "CONFIGURATION"})
+        stationtest::ExecuteRetried(check, std::string("DELETE FROM ") + table + " WHERE CLIENT_IP = '" + kStation + "'");
+    stationtest::ExecuteRetried(check, std::string("DELETE FROM CREDIT_TRANSFERS WHERE FROM_IP = '") + kStation +
+                                           "' OR TO_IP = '" + kStation + "'");
+    app = std::make_unique<stationtest::GameTestApp>();
+    app->SetAppId(kStation);
+    stationtest::ManagerOptions options;
+    options.load = false;
+    manager = stationtest::MakeManager(options).release();
+    manager->retryPause = [] { return 1u; };
+    if (throughLink) {
+        link = std::make_unique<stationtest::TcpForwarder>(stationtest::TcpForwarder::LocalFirebirdPort());
+        stationtest::RouteThroughLink(*manager, *link);
+        manager->requestTimeoutMs = 2000;
+        manager->resolveWaitMs = 5000;
+    }
+    manager->Register(app.get(), "DBManager1", nullptr, 100);
+    ASSERT_EQ(manager->Load(nullptr), 0);
+    (new stationtest::RecordingSystemDevices())->Register(app.get(), TSystemDevices::ModuleName, nullptr);
+    keys = new stationtest::RecordingAdminKeyAccess();
+    keys->Register(app.get(), IAdminKeyAccess::ModuleName, nullptr);
+    (new DefaultMessages())->Register(app.get(), "LangMessages1", nullptr);
+    client = new LedgerClient();
+    client->Register(app.get(), "GameClient1", nullptr);
+    ASSERT_EQ(client->Load(nullptr), 0);
+    counters = new TCounterSystem();
+    int start = 1;
+    ASSERT_EQ(counters->Register(app.get(), TCounterSystem::ModuleName, &start), 0);
+
+    app->SetParam("OldGamesDir", "/og");
+    app->SetParam("COIN_SYS_PORT", sim.Path("coin"));
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"COIN_WAY_2", "200"}, {"COIN_WAY_3", "50"}, {"HOPER_2_WAY", "3"}, {"COIN_1_VALUE", "200"},
+             {"COIN_2_VALUE", "50"}, {"HOPER_EMPTY_DO_HANDPAY", "1"}})
+        app->SetParam(key, value);
+    for (int n = 3; n <= 8; ++n) app->SetParam("COIN_" + std::to_string(n) + "_VALUE", "0");
+    for (const char* key : {"TICKET_TYPE", "BILL_ACC_TYPE"}) StoreType(key, 0);
+    StoreType("COIN_SYS_TYPE", devices::DT_COIN_VELTO);
+    acceptor = new TCabinetMoneyAcceptor();
+    acceptor->Register(app.get(), TMoneyAcceptor::ModuleName, nullptr);
+    ASSERT_EQ(acceptor->Load(nullptr), 0);
+    ASSERT_TRUE(stationtest::WaitFor([&] { return acceptor->IsHopperOnline(1) && acceptor->IsHopperOnline(2); }, 10000));
+    ASSERT_EQ(Ledger().Load(nullptr), 0);
+    Ledger().EnablePayments();
+    client->SetCoefficients(100, 1);   // one currency unit is 100 credits
+    actions = std::make_unique<stationtest::ActionLog>(*app, std::vector<std::string>{"OnPayOutCompleted"});
+}
+
+void CashoutTest::TearDown()
+{
+    actions.reset();
+    if (link) link->SetMode(stationtest::TcpForwarder::Mode::Pass);
+    if (app) {
+        if (acceptor) acceptor->Unload();
+        if (wsfwk_sdl2::TAppModule* module = app->FindModule(TCounterSystem::ModuleName)) module->Unregister();
+    }
+    app.reset();
+    link.reset();
+    if (check) check->Disconnect();
+    MyUtils::SetStatusFileWriter(nullptr);
+}
+
+void CashoutTest::StoreType(const std::string& key, int64_t value)
+{
+    manager->ExecuteSync<TGameDBSrv>([&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+        p->_SetParam(kStation, "NOCHANGELOG", key, std::to_string(value), "", "", 11, false);
+    });
+}
+
+void CashoutTest::DeliverEvents(size_t& from)
+{
+    const auto all = events.Events();
+    for (; from < all.size(); ++from) {
+        SDL_Event e{};
+        e.type = devices::kDeviceEventType;
+        e.user.code = all[from].code;
+        e.user.data1 = reinterpret_cast<void*>(all[from].data1);
+        e.user.data2 = reinterpret_cast<void*>(all[from].data2);
+        acceptor->Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT, reinterpret_cast<uintptr_t>(&e));
+    }
+}
+
+int64_t CashoutTest::Money(int32_t moneyType, const char* direction)
+{
+    return stationtest::QueryNumber(check,
+                                    std::string("SELECT SUM(MON_CREDIT_VALUE) FROM MONETARY WHERE CLIENT_IP = ? AND "
+                                                "MON_DIRECTION = '") +
+                                        direction + "' AND MON_C_ID = " + std::to_string(moneyType),
+                                    kStation);
+}
+
+int64_t CashoutTest::MoneyRows(const char* direction)
+{
+    return stationtest::QueryNumber(
+        check, std::string("SELECT COUNT(*) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = '") + direction + "'",
+        kStation);
+}
+
+} // namespace cashouttest

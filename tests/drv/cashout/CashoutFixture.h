@@ -1,0 +1,81 @@
+#pragma once
+// The money acceptor with the stand-alone ledger on the test database: device-sim's Velto board on a
+// pty (hopper 1 pays coins of 2.00, coin channel 1, money type 3000; hopper 2 coins of 0.50, channel 2,
+// 3002; an empty hopper ends in a handpay), the real counter system, and a connection of the test's
+// own to read the rows back. With throughLink the DB manager reaches the server through a TCP
+// forwarder the test can cut.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/fb/IBPP.h"
+#include "game/credit/TStandaloneBalanceManager.h"
+#include "support/db/TcpForwarder.h"
+#include "support/drv/DeviceSim.h"
+#include "support/drv/RecordingEventSink.h"
+#include "support/fwk/FakePlatform.h"
+#include "support/game/GameTestApp.h"
+#include "support/game/TestGameClient.h"
+
+class TCabinetMoneyAcceptor;
+class TCounterSystem;
+class TDBManager;
+
+namespace stationtest {
+class RecordingAdminKeyAccess;
+}
+
+namespace cashouttest {
+
+// The stand-alone ledger, with work of the test's own run inside a pay-in's transaction around the
+// caller's joined work (DB thread), each once: before it and after it (the last thing the task does
+// before its commit).
+class HookedLedger : public TStandaloneBalanceManager {
+public:
+    int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced,
+                  const credit::JoinedWork& also) override;
+    std::function<void()> beforeJoined;
+    std::function<void()> afterJoined;
+};
+
+class LedgerClient : public stationtest::TestGameClient {
+public:
+    TBalanceManager* GetBalanceManager() override { return &ledger; }
+    HookedLedger ledger;
+};
+
+class CashoutTest : public ::testing::Test {
+protected:
+    static constexpr const char* kStation = "E2E_CASHOUT";
+
+    void SetUp() override;
+    void TearDown() override;
+
+    void StoreType(const std::string& key, int64_t value);
+    TStandaloneBalanceManager& Ledger() { return client->ledger; }
+    // Hands the board's events to the acceptor in their order, as the main loop does.
+    void DeliverEvents(size_t& from);
+    // The money rows of a money type and direction: their credits, summed, and their number.
+    int64_t Money(int32_t moneyType, const char* direction = "OUT");
+    int64_t MoneyRows(const char* direction);
+
+    bool throughLink = false;
+    MyUtils::InstalledClock clock;
+    MyUtils::RecordingStatusFileWriter files;
+    stationtest::RecordingEventSink events;
+    stationtest::DeviceSim sim{{"coin", "velto"}};
+    std::unique_ptr<stationtest::TcpForwarder> link;
+    IBPP::Database check;
+    std::unique_ptr<stationtest::GameTestApp> app;
+    TDBManager* manager = nullptr;
+    stationtest::RecordingAdminKeyAccess* keys = nullptr;
+    LedgerClient* client = nullptr;
+    TCounterSystem* counters = nullptr;
+    TCabinetMoneyAcceptor* acceptor = nullptr;
+    std::unique_ptr<stationtest::ActionLog> actions;
+};
+
+} // namespace cashouttest
