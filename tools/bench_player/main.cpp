@@ -481,7 +481,7 @@ struct Figures {
     Figure liveCpu, liveFps, liveCpuPerFrameRatio, livePixels;
     Figure idleCpu, idleFps, idleComposedFps, idleRatio;
     Figure startMs, startRatio, loadGuiMs, initMs;
-    Figure pressMedianMs, pressP90Ms, pressWithinPeriod, pressDispatchMs;
+    Figure pressMedianMs, pressP90Ms, pressWithinPeriod, pressDispatchMs, pressComposeMs;
     int presses = 0, pressesWithin = 0, pressesInFirstFrame = 0;
 };
 Figures gFigures;
@@ -526,6 +526,7 @@ void MeasureCpu(BenchStation& app, int seconds, double& cpu, double& presented, 
 struct PressResult {
     double presentedMs = 0;   // press sent -> frame with the chip presented
     double dispatchedMs = -1; // press sent -> offered to the modules
+    double composeMs = 0;     // press sent -> the chip frame's step began (the rest is its drawing)
     int frameAfterPress = 0;  // 1: the first frame presented after the press
     bool valid = false;
 };
@@ -588,6 +589,7 @@ bool OneProbe(BenchStation& app, TRaravizeClient& client, Display* x, const layo
     std::lock_guard<std::mutex> guard(probe.lock);
     result.presentedMs = Ms(pressAt, probe.presentedAt);
     result.dispatchedMs = probe.dispatched ? Ms(pressAt, probe.dispatchedAt) : -1;
+    result.composeMs = Ms(pressAt, probe.composeStartAt);
     result.frameAfterPress = static_cast<int>(probe.presentedFrame - framesAtPress);
     // The bet was taken too: the square showed the placed chip.
     result.valid = probe.validated == 1 && client.GetBetCredit() > betBefore;
@@ -703,9 +705,10 @@ bool Round(int seconds, int presses, std::string& error)
 
             // Presses.
             const std::vector<PressResult> results = Presses(app, presses, error);
-            std::vector<double> presentedMs, dispatchedMs;
+            std::vector<double> presentedMs, dispatchedMs, composeMs;
             for (const PressResult& r : results) {
                 presentedMs.push_back(r.presentedMs);
+                composeMs.push_back(r.composeMs);
                 if (r.dispatchedMs >= 0)
                     dispatchedMs.push_back(r.dispatchedMs);
                 ++f.presses;
@@ -716,6 +719,7 @@ bool Round(int seconds, int presses, std::string& error)
                 f.pressMedianMs.Add(Percentile(presentedMs, 0.5));
                 f.pressP90Ms.Add(Percentile(presentedMs, 0.9));
                 f.pressDispatchMs.Add(Percentile(dispatchedMs, 0.5));
+                f.pressComposeMs.Add(Percentile(composeMs, 0.5));
                 f.pressWithinPeriod.Add(static_cast<double>(std::count_if(presentedMs.begin(), presentedMs.end(),
                                                                           [](double ms) { return ms <= kPeriodMs; })) /
                                         static_cast<double>(presentedMs.size()));
@@ -792,10 +796,10 @@ int main(int argc, char** argv)
                     f.startRatio.Text().c_str());
     if (f.presses > 0)
         std::printf("presses        %d presses; press to chip frame median %s ms, 90th percentile %s ms, press to "
-                    "dispatch median %s ms\nRATIO press to chip frame median / frame period (16.7 ms): %s; within one "
+                    "dispatch median %s ms, press to the chip frame's step median %s ms\nRATIO press to chip frame median / frame period (16.7 ms): %s; within one "
                     "period %d of %d; in the first frame presented after the press %d of %d\n",
                     f.presses, f.pressMedianMs.Text("%.1f").c_str(), f.pressP90Ms.Text("%.1f").c_str(),
-                    f.pressDispatchMs.Text("%.1f").c_str(),
+                    f.pressDispatchMs.Text("%.1f").c_str(), f.pressComposeMs.Text("%.1f").c_str(),
                     [&] {
                         Figure r;
                         for (double v : f.pressMedianMs.values)

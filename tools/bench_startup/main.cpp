@@ -1,14 +1,19 @@
-// The station's start-up to its first frame and to running, against a bare SDL2 program's first
-// frame (the window, renderer and target of tools/baresdl, cleared and presented once) at the
-// station's window size. The station starts as the program does, on the test database with our
-// master simulator; its counters break the time down by start-up stage.
+// The station's start-up against a bare SDL2 program's first frame (the window, renderer and target
+// of tools/baresdl, cleared and presented once) at the station's window size, in one interleaved
+// run: each round starts the bare program's window, then the station as the program does (the
+// KORVA layout, the generated artwork, the test database and our master simulator) until its first
+// frame of the player screen is presented; then the station is closed with its Escape key. The
+// start-up stages are timed from the application's states and the player-screen build.
 //
 // Usage (needs the Firebird server and an X display: scripts/firebird.sh start; . scripts/xvfb.sh):
 //   station_bench_startup [Google Benchmark options]
+// BENCH_STARTUP_ROUNDS: rounds (default 5).
+#include "app/PlayerLayout.h"
 #include "app/TRaravizeStandaloneApp.h"
 #include "app/TSystemGUI.h"
 #include "db/DBParamCalls.h"
 #include "db/TDBManager.h"
+#include "menu/StationMenuLayer.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/TempDir.h"
 #include "support/game/MasterSim.h"
@@ -16,14 +21,18 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -34,34 +43,62 @@ double Ms(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// The system GUI, noting when its first frame was presented.
+// The system GUI, noting its build and its first presented frames (any, and the player screen's).
 class TimedGui : public TSystemGUI {
 public:
-    int32_t DrawFrame() override
+    int32_t LoadGUI() override
     {
-        const int32_t result = TSystemGUI::DrawFrame();
-        if (result == 0 && !first.load()) {
-            firstAt = Clock::now();
-            first = true;
-        }
+        buildStartAt = Clock::now();
+        const int32_t result = TSystemGUI::LoadGUI();
+        buildEndAt = Clock::now();
+        built = result == 0;
         return result;
     }
-    std::atomic<bool> first{false};
-    Clock::time_point firstAt;
+    int32_t DrawFrame() override
+    {
+        mPlayerDrawn = false;
+        return TSystemGUI::DrawFrame();
+    }
+    void DrawWidgets() override
+    {
+        TSystemGUI::DrawWidgets();
+        mPlayerDrawn = true;
+    }
+    void AfterPresent() override
+    {
+        const auto at = Clock::now();
+        if (!first.load()) {
+            firstAt = at;
+            first = true;
+        }
+        if (mPlayerDrawn && !firstPlayer.load()) {
+            firstPlayerAt = at;
+            firstPlayer = true;
+        }
+    }
+    std::atomic<bool> first{false}, firstPlayer{false}, built{false};
+    Clock::time_point firstAt, firstPlayerAt, buildStartAt, buildEndAt;
+
+private:
+    bool mPlayerDrawn = false;   // draw thread
 };
 
 class TimedStation : public TRaravizeStandaloneApp {
 public:
-    TimedStation() : TRaravizeStandaloneApp("/nonexistent/backup.chk") { stateAt[0] = Clock::now(); }
+    TimedStation() : TRaravizeStandaloneApp("/nonexistent/backup.chk") { createdAt = Clock::now(); }
     ~TimedStation() override { JoinDrawThread(); }
     void OnStateChange(ApplicationState state) override
     {
         TRaravizeStandaloneApp::OnStateChange(state);
-        if (state >= 0 && state < kStateCount)
+        if (state >= 0 && state < kStateCount) {
             stateAt[state] = Clock::now();
+            seen[state] = true;
+        }
     }
     TimedGui* gui = nullptr;
+    Clock::time_point createdAt;
     Clock::time_point stateAt[kStateCount];
+    std::atomic<bool> seen[kStateCount] = {};
 
 protected:
     wsfwk_sdl2::TAppGuiModuleBase* CreateGuiModule() override { return gui = new TimedGui(); }
@@ -82,9 +119,11 @@ struct Installation {
         options.databaseUser = db.User();
         options.databasePassword = db.Password();
         master = std::make_unique<stationtest::MasterSim>(options);
+        // The generated artwork, as the program finds it in its layout's folder.
         namespace fs = std::filesystem;
-        fs::create_directories(dir / "KORVA/OEM_SKIN1");
-        fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir / "KORVA/OEM_SKIN1/AppFont.ttf");
+        fs::create_directories(dir / "KORVA");
+        fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "KORVA/OEM_SKIN1");
+        fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "KORVA/AUDIO");
         setenv("TERMINAL_PORT", "7777", 1);
         setenv("TERMINAL_SSH_PORT", "22", 1);
         setenv("WORKING_DIR", dir.path().c_str(), 1);
@@ -98,6 +137,7 @@ struct Installation {
         setenv("SHELL_CMD_RESTART", "true", 1);
         setenv("SHELL_CMD_SHUTDOWN", "true", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("FPS", "60", 1);
     }
     stationtest::TempDir dir{"station-bench"};
     std::unique_ptr<stationtest::MasterSim> master;
@@ -109,89 +149,148 @@ Installation& Install()
     return installation;
 }
 
-double gBareFirstFrameMs = 0;
-double gStationFirstFrameMs = 0;
-double gStationRunningMs = 0;
+// Values of one figure over the rounds.
+struct Figure {
+    std::vector<double> values;
+    void Add(double v) { values.push_back(v); }
+    double At(double q) const
+    {
+        if (values.empty())
+            return 0;
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
+    }
+    std::string Text(const char* format = "%.0f") const
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, (std::string(format) + " / " + format + " / " + format).c_str(), At(0),
+                      At(0.5), At(1));
+        return text;
+    }
+};
 
-void BM_BareFirstFrame(benchmark::State& state)
+double Load1()
 {
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-        SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1920, 1080,
-                                              SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
-        SDL_Renderer* renderer =
-            window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) : nullptr;
-        SDL_Texture* target =
-            renderer ? SDL_CreateTexture(renderer, SDL_GetWindowPixelFormat(window), SDL_TEXTUREACCESS_TARGET, 1920, 1080)
-                     : nullptr;
-        if (target == nullptr) {
-            state.SkipWithError("no window");
-            break;
-        }
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// The bare program's window, renderer and target made, cleared and presented once: ms from the
+// start, or a negative value when no window could be made.
+double BareFirstFrameMs()
+{
+    const auto start = Clock::now();
+    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1920, 1080,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
+    SDL_Renderer* renderer =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) : nullptr;
+    SDL_Texture* target =
+        renderer ? SDL_CreateTexture(renderer, SDL_GetWindowPixelFormat(window), SDL_TEXTUREACCESS_TARGET, 1920, 1080)
+                 : nullptr;
+    double ms = -1;
+    if (target != nullptr) {
         SDL_SetRenderTarget(renderer, target);
         SDL_RenderClear(renderer);
         SDL_SetRenderTarget(renderer, nullptr);
         SDL_RenderCopy(renderer, target, nullptr, nullptr);
         SDL_RenderPresent(renderer);
-        const double ms = Ms(start, Clock::now());
-        total += ms;
-        state.SetIterationTime(ms / 1000.0);
+        ms = Ms(start, Clock::now());
         SDL_DestroyTexture(target);
-        SDL_DestroyRenderer(renderer);
-        SDL_DestroyWindow(window);
-        SDL_Quit();
     }
-    gBareFirstFrameMs = total / static_cast<double>(state.iterations());
-    state.counters["first_frame_ms"] = gBareFirstFrameMs;
+    if (renderer != nullptr)
+        SDL_DestroyRenderer(renderer);
+    if (window != nullptr)
+        SDL_DestroyWindow(window);
+    SDL_Quit();
+    return ms;
 }
 
-void BM_StationStartup(benchmark::State& state)
+struct Figures {
+    Figure load, bare, firstFrame, firstPlayerFrame, ratio;
+    // The stages, in their order.
+    Figure toGui, window, systemLoad, toBuild, build, toFrame;
+};
+Figures gFigures;
+
+// One station start to its first player-screen frame; an error text when it gave no figures.
+std::string StationRound()
+{
+    using App = wsfwk_sdl2::TApplication;
+    Figures& f = gFigures;
+    auto app = std::make_unique<TimedStation>();
+    if (app->Init() != 0) {
+        app->JoinDrawThread();
+        app->Shutdown();
+        return "the station did not start";
+    }
+    const auto initDone = Clock::now();
+    // Closed with its Escape key once the player screen was presented (or could not be).
+    std::thread escape([&app] {
+        const auto deadline = Clock::now() + std::chrono::seconds(90);
+        while (!app->gui->firstPlayer.load() && !app->IsClosing() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 60 && app->GetState() < App::AS_FINISHED; ++i) {
+            if (i % 10 == 0)
+                app->PushKeyEvent(true, SDLK_ESCAPE, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    app->Run();
+    escape.join();
+    TimedGui& gui = *app->gui;
+    std::string error;
+    if (!gui.firstPlayer.load() || !gui.built.load())
+        error = "no player-screen frame was presented";
+    for (App::ApplicationState state : {App::AS_GUI_CREATED, App::AS_GUI_LOADED, App::AS_GUI_STARTING})
+        if (!app->seen[state].load())
+            error = "the station skipped a start-up state";
+    if (error.empty()) {
+        const auto& at = app->stateAt;
+        f.firstFrame.Add(Ms(app->createdAt, gui.firstAt));
+        f.firstPlayerFrame.Add(Ms(app->createdAt, gui.firstPlayerAt));
+        f.toGui.Add(Ms(app->createdAt, at[App::AS_GUI_CREATED]));
+        f.window.Add(Ms(at[App::AS_GUI_CREATED], at[App::AS_GUI_LOADED]));
+        f.systemLoad.Add(Ms(at[App::AS_GUI_LOADED], initDone));
+        f.toBuild.Add(Ms(initDone, gui.buildStartAt));
+        f.build.Add(Ms(gui.buildStartAt, gui.buildEndAt));
+        f.toFrame.Add(Ms(gui.buildEndAt, gui.firstPlayerAt));
+    }
+    app.reset();
+    if (TTF_WasInit() != 0)
+        TTF_Quit();
+    SDL_Quit();
+    return error;
+}
+
+// Each round: the bare first frame, then the station's start.
+void BM_StartupRounds(benchmark::State& state)
 {
     Install();
-    double firstFrame = 0, running = 0, toGui = 0, guiLoad = 0, systemLoad = 0, toRunning = 0;
+    Figures& f = gFigures;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        auto app = std::make_unique<TimedStation>();
-        if (app->Init() != 0) {
-            state.SkipWithError("the station did not start");
-            break;
+        f.load.Add(Load1());
+        const double bare = BareFirstFrameMs();
+        if (bare < 0) {
+            state.SkipWithError("no window for the bare program");
+            return;
         }
-        const auto initDone = Clock::now();
-        std::thread escape([&app] {
-            if (app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, 30000))
-                app->PushKeyEvent(true, SDLK_ESCAPE, 0);
-        });
-        app->Run();
-        escape.join();
-        const auto& at = app->stateAt;
-        firstFrame += Ms(start, app->gui->firstAt);
-        running += Ms(start, at[wsfwk_sdl2::TApplication::AS_RUNNING]);
-        toGui += Ms(start, at[wsfwk_sdl2::TApplication::AS_GUI_CREATED]);
-        guiLoad += Ms(at[wsfwk_sdl2::TApplication::AS_GUI_CREATED], at[wsfwk_sdl2::TApplication::AS_GUI_LOADED]);
-        systemLoad += Ms(at[wsfwk_sdl2::TApplication::AS_GUI_LOADED], initDone);
-        toRunning += Ms(initDone, at[wsfwk_sdl2::TApplication::AS_RUNNING]);
-        state.SetIterationTime(Ms(start, at[wsfwk_sdl2::TApplication::AS_RUNNING]) / 1000.0);
-        app.reset();
-        if (TTF_WasInit() != 0)
-            TTF_Quit();
-        SDL_Quit();
+        f.bare.Add(bare);
+        const std::string error = StationRound();
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const double player = f.firstPlayerFrame.values.back();
+        f.ratio.Add(player / bare);
+        state.SetIterationTime(player / 1000.0);
     }
-    const double n = static_cast<double>(state.iterations());
-    gStationFirstFrameMs = firstFrame / n;
-    gStationRunningMs = running / n;
-    state.counters["first_frame_ms"] = gStationFirstFrameMs;
-    state.counters["running_ms"] = gStationRunningMs;
-    state.counters["1_env_clock_sdl_db_modules_ms"] = toGui / n;
-    state.counters["2_window_loader_console_ms"] = guiLoad / n;
-    state.counters["3_system_load_ms"] = systemLoad / n;
-    state.counters["4_run_to_running_ms"] = toRunning / n;
+    state.counters["first_player_frame_ms"] = f.firstPlayerFrame.At(0.5);
+    state.counters["bare_first_frame_ms"] = f.bare.At(0.5);
+    state.counters["ratio"] = f.ratio.At(0.5);
 }
-
-BENCHMARK(BM_BareFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StationStartup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
@@ -201,14 +300,33 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "station_bench_startup needs an X display (scripts/xvfb.sh)\n");
         return 1;
     }
+    // As the station program: the layouts and the operator menu plug in before the start-up.
+    menu::InstallStationMenuLayer();
+    station::InstallPlayerLayouts();
     benchmark::Initialize(&argc, argv);
+    const char* rounds = std::getenv("BENCH_STARTUP_ROUNDS");
+    benchmark::RegisterBenchmark("BM_StartupRounds", BM_StartupRounds)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(rounds != nullptr && std::atoi(rounds) > 0 ? std::atoi(rounds) : 5);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (gBareFirstFrameMs > 0) {
-        std::printf("RATIO first frame: station %.1f ms / bare %.1f ms = %.1f\n", gStationFirstFrameMs,
-                    gBareFirstFrameMs, gStationFirstFrameMs / gBareFirstFrameMs);
-        std::printf("RATIO running: station %.1f ms / bare first frame %.1f ms = %.1f\n", gStationRunningMs,
-                    gBareFirstFrameMs, gStationRunningMs / gBareFirstFrameMs);
-    }
+    const Figures& f = gFigures;
+    if (f.ratio.values.empty())
+        return 0;
+    std::printf("\nFIGURES min / median / max over %zu rounds, 1920x1080; load average (1 min) %s\n",
+                f.ratio.values.size(), f.load.Text("%.1f").c_str());
+    std::printf("bare program   first frame %s ms\n", f.bare.Text().c_str());
+    std::printf("station        first frame (loading screen) %s ms, first player-screen frame %s ms\n",
+                f.firstFrame.Text().c_str(), f.firstPlayerFrame.Text().c_str());
+    std::printf("stages (ms)    1 environment, start-up clock, SDL, database, wheels: %s\n"
+                "               2 window and loading screen: %s\n"
+                "               3 system load: %s\n"
+                "               4 to the player-screen build: %s\n"
+                "               5 player-screen build: %s\n"
+                "               6 build to its first frame: %s\n",
+                f.toGui.Text().c_str(), f.window.Text().c_str(), f.systemLoad.Text().c_str(), f.toBuild.Text().c_str(),
+                f.build.Text().c_str(), f.toFrame.Text().c_str());
+    std::printf("RATIO first player-screen frame, station / bare first frame: %s\n", f.ratio.Text("%.2f").c_str());
     return 0;
 }

@@ -12,18 +12,22 @@
 #include "fwk/base/TimeUtils.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/util/ImageCache.h"
+#include "fwk/util/ImagePreload.h"
 #include "fwk/util/NetUtils.h"
 #include "fwk/util/TBackgroundQueue.h"
 #include "game/client/TAnyGameClient.h"
 #include "game/master/MasterAddress.h"
+#include "app/PlayerLayout.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 using wsfwk_sdl2::TAppParam;
 
@@ -41,6 +45,19 @@ bool IsImageDirSuffix(const std::string& suffix)
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
                c == '-';
     });
+}
+
+// A skin picture of some screen width: "Screen" or "Track", possibly after "00_", then digits.
+bool IsSkinFile(const std::string& name)
+{
+    std::string rest = name.rfind("00_", 0) == 0 ? name.substr(3) : name;
+    for (const char* kind : {"Screen", "Track"}) {
+        const std::string prefix = kind;
+        if (rest.rfind(prefix, 0) == 0 && rest.size() > prefix.size() &&
+            std::isdigit(static_cast<unsigned char>(rest[prefix.size()])) != 0)
+            return true;
+    }
+    return false;
 }
 
 std::string ParamText(wsfwk_sdl2::TApplication& app, const char* name, int mask)
@@ -254,6 +271,8 @@ void TRaravizeStandaloneApp::SetupFlavour()
     RegisterParamInt("ScreenW", width, kCache, "", "");
     RegisterParamInt("ScreenH", height, kCache, "", "");
 
+    StartImagePreload(width);
+
     GetOrSet("SHELL_CMD_SHUTDOWN", "/sbin/init 0", "ShutDown Shell Command", "System shutdown command.",
              kReadCacheWriteCache, true);
     GetOrSet("SHELL_CMD_RESTART", "/sbin/init 6", "Restart Shell Command", "System restart command.",
@@ -268,6 +287,42 @@ void TRaravizeStandaloneApp::SetupFlavour()
             currency->Save(TAppParam::SAVE_DEFAULT);
         }
     }
+}
+
+void TRaravizeStandaloneApp::StartImagePreload(int width)
+{
+    // The pictures of the resource folder the player-screen build reads: the skins of this screen
+    // width and kind of wheel, kept as pictures (the panels cut their buttons out of them), and
+    // every other picture of the folder itself, made into textures ahead. A picture nobody asks for
+    // is freed once the player screen is built.
+    const std::string resources = MyUtils::GetResourcePath();
+    TAppParam* doubleZeroParam = GetParam("IS_DOUBLE_ZERO", kReadAll);
+    const bool doubleZero = doubleZeroParam != nullptr && doubleZeroParam->AsInt(0) != 0;
+    std::vector<MyUtils::ImagePreloadEntry> entries;
+    std::vector<std::string> kinds{"Screen"};
+    if (station::HasRacetrackSkins(LayoutVariant))
+        kinds.push_back("Track");
+    for (const std::string& kind : kinds)
+        for (const char* ending : {"_normal.png", "_hover.png", "_disable_win.png", "_win.png", "_disable.png"}) {
+            const std::string path = TSystemGUI::SkinFile(resources, doubleZero, kind, std::to_string(width), ending);
+            std::error_code error;
+            if (std::filesystem::is_regular_file(path, error))
+                entries.push_back({path, MyUtils::ImagePreloadEntry::SURFACE});
+        }
+    std::vector<std::string> others;
+    std::error_code error;
+    for (const auto& file : std::filesystem::directory_iterator(resources, error)) {
+        const std::string name = file.path().filename().string();
+        const std::string extension = file.path().extension().string();
+        std::error_code typeError;
+        if ((extension == ".png" || extension == ".jpg") && !IsSkinFile(name) && file.is_regular_file(typeError))
+            others.push_back(resources + name);
+    }
+    std::sort(others.begin(), others.end());
+    for (const std::string& path : others)
+        entries.push_back({path, MyUtils::ImagePreloadEntry::TEXTURE});
+    Logf(LOG_SILENT, 0, "Preloading %zu pictures", entries.size());
+    MyUtils::StartImagePreload(std::move(entries));
 }
 
 station::RosterEntry TRaravizeStandaloneApp::WheelRegistry() { return station::WheelRegistryEntry(); }

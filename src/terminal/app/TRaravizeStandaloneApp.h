@@ -43,6 +43,8 @@ public:
     // The layout's defaults (working and image directories, double zero, screen size, commands,
     // currency); LayoutVariant is set.
     void SetupFlavour();
+    // Starts decoding the player screen's pictures for a screen of that width (ImagePreload.h).
+    void StartImagePreload(int width);
     int32_t LoadSystem() override;
     int32_t RegisterMachineParams();
 

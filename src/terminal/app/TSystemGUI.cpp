@@ -19,6 +19,7 @@
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/platform/TimeSource.h"
 #include "fwk/util/ImageCache.h"
+#include "fwk/util/ImagePreload.h"
 #include "fwk/util/SysUtils.h"
 #include "game/client/TAnyGameClient.h"
 #include "game/credit/TStandaloneBalanceManager.h"
@@ -589,6 +590,12 @@ int32_t TSystemGUI::LoadGUI()
                                                     : "Done. Starting application...");
         mpLoader->SetFollowLog(0);
     }
+    // The pictures decoded ahead that the build did not ask for.
+    MyUtils::FinishImagePreload();
+    const MyUtils::ImagePreloadCounts preload = MyUtils::GetImagePreloadCounts();
+    Logf(LOG_SILENT, 0, "Pictures decoded ahead: %llu, textures made ahead: %llu, taken: %llu, freed untaken: %llu",
+         static_cast<unsigned long long>(preload.decoded), static_cast<unsigned long long>(preload.texturesMade),
+         static_cast<unsigned long long>(preload.handedOut), static_cast<unsigned long long>(preload.freedUntaken));
     Redraw();
     app->PostAction("ShowLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
     Logf(LOG_SILENT, 0, "LoadGUICompleted OK!");

@@ -1,6 +1,7 @@
 #include "gui/TAppGuiModule.h"
 
 #include "fwk/util/ImageCache.h"
+#include "fwk/util/ImagePreload.h"
 #include "fwk/platform/TimeSource.h"
 #include "fwk/base/TimeUtils.h"
 #include "fwk/app/TApplication.h"
@@ -146,6 +147,16 @@ int32_t TAppGuiModule::DrawFrame()
     const TApplication::ApplicationState state = app != nullptr ? app->GetState() : TApplication::AS_RUNNING;
     const uint64_t presented = mFramesPresented.load();
     const int32_t result = ComposeFrame();
+    if (result == 0 && state < TApplication::AS_GUI_STARTING && mpRenderer != nullptr) {
+        // While the system loads, what is left of the period makes the player screen's textures
+        // of the pictures decoded ahead.
+        const uint32_t period = 1000 / std::max<uint32_t>(1, mFrameRate);
+        const uint32_t used = MyUtils::GetTicks() - start;
+        if (used < period) {
+            std::lock_guard<std::recursive_mutex> display(app->DisplayMutex());
+            MyUtils::MakePreloadedTextures(mpRenderer, period - used);
+        }
+    }
     if (result == 0)
         PauseAfterFrame(start, state, mFramesPresented.load() != presented);
     return result;

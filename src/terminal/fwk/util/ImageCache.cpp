@@ -1,4 +1,5 @@
 #include "fwk/util/ImageCache.h"
+#include "fwk/util/ImagePreload.h"
 #include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
@@ -147,6 +148,7 @@ SDL_Surface* GetSurface(const std::string& name)
 
 void FreeImageCaches()
 {
+    FinishImagePreload();
     SurfaceCache().Clear();
     TextureCache().Clear();
 }
@@ -163,6 +165,8 @@ void SetResourcePath(const std::string& path)
 
 SDL_Texture* LoadTexture(SDL_Renderer* renderer, const std::string& path)
 {
+    if (SDL_Texture* preloaded = TakePreloadedTexture(renderer, path))
+        return preloaded;
     return LoadWithFallback<SDL_Texture>(path, [renderer](const std::string& p) {
         return TCanvas::LoadTexture(renderer, p);
     });
@@ -170,6 +174,8 @@ SDL_Texture* LoadTexture(SDL_Renderer* renderer, const std::string& path)
 
 SDL_Surface* LoadSurface(const std::string& path)
 {
+    if (SDL_Surface* preloaded = TakePreloadedSurface(path))
+        return preloaded;
     return LoadWithFallback<SDL_Surface>(path, [](const std::string& p) { return IMG_Load(p.c_str()); });
 }
 

@@ -90,7 +90,8 @@ SDLSurfaces& SurfaceCache();
 // Draw thread. Sets the texture cache's renderer and returns the cached texture of name.
 SDL_Texture* GetTexture(SDL_Renderer* renderer, const std::string& name);
 SDL_Surface* GetSurface(const std::string& name);
-// Clears the surface cache, then the texture cache (before the renderer is destroyed).
+// Frees what an image preload (ImagePreload.h) left, then clears the surface cache, then the
+// texture cache (before the renderer is destroyed).
 void FreeImageCaches();
 
 // The prefix of every image name; set once at start-up.
