@@ -94,6 +94,18 @@ bool TSASChannel::IsCommunicationLost() const
     return !mLink.IsUp() || Since(mLastPollTick.load()) > kLostMs || Since(mLastAckTick.load()) > kLostMs;
 }
 
+bool TSASChannel::TakeLinkUp(const sas::TSASMessage& message)
+{
+    const uint8_t a = mSettings.address;
+    if (!message.IsGeneralPoll(a, Target::Other) && !message.IsLongPoll(a, Target::Other) && !message.IsSyncPoll())
+        return false;
+    mLink.SetUp(true);
+    mGeneralPolls = 0;
+    WatchCheck(message);
+    Logf(sas::kLogInfo, 0, "SAS: the host polls again (%s)", message.HexDump().c_str());
+    return true;
+}
+
 bool TSASChannel::NextPoll(sas::TSASMessage& poll)
 {
     const uint8_t a = mSettings.address;
@@ -106,12 +118,7 @@ bool TSASChannel::NextPoll(sas::TSASMessage& poll)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 continue;
             }
-            if (poll.IsGeneralPoll(a, Target::Other) || poll.IsLongPoll(a, Target::Other) || poll.IsSyncPoll()) {
-                mLink.SetUp(true);
-                mGeneralPolls = 0;
-                WatchCheck(poll);
-                Logf(sas::kLogInfo, 0, "SAS: the host polls again (%s)", poll.HexDump().c_str());
-            }
+            TakeLinkUp(poll);
         }
         // The message that brought the link up is for no one here.
         return false;
@@ -120,8 +127,14 @@ bool TSASChannel::NextPoll(sas::TSASMessage& poll)
         mLink.SetUp(false);
         return false;
     }
-    if (poll.Empty() || !mLink.IsUp())
+    if (poll.Empty())
         return false;
+    if (!mLink.IsUp()) {
+        // The link went down while this message was awaited: the sync or the poll for another
+        // station that ended the silence brings it up again at once (it is not lost).
+        TakeLinkUp(poll);
+        return false;
+    }
     WatchCheck(poll);
     if (poll.IsGeneralPoll(a, Target::This) || poll.IsLongPoll(a, Target::This))
         mLastPollTick = MyUtils::GetTicks();
@@ -220,6 +233,11 @@ void TSASChannel::Run()
             else
                 sas::BuildExceptionResponse(answer, entry.code);
             SendResponse(poll, answer);
+            if (entry.code == 0) {
+                // Nothing was offered: a host that keeps polling an idle station must not use up
+                // the retries of the next exception.
+                mGeneralPolls = 0;
+            }
             if (mGeneralPolls < mSettings.retries) {
                 if (!NextPoll(next)) {
                     mpExceptions->AddEntry(entry, true);

@@ -75,6 +75,8 @@ private:
     void Run();
     bool Stopping() const;
     bool NextPoll(sas::TSASMessage& poll);
+    // A sync poll or traffic for another station brings the link up: true when this one did.
+    bool TakeLinkUp(const sas::TSASMessage& message);
     int SendResponse(const sas::TSASMessage& poll, const sas::TSASMessage& answer);
     void WatchCheck(const sas::TSASMessage& message);
     bool IsAckAfterGeneral(const sas::TSASMessage& next);

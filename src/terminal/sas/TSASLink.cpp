@@ -98,6 +98,7 @@ int TSASLink::Close()
     mStop = true;
     if (mReader.joinable())
         mReader.join();
+    mReading = false;
     if (fd < 0)
         return -1;
     std::lock_guard<std::recursive_mutex> lock(mPortMutex);
@@ -185,6 +186,7 @@ void TSASLink::ReaderLoop()
     for (int i = 0; i < 30 && !Stopping(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ::tcflush(mFd.load(), TCIOFLUSH);
+    mReading = true;
     sas::TSASMessage message;
     TSASTimer gap;
     gap.Start(kGapMs);

@@ -78,6 +78,8 @@ public:
     // Messages dropped because the ring was full; parity changes the port refused.
     int DroppedPolls() const { return mDropped.load(); }
     bool ParityRefused() const { return mParityRefused.load(); }
+    // The reader has settled and takes bytes (what came before was discarded).
+    bool IsReading() const { return mReading.load(); }
     // The wake-up bit as applied to the port now (MARK true).
     bool MarkApplied() const { return mMark; }
 
@@ -100,6 +102,7 @@ private:
     bool mMark = false;                // guarded by mPortMutex
     std::atomic<bool> mParityRefused{false};
     std::atomic<bool> mStop{false};
+    std::atomic<bool> mReading{false};
     std::atomic<bool> mUp{false};
     std::atomic<int> mDropped{0};
     std::thread mReader;
