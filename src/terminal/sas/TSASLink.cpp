@@ -3,6 +3,7 @@
 #include "fwk/base/TLogManager.h"
 #include "fwk/platform/SerialPort.h"
 #include "fwk/platform/TimeSource.h"
+#include "sas/protocol/TSASFramer.h"
 
 #include <cerrno>
 #include <chrono>
@@ -187,49 +188,27 @@ void TSASLink::ReaderLoop()
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ::tcflush(mFd.load(), TCIOFLUSH);
     mReading = true;
-    sas::TSASMessage message;
-    TSASTimer gap;
-    gap.Start(kGapMs);
+    sas::TSASFramer framer([this](sas::TSASMessage& message) { PushPoll(message); });
     uint8_t buffer[64];
     while (!Stopping()) {
         // Idle, the thread sleeps until a byte comes (looking at the close request now and then);
         // inside a message it wakes for the gap.
         pollfd p{mFd.load(), POLLIN, 0};
-        ::poll(&p, 1, message.Empty() ? 50 : 1);
+        ::poll(&p, 1, framer.Pending() ? 1 : 50);
         const ssize_t got = (p.revents & POLLIN) != 0 ? ::read(mFd.load(), buffer, sizeof buffer) : 0;
-        if (got > 0) {
-            const uint32_t now = MyUtils::GetTicks();
-            for (ssize_t i = 0; i < got; ++i) {
-                if (!message.Append(buffer[i])) {
-                    // 256 bytes without an end: closed as it is, the byte starts the next one.
-                    PushPoll(message);
-                    message.Clear();
-                    message.Append(buffer[i]);
-                }
-                message.endTick = now;
-                if (message.IsComplete()) {
-                    PushPoll(message);
-                    message.Clear();
-                }
-            }
-            gap.Start(kGapMs);
-        } else if ((p.revents & (POLLHUP | POLLERR)) != 0) {
+        const uint32_t now = MyUtils::GetTicks();
+        for (ssize_t i = 0; i < got; ++i)
+            framer.Feed(buffer[i], now);
+        if (got <= 0 && (p.revents & (POLLHUP | POLLERR)) != 0) {
             // The peer end is gone (a pty whose host closed): nothing to read until it comes back.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        if (gap.IsExpired()) {
-            PushPoll(message);
-            message.Clear();
-            gap.Start(kGapMs);
-        }
+        framer.CheckGap(now);
     }
 }
 
 void TSASLink::PushPoll(sas::TSASMessage& message)
 {
-    message.mark = 0;
-    if (message.Empty())
-        return;
     Slot& slot = mRing[static_cast<size_t>(mWriteIndex)];
     if (slot.full.load(std::memory_order_acquire)) {
         ++mDropped;

@@ -4,8 +4,8 @@
 // hands them to the channel one at a time, writes answers, and notices when the host has gone
 // silent (it then chirps: the station's address with the wake-up bit, every 200 ms).
 //
-// Framing: a poll is complete when it reaches its length (the poll table's, or the length byte's
-// for variable polls); whatever else arrived is closed by 30 ms without a byte. The wake-up bit
+// Framing (sas::TSASFramer): a poll is complete when it reaches its length (the poll table's, or the
+// length byte's for variable polls); whatever else arrived is closed by 30 ms without a byte. The wake-up bit
 // (the ninth bit, sent as the parity bit) never starts or ends a frame: the receiver ignores
 // parity, and bytes cross the port unchanged both ways, so a host that cannot send the ninth bit (a
 // pty, an adapter without stick parity) polls the station as over a SAS line.
@@ -48,7 +48,6 @@ enum : int32_t { kLogTrace = 1024, kLogPlain = 1025, kLogInfo = 1027, kLogWarn =
 class TSASLink {
 public:
     static constexpr int kRingSize = 64;
-    static constexpr uint32_t kGapMs = 30;
     static constexpr uint32_t kChirpMs = 200;
 
     // settings and closeRequested outlive the link; the reader and WaitPoll end once
@@ -89,6 +88,7 @@ private:
         std::atomic<bool> full{false};
     };
     void ReaderLoop();
+    // Reader thread: a framed message (never empty) into the ring, or dropped when it is full.
     void PushPoll(sas::TSASMessage& message);
     bool ApplyParity(bool mark);
     bool WriteAll(const uint8_t* bytes, int n);
