@@ -1,5 +1,6 @@
 #include "support/sas/SasHost.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -152,7 +153,7 @@ void SasHost::Reader()
     }
 }
 
-Answer SasHost::Exchange(const std::vector<uint8_t>& bytes, bool generalPoll)
+Answer SasHost::Exchange(const std::vector<uint8_t>& bytes, bool generalPoll, unsigned waitMs)
 {
     Answer answer;
     if (mFd < 0)
@@ -170,7 +171,7 @@ Answer SasHost::Exchange(const std::vector<uint8_t>& bytes, bool generalPoll)
     mLastWasGeneral = generalPoll;
     std::unique_lock<std::mutex> lock(mMutex);
     if (written) {
-        mCond.wait_until(lock, sent + std::chrono::milliseconds(mOptions.answerWaitMs),
+        mCond.wait_until(lock, sent + std::chrono::milliseconds(waitMs),
                          [this] { return !mIncoming.empty() || mStop.load(); });
         // The answer ends when the line has been quiet for a moment.
         size_t seen = 0;
@@ -183,32 +184,34 @@ Answer SasHost::Exchange(const std::vector<uint8_t>& bytes, bool generalPoll)
     std::vector<uint8_t> got;
     for (const Byte& b : mIncoming)
         got.push_back(b.value);
-    const int ms = mIncoming.empty()
+    const int us = mIncoming.empty()
                        ? -1
                        : static_cast<int>(
-                             std::chrono::duration_cast<std::chrono::milliseconds>(mIncoming.front().at - sent).count());
+                             std::chrono::duration_cast<std::chrono::microseconds>(mIncoming.front().at - sent).count());
     mIncoming.clear();
     mCollecting = false;
     lock.unlock();
     answer = ParseAnswer(got, mOptions.address, generalPoll);
-    answer.ms = ms;
+    answer.us = us;
+    answer.ms = us < 0 ? -1 : us / 1000;
     return answer;
 }
 
 Answer SasHost::Sync()
 {
-    return Exchange({0x80}, false);
+    // Nothing answers a sync poll: a short look for a wrong answer, no pacing.
+    return Exchange({0x80}, false, std::min(mOptions.answerWaitMs, kSyncWaitMs));
 }
 
 Answer SasHost::GeneralPoll()
 {
-    return Exchange({static_cast<uint8_t>(mOptions.address | 0x80)}, true);
+    return Exchange({static_cast<uint8_t>(mOptions.address | 0x80)}, true, mOptions.answerWaitMs);
 }
 
 Answer SasHost::OtherGeneralPoll()
 {
     const uint8_t other = static_cast<uint8_t>(mOptions.address == 127 ? 1 : mOptions.address + 1);
-    return Exchange({static_cast<uint8_t>(other | 0x80)}, true);
+    return Exchange({static_cast<uint8_t>(other | 0x80)}, true, mOptions.answerWaitMs);
 }
 
 Answer SasHost::LongPoll(uint8_t code, const std::vector<uint8_t>& data, bool crc)
@@ -217,7 +220,7 @@ Answer SasHost::LongPoll(uint8_t code, const std::vector<uint8_t>& data, bool cr
     bytes.insert(bytes.begin(), {mOptions.address, code});
     if (crc)
         AppendCrc(bytes);
-    return Exchange(bytes, false);
+    return Exchange(bytes, false, mOptions.answerWaitMs);
 }
 
 Answer SasHost::Broadcast(uint8_t code, const std::vector<uint8_t>& data)
@@ -225,18 +228,18 @@ Answer SasHost::Broadcast(uint8_t code, const std::vector<uint8_t>& data)
     std::vector<uint8_t> bytes = data;
     bytes.insert(bytes.begin(), {uint8_t{0x00}, code});
     AppendCrc(bytes);
-    return Exchange(bytes, false);
+    return Exchange(bytes, false, mOptions.answerWaitMs);
 }
 
 Answer SasHost::Repeat()
 {
     const std::vector<uint8_t> last = mLastPoll;
-    return Exchange(last, mLastWasGeneral);
+    return Exchange(last, mLastWasGeneral, last == std::vector<uint8_t>{0x80} ? kSyncWaitMs : mOptions.answerWaitMs);
 }
 
 Answer SasHost::Raw(const std::vector<uint8_t>& bytes, bool generalPoll)
 {
-    return Exchange(bytes, generalPoll);
+    return Exchange(bytes, generalPoll, mOptions.answerWaitMs);
 }
 
 int SasHost::Chirps() const

@@ -85,7 +85,8 @@ private:
     void Open();
     void Reader();
     void KeepAlive();
-    Answer Exchange(const std::vector<uint8_t>& bytes, bool generalPoll);
+    static constexpr unsigned kSyncWaitMs = 10;
+    Answer Exchange(const std::vector<uint8_t>& bytes, bool generalPoll, unsigned waitMs);
     bool WriteBytes(const std::vector<uint8_t>& bytes);
     void SetMark(bool mark);
 

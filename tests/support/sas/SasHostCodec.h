@@ -20,6 +20,7 @@ struct Answer {
     std::vector<uint8_t> bytes;
     uint8_t code = 0;        // the exception code, or the framed answer's poll code
     int ms = -1;             // from the end of the poll to the first byte of the answer
+    int us = -1;             // the same in microseconds
 };
 
 // Classifies the bytes that answered a poll. generalPoll: the poll was a general poll (a one-byte
