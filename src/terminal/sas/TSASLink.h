@@ -99,7 +99,7 @@ private:
     std::atomic<int> mFd{-1};
     std::string mPortName;
     std::recursive_mutex mPortMutex;   // writes and parity changes
-    bool mMark = false;                // guarded by mPortMutex
+    std::atomic<bool> mMark{false};    // written with mPortMutex held
     std::atomic<bool> mParityRefused{false};
     std::atomic<bool> mStop{false};
     std::atomic<bool> mReading{false};

@@ -116,3 +116,76 @@ bool TSASModule::WriteExceptionText(const std::string& text)
     // Replaced in one step: a crash leaves the old queue or the new one, never half of one.
     return std::rename(temp.c_str(), path.c_str()) == 0;
 }
+
+int TSASModule::LockRequest()
+{
+    RunQueued([this] { OnLockRequest(); });
+    return 0;
+}
+
+int TSASModule::UnlockRequest()
+{
+    RunQueued([this] { OnUnlockRequest(); });
+    return 0;
+}
+
+int TSASModule::SoundEnable()
+{
+    RunQueued([this] { OnSoundEnable(); });
+    return 0;
+}
+
+int TSASModule::SoundDisable()
+{
+    RunQueued([this] { OnSoundDisable(); });
+    return 0;
+}
+
+int TSASModule::RemoteHandpayReset()
+{
+    const int answer = GetHandpayAmount() != 0 ? 0 : 2;
+    RunQueued([this] { OnRemoteHandpayReset(); });
+    return answer;
+}
+
+int TSASModule::TicketBufferFull()
+{
+    RunQueued([this] { OnTicketBufferFull(); });
+    return 1;
+}
+
+int TSASModule::OnLockRequest()
+{
+    Logf(sas::kLogPlain, 0, "Lock Reqest from SAS - overload this virtual function.");
+    return 0;
+}
+
+int TSASModule::OnUnlockRequest()
+{
+    Logf(sas::kLogPlain, 0, "Unlock Reqest from SAS - overload this virtual function.");
+    return 0;
+}
+
+int TSASModule::OnSoundEnable()
+{
+    Logf(sas::kLogPlain, 0, "Sound enable from SAS - overload this virtual function.");
+    return 0;
+}
+
+int TSASModule::OnSoundDisable()
+{
+    Logf(sas::kLogPlain, 0, "Sound disable from SAS - overload this virtual function.");
+    return 0;
+}
+
+int TSASModule::OnRemoteHandpayReset()
+{
+    Logf(sas::kLogPlain, 0, "Remote handpay reset from SAS - overload this virtual function.");
+    return 0;
+}
+
+int TSASModule::OnTicketBufferFull()
+{
+    Logf(sas::kLogPlain, 0, "Ticket buffer full - TILT TILT TILT - overload this virtual function.");
+    return 0;
+}

@@ -49,6 +49,24 @@ public:
     // The settings the channel is opened with.
     TSASChannelSettings& ChannelSettings() { return mChannelSettings; }
 
+    // ---- the host's requests: each queues its hook for the main thread and answers at once ------
+    int LockRequest();           // long poll 0x01; 0
+    int UnlockRequest();         // 0x02; 0
+    int SoundEnable();           // 0x04; 0
+    int SoundDisable();          // 0x03; 0
+    // 0x94: 0 with a handpay pending, else 2; the hook is queued either way.
+    int RemoteHandpayReset();
+    // The ticket validation buffer is full; 1.
+    int TicketBufferFull();
+
+    // ---- hooks, run on the main thread; the defaults only log -----------------------------------
+    virtual int OnLockRequest();
+    virtual int OnUnlockRequest();
+    virtual int OnSoundEnable();
+    virtual int OnSoundDisable();
+    virtual int OnRemoteHandpayReset();
+    virtual int OnTicketBufferFull();
+
 protected:
     TLocks* mpClientLocks;
     std::string mStatusText;

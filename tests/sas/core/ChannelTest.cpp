@@ -61,6 +61,9 @@ protected:
     void StartChannel(uint32_t linkDownMs = 5000)
     {
         sas::gTrace = std::getenv("SAS_TEST_TRACE") != nullptr;
+        // An answer comes within milliseconds; the bound is for a busy machine (a late answer
+        // would be taken for the next poll's).
+        host.SetAnswerWait(400 * stationtest::kTimeFactor);
         module.SetStoreDirectory(dir.path());
         TSASChannelSettings& s = module.ChannelSettings();
         s.port = host.Path();
@@ -172,7 +175,7 @@ TEST_F(SasChannelTest, ALateAnswerIsDroppedWithAWarning)
     EXPECT_EQ(log.Count("configured max_response_time(250)"), 1);
     EXPECT_EQ(module.sent.load(), 0);
     module.delayMs = 0;
-    host.SetAnswerWait(100);
+    host.SetAnswerWait(400 * stationtest::kTimeFactor);
     EXPECT_EQ(host.LongPoll(0x1C).kind, Kind::None) << "(0x1C has no answer here)";
     EXPECT_EQ(host.LongPoll(0x1A).kind, Kind::Framed);
 }
@@ -247,4 +250,7 @@ TEST_F(SasChannelTest, AnUncollectedHandpayIsRaisedAgainAndSilenceIsCommunicatio
     host.Ack();
     EXPECT_TRUE(stationtest::WaitFor([&] { return !module.GetChannel()->IsCommunicationLost(); }))
         << "a poll for this station and an acknowledge end it";
+    // The channel's threads read the clock: they end before it goes.
+    module.RequestClose();
+    module.Stop();
 }

@@ -75,3 +75,31 @@ TEST(SasHooks, OnceClosingHasBegunAWaitingHookIsRefusedOrDropped)
     app.ExecuteDeferredMethods();
     EXPECT_EQ(runs.load(), 0);
 }
+
+TEST(SasHooks, TheHostsRequestsQueueTheirHooksAndAnswerAtOnce)
+{
+    stationtest::BareApp app;
+    struct Recording : HookModule {
+        int OnLockRequest() override { return ++locks; }
+        int OnRemoteHandpayReset() override { return ++resets; }
+        uint64_t GetHandpayAmount() override { return handpay; }
+        int locks = 0, resets = 0;
+        uint64_t handpay = 0;
+    } module;
+    int lockAnswer = -1, resetAnswer = -1, pendingAnswer = -1;
+    std::thread([&] {
+        lockAnswer = module.LockRequest();
+        resetAnswer = module.RemoteHandpayReset();
+    }).join();
+    EXPECT_EQ(lockAnswer, 0);
+    EXPECT_EQ(resetAnswer, 2) << "no handpay pending";
+    EXPECT_EQ(module.locks + module.resets, 0) << "queued for the main thread";
+    app.ExecuteDeferredMethods();
+    EXPECT_EQ(module.locks, 1);
+    EXPECT_EQ(module.resets, 1) << "the hook is queued without a handpay too";
+    module.handpay = 500;
+    pendingAnswer = module.RemoteHandpayReset();
+    EXPECT_EQ(pendingAnswer, 0);
+    EXPECT_EQ(module.resets, 2) << "on the main thread the hook runs at once";
+    EXPECT_EQ(module.TicketBufferFull(), 1);
+}
