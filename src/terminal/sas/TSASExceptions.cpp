@@ -20,19 +20,6 @@ TSASExceptions::TSASExceptions(ISASExceptionStore* store) : mStore(store)
         if (damaged)
             Logf(sas::kLogWarn, 0, "SAS: the stored exception queue was damaged; %zu exceptions kept", mQueue.size());
     }
-    if (mStore != nullptr)
-        mWriter = std::thread([this] { WriterLoop(); });
-}
-
-TSASExceptions::~TSASExceptions()
-{
-    {
-        std::lock_guard<std::mutex> lock(mWriteMutex);
-        mStopWriter = true;
-    }
-    mWriteCond.notify_all();
-    if (mWriter.joinable())
-        mWriter.join();
 }
 
 bool TSASExceptions::IsPriority(uint8_t code)
@@ -134,30 +121,25 @@ void TSASExceptions::QueueWrite()
         mPendingText = std::move(text);
         ++mQueuedVersion;
     }
-    mWriteCond.notify_all();
+    mWriter.Post([this] { WriteLatest(); });
 }
 
-void TSASExceptions::WriterLoop()
+void TSASExceptions::WriteLatest()
 {
     std::unique_lock<std::mutex> lock(mWriteMutex);
-    for (;;) {
-        mWriteCond.wait(lock, [this] { return mStopWriter || mQueuedVersion != mWrittenVersion; });
-        if (mQueuedVersion == mWrittenVersion)
-            return;   // stopping, nothing left
-        // Only the latest text matters: a write that was overtaken is never made.
-        const std::string text = mPendingText;
-        const uint64_t version = mQueuedVersion;
-        lock.unlock();
-        if (!mStore->WriteExceptionText(text))
-            Logf(sas::kLogError, 0, "SAS: the exception queue could not be stored");
-        lock.lock();
-        mWrittenVersion = version;
-        mWriteCond.notify_all();
-    }
+    // Only the latest text matters: a write that was overtaken is never made.
+    if (mWrittenVersion == mQueuedVersion)
+        return;
+    const std::string text = mPendingText;
+    const uint64_t version = mQueuedVersion;
+    lock.unlock();
+    if (!mStore->WriteExceptionText(text))
+        Logf(sas::kLogError, 0, "SAS: the exception queue could not be stored");
+    lock.lock();
+    mWrittenVersion = version;
 }
 
 void TSASExceptions::Flush()
 {
-    std::unique_lock<std::mutex> lock(mWriteMutex);
-    mWriteCond.wait(lock, [this] { return mWriter.joinable() == false || mQueuedVersion == mWrittenVersion; });
+    mWriter.Flush();
 }

@@ -12,15 +12,14 @@
 // The queue in memory is the authority; every change is handed to one writer thread that keeps the
 // store (the module's "SAS_exceptions.db") in the order of the changes, so a restart finds what the
 // last write held. Raising an exception never waits for the disk. The marks are not stored.
+#include "fwk/util/TBackgroundQueue.h"
 #include "sas/protocol/SASAnswers.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 
 // Where the queue is kept between runs (the SAS module's store file).
 class ISASExceptionStore {
@@ -40,7 +39,7 @@ public:
     // keeps what parses, logged). store may be null (nothing kept).
     explicit TSASExceptions(ISASExceptionStore* store);
     // Writes what is pending, then ends the writer.
-    ~TSASExceptions();
+    ~TSASExceptions() = default;
     TSASExceptions(const TSASExceptions&) = delete;
     TSASExceptions& operator=(const TSASExceptions&) = delete;
 
@@ -61,7 +60,7 @@ public:
 
 private:
     void QueueWrite();      // with mMutex held
-    void WriterLoop();
+    void WriteLatest();     // writer thread
 
     ISASExceptionStore* mStore;
     mutable std::mutex mMutex;
@@ -71,9 +70,8 @@ private:
     std::atomic<uint8_t> mLastReelStop{255};
 
     std::mutex mWriteMutex;
-    std::condition_variable mWriteCond;
     std::string mPendingText;
     uint64_t mQueuedVersion = 0, mWrittenVersion = 0;
-    bool mStopWriter = false;
-    std::thread mWriter;
+    // Last: it runs dry (every write made) before the members above go.
+    MyUtils::TBackgroundQueue mWriter{"SASExceptions"};
 };

@@ -126,9 +126,9 @@ TEST(SasLink, ASilentHostGetsChirpsOfTheAddress)
     EXPECT_GE(p.host.LastChirpGap(), 150) << "chirps repeat every 200 ms, not faster";
     EXPECT_EQ(log.Count("SAS communication broken."), 1) << "once per silence";
     EXPECT_FALSE(p.link.IsUp());
-    EXPECT_FALSE(p.link.MarkApplied()) << "back to SPACE right after each chirp";
     EXPECT_LE(log.Count("refused the change"), 1) << "a refused parity change is logged once";
     stop = true;
     p.link.RequestStop();
     channel.join();
+    EXPECT_FALSE(p.link.MarkApplied()) << "back to SPACE right after each chirp";
 }

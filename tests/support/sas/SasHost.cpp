@@ -144,13 +144,18 @@ void SasHost::Reader()
             if (mCollecting) {
                 mIncoming.push_back({buffer[i], now});
             } else if (buffer[i] == mOptions.address) {
-                ++mChirps;
-                mChirpBefore = mLastChirp;
-                mLastChirp = now;
+                NoteChirp(now);
             }
         }
         mCond.notify_all();
     }
+}
+
+void SasHost::NoteChirp(Clock::time_point at)
+{
+    ++mChirps;
+    mChirpBefore = mLastChirp;
+    mLastChirp = at;
 }
 
 Answer SasHost::Exchange(const std::vector<uint8_t>& bytes, bool generalPoll, unsigned waitMs)
@@ -164,8 +169,9 @@ Answer SasHost::Exchange(const std::vector<uint8_t>& bytes, bool generalPoll, un
         mIncoming.clear();
         mCollecting = true;
     }
-    const bool written = WriteBytes(bytes);
+    // Taken before the write: the reader may have the answer before the writer looks at the clock.
     const Clock::time_point sent = Clock::now();
+    const bool written = WriteBytes(bytes);
     mLastSent = sent;
     mLastPoll = bytes;
     mLastWasGeneral = generalPoll;
@@ -184,13 +190,21 @@ Answer SasHost::Exchange(const std::vector<uint8_t>& bytes, bool generalPoll, un
     std::vector<uint8_t> got;
     for (const Byte& b : mIncoming)
         got.push_back(b.value);
-    const int us = mIncoming.empty()
+    int us = mIncoming.empty()
                        ? -1
                        : static_cast<int>(
                              std::chrono::duration_cast<std::chrono::microseconds>(mIncoming.front().at - sent).count());
     mIncoming.clear();
     mCollecting = false;
     lock.unlock();
+    if (generalPoll && got.size() == 1 && got[0] == mOptions.address) {
+        // The station's address alone after a general poll is its chirp (no exception has the
+        // code of an address the host polls), not an answer.
+        std::lock_guard<std::mutex> relock(mMutex);
+        NoteChirp(Clock::now());
+        got.clear();
+        us = -1;
+    }
     answer = ParseAnswer(got, mOptions.address, generalPoll);
     answer.us = us;
     answer.ms = us < 0 ? -1 : us / 1000;

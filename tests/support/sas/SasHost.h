@@ -5,7 +5,8 @@
 //
 // Every poll waits for its answer (up to the answer wait) and reports it with its time. Bytes the
 // station sends unasked are chirps (its address alone, sent while it hears no host) and are
-// counted. With keep-alive on, a sync poll goes out whenever the host has sent nothing for a few
+// counted, and so is the station's address alone after a general poll (a chirp that crossed the
+// poll: no exception has the code of an address). With keep-alive on, a sync poll goes out whenever the host has sent nothing for a few
 // seconds, as a host must: the station's link comes up only after a sync poll or a poll for
 // another address.
 //
@@ -89,6 +90,7 @@ private:
     Answer Exchange(const std::vector<uint8_t>& bytes, bool generalPoll, unsigned waitMs);
     bool WriteBytes(const std::vector<uint8_t>& bytes);
     void SetMark(bool mark);
+    void NoteChirp(Clock::time_point at);   // with mMutex held
 
     Options mOptions;
     std::string mPath;
