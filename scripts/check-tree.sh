@@ -4,7 +4,7 @@
 # - Subsystems build on each other in one direction: a folder never includes a later one.
 #   fwk < db < lang < gui < gui/comp < game < app < menu < screen < layouts < program; drv, sas
 #   and jackpot come after game (their order with app, screen and layouts is set when they
-#   arrive). program holds the station program's main, which puts the folders together. gui does
+#   arrive); sas comes before drv. program holds the station program's main, which puts the folders together. gui does
 #   not include lang (gui/comp does).
 # - Inside fwk: platform < base < util, core, credentials < app < locks (folders on one level
 #   do not include each other).
@@ -66,7 +66,11 @@ check_subsystems() {
   if [ -z "$rf" ]; then report "$who: folder '$from' is not in the include order (scripts/check-tree.sh)"; return; fi
   if [ -z "$rt" ]; then report "$who: includes $inc from folder '$to', which is not in the include order"; return; fi
   if [ "$from" = gui ] && [ "$to" = lang ]; then report "$who: gui includes $inc (only gui/comp may use lang)"; return; fi
-  if [ "$rf" = late ]; then return; fi
+  if [ "$rf" = late ]; then
+    # sas comes before drv: the SAS engine reaches devices through the game folder's interfaces.
+    [ "$from" = sas ] && [ "$to" = drv ] && report "$who: sas includes $inc from the later folder drv"
+    return
+  fi
   if [ "$rt" = late ]; then
     [ "$rf" -le "$game_rank" ] && report "$who: $from includes $inc from the later folder $to"
     return

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "SasFuzzTargets.h"
+
 namespace fuzztargets {
 
 // ID003: the frame receiver over any byte stream.
@@ -22,6 +24,11 @@ inline constexpr Target kTargets[] = {
     {"id003_frame", Id003Frames},
     {"id003_status", Id003Status},
     {"ict_bytes", IctBytes},
+    {"sas_framer", SasFramer},
+    {"sas_classify", SasClassify},
+    {"sas_exception_text", SasExceptionText},
+    {"sas_codecs", SasCodecs},
+    {"sas_host_answer", SasHostAnswer},
 };
 
 } // namespace fuzztargets

@@ -7,6 +7,7 @@
 #include "fwk/core/TAppParam.h"
 #include "fwk/platform/SerialPort.h"
 #include "fwk/platform/StatusFileWriter.h"
+#include "sas/TSASChannel.h"
 
 #include <unistd.h>
 
@@ -25,7 +26,8 @@ Tps2SAS::Tps2SAS(TLocks* clientLocks) : TSASModule(clientLocks), mpStatus(std::m
 
 Tps2SAS::~Tps2SAS()
 {
-    ClosePort();
+    RequestClose();
+    Stop();
     if (mListening && gApplication != nullptr)
         gApplication->RemoveOwnerListeners(this, true);
 }
@@ -53,45 +55,65 @@ int32_t Tps2SAS::Start()
 {
     if (!mLoaded)
         return 0;
-    ClosePort();
     wsfwk_sdl2::TApplication* app = GetApplication() ? GetApplication() : gApplication;
     const std::string oldGames = app != nullptr ? app->ReadTextParam("OldGamesDir") : std::string();
     mVerDir = oldGames.empty() ? std::string("VER") : oldGames + "/VER";
-    const std::string port = mStart.port;
+    SetStoreDirectory(oldGames.empty() ? std::string(".") : oldGames);
+    std::string port = mStart.port;
     std::string error;
     switch (MyUtils::ClassifyPortText(port)) {
     case MyUtils::PortTextKind::Path:
-        mFd = MyUtils::SerialPorts().Open(port, static_cast<int>(mStart.portSpeed), &error);
         break;
-    case MyUtils::PortTextKind::Auto:
+    case MyUtils::PortTextKind::Auto: {
+        // The first candidate that opens is the line.
+        std::string found;
         for (const std::string& candidate : MyUtils::SerialPorts().AutoPorts({"/dev/ttyS0", "/dev/ttyUSB1"})) {
-            mFd = MyUtils::SerialPorts().Open(candidate, static_cast<int>(mStart.portSpeed), &error);
-            if (mFd >= 0)
+            const int fd = MyUtils::SerialPorts().Open(candidate, static_cast<int>(mStart.portSpeed), &error);
+            if (fd >= 0) {
+                ::close(fd);
+                found = candidate;
                 break;
+            }
         }
-        if (mFd < 0 && error.empty())
+        if (found.empty() && error.empty())
             error = "no port to try";
-        break;
-    default:
-        error = "not AUTO or a path under /dev/";
+        port = found;
         break;
     }
-    if (mFd < 0)
-        Logf(LOG_ERROR, 0, "SAS: port \"%s\" not opened: %s", port.c_str(), error.c_str());
-    else
-        Logf(LOG_INFO, 0, "SAS: port \"%s\" open (address %d, %lld bit/s); no host protocol in this build", port.c_str(),
-             mStart.address, static_cast<long long>(mStart.portSpeed));
-    WriteStatus("sas.version", "SAS 6.0.2 (port only)");
+    default:
+        error = "not AUTO or a path under /dev/";
+        port.clear();
+        break;
+    }
+    mChannelSettings.port = port;
+    mChannelSettings.address = mStart.address;
+    mChannelSettings.baud = static_cast<int>(mStart.portSpeed);
+    mChannelSettings.linkDownMs = static_cast<uint32_t>(mStart.commTimeoutMs);
+    if (mStart.responseTimeoutMs > 0)
+        mChannelSettings.maxAnswerMs = static_cast<uint32_t>(mStart.responseTimeoutMs);
+    if (port.empty())
+        Logf(LOG_ERROR, 0, "SAS: port \"%s\" not opened: %s", mStart.port, error.c_str());
+    const int32_t result = TSASModule::Start();
+    WriteStatus("sas.version", "SAS 6.0.2");
     mStatus.clear();
     Poll();
-    return 0;
+    return result;
 }
 
 int32_t Tps2SAS::Poll()
 {
     if (!mLoaded)
         return 0;
-    WriteStatus("sas.status", mFd >= 0 ? "Port open" : "COM Error");
+    TSASChannel* channel = GetChannel();
+    const bool open = channel != nullptr && channel->Link().IsOpen();
+    const bool up = open && channel->Link().IsUp();
+    WriteStatus("sas.status", !open ? "COM Error" : up ? "Link up" : "Link down");
+    if (up != mLinkUp) {
+        mLinkUp = up;
+        Logf(LOG_INFO, 0, "SAS: link %s", up ? "up" : "down");
+        if (wsfwk_sdl2::TApplication* app = GetApplication() ? GetApplication() : gApplication)
+            app->PostAction(up ? "SAS_LinkUp" : "SAS_LinkDown");
+    }
     return 0;
 }
 
@@ -106,16 +128,9 @@ void Tps2SAS::WriteStatus(const std::string& file, const std::string& text)
     MyUtils::StatusFiles().Write(mVerDir, file, text);
 }
 
-void Tps2SAS::ClosePort()
-{
-    if (mFd >= 0)
-        ::close(mFd);
-    mFd = -1;
-}
-
 int32_t Tps2SAS::Unload()
 {
-    ClosePort();
+    TSASModule::Unload();
     if (mListening && gApplication != nullptr)
         gApplication->RemoveOwnerListeners(this, true);
     mListening = false;

@@ -155,7 +155,7 @@ TEST_F(SystemDevicesLoadTest, AFailingSasLoadFailsTheLoadAndStartStillStartsTheL
     ASSERT_EQ(LoadDevices(), 0);
     EXPECT_EQ(devices->Start(), 0);
     EXPECT_TRUE(sas->IsPortOpen()) << "the SAS port opened through the serial seam";
-    EXPECT_TRUE(Wrote("sas.status=Port open"));
+    EXPECT_TRUE(Wrote("sas.status=Link down")) << "the port is open, no host has polled yet";
     EXPECT_GE(LineOf("System device SAS Open OK"), 0);
 }
 

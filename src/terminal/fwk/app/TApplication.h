@@ -199,6 +199,10 @@ public:
     void ProcessTasksAndActions(bool endOfPass);
     // Runs a callable on the main thread: at once when called there (and not forced), else queued.
     void Defer(std::function<void()> call, bool forceQueue = false, bool wait = false);
+    // Runs a callable on the main thread and waits for it (at once on the main thread). False,
+    // without running it, once closing has begun, or when the main loop has not taken it by the
+    // time closing begins: the call is then dropped, never run late, and its caller goes on.
+    bool DeferWait(std::function<void()> call);
     void DeferToDraw(std::function<void(SDL_Renderer*)> call, bool forceQueue = false);
     void DeferToDraw(std::function<void()> call, bool forceQueue = false);
     void ExecuteDeferredMethods();

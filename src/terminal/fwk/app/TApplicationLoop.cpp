@@ -373,10 +373,32 @@ void TApplication::Defer(std::function<void()> call, bool forceQueue, bool wait)
     auto done = wait ? std::make_shared<MyUtils::Semaphore>() : nullptr;
     {
         std::lock_guard<std::mutex> lock(d->deferredMutex);
-        d->deferred.push_back({std::move(call), done});
+        d->deferred.push_back({std::move(call), done, nullptr});
     }
     if (done)
         done->Wait();
+}
+
+bool TApplication::DeferWait(std::function<void()> call)
+{
+    if (IsMainThread()) {
+        call();
+        return true;
+    }
+    if (IsClosing())
+        return false;
+    auto done = std::make_shared<MyUtils::Semaphore>();
+    auto claim = std::make_shared<std::atomic<int>>(0);
+    {
+        std::lock_guard<std::mutex> lock(d->deferredMutex);
+        d->deferred.push_back({std::move(call), done, claim});
+    }
+    while (!done->WaitFor(20)) {
+        int queued = 0;
+        if (IsClosing() && claim->compare_exchange_strong(queued, 2))
+            return false;
+    }
+    return true;
 }
 
 void TApplication::DeferToDraw(std::function<void(SDL_Renderer*)> call, bool forceQueue)
@@ -409,6 +431,9 @@ void TApplication::ExecuteDeferredMethods()
         d->deferred.pop_front();
         empty = d->deferred.empty();
         lock.unlock();
+        int queued = 0;
+        if (entry.claim && !entry.claim->compare_exchange_strong(queued, 1))
+            entry.call = nullptr;   // its caller gave up waiting
         if (entry.call) {
             try {
                 entry.call();

@@ -44,6 +44,8 @@ struct TApplicationPrivate {
     struct DeferredCall {
         std::function<void()> call;
         std::shared_ptr<Semaphore> done;
+        // DeferWait's claim: 0 queued, 1 taken by the main loop, 2 dropped by its caller.
+        std::shared_ptr<std::atomic<int>> claim;
     };
     std::mutex deferredMutex;
     std::deque<DeferredCall> deferred;

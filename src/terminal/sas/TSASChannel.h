@@ -1,0 +1,96 @@
+#pragma once
+// The station's SAS protocol engine ("SASChannel"). It takes each poll the link delivers, decides
+// whether it concerns this station, has it answered, times the answer against the host's window,
+// and reads the host's next poll as the implied acknowledge (or negative acknowledge) of what was
+// sent. It reports the queued exceptions in answer to general polls (plainly, or as real-time
+// events), reissues a handpay-pending exception the host did not collect, and keeps the figures by
+// which the module judges whether the host is still talking.
+//
+// The link comes up only after a sync poll or a poll for another address: a machine's own chirp
+// is its address with the wake-up bit, which is exactly a general poll for itself, so hearing polls
+// for this station alone proves nothing. Polls for this station are not answered while it is down.
+//
+// Kept as the host expects it of this station: an exception counts as delivered after three
+// unacknowledged general polls; a bad CRC on an S or M poll is answered with the negative
+// acknowledge.
+#include "sas/TSASExceptions.h"
+#include "sas/TSASLink.h"
+#include "sas/protocol/TSASMessage.h"
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+class TSASChannel;
+class TSASModuleIF;
+
+// Builds the answers to long polls; the module gives the channel its responder.
+class ISASResponder {
+public:
+    virtual ~ISASResponder() = default;
+    // Channel thread: the answer to a long poll of kind 'R', 'S' or 'M' for this station (or a
+    // broadcast); an S or M poll reaches it only with a good CRC. An answer left empty is not sent.
+    virtual void Answer(const sas::TSASMessage& poll, sas::TSASMessage& answer, TSASChannel& channel) = 0;
+    // After an answer to an R or S poll was sent, and after the host acknowledged it.
+    virtual void AfterSend(const sas::TSASMessage& /*answer*/, TSASChannel& /*channel*/) {}
+    virtual void AfterAck(const sas::TSASMessage& /*poll*/, TSASChannel& /*channel*/) {}
+};
+
+class TSASChannel {
+public:
+    static constexpr uint32_t kWatchMs = 15000;
+    static constexpr uint32_t kLostMs = 30000;
+
+    // module: the SAS module (its close request, store, responder and handpay state); may be null,
+    // and Open then refuses.
+    explicit TSASChannel(TSASModuleIF* module);
+    ~TSASChannel();
+    TSASChannel(const TSASChannel&) = delete;
+    TSASChannel& operator=(const TSASChannel&) = delete;
+
+    TSASChannelSettings& Settings() { return mSettings; }
+    // Setting names as the parameters give them; a running channel is closed and opened again.
+    void SetPort(const std::string& name);
+    void SetBaudRate(int rate);
+    // -4 without a module; else opens the link (whatever it answers) and starts the thread: 1.
+    int Open();
+    // Ends the thread and closes the link: 1.
+    int Close();
+    bool IsRunning() const { return mThread.joinable(); }
+
+    TSASLink& Link() { return mLink; }
+    TSASExceptions& Exceptions() { return *mpExceptions; }
+    // Link down, or no poll for this station or no acknowledge for more than 30 s.
+    bool IsCommunicationLost() const;
+    bool IsRealTimeReporting() const { return mRealTime.load(); }
+    void SetRealTimeReporting(bool on) { mRealTime = on; }
+    TSASModuleIF* Module() const { return mpModule; }
+
+private:
+    struct PollWatch {
+        uint8_t exception;
+        uint8_t poll;
+        TSASTimer timer;
+    };
+    void Run();
+    bool Stopping() const;
+    bool NextPoll(sas::TSASMessage& poll);
+    // A sync poll or traffic for another station brings the link up: true when this one did.
+    bool TakeLinkUp(const sas::TSASMessage& message);
+    int SendResponse(const sas::TSASMessage& poll, const sas::TSASMessage& answer);
+    void WatchCheck(const sas::TSASMessage& message);
+    bool IsAckAfterGeneral(const sas::TSASMessage& next);
+    bool IsAckAfterLong(const sas::TSASMessage& poll, const sas::TSASMessage& next);
+    static uint32_t Since(uint32_t tick);
+
+    TSASModuleIF* mpModule;
+    TSASChannelSettings mSettings;
+    std::atomic<bool> mStopChannel{false};
+    TSASLink mLink;
+    std::unique_ptr<TSASExceptions> mpExceptions;
+    std::thread mThread;
+    std::atomic<bool> mRealTime{false};
+    std::atomic<uint32_t> mLastPollTick, mLastAckTick;
+    uint32_t mGeneralPolls = 0;   // channel thread
+    PollWatch mWatches[2] = {{0x51, 0x1B, {}}, {0x4F, 0x48, {}}};
+};

@@ -1,0 +1,47 @@
+#include "sas/TSASModuleIF.h"
+
+#include "fwk/app/TApplication.h"
+#include "sas/TSASChannel.h"
+
+void TSASModuleIF::AddException(uint8_t code, const std::string& data)
+{
+    if (TSASChannel* channel = GetChannel())
+        channel->Exceptions().AddException(code, data);
+}
+
+void TSASModuleIF::AckException(uint8_t code)
+{
+    if (TSASChannel* channel = GetChannel())
+        channel->Exceptions().AckPriority(code);
+}
+
+bool TSASModuleIF::IsLinkDown()
+{
+    TSASChannel* channel = GetChannel();
+    return channel == nullptr || channel->IsCommunicationLost();
+}
+
+void TSASModuleIF::SetRxTxLog(bool on)
+{
+    sas::gTrace = on;
+}
+
+void TSASModuleIF::RunQueued(std::function<void()> hook)
+{
+    wsfwk_sdl2::TApplication* app = GetApplication() != nullptr ? GetApplication() : gApplication;
+    if (app == nullptr) {
+        hook();
+        return;
+    }
+    app->Defer(std::move(hook));
+}
+
+bool TSASModuleIF::RunWaiting(std::function<void()> hook)
+{
+    wsfwk_sdl2::TApplication* app = GetApplication() != nullptr ? GetApplication() : gApplication;
+    if (app == nullptr) {
+        hook();
+        return true;
+    }
+    return app->DeferWait(std::move(hook));
+}

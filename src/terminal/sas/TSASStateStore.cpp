@@ -1,0 +1,178 @@
+#include "sas/TSASStateStore.h"
+
+#include <cmath>
+
+namespace {
+uint32_t MeterKey(uint32_t id, int game)
+{
+    return static_cast<uint32_t>(game) << 16 | id;
+}
+}
+
+int TSASStateStore::MeterSet(uint32_t id, uint64_t value, int game)
+{
+    if (id > kMaxMeter || game > kMaxGame)
+        return -1;
+    if (game < 0)
+        game = 0;
+    std::lock_guard<std::mutex> lock(mMeterMutex);
+    mMeters[MeterKey(id, game)] = value;
+    return 1;
+}
+
+int TSASStateStore::MeterGet(uint32_t id, uint64_t* value, int game) const
+{
+    if (id > kMaxMeter || game < 0 || game > kMaxGame || value == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> lock(mMeterMutex);
+    const auto it = mMeters.find(MeterKey(id, game));
+    *value = it == mMeters.end() ? 0 : it->second;
+    return 0;
+}
+
+int TSASStateStore::MeterGetText(uint32_t id, std::string* text, int game) const
+{
+    uint64_t value = 0;
+    if (text == nullptr || MeterGet(id, &value, game) != 0)
+        return -1;
+    *text = std::to_string(value);
+    return 0;
+}
+
+bool TSASStateStore::IsMeterEqual(uint32_t id, const std::string& text, int game) const
+{
+    std::string value;
+    return MeterGetText(id, &value, game) == 0 && value == text;
+}
+
+void TSASStateStore::SetGameConfig(const std::string& key, const std::string& value, int game)
+{
+    if (game < 0 || game > kMaxGame)
+        return;
+    std::lock_guard<std::mutex> lock(mStateMutex);
+    mGameConfig[game][key] = value;
+}
+
+std::string TSASStateStore::GetGameConfig(const std::string& key, int game) const
+{
+    std::lock_guard<std::mutex> lock(mStateMutex);
+    const auto g = mGameConfig.find(game);
+    if (g == mGameConfig.end())
+        return std::string();
+    const auto v = g->second.find(key);
+    return v == g->second.end() ? std::string() : v->second;
+}
+
+void TSASStateStore::SetRTP(int rtp, int game)
+{
+    SetGameConfig("RTP", std::to_string(static_cast<unsigned>(rtp)), game);
+}
+
+unsigned TSASStateStore::GetRTP(int game) const
+{
+    const std::string text = GetGameConfig("RTP", game);
+    if (text.empty() || text.size() > 9)
+        return 0;
+    unsigned value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return 0;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    return value;
+}
+
+#define SAS_STATE_GETSET(Name, Type, field)                                                                    \
+    void TSASStateStore::Set##Name(Type value)                                                                 \
+    {                                                                                                          \
+        std::lock_guard<std::mutex> lock(mStateMutex);                                                         \
+        field = value;                                                                                         \
+    }                                                                                                          \
+    Type TSASStateStore::Get##Name() const                                                                     \
+    {                                                                                                          \
+        std::lock_guard<std::mutex> lock(mStateMutex);                                                         \
+        return field;                                                                                          \
+    }
+
+SAS_STATE_GETSET(LastAcceptedBill, uint64_t, mLastBill)
+SAS_STATE_GETSET(BillCountryCode, int, mCountryCode)
+SAS_STATE_GETSET(Denomination, uint8_t, mDenomination)
+SAS_STATE_GETSET(PlayerDenomination, uint8_t, mPlayerDenomination)
+SAS_STATE_GETSET(CreditValue, uint64_t, mCreditValue)
+SAS_STATE_GETSET(TicketCashoutCredits, uint64_t, mTicketCashoutCredits)
+SAS_STATE_GETSET(AFTHostCashoutFlag, uint8_t, mAFTHostCashoutFlag)
+#undef SAS_STATE_GETSET
+
+void TSASStateStore::SetSerialNumber(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(mStateMutex);
+    mSerial = text.substr(0, kSerialLength - 1);
+}
+
+std::string TSASStateStore::GetSerialNumber() const
+{
+    std::lock_guard<std::mutex> lock(mStateMutex);
+    return mSerial;
+}
+
+void TSASStateStore::SetEnabledDenominations(const std::vector<uint8_t>& codes)
+{
+    if (codes.empty() || codes.size() > kMaxDenominations)
+        return;
+    std::lock_guard<std::mutex> lock(mStateMutex);
+    mEnabledDenominations.clear();
+    for (uint8_t code : codes) {
+        if (code == 0)
+            break;
+        mEnabledDenominations.push_back(code);
+    }
+}
+
+std::vector<uint8_t> TSASStateStore::GetEnabledDenominations() const
+{
+    std::lock_guard<std::mutex> lock(mStateMutex);
+    return mEnabledDenominations;
+}
+
+void TSASStateStore::SetIdleFlag(int flag, bool on)
+{
+    if (flag < 1 || flag > 3)
+        return;
+    std::lock_guard<std::mutex> lock(mStateMutex);
+    mIdle[flag - 1] = on;
+}
+
+bool TSASStateStore::IsIdle() const
+{
+    std::lock_guard<std::mutex> lock(mStateMutex);
+    return mIdle[0] && mIdle[1] && mIdle[2];
+}
+
+void TSASStateStore::SetBATicketState(int state)
+{
+    std::lock_guard<std::mutex> lock(mStateMutex);
+    mBATicketState = state;
+}
+
+int TSASStateStore::GetBATicketState(bool keep)
+{
+    std::lock_guard<std::mutex> lock(mStateMutex);
+    const int state = mBATicketState;
+    if (!keep && state > kBAWaiting)
+        mBATicketState = kBANone;
+    return state;
+}
+
+uint8_t TSASStateStore::GetDenominationCode(double amount)
+{
+    // Amounts in ten-thousandths of a currency unit, by code 0x01..0x1F.
+    static constexpr int64_t kUnits[] = {100,     500,     1000,    2500,     5000,     10000,    50000,   100000,
+                                         200000,  1000000, 2000,    20000,    25000,    250000,   500000,  2000000,
+                                         2500000, 5000000, 10000000, 20000000, 25000000, 50000000, 200,    300,
+                                         1500,    4000,    50,      25,       20,       10,       5};
+    const int64_t units = static_cast<int64_t>(amount * 10000.0 + (amount >= 0 ? 1e-6 : -1e-6));
+    for (size_t i = 0; i < sizeof kUnits / sizeof kUnits[0]; ++i)
+        if (kUnits[i] == units)
+            return static_cast<uint8_t>(i + 1);
+    return 0;
+}

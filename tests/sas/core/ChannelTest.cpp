@@ -1,0 +1,256 @@
+// The channel against the SAS host on a pty pair: when the link comes up, exceptions with their
+// implied acknowledges and retries, long polls and their acknowledges, bad CRCs, late answers,
+// real-time reporting, chirps, the handpay watch and communication lost.
+#include "sas/TSASChannel.h"
+#include "sas/TSASModule.h"
+#include "sas/protocol/SASAnswers.h"
+#include "support/fwk/CapturedLog.h"
+#include "support/fwk/FakePlatform.h"
+#include "support/fwk/TempDir.h"
+#include "support/fwk/WaitFor.h"
+#include "support/sas/SasHost.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <chrono>
+#include <thread>
+
+using sashost::Answer;
+using Kind = sashost::Answer::Kind;
+
+// A module that answers 0x1A with its credits meter, switches real-time reporting with 0x0E and
+// acknowledges it, and counts what the channel reports after sending and after the host's
+// acknowledge.
+class SasChannelTestModule : public TSASModule, public ISASResponder {
+public:
+    ISASResponder* GetResponder() override { return this; }
+    uint64_t GetHandpayAmount() override { return handpay.load(); }
+    int GetHandpayType() override { return handpay.load() != 0 ? 2 : 0; }
+
+    void Answer(const sas::TSASMessage& poll, sas::TSASMessage& answer, TSASChannel& channel) override
+    {
+        const uint8_t a = channel.Settings().address;
+        if (delayMs.load() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
+        if (poll.Code() == 0x1A) {
+            answer.Append(a);
+            answer.Append(0x1A);
+            answer.AppendBCD(credits, 4);
+            answer.AppendCrcOfContent();
+        } else if (poll.Code() == 0x0E) {
+            channel.SetRealTimeReporting(poll.ByteAt(2) == 1);
+            sas::BuildAckResponse(answer, sas::AckKind::Ack, a);
+        } else if (poll.Code() == 0x09) {
+            sas::BuildAckResponse(answer, sas::AckKind::Ack, a);
+        }
+    }
+    void AfterSend(const sas::TSASMessage&, TSASChannel&) override { ++sent; }
+    void AfterAck(const sas::TSASMessage&, TSASChannel&) override { ++acked; }
+
+    uint64_t credits = 1234;
+    std::atomic<int> delayMs{0};
+    std::atomic<uint64_t> handpay{0};
+    std::atomic<int> sent{0}, acked{0};
+};
+
+class SasChannelTest : public ::testing::Test {
+protected:
+    void StartChannel(uint32_t linkDownMs = 5000)
+    {
+        sas::gTrace = std::getenv("SAS_TEST_TRACE") != nullptr;
+        // An answer comes within milliseconds; the bound is for a busy machine (a late answer
+        // would be taken for the next poll's).
+        host.SetAnswerWait(400 * stationtest::kTimeFactor);
+        module.SetStoreDirectory(dir.path());
+        TSASChannelSettings& s = module.ChannelSettings();
+        s.port = host.Path();
+        s.address = 1;
+        s.linkDownMs = linkDownMs;
+        // Generous on a busy machine; the late-answer test goes past it on purpose.
+        s.maxAnswerMs = 250;
+        ASSERT_EQ(module.Start(), 0);
+        ASSERT_TRUE(stationtest::WaitFor([&] { return module.GetChannel()->Link().IsReading(); }));
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+            for (const auto& line : log.Lines())
+                std::printf("log: %s\n", line.second.c_str());
+        module.RequestClose();
+        module.Stop();
+    }
+    void BringUp()
+    {
+        host.Sync();
+        ASSERT_TRUE(stationtest::WaitFor([&] { return module.GetChannel()->Link().IsUp(); })) << "link never up";
+    }
+    TSASExceptions& Queue() { return module.GetChannel()->Exceptions(); }
+
+    stationtest::TempDir dir;
+    stationtest::CapturedLog log;
+    sashost::SasHost host;
+    SasChannelTestModule module;
+};
+
+TEST_F(SasChannelTest, TheLinkComesUpOnlyAfterASyncOrAPollForAnotherAddress)
+{
+    StartChannel();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(host.GeneralPoll().kind, Kind::None) << "polls for this station alone bring nothing up";
+    EXPECT_EQ(host.LongPoll(0x1A).kind, Kind::None);
+    EXPECT_FALSE(module.GetChannel()->Link().IsUp());
+    EXPECT_TRUE(module.IsLinkDown());
+    EXPECT_EQ(host.OtherGeneralPoll().kind, Kind::None) << "traffic for another station is not answered";
+    ASSERT_TRUE(stationtest::WaitFor([&] { return module.GetChannel()->Link().IsUp(); }));
+    const Answer a = host.GeneralPoll();
+    EXPECT_EQ(a.kind, Kind::Exception);
+    EXPECT_EQ(a.code, 0x00) << "nothing to report";
+    EXPECT_FALSE(module.GetChannel()->IsCommunicationLost());
+}
+
+TEST_F(SasChannelTest, AnExceptionIsRetriedUntilAcknowledgedOrOfferedThreeTimes)
+{
+    StartChannel();
+    BringUp();
+    module.AddException(0x11);
+    EXPECT_EQ(host.GeneralPoll().code, 0x11);
+    host.Ack();
+    EXPECT_EQ(host.GeneralPoll().code, 0x00) << "acknowledged by a different poll";
+
+    module.AddException(0x11);
+    module.AddException(0x12);
+    EXPECT_EQ(host.GeneralPoll().code, 0x11);
+    EXPECT_EQ(host.Repeat().code, 0x11) << "a repeated general poll is a negative acknowledge";
+    EXPECT_EQ(host.Repeat().code, 0x11) << "third offer";
+    EXPECT_EQ(host.Repeat().code, 0x12) << "after three unacknowledged polls 0x11 counts as delivered";
+    host.Ack();
+    EXPECT_EQ(host.GeneralPoll().code, 0x00);
+}
+
+TEST_F(SasChannelTest, ALongPollAnswerIsAcknowledgedOnlyByADifferentPoll)
+{
+    StartChannel();
+    BringUp();
+    const Answer first = host.LongPoll(0x1A);
+    ASSERT_EQ(first.kind, Kind::Framed);
+    EXPECT_EQ(first.bytes, (std::vector<uint8_t>{0x01, 0x1A, 0x00, 0x00, 0x12, 0x34, first.bytes[6], first.bytes[7]}));
+    EXPECT_EQ(host.Repeat().kind, Kind::Framed) << "a retransmission is answered again";
+    ASSERT_TRUE(stationtest::WaitFor([&] { return module.sent.load() == 2; }));
+    EXPECT_EQ(module.acked.load(), 0) << "the same code again is no acknowledge";
+    host.Sync();
+    ASSERT_TRUE(stationtest::WaitFor([&] { return module.acked.load() == 1; })) << "the sync acknowledged it";
+}
+
+TEST_F(SasChannelTest, BadCrcFragmentsAndUnknownCodes)
+{
+    StartChannel();
+    BringUp();
+    std::vector<uint8_t> bad{0x01, 0x0E, 0x01};
+    sashost::AppendCrc(bad);
+    bad.back() ^= 0x5A;
+    const Answer nack = host.Raw(bad);
+    EXPECT_EQ(nack.kind, Kind::Nack) << "an S poll with a bad CRC";
+    EXPECT_EQ(nack.bytes, std::vector<uint8_t>{0x81});
+    std::vector<uint8_t> badM{0x01, 0x09, 0x00, 0x00, 0x01};
+    sashost::AppendCrc(badM);
+    badM[5] ^= 1;
+    EXPECT_EQ(host.Raw(badM).kind, Kind::Nack) << "an M poll with a bad CRC";
+    EXPECT_EQ(host.LongPoll(0x09, {0x00, 0x00, 0x01}, true).kind, Kind::Ack);
+    EXPECT_EQ(host.Raw({0x01}).kind, Kind::None) << "a fragment is not answered";
+    EXPECT_EQ(host.Raw({0x01, 0xEE, 0x00, 0x00}).kind, Kind::None) << "an unknown code is not answered";
+    EXPECT_EQ(host.LongPoll(0x1A).kind, Kind::Framed) << "the next poll is framed as usual";
+}
+
+TEST_F(SasChannelTest, ALateAnswerIsDroppedWithAWarning)
+{
+    StartChannel();
+    BringUp();
+    module.delayMs = 400;
+    host.SetAnswerWait(800);
+    EXPECT_EQ(host.LongPoll(0x1A).kind, Kind::None);
+    ASSERT_TRUE(stationtest::WaitFor([&] { return log.Count("SAS Poll not sent (1 1a 0 0 12 34 ") == 1; }));
+    EXPECT_EQ(log.Count("configured max_response_time(250)"), 1);
+    EXPECT_EQ(module.sent.load(), 0);
+    module.delayMs = 0;
+    host.SetAnswerWait(400 * stationtest::kTimeFactor);
+    EXPECT_EQ(host.LongPoll(0x1C).kind, Kind::None) << "(0x1C has no answer here)";
+    EXPECT_EQ(host.LongPoll(0x1A).kind, Kind::Framed);
+}
+
+TEST_F(SasChannelTest, RealTimeReportingFramesExceptionsAsEvents)
+{
+    StartChannel();
+    BringUp();
+    EXPECT_EQ(host.LongPoll(0x0E, {0x01}, true).kind, Kind::Ack);
+    const Answer none = host.GeneralPoll();
+    ASSERT_EQ(none.kind, Kind::RealTime);
+    std::vector<uint8_t> expected{0x01, 0xFF, 0x00};
+    sashost::AppendCrc(expected);
+    EXPECT_EQ(none.bytes, expected) << "an empty queue in real-time mode";
+
+    module.AddException(0x7F, "500#");
+    const Answer event = host.LongPoll(0x1A);
+    ASSERT_EQ(event.kind, Kind::Framed);
+    EXPECT_EQ(event.bytes[1], 0xFF) << "a waiting event answers a long poll";
+    EXPECT_EQ(event.bytes[2], 0x7F);
+    EXPECT_EQ(host.Repeat().bytes[2], 0x7F) << "the same poll again: the event was not taken, it is sent again";
+    host.Ack();
+    EXPECT_EQ(host.LongPoll(0x1A).bytes[1], 0x1A) << "acknowledged: the long poll is answered";
+
+    module.AddException(0x1F);
+    EXPECT_EQ(host.LongPoll(0x1A).bytes[1], 0x1A) << "0x1F first: long polls are answered normally";
+}
+
+TEST_F(SasChannelTest, AfterChirpsTheFirstAnswerIsInTime)
+{
+    StartChannel(300);
+    BringUp();
+    const int broken = log.Count("SAS communication broken.");
+    const int chirps = host.Chirps();
+    EXPECT_TRUE(host.WaitChirps(chirps + 3, 10000 * stationtest::kTimeFactor)) << "no chirps after the silence";
+    EXPECT_EQ(log.Count("SAS communication broken."), broken + 1) << "once for the silence";
+    host.Sync();
+    const Answer a = host.GeneralPoll();
+    EXPECT_EQ(a.kind, Kind::Exception) << "answered at once, within the window, after the chirps";
+    // Twenty long polls go on whatever the pty did with the parity changes.
+    for (int i = 0; i < 20; ++i) {
+        host.Sync();
+        ASSERT_EQ(host.LongPoll(0x1A).kind, Kind::Framed) << "long poll " << i;
+    }
+    EXPECT_LE(log.Count("refused the change"), 1) << "a refused parity change is logged once";
+}
+
+TEST_F(SasChannelTest, AnUncollectedHandpayIsRaisedAgainAndSilenceIsCommunicationLost)
+{
+    MyUtils::InstalledClock clock(5000);
+    StartChannel(1000000);
+    BringUp();
+    module.handpay = 500;
+    module.AddException(0x51);
+    EXPECT_EQ(host.GeneralPoll().code, 0x51);
+    host.Ack();
+    EXPECT_EQ(host.GeneralPoll().code, 0x00);
+    clock.Advance(15001);
+    host.Ack();   // the watch is looked at with each poll
+    EXPECT_EQ(host.GeneralPoll().code, 0x51) << "no 0x1B within 15 s while the handpay is pending";
+    EXPECT_EQ(log.Count("SAS poll for 0x51 was not received within 15000 ms. Another HAND_PAY_JACKPOT_IS_PENDING"), 1);
+    host.Ack();
+    EXPECT_EQ(host.LongPoll(0x1B).kind, Kind::None) << "(0x1B has no answer here; it collects the watch)";
+    clock.Advance(15001);
+    host.Ack();
+    EXPECT_EQ(host.GeneralPoll().code, 0x00) << "collected by 0x1B: not raised again";
+
+    EXPECT_FALSE(module.GetChannel()->IsCommunicationLost());
+    clock.Advance(30001);
+    EXPECT_TRUE(module.GetChannel()->IsCommunicationLost()) << "30 s without a poll or an acknowledge";
+    host.GeneralPoll();
+    host.Ack();
+    EXPECT_TRUE(stationtest::WaitFor([&] { return !module.GetChannel()->IsCommunicationLost(); }))
+        << "a poll for this station and an acknowledge end it";
+    // The channel's threads read the clock: they end before it goes.
+    module.RequestClose();
+    module.Stop();
+}

@@ -1,0 +1,173 @@
+// tools/sas-host as a technician runs it: started with a control socket, it prints the pty path
+// the station takes as its SAS port, brings a module's link up and reads its exceptions. Also its
+// command language on the host library directly.
+#include "sas/TSASChannel.h"
+#include "sas/TSASModule.h"
+#include "support/fwk/TempDir.h"
+#include "support/fwk/WaitFor.h"
+#include "support/sas/SasHostCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// The station side: a SAS module whose channel runs on the given port.
+struct StationSide {
+    explicit StationSide(const std::string& port, const std::string& storeDir)
+    {
+        module.SetStoreDirectory(storeDir);
+        module.ChannelSettings().port = port;
+        module.ChannelSettings().maxAnswerMs = 250;
+        EXPECT_EQ(module.Start(), 0);
+    }
+    ~StationSide()
+    {
+        module.RequestClose();
+        module.Stop();
+    }
+    TSASModule module;
+};
+
+// A sas-host process of our own, spoken to through its control socket.
+class HostProcess {
+public:
+    explicit HostProcess(const std::string& socketPath) : mSocket(socketPath)
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::string binary = SAS_HOST_BINARY;
+        std::vector<std::string> args{binary, "--control", mSocket, "--keepalive", "0"};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&mPid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            mPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        mOut = ::fdopen(out[0], "r");
+    }
+    ~HostProcess()
+    {
+        if (mClient >= 0)
+            ::close(mClient);
+        if (mPid > 0) {
+            ::kill(mPid, SIGTERM);
+            ::waitpid(mPid, nullptr, 0);
+        }
+        if (mOut != nullptr)
+            std::fclose(mOut);
+    }
+    // The first line it prints.
+    std::string FirstLine()
+    {
+        char line[512] = {};
+        if (mOut == nullptr || std::fgets(line, sizeof line, mOut) == nullptr)
+            return std::string();
+        return line;
+    }
+    bool Connect()
+    {
+        return stationtest::WaitFor([&] {
+            mClient = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::strncpy(addr.sun_path, mSocket.c_str(), sizeof addr.sun_path - 1);
+            if (::connect(mClient, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+                return true;
+            ::close(mClient);
+            mClient = -1;
+            return false;
+        });
+    }
+    // Sends one command and reads its report up to the closing ".".
+    std::string Command(const std::string& command)
+    {
+        const std::string line = command + "\n";
+        if (::write(mClient, line.data(), line.size()) < 0)
+            return "write failed";
+        std::string reply;
+        char c;
+        while (reply.size() < 4096 && ::read(mClient, &c, 1) == 1) {
+            reply += c;
+            if (reply == ".\n" || (reply.size() >= 3 && reply.compare(reply.size() - 3, 3, "\n.\n") == 0))
+                break;
+        }
+        return reply;
+    }
+
+private:
+    std::string mSocket;
+    pid_t mPid = -1;
+    FILE* mOut = nullptr;
+    int mClient = -1;
+};
+
+} // namespace
+
+TEST(SasHostTool, BringsAModulesLinkUpOverAPtyAndReadsItsExceptions)
+{
+    stationtest::TempDir dir;
+    HostProcess host(dir.path() + "/host.sock");
+    const std::string first = host.FirstLine();
+    const std::string marker = "the station's port: ";
+    const size_t at = first.find(marker);
+    ASSERT_NE(at, std::string::npos) << first;
+    const std::string port = first.substr(at + marker.size(), first.find(' ', at + marker.size()) - at - marker.size());
+    EXPECT_LE(port.size(), 19u) << "fits the start record's port";
+    StationSide station(port, dir.path());
+    ASSERT_TRUE(stationtest::WaitFor([&] { return station.module.GetChannel()->Link().IsReading(); }));
+    ASSERT_TRUE(host.Connect()) << "no control socket";
+
+    EXPECT_EQ(host.Command("gp"), "no answer\n.\n") << "the link is down until the host syncs";
+    host.Command("sync");
+    EXPECT_TRUE(stationtest::WaitFor([&] { return station.module.GetChannel()->Link().IsUp(); }));
+    station.module.AddException(0x11);
+    EXPECT_EQ(host.Command("gp").substr(0, 15), "exception 0x11 ");
+    host.Command("ack");
+    EXPECT_EQ(host.Command("gp").substr(0, 15), "exception 0x00 ");
+    EXPECT_EQ(host.Command("badcrc 0e 01").substr(0, 7), "nack 81");
+    EXPECT_EQ(host.Command("frobnicate"), "? frobnicate (help lists the commands)\n.\n");
+}
+
+TEST(SasHostTool, OwnAddressPollingLeavesTheLinkDownAndHearsChirps)
+{
+    stationtest::TempDir dir;
+    sashost::SasHost host;
+    sashost::HostShell shell(host);
+    TSASModule module;
+    module.SetStoreDirectory(dir.path());
+    module.ChannelSettings().port = host.Path();
+    module.ChannelSettings().linkDownMs = 300;
+    ASSERT_EQ(module.Start(), 0);
+    ASSERT_TRUE(stationtest::WaitFor([&] { return module.GetChannel()->Link().IsReading(); }));
+    ASSERT_TRUE(host.WaitChirps(1, 10000 * stationtest::kTimeFactor)) << "no chirp";
+    const std::string report = shell.Execute("own 10");
+    EXPECT_NE(report.find("0 of 10 general polls answered"), std::string::npos) << report;
+    EXPECT_FALSE(module.GetChannel()->Link().IsUp()) << "the station's own address proves nothing";
+    host.SetAnswerWait(400 * stationtest::kTimeFactor);
+    const std::string polled = shell.Execute("poll 3");
+    EXPECT_EQ(polled.find("0 of 3"), std::string::npos) << polled;
+    EXPECT_TRUE(module.GetChannel()->Link().IsUp()) << "a sync brings it up";
+    module.RequestClose();
+    module.Stop();
+}

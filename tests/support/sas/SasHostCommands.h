@@ -1,0 +1,28 @@
+#pragma once
+// The command language of tools/sas-host (its prompt, its scripts and its control socket): one
+// command a line, answered with one or more lines of text. "help" lists them.
+#include "support/sas/SasHost.h"
+
+#include <string>
+
+namespace sashost {
+
+class HostShell {
+public:
+    explicit HostShell(SasHost& host) : mHost(host) {}
+    // Runs one command line ("#" starts a comment; an empty line does nothing) and answers its
+    // report, one line per event, each ended by a newline.
+    std::string Execute(const std::string& line);
+    bool QuitAsked() const { return mQuit; }
+    static std::string Help();
+    // How one answer is reported: "exception 0x51 (3 ms)", "answer 01 1f ... (4 ms)", "no answer".
+    static std::string Describe(const Answer& answer);
+
+private:
+    std::string PollLoop(int count, bool ownOnly);
+
+    SasHost& mHost;
+    bool mQuit = false;
+};
+
+} // namespace sashost

@@ -1,0 +1,194 @@
+// sas-host: a SAS host a technician can run against a station (README.md beside this file).
+#include "support/sas/SasHostCommands.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::atomic<bool> gStop{false};
+
+void OnSignal(int)
+{
+    gStop = true;
+}
+
+int Usage(const char* why)
+{
+    if (why != nullptr)
+        std::fprintf(stderr, "sas-host: %s\n", why);
+    std::fprintf(stderr,
+                 "usage: sas-host [--pty | --port TTY] [--address N] [--keepalive MS] [--script FILE]\n"
+                 "                [--control SOCKET]\n"
+                 "  --pty             make a pty pair and poll the station on its far end (default)\n"
+                 "  --port TTY        poll a real line (the first byte of each poll with MARK parity)\n"
+                 "  --address N       the station's SAS address, 1..127 (default 1)\n"
+                 "  --keepalive MS    a sync poll whenever the host was quiet for MS ms (default 3000, 0 off)\n"
+                 "  --script FILE     run the commands of FILE, then end (- reads standard input)\n"
+                 "  --control SOCKET  also take commands on a Unix socket, one a line, each answer ended by \".\"\n");
+    return 2;
+}
+
+// One client of the control socket at a time: a line in, the report and "." out.
+void ServeControl(int server, sashost::HostShell& shell, std::mutex& shellMutex)
+{
+    while (!gStop.load()) {
+        const int client = ::accept(server, nullptr, nullptr);
+        if (client < 0)
+            continue;
+        std::string pending;
+        char buffer[512];
+        ssize_t got = 0;
+        while (!gStop.load() && (got = ::read(client, buffer, sizeof buffer)) > 0) {
+            pending.append(buffer, static_cast<size_t>(got));
+            size_t end;
+            while ((end = pending.find('\n')) != std::string::npos) {
+                const std::string line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                std::string reply;
+                {
+                    std::lock_guard<std::mutex> lock(shellMutex);
+                    reply = shell.Execute(line);
+                }
+                reply += ".\n";
+                if (::write(client, reply.data(), reply.size()) < 0)
+                    break;
+            }
+        }
+        ::close(client);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    sashost::SasHost::Options options;
+    std::string script, control;
+    int keepAlive = 3000;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                Usage((std::string(name) + " needs a value").c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--pty")
+            options.port.clear();
+        else if (arg == "--port")
+            options.port = value("--port");
+        else if (arg == "--address") {
+            const int a = std::atoi(value("--address"));
+            if (a < 1 || a > 127)
+                return Usage("the address is 1..127");
+            options.address = static_cast<uint8_t>(a);
+        } else if (arg == "--keepalive")
+            keepAlive = std::atoi(value("--keepalive"));
+        else if (arg == "--script")
+            script = value("--script");
+        else if (arg == "--control")
+            control = value("--control");
+        else if (arg == "--help" || arg == "-h")
+            return Usage(nullptr);
+        else
+            return Usage(("unknown option " + arg).c_str());
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    sashost::SasHost host(options);
+    if (!host.IsOpen()) {
+        std::fprintf(stderr, "sas-host: %s\n", host.Error().c_str());
+        return 1;
+    }
+    if (options.port.empty())
+        std::printf("sas-host: the station's port: %s (set it as ONLINE_SYSTEM_PORT, address %d)\n",
+                    host.Path().c_str(), options.address);
+    else
+        std::printf("sas-host: polling %s, address %d\n", host.Path().c_str(), options.address);
+    std::fflush(stdout);
+    sashost::HostShell shell(host);
+    std::mutex shellMutex;
+    host.SetKeepAlive(keepAlive > 0 ? static_cast<unsigned>(keepAlive) : 0);
+
+    int server = -1;
+    std::thread controlThread;
+    if (!control.empty()) {
+        server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        if (control.size() >= sizeof addr.sun_path)
+            return Usage("the control socket's path is too long");
+        std::strncpy(addr.sun_path, control.c_str(), sizeof addr.sun_path - 1);
+        ::unlink(control.c_str());
+        if (server < 0 || ::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(server, 1) != 0) {
+            std::fprintf(stderr, "sas-host: control socket %s: %s\n", control.c_str(), std::strerror(errno));
+            return 1;
+        }
+        std::printf("sas-host: commands also on %s\n", control.c_str());
+        std::fflush(stdout);
+        controlThread = std::thread([&] { ServeControl(server, shell, shellMutex); });
+    }
+
+    auto run = [&](std::istream& in, bool prompt) {
+        std::string line;
+        while (!gStop.load() && !shell.QuitAsked()) {
+            if (prompt) {
+                std::printf("sas> ");
+                std::fflush(stdout);
+            }
+            if (!std::getline(in, line))
+                break;
+            std::string reply;
+            {
+                std::lock_guard<std::mutex> lock(shellMutex);
+                reply = shell.Execute(line);
+            }
+            std::fputs(reply.c_str(), stdout);
+            std::fflush(stdout);
+        }
+    };
+    if (!script.empty() && script != "-") {
+        std::ifstream file(script);
+        if (!file) {
+            std::fprintf(stderr, "sas-host: cannot read %s\n", script.c_str());
+            return 1;
+        }
+        run(file, false);
+    } else if (!script.empty() || !control.empty() || ::isatty(0) == 0) {
+        if (script.empty() && !control.empty() && ::isatty(0) == 0) {
+            // Driven through the socket alone: run until stopped.
+            while (!gStop.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } else {
+            run(std::cin, false);
+        }
+    } else {
+        std::printf("%s", sashost::HostShell::Help().c_str());
+        run(std::cin, true);
+    }
+    gStop = true;
+    if (server >= 0) {
+        ::shutdown(server, SHUT_RDWR);
+        ::close(server);
+        ::unlink(control.c_str());
+    }
+    if (controlThread.joinable())
+        controlThread.join();
+    return 0;
+}
