@@ -6,9 +6,10 @@
 // resume, stack, return, stop and empty requests are queued whatever the queue length). 16-bit
 // values go low byte first.
 //
-// This build's drivers are stand-ins speaking our line format with tools/device-sim: "REQ <command>
-// <hex data>" and "INIT <hex settings>" to the board, "STATUS <hex status reply>" and the event
-// words (COIN, PAYING, PAID, DONE, EMPTY, BILL_ESCROW, ...) from it.
+// The BrexaV6 board's handle is its driver (BrexaV6Driver.h: these functions call its requests and
+// getters). The Velto board's driver is a stand-in speaking our line format with tools/device-sim:
+// "REQ <command> <hex data>" and "INIT <hex settings>" to the board, "STATUS <hex status reply>"
+// and the event words (COIN, PAYING, PAID, DONE, EMPTY, BILL_ESCROW, ...) from it.
 #include "drv/link/DriverConfig.h"
 #include "game/devices/CabinetLights.h"
 
@@ -38,9 +39,9 @@ int HopperCommand(int h1, int hopper);
 
 constexpr size_t kMaxEepromBytes = 246;
 
-// Create and destroy. VeltoCreate copies the record; BrexaV6Create keeps a pointer to it (the record
-// must stay allocated while the board runs), sets the cache parameter "BREXAV6_PORT" to the port it
-// opened and reads the codes from the record at every push. Null when the port cannot be opened.
+// Create and destroy. VeltoCreate copies the record (null when the port cannot be opened);
+// BrexaV6Create is the BrexaV6 driver's create (it copies the record, sets the cache parameter
+// "BREXAV6_PORT" and returns the handle also when no board answered yet).
 BoardHandle VeltoCreate(const drvcfg::VeltoConfig& config);
 void VeltoDestroy(BoardHandle handle);
 BoardHandle BrexaV6Create(drvcfg::BrexaV6Config* config);
