@@ -12,7 +12,7 @@
 #include "fwk/platform/DeviceEventSink.h"
 #include "fwk/platform/SerialPort.h"
 #include "fwk/util/Checksums.h"
-#include "game/GameServices.h"
+#include "fwk/core/TAppParam.h"
 
 #include <unistd.h>
 
@@ -146,7 +146,17 @@ private:
     {
         for (const char* d : kIoDevices) WriteFile(std::string(d) + "." + key, value);
     }
-    bool UidOnBoard() const { return (game::ParamInt("UID_TYPE", 15) & 0xFFFFFF) == 0x802000; }
+    static bool UidOnBoard()
+    {
+        wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current();
+        wsfwk_sdl2::TAppParam* p = params ? params->GetParam("UID_TYPE", 15) : nullptr;
+        return p && p->AsInt(0) == 0x802000;
+    }
+    static void PostReset()
+    {
+        if (wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current())
+            params->PostAction("OnBoardCommunicatioReset", nullptr);
+    }
     void SetPortParam(const std::string& value)
     {
         if (wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current())
@@ -384,7 +394,7 @@ int BoardContext::ConnectState()
     WithStatusMut([](BoardStatus& s) { return s.boardConnected = 1; });
     Push(drvcfg::BX_COMM_OK);
     Enqueue("CMD_GET_VERSION", {}, kReplyWaitMs, false);
-    game::PostAction("OnBoardCommunicatioReset", 0);
+    PostReset();
     WriteFile("switches.status", "OK");
     WriteFile("buttons.status", "OK");
     Switch(mUpgradeDone ? &BoardContext::PollState : &BoardContext::UpgradeState);
@@ -486,7 +496,7 @@ int BoardContext::PollState()
             Switch(&BoardContext::ConnectState);
             return 0;
         }
-        game::PostAction("OnBoardCommunicatioReset", 0);
+        PostReset();
         return 0;
     }
     p.initCounter = 0;

@@ -68,6 +68,7 @@ std::vector<uint8_t> BrexaV6Peer::Answer(const BoardPacket& q)
         }
         return Frame(seq, bx::CMD_STATUS_RQ, StatusAnswer());
     case bx::CMD_INIT:
+        if (mIgnoreInit) return {};
         if (d.size() == mInit.size()) std::copy(d.begin(), d.end(), mInit.begin());
         mConfigured = true;
         mPowerUp = false;
@@ -264,6 +265,12 @@ void BrexaV6Peer::SetSilent(bool silent)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mSilent = silent;
+}
+
+void BrexaV6Peer::IgnoreInit(bool ignore)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mIgnoreInit = ignore;
 }
 
 void BrexaV6Peer::SetBootMode(bool boot)

@@ -40,7 +40,8 @@ public:
     void BusyNext(int commands);        // the next queued commands (not status, not INIT) answered RES_BUSY
     void BadCheckNext(int frames);      // the next answers carry a wrong check
     void SetSilent(bool silent);
-    void SetBootMode(bool boot);        // takes every byte, answers nothing (Received() collects them)
+    void SetBootMode(bool boot);
+    void IgnoreInit(bool ignore);       // CMD_INIT taken and not answered        // takes every byte, answers nothing (Received() collects them)
 
     // What the host sent.
     struct Request {
@@ -94,6 +95,7 @@ private:
     int mBadCheck = 0;
     bool mSilent = false;
     bool mBoot = false;
+    bool mIgnoreInit = false;
     std::vector<uint8_t> mBootBytes;
 };
 
