@@ -1,5 +1,7 @@
 #include "DeviceSim.h"
 
+#include "drv/board/codec/BrexaV6Protocol.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -70,7 +72,7 @@ bool Device::IsValidator() const
     return kind == "id003" || kind == "ict" || kind == "mei" || kind == "ssp" || kind == "bscp";
 }
 bool Device::IsPrinter() const { return kind == "ithaca950" || kind == "gen2"; }
-bool Device::IsBoard() const { return kind == "velto" || kind == "brexav6"; }
+bool Device::IsBoard() const { return kind == "velto"; }
 bool Device::IsIoBoard() const { return kind == "cntswbat" || kind == "brexav6"; }
 
 bool Simulator::Add(const std::string& name, const std::string& kind)
@@ -108,6 +110,7 @@ bool Simulator::Add(const std::string& name, const std::string& kind)
     ::fcntl(d->master, F_SETFL, ::fcntl(d->master, F_GETFL) | O_NONBLOCK);
     if (kind == "id003") d->id003 = std::make_unique<drvpeers::Id003Peer>();
     if (kind == "ict") d->ict = std::make_unique<drvpeers::IctPeer>();
+    if (kind == "brexav6") d->brexa = std::make_unique<drvpeers::BrexaV6Peer>();
     if (d->IsBoard()) {
         d->status[18] = 0x1F;   // coin acceptor, hoppers, bill validator and recycler online
         d->status[12] = 0x04;   // external memory present
@@ -205,7 +208,14 @@ void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
 {
     for (size_t i = 0; i < size; ++i) {
         std::string text;
-        if (d.ict) {
+        if (d.brexa) {
+            // The board link's frames, noted as "REQ <command> <hex data>".
+            if (d.boardFrames.Feed(data[i]) == easyserial::FrameReceiver::Result::Frame) {
+                const uint8_t* f = d.boardFrames.Frame();
+                text = std::string("REQ ") + brexav6::FindCommandByCode(f[3]).name + " " +
+                       devline::Hex(f + 4, d.boardFrames.Length() - 6);
+            }
+        } else if (d.ict) {
             text = devline::Hex(data + i, 1);
         } else {
             const id003::FrameReceiver::Result r = d.frames.Feed(data[i]);
@@ -219,7 +229,9 @@ void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
         Note(d.name + " > " + text);
     }
     if (d.muted) return;
-    drvpeers::IBytePeer& peer = d.ict ? static_cast<drvpeers::IBytePeer&>(*d.ict) : *d.id003;
+    drvpeers::IBytePeer& peer = d.brexa ? static_cast<drvpeers::IBytePeer&>(*d.brexa)
+                                : d.ict ? static_cast<drvpeers::IBytePeer&>(*d.ict)
+                                        : static_cast<drvpeers::IBytePeer&>(*d.id003);
     const std::vector<uint8_t> reply = peer.Feed(data, size);
     if (!reply.empty()) SendRaw(d, std::string(reply.begin(), reply.end()));
 }
@@ -485,9 +497,67 @@ std::vector<std::string> Simulator::Command(const std::string& text)
 }
 
 // The commands of the validators played in their own protocol.
+std::vector<std::string> Simulator::BrexaCommand(Device& d, const std::vector<std::string>& w)
+{
+    drvpeers::BrexaV6Peer& b = *d.brexa;
+    const std::string& cmd = w[0];
+    if (cmd == "coin" && w.size() == 3) {
+        const int ch = Int(w[2]);
+        if (ch < 1 || ch > 8) return {"err channels 1 to 8"};
+        b.InsertCoin(ch);
+    } else if (cmd == "set" && w.size() == 4 && w[2] == "doors") {
+        // The door byte as the board reports it.
+        d.doors = static_cast<uint8_t>(Int(w[3]));
+        b.SetDoors(d.doors);
+    } else if (cmd == "bill" && w.size() == 3) {
+        const int ch = Int(w[2]);
+        if (ch < 1 || ch > 16) return {"err channels 1 to 16"};
+        b.InsertBill(ch);
+    } else if (cmd == "ticket" && w.size() == 3) {
+        b.InsertTicket(w[2]);
+    } else if (cmd == "door" && w.size() == 4) {
+        // Door 1 big, 2 deposit box, 3 logic, 4 small; the board's door bits come in swapped
+        // pairs: deposit box, big, small, logic.
+        const int door = Int(w[2]);
+        if (door < 1 || door > 4) return {"err no such door on this board"};
+        static const int kRawBit[5] = {0, 1, 0, 3, 2};
+        const bool open = w[3] != "0" && w[3] != "close";
+        const auto bit = static_cast<uint8_t>(1 << kRawBit[door]);
+        d.doors = static_cast<uint8_t>(open ? (d.doors | bit) : (d.doors & ~bit));
+        b.SetDoors(d.doors);
+    } else if (cmd == "button" && w.size() == 4) {
+        // Button 0..9 pressed (1) or released (0); inputs 80..83 on (1) or off (0).
+        const int n = Int(w[2]);
+        const bool on = w[3] != "0";
+        b.Input(static_cast<uint8_t>(n), n >= 80 ? on : !on);
+    } else if (cmd == "key" && w.size() == 4) {
+        b.AdminKey(w[2] != "0" && w[2] != "out", Int(w[3]));
+    } else if (cmd == "stock" && w.size() == 4) {
+        const int hopper = Int(w[2]);
+        if (hopper != 1 && hopper != 2) return {"err hopper 1 or 2"};
+        b.SetHopperStock(hopper, Int(w[3]));
+    } else if (cmd == "counters") {
+        std::string out = "ok";
+        for (int i = 0; i < 8; ++i) out += " " + std::to_string(b.CounterPulses(i));
+        return {out};
+    } else if (cmd == "busy" && w.size() == 3) {
+        b.BusyNext(Int(w[2]));
+    } else if (cmd == "silent" && w.size() == 3) {
+        b.SetSilent(w[2] != "0");
+    } else if (cmd == "boot" && w.size() == 3) {
+        b.SetBootMode(w[2] != "0");
+    } else if (cmd == "powerup") {
+        b.PowerUp();
+    } else {
+        return {"err unknown command for " + d.kind};
+    }
+    return {"ok"};
+}
+
 std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector<std::string>& w)
 {
     const std::string& cmd = w[0];
+    if (d.brexa) return BrexaCommand(d, w);
     if (cmd == "bill" && w.size() == 3) {
         const int ch = Int(w[2]);
         if (d.id003) {

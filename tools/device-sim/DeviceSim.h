@@ -3,6 +3,7 @@
 // pty masters and the command input.
 #include "drv/bill/codec/Id003Protocol.h"
 #include "drv/line/DeviceLine.h"
+#include "support/drv/peers/BrexaV6Peer.h"
 #include "support/drv/peers/Id003Peer.h"
 #include "support/drv/peers/IctPeer.h"
 
@@ -29,6 +30,10 @@ struct Device {
     // validators in their own protocol (id003, ict): the device peers of the tests
     std::unique_ptr<drvpeers::Id003Peer> id003;
     std::unique_ptr<drvpeers::IctPeer> ict;
+    // the BrexaV6 board on its board link
+    std::unique_ptr<drvpeers::BrexaV6Peer> brexa;
+    uint8_t doors = 0;
+    easyserial::FrameReceiver boardFrames{easyserial::kBoardAddress, easyserial::EASYSERIAL_CRC_ARC};
     id003::FrameReceiver frames;   // what the station sent, for the log and "recv"
     // validators in our line format
     bool enabled = false;
@@ -46,7 +51,7 @@ struct Device {
     std::array<int64_t, 8> counterPulses{};   // pulses the station sent to mechanical counters 1..8
 
     bool IsValidator() const;
-    bool SpeaksProtocol() const { return id003 || ict; }
+    bool SpeaksProtocol() const { return id003 || ict || brexa; }
     bool IsPrinter() const;
     bool IsBoard() const;   // Velto or BrexaV6
     bool IsIoBoard() const;   // a board with doors and mechanical counters: CntSwBat or BrexaV6
@@ -76,6 +81,7 @@ private:
     void OnBytes(Device& d, const char* data, size_t size);
     void OnProtocolBytes(Device& d, const uint8_t* data, size_t size);
     std::vector<std::string> ProtocolCommand(Device& d, const std::vector<std::string>& w);
+    std::vector<std::string> BrexaCommand(Device& d, const std::vector<std::string>& w);
     void OnLine(Device& d, const std::string& text);
     void OnRequest(Device& d, const devline::Line& line);
     void Ack(Device& d);

@@ -220,7 +220,7 @@ TEST_F(DoorsTest, TheBrexaV6BoardsDoorInputsComeInSwappedPairs)
         int raw, bits;
     };
     for (const Row r : {Row{1, 2}, Row{2, 1}, Row{4, 8}, Row{8, 4}, Row{15, 15}}) {
-        sim->Command("set brexa byte 16 " + std::to_string(r.raw));
+        sim->Command("set brexa doors " + std::to_string(r.raw));
         ASSERT_TRUE(stationtest::WaitFor([&] { return board::GetDoorInputs(devices->GetBrexaV6()) == r.raw; }))
             << "the board's door inputs never read " << r.raw;
         EXPECT_EQ(devices->GetDoorStatus(false), r.bits) << "raw inputs " << r.raw;

@@ -249,9 +249,9 @@ TEST_F(SystemDevicesLoadTest, TheBoardReportsWithTheCodesOfTheRecordKeptForTheRu
     ASSERT_EQ(LoadDevices(), 0);
     const drvcfg::BrexaV6Config* kept = devices->GetBrexaV6Config();
     ASSERT_TRUE(stationtest::WaitFor([&] { return board::IsLinkUp(devices->GetBrexaV6()); })) << "the board's link";
-    sim->Command("send brexa CCTALK_UP 2");
-    EXPECT_EQ(events.WaitFor(kept->codes[drvcfg::BX_CCTALK_UP]).data1, 2);
-    sim->Command("send brexa COIN 5");
+    // The board's ccTalk devices come up in order: coin acceptor, hopper 1, hopper 2, ...
+    EXPECT_EQ(events.WaitFor(kept->codes[drvcfg::BX_CCTALK_UP], 3).data1, 2);
+    sim->Command("coin brexa 5");
     EXPECT_EQ(events.WaitFor(kept->codes[drvcfg::BX_COIN]).data1, kept->coinMcids[4]);
     EXPECT_EQ(devices->GetBrexaV6Config(), kept) << "the record stays where the driver reads it";
 }
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Hold, HoldFlagTable,
 
 TEST_F(SystemDevicesLoadTest, ABrexaV6BoardThatCannotStartKeepsTheHandlersAndWritesNoUid)
 {
-    UseBoard(devices::DT_BOARD_BREXAV6, "/dev/pts/999999");
+    UseBoard(devices::DT_BOARD_BREXAV6, "not a port");
     stationtest::ActionLog posted(*app, {"SetRGBIllumination", "SetButtonsPWM"});
     ASSERT_EQ(LoadDevices(), 0);
     EXPECT_EQ(devices->GetBrexaV6(), nullptr);
