@@ -13,6 +13,13 @@ int Id003Frames(const uint8_t* data, size_t size);
 int Id003Status(const uint8_t* data, size_t size);
 // ICT: every byte as the driver reads it, with a bill-type byte after each announce.
 int IctBytes(const uint8_t* data, size_t size);
+// Board link: the frame receiver over any byte stream, each frame taken as a reply.
+int BoardLinkFrames(const uint8_t* data, size_t size);
+// BrexaV6: status poll answers in a row (each a length byte, a code selector and data), decoded
+// into one status record as the driver does.
+int BrexaV6StatusAnswers(const uint8_t* data, size_t size);
+// BrexaV6: one queued request (code picked by the first byte, data) and the board's answer to it.
+int BrexaV6CommandAnswer(const uint8_t* data, size_t size);
 
 struct Target {
     const char* name;   // the corpus folder's name
@@ -22,6 +29,9 @@ inline constexpr Target kTargets[] = {
     {"id003_frame", Id003Frames},
     {"id003_status", Id003Status},
     {"ict_bytes", IctBytes},
+    {"board_link_frame", BoardLinkFrames},
+    {"brexav6_status", BrexaV6StatusAnswers},
+    {"brexav6_answer", BrexaV6CommandAnswer},
 };
 
 } // namespace fuzztargets
