@@ -2,7 +2,7 @@
 // BrexaV6 boards played by device-sim and the station events recorded by the master simulator.
 #include "SystemDevicesFixture.h"
 
-#include "drv/board/CntSwBat.h"
+#include "drv/board/CntSwBatDriver.h"
 #include "drv/board/CoinBoard.h"
 #include "fwk/core/TParamMan.h"
 #include "fwk/locks/TLocks.h"
@@ -28,19 +28,21 @@ protected:
     {
         sim = std::make_unique<stationtest::DeviceSim>(
             std::vector<std::pair<std::string, std::string>>{{"cnt", "cntswbat"}});
-        sim->Command("set cnt switches " + std::to_string(switches));
+        sim->Command("set cnt switches " + std::to_string(0xF0 | switches));
         app->SetParam("IOBOARD_TYPE", std::to_string(devices::DT_BOARD_CNTSWBAT));
         app->SetParam("IOBOARD_PORT", sim->Path("cnt"));
         if (sMaster) UseWheel(sMaster->GamePort());
         ASSERT_EQ(LoadDevices(), 0);
         SetSwitches(switches);
     }
+    // The door inputs as given, the keys (inputs 4..7, active low) released.
     void SetSwitches(int switches)
     {
-        sim->Command("set cnt switches " + std::to_string(switches));
+        const int bits = 0xF0 | switches;
+        sim->Command("set cnt switches " + std::to_string(bits));
         ASSERT_TRUE(stationtest::WaitFor(
-            [&] { return board::CntSwBat_GetSwitches(devices->GetCntSwBat()) == switches; }))
-            << "the board's switches never read " << switches;
+            [&] { return cntswbat::CntSwBat_GetSwitches(devices->GetCntSwBat()) == bits; }))
+            << "the board's switches never read " << bits;
     }
     // The station events (event, station) sent to the master after since, waiting for count of them.
     std::vector<std::string> StationEvents(size_t count, int64_t since)

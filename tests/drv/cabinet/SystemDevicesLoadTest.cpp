@@ -8,6 +8,7 @@
 #include "game/devices/CabinetLights.h"
 #include "game/devices/DeviceEvent.h"
 #include "sas/Tps2SAS.h"
+#include "support/drv/PtyPeer.h"
 #include "support/fwk/WaitFor.h"
 
 #include <algorithm>
@@ -118,13 +119,24 @@ TEST_F(SystemDevicesLoadTest, APortTooLongForItsBufferLeavesTheBoardAbsent)
 
 TEST_F(SystemDevicesLoadTest, ACntSwBatBoardThatCannotStartReportsItsLinkLost)
 {
-    UseBoard(devices::DT_BOARD_CNTSWBAT, "/dev/pts/999999");
+    stationtest::PtyCandidates none;   // the port search finds no board
+    UseBoard(devices::DT_BOARD_CNTSWBAT, "AUTO");
     ASSERT_EQ(LoadDevices(), 0);
     EXPECT_FALSE(devices->HasBoard());
     EXPECT_EQ(events.Count(drvcfg::kCntSwBatCodes[drvcfg::CS_COMM_LOST]), 1u);
-    EXPECT_GE(LineOf("CntSwBat driver LOAD FAILED on \"/dev/pts/999999\""), 0);
+    EXPECT_GE(LineOf("CntSwBat driver LOAD FAILED on \"AUTO\""), 0);
     EXPECT_EQ(devices->Unload(), 0);
     EXPECT_EQ(devices->Unload(), 0) << "a second unload does nothing";
+}
+
+TEST_F(SystemDevicesLoadTest, ACntSwBatBoardOnAPortThatDoesNotOpenKeepsTrying)
+{
+    UseBoard(devices::DT_BOARD_CNTSWBAT, "/dev/pts/999999");
+    ASSERT_EQ(LoadDevices(), 0);
+    EXPECT_TRUE(devices->HasBoard()) << "the driver's connect state tries the port again";
+    EXPECT_LT(LineOf("LOAD FAILED"), 0);
+    EXPECT_EQ(devices->Unload(), 0);
+    EXPECT_FALSE(devices->HasBoard());
 }
 
 // ---- the SAS module ----------------------------------------------------------------------------------------
