@@ -3,8 +3,10 @@
 #include "drv/bill/codec/Id003Protocol.h"
 #include "drv/bill/codec/IctProtocol.h"
 #include "drv/board/codec/BrexaV6Status.h"
+#include "drv/board/codec/CntSwBatProtocol.h"
 #include "drv/board/codec/EasySerialProtocol.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,6 +199,62 @@ int BrexaV6CommandAnswer(const uint8_t* data, size_t size)
     Check(!out.reconnect || reply.cmd == brexav6::RES_VERSION_INFO, "reconnect only for an old protocol");
     if (status.eepromDataLength > 0) Check(status.eepromDataLength + 3u <= reply.data.size(), "EEPROM read inside the answer");
     Check(std::strlen(status.barcodeText) <= std::min<size_t>(reply.data.size(), brexav6::kBarcodeField - 1), "barcode cut");
+    return 0;
+}
+
+int CntSwBatFrames(const uint8_t* data, size_t size)
+{
+    size_t start = 0;
+    for (size_t i = 0; i <= size; ++i) {
+        if (i < size && data[i] != '\r') continue;
+        const char* text = reinterpret_cast<const char*>(data + start);
+        const size_t n = i - start;
+        start = i + 1;
+        easyserial::BoardPacket packet;
+        packet.seq = 42;
+        const int length = cntswbat::DecodeText(text, n, packet);
+        Check(length == -2 || length == -3 || (length >= 0 && static_cast<size_t>(length) <= cntswbat::kMaxFrame),
+              "decode result");
+        if (length < 0) continue;
+        Check(2 * static_cast<size_t>(length) <= n, "read inside the text");
+        Check(packet.seq == 42, "the request's sequence kept");
+        Check(packet.data.size() == (length > 4 ? static_cast<size_t>(length) - 4 : 0), "data count");
+        if (length < 5) continue;
+        // A frame taken in is the frame its code, sequence and data make (in lower case).
+        easyserial::BoardPacket again;
+        again.cmd = packet.cmd;
+        again.seq = packet.data[0];
+        again.data.assign(packet.data.begin() + 1, packet.data.end());
+        const std::string encoded = cntswbat::EncodeText(again);
+        Check(encoded.size() == 2 * static_cast<size_t>(length) + 1, "encoded length");
+        for (size_t k = 0; k + 1 < encoded.size(); ++k)
+            Check(std::tolower(static_cast<unsigned char>(text[k])) == encoded[k], "encoded text");
+    }
+    return 0;
+}
+
+int CntSwBatSwitchRecord(const uint8_t* data, size_t size)
+{
+    if (size < 1) return 0;
+    easyserial::BoardPacket reply;
+    reply.cmd = data[0];
+    reply.data.assign(data + 1, data + size);
+    cntswbat::SwitchRecord r;
+    const bool decoded = cntswbat::DecodeSwitchRecord(reply, r);
+    Check(decoded == (reply.data.size() >= 10), "record size");
+    if (cntswbat::ReplyGood(reply))
+        Check(static_cast<int32_t>(reply.data.size()) == cntswbat::FindCommandByCode(reply.cmd)->replyLength, "good length");
+    if (!decoded) return 0;
+    Check(r.year >= 2000 && r.year <= 2063, "year");
+    uint8_t now = r.before;
+    bool falling = false;
+    for (const cntswbat::SwitchEdge& e : cntswbat::SwitchEdges(r.now, r.before)) {
+        Check(e.input >= 0 && e.input < 8 && e.code == cntswbat::SwitchCode(e.input, e.set), "edge code");
+        Check(!(falling && e.set), "rising edges first");
+        falling = !e.set;
+        now = static_cast<uint8_t>(e.set ? now | 1 << e.input : now & ~(1 << e.input));
+    }
+    Check(now == r.now, "edges lead to the new byte");
     return 0;
 }
 

@@ -20,6 +20,10 @@ int BoardLinkFrames(const uint8_t* data, size_t size);
 int BrexaV6StatusAnswers(const uint8_t* data, size_t size);
 // BrexaV6: one queued request (code picked by the first byte, data) and the board's answer to it.
 int BrexaV6CommandAnswer(const uint8_t* data, size_t size);
+// Counters/switches board: the hex-text frame parser over any text, frames ended by a carriage return.
+int CntSwBatFrames(const uint8_t* data, size_t size);
+// Counters/switches board: a switch event record reply (code, data) and its edges.
+int CntSwBatSwitchRecord(const uint8_t* data, size_t size);
 
 struct Target {
     const char* name;   // the corpus folder's name
@@ -32,6 +36,8 @@ inline constexpr Target kTargets[] = {
     {"board_link_frame", BoardLinkFrames},
     {"brexav6_status", BrexaV6StatusAnswers},
     {"brexav6_answer", BrexaV6CommandAnswer},
+    {"cntswbat_frame", CntSwBatFrames},
+    {"cntswbat_switches", CntSwBatSwitchRecord},
 };
 
 } // namespace fuzztargets

@@ -142,6 +142,7 @@ private:
     }
     void QueuedExchange(RunRecord& run);
     void Poll(RunRecord& run);
+    void CountDuplicate(RunRecord& run);   // a DUP answer keeps the link for at most ten in a row
     void HandleReply(const BoardPacket& reply);
     void CounterStatus(const BoardPacket& reply);
     void Battery(const BoardPacket& reply);
@@ -404,11 +405,20 @@ void CntSwBatContext::QueuedExchange(RunRecord& run)
         const CntSwBatCommand* row = FindCommandByCode(request.cmd);
         Logf(LOG_INFO, 0, "CntSwBat: %s (sequence %d) answered DUP after a resend: taken as done",
              row ? row->name : "?", request.seq);
-    } else {
-        HandleReply(packet);
+        // Still a DUP answer: it counts toward the limit as the poll's do.
+        CountDuplicate(run);
+        return;
     }
+    HandleReply(packet);
     run.lastGood = drvcommon::Now();
     run.duplicates = 0;
+}
+
+void CntSwBatContext::CountDuplicate(RunRecord& run)
+{
+    if (run.duplicates > kDuplicatesTolerated) return;
+    ++run.duplicates;
+    run.lastGood = drvcommon::Now();
 }
 
 void CntSwBatContext::Poll(RunRecord& run)
@@ -423,10 +433,7 @@ void CntSwBatContext::Poll(RunRecord& run)
         run.duplicates = 0;
         run.lastGood = drvcommon::Now();
     }
-    if (exchanged && mProbe.cmd == CMD_DUP && run.duplicates <= kDuplicatesTolerated) {
-        ++run.duplicates;
-        run.lastGood = drvcommon::Now();
-    }
+    if (exchanged && mProbe.cmd == CMD_DUP) CountDuplicate(run);
 }
 
 void CntSwBatContext::HandleReply(const BoardPacket& reply)

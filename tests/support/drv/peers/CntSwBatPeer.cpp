@@ -111,7 +111,10 @@ std::vector<uint8_t> CntSwBatPeer::Answer(uint8_t cmd, uint8_t seq, const std::v
         }
         if (mReplyLengthSet && mReplyLength[cmd] >= 0) r.resize(static_cast<size_t>(mReplyLength[cmd]));
     }
-    // The sequence byte leads the reply's data as the frame carries it after the code.
+    if (reply.cmd == cmd && mDropReplyTo == cmd) {
+        mDropReplyTo = -1;
+        return {};
+    }
     std::string text = EncodeText(reply);
     if (mBadDigit > 0 && text.size() > 9) {
         --mBadDigit;
@@ -186,6 +189,12 @@ void CntSwBatPeer::SetSilent(bool silent)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mSilent = silent;
+}
+
+void CntSwBatPeer::DropReplyTo(uint8_t code)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mDropReplyTo = code;
 }
 
 void CntSwBatPeer::SetReplyLength(uint8_t code, int dataBytes)

@@ -35,6 +35,7 @@ public:
     void ErrNext(int requests);                // the next requests answered CMD_ERR
     void BadDigitNext(int replies);            // one data digit of the next replies wrong
     void SetSilent(bool silent);
+    void DropReplyTo(uint8_t code);            // the next request with this code carried out, its reply lost
     void SetReplyLength(uint8_t code, int dataBytes);   // answers to code carry this many bytes after the sequence
 
     // What the host sent.
@@ -78,6 +79,7 @@ private:
     std::vector<uint8_t> mConfig;
     int mDup = 0, mErr = 0, mBadDigit = 0;
     bool mSilent = false;
+    int mDropReplyTo = -1;
     int mReplyLength[256];
     bool mReplyLengthSet = false;
 };
