@@ -1,7 +1,7 @@
 // Each driver idle-polling its peer against a bare termios loop that sends the same status
 // request to the same peer at the same pace: process CPU per wall second of each, in interleaved
 // rounds (driver, bare, driver, bare, ...), and their ratio. The peer's own thread answers both
-// and is counted in both. For the BrexaV6 board also a getter's latency (p99) while the board is
+// and is counted in both (ID003, BrexaV6, the counters/switches board). For the BrexaV6 board also a getter's latency (p99) while the board is
 // silent (its thread probing with CMD_INIT) against the same getter on the connected board.
 //
 //   build/tools/bench_drivers/bench_drivers [--benchmark_filter=...]
@@ -9,11 +9,13 @@
 #include "drv/bill/Id003Driver.h"
 #include "drv/bill/codec/Id003Protocol.h"
 #include "drv/board/BrexaV6Driver.h"
+#include "drv/board/CntSwBatDriver.h"
 #include "drv/board/codec/BrexaV6Protocol.h"
 #include "drv/board/codec/EasySerialProtocol.h"
 #include "support/drv/PtyPeer.h"
 #include "support/drv/RecordingEventSink.h"
 #include "support/drv/peers/BrexaV6Peer.h"
+#include "support/drv/peers/CntSwBatPeer.h"
 #include "support/drv/peers/Id003Peer.h"
 #include "support/fwk/FakePlatform.h"
 
@@ -243,6 +245,53 @@ void BM_BrexaV6GetterP99SilentVsConnected(benchmark::State& state)
     state.counters["ratio"] = connectedP99 > 0 ? silentP99 / connectedP99 : 0;
 }
 BENCHMARK(BM_BrexaV6GetterP99SilentVsConnected)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+
+// The counters/switches board: the driver's 50 ms passes (switch event polls, the counters'
+// status every 500 ms) against the bare loop sending the switch event poll at the same pace.
+Window CntSwBatWindow(drvpeers::CntSwBatPeer& peer, stationtest::PtyPeer& pty, stationtest::RecordingEventSink& events)
+{
+    constexpr int32_t kOk = 0x801000;
+    const size_t before = events.Count(kOk);
+    cntswbat::CntSwBatContext* driver =
+        cntswbat::CntSwBat_Create(pty.Path().c_str(), 1, 14, 0x801040, 0x801022, 0x801024, kOk, 0x801001, 0x801030, 0x801028);
+    events.WaitFor(kOk, before + 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the connect sequence: not measured
+    Window w;
+    const int polls = peer.Count(cntswbat::CMD_GET_SW_EV);
+    const double cpu = toolsupport::CpuSeconds(), wall = toolsupport::WallSeconds();
+    std::this_thread::sleep_for(std::chrono::duration<double>(kWindowSeconds));
+    w.cpu = toolsupport::CpuSeconds() - cpu;
+    w.wall = toolsupport::WallSeconds() - wall;
+    w.polls = peer.Count(cntswbat::CMD_GET_SW_EV) - polls;
+    cntswbat::CntSwBat_Destroy(driver);
+    return w;
+}
+
+void BM_CntSwBatPollVsBareTermios(benchmark::State& state)
+{
+    MyUtils::RecordingStatusFileWriter files;
+    MyUtils::SetStatusFileWriter(&files);
+    drvpeers::CntSwBatPeer peer;
+    stationtest::PtyPeer pty(peer);
+    stationtest::RecordingEventSink events;
+    easyserial::BoardPacket poll;
+    poll.cmd = cntswbat::CMD_GET_SW_EV;
+    const std::string text = cntswbat::EncodeText(poll);
+    Window driver, bare;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            const Window d = CntSwBatWindow(peer, pty, events);
+            const Window b = BareWindow(std::vector<uint8_t>(text.begin(), text.end()),
+                                        [&] { return peer.Count(cntswbat::CMD_GET_SW_EV); }, pty,
+                                        d.polls > 0 ? d.wall / d.polls : 0.05);
+            Add(driver, d), Add(bare, b);
+        }
+    }
+    Report(state, driver, bare);
+    MyUtils::SetStatusFileWriter(nullptr);
+}
+BENCHMARK(BM_CntSwBatPollVsBareTermios)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 
