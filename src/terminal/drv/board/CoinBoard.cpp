@@ -69,7 +69,6 @@ public:
     }
     ~TVeltoBoard() override { Stop(); }
 
-    bool IsBrexa() const { return false; }
     size_t SettingsSize() const { return mSettingsSize; }
 
     int Send(int command, const std::vector<uint8_t>& data)
@@ -139,9 +138,9 @@ protected:
     void OnLinkUp() override
     {
         SendInit();
-        Push(Code(IsBrexa() ? int(drvcfg::BX_COMM_OK) : int(drvcfg::VB_COMM_OK)));
+        Push(Code(drvcfg::VB_COMM_OK));
     }
-    void OnLinkDown() override { Push(Code(IsBrexa() ? int(drvcfg::BX_COMM_LOST) : int(drvcfg::VB_COMM_LOST))); }
+    void OnLinkDown() override { Push(Code(drvcfg::VB_COMM_LOST)); }
 
     void OnLine(const devline::Line& line) override
     {
@@ -163,12 +162,12 @@ protected:
             }
             // A hopper's error flag rising is reported as the hopper being empty.
             for (int h = 0; h < 2; ++h)
-                if (errorRise[h]) Push(Code(Ev(drvcfg::VB_EMPTY, drvcfg::BX_EMPTY)), h + 1, 1);
+                if (errorRise[h]) Push(Code(drvcfg::VB_EMPTY), h + 1, 1);
             return;
         }
         if (w == "COIN") {
             const int64_t ch = arg(0);
-            Push(Code(Ev(drvcfg::VB_COIN, drvcfg::BX_COIN)), ch >= 1 && ch <= 8 ? CoinMcid(static_cast<int>(ch)) : 0, 1);
+            Push(Code(drvcfg::VB_COIN), ch >= 1 && ch <= 8 ? CoinMcid(static_cast<int>(ch)) : 0, 1);
             return;
         }
         if (w == "PAYING" || w == "PAID" || w == "DONE" || w == "EMPTY") {
@@ -180,10 +179,10 @@ protected:
                 if (w == "PAYING") paid = 0;
                 if (w == "PAID") paid = std::max(paid, 0) + static_cast<int>(count);
             }
-            if (w == "PAYING") Push(Code(Ev(drvcfg::VB_PAYING, drvcfg::BX_PAYING)), device, count);
-            else if (w == "PAID") Push(Code(Ev(drvcfg::VB_PIECES_PAID, drvcfg::BX_PIECES_PAID)), device, count);
-            else if (w == "DONE") Push(Code(Ev(drvcfg::VB_PAY_DONE, drvcfg::BX_PAY_DONE)), device, 0);
-            else Push(Code(Ev(drvcfg::VB_EMPTY, drvcfg::BX_EMPTY)), device, device == 3 ? 0 : 1);
+            if (w == "PAYING") Push(Code(drvcfg::VB_PAYING), device, count);
+            else if (w == "PAID") Push(Code(drvcfg::VB_PIECES_PAID), device, count);
+            else if (w == "DONE") Push(Code(drvcfg::VB_PAY_DONE), device, 0);
+            else Push(Code(drvcfg::VB_EMPTY), device, device == 3 ? 0 : 1);
             return;
         }
         if (w == "EEPROM_DATA") {
@@ -193,42 +192,40 @@ protected:
                 mEeprom = bytes.value_or(std::vector<uint8_t>());
                 if (mEeprom.size() > kMaxEepromBytes) mEeprom.resize(kMaxEepromBytes);
             }
-            Push(Code(Ev(drvcfg::VB_EEPROM_DATA, drvcfg::BX_EEPROM_DATA)));
+            Push(Code(drvcfg::VB_EEPROM_DATA));
             return;
         }
         if (w == "INPUT") {
-            // Input n of the coin board (key value 0x20000 + ((n + 5) << 3) + 1 or 2); the BrexaV6
-            // board's inputs carry their own number.
+            // Input n of the coin board (key value 0x20000 + ((n + 5) << 3) + 1 or 2).
             const int64_t n = arg(0);
             const int state = arg(1) != 0 ? 2 : 1;
-            const int64_t key = 0x20000 + ((IsBrexa() ? n : n + 5) << 3) + state;
-            Push(Code(Ev(drvcfg::VB_INPUT, drvcfg::BX_INPUT)), static_cast<intptr_t>(key),
+            const int64_t key = 0x20000 + ((n + 5) << 3) + state;
+            Push(Code(drvcfg::VB_INPUT), static_cast<intptr_t>(key),
                  static_cast<intptr_t>(std::time(nullptr)));
             return;
         }
         struct Simple {
             const char* word;
             int velto;
-            int brexa;
             int data;   // 0 none, 1 the number argument, 2 bill MCID, 3 barcode text
         };
         static constexpr Simple kSimple[] = {
-            {"EEPROM_GONE", drvcfg::VB_EEPROM_GONE, drvcfg::BX_EEPROM_GONE, 0},
-            {"POWER_RESET", drvcfg::VB_POWER_RESET, drvcfg::BX_POWER_RESET, 0},
-            {"EEPROM_ERROR", drvcfg::VB_EEPROM_ERROR, drvcfg::BX_EEPROM_ERROR, 0},
-            {"CCTALK_UP", drvcfg::VB_CCTALK_UP, drvcfg::BX_CCTALK_UP, 1},
-            {"CCTALK_DOWN", drvcfg::VB_CCTALK_DOWN, drvcfg::BX_CCTALK_DOWN, 1},
-            {"BILL_ESCROW", drvcfg::VB_BILL_ESCROW, drvcfg::BX_BILL_ESCROW, 2},
-            {"BILL_STACKED", drvcfg::VB_BILL_STACKED, drvcfg::BX_BILL_STACKED, 2},
-            {"BILL_RETURNED", drvcfg::VB_BILL_RETURNED, drvcfg::BX_BILL_RETURNED, 0},
-            {"STACKER_OPEN", drvcfg::VB_BILL_STACKER_OPEN, drvcfg::BX_BILL_STACKER_OPEN, 0},
-            {"STACKER_CLOSED", drvcfg::VB_BILL_STACKER_CLOSED, drvcfg::BX_BILL_STACKER_CLOSED, 0},
-            {"STACKER_FULL", drvcfg::VB_BILL_STACKER_FULL, drvcfg::BX_BILL_STACKER_FULL, 0},
-            {"JAM_ACCEPTOR", drvcfg::VB_BILL_JAM_ACCEPTOR, drvcfg::BX_BILL_JAM_ACCEPTOR, 0},
-            {"JAM_STACKER", drvcfg::VB_BILL_JAM_STACKER, drvcfg::BX_BILL_JAM_STACKER, 0},
-            {"TICKET_ESCROW", drvcfg::VB_TICKET_ESCROW, drvcfg::BX_TICKET_ESCROW, 1},
-            {"TICKET_STACKED", drvcfg::VB_TICKET_STACKED, drvcfg::BX_TICKET_BARCODE, 3},
-            {"TICKET_RETURNED", drvcfg::VB_TICKET_RETURNED, drvcfg::BX_TICKET_RETURNED, 0},
+            {"EEPROM_GONE", drvcfg::VB_EEPROM_GONE, 0},
+            {"POWER_RESET", drvcfg::VB_POWER_RESET, 0},
+            {"EEPROM_ERROR", drvcfg::VB_EEPROM_ERROR, 0},
+            {"CCTALK_UP", drvcfg::VB_CCTALK_UP, 1},
+            {"CCTALK_DOWN", drvcfg::VB_CCTALK_DOWN, 1},
+            {"BILL_ESCROW", drvcfg::VB_BILL_ESCROW, 2},
+            {"BILL_STACKED", drvcfg::VB_BILL_STACKED, 2},
+            {"BILL_RETURNED", drvcfg::VB_BILL_RETURNED, 0},
+            {"STACKER_OPEN", drvcfg::VB_BILL_STACKER_OPEN, 0},
+            {"STACKER_CLOSED", drvcfg::VB_BILL_STACKER_CLOSED, 0},
+            {"STACKER_FULL", drvcfg::VB_BILL_STACKER_FULL, 0},
+            {"JAM_ACCEPTOR", drvcfg::VB_BILL_JAM_ACCEPTOR, 0},
+            {"JAM_STACKER", drvcfg::VB_BILL_JAM_STACKER, 0},
+            {"TICKET_ESCROW", drvcfg::VB_TICKET_ESCROW, 1},
+            {"TICKET_STACKED", drvcfg::VB_TICKET_STACKED, 3},
+            {"TICKET_RETURNED", drvcfg::VB_TICKET_RETURNED, 0},
         };
         for (const Simple& s : kSimple) {
             if (w != s.word) continue;
@@ -248,15 +245,14 @@ protected:
                 mBarcode[n] = '\0';
                 data1 = reinterpret_cast<intptr_t>(mBarcode);
             }
-            Push(Code(IsBrexa() ? s.brexa : s.velto), data1, data2);
+            Push(Code(s.velto), data1, data2);
             return;
         }
         Logf(LOG_WARN, 0, "%s: unknown line %s dropped", GetName().c_str(), w.c_str());
     }
 
 private:
-    int Ev(int velto, int brexa) const { return IsBrexa() ? brexa : velto; }
-    // The code at a place of the record (the BrexaV6 board's record is read at every push).
+    // The code at a place of the record.
     int32_t Code(int index) const { return mVelto.codes[index]; }
     int32_t CoinMcid(int ch) const { return mVelto.coinMcids[ch - 1]; }
     int32_t BillMcid(int ch) const { return mVelto.billMcids[ch - 1]; }
