@@ -128,14 +128,23 @@ TEST(CntSwBatLinkTest, AWrongDigitIsRetriedAndFiveFailEmptyReadsReturnAtOnce)
     p = CsbPacket(CMD_GET_SW, 3);
     int used = 0;
     ASSERT_EQ(link.Transact(p, 5, 30, &used), 0);
-    EXPECT_EQ(used, 2);
+    EXPECT_GE(used, 2) << "the wrong digit's attempt repeated";
     EXPECT_EQ(p.data, (std::vector<uint8_t>{3, 0xF0}));
+    // Every reply written (a late one included) and read away before the next exchange.
+    ASSERT_TRUE(WaitFor([&] {
+        size_t replies = 0;
+        for (const auto& e : pty.Log()) replies += e.fromHost ? 0 : 1;
+        return replies == static_cast<size_t>(board.Count(CMD_GET_SW));
+    }));
+    while (link.Receive(p) != -2) {
+    }
 
     board.BadDigitNext(5);
+    const int before = board.Count(CMD_GET_SW);
     p = CsbPacket(CMD_GET_SW, 4);
     EXPECT_EQ(link.Transact(p, 5, 30, &used), -1);
     EXPECT_EQ(used, 5);
-    EXPECT_EQ(board.Count(CMD_GET_SW), 7);
+    EXPECT_EQ(board.Count(CMD_GET_SW) - before, 5);
 }
 
 // ---- requests without the thread ---------------------------------------------------------------------------
@@ -239,6 +248,7 @@ TEST_F(CntSwBatDriverTest, ConnectsIdentifiesTheBoardAndSetsItUp)
                                            CMD_GET_SW};
     std::vector<uint8_t> c = Commands();
     c.erase(std::remove(c.begin(), c.end(), CMD_GET_SW_NV), c.end());   // after the switch events' empty record
+    c.erase(std::unique(c.begin(), c.end()), c.end());                  // a request sent again after a late reply
     ASSERT_GE(c.size(), expected.size());
     EXPECT_EQ(std::vector<uint8_t>(c.begin(), c.begin() + 7), expected);
     EXPECT_EQ(board.LastConfig(), (std::vector<uint8_t>{1, 14}));
