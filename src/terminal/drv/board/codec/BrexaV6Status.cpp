@@ -370,7 +370,7 @@ void DecodeCommandAnswer(const BoardPacket& request, const BoardPacket& reply, c
                                                         kBarcodeField - 1)});
             length = kBarcodeField - 1;
         }
-        std::memcpy(s.barcodeText, d.data(), length);
+        std::copy_n(d.begin(), length, s.barcodeText);
         s.barcodeText[length] = '\0';
         out.lines.push_back({kLevelPlain, "BrexaV6: Ticket accepted with code: " + MyUtils::MaskString(s.barcodeText)});
         out.events.push_back({drvcfg::BX_TICKET_BARCODE, reinterpret_cast<intptr_t>(s.barcodeText), 0});

@@ -2,6 +2,7 @@
 
 #include "fwk/util/Checksums.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -72,7 +73,7 @@ std::string EncodeText(const BoardPacket& packet)
     frame[0] = static_cast<uint8_t>(length);
     frame[1] = packet.cmd;
     frame[2] = packet.seq;
-    std::memcpy(frame + 3, packet.data.data(), n);
+    std::copy(packet.data.begin(), packet.data.end(), frame + 3);
     const uint16_t crc = FrameCrc(frame, length - 2);
     frame[length - 2] = static_cast<uint8_t>(crc & 0xFF);
     frame[length - 1] = static_cast<uint8_t>(crc >> 8);
