@@ -13,6 +13,10 @@
 #     --pace NAME      the master simulator's pace: demo (the default, 25 s to bet), brisk
 #                      (12 s to bet, short rounds) or fast
 #     --wheels N       1 (the default) or 2 simulated wheels; with 2 the player chooses the wheel
+#     --io-board KIND  the I/O board device-sim plays and the database names, stored each run:
+#                      cntswbat (counters/switches board beside the Velto coin board) or brexav6
+#                      (the BrexaV6 board: coins, hoppers, doors, counters; no Velto board).
+#                      Without it the database keeps its own choice (cntswbat at first)
 #     --build-dir DIR  the build tree (default build/, or $STATION_RUN_BUILD)
 #     --no-build       use the built tree as it is: nothing is installed or built
 #     -h, --help       this text
@@ -41,6 +45,7 @@ rounds=0
 pace=demo
 layout=KORVA
 wheels=1
+io_board=""
 build="${STATION_RUN_BUILD:-build}"
 build_tree=1
 
@@ -62,6 +67,7 @@ while [ $# -gt 0 ]; do
     --pace) needs_value "$@"; pace="$1"; shift ;;
     --layout) needs_value "$@"; layout="$1"; shift ;;
     --wheels) needs_value "$@"; wheels="$1"; shift ;;
+    --io-board) needs_value "$@"; io_board="$1"; shift ;;
     --build-dir) needs_value "$@"; build="$1"; shift ;;
     -h|--help) usage; exit 0 ;;
     *) fail_usage "unknown option $opt" ;;
@@ -75,6 +81,7 @@ done
 # linked below are that list's names, never the typed text.
 [[ "$layout" =~ ^[A-Za-z0-9_]{1,20}$ ]] || fail_usage "--layout wants a layout key (letters and digits): $layout"
 [[ "$wheels" =~ ^[12]$ ]] || fail_usage "--wheels wants 1 or 2: $wheels"
+[[ "$io_board" =~ ^(|cntswbat|brexav6)$ ]] || fail_usage "--io-board wants cntswbat or brexav6: $io_board"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 mkdir -p "$run"
 run="$(cd "$run" && pwd)"
@@ -383,8 +390,10 @@ rm -f "$run/devices.ready"
 # Its commands (a note: `echo 'bill bill 3' > run/devices.cmd`; a door: `echo "door io 1 open" >
 # run/devices.cmd`) come through a named pipe; its answers are in run/log/device-sim.out.
 rm -f "$run/devices.cmd"
+boards=(coin=velto io=cntswbat)
+[ "$io_board" = brexav6 ] && boards=(io=brexav6)
 "$device_sim_program" --ready-file "$run/devices.ready" --log "$run/log/devices.log" --commands "$run/devices.cmd" \
-  --stay --exit-with-parent printer=gen2 bill=id003 coin=velto io=cntswbat </dev/null >"$run/log/device-sim.out" 2>&1 &
+  --stay --exit-with-parent printer=gen2 bill=id003 "${boards[@]}" </dev/null >"$run/log/device-sim.out" 2>&1 &
 track $! "the device simulator"
 if ! wait_until 20 "the device simulator" $! test -s "$run/devices.ready"; then
   tail -n 5 "$run/log/device-sim.out" >&2
@@ -400,16 +409,25 @@ device_setting() {   # key value caption: the group TERMINAL's setting; once whe
 {
   device_setting TICKET_TYPE 4202496 "Ticket printer type" 1     # 0x402000: FutureLogic GEN2
   device_setting BILL_ACC_TYPE 266240 "Bill acceptor type" 1     # 0x41000: JCM ID003
-  device_setting COIN_SYS_TYPE 528384 "Coin system type" 1       # 0x81000: Velto board
   device_setting TICKET_PORT "$(device_port printer)" "Ticket port"
   device_setting BILL_ACC_PORT "$(device_port bill)" "Bill acceptor port"
-  device_setting COIN_SYS_PORT "$(device_port coin)" "Coin system port"
-  device_setting IOBOARD_TYPE 8392704 "IOBOard Type" 1           # 0x801000: counters/switches board
   device_setting IOBOARD_PORT "$(device_port io)" "IOBoard Port"
+  case "$io_board" in
+    brexav6)   # the BrexaV6 board takes the coins too: no coin system of its own
+      device_setting COIN_SYS_TYPE 0 "Coin system type"
+      device_setting IOBOARD_TYPE 8396800 "IOBOard Type" ;;        # 0x802000: BrexaV6 board
+    cntswbat)
+      device_setting COIN_SYS_TYPE 528384 "Coin system type"
+      device_setting IOBOARD_TYPE 8392704 "IOBOard Type" ;;
+    *)
+      device_setting COIN_SYS_TYPE 528384 "Coin system type" 1     # 0x81000: Velto board
+      device_setting IOBOARD_TYPE 8392704 "IOBOard Type" 1 ;;      # 0x801000: counters/switches board
+  esac
+  [ "$io_board" = brexav6 ] || device_setting COIN_SYS_PORT "$(device_port coin)" "Coin system port"
   echo "COMMIT;"
 } | db_sql >"$run/log/devices-db.out" 2>&1 \
   || { log "the device ports could not be stored (see run/log/devices-db.out)"; exit 1; }
-log "device simulator: printer $(device_port printer), validator $(device_port bill), coin board $(device_port coin), I/O board $(device_port io) (commands: $run/devices.cmd)"
+log "device simulator: printer $(device_port printer), validator $(device_port bill), coin board $(device_port coin), I/O board $(device_port io)${io_board:+ ($io_board)} (commands: $run/devices.cmd)"
 
 # ---- the display -----------------------------------------------------------------------------
 vnc_out=""

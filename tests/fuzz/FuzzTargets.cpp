@@ -2,10 +2,15 @@
 
 #include "drv/bill/codec/Id003Protocol.h"
 #include "drv/bill/codec/IctProtocol.h"
+#include "drv/board/codec/BrexaV6Status.h"
+#include "drv/board/codec/CntSwBatProtocol.h"
+#include "drv/board/codec/EasySerialProtocol.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace fuzztargets {
 
@@ -66,6 +71,190 @@ int IctBytes(const uint8_t* data, size_t size)
         Check(!m.statusText || std::strlen(m.statusText) < 100, "status text");
     }
     (void)escrow;
+    return 0;
+}
+
+namespace {
+// The codes a decoder hands out for coin and bill channels: an event's code must be one of them.
+constexpr int32_t kFuzzCoinCodes[8] = {101, 102, 103, 104, 105, 106, 107, 108};
+constexpr int32_t kFuzzBillCodes[16] = {201, 202, 203, 204, 205, 206, 207, 208,
+                                        209, 210, 211, 212, 213, 214, 215, 216};
+
+brexav6::DecodeContext FuzzContext()
+{
+    brexav6::DecodeContext c;
+    c.coinCodes = kFuzzCoinCodes;
+    c.billCodes = kFuzzBillCodes;
+    c.timeOfDay = 3600;
+    return c;
+}
+
+void CheckEffects(const brexav6::Effects& out, const brexav6::BoardStatus& s)
+{
+    for (const auto& e : out.events) {
+        Check(e.index < drvcfg::kBrexaV6Events, "event index");
+        if (e.index == drvcfg::BX_COIN) Check(e.data1 >= 101 && e.data1 <= 108, "coin code from the table");
+        if (e.index == drvcfg::BX_TICKET_BARCODE)
+            Check(e.data1 == reinterpret_cast<intptr_t>(s.barcodeText), "barcode event names the record's text");
+    }
+    for (const auto& l : out.lines) Check(!l.text.empty(), "log line text");
+    for (const auto& f : out.files) Check(!f.name.empty() && f.name.find('/') == std::string::npos, "status file name");
+    Check(std::memchr(s.barcodeText, '\0', sizeof s.barcodeText) != nullptr, "barcode ends inside its field");
+    for (int h = 0; h < 2; ++h) {
+        const int32_t paid = s.hopperCoinsPaid[h];
+        Check(paid == brexav6::kPaidNotInStep || (paid >= brexav6::kPaidPayoutStart && paid <= 0xFFFF), "paid counter");
+    }
+}
+} // namespace
+
+int BoardLinkFrames(const uint8_t* data, size_t size)
+{
+    if (size == 0) return 0;
+    static constexpr uint8_t kFlags[] = {easyserial::EASYSERIAL_CRC_ARC, easyserial::EASYSERIAL_CRC_KERMIT,
+                                         easyserial::EASYSERIAL_NO_CHECK,
+                                         easyserial::EASYSERIAL_CRC_ARC | easyserial::EASYSERIAL_NO_RX_CHECK};
+    const uint8_t flags = kFlags[data[0] % std::size(kFlags)];
+    const size_t overhead = easyserial::FrameOverhead(flags);
+    easyserial::FrameReceiver receiver(easyserial::kBoardAddress, flags);
+    for (size_t i = 1; i < size; ++i) {
+        const auto r = receiver.Feed(data[i]);
+        if (r == easyserial::FrameReceiver::Result::NeedMore) continue;
+        Check(receiver.Hunting(), "hunting after a frame or a refused length");
+        if (r == easyserial::FrameReceiver::Result::BadLength) continue;
+        const size_t n = receiver.Length();
+        Check(n >= overhead && n <= easyserial::kMaxFrame && i >= n, "frame length");
+        Check(std::memcmp(receiver.Frame(), data + i + 1 - n, n) == 0, "frame bytes as received");
+        if (r == easyserial::FrameReceiver::Result::BadCheck) {
+            Check(!(flags & (easyserial::EASYSERIAL_NO_CHECK | easyserial::EASYSERIAL_NO_RX_CHECK)), "check not asked");
+            continue;
+        }
+        // The reply to a request with sequence 7: 0 keeps the request's number and says duplicate.
+        easyserial::BoardPacket packet;
+        packet.seq = 7;
+        bool duplicate = false;
+        easyserial::TakeReply(receiver.Frame(), n, flags, packet, &duplicate);
+        Check(packet.data.size() == n - overhead, "reply data size");
+        Check(duplicate == (receiver.Frame()[2] == 0), "duplicate rule");
+        Check(packet.seq == (duplicate ? 7 : receiver.Frame()[2]), "reply sequence");
+        if (packet.data.size() > easyserial::kMaxData) continue;   // only without check bytes
+        packet.seq = receiver.Frame()[2];
+        uint8_t again[easyserial::kMaxFrame + 1];
+        Check(easyserial::EncodeFrame(easyserial::kBoardAddress, flags, packet, again) == n, "frame length again");
+        const size_t compared = (flags & easyserial::EASYSERIAL_NO_RX_CHECK) ? n - 2 : n;
+        Check(std::memcmp(again, receiver.Frame(), compared) == 0, "frame bytes again");
+    }
+    return 0;
+}
+
+int BrexaV6StatusAnswers(const uint8_t* data, size_t size)
+{
+    const brexav6::DecodeContext context = FuzzContext();
+    brexav6::BoardStatus status;
+    bool ticketInEscrow = false;
+    size_t at = 0;
+    while (at + 2 <= size) {
+        const size_t length = std::min<size_t>(data[at], size - at - 2);
+        easyserial::BoardPacket reply;
+        const uint8_t selector = data[at + 1];
+        reply.cmd = (selector & 3) == 1   ? uint8_t{brexav6::ANS_ADMIN_KEY_EVENT_RESPONSE}
+                    : (selector & 3) == 2 ? selector
+                                          : uint8_t{brexav6::CMD_STATUS_RQ};
+        reply.data.assign(data + at + 2, data + at + 2 + length);
+        at += 2 + length;
+        brexav6::Effects out;
+        const int32_t paidBefore[2] = {status.hopperCoinsPaid[0], status.hopperCoinsPaid[1]};
+        brexav6::DecodeStatusAnswer(reply, context, status, ticketInEscrow, out);
+        CheckEffects(out, status);
+        size_t pieces = 0;
+        for (const auto& e : out.events) pieces += e.index == drvcfg::BX_PIECES_PAID && e.data1 != 3;   // 3: the recycler
+        const auto counted = [&](int h) {
+            return status.hopperCoinsPaid[h] > paidBefore[h] && paidBefore[h] >= 0 ? status.hopperCoinsPaid[h] - paidBefore[h] : 0;
+        };
+        Check(pieces == static_cast<size_t>(counted(0) + counted(1)), "one event per coin paid");
+        if (out.initPending) Check(status.initConfigPending == 1, "power-up asks for the configuration");
+        if (reply.cmd != brexav6::CMD_STATUS_RQ && reply.cmd != brexav6::ANS_ADMIN_KEY_EVENT_RESPONSE)
+            Check(out.events.empty() && !out.goodExchange, "other answers take no effect");
+    }
+    return 0;
+}
+
+int BrexaV6CommandAnswer(const uint8_t* data, size_t size)
+{
+    if (size < 3) return 0;
+    static constexpr uint8_t kRequests[] = {brexav6::CMD_H1_PAY, brexav6::CMD_H2_PAY, brexav6::CMD_BILL_DISPENSE_BILLS,
+                                            brexav6::CMD_EXT_EEPROM_READ, brexav6::CMD_GET_VERSION, brexav6::CMD_INIT};
+    static constexpr uint8_t kReplies[] = {brexav6::CMD_OK, brexav6::CMD_EXT_EEPROM_READ, brexav6::RES_VERSION_INFO,
+                                           brexav6::CMD_BILL_READ_BARCODE_DATA, brexav6::CMD_ERR, brexav6::CMD_UNKNOWN};
+    easyserial::BoardPacket request, reply;
+    request.cmd = data[0] < 0xC0 ? uint8_t{kRequests[data[0] % std::size(kRequests)]} : data[0];
+    reply.cmd = data[1] < 0xC0 ? uint8_t{kReplies[data[1] % std::size(kReplies)]} : data[1];
+    const size_t requestLength = std::min<size_t>(data[2] % 8, size - 3);
+    request.data.assign(data + 3, data + 3 + requestLength);
+    reply.data.assign(data + 3 + requestLength, data + size);
+    const brexav6::DecodeContext context = FuzzContext();
+    brexav6::BoardStatus status;
+    brexav6::Effects out;
+    brexav6::DecodeCommandAnswer(request, reply, context, status, out);
+    CheckEffects(out, status);
+    Check(!out.reconnect || reply.cmd == brexav6::RES_VERSION_INFO, "reconnect only for an old protocol");
+    if (status.eepromDataLength > 0) Check(status.eepromDataLength + 3u <= reply.data.size(), "EEPROM read inside the answer");
+    Check(std::strlen(status.barcodeText) <= std::min<size_t>(reply.data.size(), brexav6::kBarcodeField - 1), "barcode cut");
+    return 0;
+}
+
+int CntSwBatFrames(const uint8_t* data, size_t size)
+{
+    size_t start = 0;
+    for (size_t i = 0; i <= size; ++i) {
+        if (i < size && data[i] != '\r') continue;
+        const char* text = reinterpret_cast<const char*>(data + start);
+        const size_t n = i - start;
+        start = i + 1;
+        easyserial::BoardPacket packet;
+        packet.seq = 42;
+        const int length = cntswbat::DecodeText(text, n, packet);
+        Check(length == -2 || length == -3 || (length >= 0 && static_cast<size_t>(length) <= cntswbat::kMaxFrame),
+              "decode result");
+        if (length < 0) continue;
+        Check(2 * static_cast<size_t>(length) <= n, "read inside the text");
+        Check(packet.seq == 42, "the request's sequence kept");
+        Check(packet.data.size() == (length > 4 ? static_cast<size_t>(length) - 4 : 0), "data count");
+        if (length < 5) continue;
+        // A frame taken in is the frame its code, sequence and data make (in lower case).
+        easyserial::BoardPacket again;
+        again.cmd = packet.cmd;
+        again.seq = packet.data[0];
+        again.data.assign(packet.data.begin() + 1, packet.data.end());
+        const std::string encoded = cntswbat::EncodeText(again);
+        Check(encoded.size() == 2 * static_cast<size_t>(length) + 1, "encoded length");
+        for (size_t k = 0; k + 1 < encoded.size(); ++k)
+            Check(std::tolower(static_cast<unsigned char>(text[k])) == encoded[k], "encoded text");
+    }
+    return 0;
+}
+
+int CntSwBatSwitchRecord(const uint8_t* data, size_t size)
+{
+    if (size < 1) return 0;
+    easyserial::BoardPacket reply;
+    reply.cmd = data[0];
+    reply.data.assign(data + 1, data + size);
+    cntswbat::SwitchRecord r;
+    const bool decoded = cntswbat::DecodeSwitchRecord(reply, r);
+    Check(decoded == (reply.data.size() >= 10), "record size");
+    if (cntswbat::ReplyGood(reply))
+        Check(static_cast<int32_t>(reply.data.size()) == cntswbat::FindCommandByCode(reply.cmd)->replyLength, "good length");
+    if (!decoded) return 0;
+    Check(r.year >= 2000 && r.year <= 2063, "year");
+    uint8_t now = r.before;
+    bool falling = false;
+    for (const cntswbat::SwitchEdge& e : cntswbat::SwitchEdges(r.now, r.before)) {
+        Check(e.input >= 0 && e.input < 8 && e.code == cntswbat::SwitchCode(e.input, e.set), "edge code");
+        Check(!(falling && e.set), "rising edges first");
+        falling = !e.set;
+        now = static_cast<uint8_t>(e.set ? now | 1 << e.input : now & ~(1 << e.input));
+    }
+    Check(now == r.now, "edges lead to the new byte");
     return 0;
 }
 

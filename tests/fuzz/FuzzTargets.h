@@ -15,6 +15,17 @@ int Id003Frames(const uint8_t* data, size_t size);
 int Id003Status(const uint8_t* data, size_t size);
 // ICT: every byte as the driver reads it, with a bill-type byte after each announce.
 int IctBytes(const uint8_t* data, size_t size);
+// Board link: the frame receiver over any byte stream, each frame taken as a reply.
+int BoardLinkFrames(const uint8_t* data, size_t size);
+// BrexaV6: status poll answers in a row (each a length byte, a code selector and data), decoded
+// into one status record as the driver does.
+int BrexaV6StatusAnswers(const uint8_t* data, size_t size);
+// BrexaV6: one queued request (code picked by the first byte, data) and the board's answer to it.
+int BrexaV6CommandAnswer(const uint8_t* data, size_t size);
+// Counters/switches board: the hex-text frame parser over any text, frames ended by a carriage return.
+int CntSwBatFrames(const uint8_t* data, size_t size);
+// Counters/switches board: a switch event record reply (code, data) and its edges.
+int CntSwBatSwitchRecord(const uint8_t* data, size_t size);
 
 struct Target {
     const char* name;   // the corpus folder's name
@@ -29,6 +40,11 @@ inline constexpr Target kTargets[] = {
     {"sas_exception_text", SasExceptionText},
     {"sas_codecs", SasCodecs},
     {"sas_host_answer", SasHostAnswer},
+    {"board_link_frame", BoardLinkFrames},
+    {"brexav6_status", BrexaV6StatusAnswers},
+    {"brexav6_answer", BrexaV6CommandAnswer},
+    {"cntswbat_frame", CntSwBatFrames},
+    {"cntswbat_switches", CntSwBatSwitchRecord},
 };
 
 } // namespace fuzztargets

@@ -1,5 +1,8 @@
 #include "DeviceSim.h"
 
+#include "drv/board/codec/BrexaV6Protocol.h"
+#include "drv/board/codec/CntSwBatProtocol.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -70,8 +73,7 @@ bool Device::IsValidator() const
     return kind == "id003" || kind == "ict" || kind == "mei" || kind == "ssp" || kind == "bscp";
 }
 bool Device::IsPrinter() const { return kind == "ithaca950" || kind == "gen2"; }
-bool Device::IsBoard() const { return kind == "velto" || kind == "brexav6"; }
-bool Device::IsIoBoard() const { return kind == "cntswbat" || kind == "brexav6"; }
+bool Device::IsBoard() const { return kind == "velto"; }
 
 bool Simulator::Add(const std::string& name, const std::string& kind)
 {
@@ -108,6 +110,8 @@ bool Simulator::Add(const std::string& name, const std::string& kind)
     ::fcntl(d->master, F_SETFL, ::fcntl(d->master, F_GETFL) | O_NONBLOCK);
     if (kind == "id003") d->id003 = std::make_unique<drvpeers::Id003Peer>();
     if (kind == "ict") d->ict = std::make_unique<drvpeers::IctPeer>();
+    if (kind == "brexav6") d->brexa = std::make_unique<drvpeers::BrexaV6Peer>();
+    if (kind == "cntswbat") d->cntswbat = std::make_unique<drvpeers::CntSwBatPeer>();
     if (d->IsBoard()) {
         d->status[18] = 0x1F;   // coin acceptor, hoppers, bill validator and recycler online
         d->status[12] = 0x04;   // external memory present
@@ -205,7 +209,16 @@ void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
 {
     for (size_t i = 0; i < size; ++i) {
         std::string text;
-        if (d.ict) {
+        if (d.cntswbat) {
+            break;   // noted below, from what the board made of them
+        } else if (d.brexa) {
+            // The board link's frames, noted as "REQ <command> <hex data>".
+            if (d.boardFrames.Feed(data[i]) == easyserial::FrameReceiver::Result::Frame) {
+                const uint8_t* f = d.boardFrames.Frame();
+                text = std::string("REQ ") + brexav6::FindCommandByCode(f[3]).name + " " +
+                       devline::Hex(f + 4, d.boardFrames.Length() - 6);
+            }
+        } else if (d.ict) {
             text = devline::Hex(data + i, 1);
         } else {
             const id003::FrameReceiver::Result r = d.frames.Feed(data[i]);
@@ -219,8 +232,19 @@ void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
         Note(d.name + " > " + text);
     }
     if (d.muted) return;
-    drvpeers::IBytePeer& peer = d.ict ? static_cast<drvpeers::IBytePeer&>(*d.ict) : *d.id003;
+    drvpeers::IBytePeer& peer = d.cntswbat ? static_cast<drvpeers::IBytePeer&>(*d.cntswbat)
+                                : d.brexa ? static_cast<drvpeers::IBytePeer&>(*d.brexa)
+                                : d.ict ? static_cast<drvpeers::IBytePeer&>(*d.ict)
+                                        : static_cast<drvpeers::IBytePeer&>(*d.id003);
     const std::vector<uint8_t> reply = peer.Feed(data, size);
+    if (d.cntswbat) {
+        for (const auto& r : d.cntswbat->Requests(d.notedRequests)) {
+            const std::string text = CntSwBatText(r);
+            d.received.push_back(text);
+            Note(d.name + " > " + text);
+            ++d.notedRequests;
+        }
+    }
     if (!reply.empty()) SendRaw(d, std::string(reply.begin(), reply.end()));
 }
 
@@ -257,8 +281,7 @@ void Simulator::OnLine(Device& d, const std::string& text)
     } else if (line.word == "POLL") {
         if (d.IsValidator()) Send(d, "STATUS", {d.enabled ? "1" : "0"});
         else if (d.IsPrinter()) Send(d, "STATUS", {std::to_string(d.flags)});
-        else if (d.IsBoard()) SendStatus(d);
-        else Send(d, "STATUS", {std::to_string(d.switches)});
+        else SendStatus(d);
     } else {
         OnRequest(d, line);
     }
@@ -306,15 +329,10 @@ void Simulator::OnRequest(Device& d, const devline::Line& line)
         Ack(d);
         return;
     }
-    if (d.kind == "cntswbat" && w == "INC") {
-        const int index = Int(line.Arg(0), -1);
-        if (index >= 0 && index < 8) d.counterPulses[static_cast<size_t>(index)] += Int(line.Arg(1));
-    }
     if (d.IsBoard() && w == "REQ") {
         const std::string& command = line.Arg(0);
         const std::vector<uint8_t> data = devline::ParseHex(line.Arg(1)).value_or(std::vector<uint8_t>());
         Ack(d);
-        if (command == "CMD_INC_CNT" && data.size() >= 3 && data[0] < 8) d.counterPulses[data[0]] += Le16(data, 1);
         if (command == "CMD_COIN_ACC_ENABLE") d.coinEnabled = true;
         if (command == "CMD_COIN_ACC_DISABLE") d.coinEnabled = false;
         const bool hopperPay = command == "CMD_H1_PAY" || command == "CMD_H2_PAY" || command == "CMD_H1_TEST_PAY" ||
@@ -426,34 +444,7 @@ std::vector<std::string> Simulator::Command(const std::string& text)
             d->flags = Int(w[3]);
             return {"ok"};
         }
-        if (w[2] == "switches") {
-            d->switches = Int(w[3]);
-            return {"ok"};
-        }
         return {"err set what"};
-    }
-    if (cmd == "door" && w.size() == 4 && d->IsIoBoard()) {
-        // Door 1 big, 2 deposit box, 3 logic, 4 small; the switch reads 1 while the door is open.
-        const int door = Int(w[2]);
-        const bool open = w[3] != "0" && w[3] != "close";
-        if (door < 1 || door > 4 || (d->kind == "cntswbat" && door == 4)) return {"err no such door on this board"};
-        if (d->kind == "cntswbat") {
-            const int bit = 1 << (door - 1);
-            d->switches = open ? (d->switches | bit) : (d->switches & ~bit);
-            Send(*d, "SWITCH", {std::to_string(door), open ? "0" : "1"});
-        } else {
-            // The BrexaV6 board's door inputs come in swapped pairs: deposit box, big, small, logic.
-            static const int kRawBit[5] = {0, 1, 0, 3, 2};
-            const auto bit = static_cast<uint8_t>(1 << kRawBit[door]);
-            d->status[16] = static_cast<uint8_t>(open ? (d->status[16] | bit) : (d->status[16] & ~bit));
-            Send(*d, "INPUT", {std::to_string(door), open ? "0" : "1"});
-        }
-        return {"ok"};
-    }
-    if (cmd == "counters" && d->IsIoBoard()) {
-        std::string out = "ok";
-        for (int64_t n : d->counterPulses) out += " " + std::to_string(n);
-        return {out};
     }
     if (cmd == "stock" && w.size() == 4 && d->IsBoard()) {
         const int hopper = Int(w[2]);
@@ -488,9 +479,128 @@ std::vector<std::string> Simulator::Command(const std::string& text)
 }
 
 // The commands of the validators played in their own protocol.
+std::vector<std::string> Simulator::BrexaCommand(Device& d, const std::vector<std::string>& w)
+{
+    drvpeers::BrexaV6Peer& b = *d.brexa;
+    const std::string& cmd = w[0];
+    if (cmd == "coin" && w.size() == 3) {
+        const int ch = Int(w[2]);
+        if (ch < 1 || ch > 8) return {"err channels 1 to 8"};
+        b.InsertCoin(ch);
+    } else if (cmd == "set" && w.size() == 4 && w[2] == "doors") {
+        // The door byte as the board reports it.
+        d.doors = static_cast<uint8_t>(Int(w[3]));
+        b.SetDoors(d.doors);
+    } else if (cmd == "bill" && w.size() == 3) {
+        const int ch = Int(w[2]);
+        if (ch < 1 || ch > 16) return {"err channels 1 to 16"};
+        b.InsertBill(ch);
+    } else if (cmd == "ticket" && w.size() == 3) {
+        b.InsertTicket(w[2]);
+    } else if (cmd == "door" && w.size() == 4) {
+        // Door 1 big, 2 deposit box, 3 logic, 4 small; the board's door bits come in swapped
+        // pairs: deposit box, big, small, logic.
+        const int door = Int(w[2]);
+        if (door < 1 || door > 4) return {"err no such door on this board"};
+        static const int kRawBit[5] = {0, 1, 0, 3, 2};
+        const bool open = w[3] != "0" && w[3] != "close";
+        const auto bit = static_cast<uint8_t>(1 << kRawBit[door]);
+        d.doors = static_cast<uint8_t>(open ? (d.doors | bit) : (d.doors & ~bit));
+        b.SetDoors(d.doors);
+    } else if (cmd == "button" && w.size() == 4) {
+        // Button 0..9 pressed (1) or released (0); inputs 80..83 on (1) or off (0).
+        const int n = Int(w[2]);
+        const bool on = w[3] != "0";
+        b.Input(static_cast<uint8_t>(n), n >= 80 ? on : !on);
+    } else if (cmd == "key" && w.size() == 4) {
+        b.AdminKey(w[2] != "0" && w[2] != "out", Int(w[3]));
+    } else if (cmd == "stock" && w.size() == 4) {
+        const int hopper = Int(w[2]);
+        if (hopper != 1 && hopper != 2) return {"err hopper 1 or 2"};
+        b.SetHopperStock(hopper, Int(w[3]));
+    } else if (cmd == "counters") {
+        std::string out = "ok";
+        for (int i = 0; i < 8; ++i) out += " " + std::to_string(b.CounterPulses(i));
+        return {out};
+    } else if (cmd == "busy" && w.size() == 3) {
+        b.BusyNext(Int(w[2]));
+    } else if (cmd == "silent" && w.size() == 3) {
+        b.SetSilent(w[2] != "0");
+    } else if (cmd == "boot" && w.size() == 3) {
+        b.SetBootMode(w[2] != "0");
+    } else if (cmd == "powerup") {
+        b.PowerUp();
+    } else {
+        return {"err unknown command for " + d.kind};
+    }
+    return {"ok"};
+}
+
+// A request of the counters/switches board noted as its command name and hexadecimal data; the
+// counters' requests as "INC <meter> <pulses>", "CLR <meter>" (the meter 0..7 the board counter is
+// wired to), "CLR_CNT_ER", "EN_CNT", "DIS_CNT"; "NOT DONE " before one the board did not carry out.
+std::string Simulator::CntSwBatText(const drvpeers::CntSwBatPeer::Request& r)
+{
+    const std::vector<uint8_t>& data = r.data;
+    const auto meter = [](uint8_t counter) {
+        for (int m = 0; m < 8; ++m)
+            if (cntswbat::MapCounterIndex(m) == counter) return std::to_string(m);
+        return std::to_string(counter);
+    };
+    std::string text;
+    if (r.cmd == cntswbat::CMD_INC_CNT && data.size() >= 3) {
+        text = "INC " + meter(data[0]) + " " + std::to_string(data[1] | data[2] << 8);
+    } else if (r.cmd == cntswbat::CMD_CLR_CNT && !data.empty()) {
+        text = "CLR " + meter(data[0]);
+    } else if (r.cmd == cntswbat::CMD_CLR_CNT_ER || r.cmd == cntswbat::CMD_EN_CNT || r.cmd == cntswbat::CMD_DIS_CNT) {
+        text = cntswbat::FindCommandByCode(r.cmd)->name + 4;   // "CLR_CNT_ER", "EN_CNT", "DIS_CNT"
+    } else {
+        const cntswbat::CntSwBatCommand* row = cntswbat::FindCommandByCode(r.cmd);
+        text = row ? row->name : "CMD_" + std::to_string(r.cmd);
+        if (!data.empty()) text += " " + devline::Hex(data.data(), data.size());
+    }
+    // A request the board did not carry out (a repeat answered DUP, an error, silence).
+    return r.carriedOut ? text : "NOT DONE " + text;
+}
+
+// The counters/switches board's commands: its switches, doors and inputs, its counters per meter,
+// its faults.
+std::vector<std::string> Simulator::CntSwBatCommand(Device& d, const std::vector<std::string>& w)
+{
+    drvpeers::CntSwBatPeer& b = *d.cntswbat;
+    const std::string& cmd = w[0];
+    if (cmd == "set" && w.size() == 4 && w[2] == "switches") {
+        b.SetSwitches(static_cast<uint8_t>(Int(w[3])));
+    } else if ((cmd == "door" || cmd == "switch") && w.size() == 4) {
+        // Door 1 big, 2 deposit box, 3 logic: inputs 0..2, set while open; any input 0..7 by number.
+        const int n = Int(w[2], -1);
+        const int input = cmd == "door" ? n - 1 : n;
+        if (cmd == "door" && (n < 1 || n > 3)) return {"err no such door on this board"};
+        if (input < 0 || input > 7) return {"err inputs 0 to 7"};
+        const bool on = w[3] != "0" && w[3] != "close";
+        const auto bit = static_cast<uint8_t>(1 << input);
+        b.SetSwitches(static_cast<uint8_t>(on ? (b.Switches() | bit) : (b.Switches() & ~bit)));
+    } else if (cmd == "counters") {
+        std::string out = "ok";
+        for (int meter = 0; meter < 8; ++meter) out += " " + std::to_string(b.CounterPulses(cntswbat::MapCounterIndex(meter)));
+        return {out};
+    } else if (cmd == "dup" && w.size() == 3) {
+        b.DupNext(Int(w[2]));
+    } else if (cmd == "err" && w.size() == 3) {
+        b.ErrNext(Int(w[2]));
+    } else if (cmd == "silent" && w.size() == 3) {
+        b.SetSilent(w[2] != "0");
+    } else {
+        return {"err unknown command for " + d.kind};
+    }
+    return {"ok"};
+}
+
 std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector<std::string>& w)
 {
     const std::string& cmd = w[0];
+    if (d.brexa) return BrexaCommand(d, w);
+    if (d.cntswbat) return CntSwBatCommand(d, w);
     if (cmd == "bill" && w.size() == 3) {
         const int ch = Int(w[2]);
         if (d.id003) {

@@ -2,6 +2,7 @@
 // stored, clearing, and increments from several threads, against device-sim's counters/switches board.
 #include "SystemDevicesFixture.h"
 
+#include "drv/board/CntSwBatDriver.h"
 #include "game/devices/DeviceEvent.h"
 #include "support/fwk/WaitFor.h"
 
@@ -22,7 +23,8 @@ protected:
         app->SetParam("IOBOARD_TYPE", std::to_string(devices::DT_BOARD_CNTSWBAT));
         app->SetParam("IOBOARD_PORT", sim->Path("cnt"));
         ASSERT_EQ(LoadDevices(), 0);
-        ASSERT_TRUE(stationtest::WaitFor([&] { return !sim->Received("cnt").empty(); })) << "the board's first line";
+        // Connected: the board's counters enabled by the driver's connect sequence.
+        ASSERT_EQ(sim->WaitForReceived("cnt", "EN_CNT", 1, 0).size(), 1u) << "the board never connected";
         mark = sim->Received("cnt").size();
     }
     // The counter requests the board received since the mark ("INC i n", "CLR i"), waiting for count.
@@ -86,12 +88,14 @@ TEST_F(CountersTest, AChunkTheBoardRefusesIsStillOwedAndStored)
     sim = std::make_unique<stationtest::DeviceSim>(
         std::vector<std::pair<std::string, std::string>>{{"cnt", "cntswbat"}});
     app->SetParam("IOBOARD_TYPE", std::to_string(devices::DT_BOARD_CNTSWBAT));
-    app->SetParam("IOBOARD_PORT", "/dev/pts/999999");   // the driver cannot start: every request is refused
+    app->SetParam("IOBOARD_PORT", "/dev/pts/999999");   // the driver finds no board: every request is refused
     ASSERT_EQ(LoadDevices(), 0);
-    EXPECT_EQ(devices->IncrementMechanicalCounter(5, 1200), -1);
+    ASSERT_TRUE(stationtest::WaitFor([&] { return !cntswbat::CntSwBat_Info(devices->GetCntSwBat()).connected; }))
+        << "the driver never found its board missing";
+    EXPECT_EQ(devices->IncrementMechanicalCounter(5, 1200), -2) << "the board is not connected";
     EXPECT_EQ(devices->GetCountsToGo(4), 1200);
     EXPECT_EQ(Param("MCNT_4_CTG"), "1200");
-    EXPECT_EQ(devices->IncrementMechanicalCounter(5, 0), -1);
+    EXPECT_EQ(devices->IncrementMechanicalCounter(5, 0), -2);
     EXPECT_EQ(devices->GetCountsToGo(4), 1200) << "nothing lost, nothing counted twice";
 }
 
@@ -133,7 +137,7 @@ TEST_F(CountersTest, ClearingTheEightCountersErasesWhatIsOwedAndSaysSoAtError)
     EXPECT_EQ(log.LevelOf("Mechanical counter 2: 70 counts to go erased (asked by " + origin + ")"), LOG_ERROR);
     EXPECT_EQ(devices->ResetCountersError(), 0);
     EXPECT_EQ(Requests("EN_CNT", 1), (std::vector<std::string>{"EN_CNT"}));
-    EXPECT_EQ(Requests("CLR_ERR", 1), (std::vector<std::string>{"CLR_ERR"}));
+    EXPECT_EQ(Requests("CLR_CNT_ER", 1), (std::vector<std::string>{"CLR_CNT_ER"}));
 }
 
 TEST_F(CountersTest, TheClearFlagClearsOnceAtLoadAndIsWrittenBack)
@@ -142,7 +146,7 @@ TEST_F(CountersTest, TheClearFlagClearsOnceAtLoadAndIsWrittenBack)
     app->SetParam("MCNT_2_CTG", "500");
     LoadWithBoard();
     mark = 0;
-    EXPECT_EQ(Requests("CLR", 8).size(), 8u);
+    EXPECT_EQ(Requests("CLR ", 8).size(), 8u);
     EXPECT_EQ(devices->GetCountsToGo(2), 0);
     EXPECT_EQ(Param("MCNT_CLEAR_CTG"), "0");
 }

@@ -2,7 +2,7 @@
 // BrexaV6 boards played by device-sim and the station events recorded by the master simulator.
 #include "SystemDevicesFixture.h"
 
-#include "drv/board/CntSwBat.h"
+#include "drv/board/CntSwBatDriver.h"
 #include "drv/board/CoinBoard.h"
 #include "fwk/core/TParamMan.h"
 #include "fwk/locks/TLocks.h"
@@ -28,19 +28,21 @@ protected:
     {
         sim = std::make_unique<stationtest::DeviceSim>(
             std::vector<std::pair<std::string, std::string>>{{"cnt", "cntswbat"}});
-        sim->Command("set cnt switches " + std::to_string(switches));
+        sim->Command("set cnt switches " + std::to_string(0xF0 | switches));
         app->SetParam("IOBOARD_TYPE", std::to_string(devices::DT_BOARD_CNTSWBAT));
         app->SetParam("IOBOARD_PORT", sim->Path("cnt"));
         if (sMaster) UseWheel(sMaster->GamePort());
         ASSERT_EQ(LoadDevices(), 0);
         SetSwitches(switches);
     }
+    // The door inputs as given, the keys (inputs 4..7, active low) released.
     void SetSwitches(int switches)
     {
-        sim->Command("set cnt switches " + std::to_string(switches));
+        const int bits = 0xF0 | switches;
+        sim->Command("set cnt switches " + std::to_string(bits));
         ASSERT_TRUE(stationtest::WaitFor(
-            [&] { return board::CntSwBat_GetSwitches(devices->GetCntSwBat()) == switches; }))
-            << "the board's switches never read " << switches;
+            [&] { return cntswbat::CntSwBat_GetSwitches(devices->GetCntSwBat()) == bits; }))
+            << "the board's switches never read " << bits;
     }
     // The station events (event, station) sent to the master after since, waiting for count of them.
     std::vector<std::string> StationEvents(size_t count, int64_t since)
@@ -220,7 +222,7 @@ TEST_F(DoorsTest, TheBrexaV6BoardsDoorInputsComeInSwappedPairs)
         int raw, bits;
     };
     for (const Row r : {Row{1, 2}, Row{2, 1}, Row{4, 8}, Row{8, 4}, Row{15, 15}}) {
-        sim->Command("set brexa byte 16 " + std::to_string(r.raw));
+        sim->Command("set brexa doors " + std::to_string(r.raw));
         ASSERT_TRUE(stationtest::WaitFor([&] { return board::GetDoorInputs(devices->GetBrexaV6()) == r.raw; }))
             << "the board's door inputs never read " << r.raw;
         EXPECT_EQ(devices->GetDoorStatus(false), r.bits) << "raw inputs " << r.raw;
@@ -249,18 +251,15 @@ TEST_F(DoorsTest, EachBoardsOtherInputsAndReadings)
     app->SetParam("IOBOARD_TYPE", std::to_string(devices::DT_BOARD_BREXAV6));
     app->SetParam("IOBOARD_PORT", sim->Path("brexa"));
     ASSERT_EQ(LoadDevices(), 0);
-    // Byte 16: deposit box door and the input beside the doors; byte 17: further inputs; the
-    // readings 1234, 235 and -5 as words at bytes 19, 21 and 30.
-    for (const auto& [at, value] : std::vector<std::pair<int, int>>{
-             {16, 0x11}, {17, 0x2A}, {19, 0xD2}, {20, 0x04}, {21, 235}, {22, 0}, {30, 0xFB}, {31, 0xFF}})
-        sim->Command("set brexa byte " + std::to_string(at) + " " + std::to_string(value));
-    ASSERT_TRUE(stationtest::WaitFor([&] { return board::GetMeasurement(devices->GetBrexaV6(), 2) == -5; }))
+    // The door byte: deposit box door (raw bit 0) and the input beside the doors (bit 4); the board
+    // peer reports 23.50 degrees, 12.1 V and 5.0 V and no button held.
+    sim->Command("set brexa doors " + std::to_string(0x11));
+    ASSERT_TRUE(stationtest::WaitFor([&] { return devices->GetInputBesideDoors() == 1; }))
         << "the board's status never read";
-    EXPECT_EQ(devices->GetInputBesideDoors(), 1);
-    EXPECT_EQ(devices->GetOtherInputs(), 0x2A);
+    EXPECT_EQ(devices->GetOtherInputs(), 0);
     EXPECT_EQ(devices->GetDoorStatus(false), TCabinetSystemDevices::kDepositBoxDoor);
-    EXPECT_DOUBLE_EQ(devices->GetBoardMeasurement(), 12.34);
-    EXPECT_EQ(devices->GetBoardMeasurementPair(), std::make_pair(23.5, -0.5));
+    EXPECT_DOUBLE_EQ(devices->GetBoardMeasurement(), 23.5);
+    EXPECT_EQ(devices->GetBoardMeasurementPair(), std::make_pair(12.1, 5.0));
 }
 
 // ---- buttons ---------------------------------------------------------------------------------------------

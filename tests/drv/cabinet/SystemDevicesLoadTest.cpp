@@ -8,6 +8,7 @@
 #include "game/devices/CabinetLights.h"
 #include "game/devices/DeviceEvent.h"
 #include "sas/Tps2SAS.h"
+#include "support/drv/PtyPeer.h"
 #include "support/fwk/WaitFor.h"
 
 #include <algorithm>
@@ -118,13 +119,24 @@ TEST_F(SystemDevicesLoadTest, APortTooLongForItsBufferLeavesTheBoardAbsent)
 
 TEST_F(SystemDevicesLoadTest, ACntSwBatBoardThatCannotStartReportsItsLinkLost)
 {
-    UseBoard(devices::DT_BOARD_CNTSWBAT, "/dev/pts/999999");
+    stationtest::PtyCandidates none;   // the port search finds no board
+    UseBoard(devices::DT_BOARD_CNTSWBAT, "AUTO");
     ASSERT_EQ(LoadDevices(), 0);
     EXPECT_FALSE(devices->HasBoard());
     EXPECT_EQ(events.Count(drvcfg::kCntSwBatCodes[drvcfg::CS_COMM_LOST]), 1u);
-    EXPECT_GE(LineOf("CntSwBat driver LOAD FAILED on \"/dev/pts/999999\""), 0);
+    EXPECT_GE(LineOf("CntSwBat driver LOAD FAILED on \"AUTO\""), 0);
     EXPECT_EQ(devices->Unload(), 0);
     EXPECT_EQ(devices->Unload(), 0) << "a second unload does nothing";
+}
+
+TEST_F(SystemDevicesLoadTest, ACntSwBatBoardOnAPortThatDoesNotOpenKeepsTrying)
+{
+    UseBoard(devices::DT_BOARD_CNTSWBAT, "/dev/pts/999999");
+    ASSERT_EQ(LoadDevices(), 0);
+    EXPECT_TRUE(devices->HasBoard()) << "the driver's connect state tries the port again";
+    EXPECT_LT(LineOf("LOAD FAILED"), 0);
+    EXPECT_EQ(devices->Unload(), 0);
+    EXPECT_FALSE(devices->HasBoard());
 }
 
 // ---- the SAS module ----------------------------------------------------------------------------------------
@@ -249,9 +261,9 @@ TEST_F(SystemDevicesLoadTest, TheBoardReportsWithTheCodesOfTheRecordKeptForTheRu
     ASSERT_EQ(LoadDevices(), 0);
     const drvcfg::BrexaV6Config* kept = devices->GetBrexaV6Config();
     ASSERT_TRUE(stationtest::WaitFor([&] { return board::IsLinkUp(devices->GetBrexaV6()); })) << "the board's link";
-    sim->Command("send brexa CCTALK_UP 2");
-    EXPECT_EQ(events.WaitFor(kept->codes[drvcfg::BX_CCTALK_UP]).data1, 2);
-    sim->Command("send brexa COIN 5");
+    // The board's ccTalk devices come up in order: coin acceptor, hopper 1, hopper 2, ...
+    EXPECT_EQ(events.WaitFor(kept->codes[drvcfg::BX_CCTALK_UP], 3).data1, 2);
+    sim->Command("coin brexa 5");
     EXPECT_EQ(events.WaitFor(kept->codes[drvcfg::BX_COIN]).data1, kept->coinMcids[4]);
     EXPECT_EQ(devices->GetBrexaV6Config(), kept) << "the record stays where the driver reads it";
 }
@@ -275,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Hold, HoldFlagTable,
 
 TEST_F(SystemDevicesLoadTest, ABrexaV6BoardThatCannotStartKeepsTheHandlersAndWritesNoUid)
 {
-    UseBoard(devices::DT_BOARD_BREXAV6, "/dev/pts/999999");
+    UseBoard(devices::DT_BOARD_BREXAV6, "not a port");
     stationtest::ActionLog posted(*app, {"SetRGBIllumination", "SetButtonsPWM"});
     ASSERT_EQ(LoadDevices(), 0);
     EXPECT_EQ(devices->GetBrexaV6(), nullptr);

@@ -1,5 +1,8 @@
 #include "drv/board/CoinBoard.h"
 
+#include "drv/board/BoardHandle.h"
+#include "drv/board/BrexaV6Driver.h"
+
 #include "drv/link/TLineDriver.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TAppParam.h"
@@ -7,6 +10,7 @@
 #include "game/devices/DeviceEvent.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstring>
 #include <ctime>
@@ -55,22 +59,17 @@ const char* CommandName(int command) { return command >= 0 && command < kCommand
 
 int HopperCommand(int h1, int hopper) { return hopper == 1 ? h1 : hopper == 2 ? h1 + 1 : -1; }
 
-class TBoardDriver : public drvlink::TLineDriver {
+// The Velto board stand-in over our line format.
+class TVeltoBoard : public TBoardDriver, public drvlink::TLineDriver {
 public:
-    // Velto: the record is copied. BrexaV6: the record is kept and its codes read at every push.
-    explicit TBoardDriver(const drvcfg::VeltoConfig& config)
-        : TLineDriver("VELTO", "VELTO"), mVelto(config), mBrexa(nullptr), mSettingsSize(sizeof(drvcfg::VeltoSettings))
+    explicit TVeltoBoard(const drvcfg::VeltoConfig& config)
+        : TBoardDriver(Kind::Velto), TLineDriver("VELTO", "VELTO"), mVelto(config),
+          mSettingsSize(sizeof(drvcfg::VeltoSettings))
     {
         std::memcpy(mSettings.data(), &config.settings, mSettingsSize);
     }
-    explicit TBoardDriver(drvcfg::BrexaV6Config* config)
-        : TLineDriver("BREXAV6", "BREXAV6"), mBrexa(config), mSettingsSize(sizeof(drvcfg::BrexaV6Settings))
-    {
-        std::memcpy(mSettings.data(), &config->settings, mSettingsSize);
-    }
-    ~TBoardDriver() override { Stop(); }
+    ~TVeltoBoard() override { Stop(); }
 
-    bool IsBrexa() const { return mBrexa != nullptr; }
     size_t SettingsSize() const { return mSettingsSize; }
 
     int Send(int command, const std::vector<uint8_t>& data)
@@ -140,9 +139,9 @@ protected:
     void OnLinkUp() override
     {
         SendInit();
-        Push(Code(IsBrexa() ? int(drvcfg::BX_COMM_OK) : int(drvcfg::VB_COMM_OK)));
+        Push(Code(drvcfg::VB_COMM_OK));
     }
-    void OnLinkDown() override { Push(Code(IsBrexa() ? int(drvcfg::BX_COMM_LOST) : int(drvcfg::VB_COMM_LOST))); }
+    void OnLinkDown() override { Push(Code(drvcfg::VB_COMM_LOST)); }
 
     void OnLine(const devline::Line& line) override
     {
@@ -164,12 +163,12 @@ protected:
             }
             // A hopper's error flag rising is reported as the hopper being empty.
             for (int h = 0; h < 2; ++h)
-                if (errorRise[h]) Push(Code(Ev(drvcfg::VB_EMPTY, drvcfg::BX_EMPTY)), h + 1, 1);
+                if (errorRise[h]) Push(Code(drvcfg::VB_EMPTY), h + 1, 1);
             return;
         }
         if (w == "COIN") {
             const int64_t ch = arg(0);
-            Push(Code(Ev(drvcfg::VB_COIN, drvcfg::BX_COIN)), ch >= 1 && ch <= 8 ? CoinMcid(static_cast<int>(ch)) : 0, 1);
+            Push(Code(drvcfg::VB_COIN), ch >= 1 && ch <= 8 ? CoinMcid(static_cast<int>(ch)) : 0, 1);
             return;
         }
         if (w == "PAYING" || w == "PAID" || w == "DONE" || w == "EMPTY") {
@@ -181,10 +180,10 @@ protected:
                 if (w == "PAYING") paid = 0;
                 if (w == "PAID") paid = std::max(paid, 0) + static_cast<int>(count);
             }
-            if (w == "PAYING") Push(Code(Ev(drvcfg::VB_PAYING, drvcfg::BX_PAYING)), device, count);
-            else if (w == "PAID") Push(Code(Ev(drvcfg::VB_PIECES_PAID, drvcfg::BX_PIECES_PAID)), device, count);
-            else if (w == "DONE") Push(Code(Ev(drvcfg::VB_PAY_DONE, drvcfg::BX_PAY_DONE)), device, 0);
-            else Push(Code(Ev(drvcfg::VB_EMPTY, drvcfg::BX_EMPTY)), device, device == 3 ? 0 : 1);
+            if (w == "PAYING") Push(Code(drvcfg::VB_PAYING), device, count);
+            else if (w == "PAID") Push(Code(drvcfg::VB_PIECES_PAID), device, count);
+            else if (w == "DONE") Push(Code(drvcfg::VB_PAY_DONE), device, 0);
+            else Push(Code(drvcfg::VB_EMPTY), device, device == 3 ? 0 : 1);
             return;
         }
         if (w == "EEPROM_DATA") {
@@ -194,42 +193,40 @@ protected:
                 mEeprom = bytes.value_or(std::vector<uint8_t>());
                 if (mEeprom.size() > kMaxEepromBytes) mEeprom.resize(kMaxEepromBytes);
             }
-            Push(Code(Ev(drvcfg::VB_EEPROM_DATA, drvcfg::BX_EEPROM_DATA)));
+            Push(Code(drvcfg::VB_EEPROM_DATA));
             return;
         }
         if (w == "INPUT") {
-            // Input n of the coin board (key value 0x20000 + ((n + 5) << 3) + 1 or 2); the BrexaV6
-            // board's inputs carry their own number.
+            // Input n of the coin board (key value 0x20000 + ((n + 5) << 3) + 1 or 2).
             const int64_t n = arg(0);
             const int state = arg(1) != 0 ? 2 : 1;
-            const int64_t key = 0x20000 + ((IsBrexa() ? n : n + 5) << 3) + state;
-            Push(Code(Ev(drvcfg::VB_INPUT, drvcfg::BX_INPUT)), static_cast<intptr_t>(key),
+            const int64_t key = 0x20000 + ((n + 5) << 3) + state;
+            Push(Code(drvcfg::VB_INPUT), static_cast<intptr_t>(key),
                  static_cast<intptr_t>(std::time(nullptr)));
             return;
         }
         struct Simple {
             const char* word;
             int velto;
-            int brexa;
             int data;   // 0 none, 1 the number argument, 2 bill MCID, 3 barcode text
         };
         static constexpr Simple kSimple[] = {
-            {"EEPROM_GONE", drvcfg::VB_EEPROM_GONE, drvcfg::BX_EEPROM_GONE, 0},
-            {"POWER_RESET", drvcfg::VB_POWER_RESET, drvcfg::BX_POWER_RESET, 0},
-            {"EEPROM_ERROR", drvcfg::VB_EEPROM_ERROR, drvcfg::BX_EEPROM_ERROR, 0},
-            {"CCTALK_UP", drvcfg::VB_CCTALK_UP, drvcfg::BX_CCTALK_UP, 1},
-            {"CCTALK_DOWN", drvcfg::VB_CCTALK_DOWN, drvcfg::BX_CCTALK_DOWN, 1},
-            {"BILL_ESCROW", drvcfg::VB_BILL_ESCROW, drvcfg::BX_BILL_ESCROW, 2},
-            {"BILL_STACKED", drvcfg::VB_BILL_STACKED, drvcfg::BX_BILL_STACKED, 2},
-            {"BILL_RETURNED", drvcfg::VB_BILL_RETURNED, drvcfg::BX_BILL_RETURNED, 0},
-            {"STACKER_OPEN", drvcfg::VB_BILL_STACKER_OPEN, drvcfg::BX_BILL_STACKER_OPEN, 0},
-            {"STACKER_CLOSED", drvcfg::VB_BILL_STACKER_CLOSED, drvcfg::BX_BILL_STACKER_CLOSED, 0},
-            {"STACKER_FULL", drvcfg::VB_BILL_STACKER_FULL, drvcfg::BX_BILL_STACKER_FULL, 0},
-            {"JAM_ACCEPTOR", drvcfg::VB_BILL_JAM_ACCEPTOR, drvcfg::BX_BILL_JAM_ACCEPTOR, 0},
-            {"JAM_STACKER", drvcfg::VB_BILL_JAM_STACKER, drvcfg::BX_BILL_JAM_STACKER, 0},
-            {"TICKET_ESCROW", drvcfg::VB_TICKET_ESCROW, drvcfg::BX_TICKET_ESCROW, 1},
-            {"TICKET_STACKED", drvcfg::VB_TICKET_STACKED, drvcfg::BX_TICKET_BARCODE, 3},
-            {"TICKET_RETURNED", drvcfg::VB_TICKET_RETURNED, drvcfg::BX_TICKET_RETURNED, 0},
+            {"EEPROM_GONE", drvcfg::VB_EEPROM_GONE, 0},
+            {"POWER_RESET", drvcfg::VB_POWER_RESET, 0},
+            {"EEPROM_ERROR", drvcfg::VB_EEPROM_ERROR, 0},
+            {"CCTALK_UP", drvcfg::VB_CCTALK_UP, 1},
+            {"CCTALK_DOWN", drvcfg::VB_CCTALK_DOWN, 1},
+            {"BILL_ESCROW", drvcfg::VB_BILL_ESCROW, 2},
+            {"BILL_STACKED", drvcfg::VB_BILL_STACKED, 2},
+            {"BILL_RETURNED", drvcfg::VB_BILL_RETURNED, 0},
+            {"STACKER_OPEN", drvcfg::VB_BILL_STACKER_OPEN, 0},
+            {"STACKER_CLOSED", drvcfg::VB_BILL_STACKER_CLOSED, 0},
+            {"STACKER_FULL", drvcfg::VB_BILL_STACKER_FULL, 0},
+            {"JAM_ACCEPTOR", drvcfg::VB_BILL_JAM_ACCEPTOR, 0},
+            {"JAM_STACKER", drvcfg::VB_BILL_JAM_STACKER, 0},
+            {"TICKET_ESCROW", drvcfg::VB_TICKET_ESCROW, 1},
+            {"TICKET_STACKED", drvcfg::VB_TICKET_STACKED, 3},
+            {"TICKET_RETURNED", drvcfg::VB_TICKET_RETURNED, 0},
         };
         for (const Simple& s : kSimple) {
             if (w != s.word) continue;
@@ -249,18 +246,17 @@ protected:
                 mBarcode[n] = '\0';
                 data1 = reinterpret_cast<intptr_t>(mBarcode);
             }
-            Push(Code(IsBrexa() ? s.brexa : s.velto), data1, data2);
+            Push(Code(s.velto), data1, data2);
             return;
         }
         Logf(LOG_WARN, 0, "%s: unknown line %s dropped", GetName().c_str(), w.c_str());
     }
 
 private:
-    int Ev(int velto, int brexa) const { return IsBrexa() ? brexa : velto; }
-    // The code at a place of the record (the BrexaV6 board's record is read at every push).
-    int32_t Code(int index) const { return IsBrexa() ? mBrexa->codes[index] : mVelto.codes[index]; }
-    int32_t CoinMcid(int ch) const { return IsBrexa() ? mBrexa->coinMcids[ch - 1] : mVelto.coinMcids[ch - 1]; }
-    int32_t BillMcid(int ch) const { return IsBrexa() ? mBrexa->billMcids[ch - 1] : mVelto.billMcids[ch - 1]; }
+    // The code at a place of the record.
+    int32_t Code(int index) const { return mVelto.codes[index]; }
+    int32_t CoinMcid(int ch) const { return mVelto.coinMcids[ch - 1]; }
+    int32_t BillMcid(int ch) const { return mVelto.billMcids[ch - 1]; }
     // Under mStatusMutex: the record's hold flag as the board has it now.
     bool HoldLocked() const
     {
@@ -279,7 +275,6 @@ private:
     }
 
     const drvcfg::VeltoConfig mVelto{};
-    drvcfg::BrexaV6Config* const mBrexa;
     const size_t mSettingsSize;
     // Under mStatusMutex.
     std::array<uint8_t, 44> mSettings{};
@@ -291,143 +286,255 @@ private:
 
 // ---- create and destroy ----------------------------------------------------------------------------
 
+namespace {
+// The Velto stand-in or the BrexaV6 driver behind a handle (null for the other kind or none).
+TVeltoBoard* Velto(BoardHandle h)
+{
+    return h && h->BoardKind() == TBoardDriver::Kind::Velto ? static_cast<TVeltoBoard*>(h) : nullptr;
+}
+brexav6::BoardContext* Brexa(BoardHandle h) { return brexav6::FromBoardHandle(h); }
+} // namespace
+
 BoardHandle VeltoCreate(const drvcfg::VeltoConfig& config)
 {
-    auto* driver = new TBoardDriver(config);
+    auto* driver = new TVeltoBoard(config);
     if (driver->Start(config.port, 0, drvlink::SerialScanList())) return driver;
     delete driver;
     return nullptr;
 }
 
-void VeltoDestroy(BoardHandle handle) { delete handle; }
+void VeltoDestroy(BoardHandle handle) { delete Velto(handle); }
 
-BoardHandle BrexaV6Create(drvcfg::BrexaV6Config* config)
-{
-    if (!config) return nullptr;
-    static const std::vector<std::string> kScan = {"/dev/ttyUSB3", "/dev/ttyUSB4", "/dev/ttyUSB5",
-                                                   "/dev/ttyUSB6", "/dev/ttyUSB7", "/dev/ttyUSB2"};
-    auto* driver = new TBoardDriver(config);
-    if (!driver->Start(config->port, 0, kScan)) {
-        delete driver;
-        return nullptr;
-    }
-    if (wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current())
-        params->CreateParam("BREXAV6_PORT", driver->GetPort(), 1, "", "");
-    return driver;
-}
+BoardHandle BrexaV6Create(drvcfg::BrexaV6Config* config) { return brexav6::AsBoardHandle(brexav6::BrexaV6Create(config)); }
 
-void BrexaV6Destroy(BoardHandle handle)
-{
-    if (!handle) return;
-    Logf(LOG_INFO, 0, "%s: Waiting for thread to finish.", handle->GetName().c_str());
-    delete handle;
-    Logf(LOG_INFO, 0, "BREXAV6: Thread terminated.");
-}
+void BrexaV6Destroy(BoardHandle handle) { brexav6::BrexaV6Destroy(brexav6::FromBoardHandle(handle)); }
 
 // ---- requests ----------------------------------------------------------------------------------------
 
+namespace {
+
+uint16_t Word(const std::vector<uint8_t>& d, size_t at)
+{
+    return d.size() >= at + 2 ? static_cast<uint16_t>(d[at] | (d[at + 1] << 8)) : 0;
+}
+uint8_t Byte(const std::vector<uint8_t>& d, size_t at) { return d.size() > at ? d[at] : 0; }
+
+// A request of the generic list on the BrexaV6 driver's own functions.
+int BrexaRequest(brexav6::BoardContext* b, int command, const std::vector<uint8_t>& d)
+{
+    using namespace brexav6;
+    switch (command) {
+    case CMD_BILL_STACK: return StackBill(b);
+    case CMD_BILL_RETURN: return ReturnBill(b);
+    case CMD_BILL_DISPENSE_BILLS: return DispenseBills(b, Byte(d, 0));
+    case CMD_BILL_DISPENSE_EMERGENCY_STOP: return StopDispense(b);
+    case CMD_BILL_EMPTY_STORE_TO_CASHBOX: return EmptyBillStoreToCashbox(b);
+    case CMD_H1_RESET: case CMD_H2_RESET: return ResetHopperPayout(b, command == CMD_H1_RESET ? 1 : 2, 0);
+    case CMD_H1_UnPAY: case CMD_H2_UnPAY: return ResetHopperPayout(b, command == CMD_H1_UnPAY ? 1 : 2, Word(d, 0));
+    case CMD_H1_RESUME: case CMD_H2_RESUME: return ResumeHopper(b, command == CMD_H1_RESUME ? 1 : 2);
+    case CMD_H1_REFIL: case CMD_H2_REFIL: return RefillHopper(b, command == CMD_H1_REFIL ? 1 : 2, Word(d, 0));
+    case CMD_H1_SET_STOCK: case CMD_H2_SET_STOCK:
+        return SetHopperStock(b, command == CMD_H1_SET_STOCK ? 1 : 2, Word(d, 0));
+    case CMD_H1_PAY: case CMD_H2_PAY: return HopperPay(b, command == CMD_H1_PAY ? 1 : 2, Word(d, 0));
+    case CMD_H1_TEST_PAY: case CMD_H2_TEST_PAY: return HopperTestPay(b, command == CMD_H1_TEST_PAY ? 1 : 2, Word(d, 0));
+    case CMD_EXT_EEPROM_POLL: return ExternalEEPROMPoll(b, Byte(d, 0));
+    case CMD_EXT_EEPROM_WRITE:
+        if (d.size() < 3 || d.size() - 3 < d[2]) return -1;
+        return ExternalEEPROMWrite(b, Word(d, 0), d.data() + 3, d[2]);
+    case CMD_EXT_EEPROM_READ: return ExternalEEPROMRead(b, Word(d, 0), Byte(d, 2));
+    case CMD_COIN_ACC_ENABLE: return EnableCoinAcceptor(b);
+    case CMD_COIN_ACC_DISABLE: return DisableCoinAcceptor(b);
+    case CMD_MAX_PWM_SET: return SetMaxPWM(b, Byte(d, 0), Byte(d, 1), Byte(d, 2));
+    case CMD_INC_CNT: return IncrementCounter(b, Byte(d, 0), Word(d, 1));
+    case CMD_CLR_CNT: return ClearCounter(b, Byte(d, 0));
+    default: return -1;
+    }
+}
+
+} // namespace
+
 int Request(BoardHandle handle, int command, const std::vector<uint8_t>& data)
 {
-    return handle ? handle->Send(command, data) : -1;
+    if (brexav6::BoardContext* b = Brexa(handle)) return BrexaRequest(b, command, data);
+    TVeltoBoard* v = Velto(handle);
+    return v ? v->Send(command, data) : -1;
 }
 
 int SetLights(BoardHandle handle, int lampCode)
 {
-    if (!handle) return -1;
-    const int r = handle->Send(CMD_LIGHTS_SET, {static_cast<uint8_t>(lampCode & 0xFF)});
+    if (brexav6::BoardContext* b = Brexa(handle)) {
+        const uint32_t entry = static_cast<uint32_t>(lampCode);
+        return brexav6::SetButtonLights(b, &entry, 1);
+    }
+    TVeltoBoard* v = Velto(handle);
+    if (!v) return -1;
+    const int r = v->Send(CMD_LIGHTS_SET, {static_cast<uint8_t>(lampCode & 0xFF)});
     return r == -3 ? 0 : r;
 }
 
 int SetSemaphore(BoardHandle handle, int red, int green, int blue, int a, int b, int c)
 {
-    if (!handle) return -1;
+    TVeltoBoard* v = Velto(handle);
+    if (!v) return -1;
     const auto bits = static_cast<uint8_t>((red ? 4 : 0) | (green ? 2 : 0) | (blue ? 1 : 0));
-    const int r = handle->Send(CMD_SEMAPHORE_SET, {7, bits, static_cast<uint8_t>(c), static_cast<uint8_t>(b),
-                                                   static_cast<uint8_t>(a)});
+    const int r = v->Send(CMD_SEMAPHORE_SET, {7, bits, static_cast<uint8_t>(c), static_cast<uint8_t>(b),
+                                              static_cast<uint8_t>(a)});
     return r == -3 ? 253 : r;
 }
 
 int SendLightTable(BoardHandle handle, int command, const devices::LightTable& table)
 {
-    size_t maxSteps = 0;
+    brexav6::BoardContext* b = Brexa(handle);
+    if (!b) return -1;
     switch (command) {
-    case CMD_ILLUMINATION_SLIDE_SET: maxSteps = 20; break;
-    case CMD_SEMAPHORE_SLIDE_SET: maxSteps = 10; break;
-    case CMD_BTN_PWM_SLIDE_SET: maxSteps = 5; break;
+    case CMD_ILLUMINATION_SLIDE_SET: return brexav6::SetIlluminationSlides(b, table.data());
+    case CMD_SEMAPHORE_SLIDE_SET: return brexav6::SetSemaphoreSlides(b, table.data());
+    case CMD_BTN_PWM_SLIDE_SET: return brexav6::SetButtonPWMSlides(b, table.data());
     default: return -1;
     }
-    std::vector<uint8_t> data;
-    for (size_t i = 0; i < maxSteps; ++i) {
-        devices::LightStep step = table[i];
-        if (command == CMD_BTN_PWM_SLIDE_SET) step.red = step.green = 0;
-        const uint8_t bytes[6] = {step.red, step.green, step.blue, step.time, step.slide, step.extra};
-        data.insert(data.end(), bytes, bytes + 6);
-        if (step.IsLast()) break;
-    }
-    return Request(handle, command, data);
 }
 
 int IncCounter(BoardHandle handle, int index, int count)
 {
-    if (!handle || index < 0 || index > 7 || count < 1 || count > 65535) return -1;
-    return handle->Send(CMD_INC_CNT, {static_cast<uint8_t>(index), static_cast<uint8_t>(count & 0xFF),
-                                      static_cast<uint8_t>(count >> 8)});
+    if (index < 0 || index > 7 || count < 1 || count > 65535) return -1;
+    if (brexav6::BoardContext* b = Brexa(handle))
+        return brexav6::IncrementCounter(b, static_cast<uint16_t>(index), static_cast<uint16_t>(count));
+    TVeltoBoard* v = Velto(handle);
+    if (!v) return -1;
+    return v->Send(CMD_INC_CNT, {static_cast<uint8_t>(index), static_cast<uint8_t>(count & 0xFF),
+                                 static_cast<uint8_t>(count >> 8)});
 }
 
 int ClearCounter(BoardHandle handle, int index)
 {
-    if (!handle || index < 0 || index > 7) return -1;
-    return handle->Send(CMD_CLR_CNT, {static_cast<uint8_t>(index)});
+    if (index < 0 || index > 7) return -1;
+    if (brexav6::BoardContext* b = Brexa(handle)) return brexav6::ClearCounter(b, static_cast<uint8_t>(index));
+    TVeltoBoard* v = Velto(handle);
+    return v ? v->Send(CMD_CLR_CNT, {static_cast<uint8_t>(index)}) : -1;
 }
 
-int GetBoardSettings(BoardHandle handle, void* block) { return handle && block ? handle->GetSettings(block) : -1; }
-int SetBoardSettings(BoardHandle handle, const void* block) { return handle && block ? handle->SetSettings(block) : -1; }
-size_t BoardSettingsSize(BoardHandle handle) { return handle ? handle->SettingsSize() : 0; }
+int GetBoardSettings(BoardHandle handle, void* block)
+{
+    if (!block) return -1;
+    if (brexav6::BoardContext* b = Brexa(handle))
+        return brexav6::GetBoardInitConfig(b, static_cast<brexav6::BoardInitConfig*>(block));
+    TVeltoBoard* v = Velto(handle);
+    return v ? v->GetSettings(block) : -1;
+}
+int SetBoardSettings(BoardHandle handle, const void* block)
+{
+    if (!block) return -1;
+    if (brexav6::BoardContext* b = Brexa(handle))
+        return brexav6::SetBoardInitConfig(b, static_cast<const brexav6::BoardInitConfig*>(block));
+    TVeltoBoard* v = Velto(handle);
+    return v ? v->SetSettings(block) : -1;
+}
+size_t BoardSettingsSize(BoardHandle handle)
+{
+    if (Brexa(handle)) return sizeof(brexav6::BoardInitConfig);
+    TVeltoBoard* v = Velto(handle);
+    return v ? v->SettingsSize() : 0;
+}
 
 // ---- status ------------------------------------------------------------------------------------------
 
 namespace {
-bool Bit(BoardHandle h, size_t at, int bit) { return h && (h->Byte(at) & (1 << bit)) != 0; }
+bool Bit(BoardHandle h, size_t at, int bit)
+{
+    TVeltoBoard* v = Velto(h);
+    return v && (v->Byte(at) & (1 << bit)) != 0;
+}
+int VeltoByte(BoardHandle h, size_t at)
+{
+    TVeltoBoard* v = Velto(h);
+    return v ? v->Byte(at) : 0;
+}
 int HopperIndex(int hopper) { return hopper == 1 ? 0 : 1; }
 } // namespace
 
-bool IsLinkUp(BoardHandle h) { return h && h->IsLinkUp(); }
-bool IsCoinAcceptorOnline(BoardHandle h) { return Bit(h, 18, 0); }
-bool IsHopperOnline(BoardHandle h, int hopper) { return Bit(h, 18, 1 + HopperIndex(hopper)); }
-bool IsBillValidatorOnline(BoardHandle h) { return Bit(h, 18, 3); }
-bool IsRecyclerOnline(BoardHandle h) { return Bit(h, 18, 4); }
-bool IsHopperFull(BoardHandle h, int hopper) { return Bit(h, 0, 2 + HopperIndex(hopper)); }
-bool IsHopperError(BoardHandle h, int hopper) { return Bit(h, 0, 4 + HopperIndex(hopper)); }
-bool IsHopperLow(BoardHandle h, int hopper) { return Bit(h, 12, 5 + HopperIndex(hopper)); }
-bool GetFlag6(BoardHandle h) { return !h || Bit(h, 0, 6); }
-int GetHopperUnpaid(BoardHandle h, int hopper) { return h ? h->Word(hopper == 1 ? 4 : 8, false) : 0; }
-int GetHopperStock(BoardHandle h, int hopper) { return h ? h->Word(hopper == 1 ? 6 : 10, true) : 0; }
-int GetHopperPaid(BoardHandle h, int hopper) { return h ? h->Paid(hopper) : 0; }
-bool IsExternalMemoryPresent(BoardHandle h) { return h && h->IsLinkUp() && Bit(h, 12, 2); }
-bool IsRecyclerFull(BoardHandle h) { return Bit(h, 23, 1); }
-bool IsRecyclerLow(BoardHandle h) { return Bit(h, 23, 0); }
-bool IsRecyclerPaying(BoardHandle h) { return Bit(h, 23, 2); }
-int GetRecyclerBills(BoardHandle h) { return h ? h->Byte(24) : 0; }
-int GetBillRecyclerBillsPayoutRemain(BoardHandle h) { return h ? h->Byte(25) : 0; }
-int GetRecyclerPaidOut(BoardHandle h) { return h ? h->Byte(26) : 0; }
-int GetBillRecyclerBillsUnableToPay(BoardHandle h) { return h ? h->Byte(27) : 0; }
-int GetRecyclerCount5(BoardHandle h) { return h ? h->Byte(28) : 0; }
-int GetRecyclerStoreToStack(BoardHandle h) { return h ? h->Byte(29) : 0; }
-bool GetHoldInEscrow(BoardHandle h) { return h && h->Hold(); }
+// Each getter asks the BrexaV6 driver's getter, or reads the Velto stand-in's status bytes.
+#define BOARD_GETTER(type, name, brexaCall, veltoExpr) \
+    type name(BoardHandle h)                           \
+    {                                                  \
+        if (brexav6::BoardContext* b = Brexa(h)) return brexaCall;  \
+        return veltoExpr;                              \
+    }
+#define BOARD_HOPPER_GETTER(type, name, brexaCall, veltoExpr) \
+    type name(BoardHandle h, int hopper)                      \
+    {                                                         \
+        if (brexav6::BoardContext* b = Brexa(h)) return brexaCall;  \
+        return veltoExpr;                                     \
+    }
+
+BOARD_GETTER(bool, IsLinkUp, brexav6::IsBoardConnected(b) != 0, Velto(h) && Velto(h)->IsLinkUp())
+BOARD_GETTER(bool, IsCoinAcceptorOnline, brexav6::IsCoinAcceptorConnected(b) != 0, Bit(h, 18, 0))
+BOARD_HOPPER_GETTER(bool, IsHopperOnline, brexav6::IsHopperConnected(b, hopper) != 0, Bit(h, 18, 1 + HopperIndex(hopper)))
+BOARD_GETTER(bool, IsBillValidatorOnline, brexav6::IsBillValidatorConnected(b) != 0, Bit(h, 18, 3))
+BOARD_GETTER(bool, IsRecyclerOnline, brexav6::IsBillRecyclerConnected(b) != 0, Bit(h, 18, 4))
+BOARD_HOPPER_GETTER(bool, IsHopperFull, brexav6::GetHopperFlagA(b, hopper) != 0, Bit(h, 0, 2 + HopperIndex(hopper)))
+BOARD_HOPPER_GETTER(bool, IsHopperError, brexav6::GetHopperErrorPending(b, hopper) != 0, Bit(h, 0, 4 + HopperIndex(hopper)))
+BOARD_HOPPER_GETTER(bool, IsHopperLow, brexav6::GetHopperFlagB(b, hopper) != 0, Bit(h, 12, 5 + HopperIndex(hopper)))
+BOARD_GETTER(bool, GetFlag6, brexav6::GetStatusFlag6(b) != 0, !Velto(h) || Bit(h, 0, 6))
+BOARD_HOPPER_GETTER(int, GetHopperUnpaid, brexav6::GetHopperCoinsToGive(b, hopper),
+                    Velto(h) ? Velto(h)->Word(hopper == 1 ? 4 : 8, false) : 0)
+BOARD_HOPPER_GETTER(int, GetHopperStock, brexav6::GetHopperSignedCount(b, hopper),
+                    Velto(h) ? Velto(h)->Word(hopper == 1 ? 6 : 10, true) : 0)
+BOARD_HOPPER_GETTER(int, GetHopperPaid, brexav6::GetHopperCoinsPaid(b, hopper), Velto(h) ? Velto(h)->Paid(hopper) : 0)
+BOARD_GETTER(bool, IsExternalMemoryPresent, brexav6::IsExternalEEPROMConnected(b),
+             Velto(h) && Velto(h)->IsLinkUp() && Bit(h, 12, 2))
+BOARD_GETTER(bool, IsRecyclerFull, brexav6::GetBillRecyclerFlag1(b) != 0, Bit(h, 23, 1))
+BOARD_GETTER(bool, IsRecyclerLow, brexav6::GetBillRecyclerFlag0(b) != 0, Bit(h, 23, 0))
+BOARD_GETTER(bool, IsRecyclerPaying, brexav6::GetBillRecyclerFlag2(b) != 0, Bit(h, 23, 2))
+BOARD_GETTER(int, GetRecyclerBills, brexav6::GetBillRecyclerByte24(b), VeltoByte(h, 24))
+BOARD_GETTER(int, GetBillRecyclerBillsPayoutRemain, brexav6::GetBillRecyclerBillsPayoutRemain(b), VeltoByte(h, 25))
+BOARD_GETTER(int, GetRecyclerPaidOut, brexav6::GetBillRecyclerBillsPaidOut(b), VeltoByte(h, 26))
+BOARD_GETTER(int, GetBillRecyclerBillsUnableToPay, brexav6::GetBillRecyclerBillsUnableToPay(b), VeltoByte(h, 27))
+BOARD_GETTER(int, GetRecyclerCount5, brexav6::GetBillRecyclerByte28(b), VeltoByte(h, 28))
+BOARD_GETTER(int, GetRecyclerStoreToStack, brexav6::GetBillRecyclerStoreToStack(b), VeltoByte(h, 29))
+BOARD_GETTER(bool, IsBoardConnected, brexav6::IsBoardConnected(b) != 0, VeltoByte(h, 13) != 0)
+BOARD_GETTER(int, GetDoorInputs, brexav6::GetDoorSwitches(b), 0)
+#undef BOARD_GETTER
+#undef BOARD_HOPPER_GETTER
+
+bool GetHoldInEscrow(BoardHandle h)
+{
+    if (brexav6::BoardContext* b = Brexa(h)) {
+        brexav6::BoardInitConfig config;
+        return brexav6::GetBoardInitConfig(b, &config) == 0 && config.holdInEscrow != 0;
+    }
+    return Velto(h) && Velto(h)->Hold();
+}
+
 int GetExternalMemoryData(BoardHandle h, uint8_t* buffer, size_t size)
 {
-    return h && buffer ? h->EepromData(buffer, size) : 0;
+    if (!buffer) return 0;
+    if (brexav6::BoardContext* b = Brexa(h))
+        return std::max(0, brexav6::GetExternalEEPROMData(b, buffer, static_cast<uint8_t>(std::min<size_t>(size, 255))));
+    TVeltoBoard* v = Velto(h);
+    return v ? v->EepromData(buffer, size) : 0;
 }
-bool IsBoardConnected(BoardHandle h) { return h && h->Byte(h->IsBrexa() ? 15 : 13) != 0; }
-bool IsBrexaV6(BoardHandle h) { return h && h->IsBrexa(); }
-int GetDoorInputs(BoardHandle h) { return h && h->IsBrexa() ? h->Byte(16) & 0x0F : 0; }
-int GetInputBesideDoors(BoardHandle h) { return h && h->IsBrexa() ? (h->Byte(16) >> 4) & 1 : 0; }
-int GetFurtherInputs(BoardHandle h) { return h && h->IsBrexa() ? h->Byte(17) : 0; }
+
+bool IsBrexaV6(BoardHandle h) { return Brexa(h) != nullptr; }
+int GetInputBesideDoors(BoardHandle h)
+{
+    brexav6::BoardContext* b = Brexa(h);
+    return b ? brexav6::GetAuxSwitch(b) : 0;
+}
+int GetFurtherInputs(BoardHandle h)
+{
+    brexav6::BoardContext* b = Brexa(h);
+    return b ? brexav6::GetButtonInputs(b) : 0;
+}
 int GetMeasurement(BoardHandle h, int which)
 {
-    static constexpr size_t kAt[] = {19, 21, 30};
-    if (!h || !h->IsBrexa()) return -111;
-    return which >= 0 && which < 3 ? h->Word(kAt[which], true) : 0;
+    brexav6::BoardContext* b = Brexa(h);
+    if (!b) return -111;
+    switch (which) {
+    case 0: return static_cast<int>(std::lround(brexav6::GetBoardTemperature(b) * 100));
+    case 1: return static_cast<int>(std::lround(brexav6::GetBoardVoltage12V(b) * 10));
+    case 2: return static_cast<int>(std::lround(brexav6::GetBoardVoltage5V(b) * 10));
+    default: return 0;
+    }
 }
 
 } // namespace board

@@ -6,9 +6,10 @@
 // resume, stack, return, stop and empty requests are queued whatever the queue length). 16-bit
 // values go low byte first.
 //
-// This build's drivers are stand-ins speaking our line format with tools/device-sim: "REQ <command>
-// <hex data>" and "INIT <hex settings>" to the board, "STATUS <hex status reply>" and the event
-// words (COIN, PAYING, PAID, DONE, EMPTY, BILL_ESCROW, ...) from it.
+// The BrexaV6 board's handle is its driver (BrexaV6Driver.h: these functions call its requests and
+// getters). The Velto board's driver is a stand-in speaking our line format with tools/device-sim:
+// "REQ <command> <hex data>" and "INIT <hex settings>" to the board, "STATUS <hex status reply>"
+// and the event words (COIN, PAYING, PAID, DONE, EMPTY, BILL_ESCROW, ...) from it.
 #include "drv/link/DriverConfig.h"
 #include "game/devices/CabinetLights.h"
 
@@ -38,9 +39,9 @@ int HopperCommand(int h1, int hopper);
 
 constexpr size_t kMaxEepromBytes = 246;
 
-// Create and destroy. VeltoCreate copies the record; BrexaV6Create keeps a pointer to it (the record
-// must stay allocated while the board runs), sets the cache parameter "BREXAV6_PORT" to the port it
-// opened and reads the codes from the record at every push. Null when the port cannot be opened.
+// Create and destroy. VeltoCreate copies the record (null when the port cannot be opened);
+// BrexaV6Create is the BrexaV6 driver's create (it copies the record, sets the cache parameter
+// "BREXAV6_PORT" and returns the handle also when no board answered yet).
 BoardHandle VeltoCreate(const drvcfg::VeltoConfig& config);
 void VeltoDestroy(BoardHandle handle);
 BoardHandle BrexaV6Create(drvcfg::BrexaV6Config* config);
@@ -96,12 +97,12 @@ bool GetHoldInEscrow(BoardHandle handle);
 // Copies the last external memory read into buffer: min(size, length) bytes; the count.
 int GetExternalMemoryData(BoardHandle handle, uint8_t* buffer, size_t size);
 bool IsBoardConnected(BoardHandle handle);
-// The BrexaV6 board's four door inputs, raw bits 0..3 as the board has them (status byte 16).
+// The BrexaV6 board's four door inputs, raw bits 0..3 as the board has them.
 int GetDoorInputs(BoardHandle handle);
-// The BrexaV6 board's other inputs and readings, in our line format's status reply: the input
-// beside the doors (bit 4 of byte 16, 0 or 1), the further input byte (byte 17) and its three
-// measurements as raw signed 16-bit words (bytes 19, 21 and 30, low byte first; -111 without a
-// board). 0 for the inputs without a BrexaV6 board.
+// The BrexaV6 board's other inputs and readings: the input beside the doors (0 or 1), its button
+// inputs, and its measurements as whole numbers: 0 the temperature in hundredths of a degree, 1 and
+// 2 the 12 V and 5 V supplies in tenths of a volt (-111 without a BrexaV6 board). 0 for the inputs
+// without a BrexaV6 board.
 int GetInputBesideDoors(BoardHandle handle);
 int GetFurtherInputs(BoardHandle handle);
 int GetMeasurement(BoardHandle handle, int which);   // which 0..2

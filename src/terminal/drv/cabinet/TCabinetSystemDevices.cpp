@@ -4,7 +4,7 @@
 
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
-#include "drv/board/CntSwBat.h"
+#include "drv/board/CntSwBatDriver.h"
 #include "drv/board/CoinBoard.h"
 #include "drv/cabinet/TCabinetMoneyAcceptor.h"
 #include "drv/cabinet/TSemaphoreController.h"
@@ -243,8 +243,8 @@ void TCabinetSystemDevices::StartCntSwBat(const LoadValues& v)
     const int64_t pulse = v.pulseTime < 20 ? 20 : v.pulseTime;
     const auto& c = drvcfg::kCntSwBatCodes;
     if (SdPortUsable(mBoardPort))
-        mCntSwBat = board::CntSwBatCreate(mBoardPort, v.sense != 0, static_cast<int>(pulse / 2), c[0], c[1], c[2], c[3],
-                                          c[4], c[5], c[6]);
+        mCntSwBat = cntswbat::CntSwBat_Create(mBoardPort.c_str(), v.sense != 0, static_cast<int>(pulse / 2), c[0], c[1],
+                                              c[2], c[3], c[4], c[5], c[6]);
     else
         Logf(LOG_ERROR, 0, "SystemDevices: IOBOARD_PORT \"%s\" refused: not AUTO or a path under /dev/",
              mBoardPort.c_str());
@@ -383,7 +383,7 @@ int32_t TCabinetSystemDevices::Unload()
     if (!mCntSwBat && !mBrexa) return 0;
     const auto type = static_cast<int32_t>(mBoardType);
     if (devices::MatchesCode(type, devices::DT_BOARD_CNTSWBAT)) {
-        board::CntSwBatDestroy(mCntSwBat);
+        cntswbat::CntSwBat_Destroy(mCntSwBat);
     } else if (devices::MatchesCode(type, devices::DT_BOARD_BREXAV6)) {
         // The money acceptor drives coins and lights through this board: it lets go first.
         if (auto* money = dynamic_cast<TCabinetMoneyAcceptor*>(mpMoneyAcceptor)) money->DetachBrexaV6Board();

@@ -33,8 +33,10 @@ namespace wsfwk_sdl2 {
 class TAppParam;
 }
 namespace board {
-class TCntSwBatDriver;
 class TBoardDriver;
+}
+namespace cntswbat {
+class CntSwBatContext;
 }
 
 class TCabinetSystemDevices : public TSystemDevices {
@@ -115,7 +117,7 @@ public:
     int64_t GetLockOption(LockOption option) const { return mLockIf[option].load(); }
     const TSemaphoreController* GetTowerLight() const { return mpTowerLight.get(); }
     const drvcfg::BrexaV6Config* GetBrexaV6Config() const { return mpBrexaConfig.get(); }
-    board::TCntSwBatDriver* GetCntSwBat() const { return mCntSwBat; }
+    cntswbat::CntSwBatContext* GetCntSwBat() const { return mCntSwBat; }
     board::TBoardDriver* GetBrexaV6() const { return mBrexa; }
 
 protected:
@@ -169,7 +171,7 @@ private:
     int64_t mSasPortSpeed = 0;
     int64_t mBoardType = 0;
     std::string mBoardPort;
-    board::TCntSwBatDriver* mCntSwBat = nullptr;
+    cntswbat::CntSwBatContext* mCntSwBat = nullptr;
     board::TBoardDriver* mBrexa = nullptr;
     // The BrexaV6 driver reads its record for as long as it runs: kept for the run.
     std::unique_ptr<drvcfg::BrexaV6Config> mpBrexaConfig;

@@ -2,7 +2,7 @@
 // their parameter task.
 #include "drv/cabinet/TCabinetSystemDevices.h"
 
-#include "drv/board/CntSwBat.h"
+#include "drv/board/CntSwBatDriver.h"
 #include "drv/board/CoinBoard.h"
 #include "drv/cabinet/TCabinetSystemDevicesPrivate.h"
 #include "fwk/base/TLogManager.h"
@@ -51,13 +51,17 @@ void TCabinetSystemDevices::RunCounterTask(LoadValues& v)
 int TCabinetSystemDevices::BoardIncrement(int index, int64_t chunk) const
 {
     const auto count = static_cast<int>(chunk);
-    if (mBoardType == devices::DT_BOARD_CNTSWBAT) return board::CntSwBatIncCounter(mCntSwBat, index, count);
+    if (mBoardType == devices::DT_BOARD_CNTSWBAT) {
+        if (index < 0 || index > 7 || count < 1 || count > 0xFFFF) return -1;
+        return cntswbat::CntSwBat_IncrementCounter(mCntSwBat, static_cast<uint16_t>(index), static_cast<uint16_t>(count));
+    }
     return board::IncCounter(mBrexa, index, count);
 }
 
 int TCabinetSystemDevices::BoardClear(int index) const
 {
-    if (mBoardType == devices::DT_BOARD_CNTSWBAT) return board::CntSwBatClearCounter(mCntSwBat, index);
+    if (mBoardType == devices::DT_BOARD_CNTSWBAT)
+        return index < 0 ? -1 : cntswbat::CntSwBat_ClearCounter(mCntSwBat, static_cast<uint16_t>(index));
     if (mBoardType == devices::DT_BOARD_BREXAV6) return board::ClearCounter(mBrexa, index);
     return -3;
 }
@@ -119,8 +123,8 @@ int32_t TCabinetSystemDevices::ClearMechanicalCounters(int32_t counter, const st
 int32_t TCabinetSystemDevices::ResetCountersError()
 {
     if (mBoardType == devices::DT_BOARD_CNTSWBAT) {
-        board::CntSwBatClearCounterError(mCntSwBat);
-        board::CntSwBatEnableCounters(mCntSwBat);
+        cntswbat::CntSwBat_ClearCounterErrors(mCntSwBat);
+        cntswbat::CntSwBat_EnableCounters(mCntSwBat);
     }
     return 0;
 }

@@ -3,7 +3,7 @@
 #include "drv/cabinet/TCabinetSystemDevices.h"
 
 #include "db/TDBApplication.h"
-#include "drv/board/CntSwBat.h"
+#include "drv/board/CntSwBatDriver.h"
 #include "drv/board/CoinBoard.h"
 #include "drv/cabinet/TCabinetSystemDevicesPrivate.h"
 #include "drv/cabinet/TSemaphoreController.h"
@@ -201,7 +201,7 @@ int32_t TCabinetSystemDevices::GetDoorStatus(bool onlyMonitored) const
 {
     int32_t bits = 0;
     if (mBoardType == devices::DT_BOARD_CNTSWBAT) {
-        bits = board::CntSwBat_GetSwitches(mCntSwBat) & 7;
+        bits = cntswbat::CntSwBat_GetSwitches(mCntSwBat) & 7;
         gLastDoorBits.store(bits);
     } else if (mBoardType == devices::DT_BOARD_BREXAV6) {
         // The board's door inputs come in pairs the other way round.

@@ -123,6 +123,8 @@ protected:
     // Sleeps ms of the driver clock (scaled); false when the driver is stopping.
     bool Pause(uint32_t ms) { return Sleep(ms, mStop); }
     bool PauseUnscaled(uint32_t ms) { return SleepUnscaled(ms, mStop); }
+    // The stop signal, for a link whose retries should end when the driver stops.
+    const StopSignal& StopFlag() const { return mStop; }
     // The thread skips its next pause once.
     void SkipNextPause() { mFastPass = true; }
     // After each state call (the ID003 driver prints its status text here).

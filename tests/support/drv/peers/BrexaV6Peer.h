@@ -1,0 +1,102 @@
+#pragma once
+// A BrexaV6 I/O board as its host meets it over the board link (address 0xFC, CRC-16/ARC): it
+// echoes each request's sequence number and answers a repeated one with sequence 0, takes CMD_INIT
+// (and asks for it after a power-up), answers the version request, and builds its status answer
+// from a board model: coins, two hoppers paying coin by coin from their stock, a bill validator
+// with escrow and tickets (barcode read through CMD_BILL_READ_BARCODE_DATA), doors, buttons and
+// inputs, the admin key, temperature and voltages, mechanical counters, an EEPROM. On demand it
+// answers BUSY or with a wrong check, stays silent, or sits in its boot mode (it takes bytes and
+// answers nothing). Frames with a wrong check are ignored, as the board does.
+#include "support/drv/peers/BytePeer.h"
+
+#include "drv/board/codec/EasySerialProtocol.h"
+
+#include <array>
+#include <deque>
+#include <mutex>
+#include <string>
+
+namespace drvpeers {
+
+class BrexaV6Peer : public IBytePeer {
+public:
+    BrexaV6Peer();
+
+    std::vector<uint8_t> Feed(const uint8_t* data, size_t size) override;
+
+    // The model.
+    void InsertCoin(int channel);                                    // 1..8
+    void SetHopperStock(int hopper, int coins);                      // 1 or 2
+    void InsertBill(int channel);                                    // held in escrow, or stacked at once in quick acceptance
+    void InsertTicket(const std::string& barcode);
+    void SetDoors(uint8_t bits);                                     // status byte 34
+    void Input(uint8_t number, bool edge);                           // an input event (button 0..9, 70..72, 80..83)
+    void AdminKey(bool in, int64_t code);
+    void PowerUp();                                                  // asks for CMD_INIT again
+    void SetStatusBytes(std::vector<uint8_t> bytes);                 // the next status answer exactly as given
+    void SetVersion(uint8_t firmware, uint8_t protocol);
+
+    // Faults.
+    void BusyNext(int commands);        // the next queued commands (not status, not INIT) answered RES_BUSY
+    void BadCheckNext(int frames);      // the next answers carry a wrong check
+    void SetSilent(bool silent);
+    void SetBootMode(bool boot);
+    void IgnoreInit(bool ignore);       // CMD_INIT taken and not answered        // takes every byte, answers nothing (Received() collects them)
+
+    // What the host sent.
+    struct Request {
+        uint8_t cmd;
+        uint8_t seq;
+        std::vector<uint8_t> data;
+    };
+    std::vector<Request> Requests() const;
+    int Count(uint8_t cmd) const;
+    int CounterPulses(int index) const;
+    int Paid(int hopper) const;
+    int Stock(int hopper) const;
+    std::vector<uint8_t> Received() const;   // the boot mode's bytes
+    bool Configured() const;
+    std::array<uint8_t, 30> InitData() const;
+
+private:
+    std::vector<uint8_t> Answer(const easyserial::BoardPacket& request);
+    std::vector<uint8_t> StatusAnswer();
+    std::vector<uint8_t> Frame(uint8_t seq, uint8_t code, const std::vector<uint8_t>& data);
+
+    mutable std::mutex mMutex;
+    easyserial::FrameReceiver mReceiver{easyserial::kBoardAddress, easyserial::EASYSERIAL_CRC_ARC};
+    std::vector<Request> mRequests;
+    uint8_t mLastSeq = 0;
+    bool mConfigured = false;
+    bool mPowerUp = true;
+    std::array<uint8_t, 30> mInit{};
+    uint8_t mVersion[4] = {0, 0, 5, 3};
+    std::deque<int> mCoins;
+    struct Hopper {
+        int stock = 500;
+        int toPay = 0;
+        int paid = 0;
+        bool busy = false;
+        bool error = false;
+    };
+    Hopper mHoppers[2];
+    std::deque<std::pair<uint8_t, uint8_t>> mBillEvents;   // (A, B) of status bytes 21-22
+    int mEscrowChannel = 0;                                 // 255 for a ticket
+    std::string mTicket;
+    std::string mBarcode;
+    bool mBarcodeWaiting = false;
+    uint8_t mDoors = 0;
+    std::deque<uint8_t> mInputs;
+    std::deque<std::pair<bool, int64_t>> mKeys;
+    std::vector<uint8_t> mExactStatus;
+    int mCounters[8] = {};
+    uint8_t mEeprom[65536 / 256] = {};
+    int mBusy = 0;
+    int mBadCheck = 0;
+    bool mSilent = false;
+    bool mBoot = false;
+    bool mIgnoreInit = false;
+    std::vector<uint8_t> mBootBytes;
+};
+
+} // namespace drvpeers
