@@ -88,7 +88,8 @@ public:
 protected:
     // The message of the menu language, defaultText when there is none.
     std::string Text(int id, const std::string& defaultText) const;
-    bool IsAttendantIn() const;
+    // An attendant key is in (or a PIN access), or was pulled within the keep-authenticated delay.
+    virtual bool IsAttendantIn() const;
     // Visible itself and in every ancestor.
     bool IsShownOnScreen() const;
 
