@@ -389,6 +389,14 @@ void TSetupBase::Bind(TAppParam* param)
         mParams.push_back(param);
 }
 
+TStyleLabel* TSetupBase::CaptionLine(int x, int y, int width, int height)
+{
+    TStyleLabel* line = AddLabel("", x, y, width, height, kWhite);
+    line->SetTextMode(5);
+    line->SetShadow(true, 2, gcn::Color(0, 0, 0));
+    return line;
+}
+
 TDBEdit* TSetupBase::AddParamEdit(const std::string& caption, TAppParam* param, int x, int y, int w, int h,
                                   int inputMode, int labelWidth)
 {
@@ -428,12 +436,7 @@ TDBButton* TSetupBase::AddParamSwitch(const std::string& caption, TAppParam* par
     button->addActionListener(this);
     button->setTabInEnabled(true);
     const int fh = button->getFont() != nullptr ? button->getFont()->getHeight() : 0;
-    TStyleLabel* lines[2];
-    for (TStyleLabel*& line : lines) {
-        line = AddLabel("", x, y, labelWidth, fh, kWhite);
-        line->SetTextMode(5);
-        line->SetShadow(true, 2, gcn::Color(0, 0, 0));
-    }
+    TStyleLabel* lines[2] = {CaptionLine(x, y, labelWidth, fh), CaptionLine(x, y, labelWidth, fh)};
     button->SetCaptionLines(lines[0], lines[1]);
     button->SetCaption(caption);
     TDBButton* made = button.get();
@@ -449,12 +452,7 @@ TStyleSlider* TSetupBase::AddParamSelector(const std::string& caption, TAppParam
     Bind(param);
     auto selector = std::make_unique<TStyleSlider>(this, x + labelWidth, y, w, h, param, keptFlag, stringValues);
     const int fh = selector->getFont() != nullptr ? selector->getFont()->getHeight() : 0;
-    TStyleLabel* lines[2];
-    for (TStyleLabel*& line : lines) {
-        line = AddLabel("", x, y, labelWidth, fh, kWhite);
-        line->SetTextMode(5);
-        line->SetShadow(true, 2, gcn::Color(0, 0, 0));
-    }
+    TStyleLabel* lines[2] = {CaptionLine(x, y, labelWidth, fh), CaptionLine(x, y, labelWidth, fh)};
     selector->mpCaptionLine1 = lines[0];
     selector->mpCaptionLine2 = lines[1];
     selector->SetCaption(caption);

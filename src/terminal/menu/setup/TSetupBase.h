@@ -106,6 +106,8 @@ private:
     template <typename W>
     void AdoptEditor(std::unique_ptr<W> widget, int x, int y);
     void Bind(wsfwk_sdl2::TAppParam* param);
+    // One line of a switch's or selector's caption: shrunk to fit, white with a black shadow.
+    TStyleLabel* CaptionLine(int x, int y, int width, int height);
     void ShowKeyNeeded();
     // The message after a save whose stores did not all commit; names by outcome.
     void ShowNotStored(const std::vector<std::string>& failed, const std::vector<std::string>& pending);
