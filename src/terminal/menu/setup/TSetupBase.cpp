@@ -96,6 +96,7 @@ TSetupBase::TSetupBase(gcn::Container* parent, int x, int y, int width, int heig
     mpSaveButton = AddButton("btnRepeat", Text(635, "Save"), 92, height - 64, 80, 54, &GetSmallButtonImages(),
                              "[ RPT ]", gcn::Color(0x008500));
     mpSaveButton->mClickSound = "menu_validate.wav";
+    mpSaveButton->SetCaptionLine2Colour(gcn::Color(0x68, 0x68, 0x68));
     SetChildrenTabIn(false);
 
     // Owned by the panel, so it goes with it.
