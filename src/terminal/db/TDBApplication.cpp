@@ -217,10 +217,10 @@ Parameter TDBApplication::OnRequestValue(const std::string& id, const std::strin
 
 thread_local std::vector<TDBApplication::StoreRequest>* TDBApplication::tCollectedStores = nullptr;
 
-void TDBApplication::OnStoreValue(TAppParam* param, int mode)
+TAppParam::StoreOutcome TDBApplication::StoreValue(TAppParam* param, int mode)
 {
     TDBManager* manager = mpDBManager;
-    if (!param || !manager) return;
+    if (!param || !manager) return TAppParam::StoreOutcome::Failed;
     StoreRequest r;
     switch (mode & 3) {
     case 1: r.skipLog = false; break;
@@ -249,25 +249,25 @@ void TDBApplication::OnStoreValue(TAppParam* param, int mode)
     if (IsUnread(name)) {
         // Possibly a default over a stored value: the database is asked again first.
         RecordFailedStore(r.key, r.flags, r.previousStored, r.value, true);
-        return;
+        return TAppParam::StoreOutcome::Pending;
     }
     if (!manager->IsConnected()) {
         RecordFailedStore(r.key, r.flags, r.previousStored, r.value);
-        return;
+        return TAppParam::StoreOutcome::Pending;
     }
     if (tCollectedStores) {
         tCollectedStores->push_back(std::move(r));
-        return;
+        return TAppParam::StoreOutcome::Pending;
     }
     std::vector<StoreRequest> one;
     one.push_back(std::move(r));
-    SubmitStores(std::move(one), (mode & 4) || manager->IsDBThread());
+    return SubmitStores(std::move(one), (mode & 4) || manager->IsDBThread());
 }
 
-void TDBApplication::SubmitStores(std::vector<StoreRequest> requests, bool sync)
+TAppParam::StoreOutcome TDBApplication::SubmitStores(std::vector<StoreRequest> requests, bool sync)
 {
     TDBManager* manager = mpDBManager;
-    if (!manager || requests.empty()) return;
+    if (!manager || requests.empty()) return TAppParam::StoreOutcome::Failed;
     using Answers = std::vector<TGameDBSrv::SetParamResult>;
     auto shared = std::make_shared<const std::vector<StoreRequest>>(std::move(requests));
     TaskResult<Answers> result = manager->Submit<TGameDBSrv, Answers>(
@@ -286,7 +286,15 @@ void TDBApplication::SubmitStores(std::vector<StoreRequest> requests, bool sync)
                             i < answers.size() ? answers[i] : TGameDBSrv::SetParamResult());
         },
         !sync, true, false);
-    if (sync && result.Id() != 0) manager->WaitForTask(result.Id(), manager->callerWaitMs.load());
+    if (!sync) return TAppParam::StoreOutcome::Pending;
+    if (result.Id() != 0) manager->WaitForTask(result.Id(), manager->callerWaitMs.load());
+    // A task that did not commit within the bound is settled as a failed store, which is kept and
+    // stored again once the database answers (SettleStore).
+    if (!result.Committed()) return TAppParam::StoreOutcome::Pending;
+    const Answers& answers = result.Value();
+    if (answers.empty()) return TAppParam::StoreOutcome::Pending;
+    if (answers.front().stored) return TAppParam::StoreOutcome::Committed;
+    return answers.front().refusedForGood ? TAppParam::StoreOutcome::Failed : TAppParam::StoreOutcome::Pending;
 }
 
 void TDBApplication::SettleStore(const StoreRequest& r, TaskOutcome outcome, const TGameDBSrv::SetParamResult& answer)

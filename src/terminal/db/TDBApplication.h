@@ -65,7 +65,11 @@ public:
 
     // Parameter storage hooks.
     Parameter OnRequestValue(const std::string& id, const std::string& name) override;
-    void OnStoreValue(wsfwk_sdl2::TAppParam* param, int mode) override;
+    void OnStoreValue(wsfwk_sdl2::TAppParam* param, int mode) override { StoreValue(param, mode); }
+    // Committed only for a synchronous store (mode & 4, or on the DB thread) whose row was written
+    // within the manager's caller bound; Failed when the database refused the value for good;
+    // Pending when it was queued or kept to be stored again once the database answers.
+    wsfwk_sdl2::TAppParam::StoreOutcome StoreValue(wsfwk_sdl2::TAppParam* param, int mode) override;
     void OnStoreValues(const std::vector<wsfwk_sdl2::TAppParam*>& batch) override;
     void OnDeleteValue(wsfwk_sdl2::TAppParam* param) override;
 
@@ -123,7 +127,8 @@ private:
                            bool unverified = false);
     int TakeFailedFlags(const ParamKey& key);
     // Sends the stores as one task (a batch unless sync); sync waits at most callerWaitMs.
-    void SubmitStores(std::vector<StoreRequest> requests, bool sync);
+    // The outcome of the first store when sync (Pending when not).
+    wsfwk_sdl2::TAppParam::StoreOutcome SubmitStores(std::vector<StoreRequest> requests, bool sync);
     // DB thread (or the caller's, for a store that never started): what became of one store.
     void SettleStore(const StoreRequest& request, TaskOutcome outcome, const TGameDBSrv::SetParamResult& answer);
     void SubmitDelete(const ParamKey& key);

@@ -5,6 +5,7 @@
 #include "fwk/core/TAppParam.h"
 #include "gui/comp/TStyleLabel.h"
 
+#include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
 
 namespace {
@@ -38,11 +39,17 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
     mpChecksum = AddLabel("", 20, height - 90, width - 40, 24, white);
     mpChecksumState = AddLabel("", 20, height - 60, width - 40, 24, white);
     OnIntegrityCheck();
+    // The way out: the menu closes and a single access (a PIN's) ends with it.
+    AddButton("btnClear", "Exit", width / 2 - 70, height - 150, 140, 54, &GetBigButtonImages(), "", white);
 
     if (gApplication != nullptr) {
         gApplication->AddActionListener(
             "OnIntegrityCheck", new wsfwk_sdl2::TahMember<TPanelMenu>(this, &TPanelMenu::OnIntegrityCheck),
             wsfwk_sdl2::AHT_MAIN);
+        // A key, or a correct PIN, opens the menu; so does a request of the station's own.
+        for (const char* opener : {"OnAdminKeyIn", "OnShowAdminMenu"})
+            gApplication->AddActionListener(
+                opener, new wsfwk_sdl2::TahMember<TPanelMenu>(this, &TPanelMenu::OnOpenRequest), wsfwk_sdl2::AHT_MAIN);
         wsfwk_sdl2::TAppParam* language =
             gApplication->GetOrSet("MENU_LANGUAGE", "11", "Menu language", "Default menu language", kReadAllWriteGlobal,
                                    true);
@@ -66,6 +73,24 @@ TPanelMenu::~TPanelMenu()
 }
 
 bool TPanelMenu::IsAnySubPanelVisible() { return isVisible(); }
+
+void TPanelMenu::action(const gcn::ActionEvent& event)
+{
+    if (event.getId() != "btnClear") {
+        TMenuPanelBase::action(event);
+        return;
+    }
+    if (!isVisible() || gApplication == nullptr)
+        return;
+    CloseMenu();
+    gApplication->PostAction("AttendantMenuOnClose", nullptr, wsfwk_sdl2::AHT_ANY);
+}
+
+void TPanelMenu::OnOpenRequest()
+{
+    if (!isVisible())
+        Show();
+}
 
 std::string TPanelMenu::GetChecksumText() const
 {

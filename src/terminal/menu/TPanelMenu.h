@@ -1,11 +1,13 @@
 #pragma once
-// The main attendant menu as it stands in this build: a menu panel, hidden until opened, that
-// closes on "HideAdminMenu", shows the station's CORE checksum state and follows the operator
-// menu's language ("MENU_LANGUAGE"). The menu's buttons and sub-panels come with the operator
-// menu's panels; until then it has none, so it is open exactly while it is visible.
+// The main attendant menu as it stands in this build: a menu panel, hidden until "OnAdminKeyIn" (a
+// key, or a correct PIN) or "OnShowAdminMenu" opens it, that closes on "HideAdminMenu" or its Exit
+// button (which also ends a single access, "AttendantMenuOnClose"), shows the station's CORE
+// checksum state and follows the operator menu's language ("MENU_LANGUAGE"). The menu's other
+// buttons and sub-panels come with the operator menu's panels; until then it has none, so it is
+// open exactly while it is visible.
 //
-// Threads: built and drawn on the draw thread; the "OnIntegrityCheck" handler runs on queue 0
-// (main loop), which takes turns with the draw thread on the GUI lock; the language listener runs
+// Threads: built and drawn on the draw thread; the opening and "OnIntegrityCheck" handlers run on
+// queue 0 (main loop), which takes turns with the draw thread on the GUI lock; the language listener runs
 // on the thread that changes the parameter.
 #include "app/MenuLayer.h"
 #include "gui/comp/TMenuPanelBase.h"
@@ -21,6 +23,8 @@ public:
 
     TPanelBase& Panel() override { return *this; }
     bool IsAnySubPanelVisible() override;
+    // Exit ("btnClear", also the player keyboard's key) closes the menu; the rest navigates.
+    void action(const gcn::ActionEvent& event) override;
 
     // Rereads "DO_INTEGRITY_CHECK", "MD5_LAST" and "MD5_CORE" into the checksum lines.
     void OnIntegrityCheck();
@@ -33,6 +37,9 @@ public:
     std::string GetShownChecksumState() const;
 
 private:
+    // "OnAdminKeyIn", "OnShowAdminMenu": shows the menu unless it is open.
+    void OnOpenRequest();
+
     TStyleLabel* mpTitle = nullptr;
     TStyleLabel* mpChecksum = nullptr;
     TStyleLabel* mpChecksumState = nullptr;

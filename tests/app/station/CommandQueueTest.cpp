@@ -6,7 +6,10 @@
 
 #include "support/db/TestDatabase.h"
 
+#include "app/TMenuGUI.h"
+
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace stationapp {
@@ -112,6 +115,45 @@ TEST_F(StationCommandQueue, APayinWithoutALoadedLedgerIsRefusedAndBooksNothing)
         "'MOTOR_SPEED', 5)",
         {own});
     EXPECT_TRUE(PassUntilLogged("MOTOR_SPEED_5 signal not sent"));
+    CloseStation();
+}
+
+// The simulated back office as a person runs it, on this test's database: its row reaches the
+// running station's menu GUI once, and the PIN never reaches the station's log. (The station is
+// built here without the operator menu's layer, so the GUI says it has no PIN dialog to open.)
+TEST_F(StationCommandQueue, TheBackOfficeToolsRowReachesTheMenuOnce)
+{
+    ASSERT_EQ(StartStation([](TestStation& s) { s.roster = [] { return StandInRoster(); }; }), 0);
+    const std::string own = app->GetAppId();
+    auto* gui = dynamic_cast<TMenuGUI*>(app->GetGui());
+    ASSERT_NE(gui, nullptr);
+    Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_MAC_ADDRESS) "
+        "VALUES ('BACKOFFICE_1', 'BACKOFFICE', 'bo1') MATCHING (INSTANCE_ID)");
+
+    const stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
+    const std::string path = db.Path();
+    const size_t slash = path.rfind('/');
+    ASSERT_NE(slash, std::string::npos);
+    std::string name = path.substr(slash + 1);
+    ASSERT_EQ(name.substr(name.size() - 4), ".fdb");
+    name.resize(name.size() - 4);
+    const std::string command = "STATION_DEMO_DB_DIR='" + path.substr(0, slash) + "' /usr/bin/python3 '" +
+                                STATION_SOURCE_PATH "/tools/backoffice/backoffice.py' --db '" + name +
+                                "' open-menu --pin 2468 --station '" + own + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    const std::string asked = "Operator menu behind a PIN requested by 'BACKOFFICE_1'";
+    ASSERT_TRUE(PassUntilLogged(asked));
+    EXPECT_TRUE(app->LogHas("Operator menu: no PIN dialog yet, request dropped"));
+    // Another row wakes the queue: the PIN request does not run again.
+    Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1) VALUES ('BACKOFFICE_1', ?, "
+        "'MOTOR_SPEED', 3)",
+        {own});
+    ASSERT_TRUE(PassUntilLogged("MOTOR_SPEED_3 signal not sent"));
+    EXPECT_EQ(Times(asked), 1);
+    EXPECT_EQ(Times("no PIN dialog yet"), 1);
+    for (const std::string& line : app->Lines())
+        EXPECT_EQ(line.find("2468"), std::string::npos) << line;
     CloseStation();
 }
 

@@ -342,7 +342,9 @@ TEST_P(FailedStore, KeepsTheParameterAndIsRetriedOnlyWhenItCanSucceed)
     p->SetRestrictions(4);
     const std::string value = c.refusedForGood ? std::string(5000, 'x') : "wanted";   // 5000: more than the column holds
     p->SetValue(value);
-    p->Save(5);
+    // The caller learns it: a value refused for good failed, a row held by another program is
+    // still to be stored.
+    EXPECT_EQ(p->Save(5), c.refusedForGood ? TAppParam::StoreOutcome::Failed : TAppParam::StoreOutcome::Pending);
     EXPECT_EQ(p->GetValue(), value);
     EXPECT_EQ(p->GetRestrictions(), 4);
     EXPECT_EQ(app.GetFailedStoreCount(), c.refusedForGood ? 0u : 1u);
@@ -611,6 +613,33 @@ TEST_F(StoreOutage, ParameterChangedDuringAnOutageIsInTheDatabaseAfterIt)
     EXPECT_EQ(StoredValue(app.GetAppId(), "OUT_CHANGED"), "during");
     EXPECT_EQ(app.GetFailedStoreCount(), 0u);
     EXPECT_FALSE(p->IsStoredValueChanged());
+}
+
+// The store a setup panel makes (at once, without a change-log row) tells its caller what became
+// of it: committed on the link, with the row there when Save returns; pending while the link is
+// cut, and stored once it is back.
+TEST_F(StoreOutage, AWaitedStoreTellsWhetherItCommitted)
+{
+    const int mode = TAppParam::SAVE_NOT_LOGGED | TAppParam::SAVE_SYNC;
+    TAppParam* p = app.GetOrSet("OUT_OUTCOME", "before", "", "", 143, false);
+    app.TParamMan::Poll();
+    app.Flush();
+    p->SetValue("on the link");
+    EXPECT_EQ(p->Save(mode), TAppParam::StoreOutcome::Committed);
+    EXPECT_EQ(StoredValue(app.GetAppId(), "OUT_OUTCOME"), "on the link") << "stored when Save returns";
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM CONFIGURATION_LOG WHERE CLIENT_IP = ? AND ATTR_NAME = 'OUT_OUTCOME' "
+                       "AND NEW_VALUE = 'on the link'",
+                       {app.GetAppId()}),
+              0)
+        << "no change-log row";
+
+    CutLink();
+    p->SetValue("during");
+    EXPECT_EQ(p->Save(mode), TAppParam::StoreOutcome::Pending);
+    EXPECT_EQ(StoredValue(app.GetAppId(), "OUT_OUTCOME"), "on the link");
+    RestoreLinkAndRetry();
+    EXPECT_EQ(StoredValue(app.GetAppId(), "OUT_OUTCOME"), "during");
+    EXPECT_EQ(app.GetFailedStoreCount(), 0u);
 }
 
 TEST_F(StoreOutage, DeleteDuringAnOutageIsMadeAfterIt)

@@ -10,6 +10,8 @@
 #include "menu/TPanelMenu.h"
 #include "support/gui/Resources.h"
 
+#include <guichan/actionevent.hpp>
+
 #include <fstream>
 
 namespace menutest {
@@ -70,6 +72,38 @@ TEST_F(MenuPanels, TheMenuLanguageFollowsItsParameter)
     app->Pass();
     EXPECT_EQ(TPanelBase::GetMenuLanguage(), 41);
     EXPECT_EQ(changes, 1);
+}
+
+// A key or a correct PIN ("OnAdminKeyIn") and the station's own request open the menu; its
+// Exit closes it and ends a single access ("AttendantMenuOnClose").
+TEST_F(MenuPanels, TheMenuOpensOnAKeyAndClosesWithExit)
+{
+    TPanelMenu panel(&top, 0, 0, 820, 710);
+    panel.SetVisible(false);
+    int closes = 0;
+    app->AddActionListener("AttendantMenuOnClose",
+                           new wsfwk_sdl2::TahLambda([&](const std::string&, void*) { ++closes; }),
+                           wsfwk_sdl2::AHT_MAIN);
+    for (const char* opener : {"OnAdminKeyIn", "OnShowAdminMenu"}) {
+        app->PostAction(opener, nullptr, wsfwk_sdl2::AHT_ANY);
+        app->Pass();
+        for (int i = 0; i < 4; ++i) {
+            Frame();
+            clock.Advance(100);
+        }
+        EXPECT_TRUE(panel.isVisible()) << opener;
+        EXPECT_TRUE(panel.IsAnySubPanelVisible()) << opener;
+    }
+    EXPECT_EQ(closes, 0);
+
+    panel.action(gcn::ActionEvent(&panel, "btnClear"));
+    app->Pass();
+    for (int i = 0; i < 4; ++i) {
+        Frame();
+        clock.Advance(100);
+    }
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_EQ(closes, 1);
 }
 
 TEST_F(MenuPanels, TheKeyboardIsBuiltFromItsLayoutFile)

@@ -164,15 +164,17 @@ void TAppParam::Reload()
         NotifyListeners(0, 0);
 }
 
-void TAppParam::Save(int mode)
+TAppParam::StoreOutcome TAppParam::Save(int mode)
 {
     if (mReadOnly)
         throw "Parameter is read only!";
     if (IsNull())
         throw "Cannot save null parameter!";
+    StoreOutcome outcome = StoreOutcome::Committed;
     if (TParamMan* manager = GetManager())
-        manager->OnStoreValue(this, mode);
+        outcome = manager->StoreValue(this, mode);
     MarkStored();
+    return outcome;
 }
 
 void TAppParam::DeleteStored()

@@ -30,6 +30,10 @@ public:
     // Save modes: (mode & 3) 0 or 3 the no-change-log flag decides, 1 logged, 2 not logged;
     // mode & 4 stores synchronously.
     enum SaveMode : int32_t { SAVE_DEFAULT = 0, SAVE_LOGGED = 1, SAVE_NOT_LOGGED = 2, SAVE_SYNC = 4 };
+    // What became of a store when Save returned: in the storage (a synchronous store that
+    // committed within the caller's bound, or a storage of memory only), refused for good, or
+    // still to come (queued, or kept to be stored again once the storage answers).
+    enum class StoreOutcome { Committed, Failed, Pending };
 
     TAppParam(const std::string& name, const Parameter& prototype);
     TAppParam(const std::string& name, const std::string& id);
@@ -91,7 +95,7 @@ public:
     void Reload();
     // Stores the parameter; throws const char* "Parameter is read only!" or
     // "Cannot save null parameter!".
-    void Save(int mode = SAVE_DEFAULT);
+    StoreOutcome Save(int mode = SAVE_DEFAULT);
     void DeleteStored();
     // Takes over the values (same source id) or the record (another id) of p.
     int Assign(const Parameter& p);

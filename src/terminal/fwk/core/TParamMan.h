@@ -70,6 +70,13 @@ public:
     // it under (id, its group or "GLOBAL"); no record means not found. May throw.
     virtual Parameter OnRequestValue(const std::string& id, const std::string& name);
     virtual void OnStoreValue(TAppParam* param, int mode);
+    // The store of Save, telling what became of it; a storage that can tell overrides it. Here:
+    // OnStoreValue, and Committed (the value in memory is all there is).
+    virtual TAppParam::StoreOutcome StoreValue(TAppParam* param, int mode)
+    {
+        OnStoreValue(param, mode);
+        return TAppParam::StoreOutcome::Committed;
+    }
     virtual void OnDeleteValue(TAppParam* param);
     virtual void OnStoreValues(const std::vector<TAppParam*>& batch);
     virtual void OnWatchedParamChanged() {}

@@ -53,7 +53,8 @@ public:
     // The box with the three lines for timeoutMs; below 1 it stays, with the footer "Touch to
     // close!" (message 1858 of the menu language), until touched. The box is put above the other
     // children of its container.
-    void ShowMessage(const std::string& title, const std::string& line1, const std::string& line2, int timeoutMs);
+    virtual void ShowMessage(const std::string& title, const std::string& line1, const std::string& line2,
+                             int timeoutMs);
     // Closes the box at once, or with its fade. 0.
     int HideMessage(bool now);
     TMessageBox* GetMessageBox() const { return mpMessageBox.get(); }

@@ -167,6 +167,15 @@ void TStyleButton2::SetCaption(const std::string& text, int32_t textId)
         pGlyphLabel->SetText(text, textId);
 }
 
+void TStyleButton2::SetCaptionLine2Colour(const gcn::Color& colour)
+{
+    if (mHasLine2Color && mLine2Color == colour)
+        return;
+    mLine2Color = colour;
+    mHasLine2Color = true;
+    mCaptionDirty = true;
+}
+
 void TStyleButton2::SetCaptionLine2(const std::string& text)
 {
     if (text != mShownLine2)
@@ -430,10 +439,10 @@ void TStyleButton2::LayOutCaption(gcn::SDLTextureGraphics* graphics)
     }
     if (twoLines) {
         graphics->setFont(mpFont2 != nullptr ? mpFont2 : mpFont1);
-        graphics->setColor(mCaptionColor);
+        graphics->setColor(mHasLine2Color ? mLine2Color : mCaptionColor);
         RenderTexture(graphics, mShownLine2, 3);
         RenderTexture(graphics, mShownLine2, 4);
-        graphics->setColor(mInactiveColor);
+        graphics->setColor(mHasLine2Color ? mLine2Color : mInactiveColor);
         RenderTexture(graphics, mShownLine2, 5);
     }
     graphics->setShrinkToFit(false);

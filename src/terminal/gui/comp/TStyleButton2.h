@@ -88,6 +88,10 @@ public:
     void SetImageBorder(int border) { mImageBorder = border; }
     int GetImageBorder() const { return mImageBorder; }
     const gcn::Color& GetCaptionColour() const { return mCaptionColor; }
+    // The second caption line in a colour of its own, active or not (by default it follows the
+    // caption's colours).
+    void SetCaptionLine2Colour(const gcn::Color& colour);
+    const gcn::Color* GetCaptionLine2Colour() const { return mHasLine2Color ? &mLine2Color : nullptr; }
     void SetStretchImages(bool stretch) { mStretchImages = stretch; }
     void SetKeyLight(uint8_t state);
     void SetImagePosition(int x, int y)
@@ -158,6 +162,8 @@ protected:
     gcn::Image* mpCaptionImage = nullptr;   // one reference of the button's own
     gcn::Color mCaptionColor;
     gcn::Color mInactiveColor;
+    gcn::Color mLine2Color;
+    bool mHasLine2Color = false;
     int mImageX = 0;
     int mImageY = 0;
     int mCaptionOffsetX = 0;

@@ -1,0 +1,265 @@
+// The setup panels' editors and their base: the text field's key filter and colours, the switch's
+// states and caption split, the editor factories' geometry and navigation, and the saves' key
+// checks and messages on parameters in memory.
+#include "MenuFixture.h"
+
+#include "fwk/core/TAppParam.h"
+#include "gui/comp/TDBButton.h"
+#include "gui/comp/TDBEdit.h"
+#include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleLabel.h"
+#include "gui/comp/TStyleSlider.h"
+#include "menu/setup/TSetupBase.h"
+
+#include <guichan/actionevent.hpp>
+#include <guichan/key.hpp>
+#include <guichan/keyevent.hpp>
+
+#include <algorithm>
+
+namespace menutest {
+namespace {
+
+using wsfwk_sdl2::TAppParam;
+
+gcn::KeyEvent Key(gcn::Widget* source, int value, unsigned type)
+{
+    return gcn::KeyEvent(source, false, false, false, false, type, false, gcn::Key(value));
+}
+
+void Type(TDBEdit& edit, int value)
+{
+    gcn::KeyEvent down = Key(&edit, value, gcn::KeyEvent::PRESSED);
+    edit.keyPressed(down);
+    gcn::KeyEvent up = Key(&edit, value, gcn::KeyEvent::RELEASED);
+    edit.keyReleased(up);
+}
+
+struct FilterCase {
+    int mode;
+    int key;
+    unsigned caret;
+    const char* text;
+    bool allowed;
+};
+
+class SetupEditors : public MenuFixture {};
+
+TEST_F(SetupEditors, TheKeyFilterFollowsTheInputMode)
+{
+    const FilterCase cases[] = {
+        {1, 'a', 0, "", false},          {1, '7', 0, "", true},
+        {1, gcn::Key::BACKSPACE, 1, "1", true}, {1, gcn::Key::DELETE, 0, "1", true},
+        {1, gcn::Key::LEFT, 1, "1", true},      {1, gcn::Key::RIGHT, 0, "1", true},
+        {1, gcn::Key::ENTER, 0, "", true},
+        {2, '.', 0, "12", false},        {2, '.', 2, "12", true},
+        {2, '.', 4, "12.5", false},      {2, '5', 3, "12.", true},
+        {2, 'x', 1, "1", false},
+        {3, 'g', 0, "", false},          {3, 'F', 0, "", true},
+        {3, 'a', 0, "", true},           {3, 'z', 0, "", false},
+        {0, 'z', 0, "", true},           {0, '#', 0, "", true},
+    };
+    TDBEdit edit(nullptr);
+    for (const FilterCase& c : cases) {
+        edit.SetInputMode(c.mode);
+        edit.setText(c.text);
+        edit.setCaretPosition(c.caret);
+        EXPECT_EQ(edit.IsKeyAllowed(c.key), c.allowed)
+            << "mode " << c.mode << " key " << c.key << " caret " << c.caret << " text '" << c.text << "'";
+    }
+    // "12.5" typed key by key in mode 2.
+    edit.SetInputMode(2);
+    edit.setText("");
+    for (int k : {'1', '2', '.', '5'})
+        Type(edit, k);
+    EXPECT_EQ(edit.getText(), "12.5");
+}
+
+TEST_F(SetupEditors, TheFieldColoursFollowTheStoredValueAndTheFocus)
+{
+    TAppParam* param = app->CreateParam("SETUP_EDIT_VALUE", "5", 8, "", "");
+    TDBEdit edit(param);
+    top.add(&edit);
+    edit.logic();   // the first refresh after binding
+    EXPECT_EQ(edit.getText(), "5");
+    EXPECT_EQ(edit.GetBackgroundColour(), TDBEdit::kPlainColour);
+    EXPECT_EQ(edit.getFrameSize(), 2u);
+
+    edit.setText("old text");
+    edit.focusGained(gcn::Event(&edit));
+    EXPECT_EQ(edit.getText(), "5") << "focus shows the parameter's value";
+    EXPECT_EQ(edit.getCaretPosition(), 1u);
+    EXPECT_EQ(edit.GetBackgroundColour(), TDBEdit::kFocusedColour);
+    EXPECT_EQ(edit.getFrameSize(), 3u);
+
+    Type(edit, '7');
+    EXPECT_EQ(param->GetValue(), "57") << "every accepted key goes into the value";
+    EXPECT_EQ(edit.GetBackgroundColour(), TDBEdit::kChangedColour);
+    Type(edit, 'a');
+    EXPECT_EQ(param->GetValue(), "57") << "a refused key changes nothing";
+    Type(edit, gcn::Key::BACKSPACE);
+    EXPECT_EQ(param->GetValue(), "5");
+    EXPECT_EQ(edit.GetBackgroundColour(), TDBEdit::kFocusedColour);
+
+    Type(edit, '9');
+    edit.focusLost(gcn::Event(&edit));
+    EXPECT_EQ(edit.GetBackgroundColour(), TDBEdit::kChangedColour) << "a changed value stays marked";
+    EXPECT_EQ(edit.getFrameSize(), 2u);
+    top.remove(&edit);
+}
+
+TEST_F(SetupEditors, TheSwitchWritesItsValuesAndFollowsExactOnes)
+{
+    TAppParam* param = app->CreateParam("SETUP_SWITCH_VALUE", "1", 8, "", "");
+    TDBButton button(param, "");
+    button.SetOnOffValues("ON", "1", "OFF", "0");
+    button.logic();
+    EXPECT_TRUE(button.IsChecked());
+    EXPECT_EQ(button.getCaption(), "ON");
+
+    button.Activate();   // a press
+    EXPECT_FALSE(button.IsChecked());
+    EXPECT_EQ(button.getCaption(), "OFF");
+    EXPECT_EQ(param->GetValue(), "0");
+
+    param->SetValue("1");   // from elsewhere, as a reload does
+    button.logic();
+    EXPECT_TRUE(button.IsChecked());
+    param->SetValue("2");
+    button.logic();
+    EXPECT_TRUE(button.IsChecked()) << "neither value leaves the switch as it was";
+    EXPECT_EQ(button.getCaption(), "ON");
+
+    TAppParam* other = app->CreateParam("SETUP_SWITCH_OTHER", "yes", 8, "", "");
+    TDBButton off(other, "");
+    off.SetOnOffValues("ON", "1", "OFF", "0");
+    EXPECT_FALSE(off.IsChecked()) << "only a value reading as 1 starts on";
+}
+
+TEST_F(SetupEditors, ALongCaptionBreaksAtTheMiddleBlank)
+{
+    const struct {
+        const char* text;
+        size_t at;
+    } cases[] = {
+        {"Sound", std::string::npos}, {"Sound on", 5},           {"Sound on now", 5},
+        {"a b c d", 3},               {"a b c d e", 3},          {"a b c d e f", 5},
+        {"a b c d e f g", 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TDBButton::SplitPosition(c.text), c.at) << c.text;
+}
+
+// A setup panel that records its messages and hooks, with an attendant the test sets.
+class RecordingSetup : public TSetupBase {
+public:
+    RecordingSetup(gcn::Container* parent) : TSetupBase(parent, 0, 0, 1000, 700) {}
+    void ShowMessage(const std::string& title, const std::string& line1, const std::string& line2,
+                     int timeoutMs) override
+    {
+        messages.push_back(title + "|" + line1 + "|" + line2 + "|" + std::to_string(timeoutMs));
+        TSetupBase::ShowMessage(title, line1, line2, timeoutMs);
+    }
+    std::string Validate(const std::string&) override { return validation; }
+    void AfterSaveData(const std::string& domain) override { afterSave.push_back(domain); }
+    void AfterRefresh() override { ++refreshed; }
+    bool IsAttendantIn() const override { return attendant; }
+
+    bool attendant = false;
+    std::string validation;
+    std::vector<std::string> messages;
+    std::vector<std::string> afterSave;
+    int refreshed = 0;
+};
+
+TEST_F(SetupEditors, TheFactoriesPlaceTheEditorsAndTheirCaptions)
+{
+    RecordingSetup panel(&top);
+    TAppParam* a = app->CreateParam("SETUP_GEOMETRY_A", "1", 8, "", "");
+    TDBEdit* edit = panel.AddParamEdit("Caption", a, 400, 100, 200, 25, 1, 150);
+    ASSERT_NE(edit->GetCaptionLabel(), nullptr);
+    EXPECT_EQ(edit->GetCaptionLabel()->getX(), 250);
+    EXPECT_EQ(edit->GetCaptionLabel()->getWidth(), 150);
+    EXPECT_EQ(edit->GetCaptionLabel()->getY() + edit->GetCaptionLabel()->getHeight() / 2, 100 + 12)
+        << "centred on the field";
+    EXPECT_EQ(edit->getX(), 415);
+    EXPECT_EQ(edit->getY(), 100);
+    EXPECT_EQ(edit->getWidth(), 170);
+    EXPECT_EQ(edit->GetInputMode(), 1);
+
+    TDBEdit* bare = panel.AddParamEdit("", nullptr, 400, 140, 200, 25, 0, 150);
+    EXPECT_EQ(bare->GetCaptionLabel(), nullptr);
+    EXPECT_EQ(bare->getX(), 415);
+
+    TDBButton* sw = panel.AddParamSwitch("Sound", app->CreateParam("SETUP_GEOMETRY_B", "0", 8, "", ""), 100, 200,
+                                         80, 40, 200);
+    EXPECT_EQ(sw->getX(), 305);
+    EXPECT_EQ(sw->getCaption(), "OFF");
+    TStyleSlider* selector =
+        panel.AddParamSelector("Speed", app->CreateParam("SETUP_GEOMETRY_C", "2", 8, "", ""), 100, 260, 300, 30, 200,
+                               false, false);
+    EXPECT_EQ(selector->getHeight(), 40);
+    EXPECT_EQ(panel.AddSelectorOption(selector, "Two", "2", 2), 0);
+    EXPECT_EQ(panel.AddSelectorOption(nullptr, "Two", "2", 2), -1);
+
+    // Bound: the three non-null parameters in order; navigation: switch and selector, not fields.
+    ASSERT_EQ(panel.GetParams().size(), 3u);
+    EXPECT_EQ(panel.GetParams()[0], a);
+    const auto& elements = panel.GetActionElements();
+    EXPECT_NE(std::find(elements.begin(), elements.end(), static_cast<TActionElement*>(sw)), elements.end());
+    EXPECT_NE(std::find(elements.begin(), elements.end(), static_cast<TActionElement*>(selector)), elements.end());
+    EXPECT_EQ(std::find(elements.begin(), elements.end(), static_cast<TActionElement*>(edit)), elements.end());
+}
+
+TEST_F(SetupEditors, EverySavePathNeedsTheAttendant)
+{
+    RecordingSetup panel(&top);
+    TAppParam* param = app->CreateParam("SETUP_KEY_VALUE", "5", 8, "", "");
+    panel.AddParamEdit("Value", param, 400, 100, 200, 25, 1, 150);
+    panel.SetVisible(true);
+    panel.logic();
+    EXPECT_FALSE(panel.GetSaveButton()->IsActive());
+    EXPECT_TRUE(panel.GetSaveButton()->mTwoLines) << "its second line reads \"Insert key\"";
+    ASSERT_NE(panel.GetSaveButton()->GetCaptionLine2Colour(), nullptr);
+    EXPECT_EQ(*panel.GetSaveButton()->GetCaptionLine2Colour(), gcn::Color(0x68, 0x68, 0x68)) << "drawn grey";
+
+    param->SetValue("6");
+    panel.requestFocus();
+    panel.OnScreenKeyReleased(13);   // the on-screen keyboard's Return
+    panel.action(gcn::ActionEvent(&panel, "btnRepeat"));
+    EXPECT_TRUE(panel.afterSave.empty());
+    EXPECT_TRUE(param->IsStoredValueChanged()) << "nothing stored without a key";
+    ASSERT_FALSE(panel.messages.empty());
+    EXPECT_EQ(panel.messages.back(), "|Please insert admin key|for the changes to take effect.|3500");
+
+    panel.attendant = true;
+    panel.logic();
+    EXPECT_TRUE(panel.GetSaveButton()->IsActive()) << "within one logic pass";
+    EXPECT_FALSE(panel.GetSaveButton()->mTwoLines);
+    panel.OnScreenKeyReleased(13);
+    EXPECT_FALSE(param->IsStoredValueChanged());
+    ASSERT_EQ(panel.afterSave.size(), 1u);
+    EXPECT_EQ(panel.messages.back(), "|PARAMETERS SAVED!||3500");
+}
+
+TEST_F(SetupEditors, AValidationTextStopsTheSaveAndRefreshRunsTheHook)
+{
+    RecordingSetup panel(&top);
+    TAppParam* param = app->CreateParam("SETUP_VALIDATE_VALUE", "5", 8, "", "");
+    panel.AddParamEdit("Value", param, 400, 100, 200, 25, 1, 150);
+    param->SetValue("6");
+    panel.validation = "Minimum above maximum";
+    EXPECT_EQ(panel.SaveData(true), 0);
+    EXPECT_EQ(panel.SaveForAll(true), 0);
+    EXPECT_TRUE(param->IsStoredValueChanged());
+    EXPECT_TRUE(panel.afterSave.empty());
+    EXPECT_EQ(panel.messages.back(), "ERROR||Minimum above maximum|4000");
+
+    panel.Refresh();
+    EXPECT_EQ(panel.refreshed, 1);
+    panel.ResetToDefaults();
+    EXPECT_EQ(panel.refreshed, 1) << "a reset runs no AfterRefresh";
+}
+
+} // namespace
+} // namespace menutest

@@ -1,0 +1,139 @@
+// An operator menu panel fading in and out, as the attendant opens and closes the menu: a 480x800
+// menu panel with fourteen big buttons (captions and key hint lines) and fourteen labels beside
+// them, centred on a 1920x1080 window, paced at 60 frames per second for a few seconds, its CPU per
+// wall second measured in this process; against it, tools/baresdl at the same size and pace
+// (window, draw thread, 1 ms main loop, a frame presented every period), started as a child.
+// The two alternate, one round after another.
+//
+//   MenuPanelFade   one iteration per round; counters: menu and bare CPU per wall second, their
+//                   ratio (report this one), frames per second of the menu scene.
+//
+// BENCH_MENU_SECONDS: length of each measurement (default 5).
+#include "WidgetScene.h"
+
+#include "ChildProgram.h"
+#include "ProcessClock.h"
+
+#include "gui/comp/TMenuPanelBase.h"
+#include "gui/comp/TPanelBase.h"
+#include "gui/comp/TStyleLabel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int kPanelWidth = 480;
+constexpr int kPanelHeight = 800;
+constexpr int kButtons = 14;
+constexpr int kFps = 60;
+
+struct MenuScene : benchgui::WidgetScene {
+    std::unique_ptr<TMenuPanelBase> panel;
+
+    bool Open()
+    {
+        if (!OpenWidgets("bench_gui menu", 22))
+            return false;
+        TPanelBase::ResetShared();
+        panel = std::make_unique<TMenuPanelBase>(top.get(), (benchsupport::kWidth - kPanelWidth) / 2,
+                                                 (benchsupport::kHeight - kPanelHeight) / 2, kPanelWidth,
+                                                 kPanelHeight);
+        panel->setBaseColor(gcn::Color(20, 30, 60, 255));
+        panel->setOpaque(true);
+        for (int i = 0; i < kButtons; ++i) {
+            const int y = 12 + i * 56;
+            panel->AddButton("btnMenu" + std::to_string(i), "Function " + std::to_string(i + 1), 250, y, 210, 52,
+                             &TPanelBase::GetBigButtonImages(), "[ " + std::to_string(i + 1) + " ]",
+                             gcn::Color(255, 255, 255));
+            panel->AddLabel("Menu line " + std::to_string(i + 1), 20, y + 14, 220, 24, gcn::Color(255, 255, 255));
+        }
+        panel->SetVisible(false);
+        return true;
+    }
+
+    // The panel fades in, then out, then in again.
+    void Step() override
+    {
+        app->ExecuteDeferredDrawMethods(Renderer());
+        if (panel->IsShowing() || panel->IsHiding())
+            return;
+        if (panel->isVisible())
+            panel->Hide();
+        else
+            panel->Show();
+    }
+
+    void Close() override
+    {
+        panel.reset();
+        TPanelBase::ResetShared();
+        WidgetScene::Close();
+    }
+};
+
+// CPU seconds per wall second of the bare program at the scene's size and pace; 0 when it gave none.
+double BareCpuPerSecond(int seconds)
+{
+    toolsupport::ChildRun run = toolsupport::RunChild(
+        STATION_BARESDL_PATH,
+        [&] {
+            setenv("TESTAPP_SIZE", "1920x1080", 1);
+            setenv("TESTAPP_SECONDS", std::to_string(seconds).c_str(), 1);
+            setenv("FPS", std::to_string(kFps).c_str(), 1);
+        },
+        false);
+    double passes = 0, frames = 0, cpu = 0;
+    if (!run.started || !toolsupport::ParseFrameResult(run.output, passes, frames, cpu)) {
+        std::fprintf(stderr, "the bare program gave no result (status %d):\n%s\n", run.status, run.output.c_str());
+        return 0;
+    }
+    return cpu;
+}
+
+void MenuPanelFade(benchmark::State& state)
+{
+    MenuScene* scene = benchsupport::OpenedOnce<MenuScene>(state, "cannot open the menu scene (window, artwork)");
+    if (scene == nullptr)
+        return;
+    const char* text = std::getenv("BENCH_MENU_SECONDS");
+    const int seconds = text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 5;
+    const auto period = std::chrono::microseconds(1000000 / kFps);
+    double menuSum = 0, bareSum = 0, framesSum = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        const double bare = BareCpuPerSecond(seconds);
+        const double cpu0 = toolsupport::CpuSeconds();
+        const double wall0 = toolsupport::WallSeconds();
+        auto next = std::chrono::steady_clock::now();
+        int frames = 0;
+        while (toolsupport::WallSeconds() - wall0 < seconds) {
+            scene->Step();
+            scene->DrawWidgets();
+            ++frames;
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+        const double wall = toolsupport::WallSeconds() - wall0;
+        menuSum += (toolsupport::CpuSeconds() - cpu0) / wall;
+        bareSum += bare;
+        framesSum += frames / wall;
+        ++rounds;
+    }
+    if (rounds == 0)
+        return;
+    state.counters["menu_cpu_per_s"] = menuSum / rounds;
+    state.counters["bare_cpu_per_s"] = bareSum / rounds;
+    state.counters["ratio"] = bareSum > 0 ? menuSum / bareSum : 0;
+    state.counters["menu_fps"] = framesSum / rounds;
+}
+
+} // namespace
+
+BENCHMARK(MenuPanelFade)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
