@@ -9,6 +9,7 @@
 #include "game/devices/DeviceEvent.h"
 #include "sas/Tps2SAS.h"
 #include "support/fwk/WaitFor.h"
+#include "support/sas/SasHost.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,6 +53,7 @@ protected:
     }
 
     std::unique_ptr<stationtest::DeviceSim> sim;
+    std::unique_ptr<sashost::SasHost> sasHost; // outlives the devices' unload in TearDown
 };
 
 // ---- the board by its type ----------------------------------------------------------------------------
@@ -147,8 +149,11 @@ TEST_F(SystemDevicesLoadTest, TheSasModuleGetsItsStartDataWithThePortCutTo19)
 
 TEST_F(SystemDevicesLoadTest, AFailingSasLoadFailsTheLoadAndStartStillStartsTheLink)
 {
+    // A line of its own, never the board's: the link reads and chirps on it.
+    sasHost = std::make_unique<sashost::SasHost>();
+    ASSERT_TRUE(sasHost->IsOpen()) << sasHost->Error();
     app->SetParam("ONLINE_SYSTEM_TYPE", std::to_string(0x101000));
-    app->SetParam("ONLINE_SYSTEM_PORT", sim->Path("cnt"));
+    app->SetParam("ONLINE_SYSTEM_PORT", sasHost->Path());
     app->SetParam("ONLINE_SYSTEM_ADDRESS", "0");
     EXPECT_EQ(LoadDevices(), -1);
     app->SetParam("ONLINE_SYSTEM_ADDRESS", "1");
