@@ -7,7 +7,7 @@
 #include "fwk/core/TAction.h"
 #include "game/devices/CabinetLights.h"
 #include "game/devices/DeviceEvent.h"
-#include "sas/Tps2SAS.h"
+#include "sas/TStationSAS.h"
 #include "support/fwk/WaitFor.h"
 #include "support/sas/SasHost.h"
 
@@ -160,7 +160,8 @@ TEST_F(SystemDevicesLoadTest, AFailingSasLoadFailsTheLoadAndStartStillStartsTheL
     ASSERT_EQ(LoadDevices(), 0);
     EXPECT_EQ(devices->Start(), 0);
     EXPECT_TRUE(sas->IsPortOpen()) << "the SAS port opened through the serial seam";
-    EXPECT_TRUE(Wrote("sas.status=Link down")) << "the port is open, no host has polled yet";
+    EXPECT_EQ(sas->Poll(), 0);
+    EXPECT_TRUE(Wrote("sas.status=LINK DOWN")) << "the port is open, no host has polled yet";
     EXPECT_GE(LineOf("System device SAS Open OK"), 0);
 }
 
