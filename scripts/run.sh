@@ -19,6 +19,7 @@
 #                      Without it the database keeps its own choice (cntswbat at first)
 #     --build-dir DIR  the build tree (default build/, or $STATION_RUN_BUILD)
 #     --no-build       use the built tree as it is: nothing is installed or built
+#     --no-sas         leave the casino host link out (no sas-host; the station's SAS is off)
 #     -h, --help       this text
 #
 # Started here: the Firebird server (left running, as the tests use it too); and, stopped again by
@@ -48,6 +49,7 @@ wheels=1
 io_board=""
 build="${STATION_RUN_BUILD:-build}"
 build_tree=1
+sas=1
 
 # An option with a value takes it as the next word or after "=": --db NAME, --db=NAME.
 inline=0
@@ -61,6 +63,7 @@ while [ $# -gt 0 ]; do
     --fresh) flag_only; fresh=1 ;;
     --kiosk) flag_only; kiosk=1 ;;
     --no-build) flag_only; build_tree=0 ;;
+    --no-sas) flag_only; sas=0 ;;
     --db) needs_value "$@"; db_name="$1"; shift ;;
     --run-dir) needs_value "$@"; run="$1"; shift ;;
     --rounds) needs_value "$@"; rounds="$1"; shift ;;
@@ -94,11 +97,12 @@ fi
 . scripts/env.sh
 if [ $build_tree -eq 1 ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target station station_assets station_scramble device_sim
+  cmake --build "$build" -j "$(nproc)" --target station station_assets station_scramble device_sim sas_host
 fi
 station_program="$build/src/terminal/program/station"
 scramble_program="$build/tools/scramble/station_scramble"
 device_sim_program="$build/tools/device-sim/device-sim"
+sas_host_program="$build/tools/sas-host/sas-host"
 resources="$build/resources"
 for f in "$station_program" "$scramble_program" "$device_sim_program" "$resources/.generated"; do
   [ -e "$f" ] || { log "$f is missing: build the tree first (bash scripts/run.sh without --no-build)"; exit 1; }
@@ -428,6 +432,32 @@ device_setting() {   # key value caption: the group TERMINAL's setting; once whe
 } | db_sql >"$run/log/devices-db.out" 2>&1 \
   || { log "the device ports could not be stored (see run/log/devices-db.out)"; exit 1; }
 log "device simulator: printer $(device_port printer), validator $(device_port bill), coin board $(device_port coin), I/O board $(device_port io)${io_board:+ ($io_board)} (commands: $run/devices.cmd)"
+
+# ---- the casino host ---------------------------------------------------------------------------
+# Our SAS host polls the station's SAS module ("SAS1") over a pty pair, as a casino host does; each
+# run the station's SAS settings name its pty (type 0x101000, address 1). Its report (the link
+# coming up, the exceptions the station raises) goes to run/log/sas-host.log; commands (`gp`,
+# `r 1f`...) to its control socket run/sas-host.sock. --no-sas turns the station's SAS off.
+sas_setting() {   # the SQL on standard input
+  { cat; echo "COMMIT;"; } | db_sql >"$run/log/sas-db.out" 2>&1 \
+    || { log "the SAS settings could not be stored (see $run/log/sas-db.out)"; exit 1; }
+}
+if [ "$sas" -eq 1 ]; then
+  [ -x "$sas_host_program" ] || { log "$sas_host_program is missing: build the tree first"; exit 1; }
+  "$sas_host_program" --pty --poll 200 --control "$run/sas-host.sock" </dev/null >"$run/log/sas-host.log" 2>&1 &
+  sas_host_pid=$!
+  track $sas_host_pid "the SAS host"
+  wait_until 10 "the SAS host" $sas_host_pid grep -q "the station's port:" "$run/log/sas-host.log" \
+    || { tail -n 5 "$run/log/sas-host.log" >&2; exit 1; }
+  sas_port="$(sed -n "s/.*the station's port: \([^ ]*\).*/\1/p" "$run/log/sas-host.log" | head -n 1)"
+  { device_setting ONLINE_SYSTEM_TYPE 1052672 "Online System Type"     # 0x101000: SAS
+    device_setting ONLINE_SYSTEM_PORT "$sas_port" "Online System Port"
+    device_setting ONLINE_SYSTEM_ADDRESS 1 "Online System Address"; } | sas_setting
+  log "SAS host polling on $sas_port (its report: $run/log/sas-host.log; commands: $run/sas-host.sock; sas.status in the station's VER folder)"
+else
+  device_setting ONLINE_SYSTEM_TYPE 0 "Online System Type" | sas_setting
+  log "no SAS host (--no-sas)"
+fi
 
 # ---- the display -----------------------------------------------------------------------------
 vnc_out=""

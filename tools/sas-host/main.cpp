@@ -30,13 +30,14 @@ int Usage(const char* why)
         std::fprintf(stderr, "sas-host: %s\n", why);
     std::fprintf(stderr,
                  "usage: sas-host [--pty | --port TTY] [--address N] [--keepalive MS] [--script FILE]\n"
-                 "                [--control SOCKET]\n"
+                 "                [--control SOCKET] [--poll MS]\n"
                  "  --pty             make a pty pair and poll the station on its far end (default)\n"
                  "  --port TTY        poll a real line (the first byte of each poll with MARK parity)\n"
                  "  --address N       the station's SAS address, 1..127 (default 1)\n"
                  "  --keepalive MS    a sync poll whenever the host was quiet for MS ms (default 3000, 0 off)\n"
                  "  --script FILE     run the commands of FILE, then end (- reads standard input)\n"
-                 "  --control SOCKET  also take commands on a Unix socket, one a line, each answer ended by \".\"\n");
+                 "  --control SOCKET  also take commands on a Unix socket, one a line, each answer ended by \".\"\n"
+                 "  --poll MS         poll steadily: a general poll every MS ms, exceptions reported and acknowledged\n");
     return 2;
 }
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     sashost::SasHost::Options options;
     std::string script, control;
     int keepAlive = 3000;
+    int pollMs = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -97,6 +99,8 @@ int main(int argc, char** argv)
             options.address = static_cast<uint8_t>(a);
         } else if (arg == "--keepalive")
             keepAlive = std::atoi(value("--keepalive"));
+        else if (arg == "--poll")
+            pollMs = std::atoi(value("--poll"));
         else if (arg == "--script")
             script = value("--script");
         else if (arg == "--control")
@@ -145,6 +149,39 @@ int main(int argc, char** argv)
         controlThread = std::thread([&] { ServeControl(server, shell, shellMutex); });
     }
 
+    // Steady polling, as a casino host polls: a general poll every pollMs, a sync every 3 s and
+    // whenever the station did not answer; exceptions are reported and acknowledged, and so is the
+    // station starting or stopping to answer.
+    std::thread pollThread;
+    if (pollMs > 0)
+        pollThread = std::thread([&] {
+            auto lastSync = std::chrono::steady_clock::now() - std::chrono::hours(1);
+            bool answering = false;
+            while (!gStop.load()) {
+                {
+                    std::lock_guard<std::mutex> lock(shellMutex);
+                    const auto now = std::chrono::steady_clock::now();
+                    if (!answering || now - lastSync > std::chrono::seconds(3)) {
+                        host.Sync();
+                        lastSync = now;
+                    }
+                    const sashost::Answer a = host.GeneralPoll();
+                    const bool answered = a.kind != sashost::Answer::Kind::None;
+                    if (answered != answering)
+                        std::printf("sas-host: %s\n", answered ? "the station answers" : "no answer from the station");
+                    answering = answered;
+                    if ((a.kind == sashost::Answer::Kind::Exception && a.code != 0) ||
+                        a.kind == sashost::Answer::Kind::RealTime) {
+                        std::printf("%s\n", sashost::HostShell::Describe(a).c_str());
+                        host.Ack();
+                    }
+                    std::fflush(stdout);
+                }
+                for (int slept = 0; slept < pollMs && !gStop.load(); slept += 20)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+
     auto run = [&](std::istream& in, bool prompt) {
         std::string line;
         while (!gStop.load() && !shell.QuitAsked()) {
@@ -171,8 +208,8 @@ int main(int argc, char** argv)
         }
         run(file, false);
     } else if (!script.empty() || !control.empty() || ::isatty(0) == 0) {
-        if (script.empty() && !control.empty() && ::isatty(0) == 0) {
-            // Driven through the socket alone: run until stopped.
+        if (script.empty() && (!control.empty() || pollMs > 0) && ::isatty(0) == 0) {
+            // Driven through the socket or polling alone: run until stopped.
             while (!gStop.load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         } else {
@@ -183,6 +220,8 @@ int main(int argc, char** argv)
         run(std::cin, true);
     }
     gStop = true;
+    if (pollThread.joinable())
+        pollThread.join();
     if (server >= 0) {
         ::shutdown(server, SHUT_RDWR);
         ::close(server);

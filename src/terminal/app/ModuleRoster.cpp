@@ -15,7 +15,7 @@
 #include "jackpot/TBonusSpinClient.h"
 #include "jackpot/TJackpotClient.h"
 #include "lang/TLangMessages.h"
-#include "sas/Tps2SAS.h"
+#include "sas/TStationSAS.h"
 
 #include <algorithm>
 
@@ -39,8 +39,8 @@ std::vector<RosterEntry> StationRoster(int layoutCode)
     using L = RosterLoad;
     std::vector<RosterEntry> roster = {
         {"GameClient1", "TRaravizeStandaloneClient", L::AfterAll, true, New<TRaravizeStandaloneClient>},
-        {"SAS1", "Tps2SAS", L::ByOthers, false,
-         [](TRaravizeStandaloneApp& app) -> wsfwk_sdl2::TAppModule* { return new Tps2SAS(app.GetClientLocks()); }},
+        {"SAS1", "TStationSAS", L::ByOthers, false,
+         [](TRaravizeStandaloneApp& app) -> wsfwk_sdl2::TAppModule* { return new TStationSAS(app.GetClientLocks()); }},
         {"SystemDevices1", "TSystemDevices", L::AfterAll, true, New<TCabinetSystemDevices>},
         {"LangMessages1", "TLangMessages", L::AtRegistration, false, New<TLangMessages>},
         {"CounterSystem1", "TCounterSystem", L::AtRegistration, false, New<TCounterSystem>},

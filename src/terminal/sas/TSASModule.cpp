@@ -2,34 +2,68 @@
 
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
+#include "fwk/core/TActionHandler.h"
+#include "fwk/core/TAppParam.h"
 #include "fwk/locks/TLocks.h"
+#include "fwk/platform/StatusFileWriter.h"
 #include "sas/TSASChannel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 namespace {
-constexpr int kReadCacheGlobalWriteGlobal = 35;
+// Parameter masks: read domains | write domain << 4 (cache 1, global 2, group 4, station 8).
+constexpr int kReadCacheGlobalWriteGlobal = 1 | 2 | (2 << 4);
+constexpr int kReadCacheStationWriteStation = 1 | 8 | (8 << 4);
+constexpr int kReadAllWriteStation = 1 | 2 | 4 | 8 | (8 << 4);
+constexpr int kCacheGlobal = 1 | 2;
+constexpr int kStoredValueChanged = 16;
+
+uint64_t AmountOf(void* data)
+{
+    return static_cast<uint64_t>(reinterpret_cast<intptr_t>(data));
 }
+} // namespace
 
 TSASModule::TSASModule(TLocks* clientLocks) : mpClientLocks(clientLocks)
 {
-    if (gApplication != nullptr)
-        gApplication->GetOrSet("LOCK_IF_ONLINE_COMMUNICATION_ERROR", "0", "Lock If Online Communication Down",
-                               "Should the station be locked if communication with the online system is lost. 1-YES, "
-                               "0-NO",
-                               kReadCacheGlobalWriteGlobal, true);
-    if (mpClientLocks == nullptr)
-        return;
-    mpClientLocks->AddGroup(kGroupLevel, "SAS Locks", kGroupId, TLocks::ADD_REPLACE);
-    if (TLocks* group = mpClientLocks->GetGroup(kGroupLevel)) {
-        group->AppendLock(kOnlineSystemLock, "Online system lock", 0, "");
-        group->AppendLock(kTransactionPending, "Online system transaction pending", 0, "");
-        group->AppendLock(kOnlineSystemDown, "Online system down", 338,
-                          "Could not establish communication with online system");
-        group->AppendLock(kEnhancedValidationLock, "Enhanced validation lock", 0, "");
-        mLockGroupAdded = true;
+    wsfwk_sdl2::TApplication* app = gApplication;
+    if (app != nullptr)
+        mpOnlineDownLock = app->GetOrSet(
+            "LOCK_IF_ONLINE_COMMUNICATION_ERROR", "0", "Lock If Online Communication Down",
+            "Should the station be locked if communication with the online system is lost. 1-YES, 0-NO",
+            kReadCacheGlobalWriteGlobal, true);
+    if (mpClientLocks != nullptr) {
+        mpClientLocks->AddGroup(kGroupLevel, "SAS Locks", kGroupId, TLocks::ADD_REPLACE);
+        if (TLocks* group = mpClientLocks->GetGroup(kGroupLevel)) {
+            group->AppendLock(kOnlineSystemLock, "Online system lock", 302, "Online system requested a lock.");
+            group->AppendLock(kTransactionPending, "Online system transaction pending", 341,
+                              "Online system is in the process of validating a transaction");
+            group->AppendLock(kOnlineSystemDown, "Online system down", 338,
+                              "Could not establish communication with online system");
+            group->AppendLock(kEnhancedValidationLock, "Enhanced validation lock", 340,
+                              "Enhanced validation not configured.");
+            // Lock 19 stays while the link is down and the station is to be locked for it.
+            group->SetUnlockCondition(kOnlineSystemDown, [this] {
+                return !(mLinkDown.load() && mpOnlineDownLock != nullptr && mpOnlineDownLock->AsInt(0) != 0);
+            });
+            group->SetUnlockCondition(kEnhancedValidationLock, [this] { return IsEnhancedValidationReady(); });
+            mLockGroupAdded = true;
+        }
+    }
+    if (app != nullptr) {
+        mpValidationConfSet = app->GetOrSet("VALIDATION_CONF_SET", "0", "ValidationConfigSet",
+                                            "1 if machine validation id and validation seq num received from online",
+                                            kReadCacheStationWriteStation, false);
+        if (mpValidationConfSet != nullptr)
+            mValidationListener = mpValidationConfSet->AddListener([this](wsfwk_sdl2::TAppParam*, int flags) {
+                if ((flags & kStoredValueChanged) != 0)
+                    OnValidationConfSet();
+            });
+        mpBillAcceptorParam = app->GetOrSet("SAS_BILL_ACCEPTOR_ENABLED", "1", "SAS Bill Acceptor Enabled",
+                                            "SAS persistent value if bill acceptor enabled", kReadAllWriteStation,
+                                            false);
     }
 }
 
@@ -38,65 +72,290 @@ TSASModule::~TSASModule()
     // The module goes: its threads end whatever was asked before.
     RequestClose();
     Stop();
+    if (mpValidationConfSet != nullptr && mValidationListener != 0)
+        mpValidationConfSet->RemoveListener(mValidationListener);
+    if (mHandlersAdded && App() != nullptr)
+        App()->RemoveOwnerListeners(this, true);
 }
 
-int32_t TSASModule::Load(void* /*startData*/)
+wsfwk_sdl2::TApplication* TSASModule::App() const
 {
+    return GetApplication() != nullptr ? GetApplication() : gApplication;
+}
+
+void TSASModule::OnValidationConfSet()
+{
+    if (!mLockGroupAdded || mpValidationConfSet == nullptr)
+        return;
+    if (mpValidationConfSet->AsInt(0) != 0) {
+        mpClientLocks->Unlock(kEnhancedValidationLock);
+        return;
+    }
+    wsfwk_sdl2::TApplication* app = App();
+    if (app == nullptr)
+        return;
+    auto intOf = [app](const char* name) {
+        wsfwk_sdl2::TAppParam* p = app->GetParam(name, kCacheGlobal);
+        return p != nullptr ? p->AsInt(0) : 0L;
+    };
+    wsfwk_sdl2::TAppParam* type = app->GetParam("TICKET_VALIDATION_TYPE", kCacheGlobal);
+    if (intOf("ONLINE_SYSTEM_TYPE") != 0 && intOf("TICKET_VALIDATION") != 0 && type != nullptr &&
+        type->AsString() == "ENHANCED")
+        mpClientLocks->Lock(kEnhancedValidationLock);
+}
+
+bool TSASModule::IsEnhancedValidationReady()
+{
+    wsfwk_sdl2::TApplication* app = App();
+    if (app == nullptr || app->ReadTextParam("TICKET_VALIDATION_TYPE") != "ENHANCED")
+        return true;
+    return mpValidationConfSet != nullptr && mpValidationConfSet->AsInt(0) == 1;
+}
+
+int32_t TSASModule::Load(void* startData)
+{
+    const auto* data = static_cast<const SASStartData*>(startData);
+    if (data == nullptr || data->address == 0 || data->address > 127) {
+        Logf(LOG_ERROR, 0, "SAS: not loaded: %s",
+             data == nullptr ? "no start data" : "station address outside 1..127");
+        return -1;
+    }
+    mStart = *data;
+    mStart.port[sizeof mStart.port - 1] = '\0';
+    if (mStart.commTimeoutMs <= 0 || mStart.commTimeoutMs > 200000)
+        mStart.commTimeoutMs = 5000;
+    wsfwk_sdl2::TApplication* app = App();
+    mOldGamesDir = app != nullptr ? app->ReadTextParam("OldGamesDir") : std::string();
+    mLoaded = true;
+    WriteStatus("sas.version", "Connecting..");
+    {
+        std::lock_guard<std::mutex> lock(mStoreMutex);
+        mStoreCache.clear();
+        mStoreLoaded = false;
+    }
+    // The values the host reads start over.
+    mState.Reset();
+    SetHandpay(0, 0);
+    mCashoutReason = 0;
+    if (app != nullptr && !mHandlersAdded) {
+        // "DoHandpay" also catches "DoHandpayJP" (actions match by prefix); the jackpot handler,
+        // run after it, makes that handpay a jackpot.
+        app->AddActionListener("DoHandpay",
+                               new wsfwk_sdl2::TahMemberLarge<TSASModule>(this, &TSASModule::OnHandpay, nullptr),
+                               wsfwk_sdl2::AHT_MAIN);
+        app->AddActionListener(
+            "DoHandpayJP", new wsfwk_sdl2::TahMemberLarge<TSASModule>(this, &TSASModule::OnHandpayJackpot, nullptr),
+            wsfwk_sdl2::AHT_MAIN);
+        app->AddActionListener(
+            "ONLINE_CashoutButtonPressed",
+            new wsfwk_sdl2::TahMemberLarge<TSASModule>(this, &TSASModule::OnCashoutButtonPressed, nullptr),
+            wsfwk_sdl2::AHT_MAIN);
+        app->AddActionListener(
+            "ONLINE_CashoutLimit",
+            new wsfwk_sdl2::TahMemberLarge<TSASModule>(this, &TSASModule::OnCashoutLimit, nullptr),
+            wsfwk_sdl2::AHT_MAIN);
+        mHandlersAdded = true;
+    }
+    mLinkDown = false;
     return 0;
 }
 
 int32_t TSASModule::Unload()
 {
     Stop();
+    if (mHandlersAdded && App() != nullptr)
+        App()->RemoveOwnerListeners(this, true);
+    mHandlersAdded = false;
+    mLoaded = false;
     return 0;
 }
 
 int32_t TSASModule::Start()
 {
-    Stop();
+    if (mpChannel)
+        Stop();
+    ClearCloseRequest();
+    SetRxTxLog(false);
+    if (mLoaded) {
+        mChannelSettings.port = ChannelPort();
+        mChannelSettings.address = mStart.address;
+        mChannelSettings.baud = static_cast<int>(mStart.portSpeed);
+        mChannelSettings.linkDownMs = static_cast<uint32_t>(mStart.commTimeoutMs);
+        // The configured response time holds over the channel's own.
+        if (mStart.responseTimeoutMs > 0)
+            mChannelSettings.maxAnswerMs = static_cast<uint32_t>(mStart.responseTimeoutMs);
+    }
     auto channel = std::make_unique<TSASChannel>(this);
     channel->Settings() = mChannelSettings;
     channel->SetBaudRate(mChannelSettings.baud);
     Logf(sas::kLogInfo, 0, "SAS_6.0.2 channel opened with network address=%d on %s", mChannelSettings.address,
          mChannelSettings.port.c_str());
-    if (channel->Open() != 1)
-        return -1;
+    // A port that does not open leaves the link down; Poll reports it.
+    channel->Open();
     mpChannel = std::move(channel);
+    WriteStatus("sas.status", "LINK OK");
+    WriteStatus("sas.version", VersionText());
     return 0;
 }
 
 int32_t TSASModule::Stop()
 {
+    RequestClose();
     if (mpChannel) {
         mpChannel->Close();
         mpChannel.reset();
     }
+    if (mLoaded) {
+        WriteStatus("sas.status", "LINK DOWN");
+        WriteStatus("sas.version", "Connecting..");
+    }
     return 0;
+}
+
+int32_t TSASModule::Poll()
+{
+    if (!mLoaded)
+        return 0;
+    const bool down = IsLinkDown();
+    wsfwk_sdl2::TApplication* app = App();
+    if (down && !mLinkDown.load()) {
+        Logf(LOG_ERROR, 0, "SAS Link Down!");
+        if (app != nullptr)
+            app->PostAction("SAS_LinkDown", reinterpret_cast<void*>(intptr_t{0}));
+        WriteStatus("sas.status", "LINK DOWN");
+        WriteStatus("sas.version", "Connecting..");
+        // Without its host the bill acceptor is enabled again.
+        if (mpBillAcceptorParam != nullptr) {
+            mpBillAcceptorParam->SetValue("1");
+            try {
+                mpBillAcceptorParam->Save();
+            } catch (const char* why) {
+                Logf(LOG_ERROR, 0, "SAS: SAS_BILL_ACCEPTOR_ENABLED not saved: %s", why);
+            }
+        }
+    } else if (!down && mLinkDown.load()) {
+        Logf(LOG_INFO, 0, "SAS Link OK!");
+        if (app != nullptr)
+            app->PostAction("SAS_LinkUp", reinterpret_cast<void*>(intptr_t{1}));
+        WriteStatus("sas.status", "LINK OK");
+        WriteStatus("sas.version", VersionText());
+    }
+    mLinkDown = down;
+    return 0;
+}
+
+int TSASModule::GetLinkStatusText(std::string* out)
+{
+    int code = kCommunicationOk;
+    const char* text = "communication ok";
+    if (!mpChannel) {
+        code = kNotLoaded;
+        text = "not loaded";
+    } else if (!mpChannel->Link().IsUp()) {
+        code = kCommunicationLost;
+        text = "communication lost";
+    }
+    if (out != nullptr)
+        *out = text;
+    return code;
+}
+
+std::string TSASModule::VersionText() const
+{
+    return std::to_string(mStart.address) + "@" + std::to_string(mStart.portSpeed) + "bps";
+}
+
+void TSASModule::WriteStatus(const std::string& file, const std::string& text)
+{
+    MyUtils::StatusFiles().Write(mOldGamesDir.empty() ? std::string("VER") : mOldGamesDir + "/VER", file, text);
+}
+
+void TSASModule::SetHandpay(uint64_t amount, int type)
+{
+    std::lock_guard<std::mutex> lock(mHandpayMutex);
+    mHandpayAmount = amount;
+    mHandpayType = type;
+}
+
+uint64_t TSASModule::GetHandpayAmount()
+{
+    std::lock_guard<std::mutex> lock(mHandpayMutex);
+    return mHandpayAmount;
+}
+
+int TSASModule::GetHandpayType()
+{
+    std::lock_guard<std::mutex> lock(mHandpayMutex);
+    return mHandpayType;
+}
+
+int TSASModule::CashOut(uint64_t /*amount*/, int reason)
+{
+    mCashoutReason = reason;
+    return 0;
+}
+
+void TSASModule::OnHandpay(const std::string& /*name*/, void* data, void* /*user*/)
+{
+    const uint64_t amount = AmountOf(data);
+    if (amount == 0)
+        return;
+    SetHandpay(amount, 1);
+    AddException(0x51);   // handpay pending
+}
+
+void TSASModule::OnHandpayJackpot(const std::string& /*name*/, void* data, void* /*user*/)
+{
+    const uint64_t amount = AmountOf(data);
+    if (amount != 0)
+        SetHandpay(amount, 2);
+}
+
+void TSASModule::OnCashoutButtonPressed(const std::string& /*name*/, void* data, void* /*user*/)
+{
+    AddException(0x66);   // cash-out button pressed
+    CashOut(AmountOf(data), 1);
+}
+
+void TSASModule::OnCashoutLimit(const std::string& /*name*/, void* data, void* /*user*/)
+{
+    CashOut(AmountOf(data), 2);
 }
 
 std::string TSASModule::StorePath() const
 {
-    return (mStoreDirectory.empty() ? std::string(".") : mStoreDirectory) + "/SAS_exceptions.db";
+    return (mOldGamesDir.empty() ? std::string(".") : mOldGamesDir) + "/SAS_exceptions.db";
 }
 
 bool TSASModule::ReadExceptionText(std::string* text)
 {
     std::lock_guard<std::mutex> lock(mStoreMutex);
-    const std::string path = StorePath();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        // A missing store is an empty queue, made so the next run finds the file.
-        std::ofstream create(path, std::ios::binary);
-        create.put('\0');
-        text->clear();
-        return static_cast<bool>(create);
+    if (!mStoreLoaded) {
+        mStoreLoaded = true;
+        const std::string path = StorePath();
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            // A missing store is an empty queue, made so the next run finds the file.
+            std::ofstream create(path, std::ios::binary);
+            create.put('\0');
+            mStoreCache.clear();
+            text->clear();
+            if (!create) {
+                Logf(LOG_ERROR, 0, "SAS: %s cannot be created; the exception queue starts empty", path.c_str());
+                return false;
+            }
+            Logf(sas::kLogInfo, 0, "%s was created", path.c_str());
+            return true;
+        }
+        std::string content(kStoreLimit, '\0');
+        in.read(content.data(), static_cast<std::streamsize>(kStoreLimit));
+        content.resize(static_cast<size_t>(in.gcount()));
+        if (content.size() == kStoreLimit && in.peek() != std::char_traits<char>::eof())
+            Logf(sas::kLogWarn, 0, "SAS: %s is longer than %zu bytes; the rest is not read", path.c_str(),
+                 kStoreLimit);
+        mStoreCache = content.substr(0, std::min(content.find('\0'), kStoreLimit - 1));
     }
-    std::string content(kStoreLimit, '\0');
-    in.read(content.data(), static_cast<std::streamsize>(kStoreLimit));
-    content.resize(static_cast<size_t>(in.gcount()));
-    if (content.size() == kStoreLimit && in.peek() != std::char_traits<char>::eof())
-        Logf(sas::kLogWarn, 0, "SAS: %s is longer than %zu bytes; the rest is not read", path.c_str(), kStoreLimit);
-    *text = content.substr(0, content.find('\0'));
+    *text = mStoreCache;
     return true;
 }
 
@@ -110,11 +369,19 @@ bool TSASModule::WriteExceptionText(const std::string& text)
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.put('\0');
         out.flush();
-        if (!out)
+        if (!out) {
+            std::printf("Can not create/access '%s'\n", path.c_str());
             return false;
+        }
     }
     // Replaced in one step: a crash leaves the old queue or the new one, never half of one.
-    return std::rename(temp.c_str(), path.c_str()) == 0;
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::printf("Can not create/access '%s'\n", path.c_str());
+        return false;
+    }
+    mStoreCache = text.substr(0, kStoreLimit - 1);
+    mStoreLoaded = true;
+    return true;
 }
 
 int TSASModule::LockRequest()

@@ -4,16 +4,21 @@
 // system transaction pending", 19 "Online system down" and 20 "Enhanced validation lock", the
 // state store the host reads, the store file of the exception queue ("SAS_exceptions.db" in the
 // old-games directory) and the channel, created by Start and ended by Stop.
+#include "sas/SASStartData.h"
 #include "sas/TSASExceptions.h"
 #include "sas/TSASLink.h"
 #include "sas/TSASModuleIF.h"
 #include "sas/TSASStateStore.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 
 class TLocks;
+namespace wsfwk_sdl2 {
+class TAppParam;
+}
 
 class TSASModule : public TSASModuleIF, public ISASExceptionStore {
 public:
@@ -22,31 +27,58 @@ public:
     static constexpr uint32_t kOnlineSystemLock = 18, kOnlineSystemDown = 19, kEnhancedValidationLock = 20,
                               kTransactionPending = 21;
     static constexpr size_t kStoreLimit = 8192;
+    // GetLinkStatusText's codes.
+    enum LinkStatus { kNotLoaded = 2, kCommunicationLost = 4, kCommunicationOk = 5 };
 
-    // Registers the lock group in the client's lock table when one is given.
+    // Registers the parameters; with the client's lock table, the lock group, its four locks and
+    // the unlock conditions of locks 19 and 20.
     explicit TSASModule(TLocks* clientLocks = nullptr);
     ~TSASModule() override;
 
+    // startData: a SASStartData, copied. -1 without one or for an address of 0 or above 127
+    // (nothing else changed); a link-down time of 0 or above 200000 ms becomes 5000. Resets the
+    // state the host reads and registers the handpay and cash-out handlers.
     int32_t Load(void* startData) override;
-    // Stops the channel.
+    // Stop, then forgets the handlers. 0.
     int32_t Unload() override;
-    // Creates the channel with the settings and opens it: 0, or -1 when the channel refused.
+    // (Re)creates the channel from the start data and opens it (a port that does not open leaves
+    // the link down); writes "LINK OK" and the version text. 0.
     int32_t Start() override;
-    // Ends and deletes the channel (its threads end once the close was requested). 0.
+    // Requests the close, ends and deletes the channel; "LINK DOWN". 0.
     int32_t Stop() override;
+    // The link's edges: "SAS_LinkDown" / "SAS_LinkUp" posted once each, the status files written.
+    int32_t Poll() override;
     bool HasLockGroup() const { return mLockGroupAdded; }
+    const SASStartData& GetStartData() const { return mStart; }
 
     TSASChannel* GetChannel() override { return mpChannel.get(); }
     TSASStateStore* GetStateStore() override { return &mState; }
     ISASExceptionStore* GetExceptionStore() override { return this; }
 
-    // The store file (kept within 8192 bytes): read creates a missing file holding a zero byte.
+    // 2 "not loaded" (no channel), 4 "communication lost", 5 "communication ok"; the text into out.
+    int GetLinkStatusText(std::string* out);
+    // With "TICKET_VALIDATION_TYPE" "ENHANCED": whether "VALIDATION_CONF_SET" reads 1; else true.
+    bool IsEnhancedValidationReady();
+
+    // ---- handpay and cash-out ---------------------------------------------------------------
+    // The pending handpay: type 1 cancelled credits, 2 jackpot.
+    void SetHandpay(uint64_t amount, int type);
+    uint64_t GetHandpayAmount() override;
+    int GetHandpayType() override;
+    // The station cashes out (reason 1 the cash-out button, 2 the cash-out limit); the base only
+    // records the reason.
+    virtual int CashOut(uint64_t amount, int reason);
+    int GetCashoutReason() const { return mCashoutReason.load(); }
+
+    // The store file, kept within 8192 bytes: the first read takes the file (a missing one is
+    // created holding a zero byte), later reads are served from the cache every write refreshes.
     bool ReadExceptionText(std::string* text) override;
     bool WriteExceptionText(const std::string& text) override;
-    // Where the store file lives (the old-games directory); set before Start.
-    void SetStoreDirectory(const std::string& directory) { mStoreDirectory = directory; }
     std::string StorePath() const;
-    // The settings the channel is opened with.
+    // Where the store file lives without a load (Load takes "OldGamesDir").
+    void SetStoreDirectory(const std::string& directory) { mOldGamesDir = directory; }
+    // The settings the channel is opened with (filled by Start from the start data once loaded;
+    // as set here for a module never loaded).
     TSASChannelSettings& ChannelSettings() { return mChannelSettings; }
 
     // ---- the host's requests: each queues its hook for the main thread and answers at once ------
@@ -68,12 +100,40 @@ public:
     virtual int OnTicketBufferFull();
 
 protected:
+    // The line the channel opens; the start data's port unless the station resolves it.
+    virtual std::string ChannelPort() { return mStart.port; }
+    void WriteStatus(const std::string& file, const std::string& text);
+    std::string VersionText() const;
+    wsfwk_sdl2::TApplication* App() const;
+
     TLocks* mpClientLocks;
-    std::string mStatusText;
     bool mLockGroupAdded = false;
+    wsfwk_sdl2::TAppParam* mpOnlineDownLock = nullptr;
+    wsfwk_sdl2::TAppParam* mpValidationConfSet = nullptr;
+    wsfwk_sdl2::TAppParam* mpBillAcceptorParam = nullptr;
+    int mValidationListener = 0;
     TSASStateStore mState;
     TSASChannelSettings mChannelSettings;
-    std::string mStoreDirectory;
+    SASStartData mStart;
+    bool mLoaded = false;
+    std::string mOldGamesDir;
+    std::atomic<bool> mLinkDown{false};
+    bool mHandlersAdded = false;
     std::unique_ptr<TSASChannel> mpChannel;
+
+    std::mutex mHandpayMutex;
+    uint64_t mHandpayAmount = 0;
+    int mHandpayType = 0;
+    std::atomic<int> mCashoutReason{0};
+
+private:
+    void OnValidationConfSet();
+    void OnHandpay(const std::string& name, void* data, void* user);
+    void OnHandpayJackpot(const std::string& name, void* data, void* user);
+    void OnCashoutButtonPressed(const std::string& name, void* data, void* user);
+    void OnCashoutLimit(const std::string& name, void* data, void* user);
+
     std::mutex mStoreMutex;
+    std::string mStoreCache;   // the text as read or written last
+    bool mStoreLoaded = false;
 };

@@ -60,6 +60,8 @@ public:
     void SetPaytableId(const std::string& id) { mPaytableId = id; }
 
 protected:
+    // A restart after a stop: the new channel's threads run again.
+    void ClearCloseRequest() { mCloseRequested = false; }
     // The two hook patterns (above). RunWaiting answers false when the hook did not run.
     void RunQueued(std::function<void()> hook);
     bool RunWaiting(std::function<void()> hook);

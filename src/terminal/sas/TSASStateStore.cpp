@@ -176,3 +176,25 @@ uint8_t TSASStateStore::GetDenominationCode(double amount)
             return static_cast<uint8_t>(i + 1);
     return 0;
 }
+
+void TSASStateStore::Reset()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMeterMutex);
+        mMeters.clear();
+    }
+    std::lock_guard<std::mutex> lock(mStateMutex);
+    mGameConfig.clear();
+    mLastBill = 0;
+    mCountryCode = 39;
+    mSerial = "no-serial";
+    mDenomination = 1;
+    mPlayerDenomination = 1;
+    mEnabledDenominations = {1};
+    mCreditValue = 1;
+    for (bool& idle : mIdle)
+        idle = true;
+    mBATicketState = kBANone;
+    mTicketCashoutCredits = 0;
+    mAFTHostCashoutFlag = 0;
+}

@@ -19,6 +19,9 @@ public:
     static constexpr size_t kMaxDenominations = 20;
     enum BATicketState { kBANone = 0, kBAWaiting = 1, kBAStacked = 2, kBAReturned = 3 };
 
+    // Every value back to its start: meters 0, the defaults above, no configuration.
+    void Reset();
+
     // ---- meters ------------------------------------------------------------------------------
     // 1, or -1 for a meter id above 1000 or a game above 1000; a game of 0 or below is game 0.
     int MeterSet(uint32_t id, uint64_t value, int game);

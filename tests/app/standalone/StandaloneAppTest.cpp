@@ -5,7 +5,7 @@
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/locks/TLocks.h"
-#include "sas/Tps2SAS.h"
+#include "sas/TStationSAS.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/TempDir.h"
 #include "support/fwk/WaitFor.h"
@@ -59,7 +59,7 @@ protected:
     {
         app = std::make_unique<StandaloneApp>(backup);
         app->locks = &client.locks;
-        sas = std::make_unique<Tps2SAS>(&client.locks);
+        sas = std::make_unique<TStationSAS>(&client.locks);
         EXPECT_EQ(app->Init(), 0);
         return *app;
     }
@@ -73,7 +73,7 @@ protected:
     MyUtils::RecordingCommandRunner commands;
     ClientLocks client;
     std::unique_ptr<StandaloneApp> app;
-    std::unique_ptr<Tps2SAS> sas;
+    std::unique_ptr<TStationSAS> sas;
 };
 
 // ---- the backup document ------------------------------------------------------------------------

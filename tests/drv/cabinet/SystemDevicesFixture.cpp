@@ -5,7 +5,7 @@
 #include "fwk/core/TParamMan.h"
 #include "game/devices/DeviceEvent.h"
 #include "game/master/TRNGManager.h"
-#include "sas/Tps2SAS.h"
+#include "sas/TStationSAS.h"
 
 #include <SDL_events.h>
 
@@ -20,7 +20,7 @@ void SystemDevicesTest::SetUp()
     hid->Register(app.get(), "HID1", nullptr);
     acceptor = new TCabinetMoneyAcceptor();
     acceptor->Register(app.get(), "MoneyAcceptor1", nullptr);
-    sas = new Tps2SAS(&client->GetLocks());
+    sas = new TStationSAS(&client->GetLocks());
     sas->Register(app.get(), "SAS1", nullptr);
     wheels = new TRNGManager();
     wheels->Register(app.get(), "RNGManager1", nullptr);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class Tps2SAS;
+class TStationSAS;
 class TRNGManager;
 
 namespace cabinettest {
@@ -63,7 +63,7 @@ protected:
     TCabinetMoneyAcceptor* acceptor = nullptr;
     AttendantStandIn* attendant = nullptr;
     stationtest::RecordingHumanInputDevices* hid = nullptr;
-    Tps2SAS* sas = nullptr;
+    TStationSAS* sas = nullptr;
     TRNGManager* wheels = nullptr;
 };
 

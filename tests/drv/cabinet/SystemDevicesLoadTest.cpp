@@ -7,9 +7,10 @@
 #include "fwk/core/TAction.h"
 #include "game/devices/CabinetLights.h"
 #include "game/devices/DeviceEvent.h"
-#include "sas/Tps2SAS.h"
+#include "sas/TStationSAS.h"
 #include "support/drv/PtyPeer.h"
 #include "support/fwk/WaitFor.h"
+#include "support/sas/SasHost.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,6 +54,7 @@ protected:
     }
 
     std::unique_ptr<stationtest::DeviceSim> sim;
+    std::unique_ptr<sashost::SasHost> sasHost; // outlives the devices' unload in TearDown
 };
 
 // ---- the board by its type ----------------------------------------------------------------------------
@@ -159,15 +161,19 @@ TEST_F(SystemDevicesLoadTest, TheSasModuleGetsItsStartDataWithThePortCutTo19)
 
 TEST_F(SystemDevicesLoadTest, AFailingSasLoadFailsTheLoadAndStartStillStartsTheLink)
 {
+    // A line of its own, never the board's: the link reads and chirps on it.
+    sasHost = std::make_unique<sashost::SasHost>();
+    ASSERT_TRUE(sasHost->IsOpen()) << sasHost->Error();
     app->SetParam("ONLINE_SYSTEM_TYPE", std::to_string(0x101000));
-    app->SetParam("ONLINE_SYSTEM_PORT", sim->Path("cnt"));
+    app->SetParam("ONLINE_SYSTEM_PORT", sasHost->Path());
     app->SetParam("ONLINE_SYSTEM_ADDRESS", "0");
     EXPECT_EQ(LoadDevices(), -1);
     app->SetParam("ONLINE_SYSTEM_ADDRESS", "1");
     ASSERT_EQ(LoadDevices(), 0);
     EXPECT_EQ(devices->Start(), 0);
     EXPECT_TRUE(sas->IsPortOpen()) << "the SAS port opened through the serial seam";
-    EXPECT_TRUE(Wrote("sas.status=Link down")) << "the port is open, no host has polled yet";
+    EXPECT_EQ(sas->Poll(), 0);
+    EXPECT_TRUE(Wrote("sas.status=LINK DOWN")) << "the port is open, no host has polled yet";
     EXPECT_GE(LineOf("System device SAS Open OK"), 0);
 }
 
