@@ -75,7 +75,7 @@ void LastGamesClear(SDL_Surface* surface)
 
 TTF_Font* LastGamesFont(const char* file, int points)
 {
-    return TTF_WasInit() != 0 ? TTF_OpenFont((MyUtils::GetResourcePath() + "/" + file).c_str(), points) : nullptr;
+    return TTF_WasInit() != 0 ? TTF_OpenFont((MyUtils::GetResourcePath() + file).c_str(), points) : nullptr;
 }
 
 } // namespace
@@ -267,7 +267,8 @@ bool TLastGames::IsPlayerPresent()
 bool TLastGames::CopyScreen(SDL_Texture*& full, SDL_Texture*& copy, SDL_Surface* surface, const char* error,
                             bool reduce, bool forPrint)
 {
-    SDL_Renderer* renderer = wsfwk_sdl2::TAppGuiModule::SharedRenderer();
+    wsfwk_sdl2::TAppGuiModuleBase* gui = mpApp != nullptr ? mpApp->GetGui() : nullptr;
+    SDL_Renderer* renderer = gui != nullptr ? gui->GetRenderer() : nullptr;
     if (renderer == nullptr || surface == nullptr)
         return false;
     const int w = surface->w, h = surface->h;
