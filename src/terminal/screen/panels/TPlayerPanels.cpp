@@ -4,20 +4,6 @@
 
 #include <algorithm>
 
-TLastGamesPanel::TLastGamesPanel(gcn::Container* parent, int x, int y, int width, int height)
-    : TStyleContainer(parent, x, y, width, height, nullptr)
-{
-    setBackgroundColor(gcn::Color(10, 20, 30, 235));
-    setOpaque(true);
-}
-
-void TLastGamesPanel::PrepareForPlayer()
-{
-    mForPlayer = true;
-    constexpr int kTitleWidth = 400;
-    mTitleX = std::max(0, (getWidth() - kTitleWidth) / 2);
-}
-
 TJackpotHistoryPanel::TJackpotHistoryPanel(gcn::Container* parent, int x, int y, int width, int height)
     : TStyleContainer(parent, x, y, width, height, nullptr)
 {

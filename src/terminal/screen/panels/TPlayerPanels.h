@@ -1,11 +1,11 @@
 #pragma once
-// Player panels the bottom panel base makes or looks after, until the player-panel subsystem
-// brings the full ones: the last-games panel (screenshots and log of the last games), the jackpot
-// history list and the hot and cold numbers panel. Each is a plain panel of the player screen with
-// the surface the bottom panel uses. The live video panel is its own (TVideoPanel.h).
+// Player panels the bottom panel base makes or looks after: the last-games viewer
+// (TLastGamesPanel.h), the jackpot history list and the hot and cold numbers panel. The live video
+// panel is its own (TVideoPanel.h).
 //
 // Threads: made and drawn on the draw thread.
 #include "gui/comp/TStyleContainer.h"
+#include "screen/panels/TLastGamesPanel.h"
 #include "screen/panels/TVideoPanel.h"
 
 class TStyleNumberBar;
@@ -14,19 +14,6 @@ class TStyleNumberBar;
 #include <memory>
 #include <string>
 #include <vector>
-
-class TLastGamesPanel : public TStyleContainer {
-public:
-    TLastGamesPanel(gcn::Container* parent, int x, int y, int width, int height);
-    // Marks the panel as shown on the player screen and centres its title horizontally.
-    void PrepareForPlayer();
-    bool IsForPlayer() const { return mForPlayer; }
-    int GetTitleX() const { return mTitleX; }
-
-private:
-    bool mForPlayer = false;
-    int mTitleX = 0;
-};
 
 class TJackpotHistoryPanel : public TStyleContainer {
 public:
