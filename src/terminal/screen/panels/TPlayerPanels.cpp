@@ -10,13 +10,6 @@
 
 #include <algorithm>
 
-TJackpotHistoryPanel::TJackpotHistoryPanel(gcn::Container* parent, int x, int y, int width, int height)
-    : TStyleContainer(parent, x, y, width, height, nullptr)
-{
-    setBackgroundColor(gcn::Color(30, 10, 30, 235));
-    setOpaque(true);
-}
-
 THotColdPanel::THotColdPanel(gcn::Container* parent, int x, int y, int width, int height)
     : TPanelBase(parent, x, y, width, height)
 {

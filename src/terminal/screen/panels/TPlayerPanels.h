@@ -1,11 +1,12 @@
 #pragma once
 // Player panels the bottom panel base makes or looks after: the last-games viewer
-// (TLastGamesPanel.h), the jackpot history list and the hot and cold numbers panel. The live video
+// (TLastGamesPanel.h), the jackpot history list (TJackpotHistoryPanel.h) and the hot and cold numbers panel. The live video
 // panel is its own (TVideoPanel.h).
 //
 // Threads: made and drawn on the draw thread.
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleContainer.h"
+#include "screen/panels/TJackpotHistoryPanel.h"
 #include "screen/panels/TLastGamesPanel.h"
 #include "screen/panels/TVideoPanel.h"
 
@@ -19,11 +20,6 @@ class TImage;
 #include <memory>
 #include <string>
 #include <vector>
-
-class TJackpotHistoryPanel : public TStyleContainer {
-public:
-    TJackpotHistoryPanel(gcn::Container* parent, int x, int y, int width, int height);
-};
 
 // The hot and the cold numbers: the five numbers that came up most and least often in the current
 // wheel's last 200 rounds, as two bars of five on "hotcold_panel.png" (hot on the left). With
