@@ -6,10 +6,15 @@
 #include "fwk/app/TAppGuiModuleBase.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/platform/TCanvas.h"
+#include "screen/history/WindowGui.h"
 #include "screen/panel/BottomPanelFixture.h"
 #include "support/fwk/TempDir.h"
 #include "support/fwk/WaitFor.h"
 #include "support/gui/Resources.h"
+
+using historytest::kScreenH;
+using historytest::kScreenW;
+using historytest::WindowGui;
 #include "game/master/MasterLink.h"
 
 #include <SDL.h>
@@ -22,34 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kScreenW = 640;
-constexpr int kScreenH = 480;
-
-// The GUI module the module draws with: a hidden window and its renderer.
-class WindowGui : public wsfwk_sdl2::TAppGuiModuleBase {
-public:
-    WindowGui()
-    {
-        window = SDL_CreateWindow("last games", 0, 0, kScreenW, kScreenH, SDL_WINDOW_HIDDEN);
-        if (window != nullptr)
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    }
-    ~WindowGui() override
-    {
-        if (renderer != nullptr)
-            wsfwk_sdl2::TCanvas::DestroyRenderer(renderer);
-        if (window != nullptr)
-            SDL_DestroyWindow(window);
-    }
-    int32_t Load(void*) override { return 0; }
-    int32_t DrawFrame() override { return 0; }
-    int32_t Logic() override { return 0; }
-    void OnWindowSizeChanged() override {}
-    SDL_Renderer* GetRenderer() override { return renderer; }
-
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-};
 
 // The module with a screen of its own: blue, a red marker at the top left; fixed delays.
 class ScreenLastGames : public TLastGames {

@@ -34,6 +34,7 @@ class TStyleButton2;
 class TStyleLabel;
 class TStyleListBox;
 class TStyleRadioButton;
+struct SDL_Renderer;
 struct SDL_Texture;
 namespace gcn {
 class SDLTrueTypeFont;
