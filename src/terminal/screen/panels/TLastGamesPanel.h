@@ -71,6 +71,9 @@ public:
     static std::pair<int, int> StepNewer(int index, int position, int ring);
     static std::pair<int, int> StepTenNewer(int index, int position, int ring);
 
+    // Draw thread: the loaded picture becomes the texture drawn (done by draw).
+    void TakePendingPicture(SDL_Renderer* renderer);
+
     // ---- what tests look at ---------------------------------------------------------------------
     int GetCurrentIndex() const { return mIndex; }
     int GetPosition() const { return mPosition; }
@@ -93,8 +96,6 @@ private:
     void RefreshLog();
     void MakeBar();
     void PlaceList(int entries);
-    // The picture awaiting its texture (draw thread) and the textures.
-    void TakePendingPicture(SDL_Renderer* renderer);
 
     std::unique_ptr<gcn::SDLTrueTypeFont> mpFont;
     std::unique_ptr<TDBDataSet> mpLogData;
