@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 
 using wsfwk_sdl2::TCanvas;
 
@@ -573,7 +574,13 @@ void TLastGames::SaveScreen(bool final)
     if (final) {
         if (last != nullptr) {
             last->SetInt(slot);
-            last->Save();
+            try {
+                last->Save();
+            } catch (const char* error) {
+                Logf(LOG_ERROR, 0, "LastGames: LAST_G_SAVE_IX not stored: %s", error);
+            } catch (const std::exception& error) {
+                Logf(LOG_ERROR, 0, "LastGames: LAST_G_SAVE_IX not stored: %s", error.what());
+            }
         }
         mForce = false;
     }

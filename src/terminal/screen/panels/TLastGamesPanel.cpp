@@ -120,11 +120,12 @@ TLastGamesPanel::TLastGamesPanel(gcn::Container* parent, int x, int y, int width
     if (!mpFont)
         mpFont = stylecomp::OpenFont("AppFont.ttf", 12);
     if (!mpFont)
-        throw "Can not load font";
+        Logf(LOG_ERROR, 0, "LastGames viewer: Can not load font; the widgets' own font is used");
     mOskel = LayoutVariant == 5;
     mpLogData->SetManager(dynamic_cast<TDBManager*>(GetModule(&Shared::dbManager)));
 
-    mpGrid = std::make_unique<TDBGrid>(this, mpLogData.get(), 30, kGridRowHeight, 0, 0, width - 300, height, mpFont.get());
+    mpGrid = std::make_unique<TDBGrid>(this, mpLogData.get(), 30, kGridRowHeight, 0, 0, width - 300, height,
+                                       mpFont.get());
     mpGrid->AddSimpleColumn(ViewerMessage(801, "Time"), "LOG_TIME_STR", 120, gcn::Graphics::LEFT, false);
     mpGrid->AddSimpleColumn(ViewerMessage(808, "Message"), "LOG_MESSAGE", -1, gcn::Graphics::LEFT, false);
     mpGrid->GetListPart()->addActionListener(this);

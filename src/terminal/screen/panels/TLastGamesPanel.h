@@ -45,7 +45,7 @@ public:
     static constexpr int kTextEntries = 31;
     static constexpr int kGridRowHeight = 15;
 
-    // Throws the C string "Can not load font" when neither font opens.
+    // Without its fonts ("AppFontSlim.ttf", else "AppFont.ttf") it logs and uses the widgets' own.
     TLastGamesPanel(gcn::Container* parent, int x, int y, int width, int height);
     ~TLastGamesPanel() override;
 
