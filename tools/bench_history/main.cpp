@@ -16,6 +16,7 @@
 #include "screen/panels/TLastGames.h"
 #include "screen/panels/TLastGamesPanel.h"
 #include "support/game/GameTestApp.h"
+#include "support/game/RecordingBalanceManager.h"
 #include "support/gui/Resources.h"
 #include "support/screen/ResultsStation.h"
 
@@ -225,19 +226,24 @@ void BM_ViewerStep(benchmark::State& state)
     if (!Ready(state))
         return;
     Scene& s = TheScene();
+    int64_t pictures = 0;
     for (auto _ : state) {
         if (state.range(0) == 1) {
             // Between slots 2 and 1: "-1", then "+1" on the next iteration.
             const bool older = s.viewer->GetCurrentIndex() == 2;
             s.viewer->action(gcn::ActionEvent(s.viewer.get(), older ? "btnRed" : "btnBlack"));
+            pictures += s.viewer->HasPicture() ? 1 : 0;
             s.viewer->TakePendingPicture(s.gui.renderer);
         } else {
             SDL_Surface* picture = IMG_Load((s.dir + "/1.png").c_str());
             SDL_Texture* texture = wsfwk_sdl2::TCanvas::CreateTextureFromSurface(s.gui.renderer, picture);
             SDL_FreeSurface(picture);
+            pictures += texture != nullptr ? 1 : 0;
             wsfwk_sdl2::TCanvas::DestroyTexture(texture);
         }
     }
+    // The share of steps that found their picture (1 expected).
+    state.counters["found"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ViewerStep)->Arg(1)->Arg(0)->ArgName("station")->Unit(benchmark::kMillisecond);
 
