@@ -451,17 +451,22 @@ void TLastGames::StartTask(void (TLastGames::*method)(), uint32_t delay, int que
                        queue);
 }
 
+void TLastGames::ComposeRoundPicture(const char* moment, bool final)
+{
+    TrackRound();
+    mTitle.clear();
+    mGameLine = "Game: " + std::to_string(mRoundId);
+    mMomentLine = moment;
+    SavePlayerScreen();
+    AddGameEventsToTmp(final);
+    AddGameCountersToTmp(final);
+}
+
 void TLastGames::OnClientAfterBet()
 {
     if (mKiosk)
         return;
-    TrackRound();
-    mTitle.clear();
-    mGameLine = "Game: " + std::to_string(mRoundId);
-    mMomentLine = "After bets close";
-    SavePlayerScreen();
-    AddGameEventsToTmp(false);
-    AddGameCountersToTmp(false);
+    ComposeRoundPicture("After bets close", false);
     StartTask(&TLastGames::DelayedSaveScreen, RandomDelay(4000), 0, "TLastGames::DelayedSaveScreen, random()%4000");
 }
 
@@ -469,13 +474,7 @@ void TLastGames::OnGameFinished()
 {
     if (mKiosk)
         return;
-    TrackRound();
-    mTitle.clear();
-    mGameLine = "Game: " + std::to_string(mRoundId);
-    mMomentLine = "At game finish";
-    SavePlayerScreen();
-    AddGameEventsToTmp(true);
-    AddGameCountersToTmp(true);
+    ComposeRoundPicture("At game finish", true);
     auto* wheels = dynamic_cast<TRNGManager*>(mpApp->FindModule("RNGManager1"));
     const RNGDataPtr wheel = wheels != nullptr ? wheels->GetCurrentInstance() : nullptr;
     const bool camera = wheel && !wheel->GetInstance().VIDEO_URL.empty();

@@ -102,6 +102,9 @@ private:
     bool CopyScreen(SDL_Texture*& full, SDL_Texture*& copy, SDL_Surface* surface, const char* error, bool reduce,
                     bool forPrint);
     void TrackRound();
+    // The round's picture with its events and chunks; final drops the events and moves the
+    // counter baselines.
+    void ComposeRoundPicture(const char* moment, bool final);
     bool IsPlayerPresent();
     void AddGameEventsToTmp(bool drop);
     void AddGameCountersToTmp(bool final);
