@@ -270,8 +270,9 @@ class Master:
     def db_round_started(self):
         if self.db:
             self.db.submit(
-                "UPDATE OR INSERT INTO GAME_PHASE_DATA (GAME_ID, RNG_ID, RNG_HOST_IP, GAME_PHASE, GAME_START) "
-                "VALUES (%d, %s, '127.0.0.1', 20, CURRENT_TIMESTAMP) MATCHING (GAME_ID);"
+                "UPDATE OR INSERT INTO GAME_PHASE_DATA (GAME_ID, RNG_ID, RNG_HOST_IP, GAME_PHASE, GAME_START, "
+                "GAME_P20_START) VALUES (%d, %s, '127.0.0.1', 20, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP) "
+                "MATCHING (GAME_ID);"
                 % (self.game_id, sql_text(self.instance_id)))
 
     def db_bets_closed(self):
@@ -281,7 +282,8 @@ class Master:
 
     def db_win_number(self):
         if self.db:
-            self.db.submit("UPDATE GAME_PHASE_DATA SET GAME_WIN_NUM = %d, GAME_PHASE = 40 WHERE GAME_ID = %d;"
+            self.db.submit("UPDATE GAME_PHASE_DATA SET GAME_WIN_NUM = %d, GAME_PHASE = 40, GAME_P41_START = CURRENT_TIMESTAMP "
+                           "WHERE GAME_ID = %d;"
                            % (self.win_number, self.game_id))
 
     def db_round_ended(self):
@@ -453,6 +455,7 @@ class Master:
         items[2] = self.game_id
         items[3] = self.win_number
         items[6] = self.current_time_bar()
+        items[10] = 1 if self.phase == 40 else 0  # the screenshot flag: the ball rests in its pocket
         items[11] = -1
         for i in (13, 29, 35, 40):
             items[i] = "NO_DATA"

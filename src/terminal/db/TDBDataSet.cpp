@@ -184,9 +184,9 @@ int TDBDataSet::Open()
         result->columns = mColumns;   // columns only grow, so indexes stay stable over reopenings
     }
     const int status = mManager->ExecuteSync<TGameDBSrv, int>(
-        [sql = mSql, maxRows = mMaxRows, result](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>& statement,
-                                                 IBPP::Ptr<IBPP::ITransaction>&) {
-            return Load(statement, sql, maxRows, *result) ? 0 : -1;
+        [sql = mSql, params = mParams, maxRows = mMaxRows, result](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>& statement,
+                                                                   IBPP::Ptr<IBPP::ITransaction>&) {
+            return Load(statement, sql, params, maxRows, *result) ? 0 : -1;
         },
         -1, mManager->callerWaitMs.load(), false, true, false);
     if (status != 0)
@@ -205,11 +205,23 @@ int TDBDataSet::Open()
     return 0;
 }
 
-bool TDBDataSet::Load(IBPP::Ptr<IBPP::IStatement>& statement, const std::string& sql, int32_t maxRows,
-                      Result& result)
+bool TDBDataSet::Load(IBPP::Ptr<IBPP::IStatement>& statement, const std::string& sql, const std::vector<Param>& params,
+                      int32_t maxRows, Result& result)
 {
     try {
-        statement->Execute(sql);
+        if (params.empty()) {
+            statement->Execute(sql);
+        } else {
+            statement->Prepare(sql);
+            for (size_t i = 0; i < params.size(); ++i) {
+                const int at = static_cast<int>(i) + 1;
+                if (const auto* number = std::get_if<int64_t>(&params[i]))
+                    statement->Set(at, *number);
+                else
+                    statement->Set(at, std::get<std::string>(params[i]));
+            }
+            statement->Execute();
+        }
     } catch (const std::exception&) {
         return false;
     } catch (...) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "db/fb/IBPP.h"
@@ -71,6 +72,10 @@ public:
     void SetManager(TDBManager* manager) { mManager = manager; }
     TDBManager* GetManager() const { return mManager; }
     void SetSQL(const std::string& sql) { mSql = sql; }
+    // Values bound to the SQL text's "?" markers, in order (none: the text runs as it is).
+    using Param = std::variant<int64_t, std::string>;
+    void SetParams(std::vector<Param> params) { mParams = std::move(params); }
+    const std::vector<Param>& GetParams() const { return mParams; }
     const std::string& GetSQL() const { return mSql; }
     void SetSelectionColumn(const std::string& column) { mSelectionColumn = column; }
     const std::string& GetSelectionColumn() const { return mSelectionColumn; }
@@ -121,7 +126,8 @@ private:
     // DB thread: runs the query and fills result (at most maxRows rows, negative: the built-in
     // limit); false when the statement failed. Touches nothing of the data set, which may be gone
     // when a task outlives its caller's bounded wait.
-    static bool Load(IBPP::Ptr<IBPP::IStatement>& statement, const std::string& sql, int32_t maxRows, Result& result);
+    static bool Load(IBPP::Ptr<IBPP::IStatement>& statement, const std::string& sql, const std::vector<Param>& params,
+                     int32_t maxRows, Result& result);
 
     std::vector<std::unique_ptr<Row>> mRows;
     size_t mCursor = 0;                       // index into mRows; mRows.size() is the end position
@@ -130,6 +136,7 @@ private:
     ThreadSafeProperty<bool> mLoading{false};
     TDBManager* mManager = nullptr;
     std::string mSql;
+    std::vector<Param> mParams;
     std::string mSelectionColumn;
     int32_t mMaxRows = -1;
     bool mOpened = false;

@@ -19,8 +19,8 @@ struct Registration {
 };
 const Registration kRegistrations[] = {
     {"SAOpenBetsEnter", 2, 0},
-    {"SACloseBetsEnter", 1, 0},
-    {"SACalculateWinsCreate", 1, 1},
+    {"SACloseBetsEnter", 2, 0},        // the panel's and its last-games viewer's
+    {"SACalculateWinsCreate", 2, 1},   // the same
     {"SACalculateWinsExecute", 1, 0},
     {"OnClientLock", 1, 1},
     {"OnClientUnlock", 1, 0},

@@ -63,7 +63,7 @@ TEST_F(BottomPanelBuild, JackpotHistoryPanelOnlyForItsLayouts)
         ASSERT_NE(lastGames, nullptr);
         EXPECT_EQ(lastGames->getParent(), panel.get());
         EXPECT_FALSE(lastGames->isVisible());
-        EXPECT_TRUE(lastGames->IsForPlayer());
+        EXPECT_TRUE(lastGames->IsPlayerMode());
         EXPECT_EQ(Box(lastGames), "0,0 800x200");
         const bool hasHistory = variant == 1 || variant == 3 || variant == 8;
         TJackpotHistoryPanel* history = panel->GetJackpotHistoryPanel();

@@ -1,5 +1,6 @@
 #include "layouts/korva/TBottomPanelKORVA.h"
 
+#include "db/TDBApplication.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
@@ -19,6 +20,8 @@
 #include "layouts/korva/TPresetsPanelKORVA.h"
 #include "screen/panels/TKioskEndPanel.h"
 #include "screen/panels/TKioskTicketsPanel.h"
+#include "screen/panels/TLastGames.h"
+#include "screen/panels/TLastGamesPanel.h"
 #include "screen/panels/TRNGMenuPanel.h"
 #include "screen/panels/TVideoPanel.h"
 #include "screen/panels/TVirtualCreditSelect.h"
@@ -43,9 +46,16 @@ constexpr int kTicketButtonX = 8, kTicketButtonY = 4, kTicketButtonW = 501, kTic
 // The stand-in's cash-out button, under the win amount (the reference layout cashes out through its
 // own pop-ups).
 constexpr int kCashOutButtonX = 1700, kCashOutButtonY = 990, kCashOutButtonW = 200, kCashOutButtonH = 80;
+// The stand-in's button of the last games' viewer, beside the presets button.
+constexpr int kLastGameButtonX = 1460, kLastGameButtonY = 960, kLastGameButtonW = 123, kLastGameButtonH = 103;
 // The wheel video and the wheel choice button over it (1920 x 1080 screen).
 constexpr int kVideoX = 682, kVideoY = 9, kVideoW = 556, kVideoH = 251;
 constexpr int kSetRNGX = 682, kSetRNGY = 35, kSetRNGW = 556, kSetRNGH = 220;
+
+TLastGames* LastGames()
+{
+    return gApplication != nullptr ? dynamic_cast<TLastGames*>(gApplication->FindModule("LastGames1")) : nullptr;
+}
 
 TRNGManager* Wheels()
 {
@@ -106,6 +116,15 @@ TBottomPanelKORVA::TBottomPanelKORVA(gcn::Container* parent, int x, int y, int w
         mpCashOutButton->setFont(mpButtonFont.get());
     mpCashOutButton->setVisible(true);
 
+    mpLastGameButton = mpLastGamesButton = AddButton("btnLastGame", "LAST GAMES", kLastGameButtonX - x,
+                                                     kLastGameButtonY - y, kLastGameButtonW, kLastGameButtonH,
+                                                     &GetSmallButtonImages(), "", kWhite);
+    mpLastGamesButton->SetStretchImages(true);
+    mpLastGamesButton->mTwoLines = true;
+    if (mpButtonFont)
+        mpLastGamesButton->setFont(mpButtonFont.get());
+    mpLastGamesButton->setVisible(true);
+
     if (IsKioskMode()) {
         mKioskTicketMinPrice = GetOrSetInt("KIOSK_TICKET_MIN_PRICE", "1", "Kiosk ticket min price",
                                            "Min bet in credits for enabling kiosk ticket creation button.",
@@ -148,6 +167,9 @@ TBottomPanelKORVA::~TBottomPanelKORVA()
     if (auto* screen = mpKioskPanel ? dynamic_cast<gcn::Container*>(mpKioskPanel->getParent()) : nullptr)
         screen->remove(mpKioskPanel.get());
     mpKioskPanel.reset();
+    if (TLastGames* lastGames = LastGames(); lastGames != nullptr && mpWheelVideo &&
+                                             lastGames->GetVideoControl() == mpWheelVideo->GetVideoControl())
+        lastGames->SetVideoControl(nullptr);
     mpVideoPanel = nullptr;
     mpJackpotVideo = nullptr;
     mpWheelChoicePanel = nullptr;
@@ -191,6 +213,9 @@ void TBottomPanelKORVA::MakeWheelParts(int x, int y, int width, int height)
     }
     mpWheelVideo->SetVisible(loaded >= 0);
     mpVideoPanel = mpWheelVideo.get();
+    // The round pictures renew the camera's region from this control.
+    if (TLastGames* lastGames = LastGames())
+        lastGames->SetVideoControl(mpWheelVideo->GetVideoControl());
 
     // The jackpot film over the whole panel, with jackpot levels in use: loaded once, looping, hidden
     // until the base's jackpot show; a film that does not load leaves no panel.
@@ -245,6 +270,10 @@ void TBottomPanelKORVA::action(const gcn::ActionEvent& event)
         CashOut();
         return;
     }
+    if (id == "btnLastGame") {
+        OpenLastGames();
+        return;
+    }
     if (id == "btnSetRNG") {
         if (mpSetRNGButton != nullptr && mpSetRNGButton->isVisible() && mpWheelChoice)
             mpWheelChoice->Show();
@@ -256,6 +285,19 @@ void TBottomPanelKORVA::action(const gcn::ActionEvent& event)
         return;
     }
     TStandInBottomPanel::action(event);
+}
+
+void TBottomPanelKORVA::OpenLastGames()
+{
+    TLastGamesPanel* viewer = GetLastGamesPanel();
+    if (viewer == nullptr)
+        return;
+    int number = 1;
+    if (auto* db = dynamic_cast<TDBApplication*>(gApplication))
+        number = db->GetOwnInstance().TYPE_NUMBER;
+    viewer->SetStation(number, gApplication != nullptr ? gApplication->GetAppId() : std::string());
+    viewer->requestMoveToTop();
+    viewer->Show();
 }
 
 int TBottomPanelKORVA::CashOut()

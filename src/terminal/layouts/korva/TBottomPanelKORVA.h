@@ -12,6 +12,9 @@
 // "JackpotWin.mp4" of the resource folder waits, loaded and hidden, over the whole panel for the
 // base's jackpot show.
 //
+// "btnLastGame" opens the last games' viewer (player mode) for the own station; the wheel video's
+// control is handed to the round pictures ("LastGames1").
+//
 // While the chooser is visible every action the panel receives (its buttons and the player
 // keyboard's keys) goes to the chooser. "btnDenomi" steps to the next denomination.
 //
@@ -43,6 +46,8 @@ public:
     // "btnCashOut": the ledger's StartPayout of everything that can be paid out; its result, -1
     // without a ledger that pays out.
     int CashOut();
+    // "btnLastGame": the viewer for the own station, on top.
+    void OpenLastGames();
 
     TVirtualCreditSelect* GetCreditSelect() const { return mpCreditSelect.get(); }
     TPresetsPanelKORVA* GetPresets() const { return mpPresets.get(); }
@@ -51,6 +56,7 @@ public:
     TStyleButton2* GetPresetsButton() const { return mpPresetsButton; }
     TStyleButton2* GetTicketButton() const { return mpTicketButton; }
     TStyleButton2* GetCashOutButton() const { return mpCashOutButton; }
+    TStyleButton2* GetLastGamesButton() const { return mpLastGamesButton; }
     TVideoPanel* GetWheelVideo() const { return mpWheelVideo.get(); }
     // Null without jackpot levels or when the film did not load.
     TVideoPanel* GetJackpotFilm() const { return mpJackpotFilm.get(); }
@@ -78,4 +84,5 @@ private:
     TStyleButton2* mpPresetsButton = nullptr;   // the panel base's
     TStyleButton2* mpTicketButton = nullptr;    // the panel base's
     TStyleButton2* mpCashOutButton = nullptr;   // the panel base's
+    TStyleButton2* mpLastGamesButton = nullptr; // the panel base's
 };

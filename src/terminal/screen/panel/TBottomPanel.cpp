@@ -97,7 +97,7 @@ TBottomPanel::TBottomPanel(gcn::Container* parent, int x, int y, int width, int 
 
     mpLastGamesPanel = new TLastGamesPanel(this, 0, 0, width, height);
     mpLastGamesPanel->setVisible(false);
-    mpLastGamesPanel->PrepareForPlayer();
+    mpLastGamesPanel->SetPlayerMode();
     if (LayoutVariant == 1 || LayoutVariant == 3 || LayoutVariant == 8) {
         mpJackpotHistoryPanel = new TJackpotHistoryPanel(this, 0, 0, width, height);
         mpJackpotHistoryPanel->setVisible(false);

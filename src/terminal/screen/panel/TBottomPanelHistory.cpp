@@ -178,11 +178,11 @@ void TBottomPanel::OnHotColdReloaded()
         if (cold != nullptr) {
             cold->Clear();
             for (int i = 0; i < n && i < cold->GetCapacity(); ++i)
-                mpHotColdPanel->PushCold(hotCold[static_cast<size_t>(i)]);
+                mpHotColdPanel->AddColdNumber(hotCold[static_cast<size_t>(i)]);
         }
         if (hot != nullptr) {
             for (int i = 0; i < n && i < hot->GetCapacity(); ++i)
-                mpHotColdPanel->PushHot(hotCold[static_cast<size_t>(n - 1 - i)]);
+                mpHotColdPanel->AddHotNumber(hotCold[static_cast<size_t>(n - 1 - i)]);
             hot->Reverse();
         }
     }

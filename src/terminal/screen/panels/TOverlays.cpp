@@ -94,32 +94,6 @@ void TScreenSaver::Draw()
     TGuiComponent::Draw();
 }
 
-TLastGames::TLastGames(SDL_Renderer* renderer, int x, int y, int w, int h, const std::string& name)
-    : TGuiComponent(renderer, x, y, w, h, name)
-{
-    SetVisible(false);
-}
-
-int32_t TLastGames::Load(void* /*startData*/)
-{
-    wsfwk_sdl2::TApplication* app = GetApplication() != nullptr ? GetApplication() : gApplication;
-    if (app == nullptr)
-        return 0;
-    app->AddActionListener("SACloseBetsEnter", new wsfwk_sdl2::TahMember<TLastGames>(this, &TLastGames::OnBetsClosed),
-                           wsfwk_sdl2::AHT_MAIN);
-    app->AddActionListener("SACalculateWins2Execute",
-                           new wsfwk_sdl2::TahMember<TLastGames>(this, &TLastGames::OnRoundShown),
-                           wsfwk_sdl2::AHT_MAIN);
-    return 0;
-}
-
-int32_t TLastGames::Unload()
-{
-    if (wsfwk_sdl2::TApplication* app = GetApplication())
-        app->RemoveOwnerListeners(this, true);
-    return 0;
-}
-
 namespace screen {
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
-// The three overlays of the player screen, until their subsystems bring the full ones: the help
-// screens "Help1", the last-games module "LastGames1" (round screenshots) and the screen saver
-// "ScreenSaver1". Each is a full-screen component and a module of its own; the system GUI makes
+// The three overlays of the player screen: the help screens "Help1" and the screen saver
+// "ScreenSaver1" (until their subsystems bring the full ones) and the last-games module
+// "LastGames1" (round screenshots, TLastGames.h). Each is a full-screen component and a module of its own; the system GUI makes
 // them through its overlay factory (InstallPlayerOverlays) and draws them over the widgets.
 //
 // Threads: made, loaded and drawn on the draw thread; the last-games flag is read on the main
@@ -9,8 +9,7 @@
 #include "app/PlayerLayout.h"
 #include "fwk/app/TAppModule.h"
 #include "gui/TGuiComponent.h"
-
-#include <atomic>
+#include "screen/panels/TLastGames.h"
 
 namespace wsfwk_sdl2 {
 class TTimedTaskHandler;
@@ -43,23 +42,6 @@ private:
     uint32_t mDelaySeconds = 0;
     uint32_t mLastInput = 0;
     wsfwk_sdl2::TTimedTaskHandler* mpPollTask = nullptr;   // owned by the task manager
-};
-
-// The last-games module: keeps whether the finished round's screenshot has been saved. This
-// build saves no screenshots: a round's screenshot counts as saved once the round's wins were
-// shown ("SACalculateWins2Execute"), and the flag is cleared when the next round's bets close.
-class TLastGames : public TGuiComponent, public wsfwk_sdl2::TAppModule, public station::IRoundScreenshots {
-public:
-    TLastGames(SDL_Renderer* renderer, int x, int y, int w, int h, const std::string& name);
-    int Load() override { return 0; }
-    int32_t Load(void* startData) override;
-    int32_t Unload() override;
-    bool IsScreenshotSaved() override { return mScreenshotSaved.load(); }
-    void OnBetsClosed() { mScreenshotSaved.store(false); }
-    void OnRoundShown() { mScreenshotSaved.store(true); }
-
-private:
-    std::atomic<bool> mScreenshotSaved{true};
 };
 
 namespace screen {
