@@ -7,6 +7,12 @@
 //   toolsupport::ScriptRun run({"bash", "scripts/run.sh", "--rounds", "1"}, "run.out");
 //   std::vector<std::string> m;
 //   int i = run.WaitForLine("the screen: display (:[0-9]+)", 0, std::chrono::seconds(60), &m);
+//
+// The script's end and its output are seen by two threads: WaitForEnd may return before the reader
+// has read the last lines the script printed. A line looked for after the end is waited for with
+// a bound like any other (the output's close cuts the wait short when the line never comes); a
+// zero bound looks only at what was read so far, which is right only for a line printed before
+// one already seen.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,7 +177,8 @@ public:
         return text;
     }
 
-    // True once the script ended within the bound; its wait status in *status.
+    // True once the script ended within the bound; its wait status in *status. What it printed
+    // may not all be read yet (see above).
     bool WaitForEnd(Clock::duration bound, int* status = nullptr)
     {
         std::unique_lock<std::mutex> lock(mMutex);

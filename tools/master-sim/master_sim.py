@@ -190,6 +190,9 @@ class Master:
         # the round
         self.cycle = args.cycle
         self.paused = not args.cycle
+        # A pause armed to begin when the round enters this phase (None: none), so that a test holds
+        # a round exactly there however slowly it watches the phases go by.
+        self.pause_at = None
         self.game_id = 0
         self.phase = 10
         self.phase_detail = -1
@@ -303,6 +306,10 @@ class Master:
         window = self.db_error
         if window and window["until"] is None and window["at_phase"] == code:
             self._start_db_error()
+        if self.pause_at == code:
+            self.pause_at = None
+            self.paused = True
+            self.push_log("Paused in phase %d" % code)
 
     def _start_db_error(self):
         """The master loses its database: it reports the error code until the window ends.
@@ -691,14 +698,20 @@ class Control:
                     "holding": m.holding, "step": m.step, "pace": m.pace, "game_port": m.game_port,
                     "clock_port": m.clock_port, "control_port": m.control_port, "instance_id": m.instance_id,
                     "after_game_state": m.after_game_state, "calls": m.seq,
+                    "pause_at": -1 if m.pause_at is None else m.pause_at,
                     # what is armed (XML-RPC has no null: an empty struct when nothing)
                     "reply_fault": json_safe({k: v for k, v in (m.reply_fault or {}).items() if v is not None}),
                     "db_error": json_safe({k: v for k, v in (m.db_error or {}).items() if v is not None}),
                     "fault_games": dict(m.fault_games)}
 
-    def pause(self):
+    def pause(self, at_phase=None):
+        """Stops the round cycle now, or arms a pause that begins when the round enters `at_phase`
+        (the round goes on until then; "resume" ends the pause, not an armed one)."""
         with self.m.lock:
-            self.m.paused = True
+            if at_phase is None:
+                self.m.paused = True
+            else:
+                self.m.pause_at = int(at_phase)
         return True
 
     def resume(self):

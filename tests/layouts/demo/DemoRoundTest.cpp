@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -60,6 +61,19 @@ std::string WaitForMatch(const std::string& path, const std::regex& pattern, pid
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return "";
+}
+
+// Waits (real time, stretched) until the condition holds, looking every 100 ms: each look is a
+// database connection or a control call of the master simulator.
+bool Eventually(const std::function<bool()>& condition, unsigned timeoutMs = stationtest::kWaitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + stationtest::Bound(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
 }
 
 void Sql(const std::string& sql)
@@ -124,6 +138,10 @@ protected:
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "ACCOUNTING_CURRENCY", "EUR", "", "", false);
             // A credit is a cent, as the database books the money.
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "BILL_CREDIT_TO_CURRENCY", "100", "", "", false);
+            // A station slowed by a busy machine may save its bets some seconds after the master's
+            // close of bets; the refusal of late bets is not what these rounds are about.
+            dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "BET_CLOSE_CHECK_TIME_SECONDS", "600", "", "",
+                                           false);
         }
         Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_MAC_ADDRESS) "
             "VALUES ('BACKOFFICE_1', 'BACKOFFICE', 'bo1') MATCHING (INSTANCE_ID)");
@@ -184,7 +202,7 @@ protected:
         const int64_t before = Balance(station);
         Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) "
             "VALUES ('BACKOFFICE_1', '" + station + "', 'PAYIN', 10000, '1002')");
-        ASSERT_TRUE(stationtest::WaitFor([&] { return Balance(station) == before + 10000; }, 30000))
+        ASSERT_TRUE(Eventually([&] { return Balance(station) == before + 10000; }, 30000))
             << "the pay-in was never booked\n" << ReadFile(out);
     }
     // Betting opens and is held open (the master paused in it), so no click races the closing of
@@ -223,6 +241,26 @@ protected:
         EXPECT_FALSE(bet.empty()) << ReadFile(out);
         return game;
     }
+    // The master's phase and whether a pause armed with "pause" at_phase is still to come.
+    int MasterPhase() { return stationtest::MasterSimNumber(master->Control("status"), "phase"); }
+    bool HeldIn(int phase)
+    {
+        const std::string status = master->Control("status");
+        return stationtest::MasterSimNumber(status, "phase") == phase &&
+               status.find(R"("pause_at": -1)") != std::string::npos;
+    }
+    // The held round goes on from bets open and stops again where its number is reported (phase
+    // 40), until the station has shown the number and the win: a station slowed by a busy machine
+    // still sees that round end, not the next round begin. "resume" lets the master go on.
+    void PlayToTheWin(size_t from, const std::string& number)
+    {
+        master->Control("pause", R"({"at_phase": 40})");
+        master->Control("resume");
+        ASSERT_NO_FATAL_FAILURE(Expect("Player screen: NO MORE BETS", from, 60));
+        ASSERT_NO_FATAL_FAILURE(Expect("Player screen: NUMBER " + number, from, 60));
+        ASSERT_NO_FATAL_FAILURE(Expect("YOU WIN [0-9.,]+ EUR", from, 60));
+        EXPECT_TRUE(HeldIn(40)) << "the master did not hold the round's end";
+    }
     // What the station sent to the game and what the game paid it in one round.
     int64_t StakeIn(int64_t game)
     {
@@ -244,7 +282,7 @@ protected:
     // The station is registered in a game after `game`: it plays again.
     void AwaitPlayingAfter(int64_t game)
     {
-        ASSERT_TRUE(stationtest::WaitFor([&] {
+        ASSERT_TRUE(Eventually([&] {
             return Value("SELECT COALESCE(MAX(GAME_ID), 0) FROM GAME_CLIENTS WHERE CLIENT_IP = ?", station) > game;
         }, 120000)) << "the station never played after game " << game << "\n" << ReadFile(out);
     }
@@ -270,13 +308,13 @@ TEST_F(DemoStation, APersonPlaysOneRoundWithTheMouseAndIsToldOfAPause)
                   static_cast<long long>(creditBefore / 100), static_cast<long long>(creditBefore % 100));
     Expect(shown, 0);
 
+    const size_t bets = ReadFile(out).size();
     const int64_t game = PlaceBet(kNumber);
-    master->Control("resume");
 
     // Bets close, the number comes, the win and the new credit are shown.
-    ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: NO MORE BETS"), child, 30).empty()) << ReadFile(out);
-    ASSERT_FALSE(WaitForMatch(out, std::regex("Player screen: NUMBER 17 BLACK"), child, 30).empty()) << ReadFile(out);
-    ASSERT_FALSE(WaitForMatch(out, std::regex("YOU WIN [0-9.,]+ EUR"), child, 30).empty()) << ReadFile(out);
+    PlayToTheWin(bets, "17 BLACK");
+    if (HasFatalFailure())
+        return;
 
     // The round's rows: the station registered in that game, saved its bet, sent the stake to the
     // game and was paid 36 times it; the credit grew by 35 stakes.
@@ -288,6 +326,7 @@ TEST_F(DemoStation, APersonPlaysOneRoundWithTheMouseAndIsToldOfAPause)
     EXPECT_GT(stake, 0);
     EXPECT_EQ(PaidIn(game), 36 * stake);
     EXPECT_EQ(Balance(station), creditBefore + 35 * stake);
+    master->Control("resume");
 
     // The next round: the master pauses the game while bets are open. The player is told, and the
     // round's state line ("PLACE YOUR BETS") is not left under the box to say otherwise; it comes
@@ -320,18 +359,19 @@ TEST_F(DemoStation, RoundsAgainstAMisbehavingMasterKeepTheMoneyRight)
         const size_t from = ReadFile(out).size();
         const int64_t game = PlaceBet(kNumber);
         master->Control("reply_fault", R"({"items": 3, "polls": 3, "from_phase": 30})");
-        master->Control("resume");
-        Expect("Player screen: NUMBER 17 BLACK", from, 60);
-        Expect("YOU WIN [0-9.,]+ EUR", from);
+        PlayToTheWin(from, "17 BLACK");
+        if (HasFatalFailure())
+            return;
         const std::string log = ReadFile(out).substr(from);
         EXPECT_EQ(log.find("WINNUMBER=0"), std::string::npos) << log;
         EXPECT_NE(log.find("GetGameState answer not usable (3 items)"), std::string::npos) << log;
-        ASSERT_TRUE(stationtest::WaitFor([&] { return PaidIn(game) > 0; })) << log;
+        ASSERT_TRUE(Eventually([&] { return PaidIn(game) > 0; })) << log;
         const int64_t stake = StakeIn(game);
         EXPECT_GT(stake, 0);
         EXPECT_EQ(PaidIn(game), 36 * stake);
         EXPECT_EQ(Balance(station), before + 35 * stake);
         master->Control("clear_faults");
+        master->Control("resume");
     }
 
     // The phase as a text while bets are open: the station takes the master for lost and closes
@@ -345,9 +385,9 @@ TEST_F(DemoStation, RoundsAgainstAMisbehavingMasterKeepTheMoneyRight)
         Expect(R"(GetGameState answer not usable \(item 0 is a string\))", from);
         // The station tells the player it lost the master; the fault is lifted only when the master
         // has closed betting too.
-        ASSERT_TRUE(stationtest::WaitFor([&] {
+        ASSERT_TRUE(Eventually([&] {
             return ReadFile(out).find("Communication error with central computer", from) != std::string::npos &&
-                   stationtest::MasterSimNumber(master->Control("status"), "phase") >= 30;
+                   MasterPhase() >= 30;
         }, 60000)) << "the station never took the master for lost\n" << ReadFile(out).substr(from);
         master->Control("clear_faults");
         AwaitPlayingAfter(game);
@@ -368,14 +408,22 @@ TEST_F(DemoStation, RoundsAgainstAMisbehavingMasterKeepTheMoneyRight)
         const int64_t before = Balance(station);
         const size_t from = ReadFile(out).size();
         const int64_t game = PlaceBet(kNumber);
-        master->Control("db_error", R"({"seconds": 6, "code": 51, "at_phase": 35})");
+        // The window opens while the master reads the number (phase 35), and only once the station's
+        // bets of the round are debited: the round stops in that phase until they are (a slow station
+        // saves them late), so the window never comes before them.
+        master->Control("pause", R"({"at_phase": 35})");
+        master->Control("resume");
+        ASSERT_TRUE(Eventually([&] { return StakeIn(game) > 0; }, 60000))
+            << "the bets of game " << game << " were never debited\n" << ReadFile(out).substr(from);
+        ASSERT_TRUE(Eventually([&] { return HeldIn(35); }, 60000)) << "the master never held phase 35";
+        const int64_t stake = StakeIn(game);
+        master->Control("db_error", R"({"seconds": 6, "code": 51})");
         master->Control("resume");
         Expect("Database connection closed on request", from, 60);
         Expect("Database connection back after", from, 60);
         AwaitPlayingAfter(game);
-        ASSERT_TRUE(stationtest::WaitFor([&] { return Registered(game) == 0; })) << ReadFile(out);
-        const int64_t stake = StakeIn(game);
-        EXPECT_GT(stake, 0);
+        ASSERT_TRUE(Eventually([&] { return Registered(game) == 0; })) << ReadFile(out);
+        EXPECT_EQ(StakeIn(game), stake) << "nothing more is taken for the dropped round";
         EXPECT_EQ(PaidIn(game), stake) << "the bet of the dropped round is given back";
         EXPECT_EQ(Balance(station), before);
         const std::string log = ReadFile(out).substr(from);

@@ -184,6 +184,9 @@ std::vector<std::string> Command(const std::string& db, const std::string& runDi
 }
 
 constexpr auto kStartBound = seconds(240);   // database, master, display and station on a busy machine
+// A line printed before run.sh ended: its end may be seen before the reader has read the last of
+// its output, whose close ends the wait at once when the line never came.
+constexpr auto kPrintedBound = seconds(30);
 const char* const kCreditLine = R"(Player screen: credit ([0-9.,]+) EUR)";
 
 class RunCommandTest : public ::testing::Test {
@@ -289,7 +292,7 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
     int status = -1;
     ASSERT_TRUE(run.WaitForEnd(seconds(180), &status)) << "run.sh did not end after its rounds" << run.Tail();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << run.Tail();
-    EXPECT_GE(run.WaitForLine(R"(run\.sh: 3 settled round\(s\): ending the station)", 0, seconds(0)), 0) << run.Tail();
+    EXPECT_GE(run.WaitForLine(R"(run\.sh: 3 settled round\(s\): ending the station)", 0, kPrintedBound), 0) << run.Tail();
     EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
 
     // The rows, on a connection of the test's own: one pay-in of the demo credit for this station
@@ -533,7 +536,7 @@ TEST_F(RunCommandTest, AnUnknownLayoutIsRefusedWithTheListOfKeys)
         int status = -1;
         ASSERT_TRUE(run.WaitForEnd(seconds(60), &status)) << run.Tail();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << run.Tail();
-        EXPECT_GE(run.WaitForLine(c.said, 0, seconds(0)), 0) << run.Tail();
+        EXPECT_GE(run.WaitForLine(c.said, 0, kPrintedBound), 0) << run.Tail();
         EXPECT_FALSE(std::filesystem::exists(runDir / "log/run.pids")) << "something was started";
         EXPECT_FALSE(std::filesystem::exists(runDir / "station")) << "a folder was made";
     }
