@@ -5,6 +5,7 @@
 #include "game/client/IBoardGraphics.h"
 #include "game/client/TRaravizeClient.h"
 #include "layouts/common/TStandInBoardGraphics.h"
+#include "layouts/korva/TBoardGraphicsKORVA.h"
 #include "layouts/marlet/TBoardGraphicsMARLET.h"
 #include "layouts/oskel/TBoardGraphicsOSKEL.h"
 
@@ -31,6 +32,8 @@ wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int scre
         return new TBoardGraphicsOSKEL();
     if (layoutVariant == 6)
         return new TBoardGraphicsMARLET();
+    if (layoutVariant == 7 || layoutVariant == 9)
+        return new TBoardGraphicsKORVA();   // TOLVANE plays on the KORVA screens
     wsfwk_sdl2::TAppParam* doubleZero = gApplication != nullptr ? gApplication->GetParam("IS_DOUBLE_ZERO", 15) : nullptr;
     return new TStandInBoardGraphics(layoutVariant, screenW, screenH, doubleZero != nullptr && doubleZero->AsInt(0) != 0);
 }

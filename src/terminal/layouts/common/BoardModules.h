@@ -13,8 +13,8 @@ class TAppModule;
 
 namespace layouts {
 
-// The board module of a layout for its screen size: OSKEL (5) and MARLET (6) their own, the
-// others the stand-in board; null when the build has none.
+// The board module of a layout for its screen size: OSKEL (5), MARLET (6) and KORVA (7, and
+// TOLVANE, 9) their own, the others the stand-in board; null when the build has none.
 wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int screenH);
 
 

@@ -13,17 +13,16 @@ bool IsRedOnBoard(int n)
     return false;
 }
 
-} // namespace
-
-const BoardField* LayoutBoard::Field(int index) const
+template <class Field>
+const Field* FieldIn(const std::vector<Field>& fields, int index)
 {
-    for (const BoardField& f : fields)
+    for (const Field& f : fields)
         if (f.index == index)
             return &f;
     return nullptr;
 }
 
-const BoardSpot* LayoutBoard::Spot(int x, int y) const
+const BoardSpot* SpotIn(const std::vector<BoardSpot>& spots, int x, int y)
 {
     for (const BoardSpot& s : spots)
         if (s.x == x && s.y == y)
@@ -31,11 +30,30 @@ const BoardSpot* LayoutBoard::Spot(int x, int y) const
     return nullptr;
 }
 
+} // namespace
+
+const BoardField* LayoutBoard::Field(int index) const { return FieldIn(fields, index); }
+const BoardSpot* LayoutBoard::Spot(int x, int y) const { return SpotIn(spots, x, y); }
+const TrackField* LayoutBoard::Track(int index) const { return FieldIn(trackFields, index); }
+const BoardSpot* LayoutBoard::TrackSpot(int x, int y) const { return SpotIn(trackSpots, x, y); }
+
+bool LayoutBoard::CellCentre(int x, int y, int* screenX, int* screenY) const
+{
+    const BoardSpot* s = Spot(x, y);
+    if (s == nullptr)
+        return false;
+    *screenX = boardX + s->left + s->w / 2;
+    *screenY = boardY + s->top + s->h / 2;
+    return true;
+}
+
 bool MakeLayoutBoard(int layoutVariant, bool doubleZero, LayoutBoard& board)
 {
     switch (layoutVariant) {
     case 5: board = MakeBoardOSKEL(doubleZero); return true;
     case 6: board = MakeBoardMARLET(doubleZero); return true;
+    case 7:
+    case 9: board = MakeBoardKORVA(doubleZero); return true;
     default: return false;
     }
 }
@@ -114,7 +132,7 @@ void AddOutsideCells(LayoutBoard& board, const std::vector<OutsideCell>& cells)
         s.top = o.top;
         s.w = o.w;
         s.h = o.h;
-        s.placed = o.placed;
+        s.chip = o.placed ? ChipPlace::FromCorner : ChipPlace::Centroid;
         s.dx = o.dx;
         s.dy = o.dy;
         s.links = OutsideLinks(o.button);

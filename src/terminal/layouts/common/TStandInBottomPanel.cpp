@@ -16,6 +16,7 @@
 #include "layouts/common/BoardModules.h"
 #include "layouts/common/StandInWidgets.h"
 #include "layouts/common/TStandInBoardGraphics.h"
+#include "screen/board/TBoardGraphics.h"
 #include "fwk/util/ImageCache.h"
 
 #include <guichan/actionevent.hpp>
@@ -82,6 +83,18 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
             }
         }
     }
+    // A board with a racetrack gets the view button, which switches between the two views.
+    auto* boardGraphics = dynamic_cast<TBoardGraphics*>(mpBoardModule);
+    if (boardGraphics != nullptr && boardGraphics->GetTrackButton(0) != nullptr) {
+        auto* view = new gcn::Button("TABLE / RACETRACK");
+        view->setActionEventId("btnTrackView");
+        view->setSize(S(300), S(56));
+        view->setPosition(width - S(340), boardGraphics->GetBoardRect().y - y - S(70));
+        view->addActionListener(this);
+        add(view);
+        mOwned.emplace_back(view);
+        mpTrackViewButton = view;
+    }
     const gcn::Color gold(240, 210, 90, 255), white(255, 255, 255, 255);
     const int stripTop = height - S(190);
     label("CREDIT", S(40), stripTop, S(300), S(30), mpSmallFont.get(), gold);
@@ -91,9 +104,11 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
     label("WIN", width - S(400), stripTop, S(300), S(30), mpSmallFont.get(), gold);
     mpWinLabel = label("0", width - S(400), stripTop + S(32), S(360), S(44), mpBigFont.get(), white);
     // The state line and the last numbers stay under the board (a layout's own board may reach
-    // further down than the stand-in's).
+    // further down than the stand-in's); over it when the board reaches the screen's bottom.
     const int boardBottom = mpBoardView != nullptr ? mpBoardView->getY() + mpBoardView->getHeight() : 0;
-    mpStateLabel = label("", S(449), std::max(S(660), boardBottom + S(8)), S(1021), S(50), mpBigFont.get(), gold);
+    const bool overBoard = mpBoardView != nullptr && boardBottom + S(120) > height;
+    const int stateY = overBoard ? std::max(0, mpBoardView->getY() - S(124)) : std::max(S(660), boardBottom + S(8));
+    mpStateLabel = label("", S(449), stateY, S(1021), S(50), mpBigFont.get(), gold);
     mpStateLabel->setAlignment(gcn::Graphics::CENTER);
 
     const int chipSize = S(96);
@@ -128,7 +143,7 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
     mOwned.emplace_back(lock);
 
     mpLastNumbers = new layouts::TLastNumbersBar(S(48));
-    mpLastNumbers->setPosition(S(142), std::max(S(668), boardBottom + S(16)));
+    mpLastNumbers->setPosition(S(142), stateY + S(8));
     if (mpSmallFont)
         mpLastNumbers->setFont(mpSmallFont.get());
     add(mpLastNumbers);
@@ -197,6 +212,12 @@ void TStandInBottomPanel::action(const gcn::ActionEvent& event)
     }
     if (id == "btnLock") {
         ToggleLock();
+        return;
+    }
+    if (id == "btnTrackView") {
+        // The board switches on the draw thread (3: the other view).
+        if (mpApp != nullptr)
+            mpApp->PostAction("ToggleTrackMode", reinterpret_cast<void*>(intptr_t{3}), wsfwk_sdl2::AHT_ANY);
         return;
     }
     TBottomPanel::action(event);

@@ -59,6 +59,7 @@ public:
     // The screen point of a chip button's centre.
     void GetChipButtonCentre(int index, int* x, int* y) const;
     int GetLayoutVariant() const { return mLayoutVariant; }
+    gcn::Widget* GetTrackViewButton() const { return mpTrackViewButton; }
 
 protected:
     void OnChipSelected(int index) override;
@@ -78,6 +79,8 @@ protected:
     layouts::TLastNumbersBar* mpLastNumbers = nullptr;
     wsfwk_sdl2::TAppModule* mpBoardModule = nullptr;   // a module of its own
     layouts::TBoardView* mpBoardView = nullptr;
+    // "btnTrackView", for a board with a racetrack (else null).
+    gcn::Widget* mpTrackViewButton = nullptr;
     int64_t mLastWin = 0;
     int64_t mShownCredit = -1;
     int64_t mShownBet = -1;
