@@ -1,5 +1,7 @@
 #include "layouts/common/LayoutBoard.h"
 
+#include <utility>
+
 namespace layouts {
 
 namespace {
@@ -122,20 +124,26 @@ std::vector<int> OutsideLinks(int index)
     return links;
 }
 
+BoardSpot RectSpot(int x, int y, int left, int top, int w, int h, std::vector<int> links)
+{
+    BoardSpot s;
+    s.x = x;
+    s.y = y;
+    s.left = left;
+    s.top = top;
+    s.w = w;
+    s.h = h;
+    s.links = std::move(links);
+    return s;
+}
+
 void AddOutsideCells(LayoutBoard& board, const std::vector<OutsideCell>& cells)
 {
     for (const OutsideCell& o : cells) {
-        BoardSpot s;
-        s.x = o.x;
-        s.y = o.y;
-        s.left = o.left;
-        s.top = o.top;
-        s.w = o.w;
-        s.h = o.h;
+        BoardSpot s = RectSpot(o.x, o.y, o.left, o.top, o.w, o.h, OutsideLinks(o.button));
         s.chip = o.placed ? ChipPlace::FromCorner : ChipPlace::Centroid;
         s.dx = o.dx;
         s.dy = o.dy;
-        s.links = OutsideLinks(o.button);
         board.spots.push_back(s);
     }
 }

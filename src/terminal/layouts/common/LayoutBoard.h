@@ -75,6 +75,9 @@ std::vector<int> NumberAreaLinks(int x, int y);
 std::vector<int> ColumnOneLinks(int y, bool doubleZero);
 std::vector<int> OutsideLinks(int index);
 
+// A rectangle cell with its links, the chip on the centroid.
+BoardSpot RectSpot(int x, int y, int left, int top, int w, int h, std::vector<int> links);
+
 // An outside cell (dozen, even chance, column) of a layout's table: its rectangle, its field's
 // button and its chip's place.
 struct OutsideCell {

@@ -227,22 +227,9 @@ void KorvaNumberCell(int number, bool doubleZero, int& x, int& y)
     }
 }
 
-BoardSpot KorvaSpot(int x, int y, int left, int top, int w, int h, std::vector<int> links)
-{
-    BoardSpot s;
-    s.x = x;
-    s.y = y;
-    s.left = left;
-    s.top = top;
-    s.w = w;
-    s.h = h;
-    s.links = std::move(links);
-    return s;
-}
-
 BoardSpot KorvaOutlineSpot(int x, int y, std::vector<Corner> corners, std::vector<int> links)
 {
-    BoardSpot s = KorvaSpot(x, y, 0, 0, 0, 0, std::move(links));
+    BoardSpot s = RectSpot(x, y, 0, 0, 0, 0, std::move(links));
     s.corners = std::move(corners);
     return s;
 }
@@ -272,7 +259,7 @@ void AddKorvaTable(LayoutBoard& b, bool doubleZero)
     // 16 pixels left.
     for (int x = 1; x <= 24; ++x) {
         for (int y = 0; y <= 6; ++y) {
-            BoardSpot s = KorvaSpot(x, y, KorvaColumnLeft(x), kRowTop[y], KorvaColumnWidth(x), kRowHeight[y],
+            BoardSpot s = RectSpot(x, y, KorvaColumnLeft(x), kRowTop[y], KorvaColumnWidth(x), kRowHeight[y],
                                     x == 1 ? ColumnOneLinks(y, doubleZero) : NumberAreaLinks(x, y));
             s.dx = x == 24 ? -16 : 0;
             s.dy = y <= 1 ? 13 : 0;
@@ -282,11 +269,11 @@ void AddKorvaTable(LayoutBoard& b, bool doubleZero)
         }
     }
     if (doubleZero) {
-        b.spots.push_back(KorvaSpot(0, 1, 62, 29, 85, 107, {kDoubleZero}));
-        b.spots.push_back(KorvaSpot(0, 3, 62, 136, 85, 109, {kDoubleZero, 0}));
-        b.spots.push_back(KorvaSpot(0, 5, 62, 245, 85, 107, {0}));
+        b.spots.push_back(RectSpot(0, 1, 62, 29, 85, 107, {kDoubleZero}));
+        b.spots.push_back(RectSpot(0, 3, 62, 136, 85, 109, {kDoubleZero, 0}));
+        b.spots.push_back(RectSpot(0, 5, 62, 245, 85, 107, {0}));
     } else {
-        b.spots.push_back(KorvaSpot(0, 3, 62, 29, 85, 323, {0}));
+        b.spots.push_back(RectSpot(0, 3, 62, 29, 85, 323, {0}));
     }
     AddOutsideCells(b, {
                            {5, 8, 190, 382, 513, 87, 38, false, 0, 0},
