@@ -17,6 +17,8 @@
 #include "layouts/common/StandInWidgets.h"
 #include "layouts/common/TStandInBoardGraphics.h"
 #include "screen/board/TBoardGraphics.h"
+#include "screen/panel/TStatisticsFrame.h"
+#include "gui/comp/StyleWidgets.h"
 #include "fwk/util/ImageCache.h"
 
 #include <guichan/actionevent.hpp>
@@ -95,6 +97,20 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
         mOwned.emplace_back(view);
         mpTrackViewButton = view;
     }
+    // The layout's statistics window over the whole panel, and its button beside the view button.
+    mpStatistics = layouts::MakeStatisticsFrame(layoutVariant, this, width, height);
+    if (mpStatistics) {
+        mpStatisticsFrame = mpStatistics.get();
+        auto* statistics = new gcn::Button("STATISTICS");
+        statistics->setActionEventId("btnStatistics");
+        statistics->setSize(S(300), S(56));
+        const int top = boardGraphics != nullptr ? boardGraphics->GetBoardRect().y - y : height / 2;
+        statistics->setPosition(width - S(660), top - S(70));
+        statistics->addActionListener(this);
+        add(statistics);
+        mOwned.emplace_back(statistics);
+        mpStatisticsButton = statistics;
+    }
     const gcn::Color gold(240, 210, 90, 255), white(255, 255, 255, 255);
     const int stripTop = height - S(190);
     label("CREDIT", S(40), stripTop, S(300), S(30), mpSmallFont.get(), gold);
@@ -167,7 +183,8 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
 
     RefreshChipButtons("", nullptr);
     SelectChip(1);
-
+    if (mpStatistics)
+        RefreshWinNumberHistory(true, true);
 }
 
 TStandInBottomPanel::~TStandInBottomPanel()
@@ -175,6 +192,10 @@ TStandInBottomPanel::~TStandInBottomPanel()
     removeMouseListener(this);
     if (mpBoardView != nullptr)
         mpBoardView->removeMouseListener(this);
+    mpStatisticsFrame = nullptr;
+    if (mpStatistics && mpStatistics->getParent() == this)
+        remove(mpStatistics.get());
+    mpStatistics.reset();
     for (auto& widget : mOwned) {
         if (widget->getParent() == this)
             remove(widget.get());
@@ -193,8 +214,33 @@ bool TStandInBottomPanel::IsAfterGameDone()
     return mRoundShown && MyUtils::GetTicks() - mRoundShownAt >= kWinDisplayMs;
 }
 
+bool TStandInBottomPanel::RouteToStatistics(const gcn::ActionEvent& event)
+{
+    if (!mpStatistics)
+        return false;
+    const std::string& id = event.getId();
+    if (id == "btnStatistics") {
+        mpStatistics->requestMoveToTop();
+        mpStatistics->Toggle();
+        return true;
+    }
+    if (id == "btnCloseStatistics") {
+        // Only closes: a close press never opens the window.
+        mpStatistics->requestMoveToBottom();
+        if (mpStatistics->IsShown())
+            mpStatistics->Toggle();
+        return true;
+    }
+    if (!mpStatistics->isVisible() || id.empty() || id == stylecomp::kDisabledActionId)
+        return false;
+    mpStatistics->action(event);
+    return true;
+}
+
 void TStandInBottomPanel::action(const gcn::ActionEvent& event)
 {
+    if (RouteToStatistics(event))
+        return;
     const std::string& id = event.getId();
     for (int i = 0; i < kChips; ++i) {
         if (id == ChipId(i)) {
@@ -323,7 +369,8 @@ void TStandInBottomPanel::RefreshAmounts()
     if (mpGameClient == nullptr)
         return;
     TBalanceManager* balance = mpGameClient->GetBalanceManager();
-    const int64_t credit = balance != nullptr ? balance->GetCredits().Sum() : 0;
+    const int64_t credit =
+        mCreditHeld && mShownCredit >= 0 ? mShownCredit : balance != nullptr ? balance->GetCredits().Sum() : 0;
     if (mpCreditLabel != nullptr && mpCreditLabel->getCaption() != AmountText(credit))
         mpCreditLabel->SetText(AmountText(credit), 0);
     const std::string bet = AmountText(mpGameClient->GetBetCredit());
