@@ -6,12 +6,14 @@
 // load that builds and voids nothing.
 #include "support/gui/RenderThread.h"
 #include "support/gui/Resources.h"
+#include "support/gui/Screenshot.h"
 #include "support/screen/TestBoard.h"
 
 #include "fwk/app/TAppModule.h"
 #include "fwk/core/TAppParam.h"
 #include "game/bets/BoardGrid.h"
 #include "game/bets/TBetSpot.h"
+#include "app/SkinSurfaces.h"
 #include "layouts/korva/TBoardGraphicsKORVA.h"
 #include "screen/board/BoardGeometry.h"
 #include "screen/board/TBoardButton.h"
@@ -467,6 +469,61 @@ TEST_F(KorvaBoard, AStraightUpBetShowsInBothViews)
         EXPECT_EQ(board->GetBoardSpot(12, 3)->GetValue(), 25);
         EXPECT_EQ(board->GetTrackSpot(12, 3)->GetValue(), 25);
         EXPECT_EQ(LitBy(board->GetTrackSpot(12, 3), &TBoardGraphics::GetTrackButton, board), Links({17}));
+        board->Unload();
+    }, 1920, 1080);
+}
+
+// Both views drawn with chips (written to the test's screenshots folder): every chip stands on its
+// cell over KORVA's own skin, in the table view and, for the racetrack's cells, in the racetrack.
+TEST_F(KorvaBoard, ChipsStandOnTheirCellsInBothViews)
+{
+    OnRenderThread([&] {
+        TBoardGraphicsKORVA* board = Loaded(false);
+        const std::pair<int, int> table[] = {{12, 3}, {5, 8},  {13, 8}, {21, 8}, {3, 7},
+                                             {11, 7}, {23, 7}, {25, 1}, {25, 5}, {0, 3}};
+        for (auto [x, y] : table)
+            board->SetChipValue(x, y, 5);
+        // Racetrack split cells: one of its first and one of its last row.
+        const std::pair<int, int> track[] = {{12, 3}, {1, 9}, {10, 10}};
+        for (auto [x, y] : track)
+            board->SetChipValue(x, y, 5);
+        struct View {
+            const char* name;
+            bool track;
+            SDL_Surface* skin;
+        } views[] = {{"KORVA_table_chips", false, gScreenNormalSurface}, {"KORVA_racetrack_chips", true, gTrackNormalSurface}};
+        for (const View& view : views) {
+            SCOPED_TRACE(view.name);
+            board->ToggleTrackMode(view.track ? 1 : 2);
+            // The views cross-fade on the board's fade task.
+            for (int step = 0; step < 60; ++step) {
+                clock.Advance(50);
+                app->ProcessTask(0);
+                app->ProcessTask(1);
+            }
+            RunDeferred();
+            ASSERT_EQ(board->IsTrackMode(), view.track);
+            ClearFrame();
+            board->DrawBackground();
+            board->DrawChipLayers();
+            RunDeferred();
+            const guitest::Shot shot = guitest::Capture(Renderer());
+            shot.Save(view.name);
+            int chips = 0;
+            for (auto [x, y] : view.track ? std::vector<std::pair<int, int>>(std::begin(track), std::end(track))
+                                          : std::vector<std::pair<int, int>>(std::begin(table), std::end(table))) {
+                THotSpot* spot = view.track ? board->GetTrackSpot(x, y) : board->GetBoardSpot(x, y);
+                ASSERT_NE(spot, nullptr) << x << ", " << y;
+                // Left of the chip's value, which may be as white as the skin's caption under it.
+                const int sx = gBoardLeft + spot->GetHomeX() - 15, sy = gBoardTop + spot->GetHomeY();
+                const boardtest::Rgba skin = boardtest::SurfacePixel(view.skin, sx, sy);
+                const auto drawn = shot.At(sx, sy);
+                EXPECT_FALSE(drawn.r == skin.r && drawn.g == skin.g && drawn.b == skin.b)
+                    << "no chip at " << sx << ", " << sy << " (cell " << x << ", " << y << ")";
+                ++chips;
+            }
+            EXPECT_GT(chips, 2);
+        }
         board->Unload();
     }, 1920, 1080);
 }
