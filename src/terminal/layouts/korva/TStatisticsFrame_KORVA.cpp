@@ -105,18 +105,23 @@ TStyleLabel* TStatisticsFrame_KORVA::Heading(const std::string& text, int x, int
     return label;
 }
 
-std::unique_ptr<TStyleNumberBlock> TStatisticsFrame_KORVA::HotColdBlock(int x, int y, int w, int h)
+void TStatisticsFrame_KORVA::SetEmptyNumberPictures(TStyleNumberBlock& block)
 {
-    auto block = std::make_unique<TStyleNumberBlock>(this, x, y, w, h, 1, Font("BalanceFont.ttf", 27));
     gcn::Image* black = Picture("BlkNumL_empty.png");
     gcn::Image* red = Picture("RedNumL_empty.png");
     gcn::Image* green = Picture("GrnNumL_empty.png");
-    block->SetImageBlack(black);
-    block->SetImageRed(red);
-    block->SetImageGreen(green);
-    block->SetImageBlackLarge(black);
-    block->SetImageRedLarge(red);
-    block->SetImageGreenLarge(green);
+    block.SetImageBlack(black);
+    block.SetImageRed(red);
+    block.SetImageGreen(green);
+    block.SetImageBlackLarge(black);
+    block.SetImageRedLarge(red);
+    block.SetImageGreenLarge(green);
+}
+
+std::unique_ptr<TStyleNumberBlock> TStatisticsFrame_KORVA::HotColdBlock(int x, int y, int w, int h)
+{
+    auto block = std::make_unique<TStyleNumberBlock>(this, x, y, w, h, 1, Font("BalanceFont.ttf", 27));
+    SetEmptyNumberPictures(*block);
     block->mGapAfterFirst = 4;
     block->mColumnGap = 4;
     block->mCount = 8;
@@ -153,15 +158,7 @@ void TStatisticsFrame_KORVA::BuildNormal(int x, int y, int width, int height)
                                gcn::Graphics::CENTER);
     mpHistoryBlock = std::make_unique<TStyleNumberBlock>(this, 391, 108, 218, height - 160, 4,
                                                          Font("BalanceFont.ttf", 27));
-    gcn::Image* black = Picture("BlkNumL_empty.png");
-    gcn::Image* red = Picture("RedNumL_empty.png");
-    gcn::Image* green = Picture("GrnNumL_empty.png");
-    mpHistoryBlock->SetImageBlack(black);
-    mpHistoryBlock->SetImageRed(red);
-    mpHistoryBlock->SetImageGreen(green);
-    mpHistoryBlock->SetImageBlackLarge(black);
-    mpHistoryBlock->SetImageRedLarge(red);
-    mpHistoryBlock->SetImageGreenLarge(green);
+    SetEmptyNumberPictures(*mpHistoryBlock);
     mpHistoryBlock->mGapAfterFirst = 10;
     mpHistoryBlock->mColumnGap = 2;
     mpHistoryBlock->mTextOffsetX = 0;

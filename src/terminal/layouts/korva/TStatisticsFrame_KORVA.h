@@ -64,6 +64,8 @@ private:
     gcn::Image* Picture(const std::string& name);
     // The heading look: "AppFontBold.ttf" 28 with a white shadow.
     TStyleLabel* Heading(const std::string& text, int x, int y, int w, int h, const gcn::Color& colour, int align);
+    // The empty-number pictures as the block's small and large pictures.
+    void SetEmptyNumberPictures(TStyleNumberBlock& block);
     // The hot and cold blocks' look (the same in both layouts).
     std::unique_ptr<TStyleNumberBlock> HotColdBlock(int x, int y, int w, int h);
     void SetBackground(const std::string& file);
