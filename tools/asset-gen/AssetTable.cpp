@@ -209,6 +209,21 @@ std::vector<Output> MakeTable()
         Picture("BlkNum.png", 44, 44, 0x101010ff, ""),
         Picture("RedNum.png", 44, 44, 0xb02020ff, ""),
         Picture("GrnNum.png", 44, 44, 0x208030ff, ""),
+        // The statistics window: its two backgrounds (normal and kiosk), the wheel pictures under the
+        // histogram, the number pictures of its blocks (the kiosk history's wide ones leave room for
+        // the game id) and the kiosk history's swipe strips.
+        Backdrop("StatisticsWindow.png", 1920, 1080, 0x141c28f8),
+        Backdrop("StatisticsWindow2.png", 1920, 1080, 0x141c28f8),
+        Picture("StatisticsWheel.png", 557, 557, 0x1c3a2cff, "WHEEL"),
+        Picture("00_StatisticsWheel.png", 557, 557, 0x1c3a2cff, "WHEEL 00"),
+        Picture("BlkNumL_empty.png", 50, 50, 0x101010ff, ""),
+        Picture("RedNumL_empty.png", 50, 50, 0xb02020ff, ""),
+        Picture("GrnNumL_empty.png", 50, 50, 0x208030ff, ""),
+        Picture("BlkNum_data.png", 170, 42, 0x101010ff, ""),
+        Picture("RedNum_data.png", 170, 42, 0xb02020ff, ""),
+        Picture("GrnNum_data.png", 170, 42, 0x208030ff, ""),
+        Picture("StatisticsWindow_fadeTop.png", 1735, 80, 0x141c2860, ""),
+        Picture("StatisticsWindow_fadeBottom.png", 1735, 80, 0x141c2860, ""),
         Picture("LastNumbers/LastNumberBlackSmall.png", 46, 46, 0x101010ff, ""),
         Picture("LastNumbers/LastNumberRedSmall.png", 46, 46, 0xb02020ff, ""),
         Picture("LastNumbers/LastNumberGreenSmall.png", 46, 46, 0x208030ff, ""),

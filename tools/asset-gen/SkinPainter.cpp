@@ -5,8 +5,12 @@
 
 #include "layouts/common/BoardTable.h"
 #include "layouts/common/LayoutBoard.h"
+#include "screen/board/BoardPolygon.h"
 
 #include <SDL.h>
+
+#include <utility>
+#include <vector>
 
 namespace assetgen {
 
@@ -46,6 +50,40 @@ int NumberColourOfField(int index)
     return (index % 2 != 0) == oddIsRed ? 1 : 0;
 }
 
+// A field with an outline of its own (a racetrack pocket), on the board at (ox, oy), filled with the
+// pixels the board's polygon rule gives it, darker along its edges, and its name over its centre:
+// the picture the board module cuts out through the same outline.
+void PaintOutline(SDL_Surface* target, const layouts::TrackField& f, int ox, int oy, uint32_t rgba,
+                  const std::function<void(SDL_Surface*, const SDL_Rect&, uint32_t, const std::string&)>& cell)
+{
+    std::vector<board::Point> points;
+    for (const layouts::Corner& c : f.corners)
+        points.push_back({c.x, c.y});
+    const board::Polygon outline = board::Polygon::FromPoints(points.data(), static_cast<int>(points.size()));
+    int x = 0, y = 0, w = 0, h = 0;
+    outline.BoundingBox(&x, &y, &w, &h);
+    const uint32_t fill = SDL_MapRGBA(target->format, (rgba >> 24) & 0xff, (rgba >> 16) & 0xff, (rgba >> 8) & 0xff, 0xff);
+    const uint32_t edge =
+        SDL_MapRGBA(target->format, ((rgba >> 24) & 0xff) / 2, ((rgba >> 16) & 0xff) / 2, ((rgba >> 8) & 0xff) / 2, 0xff);
+    std::vector<std::pair<int32_t, int32_t>> spans;
+    for (int row = y; row < y + h; ++row) {
+        spans.clear();
+        outline.RowSpans(row, x, x + w, spans);
+        const bool rim = row < y + 2 || row >= y + h - 2;
+        for (const auto& [from, to] : spans) {
+            SDL_Rect line{ox + from, oy + row, to - from, 1};
+            SDL_FillRect(target, &line, rim ? edge : fill);
+            if (rim || to - from <= 4)
+                continue;
+            SDL_Rect left{ox + from, oy + row, 2, 1}, right{ox + to - 2, oy + row, 2, 1};
+            SDL_FillRect(target, &left, edge);
+            SDL_FillRect(target, &right, edge);
+        }
+    }
+    const board::Point centre = outline.Centroid();
+    cell(target, SDL_Rect{ox + centre.x - 30, oy + centre.y - 20, 60, 40}, 0x00000000, layouts::FieldName(f.index));
+}
+
 } // namespace
 
 bool PaintSkin(SDL_Surface* target, int layoutVariant, int screenW, int screenH, bool doubleZero, bool track, int state,
@@ -57,7 +95,14 @@ bool PaintSkin(SDL_Surface* target, int layoutVariant, int screenW, int screenH,
     cell(target, SDL_Rect{0, 0, target->w, target->h}, c.felt, "");
     layouts::LayoutBoard own;
     if (layouts::MakeLayoutBoard(layoutVariant, doubleZero, own)) {
-        // The layout's board buttons where the board module cuts them out; no racetrack view.
+        // The layout's buttons where the board module cuts them out: the racetrack's pockets on its
+        // racetrack view, else (and on the table view) the board buttons, named on the table view.
+        if (track && !own.trackFields.empty()) {
+            for (const layouts::TrackField& f : own.trackFields)
+                if (!f.corners.empty())
+                    PaintOutline(target, f, own.boardX, own.boardY, ColourOf(c, NumberColourOfField(f.index)), cell);
+            return true;
+        }
         for (const layouts::BoardField& f : own.fields)
             cell(target, SDL_Rect{own.boardX + f.left, own.boardY + f.top, f.w, f.h},
                  ColourOf(c, NumberColourOfField(f.index)), track ? "" : layouts::FieldName(f.index));

@@ -34,6 +34,7 @@
 #include "PresentFrame.h"
 #include "fwk/core/TAppParam.h"
 #include "layouts/common/TStandInBoardGraphics.h"
+#include "layouts/korva/TBoardGraphicsKORVA.h"
 #include "layouts/marlet/TBoardGraphicsMARLET.h"
 #include "layouts/oskel/TBoardGraphicsOSKEL.h"
 
@@ -66,6 +67,7 @@ public:
     int64_t GetWin(int32_t, int32_t) override { return 0; }
     int GetBetType(int32_t, int32_t) override { return 1; }
     int32_t GetSpotMaxBet(int32_t, int32_t) override { return 100; }
+    void SetSpotType(int32_t, int32_t, int) override {}
     uint32_t GetWinningBetKinds(int) override { return 0; }
     void GetChipValues(int32_t values[6]) override
     {
@@ -310,7 +312,8 @@ void BM_BareFrame(benchmark::State& state)
 }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A layout's board module: 5 OSKEL, 6 MARLET, else the stand-in board of a 1024 x 768 layout.
+// A layout's board module: 5 OSKEL, 6 MARLET, 7 KORVA, 1 the stand-in board of the KORVA screen
+// (1920 x 1080), else the stand-in board of a 1024 x 768 layout.
 std::unique_ptr<TBoardGraphics> LayoutBoard(Scene& s, int variant)
 {
     std::unique_ptr<TBoardGraphics> board;
@@ -318,20 +321,37 @@ std::unique_ptr<TBoardGraphics> LayoutBoard(Scene& s, int variant)
         board = std::make_unique<TBoardGraphicsOSKEL>();
     else if (variant == 6)
         board = std::make_unique<TBoardGraphicsMARLET>();
+    else if (variant == 7)
+        board = std::make_unique<TBoardGraphicsKORVA>();
+    else if (variant == 1)
+        board = std::make_unique<TStandInBoardGraphics>(7, 1920, 1080, false);
     else
         board = std::make_unique<TStandInBoardGraphics>(5, 1024, 768, false);
     board->SetClient(&s.client);
     return board;
 }
 
-const char* LayoutName(int variant) { return variant == 5 ? "OSKEL" : variant == 6 ? "MARLET" : "stand-in 1024 x 768"; }
+const char* LayoutName(int variant)
+{
+    switch (variant) {
+    case 5: return "OSKEL";
+    case 6: return "MARLET";
+    case 7: return "KORVA";
+    case 1: return "stand-in 1920 x 1080";
+    default: return "stand-in 1024 x 768";
+    }
+}
 
+// Touches at random points of the board rectangle; range(1) 1: in the racetrack view.
 void BM_LayoutHitTest(benchmark::State& state)
 {
     Scene& s = TheScene();
     const int variant = static_cast<int>(state.range(0));
+    const bool track = state.range(1) != 0;
     std::unique_ptr<TBoardGraphics> board = LayoutBoard(s, variant);
     board->Load(nullptr);
+    if (track)
+        board->ToggleTrackMode(1);
     const SDL_Rect area = board->GetBoardRect();
     uint32_t seed = 777;
     int64_t found = 0;
@@ -343,9 +363,9 @@ void BM_LayoutHitTest(benchmark::State& state)
     }
     benchmark::DoNotOptimize(found);
     board->Unload();
-    state.SetLabel(LayoutName(variant));
+    state.SetLabel(std::string(LayoutName(variant)) + (track ? ", racetrack" : ""));
 }
-BENCHMARK(BM_LayoutHitTest)->Arg(0)->Arg(5)->Arg(6);
+BENCHMARK(BM_LayoutHitTest)->Args({0, 0})->Args({5, 0})->Args({6, 0})->Args({1, 0})->Args({7, 0})->Args({7, 1});
 
 void BM_LayoutLoad(benchmark::State& state)
 {
@@ -359,7 +379,7 @@ void BM_LayoutLoad(benchmark::State& state)
     }
     state.SetLabel(LayoutName(variant));
 }
-BENCHMARK(BM_LayoutLoad)->Arg(0)->Arg(5)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LayoutLoad)->Arg(0)->Arg(5)->Arg(6)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -36,7 +36,7 @@
 #include "game/bets/BoardGrid.h"
 #include "game/client/TRaravizeClient.h"
 #include "game/credit/TBalanceManager.h"
-#include "layouts/common/BoardTable.h"
+#include "layouts/common/LayoutBoard.h"
 #include "menu/StationMenuLayer.h"
 #include "support/db/StationProgram.h"
 #include "support/db/TestDatabase.h"
@@ -531,13 +531,11 @@ struct PressResult {
     bool valid = false;
 };
 
-bool OneProbe(BenchStation& app, TRaravizeClient& client, Display* x, const layouts::BoardCell& cell,
-              PressResult& result)
+// A press at the screen point (cx, cy) of a board cell.
+bool OneProbe(BenchStation& app, TRaravizeClient& client, Display* x, int cx, int cy, PressResult& result)
 {
     BenchGui& gui = *app.gui;
     PressProbe& probe = gui.probe;
-    const int cx = cell.left + cell.w / 2;
-    const int cy = cell.top + cell.h / 2;
     // The pointer goes there first: the board reacts to a press, not to a passing pointer.
     XTestFakeMotionEvent(x, -1, cx, cy, CurrentTime);
     XFlush(x);
@@ -626,7 +624,7 @@ std::vector<PressResult> Presses(BenchStation& app, int count, std::string& erro
         error = "no X connection";
         return results;
     }
-    const layouts::BoardTable table = layouts::MakeBoardTable(kWidth, kHeight, false);
+    const layouts::LayoutBoard table = layouts::MakeBoardKORVA(false);
     int number = 0;
     int failures = 0;
     while (static_cast<int>(results.size()) < count && failures < 5) {
@@ -636,11 +634,10 @@ std::vector<PressResult> Presses(BenchStation& app, int count, std::string& erro
         }
         SleepMs(300);   // the opening's own screen changes are over
         number = number % 36 + 1;
-        int cellX = -1, cellY = -1;
+        int cellX = -1, cellY = -1, cx = -1, cy = -1;
         bets::GetNumberSpot(number, false, &cellX, &cellY);
-        const layouts::BoardCell* cell = table.Find(cellX, cellY);
         PressResult result;
-        if (cell == nullptr || !OneProbe(app, *client, x, *cell, result) || !result.valid) {
+        if (!table.CellCentre(cellX, cellY, &cx, &cy) || !OneProbe(app, *client, x, cx, cy, result) || !result.valid) {
             ++failures;   // bets closed meanwhile, or no chip came
             continue;
         }

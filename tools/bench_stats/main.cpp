@@ -10,6 +10,12 @@
 //                               history reads queued on the DB thread, "OnHotColdReloaded" posted and
 //                               handed to the draw queue, the blocks and bars filled with "Nx" texts
 //   BM_HotCold/bare             the same two reads (grouped counts of 200, history of 200) bare
+//   BM_OpenKorvaWindow/station  opening KORVA's statistics window: its reload (history and hot/cold
+//                               counts of 200 through the DB thread into the client's lists, the
+//                               history block with game ids, the histogram, the hot and cold blocks
+//                               with "Nx" texts), then the start of the show as above
+//   BM_OpenKorvaWindow/bare     the same four queries (history 200, hot/cold 200, history 200, shares
+//                               201) on a connection of the calling thread, one transaction each
 //
 //   bench_stats [--benchmark_repetitions=3]
 //
@@ -28,6 +34,7 @@
 #include "fwk/core/TActionHandler.h"
 #include "game/meters/TCounterSystem.h"
 #include "gui/comp/TStyleLabel.h"
+#include "layouts/korva/TStatisticsFrame_KORVA.h"
 #include "screen/panel/TBottomPanel.h"
 #include "screen/panel/TStatisticsFrame.h"
 #include "screen/panels/TPlayerPanels.h"
@@ -88,6 +95,7 @@ struct Station {
     std::unique_ptr<Frame> frame;
     std::unique_ptr<THotColdPanel> bars;
     std::unique_ptr<Panel> panel;
+    std::unique_ptr<TStatisticsFrame_KORVA> korva;
     std::string failed;
 
     Station()
@@ -112,9 +120,11 @@ struct Station {
         bars->GetHotBar()->SetCapacity(5);
         bars->GetColdBar()->SetCapacity(5);
         panel = std::make_unique<Panel>(&top, frame.get(), bars.get());
+        korva = std::make_unique<TStatisticsFrame_KORVA>(&top, "/", 0, 0, 1920, 1080, 200);
     }
     ~Station()
     {
+        korva.reset();
         panel.reset();
         bars.reset();
         frame.reset();
@@ -242,6 +252,42 @@ void BM_HotCold(benchmark::State& state)
     benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_HotCold)->Arg(1)->Arg(0)->ArgName("station")->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+
+void BM_OpenKorvaWindow(benchmark::State& state)
+{
+    const bool station = state.range(0) != 0;
+    Station& s = TheStation();
+    std::unique_ptr<TRaravizeDBSrv> bare;
+    if (!ReadyToRun(state, s, station, bare))
+        return;
+    size_t sink = 0;
+    for (auto _ : state) {
+        if (station) {
+            s.korva->ReloadAllData();
+            s.korva->OnShowBegin();
+            s.RunQueues();
+            sink += s.korva->GetCircleBar()->GetResults().size();
+        } else {
+            std::vector<int> numbers, games, hotCold, again, againGames;
+            double v[6] = {};
+            BareTransaction(bare.get(), [&](TRaravizeDBSrv* p) {
+                p->GetWinNumberHistory(TStatisticsFrame::kHistoryCount, kWheel, numbers, games);
+            });
+            BareTransaction(bare.get(), [&](TRaravizeDBSrv* p) { p->LoadHotCold(200, kWheel, hotCold); });
+            BareTransaction(bare.get(), [&](TRaravizeDBSrv* p) {
+                p->GetWinNumberHistory(TStatisticsFrame::kHistoryCount, kWheel, again, againGames);
+            });
+            BareTransaction(bare.get(), [&](TRaravizeDBSrv* p) {
+                p->GetWinNumberStatistics(TStatisticsFrame::kShareCount, v[0], v[1], v[2], v[3], v[4], v[5], kWheel);
+            });
+            sink += numbers.size() + hotCold.size() + again.size() + static_cast<size_t>(v[0]);
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    if (station && sink / static_cast<size_t>(state.iterations()) != 200)
+        state.SkipWithError("the window did not load 200 results");
+}
+BENCHMARK(BM_OpenKorvaWindow)->Arg(1)->Arg(0)->ArgName("station")->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 

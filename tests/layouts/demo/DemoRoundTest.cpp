@@ -3,7 +3,7 @@
 // demo credit, picks a chip and clicks a number with the mouse (xdotool), waits for the bets to
 // close, the number, the win and the new credit, and checks the round's rows in the database. And
 // a pause of the master, as the player is told of it; and rounds against a master that misbehaves.
-#include "layouts/common/BoardTable.h"
+#include "layouts/common/LayoutBoard.h"
 #include "game/bets/BoardGrid.h"
 #include "support/db/MeterRows.h"
 #include "support/db/StationProgram.h"
@@ -221,11 +221,10 @@ protected:
         mouse->Click(chipX, chipY);
         EXPECT_FALSE(WaitForMatch(out, std::regex(R"(Player screen: chip 3 selected \(5\))"), child, 10).empty())
             << ReadFile(out);
-        const layouts::BoardTable table = layouts::MakeBoardTable(1920, 1080, false);
-        int cellX = -1, cellY = -1;
+        const layouts::LayoutBoard table = layouts::MakeBoardKORVA(false);
+        int cellX = -1, cellY = -1, touchX = -1, touchY = -1;
         EXPECT_EQ(bets::GetNumberSpot(number, false, &cellX, &cellY), 0);
-        const layouts::BoardCell* cell = table.Find(cellX, cellY);
-        if (cell == nullptr) {
+        if (!table.CellCentre(cellX, cellY, &touchX, &touchY)) {
             ADD_FAILURE() << "no board cell for " << number;
             return game;
         }
@@ -234,7 +233,7 @@ protected:
         std::string bet;
         for (int attempt = 0; attempt < 5 && bet.empty(); ++attempt) {
             const size_t clicked = ReadFile(out).size();
-            mouse->Click(cell->left + cell->w / 2, cell->top + cell->h / 2);
+            mouse->Click(touchX, touchY);
             bet = WaitForMatch(out, std::regex(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)[0-9.,]+ EUR)"),
                                child, 10, clicked);
         }

@@ -6,7 +6,6 @@
 // started is left once it ended (by the pids it noted and by its process group).
 #include "ScriptRun.h"
 #include "game/bets/BoardGrid.h"
-#include "layouts/common/BoardTable.h"
 #include "layouts/common/LayoutBoard.h"
 #include "support/db/MeterRows.h"
 #include "support/fwk/TempDir.h"
@@ -262,15 +261,14 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
     // the pointer's first click).
     const int chipX = (1920 - 6 * (96 + 16)) / 2 + 3 * (96 + 16) + 48;
     const int chipY = 1080 - 96 - 40 + 48;
-    const layouts::BoardTable table = layouts::MakeBoardTable(1920, 1080, false);
-    int cellX = -1, cellY = -1;
+    const layouts::LayoutBoard table = layouts::MakeBoardKORVA(false);
+    int cellX = -1, cellY = -1, touchX = -1, touchY = -1;
     ASSERT_EQ(bets::GetNumberSpot(17, false, &cellX, &cellY), 0);
-    const layouts::BoardCell* cell = table.Find(cellX, cellY);
-    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(table.CellCentre(cellX, cellY, &touchX, &touchY));
     const int chip = ClickUntil(run, input, chipX, chipY, std::regex(R"(Player screen: chip 3 selected \(5\))"), kEachClick);
     ASSERT_GE(chip, 0) << "the chip of 5 was not taken" << run.Tail();
     const std::regex betLine(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)([0-9.,]+) EUR)");
-    const int bet = ClickUntil(run, input, cell->left + cell->w / 2, cell->top + cell->h / 2, betLine, run.LineCount(), &m);
+    const int bet = ClickUntil(run, input, touchX, touchY, betLine, run.LineCount(), &m);
     ASSERT_GE(bet, 0) << "no bet was made with the mouse" << run.Tail();
     EXPECT_EQ(Cents(m[1]), 5) << run.Line(bet);   // one click, the chip's 5 credits: a credit is a cent
     stationtest::ControlMasterSim(control, "resume");

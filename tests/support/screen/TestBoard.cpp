@@ -50,6 +50,12 @@ bool LoadGeneratedSkins(const std::string& dir, int screenW, bool doubleZero)
     gScreenHoverSurface = IMG_Load((stem + "_hover.png").c_str());
     gScreenWinSurface = IMG_Load((stem + "_disable_win.png").c_str());
     gScreenDisableSurface = IMG_Load((stem + "_disable_win.png").c_str());
+    // The racetrack view's, as the board view's (a layout without a racetrack leaves them unused).
+    const std::string track = dir + "/" + (doubleZero ? "00_" : "") + "Track" + std::to_string(screenW);
+    gTrackNormalSurface = IMG_Load((track + "_normal.png").c_str());
+    gTrackHoverSurface = IMG_Load((track + "_hover.png").c_str());
+    gTrackWinSurface = IMG_Load((track + "_disable_win.png").c_str());
+    gTrackDisableSurface = IMG_Load((track + "_disable_win.png").c_str());
     return gScreenNormalSurface != nullptr && gScreenHoverSurface != nullptr && gScreenWinSurface != nullptr &&
            gScreenDisableSurface != nullptr;
 }

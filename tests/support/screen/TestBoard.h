@@ -37,9 +37,9 @@ void UseTestGeometry();
 // when track is true); FreeSkins gives them back.
 void MakeSkins(bool track = true);
 void FreeSkins();
-// Fills the board view's skin globals with the generated skins of a resource folder for the
+// Fills the skin globals of both views with the generated skins of a resource folder for the
 // screen width and wheel, as the system GUI loads them (the win picture stands for the disabled
-// one); false when one is missing.
+// one); false when one of the board view's is missing.
 bool LoadGeneratedSkins(const std::string& dir, int screenW, bool doubleZero);
 
 class FakeClient : public IBoardClient {
@@ -49,6 +49,8 @@ public:
     int64_t GetWin(int32_t x, int32_t y) override;
     int GetBetType(int32_t x, int32_t y) override;
     int32_t GetSpotMaxBet(int32_t x, int32_t y) override { return spotMax; }
+    // As the bets module answers afterwards: a cell voided with type 0 has no bet type.
+    void SetSpotType(int32_t x, int32_t y, int type) override { betTypes[{x, y}] = type == 0 ? -1 : type; }
     uint32_t GetWinningBetKinds(int number) override;
     void GetChipValues(int32_t values[6]) override;
     int GetViewCompatibility() override { return compatibility; }

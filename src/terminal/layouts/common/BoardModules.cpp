@@ -1,10 +1,13 @@
 #include "layouts/common/BoardModules.h"
 
 #include "fwk/app/TApplication.h"
+#include "fwk/util/ImageCache.h"
 #include "fwk/core/TAppParam.h"
 #include "game/client/IBoardGraphics.h"
 #include "game/client/TRaravizeClient.h"
 #include "layouts/common/TStandInBoardGraphics.h"
+#include "layouts/korva/TBoardGraphicsKORVA.h"
+#include "layouts/korva/TStatisticsFrame_KORVA.h"
 #include "layouts/marlet/TBoardGraphicsMARLET.h"
 #include "layouts/oskel/TBoardGraphicsOSKEL.h"
 
@@ -31,8 +34,17 @@ wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int scre
         return new TBoardGraphicsOSKEL();
     if (layoutVariant == 6)
         return new TBoardGraphicsMARLET();
+    if (layoutVariant == 7 || layoutVariant == 9)
+        return new TBoardGraphicsKORVA();   // TOLVANE plays on the KORVA screens
     wsfwk_sdl2::TAppParam* doubleZero = gApplication != nullptr ? gApplication->GetParam("IS_DOUBLE_ZERO", 15) : nullptr;
     return new TStandInBoardGraphics(layoutVariant, screenW, screenH, doubleZero != nullptr && doubleZero->AsInt(0) != 0);
+}
+
+std::unique_ptr<TStatisticsFrame> MakeStatisticsFrame(int layoutVariant, gcn::Container* panel, int width, int height)
+{
+    if (layoutVariant == 7 || layoutVariant == 9)
+        return std::make_unique<TStatisticsFrame_KORVA>(panel, MyUtils::GetResourcePath(), 0, 0, width, height, 200);
+    return nullptr;
 }
 
 int PlaceChipAt(wsfwk_sdl2::TApplication* app, int screenX, int screenY, bool erase)

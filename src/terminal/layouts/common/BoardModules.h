@@ -5,7 +5,12 @@
 // play board module.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+class TStatisticsFrame;
+namespace gcn {
+class Container;
+}
 namespace wsfwk_sdl2 {
 class TApplication;
 class TAppModule;
@@ -13,9 +18,13 @@ class TAppModule;
 
 namespace layouts {
 
-// The board module of a layout for its screen size: OSKEL (5) and MARLET (6) their own, the
-// others the stand-in board; null when the build has none.
+// The board module of a layout for its screen size: OSKEL (5), MARLET (6) and KORVA (7, and
+// TOLVANE, 9) their own, the others the stand-in board; null when the build has none.
 wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int screenH);
+
+// The statistics window of a layout, made hidden in the panel over its whole size with the
+// resource path and 200 results: KORVA's (7, and TOLVANE, 9); null for a layout without one.
+std::unique_ptr<TStatisticsFrame> MakeStatisticsFrame(int layoutVariant, gcn::Container* panel, int width, int height);
 
 
 // A touch on the board at the screen point: the selected chip goes on the cell under it (the

@@ -1,5 +1,7 @@
 #include "layouts/common/LayoutBoard.h"
 
+#include <utility>
+
 namespace layouts {
 
 namespace {
@@ -13,17 +15,16 @@ bool IsRedOnBoard(int n)
     return false;
 }
 
-} // namespace
-
-const BoardField* LayoutBoard::Field(int index) const
+template <class Field>
+const Field* FieldIn(const std::vector<Field>& fields, int index)
 {
-    for (const BoardField& f : fields)
+    for (const Field& f : fields)
         if (f.index == index)
             return &f;
     return nullptr;
 }
 
-const BoardSpot* LayoutBoard::Spot(int x, int y) const
+const BoardSpot* SpotIn(const std::vector<BoardSpot>& spots, int x, int y)
 {
     for (const BoardSpot& s : spots)
         if (s.x == x && s.y == y)
@@ -31,11 +32,30 @@ const BoardSpot* LayoutBoard::Spot(int x, int y) const
     return nullptr;
 }
 
+} // namespace
+
+const BoardField* LayoutBoard::Field(int index) const { return FieldIn(fields, index); }
+const BoardSpot* LayoutBoard::Spot(int x, int y) const { return SpotIn(spots, x, y); }
+const TrackField* LayoutBoard::Track(int index) const { return FieldIn(trackFields, index); }
+const BoardSpot* LayoutBoard::TrackSpot(int x, int y) const { return SpotIn(trackSpots, x, y); }
+
+bool LayoutBoard::CellCentre(int x, int y, int* screenX, int* screenY) const
+{
+    const BoardSpot* s = Spot(x, y);
+    if (s == nullptr)
+        return false;
+    *screenX = boardX + s->left + s->w / 2;
+    *screenY = boardY + s->top + s->h / 2;
+    return true;
+}
+
 bool MakeLayoutBoard(int layoutVariant, bool doubleZero, LayoutBoard& board)
 {
     switch (layoutVariant) {
     case 5: board = MakeBoardOSKEL(doubleZero); return true;
     case 6: board = MakeBoardMARLET(doubleZero); return true;
+    case 7:
+    case 9: board = MakeBoardKORVA(doubleZero); return true;
     default: return false;
     }
 }
@@ -104,20 +124,26 @@ std::vector<int> OutsideLinks(int index)
     return links;
 }
 
+BoardSpot RectSpot(int x, int y, int left, int top, int w, int h, std::vector<int> links)
+{
+    BoardSpot s;
+    s.x = x;
+    s.y = y;
+    s.left = left;
+    s.top = top;
+    s.w = w;
+    s.h = h;
+    s.links = std::move(links);
+    return s;
+}
+
 void AddOutsideCells(LayoutBoard& board, const std::vector<OutsideCell>& cells)
 {
     for (const OutsideCell& o : cells) {
-        BoardSpot s;
-        s.x = o.x;
-        s.y = o.y;
-        s.left = o.left;
-        s.top = o.top;
-        s.w = o.w;
-        s.h = o.h;
-        s.placed = o.placed;
+        BoardSpot s = RectSpot(o.x, o.y, o.left, o.top, o.w, o.h, OutsideLinks(o.button));
+        s.chip = o.placed ? ChipPlace::FromCorner : ChipPlace::Centroid;
         s.dx = o.dx;
         s.dy = o.dy;
-        s.links = OutsideLinks(o.button);
         board.spots.push_back(s);
     }
 }

@@ -1,26 +1,46 @@
 #pragma once
 // The board tables of a layout that has its own board: where the board lies on the screen, the
 // board buttons (the painted fields: numbers, outside bets, corner fields) and the hot spots (one
-// per bet cell: its touch rectangle, its chip's place and the buttons it lights), all rectangles
-// in board coordinates (screen coordinates minus the board's corner). Pure data, no SDL: the
-// layouts' board modules build their tables from it and the artwork generator paints the same
-// rectangles into the layout's skins, so what is seen is what is hit.
+// per bet cell: its touch outline, its chip's place and the buttons it lights) of the table view
+// and, for a layout with a racetrack, of the racetrack view; all positions in board coordinates
+// (screen coordinates minus the board's corner). Pure data, no SDL: the layouts' board modules
+// build their tables from it and the artwork generator paints the same outlines into the layout's
+// skins, so what is seen is what is hit.
 #include <string>
 #include <vector>
 
 namespace layouts {
+
+struct Corner {
+    int x = 0, y = 0;
+    bool operator==(const Corner&) const = default;
+};
 
 struct BoardField {
     int index = 0;                            // board-button index (0..36, 37 = 00, 38..49, 51, 52)
     int left = 0, top = 0, w = 0, h = 0;      // board coordinates
 };
 
+// A racetrack button: a field with an outline of its own (four corners; none for a rectangle) and
+// a caption moved from where the board base puts it.
+struct TrackField {
+    int index = 0;
+    int left = 0, top = 0, w = 0, h = 0;
+    std::vector<Corner> corners;
+    int captionDx = 0, captionDy = 0;
+};
+
+// Where a spot's chip stands: on the outline's centroid, at (dx, dy) from the rectangle's corner,
+// moved by (dx, dy) from the centroid, or centred on the board point (dx, dy).
+enum class ChipPlace { Centroid, FromCorner, Shifted, Centred };
+
 struct BoardSpot {
     int x = 0, y = 0;                         // the cell of the 26 x 11 grid
     int left = 0, top = 0, w = 0, h = 0;      // board coordinates
-    bool placed = false;                      // the chip at (dx, dy) from the corner, else at the centroid
+    ChipPlace chip = ChipPlace::Centroid;
     int dx = 0, dy = 0;
-    std::vector<int> links;                   // board-button indexes lit with the cell, in order
+    std::vector<Corner> corners;              // an outline of its own instead of the rectangle
+    std::vector<int> links;                   // button indexes (of the spot's view) lit with the cell, in order
 };
 
 struct LayoutBoard {
@@ -29,13 +49,22 @@ struct LayoutBoard {
     int chipTextColour = 0xFFFFFF;            // 0xRRGGBB
     std::vector<BoardField> fields;           // by index, ascending
     std::vector<BoardSpot> spots;             // in the order the module builds them
+    std::vector<TrackField> trackFields;      // the racetrack view's (none without a racetrack)
+    std::vector<BoardSpot> trackSpots;
     const BoardField* Field(int index) const;
     const BoardSpot* Spot(int x, int y) const;
+    const layouts::TrackField* Track(int index) const;
+    const BoardSpot* TrackSpot(int x, int y) const;
+    // The screen point in the middle of a table-view cell's rectangle (where a person touches to
+    // bet on it); false for a cell without a spot.
+    bool CellCentre(int x, int y, int* screenX, int* screenY) const;
 };
 
-// The layouts with a board of their own: OSKEL (variant 5) and MARLET (6).
+// The layouts with a board of their own: OSKEL (variant 5), MARLET (6), KORVA (7, and TOLVANE, 9,
+// on the KORVA screens).
 LayoutBoard MakeBoardOSKEL(bool doubleZero);
 LayoutBoard MakeBoardMARLET(bool doubleZero);
+LayoutBoard MakeBoardKORVA(bool doubleZero);
 // The own board of a layout variant; false (table untouched) for a layout on the stand-in board.
 bool MakeLayoutBoard(int layoutVariant, bool doubleZero, LayoutBoard& board);
 
@@ -45,6 +74,9 @@ std::vector<int> NumberAreaLinks(int x, int y);
 // The links of column 1's cell (1, y) next to the zero column of that wheel.
 std::vector<int> ColumnOneLinks(int y, bool doubleZero);
 std::vector<int> OutsideLinks(int index);
+
+// A rectangle cell with its links, the chip on the centroid.
+BoardSpot RectSpot(int x, int y, int left, int top, int w, int h, std::vector<int> links);
 
 // An outside cell (dozen, even chance, column) of a layout's table: its rectangle, its field's
 // button and its chip's place.

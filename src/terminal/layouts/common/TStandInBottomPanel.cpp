@@ -16,6 +16,9 @@
 #include "layouts/common/BoardModules.h"
 #include "layouts/common/StandInWidgets.h"
 #include "layouts/common/TStandInBoardGraphics.h"
+#include "screen/board/TBoardGraphics.h"
+#include "screen/panel/TStatisticsFrame.h"
+#include "gui/comp/StyleWidgets.h"
 #include "fwk/util/ImageCache.h"
 
 #include <guichan/actionevent.hpp>
@@ -82,6 +85,32 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
             }
         }
     }
+    // A board with a racetrack gets the view button, which switches between the two views.
+    auto* boardGraphics = dynamic_cast<TBoardGraphics*>(mpBoardModule);
+    if (boardGraphics != nullptr && boardGraphics->GetTrackButton(0) != nullptr) {
+        auto* view = new gcn::Button("TABLE / RACETRACK");
+        view->setActionEventId("btnTrackView");
+        view->setSize(S(300), S(56));
+        view->setPosition(width - S(340), boardGraphics->GetBoardRect().y - y - S(70));
+        view->addActionListener(this);
+        add(view);
+        mOwned.emplace_back(view);
+        mpTrackViewButton = view;
+    }
+    // The layout's statistics window over the whole panel, and its button beside the view button.
+    mpStatistics = layouts::MakeStatisticsFrame(layoutVariant, this, width, height);
+    if (mpStatistics) {
+        mpStatisticsFrame = mpStatistics.get();
+        auto* statistics = new gcn::Button("STATISTICS");
+        statistics->setActionEventId("btnStatistics");
+        statistics->setSize(S(300), S(56));
+        const int top = boardGraphics != nullptr ? boardGraphics->GetBoardRect().y - y : height / 2;
+        statistics->setPosition(width - S(660), top - S(70));
+        statistics->addActionListener(this);
+        add(statistics);
+        mOwned.emplace_back(statistics);
+        mpStatisticsButton = statistics;
+    }
     const gcn::Color gold(240, 210, 90, 255), white(255, 255, 255, 255);
     const int stripTop = height - S(190);
     label("CREDIT", S(40), stripTop, S(300), S(30), mpSmallFont.get(), gold);
@@ -91,9 +120,11 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
     label("WIN", width - S(400), stripTop, S(300), S(30), mpSmallFont.get(), gold);
     mpWinLabel = label("0", width - S(400), stripTop + S(32), S(360), S(44), mpBigFont.get(), white);
     // The state line and the last numbers stay under the board (a layout's own board may reach
-    // further down than the stand-in's).
+    // further down than the stand-in's); over it when the board reaches the screen's bottom.
     const int boardBottom = mpBoardView != nullptr ? mpBoardView->getY() + mpBoardView->getHeight() : 0;
-    mpStateLabel = label("", S(449), std::max(S(660), boardBottom + S(8)), S(1021), S(50), mpBigFont.get(), gold);
+    const bool overBoard = mpBoardView != nullptr && boardBottom + S(120) > height;
+    const int stateY = overBoard ? std::max(0, mpBoardView->getY() - S(124)) : std::max(S(660), boardBottom + S(8));
+    mpStateLabel = label("", S(449), stateY, S(1021), S(50), mpBigFont.get(), gold);
     mpStateLabel->setAlignment(gcn::Graphics::CENTER);
 
     const int chipSize = S(96);
@@ -128,7 +159,7 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
     mOwned.emplace_back(lock);
 
     mpLastNumbers = new layouts::TLastNumbersBar(S(48));
-    mpLastNumbers->setPosition(S(142), std::max(S(668), boardBottom + S(16)));
+    mpLastNumbers->setPosition(S(142), stateY + S(8));
     if (mpSmallFont)
         mpLastNumbers->setFont(mpSmallFont.get());
     add(mpLastNumbers);
@@ -152,7 +183,8 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
 
     RefreshChipButtons("", nullptr);
     SelectChip(1);
-
+    if (mpStatistics)
+        RefreshWinNumberHistory(true, true);
 }
 
 TStandInBottomPanel::~TStandInBottomPanel()
@@ -160,6 +192,10 @@ TStandInBottomPanel::~TStandInBottomPanel()
     removeMouseListener(this);
     if (mpBoardView != nullptr)
         mpBoardView->removeMouseListener(this);
+    mpStatisticsFrame = nullptr;
+    if (mpStatistics && mpStatistics->getParent() == this)
+        remove(mpStatistics.get());
+    mpStatistics.reset();
     for (auto& widget : mOwned) {
         if (widget->getParent() == this)
             remove(widget.get());
@@ -178,8 +214,33 @@ bool TStandInBottomPanel::IsAfterGameDone()
     return mRoundShown && MyUtils::GetTicks() - mRoundShownAt >= kWinDisplayMs;
 }
 
+bool TStandInBottomPanel::RouteToStatistics(const gcn::ActionEvent& event)
+{
+    if (!mpStatistics)
+        return false;
+    const std::string& id = event.getId();
+    if (id == "btnStatistics") {
+        mpStatistics->requestMoveToTop();
+        mpStatistics->Toggle();
+        return true;
+    }
+    if (id == "btnCloseStatistics") {
+        // Only closes: a close press never opens the window.
+        mpStatistics->requestMoveToBottom();
+        if (mpStatistics->IsShown())
+            mpStatistics->Toggle();
+        return true;
+    }
+    if (!mpStatistics->isVisible() || id.empty() || id == stylecomp::kDisabledActionId)
+        return false;
+    mpStatistics->action(event);
+    return true;
+}
+
 void TStandInBottomPanel::action(const gcn::ActionEvent& event)
 {
+    if (RouteToStatistics(event))
+        return;
     const std::string& id = event.getId();
     for (int i = 0; i < kChips; ++i) {
         if (id == ChipId(i)) {
@@ -197,6 +258,12 @@ void TStandInBottomPanel::action(const gcn::ActionEvent& event)
     }
     if (id == "btnLock") {
         ToggleLock();
+        return;
+    }
+    if (id == "btnTrackView") {
+        // The board switches on the draw thread (3: the other view).
+        if (mpApp != nullptr)
+            mpApp->PostAction("ToggleTrackMode", reinterpret_cast<void*>(intptr_t{3}), wsfwk_sdl2::AHT_ANY);
         return;
     }
     TBottomPanel::action(event);
@@ -302,7 +369,8 @@ void TStandInBottomPanel::RefreshAmounts()
     if (mpGameClient == nullptr)
         return;
     TBalanceManager* balance = mpGameClient->GetBalanceManager();
-    const int64_t credit = balance != nullptr ? balance->GetCredits().Sum() : 0;
+    const int64_t credit =
+        mCreditHeld && mShownCredit >= 0 ? mShownCredit : balance != nullptr ? balance->GetCredits().Sum() : 0;
     if (mpCreditLabel != nullptr && mpCreditLabel->getCaption() != AmountText(credit))
         mpCreditLabel->SetText(AmountText(credit), 0);
     const std::string bet = AmountText(mpGameClient->GetBetCredit());

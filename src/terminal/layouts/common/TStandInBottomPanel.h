@@ -59,8 +59,15 @@ public:
     // The screen point of a chip button's centre.
     void GetChipButtonCentre(int index, int* x, int* y) const;
     int GetLayoutVariant() const { return mLayoutVariant; }
+    gcn::Widget* GetTrackViewButton() const { return mpTrackViewButton; }
+    // "btnStatistics", for a layout with a statistics window (else null).
+    gcn::Widget* GetStatisticsButton() const { return mpStatisticsButton; }
 
 protected:
+    // The statistics window's share of the actions: "btnStatistics" raises and toggles it,
+    // "btnCloseStatistics" lowers and closes it, and while it is visible every other action but an
+    // inactive button's goes to it. False when the action is not the window's.
+    bool RouteToStatistics(const gcn::ActionEvent& event);
     void OnChipSelected(int index) override;
     void SetStateText(const std::string& text);
     // The amounts shown: credit, the bets on the table and the last win.
@@ -78,6 +85,13 @@ protected:
     layouts::TLastNumbersBar* mpLastNumbers = nullptr;
     wsfwk_sdl2::TAppModule* mpBoardModule = nullptr;   // a module of its own
     layouts::TBoardView* mpBoardView = nullptr;
+    // "btnTrackView", for a board with a racetrack (else null).
+    gcn::Widget* mpTrackViewButton = nullptr;
+    // The layout's statistics window and "btnStatistics" (both null without a window).
+    std::unique_ptr<TStatisticsFrame> mpStatistics;
+    gcn::Widget* mpStatisticsButton = nullptr;
+    // While set, the credit shown stays as it is (the layout's credit poll is off).
+    bool mCreditHeld = false;
     int64_t mLastWin = 0;
     int64_t mShownCredit = -1;
     int64_t mShownBet = -1;

@@ -7,6 +7,7 @@
 #include "fwk/base/Utf8.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
+#include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/util/ImageCache.h"
 #include "game/client/TAnyGameClient.h"
 #include "game/credit/TStandaloneBalanceManager.h"
@@ -149,18 +150,32 @@ TBottomPanelKORVA::TBottomPanelKORVA(gcn::Container* parent, int x, int y, int w
         }
         mpKioskTicketsPanel = mpKioskPanel.get();
         mpKioskTicketsInnerPanel = mpKioskPanel->GetEndPanel();   // the summary takes the touches too
-        if (mpApp != nullptr)
-            mpApp->AddActionListener("OnKioskTicketDone",
-                                     new wsfwk_sdl2::TahMember<TBottomPanelKORVA>(this, &TBottomPanelKORVA::OnScreenSaverShow),
-                                     wsfwk_sdl2::AHT_MAIN);
         RefreshTicketButton();
+    }
+
+    if (mpApp != nullptr) {
+        using Panel = TBottomPanelKORVA;
+        mpApp->AddTask(new wsfwk_sdl2::TtthMemberLarge<Panel>(this, &Panel::BtnStartBlink, 500,
+                                                              wsfwk_sdl2::TTimedTaskHandler::MODE_FOREVER, nullptr,
+                                                              "TBottomPanelKORVA::BtnStartBlink, 500"),
+                       0);
+        const std::pair<const char*, void (Panel::*)()> handlers[] = {{"OnKioskTicketDone", &Panel::OnScreenSaverShow},
+                                                                       {"SACalculateWinsCreate", &Panel::OnCreditPollOff},
+                                                                       {"SAWaitGUIDoneExit", &Panel::OnCreditPollOn}};
+        for (const auto& [name, method] : handlers)
+            mpApp->AddActionListener(name, new wsfwk_sdl2::TahMember<Panel>(this, method, 1), wsfwk_sdl2::AHT_MAIN);
     }
 }
 
 TBottomPanelKORVA::~TBottomPanelKORVA()
 {
-    if (mpApp != nullptr)
+    if (mpApp != nullptr) {
         mpApp->RemoveOwnerListeners(static_cast<TBottomPanelKORVA*>(this), true);
+        // Stopped tasks are not found again, so this ends; their queues delete them.
+        while (wsfwk_sdl2::TTimedTaskHandler* task = mpApp->FindTask(static_cast<TBottomPanelKORVA*>(this)))
+            mpApp->RemoveTask(task, true);
+    }
+    mpHideWinStatsTask = nullptr;
     mpCreditSelectPanel = nullptr;
     mpKioskTicketsPanel = nullptr;
     mpKioskTicketsInnerPanel = nullptr;
@@ -257,7 +272,21 @@ void TBottomPanelKORVA::action(const gcn::ActionEvent& event)
         mpCreditSelect->action(event);
         return;
     }
+    if (RouteToStatistics(event))
+        return;
     const std::string& id = event.getId();
+    if (id == "btnWinStatsButton") {
+        // One pending hide: a new press starts the wait anew.
+        if (mpApp != nullptr) {
+            if (mpHideWinStatsTask != nullptr)
+                mpApp->RemoveTask(mpHideWinStatsTask, true);
+            mpHideWinStatsTask = new wsfwk_sdl2::TtthMember<TBottomPanelKORVA>(
+                this, &TBottomPanelKORVA::OnHideWinStats, 10000, wsfwk_sdl2::TTimedTaskHandler::MODE_COUNTED,
+                "TBottomPanelKORVA::OnHideWinStats, 10000");
+            mpApp->AddTask(mpHideWinStatsTask, 0);
+        }
+        return;
+    }
     if (id == "btnDenomi") {
         mpCreditSelect->SelectNext();
         return;
@@ -325,6 +354,32 @@ void TBottomPanelKORVA::OnScreenSaverShow()
     if (mpGameClient != nullptr)
         mpGameClient->ClearAllBets();
 }
+
+void TBottomPanelKORVA::OnBetsOpen()
+{
+    TStandInBottomPanel::OnBetsOpen();
+    mCreditHeld = false;
+    if (mpApp == nullptr)
+        return;
+    using Panel = TBottomPanelKORVA;
+    // The label's number is only text: the information stays 7000 ms.
+    const std::tuple<void (Panel::*)(), uint32_t, const char*> once[] = {
+        {&Panel::OnClearBetValueToDisplay, 5000, "TBottomPanelKORVA::OnClearBetValueToDisplay, 5000"},
+        {&Panel::OnHideLastWinNumberInfo, 7000, "TBottomPanelKORVA::OnHideLastWinNumberInfo, 3000"}};
+    for (const auto& [method, interval, label] : once)
+        mpApp->AddTask(new wsfwk_sdl2::TtthMember<Panel>(this, method, interval,
+                                                         wsfwk_sdl2::TTimedTaskHandler::MODE_COUNTED, label),
+                       0);
+}
+
+void TBottomPanelKORVA::BtnStartBlink(wsfwk_sdl2::TTimedTaskHandler* /*task*/, void* /*data*/)
+{
+    mStartLit = IsBlinkDue() && !mStartLit;
+    if (auto* start = dynamic_cast<TStyleButton2*>(mpStartButton))
+        start->SetSelected(mStartLit);
+}
+
+void TBottomPanelKORVA::OnHideWinStats() { mpHideWinStatsTask = nullptr; }
 
 void TBottomPanelKORVA::SetCaptions()
 {

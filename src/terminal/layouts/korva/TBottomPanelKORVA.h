@@ -18,8 +18,15 @@
 // While the chooser is visible every action the panel receives (its buttons and the player
 // keyboard's keys) goes to the chooser. "btnDenomi" steps to the next denomination.
 //
-// Threads: built on the draw thread; action and logic in the main loop's GUI logic; the
-// "OnKioskTicketDone" handler on the main thread (queue 0).
+// The statistics window (the stand-in's "btnStatistics") is KORVA's own, TStatisticsFrame_KORVA.
+//
+// Bindings, all on the main thread (queue 0): the start button's blink task every 500 ms; at each
+// bets open the once tasks that clear the bet value shown (5000 ms) and hide the last number's
+// information (7000 ms); "btnWinStatsButton" queues the win statistics' hide (10000 ms, one
+// pending at a time); "OnKioskTicketDone" goes back to the start state, "SACalculateWinsCreate"
+// stops and "SAWaitGUIDoneExit" restarts the credit poll. The tasks and handlers go with the panel.
+//
+// Threads: built on the draw thread; action and logic in the main loop's GUI logic.
 #include "layouts/common/TStandInBottomPanel.h"
 
 #include <memory>
@@ -29,6 +36,9 @@ class TPresetsPanelKORVA;
 class TRNGMenuPanel;
 class TVideoPanel;
 class TVirtualCreditSelect;
+namespace wsfwk_sdl2 {
+class TTimedTaskHandler;
+}
 
 class TBottomPanelKORVA : public TStandInBottomPanel {
 public:
@@ -43,6 +53,25 @@ public:
     void OnScreenSaverShow() override;
     // "LanguageChanged": the kiosk order panel's fixed texts again.
     void SetCaptions() override;
+    // Starts the bets-open tasks after the stand-in's bets open.
+    void OnBetsOpen() override;
+
+    // ---- the operations of the panel's tasks and handlers
+    // Every 500 ms: the start button (when the layout has one) lit on every other run while a blink
+    // is due, else unlit.
+    virtual void BtnStartBlink(wsfwk_sdl2::TTimedTaskHandler* task, void* data);
+    // 7000 ms after bets open. The stand-in shows the last number only in its state line, which
+    // the bets open replaced already: nothing is left to hide.
+    virtual void OnHideLastWinNumberInfo() {}
+    // The pending hide of the win statistics ran: forgotten (the stand-in has no marquee to fade).
+    void OnHideWinStats();
+    // The credit shown stays while the wins are worked out, and follows again once the round's
+    // result was shown.
+    virtual void OnCreditPollOff() { mCreditHeld = true; }
+    virtual void OnCreditPollOn() { mCreditHeld = false; }
+    bool IsCreditPollOn() const { return !mCreditHeld; }
+    bool IsStartLit() const { return mStartLit; }
+    wsfwk_sdl2::TTimedTaskHandler* GetPendingWinStatsHide() const { return mpHideWinStatsTask; }
     // "btnCashOut": the ledger's StartPayout of everything that can be paid out; its result, -1
     // without a ledger that pays out.
     int CashOut();
@@ -71,6 +100,8 @@ private:
     // The wheel video and the wheel choice with its button.
     void MakeWheelParts(int x, int y, int width, int height);
 
+    bool mStartLit = false;
+    wsfwk_sdl2::TTimedTaskHandler* mpHideWinStatsTask = nullptr;   // the task manager's
     int64_t mSelectWhilePlaying = 1;
     int64_t mKioskTicketMinPrice = 1;
     std::unique_ptr<gcn::SDLTrueTypeFont> mpButtonFont;

@@ -8,23 +8,6 @@
 
 namespace layouts {
 
-namespace {
-
-BoardSpot MarletSpot(int x, int y, int left, int top, int w, int h, std::vector<int> links)
-{
-    BoardSpot s;
-    s.x = x;
-    s.y = y;
-    s.left = left;
-    s.top = top;
-    s.w = w;
-    s.h = h;
-    s.links = std::move(links);
-    return s;
-}
-
-} // namespace
-
 LayoutBoard MakeBoardMARLET(bool doubleZero)
 {
     LayoutBoard b;
@@ -57,14 +40,14 @@ LayoutBoard MakeBoardMARLET(bool doubleZero)
     // The number area, column by column, then the zero column of the game in force.
     for (int x = 1; x <= 24; ++x)
         for (int y = 0; y <= 6; ++y)
-            b.spots.push_back(MarletSpot(x, y, 39 + 35 * x, 53 + 35 * y, 35, 35,
+            b.spots.push_back(RectSpot(x, y, 39 + 35 * x, 53 + 35 * y, 35, 35,
                                    x == 1 ? ColumnOneLinks(y, doubleZero) : NumberAreaLinks(x, y)));
     if (doubleZero) {
-        b.spots.push_back(MarletSpot(0, 1, 24, 71, 50, 82, {37}));
-        b.spots.push_back(MarletSpot(0, 3, 24, 155, 50, 42, {37, 0}));
-        b.spots.push_back(MarletSpot(0, 5, 24, 198, 50, 82, {0}));
+        b.spots.push_back(RectSpot(0, 1, 24, 71, 50, 82, {37}));
+        b.spots.push_back(RectSpot(0, 3, 24, 155, 50, 42, {37, 0}));
+        b.spots.push_back(RectSpot(0, 5, 24, 198, 50, 82, {0}));
     } else {
-        b.spots.push_back(MarletSpot(0, 3, 24, 71, 50, 210, {0}));
+        b.spots.push_back(RectSpot(0, 3, 24, 71, 50, 210, {0}));
     }
     // Dozens, even chances (the black field right of the red one, their chips off-centre), columns.
     AddOutsideCells(b, {

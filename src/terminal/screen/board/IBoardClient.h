@@ -18,6 +18,9 @@ public:
     // The cell's bet type in the current stake; negative when it has none.
     virtual int GetBetType(int32_t x, int32_t y) = 0;
     virtual int32_t GetSpotMaxBet(int32_t x, int32_t y) = 0;
+    // Sets the cell's bet type in every stake (a layout voids the cells its board has no bet for
+    // with type 0, after which the cell answers no bet type).
+    virtual void SetSpotType(int32_t x, int32_t y, int type) = 0;
     // Families of the bets that win with the number (0x1000: a racetrack bet, 0x2 straight up).
     virtual uint32_t GetWinningBetKinds(int number) = 0;
     // The six chip denominations of the current stake (virtual credits), ascending, 0 for none.

@@ -53,6 +53,13 @@ public:
     int Reset(bool redraw);
     int32_t GetState() const { return mState; }
 
+    // Moves the caption's place (set when the button is prepared) by (dx, dy); layouts shift
+    // their captions once the board has loaded.
+    void MoveTextBy(int32_t dx, int32_t dy)
+    {
+        mCaptionPoint.x += dx;
+        mCaptionPoint.y += dy;
+    }
     void SetCaption(const std::string& text, bool redraw, uint8_t index);
     const std::string& GetCaption() const { return mCaption; }
     const std::string& GetDrawnCaption() const { return mDrawnCaption; }

@@ -30,6 +30,12 @@ int TModuleBoardClient::GetBetType(int32_t x, int32_t y)
     return static_cast<int>(mpBets->GetBetType(x, y));
 }
 
+void TModuleBoardClient::SetSpotType(int32_t x, int32_t y, int type)
+{
+    if (mpBets != nullptr)
+        mpBets->SetSpotType(x, y, type);
+}
+
 int32_t TModuleBoardClient::GetSpotMaxBet(int32_t x, int32_t y) { return mpBets != nullptr ? mpBets->GetSpotMaxBet(x, y) : 0; }
 
 uint32_t TModuleBoardClient::GetWinningBetKinds(int number)

@@ -14,6 +14,7 @@ public:
     int64_t GetWin(int32_t x, int32_t y) override;
     int GetBetType(int32_t x, int32_t y) override;
     int32_t GetSpotMaxBet(int32_t x, int32_t y) override;
+    void SetSpotType(int32_t x, int32_t y, int type) override;
     uint32_t GetWinningBetKinds(int number) override;
     void GetChipValues(int32_t values[6]) override;
     int GetViewCompatibility() override;

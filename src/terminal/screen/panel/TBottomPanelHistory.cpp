@@ -24,7 +24,6 @@
 
 #include <guichan/widgets/radiobutton.hpp>
 
-#include <map>
 
 namespace {
 
@@ -75,10 +74,7 @@ void TBottomPanel::RefreshWinNumberHistory(bool reload, bool reloadHotCold)
         if (bar != nullptr)
             bar->Clear();
         if (mpStatisticsFrame != nullptr)
-            for (TStyleNumberBlock* block : {mpStatisticsFrame->GetHistoryBlock(), mpStatisticsFrame->GetHotBlock(),
-                                             mpStatisticsFrame->GetColdBlock()})
-                if (block != nullptr)
-                    block->Clear();
+            mpStatisticsFrame->ClearData();
         // Copied under the lock, shown after it: the frame may wait for the database on the way.
         std::vector<int32_t> numbers;
         std::vector<std::string> texts;
@@ -151,25 +147,8 @@ void TBottomPanel::OnHotColdReloaded()
         return;
     const std::vector<int> hotCold = client->GetHotColdNumbers();   // rarest first
     const int n = static_cast<int>(hotCold.size());
-    if (mpStatisticsFrame != nullptr) {
-        std::map<int, int> seen;
-        for (const int32_t number : mpHistoryCopy->Get())
-            ++seen[number];
-        auto text = [&](int number) { return MyUtils::IntToStr(seen[number]) + "x"; };
-        if (TStyleNumberBlock* cold = mpStatisticsFrame->GetColdBlock()) {
-            cold->Clear();
-            for (int i = 0; i < n && i < cold->mCount; ++i)
-                mpStatisticsFrame->AddColdNumber(hotCold[static_cast<size_t>(i)], text(hotCold[static_cast<size_t>(i)]));
-        }
-        if (TStyleNumberBlock* hot = mpStatisticsFrame->GetHotBlock()) {
-            hot->Clear();
-            for (int i = 0; i < n && i < hot->mCount; ++i) {
-                const int number = hotCold[static_cast<size_t>(n - 1 - i)];
-                mpStatisticsFrame->AddHotNumber(number, text(number));
-            }
-            hot->Reverse();
-        }
-    }
+    if (mpStatisticsFrame != nullptr)
+        mpStatisticsFrame->FillHotCold(hotCold, mpHistoryCopy->Get());
     if (mpHotColdPanel != nullptr) {
         TStyleNumberBar* hot = mpHotColdPanel->GetHotBar();
         TStyleNumberBar* cold = mpHotColdPanel->GetColdBar();

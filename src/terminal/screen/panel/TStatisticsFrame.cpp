@@ -23,6 +23,7 @@
 #include <guichan/actionevent.hpp>
 
 #include <cmath>
+#include <map>
 #include <mutex>
 
 using station::kReadAll;
@@ -226,24 +227,29 @@ void TStatisticsFrame::updateCircleBar()
     TRaravizeClient* client = Client();
     if (db == nullptr || client == nullptr)
         return;
+    // A history block that shows the game ids (the kiosk window's, with its 500 entries) keeps
+    // what the bottom panel gave it: this read has no texts and only the last 200 results.
+    TStyleNumberBlock* history = mpHistoryBlock && mpHistoryBlock->mShowText == 0 ? mpHistoryBlock.get() : nullptr;
+    if (!mpCircleBar && !mpLastNumbersBar && history == nullptr)
+        return;
     const std::string wheel = CurrentWheelId();
     ReloadWinNumberHistory(*db, *client, wheel, kHistoryCount);
 
-    TRaravizeClient::WinNumberHistory& history = client->GetWinNumberHistory();
-    std::lock_guard<std::mutex> lock(history.mutex);
-    if (mpLastNumbersBar && !history.numbers.empty())
-        mpLastNumbersBar->PushNumber(history.numbers.back(), 0);
+    TRaravizeClient::WinNumberHistory& results = client->GetWinNumberHistory();
+    std::lock_guard<std::mutex> lock(results.mutex);
+    if (mpLastNumbersBar && !results.numbers.empty())
+        mpLastNumbersBar->PushNumber(results.numbers.back(), 0);
     if (mpCircleBar) {
         mpCircleBar->Clear();
-        mpCircleBar->SetMaximum(static_cast<int>(history.numbers.size()));
+        mpCircleBar->SetMaximum(static_cast<int>(results.numbers.size()));
     }
-    if (mpHistoryBlock)
-        mpHistoryBlock->Clear();
-    for (const int32_t number : history.numbers) {
+    if (history != nullptr)
+        history->Clear();
+    for (const int32_t number : results.numbers) {
         if (mpCircleBar)
             mpCircleBar->AddNumber(number);
-        if (mpHistoryBlock)
-            mpHistoryBlock->AddNumber(number);
+        if (history != nullptr)
+            history->AddNumber(number);
     }
     if (mpCircleBar)
         mpCircleBar->Render();
@@ -331,4 +337,39 @@ void TStatisticsFrame::AddColdNumber(int number, const std::string& text)
 {
     if (mpColdBlock != nullptr)
         mpColdBlock->AddNumberWithText(number, text);
+}
+
+void TStatisticsFrame::ClearData()
+{
+    for (TStyleNumberBlock* block : {mpHistoryBlock.get(), mpHotBlock, mpColdBlock})
+        if (block != nullptr)
+            block->Clear();
+    if (mpLastNumbersBar)
+        mpLastNumbersBar->Clear();
+    if (mpCircleBar)
+        mpCircleBar->Clear();
+}
+
+void TStatisticsFrame::FillHotCold(const std::vector<int>& hotCold, const std::vector<int32_t>& history)
+{
+    std::map<int, int> seen;
+    for (const int32_t number : history)
+        ++seen[number];
+    auto text = [&](int number) { return MyUtils::IntToStr(seen[number]) + "x"; };
+    const int n = static_cast<int>(hotCold.size());
+    if (mpColdBlock != nullptr) {
+        mpColdBlock->Clear();
+        for (int i = 0; i < n && i < mpColdBlock->mCount; ++i)
+            AddColdNumber(hotCold[static_cast<size_t>(i)], text(hotCold[static_cast<size_t>(i)]));
+    }
+    if (mpHotBlock != nullptr) {
+        mpHotBlock->Clear();
+        for (int i = 0; i < n && i < mpHotBlock->mCount; ++i) {
+            const int number = hotCold[static_cast<size_t>(n - 1 - i)];
+            AddHotNumber(number, text(number));
+        }
+        // Reversed over the whole count: with fewer numbers than places the blanks come first,
+        // as in the bottom panel's bars.
+        mpHotBlock->Reverse();
+    }
 }

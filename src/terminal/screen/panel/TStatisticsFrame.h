@@ -93,6 +93,13 @@ public:
     void AddWinNumbers(const std::vector<int32_t>& numbers, const std::vector<std::string>& texts);
     void AddHotNumber(int number, const std::string& text);
     void AddColdNumber(int number, const std::string& text);
+    // The history, hot and cold blocks emptied, the newest-number bar and the histogram too.
+    void ClearData();
+    // The hot and cold blocks from the hot/cold list (rarest first, equal counts by number
+    // descending), each number with its count in history as "Nx": the cold block the rarest ones,
+    // rarest last; the hot block the most frequent ones, most frequent first. Both read in
+    // descending order of count and, among equal counts, lower numbers first.
+    void FillHotCold(const std::vector<int>& hotCold, const std::vector<int32_t>& history);
 
     bool IsShown() const { return mShown; }
     int GetHomeY() const { return mHomeY; }
