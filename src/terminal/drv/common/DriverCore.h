@@ -123,6 +123,8 @@ protected:
     // Sleeps ms of the driver clock (scaled); false when the driver is stopping.
     bool Pause(uint32_t ms) { return Sleep(ms, mStop); }
     bool PauseUnscaled(uint32_t ms) { return SleepUnscaled(ms, mStop); }
+    // Whether destroy asked the thread to end (loops inside one state call look at it).
+    bool Stopping() const { return mStop.IsSet(); }
     // The thread skips its next pause once.
     void SkipNextPause() { mFastPass = true; }
     // After each state call (the ID003 driver prints its status text here).
@@ -165,14 +167,14 @@ int QueueState(Driver* handle, State state)
 }
 
 // A driver's destroy function: its thread stopped and joined, then the driver deleted, each step
-// said on standard output as the drivers say theirs.
+// said on standard output with the driver's prefix.
 template <class Driver>
-void DestroyDriver(Driver* handle)
+void DestroyDriver(Driver* handle, const char* prefix = "ebadrv")
 {
     if (!handle) return;
-    PrintLine("ebadrv: Waiting for thread to finish.");
+    PrintLine(std::string(prefix) + ": Waiting for thread to finish.");
     handle->Stop();
-    PrintLine("ebadrv: Thread terminated.");
+    PrintLine(std::string(prefix) + ": Thread terminated.");
     delete handle;
 }
 
