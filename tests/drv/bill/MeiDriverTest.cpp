@@ -133,8 +133,7 @@ TEST_F(MeiDriverTest, FifteenthDistinctValueHasNoChannel)
     for (const auto& row : rows) {
         events.Clear();
         ASSERT_TRUE(validator.InsertNote(row.position)) << row.position;
-        EXPECT_EQ(events.WaitFor(kMeiEscrow).data1, row.money) << row.position << " DBG " << validator.Phase() << " " << events.Events().size() << " " << (events.Events().empty() ? 0 : events.Events()[0].code);
-        for (const auto& l : log.Lines()) if (l.second.find("MEI DRV") != std::string::npos && l.second.find("support") == std::string::npos) std::printf("DBG %s\n", l.second.c_str());
+        EXPECT_EQ(events.WaitFor(kMeiEscrow).data1, row.money) << row.position;
         EXPECT_EQ(billdrv::MeiReturn(driver), 0);
         EXPECT_EQ(events.WaitFor(kMeiReturned).data1, row.money) << row.position;
         ASSERT_TRUE(WaitFor([&] { return validator.Phase() == "idle"; }));

@@ -279,7 +279,8 @@ int BscpDriver::Sequence(bool stack)
         Push(stack ? drvcfg::VE_STACKED : drvcfg::VE_RETURNED, NoteMoney());
     }
     mEscrowed = false;
-    if (!WaitStatus([](uint8_t d0) { return (d0 & ebds::D0_IDLING) != 0; })) return 0;
+    // Idle again, or already holding the next note in escrow (the idle state takes it).
+    if (!WaitStatus([](uint8_t d0) { return (d0 & (ebds::D0_IDLING | ebds::D0_ESCROWED)) != 0; })) return 0;
     SetState(&BscpDriver::StateIdle);
     return 0;
 }

@@ -378,7 +378,8 @@ int MeiDriver::Sequence(bool stack)
         if (stack) PushItem(drvcfg::VE_TICKET_STACKED, drvcfg::VE_STACKED);
         else PushItem(drvcfg::VE_TICKET_RETURNED, drvcfg::VE_RETURNED);
     }
-    if (!WaitStatus([](uint8_t d0) { return (d0 & ebds::D0_IDLING) != 0; })) return 0;
+    // Idle again, or already holding the next item in escrow (the idle state takes it).
+    if (!WaitStatus([](uint8_t d0) { return (d0 & (ebds::D0_IDLING | ebds::D0_ESCROWED)) != 0; })) return 0;
     SetState(&MeiDriver::StateIdle);
     return 0;
 }
