@@ -3,8 +3,12 @@
 // pty masters and the command input.
 #include "drv/bill/codec/Id003Protocol.h"
 #include "drv/line/DeviceLine.h"
+#include "drv/bill/codec/EbdsProtocol.h"
+#include "drv/bill/codec/SspProtocol.h"
+#include "support/drv/peers/EbdsPeer.h"
 #include "support/drv/peers/Id003Peer.h"
 #include "support/drv/peers/IctPeer.h"
+#include "support/drv/peers/SspPeer.h"
 
 #include <array>
 #include <cstdint>
@@ -29,11 +33,13 @@ struct Device {
     // validators in their own protocol (id003, ict): the device peers of the tests
     std::unique_ptr<drvpeers::Id003Peer> id003;
     std::unique_ptr<drvpeers::IctPeer> ict;
+    std::unique_ptr<drvpeers::EbdsPeer> ebds;   // mei, bscp
+    std::unique_ptr<drvpeers::SspPeer> ssp;
     id003::FrameReceiver frames;   // what the station sent, for the log and "recv"
-    // validators in our line format
-    bool enabled = false;
+    ebds::FrameReceiver ebdsFrames;
+    ssp::FrameReceiver sspFrames{0};
+    // boards in our line format
     int escrowChannel = 0;
-    std::string escrowTicket;
     // printers
     int flags = 1 | 16;   // ready, paper loaded
     bool jobHeld = false;
@@ -45,8 +51,8 @@ struct Device {
     int switches = 0;
     std::array<int64_t, 8> counterPulses{};   // pulses the station sent to mechanical counters 1..8
 
-    bool IsValidator() const;
-    bool SpeaksProtocol() const { return id003 || ict; }
+    bool SpeaksProtocol() const { return id003 || ict || ebds || ssp; }
+    drvpeers::IBytePeer& Peer() const;
     bool IsPrinter() const;
     bool IsBoard() const;   // Velto or BrexaV6
     bool IsIoBoard() const;   // a board with doors and mechanical counters: CntSwBat or BrexaV6

@@ -33,9 +33,10 @@ std::vector<uint8_t> EbdsPeer::Feed(const uint8_t* data, size_t size)
             ++mRetries;
             reply = mLastReply;
         } else {
+            mForgetAck = false;
             reply = Answer(ack, type, request);
-            mLastAck = ack;
-            mLastReply = reply;
+            mLastAck = mForgetAck ? -1 : ack;
+            mLastReply = mForgetAck ? std::vector<uint8_t>() : reply;
         }
         out.insert(out.end(), reply.begin(), reply.end());
     }
@@ -113,10 +114,8 @@ std::vector<uint8_t> EbdsPeer::Answer(uint8_t ack, uint8_t type, const std::vect
             }
             if (start) {
                 // The host starts its ACK count again after the start messages.
-                std::vector<uint8_t> reply = StatusReply(ack);
-                mLastAck = -1;
-                mLastReply.clear();
-                return reply;
+                mForgetAck = true;
+                return StatusReply(ack);
             }
         }
         // MEI: in extended note mode the note enables (type 7) rule, not the omnibus byte.
@@ -130,8 +129,7 @@ std::vector<uint8_t> EbdsPeer::Answer(uint8_t ack, uint8_t type, const std::vect
             mPhase = PhaseKind::Idle;
             mTicket.clear();
             mNote = -1;
-            mLastAck = -1;
-            mLastReply.clear();
+            mForgetAck = true;
             return {};
         }
         if (data[2] == 0x08) {

@@ -71,6 +71,7 @@ private:
     mutable std::mutex mMutex;
     ebds::FrameReceiver mReceiver;
     int mLastAck = -1;
+    bool mForgetAck = false;   // the request answered starts the ACK count again
     std::vector<uint8_t> mLastReply;
     int mRetries = 0;
     std::vector<ebds::NoteEntry> mNotes;
