@@ -1,11 +1,16 @@
 #include "FuzzTargets.h"
 
+#include "drv/bill/codec/EbdsProtocol.h"
 #include "drv/bill/codec/Id003Protocol.h"
 #include "drv/bill/codec/IctProtocol.h"
+#include "drv/bill/codec/SspProtocol.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace fuzztargets {
 
@@ -66,6 +71,107 @@ int IctBytes(const uint8_t* data, size_t size)
         Check(!m.statusText || std::strlen(m.statusText) < 100, "status text");
     }
     (void)escrow;
+    return 0;
+}
+
+int EbdsFrames(const uint8_t* data, size_t size)
+{
+    ebds::FrameReceiver receiver;
+    for (size_t i = 0; i < size; ++i) {
+        const ebds::FrameReceiver::Result r = receiver.Feed(data[i]);
+        if (r == ebds::FrameReceiver::Result::BadLength) Check(receiver.Length() < ebds::kMinFrame, "length refused");
+        if (r != ebds::FrameReceiver::Result::NeedMore) Check(receiver.Hunting(), "hunting after a frame or a refusal");
+        if (r != ebds::FrameReceiver::Result::Frame) continue;
+        Check(receiver.DataSize() <= ebds::kMaxData, "data fit a frame");
+        // A frame taken in is the frame its CTL fields and data make.
+        const std::vector<uint8_t> again = ebds::Frame(receiver.Ack(), receiver.DeviceType(), receiver.MessageType(),
+                                                       receiver.Data(), receiver.DataSize());
+        const size_t n = again.size();
+        Check(n == receiver.Length(), "frame length");
+        Check(i + 1 >= n && std::memcmp(again.data(), data + i + 1 - n, n) == 0, "frame bytes as received");
+    }
+    return 0;
+}
+
+int MeiNotes(const uint8_t* data, size_t size)
+{
+    if (size == 0) return 0;
+    std::vector<ebds::NoteEntry> table;
+    size_t at = 1;
+    for (int n = data[0] % 32; n > 0 && at + ebds::kNoteEntry <= size; --n, at += ebds::kNoteEntry)
+        table.emplace_back(data + at, data + at + ebds::kNoteEntry);
+    for (const ebds::NoteEntry& e : table) {
+        const int64_t v = ebds::NoteValue(e.data());
+        Check(v >= 0 && v <= std::numeric_limits<int>::max(), "note value range");
+    }
+    int overflowAt = -2;
+    const std::vector<int> map = ebds::ChannelMap(table, &overflowAt);
+    Check(map.size() == table.size(), "a channel per entry");
+    Check(overflowAt >= -1 && overflowAt < static_cast<int>(table.size()), "overflow position");
+    for (size_t i = 0; i < map.size(); ++i) {
+        Check(map[i] >= -1 && map[i] < ebds::kMaxChannels, "channel range");
+        Check((map[i] < 0) == (overflowAt >= 0 && static_cast<int>(i) >= overflowAt), "a channel before the overflow only");
+        for (size_t j = 0; j < i; ++j) {
+            if (map[i] < 0 || map[j] < 0) continue;
+            const bool same = ebds::NoteValue(table[i].data()) == ebds::NoteValue(table[j].data());
+            Check(same == (map[i] == map[j]), "one channel per value");
+        }
+    }
+    // The rest is a reply: its message type in its first byte, as the poll reads it.
+    if (at >= size) return 0;
+    const uint8_t type = data[at] & 7;
+    const uint8_t* reply = data + at + 1;
+    const size_t length = size - at - 1;
+    const int offset = ebds::StatusOffset(type, reply, length);
+    Check(offset == -1 || (offset >= 0 && static_cast<size_t>(offset) + 3 <= length), "status bytes inside the reply");
+    std::string ticket = "unchanged";
+    const int note = ebds::IdentifyNote(table, reply, length, &ticket);
+    if (note == ebds::kTicketIndex) Check(length == ebds::kTicketReply && ticket.size() == ebds::kTicketSize, "ticket number");
+    else Check(ticket == "unchanged", "no ticket named");
+    if (length == 6) Check(note >= 0 && note <= 7, "position from Data2");
+    else if (note != ebds::kTicketIndex) Check(note >= -1 && note < static_cast<int>(table.size()), "note inside the table");
+    if (length >= ebds::kNoteReply) (void)ebds::IsTableEnd(reply, length);
+    return 0;
+}
+
+int SspFrames(const uint8_t* data, size_t size)
+{
+    ssp::FrameReceiver receiver(0);
+    for (size_t i = 0; i < size; ++i) {
+        const ssp::FrameReceiver::Result r = receiver.Feed(data[i]);
+        if (r != ssp::FrameReceiver::Result::NeedMore) Check(receiver.Stage() == 0, "hunting after a frame");
+        if (r != ssp::FrameReceiver::Result::Frame || receiver.DataSize() == 0) continue;
+        const std::vector<uint8_t> again = ssp::Frame(receiver.Sequence(), 0, receiver.Data(), receiver.DataSize());
+        const size_t n = again.size();
+        Check(n == receiver.DataSize() + 5, "frame length");
+        // From the address byte on the frame is contiguous (bytes between STX and it are skipped).
+        Check(i + 1 >= n && std::memcmp(again.data() + 1, data + i + 2 - n, n - 1) == 0, "frame bytes as received");
+    }
+    return 0;
+}
+
+int SspPoll(const uint8_t* data, size_t size)
+{
+    const ssp::PollReply r = ssp::WalkPollReply(data, size);
+    if (size == 0) {
+        Check(!r.complete && r.events.empty(), "empty reply");
+        return 0;
+    }
+    Check(r.status == data[0], "status byte");
+    // The events read are the reply's bytes in order: each code, then its channel byte if it has one.
+    size_t at = 1;
+    for (const ssp::PollEvent& e : r.events) {
+        Check(at < size && data[at] == e.code, "event code in place");
+        ++at;
+        Check(e.channel >= -1 && e.channel <= 255, "channel range");
+        if (e.channel >= 0) {
+            Check(at < size && data[at] == e.channel, "channel byte in place");
+            ++at;
+        }
+        const int known = ssp::EventDataLength(e.code);
+        if (known >= 0) Check((e.channel >= 0) == (known == 1), "known length kept");
+    }
+    Check(r.complete == (at == size), "complete means every byte read");
     return 0;
 }
 

@@ -13,6 +13,15 @@ int Id003Frames(const uint8_t* data, size_t size);
 int Id003Status(const uint8_t* data, size_t size);
 // ICT: every byte as the driver reads it, with a bill-type byte after each announce.
 int IctBytes(const uint8_t* data, size_t size);
+// EBDS (MEI, BSCP): the frame receiver over any byte stream.
+int EbdsFrames(const uint8_t* data, size_t size);
+// MEI: a note table of 17-byte entries (the input's first byte says how many) and the reply after
+// it as the driver reads them (channel map, the note or ticket a reply names).
+int MeiNotes(const uint8_t* data, size_t size);
+// SSP: the frame receiver over any byte stream (address 0).
+int SspFrames(const uint8_t* data, size_t size);
+// SSP: a poll reply's data walked event by event.
+int SspPoll(const uint8_t* data, size_t size);
 
 struct Target {
     const char* name;   // the corpus folder's name
@@ -22,6 +31,10 @@ inline constexpr Target kTargets[] = {
     {"id003_frame", Id003Frames},
     {"id003_status", Id003Status},
     {"ict_bytes", IctBytes},
+    {"ebds_frame", EbdsFrames},
+    {"mei_notes", MeiNotes},
+    {"ssp_frame", SspFrames},
+    {"ssp_poll", SspPoll},
 };
 
 } // namespace fuzztargets
