@@ -1,6 +1,7 @@
 #include "drv/bill/BscpDriver.h"
 
 #include "drv/bill/EbdsLink.h"
+#include "drv/bill/ValidatorParts.h"
 #include "drv/bill/codec/EbdsProtocol.h"
 #include "drv/common/AutoPortScan.h"
 #include "drv/common/DeviceStatusFiles.h"
@@ -69,8 +70,6 @@ private:
         mNote = (D(2) >> 3) & 0x0F;
     }
     void Condition(const char* file) { mFiles.Write("status", file); }
-    template <class Ready>
-    bool WaitStatus(Ready ready);
     int Sequence(bool stack);
 
     const drvcfg::BscpConfig mConfig;   // the enable bytes the enable request restores
@@ -250,38 +249,23 @@ int BscpDriver::StateEscrow()
     return 0;
 }
 
-template <class Ready>
-bool BscpDriver::WaitStatus(Ready ready)
-{
-    const uint32_t start = drvcommon::Now();
-    while (!Stopping()) {
-        if (Poll() == 0 && ready(D(0))) return true;
-        if (drvcommon::Elapsed(start, kBscpStepMs)) {
-            // The validator is started again: its idle state tells what became of the note.
-            Logf(LOG_WARN, 0, "BSCP DRV: the validator did not get on with the stack or return in %u s",
-                 kBscpStepMs / 1000);
-            SetState(&BscpDriver::StateStart);
-            return false;
-        }
-    }
-    return false;
-}
-
 int BscpDriver::Sequence(bool stack)
 {
-    const uint8_t moving = stack ? ebds::D0_STACKING : ebds::D0_RETURNING;
-    const uint8_t done = ebds::D0_IDLING | (stack ? ebds::D0_STACKED : ebds::D0_RETURNED);
     Exchange({mEnableA, static_cast<uint8_t>(stack ? 0x3C : 0x5C), mEnableB});
-    if (!WaitStatus([&](uint8_t d0) { return (d0 & moving) || (d0 & done) == done; })) return 0;
-    if ((D(0) & done) != done && !WaitStatus([&](uint8_t d0) { return (d0 & done) == done; })) return 0;
-    {
-        std::lock_guard<std::mutex> lock(mStatusMutex);
-        Push(stack ? drvcfg::VE_STACKED : drvcfg::VE_RETURNED, NoteMoney());
+    const SequenceEnd end = EbdsSequence(
+        stack, kBscpStepMs, [this] { return Poll() == 0 ? int{D(0)} : -1; }, [this] { return Stopping(); },
+        [&] {
+            std::lock_guard<std::mutex> lock(mStatusMutex);
+            Push(stack ? drvcfg::VE_STACKED : drvcfg::VE_RETURNED, NoteMoney());
+        });
+    if (end == SequenceEnd::TimedOut) {
+        // The validator is started again: its idle state tells what became of the note.
+        Logf(LOG_WARN, 0, "BSCP DRV: the validator did not get on with the stack or return in %u s", kBscpStepMs / 1000);
+        SetState(&BscpDriver::StateStart);
+    } else if (end == SequenceEnd::Done) {
+        mEscrowed = false;
+        SetState(&BscpDriver::StateIdle);
     }
-    mEscrowed = false;
-    // Idle again, or already holding the next note in escrow (the idle state takes it).
-    if (!WaitStatus([](uint8_t d0) { return (d0 & (ebds::D0_IDLING | ebds::D0_ESCROWED)) != 0; })) return 0;
-    SetState(&BscpDriver::StateIdle);
     return 0;
 }
 
@@ -308,22 +292,8 @@ int BscpDriver::StateDisable()
 
 BscpHandle BscpCreate(const drvcfg::BscpConfig* config)
 {
-    if (!config) return nullptr;
-    try {
-        auto* driver = new BscpDriver(*config);
-        const bool found = driver->Connect();
-        drvcommon::DeviceStatusFiles("bill").Write("version", "Connecting..");
-        if (!found) {
-            driver->Push(drvcfg::VE_COMM_ERROR);
-            delete driver;
-            return nullptr;
-        }
-        driver->Start(&BscpDriver::StateStart);
-        return driver;
-    } catch (const std::exception& e) {
-        Logf(LOG_ERROR, 0, "bscpcontrol: cannot create the driver: %s", e.what());
-        return nullptr;
-    }
+    return CreateValidatorDriver<BscpDriver>(config, "bscpcontrol", &BscpDriver::StateStart, true,
+                                             [](BscpDriver& d) { d.Push(drvcfg::VE_COMM_ERROR); });
 }
 
 void BscpDestroy(BscpHandle handle) { drvcommon::DestroyDriver(handle, "bscp_control"); }

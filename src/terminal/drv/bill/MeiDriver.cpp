@@ -1,6 +1,7 @@
 #include "drv/bill/MeiDriver.h"
 
 #include "drv/bill/EbdsLink.h"
+#include "drv/bill/ValidatorParts.h"
 #include "drv/bill/codec/EbdsProtocol.h"
 #include "drv/common/AutoPortScan.h"
 #include "drv/common/DeviceStatusFiles.h"
@@ -83,9 +84,6 @@ private:
     // Under mStatusMutex: the item with the ticket or the note event.
     void PushItem(int ticketEvent, int noteEvent);
     bool LoadNotes();
-    // Polls until ready() holds: true; false on the stop flag or after 10 s (then the error state).
-    template <class Ready>
-    bool WaitStatus(Ready ready);
     int Sequence(bool stack);
     // The idle and error states' liveness: after kMeiLossMs of failed polls, the start sequence.
     bool LostAfterFailedPolls(int pollResult, drvcommon::StateRecord& r);
@@ -345,42 +343,23 @@ int MeiDriver::StateEscrow()
     return 0;
 }
 
-template <class Ready>
-bool MeiDriver::WaitStatus(Ready ready)
-{
-    const uint32_t start = drvcommon::Now();
-    while (!Stopping()) {
-        mStatus = -1;
-        if (Poll() == 0 && HaveStatus() && ready(D(0))) return true;
-        if (drvcommon::Elapsed(start, kMeiSequenceStepMs)) {
-            Logf(LOG_WARN, 0, "MEI DRV: the validator did not get on with the stack or return in %u s",
-                 kMeiSequenceStepMs / 1000);
-            SetState(&MeiDriver::StateError);
-            return false;
-        }
-    }
-    return false;
-}
-
 int MeiDriver::Sequence(bool stack)
 {
-    const uint8_t moving = stack ? ebds::D0_STACKING : ebds::D0_RETURNING;
-    const uint8_t done = stack ? ebds::D0_STACKED : ebds::D0_RETURNED;
     Exchange({0x7F, static_cast<uint8_t>(stack ? 0x3C : 0x5C), 0x12}, ebds::MT_OMNIBUS);
-    // A validator that is already done moving it counts as having moved it.
-    if (!WaitStatus([&](uint8_t d0) { return (d0 & moving) || (d0 & (ebds::D0_IDLING | done)) == (ebds::D0_IDLING | done); }))
-        return 0;
-    if ((D(0) & (ebds::D0_IDLING | done)) != (ebds::D0_IDLING | done) &&
-        !WaitStatus([&](uint8_t d0) { return (d0 & (ebds::D0_IDLING | done)) == (ebds::D0_IDLING | done); }))
-        return 0;
-    {
-        std::lock_guard<std::mutex> lock(mStatusMutex);
-        if (stack) PushItem(drvcfg::VE_TICKET_STACKED, drvcfg::VE_STACKED);
-        else PushItem(drvcfg::VE_TICKET_RETURNED, drvcfg::VE_RETURNED);
+    const SequenceEnd end = EbdsSequence(
+        stack, kMeiSequenceStepMs, [this] { return Poll() == 0 && HaveStatus() ? int{D(0)} : -1; },
+        [this] { return Stopping(); },
+        [&] {
+            std::lock_guard<std::mutex> lock(mStatusMutex);
+            if (stack) PushItem(drvcfg::VE_TICKET_STACKED, drvcfg::VE_STACKED);
+            else PushItem(drvcfg::VE_TICKET_RETURNED, drvcfg::VE_RETURNED);
+        });
+    if (end == SequenceEnd::TimedOut) {
+        Logf(LOG_WARN, 0, "MEI DRV: the validator did not get on with the stack or return in %u s", kMeiSequenceStepMs / 1000);
+        SetState(&MeiDriver::StateError);
+    } else if (end == SequenceEnd::Done) {
+        SetState(&MeiDriver::StateIdle);
     }
-    // Idle again, or already holding the next item in escrow (the idle state takes it).
-    if (!WaitStatus([](uint8_t d0) { return (d0 & (ebds::D0_IDLING | ebds::D0_ESCROWED)) != 0; })) return 0;
-    SetState(&MeiDriver::StateIdle);
     return 0;
 }
 
@@ -445,22 +424,7 @@ int MeiDriver::StateError()
 
 MeiHandle MeiCreate(const drvcfg::MeiConfig* config)
 {
-    if (!config) return nullptr;
-    try {
-        auto* driver = new MeiDriver(*config);
-        const bool found = driver->Connect();
-        drvcommon::DeviceStatusFiles("bill").Write("version", "Connecting..");
-        if (!found) {
-            driver->Lost();
-            delete driver;
-            return nullptr;
-        }
-        driver->Start(&MeiDriver::StateStart);
-        return driver;
-    } catch (const std::exception& e) {
-        Logf(LOG_ERROR, 0, "meicontrol: cannot create the driver: %s", e.what());
-        return nullptr;
-    }
+    return CreateValidatorDriver<MeiDriver>(config, "meicontrol", &MeiDriver::StateStart, true, [](MeiDriver& d) { d.Lost(); });
 }
 
 void MeiDestroy(MeiHandle handle) { drvcommon::DestroyDriver(handle, "mei_control"); }

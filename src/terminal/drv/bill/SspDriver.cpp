@@ -1,6 +1,7 @@
 #include "drv/bill/SspDriver.h"
 
 #include "drv/bill/SspLink.h"
+#include "drv/bill/ValidatorParts.h"
 #include "drv/bill/codec/SspProtocol.h"
 #include "drv/common/AutoPortScan.h"
 #include "drv/common/DriverCore.h"
@@ -221,20 +222,8 @@ int SspDriver::StateDisable()
 
 SspHandle SspCreate(const drvcfg::SspConfig* config)
 {
-    if (!config) return nullptr;
-    try {
-        auto* driver = new SspDriver(*config);
-        if (!driver->Connect()) {
-            driver->Push(drvcfg::VE_COMM_ERROR);
-            delete driver;
-            return nullptr;
-        }
-        driver->Start(&SspDriver::StateStart);
-        return driver;
-    } catch (const std::exception& e) {
-        Logf(LOG_ERROR, 0, "sspcontrol: cannot create the driver: %s", e.what());
-        return nullptr;
-    }
+    return CreateValidatorDriver<SspDriver>(config, "sspcontrol", &SspDriver::StateStart, false,
+                                            [](SspDriver& d) { d.Push(drvcfg::VE_COMM_ERROR); });
 }
 
 void SspDestroy(SspHandle handle) { drvcommon::DestroyDriver(handle, "ssp_control"); }
