@@ -4,9 +4,12 @@
 #include "drv/bill/codec/Id003Protocol.h"
 #include "drv/bill/codec/IctProtocol.h"
 #include "drv/bill/codec/SspProtocol.h"
+#include "drv/ticket/codec/Gen2Protocol.h"
+#include "drv/ticket/codec/IthacaProtocol.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -172,6 +175,72 @@ int SspPoll(const uint8_t* data, size_t size)
         if (known >= 0) Check((e.channel >= 0) == (known == 1), "known length kept");
     }
     Check(r.complete == (at == size), "complete means every byte read");
+    return 0;
+}
+
+int Gen2Status(const uint8_t* data, size_t size)
+{
+    const std::optional<gen2::Status> s = gen2::ParseStatus(data, size);
+    if (!s) return 0;
+    Check(size > 10, "a reply of more than 10 bytes");
+    // The flag bytes lie inside the text before its first NUL, after a "|" at index 7 or later.
+    const size_t text = strnlen(reinterpret_cast<const char*>(data), size);
+    const uint8_t* bar = static_cast<const uint8_t*>(std::memchr(data + 7, '|', text - 7));
+    Check(bar != nullptr && static_cast<size_t>(bar - data) + 9 < text, "flag bytes inside the reply");
+    Check(gen2::WarningTexts(*s).size() <= 6, "warnings");
+    return 0;
+}
+
+int IthacaStatus(const uint8_t* data, size_t size)
+{
+    const std::optional<ithaca::Status> s = ithaca::ParseStatus(data, size);
+    Check(s.has_value() == (size >= 4), "four bytes make a status");
+    if (s) Check(std::memcmp(s->bytes, data, 4) == 0, "the first four bytes");
+    return 0;
+}
+
+namespace {
+ticket::TicketFields FieldsOf(const uint8_t* data, size_t size)
+{
+    ticket::TicketFields f;
+    int k = 1;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0xFF) {
+            if (++k > ticket::kFields) break;
+            continue;
+        }
+        f.Field(k) += static_cast<char>(data[i]);
+    }
+    return f;
+}
+} // namespace
+
+int Gen2Compose(const uint8_t* data, size_t size)
+{
+    const ticket::TicketFields f = FieldsOf(data, size);
+    const std::string command = gen2::PrintCommand(f);
+    if (command.empty()) return 0;
+    Check(command.size() <= gen2::kPrintRoom, "the command room");
+    Check(command.compare(0, 7, ticket::IsHandpayOrVoid(f.Field(7)) ? "^P|A|1|" : "^P|9|1|") == 0, "the template");
+    Check(std::count(command.begin(), command.end(), '|') == 19, "sixteen data positions");
+    Check(command.find('^', 1) == command.size() - 1, "one end");
+    Check(std::none_of(command.begin(), command.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+          "no control byte");
+    return 0;
+}
+
+int IthacaCompose(const uint8_t* data, size_t size)
+{
+    const ticket::TicketFields f = FieldsOf(data, size);
+    const ithaca::Layout layout = ithaca::MakeLayout(ticket::IsHandpayOrVoid(f.Field(7)));
+    const std::vector<uint8_t> t = ithaca::Compose(layout, f);
+    if (t.empty()) return 0;
+    Check(t.size() <= ithaca::kTicketRoom, "the ticket room");
+    Check(std::count(t.begin(), t.end(), uint8_t{0x0C}) == 1 && t.back() == 0x0C, "one end of ticket, at the end");
+    // The layout's 0x0D bytes (line ends, an object number) but that of field 13's marker.
+    Check(std::count(t.begin(), t.end(), uint8_t{0x0D}) == std::count(layout.begin(), layout.end(), uint8_t{0x0D}) - 1,
+          "the layout's line ends only");
+    Check(std::search_n(t.begin(), t.end(), 2, uint8_t{'%'}) == t.end(), "no marker left");
     return 0;
 }
 

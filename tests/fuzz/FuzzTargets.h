@@ -22,6 +22,12 @@ int MeiNotes(const uint8_t* data, size_t size);
 int SspFrames(const uint8_t* data, size_t size);
 // SSP: a poll reply's data walked event by event.
 int SspPoll(const uint8_t* data, size_t size);
+// GEN2 and Ithaca 950: a status reply as the drivers parse it.
+int Gen2Status(const uint8_t* data, size_t size);
+int IthacaStatus(const uint8_t* data, size_t size);
+// GEN2 and Ithaca 950: sixteen fields cut from the input (at each 0xFF) composed into a ticket.
+int Gen2Compose(const uint8_t* data, size_t size);
+int IthacaCompose(const uint8_t* data, size_t size);
 
 struct Target {
     const char* name;   // the corpus folder's name
@@ -35,6 +41,10 @@ inline constexpr Target kTargets[] = {
     {"mei_notes", MeiNotes},
     {"ssp_frame", SspFrames},
     {"ssp_poll", SspPoll},
+    {"gen2_status", Gen2Status},
+    {"ithaca_status", IthacaStatus},
+    {"gen2_compose", Gen2Compose},
+    {"ithaca_compose", IthacaCompose},
 };
 
 } // namespace fuzztargets
