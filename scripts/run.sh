@@ -13,6 +13,8 @@
 #     --pace NAME      the master simulator's pace: demo (the default, 25 s to bet), brisk
 #                      (12 s to bet, short rounds) or fast
 #     --wheels N       1 (the default) or 2 simulated wheels; with 2 the player chooses the wheel
+#     --bill KIND      the bill validator device-sim plays and "BILL_ACC_TYPE" names, each run:
+#                      id003 (the default, set once per database), ict, mei, bscp or ssp
 #     --build-dir DIR  the build tree (default build/, or $STATION_RUN_BUILD)
 #     --no-build       use the built tree as it is: nothing is installed or built
 #     -h, --help       this text
@@ -43,6 +45,7 @@ layout=KORVA
 wheels=1
 build="${STATION_RUN_BUILD:-build}"
 build_tree=1
+bill=""
 
 # An option with a value takes it as the next word or after "=": --db NAME, --db=NAME.
 inline=0
@@ -62,6 +65,7 @@ while [ $# -gt 0 ]; do
     --pace) needs_value "$@"; pace="$1"; shift ;;
     --layout) needs_value "$@"; layout="$1"; shift ;;
     --wheels) needs_value "$@"; wheels="$1"; shift ;;
+    --bill) needs_value "$@"; bill="$1"; shift ;;
     --build-dir) needs_value "$@"; build="$1"; shift ;;
     -h|--help) usage; exit 0 ;;
     *) fail_usage "unknown option $opt" ;;
@@ -75,6 +79,17 @@ done
 # linked below are that list's names, never the typed text.
 [[ "$layout" =~ ^[A-Za-z0-9_]{1,20}$ ]] || fail_usage "--layout wants a layout key (letters and digits): $layout"
 [[ "$wheels" =~ ^[12]$ ]] || fail_usage "--wheels wants 1 or 2: $wheels"
+# The validator's kind and its "BILL_ACC_TYPE" (0x41000 ID003, 0x48000 ICT, 0x44000 MEI,
+# 0x1040000 BSCP, 0x42000 SSP).
+case "$bill" in
+  "") bill_kind=id003 bill_type=266240 bill_once=1 ;;
+  id003) bill_kind=id003 bill_type=266240 bill_once=0 ;;
+  ict) bill_kind=ict bill_type=294912 bill_once=0 ;;
+  mei) bill_kind=mei bill_type=278528 bill_once=0 ;;
+  bscp) bill_kind=bscp bill_type=17039360 bill_once=0 ;;
+  ssp) bill_kind=ssp bill_type=270336 bill_once=0 ;;
+  *) fail_usage "--bill wants id003, ict, mei, bscp or ssp: $bill" ;;
+esac
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 mkdir -p "$run"
 run="$(cd "$run" && pwd)"
@@ -384,7 +399,7 @@ rm -f "$run/devices.ready"
 # run/devices.cmd`) come through a named pipe; its answers are in run/log/device-sim.out.
 rm -f "$run/devices.cmd"
 "$device_sim_program" --ready-file "$run/devices.ready" --log "$run/log/devices.log" --commands "$run/devices.cmd" \
-  --stay --exit-with-parent printer=gen2 bill=id003 coin=velto io=cntswbat </dev/null >"$run/log/device-sim.out" 2>&1 &
+  --stay --exit-with-parent printer=gen2 "bill=$bill_kind" coin=velto io=cntswbat </dev/null >"$run/log/device-sim.out" 2>&1 &
 track $! "the device simulator"
 if ! wait_until 20 "the device simulator" $! test -s "$run/devices.ready"; then
   tail -n 5 "$run/log/device-sim.out" >&2
@@ -399,7 +414,7 @@ device_setting() {   # key value caption: the group TERMINAL's setting; once whe
 }
 {
   device_setting TICKET_TYPE 4202496 "Ticket printer type" 1     # 0x402000: FutureLogic GEN2
-  device_setting BILL_ACC_TYPE 266240 "Bill acceptor type" 1     # 0x41000: JCM ID003
+  device_setting BILL_ACC_TYPE "$bill_type" "Bill acceptor type" "$bill_once"   # --bill; 0x41000 (JCM ID003) at first
   device_setting COIN_SYS_TYPE 528384 "Coin system type" 1       # 0x81000: Velto board
   device_setting TICKET_PORT "$(device_port printer)" "Ticket port"
   device_setting BILL_ACC_PORT "$(device_port bill)" "Bill acceptor port"
