@@ -1,4 +1,4 @@
-// Each driver idle-polling its peer (ID003, MEI, SSP) against a bare termios loop that sends the
+// Each driver idle-polling its peer (ID003, MEI, SSP validators; the GEN2 printer's 2 ms loop) against a bare termios loop that sends the
 // same poll to the same peer at the same pace: process CPU per wall second of each, in interleaved
 // rounds (driver, bare, driver, bare, ...), and their ratio. The peer's own thread answers both
 // and is counted in both. The drivers' start (the MEI's 16 s and the SSP's 64 s waits) runs on a
@@ -13,9 +13,12 @@
 #include "drv/bill/codec/Id003Protocol.h"
 #include "drv/bill/codec/SspProtocol.h"
 #include "drv/common/DriverClock.h"
+#include "drv/ticket/Gen2Driver.h"
+#include "drv/ticket/codec/Gen2Protocol.h"
 #include "support/drv/PtyPeer.h"
 #include "support/drv/RecordingEventSink.h"
 #include "support/drv/peers/EbdsPeer.h"
+#include "support/drv/peers/Gen2Peer.h"
 #include "support/drv/peers/Id003Peer.h"
 #include "support/drv/peers/SspPeer.h"
 #include "support/fwk/FakePlatform.h"
@@ -180,6 +183,22 @@ void BM_SspIdlePollVsBareTermios(benchmark::State& state)
     RunRows(state, peer, rig);
 }
 BENCHMARK(BM_SspIdlePollVsBareTermios)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_Gen2IdleLoopVsBareTermios(benchmark::State& state)
+{
+    drvpeers::Gen2Peer peer;
+    Rig rig;
+    rig.create = [](const std::string& port) -> void* {
+        const ticketdrv::PrinterCodes codes{{0x400002, 0x400004, 0x401001, 0x400080, 0x400010, 0x400020}};
+        return ticketdrv::Gen2Create(port, 0, false, codes);
+    };
+    rig.destroy = [](void* d) { ticketdrv::Gen2Destroy(static_cast<ticketdrv::Gen2Handle>(d)); };
+    rig.upCode = 0x400002;   // operating: the idle state after the first reset
+    rig.polls = [&peer] { return peer.StatusRequests(); };
+    rig.barePoll = [](int) { return std::vector<uint8_t>{gen2::kEnq}; };
+    RunRows(state, peer, rig);
+}
+BENCHMARK(BM_Gen2IdleLoopVsBareTermios)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 
