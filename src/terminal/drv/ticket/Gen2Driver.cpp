@@ -1,23 +1,13 @@
 #include "drv/ticket/Gen2Driver.h"
 
-#include "drv/common/AutoPortScan.h"
-#include "drv/common/DeviceStatusFiles.h"
-#include "drv/common/DriverCore.h"
-#include "drv/ticket/PrinterLink.h"
-#include "drv/ticket/TicketRecord.h"
+#include "drv/ticket/PrinterCore.h"
 #include "drv/ticket/codec/Gen2Protocol.h"
-#include "fwk/base/TLogManager.h"
-#include "fwk/base/TextUtils.h"
-#include "fwk/platform/DeviceEventSink.h"
 
-#include <mutex>
 #include <optional>
-#include <utility>
 
 namespace ticketdrv {
 
 namespace {
-constexpr uint32_t kGen2PassMs = 2;
 constexpr uint32_t kGen2LostMs = 10000;       // idle: no parsed reply this long, the connect state
 constexpr uint32_t kGen2NotWorkingMs = 5000;  // idle: the printer-error event
 constexpr uint32_t kGen2HoldMs = 11000;       // print: a blocked ticket waits this long to be sent
@@ -25,59 +15,29 @@ constexpr uint32_t kGen2FailMs = 25000;       // print: not confirmed by then, f
 constexpr uint32_t kGen2ResetWaitMs = 2500;
 constexpr int kGen2PollWaitMs = 150;
 constexpr int kGen2DetectWaitMs = 1000;
-constexpr int32_t kGen2LevelPlain = 0x500, kGen2LevelNote = 0x501, kGen2LevelInfo = 0x503, kGen2LevelWarn = 0x504;
-enum Gen2Event { GE_OPERATING, GE_RESETTING, GE_COMM_ERROR, GE_PRINTER_ERROR, GE_PRINTING, GE_PAPER_LOW };
-const std::vector<std::string> kGen2Ports = {"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyS0", "/dev/ttyS1",
-                                             "/dev/ttyS2",   "/dev/ttyS3",   "/dev/ttyUSB3", "/dev/ttyUSB4", "/dev/ttyS4"};
+constexpr int32_t kGen2LevelPlain = 0x500, kGen2LevelInfo = 0x503, kGen2LevelWarn = 0x504;
 } // namespace
 
-class Gen2Driver : public drvcommon::DriverCore<Gen2Driver> {
+class Gen2Driver : public PrinterCore<Gen2Driver> {
 public:
     Gen2Driver(const std::string& port, int baud, bool upload, const PrinterCodes& codes)
-        : DriverCore("gen2drv", kGen2PassMs), mPort(port.substr(0, 99)), mBaud(PrinterBaud(baud)), mUpload(upload),
-          mCodes(codes)
+        : PrinterCore("gen2drv", port, baud, codes, {"gen2serial: Device file closed.", 10, true}), mUpload(upload)
     {
-        const std::string done = LoadPrintDone();
-        mLastTicket = done.empty() ? ticket::kNoLastTicket : done;
-        mFiles.Write("version", "Connecting..");
+        mFlags.paperLoaded = true;
     }
     ~Gen2Driver() override { Stop(); }
 
-    // Create: the port opened (a fixed one) or searched ("AUTO"); false when the search found none.
-    bool Open()
+    // Under the status lock: the print command of the ticket.
+    bool Prepare(const ticket::TicketFields& fields)
     {
-        if (!drvcommon::IsAutoPort(mPort)) {
-            mLink.Open(mPort, mBaud);
-            return true;
-        }
-        const std::string found = drvcommon::AutoPortScan("gen2drv", kGen2Ports, mFiles, [this](const std::string& p) {
-            if (!mLink.Open(p, mBaud)) return false;
-            if (Detect()) return true;
-            mLink.Close();
-            return false;
-        });
-        if (found.empty()) return false;
-        mPort = found;
-        return true;
+        mCommand = gen2::PrintCommand(fields);
+        return !mCommand.empty();
     }
-
-    int Print(const ticket::TicketFields& fields);
-    int Reprint();
-    void SetValidationNumber(const std::string& number)
+    bool Detect()
     {
-        std::lock_guard<std::mutex> lock(mStatusMutex);
-        mFields.Field(1) = number;
-    }
-    bool Pending()
-    {
-        std::lock_guard<std::mutex> lock(mStatusMutex);
-        return mPending != nullptr;
-    }
-    template <class Read>
-    auto Get(Read read)
-    {
-        std::lock_guard<std::mutex> lock(mStatusMutex);
-        return read(*this);
+        std::vector<uint8_t> reply;
+        const uint8_t enq = gen2::kEnq;
+        return mLink.Transact(&enq, 1, kGen2DetectWaitMs, reply) == 0 && reply.size() >= 4;
     }
 
     int StateIdle();
@@ -86,47 +46,21 @@ public:
     int StateError();
     int StateConnect();
 
-    // Under mStatusMutex (Get).
-    gen2::Status mFlags;
-    bool mReady = false;
-    bool mPaperLoaded = true;
-    bool mPrinted = false;
-    bool mFinishedLatch = false;
-    std::string mLastTicket;
+    // Under the status lock.
+    gen2::Status mStatus;
 
 private:
-    void Push(Gen2Event e)
-    {
-        if (mCodes.code[e] != 0) MyUtils::DeviceEvents().Push(mCodes.code[e], 0, 0);
-    }
-    bool Detect()
-    {
-        std::vector<uint8_t> reply;
-        const uint8_t enq = gen2::kEnq;
-        return mLink.Transact(&enq, 1, kGen2DetectWaitMs, reply) == 0 && reply.size() >= 4;
-    }
     // The status poll: the parsed flags (also stored, under the status lock), or nothing.
     std::optional<gen2::Status> PollStatus();
     void SendClear() { mLink.Write(gen2::kClearStatus); }
-    std::string Masked(const std::string& number) const { return MyUtils::MaskString(number); }
 
-    std::string mPort;
-    const int mBaud;
     const bool mUpload;
-    const PrinterCodes mCodes;
-    PrinterLink mLink{{"gen2serial: Device file closed.", 10, true}};
-    drvcommon::DeviceStatusFiles mFiles{"ticket"};
-
-    // Driver thread: the state records beyond the common one.
+    // Driver thread.
     uint32_t mWorkingAt = 0;
     bool mErrorPushed = false;
     bool mSent = false;
     bool mPowerUpBefore = false;
-
-    // Under mStatusMutex.
-    std::mutex mStatusMutex;
-    State mPending = nullptr;
-    ticket::TicketFields mFields;
+    // Under the status lock.
     std::string mCommand;
 };
 
@@ -138,51 +72,15 @@ std::optional<gen2::Status> Gen2Driver::PollStatus()
     const std::optional<gen2::Status> s = answered ? gen2::ParseStatus(reply.data(), reply.size()) : std::nullopt;
     std::lock_guard<std::mutex> lock(mStatusMutex);
     if (!s) {
-        mReady = false;
+        mFlags.ready = false;
         return s;
     }
-    if (s->paperLow && !mFlags.paperLow) Push(GE_PAPER_LOW);
-    mFlags = *s;
-    mPaperLoaded = !s->paperOut;
+    if (s->paperLow && !mStatus.paperLow) Push(PE_PAPER_LOW);
+    mStatus = *s;
+    mFlags = {!s->heldBack && !s->fault && !mPending && Previous() != nullptr, s->headUp, s->chassisOpen, s->paperLow,
+              !s->paperOut, s->busy, s->paperJam};
     if (s->finishedB) mFinishedLatch = true;
-    mReady = !s->heldBack && !s->fault && !mPending && Previous() != nullptr;
     return s;
-}
-
-int Gen2Driver::Print(const ticket::TicketFields& fields)
-{
-    if (!ticket::IsBarcode(fields.Field(14))) {
-        Logf(LOG_WARN, 0, "gen2drv: ticket %s refused: the barcode is not 18 digits", Masked(fields.Field(1)).c_str());
-        return -1;
-    }
-    {
-        std::lock_guard<std::mutex> lock(mStatusMutex);
-        if (!mReady || mPending) return -2;
-        std::string command = gen2::PrintCommand(fields);
-        if (command.empty()) {
-            Logf(LOG_WARN, 0, "gen2drv: ticket %s refused: its print command passes %zu bytes", Masked(fields.Field(1)).c_str(),
-                 gen2::kPrintRoom);
-            return -1;
-        }
-        mCommand = std::move(command);
-        mFields = fields;
-        mFields.Field(15).clear();
-        mFields.Field(16).clear();
-        mPending = &Gen2Driver::StatePrint;
-        mReady = false;
-    }
-    StorePrintTry(fields.Field(1));
-    return 0;
-}
-
-int Gen2Driver::Reprint()
-{
-    std::lock_guard<std::mutex> lock(mStatusMutex);
-    if (mFields.Field(1).empty() && mFields.Field(2).empty() && mFields.Field(3).empty()) return -3;
-    if (!mReady || mPending) return -2;
-    mPending = &Gen2Driver::StatePrint;
-    mReady = false;
-    return 0;
 }
 
 int Gen2Driver::StateIdle()
@@ -194,7 +92,7 @@ int Gen2Driver::StateIdle()
             std::lock_guard<std::mutex> lock(mStatusMutex);
             mPending = nullptr;
         }
-        if (Previous()) Push(GE_OPERATING);
+        if (Previous()) Push(PE_OPERATING);
         mFiles.Write("status", "OK");
         mFiles.Write("version", "generic");
         mWorkingAt = r.last = drvcommon::Now();
@@ -211,17 +109,7 @@ int Gen2Driver::StateIdle()
         r.last = drvcommon::Now();
         if (!Previous()) {
             // The first reply after a start: was the ticket tried last finished before the power went?
-            const std::string tried = s->Finished() ? LoadPrintTry() : std::string();
-            if (!tried.empty()) {
-                {
-                    std::lock_guard<std::mutex> lock(mStatusMutex);
-                    mLastTicket = tried;
-                }
-                StorePrintDone(tried);
-                Logf(kGen2LevelInfo, 0, "GEN2:Seems that ticket %s was printed OK.", Masked(tried).c_str());
-            } else {
-                Logf(kGen2LevelNote, 0, "GEN2: No unconfirmed tickets pending...");
-            }
+            CheckLostTicket(s->Finished(), "GEN2:Seems that ticket %s was printed OK.", "GEN2: No unconfirmed tickets pending...");
             std::lock_guard<std::mutex> lock(mStatusMutex);
             mPending = &Gen2Driver::StateReset;
             return 0;
@@ -231,7 +119,7 @@ int Gen2Driver::StateIdle()
         mPowerUpBefore = s->powerUp;
         for (const char* warning : gen2::WarningTexts(*s)) Logf(kGen2LevelWarn, 0, "%s", warning);
         if (!s->fault) {
-            if (mErrorPushed) Push(GE_OPERATING);
+            if (mErrorPushed) Push(PE_OPERATING);
             mErrorPushed = false;
             mWorkingAt = drvcommon::Now();
         }
@@ -242,7 +130,7 @@ int Gen2Driver::StateIdle()
         return 0;
     }
     if (drvcommon::Elapsed(mWorkingAt, kGen2NotWorkingMs) && !mErrorPushed) {
-        Push(GE_PRINTER_ERROR);
+        Push(PE_PRINTER_ERROR);
         mErrorPushed = true;
     }
     Pause(100);
@@ -254,7 +142,7 @@ int Gen2Driver::StateReset()
     bool entered;
     Record(&entered);
     if (!entered) return 0;
-    Push(GE_RESETTING);
+    Push(PE_RESETTING);
     mFiles.Write("status", "RESETTING");
     mLink.Write(gen2::kResetPrinter);
     if (!Pause(kGen2ResetWaitMs)) return 0;
@@ -278,17 +166,15 @@ int Gen2Driver::StatePrint()
         mSent = false;
         mFiles.Write("status", "PRINTING");
     }
-    std::string number;
-    {
-        std::lock_guard<std::mutex> lock(mStatusMutex);
-        number = mFields.Field(1);
-    }
+    const std::string number = Field1();
     if (!mSent && !drvcommon::Elapsed(r.entry, kGen2HoldMs)) {
         PollStatus();
         bool blocked;
+        std::string command;
         {
             std::lock_guard<std::mutex> lock(mStatusMutex);
-            blocked = mFlags.Blocking();
+            blocked = mStatus.Blocking();   // from the latest parsed reply
+            command = mCommand;
         }
         if (blocked) {
             PollStatus();
@@ -297,26 +183,15 @@ int Gen2Driver::StatePrint()
         }
         SendClear();
         StorePrintTry(number);
-        std::string command;
-        {
-            std::lock_guard<std::mutex> lock(mStatusMutex);
-            command = mCommand;
-        }
         if (mLink.Write(command) > 0) {
             mSent = true;
-            Push(GE_PRINTING);
+            Push(PE_PRINTING);
             return 0;
         }
     } else if (mSent) {
         const std::optional<gen2::Status> s = PollStatus();
         if (s && s->Finished()) {
-            StorePrintDone(number);
-            {
-                std::lock_guard<std::mutex> lock(mStatusMutex);
-                mLastTicket = number;
-                mPrinted = true;
-            }
-            Logf(kGen2LevelInfo, 0, "GEN2:Ticket %s successfully printed.", Masked(number).c_str());
+            Confirm(number, "GEN2:Ticket %s successfully printed.");
             SendClear();
             SetState(&Gen2Driver::StateIdle);
             return 0;
@@ -334,7 +209,7 @@ int Gen2Driver::StateError()
     bool entered;
     Record(&entered);
     if (entered) {
-        Push(GE_PRINTER_ERROR);
+        Push(PE_PRINTER_ERROR);
         mFiles.Write("status", "ERROR");
     }
     const std::optional<gen2::Status> s = PollStatus();
@@ -351,7 +226,7 @@ int Gen2Driver::StateConnect()
     bool entered;
     Record(&entered);
     if (entered) {
-        Push(GE_COMM_ERROR);
+        Push(PE_COMM_ERROR);
         mFiles.Write("status", "ERROR");
         mFiles.Write("version", "Connecting..");
     }
@@ -367,14 +242,7 @@ Gen2Handle Gen2Create(const std::string& port, int baud, bool uploadTemplates, c
 {
     if (port.empty()) return nullptr;
     try {
-        auto* driver = new Gen2Driver(port, baud, uploadTemplates, codes);
-        if (!driver->Open()) {
-            delete driver;
-            return nullptr;
-        }
-        driver->Start(&Gen2Driver::StateIdle);
-        drvcommon::PrintLine("gen2drv: Thread started.");
-        return driver;
+        return CreatePrinter(new Gen2Driver(port, baud, uploadTemplates, codes), PrinterPortCandidates(), &Gen2Driver::StateIdle);
     } catch (const std::exception& e) {
         Logf(LOG_ERROR, 0, "gen2drv: cannot create the driver: %s", e.what());
         return nullptr;
@@ -391,30 +259,17 @@ int Gen2SetValidationNumber(Gen2Handle handle, const std::string& number)
     handle->SetValidationNumber(number);
     return 0;
 }
-int Gen2IsRequestPending(Gen2Handle handle)
-{
-    if (!handle) return -1;
-    return handle->Pending() ? -2 : 0;
-}
+int Gen2IsRequestPending(Gen2Handle handle) { return !handle ? -1 : handle->Pending() ? -2 : 0; }
 
-bool Gen2IsReady(Gen2Handle h) { return h && h->Get([](Gen2Driver& d) { return d.mReady; }); }
-bool Gen2IsHeadUp(Gen2Handle h) { return h && h->Get([](Gen2Driver& d) { return d.mFlags.headUp; }); }
-bool Gen2IsChassisOpen(Gen2Handle h) { return h && h->Get([](Gen2Driver& d) { return d.mFlags.chassisOpen; }); }
-bool Gen2IsPaperLow(Gen2Handle h) { return h && h->Get([](Gen2Driver& d) { return d.mFlags.paperLow; }); }
-bool Gen2IsPaperLoaded(Gen2Handle h) { return h && h->Get([](Gen2Driver& d) { return d.mPaperLoaded; }); }
-bool Gen2IsBusy(Gen2Handle h) { return h && h->Get([](Gen2Driver& d) { return d.mFlags.busy; }); }
-bool Gen2IsPaperJam(Gen2Handle h) { return h && h->Get([](Gen2Driver& d) { return d.mFlags.paperJam; }); }
-bool Gen2TakeTicketPrinted(Gen2Handle h)
-{
-    return h && h->Get([](Gen2Driver& d) { return std::exchange(d.mPrinted, false); });
-}
-bool Gen2TakeFinishedFlag(Gen2Handle h)
-{
-    return h && h->Get([](Gen2Driver& d) { return std::exchange(d.mFinishedLatch, false); });
-}
-std::string Gen2GetLastTicket(Gen2Handle h)
-{
-    return h ? h->Get([](Gen2Driver& d) { return d.mLastTicket; }) : std::string();
-}
+bool Gen2IsReady(Gen2Handle h) { return ReadFlag(h, &PrinterFlags::ready); }
+bool Gen2IsHeadUp(Gen2Handle h) { return ReadFlag(h, &PrinterFlags::headUp); }
+bool Gen2IsChassisOpen(Gen2Handle h) { return ReadFlag(h, &PrinterFlags::chassisOpen); }
+bool Gen2IsPaperLow(Gen2Handle h) { return ReadFlag(h, &PrinterFlags::paperLow); }
+bool Gen2IsPaperLoaded(Gen2Handle h) { return ReadFlag(h, &PrinterFlags::paperLoaded); }
+bool Gen2IsBusy(Gen2Handle h) { return ReadFlag(h, &PrinterFlags::busy); }
+bool Gen2IsPaperJam(Gen2Handle h) { return ReadFlag(h, &PrinterFlags::paperJam); }
+bool Gen2TakeTicketPrinted(Gen2Handle h) { return TakeFlag(h, &Gen2Driver::mPrinted); }
+bool Gen2TakeFinishedFlag(Gen2Handle h) { return TakeFlag(h, &Gen2Driver::mFinishedLatch); }
+std::string Gen2GetLastTicket(Gen2Handle h) { return h ? h->Get([](Gen2Driver& d) { return d.mLastTicket; }) : std::string(); }
 
 } // namespace ticketdrv

@@ -34,6 +34,13 @@ int64_t NowMs()
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 } // namespace
 
+const std::vector<std::string>& PrinterPortCandidates()
+{
+    static const std::vector<std::string> ports = {"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyS0",   "/dev/ttyS1",
+                                                   "/dev/ttyS2",   "/dev/ttyS3",   "/dev/ttyUSB3", "/dev/ttyUSB4", "/dev/ttyS4"};
+    return ports;
+}
+
 int PrinterBaud(int baud)
 {
     switch (baud) {

@@ -51,6 +51,9 @@ private:
     int mFd = -1;
 };
 
+// The printers' search order for "AUTO": /dev/ttyUSB0-2, /dev/ttyS0-3, /dev/ttyUSB3-4, /dev/ttyS4.
+const std::vector<std::string>& PrinterPortCandidates();
+
 // The line speed a printer runs at: 9600, 19200, 38400, 57600 or 115200; 9600 for any other value.
 int PrinterBaud(int baud);
 
