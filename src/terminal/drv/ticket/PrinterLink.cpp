@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -110,9 +111,11 @@ std::vector<uint8_t> PrinterLink::Read()
     int64_t last = NowMs();
     int budget = mSettings.readBudgetMs;
     for (;;) {
+        // The wait ends with the budget, and never lasts past 100 ms after the last byte.
         struct pollfd p {mFd, POLLIN, 0};
         const int64_t before = NowMs();
-        const int ready = ::poll(&p, 1, budget > 0 ? budget : 0);
+        const int gapLeft = static_cast<int>(std::max<int64_t>(0, 101 - (before - last)));
+        const int ready = ::poll(&p, 1, std::max(0, std::min(budget, gapLeft)));
         budget -= static_cast<int>(NowMs() - before);
         if (ready <= 0 || !(p.revents & POLLIN)) break;
         uint8_t byte;

@@ -2,8 +2,8 @@
 // The serial link both ticket printers share: the port through the serial-port seam at the
 // printer's speed (9600 for any speed it does not know), 8N1, raw, software flow control for the
 // GEN2; a read takes a reply whose bytes come no more than 100 ms apart, waiting at most the read
-// budget for all of it together (GEN2 10 ms, Ithaca 950 1 s), cut at 1028 bytes; a transaction is
-// write, wait, read.
+// budget for all of it together (GEN2 10 ms, Ithaca 950 1 s) and never more than 100 ms after the
+// last byte, cut at 1028 bytes; a transaction is write, wait, read.
 //
 // Threads: the driver thread.
 #include <cstddef>
