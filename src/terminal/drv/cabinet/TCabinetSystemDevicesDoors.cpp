@@ -252,14 +252,14 @@ bool TCabinetSystemDevices::AreDoorsLocksClear() const { return !mpDoorLocks || 
 
 int32_t TCabinetSystemDevices::GetInputBesideDoors() const
 {
-    if (mBoardType == devices::DT_BOARD_CNTSWBAT) return (board::CntSwBat_GetSwitches(mCntSwBat) >> 3) & 1;
+    if (mBoardType == devices::DT_BOARD_CNTSWBAT) return (cntswbat::CntSwBat_GetSwitches(mCntSwBat) >> 3) & 1;
     if (mBoardType == devices::DT_BOARD_BREXAV6) return board::GetInputBesideDoors(mBrexa);
     return 0;
 }
 
 int32_t TCabinetSystemDevices::GetOtherInputs() const
 {
-    if (mBoardType == devices::DT_BOARD_CNTSWBAT) return board::CntSwBat_GetSwitches(mCntSwBat) & 0xF0;
+    if (mBoardType == devices::DT_BOARD_CNTSWBAT) return cntswbat::CntSwBat_GetSwitches(mCntSwBat) & 0xF0;
     if (mBoardType == devices::DT_BOARD_BREXAV6) return board::GetFurtherInputs(mBrexa) & 0x3FF;
     return 0;
 }
