@@ -17,6 +17,8 @@
 #                      cntswbat (counters/switches board beside the Velto coin board) or brexav6
 #                      (the BrexaV6 board: coins, hoppers, doors, counters; no Velto board).
 #                      Without it the database keeps its own choice (cntswbat at first)
+#     --bill KIND      the bill validator device-sim plays and "BILL_ACC_TYPE" names, each run:
+#                      id003 (the default, set once per database), ict, mei, bscp or ssp
 #     --build-dir DIR  the build tree (default build/, or $STATION_RUN_BUILD)
 #     --no-build       use the built tree as it is: nothing is installed or built
 #     --no-sas         leave the casino host link out (no sas-host; the station's SAS is off)
@@ -50,6 +52,7 @@ io_board=""
 build="${STATION_RUN_BUILD:-build}"
 build_tree=1
 sas=1
+bill=""
 
 # An option with a value takes it as the next word or after "=": --db NAME, --db=NAME.
 inline=0
@@ -71,6 +74,7 @@ while [ $# -gt 0 ]; do
     --layout) needs_value "$@"; layout="$1"; shift ;;
     --wheels) needs_value "$@"; wheels="$1"; shift ;;
     --io-board) needs_value "$@"; io_board="$1"; shift ;;
+    --bill) needs_value "$@"; bill="$1"; shift ;;
     --build-dir) needs_value "$@"; build="$1"; shift ;;
     -h|--help) usage; exit 0 ;;
     *) fail_usage "unknown option $opt" ;;
@@ -85,6 +89,17 @@ done
 [[ "$layout" =~ ^[A-Za-z0-9_]{1,20}$ ]] || fail_usage "--layout wants a layout key (letters and digits): $layout"
 [[ "$wheels" =~ ^[12]$ ]] || fail_usage "--wheels wants 1 or 2: $wheels"
 [[ "$io_board" =~ ^(|cntswbat|brexav6)$ ]] || fail_usage "--io-board wants cntswbat or brexav6: $io_board"
+# The validator's kind and its "BILL_ACC_TYPE" (0x41000 ID003, 0x48000 ICT, 0x44000 MEI,
+# 0x1040000 BSCP, 0x42000 SSP).
+case "$bill" in
+  "") bill_kind=id003 bill_type=266240 bill_once=1 ;;
+  id003) bill_kind=id003 bill_type=266240 bill_once=0 ;;
+  ict) bill_kind=ict bill_type=294912 bill_once=0 ;;
+  mei) bill_kind=mei bill_type=278528 bill_once=0 ;;
+  bscp) bill_kind=bscp bill_type=17039360 bill_once=0 ;;
+  ssp) bill_kind=ssp bill_type=270336 bill_once=0 ;;
+  *) fail_usage "--bill wants id003, ict, mei, bscp or ssp: $bill" ;;
+esac
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 mkdir -p "$run"
 run="$(cd "$run" && pwd)"
@@ -397,7 +412,7 @@ rm -f "$run/devices.cmd"
 boards=(coin=velto io=cntswbat)
 [ "$io_board" = brexav6 ] && boards=(io=brexav6)
 "$device_sim_program" --ready-file "$run/devices.ready" --log "$run/log/devices.log" --commands "$run/devices.cmd" \
-  --stay --exit-with-parent printer=gen2 bill=id003 "${boards[@]}" </dev/null >"$run/log/device-sim.out" 2>&1 &
+  --stay --exit-with-parent printer=gen2 "bill=$bill_kind" "${boards[@]}" </dev/null >"$run/log/device-sim.out" 2>&1 &
 track $! "the device simulator"
 if ! wait_until 20 "the device simulator" $! test -s "$run/devices.ready"; then
   tail -n 5 "$run/log/device-sim.out" >&2
@@ -412,7 +427,7 @@ device_setting() {   # key value caption: the group TERMINAL's setting; once whe
 }
 {
   device_setting TICKET_TYPE 4202496 "Ticket printer type" 1     # 0x402000: FutureLogic GEN2
-  device_setting BILL_ACC_TYPE 266240 "Bill acceptor type" 1     # 0x41000: JCM ID003
+  device_setting BILL_ACC_TYPE "$bill_type" "Bill acceptor type" "$bill_once"   # --bill; 0x41000 (JCM ID003) at first
   device_setting TICKET_PORT "$(device_port printer)" "Ticket port"
   device_setting BILL_ACC_PORT "$(device_port bill)" "Bill acceptor port"
   device_setting IOBOARD_PORT "$(device_port io)" "IOBoard Port"

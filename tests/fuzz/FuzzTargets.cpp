@@ -1,16 +1,24 @@
 #include "FuzzTargets.h"
 
+#include "drv/bill/codec/EbdsProtocol.h"
 #include "drv/bill/codec/Id003Protocol.h"
 #include "drv/bill/codec/IctProtocol.h"
+#include "drv/bill/codec/SspProtocol.h"
 #include "drv/board/codec/BrexaV6Status.h"
 #include "drv/board/codec/CntSwBatProtocol.h"
 #include "drv/board/codec/EasySerialProtocol.h"
+#include "drv/ticket/codec/Gen2Protocol.h"
+#include "drv/ticket/codec/IthacaProtocol.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace fuzztargets {
 
@@ -255,6 +263,173 @@ int CntSwBatSwitchRecord(const uint8_t* data, size_t size)
         now = static_cast<uint8_t>(e.set ? now | 1 << e.input : now & ~(1 << e.input));
     }
     Check(now == r.now, "edges lead to the new byte");
+    return 0;
+}
+
+int EbdsFrames(const uint8_t* data, size_t size)
+{
+    ebds::FrameReceiver receiver;
+    for (size_t i = 0; i < size; ++i) {
+        const ebds::FrameReceiver::Result r = receiver.Feed(data[i]);
+        if (r == ebds::FrameReceiver::Result::BadLength) Check(receiver.Length() < ebds::kMinFrame, "length refused");
+        if (r != ebds::FrameReceiver::Result::NeedMore) Check(receiver.Hunting(), "hunting after a frame or a refusal");
+        if (r != ebds::FrameReceiver::Result::Frame) continue;
+        Check(receiver.DataSize() <= ebds::kMaxData, "data fit a frame");
+        // A frame taken in is the frame its CTL fields and data make.
+        const std::vector<uint8_t> again = ebds::Frame(receiver.Ack(), receiver.DeviceType(), receiver.MessageType(),
+                                                       receiver.Data(), receiver.DataSize());
+        const size_t n = again.size();
+        Check(n == receiver.Length(), "frame length");
+        Check(i + 1 >= n && std::memcmp(again.data(), data + i + 1 - n, n) == 0, "frame bytes as received");
+    }
+    return 0;
+}
+
+int MeiNotes(const uint8_t* data, size_t size)
+{
+    if (size == 0) return 0;
+    std::vector<ebds::NoteEntry> table;
+    size_t at = 1;
+    for (int n = data[0] % 32; n > 0 && at + ebds::kNoteEntry <= size; --n, at += ebds::kNoteEntry)
+        table.emplace_back(data + at, data + at + ebds::kNoteEntry);
+    for (const ebds::NoteEntry& e : table) {
+        const int64_t v = ebds::NoteValue(e.data());
+        Check(v >= 0 && v <= std::numeric_limits<int>::max(), "note value range");
+    }
+    int overflowAt = -2;
+    const std::vector<int> map = ebds::ChannelMap(table, &overflowAt);
+    Check(map.size() == table.size(), "a channel per entry");
+    Check(overflowAt >= -1 && overflowAt < static_cast<int>(table.size()), "overflow position");
+    for (size_t i = 0; i < map.size(); ++i) {
+        Check(map[i] >= -1 && map[i] < ebds::kMaxChannels, "channel range");
+        Check((map[i] < 0) == (overflowAt >= 0 && static_cast<int>(i) >= overflowAt), "a channel before the overflow only");
+        for (size_t j = 0; j < i; ++j) {
+            if (map[i] < 0 || map[j] < 0) continue;
+            const bool same = ebds::NoteValue(table[i].data()) == ebds::NoteValue(table[j].data());
+            Check(same == (map[i] == map[j]), "one channel per value");
+        }
+    }
+    // The rest is a reply: its message type in its first byte, as the poll reads it.
+    if (at >= size) return 0;
+    const uint8_t type = data[at] & 7;
+    const uint8_t* reply = data + at + 1;
+    const size_t length = size - at - 1;
+    const int offset = ebds::StatusOffset(type, reply, length);
+    Check(offset == -1 || (offset >= 0 && static_cast<size_t>(offset) + 3 <= length), "status bytes inside the reply");
+    std::string ticket = "unchanged";
+    const int note = ebds::IdentifyNote(table, reply, length, &ticket);
+    if (note == ebds::kTicketIndex) Check(length == ebds::kTicketReply && ticket.size() == ebds::kTicketSize, "ticket number");
+    else Check(ticket == "unchanged", "no ticket named");
+    if (length == 6) Check(note >= 0 && note <= 7, "position from Data2");
+    else if (note != ebds::kTicketIndex) Check(note >= -1 && note < static_cast<int>(table.size()), "note inside the table");
+    if (length >= ebds::kNoteReply) (void)ebds::IsTableEnd(reply, length);
+    return 0;
+}
+
+int SspFrames(const uint8_t* data, size_t size)
+{
+    ssp::FrameReceiver receiver(0);
+    for (size_t i = 0; i < size; ++i) {
+        const ssp::FrameReceiver::Result r = receiver.Feed(data[i]);
+        if (r != ssp::FrameReceiver::Result::NeedMore) Check(receiver.Stage() == 0, "hunting after a frame");
+        if (r != ssp::FrameReceiver::Result::Frame || receiver.DataSize() == 0) continue;
+        const std::vector<uint8_t> again = ssp::Frame(receiver.Sequence(), 0, receiver.Data(), receiver.DataSize());
+        const size_t n = again.size();
+        Check(n == receiver.DataSize() + 5, "frame length");
+        // From the address byte on the frame is contiguous (bytes between STX and it are skipped).
+        Check(i + 1 >= n && std::memcmp(again.data() + 1, data + i + 2 - n, n - 1) == 0, "frame bytes as received");
+    }
+    return 0;
+}
+
+int SspPoll(const uint8_t* data, size_t size)
+{
+    const ssp::PollReply r = ssp::WalkPollReply(data, size);
+    if (size == 0) {
+        Check(!r.complete && r.events.empty(), "empty reply");
+        return 0;
+    }
+    Check(r.status == data[0], "status byte");
+    // The events read are the reply's bytes in order: each code, then its channel byte if it has one.
+    size_t at = 1;
+    for (const ssp::PollEvent& e : r.events) {
+        Check(at < size && data[at] == e.code, "event code in place");
+        ++at;
+        Check(e.channel >= -1 && e.channel <= 255, "channel range");
+        if (e.channel >= 0) {
+            Check(at < size && data[at] == e.channel, "channel byte in place");
+            ++at;
+        }
+        const int known = ssp::EventDataLength(e.code);
+        if (known >= 0) Check((e.channel >= 0) == (known == 1), "known length kept");
+    }
+    Check(r.complete == (at == size), "complete means every byte read");
+    return 0;
+}
+
+int Gen2Status(const uint8_t* data, size_t size)
+{
+    const std::optional<gen2::Status> s = gen2::ParseStatus(data, size);
+    if (!s) return 0;
+    Check(size > 10, "a reply of more than 10 bytes");
+    // The flag bytes lie inside the text before its first NUL, after a "|" at index 7 or later.
+    const size_t text = strnlen(reinterpret_cast<const char*>(data), size);
+    const uint8_t* bar = static_cast<const uint8_t*>(std::memchr(data + 7, '|', text - 7));
+    Check(bar != nullptr && static_cast<size_t>(bar - data) + 9 < text, "flag bytes inside the reply");
+    Check(gen2::WarningTexts(*s).size() <= 6, "warnings");
+    return 0;
+}
+
+int IthacaStatus(const uint8_t* data, size_t size)
+{
+    const std::optional<ithaca::Status> s = ithaca::ParseStatus(data, size);
+    Check(s.has_value() == (size >= 4), "four bytes make a status");
+    if (s) Check(std::memcmp(s->bytes, data, 4) == 0, "the first four bytes");
+    return 0;
+}
+
+namespace {
+ticket::TicketFields FieldsOf(const uint8_t* data, size_t size)
+{
+    ticket::TicketFields f;
+    int k = 1;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0xFF) {
+            if (++k > ticket::kFields) break;
+            continue;
+        }
+        f.Field(k) += static_cast<char>(data[i]);
+    }
+    return f;
+}
+} // namespace
+
+int Gen2Compose(const uint8_t* data, size_t size)
+{
+    const ticket::TicketFields f = FieldsOf(data, size);
+    const std::string command = gen2::PrintCommand(f);
+    if (command.empty()) return 0;
+    Check(command.size() <= gen2::kPrintRoom, "the command room");
+    Check(command.compare(0, 7, ticket::IsHandpayOrVoid(f.Field(7)) ? "^P|A|1|" : "^P|9|1|") == 0, "the template");
+    Check(std::count(command.begin(), command.end(), '|') == 19, "sixteen data positions");
+    Check(command.find('^', 1) == command.size() - 1, "one end");
+    Check(std::none_of(command.begin(), command.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+          "no control byte");
+    return 0;
+}
+
+int IthacaCompose(const uint8_t* data, size_t size)
+{
+    const ticket::TicketFields f = FieldsOf(data, size);
+    const ithaca::Layout layout = ithaca::MakeLayout(ticket::IsHandpayOrVoid(f.Field(7)));
+    const std::vector<uint8_t> t = ithaca::Compose(layout, f);
+    if (t.empty()) return 0;
+    Check(t.size() <= ithaca::kTicketRoom, "the ticket room");
+    Check(std::count(t.begin(), t.end(), uint8_t{0x0C}) == 1 && t.back() == 0x0C, "one end of ticket, at the end");
+    // The layout's 0x0D bytes (line ends, an object number) but that of field 13's marker.
+    Check(std::count(t.begin(), t.end(), uint8_t{0x0D}) == std::count(layout.begin(), layout.end(), uint8_t{0x0D}) - 1,
+          "the layout's line ends only");
+    Check(std::search_n(t.begin(), t.end(), 2, uint8_t{'%'}) == t.end(), "no marker left");
     return 0;
 }
 

@@ -26,6 +26,21 @@ int BrexaV6CommandAnswer(const uint8_t* data, size_t size);
 int CntSwBatFrames(const uint8_t* data, size_t size);
 // Counters/switches board: a switch event record reply (code, data) and its edges.
 int CntSwBatSwitchRecord(const uint8_t* data, size_t size);
+// EBDS (MEI, BSCP): the frame receiver over any byte stream.
+int EbdsFrames(const uint8_t* data, size_t size);
+// MEI: a note table of 17-byte entries (the input's first byte says how many) and the reply after
+// it as the driver reads them (channel map, the note or ticket a reply names).
+int MeiNotes(const uint8_t* data, size_t size);
+// SSP: the frame receiver over any byte stream (address 0).
+int SspFrames(const uint8_t* data, size_t size);
+// SSP: a poll reply's data walked event by event.
+int SspPoll(const uint8_t* data, size_t size);
+// GEN2 and Ithaca 950: a status reply as the drivers parse it.
+int Gen2Status(const uint8_t* data, size_t size);
+int IthacaStatus(const uint8_t* data, size_t size);
+// GEN2 and Ithaca 950: sixteen fields cut from the input (at each 0xFF) composed into a ticket.
+int Gen2Compose(const uint8_t* data, size_t size);
+int IthacaCompose(const uint8_t* data, size_t size);
 
 struct Target {
     const char* name;   // the corpus folder's name
@@ -45,6 +60,14 @@ inline constexpr Target kTargets[] = {
     {"brexav6_answer", BrexaV6CommandAnswer},
     {"cntswbat_frame", CntSwBatFrames},
     {"cntswbat_switches", CntSwBatSwitchRecord},
+    {"ebds_frame", EbdsFrames},
+    {"mei_notes", MeiNotes},
+    {"ssp_frame", SspFrames},
+    {"ssp_poll", SspPoll},
+    {"gen2_status", Gen2Status},
+    {"ithaca_status", IthacaStatus},
+    {"gen2_compose", Gen2Compose},
+    {"ithaca_compose", IthacaCompose},
 };
 
 } // namespace fuzztargets

@@ -4,7 +4,7 @@
 //                             case on every poll of the system devices module): the comparison
 //                             only; counter "allocs" is the allocations per call (none expected)
 //   BM_BareCompare120         memcmp of two 120-byte tables: the anchor
-//   BM_EventPtyToIoctl        device-sim writes a validator's "STACKED 1" on its pty; the stand-in
+//   BM_EventPtyToIoctl        device-sim writes a printer's "STATUS 25" (paper low) on its pty; the stand-in
 //                             driver reads and decodes it, pushes the device event into SDL's queue,
 //                             and the main thread polls it and hands it to the money acceptor's Ioctl
 //   BM_BarePtyRead            device-sim writes the same line on a pty the benchmark reads itself:
@@ -28,7 +28,7 @@
 
 #include "drv/cabinet/TCabinetMoneyAcceptor.h"
 #include "drv/link/DriverConfig.h"
-#include "drv/validator/BillValidator.h"
+#include "drv/printer/TicketPrinter.h"
 #include "game/devices/CabinetLights.h"
 #include "game/devices/DeviceEvent.h"
 #include "support/drv/DeviceSim.h"
@@ -75,36 +75,33 @@ void BM_BareCompare120(benchmark::State& state)
 // One simulator for both pty benchmarks: "bill" drives the stand-in driver, "raw" is read bare.
 stationtest::DeviceSim& Sim()
 {
-    static stationtest::DeviceSim* sim = new stationtest::DeviceSim({{"bill", "mei"}, {"raw", "mei"}});
+    static stationtest::DeviceSim* sim = new stationtest::DeviceSim({{"bill", "gen2"}, {"raw", "gen2"}});
     return *sim;
 }
 
 void BM_EventPtyToIoctl(benchmark::State& state)
 {
     SDL_Init(SDL_INIT_EVENTS);
-    // A stand-in validator (our line format), so that one line from the simulator is one event.
-    drvcfg::ValidatorContext config;
-    config.port = Sim().Path("bill");
-    const auto codes = drvcfg::ValidatorCodes(devices::DT_BILL_MEI);
-    std::copy(codes.begin(), codes.end(), config.codes);
-    for (int i = 0; i < 14; ++i) config.mcids.push_back(devices::BillMcid(i + 1));
-    validator::BillValidatorHandle driver = validator::BillValidatorCreateMei(config);
+    // A stand-in printer (our line format), so that one status line from the simulator is one event
+    // (paper low rising; the next line clears it again).
+    const int32_t codes[6] = {drvcfg::kPrinterCodes[0], drvcfg::kPrinterCodes[1], drvcfg::kPrinterCodes[2],
+                              drvcfg::kPrinterCodes[3], drvcfg::kPrinterCodes[4], drvcfg::kPrinterCodes[5]};
+    printer::PrinterHandle driver = printer::PrinterCreateGen2(Sim().Path("bill"), 0, false, codes);
     TCabinetMoneyAcceptor module;
     SDL_Event event;
-    // The link is up once communication OK came through.
-    while (SDL_WaitEventTimeout(&event, 5000) && event.user.code != devices::DT_BILL_MEI) {
-    }
+    const int32_t paperLow = drvcfg::kPrinterCodes[drvcfg::PE_PAPER_LOW];
     for (auto _ : state) {
-        Sim().Command("send bill STACKED 1");
+        Sim().Command("send bill STATUS 25");
         while (SDL_WaitEventTimeout(&event, 5000)) {
-            if (event.type == SDL_USEREVENT && event.user.code == (devices::DT_BILL_MEI | devices::kBillStacked)) {
+            if (event.type == SDL_USEREVENT && event.user.code == paperLow) {
                 benchmark::DoNotOptimize(module.Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT,
                                                       reinterpret_cast<uint64_t>(&event)));
                 break;
             }
         }
+        Sim().Command("send bill STATUS 17");
     }
-    validator::BillValidatorDestroy(driver);
+    printer::PrinterDestroy(driver);
     SDL_Quit();
 }
 
@@ -114,7 +111,7 @@ void BM_BarePtyRead(benchmark::State& state)
     char buffer[256];
     std::string pending;
     for (auto _ : state) {
-        Sim().Command("send raw STACKED 1");
+        Sim().Command("send raw STATUS 25");
         while (pending.find('\n') == std::string::npos) {
             struct pollfd p {fd, POLLIN, 0};
             if (::poll(&p, 1, 5000) <= 0) break;

@@ -61,6 +61,40 @@ std::string Id003Text(uint8_t command, const uint8_t* data, size_t size)
     if (size > 0) out += " " + devline::Hex(data, size);
     return out;
 }
+
+// An EBDS request by what it asks: "POLL <data>", "STACK", "RETURN", "PROBE", "START", "SOFT_RESET",
+// "VARIANT", "JAM_QUERY", "ENABLE", "DISABLE", "NOTE_QUERY <index>".
+std::string EbdsText(uint8_t type, const uint8_t* data, size_t size)
+{
+    const std::string hex = devline::Hex(data, size);
+    if (type == ebds::MT_OMNIBUS && size == 3) {
+        if (data[1] == 0x10 || data[1] == 0x0C) return data[0] == 0x1F ? "START" : "PROBE";
+        if (data[1] & 0x20) return "STACK";
+        if (data[1] & 0x40) return "RETURN";
+        return "POLL " + hex;
+    }
+    if (type == ebds::MT_AUX && size == 3) {
+        if (data[0] == 0x7F) return "SOFT_RESET";
+        if (data[2] == 0x08) return "VARIANT";
+        if (data[2] == 0x23) return "JAM_QUERY";
+    }
+    if (type == ebds::MT_EXTENDED && size >= 2 && data[0] == 0x03) return data[1] ? "ENABLE" : "DISABLE";
+    if (type == ebds::MT_EXTENDED && size >= 5 && data[0] == 0x02) return "NOTE_QUERY " + std::to_string(data[4]);
+    return "TYPE" + std::to_string(type) + " " + hex;
+}
+
+// An SSP command by name.
+std::string SspText(const uint8_t* data, size_t size)
+{
+    static const std::pair<uint8_t, const char*> kNames[] = {
+        {0x01, "RESET"}, {0x02, "SET_INHIBITS"}, {0x03, "CMD_03"}, {0x07, "POLL"},
+        {0x09, "DISABLE"}, {0x0A, "ENABLE"}, {0x11, "SYNC"},
+    };
+    std::string text = devline::Hex(data, size);
+    for (const auto& n : kNames)
+        if (size > 0 && n.first == data[0]) text = size > 1 ? std::string(n.second) + " " + devline::Hex(data + 1, size - 1) : n.second;
+    return text;
+}
 // A hopper's words in a board's status reply: the unpaid coins and the (signed) stock, low byte first.
 constexpr size_t kUnpaidWord = 0;
 constexpr size_t kStockWord = 2;
@@ -68,10 +102,16 @@ constexpr int kDefaultHopperStock = 500;
 
 } // namespace
 
-bool Device::IsValidator() const
+drvpeers::IBytePeer& Device::Peer() const
 {
-    return kind == "id003" || kind == "ict" || kind == "mei" || kind == "ssp" || kind == "bscp";
+    if (ict) return *ict;
+    if (ebds) return *ebds;
+    if (ssp) return *ssp;
+    if (brexa) return *brexa;
+    if (cntswbat) return *cntswbat;
+    return *id003;
 }
+
 bool Device::IsPrinter() const { return kind == "ithaca950" || kind == "gen2"; }
 bool Device::IsBoard() const { return kind == "velto"; }
 
@@ -112,6 +152,9 @@ bool Simulator::Add(const std::string& name, const std::string& kind)
     if (kind == "ict") d->ict = std::make_unique<drvpeers::IctPeer>();
     if (kind == "brexav6") d->brexa = std::make_unique<drvpeers::BrexaV6Peer>();
     if (kind == "cntswbat") d->cntswbat = std::make_unique<drvpeers::CntSwBatPeer>();
+    if (kind == "mei") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Mei);
+    if (kind == "bscp") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Bscp);
+    if (kind == "ssp") d->ssp = std::make_unique<drvpeers::SspPeer>();
     if (d->IsBoard()) {
         d->status[18] = 0x1F;   // coin acceptor, hoppers, bill validator and recycler online
         d->status[12] = 0x04;   // external memory present
@@ -220,6 +263,16 @@ void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
             }
         } else if (d.ict) {
             text = devline::Hex(data + i, 1);
+        } else if (d.ebds) {
+            const ebds::FrameReceiver::Result r = d.ebdsFrames.Feed(data[i]);
+            if (r == ebds::FrameReceiver::Result::Frame)
+                text = EbdsText(d.ebdsFrames.MessageType(), d.ebdsFrames.Data(), d.ebdsFrames.DataSize());
+            else if (r != ebds::FrameReceiver::Result::NeedMore)
+                text = "MALFORMED";
+        } else if (d.ssp) {
+            const ssp::FrameReceiver::Result r = d.sspFrames.Feed(data[i]);
+            if (r == ssp::FrameReceiver::Result::Frame) text = SspText(d.sspFrames.Data(), d.sspFrames.DataSize());
+            else if (r != ssp::FrameReceiver::Result::NeedMore) text = "MALFORMED";
         } else {
             const id003::FrameReceiver::Result r = d.frames.Feed(data[i]);
             if (r == id003::FrameReceiver::Result::Frame)
@@ -232,11 +285,7 @@ void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
         Note(d.name + " > " + text);
     }
     if (d.muted) return;
-    drvpeers::IBytePeer& peer = d.cntswbat ? static_cast<drvpeers::IBytePeer&>(*d.cntswbat)
-                                : d.brexa ? static_cast<drvpeers::IBytePeer&>(*d.brexa)
-                                : d.ict ? static_cast<drvpeers::IBytePeer&>(*d.ict)
-                                        : static_cast<drvpeers::IBytePeer&>(*d.id003);
-    const std::vector<uint8_t> reply = peer.Feed(data, size);
+    const std::vector<uint8_t> reply = d.Peer().Feed(data, size);
     if (d.cntswbat) {
         for (const auto& r : d.cntswbat->Requests(d.notedRequests)) {
             const std::string text = CntSwBatText(r);
@@ -279,8 +328,7 @@ void Simulator::OnLine(Device& d, const std::string& text)
     if (line.word == "HELLO") {
         Send(d, "HELLO", {Upper(d.kind)});
     } else if (line.word == "POLL") {
-        if (d.IsValidator()) Send(d, "STATUS", {d.enabled ? "1" : "0"});
-        else if (d.IsPrinter()) Send(d, "STATUS", {std::to_string(d.flags)});
+        if (d.IsPrinter()) Send(d, "STATUS", {std::to_string(d.flags)});
         else SendStatus(d);
     } else {
         OnRequest(d, line);
@@ -306,19 +354,6 @@ void Simulator::OnRequest(Device& d, const devline::Line& line)
             return;
         }
         Send(d, "ACK");
-        return;
-    }
-    if (d.IsValidator()) {
-        if (w == "ENABLE") d.enabled = true;
-        if (w == "DISABLE") d.enabled = false;
-        Ack(d);
-        if ((w == "STACK" || w == "RETURN") && (d.escrowChannel || !d.escrowTicket.empty())) {
-            const bool stack = w == "STACK";
-            if (!d.escrowTicket.empty()) Send(d, stack ? "TICKET_STACKED" : "TICKET_RETURNED", {d.escrowTicket});
-            else Send(d, stack ? "STACKED" : "RETURNED", {std::to_string(d.escrowChannel)});
-            d.escrowChannel = 0;
-            d.escrowTicket.clear();
-        }
         return;
     }
     if (d.IsBoard() && w == "INIT") {
@@ -409,11 +444,7 @@ std::vector<std::string> Simulator::Command(const std::string& text)
     }
     if (cmd == "bill" && w.size() == 3) {
         const int ch = Int(w[2]);
-        if (d->IsValidator()) {
-            if (!d->enabled) return {"err the validator is disabled"};
-            d->escrowChannel = ch;
-            Send(*d, "ESCROW", {std::to_string(ch)});
-        } else if (d->IsBoard()) {
+        if (d->IsBoard()) {
             const bool hold = d->settings.size() > 24 && d->settings[24] != 0;
             d->escrowChannel = hold ? ch : 0;
             Send(*d, "BILL_ESCROW", {std::to_string(ch)});
@@ -421,11 +452,6 @@ std::vector<std::string> Simulator::Command(const std::string& text)
         } else {
             return {"err not a validator or board"};
         }
-        return {"ok"};
-    }
-    if (cmd == "ticket" && w.size() == 3 && d->IsValidator()) {
-        d->escrowTicket = w[2];
-        Send(*d, "TICKET_ESCROW", {w[2]});
         return {"ok"};
     }
     if (cmd == "coin" && w.size() == 3 && d->IsBoard()) {
@@ -606,6 +632,14 @@ std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector
         if (d.id003) {
             if (ch < 1 || ch > 9) return {"err channels 1 to 9"};
             if (!d.id003->InsertNote(static_cast<uint8_t>(0x60 + ch))) return {"err the validator is not accepting"};
+        } else if (d.ebds) {
+            // MEI: the note table's position ch - 1 (its money channel); BSCP: channel ch.
+            if (ch < 1 || ch > 14) return {"err channels 1 to 14"};
+            if (!d.ebds->InsertNote(d.kind == "mei" ? ch - 1 : ch)) return {"err the validator is not accepting"};
+        } else if (d.ssp) {
+            // The validator counts from 0: bill channel ch is its channel ch - 1.
+            if (ch < 1 || ch > 9) return {"err channels 1 to 9"};
+            if (!d.ssp->InsertNote(static_cast<uint8_t>(ch - 1))) return {"err the validator is not accepting"};
         } else {
             if (ch < 1 || ch > 8) return {"err channels 1 to 8"};
             const std::vector<uint8_t> bytes = d.ict->InsertNote(static_cast<uint8_t>(0x3F + ch));
@@ -614,8 +648,8 @@ std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector
         }
         return {"ok"};
     }
-    if (cmd == "ticket" && w.size() == 3 && d.id003) {
-        if (!d.id003->InsertTicket(w[2])) return {"err the validator is not accepting"};
+    if (cmd == "ticket" && w.size() == 3 && (d.id003 || d.kind == "mei")) {
+        if (!(d.id003 ? d.id003->InsertTicket(w[2]) : d.ebds->InsertTicket(w[2]))) return {"err the validator is not accepting"};
         return {"ok"};
     }
     if (cmd == "escrow" && w.size() >= 2 && d.id003) {
@@ -632,7 +666,22 @@ std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector
     if (cmd == "fault" && w.size() == 3) {
         const uint8_t code = static_cast<uint8_t>(Int(w[2]));
         if (d.id003) d.id003->SetFault(code);
-        else d.ict->SetFault(code);
+        else if (d.ict) d.ict->SetFault(code);
+        else return {"err no faults for " + d.kind + " (see cassette, jam, full)"};
+        return {"ok"};
+    }
+    if (d.ebds && w.size() == 3 && (cmd == "cassette" || cmd == "jam" || cmd == "full")) {
+        const bool on = Int(w[2]) != 0;
+        if (cmd == "cassette") d.ebds->SetCassette(on);
+        if (cmd == "jam") d.ebds->SetJammed(on);
+        if (cmd == "full") d.ebds->SetFull(on);
+        return {"ok"};
+    }
+    if (d.ssp && cmd == "event" && w.size() >= 3) {
+        // Event bytes for the next poll reply, in hexadecimal ("event bill E3": cassette removed).
+        const std::optional<std::vector<uint8_t>> data = devline::ParseHex(w[2]);
+        if (!data) return {"err hexadecimal data"};
+        d.ssp->QueuePoll(*data);
         return {"ok"};
     }
     return {"err unknown command for " + d.kind};

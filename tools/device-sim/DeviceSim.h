@@ -3,10 +3,14 @@
 // pty masters and the command input.
 #include "drv/bill/codec/Id003Protocol.h"
 #include "drv/line/DeviceLine.h"
+#include "drv/bill/codec/EbdsProtocol.h"
+#include "drv/bill/codec/SspProtocol.h"
 #include "support/drv/peers/BrexaV6Peer.h"
 #include "support/drv/peers/CntSwBatPeer.h"
+#include "support/drv/peers/EbdsPeer.h"
 #include "support/drv/peers/Id003Peer.h"
 #include "support/drv/peers/IctPeer.h"
+#include "support/drv/peers/SspPeer.h"
 
 #include <array>
 #include <cstdint>
@@ -28,9 +32,14 @@ struct Device {
     bool muted = false;
     bool holdAcks = false;
     int heldAcks = 0;
-    // validators in their own protocol (id003, ict): the device peers of the tests
+    // validators in their own protocol (id003, ict, mei, bscp, ssp): the device peers of the tests
     std::unique_ptr<drvpeers::Id003Peer> id003;
     std::unique_ptr<drvpeers::IctPeer> ict;
+    std::unique_ptr<drvpeers::EbdsPeer> ebds;   // mei, bscp
+    std::unique_ptr<drvpeers::SspPeer> ssp;
+    id003::FrameReceiver frames;   // what the station sent, for the log and "recv"
+    ebds::FrameReceiver ebdsFrames;
+    ssp::FrameReceiver sspFrames{0};
     // the BrexaV6 board on its board link
     std::unique_ptr<drvpeers::BrexaV6Peer> brexa;
     uint8_t doors = 0;
@@ -38,11 +47,8 @@ struct Device {
     // the counters/switches board on its hex-text link
     std::unique_ptr<drvpeers::CntSwBatPeer> cntswbat;
     size_t notedRequests = 0;   // the board's requests noted so far
-    id003::FrameReceiver frames;   // what the station sent, for the log and "recv"
-    // validators in our line format
-    bool enabled = false;
+    // boards in our line format
     int escrowChannel = 0;
-    std::string escrowTicket;
     // printers
     int flags = 1 | 16;   // ready, paper loaded
     bool jobHeld = false;
@@ -52,10 +58,10 @@ struct Device {
     std::vector<uint8_t> eeprom;
     bool coinEnabled = false;
 
-    bool IsValidator() const;
-    bool SpeaksProtocol() const { return id003 || ict || brexa || cntswbat; }
+    bool SpeaksProtocol() const { return id003 || ict || ebds || ssp || brexa || cntswbat; }
+    drvpeers::IBytePeer& Peer() const;   // the peer of a device that speaks its own protocol
     bool IsPrinter() const;
-    bool IsBoard() const;   // Velto or BrexaV6
+    bool IsBoard() const;   // the Velto board (our line format)
     // A hopper's (0, 1) word of the status reply at offset word (0 unpaid, 2 stock).
     int HopperWord(size_t hopper, size_t word) const;
     void SetHopperWord(size_t hopper, size_t word, int value);

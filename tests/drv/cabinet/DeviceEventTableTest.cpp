@@ -1,6 +1,7 @@
 // The money acceptor's device event table and its poll: every event class in the table's order
 // (with the codes that carry more bits than their mask), the status texts, locks and actions; the
 // poll's acceptance rule and the locks it releases.
+#include "drv/common/DriverClock.h"
 #include "MoneyAcceptorFixture.h"
 #include "drv/board/CoinBoard.h"
 #include "fwk/core/TAppParam.h"
@@ -137,7 +138,8 @@ public:
 
 TEST_F(DeviceEventTableTest, ThePollSwitchesTheAcceptorsOncePerChangeOfTheStationsState)
 {
-    // A validator on our line format, whose requests device-sim shows by name.
+    // An MEI validator, whose requests device-sim shows by name; its waits ten times shorter.
+    drvcommon::ScopedTimeScale scale(10);
     stationtest::DeviceSim sim({{"bill", "mei"}});
     app->SetParam("BILL_ACC_PORT", sim.Path("bill"));
     StoreType("BILL_ACC_TYPE", devices::DT_BILL_MEI);
@@ -185,7 +187,7 @@ TEST_F(DeviceEventTableTest, ThePollSwitchesTheAcceptorsOncePerChangeOfTheStatio
         EXPECT_EQ(switches(), std::make_pair(++on, off));
         EXPECT_EQ(module->GetBillAcceptorStatus(), "Ready");
     }
-    sim.WaitForReceived("bill", "DISABLE", static_cast<size_t>(off));
+    sim.WaitForReceived("bill", "DISABLE", static_cast<size_t>(off), 0, 30000);
 }
 
 TEST_F(DeviceEventTableTest, ThePollReleasesThePrintingLockOnlyWhenNothingWaitsToBePrinted)

@@ -2,6 +2,7 @@
 // their data, requests as the device receives them, the bounded request queue, malformed lines
 // dropped, the link lost and found, and destroy joining the driver thread.
 #include "drv/board/CoinBoard.h"
+#include "drv/common/DriverClock.h"
 #include "drv/link/DriverConfig.h"
 #include "drv/link/TLineDriver.h"
 #include "drv/printer/TicketPrinter.h"
@@ -69,49 +70,41 @@ drvcfg::ValidatorContext StandIn(int32_t type, const std::string& port)
     return c;
 }
 
+// device-sim plays the MEI, BSCP and SSP validators in their own protocols (the drivers of drv/bill),
+// the state waits scaled down.
 TEST(BillValidatorDriver, PushesTheConfiguredCodesWithTheirData)
 {
+    drvcommon::ScopedTimeScale scale(10);
     RecordingEventSink events;
-    stationtest::CapturedLog log;
-    DeviceSim sim({{"bill", "bscp"}});
-    const int32_t type = devices::DT_BILL_BSCP;
-    validator::BillValidatorHandle h = validator::BillValidatorCreateBscp(StandIn(type, sim.Path("bill")));
-    ASSERT_NE(h, nullptr);
-    EXPECT_EQ(events.WaitFor(type).code, type) << "communication OK";
-    ASSERT_TRUE(WaitFor([&] { return validator::BillValidatorIsOnline(h); }));
-    // The record's settings reach the device, then the enable order.
-    sim.WaitForReceived("bill", "CONFIG 255 0 1 1 18", 1);
-    EXPECT_EQ(validator::BillValidatorEnable(h), 0);
-    sim.WaitForReceived("bill", "ENABLE", 1);
-
-    sim.Command("bill bill 3");
-    EXPECT_EQ(events.WaitFor(type | 0x002), (RecordingEventSink::Event{type | 0x002, 2004, 0, {}}));
-    EXPECT_EQ(validator::BillValidatorStack(h), 0);
-    EXPECT_EQ(events.WaitFor(type | 0x004), (RecordingEventSink::Event{type | 0x004, 2004, 0, {}}));
-
-    // A ticket: data1 is the barcode text in the driver's status record.
-    sim.Command("ticket bill 123456789012345678");
-    const RecordingEventSink::Event ticket = events.WaitFor(type | 0x802);
-    ASSERT_NE(ticket.data1, 0);
-    EXPECT_STREQ(reinterpret_cast<const char*>(ticket.data1), "123456789012345678");
-
-    // A malformed line is dropped with a log line; the driver goes on.
-    sim.Command("send bill ESCROW 1 %zz");
-    sim.Command("send bill escrow 1");
-    sim.Command("bill bill 1");
-    EXPECT_EQ(events.WaitFor(type | 0x002, 2).data1, 2000);
-    EXPECT_GE(log.Count("BSCP: malformed line dropped (bad escape)"), 1);
-    EXPECT_GE(log.Count("BSCP: malformed line dropped (bad word)"), 1);
-    EXPECT_EQ(events.Count(type | 0x002), 2u);
-
-    validator::BillValidatorDestroy(h);
+    DeviceSim sim({{"bscp", "bscp"}, {"ssp", "ssp"}, {"mei", "mei"}});
+    struct Row {
+        const char* name;
+        int32_t type;
+        validator::BillValidatorHandle (*create)(const drvcfg::ValidatorContext&);
+    };
+    const Row rows[] = {{"bscp", devices::DT_BILL_BSCP, validator::BillValidatorCreateBscp},
+                        {"ssp", devices::DT_BILL_SSP, validator::BillValidatorCreateSsp},
+                        {"mei", devices::DT_BILL_MEI, validator::BillValidatorCreateMei}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        validator::BillValidatorHandle h = row.create(StandIn(row.type, sim.Path(row.name)));
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(events.WaitFor(row.type).code, row.type) << "communication OK";
+        ASSERT_TRUE(WaitFor([&] { return validator::BillValidatorIsOnline(h); }));
+        // Bill channel 3 is the money code of BILL_3_VALUE whatever the validator's own numbering.
+        sim.Command(std::string("bill ") + row.name + " 3");
+        EXPECT_EQ(events.WaitFor(row.type | 0x002), (RecordingEventSink::Event{row.type | 0x002, 2004, 0, {}}));
+        EXPECT_EQ(validator::BillValidatorStack(h), 0);
+        EXPECT_EQ(events.WaitFor(row.type | 0x004), (RecordingEventSink::Event{row.type | 0x004, 2004, 0, {}}));
+        validator::BillValidatorDestroy(h);
+    }
     EXPECT_EQ(validator::BillValidatorEnable(nullptr), -1);
     EXPECT_TRUE(validator::BillValidatorIsOnline(nullptr));
 }
 
 TEST(BillValidatorDriver, ReportsTheLinkLostAndFound)
 {
-    SilenceLimit silence(300);
+    drvcommon::ScopedTimeScale scale(10);
     RecordingEventSink events;
     DeviceSim sim({{"bill", "mei"}});
     const int32_t type = devices::DT_BILL_MEI;
@@ -136,6 +129,7 @@ TEST(BillValidatorDriver, NoHandleWithoutAnOpenablePort)
 
 TEST(BillValidatorDriver, AutoKeepsThePortWhoseDeviceAnswers)
 {
+    drvcommon::ScopedTimeScale scale(10);
     RecordingEventSink events;
     DeviceSim sim({{"printer", "gen2"}, {"bill", "mei"}});
     const std::string ports = sim.Path("printer") + ":" + sim.Path("bill");

@@ -43,4 +43,19 @@ std::string AutoPortScan(const char* prefix, const std::vector<std::string>& dri
     return {};
 }
 
+bool QuietPortSearch(const std::string& port, const std::function<bool(const std::string&)>& open,
+                     const std::function<bool()>& probe, const std::function<void()>& close)
+{
+    const bool search = IsAutoPort(port);
+    const std::vector<std::string> ports = search ? MyUtils::SerialPorts().AutoPorts(DefaultPortCandidates())
+                                                  : std::vector<std::string>{port};
+    for (const std::string& candidate : ports) {
+        if (!open(candidate)) continue;
+        for (int attempt = 0; attempt < (search ? 1 : 10); ++attempt)
+            if (probe()) return true;
+        close();
+    }
+    return false;
+}
+
 } // namespace drvcommon

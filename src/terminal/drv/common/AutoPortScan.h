@@ -31,4 +31,12 @@ bool PortIsFree(const std::string& port);
 std::string AutoPortScan(const char* prefix, const std::vector<std::string>& driverCandidates,
                          DeviceStatusFiles& files, const std::function<bool(const std::string&)>& openAndProbe);
 
+// The quieter search of the MEI, BSCP and SSP validators: no in-use test, no line, no file. A
+// configured port is opened and probed up to ten times; "AUTO" / "auto" tries each candidate of
+// the default list (as the serial-port opener passes it on) with one probe. open(port) opens the
+// driver's link, probe() asks the device (true: it answered), close() closes the link again. True
+// when a device answered (its link stays open).
+bool QuietPortSearch(const std::string& port, const std::function<bool(const std::string&)>& open,
+                     const std::function<bool()>& probe, const std::function<void()>& close);
+
 } // namespace drvcommon

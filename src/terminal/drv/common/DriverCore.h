@@ -167,14 +167,14 @@ int QueueState(Driver* handle, State state)
 }
 
 // A driver's destroy function: its thread stopped and joined, then the driver deleted, each step
-// said on standard output as the drivers say theirs.
+// said on standard output with the driver's prefix.
 template <class Driver>
-void DestroyDriver(Driver* handle)
+void DestroyDriver(Driver* handle, const char* prefix = "ebadrv")
 {
     if (!handle) return;
-    PrintLine("ebadrv: Waiting for thread to finish.");
+    PrintLine(std::string(prefix) + ": Waiting for thread to finish.");
     handle->Stop();
-    PrintLine("ebadrv: Thread terminated.");
+    PrintLine(std::string(prefix) + ": Thread terminated.");
     delete handle;
 }
 

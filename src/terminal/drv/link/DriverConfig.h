@@ -77,6 +77,31 @@ struct ValidatorContext {
     int32_t barcodeType = 1;
 };
 
+// MEI (EBDS) validator record: the money codes of channels 0 to 13 (the note table's values in
+// the order the validator lists them).
+struct MeiConfig {
+    int32_t escrowWaitMs = 15000;
+    PortName port{};
+    int32_t codes[kValidatorEvents]{};
+    int32_t mcids[14]{};
+};
+// BSCP validator record: enable byte A (channels 1 to 7 in bits 0-6) and B (channels 8 to 14), the
+// money codes of channels 1 to 14.
+struct BscpConfig {
+    uint8_t enableB = 0;
+    uint8_t enableA = 0;
+    int32_t escrowWaitMs = 15000;
+    PortName port{};
+    int32_t codes[kValidatorEvents]{};
+    int32_t mcids[14]{};
+};
+// ITL SSP validator record: the money codes of channels 0 to 8 as the validator numbers them.
+struct SspConfig {
+    PortName port{};
+    int32_t codes[kValidatorEvents]{};
+    int32_t mcids[9]{};
+};
+
 // ---- ticket printers -----------------------------------------------------------------------------
 // The six codes of both printers' create functions, in this order.
 enum PrinterEvent : int { PE_OPERATING, PE_RESETTING, PE_COMM_ERROR, PE_ERROR, PE_PRINTING, PE_PAPER_LOW, kPrinterEvents };

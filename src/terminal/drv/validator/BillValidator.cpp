@@ -1,18 +1,14 @@
 #include "drv/validator/BillValidator.h"
 
-#include "drv/bill/Id003Driver.h"
+#include "drv/bill/BscpDriver.h"
 #include "drv/bill/IctDriver.h"
-#include "drv/link/TLineDriver.h"
-#include "fwk/base/TLogManager.h"
+#include "drv/bill/Id003Driver.h"
+#include "drv/bill/MeiDriver.h"
+#include "drv/bill/SspDriver.h"
 
-#include <chrono>
 #include <cstring>
-#include <optional>
-#include <vector>
 
 namespace validator {
-
-using drvcfg::ValidatorEvent;
 
 // What the money acceptor holds: one of the drivers below.
 class TBillValidatorDriver {
@@ -55,159 +51,53 @@ private:
     billdrv::IctHandle mHandle;
 };
 
-// The stand-in over our line format (MEI, SSP, BSCP).
-class TLineBillValidator final : public TBillValidatorDriver, public drvlink::TLineDriver {
+class TMeiValidator final : public TBillValidatorDriver {
 public:
-    TLineBillValidator(const std::string& kind, const int32_t* codes, const int32_t* mcids, size_t mcidCount,
-                       int32_t escrowWaitMs, std::string config)
-        : TLineDriver(kind, kind), mEscrowWaitMs(escrowWaitMs), mConfig(std::move(config))
-    {
-        for (size_t i = 0; i < drvcfg::kValidatorEvents; ++i) mCodes[i] = codes[i];
-        mMcids.assign(mcids, mcids + mcidCount);
-    }
-    ~TLineBillValidator() override { Stop(); }
-
-    int Enable() override { return Queue(devline::Line{"ENABLE", {}}); }
-    int Disable() override { return Queue(devline::Line{"DISABLE", {}}); }
-    int Stack() override { return Queue(devline::Line{"STACK", {}}); }
-    int Return() override { return Queue(devline::Line{"RETURN", {}}); }
-    bool IsOnline() override
-    {
-        std::lock_guard<std::mutex> lock(mStatusMutex);
-        return mHaveStatus && IsLinkUp();
-    }
-
-protected:
-    void OnLinkUp() override
-    {
-        if (!mConfig.empty()) Queue(devline::Line{"CONFIG", Split(mConfig)}, true);
-        Push(mCodes[drvcfg::VE_COMM_OK]);
-    }
-    void OnLinkDown() override
-    {
-        {
-            std::lock_guard<std::mutex> lock(mStatusMutex);
-            mHaveStatus = false;
-        }
-        Push(mCodes[drvcfg::VE_COMM_ERROR]);
-    }
-
-    void OnLine(const devline::Line& line) override
-    {
-        const std::string& w = line.word;
-        if (w == "STATUS") {
-            {
-                std::lock_guard<std::mutex> lock(mStatusMutex);
-                mHaveStatus = true;
-            }
-            // A bill held past the escrow wait goes back.
-            if (mEscrowSince && mEscrowWaitMs > 0 && MsSince(*mEscrowSince) >= mEscrowWaitMs) {
-                Logf(LOG_INFO, 0, "%s: no order for the bill in escrow: returning it", GetName().c_str());
-                mEscrowSince.reset();
-                Queue(devline::Line{"RETURN", {}}, true);
-            }
-            return;
-        }
-        struct Row {
-            const char* word;
-            ValidatorEvent event;
-            bool channel;
-        };
-        static constexpr Row kRows[] = {
-            {"ESCROW", drvcfg::VE_ESCROW, true},
-            {"STACKED", drvcfg::VE_STACKED, true},
-            {"RETURNED", drvcfg::VE_RETURNED, true},
-            {"STACKER_OPEN", drvcfg::VE_STACKER_OPEN, false},
-            {"STACKER_CLOSED", drvcfg::VE_STACKER_CLOSED, false},
-            {"STACKER_FULL", drvcfg::VE_STACKER_FULL, false},
-            {"JAM_ACCEPTOR", drvcfg::VE_JAM_ACCEPTOR, false},
-            {"JAM_STACKER", drvcfg::VE_JAM_STACKER, false},
-            {"POWERUP_ACCEPTOR", drvcfg::VE_POWERUP_ACCEPTOR, true},
-            {"POWERUP_STACKER", drvcfg::VE_POWERUP_STACKER, true},
-        };
-        for (const Row& row : kRows) {
-            if (w != row.word) continue;
-            intptr_t data1 = 0;
-            if (row.channel) {
-                const std::optional<int64_t> ch = devline::ParseInt(line.Arg(0));
-                if (ch && *ch >= 1 && static_cast<size_t>(*ch) <= mMcids.size()) data1 = mMcids[static_cast<size_t>(*ch - 1)];
-            }
-            if (row.event == drvcfg::VE_ESCROW) mEscrowSince = Clock::now();
-            if (row.event == drvcfg::VE_STACKED || row.event == drvcfg::VE_RETURNED) mEscrowSince.reset();
-            Push(mCodes[row.event], data1, 0);
-            return;
-        }
-        if (w == "TICKET_ESCROW" || w == "TICKET_STACKED" || w == "TICKET_RETURNED") {
-            const ValidatorEvent event = w == "TICKET_ESCROW"    ? drvcfg::VE_TICKET_ESCROW
-                                         : w == "TICKET_STACKED" ? drvcfg::VE_TICKET_STACKED
-                                                                 : drvcfg::VE_TICKET_RETURNED;
-            if (mCodes[event] == 0) return;
-            const std::string& barcode = line.Arg(0);
-            intptr_t text = 0;
-            {
-                std::lock_guard<std::mutex> lock(mStatusMutex);
-                const size_t n = std::min(barcode.size(), sizeof mBarcode - 1);
-                std::memcpy(mBarcode, barcode.data(), n);
-                mBarcode[n] = '\0';
-                if (!barcode.empty()) text = reinterpret_cast<intptr_t>(mBarcode);
-            }
-            if (event == drvcfg::VE_TICKET_ESCROW) mEscrowSince = Clock::now();
-            else mEscrowSince.reset();
-            Push(mCodes[event], text, 0);
-            return;
-        }
-        Logf(LOG_WARN, 0, "%s: unknown line %s dropped", GetName().c_str(), w.c_str());
-    }
+    explicit TMeiValidator(billdrv::MeiHandle h) : mHandle(h) {}
+    ~TMeiValidator() override { billdrv::MeiDestroy(mHandle); }
+    int Enable() override { return billdrv::MeiEnable(mHandle); }
+    int Disable() override { return billdrv::MeiDisable(mHandle); }
+    int Stack() override { return billdrv::MeiStack(mHandle); }
+    int Return() override { return billdrv::MeiReturn(mHandle); }
+    bool IsOnline() override { return billdrv::MeiIsConnected(mHandle) != 0; }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    static long long MsSince(Clock::time_point t)
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
-    }
-    static std::vector<std::string> Split(const std::string& text)
-    {
-        std::vector<std::string> out;
-        size_t start = 0;
-        while (start <= text.size()) {
-            const size_t end = text.find(' ', start);
-            out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-        return out;
-    }
-
-    int32_t mCodes[drvcfg::kValidatorEvents];
-    std::vector<int32_t> mMcids;
-    const int32_t mEscrowWaitMs;
-    const std::string mConfig;   // the CONFIG line's arguments, blank-separated; empty: none
-    std::optional<Clock::time_point> mEscrowSince;   // driver thread
-    bool mHaveStatus = false;                         // under mStatusMutex
-    char mBarcode[64] = {};                           // under mStatusMutex; events point at it
+    billdrv::MeiHandle mHandle;
 };
 
-BillValidatorHandle Started(TLineBillValidator* driver, const std::string& port)
-{
-    if (driver->Start(port, 0, drvlink::SerialScanList())) return driver;
-    delete driver;
-    return nullptr;
-}
+class TSspValidator final : public TBillValidatorDriver {
+public:
+    explicit TSspValidator(billdrv::SspHandle h) : mHandle(h) {}
+    ~TSspValidator() override { billdrv::SspDestroy(mHandle); }
+    int Enable() override { return billdrv::SspEnable(mHandle); }
+    int Disable() override { return billdrv::SspDisable(mHandle); }
+    int Stack() override { return billdrv::SspStack(mHandle); }
+    int Return() override { return billdrv::SspReturn(mHandle); }
+    bool IsOnline() override { return billdrv::SspIsConnected(mHandle) != 0; }
 
-std::string Settings(int denomination, int security, int tickets, int banknotes, int barcodeLength)
-{
-    return std::to_string(denomination) + " " + std::to_string(security) + " " + std::to_string(tickets) + " " +
-           std::to_string(banknotes) + " " + std::to_string(barcodeLength);
-}
+private:
+    billdrv::SspHandle mHandle;
+};
 
-BillValidatorHandle CreateFromContext(const char* kind, const drvcfg::ValidatorContext& c, bool settings)
+class TBscpValidator final : public TBillValidatorDriver {
+public:
+    explicit TBscpValidator(billdrv::BscpHandle h) : mHandle(h) {}
+    ~TBscpValidator() override { billdrv::BscpDestroy(mHandle); }
+    int Enable() override { return billdrv::BscpEnable(mHandle); }
+    int Disable() override { return billdrv::BscpDisable(mHandle); }
+    int Stack() override { return billdrv::BscpStack(mHandle); }
+    int Return() override { return billdrv::BscpReturn(mHandle); }
+    bool IsOnline() override { return billdrv::BscpIsConnected(mHandle) != 0; }
+
+private:
+    billdrv::BscpHandle mHandle;
+};
+
+// The context's money codes into a record's; places the context does not fill get -1 (no money).
+template <size_t N>
+void CopyMcids(const drvcfg::ValidatorContext& c, int32_t (&mcids)[N])
 {
-    const std::string config = settings ? Settings((c.maskHigh << 7) | (c.maskLow & 0x7F), 0, c.acceptTickets,
-                                                   c.acceptBanknotes, c.barcodeLength)
-                                        : std::string();
-    return Started(new TLineBillValidator(kind, c.codes, c.mcids.data(), c.mcids.size(),
-                                          std::string(kind) == "SSP" ? 0 : c.escrowWaitMs, config),
-                   c.port);
+    for (size_t i = 0; i < N; ++i) mcids[i] = i < c.mcids.size() ? c.mcids[i] : -1;
 }
 
 } // namespace
@@ -224,9 +114,39 @@ BillValidatorHandle BillValidatorCreateIct(const drvcfg::IctConfig& c)
     return h ? new TIctValidator(h) : nullptr;
 }
 
-BillValidatorHandle BillValidatorCreateMei(const drvcfg::ValidatorContext& c) { return CreateFromContext("MEI", c, false); }
-BillValidatorHandle BillValidatorCreateSsp(const drvcfg::ValidatorContext& c) { return CreateFromContext("SSP", c, false); }
-BillValidatorHandle BillValidatorCreateBscp(const drvcfg::ValidatorContext& c) { return CreateFromContext("BSCP", c, true); }
+BillValidatorHandle BillValidatorCreateMei(const drvcfg::ValidatorContext& c)
+{
+    drvcfg::MeiConfig config;
+    config.escrowWaitMs = c.escrowWaitMs;
+    drvcfg::SetName(config.port, c.port);
+    std::memcpy(config.codes, c.codes, sizeof config.codes);
+    CopyMcids(c, config.mcids);
+    const billdrv::MeiHandle h = billdrv::MeiCreate(&config);
+    return h ? new TMeiValidator(h) : nullptr;
+}
+
+BillValidatorHandle BillValidatorCreateSsp(const drvcfg::ValidatorContext& c)
+{
+    drvcfg::SspConfig config;
+    drvcfg::SetName(config.port, c.port);
+    std::memcpy(config.codes, c.codes, sizeof config.codes);
+    CopyMcids(c, config.mcids);
+    const billdrv::SspHandle h = billdrv::SspCreate(&config);
+    return h ? new TSspValidator(h) : nullptr;
+}
+
+BillValidatorHandle BillValidatorCreateBscp(const drvcfg::ValidatorContext& c)
+{
+    drvcfg::BscpConfig config;
+    config.enableA = c.maskLow & 0x7F;
+    config.enableB = c.maskHigh & 0x7F;
+    config.escrowWaitMs = c.escrowWaitMs;
+    drvcfg::SetName(config.port, c.port);
+    std::memcpy(config.codes, c.codes, sizeof config.codes);
+    CopyMcids(c, config.mcids);
+    const billdrv::BscpHandle h = billdrv::BscpCreate(&config);
+    return h ? new TBscpValidator(h) : nullptr;
+}
 
 void BillValidatorDestroy(BillValidatorHandle handle) { delete handle; }
 

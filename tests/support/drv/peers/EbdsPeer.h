@@ -1,0 +1,90 @@
+#pragma once
+// A validator that speaks EBDS frames as its host meets it, in two personalities:
+//  - MEI: omnibus polls answered with six status bytes, or in extended form (type 7) while a note
+//    (25 bytes, its note table entry) or a ticket (35 bytes, its number) is in view; the note table
+//    answered to the note queries (the end as 18 zero bytes); the variant query ("EUR_USD"); the
+//    soft reset (no reply); the jam query with its status.
+//  - BSCP: omnibus polls answered with six status bytes, the channel (1 to 14) in Data2 bits 3-6,
+//    accepting only channels whose bit is set in enable byte A (1 to 7) or B (8 to 14).
+// Either copies the host's ACK bit into its reply and repeats its last reply, without acting
+// again, when a request comes with the same ACK bit as the one before (the host's retry). A note
+// is shown in escrow until the host stacks or returns it, then stacking (returning) for one poll,
+// then stacked (returned) with idling for one poll.
+#include "support/drv/peers/BytePeer.h"
+
+#include "drv/bill/codec/EbdsProtocol.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace drvpeers {
+
+class EbdsPeer : public IBytePeer {
+public:
+    enum class Personality { Mei, Bscp };
+    explicit EbdsPeer(Personality personality = Personality::Mei);
+
+    std::vector<uint8_t> Feed(const uint8_t* data, size_t size) override;
+
+    // MEI: the note table (17-byte entries) the note queries list; EUR 5 to 500 at start.
+    void SetNotes(std::vector<ebds::NoteEntry> notes);
+    static ebds::NoteEntry Note(const char* currency, int base, char sign, int exponent);
+    // MEI: a note (its table position) or a ticket in escrow; BSCP: a note of channel 1 to 14.
+    // False while the validator is not idle and accepting.
+    bool InsertNote(int note);
+    bool InsertTicket(const std::string& number);
+    // One poll shows the rejection, then idle again.
+    void Reject();
+    void SetCassette(bool present);
+    void SetJammed(bool jammed);
+    void SetFull(bool full);
+    void SetOutOfService(bool on);
+    void SetCalibrating(bool on);
+    // Data0 bits shown on top of the phase in the next status.
+    void OrNextStatus(uint8_t data0);
+    // No replies to these start messages (BSCP "1F 10 00") while set.
+    void SetIgnoreStart(bool ignore);
+
+    // The requests received: message type and data.
+    struct Request {
+        uint8_t type;
+        std::vector<uint8_t> data;
+    };
+    std::vector<Request> Requests() const;
+    int Count(uint8_t type, std::vector<uint8_t> prefix) const;
+    bool Accepting() const;
+    // BSCP: the enable bytes of the last omnibus message.
+    std::pair<uint8_t, uint8_t> EnableBytes() const;
+    // "idle", "escrow", "stacking", "stacked", "returning", "returned".
+    std::string Phase() const;
+    int Retries() const;
+
+private:
+    enum class PhaseKind { Idle, Escrow, Stacking, Stacked, Returning, Returned };
+    std::vector<uint8_t> Answer(uint8_t ack, uint8_t type, const std::vector<uint8_t>& data);
+    std::vector<uint8_t> Status();   // the six status bytes, advancing the phase shown once
+    std::vector<uint8_t> StatusReply(uint8_t ack);
+    bool ChannelEnabled(int channel) const;
+
+    const Personality mPersonality;
+    mutable std::mutex mMutex;
+    ebds::FrameReceiver mReceiver;
+    int mLastAck = -1;
+    bool mForgetAck = false;   // the request answered starts the ACK count again
+    std::vector<uint8_t> mLastReply;
+    int mRetries = 0;
+    std::vector<ebds::NoteEntry> mNotes;
+    PhaseKind mPhase = PhaseKind::Idle;
+    int mNote = -1;            // MEI: table position; BSCP: channel
+    std::string mTicket;       // MEI: the ticket in view
+    bool mRejected = false;
+    bool mCassette = true, mJammed = false, mFull = false, mOutOfService = false, mCalibrating = false;
+    bool mIgnoreStart = false;
+    uint8_t mExtraData0 = 0;
+    uint8_t mEnableA = 0, mEnableB = 0;
+    bool mMeiEnabled = false;
+    std::vector<Request> mRequests;
+};
+
+} // namespace drvpeers
