@@ -96,20 +96,45 @@ TEST_F(BoardMoneyTest, AnEmptyBrexaV6HopperHandsItsRestToAHandpay)
     EXPECT_EQ(Calls(), (std::vector<std::string>{"out 3008 300", "abort 200 11"}));
     EXPECT_EQ(acceptor->GetUnableToPay(1), 0);
     EXPECT_FALSE(Locks().IsLocked(7)) << "the handpay took over: no wait for a refill";
+    // The same report once more finds nothing unpaid: no second handpay.
+    FeedAcceptor(kBxEmpty);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"out 3008 300", "abort 200 11"}));
 }
 
-TEST_F(BoardMoneyTest, WithoutABoardThatStartedNoCashoutIsRegistered)
+// A port under /dev/ that does not exist yet starts the board: its driver keeps looking for it. The
+// cash-out is registered, and while the board is offline it goes whole to the attendant.
+TEST_F(BoardMoneyTest, ABoardOnAPortNotThereYetHandsTheCashoutToTheAttendant)
 {
     app->SetParam("IOBOARD_TYPE", std::to_string(devices::DT_BOARD_BREXAV6));
     app->SetParam("IOBOARD_PORT", "/dev/pts/999999");
     ASSERT_EQ(LoadDevices(), 0);
     wsfwk_sdl2::TAction* action = app->GetAction("HOPER_CashoutButtonPressed");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GetHandlerCount(wsfwk_sdl2::AHT_MAIN), 1u);
+    CashOut(300);
+    EXPECT_EQ(attendant->handpays, (std::vector<std::string>{"0/" + std::to_string(IAdminKeyAccess::HANDPAY_CASHOUT)}));
+    EXPECT_TRUE(Calls().empty()) << "nothing booked as paid by a hopper";
+}
+
+// A port switched off or refused starts no board.
+class BoardNotStartedTest : public BoardMoneyTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BoardNotStartedTest, NoCashoutIsRegistered)
+{
+    app->SetParam("IOBOARD_TYPE", std::to_string(devices::DT_BOARD_BREXAV6));
+    app->SetParam("IOBOARD_PORT", GetParam());
+    ASSERT_EQ(LoadDevices(), 0);
+    ASSERT_EQ(devices->GetBrexaV6(), nullptr) << "port " << GetParam();
+    wsfwk_sdl2::TAction* action = app->GetAction("HOPER_CashoutButtonPressed");
     EXPECT_TRUE(action == nullptr || action->GetHandlerCount(wsfwk_sdl2::AHT_MAIN) == 0)
         << "no hoppers to pay with: the ledger's cash-out goes to the attendant";
 }
 
-// The big door opened on the BrexaV6 board locks the station; the acceptors' next poll switches the
-// board's coin acceptor and the serial validator off, and the poll after the door closed on again.
+INSTANTIATE_TEST_SUITE_P(Ports, BoardNotStartedTest, ::testing::Values("DISABLED", "/tmp/brexa"));
+
+// The big door opened on the BrexaV6 board locks the station at the door check; the acceptors' next
+// poll switches the board's coin acceptor and the serial validator off, and the poll after the door
+// closed on again.
 TEST_F(BoardMoneyTest, ADoorLockSwitchesTheAcceptorsOffAndItsReleaseOnAgain)
 {
     SetGlobal("LOCK_IF_BIG_DOOR_OPEN", "1");
@@ -126,10 +151,8 @@ TEST_F(BoardMoneyTest, ADoorLockSwitchesTheAcceptorsOffAndItsReleaseOnAgain)
     sim->Command("door brexa 1 open");
     ASSERT_TRUE(stationtest::WaitFor([&] { return devices->GetDoorStatus(false) == TCabinetSystemDevices::kBigDoor; }))
         << "the board's status never showed the door open";
-    const int32_t input = drvcfg::kBrexaV6Codes[drvcfg::BX_INPUT];
-    const stationtest::RecordingEventSink::Event opened = events.WaitFor(input);
-    ASSERT_EQ(opened.code, input) << "the door's input event";
-    EXPECT_EQ(Feed(opened.code, opened.data1, opened.data2), 1);
+    // The board reports its doors in its status; the module's poll checks them.
+    EXPECT_TRUE(devices->SaveDoorStatus(true));
     ASSERT_TRUE(Locks().GetGroup(5)->IsLocked(TCabinetSystemDevices::kBigDoorLock)) << "the big door's lock";
     acceptor->Poll();
     EXPECT_EQ(acceptor->GetCoinAcceptorStatus(), "Inhibit");
@@ -139,9 +162,7 @@ TEST_F(BoardMoneyTest, ADoorLockSwitchesTheAcceptorsOffAndItsReleaseOnAgain)
 
     sim->Command("door brexa 1 close");
     ASSERT_TRUE(stationtest::WaitFor([&] { return devices->GetDoorStatus(false) == 0; }));
-    const stationtest::RecordingEventSink::Event closed = events.WaitFor(input, 2);
-    ASSERT_EQ(closed.code, input);
-    EXPECT_EQ(Feed(closed.code, closed.data1, closed.data2), 1);
+    EXPECT_TRUE(devices->SaveDoorStatus(true));
     ASSERT_EQ(Locks().GetLockLevel(), 0);
     acceptor->Poll();
     EXPECT_EQ(acceptor->GetCoinAcceptorStatus(), "Ready");

@@ -240,7 +240,12 @@ TEST_F(DoorsTest, EachBoardsOtherInputsAndReadings)
     EXPECT_EQ(devices->GetOtherInputs(), 0);
     EXPECT_EQ(devices->GetBoardMeasurement(), 0.0);
 
-    LoadWithCntSwBat(0x5C);   // logic door, the input beside the doors, inputs 5 and 7
+    // Logic door and the input beside the doors; the keys on inputs 5 and 7 held (a held key reads
+    // 0), those on 4 and 6 released: the board's other inputs as they read.
+    LoadWithCntSwBat(0x0C);
+    sim->Command("set cnt switches " + std::to_string(0x5C));
+    ASSERT_TRUE(stationtest::WaitFor([&] { return cntswbat::CntSwBat_GetSwitches(devices->GetCntSwBat()) == 0x5C; }))
+        << "the board's switches never read 0x5C";
     EXPECT_EQ(devices->GetInputBesideDoors(), 1);
     EXPECT_EQ(devices->GetOtherInputs(), 0x50);
     EXPECT_EQ(devices->GetDoorStatus(false), TCabinetSystemDevices::kLogicDoor);

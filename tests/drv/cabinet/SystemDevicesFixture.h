@@ -20,12 +20,19 @@ class TRNGManager;
 
 namespace cabinettest {
 
-// "AdminKeySystem1" with an attendant present or not, as the test says.
+// "AdminKeySystem1" with an attendant present or not, as the test says; it notes the handpays it is
+// asked to start (on the main loop's thread) as "amount/kind".
 class AttendantStandIn : public TAdminKeySystem {
 public:
     int32_t Load(void*) override { return 0; }
     bool IsAuthenticated(bool /*grace*/) override { return present.load(); }
+    int StartHandpay(int64_t amount, int32_t kind, const std::string& /*text*/) override
+    {
+        handpays.push_back(std::to_string(amount) + "/" + std::to_string(kind));
+        return 1;
+    }
     std::atomic<bool> present{false};
+    std::vector<std::string> handpays;
 };
 
 // The module with the station's number fixed and the open-door sound counted.

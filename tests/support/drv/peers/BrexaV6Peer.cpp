@@ -3,11 +3,41 @@
 #include "drv/board/codec/BrexaV6Protocol.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace drvpeers {
 
 using easyserial::BoardPacket;
 namespace bx = brexav6;
+
+namespace {
+
+// The hopper requests beside pay: a reset drops the unpaid rest, an unpay takes its count off it, a
+// resume pays on what is left (each clears the hopper's error); a refill adds to the stock and a
+// set-stock replaces it.
+enum class HopperOp { Reset, UnPay, Resume, Refill, SetStock };
+struct HopperRequest {
+    const char* first;
+    const char* second;
+    HopperOp op;
+};
+constexpr HopperRequest kHopperRequests[] = {
+    {"CMD_H1_RESET", "CMD_H2_RESET", HopperOp::Reset},       {"CMD_H1_UnPAY", "CMD_H2_UnPAY", HopperOp::UnPay},
+    {"CMD_H1_RESUME", "CMD_H2_RESUME", HopperOp::Resume},    {"CMD_H1_REFIL", "CMD_H2_REFIL", HopperOp::Refill},
+    {"CMD_H1_SET_STOCK", "CMD_H2_SET_STOCK", HopperOp::SetStock},
+};
+
+// The request's operation and hopper index (0 or 1); index -1 for any other request.
+std::pair<HopperOp, int> FindHopperRequest(uint8_t code)
+{
+    for (const HopperRequest& r : kHopperRequests) {
+        if (code == bx::CodeOf(r.first)) return {r.op, 0};
+        if (code == bx::CodeOf(r.second)) return {r.op, 1};
+    }
+    return {HopperOp::Reset, -1};
+}
+
+} // namespace
 
 BrexaV6Peer::BrexaV6Peer() = default;
 
@@ -91,6 +121,19 @@ std::vector<uint8_t> BrexaV6Peer::Answer(const BoardPacket& q)
         h.paid = 0;
         h.busy = h.toPay > 0;
         h.error = false;
+    } else if (const auto [op, index] = FindHopperRequest(c); index >= 0) {
+        Hopper& h = mHoppers[index];
+        switch (op) {
+        case HopperOp::Reset: h.toPay = 0; break;
+        case HopperOp::UnPay: h.toPay = std::max(0, h.toPay - word(0)); break;
+        case HopperOp::Resume: break;
+        case HopperOp::Refill: h.stock += word(0); break;
+        case HopperOp::SetStock: h.stock = word(0); break;
+        }
+        if (op == HopperOp::Reset || op == HopperOp::UnPay || op == HopperOp::Resume) {
+            h.error = false;
+            h.busy = op == HopperOp::Resume && h.toPay > 0;
+        }
     } else if (c == bx::CodeOf("CMD_INC_CNT") && d.size() >= 3 && d[0] < 8) {
         mCounters[d[0]] += word(1);
     } else if (c == bx::CodeOf("CMD_CLR_CNT") && !d.empty() && d[0] < 8) {

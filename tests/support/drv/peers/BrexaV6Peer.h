@@ -2,7 +2,8 @@
 // A BrexaV6 I/O board as its host meets it over the board link (address 0xFC, CRC-16/ARC): it
 // echoes each request's sequence number and answers a repeated one with sequence 0, takes CMD_INIT
 // (and asks for it after a power-up), answers the version request, and builds its status answer
-// from a board model: coins, two hoppers paying coin by coin from their stock, a bill validator
+// from a board model: coins, two hoppers paying coin by coin from their stock (and taking the
+// reset, unpay, resume, refill and set-stock requests), a bill validator
 // with escrow and tickets (barcode read through CMD_BILL_READ_BARCODE_DATA), doors, buttons and
 // inputs, the admin key, temperature and voltages, mechanical counters, an EEPROM. On demand it
 // answers BUSY or with a wrong check, stays silent, or sits in its boot mode (it takes bytes and
