@@ -82,6 +82,9 @@ protected:
         program.reset();
         FaultSim().Control("clear_faults");
         FaultSim().Control("end_db_error");
+        // A pause a failed test left armed or begun (no round enters phase -1).
+        FaultSim().Control("pause", R"({"at_phase": -1})");
+        FaultSim().Control("resume");
     }
 
     // The round in which the fault armed with the control call began (once it has).
@@ -92,6 +95,37 @@ protected:
         int64_t round = 0;
         EXPECT_TRUE(WaitUntil([&] { return (round = FaultRound(which)) != before; }, 30000)) << which << " never began";
         return round;
+    }
+    // The database error window of SECONDS begun in phase 35 of a round whose bet the station has
+    // already debited: the simulator stops in phase 35, the window starts once the debit is in the
+    // database, then the round goes on. (Arming the window on the phase alone races the station's
+    // debit on a loaded machine.) Returns the round, 0 if no round had a debit to wait for.
+    int64_t ArmDbErrorAfterDebit(int seconds)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            FaultSim().Control("pause", R"({"at_phase": 35})");
+            int64_t game = 0;
+            const bool paused = WaitUntil([&] {
+                const std::string status = FaultSim().Control("status");
+                if (status.find("\"paused\": true") == std::string::npos)
+                    return false;
+                const size_t at = status.find("\"game_id\": ");
+                game = at == std::string::npos ? 0 : std::atoll(status.c_str() + at + 11);
+                return game > 0;
+            }, 60000);
+            EXPECT_TRUE(paused) << "the simulator never stopped in phase 35";
+            if (!paused)
+                return 0;
+            // A round the station did not bet in is let go and the next one tried.
+            if (WaitUntil([&] { return Facts(check, station, game).betTransfers == kStake; }, 20000)) {
+                FaultSim().Control("db_error", "{\"seconds\": " + std::to_string(seconds) + ", \"code\": 51}");
+                FaultSim().Control("resume");
+                return game;
+            }
+            FaultSim().Control("resume");
+        }
+        ADD_FAILURE() << "the station debited no bet in three rounds\n" << ReadFile(output);
+        return 0;
     }
     static int64_t FaultRound(const std::string& which)
     {
@@ -190,7 +224,8 @@ TEST_F(MasterFaults, PhaseAsATextClosesBettingInsteadOfKeepingItOpen)
 // the master dropped back, clears its registration in that round and plays the next ones.
 TEST_F(MasterFaults, DatabaseErrorWindowIsRiddenOutAndPlayGoesOn)
 {
-    const int64_t round = Arm("db_error", R"({"seconds": 6, "code": 51, "at_phase": 35})", "db_error");
+    const int64_t round = ArmDbErrorAfterDebit(6);
+    ASSERT_GT(round, 0);
     AwaitPlayingAfter(round);
     ASSERT_TRUE(WaitUntil([&] { return Facts(check, station, round).registered == 0; })) << ReadFile(output);
     const RoundFacts f = Facts(check, station, round);
@@ -209,7 +244,8 @@ TEST_F(MasterFaults, DatabaseErrorWindowIsRiddenOutAndPlayGoesOn)
 // as they were.
 TEST_F(MasterFaults, DatabaseErrorWindowDoesNotHoldTheShutdown)
 {
-    const int64_t round = Arm("db_error", R"({"seconds": 120, "code": 51, "at_phase": 35})", "db_error");
+    const int64_t round = ArmDbErrorAfterDebit(120);
+    ASSERT_GT(round, 0);
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(output).find("Database connection closed on request") != std::string::npos; },
                           30000))
         << ReadFile(output);
