@@ -344,7 +344,14 @@ std::vector<Output> MakeTable()
         Sound("menu_back.wav", 520, 90),
 
         // Help pages (two screens side by side) and the screen saver.
-        Picture("Help_11.png", 3840, 1080, 0x183048ff, "HELP 11 - page 1 | page 2"),
+        // Help pictures: three pages side by side each; the page and close areas of the 1920-pixel
+        // layouts lie along the bottom edge.
+        Strip("Help_11.png", 1920, 1080, {"HELP (English) - PAGE 1 of 3", "HELP (English) - PAGE 2 of 3",
+                                          "HELP (English) - PAGE 3 of 3"}, false, 0x183048ff),
+        Strip("00_Help_11.png", 1920, 1080, {"HELP 00 (English) - PAGE 1 of 3", "HELP 00 (English) - PAGE 2 of 3",
+                                             "HELP 00 (English) - PAGE 3 of 3"}, false, 0x301848ff),
+        Strip("Help_22.png", 1920, 1080, {"HELP (language 22) - PAGE 1 of 3", "HELP (language 22) - PAGE 2 of 3",
+                                          "HELP (language 22) - PAGE 3 of 3"}, false, 0x184830ff),
         Picture("ScreenSaver.png", 3840, 1080, 0x101010ff, "SCREEN SAVER"),
 
         // Caption images of English (11): OK and Cancel as plain captions, button faces and states.

@@ -5,18 +5,11 @@
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/platform/TimeSource.h"
 #include "fwk/platform/TCanvas.h"
+#include "menu/overlays/THelpSystem2.h"
 
 #include <SDL.h>
 
 using wsfwk_sdl2::TCanvas;
-
-THelpSystem2::THelpSystem2(SDL_Renderer* renderer, int x, int y, int w, int h, const std::string& name)
-    : TGuiComponent(renderer, x, y, w, h, name)
-{
-    SetVisible(false);
-}
-
-int32_t THelpSystem2::Load(void* /*startData*/) { return 0; }
 
 TScreenSaver::TScreenSaver(SDL_Renderer* renderer, int x, int y, int w, int h, const std::string& name)
     : TGuiComponent(renderer, x, y, w, h, name)

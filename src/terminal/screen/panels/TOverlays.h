@@ -1,6 +1,6 @@
 #pragma once
-// The three overlays of the player screen: the help screens "Help1" and the screen saver
-// "ScreenSaver1" (until their subsystems bring the full ones) and the last-games module
+// The three overlays of the player screen: the help screens "Help1" (menu/overlays), the screen
+// saver "ScreenSaver1" (until its subsystem brings the full one) and the last-games module
 // "LastGames1" (round screenshots, TLastGames.h). Each is a full-screen component and a module of its own; the system GUI makes
 // them through its overlay factory (InstallPlayerOverlays) and draws them over the widgets.
 //
@@ -15,14 +15,6 @@ namespace wsfwk_sdl2 {
 class TTimedTaskHandler;
 }
 #include <cstdint>
-
-// Help screens: hidden until asked for; while shown they take the input events.
-class THelpSystem2 : public TGuiComponent, public wsfwk_sdl2::TAppModule {
-public:
-    THelpSystem2(SDL_Renderer* renderer, int x, int y, int w, int h, const std::string& name);
-    int Load() override { return 0; }
-    int32_t Load(void* startData) override;
-};
 
 // The screen saver: "SCREEN_SAVER" seconds (0: never) without input show it, an input hides it;
 // it posts "OnScreenSaverShow" and "OnScreenSaverHide" and mutes the sound while shown.

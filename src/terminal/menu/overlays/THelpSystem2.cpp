@@ -1,0 +1,547 @@
+#include "menu/overlays/THelpSystem2.h"
+
+#include "fwk/app/TApplication.h"
+#include "fwk/base/TLogManager.h"
+#include "fwk/core/TActionHandler.h"
+#include "fwk/core/TAppParam.h"
+#include "fwk/platform/TCanvas.h"
+#include "fwk/platform/TimeSource.h"
+#include "fwk/util/ImageCache.h"
+#include "game/client/TAnyGameClient.h"
+#include "gui/TAppGuiModule.h"
+#include "gui/TouchGesture.h"
+#include "lang/TLangMessages.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+using wsfwk_sdl2::TCanvas;
+
+namespace {
+
+constexpr int kHelpReadAll = 15;   // cache, global, group and station
+constexpr int32_t kHelpLogNotShown = 515;
+constexpr int32_t kHelpLogNoFile = 518;
+constexpr int32_t kHelpKeyPressed = 0x20001;
+constexpr int32_t kHelpKeyReleased = 0x20002;
+constexpr int32_t kHelpTouchClass = 0x10000;
+constexpr char kHelpSelectSound[] = "menu_select.wav";
+constexpr char kHelpBackSound[] = "menu_back.wav";
+
+bool HelpHas(int32_t code, int32_t bits) { return (code & bits) == bits; }
+
+// Both bounds included.
+struct HelpArea {
+    int x0, x1, y0, y1;
+    bool Holds(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+struct HelpAreas {
+    HelpArea next, previous, close;
+};
+
+// The picture's page and close areas by layout variant, in window pixels; variants without a row
+// of their own use the column of the 1280-pixel screens (OnRelease).
+const HelpAreas* HelpAreasFor(int32_t variant)
+{
+    static const HelpAreas kTrevix{{1156, 1275, 407, 688}, {19, 138, 407, 688}, {517, 755, 1, 111}};
+    static const HelpAreas kQuendo{{1779, 1893, 869, 983}, {28, 142, 869, 983}, {904, 1018, 12, 126}};
+    static const HelpAreas kKorva{{1002, 1198, 932, 1023}, {724, 920, 932, 1023}, {1415, 1541, 949, 1006}};
+    static const HelpAreas kPalvin2{{682, 879, 904, 993}, {404, 601, 905, 994}, {1072, 1269, 908, 997}};
+    switch (variant) {
+    case 1: return &kTrevix;
+    case 8: return &kQuendo;
+    case 7:
+    case 9: return &kKorva;
+    case 3: return &kPalvin2;
+    default: return nullptr;
+    }
+}
+
+enum class HelpKey { NEXT, PREVIOUS, CLOSE };
+struct HelpKeyRow {
+    int32_t first, second;
+    HelpKey effect;
+};
+// The player keys the widget set maps to these board buttons.
+constexpr HelpKeyRow kHelpKeys[] = {
+    {214, 214, HelpKey::NEXT},       // "btnSeries58"
+    {226, 226, HelpKey::NEXT},       // "btnZerroGame"
+    {11, 7, HelpKey::NEXT},          // "btnBlack"
+    {212, 212, HelpKey::PREVIOUS},   // "btnOrphans"
+    {210, 210, HelpKey::PREVIOUS},   // "btnBigSeries"
+    {15, 7, HelpKey::PREVIOUS},      // "btnRed"
+    {218, 218, HelpKey::CLOSE},      // "btnClear"
+    {110, 110, HelpKey::CLOSE},      // "btnHelp"
+};
+
+int32_t HelpReadInt(wsfwk_sdl2::TApplication* app, const char* name)
+{
+    wsfwk_sdl2::TAppParam* p = app != nullptr ? app->GetParam(name, kHelpReadAll) : nullptr;
+    return p != nullptr ? static_cast<int32_t>(p->AsInt(0)) : 0;
+}
+
+wsfwk_sdl2::TApplication* HelpApp(wsfwk_sdl2::TApplication* own) { return own != nullptr ? own : gApplication; }
+
+} // namespace
+
+THelpSystem2::THelpSystem2(SDL_Renderer* renderer, int x, int y, int w, int h, const std::string& name)
+    : TGuiComponent(renderer, x, y, w, h, name), mpOwnRenderer(renderer)
+{
+}
+
+THelpSystem2::~THelpSystem2() { FreePages(); }
+
+SDL_Renderer* THelpSystem2::Renderer() const
+{
+    SDL_Renderer* gui = GetGuiRenderer();
+    return gui != nullptr ? gui : mpOwnRenderer;
+}
+
+int32_t THelpSystem2::Width() const { return std::max<int32_t>(1, GetWidth()); }
+
+int32_t THelpSystem2::LastPageOffset() const { return std::max(0, mPageCount - 1) * Width(); }
+
+void THelpSystem2::PlayEffect(const char* name)
+{
+    if (wsfwk_sdl2::TApplication* app = HelpApp(GetApplication()))
+        app->PlaySound(name, -1);
+}
+
+void THelpSystem2::Post(const char* action)
+{
+    if (wsfwk_sdl2::TApplication* app = HelpApp(GetApplication()))
+        app->PostAction(action, nullptr, wsfwk_sdl2::AHT_ANY);
+}
+
+// ---- module ----------------------------------------------------------------------------------------
+
+int32_t THelpSystem2::Load(void* /*startData*/)
+{
+    mLanguageId = -1;
+    mpGameClient = nullptr;
+    mOffset = 0;
+    mAnimationStart = 0;
+    mAnchor = 0;
+    wsfwk_sdl2::TApplication* app = HelpApp(GetApplication());
+    if (app != nullptr) {
+        auto handler = [&](const char* name, void (THelpSystem2::*method)()) {
+            app->AddActionListener(name, new wsfwk_sdl2::TahMember<THelpSystem2>(this, method), wsfwk_sdl2::AHT_DRAW);
+        };
+        handler("ShowHelp", &THelpSystem2::ShowHelp);
+        handler("OnAdminKeyIn", &THelpSystem2::HideHelp);
+        handler("SACloseBetsEnter", &THelpSystem2::OnRoundEvent);
+        handler("SACalculateWinsCreate", &THelpSystem2::OnRoundEvent);
+    }
+    FreePages();
+    mpLang = app != nullptr ? dynamic_cast<TLangMessages*>(app->FindModule("LangMessages1")) : nullptr;
+    if (mpLang == nullptr)
+        return -1;
+    mScreenWidth = HelpReadInt(app, "ScreenW");
+    mScreenHeight = HelpReadInt(app, "ScreenH");
+    mAnchor = 0;
+    mVelocity = 0.0;
+    mAnimationTime = 0;
+    mCurve = 0.0;
+    const int32_t r = LoadHelpImage(mpLang->GetCurrentLanguage(), mScreenWidth, mScreenHeight);
+    RebuildPages(r != 0);
+    CloseHelp();
+    return 0;
+}
+
+int32_t THelpSystem2::Unload()
+{
+    if (wsfwk_sdl2::TApplication* app = HelpApp(GetApplication()))
+        app->RemoveOwnerListeners(this, true);
+    FreePages();
+    return 0;
+}
+
+void THelpSystem2::FreePages()
+{
+    for (SDL_Texture* page : mPages)
+        if (page != nullptr)
+            TCanvas::DestroyTexture(page);
+    mPages.clear();
+    mHasPageList = false;
+    if (mpImage != nullptr)
+        SDL_FreeSurface(mpImage);
+    mpImage = nullptr;
+    mPageCount = 0;
+    mLanguageId = -1;
+    mLoadedFile.clear();
+}
+
+// ---- pictures ----------------------------------------------------------------------------------------
+
+std::vector<std::string> THelpSystem2::HelpFileNames(int32_t language) const
+{
+    const std::string id = std::to_string(language);
+    std::vector<std::string> names;
+    if (HelpReadInt(HelpApp(GetApplication()), "IS_DOUBLE_ZERO") != 0)
+        names = {"00_Help_" + id + ".png", "00_Help_" + id + ".jpg", "00_Help_" + id + ".bmp", "00_Help_11.png",
+                 "00_Help_11.jpg", "00_Help11.jpg", "00_Help11.bmp"};
+    for (const char* ending : {".png", ".jpg", ".bmp"})
+        names.push_back("Help_" + id + ending);
+    for (const char* name : {"Help_11.png", "Help_11.jpg", "Help11.jpg", "Help11.bmp"})
+        names.emplace_back(name);
+    return names;
+}
+
+int32_t THelpSystem2::LoadHelpImage(int32_t language, int32_t pageWidth, int32_t pageHeight)
+{
+    mPageWidth = pageWidth;
+    mPageHeight = pageHeight;
+    if (mpImage != nullptr)
+        SDL_FreeSurface(mpImage);
+    mpImage = nullptr;
+    mLoadedFile.clear();
+    // Names are made of the integer id and fixed texts only. A name that is not there is passed
+    // over quietly; one that is there but does not decode is logged and passes the turn on.
+    const std::string& dir = MyUtils::GetResourcePath();
+    for (const std::string& name : HelpFileNames(language)) {
+        SDL_RWops* file = SDL_RWFromFile((dir + name).c_str(), "rb");
+        if (file == nullptr)
+            continue;
+        mpImage = IMG_Load_RW(file, 1);
+        if (mpImage != nullptr) {
+            mLoadedFile = name;
+            break;
+        }
+        Logf(LOG_WARN, 0, "Help: %s%s does not load: %s", dir.c_str(), name.c_str(), IMG_GetError());
+    }
+    if (mpImage == nullptr) {
+        Logf(kHelpLogNoFile, 0, "Can not load help file for lang_id=%d", language);
+        mPageCount = 0;
+        return -1;
+    }
+    mLanguageId = language;
+    mPageCount = 0;
+    if (pageWidth > 0 && pageHeight > 0) {
+        if (mpImage->w == pageWidth)
+            mPageCount = mpImage->h / pageHeight;
+        else if (mpImage->h == pageHeight)
+            mPageCount = mpImage->w / pageWidth;
+    }
+    if (mPageCount <= 0) {
+        mPageCount = 0;
+        return -1;
+    }
+    mPages.assign(static_cast<size_t>(mPageCount), nullptr);
+    mHasPageList = true;
+    return 0;
+}
+
+int32_t THelpSystem2::RebuildPages(bool skipBuild)
+{
+    for (SDL_Texture*& page : mPages) {
+        if (page != nullptr)
+            TCanvas::DestroyTexture(page);
+        page = nullptr;
+    }
+    if (skipBuild)
+        return 0;
+    for (int32_t i = 0; i < mPageCount && i < static_cast<int32_t>(mPages.size()); ++i) {
+        SDL_Texture* page = MakePageTexture(i);
+        if (page != nullptr)
+            SDL_SetTextureBlendMode(page, SDL_BLENDMODE_NONE);
+        mPages[static_cast<size_t>(i)] = page;
+    }
+    mOffset = 0;
+    mAnchor = 0;
+    return 0;
+}
+
+SDL_Texture* THelpSystem2::MakePageTexture(int32_t index)
+{
+    if (mpImage == nullptr || index < 0 || index >= mPageCount)
+        return nullptr;
+    SDL_Surface* page = SDL_CreateRGBSurface(0, mPageWidth, mPageHeight, 32, 0x000000FF, 0x0000FF00, 0x00FF0000,
+                                             0xFF000000);
+    if (page == nullptr)
+        return nullptr;
+    SDL_Rect source{0, 0, mPageWidth, mPageHeight};
+    if (mpImage->w == mPageWidth)
+        source.y = mPageHeight * index;
+    else
+        source.x = mPageWidth * index;
+    // The picture's own alpha is copied, not blended onto the empty page.
+    SDL_SetSurfaceBlendMode(mpImage, SDL_BLENDMODE_NONE);
+    SDL_UpperBlit(mpImage, &source, page, nullptr);
+    SDL_Texture* texture = TCanvas::CreateTextureFromSurface(Renderer(), page);
+    SDL_FreeSurface(page);
+    return texture;
+}
+
+int32_t THelpSystem2::SelectLanguage(int32_t language)
+{
+    if (language == mLanguageId) {
+        FirstPage();
+        return 0;
+    }
+    FreePages();
+    const int32_t r = LoadHelpImage(language, mScreenWidth, mScreenHeight);
+    RebuildPages(r != 0);
+    return 0;
+}
+
+// ---- opening and closing ------------------------------------------------------------------------------
+
+void THelpSystem2::ShowHelp()
+{
+    if (IsShown())
+        return;
+    Post("HideLadyWindow");
+    Show();
+    // A language without pages would leave an empty overlay eating every touch: it is reported and
+    // closed at once, which also shows the lady window again.
+    if (mPageCount <= 0) {
+        Logf(kHelpLogNotShown, 0, "Unable to show Help with LangID=%d", mpLang != nullptr ? mpLang->GetCurrentLanguage() : -1);
+        CloseHelp();
+    }
+}
+
+void THelpSystem2::OnShow()
+{
+    mOffset = 0;
+    mAnimationStart = 0;
+    SelectLanguage(mpLang != nullptr ? mpLang->GetCurrentLanguage() : -1);
+}
+
+void THelpSystem2::HideHelp()
+{
+    if (IsShown())
+        Hide();
+}
+
+void THelpSystem2::CloseHelp()
+{
+    Hide();
+    Post("ShowLadyWindow");
+}
+
+void THelpSystem2::OnHide() { PlayEffect(kHelpBackSound); }
+
+void THelpSystem2::OnRoundEvent()
+{
+    if (mpGameClient == nullptr)
+        if (wsfwk_sdl2::TApplication* app = HelpApp(GetApplication()))
+            mpGameClient = dynamic_cast<TAnyGameClient*>(app->FindModule("GameClient1"));
+    if (mpGameClient != nullptr && mpGameClient->GetBetCredit() > 0)
+        HideHelp();
+}
+
+// ---- pages ---------------------------------------------------------------------------------------------
+
+int32_t THelpSystem2::FirstPage()
+{
+    mOffset = 0;
+    mAnchor = 0;
+    PlayEffect(kHelpSelectSound);
+    return 0;
+}
+
+int32_t THelpSystem2::NextPage()
+{
+    if (mOffset / Width() >= mPageCount - 1)
+        return 0;
+    mOffset += Width();
+    mAnchor = mOffset;
+    PlayEffect(kHelpSelectSound);
+    return 1;
+}
+
+int32_t THelpSystem2::PrevPage()
+{
+    if (mOffset < Width())
+        return 0;
+    mOffset -= Width();
+    mAnchor = mOffset;
+    PlayEffect(kHelpSelectSound);
+    return 1;
+}
+
+double THelpSystem2::ScrollPosition(double x) const
+{
+    const int32_t w = Width();
+    const double o = mOffset;
+    const double seconds = mAnimationTime / 1000.0;
+    if (mVelocity == 0.0) {
+        int32_t d = -(mOffset % w);
+        if (d < -(w / 2))
+            d += w;
+        return o + std::roundf(static_cast<float>(d * (1.0 - std::cos(M_PI * x)) / 2.0));
+    }
+    const double k = mCurve;
+    if (k < 0.0)
+        return o - mVelocity * seconds * (1.0 - std::pow(1.0 - x, 1.0 - k)) / (1.0 - k);
+    return o + mVelocity * k * seconds * x * ((1.0 / k - 1.0) * x / 2.0 + x * x / 3.0 - 1.0 / k);
+}
+
+// ---- input ---------------------------------------------------------------------------------------------
+
+int32_t THelpSystem2::Ioctl(uint32_t code, uint64_t data)
+{
+    if (!IsShown())
+        return 0;
+    if (code != wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT || data == 0) {
+        std::puts("not AIOCTL_HANDLE_SDL_EVENT");
+        return 0;
+    }
+    const SDL_Event& event = *reinterpret_cast<const SDL_Event*>(static_cast<uintptr_t>(data));
+    const bool device = event.type == SDL_USEREVENT;
+    const int32_t deviceCode = device ? event.user.code : 0;
+    if (mAnimationStart == 0) {
+        if (event.type == SDL_MOUSEBUTTONUP) {
+            OnRelease(event.button.x, event.button.y);
+            return 1;
+        }
+        if (device && HelpHas(deviceCode, kHelpKeyPressed)) {
+            OnKey(static_cast<int32_t>(reinterpret_cast<intptr_t>(event.user.data1)),
+                  static_cast<int32_t>(reinterpret_cast<intptr_t>(event.user.data2)));
+            return 1;
+        }
+    }
+    if (device && HelpHas(deviceCode, kTouchGestureEventBits)) {
+        if (event.user.data1 != nullptr)
+            OnGesture(*static_cast<const TouchGesture*>(event.user.data1));
+        return 1;
+    }
+    if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        return 1;
+    if (device && (HelpHas(deviceCode, kHelpKeyPressed) || HelpHas(deviceCode, kHelpKeyReleased) ||
+                   (deviceCode & kHelpTouchClass) != 0))
+        return 1;
+    return 0;
+}
+
+bool THelpSystem2::OnRelease(int x, int y)
+{
+    if (const HelpAreas* areas = HelpAreasFor(LayoutVariant)) {
+        if (areas->next.Holds(x, y))
+            NextPage();
+        else if (areas->close.Holds(x, y))
+            CloseHelp();
+        else if (areas->previous.Holds(x, y))
+            PrevPage();
+        else
+            return false;
+        return true;
+    }
+    // The page column of the 1280-pixel screens, and everything below it closes.
+    if (x >= 909 && x <= 1023) {
+        if (y >= 82 && y <= 125)
+            return NextPage(), true;
+        if (y >= 1 && y <= 30)
+            return FirstPage(), true;
+        if (y >= 32 && y <= 79)
+            return PrevPage(), true;
+    }
+    if (y >= 131) {
+        CloseHelp();
+        return true;
+    }
+    return false;
+}
+
+void THelpSystem2::OnKey(int32_t first, int32_t second)
+{
+    for (const HelpKeyRow& row : kHelpKeys) {
+        if (row.first != first || row.second != second)
+            continue;
+        switch (row.effect) {
+        case HelpKey::NEXT: NextPage(); break;
+        case HelpKey::PREVIOUS: PrevPage(); break;
+        case HelpKey::CLOSE: CloseHelp(); break;
+        }
+        return;
+    }
+}
+
+void THelpSystem2::OnGesture(const TouchGesture& gesture)
+{
+    const int32_t w = Width();
+    switch (gesture.phase) {
+    case TouchGesture::PRESSED:
+        if (mAnimationStart != 0) {
+            const double fraction = std::min(
+                1.0, static_cast<double>(MyUtils::GetTicks() - mAnimationStart) / std::max<uint32_t>(1, mAnimationTime));
+            mOffset = mAnchor = static_cast<int32_t>(ScrollPosition(fraction));
+            mAnimationStart = 0;
+        }
+        break;
+    case TouchGesture::MOVING_LEFT:
+    case TouchGesture::MOVING_RIGHT: {
+        const int32_t dx = gesture.totalX;
+        if (std::abs(dx) <= 29)
+            break;
+        mOffset = std::min(std::max(0, mAnchor - dx), LastPageOffset());
+        break;
+    }
+    case TouchGesture::RELEASED: {
+        const int32_t back = -(mOffset % w);
+        const int32_t forward = w + back;
+        mAnimationTime = 0;
+        const double v = gesture.speedX;
+        if (gesture.ticks - gesture.startTicks > 10U && std::fabs(v) > 100.0) {
+            const int32_t distance = v > 0 ? back : forward;
+            const int32_t target = mOffset + distance;
+            if (target >= 0 && target <= LastPageOffset()) {
+                mVelocity = v;
+                const double b = 1.5 * std::abs(distance) / w;
+                mAnimationTime = static_cast<uint32_t>(std::roundf(static_cast<float>(1000.0 * b)));
+                // Nothing to travel (a flick towards the page already in view): no curve to shape.
+                if (distance != 0) {
+                    if (std::fabs(v * b / (2.0 * distance)) < 1.0)
+                        mCurve = 6.0 * (std::fabs(distance / (v * b)) - 0.5);
+                    else
+                        mCurve = 1.0 - std::fabs(v * b / distance);
+                }
+            }
+        } else {
+            mVelocity = 0.0;
+            mAnimationTime = static_cast<uint32_t>(
+                std::roundf(1500.0f * static_cast<float>(std::min(std::abs(back), std::abs(forward))) / static_cast<float>(w)));
+        }
+        mAnimationStart = mAnimationTime != 0 ? MyUtils::GetTicks() : 0;
+        // A start that falls on tick 0 would read as no animation.
+        if (mAnimationTime != 0 && mAnimationStart == 0)
+            mAnimationStart = 1;
+        break;
+    }
+    default: break;
+    }
+}
+
+// ---- drawing -------------------------------------------------------------------------------------------
+
+void THelpSystem2::Draw()
+{
+    if (!IsShown() || !mHasPageList)
+        return;
+    const int32_t w = Width();
+    int32_t pos = mOffset;
+    if (mAnimationStart != 0) {
+        const double x = std::min(
+            1.0, static_cast<double>(MyUtils::GetTicks() - mAnimationStart) / std::max<uint32_t>(1, mAnimationTime));
+        pos = static_cast<int32_t>(std::roundf(static_cast<float>(ScrollPosition(x))));
+        pos = std::min(std::max(0, pos), LastPageOffset());
+        if (x >= 1.0) {
+            mAnimationStart = 0;
+            mOffset = static_cast<int32_t>(std::lround(static_cast<double>(pos) / w)) * w;
+            mAnchor = mOffset;
+        }
+    }
+    SDL_Renderer* renderer = Renderer();
+    size_t i = static_cast<size_t>(pos / w);
+    for (int32_t left = -(pos % w); left < w; left += w, ++i) {
+        if (i >= mPages.size() || mPages[i] == nullptr)
+            continue;
+        const SDL_Rect to{GetX() + left, GetY(), w, GetHeight()};
+        TCanvas::Copy(renderer, mPages[i], nullptr, &to);
+    }
+}
