@@ -98,9 +98,14 @@ bool PaintSkin(SDL_Surface* target, int layoutVariant, int screenW, int screenH,
         // The layout's buttons where the board module cuts them out: the racetrack's pockets on its
         // racetrack view, else (and on the table view) the board buttons, named on the table view.
         if (track && !own.trackFields.empty()) {
-            for (const layouts::TrackField& f : own.trackFields)
+            for (const layouts::TrackField& f : own.trackFields) {
+                const uint32_t colour = ColourOf(c, NumberColourOfField(f.index));
                 if (!f.corners.empty())
-                    PaintOutline(target, f, own.boardX, own.boardY, ColourOf(c, NumberColourOfField(f.index)), cell);
+                    PaintOutline(target, f, own.boardX, own.boardY, colour, cell);
+                else if (f.w > 0 && f.h > 0)
+                    cell(target, SDL_Rect{own.boardX + f.left, own.boardY + f.top, f.w, f.h}, colour,
+                         layouts::FieldName(f.index));
+            }
             return true;
         }
         for (const layouts::BoardField& f : own.fields)

@@ -1,5 +1,7 @@
 #include "game/client/TPlayboard.h"
 
+#include "game/client/SectorBets.h"
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -55,8 +57,8 @@ int32_t TPlayboard::Load(void* /*startData*/)
     mLiftoffDelay = static_cast<int32_t>(TouchSetting("TOUCH_BET_LIFTOFF_DELAY", "200", "Liftoff bet delay",
                                                       "How long the user has to hold his finger on the chip to "
                                                       "start moving it."));
-    // Registered for the racetrack's game buttons; the touch path does not use it.
-    game::GetOrSet("TRACK_GAMES_PLAIN_CHEVAL", "200", "TrackView Games Plain/Cheval",
+    // The racetrack areas' group bets as straight-up (0) or cheval (1) bets.
+    mpTrackGames = game::GetOrSet("TRACK_GAMES_PLAIN_CHEVAL", "200", "TrackView Games Plain/Cheval",
                    "Let the games in track view as plain or cheval. 0-plain, 1-cheval", game::kReadGlobalStoreGlobal | 1);
     if (PaintsAlways(LayoutVariant)) {
         mBetMode = PAINT;
@@ -143,8 +145,22 @@ void TPlayboard::KeyBet(int x, int y)
 
 void TPlayboard::BetOnCell(int x, int y)
 {
-    if (mClient)
+    if (!mClient)
+        return;
+    const game::SectorBet sector = game::SectorBetAt(x, y);
+    if (sector.group == game::SectorGroup::NONE) {
         mClient->PlaceBet(x, y);
+        return;
+    }
+    // A racetrack area: its whole group, through the client's own checks.
+    const int cheval = sector.cheval >= 0 ? sector.cheval : (mpTrackGames != nullptr && mpTrackGames->AsInt(0) != 0 ? 1 : 0);
+    switch (sector.group) {
+    case game::SectorGroup::ZERO_GAME: mClient->ZeroGameTrack(cheval); break;
+    case game::SectorGroup::BIG_SERIES: mClient->BigSeriesTrack(cheval); break;
+    case game::SectorGroup::ORPHANS: mClient->OrphansTrack(cheval); break;
+    case game::SectorGroup::SERIES_58: mClient->Series58Track(cheval); break;
+    case game::SectorGroup::NONE: break;
+    }
 }
 
 void TPlayboard::SetLineStart(int x, int y, IHotSpot* spot)

@@ -13,6 +13,9 @@
 #include "fwk/app/TAppModule.h"
 
 class IBoardGraphics;
+namespace wsfwk_sdl2 {
+class TAppParam;
+}
 class IHotSpot;
 class TRaravizeClient;
 
@@ -53,6 +56,7 @@ private:
     int32_t mLiftoffDelay = 0;
     int32_t mBetMode = 0;
     TRaravizeClient* mClient = nullptr;
+    wsfwk_sdl2::TAppParam* mpTrackGames = nullptr;   // "TRACK_GAMES_PLAIN_CHEVAL"
     IBoardGraphics* mGraphics = nullptr;
     IHotSpot* mCurrentSpot = nullptr;
     IHotSpot* mDraggedSpot = nullptr;

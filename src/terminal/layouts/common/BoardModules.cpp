@@ -9,6 +9,7 @@
 #include "layouts/korva/TBoardGraphicsKORVA.h"
 #include "layouts/korva/TStatisticsFrame_KORVA.h"
 #include "layouts/marlet/TBoardGraphicsMARLET.h"
+#include "layouts/palvin/TBoardGraphicsPALVIN.h"
 #include "layouts/oskel/TBoardGraphicsOSKEL.h"
 
 namespace layouts {
@@ -30,6 +31,8 @@ IBoardGraphics* Board(wsfwk_sdl2::TApplication* app)
 wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int screenH)
 {
     // The layouts with a board of their own; the others play on the stand-in board.
+    if (layoutVariant == 2)
+        return new TBoardGraphicsPALVIN();
     if (layoutVariant == 5)
         return new TBoardGraphicsOSKEL();
     if (layoutVariant == 6)

@@ -54,6 +54,7 @@ bool MakeLayoutBoard(int layoutVariant, bool doubleZero, LayoutBoard& board)
     switch (layoutVariant) {
     case 5: board = MakeBoardOSKEL(doubleZero); return true;
     case 6: board = MakeBoardMARLET(doubleZero); return true;
+    case 2: board = MakeBoardPALVIN(doubleZero); return true;
     case 7:
     case 9: board = MakeBoardKORVA(doubleZero); return true;
     default: return false;
@@ -158,6 +159,10 @@ std::string FieldName(int index)
         return "00";
     if (index >= 38 && index <= 49)
         return kOutside[index - 38];
+    // The racetrack's sector areas.
+    static const char* const kAreas[] = {"ZERO GAME", "BIG SERIES", "ORPHANS", "SMALL SERIES"};
+    if (index >= 53 && index <= 56)
+        return kAreas[index - 53];
     return "";
 }
 

@@ -41,6 +41,7 @@ struct BoardSpot {
     int dx = 0, dy = 0;
     std::vector<Corner> corners;              // an outline of its own instead of the rectangle
     std::vector<int> links;                   // button indexes (of the spot's view) lit with the cell, in order
+    bool enabled = true;                      // false: touched, but the cursor never rests on it
 };
 
 struct LayoutBoard {
@@ -60,8 +61,9 @@ struct LayoutBoard {
     bool CellCentre(int x, int y, int* screenX, int* screenY) const;
 };
 
-// The layouts with a board of their own: OSKEL (variant 5), MARLET (6), KORVA (7, and TOLVANE, 9,
-// on the KORVA screens).
+// The layouts with a board of their own: PALVIN (variant 2), OSKEL (5), MARLET (6), KORVA (7, and
+// TOLVANE, 9, on the KORVA screens).
+LayoutBoard MakeBoardPALVIN(bool doubleZero);
 LayoutBoard MakeBoardOSKEL(bool doubleZero);
 LayoutBoard MakeBoardMARLET(bool doubleZero);
 LayoutBoard MakeBoardKORVA(bool doubleZero);
@@ -88,7 +90,8 @@ struct OutsideCell {
 // Appends the cells, each linked to its field's button and the numbers the field covers.
 void AddOutsideCells(LayoutBoard& board, const std::vector<OutsideCell>& cells);
 
-// The name painted on a board button (the number, "00", the outside bet's), "" for the corner fields.
+// The name painted on a board button (the number, "00", the outside bet's, a racetrack area's), ""
+// for the corner fields.
 std::string FieldName(int index);
 
 } // namespace layouts

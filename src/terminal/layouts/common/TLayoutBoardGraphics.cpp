@@ -40,6 +40,7 @@ THotSpot* MakeSpot(const layouts::BoardSpot& s, TBoardButton* (*button)(const TB
     }
     for (int index : s.links)
         spot->AddButton(button(board, index));   // an empty entry is refused and links nothing
+    spot->SetEnabled(s.enabled);
     switch (s.chip) {
     case layouts::ChipPlace::Centroid: break;
     case layouts::ChipPlace::FromCorner: spot->SetPosition(s.dx, s.dy); break;

@@ -2,6 +2,7 @@
 #include "screen/board/TBoardGraphics.h"
 
 #include "fwk/app/TApplication.h"
+#include "game/client/SectorBets.h"
 #include "gui/comp/TCurrentChipSprite.h"
 #include "screen/board/BoardGeometry.h"
 #include "screen/board/IBoardClient.h"
@@ -25,7 +26,10 @@ THotSpot* TBoardGraphics::HitTest(int32_t x, int32_t y)
             }
         }
     }
-    if (found != nullptr && (mpClient == nullptr || mpClient->GetBetType(found->GetCellX(), found->GetCellY()) < 0))
+    // A cell without a bet type takes no touch, except a racetrack area, which places its group.
+    if (found != nullptr &&
+        (mpClient == nullptr || (mpClient->GetBetType(found->GetCellX(), found->GetCellY()) < 0 &&
+                                 !game::IsSectorCell(found->GetCellX(), found->GetCellY()))))
         return nullptr;
     return found;
 }

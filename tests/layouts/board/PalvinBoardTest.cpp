@@ -1,0 +1,333 @@
+// The PALVIN board module on the real board base, with the generated skins of PALVIN's resource
+// folder and the bet types of the real bet grid of each wheel: the tables' counts and pinned rows,
+// the screen points a touch finds on the table (the outside bets, the gaps, the row above the
+// board), every cell's links against the numbers of its bet, the racetrack against the wheel order,
+// and the sector areas: found by a touch although their cells have no bet type, never under the
+// cursor, each cell's group in the play board's table.
+#include "support/gui/RenderThread.h"
+#include "support/gui/Resources.h"
+#include "support/screen/TestBoard.h"
+
+#include "fwk/app/TAppModule.h"
+#include "fwk/core/TAppParam.h"
+#include "game/bets/BoardGrid.h"
+#include "game/bets/TBetSpot.h"
+#include "game/client/SectorBets.h"
+#include "layouts/palvin/TBoardGraphicsPALVIN.h"
+#include "screen/board/BoardGeometry.h"
+#include "screen/board/TBoardButton.h"
+#include "screen/board/THotSpot.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+namespace palvin_board {
+
+using Links = std::set<int>;
+constexpr int kTop = 284;   // screen y of board y 0
+
+class PalvinNamedModule : public wsfwk_sdl2::TAppModule {
+public:
+    int32_t Load(void*) override { return 0; }
+};
+
+using PalvinCells = std::array<std::unique_ptr<TBetSpot>, bets::kCells>;
+
+class PalvinBoard : public guitest::RenderThreadTest {
+protected:
+    void TearDown() override
+    {
+        boardtest::FreeSkins();
+        RenderThreadTest::TearDown();
+    }
+
+    TBoardGraphicsPALVIN* Loaded(bool doubleZero)
+    {
+        EXPECT_TRUE(guitest::UseLayoutResources("PALVIN"));
+        EXPECT_TRUE(boardtest::LoadGeneratedSkins(guitest::LayoutResourceDir("PALVIN"), 1024, doubleZero));
+        app->CreateParam("IS_DOUBLE_ZERO", doubleZero ? "1" : "0", 1, "", "");
+        (new PalvinNamedModule())->Register(app.get(), "Bets1", nullptr);
+        (new PalvinNamedModule())->Register(app.get(), "GameClient1", nullptr);
+        bets::BuildCells(cells, doubleZero);
+        // As the bets module answers: a cell of type 0 ("Unknown (void)") has no bet type.
+        for (int x = 0; x < bets::kColumns; ++x)
+            for (int y = 0; y < bets::kRows; ++y) {
+                const int type = static_cast<int>(cells[bets::CellIndex(x, y)]->betType);
+                client.betTypes[{x, y}] = type == 0 ? -1 : type;
+            }
+        auto* board = new TBoardGraphicsPALVIN();
+        board->SetClient(&client);
+        static int loadNow = 1;
+        loadResult = board->Register(app.get(), "BoardGraphics1", &loadNow, -1);
+        return board;
+    }
+
+    static Links LitBy(const THotSpot* spot, TBoardButton* (TBoardGraphics::*view)(int) const, const TBoardGraphics* b)
+    {
+        Links lit;
+        for (TBoardButton* button : spot->GetButtons())
+            for (int i = 0; i < TBoardGraphics::kButtons; ++i)
+                if ((b->*view)(i) == button)
+                    lit.insert(i);
+        return lit;
+    }
+    template <class Get>
+    static int Count(Get get)
+    {
+        int n = 0;
+        for (int i = 0; i < TBoardGraphics::kColumns * TBoardGraphics::kRows; ++i)
+            n += get(i) ? 1 : 0;
+        return n;
+    }
+    Links NumbersOf(int x, int y) const
+    {
+        const auto& n = cells[bets::CellIndex(x, y)]->numbers;
+        return Links(n.begin(), n.end());
+    }
+
+    boardtest::FakeClient client;
+    PalvinCells cells;
+    int loadResult = -99;
+};
+
+// The cases that hold for both wheels: the parameter is the double-zero flag.
+class PalvinWheel : public PalvinBoard, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(Wheels, PalvinWheel, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "DoubleZero" : "SingleZero"; });
+
+Links PalvinRange(int from, int to, int step = 1)
+{
+    Links r;
+    for (int n = from; n <= to; n += step)
+        r.insert(n);
+    return r;
+}
+
+Links PalvinWith(int button, Links numbers)
+{
+    numbers.insert(button);
+    return numbers;
+}
+
+TEST_P(PalvinWheel, GeometryCountsAndPinnedRows)
+{
+    const bool dz = GetParam();
+    OnRenderThread([&] {
+        TBoardGraphicsPALVIN* board = Loaded(dz);
+        EXPECT_EQ(loadResult, 0);
+        EXPECT_EQ(gBoardLeft, 0);
+        EXPECT_EQ(gBoardTop, 284);
+        EXPECT_EQ(gBoardWidth, 1024);
+        EXPECT_EQ(gBoardHeight, 391);
+        EXPECT_EQ(gChipWidth, 35);
+        EXPECT_EQ(gChipHeight, 35);
+        EXPECT_EQ(gChipTextColour, 0xFFFFFF);
+        const int boardButtons = Count([&](int i) { return i < TBoardGraphics::kButtons && board->GetBoardButton(i); });
+        const int trackButtons = Count([&](int i) { return i < TBoardGraphics::kButtons && board->GetTrackButton(i); });
+        const int boardSpots = Count([&](int i) { return board->GetBoardSpot(i / 11, i % 11) != nullptr; });
+        const int trackSpots = Count([&](int i) { return board->GetTrackSpot(i / 11, i % 11) != nullptr; });
+        EXPECT_EQ(boardButtons, dz ? 52 : 51);
+        EXPECT_EQ(boardSpots, dz ? 183 : 181);
+        // Pockets, the sector areas, the origin and the empty mark; pockets, splits and areas.
+        EXPECT_EQ(trackButtons, dz ? 38 + 3 + 2 : 37 + 4 + 2);
+        EXPECT_EQ(trackSpots, dz ? 38 + 38 + 3 : 37 + 37 + 4);
+        EXPECT_EQ(board->GetBoardButton(51)->GetPolygon().Closed().front(), (board::Point{0, 284}));
+        EXPECT_EQ(board->GetTrackButton(51)->GetPolygon().Closed().front(), (board::Point{0, 284}));
+        EXPECT_LT(board->GetBoardButton(47)->GetBoundingBox().x, board->GetBoardButton(46)->GetBoundingBox().x);
+        // The column of 1, 4, ..., 34 two pixels below the bottom number row.
+        EXPECT_EQ(board->GetBoardButton(43)->GetBoundingBox().y, 171);
+        if (!dz) {
+            EXPECT_EQ(board->GetTrackButton(0)->GetPolygon().Closed().front(), (board::Point{485, 11}));
+            EXPECT_EQ(board->GetTrackButton(53) != nullptr, true);
+            EXPECT_EQ(board->GetTrackButton(37), nullptr);
+        } else {
+            EXPECT_EQ(board->GetTrackButton(53), nullptr);
+            EXPECT_NE(board->GetTrackButton(37), nullptr);
+        }
+        board->Unload();
+    }, 1024, 768);
+}
+
+// A board point (board coordinates) and what a touch there finds: the cell (-1 nothing) and the
+// buttons it lights.
+struct PalvinTouch {
+    int bx, by;
+    int cellX, cellY;
+    Links lit;
+};
+
+void ExpectPalvinTouches(TBoardGraphics* board, bool track, const std::vector<PalvinTouch>& touches)
+{
+    for (const PalvinTouch& t : touches) {
+        THotSpot* spot = board->HitTest(t.bx, kTop + t.by);
+        if (t.cellX < 0) {
+            EXPECT_EQ(spot, nullptr) << "board " << t.bx << ", " << t.by << " found " << spot->GetCellX() << ", "
+                                     << spot->GetCellY();
+            continue;
+        }
+        ASSERT_NE(spot, nullptr) << "board " << t.bx << ", " << t.by;
+        EXPECT_EQ(spot->GetCellX(), t.cellX) << "board " << t.bx << ", " << t.by;
+        EXPECT_EQ(spot->GetCellY(), t.cellY) << "board " << t.bx << ", " << t.by;
+        Links lit;
+        for (TBoardButton* b : spot->GetButtons())
+            for (int i = 0; i < TBoardGraphics::kButtons; ++i)
+                if ((track ? board->GetTrackButton(i) : board->GetBoardButton(i)) == b)
+                    lit.insert(i);
+        EXPECT_EQ(lit, t.lit) << "board " << t.bx << ", " << t.by;
+    }
+}
+
+TEST_F(PalvinBoard, TableTouchesFindTheirCellsAndNothingInTheGaps)
+{
+    Links reds = {1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36}, blacks;
+    for (int n = 1; n <= 36; ++n)
+        if (reds.count(n) == 0)
+            blacks.insert(n);
+    OnRenderThread([&] {
+        TBoardGraphicsPALVIN* board = Loaded(false);
+        ExpectPalvinTouches(board, false, {
+            {400, 130, 10, 3, {14}},                                  // 14
+            {40, 100, 0, 3, {0}},                                     // the zero
+            {85, 50, 1, 1, {0, 3}},                                   // 0 | 3
+            {925, 130, -1, -1, {}},                                   // between the numbers and the columns
+            {960, 50, 25, 1, PalvinWith(41, PalvinRange(3, 36, 3))},  // column of 3, 6, ..., 36
+            {960, 170, -1, -1, {}},                                   // the two rows above the low column
+            {960, 200, 25, 5, PalvinWith(43, PalvinRange(1, 34, 3))}, // column of 1, 4, ..., 34
+            {200, 290, 5, 8, PalvinWith(38, PalvinRange(1, 12))},    // first dozen
+            {150, 317, -1, -1, {}},                                   // between the dozens and the even chances
+            {400, 350, 15, 7, PalvinWith(47, reds)},                  // red, left of black
+            {560, 350, 11, 7, PalvinWith(46, blacks)},                // black
+            {850, 350, 23, 7, PalvinWith(49, PalvinRange(19, 36))},   // 19 to 36
+        });
+        // The row above the board (screen row 283) is outside it, although row 0 starts there.
+        EXPECT_EQ(board->HitTest(400, 283), nullptr);
+        board->Unload();
+    }, 1024, 768);
+}
+
+TEST_P(PalvinWheel, EveryCellLightsTheNumbersOfItsBet)
+{
+    const bool dz = GetParam();
+    OnRenderThread([&] {
+        TBoardGraphicsPALVIN* board = Loaded(dz);
+        int checked = 0;
+        for (int x = 0; x < TBoardGraphics::kColumns; ++x) {
+            for (int y = 0; y < TBoardGraphics::kRows; ++y) {
+                for (bool track : {false, true}) {
+                    THotSpot* spot = track ? board->GetTrackSpot(x, y) : board->GetBoardSpot(x, y);
+                    if (spot == nullptr || game::IsSectorCell(x, y))
+                        continue;
+                    const Links lit =
+                        LitBy(spot, track ? &TBoardGraphics::GetTrackButton : &TBoardGraphics::GetBoardButton, board);
+                    Links numbers;
+                    for (int i : lit)
+                        if (i <= 37)
+                            numbers.insert(i);
+                    EXPECT_EQ(numbers, NumbersOf(x, y)) << "cell " << x << ", " << y << (track ? " racetrack" : "");
+                    EXPECT_LE(lit.size() - numbers.size(), 1u) << "cell " << x << ", " << y;
+                    ++checked;
+                }
+            }
+        }
+        EXPECT_EQ(checked, dz ? 183 + 76 : 181 + 74);
+        board->Unload();
+    }, 1024, 768);
+}
+
+TEST_P(PalvinWheel, RacetrackFollowsTheWheelAndItsAreasAreDisabledSectorCells)
+{
+    const bool dz = GetParam();
+    OnRenderThread([&] {
+        TBoardGraphicsPALVIN* board = Loaded(dz);
+        std::vector<int> wheel = bets::RacetrackSequence(dz);
+        wheel.pop_back();
+        const int n = static_cast<int>(wheel.size());
+        for (int i = 0; i < n; ++i) {
+            int x = -1, y = -1;
+            ASSERT_EQ(bets::GetNumberSpot(wheel[i], dz, &x, &y), 0);
+            THotSpot* pocket = board->GetTrackSpot(x, y);
+            ASSERT_NE(pocket, nullptr) << wheel[i];
+            EXPECT_EQ(LitBy(pocket, &TBoardGraphics::GetTrackButton, board), Links({wheel[i]}));
+            THotSpot* split = board->GetTrackSpot(i % 26, 9 + i / 26);
+            ASSERT_NE(split, nullptr) << i;
+            EXPECT_EQ(LitBy(split, &TBoardGraphics::GetTrackButton, board), Links({wheel[i], wheel[(i + 1) % n]}));
+        }
+        // (11, 10) holds 2 | 0 only with a double zero; (23, 10) the zero game only with a single zero.
+        EXPECT_EQ(board->GetTrackSpot(11, 10) != nullptr, dz);
+        EXPECT_EQ(board->GetTrackSpot(23, 10) != nullptr, !dz);
+        struct Area {
+            int x, button;
+        };
+        for (const Area a : {Area{23, 53}, Area{12, 54}, Area{13, 55}, Area{14, 56}}) {
+            THotSpot* spot = board->GetTrackSpot(a.x, 10);
+            if (dz && a.button == 53)
+                continue;
+            ASSERT_NE(spot, nullptr) << a.button;
+            EXPECT_FALSE(spot->IsEnabled()) << a.button;
+            EXPECT_EQ(LitBy(spot, &TBoardGraphics::GetTrackButton, board), Links({a.button}));
+            EXPECT_TRUE(game::IsSectorCell(a.x, 10));
+            EXPECT_LT(client.GetBetType(a.x, 10), 0) << "the bet grid gives the area's cell no bet type";
+        }
+        board->Unload();
+    }, 1024, 768);
+}
+
+TEST_F(PalvinBoard, AreaTouchesReachTheirCellsButNeverTheCursor)
+{
+    OnRenderThread([&] {
+        TBoardGraphicsPALVIN* board = Loaded(false);
+        board->ToggleTrackMode(1);
+        ASSERT_TRUE(board->IsTrackMode());
+        // Screen points inside the single-zero areas (not on a pocket), and the middle of the oval
+        // outside them all.
+        ExpectPalvinTouches(board, true, {
+            {450, 101, 23, 10, {53}},   // zero game
+            {190, 170, 12, 10, {54}},   // big series
+            {500, 236, 13, 10, {55}},   // orphans
+            {500, 296, 14, 10, {56}},   // small series
+            {512, 36, 0, 3, {0}},       // the 0 pocket
+            {30, 200, -1, -1, {}},      // left of the racetrack
+        });
+        client.canPlaceBets = true;
+        board->MoveCursorToCell(13, 10);
+        EXPECT_EQ(board->GetCursorCellX(), -1) << "the cursor never rests on an area";
+        board->MoveCursorToCell(12, 3);
+        EXPECT_EQ(board->GetCursorCellX(), 12);
+        board->Unload();
+    }, 1024, 768);
+}
+
+// The play board's table: which group each row-10 cell places, as cheval or straight-up bets.
+TEST(SectorBets, RowTenCellsPlaceTheirGroups)
+{
+    using G = game::SectorGroup;
+    struct Case {
+        int x;
+        G group;
+        int cheval;
+    };
+    const Case cases[] = {{15, G::ZERO_GAME, -1}, {23, G::ZERO_GAME, -1}, {12, G::BIG_SERIES, -1},
+                          {16, G::BIG_SERIES, -1}, {13, G::ORPHANS, -1},  {17, G::ORPHANS, -1},
+                          {14, G::SERIES_58, -1},  {18, G::SERIES_58, -1}, {19, G::ZERO_GAME, 0},
+                          {20, G::BIG_SERIES, 0},  {21, G::ORPHANS, 0},   {22, G::SERIES_58, 0},
+                          {24, G::BIG_SERIES, 1},  {25, G::ORPHANS, 1},   {11, G::NONE, 0},
+                          {0, G::NONE, 0}};
+    for (const Case& c : cases) {
+        const game::SectorBet bet = game::SectorBetAt(c.x, 10);
+        EXPECT_EQ(bet.group, c.group) << c.x;
+        if (c.group != G::NONE) {
+            EXPECT_EQ(bet.cheval, c.cheval) << c.x;
+        }
+    }
+    // Only row 10 has areas.
+    for (int y = 0; y < 10; ++y)
+        EXPECT_FALSE(game::IsSectorCell(13, y)) << y;
+}
+
+} // namespace palvin_board
+} // namespace
