@@ -252,6 +252,48 @@ TEST_F(Playboard, BoardKeysAndModes)
     EXPECT_EQ(playboard->GetBetMode(), TPlayboard::PAINT);
 }
 
+// A tap on a racetrack area's row-10 cell places the area's whole group through the client, as the
+// client's own group bet does; the setting "TRACK_GAMES_PLAIN_CHEVAL" decides straight-up or cheval
+// for the cells that follow it. Closed bets place nothing.
+TEST_F(Playboard, RacetrackAreasPlaceTheirGroups)
+{
+    Start("0");
+    board->SetTrackMode(true);
+    wsfwk_sdl2::TAppParam* setting = game::GetOrSet("TRACK_GAMES_PLAIN_CHEVAL", "200", "", "", game::kReadGlobalStoreGlobal | 1);
+    ASSERT_NE(setting, nullptr);
+    struct Case {
+        int x;
+        const char* setting;
+        int (TRaravizeClient::*group)(int);
+        int cheval;
+    };
+    const Case cases[] = {
+        {15, "0", &TRaravizeClient::ZeroGameTrack, 0},   {23, "1", &TRaravizeClient::ZeroGameTrack, 1},
+        {12, "1", &TRaravizeClient::BigSeriesTrack, 1},  {16, "0", &TRaravizeClient::BigSeriesTrack, 0},
+        {13, "0", &TRaravizeClient::OrphansTrack, 0},    {17, "1", &TRaravizeClient::OrphansTrack, 1},
+        {14, "1", &TRaravizeClient::Series58Track, 1},   {18, "0", &TRaravizeClient::Series58Track, 0},
+        {19, "1", &TRaravizeClient::ZeroGameTrack, 0},   {22, "1", &TRaravizeClient::Series58Track, 0},
+        {24, "0", &TRaravizeClient::BigSeriesTrack, 1},  {25, "0", &TRaravizeClient::OrphansTrack, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("cell " + std::to_string(c.x) + ", setting " + c.setting);
+        setting->SetValue(c.setting);
+        Fresh();
+        (client->*c.group)(c.cheval);
+        const Cells expected = Bets();
+        ASSERT_GT(expected.size(), 1u) << "a group places several bets";
+        Fresh();
+        Button(true, X(c.x), Y(1));
+        Button(false, X(c.x), Y(1));
+        EXPECT_EQ(Bets(), expected);
+    }
+    Fresh();
+    client->CloseBetsUnlessKiosk();
+    Button(true, X(13), Y(1));
+    Button(false, X(13), Y(1));
+    EXPECT_TRUE(Bets().empty()) << "bets closed";
+}
+
 TEST_F(Playboard, SomeLayoutsAlwaysPaint)
 {
     Start("0", 7);
