@@ -13,8 +13,8 @@
 // frame is the board view with nothing on the table: its empty layers are left out.
 //
 // The layouts' own boards against the stand-in board on the same 1024 x 768 screen: the hit test
-// of one touch anywhere on the board (LayoutHitTest/5 OSKEL, /6 MARLET, /0 the stand-in table) and
-// the module's load (LayoutLoad, the same arguments).
+// of one touch anywhere on the board (LayoutHitTest/5 OSKEL, /6 MARLET, /2 PALVIN with /2/1 its
+// racetrack outlines, /0 the stand-in table) and the module's load (LayoutLoad, the same arguments).
 //
 // Usage (needs an X display; scripts/xvfb.sh starts one): station_bench_board [benchmark flags]
 // Report the hit-test time per touch, the BoardLoad/PerPixel time as a ratio of BoardLoad/Mask,
@@ -35,6 +35,7 @@
 #include "fwk/core/TAppParam.h"
 #include "layouts/common/TStandInBoardGraphics.h"
 #include "layouts/korva/TBoardGraphicsKORVA.h"
+#include "layouts/palvin/TBoardGraphicsPALVIN.h"
 #include "layouts/marlet/TBoardGraphicsMARLET.h"
 #include "layouts/oskel/TBoardGraphicsOSKEL.h"
 
@@ -312,12 +313,14 @@ void BM_BareFrame(benchmark::State& state)
 }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A layout's board module: 5 OSKEL, 6 MARLET, 7 KORVA, 1 the stand-in board of the KORVA screen
-// (1920 x 1080), else the stand-in board of a 1024 x 768 layout.
+// A layout's board module: 2 PALVIN, 5 OSKEL, 6 MARLET, 7 KORVA, 1 the stand-in board of the KORVA
+// screen (1920 x 1080), else the stand-in board of a 1024 x 768 layout.
 std::unique_ptr<TBoardGraphics> LayoutBoard(Scene& s, int variant)
 {
     std::unique_ptr<TBoardGraphics> board;
-    if (variant == 5)
+    if (variant == 2)
+        board = std::make_unique<TBoardGraphicsPALVIN>();
+    else if (variant == 5)
         board = std::make_unique<TBoardGraphicsOSKEL>();
     else if (variant == 6)
         board = std::make_unique<TBoardGraphicsMARLET>();
@@ -334,6 +337,7 @@ std::unique_ptr<TBoardGraphics> LayoutBoard(Scene& s, int variant)
 const char* LayoutName(int variant)
 {
     switch (variant) {
+    case 2: return "PALVIN";
     case 5: return "OSKEL";
     case 6: return "MARLET";
     case 7: return "KORVA";
@@ -365,7 +369,7 @@ void BM_LayoutHitTest(benchmark::State& state)
     board->Unload();
     state.SetLabel(std::string(LayoutName(variant)) + (track ? ", racetrack" : ""));
 }
-BENCHMARK(BM_LayoutHitTest)->Args({0, 0})->Args({5, 0})->Args({6, 0})->Args({1, 0})->Args({7, 0})->Args({7, 1});
+BENCHMARK(BM_LayoutHitTest)->Args({0, 0})->Args({5, 0})->Args({6, 0})->Args({1, 0})->Args({7, 0})->Args({7, 1})->Args({2, 0})->Args({2, 1});
 
 void BM_LayoutLoad(benchmark::State& state)
 {
@@ -379,7 +383,7 @@ void BM_LayoutLoad(benchmark::State& state)
     }
     state.SetLabel(LayoutName(variant));
 }
-BENCHMARK(BM_LayoutLoad)->Arg(0)->Arg(5)->Arg(6)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LayoutLoad)->Arg(0)->Arg(5)->Arg(6)->Arg(1)->Arg(7)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
