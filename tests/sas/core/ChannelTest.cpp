@@ -24,9 +24,8 @@ using Kind = sashost::Answer::Kind;
 // A module that answers 0x1A with its credits meter, switches real-time reporting with 0x0E and
 // acknowledges it, and counts what the channel reports after sending and after the host's
 // acknowledge.
-class SasChannelTestModule : public TSASModule, public ISASResponder {
+class SasChannelTestModule : public TSASModule {
 public:
-    ISASResponder* GetResponder() override { return this; }
     uint64_t GetHandpayAmount() override { return handpay.load(); }
     int GetHandpayType() override { return handpay.load() != 0 ? 2 : 0; }
 
