@@ -16,6 +16,13 @@
 namespace {
 constexpr int kAnyDomain = 15;
 
+// The parameter of that name in any domain; null when there is none.
+wsfwk_sdl2::TAppParam* FindSasParam(wsfwk_sdl2::TApplication* app, const std::string& name)
+{
+    wsfwk_sdl2::TAppParam* param = app != nullptr ? app->GetParam(name, kAnyDomain) : nullptr;
+    return param != nullptr && !param->IsNull() ? param : nullptr;
+}
+
 // Two to four decimal digits at text[at], or -1.
 int SasDigits(const std::string& text, size_t at, size_t count)
 {
@@ -45,8 +52,7 @@ const CurrencyWord kCurrencyWords[] = {
 
 int TSASModule::GetParamText(const std::string& name, std::string* out)
 {
-    wsfwk_sdl2::TApplication* app = App();
-    wsfwk_sdl2::TAppParam* param = app != nullptr ? app->GetParam(name, kAnyDomain) : nullptr;
+    wsfwk_sdl2::TAppParam* param = FindSasParam(App(), name);
     if (param == nullptr) {
         Logf(LOG_ERROR, 0, "SAS WARNING: PARAM %s does not exist", name.c_str());
         return 0;
@@ -58,8 +64,7 @@ int TSASModule::GetParamText(const std::string& name, std::string* out)
 
 int TSASModule::GetParamInt(const std::string& name, int* out)
 {
-    wsfwk_sdl2::TApplication* app = App();
-    wsfwk_sdl2::TAppParam* param = app != nullptr ? app->GetParam(name, kAnyDomain) : nullptr;
+    wsfwk_sdl2::TAppParam* param = FindSasParam(App(), name);
     if (param == nullptr) {
         Logf(LOG_ERROR, 0, "SAS WARNING PARAM %s does not exist", name.c_str());
         return 0;
@@ -71,8 +76,7 @@ int TSASModule::GetParamInt(const std::string& name, int* out)
 
 int TSASModule::GetParamInt64(const std::string& name, uint64_t* out)
 {
-    wsfwk_sdl2::TApplication* app = App();
-    wsfwk_sdl2::TAppParam* param = app != nullptr ? app->GetParam(name, kAnyDomain) : nullptr;
+    wsfwk_sdl2::TAppParam* param = FindSasParam(App(), name);
     if (param == nullptr) {
         Logf(LOG_ERROR, 0, "SAS WARNING PARAM %s does not exist", name.c_str());
         return 0;

@@ -311,12 +311,15 @@ void TStationSAS::LoadConfig()
             continue;
         }
         wsfwk_sdl2::TAppParam* param = app->GetOrSet(row.key, row.def, row.caption, row.description, row.mask, !logged);
-        if (param != nullptr && std::string(row.key) == "SAS_TIME_CONTROL" && mpTimeControl == nullptr) {
+        if (param == nullptr || std::string(row.key) != "SAS_TIME_CONTROL")
+            continue;
+        if (mpTimeControl == nullptr) {
             mpTimeControl = param;
             mTimeControlListener = param->AddListener(
                 [this](wsfwk_sdl2::TAppParam* p, int flags) { OnTimeControlChanged(p, flags); });
-            param->NotifyListeners(static_cast<unsigned>(mTimeControlListener), ParamChangeListener::PP_VALUE);
         }
+        // Each load hands the clock to the host, or gives it back, as the value says.
+        mpTimeControl->NotifyListeners(static_cast<unsigned>(mTimeControlListener), ParamChangeListener::PP_VALUE);
     }
 }
 
