@@ -249,8 +249,11 @@ int32_t TStationSAS::Load(void* startData)
     // 3. The SAS parameters, on the database thread.
     if (!RunDatabaseStep("the declaration of the SAS parameters", [this] { LoadConfig(); }))
         return -3;
-    // 4. The base.
-    TSASModule::Load(startData);
+    // 4. The base. A start record it refuses leaves the module unloaded, and the station's load
+    // fails with it (the system devices module then fails its own).
+    const int32_t base = TSASModule::Load(startData);
+    if (base != 0)
+        return base;
     // 5. The station's events.
     AddHandlers();
     auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);

@@ -27,8 +27,9 @@ public:
     ~TStationSAS() override;
 
     // 0 loaded; -2 when one of the five station modules is missing (those after it are not
-    // looked up, nothing else happens); -3 when a database task of the load did not finish in the
-    // time the database layer lets a caller wait (logged).
+    // looked up, nothing else happens); -1 when the base refuses the start record; -3 when a
+    // database task of the load did not finish in the time the database layer lets a caller wait
+    // (logged).
     int32_t Load(void* startData) override;
     int32_t Unload() override;
     bool IsPortOpen() { return GetChannel() != nullptr && GetChannel()->Link().IsOpen(); }

@@ -87,12 +87,12 @@ protected:
         sas = new TStationSAS(client != nullptr ? &client->GetLocks() : nullptr);
         sas->Register(app.get(), "SAS1", nullptr);
     }
-    int32_t Load(const std::string& port = "/dev/pts/999999")
+    int32_t Load(const std::string& port = "/dev/pts/999999", uint8_t address = 1)
     {
         SASStartData d;
         std::strncpy(d.port, port.c_str(), sizeof d.port - 1);
         d.portSpeed = 19200;
-        d.address = 1;
+        d.address = address;
         d.commTimeoutMs = 5000;
         d.responseTimeoutMs = 50;
         return sas->Load(&d);
@@ -184,6 +184,9 @@ TEST_F(SasStation, TheFirstLoadDeclaresTheParametersAndHandsTheClockToTheHost)
     commands.Clear();
     ASSERT_EQ(Load(), 0);
     EXPECT_EQ(ClockSourceCalls().size(), 1u);
+    // A start record the base refuses fails the station's load too.
+    EXPECT_EQ(Load("/dev/pts/999999", 0), -1);
+    EXPECT_EQ(Load("/dev/pts/999999", 128), -1);
 }
 
 TEST_F(SasStation, TheRegistrationKeyNeverShowsInADump)
