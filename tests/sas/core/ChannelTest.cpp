@@ -160,6 +160,10 @@ TEST_F(SasChannelTest, BadCrcFragmentsAndUnknownCodes)
     EXPECT_EQ(host.LongPoll(0x09, {0x00, 0x00, 0x01}, true).kind, Kind::Ack);
     EXPECT_EQ(host.Raw({0x01}).kind, Kind::None) << "a fragment is not answered";
     EXPECT_EQ(host.Raw({0x01, 0xEE, 0x00, 0x00}).kind, Kind::None) << "an unknown code is not answered";
+    // A poll cut short whose CRC still holds over what came (the host counted its length wrong):
+    // closed by the gap, never answered, nor read past its end.
+    EXPECT_EQ(host.LongPoll(0x09, {0x00, 0x00}, true).kind, Kind::None) << "a short M poll with a good CRC";
+    EXPECT_EQ(host.LongPoll(0x0E, {}, true).kind, Kind::None) << "a short S poll with a good CRC";
     EXPECT_EQ(host.LongPoll(0x1A).kind, Kind::Framed) << "the next poll is framed as usual";
 }
 

@@ -13,6 +13,7 @@
 #include "support/game/TestGameClient.h"
 #include "support/sas/SasHost.h"
 #include "support/sas/SasHostCodec.h"
+#include "support/sas/SasHostCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -401,6 +402,41 @@ TEST_F(SasModuleBase, SystemValidationAnswersOnlyForAWaitingCashout)
     // Without system validation the polls are not answered.
     app->SetParam("TICKET_VALIDATION_TYPE", "ENHANCED");
     EXPECT_EQ(host.LongPoll(0x57).kind, sashost::Answer::Kind::None);
+    m.Stop();
+}
+
+// What a technician sees of the same exchange at sas-host's prompt, and a silence past the
+// link-down time that the host's sync ends.
+TEST_F(SasModuleBase, TheHostToolRunsAValidationSessionAndASilence)
+{
+    sashost::SasHost host;
+    ASSERT_TRUE(host.IsOpen()) << host.Error();
+    sashost::HostShell shell(host);
+    TSASModule& m = Make();
+    app->SetParam("TICKET_VALIDATION_TYPE", "SYSTEM");
+    SASStartData d = Start(host.Path(), 1, 300);
+    ASSERT_EQ(m.Load(&d), 0);
+    ASSERT_EQ(m.Start(), 0);
+    ASSERT_TRUE(Reading(m));
+    host.SetAnswerWait(400 * stationtest::kTimeFactor);
+    shell.Execute("sync");
+    ASSERT_TRUE(stationtest::WaitFor([&] { return !m.IsLinkDown(); })) << "the link up";
+
+    EXPECT_EQ(shell.Execute("cashout"), "pending cash-out: none (type 80)\n");
+    shell.Execute("ack");
+    EXPECT_EQ(shell.Execute("validate 1 1234567890123456"), "validation number refused: no cash-out pending (status 80)\n");
+    shell.Execute("ack");
+    m.SystemValidation().Begin(0, 1250);
+    EXPECT_EQ(shell.Execute("cashout"), "pending cash-out: type 00 (cashable), amount 12.50\n");
+    shell.Execute("ack");
+    EXPECT_EQ(shell.Execute("validate 1 1234567890123456"), "validation number taken (status 00)\n");
+    shell.Execute("ack");
+    EXPECT_EQ(m.SystemValidation().ReceivedNumber(), "1234567890123456");
+    EXPECT_EQ(shell.Execute("validate 123 1"), "? validate takes a system ID of up to 2 digits and a number of up to 16 digits\n");
+
+    const std::string resync = shell.Execute("resync " + std::to_string(1500 * stationtest::kTimeFactor));
+    EXPECT_EQ(resync.find("0 chirps"), std::string::npos) << "the silent host hears chirps: " << resync;
+    EXPECT_NE(resync.find("general poll: exception 0x"), std::string::npos) << "answered after the sync: " << resync;
     m.Stop();
 }
 

@@ -195,10 +195,10 @@ std::string HostShell::Execute(const std::string& line)
         return DescribeCashout(mHost.LongPoll(0x57));
     std::string id, digits;
     if (command == "validate" && (in >> id >> digits)) {
+        // Packed BCD: the digits read as hexadecimal pairs are their own BCD bytes.
         std::vector<uint8_t> fields;
-        if (id.size() > 2 || digits.size() > 16 || !ParseHex(std::string(2 - id.size(), '0') + id, &fields) ||
-            !ParseHex(std::string(16 - digits.size(), '0') + digits, &fields) ||
-            (id + digits).find_first_not_of("0123456789") != std::string::npos)
+        if (id.size() > 2 || digits.size() > 16 || (id + digits).find_first_not_of("0123456789") != std::string::npos ||
+            !ParseHex(std::string(2 - id.size(), '0') + id + std::string(16 - digits.size(), '0') + digits, &fields))
             return "? validate takes a system ID of up to 2 digits and a number of up to 16 digits\n";
         return DescribeValidation(mHost.LongPoll(0x58, fields, true));
     }
