@@ -16,9 +16,11 @@
 #include "sas/TSASChannel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -107,6 +109,22 @@ const ExceptionAction kStationExceptions[] = {
     {"doorCloseDepositBox", 0x1A},
 };
 constexpr uint8_t kSoftMetersReset = 0x7A;
+
+// A parameter read as a number: empty or missing is 0; a text that is no number is 0 too, logged.
+long SasNumberParam(wsfwk_sdl2::TApplication* app, const std::string& name)
+{
+    wsfwk_sdl2::TAppParam* p = app->GetParam(name, kStationRead);
+    if (p == nullptr || p->IsNull())
+        return 0;
+    const std::string text = p->AsString();
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (!text.empty() && (end == text.c_str() || *end != '\0')) {
+        Logf(sas::kLogWarn, 0, "SAS: %s \"%s\" is no number; read as 0", name.c_str(), text.c_str());
+        return 0;
+    }
+    return value;
+}
 
 void* AsUser(uint8_t code)
 {
@@ -267,7 +285,12 @@ int32_t TStationSAS::Load(void* startData)
         return -3;
 
     // 8-9. Country and serial number.
-    mState.SetBillCountryCode(CountryCodeOf(app->ReadTextParam("BILL_CURRENCY", kStationRead)));
+    const std::string currency = app->ReadTextParam("BILL_CURRENCY", kStationRead);
+    const int country = CountryCodeOf(currency);
+    if (country == 0)
+        Logf(sas::kLogWarn, 0, "SAS: BILL_CURRENCY \"%s\" has no SAS country code; the host reads 0",
+             currency.c_str());
+    mState.SetBillCountryCode(country);
     mState.SetSerialNumber(app->ReadTextParam("SERIAL_NUMBER", kStationRead));
     // 10-13. The machine's denomination and the value of a credit.
     const double creditMoney = client != nullptr ? client->CreditsToMoney(1) : 0.01;
@@ -276,26 +299,24 @@ int32_t TStationSAS::Load(void* startData)
     mState.SetPlayerDenomination(mState.GetDenomination());
     mState.SetCreditValue(CreditValueCents(creditMoney));
     // 14-15. The player denominations of the three virtual credit coefficients.
-    uint8_t codes[5] = {};
-    if (!RunDatabaseStep("the reading of the player denominations", [&] {
+    // Shared with the step: a step the wait gave up on may still run, and must not write into
+    // this frame.
+    auto codes = std::make_shared<std::array<uint8_t, 5>>();
+    if (!RunDatabaseStep("the reading of the player denominations", [app, client, codes] {
             for (int i = 0; i < 3; ++i) {
-                wsfwk_sdl2::TAppParam* p = app->GetParam("VIRTUAL_CREDIT_COEFF_" + std::to_string(i + 1), kStationRead);
-                const long coefficient = p != nullptr ? p->AsInt(0) : 0;
-                if (p == nullptr || (p->AsString() != "" && coefficient == 0 && p->AsString() != "0"))
-                    Logf(sas::kLogWarn, 0, "SAS: VIRTUAL_CREDIT_COEFF_%d \"%s\" is no number; read as 0", i + 1,
-                         p != nullptr ? p->AsString().c_str() : "");
-                const double money = client != nullptr ? client->CreditsToMoney(coefficient) : 0.0;
-                codes[i] = TSASStateStore::GetDenominationCode(money);
+                const std::string name = "VIRTUAL_CREDIT_COEFF_" + std::to_string(i + 1);
+                const long coefficient = SasNumberParam(app, name);
+                (*codes)[static_cast<size_t>(i)] = TSASStateStore::GetDenominationCode(
+                    client != nullptr ? client->CreditsToMoney(coefficient) : 0.0);
             }
         }))
         return -3;
-    const int count = CountDenominations(codes);
-    mState.SetEnabledDenominations(std::vector<uint8_t>(codes, codes + 5));
-    mEnabledDenominationCount = count;
+    const uint8_t firstThree[3] = {(*codes)[0], (*codes)[1], (*codes)[2]};
+    mEnabledDenominationCount = CountDenominations(firstThree);
+    mState.SetEnabledDenominations(std::vector<uint8_t>(codes->begin(), codes->end()));
     // 16-19. Maximum bet, return to player and paytable.
     mState.SetGameConfig("MAX_BET", app->ReadTextParam("MAX_BET_35_1", kStationRead), 0);
-    wsfwk_sdl2::TAppParam* doubleZero = app->GetParam("IS_DOUBLE_ZERO", kStationRead);
-    mState.SetRTP(doubleZero != nullptr && doubleZero->AsInt(0) != 0 ? 9474 : 9730, 0);
+    mState.SetRTP(SasNumberParam(app, "IS_DOUBLE_ZERO") != 0 ? 9474 : 9730, 0);
     mGameStarted = false;
     SetPaytableId("KO" + std::to_string(mState.GetRTP(0)));
     return 0;

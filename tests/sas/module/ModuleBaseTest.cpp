@@ -337,6 +337,18 @@ TEST_F(SasModuleBase, ParametersByNameWarnWhenMissing)
     EXPECT_TRUE(m.IsParamEqual("SAS_MADE_HERE", "12"));
 }
 
+TEST_F(SasModuleBase, TheDefaultTicketHooksSettleTheTicketWhateverItWas)
+{
+    TSASModule& m = Make();
+    TSASStateStore& state = *m.GetStateStore();
+    state.SetBATicketState(TSASStateStore::kBAStacked);
+    m.OnTicket_BA_ReturnRequest();
+    EXPECT_EQ(state.GetBATicketState(true), TSASStateStore::kBAReturned);
+    state.SetBATicketState(TSASStateStore::kBAWaiting);
+    m.OnTicket_BA_StackRequest();
+    EXPECT_EQ(state.GetBATicketState(true), TSASStateStore::kBAStacked);
+}
+
 // 0x57 and 0x58 as a standard host uses them: it asks the pending cash-out and sends a number only
 // for one that waits; a number for no cash-out is refused.
 TEST_F(SasModuleBase, SystemValidationAnswersOnlyForAWaitingCashout)
