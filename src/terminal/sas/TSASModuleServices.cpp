@@ -220,7 +220,7 @@ int TSASModule::OnTicket_BA_StackRequest()
     return 0;
 }
 
-void TSASModule::Answer(const sas::TSASMessage& poll, sas::TSASMessage& answer, TSASChannel& /*channel*/)
+void TSASModule::Answer(const sas::TSASMessage& poll, sas::TSASMessage& answer, TSASChannel& channel)
 {
     const int code = poll.Code();
     if ((code != 0x57 && code != 0x58) || !IsParamEqual("TICKET_VALIDATION_TYPE", "SYSTEM"))
@@ -244,5 +244,5 @@ void TSASModule::Answer(const sas::TSASMessage& poll, sas::TSASMessage& answer, 
         answer.Append(status);
     }
     answer.AppendCrcOfContent();
-    AckException(0x57);
+    channel.Exceptions().AckPriority(0x57);
 }
