@@ -76,6 +76,23 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the link never read its port";
     }
+    // Loads and starts the module on the host's pty (link-down time linkDownMs) and brings the
+    // link up with a sync poll.
+    ::testing::AssertionResult UpWithHost(TSASModule& m, sashost::SasHost& host, int64_t linkDownMs = 5000)
+    {
+        if (!host.IsOpen())
+            return ::testing::AssertionFailure() << host.Error();
+        SASStartData d = Start(host.Path(), 1, linkDownMs);
+        if (m.Load(&d) != 0 || m.Start() != 0)
+            return ::testing::AssertionFailure() << "not loaded and started";
+        if (::testing::AssertionResult reading = Reading(m); !reading)
+            return reading;
+        host.SetAnswerWait(400 * stationtest::kTimeFactor);
+        host.Sync();
+        if (!stationtest::WaitFor([&] { return !m.IsLinkDown(); }))
+            return ::testing::AssertionFailure() << "the link did not come up after the sync";
+        return ::testing::AssertionSuccess();
+    }
     size_t Count(const std::string& entry) const
     {
         const auto w = files.Writes();
@@ -193,16 +210,9 @@ TEST_F(SasModuleBase, AMissingStoreIsCreatedWithOneZeroByteAndReadOnce)
 TEST_F(SasModuleBase, HandpayActionsRecordTheHandpayAndRaiseItsException)
 {
     sashost::SasHost host;
-    ASSERT_TRUE(host.IsOpen()) << host.Error();
     stationtest::ActionLog drain(*app, {});
     TSASModule& m = Make();
-    SASStartData d = Start(host.Path(), 1);
-    ASSERT_EQ(m.Load(&d), 0);
-    ASSERT_EQ(m.Start(), 0);
-    ASSERT_TRUE(Reading(m));
-    host.SetAnswerWait(400 * stationtest::kTimeFactor);
-    host.Sync();
-    ASSERT_TRUE(stationtest::WaitFor([&] { return !m.IsLinkDown(); })) << "the link up";
+    ASSERT_TRUE(UpWithHost(m, host));
 
     app->PostAction("DoHandpay", nullptr);
     drain.Drain();
@@ -355,16 +365,9 @@ TEST_F(SasModuleBase, SystemValidationAnswersOnlyForAWaitingCashout)
 {
     stationtest::CapturedLog log;
     sashost::SasHost host;
-    ASSERT_TRUE(host.IsOpen()) << host.Error();
     TSASModule& m = Make();
     app->SetParam("TICKET_VALIDATION_TYPE", "SYSTEM");
-    SASStartData d = Start(host.Path(), 1);
-    ASSERT_EQ(m.Load(&d), 0);
-    ASSERT_EQ(m.Start(), 0);
-    ASSERT_TRUE(Reading(m));
-    host.SetAnswerWait(400 * stationtest::kTimeFactor);
-    host.Sync();
-    ASSERT_TRUE(stationtest::WaitFor([&] { return !m.IsLinkDown(); })) << "the link up";
+    ASSERT_TRUE(UpWithHost(m, host));
     const std::vector<uint8_t> number = {0x05, 0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34, 0x56};
     auto fields = [](const sashost::Answer& a) {
         return a.bytes.size() > 2 ? std::vector<uint8_t>(a.bytes.begin() + 2, a.bytes.end() - 2) : a.bytes;
@@ -422,17 +425,10 @@ TEST_F(SasModuleBase, SystemValidationAnswersOnlyForAWaitingCashout)
 TEST_F(SasModuleBase, TheHostToolRunsAValidationSessionAndASilence)
 {
     sashost::SasHost host;
-    ASSERT_TRUE(host.IsOpen()) << host.Error();
     sashost::HostShell shell(host);
     TSASModule& m = Make();
     app->SetParam("TICKET_VALIDATION_TYPE", "SYSTEM");
-    SASStartData d = Start(host.Path(), 1, 300);
-    ASSERT_EQ(m.Load(&d), 0);
-    ASSERT_EQ(m.Start(), 0);
-    ASSERT_TRUE(Reading(m));
-    host.SetAnswerWait(400 * stationtest::kTimeFactor);
-    shell.Execute("sync");
-    ASSERT_TRUE(stationtest::WaitFor([&] { return !m.IsLinkDown(); })) << "the link up";
+    ASSERT_TRUE(UpWithHost(m, host, 300));
 
     EXPECT_EQ(shell.Execute("cashout"), "pending cash-out: none (type 80)\n");
     shell.Execute("ack");
