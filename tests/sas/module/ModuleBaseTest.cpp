@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -443,7 +444,7 @@ TEST_F(SasModuleBase, TheHostToolRunsAValidationSessionAndASilence)
     EXPECT_EQ(shell.Execute("validate 123 1"), "? validate takes a system ID of up to 2 digits and a number of up to 16 digits\n");
 
     const std::string resync = shell.Execute("resync " + std::to_string(1500 * stationtest::kTimeFactor));
-    EXPECT_EQ(resync.find("0 chirps"), std::string::npos) << "the silent host hears chirps: " << resync;
+    EXPECT_GT(std::atoi(resync.c_str()), 0) << "the silent host hears chirps: " << resync;
     EXPECT_NE(resync.find("general poll: exception 0x"), std::string::npos) << "answered after the sync: " << resync;
     m.Stop();
 }
