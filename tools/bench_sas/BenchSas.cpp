@@ -35,9 +35,8 @@ constexpr int kPollsPerRound = 150;
 constexpr double kIdleSeconds = 3.0;
 const std::vector<uint8_t> kCredits{0x01, 0x1A, 0x00, 0x00, 0x12, 0x34, 0x45, 0x2D};
 
-class BenchModule : public TSASModule, public ISASResponder {
+class BenchModule : public TSASModule {
 public:
-    ISASResponder* GetResponder() override { return this; }
     void Answer(const sas::TSASMessage& poll, sas::TSASMessage& answer, TSASChannel&) override
     {
         if (poll.Code() == 0x1A)

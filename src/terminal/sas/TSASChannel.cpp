@@ -255,6 +255,13 @@ void TSASChannel::Run()
 
         if (poll.IsLongPoll(a, Target::This) || poll.IsLongPoll(a, Target::Broadcast)) {
             mGeneralPolls = 0;
+            // A fragment the gap closed (a code not known, a poll shorter than its length) is
+            // not answered, even when its last two bytes happen to be its CRC.
+            if (!poll.IsComplete()) {
+                if (sas::gTrace.load())
+                    Logf(sas::kLogTrace, 0, "SAS: incomplete poll not answered: %s", poll.HexDump().c_str());
+                continue;
+            }
             if (mRealTime.load()) {
                 sas::ExceptionEntry entry;
                 if (mpExceptions->GetException(entry, false) && entry.code != 0 && entry.code != 0x1F) {

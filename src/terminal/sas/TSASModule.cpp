@@ -190,9 +190,10 @@ int32_t TSASModule::Start()
     channel->SetBaudRate(mChannelSettings.baud);
     Logf(sas::kLogInfo, 0, "SAS_6.0.2 channel opened with network address=%d on %s", mChannelSettings.address,
          mChannelSettings.port.c_str());
-    // A port that does not open leaves the link down; Poll reports it.
-    channel->Open();
+    // Kept before it opens: its thread may ask the module for it at once. A port that does not
+    // open leaves the link down; Poll reports it.
     mpChannel = std::move(channel);
+    mpChannel->Open();
     WriteStatus("sas.status", "LINK OK");
     WriteStatus("sas.version", VersionText());
     return 0;

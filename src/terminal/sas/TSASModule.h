@@ -5,10 +5,12 @@
 // state store the host reads, the store file of the exception queue ("SAS_exceptions.db" in the
 // old-games directory) and the channel, created by Start and ended by Stop.
 #include "sas/SASStartData.h"
+#include "sas/TSASChannel.h"
 #include "sas/TSASExceptions.h"
 #include "sas/TSASLink.h"
 #include "sas/TSASModuleIF.h"
 #include "sas/TSASStateStore.h"
+#include "sas/TSASSystemValidation.h"
 
 #include <atomic>
 #include <memory>
@@ -20,7 +22,7 @@ namespace wsfwk_sdl2 {
 class TAppParam;
 }
 
-class TSASModule : public TSASModuleIF, public ISASExceptionStore {
+class TSASModule : public TSASModuleIF, public ISASExceptionStore, public ISASResponder {
 public:
     static constexpr int kGroupLevel = 4;
     static constexpr uint32_t kGroupId = 2;
@@ -54,6 +56,12 @@ public:
     TSASChannel* GetChannel() override { return mpChannel.get(); }
     TSASStateStore* GetStateStore() override { return &mState; }
     ISASExceptionStore* GetExceptionStore() override { return this; }
+    ISASResponder* GetResponder() override { return this; }
+    // The long polls the base answers: the pending cash-out (0x57) and the host's validation
+    // number (0x58), while "TICKET_VALIDATION_TYPE" is "SYSTEM". Others get no answer here.
+    void Answer(const sas::TSASMessage& poll, sas::TSASMessage& answer, TSASChannel& channel) override;
+    // The system validation exchange the ticketing side begins and the host answers.
+    TSASSystemValidation& SystemValidation() { return mSystemValidation; }
 
     // 2 "not loaded" (no channel), 4 "communication lost", 5 "communication ok"; the text into out.
     int GetLinkStatusText(std::string* out);
@@ -99,6 +107,44 @@ public:
     virtual int OnRemoteHandpayReset();
     virtual int OnTicketBufferFull();
 
+    // ---- services (any thread; they take no module mutex) --------------------------------------
+    // A parameter by name, looked up in every domain: 1 with its text (out may be null), 0 with a
+    // warning when there is none (out untouched).
+    int GetParamText(const std::string& name, std::string* out);
+    // The value as a number (0 when it is not one); 1, or 0 with a warning when there is none.
+    int GetParamInt(const std::string& name, int* out);
+    int GetParamInt64(const std::string& name, uint64_t* out);
+    // Creates the parameter (station domain when station, else the cache) or sets it; 1.
+    int CreateParam(const std::string& name, const std::string& value, bool station, int logChanges);
+    bool IsParamEqual(const std::string& name, const std::string& value);
+    // Now (the station keeps UTC) as MMDDYYYY and HHMMSS.
+    void GetDateTimeText(std::string* date, std::string* time);
+    // The host sets the clock (long poll 0x7F): MMDDYYYY and HHMMSS. Nothing while
+    // "SAS_TIME_CONTROL" is "0"; a date or time out of range is refused with a log line; otherwise
+    // the clock is set through the command runner (refused on development machines).
+    void SetDateTime(const std::string& date, const std::string& time);
+    // MMDDYYYY as DD/MM/YYYY.
+    static std::string FormatSASDate(const std::string& date);
+    // cents / 100 with two decimals, and " " and "BILL_CURRENCY" withCurrency.
+    std::string FormatAmount(uint64_t cents, bool withCurrency);
+    // The amount in words with the currency's word, for tickets; 1.
+    int GetCurrencyText(uint64_t cents, std::string* out);
+    // Player messages and sounds; the base prints them (the station shows them its own way).
+    virtual void ShowMessage(const std::string& text, int timeMs);
+    virtual void HideMessage();
+    virtual void PlaySound(const std::string& name);
+    // The answers the module gives the host about its games (the station is one game, 0).
+    virtual int GetGameIndex(unsigned /*sasGame*/) { return 0; }
+    virtual bool IsLegacyBonusSupported(int /*game*/) { return false; }
+    virtual bool IsValidationExtensionSupported(int game) { return game == 0; }
+    virtual bool IsTournamentSupported(int /*game*/) { return false; }
+    virtual bool IsJackpotMultiplierSupported(int /*game*/) { return false; }
+
+    // Default hooks of the bill acceptor's ticket: log, then the ticket counts as returned (3) or
+    // stacked (2).
+    virtual int OnTicket_BA_ReturnRequest();
+    virtual int OnTicket_BA_StackRequest();
+
 protected:
     // The line the channel opens; the start data's port unless the station resolves it.
     virtual std::string ChannelPort() { return mStart.port; }
@@ -121,6 +167,7 @@ protected:
     bool mHandlersAdded = false;
     std::unique_ptr<TSASChannel> mpChannel;
 
+    TSASSystemValidation mSystemValidation;
     std::mutex mHandpayMutex;
     uint64_t mHandpayAmount = 0;
     int mHandpayType = 0;

@@ -1,32 +1,160 @@
 #include "sas/TStationSAS.h"
 
+#include "db/TDBManager.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TActionHandler.h"
+#include "fwk/core/ParameterData.h"
 #include "fwk/core/TAppParam.h"
+#include "fwk/platform/CommandRunner.h"
 #include "fwk/platform/SerialPort.h"
+#include "game/client/TAnyGameClient.h"
+#include "game/client/TRaravizeClient.h"
+#include "game/credit/TBalanceManager.h"
+#include "game/meters/TCounterSystem.h"
+#include "sas/SASMeterIds.h"
 #include "sas/TSASChannel.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <unistd.h>
+
+namespace {
+// Parameter classes: configuration (read cache, global, group, station; written globally; changes
+// not logged) and the engines' state (read cache and station; written for the station; logged).
+constexpr int kSasConfigMask = 1 | 2 | 4 | 8 | (2 << 4);
+constexpr int kSasStateMask = 1 | 8 | (8 << 4);
+constexpr int kStationRead = 1 | 2 | 4 | 8;
+constexpr int kCounterGames = 12000;
+const std::string kSasZeroKey(40, '0');
+
+struct SasParameter {
+    const char* key;
+    const char* caption;
+    const char* description;
+    std::string def;
+    int mask;
+};
+// In the order of declaration; the null key stands for the 70 history keys.
+const SasParameter kSasParameters[] = {
+#include "sas/StationSASParameters.inc"
+};
+
+struct CurrencyCountry {
+    const char* currency;
+    int code;
+};
+const CurrencyCountry kCountryCodes[] = {
+    {"EUR", 39}, {"USD", 37}, {"CSD", 0}, {"GBP", 15}, {"CZK", 10}, {"RUR", 31}, {"RON", 30}, {"BAM", 0},
+    {"BGN", 6},  {"MKD", 0},  {"KZT", 0}, {"PLN", 28}, {"AUD", 2},  {"CHF", 35}, {"BYR", 0}, {"HRK", 0},
+};
+
+struct BillException {
+    uint64_t value;
+    uint8_t code;
+};
+const BillException kBillExceptions[] = {
+    {1, 0x47}, {2, 0x4D}, {5, 0x48}, {10, 0x49}, {20, 0x4A}, {50, 0x4B}, {100, 0x4C}, {200, 0x50}, {500, 0x4E},
+};
+
+// The station's events the host hears as exceptions (with empty data), in the order they are
+// subscribed.
+struct ExceptionAction {
+    const char* action;
+    uint8_t code;
+};
+const ExceptionAction kDeviceExceptions[] = {
+    {"BillStackerFull", 0x27},  {"BillStackerOpen", 0x1B}, {"BillStackerClosed", 0x1C},
+    {"BillStackerJam", 0x28},   {"BillAcceptorJam", 0x28}, {"BillReturned", 0x2B},
+};
+const ExceptionAction kPrinterExceptions[] = {
+    {"TicketCommunicationError", 0x60},
+    {"TicketPrinterError_PaperNotLoaded", 0x61},
+    {"TicketTicketIsLow", 0x74},
+};
+const ExceptionAction kHandpayExceptions[] = {
+    {"OnAttendantHandpayDone", 0x52},
+    {"OnAttendantHandpayCanceled", 0x55},
+};
+const ExceptionAction kMenuExceptions[] = {
+    {"DigitalCountersShow", 0x82}, {"DigitalCountersHide", 0x83},  {"GameHistoryShow", 0x8A},
+    {"CountersSoftReset", 0x7A},   {"AttendantMenuOnOpen", 0x84}, {"AttendantMenuOnClose", 0x85},
+    {"ShutDown", 0x85},
+};
+const ExceptionAction kStationExceptions[] = {
+    {"OnGroupTiltLock", 0x20},
+    {"SAEnterGamePaused", 0x86},
+    {"SAEnterErrorGameError", 0x20},
+    {"SAEnterErrorRPCError", 0x20},
+    {"SAEnterErrorClientRegistration", 0x20},
+    {"SAEnterErrorClientUnregister", 0x20},
+    {"OnClientOutOfOrderLock", 0x86},
+    {"SAPowerPowerSave2Enter", 0x18},
+    {"SAPowerPowerSave2Exit", 0x17},
+    {"PowerFailureImproperShutdown", 0x18},
+    {"PowerUP", 0x17},
+    {"doorOpenCoupola", 0x1D},
+    {"doorCloseCoupola", 0x1E},
+    {"doorOpenBig", 0x11},
+    {"doorCloseBig", 0x12},
+    {"doorOpenSmall", 0x13},
+    {"doorCloseSmall", 0x14},
+    {"doorOpenLogic", 0x15},
+    {"doorCloseLogic", 0x16},
+    {"doorOpenDepositBox", 0x19},
+    {"doorCloseDepositBox", 0x1A},
+};
+constexpr uint8_t kSoftMetersReset = 0x7A;
+
+// A parameter read as a number: empty or missing is 0; a text that is no number is 0 too, logged.
+long SasNumberParam(wsfwk_sdl2::TApplication* app, const std::string& name)
+{
+    wsfwk_sdl2::TAppParam* p = app->GetParam(name, kStationRead);
+    if (p == nullptr || p->IsNull())
+        return 0;
+    const std::string text = p->AsString();
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (!text.empty() && (end == text.c_str() || *end != '\0')) {
+        Logf(sas::kLogWarn, 0, "SAS: %s \"%s\" is no number; read as 0", name.c_str(), text.c_str());
+        return 0;
+    }
+    return value;
+}
+
+void* AsUser(uint8_t code)
+{
+    return reinterpret_cast<void*>(static_cast<intptr_t>(code));
+}
+
+int64_t ValueOf(void* data)
+{
+    return static_cast<int64_t>(reinterpret_cast<intptr_t>(data));
+}
+} // namespace
 
 TStationSAS::TStationSAS(TLocks* clientLocks) : TSASModule(clientLocks)
 {
     // Listening starts with construction: a critical change made while the station starts is
     // reported too.
-    if (gApplication != nullptr) {
+    if (gApplication != nullptr)
         gApplication->AddActionListener(
             "DBParameterChanged",
             new wsfwk_sdl2::TahMemberLarge<TStationSAS>(this, &TStationSAS::OnCriticalParameterChanged, nullptr),
             wsfwk_sdl2::AHT_MAIN);
-        mListening = true;
-    }
 }
 
 TStationSAS::~TStationSAS()
 {
     RequestClose();
     Stop();
-    if (mListening && gApplication != nullptr)
+    if (mpTimeControl != nullptr && mTimeControlListener != 0)
+        mpTimeControl->RemoveListener(mTimeControlListener);
+    if (gApplication != nullptr)
         gApplication->RemoveOwnerListeners(this, true);
 }
 
@@ -60,17 +188,370 @@ std::string TStationSAS::ChannelPort()
 int32_t TStationSAS::Unload()
 {
     TSASModule::Unload();
-    if (mListening && gApplication != nullptr)
-        gApplication->RemoveOwnerListeners(this, true);
-    mListening = false;
+    if (App() != nullptr) {
+        // The handlers of the load go; the one of the constructor stays.
+        App()->RemoveOwnerListeners(this, true);
+        App()->AddActionListener(
+            "DBParameterChanged",
+            new wsfwk_sdl2::TahMemberLarge<TStationSAS>(this, &TStationSAS::OnCriticalParameterChanged, nullptr),
+            wsfwk_sdl2::AHT_MAIN);
+    }
+    mStationHandlersAdded = false;
     return 0;
+}
+
+// ---- load ---------------------------------------------------------------------------------------
+
+int TStationSAS::CountryCodeOf(const std::string& currency)
+{
+    for (const CurrencyCountry& entry : kCountryCodes)
+        if (currency == entry.currency)
+            return entry.code;
+    return 0;
+}
+
+uint64_t TStationSAS::CreditValueCents(double money)
+{
+    // Rounded, not cut: 0.29 is 28.999... cents in a double and still worth 29.
+    return money <= 0 ? 0 : static_cast<uint64_t>(std::llround(money * 100.0));
+}
+
+int TStationSAS::CountDenominations(const uint8_t codes[3])
+{
+    int count = 1;
+    if (codes[1] != codes[0] && codes[1] != 0)
+        ++count;
+    if (codes[2] != codes[1] && codes[2] != codes[0] && codes[2] != 0)
+        ++count;
+    return count;
+}
+
+bool TStationSAS::RunDatabaseStep(const char* what, std::function<void()> step)
+{
+    if (mpDBManager == nullptr || mpDBManager->IsDBThread()) {
+        step();
+        return true;
+    }
+    const uint64_t id = mpDBManager->Enqueue(
+        [step](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) { step(); }, false, true,
+        false);
+    if (id != 0 && mpDBManager->WaitForTask(id, mpDBManager->callerWaitMs.load()) == 1)
+        return true;
+    Logf(LOG_ERROR, 0, "SAS: not loaded: %s did not finish on the database thread within %u ms", what,
+         mpDBManager->callerWaitMs.load());
+    return false;
+}
+
+int32_t TStationSAS::Load(void* startData)
+{
+    wsfwk_sdl2::TApplication* app = App();
+    if (app == nullptr)
+        return -2;
+    // 1. The station modules, in order; the first one missing ends the load.
+    if ((mpGameClient = app->FindModule("GameClient1")) == nullptr ||
+        (mpAdminKeys = app->FindModule("AdminKeySystem1")) == nullptr)
+        return -2;
+    wsfwk_sdl2::TAppModule* db = app->FindModule("DBManager1");
+    if (db == nullptr)
+        return -2;
+    mpDBManager = dynamic_cast<TDBManager*>(db);
+    wsfwk_sdl2::TAppModule* counters = app->FindModule("CounterSystem1");
+    if (counters == nullptr)
+        return -2;
+    mpCounters = dynamic_cast<TCounterSystem*>(counters);
+    if ((mpMoneyAcceptor = app->FindModule("MoneyAcceptor1")) == nullptr)
+        return -2;
+
+    // 2. The station counters behind the SAS meters.
+    SASMeterIds::AssignStationCounters();
+    // 3. The SAS parameters, on the database thread.
+    if (!RunDatabaseStep("the declaration of the SAS parameters", [this] { LoadConfig(); }))
+        return -3;
+    // 4. The base. A start record it refuses leaves the module unloaded, and the station's load
+    // fails with it (the system devices module then fails its own).
+    const int32_t base = TSASModule::Load(startData);
+    if (base != 0)
+        return base;
+    // 5. The station's events.
+    AddHandlers();
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    // 6. The player's credits as the ledger has them now, then 7. every counter.
+    if (client != nullptr)
+        client->RefreshCredits(true);
+    if (!RunDatabaseStep("the copy of the station counters", [this] {
+            for (intptr_t id = 1; id <= 899; ++id)
+                OnCounterUpdated(std::string(), reinterpret_cast<void*>(id), nullptr);
+        }))
+        return -3;
+
+    // 8-9. Country and serial number.
+    const std::string currency = app->ReadTextParam("BILL_CURRENCY", kStationRead);
+    const int country = CountryCodeOf(currency);
+    if (country == 0)
+        Logf(sas::kLogWarn, 0, "SAS: BILL_CURRENCY \"%s\" has no SAS country code; the host reads 0",
+             currency.c_str());
+    mState.SetBillCountryCode(country);
+    mState.SetSerialNumber(app->ReadTextParam("SERIAL_NUMBER", kStationRead));
+    // 10-13. The machine's denomination and the value of a credit.
+    const double creditMoney = client != nullptr ? client->CreditsToMoney(1) : 0.01;
+    std::printf("SAS BaseAccount: 1Credit = %f money\n", creditMoney);
+    mState.SetDenomination(TSASStateStore::GetDenominationCode(creditMoney));
+    mState.SetPlayerDenomination(mState.GetDenomination());
+    mState.SetCreditValue(CreditValueCents(creditMoney));
+    // 14-15. The player denominations of the three virtual credit coefficients.
+    // Shared with the step: a step the wait gave up on may still run, and must not write into
+    // this frame.
+    auto codes = std::make_shared<std::array<uint8_t, 5>>();
+    if (!RunDatabaseStep("the reading of the player denominations", [app, client, codes] {
+            for (int i = 0; i < 3; ++i) {
+                const std::string name = "VIRTUAL_CREDIT_COEFF_" + std::to_string(i + 1);
+                const long coefficient = SasNumberParam(app, name);
+                (*codes)[static_cast<size_t>(i)] = TSASStateStore::GetDenominationCode(
+                    client != nullptr ? client->CreditsToMoney(coefficient) : 0.0);
+            }
+        }))
+        return -3;
+    const uint8_t firstThree[3] = {(*codes)[0], (*codes)[1], (*codes)[2]};
+    mEnabledDenominationCount = CountDenominations(firstThree);
+    mState.SetEnabledDenominations(std::vector<uint8_t>(codes->begin(), codes->end()));
+    // 16-19. Maximum bet, return to player and paytable.
+    mState.SetGameConfig("MAX_BET", app->ReadTextParam("MAX_BET_35_1", kStationRead), 0);
+    mState.SetRTP(SasNumberParam(app, "IS_DOUBLE_ZERO") != 0 ? 9474 : 9730, 0);
+    mGameStarted = false;
+    SetPaytableId("KO" + std::to_string(mState.GetRTP(0)));
+    return 0;
+}
+
+void TStationSAS::LoadConfig()
+{
+    wsfwk_sdl2::TApplication* app = App();
+    if (app == nullptr)
+        return;
+    for (const SasParameter& row : kSasParameters) {
+        const bool logged = row.mask == kSasStateMask;
+        if (row.key == nullptr) {
+            for (int i = 1; i <= 70; ++i)
+                app->GetOrSet("AFT_HISTORY_" + std::to_string(i), "", "", "", row.mask, !logged);
+            continue;
+        }
+        wsfwk_sdl2::TAppParam* param = app->GetOrSet(row.key, row.def, row.caption, row.description, row.mask, !logged);
+        if (param == nullptr || std::string(row.key) != "SAS_TIME_CONTROL")
+            continue;
+        if (mpTimeControl == nullptr) {
+            mpTimeControl = param;
+            mTimeControlListener = param->AddListener(
+                [this](wsfwk_sdl2::TAppParam* p, int flags) { OnTimeControlChanged(p, flags); });
+        }
+        // Each load hands the clock to the host, or gives it back, as the value says.
+        mpTimeControl->NotifyListeners(static_cast<unsigned>(mTimeControlListener), ParamChangeListener::PP_VALUE);
+    }
+}
+
+void TStationSAS::OnTimeControlChanged(wsfwk_sdl2::TAppParam* param, int flags)
+{
+    if ((flags & ParamChangeListener::PP_VALUE) == 0 || param == nullptr)
+        return;
+    // Non-zero: the host keeps the clock, network time off.
+    const bool hostClock = param->AsInt(0) != 0;
+    MyUtils::Commands().RunClockSourceCommand({"timectl", "set-ntp", hostClock ? "0" : "1"});
+}
+
+// ---- the station's events -----------------------------------------------------------------------
+
+void TStationSAS::AddHandlers()
+{
+    wsfwk_sdl2::TApplication* app = App();
+    if (app == nullptr || mStationHandlersAdded)
+        return;
+    mStationHandlersAdded = true;
+    auto large = [&](const char* action, void (TStationSAS::*method)(const std::string&, void*, void*),
+                     uint8_t user = 0) {
+        app->AddActionListener(action, new wsfwk_sdl2::TahMemberLarge<TStationSAS>(this, method, AsUser(user)),
+                               wsfwk_sdl2::AHT_MAIN);
+    };
+    auto plain = [&](const char* action, void (TStationSAS::*method)()) {
+        app->AddActionListener(action, new wsfwk_sdl2::TahMember<TStationSAS>(this, method), wsfwk_sdl2::AHT_MAIN);
+    };
+    auto exceptions = [&](const auto& table) {
+        for (const ExceptionAction& row : table)
+            large(row.action, &TStationSAS::OnExceptionEvent, row.code);
+    };
+    exceptions(kDeviceExceptions);
+    large("BillStacked", &TStationSAS::OnBillStacked);
+    large("OnLockBill", &TStationSAS::OnLockBill);
+    large("OnVirtualCreditCoefficientChanged", &TStationSAS::OnVirtualCreditCoefficientChanged);
+    large("TicketReturned", &TStationSAS::OnTicketReturned);
+    large("TicketStacked", &TStationSAS::OnTicketStacked);
+    exceptions(kPrinterExceptions);
+    large("OnAttendantHandpayCanceled", &TStationSAS::OnAttendantHandpayCanceled);
+    exceptions(kHandpayExceptions);
+    plain("OnPayinDisable", &TStationSAS::ClearIdleFlag1);
+    plain("OnPayinEnable", &TStationSAS::SetIdleFlag1);
+    plain("OnPayoutDisable", &TStationSAS::ClearIdleFlag1);
+    plain("OnPayoutEnable", &TStationSAS::SetIdleFlag1);
+    plain("ClientLockDisablePay", &TStationSAS::ClearIdleFlag3);
+    plain("OnClientOutOfOrderLock", &TStationSAS::ClearIdleFlag3);
+    plain("OnClientUnlock", &TStationSAS::SetIdleFlag3);
+    exceptions(kMenuExceptions);
+    plain("ClientAfterBet", &TStationSAS::OnClientAfterBet);
+    plain("SAUnregisterFromGameExit", &TStationSAS::OnUnregisterFromGame);
+    large("SACalculateWinsCreate", &TStationSAS::OnCalculateWins);
+    exceptions(kStationExceptions);
+    large("CounterUpdated", &TStationSAS::OnCounterUpdated);
+    large("RAM_CLEAR_DETECTED", &TStationSAS::OnExceptionEvent, kSoftMetersReset);
+}
+
+void TStationSAS::OnExceptionEvent(const std::string& /*name*/, void* /*data*/, void* user)
+{
+    AddException(static_cast<uint8_t>(reinterpret_cast<intptr_t>(user) & 0xFF));
 }
 
 void TStationSAS::OnCriticalParameterChanged(const std::string& /*name*/, void* data, void* /*user*/)
 {
     auto* param = static_cast<wsfwk_sdl2::TAppParam*>(data);
-    if (param == nullptr)
-        return;
     ++mReportedChanges;
-    Logf(LOG_INFO, 0, "SAS: critical parameter %s changed (no host link to report it to)", param->GetName().c_str());
+    Logf(LOG_INFO, 0, "SAS: critical parameter %s changed", param != nullptr ? param->GetName().c_str() : "?");
+    AddException(0x3C);   // operator changed options
+}
+
+void TStationSAS::OnLockBill(const std::string& /*name*/, void* data, void* /*user*/)
+{
+    if (ValueOf(data) != 0)
+        AddException(0x29);   // bill acceptor hardware failure
+}
+
+void TStationSAS::OnBillStacked(const std::string& /*name*/, void* data, void* /*user*/)
+{
+    const auto value = static_cast<uint64_t>(ValueOf(data));
+    mState.SetLastAcceptedBill(value);
+    uint8_t code = 0x4F;   // a bill of another value
+    for (const BillException& entry : kBillExceptions)
+        if (entry.value == value)
+            code = entry.code;
+    AddException(code);
+}
+
+void TStationSAS::OnVirtualCreditCoefficientChanged(const std::string& /*name*/, void* /*data*/, void* /*user*/)
+{
+    if (auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient))
+        mState.SetPlayerDenomination(
+            TSASStateStore::GetDenominationCode(client->CreditsToMoney(client->FromVirtualCredits(1))));
+}
+
+void TStationSAS::OnTicketReturned(const std::string& /*name*/, void* /*data*/, void* /*user*/)
+{
+    Logf(LOG_INFO, 0, "SAS: the bill acceptor returned the ticket");
+    mState.SetBATicketState(TSASStateStore::kBAReturned);
+}
+
+void TStationSAS::OnTicketStacked(const std::string& /*name*/, void* /*data*/, void* /*user*/)
+{
+    Logf(LOG_INFO, 0, "SAS: the bill acceptor stacked the ticket");
+    mState.SetBATicketState(TSASStateStore::kBAStacked);
+}
+
+void TStationSAS::OnAttendantHandpayCanceled(const std::string& /*name*/, void* /*data*/, void* /*user*/)
+{
+    SetHandpay(0, 0);
+}
+
+void TStationSAS::OnClientAfterBet()
+{
+    mState.SetIdleFlag(2, false);
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    const int64_t wager = client != nullptr ? client->ToVirtualCredits(client->GetBetCredit()) : 0;
+    unsigned type = mState.GetPlayerDenomination() & 0x3F;
+    if (mEnabledDenominationCount > 1)
+        type |= 0x40;
+    const std::string maxBet = mState.GetGameConfig("MAX_BET", 0);
+    if (!maxBet.empty() && std::strtoll(maxBet.c_str(), nullptr, 10) == wager)
+        type |= 0x80;
+    const int64_t coinIn = mpCounters != nullptr ? mpCounters->GetCounter(SASMeterIds::TotalCoinIn) : 0;
+    AddException(0x7E, std::to_string(std::min<int64_t>(wager, 9999)) + "#" + std::to_string(std::max<int64_t>(coinIn, 0)) +
+                           "#" + std::to_string(type) + "#00");
+    mGameStarted = true;
+}
+
+void TStationSAS::OnUnregisterFromGame()
+{
+    mState.SetIdleFlag(2, true);
+    if (!mGameStarted)
+        return;
+    auto* client = dynamic_cast<TRaravizeClient*>(mpGameClient);
+    AddException(0x7F, std::to_string(client != nullptr ? client->GetLastWin() : 0));
+    mGameStarted = false;
+}
+
+void TStationSAS::OnCalculateWins(const std::string& /*name*/, void* data, void* /*user*/)
+{
+    AddException(0x88, "01#" + std::to_string(static_cast<int32_t>(ValueOf(data))));
+}
+
+void TStationSAS::OnCounterUpdated(const std::string& /*name*/, void* data, void* /*user*/)
+{
+    const int64_t key = ValueOf(data);
+    if (key <= 0)
+        return;
+    const auto id = static_cast<int32_t>(key % kCounterGames);
+    const auto game = static_cast<int32_t>(key / kCounterGames);
+    auto counter = [&](uint16_t meter) -> uint64_t {
+        const int64_t value = mpCounters != nullptr ? mpCounters->GetCounter(meter, nullptr, false, game) : 0;
+        return value > 0 ? static_cast<uint64_t>(value) : 0;
+    };
+    auto copy = [&] {
+        if (mpCounters == nullptr)
+            return;
+        const int64_t value = mpCounters->GetCounter(id, nullptr, false, game);
+        if (value < 0) {
+            Logf(sas::kLogWarn, 0, "SAS: counter %d of game %d not read; its meter keeps its value", id, game);
+            return;
+        }
+        mState.MeterSet(static_cast<uint32_t>(id), static_cast<uint64_t>(value), game);
+    };
+    switch (id) {
+    case 10:
+    case 11:
+    case 12: {
+        auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+        TBalanceManager* balance = client != nullptr ? client->GetBalanceManager() : nullptr;
+        if (balance == nullptr)
+            return;
+        const credit::CreditArray credits = balance->GetCredits();
+        if (id == 10)
+            mState.MeterSet(SASMeterIds::CurrentRestrictedCredits, static_cast<uint64_t>(credits.Get(credit::RESTRICTED)), game);
+        if (id == 12)
+            mState.MeterSet(SASMeterIds::CurrentNonRestrictedCredits,
+                            static_cast<uint64_t>(credits.Get(credit::NON_RESTRICTED)), game);
+        mState.MeterSet(SASMeterIds::CurrentCredits, static_cast<uint64_t>(credits.Sum()), game);
+        return;
+    }
+    case 306:
+    case 309:
+        mState.MeterSet(SASMeterIds::SlotDoorOpenings,
+                        counter(SASMeterIds::ExternalDoorOpenings) + counter(SASMeterIds::DepositBoxDoorOpenings), game);
+        break;
+    case 609:
+    case 623:
+        mState.MeterSet(SASMeterIds::TotalCashableTicketInCredits,
+                        counter(SASMeterIds::CashableTicketInCredits) + counter(SASMeterIds::NonRestrictedTicketInCredits),
+                        game);
+        break;
+    case 504:
+    case 562:
+    case 564:
+    case 566:
+    case 701:
+        // An unsigned difference, as the host's meter is.
+        mState.MeterSet(SASMeterIds::TotalHandPaidCancelledCredits,
+                        counter(SASMeterIds::AttendantHandpayCredits) - counter(SASMeterIds::AttendantPaidProgressive) -
+                            counter(SASMeterIds::AttendantPaidPaytableWin) -
+                            counter(SASMeterIds::AttendantPaidExternalBonus),
+                        game);
+        if (id == 701)
+            return;
+        break;
+    default:
+        break;
+    }
+    copy();
 }

@@ -1,31 +1,92 @@
 #pragma once
-// The station's SAS module "SAS1": the base module with the station's port choice ("AUTO" takes
-// the first candidate line that opens) and its report of critical parameter changes
-// ("DBParameterChanged") to the casino host (a log line until the host reads them).
+// The station's SAS module "SAS1": the base module bound to this station. Its load finds the
+// station modules it works with ("GameClient1", "AdminKeySystem1", "DBManager1", "CounterSystem1",
+// "MoneyAcceptor1"), names the station counters behind the SAS meters (SASMeterIds), declares
+// the SAS parameters, loads the base, turns the station's actions into SAS exceptions, copies the
+// counters into the meter store and sets what the host reads of the machine (country code,
+// serial number, denominations, credit value, maximum bet, return to player, paytable).
 //
-// The system devices module loads it with the host link's port and timing (SASStartData), starts
-// it and polls it: the base writes "sas.status" / "sas.version" and posts "SAS_LinkUp" and
-// "SAS_LinkDown" when the link changes.
+// The port: "AUTO" takes the first candidate line that opens. Critical parameter changes
+// ("DBParameterChanged", listened to from construction on) reach the host as exception 0x3C.
 #include "sas/TSASChannel.h"
 #include "sas/TSASModule.h"
 
+#include <functional>
 #include <string>
+
+class TAnyGameClient;
+class TCounterSystem;
+class TDBManager;
 
 class TStationSAS : public TSASModule {
 public:
+    // The station's SAS parameters (declared by LoadConfig, in this order).
+    static constexpr int kParameterCount = 120;
+
     explicit TStationSAS(TLocks* clientLocks = nullptr);
     ~TStationSAS() override;
 
+    // 0 loaded; -2 when one of the five station modules is missing (those after it are not
+    // looked up, nothing else happens); -1 when the base refuses the start record; -3 when a
+    // database task of the load did not finish in the time the database layer lets a caller wait
+    // (logged).
+    int32_t Load(void* startData) override;
     int32_t Unload() override;
-    int ReportedChanges() const { return mReportedChanges; }
     bool IsPortOpen() { return GetChannel() != nullptr && GetChannel()->Link().IsOpen(); }
+
+    // Declares the SAS parameters and attaches the time-control listener (run once by the load,
+    // on the database thread).
+    void LoadConfig();
+    // "CounterUpdated": the counter (key = id + 12000 * game) copied into the meter store, and
+    // the meters computed from it.
+    void OnCounterUpdated(const std::string& name, void* data, void* user);
+
+    wsfwk_sdl2::TAppModule* GameClientModule() const { return mpGameClient; }
+    bool IsGameStarted() const { return mGameStarted; }
+    // Critical parameter changes heard ("DBParameterChanged"), each raised as exception 0x3C.
+    int ReportedChanges() const { return mReportedChanges; }
+
+    // The country code of a "BILL_CURRENCY" text (0 when unknown); the credit value in cents of
+    // a credit's money value (rounded to the nearest cent).
+    static int CountryCodeOf(const std::string& currency);
+    static uint64_t CreditValueCents(double money);
+    // How many distinct player denominations the first three codes give (a 0 code adds none).
+    static int CountDenominations(const uint8_t codes[3]);
 
 protected:
     std::string ChannelPort() override;
 
 private:
+    // Runs a load step on the database thread and waits as long as the database layer lets a
+    // caller wait; false (logged) when it did not finish.
+    bool RunDatabaseStep(const char* what, std::function<void()> step);
+    void AddHandlers();
     void OnCriticalParameterChanged(const std::string& name, void* data, void* user);
+    void OnExceptionEvent(const std::string& name, void* data, void* user);
+    void OnLockBill(const std::string& name, void* data, void* user);
+    void OnBillStacked(const std::string& name, void* data, void* user);
+    void OnVirtualCreditCoefficientChanged(const std::string& name, void* data, void* user);
+    void OnTicketReturned(const std::string& name, void* data, void* user);
+    void OnTicketStacked(const std::string& name, void* data, void* user);
+    void OnAttendantHandpayCanceled(const std::string& name, void* data, void* user);
+    void OnCalculateWins(const std::string& name, void* data, void* user);
+    void OnClientAfterBet();
+    void OnUnregisterFromGame();
+    void OnTimeControlChanged(wsfwk_sdl2::TAppParam* param, int flags);
+    void ClearIdleFlag1() { mState.SetIdleFlag(1, false); }
+    void SetIdleFlag1() { mState.SetIdleFlag(1, true); }
+    void ClearIdleFlag3() { mState.SetIdleFlag(3, false); }
+    void SetIdleFlag3() { mState.SetIdleFlag(3, true); }
 
+    wsfwk_sdl2::TAppModule* mpGameClient = nullptr;
+    wsfwk_sdl2::TAppModule* mpAdminKeys = nullptr;
+    TDBManager* mpDBManager = nullptr;
+    TCounterSystem* mpCounters = nullptr;
+    wsfwk_sdl2::TAppModule* mpMoneyAcceptor = nullptr;
+    bool mGameStarted = false;
+    int mEnabledDenominationCount = 1;
     int mReportedChanges = 0;
-    bool mListening = false;
+    bool mStationHandlersAdded = false;
+    wsfwk_sdl2::TAppParam* mpTimeControl = nullptr;
+    int mTimeControlListener = 0;
 };

@@ -24,9 +24,8 @@ using Kind = sashost::Answer::Kind;
 // A module that answers 0x1A with its credits meter, switches real-time reporting with 0x0E and
 // acknowledges it, and counts what the channel reports after sending and after the host's
 // acknowledge.
-class SasChannelTestModule : public TSASModule, public ISASResponder {
+class SasChannelTestModule : public TSASModule {
 public:
-    ISASResponder* GetResponder() override { return this; }
     uint64_t GetHandpayAmount() override { return handpay.load(); }
     int GetHandpayType() override { return handpay.load() != 0 ? 2 : 0; }
 
@@ -161,6 +160,10 @@ TEST_F(SasChannelTest, BadCrcFragmentsAndUnknownCodes)
     EXPECT_EQ(host.LongPoll(0x09, {0x00, 0x00, 0x01}, true).kind, Kind::Ack);
     EXPECT_EQ(host.Raw({0x01}).kind, Kind::None) << "a fragment is not answered";
     EXPECT_EQ(host.Raw({0x01, 0xEE, 0x00, 0x00}).kind, Kind::None) << "an unknown code is not answered";
+    // A poll cut short whose CRC still holds over what came (the host counted its length wrong):
+    // closed by the gap, never answered, nor read past its end.
+    EXPECT_EQ(host.LongPoll(0x09, {0x00, 0x00}, true).kind, Kind::None) << "a short M poll with a good CRC";
+    EXPECT_EQ(host.LongPoll(0x0E, {}, true).kind, Kind::None) << "a short S poll with a good CRC";
     EXPECT_EQ(host.LongPoll(0x1A).kind, Kind::Framed) << "the next poll is framed as usual";
 }
 

@@ -1,20 +1,26 @@
 // The SAS module base in the station's application: its load from the start record, the link's
-// edges with sas-host on a pty, the store file, the handpay handlers and the host's locks.
+// edges with sas-host on a pty, the store file, the handpay handlers, the host's locks, the
+// services (parameters, clock, money text) and the system validation polls.
 #include "fwk/core/TAppParam.h"
 #include "fwk/locks/TLocks.h"
 #include "sas/TSASChannel.h"
 #include "sas/TSASModule.h"
+#include "support/fwk/CapturedLog.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/TempDir.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/GameTestApp.h"
 #include "support/game/TestGameClient.h"
 #include "support/sas/SasHost.h"
+#include "support/sas/SasHostCodec.h"
+#include "support/sas/SasHostCommands.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -70,6 +76,23 @@ protected:
         if (stationtest::WaitFor([&] { return m.GetChannel()->Link().IsReading(); }))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the link never read its port";
+    }
+    // Loads and starts the module on the host's pty (link-down time linkDownMs) and brings the
+    // link up with a sync poll.
+    ::testing::AssertionResult UpWithHost(TSASModule& m, sashost::SasHost& host, int64_t linkDownMs = 5000)
+    {
+        if (!host.IsOpen())
+            return ::testing::AssertionFailure() << host.Error();
+        SASStartData d = Start(host.Path(), 1, linkDownMs);
+        if (m.Load(&d) != 0 || m.Start() != 0)
+            return ::testing::AssertionFailure() << "not loaded and started";
+        if (::testing::AssertionResult reading = Reading(m); !reading)
+            return reading;
+        host.SetAnswerWait(400 * stationtest::kTimeFactor);
+        host.Sync();
+        if (!stationtest::WaitFor([&] { return !m.IsLinkDown(); }))
+            return ::testing::AssertionFailure() << "the link did not come up after the sync";
+        return ::testing::AssertionSuccess();
     }
     size_t Count(const std::string& entry) const
     {
@@ -188,16 +211,9 @@ TEST_F(SasModuleBase, AMissingStoreIsCreatedWithOneZeroByteAndReadOnce)
 TEST_F(SasModuleBase, HandpayActionsRecordTheHandpayAndRaiseItsException)
 {
     sashost::SasHost host;
-    ASSERT_TRUE(host.IsOpen()) << host.Error();
     stationtest::ActionLog drain(*app, {});
     TSASModule& m = Make();
-    SASStartData d = Start(host.Path(), 1);
-    ASSERT_EQ(m.Load(&d), 0);
-    ASSERT_EQ(m.Start(), 0);
-    ASSERT_TRUE(Reading(m));
-    host.SetAnswerWait(400 * stationtest::kTimeFactor);
-    host.Sync();
-    ASSERT_TRUE(stationtest::WaitFor([&] { return !m.IsLinkDown(); })) << "the link up";
+    ASSERT_TRUE(UpWithHost(m, host));
 
     app->PostAction("DoHandpay", nullptr);
     drain.Drain();
@@ -246,6 +262,191 @@ TEST_F(SasModuleBase, WithoutTheGameClientNoLockIsMade)
     TSASModule& m = Make(false);
     EXPECT_FALSE(m.HasLockGroup());
     EXPECT_TRUE(m.IsEnhancedValidationReady());
+}
+
+TEST_F(SasModuleBase, TheHostSetsTheClockOnlyWithAValidDateAndWhenAllowed)
+{
+    MyUtils::RecordingCommandRunner commands;
+    MyUtils::SetCommandRunner(&commands);
+    TSASModule& m = Make();
+    app->SetParam("SAS_TIME_CONTROL", "1");
+    std::tm july{};
+    july.tm_year = 2026 - 1900;
+    july.tm_mon = 6;
+    july.tm_mday = 4;
+    july.tm_hour = 15;
+    july.tm_min = 30;
+    const std::string fourthOfJuly = std::to_string(timegm(&july));
+    struct Row {
+        const char* control;
+        const char* date;
+        const char* time;
+        std::string clock;   // the clock call, empty for none
+    };
+    for (const Row& r : {Row{"1", "07042026", "153000", fourthOfJuly}, Row{"7", "07042026", "153000", fourthOfJuly},
+                         Row{"0", "07042026", "153000", ""}, Row{"1", "13042026", "153000", ""},
+                         Row{"1", "02302026", "120000", ""}, Row{"1", "07042026", "246000", ""},
+                         Row{"1", "0704202", "153000", ""}, Row{"1", "07O42026", "153000", ""}}) {
+        commands.Clear();
+        app->SetParam("SAS_TIME_CONTROL", r.control);
+        m.SetDateTime(r.date, r.time);
+        const auto calls = commands.Calls();
+        if (r.clock.empty()) {
+            EXPECT_TRUE(calls.empty()) << r.control << " " << r.date << " " << r.time;
+        } else {
+            ASSERT_EQ(calls.size(), 1u) << r.date << " " << r.time;
+            EXPECT_EQ(calls[0].kind, "clock") << "set through the runner, never a shell line";
+            EXPECT_EQ(calls[0].text, r.clock);
+        }
+    }
+    MyUtils::SetCommandRunner(nullptr);
+    EXPECT_EQ(TSASModule::FormatSASDate("07042026"), "04/07/2026");
+}
+
+TEST_F(SasModuleBase, MoneyReadsAsAmountAndInWords)
+{
+    TSASModule& m = Make();
+    app->SetParam("BILL_CURRENCY", "EUR");
+    EXPECT_EQ(m.FormatAmount(12345, true), "123.45 EUR");
+    EXPECT_EQ(m.FormatAmount(12345, false), "123.45");
+    EXPECT_EQ(m.FormatAmount(5, false), "0.05");
+    struct Row {
+        const char* currency;
+        uint64_t cents;
+        const char* words;
+    };
+    for (const Row& r : {Row{"EUR", 100, "ONE EURO AND NO CENTS"}, Row{"EUR", 1250, "TWELVE EURO AND FIFTY CENTS"},
+                         Row{"CHF", 100, "ONE CHF AND NO CENTS"}, Row{"GBP", 205, "TWO POUNDS AND FIVE CENTS"},
+                         Row{"GPB", 100, "ONE POUNDS AND NO CENTS"}, Row{"USD", 1, "ZERO DOLLARS AND ONE CENTS"}}) {
+        app->SetParam("BILL_CURRENCY", r.currency);
+        std::string text;
+        EXPECT_EQ(m.GetCurrencyText(r.cents, &text), 1);
+        EXPECT_EQ(text, r.words) << r.currency << " " << r.cents;
+    }
+}
+
+TEST_F(SasModuleBase, ParametersByNameWarnWhenMissing)
+{
+    stationtest::CapturedLog log;
+    TSASModule& m = Make();
+    app->SetParam("SAS_TEST_VALUE", "18446744073709551615");
+    std::string text = "kept";
+    int number = -1;
+    uint64_t wide = 0;
+    EXPECT_EQ(m.GetParamText("NO_SUCH_PARAMETER", &text), 0);
+    EXPECT_EQ(text, "kept");
+    EXPECT_EQ(m.GetParamInt("NO_SUCH_PARAMETER", &number), 0);
+    EXPECT_EQ(number, -1);
+    EXPECT_EQ(log.Count("NO_SUCH_PARAMETER does not exist"), 2);
+    EXPECT_EQ(m.GetParamInt64("SAS_TEST_VALUE", &wide), 1);
+    EXPECT_EQ(wide, 18446744073709551615ull);
+    app->SetParam("SAS_TEST_VALUE", "x");
+    EXPECT_EQ(m.GetParamInt("SAS_TEST_VALUE", &number), 1);
+    EXPECT_EQ(number, 0) << "not a number reads 0";
+    EXPECT_TRUE(m.IsParamEqual("SAS_TEST_VALUE", "x"));
+    EXPECT_EQ(m.CreateParam("SAS_MADE_HERE", "12", false, 0), 1);
+    EXPECT_TRUE(m.IsParamEqual("SAS_MADE_HERE", "12"));
+}
+
+TEST_F(SasModuleBase, TheDefaultTicketHooksSettleTheTicketWhateverItWas)
+{
+    TSASModule& m = Make();
+    TSASStateStore& state = *m.GetStateStore();
+    state.SetBATicketState(TSASStateStore::kBAStacked);
+    m.OnTicket_BA_ReturnRequest();
+    EXPECT_EQ(state.GetBATicketState(true), TSASStateStore::kBAReturned);
+    state.SetBATicketState(TSASStateStore::kBAWaiting);
+    m.OnTicket_BA_StackRequest();
+    EXPECT_EQ(state.GetBATicketState(true), TSASStateStore::kBAStacked);
+}
+
+// 0x57 and 0x58 as a standard host uses them: it asks the pending cash-out and sends a number only
+// for one that waits; a number for no cash-out is refused.
+TEST_F(SasModuleBase, SystemValidationAnswersOnlyForAWaitingCashout)
+{
+    stationtest::CapturedLog log;
+    sashost::SasHost host;
+    TSASModule& m = Make();
+    app->SetParam("TICKET_VALIDATION_TYPE", "SYSTEM");
+    ASSERT_TRUE(UpWithHost(m, host));
+    const std::vector<uint8_t> number = {0x05, 0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34, 0x56};
+    auto fields = [](const sashost::Answer& a) {
+        return a.bytes.size() > 2 ? std::vector<uint8_t>(a.bytes.begin() + 2, a.bytes.end() - 2) : a.bytes;
+    };
+
+    // Nothing waits: type 0x80 and amount 0; a number is refused and changes nothing. A pty may
+    // refuse the parity changes: the session goes on all the same.
+    for (int i = 0; i < 10; ++i) {
+        const sashost::Answer none = host.LongPoll(0x57);
+        ASSERT_EQ(none.kind, sashost::Answer::Kind::Framed) << i;
+        EXPECT_EQ(fields(none), (std::vector<uint8_t>{0x80, 0, 0, 0, 0, 0}));
+        host.Ack();
+        const sashost::Answer refused = host.LongPoll(0x58, number, true);
+        ASSERT_EQ(refused.kind, sashost::Answer::Kind::Framed) << i;
+        EXPECT_EQ(fields(refused), std::vector<uint8_t>{0x80});
+        host.Ack();
+    }
+    EXPECT_EQ(m.SystemValidation().GetState(), TSASSystemValidation::kIdle);
+    EXPECT_EQ(m.SystemValidation().ReceivedNumber(), "");
+    EXPECT_LE(log.Count("refused the change"), 1) << "a refused parity change is logged once";
+
+    // A cash-out of 12.50 waits: the host reads it, then its number is taken.
+    m.SystemValidation().Begin(0, 1250);
+    const sashost::Answer pending = host.LongPoll(0x57);
+    EXPECT_EQ(fields(pending), (std::vector<uint8_t>{0x00, 0, 0, 0, 0x12, 0x50}));
+    EXPECT_EQ(m.SystemValidation().GetState(), TSASSystemValidation::kInformed);
+    host.Ack();
+    EXPECT_EQ(fields(host.LongPoll(0x58, number, true)), std::vector<uint8_t>{0x00});
+    host.Ack();
+    EXPECT_EQ(m.SystemValidation().GetState(), TSASSystemValidation::kAccepted);
+    EXPECT_EQ(m.SystemValidation().ReceivedNumber(), "1234567890123456");
+    EXPECT_EQ(m.SystemValidation().ReceivedSystemId(), "05");
+    // Taken once: a second number for the same cash-out is refused.
+    EXPECT_EQ(fields(host.LongPoll(0x58, number, true)), std::vector<uint8_t>{0x80});
+    host.Ack();
+
+    // A host that denies (system ID 0) ends the exchange as well.
+    m.SystemValidation().Begin(1, 500);
+    EXPECT_EQ(fields(host.LongPoll(0x57)), (std::vector<uint8_t>{0x01, 0, 0, 0, 0x05, 0x00}));
+    host.Ack();
+    std::vector<uint8_t> denial = number;
+    denial[0] = 0;
+    EXPECT_EQ(fields(host.LongPoll(0x58, denial, true)), std::vector<uint8_t>{0x00});
+    host.Ack();
+    EXPECT_EQ(m.SystemValidation().GetState(), TSASSystemValidation::kDenied);
+
+    // Without system validation the polls are not answered.
+    app->SetParam("TICKET_VALIDATION_TYPE", "ENHANCED");
+    EXPECT_EQ(host.LongPoll(0x57).kind, sashost::Answer::Kind::None);
+    m.Stop();
+}
+
+// What a technician sees of the same exchange at sas-host's prompt, and a silence past the
+// link-down time that the host's sync ends.
+TEST_F(SasModuleBase, TheHostToolRunsAValidationSessionAndASilence)
+{
+    sashost::SasHost host;
+    sashost::HostShell shell(host);
+    TSASModule& m = Make();
+    app->SetParam("TICKET_VALIDATION_TYPE", "SYSTEM");
+    ASSERT_TRUE(UpWithHost(m, host, 300));
+
+    EXPECT_EQ(shell.Execute("cashout"), "pending cash-out: none (type 80)\n");
+    shell.Execute("ack");
+    EXPECT_EQ(shell.Execute("validate 1 1234567890123456"), "validation number refused: no cash-out pending (status 80)\n");
+    shell.Execute("ack");
+    m.SystemValidation().Begin(0, 1250);
+    EXPECT_EQ(shell.Execute("cashout"), "pending cash-out: type 00 (cashable), amount 12.50\n");
+    shell.Execute("ack");
+    EXPECT_EQ(shell.Execute("validate 1 1234567890123456"), "validation number taken (status 00)\n");
+    shell.Execute("ack");
+    EXPECT_EQ(m.SystemValidation().ReceivedNumber(), "1234567890123456");
+    EXPECT_EQ(shell.Execute("validate 123 1"), "? validate takes a system ID of up to 2 digits and a number of up to 16 digits\n");
+
+    const std::string resync = shell.Execute("resync " + std::to_string(1500 * stationtest::kTimeFactor));
+    EXPECT_GT(std::atoi(resync.c_str()), 0) << "the silent host hears chirps: " << resync;
+    EXPECT_NE(resync.find("general poll: exception 0x"), std::string::npos) << "answered after the sync: " << resync;
+    m.Stop();
 }
 
 } // namespace

@@ -49,6 +49,15 @@ int RecordingCommandRunner::RunPowerCommand(const std::vector<std::string>& argv
     return result;
 }
 
+int RecordingCommandRunner::RunClockSourceCommand(const std::vector<std::string>& argv)
+{
+    std::string joined;
+    for (const auto& a : argv)
+        joined += (joined.empty() ? "" : " ") + a;
+    Record("clock-source", joined);
+    return result;
+}
+
 void RecordingCommandRunner::RunArgvDetached(const std::vector<std::string>& argv)
 {
     std::string joined;

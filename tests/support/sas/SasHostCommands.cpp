@@ -1,5 +1,6 @@
 #include "support/sas/SasHostCommands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -45,6 +46,9 @@ std::string HostShell::Help()
            "poll N               N general polls, a sync first and every 3 s, exceptions acknowledged\n"
            "own N                N general polls for the station only, no sync (the link must stay down)\n"
            "silence MS           send nothing for MS ms; counts the station's chirps\n"
+           "resync MS            silent for MS ms (the link goes down), then a sync and a general poll\n"
+           "cashout              asks the pending cash-out (0x57): type and amount, or none\n"
+           "validate ID NUMBER   sends a validation number (0x58): system ID (2 digits), 16 digits\n"
            "wait MS              wait MS ms (keep-alive syncs go on)\n"
            "chirps               chirps heard so far\n"
            "address N            the station's address (decimal)\n"
@@ -73,6 +77,39 @@ std::string HostShell::Describe(const Answer& a)
     default:
         return KindName(a.kind) + " " + Hex(a.bytes) + timing;
     }
+}
+
+std::string HostShell::DescribeCashout(const Answer& a)
+{
+    // address, 0x57, type, amount (5 BCD), CRC
+    if (a.kind != Answer::Kind::Framed || a.bytes.size() != 10)
+        return "pending cash-out: " + Describe(a) + "\n";
+    if (a.bytes[2] == 0x80)
+        return "pending cash-out: none (type 80)\n";
+    std::string amount;
+    for (int i = 3; i < 8; ++i) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", a.bytes[static_cast<size_t>(i)]);
+        amount += pair;
+    }
+    const size_t first = std::min(amount.find_first_not_of('0'), amount.size() - 3);
+    amount = amount.substr(first);
+    char type[8];
+    std::snprintf(type, sizeof type, "%02x", a.bytes[2]);
+    return std::string("pending cash-out: type ") + type + " (" + (a.bytes[2] == 0 ? "cashable" : "restricted") +
+           "), amount " + amount.substr(0, amount.size() - 2) + "." + amount.substr(amount.size() - 2) + "\n";
+}
+
+std::string HostShell::DescribeValidation(const Answer& a)
+{
+    // address, 0x58, status, CRC
+    if (a.kind != Answer::Kind::Framed || a.bytes.size() != 5)
+        return "validation number: " + Describe(a) + "\n";
+    if (a.bytes[2] == 0x00)
+        return "validation number taken (status 00)\n";
+    char status[8];
+    std::snprintf(status, sizeof status, "%02x", a.bytes[2]);
+    return std::string("validation number refused: no cash-out pending (status ") + status + ")\n";
 }
 
 std::string HostShell::PollLoop(int count, bool ownOnly)
@@ -146,6 +183,24 @@ std::string HostShell::Execute(const std::string& line)
     if (command == "wait" && (in >> number) && number >= 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(number));
         return std::string();
+    }
+    if (command == "resync" && (in >> number) && number >= 0) {
+        const int chirps = mHost.Silence(static_cast<unsigned>(number));
+        const Answer sync = mHost.Sync();
+        const Answer poll = mHost.GeneralPoll();
+        return std::to_string(chirps) + " chirps in " + std::to_string(number) + " ms; sync: " + Describe(sync) +
+               "; general poll: " + Describe(poll) + "\n";
+    }
+    if (command == "cashout")
+        return DescribeCashout(mHost.LongPoll(0x57));
+    std::string id, digits;
+    if (command == "validate" && (in >> id >> digits)) {
+        // Packed BCD: the digits read as hexadecimal pairs are their own BCD bytes.
+        std::vector<uint8_t> fields;
+        if (id.size() > 2 || digits.size() > 16 || (id + digits).find_first_not_of("0123456789") != std::string::npos ||
+            !ParseHex(std::string(2 - id.size(), '0') + id + std::string(16 - digits.size(), '0') + digits, &fields))
+            return "? validate takes a system ID of up to 2 digits and a number of up to 16 digits\n";
+        return DescribeValidation(mHost.LongPoll(0x58, fields, true));
     }
     if (command == "chirps")
         return std::to_string(mHost.Chirps()) + " chirps\n";

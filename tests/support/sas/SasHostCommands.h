@@ -18,6 +18,10 @@ public:
     // How one answer is reported: "exception 0x51 (3 ms)", "answer 01 1f ... (4 ms)", "no answer".
     static std::string Describe(const Answer& answer);
 
+    // The answers of 0x57 and 0x58 as a host reads them.
+    static std::string DescribeCashout(const Answer& answer);
+    static std::string DescribeValidation(const Answer& answer);
+
 private:
     std::string PollLoop(int count, bool ownOnly);
 

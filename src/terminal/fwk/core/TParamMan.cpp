@@ -29,12 +29,12 @@ std::string Trim(const std::string& s)
 }
 
 // Values diagnostics never show, whether or not they are marked secret: the credentials, the
-// validation numbers of the last voucher tried and printed, and the barcode of the last voucher. Every parameter of such a name is
-// marked secret as it enters the cache.
+// validation numbers of the last voucher tried and printed, the barcode of the last voucher and the
+// host's AFT registration key. Every parameter of such a name is marked secret as it enters the cache.
 bool IsSecretName(const std::string& name)
 {
     return name == "DBUser" || name == "DBPass" || name == "TICKET_PRINT_TRY" || name == "TICKET_PRINT_DONE" ||
-           name == "TICKET_P_BARCODE";
+           name == "TICKET_P_BARCODE" || name == "AFT_REGISTRATION_KEY";
 }
 
 } // namespace

@@ -126,6 +126,15 @@ public:
         return 0;
     }
 
+    int RunClockSourceCommand(const std::vector<std::string>& argv) override
+    {
+        if (RebootDisabledByEnvironment()) {
+            std::fprintf(stderr, "Clock source change refused: DISABLE_REBOOT_ON_EXIT is set\n");
+            return -1;
+        }
+        return RunArgv(argv);
+    }
+
     void Sync() override { ::sync(); }
 
     int Reboot(bool powerOff) override

@@ -27,6 +27,10 @@ public:
     // after delayMs, or waited for. -1 when refused or failed; the real runner refuses every one
     // of them while rebooting is disabled by the environment, as it refuses Reboot.
     virtual int RunPowerCommand(const std::vector<std::string>& argv, bool detached, unsigned delayMs = 0) = 0;
+    // Runs a command that changes where the machine takes its time from (the installation's
+    // "timectl set-ntp 0|1") as an argument vector, waited for. -1 when refused or failed; the real
+    // runner refuses it while rebooting is disabled by the environment, as it refuses SetClock.
+    virtual int RunClockSourceCommand(const std::vector<std::string>& argv) { return RunArgv(argv); }
     // Flushes file system buffers (sync).
     virtual void Sync() = 0;
     // Reboots (powerOff false) or powers off the machine. Returns -1 when refused or failed.

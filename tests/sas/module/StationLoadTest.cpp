@@ -1,0 +1,354 @@
+// The station's SAS module on the test database: its load with the real counter system, the SAS
+// parameters and their time-control listener, the station's actions as exceptions on the host's
+// line, and the counters in the meter store.
+#include "db/TDBManager.h"
+#include "fwk/core/TAppParam.h"
+#include "fwk/core/TActionHandler.h"
+#include "fwk/core/TParamMan.h"
+#include "game/credit/CreditArray.h"
+#include "game/meters/TCounterSystem.h"
+#include "sas/SASMeterIds.h"
+#include "sas/TSASChannel.h"
+#include "sas/TStationSAS.h"
+#include "support/db/TestDatabase.h"
+#include "support/fwk/FakePlatform.h"
+#include "support/fwk/TempDir.h"
+#include "support/fwk/WaitFor.h"
+#include "support/game/GameTestApp.h"
+#include "support/game/RecordingDevices.h"
+#include "support/game/TestGameClient.h"
+#include "support/sas/SasHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+
+namespace {
+
+// A station module the load only has to find.
+class SasNamedModule : public wsfwk_sdl2::TAppModule {
+public:
+    int32_t Load(void*) override { return 0; }
+};
+
+// 2025-12-15 12:00 UTC.
+constexpr std::time_t kSasDecember = 1765800000;
+
+class SasStation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MyUtils::SetTimeSource(&clock);
+        MyUtils::SetCommandRunner(&commands);
+        MyUtils::SetStatusFileWriter(&files);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string id = std::string("S_") + info->name();
+        for (char& c : id)
+            if (c == '/') c = '_';
+        if (id.size() > 60) id = id.substr(id.size() - 60);
+        app = std::make_unique<stationtest::GameTestApp>();
+        app->SetAppId(id);
+        app->SetParam("OldGamesDir", dir.path());
+    }
+    void TearDown() override
+    {
+        if (sas != nullptr) {
+            sas->Unload();
+            app->RemoveModule(sas);
+            delete sas;
+        }
+        app.reset();
+        SASMeterIds::ResetToSasOnly();
+        MyUtils::SetStatusFileWriter(nullptr);
+        MyUtils::SetCommandRunner(nullptr);
+        MyUtils::SetTimeSource(nullptr);
+    }
+    // The five modules the load needs, but the one named missing (empty: all of them).
+    void Modules(const std::string& missing = std::string())
+    {
+        if (missing != "DBManager1")
+            manager = app->AddDBManager();
+        (new stationtest::RecordingSystemDevices())->Register(app.get(), "SystemDevices1", nullptr);
+        if (missing != "GameClient1") {
+            client = new stationtest::TestGameClient();
+            client->Register(app.get(), "GameClient1", nullptr);
+        }
+        if (missing != "AdminKeySystem1")
+            (new SasNamedModule())->Register(app.get(), "AdminKeySystem1", nullptr);
+        if (missing != "CounterSystem1" && missing != "DBManager1") {
+            counters = new TCounterSystem();
+            int start = 1;
+            ASSERT_EQ(counters->Register(app.get(), TCounterSystem::ModuleName, &start), 0);
+        }
+        if (missing != "MoneyAcceptor1")
+            (new SasNamedModule())->Register(app.get(), "MoneyAcceptor1", nullptr);
+        sas = new TStationSAS(client != nullptr ? &client->GetLocks() : nullptr);
+        sas->Register(app.get(), "SAS1", nullptr);
+    }
+    int32_t Load(const std::string& port = "/dev/pts/999999", uint8_t address = 1)
+    {
+        SASStartData d;
+        std::strncpy(d.port, port.c_str(), sizeof d.port - 1);
+        d.portSpeed = 19200;
+        d.address = address;
+        d.commTimeoutMs = 5000;
+        d.responseTimeoutMs = 50;
+        return sas->Load(&d);
+    }
+    // Runs the posted actions on the main queue.
+    void Drain()
+    {
+        stationtest::ActionLog none(*app, {});
+        none.Drain();
+    }
+    std::vector<std::string> ClockSourceCalls()
+    {
+        std::vector<std::string> out;
+        for (const auto& call : commands.Calls())
+            if (call.kind == "clock-source") out.push_back(call.text);
+        return out;
+    }
+    uint64_t Meter(uint32_t id)
+    {
+        uint64_t value = 0;
+        sas->GetStateStore()->MeterGet(id, &value, 0);
+        return value;
+    }
+
+    MyUtils::ManualTimeSource clock{1000, kSasDecember};
+    MyUtils::RecordingCommandRunner commands;
+    MyUtils::RecordingStatusFileWriter files;
+    stationtest::TempDir dir{"sas-station"};
+    std::unique_ptr<stationtest::GameTestApp> app;
+    TDBManager* manager = nullptr;
+    stationtest::TestGameClient* client = nullptr;
+    TCounterSystem* counters = nullptr;
+    TStationSAS* sas = nullptr;   // registered with the application, deleted by TearDown
+};
+
+TEST_F(SasStation, AMissingStationModuleEndsTheLoadBeforeAnythingElse)
+{
+    for (const char* missing : {"GameClient1", "AdminKeySystem1", "DBManager1", "CounterSystem1", "MoneyAcceptor1"}) {
+        SCOPED_TRACE(missing);
+        TearDown();
+        sas = nullptr;
+        client = nullptr;
+        SetUp();
+        Modules(missing);
+        EXPECT_EQ(Load(), -2);
+        EXPECT_EQ(SASMeterIds::TotalCoinIn, SASMeterIds::kUnassigned) << "the meter ids keep their SAS-only ids";
+        EXPECT_TRUE(app->GetParam("AFT_SUPPORTED", 15)->IsNull()) << "no parameter declared";
+        EXPECT_EQ(sas->GameClientModule() != nullptr, std::string(missing) != "GameClient1");
+        EXPECT_TRUE(ClockSourceCalls().empty());
+    }
+}
+
+TEST_F(SasStation, TheFirstLoadDeclaresTheParametersAndHandsTheClockToTheHost)
+{
+    Modules();
+    app->SetParam("AFT_IN_LIMIT", "5");
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(ClockSourceCalls(), std::vector<std::string>{"timectl set-ntp 0"}) << "the default 1: the host keeps time";
+    int declared = 0;
+    for (const char* key : {"AFT_SUPPORTED", "AFT_HISTORY_1", "AFT_HISTORY_70", "TICKET_LOCATION", "SAS_CASHOUT_PRIORITY",
+                            "VALIDATION_SEQ_NUM", "PREV_RESTRICTED_EXPIRATION", "EXT_TICKET_DATA_STATUS_FLAG"})
+        declared += !app->GetParam(key, 15)->IsNull();
+    EXPECT_EQ(declared, 8);
+    EXPECT_TRUE(app->GetParam("AFT_HISTORY_71", 15)->IsNull());
+    EXPECT_EQ(app->ReadTextParam("AFT_IN_LIMIT"), "5") << "an existing key keeps its value";
+    EXPECT_EQ(app->ReadTextParam("AFT_REGISTRATION_KEY"), std::string(40, '0'));
+    EXPECT_EQ(app->GetParam("PREV_RESTRICTED_EXPIRATION", 15)->GetCaption(), "AFT RestrictedExpiration")
+        << "the second declaration changes nothing";
+
+    // Later changes of the value: 0, empty and no number give network time back; any other
+    // number, negative ones too, leaves the clock to the host. Caption changes run nothing.
+    wsfwk_sdl2::TAppParam* control = app->GetParam("SAS_TIME_CONTROL", 15);
+    ASSERT_FALSE(control->IsNull());
+    struct Row {
+        const char* value;
+        const char* command;
+    };
+    for (const Row& r : {Row{"0", "timectl set-ntp 1"}, Row{"", "timectl set-ntp 1"}, Row{"x", "timectl set-ntp 1"},
+                         Row{"-2", "timectl set-ntp 0"}, Row{"1", "timectl set-ntp 0"}}) {
+        commands.Clear();
+        control->SetValue(r.value);
+        EXPECT_EQ(ClockSourceCalls(), std::vector<std::string>{r.command}) << "\"" << r.value << "\"";
+    }
+    commands.Clear();
+    control->SetCaption("Another caption");
+    EXPECT_TRUE(ClockSourceCalls().empty());
+
+    // A second load finds everything in place and runs the command once more, as each load does.
+    commands.Clear();
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(ClockSourceCalls().size(), 1u);
+    // A start record the base refuses fails the station's load too.
+    EXPECT_EQ(Load("/dev/pts/999999", 0), -1);
+    EXPECT_EQ(Load("/dev/pts/999999", 128), -1);
+}
+
+TEST_F(SasStation, TheRegistrationKeyNeverShowsInADump)
+{
+    Modules();
+    ASSERT_EQ(Load(), 0);
+    app->GetParam("AFT_REGISTRATION_KEY", 15)->SetValue("0123456789abcdef0123456789abcdef01234567");
+    ::testing::internal::CaptureStdout();
+    app->Dump();
+    const std::string dump = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(dump.find("AFT_REGISTRATION_KEY"), std::string::npos);
+    EXPECT_EQ(dump.find("0123456789abcdef"), std::string::npos) << "the key is masked";
+}
+
+TEST_F(SasStation, TheMachineInformationComesFromTheStationsParameters)
+{
+    Modules();
+    struct Row {
+        const char* currency;
+        int country;
+        int64_t creditCoefficient, moneyCoefficient;   // one credit = money / credit
+        uint64_t creditCents;
+        const char* coefficients[3];
+        std::vector<uint8_t> denominations;
+        const char* doubleZero;
+        const char* paytable;
+    };
+    const Row rows[] = {
+        {"EUR", 39, 100, 1, 1, {"1", "1", "5"}, {0x01, 0x01, 0x02}, "1", "KO9474"},
+        {"USD", 37, 20, 1, 5, {"1", "2", "1"}, {0x02, 0x03, 0x02}, "0", "KO9730"},
+        {"eur", 0, 10, 1, 10, {"1", "1", "1"}, {0x03, 0x03, 0x03}, "", "KO9730"},
+        {"HRK", 0, 100, 29, 29, {"1", "x", ""}, {0x00, 0x00, 0x00}, "x", "KO9730"},
+        {"", 0, 100, 1, 1, {"10", "25", "100"}, {0x03, 0x04, 0x06}, "2", "KO9474"},
+        {"GBP", 15, 100, 1, 1, {"1", "1", "1"}, {0x01, 0x01, 0x01}, "0", "KO9730"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.currency);
+        app->SetParam("BILL_CURRENCY", r.currency);
+        app->SetParam("SERIAL_NUMBER", "SN-4711");
+        app->SetParam("MAX_BET_35_1", "500");
+        app->SetParam("IS_DOUBLE_ZERO", r.doubleZero);
+        for (int i = 0; i < 3; ++i)
+            app->SetParam("VIRTUAL_CREDIT_COEFF_" + std::to_string(i + 1), r.coefficients[i]);
+        client->SetCoefficients(r.creditCoefficient, r.moneyCoefficient);
+        ASSERT_EQ(Load(), 0);
+        TSASStateStore& state = *sas->GetStateStore();
+        EXPECT_EQ(state.GetBillCountryCode(), r.country);
+        EXPECT_EQ(state.GetSerialNumber(), "SN-4711");
+        EXPECT_EQ(state.GetCreditValue(), r.creditCents) << "a credit of " << r.moneyCoefficient << "/" << r.creditCoefficient;
+        EXPECT_EQ(state.GetDenomination(), TSASStateStore::GetDenominationCode(double(r.moneyCoefficient) / double(r.creditCoefficient)));
+        EXPECT_EQ(state.GetPlayerDenomination(), state.GetDenomination());
+        std::vector<uint8_t> enabled = state.GetEnabledDenominations();
+        enabled.resize(3, 0);
+        EXPECT_EQ(enabled, r.denominations);
+        EXPECT_EQ(state.GetGameConfig("MAX_BET", 0), "500");
+        EXPECT_EQ(sas->GetPaytableId(), r.paytable);
+    }
+}
+
+TEST_F(SasStation, DenominationsAreCountedAsDistinctNonZeroCodes)
+{
+    struct Row {
+        uint8_t codes[3];
+        int count;
+    };
+    for (const Row& r : {Row{{1, 1, 1}, 1}, Row{{1, 1, 2}, 2}, Row{{1, 2, 1}, 2}, Row{{1, 2, 3}, 3}, Row{{1, 0, 2}, 2},
+                         Row{{1, 0, 0}, 1}, Row{{2, 1, 1}, 2}})
+        EXPECT_EQ(TStationSAS::CountDenominations(r.codes), r.count)
+            << int(r.codes[0]) << "," << int(r.codes[1]) << "," << int(r.codes[2]);
+    // The credit value is rounded to the cent: 0.29 is 28.999... in a double and worth 29.
+    for (const auto& [money, cents] : std::vector<std::pair<double, uint64_t>>{
+             {0.01, 1}, {0.05, 5}, {0.10, 10}, {0.29, 29}, {0.57, 57}, {1.0, 100}, {0.0, 0}})
+        EXPECT_EQ(TStationSAS::CreditValueCents(money), cents) << money;
+}
+
+TEST_F(SasStation, EveryCounterReachesTheMeterStoreWithTheComputedMeters)
+{
+    Modules();
+    const std::vector<std::pair<CounterId, int64_t>> booked = {
+        {306, 2}, {309, 3}, {609, 4}, {623, 5}, {504, 1000}, {562, 100}, {564, 200}, {566, 300}, {53, 777}, {899, 9}};
+    for (const auto& [id, counts] : booked)
+        ASSERT_EQ(counters->IncrementCounter(id, counts), 0) << id;
+    client->Ledger().SetCredits(credit::CreditArray::Of(3, 2, 10));
+    ASSERT_EQ(Load(), 0);
+
+    EXPECT_EQ(Meter(SASMeterIds::SlotDoorOpenings), 5u) << "external and deposit box doors";
+    EXPECT_EQ(Meter(SASMeterIds::TotalCashableTicketInCredits), 9u) << "cashable and non-restricted tickets in";
+    EXPECT_EQ(Meter(701), 400u) << "attendant handpay less progressive, paytable and bonus";
+    EXPECT_EQ(Meter(SASMeterIds::TotalJackpot), 0u);
+    EXPECT_EQ(Meter(SASMeterIds::CurrentCredits), 15u);
+    EXPECT_EQ(Meter(SASMeterIds::CurrentRestrictedCredits), 2u);
+    EXPECT_EQ(Meter(SASMeterIds::CurrentNonRestrictedCredits), 3u);
+    std::set<CounterId> different;
+    for (CounterId id = 1; id <= 899; ++id) {
+        if (id == 10 || id == 11 || id == 12 || id == 701)
+            continue;
+        if (Meter(static_cast<uint32_t>(id)) != static_cast<uint64_t>(std::max<int64_t>(counters->GetCounter(id), 0)))
+            different.insert(id);
+    }
+    EXPECT_TRUE(different.empty()) << different.size() << " counters differ, the first " << *different.begin();
+    EXPECT_EQ(Meter(53), 777u);
+    EXPECT_EQ(Meter(899), 9u);
+
+    // Later changes come with "CounterUpdated".
+    ASSERT_EQ(counters->IncrementCounter(306, 4), 0);
+    Drain();
+    EXPECT_EQ(Meter(SASMeterIds::SlotDoorOpenings), 9u);
+    EXPECT_EQ(Meter(306), 6u);
+}
+
+TEST_F(SasStation, TheStationsActionsReachTheHostAsExceptions)
+{
+    sashost::SasHost host;
+    ASSERT_TRUE(host.IsOpen()) << host.Error();
+    Modules();
+    ASSERT_EQ(Load(host.Path()), 0);
+    ASSERT_EQ(sas->Start(), 0);
+    ASSERT_TRUE(stationtest::WaitFor([&] { return sas->GetChannel()->Link().IsReading(); }));
+    host.SetAnswerWait(400 * stationtest::kTimeFactor);
+    host.Sync();
+    ASSERT_TRUE(stationtest::WaitFor([&] { return !sas->IsLinkDown(); })) << "the link up";
+    // Drain what the load raised (none expected) before the table.
+    for (int i = 0; i < 5 && host.GeneralPoll().code != 0; ++i)
+        host.Ack();
+    host.Ack();
+
+    struct Row {
+        const char* action;
+        intptr_t value;
+        std::vector<std::pair<uint8_t, std::string>> heard;   // exceptions on the general polls
+    };
+    const Row rows[] = {
+        {"ShutDown", 0, {{0x85, ""}}},
+        {"OnLockBill", 0, {}},
+        {"OnLockBill", 1, {{0x29, ""}}},
+        {"doorOpenBig", 0, {{0x11, ""}}},
+        {"doorCloseDepositBox", 0, {{0x1A, ""}}},
+        {"BillStacked", 20, {{0x4A, ""}}},
+        {"BillStacked", 7, {{0x4F, ""}}},
+        {"OnClientOutOfOrderLock", 0, {{0x86, ""}}},
+        {"SACalculateWinsCreate", 37, {{0x88, "01#37"}}},
+        {"TicketTicketIsLow", 0, {{0x74, ""}}},
+        {"RAM_CLEAR_DETECTED", 0, {{0x7A, ""}}},
+        {"SAUnregisterFromGameExit", 0, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.action) + " " + std::to_string(r.value));
+        app->PostAction(r.action, reinterpret_cast<void*>(r.value));
+        Drain();
+        for (const auto& [code, data] : r.heard) {
+            EXPECT_EQ(host.GeneralPoll().code, code);
+            host.Ack();
+        }
+        EXPECT_EQ(host.GeneralPoll().code, 0x00) << "raised once";
+        host.Ack();
+    }
+    EXPECT_EQ(sas->GetStateStore()->GetLastAcceptedBill(), 7u);
+    EXPECT_FALSE(sas->GetStateStore()->IsIdle()) << "the out-of-order lock clears idle flag 3";
+    app->PostAction("OnClientUnlock", nullptr);
+    Drain();
+    EXPECT_TRUE(sas->GetStateStore()->IsIdle());
+    sas->Stop();
+}
+
+} // namespace
