@@ -327,6 +327,8 @@ int TJackpotClient::StartRemote(const std::string& server)
     }
     std::printf(" SUCCESS!\n");
 
+    if (mpRemoteDBManager == nullptr)
+        mpRemoteDBManager = dynamic_cast<TDBManager*>(app->FindModule("JackpotDBManager1"));
     if (mpRemoteDBManager == nullptr) {
         mpRemoteDBManager = new TDBManager();
         if (mpRemoteDBManager->Register(app, "JackpotDBManager1", nullptr, -1) != 0) {
