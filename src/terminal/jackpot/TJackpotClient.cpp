@@ -287,12 +287,15 @@ int32_t TJackpotClient::Start()
         return -1;
     }
     LoadMainParams();
-    if (!mParamsLoaded) {
-        // The jackpot database did not answer the parameter load: no level is played.
+    bool loaded = false;
+    {
+        // Without the parameters from the jackpot database no level is played.
         std::lock_guard<std::mutex> lock(mMutex);
-        mEnabledLevels = 0;
+        loaded = mParamsLoaded;
+        if (!loaded)
+            mEnabledLevels = 0;
     }
-    if (!mParamsLoaded && !IsLocalJackpot()) {
+    if (!loaded && !IsLocalJackpot()) {
         Logf(LOG_ERROR, 0, "Jackpot: the jackpot database at %s did not answer; no jackpot level is played",
                   server.c_str());
         mpJackpotDBManager = nullptr;
@@ -327,9 +330,12 @@ int TJackpotClient::StartRemote(const std::string& server)
     }
     std::printf(" SUCCESS!\n");
 
+    // A module made by an earlier start is kept (it stays registered) and takes the new settings:
+    // each of its tasks connects with the settings of the moment.
     if (mpRemoteDBManager == nullptr)
         mpRemoteDBManager = dynamic_cast<TDBManager*>(app->FindModule("JackpotDBManager1"));
-    if (mpRemoteDBManager == nullptr) {
+    const bool made = mpRemoteDBManager == nullptr;
+    if (made) {
         mpRemoteDBManager = new TDBManager();
         if (mpRemoteDBManager->Register(app, "JackpotDBManager1", nullptr, -1) != 0) {
             delete mpRemoteDBManager;
@@ -337,8 +343,6 @@ int TJackpotClient::StartRemote(const std::string& server)
             PostConnectFail();
             return -1;
         }
-    } else {
-        mpRemoteDBManager->Stop();
     }
     TDBManager* remote = mpRemoteDBManager;
     remote->ownConnection = false;
@@ -352,10 +356,10 @@ int TJackpotClient::StartRemote(const std::string& server)
     remote->user = !user.empty() && !pass.empty() ? user : mpDBManager->user;
     remote->password = !user.empty() && !pass.empty() ? pass : mpDBManager->password;
     mpJackpotDBManager = remote;
-    if (remote->Load(nullptr) != 0) {
+    if (made && remote->Load(nullptr) != 0) {
         std::printf("Can not connect to %s. Jackpot will try to reconect later...\n", remote->server.c_str());
         Logf(kLogInfo, mGameId, "Can not connect to REMOTE SERVER %s. Jackpot will try to reconect later...",
-                  remote->server.c_str());
+             remote->server.c_str());
         mpJackpotDBManager = nullptr;
         PostConnectFail();
         return -1;
@@ -444,7 +448,10 @@ void TJackpotClient::LoadMainParams()
     };
     const unsigned wait = db == mpDBManager ? db->callerWaitMs.load() : static_cast<unsigned>(mConnectTimeoutMs);
     const LoadedParams loaded = db->ExecuteSync<TGameDBSrv, LoadedParams>(task, LoadedParams{}, wait, false, true, false);
-    mParamsLoaded = loaded.ok;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mParamsLoaded = loaded.ok;
+    }
     if (!loaded.ok) {
         Logf(LOG_ERROR, 0, "Jackpot: the jackpot parameters could not be read from the jackpot database");
         return;

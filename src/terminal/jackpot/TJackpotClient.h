@@ -60,8 +60,12 @@ public:
     virtual int BonusPercent() = 0;
 };
 
+class MasterLinkClient;
+
 // The master view over the current wheel of "RNGManager1".
 std::shared_ptr<IJackpotMasterView> MakeCurrentMasterView();
+// The master view over one master link.
+std::shared_ptr<IJackpotMasterView> MakeLinkMasterView(std::shared_ptr<MasterLinkClient> link);
 
 class TJackpotClient : public wsfwk_sdl2::TAppModule {
 public:

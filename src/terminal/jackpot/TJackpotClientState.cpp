@@ -17,9 +17,10 @@ using namespace jackpot_detail;
 
 namespace {
 
-// The master view over the current wheel's link of "RNGManager1".
+// The master view over a link: a fixed one, else the current wheel's link of "RNGManager1".
 class StateCurrentMasterView : public IJackpotMasterView {
 public:
+    explicit StateCurrentMasterView(MasterLinkPtr link = {}) : mLink(std::move(link)) {}
     int64_t Pot(int level) override
     {
         const uint64_t pot = whclient_GetJackpotPot(Link().get(), level);
@@ -33,12 +34,15 @@ public:
     int BonusPercent() override { return whclient_GetBonusSpinPercent(Link().get()); }
 
 private:
-    static MasterLinkPtr Link()
+    MasterLinkPtr Link() const
     {
+        if (mLink)
+            return mLink;
         auto* rng = gApplication != nullptr ? dynamic_cast<TRNGManager*>(gApplication->FindModule("RNGManager1"))
                                             : nullptr;
         return rng != nullptr ? rng->GetCurrentLink() : MasterLinkPtr();
     }
+    MasterLinkPtr mLink;
 };
 
 struct StateAnswer {
@@ -55,6 +59,11 @@ struct HistoryRows {
 } // namespace
 
 std::shared_ptr<IJackpotMasterView> MakeCurrentMasterView() { return std::make_shared<StateCurrentMasterView>(); }
+
+std::shared_ptr<IJackpotMasterView> MakeLinkMasterView(MasterLinkPtr link)
+{
+    return std::make_shared<StateCurrentMasterView>(std::move(link));
+}
 
 template <class R, class F>
 R TJackpotClient::RunAndWait(F&& task, const R& def) const
