@@ -566,33 +566,27 @@ int64_t NonNegativeFee(const std::string& name, int64_t value)
 
 } // namespace
 
-int64_t TJackpotClient::GetTicketFeeCents(int level) const
+int64_t TJackpotClient::TicketFee(int level, bool ceiling) const
 {
     if (!ValidLevel(level))
         return 0;
+    const std::string name = ceiling ? TicketFeeCeilingName(level) : TicketFeeCentsName(level);
     int64_t value = 0;
+    bool loaded = false;
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        value = mParamsLoaded ? mLevels[static_cast<size_t>(level)].ticketFeeCents : INT64_MIN;
+        loaded = mParamsLoaded;
+        const Level& l = mLevels[static_cast<size_t>(level)];
+        value = ceiling ? l.ticketFeeCeiling : l.ticketFeeCents;
     }
-    if (value == INT64_MIN)
-        value = StationFee(TicketFeeCentsName(level), kDefaultTicketFeeCents);
-    return NonNegativeFee(TicketFeeCentsName(level), value);
+    if (!loaded)
+        value = StationFee(name, ceiling ? kDefaultTicketFeeCeiling : kDefaultTicketFeeCents);
+    return NonNegativeFee(name, value);
 }
 
-int64_t TJackpotClient::GetTicketFeeCeiling(int level) const
-{
-    if (!ValidLevel(level))
-        return 0;
-    int64_t value = 0;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        value = mParamsLoaded ? mLevels[static_cast<size_t>(level)].ticketFeeCeiling : INT64_MIN;
-    }
-    if (value == INT64_MIN)
-        value = StationFee(TicketFeeCeilingName(level), kDefaultTicketFeeCeiling);
-    return NonNegativeFee(TicketFeeCeilingName(level), value);
-}
+int64_t TJackpotClient::GetTicketFeeCents(int level) const { return TicketFee(level, false); }
+
+int64_t TJackpotClient::GetTicketFeeCeiling(int level) const { return TicketFee(level, true); }
 
 bool TJackpotClient::IsAvailable() const
 {

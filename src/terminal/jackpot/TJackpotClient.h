@@ -210,6 +210,7 @@ private:
     bool LuckyHint(int level) const;
     static bool ValidLevel(int level) { return level >= 0 && level < kMaxLevels; }
     int64_t StationFee(const std::string& name, int64_t def) const;
+    int64_t TicketFee(int level, bool ceiling) const;
     void PostConnectFail();
     bool IsOwnServer(const std::string& server) const;
     int StartRemote(const std::string& server);
@@ -220,7 +221,11 @@ private:
     // commit in that time.
     template <class R, class F>
     R RunAndWait(F&& task, const R& def) const;
-    void OnPrizeAnswer(const Prize& prize);
+    // A change of one level in the jackpot database (reset, set to a value): its result (0 done)
+    // and caption.
+    using LevelChange = std::function<int(TGameDBSrv*, const std::string& level, std::string& caption)>;
+    // One credit's bet, then the change, waited for; 0 and a refresh when it was done, else -1.
+    int ChangeLevel(int level, const LevelChange& change);
     void RetryRefusedCommit(int level);
     void PayWin(int level, int64_t potCents, const std::string& caption);
     void AddWinEvents(int64_t shareCents, const std::string& caption);

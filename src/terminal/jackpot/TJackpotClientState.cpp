@@ -138,21 +138,16 @@ int TJackpotClient::OnGetUpdateLuckyNumberTimer()
     return 0;
 }
 
-int TJackpotClient::JackpotReset(int level)
+int TJackpotClient::ChangeLevel(int level, const LevelChange& change)
 {
-    if (mpJackpotDBManager.load() == nullptr) {
-        Logf(LOG_WARN, 0, "JACKPOT: No jackpot controller set!");
-        return -1;
-    }
-    if (!ValidLevel(level))
-        return -1;
     const std::string client = mClientName;
     const int64_t oneCredit = CentsPerCredit();
+    // One credit's bet first, then the change; the caption of the last statement is kept.
     const StateAnswer answer = RunAndWait<StateAnswer>(
-        [level, client, oneCredit](TGameDBSrv* p, auto&, auto&) {
+        [level, client, oneCredit, change](TGameDBSrv* p, auto&, auto&) {
             StateAnswer a;
             p->jBet(LevelName(level), client, oneCredit, a.caption);
-            a.result = p->jReset(LevelName(level), a.caption);
+            a.result = change(p, LevelName(level), a.caption);
             return a;
         },
         StateAnswer{});
@@ -167,6 +162,18 @@ int TJackpotClient::JackpotReset(int level)
     return 0;
 }
 
+int TJackpotClient::JackpotReset(int level)
+{
+    if (mpJackpotDBManager.load() == nullptr) {
+        Logf(LOG_WARN, 0, "JACKPOT: No jackpot controller set!");
+        return -1;
+    }
+    if (!ValidLevel(level))
+        return -1;
+    return ChangeLevel(level,
+                       [](TGameDBSrv* p, const std::string& name, std::string& caption) { return p->jReset(name, caption); });
+}
+
 int TJackpotClient::jSetToValue(int64_t valueCents, int level)
 {
     if (mpJackpotDBManager.load() == nullptr) {
@@ -175,25 +182,9 @@ int TJackpotClient::jSetToValue(int64_t valueCents, int level)
     }
     if (!ValidLevel(level) || GetLevelStatusText(level) == "WIN")
         return -1;
-    const std::string client = mClientName;
-    const int64_t oneCredit = CentsPerCredit();
-    const StateAnswer answer = RunAndWait<StateAnswer>(
-        [level, client, oneCredit, valueCents](TGameDBSrv* p, auto&, auto&) {
-            StateAnswer a;
-            p->jBet(LevelName(level), client, oneCredit, a.caption);
-            a.result = p->jSetToValue(LevelName(level), valueCents);
-            return a;
-        },
-        StateAnswer{});
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mLevels[static_cast<size_t>(level)].betCaption = answer.caption;
-    }
-    if (answer.result != 0)
-        return -1;
-    Logf(kLogInfo, 0, "%s", answer.caption.c_str());
-    OnGetUpdateLuckyNumberTimer();
-    return 0;
+    return ChangeLevel(level, [valueCents](TGameDBSrv* p, const std::string& name, std::string&) {
+        return p->jSetToValue(name, valueCents);
+    });
 }
 
 void TJackpotClient::jOnOff(bool on, int level)

@@ -10,6 +10,7 @@
 #include "db/TGameDBSrv.h"
 #include "support/db/TcpForwarder.h"
 #include "support/db/TestDatabase.h"
+#include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
 
 namespace jackpottest {
@@ -69,7 +70,13 @@ protected:
         SetRemoteParam("JACKPOT_ENABLE", "2");
         station.App().SetParam("JACKPOT_AVAILABLE", "2");
         station.App().CreateParam("GLOBAL", "JACKPOT_DB_SRV", link.Server(), true, "", "");
-        station.App().CreateParam("GLOBAL", "JACKPOT_CONNECT_TIMEOUT_MS", "800", true, "", "");
+    }
+
+    // The jackpot database's connect and task bound: generous where the connection must come up on a
+    // busy machine, short where it must not.
+    void ConnectTimeout(const std::string& ms)
+    {
+        station.App().CreateParam("GLOBAL", "JACKPOT_CONNECT_TIMEOUT_MS", ms, true, "", "");
     }
 
     // A client with the real ping (no pause before it) on the second database.
@@ -98,6 +105,7 @@ TEST_F(JackpotRemote, ControllerPingDecidesWhetherTheRemoteDatabaseIsUsed)
         {"down", false, 0, false},
         {"slow", true, 1.5, false},   // later than the ping's 1000 ms
     };
+    ConnectTimeout(std::to_string(stationtest::BoundMs(10000)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim.Control("delay", c.delaySec > 0 ? "[\"GetTimestamp\", 1.5]" : "[\"GetTimestamp\", 0]");
@@ -112,6 +120,7 @@ TEST_F(JackpotRemote, ControllerPingDecidesWhetherTheRemoteDatabaseIsUsed)
         const auto posted = actions.DrainNames();
         EXPECT_EQ(posted, std::vector<std::string>{c.connected ? "JackpotConnectOK" : "JackpotConnectFAIL"});
         if (c.connected) {
+            ASSERT_NE(jackpot.GetJackpotDBManager(), nullptr);
             EXPECT_EQ(jackpot.GetJackpotDBManager(), station.App().FindModule("JackpotDBManager1"));
             const std::string mode = jackpot.GetJackpotDBManager()->ExecuteSync<TGameDBSrv, std::string>(
                 [](TGameDBSrv* p, auto&, auto&) { return p->GetParamString("GLOBAL", "J_LEVEL1_MODE"); },
@@ -127,6 +136,7 @@ TEST_F(JackpotRemote, LinkCutDuringTheLoadPlaysNoLevel)
 {
     ScopedEnv ping("STATION_JACKPOT_PING", "127.0.0.1:" + std::to_string(sim.ClockPort()));
     ActionLog actions(station.App(), {"JackpotConnectOK", "JackpotConnectFAIL"});
+    ConnectTimeout("800");
     link.SetMode(TcpForwarder::Mode::Silent);
     TJackpotClient& jackpot = Client();
     ASSERT_EQ(jackpot.Load(nullptr), 0);

@@ -7,6 +7,7 @@
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
 #include "fwk/core/TActionMan.h"
+#include "fwk/locks/TSAState.h"
 #include "game/automaton/TGameSA.h"
 #include "game/bets/BoardGrid.h"
 #include "game/client/TRaravizeStandaloneClient.h"
@@ -105,12 +106,10 @@ TEST(JackpotRound, BetsGrowThePotAndALuckyHitIsPaidAndCounted)
     ASSERT_EQ(jackpot->Load(nullptr), 0);
     ASSERT_EQ(jackpot->GetEnabledLevels(), 1);
 
-    ASSERT_EQ(db->ExecuteSync<TGameDBSrv, int>(
-                  [&](TGameDBSrv* p, auto&, auto&) {
-                      return p->transfer_credit("Test credit", 0, "RARAVIZE", station, 1000, 11);
-                  },
-                  -9),
-              0);
+    const int given = db->ExecuteSync<TGameDBSrv, int>(
+        [&](TGameDBSrv* p, auto&, auto&) { return p->transfer_credit("Test credit", 0, "RARAVIZE", station, 1000, 11); },
+        -9);
+    ASSERT_EQ(given, 0);
     modules.client->RefreshCredits(true);
     const int64_t potBefore = PotCents("LEVEL1");
 
