@@ -10,7 +10,6 @@
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TTimedTaskHandler.h"
-#include "fwk/platform/TimeSource.h"
 #include "fwk/util/NetUtils.h"
 #include "game/bets/TBets.h"
 #include "game/client/TAnyGameClient.h"
@@ -309,7 +308,6 @@ int32_t TJackpotClient::Start()
 int TJackpotClient::StartRemote(const std::string& server)
 {
     auto* app = gApplication;
-    mConnectStartTicks = MyUtils::GetTicks() | 1;
     std::printf("Sleeping for RPC ping to jackpot controller...\n");
     if (mPingPauseMs != 0)
         MyUtils::SleepMs(mPingPauseMs);
@@ -324,7 +322,6 @@ int TJackpotClient::StartRemote(const std::string& server)
         mpJackpotDBManager = nullptr;
         std::lock_guard<std::mutex> lock(mMutex);
         mEnabledLevels = 0;
-        mConnectStartTicks = 0;
         PostConnectFail();
         return -1;
     }
@@ -371,11 +368,9 @@ int TJackpotClient::StartRemote(const std::string& server)
         mpJackpotDBManager = nullptr;
         std::lock_guard<std::mutex> lock(mMutex);
         mEnabledLevels = 0;
-        mConnectStartTicks = 0;
         PostConnectFail();
         return -1;
     }
-    mConnectStartTicks = 0;
     std::lock_guard<std::mutex> lock(mMutex);
     mEnabledLevels = 1;   // the parameter load replaces it
     return 0;

@@ -85,8 +85,9 @@ public:
     // 0 loaded, -1 when "DBManager1", "GameClient1", "GameSA1" or "Bets1" is missing.
     int32_t Load(void* startData) override;
     int32_t Unload() override;
-    // The connection watchdog: "JackpotConnectFAIL" once the remote connection armed by Start has
-    // not come up within 5 s.
+    // The connection watchdog: "JackpotConnectFAIL" once a connection whose start was noted in
+    // mConnectStartTicks has not come up within 5 s. Start connects synchronously and posts the
+    // failure itself, so it notes none.
     int32_t Poll() override;
     // Connects to the jackpot database and loads the parameters: 0 connected, -1 not (then
     // "JackpotConnectFAIL" is posted and no level is played).
