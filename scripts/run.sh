@@ -259,6 +259,21 @@ UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, AT
 UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
   VALUES ('GLOBAL', 'JACKPOT_ENABLE', '2', 'Jackpot enable', 'The jackpot levels in use.')
   MATCHING (CLIENT_IP, ATTR_NAME);
+-- The two jackpot levels the master simulator's jackpot mode republishes: level 1 a lucky-number level
+-- (5 cents on the lucky number win it), level 2 a random one.
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('GLOBAL', 'JACKPOT_AVAILABLE', '2', 'Jackpot Available', 'Factory setting. Possible values: 0,1,2,3,4')
+  MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('GLOBAL', 'J_LEVEL1_MODE', '1', 'LEVEL1 Jackpot Mode', 'Jackpot mode. Random=0, Lucky number=1, Mystery=2')
+  MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('GLOBAL', 'J_LEVEL1_MIN_BET_CENTS', '5', 'LEVEL1 Jackpot Treshold[credits]',
+          'Treshold in base account credits, that the player must bet on a winnumber to win the jackpot.')
+  MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('GLOBAL', 'J_LEVEL2_MODE', '0', 'LEVEL2 Jackpot Mode', 'Jackpot mode. Random=0, Lucky number=1, Mystery=2')
+  MATCHING (CLIENT_IP, ATTR_NAME);
 -- The money types of the simulated bill validator's and coin board's channels, each worth one unit
 -- (100 credits) in the demo; an installation sets its own values (a channel without a row is refused).
 UPDATE OR INSERT INTO MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_CREDIT_TYPE) VALUES (2000, 100, 11) MATCHING (MON_C_ID);
@@ -382,6 +397,8 @@ start_master() {
   local ready="$run/$name.ready"
   rm -f "$ready"
   [ "$n" -eq 1 ] || first=(--first-game-id "$((1000000000 + $(date +%s) % 100000 * 1000))")
+  # The first wheel republishes the demo's two jackpot levels, level 1 the lucky-number one.
+  [ "$n" -eq 1 ] && first=(--jackpot 2 --jackpot-lucky-level 1)
   MASTER_SIM_DB_PASSWORD="$db_password" "$python" tools/master-sim/master_sim.py --pace "$pace" \
     --port 0 --clock-port 0 --control-port 0 --id "WHEEL_$n" --video-url "$camera_url" "${first[@]}" \
     --db "127.0.0.1:$db" --db-user "$db_user" --ready-file "$ready" \

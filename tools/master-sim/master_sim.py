@@ -242,6 +242,14 @@ class Master:
         self.seq = 0
         self.log_file = open(args.log, "a", encoding="utf-8") if args.log else None
         self.stopping = threading.Event()
+        # Jackpot mode: the levels' rows of JACKPOT_PHASE_DATA as last read ({level: (pot cents,
+        # reload pot cents, status)}), the lucky level and number of the round, and a scripted list
+        # of (level, number) for the next rounds (random when empty).
+        self.jackpot_levels = getattr(args, "jackpot", 0) or 0
+        self.jackpot_lucky_level = getattr(args, "jackpot_lucky_level", 1) or 0
+        self.jackpot_rows = {}
+        self.lucky = (0, -1)
+        self.lucky_script = []
 
     # ---- database rows ----------------------------------------------------------------------
 
@@ -359,6 +367,7 @@ class Master:
             self.game_id += 1
             self.win_number = -1
             self.time_bar = 100
+            self.draw_lucky()
             self.db_round_started()
             self.push_log("Game %d started" % self.game_id)
         elif code == 30:
@@ -426,6 +435,81 @@ class Master:
             return 0
         return self.time_bar
 
+    # ---- jackpot mode: republishing the jackpot database's levels -------------------------------
+
+    JACKPOT_ITEMS = [  # per level: pot low/high, hidden pot low/high, status text
+        (12, 20, 22, 23, 13), (27, 28, 30, 31, 29), (33, 34, 36, 37, 35), (38, 39, 41, 42, 40)]
+
+    def draw_lucky(self):
+        """The round's lucky level and number: scripted, else random. Caller holds the lock."""
+        if not self.jackpot_levels:
+            return
+        if self.lucky_script:
+            self.lucky = self.lucky_script.pop(0)
+        elif self.jackpot_lucky_level:
+            self.lucky = (self.jackpot_lucky_level, random.randint(0, 37 if self.double_zero else 36))
+        else:
+            self.lucky = (0, -1)
+
+    def _jackpot_items(self, items):
+        """Caller holds the lock."""
+        items[14] = self.lucky[0]
+        items[11] = self.lucky[1]
+        for level in range(1, min(self.jackpot_levels, 4) + 1):
+            row = self.jackpot_rows.get(level)
+            pot_lo, pot_hi, hid_lo, hid_hi, text = self.JACKPOT_ITEMS[level - 1]
+            if row is None:
+                items[text] = "ERROR"
+                items[pot_lo], items[pot_hi] = split64(-1)
+                items[hid_lo], items[hid_hi] = split64(-1)
+                continue
+            pot, reload_pot, status = row
+            items[pot_lo], items[pot_hi] = split64(pot)
+            items[hid_lo], items[hid_hi] = split64(reload_pot)
+            items[text] = "WIN" if status == "WON" else status
+
+    def seed_jackpot(self):
+        """Creates the levels that are missing (never changes one that exists)."""
+        if not (self.db and self.jackpot_levels):
+            return
+        for level in range(1, min(self.jackpot_levels, 4) + 1):
+            self.db.submit(
+                "INSERT INTO JACKPOT_SETTINGS (JACKPOT_ID, JACKPOT_NUMBER, SHARE_PERCENT, "
+                "RELOAD_SHARE_PERCENT, TRIGGER_VALUE_MONEY) SELECT 'LEVEL%d', %d, 2, 1, 500 FROM RDB$DATABASE "
+                "WHERE NOT EXISTS (SELECT 1 FROM JACKPOT_SETTINGS WHERE JACKPOT_ID = 'LEVEL%d');"
+                % (level, level, level))
+            self.db.submit(
+                "INSERT INTO JACKPOT_PHASE_DATA (JACKPOT_ID, POT_VALUE_MONEY) SELECT 'LEVEL%d', 20 "
+                "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM JACKPOT_PHASE_DATA WHERE JACKPOT_ID = "
+                "'LEVEL%d');" % (level, level))
+
+    def read_jackpot(self):
+        """Reads the levels' rows once (the poller's step)."""
+        if not (self.db and self.jackpot_levels):
+            return
+        ids = ", ".join("'LEVEL%d'" % n for n in range(1, min(self.jackpot_levels, 4) + 1))
+        out = self.db.run_now(
+            "SELECT JACKPOT_ID, CAST(POT_VALUE_MONEY * 100 AS BIGINT), CAST(RELOAD_POT_VALUE_MONEY * 100 AS BIGINT), "
+            "STATUS FROM JACKPOT_PHASE_DATA WHERE JACKPOT_ID IN (%s);" % ids, want_output=True)
+        if out is None:
+            return
+        rows = {}
+        for line in out.splitlines():
+            words = line.split()
+            if len(words) == 4 and words[0].startswith("LEVEL") and words[0][5:].isdigit():
+                try:
+                    rows[int(words[0][5:])] = (int(words[1]), int(words[2]), words[3])
+                except ValueError:
+                    continue
+        with self.lock:
+            self.jackpot_rows = rows
+
+    def run_jackpot(self):
+        self.seed_jackpot()
+        while not self.stopping.is_set():
+            self.read_jackpot()
+            self.stopping.wait(0.5)
+
     def game_state(self):
         with self.lock:
             if self.raw_reply is not None:
@@ -472,6 +556,8 @@ class Master:
         items[24] = items[25] = items[26] = ""
         items[32] = self.after_game_state
         items[43] = []
+        if self.jackpot_levels:
+            self._jackpot_items(items)
         for index, value in self.items.items():
             items[index] = value
         return items
@@ -781,6 +867,19 @@ class Control:
             self.m.win_number = int(win_number)
         return True
 
+    def set_lucky(self, level, number, rounds=1):
+        """The jackpot mode's lucky level and number for the next rounds (also the running one)."""
+        with self.m.lock:
+            self.m.lucky = (int(level), int(number))
+            self.m.lucky_script = [(int(level), int(number))] * max(int(rounds) - 1, 0)
+        return True
+
+    def jackpot(self):
+        """What the jackpot mode publishes: {level: [pot cents, hidden pot cents, status]} and the lucky pair."""
+        with self.m.lock:
+            return {"levels": {str(k): list(v) for k, v in self.m.jackpot_rows.items()},
+                    "lucky": list(self.m.lucky)}
+
     def set_win_number(self, number, rounds=1):
         """The winning number of the next `rounds` rounds (-1: of every round until set again)."""
         with self.m.lock:
@@ -1035,6 +1134,10 @@ def main():
     parser.add_argument("--double-zero", action="store_true")
     parser.add_argument("--first-game-id", type=int, default=0)
     parser.add_argument("--db", default="", help="database to write the master's rows to (host:path)")
+    parser.add_argument("--jackpot", type=int, default=0,
+                        help="jackpot mode: republish this many levels (1..4) of the database's JACKPOT_PHASE_DATA")
+    parser.add_argument("--jackpot-lucky-level", type=int, default=1,
+                        help="the level whose lucky-number game runs each round (0: none)")
     parser.add_argument("--db-user", default=os.environ.get("ISC_USER", ""),
                         help="database user (the password comes from MASTER_SIM_DB_PASSWORD)")
     parser.add_argument("--log", default="", help="append every call as a JSON line to this file")
@@ -1078,6 +1181,8 @@ def main():
     threads = [threading.Thread(target=s.serve_forever, name=s.label, daemon=True)
                for s in (game, clock, control_server)]
     threads.append(threading.Thread(target=master.run_cycle, name="cycle", daemon=True))
+    if master.jackpot_levels and master.db:
+        threads.append(threading.Thread(target=master.run_jackpot, name="jackpot", daemon=True))
     for t in threads:
         t.start()
 

@@ -56,9 +56,10 @@ TEST_F(JackpotTest, ALevelGrowsTriggersIsWonAndResets)
     EXPECT_EQ(in, 1);
 
     int64_t winCents = -1;
+    // 2: this station won (the status the jackpot client pays on).
     EXPECT_EQ(Run<int>([&](TRaravizeDBSrv* p) { return p->jGamble("LEVEL1", "TERMINAL_1", 1, 20, winCents, caption); },
                        -99),
-              1);
+              2);
     EXPECT_EQ(winCents, 1000);
     // A second claim after the win gets nothing.
     winCents = -1;

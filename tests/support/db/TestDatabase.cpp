@@ -66,6 +66,8 @@ std::string SchemaHash()
     return buf;
 }
 
+TestDatabase* gSecond = nullptr;   // made by Second(), dropped with the first
+
 // Holds an exclusive lock on a file for the life of the object.
 class FileLock {
 public:
@@ -84,12 +86,30 @@ private:
 
 class DropAtEnd : public ::testing::Environment {
 public:
-    void TearDown() override { TestDatabase::Get().Drop(); }
+    void TearDown() override
+    {
+        TestDatabase::Get().Drop();
+        if (gSecond != nullptr)
+            gSecond->Drop();
+    }
 };
 
 std::once_flag gEnvOnce;
 
 } // namespace
+
+TestDatabase& TestDatabase::Second()
+{
+    static TestDatabase* db = [] {
+        Get();   // the first one registers the drop at the end
+        auto* d = new TestDatabase();
+        d->mTag = "_second";
+        d->Create();
+        gSecond = d;
+        return d;
+    }();
+    return *db;
+}
 
 TestDatabase& TestDatabase::Get()
 {
@@ -123,7 +143,7 @@ void TestDatabase::Create()
     mUser = EnvOr("STATION_FB_USER", "STATION");
     std::string pwFile = EnvOr("STATION_FB_PASSWORD_FILE", "/etc/firebird/3.0/station.password");
     std::string dir = EnvOr("STATION_TEST_DB_DIR", "/var/lib/firebird/3.0/data");
-    mPath = dir + "/test_" + BinaryName() + "_" + std::to_string(getpid()) + ".fdb";
+    mPath = dir + "/test_" + BinaryName() + mTag + "_" + std::to_string(getpid()) + ".fdb";
 
     auto readPassword = [&] {
         std::ifstream in(pwFile);

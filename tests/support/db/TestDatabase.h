@@ -41,6 +41,9 @@ public:
     // The database of this test binary; creates it on first call. Throws std::runtime_error when
     // the database cannot be created.
     static TestDatabase& Get();
+    // A second database of this test binary, made the same way (a peer's own database on the same
+    // server, such as a jackpot database kept apart from the station's); dropped with the first.
+    static TestDatabase& Second();
 
     const std::string& Server() const { return mServer; }
     const std::string& Path() const { return mPath; }
@@ -65,6 +68,7 @@ private:
     void Create();
 
     std::string mServer = "127.0.0.1";
+    std::string mTag;    // part of the file name that tells a second database from the first
     std::string mPath;
     std::string mUser;
     std::string mPassword;

@@ -103,6 +103,9 @@ void MasterSim::Start(const Options& o)
         args.insert(args.end(), {"--log", o.logFile});
     if (!o.videoUrl.empty())
         args.insert(args.end(), {"--video-url", o.videoUrl});
+    if (o.jackpotLevels > 0)
+        args.insert(args.end(), {"--jackpot", std::to_string(o.jackpotLevels), "--jackpot-lucky-level",
+                                 std::to_string(o.jackpotLuckyLevel)});
 
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)

@@ -53,6 +53,8 @@ public:
         bool pointEnvironment = true;     // set STATION_MASTER_HOST to 127.0.0.1:<game port>
         std::string logFile;              // also write the call log there (JSON lines)
         std::string videoUrl;             // the wheel's camera in its row (empty: the row's own)
+        int jackpotLevels = 0;            // jackpot mode: republish this many levels of the database
+        int jackpotLuckyLevel = 1;        // the level whose lucky-number game runs (0: none)
     };
 
     // One recorded call: params is the JSON text of the parameters as received (an array sent as

@@ -34,7 +34,7 @@ std::string Trim(const std::string& s)
 bool IsSecretName(const std::string& name)
 {
     return name == "DBUser" || name == "DBPass" || name == "TICKET_PRINT_TRY" || name == "TICKET_PRINT_DONE" ||
-           name == "TICKET_P_BARCODE" || name == "AFT_REGISTRATION_KEY";
+           name == "TICKET_P_BARCODE" || name == "AFT_REGISTRATION_KEY" || name == "JACKPOT_DB_PASS";
 }
 
 } // namespace

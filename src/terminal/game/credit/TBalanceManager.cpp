@@ -200,5 +200,7 @@ void TBalanceManager::ResetRound()
 
 bool TBalanceManager::IsSpecialWin(const std::string& winName)
 {
-    return winName == "External Bonus" || winName == "External Bonus Handpay" || winName == "Jackpot Win";
+    // A bonus spin's win is paid after the round's own win has closed the round.
+    return winName == "External Bonus" || winName == "External Bonus Handpay" || winName == "Jackpot Win" ||
+           winName == "Bonus Spin Win";
 }

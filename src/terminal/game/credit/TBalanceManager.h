@@ -83,7 +83,8 @@ public:
     void ResetRound();
     bool IsKioskMode() const { return mKioskMode; }
 
-    // Wins that need no committed bets: "External Bonus", "External Bonus Handpay", "Jackpot Win".
+    // Wins that need no committed bets: "External Bonus", "External Bonus Handpay", "Jackpot Win",
+    // "Bonus Spin Win".
     static bool IsSpecialWin(const std::string& winName);
 
 protected:
