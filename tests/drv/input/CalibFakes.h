@@ -9,6 +9,10 @@
 
 namespace calibtest {
 
+// Two 1920 x 1080 displays side by side.
+constexpr CalibRect kLeft{0, 0, 1920, 1080};
+constexpr CalibRect kRight{1920, 0, 1920, 1080};
+
 class FakeDisplays : public IDisplayLayout {
 public:
     FakeDisplays(std::vector<CalibRect> displays, int32_t windowX, int32_t windowY)

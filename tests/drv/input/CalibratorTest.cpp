@@ -16,8 +16,8 @@ namespace {
 using calibtest::FakeDisplays;
 using calibtest::FakeXInput;
 
-constexpr CalibRect kLeft{0, 0, 1920, 1080};
-constexpr CalibRect kRight{1920, 0, 1920, 1080};
+using calibtest::kLeft;
+using calibtest::kRight;
 
 std::string ReadFile(const std::string& path)
 {
