@@ -3,6 +3,7 @@
 // and accept / restore of the devices' matrices.
 #include "CalibFakes.h"
 
+#include "drv/input/codec/XorgCalibrationText.h"
 #include "fwk/core/TParamMan.h"
 #include "support/fwk/TempDir.h"
 
@@ -281,7 +282,7 @@ TEST_F(CalibratorTest, ConfigurationNeverTakesDirectivesFromADeviceName)
 {
     const std::map<long, std::string> devices = {
         {2, "Acme TouchScreen"}, {3, "Evil\" Option \"x"}, {4, "Two\nlines"}, {5, ""}, {6, "Back\\slash"}};
-    const std::string text = XorgCalibrationText(devices, kIdentityMatrix);
+    const std::string text = galax::XorgCalibrationText(devices, kIdentityMatrix.m, Calibrator::kMatrixProperty);
     EXPECT_NE(text.find("\tMatchProduct\t\"Acme TouchScreen\"\n"), std::string::npos);
     for (long id : {3, 4, 5, 6})
         EXPECT_NE(text.find("\tMatchProduct\t\"" + std::to_string(id) + "\"\n"), std::string::npos) << id;

@@ -1,5 +1,7 @@
 #include "drv/input/calib/Calibrator.h"
 
+#include "drv/input/codec/XorgCalibrationText.h"
+
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TParamMan.h"
 
@@ -67,15 +69,6 @@ std::set<std::string> ReadModelList(const std::string& path, std::set<std::strin
         into.insert(line);
     }
     return into;
-}
-
-// A product name that may stand between double quotes in the X configuration.
-bool SafeProductName(const std::string& name)
-{
-    if (name.empty()) return false;
-    for (unsigned char c : name)
-        if (c == '"' || c == '\\' || c < 0x20 || c == 0x7F) return false;
-    return true;
 }
 
 float Det3(const float p[9])
@@ -377,28 +370,6 @@ void Calibrator::write_device_matrix(long device, const std::string& property, c
     if (result < 0) throw WrongCalibratorException(MissingPropertyText(property));
 }
 
-std::string XorgCalibrationText(const std::map<long, std::string>& devices, const CalibMatrix& matrix)
-{
-    char option[2000];
-    std::snprintf(option, sizeof option, "\tOption\t\t\"%s\"\t\"%f %f %f %f %f %f %f %f %f\"\n",
-                  Calibrator::kMatrixProperty, double(matrix.m[0]), double(matrix.m[1]), double(matrix.m[2]),
-                  double(matrix.m[3]), double(matrix.m[4]), double(matrix.m[5]), double(matrix.m[6]),
-                  double(matrix.m[7]), double(matrix.m[8]));
-    std::string text;
-    for (const auto& [id, name] : devices) {
-        if (!name.empty() && !SafeProductName(name))
-            Logf(kTouchLog | LOG_WARN, 0, "TOUCH: device %ld: its name cannot stand in the X configuration; matched by id",
-                 id);
-        text += "\n";
-        text += "Section \"InputClass\"\n";
-        text += "\tIdentifier\t\"calibration\"\n";
-        text += "\tMatchProduct\t\"" + (SafeProductName(name) ? name : std::to_string(id)) + "\"\n";
-        text += option;
-        text += "EndSection\n\n";
-    }
-    return text;
-}
-
 bool Calibrator::write_xorg_config(const std::string& file_name)
 {
     if (file_name.empty() || file_name.front() == '/' || file_name.find("..") != std::string::npos) return false;
@@ -410,7 +381,11 @@ bool Calibrator::write_xorg_config(const std::string& file_name)
             Logf(kTouchLog | LOG_WARN, 0, "TOUCH: cannot write %s", temporary.c_str());
             return false;
         }
-        out << XorgCalibrationText(mTouchDevices, get_matrix());
+        for (const auto& [id, name] : mTouchDevices)
+            if (!name.empty() && !galax::SafeProductName(name))
+                Logf(kTouchLog | LOG_WARN, 0, "TOUCH: device %ld: its name cannot stand in the X configuration; "
+                     "matched by id", id);
+        out << galax::XorgCalibrationText(mTouchDevices, get_matrix().m, kMatrixProperty);
         if (!out.flush()) {
             std::remove(temporary.c_str());
             return false;

@@ -144,8 +144,3 @@ private:
     int32_t mScreenH = 0;
     std::vector<CalibTarget> mTargets = std::vector<CalibTarget>(4);
 };
-
-// The X configuration text for these devices (id → product name) and matrix: one InputClass
-// section per device, matched by product name, or by the id when the name is empty or holds a
-// double quote, a backslash or a control character (such a name never reaches the file).
-std::string XorgCalibrationText(const std::map<long, std::string>& devices, const CalibMatrix& matrix);
