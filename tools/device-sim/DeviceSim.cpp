@@ -21,7 +21,7 @@ namespace devicesim {
 
 namespace {
 
-const char* const kKinds[] = {"id003", "ict", "mei", "ssp", "bscp", "ithaca950", "gen2", "velto", "brexav6", "cntswbat"};
+const char* const kKinds[] = {"id003", "ict", "mei", "ssp", "bscp", "ithaca950", "gen2", "velto", "brexav6", "cntswbat", "egalax"};
 
 std::string Upper(std::string s)
 {
@@ -109,6 +109,7 @@ drvpeers::IBytePeer& Device::Peer() const
     if (ssp) return *ssp;
     if (brexa) return *brexa;
     if (cntswbat) return *cntswbat;
+    if (galax) return *galax;
     return *id003;
 }
 
@@ -152,6 +153,7 @@ bool Simulator::Add(const std::string& name, const std::string& kind)
     if (kind == "ict") d->ict = std::make_unique<drvpeers::IctPeer>();
     if (kind == "brexav6") d->brexa = std::make_unique<drvpeers::BrexaV6Peer>();
     if (kind == "cntswbat") d->cntswbat = std::make_unique<drvpeers::CntSwBatPeer>();
+    if (kind == "egalax") d->galax = std::make_unique<drvpeers::GalaxPeer>();
     if (kind == "mei") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Mei);
     if (kind == "bscp") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Bscp);
     if (kind == "ssp") d->ssp = std::make_unique<drvpeers::SspPeer>();
@@ -254,6 +256,13 @@ void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
         std::string text;
         if (d.cntswbat) {
             break;   // noted below, from what the board made of them
+        } else if (d.galax) {
+            // The controller's commands, noted as "CMD <letter>".
+            if (d.galaxFrames.Push(data[i]) == galax::ReplyAssembler::Step::Done) {
+                const uint8_t command = d.galaxFrames.Take().command;
+                text = command >= 0x20 && command < 0x7F ? std::string("CMD ") + static_cast<char>(command)
+                                                         : "CMD " + devline::Hex(&command, 1);
+            }
         } else if (d.brexa) {
             // The board link's frames, noted as "REQ <command> <hex data>".
             if (d.boardFrames.Feed(data[i]) == easyserial::FrameReceiver::Result::Frame) {
@@ -622,11 +631,28 @@ std::vector<std::string> Simulator::CntSwBatCommand(Device& d, const std::vector
     return {"ok"};
 }
 
+std::vector<std::string> Simulator::GalaxCommand(Device& d, const std::vector<std::string>& w)
+{
+    const std::string& cmd = w[0];
+    if ((cmd == "touch" || cmd == "lift") && w.size() == 4) {
+        const int x = Int(w[2]), y = Int(w[3]);
+        if (x < 0 || x > 2047 || y < 0 || y > 2047) return {"err raw positions 0 to 2047"};
+        const std::vector<uint8_t> packet = drvpeers::GalaxPeer::Touch(x, y, cmd == "touch");
+        SendRaw(d, std::string(packet.begin(), packet.end()));
+    } else if (cmd == "silent" && w.size() == 3) {
+        d.galax->SetSilent(w[2] != "0");
+    } else {
+        return {"err unknown command for " + d.kind};
+    }
+    return {"ok"};
+}
+
 std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector<std::string>& w)
 {
     const std::string& cmd = w[0];
     if (d.brexa) return BrexaCommand(d, w);
     if (d.cntswbat) return CntSwBatCommand(d, w);
+    if (d.galax) return GalaxCommand(d, w);
     if (cmd == "bill" && w.size() == 3) {
         const int ch = Int(w[2]);
         if (d.id003) {
