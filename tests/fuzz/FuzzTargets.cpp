@@ -7,6 +7,8 @@
 #include "drv/board/codec/BrexaV6Status.h"
 #include "drv/board/codec/CntSwBatProtocol.h"
 #include "drv/board/codec/EasySerialProtocol.h"
+#include "drv/idreader/codec/KnownKeys.h"
+#include "drv/idreader/codec/PyritProtocol.h"
 #include "drv/input/codec/GalaxProtocol.h"
 #include "drv/input/codec/XorgCalibrationText.h"
 #include "drv/ticket/codec/Gen2Protocol.h"
@@ -510,6 +512,31 @@ int XorgConfigNames(const uint8_t* data, size_t size)
     Check(sections == devices.size(), "one section per device");
     Check(quotes == 10 * devices.size(), "five quoted values per section");
     Check(lines == 7 * devices.size(), "seven lines per section");
+    return 0;
+}
+
+int PyritReply(const uint8_t* data, size_t size)
+{
+    uint8_t reply[pyrit::kReplySize] = {};
+    std::memcpy(reply, data, std::min(size, sizeof reply));
+    const pyrit::CardId id = pyrit::DecodeCardId(reply);
+    Check(id[7] == 0, "the eighth byte pairs with nothing");
+    for (size_t j = 0; j < 7; ++j) {
+        const uint8_t a = reply[2 + 2 * j], b = reply[3 + 2 * j];
+        Check(a >= 0x30 && b >= 0x30 ? id[j] == (((b - 0x30) & 0x0F) << 4 | ((a - 0x30) & 0x0F)) : id[j] == 0,
+              "pair decoding");
+    }
+    // A table made from the tail of the input: an empty entry never matches, an entry equal to
+    // the ID gives its position.
+    uint8_t table[idreader::kKnownKeys * pyrit::kIdSize] = {};
+    if (size > sizeof reply) std::memcpy(table, data + sizeof reply, std::min(size - sizeof reply, sizeof table));
+    const int index = idreader::KnownKeyIndex(table, id.data(), id.size());
+    Check(index >= 0 && index <= idreader::kKnownKeys, "index range");
+    if (index > 0) {
+        const uint8_t* entry = table + static_cast<size_t>(index - 1) * pyrit::kIdSize;
+        Check(std::memcmp(entry, id.data(), id.size()) == 0, "the entry matched is the ID");
+        Check(!idreader::IsBlankId(entry, pyrit::kIdSize), "an empty entry matched");
+    }
     return 0;
 }
 

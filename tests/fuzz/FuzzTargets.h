@@ -47,6 +47,8 @@ int GalaxReplies(const uint8_t* data, size_t size);
 int GalaxTouches(const uint8_t* data, size_t size);
 // The X configuration of a calibration for device names cut from the input (at each 0xFF).
 int XorgConfigNames(const uint8_t* data, size_t size);
+// PYRIT: a reply (the first 17 bytes, padded) decoded into a card ID, then the known-card rules.
+int PyritReply(const uint8_t* data, size_t size);
 
 struct Target {
     const char* name;   // the corpus folder's name
@@ -77,6 +79,7 @@ inline constexpr Target kTargets[] = {
     {"galax_reply", GalaxReplies},
     {"galax_touch", GalaxTouches},
     {"xorg_config", XorgConfigNames},
+    {"pyrit_reply", PyritReply},
 };
 
 } // namespace fuzztargets
