@@ -21,7 +21,7 @@ namespace devicesim {
 
 namespace {
 
-const char* const kKinds[] = {"id003", "ict", "mei", "ssp", "bscp", "ithaca950", "gen2", "velto", "brexav6", "cntswbat", "egalax"};
+const char* const kKinds[] = {"id003", "ict", "mei", "ssp", "bscp", "ithaca950", "gen2", "velto", "brexav6", "cntswbat", "egalax", "pyrit"};
 
 std::string Upper(std::string s)
 {
@@ -110,6 +110,7 @@ drvpeers::IBytePeer& Device::Peer() const
     if (brexa) return *brexa;
     if (cntswbat) return *cntswbat;
     if (galax) return *galax;
+    if (pyrit) return *pyrit;
     return *id003;
 }
 
@@ -154,6 +155,7 @@ bool Simulator::Add(const std::string& name, const std::string& kind)
     if (kind == "brexav6") d->brexa = std::make_unique<drvpeers::BrexaV6Peer>();
     if (kind == "cntswbat") d->cntswbat = std::make_unique<drvpeers::CntSwBatPeer>();
     if (kind == "egalax") d->galax = std::make_unique<drvpeers::GalaxPeer>();
+    if (kind == "pyrit") d->pyrit = std::make_unique<drvpeers::PyritPeer>();
     if (kind == "mei") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Mei);
     if (kind == "bscp") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Bscp);
     if (kind == "ssp") d->ssp = std::make_unique<drvpeers::SspPeer>();
@@ -254,8 +256,8 @@ void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
 {
     for (size_t i = 0; i < size; ++i) {
         std::string text;
-        if (d.cntswbat) {
-            break;   // noted below, from what the board made of them
+        if (d.cntswbat || d.pyrit) {
+            break;   // the board's noted below; the reader's one fixed request is not noted
         } else if (d.galax) {
             // The controller's commands, noted as "CMD <letter>".
             if (d.galaxFrames.Push(data[i]) == galax::ReplyAssembler::Step::Done) {
@@ -647,12 +649,29 @@ std::vector<std::string> Simulator::GalaxCommand(Device& d, const std::vector<st
     return {"ok"};
 }
 
+std::vector<std::string> Simulator::PyritCommand(Device& d, const std::vector<std::string>& w)
+{
+    const std::string& cmd = w[0];
+    if (cmd == "card" && w.size() == 3) {
+        if (w[2].size() > 14) return {"err at most 14 ID characters"};
+        d.pyrit->SetCard(w[2]);
+    } else if (cmd == "nocard" && w.size() == 2) {
+        d.pyrit->SetCard("");
+    } else if (cmd == "silent" && w.size() == 3) {
+        d.pyrit->SetSilent(w[2] != "0");
+    } else {
+        return {"err unknown command for " + d.kind};
+    }
+    return {"ok"};
+}
+
 std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector<std::string>& w)
 {
     const std::string& cmd = w[0];
     if (d.brexa) return BrexaCommand(d, w);
     if (d.cntswbat) return CntSwBatCommand(d, w);
     if (d.galax) return GalaxCommand(d, w);
+    if (d.pyrit) return PyritCommand(d, w);
     if (cmd == "bill" && w.size() == 3) {
         const int ch = Int(w[2]);
         if (d.id003) {

@@ -11,6 +11,7 @@
 #include "support/drv/peers/GalaxPeer.h"
 #include "support/drv/peers/Id003Peer.h"
 #include "support/drv/peers/IctPeer.h"
+#include "support/drv/peers/PyritPeer.h"
 #include "support/drv/peers/SspPeer.h"
 
 #include <array>
@@ -51,6 +52,8 @@ struct Device {
     // the eGalax touch controller
     std::unique_ptr<drvpeers::GalaxPeer> galax;
     galax::ReplyAssembler galaxFrames;   // the station's commands, for the log and "recv"
+    // the PYRIT card reader
+    std::unique_ptr<drvpeers::PyritPeer> pyrit;
     // boards in our line format
     int escrowChannel = 0;
     // printers
@@ -62,7 +65,7 @@ struct Device {
     std::vector<uint8_t> eeprom;
     bool coinEnabled = false;
 
-    bool SpeaksProtocol() const { return id003 || ict || ebds || ssp || brexa || cntswbat || galax; }
+    bool SpeaksProtocol() const { return id003 || ict || ebds || ssp || brexa || cntswbat || galax || pyrit; }
     drvpeers::IBytePeer& Peer() const;   // the peer of a device that speaks its own protocol
     bool IsPrinter() const;
     bool IsBoard() const;   // the Velto board (our line format)
@@ -95,6 +98,7 @@ private:
     std::vector<std::string> BrexaCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> CntSwBatCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> GalaxCommand(Device& d, const std::vector<std::string>& w);
+    std::vector<std::string> PyritCommand(Device& d, const std::vector<std::string>& w);
     static std::string CntSwBatText(const drvpeers::CntSwBatPeer::Request& r);
     void OnLine(Device& d, const std::string& text);
     void OnRequest(Device& d, const devline::Line& line);
