@@ -8,6 +8,7 @@
 #include "drv/board/codec/CntSwBatProtocol.h"
 #include "drv/board/codec/EasySerialProtocol.h"
 #include "drv/idreader/codec/KnownKeys.h"
+#include "drv/idreader/codec/OneWire.h"
 #include "drv/idreader/codec/PyritProtocol.h"
 #include "drv/input/codec/GalaxProtocol.h"
 #include "drv/input/codec/XorgCalibrationText.h"
@@ -536,6 +537,28 @@ int PyritReply(const uint8_t* data, size_t size)
         const uint8_t* entry = table + static_cast<size_t>(index - 1) * pyrit::kIdSize;
         Check(std::memcmp(entry, id.data(), id.size()) == 0, "the entry matched is the ID");
         Check(!idreader::IsBlankId(entry, pyrit::kIdSize), "an empty entry matched");
+    }
+    return 0;
+}
+
+int OneWireRoms(const uint8_t* data, size_t size)
+{
+    for (size_t at = 0; at + onewire::kRomSize <= size; at += onewire::kRomSize) {
+        uint8_t rom[onewire::kRomSize];
+        std::memcpy(rom, data + at, sizeof rom);
+        const onewire::RomCheck check = onewire::CheckRom(rom);
+        bool zeros = true;
+        uint8_t crc = 0;
+        for (int i = 0; i < 7; ++i) zeros = zeros && rom[i] == 0, crc = onewire::Crc8(rom[i], crc);
+        Check((check == onewire::RomCheck::Zeros) == zeros, "zeros");
+        Check(zeros || (check == onewire::RomCheck::Ok) == (crc == rom[7]), "crc");
+        // A ROM with its own CRC appended checks out unless it is zeros.
+        rom[7] = crc;
+        Check(zeros || onewire::CheckRom(rom) == onewire::RomCheck::Ok, "own crc");
+    }
+    for (size_t i = 0; i < size; ++i) {
+        Check(onewire::Presence(data[i]) == (data[i] >= 0x10 && data[i] <= 0xE0), "presence range");
+        Check(onewire::ReadBit(data[i]) == (data[i] == 0xFF), "read slot");
     }
     return 0;
 }

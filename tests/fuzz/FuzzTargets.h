@@ -49,6 +49,8 @@ int GalaxTouches(const uint8_t* data, size_t size);
 int XorgConfigNames(const uint8_t* data, size_t size);
 // PYRIT: a reply (the first 17 bytes, padded) decoded into a card ID, then the known-card rules.
 int PyritReply(const uint8_t* data, size_t size);
+// 1-Wire: ROMs (8 bytes each) and reset echoes as the DS2401 driver checks them.
+int OneWireRoms(const uint8_t* data, size_t size);
 
 struct Target {
     const char* name;   // the corpus folder's name
@@ -80,6 +82,7 @@ inline constexpr Target kTargets[] = {
     {"galax_touch", GalaxTouches},
     {"xorg_config", XorgConfigNames},
     {"pyrit_reply", PyritReply},
+    {"onewire_rom", OneWireRoms},
 };
 
 } // namespace fuzztargets

@@ -2,6 +2,7 @@
 
 #include "drv/board/codec/BrexaV6Protocol.h"
 #include "drv/board/codec/CntSwBatProtocol.h"
+#include "drv/idreader/codec/OneWire.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,7 +22,7 @@ namespace devicesim {
 
 namespace {
 
-const char* const kKinds[] = {"id003", "ict", "mei", "ssp", "bscp", "ithaca950", "gen2", "velto", "brexav6", "cntswbat", "egalax", "pyrit"};
+const char* const kKinds[] = {"id003", "ict", "mei", "ssp", "bscp", "ithaca950", "gen2", "velto", "brexav6", "cntswbat", "egalax", "pyrit", "ds2401"};
 
 std::string Upper(std::string s)
 {
@@ -111,6 +112,7 @@ drvpeers::IBytePeer& Device::Peer() const
     if (cntswbat) return *cntswbat;
     if (galax) return *galax;
     if (pyrit) return *pyrit;
+    if (onewire) return *onewire;
     return *id003;
 }
 
@@ -156,6 +158,7 @@ bool Simulator::Add(const std::string& name, const std::string& kind)
     if (kind == "cntswbat") d->cntswbat = std::make_unique<drvpeers::CntSwBatPeer>();
     if (kind == "egalax") d->galax = std::make_unique<drvpeers::GalaxPeer>();
     if (kind == "pyrit") d->pyrit = std::make_unique<drvpeers::PyritPeer>();
+    if (kind == "ds2401") d->onewire = std::make_unique<drvpeers::OneWirePeer>();
     if (kind == "mei") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Mei);
     if (kind == "bscp") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Bscp);
     if (kind == "ssp") d->ssp = std::make_unique<drvpeers::SspPeer>();
@@ -256,8 +259,8 @@ void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
 {
     for (size_t i = 0; i < size; ++i) {
         std::string text;
-        if (d.cntswbat || d.pyrit) {
-            break;   // the board's noted below; the reader's one fixed request is not noted
+        if (d.cntswbat || d.pyrit || d.onewire) {
+            break;   // the board's noted below; the readers' polls and bus slots are not noted
         } else if (d.galax) {
             // The controller's commands, noted as "CMD <letter>".
             if (d.galaxFrames.Push(data[i]) == galax::ReplyAssembler::Step::Done) {
@@ -665,6 +668,26 @@ std::vector<std::string> Simulator::PyritCommand(Device& d, const std::vector<st
     return {"ok"};
 }
 
+std::vector<std::string> Simulator::OneWireCommand(Device& d, const std::vector<std::string>& w)
+{
+    const std::string& cmd = w[0];
+    if (cmd == "key" && w.size() == 3) {
+        // The ROM in hexadecimal, family code first; seven bytes get their CRC appended.
+        const std::optional<std::vector<uint8_t>> rom = devline::ParseHex(w[2]);
+        if (!rom || (rom->size() != 7 && rom->size() != 8)) return {"err 7 or 8 bytes in hexadecimal"};
+        std::array<uint8_t, 8> bytes{};
+        std::copy(rom->begin(), rom->end(), bytes.begin());
+        if (rom->size() == 7)
+            for (int i = 0; i < 7; ++i) bytes[7] = onewire::Crc8(bytes[static_cast<size_t>(i)], bytes[7]);
+        d.onewire->Insert(bytes);
+    } else if (cmd == "nokey" && w.size() == 2) {
+        d.onewire->Remove();
+    } else {
+        return {"err unknown command for " + d.kind};
+    }
+    return {"ok"};
+}
+
 std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector<std::string>& w)
 {
     const std::string& cmd = w[0];
@@ -672,6 +695,7 @@ std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector
     if (d.cntswbat) return CntSwBatCommand(d, w);
     if (d.galax) return GalaxCommand(d, w);
     if (d.pyrit) return PyritCommand(d, w);
+    if (d.onewire) return OneWireCommand(d, w);
     if (cmd == "bill" && w.size() == 3) {
         const int ch = Int(w[2]);
         if (d.id003) {

@@ -11,6 +11,7 @@
 #include "support/drv/peers/GalaxPeer.h"
 #include "support/drv/peers/Id003Peer.h"
 #include "support/drv/peers/IctPeer.h"
+#include "support/drv/peers/OneWirePeer.h"
 #include "support/drv/peers/PyritPeer.h"
 #include "support/drv/peers/SspPeer.h"
 
@@ -54,6 +55,8 @@ struct Device {
     galax::ReplyAssembler galaxFrames;   // the station's commands, for the log and "recv"
     // the PYRIT card reader
     std::unique_ptr<drvpeers::PyritPeer> pyrit;
+    // the 1-Wire bus with a DS2401 key
+    std::unique_ptr<drvpeers::OneWirePeer> onewire;
     // boards in our line format
     int escrowChannel = 0;
     // printers
@@ -65,7 +68,7 @@ struct Device {
     std::vector<uint8_t> eeprom;
     bool coinEnabled = false;
 
-    bool SpeaksProtocol() const { return id003 || ict || ebds || ssp || brexa || cntswbat || galax || pyrit; }
+    bool SpeaksProtocol() const { return id003 || ict || ebds || ssp || brexa || cntswbat || galax || pyrit || onewire; }
     drvpeers::IBytePeer& Peer() const;   // the peer of a device that speaks its own protocol
     bool IsPrinter() const;
     bool IsBoard() const;   // the Velto board (our line format)
@@ -99,6 +102,7 @@ private:
     std::vector<std::string> CntSwBatCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> GalaxCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> PyritCommand(Device& d, const std::vector<std::string>& w);
+    std::vector<std::string> OneWireCommand(Device& d, const std::vector<std::string>& w);
     static std::string CntSwBatText(const drvpeers::CntSwBatPeer::Request& r);
     void OnLine(Device& d, const std::string& text);
     void OnRequest(Device& d, const devline::Line& line);
