@@ -88,6 +88,12 @@ int TGalaxTouch::QueueJob(State job)
 int TGalaxTouch::CalibrateDevice() { return QueueJob(&TGalaxTouch::CalibrationState); }
 int TGalaxTouch::ResetDevice() { return QueueJob(&TGalaxTouch::ResetState); }
 
+std::string TGalaxTouch::PortName() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mPort;
+}
+
 std::string TGalaxTouch::FirmwareVersion() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -103,10 +109,11 @@ bool TGalaxTouch::OpenPort(const std::string& path) { return mLine.Open(path, kB
 bool TGalaxTouch::Reopen()
 {
     mLine.Close();
-    if (!mSearch) return OpenPort(mPort);
+    if (!mSearch) return OpenPort(PortName());
     // The search again, quietly: the controller may be back on another port.
     for (const std::string& candidate : MyUtils::SerialPorts().AutoPorts(PortCandidates())) {
         if (!drvcommon::PortIsFree(candidate) || !OpenPort(candidate)) continue;
+        std::lock_guard<std::mutex> lock(mMutex);
         mPort = candidate;
         return true;
     }
@@ -301,7 +308,7 @@ int TGalaxTouch::ErrorState()
     bool entered = false;
     Record(&entered);
     if (entered) {
-        Logf(kTouchLog | LOG_ERROR, 0, "gtdrv: Communication error on %s", mPort.c_str());
+        Logf(kTouchLog | LOG_ERROR, 0, "gtdrv: Communication error on %s", PortName().c_str());
         Event(mCommErrorCode);
         mFiles.Write("status", "ERROR");
         mFiles.Write("version", "Connecting..");

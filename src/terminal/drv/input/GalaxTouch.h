@@ -37,7 +37,8 @@ public:
     int CalibrateDevice();
     int ResetDevice();
     std::string FirmwareVersion() const;
-    const std::string& PortName() const { return mPort; }
+    // The port in use (the search may change it after an unplug).
+    std::string PortName() const;
 
     // The candidates of the port search, in order.
     static const std::vector<std::string>& PortCandidates();
@@ -73,7 +74,7 @@ private:
     bool mSearch = false;
     drvcommon::SerialLine mLine;
     drvcommon::DeviceStatusFiles mFiles{"touch"};
-    mutable std::mutex mMutex;   // the pending job and the firmware version
+    mutable std::mutex mMutex;   // the pending job, the firmware version and the port name
     State mJob = nullptr;
     std::string mVersion;
     const int32_t mOperationCode, mInitialisingCode;
