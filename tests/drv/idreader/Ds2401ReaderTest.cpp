@@ -93,7 +93,7 @@ TEST_F(Ds2401ReaderTest, KeyReadOnceAndRemovedOnce)
     EXPECT_TRUE(Wrote("uid.version", "1.0"));
     ASSERT_TRUE(Resets(5));
     EXPECT_EQ(events.Events().size(), 0u) << "no device, no event";
-    EXPECT_TRUE(Wrote("uid.status", "ERROR"));
+    EXPECT_TRUE(WaitFor([&] { return Wrote("uid.status", "ERROR"); }));
     int16_t index = 7;
     uint8_t id[7] = {};
     EXPECT_EQ(ds2401drv_GetId(driver, &index, id), 1);

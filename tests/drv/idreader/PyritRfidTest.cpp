@@ -165,7 +165,7 @@ TEST_F(PyritRfidTest, SilentReaderIsReportedAndPolledOn)
     ASSERT_EQ(events.WaitFor(kCardIn).code, kCardIn);
     reader.SetSilent(true);
     ASSERT_EQ(events.WaitFor(kReaderError).code, kReaderError);
-    EXPECT_TRUE(Wrote("uid.status", "ERROR"));
+    EXPECT_TRUE(WaitFor([&] { return Wrote("uid.status", "ERROR"); }));
     reader.SetSilent(false);
     ASSERT_TRUE(Polls(3));
     EXPECT_EQ(events.Count(kCardIn), 1u) << "the card held through the error raises nothing new";

@@ -216,7 +216,7 @@ TEST_F(GalaxTouchTest, SilentControllerIsLostAfterSixSecondsWithoutAGoodAnswer)
     ASSERT_EQ(events.WaitFor(kCommError).code, kCommError);
     // The last good answer came at most one keep-alive interval before the silence.
     EXPECT_GE(drvcommon::Now() - silenced, drvcommon::Scaled(6000) - drvcommon::Scaled(1000));
-    EXPECT_TRUE(Wrote("touch.status", "ERROR"));
+    EXPECT_TRUE(WaitFor([&] { return Wrote("touch.status", "ERROR"); }));
     controller.SetSilent(false);
     ASSERT_EQ(events.WaitFor(kOperation, 2).code, kOperation) << "answers again";
     EXPECT_EQ(events.Count(kInitialising), 2u);
