@@ -254,6 +254,7 @@ function(station_test NAME)
     "SHELL_CMD_RESTART=true"
     "SHELL_CMD_SHUTDOWN=true"
     "STATION_SERIAL_PTY_ONLY=1"
+    "STATION_XORG_CONF_DIR=${CMAKE_CURRENT_BINARY_DIR}"
     "STATION_TEST_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}"
     "STATION_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     # Mesa's software renderer draws on the thread that asks instead of starting a pool of

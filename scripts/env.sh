@@ -11,3 +11,6 @@ export STATION_MASTER_HOST="${STATION_MASTER_HOST:-127.0.0.1}"
 # Serial devices: the drivers open pseudo-terminals only (pty pairs with simulated peers), and
 # "AUTO" scans only the ports listed in STATION_SERIAL_AUTO_PORTS, so nothing touches a real port.
 export STATION_SERIAL_PTY_ONLY=1
+# The touch calibration writes its X configuration file here instead of the X server's directory.
+export STATION_XORG_CONF_DIR="${STATION_XORG_CONF_DIR:-${TMPDIR:-/tmp}/station-xorg.conf.d}"
+mkdir -p "$STATION_XORG_CONF_DIR"

@@ -7,6 +7,11 @@
 #include "drv/board/codec/BrexaV6Status.h"
 #include "drv/board/codec/CntSwBatProtocol.h"
 #include "drv/board/codec/EasySerialProtocol.h"
+#include "drv/idreader/codec/KnownKeys.h"
+#include "drv/idreader/codec/OneWire.h"
+#include "drv/idreader/codec/PyritProtocol.h"
+#include "drv/input/codec/GalaxProtocol.h"
+#include "drv/input/codec/XorgCalibrationText.h"
 #include "drv/ticket/codec/Gen2Protocol.h"
 #include "drv/ticket/codec/IthacaProtocol.h"
 
@@ -16,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -430,6 +436,130 @@ int IthacaCompose(const uint8_t* data, size_t size)
     Check(std::count(t.begin(), t.end(), uint8_t{0x0D}) == std::count(layout.begin(), layout.end(), uint8_t{0x0D}) - 1,
           "the layout's line ends only");
     Check(std::search_n(t.begin(), t.end(), 2, uint8_t{'%'}) == t.end(), "no marker left");
+    return 0;
+}
+
+int GalaxReplies(const uint8_t* data, size_t size)
+{
+    galax::ReplyAssembler frame;
+    size_t start = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const galax::ReplyAssembler::Step step = frame.Push(data[i]);
+        if (step == galax::ReplyAssembler::Step::Skipped) Check(data[i] != galax::kFrameStart, "frame start skipped");
+        if (step == galax::ReplyAssembler::Step::More && data[i] == galax::kFrameStart && !frame.HaveLength()) start = i;
+        if (step == galax::ReplyAssembler::Step::Refused)
+            Check(data[i] == 0 || data[i] > galax::kMaxFrameLength, "length refused");
+        if (step != galax::ReplyAssembler::Step::Done) continue;
+        const galax::Reply reply = frame.Take();
+        Check(reply.payload.size() + 3 <= galax::kFrameBuffer, "reply fits the frame buffer");
+        // The frame taken in is the frame its command and payload make.
+        const std::vector<uint8_t> again = galax::EncodeFrame(reply.command, reply.payload);
+        Check(i + 1 - start == again.size() && std::memcmp(again.data(), data + start, again.size()) == 0,
+              "frame bytes as received");
+        Check(galax::VersionText(reply.payload).size() <= 103, "version text");
+    }
+    return 0;
+}
+
+int GalaxTouches(const uint8_t* data, size_t size)
+{
+    size_t i = 0;
+    while (i < size) {
+        const size_t length = galax::TouchPacketLength(data[i]);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        Check(length == 5 || length == 6, "packet length");
+        galax::TouchPacket p;
+        const bool ok = galax::DecodeTouchPacket(data + i, size - i, &p);
+        if (ok) {
+            Check(p.x >= 0 && p.x < 16384 && p.y >= 0 && p.y < 16384, "raw position");
+            Check(p.resolution == 2047 || p.resolution == 4095 || p.resolution == 8191 || p.resolution == 16383,
+                  "resolution");
+            Check(p.touching == ((data[i] & 1) != 0), "touch bit");
+            const std::vector<uint8_t> again = galax::EncodeTouchPacket(p, data[i] & 0x40);
+            Check(again[1] == data[i + 1] && again[2] == data[i + 2] && again[3] == data[i + 3] &&
+                      again[4] == data[i + 4],
+                  "position bytes");
+        }
+        i += ok ? length : 1;
+    }
+    return 0;
+}
+
+int XorgConfigNames(const uint8_t* data, size_t size)
+{
+    std::map<long, std::string> devices;
+    long id = 2;
+    std::string name;
+    for (size_t i = 0; i <= size; ++i) {
+        if (i == size || data[i] == 0xFF) {
+            devices[id++] = name;
+            name.clear();
+        } else {
+            name.push_back(static_cast<char>(data[i]));
+        }
+    }
+    const float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const std::string text = galax::XorgCalibrationText(devices, matrix, "Coordinate Transformation Matrix");
+    size_t sections = 0, quotes = 0, lines = 0;
+    for (size_t at = 0; (at = text.find("Section \"InputClass\"\n", at)) != std::string::npos; ++at) ++sections;
+    for (char c : text) {
+        quotes += c == '"';
+        lines += c == '\n';
+        Check(c == '\n' || c == '\t' || static_cast<unsigned char>(c) >= 0x20, "no control character");
+    }
+    Check(sections == devices.size(), "one section per device");
+    Check(quotes == 10 * devices.size(), "five quoted values per section");
+    Check(lines == 7 * devices.size(), "seven lines per section");
+    return 0;
+}
+
+int PyritReply(const uint8_t* data, size_t size)
+{
+    uint8_t reply[pyrit::kReplySize] = {};
+    std::memcpy(reply, data, std::min(size, sizeof reply));
+    const pyrit::CardId id = pyrit::DecodeCardId(reply);
+    Check(id[7] == 0, "the eighth byte pairs with nothing");
+    for (size_t j = 0; j < 7; ++j) {
+        const uint8_t a = reply[2 + 2 * j], b = reply[3 + 2 * j];
+        Check(a >= 0x30 && b >= 0x30 ? id[j] == (((b - 0x30) & 0x0F) << 4 | ((a - 0x30) & 0x0F)) : id[j] == 0,
+              "pair decoding");
+    }
+    // A table made from the tail of the input: an empty entry never matches, an entry equal to
+    // the ID gives its position.
+    uint8_t table[idreader::kKnownKeys * pyrit::kIdSize] = {};
+    if (size > sizeof reply) std::memcpy(table, data + sizeof reply, std::min(size - sizeof reply, sizeof table));
+    const int index = idreader::KnownKeyIndex(table, id.data(), id.size());
+    Check(index >= 0 && index <= idreader::kKnownKeys, "index range");
+    if (index > 0) {
+        const uint8_t* entry = table + static_cast<size_t>(index - 1) * pyrit::kIdSize;
+        Check(std::memcmp(entry, id.data(), id.size()) == 0, "the entry matched is the ID");
+        Check(!idreader::IsBlankId(entry, pyrit::kIdSize), "an empty entry matched");
+    }
+    return 0;
+}
+
+int OneWireRoms(const uint8_t* data, size_t size)
+{
+    for (size_t at = 0; at + onewire::kRomSize <= size; at += onewire::kRomSize) {
+        uint8_t rom[onewire::kRomSize];
+        std::memcpy(rom, data + at, sizeof rom);
+        const onewire::RomCheck check = onewire::CheckRom(rom);
+        bool zeros = true;
+        uint8_t crc = 0;
+        for (int i = 0; i < 7; ++i) zeros = zeros && rom[i] == 0, crc = onewire::Crc8(rom[i], crc);
+        Check((check == onewire::RomCheck::Zeros) == zeros, "zeros");
+        Check(zeros || (check == onewire::RomCheck::Ok) == (crc == rom[7]), "crc");
+        // A ROM with its own CRC appended checks out unless it is zeros.
+        rom[7] = crc;
+        Check(zeros || onewire::CheckRom(rom) == onewire::RomCheck::Ok, "own crc");
+    }
+    for (size_t i = 0; i < size; ++i) {
+        Check(onewire::Presence(data[i]) == (data[i] >= 0x10 && data[i] <= 0xE0), "presence range");
+        Check(onewire::ReadBit(data[i]) == (data[i] == 0xFF), "read slot");
+    }
     return 0;
 }
 

@@ -41,6 +41,16 @@ int IthacaStatus(const uint8_t* data, size_t size);
 // GEN2 and Ithaca 950: sixteen fields cut from the input (at each 0xFF) composed into a ticket.
 int Gen2Compose(const uint8_t* data, size_t size);
 int IthacaCompose(const uint8_t* data, size_t size);
+// eGalax: the reply frame receiver over any byte stream.
+int GalaxReplies(const uint8_t* data, size_t size);
+// eGalax: touch packets found in any byte stream as the driver reads them.
+int GalaxTouches(const uint8_t* data, size_t size);
+// The X configuration of a calibration for device names cut from the input (at each 0xFF).
+int XorgConfigNames(const uint8_t* data, size_t size);
+// PYRIT: a reply (the first 17 bytes, padded) decoded into a card ID, then the known-card rules.
+int PyritReply(const uint8_t* data, size_t size);
+// 1-Wire: ROMs (8 bytes each) and reset echoes as the DS2401 driver checks them.
+int OneWireRoms(const uint8_t* data, size_t size);
 
 struct Target {
     const char* name;   // the corpus folder's name
@@ -68,6 +78,11 @@ inline constexpr Target kTargets[] = {
     {"ithaca_status", IthacaStatus},
     {"gen2_compose", Gen2Compose},
     {"ithaca_compose", IthacaCompose},
+    {"galax_reply", GalaxReplies},
+    {"galax_touch", GalaxTouches},
+    {"xorg_config", XorgConfigNames},
+    {"pyrit_reply", PyritReply},
+    {"onewire_rom", OneWireRoms},
 };
 
 } // namespace fuzztargets

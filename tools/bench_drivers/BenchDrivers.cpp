@@ -1,10 +1,11 @@
-// Each driver idle-polling its peer (ID003, MEI, SSP validators; the GEN2 printer's 2 ms loop; the BrexaV6 and
-// counters/switches boards) against a bare termios loop that sends the same poll to the same peer at the same
+// Each driver idle-polling its peer (ID003, MEI, SSP validators; the GEN2 printer's and the eGalax touch
+// driver's 2 ms loops; the BrexaV6 and counters/switches boards) against a bare termios loop that sends the same poll to the same peer at the same
 // pace: process CPU per wall second of each, in interleaved rounds (driver, bare, driver, bare, ...), and their
 // ratio. The peer's own thread answers both and is counted in both. The validators' start (the MEI's 16 s and
 // the SSP's 64 s waits) runs on a scaled clock and is not measured; the idle pace is never scaled. For the
 // BrexaV6 board also a getter's latency (p99) while the board is silent (its thread probing with CMD_INIT)
-// against the same getter on the connected board.
+// against the same getter on the connected board. The X calibration module's cost per pointer event
+// against a bare SDL event loop.
 //
 //   build/tools/bench_drivers/bench_drivers [--benchmark_filter=...]
 #include "common/ProcessClock.h"
@@ -19,6 +20,9 @@
 #include "drv/board/codec/BrexaV6Protocol.h"
 #include "drv/board/codec/EasySerialProtocol.h"
 #include "drv/common/DriverClock.h"
+#include "drv/input/GalaxTouch.h"
+#include "drv/input/TMouseCalibration.h"
+#include "drv/input/codec/GalaxProtocol.h"
 #include "drv/ticket/Gen2Driver.h"
 #include "drv/ticket/codec/Gen2Protocol.h"
 #include "support/drv/PtyPeer.h"
@@ -26,11 +30,13 @@
 #include "support/drv/peers/BrexaV6Peer.h"
 #include "support/drv/peers/CntSwBatPeer.h"
 #include "support/drv/peers/EbdsPeer.h"
+#include "support/drv/peers/GalaxPeer.h"
 #include "support/drv/peers/Gen2Peer.h"
 #include "support/drv/peers/Id003Peer.h"
 #include "support/drv/peers/SspPeer.h"
 #include "support/fwk/FakePlatform.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -386,6 +392,153 @@ void BM_CntSwBatPollVsBareTermios(benchmark::State& state)
     MyUtils::SetStatusFileWriter(nullptr);
 }
 BENCHMARK(BM_CntSwBatPollVsBareTermios)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The eGalax touch driver idle on its controller: a non-blocking read every 2 ms and a keep-alive
+// after each second without a touch, against a bare termios loop reading the same pty every 2 ms and
+// sending the same keep-alive every second.
+Window GalaxBareWindow(stationtest::PtyPeer& pty, drvpeers::GalaxPeer& peer)
+{
+    const int fd = ::open(pty.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    struct termios tio {};
+    ::tcgetattr(fd, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(fd, TCSANOW, &tio);
+    const std::vector<uint8_t> keepAlive = galax::EncodeFrame(galax::kKeepAliveCommand);
+    uint8_t buffer[256];
+    Window w;
+    const int before = peer.Count(galax::kKeepAliveCommand);
+    const double cpu = toolsupport::CpuSeconds(), wall = toolsupport::WallSeconds();
+    double lastKeepAlive = wall;
+    while (toolsupport::WallSeconds() - wall < kWindowSeconds) {
+        benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
+        if (toolsupport::WallSeconds() - lastKeepAlive >= 1.0) {
+            lastKeepAlive = toolsupport::WallSeconds();
+            [[maybe_unused]] const ssize_t sent = ::write(fd, keepAlive.data(), keepAlive.size());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    w.cpu = toolsupport::CpuSeconds() - cpu;
+    w.wall = toolsupport::WallSeconds() - wall;
+    w.polls = peer.Count(galax::kKeepAliveCommand) - before;
+    ::close(fd);
+    return w;
+}
+
+void BM_GalaxIdleLoopVsBareTermios(benchmark::State& state)
+{
+    MyUtils::RecordingStatusFileWriter files;
+    MyUtils::SetStatusFileWriter(&files);
+    drvpeers::GalaxPeer peer;
+    stationtest::PtyPeer pty(peer);
+    stationtest::RecordingEventSink events;
+    constexpr int32_t kOperation = 0x10100;
+    const int32_t targets[4] = {0x10002, 0x10004, 0x10008, 0x10010};
+    Window driver, bare;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            Window d;
+            {
+                const size_t before = events.Count(kOperation);
+                galaxtouchdrv::TGalaxTouch touch(pty.Path(), kOperation, 0x10200, targets, 0x10040, 0x10080, 0x10001,
+                                                 0x10020);
+                events.WaitFor(kOperation, before + 1);   // the reset: not measured
+                const int polls = peer.Count(galax::kKeepAliveCommand);
+                const double cpu = toolsupport::CpuSeconds(), wall = toolsupport::WallSeconds();
+                std::this_thread::sleep_for(std::chrono::duration<double>(kWindowSeconds));
+                d.cpu = toolsupport::CpuSeconds() - cpu;
+                d.wall = toolsupport::WallSeconds() - wall;
+                d.polls = peer.Count(galax::kKeepAliveCommand) - polls;
+            }
+            Add(driver, d), Add(bare, GalaxBareWindow(pty, peer));
+        }
+    }
+    Report(state, driver, bare);
+    MyUtils::SetStatusFileWriter(nullptr);
+}
+BENCHMARK(BM_GalaxIdleLoopVsBareTermios)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The X calibration module's work per pointer event (rescale, gesture record through the event
+// sink) on top of a bare SDL event loop (push, poll) in the same run, interleaved: time per event of
+// each and their ratio.
+class NoXInput : public XInputProperties {
+public:
+    bool connected() const override { return true; }
+    std::vector<XInputDevice> list_devices() override { return {}; }
+    int get_property(long, const std::string&, std::vector<std::string>&) override { return -2; }
+    int set_property(long, const std::string&, const std::string&, int, const std::vector<std::string>&) override
+    {
+        return -2;
+    }
+    void flush() override {}
+};
+
+class OneDisplay : public IDisplayLayout {
+public:
+    std::vector<CalibRect> displays() override { return {{0, 0, 1920, 1080}}; }
+    bool window_position(int32_t* x, int32_t* y) override { return *x = 0, *y = 0, true; }
+};
+
+// Drops device events (and releases gesture records as the application's dispatch does).
+class ReleasingSink : public MyUtils::IDeviceEventSink {
+public:
+    void Push(int32_t code, intptr_t data1, intptr_t) override
+    {
+        if (wsfwk_sdl2::CarriesSharedPayload(code) && data1) reinterpret_cast<TouchGesture*>(data1)->Release();
+    }
+};
+
+double EventLoopSeconds(TMouseCalibration* module, int events)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < events; ++i) {
+        SDL_Event e{};
+        e.motion.type = SDL_MOUSEMOTION;
+        e.motion.timestamp = static_cast<uint32_t>(i);
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = i % 1920;
+        e.motion.y = (i / 7) % 1080;
+        SDL_PushEvent(&e);
+        SDL_Event got;
+        while (SDL_PollEvent(&got))
+            if (module) benchmark::DoNotOptimize(module->Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT,
+                                                               reinterpret_cast<uint64_t>(&got)));
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_MouseCalibrationPerEventVsBareSdlLoop(benchmark::State& state)
+{
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_Init(SDL_INIT_EVENTS);
+    OneDisplay layout;
+    SetDisplayLayout(&layout);
+    ReleasingSink sink;
+    MyUtils::SetDeviceEventSink(&sink);
+    MyUtils::RecordingStatusFileWriter files;
+    MyUtils::SetStatusFileWriter(&files);
+    {
+        TMouseCalibration module(std::make_unique<NoXInput>());
+        const int32_t codes[8] = {0x10002, 0x10004, 0x10008, 0x10010, 0x10020, 0x10080, 0x10040, 0x1010000};
+        module.Load(const_cast<int32_t*>(codes));
+        constexpr int kEvents = 200000;
+        double withModule = 0, bare = 0;
+        for (auto _ : state) {
+            for (int round = 0; round < kRounds; ++round) {
+                withModule += EventLoopSeconds(&module, kEvents);
+                bare += EventLoopSeconds(nullptr, kEvents);
+            }
+        }
+        const double n = static_cast<double>(kEvents) * kRounds;
+        state.counters["module_ns_per_event"] = 1e9 * withModule / n;
+        state.counters["bare_ns_per_event"] = 1e9 * bare / n;
+        state.counters["ratio"] = bare > 0 ? withModule / bare : 0;
+    }
+    MyUtils::SetStatusFileWriter(nullptr);
+    MyUtils::SetDeviceEventSink(nullptr);
+    SetDisplayLayout(nullptr);
+    SDL_Quit();
+}
+BENCHMARK(BM_MouseCalibrationPerEventVsBareSdlLoop)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

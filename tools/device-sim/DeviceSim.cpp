@@ -2,6 +2,7 @@
 
 #include "drv/board/codec/BrexaV6Protocol.h"
 #include "drv/board/codec/CntSwBatProtocol.h"
+#include "drv/idreader/codec/OneWire.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,7 +22,7 @@ namespace devicesim {
 
 namespace {
 
-const char* const kKinds[] = {"id003", "ict", "mei", "ssp", "bscp", "ithaca950", "gen2", "velto", "brexav6", "cntswbat"};
+const char* const kKinds[] = {"id003", "ict", "mei", "ssp", "bscp", "ithaca950", "gen2", "velto", "brexav6", "cntswbat", "egalax", "pyrit", "ds2401"};
 
 std::string Upper(std::string s)
 {
@@ -109,6 +110,9 @@ drvpeers::IBytePeer& Device::Peer() const
     if (ssp) return *ssp;
     if (brexa) return *brexa;
     if (cntswbat) return *cntswbat;
+    if (galax) return *galax;
+    if (pyrit) return *pyrit;
+    if (onewire) return *onewire;
     return *id003;
 }
 
@@ -152,6 +156,9 @@ bool Simulator::Add(const std::string& name, const std::string& kind)
     if (kind == "ict") d->ict = std::make_unique<drvpeers::IctPeer>();
     if (kind == "brexav6") d->brexa = std::make_unique<drvpeers::BrexaV6Peer>();
     if (kind == "cntswbat") d->cntswbat = std::make_unique<drvpeers::CntSwBatPeer>();
+    if (kind == "egalax") d->galax = std::make_unique<drvpeers::GalaxPeer>();
+    if (kind == "pyrit") d->pyrit = std::make_unique<drvpeers::PyritPeer>();
+    if (kind == "ds2401") d->onewire = std::make_unique<drvpeers::OneWirePeer>();
     if (kind == "mei") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Mei);
     if (kind == "bscp") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Bscp);
     if (kind == "ssp") d->ssp = std::make_unique<drvpeers::SspPeer>();
@@ -252,8 +259,15 @@ void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
 {
     for (size_t i = 0; i < size; ++i) {
         std::string text;
-        if (d.cntswbat) {
-            break;   // noted below, from what the board made of them
+        if (d.cntswbat || d.pyrit || d.onewire) {
+            break;   // the board's noted below; the readers' polls and bus slots are not noted
+        } else if (d.galax) {
+            // The controller's commands, noted as "CMD <letter>".
+            if (d.galaxFrames.Push(data[i]) == galax::ReplyAssembler::Step::Done) {
+                const uint8_t command = d.galaxFrames.Take().command;
+                text = command >= 0x20 && command < 0x7F ? std::string("CMD ") + static_cast<char>(command)
+                                                         : "CMD " + devline::Hex(&command, 1);
+            }
         } else if (d.brexa) {
             // The board link's frames, noted as "REQ <command> <hex data>".
             if (d.boardFrames.Feed(data[i]) == easyserial::FrameReceiver::Result::Frame) {
@@ -622,11 +636,66 @@ std::vector<std::string> Simulator::CntSwBatCommand(Device& d, const std::vector
     return {"ok"};
 }
 
+std::vector<std::string> Simulator::GalaxCommand(Device& d, const std::vector<std::string>& w)
+{
+    const std::string& cmd = w[0];
+    if ((cmd == "touch" || cmd == "lift") && w.size() == 4) {
+        const int x = Int(w[2]), y = Int(w[3]);
+        if (x < 0 || x > 2047 || y < 0 || y > 2047) return {"err raw positions 0 to 2047"};
+        const std::vector<uint8_t> packet = drvpeers::GalaxPeer::Touch(x, y, cmd == "touch");
+        SendRaw(d, std::string(packet.begin(), packet.end()));
+    } else if (cmd == "silent" && w.size() == 3) {
+        d.galax->SetSilent(w[2] != "0");
+    } else {
+        return {"err unknown command for " + d.kind};
+    }
+    return {"ok"};
+}
+
+std::vector<std::string> Simulator::PyritCommand(Device& d, const std::vector<std::string>& w)
+{
+    const std::string& cmd = w[0];
+    if (cmd == "card" && w.size() == 3) {
+        if (w[2].size() > 14) return {"err at most 14 ID characters"};
+        d.pyrit->SetCard(w[2]);
+    } else if (cmd == "nocard" && w.size() == 2) {
+        d.pyrit->SetCard("");
+    } else if (cmd == "silent" && w.size() == 3) {
+        d.pyrit->SetSilent(w[2] != "0");
+    } else {
+        return {"err unknown command for " + d.kind};
+    }
+    return {"ok"};
+}
+
+std::vector<std::string> Simulator::OneWireCommand(Device& d, const std::vector<std::string>& w)
+{
+    const std::string& cmd = w[0];
+    if (cmd == "key" && w.size() == 3) {
+        // The ROM in hexadecimal, family code first; seven bytes get their CRC appended.
+        const std::optional<std::vector<uint8_t>> rom = devline::ParseHex(w[2]);
+        if (!rom || (rom->size() != 7 && rom->size() != 8)) return {"err 7 or 8 bytes in hexadecimal"};
+        std::array<uint8_t, 8> bytes{};
+        std::copy(rom->begin(), rom->end(), bytes.begin());
+        if (rom->size() == 7)
+            for (int i = 0; i < 7; ++i) bytes[7] = onewire::Crc8(bytes[static_cast<size_t>(i)], bytes[7]);
+        d.onewire->Insert(bytes);
+    } else if (cmd == "nokey" && w.size() == 2) {
+        d.onewire->Remove();
+    } else {
+        return {"err unknown command for " + d.kind};
+    }
+    return {"ok"};
+}
+
 std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector<std::string>& w)
 {
     const std::string& cmd = w[0];
     if (d.brexa) return BrexaCommand(d, w);
     if (d.cntswbat) return CntSwBatCommand(d, w);
+    if (d.galax) return GalaxCommand(d, w);
+    if (d.pyrit) return PyritCommand(d, w);
+    if (d.onewire) return OneWireCommand(d, w);
     if (cmd == "bill" && w.size() == 3) {
         const int ch = Int(w[2]);
         if (d.id003) {

@@ -8,8 +8,11 @@
 #include "support/drv/peers/BrexaV6Peer.h"
 #include "support/drv/peers/CntSwBatPeer.h"
 #include "support/drv/peers/EbdsPeer.h"
+#include "support/drv/peers/GalaxPeer.h"
 #include "support/drv/peers/Id003Peer.h"
 #include "support/drv/peers/IctPeer.h"
+#include "support/drv/peers/OneWirePeer.h"
+#include "support/drv/peers/PyritPeer.h"
 #include "support/drv/peers/SspPeer.h"
 
 #include <array>
@@ -47,6 +50,13 @@ struct Device {
     // the counters/switches board on its hex-text link
     std::unique_ptr<drvpeers::CntSwBatPeer> cntswbat;
     size_t notedRequests = 0;   // the board's requests noted so far
+    // the eGalax touch controller
+    std::unique_ptr<drvpeers::GalaxPeer> galax;
+    galax::ReplyAssembler galaxFrames;   // the station's commands, for the log and "recv"
+    // the PYRIT card reader
+    std::unique_ptr<drvpeers::PyritPeer> pyrit;
+    // the 1-Wire bus with a DS2401 key
+    std::unique_ptr<drvpeers::OneWirePeer> onewire;
     // boards in our line format
     int escrowChannel = 0;
     // printers
@@ -58,7 +68,7 @@ struct Device {
     std::vector<uint8_t> eeprom;
     bool coinEnabled = false;
 
-    bool SpeaksProtocol() const { return id003 || ict || ebds || ssp || brexa || cntswbat; }
+    bool SpeaksProtocol() const { return id003 || ict || ebds || ssp || brexa || cntswbat || galax || pyrit || onewire; }
     drvpeers::IBytePeer& Peer() const;   // the peer of a device that speaks its own protocol
     bool IsPrinter() const;
     bool IsBoard() const;   // the Velto board (our line format)
@@ -90,6 +100,9 @@ private:
     std::vector<std::string> ProtocolCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> BrexaCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> CntSwBatCommand(Device& d, const std::vector<std::string>& w);
+    std::vector<std::string> GalaxCommand(Device& d, const std::vector<std::string>& w);
+    std::vector<std::string> PyritCommand(Device& d, const std::vector<std::string>& w);
+    std::vector<std::string> OneWireCommand(Device& d, const std::vector<std::string>& w);
     static std::string CntSwBatText(const drvpeers::CntSwBatPeer::Request& r);
     void OnLine(Device& d, const std::string& text);
     void OnRequest(Device& d, const devline::Line& line);

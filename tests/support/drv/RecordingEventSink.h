@@ -33,6 +33,10 @@ public:
         mEvents.push_back({code, data1, data2, {}});
         mChanged.notify_all();
     }
+    // A touch driver's mouse button event: recorded under code kMouseDown or kMouseUp with x in
+    // data1 and y in data2.
+    static constexpr int32_t kMouseDown = -1, kMouseUp = -2;
+    void PushMouseButton(bool pressed, int32_t x, int32_t y) override { Push(pressed ? kMouseDown : kMouseUp, x, y); }
     std::vector<Event> Events() const
     {
         std::lock_guard<std::mutex> lock(mMutex);

@@ -204,4 +204,13 @@ enum CntSwBatEvent : int {
 inline constexpr std::array<int32_t, kCntSwBatEvents> kCntSwBatCodes = {0x801040, 0x801022, 0x801024, 0x801000,
                                                                         0x801001, 0x801030, 0x801028};
 
+// The DS2401 key reader on a 1-Wire bus behind a serial port: its port ("AUTO" or "auto" searches)
+// and the key-inserted and key-removed codes.
+struct Ds2401Config {
+    char port[500]{};
+    int32_t insertedCode = 0;
+    int32_t removedCode = 0;
+};
+inline constexpr int32_t kDs2401InsertedCode = 0x101002, kDs2401RemovedCode = 0x101004;
+
 } // namespace drvcfg

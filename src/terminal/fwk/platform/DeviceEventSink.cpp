@@ -19,6 +19,17 @@ public:
         event.user.data2 = reinterpret_cast<void*>(data2);
         SDL_PushEvent(&event);
     }
+    void PushMouseButton(bool pressed, int32_t x, int32_t y) override
+    {
+        SDL_Event event{};
+        event.type = pressed ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+        SDL_PushEvent(&event);
+    }
 };
 
 SdlDeviceEventSink gSdlSink;

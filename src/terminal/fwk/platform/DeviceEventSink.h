@@ -12,6 +12,10 @@ public:
     virtual ~IDeviceEventSink() = default;
     // Any thread; never waits for the event to be handled. The result is not looked at by drivers.
     virtual void Push(int32_t code, intptr_t data1, intptr_t data2) = 0;
+    // Any thread: a touch screen driver's touch as a mouse button event of button 1 at (x, y) of
+    // the application's pixel space, pressed or released. A sink that records no pointer events
+    // drops it.
+    virtual void PushMouseButton(bool /*pressed*/, int32_t /*x*/, int32_t /*y*/) {}
 };
 
 // The sink in force (the real one unless a test installed another).

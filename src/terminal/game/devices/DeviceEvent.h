@@ -102,6 +102,18 @@ constexpr int32_t kTicketError = 0x80;
 constexpr int32_t kBoardInput = 0x40;           // data1 key value, data2 seconds since 1970
 
 // ---- event bits of the input classes -------------------------------------------------------------
+// Touch screens (class 0x10000); no event bit: communication OK.
+constexpr int32_t kTouchCommError = 0x1;
+constexpr int32_t kTouchTarget1 = 0x2;          // calibration: touch target 1 (top left)
+constexpr int32_t kTouchTarget2 = 0x4;
+constexpr int32_t kTouchTarget3 = 0x8;
+constexpr int32_t kTouchTarget4 = 0x10;
+constexpr int32_t kTouchSample = 0x20;          // a calibration sample was taken
+constexpr int32_t kTouchCalibrated = 0x40;      // calibration finished and saved
+constexpr int32_t kTouchCalibError = 0x80;      // data1 1 double click, 2 mis-click, 0 / 3 no matrix or time-out
+constexpr int32_t kTouchOperating = 0x100;
+constexpr int32_t kTouchInitialising = 0x200;
+constexpr int32_t kTouchGesture = 0x1000000 | 0x10000;   // data1 a TouchGesture record
 constexpr int32_t kKeyboardKey = 0x1;           // a key pressed: data1 = key code (a board key: cell x, data2 cell y)
 constexpr int32_t kKeyboardKeyUp = 0x2;         // a key released
 constexpr int32_t kIdError = 0x1;
