@@ -234,15 +234,18 @@ function(station_test_timeout OUT)
   set(${OUT} ${_timeout} PARENT_SCOPE)
 endfunction()
 
-# station_test(NAME SOURCES ... LIBS ... [LABELS ...] [ENV ...] [NO_UNITY file...] [COST seconds]):
+# station_test(NAME SOURCES ... LIBS ... [LABELS ...] [ENV ...] [NO_UNITY file...] [COST seconds]
+#              [SPLIT suite...]):
 # one GoogleTest binary, registered for ctest with one entry per test suite, "<NAME>:<suite>"
 # (cmake/StationTestRegister.cmake): the cases of a suite run in one process, so a fixture made
 # once per process (the test database) serves the whole suite. Every test runs with reboot,
 # restart and power-off made harmless. Its sources compile in unity batches (station_unity) except
 # those under NO_UNITY. COST, the seconds a case of the binary takes, lets a parallel ctest start
-# the slow suites first on a fresh build (one without the timings of an earlier run).
+# the slow suites first on a fresh build (one without the timings of an earlier run). The suites
+# under SPLIT get one entry per case, "<NAME>:<suite>.<case>": for slow cases that mostly wait (a
+# whole program played through its rounds), which a parallel ctest then runs side by side.
 function(station_test NAME)
-  cmake_parse_arguments(A "" "COST" "SOURCES;LIBS;LABELS;ENV;NO_UNITY" ${ARGN})
+  cmake_parse_arguments(A "" "COST" "SOURCES;LIBS;LABELS;ENV;NO_UNITY;SPLIT" ${ARGN})
   add_executable(${NAME} ${A_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${A_LIBS} station_test_fwk station_test_main GTest::gtest Threads::Threads)
   # Test code is built for a quick compile; the libraries under test keep the build's optimisation.
@@ -273,6 +276,7 @@ function(station_test NAME)
     "set(STATION_TEST_LABELS [==[${A_LABELS}]==])\n"
     "set(STATION_TEST_CASE_TIMEOUT ${_timeout})\n"
     "set(STATION_TEST_CASE_COST [==[${A_COST}]==])\n"
+    "set(STATION_TEST_SPLIT [==[${A_SPLIT}]==])\n"
     "include([==[${PROJECT_SOURCE_DIR}/cmake/StationTestRegister.cmake]==])\n")
   file(GENERATE OUTPUT "${_include}" CONTENT "${_content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")

@@ -8,9 +8,12 @@
 # Set by the include file: STATION_TEST_NAME, STATION_TEST_BINARY, STATION_TEST_DIR (working
 # folder), STATION_TEST_ENV, STATION_TEST_LABELS, STATION_TEST_CASE_TIMEOUT (seconds one case may
 # run; the binary's watchdog fails a hung case by name after that long), STATION_TEST_CASE_COST
-# (seconds a case takes, empty when unknown).
+# (seconds a case takes, empty when unknown), STATION_TEST_SPLIT (suites whose cases get one entry
+# each, "<binary>:<suite>.<case>": slow cases that wait most of their time, which a parallel ctest
+# then runs side by side instead of one after the other).
 #
-# The list of suites is kept next to the binary and made again when the binary is newer.
+# The list of suites is kept next to the binary and made again when the binary is newer or the
+# suites to split changed.
 set(_name "${STATION_TEST_NAME}")
 set(_bin "${STATION_TEST_BINARY}")
 if(NOT EXISTS "${_bin}")
@@ -19,7 +22,11 @@ if(NOT EXISTS "${_bin}")
 endif()
 
 set(_list "${STATION_TEST_DIR}/${_name}_suites.cmake")
-if(NOT EXISTS "${_list}" OR "${_bin}" IS_NEWER_THAN "${_list}")
+set(_station_split_made)
+if(EXISTS "${_list}")
+  include("${_list}")
+endif()
+if(NOT EXISTS "${_list}" OR "${_bin}" IS_NEWER_THAN "${_list}" OR NOT "${_station_split_made}" STREQUAL "${STATION_TEST_SPLIT}")
   execute_process(COMMAND "${_bin}" --gtest_list_tests
     WORKING_DIRECTORY "${STATION_TEST_DIR}"
     TIMEOUT 60
@@ -51,26 +58,43 @@ if(NOT EXISTS "${_list}" OR "${_bin}" IS_NEWER_THAN "${_list}")
       else()
         list(APPEND _suites "${_suite}")
         set(_cases_${_suite} 0)
+        set(_names_${_suite})
       endif()
     elseif(_suite AND _line MATCHES "^  [A-Za-z0-9_/]+$" AND NOT _line MATCHES "^  DISABLED_")
       math(EXPR _cases_${_suite} "${_cases_${_suite}} + 1")
+      string(STRIP "${_line}" _case)
+      list(APPEND _names_${_suite} "${_suite}.${_case}")
     endif()
   endforeach()
   set(_text "")
   foreach(_suite IN LISTS _suites)
-    if(_cases_${_suite} GREATER 0)
+    # (list(FIND): ctest reads this file without the policies that allow if(... IN_LIST ...).)
+    list(FIND STATION_TEST_SPLIT "${_suite}" _split)
+    if(_split GREATER -1)
+      foreach(_case IN LISTS _names_${_suite})
+        string(APPEND _text "list(APPEND _station_suites [==[${_case}]==] 1)\n")
+      endforeach()
+    elseif(_cases_${_suite} GREATER 0)
       string(APPEND _text "list(APPEND _station_suites [==[${_suite}]==] ${_cases_${_suite}})\n")
     endif()
   endforeach()
-  file(WRITE "${_list}" "set(_station_suites)\n${_text}")
+  file(WRITE "${_list}" "set(_station_suites)\nset(_station_split_made [==[${STATION_TEST_SPLIT}]==])\n${_text}")
 endif()
 
 include("${_list}")
 set(_env ${STATION_TEST_ENV} "STATION_TEST_CASE_TIMEOUT=${STATION_TEST_CASE_TIMEOUT}")
+# A command put before every entry's (scripts/build-cost.sh measures each entry's CPU time so).
+separate_arguments(_launcher UNIX_COMMAND "$ENV{STATION_TEST_LAUNCHER}")
 while(_station_suites)
   list(POP_FRONT _station_suites _suite _cases)
   set(_test "${_name}:${_suite}")
-  add_test("${_test}" "${_bin}" "--gtest_filter=${_suite}.*")
+  # A split suite's entry is one case ("<suite>.<case>"), any other a whole suite.
+  if(_suite MATCHES "\\.")
+    set(_filter "${_suite}")
+  else()
+    set(_filter "${_suite}.*")
+  endif()
+  add_test("${_test}" ${_launcher} "${_bin}" "--gtest_filter=${_filter}")
   # The watchdog bounds every case and the program's end; ctest's own time-out is the sum, for a
   # program that could not even run its watchdog.
   math(EXPR _timeout "${STATION_TEST_CASE_TIMEOUT} * (${_cases} + 1)")

@@ -5,15 +5,21 @@
 # machine's load, the cost per thousand lines of code and the top 20 sources, targets and test
 # binaries. Not part of .ci/run; installs nothing (run scripts/install-deps.sh first).
 #
-#   bash scripts/build-cost.sh [--cores 0,1] [--dir build-cost] [--jobs 2] [--build-only] [-- ctest args]
+#   bash scripts/build-cost.sh [--cores 0,1] [--dir build-cost] [--jobs 2] [--test-jobs 4] [--build-only]
+#                              [-- ctest args]
 #
-# Leaves its figures in <dir>/cost/: cost.log (one line per compile or link: user sys wall kind
-# output), the phases' times and summary.txt.
+# The tests run as scripts/test.sh runs them: twice as many entries at once as build jobs.
+# Leaves its figures in <dir>/cost/: cost.log (one line per compile, link or test entry: user sys
+# wall kind output), the phases' times and summary.txt.
 set -euo pipefail
 
 # Called by the build itself for every compile and link (see the probe file written below).
 if [ "${1:-}" = "--probe" ]; then
   kind=$2; shift 2
+  if [ "$kind" = test ]; then
+    # A ctest entry: the binary and its filter.
+    exec /usr/bin/time -a -o "$STATION_COST_LOG" -f "%U %S %e $kind ${1##*/}:${2#--gtest_filter=}" "$@"
+  fi
   out=; prev=
   for a in "$@"; do
     if [ "$prev" = "-o" ]; then out=$a; fi
@@ -25,17 +31,19 @@ fi
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-cores=; dir=build-cost; jobs=2; build_only=0
+cores=; dir=build-cost; jobs=2; test_jobs=; build_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --cores) cores=$2; shift 2 ;;
     --dir) dir=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
+    --test-jobs) test_jobs=$2; shift 2 ;;
     --build-only) build_only=1; shift ;;
     --) shift; break ;;
     *) echo "build-cost: unknown argument $1" >&2; exit 2 ;;
   esac
 done
+test_jobs=${test_jobs:-$((2 * jobs))}
 if [ -z "$cores" ]; then
   # The first two processors this shell may use.
   cores=$(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' | head -2 | sed 's/-.*//' | paste -sd,)
@@ -70,20 +78,22 @@ phase() {
 }
 
 if [ -x scripts/firebird.sh ] && [ $build_only -eq 0 ]; then scripts/firebird.sh start >/dev/null; fi
-echo "build-cost: cores $cores, $jobs jobs, into $dir (machine: $(nproc) processors, load $(load))"
+echo "build-cost: cores $cores, $jobs build jobs, $test_jobs test jobs, into $dir (machine: $(nproc) processors, load $(load))"
 phase configure cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PROJECT_INCLUDE="$out/probe.cmake"
 phase build cmake --build "$dir" -j "$jobs"
 test_rc=0
 if [ $build_only -eq 0 ]; then
   # shellcheck source=xvfb.sh
   . scripts/xvfb.sh
-  phase test ctest --test-dir "$dir" -j "$jobs" "$@" || test_rc=$?
+  # Every entry runs under the probe (cmake/StationTestRegister.cmake puts it before the command).
+  STATION_TEST_LAUNCHER="bash $root/scripts/build-cost.sh --probe test" \
+    phase test ctest --test-dir "$dir" -j "$test_jobs" "$@" || test_rc=$?
   cp "$dir/Testing/Temporary/LastTest.log" "$out/" 2>/dev/null || true
 fi
 
 lines=$(find src tests tools -name '*.cpp' -o -name '*.h' | xargs cat | wc -l)
 {
-  echo "== cold build and test on cores $cores ($jobs jobs), $(git rev-parse --short HEAD 2>/dev/null || echo '?'), $((lines / 1000)) thousand lines (.cpp/.h)"
+  echo "== cold build and test on cores $cores ($jobs build jobs, $test_jobs test jobs), $(git rev-parse --short HEAD 2>/dev/null || echo '?'), $((lines / 1000)) thousand lines (.cpp/.h)"
   cat "$out/load.txt"
   for p in configure build test; do
     [ -f "$out/$p.time" ] || continue
@@ -92,6 +102,9 @@ lines=$(find src tests tools -name '*.cpp' -o -name '*.h' | xargs cat | wc -l)
       'BEGIN { printf "%-9s wall %7.0f s  CPU %7.0f s (user %.0f + sys %.0f)  %.1f CPU-s per thousand lines\n", p, w, u + s, u, s, (u + s) * 1000 / l }'
   done
   awk '{ c[$4] += $1 + $2; n[$4]++ } END { for (k in c) printf "%-9s %5d commands, CPU %.0f s\n", k, n[k], c[k] }' "$STATION_COST_LOG"
+  # Compile and link CPU by area: the station's sources, the tests and the tools.
+  awk '$4 != "test" { a = "src"; if ($5 ~ /(^|\/)tests\//) a = "tests"; else if ($5 ~ /(^|\/)tools\//) a = "tools"
+         c[a " " $4] += $1 + $2 } END { for (k in c) printf "%-15s CPU %.0f s\n", k, c[k] }' "$STATION_COST_LOG" | sort
   echo
   echo "== top 20 sources (compile CPU-s)"
   awk '$4 == "compile" { printf "%8.1f  %s\n", $1 + $2, $5 }' "$STATION_COST_LOG" | sort -rn | head -20
@@ -108,14 +121,16 @@ lines=$(find src tests tools -name '*.cpp' -o -name '*.h' | xargs cat | wc -l)
   awk '$4 == "link" { printf "%8.1f  %s\n", $1 + $2, $5 }' "$STATION_COST_LOG" | sort -rn | head -20
   if [ -f "$out/LastTest.log" ]; then
     echo
-    echo "== top 20 test binaries (wall seconds of their ctest entries, one per suite, added up)"
-    awk '/^Command: "/ { b = $2; gsub(/"/, "", b); sub(/.*\//, "", b) }
-         /^Test time =/ { t[b] += $4; n[b]++ }
-         END { for (k in t) printf "%8.1f  %-36s %5d entries\n", t[k], k, n[k] }' "$out/LastTest.log" | sort -rn | head -20
+    echo "== top 20 test binaries (CPU-s and wall seconds of their ctest entries, added up)"
+    awk '$4 == "test" { b = $5; sub(/:.*/, "", b); c[b] += $1 + $2; w[b] += $3; n[b]++ }
+         END { for (k in c) printf "%8.1f  %8.1f  %-36s %5d entries\n", c[k], w[k], k, n[k] }' "$STATION_COST_LOG" |
+      sort -rn | head -20
     echo
-    echo "== top 20 ctest entries (wall seconds)"
-    awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 }
-         /^Test time =/ { printf "%8.1f  %s\n", $4, name }' "$out/LastTest.log" | sort -rn | head -20
+    echo "== top 20 ctest entries by wall seconds (CPU-s beside)"
+    awk '$4 == "test" { printf "%8.1f  %8.1f  %s\n", $3, $1 + $2, $5 }' "$STATION_COST_LOG" | sort -rn | head -20
+    echo
+    echo "== top 20 ctest entries by CPU-s (wall seconds beside)"
+    awk '$4 == "test" { printf "%8.1f  %8.1f  %s\n", $1 + $2, $3, $5 }' "$STATION_COST_LOG" | sort -rn | head -20
     echo
     tail -n 3 "$out/test.log"
   fi

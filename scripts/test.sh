@@ -12,6 +12,13 @@ bash scripts/install-deps.sh
 san="${STATION_SANITIZE:-}"
 build="build${san:+-$san}"
 jobs="$(nproc)"
+# Most test entries spend their time waiting (the database server, a master's rounds, a program's
+# start), so ctest runs twice as many at once as there are cores (scripts/stress-tests.sh shows the
+# suite holds at three times, with half the cores taken by a CPU hog); the sanitizer builds' tests
+# are CPU-bound and run one per core.
+test_jobs=$((2 * jobs))
+if [ -n "$san" ]; then test_jobs=$jobs; fi
+test_jobs="${STATION_TEST_JOBS:-$test_jobs}"
 
 # Services the tests talk to (each script is idempotent).
 if [ -x scripts/firebird.sh ]; then scripts/firebird.sh start; fi
@@ -35,4 +42,4 @@ fi
 
 # shellcheck source=xvfb.sh
 . scripts/xvfb.sh
-ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+ctest --test-dir "$build" --output-on-failure -j "$test_jobs" "$@"
