@@ -327,6 +327,11 @@ void TBottomPanelKORVA::OpenLastGames()
     viewer->SetStation(number, gApplication != nullptr ? gApplication->GetAppId() : std::string());
     viewer->requestMoveToTop();
     viewer->Show();
+    if (viewer->HasPicture())
+        Logf(LOG_INFO, 0, "Player screen: last games viewer: slot %d, game %lld", viewer->GetCurrentIndex(),
+             static_cast<long long>(viewer->GetGameId()));
+    else
+        Logf(LOG_INFO, 0, "Player screen: last games viewer: no picture in slot %d", viewer->GetCurrentIndex());
 }
 
 int TBottomPanelKORVA::CashOut()
