@@ -297,16 +297,16 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
                                   std::regex(R"(Player screen: last games viewer: (slot ([0-9]+), game ([0-9]+)|no picture))"),
                                   kEachClick, &m);
     ASSERT_GE(viewer, 0) << "LAST GAMES did not open the viewer" << run.Tail();
-    ASSERT_FALSE(m[2].str().empty()) << "the viewer found no picture: " << run.Line(viewer);
-    EXPECT_EQ(std::stoll(m[3].str()), betGame) << run.Line(viewer);
+    ASSERT_FALSE(m[2].empty()) << "the viewer found no picture: " << run.Line(viewer);
+    EXPECT_EQ(std::stoll(m[3]), betGame) << run.Line(viewer);
     const std::filesystem::path oldGames = runDir / "old_games";
-    EXPECT_TRUE(std::filesystem::is_regular_file(oldGames / (m[2].str() + ".png"))) << oldGames;
+    EXPECT_TRUE(std::filesystem::is_regular_file(oldGames / (m[2] + ".png"))) << oldGames;
     bool linked = false;
     std::error_code listed;
     for (const auto& entry : std::filesystem::directory_iterator(oldGames / "byGID", listed))
         if (entry.path().filename().string().rfind("G" + std::to_string(betGame) + "_", 0) == 0)
             linked = entry.is_symlink() && std::filesystem::read_symlink(entry.path()) ==
-                                               std::filesystem::path("./../" + m[2].str() + ".png");
+                                               std::filesystem::path("./../" + m[2] + ".png");
     EXPECT_TRUE(linked) << "no byGID link of game " << betGame << " to slot " << m[2];
     stationtest::ControlMasterSim(control, "resume");
 
