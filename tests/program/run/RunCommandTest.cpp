@@ -200,7 +200,7 @@ protected:
 };
 
 // A fresh demo: the credit shows, a chip and a number clicked with the mouse make a bet, the round
-// is settled and leaves its pictures in run/old_games, "LAST GAMES" shows that round's picture, the
+// is settled and leaves its pictures in run/old_games, "LAST GAME" shows that round's picture, the
 // credit follows the round in the rows; run.sh ends after the rounds asked for and leaves nothing
 // behind.
 TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
@@ -288,7 +288,7 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
     }
 
     // The round's pictures: the next round held in its betting time (the bet round is at most the
-    // third of four), "LAST GAMES" clicked until the viewer says what it shows: the bet round's
+    // third of four), "LAST GAME" clicked until the viewer says what it shows: the bet round's
     // picture, in its ring slot of run/old_games, linked by its game id.
     ASSERT_TRUE(stationtest::HoldBetsOpen(control, 120000)) << "the next round's bets never opened" << run.Tail();
     const int64_t betGame = db.Value("SELECT MAX(GAME_ID) FROM BETS_HISTORY WHERE CLIENT_IP = ?", station);
@@ -296,7 +296,7 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
     const int viewer = ClickUntil(run, input, 1460 + 123 / 2, 960 + 103 / 2,
                                   std::regex(R"(Player screen: last games viewer: (slot ([0-9]+), game ([0-9]+)|no picture))"),
                                   kEachClick, &m);
-    ASSERT_GE(viewer, 0) << "LAST GAMES did not open the viewer" << run.Tail();
+    ASSERT_GE(viewer, 0) << "LAST GAME did not open the viewer" << run.Tail();
     ASSERT_FALSE(m[2].empty()) << "the viewer found no picture: " << run.Line(viewer);
     EXPECT_EQ(std::stoll(m[3]), betGame) << run.Line(viewer);
     const std::filesystem::path oldGames = runDir / "old_games";

@@ -123,7 +123,7 @@ TBottomPanelKORVA::TBottomPanelKORVA(gcn::Container* parent, int x, int y, int w
         mpCashOutButton->setFont(mpButtonFont.get());
     mpCashOutButton->setVisible(true);
 
-    mpLastGameButton = mpLastGamesButton = AddButton("btnLastGame", "LAST GAMES", kLastGameButtonX - x,
+    mpLastGameButton = mpLastGamesButton = AddButton("btnLastGame", "LAST GAME", kLastGameButtonX - x,
                                                      kLastGameButtonY - y, kLastGameButtonW, kLastGameButtonH,
                                                      &GetSmallButtonImages(), "", kWhite);
     mpLastGamesButton->SetStretchImages(true);
