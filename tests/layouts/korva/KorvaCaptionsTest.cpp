@@ -47,7 +47,8 @@ TEST(KorvaCaptionRules, FontsFollowTheLengthInBytesAndPaintIsPaddedToTen)
         {"btnPresets", "ABCDEFGH", 1},     {"btnPresets", "ABCDEFGHI", 2},
         // seven letters, nine bytes: the bytes count
         {"btnStatistics", "\xC3\x9C" "BERSIC\xC3\x84", 3},
-        {"btnLastGame", "A VERY LONG CAPTION", 1},
+        {"btnLastGame", "A VERY LONG CAPTION", 0},   // its font is not the caption's to change
+        {"btnPresets", "VOREIN STELLUNG", 2},        // the whole text counts, not line 1
     };
     for (const Case& c : cases)
         EXPECT_EQ(korva::CaptionFontFor(c.id, c.text), c.font) << c.id << " \"" << c.text << '"';

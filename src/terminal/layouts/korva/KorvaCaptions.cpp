@@ -146,7 +146,7 @@ int CaptionFontFor(const std::string& id, const std::string& upper)
         return upper.size() > 5 ? 2 : 1;
     if (id == "btnPresets")
         return upper.size() > 8 ? 2 : 1;
-    return 1;
+    return 0;
 }
 
 CaptionLines MakeCaption(const ButtonCaption& caption, const std::string& text, bool doubleZero, int language)

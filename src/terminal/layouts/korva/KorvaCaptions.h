@@ -51,9 +51,10 @@ struct ButtonCaption {
 // Every fixed button caption of the panel in the order it is written, for the wheel variant.
 const std::vector<ButtonCaption>& ButtonCaptions(bool doubleZero);
 
-// The font a button's caption takes for its upper-cased text, by the text's length in bytes:
+// The font a button's caption takes for its whole upper-cased text, by the text's length in bytes:
 // "btnStatistics" the small font (3) above 8 bytes, "btnLock" the middle one (2) above 5,
-// "btnPresets" the middle one above 8; the large font (1) otherwise and for other buttons.
+// "btnPresets" the middle one above 8, the large font (1) otherwise; 0 for a button whose font
+// its caption does not change.
 int CaptionFontFor(const std::string& id, const std::string& upper);
 
 // The caption written for the rule and language: lines of the upper-cased or plain text.

@@ -412,7 +412,7 @@ void TBottomPanelKORVA::SetCaptions()
                 continue;
             const std::string text = Message(caption.message, korva::DefaultText(caption.message));
             const korva::CaptionLines lines = korva::MakeCaption(caption, text, doubleZero, language);
-            if (gcn::SDLTrueTypeFont* font = CaptionFont(korva::CaptionFontFor(caption.id, lines.line1)))
+            if (gcn::SDLTrueTypeFont* font = CaptionFont(korva::CaptionFontFor(caption.id, MyUtils::ToUpper(text))))
                 button->setFont(font);
             button->SetCaption(lines.line1, 0);
             if (caption.rule == korva::CaptionRule::Split)

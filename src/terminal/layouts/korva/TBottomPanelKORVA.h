@@ -97,7 +97,8 @@ public:
     int64_t GetSelectWhilePlaying() const { return mSelectWhilePlaying; }
 
 private:
-    // The caption fonts by number: 1 the large, 2 the middle, 3 the small one (null when it did not open).
+    // The caption fonts by number: 1 the large, 2 the middle, 3 the small one; null for 0 and for a
+    // font that did not open.
     gcn::SDLTrueTypeFont* CaptionFont(int number) const;
     // The ticket button's state and captions from the order and the bets on the table.
     void RefreshTicketButton();
