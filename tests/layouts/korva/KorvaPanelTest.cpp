@@ -7,6 +7,8 @@
 
 #include "fwk/core/TAction.h"
 #include "fwk/core/TTimedTaskHandler.h"
+#include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/TStyleButton2.h"
 #include "layouts/common/TStandInBottomPanel.h"
 #include "layouts/korva/TBottomPanelKORVA.h"
 #include "layouts/korva/TStatisticsFrame_KORVA.h"
@@ -296,6 +298,38 @@ TEST_F(KorvaPanel, ALayoutWithoutAWindowHasNoStatisticsButton)
     wsfwk_sdl2::TAppModule* board = plain->BoardModule();
     plain.reset();
     DropUnlisted(board);
+}
+
+TEST_F(KorvaPanel, ThePanelWritesItsButtonsCaptionsAgainInTheCurrentTexts)
+{
+    LoadStation();
+    MakePanel();
+    TStyleButton2* last = panel->GetLastGamesButton();
+    TStyleButton2* presets = panel->GetPresetsButton();
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(last->GetCaption(), "LAST");
+    EXPECT_EQ(last->GetRequestedCaptionLine2(), "GAME");
+    EXPECT_TRUE(last->mTwoLines);
+    EXPECT_EQ(presets->GetCaption(), "PRESETS");
+    EXPECT_EQ(presets->GetRequestedCaptionLine2(), "");
+    ASSERT_NE(presets->getFont(), nullptr);
+    const int large = presets->getFont()->getHeight();
+
+    // Another language: the texts change, and a longer presets text takes the middle font.
+    texts->texts[1741] = "Letztes Spiel";
+    texts->texts[1720] = "Voreinstellungen";
+    panel->SetCaptions();
+    EXPECT_EQ(last->GetCaption(), "LETZTES");
+    EXPECT_EQ(last->GetRequestedCaptionLine2(), "SPIEL");
+    EXPECT_EQ(presets->GetCaption(), "VOREINSTELLUNGEN");
+    ASSERT_NE(presets->getFont(), nullptr);
+    EXPECT_LT(presets->getFont()->getHeight(), large) << "more than 8 bytes take the middle font";
+
+    texts->texts.erase(1720);
+    panel->SetCaptions();
+    EXPECT_EQ(presets->GetCaption(), "PRESETS");
+    EXPECT_EQ(presets->getFont()->getHeight(), large) << "back in the large font";
 }
 
 } // namespace

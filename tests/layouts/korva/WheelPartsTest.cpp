@@ -2,7 +2,9 @@
 // video at the layout's place playing the current wheel's INSTANCE_VIDEO_URL (a clip written at
 // test time), "btnSetRNG" offered with two wheels and not with one, opening the wheel choice; and,
 // with jackpot levels in use, the jackpot film loaded hidden and looping, shown by the base's
-// jackpot show from its beginning and hidden again at its end.
+// jackpot show from its beginning and hidden again at its end. The wheel video's control is handed
+// to the round pictures ("LastGames1") and taken back with the panel; "btnLastGame" opens the
+// last games' viewer in player mode on the newest picture of the own ring.
 #include "support/fwk/WaitFor.h"
 #include "support/gui/comp/WidgetTest.h"
 #include "support/screen/VideoClip.h"
@@ -13,11 +15,15 @@
 #include "gui/comp/TStyleButton2.h"
 #include "jackpot/TJackpotClient.h"
 #include "layouts/korva/TBottomPanelKORVA.h"
+#include "screen/panels/LastGamesFiles.h"
+#include "screen/panels/TLastGames.h"
+#include "screen/panels/TLastGamesPanel.h"
 #include "screen/panels/TRNGMenuPanel.h"
 #include "screen/panels/TVideoControl2.h"
 #include "screen/panels/TVideoPanel.h"
 
 #include <guichan/actionevent.hpp>
+#include <SDL.h>
 
 #include <cstdint>
 #include <functional>
@@ -99,6 +105,26 @@ protected:
             control.Present();
             return control.GetShownPictures() >= target;
         });
+    }
+
+    // "LastGames1", registered and not loaded: the panel only hands it the wheel video's control.
+    TLastGames* RegisterLastGames()
+    {
+        auto* module = new TLastGames(nullptr, 0, 0, kW, kH, "LastGames1");
+        module->Register(app.get(), "LastGames1", nullptr);
+        return module;
+    }
+    // A picture in the ring slot with the round's "Game ID" entry.
+    static void WriteSlot(const std::string& folder, int slot, int64_t game)
+    {
+        lastgames::SaveJob job;
+        job.picture = lastgames::SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, 32, 24, 32, SDL_PIXELFORMAT_ARGB8888));
+        job.chunks = {{"Game ID", std::to_string(game)}, {"Credit", "100.00"}};
+        job.dir = folder;
+        job.slot = slot;
+        job.gameId = static_cast<uint64_t>(game);
+        job.pictureCount = 2;
+        ASSERT_EQ(lastgames::WriteJob(job), 0);
     }
 
     stationtest::TempDir dir;
@@ -188,6 +214,73 @@ TEST_F(KorvaWheelParts, TheJackpotShowPlaysTheFilmFromItsBeginningAndHidesIt)
         EXPECT_FALSE(film->isVisible()) << "the show's end hides the film";
         EXPECT_FALSE(control->GetVisible());
         EXPECT_TRUE(control->IsLoaded()) << "the film stays loaded for the next win";
+    });
+}
+
+TEST_F(KorvaWheelParts, TheWheelVideoIsHandedToTheRoundPicturesAndTakenBackWithThePanel)
+{
+    TLastGames* pictures = RegisterLastGames();
+    SetWheels(1);
+    TVideoControl2* handed = nullptr;
+    WithPanel([&](TBottomPanelKORVA& panel) {
+        ASSERT_NE(panel.GetWheelVideo(), nullptr);
+        handed = panel.GetWheelVideo()->GetVideoControl();
+        ASSERT_NE(handed, nullptr);
+        EXPECT_EQ(pictures->GetVideoControl(), handed) << "the final picture renews the camera's region from it";
+        handed->CloseVideo();
+    });
+    EXPECT_EQ(pictures->GetVideoControl(), nullptr) << "the control went with the panel and was taken back";
+
+    // A wheel without a camera hands nothing over.
+    registry->MergeRNGList({WheelRow("WHEEL_1", "")});
+    registry->SelectRNG("WHEEL_1");
+    WithPanel([&](TBottomPanelKORVA&) { EXPECT_EQ(pictures->GetVideoControl(), nullptr); });
+}
+
+TEST_F(KorvaWheelParts, LastGamesOpensTheViewerInPlayerModeOnTheNewestPictureOfTheOwnRing)
+{
+    const std::string oldGames = dir / "old games";
+    ASSERT_TRUE(lastgames::MakeDirectories(oldGames));
+    WriteSlot(oldGames, 6, 4711);
+    WriteSlot(oldGames, 7, 4712);
+    app->CreateParam("OldGamesDir", oldGames, 1, "", "");
+    struct Case {
+        const char* newest;   // "LAST_G_SAVE_IX", null for none stored
+        int slot;
+        bool picture;
+        int64_t game;
+    };
+    const Case cases[] = {
+        {nullptr, 0, false, 0},   // none stored yet: slot 0, which has no file
+        {"7", 7, true, 4712},
+        {"6", 6, true, 4711},
+        {"8", 8, false, 0},       // a slot without a file: "NoLastGame.png", no game
+    };
+    SetWheels(1);
+    WithPanel([&](TBottomPanelKORVA& panel) {
+        TLastGamesPanel* viewer = panel.GetLastGamesPanel();
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_NE(panel.GetLastGamesButton(), nullptr);
+        EXPECT_TRUE(panel.GetLastGamesButton()->isVisible());
+        EXPECT_TRUE(viewer->IsPlayerMode());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.newest != nullptr ? c.newest : "none stored");
+            wsfwk_sdl2::TAppParam* none = c.newest == nullptr ? app->GetParam("LAST_G_SAVE_IX", 15) : nullptr;
+            if (c.newest == nullptr)
+                ASSERT_TRUE(none == nullptr || none->IsNull());
+            else
+                app->CreateParam("LAST_G_SAVE_IX", c.newest, 1, "", "");
+            viewer->SetVisible(false);
+            EXPECT_FALSE(viewer->isVisible());
+            panel.action(gcn::ActionEvent(panel.GetLastGamesButton(), "btnLastGame"));
+            EXPECT_TRUE(viewer->isVisible());
+            EXPECT_EQ(viewer->GetDirectory(), oldGames) << "the own station's ring";
+            EXPECT_EQ(viewer->GetCurrentIndex(), c.slot);
+            EXPECT_EQ(viewer->HasPicture(), c.picture);
+            EXPECT_EQ(viewer->GetGameId(), c.game);
+            EXPECT_TRUE(viewer->IsPlayerMode()) << "a player never pages through earlier rounds";
+        }
+        panel.GetWheelVideo()->GetVideoControl()->CloseVideo();
     });
 }
 

@@ -8,6 +8,9 @@
 #include "menu/TKeyboard.h"
 #include "menu/TMenuPopupBox.h"
 #include "menu/TPanelMenu.h"
+#include "menu/TPayoutPanel.h"
+#include "game/credit/IAttendantLedger.h"
+#include "support/game/RecordingBalanceManager.h"
 #include "support/gui/Resources.h"
 
 #include <guichan/actionevent.hpp>
@@ -179,6 +182,69 @@ TEST_F(MenuPanels, ThePopupHidesAfterItsTimeOrStaysWithoutOne)
     EXPECT_TRUE(box.isVisible());
     box.HidePopup();
     EXPECT_FALSE(box.isVisible());
+}
+
+// A ledger with attendant bookings: its cash-out amount is everything but the restricted kind,
+// less what its cash-out adjustment keeps back (1 credit here), so the two sources differ.
+class CashoutLedger : public stationtest::RecordingBalanceManager, public IAttendantLedger {
+public:
+    int64_t GetCashoutAmount(bool adjust) override
+    {
+        adjusted = adjust;
+        const credit::CreditArray c = GetCredits();
+        return c.Sum() - c.Get(credit::RESTRICTED) - (adjust ? 1 : 0);
+    }
+    int64_t PayOUT(int32_t, int64_t, int32_t, const credit::JoinedWork&) override { return -1; }
+    int64_t PayIN(int32_t, double, int32_t, int64_t*, bool, const credit::JoinedWork&) override { return -1; }
+    bool adjusted = false;
+};
+
+TEST_F(MenuPanels, ThePayoutPanelStartsFromTheCashoutAmountOrFromAllCredits)
+{
+    TPayoutPanel panel(&top, 1920 / 2 - 240, 1080 / 2 - 400, 480, 800);
+    panel.SetVisible(false);
+    CashoutLedger ledger;
+    ledger.SetCredits(credit::CreditArray::Of(1000, 300, 200));
+    stationtest::RecordingBalanceManager plain;   // no attendant bookings
+    plain.SetCredits(credit::CreditArray::Of(1000, 300, 200));
+    struct Case {
+        bool flag;
+        TBalanceManager* balance;
+        int64_t amount;
+    };
+    const Case cases[] = {
+        {true, &ledger, 1199},   // non-restricted and cashable, adjusted
+        {false, &ledger, 1500},  // every kind, the restricted one too
+        {false, &plain, 1500},
+        {true, &plain, 0},       // no cash-out amount kept
+        {true, nullptr, 0},
+        {false, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.flag ? "cash-out amount" : "all credits") +
+                     (c.balance == &ledger ? ", attendant ledger" : c.balance == &plain ? ", plain" : ", none"));
+        panel.SetCashoutAmountFlag(c.flag);
+        ledger.adjusted = false;
+        EXPECT_EQ(panel.StartingAmount(c.balance), c.amount);
+        EXPECT_EQ(ledger.adjusted, c.flag && c.balance == &ledger) << "the cash-out amount is the adjusted one";
+    }
+
+    // Shown without a game client it starts from nothing; Exit closes it.
+    panel.SetCashoutAmountFlag(false);
+    panel.Show();
+    EXPECT_EQ(panel.GetAmount(), 0);
+    EXPECT_EQ(panel.GetAmountText(), "0");
+    for (int i = 0; i < 4; ++i) {
+        Frame();
+        clock.Advance(100);
+    }
+    EXPECT_TRUE(panel.isVisible());
+    panel.action(gcn::ActionEvent(&panel, "btnClear"));
+    for (int i = 0; i < 4; ++i) {
+        Frame();
+        clock.Advance(100);
+    }
+    EXPECT_FALSE(panel.isVisible());
 }
 
 } // namespace

@@ -200,14 +200,15 @@ protected:
 };
 
 // A fresh demo: the credit shows, a chip and a number clicked with the mouse make a bet, the round
-// is settled and the credit follows it in the rows; run.sh ends after the rounds asked for and
-// leaves nothing behind.
+// is settled and leaves its pictures in run/old_games, "LAST GAME" shows that round's picture, the
+// credit follows the round in the rows; run.sh ends after the rounds asked for and leaves nothing
+// behind.
 TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
 {
     const Names names = NamesFor("fresh");
     DemoDatabase db(names.db);
     stationtest::TempDir runDir("run-command");
-    ScriptRun run(Command(names.db, runDir.path(), {"--fresh", "--rounds", "3"}), names.copy);
+    ScriptRun run(Command(names.db, runDir.path(), {"--fresh", "--rounds", "4"}), names.copy);
     ASSERT_TRUE(run.Started());
 
     // Its own display, and the VNC view's port printed.
@@ -286,11 +287,34 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
             shownStake = Cents(b[1].str());
     }
 
-    // run.sh ends after its three settled rounds, with success, and leaves nothing behind.
+    // The round's pictures: the next round held in its betting time (the bet round is at most the
+    // third of four), "LAST GAME" clicked until the viewer says what it shows: the bet round's
+    // picture, in its ring slot of run/old_games, linked by its game id.
+    ASSERT_TRUE(stationtest::HoldBetsOpen(control, 120000)) << "the next round's bets never opened" << run.Tail();
+    const int64_t betGame = db.Value("SELECT MAX(GAME_ID) FROM BETS_HISTORY WHERE CLIENT_IP = ?", station);
+    ASSERT_GT(betGame, 0);
+    const int viewer = ClickUntil(run, input, 1460 + 123 / 2, 960 + 103 / 2,
+                                  std::regex(R"(Player screen: last games viewer: (slot ([0-9]+), game ([0-9]+)|no picture))"),
+                                  kEachClick, &m);
+    ASSERT_GE(viewer, 0) << "LAST GAME did not open the viewer" << run.Tail();
+    ASSERT_FALSE(m[2].empty()) << "the viewer found no picture: " << run.Line(viewer);
+    EXPECT_EQ(std::stoll(m[3]), betGame) << run.Line(viewer);
+    const std::filesystem::path oldGames = runDir / "old_games";
+    EXPECT_TRUE(std::filesystem::is_regular_file(oldGames / (m[2] + ".png"))) << oldGames;
+    bool linked = false;
+    std::error_code listed;
+    for (const auto& entry : std::filesystem::directory_iterator(oldGames / "byGID", listed))
+        if (entry.path().filename().string().rfind("G" + std::to_string(betGame) + "_", 0) == 0)
+            linked = entry.is_symlink() && std::filesystem::read_symlink(entry.path()) ==
+                                               std::filesystem::path("./../" + m[2] + ".png");
+    EXPECT_TRUE(linked) << "no byGID link of game " << betGame << " to slot " << m[2];
+    stationtest::ControlMasterSim(control, "resume");
+
+    // run.sh ends after its four settled rounds, with success, and leaves nothing behind.
     int status = -1;
     ASSERT_TRUE(run.WaitForEnd(seconds(180), &status)) << "run.sh did not end after its rounds" << run.Tail();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << run.Tail();
-    EXPECT_GE(run.WaitForLine(R"(run\.sh: 3 settled round\(s\): ending the station)", 0, kPrintedBound), 0) << run.Tail();
+    EXPECT_GE(run.WaitForLine(R"(run\.sh: 4 settled round\(s\): ending the station)", 0, kPrintedBound), 0) << run.Tail();
     EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
 
     // The rows, on a connection of the test's own: one pay-in of the demo credit for this station

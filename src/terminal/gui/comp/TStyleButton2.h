@@ -68,6 +68,8 @@ public:
     void SetCaption(const std::string& text, int32_t textId);
     void SetCaptionLine2(const std::string& text);
     std::string GetCaptionLine2() const { return mShownLine2; }
+    // Line 2 as last set (shown from the next draw on).
+    const std::string& GetRequestedCaptionLine2() const { return mRequestedLine2; }
     const std::string& GetCaption() const { return mCaption; }
     int32_t GetTextId() const { return mTextId; }
     // Image mode when TextImages/<language>/<id>N.png exists.

@@ -18,6 +18,8 @@
 #include "gui/gcn/TImage.h"
 #include "game/master/TRNGManager.h"
 #include "jackpot/TJackpotClient.h"
+#include "lang/TLangMessages.h"
+#include "layouts/korva/KorvaCaptions.h"
 #include "layouts/korva/TPresetsPanelKORVA.h"
 #include "screen/panels/TKioskEndPanel.h"
 #include "screen/panels/TKioskTicketsPanel.h"
@@ -31,7 +33,9 @@
 #include <guichan/widgets/container.hpp>
 
 #include <cstdlib>
+#include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,6 +94,8 @@ TBottomPanelKORVA::TBottomPanelKORVA(gcn::Container* parent, int x, int y, int w
     : TStandInBottomPanel(parent, x, y, width, height, LayoutVariant == 9 ? 9 : 7)
 {
     mpButtonFont = stylecomp::OpenFont("AppFontBold.ttf", 20);
+    mpMiddleFont = stylecomp::OpenFont("AppFontBold.ttf", 16);
+    mpSmallButtonFont = stylecomp::OpenFont("AppFontBold.ttf", 14);
 
     // The chooser over the whole panel; the value keeps 1 only where there is a choice to make.
     const int64_t selectWhilePlaying = GetOrSetInt(
@@ -117,7 +123,7 @@ TBottomPanelKORVA::TBottomPanelKORVA(gcn::Container* parent, int x, int y, int w
         mpCashOutButton->setFont(mpButtonFont.get());
     mpCashOutButton->setVisible(true);
 
-    mpLastGameButton = mpLastGamesButton = AddButton("btnLastGame", "LAST GAMES", kLastGameButtonX - x,
+    mpLastGameButton = mpLastGamesButton = AddButton("btnLastGame", "LAST GAME", kLastGameButtonX - x,
                                                      kLastGameButtonY - y, kLastGameButtonW, kLastGameButtonH,
                                                      &GetSmallButtonImages(), "", kWhite);
     mpLastGamesButton->SetStretchImages(true);
@@ -165,6 +171,7 @@ TBottomPanelKORVA::TBottomPanelKORVA(gcn::Container* parent, int x, int y, int w
         for (const auto& [name, method] : handlers)
             mpApp->AddActionListener(name, new wsfwk_sdl2::TahMember<Panel>(this, method, 1), wsfwk_sdl2::AHT_MAIN);
     }
+    SetCaptions();
 }
 
 TBottomPanelKORVA::~TBottomPanelKORVA()
@@ -327,6 +334,11 @@ void TBottomPanelKORVA::OpenLastGames()
     viewer->SetStation(number, gApplication != nullptr ? gApplication->GetAppId() : std::string());
     viewer->requestMoveToTop();
     viewer->Show();
+    if (viewer->HasPicture())
+        Logf(LOG_INFO, 0, "Player screen: last games viewer: slot %d, game %lld", viewer->GetCurrentIndex(),
+             static_cast<long long>(viewer->GetGameId()));
+    else
+        Logf(LOG_INFO, 0, "Player screen: last games viewer: no picture in slot %d", viewer->GetCurrentIndex());
 }
 
 int TBottomPanelKORVA::CashOut()
@@ -385,6 +397,44 @@ void TBottomPanelKORVA::SetCaptions()
 {
     if (mpKioskPanel)
         mpKioskPanel->SetCaptions();
+    auto* lang = dynamic_cast<TLangMessages*>(mpLangMessages);
+    const int language = lang != nullptr ? lang->GetCurrentLanguage() : 0;
+    const bool doubleZero = IsDoubleZero();
+    // Buttons sharing an id take that id's captions in the order they were made.
+    std::map<std::string, int> seen;
+    std::vector<std::pair<TStyleButton2*, int>> buttons;
+    for (gcn::Widget* widget : mWidgets)
+        if (auto* button = dynamic_cast<TStyleButton2*>(widget))
+            buttons.emplace_back(button, seen[button->getActionEventId()]++);
+    for (const korva::ButtonCaption& caption : korva::ButtonCaptions(doubleZero)) {
+        for (auto& [button, variant] : buttons) {
+            if (variant != caption.variant || button->getActionEventId() != caption.id)
+                continue;
+            const std::string text = Message(caption.message, korva::DefaultText(caption.message));
+            const korva::CaptionLines lines = korva::MakeCaption(caption, text, doubleZero, language);
+            if (gcn::SDLTrueTypeFont* font = CaptionFont(korva::CaptionFontFor(caption.id, MyUtils::ToUpper(text))))
+                button->setFont(font);
+            button->SetCaption(lines.line1, 0);
+            if (caption.rule == korva::CaptionRule::Split)
+                button->SetCaptionLine2(lines.line2);
+            if (caption.secondLine)
+                button->mTwoLines = true;
+        }
+    }
+}
+
+gcn::SDLTrueTypeFont* TBottomPanelKORVA::CaptionFont(int number) const
+{
+    switch (number) {
+    case 1:
+        return mpButtonFont.get();
+    case 2:
+        return mpMiddleFont.get();
+    case 3:
+        return mpSmallButtonFont.get();
+    default:
+        return nullptr;
+    }
 }
 
 void TBottomPanelKORVA::RefreshTicketButton()

@@ -51,7 +51,9 @@ public:
     // Back to the start state (also on "OnKioskTicketDone"): chip 1, and in kiosk mode the order
     // emptied and hidden and every bet cleared.
     void OnScreenSaverShow() override;
-    // "LanguageChanged": the kiosk order panel's fixed texts again.
+    // "LanguageChanged" (and the end of construction): the fixed button captions in the current
+    // language with the layout's rules (KorvaCaptions.h) for the buttons the panel has, and the
+    // kiosk order panel's fixed texts.
     void SetCaptions() override;
     // Starts the bets-open tasks after the stand-in's bets open.
     void OnBetsOpen() override;
@@ -95,6 +97,9 @@ public:
     int64_t GetSelectWhilePlaying() const { return mSelectWhilePlaying; }
 
 private:
+    // The caption fonts by number: 1 the large, 2 the middle, 3 the small one; null for 0 and for a
+    // font that did not open.
+    gcn::SDLTrueTypeFont* CaptionFont(int number) const;
     // The ticket button's state and captions from the order and the bets on the table.
     void RefreshTicketButton();
     // The wheel video and the wheel choice with its button.
@@ -104,7 +109,9 @@ private:
     wsfwk_sdl2::TTimedTaskHandler* mpHideWinStatsTask = nullptr;   // the task manager's
     int64_t mSelectWhilePlaying = 1;
     int64_t mKioskTicketMinPrice = 1;
-    std::unique_ptr<gcn::SDLTrueTypeFont> mpButtonFont;
+    std::unique_ptr<gcn::SDLTrueTypeFont> mpButtonFont;       // bold 20
+    std::unique_ptr<gcn::SDLTrueTypeFont> mpMiddleFont;       // bold 16
+    std::unique_ptr<gcn::SDLTrueTypeFont> mpSmallButtonFont;  // bold 14
     std::unique_ptr<TVirtualCreditSelect> mpCreditSelect;
     std::unique_ptr<TPresetsPanelKORVA> mpPresets;
     std::unique_ptr<TKioskTicketsPanel> mpKioskPanel;
