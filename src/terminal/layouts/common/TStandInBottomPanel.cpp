@@ -142,6 +142,14 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
     }
     mpChips[0]->SetMark("X");
 
+    // The help pictures, as every layout's "btnHelp" opens them.
+    auto* help = new gcn::Button("HELP");
+    help->setActionEventId("btnHelp");
+    help->setPosition(width - S(580), height - S(80));
+    help->setSize(S(160), S(50));
+    help->addActionListener(this);
+    add(help);
+    mOwned.emplace_back(help);
     auto* mute = new gcn::Button("SOUND");
     mute->setActionEventId("btnMute");
     mute->setPosition(width - S(400), height - S(80));
@@ -258,6 +266,11 @@ void TStandInBottomPanel::action(const gcn::ActionEvent& event)
     }
     if (id == "btnLock") {
         ToggleLock();
+        return;
+    }
+    if (id == "btnHelp") {
+        if (mpApp != nullptr)
+            mpApp->PostAction("ShowHelp", nullptr, wsfwk_sdl2::AHT_ANY);
         return;
     }
     if (id == "btnTrackView") {
