@@ -7,6 +7,9 @@
 //
 //   MenuPanelFade   one iteration per round; counters: menu and bare CPU per wall second, their
 //                   ratio (report this one), frames per second of the menu scene.
+//   SetupPanel      the same for a setup panel shown full screen with twenty editors (twelve text
+//                   fields, one with the focus and its caret, six switches, two selectors), one
+//                   field's value changed every 30 frames as if typed.
 //
 // BENCH_MENU_SECONDS: length of each measurement (default 5).
 #include "WidgetScene.h"
@@ -17,6 +20,11 @@
 #include "gui/comp/TMenuPanelBase.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleLabel.h"
+#include "gui/comp/TDBEdit.h"
+#include "gui/comp/TStyleSlider.h"
+#include "fwk/core/TAppParam.h"
+#include "gui/gcn/TGui.h"
+#include "menu/setup/TSetupBase.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,11 +105,9 @@ double BareCpuPerSecond(int seconds)
     return cpu;
 }
 
-void MenuPanelFade(benchmark::State& state)
+// Rounds of the scene paced at kFps against the bare program, alternating; the counters as above.
+void PacedAgainstBare(benchmark::State& state, benchgui::WidgetScene* scene, const char* name)
 {
-    MenuScene* scene = benchsupport::OpenedOnce<MenuScene>(state, "cannot open the menu scene (window, artwork)");
-    if (scene == nullptr)
-        return;
     const char* text = std::getenv("BENCH_MENU_SECONDS");
     const int seconds = text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 5;
     const auto period = std::chrono::microseconds(1000000 / kFps);
@@ -128,12 +134,91 @@ void MenuPanelFade(benchmark::State& state)
     }
     if (rounds == 0)
         return;
-    state.counters["menu_cpu_per_s"] = menuSum / rounds;
+    state.counters[std::string(name) + "_cpu_per_s"] = menuSum / rounds;
     state.counters["bare_cpu_per_s"] = bareSum / rounds;
     state.counters["ratio"] = bareSum > 0 ? menuSum / bareSum : 0;
-    state.counters["menu_fps"] = framesSum / rounds;
+    state.counters[std::string(name) + "_fps"] = framesSum / rounds;
+}
+
+void MenuPanelFade(benchmark::State& state)
+{
+    MenuScene* scene = benchsupport::OpenedOnce<MenuScene>(state, "cannot open the menu scene (window, artwork)");
+    if (scene != nullptr)
+        PacedAgainstBare(state, scene, "menu");
+}
+
+// A setup panel as the setup menu shows one, with an attendant so that Save is active.
+class BenchSetupPanel : public TSetupBase {
+public:
+    using TSetupBase::TSetupBase;
+    bool IsAttendantIn() const override { return true; }
+};
+
+struct SetupScene : benchgui::WidgetScene {
+    std::unique_ptr<BenchSetupPanel> panel;
+    wsfwk_sdl2::TAppParam* typed = nullptr;
+    int frame = 0;
+
+    bool Open()
+    {
+        if (!OpenWidgets("bench_gui setup", 22))
+            return false;
+        TPanelBase::ResetShared();
+        panel = std::make_unique<BenchSetupPanel>(top.get(), 0, 0, benchsupport::kWidth, benchsupport::kHeight);
+        panel->GetTitleLabel()->SetText("GAME SETUP", 0);
+        TDBEdit* focused = nullptr;
+        for (int i = 0; i < 12; ++i) {
+            const std::string name = "BENCH_SETUP_EDIT_" + std::to_string(i);
+            wsfwk_sdl2::TAppParam* p = app->CreateParam(name, std::to_string(100 * (i + 1)), 1, "", "");
+            TDBEdit* e = panel->AddParamEdit("Value " + std::to_string(i + 1), p, 500 + (i / 6) * 700,
+                                             120 + (i % 6) * 60, 300, 30, 1, 300);
+            if (i == 0) {
+                typed = p;
+                focused = e;
+            }
+        }
+        for (int i = 0; i < 6; ++i) {
+            wsfwk_sdl2::TAppParam* p =
+                app->CreateParam("BENCH_SETUP_SWITCH_" + std::to_string(i), std::to_string(i % 2), 1, "", "");
+            panel->AddParamSwitch("Switch number " + std::to_string(i + 1), p, 200 + (i / 3) * 700,
+                                  520 + (i % 3) * 70, 120, 50, 300);
+        }
+        for (int i = 0; i < 2; ++i) {
+            wsfwk_sdl2::TAppParam* p = app->CreateParam("BENCH_SETUP_SELECT_" + std::to_string(i), "30", 1, "", "");
+            TStyleSlider* s = panel->AddParamSelector("Selector " + std::to_string(i + 1), p, 200 + i * 800, 760,
+                                                      500, 60, 300, false, true);
+            for (int v = 10; v <= 60; v += 10)
+                panel->AddSelectorOption(s, std::to_string(v) + " s", std::to_string(v), v);
+        }
+        panel->Show();
+        focused->requestFocus();
+        return true;
+    }
+
+    void Step() override
+    {
+        app->ExecuteDeferredDrawMethods(Renderer());
+        widgets->logic();
+        if (++frame % 30 == 0)
+            typed->SetValue(std::to_string(frame));
+    }
+
+    void Close() override
+    {
+        panel.reset();
+        TPanelBase::ResetShared();
+        WidgetScene::Close();
+    }
+};
+
+void SetupPanel(benchmark::State& state)
+{
+    SetupScene* scene = benchsupport::OpenedOnce<SetupScene>(state, "cannot open the setup scene (window, artwork)");
+    if (scene != nullptr)
+        PacedAgainstBare(state, scene, "setup");
 }
 
 } // namespace
 
 BENCHMARK(MenuPanelFade)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(SetupPanel)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();

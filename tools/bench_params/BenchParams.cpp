@@ -1,6 +1,7 @@
 // How long a station takes from registering to holding its parameters: registration (which reads
 // the snapshot), then GetOrSet of N names, with and without the start-up snapshot of the station's
-// stored parameters (the alternative is one GET_PARAM round trip per name).
+// stored parameters (the alternative is one GET_PARAM round trip per name). BenchSetupSave.cpp: a
+// setup panel's save against the same stores run bare.
 #include "support/db/TestDatabase.h"
 #include "db/TDBApplication.h"
 #include "support/fwk/FakePlatform.h"
@@ -115,6 +116,8 @@ BENCHMARK(BM_StartupParameterLoad)
 
 } // namespace
 
+void CloseSetupSaveScene();
+
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
@@ -123,6 +126,7 @@ int main(int argc, char** argv)
     MyUtils::SetCommandRunner(&commands);
     SDL_InitSubSystem(SDL_INIT_EVENTS);
     benchmark::RunSpecifiedBenchmarks();
+    CloseSetupSaveScene();
     MyUtils::SetCommandRunner(nullptr);
     stationtest::TestDatabase::Get().Drop();
     SDL_Quit();

@@ -278,6 +278,27 @@ int TDBDataSet::Close()
     return 0;
 }
 
+void TDBDataSet::SetRows(std::vector<Column> columns, std::vector<Row> rows)
+{
+    std::vector<std::unique_ptr<Row>> made;
+    made.reserve(rows.size());
+    for (Row& row : rows) {
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i].column = static_cast<int16_t>(i);
+        made.push_back(std::make_unique<Row>(std::move(row)));
+    }
+    std::vector<std::unique_ptr<Row>> old;
+    {
+        ScopedLock lock(this);
+        old.swap(mRows);
+        mRows = std::move(made);
+        mColumns = std::move(columns);
+        mCursor = 0;
+        mColumnCursor = 0;
+        mOpened = true;
+    }
+}
+
 bool TDBDataSet::IsOpened() const
 {
     ScopedLock lock(const_cast<TDBDataSet*>(this));

@@ -90,6 +90,9 @@ public:
     int Close();
     bool IsOpened() const;
     bool IsLoading() const { return mLoading.Get(); }
+    // Rows made in memory in place of a query's (a chart or list fed without SQL), as an Open would
+    // leave them: opened, the cursor on the first row. Cells take their column from their place.
+    void SetRows(std::vector<Column> columns, std::vector<Row> rows);
 
     int64_t RecordCount() const;
     int IsEmpty() const;

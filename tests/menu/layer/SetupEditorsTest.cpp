@@ -1,17 +1,22 @@
-// The setup panels' editors and their base: the text field's key filter and colours, the switch's
-// states and caption split, the editor factories' geometry and navigation, and the saves' key
-// checks and messages on parameters in memory.
+// The setup panels' editors and their base: the text field's key filter and colours, the editors'
+// restriction states (lock icon, message, hidden caption), the switch's states and caption split,
+// the editor factories' geometry and navigation, the saves' key checks and messages on parameters in
+// memory, and a screenshot of a panel with every kind of editor.
 #include "MenuFixture.h"
 
 #include "fwk/core/TAppParam.h"
+#include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/TDBButton.h"
 #include "gui/comp/TDBEdit.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleSlider.h"
+#include "lang/TLangMessages.h"
+#include "fwk/util/ImageCache.h"
 #include "menu/setup/TSetupBase.h"
 
 #include <guichan/actionevent.hpp>
+#include <guichan/mouseevent.hpp>
 #include <guichan/key.hpp>
 #include <guichan/keyevent.hpp>
 
@@ -43,7 +48,37 @@ struct FilterCase {
     bool allowed;
 };
 
-class SetupEditors : public MenuFixture {};
+class SetupEditors : public MenuFixture {
+protected:
+    // A target of that size in place of the fixture's small one, for widgets drawn where they stand.
+    void UseCanvas(int w, int h)
+    {
+        canvas = std::make_unique<guitest::Canvas>(w, h);
+        ASSERT_TRUE(canvas->Ok());
+        graphics.setTarget(canvas->Renderer(), w, h);
+        loader.SetRenderer(canvas->Renderer());
+    }
+    // The menu's messages in English, and the restriction texts made from them.
+    void UseLanguage()
+    {
+        auto* lang = new TLangMessages();
+        lang->Register(app.get(), "LangMessages1", nullptr, -1);
+        lang->AddLanguage(11, "English");
+        lang->SetCurrentLanguage(11);
+        wsfwk_sdl2::TDBParamControl::OnLanguageChanged();
+    }
+    // The widget alone drawn at its place on a black target, read back.
+    guitest::Shot DrawAlone(gcn::Widget& widget)
+    {
+        canvas->Clear();
+        graphics._beginDraw();
+        graphics.pushClipArea(widget.getDimension());
+        widget.draw(&graphics);
+        graphics.popClipArea();
+        graphics._endDraw();
+        return canvas->Capture();
+    }
+};
 
 TEST_F(SetupEditors, TheKeyFilterFollowsTheInputMode)
 {
@@ -164,6 +199,8 @@ public:
     void AfterSaveData(const std::string& domain) override { afterSave.push_back(domain); }
     void AfterRefresh() override { ++refreshed; }
     bool IsAttendantIn() const override { return attendant; }
+    // The test's parameters live in memory only: a reload would find nothing to read.
+    void KeepValuesOnShow() { mNoRefreshOnShow = true; }
 
     bool attendant = false;
     std::string validation;
@@ -171,6 +208,126 @@ public:
     std::vector<std::string> afterSave;
     int refreshed = 0;
 };
+
+TEST_F(SetupEditors, ARestrictedEditorKeepsItsValueAndAHiddenOneLeavesNavigation)
+{
+    UseCanvas(640, 240);
+    Build();
+    app->CreateParam("JURISDICTION", "MALTA", 1, "", "");
+    UseLanguage();
+    RecordingSetup panel(&top);
+    TAppParam* param = app->CreateParam("SETUP_RESTRICTED_EDIT", "", 8, "", "");
+    TDBEdit* edit = panel.AddParamEdit("Limit", param, 400, 100, 200, 25, 1, 150);
+    TAppParam* flag = app->CreateParam("SETUP_RESTRICTED_SWITCH", "1", 8, "", "");
+    TDBButton* sw = panel.AddParamSwitch("Sound", flag, 100, 200, 80, 40, 200);
+    panel.SetVisible(true);
+    edit->logic();
+    sw->logic();
+    ASSERT_EQ(edit->GetRestrictionState(), TDBEdit::RS_EDITABLE);
+    // The field's right end, where the lock goes: only the white background while editable.
+    const gcn::Rectangle at = edit->getDimension();
+    ASSERT_NE(edit->GetLockImage(), nullptr);
+    const int lockW = edit->GetLockImage()->getWidth();
+    const SDL_Rect lockArea{at.x + at.width - lockW, at.y + 1, lockW, at.height - 2};
+    EXPECT_TRUE(guitest::RegionIs(DrawAlone(*edit), lockArea, {255, 255, 255, 255}, 2));
+
+    param->SetRestrictions(1);   // not editable under the station's jurisdiction
+    flag->SetRestrictions(1);
+    edit->logic();
+    sw->logic();
+    ASSERT_EQ(edit->GetRestrictionState(), TDBEdit::RS_RESTRICTED);
+    EXPECT_TRUE(edit->IsLocked());
+    const guitest::Shot locked = DrawAlone(*edit);
+    locked.Save("setup_edit_locked");
+    EXPECT_FALSE(guitest::RegionIs(locked, lockArea, {255, 255, 255, 255}, 2)) << "the lock icon is drawn";
+    const SDL_Rect left{at.x + 2, at.y + 2, at.width / 2, at.height - 4};
+    EXPECT_TRUE(guitest::RegionIs(locked, left, {255, 255, 255, 255}, 2)) << "and only at the right end";
+
+    const std::string message = edit->GetRestrictionMessage();
+    ASSERT_FALSE(message.empty());
+    const size_t calls = layer->calls.size();
+    Type(*edit, '7');
+    app->Pass();
+    EXPECT_EQ(param->GetValue(), "") << "the value is kept";
+    ASSERT_EQ(layer->calls.size(), calls + 1);
+    EXPECT_EQ(message, "Uneditable in MALTA");
+    EXPECT_NE(layer->calls.back().find("'" + message + "'"), std::string::npos) << layer->calls.back();
+    gcn::MouseEvent press(sw, false, false, false, false, gcn::MouseEvent::PRESSED, gcn::MouseEvent::LEFT, 5, 5, 1);
+    sw->mousePressed(press);
+    sw->action(gcn::ActionEvent(sw, ""));
+    app->Pass();
+    EXPECT_EQ(flag->GetValue(), "1") << "a restricted switch does not turn";
+    EXPECT_EQ(layer->calls.size(), calls + 2) << "and says why";
+
+    // Hidden: the captions go, the editors stay visible but leave key navigation.
+    param->SetRestrictions(0x400);
+    flag->SetRestrictions(0x400);
+    edit->logic();
+    sw->logic();
+    EXPECT_EQ(edit->GetRestrictionState(), TDBEdit::RS_HIDDEN);
+    EXPECT_FALSE(edit->GetCaptionLabel()->isVisible());
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_FALSE(edit->IsShown());
+    EXPECT_FALSE(sw->IsShown());
+    EXPECT_FALSE(sw->GetCaptionLine1()->isVisible());
+
+    param->SetRestrictions(0);
+    edit->logic();
+    EXPECT_TRUE(edit->GetCaptionLabel()->isVisible()) << "and come back";
+    EXPECT_TRUE(edit->IsShown());
+}
+
+TEST_F(SetupEditors, APanelOfEveryEditorKind)
+{
+    UseCanvas(1000, 700);
+    Build();
+    app->CreateParam("JURISDICTION", "MALTA", 1, "", "");
+    RecordingSetup panel(&top);
+    panel.GetTitleLabel()->SetText("GAME SETUP", 0);
+    panel.AddParamEdit("Minimum bet", app->CreateParam("SHOT_MIN_BET", "100", 8, "", ""), 400, 100, 200, 25, 1, 250);
+    TAppParam* changed = app->CreateParam("SHOT_MAX_BET", "5000", 8, "", "");
+    panel.AddParamEdit("Maximum bet", changed, 400, 140, 200, 25, 1, 250);
+    TAppParam* locked = app->CreateParam("SHOT_DENOMINATION", "0.01", 8, "", "");
+    locked->SetRestrictions(1);
+    panel.AddParamEdit("Denomination", locked, 400, 180, 200, 25, 2, 250);
+    TDBEdit* focused =
+        panel.AddParamEdit("Machine number", app->CreateParam("SHOT_MACHINE", "1A", 8, "", ""), 400, 220, 200, 25, 3, 250);
+    panel.AddParamSwitch("Sound", app->CreateParam("SHOT_SOUND", "1", 8, "", ""), 150, 280, 100, 40, 250);
+    panel.AddParamSwitch("Attract mode while idle", app->CreateParam("SHOT_ATTRACT", "0", 8, "", ""), 150, 340, 100,
+                         40, 250);
+    TStyleSlider* selector = panel.AddParamSelector("Betting time in seconds",
+                                                    app->CreateParam("SHOT_BET_TIME", "30", 8, "", ""), 150, 400,
+                                                    500, 30, 250, false, true);
+    for (int v : {15, 20, 25, 30, 40, 60})
+        panel.AddSelectorOption(selector, std::to_string(v) + " s", std::to_string(v), v);
+    panel.attendant = true;
+    panel.KeepValuesOnShow();
+    changed->SetValue("7500");
+    // The station's font for the widgets that draw with the global one (the fields and switches).
+    gcn::SDLTrueTypeFont font(MyUtils::GetResourcePath() + "AppFont.ttf", 18);
+    gcn::Widget::setGlobalFont(&font);
+    struct GlobalFontBack {
+        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
+    } back;
+    panel.Show();
+    focused->requestFocus();
+    for (int i = 0; i < 6; ++i) {   // through the fade-in
+        clock.Advance(100);
+        app->Pass();
+        gui.logic();
+        Frame();
+    }
+    const guitest::Shot shot = canvas->Capture();
+    EXPECT_FALSE(shot.Save("setup_panel_editors").empty());
+    // Each field's background tells its state: plain, changed, focused.
+    auto inside = [](TDBEdit* e) {
+        const gcn::Rectangle r = e->getDimension();
+        return SDL_Rect{r.x + r.width - 8, r.y + 4, 3, r.height - 8};   // right of the text
+    };
+    ASSERT_EQ(panel.GetParams().size(), 7u);
+    EXPECT_EQ(focused->GetBackgroundColour(), TDBEdit::kFocusedColour);
+    EXPECT_TRUE(guitest::RegionIs(shot, inside(focused), {0xCC, 0xF3, 0xFF, 255}, 3));
+}
 
 TEST_F(SetupEditors, TheFactoriesPlaceTheEditorsAndTheirCaptions)
 {

@@ -1,7 +1,9 @@
 // The setup panel's saves on the Firebird test database, read back on a connection of the test's
 // own: only changed parameters are written, at once and without change-log rows; the save for
-// every station deletes each bound station parameter's rows everywhere and writes it again; a save behind a cut link says it is pending and the row
-// comes once the link is back.
+// every station deletes each bound station or group parameter's rows everywhere and writes it again
+// where every station reads it, and leaves the rows of the others alone; a reset drops the
+// station's own values only; a watched parameter stored sets the restart lock and the notice says
+// so; a save behind a cut link says it is pending and the row comes once the link is back.
 #include "db/TDBApplication.h"
 #include "db/TGameDBSrv.h"
 #include "fwk/core/TAppParam.h"
@@ -14,6 +16,7 @@
 #include "support/db/TcpForwarder.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/WaitFor.h"
+#include "support/game/TestGameClient.h"
 #include "support/gui/Resources.h"
 #include "support/gui/Screenshot.h"
 
@@ -21,8 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,8 +50,15 @@ public:
     }
     int32_t RunOnce() override { return 0; }
     int32_t DrawFrame() override { return 0; }
+    // As the station does: a watched parameter's stored change sets the game client's restart lock.
+    void OnWatchedParamChanged() override
+    {
+        if (game != nullptr)
+            game->GetLocks().Lock(TAnyGameClient::LOCK_RESTART_REQUIRED);
+    }
     std::string mac;
     std::string server;
+    TAnyGameClient* game = nullptr;
 
 protected:
     void OnDBManagerCreated(TDBManager* manager) override
@@ -214,25 +226,126 @@ TEST_F(SetupSaves, OnlyChangedParametersAreWrittenWithoutChangeLogRows)
     EXPECT_EQ(panel->afterSave, std::vector<std::string>{id});
 }
 
-TEST_F(SetupSaves, TheSaveForAllStationsRewritesStationParametersEverywhere)
+void PutRow(const std::string& owner, const std::string& name, const std::string& value)
 {
-    TAppParam* station = Stored("SS_ALL_STATION", "mine");
-    for (const char* owner : {"SS_OTHER_STATION", "SS_SOME_GROUP", "GLOBAL"})
-        SqlOwn("UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES (?, "
-               "'SS_ALL_STATION', 'theirs') MATCHING (CLIENT_IP, ATTR_NAME)",
-               {owner});
+    SqlOwn("UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES (?, ?, ?) "
+           "MATCHING (CLIENT_IP, ATTR_NAME)",
+           {owner, name, value});
+}
+
+struct ForAllCase {
+    const char* name;
+    int mask;           // read domains | write domain << 4
+    bool ownRow;        // stored in the station's own row (else only in the global row)
+    bool change;        // the panel changes the value before the save
+    const char* after;  // the rows afterwards, "@" for the station's id, "#" for its group
+};
+
+TEST_F(SetupSaves, TheSaveForAllStationsWritesWhereEveryStationReads)
+{
+    const std::string group = id.substr(0, id.find('_'));
+    const ForAllCase cases[] = {
+        // A station value written to the group: every row goes, the group's is written, even unchanged.
+        {"SS_ALL_GROUP", 0x4F, true, true, "#=for all"},
+        {"SS_ALL_GROUP_SAME", 0x4F, true, false, "#=mine"},
+        // A value every station read from the global row: it goes back there, not to one group.
+        {"SS_ALL_READ_GLOBAL", 0x4E, false, true, "GLOBAL=for all"},
+        {"SS_ALL_WRITE_GLOBAL", 0x2F, true, true, "GLOBAL=for all"},
+        // Written only for this station: no other station's row is taken, its own is stored.
+        {"SS_ALL_OWN", 0x8F, true, true, "@=for all;GLOBAL=global;SS_OTHER_STATION=theirs;#=theirs"},
+        // A parameter of the global domain: stored when changed, nobody's row deleted.
+        {"SS_ALL_GLOBAL_ONLY", 0x22, false, true, "GLOBAL=for all;SS_OTHER_STATION=theirs;#=theirs"},
+        {"SS_ALL_GLOBAL_SAME", 0x22, false, false, "GLOBAL=outside;SS_OTHER_STATION=theirs;#=theirs"},
+    };
     panel = std::make_unique<DbSetupPanel>(&top);
-    panel->AddParamEdit("Station", station, 400, 100, 200, 25, 0, 150);
-    station->SetValue("for all");
+    int y = 100;
+    for (const ForAllCase& c : cases) {
+        SqlOwn("DELETE FROM CONFIGURATION WHERE ATTR_NAME = ?", {c.name});   // a former run's rows
+        TAppParam* param = nullptr;
+        if (c.ownRow) {
+            param = Stored(c.name, "mine");
+            app->GetOrSet(c.name, "x", "", "", c.mask, false);   // the write domain of the case
+            PutRow("GLOBAL", c.name, "global");
+        } else {
+            // Stored by the station, so its reads find the row (a row put beside it stays unseen).
+            Flushed(app->CreateParam(c.name, "global", GLOBAL, "", ""));
+            param = Flushed(app->GetOrSet(c.name, "x", "", "", c.mask, false));
+        }
+        ASSERT_FALSE(param->IsNull()) << c.name;
+        PutRow("SS_OTHER_STATION", c.name, "theirs");
+        PutRow(group, c.name, "theirs");
+        if (!c.change)
+            PutRow("GLOBAL", c.name, "outside");   // a rewrite of an unchanged global would put "global" back
+        if (c.change)
+            param->SetValue("for all");
+        panel->AddParamEdit(c.name, param, 400, y += 40, 200, 25, 0, 150);
+    }
 
     EXPECT_EQ(panel->SaveForAll(true), 1) << (panel->messages.empty() ? "" : panel->messages.back());
-    EXPECT_EQ(Rows("SS_ALL_STATION"), std::vector<std::string>{id + "=for all"})
-        << "every other station's, group's and the global row deleted, this one written again";
-    EXPECT_EQ(LogRows("SS_ALL_STATION", "for all"), 0);
+    for (const ForAllCase& c : cases) {
+        std::vector<std::string> wanted;
+        std::stringstream rows(c.after);
+        for (std::string row; std::getline(rows, row, ';');)
+            wanted.push_back(row[0] == '@' ? id + row.substr(1) : row[0] == '#' ? group + row.substr(1) : row);
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(Rows(c.name), wanted) << c.name;
+        EXPECT_EQ(LogRows(c.name, "for all"), 0) << c.name;
+    }
     ASSERT_FALSE(panel->messages.empty());
     EXPECT_EQ(panel->messages.back(),
               "PARAMETERS SAVED!|You must RESTART ALL GAMING MACHINES|for the changes to take effect.");
     EXPECT_EQ(panel->afterSave, std::vector<std::string>{"GLOBAL"});
+}
+
+TEST_F(SetupSaves, AResetDropsOnlyTheStationsOwnValues)
+{
+    for (const char* name : {"SS_RESET_OWN", "SS_RESET_GLOBAL"})
+        SqlOwn("DELETE FROM CONFIGURATION WHERE ATTR_NAME = ?", {name});
+    TAppParam* own = Stored("SS_RESET_OWN", "mine");
+    PutRow("GLOBAL", "SS_RESET_OWN", "global");   // after the read, which would find it first
+    PutRow("GLOBAL", "SS_RESET_GLOBAL", "global");
+    TAppParam* global = Flushed(app->GetOrSet("SS_RESET_GLOBAL", "x", "", "", 0x22, false));
+    panel = std::make_unique<DbSetupPanel>(&top);
+    panel->AddParamEdit("Own", own, 400, 100, 200, 25, 0, 150);
+    panel->AddParamEdit("Global", global, 400, 140, 200, 25, 0, 150);
+
+    EXPECT_EQ(panel->ResetToDefaults(), 0);
+    app->TParamMan::Poll();
+    app->GetDBManager()->ExecuteSync<TGameDBSrv, int>([](TGameDBSrv*, auto&, auto&) { return 0; }, 0);
+    EXPECT_EQ(Rows("SS_RESET_OWN"), std::vector<std::string>{"GLOBAL=global"}) << "the station's row deleted";
+    EXPECT_EQ(own->GetValue(), "global") << "falls back to the wider domain";
+    EXPECT_EQ(Rows("SS_RESET_GLOBAL"), std::vector<std::string>{"GLOBAL=global"});
+    EXPECT_EQ(global->GetValue(), "global");
+}
+
+TEST_F(SetupSaves, AWatchedParameterStoredAsksForARestart)
+{
+    auto* game = new stationtest::TestGameClient();
+    game->Register(app.get(), "GameClient1", nullptr);
+    game->GetLocks().AddLock(20, TAnyGameClient::LOCK_RESTART_REQUIRED, TLocks::ADD_REPLACE, "Restart required lock",
+                             342, "Restart required");
+    app->game = game;
+    TAppParam* plain = Stored("SS_PLAIN", "1");
+    TAppParam* watched = Stored("SS_WATCHED", "1");
+    panel = std::make_unique<DbSetupPanel>(&top);
+    panel->AddParamEdit("Watched", watched, 400, 100, 200, 25, 0, 150);
+    auto other = std::make_unique<DbSetupPanel>(&top);
+    other->AddParamEdit("Plain", plain, 400, 100, 200, 25, 0, 150);
+
+    plain->SetValue("2");
+    EXPECT_EQ(other->SaveData(true), 0);
+    EXPECT_FALSE(game->GetLocks().IsLocked(TAnyGameClient::LOCK_RESTART_REQUIRED)) << "nothing watched was stored";
+    EXPECT_EQ(other->messages.back(), "|PARAMETERS SAVED!|");
+
+    panel->ReleaseParams();
+    watched->SetValue("2");
+    EXPECT_EQ(panel->SaveData(true), 1);
+    EXPECT_TRUE(game->GetLocks().IsLocked(TAnyGameClient::LOCK_RESTART_REQUIRED));
+    ASSERT_FALSE(panel->messages.empty());
+    EXPECT_EQ(panel->messages.back(),
+              "PARAMETERS SAVED!|You must RESTART THE GAMING MACHINE|for the changes to take effect.");
+    EXPECT_EQ(Rows("SS_WATCHED"), std::vector<std::string>{id + "=2"});
+    other.reset();
 }
 
 TEST_F(SetupSaves, ASaveBehindACutLinkSaysItIsPendingAndIsStoredLater)

@@ -74,6 +74,25 @@ private:
     bool mHeld;
 };
 
+// Where a save for every station writes a bound parameter after deleting its rows everywhere: its
+// write domain, or the domain its value was read from when that one is wider (a value all stations
+// read from the global row goes back there, not into this station's group only). 0 when there is
+// nothing to write for all stations: a parameter of the global domain itself, or one written only
+// for this station or kept in memory (deleting every other station's row and writing this one's
+// would take their values and give them nothing); such a one is saved as for this station.
+int SaveForAllDomain(const TAppParam& param, const std::string& appId)
+{
+    if (param.GetId() == wsfwk_sdl2::TParamMan::GlobalId())
+        return 0;
+    int domain = param.GetWriteDomain();
+    if (domain != GLOBAL && domain != GROUP && domain != APPLICATION)
+        return 0;
+    const int source = param.GetSourceIdDomain(appId);
+    if ((source == GLOBAL || source == GROUP) && source < domain)
+        domain = source;
+    return domain == APPLICATION ? 0 : domain;
+}
+
 } // namespace
 
 TSetupBase::TSetupBase(gcn::Container* parent, int x, int y, int width, int height)
@@ -283,7 +302,7 @@ int TSetupBase::SaveData(bool showMessage)
 
 int TSetupBase::SaveForAll(bool showMessage)
 {
-    const std::string global = wsfwk_sdl2::TParamMan::GlobalId();
+    const std::string& global = wsfwk_sdl2::TParamMan::GlobalId();
     const std::string error = Validate(global);
     if (!error.empty()) {
         ShowMessage("ERROR", "", error, kErrorMs);
@@ -296,21 +315,23 @@ int TSetupBase::SaveForAll(bool showMessage)
         GuiLockReleased released;
         if (db != nullptr) {
             std::vector<TAppParam*> params = mParams;
+            const std::string appId = gApplication != nullptr ? gApplication->GetAppId() : std::string();
             // One task in one transaction: the deletes and the stores go in together or not at all.
             TaskResult<int> result = db->Submit<TGameDBSrv, int>(
-                [params, global, &failed](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&,
-                                          IBPP::Ptr<IBPP::ITransaction>&) {
+                [params, appId, &failed](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&,
+                                         IBPP::Ptr<IBPP::ITransaction>&) {
                     for (TAppParam* param : params) {
                         if (param == nullptr)
                             continue;
                         try {
-                            if (param->GetId() != global) {
+                            const int domain = SaveForAllDomain(*param, appId);
+                            if (domain != 0) {
                                 if (p->DeleteParam(param->GetName()) != 0)
                                     throw "the old rows could not be deleted";
-                                const int domain = param->GetDomain();
-                                param->SetDomain(param->GetWriteDomain());
-                                const TAppParam::StoreOutcome stored = param->Save(kSaveStoreMode);
+                                const int kept = param->GetDomain();
                                 param->SetDomain(domain);
+                                const TAppParam::StoreOutcome stored = param->Save(kSaveStoreMode);
+                                param->SetDomain(kept);
                                 if (stored != TAppParam::StoreOutcome::Committed)
                                     failed.push_back(param->GetName());
                             } else if (param->IsStoredValueChanged() &&

@@ -4,7 +4,9 @@
 // hidden Exit button ("btnClear"), the setup background, and the parameters its editors are bound
 // to. Save stores for this station only the parameters whose value differs from the stored one;
 // SaveForAll writes every bound station or group parameter again for all stations (its other
-// stored rows deleted first) and a global one when changed; both at once and without a change-log
+// stored rows deleted first; written in its write domain, or in the global one when its value was
+// read from there) and a global one when changed; a parameter written only for this station is
+// saved as for this station, no other station's row deleted; both at once and without a change-log
 // entry, with a panel-specific Validate before and AfterSaveData after a committed save. Each Show
 // reloads the bound parameters (Refresh); ResetToDefaults drops the station's own values. An editor
 // taking the focus opens the on-screen keyboard ("ToggleKeyboard" 1 then -2), a hide closes it, and
