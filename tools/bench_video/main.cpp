@@ -140,20 +140,19 @@ SDL_Renderer* Ready(benchmark::State& state, benchsupport::GuiBenchWindow& windo
     return window.Renderer();
 }
 
-void BM_Control(benchmark::State& state)
+// The control showing the source at 60 frames per second; its CPU per wall second goes under figure
+// (and its queue's peak under figure + " queue MB").
+void RunControl(benchmark::State& state, SDL_Renderer* renderer, benchsupport::GuiBenchWindow& window,
+                const std::string& source, bool looping, const std::string& figure)
 {
-    benchsupport::GuiBenchWindow& window = Window();
-    const std::string clip = ClipPath();
-    SDL_Renderer* renderer = Ready(state, window, clip);
-    if (renderer == nullptr)
-        return;
     for (auto _ : state) {
         TVideoControl2 control(renderer, 0, 0, benchsupport::kWidth, benchsupport::kHeight, "VideoControl");
-        if (control.LoadVideo(clip, true, 30) != 0) {
-            state.SkipWithError("the clip did not load");
+        if (control.LoadVideo(source, true, 30) != 0) {
+            state.SkipWithError("the video did not open");
             return;
         }
-        control.SetLooping();
+        if (looping)
+            control.SetLooping();
         control.Show();
         const double cpu = Paced(EnvInt("BENCH_VIDEO_SECONDS", 5), [&] {
             wsfwk_sdl2::TCanvas::Clear(renderer);
@@ -163,9 +162,18 @@ void BM_Control(benchmark::State& state)
         state.counters["cpu_per_wall_s"] = cpu;
         state.counters["queue_peak_MB"] = control.GetPeakQueueBytes() / 1e6;
         state.counters["pictures"] = static_cast<double>(control.GetShownPictures());
-        gFigures["control"].push_back(cpu);
+        gFigures[figure].push_back(cpu);
+        gFigures[figure + " queue MB"].push_back(control.GetPeakQueueBytes() / 1e6);
         control.CloseVideo();
     }
+}
+
+void BM_Control(benchmark::State& state)
+{
+    benchsupport::GuiBenchWindow& window = Window();
+    const std::string clip = ClipPath();
+    if (SDL_Renderer* renderer = Ready(state, window, clip))
+        RunControl(state, renderer, window, clip, true, "control");
 }
 
 // The bare loop: FFmpeg's decoder on this thread, one picture per frame, the file started again at
@@ -246,28 +254,8 @@ void BM_ControlStream(benchmark::State& state)
 {
     benchsupport::GuiBenchWindow& window = Window();
     videotest::CamSim* camera = Camera();
-    SDL_Renderer* renderer = Ready(state, window, camera != nullptr ? camera->Url() : "");
-    if (renderer == nullptr)
-        return;
-    for (auto _ : state) {
-        TVideoControl2 control(renderer, 0, 0, benchsupport::kWidth, benchsupport::kHeight, "VideoControl");
-        if (control.LoadVideo(camera->Url(), true, 30) != 0) {
-            state.SkipWithError("the stream did not open");
-            return;
-        }
-        control.Show();
-        const double cpu = Paced(EnvInt("BENCH_VIDEO_SECONDS", 5), [&] {
-            wsfwk_sdl2::TCanvas::Clear(renderer);
-            control.Draw();
-            window.EndFrame();
-        });
-        state.counters["cpu_per_wall_s"] = cpu;
-        state.counters["queue_peak_MB"] = control.GetPeakQueueBytes() / 1e6;
-        state.counters["pictures"] = static_cast<double>(control.GetShownPictures());
-        gFigures["control stream"].push_back(cpu);
-        gFigures["control stream queue MB"].push_back(control.GetPeakQueueBytes() / 1e6);
-        control.CloseVideo();
-    }
+    if (SDL_Renderer* renderer = Ready(state, window, camera != nullptr ? camera->Url() : ""))
+        RunControl(state, renderer, window, camera->Url(), false, "control stream");
 }
 
 // The bare stream loop: a reader thread decodes the stream with FFmpeg into one YUV420P picture;
@@ -428,7 +416,8 @@ int main(int argc, char** argv)
                     load[0], load[1], load[2]);
     }
     // A stream shows its latest picture: nothing waits in the queue (a file's pictures do).
-    std::printf("camera stream: picture queue peak %.2f MB (median)\n", Median(gFigures["control stream queue MB"]));
+    std::printf("picture queue peak (median): file %.2f MB, camera stream %.2f MB\n", Median(gFigures["control queue MB"]),
+                Median(gFigures["control stream queue MB"]));
     Window().CloseWindow();
     std::remove(ClipPath().c_str());
     benchmark::Shutdown();
