@@ -166,6 +166,81 @@ INSTANTIATE_TEST_SUITE_P(Gui, SpriteFrameTest,
                                            SpriteCase{"Negative", false, -1, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A surface made into a drawable texture of its top-left part: the same pixels as the texture of the
+// surface copied into a cleared target (the way it takes for the surfaces it cannot upload as they are).
+struct SurfaceCase {
+    const char* name;
+    uint32_t format;
+    int w, h;           // the surface
+    bool colourKey;     // the red of pixel (1, 1) is the key
+    Uint8 alphaMod;
+};
+
+class TargetFromSurfaceTest : public ImageOpsTest, public ::testing::WithParamInterface<SurfaceCase> {};
+
+TEST_P(TargetFromSurfaceTest, HoldsTheSurfacesTopLeftAsACopyWould)
+{
+    const SurfaceCase& c = GetParam();
+    OnRenderThread([&] {
+        ASSERT_EQ(Create(), 0);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, c.format);
+        if (SDL_BITSPERPIXEL(c.format) == 24) {
+            SDL_FreeSurface(surface);
+            surface = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 24, c.format);
+        }
+        ASSERT_NE(surface, nullptr);
+        // Each pixel its own colour and alpha, so a shifted, turned or swizzled copy shows.
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const SDL_Rect px{x, y, 1, 1};
+                SDL_FillRect(surface, &px,
+                             SDL_MapRGBA(surface->format, static_cast<Uint8>(10 + 20 * x), static_cast<Uint8>(15 + 25 * y),
+                                         static_cast<Uint8>(200 - 10 * x), static_cast<Uint8>(255 - 30 * ((x + y) % 3))));
+            }
+        if (c.colourKey)
+            SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGBA(surface->format, 30, 40, 190, 225));
+        SDL_SetSurfaceAlphaMod(surface, c.alphaMod);
+        const int w = 6, h = 5;
+
+        SDL_Texture* made = TAppGuiModule::TargetTextureFromSurface(surface, w, h);
+        SDL_Texture* plain = SDL_CreateTextureFromSurface(gui->GetRenderer(), surface);
+        SDL_Texture* copied = TAppGuiModule::CopyTextureRect(plain, 0, 0, w, h);
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(copied, nullptr);
+        int access = -1, tw = 0, th = 0;
+        SDL_QueryTexture(made, nullptr, &access, &tw, &th);
+        EXPECT_EQ(access, SDL_TEXTUREACCESS_TARGET) << "drawn into later (the board's captions)";
+        EXPECT_EQ(tw, w);
+        EXPECT_EQ(th, h);
+        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+        SDL_GetTextureBlendMode(made, &blend);
+        EXPECT_EQ(blend, SDL_BLENDMODE_BLEND);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Rgba a = TexturePixel(made, x, y);
+                const Rgba b = TexturePixel(copied, x, y);
+                EXPECT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a)
+                    << x << "," << y << ": " << int(a.r) << " " << int(a.g) << " " << int(a.b) << " " << int(a.a)
+                    << " against " << int(b.r) << " " << int(b.g) << " " << int(b.b) << " " << int(b.a);
+            }
+        SDL_DestroyTexture(made);
+        SDL_DestroyTexture(copied);
+        SDL_DestroyTexture(plain);
+        SDL_FreeSurface(surface);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gui, TargetFromSurfaceTest,
+    ::testing::Values(SurfaceCase{"RgbaAsDecoded", SDL_PIXELFORMAT_RGBA32, 8, 7, false, 255},
+                      SurfaceCase{"TheTexturesOwnFormat", SDL_PIXELFORMAT_RGBA8888, 6, 5, false, 255},
+                      SurfaceCase{"ArgbLarger", SDL_PIXELFORMAT_ARGB8888, 9, 9, false, 255},
+                      SurfaceCase{"RgbWithoutAlpha", SDL_PIXELFORMAT_RGB24, 7, 6, false, 255},
+                      SurfaceCase{"Smaller", SDL_PIXELFORMAT_RGBA32, 4, 3, false, 255},
+                      SurfaceCase{"ColourKeyed", SDL_PIXELFORMAT_ARGB8888, 8, 7, true, 255},
+                      SurfaceCase{"AlphaModulated", SDL_PIXELFORMAT_RGBA32, 8, 7, false, 128}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ImageOpsTest, ComponentListKeepsNamesUniqueAndOrder)
 {
     OnRenderThread([&] {

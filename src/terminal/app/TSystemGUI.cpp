@@ -102,12 +102,8 @@ gcn::Image* MakeImage(SDL_Renderer* renderer, SDL_Surface* surface, int w, int h
 {
     if (renderer == nullptr || surface == nullptr)
         return new gcn::SDLTexture(nullptr, true);
-    SDL_Texture* texture = TCanvas::CreateTextureFromSurface(renderer, surface);
-    if (texture != nullptr && cut) {
-        SDL_Texture* part = wsfwk_sdl2::TAppGuiModule::CopyTextureRect(texture, 0, 0, w, h);
-        TCanvas::DestroyTexture(texture);
-        texture = part;
-    }
+    SDL_Texture* texture = cut ? wsfwk_sdl2::TAppGuiModule::TargetTextureFromSurface(surface, w, h)
+                               : TCanvas::CreateTextureFromSurface(renderer, surface);
     if (texture != nullptr)
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     return new gcn::SDLTexture(texture, true);

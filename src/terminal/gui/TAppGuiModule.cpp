@@ -414,6 +414,42 @@ SDL_Texture* TAppGuiModule::CopyTextureRect(SDL_Texture* texture, int x, int y, 
     return copy;
 }
 
+SDL_Texture* TAppGuiModule::TargetTextureFromSurface(SDL_Surface* surface, int w, int h)
+{
+    if (surface == nullptr || gSharedRenderer == nullptr || w <= 0 || h <= 0)
+        return nullptr;
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetSurfaceColorMod(surface, &r, &g, &b);
+    SDL_GetSurfaceAlphaMod(surface, &a);
+    const bool asItIs = surface->w >= w && surface->h >= h && surface->format->palette == nullptr &&
+                        SDL_HasColorKey(surface) == SDL_FALSE && (r & g & b & a) == 255;
+    if (!asItIs) {
+        SDL_Texture* plain = TCanvas::CreateTextureFromSurface(gSharedRenderer, surface);
+        if (plain == nullptr)
+            return nullptr;
+        SDL_Texture* copy = CopyTextureRect(plain, 0, 0, w, h);
+        TCanvas::DestroyTexture(plain);
+        return copy;
+    }
+    SDL_Surface* converted = surface->format->format == SDL_PIXELFORMAT_RGBA8888
+                                 ? nullptr
+                                 : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA8888, 0);
+    SDL_Surface* source = converted != nullptr ? converted : surface;
+    if (source->format->format != SDL_PIXELFORMAT_RGBA8888)
+        return nullptr;   // the conversion failed
+    SDL_Texture* texture = TCanvas::CreateTexture(gSharedRenderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (texture != nullptr) {
+        const bool locked = SDL_MUSTLOCK(source) && SDL_LockSurface(source) == 0;
+        const SDL_Rect area{0, 0, w, h};
+        TCanvas::UpdateTexture(texture, &area, source->pixels, source->pitch);
+        if (locked)
+            SDL_UnlockSurface(source);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
+    SDL_FreeSurface(converted);
+    return texture;
+}
+
 SDL_Surface* TAppGuiModule::CopySurfaceRect(SDL_Surface* surface, int x, int y, int w, int h)
 {
     if (surface == nullptr)

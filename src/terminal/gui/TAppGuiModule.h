@@ -112,6 +112,10 @@ public:
     static SDL_Texture* LoadImage(const std::string& path, int = 0, int = 0, int = 0, int = 0, int = 0);
     static SDL_Surface* LoadSurface(const std::string& path, int = 0, int = 0, int = 0, int = 0, int = 0);
     static SDL_Texture* CopyTextureRect(SDL_Texture* texture, int x, int y, int w, int h);
+    // A drawable texture (as CreateTargetTexture makes) of w x h holding the surface's top-left
+    // w x h: what CopyTextureRect of the surface's texture gives, without that texture. A surface
+    // it cannot upload as it is (smaller, paletted, colour-keyed or modulated) takes that way.
+    static SDL_Texture* TargetTextureFromSurface(SDL_Surface* surface, int w, int h);
     static SDL_Surface* CopySurfaceRect(SDL_Surface* surface, int x, int y, int w, int h);
     static SDL_Texture* CreateTargetTexture(void*, int w, int h, int, int red, int green, int blue, int = 0);
     static SDL_Surface* CreateSurface(void*, int w, int h, int, int red, int green, int blue, int = 0);

@@ -781,17 +781,36 @@ void TCanvas::DestroyTexture(SDL_Texture* texture)
     SDL_DestroyTexture(texture);
 }
 
+namespace {
+
+// The texture's content changed: a new version.
+void Renew(const SDL_Texture* texture)
+{
+    Book& book = TheBook();
+    std::lock_guard<std::mutex> lock(book.mutex);
+    auto it = book.textures.find(texture);
+    if (it != book.textures.end())
+        it->second.version = NewVersion(book);
+}
+
+} // namespace
+
+int TCanvas::UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch)
+{
+    if (texture == nullptr || pixels == nullptr)
+        return -1;
+    const int result = SDL_UpdateTexture(texture, rect, pixels, pitch);
+    Renew(texture);
+    return result;
+}
+
 int TCanvas::UpdateYUVTexture(SDL_Texture* texture, const SDL_Rect* rect, const uint8_t* y, int yPitch,
                               const uint8_t* u, int uPitch, const uint8_t* v, int vPitch)
 {
     if (texture == nullptr)
         return -1;
     const int result = SDL_UpdateYUVTexture(texture, rect, y, yPitch, u, uPitch, v, vPitch);
-    Book& book = TheBook();
-    std::lock_guard<std::mutex> lock(book.mutex);
-    auto it = book.textures.find(texture);
-    if (it != book.textures.end())
-        it->second.version = NewVersion(book);
+    Renew(texture);
     return result;
 }
 

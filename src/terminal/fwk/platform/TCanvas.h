@@ -124,6 +124,8 @@ public:
     // An image file as a texture (SDL_image), null when it cannot be loaded.
     static SDL_Texture* LoadTexture(SDL_Renderer* renderer, const std::string& path);
     static void DestroyTexture(SDL_Texture* texture);
+    // New pixels for a texture's rectangle (null: all of it), in the texture's format; a new version.
+    static int UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch);
     // New planes for a YUV streaming texture (a video picture); the texture gets a new version, so a
     // frame that shows it is drawn again.
     static int UpdateYUVTexture(SDL_Texture* texture, const SDL_Rect* rect, const uint8_t* y, int yPitch,

@@ -116,12 +116,8 @@ SDL_Texture* TBoardButton::CutState(SDL_Surface* surface)
     SDL_Surface* cut = CutPicture(surface, mPolygon, mBox, gPerPixelCut);
     if (cut == nullptr)
         return nullptr;
-    SDL_Texture* plain = TCanvas::CreateTextureFromSurface(GetGuiRenderer(), cut);
+    SDL_Texture* picture = GetGuiRenderer() != nullptr ? TargetTextureFromSurface(cut, mBox.w, mBox.h) : nullptr;
     SDL_FreeSurface(cut);
-    if (plain == nullptr)
-        return nullptr;
-    SDL_Texture* picture = CopyTextureRect(plain, 0, 0, mBox.w, mBox.h);
-    TCanvas::DestroyTexture(plain);
     return picture;
 }
 

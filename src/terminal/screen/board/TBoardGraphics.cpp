@@ -41,11 +41,7 @@ SDL_Texture* BackgroundOf(SDL_Surface* crop, const SDL_Rect& board, SDL_BlendMod
     SDL_Renderer* renderer = GetGuiRenderer();
     if (crop == nullptr || renderer == nullptr)
         return nullptr;
-    SDL_Texture* plain = TCanvas::CreateTextureFromSurface(renderer, crop);
-    if (plain == nullptr)
-        return nullptr;
-    SDL_Texture* background = wsfwk_sdl2::TAppGuiModule::CopyTextureRect(plain, 0, 0, board.w, board.h);
-    TCanvas::DestroyTexture(plain);
+    SDL_Texture* background = wsfwk_sdl2::TAppGuiModule::TargetTextureFromSurface(crop, board.w, board.h);
     if (background != nullptr)
         SDL_SetTextureBlendMode(background, mode);
     return background;
