@@ -109,10 +109,11 @@ drvpeers::IBytePeer& Device::Peer() const
     if (ssp) return *ssp;
     if (brexa) return *brexa;
     if (cntswbat) return *cntswbat;
+    if (gen2) return *gen2;
+    if (ithaca) return *ithaca;
     return *id003;
 }
 
-bool Device::IsPrinter() const { return kind == "ithaca950" || kind == "gen2"; }
 bool Device::IsBoard() const { return kind == "velto"; }
 
 bool Simulator::Add(const std::string& name, const std::string& kind)
@@ -155,6 +156,8 @@ bool Simulator::Add(const std::string& name, const std::string& kind)
     if (kind == "mei") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Mei);
     if (kind == "bscp") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Bscp);
     if (kind == "ssp") d->ssp = std::make_unique<drvpeers::SspPeer>();
+    if (kind == "gen2") d->gen2 = std::make_unique<drvpeers::Gen2Peer>();
+    if (kind == "ithaca950") d->ithaca = std::make_unique<drvpeers::IthacaPeer>();
     if (d->IsBoard()) {
         d->status[18] = 0x1F;   // coin acceptor, hoppers, bill validator and recycler online
         d->status[12] = 0x04;   // external memory present
@@ -252,8 +255,8 @@ void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
 {
     for (size_t i = 0; i < size; ++i) {
         std::string text;
-        if (d.cntswbat) {
-            break;   // noted below, from what the board made of them
+        if (d.cntswbat || d.gen2 || d.ithaca) {
+            break;   // noted below, from what the device made of them
         } else if (d.brexa) {
             // The board link's frames, noted as "REQ <command> <hex data>".
             if (d.boardFrames.Feed(data[i]) == easyserial::FrameReceiver::Result::Frame) {
@@ -294,6 +297,10 @@ void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
             ++d.notedRequests;
         }
     }
+    for (const std::string& ticket : NewTickets(d)) {
+        d.received.push_back(ticket);
+        Note(d.name + " printed: " + ticket);
+    }
     if (!reply.empty()) SendRaw(d, std::string(reply.begin(), reply.end()));
 }
 
@@ -328,8 +335,7 @@ void Simulator::OnLine(Device& d, const std::string& text)
     if (line.word == "HELLO") {
         Send(d, "HELLO", {Upper(d.kind)});
     } else if (line.word == "POLL") {
-        if (d.IsPrinter()) Send(d, "STATUS", {std::to_string(d.flags)});
-        else SendStatus(d);
+        SendStatus(d);
     } else {
         OnRequest(d, line);
     }
@@ -338,24 +344,6 @@ void Simulator::OnLine(Device& d, const std::string& text)
 void Simulator::OnRequest(Device& d, const devline::Line& line)
 {
     const std::string& w = line.word;
-    if (d.IsPrinter()) {
-        if (w == "PRINT") {
-            if (!(d.flags & 1) || (d.flags & 32)) {
-                Send(d, "NAK", {"busy"});
-                return;
-            }
-            Send(d, "ACK");
-            if (d.holdAcks) {
-                d.flags |= 32;
-                d.jobHeld = true;
-            } else {
-                Send(d, "PRINTED");
-            }
-            return;
-        }
-        Send(d, "ACK");
-        return;
-    }
     if (d.IsBoard() && w == "INIT") {
         d.settings = devline::ParseHex(line.Arg(0)).value_or(std::vector<uint8_t>());
         // Set up, the board takes coins until the station disables its coin acceptor: the station
@@ -466,10 +454,6 @@ std::vector<std::string> Simulator::Command(const std::string& text)
             d->status[static_cast<size_t>(i)] = static_cast<uint8_t>(Int(w[4]));
             return {"ok"};
         }
-        if (w[2] == "flags" && d->IsPrinter()) {
-            d->flags = Int(w[3]);
-            return {"ok"};
-        }
         return {"err set what"};
     }
     if (cmd == "stock" && w.size() == 4 && d->IsBoard()) {
@@ -486,13 +470,6 @@ std::vector<std::string> Simulator::Command(const std::string& text)
             d->holdAcks = on;
             for (; !on && d->heldAcks > 0; --d->heldAcks) Send(*d, "ACK");
         }
-        return {"ok"};
-    }
-    if (cmd == "finish" && d->IsPrinter()) {
-        if (!d->jobHeld) return {"err no job"};
-        d->jobHeld = false;
-        d->flags &= ~32;
-        Send(*d, "PRINTED");
         return {"ok"};
     }
     if (cmd == "recv" && w.size() == 3) {
@@ -622,11 +599,79 @@ std::vector<std::string> Simulator::CntSwBatCommand(Device& d, const std::vector
     return {"ok"};
 }
 
+// A printed ticket as text: "TICKET " and its texts separated by "|". GEN2: the print command's
+// template, copies and data positions; Ithaca 950: the ticket's lines, the object selections left
+// out.
+std::vector<std::string> Simulator::NewTickets(Device& d)
+{
+    std::vector<std::string> out;
+    if (d.gen2) {
+        const std::vector<std::string> printed = d.gen2->Printed();
+        for (; d.notedTickets < printed.size(); ++d.notedTickets) {
+            const std::string& c = printed[d.notedTickets];   // "^P|...|^"
+            out.push_back("TICKET " + (c.size() >= 5 ? c.substr(3, c.size() - 5) : std::string()));
+        }
+    } else if (d.ithaca) {
+        const std::vector<std::vector<uint8_t>> tickets = d.ithaca->Tickets();
+        for (; d.notedTickets < tickets.size(); ++d.notedTickets) {
+            const std::vector<uint8_t>& t = tickets[d.notedTickets];
+            std::string text;
+            for (size_t i = 0; i < t.size(); ++i) {
+                if (t[i] == 0x1D) i += 2;   // GS 'O' n
+                else if (t[i] == 0x0D) text += '|';
+                else if (t[i] != 0x0C) text += static_cast<char>(t[i]);
+            }
+            if (!text.empty() && text.back() == '|') text.pop_back();
+            out.push_back("TICKET " + text);
+        }
+    }
+    return out;
+}
+
+// The ticket printers' conditions ("state NAME WHAT 1|0") and the held ticket ("hold NAME 1|0").
+std::vector<std::string> Simulator::PrinterCommand(Device& d, const std::vector<std::string>& w)
+{
+    const std::string& cmd = w[0];
+    if (cmd == "hold" && w.size() == 3) {
+        if (d.gen2) d.gen2->Hold(w[2] != "0");
+        else d.ithaca->Hold(w[2] != "0");
+        return {"ok"};
+    }
+    if (cmd != "state" || w.size() != 4) return {"err unknown command for " + d.kind};
+    const std::string& what = w[2];
+    const bool on = w[3] != "0";
+    // GEN2: flag byte and bit; Ithaca 950: status byte and bit (paper out: the paper-loaded bit cleared).
+    struct Condition {
+        const char* name;
+        int gen2Byte;
+        uint8_t gen2Bit;
+        int ithacaByte;
+        uint8_t ithacaBit;
+    };
+    static const Condition kConditions[] = {
+        {"paperout", 1, 0x04, 4, 0x02}, {"paperlow", 4, 0x01, 4, 0x01}, {"headup", 1, 0x08, 3, 0x08},
+        {"chassis", 5, 0x04, 3, 0x10},  {"jam", 4, 0x02, 4, 0x80},      {"busy", 3, 0x08, 4, 0x40},
+        {"fault", 1, 0x10, 0, 0},       {"powerup", 5, 0x01, 0, 0},
+    };
+    for (const Condition& c : kConditions) {
+        if (what != c.name) continue;
+        if (d.gen2) {
+            d.gen2->SetFlag(c.gen2Byte, c.gen2Bit, on);
+        } else {
+            if (c.ithacaByte == 0) return {"err no " + what + " on " + d.kind};
+            d.ithaca->SetBits(c.ithacaByte, c.ithacaBit, what == "paperout" ? !on : on);
+        }
+        return {"ok"};
+    }
+    return {"err conditions: paperout, paperlow, headup, chassis, jam, busy, fault, powerup"};
+}
+
 std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector<std::string>& w)
 {
     const std::string& cmd = w[0];
     if (d.brexa) return BrexaCommand(d, w);
     if (d.cntswbat) return CntSwBatCommand(d, w);
+    if (d.gen2 || d.ithaca) return PrinterCommand(d, w);
     if (cmd == "bill" && w.size() == 3) {
         const int ch = Int(w[2]);
         if (d.id003) {

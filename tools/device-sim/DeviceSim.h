@@ -8,8 +8,10 @@
 #include "support/drv/peers/BrexaV6Peer.h"
 #include "support/drv/peers/CntSwBatPeer.h"
 #include "support/drv/peers/EbdsPeer.h"
+#include "support/drv/peers/Gen2Peer.h"
 #include "support/drv/peers/Id003Peer.h"
 #include "support/drv/peers/IctPeer.h"
+#include "support/drv/peers/IthacaPeer.h"
 #include "support/drv/peers/SspPeer.h"
 
 #include <array>
@@ -47,20 +49,20 @@ struct Device {
     // the counters/switches board on its hex-text link
     std::unique_ptr<drvpeers::CntSwBatPeer> cntswbat;
     size_t notedRequests = 0;   // the board's requests noted so far
+    // the ticket printers in their own protocols
+    std::unique_ptr<drvpeers::Gen2Peer> gen2;
+    std::unique_ptr<drvpeers::IthacaPeer> ithaca;
+    size_t notedTickets = 0;   // the printed tickets noted so far
     // boards in our line format
     int escrowChannel = 0;
-    // printers
-    int flags = 1 | 16;   // ready, paper loaded
-    bool jobHeld = false;
     // boards
     std::array<uint8_t, 32> status{};
     std::vector<uint8_t> settings;
     std::vector<uint8_t> eeprom;
     bool coinEnabled = false;
 
-    bool SpeaksProtocol() const { return id003 || ict || ebds || ssp || brexa || cntswbat; }
+    bool SpeaksProtocol() const { return id003 || ict || ebds || ssp || brexa || cntswbat || gen2 || ithaca; }
     drvpeers::IBytePeer& Peer() const;   // the peer of a device that speaks its own protocol
-    bool IsPrinter() const;
     bool IsBoard() const;   // the Velto board (our line format)
     // A hopper's (0, 1) word of the status reply at offset word (0 unpaid, 2 stock).
     int HopperWord(size_t hopper, size_t word) const;
@@ -91,6 +93,9 @@ private:
     std::vector<std::string> BrexaCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> CntSwBatCommand(Device& d, const std::vector<std::string>& w);
     static std::string CntSwBatText(const drvpeers::CntSwBatPeer::Request& r);
+    std::vector<std::string> PrinterCommand(Device& d, const std::vector<std::string>& w);
+    // The tickets the printer printed since the last call, as text.
+    static std::vector<std::string> NewTickets(Device& d);
     void OnLine(Device& d, const std::string& text);
     void OnRequest(Device& d, const devline::Line& line);
     void Ack(Device& d);

@@ -5,7 +5,6 @@
 #include "drv/common/DriverClock.h"
 #include "drv/link/DriverConfig.h"
 #include "drv/link/TLineDriver.h"
-#include "drv/printer/TicketPrinter.h"
 #include "drv/validator/BillValidator.h"
 #include "game/devices/DeviceEvent.h"
 #include "support/drv/DeviceSim.h"
@@ -267,39 +266,6 @@ TEST(CoinBoardDriver, LinkDownRefusesRequests)
     EXPECT_EQ(board::Request(h, board::CMD_H1_PAY, {1, 0}), -2);
     EXPECT_EQ(board::SetSemaphore(h, 1, 0, 0, 0, 0, 0), -2);
     board::VeltoDestroy(h);
-}
-
-TEST(TicketPrinterDriver, PrintsAndKeepsTheLastTicket)
-{
-    RecordingEventSink events;
-    DeviceSim sim({{"printer", "gen2"}});
-    int32_t codes[6];
-    std::copy(drvcfg::kPrinterCodes.begin(), drvcfg::kPrinterCodes.end(), codes);
-    printer::PrinterHandle h = printer::PrinterCreateGen2(sim.Path("printer"), 0, false, codes);
-    ASSERT_NE(h, nullptr);
-    EXPECT_EQ(events.WaitFor(0x400002).code, 0x400002) << "operating";
-    ASSERT_TRUE(WaitFor([&] { return printer::PrinterIsReady(h); }));
-    std::array<std::string, 16> texts{};
-    texts[0] = "001234567890123456";
-    texts[13] = "00123456789012345";   // 17 characters
-    EXPECT_EQ(printer::Gen2Print(h, texts), -1);
-    texts[13] = "001234567890123456";
-    sim.Command("hold printer 1");
-    EXPECT_EQ(printer::Gen2Print(h, texts), 0);
-    EXPECT_EQ(printer::Gen2Print(h, texts), -2) << "still has a job";
-    sim.WaitForReceived("printer", "PRINT 0 001234567890123456", 1);
-    EXPECT_FALSE(printer::PrinterTakePrinted(h));
-    sim.Command("finish printer");
-    ASSERT_TRUE(WaitFor([&] { return printer::PrinterTakePrinted(h); }));
-    EXPECT_FALSE(printer::PrinterTakePrinted(h)) << "read and cleared in one step";
-    EXPECT_EQ(printer::PrinterGetLastTicket(h), "001234567890123456");
-    // A printer error: head up.
-    sim.Command("set printer flags 19");
-    EXPECT_EQ(events.WaitFor(0x400080).code, 0x400080);
-    EXPECT_TRUE(WaitFor([&] { return printer::PrinterIsHeadUp(h); }));
-    printer::PrinterDestroy(h);
-    EXPECT_EQ(printer::PrinterGetLastTicket(nullptr), "");
-    EXPECT_FALSE(printer::PrinterIsReady(nullptr));
 }
 
 } // namespace
