@@ -2,6 +2,7 @@
 
 #include "drv/board/BoardHandle.h"
 #include "drv/board/EasySerialLink.h"
+#include "drv/board/FirmwareImage.h"
 #include "drv/board/codec/BrexaV6Status.h"
 #include "drv/common/AutoPortScan.h"
 #include "drv/common/DeviceStatusFiles.h"
@@ -11,7 +12,6 @@
 #include "fwk/platform/CommandRunner.h"
 #include "fwk/platform/DeviceEventSink.h"
 #include "fwk/platform/SerialPort.h"
-#include "fwk/util/Checksums.h"
 #include "fwk/core/TAppParam.h"
 
 #include <unistd.h>
@@ -20,8 +20,6 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -184,7 +182,6 @@ private:
     void QueuedCommand();
     void StatusPoll();
     bool RunUpgradeScript(const std::string& port, const std::vector<std::string>& tail);
-    bool ImageVerified(const std::string& image);
 
     const drvcfg::BrexaV6Config mConfig;
     const std::string mPort;
@@ -515,26 +512,6 @@ int BoardContext::PollState()
 
 // ---- firmware upgrade ------------------------------------------------------------------------------
 
-bool BoardContext::ImageVerified(const std::string& image)
-{
-    std::ifstream digestFile(image + ".sha256");
-    std::string expected;
-    if (!(digestFile >> expected)) {
-        Logf(LOG_ERROR, 0, "BrexaV6: firmware image %s has no digest file %s.sha256: left alone", image.c_str(),
-             image.c_str());
-        return false;
-    }
-    std::ifstream in(image, std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string actual = SHA256WithPrefix(content.data(), content.size(), "");
-    for (char& ch : expected) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (actual.empty() || actual != expected) {
-        Logf(LOG_ERROR, 0, "BrexaV6: firmware image %s does not match its digest file: left alone", image.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool BoardContext::RunUpgradeScript(const std::string& port, const std::vector<std::string>& tail)
 {
     const char* home = std::getenv("HOME_DIR");
@@ -554,7 +531,7 @@ int BoardContext::UpgradeState()
         Switch(&BoardContext::ConnectState);
         return 0;
     }
-    if (!ImageVerified(image)) {
+    if (!board::FirmwareImageVerified(image, "BrexaV6")) {
         Switch(&BoardContext::ConnectState);
         return 0;
     }
