@@ -81,16 +81,16 @@ TEST_F(MoneyAcceptorTest, TypeValueChoosesTheDriver)
         else
             EXPECT_EQ(m.GetBillAcceptorStatus(), "Not ready");
         EXPECT_EQ(m.GetCoinAcceptorStatus(), c.board == CoinKind::Velto ? "Ready" : "NONE");
-        // The ID003 and printer drivers write their own status and version while they run (a driver
-        // of the case before may still have written after `before`): only the module's writes count.
+        // The drivers write their own status and version (and the board its port again) while they
+        // run (a driver of the case before may still have written after `before`): only the
+        // module's writes count.
         const std::vector<std::string> all = StatusWrites();
         std::vector<std::string> writes;
         for (auto it = all.begin() + static_cast<long>(before); it != all.end(); ++it) {
-            const bool driverState = (it->rfind("bill.status=", 0) == 0 || it->rfind("bill.version=", 0) == 0 ||
-                                      it->rfind("ticket.status=", 0) == 0 || it->rfind("ticket.version=", 0) == 0) &&
-                                     *it != "bill.status=-" && *it != "bill.version=-" && *it != "ticket.status=-" &&
-                                     *it != "ticket.version=-";
-            const bool portAgain = it->rfind("bill.port=", 0) == 0 && Has(writes, *it);
+            const std::string key = it->substr(0, it->find('='));
+            const std::string file = key.substr(key.find('.') + 1);
+            const bool driverState = (file == "status" || file == "version") && it->substr(key.size()) != "=-";
+            const bool portAgain = file == "port" && Has(writes, *it);
             if (!driverState && !portAgain) writes.push_back(*it);
         }
         ASSERT_GE(writes.size(), 16u);

@@ -231,6 +231,7 @@ std::vector<uint8_t> BrexaV6Peer::StatusAnswer()
     if (mBarcodeWaiting) s[23] |= 0x08;
     if (mModel == Model::Velto) {
         s.resize(30);
+        s[18] |= 0x10;   // its recycler behind the bill validator
         if (!mInputs.empty()) {
             s[0] |= 0x02;
             s[3] = mInputs.front();
