@@ -274,6 +274,15 @@ void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
             ++d.notedRequests;
         }
     }
+    if (d.brexa) {
+        // A hopper's payout as it goes: "NAME hopper H paid N" at each coin.
+        for (int h = 1; h <= 2; ++h) {
+            const int paid = d.brexa->Paid(h);
+            if (paid == d.notedPaid[h - 1]) continue;
+            d.notedPaid[h - 1] = paid;
+            if (paid > 0) Note(d.name + " hopper " + std::to_string(h) + " paid " + std::to_string(paid));
+        }
+    }
     for (const std::string& ticket : NewTickets(d)) {
         d.received.push_back(ticket);
         Note(d.name + " printed: " + ticket);

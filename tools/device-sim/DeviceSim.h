@@ -41,6 +41,7 @@ struct Device {
     // the BrexaV6 and Velto boards on their board link
     std::unique_ptr<drvpeers::BrexaV6Peer> brexa;
     uint8_t doors = 0;
+    int notedPaid[2] = {};   // the coins each hopper's payout was last noted at
     easyserial::FrameReceiver boardFrames{easyserial::kBoardAddress, easyserial::EASYSERIAL_CRC_ARC};
     // the counters/switches board on its hex-text link
     std::unique_ptr<drvpeers::CntSwBatPeer> cntswbat;

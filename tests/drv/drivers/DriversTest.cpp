@@ -1,6 +1,5 @@
-// The stand-in drivers against our device simulator on pty pairs: the configured codes pushed with
-// their data, requests as the device receives them, the bounded request queue, malformed lines
-// dropped, the link lost and found, and destroy joining the driver thread.
+// The bill validators behind the money acceptor's one interface against our device simulator on pty
+// pairs: the configured codes pushed with their data, the link lost and found, the port search.
 #include "drv/common/DriverClock.h"
 #include "drv/link/DriverConfig.h"
 #include "drv/validator/BillValidator.h"

@@ -217,7 +217,7 @@ void DecodeStatusAnswer(const BoardPacket& reply, const DecodeContext& c, BoardS
                         Effects& out)
 {
     const std::vector<uint8_t>& d = reply.data;
-    if (reply.cmd == ANS_ADMIN_KEY_EVENT_RESPONSE) {
+    if (reply.cmd == ANS_ADMIN_KEY_EVENT_RESPONSE && !c.dialect->velto) {
         int64_t key = 0;
         for (size_t i = 7; i >= 1; --i) key = (key << 8) | (i < d.size() ? d[i] : 0);
         const bool in = !d.empty() && d[0] == 1;
