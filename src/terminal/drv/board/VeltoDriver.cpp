@@ -1,6 +1,7 @@
 #include "drv/board/VeltoDriver.h"
 
 #include "drv/board/BoardHandle.h"
+#include "drv/board/CoinBoardCore.h"
 #include "drv/board/EasySerialLink.h"
 #include "drv/board/FirmwareImage.h"
 #include "drv/board/codec/BrexaV6Status.h"
@@ -43,7 +44,6 @@ constexpr int kVeltoBaud = 19200;
 constexpr int32_t kVeltoLevel = 0xD00;
 constexpr int32_t kVeltoLevelUpgrade = 0xD01;
 constexpr int32_t kVeltoLevelSkip = 0xD06;
-constexpr size_t kVeltoQueueLimit = 1000;
 constexpr int kVeltoBusyResends = 3;
 constexpr uint16_t kVeltoReplyWaitMs = 200;
 constexpr size_t kVeltoFrameLimit = 128;   // the longest answer frame the driver takes
@@ -59,7 +59,7 @@ const std::vector<std::string>& VeltoPortCandidates()
     return list;
 }
 
-class VeltoContext : public board::TBoardDriver, public drvcommon::DriverCore<VeltoContext> {
+class VeltoContext : public board::TBoardDriver, public drvcommon::DriverCore<VeltoContext>, public coinboard::CoinBoardCore {
 public:
     explicit VeltoContext(const drvcfg::VeltoConfig& config);
     ~VeltoContext() override
@@ -76,43 +76,6 @@ public:
     // Create: the fixed port opened, or "AUTO" scanned with CMD_INIT; false when nothing answered.
     bool OpenAtCreate();
     int SendInit();
-    uint8_t NextSequence();
-    int Enqueue(const char* name, std::vector<uint8_t> payload, uint16_t waitMs, bool testLimit);
-    int Request(const char* name, std::vector<uint8_t> payload, bool testLimit, uint16_t waitMs = kVeltoReplyWaitMs)
-    {
-        if (!Connected()) return drvcommon::kNotReady;
-        return Enqueue(name, std::move(payload), waitMs, testLimit);
-    }
-    int StartPayout();   // the payout fields reset; -2 when not connected
-    bool Connected() const
-    {
-        std::lock_guard<std::recursive_mutex> lock(mStatusMutex);
-        return mStatus.boardConnected == 1;
-    }
-    std::vector<BoardPacket> Queued() const
-    {
-        std::lock_guard<std::recursive_mutex> lock(mQueueMutex);
-        std::vector<BoardPacket> out;
-        for (const QueuedRequest& q : mQueue) out.push_back(q.packet);
-        return out;
-    }
-    size_t QueueLength() const
-    {
-        std::lock_guard<std::recursive_mutex> lock(mQueueMutex);
-        return mQueue.size();
-    }
-    template <class F>
-    auto WithStatus(F f) const
-    {
-        std::lock_guard<std::recursive_mutex> lock(mStatusMutex);
-        return f(mStatus);
-    }
-    template <class F>
-    auto WithStatusMut(F f)
-    {
-        std::lock_guard<std::recursive_mutex> lock(mStatusMutex);
-        return f(mStatus);
-    }
     // Under the status lock: lamp flags and values, kept for the next CMD_LIGHTS_SET.
     uint8_t mLampBits = 0;
     uint8_t mLampValues[8] = {};
@@ -128,10 +91,6 @@ private:
         uint16_t initCounter = 0;
         bool flushed = false;
         bool ticketInEscrow = false;
-    };
-    struct QueuedRequest {
-        BoardPacket packet;
-        int busyResends = 0;
     };
 
     void Switch(State state)
@@ -185,13 +144,6 @@ private:
     const drvcfg::VeltoConfig mConfig;
     std::string mPort;
 
-    mutable std::recursive_mutex mQueueMutex;
-    std::deque<QueuedRequest> mQueue;
-    uint8_t mSequence = 0;
-
-    mutable std::recursive_mutex mStatusMutex;
-    BoardStatus mStatus;
-
     // Driver thread (and create before it).
     easyserial::EasySerialLink mLink;
     BoardPacket mWork;
@@ -202,7 +154,7 @@ private:
 };
 
 VeltoContext::VeltoContext(const drvcfg::VeltoConfig& config)
-    : TBoardDriver(Kind::Velto), DriverCore("veltodrv", kVeltoPeriodMs), mConfig(config),
+    : TBoardDriver(Kind::Velto), DriverCore("veltodrv", kVeltoPeriodMs), CoinBoardCore(&velto::CodeOf), mConfig(config),
       mPort(config.port, strnlen(config.port, drvcfg::kPortNameSize - 1))
 {
     mStatus.initConfig = Widen(config.settings);
@@ -218,38 +170,6 @@ void VeltoContext::WriteFile(const std::string& file, const std::string& value)
     auto it = mFiles.find(device);
     if (it == mFiles.end()) it = mFiles.emplace(device, drvcommon::DeviceStatusFiles(device)).first;
     it->second.Write(file.substr(dot + 1), value);
-}
-
-uint8_t VeltoContext::NextSequence()
-{
-    std::lock_guard<std::recursive_mutex> lock(mQueueMutex);
-    if (mSequence == 0) mSequence = 1;
-    return mSequence++;
-}
-
-int VeltoContext::Enqueue(const char* name, std::vector<uint8_t> payload, uint16_t waitMs, bool testLimit)
-{
-    std::lock_guard<std::recursive_mutex> lock(mQueueMutex);
-    if (testLimit && mQueue.size() > kVeltoQueueLimit) return drvcommon::kQueueFull;
-    QueuedRequest q;
-    q.packet.seq = NextSequence();
-    q.packet.cmd = CodeOf(name);
-    q.packet.data = std::move(payload);
-    q.packet.timeout = waitMs;
-    mQueue.push_back(std::move(q));
-    return drvcommon::kAccepted;
-}
-
-int VeltoContext::StartPayout()
-{
-    std::lock_guard<std::recursive_mutex> lock(mStatusMutex);
-    if (mStatus.boardConnected != 1) return drvcommon::kNotReady;
-    mStatus.recyclerBillsPaidOut = mStatus.recyclerPayoutRemain = mStatus.recyclerUnableToPay = 0;
-    for (int h = 0; h < 2; ++h) {
-        mStatus.hopperCoinsToGive[h] = 0;
-        mStatus.hopperCoinsPaid[h] = brexav6::kPaidPayoutStart;
-    }
-    return drvcommon::kAccepted;
 }
 
 // ---- link, CMD_INIT, create ---------------------------------------------------------------------------
@@ -385,8 +305,8 @@ void VeltoContext::RequestCycle()
 {
     BoardPacket request;
     {
-        std::lock_guard<std::recursive_mutex> lock(mQueueMutex);
-        request = mQueue.front().packet;
+        std::lock_guard<std::recursive_mutex> lock(mBoardQueueMutex);
+        request = mBoardQueue.front().packet;
     }
     mWork = request;
     const bool exchanged = Exchange(20);
@@ -410,8 +330,8 @@ void VeltoContext::RequestCycle()
         drvcommon::PrintLine("coins: BusyResponse");
         Pause(500);
         MarkGood();
-        std::lock_guard<std::recursive_mutex> lock(mQueueMutex);
-        QueuedRequest& front = mQueue.front();
+        std::lock_guard<std::recursive_mutex> lock(mBoardQueueMutex);
+        QueuedRequest& front = mBoardQueue.front();
         if (front.busyResends < kVeltoBusyResends) {
             // Sent again with a fresh sequence number, so the board takes it as new.
             ++front.busyResends;
@@ -422,8 +342,8 @@ void VeltoContext::RequestCycle()
     if (!good)
         Logf(kVeltoLevelSkip, 0, "coins: COMMAND RESPONSE ERROR, skipping command (%s reason:%s[%d])", asked.name,
              exchanged ? answered.name : asked.name, exchanged ? mWork.cmd : request.cmd);
-    std::lock_guard<std::recursive_mutex> lock(mQueueMutex);
-    mQueue.pop_front();
+    std::lock_guard<std::recursive_mutex> lock(mBoardQueueMutex);
+    mBoardQueue.pop_front();
 }
 
 void VeltoContext::StatusPoll()
@@ -628,40 +548,7 @@ VeltoContext* FromBoardHandle(board::TBoardDriver* handle)
                                                                              : nullptr;
 }
 
-// ---- requests ----------------------------------------------------------------------------------------
-
-namespace {
-std::vector<uint8_t> VeltoLe16(uint16_t v) { return {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)}; }
-const char* VeltoHopper(uint8_t hopper, const char* h1, const char* h2)
-{
-    return hopper == 1 ? h1 : hopper == 2 ? h2 : nullptr;
-}
-// A request that throws says so on standard output and answers a negative code, never 0.
-template <class F>
-int VeltoGuarded(const char* what, F f)
-{
-    try {
-        return f();
-    } catch (const std::exception&) {
-        drvcommon::PrintLine(what);
-        return drvcommon::kBadHandle;
-    }
-}
-int PayoutRequest(VeltoContext* c, const char* name, std::vector<uint8_t> payload)
-{
-    if (!c || !name) return drvcommon::kBadHandle;
-    const int r = c->StartPayout();
-    if (r != drvcommon::kAccepted) return r;
-    return c->Enqueue(name, std::move(payload), kVeltoReplyWaitMs, true);
-}
-int EscrowRequest(VeltoContext* c, const char* name)
-{
-    if (!c) return drvcommon::kBadHandle;
-    if (!c->Connected()) return drvcommon::kNotReady;
-    if (c->WithStatus([](const BoardStatus& s) { return s.initConfig.holdInEscrow; }) == 0) return drvcommon::kAccepted;
-    return c->Enqueue(name, {}, kVeltoReplyWaitMs, false);
-}
-} // namespace
+// ---- requests and getters -----------------------------------------------------------------------------
 
 int SetLights(VeltoContext* c, int32_t lampCode)
 {
@@ -683,7 +570,7 @@ int SetLights(VeltoContext* c, int32_t lampCode)
         return {drvcommon::kAccepted, LightsPayload(c->mLampBits, c->mLampValues, s.versionBytes[3])};
     });
     if (built.result != drvcommon::kAccepted) return built.result;
-    return VeltoGuarded("SetLights exception 3", [&] {
+    return coinboard::Guarded("SetLights exception 3", [&] {
         return c->Enqueue("CMD_LIGHTS_SET", std::vector<uint8_t>(built.payload.begin(), built.payload.end()),
                           kVeltoReplyWaitMs, true);
     });
@@ -697,104 +584,63 @@ int SetSemaphore(VeltoContext* c, int red, int green, int blue, int a, int b, in
                       {7, mask, static_cast<uint8_t>(d), static_cast<uint8_t>(b), static_cast<uint8_t>(a)}, true);
 }
 
-#define VELTO_PLAIN(fn, name)                                                         \
-    int fn(VeltoContext* c) { return c ? c->Request(name, {}, false) : drvcommon::kBadHandle; }
-VELTO_PLAIN(EnableCoinAcceptor, "CMD_COIN_ACC_ENABLE")
-VELTO_PLAIN(DisableCoinAcceptor, "CMD_COIN_ACC_DISABLE")
-VELTO_PLAIN(ResetCoinAcceptor, "CMD_COIN_ACC_RESET")
-VELTO_PLAIN(ReadBillBarcode, "CMD_BILL_READ_BARCODE_DATA")
-VELTO_PLAIN(StopDispense, "CMD_BILL_DISPENSE_EMERGENCY_STOP")
-VELTO_PLAIN(EmptyBillStoreToCashbox, "CMD_BILL_EMPTY_STORE_TO_CASHBOX")
-VELTO_PLAIN(RequestVersion, "CMD_GET_VERSION")
-#undef VELTO_PLAIN
+// The requests and getters the Velto board shares with the BrexaV6 board (CoinBoardCore.h).
+#define VELTO_SHARED(type, fn, params, args) \
+    type fn params { return coinboard::fn args; }
+VELTO_SHARED(int, EnableCoinAcceptor, (VeltoContext* c), (c))
+VELTO_SHARED(int, DisableCoinAcceptor, (VeltoContext* c), (c))
+VELTO_SHARED(int, ResetCoinAcceptor, (VeltoContext* c), (c))
+VELTO_SHARED(int, StackBill, (VeltoContext* c), (c))
+VELTO_SHARED(int, ReturnBill, (VeltoContext* c), (c))
+VELTO_SHARED(int, ReadBillBarcode, (VeltoContext* c), (c))
+VELTO_SHARED(int, DispenseBills, (VeltoContext* c, uint16_t n), (c, n))
+VELTO_SHARED(int, StopDispense, (VeltoContext* c), (c))
+VELTO_SHARED(int, EmptyBillStoreToCashbox, (VeltoContext* c), (c))
+VELTO_SHARED(int, SetWorkingMode, (VeltoContext* c, uint8_t v), (c, v))
+VELTO_SHARED(int, SetSelectorOutput, (VeltoContext* c, uint8_t v), (c, v))
+VELTO_SHARED(int, SetStakeTypeLone, (VeltoContext* c, uint8_t v), (c, v))
+VELTO_SHARED(int, SetAccumulatedValueBanco, (VeltoContext* c, uint8_t v), (c, v))
+VELTO_SHARED(int, SetGameOverSignal, (VeltoContext* c, uint8_t v), (c, v))
+VELTO_SHARED(int, SetUpperGameActive, (VeltoContext* c, uint8_t v), (c, v))
+VELTO_SHARED(int, ResetHopperPayout, (VeltoContext* c, uint8_t h, uint16_t n), (c, h, n))
+VELTO_SHARED(int, ResumeHopper, (VeltoContext* c, uint8_t h), (c, h))
+VELTO_SHARED(int, RefillHopper, (VeltoContext* c, uint8_t h, uint16_t n), (c, h, n))
+VELTO_SHARED(int, SetHopperStock, (VeltoContext* c, uint8_t h, uint16_t n), (c, h, n))
+VELTO_SHARED(int, HopperPay, (VeltoContext* c, uint8_t h, uint16_t n), (c, h, n))
+VELTO_SHARED(int, HopperTestPay, (VeltoContext* c, uint8_t h, uint16_t n), (c, h, n))
+VELTO_SHARED(int, ExternalEEPROMWrite, (VeltoContext* c, uint16_t a, const uint8_t* d, uint8_t n), (c, a, d, n))
+VELTO_SHARED(int, ExternalEEPROMRead, (VeltoContext* c, uint16_t a, uint8_t n), (c, a, n))
+VELTO_SHARED(int, ExternalEEPROMPoll, (VeltoContext* c, uint8_t v), (c, v))
+VELTO_SHARED(int, RequestVersion, (VeltoContext* c), (c))
+VELTO_SHARED(uint8_t, IsBoardConnected, (VeltoContext* c), (c))
+VELTO_SHARED(uint8_t, IsCoinAcceptorConnected, (VeltoContext* c), (c))
+VELTO_SHARED(uint8_t, IsHopperConnected, (VeltoContext* c, int h), (c, h))
+VELTO_SHARED(uint8_t, IsBillValidatorConnected, (VeltoContext* c), (c))
+VELTO_SHARED(uint8_t, GetWorkingMode, (VeltoContext* c), (c))
+VELTO_SHARED(uint8_t, GetHopperFlagA, (VeltoContext* c, int h), (c, h))
+VELTO_SHARED(uint8_t, GetHopperFlagB, (VeltoContext* c, int h), (c, h))
+VELTO_SHARED(uint8_t, GetHopperErrorPending, (VeltoContext* c, int h), (c, h))
+VELTO_SHARED(int32_t, GetHopperCoinsToGive, (VeltoContext* c, int h), (c, h))
+VELTO_SHARED(int32_t, GetHopperCoinsPaid, (VeltoContext* c, int h), (c, h))
+VELTO_SHARED(int32_t, GetHopperSignedCount, (VeltoContext* c, int h), (c, h))
+VELTO_SHARED(uint8_t, GetStatusFlag6, (VeltoContext* c), (c))
+VELTO_SHARED(uint8_t, GetBillRecyclerFlag0, (VeltoContext* c), (c))
+VELTO_SHARED(uint8_t, GetBillRecyclerFlag1, (VeltoContext* c), (c))
+VELTO_SHARED(uint8_t, GetBillRecyclerFlag2, (VeltoContext* c), (c))
+VELTO_SHARED(int32_t, GetBillRecyclerByte24, (VeltoContext* c), (c))
+VELTO_SHARED(int32_t, GetBillRecyclerByte28, (VeltoContext* c), (c))
+VELTO_SHARED(int32_t, GetBillRecyclerStoreToStack, (VeltoContext* c), (c))
+VELTO_SHARED(int32_t, GetBillRecyclerBillsPaidOut, (VeltoContext* c), (c))
+VELTO_SHARED(int32_t, GetBillRecyclerBillsPayoutRemain, (VeltoContext* c), (c))
+VELTO_SHARED(int32_t, GetBillRecyclerBillsUnableToPay, (VeltoContext* c), (c))
+VELTO_SHARED(bool, IsExternalEEPROMConnected, (VeltoContext* c), (c))
+VELTO_SHARED(int, GetExternalEEPROMData, (VeltoContext* c, uint8_t* b, uint8_t n), (c, b, n))
+#undef VELTO_SHARED
 
-#define VELTO_BYTE(fn, name)                                                                          \
-    int fn(VeltoContext* c, uint8_t value) { return c ? c->Request(name, {value}, false) : drvcommon::kBadHandle; }
-VELTO_BYTE(SetSelectorOutput, "CMD_SELECTOR_OUTPUT_SET")
-VELTO_BYTE(SetStakeTypeLone, "CMD_SET_STAKE_TYPE_LONE")
-VELTO_BYTE(SetAccumulatedValueBanco, "CMD_SET_ACCUMULATED_VALUE_BANCO")
-VELTO_BYTE(SetGameOverSignal, "CMD_SET_GAME_OVER_SIGNAL")
-VELTO_BYTE(SetUpperGameActive, "CMD_SET_UPPER_GAME_ACTIVE")
-#undef VELTO_BYTE
-
-int ExternalEEPROMPoll(VeltoContext* c, uint8_t value)
+uint8_t IsPeripheral4Connected(VeltoContext* c) { return coinboard::IsBillRecyclerConnected(c); }
+uint8_t GetProtocolVersion(VeltoContext* c)
 {
-    return c ? c->Request("CMD_EXT_EEPROM_POLL", {value}, true) : drvcommon::kBadHandle;
-}
-
-int SetWorkingMode(VeltoContext* c, uint8_t mode)
-{
-    if (!c) return drvcommon::kBadHandle;
-    if (!c->Connected()) return drvcommon::kNotReady;
-    c->WithStatusMut([mode](BoardStatus& s) { return s.workingMode = mode; });
-    return c->Enqueue("CMD_SET_WORKING_MODE", {mode}, kVeltoReplyWaitMs, false);
-}
-
-int StackBill(VeltoContext* c) { return EscrowRequest(c, "CMD_BILL_STACK"); }
-int ReturnBill(VeltoContext* c) { return EscrowRequest(c, "CMD_BILL_RETURN"); }
-
-int DispenseBills(VeltoContext* c, uint16_t count)
-{
-    // The board takes one byte: a larger count would be sent cut to its low byte.
-    if (!c || count > 255) return drvcommon::kBadHandle;
-    return PayoutRequest(c, "CMD_BILL_DISPENSE_BILLS", {static_cast<uint8_t>(count)});
-}
-
-int HopperPay(VeltoContext* c, uint8_t hopper, uint16_t count)
-{
-    return PayoutRequest(c, VeltoHopper(hopper, "CMD_H1_PAY", "CMD_H2_PAY"), VeltoLe16(count));
-}
-
-int HopperTestPay(VeltoContext* c, uint8_t hopper, uint16_t count)
-{
-    return PayoutRequest(c, VeltoHopper(hopper, "CMD_H1_TEST_PAY", "CMD_H2_TEST_PAY"), VeltoLe16(count));
-}
-
-int ResetHopperPayout(VeltoContext* c, uint8_t hopper, uint16_t count)
-{
-    const char* name = count == 0 ? VeltoHopper(hopper, "CMD_H1_RESET", "CMD_H2_RESET")
-                                  : VeltoHopper(hopper, "CMD_H1_UnPAY", "CMD_H2_UnPAY");
-    if (!c || !name) return drvcommon::kBadHandle;
-    return count == 0 ? c->Request(name, {}, false) : c->Request(name, VeltoLe16(count), true);
-}
-
-int ResumeHopper(VeltoContext* c, uint8_t hopper)
-{
-    const char* name = VeltoHopper(hopper, "CMD_H1_RESUME", "CMD_H2_RESUME");
-    if (!c || !name) return drvcommon::kBadHandle;
-    return c->Request(name, {}, false);
-}
-
-int RefillHopper(VeltoContext* c, uint8_t hopper, uint16_t count)
-{
-    const char* name = VeltoHopper(hopper, "CMD_H1_REFIL", "CMD_H2_REFIL");
-    if (!c || !name) return drvcommon::kBadHandle;
-    return c->Request(name, VeltoLe16(count), true);
-}
-
-int SetHopperStock(VeltoContext* c, uint8_t hopper, uint16_t count)
-{
-    const char* name = VeltoHopper(hopper, "CMD_H1_SET_STOCK", "CMD_H2_SET_STOCK");
-    if (!c || !name) return drvcommon::kBadHandle;
-    return c->Request(name, VeltoLe16(count), true);
-}
-
-int ExternalEEPROMWrite(VeltoContext* c, uint16_t address, const uint8_t* data, uint8_t length)
-{
-    if (!c || length > 246 || (length > 0 && !data)) return drvcommon::kBadHandle;
-    if (!c->Connected()) return drvcommon::kNotReady;
-    return VeltoGuarded("ExternalEEPROMWrite exception 1", [&] {
-        std::vector<uint8_t> payload = {static_cast<uint8_t>(address & 0xFF), static_cast<uint8_t>(address >> 8), length};
-        payload.insert(payload.end(), data, data + length);
-        return c->Enqueue("CMD_EXT_EEPROM_WRITE", std::move(payload), 250, true);
-    });
-}
-
-int ExternalEEPROMRead(VeltoContext* c, uint16_t address, uint8_t length)
-{
-    if (!c || length > 246) return drvcommon::kBadHandle;
-    return c->Request("CMD_EXT_EEPROM_READ",
-                      {static_cast<uint8_t>(address & 0xFF), static_cast<uint8_t>(address >> 8), length}, true, 150);
+    return c ? c->WithStatus([](const BoardStatus& s) { return s.versionBytes[3]; }) : 0;
 }
 
 int GetBoardInitConfig(VeltoContext* c, drvcfg::VeltoSettings* config)
@@ -813,60 +659,6 @@ int SetBoardInitConfig(VeltoContext* c, const drvcfg::VeltoSettings* config)
         return ++s.initConfigVersion;
     });
     return 0;
-}
-
-// ---- getters -----------------------------------------------------------------------------------------
-
-namespace {
-int VeltoH(int hopper) { return (hopper & 0xFF) == 1 ? 0 : 1; }
-} // namespace
-
-#define VELTO_GETTER(type, fn, expr, none)                                                  \
-    type fn(VeltoContext* c)                                                                \
-    {                                                                                       \
-        return c ? c->WithStatus([](const BoardStatus& s) { return static_cast<type>(expr); }) : none; \
-    }
-#define VELTO_HOPPER_GETTER(type, fn, expr)                                                 \
-    type fn(VeltoContext* c, int hopper)                                                    \
-    {                                                                                       \
-        return c ? c->WithStatus([hopper](const BoardStatus& s) { return static_cast<type>(expr); }) : 0; \
-    }
-VELTO_GETTER(uint8_t, IsBoardConnected, s.boardConnected, 0)
-VELTO_GETTER(uint8_t, IsCoinAcceptorConnected, s.coinAcceptorConnected, 0)
-VELTO_GETTER(uint8_t, IsBillValidatorConnected, s.billValidatorConnected, 0)
-VELTO_GETTER(uint8_t, IsPeripheral4Connected, s.billRecyclerConnected, 0)
-VELTO_GETTER(uint8_t, GetWorkingMode, s.workingMode, 0)
-VELTO_GETTER(uint8_t, GetStatusFlag6, s.statusFlag6, 1)
-VELTO_GETTER(uint8_t, GetBillRecyclerFlag0, s.recyclerFlag0, 0)
-VELTO_GETTER(uint8_t, GetBillRecyclerFlag1, s.recyclerFlag1, 0)
-VELTO_GETTER(uint8_t, GetBillRecyclerFlag2, s.recyclerFlag2, 0)
-VELTO_GETTER(int32_t, GetBillRecyclerByte24, s.recyclerByte24, 0)
-VELTO_GETTER(int32_t, GetBillRecyclerByte28, s.recyclerByte28, 0)
-VELTO_GETTER(int32_t, GetBillRecyclerStoreToStack, s.recyclerStoreToStack, 0)
-VELTO_GETTER(int32_t, GetBillRecyclerBillsPaidOut, s.recyclerBillsPaidOut, 0)
-VELTO_GETTER(int32_t, GetBillRecyclerBillsPayoutRemain, s.recyclerPayoutRemain, 0)
-VELTO_GETTER(int32_t, GetBillRecyclerBillsUnableToPay, s.recyclerUnableToPay, 0)
-VELTO_GETTER(bool, IsExternalEEPROMConnected, s.boardConnected && s.externalEEPROMConnected, false)
-VELTO_GETTER(uint8_t, GetProtocolVersion, s.versionBytes[3], 0)
-VELTO_HOPPER_GETTER(uint8_t, IsHopperConnected, s.hopperConnected[VeltoH(hopper)])
-VELTO_HOPPER_GETTER(uint8_t, GetHopperFlagA, s.hopperFlagA[VeltoH(hopper)])
-VELTO_HOPPER_GETTER(uint8_t, GetHopperFlagB, s.hopperFlagB[VeltoH(hopper)])
-VELTO_HOPPER_GETTER(uint8_t, GetHopperErrorPending, s.hopperErrorPending[VeltoH(hopper)])
-VELTO_HOPPER_GETTER(int32_t, GetHopperCoinsToGive, hopper == 1 || hopper == 2 ? s.hopperCoinsToGive[hopper - 1] : 0)
-VELTO_HOPPER_GETTER(int32_t, GetHopperCoinsPaid, std::max(0, s.hopperCoinsPaid[VeltoH(hopper)]))
-VELTO_HOPPER_GETTER(int32_t, GetHopperSignedCount, s.hopperSignedCount[VeltoH(hopper)])
-#undef VELTO_GETTER
-#undef VELTO_HOPPER_GETTER
-
-int GetExternalEEPROMData(VeltoContext* c, uint8_t* buffer, uint8_t size)
-{
-    if (!c) return -1;
-    if (!buffer) return 0;
-    return c->WithStatus([&](const BoardStatus& s) {
-        const size_t n = std::min<size_t>(size, s.eepromDataLength);
-        std::memcpy(buffer, s.eepromData, n);
-        return static_cast<int>(n);
-    });
 }
 
 } // namespace velto
