@@ -38,7 +38,6 @@ constexpr int32_t kLevelPlain = 0xD00;
 constexpr int32_t kLevelUpgrade = 0xD01;
 constexpr int32_t kLevelSkip = 0xD04;
 constexpr size_t kSlidesWhileDown = 100;
-constexpr int kBusyResends = 3;
 constexpr uint16_t kReplyWaitMs = 200;
 constexpr const char* kDefaultScriptDir = "/home/terminal";
 const char* const kIoDevices[] = {"coin", "hopper", "switches", "buttons"};
@@ -87,12 +86,6 @@ private:
     }
     int OpenPort(const std::string& port);
     bool WasPolling() const { return Previous() == &BoardContext::PollState; }
-    void Push(int event, intptr_t data1 = 0, intptr_t data2 = 0)
-    {
-        const int32_t code = mConfig.codes[event];
-        if (code != 0) MyUtils::DeviceEvents().Push(code, data1, data2);
-    }
-    void WriteFile(const std::string& file, const std::string& value);
     void WriteAll(const char* key, const std::string& value)
     {
         for (const char* d : kIoDevices) WriteFile(std::string(d) + "." + key, value);
@@ -119,7 +112,6 @@ private:
         mPoll->lastGood = drvcommon::Now();
         mPoll->flushed = false;
     }
-    void Apply(const Effects& effects);
     DecodeContext Decoding() const
     {
         DecodeContext c;
@@ -147,11 +139,10 @@ private:
     std::optional<ConnectTimer> mConnectTimer;
     std::optional<PollRecord> mPoll;
     bool mUpgradeDone = false;
-    std::map<std::string, drvcommon::DeviceStatusFiles> mFiles;
 };
 
 BoardContext::BoardContext(const drvcfg::BrexaV6Config& config)
-    : TBoardDriver(Kind::BrexaV6), DriverCore("BrexaV6", kPeriodMs), CoinBoardCore(&brexav6::CodeOf), mConfig(config),
+    : TBoardDriver(Kind::BrexaV6), DriverCore("BrexaV6", kPeriodMs), CoinBoardCore(&brexav6::CodeOf, mConfig.codes), mConfig(config),
       mPort(config.port, strnlen(config.port, drvcfg::kPortNameSize - 1)), mUidOnBoard(UidOnBoard())
 {
     mStatus.initConfig = config.settings;
@@ -159,15 +150,6 @@ BoardContext::BoardContext(const drvcfg::BrexaV6Config& config)
     mLink.SetAbort(&StopFlag());
     WriteFile("coin.version", "Connecting..");
     WriteFile("hopper.version", "Connecting..");
-}
-
-void BoardContext::WriteFile(const std::string& file, const std::string& value)
-{
-    const size_t dot = file.find('.');
-    const std::string device = file.substr(0, dot);
-    auto it = mFiles.find(device);
-    if (it == mFiles.end()) it = mFiles.emplace(device, drvcommon::DeviceStatusFiles(device)).first;
-    it->second.Write(file.substr(dot + 1), value);
 }
 
 int BoardContext::Slides(const char* name, const devices::LightStep* steps, size_t maxSteps, bool pwm)
@@ -307,21 +289,9 @@ int BoardContext::ConnectState()
 
 // ---- poll ---------------------------------------------------------------------------------------------
 
-void BoardContext::Apply(const Effects& effects)
-{
-    for (const Effects::Line& line : effects.lines) Logf(line.level, 0, "%s", line.text.c_str());
-    for (const Effects::Event& e : effects.events) Push(e.index, e.data1, e.data2);
-    for (const Effects::File& f : effects.files) WriteFile(f.name, f.value);
-    if (effects.readBarcode) Enqueue("CMD_BILL_READ_BARCODE_DATA", {}, kReplyWaitMs, false);
-}
-
 void BoardContext::QueuedCommand()
 {
-    BoardPacket request;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mBoardQueueMutex);
-        request = mBoardQueue.front().packet;
-    }
+    const BoardPacket request = Front();
     mWork = request;
     const bool exchanged = mLink.Transact(mWork, 20) == 0;
     const bool good = exchanged && mWork.cmd != RES_CRC_ERROR && mWork.cmd != RES_BUSY;
@@ -348,22 +318,12 @@ void BoardContext::QueuedCommand()
         std::fflush(stdout);
         Pause(500);
         MarkGood();
-        std::lock_guard<std::recursive_mutex> lock(mBoardQueueMutex);
-        QueuedRequest& front = mBoardQueue.front();
-        if (front.busyResends < kBusyResends) {
-            // Sent again with a fresh sequence number, so the board takes it as new.
-            ++front.busyResends;
-            front.packet.seq = NextSequence();
-            return;
-        }
+        if (ResendAfterBusy()) return;
     }
     if (!good)
         Logf(kLevelSkip, 0, "BrexaV6: COMMAND RESPONSE ERROR, skipping command (%s reason:%s[%d])", asked.name,
              exchanged ? answered.name : "VOID_VOID", exchanged ? mWork.cmd : 0);
-    {
-        std::lock_guard<std::recursive_mutex> lock(mBoardQueueMutex);
-        mBoardQueue.pop_front();
-    }
+    DropFront();
     if (reconnect) Switch(&BoardContext::ConnectState);
 }
 

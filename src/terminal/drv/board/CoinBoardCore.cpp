@@ -1,6 +1,8 @@
 #include "drv/board/CoinBoardCore.h"
 
 #include "drv/common/DriverCore.h"
+#include "fwk/base/TLogManager.h"
+#include "fwk/platform/DeviceEventSink.h"
 
 #include <algorithm>
 #include <cstring>
@@ -57,6 +59,53 @@ std::vector<easyserial::BoardPacket> CoinBoardCore::Queued() const
     std::vector<easyserial::BoardPacket> out;
     for (const QueuedRequest& q : mBoardQueue) out.push_back(q.packet);
     return out;
+}
+
+void CoinBoardCore::Push(int event, intptr_t data1, intptr_t data2)
+{
+    const int32_t code = mCodes[event];
+    if (code != 0) MyUtils::DeviceEvents().Push(code, data1, data2);
+}
+
+void CoinBoardCore::WriteFile(const std::string& file, const std::string& value)
+{
+    const size_t dot = file.find('.');
+    const std::string device = file.substr(0, dot);
+    auto it = mFiles.find(device);
+    if (it == mFiles.end()) it = mFiles.emplace(device, drvcommon::DeviceStatusFiles(device)).first;
+    it->second.Write(file.substr(dot + 1), value);
+}
+
+void CoinBoardCore::Apply(const brexav6::Effects& effects)
+{
+    for (const auto& line : effects.lines) Logf(line.level, 0, "%s", line.text.c_str());
+    for (const auto& e : effects.events) Push(e.index, e.data1, e.data2);
+    for (const auto& f : effects.files) WriteFile(f.name, f.value);
+    if (effects.readBarcode) Enqueue("CMD_BILL_READ_BARCODE_DATA", {}, kReplyWaitMs, false);
+}
+
+easyserial::BoardPacket CoinBoardCore::Front() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mBoardQueueMutex);
+    return mBoardQueue.front().packet;
+}
+
+bool CoinBoardCore::ResendAfterBusy()
+{
+    constexpr int kBusyResends = 3;
+    std::lock_guard<std::recursive_mutex> lock(mBoardQueueMutex);
+    QueuedRequest& front = mBoardQueue.front();
+    if (front.busyResends >= kBusyResends) return false;
+    // Sent again with a fresh sequence number, so the board takes it as new.
+    ++front.busyResends;
+    front.packet.seq = NextSequence();
+    return true;
+}
+
+void CoinBoardCore::DropFront()
+{
+    std::lock_guard<std::recursive_mutex> lock(mBoardQueueMutex);
+    mBoardQueue.pop_front();
 }
 
 // ---- requests ----------------------------------------------------------------------------------------

@@ -8,12 +8,15 @@
 // Threads: any thread; the status lock is taken before the queue lock, never the other way.
 #include "drv/board/codec/BrexaV6Status.h"
 #include "drv/board/codec/EasySerialProtocol.h"
+#include "drv/common/DeviceStatusFiles.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <map>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -26,7 +29,8 @@ class CoinBoardCore {
 public:
     // The board's command code of a name (its own command table).
     using CodeOf = uint8_t (*)(const char* name);
-    explicit CoinBoardCore(CodeOf codeOf) : mCodeOf(codeOf) {}
+    // codes: the event codes of the board's record, by place (kept by the driver for its life).
+    CoinBoardCore(CodeOf codeOf, const int32_t* codes) : mCodeOf(codeOf), mCodes(codes) {}
     virtual ~CoinBoardCore() = default;
     CoinBoardCore(const CoinBoardCore&) = delete;
     CoinBoardCore& operator=(const CoinBoardCore&) = delete;
@@ -70,6 +74,17 @@ public:
     }
 
 protected:
+    // Driver thread.
+    void Push(int event, intptr_t data1 = 0, intptr_t data2 = 0);
+    void WriteFile(const std::string& file, const std::string& value);   // "coin.status"
+    // An answer's log lines, events and status files, and the barcode read it asks for.
+    void Apply(const brexav6::Effects& effects);
+    easyserial::BoardPacket Front() const;
+    // The request at the head answered BUSY: true when it goes again (a fresh sequence number, at
+    // most three times), false when it is to be dropped.
+    bool ResendAfterBusy();
+    void DropFront();
+
     struct QueuedRequest {
         easyserial::BoardPacket packet;
         int busyResends = 0;
@@ -83,6 +98,8 @@ protected:
 
 private:
     const CodeOf mCodeOf;
+    const int32_t* const mCodes;
+    std::map<std::string, drvcommon::DeviceStatusFiles> mFiles;
     uint8_t mSequence = 0;   // under mBoardQueueMutex
 };
 

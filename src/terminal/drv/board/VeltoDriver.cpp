@@ -44,7 +44,6 @@ constexpr int kVeltoBaud = 19200;
 constexpr int32_t kVeltoLevel = 0xD00;
 constexpr int32_t kVeltoLevelUpgrade = 0xD01;
 constexpr int32_t kVeltoLevelSkip = 0xD06;
-constexpr int kVeltoBusyResends = 3;
 constexpr uint16_t kVeltoReplyWaitMs = 200;
 constexpr size_t kVeltoFrameLimit = 128;   // the longest answer frame the driver takes
 constexpr int kVeltoGreetingPauses = 400;
@@ -101,12 +100,6 @@ private:
     }
     int OpenLink();
     bool WasPolling() const { return Previous() == &VeltoContext::PollState && !mAfterReset; }
-    void Push(int event, intptr_t data1 = 0, intptr_t data2 = 0)
-    {
-        const int32_t code = mConfig.codes[event];
-        if (code != 0) MyUtils::DeviceEvents().Push(code, data1, data2);
-    }
-    void WriteFile(const std::string& file, const std::string& value);
     void WriteBoth(const char* key, const std::string& value)
     {
         WriteFile(std::string("coin.") + key, value);
@@ -120,7 +113,6 @@ private:
     }
     // The exchange of the working packet; false (logged) for an answer frame past the limit.
     bool Exchange(int attempts);
-    void Apply(const Effects& effects);
     brexav6::DecodeContext Decoding() const
     {
         brexav6::DecodeContext c;
@@ -150,26 +142,16 @@ private:
     std::optional<ConnectTimer> mConnectTimer;
     std::optional<PollRecord> mPoll;
     bool mAfterReset = false;   // the connect state came from a board reset: no previous state
-    std::map<std::string, drvcommon::DeviceStatusFiles> mFiles;
 };
 
 VeltoContext::VeltoContext(const drvcfg::VeltoConfig& config)
-    : TBoardDriver(Kind::Velto), DriverCore("veltodrv", kVeltoPeriodMs), CoinBoardCore(&velto::CodeOf), mConfig(config),
+    : TBoardDriver(Kind::Velto), DriverCore("veltodrv", kVeltoPeriodMs), CoinBoardCore(&velto::CodeOf, mConfig.codes), mConfig(config),
       mPort(config.port, strnlen(config.port, drvcfg::kPortNameSize - 1))
 {
     mStatus.initConfig = Widen(config.settings);
     mWork.timeout = kVeltoReplyWaitMs;
     mLink.SetAbort(&StopFlag());
     WriteBoth("version", "Connecting..");
-}
-
-void VeltoContext::WriteFile(const std::string& file, const std::string& value)
-{
-    const size_t dot = file.find('.');
-    const std::string device = file.substr(0, dot);
-    auto it = mFiles.find(device);
-    if (it == mFiles.end()) it = mFiles.emplace(device, drvcommon::DeviceStatusFiles(device)).first;
-    it->second.Write(file.substr(dot + 1), value);
 }
 
 // ---- link, CMD_INIT, create ---------------------------------------------------------------------------
@@ -293,21 +275,9 @@ int VeltoContext::ConnectState()
     return 0;
 }
 
-void VeltoContext::Apply(const Effects& effects)
-{
-    for (const Effects::Line& line : effects.lines) Logf(line.level, 0, "%s", line.text.c_str());
-    for (const Effects::Event& e : effects.events) Push(e.index, e.data1, e.data2);
-    for (const Effects::File& f : effects.files) WriteFile(f.name, f.value);
-    if (effects.readBarcode) Enqueue("CMD_BILL_READ_BARCODE_DATA", {}, kVeltoReplyWaitMs, false);
-}
-
 void VeltoContext::RequestCycle()
 {
-    BoardPacket request;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mBoardQueueMutex);
-        request = mBoardQueue.front().packet;
-    }
+    const BoardPacket request = Front();
     mWork = request;
     const bool exchanged = Exchange(20);
     const bool good = exchanged && mWork.cmd != CRC_ERR && mWork.cmd != BUSY_RESPONSE;
@@ -330,20 +300,12 @@ void VeltoContext::RequestCycle()
         drvcommon::PrintLine("coins: BusyResponse");
         Pause(500);
         MarkGood();
-        std::lock_guard<std::recursive_mutex> lock(mBoardQueueMutex);
-        QueuedRequest& front = mBoardQueue.front();
-        if (front.busyResends < kVeltoBusyResends) {
-            // Sent again with a fresh sequence number, so the board takes it as new.
-            ++front.busyResends;
-            front.packet.seq = NextSequence();
-            return;
-        }
+        if (ResendAfterBusy()) return;
     }
     if (!good)
         Logf(kVeltoLevelSkip, 0, "coins: COMMAND RESPONSE ERROR, skipping command (%s reason:%s[%d])", asked.name,
              exchanged ? answered.name : asked.name, exchanged ? mWork.cmd : request.cmd);
-    std::lock_guard<std::recursive_mutex> lock(mBoardQueueMutex);
-    mBoardQueue.pop_front();
+    DropFront();
 }
 
 void VeltoContext::StatusPoll()

@@ -1,6 +1,7 @@
 #include "drv/board/codec/VeltoProtocol.h"
 
 #include "drv/board/codec/BrexaV6Protocol.h"
+#include "drv/board/codec/CommandTable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,19 +62,9 @@ static_assert(std::size(kCommands) == 45, "the Velto board's table has 45 rows")
 
 } // namespace
 
-const VeltoCommand& FindCommand(const char* text)
-{
-    for (size_t i = 1; i < std::size(kCommands); ++i)
-        if (std::strstr(kCommands[i].name, text)) return kCommands[i];
-    return kCommands[0];
-}
+const VeltoCommand& FindCommand(const char* text) { return boardcodec::FindRowByName(kCommands, text); }
 
-const VeltoCommand& FindCommandByCode(uint8_t code)
-{
-    for (size_t i = 1; i < std::size(kCommands); ++i)
-        if (kCommands[i].code == code) return kCommands[i];
-    return kCommands[0];
-}
+const VeltoCommand& FindCommandByCode(uint8_t code) { return boardcodec::FindRowByCode(kCommands, code); }
 
 uint8_t CodeOf(const char* name) { return FindCommand(name).code; }
 
