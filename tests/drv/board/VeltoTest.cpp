@@ -509,8 +509,11 @@ TEST_F(VeltoDriverTest, FirmwareUpload)
             ASSERT_TRUE(WaitFor([&] { return opener.Opens(pty.Path()) >= opens + 2; }, 20000)) << "no upload port";
         }
         if (c.greeting.size() > 3) {
+            // At most 500 greetings (2000 bytes): never more than the line holds unread, so the
+            // writes never wait and the image's way back stays free.
+            int greetings = 0;
             ASSERT_TRUE(WaitFor([&] {
-                pty.Write(c.greeting);
+                if (greetings++ < 500) pty.Write(c.greeting);
                 return copied();
             }, 20000)) << "the image never came";
         } else if (!c.greeting.empty()) {
