@@ -94,9 +94,10 @@ constexpr int32_t kFuzzCoinCodes[8] = {101, 102, 103, 104, 105, 106, 107, 108};
 constexpr int32_t kFuzzBillCodes[16] = {201, 202, 203, 204, 205, 206, 207, 208,
                                         209, 210, 211, 212, 213, 214, 215, 216};
 
-brexav6::DecodeContext FuzzContext()
+brexav6::DecodeContext FuzzContext(const brexav6::Dialect& dialect = brexav6::kBrexaV6Dialect)
 {
     brexav6::DecodeContext c;
+    c.dialect = &dialect;
     c.coinCodes = kFuzzCoinCodes;
     c.billCodes = kFuzzBillCodes;
     c.timeOfDay = 3600;
@@ -160,9 +161,10 @@ int BoardLinkFrames(const uint8_t* data, size_t size)
     return 0;
 }
 
-int BrexaV6StatusAnswers(const uint8_t* data, size_t size)
+namespace {
+int BoardStatusAnswers(const uint8_t* data, size_t size, const brexav6::Dialect& dialect)
 {
-    const brexav6::DecodeContext context = FuzzContext();
+    const brexav6::DecodeContext context = FuzzContext(dialect);
     brexav6::BoardStatus status;
     bool ticketInEscrow = false;
     size_t at = 0;
@@ -188,8 +190,21 @@ int BrexaV6StatusAnswers(const uint8_t* data, size_t size)
         if (out.initPending) Check(status.initConfigPending == 1, "power-up asks for the configuration");
         if (reply.cmd != brexav6::CMD_STATUS_RQ && reply.cmd != brexav6::ANS_ADMIN_KEY_EVENT_RESPONSE)
             Check(out.events.empty() && !out.goodExchange, "other answers take no effect");
+        if (dialect.velto && reply.cmd == brexav6::CMD_STATUS_RQ && reply.data.size() < 12)
+            Check(out.events.empty() && !out.goodExchange && !out.lines.empty(), "a short answer is only logged");
     }
     return 0;
+}
+} // namespace
+
+int BrexaV6StatusAnswers(const uint8_t* data, size_t size)
+{
+    return BoardStatusAnswers(data, size, brexav6::kBrexaV6Dialect);
+}
+
+int VeltoStatusAnswers(const uint8_t* data, size_t size)
+{
+    return BoardStatusAnswers(data, size, brexav6::kVeltoDialect);
 }
 
 int BrexaV6CommandAnswer(const uint8_t* data, size_t size)

@@ -20,6 +20,8 @@ int BoardLinkFrames(const uint8_t* data, size_t size);
 // BrexaV6: status poll answers in a row (each a length byte, a code selector and data), decoded
 // into one status record as the driver does.
 int BrexaV6StatusAnswers(const uint8_t* data, size_t size);
+// Velto: the same status answers in the Velto board's layout (one button, the reset bit).
+int VeltoStatusAnswers(const uint8_t* data, size_t size);
 // BrexaV6: one queued request (code picked by the first byte, data) and the board's answer to it.
 int BrexaV6CommandAnswer(const uint8_t* data, size_t size);
 // Counters/switches board: the hex-text frame parser over any text, frames ended by a carriage return.
@@ -67,6 +69,7 @@ inline constexpr Target kTargets[] = {
     {"sas_host_answer", SasHostAnswer},
     {"board_link_frame", BoardLinkFrames},
     {"brexav6_status", BrexaV6StatusAnswers},
+    {"velto_status", VeltoStatusAnswers},
     {"brexav6_answer", BrexaV6CommandAnswer},
     {"cntswbat_frame", CntSwBatFrames},
     {"cntswbat_switches", CntSwBatSwitchRecord},

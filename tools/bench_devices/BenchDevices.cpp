@@ -4,11 +4,13 @@
 //                             case on every poll of the system devices module): the comparison
 //                             only; counter "allocs" is the allocations per call (none expected)
 //   BM_BareCompare120         memcmp of two 120-byte tables: the anchor
-//   BM_EventPtyToIoctl        device-sim writes a printer's "STATUS 25" (paper low) on its pty; the stand-in
-//                             driver reads and decodes it, pushes the device event into SDL's queue,
-//                             and the main thread polls it and hands it to the money acceptor's Ioctl
-//   BM_BarePtyRead            device-sim writes the same line on a pty the benchmark reads itself:
-//                             the anchor (both include the command to device-sim)
+//   BM_EventPtyToIoctl        device-sim's GEN2 printer reports paper low; the GEN2 driver reads it in its
+//                             status poll, pushes the device event into SDL's queue, and the main
+//                             thread polls it and hands it to the money acceptor's Ioctl (the
+//                             driver's poll pace, about a quarter of a second, is most of it)
+//   BM_BarePtyRead            the benchmark asks device-sim's other GEN2 printer for its status (ENQ)
+//                             on a pty it reads itself, after the same command to device-sim: the
+//                             anchor
 //
 //   bench_devices [--benchmark_repetitions=3]
 //
@@ -21,14 +23,16 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "drv/cabinet/TCabinetMoneyAcceptor.h"
 #include "drv/link/DriverConfig.h"
-#include "drv/printer/TicketPrinter.h"
+#include "drv/ticket/TicketPrinter.h"
 #include "game/devices/CabinetLights.h"
 #include "game/devices/DeviceEvent.h"
 #include "support/drv/DeviceSim.h"
@@ -72,7 +76,7 @@ void BM_BareCompare120(benchmark::State& state)
     }
 }
 
-// One simulator for both pty benchmarks: "bill" drives the stand-in driver, "raw" is read bare.
+// One simulator for both pty benchmarks: "bill" drives the GEN2 driver, "raw" is read bare.
 stationtest::DeviceSim& Sim()
 {
     static stationtest::DeviceSim* sim = new stationtest::DeviceSim({{"bill", "gen2"}, {"raw", "gen2"}});
@@ -82,16 +86,16 @@ stationtest::DeviceSim& Sim()
 void BM_EventPtyToIoctl(benchmark::State& state)
 {
     SDL_Init(SDL_INIT_EVENTS);
-    // A stand-in printer (our line format), so that one status line from the simulator is one event
-    // (paper low rising; the next line clears it again).
-    const int32_t codes[6] = {drvcfg::kPrinterCodes[0], drvcfg::kPrinterCodes[1], drvcfg::kPrinterCodes[2],
-                              drvcfg::kPrinterCodes[3], drvcfg::kPrinterCodes[4], drvcfg::kPrinterCodes[5]};
-    printer::PrinterHandle driver = printer::PrinterCreateGen2(Sim().Path("bill"), 0, false, codes);
+    ticketdrv::PrinterCodes codes;
+    std::copy(drvcfg::kPrinterCodes.begin(), drvcfg::kPrinterCodes.end(), codes.code);
+    ticketdrv::PrinterHandle driver = ticketdrv::PrinterCreate(ticketdrv::PrinterModel::Gen2, Sim().Path("bill"), 0, false, codes);
+    for (int i = 0; i < 200 && !ticketdrv::PrinterIsReady(driver); ++i) SDL_Delay(50);
     TCabinetMoneyAcceptor module;
     SDL_Event event;
     const int32_t paperLow = drvcfg::kPrinterCodes[drvcfg::PE_PAPER_LOW];
     for (auto _ : state) {
-        Sim().Command("send bill STATUS 25");
+        // Paper low rising is one event; cleared again (and seen cleared) before the next round.
+        Sim().Command("state bill paperlow 1");
         while (SDL_WaitEventTimeout(&event, 5000)) {
             if (event.type == SDL_USEREVENT && event.user.code == paperLow) {
                 benchmark::DoNotOptimize(module.Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT,
@@ -99,9 +103,10 @@ void BM_EventPtyToIoctl(benchmark::State& state)
                 break;
             }
         }
-        Sim().Command("send bill STATUS 17");
+        Sim().Command("state bill paperlow 0");
+        for (int i = 0; i < 200 && ticketdrv::PrinterIsPaperLow(driver); ++i) SDL_Delay(5);
     }
-    printer::PrinterDestroy(driver);
+    ticketdrv::PrinterDestroy(driver);
     SDL_Quit();
 }
 
@@ -110,15 +115,18 @@ void BM_BarePtyRead(benchmark::State& state)
     const int fd = ::open(Sim().Path("raw").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     char buffer[256];
     std::string pending;
+    const char enq = 0x05;
     for (auto _ : state) {
-        Sim().Command("send raw STATUS 25");
-        while (pending.find('\n') == std::string::npos) {
+        Sim().Command("state raw paperlow 1");
+        benchmark::DoNotOptimize(::write(fd, &enq, 1));
+        // The status reply ends with "P5|".
+        while (pending.find("P5|") == std::string::npos) {
             struct pollfd p {fd, POLLIN, 0};
             if (::poll(&p, 1, 5000) <= 0) break;
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n > 0) pending.append(buffer, static_cast<size_t>(n));
         }
-        pending.erase(0, pending.find('\n') + 1);
+        pending.clear();
     }
     ::close(fd);
 }

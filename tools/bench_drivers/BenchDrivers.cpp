@@ -1,5 +1,5 @@
 // Each driver idle-polling its peer (ID003, MEI, SSP validators; the GEN2 printer's and the eGalax touch
-// driver's 2 ms loops; the BrexaV6 and counters/switches boards) against a bare termios loop that sends the same poll to the same peer at the same
+// driver's 2 ms loops; the BrexaV6, Velto and counters/switches boards) against a bare termios loop that sends the same poll to the same peer at the same
 // pace: process CPU per wall second of each, in interleaved rounds (driver, bare, driver, bare, ...), and their
 // ratio. The peer's own thread answers both and is counted in both. The validators' start (the MEI's 16 s and
 // the SSP's 64 s waits) runs on a scaled clock and is not measured; the idle pace is never scaled. For the
@@ -17,6 +17,7 @@
 #include "drv/bill/codec/SspProtocol.h"
 #include "drv/board/BrexaV6Driver.h"
 #include "drv/board/CntSwBatDriver.h"
+#include "drv/board/VeltoDriver.h"
 #include "drv/board/codec/BrexaV6Protocol.h"
 #include "drv/board/codec/EasySerialProtocol.h"
 #include "drv/common/DriverClock.h"
@@ -298,6 +299,32 @@ void BM_BrexaV6PollVsBareTermios(benchmark::State& state)
     Report(state, driver, bare);
 }
 BENCHMARK(BM_BrexaV6PollVsBareTermios)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The Velto board polling its status every 20 ms (its peer in the Velto form), no firmware image.
+void BM_VeltoPollVsBareTermios(benchmark::State& state)
+{
+    drvpeers::BrexaV6Peer peer(drvpeers::BrexaV6Peer::Model::Velto);
+    Rig rig;
+    rig.create = [](const std::string& port) -> void* {
+        drvcfg::VeltoConfig config;
+        drvcfg::SetName(config.port, port);
+        std::copy(drvcfg::kVeltoCodes.begin(), drvcfg::kVeltoCodes.end(), config.codes);
+        return velto::VeltoCreate(config);
+    };
+    rig.destroy = [](void* d) { velto::VeltoDestroy(static_cast<velto::VeltoContext*>(d)); };
+    rig.upCode = drvcfg::kVeltoCodes[drvcfg::VB_COMM_OK];
+    rig.polls = [&peer] { return peer.Count(brexav6::CMD_STATUS_RQ); };
+    rig.barePoll = [](int n) {
+        easyserial::BoardPacket status;
+        status.cmd = brexav6::CMD_STATUS_RQ;
+        status.seq = static_cast<uint8_t>(1 + n % 255);   // never a repeat
+        uint8_t frame[easyserial::kMaxFrame + 1];
+        const size_t size = easyserial::EncodeFrame(easyserial::kBoardAddress, easyserial::EASYSERIAL_CRC_ARC, status, frame);
+        return std::vector<uint8_t>(frame, frame + size);
+    };
+    RunRows(state, peer, rig);
+}
+BENCHMARK(BM_VeltoPollVsBareTermios)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Latencies in microseconds of one getter called every millisecond for the window.
 std::vector<double> GetterLatencies(brexav6::BoardContext* driver)

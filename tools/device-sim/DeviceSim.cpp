@@ -3,6 +3,7 @@
 #include "drv/board/codec/BrexaV6Protocol.h"
 #include "drv/board/codec/CntSwBatProtocol.h"
 #include "drv/idreader/codec/OneWire.h"
+#include "drv/board/codec/VeltoProtocol.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,12 +25,6 @@ namespace {
 
 const char* const kKinds[] = {"id003", "ict", "mei", "ssp", "bscp", "ithaca950", "gen2", "velto", "brexav6", "cntswbat", "egalax", "pyrit", "ds2401"};
 
-std::string Upper(std::string s)
-{
-    for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return s;
-}
-
 std::vector<std::string> Words(const std::string& line)
 {
     std::vector<std::string> out;
@@ -46,7 +41,32 @@ int Int(const std::string& text, int def = 0)
     return end && *end == '\0' && !text.empty() ? static_cast<int>(v) : def;
 }
 
-int Le16(const std::vector<uint8_t>& b, size_t at) { return at + 1 < b.size() ? b[at] | (b[at + 1] << 8) : 0; }
+// Bytes in hexadecimal ("%" for none), and back (nothing for text that is not).
+std::string Hex(const uint8_t* data, size_t size)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    if (size == 0) return "%";
+    std::string out;
+    for (size_t i = 0; i < size; ++i) {
+        out.push_back(kDigits[data[i] >> 4]);
+        out.push_back(kDigits[data[i] & 0xF]);
+    }
+    return out;
+}
+std::optional<std::vector<uint8_t>> ParseHex(const std::string& text)
+{
+    std::vector<uint8_t> out;
+    if (text == "%") return out;
+    if (text.empty() || text.size() % 2 != 0) return std::nullopt;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        char* end = nullptr;
+        const std::string pair = text.substr(i, 2);
+        const long v = std::strtol(pair.c_str(), &end, 16);
+        if (!end || *end != '\0') return std::nullopt;
+        out.push_back(static_cast<uint8_t>(v));
+    }
+    return out;
+}
 
 // An ID003 command as "recv" shows it: its name, then its data in hexadecimal.
 std::string Id003Text(uint8_t command, const uint8_t* data, size_t size)
@@ -56,10 +76,10 @@ std::string Id003Text(uint8_t command, const uint8_t* data, size_t size)
         {0x44, "HOLD"},    {0x50, "ACK"},     {0x88, "VERSION"},  {0x89, "BOOT_VERSION"},
         {0xC0, "ENABLE_DENOMINATIONS"}, {0xC1, "SECURITY"}, {0xC3, "INHIBIT"}, {0xC6, "BARCODE"},
         {0xC7, "BAR_INHIBIT"}};
-    std::string out = devline::Hex(&command, 1);
+    std::string out = Hex(&command, 1);
     for (const auto& [code, name] : kNames)
         if (code == command) out = name;
-    if (size > 0) out += " " + devline::Hex(data, size);
+    if (size > 0) out += " " + Hex(data, size);
     return out;
 }
 
@@ -67,7 +87,7 @@ std::string Id003Text(uint8_t command, const uint8_t* data, size_t size)
 // "VARIANT", "JAM_QUERY", "ENABLE", "DISABLE", "NOTE_QUERY <index>".
 std::string EbdsText(uint8_t type, const uint8_t* data, size_t size)
 {
-    const std::string hex = devline::Hex(data, size);
+    const std::string hex = Hex(data, size);
     if (type == ebds::MT_OMNIBUS && size == 3) {
         if (data[1] == 0x10 || data[1] == 0x0C) return data[0] == 0x1F ? "START" : "PROBE";
         if (data[1] & 0x20) return "STACK";
@@ -91,16 +111,11 @@ std::string SspText(const uint8_t* data, size_t size)
         {0x01, "RESET"}, {0x02, "SET_INHIBITS"}, {0x03, "CMD_03"}, {0x07, "POLL"},
         {0x09, "DISABLE"}, {0x0A, "ENABLE"}, {0x11, "SYNC"},
     };
-    std::string text = devline::Hex(data, size);
+    std::string text = Hex(data, size);
     for (const auto& n : kNames)
-        if (size > 0 && n.first == data[0]) text = size > 1 ? std::string(n.second) + " " + devline::Hex(data + 1, size - 1) : n.second;
+        if (size > 0 && n.first == data[0]) text = size > 1 ? std::string(n.second) + " " + Hex(data + 1, size - 1) : n.second;
     return text;
 }
-// A hopper's words in a board's status reply: the unpaid coins and the (signed) stock, low byte first.
-constexpr size_t kUnpaidWord = 0;
-constexpr size_t kStockWord = 2;
-constexpr int kDefaultHopperStock = 500;
-
 } // namespace
 
 drvpeers::IBytePeer& Device::Peer() const
@@ -113,11 +128,11 @@ drvpeers::IBytePeer& Device::Peer() const
     if (galax) return *galax;
     if (pyrit) return *pyrit;
     if (onewire) return *onewire;
+    if (gen2) return *gen2;
+    if (ithaca) return *ithaca;
     return *id003;
 }
 
-bool Device::IsPrinter() const { return kind == "ithaca950" || kind == "gen2"; }
-bool Device::IsBoard() const { return kind == "velto"; }
 
 bool Simulator::Add(const std::string& name, const std::string& kind)
 {
@@ -155,6 +170,7 @@ bool Simulator::Add(const std::string& name, const std::string& kind)
     if (kind == "id003") d->id003 = std::make_unique<drvpeers::Id003Peer>();
     if (kind == "ict") d->ict = std::make_unique<drvpeers::IctPeer>();
     if (kind == "brexav6") d->brexa = std::make_unique<drvpeers::BrexaV6Peer>();
+    if (kind == "velto") d->brexa = std::make_unique<drvpeers::BrexaV6Peer>(drvpeers::BrexaV6Peer::Model::Velto);
     if (kind == "cntswbat") d->cntswbat = std::make_unique<drvpeers::CntSwBatPeer>();
     if (kind == "egalax") d->galax = std::make_unique<drvpeers::GalaxPeer>();
     if (kind == "pyrit") d->pyrit = std::make_unique<drvpeers::PyritPeer>();
@@ -162,13 +178,8 @@ bool Simulator::Add(const std::string& name, const std::string& kind)
     if (kind == "mei") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Mei);
     if (kind == "bscp") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Bscp);
     if (kind == "ssp") d->ssp = std::make_unique<drvpeers::SspPeer>();
-    if (d->IsBoard()) {
-        d->status[18] = 0x1F;   // coin acceptor, hoppers, bill validator and recycler online
-        d->status[12] = 0x04;   // external memory present
-        d->status[13] = d->status[15] = 1;
-        for (size_t h = 0; h < 2; ++h) d->SetHopperWord(h, kStockWord, kDefaultHopperStock);
-        d->eeprom.assign(1024, 0);
-    }
+    if (kind == "gen2") d->gen2 = std::make_unique<drvpeers::Gen2Peer>();
+    if (kind == "ithaca950") d->ithaca = std::make_unique<drvpeers::IthacaPeer>();
     mDevices.push_back(std::move(d));
     return true;
 }
@@ -220,63 +231,32 @@ void Simulator::SendRaw(Device& d, const std::string& bytes)
             break;
         }
     }
-    if (d.SpeaksProtocol())
-        Note(d.name + " < " + devline::Hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    else
-        Note(d.name + " < " + bytes.substr(0, bytes.size() - (bytes.empty() || bytes.back() != '\n' ? 0 : 1)));
-}
-
-void Simulator::Send(Device& d, const std::string& word, std::vector<std::string> args)
-{
-    SendRaw(d, devline::Encode(word, std::move(args)));
-}
-
-int Device::HopperWord(size_t hopper, size_t word) const
-{
-    const size_t at = (hopper == 0 ? 4 : 8) + word;
-    return static_cast<int16_t>(status[at] | (status[at + 1] << 8));
-}
-
-void Device::SetHopperWord(size_t hopper, size_t word, int value)
-{
-    const size_t at = (hopper == 0 ? 4 : 8) + word;
-    status[at] = static_cast<uint8_t>(value & 0xFF);
-    status[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
-
-void Simulator::SendStatus(Device& d)
-{
-    Send(d, "STATUS", {devline::Hex(d.status.data(), d.status.size())});
-}
-
-void Simulator::Ack(Device& d)
-{
-    if (d.holdAcks) ++d.heldAcks;
-    else Send(d, "ACK");
+    Note(d.name + " < " + Hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
 {
     for (size_t i = 0; i < size; ++i) {
         std::string text;
-        if (d.cntswbat || d.pyrit || d.onewire) {
-            break;   // the board's noted below; the readers' polls and bus slots are not noted
+        if (d.cntswbat || d.gen2 || d.ithaca || d.pyrit || d.onewire) {
+            break;   // noted below, from what the device made of them; the readers' polls and bus slots are not noted
         } else if (d.galax) {
             // The controller's commands, noted as "CMD <letter>".
             if (d.galaxFrames.Push(data[i]) == galax::ReplyAssembler::Step::Done) {
                 const uint8_t command = d.galaxFrames.Take().command;
                 text = command >= 0x20 && command < 0x7F ? std::string("CMD ") + static_cast<char>(command)
-                                                         : "CMD " + devline::Hex(&command, 1);
+                                                         : "CMD " + Hex(&command, 1);
             }
         } else if (d.brexa) {
             // The board link's frames, noted as "REQ <command> <hex data>".
             if (d.boardFrames.Feed(data[i]) == easyserial::FrameReceiver::Result::Frame) {
                 const uint8_t* f = d.boardFrames.Frame();
-                text = std::string("REQ ") + brexav6::FindCommandByCode(f[3]).name + " " +
-                       devline::Hex(f + 4, d.boardFrames.Length() - 6);
+                const char* name = d.kind == "velto" ? velto::FindCommandByCode(f[3]).name
+                                                     : brexav6::FindCommandByCode(f[3]).name;
+                text = std::string("REQ ") + name + " " + Hex(f + 4, d.boardFrames.Length() - 6);
             }
         } else if (d.ict) {
-            text = devline::Hex(data + i, 1);
+            text = Hex(data + i, 1);
         } else if (d.ebds) {
             const ebds::FrameReceiver::Result r = d.ebdsFrames.Feed(data[i]);
             if (r == ebds::FrameReceiver::Result::Frame)
@@ -308,131 +288,25 @@ void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
             ++d.notedRequests;
         }
     }
+    if (d.brexa) {
+        // A hopper's payout as it goes: "NAME hopper H paid N" at each coin.
+        for (int h = 1; h <= 2; ++h) {
+            const int paid = d.brexa->Paid(h);
+            if (paid == d.notedPaid[h - 1]) continue;
+            d.notedPaid[h - 1] = paid;
+            if (paid > 0) Note(d.name + " hopper " + std::to_string(h) + " paid " + std::to_string(paid));
+        }
+    }
+    for (const std::string& ticket : NewTickets(d)) {
+        d.received.push_back(ticket);
+        Note(d.name + " printed: " + ticket);
+    }
     if (!reply.empty()) SendRaw(d, std::string(reply.begin(), reply.end()));
 }
 
 void Simulator::OnBytes(Device& d, const char* data, size_t size)
 {
-    if (d.SpeaksProtocol()) {
-        OnProtocolBytes(d, reinterpret_cast<const uint8_t*>(data), size);
-        return;
-    }
-    d.splitter.Feed(data, size);
-    std::string text;
-    bool tooLong = false;
-    while (true) {
-        const bool got = d.splitter.Next(text, &tooLong);
-        if (tooLong) Send(d, "ERROR", {devline::ErrorText(devline::DecodeError::TooLong)});
-        if (!got) break;
-        OnLine(d, text);
-    }
-}
-
-void Simulator::OnLine(Device& d, const std::string& text)
-{
-    d.received.push_back(text);
-    Note(d.name + " > " + text);
-    if (d.muted) return;
-    const devline::Decoded decoded = devline::Decode(text);
-    if (!decoded.line) {
-        Send(d, "ERROR", {devline::ErrorText(decoded.error)});
-        return;
-    }
-    const devline::Line& line = *decoded.line;
-    if (line.word == "HELLO") {
-        Send(d, "HELLO", {Upper(d.kind)});
-    } else if (line.word == "POLL") {
-        if (d.IsPrinter()) Send(d, "STATUS", {std::to_string(d.flags)});
-        else SendStatus(d);
-    } else {
-        OnRequest(d, line);
-    }
-}
-
-void Simulator::OnRequest(Device& d, const devline::Line& line)
-{
-    const std::string& w = line.word;
-    if (d.IsPrinter()) {
-        if (w == "PRINT") {
-            if (!(d.flags & 1) || (d.flags & 32)) {
-                Send(d, "NAK", {"busy"});
-                return;
-            }
-            Send(d, "ACK");
-            if (d.holdAcks) {
-                d.flags |= 32;
-                d.jobHeld = true;
-            } else {
-                Send(d, "PRINTED");
-            }
-            return;
-        }
-        Send(d, "ACK");
-        return;
-    }
-    if (d.IsBoard() && w == "INIT") {
-        d.settings = devline::ParseHex(line.Arg(0)).value_or(std::vector<uint8_t>());
-        // Set up, the board takes coins until the station disables its coin acceptor: the station
-        // repeats only a disable when the link comes up.
-        d.coinEnabled = true;
-        Ack(d);
-        return;
-    }
-    if (d.IsBoard() && w == "REQ") {
-        const std::string& command = line.Arg(0);
-        const std::vector<uint8_t> data = devline::ParseHex(line.Arg(1)).value_or(std::vector<uint8_t>());
-        Ack(d);
-        if (command == "CMD_COIN_ACC_ENABLE") d.coinEnabled = true;
-        if (command == "CMD_COIN_ACC_DISABLE") d.coinEnabled = false;
-        const bool hopperPay = command == "CMD_H1_PAY" || command == "CMD_H2_PAY" || command == "CMD_H1_TEST_PAY" ||
-                               command == "CMD_H2_TEST_PAY";
-        const bool hopperCommand = command.rfind("CMD_H1_", 0) == 0 || command.rfind("CMD_H2_", 0) == 0;
-        const size_t hopper = hopperCommand && command[5] == '2' ? 1 : 0;
-        if (hopperPay) {
-            // A hopper pays what its stock holds; the rest stays unpaid and the hopper reports empty.
-            const int count = Le16(data, 0);
-            const int paid = std::min(count, std::max(0, d.HopperWord(hopper, kStockWord)));
-            const std::string device = std::to_string(hopper + 1);
-            d.SetHopperWord(hopper, kStockWord, d.HopperWord(hopper, kStockWord) - paid);
-            d.SetHopperWord(hopper, kUnpaidWord, count - paid);
-            Send(d, "PAYING", {device, std::to_string(count)});
-            if (paid > 0) Send(d, "PAID", {device, std::to_string(paid)});
-            SendStatus(d);
-            Send(d, count == paid ? "DONE" : "EMPTY", {device});
-        } else if (command == "CMD_BILL_DISPENSE_BILLS") {
-            const std::string count = std::to_string(data.empty() ? 0 : data[0]);
-            Send(d, "PAYING", {"3", count});
-            Send(d, "PAID", {"3", count});
-            Send(d, "DONE", {"3"});
-        } else if (hopperCommand && (command.find("_RESET") != std::string::npos ||
-                                     command.find("_UnPAY") != std::string::npos)) {
-            // The unpaid rest is cancelled (all of it on a reset, count coins on an unpay).
-            const int unpaid = d.HopperWord(hopper, kUnpaidWord);
-            d.SetHopperWord(hopper, kUnpaidWord, command.find("_RESET") != std::string::npos ? 0 : std::max(0, unpaid - Le16(data, 0)));
-            SendStatus(d);
-        } else if (hopperCommand && (command.find("_SET_STOCK") != std::string::npos ||
-                                     command.find("_REFIL") != std::string::npos)) {
-            const int stock = command.find("_REFIL") != std::string::npos ? d.HopperWord(hopper, kStockWord) : 0;
-            d.SetHopperWord(hopper, kStockWord, stock + Le16(data, 0));
-            SendStatus(d);
-        } else if (command == "CMD_BILL_STACK" && d.escrowChannel) {
-            Send(d, "BILL_STACKED", {std::to_string(d.escrowChannel)});
-            d.escrowChannel = 0;
-        } else if (command == "CMD_BILL_RETURN" && d.escrowChannel) {
-            Send(d, "BILL_RETURNED");
-            d.escrowChannel = 0;
-        } else if (command == "CMD_EXT_EEPROM_WRITE" && data.size() >= 3) {
-            const size_t at = static_cast<size_t>(Le16(data, 0));
-            for (size_t i = 3; i < data.size() && at + i - 3 < d.eeprom.size(); ++i) d.eeprom[at + i - 3] = data[i];
-        } else if (command == "CMD_EXT_EEPROM_READ" && data.size() >= 3) {
-            const size_t at = static_cast<size_t>(Le16(data, 0));
-            std::vector<uint8_t> out;
-            for (size_t i = 0; i < data[2] && at + i < d.eeprom.size(); ++i) out.push_back(d.eeprom[at + i]);
-            Send(d, "EEPROM_DATA", {devline::Hex(out)});
-        }
-        return;
-    }
-    Ack(d);
+    OnProtocolBytes(d, reinterpret_cast<const uint8_t*>(data), size);
 }
 
 std::vector<std::string> Simulator::Command(const std::string& text)
@@ -448,65 +322,8 @@ std::vector<std::string> Simulator::Command(const std::string& text)
     if (cmd == "quit") return {"ok bye"};
     Device* d = w.size() > 1 ? Find(w[1]) : nullptr;
     if (!d) return {"err no such device"};
-    if (d->SpeaksProtocol() && cmd != "mute" && cmd != "recv") return ProtocolCommand(*d, w);
-    if (cmd == "send") {
-        // The rest of the line after the name, as it is.
-        const size_t at = text.find(w[1], text.find(cmd) + cmd.size()) + w[1].size();
-        std::string rest = at < text.size() ? text.substr(at + 1) : std::string();
-        SendRaw(*d, rest + "\n");
-        return {"ok"};
-    }
-    if (cmd == "bill" && w.size() == 3) {
-        const int ch = Int(w[2]);
-        if (d->IsBoard()) {
-            const bool hold = d->settings.size() > 24 && d->settings[24] != 0;
-            d->escrowChannel = hold ? ch : 0;
-            Send(*d, "BILL_ESCROW", {std::to_string(ch)});
-            if (!hold) Send(*d, "BILL_STACKED", {std::to_string(ch)});
-        } else {
-            return {"err not a validator or board"};
-        }
-        return {"ok"};
-    }
-    if (cmd == "coin" && w.size() == 3 && d->IsBoard()) {
-        if (!d->coinEnabled) return {"err the coin acceptor is disabled"};
-        Send(*d, "COIN", {w[2]});
-        return {"ok"};
-    }
-    if (cmd == "set" && w.size() >= 4) {
-        if (w[2] == "byte" && w.size() == 5 && d->IsBoard()) {
-            const int i = Int(w[3], -1);
-            if (i < 0 || i >= static_cast<int>(d->status.size())) return {"err byte index"};
-            d->status[static_cast<size_t>(i)] = static_cast<uint8_t>(Int(w[4]));
-            return {"ok"};
-        }
-        if (w[2] == "flags" && d->IsPrinter()) {
-            d->flags = Int(w[3]);
-            return {"ok"};
-        }
-        return {"err set what"};
-    }
-    if (cmd == "stock" && w.size() == 4 && d->IsBoard()) {
-        const int hopper = Int(w[2]);
-        if (hopper != 1 && hopper != 2) return {"err hopper 1 or 2"};
-        d->SetHopperWord(static_cast<size_t>(hopper - 1), kStockWord, Int(w[3]));
-        return {"ok"};
-    }
-    if ((cmd == "mute" || cmd == "hold") && w.size() == 3) {
-        const bool on = w[2] != "0";
-        if (cmd == "mute") {
-            d->muted = on;
-        } else {
-            d->holdAcks = on;
-            for (; !on && d->heldAcks > 0; --d->heldAcks) Send(*d, "ACK");
-        }
-        return {"ok"};
-    }
-    if (cmd == "finish" && d->IsPrinter()) {
-        if (!d->jobHeld) return {"err no job"};
-        d->jobHeld = false;
-        d->flags &= ~32;
-        Send(*d, "PRINTED");
+    if (cmd == "mute" && w.size() == 3) {
+        d->muted = w[2] != "0";
         return {"ok"};
     }
     if (cmd == "recv" && w.size() == 3) {
@@ -515,7 +332,7 @@ std::vector<std::string> Simulator::Command(const std::string& text)
         for (size_t i = from; i < d->received.size(); ++i) out.push_back("> " + d->received[i]);
         return out;
     }
-    return {"err unknown command"};
+    return ProtocolCommand(*d, w);
 }
 
 // The commands of the validators played in their own protocol.
@@ -527,6 +344,11 @@ std::vector<std::string> Simulator::BrexaCommand(Device& d, const std::vector<st
         const int ch = Int(w[2]);
         if (ch < 1 || ch > 8) return {"err channels 1 to 8"};
         b.InsertCoin(ch);
+    } else if (cmd == "set" && w.size() == 5 && w[2] == "byte") {
+        // A status answer byte held at a value until "set NAME byte I -1".
+        const int at = Int(w[3], -1);
+        if (at < 0 || at > 37) return {"err byte index"};
+        b.HoldStatusByte(static_cast<size_t>(at), Int(w[4], -1));
     } else if (cmd == "set" && w.size() == 4 && w[2] == "doors") {
         // The door byte as the board reports it.
         d.doors = static_cast<uint8_t>(Int(w[3]));
@@ -597,7 +419,7 @@ std::string Simulator::CntSwBatText(const drvpeers::CntSwBatPeer::Request& r)
     } else {
         const cntswbat::CntSwBatCommand* row = cntswbat::FindCommandByCode(r.cmd);
         text = row ? row->name : "CMD_" + std::to_string(r.cmd);
-        if (!data.empty()) text += " " + devline::Hex(data.data(), data.size());
+        if (!data.empty()) text += " " + Hex(data.data(), data.size());
     }
     // A request the board did not carry out (a repeat answered DUP, an error, silence).
     return r.carriedOut ? text : "NOT DONE " + text;
@@ -673,7 +495,7 @@ std::vector<std::string> Simulator::OneWireCommand(Device& d, const std::vector<
     const std::string& cmd = w[0];
     if (cmd == "key" && w.size() == 3) {
         // The ROM in hexadecimal, family code first; seven bytes get their CRC appended.
-        const std::optional<std::vector<uint8_t>> rom = devline::ParseHex(w[2]);
+        const std::optional<std::vector<uint8_t>> rom = ParseHex(w[2]);
         if (!rom || (rom->size() != 7 && rom->size() != 8)) return {"err 7 or 8 bytes in hexadecimal"};
         std::array<uint8_t, 8> bytes{};
         std::copy(rom->begin(), rom->end(), bytes.begin());
@@ -688,6 +510,73 @@ std::vector<std::string> Simulator::OneWireCommand(Device& d, const std::vector<
     return {"ok"};
 }
 
+// A printed ticket as text: "TICKET " and its texts separated by "|". GEN2: the print command's
+// template, copies and data positions; Ithaca 950: the ticket's lines, the object selections left
+// out.
+std::vector<std::string> Simulator::NewTickets(Device& d)
+{
+    std::vector<std::string> out;
+    if (d.gen2) {
+        const std::vector<std::string> printed = d.gen2->Printed();
+        for (; d.notedTickets < printed.size(); ++d.notedTickets) {
+            const std::string& c = printed[d.notedTickets];   // "^P|...|^"
+            out.push_back("TICKET " + (c.size() >= 5 ? c.substr(3, c.size() - 5) : std::string()));
+        }
+    } else if (d.ithaca) {
+        const std::vector<std::vector<uint8_t>> tickets = d.ithaca->Tickets();
+        for (; d.notedTickets < tickets.size(); ++d.notedTickets) {
+            const std::vector<uint8_t>& t = tickets[d.notedTickets];
+            std::string text;
+            for (size_t i = 0; i < t.size(); ++i) {
+                if (t[i] == 0x1D) i += 2;   // GS 'O' n
+                else if (t[i] == 0x0D) text += '|';
+                else if (t[i] != 0x0C) text += static_cast<char>(t[i]);
+            }
+            if (!text.empty() && text.back() == '|') text.pop_back();
+            out.push_back("TICKET " + text);
+        }
+    }
+    return out;
+}
+
+// The ticket printers' conditions ("state NAME WHAT 1|0") and the held ticket ("hold NAME 1|0").
+std::vector<std::string> Simulator::PrinterCommand(Device& d, const std::vector<std::string>& w)
+{
+    const std::string& cmd = w[0];
+    if (cmd == "hold" && w.size() == 3) {
+        if (d.gen2) d.gen2->Hold(w[2] != "0");
+        else d.ithaca->Hold(w[2] != "0");
+        return {"ok"};
+    }
+    if (cmd != "state" || w.size() != 4) return {"err unknown command for " + d.kind};
+    const std::string& what = w[2];
+    const bool on = w[3] != "0";
+    // GEN2: flag byte and bit; Ithaca 950: status byte and bit (paper out: the paper-loaded bit cleared).
+    struct Condition {
+        const char* name;
+        int gen2Byte;
+        uint8_t gen2Bit;
+        int ithacaByte;
+        uint8_t ithacaBit;
+    };
+    static const Condition kConditions[] = {
+        {"paperout", 1, 0x04, 4, 0x02}, {"paperlow", 4, 0x01, 4, 0x01}, {"headup", 1, 0x08, 3, 0x08},
+        {"chassis", 5, 0x04, 3, 0x10},  {"jam", 4, 0x02, 4, 0x80},      {"busy", 3, 0x08, 4, 0x40},
+        {"fault", 1, 0x10, 0, 0},       {"powerup", 5, 0x01, 0, 0},
+    };
+    for (const Condition& c : kConditions) {
+        if (what != c.name) continue;
+        if (d.gen2) {
+            d.gen2->SetFlag(c.gen2Byte, c.gen2Bit, on);
+        } else {
+            if (c.ithacaByte == 0) return {"err no " + what + " on " + d.kind};
+            d.ithaca->SetBits(c.ithacaByte, c.ithacaBit, what == "paperout" ? !on : on);
+        }
+        return {"ok"};
+    }
+    return {"err conditions: paperout, paperlow, headup, chassis, jam, busy, fault, powerup"};
+}
+
 std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector<std::string>& w)
 {
     const std::string& cmd = w[0];
@@ -696,6 +585,7 @@ std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector
     if (d.galax) return GalaxCommand(d, w);
     if (d.pyrit) return PyritCommand(d, w);
     if (d.onewire) return OneWireCommand(d, w);
+    if (d.gen2 || d.ithaca) return PrinterCommand(d, w);
     if (cmd == "bill" && w.size() == 3) {
         const int ch = Int(w[2]);
         if (d.id003) {
@@ -723,7 +613,7 @@ std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector
     }
     if (cmd == "escrow" && w.size() >= 2 && d.id003) {
         // Escrow data as they are, in hexadecimal ("escrow bill" alone: none).
-        const std::optional<std::vector<uint8_t>> data = devline::ParseHex(w.size() > 2 ? w[2] : "%");
+        const std::optional<std::vector<uint8_t>> data = ParseHex(w.size() > 2 ? w[2] : "%");
         if (!data) return {"err hexadecimal data"};
         if (!d.id003->InsertEscrow(*data)) return {"err the validator is not accepting"};
         return {"ok"};
@@ -748,7 +638,7 @@ std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector
     }
     if (d.ssp && cmd == "event" && w.size() >= 3) {
         // Event bytes for the next poll reply, in hexadecimal ("event bill E3": cassette removed).
-        const std::optional<std::vector<uint8_t>> data = devline::ParseHex(w[2]);
+        const std::optional<std::vector<uint8_t>> data = ParseHex(w[2]);
         if (!data) return {"err hexadecimal data"};
         d.ssp->QueuePoll(*data);
         return {"ok"};

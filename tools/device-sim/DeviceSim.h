@@ -2,15 +2,16 @@
 // The simulator's devices and its command loop (see README.md). One thread: the loop polls the
 // pty masters and the command input.
 #include "drv/bill/codec/Id003Protocol.h"
-#include "drv/line/DeviceLine.h"
 #include "drv/bill/codec/EbdsProtocol.h"
 #include "drv/bill/codec/SspProtocol.h"
 #include "support/drv/peers/BrexaV6Peer.h"
 #include "support/drv/peers/CntSwBatPeer.h"
 #include "support/drv/peers/EbdsPeer.h"
 #include "support/drv/peers/GalaxPeer.h"
+#include "support/drv/peers/Gen2Peer.h"
 #include "support/drv/peers/Id003Peer.h"
 #include "support/drv/peers/IctPeer.h"
+#include "support/drv/peers/IthacaPeer.h"
 #include "support/drv/peers/OneWirePeer.h"
 #include "support/drv/peers/PyritPeer.h"
 #include "support/drv/peers/SspPeer.h"
@@ -30,11 +31,8 @@ struct Device {
     std::string path;   // the station's end
     int master = -1;
     int slave = -1;     // kept open so the master never sees a hang-up between station runs
-    devline::LineSplitter splitter;
     std::vector<std::string> received;
     bool muted = false;
-    bool holdAcks = false;
-    int heldAcks = 0;
     // validators in their own protocol (id003, ict, mei, bscp, ssp): the device peers of the tests
     std::unique_ptr<drvpeers::Id003Peer> id003;
     std::unique_ptr<drvpeers::IctPeer> ict;
@@ -43,9 +41,10 @@ struct Device {
     id003::FrameReceiver frames;   // what the station sent, for the log and "recv"
     ebds::FrameReceiver ebdsFrames;
     ssp::FrameReceiver sspFrames{0};
-    // the BrexaV6 board on its board link
+    // the BrexaV6 and Velto boards on their board link
     std::unique_ptr<drvpeers::BrexaV6Peer> brexa;
     uint8_t doors = 0;
+    int notedPaid[2] = {};   // the coins each hopper's payout was last noted at
     easyserial::FrameReceiver boardFrames{easyserial::kBoardAddress, easyserial::EASYSERIAL_CRC_ARC};
     // the counters/switches board on its hex-text link
     std::unique_ptr<drvpeers::CntSwBatPeer> cntswbat;
@@ -57,24 +56,12 @@ struct Device {
     std::unique_ptr<drvpeers::PyritPeer> pyrit;
     // the 1-Wire bus with a DS2401 key
     std::unique_ptr<drvpeers::OneWirePeer> onewire;
-    // boards in our line format
-    int escrowChannel = 0;
-    // printers
-    int flags = 1 | 16;   // ready, paper loaded
-    bool jobHeld = false;
-    // boards
-    std::array<uint8_t, 32> status{};
-    std::vector<uint8_t> settings;
-    std::vector<uint8_t> eeprom;
-    bool coinEnabled = false;
+    // the ticket printers in their own protocols
+    std::unique_ptr<drvpeers::Gen2Peer> gen2;
+    std::unique_ptr<drvpeers::IthacaPeer> ithaca;
+    size_t notedTickets = 0;   // the printed tickets noted so far
 
-    bool SpeaksProtocol() const { return id003 || ict || ebds || ssp || brexa || cntswbat || galax || pyrit || onewire; }
-    drvpeers::IBytePeer& Peer() const;   // the peer of a device that speaks its own protocol
-    bool IsPrinter() const;
-    bool IsBoard() const;   // the Velto board (our line format)
-    // A hopper's (0, 1) word of the status reply at offset word (0 unpaid, 2 stock).
-    int HopperWord(size_t hopper, size_t word) const;
-    void SetHopperWord(size_t hopper, size_t word, int value);
+    drvpeers::IBytePeer& Peer() const;
 };
 
 class Simulator {
@@ -91,9 +78,6 @@ public:
 
 private:
     Device* Find(const std::string& name);
-    void Send(Device& d, const std::string& word, std::vector<std::string> args = {});
-    // A board's status reply as it is now.
-    void SendStatus(Device& d);
     void SendRaw(Device& d, const std::string& bytes);
     void OnBytes(Device& d, const char* data, size_t size);
     void OnProtocolBytes(Device& d, const uint8_t* data, size_t size);
@@ -104,9 +88,9 @@ private:
     std::vector<std::string> PyritCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> OneWireCommand(Device& d, const std::vector<std::string>& w);
     static std::string CntSwBatText(const drvpeers::CntSwBatPeer::Request& r);
-    void OnLine(Device& d, const std::string& text);
-    void OnRequest(Device& d, const devline::Line& line);
-    void Ack(Device& d);
+    std::vector<std::string> PrinterCommand(Device& d, const std::vector<std::string>& w);
+    // The tickets the printer printed since the last call, as text.
+    static std::vector<std::string> NewTickets(Device& d);
     void Note(const std::string& text) const;
 
     std::vector<std::unique_ptr<Device>> mDevices;

@@ -216,17 +216,17 @@ TEST_F(DeviceEventTableTest, TheVeltoBoardGetsItsLightsAgainWhenItsLinkComesBack
     ASSERT_TRUE(stationtest::WaitFor([&] { return m.IsCoinBoardOnline(); }, 10000));
     devices::LightTable table{};
     table[0] = devices::LightStep{1, 0, 1, 10, 5, 3};
-    app->PostAction("KeyLightSet", reinterpret_cast<void*>(intptr_t{0x10005}), wsfwk_sdl2::AHT_ANY);
+    app->PostAction("KeyLightSet", reinterpret_cast<void*>(intptr_t{0x1002A}), wsfwk_sdl2::AHT_ANY);   // lamp 0 on
     app->PostAction("SetRGBSemaphore", &table, wsfwk_sdl2::AHT_ANY);
     actions->Drain();
     // The colour bits (red and blue) and the step's extra byte for the three other values.
     sim.WaitForReceived("coin", "REQ CMD_SEMAPHORE_SET 0705030303", 1);
-    sim.WaitForReceived("coin", "REQ CMD_LIGHTS_SET", 1);
+    sim.WaitForReceived("coin", "REQ CMD_LIGHTS_SET 010000000000000001", 1);
     const size_t from = sim.Received("coin").size();
     // The board's link comes back: the remembered lamp code and tower light step go out again.
     EXPECT_EQ(Event(drvcfg::kVeltoCodes[drvcfg::VB_COMM_OK], 0), 1);
     sim.WaitForReceived("coin", "REQ CMD_SEMAPHORE_SET 0705030303", 1, from);
-    sim.WaitForReceived("coin", "REQ CMD_LIGHTS_SET", 1, from);
+    sim.WaitForReceived("coin", "REQ CMD_LIGHTS_SET 010000000000000001", 1, from);
 }
 
 TEST_F(DeviceEventTableTest, UnloadSparesTheBrexaV6BoardOfTheSystemDevices)

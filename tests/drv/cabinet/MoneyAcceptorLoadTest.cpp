@@ -3,7 +3,7 @@
 // coins, and the station locks the module adds.
 #include "MoneyAcceptorFixture.h"
 
-#include "drv/printer/TicketPrinter.h"
+#include "drv/ticket/TicketPrinter.h"
 #include "fwk/locks/TLocks.h"
 #include "support/fwk/WaitFor.h"
 
@@ -81,14 +81,16 @@ TEST_F(MoneyAcceptorTest, TypeValueChoosesTheDriver)
         else
             EXPECT_EQ(m.GetBillAcceptorStatus(), "Not ready");
         EXPECT_EQ(m.GetCoinAcceptorStatus(), c.board == CoinKind::Velto ? "Ready" : "NONE");
-        // The ID003 driver writes its own status, version and port while it runs (a driver of the
-        // case before may still have written after `before`): only the module's writes count.
+        // The drivers write their own status and version (and the board its port again) while they
+        // run (a driver of the case before may still have written after `before`): only the
+        // module's writes count.
         const std::vector<std::string> all = StatusWrites();
         std::vector<std::string> writes;
         for (auto it = all.begin() + static_cast<long>(before); it != all.end(); ++it) {
-            const bool driverState = (it->rfind("bill.status=", 0) == 0 || it->rfind("bill.version=", 0) == 0) &&
-                                     *it != "bill.status=-" && *it != "bill.version=-";
-            const bool portAgain = it->rfind("bill.port=", 0) == 0 && Has(writes, *it);
+            const std::string key = it->substr(0, it->find('='));
+            const std::string file = key.substr(key.find('.') + 1);
+            const bool driverState = (file == "status" || file == "version") && it->substr(key.size()) != "=-";
+            const bool portAgain = file == "port" && Has(writes, *it);
             if (!driverState && !portAgain) writes.push_back(*it);
         }
         ASSERT_GE(writes.size(), 16u);
@@ -114,23 +116,22 @@ TEST_F(MoneyAcceptorTest, RefusedPortsLeaveTheDeviceAbsent)
     StoreType("TICKET_TYPE", 0x402000);
     StoreType("COIN_SYS_TYPE", 0x81000);
     app->SetParam("BILL_ACC_PORT", "/etc/passwd");
-    app->SetParam("TICKET_PORT", "/dev/null");      // no pty
+    app->SetParam("TICKET_PORT", "/dev/null");      // no pty: the printer's driver keeps trying it
     app->SetParam("COIN_SYS_PORT", "ttyUSB0;reboot");
     TCabinetMoneyAcceptor& m = LoadModule();
     EXPECT_EQ(m.GetBillDriver(), nullptr);
     EXPECT_EQ(log.Count("load ERROR"), 1);
-    EXPECT_EQ(m.GetTicketPrinter(), nullptr);
-    EXPECT_EQ(m.GetTicketPrinterStatus(), "GEN2 COM Error");
+    EXPECT_NE(m.GetTicketPrinter(), nullptr);
+    EXPECT_EQ(m.GetTicketPrinterStatus(), "Driver loaded");
     EXPECT_EQ(m.GetCoinBoard(), nullptr);
     EXPECT_EQ(m.GetCoinAcceptorStatus(), "Velto COM Error");
     EXPECT_EQ(log.Count("BILL_ACC_PORT \"/etc/passwd\" refused"), 1);
     EXPECT_EQ(log.Count("COIN_SYS_PORT \"ttyUSB0;reboot\" refused"), 1);
-    EXPECT_GE(log.Count("GEN2: cannot open /dev/null"), 1);
     // Every operation sees no device.
     EXPECT_TRUE(m.IsBillAcceptorOnline()) << "a validator without a driver counts as online";
     EXPECT_EQ(m.ResetPayout(1, 0), -1);
     EXPECT_FALSE(m.IsCoinBoardOnline());
-    EXPECT_FALSE(m.IsTicketPrinterReady()) << "a printer type without its driver is not ready";
+    EXPECT_FALSE(m.IsTicketPrinterReady()) << "a printer that never answered is not ready";
 }
 
 TEST_F(MoneyAcceptorTest, PortDerivedFromTheBrexaV6Port)

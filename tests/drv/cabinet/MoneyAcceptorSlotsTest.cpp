@@ -4,7 +4,7 @@
 #include "MoneyAcceptorFixture.h"
 
 #include "drv/board/CoinBoard.h"
-#include "drv/link/TLineDriver.h"
+#include "drv/common/DriverClock.h"
 #include "support/fwk/WaitFor.h"
 
 #include <cstring>
@@ -42,7 +42,7 @@ protected:
         sim->Command("set coin byte " + std::to_string(index) + " " + std::to_string(value));
         // Seen once the next status reply came in.
         const size_t from = sim->Received("coin").size();
-        sim->WaitForReceived("coin", "POLL", 2, from);
+        sim->WaitForReceived("coin", "REQ CMD_STATUS_RQ", 2, from);
     }
 
     std::unique_ptr<stationtest::DeviceSim> sim;
@@ -82,7 +82,7 @@ TEST_F(VeltoSlotsTest, HopperAndRecyclerRequestsWithTheirBytes)
             EXPECT_EQ(module->ResumePayout(1), 0);
             EXPECT_EQ(NextRequest("CMD_H1_RESUME"), "REQ CMD_H1_RESUME %");
             for (const std::string& l : sim->Received("coin", before))
-                EXPECT_TRUE(l == "POLL" || l == "REQ CMD_H1_RESUME %") << l;
+                EXPECT_TRUE(l == "REQ CMD_STATUS_RQ %" || l == "REQ CMD_H1_RESUME %") << l;
         }
     }
     // External memory: 246 bytes go as one request of 249 data bytes; 247 are refused.
@@ -151,23 +151,28 @@ TEST_F(VeltoSlotsTest, AcceptanceLimitWritesTheBlockOnlyOnAChange)
 {
     LoadWith({{"COIN_1_VALUE", "20"}, {"COIN_2_VALUE", "100"}, {"COIN_3_VALUE", "200"}, {"COIN_4_VALUE", "1000"},
               {"BILL_1_VALUE", "5"}, {"BILL_2_VALUE", "10"}});
-    const size_t inits = sim->WaitForReceived("coin", "INIT", 1).size();
+    const size_t inits = sim->WaitForReceived("coin", "REQ CMD_INIT", 1).size();
+    // Coins 1 to 4 (CMD_INIT bytes 13 to 16: their channel codes, 0 when off) and bills 1 and 2
+    // (byte 23, bits 0 and 1).
     auto flags = [](const std::string& init) {
-        const std::vector<uint8_t> block = devline::ParseHex(init.substr(5)).value_or(std::vector<uint8_t>());
+        const std::string hex = init.substr(std::string("REQ CMD_INIT ").size());
+        std::vector<uint8_t> block;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2) block.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
         std::string out;
-        for (size_t i : {0, 1, 2, 3, 13, 14}) out += block.size() > i && block[i] ? '1' : '0';
+        for (size_t i : {13, 14, 15, 16}) out += block.size() > i && block[i] ? '1' : '0';
+        for (int bit : {0, 1}) out += block.size() > 23 && (block[23] >> bit & 1) ? '1' : '0';
         return out;
     };
-    EXPECT_EQ(flags(sim->WaitForReceived("coin", "INIT", 1)[0]), "111111");
+    EXPECT_EQ(flags(sim->WaitForReceived("coin", "REQ CMD_INIT", 1)[0]), "111111");
     module->SetInhibitMasks(500);
-    std::vector<std::string> all = sim->WaitForReceived("coin", "INIT", inits + 1);
+    std::vector<std::string> all = sim->WaitForReceived("coin", "REQ CMD_INIT", inits + 1);
     EXPECT_EQ(flags(all.back()), "111010") << "coin 4 (10.00) and bill 2 (10.00) are over 5.00";
     EXPECT_EQ(module->GetAcceptanceLimit(), 500u);
     EXPECT_EQ(log.Count("Coin: Inhibiting coin(i+1)=4"), 1);
     EXPECT_EQ(log.Count("Bill: Inhibiting bill(i+1)=2"), 1);
     module->SetInhibitMasks(500);
     module->SetInhibitMasks(-1);
-    all = sim->WaitForReceived("coin", "INIT", inits + 2);
+    all = sim->WaitForReceived("coin", "REQ CMD_INIT", inits + 2);
     EXPECT_EQ(all.size(), inits + 2) << "the second 500 wrote nothing";
     EXPECT_EQ(flags(all.back()), "111111");
     EXPECT_EQ(module->GetAcceptanceLimit(), 0xFFFFFFFFu);
@@ -191,10 +196,7 @@ TEST_F(VeltoSlotsTest, TestModeIsRefusedWhileAHopperOwesCoins)
 
 TEST_F(VeltoSlotsTest, LinkDownRequestsAreNotPassedOn)
 {
-    struct Silence {
-        unsigned old = drvlink::Timing().silenceMs.exchange(300);
-        ~Silence() { drvlink::Timing().silenceMs = old; }
-    } silence;
+    drvcommon::ScopedTimeScale faster(20);   // the board's liveness limits
     LoadWith({});
     sim->Command("mute coin 1");
     ASSERT_TRUE(stationtest::WaitFor([&] { return !module->IsCoinBoardOnline(); }, 10000));

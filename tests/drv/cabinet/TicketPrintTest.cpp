@@ -2,8 +2,8 @@
 // barcode a secret never in the change log), the reprint marked as a duplicate, the value in words,
 // the printer's state and its faults.
 #include "MoneyAcceptorFixture.h"
-#include "drv/line/DeviceLine.h"
-#include "drv/printer/TicketPrinter.h"
+#include "drv/common/DriverClock.h"
+#include "drv/ticket/codec/TicketFields.h"
 #include "fwk/locks/TLocks.h"
 #include "support/db/MeterRows.h"
 #include "support/db/TestDatabase.h"
@@ -36,16 +36,22 @@ protected:
         EXPECT_TRUE(stationtest::WaitFor([&] { return m.IsTicketPrinterReady(); }, 10000)) << "printer ready";
         return m;
     }
-    // The texts of the print jobs the printer got from index from on, without the layout, once it
-    // got at least count of them.
+    // The tickets the printer printed from index from on, each as its texts (GEN2: the template and
+    // copies first, then the data positions; Ithaca 950: the lines), once it printed count of them.
     std::vector<std::vector<std::string>> Jobs(const std::string& printer, size_t from = 0, size_t count = 0)
     {
-        if (count) sim.WaitForReceived(printer, "PRINT", count, from);
+        if (count) sim.WaitForReceived(printer, "TICKET ", count, from);
         std::vector<std::vector<std::string>> jobs;
         for (const std::string& line : sim.Received(printer, from)) {
-            const devline::Decoded d = devline::Decode(line);
-            if (d.line && d.line->word == "PRINT")
-                jobs.emplace_back(d.line->args.begin() + 1, d.line->args.end());
+            if (line.rfind("TICKET ", 0) != 0) continue;
+            std::vector<std::string> texts;
+            for (size_t at = 7;;) {
+                const size_t bar = line.find('|', at);
+                texts.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+                if (bar == std::string::npos) break;
+                at = bar + 1;
+            }
+            jobs.push_back(texts);
         }
         return jobs;
     }
@@ -55,8 +61,13 @@ protected:
         return stationtest::QueryNumber(db, "SELECT COUNT(*) FROM " + where, kStation);
     }
 
+    drvcommon::ScopedTimeScale scale{5};
     stationtest::DeviceSim sim{{"gen2", "gen2"}, {"ithaca", "ithaca950"}};
 };
+
+// Where the GEN2's cashable template puts the validation number, the title, the amount in words
+// and the barcode.
+constexpr size_t kGen2Number = 2, kGen2Title = 3, kGen2Words = 12, kGen2Barcode = 17;
 
 TEST_F(TicketPrintTest, EachModelGetsItsTextsAndARealTicketIsRememberedWithItsBarcodeSecret)
 {
@@ -64,9 +75,11 @@ TEST_F(TicketPrintTest, EachModelGetsItsTextsAndARealTicketIsRememberedWithItsBa
     ASSERT_TRUE(m.PrintTicket(SampleTicket("000000000000001234", kBarcode), false));
     const auto gen2 = Jobs("gen2", 0, 1);
     ASSERT_EQ(gen2.size(), 1u);
-    EXPECT_EQ(gen2[0], (std::vector<std::string>{"000000000000001234", "CASINO", "Sub1", "Sub2", "EUR 12.50", "TWELVE",
-                                                 "CASHOUT_TICKET", "2026-12-15", "10:00", "TID-7", "000000000000001234",
-                                                 "30_days", "M-42", kBarcode, "VOID_AFTER", "VALIDATION"}));
+    // The cashable template "9", one copy, its data positions: the amount and the type text in the
+    // printer's order, the void-after caption before its value, the validation caption.
+    EXPECT_EQ(gen2[0], (std::vector<std::string>{"9", "1", "000000000000001234", "CASINO", "Sub1", "Sub2", "CASHOUT_TICKET",
+                                                 "VALIDATION", "000000000000001234", "2026-12-15", "10:00", "TID-7",
+                                                 "TWELVE", "", "EUR 12.50", "VOID_AFTER 30_days", "M-42", kBarcode}));
     EXPECT_EQ(log.Count("Printing with GEN2 for Ticket: **************1234"), 1);
     EXPECT_EQ(log.Count(kBarcode), 0);
     // The thirteen texts in the database, read on a connection of the test's own; the barcode
@@ -81,14 +94,14 @@ TEST_F(TicketPrintTest, EachModelGetsItsTextsAndARealTicketIsRememberedWithItsBa
     EXPECT_TRUE(app->GetParam("TICKET_P_BARCODE", 15)->IsSecret());
     EXPECT_EQ(app->GetParam("TICKET_P_MAIN_TITLE", 15)->GetValue(), "CASINO");
 
-    // The Ithaca gets fourteen texts, without the captions.
+    // The Ithaca gets fourteen texts, without the captions, in its cashable layout's lines.
     TCabinetMoneyAcceptor& ithaca = LoadPrinter(devices::DT_PRINTER_ITHACA950);
     ASSERT_TRUE(ithaca.PrintTicket(SampleTicket("000000000000005678", kBarcode), false));
     const auto jobs = Jobs("ithaca", 0, 1);
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0], (std::vector<std::string>{"000000000000005678", "CASINO", "Sub1", "Sub2", "EUR 12.50", "TWELVE",
-                                                 "CASHOUT_TICKET", "2026-12-15", "10:00", "TID-7", "000000000000005678",
-                                                 "30_days", "M-42", kBarcode}));
+    EXPECT_EQ(jobs[0], (std::vector<std::string>{"000000000000005678", "CASINO", "Sub1", "Sub2", "CASHOUT_TICKET",
+                                                 "000000000000005678", "2026-12-15", "10:00", "TID-7", "TWELVE",
+                                                 "EUR 12.50", "30_days", "M-42", kBarcode}));
 }
 
 TEST_F(TicketPrintTest, ARefusedOrTestTicketChangesNothingRemembered)
@@ -100,7 +113,7 @@ TEST_F(TicketPrintTest, ARefusedOrTestTicketChangesNothingRemembered)
     EXPECT_FALSE(m.PrintTicket(SampleTicket("000000000000001234", "12345678901234567", "NOT_STORED"), false));
     EXPECT_TRUE(Jobs("gen2").empty());
     // A test print is printed but not remembered.
-    EXPECT_TRUE(m.PrintTicket(SampleTicket(printer::kTestTicketNumber, kBarcode, "NOT_STORED"), true));
+    EXPECT_TRUE(m.PrintTicket(SampleTicket(ticket::kDemoNumber, kBarcode, "NOT_STORED"), true));
     EXPECT_EQ(Jobs("gen2", 0, 1).size(), 1u);
     EXPECT_EQ(app->GetParam("TICKET_P_MAIN_TITLE", 15)->GetValue(), "EARLIER");
     EXPECT_EQ(app->GetParam("TICKET_PRINT_TRY", 15)->GetValue(), "000000000000000077");
@@ -155,10 +168,10 @@ TEST_F(TicketPrintTest, EveryReprintIsMarkedAsADuplicateOnce)
             continue;
         }
         ASSERT_EQ(jobs.size(), 1u);
-        EXPECT_EQ(jobs[0][0], c.tried);
-        EXPECT_EQ(jobs[0][1], c.printedTitle);
-        EXPECT_EQ(jobs[0][5], TCabinetMoneyAcceptor::TicketValueInWords(c.value));
-        EXPECT_EQ(jobs[0][13], kBarcode);
+        EXPECT_EQ(jobs[0][kGen2Number], c.tried);
+        EXPECT_EQ(jobs[0][kGen2Title], c.printedTitle);
+        EXPECT_EQ(jobs[0][kGen2Words], TCabinetMoneyAcceptor::TicketValueInWords(c.value));
+        EXPECT_EQ(jobs[0][kGen2Barcode], kBarcode);
         EXPECT_EQ(app->GetParam("TICKET_P_MAIN_TITLE", 15)->GetValue(), c.printedTitle) << "remembered marked";
     }
     EXPECT_EQ(log.Count("reprint refused"), 1);
@@ -197,8 +210,8 @@ TEST_F(TicketPrintTest, ThePrinterStateAndItsFaults)
 
     TCabinetMoneyAcceptor& m = LoadPrinter(devices::DT_PRINTER_GEN2);
     // Head up and paper jammed: both said, the last one locked.
-    sim.Command("set gen2 flags " + std::to_string(printer::PS_READY | printer::PS_HEAD_UP | printer::PS_PAPER_LOADED |
-                                                   printer::PS_PAPER_JAM));
+    sim.Command("state gen2 headup 1");
+    sim.Command("state gen2 jam 1");
     ASSERT_TRUE(stationtest::WaitFor([&] { return m.IsTicketHeadUp() && m.IsTicketPaperJam(); }, 10000));
     EXPECT_EQ(Event(devices::kClassTicket | devices::kTicketError, 0), 1);
     EXPECT_EQ(m.GetTicketPrinterStatus(), " Head is up. Paper JAM.");
@@ -207,12 +220,15 @@ TEST_F(TicketPrintTest, ThePrinterStateAndItsFaults)
     EXPECT_TRUE(Locks().IsLocked(12004));
     EXPECT_FALSE(Locks().IsLocked(12001));
     EXPECT_EQ(log.Count("TICKET: Printer ERROR: Head is up. Paper JAM."), 1);
+    sim.Command("state gen2 headup 0");
+    sim.Command("state gen2 jam 0");
     // Busy with a ticket: the status text asks to take it.
-    sim.Command("set gen2 flags " + std::to_string(printer::PS_READY | printer::PS_PAPER_LOADED | printer::PS_BUSY));
+    sim.Command("state gen2 busy 1");
     ASSERT_TRUE(stationtest::WaitFor([&] { return m.IsTicketPrinterBusy(); }, 10000));
     EXPECT_EQ(m.GetPrinterStatusText(), "Take ticket");
-    sim.Command("set gen2 flags " + std::to_string(printer::PS_READY | printer::PS_PAPER_LOADED | printer::PS_PAPER_LOW));
-    ASSERT_TRUE(stationtest::WaitFor([&] { return m.IsTicketPaperLow(); }, 10000));
+    sim.Command("state gen2 busy 0");
+    sim.Command("state gen2 paperlow 1");
+    ASSERT_TRUE(stationtest::WaitFor([&] { return m.IsTicketPaperLow() && !m.IsTicketPrinterBusy(); }, 10000));
     EXPECT_EQ(Event(devices::kClassTicket | devices::kTicketOperating, 0), 1);
     EXPECT_EQ(m.GetPrinterStatusText(), "Paper low");
     EXPECT_FALSE(Locks().IsLocked(12004));

@@ -1,11 +1,7 @@
-// The stand-in drivers against our device simulator on pty pairs: the configured codes pushed with
-// their data, requests as the device receives them, the bounded request queue, malformed lines
-// dropped, the link lost and found, and destroy joining the driver thread.
-#include "drv/board/CoinBoard.h"
+// The bill validators behind the money acceptor's one interface against our device simulator on pty
+// pairs: the configured codes pushed with their data, the link lost and found, the port search.
 #include "drv/common/DriverClock.h"
 #include "drv/link/DriverConfig.h"
-#include "drv/link/TLineDriver.h"
-#include "drv/printer/TicketPrinter.h"
 #include "drv/validator/BillValidator.h"
 #include "game/devices/DeviceEvent.h"
 #include "support/drv/DeviceSim.h"
@@ -23,16 +19,6 @@ using stationtest::WaitFor;
 
 namespace {
 
-// The link's silence limit for one test.
-class SilenceLimit {
-public:
-    explicit SilenceLimit(unsigned ms) : mOld(drvlink::Timing().silenceMs.load()) { drvlink::Timing().silenceMs = ms; }
-    ~SilenceLimit() { drvlink::Timing().silenceMs = mOld; }
-
-private:
-    unsigned mOld;
-};
-
 drvcfg::Id003Config Id003(const std::string& port)
 {
     drvcfg::Id003Config c;
@@ -42,16 +28,6 @@ drvcfg::Id003Config Id003(const std::string& port)
     c.denominationMask = 255;
     c.acceptTickets = 1;
     c.acceptBanknotes = 1;
-    return c;
-}
-
-drvcfg::VeltoConfig Velto(const std::string& port)
-{
-    drvcfg::VeltoConfig c;
-    drvcfg::SetName(c.port, port);
-    std::copy(drvcfg::kVeltoCodes.begin(), drvcfg::kVeltoCodes.end(), c.codes);
-    for (int n = 1; n <= 8; ++n) c.coinMcids[n - 1] = devices::CoinMcid(n);
-    for (int n = 1; n <= 16; ++n) c.billMcids[n - 1] = devices::BillMcid(n);
     return c;
 }
 
@@ -173,133 +149,6 @@ TEST(BillValidatorDriver, RealDriversOnDeviceSimsValidators)
     EXPECT_GE(sim.WaitForReceived("ict", "02", 3).size(), 3u) << "three accepts";
     validator::BillValidatorDestroy(jcm);
     validator::BillValidatorDestroy(ict);
-}
-
-TEST(CoinBoardDriver, QueueIsBoundedAndDestroyJoins)
-{
-    SilenceLimit silence(600000);   // the held acknowledgements must not count as a lost link
-    RecordingEventSink events;
-    DeviceSim sim({{"coin", "velto"}});
-    board::BoardHandle h = board::VeltoCreate(Velto(sim.Path("coin")));
-    ASSERT_NE(h, nullptr);
-    ASSERT_EQ(events.WaitFor(0x81000).code, 0x81000);
-    sim.WaitForReceived("coin", "INIT", 1);
-    sim.WaitForReceived("coin", "POLL", 1);
-    sim.Command("hold coin 1");
-    // The first request is on its way and waits for its acknowledgement; the next ones queue up.
-    EXPECT_EQ(board::Request(h, board::CMD_H1_REFIL, {1, 0}), 0);
-    sim.WaitForReceived("coin", "REQ CMD_H1_REFIL 0100", 1);
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(board::Request(h, board::CMD_H2_REFIL, {2, 0}), 0) << i;
-    EXPECT_EQ(board::Request(h, board::CMD_H2_REFIL, {2, 0}), -3);
-    EXPECT_EQ(board::Request(h, board::CMD_H1_RESET), 0) << "a reset is queued whatever the length";
-    EXPECT_EQ(board::Request(h, board::CMD_BILL_DISPENSE_EMERGENCY_STOP), 0);
-    // Destroyed with its queue full and a request unanswered: the thread is joined.
-    board::VeltoDestroy(h);
-    EXPECT_EQ(board::Request(nullptr, board::CMD_H1_RESET), -1);
-}
-
-TEST(CoinBoardDriver, RequestsStatusAndExternalMemory)
-{
-    RecordingEventSink events;
-    DeviceSim sim({{"coin", "velto"}});
-    drvcfg::VeltoConfig config = Velto(sim.Path("coin"));
-    config.settings.holdInEscrow = 1;
-    board::BoardHandle h = board::VeltoCreate(config);
-    ASSERT_NE(h, nullptr);
-    ASSERT_EQ(events.WaitFor(0x81000).code, 0x81000);
-    // The settings block goes to the board as its initialisation.
-    uint8_t block[40];
-    std::memcpy(block, &config.settings, 40);
-    sim.WaitForReceived("coin", "INIT " + devline::Hex(block, 40), 1);
-
-    sim.Command("set coin byte 4 7");    // hopper 1 owes 7 coins
-    sim.Command("set coin byte 10 254");
-    sim.Command("set coin byte 11 255");  // hopper 2 stock -2
-    sim.Command("set coin byte 27 255");  // the recycler has no failed count
-    ASSERT_TRUE(WaitFor([&] { return board::GetHopperUnpaid(h, 1) == 7; }));
-    EXPECT_EQ(board::GetHopperStock(h, 2), -2);
-    EXPECT_EQ(board::GetHopperStock(h, 3), -2) << "any hopper but 1 reads hopper 2";
-    EXPECT_EQ(board::GetBillRecyclerBillsUnableToPay(h), 255);
-    // A pay order clears the unpaid count at once (the paid count may already be the new order's:
-    // device-sim pays from its stock as soon as it has the order).
-    EXPECT_EQ(board::Request(h, board::CMD_H1_PAY, {3, 0}), 0);
-    EXPECT_EQ(board::GetHopperUnpaid(h, 1), 0);
-    EXPECT_EQ(events.WaitFor(0x81020), (RecordingEventSink::Event{0x81020, 1, 3, {}}));
-    EXPECT_EQ(events.WaitFor(0x81040), (RecordingEventSink::Event{0x81040, 1, 3, {}}));
-    EXPECT_EQ(board::GetHopperPaid(h, 1), 3);
-
-    // External memory: written, read back; the copy is bounded by the caller's buffer.
-    const std::vector<uint8_t> data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    std::vector<uint8_t> write = {0x10, 0x00, 10};
-    write.insert(write.end(), data.begin(), data.end());
-    EXPECT_EQ(board::Request(h, board::CMD_EXT_EEPROM_WRITE, write), 0);
-    EXPECT_EQ(board::Request(h, board::CMD_EXT_EEPROM_READ, {0x10, 0x00, 10}), 0);
-    ASSERT_EQ(events.WaitFor(0x81100).code, 0x81100);
-    uint8_t small[4] = {};
-    EXPECT_EQ(board::GetExternalMemoryData(h, small, sizeof small), 4);
-    EXPECT_EQ(std::vector<uint8_t>(small, small + 4), std::vector<uint8_t>(data.begin(), data.begin() + 4));
-    std::vector<uint8_t> large(300);
-    EXPECT_EQ(board::GetExternalMemoryData(h, large.data(), large.size()), 10);
-
-    // Coins and a bill held in escrow (data2 0: not stacked yet), then stacked by the order.
-    sim.Command("send coin COIN 5");
-    EXPECT_EQ(events.WaitFor(0x81002), (RecordingEventSink::Event{0x81002, 3008, 1, {}}));
-    sim.Command("bill coin 2");
-    EXPECT_EQ(events.WaitFor(0xC1002), (RecordingEventSink::Event{0xC1002, 2002, 0, {}}));
-    EXPECT_EQ(board::Request(h, board::CMD_BILL_STACK), 0);
-    EXPECT_EQ(events.WaitFor(0xC1004), (RecordingEventSink::Event{0xC1004, 2002, 0, {}}));
-    // Velto tower light: five bytes, 7, the colour bits, c, b, a.
-    EXPECT_EQ(board::SetSemaphore(h, 255, 0, 9, 1, 2, 3), 0);
-    sim.WaitForReceived("coin", "REQ CMD_SEMAPHORE_SET 0705030201", 1);
-    board::VeltoDestroy(h);
-}
-
-TEST(CoinBoardDriver, LinkDownRefusesRequests)
-{
-    SilenceLimit silence(300);
-    RecordingEventSink events;
-    DeviceSim sim({{"coin", "velto"}});
-    board::BoardHandle h = board::VeltoCreate(Velto(sim.Path("coin")));
-    ASSERT_NE(h, nullptr);
-    ASSERT_EQ(events.WaitFor(0x81000).code, 0x81000);
-    sim.Command("mute coin 1");
-    ASSERT_EQ(events.WaitFor(0x81001).code, 0x81001);
-    EXPECT_EQ(board::Request(h, board::CMD_H1_PAY, {1, 0}), -2);
-    EXPECT_EQ(board::SetSemaphore(h, 1, 0, 0, 0, 0, 0), -2);
-    board::VeltoDestroy(h);
-}
-
-TEST(TicketPrinterDriver, PrintsAndKeepsTheLastTicket)
-{
-    RecordingEventSink events;
-    DeviceSim sim({{"printer", "gen2"}});
-    int32_t codes[6];
-    std::copy(drvcfg::kPrinterCodes.begin(), drvcfg::kPrinterCodes.end(), codes);
-    printer::PrinterHandle h = printer::PrinterCreateGen2(sim.Path("printer"), 0, false, codes);
-    ASSERT_NE(h, nullptr);
-    EXPECT_EQ(events.WaitFor(0x400002).code, 0x400002) << "operating";
-    ASSERT_TRUE(WaitFor([&] { return printer::PrinterIsReady(h); }));
-    std::array<std::string, 16> texts{};
-    texts[0] = "001234567890123456";
-    texts[13] = "00123456789012345";   // 17 characters
-    EXPECT_EQ(printer::Gen2Print(h, texts), -1);
-    texts[13] = "001234567890123456";
-    sim.Command("hold printer 1");
-    EXPECT_EQ(printer::Gen2Print(h, texts), 0);
-    EXPECT_EQ(printer::Gen2Print(h, texts), -2) << "still has a job";
-    sim.WaitForReceived("printer", "PRINT 0 001234567890123456", 1);
-    EXPECT_FALSE(printer::PrinterTakePrinted(h));
-    sim.Command("finish printer");
-    ASSERT_TRUE(WaitFor([&] { return printer::PrinterTakePrinted(h); }));
-    EXPECT_FALSE(printer::PrinterTakePrinted(h)) << "read and cleared in one step";
-    EXPECT_EQ(printer::PrinterGetLastTicket(h), "001234567890123456");
-    // A printer error: head up.
-    sim.Command("set printer flags 19");
-    EXPECT_EQ(events.WaitFor(0x400080).code, 0x400080);
-    EXPECT_TRUE(WaitFor([&] { return printer::PrinterIsHeadUp(h); }));
-    printer::PrinterDestroy(h);
-    EXPECT_EQ(printer::PrinterGetLastTicket(nullptr), "");
-    EXPECT_FALSE(printer::PrinterIsReady(nullptr));
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
 #include "drv/link/DriverConfig.h"
-#include "drv/printer/TicketPrinter.h"
+#include "drv/ticket/TicketPrinter.h"
 #include "fwk/core/TAppParam.h"
 #include "support/db/TestDatabase.h"
 #include "support/drv/DeviceSim.h"
@@ -77,17 +77,18 @@ TEST(SecretParameters, APrintLeavesNoValidationNumberInTheChangeLogOrADump)
         ASSERT_EQ(app.Init(), 0);
         const std::string station = app.GetAppId();
         stationtest::DeviceSim sim({{"printer", "gen2"}});
-        int32_t codes[6];
-        std::copy(drvcfg::kPrinterCodes.begin(), drvcfg::kPrinterCodes.end(), codes);
-        printer::PrinterHandle h = printer::PrinterCreateGen2(sim.Path("printer"), 0, false, codes);
+        ticketdrv::PrinterCodes codes;
+        std::copy(drvcfg::kPrinterCodes.begin(), drvcfg::kPrinterCodes.end(), codes.code);
+        ticketdrv::PrinterHandle h =
+            ticketdrv::PrinterCreate(ticketdrv::PrinterModel::Gen2, sim.Path("printer"), 0, false, codes);
         ASSERT_NE(h, nullptr);
-        ASSERT_TRUE(stationtest::WaitFor([&] { return printer::PrinterIsReady(h); }, 10000));
+        ASSERT_TRUE(stationtest::WaitFor([&] { return ticketdrv::PrinterIsReady(h); }, 10000));
         const std::string number = "004711000012345678";
-        std::array<std::string, 16> texts{};
-        texts[0] = number;
-        texts[13] = number;
-        ASSERT_EQ(printer::Gen2Print(h, texts), 0);
-        ASSERT_TRUE(stationtest::WaitFor([&] { return printer::PrinterTakePrinted(h); }, 10000));
+        ticket::TicketFields texts;
+        texts.Field(1) = number;
+        texts.Field(14) = number;
+        ASSERT_EQ(ticketdrv::PrinterPrint(h, texts), 0);
+        ASSERT_TRUE(stationtest::WaitFor([&] { return ticketdrv::PrinterTakeTicketPrinted(h); }, 10000));
         const std::string stored = "SELECT ATTR_NAME, ATTR_STRING_VALUE FROM CONFIGURATION WHERE CLIENT_IP = ? AND "
                                    "ATTR_NAME STARTING WITH 'TICKET_PRINT_' ORDER BY ATTR_NAME";
         ASSERT_TRUE(stationtest::WaitFor(
@@ -113,7 +114,7 @@ TEST(SecretParameters, APrintLeavesNoValidationNumberInTheChangeLogOrADump)
         const std::string dump = testing::internal::GetCapturedStdout();
         EXPECT_NE(dump.find("TICKET_PRINT_DONE"), std::string::npos);
         EXPECT_EQ(dump.find(number), std::string::npos) << "no number in a parameter dump";
-        printer::PrinterDestroy(h);
+        ticketdrv::PrinterDestroy(h);
         app.CloseModules();
     }
     SDL_QuitSubSystem(SDL_INIT_EVENTS);

@@ -1,7 +1,9 @@
 #include "drv/board/BrexaV6Driver.h"
 
 #include "drv/board/BoardHandle.h"
+#include "drv/board/CoinBoardCore.h"
 #include "drv/board/EasySerialLink.h"
+#include "drv/board/FirmwareImage.h"
 #include "drv/board/codec/BrexaV6Status.h"
 #include "drv/common/AutoPortScan.h"
 #include "drv/common/DeviceStatusFiles.h"
@@ -11,7 +13,6 @@
 #include "fwk/platform/CommandRunner.h"
 #include "fwk/platform/DeviceEventSink.h"
 #include "fwk/platform/SerialPort.h"
-#include "fwk/util/Checksums.h"
 #include "fwk/core/TAppParam.h"
 
 #include <unistd.h>
@@ -20,8 +21,6 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,9 +37,7 @@ constexpr int kBaud = 115200;
 constexpr int32_t kLevelPlain = 0xD00;
 constexpr int32_t kLevelUpgrade = 0xD01;
 constexpr int32_t kLevelSkip = 0xD04;
-constexpr size_t kQueueLimit = 1000;
 constexpr size_t kSlidesWhileDown = 100;
-constexpr int kBusyResends = 3;
 constexpr uint16_t kReplyWaitMs = 200;
 constexpr const char* kDefaultScriptDir = "/home/terminal";
 const char* const kIoDevices[] = {"coin", "hopper", "switches", "buttons"};
@@ -54,7 +51,7 @@ const std::vector<std::string>& BrexaV6PortCandidates()
     return list;
 }
 
-class BoardContext : public board::TBoardDriver, public drvcommon::DriverCore<BoardContext> {
+class BoardContext : public board::TBoardDriver, public drvcommon::DriverCore<BoardContext>, public coinboard::CoinBoardCore {
 public:
     explicit BoardContext(const drvcfg::BrexaV6Config& config);
     ~BoardContext() override { Stop(); }
@@ -67,49 +64,7 @@ public:
     int Connect();
     int SendInit(int attempts);
 
-    uint8_t NextSequence();
-    // Appends a request; -3 when it tests the limit and more than limit requests wait.
-    int Enqueue(const char* name, std::vector<uint8_t> payload, uint16_t waitMs, bool testLimit,
-                size_t limit = kQueueLimit);
-    int Request(const char* name, std::vector<uint8_t> payload, bool testLimit, uint16_t waitMs = kReplyWaitMs);
     int Slides(const char* name, const devices::LightStep* steps, size_t maxSteps, bool pwm);
-    int StartPayout();   // the payout fields reset; -2 when not connected
-    bool Connected() const
-    {
-        std::lock_guard<std::recursive_mutex> lock(mStatusMutex);
-        return mStatus.boardConnected == 1;
-    }
-    std::vector<BoardPacket> Queued() const
-    {
-        std::lock_guard<std::recursive_mutex> lock(mQueueMutex);
-        std::vector<BoardPacket> out;
-        for (const QueuedRequest& q : mQueue) out.push_back(q.packet);
-        return out;
-    }
-    size_t QueueLength() const
-    {
-        std::lock_guard<std::recursive_mutex> lock(mQueueMutex);
-        return mQueue.size();
-    }
-
-    template <class T>
-    T Read(T BoardStatus::*field) const
-    {
-        std::lock_guard<std::recursive_mutex> lock(mStatusMutex);
-        return mStatus.*field;
-    }
-    template <class F>
-    auto WithStatus(F f) const
-    {
-        std::lock_guard<std::recursive_mutex> lock(mStatusMutex);
-        return f(mStatus);
-    }
-    template <class F>
-    auto WithStatusMut(F f)
-    {
-        std::lock_guard<std::recursive_mutex> lock(mStatusMutex);
-        return f(mStatus);
-    }
 
 private:
     struct ConnectTimer {
@@ -123,11 +78,6 @@ private:
         bool flushed = false;
         bool ticketInEscrow = false;
     };
-    struct QueuedRequest {
-        BoardPacket packet;
-        int busyResends = 0;
-    };
-
     void Switch(State state)
     {
         mConnectTimer.reset();
@@ -136,12 +86,6 @@ private:
     }
     int OpenPort(const std::string& port);
     bool WasPolling() const { return Previous() == &BoardContext::PollState; }
-    void Push(int event, intptr_t data1 = 0, intptr_t data2 = 0)
-    {
-        const int32_t code = mConfig.codes[event];
-        if (code != 0) MyUtils::DeviceEvents().Push(code, data1, data2);
-    }
-    void WriteFile(const std::string& file, const std::string& value);
     void WriteAll(const char* key, const std::string& value)
     {
         for (const char* d : kIoDevices) WriteFile(std::string(d) + "." + key, value);
@@ -168,7 +112,6 @@ private:
         mPoll->lastGood = drvcommon::Now();
         mPoll->flushed = false;
     }
-    void Apply(const Effects& effects);
     DecodeContext Decoding() const
     {
         DecodeContext c;
@@ -184,19 +127,11 @@ private:
     void QueuedCommand();
     void StatusPoll();
     bool RunUpgradeScript(const std::string& port, const std::vector<std::string>& tail);
-    bool ImageVerified(const std::string& image);
 
     const drvcfg::BrexaV6Config mConfig;
     const std::string mPort;
     const bool mUidOnBoard;
     std::string mPortFound;
-
-    mutable std::recursive_mutex mQueueMutex;
-    std::deque<QueuedRequest> mQueue;
-    uint8_t mSequence = 0;
-
-    mutable std::recursive_mutex mStatusMutex;
-    BoardStatus mStatus;
 
     // Driver thread (and create before it).
     easyserial::EasySerialLink mLink;
@@ -204,11 +139,10 @@ private:
     std::optional<ConnectTimer> mConnectTimer;
     std::optional<PollRecord> mPoll;
     bool mUpgradeDone = false;
-    std::map<std::string, drvcommon::DeviceStatusFiles> mFiles;
 };
 
 BoardContext::BoardContext(const drvcfg::BrexaV6Config& config)
-    : TBoardDriver(Kind::BrexaV6), DriverCore("BrexaV6", kPeriodMs), mConfig(config),
+    : TBoardDriver(Kind::BrexaV6), DriverCore("BrexaV6", kPeriodMs), CoinBoardCore(&brexav6::CodeOf, mConfig.codes), mConfig(config),
       mPort(config.port, strnlen(config.port, drvcfg::kPortNameSize - 1)), mUidOnBoard(UidOnBoard())
 {
     mStatus.initConfig = config.settings;
@@ -216,42 +150,6 @@ BoardContext::BoardContext(const drvcfg::BrexaV6Config& config)
     mLink.SetAbort(&StopFlag());
     WriteFile("coin.version", "Connecting..");
     WriteFile("hopper.version", "Connecting..");
-}
-
-void BoardContext::WriteFile(const std::string& file, const std::string& value)
-{
-    const size_t dot = file.find('.');
-    const std::string device = file.substr(0, dot);
-    auto it = mFiles.find(device);
-    if (it == mFiles.end()) it = mFiles.emplace(device, drvcommon::DeviceStatusFiles(device)).first;
-    it->second.Write(file.substr(dot + 1), value);
-}
-
-uint8_t BoardContext::NextSequence()
-{
-    std::lock_guard<std::recursive_mutex> lock(mQueueMutex);
-    if (mSequence == 0) mSequence = 1;
-    return mSequence++;
-}
-
-int BoardContext::Enqueue(const char* name, std::vector<uint8_t> payload, uint16_t waitMs, bool testLimit,
-                          size_t limit)
-{
-    std::lock_guard<std::recursive_mutex> lock(mQueueMutex);
-    if (testLimit && mQueue.size() > limit) return drvcommon::kQueueFull;
-    QueuedRequest q;
-    q.packet.seq = NextSequence();
-    q.packet.cmd = CodeOf(name);
-    q.packet.data = std::move(payload);
-    q.packet.timeout = waitMs;
-    mQueue.push_back(std::move(q));
-    return drvcommon::kAccepted;
-}
-
-int BoardContext::Request(const char* name, std::vector<uint8_t> payload, bool testLimit, uint16_t waitMs)
-{
-    if (!Connected()) return drvcommon::kNotReady;
-    return Enqueue(name, std::move(payload), waitMs, testLimit);
 }
 
 int BoardContext::Slides(const char* name, const devices::LightStep* steps, size_t maxSteps, bool pwm)
@@ -263,22 +161,10 @@ int BoardContext::Slides(const char* name, const devices::LightStep* steps, size
         payload.insert(payload.end(), bytes, bytes + 6);
         if (s.IsLast()) break;
     }
-    std::lock_guard<std::recursive_mutex> lock(mQueueMutex);
+    std::lock_guard<std::recursive_mutex> lock(mBoardQueueMutex);
     // While the board is down these tables still queue, up to a hundred waiting requests.
-    if (!Connected() && mQueue.size() > kSlidesWhileDown) return drvcommon::kNotReady;
+    if (!Connected() && mBoardQueue.size() > kSlidesWhileDown) return drvcommon::kNotReady;
     return Enqueue(name, std::move(payload), kReplyWaitMs, true);
-}
-
-int BoardContext::StartPayout()
-{
-    std::lock_guard<std::recursive_mutex> lock(mStatusMutex);
-    if (mStatus.boardConnected != 1) return drvcommon::kNotReady;
-    mStatus.recyclerBillsPaidOut = mStatus.recyclerPayoutRemain = mStatus.recyclerUnableToPay = 0;
-    for (int h = 0; h < 2; ++h) {
-        mStatus.hopperCoinsToGive[h] = 0;
-        mStatus.hopperCoinsPaid[h] = kPaidPayoutStart;
-    }
-    return drvcommon::kAccepted;
 }
 
 // ---- port, connect, CMD_INIT ----------------------------------------------------------------------
@@ -403,21 +289,9 @@ int BoardContext::ConnectState()
 
 // ---- poll ---------------------------------------------------------------------------------------------
 
-void BoardContext::Apply(const Effects& effects)
-{
-    for (const Effects::Line& line : effects.lines) Logf(line.level, 0, "%s", line.text.c_str());
-    for (const Effects::Event& e : effects.events) Push(e.index, e.data1, e.data2);
-    for (const Effects::File& f : effects.files) WriteFile(f.name, f.value);
-    if (effects.readBarcode) Enqueue("CMD_BILL_READ_BARCODE_DATA", {}, kReplyWaitMs, false);
-}
-
 void BoardContext::QueuedCommand()
 {
-    BoardPacket request;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mQueueMutex);
-        request = mQueue.front().packet;
-    }
+    const BoardPacket request = Front();
     mWork = request;
     const bool exchanged = mLink.Transact(mWork, 20) == 0;
     const bool good = exchanged && mWork.cmd != RES_CRC_ERROR && mWork.cmd != RES_BUSY;
@@ -444,22 +318,12 @@ void BoardContext::QueuedCommand()
         std::fflush(stdout);
         Pause(500);
         MarkGood();
-        std::lock_guard<std::recursive_mutex> lock(mQueueMutex);
-        QueuedRequest& front = mQueue.front();
-        if (front.busyResends < kBusyResends) {
-            // Sent again with a fresh sequence number, so the board takes it as new.
-            ++front.busyResends;
-            front.packet.seq = NextSequence();
-            return;
-        }
+        if (ResendAfterBusy()) return;
     }
     if (!good)
         Logf(kLevelSkip, 0, "BrexaV6: COMMAND RESPONSE ERROR, skipping command (%s reason:%s[%d])", asked.name,
              exchanged ? answered.name : "VOID_VOID", exchanged ? mWork.cmd : 0);
-    {
-        std::lock_guard<std::recursive_mutex> lock(mQueueMutex);
-        mQueue.pop_front();
-    }
+    DropFront();
     if (reconnect) Switch(&BoardContext::ConnectState);
 }
 
@@ -515,26 +379,6 @@ int BoardContext::PollState()
 
 // ---- firmware upgrade ------------------------------------------------------------------------------
 
-bool BoardContext::ImageVerified(const std::string& image)
-{
-    std::ifstream digestFile(image + ".sha256");
-    std::string expected;
-    if (!(digestFile >> expected)) {
-        Logf(LOG_ERROR, 0, "BrexaV6: firmware image %s has no digest file %s.sha256: left alone", image.c_str(),
-             image.c_str());
-        return false;
-    }
-    std::ifstream in(image, std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string actual = SHA256WithPrefix(content.data(), content.size(), "");
-    for (char& ch : expected) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (actual.empty() || actual != expected) {
-        Logf(LOG_ERROR, 0, "BrexaV6: firmware image %s does not match its digest file: left alone", image.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool BoardContext::RunUpgradeScript(const std::string& port, const std::vector<std::string>& tail)
 {
     const char* home = std::getenv("HOME_DIR");
@@ -554,7 +398,7 @@ int BoardContext::UpgradeState()
         Switch(&BoardContext::ConnectState);
         return 0;
     }
-    if (!ImageVerified(image)) {
+    if (!board::FirmwareImageVerified(image, "BrexaV6")) {
         Switch(&BoardContext::ConnectState);
         return 0;
     }
@@ -647,30 +491,14 @@ BoardContext* FromBoardHandle(board::TBoardDriver* handle)
 
 // ---- requests ----------------------------------------------------------------------------------------
 
-namespace {
-std::vector<uint8_t> Le16(uint16_t v) { return {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)}; }
-const char* Hopper(uint8_t hopper, const char* h1, const char* h2) { return hopper == 1 ? h1 : hopper == 2 ? h2 : nullptr; }
 
-// A request that throws answers a negative code, never 0.
-template <class F>
-int Guarded(const char* what, F f)
-{
-    try {
-        return f();
-    } catch (const std::exception&) {
-        std::printf("%s\n", what);
-        std::fflush(stdout);
-        return drvcommon::kBadHandle;
-    }
-}
-} // namespace
 
 int SetButtonLights(BoardContext* c, const uint32_t* entries, int16_t count)
 {
     if (!c || count < 0 || (count > 0 && !entries) || 1 + 2 * count > static_cast<int>(easyserial::kMaxData))
         return drvcommon::kBadHandle;
     if (!c->Connected()) return drvcommon::kNotReady;
-    return Guarded("SetButtonLights exception 3", [&] {
+    return coinboard::Guarded("SetButtonLights exception 3", [&] {
         std::vector<uint8_t> payload(1 + 2 * static_cast<size_t>(count), 0);
         payload[0] = 0x01;
         for (int i = 0; i < count; ++i) {
@@ -701,124 +529,59 @@ int SetMaxPWM(BoardContext* c, int a, int b, int d)
     return c->Request("CMD_MAX_PWM_SET", {static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(d)}, true);
 }
 
-#define BREXAV6_PLAIN(fn, name)                                                       \
-    int fn(BoardContext* c) { return c ? c->Request(name, {}, false) : drvcommon::kBadHandle; }
-BREXAV6_PLAIN(EnableCoinAcceptor, "CMD_COIN_ACC_ENABLE")
-BREXAV6_PLAIN(DisableCoinAcceptor, "CMD_COIN_ACC_DISABLE")
-BREXAV6_PLAIN(ResetCoinAcceptor, "CMD_COIN_ACC_RESET")
-BREXAV6_PLAIN(ReadBillBarcode, "CMD_BILL_READ_BARCODE_DATA")
-BREXAV6_PLAIN(StopDispense, "CMD_BILL_DISPENSE_EMERGENCY_STOP")
-BREXAV6_PLAIN(EmptyBillStoreToCashbox, "CMD_BILL_EMPTY_STORE_TO_CASHBOX")
-BREXAV6_PLAIN(RequestVersion, "CMD_GET_VERSION")
-#undef BREXAV6_PLAIN
-
-#define BREXAV6_BYTE(fn, name)                                                                        \
-    int fn(BoardContext* c, uint8_t value) { return c ? c->Request(name, {value}, false) : drvcommon::kBadHandle; }
-BREXAV6_BYTE(SetSelectorOutput, "CMD_SELECTOR_OUTPUT_SET")
-BREXAV6_BYTE(SetStakeTypeLone, "CMD_SET_STAKE_TYPE_LONE")
-BREXAV6_BYTE(SetAccumulatedValueBanco, "CMD_SET_ACCUMULATED_VALUE_BANCO")
-BREXAV6_BYTE(SetGameOverSignal, "CMD_SET_GAME_OVER_SIGNAL")
-BREXAV6_BYTE(SetUpperGameActive, "CMD_SET_UPPER_GAME_ACTIVE")
-#undef BREXAV6_BYTE
-
-int ExternalEEPROMPoll(BoardContext* c, uint8_t value)
-{
-    return c ? c->Request("CMD_EXT_EEPROM_POLL", {value}, true) : drvcommon::kBadHandle;
-}
-
-int SetWorkingMode(BoardContext* c, uint8_t mode)
-{
-    if (!c) return drvcommon::kBadHandle;
-    if (!c->Connected()) return drvcommon::kNotReady;
-    c->WithStatusMut([mode](BoardStatus& s) { return s.workingMode = mode; });
-    return c->Enqueue("CMD_SET_WORKING_MODE", {mode}, kReplyWaitMs, false);
-}
-
-namespace {
-int EscrowRequest(BoardContext* c, const char* name)
-{
-    if (!c) return drvcommon::kBadHandle;
-    if (!c->Connected()) return drvcommon::kNotReady;
-    if (c->WithStatus([](const BoardStatus& s) { return s.initConfig.holdInEscrow; }) == 0) return drvcommon::kAccepted;
-    return c->Enqueue(name, {}, kReplyWaitMs, false);
-}
-int PayoutRequest(BoardContext* c, const char* name, std::vector<uint8_t> payload)
-{
-    if (!name) return drvcommon::kBadHandle;
-    const int r = c->StartPayout();
-    if (r != drvcommon::kAccepted) return r;
-    return c->Enqueue(name, std::move(payload), kReplyWaitMs, true);
-}
-} // namespace
-
-int StackBill(BoardContext* c) { return EscrowRequest(c, "CMD_BILL_STACK"); }
-int ReturnBill(BoardContext* c) { return EscrowRequest(c, "CMD_BILL_RETURN"); }
-
-int DispenseBills(BoardContext* c, uint16_t count)
-{
-    // The board takes one byte: a larger count would be sent cut to its low byte.
-    if (!c || count > 255) return drvcommon::kBadHandle;
-    return PayoutRequest(c, "CMD_BILL_DISPENSE_BILLS", {static_cast<uint8_t>(count)});
-}
-
-int HopperPay(BoardContext* c, uint8_t hopper, uint16_t count)
-{
-    if (!c) return drvcommon::kBadHandle;
-    return PayoutRequest(c, Hopper(hopper, "CMD_H1_PAY", "CMD_H2_PAY"), Le16(count));
-}
-
-int HopperTestPay(BoardContext* c, uint8_t hopper, uint16_t count)
-{
-    if (!c) return drvcommon::kBadHandle;
-    return PayoutRequest(c, Hopper(hopper, "CMD_H1_TEST_PAY", "CMD_H2_TEST_PAY"), Le16(count));
-}
-
-int ResetHopperPayout(BoardContext* c, uint8_t hopper, uint16_t count)
-{
-    const char* name = count == 0 ? Hopper(hopper, "CMD_H1_RESET", "CMD_H2_RESET")
-                                  : Hopper(hopper, "CMD_H1_UnPAY", "CMD_H2_UnPAY");
-    if (!c || !name) return drvcommon::kBadHandle;
-    return count == 0 ? c->Request(name, {}, false) : c->Request(name, Le16(count), true);
-}
-
-int ResumeHopper(BoardContext* c, uint8_t hopper)
-{
-    const char* name = Hopper(hopper, "CMD_H1_RESUME", "CMD_H2_RESUME");
-    if (!c || !name) return drvcommon::kBadHandle;
-    return c->Request(name, {}, false);
-}
-
-int RefillHopper(BoardContext* c, uint8_t hopper, uint16_t count)
-{
-    const char* name = Hopper(hopper, "CMD_H1_REFIL", "CMD_H2_REFIL");
-    if (!c || !name) return drvcommon::kBadHandle;
-    return c->Request(name, Le16(count), true);
-}
-
-int SetHopperStock(BoardContext* c, uint8_t hopper, uint16_t count)
-{
-    const char* name = Hopper(hopper, "CMD_H1_SET_STOCK", "CMD_H2_SET_STOCK");
-    if (!c || !name) return drvcommon::kBadHandle;
-    return c->Request(name, Le16(count), true);
-}
-
-int ExternalEEPROMWrite(BoardContext* c, uint16_t address, const uint8_t* data, uint8_t length)
-{
-    if (!c || length > 246 || (length > 0 && !data)) return drvcommon::kBadHandle;
-    if (!c->Connected()) return drvcommon::kNotReady;
-    return Guarded("ExternalEEPROMWrite exception 1", [&] {
-        std::vector<uint8_t> payload = {static_cast<uint8_t>(address & 0xFF), static_cast<uint8_t>(address >> 8), length};
-        payload.insert(payload.end(), data, data + length);
-        return c->Enqueue("CMD_EXT_EEPROM_WRITE", std::move(payload), 250, true);
-    });
-}
-
-int ExternalEEPROMRead(BoardContext* c, uint16_t address, uint8_t length)
-{
-    if (!c || length > 246) return drvcommon::kBadHandle;
-    return c->Request("CMD_EXT_EEPROM_READ",
-                      {static_cast<uint8_t>(address & 0xFF), static_cast<uint8_t>(address >> 8), length}, true, 150);
-}
+// The requests the BrexaV6 board shares with the Velto board (CoinBoardCore.h).
+#define BREXAV6_SHARED(type, fn, params, args) \
+    type fn params { return coinboard::fn args; }
+BREXAV6_SHARED(int, EnableCoinAcceptor, (BoardContext* c), (c))
+BREXAV6_SHARED(int, DisableCoinAcceptor, (BoardContext* c), (c))
+BREXAV6_SHARED(int, ResetCoinAcceptor, (BoardContext* c), (c))
+BREXAV6_SHARED(int, StackBill, (BoardContext* c), (c))
+BREXAV6_SHARED(int, ReturnBill, (BoardContext* c), (c))
+BREXAV6_SHARED(int, ReadBillBarcode, (BoardContext* c), (c))
+BREXAV6_SHARED(int, DispenseBills, (BoardContext* c, uint16_t n), (c, n))
+BREXAV6_SHARED(int, StopDispense, (BoardContext* c), (c))
+BREXAV6_SHARED(int, EmptyBillStoreToCashbox, (BoardContext* c), (c))
+BREXAV6_SHARED(int, SetWorkingMode, (BoardContext* c, uint8_t v), (c, v))
+BREXAV6_SHARED(int, SetSelectorOutput, (BoardContext* c, uint8_t v), (c, v))
+BREXAV6_SHARED(int, SetStakeTypeLone, (BoardContext* c, uint8_t v), (c, v))
+BREXAV6_SHARED(int, SetAccumulatedValueBanco, (BoardContext* c, uint8_t v), (c, v))
+BREXAV6_SHARED(int, SetGameOverSignal, (BoardContext* c, uint8_t v), (c, v))
+BREXAV6_SHARED(int, SetUpperGameActive, (BoardContext* c, uint8_t v), (c, v))
+BREXAV6_SHARED(int, ResetHopperPayout, (BoardContext* c, uint8_t h, uint16_t n), (c, h, n))
+BREXAV6_SHARED(int, ResumeHopper, (BoardContext* c, uint8_t h), (c, h))
+BREXAV6_SHARED(int, RefillHopper, (BoardContext* c, uint8_t h, uint16_t n), (c, h, n))
+BREXAV6_SHARED(int, SetHopperStock, (BoardContext* c, uint8_t h, uint16_t n), (c, h, n))
+BREXAV6_SHARED(int, HopperPay, (BoardContext* c, uint8_t h, uint16_t n), (c, h, n))
+BREXAV6_SHARED(int, HopperTestPay, (BoardContext* c, uint8_t h, uint16_t n), (c, h, n))
+BREXAV6_SHARED(int, ExternalEEPROMWrite, (BoardContext* c, uint16_t a, const uint8_t* d, uint8_t n), (c, a, d, n))
+BREXAV6_SHARED(int, ExternalEEPROMRead, (BoardContext* c, uint16_t a, uint8_t n), (c, a, n))
+BREXAV6_SHARED(int, ExternalEEPROMPoll, (BoardContext* c, uint8_t v), (c, v))
+BREXAV6_SHARED(int, RequestVersion, (BoardContext* c), (c))
+BREXAV6_SHARED(uint8_t, IsBoardConnected, (BoardContext* c), (c))
+BREXAV6_SHARED(uint8_t, IsCoinAcceptorConnected, (BoardContext* c), (c))
+BREXAV6_SHARED(uint8_t, IsBillValidatorConnected, (BoardContext* c), (c))
+BREXAV6_SHARED(uint8_t, IsBillRecyclerConnected, (BoardContext* c), (c))
+BREXAV6_SHARED(uint8_t, IsHopperConnected, (BoardContext* c, int h), (c, h))
+BREXAV6_SHARED(uint8_t, GetWorkingMode, (BoardContext* c), (c))
+BREXAV6_SHARED(uint8_t, GetBillRecyclerFlag0, (BoardContext* c), (c))
+BREXAV6_SHARED(uint8_t, GetBillRecyclerFlag1, (BoardContext* c), (c))
+BREXAV6_SHARED(uint8_t, GetBillRecyclerFlag2, (BoardContext* c), (c))
+BREXAV6_SHARED(int32_t, GetBillRecyclerByte24, (BoardContext* c), (c))
+BREXAV6_SHARED(int32_t, GetBillRecyclerBillsPaidOut, (BoardContext* c), (c))
+BREXAV6_SHARED(int32_t, GetBillRecyclerBillsPayoutRemain, (BoardContext* c), (c))
+BREXAV6_SHARED(int32_t, GetBillRecyclerBillsUnableToPay, (BoardContext* c), (c))
+BREXAV6_SHARED(int32_t, GetBillRecyclerByte28, (BoardContext* c), (c))
+BREXAV6_SHARED(int32_t, GetBillRecyclerStoreToStack, (BoardContext* c), (c))
+BREXAV6_SHARED(uint8_t, GetHopperFlagA, (BoardContext* c, int h), (c, h))
+BREXAV6_SHARED(uint8_t, GetHopperFlagB, (BoardContext* c, int h), (c, h))
+BREXAV6_SHARED(uint8_t, GetHopperErrorPending, (BoardContext* c, int h), (c, h))
+BREXAV6_SHARED(int32_t, GetHopperCoinsToGive, (BoardContext* c, int h), (c, h))
+BREXAV6_SHARED(int32_t, GetHopperCoinsPaid, (BoardContext* c, int h), (c, h))
+BREXAV6_SHARED(int32_t, GetHopperSignedCount, (BoardContext* c, int h), (c, h))
+BREXAV6_SHARED(uint8_t, GetStatusFlag6, (BoardContext* c), (c))
+BREXAV6_SHARED(bool, IsExternalEEPROMConnected, (BoardContext* c), (c))
+BREXAV6_SHARED(int, GetExternalEEPROMData, (BoardContext* c, uint8_t* b, uint8_t n), (c, b, n))
+#undef BREXAV6_SHARED
 
 int IncrementCounter(BoardContext* c, uint16_t index, uint16_t count)
 {
@@ -856,73 +619,9 @@ int SetBoardInitConfig(BoardContext* c, const BoardInitConfig* config)
 
 // ---- getters -----------------------------------------------------------------------------------------
 
-namespace {
-int H(int hopper) { return (hopper & 0xFF) == 1 ? 0 : 1; }
-} // namespace
-
-uint8_t IsBoardConnected(BoardContext* c) { return c ? c->Read(&BoardStatus::boardConnected) : 0; }
-uint8_t IsCoinAcceptorConnected(BoardContext* c) { return c ? c->Read(&BoardStatus::coinAcceptorConnected) : 0; }
-uint8_t IsBillValidatorConnected(BoardContext* c) { return c ? c->Read(&BoardStatus::billValidatorConnected) : 0; }
-uint8_t IsBillRecyclerConnected(BoardContext* c) { return c ? c->Read(&BoardStatus::billRecyclerConnected) : 0; }
-uint8_t IsHopperConnected(BoardContext* c, int hopper)
-{
-    return c ? c->WithStatus([hopper](const BoardStatus& s) { return s.hopperConnected[H(hopper)]; }) : 0;
-}
-uint8_t GetWorkingMode(BoardContext* c) { return c ? c->Read(&BoardStatus::workingMode) : 0; }
 uint8_t GetDoorSwitches(BoardContext* c) { return c ? c->Read(&BoardStatus::doorSwitches) & 0x0F : 0; }
 uint8_t GetAuxSwitch(BoardContext* c) { return c && (c->Read(&BoardStatus::doorSwitches) & 0x10) ? 1 : 0; }
 uint16_t GetButtonInputs(BoardContext* c) { return c ? static_cast<uint16_t>(c->Read(&BoardStatus::buttonInputs)) : 0; }
-uint8_t GetBillRecyclerFlag0(BoardContext* c) { return c ? c->Read(&BoardStatus::recyclerFlag0) : 0; }
-uint8_t GetBillRecyclerFlag1(BoardContext* c) { return c ? c->Read(&BoardStatus::recyclerFlag1) : 0; }
-uint8_t GetBillRecyclerFlag2(BoardContext* c) { return c ? c->Read(&BoardStatus::recyclerFlag2) : 0; }
-int32_t GetBillRecyclerByte24(BoardContext* c) { return c ? c->Read(&BoardStatus::recyclerByte24) : 0; }
-int32_t GetBillRecyclerBillsPaidOut(BoardContext* c) { return c ? c->Read(&BoardStatus::recyclerBillsPaidOut) : 0; }
-int32_t GetBillRecyclerBillsPayoutRemain(BoardContext* c) { return c ? c->Read(&BoardStatus::recyclerPayoutRemain) : 0; }
-int32_t GetBillRecyclerBillsUnableToPay(BoardContext* c) { return c ? c->Read(&BoardStatus::recyclerUnableToPay) : 0; }
-int32_t GetBillRecyclerByte28(BoardContext* c) { return c ? c->Read(&BoardStatus::recyclerByte28) : 0; }
-int32_t GetBillRecyclerStoreToStack(BoardContext* c) { return c ? c->Read(&BoardStatus::recyclerStoreToStack) : 0; }
-uint8_t GetHopperFlagA(BoardContext* c, int hopper)
-{
-    return c ? c->WithStatus([hopper](const BoardStatus& s) { return s.hopperFlagA[H(hopper)]; }) : 0;
-}
-uint8_t GetHopperFlagB(BoardContext* c, int hopper)
-{
-    return c ? c->WithStatus([hopper](const BoardStatus& s) { return s.hopperFlagB[H(hopper)]; }) : 0;
-}
-uint8_t GetHopperErrorPending(BoardContext* c, int hopper)
-{
-    return c ? c->WithStatus([hopper](const BoardStatus& s) { return s.hopperErrorPending[H(hopper)]; }) : 0;
-}
-int32_t GetHopperCoinsToGive(BoardContext* c, int hopper)
-{
-    if (!c || (hopper != 1 && hopper != 2)) return 0;
-    return c->WithStatus([hopper](const BoardStatus& s) { return s.hopperCoinsToGive[hopper - 1]; });
-}
-int32_t GetHopperCoinsPaid(BoardContext* c, int hopper)
-{
-    if (!c) return 0;
-    const int32_t v = c->WithStatus([hopper](const BoardStatus& s) { return s.hopperCoinsPaid[H(hopper)]; });
-    return v < 0 ? 0 : v;
-}
-int32_t GetHopperSignedCount(BoardContext* c, int hopper)
-{
-    return c ? c->WithStatus([hopper](const BoardStatus& s) { return s.hopperSignedCount[H(hopper)]; }) : 0;
-}
-uint8_t GetStatusFlag6(BoardContext* c) { return c ? c->Read(&BoardStatus::statusFlag6) : 1; }
-bool IsExternalEEPROMConnected(BoardContext* c)
-{
-    return c && c->WithStatus([](const BoardStatus& s) { return s.boardConnected && s.externalEEPROMConnected; });
-}
-int GetExternalEEPROMData(BoardContext* c, uint8_t* buffer, uint8_t size)
-{
-    if (!c) return -1;
-    if (!buffer) return 0;
-    return c->WithStatus([&](const BoardStatus& s) {
-        const size_t n = std::min<size_t>(size, s.eepromDataLength);
-        std::memcpy(buffer, s.eepromData, n);
-        return static_cast<int>(n);
-    });
-}
 double GetBoardTemperature(BoardContext* c) { return c ? c->Read(&BoardStatus::boardTemperature) / 100.0 : -111.0; }
 double GetBoardVoltage12V(BoardContext* c) { return c ? c->Read(&BoardStatus::voltage12V) / 10.0 : -111.0; }
 double GetBoardVoltage5V(BoardContext* c) { return c ? c->Read(&BoardStatus::voltage5V) / 10.0 : -111.0; }

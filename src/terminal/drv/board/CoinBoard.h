@@ -6,10 +6,8 @@
 // resume, stack, return, stop and empty requests are queued whatever the queue length). 16-bit
 // values go low byte first.
 //
-// The BrexaV6 board's handle is its driver (BrexaV6Driver.h: these functions call its requests and
-// getters). The Velto board's driver is a stand-in speaking our line format with tools/device-sim:
-// "REQ <command> <hex data>" and "INIT <hex settings>" to the board, "STATUS <hex status reply>"
-// and the event words (COIN, PAYING, PAID, DONE, EMPTY, BILL_ESCROW, ...) from it.
+// Either board's handle is its driver (BrexaV6Driver.h, VeltoDriver.h: these functions call its
+// requests and getters of the same names).
 #include "drv/link/DriverConfig.h"
 #include "game/devices/CabinetLights.h"
 
@@ -39,7 +37,7 @@ int HopperCommand(int h1, int hopper);
 
 constexpr size_t kMaxEepromBytes = 246;
 
-// Create and destroy. VeltoCreate copies the record (null when the port cannot be opened);
+// Create and destroy. VeltoCreate copies the record (null when "AUTO" finds no board);
 // BrexaV6Create is the BrexaV6 driver's create (it copies the record, sets the cache parameter
 // "BREXAV6_PORT" and returns the handle also when no board answered yet).
 BoardHandle VeltoCreate(const drvcfg::VeltoConfig& config);
@@ -49,7 +47,8 @@ void BrexaV6Destroy(BoardHandle handle);
 
 // Any request with its data bytes.
 int Request(BoardHandle handle, int command, const std::vector<uint8_t>& data = {});
-// Velto lamps: CMD_LIGHTS_SET with the lamp code. -1 no board, -2 link down.
+// Lamps: the Velto board's CMD_LIGHTS_SET with the lamp code (-3 for a code that is no lamp's), the
+// BrexaV6 board's button lamp. -1 no board, -2 link down.
 int SetLights(BoardHandle handle, int lampCode);
 // Velto tower light: CMD_SEMAPHORE_SET with 7, the colour bits (4 red, 2 green, 1 blue, each when its
 // argument is not 0), c, b and a. -1 no board, -2 link down, 253 queue full.

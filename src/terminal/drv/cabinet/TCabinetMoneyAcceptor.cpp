@@ -4,7 +4,7 @@
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
 #include "drv/board/CoinBoard.h"
-#include "drv/printer/TicketPrinter.h"
+#include "drv/ticket/TicketPrinter.h"
 #include "drv/validator/BillValidator.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -383,14 +383,14 @@ void TCabinetMoneyAcceptor::LoadPrinter(TGameDBSrv* db)
          ithaca ? "Loading ITHACA 950 Ticket driver on \"%s\" with %d bps"
                 : "Loading FUTURE LOGIC GEN2 Ticket driver on \"%s\" with %d bps",
          port.c_str(), baud);
-    int32_t codes[drvcfg::kPrinterEvents];
-    std::copy(drvcfg::kPrinterCodes.begin(), drvcfg::kPrinterCodes.end(), codes);
+    ticketdrv::PrinterCodes codes;
+    std::copy(drvcfg::kPrinterCodes.begin(), drvcfg::kPrinterCodes.end(), codes.code);
     if (MyUtils::ClassifyPortText(port) == MyUtils::PortTextKind::Refused ||
         MyUtils::ClassifyPortText(port) == MyUtils::PortTextKind::BrexaV6) {
         Logf(LOG_ERROR, 0, "MoneyAcceptor: TICKET_PORT \"%s\" refused: not AUTO or a path under /dev/", port.c_str());
     } else if (MyUtils::ClassifyPortText(port) != MyUtils::PortTextKind::Disabled) {
-        mPrinter = ithaca ? printer::PrinterCreateIthaca950(port, baud, codes)
-                          : printer::PrinterCreateGen2(port, baud, updateTemplates, codes);
+        mPrinter = ticketdrv::PrinterCreate(ithaca ? ticketdrv::PrinterModel::Ithaca950 : ticketdrv::PrinterModel::Gen2,
+                                            port, baud, updateTemplates, codes);
     }
     mPrinterStatus = mPrinter ? "Driver loaded" : ithaca ? "ITHACA COM Error" : "GEN2 COM Error";
     Logf(kLoadLog, 0, "%s", mPrinterStatus.c_str());
@@ -700,7 +700,7 @@ int32_t TCabinetMoneyAcceptor::Unload()
     mpReturnTask = nullptr;
     validator::BillValidatorDestroy(mBillDriver);
     mBillDriver = nullptr;
-    printer::PrinterDestroy(mPrinter);
+    ticketdrv::PrinterDestroy(mPrinter);
     mPrinter = nullptr;
     // The BrexaV6 board belongs to the system devices module.
     if (mCoinKind == CoinKind::Velto) board::VeltoDestroy(mCoinBoard);

@@ -44,8 +44,8 @@ class TTimedTaskHandler;
 namespace validator {
 class TBillValidatorDriver;
 }
-namespace printer {
-class TPrinterDriver;
+namespace ticketdrv {
+class TicketPrinter;
 }
 namespace board {
 class TBoardDriver;
@@ -249,7 +249,7 @@ public:
     CoinKind GetCoinKind() const { return mCoinKind; }
     PrinterKind GetPrinterKind() const { return mPrinterKind; }
     validator::TBillValidatorDriver* GetBillDriver() const { return mBillDriver; }
-    printer::TPrinterDriver* GetTicketPrinter() const { return mPrinter; }
+    ticketdrv::TicketPrinter* GetTicketPrinter() const { return mPrinter; }
     const std::string& GetBillAcceptorStatus() const { return mBillStatus; }
     const std::string& GetTicketPrinterStatus() const { return mPrinterStatus; }
     const std::string& GetCoinAcceptorStatus() const { return mCoinStatus; }
@@ -364,7 +364,7 @@ private:
     std::array<int32_t, 2> mHopperCoin{};
     std::array<int32_t, 2> mHopperMcid{};
     int32_t mEmptyHopperHandpay = 0;
-    printer::TPrinterDriver* mPrinter = nullptr;
+    ticketdrv::TicketPrinter* mPrinter = nullptr;
     int32_t mPrinterType = 0;
     PrinterKind mPrinterKind = PrinterKind::None;
     uint32_t mAcceptanceLimit = 0xFFFFFFFFu;

@@ -3,7 +3,6 @@
 #include "drv/cabinet/TCabinetMoneyAcceptor.h"
 
 #include "drv/board/CoinBoard.h"
-#include "drv/printer/TicketPrinter.h"
 #include "drv/validator/BillValidator.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TTimedTaskHandler.h"

@@ -5,7 +5,7 @@
 
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
-#include "drv/printer/TicketPrinter.h"
+#include "drv/ticket/TicketPrinter.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
@@ -83,23 +83,18 @@ std::string TCabinetMoneyAcceptor::TicketValueInWords(const std::string& value)
 
 bool TCabinetMoneyAcceptor::PrintTicket(TicketTexts texts, bool testPrint)
 {
-    bool printed = false;
-    const std::string masked = MyUtils::MaskString(texts[0]);
-    if (devices::MatchesCode(mPrinterType, devices::DT_PRINTER_ITHACA950)) {
-        Logf(kLevelTicketPrint, LogCode(), "Printing with ITHACA950 for Ticket: %s", masked.c_str());
-        TakeTicketPrinted();
-        const std::array<std::string, 14> order = {texts[0], texts[1], texts[2], texts[3],  texts[5],  texts[6], texts[4],
-                                                   texts[7], texts[8], texts[9], texts[0], texts[10], texts[11], texts[12]};
-        printed = printer::Ithaca950Print(mPrinter, order) == 0;
-    }
-    if (devices::MatchesCode(mPrinterType, devices::DT_PRINTER_GEN2)) {
-        Logf(kLevelTicketPrint, LogCode(), "Printing with GEN2 for Ticket: %s", masked.c_str());
-        TakeTicketPrinted();
-        const std::array<std::string, 16> order = {texts[0], texts[1],  texts[2],  texts[3],  texts[5],  texts[6],
-                                                   texts[4], texts[7],  texts[8],  texts[9],  texts[0],  texts[10],
-                                                   texts[11], texts[12], texts[13], texts[14]};
-        printed = printer::Gen2Print(mPrinter, order) == 0;
-    }
+    if (mPrinterKind == PrinterKind::None) return false;
+    const bool ithaca = mPrinterKind == PrinterKind::Ithaca950;
+    Logf(kLevelTicketPrint, LogCode(), ithaca ? "Printing with ITHACA950 for Ticket: %s" : "Printing with GEN2 for Ticket: %s",
+         MyUtils::MaskString(texts[0]).c_str());
+    TakeTicketPrinted();
+    // The printers' field order: the type text and the amounts change places, the validation
+    // number goes twice; the Ithaca 950 prints no captions.
+    ticket::TicketFields fields;
+    fields.text = {texts[0], texts[1],  texts[2],  texts[3],  texts[5],  texts[6],
+                   texts[4], texts[7],  texts[8],  texts[9],  texts[0],  texts[10],
+                   texts[11], texts[12], ithaca ? std::string() : texts[13], ithaca ? std::string() : texts[14]};
+    const bool printed = ticketdrv::PrinterPrint(mPrinter, fields) == 0;
     if (printed && !testPrint) RememberTicket(texts);
     return printed;
 }
@@ -153,20 +148,20 @@ int TCabinetMoneyAcceptor::ReprintLastTicket()
 bool TCabinetMoneyAcceptor::IsTicketPrinterReady() const
 {
     if (mPrinterKind == PrinterKind::None) return true;
-    return mPrinter && printer::PrinterIsReady(mPrinter);
+    return mPrinter && ticketdrv::PrinterIsReady(mPrinter);
 }
 
-bool TCabinetMoneyAcceptor::IsTicketHeadUp() const { return printer::PrinterIsHeadUp(mPrinter); }
-bool TCabinetMoneyAcceptor::IsTicketChassisOpen() const { return printer::PrinterIsChassisOpen(mPrinter); }
-bool TCabinetMoneyAcceptor::IsTicketPaperLow() const { return printer::PrinterIsPaperLow(mPrinter); }
-bool TCabinetMoneyAcceptor::IsTicketPaperLoaded() const { return !mPrinter || printer::PrinterIsPaperLoaded(mPrinter); }
-bool TCabinetMoneyAcceptor::TakeTicketPrinted() { return !mPrinter || printer::PrinterTakePrinted(mPrinter); }
-bool TCabinetMoneyAcceptor::IsTicketPrinterBusy() const { return printer::PrinterIsBusy(mPrinter); }
-bool TCabinetMoneyAcceptor::IsTicketPaperJam() const { return printer::PrinterIsPaperJam(mPrinter); }
+bool TCabinetMoneyAcceptor::IsTicketHeadUp() const { return ticketdrv::PrinterIsHeadUp(mPrinter); }
+bool TCabinetMoneyAcceptor::IsTicketChassisOpen() const { return ticketdrv::PrinterIsChassisOpen(mPrinter); }
+bool TCabinetMoneyAcceptor::IsTicketPaperLow() const { return ticketdrv::PrinterIsPaperLow(mPrinter); }
+bool TCabinetMoneyAcceptor::IsTicketPaperLoaded() const { return !mPrinter || ticketdrv::PrinterIsPaperLoaded(mPrinter); }
+bool TCabinetMoneyAcceptor::TakeTicketPrinted() { return !mPrinter || ticketdrv::PrinterTakeTicketPrinted(mPrinter); }
+bool TCabinetMoneyAcceptor::IsTicketPrinterBusy() const { return ticketdrv::PrinterIsBusy(mPrinter); }
+bool TCabinetMoneyAcceptor::IsTicketPaperJam() const { return ticketdrv::PrinterIsPaperJam(mPrinter); }
 
 std::string TCabinetMoneyAcceptor::GetLastTicket() const
 {
-    return mPrinter ? printer::PrinterGetLastTicket(mPrinter) : std::string("NO_LAST_TICKET");
+    return mPrinter ? ticketdrv::PrinterGetLastTicket(mPrinter) : std::string("NO_LAST_TICKET");
 }
 
 std::string TCabinetMoneyAcceptor::GetPrinterStatusText() const

@@ -221,45 +221,23 @@ int Gen2Driver::StateError()
     return 0;
 }
 
-int Gen2Driver::StateConnect()
-{
-    bool entered;
-    Record(&entered);
-    if (entered) {
-        Push(PE_COMM_ERROR);
-        mFiles.Write("status", "ERROR");
-        mFiles.Write("version", "Connecting..");
-    }
-    mLink.Close();
-    if (!Pause(500)) return 0;
-    if (mLink.Open(mPort, mBaud) && Detect()) SetState(&Gen2Driver::StateReset);
-    return 0;
-}
+int Gen2Driver::StateConnect() { return ConnectStep(&Gen2Driver::StateReset, 0); }
 
 // ---- entry points -------------------------------------------------------------------------------
 
 Gen2Handle Gen2Create(const std::string& port, int baud, bool uploadTemplates, const PrinterCodes& codes)
 {
     if (port.empty()) return nullptr;
-    try {
-        return CreatePrinter(new Gen2Driver(port, baud, uploadTemplates, codes), PrinterPortCandidates(), &Gen2Driver::StateIdle);
-    } catch (const std::exception& e) {
-        Logf(LOG_ERROR, 0, "gen2drv: cannot create the driver: %s", e.what());
-        return nullptr;
-    }
+    return CreatePrinter<Gen2Driver>(
+        "gen2drv", [&] { return new Gen2Driver(port, baud, uploadTemplates, codes); }, &Gen2Driver::StateIdle);
 }
 
 void Gen2Destroy(Gen2Handle handle) { drvcommon::DestroyDriver(handle, "gen2drv"); }
 
 int Gen2Print(Gen2Handle handle, const ticket::TicketFields& fields) { return handle ? handle->Print(fields) : -1; }
-int Gen2Reprint(Gen2Handle handle) { return handle ? handle->Reprint() : -1; }
-int Gen2SetValidationNumber(Gen2Handle handle, const std::string& number)
-{
-    if (!handle) return 1;
-    handle->SetValidationNumber(number);
-    return 0;
-}
-int Gen2IsRequestPending(Gen2Handle handle) { return !handle ? -1 : handle->Pending() ? -2 : 0; }
+int Gen2Reprint(Gen2Handle handle) { return Reprint(handle); }
+int Gen2SetValidationNumber(Gen2Handle handle, const std::string& number) { return SetValidationNumber(handle, number); }
+int Gen2IsRequestPending(Gen2Handle handle) { return RequestPending(handle); }
 
 bool Gen2IsReady(Gen2Handle h) { return ReadFlag(h, &PrinterFlags::ready); }
 bool Gen2IsHeadUp(Gen2Handle h) { return ReadFlag(h, &PrinterFlags::headUp); }
@@ -270,6 +248,6 @@ bool Gen2IsBusy(Gen2Handle h) { return ReadFlag(h, &PrinterFlags::busy); }
 bool Gen2IsPaperJam(Gen2Handle h) { return ReadFlag(h, &PrinterFlags::paperJam); }
 bool Gen2TakeTicketPrinted(Gen2Handle h) { return TakeFlag(h, &Gen2Driver::mPrinted); }
 bool Gen2TakeFinishedFlag(Gen2Handle h) { return TakeFlag(h, &Gen2Driver::mFinishedLatch); }
-std::string Gen2GetLastTicket(Gen2Handle h) { return h ? h->Get([](Gen2Driver& d) { return d.mLastTicket; }) : std::string(); }
+std::string Gen2GetLastTicket(Gen2Handle h) { return LastTicket(h); }
 
 } // namespace ticketdrv

@@ -201,49 +201,23 @@ int IthacaDriver::StateError()
     return 0;
 }
 
-int IthacaDriver::StateConnect()
-{
-    bool entered;
-    Record(&entered);
-    if (entered) {
-        Push(PE_COMM_ERROR);
-        mFiles.Write("status", "ERROR");
-        mFiles.Write("version", "Connecting..");
-    }
-    mLink.Close();
-    if (!Pause(500)) return 0;
-    if (mLink.Open(mPort, mBaud) && Detect()) {
-        SetState(&IthacaDriver::StateReset);
-        return 0;
-    }
-    Pause(100);
-    return 0;
-}
+int IthacaDriver::StateConnect() { return ConnectStep(&IthacaDriver::StateReset, 100); }
 
 // ---- entry points -------------------------------------------------------------------------------
 
 IthacaHandle IthacaCreate(const std::string& port, int baud, const PrinterCodes& codes)
 {
     if (port.empty()) return nullptr;
-    try {
-        return CreatePrinter(new IthacaDriver(port, baud, codes), PrinterPortCandidates(), &IthacaDriver::StateReset);
-    } catch (const std::exception& e) {
-        Logf(LOG_ERROR, 0, "ithacadrv: cannot create the driver: %s", e.what());
-        return nullptr;
-    }
+    return CreatePrinter<IthacaDriver>(
+        "ithacadrv", [&] { return new IthacaDriver(port, baud, codes); }, &IthacaDriver::StateReset);
 }
 
 void IthacaDestroy(IthacaHandle handle) { drvcommon::DestroyDriver(handle, "ithacadrv"); }
 
 int IthacaPrint(IthacaHandle handle, const ticket::TicketFields& fields) { return handle ? handle->Print(fields) : -1; }
-int IthacaReprint(IthacaHandle handle) { return handle ? handle->Reprint() : -1; }
-int IthacaSetValidationNumber(IthacaHandle handle, const std::string& number)
-{
-    if (!handle) return 1;
-    handle->SetValidationNumber(number);
-    return 0;
-}
-int IthacaIsRequestPending(IthacaHandle handle) { return !handle ? -1 : handle->Pending() ? -2 : 0; }
+int IthacaReprint(IthacaHandle handle) { return Reprint(handle); }
+int IthacaSetValidationNumber(IthacaHandle handle, const std::string& number) { return SetValidationNumber(handle, number); }
+int IthacaIsRequestPending(IthacaHandle handle) { return RequestPending(handle); }
 int IthacaGetVersion(IthacaHandle handle, std::string& version)
 {
     if (!handle) return -1;
@@ -260,9 +234,6 @@ bool IthacaIsBusy(IthacaHandle h) { return ReadFlag(h, &PrinterFlags::busy); }
 bool IthacaIsPaperJam(IthacaHandle h) { return ReadFlag(h, &PrinterFlags::paperJam); }
 bool IthacaTakeTicketPrinted(IthacaHandle h) { return TakeFlag(h, &IthacaDriver::mPrinted); }
 bool IthacaTakeFinishedFlag(IthacaHandle h) { return TakeFlag(h, &IthacaDriver::mFinishedLatch); }
-std::string IthacaGetLastTicket(IthacaHandle h)
-{
-    return h ? h->Get([](IthacaDriver& d) { return d.mLastTicket; }) : std::string();
-}
+std::string IthacaGetLastTicket(IthacaHandle h) { return LastTicket(h); }
 
 } // namespace ticketdrv

@@ -155,6 +155,27 @@ protected:
         }
         Logf(0x503, 0, text, Masked(number).c_str());
     }
+    // The connect state both drivers run: on entry the communication-error event, "ERROR" and
+    // "Connecting.."; each call closes the line, waits 500 ms, reopens it and sends the presence
+    // query; the reset state once the printer answers, else retryMs more before the next call.
+    int ConnectStep(State reset, uint32_t retryMs)
+    {
+        bool entered;
+        this->Record(&entered);
+        if (entered) {
+            Push(PE_COMM_ERROR);
+            mFiles.Write("status", "ERROR");
+            mFiles.Write("version", "Connecting..");
+        }
+        mLink.Close();
+        if (!this->Pause(500)) return 0;
+        if (mLink.Open(mPort, mBaud) && static_cast<Driver*>(this)->Detect()) {
+            this->SetState(reset);
+            return 0;
+        }
+        if (retryMs) this->Pause(retryMs);
+        return 0;
+    }
     std::string Field1()
     {
         std::lock_guard<std::mutex> lock(mStatusMutex);
@@ -174,16 +195,46 @@ protected:
 };
 
 // The entry points both drivers share.
-template <class Driver>
-Driver* CreatePrinter(Driver* driver, const std::vector<std::string>& candidates, typename Driver::State first)
+// make() builds the driver; nothing when it throws (logged) or "AUTO" finds no printer.
+template <class Driver, class Make>
+Driver* CreatePrinter(const char* name, Make make, typename Driver::State first)
 {
-    if (!driver->Open(candidates)) {
+    Driver* driver = nullptr;
+    try {
+        driver = make();
+    } catch (const std::exception& e) {
+        Logf(LOG_ERROR, 0, "%s: cannot create the driver: %s", name, e.what());
+        return nullptr;
+    }
+    if (!driver->Open(PrinterPortCandidates())) {
         delete driver;
         return nullptr;
     }
     driver->Start(first);
     drvcommon::PrintLine(std::string(driver->mName) + ": Thread started.");
     return driver;
+}
+template <class Driver>
+int Reprint(Driver* h)
+{
+    return h ? h->Reprint() : -1;
+}
+template <class Driver>
+int SetValidationNumber(Driver* h, const std::string& number)
+{
+    if (!h) return 1;
+    h->SetValidationNumber(number);
+    return 0;
+}
+template <class Driver>
+int RequestPending(Driver* h)
+{
+    return !h ? -1 : h->Pending() ? -2 : 0;
+}
+template <class Driver>
+std::string LastTicket(Driver* h)
+{
+    return h ? h->Get([](Driver& d) { return d.mLastTicket; }) : std::string();
 }
 template <class Driver>
 bool ReadFlag(Driver* h, bool PrinterFlags::*flag)

@@ -39,7 +39,7 @@ std::pair<HopperOp, int> FindHopperRequest(uint8_t code)
 
 } // namespace
 
-BrexaV6Peer::BrexaV6Peer() = default;
+BrexaV6Peer::BrexaV6Peer(Model model) : mModel(model) {}
 
 std::vector<uint8_t> BrexaV6Peer::Frame(uint8_t seq, uint8_t code, const std::vector<uint8_t>& data)
 {
@@ -63,6 +63,18 @@ std::vector<uint8_t> BrexaV6Peer::Feed(const uint8_t* data, size_t size)
     std::vector<uint8_t> out;
     if (mBoot) {
         mBootBytes.insert(mBootBytes.end(), data, data + size);
+        if (mModel != Model::Velto) return out;
+        if (!mGreeted) {
+            mGreeted = true;
+            out.assign(mGreeting.begin(), mGreeting.end());
+        }
+        // The image's end record: the boot loader starts the board again.
+        static const std::string kEnd = ":00000001FF";
+        if (std::search(mBootBytes.begin(), mBootBytes.end(), kEnd.begin(), kEnd.end()) != mBootBytes.end()) {
+            mBoot = false;
+            mPowerUp = true;
+            mReceiver.Reset();
+        }
         return out;
     }
     for (size_t i = 0; i < size; ++i) {
@@ -99,14 +111,18 @@ std::vector<uint8_t> BrexaV6Peer::Answer(const BoardPacket& q)
         return Frame(seq, bx::CMD_STATUS_RQ, StatusAnswer());
     case bx::CMD_INIT:
         if (mIgnoreInit) return {};
-        if (d.size() == mInit.size()) std::copy(d.begin(), d.end(), mInit.begin());
+        if (d.size() == (mModel == Model::Velto ? 25u : mInit.size())) std::copy(d.begin(), d.end(), mInit.begin());
         mConfigured = true;
         mPowerUp = false;
         return Frame(seq, bx::CMD_OK, {});
     case bx::CMD_GET_VERSION:
         return Frame(seq, bx::RES_VERSION_INFO, {mVersion[0], mVersion[1], mVersion[2], mVersion[3], 0, 0});
     case bx::CMD_REBOOT:
-        return {};
+        if (mModel != Model::Velto) return {};
+        mBoot = true;
+        mGreeted = false;
+        mBootBytes.clear();
+        return mAnswerReboot ? Frame(seq, bx::CMD_OK, {}) : std::vector<uint8_t>{};
     default: break;
     }
     if (mBusy > 0) {
@@ -213,6 +229,18 @@ std::vector<uint8_t> BrexaV6Peer::StatusAnswer()
         s[22] = 0xFF;                    // no status code
     }
     if (mBarcodeWaiting) s[23] |= 0x08;
+    if (mModel == Model::Velto) {
+        s.resize(30);
+        s[18] |= 0x10;   // its recycler behind the bill validator
+        if (!mInputs.empty()) {
+            s[0] |= 0x02;
+            s[3] = mInputs.front();
+            mInputs.pop_front();
+        }
+        for (const auto& [at, value] : mHeldBytes)
+            if (at < s.size()) s[at] = value;
+        return s;
+    }
     s[30] = 2350 >> 8;
     s[31] = 2350 & 0xFF;
     s[32] = 121;
@@ -224,6 +252,8 @@ std::vector<uint8_t> BrexaV6Peer::StatusAnswer()
         s.push_back(mInputs.front());
         mInputs.pop_front();
     }
+    for (const auto& [at, value] : mHeldBytes)
+        if (at < 38 && at != 3) s[at] = value;
     return s;
 }
 
@@ -285,6 +315,13 @@ void BrexaV6Peer::SetStatusBytes(std::vector<uint8_t> bytes)
     mExactStatus = std::move(bytes);
 }
 
+void BrexaV6Peer::HoldStatusByte(size_t index, int value)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (value < 0) mHeldBytes.erase(index);
+    else mHeldBytes[index] = static_cast<uint8_t>(value);
+}
+
 void BrexaV6Peer::SetVersion(uint8_t firmware, uint8_t protocol)
 {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -320,6 +357,26 @@ void BrexaV6Peer::SetBootMode(bool boot)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mBoot = boot;
+    mGreeted = false;
+    if (boot) mBootBytes.clear();
+}
+
+void BrexaV6Peer::SetBootGreeting(std::string greeting)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mGreeting = std::move(greeting);
+}
+
+void BrexaV6Peer::AnswerReboot(bool answer)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mAnswerReboot = answer;
+}
+
+bool BrexaV6Peer::InBootMode() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mBoot;
 }
 
 std::vector<BrexaV6Peer::Request> BrexaV6Peer::Requests() const

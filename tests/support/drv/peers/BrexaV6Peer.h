@@ -8,12 +8,19 @@
 // inputs, the admin key, temperature and voltages, mechanical counters, an EEPROM. On demand it
 // answers BUSY or with a wrong check, stays silent, or sits in its boot mode (it takes bytes and
 // answers nothing). Frames with a wrong check are ignored, as the board does.
+//
+// The Velto coins-and-hoppers board (Model::Velto) is the same board link and the same status
+// bytes 0 to 29 (no doors, inputs, temperature: one button in byte 3, with byte 0 bit 1), a
+// 25-byte CMD_INIT, and a boot loader: CMD_REBOOT (answered CMD_OK unless told not to) puts it in
+// boot mode, where it greets the first bytes it gets (SetBootGreeting, "KAVR" by default), takes
+// the hex image and leaves boot mode at the image's end record (":00000001FF").
 #include "support/drv/peers/BytePeer.h"
 
 #include "drv/board/codec/EasySerialProtocol.h"
 
 #include <array>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -21,7 +28,8 @@ namespace drvpeers {
 
 class BrexaV6Peer : public IBytePeer {
 public:
-    BrexaV6Peer();
+    enum class Model { BrexaV6, Velto };
+    explicit BrexaV6Peer(Model model = Model::BrexaV6);
 
     std::vector<uint8_t> Feed(const uint8_t* data, size_t size) override;
 
@@ -31,10 +39,12 @@ public:
     void InsertBill(int channel);                                    // held in escrow, or stacked at once in quick acceptance
     void InsertTicket(const std::string& barcode);
     void SetDoors(uint8_t bits);                                     // status byte 34
-    void Input(uint8_t number, bool edge);                           // an input event (button 0..9, 70..72, 80..83)
+    void Input(uint8_t number, bool edge);                           // an input event (button 0..9, 70..72, 80..83);
+                                                                     // Velto: button 0..7, edge set = pressed
     void AdminKey(bool in, int64_t code);
     void PowerUp();                                                  // asks for CMD_INIT again
     void SetStatusBytes(std::vector<uint8_t> bytes);                 // the next status answer exactly as given
+    void HoldStatusByte(size_t index, int value);                    // every status answer's byte; -1 lets it go
     void SetVersion(uint8_t firmware, uint8_t protocol);
 
     // Faults.
@@ -42,6 +52,9 @@ public:
     void BadCheckNext(int frames);      // the next answers carry a wrong check
     void SetSilent(bool silent);
     void SetBootMode(bool boot);
+    void SetBootGreeting(std::string greeting);   // Velto: what boot mode answers first ("" none)
+    void AnswerReboot(bool answer);               // Velto: CMD_REBOOT answered CMD_OK (default)
+    bool InBootMode() const;
     void IgnoreInit(bool ignore);       // CMD_INIT taken and not answered        // takes every byte, answers nothing (Received() collects them)
 
     // What the host sent.
@@ -57,13 +70,14 @@ public:
     int Stock(int hopper) const;
     std::vector<uint8_t> Received() const;   // the boot mode's bytes
     bool Configured() const;
-    std::array<uint8_t, 30> InitData() const;
+    std::array<uint8_t, 30> InitData() const;   // Velto: the first 25 bytes
 
 private:
     std::vector<uint8_t> Answer(const easyserial::BoardPacket& request);
     std::vector<uint8_t> StatusAnswer();
     std::vector<uint8_t> Frame(uint8_t seq, uint8_t code, const std::vector<uint8_t>& data);
 
+    const Model mModel;
     mutable std::mutex mMutex;
     easyserial::FrameReceiver mReceiver{easyserial::kBoardAddress, easyserial::EASYSERIAL_CRC_ARC};
     std::vector<Request> mRequests;
@@ -90,6 +104,7 @@ private:
     std::deque<uint8_t> mInputs;
     std::deque<std::pair<bool, int64_t>> mKeys;
     std::vector<uint8_t> mExactStatus;
+    std::map<size_t, uint8_t> mHeldBytes;
     int mCounters[8] = {};
     uint8_t mEeprom[65536 / 256] = {};
     int mBusy = 0;
@@ -98,6 +113,9 @@ private:
     bool mBoot = false;
     bool mIgnoreInit = false;
     std::vector<uint8_t> mBootBytes;
+    std::string mGreeting = "KAVR";
+    bool mGreeted = false;
+    bool mAnswerReboot = true;
 };
 
 } // namespace drvpeers

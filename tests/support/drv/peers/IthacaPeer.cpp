@@ -13,6 +13,8 @@ void IthacaPeer::Hold(bool on)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mHeld = on;
+    if (!on && mHeldTicket) mByte4 |= 0x30;
+    mHeldTicket = false;
 }
 
 void IthacaPeer::MuteVersion(bool on)
@@ -39,7 +41,8 @@ std::vector<uint8_t> IthacaPeer::Feed(const uint8_t* data, size_t size)
             mInTicket = false;
             mTickets.push_back(std::move(mTicket));
             mTicket.clear();
-            if (!mHeld) mByte4 |= 0x30;
+            if (mHeld) mHeldTicket = true;
+            else mByte4 |= 0x30;
             continue;
         }
         if (mEscape) {

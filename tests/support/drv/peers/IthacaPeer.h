@@ -19,7 +19,7 @@ public:
 
     void SetBits(int byte, uint8_t bits, bool on);   // byte 3 or 4
     void SetFinished(bool on) { SetBits(4, 0x30, on); }
-    void Hold(bool on);              // tickets never finish while held
+    void Hold(bool on);              // tickets never finish while held; released, the one held finishes
     void MuteVersion(bool on);       // no answer to ESC V
     void Mute(bool on);              // no answer at all
 
@@ -31,6 +31,7 @@ private:
     uint8_t mByte3 = 0x01;   // ready
     uint8_t mByte4 = 0x02;   // paper loaded
     bool mHeld = false, mMuteVersion = false, mMuted = false;
+    bool mHeldTicket = false;
     bool mEscape = false;
     bool mInTicket = false;
     std::vector<uint8_t> mTicket;

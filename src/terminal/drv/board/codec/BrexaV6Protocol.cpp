@@ -1,5 +1,7 @@
 #include "drv/board/codec/BrexaV6Protocol.h"
 
+#include "drv/board/codec/CommandTable.h"
+
 #include <cstring>
 
 namespace brexav6 {
@@ -65,19 +67,9 @@ constexpr uint8_t kChannelCoinCodes[8] = {12, 11, 9, 6, 5, 2, 30, 31};
 
 } // namespace
 
-const BrexaV6Command& FindCommand(const char* text)
-{
-    for (size_t i = 1; i < std::size(kCommands); ++i)
-        if (std::strstr(kCommands[i].name, text)) return kCommands[i];
-    return kCommands[0];
-}
+const BrexaV6Command& FindCommand(const char* text) { return boardcodec::FindRowByName(kCommands, text); }
 
-const BrexaV6Command& FindCommandByCode(uint8_t code)
-{
-    for (size_t i = 1; i < std::size(kCommands); ++i)
-        if (kCommands[i].code == code) return kCommands[i];
-    return kCommands[0];
-}
+const BrexaV6Command& FindCommandByCode(uint8_t code) { return boardcodec::FindRowByCode(kCommands, code); }
 
 uint8_t CodeOf(const char* name) { return FindCommand(name).code; }
 

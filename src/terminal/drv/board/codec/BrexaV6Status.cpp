@@ -1,5 +1,7 @@
 #include "drv/board/codec/BrexaV6Status.h"
 
+#include "drv/board/codec/VeltoProtocol.h"
+
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
 
@@ -127,7 +129,7 @@ void InputEvent(uint8_t byte, const DecodeContext& c, Effects& out)
     if (key >= 0) out.events.push_back({drvcfg::BX_INPUT, static_cast<intptr_t>(key), static_cast<intptr_t>(c.timeOfDay)});
 }
 
-void CcTalkDevices(uint8_t bits, BoardStatus& s, Effects& out)
+void CcTalkDevices(uint8_t bits, const Dialect& dialect, BoardStatus& s, Effects& out)
 {
     uint8_t* flags[5] = {&s.coinAcceptorConnected, &s.hopperConnected[0], &s.hopperConnected[1],
                          &s.billValidatorConnected, &s.billRecyclerConnected};
@@ -140,7 +142,7 @@ void CcTalkDevices(uint8_t bits, BoardStatus& s, Effects& out)
         if (i == 3)
             out.files.push_back({"bill.version", "v" + std::to_string(s.versionBytes[2]) +
                                                      ", proto: " + std::to_string(s.versionBytes[3])});
-        out.events.push_back({bit ? drvcfg::BX_CCTALK_UP : drvcfg::BX_CCTALK_DOWN, i, 0});
+        out.events.push_back({bit ? dialect.cctalkUp : dialect.cctalkDown, i, 0});
     }
 }
 
@@ -149,7 +151,7 @@ void BillEvent(uint8_t a, uint8_t b, const DecodeContext& c, BoardStatus& s, boo
     if (a == 0) {
         if (b >= std::size(kBillStatus)) return;
         const BillStatusRow& row = kBillStatus[b];
-        out.lines.push_back({row.level, std::string("BrexaV6:ccTalk:bill: ") + row.text});
+        out.lines.push_back({row.level, std::string(c.dialect->statusPrefix) + ":ccTalk:bill: " + row.text});
         int event = row.event;
         if (b == 1 && ticketInEscrow) event = drvcfg::BX_TICKET_RETURNED;
         if (event >= 0) out.events.push_back({event, 0, 0});
@@ -193,7 +195,14 @@ void Recycler(const std::vector<uint8_t>& d, BoardStatus& s, Effects& out)
     s.recyclerStoreToStack = d[29];
 }
 
+const char* BrexaV6Name(uint8_t code) { return FindCommandByCode(code).name; }
+const char* VeltoName(uint8_t code) { return velto::FindCommandByCode(code).name; }
+
 } // namespace
+
+const Dialect kBrexaV6Dialect = {"BrexaV6", "BrexaV6", drvcfg::BX_CCTALK_UP, drvcfg::BX_CCTALK_DOWN, kLevelMemory,
+                                 BrexaV6Name, false};
+const Dialect kVeltoDialect = {"velto", "coins", drvcfg::VB_CCTALK_UP, drvcfg::VB_CCTALK_DOWN, 0xD01, VeltoName, true};
 
 std::string TemperatureText(int32_t hundredths)
 {
@@ -208,7 +217,7 @@ void DecodeStatusAnswer(const BoardPacket& reply, const DecodeContext& c, BoardS
                         Effects& out)
 {
     const std::vector<uint8_t>& d = reply.data;
-    if (reply.cmd == ANS_ADMIN_KEY_EVENT_RESPONSE) {
+    if (reply.cmd == ANS_ADMIN_KEY_EVENT_RESPONSE && !c.dialect->velto) {
         int64_t key = 0;
         for (size_t i = 7; i >= 1; --i) key = (key << 8) | (i < d.size() ? d[i] : 0);
         const bool in = !d.empty() && d[0] == 1;
@@ -217,16 +226,31 @@ void DecodeStatusAnswer(const BoardPacket& reply, const DecodeContext& c, BoardS
         out.goodExchange = true;
         return;
     }
-    if (reply.cmd != CMD_STATUS_RQ || d.size() < 12) return;
+    const Dialect& dialect = *c.dialect;
+    if (reply.cmd != CMD_STATUS_RQ || d.size() < 12) {
+        if (dialect.velto)
+            out.lines.push_back({LOG_WARN, Format("velto: status answer 0x%02X with %zu of 12 data bytes not decoded",
+                                                  reply.cmd, d.size())});
+        return;
+    }
     const size_t n = d.size();
 
-    // a. input events: the count may claim more than the answer carries
-    const size_t claimed = d[3];
-    const size_t carried = n > 38 ? n - 38 : 0;
-    if (claimed > carried)
-        out.lines.push_back({LOG_WARN, Format("BrexaV6: status answer lists %zu input events but carries %zu: "
-                                                    "the rest is dropped", claimed, carried)});
-    for (size_t i = 0; i < std::min(claimed, carried); ++i) InputEvent(d[38 + i], c, out);
+    if (dialect.velto) {
+        // a. the one button of the answer: byte 3 its index and, in bit 7, pressed
+        const uint8_t index = d[3] & 0x7F;
+        if ((d[0] & 2) && index <= 7) {
+            const intptr_t key = 0x20000 + 41 + 8 * index + ((d[3] & 0x80) ? 1 : 0);
+            out.events.push_back({drvcfg::VB_INPUT, key, static_cast<intptr_t>(c.epochSeconds)});
+        }
+    } else {
+        // a. input events: the count may claim more than the answer carries
+        const size_t claimed = d[3];
+        const size_t carried = n > 38 ? n - 38 : 0;
+        if (claimed > carried)
+            out.lines.push_back({LOG_WARN, Format("BrexaV6: status answer lists %zu input events but carries %zu: "
+                                                        "the rest is dropped", claimed, carried)});
+        for (size_t i = 0; i < std::min(claimed, carried); ++i) InputEvent(d[38 + i], c, out);
+    }
     // b. coin
     if ((d[0] & 1) && d[2] >= 1 && d[2] <= 8) out.events.push_back({drvcfg::BX_COIN, c.coinCodes[d[2] - 1], 1});
     // c. hoppers
@@ -255,11 +279,16 @@ void DecodeStatusAnswer(const BoardPacket& reply, const DecodeContext& c, BoardS
         s.externalEEPROMConnected = eeprom;
         const uint8_t memory = (b >> 3) & 1;
         if (!s.memoryCheckFailed && memory)
-            out.lines.push_back({kLevelMemory, "BrexaV6: nonVolatile Memory integrity check FAILURE"});
+            out.lines.push_back({dialect.memoryLevel, std::string(dialect.commandPrefix) +
+                                                          ": nonVolatile Memory integrity check FAILURE"});
         s.memoryCheckFailed = memory;
         if (b & 0x10) {
             // Power-up: the board wants its configuration; the rest of the answer is not used.
             out.events.push_back({drvcfg::BX_POWER_RESET, 0, 0});
+            if (dialect.velto) {
+                out.reconnect = true;
+                return;
+            }
             s.initConfigPending = 1;
             out.initPending = true;
             return;
@@ -281,7 +310,7 @@ void DecodeStatusAnswer(const BoardPacket& reply, const DecodeContext& c, BoardS
     // f. working mode, ccTalk devices
     if (n > 18) {
         s.workingMode = d[17];
-        CcTalkDevices(d[18], s, out);
+        CcTalkDevices(d[18], dialect, s, out);
     }
     // g. coin acceptor, bill validator, recycler
     if (n > 29) {
@@ -292,7 +321,7 @@ void DecodeStatusAnswer(const BoardPacket& reply, const DecodeContext& c, BoardS
             else if (code >= 128 && code <= 143) text = Format("Coin (%d) inhibited by the inhibitions register", code - 127);
             else if (code == 254) text = "Refund mechanism activated";
             else if (code == 255) text = "Error code not specified";
-            if (!text.empty()) out.lines.push_back({kLevelPlain, "BrexaV6:ccTalk:coin: " + text});
+            if (!text.empty()) out.lines.push_back({kLevelPlain, std::string(dialect.statusPrefix) + ":ccTalk:coin: " + text});
         }
         BillEvent(d[21], d[22], c, s, ticketInEscrow, out);
         Recycler(d, s, out);
@@ -328,6 +357,8 @@ void DecodeCommandAnswer(const BoardPacket& request, const BoardPacket& reply, c
     const std::vector<uint8_t>& d = reply.data;
     const std::vector<uint8_t>& q = request.data;
     const uint8_t rq = request.cmd;
+    const Dialect& dialect = *c.dialect;
+    const std::string prefix = dialect.commandPrefix;
     if (reply.cmd == CMD_OK && (rq == CMD_H1_PAY || rq == CMD_H2_PAY))
         out.events.push_back({drvcfg::BX_PAYING, rq == CMD_H1_PAY ? 1 : 2, q.size() >= 2 ? Le16(q, 0) : 0});
     if (reply.cmd == CMD_OK && rq == CMD_BILL_DISPENSE_BILLS)
@@ -336,8 +367,8 @@ void DecodeCommandAnswer(const BoardPacket& request, const BoardPacket& reply, c
         !(d[0] == 0 && d[1] == 0 && d[2] == 1)) {
         size_t length = d[2];
         if (length > d.size() - 3) {
-            out.lines.push_back({LOG_WARN, Format("BrexaV6: EEPROM answer claims %zu bytes and carries %zu: cut",
-                                                        length, d.size() - 3)});
+            out.lines.push_back({LOG_WARN, Format("%s: EEPROM answer claims %zu bytes and carries %zu: cut",
+                                                  prefix.c_str(), length, d.size() - 3)});
             length = d.size() - 3;
         }
         s.eepromDataLength = static_cast<uint8_t>(length);
@@ -347,9 +378,16 @@ void DecodeCommandAnswer(const BoardPacket& request, const BoardPacket& reply, c
     if (reply.cmd == RES_VERSION_INFO) {
         uint8_t v[4] = {};
         if (d.size() < 4)
-            out.lines.push_back({LOG_WARN, Format("BrexaV6: version answer with %zu of 4 bytes: the rest read as 0",
-                                                        d.size())});
+            out.lines.push_back({LOG_WARN, Format("%s: version answer with %zu of 4 bytes: the rest read as 0",
+                                                  prefix.c_str(), d.size())});
         std::copy(d.begin(), d.begin() + static_cast<long>(std::min<size_t>(4, d.size())), v);
+        if (dialect.velto) {
+            out.lines.push_back({kLevelPlain, Format("coins: Board firmware version=%d, Protocol version=%d", v[2], v[3])});
+            std::memcpy(s.versionBytes, v, 4);
+            const std::string text = "v" + std::to_string(v[2]) + ", proto: " + std::to_string(v[3]);
+            for (const char* f : {"coin.version", "hopper.version"}) out.files.push_back({f, text});
+            return;
+        }
         out.lines.push_back({kLevelPlain, Format("BrexaV6: Board firmware version=%d, Protocol version=%d (driver "
                                                  "protocol version %d)", v[2], v[3], 3)});
         std::memcpy(s.versionBytes, v, 4);
@@ -366,24 +404,26 @@ void DecodeCommandAnswer(const BoardPacket& request, const BoardPacket& reply, c
     if (reply.cmd == CMD_BILL_READ_BARCODE_DATA) {
         size_t length = d.size();
         if (length > kBarcodeField - 1) {
-            out.lines.push_back({LOG_WARN, Format("BrexaV6: barcode of %zu characters cut to %zu", length,
-                                                        kBarcodeField - 1)});
+            out.lines.push_back({LOG_WARN, Format("%s: barcode of %zu characters cut to %zu", prefix.c_str(), length,
+                                                  kBarcodeField - 1)});
             length = kBarcodeField - 1;
         }
         std::copy_n(d.begin(), length, s.barcodeText);
         s.barcodeText[length] = '\0';
-        out.lines.push_back({kLevelPlain, "BrexaV6: Ticket accepted with code: " + MyUtils::MaskString(s.barcodeText)});
+        out.lines.push_back({kLevelPlain, prefix + ": Ticket accepted with code: " + MyUtils::MaskString(s.barcodeText)});
         out.events.push_back({drvcfg::BX_TICKET_BARCODE, reinterpret_cast<intptr_t>(s.barcodeText), 0});
     }
-    const char* requestName = FindCommandByCode(rq).name;
+    const char* requestName = dialect.commandName(rq);
     if (reply.cmd == CMD_ERR) {
-        out.lines.push_back({kLevelPlain, Format("BrexaV6: COMMAND ERROR %s(%d DATA_L=%zu)", requestName, rq, q.size())});
+        out.lines.push_back({kLevelPlain, Format("%s: COMMAND ERROR %s(%d DATA_L=%zu)", prefix.c_str(), requestName, rq,
+                                                 q.size())});
         if (rq == CMD_BILL_DISPENSE_BILLS)
-            out.lines.push_back({kLevelPlain, "BrexaV6: Recycler error, please check what is the problem. Reseting it "
-                                              "is allways a good idea!"});
+            out.lines.push_back({kLevelPlain, prefix + ": Recycler error, please check what is the problem. Reseting it "
+                                                       "is allways a good idea!"});
     }
     if (reply.cmd == CMD_UNKNOWN) {
-        out.lines.push_back({kLevelPlain, Format("BrexaV6: UNKNOWN COMMAND %s(%d DATA_L=%zu)", requestName, rq, q.size())});
+        out.lines.push_back({kLevelPlain, Format("%s: UNKNOWN COMMAND %s(%d DATA_L=%zu)", prefix.c_str(), requestName,
+                                                 rq, q.size())});
         if (rq == CMD_EXT_EEPROM_READ) out.events.push_back({drvcfg::BX_EEPROM_ERROR, 0, 0});
     }
 }

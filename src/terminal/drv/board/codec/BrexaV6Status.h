@@ -62,11 +62,28 @@ struct BoardStatus {
     uint8_t boardConnected = 1;
 };
 
+// How a board speaks in the lines and events the decoding makes: the BrexaV6 board, or the Velto
+// coin board, whose status answer has the same bytes 0 to 29 but reports one button in byte 3 (its
+// bit in byte 0), goes back to connect on the board reset bit, and whose record puts the ccTalk
+// device events at other places.
+struct Dialect {
+    const char* statusPrefix;    // "BrexaV6" / "velto": the ccTalk lines ("<prefix>:ccTalk:coin: ...")
+    const char* commandPrefix;   // "BrexaV6" / "coins": answers to requests, memory failure
+    int cctalkUp, cctalkDown;    // the places of the ccTalk device events in the board's record
+    int32_t memoryLevel;
+    const char* (*commandName)(uint8_t code);
+    bool velto;
+};
+extern const Dialect kBrexaV6Dialect;
+extern const Dialect kVeltoDialect;
+
 // What the driver passes with coins and bills, and the time input events carry.
 struct DecodeContext {
+    const Dialect* dialect = &kBrexaV6Dialect;
     const int32_t* coinCodes = nullptr;   // 8 values, channel 1..8
     const int32_t* billCodes = nullptr;   // 16 values, channel 1..16
     int64_t timeOfDay = 0;
+    int64_t epochSeconds = 0;             // the Velto button event's time
     bool uidOnBoard = false;              // "UID_TYPE" names this board: "uid.version" follows
 };
 
@@ -90,7 +107,8 @@ struct Effects {
     bool goodExchange = false;   // the answer counts as a good exchange
     bool initPending = false;    // the board asked for its configuration
     bool readBarcode = false;    // queue CMD_BILL_READ_BARCODE_DATA
-    bool reconnect = false;      // the board's protocol is too old: back to the connect state
+    bool reconnect = false;      // back to the connect state: the BrexaV6's protocol is too old, the
+                                 // Velto board was reset (then with no previous state)
 };
 
 // The answer to a status poll (a status answer or an admin key answer). ticketInEscrow is the poll
