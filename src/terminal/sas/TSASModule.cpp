@@ -226,14 +226,7 @@ int32_t TSASModule::Poll()
         WriteStatus("sas.status", "LINK DOWN");
         WriteStatus("sas.version", "Connecting..");
         // Without its host the bill acceptor is enabled again.
-        if (mpBillAcceptorParam != nullptr) {
-            mpBillAcceptorParam->SetValue("1");
-            try {
-                mpBillAcceptorParam->Save();
-            } catch (const char* why) {
-                Logf(LOG_ERROR, 0, "SAS: SAS_BILL_ACCEPTOR_ENABLED not saved: %s", why);
-            }
-        }
+        SetBillAcceptorEnabled(true);
     } else if (!down && mLinkDown.load()) {
         Logf(LOG_INFO, 0, "SAS Link OK!");
         if (app != nullptr)
@@ -243,6 +236,18 @@ int32_t TSASModule::Poll()
     }
     mLinkDown = down;
     return 0;
+}
+
+void TSASModule::SetBillAcceptorEnabled(bool enabled)
+{
+    if (mpBillAcceptorParam == nullptr)
+        return;
+    mpBillAcceptorParam->SetValue(enabled ? "1" : "0");
+    try {
+        mpBillAcceptorParam->Save();
+    } catch (const char* why) {
+        Logf(LOG_ERROR, 0, "SAS: SAS_BILL_ACCEPTOR_ENABLED not saved: %s", why);
+    }
 }
 
 int TSASModule::GetLinkStatusText(std::string* out)

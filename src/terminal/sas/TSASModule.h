@@ -22,6 +22,15 @@ namespace wsfwk_sdl2 {
 class TAppParam;
 }
 
+// What a game tells the host about itself (long polls 0x53, 0xB4 and 0xB5).
+struct SASGameInfo {
+    std::string name;
+    std::string paytable;
+    uint8_t progressiveGroup = 0;
+    uint32_t progressiveLevels = 0;
+    uint64_t wagerCategories = 0;
+};
+
 class TSASModule : public TSASModuleIF, public ISASExceptionStore, public ISASResponder {
 public:
     static constexpr int kGroupLevel = 4;
@@ -139,6 +148,13 @@ public:
     virtual bool IsValidationExtensionSupported(int game) { return game == 0; }
     virtual bool IsTournamentSupported(int /*game*/) { return false; }
     virtual bool IsJackpotMultiplierSupported(int /*game*/) { return false; }
+    // A game's name, paytable and figures; the station leaves them empty and zero.
+    virtual void GetGameInfo(int /*index*/, SASGameInfo* /*info*/) {}
+    // The host enables or disables auto rebet (long poll 0xAA); the station keeps no such setting.
+    virtual int SetAutoRebet(bool /*enable*/) { return 0; }
+    // The host enables (long poll 0x06) or disables (0x07) the bill acceptor: "SAS_BILL_ACCEPTOR_ENABLED"
+    // becomes "1" or "0" and is saved; nothing without the parameter.
+    void SetBillAcceptorEnabled(bool enabled);
 
     // Default hooks of the bill acceptor's ticket: log, then the ticket counts as returned (3) or
     // stacked (2).
