@@ -20,6 +20,27 @@ int TSASStateStore::MeterSet(uint32_t id, uint64_t value, int game)
     return 1;
 }
 
+int TSASStateStore::MeterAdd(uint32_t id, uint64_t value, int game, uint32_t* refused)
+{
+    if (id > kMaxMeter || game < 0 || game > kMaxGame)
+        return -1;
+    int result = 0;
+    std::lock_guard<std::mutex> lock(mMeterMutex);
+    for (int g : {game, 0}) {
+        uint64_t& meter = mMeters[MeterKey(id, g)];
+        if (meter + value < meter) {
+            if (refused != nullptr)
+                *refused = static_cast<uint32_t>(g) * 1000u + id;
+            result = -2;
+        } else {
+            meter += value;
+        }
+        if (game == 0)
+            break;
+    }
+    return result;
+}
+
 int TSASStateStore::MeterGet(uint32_t id, uint64_t* value, int game) const
 {
     if (id > kMaxMeter || game < 0 || game > kMaxGame || value == nullptr)

@@ -53,6 +53,10 @@ public:
     // How many distinct player denominations the first three codes give (a 0 code adds none).
     static int CountDenominations(const uint8_t codes[3]);
 
+    // The station counters behind the meters (the counter system's increment and reset).
+    int OnMeterIncrement(uint16_t id, uint64_t value) override;
+    int OnMeterReset(uint16_t id, int game) override;
+
 protected:
     std::string ChannelPort() override;
 
@@ -68,6 +72,7 @@ private:
     void OnVirtualCreditCoefficientChanged(const std::string& name, void* data, void* user);
     void OnTicketReturned(const std::string& name, void* data, void* user);
     void OnTicketStacked(const std::string& name, void* data, void* user);
+    void OnAttendantHandpayDone(const std::string& name, void* data, void* user);
     void OnAttendantHandpayCanceled(const std::string& name, void* data, void* user);
     void OnCalculateWins(const std::string& name, void* data, void* user);
     void OnClientAfterBet();
