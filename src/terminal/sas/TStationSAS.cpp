@@ -11,6 +11,8 @@
 #include "game/client/TAnyGameClient.h"
 #include "game/client/TRaravizeClient.h"
 #include "game/credit/TBalanceManager.h"
+#include "game/keys/AttendantOrigin.h"
+#include "game/keys/TAdminKeySystem.h"
 #include "game/meters/TCounterSystem.h"
 #include "sas/SASMeterIds.h"
 #include "sas/TSASChannel.h"
@@ -460,6 +462,36 @@ void TStationSAS::OnAttendantHandpayDone(const std::string& /*name*/, void* data
 void TStationSAS::OnAttendantHandpayCanceled(const std::string& /*name*/, void* /*data*/, void* /*user*/)
 {
     ResetHandpay();
+}
+
+int TStationSAS::OnLockRequest()
+{
+    if (mpClientLocks != nullptr)
+        mpClientLocks->Lock(kOnlineSystemLock);
+    Logf(sas::kLogTrace, 0, "SAS Lock Client request executed.");
+    return 0;
+}
+
+int TStationSAS::OnUnlockRequest()
+{
+    if (mpClientLocks == nullptr)
+        return 0;
+    if (mpClientLocks->IsLocked(kHandpayLock)) {
+        Logf(sas::kLogTrace, 0, "Can not unlock, client is in HANDPAY CONDITION. Invoke RemoteHandpayReset insted.");
+        return 1;
+    }
+    if (mpClientLocks->IsLocked(kOnlineSystemLock))
+        Logf(sas::kLogTrace, 0, "SAS Unlock Client request executed.");
+    mpClientLocks->Unlock(kOnlineSystemLock);
+    return 0;
+}
+
+int TStationSAS::OnRemoteHandpayReset()
+{
+    auto* keys = dynamic_cast<TAdminKeySystem*>(mpAdminKeys);
+    if (keys == nullptr || !keys->IsHandpayPending())
+        return 2;
+    return keys->PayoutCommit(AttendantOrigin::Host("SAS1")) == 0 ? 0 : 1;
 }
 
 int TStationSAS::OnMeterIncrement(uint16_t id, uint64_t value)

@@ -5,6 +5,7 @@
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TParamMan.h"
+#include "fwk/locks/TLocks.h"
 #include "game/credit/CreditArray.h"
 #include "game/meters/TCounterSystem.h"
 #include "sas/SASMeterIds.h"
@@ -441,6 +442,39 @@ TEST_F(SasStation, HandpayMetersStopAtZeroAndCountThePaidHandpay)
     app->PostAction("OnAttendantHandpayCanceled", nullptr);
     Drain();
     EXPECT_EQ(sas->GetHandpayAmount(), 0u);
+}
+
+// The host's lock and enable polls lock and free the station's play (lock 18); enabling is
+// refused while a handpay holds the station (lock 3), which only the handpay's end releases.
+TEST_F(SasStation, TheHostLocksAndEnablesPlayButNotDuringAHandpay)
+{
+    stationtest::CapturedLog log;
+    Modules();
+    ASSERT_EQ(Load(), 0);
+    TLocks& locks = client->GetLocks();
+    locks.AddLock(11, TStationSAS::kHandpayLock, TLocks::ADD_REPLACE, "Handpay lock", 304, "Handpay is pending.");
+    ASSERT_FALSE(locks.IsLocked(TSASModule::kOnlineSystemLock));
+
+    EXPECT_EQ(sas->LockRequest(), 0);
+    app->ExecuteDeferredMethods();
+    EXPECT_TRUE(locks.IsLocked(TSASModule::kOnlineSystemLock));
+    EXPECT_EQ(log.Count("SAS Lock Client request executed."), 1);
+
+    locks.Lock(TStationSAS::kHandpayLock);
+    EXPECT_EQ(sas->OnUnlockRequest(), 1);
+    EXPECT_TRUE(locks.IsLocked(TSASModule::kOnlineSystemLock)) << "a handpay keeps the host's lock";
+    EXPECT_EQ(log.Count("Can not unlock, client is in HANDPAY CONDITION"), 1);
+
+    locks.Unlock(TStationSAS::kHandpayLock);
+    EXPECT_EQ(sas->UnlockRequest(), 0);
+    app->ExecuteDeferredMethods();
+    EXPECT_FALSE(locks.IsLocked(TSASModule::kOnlineSystemLock));
+    EXPECT_EQ(log.Count("SAS Unlock Client request executed."), 1);
+    // Enabling a station that is not locked changes nothing and says nothing.
+    EXPECT_EQ(sas->OnUnlockRequest(), 0);
+    EXPECT_EQ(log.Count("SAS Unlock Client request executed."), 1);
+    // Without a key system that holds a handpay, the remote reset has none to reset.
+    EXPECT_EQ(sas->OnRemoteHandpayReset(), 2);
 }
 
 } // namespace
