@@ -371,7 +371,7 @@ int BuildLongPollResponse(TSASMessage& answer, const TSASMessage& poll, TSASModu
         break;
     case 0x06:
     case 0x07:
-        module.SetBillAcceptorEnabled(code == 0x06);
+        module.BillAcceptorRequest(code == 0x06);
         ack();
         break;
     case 0x0E:

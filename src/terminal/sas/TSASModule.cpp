@@ -415,6 +415,12 @@ int TSASModule::SoundDisable()
     return 0;
 }
 
+int TSASModule::BillAcceptorRequest(bool enable)
+{
+    RunQueued([this, enable] { SetBillAcceptorEnabled(enable); });
+    return 0;
+}
+
 int TSASModule::RemoteHandpayReset()
 {
     const int answer = GetHandpayAmount() != 0 ? 0 : 2;

@@ -121,6 +121,7 @@ public:
     int UnlockRequest();         // 0x02; 0
     int SoundEnable();           // 0x04; 0
     int SoundDisable();          // 0x03; 0
+    int BillAcceptorRequest(bool enable);   // 0x06 (enable) and 0x07: SetBillAcceptorEnabled; 0
     // 0x94: 0 with a handpay pending, else 2; the hook is queued either way.
     int RemoteHandpayReset();
     // The ticket validation buffer is full; 1.
@@ -173,8 +174,8 @@ public:
     virtual void GetGameInfo(int /*index*/, SASGameInfo* /*info*/) {}
     // The host enables or disables auto rebet (long poll 0xAA); the station keeps no such setting.
     virtual int SetAutoRebet(bool /*enable*/) { return 0; }
-    // The host enables (long poll 0x06) or disables (0x07) the bill acceptor: "SAS_BILL_ACCEPTOR_ENABLED"
-    // becomes "1" or "0" and is saved; nothing without the parameter.
+    // "SAS_BILL_ACCEPTOR_ENABLED" becomes "1" or "0" and is saved (main thread); nothing without
+    // the parameter.
     void SetBillAcceptorEnabled(bool enabled);
 
     // Default hooks of the bill acceptor's ticket: log, then the ticket counts as returned (3) or

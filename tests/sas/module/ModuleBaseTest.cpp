@@ -520,7 +520,10 @@ TEST_F(SasModuleBase, TheHostReadsMetersAndControlsTheStationOverTheLine)
     EXPECT_EQ(shell.Execute("handpay"), "handpay: 1250.50, level 80\n");
     EXPECT_EQ(shell.Execute("handpayreset"), "handpay reset: done (00)\n");
     EXPECT_EQ(shell.Execute("bills off"), "bill acceptor off: acknowledged\n");
-    EXPECT_EQ(app->ReadTextParam("SAS_BILL_ACCEPTOR_ENABLED"), "0");
+    EXPECT_TRUE(stationtest::WaitFor([&] {
+        app->ExecuteDeferredMethods();
+        return app->ReadTextParam("SAS_BILL_ACCEPTOR_ENABLED") == "0";
+    })) << "saved on the main thread";
     EXPECT_EQ(shell.Execute("rebet on"), "auto rebet on: acknowledged\n");
     EXPECT_EQ(shell.Execute("settime 13012026 100000"), "date and time: acknowledged\n") << "refused by the station, acknowledged";
     EXPECT_EQ(shell.Execute("settime 1301 10"), "? settime takes MMDDYYYY HHMMSS\n");

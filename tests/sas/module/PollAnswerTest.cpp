@@ -247,8 +247,10 @@ TEST_F(SasPollAnswers, TheBillAcceptorPollsSaveTheParameter)
     wsfwk_sdl2::TAppParam* param = app->GetParam("SAS_BILL_ACCEPTOR_ENABLED", 15);
     ASSERT_NE(param, nullptr);
     EXPECT_EQ(Ask({0x01, 0x07}, true), Bytes{0x01});
+    app->ExecuteDeferredMethods();
     EXPECT_EQ(param->AsString(), "0");
     EXPECT_EQ(Ask({0x01, 0x06}, true), Bytes{0x01});
+    app->ExecuteDeferredMethods();
     EXPECT_EQ(param->AsString(), "1");
 }
 
