@@ -146,24 +146,10 @@ void PollAppendMeter(TSASMessage& answer, TSASModule& module, uint16_t meter, in
     answer.AppendBCD(PollMeterValue(module, meter, index), n);
 }
 
-// A decimal text as a number; 0 when empty or not wholly decimal (or too long to matter).
-uint64_t PollDecimal(const std::string& text)
-{
-    if (text.empty() || text.size() > 18)
-        return 0;
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return 0;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    return value;
-}
-
 uint64_t PollMaxBet(TSASModule& module, int index)
 {
     TSASStateStore* store = module.GetStateStore();
-    return store != nullptr ? PollDecimal(store->GetGameConfig("MAX_BET", index)) : 0;
+    return store != nullptr ? store->GetGameConfigNumber("MAX_BET", index) : 0;
 }
 
 std::string PollRtpText(TSASModule& module, int index)

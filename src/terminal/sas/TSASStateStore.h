@@ -39,7 +39,9 @@ public:
     void SetGameConfig(const std::string& key, const std::string& value, int game);
     std::string GetGameConfig(const std::string& key, int game) const;
     void SetRTP(int rtp, int game);
-    // "RTP" as a number; 0 when absent, empty or not wholly decimal.
+    // A value as a decimal number; 0 when absent, empty, not wholly decimal or above 18 digits.
+    uint64_t GetGameConfigNumber(const std::string& key, int game) const;
+    // "RTP" as a number; 0 when absent, empty, not wholly decimal or above 9 digits.
     unsigned GetRTP(int game) const;
 
     // ---- identity and state ------------------------------------------------------------------
