@@ -35,50 +35,50 @@ struct PollMeterCodeRow {
     const uint16_t* meter;
     int width;
 };
-using namespace SASMeterIds;
+namespace ids = SASMeterIds;
 const PollMeterCodeRow kPollMeterCodes[] = {
-    {0x00, &TotalCoinIn, 4}, {0x01, &TotalCoinOut, 4}, {0x02, &TotalJackpot, 4},
-    {0x03, &TotalHandPaidCancelledCredits, 4}, {0x04, &TotalCancelledCredits, 4}, {0x05, &GamesPlayed, 4},
-    {0x06, &GamesWon, 4}, {0x07, &GamesLost, 4}, {0x08, &CoinAcceptorCredits, 4}, {0x09, &HopperPaidCredits, 4},
-    {0x0A, &CoinsToDropCredits, 4}, {0x0B, &BillsAcceptedCredits, 4}, {0x0C, &CurrentCredits, 4},
-    {0x0D, &CashableTicketInCents, 5}, {0x0E, &CashableTicketOutCents, 5}, {0x0F, &RestrictedTicketInCents, 5},
-    {0x10, &RestrictedTicketOutCents, 5}, {0x11, &CashableTicketInCount, 4}, {0x12, &CashableTicketOutCount, 4},
-    {0x13, &RestrictedTicketInCount, 4}, {0x14, &RestrictedTicketOutCount, 4}, {0x15, &TicketInCredits, 4},
-    {0x16, &TicketOutCredits, 4}, {0x17, &ElectronicInCredits, 4}, {0x18, &ElectronicOutCredits, 4},
-    {0x19, &RestrictedPlayedCredits, 4}, {0x1A, &NonRestrictedPlayedCredits, 4},
-    {0x1B, &CurrentRestrictedCredits, 4}, {0x1C, &MachinePaidPaytableWin, 4}, {0x1D, &MachinePaidProgressive, 4},
-    {0x1E, &MachinePaidExternalBonus, 4}, {0x1F, &AttendantPaidPaytableWin, 4},
-    {0x20, &AttendantPaidProgressive, 4}, {0x21, &AttendantPaidExternalBonus, 4}, {0x22, &TotalCoinOut, 4},
-    {0x23, &TotalHandPaidCancelledCredits, 4}, {0x24, &TotalDrop, 4}, {0x25, &GamesSincePowerReset, 4},
-    {0x26, &GamesSinceDoorClosure, 4}, {0x28, &TotalCashableTicketInCredits, 4},
-    {0x29, &CashableTicketInCredits, 4}, {0x2A, &RestrictedTicketInCredits, 4},
-    {0x2B, &NonRestrictedTicketInCredits, 4}, {0x2C, &CashableTicketOutCredits, 4},
-    {0x2D, &RestrictedTicketOutCredits, 4}, {0x35, &CashableTicketInCount, 4}, {0x36, &RestrictedTicketInCount, 4},
-    {0x37, &NonRestrictedTicketInCount, 4}, {0x38, &CashableTicketOutCount, 4},
-    {0x39, &RestrictedTicketOutCount, 4}, {0x3E, &BillsInStacker, 4}, {0x3F, &BillsInStackerCredits, 4},
-    {0x40, &Bills1, 4}, {0x41, &Bills2, 4}, {0x42, &Bills5, 4}, {0x43, &Bills10, 4}, {0x44, &Bills20, 4},
-    {0x45, &Bills25, 4}, {0x46, &Bills50, 4}, {0x47, &Bills100, 4}, {0x48, &Bills200, 4}, {0x49, &Bills250, 4},
-    {0x4A, &Bills500, 4}, {0x4B, &Bills1000, 4}, {0x4C, &Bills2000, 4}, {0x4D, &Bills2500, 4},
-    {0x4E, &Bills5000, 4}, {0x4F, &Bills10000, 4}, {0x50, &Bills20000, 4}, {0x51, &Bills25000, 4},
-    {0x52, &Bills50000, 4}, {0x53, &Bills100000, 4}, {0x54, &Bills200000, 4}, {0x55, &Bills250000, 4},
-    {0x56, &Bills500000, 4}, {0x57, &Bills1000000, 4}, {0x80, &CashableTicketInCents, 5},
-    {0x81, &CashableTicketInCount, 4}, {0x82, &RestrictedTicketInCents, 5}, {0x83, &RestrictedTicketInCount, 4},
-    {0x84, &NonRestrictedTicketInCents, 5}, {0x85, &NonRestrictedTicketInCount, 4},
-    {0x86, &CashableTicketOutCents, 5}, {0x87, &CashableTicketOutCount, 4}, {0x88, &RestrictedTicketOutCents, 5},
-    {0x89, &RestrictedTicketOutCount, 4}, {0x8C, &HandpayReceiptCents, 5}, {0x8D, &HandpayReceiptCount, 4},
-    {0x8E, &JackpotHandpayReceiptCents, 5}, {0x8F, &JackpotHandpayReceiptCount, 4},
-    {0x90, &HandpayNoReceiptCents, 5}, {0x91, &HandpayNoReceiptCount, 4}, {0x92, &JackpotHandpayNoReceiptCents, 5},
-    {0x93, &JackpotHandpayNoReceiptCount, 4}, {0xA0, &InHouseCashableInCents, 5},
-    {0xA1, &InHouseCashableInCount, 4}, {0xA2, &InHouseRestrictedInCents, 5}, {0xA3, &InHouseRestrictedInCount, 4},
-    {0xA4, &InHouseNonRestrictedInCents, 5}, {0xA5, &InHouseNonRestrictedInCount, 4},
-    {0xAE, &BonusCashableInCents, 5}, {0xAF, &BonusCashableInCount, 4}, {0xB0, &BonusNonRestrictedInCents, 5},
-    {0xB1, &BonusNonRestrictedInCount, 4}, {0xB8, &InHouseCashableOutCents, 5},
-    {0xB9, &InHouseCashableOutCount, 4}, {0xBA, &InHouseRestrictedOutCents, 5},
-    {0xBB, &InHouseRestrictedOutCount, 4}, {0xBC, &InHouseNonRestrictedOutCents, 5},
-    {0xBD, &InHouseNonRestrictedOutCount, 4}, {0xFA, &KeyedOnCashableCredits, 4},
-    {0xFB, &KeyedOnRestrictedCredits, 4}, {0xFC, &KeyedOnNonRestrictedCredits, 4},
-    {0xFD, &KeyedOffCashableCredits, 4}, {0xFE, &KeyedOffRestrictedCredits, 4},
-    {0xFF, &KeyedOffNonRestrictedCredits, 4},
+    {0x00, &ids::TotalCoinIn, 4}, {0x01, &ids::TotalCoinOut, 4}, {0x02, &ids::TotalJackpot, 4},
+    {0x03, &ids::TotalHandPaidCancelledCredits, 4}, {0x04, &ids::TotalCancelledCredits, 4}, {0x05, &ids::GamesPlayed, 4},
+    {0x06, &ids::GamesWon, 4}, {0x07, &ids::GamesLost, 4}, {0x08, &ids::CoinAcceptorCredits, 4}, {0x09, &ids::HopperPaidCredits, 4},
+    {0x0A, &ids::CoinsToDropCredits, 4}, {0x0B, &ids::BillsAcceptedCredits, 4}, {0x0C, &ids::CurrentCredits, 4},
+    {0x0D, &ids::CashableTicketInCents, 5}, {0x0E, &ids::CashableTicketOutCents, 5}, {0x0F, &ids::RestrictedTicketInCents, 5},
+    {0x10, &ids::RestrictedTicketOutCents, 5}, {0x11, &ids::CashableTicketInCount, 4}, {0x12, &ids::CashableTicketOutCount, 4},
+    {0x13, &ids::RestrictedTicketInCount, 4}, {0x14, &ids::RestrictedTicketOutCount, 4}, {0x15, &ids::TicketInCredits, 4},
+    {0x16, &ids::TicketOutCredits, 4}, {0x17, &ids::ElectronicInCredits, 4}, {0x18, &ids::ElectronicOutCredits, 4},
+    {0x19, &ids::RestrictedPlayedCredits, 4}, {0x1A, &ids::NonRestrictedPlayedCredits, 4},
+    {0x1B, &ids::CurrentRestrictedCredits, 4}, {0x1C, &ids::MachinePaidPaytableWin, 4}, {0x1D, &ids::MachinePaidProgressive, 4},
+    {0x1E, &ids::MachinePaidExternalBonus, 4}, {0x1F, &ids::AttendantPaidPaytableWin, 4},
+    {0x20, &ids::AttendantPaidProgressive, 4}, {0x21, &ids::AttendantPaidExternalBonus, 4}, {0x22, &ids::TotalCoinOut, 4},
+    {0x23, &ids::TotalHandPaidCancelledCredits, 4}, {0x24, &ids::TotalDrop, 4}, {0x25, &ids::GamesSincePowerReset, 4},
+    {0x26, &ids::GamesSinceDoorClosure, 4}, {0x28, &ids::TotalCashableTicketInCredits, 4},
+    {0x29, &ids::CashableTicketInCredits, 4}, {0x2A, &ids::RestrictedTicketInCredits, 4},
+    {0x2B, &ids::NonRestrictedTicketInCredits, 4}, {0x2C, &ids::CashableTicketOutCredits, 4},
+    {0x2D, &ids::RestrictedTicketOutCredits, 4}, {0x35, &ids::CashableTicketInCount, 4}, {0x36, &ids::RestrictedTicketInCount, 4},
+    {0x37, &ids::NonRestrictedTicketInCount, 4}, {0x38, &ids::CashableTicketOutCount, 4},
+    {0x39, &ids::RestrictedTicketOutCount, 4}, {0x3E, &ids::BillsInStacker, 4}, {0x3F, &ids::BillsInStackerCredits, 4},
+    {0x40, &ids::Bills1, 4}, {0x41, &ids::Bills2, 4}, {0x42, &ids::Bills5, 4}, {0x43, &ids::Bills10, 4}, {0x44, &ids::Bills20, 4},
+    {0x45, &ids::Bills25, 4}, {0x46, &ids::Bills50, 4}, {0x47, &ids::Bills100, 4}, {0x48, &ids::Bills200, 4}, {0x49, &ids::Bills250, 4},
+    {0x4A, &ids::Bills500, 4}, {0x4B, &ids::Bills1000, 4}, {0x4C, &ids::Bills2000, 4}, {0x4D, &ids::Bills2500, 4},
+    {0x4E, &ids::Bills5000, 4}, {0x4F, &ids::Bills10000, 4}, {0x50, &ids::Bills20000, 4}, {0x51, &ids::Bills25000, 4},
+    {0x52, &ids::Bills50000, 4}, {0x53, &ids::Bills100000, 4}, {0x54, &ids::Bills200000, 4}, {0x55, &ids::Bills250000, 4},
+    {0x56, &ids::Bills500000, 4}, {0x57, &ids::Bills1000000, 4}, {0x80, &ids::CashableTicketInCents, 5},
+    {0x81, &ids::CashableTicketInCount, 4}, {0x82, &ids::RestrictedTicketInCents, 5}, {0x83, &ids::RestrictedTicketInCount, 4},
+    {0x84, &ids::NonRestrictedTicketInCents, 5}, {0x85, &ids::NonRestrictedTicketInCount, 4},
+    {0x86, &ids::CashableTicketOutCents, 5}, {0x87, &ids::CashableTicketOutCount, 4}, {0x88, &ids::RestrictedTicketOutCents, 5},
+    {0x89, &ids::RestrictedTicketOutCount, 4}, {0x8C, &ids::HandpayReceiptCents, 5}, {0x8D, &ids::HandpayReceiptCount, 4},
+    {0x8E, &ids::JackpotHandpayReceiptCents, 5}, {0x8F, &ids::JackpotHandpayReceiptCount, 4},
+    {0x90, &ids::HandpayNoReceiptCents, 5}, {0x91, &ids::HandpayNoReceiptCount, 4}, {0x92, &ids::JackpotHandpayNoReceiptCents, 5},
+    {0x93, &ids::JackpotHandpayNoReceiptCount, 4}, {0xA0, &ids::InHouseCashableInCents, 5},
+    {0xA1, &ids::InHouseCashableInCount, 4}, {0xA2, &ids::InHouseRestrictedInCents, 5}, {0xA3, &ids::InHouseRestrictedInCount, 4},
+    {0xA4, &ids::InHouseNonRestrictedInCents, 5}, {0xA5, &ids::InHouseNonRestrictedInCount, 4},
+    {0xAE, &ids::BonusCashableInCents, 5}, {0xAF, &ids::BonusCashableInCount, 4}, {0xB0, &ids::BonusNonRestrictedInCents, 5},
+    {0xB1, &ids::BonusNonRestrictedInCount, 4}, {0xB8, &ids::InHouseCashableOutCents, 5},
+    {0xB9, &ids::InHouseCashableOutCount, 4}, {0xBA, &ids::InHouseRestrictedOutCents, 5},
+    {0xBB, &ids::InHouseRestrictedOutCount, 4}, {0xBC, &ids::InHouseNonRestrictedOutCents, 5},
+    {0xBD, &ids::InHouseNonRestrictedOutCount, 4}, {0xFA, &ids::KeyedOnCashableCredits, 4},
+    {0xFB, &ids::KeyedOnRestrictedCredits, 4}, {0xFC, &ids::KeyedOnNonRestrictedCredits, 4},
+    {0xFD, &ids::KeyedOffCashableCredits, 4}, {0xFE, &ids::KeyedOffRestrictedCredits, 4},
+    {0xFF, &ids::KeyedOffNonRestrictedCredits, 4},
 };
 
 // The fixed meter polls: the meter variables sent, 4 BCD bytes each (0x18's two are 2 bytes).
@@ -87,48 +87,48 @@ struct PollMeterList {
     std::vector<const uint16_t*> meters;
 };
 const PollMeterList kPollMeterLists[] = {
-    {0x0F, {&TotalCancelledCredits, &TotalCoinIn, &TotalCoinOut, &TotalDrop, &TotalJackpot, &GamesPlayed}},
-    {0x10, {&TotalCancelledCredits}},
-    {0x11, {&TotalCoinIn}},
-    {0x12, {&TotalCoinOut}},
-    {0x13, {&TotalDrop}},
-    {0x14, {&TotalJackpot}},
-    {0x15, {&GamesPlayed}},
-    {0x16, {&GamesWon}},
-    {0x17, {&GamesLost}},
-    {0x19, {&TotalCoinIn, &TotalCoinOut, &TotalDrop, &TotalJackpot, &GamesPlayed}},
-    {0x1A, {&CurrentCredits}},
-    {0x1C, {&TotalCoinIn, &TotalCoinOut, &TotalDrop, &TotalJackpot, &GamesPlayed, &GamesWon, &SlotDoorOpenings,
-            &PowerResets}},
-    {0x1E, {&Bills1, &Bills5, &Bills10, &Bills20, &Bills50, &Bills100}},
-    {0x20, {&BillsTotalCurrency}},
-    {0x27, {&CurrentRestrictedCredits}},
-    {0x2A, {&CoinAcceptorCredits}},
-    {0x2B, {&HopperPaidCredits}},
-    {0x2C, {&HopperLevel}},
-    {0x31, {&Bills1}},
-    {0x32, {&Bills2}},
-    {0x33, {&Bills5}},
-    {0x34, {&Bills10}},
-    {0x35, {&Bills20}},
-    {0x36, {&Bills50}},
-    {0x37, {&Bills100}},
-    {0x38, {&Bills500}},
-    {0x39, {&Bills1000}},
-    {0x3A, {&Bills200}},
-    {0x3B, {&Bills25}},
-    {0x3C, {&Bills2000}},
-    {0x3E, {&Bills2500}},
-    {0x3F, {&Bills5000}},
-    {0x40, {&Bills10000}},
-    {0x41, {&Bills20000}},
-    {0x42, {&Bills25000}},
-    {0x43, {&Bills50000}},
-    {0x44, {&Bills100000}},
-    {0x45, {&Bills250}},
-    {0x46, {&BillsTotalCredits}},
-    {0x49, {&BillsInStacker}},
-    {0x4A, {&BillsInStackerCredits}},
+    {0x0F, {&ids::TotalCancelledCredits, &ids::TotalCoinIn, &ids::TotalCoinOut, &ids::TotalDrop, &ids::TotalJackpot, &ids::GamesPlayed}},
+    {0x10, {&ids::TotalCancelledCredits}},
+    {0x11, {&ids::TotalCoinIn}},
+    {0x12, {&ids::TotalCoinOut}},
+    {0x13, {&ids::TotalDrop}},
+    {0x14, {&ids::TotalJackpot}},
+    {0x15, {&ids::GamesPlayed}},
+    {0x16, {&ids::GamesWon}},
+    {0x17, {&ids::GamesLost}},
+    {0x19, {&ids::TotalCoinIn, &ids::TotalCoinOut, &ids::TotalDrop, &ids::TotalJackpot, &ids::GamesPlayed}},
+    {0x1A, {&ids::CurrentCredits}},
+    {0x1C, {&ids::TotalCoinIn, &ids::TotalCoinOut, &ids::TotalDrop, &ids::TotalJackpot, &ids::GamesPlayed, &ids::GamesWon, &ids::SlotDoorOpenings,
+            &ids::PowerResets}},
+    {0x1E, {&ids::Bills1, &ids::Bills5, &ids::Bills10, &ids::Bills20, &ids::Bills50, &ids::Bills100}},
+    {0x20, {&ids::BillsTotalCurrency}},
+    {0x27, {&ids::CurrentRestrictedCredits}},
+    {0x2A, {&ids::CoinAcceptorCredits}},
+    {0x2B, {&ids::HopperPaidCredits}},
+    {0x2C, {&ids::HopperLevel}},
+    {0x31, {&ids::Bills1}},
+    {0x32, {&ids::Bills2}},
+    {0x33, {&ids::Bills5}},
+    {0x34, {&ids::Bills10}},
+    {0x35, {&ids::Bills20}},
+    {0x36, {&ids::Bills50}},
+    {0x37, {&ids::Bills100}},
+    {0x38, {&ids::Bills500}},
+    {0x39, {&ids::Bills1000}},
+    {0x3A, {&ids::Bills200}},
+    {0x3B, {&ids::Bills25}},
+    {0x3C, {&ids::Bills2000}},
+    {0x3E, {&ids::Bills2500}},
+    {0x3F, {&ids::Bills5000}},
+    {0x40, {&ids::Bills10000}},
+    {0x41, {&ids::Bills20000}},
+    {0x42, {&ids::Bills25000}},
+    {0x43, {&ids::Bills50000}},
+    {0x44, {&ids::Bills100000}},
+    {0x45, {&ids::Bills250}},
+    {0x46, {&ids::BillsTotalCredits}},
+    {0x49, {&ids::BillsInStacker}},
+    {0x4A, {&ids::BillsInStackerCredits}},
 };
 
 // The meter for the game's index as n BCD bytes; a meter that cannot be read counts as 0.
@@ -233,8 +233,8 @@ int BuildMeterPollResponse(TSASMessage& answer, const TSASMessage& poll, TSASMod
     if (!listed) {
         switch (code) {
         case 0x18:
-            PollAppendMeter(answer, module, GamesSincePowerReset, 2);
-            PollAppendMeter(answer, module, GamesSinceDoorClosure, 2);
+            PollAppendMeter(answer, module, ids::GamesSincePowerReset, 2);
+            PollAppendMeter(answer, module, ids::GamesSinceDoorClosure, 2);
             break;
         case 0x1B:
             // Progressive group, level (0x80 for cancelled credits), amount, partial pay, reset
@@ -408,7 +408,8 @@ int BuildMultiGamePollResponse(TSASMessage& answer, const TSASMessage& poll, TSA
     const bool withLength = code == 0x2F || code == 0x6F || code == 0xAF;
     const uint64_t game = bcdAt(withLength ? 3 : 2, 2);
     const int index = module.GetGameIndex(static_cast<unsigned>(game));
-    const bool admitted = game <= static_cast<uint64_t>(module.GetNumberOfGames() < 0 ? 0 : module.GetNumberOfGames());
+    const int games = module.GetNumberOfGames();
+    const bool admitted = games >= 0 && game <= static_cast<uint64_t>(games);
     const uint8_t address = channel.Settings().address;
     TSASStateStore* store = module.GetStateStore();
 
@@ -422,7 +423,7 @@ int BuildMultiGamePollResponse(TSASMessage& answer, const TSASMessage& poll, TSA
     case 0x2D:
         if (admitted && store != nullptr) {
             uint64_t value = 0;
-            if (store->MeterGet(TotalHandPaidCancelledCredits, &value, index) == 0) {
+            if (store->MeterGet(ids::TotalHandPaidCancelledCredits, &value, index) == 0) {
                 answer.AppendBCD(game, 2);
                 answer.AppendBCD(value, 4);
             }
@@ -450,7 +451,7 @@ int BuildMultiGamePollResponse(TSASMessage& answer, const TSASMessage& poll, TSA
     case 0x52:
         if (admitted) {
             answer.AppendBCD(game, 2);
-            for (uint16_t meter : {TotalCoinIn, TotalCoinOut, TotalJackpot, GamesPlayed})
+            for (uint16_t meter : {ids::TotalCoinIn, ids::TotalCoinOut, ids::TotalJackpot, ids::GamesPlayed})
                 PollAppendMeter(answer, module, meter, 4, index);
         }
         break;
@@ -542,7 +543,7 @@ int BuildMultiGamePollResponse(TSASMessage& answer, const TSASMessage& poll, TSA
         answer.AppendBCD(info.wagerCategories, 2);
         PollAppendText(answer, PollRtpText(module, index), 4);
         answer.Append(9);
-        answer.AppendBCD(PollMeterValue(module, TotalCoinIn, index) % 1000000000u, 9);
+        answer.AppendBCD(PollMeterValue(module, ids::TotalCoinIn, index) % 1000000000u, 9);
         break;
     }
     case 0xB5: {
