@@ -8,6 +8,7 @@
 #include "sas/TSASModule.h"
 #include "support/fwk/CapturedLog.h"
 #include "support/fwk/FakePlatform.h"
+#include "support/fwk/TempDir.h"
 #include "support/game/GameTestApp.h"
 #include "support/sas/SasHostCodec.h"
 
@@ -61,6 +62,7 @@ protected:
         SASMeterIds::AssignStationCounters();
         module = new CountingModule();
         module->Register(app.get(), "SAS1", nullptr);
+        module->SetStoreDirectory(dir.path());
         channel = std::make_unique<TSASChannel>(module);
         channel->Settings().address = 1;
     }
@@ -87,6 +89,7 @@ protected:
     TSASStateStore& Store() { return *module->GetStateStore(); }
 
     MyUtils::RecordingCommandRunner commands;
+    stationtest::TempDir dir{"sas-polls"};
     std::unique_ptr<stationtest::GameTestApp> app;
     CountingModule* module = nullptr;
     std::unique_ptr<TSASChannel> channel;
