@@ -3,6 +3,7 @@
 // - poll-to-answer p99 of each and their ratio, and the module's p99 against the host's window
 //   (50 ms, the station's default, and 20 ms); the module keeps its 5 ms minimum answer delay (the
 //   host's line turnaround), so its p99 is also given without it;
+// - the same for the station's own read-poll responder (credits from its meter store);
 // - process CPU per wall second while the host idle-polls (a general poll every 40 ms), the link
 //   and channel against a bare termios read loop answering at the same rate (the host's own
 //   threads count in both).
@@ -46,8 +47,11 @@ public:
 
 std::string gStoreDir;
 
-struct ModuleSide {
-    explicit ModuleSide(const std::string& port)
+// Module is the canned BenchModule, or the station's own responder (TSASModule) reading its
+// meter store.
+template <typename Module>
+struct ModuleSideOf {
+    explicit ModuleSideOf(const std::string& port)
     {
         module.SetStoreDirectory(gStoreDir);
         module.ChannelSettings().port = port;
@@ -56,13 +60,15 @@ struct ModuleSide {
         while (!module.GetChannel()->Link().IsReading())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ~ModuleSide()
+    ~ModuleSideOf()
     {
         module.RequestClose();
         module.Stop();
     }
-    BenchModule module;
+    Module module;
 };
+using ModuleSide = ModuleSideOf<BenchModule>;
+using ResponderSide = ModuleSideOf<TSASModule>;
 
 // Answers 0x81 with 0x00 and 01 1A with the canned credits, as they come.
 struct BareSide {
@@ -159,6 +165,35 @@ void BM_PollToAnswerVsBareResponder(benchmark::State& state)
     state.counters["answered"] = static_cast<double>(module.size());
 }
 BENCHMARK(BM_PollToAnswerVsBareResponder)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The station's read-poll responder (credits from the meter store, framed and closed by its CRC)
+// against the bare responder's canned answer of the same length.
+void BM_MeterPollResponderVsBareResponder(benchmark::State& state)
+{
+    sashost::SasHost host;
+    host.SetAnswerWait(1000);
+    std::vector<int> responder, bare;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            {
+                ResponderSide side(host.Path());
+                side.module.GetStateStore()->MeterSet(999, 1234, 0);
+                Poll(host, responder);
+            }
+            {
+                BareSide side(host.Path());
+                Poll(host, bare);
+            }
+        }
+    }
+    const double r = P99(responder), b = P99(bare);
+    state.counters["responder_p99_ms"] = r;
+    state.counters["bare_p99_ms"] = b;
+    state.counters["ratio"] = b > 0 ? r / b : 0;
+    state.counters["of_50ms_window"] = r / 50;
+    state.counters["answered"] = static_cast<double>(responder.size());
+}
+BENCHMARK(BM_MeterPollResponderVsBareResponder)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 struct Cost {
     double cpu = 0, wall = 0;

@@ -125,6 +125,9 @@ inline uint16_t KeyedOnCashableCredits = kUnassigned;
 inline uint16_t KeyedOnRestrictedCredits = kUnassigned;
 inline uint16_t KeyedOnNonRestrictedCredits = kUnassigned;
 inline uint16_t KeyedOffCashableCredits = kUnassigned;
+// The host may ask for these two; the station keeps no counter for them (they read 0).
+inline uint16_t KeyedOffRestrictedCredits = kUnassigned;
+inline uint16_t KeyedOffNonRestrictedCredits = kUnassigned;
 
 // Gives the variables the station counters that stand for them (the load's second step).
 void AssignStationCounters();

@@ -6,6 +6,7 @@
 #include "fwk/core/TAppParam.h"
 #include "fwk/locks/TLocks.h"
 #include "fwk/platform/StatusFileWriter.h"
+#include "sas/SASMeterIds.h"
 #include "sas/TSASChannel.h"
 
 #include <algorithm>
@@ -226,14 +227,7 @@ int32_t TSASModule::Poll()
         WriteStatus("sas.status", "LINK DOWN");
         WriteStatus("sas.version", "Connecting..");
         // Without its host the bill acceptor is enabled again.
-        if (mpBillAcceptorParam != nullptr) {
-            mpBillAcceptorParam->SetValue("1");
-            try {
-                mpBillAcceptorParam->Save();
-            } catch (const char* why) {
-                Logf(LOG_ERROR, 0, "SAS: SAS_BILL_ACCEPTOR_ENABLED not saved: %s", why);
-            }
-        }
+        SetBillAcceptorEnabled(true);
     } else if (!down && mLinkDown.load()) {
         Logf(LOG_INFO, 0, "SAS Link OK!");
         if (app != nullptr)
@@ -243,6 +237,18 @@ int32_t TSASModule::Poll()
     }
     mLinkDown = down;
     return 0;
+}
+
+void TSASModule::SetBillAcceptorEnabled(bool enabled)
+{
+    if (mpBillAcceptorParam == nullptr)
+        return;
+    mpBillAcceptorParam->SetValue(enabled ? "1" : "0");
+    try {
+        mpBillAcceptorParam->Save();
+    } catch (const char* why) {
+        Logf(LOG_ERROR, 0, "SAS: SAS_BILL_ACCEPTOR_ENABLED not saved: %s", why);
+    }
 }
 
 int TSASModule::GetLinkStatusText(std::string* out)
@@ -409,6 +415,12 @@ int TSASModule::SoundDisable()
     return 0;
 }
 
+int TSASModule::BillAcceptorRequest(bool enable)
+{
+    RunQueued([this, enable] { SetBillAcceptorEnabled(enable); });
+    return 0;
+}
+
 int TSASModule::RemoteHandpayReset()
 {
     const int answer = GetHandpayAmount() != 0 ? 0 : 2;
@@ -455,5 +467,75 @@ int TSASModule::OnRemoteHandpayReset()
 int TSASModule::OnTicketBufferFull()
 {
     Logf(sas::kLogPlain, 0, "Ticket buffer full - TILT TILT TILT - overload this virtual function.");
+    return 0;
+}
+
+int TSASModule::MeterAdd(uint16_t id, uint64_t value, int game)
+{
+    if (id > TSASStateStore::kMaxMeter || game < 0 || game > TSASStateStore::kMaxGame)
+        return -1;
+    // A full restricted cash-out books 0: nothing to add, nothing to report.
+    if (value == 0)
+        return 0;
+    uint32_t refused = 0;
+    const int result = mState.MeterAdd(id, value, game, &refused);
+    if (result != 0) {
+        uint64_t current = 0;
+        mState.MeterGet(refused % 1000u, &current, static_cast<int>(refused / 1000u));
+        Logf(sas::kLogError, 0, "SAS ERROR: Can not ADD value to meter(MeterID=%u, arMeters[]=%llu, ForValue=%llu).",
+             refused, static_cast<unsigned long long>(current), static_cast<unsigned long long>(value));
+        return result;
+    }
+    if (!RunWaiting([this, id, value] { OnMeterIncrement(id, value); })) {
+        Logf(sas::kLogWarn, 0, "SAS: counter %u not incremented by %llu: the station is closing", id,
+             static_cast<unsigned long long>(value));
+        return -3;
+    }
+    return 0;
+}
+
+int TSASModule::MeterReset(uint16_t id, int game)
+{
+    if (id > TSASStateStore::kMaxMeter || game < 0 || game > TSASStateStore::kMaxGame)
+        return -1;
+    mState.MeterSet(id, 0, game);
+    if (!RunWaiting([this, id, game] { OnMeterReset(id, game); }))
+        Logf(sas::kLogWarn, 0, "SAS: counter %u of game %d not reset: the station is closing", id, game);
+    return 0;
+}
+
+void TSASModule::ValidateHandpay(uint64_t paidCredits)
+{
+    SetHandpay(paidCredits, 0);
+    if (!IsParamEqual("TICKET_VALIDATION", "1"))
+        return;
+    const bool receipts = IsParamEqual("TICKET_PRINT_HANDPAY_RECEIPT", "1") &&
+                          IsParamEqual("TICKET_VALIDATION_TYPE", "ENHANCED") && mpValidationConfSet != nullptr &&
+                          mpValidationConfSet->AsInt(0) == 1;
+    if (receipts) {
+        // The receipt and its meters are the ticketing side's.
+        Logf(sas::kLogInfo, 0, "SAS: handpay of %llu credits paid; its receipt is the ticketing side's",
+             static_cast<unsigned long long>(paidCredits));
+        return;
+    }
+    MeterAdd(SASMeterIds::HandpayNoReceiptCents, GetHandpayAmount() * mState.GetCreditValue(), 0);
+    MeterAdd(SASMeterIds::HandpayNoReceiptCount, 1, 0);
+}
+
+void TSASModule::ResetHandpay()
+{
+    SetHandpay(0, 0);
+}
+
+int TSASModule::OnMeterIncrement(uint16_t id, uint64_t value)
+{
+    std::printf("Requested permanent increment for meter with ID=%d by %lu counts. - PLEASE OVERLOAD THIS FUNCTION\n",
+                id, static_cast<unsigned long>(value));
+    return 0;
+}
+
+int TSASModule::OnMeterReset(uint16_t id, int game)
+{
+    std::printf("Requested reset for meter with ID=%d of game %d. - PLEASE OVERLOAD THIS FUNCTION\n", id, game);
     return 0;
 }

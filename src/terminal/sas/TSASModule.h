@@ -22,6 +22,15 @@ namespace wsfwk_sdl2 {
 class TAppParam;
 }
 
+// What a game tells the host about itself (long polls 0x53, 0xB4 and 0xB5).
+struct SASGameInfo {
+    std::string name;
+    std::string paytable;
+    uint8_t progressiveGroup = 0;
+    uint32_t progressiveLevels = 0;
+    uint64_t wagerCategories = 0;
+};
+
 class TSASModule : public TSASModuleIF, public ISASExceptionStore, public ISASResponder {
 public:
     static constexpr int kGroupLevel = 4;
@@ -89,11 +98,30 @@ public:
     // as set here for a module never loaded).
     TSASChannelSettings& ChannelSettings() { return mChannelSettings; }
 
+    // ---- the meter bridge ----------------------------------------------------------------------
+    // Books value into the meter of the game and, for a game above 0, the machine's; then runs
+    // OnMeterIncrement (id, value) on the main thread and waits for it. 0 done (and for a value
+    // of 0: nothing is booked, quietly); -1 an id above 1000 or a game outside 0..1000 (nothing
+    // changes, no hook); -2 a sum that would wrap (logged; the other meter still takes it, no
+    // hook runs); -3 the hook was refused because the station is closing (the meters keep the
+    // addition until the counter's next update brings them back).
+    int MeterAdd(uint16_t id, uint64_t value, int game);
+    // Sets the game's meter (only that one) to 0 and runs OnMeterReset (id, game) on the main
+    // thread, waiting. 0, or -1 for an id above 1000 or a game outside 0..1000.
+    int MeterReset(uint16_t id, int game);
+    // The attendant paid a handpay of paidCredits: it becomes the reported handpay (type 0); with
+    // ticket printing ("TICKET_VALIDATION" "1") and no handpay receipts, the no-receipt handpay
+    // meters count it (cents and 1).
+    void ValidateHandpay(uint64_t paidCredits);
+    // The attendant cancelled the handpay: none is pending any more.
+    void ResetHandpay();
+
     // ---- the host's requests: each queues its hook for the main thread and answers at once ------
     int LockRequest();           // long poll 0x01; 0
     int UnlockRequest();         // 0x02; 0
     int SoundEnable();           // 0x04; 0
     int SoundDisable();          // 0x03; 0
+    int BillAcceptorRequest(bool enable);   // 0x06 (enable) and 0x07: SetBillAcceptorEnabled; 0
     // 0x94: 0 with a handpay pending, else 2; the hook is queued either way.
     int RemoteHandpayReset();
     // The ticket validation buffer is full; 1.
@@ -106,6 +134,9 @@ public:
     virtual int OnSoundDisable();
     virtual int OnRemoteHandpayReset();
     virtual int OnTicketBufferFull();
+    // The station counter of the same id grows by value / is reset for the game.
+    virtual int OnMeterIncrement(uint16_t id, uint64_t value);
+    virtual int OnMeterReset(uint16_t id, int game);
 
     // ---- services (any thread; they take no module mutex) --------------------------------------
     // A parameter by name, looked up in every domain: 1 with its text (out may be null), 0 with a
@@ -139,6 +170,13 @@ public:
     virtual bool IsValidationExtensionSupported(int game) { return game == 0; }
     virtual bool IsTournamentSupported(int /*game*/) { return false; }
     virtual bool IsJackpotMultiplierSupported(int /*game*/) { return false; }
+    // A game's name, paytable and figures; the station leaves them empty and zero.
+    virtual void GetGameInfo(int /*index*/, SASGameInfo* /*info*/) {}
+    // The host enables or disables auto rebet (long poll 0xAA); the station keeps no such setting.
+    virtual int SetAutoRebet(bool /*enable*/) { return 0; }
+    // "SAS_BILL_ACCEPTOR_ENABLED" becomes "1" or "0" and is saved (main thread); nothing without
+    // the parameter.
+    void SetBillAcceptorEnabled(bool enabled);
 
     // Default hooks of the bill acceptor's ticket: log, then the ticket counts as returned (3) or
     // stacked (2).

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class ISASExceptionStore;
 class ISASResponder;
@@ -55,6 +56,7 @@ public:
     virtual int GetNumberOfGames() { return 0; }
     virtual int GetSelectedGame() { return 0; }
     virtual int EnableGame(int /*game*/, bool /*enable*/) { return 0; }
+    virtual void GetEnabledGames(std::vector<int>* /*games*/) {}
 
     const std::string& GetPaytableId() const { return mPaytableId; }
     void SetPaytableId(const std::string& id) { mPaytableId = id; }

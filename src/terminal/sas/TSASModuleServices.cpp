@@ -6,6 +6,7 @@
 #include "fwk/core/TAppParam.h"
 #include "fwk/platform/CommandRunner.h"
 #include "fwk/platform/TimeSource.h"
+#include "sas/SASPollResponses.h"
 #include "sas/TSASModule.h"
 
 #include <cinttypes>
@@ -223,7 +224,23 @@ int TSASModule::OnTicket_BA_StackRequest()
 void TSASModule::Answer(const sas::TSASMessage& poll, sas::TSASMessage& answer, TSASChannel& channel)
 {
     const int code = poll.Code();
-    if ((code != 0x57 && code != 0x58) || !IsParamEqual("TICKET_VALIDATION_TYPE", "SYSTEM"))
+    if (code != 0x57 && code != 0x58) {
+        switch (poll.PollType()) {
+        case 'R':
+            sas::BuildMeterPollResponse(answer, poll, *this, channel);
+            break;
+        case 'S':
+            sas::BuildLongPollResponse(answer, poll, *this, channel);
+            break;
+        case 'M':
+            sas::BuildMultiGamePollResponse(answer, poll, *this, channel);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (!IsParamEqual("TICKET_VALIDATION_TYPE", "SYSTEM"))
         return;
     answer.Clear();
     answer.Append(static_cast<uint8_t>(poll.ByteAt(0)));

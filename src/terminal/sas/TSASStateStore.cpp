@@ -20,6 +20,27 @@ int TSASStateStore::MeterSet(uint32_t id, uint64_t value, int game)
     return 1;
 }
 
+int TSASStateStore::MeterAdd(uint32_t id, uint64_t value, int game, uint32_t* refused)
+{
+    if (id > kMaxMeter || game < 0 || game > kMaxGame)
+        return -1;
+    int result = 0;
+    std::lock_guard<std::mutex> lock(mMeterMutex);
+    for (int g : {game, 0}) {
+        uint64_t& meter = mMeters[MeterKey(id, g)];
+        if (meter + value < meter) {
+            if (refused != nullptr)
+                *refused = static_cast<uint32_t>(g) * 1000u + id;
+            result = -2;
+        } else {
+            meter += value;
+        }
+        if (game == 0)
+            break;
+    }
+    return result;
+}
+
 int TSASStateStore::MeterGet(uint32_t id, uint64_t* value, int game) const
 {
     if (id > kMaxMeter || game < 0 || game > kMaxGame || value == nullptr)
@@ -68,18 +89,24 @@ void TSASStateStore::SetRTP(int rtp, int game)
     SetGameConfig("RTP", std::to_string(static_cast<unsigned>(rtp)), game);
 }
 
-unsigned TSASStateStore::GetRTP(int game) const
+uint64_t TSASStateStore::GetGameConfigNumber(const std::string& key, int game) const
 {
-    const std::string text = GetGameConfig("RTP", game);
-    if (text.empty() || text.size() > 9)
+    const std::string text = GetGameConfig(key, game);
+    if (text.empty() || text.size() > 18)
         return 0;
-    unsigned value = 0;
+    uint64_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9')
             return 0;
-        value = value * 10 + static_cast<unsigned>(c - '0');
+        value = value * 10 + static_cast<uint64_t>(c - '0');
     }
     return value;
+}
+
+unsigned TSASStateStore::GetRTP(int game) const
+{
+    const uint64_t value = GetGameConfigNumber("RTP", game);
+    return value > 999999999u ? 0 : static_cast<unsigned>(value);
 }
 
 #define SAS_STATE_GETSET(Name, Type, field)                                                                    \

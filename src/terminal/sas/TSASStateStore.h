@@ -27,6 +27,11 @@ public:
     int MeterSet(uint32_t id, uint64_t value, int game);
     // 0, or -1 for a meter id above 1000 or a game outside 0..1000. A meter never set reads 0.
     int MeterGet(uint32_t id, uint64_t* value, int game) const;
+    // Adds value to the game's meter and, for a game above 0, to the machine's (game 0) as well,
+    // under one hold of the meter mutex. A meter the sum would carry past 2^64 - 1 keeps its value
+    // and its index (game * 1000 + id) goes into *refused; the other is still booked. 0 when both
+    // took it, -2 when one refused, -1 for an id above 1000 or a game outside 0..1000.
+    int MeterAdd(uint32_t id, uint64_t value, int game, uint32_t* refused = nullptr);
     int MeterGetText(uint32_t id, std::string* text, int game) const;
     bool IsMeterEqual(uint32_t id, const std::string& text, int game) const;
 
@@ -34,7 +39,9 @@ public:
     void SetGameConfig(const std::string& key, const std::string& value, int game);
     std::string GetGameConfig(const std::string& key, int game) const;
     void SetRTP(int rtp, int game);
-    // "RTP" as a number; 0 when absent, empty or not wholly decimal.
+    // A value as a decimal number; 0 when absent, empty, not wholly decimal or above 18 digits.
+    uint64_t GetGameConfigNumber(const std::string& key, int game) const;
+    // "RTP" as a number; 0 when absent, empty, not wholly decimal or above 9 digits.
     unsigned GetRTP(int game) const;
 
     // ---- identity and state ------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include "game/client/TAnyGameClient.h"
 #include "game/client/TRaravizeClient.h"
 #include "game/credit/TBalanceManager.h"
+#include "game/keys/AttendantOrigin.h"
+#include "game/keys/TAdminKeySystem.h"
 #include "game/meters/TCounterSystem.h"
 #include "sas/SASMeterIds.h"
 #include "sas/TSASChannel.h"
@@ -383,6 +385,7 @@ void TStationSAS::AddHandlers()
     large("TicketReturned", &TStationSAS::OnTicketReturned);
     large("TicketStacked", &TStationSAS::OnTicketStacked);
     exceptions(kPrinterExceptions);
+    large("OnAttendantHandpayDone", &TStationSAS::OnAttendantHandpayDone);
     large("OnAttendantHandpayCanceled", &TStationSAS::OnAttendantHandpayCanceled);
     exceptions(kHandpayExceptions);
     plain("OnPayinDisable", &TStationSAS::ClearIdleFlag1);
@@ -450,9 +453,61 @@ void TStationSAS::OnTicketStacked(const std::string& /*name*/, void* /*data*/, v
     mState.SetBATicketState(TSASStateStore::kBAStacked);
 }
 
+void TStationSAS::OnAttendantHandpayDone(const std::string& /*name*/, void* data, void* /*user*/)
+{
+    const int64_t paid = ValueOf(data);
+    ValidateHandpay(paid > 0 ? static_cast<uint64_t>(paid) : 0);
+}
+
 void TStationSAS::OnAttendantHandpayCanceled(const std::string& /*name*/, void* /*data*/, void* /*user*/)
 {
-    SetHandpay(0, 0);
+    ResetHandpay();
+}
+
+int TStationSAS::OnLockRequest()
+{
+    if (mpClientLocks != nullptr)
+        mpClientLocks->Lock(kOnlineSystemLock);
+    Logf(sas::kLogTrace, 0, "SAS Lock Client request executed.");
+    return 0;
+}
+
+int TStationSAS::OnUnlockRequest()
+{
+    if (mpClientLocks == nullptr)
+        return 0;
+    if (mpClientLocks->IsLocked(kHandpayLock)) {
+        Logf(sas::kLogTrace, 0, "Can not unlock, client is in HANDPAY CONDITION. Invoke RemoteHandpayReset insted.");
+        return 1;
+    }
+    if (mpClientLocks->IsLocked(kOnlineSystemLock))
+        Logf(sas::kLogTrace, 0, "SAS Unlock Client request executed.");
+    mpClientLocks->Unlock(kOnlineSystemLock);
+    return 0;
+}
+
+int TStationSAS::OnRemoteHandpayReset()
+{
+    auto* keys = dynamic_cast<TAdminKeySystem*>(mpAdminKeys);
+    if (keys == nullptr || !keys->IsHandpayPending())
+        return 2;
+    return keys->PayoutCommit(AttendantOrigin::Host("SAS1")) == 0 ? 0 : 1;
+}
+
+int TStationSAS::OnMeterIncrement(uint16_t id, uint64_t value)
+{
+    if (mpCounters == nullptr)
+        return -1;
+    const int result = mpCounters->IncrementCounter(id, static_cast<int64_t>(value));
+    if (result != 0)
+        Logf(sas::kLogWarn, 0, "SAS: counter %u not incremented by %llu (%d); its meter keeps the addition", id,
+             static_cast<unsigned long long>(value), result);
+    return result;
+}
+
+int TStationSAS::OnMeterReset(uint16_t id, int game)
+{
+    return mpCounters != nullptr ? mpCounters->ResetCounter(id, game) : -1;
 }
 
 void TStationSAS::OnClientAfterBet()
@@ -540,16 +595,18 @@ void TStationSAS::OnCounterUpdated(const std::string& /*name*/, void* data, void
     case 562:
     case 564:
     case 566:
-    case 701:
-        // An unsigned difference, as the host's meter is.
-        mState.MeterSet(SASMeterIds::TotalHandPaidCancelledCredits,
-                        counter(SASMeterIds::AttendantHandpayCredits) - counter(SASMeterIds::AttendantPaidProgressive) -
-                            counter(SASMeterIds::AttendantPaidPaytableWin) -
-                            counter(SASMeterIds::AttendantPaidExternalBonus),
-                        game);
+    case 701: {
+        // The handpays that were neither progressive, paytable win nor bonus; 0 when the parts
+        // add up to more than the whole (never a wrapped, huge meter).
+        const uint64_t whole = counter(SASMeterIds::AttendantHandpayCredits);
+        const uint64_t parts = counter(SASMeterIds::AttendantPaidProgressive) +
+                               counter(SASMeterIds::AttendantPaidPaytableWin) +
+                               counter(SASMeterIds::AttendantPaidExternalBonus);
+        mState.MeterSet(SASMeterIds::TotalHandPaidCancelledCredits, whole > parts ? whole - parts : 0, game);
         if (id == 701)
             return;
         break;
+    }
     default:
         break;
     }

@@ -20,6 +20,8 @@ class TDBManager;
 
 class TStationSAS : public TSASModule {
 public:
+    static constexpr uint32_t kHandpayLock = 3;
+
     // The station's SAS parameters (declared by LoadConfig, in this order).
     static constexpr int kParameterCount = 120;
 
@@ -53,6 +55,21 @@ public:
     // How many distinct player denominations the first three codes give (a 0 code adds none).
     static int CountDenominations(const uint8_t codes[3]);
 
+    // The host locks play (lock 18) and enables it again: refused (1) while the handpay lock (3)
+    // holds, else lock 18 is released (0).
+    int OnLockRequest() override;
+    int OnUnlockRequest() override;
+    // The station keeps no sound switch of the host's.
+    int OnSoundEnable() override { return 0; }
+    int OnSoundDisable() override { return 0; }
+    // The host resets the pending handpay: the attendant's payout is committed as the host's
+    // (0 paid, 1 refused); 2 with no handpay pending.
+    int OnRemoteHandpayReset() override;
+
+    // The station counters behind the meters (the counter system's increment and reset).
+    int OnMeterIncrement(uint16_t id, uint64_t value) override;
+    int OnMeterReset(uint16_t id, int game) override;
+
 protected:
     std::string ChannelPort() override;
 
@@ -68,6 +85,7 @@ private:
     void OnVirtualCreditCoefficientChanged(const std::string& name, void* data, void* user);
     void OnTicketReturned(const std::string& name, void* data, void* user);
     void OnTicketStacked(const std::string& name, void* data, void* user);
+    void OnAttendantHandpayDone(const std::string& name, void* data, void* user);
     void OnAttendantHandpayCanceled(const std::string& name, void* data, void* user);
     void OnCalculateWins(const std::string& name, void* data, void* user);
     void OnClientAfterBet();

@@ -3,6 +3,7 @@
 // services (parameters, clock, money text) and the system validation polls.
 #include "fwk/core/TAppParam.h"
 #include "fwk/locks/TLocks.h"
+#include "sas/SASMeterIds.h"
 #include "sas/TSASChannel.h"
 #include "sas/TSASModule.h"
 #include "support/fwk/CapturedLog.h"
@@ -447,6 +448,95 @@ TEST_F(SasModuleBase, TheHostToolRunsAValidationSessionAndASilence)
     EXPECT_GT(std::atoi(resync.c_str()), 0) << "the silent host hears chirps: " << resync;
     EXPECT_NE(resync.find("general poll: exception 0x"), std::string::npos) << "answered after the sync: " << resync;
     m.Stop();
+}
+
+// The read, control and multi-game polls over the wire: the framing the host checks, the silent
+// polls, the negative acknowledge of a bad CRC, the broadcast clock set, and what a technician
+// reads with sas-host's meter sweep and control commands.
+TEST_F(SasModuleBase, TheHostReadsMetersAndControlsTheStationOverTheLine)
+{
+    stationtest::CapturedLog log;
+    MyUtils::RecordingCommandRunner commands;
+    MyUtils::SetCommandRunner(&commands);
+    SASMeterIds::AssignStationCounters();
+    sashost::SasHost host;
+    sashost::HostShell shell(host);
+    TSASModule& m = Make();
+    ASSERT_TRUE(UpWithHost(m, host));
+    m.GetStateStore()->MeterSet(SASMeterIds::TotalCoinIn, 1234, 0);
+    m.GetStateStore()->MeterSet(SASMeterIds::CurrentCredits, 500, 0);
+    using Kind = sashost::Answer::Kind;
+
+    const sashost::Answer cancelled = host.LongPoll(0x10);
+    EXPECT_EQ(cancelled.kind, Kind::Framed) << "framed, its CRC low byte first";
+    ASSERT_EQ(cancelled.bytes.size(), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(cancelled.bytes.begin(), cancelled.bytes.begin() + 6),
+              (std::vector<uint8_t>{0x01, 0x10, 0, 0, 0, 0}));
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> bytes;   // as sent (CRC included where wanted)
+        Kind kind;
+    };
+    std::vector<uint8_t> badS = {0x01, 0x0E, 0x01}, badM = {0x01, 0x52, 0x00, 0x00};
+    sashost::AppendCrc(badS);
+    sashost::AppendCrc(badM);
+    badS.back() ^= 0xFF;
+    badM.back() ^= 0xFF;
+    std::vector<uint8_t> game1 = {0x01, 0x52, 0x00, 0x01}, rom = {0x01, 0x21, 0x00, 0x00};
+    sashost::AppendCrc(game1);
+    sashost::AppendCrc(rom);
+    for (const Row& r : {Row{"selected game", {0x01, 0x55}, Kind::None}, Row{"coin acceptor", {0x01, 0x47}, Kind::None},
+                         Row{"bad CRC on a control poll", badS, Kind::Nack},
+                         Row{"bad CRC on a multi-game poll", badM, Kind::Nack},
+                         Row{"meters of game 1", game1, Kind::None}, Row{"ROM signature", rom, Kind::None}}) {
+        const sashost::Answer a = host.Raw(r.bytes);
+        EXPECT_EQ(a.kind, r.kind) << r.what << ": " << sashost::HostShell::Describe(a);
+        if (r.kind == Kind::Nack) {
+            EXPECT_EQ(a.bytes, std::vector<uint8_t>{0x81}) << r.what;
+        }
+        host.Ack();
+    }
+    EXPECT_FALSE(m.GetChannel()->IsRealTimeReporting()) << "a poll with a bad CRC changes nothing";
+
+    // The broadcast clock set is carried out and never answered.
+    app->SetParam("SAS_TIME_CONTROL", "1");
+    EXPECT_EQ(host.Broadcast(0x7F, {0x07, 0x04, 0x20, 0x26, 0x15, 0x30, 0x00}).kind, Kind::None);
+    host.Ack();
+    ASSERT_TRUE(stationtest::WaitFor([&] { return commands.Calls().size() == 1; })) << "the clock call never came";
+    EXPECT_EQ(commands.Calls()[0].text, "1783179000");
+
+    // sas-host's sweep reads the store's meters; its control commands are acknowledged.
+    const std::string sweep = shell.Execute("meters");
+    EXPECT_NE(sweep.find("coin in              1234\n"), std::string::npos) << sweep;
+    EXPECT_NE(sweep.find("credits              500\n"), std::string::npos) << sweep;
+    EXPECT_NE(sweep.find("16 of 16 meters read"), std::string::npos) << sweep;
+    EXPECT_EQ(shell.Execute("realtime on"), "real-time reporting on: acknowledged\n");
+    EXPECT_TRUE(m.GetChannel()->IsRealTimeReporting());
+    EXPECT_EQ(shell.Execute("realtime off"), "real-time reporting off: acknowledged\n");
+    EXPECT_FALSE(m.GetChannel()->IsRealTimeReporting());
+    EXPECT_EQ(shell.Execute("handpayreset"), "handpay reset: no handpay pending (02)\n");
+    EXPECT_EQ(shell.Execute("handpay"), "handpay: none pending\n");
+    m.SetHandpay(125050, 1);
+    EXPECT_EQ(shell.Execute("handpay"), "handpay: 1250.50, level 80\n");
+    EXPECT_EQ(shell.Execute("handpayreset"), "handpay reset: done (00)\n");
+    EXPECT_EQ(shell.Execute("bills off"), "bill acceptor off: acknowledged\n");
+    EXPECT_TRUE(stationtest::WaitFor([&] {
+        app->ExecuteDeferredMethods();
+        return app->ReadTextParam("SAS_BILL_ACCEPTOR_ENABLED") == "0";
+    })) << "saved on the main thread";
+    EXPECT_EQ(shell.Execute("rebet on"), "auto rebet on: acknowledged\n");
+    EXPECT_EQ(shell.Execute("settime 13012026 100000"), "date and time: acknowledged\n") << "refused by the station, acknowledged";
+    EXPECT_EQ(shell.Execute("settime 1301 10"), "? settime takes MMDDYYYY HHMMSS\n");
+    EXPECT_EQ(shell.Execute("lock"), "lock: acknowledged\n");
+    EXPECT_EQ(shell.Execute("enable"), "enable: acknowledged\n");
+    EXPECT_TRUE(stationtest::WaitFor([&] {
+        app->ExecuteDeferredMethods();
+        return log.Count("Lock Reqest from SAS") == 1 && log.Count("Unlock Reqest from SAS") == 1;
+    })) << "the lock and unlock hooks ran on the main thread, once each";
+    EXPECT_EQ(commands.Calls().size(), 1u) << "the refused date never reached the clock";
+    m.Stop();
+    MyUtils::SetCommandRunner(nullptr);
+    SASMeterIds::ResetToSasOnly();
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TParamMan.h"
+#include "fwk/locks/TLocks.h"
 #include "game/credit/CreditArray.h"
 #include "game/meters/TCounterSystem.h"
 #include "sas/SASMeterIds.h"
 #include "sas/TSASChannel.h"
 #include "sas/TStationSAS.h"
 #include "support/db/TestDatabase.h"
+#include "support/fwk/CapturedLog.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/TempDir.h"
 #include "support/fwk/WaitFor.h"
@@ -349,6 +351,130 @@ TEST_F(SasStation, TheStationsActionsReachTheHostAsExceptions)
     Drain();
     EXPECT_TRUE(sas->GetStateStore()->IsIdle());
     sas->Stop();
+}
+
+// The engine's meter bookings reach the station counters once, through the counter system, and
+// come back with "CounterUpdated"; a refused addition books no counter.
+TEST_F(SasStation, MeterBookingsReachTheCountersOnce)
+{
+    stationtest::CapturedLog log;
+    Modules();
+    ASSERT_EQ(Load(), 0);
+    Drain();
+    const int64_t before = counters->GetCounter(53);
+    TSASStateStore& store = *sas->GetStateStore();
+    auto meter = [&](uint32_t id, int game) {
+        uint64_t value = 0;
+        store.MeterGet(id, &value, game);
+        return value;
+    };
+
+    EXPECT_EQ(sas->MeterAdd(53, 10, 3), 0);
+    EXPECT_EQ(meter(53, 3), 10u);
+    EXPECT_EQ(meter(53, 0), static_cast<uint64_t>(before) + 10) << "the machine's meter counts a game's booking";
+    EXPECT_EQ(counters->GetCounter(53), before + 10) << "the counter grows once";
+    Drain();
+    EXPECT_EQ(meter(53, 0), static_cast<uint64_t>(before) + 10) << "the counter's update agrees with the meter";
+
+    struct Row {
+        const char* what;
+        uint16_t id;
+        uint64_t value;
+        int answer;
+        int errorLines;
+    };
+    store.MeterSet(54, UINT64_MAX - 5, 0);
+    const int64_t coinOut = counters->GetCounter(54);
+    for (const Row& r : {Row{"a zero addition is skipped quietly", 53, 0, 0, 0},
+                         Row{"an id above 1000 is refused", 1001, 5, -1, 0},
+                         Row{"a sum past 2^64 - 1 is refused and logged", 54, 10, -2, 1}}) {
+        const int lines = log.Count("Can not ADD value to meter");
+        EXPECT_EQ(sas->MeterAdd(r.id, r.value, 0), r.answer) << r.what;
+        EXPECT_EQ(log.Count("Can not ADD value to meter") - lines, r.errorLines) << r.what;
+    }
+    EXPECT_EQ(counters->GetCounter(53), before + 10) << "no counter booked for the skipped addition";
+    EXPECT_EQ(counters->GetCounter(54), coinOut) << "no counter booked for the refused one";
+    EXPECT_EQ(meter(54, 0), UINT64_MAX - 5) << "the refused meter keeps its value";
+
+    // A game's reset leaves the machine's meter.
+    EXPECT_EQ(sas->MeterReset(53, 3), 0);
+    EXPECT_EQ(meter(53, 3), 0u);
+    EXPECT_EQ(meter(53, 0), static_cast<uint64_t>(before) + 10);
+    EXPECT_EQ(sas->MeterReset(1001, 0), -1);
+}
+
+TEST_F(SasStation, HandpayMetersStopAtZeroAndCountThePaidHandpay)
+{
+    Modules();
+    ASSERT_EQ(Load(), 0);
+    // The attendant-paid parts add up to more than the handpays: 701 stops at 0.
+    for (const auto& [id, counts] : std::vector<std::pair<CounterId, int64_t>>{{504, 100}, {562, 100}, {564, 200}, {566, 300}})
+        ASSERT_EQ(counters->IncrementCounter(id, counts), 0) << id;
+    Drain();
+    EXPECT_EQ(Meter(701), 0u) << "never a wrapped meter";
+    ASSERT_EQ(counters->IncrementCounter(504, 900), 0);
+    Drain();
+    EXPECT_EQ(Meter(701), 400u);
+
+    // A paid handpay of 250 credits at 10 cents a credit: counted without a receipt only while
+    // tickets are printed.
+    sas->GetStateStore()->SetCreditValue(10);
+    struct Row {
+        const char* printing;
+        uint64_t cents, count;
+    };
+    for (const Row& r : {Row{"1", 2500, 1}, Row{"0", 0, 0}}) {
+        app->SetParam("TICKET_VALIDATION", r.printing);
+        const int64_t cents = counters->GetCounter(SASMeterIds::HandpayNoReceiptCents);
+        const int64_t count = counters->GetCounter(SASMeterIds::HandpayNoReceiptCount);
+        sas->SetHandpay(250, 1);
+        app->PostAction("OnAttendantHandpayDone", reinterpret_cast<void*>(intptr_t{250}));
+        Drain();
+        EXPECT_EQ(sas->GetHandpayAmount(), 250u) << "the paid amount is reported, type 0";
+        EXPECT_EQ(sas->GetHandpayType(), 0);
+        EXPECT_EQ(counters->GetCounter(SASMeterIds::HandpayNoReceiptCents) - cents, static_cast<int64_t>(r.cents))
+            << "printing " << r.printing;
+        EXPECT_EQ(counters->GetCounter(SASMeterIds::HandpayNoReceiptCount) - count, static_cast<int64_t>(r.count))
+            << "printing " << r.printing;
+        EXPECT_EQ(Meter(SASMeterIds::HandpayNoReceiptCents),
+                  static_cast<uint64_t>(counters->GetCounter(SASMeterIds::HandpayNoReceiptCents)));
+    }
+    app->PostAction("OnAttendantHandpayCanceled", nullptr);
+    Drain();
+    EXPECT_EQ(sas->GetHandpayAmount(), 0u);
+}
+
+// The host's lock and enable polls lock and free the station's play (lock 18); enabling is
+// refused while a handpay holds the station (lock 3), which only the handpay's end releases.
+TEST_F(SasStation, TheHostLocksAndEnablesPlayButNotDuringAHandpay)
+{
+    stationtest::CapturedLog log;
+    Modules();
+    ASSERT_EQ(Load(), 0);
+    TLocks& locks = client->GetLocks();
+    locks.AddLock(11, TStationSAS::kHandpayLock, TLocks::ADD_REPLACE, "Handpay lock", 304, "Handpay is pending.");
+    ASSERT_FALSE(locks.IsLocked(TSASModule::kOnlineSystemLock));
+
+    EXPECT_EQ(sas->LockRequest(), 0);
+    app->ExecuteDeferredMethods();
+    EXPECT_TRUE(locks.IsLocked(TSASModule::kOnlineSystemLock));
+    EXPECT_EQ(log.Count("SAS Lock Client request executed."), 1);
+
+    locks.Lock(TStationSAS::kHandpayLock);
+    EXPECT_EQ(sas->OnUnlockRequest(), 1);
+    EXPECT_TRUE(locks.IsLocked(TSASModule::kOnlineSystemLock)) << "a handpay keeps the host's lock";
+    EXPECT_EQ(log.Count("Can not unlock, client is in HANDPAY CONDITION"), 1);
+
+    locks.Unlock(TStationSAS::kHandpayLock);
+    EXPECT_EQ(sas->UnlockRequest(), 0);
+    app->ExecuteDeferredMethods();
+    EXPECT_FALSE(locks.IsLocked(TSASModule::kOnlineSystemLock));
+    EXPECT_EQ(log.Count("SAS Unlock Client request executed."), 1);
+    // Enabling a station that is not locked changes nothing and says nothing.
+    EXPECT_EQ(sas->OnUnlockRequest(), 0);
+    EXPECT_EQ(log.Count("SAS Unlock Client request executed."), 1);
+    // Without a key system that holds a handpay, the remote reset has none to reset.
+    EXPECT_EQ(sas->OnRemoteHandpayReset(), 2);
 }
 
 } // namespace

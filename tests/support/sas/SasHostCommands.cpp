@@ -1,6 +1,7 @@
 #include "support/sas/SasHostCommands.h"
 
 #include <algorithm>
+#include <iterator>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -29,7 +30,73 @@ bool ReadRest(std::istringstream& in, std::vector<uint8_t>* bytes)
     return ParseHex(rest, bytes);
 }
 
+// The meters of the sweep: each a read poll answered with one 4-byte BCD meter.
+struct SweepMeter {
+    uint8_t code;
+    const char* name;
+};
+const SweepMeter kSweepMeters[] = {
+    {0x11, "coin in"},            {0x12, "coin out"},          {0x13, "drop"},
+    {0x14, "jackpot"},            {0x10, "cancelled credits"}, {0x15, "games played"},
+    {0x16, "games won"},          {0x17, "games lost"},        {0x1A, "credits"},
+    {0x27, "restricted credits"}, {0x20, "bills (currency)"},  {0x46, "bills (credits)"},
+    {0x49, "bills in stacker"},   {0x4A, "stacker (credits)"}, {0x2A, "true coin in"},
+    {0x2B, "true coin out"},
+};
+
+// Packed BCD bytes as a decimal number; -1 when a nibble is no digit.
+long long BcdValue(const std::vector<uint8_t>& bytes, size_t at, size_t n)
+{
+    long long value = 0;
+    for (size_t i = at; i < at + n && i < bytes.size(); ++i) {
+        if ((bytes[i] >> 4) > 9 || (bytes[i] & 0x0F) > 9)
+            return -1;
+        value = value * 100 + (bytes[i] >> 4) * 10 + (bytes[i] & 0x0F);
+    }
+    return value;
+}
+
+// on / off as the flag of a control poll; false for another word.
+bool ReadSwitch(std::istringstream& in, bool* on)
+{
+    std::string word;
+    if (!(in >> word) || (word != "on" && word != "off"))
+        return false;
+    *on = word == "on";
+    return true;
+}
+
 } // namespace
+
+std::string HostShell::MeterSweep()
+{
+    std::string out;
+    int read = 0;
+    for (const SweepMeter& m : kSweepMeters) {
+        // Each poll differs from the one before: it acknowledges the last answer.
+        const Answer a = mHost.LongPoll(m.code);
+        if (a.kind == Answer::Kind::Framed && a.bytes.size() == 8 && a.bytes[1] == m.code &&
+            BcdValue(a.bytes, 2, 4) >= 0) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%-20s %lld\n", m.name, BcdValue(a.bytes, 2, 4));
+            ++read;
+            out += line;
+        } else {
+            out += std::string(m.name) + ": " + Describe(a) + "\n";
+        }
+    }
+    mHost.Ack();
+    return out + std::to_string(read) + " of " + std::to_string(std::size(kSweepMeters)) + " meters read\n";
+}
+
+std::string HostShell::Control(const char* what, uint8_t code, const std::vector<uint8_t>& data)
+{
+    const Answer a = mHost.LongPoll(code, data, true);
+    mHost.Ack();
+    if (a.kind == Answer::Kind::Ack)
+        return std::string(what) + ": acknowledged\n";
+    return std::string(what) + ": " + Describe(a) + "\n";
+}
 
 std::string HostShell::Help()
 {
@@ -49,6 +116,15 @@ std::string HostShell::Help()
            "resync MS            silent for MS ms (the link goes down), then a sync and a general poll\n"
            "cashout              asks the pending cash-out (0x57): type and amount, or none\n"
            "validate ID NUMBER   sends a validation number (0x58): system ID (2 digits), 16 digits\n"
+           "meters               reads the station's main meters, one read poll each\n"
+           "lock, enable         long polls 0x01 (shut down) and 0x02 (start up)\n"
+           "sound on|off         long polls 0x04 and 0x03\n"
+           "bills on|off         long polls 0x06 and 0x07: the bill acceptor enabled or disabled\n"
+           "realtime on|off      long poll 0x0E: real-time event reporting\n"
+           "rebet on|off         long poll 0xAA: auto rebet\n"
+           "settime MMDDYYYY HHMMSS  long poll 0x7F: sets the station's date and time\n"
+           "handpayreset         long poll 0x94: resets a pending handpay\n"
+           "handpay              long poll 0x1B: the pending handpay\n"
            "wait MS              wait MS ms (keep-alive syncs go on)\n"
            "chirps               chirps heard so far\n"
            "address N            the station's address (decimal)\n"
@@ -201,6 +277,50 @@ std::string HostShell::Execute(const std::string& line)
             !ParseHex(std::string(2 - id.size(), '0') + id + std::string(16 - digits.size(), '0') + digits, &fields))
             return "? validate takes a system ID of up to 2 digits and a number of up to 16 digits\n";
         return DescribeValidation(mHost.LongPoll(0x58, fields, true));
+    }
+    if (command == "meters")
+        return MeterSweep();
+    if (command == "lock")
+        return Control("lock", 0x01, {});
+    if (command == "enable")
+        return Control("enable", 0x02, {});
+    bool on = false;
+    if (command == "sound" && ReadSwitch(in, &on))
+        return Control(on ? "sound on" : "sound off", on ? 0x04 : 0x03, {});
+    if (command == "bills" && ReadSwitch(in, &on))
+        return Control(on ? "bill acceptor on" : "bill acceptor off", on ? 0x06 : 0x07, {});
+    if (command == "realtime" && ReadSwitch(in, &on))
+        return Control(on ? "real-time reporting on" : "real-time reporting off", 0x0E, {uint8_t(on ? 1 : 0)});
+    if (command == "rebet" && ReadSwitch(in, &on))
+        return Control(on ? "auto rebet on" : "auto rebet off", 0xAA, {uint8_t(on ? 1 : 0)});
+    std::string date, time;
+    if (command == "settime" && (in >> date >> time)) {
+        std::vector<uint8_t> fields;
+        if (date.size() != 8 || time.size() != 6 ||
+            (date + time).find_first_not_of("0123456789") != std::string::npos || !ParseHex(date + time, &fields))
+            return "? settime takes MMDDYYYY HHMMSS\n";
+        return Control("date and time", 0x7F, fields);
+    }
+    if (command == "handpayreset") {
+        const Answer a = mHost.LongPoll(0x94, {}, true);
+        mHost.Ack();
+        if (a.kind == Answer::Kind::Framed && a.bytes.size() == 5 && a.bytes[2] == 0x00)
+            return "handpay reset: done (00)\n";
+        if (a.kind == Answer::Kind::Framed && a.bytes.size() == 5 && a.bytes[2] == 0x02)
+            return "handpay reset: no handpay pending (02)\n";
+        return "handpay reset: " + Describe(a) + "\n";
+    }
+    if (command == "handpay") {
+        const Answer a = mHost.LongPoll(0x1B);
+        mHost.Ack();
+        if (a.kind != Answer::Kind::Framed || a.bytes.size() != 24)
+            return "handpay: " + Describe(a) + "\n";
+        const long long cents = BcdValue(a.bytes, 4, 5);
+        if (cents <= 0)
+            return "handpay: none pending\n";
+        char line[96];
+        std::snprintf(line, sizeof line, "handpay: %lld.%02lld, level %02x\n", cents / 100, cents % 100, a.bytes[3]);
+        return line;
     }
     if (command == "chirps")
         return std::to_string(mHost.Chirps()) + " chirps\n";

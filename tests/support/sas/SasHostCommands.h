@@ -3,7 +3,9 @@
 // command a line, answered with one or more lines of text. "help" lists them.
 #include "support/sas/SasHost.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sashost {
 
@@ -24,6 +26,10 @@ public:
 
 private:
     std::string PollLoop(int count, bool ownOnly);
+    // The main meters, one read poll each: "coin in             1234" a line.
+    std::string MeterSweep();
+    // A control long poll (with its CRC), acknowledged; "what: acknowledged" or what came.
+    std::string Control(const char* what, uint8_t code, const std::vector<uint8_t>& data);
 
     SasHost& mHost;
     bool mQuit = false;

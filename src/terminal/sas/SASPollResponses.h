@@ -1,0 +1,44 @@
+#pragma once
+// The station's answers to the host's read, control and multi-game long polls. Each builder
+// clears the answer and returns 0 without building when the poll has no code byte; otherwise it
+// builds the answer of the code and returns 1. An answer left empty is not sent (the host then
+// gets no reply). Answers are framed address (the station's), code, fields, CRC low byte first,
+// and never read the poll past its end.
+//
+// They run on the channel thread; the module's reads take its own locks.
+#include <cstdint>
+
+class TSASChannel;
+class TSASModule;
+namespace sas {
+class TSASMessage;
+}
+
+namespace sas {
+
+// The bill meter variable (of SASMeterIds) of a bill value in currency units; false (and meter
+// number 0) for a value without one.
+bool BillMeterForValue(uint64_t value, uint16_t* meter);
+// The SAS bill denomination code of a bill value (1 → 0, 2 → 1, 5 → 2 ... 1000000 → 23); 0 for
+// any other value.
+unsigned SASBillDenominationCode(uint64_t value);
+
+// One row of the SAS meter code table: the meter variable and its width in BCD bytes.
+struct SASMeterCode {
+    const uint16_t* meter = nullptr;
+    int width = 4;
+};
+// The row of a SAS meter code (only its low byte counts); false for a code the station does not
+// report.
+bool FindSASMeterCode(unsigned code, SASMeterCode* out);
+
+// Read polls (kind 'R'): meters, credits, handpay, identity, bills, date, denominations, reel stop.
+int BuildMeterPollResponse(TSASMessage& answer, const TSASMessage& poll, TSASModule& module, TSASChannel& channel);
+// Control long polls (kind 'S'): lock and enable, sound, bill acceptor, real-time reporting, the
+// clock, remote handpay reset, auto rebet. A broadcast clock set is carried out and not answered.
+int BuildLongPollResponse(TSASMessage& answer, const TSASMessage& poll, TSASModule& module, TSASChannel& channel);
+// Multi-game polls (kind 'M'): the per-game meters, configuration and features.
+int BuildMultiGamePollResponse(TSASMessage& answer, const TSASMessage& poll, TSASModule& module,
+                               TSASChannel& channel);
+
+} // namespace sas
