@@ -25,9 +25,29 @@ std::vector<std::unique_ptr<ConsoleFont>>& FontList()
 void ReleaseFont(std::unique_ptr<ConsoleFont>& font)
 {
     if (font) {
+        SDL_FreeSurface(font->Converted);
         SDL_FreeSurface(font->FontSurface);
         font.reset();
     }
+}
+
+// The font's cells in the target's format, with the same transparent pixels.
+SDL_Surface* CellsFor(ConsoleFont* font, const SDL_Surface* target)
+{
+    SDL_Surface* cells = font->FontSurface;
+    if (cells->format->format == target->format->format)
+        return cells;
+    uint32_t key = 0;
+    const bool keyed = SDL_GetColorKey(cells, &key) == 0;
+    SDL_Surface* converted = font->Converted;
+    if (converted == nullptr || converted->format->format != target->format->format || keyed != font->ConvertedKeyed ||
+        key != font->ConvertedKey) {
+        SDL_FreeSurface(converted);
+        font->Converted = SDL_ConvertSurface(cells, target->format, 0);
+        font->ConvertedKey = key;
+        font->ConvertedKeyed = keyed;
+    }
+    return font->Converted != nullptr ? font->Converted : cells;
 }
 
 } // namespace
@@ -95,6 +115,7 @@ void DT_DrawString(const char* string, SDL_Surface* surface, int fontType, int x
         return;
     const int fit = (surface->w - x) / font->CharWidth;
     const int count = std::min(static_cast<int>(std::strlen(string)), fit);
+    SDL_Surface* cells = CellsFor(font, surface);
     SDL_Rect pen{x, y, font->CharWidth, font->CharHeight};
     for (int i = 0; i < count; ++i) {
         int code = static_cast<signed char>(string[i]);
@@ -102,7 +123,7 @@ void DT_DrawString(const char* string, SDL_Surface* surface, int fontType, int x
             code = 0;
         SDL_Rect cell{code * font->CharWidth, 0, font->CharWidth, font->CharHeight};
         SDL_Rect to = pen;
-        SDL_BlitSurface(font->FontSurface, &cell, surface, &to);
+        SDL_BlitSurface(cells, &cell, surface, &to);
         pen.x += font->CharWidth;
     }
 }

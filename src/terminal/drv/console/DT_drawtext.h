@@ -17,6 +17,12 @@ struct ConsoleFont {
     int CharWidth = 0;
     int CharHeight = 0;
     int FontNumber = 0;
+    // The surface in the format of the last target drawn on, keyed alike: a blit between equal
+    // formats is several times cheaper than one that converts every pixel. Remade when the target's
+    // format or the colour key changes.
+    SDL_Surface* Converted = nullptr;
+    uint32_t ConvertedKey = 0;
+    bool ConvertedKeyed = false;
 };
 
 // Flag bit 0: RGB (255, 0, 255) is transparent.
