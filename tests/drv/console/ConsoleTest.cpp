@@ -218,7 +218,7 @@ TEST_F(ConsoleTest, PromptAsLongAsTheLineIsRefused)
     EXPECT_EQ(std::string(c->Prompt), longest);
 }
 
-TEST_F(ConsoleTest, DefaultCommandPrintsItsHelp)
+TEST_F(ConsoleTest, DefaultCommandAndCompletionPrintTheirHelp)
 {
     ConsoleInfo* c = Narrow();
     char command[] = "frobnicate %s";
@@ -227,6 +227,11 @@ TEST_F(ConsoleTest, DefaultCommandPrintsItsHelp)
     EXPECT_STREQ(c->ConsoleLines[1], " ");
     EXPECT_STREQ(c->ConsoleLines[2], "     use 'CON_SetExecuteFunction' to register one");
     EXPECT_STREQ(c->ConsoleLines[3], "     No CommandFunction registered");
+
+    CON_MakeCurrent(c);
+    EXPECT_EQ(c->TabFunction(command), nullptr) << "the default completion leaves the line as it is";
+    EXPECT_STREQ(c->ConsoleLines[1], "     use 'CON_SetTabCompletion' to register one");
+    EXPECT_STREQ(c->ConsoleLines[2], "     No TabFunction registered");
 
     static std::string seen;
     CON_SetExecuteFunction(c, [](ConsoleInfo*, char* text) { seen = text; });

@@ -48,7 +48,7 @@ void DefaultCommand(ConsoleInfo* console, char* command)
 
 char* DefaultTab(char* /*command*/)
 {
-    ConsoleInfo* current = Shared().current;
+    ConsoleInfo* current = CON_GetCurrent();
     CON_Print(current, "%s", "     No TabFunction registered");
     CON_Print(current, "%s", "     use 'CON_SetTabCompletion' to register one");
     CON_Print(current, "%s", " ");
