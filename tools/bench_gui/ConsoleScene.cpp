@@ -1,13 +1,25 @@
-// The console library's printing: one CON_Print of a 126-character line into a shown 1280 x 1024
-// console (its buffers recycled, its surface redrawn) against a bare snprintf of the same line into
-// a ring of as many 128-byte lines.
+// The console library: one CON_Print of a 126-character line into a shown 1280 x 1024 console (its
+// buffers recycled, its surface redrawn) against a bare snprintf of the same line into a ring of as
+// many 128-byte lines; and a shown 1280 x 1024 console printing one line and drawing once per frame,
+// its output surface copied to the window through the canvas, at 60 frames per second, its CPU per
+// wall second against tools/baresdl at the same size and pace (counter "ratio").
+//
+// BENCH_CONSOLE_SECONDS: length of each frame measurement (default 5).
+#include "WidgetScene.h"
+
+#include "ProcessClock.h"
+
 #include "drv/console/DT_drawtext.h"
 #include "drv/console/SDL_console.h"
+#include "fwk/platform/TCanvas.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -48,7 +60,86 @@ void ConsolePrint(benchmark::State& state)
     SDL_FreeSurface(output);
 }
 
+constexpr int kConsoleFps = 60;
+
+struct ConsoleScene : benchsupport::GuiBenchWindow {
+    SDL_Surface* output = nullptr;
+    ConsoleInfo* console = nullptr;
+    int printed = 0;
+
+    bool Open()
+    {
+        if (!OpenWindow("bench_gui console", 1280, 1024))
+            return false;
+        output = SDL_CreateRGBSurfaceWithFormat(0, 1280, 1024, 32, SDL_PIXELFORMAT_ARGB8888);
+        const std::string font = std::string(STATION_RESOURCE_DIR) + "/ConsoleFont.png";
+        console = output != nullptr ? CON_Init(font.c_str(), output, 100, 0, 0, 0, 1024) : nullptr;
+        if (console == nullptr)
+            return false;
+        CON_MakeCurrent(console);
+        CON_Show(console);
+        return true;
+    }
+
+    void Frame()
+    {
+        CON_Print(console, "frame line %d: %s", printed++, ConsoleLine().c_str() + 40);
+        CON_Draw(console);
+        SDL_Renderer* renderer = Renderer();
+        SDL_Texture* texture = wsfwk_sdl2::TCanvas::CreateTextureFromSurface(renderer, output);
+        wsfwk_sdl2::TCanvas::Copy(renderer, texture, nullptr, nullptr);
+        EndFrame();
+        wsfwk_sdl2::TCanvas::DestroyTexture(texture);
+    }
+
+    void Close()
+    {
+        CON_Destroy(console);
+        console = nullptr;
+        SDL_FreeSurface(output);
+        output = nullptr;
+        CloseWindow();
+    }
+};
+
+void ConsoleFrames(benchmark::State& state)
+{
+    ConsoleScene* scene = benchsupport::OpenedOnce<ConsoleScene>(state, "cannot open the console scene (window, font)");
+    if (scene == nullptr)
+        return;
+    const char* text = std::getenv("BENCH_CONSOLE_SECONDS");
+    const int seconds = text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 5;
+    const auto period = std::chrono::microseconds(1000000 / kConsoleFps);
+    double consoleSum = 0, bareSum = 0, framesSum = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        const double bare = benchgui::BareCpuPerSecond(seconds, "1280x1024", kConsoleFps);
+        const double cpu0 = toolsupport::CpuSeconds();
+        const double wall0 = toolsupport::WallSeconds();
+        auto next = std::chrono::steady_clock::now();
+        int frames = 0;
+        while (toolsupport::WallSeconds() - wall0 < seconds) {
+            scene->Frame();
+            ++frames;
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+        const double wall = toolsupport::WallSeconds() - wall0;
+        consoleSum += (toolsupport::CpuSeconds() - cpu0) / wall;
+        bareSum += bare;
+        framesSum += frames / wall;
+        ++rounds;
+    }
+    if (rounds == 0)
+        return;
+    state.counters["console_cpu_per_s"] = consoleSum / rounds;
+    state.counters["bare_cpu_per_s"] = bareSum / rounds;
+    state.counters["ratio"] = bareSum > 0 ? consoleSum / bareSum : 0;
+    state.counters["console_fps"] = framesSum / rounds;
+}
+
 } // namespace
 
+BENCHMARK(ConsoleFrames)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BarePrintRing);
 BENCHMARK(ConsolePrint)->Unit(benchmark::kMicrosecond);

@@ -11,7 +11,6 @@
 // BENCH_MENU_SECONDS: length of each measurement (default 5).
 #include "WidgetScene.h"
 
-#include "ChildProgram.h"
 #include "ProcessClock.h"
 
 #include "gui/comp/TMenuPanelBase.h"
@@ -78,25 +77,6 @@ struct MenuScene : benchgui::WidgetScene {
     }
 };
 
-// CPU seconds per wall second of the bare program at the scene's size and pace; 0 when it gave none.
-double BareCpuPerSecond(int seconds)
-{
-    toolsupport::ChildRun run = toolsupport::RunChild(
-        STATION_BARESDL_PATH,
-        [&] {
-            setenv("TESTAPP_SIZE", "1920x1080", 1);
-            setenv("TESTAPP_SECONDS", std::to_string(seconds).c_str(), 1);
-            setenv("FPS", std::to_string(kFps).c_str(), 1);
-        },
-        false);
-    double passes = 0, frames = 0, cpu = 0;
-    if (!run.started || !toolsupport::ParseFrameResult(run.output, passes, frames, cpu)) {
-        std::fprintf(stderr, "the bare program gave no result (status %d):\n%s\n", run.status, run.output.c_str());
-        return 0;
-    }
-    return cpu;
-}
-
 void MenuPanelFade(benchmark::State& state)
 {
     MenuScene* scene = benchsupport::OpenedOnce<MenuScene>(state, "cannot open the menu scene (window, artwork)");
@@ -108,7 +88,7 @@ void MenuPanelFade(benchmark::State& state)
     double menuSum = 0, bareSum = 0, framesSum = 0;
     int rounds = 0;
     for (auto _ : state) {
-        const double bare = BareCpuPerSecond(seconds);
+        const double bare = benchgui::BareCpuPerSecond(seconds, "1920x1080", kFps);
         const double cpu0 = toolsupport::CpuSeconds();
         const double wall0 = toolsupport::WallSeconds();
         auto next = std::chrono::steady_clock::now();

@@ -1,5 +1,7 @@
 #include "WidgetScene.h"
 
+#include "ChildProgram.h"
+
 #include "fwk/util/ImageCache.h"
 #include "gui/TAppGuiModule.h"
 #include "gui/comp/SDLTrueTypeFont.h"
@@ -13,6 +15,7 @@
 #include <guichan/widgets/container.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace benchgui {
 
@@ -125,6 +128,24 @@ void RunFrames(benchmark::State& state, WidgetScene* scene, bool bare)
         else
             scene->DrawWidgets();
     }
+}
+
+double BareCpuPerSecond(int seconds, const char* size, int fps)
+{
+    toolsupport::ChildRun run = toolsupport::RunChild(
+        STATION_BARESDL_PATH,
+        [&] {
+            setenv("TESTAPP_SIZE", size, 1);
+            setenv("TESTAPP_SECONDS", std::to_string(seconds).c_str(), 1);
+            setenv("FPS", std::to_string(fps).c_str(), 1);
+        },
+        false);
+    double passes = 0, frames = 0, cpu = 0;
+    if (!run.started || !toolsupport::ParseFrameResult(run.output, passes, frames, cpu)) {
+        std::fprintf(stderr, "the bare program gave no result (status %d):\n%s\n", run.status, run.output.c_str());
+        return 0;
+    }
+    return cpu;
 }
 
 } // namespace benchgui

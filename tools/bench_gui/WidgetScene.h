@@ -68,6 +68,10 @@ private:
     std::vector<gcn::TImage*> mHeld;
 };
 
+// CPU seconds per wall second of tools/baresdl run for the seconds at the size ("WxH") and frames per
+// second (window, draw thread, 1 ms main loop, a frame presented every period); 0 when it gave none.
+double BareCpuPerSecond(int seconds, const char* size, int fps);
+
 // The benchmark's loop: Step, then a frame through the widgets or the bare copies.
 void RunFrames(benchmark::State& state, WidgetScene* scene, bool bare);
 
