@@ -7,8 +7,6 @@
 // BENCH_CONSOLE_SECONDS: length of each frame measurement (default 5).
 #include "WidgetScene.h"
 
-#include "ProcessClock.h"
-
 #include "drv/console/DT_drawtext.h"
 #include "drv/console/SDL_console.h"
 #include "fwk/platform/TCanvas.h"
@@ -17,9 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
-#include <cstdlib>
-#include <thread>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -107,35 +102,9 @@ void ConsoleFrames(benchmark::State& state)
     ConsoleScene* scene = benchsupport::OpenedOnce<ConsoleScene>(state, "cannot open the console scene (window, font)");
     if (scene == nullptr)
         return;
-    const char* text = std::getenv("BENCH_CONSOLE_SECONDS");
-    const int seconds = text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 5;
-    const auto period = std::chrono::microseconds(1000000 / kConsoleFps);
-    double consoleSum = 0, bareSum = 0, framesSum = 0;
-    int rounds = 0;
-    for (auto _ : state) {
-        const double bare = benchgui::BareCpuPerSecond(seconds, "1280x1024", kConsoleFps);
-        const double cpu0 = toolsupport::CpuSeconds();
-        const double wall0 = toolsupport::WallSeconds();
-        auto next = std::chrono::steady_clock::now();
-        int frames = 0;
-        while (toolsupport::WallSeconds() - wall0 < seconds) {
-            scene->Frame();
-            ++frames;
-            next += period;
-            std::this_thread::sleep_until(next);
-        }
-        const double wall = toolsupport::WallSeconds() - wall0;
-        consoleSum += (toolsupport::CpuSeconds() - cpu0) / wall;
-        bareSum += bare;
-        framesSum += frames / wall;
-        ++rounds;
-    }
-    if (rounds == 0)
-        return;
-    state.counters["console_cpu_per_s"] = consoleSum / rounds;
-    state.counters["bare_cpu_per_s"] = bareSum / rounds;
-    state.counters["ratio"] = bareSum > 0 ? consoleSum / bareSum : 0;
-    state.counters["console_fps"] = framesSum / rounds;
+    benchgui::PacedAgainstBare(state, "BENCH_CONSOLE_SECONDS", "1280x1024", kConsoleFps, "console", [&] {
+        scene->Frame();
+    });
 }
 
 } // namespace

@@ -11,20 +11,15 @@
 // BENCH_MENU_SECONDS: length of each measurement (default 5).
 #include "WidgetScene.h"
 
-#include "ProcessClock.h"
-
 #include "gui/comp/TMenuPanelBase.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleLabel.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -82,36 +77,10 @@ void MenuPanelFade(benchmark::State& state)
     MenuScene* scene = benchsupport::OpenedOnce<MenuScene>(state, "cannot open the menu scene (window, artwork)");
     if (scene == nullptr)
         return;
-    const char* text = std::getenv("BENCH_MENU_SECONDS");
-    const int seconds = text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 5;
-    const auto period = std::chrono::microseconds(1000000 / kFps);
-    double menuSum = 0, bareSum = 0, framesSum = 0;
-    int rounds = 0;
-    for (auto _ : state) {
-        const double bare = benchgui::BareCpuPerSecond(seconds, "1920x1080", kFps);
-        const double cpu0 = toolsupport::CpuSeconds();
-        const double wall0 = toolsupport::WallSeconds();
-        auto next = std::chrono::steady_clock::now();
-        int frames = 0;
-        while (toolsupport::WallSeconds() - wall0 < seconds) {
-            scene->Step();
-            scene->DrawWidgets();
-            ++frames;
-            next += period;
-            std::this_thread::sleep_until(next);
-        }
-        const double wall = toolsupport::WallSeconds() - wall0;
-        menuSum += (toolsupport::CpuSeconds() - cpu0) / wall;
-        bareSum += bare;
-        framesSum += frames / wall;
-        ++rounds;
-    }
-    if (rounds == 0)
-        return;
-    state.counters["menu_cpu_per_s"] = menuSum / rounds;
-    state.counters["bare_cpu_per_s"] = bareSum / rounds;
-    state.counters["ratio"] = bareSum > 0 ? menuSum / bareSum : 0;
-    state.counters["menu_fps"] = framesSum / rounds;
+    benchgui::PacedAgainstBare(state, "BENCH_MENU_SECONDS", "1920x1080", kFps, "menu", [&] {
+        scene->Step();
+        scene->DrawWidgets();
+    });
 }
 
 } // namespace
