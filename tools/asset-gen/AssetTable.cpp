@@ -108,6 +108,17 @@ Output Atlas(const std::string& path, int frameW, int frameH, int frames, uint32
     return o;
 }
 
+Output ConsoleFontStrip(const std::string& path, int cellW, int cellH, uint32_t colour)
+{
+    Output o;
+    o.kind = Kind::ConsoleFont;
+    o.path = path;
+    o.w = cellW;
+    o.h = cellH;
+    o.colour = colour;
+    return o;
+}
+
 Output BitmapFont(const std::string& path, int pointSize, uint32_t colour)
 {
     Output o;
@@ -274,7 +285,9 @@ std::vector<Output> MakeTable()
 
         // Start-up: the loading screen's picture and the service console's font page.
         Picture("Loading.png", 960, 360, 0x102840ff, "RARAVIZE - LOADING"),
-        Picture("ConsoleFont.png", 256, 256, 0x000000ff, "CONSOLE"),
+        ConsoleFontStrip("ConsoleFont.png", 8, 16, 0xd8d8d8ff),
+        // The service console's drag handle.
+        Picture("resize.png", 50, 50, 0x606060ff, "="),
         // Sounds of the system load's sound map and its preloaded error sound.
         Sound("intro.wav", 523, 400),
         Sound("bonus_spin_win.wav", 784, 300),
@@ -398,6 +411,7 @@ int Output::ImageWidth() const
     switch (kind) {
     case Kind::Picture:
     case Kind::Skin: return w;
+    case Kind::ConsoleFont: return w * 256;
     case Kind::Strip: return vertical ? w : w * frames;
     case Kind::Atlas: return w * (frames - 1) + h;   // the turned frame is h wide
     default: return 0;
@@ -408,7 +422,8 @@ int Output::ImageHeight() const
 {
     switch (kind) {
     case Kind::Picture:
-    case Kind::Skin: return h;
+    case Kind::Skin:
+    case Kind::ConsoleFont: return h;
     case Kind::Strip: return vertical ? h * frames : h;
     case Kind::Atlas: return h > w ? h : w;
     default: return 0;

@@ -19,6 +19,8 @@ enum class Kind {
     Strip,        // one PNG of equal frames side by side (or one above the other), a label per frame
     Atlas,        // <path>.xml (TextureAtlas) and <path>.png: frames in a row, the second one stored turned
     BitmapFont,   // <path>.fnt (XML) and <path>.png: printable ASCII and the Romanian letters
+    ConsoleFont,  // one PNG row of 256 cells of w x h (the console's fixed-width font): printable
+                  // ASCII in the colour on black, the other cells black; the top-left pixel black
     Sound,        // a 16-bit mono 22050 Hz .wav tone
     TrueType,     // a copy of one of Debian's DejaVu fonts under the station's name
     Text,         // a text file (a layout description) whose content is text[0]
@@ -56,6 +58,8 @@ const std::vector<Output>& Outputs();
 Output Picture(const std::string& path, int w, int h, uint32_t colour, const std::string& text);
 // A picture the station writes its own text or value on: the colour without text of its own.
 Output Backdrop(const std::string& path, int w, int h, uint32_t colour);
+// The console's fixed-width font strip: 256 cells of cellW x cellH.
+Output ConsoleFontStrip(const std::string& path, int cellW, int cellH, uint32_t colour);
 // A tone of hz lasting ms.
 Output Sound(const std::string& path, int hz, int ms);
 Output Clip(const std::string& path, int w, int h, int frames, uint32_t colour);

@@ -245,6 +245,30 @@ bool WriteBitmapFont(const Output& row, const fs::path& base, std::string& error
            SaveText(xml.str(), fs::path(base.string() + ".fnt"), error);
 }
 
+// Glyphs without smoothing, so the console's colour key leaves no fringe: each centred in its cell.
+bool WriteConsoleFont(const Output& row, const fs::path& file, std::string& error)
+{
+    TTF_Font* font = Font("DejaVuSansMono.ttf", row.h * 11 / 16);
+    if (font == nullptr) {
+        error = std::string("no console font: ") + TTF_GetError();
+        return false;
+    }
+    Surface page = NewSurface(row.w * 256, row.h);
+    SDL_FillRect(page.get(), nullptr, SDL_MapRGBA(page->format, 0, 0, 0, 255));
+    const SDL_Color ink = ToColour(row.colour);
+    for (int c = 33; c < 127; ++c) {
+        Surface glyph(TTF_RenderGlyph32_Solid(font, static_cast<Uint32>(c), ink));
+        if (!glyph)
+            continue;
+        const int gw = std::min(glyph->w, row.w);
+        const int gh = std::min(glyph->h, row.h);
+        SDL_Rect from{(glyph->w - gw) / 2, (glyph->h - gh) / 2, gw, gh};
+        SDL_Rect to{c * row.w + (row.w - gw) / 2, (row.h - gh) / 2, gw, gh};
+        SDL_BlitSurface(glyph.get(), &from, page.get(), &to);
+    }
+    return SaveImage(page.get(), file, error);
+}
+
 void Put16(std::string& out, uint16_t v)
 {
     out.push_back(static_cast<char>(v & 0xff));
@@ -336,6 +360,7 @@ bool Write(const Output& row, const std::string& root, std::string& error)
     case Kind::Strip: return WriteStrip(row, target, error);
     case Kind::Atlas: return WriteAtlas(row, target, error);
     case Kind::BitmapFont: return WriteBitmapFont(row, target, error);
+    case Kind::ConsoleFont: return WriteConsoleFont(row, target, error);
     case Kind::Sound: return WriteSound(row, target, error);
     case Kind::TrueType: return CopyFont(row, target, error);
     case Kind::Text: return WriteText(row, target, error);

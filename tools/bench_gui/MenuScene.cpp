@@ -14,9 +14,6 @@
 // BENCH_MENU_SECONDS: length of each measurement (default 5).
 #include "WidgetScene.h"
 
-#include "ChildProgram.h"
-#include "ProcessClock.h"
-
 #include "gui/comp/TMenuPanelBase.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleLabel.h"
@@ -28,12 +25,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -86,65 +80,14 @@ struct MenuScene : benchgui::WidgetScene {
     }
 };
 
-// CPU seconds per wall second of the bare program at the scene's size and pace; 0 when it gave none.
-double BareCpuPerSecond(int seconds)
-{
-    toolsupport::ChildRun run = toolsupport::RunChild(
-        STATION_BARESDL_PATH,
-        [&] {
-            setenv("TESTAPP_SIZE", "1920x1080", 1);
-            setenv("TESTAPP_SECONDS", std::to_string(seconds).c_str(), 1);
-            setenv("FPS", std::to_string(kFps).c_str(), 1);
-        },
-        false);
-    double passes = 0, frames = 0, cpu = 0;
-    if (!run.started || !toolsupport::ParseFrameResult(run.output, passes, frames, cpu)) {
-        std::fprintf(stderr, "the bare program gave no result (status %d):\n%s\n", run.status, run.output.c_str());
-        return 0;
-    }
-    return cpu;
-}
-
-// Rounds of the scene paced at kFps against the bare program, alternating; the counters as above.
-void PacedAgainstBare(benchmark::State& state, benchgui::WidgetScene* scene, const char* name)
-{
-    const char* text = std::getenv("BENCH_MENU_SECONDS");
-    const int seconds = text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 5;
-    const auto period = std::chrono::microseconds(1000000 / kFps);
-    double menuSum = 0, bareSum = 0, framesSum = 0;
-    int rounds = 0;
-    for (auto _ : state) {
-        const double bare = BareCpuPerSecond(seconds);
-        const double cpu0 = toolsupport::CpuSeconds();
-        const double wall0 = toolsupport::WallSeconds();
-        auto next = std::chrono::steady_clock::now();
-        int frames = 0;
-        while (toolsupport::WallSeconds() - wall0 < seconds) {
-            scene->Step();
-            scene->DrawWidgets();
-            ++frames;
-            next += period;
-            std::this_thread::sleep_until(next);
-        }
-        const double wall = toolsupport::WallSeconds() - wall0;
-        menuSum += (toolsupport::CpuSeconds() - cpu0) / wall;
-        bareSum += bare;
-        framesSum += frames / wall;
-        ++rounds;
-    }
-    if (rounds == 0)
-        return;
-    state.counters[std::string(name) + "_cpu_per_s"] = menuSum / rounds;
-    state.counters["bare_cpu_per_s"] = bareSum / rounds;
-    state.counters["ratio"] = bareSum > 0 ? menuSum / bareSum : 0;
-    state.counters[std::string(name) + "_fps"] = framesSum / rounds;
-}
-
 void MenuPanelFade(benchmark::State& state)
 {
     MenuScene* scene = benchsupport::OpenedOnce<MenuScene>(state, "cannot open the menu scene (window, artwork)");
     if (scene != nullptr)
-        PacedAgainstBare(state, scene, "menu");
+        benchgui::PacedAgainstBare(state, "BENCH_MENU_SECONDS", "1920x1080", kFps, "menu", [&] {
+            scene->Step();
+            scene->DrawWidgets();
+        });
 }
 
 // A setup panel as the setup menu shows one, with an attendant so that Save is active.
@@ -215,7 +158,10 @@ void SetupPanel(benchmark::State& state)
 {
     SetupScene* scene = benchsupport::OpenedOnce<SetupScene>(state, "cannot open the setup scene (window, artwork)");
     if (scene != nullptr)
-        PacedAgainstBare(state, scene, "setup");
+        benchgui::PacedAgainstBare(state, "BENCH_MENU_SECONDS", "1920x1080", kFps, "setup", [&] {
+            scene->Step();
+            scene->DrawWidgets();
+        });
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "WidgetScene.h"
 
+#include "ChildProgram.h"
+#include "ProcessClock.h"
+
 #include "fwk/util/ImageCache.h"
 #include "gui/TAppGuiModule.h"
 #include "gui/comp/SDLTrueTypeFont.h"
@@ -12,7 +15,10 @@
 #include <guichan/exception.hpp>
 #include <guichan/widgets/container.hpp>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 namespace benchgui {
 
@@ -125,6 +131,59 @@ void RunFrames(benchmark::State& state, WidgetScene* scene, bool bare)
         else
             scene->DrawWidgets();
     }
+}
+
+double BareCpuPerSecond(int seconds, const char* size, int fps)
+{
+    toolsupport::ChildRun run = toolsupport::RunChild(
+        STATION_BARESDL_PATH,
+        [&] {
+            setenv("TESTAPP_SIZE", size, 1);
+            setenv("TESTAPP_SECONDS", std::to_string(seconds).c_str(), 1);
+            setenv("FPS", std::to_string(fps).c_str(), 1);
+        },
+        false);
+    double passes = 0, frames = 0, cpu = 0;
+    if (!run.started || !toolsupport::ParseFrameResult(run.output, passes, frames, cpu)) {
+        std::fprintf(stderr, "the bare program gave no result (status %d):\n%s\n", run.status, run.output.c_str());
+        return 0;
+    }
+    return cpu;
+}
+
+void PacedAgainstBare(benchmark::State& state, const char* secondsVariable, const char* size, int fps,
+                      const char* name, const std::function<void()>& frame)
+{
+    const char* text = std::getenv(secondsVariable);
+    const int seconds = text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 5;
+    const auto period = std::chrono::microseconds(1000000 / fps);
+    double sceneSum = 0, bareSum = 0, framesSum = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        const double bare = BareCpuPerSecond(seconds, size, fps);
+        const double cpu0 = toolsupport::CpuSeconds();
+        const double wall0 = toolsupport::WallSeconds();
+        auto next = std::chrono::steady_clock::now();
+        int frames = 0;
+        while (toolsupport::WallSeconds() - wall0 < seconds) {
+            frame();
+            ++frames;
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+        const double wall = toolsupport::WallSeconds() - wall0;
+        sceneSum += (toolsupport::CpuSeconds() - cpu0) / wall;
+        bareSum += bare;
+        framesSum += frames / wall;
+        ++rounds;
+    }
+    if (rounds == 0)
+        return;
+    const std::string prefix(name);
+    state.counters[prefix + "_cpu_per_s"] = sceneSum / rounds;
+    state.counters["bare_cpu_per_s"] = bareSum / rounds;
+    state.counters["ratio"] = bareSum > 0 ? sceneSum / bareSum : 0;
+    state.counters[prefix + "_fps"] = framesSum / rounds;
 }
 
 } // namespace benchgui

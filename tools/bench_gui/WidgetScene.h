@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,16 @@ private:
     std::vector<std::unique_ptr<gcn::SDLTexture>> mTexts;
     std::vector<gcn::TImage*> mHeld;
 };
+
+// CPU seconds per wall second of tools/baresdl run for the seconds at the size ("WxH") and frames per
+// second (window, draw thread, 1 ms main loop, a frame presented every period); 0 when it gave none.
+double BareCpuPerSecond(int seconds, const char* size, int fps);
+
+// Rounds of the benchmark: tools/baresdl at the size and pace, then frame() paced at fps in this
+// process, each for the seconds in the variable (default 5); counters <name>_cpu_per_s,
+// bare_cpu_per_s, their ratio (report this one) and <name>_fps.
+void PacedAgainstBare(benchmark::State& state, const char* secondsVariable, const char* size, int fps,
+                      const char* name, const std::function<void()>& frame);
 
 // The benchmark's loop: Step, then a frame through the widgets or the bare copies.
 void RunFrames(benchmark::State& state, WidgetScene* scene, bool bare);

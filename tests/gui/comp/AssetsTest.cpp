@@ -83,7 +83,8 @@ TEST_F(AssetsTest, EveryFileOfTheTableLoadsAtItsSize)
         switch (row.kind) {
         case Kind::Picture:
         case Kind::Skin:
-        case Kind::Strip: EXPECT_TRUE(LoadsAtSize(root / row.path, row.ImageWidth(), row.ImageHeight())); break;
+        case Kind::Strip:
+        case Kind::ConsoleFont: EXPECT_TRUE(LoadsAtSize(root / row.path, row.ImageWidth(), row.ImageHeight())); break;
         case Kind::Atlas: {
             const std::string xml = Read(root / (row.path + ".xml"));
             std::smatch m;
