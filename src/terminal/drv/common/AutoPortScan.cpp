@@ -19,6 +19,14 @@ const std::vector<std::string>& DefaultPortCandidates()
     return list;
 }
 
+const std::vector<std::string>& TouchPortCandidates()
+{
+    static const std::vector<std::string> list = {"/dev/ttyS0",   "/dev/ttyS1",   "/dev/ttyS2", "/dev/ttyUSB0",
+                                                  "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyS3", "/dev/ttyS4",
+                                                  "/dev/ttyUSB3", "/dev/ttyUSB4"};
+    return list;
+}
+
 bool PortIsFree(const std::string& port)
 {
     return MyUtils::Commands().RunArgv({"fuser", "-s", "-n", "file", port}) == 1;

@@ -22,6 +22,8 @@ bool IsAutoPort(const std::string& port);
 
 // The ten ports most drivers search: /dev/ttyUSB0..4, then /dev/ttyS0..4.
 const std::vector<std::string>& DefaultPortCandidates();
+// The serial touch screens' order: /dev/ttyS0..2, /dev/ttyUSB0..2, /dev/ttyS3, S4, /dev/ttyUSB3, USB4.
+const std::vector<std::string>& TouchPortCandidates();
 
 // True when nobody has the port open (fuser's exit status 1).
 bool PortIsFree(const std::string& port);

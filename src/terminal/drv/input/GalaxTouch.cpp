@@ -35,14 +35,6 @@ std::string Lower(std::string text)
 }
 } // namespace
 
-const std::vector<std::string>& TGalaxTouch::PortCandidates()
-{
-    static const std::vector<std::string> list = {"/dev/ttyS0",   "/dev/ttyS1",   "/dev/ttyS2", "/dev/ttyUSB0",
-                                                  "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyS3", "/dev/ttyS4",
-                                                  "/dev/ttyUSB3", "/dev/ttyUSB4"};
-    return list;
-}
-
 TGalaxTouch::TGalaxTouch(const std::string& port, int32_t operationCode, int32_t initialisingCode,
                          const int32_t targetCodes[4], int32_t successCode, int32_t errorCode, int32_t commErrorCode,
                          int32_t sampleCode)
@@ -58,7 +50,7 @@ TGalaxTouch::TGalaxTouch(const std::string& port, int32_t operationCode, int32_t
     if (!mSearch) {
         OpenPort(mPort);   // a failure shows as the reset state's silence, then the error state
     } else {
-        mPort = drvcommon::AutoPortScan("gtdrv", PortCandidates(), mFiles,
+        mPort = drvcommon::AutoPortScan("gtdrv", drvcommon::TouchPortCandidates(), mFiles,
                                         [this](const std::string& p) { return OpenPort(p) && (Probe() || (mLine.Close(), false)); });
         if (mPort.empty()) throw std::runtime_error("gtdrv: AUTOCONFIG FAILED!");
     }
@@ -111,7 +103,7 @@ bool TGalaxTouch::Reopen()
     mLine.Close();
     if (!mSearch) return OpenPort(PortName());
     // The search again, quietly: the controller may be back on another port.
-    for (const std::string& candidate : MyUtils::SerialPorts().AutoPorts(PortCandidates())) {
+    for (const std::string& candidate : MyUtils::SerialPorts().AutoPorts(drvcommon::TouchPortCandidates())) {
         if (!drvcommon::PortIsFree(candidate) || !OpenPort(candidate)) continue;
         std::lock_guard<std::mutex> lock(mMutex);
         mPort = candidate;

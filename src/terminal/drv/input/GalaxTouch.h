@@ -40,8 +40,6 @@ public:
     // The port in use (the search may change it after an unplug).
     std::string PortName() const;
 
-    // The candidates of the port search, in order.
-    static const std::vector<std::string>& PortCandidates();
 
     // Driver thread (states).
     int ResetState();
