@@ -8,7 +8,9 @@
 #include "support/drv/peers/BrexaV6Peer.h"
 #include "support/drv/peers/CntSwBatPeer.h"
 #include "support/drv/peers/EbdsPeer.h"
+#include "support/drv/peers/EloPeer.h"
 #include "support/drv/peers/GalaxPeer.h"
+#include "support/drv/peers/MicroTouchPeer.h"
 #include "support/drv/peers/Id003Peer.h"
 #include "support/drv/peers/IctPeer.h"
 #include "support/drv/peers/OneWirePeer.h"
@@ -53,6 +55,9 @@ struct Device {
     // the eGalax touch controller
     std::unique_ptr<drvpeers::GalaxPeer> galax;
     galax::ReplyAssembler galaxFrames;   // the station's commands, for the log and "recv"
+    // the Elo SmartSet and MicroTouch touch controllers
+    std::unique_ptr<drvpeers::EloPeer> elo;
+    std::unique_ptr<drvpeers::MicroTouchPeer> microtouch;
     // the PYRIT card reader
     std::unique_ptr<drvpeers::PyritPeer> pyrit;
     // the 1-Wire bus with a DS2401 key
@@ -68,7 +73,10 @@ struct Device {
     std::vector<uint8_t> eeprom;
     bool coinEnabled = false;
 
-    bool SpeaksProtocol() const { return id003 || ict || ebds || ssp || brexa || cntswbat || galax || pyrit || onewire; }
+    bool SpeaksProtocol() const
+    {
+        return id003 || ict || ebds || ssp || brexa || cntswbat || galax || elo || microtouch || pyrit || onewire;
+    }
     drvpeers::IBytePeer& Peer() const;   // the peer of a device that speaks its own protocol
     bool IsPrinter() const;
     bool IsBoard() const;   // the Velto board (our line format)
@@ -102,6 +110,7 @@ private:
     std::vector<std::string> CntSwBatCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> GalaxCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> PyritCommand(Device& d, const std::vector<std::string>& w);
+    std::vector<std::string> TouchCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> OneWireCommand(Device& d, const std::vector<std::string>& w);
     static std::string CntSwBatText(const drvpeers::CntSwBatPeer::Request& r);
     void OnLine(Device& d, const std::string& text);
