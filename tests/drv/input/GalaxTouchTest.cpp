@@ -1,7 +1,7 @@
 // The eGalax driver against its controller peer on a pty: touches through the matrix into the
 // application's pixels, the lift-off, touches off the display, the calibration run (points, a
 // time-out, a busy request), a silent controller and an unplugged one found again.
-#include "CalibFakes.h"
+#include "support/drv/CalibFakes.h"
 
 #include "drv/common/DriverClock.h"
 #include "drv/input/GalaxTouch.h"

@@ -2,7 +2,7 @@
 // What the serial touch driver tests share: the recording seams (status files, the fuser runner,
 // the event sink, the log), ScreenW x ScreenH 1024 x 768 on one 1920 x 1080 display, the driver
 // clock scaled by 10, and the touch event codes the input-device module passes.
-#include "../input/CalibFakes.h"
+#include "support/drv/CalibFakes.h"
 
 #include "drv/common/DriverClock.h"
 #include "fwk/core/TParamMan.h"
