@@ -5,11 +5,21 @@
 #include "fwk/platform/CommandRunner.h"
 #include "fwk/platform/SerialPort.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace drvcommon {
 
 bool IsAutoPort(const std::string& port) { return port == "AUTO" || port == "auto"; }
+
+bool IsAutoPortAnyCase(const std::string& port)
+{
+    static const char kAuto[] = "auto";
+    if (port.size() != 4) return false;
+    for (size_t i = 0; i < 4; ++i)
+        if (std::tolower(static_cast<unsigned char>(port[i])) != kAuto[i]) return false;
+    return true;
+}
 
 const std::vector<std::string>& DefaultPortCandidates()
 {

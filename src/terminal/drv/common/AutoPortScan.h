@@ -19,6 +19,8 @@ class DeviceStatusFiles;
 
 // Whether a port text asks for the search.
 bool IsAutoPort(const std::string& port);
+// The touch drivers' test: "auto" in any letter case.
+bool IsAutoPortAnyCase(const std::string& port);
 
 // The ten ports most drivers search: /dev/ttyUSB0..4, then /dev/ttyS0..4.
 const std::vector<std::string>& DefaultPortCandidates();

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <stdexcept>
 
 namespace etdrv {
@@ -23,12 +22,6 @@ constexpr uint32_t kEloReadBudgetMs = 1000;   // every wait of one packet read: 
 constexpr uint32_t kEloResetSettleMs = 2000;
 constexpr uint32_t kEloResetGiveUpMs = 5000;
 constexpr uint32_t kEloCalibrationIdleMs = 10000;
-
-bool EloAutoPort(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text == "auto";
-}
 } // namespace
 
 TEloTouch::TEloTouch(const std::string& port, uint32_t divider, const int32_t targetCodes[4], int32_t successCode,
@@ -42,7 +35,7 @@ TEloTouch::TEloTouch(const std::string& port, uint32_t divider, const int32_t ta
     init_screen();
     std::copy(targetCodes, targetCodes + 4, mTargetCodes);
     mFiles.Write("version", "Connecting..");
-    if (!EloAutoPort(port)) {
+    if (!drvcommon::IsAutoPortAnyCase(port)) {
         OpenPort(mPort);   // a failure shows as the reset state's failed writes, then the link-lost state
     } else {
         mPort = drvcommon::AutoPortScan("elotouchdrv", drvcommon::TouchPortCandidates(), mFiles,
@@ -142,20 +135,10 @@ bool TEloTouch::Probe()
     return true;
 }
 
-// The report in display pixels: the fraction of the touch surface through the current matrix,
-// which works on the whole X screen as the X server does.
-TEloTouch::Position TEloTouch::Transform(const elo::TouchReport& report) const
+CalibPoint TEloTouch::Transform(const elo::TouchReport& report) const
 {
-    const CalibMatrix m = get_matrix();
-    const CalibRect d = display_rect();
-    const CalibRect s = screen_rect();
-    const float nx = static_cast<float>(report.x) / kRawRange;
-    const float ny = static_cast<float>(report.y) / kRawRange;
-    Position p;
-    p.x = static_cast<float>(s.w) * (m.m[0] * nx + m.m[1] * ny + m.m[2]) - static_cast<float>(d.x);
-    p.y = static_cast<float>(s.h) * (m.m[3] * nx + m.m[4] * ny + m.m[5]) - static_cast<float>(d.y);
-    p.inside = p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(d.w) && p.y < static_cast<float>(d.h);
-    return p;
+    return surface_to_display(static_cast<float>(report.x) / kRawRange,
+                              static_cast<float>(report.y) / kRawRange);
 }
 
 // ---- states -------------------------------------------------------------------------------
@@ -211,10 +194,8 @@ int TEloTouch::OperationState()
     }
     const bool untouch = report.status & elo::kUntouch;
     if (++mReports % mDivider != 0 && !untouch) return 0;
-    const Position p = Transform(report);
-    const CalibRect d = display_rect();
-    mLastX = static_cast<int32_t>(std::roundf(static_cast<float>(screen_w()) / static_cast<float>(d.w) * p.x));
-    mLastY = static_cast<int32_t>(std::roundf(static_cast<float>(screen_h()) / static_cast<float>(d.h) * p.y));
+    const CalibPoint p = Transform(report);
+    display_to_app(p, &mLastX, &mLastY);
     if (report.status & (elo::kInitialTouch | elo::kStream))
         MyUtils::DeviceEvents().PushMouseButton(true, mLastX, mLastY);
     else if (untouch)
@@ -242,7 +223,7 @@ int TEloTouch::CalibrationState()
         elo::TouchReport report;
         if (ReadPacket(&body) && elo::DecodeTouch(body, &report)) {
             const bool untouch = report.status & elo::kUntouch;
-            const Position p = Transform(report);
+            const CalibPoint p = Transform(report);
             const int r = add_click(static_cast<int>(p.x), static_cast<int>(p.y), false, untouch);
             if (r != 0) {
                 Logf(kEloLog, 0, "TOUCH: Elo calibration bad click - %d.", r);

@@ -56,10 +56,6 @@ protected:
     void on_calibration_stored() override { ResetDevice(); }
 
 private:
-    struct Position {
-        bool inside = false;
-        float x = 0, y = 0;   // display pixels
-    };
     int QueueJob(State job);
     void ClearJob();
     bool OpenPort(const std::string& path);
@@ -67,7 +63,7 @@ private:
     bool WritePacket(const elo::Body& body);
     // One packet within a second; false for nothing, a bad checksum or a stop.
     bool ReadPacket(elo::Body* body);
-    Position Transform(const elo::TouchReport& report) const;
+    CalibPoint Transform(const elo::TouchReport& report) const;
     void Event(int32_t code, intptr_t data1 = 0);
     void FinishCalibration(int32_t code, intptr_t data1);
 

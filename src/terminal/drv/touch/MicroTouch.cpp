@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <stdexcept>
 
 namespace mtdrv {
@@ -25,12 +24,6 @@ constexpr uint32_t kMtSilenceMs = 20000;
 constexpr uint32_t kMtCommandGiveUpMs = 20000;
 constexpr uint32_t kMtCalibrationIdleMs = 10000;
 constexpr int kMtAttempts = 3;
-
-bool MtAutoPort(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text == "auto";
-}
 
 std::string MtPrintable(const std::string& text)
 {
@@ -51,7 +44,7 @@ TMicroTouch::TMicroTouch(const std::string& port, uint32_t divider, const int32_
     init_screen();
     std::copy(targetCodes, targetCodes + 4, mTargetCodes);
     mFiles.Write("version", "Connecting..");
-    if (!MtAutoPort(port)) {
+    if (!drvcommon::IsAutoPortAnyCase(port)) {
         OpenPort(mPort);   // a failure shows as silence, then the link-lost state
     } else {
         mPort = drvcommon::AutoPortScan("microtouchdrv", drvcommon::TouchPortCandidates(), mFiles,
@@ -175,18 +168,10 @@ std::string TMicroTouch::Transact(const std::string& command)
 
 bool TMicroTouch::Probe() { return Transact("Z").rfind('0', 0) == 0; }
 
-TMicroTouch::Position TMicroTouch::Transform(const microtouch::TouchReport& report) const
+CalibPoint TMicroTouch::Transform(const microtouch::TouchReport& report) const
 {
-    const CalibMatrix m = get_matrix();
-    const CalibRect d = display_rect();
-    const CalibRect s = screen_rect();
-    const float nx = static_cast<float>(report.x) / static_cast<float>(microtouch::kMaxCoordinate);
-    const float ny = static_cast<float>(report.y) / static_cast<float>(microtouch::kMaxCoordinate);
-    Position p;
-    p.x = static_cast<float>(s.w) * (m.m[0] * nx + m.m[1] * ny + m.m[2]) - static_cast<float>(d.x);
-    p.y = static_cast<float>(s.h) * (m.m[3] * nx + m.m[4] * ny + m.m[5]) - static_cast<float>(d.y);
-    p.inside = p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(d.w) && p.y < static_cast<float>(d.h);
-    return p;
+    return surface_to_display(static_cast<float>(report.x) / static_cast<float>(microtouch::kMaxCoordinate),
+                              static_cast<float>(report.y) / static_cast<float>(microtouch::kMaxCoordinate));
 }
 
 // ---- states -------------------------------------------------------------------------------
@@ -196,7 +181,7 @@ void TMicroTouch::Touch(const microtouch::TouchReport& report)
     mTouching = report.touching;
     if (mTouching) mLastTouch = Now();
     if (++mReports % mDivider != 0 && mTouching) return;
-    Position p = Transform(report);
+    CalibPoint p = Transform(report);
     const CalibRect d = display_rect();
     if (!p.inside) {
         if (mTouching) return;
@@ -204,10 +189,8 @@ void TMicroTouch::Touch(const microtouch::TouchReport& report)
         p.x = std::clamp(p.x, 0.0f, static_cast<float>(d.w - 1));
         p.y = std::clamp(p.y, 0.0f, static_cast<float>(d.h - 1));
     }
-    mLastX = static_cast<int32_t>(std::roundf(static_cast<float>(screen_w()) / static_cast<float>(d.w) * p.x));
-    mLastY = static_cast<int32_t>(std::roundf(static_cast<float>(screen_h()) / static_cast<float>(d.h) * p.y));
+    display_to_app(p, &mLastX, &mLastY);
     MyUtils::DeviceEvents().PushMouseButton(mTouching, mLastX, mLastY);
-    mWasTouching = mTouching;
     mLastActivity = Now();
 }
 
@@ -220,7 +203,7 @@ int TMicroTouch::OperationState()
         mLastActivity = Now();
         mLastX = mLastY = 0;
         mReports = 0;
-        mTouching = mWasTouching = false;
+        mTouching = false;
         Event(mOperationCode);
         mFiles.Write("status", "OK");
         return 0;
@@ -274,7 +257,7 @@ int TMicroTouch::CalibrationState()
         if (m.kind == Message::Kind::Report) {
             touching = true;
             lastReport = Now();
-            const Position p = Transform(m.report);
+            const CalibPoint p = Transform(m.report);
             const int r = add_click(static_cast<int>(p.x), static_cast<int>(p.y), false, !m.report.touching);
             if (r != 0) {
                 Logf(kMtLog, 0, "TOUCH: Microtouch calibration bad click - %d.", r);

@@ -64,10 +64,6 @@ private:
         microtouch::TouchReport report;
         std::string reply;
     };
-    struct Position {
-        bool inside = false;
-        float x = 0, y = 0;   // display pixels
-    };
     int QueueJob(State job);
     bool OpenPort(const std::string& path);
     bool WriteCommand(const std::string& command);
@@ -76,7 +72,7 @@ private:
     // The command and its reply, up to three attempts; "" when none came.
     std::string Transact(const std::string& command);
     bool Probe();
-    Position Transform(const microtouch::TouchReport& report) const;
+    CalibPoint Transform(const microtouch::TouchReport& report) const;
     void Event(int32_t code, intptr_t data1 = 0);
     int CommandState(const char* command, const char* status, bool reset);
     void Touch(const microtouch::TouchReport& report);
@@ -98,7 +94,7 @@ private:
     // The operation state's data (set on entry).
     uint32_t mLastActivity = 0, mLastTouch = 0, mReports = 0;
     int32_t mLastX = 0, mLastY = 0;
-    bool mTouching = false, mWasTouching = false;
+    bool mTouching = false;
     // The command states' reply and the controller calibration's progress.
     std::string mCommandReply;
     bool mAwaitingStart = false;
