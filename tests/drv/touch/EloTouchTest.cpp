@@ -1,10 +1,9 @@
 // The Elo SmartSet driver against its controller peer on a pty: touch packets through the matrix
 // into the application's pixels, the divider, packets that are no touches, the calibration run and
 // its request slot, a port that never takes the reset, and the port search.
-#include "TouchFixture.h"
-
 #include "drv/touch/EloTouch.h"
 #include "support/drv/PtyPeer.h"
+#include "support/drv/TouchFixture.h"
 #include "support/drv/peers/EloPeer.h"
 #include "support/fwk/WaitFor.h"
 
@@ -34,6 +33,7 @@ protected:
 
     EloPeer controller;
     stationtest::PtyPeer pty{controller};
+    calibtest::FakeDisplays layout{{calibtest::kLeft}, 0, 0};
     std::unique_ptr<etdrv::TEloTouch> driver;
 };
 

@@ -2,10 +2,9 @@
 // the application's pixels, the divider, the 150 ms lift-off, lift-offs off the display, replies
 // that are no touches, the reset and its identity, the calibration run, the controller's own
 // calibration, and a controller that falls silent and comes back.
-#include "TouchFixture.h"
-
 #include "drv/touch/MicroTouch.h"
 #include "support/drv/PtyPeer.h"
+#include "support/drv/TouchFixture.h"
 #include "support/drv/peers/MicroTouchPeer.h"
 #include "support/fwk/WaitFor.h"
 
@@ -34,6 +33,7 @@ protected:
 
     MicroTouchPeer controller;
     stationtest::PtyPeer pty{controller};
+    calibtest::FakeDisplays layout{{calibtest::kLeft}, 0, 0};
     std::unique_ptr<mtdrv::TMicroTouch> driver;
 };
 

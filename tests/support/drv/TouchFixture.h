@@ -1,7 +1,7 @@
 #pragma once
 // What the serial touch driver tests share: the recording seams (status files, the fuser runner,
-// the event sink, the log), ScreenW x ScreenH 1024 x 768 on one 1920 x 1080 display, the driver
-// clock scaled by 10, and the touch event codes the input-device module passes.
+// the event sink, the log), ScreenW x ScreenH 1024 x 768, the driver clock scaled by 10, and the
+// touch event codes the input-device module passes. Each test sets its displays (calibtest::FakeDisplays).
 #include "support/drv/CalibFakes.h"
 
 #include "drv/common/DriverClock.h"
@@ -71,7 +71,6 @@ protected:
     wsfwk_sdl2::TParamMan params;
     RecordingEventSink events;
     stationtest::CapturedLog log;
-    calibtest::FakeDisplays layout{{calibtest::kLeft}, 0, 0};
 };
 
 } // namespace touchtest
