@@ -97,9 +97,15 @@ TEST_F(EloTouchTest, PacketsThatAreNoTouchesGiveNothing)
     pty.Write(EloPeer::Packet(elo::Body{elo::kResetAnswer, elo::kInitialTouch, 0, 8, 0, 8}));   // a reset answer
     pty.Write(EloPeer::Packet(elo::Body{'X', elo::kInitialTouch, 0, 8, 0, 8}));                 // unknown letter
     pty.Write(broken);
-    pty.Write(EloPeer::Touch(elo::kUntouch, 100, 100));
+    // Noise before a packet, and a second packet in the same write: both touches arrive.
+    std::vector<uint8_t> two = {0x00, 0x13};
+    for (uint8_t status : {elo::kInitialTouch, elo::kUntouch}) {
+        const auto p = EloPeer::Touch(status, 100, 100);
+        two.insert(two.end(), p.begin(), p.end());
+    }
+    pty.Write(two);
     ASSERT_EQ(events.WaitFor(RecordingEventSink::kMouseUp).code, RecordingEventSink::kMouseUp);
-    EXPECT_EQ(Mouse().size(), 1u);
+    EXPECT_EQ(Mouse().size(), 2u);
     EXPECT_EQ(log.Count("is no touch report"), 2);
     EXPECT_EQ(log.Count("wrong checksum"), 1);
 }

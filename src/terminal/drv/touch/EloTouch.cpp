@@ -103,21 +103,20 @@ bool TEloTouch::ReadPacket(elo::Body* body)
     elo::PacketAssembler packet;
     const uint32_t start = Now();
     while (!StopFlag().IsSet()) {
-        uint8_t bytes[elo::kPacketSize];
-        const size_t n = mLine.Read(bytes, sizeof bytes);
-        for (size_t i = 0; i < n; ++i) {
-            switch (packet.Push(bytes[i])) {
+        // One byte at a time: what follows a packet stays in the port for the next read.
+        uint8_t byte = 0;
+        if (mLine.Read(&byte, 1) == 1) {
+            switch (packet.Push(byte)) {
             case elo::PacketAssembler::Step::Done:
                 *body = packet.Take();
-                return true;   // bytes after it belong to the next packet, which the controller repeats
+                return true;
             case elo::PacketAssembler::Step::BadChecksum:
                 Logf(kEloLog | LOG_WARN, 0, "etdrv: packet with a wrong checksum dropped");
                 return false;
             default:
-                break;
+                continue;
             }
         }
-        if (n > 0) continue;
         const uint32_t spent = Now() - start;
         if (spent >= kEloReadBudgetMs) return false;
         mLine.WaitReadable(static_cast<int>(std::min<uint32_t>(kEloReadBudgetMs - spent, 50)));

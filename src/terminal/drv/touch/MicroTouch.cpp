@@ -158,6 +158,7 @@ std::string TMicroTouch::Transact(const std::string& command)
         const uint32_t start = Now();
         while (!ElapsedUnscaled(start, kMtReadBudgetMs)) {
             const Message m = ReadMessage(kMtReadBudgetMs - std::min(kMtReadBudgetMs, Now() - start));
+            // An empty reply is an answer too, just not "0" or "1".
             if (m.kind == Message::Kind::Reply) return m.reply.empty() ? std::string(" ") : m.reply;
             if (m.kind == Message::Kind::None) break;
             mHeld.push_back(m.report);   // a touch meanwhile: the operation state takes it next
