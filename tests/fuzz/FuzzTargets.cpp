@@ -14,6 +14,8 @@
 #include "drv/input/codec/XorgCalibrationText.h"
 #include "drv/ticket/codec/Gen2Protocol.h"
 #include "drv/ticket/codec/IthacaProtocol.h"
+#include "drv/touch/codec/EloProtocol.h"
+#include "drv/touch/codec/MicroTouchProtocol.h"
 
 #include <algorithm>
 #include <cctype>
@@ -574,6 +576,57 @@ int OneWireRoms(const uint8_t* data, size_t size)
     for (size_t i = 0; i < size; ++i) {
         Check(onewire::Presence(data[i]) == (data[i] >= 0x10 && data[i] <= 0xE0), "presence range");
         Check(onewire::ReadBit(data[i]) == (data[i] == 0xFF), "read slot");
+    }
+    return 0;
+}
+
+int EloPackets(const uint8_t* data, size_t size)
+{
+    elo::PacketAssembler packets;
+    size_t sinceLeadIn = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const elo::PacketAssembler::Step step = packets.Push(data[i]);
+        sinceLeadIn = step == elo::PacketAssembler::Step::Skipped ? 0 : sinceLeadIn + 1;
+        Check(sinceLeadIn <= elo::kPacketSize, "packet length");
+        if (step == elo::PacketAssembler::Step::BadChecksum) sinceLeadIn = 0;
+        if (step != elo::PacketAssembler::Step::Done) continue;
+        sinceLeadIn = 0;
+        const elo::Body body = packets.Take();
+        Check(elo::EncodePacket(body) == std::vector<uint8_t>(data + i + 1 - elo::kPacketSize, data + i + 1),
+              "packet bytes");
+        elo::TouchReport report;
+        const bool touch = elo::DecodeTouch(body, &report);
+        Check(touch == (body[0] == elo::kTouchLetter), "only 'T' is a touch");
+        if (touch) {
+            const elo::Body again = elo::EncodeTouch(report);
+            Check(std::equal(again.begin(), again.begin() + 6, body.begin()), "touch fields");
+        }
+    }
+    return 0;
+}
+
+int MicroTouchMessages(const uint8_t* data, size_t size)
+{
+    microtouch::MessageAssembler messages;
+    for (size_t i = 0; i < size; ++i) {
+        switch (messages.Push(data[i])) {
+        case microtouch::MessageAssembler::Step::Report: {
+            const microtouch::TouchReport& r = messages.LastReport();
+            Check(r.x >= 0 && r.x <= microtouch::kMaxCoordinate && r.y >= 0 && r.y <= microtouch::kMaxCoordinate,
+                  "report position");
+            Check(i >= 4, "report length");
+            Check(microtouch::EncodeReport(r) == std::vector<uint8_t>(data + i - 4, data + i + 1), "report bytes");
+            break;
+        }
+        case microtouch::MessageAssembler::Step::Reply: {
+            const std::string& reply = messages.LastReply();
+            Check(reply.size() < microtouch::kMessageBuffer, "reply fits the buffer");
+            Check(reply.find(static_cast<char>(microtouch::kCr)) == std::string::npos, "reply ends at CR");
+            break;
+        }
+        default:
+            break;
+        }
     }
     return 0;
 }

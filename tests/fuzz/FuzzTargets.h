@@ -53,6 +53,10 @@ int XorgConfigNames(const uint8_t* data, size_t size);
 int PyritReply(const uint8_t* data, size_t size);
 // 1-Wire: ROMs (8 bytes each) and reset echoes as the DS2401 driver checks them.
 int OneWireRoms(const uint8_t* data, size_t size);
+// Elo SmartSet: the packet receiver over any byte stream; only 'T' packets decode as touches.
+int EloPackets(const uint8_t* data, size_t size);
+// MicroTouch: the message receiver over any byte stream: reports and replies told apart.
+int MicroTouchMessages(const uint8_t* data, size_t size);
 
 struct Target {
     const char* name;   // the corpus folder's name
@@ -86,6 +90,8 @@ inline constexpr Target kTargets[] = {
     {"xorg_config", XorgConfigNames},
     {"pyrit_reply", PyritReply},
     {"onewire_rom", OneWireRoms},
+    {"elo_packet", EloPackets},
+    {"microtouch_message", MicroTouchMessages},
 };
 
 } // namespace fuzztargets

@@ -23,7 +23,7 @@ namespace devicesim {
 
 namespace {
 
-const char* const kKinds[] = {"id003", "ict", "mei", "ssp", "bscp", "ithaca950", "gen2", "velto", "brexav6", "cntswbat", "egalax", "pyrit", "ds2401"};
+const char* const kKinds[] = {"id003", "ict", "mei", "ssp", "bscp", "ithaca950", "gen2", "velto", "brexav6", "cntswbat", "egalax", "elo", "microtouch", "pyrit", "ds2401"};
 
 std::vector<std::string> Words(const std::string& line)
 {
@@ -126,6 +126,8 @@ drvpeers::IBytePeer& Device::Peer() const
     if (brexa) return *brexa;
     if (cntswbat) return *cntswbat;
     if (galax) return *galax;
+    if (elo) return *elo;
+    if (microtouch) return *microtouch;
     if (pyrit) return *pyrit;
     if (onewire) return *onewire;
     if (gen2) return *gen2;
@@ -173,6 +175,8 @@ bool Simulator::Add(const std::string& name, const std::string& kind)
     if (kind == "velto") d->brexa = std::make_unique<drvpeers::BrexaV6Peer>(drvpeers::BrexaV6Peer::Model::Velto);
     if (kind == "cntswbat") d->cntswbat = std::make_unique<drvpeers::CntSwBatPeer>();
     if (kind == "egalax") d->galax = std::make_unique<drvpeers::GalaxPeer>();
+    if (kind == "elo") d->elo = std::make_unique<drvpeers::EloPeer>();
+    if (kind == "microtouch") d->microtouch = std::make_unique<drvpeers::MicroTouchPeer>();
     if (kind == "pyrit") d->pyrit = std::make_unique<drvpeers::PyritPeer>();
     if (kind == "ds2401") d->onewire = std::make_unique<drvpeers::OneWirePeer>();
     if (kind == "mei") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Mei);
@@ -238,8 +242,8 @@ void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
 {
     for (size_t i = 0; i < size; ++i) {
         std::string text;
-        if (d.cntswbat || d.gen2 || d.ithaca || d.pyrit || d.onewire) {
-            break;   // noted below, from what the device made of them; the readers' polls and bus slots are not noted
+        if (d.cntswbat || d.gen2 || d.ithaca || d.pyrit || d.onewire || d.elo || d.microtouch) {
+            break;   // noted below, from what the device made of them; the readers' polls, bus slots and touch probes are not noted
         } else if (d.galax) {
             // The controller's commands, noted as "CMD <letter>".
             if (d.galaxFrames.Push(data[i]) == galax::ReplyAssembler::Step::Done) {
@@ -474,6 +478,30 @@ std::vector<std::string> Simulator::GalaxCommand(Device& d, const std::vector<st
     return {"ok"};
 }
 
+std::vector<std::string> Simulator::TouchCommand(Device& d, const std::vector<std::string>& w)
+{
+    const std::string& cmd = w[0];
+    if ((cmd == "touch" || cmd == "stream" || cmd == "lift") && w.size() == 4) {
+        const int x = Int(w[2]), y = Int(w[3]);
+        const int most = d.elo ? 65535 : microtouch::kMaxCoordinate;
+        if (x < 0 || x > most || y < 0 || y > most) return {"err raw positions 0 to " + std::to_string(most)};
+        std::vector<uint8_t> bytes;
+        if (d.elo) {
+            const uint8_t status = cmd == "touch" ? elo::kInitialTouch : cmd == "stream" ? elo::kStream : elo::kUntouch;
+            bytes = drvpeers::EloPeer::Touch(status, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+        } else {
+            bytes = drvpeers::MicroTouchPeer::Report(x, y, cmd != "lift");
+        }
+        SendRaw(d, std::string(bytes.begin(), bytes.end()));
+    } else if (cmd == "silent" && w.size() == 3) {
+        if (d.elo) d.elo->SetSilent(w[2] != "0");
+        else d.microtouch->SetSilent(w[2] != "0");
+    } else {
+        return {"err unknown command for " + d.kind};
+    }
+    return {"ok"};
+}
+
 std::vector<std::string> Simulator::PyritCommand(Device& d, const std::vector<std::string>& w)
 {
     const std::string& cmd = w[0];
@@ -583,6 +611,7 @@ std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector
     if (d.brexa) return BrexaCommand(d, w);
     if (d.cntswbat) return CntSwBatCommand(d, w);
     if (d.galax) return GalaxCommand(d, w);
+    if (d.elo || d.microtouch) return TouchCommand(d, w);
     if (d.pyrit) return PyritCommand(d, w);
     if (d.onewire) return OneWireCommand(d, w);
     if (d.gen2 || d.ithaca) return PrinterCommand(d, w);

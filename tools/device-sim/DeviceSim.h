@@ -7,8 +7,10 @@
 #include "support/drv/peers/BrexaV6Peer.h"
 #include "support/drv/peers/CntSwBatPeer.h"
 #include "support/drv/peers/EbdsPeer.h"
+#include "support/drv/peers/EloPeer.h"
 #include "support/drv/peers/GalaxPeer.h"
 #include "support/drv/peers/Gen2Peer.h"
+#include "support/drv/peers/MicroTouchPeer.h"
 #include "support/drv/peers/Id003Peer.h"
 #include "support/drv/peers/IctPeer.h"
 #include "support/drv/peers/IthacaPeer.h"
@@ -52,6 +54,9 @@ struct Device {
     // the eGalax touch controller
     std::unique_ptr<drvpeers::GalaxPeer> galax;
     galax::ReplyAssembler galaxFrames;   // the station's commands, for the log and "recv"
+    // the Elo SmartSet and MicroTouch touch controllers
+    std::unique_ptr<drvpeers::EloPeer> elo;
+    std::unique_ptr<drvpeers::MicroTouchPeer> microtouch;
     // the PYRIT card reader
     std::unique_ptr<drvpeers::PyritPeer> pyrit;
     // the 1-Wire bus with a DS2401 key
@@ -86,6 +91,7 @@ private:
     std::vector<std::string> CntSwBatCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> GalaxCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> PyritCommand(Device& d, const std::vector<std::string>& w);
+    std::vector<std::string> TouchCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> OneWireCommand(Device& d, const std::vector<std::string>& w);
     static std::string CntSwBatText(const drvpeers::CntSwBatPeer::Request& r);
     std::vector<std::string> PrinterCommand(Device& d, const std::vector<std::string>& w);

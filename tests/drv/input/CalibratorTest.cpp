@@ -1,7 +1,7 @@
 // The touch calibration: the matrix from four clicks (ideal, two displays, degenerate clicks), the
 // click checks, the stored parameters, touch-device discovery, the X configuration text and file,
 // and accept / restore of the devices' matrices.
-#include "CalibFakes.h"
+#include "support/drv/CalibFakes.h"
 
 #include "drv/input/codec/XorgCalibrationText.h"
 #include "fwk/core/TParamMan.h"

@@ -1,53 +1,27 @@
 // The eGalax driver against its controller peer on a pty: touches through the matrix into the
 // application's pixels, the lift-off, touches off the display, the calibration run (points, a
 // time-out, a busy request), a silent controller and an unplugged one found again.
-#include "CalibFakes.h"
-
-#include "drv/common/DriverClock.h"
 #include "drv/input/GalaxTouch.h"
-#include "fwk/core/TParamMan.h"
 #include "support/drv/PtyPeer.h"
-#include "support/drv/RecordingEventSink.h"
+#include "support/drv/TouchFixture.h"
 #include "support/drv/peers/GalaxPeer.h"
-#include "support/fwk/CapturedLog.h"
-#include "support/fwk/FakePlatform.h"
 #include "support/fwk/WaitFor.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace {
 
-using stationtest::RecordingEventSink;
+using namespace touchtest;
 using stationtest::WaitFor;
-
-constexpr int32_t kCommError = 0x10001, kTarget1 = 0x10002, kTarget2 = 0x10004, kTarget3 = 0x10008,
-                  kTarget4 = 0x10010, kSample = 0x10020, kSuccess = 0x10040, kError = 0x10080,
-                  kOperation = 0x10100, kInitialising = 0x10200;
-constexpr int32_t kTargets[4] = {kTarget1, kTarget2, kTarget3, kTarget4};
 using calibtest::kLeft;
 using calibtest::kRight;
 
 // The raw value of a display pixel at resolution 2047.
-int Raw(double pixel, double size) { return static_cast<int>(pixel / size * 2047.0 + 0.5); }
+int Raw(double pixel, double size) { return touchtest::Raw(pixel, size, 2047.0); }
 
-class GalaxTouchTest : public ::testing::Test {
+class GalaxTouchTest : public TouchFixture {
 protected:
-    GalaxTouchTest()
-    {
-        MyUtils::SetStatusFileWriter(&files);
-        MyUtils::SetCommandRunner(&runner);
-        runner.result = 1;   // fuser: nobody holds the port
-        params.CreateParam(wsfwk_sdl2::TParamMan::GlobalId(), "ScreenW", "1024", true, "", "");
-        params.CreateParam(wsfwk_sdl2::TParamMan::GlobalId(), "ScreenH", "768", true, "", "");
-    }
-    ~GalaxTouchTest() override
-    {
-        driver.reset();
-        MyUtils::SetCommandRunner(nullptr);
-        MyUtils::SetStatusFileWriter(nullptr);
-    }
+    ~GalaxTouchTest() override { driver.reset(); }
     void Create(const std::string& port)
     {
         driver = std::make_unique<galaxtouchdrv::TGalaxTouch>(port, kOperation, kInitialising, kTargets, kSuccess,
@@ -60,26 +34,7 @@ protected:
         driver->reset_clicks(true);
         ASSERT_EQ(events.WaitFor(kOperation).code, kOperation);
     }
-    std::vector<RecordingEventSink::Event> Mouse() const
-    {
-        std::vector<RecordingEventSink::Event> out;
-        for (const auto& e : events.Events())
-            if (e.code == RecordingEventSink::kMouseDown || e.code == RecordingEventSink::kMouseUp) out.push_back(e);
-        return out;
-    }
-    bool Wrote(const std::string& name, const std::string& text) const
-    {
-        for (const std::string& w : files.Writes())
-            if (w.find("|" + name + "|" + text) != std::string::npos) return true;
-        return false;
-    }
 
-    drvcommon::ScopedTimeScale scale{10};
-    MyUtils::RecordingStatusFileWriter files;
-    MyUtils::RecordingCommandRunner runner;
-    wsfwk_sdl2::TParamMan params;
-    RecordingEventSink events;
-    stationtest::CapturedLog log;
     drvpeers::GalaxPeer controller;
     stationtest::PtyPeer pty{controller};
     std::unique_ptr<galaxtouchdrv::TGalaxTouch> driver;

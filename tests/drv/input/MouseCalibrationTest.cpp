@@ -1,6 +1,6 @@
 // The X input calibration module on SDL events: fingers to mouse events, the flip undone,
 // rescaling, gestures, and the calibration's samples, points, pauses and results.
-#include "CalibFakes.h"
+#include "support/drv/CalibFakes.h"
 
 #include "drv/input/TMouseCalibration.h"
 #include "fwk/core/TParamMan.h"

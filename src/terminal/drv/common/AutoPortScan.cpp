@@ -5,17 +5,35 @@
 #include "fwk/platform/CommandRunner.h"
 #include "fwk/platform/SerialPort.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace drvcommon {
 
 bool IsAutoPort(const std::string& port) { return port == "AUTO" || port == "auto"; }
 
+bool IsAutoPortAnyCase(const std::string& port)
+{
+    static const char kAuto[] = "auto";
+    if (port.size() != 4) return false;
+    for (size_t i = 0; i < 4; ++i)
+        if (std::tolower(static_cast<unsigned char>(port[i])) != kAuto[i]) return false;
+    return true;
+}
+
 const std::vector<std::string>& DefaultPortCandidates()
 {
     static const std::vector<std::string> list = {"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyUSB3",
                                                   "/dev/ttyUSB4", "/dev/ttyS0",   "/dev/ttyS1",   "/dev/ttyS2",
                                                   "/dev/ttyS3",   "/dev/ttyS4"};
+    return list;
+}
+
+const std::vector<std::string>& TouchPortCandidates()
+{
+    static const std::vector<std::string> list = {"/dev/ttyS0",   "/dev/ttyS1",   "/dev/ttyS2", "/dev/ttyUSB0",
+                                                  "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyS3", "/dev/ttyS4",
+                                                  "/dev/ttyUSB3", "/dev/ttyUSB4"};
     return list;
 }
 

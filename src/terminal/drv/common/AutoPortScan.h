@@ -19,9 +19,13 @@ class DeviceStatusFiles;
 
 // Whether a port text asks for the search.
 bool IsAutoPort(const std::string& port);
+// The touch drivers' test: "auto" in any letter case.
+bool IsAutoPortAnyCase(const std::string& port);
 
 // The ten ports most drivers search: /dev/ttyUSB0..4, then /dev/ttyS0..4.
 const std::vector<std::string>& DefaultPortCandidates();
+// The serial touch screens' order: /dev/ttyS0..2, /dev/ttyUSB0..2, /dev/ttyS3, S4, /dev/ttyUSB3, USB4.
+const std::vector<std::string>& TouchPortCandidates();
 
 // True when nobody has the port open (fuser's exit status 1).
 bool PortIsFree(const std::string& port);

@@ -6,8 +6,6 @@
 #include "fwk/platform/SerialPort.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
 #include <stdexcept>
 
 namespace galaxtouchdrv {
@@ -27,21 +25,7 @@ constexpr uint32_t kLiftOffMs = 150;        // no release report: the finger is 
 constexpr uint32_t kCalibrationIdleMs = 10000;
 constexpr uint32_t kReplyWindowMs = 100;
 constexpr uint32_t kPacketWindowMs = 500;
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 } // namespace
-
-const std::vector<std::string>& TGalaxTouch::PortCandidates()
-{
-    static const std::vector<std::string> list = {"/dev/ttyS0",   "/dev/ttyS1",   "/dev/ttyS2", "/dev/ttyUSB0",
-                                                  "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyS3", "/dev/ttyS4",
-                                                  "/dev/ttyUSB3", "/dev/ttyUSB4"};
-    return list;
-}
 
 TGalaxTouch::TGalaxTouch(const std::string& port, int32_t operationCode, int32_t initialisingCode,
                          const int32_t targetCodes[4], int32_t successCode, int32_t errorCode, int32_t commErrorCode,
@@ -54,11 +38,11 @@ TGalaxTouch::TGalaxTouch(const std::string& port, int32_t operationCode, int32_t
     if (port.empty()) throw std::runtime_error("No filename given!");
     std::copy(targetCodes, targetCodes + 4, mTargetCodes);
     mFiles.Write("version", "Connecting..");
-    mSearch = Lower(port) == "auto";
+    mSearch = drvcommon::IsAutoPortAnyCase(port);
     if (!mSearch) {
         OpenPort(mPort);   // a failure shows as the reset state's silence, then the error state
     } else {
-        mPort = drvcommon::AutoPortScan("gtdrv", PortCandidates(), mFiles,
+        mPort = drvcommon::AutoPortScan("gtdrv", drvcommon::TouchPortCandidates(), mFiles,
                                         [this](const std::string& p) { return OpenPort(p) && (Probe() || (mLine.Close(), false)); });
         if (mPort.empty()) throw std::runtime_error("gtdrv: AUTOCONFIG FAILED!");
     }
@@ -111,7 +95,7 @@ bool TGalaxTouch::Reopen()
     mLine.Close();
     if (!mSearch) return OpenPort(PortName());
     // The search again, quietly: the controller may be back on another port.
-    for (const std::string& candidate : MyUtils::SerialPorts().AutoPorts(PortCandidates())) {
+    for (const std::string& candidate : MyUtils::SerialPorts().AutoPorts(drvcommon::TouchPortCandidates())) {
         if (!drvcommon::PortIsFree(candidate) || !OpenPort(candidate)) continue;
         std::lock_guard<std::mutex> lock(mMutex);
         mPort = candidate;
@@ -211,20 +195,10 @@ bool TGalaxTouch::ReadTouch(galax::TouchPacket* packet)
     return true;
 }
 
-// The touch in display pixels through the current matrix, which works on the touch surface's
-// fraction (0..1) and the whole X screen as the X server does.
-TGalaxTouch::Position TGalaxTouch::Transform(const galax::TouchPacket& packet) const
+CalibPoint TGalaxTouch::Transform(const galax::TouchPacket& packet) const
 {
-    const CalibMatrix m = get_matrix();
-    const CalibRect d = display_rect();
-    const CalibRect s = screen_rect();
-    const float nx = static_cast<float>(packet.x) / static_cast<float>(packet.resolution);
-    const float ny = static_cast<float>(packet.y) / static_cast<float>(packet.resolution);
-    Position p;
-    p.x = static_cast<float>(s.w) * (m.m[0] * nx + m.m[1] * ny + m.m[2]) - static_cast<float>(d.x);
-    p.y = static_cast<float>(s.h) * (m.m[3] * nx + m.m[4] * ny + m.m[5]) - static_cast<float>(d.y);
-    p.inside = p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(d.w) && p.y < static_cast<float>(d.h);
-    return p;
+    return surface_to_display(static_cast<float>(packet.x) / static_cast<float>(packet.resolution),
+                              static_cast<float>(packet.y) / static_cast<float>(packet.resolution));
 }
 
 // ---- states -------------------------------------------------------------------------------
@@ -284,11 +258,9 @@ int TGalaxTouch::OperationState()
         mTouching = packet.touching;
         mLastPacket = Now();
         if (mTouching) mLastTouching = mLastPacket;
-        const Position p = Transform(packet);
+        const CalibPoint p = Transform(packet);
         if (!p.inside) return 0;
-        const CalibRect d = display_rect();
-        mLastX = static_cast<int32_t>(std::roundf(static_cast<float>(screen_w()) / static_cast<float>(d.w) * p.x));
-        mLastY = static_cast<int32_t>(std::roundf(static_cast<float>(screen_h()) / static_cast<float>(d.h) * p.y));
+        display_to_app(p, &mLastX, &mLastY);
         MyUtils::DeviceEvents().PushMouseButton(mTouching, mLastX, mLastY);
     }
     if (ElapsedUnscaled(mLastPacket, kKeepAliveMs)) {
@@ -354,7 +326,7 @@ int TGalaxTouch::CalibrationState()
         if (got) {
             touching = true;
             lastPacket = Now();
-            const Position p = Transform(packet);
+            const CalibPoint p = Transform(packet);
             const int result = add_click(static_cast<int>(p.x), static_cast<int>(p.y), false, false);
             if (result != 0) {
                 Event(mErrorCode, result);

@@ -40,8 +40,6 @@ public:
     // The port in use (the search may change it after an unplug).
     std::string PortName() const;
 
-    // The candidates of the port search, in order.
-    static const std::vector<std::string>& PortCandidates();
 
     // Driver thread (states).
     int ResetState();
@@ -53,10 +51,6 @@ protected:
     void on_calibration_stored() override { ResetDevice(); }
 
 private:
-    struct Position {
-        bool inside = false;
-        float x = 0, y = 0;   // display pixels
-    };
     int QueueJob(State job);
     bool OpenPort(const std::string& path);
     bool Reopen();
@@ -67,7 +61,7 @@ private:
     bool Transaction(uint8_t command, int attempts, uint32_t waitMs, galax::Reply* reply);
     bool ReadTouch(galax::TouchPacket* packet);
     bool ReadByte(uint8_t* byte);
-    Position Transform(const galax::TouchPacket& packet) const;
+    CalibPoint Transform(const galax::TouchPacket& packet) const;
     void Event(int32_t code, intptr_t data1 = 0);
 
     std::string mPort;

@@ -225,6 +225,22 @@ CalibMatrix Calibrator::get_matrix() const
     return mMatrix;
 }
 
+CalibPoint Calibrator::surface_to_display(float nx, float ny) const
+{
+    const CalibMatrix m = get_matrix();
+    CalibPoint p;
+    p.x = static_cast<float>(mScreen.w) * (m.m[0] * nx + m.m[1] * ny + m.m[2]) - static_cast<float>(mDisplay.x);
+    p.y = static_cast<float>(mScreen.h) * (m.m[3] * nx + m.m[4] * ny + m.m[5]) - static_cast<float>(mDisplay.y);
+    p.inside = p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(mDisplay.w) && p.y < static_cast<float>(mDisplay.h);
+    return p;
+}
+
+void Calibrator::display_to_app(const CalibPoint& p, int32_t* x, int32_t* y) const
+{
+    *x = static_cast<int32_t>(std::roundf(static_cast<float>(mScreenW) / static_cast<float>(mDisplay.w) * p.x));
+    *y = static_cast<int32_t>(std::roundf(static_cast<float>(mScreenH) / static_cast<float>(mDisplay.h) * p.y));
+}
+
 void Calibrator::set_matrix(const CalibMatrix& matrix)
 {
     std::lock_guard<std::mutex> lock(mMatrixMutex);

@@ -38,6 +38,12 @@ struct CalibMatrix {
 };
 extern const CalibMatrix kIdentityMatrix;
 
+// A touch in display pixels, and whether it lies on the display.
+struct CalibPoint {
+    bool inside = false;
+    float x = 0, y = 0;
+};
+
 struct CalibClick {
     int32_t x = 0;       // the sum of the samples while collecting, their rounded average once done
     int32_t y = 0;
@@ -95,6 +101,12 @@ public:
     const CalibTarget& get_target(int i) const { return mTargets.at(static_cast<size_t>(i)); }
     // A copy of the calibration in force.
     CalibMatrix get_matrix() const;
+    // A point of the touch surface (fractions 0..1 of its width and height) through the current
+    // matrix, which works on the whole X screen as the X server does, in pixels of the display.
+    CalibPoint surface_to_display(float nx, float ny) const;
+    // A display pixel position in the application's ScreenW x ScreenH pixels, rounded (halves away
+    // from zero).
+    void display_to_app(const CalibPoint& p, int32_t* x, int32_t* y) const;
     bool compute_calibration();
     void reset_clicks(bool ideal);
     bool save_calibration();
