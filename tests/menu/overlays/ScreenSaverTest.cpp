@@ -3,6 +3,7 @@
 // attendant-key module whose key number the test sets, stand-ins for "Help1" and "HID1" and an
 // operator-menu layer whose panel the test shows and hides. Pictures are generated into a resource
 // folder of the test's own; the saver's posted actions are recorded.
+#include "OverlayTestApp.h"
 #include "app/TMenuGUI.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -29,36 +30,6 @@
 #include <vector>
 
 namespace {
-
-class SaverApp : public wsfwk_sdl2::TApplication {
-public:
-    explicit SaverApp(const std::string& logPath) { Open(logPath, nullptr, nullptr, false); }
-    ~SaverApp() override { Close(); }
-    int32_t Init() override { return 0; }
-    int32_t RunOnce() override { return 0; }
-    int32_t DrawFrame() override { return 0; }
-    void OnWriteLog(const wsfwk_sdl2::TLogEntryPtr& entry, int remaining) override
-    {
-        if (entry) {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mLines.push_back(entry->text);
-        }
-        wsfwk_sdl2::TApplication::OnWriteLog(entry, remaining);
-    }
-    int Count(const std::string& part)
-    {
-        wsfwk_sdl2::TLogManager::Poll();
-        std::lock_guard<std::mutex> lock(mMutex);
-        int n = 0;
-        for (const std::string& line : mLines)
-            n += line.find(part) != std::string::npos;
-        return n;
-    }
-
-private:
-    std::mutex mMutex;
-    std::vector<std::string> mLines;
-};
 
 class RecordingSaver : public TScreenSaver {
 public:
@@ -97,21 +68,6 @@ public:
     gcn::Container* panel = nullptr;
 };
 
-SDL_Event SaverDevice(int32_t code)
-{
-    SDL_Event e{};
-    e.type = SDL_USEREVENT;
-    e.user.code = code;
-    return e;
-}
-
-SDL_Event SaverOfType(uint32_t type)
-{
-    SDL_Event e{};
-    e.type = type;
-    return e;
-}
-
 constexpr int kSaverW = 64;
 constexpr int kSaverH = 32;
 
@@ -122,7 +78,7 @@ protected:
         savedLayout = LayoutVariant;
         LayoutVariant = 7;
         MyUtils::SetResourcePath(dir.path() + "/");
-        app = std::make_unique<SaverApp>(dir / "saver.log");
+        app = std::make_unique<overlaytest::App>(dir / "saver.log");
         client = new SaverClient();
         ASSERT_EQ(client->Register(app.get(), "GameClient1", nullptr), 0);
         acceptor = new stationtest::RecordingMoneyAcceptor();
@@ -194,7 +150,7 @@ protected:
 
     MyUtils::InstalledClock clock{5000};   // 2026-12-14 00:00 UTC, minute 0
     stationtest::TempDir dir{"saver"};
-    std::unique_ptr<SaverApp> app;
+    std::unique_ptr<overlaytest::App> app;
     SaverClient* client = nullptr;   // the modules are owned by the application
     stationtest::RecordingMoneyAcceptor* acceptor = nullptr;
     SaverKeys* keys = nullptr;
@@ -411,7 +367,7 @@ TEST_F(ScreenSaver, ShowAndHideRunOncePerShowingAndAnInputRestartsTheIdleTime)
     EXPECT_EQ(saver->posted, Posted{"OnScreenSaverShow"});
     EXPECT_EQ(app->Count("Showing ScreenSaver"), 1);
 
-    EXPECT_EQ(Event(SaverOfType(SDL_MOUSEBUTTONDOWN)), 1);
+    EXPECT_EQ(Event(overlaytest::OfType(SDL_MOUSEBUTTONDOWN)), 1);
     EXPECT_TRUE(saver->IsShown()) << "it goes at the next poll";
     Run(100);
     EXPECT_FALSE(saver->IsShown());
@@ -436,17 +392,17 @@ TEST_F(ScreenSaver, SwallowsPointerTouchAndPlayerKeysOnlyWhileShown)
         bool consumedWhenShown;
     };
     const Case cases[] = {
-        {"mouse motion", SaverOfType(SDL_MOUSEMOTION), true},
-        {"mouse press", SaverOfType(SDL_MOUSEBUTTONDOWN), true},
-        {"mouse release", SaverOfType(SDL_MOUSEBUTTONUP), true},
-        {"touch screen class", SaverDevice(0x10000), true},
-        {"touch with more bits", SaverDevice(0x10004), true},
-        {"player key pressed", SaverDevice(0x20001), true},
-        {"player key released", SaverDevice(0x20002), true},
-        {"player keyboard without press or release", SaverDevice(0x20000), false},
-        {"another device", SaverDevice(0x40001), false},
-        {"SDL key", SaverOfType(SDL_KEYDOWN), false},
-        {"window event", SaverOfType(SDL_WINDOWEVENT), false},
+        {"mouse motion", overlaytest::OfType(SDL_MOUSEMOTION), true},
+        {"mouse press", overlaytest::OfType(SDL_MOUSEBUTTONDOWN), true},
+        {"mouse release", overlaytest::OfType(SDL_MOUSEBUTTONUP), true},
+        {"touch screen class", overlaytest::Device(0x10000), true},
+        {"touch with more bits", overlaytest::Device(0x10004), true},
+        {"player key pressed", overlaytest::Device(0x20001), true},
+        {"player key released", overlaytest::Device(0x20002), true},
+        {"player keyboard without press or release", overlaytest::Device(0x20000), false},
+        {"another device", overlaytest::Device(0x40001), false},
+        {"SDL key", overlaytest::OfType(SDL_KEYDOWN), false},
+        {"window event", overlaytest::OfType(SDL_WINDOWEVENT), false},
     };
     Make();
     for (const Case& c : cases) {

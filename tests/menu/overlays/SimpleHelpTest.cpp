@@ -7,6 +7,7 @@
 #include "gui/TouchGesture.h"
 #include "gui/scroll/TScrollingImage.h"
 #include "lang/TLangMessages.h"
+#include "OverlayTestApp.h"
 #include "menu/overlays/THelpSystem.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/TempDir.h"
@@ -23,42 +24,6 @@
 
 namespace {
 
-class SimpleHelpApp : public wsfwk_sdl2::TApplication {
-public:
-    explicit SimpleHelpApp(const std::string& logPath) { Open(logPath, nullptr, nullptr, false); }
-    ~SimpleHelpApp() override { Close(); }
-    int32_t Init() override { return 0; }
-    int32_t RunOnce() override { return 0; }
-    int32_t DrawFrame() override { return 0; }
-    void OnWriteLog(const wsfwk_sdl2::TLogEntryPtr& entry, int remaining) override
-    {
-        if (entry) {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mLines.push_back(entry->text);
-        }
-        wsfwk_sdl2::TApplication::OnWriteLog(entry, remaining);
-    }
-    int Count(const std::string& part)
-    {
-        wsfwk_sdl2::TLogManager::Poll();
-        std::lock_guard<std::mutex> lock(mMutex);
-        int n = 0;
-        for (const std::string& line : mLines)
-            n += line.find(part) != std::string::npos;
-        return n;
-    }
-    // The posted actions, run as the draw thread's queue runs them.
-    void Pass()
-    {
-        ProcessPostedActions();
-        ExecuteQueued(wsfwk_sdl2::AHT_DRAW);
-    }
-
-private:
-    std::mutex mMutex;
-    std::vector<std::string> mLines;
-};
-
 class RecordingSimpleHelp : public THelpSystem {
 public:
     using THelpSystem::THelpSystem;
@@ -67,25 +32,6 @@ public:
 protected:
     void PlayEffect(const char* name) override { heard.emplace_back(name); }
 };
-
-SDL_Event SimpleRelease(int x, int y)
-{
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONUP;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-
-SDL_Event SimpleDevice(int32_t code, intptr_t first = 0, intptr_t second = 0)
-{
-    SDL_Event e{};
-    e.type = SDL_USEREVENT;
-    e.user.code = code;
-    e.user.data1 = reinterpret_cast<void*>(first);
-    e.user.data2 = reinterpret_cast<void*>(second);
-    return e;
-}
 
 constexpr int kSimpleW = 64;
 constexpr int kSimpleH = 32;
@@ -97,7 +43,7 @@ protected:
         savedLayout = LayoutVariant;
         LayoutVariant = 7;
         MyUtils::SetResourcePath(dir.path() + "/");
-        app = std::make_unique<SimpleHelpApp>(dir / "help.log");
+        app = std::make_unique<overlaytest::App>(dir / "help.log");
         lang = new TLangMessages();
         ASSERT_EQ(lang->Register(app.get(), "LangMessages1", nullptr), 0);
         lang->SetCurrentLanguage(11);
@@ -142,7 +88,7 @@ protected:
 
     MyUtils::InstalledClock clock{5000};
     stationtest::TempDir dir{"simplehelp"};
-    std::unique_ptr<SimpleHelpApp> app;
+    std::unique_ptr<overlaytest::App> app;
     TLangMessages* lang = nullptr;   // owned by the application
     std::unique_ptr<RecordingSimpleHelp> help;
     int32_t savedLayout = 0;
@@ -268,17 +214,17 @@ TEST_F(SimpleHelp, InputWhileShownTurnsClosesOrIsSwallowed)
         bool shown;
     };
     const Case cases[] = {
-        {"next area", SimpleRelease(1100, 950), 1, 2, true},
-        {"previous area", SimpleRelease(800, 950), 1, 0, true},
-        {"close area", SimpleRelease(1500, 980), 1, 0, false},
-        {"release elsewhere", SimpleRelease(10, 10), 1, 1, true},
-        {"next key", SimpleDevice(0x20001, 214, 214), 1, 2, true},
-        {"previous key", SimpleDevice(0x20001, 15, 7), 1, 0, true},
-        {"close key", SimpleDevice(0x20001, 110, 110), 1, 0, false},
-        {"another key", SimpleDevice(0x20001, 1, 1), 1, 1, true},
-        {"key released", SimpleDevice(0x20002, 214, 214), 1, 1, true},
-        {"touch gesture", SimpleDevice(kTouchGestureEventBits), 1, 1, true},
-        {"press", SimpleDevice(0, 0, 0), 0, 1, true},
+        {"next area", overlaytest::Release(1100, 950), 1, 2, true},
+        {"previous area", overlaytest::Release(800, 950), 1, 0, true},
+        {"close area", overlaytest::Release(1500, 980), 1, 0, false},
+        {"release elsewhere", overlaytest::Release(10, 10), 1, 1, true},
+        {"next key", overlaytest::Device(0x20001, 214, 214), 1, 2, true},
+        {"previous key", overlaytest::Device(0x20001, 15, 7), 1, 0, true},
+        {"close key", overlaytest::Device(0x20001, 110, 110), 1, 0, false},
+        {"another key", overlaytest::Device(0x20001, 1, 1), 1, 1, true},
+        {"key released", overlaytest::Device(0x20002, 214, 214), 1, 1, true},
+        {"touch gesture", overlaytest::Device(kTouchGestureEventBits), 1, 1, true},
+        {"press", overlaytest::Device(0, 0, 0), 0, 1, true},
     };
     Picture("Help_11.png", 3);
     for (const Case& c : cases) {
@@ -294,7 +240,7 @@ TEST_F(SimpleHelp, InputWhileShownTurnsClosesOrIsSwallowed)
         EXPECT_EQ(help->GetRestart(), true);
     }
     help->CloseHelp();
-    EXPECT_EQ(Event(SimpleRelease(1100, 950)), 0) << "nothing is consumed while closed";
+    EXPECT_EQ(Event(overlaytest::Release(1100, 950)), 0) << "nothing is consumed while closed";
 }
 
 } // namespace

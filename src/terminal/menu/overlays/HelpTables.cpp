@@ -1,5 +1,7 @@
 #include "menu/overlays/HelpTables.h"
 
+#include <SDL.h>
+
 namespace help {
 
 namespace {
@@ -92,6 +94,17 @@ Action KeyAction(int32_t first, int32_t second)
         if (row.first == first && row.second == second)
             return row.effect;
     return Action::NONE;
+}
+
+bool Swallowed(const SDL_Event& event)
+{
+    if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        return true;
+    if (event.type != SDL_USEREVENT)
+        return false;
+    const int32_t code = event.user.code;
+    auto has = [code](int32_t bits) { return (code & bits) == bits; };
+    return has(0x20001) || has(0x20002) || (code & 0x10000) != 0;   // key pressed, released; touch screen
 }
 
 } // namespace help

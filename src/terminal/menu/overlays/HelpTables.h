@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+union SDL_Event;
+
 namespace help {
 
 enum class Action { NONE, NEXT, PREVIOUS, FIRST, CLOSE };
@@ -16,5 +18,7 @@ std::vector<std::string> FileNames(bool doubleZero, int32_t language);
 Action ReleaseAction(int32_t layoutVariant, int x, int y);
 // What a player key (the two codes of its device event) does.
 Action KeyAction(int32_t first, int32_t second);
+// True for the input an open help swallows: pointer events, player keys and touch-screen events.
+bool Swallowed(const SDL_Event& event);
 
 } // namespace help

@@ -23,8 +23,6 @@ constexpr int32_t kSimpleLogShowing = 513;
 constexpr int32_t kSimpleLogNotShown = 515;
 constexpr int32_t kSimpleLogNoFile = 518;
 constexpr int32_t kSimpleKeyPressed = 0x20001;
-constexpr int32_t kSimpleKeyReleased = 0x20002;
-constexpr int32_t kSimpleTouchClass = 0x10000;
 constexpr char kSimpleSelectSound[] = "menu_select.wav";
 constexpr char kSimpleBackSound[] = "menu_back.wav";
 
@@ -214,10 +212,5 @@ int32_t THelpSystem::Ioctl(uint32_t code, uint64_t data)
     case help::Action::CLOSE: CloseHelp(); break;
     case help::Action::NONE: break;
     }
-    if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
-        return 1;
-    if (device && (SimpleHas(deviceCode, kSimpleKeyPressed) || SimpleHas(deviceCode, kSimpleKeyReleased) ||
-                   (deviceCode & kSimpleTouchClass) != 0))
-        return 1;
-    return 0;
+    return help::Swallowed(event) ? 1 : 0;
 }

@@ -29,8 +29,6 @@ constexpr int kHelpReadAll = 15;   // cache, global, group and station
 constexpr int32_t kHelpLogNotShown = 515;
 constexpr int32_t kHelpLogNoFile = 518;
 constexpr int32_t kHelpKeyPressed = 0x20001;
-constexpr int32_t kHelpKeyReleased = 0x20002;
-constexpr int32_t kHelpTouchClass = 0x10000;
 constexpr char kHelpSelectSound[] = "menu_select.wav";
 constexpr char kHelpBackSound[] = "menu_back.wav";
 
@@ -359,12 +357,7 @@ int32_t THelpSystem2::Ioctl(uint32_t code, uint64_t data)
             OnGesture(*static_cast<const TouchGesture*>(event.user.data1));
         return 1;
     }
-    if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
-        return 1;
-    if (device && (HelpHas(deviceCode, kHelpKeyPressed) || HelpHas(deviceCode, kHelpKeyReleased) ||
-                   (deviceCode & kHelpTouchClass) != 0))
-        return 1;
-    return 0;
+    return help::Swallowed(event) ? 1 : 0;
 }
 
 bool THelpSystem2::OnRelease(int x, int y)
