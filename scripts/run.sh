@@ -4,6 +4,7 @@
 #   bash scripts/run.sh [options]
 #     --fresh          create the demo database anew
 #     --kiosk          the station runs in kiosk mode (bets ordered as tickets)
+#     --no-credit      no demo pay-in: the station stays empty (the screen saver comes after 30 s)
 #     --layout KEY     the player layout ("TERMINAL_FLAVOUR", default KORVA): KORVA, OSKEL, MARLET
 #                      and the other keys of the station (an unknown key is refused with the list)
 #     --db NAME        the demo database NAME.fdb in the database server's data folder
@@ -42,6 +43,7 @@ fail_usage() { log "$*"; log "see bash scripts/run.sh --help"; exit 2; }
 # ---- options ---------------------------------------------------------------------------------
 fresh=0
 kiosk=0
+no_credit=0
 db_name=station_demo
 run="$root/run"
 rounds=0
@@ -65,6 +67,7 @@ while [ $# -gt 0 ]; do
   case "$opt" in
     --fresh) flag_only; fresh=1 ;;
     --kiosk) flag_only; kiosk=1 ;;
+    --no-credit) flag_only; no_credit=1 ;;
     --no-build) flag_only; build_tree=0 ;;
     --no-sas) flag_only; sas=0 ;;
     --db) needs_value "$@"; db_name="$1"; shift ;;
@@ -313,7 +316,7 @@ if [ $fresh -eq 1 ] || [ ! -f "$db" ]; then
 fi
 
 # The layout and kiosk mode are the run's choice (the stations' group settings): the layout of
-# --layout (KORVA without it); kiosk mode on with --kiosk, off otherwise.
+# --layout (KORVA without it); kiosk mode on with --kiosk, off otherwise; the screen saver after 30 s.
 db_sql <<SQL
 UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
   VALUES ('TERMINAL', 'TERMINAL_FLAVOUR', '$layout_key', 'Terminal flavour',
@@ -322,6 +325,9 @@ UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, AT
   VALUES ('TERMINAL', 'KIOSK_MODE', '$kiosk', 'Kiosk Mode',
           'If is kiosk mode enabled, bets are allowed without credit and we play with tickets.')
   MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('TERMINAL', 'SCREEN_SAVER', '30', 'Screen Saver Start Delay',
+          'Value in seconds. If 0, screensaver will remain disabled. Use STR value!') MATCHING (CLIENT_IP, ATTR_NAME);
 COMMIT;
 SQL
 if [ $kiosk -eq 1 ]; then log "kiosk mode: lay bets, then order them as tickets with the button at the top left"; fi
@@ -541,7 +547,9 @@ watch_station() {
         id="$(sed -n 's/.*\*\*\* \([A-Za-z0-9_]*\) POWER_ON V.*/\1/p' <<<"$line")" ;;
       *"Payments enabled."*)
         ready_said=1
-        if [ -z "$id" ]; then
+        if [ $no_credit -eq 1 ]; then
+          log "--no-credit: no demo pay-in"
+        elif [ -z "$id" ]; then
           log "the station did not name itself: no demo credit"
         else
           case "$(queue_demo_credit "$id")" in

@@ -365,7 +365,11 @@ std::vector<Output> MakeTable()
                                              "HELP 00 (English) - PAGE 3 of 3"}, false, 0x301848ff),
         Strip("Help_22.png", 1920, 1080, {"HELP (language 22) - PAGE 1 of 3", "HELP (language 22) - PAGE 2 of 3",
                                           "HELP (language 22) - PAGE 3 of 3"}, false, 0x184830ff),
-        Picture("ScreenSaver.png", 3840, 1080, 0x101010ff, "SCREEN SAVER"),
+        // The screen saver's pages (QUENDO reads the PNG, every other layout the JPEG).
+        Strip("ScreenSaver.png", 1920, 1080, {"SCREEN SAVER - PAGE 1 of 3", "SCREEN SAVER - PAGE 2 of 3",
+                                              "SCREEN SAVER - PAGE 3 of 3"}, false, 0x101010ff),
+        Strip("ScreenSaver.jpg", 1920, 1080, {"SCREEN SAVER - PAGE 1 of 3", "SCREEN SAVER - PAGE 2 of 3",
+                                              "SCREEN SAVER - PAGE 3 of 3"}, false, 0x101828ff),
 
         // Caption images of English (11): OK and Cancel as plain captions, button faces and states.
         Caption(11, "609", 120, 40, kTransparent, "OK"),

@@ -7,6 +7,7 @@
 #include "fwk/util/ImageCache.h"
 #include "gui/TouchGesture.h"
 #include "lang/TLangMessages.h"
+#include "OverlayTestApp.h"
 #include "menu/overlays/THelpSystem2.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/TempDir.h"
@@ -28,43 +29,11 @@
 
 namespace {
 
+using HelpApp = overlaytest::App;
+using overlaytest::Device;
+using overlaytest::Release;
+
 const guitest::Colour kPageColours[] = {{200, 30, 30, 255}, {30, 200, 30, 255}, {30, 30, 200, 255}, {200, 200, 30, 255}};
-
-class HelpApp : public wsfwk_sdl2::TApplication {
-public:
-    explicit HelpApp(const std::string& logPath) { Open(logPath, nullptr, nullptr, false); }
-    ~HelpApp() override { Close(); }
-    int32_t Init() override { return 0; }
-    int32_t RunOnce() override { return 0; }
-    int32_t DrawFrame() override { return 0; }
-    void OnWriteLog(const wsfwk_sdl2::TLogEntryPtr& entry, int remaining) override
-    {
-        if (entry) {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mLines.push_back(entry->text);
-        }
-        wsfwk_sdl2::TApplication::OnWriteLog(entry, remaining);
-    }
-    int Count(const std::string& part)
-    {
-        wsfwk_sdl2::TLogManager::Poll();
-        std::lock_guard<std::mutex> lock(mMutex);
-        int n = 0;
-        for (const std::string& line : mLines)
-            n += line.find(part) != std::string::npos;
-        return n;
-    }
-    // The posted actions, run as the draw thread's queue runs them.
-    void Pass()
-    {
-        ProcessPostedActions();
-        ExecuteQueued(wsfwk_sdl2::AHT_DRAW);
-    }
-
-private:
-    std::mutex mMutex;
-    std::vector<std::string> mLines;
-};
 
 // The overlay with its sounds and posts written down in order.
 class RecordingHelp : public THelpSystem2 {
@@ -82,25 +51,6 @@ public:
     int64_t GetBetCredit() override { return bet; }
     int64_t bet = 0;
 };
-
-SDL_Event Release(int x, int y)
-{
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONUP;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-
-SDL_Event Device(int32_t code, intptr_t first = 0, intptr_t second = 0)
-{
-    SDL_Event e{};
-    e.type = SDL_USEREVENT;
-    e.user.code = code;
-    e.user.data1 = reinterpret_cast<void*>(first);
-    e.user.data2 = reinterpret_cast<void*>(second);
-    return e;
-}
 
 class HelpOverlay : public ::testing::Test {
 protected:

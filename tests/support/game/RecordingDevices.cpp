@@ -91,6 +91,19 @@ int64_t RecordingMoneyAcceptor::GetPayoutUnitValue(int32_t device)
     return (device >= 1 && device <= 3) ? mSetup.unitValue[device] : 0;
 }
 
+int64_t RecordingMoneyAcceptor::GetUnableToPay(int32_t device) const
+{
+    std::lock_guard lock(mMutex);
+    return (device >= 1 && device <= 3) ? mUnableToPay[device] : 0;
+}
+
+void RecordingMoneyAcceptor::SetUnableToPay(int32_t device, int64_t count)
+{
+    std::lock_guard lock(mMutex);
+    if (device >= 1 && device <= 3)
+        mUnableToPay[device] = count;
+}
+
 void RecordingMoneyAcceptor::Configure(const Setup& setup)
 {
     std::lock_guard lock(mMutex);

@@ -62,6 +62,9 @@ public:
     bool HasHopper(int32_t hopper) override;
     bool HasRecycler() override;
     int64_t GetPayoutUnitValue(int32_t device) override;
+    int64_t GetUnableToPay(int32_t device) const override;
+    // What GetUnableToPay answers for device 1..3 from now on.
+    void SetUnableToPay(int32_t device, int64_t count);
 
     void Configure(const Setup& setup);
     std::vector<int64_t> CashoutRequests() const;
@@ -71,6 +74,7 @@ private:
     mutable std::mutex mMutex;
     Setup mSetup;
     std::vector<int64_t> mCashouts;
+    int64_t mUnableToPay[4] = {0, 0, 0, 0};   // by device 1..3
 };
 
 } // namespace stationtest

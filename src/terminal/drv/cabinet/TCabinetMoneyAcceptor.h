@@ -184,7 +184,7 @@ public:
     virtual bool HasPayoutError(int device) const;
     // Coins or bills of the current payout the device has not paid; a recycler count the board does
     // not know (255) counts as 0.
-    virtual int64_t GetUnableToPay(int32_t device) const;
+    int64_t GetUnableToPay(int32_t device) const override;
     // The player screen's payout box: true while the device reports a payout error.
     virtual bool IsPayoutStalled(int32_t device) const { return HasPayoutError(device); }
     // Coins or bills paid in the current payout; never below 0.

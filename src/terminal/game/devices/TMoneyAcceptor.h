@@ -30,6 +30,8 @@ public:
     virtual bool HasRecycler() = 0;
     // The value one unit of the device pays (a coin or bill value); 0 when it is not configured.
     virtual int64_t GetPayoutUnitValue(int32_t device) = 0;
+    // Coins or bills of the current payout the device failed to pay; 0 when it owes nothing.
+    virtual int64_t GetUnableToPay(int32_t device) const = 0;
 
     // The module registered as "MoneyAcceptor1", or null when there is none (or it is not one).
     static TMoneyAcceptor* Find(wsfwk_sdl2::TApplication* application);

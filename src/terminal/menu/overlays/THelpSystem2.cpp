@@ -11,6 +11,7 @@
 #include "gui/TAppGuiModule.h"
 #include "gui/TouchGesture.h"
 #include "lang/TLangMessages.h"
+#include "menu/overlays/HelpTables.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -28,56 +29,10 @@ constexpr int kHelpReadAll = 15;   // cache, global, group and station
 constexpr int32_t kHelpLogNotShown = 515;
 constexpr int32_t kHelpLogNoFile = 518;
 constexpr int32_t kHelpKeyPressed = 0x20001;
-constexpr int32_t kHelpKeyReleased = 0x20002;
-constexpr int32_t kHelpTouchClass = 0x10000;
 constexpr char kHelpSelectSound[] = "menu_select.wav";
 constexpr char kHelpBackSound[] = "menu_back.wav";
 
 bool HelpHas(int32_t code, int32_t bits) { return (code & bits) == bits; }
-
-// Both bounds included.
-struct HelpArea {
-    int x0, x1, y0, y1;
-    bool Holds(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
-};
-struct HelpAreas {
-    HelpArea next, previous, close;
-};
-
-// The picture's page and close areas by layout variant, in window pixels; variants without a row
-// of their own use the column of the 1280-pixel screens (OnRelease).
-const HelpAreas* HelpAreasFor(int32_t variant)
-{
-    static const HelpAreas kTrevix{{1156, 1275, 407, 688}, {19, 138, 407, 688}, {517, 755, 1, 111}};
-    static const HelpAreas kQuendo{{1779, 1893, 869, 983}, {28, 142, 869, 983}, {904, 1018, 12, 126}};
-    static const HelpAreas kKorva{{1002, 1198, 932, 1023}, {724, 920, 932, 1023}, {1415, 1541, 949, 1006}};
-    static const HelpAreas kPalvin2{{682, 879, 904, 993}, {404, 601, 905, 994}, {1072, 1269, 908, 997}};
-    switch (variant) {
-    case 1: return &kTrevix;
-    case 8: return &kQuendo;
-    case 7:
-    case 9: return &kKorva;
-    case 3: return &kPalvin2;
-    default: return nullptr;
-    }
-}
-
-enum class HelpKey { NEXT, PREVIOUS, CLOSE };
-struct HelpKeyRow {
-    int32_t first, second;
-    HelpKey effect;
-};
-// The player keys the widget set maps to these board buttons.
-constexpr HelpKeyRow kHelpKeys[] = {
-    {214, 214, HelpKey::NEXT},       // "btnSeries58"
-    {226, 226, HelpKey::NEXT},       // "btnZerroGame"
-    {11, 7, HelpKey::NEXT},          // "btnBlack"
-    {212, 212, HelpKey::PREVIOUS},   // "btnOrphans"
-    {210, 210, HelpKey::PREVIOUS},   // "btnBigSeries"
-    {15, 7, HelpKey::PREVIOUS},      // "btnRed"
-    {218, 218, HelpKey::CLOSE},      // "btnClear"
-    {110, 110, HelpKey::CLOSE},      // "btnHelp"
-};
 
 int32_t HelpReadInt(wsfwk_sdl2::TApplication* app, const char* name)
 {
@@ -180,16 +135,7 @@ void THelpSystem2::FreePages()
 
 std::vector<std::string> THelpSystem2::HelpFileNames(int32_t language) const
 {
-    const std::string id = std::to_string(language);
-    std::vector<std::string> names;
-    if (HelpReadInt(HelpApp(GetApplication()), "IS_DOUBLE_ZERO") != 0)
-        names = {"00_Help_" + id + ".png", "00_Help_" + id + ".jpg", "00_Help_" + id + ".bmp", "00_Help_11.png",
-                 "00_Help_11.jpg", "00_Help11.jpg", "00_Help11.bmp"};
-    for (const char* ending : {".png", ".jpg", ".bmp"})
-        names.push_back("Help_" + id + ending);
-    for (const char* name : {"Help_11.png", "Help_11.jpg", "Help11.jpg", "Help11.bmp"})
-        names.emplace_back(name);
-    return names;
+    return help::FileNames(HelpReadInt(HelpApp(GetApplication()), "IS_DOUBLE_ZERO") != 0, language);
 }
 
 int32_t THelpSystem2::LoadHelpImage(int32_t language, int32_t pageWidth, int32_t pageHeight)
@@ -411,54 +357,29 @@ int32_t THelpSystem2::Ioctl(uint32_t code, uint64_t data)
             OnGesture(*static_cast<const TouchGesture*>(event.user.data1));
         return 1;
     }
-    if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
-        return 1;
-    if (device && (HelpHas(deviceCode, kHelpKeyPressed) || HelpHas(deviceCode, kHelpKeyReleased) ||
-                   (deviceCode & kHelpTouchClass) != 0))
-        return 1;
-    return 0;
+    return help::Swallowed(event) ? 1 : 0;
 }
 
 bool THelpSystem2::OnRelease(int x, int y)
 {
-    if (const HelpAreas* areas = HelpAreasFor(LayoutVariant)) {
-        if (areas->next.Holds(x, y))
-            NextPage();
-        else if (areas->close.Holds(x, y))
-            CloseHelp();
-        else if (areas->previous.Holds(x, y))
-            PrevPage();
-        else
-            return false;
-        return true;
-    }
-    // The page column of the 1280-pixel screens, and everything below it closes.
-    if (x >= 909 && x <= 1023) {
-        if (y >= 82 && y <= 125)
-            return NextPage(), true;
-        if (y >= 1 && y <= 30)
-            return FirstPage(), true;
-        if (y >= 32 && y <= 79)
-            return PrevPage(), true;
-    }
-    if (y >= 131) {
-        CloseHelp();
-        return true;
+    switch (help::ReleaseAction(LayoutVariant, x, y)) {
+    case help::Action::NEXT: NextPage(); return true;
+    case help::Action::PREVIOUS: PrevPage(); return true;
+    case help::Action::FIRST: FirstPage(); return true;
+    case help::Action::CLOSE: CloseHelp(); return true;
+    case help::Action::NONE: break;
     }
     return false;
 }
 
 void THelpSystem2::OnKey(int32_t first, int32_t second)
 {
-    for (const HelpKeyRow& row : kHelpKeys) {
-        if (row.first != first || row.second != second)
-            continue;
-        switch (row.effect) {
-        case HelpKey::NEXT: NextPage(); break;
-        case HelpKey::PREVIOUS: PrevPage(); break;
-        case HelpKey::CLOSE: CloseHelp(); break;
-        }
-        return;
+    switch (help::KeyAction(first, second)) {
+    case help::Action::NEXT: NextPage(); break;
+    case help::Action::PREVIOUS: PrevPage(); break;
+    case help::Action::CLOSE: CloseHelp(); break;
+    case help::Action::FIRST:
+    case help::Action::NONE: break;
     }
 }
 
