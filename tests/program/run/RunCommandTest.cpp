@@ -443,8 +443,10 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     ASSERT_GE(run.WaitForLine(R"(BA: Hoper1 pay confirmation\. Paying 102 coins with MCID=3008\.)", from, seconds(30)), 0)
         << run.Tail();
     ASSERT_GE(run.WaitForLine(R"(Player screen: credit 0[.,]00 EUR)", from, seconds(30)), 0) << run.Tail();
-    EXPECT_NE(ReadFile(runDir / "log/devices.log").find("coin hopper 1 paid 102"), std::string::npos)
-        << "device-sim's hopper 1 paid the 102 coins";
+    // The booking comes at the payout's start; the coins then leave one by one.
+    EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(runDir / "log/devices.log").find("coin hopper 1 paid 102") != std::string::npos; },
+                          60000))
+        << "device-sim's hopper 1 paid the 102 coins\n" << ReadFile(runDir / "log/devices.log").substr(0, 4000);
     EXPECT_EQ(db.Credit(station), 0);
     EXPECT_EQ(db.Value("SELECT SUM(MON_CREDIT_VALUE) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'OUT'",
                        station),
