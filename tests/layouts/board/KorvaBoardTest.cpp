@@ -4,6 +4,7 @@
 // edge, the sliver between two pockets), every cell's links against the numbers of its bet, the
 // racetrack against the wheel order, the chip places, a chip shown in both views, and a failed
 // load that builds and voids nothing.
+#include "BoardTouches.h"
 #include "support/gui/RenderThread.h"
 #include "support/gui/Resources.h"
 #include "support/gui/Screenshot.h"
@@ -30,7 +31,14 @@
 namespace {
 namespace korva_board {
 
-using Links = std::set<int>;
+using boardtouch::Blacks;
+using boardtouch::ExpectTouchesAt;
+using boardtouch::Links;
+using boardtouch::LitBy;
+using boardtouch::Range;
+using boardtouch::Reds;
+using boardtouch::Touch;
+using boardtouch::With;
 constexpr int kTop = 368;   // screen y of board y 0
 
 class NamedModule : public wsfwk_sdl2::TAppModule {
@@ -70,16 +78,6 @@ protected:
         return board;
     }
 
-    static Links LitBy(const THotSpot* spot, TBoardButton* (TBoardGraphics::*view)(int) const, const TBoardGraphics* b)
-    {
-        Links lit;
-        for (TBoardButton* button : spot->GetButtons())
-            for (int i = 0; i < TBoardGraphics::kButtons; ++i)
-                if ((b->*view)(i) == button)
-                    lit.insert(i);
-        return lit;
-    }
-
     static int CountButtons(TBoardButton* (TBoardGraphics::*view)(int) const, const TBoardGraphics* b)
     {
         int n = 0;
@@ -114,57 +112,9 @@ class KorvaWheel : public KorvaBoard, public ::testing::WithParamInterface<bool>
 INSTANTIATE_TEST_SUITE_P(Wheels, KorvaWheel, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "DoubleZero" : "SingleZero"; });
 
-// A board point and what a touch there finds: the cell (-1: nothing) and the buttons it lights.
-struct Touch {
-    int bx, by;
-    int cellX, cellY;
-    Links lit;
-};
-
 void ExpectTouches(TBoardGraphics* board, bool track, const std::vector<Touch>& touches)
 {
-    for (const Touch& t : touches) {
-        THotSpot* spot = board->HitTest(t.bx, kTop + t.by);
-        if (t.cellX < 0) {
-            EXPECT_EQ(spot, nullptr) << "board " << t.bx << ", " << t.by << " found cell " << spot->GetCellX() << ", "
-                                     << spot->GetCellY();
-            continue;
-        }
-        ASSERT_NE(spot, nullptr) << "board " << t.bx << ", " << t.by;
-        EXPECT_EQ(spot->GetCellX(), t.cellX) << "board " << t.bx << ", " << t.by;
-        EXPECT_EQ(spot->GetCellY(), t.cellY) << "board " << t.bx << ", " << t.by;
-        Links lit;
-        for (TBoardButton* b : spot->GetButtons())
-            for (int i = 0; i < TBoardGraphics::kButtons; ++i)
-                if ((track ? board->GetTrackButton(i) : board->GetBoardButton(i)) == b)
-                    lit.insert(i);
-        EXPECT_EQ(lit, t.lit) << "board " << t.bx << ", " << t.by;
-    }
-}
-
-Links Range(int from, int to, int step = 1)
-{
-    Links r;
-    for (int n = from; n <= to; n += step)
-        r.insert(n);
-    return r;
-}
-
-Links With(int button, Links numbers)
-{
-    numbers.insert(button);
-    return numbers;
-}
-
-const Links kReds = {1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36};
-
-Links Blacks()
-{
-    Links b;
-    for (int n = 1; n <= 36; ++n)
-        if (kReds.count(n) == 0)
-            b.insert(n);
-    return b;
+    boardtouch::ExpectTouchesAt(board, kTop, track, touches);
 }
 
 // The wheel order of the bets module from 0 (00 as 37), each pocket once.
@@ -228,7 +178,7 @@ TEST_F(KorvaBoard, TableViewTouchesFindTheirCells)
             {1472, 425, 21, 8, With(40, Range(25, 36))},          // third dozen
             {318, 526, 3, 7, With(44, Range(1, 18))},             // 1 to 18
             {575, 526, 7, 7, With(45, Range(2, 36, 2))},          // even
-            {831, 526, 15, 7, With(47, kReds)},                   // red
+            {831, 526, 15, 7, With(47, Reds())},                   // red
             {1088, 526, 11, 7, With(46, Blacks())},               // black
             {1344, 526, 19, 7, With(48, Range(1, 35, 2))},        // odd
             {1601, 526, 23, 7, With(49, Range(19, 36))},          // 19 to 36

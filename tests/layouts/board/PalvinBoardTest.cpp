@@ -4,6 +4,7 @@
 // board), every cell's links against the numbers of its bet, the racetrack against the wheel order,
 // and the sector areas: found by a touch although their cells have no bet type, never under the
 // cursor, each cell's group in the play board's table.
+#include "BoardTouches.h"
 #include "support/gui/RenderThread.h"
 #include "support/gui/Resources.h"
 #include "support/screen/TestBoard.h"
@@ -28,7 +29,14 @@
 namespace {
 namespace palvin_board {
 
-using Links = std::set<int>;
+using boardtouch::Blacks;
+using boardtouch::ExpectTouchesAt;
+using boardtouch::Links;
+using boardtouch::LitBy;
+using boardtouch::Range;
+using boardtouch::Reds;
+using boardtouch::Touch;
+using boardtouch::With;
 constexpr int kTop = 284;   // screen y of board y 0
 
 class PalvinNamedModule : public wsfwk_sdl2::TAppModule {
@@ -67,15 +75,6 @@ protected:
         return board;
     }
 
-    static Links LitBy(const THotSpot* spot, TBoardButton* (TBoardGraphics::*view)(int) const, const TBoardGraphics* b)
-    {
-        Links lit;
-        for (TBoardButton* button : spot->GetButtons())
-            for (int i = 0; i < TBoardGraphics::kButtons; ++i)
-                if ((b->*view)(i) == button)
-                    lit.insert(i);
-        return lit;
-    }
     template <class Get>
     static int Count(Get get)
     {
@@ -99,20 +98,6 @@ protected:
 class PalvinWheel : public PalvinBoard, public ::testing::WithParamInterface<bool> {};
 INSTANTIATE_TEST_SUITE_P(Wheels, PalvinWheel, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "DoubleZero" : "SingleZero"; });
-
-Links PalvinRange(int from, int to, int step = 1)
-{
-    Links r;
-    for (int n = from; n <= to; n += step)
-        r.insert(n);
-    return r;
-}
-
-Links PalvinWith(int button, Links numbers)
-{
-    numbers.insert(button);
-    return numbers;
-}
 
 TEST_P(PalvinWheel, GeometryCountsAndPinnedRows)
 {
@@ -153,56 +138,23 @@ TEST_P(PalvinWheel, GeometryCountsAndPinnedRows)
     }, 1024, 768);
 }
 
-// A board point (board coordinates) and what a touch there finds: the cell (-1 nothing) and the
-// buttons it lights.
-struct PalvinTouch {
-    int bx, by;
-    int cellX, cellY;
-    Links lit;
-};
-
-void ExpectPalvinTouches(TBoardGraphics* board, bool track, const std::vector<PalvinTouch>& touches)
-{
-    for (const PalvinTouch& t : touches) {
-        THotSpot* spot = board->HitTest(t.bx, kTop + t.by);
-        if (t.cellX < 0) {
-            EXPECT_EQ(spot, nullptr) << "board " << t.bx << ", " << t.by << " found " << spot->GetCellX() << ", "
-                                     << spot->GetCellY();
-            continue;
-        }
-        ASSERT_NE(spot, nullptr) << "board " << t.bx << ", " << t.by;
-        EXPECT_EQ(spot->GetCellX(), t.cellX) << "board " << t.bx << ", " << t.by;
-        EXPECT_EQ(spot->GetCellY(), t.cellY) << "board " << t.bx << ", " << t.by;
-        Links lit;
-        for (TBoardButton* b : spot->GetButtons())
-            for (int i = 0; i < TBoardGraphics::kButtons; ++i)
-                if ((track ? board->GetTrackButton(i) : board->GetBoardButton(i)) == b)
-                    lit.insert(i);
-        EXPECT_EQ(lit, t.lit) << "board " << t.bx << ", " << t.by;
-    }
-}
-
 TEST_F(PalvinBoard, TableTouchesFindTheirCellsAndNothingInTheGaps)
 {
-    Links reds = {1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36}, blacks;
-    for (int n = 1; n <= 36; ++n)
-        if (reds.count(n) == 0)
-            blacks.insert(n);
     OnRenderThread([&] {
         TBoardGraphicsPALVIN* board = Loaded(false);
-        ExpectPalvinTouches(board, false, {
+        ExpectTouchesAt(board, kTop, false, {
             {400, 130, 10, 3, {14}},                                  // 14
             {40, 100, 0, 3, {0}},                                     // the zero
             {85, 50, 1, 1, {0, 3}},                                   // 0 | 3
             {925, 130, -1, -1, {}},                                   // between the numbers and the columns
-            {960, 50, 25, 1, PalvinWith(41, PalvinRange(3, 36, 3))},  // column of 3, 6, ..., 36
+            {960, 50, 25, 1, With(41, Range(3, 36, 3))},  // column of 3, 6, ..., 36
             {960, 170, -1, -1, {}},                                   // the two rows above the low column
-            {960, 200, 25, 5, PalvinWith(43, PalvinRange(1, 34, 3))}, // column of 1, 4, ..., 34
-            {200, 290, 5, 8, PalvinWith(38, PalvinRange(1, 12))},    // first dozen
+            {960, 200, 25, 5, With(43, Range(1, 34, 3))}, // column of 1, 4, ..., 34
+            {200, 290, 5, 8, With(38, Range(1, 12))},    // first dozen
             {150, 317, -1, -1, {}},                                   // between the dozens and the even chances
-            {400, 350, 15, 7, PalvinWith(47, reds)},                  // red, left of black
-            {560, 350, 11, 7, PalvinWith(46, blacks)},                // black
-            {850, 350, 23, 7, PalvinWith(49, PalvinRange(19, 36))},   // 19 to 36
+            {400, 350, 15, 7, With(47, Reds())},                  // red, left of black
+            {560, 350, 11, 7, With(46, Blacks())},                // black
+            {850, 350, 23, 7, With(49, Range(19, 36))},   // 19 to 36
         });
         // The row above the board (screen row 283) is outside it, although row 0 starts there.
         EXPECT_EQ(board->HitTest(400, 283), nullptr);
@@ -285,7 +237,7 @@ TEST_F(PalvinBoard, AreaTouchesReachTheirCellsButNeverTheCursor)
         ASSERT_TRUE(board->IsTrackMode());
         // Screen points inside the single-zero areas (not on a pocket), and the middle of the oval
         // outside them all.
-        ExpectPalvinTouches(board, true, {
+        ExpectTouchesAt(board, kTop, true, {
             {450, 101, 23, 10, {53}},   // zero game
             {190, 170, 12, 10, {54}},   // big series
             {500, 236, 13, 10, {55}},   // orphans
