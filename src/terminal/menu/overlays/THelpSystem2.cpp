@@ -116,13 +116,17 @@ int32_t THelpSystem2::Unload()
     return 0;
 }
 
-void THelpSystem2::FreePages()
+void THelpSystem2::DestroyPageList()
 {
     for (SDL_Texture* page : mPages)
         if (page != nullptr)
             TCanvas::DestroyTexture(page);
     mPages.clear();
-    mHasPageList = false;
+}
+
+void THelpSystem2::FreePages()
+{
+    DestroyPageList();
     if (mpImage != nullptr)
         SDL_FreeSurface(mpImage);
     mpImage = nullptr;
@@ -142,6 +146,8 @@ int32_t THelpSystem2::LoadHelpImage(int32_t language, int32_t pageWidth, int32_t
 {
     mPageWidth = pageWidth;
     mPageHeight = pageHeight;
+    // The pages of a picture loaded before go with it.
+    DestroyPageList();
     if (mpImage != nullptr)
         SDL_FreeSurface(mpImage);
     mpImage = nullptr;
@@ -178,7 +184,6 @@ int32_t THelpSystem2::LoadHelpImage(int32_t language, int32_t pageWidth, int32_t
         return -1;
     }
     mPages.assign(static_cast<size_t>(mPageCount), nullptr);
-    mHasPageList = true;
     return 0;
 }
 
@@ -191,7 +196,7 @@ int32_t THelpSystem2::RebuildPages(bool skipBuild)
     }
     if (skipBuild)
         return 0;
-    for (int32_t i = 0; i < mPageCount && i < static_cast<int32_t>(mPages.size()); ++i) {
+    for (int32_t i = 0; i < static_cast<int32_t>(mPages.size()); ++i) {
         SDL_Texture* page = MakePageTexture(i);
         if (page != nullptr)
             SDL_SetTextureBlendMode(page, SDL_BLENDMODE_NONE);
@@ -442,7 +447,7 @@ void THelpSystem2::OnGesture(const TouchGesture& gesture)
 
 void THelpSystem2::Draw()
 {
-    if (!IsShown() || !mHasPageList)
+    if (!IsShown() || mPages.empty())
         return;
     const int32_t w = Width();
     int32_t pos = mOffset;

@@ -91,6 +91,7 @@ private:
     int32_t Width() const;
     int32_t LastPageOffset() const;
     void FreePages();
+    void DestroyPageList();
     bool OnRelease(int x, int y);
     void OnKey(int32_t first, int32_t second);
     void OnGesture(const TouchGesture& gesture);
@@ -99,8 +100,7 @@ private:
     int32_t mLanguageId = -1;
     SDL_Surface* mpImage = nullptr;          // owned
     std::string mLoadedFile;
-    std::vector<SDL_Texture*> mPages;        // owned; empty while no picture yields pages
-    bool mHasPageList = false;
+    std::vector<SDL_Texture*> mPages;        // owned; one per page, empty while no picture yields pages
     int32_t mScreenWidth = 0;
     int32_t mScreenHeight = 0;
     int32_t mPageCount = 0;
