@@ -240,6 +240,11 @@ private:
 // process group: "" then, else what is left.
 inline std::string LeftOverProcesses(const std::string& pidsFile, pid_t group)
 {
+    // A process that has just ended stays visible (in its group, to kill(pid, 0)) until it is
+    // reaped, which on a busy machine may take a while: the group gets a bounded time to empty.
+    const auto groupAlive = [group] { return ::kill(-group, 0) == 0 || errno != ESRCH; };
+    for (int waited = 0; waited < 100 && groupAlive(); ++waited)
+        ::usleep(100 * 1000);
     std::string left;
     std::ifstream in(pidsFile);
     std::string name;
@@ -252,7 +257,7 @@ inline std::string LeftOverProcesses(const std::string& pidsFile, pid_t group)
     }
     if (noted == 0)
         left += " no process noted in " + pidsFile + ";";
-    if (::kill(-group, 0) == 0 || errno != ESRCH)
+    if (groupAlive())
         left += " processes remain in the process group " + std::to_string(group) + ";";
     return left;
 }
