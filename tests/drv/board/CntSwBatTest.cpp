@@ -328,7 +328,8 @@ TEST_F(CntSwBatDriverTest, TenDupsToThePollAreToleratedThenTheLinkIsLost)
     int dups = 0;
     for (const auto& r : board.Requests(before)) dups += r.cmd != CMD_GET_ID && !r.carriedOut;
     EXPECT_GE(dups, 11) << "ten DUP answers kept the link";
-    EXPECT_TRUE(Wrote("switches.status|ERROR"));
+    // The status file is written beside the event, not before it.
+    EXPECT_TRUE(WaitFor([&] { return Wrote("switches.status|ERROR"); }));
     board.DupNext(0);
     ASSERT_EQ(events.WaitFor(kCsbCodes.commOk, 2).code, kCsbCodes.commOk) << "back once the board answers";
     EXPECT_EQ(events.Count(kCsbCodes.commError), 1u) << "one error per outage";
