@@ -114,6 +114,8 @@ TEST_F(Gen2DriverTest, ATicketIsPrintedConfirmedAndRecorded)
     ASSERT_EQ(printer.Printed().size(), 1u);
     EXPECT_EQ(printer.Printed()[0], gen2::PrintCommand(Ticket()));
     EXPECT_EQ(events.Count(kPrinting), 1u);
+    // The log line is written beside the confirmation, not before it.
+    WaitFor([&] { return log.Count("GEN2:Ticket **************5678 successfully printed.") > 0; });
     EXPECT_EQ(log.Count("GEN2:Ticket **************5678 successfully printed."), 1);
     EXPECT_EQ(log.Count(kNumber), 0) << "validation numbers are masked";
     ASSERT_TRUE(WaitFor([&] { return ticketdrv::Gen2IsReady(driver); }));
