@@ -118,8 +118,11 @@ TEST(AdminRights, TheRightsTextsGrantTheirPositions)
     const std::vector<int> full = granted(adminkeys::kFullRights);
     EXPECT_EQ(full.size(), 50u);
     EXPECT_EQ(std::find(full.begin(), full.end(), AR_PANIC), full.end());
-    EXPECT_STREQ(adminkeys::RightCaption(AR_UNLOCK_STATION), "Unlock station");
-    EXPECT_STREQ(adminkeys::RightCaption(32), "");
+    EXPECT_EQ(adminkeys::RightCaption(AR_UNLOCK_STATION), "Unlock station");
+    // 25 and 32 are two rights under one caption; 31 has no switch.
+    EXPECT_EQ(adminkeys::RightCaption(AR_GAME_CONTROL_PANEL), "Game Control");
+    EXPECT_EQ(adminkeys::RightCaption(AR_REMOTE_ASSISTANCE_2), "Request remote Assistance 2");
+    EXPECT_EQ(adminkeys::RightCaption(31), "");
 }
 
 TEST(AdminKeyIdentities, BuiltInIdentitiesAndWhoIsAuthenticated)

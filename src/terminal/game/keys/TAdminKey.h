@@ -38,8 +38,10 @@ enum AdminRight : int32_t {
     AR_JACKPOT_SETUP = 28,
     AR_KEY_PROGRAM = 29,
     AR_PROGRAM_MASTER_KEY = 30,
+    AR_GAME_CONTROL_PANEL = 32,
     AR_STATISTICS = 33,
     AR_REMOTE_ASSISTANCE = 34,
+    AR_REMOTE_ASSISTANCE_2 = 35,
     AR_HOPPER_RECYCLER = 36,
     AR_COINS = 37,
     AR_BONUS_SPIN_SETUP = 39,
@@ -67,8 +69,25 @@ extern const char* const kFullAccessCode;     // "_FULL_ACCESS_"
 extern const char* const kSingleAccessCode;   // "_SINGLE_ACCESS_"
 extern const char* const kNoKeyCode;          // "NO_KEY"
 
-// The caption the key-permission panel shows for a position; empty for a position without one.
-const char* RightCaption(int32_t position);
+// One right as the key permissions panel shows it: its switch's message id and English caption
+// and its cell in the panel's grid (column 0 to 3, row 0 to 12). Positions 0, 31, 38, 40 and 48 to
+// 50 have no switch. Positions 25 and 32 share the caption "Game Control" but are two rights.
+struct RightRow {
+    int32_t position;
+    int32_t messageId;   // 0: a fixed caption that is never translated ("RAM CLEAR")
+    const char* english;
+    const char* suffix;  // appended after the looked-up text (" 1", " 2"), or ""
+    int column;
+    int row;
+};
+// The 44 switches in the panel's creation order, which is also the order the keyboard steps through.
+extern const RightRow kRightRows[44];
+// The row of a position, or null for a position without a switch.
+const RightRow* FindRight(int32_t position);
+
+// The caption the key-permission panel shows for a position (English, with its suffix); empty for
+// a position without one.
+std::string RightCaption(int32_t position);
 
 // True when position is 0 or more, inside the text and 'y' there.
 bool CheckRight(const std::string& rights, int32_t position);

@@ -1,0 +1,38 @@
+#include "menu/hostkeys/KeyRightsSession.h"
+
+#include "game/keys/TAdminKey.h"
+
+namespace hostkeys {
+namespace {
+
+std::string& OperatorText()
+{
+    static std::string text;
+    return text;
+}
+
+std::string& ClipboardText()
+{
+    static std::string text;
+    return text;
+}
+
+} // namespace
+
+void KeyRightsSession::SetOperatorRights(const std::string& rights) { OperatorText() = rights; }
+
+const std::string& KeyRightsSession::OperatorRights() { return OperatorText(); }
+
+void KeyRightsSession::SetClipboard(const std::string& rights) { ClipboardText() = rights; }
+
+const std::string& KeyRightsSession::Clipboard() { return ClipboardText(); }
+
+bool KeyRightsSession::MayGrant(int position)
+{
+    const std::string& rights = OperatorText();
+    return adminkeys::CheckRight(rights, position) || adminkeys::CheckRight(rights, AR_PROGRAM_MASTER_KEY);
+}
+
+bool KeyRightsSession::InSession() { return adminkeys::CheckRight(OperatorText(), AR_KEY_PROGRAM); }
+
+} // namespace hostkeys

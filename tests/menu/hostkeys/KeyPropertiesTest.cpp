@@ -1,0 +1,450 @@
+// The key permissions panel on a station application with the Firebird test database and the real
+// key system: what each button stores for the key (read back on a connection of the test's own),
+// what an operator who may grant only some rights sees and stores, copy and paste between two keys'
+// panels, saving a key that is presented but not programmed, and nothing done outside a session.
+#include "db/TDBApplication.h"
+#include "db/TGameDBSrv.h"
+#include "game/devices/DeviceEvent.h"
+#include "game/keys/TAdminKey.h"
+#include "game/keys/TAdminKeySystem.h"
+#include "game/meters/TCounterSystem.h"
+#include "gui/comp/TDBButton.h"
+#include "gui/comp/TMessageBox.h"
+#include "gui/comp/TStyleLabel.h"
+#include "gui/gcn/SDLTextureGraphics.h"
+#include "gui/gcn/SDLTextureLoader.h"
+#include "gui/gcn/TGui.h"
+#include "gui/gcn/TImage.h"
+#include "menu/hostkeys/KeyRightsSession.h"
+#include "menu/hostkeys/TKeyProperties.h"
+#include "support/db/TestDatabase.h"
+#include "support/fwk/FakePlatform.h"
+#include "support/fwk/WaitFor.h"
+#include "support/game/GameTestApp.h"
+#include "support/game/RecordingDevices.h"
+#include "support/game/RecordingKeyModules.h"
+#include "support/game/TestGameClient.h"
+#include "support/gui/Resources.h"
+#include "support/gui/Screenshot.h"
+
+#include <SDL.h>
+
+#include <guichan/actionevent.hpp>
+#include <guichan/widgets/container.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hostkeystest {
+namespace {
+
+using hostkeys::KeyRightsSession;
+using hostkeys::TKeyProperties;
+
+// A programmed key's code and the reader value that brings an unprogrammed one.
+const char* const kCode3 = "11-22-33-44-55-66";
+const char* const kCode4 = "11-22-33-44-55-77";
+constexpr uint64_t kStrangerValue = 0x0000281E0900FF0CULL;   // 12-255-0-9-30-40
+const char* const kStrangerCode = "12-255-0-9-30-40";
+
+// The rights an operator brings: with "Key program" (29); with or without "Program MasterKey" (30).
+std::string Rights(std::initializer_list<int> granted)
+{
+    std::string text(51, 'n');
+    for (int p : granted)
+        text[static_cast<size_t>(p)] = 'y';
+    return text;
+}
+
+class KeysStation : public TDBApplication {
+public:
+    int32_t Init() override
+    {
+        CreateParam("MACAddress", "hostkeys-station", 1, "", "");
+        CreateParam("realClientIP", "127.0.0.1", 1, "", "");
+        CreateParam("ClientPort", "6666", 1, "", "");
+        if (InitDB<TGameDBSrv>() != 0)
+            return -1;
+        return RegisterWithDB("TERMINAL", {"STANDALONE"}) < 0 ? -1 : 0;
+    }
+    int32_t RunOnce() override { return 0; }
+    int32_t DrawFrame() override { return 0; }
+
+protected:
+    void OnDBManagerCreated(TDBManager* manager) override
+    {
+        stationtest::PointAtTestDatabase(*manager);
+        manager->callerWaitMs = stationtest::BoundMs();
+    }
+};
+
+// The panel with its messages noted.
+class NotedPanel : public TKeyProperties {
+public:
+    NotedPanel(int key, gcn::Container* parent) : TKeyProperties(key, parent, 0, 0, 820, 900) {}
+    void ShowMessage(const std::string& title, const std::string& line1, const std::string& line2,
+                     int timeoutMs) override
+    {
+        messages.push_back(title + "|" + line1 + "|" + line2);
+        TKeyProperties::ShowMessage(title, line1, line2, timeoutMs);
+    }
+    std::vector<std::string> messages;
+};
+
+std::string StoredRights(int key)
+{
+    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->Prepare("SELECT ATTR_STRING_VALUE FROM CONFIGURATION WHERE CLIENT_IP = 'GLOBAL' AND ATTR_NAME = ?");
+    st->Set(1, "KEY_" + std::to_string(key) + "_RIGHTS");
+    st->Execute();
+    std::string value = "<none>";
+    if (st->Fetch() && !st->IsNull(1))
+        st->Get(1, value);
+    st.clear();
+    tr->Commit();
+    return value;
+}
+
+class KeyPermissions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display (scripts/xvfb.sh)";
+        stationtest::TestDatabase::Get();
+        canvas = std::make_unique<guitest::Canvas>(320, 240);
+        ASSERT_TRUE(canvas->Ok());
+        guitest::UseGeneratedResources();
+        graphics.setTarget(canvas->Renderer(), 320, 240);
+        loader.SetRenderer(canvas->Renderer());
+        gcn::Image::setImageLoader(&loader);
+        top.setDimension(gcn::Rectangle(0, 0, 1280, 1024));
+        gui.setGraphics(&graphics);
+        gui.setTop(&top);
+
+        app = std::make_unique<KeysStation>();
+        ASSERT_EQ(app->Init(), 0);
+        app->CreateParam("FONT_SZ_MSG_BOX", "25", 1, "", "");
+        app->CreateParam("ScreenW", "1280", 1, "", "");
+        hid = new stationtest::RecordingHumanInputDevices();
+        hid->Register(app.get(), THumanInputDevices::ModuleName, nullptr);
+        auto* devices = new stationtest::RecordingSystemDevices();
+        devices->Register(app.get(), TSystemDevices::ModuleName, nullptr);
+        client = new stationtest::TestGameClient();
+        client->Register(app.get(), "GameClient1", nullptr);
+        counters = new TCounterSystem();
+        int start = 1;
+        ASSERT_EQ(counters->Register(app.get(), TCounterSystem::ModuleName, &start), 0);
+        keys = new TAdminKeySystem();
+        ASSERT_EQ(keys->Register(app.get(), TAdminKeySystem::ModuleName, &start), 0);
+        keys->DeleteAllKeys();
+        keys->ReloadKeys();
+        ASSERT_EQ(keys->SaveKey(3, kCode3, adminkeys::kBlankRights, 7, "Three"), 0);
+        ASSERT_EQ(keys->SaveKey(4, kCode4, adminkeys::kBlankRights, 7, "Four"), 0);
+        KeyRightsSession::SetClipboard("");
+        KeyRightsSession::SetOperatorRights(adminkeys::kFullRights);
+        actions = std::make_unique<stationtest::ActionLog>(*app, std::vector<std::string>{"HideIPs", "ShowIPs"});
+    }
+    void TearDown() override
+    {
+        KeyRightsSession::ClearOperatorRights();
+        KeyRightsSession::SetClipboard("");
+        actions.reset();
+        panels.clear();
+        gui.setTop(nullptr);
+        TPanelBase::ResetShared();
+        if (keys != nullptr)
+            keys->Unregister();
+        if (counters != nullptr)
+            counters->Unregister();
+        if (app)
+            app->CloseModules();
+        app.reset();
+        gcn::TImage::ClearCache();
+        gcn::Image::setImageLoader(nullptr);
+        canvas.reset();
+    }
+
+    // The panel of the key, shown (its show hooks run) with one frame's logic.
+    NotedPanel& Open(int key, const std::string& name = "Name")
+    {
+        panels.push_back(std::make_unique<NotedPanel>(key, &top));
+        NotedPanel& panel = *panels.back();
+        panel.SetKeyName(name);
+        panel.Show();
+        Pass();
+        panel.logic();
+        return panel;
+    }
+    void Pass()
+    {
+        app->ExecuteDeferredMethods();
+        app->ExecuteDeferredDrawMethods(nullptr);
+        app->ProcessPostedActions();
+        app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
+        app->ExecuteQueued(wsfwk_sdl2::AHT_DRAW);
+    }
+    static void Press(TKeyProperties& panel, const char* id) { panel.action(gcn::ActionEvent(&panel, id)); }
+    // The stored text, once the parameter writes have reached the database.
+    std::string Stored(int key)
+    {
+        app->TParamMan::Poll();
+        app->GetDBManager()->ExecuteSync<TGameDBSrv, int>([](TGameDBSrv*, auto&, auto&) { return 0; }, 0);
+        return StoredRights(key);
+    }
+    int32_t Present(uint64_t value)
+    {
+        SDL_Event e{};
+        e.type = devices::kDeviceEventType;
+        e.user.code = devices::kClassIdReader | devices::kIdKeyPresented;
+        e.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(6));
+        e.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(value));
+        return keys->Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT,
+                           static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&e)));
+    }
+    static std::vector<int> Visible(TKeyProperties& panel)
+    {
+        std::vector<int> shown;
+        for (const adminkeys::RightRow& row : adminkeys::kRightRows)
+            if (panel.SwitchOf(row.position)->isVisible())
+                shown.push_back(row.position);
+        return shown;
+    }
+
+    MyUtils::InstalledClock clock{5000};
+    std::unique_ptr<guitest::Canvas> canvas;
+    gcn::SDLTextureGraphics graphics;
+    gcn::SDLTextureLoader loader;
+    gcn::TGui gui;
+    gcn::Container top;
+    std::unique_ptr<KeysStation> app;
+    std::unique_ptr<stationtest::ActionLog> actions;
+    std::vector<std::unique_ptr<NotedPanel>> panels;
+    // Owned by the application.
+    stationtest::RecordingHumanInputDevices* hid = nullptr;
+    stationtest::TestGameClient* client = nullptr;
+    TCounterSystem* counters = nullptr;
+    TAdminKeySystem* keys = nullptr;
+};
+
+TEST_F(KeyPermissions, EachButtonStoresItsTextForTheKey)
+{
+    // 48 characters; positions without a switch (0, 31, 38, 40) always 'n'; 39 stored although its
+    // switch is hidden outside the bonus-spin layout.
+    const struct {
+        const char* id;
+        const char* stored;
+    } cases[] = {
+        {"btn14", "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"},
+        {"btn17", "nyyyyyyyyyyyyyyyyyyyyyyyyyyyyyynyyyyyynynyyyyyny"},
+        {"btn22", "nyynynnnnnnnnnynnnnnnnnnnnnnnnnnnnyynnnnnnnnnnnn"},
+        {"btn25", "nyyyynnnyynynnyynyyynnnnnnnynnnnnnyynnnnnnnnnnnn"},
+        {"btn28", "nyyyynnnyynynnyynyyyyynnnnnynnnnnnyyynnnnnnnnnnn"},
+        {"btn31", "nyyyynnnyyyynyyynyyyyynnnnnynnnnnnyyynnnnnnnnnnn"},
+        {"btn34", "nyyyyyyyyyyyyyyyyyyyyyyyyyyyyynnynyyyynynyyyyynn"},
+    };
+    NotedPanel& panel = Open(3, "Three");
+    EXPECT_EQ(panel.GetTitleLabel()->getCaption(), "PRIORITY SETTINGS FOR: Key 3, \"Three\"");
+    EXPECT_FALSE(panel.SwitchOf(AR_BONUS_SPIN_SETUP)->isVisible()) << "hidden outside the bonus-spin layout";
+    for (const auto& c : cases) {
+        Press(panel, "btn14");   // from a known state
+        Press(panel, c.id);
+        panel.logic();
+        Press(panel, "btnRepeat");
+        EXPECT_EQ(Stored(3), c.stored) << c.id;
+        EXPECT_EQ(keys->GetKeyRights(3), c.stored) << c.id;
+        ASSERT_FALSE(panel.messages.empty());
+        EXPECT_EQ(panel.messages.back(), std::string("Key 3  Three|SAVED!|KEY CODE: ") + kCode3) << c.id;
+    }
+    EXPECT_EQ(keys->GetKeyCode(3), kCode3) << "the code is stored again as it was";
+}
+
+TEST_F(KeyPermissions, ALesserOperatorSeesAndStoresOnlyWhatTheyMayGrant)
+{
+    // The operator may grant 1, 2, 13 and 29; key 4 holds 22 and 30, which the operator cannot see.
+    KeyRightsSession::SetOperatorRights(Rights({1, 2, 13, AR_KEY_PROGRAM}));
+    ASSERT_EQ(keys->SaveKey(4, kCode4, Rights({2, 22, AR_PROGRAM_MASTER_KEY}), 7, "Four"), 0);
+    NotedPanel& panel = Open(4, "Four");
+    EXPECT_EQ(Visible(panel), (std::vector<int>{1, 2, 13, AR_KEY_PROGRAM}));
+    EXPECT_TRUE(panel.SwitchOf(2)->IsChecked());
+    EXPECT_FALSE(panel.SwitchOf(22)->IsChecked()) << "a hidden switch is turned off";
+
+    // Set All and Save in the same frame: the grant mask applies at the save.
+    Press(panel, "btn17");
+    Press(panel, "btnRepeat");
+    std::string wanted(48, 'n');
+    for (int p : {1, 2, 13, 22, static_cast<int>(AR_KEY_PROGRAM), static_cast<int>(AR_PROGRAM_MASTER_KEY)})
+        wanted[static_cast<size_t>(p)] = 'y';
+    EXPECT_EQ(Stored(4), wanted) << "granted positions from the switches, the others as stored";
+
+    // Clear All by the same operator takes only what they may grant.
+    Press(panel, "btn14");
+    panel.logic();
+    Press(panel, "btnRepeat");
+    wanted = std::string(48, 'n');
+    for (int p : {22, static_cast<int>(AR_PROGRAM_MASTER_KEY)})
+        wanted[static_cast<size_t>(p)] = 'y';
+    EXPECT_EQ(Stored(4), wanted);
+}
+
+TEST_F(KeyPermissions, TheMasterKeyKeepsKeyProgramAndMasterKeyWhileTheOperatorMayGrantThem)
+{
+    ASSERT_EQ(keys->SaveKey(1, "11-22-33-44-55-11", Rights({1}), 7, "One"), 0);
+    NotedPanel& panel = Open(1, "One");
+    Press(panel, "btn14");
+    panel.logic();
+    EXPECT_TRUE(panel.SwitchOf(AR_KEY_PROGRAM)->IsChecked());
+    EXPECT_TRUE(panel.SwitchOf(AR_PROGRAM_MASTER_KEY)->IsChecked());
+    Press(panel, "btnRepeat");
+    EXPECT_EQ(Stored(1), Rights({AR_KEY_PROGRAM, AR_PROGRAM_MASTER_KEY}).substr(0, 48));
+
+    // An operator without 30: its switch goes off and hidden, the stored 'y' stays.
+    KeyRightsSession::SetOperatorRights(Rights({1, AR_KEY_PROGRAM}));
+    panel.logic();
+    EXPECT_FALSE(panel.SwitchOf(AR_PROGRAM_MASTER_KEY)->isVisible());
+    Press(panel, "btnRepeat");
+    EXPECT_EQ(Stored(1), Rights({AR_KEY_PROGRAM, AR_PROGRAM_MASTER_KEY}).substr(0, 48));
+}
+
+TEST_F(KeyPermissions, CupolaConfirmBringsGameContinueWhereItMayBeGranted)
+{
+    const struct {
+        const char* name;
+        std::string op;
+        std::string stored;
+        bool thirteen;   // stored afterwards
+    } cases[] = {
+        {"may grant 13", Rights({AR_KEY_PROGRAM, AR_PROGRAM_MASTER_KEY}), Rights({}), true},
+        {"may not grant 13, stored off", Rights({AR_KEY_PROGRAM, AR_GAME_CONTINUE_CUPOLA}), Rights({}), false},
+        {"may not grant 13, stored on", Rights({AR_KEY_PROGRAM, AR_GAME_CONTINUE_CUPOLA}), Rights({13}), true},
+    };
+    for (const auto& c : cases) {
+        KeyRightsSession::SetOperatorRights(c.op);
+        ASSERT_EQ(keys->SaveKey(3, kCode3, c.stored, 7, "Three"), 0);
+        panels.clear();
+        NotedPanel& panel = Open(3, "Three");
+        panel.SwitchOf(AR_GAME_CONTINUE_CUPOLA)->SetChecked(true);
+        Press(panel, "btnRepeat");
+        const std::string stored = Stored(3);
+        EXPECT_EQ(stored[AR_GAME_CONTINUE_CUPOLA], 'y') << c.name;
+        EXPECT_EQ(stored[AR_GAME_CONTINUE], c.thirteen ? 'y' : 'n') << c.name;
+    }
+}
+
+TEST_F(KeyPermissions, CopyAndPasteCarryTheSwitchesBetweenKeysWithoutStoring)
+{
+    NotedPanel& three = Open(3, "Three");
+    Press(three, "btn23");   // Paste before any Copy
+    EXPECT_EQ(three.GetRights(), std::string(48, 'n'));
+    Press(three, "btn22");   // Preset 1
+    Press(three, "btn20");   // Copy
+    three.Hide();
+    Pass();
+
+    NotedPanel& four = Open(4, "Four");
+    Press(four, "btn23");
+    EXPECT_EQ(four.GetRights(), three.GetRights());
+    EXPECT_EQ(Stored(3), std::string(adminkeys::kBlankRights)) << "nothing stored before Save";
+    EXPECT_EQ(Stored(4), std::string(adminkeys::kBlankRights));
+    EXPECT_EQ(actions->DrainNames(), (std::vector<std::string>{"HideIPs", "ShowIPs", "HideIPs"}));
+}
+
+TEST_F(KeyPermissions, AShortStoredTextLeavesTheLaterSwitchesAsTheyWere)
+{
+    NotedPanel& panel = Open(3, "Three");
+    Press(panel, "btn17");
+    ASSERT_EQ(keys->SaveKey(3, kCode3, std::string(20, 'n'), 7, "Three"), 0);
+    panel.Refresh();
+    EXPECT_FALSE(panel.SwitchOf(19)->IsChecked());
+    EXPECT_TRUE(panel.SwitchOf(20)->IsChecked());
+    EXPECT_TRUE(panel.SwitchOf(AR_RAM_CLEAR)->IsChecked());
+}
+
+TEST_F(KeyPermissions, SavingWhileAnUnprogrammedKeyIsPresentProgramsThatKey)
+{
+    NotedPanel& panel = Open(5, "Five");
+    // No stored code and no key presented: refused, nothing stored.
+    Press(panel, "btn25");
+    Press(panel, "btnRepeat");
+    EXPECT_EQ(panel.messages.back(), "Key 5  Five|ERROR SAVING!!!|KEY CODE: ");
+    EXPECT_EQ(Stored(5), "<none>");
+
+    Present(kStrangerValue);
+    ASSERT_EQ(keys->GetKeyNumber(), TAdminKey::kUnknownOrMaster);
+    Press(panel, "btnRepeat");
+    EXPECT_EQ(panel.messages.back(), std::string("Key 5  Five|SAVED!|KEY CODE: ") + kStrangerCode);
+    EXPECT_EQ(keys->GetKeyNumber(), 5) << "the present key became key 5";
+    EXPECT_EQ(keys->GetKeyCode(5), kStrangerCode);
+    EXPECT_EQ(Stored(5), "nyyyynnnyynynnyynyyynnnnnnnynnnnnnyynnnnnnnnnnnn");
+}
+
+TEST_F(KeyPermissions, OutsideASessionNothingShowsAndNothingIsStored)
+{
+    KeyRightsSession::ClearOperatorRights();
+    NotedPanel& panel = Open(3, "Three");
+    EXPECT_TRUE(Visible(panel).empty());
+    for (const char* id : {"btn17", "btn22", "btn23", "btnRepeat"})
+        Press(panel, id);
+    EXPECT_EQ(panel.GetRights(), std::string(48, 'n'));
+    EXPECT_TRUE(panel.messages.empty());
+    EXPECT_EQ(Stored(3), std::string(adminkeys::kBlankRights));
+
+    // An operator with every right but Key program is outside a session too.
+    KeyRightsSession::SetOperatorRights(Rights({1, 2, AR_PROGRAM_MASTER_KEY}));
+    Press(panel, "btn17");
+    Press(panel, "btnRepeat");
+    EXPECT_EQ(Stored(3), std::string(adminkeys::kBlankRights));
+}
+
+// The caption beside a switch, its two lines joined.
+std::string Caption(const TDBButton& button)
+{
+    auto trimmedEnd = [](std::string text) {
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        return text;
+    };
+    std::string text = trimmedEnd(button.GetCaptionLine1()->getCaption());
+    const std::string second = trimmedEnd(button.GetCaptionLine2()->getCaption());
+    return second.empty() ? text : text + " " + second;
+}
+
+TEST_F(KeyPermissions, TheGridHoldsEverySwitchInItsCellWithItsCaption)
+{
+    TKeyProperties panel(3, &top, 0, 0, 820, 900);
+    EXPECT_FALSE(panel.SwitchOf(AR_PANIC)->isVisible()) << "made hidden";
+    const struct {
+        int position;
+        int column, row;
+        const char* caption;
+    } cases[] = {
+        {AR_PAY_IN, 0, 0, "PayIN"},
+        {AR_RESET_PERIODIC_COUNTER, 0, 4, "Reset Periodic Counter"},
+        {AR_GAME_CONTINUE_CUPOLA, 1, 0, "Game Coninue (cupola confirm)"},
+        {AR_HOPPER_RECYCLER, 2, 5, "Hopper/Recycler control"},
+        {AR_GAME_CONTROL, 2, 9, "Game Control"},
+        {AR_GAME_CONTROL_PANEL, 3, 5, "Game Control"},
+        {AR_REMOTE_ASSISTANCE_2, 3, 8, "Request remote Assistance 2"},
+        {AR_RAM_CLEAR, 3, 11, "RAM CLEAR"},
+        {AR_PANIC, 3, 12, "Panic"},
+    };
+    for (const auto& c : cases) {
+        const TDBButton* button = panel.SwitchOf(c.position);
+        ASSERT_NE(button, nullptr) << c.position;
+        EXPECT_EQ(button->getX(), 20 + 190 * c.column + 130 + 5) << c.position;
+        EXPECT_EQ(button->getY(), 80 + 60 * c.row) << c.position;
+        EXPECT_EQ(Caption(*button), c.caption) << c.position;
+    }
+    for (int none : {0, 31, 38, 40, 48})
+        EXPECT_EQ(panel.SwitchOf(none), nullptr) << none;
+}
+
+} // namespace
+} // namespace hostkeystest
