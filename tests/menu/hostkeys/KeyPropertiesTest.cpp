@@ -2,39 +2,18 @@
 // key system: what each button stores for the key (read back on a connection of the test's own),
 // what an operator who may grant only some rights sees and stores, copy and paste between two keys'
 // panels, saving a key that is presented but not programmed, and nothing done outside a session.
-#include "db/TDBApplication.h"
-#include "db/TGameDBSrv.h"
-#include "game/devices/DeviceEvent.h"
+#include "KeyPanelsFixture.h"
+
 #include "game/keys/TAdminKey.h"
-#include "game/keys/TAdminKeySystem.h"
-#include "game/meters/TCounterSystem.h"
 #include "gui/comp/TDBButton.h"
-#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleLabel.h"
-#include "gui/gcn/SDLTextureGraphics.h"
-#include "gui/gcn/SDLTextureLoader.h"
-#include "gui/gcn/TGui.h"
-#include "gui/gcn/TImage.h"
 #include "menu/hostkeys/KeyRightsSession.h"
 #include "menu/hostkeys/TKeyProperties.h"
-#include "support/db/TestDatabase.h"
-#include "support/fwk/FakePlatform.h"
-#include "support/fwk/WaitFor.h"
-#include "support/game/GameTestApp.h"
-#include "support/game/RecordingDevices.h"
-#include "support/game/RecordingKeyModules.h"
-#include "support/game/TestGameClient.h"
-#include "support/gui/Resources.h"
-#include "support/gui/Screenshot.h"
-
-#include <SDL.h>
 
 #include <guichan/actionevent.hpp>
-#include <guichan/widgets/container.hpp>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,43 +23,6 @@ namespace {
 
 using hostkeys::KeyRightsSession;
 using hostkeys::TKeyProperties;
-
-// A programmed key's code and the reader value that brings an unprogrammed one.
-const char* const kCode3 = "11-22-33-44-55-66";
-const char* const kCode4 = "11-22-33-44-55-77";
-constexpr uint64_t kStrangerValue = 0x0000281E0900FF0CULL;   // 12-255-0-9-30-40
-const char* const kStrangerCode = "12-255-0-9-30-40";
-
-// The rights an operator brings: with "Key program" (29); with or without "Program MasterKey" (30).
-std::string Rights(std::initializer_list<int> granted)
-{
-    std::string text(51, 'n');
-    for (int p : granted)
-        text[static_cast<size_t>(p)] = 'y';
-    return text;
-}
-
-class KeysStation : public TDBApplication {
-public:
-    int32_t Init() override
-    {
-        CreateParam("MACAddress", "hostkeys-station", 1, "", "");
-        CreateParam("realClientIP", "127.0.0.1", 1, "", "");
-        CreateParam("ClientPort", "6666", 1, "", "");
-        if (InitDB<TGameDBSrv>() != 0)
-            return -1;
-        return RegisterWithDB("TERMINAL", {"STANDALONE"}) < 0 ? -1 : 0;
-    }
-    int32_t RunOnce() override { return 0; }
-    int32_t DrawFrame() override { return 0; }
-
-protected:
-    void OnDBManagerCreated(TDBManager* manager) override
-    {
-        stationtest::PointAtTestDatabase(*manager);
-        manager->callerWaitMs = stationtest::BoundMs();
-    }
-};
 
 // The panel with its messages noted.
 class NotedPanel : public TKeyProperties {
@@ -95,83 +37,13 @@ public:
     std::vector<std::string> messages;
 };
 
-std::string StoredRights(int key)
-{
-    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->Prepare("SELECT ATTR_STRING_VALUE FROM CONFIGURATION WHERE CLIENT_IP = 'GLOBAL' AND ATTR_NAME = ?");
-    st->Set(1, "KEY_" + std::to_string(key) + "_RIGHTS");
-    st->Execute();
-    std::string value = "<none>";
-    if (st->Fetch() && !st->IsNull(1))
-        st->Get(1, value);
-    st.clear();
-    tr->Commit();
-    return value;
-}
-
-class KeyPermissions : public ::testing::Test {
+class KeyPermissions : public KeyPanelsTest {
 protected:
-    void SetUp() override
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display (scripts/xvfb.sh)";
-        stationtest::TestDatabase::Get();
-        canvas = std::make_unique<guitest::Canvas>(320, 240);
-        ASSERT_TRUE(canvas->Ok());
-        guitest::UseGeneratedResources();
-        graphics.setTarget(canvas->Renderer(), 320, 240);
-        loader.SetRenderer(canvas->Renderer());
-        gcn::Image::setImageLoader(&loader);
-        top.setDimension(gcn::Rectangle(0, 0, 1280, 1024));
-        gui.setGraphics(&graphics);
-        gui.setTop(&top);
-
-        app = std::make_unique<KeysStation>();
-        ASSERT_EQ(app->Init(), 0);
-        app->CreateParam("FONT_SZ_MSG_BOX", "25", 1, "", "");
-        app->CreateParam("ScreenW", "1280", 1, "", "");
-        hid = new stationtest::RecordingHumanInputDevices();
-        hid->Register(app.get(), THumanInputDevices::ModuleName, nullptr);
-        auto* devices = new stationtest::RecordingSystemDevices();
-        devices->Register(app.get(), TSystemDevices::ModuleName, nullptr);
-        client = new stationtest::TestGameClient();
-        client->Register(app.get(), "GameClient1", nullptr);
-        counters = new TCounterSystem();
-        int start = 1;
-        ASSERT_EQ(counters->Register(app.get(), TCounterSystem::ModuleName, &start), 0);
-        keys = new TAdminKeySystem();
-        ASSERT_EQ(keys->Register(app.get(), TAdminKeySystem::ModuleName, &start), 0);
-        keys->DeleteAllKeys();
-        keys->ReloadKeys();
-        ASSERT_EQ(keys->SaveKey(3, kCode3, adminkeys::kBlankRights, 7, "Three"), 0);
-        ASSERT_EQ(keys->SaveKey(4, kCode4, adminkeys::kBlankRights, 7, "Four"), 0);
-        KeyRightsSession::SetClipboard("");
-        KeyRightsSession::SetOperatorRights(adminkeys::kFullRights);
-        actions = std::make_unique<stationtest::ActionLog>(*app, std::vector<std::string>{"HideIPs", "ShowIPs"});
-    }
     void TearDown() override
     {
-        KeyRightsSession::ClearOperatorRights();
-        KeyRightsSession::SetClipboard("");
-        actions.reset();
         panels.clear();
-        gui.setTop(nullptr);
-        TPanelBase::ResetShared();
-        if (keys != nullptr)
-            keys->Unregister();
-        if (counters != nullptr)
-            counters->Unregister();
-        if (app)
-            app->CloseModules();
-        app.reset();
-        gcn::TImage::ClearCache();
-        gcn::Image::setImageLoader(nullptr);
-        canvas.reset();
+        KeyPanelsTest::TearDown();
     }
-
     // The panel of the key, shown (its show hooks run) with one frame's logic.
     NotedPanel& Open(int key, const std::string& name = "Name")
     {
@@ -183,32 +55,6 @@ protected:
         panel.logic();
         return panel;
     }
-    void Pass()
-    {
-        app->ExecuteDeferredMethods();
-        app->ExecuteDeferredDrawMethods(nullptr);
-        app->ProcessPostedActions();
-        app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
-        app->ExecuteQueued(wsfwk_sdl2::AHT_DRAW);
-    }
-    static void Press(TKeyProperties& panel, const char* id) { panel.action(gcn::ActionEvent(&panel, id)); }
-    // The stored text, once the parameter writes have reached the database.
-    std::string Stored(int key)
-    {
-        app->TParamMan::Poll();
-        app->GetDBManager()->ExecuteSync<TGameDBSrv, int>([](TGameDBSrv*, auto&, auto&) { return 0; }, 0);
-        return StoredRights(key);
-    }
-    int32_t Present(uint64_t value)
-    {
-        SDL_Event e{};
-        e.type = devices::kDeviceEventType;
-        e.user.code = devices::kClassIdReader | devices::kIdKeyPresented;
-        e.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(6));
-        e.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(value));
-        return keys->Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT,
-                           static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&e)));
-    }
     static std::vector<int> Visible(TKeyProperties& panel)
     {
         std::vector<int> shown;
@@ -217,21 +63,7 @@ protected:
                 shown.push_back(row.position);
         return shown;
     }
-
-    MyUtils::InstalledClock clock{5000};
-    std::unique_ptr<guitest::Canvas> canvas;
-    gcn::SDLTextureGraphics graphics;
-    gcn::SDLTextureLoader loader;
-    gcn::TGui gui;
-    gcn::Container top;
-    std::unique_ptr<KeysStation> app;
-    std::unique_ptr<stationtest::ActionLog> actions;
     std::vector<std::unique_ptr<NotedPanel>> panels;
-    // Owned by the application.
-    stationtest::RecordingHumanInputDevices* hid = nullptr;
-    stationtest::TestGameClient* client = nullptr;
-    TCounterSystem* counters = nullptr;
-    TAdminKeySystem* keys = nullptr;
 };
 
 TEST_F(KeyPermissions, EachButtonStoresItsTextForTheKey)

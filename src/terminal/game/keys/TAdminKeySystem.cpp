@@ -304,6 +304,10 @@ int TAdminKeySystem::KeyInChecked(std::string code, std::string rights)
     }
 
     mCurrentKey = TAdminKey::Unknown(code);
+    if (!mProgrammingToken.empty() && code == mProgrammingToken) {
+        Logf(kLogKeyInfo, 0, "Key (%s) presented for programming.", Masked(code).c_str());
+        return KEY_UNKNOWN;
+    }
     ++mWrongKeyCount;
     if (mLoginsAllowed == 0 || mWrongKeyCount < mLoginsAllowed) {
         Logf(kLogKeyWarn, 0, "Unknown key inserted(%s).", Masked(code).c_str());
@@ -367,6 +371,25 @@ void TAdminKeySystem::KeyOut()
         if (mCloseMenuOnKeyOut != 0)
             app->PostAction("HideAdminMenu", this, wsfwk_sdl2::AHT_ANY);
     }
+}
+
+std::string TAdminKeySystem::GetLastKeyName()
+{
+    Guard lock(mKeyMutex);
+    // The start leaves the last key without a code until a key is taken out.
+    return mPreviousKey.mCode.empty() ? std::string("NO LAST KEY") : mPreviousKey.mDescription;
+}
+
+std::string TAdminKeySystem::GetCurrentKeyRights()
+{
+    Guard lock(mKeyMutex);
+    return mCurrentKey.mRights;
+}
+
+void TAdminKeySystem::SetProgrammingToken(const std::string& code)
+{
+    Guard lock(mKeyMutex);
+    mProgrammingToken = code;
 }
 
 bool TAdminKeySystem::IsAuthenticated(bool grace)

@@ -111,6 +111,13 @@ public:
     std::string GetKeyId();
     std::string GetKeyName();
     int32_t GetCurrentCounterId();
+    // The description of the key removed last; "NO LAST KEY" before any removal.
+    std::string GetLastKeyName();
+    // The present identity's rights text (a removal leaves it as it was).
+    std::string GetCurrentKeyRights();
+    // The unprogrammed code the key programming panel now offers for programming: presenting it again
+    // is not counted towards the unknown-key lock-out (any other unknown code is). "" for none.
+    void SetProgrammingToken(const std::string& code);
     std::string GetKeyCode(int32_t number);
     std::string GetKeyDescription(int32_t number);
     std::string GetKeyRights(int32_t number);
@@ -203,6 +210,7 @@ private:
     int BookPayin(double amount, const AttendantOrigin& origin);
 
     int64_t mWrongKeyCount = 0;
+    std::string mProgrammingToken;   // under mKeyMutex
     TAnyGameClient* mpGameClient = nullptr;
     TDBManager* mpDBManager = nullptr;
     THumanInputDevices* mpHumanInputDevices = nullptr;
