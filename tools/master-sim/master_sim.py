@@ -566,7 +566,10 @@ class Master:
 
     def push_log(self, line):
         with self.lock:
-            self.log_lines.append("%s %s\n" % (time.strftime("%H:%M:%S"), line))
+            # The master's stamp: 26 characters before the text ("2026-12-15 18:53:54.123 | ").
+            now = time.time()
+            stamp = "%s.%03d | " % (time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(now)), int(now * 1000) % 1000)
+            self.log_lines.append("%s%s\n" % (stamp, line))
             del self.log_lines[:-500]
 
     def record(self, port, method, params, access):

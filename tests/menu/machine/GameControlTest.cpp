@@ -1,0 +1,335 @@
+// The game control panel against our master simulator on loopback: each button's command and log
+// line, the gates of the master's phase, a key's rights and the cupola's door warning, the
+// press-again commands, the cylinder's status rows, "Continue" answered off the main loop, and
+// the master's log printed into the console.
+#include "game/keys/TAdminKeySystem.h"
+#include "game/master/MasterLink.h"
+#include "game/master/RNGData.h"
+#include "gui/comp/TPanelBase.h"
+#include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleLabel.h"
+#include "gui/comp/TStyleListBox.h"
+#include "gui/gcn/SDLTextureGraphics.h"
+#include "gui/gcn/SDLTextureLoader.h"
+#include "gui/gcn/TGui.h"
+#include "gui/gcn/TImage.h"
+#include "drv/console/SDL_console.h"
+#include "menu/machine/TCylinderControl.h"
+#include "menu/machine/TTmpPanel.h"
+#include "support/fwk/CapturedLog.h"
+#include "support/fwk/FakePlatform.h"
+#include "support/fwk/WaitFor.h"
+#include "support/game/GameTestApp.h"
+#include "support/game/MasterSim.h"
+#include "support/gui/Resources.h"
+#include "support/gui/Screenshot.h"
+
+#include <guichan/actionevent.hpp>
+#include <guichan/widgets/container.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using machine::TCylinderControl;
+
+// The rights of the key at the switch: "Game Control", the cupola, and "Continue" with the cupola
+// confirm when asked for.
+std::string Rights(std::initializer_list<int> granted)
+{
+    std::string text(51, 'n');
+    for (int p : granted)
+        text[static_cast<size_t>(p)] = 'y';
+    return text;
+}
+
+class GameControl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display (scripts/xvfb.sh)";
+        log = std::make_unique<stationtest::CapturedLog>();
+        canvas = std::make_unique<guitest::Canvas>(320, 240);
+        ASSERT_TRUE(canvas->Ok());
+        guitest::UseGeneratedResources();
+        graphics.setTarget(canvas->Renderer(), 320, 240);
+        loader.SetRenderer(canvas->Renderer());
+        gcn::Image::setImageLoader(&loader);
+        top.setDimension(gcn::Rectangle(0, 0, 1920, 1080));
+        gui.setGraphics(&graphics);
+        gui.setTop(&top);
+        app = std::make_unique<stationtest::GameTestApp>();
+        app->SetParam("ScreenW", "1920");
+        app->SetParam("FONT_SZ_MSG_BOX", "25");
+        keys = new TAdminKeySystem();
+        ASSERT_EQ(keys->Register(app.get(), TAdminKeySystem::ModuleName, nullptr), 0);
+        keys->Enable();
+        Key(Rights({32, 7}));
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        link.reset();
+        gui.setTop(nullptr);
+        TPanelBase::ResetShared();
+        app.reset();
+        gcn::TImage::ClearCache();
+        gcn::Image::setImageLoader(nullptr);
+        canvas.reset();
+        log.reset();
+    }
+    void Key(const std::string& rights) { keys->GrantSingleAccess(rights); }
+    // The panel on the link (none without one), shown, one frame run.
+    void Open(bool withLink)
+    {
+        if (withLink) {
+            sim = std::make_unique<stationtest::MasterSim>();
+            link = MakeMasterLink("127.0.0.1", sim->GamePort());
+        }
+        panel = std::make_unique<TCylinderControl>(&top, 0, 0, 820, 1000, [this] { return link; });
+        panel->Show();
+        Pass();
+        panel->logic();
+    }
+    void Pass()
+    {
+        app->ExecuteDeferredMethods();
+        app->ExecuteDeferredDrawMethods(nullptr);
+        app->ProcessPostedActions();
+        app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
+    }
+    void Press(const std::string& id) { panel->action(gcn::ActionEvent(panel.get(), id)); }
+    // The link has read the master's state (the phase set there) at least once since now.
+    void WaitForState()
+    {
+        const int64_t since = sim->LastSeq();
+        sim->WaitForCalls("GetGameState", 2, since);
+        panel->logic();
+    }
+    std::string Status(int row) const { return panel->GetStatusList()->GetCellText(1, row); }
+
+    std::unique_ptr<stationtest::CapturedLog> log;
+    std::unique_ptr<guitest::Canvas> canvas;
+    gcn::SDLTextureGraphics graphics;
+    gcn::SDLTextureLoader loader;
+    gcn::TGui gui;
+    gcn::Container top;
+    std::unique_ptr<stationtest::GameTestApp> app;
+    TAdminKeySystem* keys = nullptr;   // owned by the application
+    std::unique_ptr<stationtest::MasterSim> sim;
+    MasterLinkPtr link;
+    std::unique_ptr<TCylinderControl> panel;
+};
+
+TEST_F(GameControl, EachButtonSendsItsCommandAndLogsIt)
+{
+    Open(true);
+    const struct {
+        const char* id;
+        const char* method;
+        const char* params;
+        const char* line;
+    } cases[] = {
+        {"btn3", "OpenCylinder", "[]", "OPEN_COUPOLA signal sent to wheelhost."},
+        {"btn2", "StopCylinderDoor", "[]", "STOP_COUPOLA signal sent to wheelhost."},
+        {"btn6", "RaiseDrum", "[]", "RAISE_DRUM signal sent to wheelhost."},
+        {"btn5", "StartBlow", "[2000, 255]", "BLOW signal sent to wheelhost."},
+        {"btn14", "GameStart", "[]", "GAME_START signal sent to wheelhost."},
+        {"btn13", "SetMotorSpeed", "[0, 255]", "MOTOR_SPEED_0 signal sent to wheelhost."},
+        {"btn34", "SetMotorSpeed", "[7, 255]", "MOTOR_SPEED_7 signal sent to wheelhost."},
+    };
+    for (const auto& c : cases) {
+        const int64_t since = sim->LastSeq();
+        Press(c.id);
+        const auto calls = sim->WaitForCalls(c.method, 1, since);
+        ASSERT_FALSE(calls.empty()) << c.id;
+        EXPECT_EQ(calls.front().params, c.params) << c.id;
+        EXPECT_EQ(log->LevelOf(c.line), TCylinderControl::kLogLevel) << c.id;
+    }
+    // Polling of the cylinder while shown, none after the hide.
+    sim->WaitForCalls("GetCylinderState", 2);
+}
+
+TEST_F(GameControl, ContinueIsAnsweredOffTheMainLoopWithTheConfirmRight)
+{
+    Open(true);
+    for (const bool confirm : {false, true}) {
+        Key(confirm ? Rights({32, 45}) : Rights({32}));
+        const int64_t since = sim->LastSeq();
+        Press("btn15");
+        const auto calls = sim->WaitForCalls("GameContinue", 1, since);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front().params, confirm ? "[2]" : "[1]");
+        EXPECT_TRUE(stationtest::WaitFor([&] {
+            Pass();
+            return panel->PendingJobs() == 0;
+        })) << "the answer reached the main loop";
+    }
+    EXPECT_EQ(log->Count("GAME_CONTINUE signal sent to wheelhost."), 2);
+}
+
+TEST_F(GameControl, ThePhaseAndTheKeyGateTheCommands)
+{
+    Open(true);
+    sim->Control("set_phase", "[24, 0]");
+    WaitForState();
+    EXPECT_FALSE(panel->GetButton("btn5")->IsActive());
+    int64_t since = sim->LastSeq();
+    Press("btn5");
+    Press("btn14");   // a key without a button still acts
+    sim->WaitForCalls("GameStart", 1, since);
+    EXPECT_TRUE(sim->Calls("StartBlow", since).empty());
+
+    sim->Control("set_phase", "[41, 0]");
+    WaitForState();
+    EXPECT_TRUE(panel->GetButton("btn5")->IsActive());
+
+    const struct {
+        int detail;
+        bool warning;
+    } doors[] = {{0x02, true}, {0x01, false}, {0x10, false}, {0x03, false}};
+    for (const auto& d : doors) {
+        sim->Control("set_phase", "[81, " + std::to_string(d.detail) + "]");
+        WaitForState();
+        EXPECT_EQ(panel->GetDoorWarning()->isVisible(), d.warning) << d.detail;
+        EXPECT_EQ(panel->GetButton("btn3")->IsActive(), !d.warning) << d.detail;
+    }
+
+    // Without "Game Control" nothing is sent.
+    sim->Control("set_phase", "[41, 0]");
+    WaitForState();
+    Key(Rights({7}));
+    since = sim->LastSeq();
+    Press("btn5");
+    Press("btn14");
+    EXPECT_EQ(log->Count("GAME_START signal"), 1) << "only the first one";
+    EXPECT_TRUE(sim->Calls("StartBlow", since).empty());
+}
+
+TEST_F(GameControl, AKeyWithoutTheCupolaRightSeesNoCupolaButtons)
+{
+    Key(Rights({32}));
+    Open(false);
+    for (const char* id : {"btn1", "btn2", "btn3"}) {
+        EXPECT_FALSE(panel->GetButton(id)->isVisible()) << id;
+        Press(id);
+    }
+    EXPECT_EQ(log->Count("COUPOLA"), 0);
+}
+
+TEST_F(GameControl, ResetAndRestartWantASecondPressWithinThreeSeconds)
+{
+    MyUtils::InstalledClock clock{10000};
+    Open(false);
+    Press("btn20");
+    EXPECT_EQ(log->Count("GAME_RESET_SA"), 0) << "the first press only asks";
+    clock.Advance(2999);
+    panel->logic();
+    Press("btn20");
+    EXPECT_EQ(log->Count("GAME_RESET_SA signal NOT sent to wheelhost (code -1)."), 1) << "no link: said so";
+
+    Press("btn20");
+    clock.Advance(3001);
+    panel->logic();
+    Press("btn20");
+    EXPECT_EQ(log->Count("GAME_RESET_SA"), 1) << "late: armed again, not sent";
+
+    // Arming one disarms the other.
+    Press("btn21");
+    Press("btn20");
+    Press("btn21");
+    EXPECT_EQ(log->Count("GAME_RESTART"), 0);
+    Press("btn21");
+    EXPECT_EQ(log->Count("GAME_RESTART"), 1);
+}
+
+TEST_F(GameControl, TheStatusRowsShowTheCylinder)
+{
+    Open(false);
+    EXPECT_EQ(Status(6), "-1");
+    EXPECT_EQ(Status(8), "255");
+    EXPECT_EQ(Status(14), "65535");
+    EXPECT_EQ(Status(2), "IN EJECT");
+    panel.reset();
+
+    Open(true);
+    // The cylinder's items as the master answers them: flags (ball in eject and rotating), win
+    // number, slot rate, motor register, spins (16 bits), error, -, slot, motor speed, serial.
+    sim->Control("set_cylinder", "[[6, 32, 33, 200, 40000, 3, 0, 17, 5, 123]]");
+    EXPECT_TRUE(stationtest::WaitFor([&] {
+        panel->logic();
+        return Status(12) == "40000";
+    })) << Status(12);
+    const struct {
+        int row;
+        const char* text;
+    } rows[] = {{1, "OFF"}, {2, "ROTATING"}, {6, "17"}, {7, "33"}, {8, "200"}, {9, "5"},
+                {11, "32"}, {13, "3"}, {14, "123"}};
+    for (const auto& r : rows)
+        EXPECT_EQ(Status(r.row), r.text) << r.row;
+    // No ball bit: the ball's row keeps its text.
+    sim->Control("set_cylinder", "[[1, 32, 33, 200, 40001, 3, 0, 17, 5, 123]]");
+    EXPECT_TRUE(stationtest::WaitFor([&] {
+        panel->logic();
+        return Status(12) == "40001";
+    }));
+    EXPECT_EQ(Status(1), "ON");
+    EXPECT_EQ(Status(2), "ROTATING");
+}
+
+std::string Lines(const ConsoleInfo* console)
+{
+    std::string all;
+    for (int i = 0; i <= console->TotalConsoleLines && i < console->LineBuffer; ++i)
+        all += std::string("[") + (console->ConsoleLines[i] != nullptr ? console->ConsoleLines[i] : "") + "]";
+    return all;
+}
+
+// A line of the console's output starts with the text.
+bool Printed(const ConsoleInfo* console, const std::string& text)
+{
+    for (int i = 0; i <= console->TotalConsoleLines && i < console->LineBuffer; ++i)
+        if (console->ConsoleLines[i] != nullptr && std::string(console->ConsoleLines[i]).rfind(text, 0) == 0)
+            return true;
+    return false;
+}
+
+TEST_F(GameControl, TheMastersLogIsPrintedIntoTheConsole)
+{
+    Open(true);
+    ASSERT_NE(panel->GetConsoleSurface()->GetConsole(), nullptr);
+    EXPECT_TRUE(panel->GetConsoleSurface()->isVisible());
+    sim->Control("push_log", "[\"wheel stopped at 17\"]");
+    EXPECT_TRUE(stationtest::WaitFor([&] {
+        panel->FetchLogHistory();
+        Pass();
+        return Printed(panel->GetConsoleSurface()->GetConsole(), "wheel stopped at 17");
+    })) << "the pushed line reached the console: " << Lines(panel->GetConsoleSurface()->GetConsole());
+
+    // Drawn: the picture is uploaded while the console slides open and after new lines, not for an
+    // unchanged console.
+    machine::TTmpPanel* surface = panel->GetConsoleSurface();
+    for (int frame = 0; frame < 60; ++frame)
+        gui.draw();
+    ASSERT_EQ(surface->GetConsole()->Visible, CON_OPEN);
+    const unsigned opened = surface->GetUpdates();
+    for (int frame = 0; frame < 5; ++frame)
+        gui.draw();
+    EXPECT_EQ(surface->GetUpdates(), opened);
+    surface->Print("one more line");
+    gui.draw();
+    gui.draw();
+    EXPECT_EQ(surface->GetUpdates(), opened + 1);
+
+    panel->Hide();
+    Pass();
+    EXPECT_FALSE(panel->GetConsoleSurface()->isVisible());
+}
+
+} // namespace
