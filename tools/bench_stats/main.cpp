@@ -17,6 +17,12 @@
 //   BM_OpenKorvaWindow/bare     the same four queries (history 200, hot/cold 200, history 200, shares
 //                               201) on a connection of the calling thread, one transaction each
 //
+//   BM_WinNumberShares/station  one refresh of the setup menu's statistics panel over 37000 results:
+//                               the history read by a database task, the round bar fed and painted,
+//                               the title and the table of 37 shares
+//   BM_WinNumberShares/bare     the same history read on a connection of the calling thread and a
+//                               bare counting loop over it
+//
 //   bench_stats [--benchmark_repetitions=3]
 //
 // The database is a fresh one made from db/schema (tests/support/db/TestDatabase.h), dropped at the
@@ -35,6 +41,8 @@
 #include "game/meters/TCounterSystem.h"
 #include "gui/comp/TStyleLabel.h"
 #include "layouts/korva/TStatisticsFrame_KORVA.h"
+#include "menu/statistics/TStatisticsPanel.h"
+#include "screen/widgets/StatisticsBarWidget.h"
 #include "screen/panel/TBottomPanel.h"
 #include "screen/panel/TStatisticsFrame.h"
 #include "screen/panels/TPlayerPanels.h"
@@ -290,5 +298,62 @@ void BM_OpenKorvaWindow(benchmark::State& state)
 BENCHMARK(BM_OpenKorvaWindow)->Arg(1)->Arg(0)->ArgName("station")->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
+
+// The statistics panel on the benchmark's own wheel of 37000 results.
+const std::string kSharesWheel = "BENCH_SHARES";
+
+class SharesPanel : public statistics::TStatisticsPanel {
+public:
+    explicit SharesPanel(gcn::Container* parent) : TStatisticsPanel(parent, 0, 0, 820, 900) {}
+
+protected:
+    std::string CurrentWheelId() const override { return kSharesWheel; }
+};
+
+void BM_WinNumberShares(benchmark::State& state)
+{
+    const bool station = state.range(0) != 0;
+    Station& s = TheStation();
+    std::unique_ptr<TRaravizeDBSrv> bare;
+    if (!ReadyToRun(state, s, station, bare))
+        return;
+    static const bool seeded = [] {
+        IBPP::Database connection = stationtest::TestDatabase::Get().Connect();
+        std::vector<int> results;
+        for (int i = 0; i < statistics::TStatisticsPanel::kSingleZeroResults; ++i)
+            results.push_back((i * 11 + i / 37) % 37);
+        stationtest::SeedResults(connection, results, 500000, kSharesWheel);
+        connection->Disconnect();
+        return true;
+    }();
+    (void)seeded;
+    screenwidgets::InstallStatisticsBar();
+    SharesPanel panel(&s.top);
+    panel.SetVisible(true);
+    gcn::Graphics* graphics = nullptr;
+    size_t sink = 0;
+    for (auto _ : state) {
+        if (station) {
+            panel.drawLogic(graphics);   // asks
+            while (panel.IsRefreshing())
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            panel.drawLogic(graphics);   // takes the rows over: bar, title, table
+            sink += panel.GetResultCount();
+            panel.RequestRefresh();   // the next pass asks again
+        } else {
+            std::vector<int> numbers, games;
+            BareTransaction(bare.get(), [&](TRaravizeDBSrv* p) {
+                p->GetWinNumberHistory(statistics::TStatisticsPanel::kSingleZeroResults, kSharesWheel, numbers, games);
+            });
+            size_t counts[38] = {};
+            for (int n : numbers)
+                if (n >= 0 && n < 38)
+                    ++counts[n];
+            sink += numbers.size() + counts[0];
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_WinNumberShares)->Arg(1)->Arg(0)->ArgName("station")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 BENCHMARK_MAIN();

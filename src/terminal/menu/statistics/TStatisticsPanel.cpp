@@ -196,7 +196,7 @@ void TStatisticsPanel::action(const gcn::ActionEvent& event)
         Logf(LOG_WARN, 0, "Statistics: refresh refused: the present key lacks the right");
         return;
     }
-    mRefreshDue = true;
+    RequestRefresh();
     ShowMessage("", Text(787, "Please wait..."), "", 1000);
 }
 

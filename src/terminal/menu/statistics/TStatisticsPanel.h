@@ -41,6 +41,8 @@ public:
     void action(const gcn::ActionEvent& event) override;
     void SetCaptions() override;
 
+    // The next shown frame refreshes.
+    void RequestRefresh() { mRefreshDue = true; }
     TStyleListBox* GetTable() const { return mpNumberTable; }
     IStatisticsBar* GetBar() const { return mpBar.get(); }
     bool IsRefreshing() const;
