@@ -173,7 +173,10 @@ bool Simulator::Add(const std::string& name, const std::string& kind)
     if (kind == "ict") d->ict = std::make_unique<drvpeers::IctPeer>();
     if (kind == "brexav6") d->brexa = std::make_unique<drvpeers::BrexaV6Peer>();
     if (kind == "velto") d->brexa = std::make_unique<drvpeers::BrexaV6Peer>(drvpeers::BrexaV6Peer::Model::Velto);
-    if (kind == "cntswbat") d->cntswbat = std::make_unique<drvpeers::CntSwBatPeer>();
+    if (kind == "cntswbat") {
+        d->cntswbat = std::make_unique<drvpeers::CntSwBatPeer>();
+        d->cntswbat->SetClockRunning(true);   // a board's clock goes on from the time the station set
+    }
     if (kind == "egalax") d->galax = std::make_unique<drvpeers::GalaxPeer>();
     if (kind == "elo") d->elo = std::make_unique<drvpeers::EloPeer>();
     if (kind == "microtouch") d->microtouch = std::make_unique<drvpeers::MicroTouchPeer>();

@@ -1,6 +1,7 @@
 #include "support/drv/peers/CntSwBatPeer.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace drvpeers {
 
@@ -45,7 +46,7 @@ std::vector<uint8_t> CntSwBatPeer::Record(bool stored) const
     // Events waiting, new and previous switch byte, the date of the change. The store's records
     // are not modelled beyond their count.
     Event e{mSwitches, mSwitches, {}};
-    std::copy(mClock, mClock + 6, e.clock);
+    ClockNow(e.clock);
     size_t waiting = stored ? static_cast<size_t>(mStored) : mEvents.size();
     if (!stored && !mEvents.empty()) e = mEvents.front();
     waiting = std::min<size_t>(waiting, 255);
@@ -75,9 +76,17 @@ std::vector<uint8_t> CntSwBatPeer::Answer(uint8_t cmd, uint8_t seq, const std::v
         switch (cmd) {
         case CMD_GET_ID: r = {'C', 'S', 'B', 14, 3, 24, 2, 9, 25}; break;
         case CMD_SET_CFG: mConfig = d; break;
-        case CMD_GET_RTC: r.assign(mClock, mClock + 6); break;
+        case CMD_GET_RTC: {
+            uint8_t now[6];
+            ClockNow(now);
+            r.assign(now, now + 6);
+            break;
+        }
         case CMD_SET_RTC:
-            if (d.size() >= 6) std::copy(d.begin(), d.begin() + 6, mClock);
+            if (d.size() >= 6) {
+                std::copy(d.begin(), d.begin() + 6, mClock);
+                mClockSetAt = std::chrono::steady_clock::now();
+            }
             break;
         case CMD_GET_BAT: r = {mBattery, static_cast<uint8_t>(mMillivolts & 0xFF), static_cast<uint8_t>(mMillivolts >> 8)}; break;
         case CMD_INC_CNT:
@@ -129,7 +138,7 @@ void CntSwBatPeer::SetSwitches(uint8_t bits)
     std::lock_guard<std::mutex> lock(mMutex);
     if (bits == mSwitches) return;
     Event e{bits, mSwitches, {}};
-    std::copy(mClock, mClock + 6, e.clock);
+    ClockNow(e.clock);
     mEvents.push_back(e);
     mSwitches = bits;
 }
@@ -165,6 +174,33 @@ void CntSwBatPeer::SetClock(int year, int month, int day, int hour, int minute, 
     std::lock_guard<std::mutex> lock(mMutex);
     const int v[6] = {year - 2000, month, day, hour, minute, second};
     for (int i = 0; i < 6; ++i) mClock[i] = static_cast<uint8_t>(v[i]);
+    mClockSetAt = std::chrono::steady_clock::now();
+}
+
+void CntSwBatPeer::SetClockRunning(bool running)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mClockRunning = running;
+    mClockSetAt = std::chrono::steady_clock::now();
+}
+
+void CntSwBatPeer::ClockNow(uint8_t out[6]) const
+{
+    std::copy(mClock, mClock + 6, out);
+    if (!mClockRunning) return;
+    std::tm t{};
+    t.tm_year = mClock[0] + 100;
+    t.tm_mon = mClock[1] - 1;
+    t.tm_mday = mClock[2];
+    t.tm_hour = mClock[3];
+    t.tm_min = mClock[4];
+    t.tm_sec = mClock[5];
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - mClockSetAt);
+    const std::time_t moved = timegm(&t) + static_cast<std::time_t>(elapsed.count());
+    std::tm now{};
+    if (gmtime_r(&moved, &now) == nullptr) return;
+    const int v[6] = {now.tm_year - 100, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec};
+    for (int i = 0; i < 6; ++i) out[i] = static_cast<uint8_t>(v[i]);
 }
 
 void CntSwBatPeer::DupNext(int requests)
@@ -238,7 +274,9 @@ std::vector<uint8_t> CntSwBatPeer::LastConfig() const
 std::vector<uint8_t> CntSwBatPeer::ClockBytes() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    return {mClock, mClock + 6};
+    uint8_t now[6];
+    ClockNow(now);
+    return {now, now + 6};
 }
 
 } // namespace drvpeers

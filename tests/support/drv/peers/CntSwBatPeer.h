@@ -12,6 +12,7 @@
 
 #include "drv/board/codec/CntSwBatProtocol.h"
 
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -29,6 +30,9 @@ public:
     void SetBattery(int presence, bool charging, bool good, uint16_t millivolts);
     void SetCounterState(bool commonWiresOk, uint8_t wireErrors);
     void SetClock(int year, int month, int day, int hour, int minute, int second);
+    // A running clock moves on with the host's time from the moment it was set (device-sim's board);
+    // a stopped one (the tests') keeps what it was set to.
+    void SetClockRunning(bool running);
 
     // Faults.
     void DupNext(int requests);                // the next requests answered CMD_DUP (not carried out)
@@ -55,6 +59,8 @@ public:
 private:
     std::vector<uint8_t> Answer(uint8_t cmd, uint8_t seq, const std::vector<uint8_t>& data);
     std::vector<uint8_t> Record(bool stored) const;
+    // The clock now (caller holds mMutex).
+    void ClockNow(uint8_t out[6]) const;
 
     struct Event {
         uint8_t now, before;
@@ -70,6 +76,8 @@ private:
     std::deque<Event> mEvents;
     int mStored = 0;
     uint8_t mClock[6] = {26, 1, 1, 0, 0, 0};
+    bool mClockRunning = false;
+    std::chrono::steady_clock::time_point mClockSetAt = std::chrono::steady_clock::now();
     uint8_t mBattery = 0x0A;    // present, good
     uint16_t mMillivolts = 3000;
     bool mCountersEnabled = false;
