@@ -14,6 +14,8 @@
 #include "support/drv/peers/Id003Peer.h"
 #include "support/drv/peers/IctPeer.h"
 #include "support/drv/peers/IthacaPeer.h"
+#include "support/drv/peers/DunelPeer.h"
+#include "support/drv/peers/KeyDeckPeer.h"
 #include "support/drv/peers/OneWirePeer.h"
 #include "support/drv/peers/PyritPeer.h"
 #include "support/drv/peers/SspPeer.h"
@@ -61,6 +63,10 @@ struct Device {
     std::unique_ptr<drvpeers::PyritPeer> pyrit;
     // the 1-Wire bus with a DS2401 key
     std::unique_ptr<drvpeers::OneWirePeer> onewire;
+    // the key decks: a ZRN1 family deck on its 0xFC link, a DUNEL deck
+    std::unique_ptr<drvpeers::KeyDeckPeer> keydeck;
+    std::unique_ptr<drvpeers::DunelPeer> dunel;
+    size_t notedFrames = 0;   // the deck frames noted so far
     // the ticket printers in their own protocols
     std::unique_ptr<drvpeers::Gen2Peer> gen2;
     std::unique_ptr<drvpeers::IthacaPeer> ithaca;
@@ -93,6 +99,9 @@ private:
     std::vector<std::string> PyritCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> TouchCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> OneWireCommand(Device& d, const std::vector<std::string>& w);
+    std::vector<std::string> KeyDeckCommand(Device& d, const std::vector<std::string>& w);
+    // The deck frames the station sent since the last call, as text.
+    static std::vector<std::string> NewDeckFrames(Device& d);
     static std::string CntSwBatText(const drvpeers::CntSwBatPeer::Request& r);
     std::vector<std::string> PrinterCommand(Device& d, const std::vector<std::string>& w);
     // The tickets the printer printed since the last call, as text.
