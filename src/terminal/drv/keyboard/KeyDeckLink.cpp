@@ -68,8 +68,8 @@ int KeyDeckLink::Transact(Message* message, int attempts, uint32_t waitMs, const
     if (!message) return -1;
     for (int attempt = 0; attempt < attempts && !stop.IsSet(); ++attempt) {
         if (Send(*message) > 0) {
-            // The wait for the reply ends as soon as its first byte is there.
-            mLine.WaitReadable(static_cast<int>(waitMs));
+            // The deck's pace: the whole wait, then the reply must have begun.
+            std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
             Message reply;
             if (Receive(&reply) >= 0) {
                 *message = std::move(reply);

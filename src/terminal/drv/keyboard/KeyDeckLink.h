@@ -31,9 +31,9 @@ public:
     // Bytes of the frame; -1 without link, -2 when the frame does not come (its first byte must be
     // there already) or stays incomplete, -3 on a CRC mismatch or a length below the least.
     int Receive(Message* message);
-    // Sends and receives up to attempts times, waiting waitMs for the reply to begin and once
+    // Sends and receives up to attempts times, waiting waitMs before reading the reply and once
     // more after a failed attempt; 0 with the reply in *message, -1 when none came. A stop ends
-    // the waits.
+    // the attempts.
     int Transact(Message* message, int attempts, uint32_t waitMs, const drvcommon::StopSignal& stop);
     // One write of raw bytes; 0 when there is nothing to write or no link.
     int WriteRaw(const uint8_t* bytes, size_t count);
