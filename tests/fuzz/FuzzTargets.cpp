@@ -10,6 +10,7 @@
 #include "drv/idreader/codec/KnownKeys.h"
 #include "drv/idreader/codec/OneWire.h"
 #include "drv/idreader/codec/PyritProtocol.h"
+#include "drv/input/codec/LombProtocol.h"
 #include "drv/keyboard/codec/DunelProtocol.h"
 #include "drv/keyboard/codec/KeyDeckFrame.h"
 #include "drv/input/codec/GalaxProtocol.h"
@@ -679,6 +680,26 @@ int DunelFrames(const uint8_t* data, size_t size)
             for (uint8_t b : f.lamps) Check((b & 0xC0) == 0, "lamp bytes carry six bits");
     }
     Check(good <= size / 2, "a frame is two bytes at least");
+    return 0;
+}
+
+int LombFrames(const uint8_t* data, size_t size)
+{
+    keydeck::FrameReceiver frames(keydeck::kCrcArc);
+    for (size_t i = 0; i < size; ++i) {
+        if (frames.Push(data[i]) != keydeck::FrameReceiver::Result::Frame) continue;
+        const keydeck::Message& m = frames.Last();
+        lomb::CardId id{};
+        const lomb::Status status = lomb::ReadStatus(m, &id);
+        const bool statusFrame = m.command <= 1 && m.data.size() == lomb::kPayloadSize;
+        Check((status == lomb::Status::NotStatus) == !statusFrame, "status frames: type 0 or 1, eight bytes");
+        if (status != lomb::Status::Card) continue;
+        for (uint8_t b : m.data) Check(b != 0xFF, "a card carries no 0xFF byte");
+        Check(id[0] == m.data[7] && id[3] == (m.data[3] ^ m.data[4]) && id[6] == m.data[0], "identity");
+        std::array<uint8_t, lomb::kPayloadSize> payload{};
+        std::copy(m.data.begin(), m.data.end(), payload.begin());
+        Check(lomb::StatusFrame(m.command, payload) == keydeck::EncodeFrame(m, keydeck::kCrcArc), "frame bytes");
+    }
     return 0;
 }
 

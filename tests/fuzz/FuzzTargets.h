@@ -64,6 +64,9 @@ int KeyDeckFrames(const uint8_t* data, size_t size);
 int KeyDeckStatus(const uint8_t* data, size_t size);
 // DUNEL: the deck-side frame reader over any byte stream (the peer's view of the driver's frames).
 int DunelFrames(const uint8_t* data, size_t size);
+// LOMB: status frames received from any byte stream and read as the driver reads them (card,
+// no card, nothing), the card identity checked against the payload.
+int LombFrames(const uint8_t* data, size_t size);
 
 struct Target {
     const char* name;   // the corpus folder's name
@@ -102,6 +105,7 @@ inline constexpr Target kTargets[] = {
     {"keydeck_frame", KeyDeckFrames},
     {"keydeck_status", KeyDeckStatus},
     {"dunel_frame", DunelFrames},
+    {"lomb_frame", LombFrames},
 };
 
 } // namespace fuzztargets
