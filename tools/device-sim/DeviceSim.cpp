@@ -23,7 +23,7 @@ namespace devicesim {
 
 namespace {
 
-const char* const kKinds[] = {"id003", "ict", "mei", "ssp", "bscp", "ithaca950", "gen2", "velto", "brexav6", "cntswbat", "egalax", "elo", "microtouch", "pyrit", "ds2401", "zrn1", "dunel"};
+const char* const kKinds[] = {"id003", "ict", "mei", "ssp", "bscp", "ithaca950", "gen2", "velto", "brexav6", "cntswbat", "egalax", "elo", "microtouch", "pyrit", "ds2401", "zrn1", "dunel", "lomb"};
 
 std::vector<std::string> Words(const std::string& line)
 {
@@ -132,6 +132,7 @@ drvpeers::IBytePeer& Device::Peer() const
     if (onewire) return *onewire;
     if (keydeck) return *keydeck;
     if (dunel) return *dunel;
+    if (lomb) return *lomb;
     if (gen2) return *gen2;
     if (ithaca) return *ithaca;
     return *id003;
@@ -183,6 +184,7 @@ bool Simulator::Add(const std::string& name, const std::string& kind)
     if (kind == "ds2401") d->onewire = std::make_unique<drvpeers::OneWirePeer>();
     if (kind == "zrn1") d->keydeck = std::make_unique<drvpeers::KeyDeckPeer>();
     if (kind == "dunel") d->dunel = std::make_unique<drvpeers::DunelPeer>();
+    if (kind == "lomb") d->lomb = std::make_unique<drvpeers::LombPeer>();
     if (kind == "mei") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Mei);
     if (kind == "bscp") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Bscp);
     if (kind == "ssp") d->ssp = std::make_unique<drvpeers::SspPeer>();
@@ -224,7 +226,7 @@ void Simulator::Note(const std::string& text) const
     out << text << '\n';
 }
 
-void Simulator::SendRaw(Device& d, const std::string& bytes)
+void Simulator::SendRaw(Device& d, const std::string& bytes, bool note)
 {
     if (d.muted) return;
     size_t done = 0;
@@ -239,14 +241,14 @@ void Simulator::SendRaw(Device& d, const std::string& bytes)
             break;
         }
     }
-    Note(d.name + " < " + Hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    if (note) Note(d.name + " < " + Hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
 {
     for (size_t i = 0; i < size; ++i) {
         std::string text;
-        if (d.cntswbat || d.gen2 || d.ithaca || d.pyrit || d.onewire || d.elo || d.microtouch || d.keydeck || d.dunel) {
+        if (d.cntswbat || d.gen2 || d.ithaca || d.pyrit || d.onewire || d.elo || d.microtouch || d.keydeck || d.dunel || d.lomb) {
             break;   // noted below, from what the device made of them; the readers' and decks' polls, bus slots and touch probes are not noted
         } else if (d.galax) {
             // The controller's commands, noted as "CMD <letter>".
@@ -615,6 +617,32 @@ std::vector<std::string> Simulator::KeyDeckCommand(Device& d, const std::vector<
     return {"ok"};
 }
 
+// The LOMB reader: "card NAME HEX" (the eight payload bytes of a status frame: none 0xFF is a
+// card, all 0xFF no card, a mix tells nothing), "nocard NAME", "silent NAME 1|0", "broken NAME
+// crc|length|none".
+std::vector<std::string> Simulator::LombCommand(Device& d, const std::vector<std::string>& w)
+{
+    const std::string& cmd = w[0];
+    if (cmd == "card" && w.size() == 3) {
+        const std::optional<std::vector<uint8_t>> bytes = ParseHex(w[2]);
+        if (!bytes || bytes->size() != lomb::kPayloadSize) return {"err 8 bytes in hexadecimal"};
+        std::array<uint8_t, lomb::kPayloadSize> payload{};
+        std::copy(bytes->begin(), bytes->end(), payload.begin());
+        d.lomb->SetCard(payload);
+    } else if (cmd == "nocard" && w.size() == 2) {
+        d.lomb->SetCard(std::nullopt);
+    } else if (cmd == "silent" && w.size() == 3) {
+        d.lomb->SetSilent(w[2] != "0");
+    } else if (cmd == "broken" && w.size() == 3) {
+        using Broken = drvpeers::LombPeer::Broken;
+        if (w[2] != "crc" && w[2] != "length" && w[2] != "none") return {"err broken crc, length or none"};
+        d.lomb->SetBroken(w[2] == "crc" ? Broken::Crc : w[2] == "length" ? Broken::Length : Broken::None);
+    } else {
+        return {"err unknown command for " + d.kind};
+    }
+    return {"ok"};
+}
+
 // A printed ticket as text: "TICKET " and its texts separated by "|". GEN2: the print command's
 // template, copies and data positions; Ithaca 950: the ticket's lines, the object selections left
 // out.
@@ -692,6 +720,7 @@ std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector
     if (d.pyrit) return PyritCommand(d, w);
     if (d.onewire) return OneWireCommand(d, w);
     if (d.keydeck || d.dunel) return KeyDeckCommand(d, w);
+    if (d.lomb) return LombCommand(d, w);
     if (d.gen2 || d.ithaca) return PrinterCommand(d, w);
     if (cmd == "bill" && w.size() == 3) {
         const int ch = Int(w[2]);
@@ -753,6 +782,17 @@ std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector
     return {"err unknown command for " + d.kind};
 }
 
+void Simulator::SendPacedFrames()
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& d : mDevices) {
+        if (!d->lomb || now - d->lastPaced < std::chrono::milliseconds(kLombPaceMs)) continue;
+        d->lastPaced = now;
+        const std::vector<uint8_t> frame = d->lomb->NextFrame();
+        if (!frame.empty()) SendRaw(*d, std::string(frame.begin(), frame.end()), false);   // the reader's pace: not noted
+    }
+}
+
 int Simulator::Run(int commandFd, bool prompt, bool stay)
 {
     std::string input;
@@ -762,8 +802,13 @@ int Simulator::Run(int commandFd, bool prompt, bool stay)
     while (true) {
         std::vector<struct pollfd> fds;
         fds.push_back({inputOpen ? commandFd : -1, POLLIN, 0});
-        for (const auto& d : mDevices) fds.push_back({d->master, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return 1;
+        bool paced = false;   // a device that speaks on its own (the LOMB reader): wake at its pace
+        for (const auto& d : mDevices) {
+            fds.push_back({d->master, POLLIN, 0});
+            paced = paced || d->lomb;
+        }
+        if (::poll(fds.data(), fds.size(), paced ? kLombPaceMs : -1) < 0 && errno != EINTR) return 1;
+        SendPacedFrames();
         for (size_t i = 0; i < mDevices.size(); ++i) {
             if (!(fds[i + 1].revents & POLLIN)) continue;
             const ssize_t n = ::read(mDevices[i]->master, buffer, sizeof buffer);

@@ -16,11 +16,13 @@
 #include "support/drv/peers/IthacaPeer.h"
 #include "support/drv/peers/DunelPeer.h"
 #include "support/drv/peers/KeyDeckPeer.h"
+#include "support/drv/peers/LombPeer.h"
 #include "support/drv/peers/OneWirePeer.h"
 #include "support/drv/peers/PyritPeer.h"
 #include "support/drv/peers/SspPeer.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -28,6 +30,8 @@
 #include <vector>
 
 namespace devicesim {
+
+constexpr int kLombPaceMs = 100;
 
 struct Device {
     std::string name;
@@ -67,6 +71,9 @@ struct Device {
     std::unique_ptr<drvpeers::KeyDeckPeer> keydeck;
     std::unique_ptr<drvpeers::DunelPeer> dunel;
     size_t notedFrames = 0;   // the deck frames noted so far
+    // the LOMB RFID reader: a status frame every kLombPaceMs, of its own accord
+    std::unique_ptr<drvpeers::LombPeer> lomb;
+    std::chrono::steady_clock::time_point lastPaced{};
     // the ticket printers in their own protocols
     std::unique_ptr<drvpeers::Gen2Peer> gen2;
     std::unique_ptr<drvpeers::IthacaPeer> ithaca;
@@ -89,7 +96,8 @@ public:
 
 private:
     Device* Find(const std::string& name);
-    void SendRaw(Device& d, const std::string& bytes);
+    // Writes bytes to the station (noted in the log unless note is false).
+    void SendRaw(Device& d, const std::string& bytes, bool note = true);
     void OnBytes(Device& d, const char* data, size_t size);
     void OnProtocolBytes(Device& d, const uint8_t* data, size_t size);
     std::vector<std::string> ProtocolCommand(Device& d, const std::vector<std::string>& w);
@@ -100,6 +108,9 @@ private:
     std::vector<std::string> TouchCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> OneWireCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> KeyDeckCommand(Device& d, const std::vector<std::string>& w);
+    std::vector<std::string> LombCommand(Device& d, const std::vector<std::string>& w);
+    // The devices that speak on their own send what is due.
+    void SendPacedFrames();
     // The deck frames the station sent since the last call, as text.
     static std::vector<std::string> NewDeckFrames(Device& d);
     static std::string CntSwBatText(const drvpeers::CntSwBatPeer::Request& r);

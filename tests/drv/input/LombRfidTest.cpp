@@ -4,6 +4,7 @@
 #include "drv/common/DriverClock.h"
 #include "drv/input/LombRfid.h"
 #include "drv/input/codec/LombProtocol.h"
+#include "support/drv/DeviceSim.h"
 #include "support/drv/PtyPeer.h"
 #include "support/drv/RecordingEventSink.h"
 #include "support/drv/peers/LombPeer.h"
@@ -224,6 +225,27 @@ TEST_F(LombRfidTest, PortSearchKeepsThePortThatSendsStatusFrames)
     EXPECT_TRUE(WaitFor([&] { return Last("uid.status") == "PORT FAILED"; }));
     EXPECT_EQ(Last("uid.port"), "AUTO");
     EXPECT_EQ(events.WaitFor(kCommError).code, kCommError) << "every failed attempt";
+}
+
+// device-sim's LOMB reader at its own pace, for the real driver.
+TEST(LombOnDeviceSim, CardInAndOut)
+{
+    MyUtils::RecordingStatusFileWriter files;
+    MyUtils::SetStatusFileWriter(&files);
+    stationtest::RecordingEventSink events;
+    stationtest::DeviceSim sim({{"reader", "lomb"}});
+    LombRfidHandle reader = lomb_rfid_create(sim.Path("reader").c_str(), kCardIn, kCardOut, kCommError, kRestored);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(events.WaitFor(kRestored).code, kRestored);
+    sim.Command("card reader 04A1B2C3D4E5F607");
+    ASSERT_EQ(events.WaitFor(kCardIn).code, kCardIn);
+    uint8_t id[7] = {};
+    ASSERT_EQ(lomb_rfid_GetCard(reader, nullptr, id), 0);
+    EXPECT_EQ(id[3], 0x17);
+    sim.Command("nocard reader");
+    EXPECT_EQ(events.WaitFor(kCardOut).data1, -1);
+    lomb_rfid_destroy(reader);
+    MyUtils::SetStatusFileWriter(nullptr);
 }
 
 } // namespace
