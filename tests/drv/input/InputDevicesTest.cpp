@@ -112,6 +112,12 @@ TEST_F(InputDevicesTest, ExactZrn1TypeTakesLampCommandsAndOtherTypesLoadNothing)
     sim.WaitForReceived("deck", "LAMP 03", 1);
     hid->SetKeyDeckActive(false);
     sim.WaitForReceived("deck", "IDLE", 1);
+    app.TriggerActionNow("OnPayInCompleted", nullptr, wsfwk_sdl2::AHT_MAIN);
+    app.TriggerActionNow("OnAllCreditPayOUT", nullptr, wsfwk_sdl2::AHT_MAIN);
+    ASSERT_TRUE(WaitFor([&] {
+        return sim.Received("deck").size() >= 2 && sim.Received("deck").back() == "IDLE" &&
+               sim.Received("deck")[sim.Received("deck").size() - 2] == "ACTIVE";
+    })) << "the pay-in makes the deck active, the payout of all credit idle";
     sim.Command("key deck 01A1B2C3D4E5F6");
     ASSERT_EQ(events.WaitFor(0x102002).data1, 0);
     uint8_t id[8] = {};

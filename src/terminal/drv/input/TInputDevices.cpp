@@ -5,7 +5,12 @@
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "game/client/TAnyGameClient.h"
+#include "game/credit/TBalanceManager.h"
 #include "game/devices/DeviceEvent.h"
+#include "game/master/MasterLink.h"
+#include "game/master/TRNGManager.h"
+#include "fwk/core/TActionHandler.h"
+#include "fwk/core/TTimedTaskHandler.h"
 
 #include <SDL_events.h>
 
@@ -55,7 +60,61 @@ int32_t TInputDevices::Load(void* /*startData*/)
         for (const char* key : {"type", "port", "status", "version"}) files->Write(key, "-");
     LoadKeyDeck(*app);
     LoadIdReader(*app);
+    BindActions(*app);
     return 0;
+}
+
+void TInputDevices::BindActions(wsfwk_sdl2::TApplication& app)
+{
+    using Member = wsfwk_sdl2::TahMember<TInputDevices>;
+    app.AddActionListener("OnAllCreditPayOUT", new Member(this, &TInputDevices::OnKeyDeckIdle), wsfwk_sdl2::AHT_MAIN);
+    app.AddActionListener("OnPayInCompleted", new Member(this, &TInputDevices::OnKeyDeckActive), wsfwk_sdl2::AHT_MAIN);
+    app.AddActionListener("OnAdminKeyOut", new Member(this, &TInputDevices::OnAdminKeyOut), wsfwk_sdl2::AHT_MAIN);
+    app.AddActionListener("OnAdminKeyIn", new Member(this, &TInputDevices::OnKeyDeckActive), wsfwk_sdl2::AHT_MAIN);
+    if (!mDunel) return;
+    app.AddActionListener("ClientOnChipValueChange",
+                          new wsfwk_sdl2::TahMemberLarge<TInputDevices>(this, &TInputDevices::OnChipAction, nullptr),
+                          wsfwk_sdl2::AHT_MAIN);
+    auto* task = new wsfwk_sdl2::TtthMember<TInputDevices, int32_t>(this, &TInputDevices::LampsTask, 500,
+                                                                    wsfwk_sdl2::TTimedTaskHandler::MODE_FOREVER,
+                                                                    "THumanInputDevices::KeyboardLedsUpdate");
+    if (app.AddTask(task, 0))
+        mpLampsTask = task;
+    else
+        delete task;
+}
+
+void TInputDevices::OnChipAction(const std::string& /*name*/, void* data, void* /*user*/)
+{
+    OnChipValueChange(static_cast<int32_t>(reinterpret_cast<intptr_t>(data)));
+}
+
+int32_t TInputDevices::LampsTask()
+{
+    KeyboardLedsUpdate();
+    return 0;
+}
+
+void TInputDevices::KeyboardLedsUpdate()
+{
+    if (mKeyboardType.load() != devices::DT_KEYS_DUNEL) return;
+    int percent = -1;
+    if (wsfwk_sdl2::TApplication* app = GetApplication())
+        if (auto* wheels = dynamic_cast<TRNGManager*>(app->FindModule("RNGManager1")))
+            if (MasterLinkPtr link = wheels->GetCurrentLink()) percent = whclient_GetTimeBarPercent(link.get());
+    DUNEL_SetLevel(mDunel, percent);
+}
+
+void TInputDevices::OnAdminKeyOut()
+{
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    TBalanceManager* balance = client ? client->GetBalanceManager() : nullptr;
+    if (balance && balance->GetAvailableCredits().IsZero()) SetKeyDeckActive(false);
+    Logf(kHidLog, 0, "TOUCH: Got admin key out event...cancel calibration");
+    if (IsCalibrating())
+        CancelCalibration();
+    else
+        Logf(LOG_PLAIN, 0, "TOUCH: Cancel calibration.");   // nothing shown: nothing to close
 }
 
 void TInputDevices::LoadKeyDeck(wsfwk_sdl2::TApplication& app)
@@ -169,6 +228,11 @@ void TInputDevices::DestroyDrivers()
 
 int32_t TInputDevices::Unload()
 {
+    if (wsfwk_sdl2::TApplication* app = GetApplication()) {
+        app->RemoveOwnerListeners(this, true);
+        if (mpLampsTask) app->RemoveTask(mpLampsTask, true);
+    }
+    mpLampsTask = nullptr;
     DestroyDrivers();
     return 0;
 }

@@ -21,6 +21,10 @@
 #include "gui/IHumanInputDevices.h"
 #include "gui/TGuiComponent.h"
 
+namespace wsfwk_sdl2 {
+class TTimedTaskHandler;
+}
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -57,6 +61,12 @@ public:
     void SetKeyDeckActive(bool active);
     // The DUNEL deck (exactly 0x20800): chip values 1, 5, 10, 25 light chip lamps 0..3.
     void OnChipValueChange(int32_t chipValue);
+    // Every 500 ms for the DUNEL deck: the current wheel's betting-time percentage as the lamps'
+    // brightness (-1 without a wheel or link, which the deck's driver refuses: nothing is sent).
+    void KeyboardLedsUpdate();
+    // The attendant key out: with no credit left to play, the ZRN1 deck goes idle; a running
+    // calibration is cancelled.
+    void OnAdminKeyOut();
     // The DUNEL deck's door outputs (exactly 0x20800); always -1.
     int32_t OpenSmallDoor();
     int32_t OpenBigDoor();
@@ -80,6 +90,11 @@ public:
 
 private:
     void LoadKeyDeck(wsfwk_sdl2::TApplication& app);
+    void BindActions(wsfwk_sdl2::TApplication& app);
+    void OnKeyDeckActive() { SetKeyDeckActive(true); }
+    void OnKeyDeckIdle() { SetKeyDeckActive(false); }
+    void OnChipAction(const std::string& name, void* data, void* user);
+    int32_t LampsTask();
     void LoadIdReader(wsfwk_sdl2::TApplication& app);
     void DestroyDrivers();
 
@@ -93,6 +108,7 @@ private:
     Ds2401Handle mDs2401 = nullptr;
     RfidDrvHandle mPyrit = nullptr;
     LombRfidHandle mLomb = nullptr;
+    wsfwk_sdl2::TTimedTaskHandler* mpLampsTask = nullptr;
     std::atomic<int32_t> mTouchX{0};
     std::atomic<int32_t> mTouchY{0};
     std::atomic<int32_t> mKeyboardType{0};
