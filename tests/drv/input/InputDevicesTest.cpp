@@ -4,6 +4,7 @@
 #include "drv/input/TInputDevices.h"
 #include "support/drv/DeviceSim.h"
 #include "support/drv/RecordingEventSink.h"
+#include "support/drv/StatusWrites.h"
 #include "support/fwk/BareApp.h"
 #include "support/fwk/CapturedLog.h"
 #include "support/fwk/FakePlatform.h"
@@ -30,15 +31,7 @@ protected:
         MyUtils::SetStatusFileWriter(nullptr);
     }
     void Set(const std::string& name, const std::string& value) { app.CreateParam(name, value, 8, "", "", true); }
-    std::string Last(const std::string& name) const
-    {
-        std::string last;
-        for (const std::string& w : files.Writes()) {
-            const size_t at = w.find("|" + name + "|");
-            if (at != std::string::npos) last = w.substr(at + name.size() + 2);
-        }
-        return last;
-    }
+    std::string Last(const std::string& name) const { return stationtest::LastStatus(files, name); }
     int32_t Dispatch(int32_t code)
     {
         SDL_Event event{};

@@ -7,6 +7,7 @@
 #include "support/drv/DeviceSim.h"
 #include "support/drv/PtyPeer.h"
 #include "support/drv/RecordingEventSink.h"
+#include "support/drv/StatusWrites.h"
 #include "support/drv/peers/LombPeer.h"
 #include "support/fwk/CapturedLog.h"
 #include "support/fwk/FakePlatform.h"
@@ -103,15 +104,7 @@ protected:
         const int from = reader.Sent();
         return WaitFor([&] { return reader.Sent() >= from + n; });
     }
-    std::string Last(const std::string& name) const
-    {
-        std::string last;
-        for (const std::string& w : files.Writes()) {
-            const size_t at = w.find("|" + name + "|");
-            if (at != std::string::npos) last = w.substr(at + name.size() + 2);
-        }
-        return last;
-    }
+    std::string Last(const std::string& name) const { return stationtest::LastStatus(files, name); }
 
     drvcommon::ScopedTimeScale scale{4};
     MyUtils::RecordingStatusFileWriter files;

@@ -5,6 +5,7 @@
 #include "drv/keyboard/codec/DunelProtocol.h"
 #include "support/drv/PtyPeer.h"
 #include "support/drv/RecordingEventSink.h"
+#include "support/drv/StatusWrites.h"
 #include "support/drv/peers/DunelPeer.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/WaitFor.h"
@@ -91,9 +92,7 @@ protected:
     }
     bool Wrote(const std::string& name, const std::string& text) const
     {
-        for (const std::string& w : files.Writes())
-            if (w.find("|" + name + "|" + text) != std::string::npos) return true;
-        return false;
+        return stationtest::StatusWrites(files, name, text) > 0;
     }
     // Waits until the deck has received n frames.
     bool Frames(size_t n) const

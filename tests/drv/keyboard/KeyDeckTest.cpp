@@ -8,6 +8,7 @@
 #include "fwk/util/Checksums.h"
 #include "support/drv/PtyPeer.h"
 #include "support/drv/RecordingEventSink.h"
+#include "support/drv/StatusWrites.h"
 #include "support/drv/peers/KeyDeckPeer.h"
 #include "support/fwk/CapturedLog.h"
 #include "support/fwk/FakePlatform.h"
@@ -135,29 +136,17 @@ protected:
     }
     size_t Count(const std::string& name, const std::string& text) const
     {
-        size_t n = 0;
-        for (const std::string& w : files.Writes()) n += w.find("|" + name + "|" + text) != std::string::npos ? 1 : 0;
-        return n;
+        return stationtest::StatusWrites(files, name, text);
     }
     bool Polls(int n) const
     {
         const int from = deck.Polls();
         return Waited([&] { return deck.Polls() >= from + n; }, "deck polls");
     }
-    std::string Last(const std::string& name) const
-    {
-        std::string last;
-        for (const std::string& w : files.Writes()) {
-            const size_t at = w.find("|" + name + "|");
-            if (at != std::string::npos) last = w.substr(at + name.size() + 2);
-        }
-        return last;
-    }
+    std::string Last(const std::string& name) const { return stationtest::LastStatus(files, name); }
     bool Wrote(const std::string& name, const std::string& text) const
     {
-        for (const std::string& w : files.Writes())
-            if (w.find("|" + name + "|" + text) != std::string::npos) return true;
-        return false;
+        return stationtest::StatusWrites(files, name, text) > 0;
     }
 
     drvcommon::ScopedTimeScale scale{5};

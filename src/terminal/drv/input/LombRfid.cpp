@@ -5,6 +5,7 @@
 #include "drv/common/DriverCore.h"
 #include "drv/common/SerialLine.h"
 #include "drv/input/codec/LombProtocol.h"
+#include "drv/idreader/codec/KnownKeys.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/platform/DeviceEventSink.h"
 #include "fwk/platform/SerialPort.h"
@@ -200,10 +201,5 @@ void lomb_rfid_destroy(LombRfidHandle handle) { drvcommon::DestroyDriver(handle,
 
 int lomb_rfid_GetCard(LombRfidHandle handle, int16_t* index, uint8_t* id)
 {
-    if (!handle || (!index && !id)) return -1;
-    std::lock_guard<std::mutex> lock(handle->idMutex);
-    if (handle->index < 0) return 1;
-    if (index) *index = handle->index;
-    if (id) std::copy(handle->id.begin(), handle->id.end(), id);
-    return 0;
+    return handle ? idreader::ReadHeldId(handle->idMutex, handle->index, handle->id, index, id) : -1;
 }

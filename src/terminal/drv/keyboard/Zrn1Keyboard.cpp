@@ -256,12 +256,7 @@ void keyboard1_Destroy(Keyboard1Handle handle) { drvcommon::DestroyDriver(handle
 
 int keyboard1_GetId(Keyboard1Handle handle, int16_t* index, uint8_t* id)
 {
-    if (!handle || (!index && !id)) return -1;
-    std::lock_guard<std::mutex> lock(handle->idMutex);
-    if (handle->index < 0) return 1;
-    if (index) *index = handle->index;
-    if (id) std::copy(handle->id.begin(), handle->id.end(), id);
-    return 0;
+    return handle ? idreader::ReadHeldId(handle->idMutex, handle->index, handle->id, index, id) : -1;
 }
 
 int keyboard1_Reset(Keyboard1Handle handle) { return handle ? handle->Queue({keydeck::kReset, {}}) : -1; }
