@@ -135,6 +135,19 @@ TEST_F(InputDevicesTest, DunelDeckAndNoReader)
     EXPECT_EQ(events.WaitFor(0x20801).data1, 15);
 }
 
+TEST_F(InputDevicesTest, ReaderTypeWithFurtherBitsLoadsByMaskButReadsNothing)
+{
+    Set("ADMIN_KEY_TYPE", std::to_string(0x108000 | 0x800));
+    Set("ADMIN_KEY_PORT", sim.Path("reader"));
+    ASSERT_EQ(hid->Load(nullptr), 0);
+    EXPECT_EQ(Last("uid.type"), "lombRFID");
+    EXPECT_EQ(log.Count("load OK"), 1);
+    sim.Command("card reader 04A1B2C3D4E5F607");
+    ASSERT_EQ(events.WaitFor(0x108002).code, 0x108002);
+    uint8_t id[8] = {};
+    EXPECT_EQ(hid->GetUserId(nullptr, id), -1) << "the reader's getter answers the exact type only";
+}
+
 TEST_F(InputDevicesTest, NoTypesLoadNothing)
 {
     ASSERT_EQ(hid->Load(nullptr), 0);

@@ -127,20 +127,20 @@ TEST_F(LombRfidTest, CardsInAndOutOnce)
     EXPECT_TRUE(WaitFor([&] { return Last("uid.status") == "OK" && Last("uid.version") == "3.0"; }));
     int16_t index = 5;
     uint8_t id[7] = {};
-    EXPECT_EQ(lomb_rfid_GetCard(driver, &index, id), 1);
+    EXPECT_EQ(lomb_rfid_drv_GetCardId(driver, &index, id), 1);
 
     reader.SetCard(kFirst);
     EXPECT_EQ(events.WaitFor(kCardIn).data1, 0);
     ASSERT_TRUE(Frames(12));
     EXPECT_EQ(events.Count(kCardIn), 1u) << "the same card again and again";
-    ASSERT_EQ(lomb_rfid_GetCard(driver, &index, id), 0);
+    ASSERT_EQ(lomb_rfid_drv_GetCardId(driver, &index, id), 0);
     EXPECT_EQ(index, 0);
     const uint8_t identity[7] = {0x07, 0xF6, 0xE5, 0x17, 0xB2, 0xA1, 0x04};
     EXPECT_TRUE(std::equal(std::begin(identity), std::end(identity), id));
 
     reader.SetCard(kSecond);   // no no-card frame between
     ASSERT_EQ(events.WaitFor(kCardIn, 2).code, kCardIn);
-    ASSERT_EQ(lomb_rfid_GetCard(driver, nullptr, id), 0);
+    ASSERT_EQ(lomb_rfid_drv_GetCardId(driver, nullptr, id), 0);
     EXPECT_EQ(id[0], 0x80);
 
     Payload mixed = kSecond;
@@ -148,15 +148,29 @@ TEST_F(LombRfidTest, CardsInAndOutOnce)
     reader.SetCard(mixed);
     ASSERT_TRUE(Frames(8));
     EXPECT_EQ(events.Count(kCardOut), 0u) << "a mixed payload tells nothing";
-    EXPECT_EQ(lomb_rfid_GetCard(driver, nullptr, id), 0);
+    EXPECT_EQ(lomb_rfid_drv_GetCardId(driver, nullptr, id), 0);
 
     reader.SetCard(std::nullopt);
     EXPECT_EQ(events.WaitFor(kCardOut).data1, -1);
     ASSERT_TRUE(Frames(8));
     EXPECT_EQ(events.Count(kCardOut), 1u) << "no card while none is in the field: nothing";
-    EXPECT_EQ(lomb_rfid_GetCard(driver, &index, id), 1);
-    EXPECT_EQ(lomb_rfid_GetCard(nullptr, &index, id), -1);
-    EXPECT_EQ(lomb_rfid_GetCard(driver, nullptr, nullptr), -1);
+    EXPECT_EQ(lomb_rfid_drv_GetCardId(driver, &index, id), 1);
+    EXPECT_EQ(lomb_rfid_drv_GetCardId(nullptr, &index, id), -1);
+
+    // The handle's own queue: first in, first out; empty gives 0.
+    int64_t d1 = 0, d2 = 0;
+    EXPECT_EQ(lomb_rfid_drv_PopEvent(driver, &d1, &d2), 0);
+    EXPECT_EQ(lomb_rfid_drv_PushEvent(driver, 0, 1, 2), -1);
+    EXPECT_EQ(lomb_rfid_drv_PushEvent(nullptr, 5, 1, 2), -1);
+    EXPECT_EQ(lomb_rfid_drv_PopEvent(nullptr, &d1, &d2), -1);
+    ASSERT_EQ(lomb_rfid_drv_PushEvent(driver, 7, 70, 71), 0);
+    ASSERT_EQ(lomb_rfid_drv_PushEvent(driver, 8, 80, 81), 0);
+    EXPECT_EQ(lomb_rfid_drv_PopEvent(driver, &d1, &d2), 7);
+    EXPECT_EQ(d1, 70);
+    EXPECT_EQ(d2, 71);
+    EXPECT_EQ(lomb_rfid_drv_PopEvent(driver, &d1, &d2), 8);
+    EXPECT_EQ(lomb_rfid_drv_PopEvent(driver, &d1, &d2), 0);
+    EXPECT_EQ(lomb_rfid_drv_GetCardId(driver, nullptr, nullptr), -1);
 }
 
 TEST_F(LombRfidTest, BadFramesAreDroppedWithALineAndNeverReadAsACard)
@@ -194,7 +208,7 @@ TEST_F(LombRfidTest, SilentReaderWithACardSendsItOutAndComesBack)
     EXPECT_TRUE(WaitFor([&] { return Last("uid.status") == "ERROR"; }));
     EXPECT_EQ(Last("uid.version"), "Connecting..");
     EXPECT_EQ(log.Count("lomb_rfid_drv: Communication error!"), 1);
-    EXPECT_EQ(lomb_rfid_GetCard(driver, nullptr, std::array<uint8_t, 7>{}.data()), 1);
+    EXPECT_EQ(lomb_rfid_drv_GetCardId(driver, nullptr, std::array<uint8_t, 7>{}.data()), 1);
     reader.SetSilent(false);
     ASSERT_EQ(events.WaitFor(kRestored, 2).code, kRestored);
     EXPECT_EQ(events.WaitFor(kCardIn, 2).code, kCardIn) << "the card still there is read again";
@@ -233,7 +247,7 @@ TEST(LombOnDeviceSim, CardInAndOut)
     sim.Command("card reader 04A1B2C3D4E5F607");
     ASSERT_EQ(events.WaitFor(kCardIn).code, kCardIn);
     uint8_t id[7] = {};
-    ASSERT_EQ(lomb_rfid_GetCard(reader, nullptr, id), 0);
+    ASSERT_EQ(lomb_rfid_drv_GetCardId(reader, nullptr, id), 0);
     EXPECT_EQ(id[3], 0x17);
     sim.Command("nocard reader");
     EXPECT_EQ(events.WaitFor(kCardOut).data1, -1);

@@ -10,6 +10,7 @@
 #include "fwk/platform/DeviceEventSink.h"
 #include "fwk/platform/SerialPort.h"
 
+#include <deque>
 #include <mutex>
 
 namespace lomb {
@@ -49,6 +50,12 @@ struct LombContext : drvcommon::DriverCore<LombContext> {
     std::mutex idMutex;
     int16_t index = -1;     // under idMutex
     CardId id{};            // under idMutex
+    struct QueuedEvent {
+        int32_t code;
+        int64_t data1, data2;
+    };
+    std::mutex queueMutex;
+    std::deque<QueuedEvent> queue;   // under queueMutex
 };
 
 int LombContext::ReadFrame(keydeck::Message* frame)
@@ -199,7 +206,30 @@ LombRfidHandle lomb_rfid_create(const char* port, int32_t cardInCode, int32_t ca
 
 void lomb_rfid_destroy(LombRfidHandle handle) { drvcommon::DestroyDriver(handle, "lomb_rfid_drv"); }
 
-int lomb_rfid_GetCard(LombRfidHandle handle, int16_t* index, uint8_t* id)
+int lomb_rfid_drv_GetCardId(LombRfidHandle handle, int16_t* index, uint8_t* id)
 {
     return handle ? idreader::ReadHeldId(handle->idMutex, handle->index, handle->id, index, id) : -1;
+}
+
+int lomb_rfid_drv_PushEvent(LombRfidHandle handle, int32_t code, int64_t data1, int64_t data2)
+{
+    if (!handle || code == 0) return -1;
+    std::lock_guard<std::mutex> lock(handle->queueMutex);
+    handle->queue.push_back({code, data1, data2});
+    return 0;
+}
+
+int32_t lomb_rfid_drv_PopEvent(LombRfidHandle handle, int64_t* data1, int64_t* data2)
+{
+    if (!handle) return -1;
+    lomb::LombContext::QueuedEvent e{};
+    {
+        std::lock_guard<std::mutex> lock(handle->queueMutex);
+        if (handle->queue.empty()) return 0;
+        e = handle->queue.front();
+        handle->queue.pop_front();
+    }
+    if (data1) *data1 = e.data1;
+    if (data2) *data2 = e.data2;
+    return e.code;
 }

@@ -8,7 +8,7 @@
 // with a wrong CRC or a length below 5 is dropped with a log line. Status files "uid.status",
 // "uid.version", "uid.port".
 //
-// Threads: lomb_rfid_GetCard from any thread (under the identification lock); everything else on
+// Threads: lomb_rfid_drv_GetCardId from any thread (under the identification lock); everything else on
 // the driver's thread; create and destroy on the loader's.
 #include <cstdint>
 
@@ -23,4 +23,9 @@ LombRfidHandle lomb_rfid_create(const char* port, int32_t cardInCode, int32_t ca
                                 int32_t commRestoredCode);
 void lomb_rfid_destroy(LombRfidHandle handle);
 // -1 no handle, or both outputs null; 1 no card; 0 with the index (0) and the 7 identity bytes.
-int lomb_rfid_GetCard(LombRfidHandle handle, int16_t* index, uint8_t* id);
+int lomb_rfid_drv_GetCardId(LombRfidHandle handle, int16_t* index, uint8_t* id);
+// The handle's own event queue (first in, first out), beside the device events the driver pushes:
+// Push 0, or -1 without handle or for code 0; Pop the oldest record's code with its data, 0 when
+// the queue is empty, -1 without handle.
+int lomb_rfid_drv_PushEvent(LombRfidHandle handle, int32_t code, int64_t data1, int64_t data2);
+int32_t lomb_rfid_drv_PopEvent(LombRfidHandle handle, int64_t* data1, int64_t* data2);

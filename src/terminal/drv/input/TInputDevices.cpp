@@ -171,13 +171,11 @@ void TInputDevices::LoadIdReader(wsfwk_sdl2::TApplication& app)
     const int32_t type = mIdReaderType;
     bool handle = false;
     if (HasBits(type, devices::DT_KEY_ONEWIRE_DECK)) {
-        mIdReaderType = devices::DT_KEY_ONEWIRE_DECK;
         mUidFiles->Write("type", "1Wire(Kbrd)");
         mUidFiles->Write("port", mKeyboardPort);
         Logf(kHidLog, 0, "Using UID device from keyboard on %s", mIdReaderPort.c_str());
         handle = mZrn1 != nullptr;
     } else if (HasBits(type, devices::DT_KEY_DS2401)) {
-        mIdReaderType = devices::DT_KEY_DS2401;
         mUidFiles->Write("type", "1Wire(RS232)");
         mUidFiles->Write("port", mIdReaderPort);
         Logf(kHidLog, 0, "Loading UID device DS2401_OVER_RS232 on %s", mIdReaderPort.c_str());
@@ -188,7 +186,6 @@ void TInputDevices::LoadIdReader(wsfwk_sdl2::TApplication& app)
         ds2401drv_Create(&mDs2401, &config);
         handle = mDs2401 != nullptr;
     } else if (HasBits(type, devices::DT_KEY_PYRIT)) {
-        mIdReaderType = devices::DT_KEY_PYRIT;
         mUidFiles->Write("type", "pyritRFID");
         mUidFiles->Write("port", mIdReaderPort);
         Logf(kHidLog, 0, "Loading UID device PYRIT_RFID on %s", mIdReaderPort.c_str());
@@ -197,7 +194,6 @@ void TInputDevices::LoadIdReader(wsfwk_sdl2::TApplication& app)
                                  nullptr);
         handle = mPyrit != nullptr;
     } else if (HasBits(type, devices::DT_KEY_LOMB)) {
-        mIdReaderType = devices::DT_KEY_LOMB;
         mUidFiles->Write("type", "lombRFID");
         mUidFiles->Write("port", mIdReaderPort);
         Logf(kHidLog, 0, "Loading UID device LOMB_RFID on %s", mIdReaderPort.c_str());
@@ -244,7 +240,7 @@ int32_t TInputDevices::GetUserId(int16_t* index, uint8_t* id)
     case devices::DT_KEY_DS2401: return mDs2401 ? ds2401drv_GetId(mDs2401, index, id) : -1;
     case devices::DT_KEY_ONEWIRE_DECK: return mZrn1 ? keyboard1_GetId(mZrn1, index, id) : -1;
     case devices::DT_KEY_PYRIT: return mPyrit ? rfid_drv_GetId(mPyrit, index, id) : -1;
-    case devices::DT_KEY_LOMB: return mLomb ? lomb_rfid_GetCard(mLomb, index, id) : -1;
+    case devices::DT_KEY_LOMB: return mLomb ? lomb_rfid_drv_GetCardId(mLomb, index, id) : -1;
     default: return -1;
     }
 }

@@ -48,7 +48,8 @@ public:
     // communication OK clears it (both consumed). Nothing else is consumed.
     int32_t Ioctl(uint32_t code, uint64_t data) override;
 
-    // The present attendant key or card of the reader in use (its type compared for equality):
+    // The present attendant key or card of the reader in use ("ADMIN_KEY_TYPE" compared for
+    // equality: a type with further bits loads its reader by mask but reads nothing here):
     // 0 present (the index and the ID bytes: 7, 8 for the PYRIT reader), 1 none, -1 both outputs
     // null, no reader or another type.
     int32_t GetUserId(int16_t* index, uint8_t* id);
