@@ -151,6 +151,23 @@ TEST_F(InputDevicesTest, ReaderTypeWithFurtherBitsLoadsByMaskButReadsNothing)
 TEST_F(InputDevicesTest, NoTypesLoadNothing)
 {
     ASSERT_EQ(hid->Load(nullptr), 0);
+    struct Case {
+        int32_t code;
+        int32_t consumed;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0x10100, 1, "TOUCH: Operation mode..."}, {0x10001, 1, "TOUCH: Communication error."},
+        {0x10080, 1, "TOUCH: Calibration error."}, {0x10002, 1, nullptr},   // a point prompt: nothing shown
+        {0x10000, 0, nullptr},                      // communication OK: not the module's
+        {0x21001, 0, nullptr},                      // a key: the board's
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Dispatch(c.code), c.consumed) << std::hex << c.code;
+        if (c.line) {
+            EXPECT_EQ(log.Count(c.line), 1) << c.line;
+        }
+    }
     EXPECT_EQ(log.Count("NOT LOADING Keyboard driver. Type=0"), 1);
     EXPECT_EQ(log.Count("NOT LOADING UserID driver. Type=0"), 1);
     EXPECT_EQ(Last("keyboard.type"), "-");

@@ -307,6 +307,21 @@ int32_t TInputDevices::Ioctl(uint32_t code, uint64_t data)
     const SDL_Event& event = *reinterpret_cast<const SDL_Event*>(data);
     if (event.type == devices::kDeviceEventType) {
         const int32_t code = event.user.code;
+        // The touch drivers' status events, tested as masks in this order: logged and consumed.
+        // (The calibration screen's steps they drive are not built: nothing is shown.)
+        static const std::pair<int32_t, const char*> kTouchStatus[] = {
+            {0x10100, "TOUCH: Operation mode..."}, {0x10200, "TOUCH: Initializing..."},
+            {0x10400, "TOUCH: Command Success."},  {0x10800, "TOUCH: Command Error."},
+            {0x10020, nullptr},                    {0x10002, nullptr},
+            {0x10004, nullptr},                    {0x10008, nullptr},
+            {0x10010, nullptr},                    {0x10040, "TOUCH: Calibration successful."},
+            {0x10080, "TOUCH: Calibration error."}, {0x10001, "TOUCH: Communication error."},
+        };
+        for (const auto& [mask, line] : kTouchStatus) {
+            if (!HasBits(code, mask)) continue;
+            if (line) Logf(kHidLog, 0, "%s", line);
+            return 1;
+        }
         const bool error = HasBits(code, devices::DT_KEY_LOMB | devices::kIdError);
         if (error || code == devices::DT_KEY_LOMB) {
             Logf(kHidLog, 0, "%s", error ? "RFID: Communication error." : "RFID: Communication ok.");

@@ -43,9 +43,10 @@ public:
     // pushes events into a closing SDL. Always 0.
     int32_t Unload() override;
     ~TInputDevices() override;
-    // SDL events from the application's event list: mouse events move the touch point; the LOMB
-    // reader's communication error sets the card reader lock (13) of the game client, its
-    // communication OK clears it (both consumed). Nothing else is consumed.
+    // SDL events from the application's event list: mouse events move the touch point; the touch
+    // drivers' status events are logged and consumed; the LOMB reader's communication error sets
+    // the card reader lock (13) of the game client, its communication OK clears it (both
+    // consumed). Nothing else is consumed (1 consumed, 0 not).
     int32_t Ioctl(uint32_t code, uint64_t data) override;
 
     // The present attendant key or card of the reader in use ("ADMIN_KEY_TYPE" compared for
