@@ -427,7 +427,10 @@ for ((wheel = 1; wheel <= wheels; wheel++)); do start_master "$wheel"; done
 # pty pairs. The demo database names their types (once) and, each run, the ptys device-sim made as
 # their ports; the station opens pseudo-terminals only (STATION_SERIAL_PTY_ONLY, scripts/env.sh).
 # device-sim ends with this script (its parent) at the latest.
-# A counters/switches I/O board (doors, buttons, mechanical counters) stands beside them.
+# A counters/switches I/O board (doors, buttons, mechanical counters) stands beside them, and the
+# player's input devices: a ZRN1 key deck ("keys": `echo 'tap keys 140' > run/devices.cmd` presses
+# key 140, the board cell of column 17, row 3: key 8 x + y + 1 is column x, row y) and a LOMB RFID attendant card reader ("card": `echo
+# 'card card 04A1B2C3D4E5F607' > run/devices.cmd` lays a card on it, `echo 'nocard card' > ...` takes it off).
 rm -f "$run/devices.ready"
 # Its commands (a note: `echo 'bill bill 3' > run/devices.cmd`; a door: `echo "door io 1 open" >
 # run/devices.cmd`) come through a named pipe; its answers are in run/log/device-sim.out.
@@ -435,7 +438,8 @@ rm -f "$run/devices.cmd"
 boards=(coin=velto io=cntswbat)
 [ "$io_board" = brexav6 ] && boards=(io=brexav6)
 "$device_sim_program" --ready-file "$run/devices.ready" --log "$run/log/devices.log" --commands "$run/devices.cmd" \
-  --stay --exit-with-parent printer=gen2 "bill=$bill_kind" "${boards[@]}" </dev/null >"$run/log/device-sim.out" 2>&1 &
+  --stay --exit-with-parent printer=gen2 "bill=$bill_kind" "${boards[@]}" keys=zrn1 card=lomb </dev/null \
+  >"$run/log/device-sim.out" 2>&1 &
 track $! "the device simulator"
 if ! wait_until 20 "the device simulator" $! test -s "$run/devices.ready"; then
   tail -n 5 "$run/log/device-sim.out" >&2
@@ -466,10 +470,14 @@ device_setting() {   # key value caption: the group TERMINAL's setting; once whe
       device_setting IOBOARD_TYPE 8392704 "IOBOard Type" 1 ;;      # 0x801000: counters/switches board
   esac
   [ "$io_board" = brexav6 ] || device_setting COIN_SYS_PORT "$(device_port coin)" "Coin system port"
+  device_setting KEYBOARD_TYPE 135168 "Keyboard Type" 1          # 0x21000: ZRN1 key deck
+  device_setting KEYBOARD_PORT "$(device_port keys)" "Keyboard Port"
+  device_setting ADMIN_KEY_TYPE 1081344 "Admin Key Type" 1       # 0x108000: LOMB RFID card reader
+  device_setting ADMIN_KEY_PORT "$(device_port card)" "Admin Key Port"
   echo "COMMIT;"
 } | db_sql >"$run/log/devices-db.out" 2>&1 \
   || { log "the device ports could not be stored (see run/log/devices-db.out)"; exit 1; }
-log "device simulator: printer $(device_port printer), validator $(device_port bill), coin board $(device_port coin), I/O board $(device_port io)${io_board:+ ($io_board)} (commands: $run/devices.cmd)"
+log "device simulator: printer $(device_port printer), validator $(device_port bill), coin board $(device_port coin), I/O board $(device_port io)${io_board:+ ($io_board)}, key deck $(device_port keys), card reader $(device_port card) (commands: $run/devices.cmd)"
 
 # ---- the casino host ---------------------------------------------------------------------------
 # Our SAS host polls the station's SAS module ("SAS1") over a pty pair, as a casino host does; each

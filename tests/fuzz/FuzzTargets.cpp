@@ -10,6 +10,9 @@
 #include "drv/idreader/codec/KnownKeys.h"
 #include "drv/idreader/codec/OneWire.h"
 #include "drv/idreader/codec/PyritProtocol.h"
+#include "drv/input/codec/LombProtocol.h"
+#include "drv/keyboard/codec/DunelProtocol.h"
+#include "drv/keyboard/codec/KeyDeckFrame.h"
 #include "drv/input/codec/GalaxProtocol.h"
 #include "drv/input/codec/XorgCalibrationText.h"
 #include "drv/ticket/codec/Gen2Protocol.h"
@@ -627,6 +630,75 @@ int MicroTouchMessages(const uint8_t* data, size_t size)
         default:
             break;
         }
+    }
+    return 0;
+}
+
+int KeyDeckFrames(const uint8_t* data, size_t size)
+{
+    if (size == 0) return 0;
+    static const int kFlags[] = {keydeck::kCrcArc, keydeck::kCrcCcitt, keydeck::kCrcKermit, keydeck::kNoCrc,
+                                 keydeck::kCrcArc | keydeck::kNoCrcCheck, 0};
+    const int flags = kFlags[data[0] % std::size(kFlags)];
+    keydeck::FrameReceiver frames(flags);
+    size_t start = 0;
+    for (size_t i = 1; i < size; ++i) {
+        if (!frames.Started()) start = i;
+        const keydeck::FrameReceiver::Result r = frames.Push(data[i]);
+        Check(frames.Needed() >= 1 && frames.Needed() <= keydeck::kMaxFrame, "bytes still needed");
+        if (r != keydeck::FrameReceiver::Result::Frame) continue;
+        const keydeck::Message& m = frames.Last();
+        const std::vector<uint8_t> bytes(data + start, data + i + 1);
+        Check(bytes.front() == keydeck::kAddress && bytes[1] == bytes.size(), "address and length");
+        if (!(flags & keydeck::kNoCrcCheck)) Check(keydeck::EncodeFrame(m, flags) == bytes, "frame bytes");
+        Check(m.data.size() + (keydeck::HasCrc(flags) ? 5 : 3) == bytes.size(), "data length");
+    }
+    return 0;
+}
+
+int KeyDeckStatus(const uint8_t* data, size_t size)
+{
+    const keydeck::Message reply{keydeck::kStatusReply, std::vector<uint8_t>(data, data + size)};
+    const std::optional<keydeck::DeckStatus> status = keydeck::DecodeStatus(reply);
+    Check(status.has_value() == (size >= keydeck::kStatusSize), "a reply too short for the key ID is refused");
+    if (!status) return 0;
+    const keydeck::Message again = keydeck::EncodeStatus(*status);
+    Check((again.data[0] & 0x07) == (data[0] & 0x07), "flags");
+    Check(std::equal(again.data.begin() + 1, again.data.end(), data + 1), "key and ID");
+    return 0;
+}
+
+int DunelFrames(const uint8_t* data, size_t size)
+{
+    dunel::FrameReader reader;
+    size_t good = 0;
+    for (const dunel::Frame& f : reader.Feed(data, size)) {
+        if (f.kind == dunel::Frame::Kind::Bad) continue;
+        ++good;
+        if (f.kind == dunel::Frame::Kind::Brightness) Check(f.level >= 0 && f.level <= 0x7F, "brightness byte");
+        if (f.kind == dunel::Frame::Kind::Lamps)
+            for (uint8_t b : f.lamps) Check((b & 0xC0) == 0, "lamp bytes carry six bits");
+    }
+    Check(good <= size / 2, "a frame is two bytes at least");
+    return 0;
+}
+
+int LombFrames(const uint8_t* data, size_t size)
+{
+    keydeck::FrameReceiver frames(keydeck::kCrcArc);
+    for (size_t i = 0; i < size; ++i) {
+        if (frames.Push(data[i]) != keydeck::FrameReceiver::Result::Frame) continue;
+        const keydeck::Message& m = frames.Last();
+        lomb::CardId id{};
+        const lomb::Status status = lomb::ReadStatus(m, &id);
+        const bool statusFrame = m.command <= 1 && m.data.size() == lomb::kPayloadSize;
+        Check((status == lomb::Status::NotStatus) == !statusFrame, "status frames: type 0 or 1, eight bytes");
+        if (status != lomb::Status::Card) continue;
+        for (uint8_t b : m.data) Check(b != 0xFF, "a card carries no 0xFF byte");
+        Check(id[0] == m.data[7] && id[3] == (m.data[3] ^ m.data[4]) && id[6] == m.data[0], "identity");
+        std::array<uint8_t, lomb::kPayloadSize> payload{};
+        std::copy(m.data.begin(), m.data.end(), payload.begin());
+        Check(lomb::StatusFrame(m.command, payload) == keydeck::EncodeFrame(m, keydeck::kCrcArc), "frame bytes");
     }
     return 0;
 }

@@ -57,6 +57,16 @@ int OneWireRoms(const uint8_t* data, size_t size);
 int EloPackets(const uint8_t* data, size_t size);
 // MicroTouch: the message receiver over any byte stream: reports and replies told apart.
 int MicroTouchMessages(const uint8_t* data, size_t size);
+// Key decks (ZRN1 family): the frame receiver over any byte stream, the link flags picked by the
+// first byte; every frame taken is the bytes it came from.
+int KeyDeckFrames(const uint8_t* data, size_t size);
+// Key decks (ZRN1 family): a status reply's data decoded as the driver reads it.
+int KeyDeckStatus(const uint8_t* data, size_t size);
+// DUNEL: the deck-side frame reader over any byte stream (the peer's view of the driver's frames).
+int DunelFrames(const uint8_t* data, size_t size);
+// LOMB: status frames received from any byte stream and read as the driver reads them (card,
+// no card, nothing), the card identity checked against the payload.
+int LombFrames(const uint8_t* data, size_t size);
 
 struct Target {
     const char* name;   // the corpus folder's name
@@ -92,6 +102,10 @@ inline constexpr Target kTargets[] = {
     {"onewire_rom", OneWireRoms},
     {"elo_packet", EloPackets},
     {"microtouch_message", MicroTouchMessages},
+    {"keydeck_frame", KeyDeckFrames},
+    {"keydeck_status", KeyDeckStatus},
+    {"dunel_frame", DunelFrames},
+    {"lomb_frame", LombFrames},
 };
 
 } // namespace fuzztargets

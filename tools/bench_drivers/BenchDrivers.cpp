@@ -26,10 +26,15 @@
 #include "drv/input/codec/GalaxProtocol.h"
 #include "drv/ticket/Gen2Driver.h"
 #include "drv/ticket/codec/Gen2Protocol.h"
+#include "drv/keyboard/DunelKeyboard.h"
+#include "drv/keyboard/Zrn1Keyboard.h"
+#include "drv/keyboard/codec/KeyDeckFrame.h"
 #include "support/drv/PtyPeer.h"
 #include "support/drv/RecordingEventSink.h"
 #include "support/drv/peers/BrexaV6Peer.h"
 #include "support/drv/peers/CntSwBatPeer.h"
+#include "support/drv/peers/DunelPeer.h"
+#include "support/drv/peers/KeyDeckPeer.h"
 #include "support/drv/peers/EbdsPeer.h"
 #include "support/drv/peers/GalaxPeer.h"
 #include "support/drv/peers/Gen2Peer.h"
@@ -70,6 +75,7 @@ struct Rig {
     int32_t upCode = 0;                                      // the event of a finished start
     std::function<int()> polls;                              // polls the peer received so far
     std::function<std::vector<uint8_t>(int n)> barePoll;     // the bare loop's n-th poll frame
+    std::function<bool()> ready;                             // when set: the start is over (else upCode)
 };
 
 Window DriverWindow(const Rig& rig, stationtest::PtyPeer& pty)
@@ -80,6 +86,9 @@ Window DriverWindow(const Rig& rig, stationtest::PtyPeer& pty)
         drvcommon::ScopedTimeScale fastStart(100);
         driver = rig.create(pty.Path());
         events.WaitFor(rig.upCode);   // reset and set up: not measured
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (rig.ready && !rig.ready() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     Window w;
     const int polls = rig.polls();
@@ -483,6 +492,82 @@ void BM_GalaxIdleLoopVsBareTermios(benchmark::State& state)
     MyUtils::SetStatusFileWriter(nullptr);
 }
 BENCHMARK(BM_GalaxIdleLoopVsBareTermios)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The ZRN1 family deck driver idle on its deck peer (a poll every 5 ms pause plus the exchange)
+// against the bare loop sending the same poll frame at the driver's measured pace.
+void BM_Zrn1IdlePollVsBareTermios(benchmark::State& state)
+{
+    drvpeers::KeyDeckPeer peer;
+    Rig rig;
+    // Each round's driver is ready once it has sent its settings (after the deck's reset).
+    auto settings = [&peer] {
+        size_t n = 0;
+        for (const keydeck::Message& m : peer.Received()) n += m.command == keydeck::kSettings ? 1 : 0;
+        return n;
+    };
+    size_t settingsBefore = 0;
+    rig.create = [&](const std::string& port) -> void* {
+        settingsBefore = settings();
+        return keyboard1_Create(port.c_str(), &keydeck::Zrn1KeyMap(), 0x21001, 0x21002, 0x21001, 0x102002, 0x102004,
+                                nullptr, 80, 5, 0);
+    };
+    rig.destroy = [](void* d) { keyboard1_Destroy(static_cast<Keyboard1Handle>(d)); };
+    rig.upCode = 0x21001;   // the start's link-lost event
+    rig.ready = [&] { return settings() > settingsBefore; };
+    rig.polls = [&peer] { return peer.Polls(); };
+    rig.barePoll = [](int) { return keydeck::EncodeFrame({keydeck::kPoll, {}}, keydeck::kDeckLinkFlags); };
+    RunRows(state, peer, rig);
+}
+BENCHMARK(BM_Zrn1IdlePollVsBareTermios)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The DUNEL deck driver idle (its 1 ms loop, nothing to read) against a bare loop reading the same
+// pty every 1 ms.
+void BM_DunelIdleLoopVsBareTermios(benchmark::State& state)
+{
+    MyUtils::RecordingStatusFileWriter files;
+    MyUtils::SetStatusFileWriter(&files);
+    drvpeers::DunelPeer peer;
+    stationtest::PtyPeer pty(peer);
+    Window driver, bare;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            Window d;
+            {
+                const size_t before = peer.Frames().size();
+                DunelHandle deck = DUNEL_Create(pty.Path().c_str(), 0x20801, 0x20802, 0x20801);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (peer.Frames().size() < before + 2 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));   // the start's frames: not measured
+                const double cpu = toolsupport::CpuSeconds(), wall = toolsupport::WallSeconds();
+                std::this_thread::sleep_for(std::chrono::duration<double>(kWindowSeconds));
+                d.cpu = toolsupport::CpuSeconds() - cpu;
+                d.wall = toolsupport::WallSeconds() - wall;
+                DUNEL_Destroy(deck);
+            }
+            Window b;
+            {
+                const int fd = ::open(pty.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+                struct termios tio {};
+                ::tcgetattr(fd, &tio);
+                ::cfmakeraw(&tio);
+                ::tcsetattr(fd, TCSANOW, &tio);
+                uint8_t key = 0;
+                const double cpu = toolsupport::CpuSeconds(), wall = toolsupport::WallSeconds();
+                while (toolsupport::WallSeconds() - wall < kWindowSeconds) {
+                    benchmark::DoNotOptimize(::read(fd, &key, 1));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                b.cpu = toolsupport::CpuSeconds() - cpu;
+                b.wall = toolsupport::WallSeconds() - wall;
+                ::close(fd);
+            }
+            Add(driver, d), Add(bare, b);
+        }
+    }
+    Report(state, driver, bare);
+    MyUtils::SetStatusFileWriter(nullptr);
+}
+BENCHMARK(BM_DunelIdleLoopVsBareTermios)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The X calibration module's work per pointer event (rescale, gesture record through the event
 // sink) on top of a bare SDL event loop (push, poll) in the same run, interleaved: time per event of

@@ -23,7 +23,7 @@ namespace devicesim {
 
 namespace {
 
-const char* const kKinds[] = {"id003", "ict", "mei", "ssp", "bscp", "ithaca950", "gen2", "velto", "brexav6", "cntswbat", "egalax", "elo", "microtouch", "pyrit", "ds2401"};
+const char* const kKinds[] = {"id003", "ict", "mei", "ssp", "bscp", "ithaca950", "gen2", "velto", "brexav6", "cntswbat", "egalax", "elo", "microtouch", "pyrit", "ds2401", "zrn1", "dunel", "lomb"};
 
 std::vector<std::string> Words(const std::string& line)
 {
@@ -130,6 +130,9 @@ drvpeers::IBytePeer& Device::Peer() const
     if (microtouch) return *microtouch;
     if (pyrit) return *pyrit;
     if (onewire) return *onewire;
+    if (keydeck) return *keydeck;
+    if (dunel) return *dunel;
+    if (lomb) return *lomb;
     if (gen2) return *gen2;
     if (ithaca) return *ithaca;
     return *id003;
@@ -182,6 +185,9 @@ bool Simulator::Add(const std::string& name, const std::string& kind)
     if (kind == "microtouch") d->microtouch = std::make_unique<drvpeers::MicroTouchPeer>();
     if (kind == "pyrit") d->pyrit = std::make_unique<drvpeers::PyritPeer>();
     if (kind == "ds2401") d->onewire = std::make_unique<drvpeers::OneWirePeer>();
+    if (kind == "zrn1") d->keydeck = std::make_unique<drvpeers::KeyDeckPeer>();
+    if (kind == "dunel") d->dunel = std::make_unique<drvpeers::DunelPeer>();
+    if (kind == "lomb") d->lomb = std::make_unique<drvpeers::LombPeer>();
     if (kind == "mei") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Mei);
     if (kind == "bscp") d->ebds = std::make_unique<drvpeers::EbdsPeer>(drvpeers::EbdsPeer::Personality::Bscp);
     if (kind == "ssp") d->ssp = std::make_unique<drvpeers::SspPeer>();
@@ -223,7 +229,7 @@ void Simulator::Note(const std::string& text) const
     out << text << '\n';
 }
 
-void Simulator::SendRaw(Device& d, const std::string& bytes)
+void Simulator::SendRaw(Device& d, const std::string& bytes, bool note)
 {
     if (d.muted) return;
     size_t done = 0;
@@ -238,15 +244,15 @@ void Simulator::SendRaw(Device& d, const std::string& bytes)
             break;
         }
     }
-    Note(d.name + " < " + Hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    if (note) Note(d.name + " < " + Hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
 {
     for (size_t i = 0; i < size; ++i) {
         std::string text;
-        if (d.cntswbat || d.gen2 || d.ithaca || d.pyrit || d.onewire || d.elo || d.microtouch) {
-            break;   // noted below, from what the device made of them; the readers' polls, bus slots and touch probes are not noted
+        if (d.cntswbat || d.gen2 || d.ithaca || d.pyrit || d.onewire || d.elo || d.microtouch || d.keydeck || d.dunel || d.lomb) {
+            break;   // noted below, from what the device made of them; the readers' and decks' polls, bus slots and touch probes are not noted
         } else if (d.galax) {
             // The controller's commands, noted as "CMD <letter>".
             if (d.galaxFrames.Push(data[i]) == galax::ReplyAssembler::Step::Done) {
@@ -303,6 +309,10 @@ void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
             d.notedPaid[h - 1] = paid;
             if (paid > 0) Note(d.name + " hopper " + std::to_string(h) + " paid " + std::to_string(paid));
         }
+    }
+    for (const std::string& frame : NewDeckFrames(d)) {
+        d.received.push_back(frame);
+        Note(d.name + " > " + frame);
     }
     for (const std::string& ticket : NewTickets(d)) {
         d.received.push_back(ticket);
@@ -541,6 +551,101 @@ std::vector<std::string> Simulator::OneWireCommand(Device& d, const std::vector<
     return {"ok"};
 }
 
+// The key decks' frames as text. ZRN1 family: "RESET", "SETTINGS <hex>", "LAMP <hex>", "IDLE",
+// "ACTIVE", "CMD <hex> <hex data>" (polls left out). DUNEL: "LAMPS <hex of the 32 lamp bytes>",
+// "BRIGHTNESS <0..40>", "DOOR small", "DOOR big", "OUTPUT L", "MALFORMED" (a byte that starts no
+// frame or a frame with a wrong check).
+std::vector<std::string> Simulator::NewDeckFrames(Device& d)
+{
+    std::vector<std::string> out;
+    if (d.keydeck) {
+        const std::vector<keydeck::Message> all = d.keydeck->Received();
+        for (; d.notedFrames < all.size(); ++d.notedFrames) {
+            const keydeck::Message& m = all[d.notedFrames];
+            const std::string data = Hex(m.data.data(), m.data.size());
+            switch (m.command) {
+            case keydeck::kPoll: break;
+            case keydeck::kReset: out.push_back("RESET"); break;
+            case keydeck::kSettings: out.push_back("SETTINGS " + data); break;
+            case keydeck::kLampMode: out.push_back("LAMP " + data); break;
+            case keydeck::kIdle: out.push_back("IDLE"); break;
+            case keydeck::kActive: out.push_back("ACTIVE"); break;
+            default: out.push_back("CMD " + Hex(&m.command, 1) + " " + data); break;
+            }
+        }
+    } else if (d.dunel) {
+        const std::vector<dunel::Frame> all = d.dunel->Frames();
+        for (; d.notedFrames < all.size(); ++d.notedFrames) {
+            const dunel::Frame& f = all[d.notedFrames];
+            switch (f.kind) {
+            case dunel::Frame::Kind::Lamps: out.push_back("LAMPS " + Hex(f.lamps.data(), f.lamps.size())); break;
+            case dunel::Frame::Kind::Brightness: out.push_back("BRIGHTNESS " + std::to_string(f.level)); break;
+            case dunel::Frame::Kind::SmallDoor: out.push_back("DOOR small"); break;
+            case dunel::Frame::Kind::BigDoor: out.push_back("DOOR big"); break;
+            case dunel::Frame::Kind::OutputL: out.push_back("OUTPUT L"); break;
+            case dunel::Frame::Kind::Bad: out.push_back("MALFORMED"); break;
+            }
+        }
+    }
+    return out;
+}
+
+// The key decks' keys: "press NAME N", "release NAME N", "tap NAME N" (pressed and released in one
+// report; a DUNEL deck sends byte N for any of them), the ZRN1 family deck's 1-Wire key ("key NAME
+// HEX": seven ROM bytes, family code first; "nokey NAME") and "silent NAME 1|0".
+std::vector<std::string> Simulator::KeyDeckCommand(Device& d, const std::vector<std::string>& w)
+{
+    const std::string& cmd = w[0];
+    if ((cmd == "press" || cmd == "release" || cmd == "tap") && w.size() == 3) {
+        const int key = Int(w[2]);
+        if (key < 0 || key > 255) return {"err key numbers 0 to 255"};
+        const uint8_t k = static_cast<uint8_t>(key);
+        if (d.dunel) SendRaw(d, std::string(1, static_cast<char>(k)));
+        else if (cmd == "press") d.keydeck->Press(k);
+        else if (cmd == "release") d.keydeck->Release(k);
+        else d.keydeck->PressAndRelease(k);
+    } else if (cmd == "key" && w.size() == 3 && d.keydeck) {
+        const std::optional<std::vector<uint8_t>> rom = ParseHex(w[2]);
+        if (!rom || rom->size() != 7) return {"err 7 bytes in hexadecimal"};
+        std::array<uint8_t, 7> bytes{};
+        std::copy(rom->begin(), rom->end(), bytes.begin());
+        d.keydeck->PlugKey(bytes);
+    } else if (cmd == "nokey" && w.size() == 2 && d.keydeck) {
+        d.keydeck->PlugKey(std::nullopt);
+    } else if (cmd == "silent" && w.size() == 3 && d.keydeck) {
+        d.keydeck->SetSilent(w[2] != "0");
+    } else {
+        return {"err unknown command for " + d.kind};
+    }
+    return {"ok"};
+}
+
+// The LOMB reader: "card NAME HEX" (the eight payload bytes of a status frame: none 0xFF is a
+// card, all 0xFF no card, a mix tells nothing), "nocard NAME", "silent NAME 1|0", "broken NAME
+// crc|length|none".
+std::vector<std::string> Simulator::LombCommand(Device& d, const std::vector<std::string>& w)
+{
+    const std::string& cmd = w[0];
+    if (cmd == "card" && w.size() == 3) {
+        const std::optional<std::vector<uint8_t>> bytes = ParseHex(w[2]);
+        if (!bytes || bytes->size() != lomb::kPayloadSize) return {"err 8 bytes in hexadecimal"};
+        std::array<uint8_t, lomb::kPayloadSize> payload{};
+        std::copy(bytes->begin(), bytes->end(), payload.begin());
+        d.lomb->SetCard(payload);
+    } else if (cmd == "nocard" && w.size() == 2) {
+        d.lomb->SetCard(std::nullopt);
+    } else if (cmd == "silent" && w.size() == 3) {
+        d.lomb->SetSilent(w[2] != "0");
+    } else if (cmd == "broken" && w.size() == 3) {
+        using Broken = drvpeers::LombPeer::Broken;
+        if (w[2] != "crc" && w[2] != "length" && w[2] != "none") return {"err broken crc, length or none"};
+        d.lomb->SetBroken(w[2] == "crc" ? Broken::Crc : w[2] == "length" ? Broken::Length : Broken::None);
+    } else {
+        return {"err unknown command for " + d.kind};
+    }
+    return {"ok"};
+}
+
 // A printed ticket as text: "TICKET " and its texts separated by "|". GEN2: the print command's
 // template, copies and data positions; Ithaca 950: the ticket's lines, the object selections left
 // out.
@@ -617,6 +722,8 @@ std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector
     if (d.elo || d.microtouch) return TouchCommand(d, w);
     if (d.pyrit) return PyritCommand(d, w);
     if (d.onewire) return OneWireCommand(d, w);
+    if (d.keydeck || d.dunel) return KeyDeckCommand(d, w);
+    if (d.lomb) return LombCommand(d, w);
     if (d.gen2 || d.ithaca) return PrinterCommand(d, w);
     if (cmd == "bill" && w.size() == 3) {
         const int ch = Int(w[2]);
@@ -678,6 +785,17 @@ std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector
     return {"err unknown command for " + d.kind};
 }
 
+void Simulator::SendPacedFrames()
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& d : mDevices) {
+        if (!d->lomb || now - d->lastPaced < std::chrono::milliseconds(kLombPaceMs)) continue;
+        d->lastPaced = now;
+        const std::vector<uint8_t> frame = d->lomb->NextFrame();
+        if (!frame.empty()) SendRaw(*d, std::string(frame.begin(), frame.end()), false);   // the reader's pace: not noted
+    }
+}
+
 int Simulator::Run(int commandFd, bool prompt, bool stay)
 {
     std::string input;
@@ -687,8 +805,13 @@ int Simulator::Run(int commandFd, bool prompt, bool stay)
     while (true) {
         std::vector<struct pollfd> fds;
         fds.push_back({inputOpen ? commandFd : -1, POLLIN, 0});
-        for (const auto& d : mDevices) fds.push_back({d->master, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return 1;
+        bool paced = false;   // a device that speaks on its own (the LOMB reader): wake at its pace
+        for (const auto& d : mDevices) {
+            fds.push_back({d->master, POLLIN, 0});
+            paced = paced || d->lomb;
+        }
+        if (::poll(fds.data(), fds.size(), paced ? kLombPaceMs : -1) < 0 && errno != EINTR) return 1;
+        SendPacedFrames();
         for (size_t i = 0; i < mDevices.size(); ++i) {
             if (!(fds[i + 1].revents & POLLIN)) continue;
             const ssize_t n = ::read(mDevices[i]->master, buffer, sizeof buffer);

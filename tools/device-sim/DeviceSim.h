@@ -14,11 +14,15 @@
 #include "support/drv/peers/Id003Peer.h"
 #include "support/drv/peers/IctPeer.h"
 #include "support/drv/peers/IthacaPeer.h"
+#include "support/drv/peers/DunelPeer.h"
+#include "support/drv/peers/KeyDeckPeer.h"
+#include "support/drv/peers/LombPeer.h"
 #include "support/drv/peers/OneWirePeer.h"
 #include "support/drv/peers/PyritPeer.h"
 #include "support/drv/peers/SspPeer.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -26,6 +30,8 @@
 #include <vector>
 
 namespace devicesim {
+
+constexpr int kLombPaceMs = 100;
 
 struct Device {
     std::string name;
@@ -61,6 +67,13 @@ struct Device {
     std::unique_ptr<drvpeers::PyritPeer> pyrit;
     // the 1-Wire bus with a DS2401 key
     std::unique_ptr<drvpeers::OneWirePeer> onewire;
+    // the key decks: a ZRN1 family deck on its 0xFC link, a DUNEL deck
+    std::unique_ptr<drvpeers::KeyDeckPeer> keydeck;
+    std::unique_ptr<drvpeers::DunelPeer> dunel;
+    size_t notedFrames = 0;   // the deck frames noted so far
+    // the LOMB RFID reader: a status frame every kLombPaceMs, of its own accord
+    std::unique_ptr<drvpeers::LombPeer> lomb;
+    std::chrono::steady_clock::time_point lastPaced{};
     // the ticket printers in their own protocols
     std::unique_ptr<drvpeers::Gen2Peer> gen2;
     std::unique_ptr<drvpeers::IthacaPeer> ithaca;
@@ -83,7 +96,8 @@ public:
 
 private:
     Device* Find(const std::string& name);
-    void SendRaw(Device& d, const std::string& bytes);
+    // Writes bytes to the station (noted in the log unless note is false).
+    void SendRaw(Device& d, const std::string& bytes, bool note = true);
     void OnBytes(Device& d, const char* data, size_t size);
     void OnProtocolBytes(Device& d, const uint8_t* data, size_t size);
     std::vector<std::string> ProtocolCommand(Device& d, const std::vector<std::string>& w);
@@ -93,6 +107,12 @@ private:
     std::vector<std::string> PyritCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> TouchCommand(Device& d, const std::vector<std::string>& w);
     std::vector<std::string> OneWireCommand(Device& d, const std::vector<std::string>& w);
+    std::vector<std::string> KeyDeckCommand(Device& d, const std::vector<std::string>& w);
+    std::vector<std::string> LombCommand(Device& d, const std::vector<std::string>& w);
+    // The devices that speak on their own send what is due.
+    void SendPacedFrames();
+    // The deck frames the station sent since the last call, as text.
+    static std::vector<std::string> NewDeckFrames(Device& d);
     static std::string CntSwBatText(const drvpeers::CntSwBatPeer::Request& r);
     std::vector<std::string> PrinterCommand(Device& d, const std::vector<std::string>& w);
     // The tickets the printer printed since the last call, as text.

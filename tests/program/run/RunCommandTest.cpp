@@ -476,6 +476,22 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     }
     EXPECT_TRUE(pulsed) << "the counters never showed 102 in and 102 out";
 
+    // The input devices: device-sim's ZRN1 key deck is polled ("keyboard.status" OK) and a card
+    // laid on its LOMB reader is read as an attendant key ("uid.status" OK, the key system's line),
+    // then taken off again.
+    const std::filesystem::path ver = runDir / "old_games/VER";
+    EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(ver / "keyboard.status") == "OK\n"; }, 30000))
+        << "keyboard.status: " << ReadFile(ver / "keyboard.status");
+    EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(ver / "uid.status") == "OK\n"; }, 30000))
+        << "uid.status: " << ReadFile(ver / "uid.status");
+    from = run.LineCount();
+    DeviceCommand(runDir.path(), "card card 04A1B2C3D4E5F607");
+    ASSERT_GE(run.WaitForLine(R"((Unknown key inserted|was assigned full permission|was inserted))", from, seconds(30)), 0)
+        << run.Tail();
+    from = run.LineCount();
+    DeviceCommand(runDir.path(), "nocard card");
+    ASSERT_GE(run.WaitForLine(R"(removed)", from, seconds(30)), 0) << run.Tail();
+
     int status = -1;
     ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

@@ -28,6 +28,17 @@ int RecordingCommandRunner::RunArgv(const std::vector<std::string>& argv)
     return result;
 }
 
+int RecordingCommandRunner::RunArgvOutput(const std::vector<std::string>& argv, std::string* out)
+{
+    std::string joined;
+    for (const auto& a : argv)
+        joined += (joined.empty() ? "" : " ") + a;
+    Record("argv-output", joined);
+    if (out)
+        *out = output;
+    return result;
+}
+
 int RecordingCommandRunner::RunShell(const std::string& line, std::string* out)
 {
     Record("shell", line);

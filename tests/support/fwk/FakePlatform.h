@@ -46,10 +46,12 @@ public:
 class RecordingCommandRunner : public ICommandRunner {
 public:
     struct Call {
-        std::string kind;   // "argv", "argv-detached", "power", "power-detached", "shell", "detached", "sync", "reboot", "poweroff", "clock", "clock-source"
+        std::string kind;   // "argv", "argv-output", "argv-detached", "power", "power-detached", "shell", "detached", "sync", "reboot", "poweroff", "clock", "clock-source"
         std::string text;   // the command line (argv joined by single spaces) or the clock value
     };
     int RunArgv(const std::vector<std::string>& argv) override;
+    // Recorded as "argv-output"; hands back `output`.
+    int RunArgvOutput(const std::vector<std::string>& argv, std::string* out) override;
     int RunShell(const std::string& line, std::string* output = nullptr) override;
     void RunShellDetached(const std::string& line, unsigned delayMs = 0) override;
     void RunArgvDetached(const std::vector<std::string>& argv) override;
@@ -63,7 +65,7 @@ public:
     std::vector<Call> Calls() const;
     void Clear();
     int result = 0;              // what RunArgv/RunShell return
-    std::string output;          // what RunShell hands back as output
+    std::string output;          // what RunShell and RunArgvOutput hand back as output
 
 private:
     void Record(const char* kind, std::string text);

@@ -42,6 +42,26 @@ bool PortIsFree(const std::string& port)
     return MyUtils::Commands().RunArgv({"fuser", "-s", "-n", "file", port}) == 1;
 }
 
+std::string OpenFilesListing()
+{
+    std::string listing;
+    if (MyUtils::Commands().RunArgvOutput({"lsof", "-b"}, &listing) < 0) listing.clear();
+    return listing;
+}
+
+bool NamedInListing(const std::string& listing, const std::string& port)
+{
+    if (port.empty()) return false;
+    auto wordEdge = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    for (size_t at = listing.find(port); at != std::string::npos; at = listing.find(port, at + 1)) {
+        const size_t end = at + port.size();
+        const bool startOk = at == 0 || wordEdge(listing[at - 1]);
+        const bool endOk = end == listing.size() || wordEdge(listing[end]);
+        if (startOk && endOk) return true;
+    }
+    return false;
+}
+
 std::string AutoPortScan(const char* prefix, const std::vector<std::string>& driverCandidates,
                          DeviceStatusFiles& files, const std::function<bool(const std::string&)>& openAndProbe)
 {

@@ -30,6 +30,13 @@ const std::vector<std::string>& TouchPortCandidates();
 // True when nobody has the port open (fuser's exit status 1).
 bool PortIsFree(const std::string& port);
 
+// The key decks' in-use test: the system's list of open files ("lsof -b", run as an argument
+// vector, its output kept) taken once per search, and each candidate looked for in it: a port is
+// in use when a line of the list names it as a whole word ("/dev/ttyS1" is not "/dev/ttyS10"). A
+// list that cannot be had (no lsof) names nothing.
+std::string OpenFilesListing();
+bool NamedInListing(const std::string& listing, const std::string& port);
+
 // openAndProbe(port): opens the port into the driver's link and asks the device; true when it
 // answered (the port stays open), false after closing it again. The port found, or "" when none.
 std::string AutoPortScan(const char* prefix, const std::vector<std::string>& driverCandidates,

@@ -165,10 +165,5 @@ void rfid_drv_Destroy(RfidDrvHandle handle) { drvcommon::DestroyDriver(handle, "
 
 int rfid_drv_GetId(RfidDrvHandle handle, int16_t* index, uint8_t* id)
 {
-    if (!handle || (!index && !id)) return -1;
-    std::lock_guard<std::mutex> lock(handle->idMutex);
-    if (handle->index < 0) return 1;
-    if (index) *index = handle->index;
-    if (id) std::copy(handle->id.begin(), handle->id.end(), id);
-    return 0;
+    return handle ? idreader::ReadHeldId(handle->idMutex, handle->index, handle->id, index, id) : -1;
 }

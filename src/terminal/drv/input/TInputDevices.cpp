@@ -1,10 +1,20 @@
 #include "drv/input/TInputDevices.h"
 
+#include "drv/input/calib/KeyDeckKeyMap.h"
+#include "drv/link/DriverConfig.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
+#include "game/client/TAnyGameClient.h"
+#include "game/credit/TBalanceManager.h"
+#include "game/devices/DeviceEvent.h"
+#include "game/master/MasterLink.h"
+#include "game/master/TRNGManager.h"
+#include "fwk/core/TActionHandler.h"
+#include "fwk/core/TTimedTaskHandler.h"
 
 #include <SDL_events.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 TInputDevices::TInputDevices() : TGuiComponent(nullptr, 0, 0, 0, 0, "HID1")
@@ -12,17 +22,262 @@ TInputDevices::TInputDevices() : TGuiComponent(nullptr, 0, 0, 0, 0, "HID1")
     SetVisible(false);
 }
 
+namespace {
+constexpr int32_t kHidLog = 0xD00;
+constexpr uint32_t kLockCardReader = 13;
+
+// The key decks by KEYBOARD_TYPE, tested as masks in this order.
+struct KeyDeckRow {
+    int32_t mask;
+    const char* type;
+    const char* loading;
+    const keydeck::KeyDeckKeyMap& (*map)();
+    bool oskel;   // its repeat and poll settings are parameters; only the reset is queued
+};
+const KeyDeckRow kKeyDecks[] = {
+    {devices::DT_KEYS_ZRN1, "ZRN1", "Loading Keyboard ZRN1 on %s", keydeck::Zrn1KeyMap, false},
+    {devices::DT_KEYS_TRV, "TRV", "Loading Keyboard TRV-KEYBOARD on %s", keydeck::TrvKeyMap, false},
+    {devices::DT_KEYS_OSKEL, "OSKEL", "Loading Keyboard OSKEL-KEYBOARD on %s", keydeck::OskelKeyMap, true},
+    {devices::DT_KEYS_V2, "TRV V2", "Loading Keyboard OSKEL-KEYBOARD V2 on %s", keydeck::OskelV2KeyMap, true},
+};
+
+bool HasBits(int32_t value, int32_t mask) { return (value & mask) == mask; }
+} // namespace
+
+TInputDevices::~TInputDevices() { DestroyDrivers(); }
+
 int32_t TInputDevices::Load(void* /*startData*/)
 {
     Logf(LOG_INFO, 0, "HID: no touch screen driver in this build; the mouse stands for touch");
-    if (wsfwk_sdl2::TApplication* app = wsfwk_sdl2::TAppModule::GetApplication())
-        mKeyboardType = static_cast<int32_t>(app->ReadIntParam("KEYBOARD_TYPE", "0", "Keyboard Type",
-                                                                 "Player keyboard type", 15 | (4 << 4)));
-    if (wsfwk_sdl2::TApplication* app = wsfwk_sdl2::TAppModule::GetApplication())
-        LoadAdminKeyReaderType(static_cast<int32_t>(std::strtol(app->ReadTextParam("ADMIN_KEY_TYPE").c_str(), nullptr, 0)));
     mTouchX = -1;
     mTouchY = -1;
+    wsfwk_sdl2::TApplication* app = wsfwk_sdl2::TAppModule::GetApplication();
+    if (!app) return 0;
+    mTouchFiles = std::make_unique<drvcommon::DeviceStatusFiles>("touch");
+    mKeyboardFiles = std::make_unique<drvcommon::DeviceStatusFiles>("keyboard");
+    mUidFiles = std::make_unique<drvcommon::DeviceStatusFiles>("uid");
+    for (auto* files : {mTouchFiles.get(), mKeyboardFiles.get(), mUidFiles.get()})
+        for (const char* key : {"type", "port", "status", "version"}) files->Write(key, "-");
+    LoadKeyDeck(*app);
+    LoadIdReader(*app);
+    BindActions(*app);
     return 0;
+}
+
+void TInputDevices::BindActions(wsfwk_sdl2::TApplication& app)
+{
+    using Member = wsfwk_sdl2::TahMember<TInputDevices>;
+    app.AddActionListener("OnAllCreditPayOUT", new Member(this, &TInputDevices::OnKeyDeckIdle), wsfwk_sdl2::AHT_MAIN);
+    app.AddActionListener("OnPayInCompleted", new Member(this, &TInputDevices::OnKeyDeckActive), wsfwk_sdl2::AHT_MAIN);
+    app.AddActionListener("OnAdminKeyOut", new Member(this, &TInputDevices::OnAdminKeyOut), wsfwk_sdl2::AHT_MAIN);
+    app.AddActionListener("OnAdminKeyIn", new Member(this, &TInputDevices::OnKeyDeckActive), wsfwk_sdl2::AHT_MAIN);
+    if (!mDunel) return;
+    app.AddActionListener("ClientOnChipValueChange",
+                          new wsfwk_sdl2::TahMemberLarge<TInputDevices>(this, &TInputDevices::OnChipAction, nullptr),
+                          wsfwk_sdl2::AHT_MAIN);
+    auto* task = new wsfwk_sdl2::TtthMember<TInputDevices, int32_t>(this, &TInputDevices::LampsTask, 500,
+                                                                    wsfwk_sdl2::TTimedTaskHandler::MODE_FOREVER,
+                                                                    "THumanInputDevices::KeyboardLedsUpdate");
+    if (app.AddTask(task, 0))
+        mpLampsTask = task;
+    else
+        delete task;
+}
+
+void TInputDevices::OnChipAction(const std::string& /*name*/, void* data, void* /*user*/)
+{
+    OnChipValueChange(static_cast<int32_t>(reinterpret_cast<intptr_t>(data)));
+}
+
+int32_t TInputDevices::LampsTask()
+{
+    KeyboardLedsUpdate();
+    return 0;
+}
+
+void TInputDevices::KeyboardLedsUpdate()
+{
+    if (mKeyboardType.load() != devices::DT_KEYS_DUNEL) return;
+    int percent = -1;
+    if (wsfwk_sdl2::TApplication* app = GetApplication())
+        if (auto* wheels = dynamic_cast<TRNGManager*>(app->FindModule("RNGManager1")))
+            if (MasterLinkPtr link = wheels->GetCurrentLink()) percent = whclient_GetTimeBarPercent(link.get());
+    DUNEL_SetLevel(mDunel, percent);
+}
+
+void TInputDevices::OnAdminKeyOut()
+{
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    TBalanceManager* balance = client ? client->GetBalanceManager() : nullptr;
+    if (balance && balance->GetAvailableCredits().IsZero()) SetKeyDeckActive(false);
+    Logf(kHidLog, 0, "TOUCH: Got admin key out event...cancel calibration");
+    if (IsCalibrating())
+        CancelCalibration();
+    else
+        Logf(LOG_PLAIN, 0, "TOUCH: Cancel calibration.");   // nothing shown: nothing to close
+}
+
+void TInputDevices::LoadKeyDeck(wsfwk_sdl2::TApplication& app)
+{
+    mKeyboardType = static_cast<int32_t>(app.ReadIntParam("KEYBOARD_TYPE", "0", "Keyboard Type", "Player keyboard type",
+                                                          15 | (4 << 4)));
+    mKeyboardPort = drvcommon::PrintableText(app.ReadTextParam("KEYBOARD_PORT")).substr(0, 499);
+    const int32_t type = mKeyboardType.load();
+    for (const KeyDeckRow& row : kKeyDecks) {
+        if (!HasBits(type, row.mask)) continue;
+        mKeyboardFiles->Write("type", row.type);
+        mKeyboardFiles->Write("port", mKeyboardPort);
+        uint8_t settings[3] = {80, 5, 0};
+        if (row.oskel) {
+            settings[0] = static_cast<uint8_t>(app.ReadIntParam("KEYBOARD_RPT_INIT_DELAY", "80", "Key Repeat Initial Delay",
+                                                                "Delay to start repeating keys. The unit is 10ms.", 0x4f));
+            settings[1] = static_cast<uint8_t>(app.ReadIntParam("KEYBOARD_RPT_INTERVAL", "5", "Key Repeat Interval",
+                                                                "Delay during key repetition. The unit is 10ms.", 0x4f));
+            settings[2] = static_cast<uint8_t>(app.ReadIntParam(
+                "KEYBOARD_POLL_INTERVAL", "4", "Key Poll Interval",
+                "Delay for keyboard typing. The keyboard itself adds 25ms, so a value of 0 means 25ms. The unit is 10ms.", 0x4f));
+        }
+        Logf(kHidLog, 0, row.loading, mKeyboardPort.c_str());
+        const int32_t pressed = row.mask | devices::kKeyboardKey, released = row.mask | devices::kKeyboardKeyUp;
+        mZrn1 = keyboard1_Create(mKeyboardPort.c_str(), &row.map(), pressed, released, pressed,
+                                 devices::DT_KEY_ONEWIRE_DECK | devices::kIdKeyPresented,
+                                 devices::DT_KEY_ONEWIRE_DECK | devices::kIdKeyRemoved, nullptr, settings[0], settings[1],
+                                 settings[2]);
+        keyboard1_Reset(mZrn1);
+        if (!row.oskel) {
+            keyboard1_SetActive(mZrn1);
+            for (uint8_t lamp : {2, 1, 2}) keyboard1_SetLed(mZrn1, lamp);
+        }
+        Logf(kHidLog, 0, "%s", mZrn1 ? "load OK" : "load ERROR");
+        return;
+    }
+    if (HasBits(type, devices::DT_KEYS_DUNEL)) {
+        mKeyboardFiles->Write("type", "DUNEL");
+        mKeyboardFiles->Write("port", mKeyboardPort);
+        Logf(kHidLog, 0, "Loading Keyboard DUNEL-KEYBOARD on %s", mKeyboardPort.c_str());
+        mDunel = DUNEL_Create(mKeyboardPort.c_str(), devices::DT_KEYS_DUNEL | devices::kKeyboardKey,
+                              devices::DT_KEYS_DUNEL | devices::kKeyboardKeyUp, devices::DT_KEYS_DUNEL | devices::kKeyboardKey);
+        Logf(kHidLog, 0, "%s", mDunel ? "load OK" : "load ERROR");
+        return;
+    }
+    Logf(kHidLog, 0, "NOT LOADING Keyboard driver. Type=%d", type);
+}
+
+void TInputDevices::LoadIdReader(wsfwk_sdl2::TApplication& app)
+{
+    mIdReaderType = static_cast<int32_t>(std::strtol(app.ReadTextParam("ADMIN_KEY_TYPE").c_str(), nullptr, 0));
+    LoadAdminKeyReaderType(mIdReaderType);
+    mIdReaderPort = drvcommon::PrintableText(app.ReadTextParam("ADMIN_KEY_PORT")).substr(0, 499);
+    const int32_t type = mIdReaderType;
+    bool handle = false;
+    if (HasBits(type, devices::DT_KEY_ONEWIRE_DECK)) {
+        mUidFiles->Write("type", "1Wire(Kbrd)");
+        mUidFiles->Write("port", mKeyboardPort);
+        Logf(kHidLog, 0, "Using UID device from keyboard on %s", mIdReaderPort.c_str());
+        handle = mZrn1 != nullptr;
+    } else if (HasBits(type, devices::DT_KEY_DS2401)) {
+        mUidFiles->Write("type", "1Wire(RS232)");
+        mUidFiles->Write("port", mIdReaderPort);
+        Logf(kHidLog, 0, "Loading UID device DS2401_OVER_RS232 on %s", mIdReaderPort.c_str());
+        drvcfg::Ds2401Config config;
+        std::snprintf(config.port, sizeof config.port, "%s", mIdReaderPort.c_str());
+        config.insertedCode = drvcfg::kDs2401InsertedCode;
+        config.removedCode = drvcfg::kDs2401RemovedCode;
+        ds2401drv_Create(&mDs2401, &config);
+        handle = mDs2401 != nullptr;
+    } else if (HasBits(type, devices::DT_KEY_PYRIT)) {
+        mUidFiles->Write("type", "pyritRFID");
+        mUidFiles->Write("port", mIdReaderPort);
+        Logf(kHidLog, 0, "Loading UID device PYRIT_RFID on %s", mIdReaderPort.c_str());
+        mPyrit = rfid_drv_Create(mIdReaderPort.c_str(), devices::DT_KEY_PYRIT | devices::kIdKeyPresented,
+                                 devices::DT_KEY_PYRIT | devices::kIdKeyRemoved, devices::DT_KEY_PYRIT | devices::kIdError,
+                                 nullptr);
+        handle = mPyrit != nullptr;
+    } else if (HasBits(type, devices::DT_KEY_LOMB)) {
+        mUidFiles->Write("type", "lombRFID");
+        mUidFiles->Write("port", mIdReaderPort);
+        Logf(kHidLog, 0, "Loading UID device LOMB_RFID on %s", mIdReaderPort.c_str());
+        mLomb = lomb_rfid_create(mIdReaderPort.c_str(), devices::DT_KEY_LOMB | devices::kIdKeyPresented,
+                                 devices::DT_KEY_LOMB | devices::kIdKeyRemoved, devices::DT_KEY_LOMB | devices::kIdError,
+                                 devices::DT_KEY_LOMB);
+        handle = mLomb != nullptr;
+    } else {
+        Logf(kHidLog, 0, "NOT LOADING UserID driver. Type=%d", type);
+        return;
+    }
+    Logf(kHidLog, 0, "%s", handle ? "load OK" : "load ERROR");
+}
+
+void TInputDevices::DestroyDrivers()
+{
+    keyboard1_Destroy(mZrn1);
+    DUNEL_Destroy(mDunel);
+    ds2401drv_Destroy(mDs2401);
+    rfid_drv_Destroy(mPyrit);
+    lomb_rfid_destroy(mLomb);
+    mZrn1 = nullptr;
+    mDunel = nullptr;
+    mDs2401 = nullptr;
+    mPyrit = nullptr;
+    mLomb = nullptr;
+}
+
+int32_t TInputDevices::Unload()
+{
+    if (wsfwk_sdl2::TApplication* app = GetApplication()) {
+        app->RemoveOwnerListeners(this, true);
+        if (mpLampsTask) app->RemoveTask(mpLampsTask, true);
+    }
+    mpLampsTask = nullptr;
+    DestroyDrivers();
+    return 0;
+}
+
+int32_t TInputDevices::GetUserId(int16_t* index, uint8_t* id)
+{
+    if (!index && !id) return -1;
+    switch (mIdReaderType) {
+    case devices::DT_KEY_DS2401: return mDs2401 ? ds2401drv_GetId(mDs2401, index, id) : -1;
+    case devices::DT_KEY_ONEWIRE_DECK: return mZrn1 ? keyboard1_GetId(mZrn1, index, id) : -1;
+    case devices::DT_KEY_PYRIT: return mPyrit ? rfid_drv_GetId(mPyrit, index, id) : -1;
+    case devices::DT_KEY_LOMB: return mLomb ? lomb_rfid_drv_GetCardId(mLomb, index, id) : -1;
+    default: return -1;
+    }
+}
+
+void TInputDevices::SetKeyDeckActive(bool active)
+{
+    if (mKeyboardType.load() != devices::DT_KEYS_ZRN1) return;
+    if (active)
+        keyboard1_SetActive(mZrn1);
+    else
+        keyboard1_SetIdle(mZrn1);
+}
+
+void TInputDevices::OnChipValueChange(int32_t chipValue)
+{
+    if (mKeyboardType.load() != devices::DT_KEYS_DUNEL) return;
+    const int32_t values[4] = {1, 5, 10, 25};
+    for (int chip = 0; chip < 4; ++chip)
+        if (chipValue == values[chip]) DUNEL_SetChipLamp(mDunel, chip);
+}
+
+int32_t TInputDevices::OpenSmallDoor()
+{
+    if (mKeyboardType.load() == devices::DT_KEYS_DUNEL) DUNEL_OpenSmallDoor(mDunel);
+    return -1;
+}
+
+int32_t TInputDevices::OpenBigDoor()
+{
+    if (mKeyboardType.load() == devices::DT_KEYS_DUNEL) DUNEL_OpenBigDoor(mDunel);
+    return -1;
+}
+
+int32_t TInputDevices::SendDoorCommandOL()
+{
+    if (mKeyboardType.load() == devices::DT_KEYS_DUNEL) DUNEL_SendCommandOL(mDunel);
+    return -1;
 }
 
 void TInputDevices::SetAdminKeyReaderType(int32_t type)
@@ -31,15 +286,50 @@ void TInputDevices::SetAdminKeyReaderType(int32_t type)
     Logf(LOG_INFO, 0, "HID: the attendant keys are read by the device of type 0x%X", static_cast<unsigned>(type));
 }
 
-int32_t TInputDevices::ReadAdminKeyData(int32_t* /*length*/, uint8_t* /*data*/) { return 1; }
+int32_t TInputDevices::ReadAdminKeyData(int32_t* length, uint8_t* data)
+{
+    int16_t index = -1;
+    const int32_t result = GetUserId(&index, data);
+    if (result == 0 && length) *length = index;
+    return result;
+}
 
-int32_t TInputDevices::SetKeyboardLed(int32_t /*command*/) { return -1; }
+int32_t TInputDevices::SetKeyboardLed(int32_t command)
+{
+    if (mKeyboardType.load() == devices::DT_KEYS_ZRN1) keyboard1_SetLed(mZrn1, static_cast<uint8_t>(command));
+    return -1;
+}
 
 int32_t TInputDevices::Ioctl(uint32_t code, uint64_t data)
 {
     if (code != wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT || data == 0)
         return -1;
     const SDL_Event& event = *reinterpret_cast<const SDL_Event*>(data);
+    if (event.type == devices::kDeviceEventType) {
+        const int32_t code = event.user.code;
+        // The touch drivers' status events, tested as masks in this order: logged and consumed.
+        // (The calibration screen's steps they drive are not built: nothing is shown.)
+        static const std::pair<int32_t, const char*> kTouchStatus[] = {
+            {0x10100, "TOUCH: Operation mode..."}, {0x10200, "TOUCH: Initializing..."},
+            {0x10400, "TOUCH: Command Success."},  {0x10800, "TOUCH: Command Error."},
+            {0x10020, nullptr},                    {0x10002, nullptr},
+            {0x10004, nullptr},                    {0x10008, nullptr},
+            {0x10010, nullptr},                    {0x10040, "TOUCH: Calibration successful."},
+            {0x10080, "TOUCH: Calibration error."}, {0x10001, "TOUCH: Communication error."},
+        };
+        for (const auto& [mask, line] : kTouchStatus) {
+            if (!HasBits(code, mask)) continue;
+            if (line) Logf(kHidLog, 0, "%s", line);
+            return 1;
+        }
+        const bool error = HasBits(code, devices::DT_KEY_LOMB | devices::kIdError);
+        if (error || code == devices::DT_KEY_LOMB) {
+            Logf(kHidLog, 0, "%s", error ? "RFID: Communication error." : "RFID: Communication ok.");
+            if (auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient))
+                client->GetLocks().SetLockState(kLockCardReader, error, false);
+            return 1;
+        }
+    }
     if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
         mTouchX = event.button.x;
         mTouchY = event.button.y;

@@ -95,6 +95,14 @@ class RealCommandRunner final : public ICommandRunner {
 public:
     int RunArgv(const std::vector<std::string>& argv) override { return SpawnAndWait(argv, nullptr); }
 
+    int RunArgvOutput(const std::vector<std::string>& argv, std::string* output) override
+    {
+        std::string collected;
+        const int status = SpawnAndWait(argv, &collected);
+        if (output) *output = std::move(collected);
+        return status;
+    }
+
     int RunShell(const std::string& line, std::string* output) override
     {
         return SpawnAndWait({"/bin/sh", "-c", line}, output);

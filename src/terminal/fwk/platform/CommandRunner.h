@@ -14,6 +14,14 @@ public:
     virtual ~ICommandRunner() = default;
     // Runs argv[0] with the given arguments (no shell), waits; returns the exit status or -1.
     virtual int RunArgv(const std::vector<std::string>& argv) = 0;
+    // The same, with the command's standard output collected into *output (cleared first). A
+    // runner that cannot collect output returns -1 with nothing collected.
+    virtual int RunArgvOutput(const std::vector<std::string>& argv, std::string* output)
+    {
+        if (output) output->clear();
+        (void)argv;
+        return -1;
+    }
     // Runs one line through /bin/sh -c (the line is one argument, never spliced), waits;
     // returns the exit status or -1. Output is collected into *output when given.
     virtual int RunShell(const std::string& line, std::string* output = nullptr) = 0;
