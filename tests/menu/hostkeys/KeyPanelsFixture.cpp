@@ -5,12 +5,10 @@
 #include "game/keys/TAdminKey.h"
 #include "game/meters/TCounterSystem.h"
 #include "gui/comp/TPanelBase.h"
-#include "gui/gcn/TImage.h"
 #include "menu/hostkeys/KeyRightsSession.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/RecordingDevices.h"
-#include "support/gui/Resources.h"
 
 #include <SDL.h>
 
@@ -66,15 +64,7 @@ void KeyPanelsTest::SetUp()
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs an X display (scripts/xvfb.sh)";
     stationtest::TestDatabase::Get();
-    canvas = std::make_unique<guitest::Canvas>(320, 240);
-    ASSERT_TRUE(canvas->Ok());
-    guitest::UseGeneratedResources();
-    graphics.setTarget(canvas->Renderer(), 320, 240);
-    loader.SetRenderer(canvas->Renderer());
-    gcn::Image::setImageLoader(&loader);
-    top.setDimension(gcn::Rectangle(0, 0, 1280, 1024));
-    gui.setGraphics(&graphics);
-    gui.setTop(&top);
+    ASSERT_TRUE(screen.Open(1280, 1024));
 
     app = std::make_unique<KeysStation>();
     ASSERT_EQ(app->Init(), 0);
@@ -106,7 +96,6 @@ void KeyPanelsTest::TearDown()
     hostkeys::KeyRightsSession::ClearOperatorRights();
     hostkeys::KeyRightsSession::SetClipboard("");
     actions.reset();
-    gui.setTop(nullptr);
     TPanelBase::ResetShared();
     if (keys != nullptr)
         keys->Unregister();
@@ -115,9 +104,7 @@ void KeyPanelsTest::TearDown()
     if (app)
         app->CloseModules();
     app.reset();
-    gcn::TImage::ClearCache();
-    gcn::Image::setImageLoader(nullptr);
-    canvas.reset();
+    screen.Close();
 }
 
 void KeyPanelsTest::Pass()

@@ -5,16 +5,11 @@
 // with blank rights; the operator's rights start as the full-access text.
 #include "db/TDBApplication.h"
 #include "game/keys/TAdminKeySystem.h"
-#include "gui/gcn/SDLTextureGraphics.h"
-#include "gui/gcn/SDLTextureLoader.h"
-#include "gui/gcn/TGui.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/game/GameTestApp.h"
 #include "support/game/RecordingKeyModules.h"
 #include "support/game/TestGameClient.h"
-#include "support/gui/Screenshot.h"
-
-#include <guichan/widgets/container.hpp>
+#include "support/gui/HiddenScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -70,11 +65,8 @@ protected:
     static uint64_t ValueOf(std::initializer_list<int> bytes);
 
     MyUtils::InstalledClock clock{5000};
-    std::unique_ptr<guitest::Canvas> canvas;
-    gcn::SDLTextureGraphics graphics;
-    gcn::SDLTextureLoader loader;
-    gcn::TGui gui;
-    gcn::Container top;
+    guitest::HiddenScreen screen;
+    gcn::Container& top = screen.top;
     std::unique_ptr<KeysStation> app;
     std::unique_ptr<stationtest::ActionLog> actions;
     // Owned by the application.

@@ -9,10 +9,6 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleListBox.h"
-#include "gui/gcn/SDLTextureGraphics.h"
-#include "gui/gcn/SDLTextureLoader.h"
-#include "gui/gcn/TGui.h"
-#include "gui/gcn/TImage.h"
 #include "drv/console/SDL_console.h"
 #include "menu/machine/TCylinderControl.h"
 #include "menu/machine/TTmpPanel.h"
@@ -21,8 +17,7 @@
 #include "support/fwk/WaitFor.h"
 #include "support/game/GameTestApp.h"
 #include "support/game/MasterSim.h"
-#include "support/gui/Resources.h"
-#include "support/gui/Screenshot.h"
+#include "support/gui/HiddenScreen.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/widgets/container.hpp>
@@ -55,15 +50,7 @@ protected:
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "needs an X display (scripts/xvfb.sh)";
         log = std::make_unique<stationtest::CapturedLog>();
-        canvas = std::make_unique<guitest::Canvas>(320, 240);
-        ASSERT_TRUE(canvas->Ok());
-        guitest::UseGeneratedResources();
-        graphics.setTarget(canvas->Renderer(), 320, 240);
-        loader.SetRenderer(canvas->Renderer());
-        gcn::Image::setImageLoader(&loader);
-        top.setDimension(gcn::Rectangle(0, 0, 1920, 1080));
-        gui.setGraphics(&graphics);
-        gui.setTop(&top);
+        ASSERT_TRUE(screen.Open(1920, 1080));
         app = std::make_unique<stationtest::GameTestApp>();
         app->SetParam("ScreenW", "1920");
         app->SetParam("FONT_SZ_MSG_BOX", "25");
@@ -76,12 +63,9 @@ protected:
     {
         panel.reset();
         link.reset();
-        gui.setTop(nullptr);
         TPanelBase::ResetShared();
         app.reset();
-        gcn::TImage::ClearCache();
-        gcn::Image::setImageLoader(nullptr);
-        canvas.reset();
+        screen.Close();
         log.reset();
     }
     void Key(const std::string& rights) { keys->GrantSingleAccess(rights); }
@@ -115,11 +99,10 @@ protected:
     std::string Status(int row) const { return panel->GetStatusList()->GetCellText(1, row); }
 
     std::unique_ptr<stationtest::CapturedLog> log;
-    std::unique_ptr<guitest::Canvas> canvas;
-    gcn::SDLTextureGraphics graphics;
-    gcn::SDLTextureLoader loader;
-    gcn::TGui gui;
-    gcn::Container top;
+    guitest::HiddenScreen screen;
+    gcn::Container& top = screen.top;
+    gcn::SDLTextureGraphics& graphics = screen.graphics;
+    gcn::TGui& gui = screen.gui;
     std::unique_ptr<stationtest::GameTestApp> app;
     TAdminKeySystem* keys = nullptr;   // owned by the application
     std::unique_ptr<stationtest::MasterSim> sim;

@@ -29,7 +29,7 @@ TEST(MasterLogFeed, AnswersAreCutIntoLinesWithoutTheirStamps)
         {"a short line between two long ones", Stamp() + "one\nshort\n" + Stamp() + "two\n", {"one", "two"}},
         {"an empty line between two", Stamp() + "one\n\n" + Stamp() + "two\n", {"one", "two"}},
         {"a percent sign is text", Stamp() + "100% %s %n\n", {"100% %s %n"}},
-        {"control characters escaped", Stamp() + "bell\a tab\t\n", {"bell\\x07 tab\\x09"}},
+        {"control characters escaped", Stamp() + "bell\a tab\t\n", {"bell\\x07 tab\\t"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MasterLogLines(c.answer), c.lines) << c.name;

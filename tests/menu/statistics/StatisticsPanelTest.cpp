@@ -7,10 +7,6 @@
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleListBox.h"
-#include "gui/gcn/SDLTextureGraphics.h"
-#include "gui/gcn/SDLTextureLoader.h"
-#include "gui/gcn/TGui.h"
-#include "gui/gcn/TImage.h"
 #include "menu/statistics/StatisticsBar.h"
 #include "menu/statistics/TStatisticsPanel.h"
 #include "menu/statistics/WinShares.h"
@@ -18,8 +14,7 @@
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/GameTestApp.h"
-#include "support/gui/Resources.h"
-#include "support/gui/Screenshot.h"
+#include "support/gui/HiddenScreen.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/widgets/container.hpp>
@@ -122,15 +117,7 @@ protected:
     {
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "needs an X display (scripts/xvfb.sh)";
-        canvas = std::make_unique<guitest::Canvas>(320, 240);
-        ASSERT_TRUE(canvas->Ok());
-        guitest::UseGeneratedResources();
-        graphics.setTarget(canvas->Renderer(), 320, 240);
-        loader.SetRenderer(canvas->Renderer());
-        gcn::Image::setImageLoader(&loader);
-        top.setDimension(gcn::Rectangle(0, 0, 1280, 1024));
-        gui.setGraphics(&graphics);
-        gui.setTop(&top);
+        ASSERT_TRUE(screen.Open(1280, 1024));
         app = std::make_unique<stationtest::GameTestApp>();
         app->SetParam("ScreenW", "1280");
         app->SetParam("FONT_SZ_MSG_BOX", "25");
@@ -150,12 +137,9 @@ protected:
     {
         panel.reset();
         statistics::SetStatisticsBarFactory({});
-        gui.setTop(nullptr);
         TPanelBase::ResetShared();
         app.reset();
-        gcn::TImage::ClearCache();
-        gcn::Image::setImageLoader(nullptr);
-        canvas.reset();
+        screen.Close();
     }
     void Open(const std::string& wheel)
     {
@@ -175,11 +159,10 @@ protected:
     std::string Cell(int column, int row) const { return panel->GetTable()->GetCellText(column, row); }
 
     MyUtils::InstalledClock clock{5000};
-    std::unique_ptr<guitest::Canvas> canvas;
-    gcn::SDLTextureGraphics graphics;
-    gcn::SDLTextureLoader loader;
-    gcn::TGui gui;
-    gcn::Container top;
+    guitest::HiddenScreen screen;
+    gcn::Container& top = screen.top;
+    gcn::SDLTextureGraphics& graphics = screen.graphics;
+    gcn::TGui& gui = screen.gui;
     std::unique_ptr<stationtest::GameTestApp> app;
     TAdminKeySystem* keys = nullptr;   // owned by the application
     BarLog bar;

@@ -1,28 +1,8 @@
 #include "menu/machine/MasterLogFeed.h"
 
-#include <cstdio>
+#include "db/LogText.h"
 
 namespace machine {
-namespace {
-
-std::string Printable(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 std::vector<std::string> MasterLogLines(const std::string& answer)
 {
@@ -37,7 +17,7 @@ std::vector<std::string> MasterLogLines(const std::string& answer)
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.size() >= kSkippedPrefix)
-            lines.push_back(Printable(line.substr(kSkippedPrefix, kMaxLineChars)));
+            lines.push_back(dblog::Printable(line.substr(kSkippedPrefix, kMaxLineChars)));
         if (newline == std::string::npos)
             break;
         start = newline + 1;
