@@ -221,6 +221,9 @@ private:
     TaskResult<R> SubmitBound(BoundTask<R> task, const R& def, std::function<void(TaskOutcome, const R&)> then,
                               bool batch, bool inTransaction, bool readCommitted);
     template <class R>
+    TaskResult<R> ExecuteCheckedBound(BoundTask<R> task, const R& def, unsigned waitMs, bool batch,
+                                      bool inTransaction, bool readCommitted);
+    template <class R>
     R ExecuteSyncBound(BoundTask<R> task, const R& def, unsigned waitMs, bool batch, bool inTransaction,
                        bool readCommitted);
     uint64_t ExecuteAsyncBound(Task task, std::function<void()> done, bool batch, bool inTransaction,
@@ -327,7 +330,9 @@ template <class P, class R, class F>
 TDBManager::BoundTask<R> TDBManager::Bind(F&& task)
 {
     return [fn = std::forward<F>(task)](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>& st,
-                                         IBPP::Ptr<IBPP::ITransaction>& tr) mutable -> R { return fn(Typed<P>(p), st, tr); };
+                                         IBPP::Ptr<IBPP::ITransaction>& tr) mutable -> R {
+        return fn(Typed<P>(p), st, tr);
+    };
 }
 
 template <class P, class R, class F>
@@ -379,8 +384,15 @@ template <class P, class R, class F>
 TaskResult<R> TDBManager::ExecuteChecked(F&& task, const R& def, unsigned waitMs, bool batch, bool inTransaction,
                                          bool readCommitted)
 {
-    TaskResult<R> result =
-        SubmitBound<R>(Bind<P, R>(std::forward<F>(task)), def, {}, batch, inTransaction, readCommitted);
+    return ExecuteCheckedBound<R>(Bind<P, R>(std::forward<F>(task)), def, waitMs, batch, inTransaction,
+                                  readCommitted);
+}
+
+template <class R>
+TaskResult<R> TDBManager::ExecuteCheckedBound(BoundTask<R> task, const R& def, unsigned waitMs, bool batch,
+                                              bool inTransaction, bool readCommitted)
+{
+    TaskResult<R> result = SubmitBound<R>(std::move(task), def, {}, batch, inTransaction, readCommitted);
     if (result.Id() != 0) WaitForTask(result.Id(), waitMs);
     return result;
 }
@@ -404,8 +416,7 @@ R TDBManager::ExecuteSyncBound(BoundTask<R> task, const R& def, unsigned waitMs,
             waitMs, batch, inTransaction, readCommitted);
         return result;
     }
-    TaskResult<R> r = SubmitBound<R>(std::move(task), def, {}, batch, inTransaction, readCommitted);
-    if (r.Id() != 0) WaitForTask(r.Id(), waitMs);
+    TaskResult<R> r = ExecuteCheckedBound<R>(std::move(task), def, waitMs, batch, inTransaction, readCommitted);
     return r.Committed() ? r.Value() : def;
 }
 
