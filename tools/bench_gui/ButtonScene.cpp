@@ -90,13 +90,13 @@ struct ButtonScene : benchgui::WidgetScene {
     }
 };
 
-ButtonScene* Scene(benchmark::State& state)
+ButtonScene* TheButtonScene(benchmark::State& state)
 {
     return benchsupport::OpenedOnce<ButtonScene>(state, "cannot open the button scene");
 }
 
-void Buttons(benchmark::State& state) { benchgui::RunFrames(state, Scene(state), false); }
-void BareSdlButtons(benchmark::State& state) { benchgui::RunFrames(state, Scene(state), true); }
+void Buttons(benchmark::State& state) { benchgui::RunFrames(state, TheButtonScene(state), false); }
+void BareSdlButtons(benchmark::State& state) { benchgui::RunFrames(state, TheButtonScene(state), true); }
 
 BENCHMARK(BareSdlButtons)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(Buttons)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

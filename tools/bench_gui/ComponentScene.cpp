@@ -140,7 +140,7 @@ struct ComponentScene : benchsupport::GuiBenchWindow {
     }
 };
 
-ComponentScene* Scene(benchmark::State& state)
+ComponentScene* TheComponentScene(benchmark::State& state)
 {
     return benchsupport::OpenedOnce<ComponentScene>(state, "cannot open the component scene");
 }
@@ -153,7 +153,7 @@ int FrameNow(uint32_t startTicks, int frames)
 
 void Components(benchmark::State& state)
 {
-    ComponentScene* s = Scene(state);
+    ComponentScene* s = TheComponentScene(state);
     if (s == nullptr)
         return;
     for (auto _ : state) {
@@ -165,7 +165,7 @@ void Components(benchmark::State& state)
 
 void BareSdlComponents(benchmark::State& state)
 {
-    ComponentScene* s = Scene(state);
+    ComponentScene* s = TheComponentScene(state);
     if (s == nullptr)
         return;
     SDL_Renderer* r = s->Renderer();

@@ -63,14 +63,14 @@ struct DigitScene : benchsupport::GuiBenchWindow {
     }
 };
 
-DigitScene* Scene(benchmark::State& state)
+DigitScene* TheDigitScene(benchmark::State& state)
 {
     return benchsupport::OpenedOnce<DigitScene>(state, "cannot open the digit scene");
 }
 
 void RollingDigits(benchmark::State& state)
 {
-    DigitScene* s = Scene(state);
+    DigitScene* s = TheDigitScene(state);
     if (s == nullptr)
         return;
     for (auto _ : state) {
@@ -83,7 +83,7 @@ void RollingDigits(benchmark::State& state)
 
 void DigitsAtRest(benchmark::State& state)
 {
-    DigitScene* s = Scene(state);
+    DigitScene* s = TheDigitScene(state);
     if (s == nullptr)
         return;
     for (auto _ : state) {
@@ -97,7 +97,7 @@ void DigitsAtRest(benchmark::State& state)
 // placed left to right at the display's drawn place.
 void BareSdlDigits(benchmark::State& state)
 {
-    DigitScene* s = Scene(state);
+    DigitScene* s = TheDigitScene(state);
     if (s == nullptr)
         return;
     SDL_Renderer* r = s->Renderer();

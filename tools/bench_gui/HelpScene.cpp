@@ -125,14 +125,14 @@ struct HelpScene : benchsupport::GuiBenchWindow {
     }
 };
 
-HelpScene* Scene(benchmark::State& state)
+HelpScene* TheHelpScene(benchmark::State& state)
 {
     return benchsupport::OpenedOnce<HelpScene>(state, "cannot open the help scene (window, generated help pictures)");
 }
 
 void HelpFlick(benchmark::State& state)
 {
-    HelpScene* scene = Scene(state);
+    HelpScene* scene = TheHelpScene(state);
     if (scene == nullptr)
         return;
     const char* text = std::getenv("BENCH_HELP_SECONDS");
@@ -169,7 +169,7 @@ void HelpFlick(benchmark::State& state)
 
 void HelpLanguage(benchmark::State& state)
 {
-    HelpScene* scene = Scene(state);
+    HelpScene* scene = TheHelpScene(state);
     if (scene == nullptr)
         return;
     const std::string file = scene->resources + "Help_22.png";

@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kPanelWidth = 480;
 constexpr int kPanelHeight = 800;
-constexpr int kButtons = 14;
+constexpr int kMenuButtons = 14;
 constexpr int kFps = 60;
 
 struct MenuScene : benchgui::WidgetScene {
@@ -49,7 +49,7 @@ struct MenuScene : benchgui::WidgetScene {
                                                  kPanelHeight);
         panel->setBaseColor(gcn::Color(20, 30, 60, 255));
         panel->setOpaque(true);
-        for (int i = 0; i < kButtons; ++i) {
+        for (int i = 0; i < kMenuButtons; ++i) {
             const int y = 12 + i * 56;
             panel->AddButton("btnMenu" + std::to_string(i), "Function " + std::to_string(i + 1), 250, y, 210, 52,
                              &TPanelBase::GetBigButtonImages(), "[ " + std::to_string(i + 1) + " ]",

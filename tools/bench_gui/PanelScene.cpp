@@ -212,13 +212,13 @@ struct PanelScene : benchgui::WidgetScene {
     }
 };
 
-PanelScene* Scene(benchmark::State& state)
+PanelScene* ThePanelScene(benchmark::State& state)
 {
     return benchsupport::OpenedOnce<PanelScene>(state, "cannot open the panel scene");
 }
 
-void ListPanel(benchmark::State& state) { benchgui::RunFrames(state, Scene(state), false); }
-void BareSdlListPanel(benchmark::State& state) { benchgui::RunFrames(state, Scene(state), true); }
+void ListPanel(benchmark::State& state) { benchgui::RunFrames(state, ThePanelScene(state), false); }
+void BareSdlListPanel(benchmark::State& state) { benchgui::RunFrames(state, ThePanelScene(state), true); }
 
 BENCHMARK(BareSdlListPanel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(ListPanel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

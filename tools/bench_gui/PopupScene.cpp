@@ -212,17 +212,17 @@ struct PopupScene : benchgui::WidgetScene {
     }
 };
 
-PopupScene* Scene(benchmark::State& state)
+PopupScene* ThePopupScene(benchmark::State& state)
 {
     return benchsupport::OpenedOnce<PopupScene>(state, "cannot open the pop-up scene (database, window)");
 }
 
-void Popups(benchmark::State& state) { benchgui::RunFrames(state, Scene(state), false); }
-void BareSdlPopups(benchmark::State& state) { benchgui::RunFrames(state, Scene(state), true); }
+void Popups(benchmark::State& state) { benchgui::RunFrames(state, ThePopupScene(state), false); }
+void BareSdlPopups(benchmark::State& state) { benchgui::RunFrames(state, ThePopupScene(state), true); }
 
 void KioskConfirm(benchmark::State& state)
 {
-    PopupScene* scene = Scene(state);
+    PopupScene* scene = ThePopupScene(state);
     if (scene == nullptr)
         return;
     const bool bare = state.range(0) == 0;

@@ -89,13 +89,13 @@ struct StatisticsScene : benchgui::WidgetScene {
     }
 };
 
-StatisticsScene* Scene(benchmark::State& state)
+StatisticsScene* TheStatisticsScene(benchmark::State& state)
 {
     return benchsupport::OpenedOnce<StatisticsScene>(state, "cannot open the statistics scene");
 }
 
-void KioskStatistics(benchmark::State& state) { benchgui::RunFrames(state, Scene(state), false); }
-void BareSdlKioskStatistics(benchmark::State& state) { benchgui::RunFrames(state, Scene(state), true); }
+void KioskStatistics(benchmark::State& state) { benchgui::RunFrames(state, TheStatisticsScene(state), false); }
+void BareSdlKioskStatistics(benchmark::State& state) { benchgui::RunFrames(state, TheStatisticsScene(state), true); }
 
 BENCHMARK(BareSdlKioskStatistics)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(KioskStatistics)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

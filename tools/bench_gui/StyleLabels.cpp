@@ -29,7 +29,10 @@ constexpr int kLabels = 200;
 constexpr int kPictures = 50;
 constexpr int kDistinctPictures = 10;
 
-// A label that tells which copies its frame makes.
+} // namespace
+
+// A label that tells which copies its frame makes (outside the anonymous namespace, as the screen's
+// widgets hold it).
 class BenchLabel : public TStyleLabel {
 public:
     using TStyleLabel::TStyleLabel;
@@ -46,8 +49,6 @@ public:
         }
     }
 };
-
-} // namespace
 
 struct StyleScreen::Widgets {
     gcn::SDLTextureGraphics graphics;

@@ -40,7 +40,7 @@ struct Item {
     SDL_Color colour;
 };
 
-struct Scene {
+struct TextureScene {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::vector<std::unique_ptr<gcn::SDLTexture>> textures;
@@ -97,12 +97,12 @@ struct Scene {
     }
 };
 
-Scene* gScene = nullptr;
+TextureScene* gScene = nullptr;
 benchgui::StyleScreen* gStyle = nullptr;
 
 void BareSdl(benchmark::State& state)
 {
-    Scene& s = *gScene;
+    TextureScene& s = *gScene;
     for (auto _ : state) {
         for (const Item& item : s.items) {
             const gcn::SDLTexture& image = *s.textures[static_cast<size_t>(item.texture)];
@@ -117,7 +117,7 @@ void BareSdl(benchmark::State& state)
 
 void TextureGraphics(benchmark::State& state)
 {
-    Scene& s = *gScene;
+    TextureScene& s = *gScene;
     for (auto _ : state) {
         s.graphics._beginDraw();
         for (const Item& item : s.items) {
@@ -168,7 +168,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "No X display: run under scripts/xvfb.sh (. scripts/xvfb.sh first).\n");
         return 1;
     }
-    Scene scene;
+    TextureScene scene;
     if (!scene.Open()) {
         std::fprintf(stderr, "Cannot open the window and renderer: %s\n", SDL_GetError());
         scene.Close();

@@ -403,6 +403,21 @@ uint64_t TDBManager::Enqueue(Task task, bool batch, bool inTransaction, bool rea
     return EnqueueEntry(std::move(entry));
 }
 
+uint64_t TDBManager::ExecuteAsyncBound(Task task, std::function<void()> done, bool batch, bool inTransaction,
+                                       bool readCommitted)
+{
+    auto entry = std::make_shared<DBTransaction>();
+    entry->task = std::move(task);
+    entry->settle = [done = std::move(done)](TaskOutcome o) {
+        if (o == TaskOutcome::Committed && done) done();
+    };
+    entry->tracked = true;
+    entry->batch = batch;
+    entry->inTransaction = inTransaction;
+    entry->readCommitted = readCommitted;
+    return EnqueueEntry(std::move(entry));
+}
+
 uint64_t TDBManager::EnqueueEntry(std::shared_ptr<DBTransaction> entry)
 {
     uint64_t id;

@@ -210,6 +210,24 @@ private:
 
     template <class P>
     static P* Typed(TGameDBSrv* p);
+    // The caller's function bound to its provider type: the one piece of a task made per caller.
+    // Everything after it is made once per result type, so a unit with many tasks compiles
+    // one small wrapper for each instead of the whole queueing path.
+    template <class R>
+    using BoundTask = std::function<R(TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&)>;
+    template <class P, class R, class F>
+    static BoundTask<R> Bind(F&& task);
+    template <class R>
+    TaskResult<R> SubmitBound(BoundTask<R> task, const R& def, std::function<void(TaskOutcome, const R&)> then,
+                              bool batch, bool inTransaction, bool readCommitted);
+    template <class R>
+    TaskResult<R> ExecuteCheckedBound(BoundTask<R> task, const R& def, unsigned waitMs, bool batch,
+                                      bool inTransaction, bool readCommitted);
+    template <class R>
+    R ExecuteSyncBound(BoundTask<R> task, const R& def, unsigned waitMs, bool batch, bool inTransaction,
+                       bool readCommitted);
+    uint64_t ExecuteAsyncBound(Task task, std::function<void()> done, bool batch, bool inTransaction,
+                               bool readCommitted);
     uint64_t EnqueueEntry(std::shared_ptr<DBTransaction> entry);
 
     void WorkThread(std::shared_ptr<WorkThreadData> data);
@@ -309,20 +327,37 @@ P* TDBManager::Typed(TGameDBSrv* p)
 }
 
 template <class P, class R, class F>
+TDBManager::BoundTask<R> TDBManager::Bind(F&& task)
+{
+    return [fn = std::forward<F>(task)](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>& st,
+                                         IBPP::Ptr<IBPP::ITransaction>& tr) mutable -> R {
+        return fn(Typed<P>(p), st, tr);
+    };
+}
+
+template <class P, class R, class F>
 TaskResult<R> TDBManager::Submit(F&& task, const R& def, bool batch, bool inTransaction, bool readCommitted)
 {
-    return Submit<P, R>(std::forward<F>(task), def, {}, batch, inTransaction, readCommitted);
+    return SubmitBound<R>(Bind<P, R>(std::forward<F>(task)), def, {}, batch, inTransaction, readCommitted);
 }
 
 template <class P, class R, class F>
 TaskResult<R> TDBManager::Submit(F&& task, const R& def, std::function<void(TaskOutcome, const R&)> then, bool batch,
                                  bool inTransaction, bool readCommitted)
 {
+    return SubmitBound<R>(Bind<P, R>(std::forward<F>(task)), def, std::move(then), batch, inTransaction,
+                          readCommitted);
+}
+
+template <class R>
+TaskResult<R> TDBManager::SubmitBound(BoundTask<R> task, const R& def, std::function<void(TaskOutcome, const R&)> then,
+                                      bool batch, bool inTransaction, bool readCommitted)
+{
     auto state = std::make_shared<dbtask_detail::TaskState<R>>(def);
     if (IsDBThread()) {
         ExecuteAndWait(
             [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>& st, IBPP::Ptr<IBPP::ITransaction>& tr) {
-                state->Stage(task(Typed<P>(p), st, tr));
+                state->Stage(task(p, st, tr));
             },
             0, batch, inTransaction, readCommitted);
         state->Settle(TaskOutcome::Committed);
@@ -331,10 +366,8 @@ TaskResult<R> TDBManager::Submit(F&& task, const R& def, std::function<void(Task
         return result;
     }
     auto entry = std::make_shared<DBTransaction>();
-    entry->task = [state, fn = std::forward<F>(task)](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>& st,
-                                                        IBPP::Ptr<IBPP::ITransaction>& tr) mutable {
-        state->Stage(fn(Typed<P>(p), st, tr));
-    };
+    entry->task = [state, fn = std::move(task)](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>& st,
+                                                 IBPP::Ptr<IBPP::ITransaction>& tr) { state->Stage(fn(p, st, tr)); };
     entry->settle = [state, then = std::move(then)](TaskOutcome o) {
         state->Settle(o);
         if (then) then(o, TaskResult<R>(state).Value());
@@ -351,7 +384,15 @@ template <class P, class R, class F>
 TaskResult<R> TDBManager::ExecuteChecked(F&& task, const R& def, unsigned waitMs, bool batch, bool inTransaction,
                                          bool readCommitted)
 {
-    TaskResult<R> result = Submit<P, R>(std::forward<F>(task), def, batch, inTransaction, readCommitted);
+    return ExecuteCheckedBound<R>(Bind<P, R>(std::forward<F>(task)), def, waitMs, batch, inTransaction,
+                                  readCommitted);
+}
+
+template <class R>
+TaskResult<R> TDBManager::ExecuteCheckedBound(BoundTask<R> task, const R& def, unsigned waitMs, bool batch,
+                                              bool inTransaction, bool readCommitted)
+{
+    TaskResult<R> result = SubmitBound<R>(std::move(task), def, {}, batch, inTransaction, readCommitted);
     if (result.Id() != 0) WaitForTask(result.Id(), waitMs);
     return result;
 }
@@ -359,16 +400,23 @@ TaskResult<R> TDBManager::ExecuteChecked(F&& task, const R& def, unsigned waitMs
 template <class P, class R, class F>
 R TDBManager::ExecuteSync(F&& task, const R& def, unsigned waitMs, bool batch, bool inTransaction, bool readCommitted)
 {
+    return ExecuteSyncBound<R>(Bind<P, R>(std::forward<F>(task)), def, waitMs, batch, inTransaction, readCommitted);
+}
+
+template <class R>
+R TDBManager::ExecuteSyncBound(BoundTask<R> task, const R& def, unsigned waitMs, bool batch, bool inTransaction,
+                               bool readCommitted)
+{
     if (IsDBThread()) {
         R result = def;
         ExecuteAndWait(
             [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>& st, IBPP::Ptr<IBPP::ITransaction>& tr) {
-                result = task(Typed<P>(p), st, tr);
+                result = task(p, st, tr);
             },
             waitMs, batch, inTransaction, readCommitted);
         return result;
     }
-    TaskResult<R> r = ExecuteChecked<P, R>(std::forward<F>(task), def, waitMs, batch, inTransaction, readCommitted);
+    TaskResult<R> r = ExecuteCheckedBound<R>(std::move(task), def, waitMs, batch, inTransaction, readCommitted);
     return r.Committed() ? r.Value() : def;
 }
 
@@ -385,17 +433,8 @@ template <class P, class F>
 uint64_t TDBManager::ExecuteAsync(F&& task, std::function<void()> done, bool batch, bool inTransaction,
                                   bool readCommitted)
 {
-    auto entry = std::make_shared<DBTransaction>();
-    entry->task = [fn = std::forward<F>(task)](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>& st,
-                                               IBPP::Ptr<IBPP::ITransaction>& tr) mutable {
-        fn(Typed<P>(p), st, tr);
-    };
-    entry->settle = [done = std::move(done)](TaskOutcome o) {
-        if (o == TaskOutcome::Committed && done) done();
-    };
-    entry->tracked = true;
-    entry->batch = batch;
-    entry->inTransaction = inTransaction;
-    entry->readCommitted = readCommitted;
-    return EnqueueEntry(std::move(entry));
+    return ExecuteAsyncBound(
+        [fn = std::forward<F>(task)](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>& st,
+                                     IBPP::Ptr<IBPP::ITransaction>& tr) mutable { fn(Typed<P>(p), st, tr); },
+        std::move(done), batch, inTransaction, readCommitted);
 }
