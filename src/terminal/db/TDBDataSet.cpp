@@ -1,5 +1,6 @@
 #include "db/TDBDataSet.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -337,6 +338,13 @@ int TDBDataSet::Next()
         return 0;
     ++mCursor;
     return 1;
+}
+
+int TDBDataSet::MoveTo(int64_t index)
+{
+    ScopedLock lock(this);
+    mCursor = index <= 0 ? 0 : std::min(static_cast<size_t>(index), mRows.size());
+    return mCursor < mRows.size() ? 1 : 0;
 }
 
 int TDBDataSet::Prior()

@@ -102,6 +102,10 @@ public:
     int Next();
     // 1 when the cursor moved back, 0 on the first row or without rows.
     int Prior();
+    // The cursor straight onto the row of that index (the rows are in memory: nothing is walked);
+    // an index past the last row puts it on the end position, a negative one on the first row.
+    // 1 when it stands on a row, 0 on the end position.
+    int MoveTo(int64_t index);
     bool IsAtEnd() const;
 
     // Index of the first column whose name or caption is the text (exact); -1 when none.

@@ -118,6 +118,15 @@ TEST_F(DataSetTest, CursorWalksRowsAndStopsAtTheEnds)
     EXPECT_EQ(set.FieldByName("NAME")->text, "abc");
     EXPECT_EQ(set.FieldByIndex(-1), nullptr);
     EXPECT_EQ(set.FieldByName("NO_SUCH"), nullptr);
+    // Straight to a row by its index; out of range: the first row or the end position.
+    EXPECT_EQ(set.MoveTo(1), 1);
+    EXPECT_EQ(set.FieldByName("NAME")->text, "second");
+    EXPECT_EQ(set.MoveTo(-3), 1);
+    EXPECT_EQ(set.FieldByName("NAME")->text, "abc");
+    EXPECT_EQ(set.MoveTo(2), 0);
+    EXPECT_TRUE(set.IsAtEnd());
+    EXPECT_EQ(set.MoveTo(99), 0);
+    EXPECT_EQ(set.Prior(), 1) << "from the end position back onto the last row";
 
     ASSERT_EQ(set.FirstColumn(), 0);
     TDBDataSet::Column* column = set.NextColumn();
