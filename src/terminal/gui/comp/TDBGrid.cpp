@@ -3,6 +3,7 @@
 #include "db/TDBDataSet.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
+#include "gui/comp/FramedField.h"
 #include "gui/gcn/SDLTexture.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 
@@ -297,16 +298,9 @@ THeaderButton* TDBGrid::GetHeaderButton(int column) const
 
 void TDBGrid::draw(gcn::Graphics* graphics)
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    graphics->setColor(gcn::Color(static_cast<int>(kFieldColour)));
-    graphics->fillRectangle(gcn::Rectangle(0, 0, w, h));
     if (getFont() != nullptr)
         graphics->setFont(getFont());
+    stylecomp::FillField(graphics, getWidth(), getHeight(), kFieldColour);
     drawChildren(graphics);
-    graphics->setColor(gcn::Color(0, 0, 0));
-    graphics->drawLine(0, 0, 0, h);
-    graphics->drawLine(0, 0, w, 0);
-    graphics->drawLine(w - 1, 0, w - 1, h - 1);
-    graphics->drawLine(0, h - 1, w - 1, h - 1);
+    stylecomp::DrawFieldFrame(graphics, getWidth(), getHeight());
 }

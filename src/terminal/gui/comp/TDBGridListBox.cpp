@@ -5,7 +5,6 @@
 #include "gui/comp/TDBGrid.h"
 #include "gui/gcn/TFont.h"
 #include "gui/gcn/TKeyEvent.h"
-#include "gui/gcn/TMYSDLInput.h"
 
 #include <guichan/font.hpp>
 #include <guichan/graphics.hpp>
@@ -145,18 +144,14 @@ void TDBGridListBox::keyPressed(gcn::KeyEvent& event)
 
 void TDBGridListBox::keyReleased(gcn::KeyEvent& event)
 {
-    if (event.getKey().getValue() != gcn::kGestureKeyValue)
-        return;
-    const TouchGesture* g = gcn::TKeyEvent::GestureOf(event);
+    const TouchGesture* g = gcn::TKeyEvent::GestureStartedIn(event, *this);
     if (g == nullptr)
-        return;
-    int ax = 0, ay = 0;
-    getAbsolutePosition(ax, ay);
-    if (!gcn::Rectangle(ax, ay, getWidth(), getHeight()).isPointInRect(g->startX, g->startY))
         return;
     event.consume();
     if (Loading())
         return;
+    int ax = 0, ay = 0;
+    getAbsolutePosition(ax, ay);
     switch (g->phase) {
     case TouchGesture::PRESSED:
         mPressY = g->startY - ay;
