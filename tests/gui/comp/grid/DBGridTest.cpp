@@ -7,7 +7,9 @@
 #include "gui/comp/TDBGrid.h"
 #include "gui/TouchGesture.h"
 #include "gui/gcn/TKeyEvent.h"
+#include "support/db/TcpForwarder.h"
 #include "support/db/TestDatabase.h"
+#include "support/fwk/WaitFor.h"
 #include "support/fwk/BareApp.h"
 
 #include <guichan/graphics.hpp>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +181,56 @@ TEST_F(DBGrid, NothingIsTakenWhileTheRowsAreLoading)
     grid->SelectNextRow();
     EXPECT_EQ(grid->GetSelectedRow(), 3);
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(DBGrid, APressDuringASlowRefreshChangesNothing)
+{
+    for (int i = 0; i < 8; ++i)
+        Insert(std::string(1, char('A' + i)), i);
+    // The data set's connection goes through a link that holds the query's answer until the press
+    // has been tried.
+    stationtest::TcpForwarder link(stationtest::TcpForwarder::LocalFirebirdPort());
+    stationtest::ManagerOptions options;
+    options.load = false;
+    std::unique_ptr<TDBManager> linked = stationtest::MakeManager(options);
+    stationtest::RouteThroughLink(*linked, link);
+    ASSERT_EQ(linked->Load(nullptr), 0);
+    dataSet.SetManager(linked.get());
+    app->LockGui();   // held as the draw thread holds it, which runs the refreshes
+    ASSERT_EQ(grid->Refresh(), 0);
+    grid->SelectRow(2);
+    Insert("0", 0);   // sorts first: the refresh brings new rows
+
+    TDBGridListBox* list = grid->GetListPart();
+    std::atomic<int> tried{0};
+    std::atomic<int64_t> selectedDuring{-1}, topDuring{-1};
+    link.SetMode(stationtest::TcpForwarder::Mode::Silent);
+    std::thread mainLoop([&] {
+        // The main loop's GUI step while the query is held: a press and a key on the list.
+        if (stationtest::WaitFor([&] { return dataSet.IsLoading(); }) && app->TryLockDraw(stationtest::BoundMs())) {
+            gcn::MouseEvent press(list, false, false, false, false, gcn::MouseEvent::PRESSED, gcn::MouseEvent::LEFT, 30,
+                                  65, 1);
+            list->mousePressed(press);
+            gcn::KeyEvent down(list, false, false, false, false, gcn::KeyInput::PRESSED, false,
+                               gcn::Key(gcn::Key::DOWN));
+            list->keyPressed(down);
+            selectedDuring = grid->GetSelectedRow();
+            topDuring = grid->GetTopRow();
+            tried = 1;
+            app->UnlockGui();
+        }
+        link.SetMode(stationtest::TcpForwarder::Mode::Pass);
+    });
+    const int refreshed = grid->Refresh();
+    app->UnlockGui();
+    mainLoop.join();
+    ASSERT_EQ(tried.load(), 1) << "the press was never tried while the rows loaded";
+    EXPECT_EQ(selectedDuring.load(), 2);
+    EXPECT_EQ(topDuring.load(), 0);
+    EXPECT_EQ(refreshed, 0);
+    EXPECT_EQ(grid->GetSelectedRow(), 2) << "the same place";
+    EXPECT_EQ(grid->GetCellText(2, 0), "B") << "in the new rows";
+    dataSet.SetManager(manager.get());
 }
 
 TEST_F(DBGrid, ATouchSelectsTheRowUnderIt)
