@@ -3,6 +3,7 @@
 #include "db/TDBDataSet.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
+#include "fwk/platform/TCanvas.h"
 #include "gui/comp/FramedField.h"
 #include "gui/gcn/SDLTexture.h"
 #include "gui/gcn/SDLTextureGraphics.h"
@@ -44,7 +45,7 @@ void THeaderButton::DrawLine(gcn::Graphics* graphics, Line& cache, const std::st
         SDL_Surface* surface = textures->drawText2(text, x, y, static_cast<gcn::Graphics::Alignment>(alignment));
         if (surface == nullptr)
             return;
-        SDL_Texture* texture = SDL_CreateTextureFromSurface(textures->getTarget(), surface);
+        SDL_Texture* texture = wsfwk_sdl2::TCanvas::CreateTextureFromSurface(textures->getTarget(), surface);
         SDL_FreeSurface(surface);
         if (texture == nullptr)
             return;

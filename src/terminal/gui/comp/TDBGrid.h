@@ -37,8 +37,6 @@ public:
 
     // Line 1 is the button's caption.
     void SetLine1(const std::string& text) { setCaption(text); }
-    void SetLine2(const std::string& text) { mLine2 = text; }
-    const std::string& GetLine2() const { return mLine2; }
     const std::string& GetField() const { return mField; }
 
     void draw(gcn::Graphics* graphics) override;
@@ -125,8 +123,6 @@ public:
     THeaderButton* GetHeaderButton(int column) const;
     const std::vector<Column>& GetColumns() const { return mColumns; }
     TDBGridListBox* GetListPart() const { return mpList.get(); }
-    TStyleContainer* GetHeaderStrip() const { return mpHeaderStrip.get(); }
-    int GetHeaderHeight() const { return mHeaderHeight; }
 
     void draw(gcn::Graphics* graphics) override;
 

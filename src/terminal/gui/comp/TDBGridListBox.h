@@ -82,7 +82,6 @@ public:
     const std::optional<TDBDataSet::FieldValue>& GetKeyValue() const { return mKeyValue; }
 
     bool IsFlinging() const { return mFlinging; }
-    float GetFlingVelocity() const { return mFlingVelocity; }
     // One step of a running fling at the clock's time (done at the start of every draw).
     void FlingStep();
 

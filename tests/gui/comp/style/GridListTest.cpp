@@ -2,7 +2,7 @@
 // the selection callback, the columns (rest-of-strip width, refused alignments, automatic columns),
 // touch drag and fling on the manual clock, and what it draws: rows in their colours, colour rules,
 // the bold row, the trailing blank row, the header's lines, its pressed look and its cached captions.
-#include "../style/StyleFixture.h"
+#include "StyleFixture.h"
 
 #include "support/gui/CountedGesture.h"
 
@@ -23,7 +23,7 @@
 namespace styletest {
 namespace {
 
-TDBDataSet::FieldValue Text(const std::string& text)
+TDBDataSet::FieldValue GridText(const std::string& text)
 {
     TDBDataSet::FieldValue v;
     v.type = TDBDataSet::FT_STRING;
@@ -31,7 +31,7 @@ TDBDataSet::FieldValue Text(const std::string& text)
     return v;
 }
 
-TDBDataSet::FieldValue Number(int32_t n)
+TDBDataSet::FieldValue GridNumber(int32_t n)
 {
     TDBDataSet::FieldValue v;
     v.type = TDBDataSet::FT_INTEGER;
@@ -40,13 +40,13 @@ TDBDataSet::FieldValue Number(int32_t n)
 }
 
 // Rows "R00", "R01", ... under K, their number under N and an empty STATE.
-void FillRows(TDBDataSet& data, int count)
+void FillGridRows(TDBDataSet& data, int count)
 {
     std::vector<TDBDataSet::Row> rows;
     for (int i = 0; i < count; ++i) {
         char key[16];
         std::snprintf(key, sizeof key, "R%02d", i);
-        rows.push_back({Text(key), Number(i), Text("")});
+        rows.push_back({GridText(key), GridNumber(i), GridText("")});
     }
     data.SetRows({{"K", "K"}, {"N", "N"}, {"STATE", "STATE"}}, std::move(rows));
 }
@@ -60,7 +60,7 @@ protected:
 
     void MakeGrid(int rows)
     {
-        FillRows(data, rows);
+        FillGridRows(data, rows);
         grid = std::make_unique<TDBGrid>(&top, &data, kHeader, kRow, 0, 0, 300, kGridHeight, &font);
         grid->AddSimpleColumn("Key", "K", 100, gcn::Graphics::LEFT, false);
         grid->AddSimpleColumn("Num", "N", -1, gcn::Graphics::RIGHT, false);
@@ -336,9 +336,9 @@ TEST_F(GridListTest, AFlingEasesOutOverItsTimeAndStopsAtTheEnds)
 TEST_F(GridListTest, DrawsRowsInTheirColoursWithATrailingBlankRow)
 {
     std::vector<TDBDataSet::Row> rows;
-    rows.push_back({Text("AA"), Number(1), Text("")});
-    rows.push_back({Text("BB"), Number(2), Text("HOT")});
-    rows.push_back({Text("CC"), Number(3), Text("")});
+    rows.push_back({GridText("AA"), GridNumber(1), GridText("")});
+    rows.push_back({GridText("BB"), GridNumber(2), GridText("HOT")});
+    rows.push_back({GridText("CC"), GridNumber(3), GridText("")});
     data.SetRows({{"K", "K"}, {"N", "N"}, {"STATE", "STATE"}}, std::move(rows));
     grid = std::make_unique<TDBGrid>(&top, &data, kHeader, kRow, 0, 0, 300, kGridHeight, &font);
     grid->AddSimpleColumn("Key", "K", 100, gcn::Graphics::LEFT, false);
@@ -381,7 +381,7 @@ TEST_F(GridListTest, DrawsRowsInTheirColoursWithATrailingBlankRow)
 
 TEST_F(GridListTest, HeaderLinesPressedLookAndCachedCaptions)
 {
-    FillRows(data, 0);
+    FillGridRows(data, 0);
     grid = std::make_unique<TDBGrid>(&top, &data, kHeader, kRow, 0, 0, 300, kGridHeight, &font);
     grid->AddColumn("Line1", "Two", "K", 100, gcn::Graphics::LEFT, false);
     grid->AddSimpleColumn("Num", "N", -1, gcn::Graphics::RIGHT, false);
