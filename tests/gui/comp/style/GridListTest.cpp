@@ -3,6 +3,7 @@
 // touch drag and fling on the manual clock, and what it draws: rows in their colours, colour rules,
 // the bold row, the trailing blank row, the header's lines, its pressed look and its cached captions.
 #include "StyleFixture.h"
+#include "DataCells.h"
 
 #include "support/gui/CountedGesture.h"
 
@@ -23,22 +24,6 @@
 namespace styletest {
 namespace {
 
-TDBDataSet::FieldValue GridText(const std::string& text)
-{
-    TDBDataSet::FieldValue v;
-    v.type = TDBDataSet::FT_STRING;
-    v.text = text;
-    return v;
-}
-
-TDBDataSet::FieldValue GridNumber(int32_t n)
-{
-    TDBDataSet::FieldValue v;
-    v.type = TDBDataSet::FT_INTEGER;
-    v.intValue = n;
-    return v;
-}
-
 // Rows "R00", "R01", ... under K, their number under N and an empty STATE.
 void FillGridRows(TDBDataSet& data, int count)
 {
@@ -46,7 +31,7 @@ void FillGridRows(TDBDataSet& data, int count)
     for (int i = 0; i < count; ++i) {
         char key[16];
         std::snprintf(key, sizeof key, "R%02d", i);
-        rows.push_back({GridText(key), GridNumber(i), GridText("")});
+        rows.push_back({TextCell(key), NumberCell(i), TextCell("")});
     }
     data.SetRows({{"K", "K"}, {"N", "N"}, {"STATE", "STATE"}}, std::move(rows));
 }
@@ -336,9 +321,9 @@ TEST_F(GridListTest, AFlingEasesOutOverItsTimeAndStopsAtTheEnds)
 TEST_F(GridListTest, DrawsRowsInTheirColoursWithATrailingBlankRow)
 {
     std::vector<TDBDataSet::Row> rows;
-    rows.push_back({GridText("AA"), GridNumber(1), GridText("")});
-    rows.push_back({GridText("BB"), GridNumber(2), GridText("HOT")});
-    rows.push_back({GridText("CC"), GridNumber(3), GridText("")});
+    rows.push_back({TextCell("AA"), NumberCell(1), TextCell("")});
+    rows.push_back({TextCell("BB"), NumberCell(2), TextCell("HOT")});
+    rows.push_back({TextCell("CC"), NumberCell(3), TextCell("")});
     data.SetRows({{"K", "K"}, {"N", "N"}, {"STATE", "STATE"}}, std::move(rows));
     grid = std::make_unique<TDBGrid>(&top, &data, kHeader, kRow, 0, 0, 300, kGridHeight, &font);
     grid->AddSimpleColumn("Key", "K", 100, gcn::Graphics::LEFT, false);
