@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,23 @@ std::vector<std::string> RunSql(const std::vector<std::string>& statements)
     return rows;
 }
 
+using Cases = std::vector<std::pair<std::string, std::string>>;
+
+// Stores each case's input in a table of its own (column V of the type) and reads it back through
+// the select list the expression makes of the column "L.V"; each must read as the case's text.
+void ExpectReadAs(const std::string& table, const std::string& type,
+                  const std::function<std::string(const std::string&)>& selectList, const Cases& cases)
+{
+    RunSql({"recreate table " + table + " (N integer, V " + type + ")"});
+    for (size_t i = 0; i < cases.size(); ++i)
+        RunSql({"insert into " + table + " values (" + std::to_string(i) + ", '" + cases[i].first + "')"});
+    const std::vector<std::string> texts =
+        RunSql({"select " + selectList("L.V") + " from " + table + " L order by L.N"});
+    ASSERT_EQ(texts.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(texts[i], cases[i].second) << cases[i].first;
+}
+
 TEST(LogSqlTest, TimestampsReadAsZeroPaddedText)
 {
     EXPECT_EQ("select " + logsql::TimeText("LOG.LOG_TIME") + " as LOG_TIME,",
@@ -42,36 +60,26 @@ TEST(LogSqlTest, TimestampsReadAsZeroPaddedText)
               "LOG.LOG_TIME) from 2 for 2)||':'||substring(100+extract(minute from LOG.LOG_TIME) from 2 for 2)||':'||"
               "substring(100+extract(second from LOG.LOG_TIME) from 2 for 2) as LOG_TIME,")
         << "the log viewers' first piece";
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"2026-01-05 07:08:09.1234", "2026-01-05 07:08:09"},
-        {"2026-12-31 23:59:59.9999", "2026-12-31 23:59:59"},   // dropped, not rounded
-        {"0999-10-20 00:00:00", "999-10-20 00:00:00"},          // the year as it is
-    };
-    RunSql({"recreate table LOGSQL_TIMES (N integer, T timestamp)"});
-    for (size_t i = 0; i < cases.size(); ++i)
-        RunSql({"insert into LOGSQL_TIMES values (" + std::to_string(i) + ", '" + cases[i].first + "')"});
-    const std::vector<std::string> texts =
-        RunSql({"select " + logsql::TimeText("LOGSQL_TIMES.T") + " from LOGSQL_TIMES order by N"});
-    ASSERT_EQ(texts.size(), cases.size());
-    for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(texts[i], cases[i].second) << cases[i].first;
+    ExpectReadAs("LOGSQL_TIMES", "timestamp", logsql::TimeText,
+                 {
+                     {"2026-01-05 07:08:09.1234", "2026-01-05 07:08:09"},
+                     {"2026-12-31 23:59:59.9999", "2026-12-31 23:59:59"},   // dropped, not rounded
+                     {"0999-10-20 00:00:00", "999-10-20 00:00:00"},          // the year as it is
+                 });
 }
 
 TEST(LogSqlTest, ClientIdsReadAsTheirNames)
 {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"192.168.0.254", "WHEEL"},      {"192.168.0.253", "REMOTE ADMIN"}, {"192.168.0.7", "PLAYBOARD 7"},
-        {"192.168.0.0", "192.168.0.0"},  {"DB", "DATABASE"},                {"PLATFORM_3", "PLATFORM 3"},
-        {"10.0.0.7", "10.0.0.7"},
-    };
-    RunSql({"recreate table LOGSQL_CLIENTS (N integer, C varchar(40))"});
-    for (size_t i = 0; i < cases.size(); ++i)
-        RunSql({"insert into LOGSQL_CLIENTS values (" + std::to_string(i) + ", '" + cases[i].first + "')"});
-    const std::vector<std::string> names =
-        RunSql({"select " + logsql::ClientName("L.C") + " L.N from LOGSQL_CLIENTS L order by L.N"});
-    ASSERT_EQ(names.size(), cases.size());
-    for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(names[i], cases[i].second) << cases[i].first;
+    ExpectReadAs("LOGSQL_CLIENTS", "varchar(40)", [](const std::string& c) { return logsql::ClientName(c) + " L.N"; },
+                 {
+                     {"192.168.0.254", "WHEEL"},
+                     {"192.168.0.253", "REMOTE ADMIN"},
+                     {"192.168.0.7", "PLAYBOARD 7"},
+                     {"192.168.0.0", "192.168.0.0"},
+                     {"DB", "DATABASE"},
+                     {"PLATFORM_3", "PLATFORM 3"},
+                     {"10.0.0.7", "10.0.0.7"},
+                 });
 }
 
 TEST(LogSqlTest, TitlesNameTheFilterAndTheKeyThatChangesIt)
