@@ -14,6 +14,9 @@
 //   BM_Booking/tracked   the same through ExecuteSync, whose outcome is tracked (a marker row in
 //                        the booking's transaction)
 //   BM_Handoff           an empty task without a transaction: the hand-over to the DB thread
+//   BM_GridRefresh/bare  a select of 10000 log rows fetched on the calling thread, each column read
+//   BM_GridRefresh/grid  the same select as a data grid's refresh (its data set opened on the DB
+//                        thread, the rows held as typed cells, the selection clamped)
 // and, with the link to the server cut through a forwarder for the given milliseconds:
 //   BM_FirstCommitAfterOutage/<ms>   time from the server being reachable again to the first
 //                                    committed task (the manager's default reconnect pauses)
@@ -23,9 +26,12 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 
+#include "db/TDBDataSet.h"
 #include "db/TDBManager.h"
+#include "gui/comp/TDBGrid.h"
 #include "support/db/TcpForwarder.h"
 #include "support/db/TestDatabase.h"
 
@@ -143,6 +149,85 @@ void BM_Handoff(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Handoff)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+
+constexpr int kGridBenchRows = 10000;
+const char* const kGridBenchSelect = "select LOG_ID, LOG_TIME, LOG_MESSAGE from GRID_BENCH order by LOG_ID desc";
+
+// The table of log rows, made once per run.
+bool MakeGridBenchRows(TGameDBSrv* p)
+{
+    static bool made = false;
+    if (made)
+        return true;
+    try {
+        BareTransaction(p, [](TGameDBSrv*, Stmt& st) {
+            st->Execute("create table GRID_BENCH (LOG_ID integer not null primary key, LOG_TIME timestamp, "
+                        "LOG_MESSAGE varchar(200))");
+        });
+        BareTransaction(p, [](TGameDBSrv*, Stmt& st) {
+            st->Prepare("insert into GRID_BENCH values (?, current_timestamp, ?)");
+            for (int i = 0; i < kGridBenchRows; ++i) {
+                st->Set(1, i);
+                st->Set(2, "Log line " + std::to_string(i) + ": bet accepted, credit " + std::to_string(i * 7));
+                st->Execute();
+            }
+        });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "GRID_BENCH: %s\n", e.what());
+        return false;
+    }
+    made = true;
+    return true;
+}
+
+// 0: bare client, 1: the grid's refresh.
+void BM_GridRefresh(benchmark::State& state)
+{
+    auto bare = BareProvider();
+    if (!bare || !MakeGridBenchRows(bare.get())) {
+        state.SkipWithError("cannot make the rows");
+        return;
+    }
+    int64_t rows = 0;
+    if (state.range(0) == 0) {
+        for (auto _ : state) {
+            BareTransaction(bare.get(), [&](TGameDBSrv*, Stmt& st) {
+                st->Execute(kGridBenchSelect);
+                int id = 0;
+                IBPP::Timestamp time;
+                std::string message;
+                while (st->Fetch()) {
+                    st->Get(1, id);
+                    st->Get(2, time);
+                    st->Get(3, message);
+                    ++rows;
+                }
+            });
+        }
+    } else {
+        auto mgr = LoadedManager();
+        if (!mgr) {
+            state.SkipWithError("cannot connect to the database");
+            return;
+        }
+        TDBDataSet data;
+        data.SetManager(mgr.get());
+        data.SetSQL(kGridBenchSelect);
+        TDBGrid grid(nullptr, &data, 40, 30, 0, 0, 1920, 1080, nullptr);
+        grid.AddSimpleColumn("Id", "LOG_ID", 100, 2, false);
+        grid.AddSimpleColumn("Time", "LOG_TIME", 300, 0, false);
+        grid.AddSimpleColumn("Message", "LOG_MESSAGE", -1, 0, false);
+        for (auto _ : state) {
+            if (grid.Refresh() != 0) {
+                state.SkipWithError("the refresh failed");
+                return;
+            }
+            rows += grid.GetRowCount();
+        }
+    }
+    state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_GridRefresh)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->ArgName("bare0_grid1")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_FirstCommitAfterOutage(benchmark::State& state)
 {

@@ -1,7 +1,9 @@
 #include "db/TDBDataSet.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
@@ -11,6 +13,12 @@
 struct TDBDataSet::Result {
     std::vector<std::unique_ptr<Row>> rows;
     std::vector<Column> columns;
+};
+
+struct TDBDataSet::AsyncLink {
+    std::mutex mutex;
+    TDBDataSet* set = nullptr;
+    uint64_t newest = 0;
 };
 
 namespace {
@@ -166,15 +174,41 @@ int64_t TDBDataSet::FieldValue::AsInt64() const
 
 // ---------------------------------------------------------------- TDBDataSet
 
-TDBDataSet::TDBDataSet() = default;
+TDBDataSet::TDBDataSet() : mAsync(std::make_shared<AsyncLink>()) { mAsync->set = this; }
 
-TDBDataSet::~TDBDataSet() = default;
+TDBDataSet::~TDBDataSet()
+{
+    // A queued open that finishes from now on finds no data set and calls nobody.
+    std::lock_guard<std::mutex> lock(mAsync->mutex);
+    mAsync->set = nullptr;
+}
+
+uint64_t TDBDataSet::NextOpen()
+{
+    std::lock_guard<std::mutex> lock(mAsync->mutex);
+    return ++mAsync->newest;
+}
+
+void TDBDataSet::PutInPlace(Result& result)
+{
+    {
+        ScopedLock lock(this);
+        mRows.swap(result.rows);
+        mColumns.swap(result.columns);
+        mCursor = 0;
+        mColumnCursor = 0;
+        mOpened = true;
+    }
+    mLoading = false;
+    // The previous rows go with result, outside the lock.
+}
 
 int TDBDataSet::Open()
 {
     if (!mManager || mSql.empty())
         return -1;
     mLoading = true;
+    NextOpen();   // an open still queued is older than this one
 
     // Shared with the task: a task still running when the bounded wait ends writes into this, not
     // into a frame that is gone.
@@ -191,17 +225,42 @@ int TDBDataSet::Open()
         -1, mManager->callerWaitMs.load(), false, true, false);
     if (status != 0)
         return -1;
+    PutInPlace(*result);
+    return 0;
+}
 
+int TDBDataSet::OpenAsync(OpenDone done)
+{
+    if (!mManager || mSql.empty())
+        return -1;
+    mLoading = true;
+    auto result = std::make_shared<Result>();
     {
         ScopedLock lock(this);
-        mRows.swap(result->rows);
-        mColumns.swap(result->columns);
-        mCursor = 0;
-        mColumnCursor = 0;
-        mOpened = true;
+        result->columns = mColumns;
     }
-    mLoading = false;
-    // The previous rows go with result, outside the lock.
+    const uint64_t number = NextOpen();
+    mManager->Submit<TGameDBSrv, int>(
+        [sql = mSql, params = mParams, maxRows = mMaxRows, result](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>& statement,
+                                                                   IBPP::Ptr<IBPP::ITransaction>&) {
+            return Load(statement, sql, params, maxRows, *result) ? 0 : -1;
+        },
+        -1,
+        [link = mAsync, number, result, done = std::move(done)](TaskOutcome outcome, const int& value) {
+            int status = outcome == TaskOutcome::Committed && value == 0 ? 0 : -1;
+            {
+                std::lock_guard<std::mutex> lock(link->mutex);
+                if (link->set == nullptr)
+                    return;
+                if (number != link->newest)
+                    status = kSuperseded;
+                else if (status == 0)
+                    link->set->PutInPlace(*result);
+            }
+            if (done)
+                done(status);
+        },
+        false, true, false);
     return 0;
 }
 
@@ -337,6 +396,13 @@ int TDBDataSet::Next()
         return 0;
     ++mCursor;
     return 1;
+}
+
+int TDBDataSet::MoveTo(int64_t index)
+{
+    ScopedLock lock(this);
+    mCursor = index <= 0 ? 0 : std::min(static_cast<size_t>(index), mRows.size());
+    return mCursor < mRows.size() ? 1 : 0;
 }
 
 int TDBDataSet::Prior()

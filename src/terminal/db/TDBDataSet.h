@@ -9,6 +9,7 @@
 // IsLoading(), then holds the lock (ScopedLock on the data set) for as long as it uses cursor,
 // rows and the FieldValue pointers it got; every accessor takes the same (recursive) lock.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -86,6 +87,15 @@ public:
     // Main thread. 0 when loaded; -1 without manager or SQL text (nothing is run), or when the
     // query failed (the loading flag then stays set and the rows stay as they were).
     int Open();
+    // Any thread. Queues the query as a DB task with copies of the SQL text and values and returns
+    // at once: 0 when queued, -1 without manager or SQL text. Once it has run, on the DB thread, the
+    // rows are put in place under the data set's lock and done (may be empty) is told: 0 loaded,
+    // -1 failed (the loading flag stays set and the rows stay as they were), kSuperseded when a
+    // newer Open or OpenAsync was asked for meanwhile (its rows are dropped; the newer one's count).
+    // Nothing is called once the data set is gone.
+    static constexpr int kSuperseded = -2;
+    using OpenDone = std::function<void(int status)>;
+    int OpenAsync(OpenDone done);
     // Deletes every row and puts the cursor at the start; the columns stay. Always 0.
     int Close();
     bool IsOpened() const;
@@ -102,6 +112,10 @@ public:
     int Next();
     // 1 when the cursor moved back, 0 on the first row or without rows.
     int Prior();
+    // The cursor straight onto the row of that index (the rows are in memory: nothing is walked);
+    // an index past the last row puts it on the end position, a negative one on the first row.
+    // 1 when it stands on a row, 0 on the end position.
+    int MoveTo(int64_t index);
     bool IsAtEnd() const;
 
     // Index of the first column whose name or caption is the text (exact); -1 when none.
@@ -126,6 +140,12 @@ public:
 
 private:
     struct Result;
+    // Shared with queued opens: the data set while it lives and the number of the newest open.
+    struct AsyncLink;
+    // Rows and columns of a finished query in place of the old ones; the loading flag cleared.
+    void PutInPlace(Result& result);
+    // The next open's number: every open before it is superseded.
+    uint64_t NextOpen();
     // DB thread: runs the query and fills result (at most maxRows rows, negative: the built-in
     // limit); false when the statement failed. Touches nothing of the data set, which may be gone
     // when a task outlives its caller's bounded wait.
@@ -143,4 +163,5 @@ private:
     std::string mSelectionColumn;
     int32_t mMaxRows = -1;
     bool mOpened = false;
+    std::shared_ptr<AsyncLink> mAsync;
 };

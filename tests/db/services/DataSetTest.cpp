@@ -3,10 +3,13 @@
 #include "ServicesFixture.h"
 
 #include <atomic>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "db/TDBDataSet.h"
 #include "fwk/base/TextUtils.h"
+#include "support/fwk/WaitFor.h"
 
 namespace dbservicestest {
 namespace {
@@ -118,6 +121,15 @@ TEST_F(DataSetTest, CursorWalksRowsAndStopsAtTheEnds)
     EXPECT_EQ(set.FieldByName("NAME")->text, "abc");
     EXPECT_EQ(set.FieldByIndex(-1), nullptr);
     EXPECT_EQ(set.FieldByName("NO_SUCH"), nullptr);
+    // Straight to a row by its index; out of range: the first row or the end position.
+    EXPECT_EQ(set.MoveTo(1), 1);
+    EXPECT_EQ(set.FieldByName("NAME")->text, "second");
+    EXPECT_EQ(set.MoveTo(-3), 1);
+    EXPECT_EQ(set.FieldByName("NAME")->text, "abc");
+    EXPECT_EQ(set.MoveTo(2), 0);
+    EXPECT_TRUE(set.IsAtEnd());
+    EXPECT_EQ(set.MoveTo(99), 0);
+    EXPECT_EQ(set.Prior(), 1) << "from the end position back onto the last row";
 
     ASSERT_EQ(set.FirstColumn(), 0);
     TDBDataSet::Column* column = set.NextColumn();
@@ -208,6 +220,88 @@ TEST(DataSetValueTest, ConversionsByType)
         EXPECT_DOUBLE_EQ(c.value.AsDouble(), c.asDouble);
     }
     EXPECT_EQ(TDBDataSet::FieldAsString(big, false), MyUtils::IntToStr(5000000000));
+}
+
+// The statuses a data set's queued opens report, in the order they come (on the DB thread).
+struct OpenStatuses {
+    TDBDataSet::OpenDone Record(int which)
+    {
+        return [this, which](int status) {
+            std::lock_guard<std::mutex> lock(mutex);
+            seen.emplace_back(which, status);
+        };
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seen.size();
+    }
+    std::mutex mutex;
+    std::vector<std::pair<int, int>> seen;
+};
+
+TEST_F(DataSetTest, AQueuedOpenPutsItsRowsInPlaceAndTheNewestWins)
+{
+    OpenStatuses statuses;
+    TDBDataSet fresh;
+    EXPECT_EQ(fresh.OpenAsync(statuses.Record(0)), -1) << "no manager";
+    set.SetSQL("select C_TEXT from DS_TYPES where C_TEXT = ?");
+    set.SetParams({std::string("abc")});
+    ASSERT_EQ(set.OpenAsync(statuses.Record(1)), 0);
+    EXPECT_TRUE(set.IsLoading()) << "from the moment it is asked for";
+    // The text and values were copied: changing them now is the next open's business.
+    set.SetParams({std::string("second")});
+    ASSERT_EQ(set.OpenAsync(statuses.Record(2)), 0);
+    set.SetParams({std::string("no such")});
+    ASSERT_TRUE(stationtest::WaitFor([&] { return statuses.Count() == 2; })) << "both opens to report";
+    EXPECT_EQ(statuses.seen, (std::vector<std::pair<int, int>>{{1, TDBDataSet::kSuperseded}, {2, 0}}));
+    EXPECT_FALSE(set.IsLoading());
+    ASSERT_EQ(set.RecordCount(), 1);
+    EXPECT_EQ(set.FieldByName("C_TEXT")->text, "second") << "the newer open's rows";
+
+    // A failing query: the rows stay, marked loading.
+    set.SetSQL("select NO_SUCH_COLUMN from DS_TYPES");
+    ASSERT_EQ(set.OpenAsync(statuses.Record(3)), 0);
+    ASSERT_TRUE(stationtest::WaitFor([&] { return statuses.Count() == 3; })) << "the failed open to report";
+    EXPECT_EQ(statuses.seen.back(), std::make_pair(3, -1));
+    EXPECT_TRUE(set.IsLoading());
+    EXPECT_EQ(set.RecordCount(), 1);
+
+    // A waited open after a queued one: the queued one's late rows do not replace it.
+    set.SetSQL("select C_TEXT from DS_TYPES order by C_TEXT");
+    set.SetParams({});
+    stationtest::Gate release("the test to release the DB thread");
+    manager->ExecuteAsync([&](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+        release.Wait();
+    });
+    ASSERT_EQ(set.OpenAsync(statuses.Record(4)), 0);
+    set.SetSQL("select C_TEXT from DS_TYPES where C_TEXT = 'abc'");
+    release.Open();
+    ASSERT_EQ(set.Open(), 0);
+    ASSERT_TRUE(stationtest::WaitFor([&] { return statuses.Count() == 4; }));
+    EXPECT_EQ(statuses.seen.back(), std::make_pair(4, TDBDataSet::kSuperseded));
+    EXPECT_EQ(set.RecordCount(), 1);
+}
+
+TEST_F(DataSetTest, AQueuedOpenOfADataSetThatIsGoneCallsNobody)
+{
+    OpenStatuses statuses;
+    stationtest::Gate release("the test to release the DB thread");
+    manager->ExecuteAsync([&](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+        release.Wait();
+    });
+    auto gone = std::make_unique<TDBDataSet>();
+    gone->SetManager(manager.get());
+    gone->SetSQL("select C_TEXT from DS_TYPES");
+    ASSERT_EQ(gone->OpenAsync(statuses.Record(1)), 0);
+    gone.reset();
+    release.Open();
+    // A task queued after the open has run once the open has.
+    EXPECT_EQ((manager->ExecuteSync<TGameDBSrv, int>(
+                  [](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) { return 1; }, 0,
+                  stationtest::BoundMs())),
+              1);
+    EXPECT_EQ(statuses.Count(), 0u);
 }
 
 TEST_F(DataSetTest, AReaderNeverSeesAHalfFilledResult)

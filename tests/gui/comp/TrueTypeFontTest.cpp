@@ -75,6 +75,23 @@ TEST(TrueTypeFontFailureTest, OnlyTheTextureGraphicsCanDrawNonEmptyText)
     }
 }
 
+TEST(TrueTypeFontStyleTest, TheBoldSwitchWidensTheTextUntilNormalAgain)
+{
+    SDLTrueTypeFont font(FontPath("AppFont.ttf"), 18);
+    const std::string text = "Totals 1234";
+    const int normal = font.getWidth(text);
+    font.SetBold();
+    font.SetBold();   // already bold: stays bold, not bolder
+    const int bold = font.getWidth(text);
+    EXPECT_GT(bold, normal);
+    gcn::TFont::SetBoldOf(&font, false);
+    EXPECT_EQ(font.getWidth(text), normal);
+    font.SetNormal();
+    EXPECT_EQ(font.getWidth(text), normal);
+    gcn::TFont::SetBoldOf(&font, true);
+    EXPECT_EQ(font.getWidth(text), bold);
+}
+
 class TrueTypeFontTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -2,13 +2,14 @@
 // A font with fixed metrics for layout and drawing tests: every byte of a text is a cell of
 // cellWidth x height pixels, rendered as a block filled in the graphics' colour (a space stays
 // transparent), so that what a widget draws can be found again pixel for pixel. Counts the texts
-// it renders. Needs SDL's video subsystem for nothing: surfaces only.
+// it renders and keeps those rendered in bold. Needs SDL's video subsystem for nothing: surfaces only.
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/TFont.h"
 
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 namespace guitest {
 
@@ -30,6 +31,8 @@ public:
     SDL_Surface* drawString2(gcn::Graphics* graphics, const std::string& text, int, int) override
     {
         ++renders;
+        if (bold && !text.empty())
+            boldTexts.push_back(text);
         if (text.empty())
             return nullptr;
         SDL_Surface* surface =
@@ -48,7 +51,13 @@ public:
         return surface;
     }
 
+    // The style switches: the texts rendered while bold, in order.
+    void SetBold() override { bold = true; }
+    void SetNormal() override { bold = false; }
+
     int renders = 0;
+    bool bold = false;
+    std::vector<std::string> boldTexts;
 
 private:
     int mCell;

@@ -62,6 +62,19 @@ int SDLTrueTypeFont::SetAngle(double degrees)
     return 0;
 }
 
+void SDLTrueTypeFont::SetBold()
+{
+    const int style = TTF_GetFontStyle(mpFont);
+    if ((style & TTF_STYLE_BOLD) == 0)
+        TTF_SetFontStyle(mpFont, style | TTF_STYLE_BOLD);
+}
+
+void SDLTrueTypeFont::SetNormal()
+{
+    if (TTF_GetFontStyle(mpFont) != TTF_STYLE_NORMAL)
+        TTF_SetFontStyle(mpFont, TTF_STYLE_NORMAL);
+}
+
 SDL_Surface* SDLTrueTypeFont::renderSurface(const std::string& text) const
 {
     const Color& colour = mpGraphics->getColor();

@@ -38,6 +38,9 @@ public:
     SDL_Surface* drawString2(Graphics* graphics, const std::string& text, int x, int y) override;
     // Turns the next rendered text by degrees (only angles above 0 turn). Always 0.
     int SetAngle(double degrees) override;
+    // Bold only when the font is not bold already; normal only when a style is set.
+    void SetBold() override;
+    void SetNormal() override;
 
     virtual void setRowSpacing(int spacing) { mRowSpacing = spacing; }
     virtual int getRowSpacing() { return mRowSpacing; }

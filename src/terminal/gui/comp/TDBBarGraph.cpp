@@ -1,6 +1,7 @@
 #include "gui/comp/TDBBarGraph.h"
 
 #include "db/TDBDataSet.h"
+#include "gui/comp/FramedField.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 
 #include <guichan/color.hpp>
@@ -42,14 +43,9 @@ void TDBBarGraph::draw(gcn::Graphics* graphics)
 {
     const int w = getWidth();
     const int h = getHeight();
-    graphics->setColor(gcn::Color(kFieldColour));
-    graphics->fillRectangle(gcn::Rectangle(0, 0, w, h));
+    stylecomp::FillField(graphics, w, h, kFieldColour);
     drawChildren(graphics);
-    graphics->setColor(gcn::Color(0, 0, 0));
-    graphics->drawLine(0, 0, 0, h);
-    graphics->drawLine(0, 0, w, 0);
-    graphics->drawLine(w - 1, 0, w - 1, h - 1);
-    graphics->drawLine(0, h - 1, w - 1, h - 1);
+    stylecomp::DrawFieldFrame(graphics, w, h);
     graphics->drawLine(20, 20, 20, h - 10);
     graphics->drawLine(10, h - 20, w - 20, h - 20);
     // A data set being loaded (its rows replaced on the database thread) is not walked.

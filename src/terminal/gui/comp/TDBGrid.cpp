@@ -2,101 +2,239 @@
 
 #include "db/TDBDataSet.h"
 #include "fwk/app/TApplication.h"
-#include "gui/comp/TStyleButton2.h"
-#include "gui/comp/TStyleLabel.h"
+#include "fwk/base/TLogManager.h"
+#include "fwk/platform/TCanvas.h"
+#include "gui/comp/FramedField.h"
+#include "gui/gcn/SDLTexture.h"
+#include "gui/gcn/SDLTextureGraphics.h"
 
+#include <guichan/color.hpp>
+#include <guichan/exception.hpp>
+#include <guichan/font.hpp>
 #include <guichan/graphics.hpp>
-#include <guichan/mouseevent.hpp>
+
+#include <SDL.h>
 
 #include <algorithm>
+#include <stdexcept>
 
-namespace {
+// ---- THeaderButton
 
-const gcn::Color kText(0xff, 0xff, 0xff, 0xff);
-const gcn::Color kNoFill(0xff, 0x00, 0xff, 0xff);   // the style label's "no background"
+THeaderButton::THeaderButton(const std::string& line1, const std::string& line2, const std::string& field)
+    : gcn::Button(line1), mField(field), mLine2(line2)
+{
+    setFrameSize(0);   // the columns meet without the library's frame between them
+    setFocusable(false);
+    setTabInEnabled(false);
+    setTabOutEnabled(false);
+}
 
-} // namespace
+THeaderButton::~THeaderButton() = default;
+
+void THeaderButton::DrawLine(gcn::Graphics* graphics, Line& cache, const std::string& text, int x, int y)
+{
+    const int alignment = getAlignment();
+    auto* textures = dynamic_cast<gcn::SDLTextureGraphics*>(graphics);
+    if (textures == nullptr || textures->getTarget() == nullptr) {
+        graphics->drawText(text, x, y, static_cast<gcn::Graphics::Alignment>(alignment));
+        return;
+    }
+    if (cache.texture == nullptr || cache.text != text) {
+        cache.texture.reset();
+        cache.text = text;
+        SDL_Surface* surface = textures->drawText2(text, x, y, static_cast<gcn::Graphics::Alignment>(alignment));
+        if (surface == nullptr)
+            return;
+        SDL_Texture* texture = wsfwk_sdl2::TCanvas::CreateTextureFromSurface(textures->getTarget(), surface);
+        SDL_FreeSurface(surface);
+        if (texture == nullptr)
+            return;
+        cache.texture = std::make_unique<gcn::SDLTexture>(texture, true);
+        cache.texture->setBlendMode(1);
+    }
+    textures->drawImageText(cache.texture.get(), x, y, getWidth(), getHeight(), alignment, false);
+}
+
+void THeaderButton::draw(gcn::Graphics* graphics)
+{
+    graphics->setColor(gcn::Color(static_cast<int>(kFill)));
+    graphics->fillRectangle(gcn::Rectangle(0, 0, getWidth(), getHeight()));
+    gcn::Font* font = getFont();
+    graphics->setFont(font);
+    const int fontHeight = font != nullptr ? font->getHeight() : 0;
+    const int textY = getHeight() / 2 - fontHeight / 2;
+    int textX = 0;
+    switch (getAlignment()) {
+    case gcn::Graphics::LEFT: textX = 4; break;
+    case gcn::Graphics::CENTER: textX = getWidth() / 2; break;
+    case gcn::Graphics::RIGHT: textX = getWidth() - 4; break;
+    default: throw GCN_EXCEPTION("Unknown alignment.");
+    }
+    graphics->setColor(gcn::Color(0, 0, 0));
+    const int offset = isPressed() ? 1 : 0;
+    if (!mLine2.empty()) {
+        DrawLine(graphics, mCached1, getCaption(), textX + offset, textY + offset - fontHeight / 2);
+        DrawLine(graphics, mCached2, mLine2, textX + offset, textY + offset + fontHeight / 2);
+    } else {
+        DrawLine(graphics, mCached1, getCaption(), textX + offset, textY + offset);
+    }
+}
+
+// ---- TDBGrid
 
 TDBGrid::TDBGrid(gcn::Container* parent, TDBDataSet* dataSet, int headerHeight, int rowHeight, int x, int y,
                  int width, int height, gcn::Font* font)
-    : TStyleContainer(parent, x, y, width, height, nullptr), mpDataSet(dataSet), mHeaderHeight(headerHeight),
-      mRowHeight(rowHeight > 0 ? rowHeight : 1), mpFont(font)
+    : TStyleContainer(parent, x, y, width, height, nullptr), mpDataSet(dataSet)
 {
-    mpList = std::make_unique<TStyleContainer>(this, 0, headerHeight, width, std::max(0, height - headerHeight), nullptr);
-    mpList->addMouseListener(this);
+    setBaseColor(gcn::Color(static_cast<int>(kStripColour)));
+    setFocusable(false);
+    setTabInEnabled(false);
+    setTabOutEnabled(false);
+    if (dataSet == nullptr)
+        return;
     if (font != nullptr)
         setFont(font);
+    mpHeaderStrip = std::make_unique<TStyleContainer>(this, 1, 1, width - 2, headerHeight, nullptr);
+    mpHeaderStrip->setBaseColor(gcn::Color(static_cast<int>(kStripColour)));
+    mpHeaderStrip->setFocusable(false);
+    mpModel = std::make_unique<TDBGridListModel>(dataSet);
+    mpList = std::make_unique<TDBGridListBox>(mpModel.get(), dataSet, this);
+    mpList->setWidth(width - 2);
+    mpList->setFocusable(true);
+    if (font != nullptr)
+        mpList->setFont(font);
+    add(mpList.get(), 1, headerHeight);
+    SetRowHeight(rowHeight);
+    SetHeaderHeight(headerHeight);
 }
 
 TDBGrid::~TDBGrid()
 {
-    mpList->removeMouseListener(this);
-    mCells.clear();
-    for (Column& column : mColumns)
-        column.header.reset();
-    remove(mpList.get());
+    if (mpHeaderStrip) {
+        for (Column& column : mColumns)
+            mpHeaderStrip->remove(column.header.get());
+        remove(mpHeaderStrip.get());
+    }
+    if (mpList)
+        remove(mpList.get());
 }
 
-void TDBGrid::AddSimpleColumn(const std::string& header, const std::string& field, int width, int alignment,
-                              bool currency)
+int TDBGrid::AddColumn(const std::string& line1, const std::string& line2, const std::string& field, int width,
+                       int alignment, bool currency)
 {
+    if (!mpHeaderStrip)
+        return -1;
+    if (alignment < gcn::Graphics::LEFT || alignment > gcn::Graphics::RIGHT) {
+        Logf(LOG_WARN, 0, "Data grid: column '%s' refused: alignment %d is none of 0 (left), 1 (centre), 2 (right)",
+             field.c_str(), alignment);
+        return -1;
+    }
+    int x = 0;
+    for (const Column& column : mColumns)
+        x += column.width;
     Column column;
+    column.width = width == -1 ? mpHeaderStrip->getWidth() - x : width;
     column.field = field;
-    column.width = width;
     column.alignment = alignment;
     column.currency = currency;
-    column.header = std::make_unique<TStyleButton2>(header, kText, "");
-    column.header->setActionEventId("grdHeader" + std::to_string(mColumns.size()));
-    if (mpFont != nullptr)
-        column.header->setFont(mpFont);
-    add(column.header.get());
+    column.header = std::make_unique<THeaderButton>(line1, line2, field);
+    column.header->setAlignment(static_cast<gcn::Graphics::Alignment>(alignment));
+    column.header->setSize(column.width, mpHeaderStrip->getHeight());
+    if (getFont() != nullptr)
+        column.header->setFont(getFont());
+    mpHeaderStrip->add(column.header.get(), x, 0);
     mColumns.push_back(std::move(column));
-    LayOutColumns();
+    mColumnsReady = 0;
+    return 0;
 }
 
-void TDBGrid::LayOutColumns()
+void TDBGrid::SetColumnCaption(int column, const std::string& text)
 {
-    int used = 0;
-    for (const Column& column : mColumns)
-        used += column.width > 0 ? column.width : 0;
-    const int rest = std::max(0, getWidth() - used);
-    int x = 0;
-    for (Column& column : mColumns) {
-        const int w = column.width >= 0 ? column.width : rest;
-        column.header->setPosition(x, 0);
-        column.header->setSize(w, mHeaderHeight);
-        x += w;
-    }
-    // The cells follow the columns: made anew at the next ShowRows.
-    mCells.clear();
-    ShowRows();
+    if (column < 1 || column > static_cast<int>(mColumns.size()))
+        throw std::out_of_range("TDBGrid::SetColumnCaption: no column " + std::to_string(column));
+    mColumns[static_cast<size_t>(column - 1)].header->SetLine1(text);
+}
+
+int TDBGrid::SetHeaderHeight(int height)
+{
+    if (!mpList)
+        return -1;
+    mHeaderHeight = height;
+    mpHeaderStrip->setHeight(height);
+    for (Column& column : mColumns)
+        column.header->setHeight(height);
+    mpList->SetViewHeight(getHeight() - height);
+    mpList->setY(height);
+    return 0;
+}
+
+int TDBGrid::SetRowHeight(int height)
+{
+    if (!mpList)
+        return -1;
+    mpList->SetRowHeight(height);
+    return 0;
+}
+
+int TDBGrid::SetVisibleRows(int64_t rows)
+{
+    if (!mpList)
+        return -1;
+    mpList->SetVisibleRows(rows);
+    return 0;
 }
 
 void TDBGrid::SetGridHeight(int height)
 {
     setHeight(height);
-    mpList->setHeight(std::max(0, height - mHeaderHeight));
-    mCells.clear();
-    ShowRows();
+    if (mpList)
+        mpList->SetViewHeight(height - mHeaderHeight);
 }
 
-int TDBGrid::GetVisibleRowCount() const { return mpList->getHeight() / mRowHeight; }
-
-std::string TDBGrid::SelectedKey() const
+int TDBGrid::AddRowColor(const std::string& field, const std::string& value, const gcn::Color& colour)
 {
-    return mSelected >= 0 && mSelected < static_cast<int>(mKeys.size()) ? mKeys[static_cast<size_t>(mSelected)]
-                                                                         : std::string();
+    if (!mpList)
+        return -1;
+    mpList->AddRowColor(field, value, colour);
+    return 0;
+}
+
+int TDBGrid::SetSelectionCallback(TDBGridListBox::SelectionCallback callback, void* userData)
+{
+    if (!mpList)
+        return -1;
+    mpList->SetSelectionCallback(std::move(callback), userData);
+    return 0;
+}
+
+int TDBGrid::Open()
+{
+    if (mpDataSet == nullptr)
+        return -1;
+    if (!mpDataSet->IsOpened() && mpDataSet->Open() != 0)
+        return -1;
+    if (mAutoColumns == 1) {
+        std::vector<std::string> aliases;
+        {
+            ScopedLock lock(mpDataSet);
+            if (mpDataSet->FirstColumn() < 0)
+                return -1;
+            while (const TDBDataSet::Column* column = mpDataSet->NextColumn())
+                aliases.push_back(column->caption.empty() ? column->name : column->caption);
+        }
+        for (const std::string& alias : aliases)
+            AddSimpleColumn(alias, alias, 200, gcn::Graphics::LEFT, false);
+    }
+    mColumnsReady = 1;
+    return 0;
 }
 
 int TDBGrid::Refresh()
 {
-    if (mpDataSet == nullptr)
+    if (mpDataSet == nullptr || !mpList)
         return -1;
-    const std::string keyField = mpDataSet->GetSelectionColumn();
-    const std::string selectedKey = SelectedKey();
-    const int selectedRow = mSelected;
-
-    // The query runs on the DB thread; the screen goes on meanwhile.
+    // The query runs on the DB thread; the screen goes on meanwhile. Open replaces the rows as a
+    // whole under the data set's lock, so the list never sees them half made (no Close before it).
     wsfwk_sdl2::TApplication* app = gApplication;
     const bool holdsGuiLock = app != nullptr && (app->IsMainThread() || app->IsDrawThread());
     if (holdsGuiLock)
@@ -106,106 +244,64 @@ int TDBGrid::Refresh()
         app->LockGui();
     if (opened != 0)
         return -1;
-
-    std::vector<std::vector<std::string>> texts;
-    std::vector<std::string> keys;
-    {
-        ScopedLock lock(mpDataSet);
-        mpDataSet->First();
-        for (; !mpDataSet->IsAtEnd(); mpDataSet->Next()) {
-            std::vector<std::string> row;
-            row.reserve(mColumns.size());
-            for (const Column& column : mColumns)
-                row.push_back(mpDataSet->FieldAsString(mpDataSet->FieldByName(column.field), column.currency));
-            texts.push_back(std::move(row));
-            keys.push_back(keyField.empty() ? std::string()
-                                            : mpDataSet->FieldAsString(mpDataSet->FieldByName(keyField), false));
-        }
-    }
-    mTexts.swap(texts);
-    mKeys.swap(keys);
-
-    int selected = -1;
-    if (!keyField.empty() && selectedRow >= 0) {
-        const auto it = std::find(mKeys.begin(), mKeys.end(), selectedKey);
-        if (it != mKeys.end())
-            selected = static_cast<int>(it - mKeys.begin());
-    } else if (selectedRow >= 0 && !mTexts.empty()) {
-        selected = std::min(selectedRow, static_cast<int>(mTexts.size()) - 1);
-    }
-    mTopRow = std::clamp(mTopRow, 0, std::max(0, static_cast<int>(mTexts.size()) - 1));
-    SelectRow(selected);
+    const int64_t count = mpDataSet->RecordCount();
+    if (mpList->GetSelectedRow() >= count)
+        mpList->SetSelectionAfterRefresh(count - 1, std::max<int64_t>(0, count - mpList->GetVisibleRows()));
     return 0;
 }
 
-void TDBGrid::SelectRow(int row)
+int TDBGrid::MoveSelection(int64_t to)
 {
-    mSelected = row >= 0 && row < static_cast<int>(mTexts.size()) ? row : -1;
-    const int visible = std::max(1, GetVisibleRowCount());
-    if (mSelected >= 0 && mSelected < mTopRow)
-        mTopRow = mSelected;
-    else if (mSelected >= mTopRow + visible)
-        mTopRow = mSelected - visible + 1;
-    ShowRows();
+    if (!mpList)
+        return -1;
+    mpList->SelectRow(to);
+    return 0;
 }
 
-void TDBGrid::SetTopRow(int row)
+int TDBGrid::SelectPreviousRow() { return MoveSelection(GetSelectedRow() - 1); }
+int TDBGrid::SelectNextRow() { return MoveSelection(GetSelectedRow() + 1); }
+int TDBGrid::SelectPreviousPage() { return MoveSelection(GetSelectedRow() - GetVisibleRowCount()); }
+int TDBGrid::SelectNextPage() { return MoveSelection(GetSelectedRow() + GetVisibleRowCount()); }
+int TDBGrid::SelectFirstRow() { return MoveSelection(0); }
+int TDBGrid::SelectLastRow() { return MoveSelection(GetRowCount()); }
+
+void TDBGrid::SelectRow(int64_t row) { MoveSelection(row); }
+
+int TDBGrid::GetRowCount() const
 {
-    mTopRow = std::clamp(row, 0, std::max(0, static_cast<int>(mTexts.size()) - 1));
-    ShowRows();
+    return mpDataSet != nullptr ? static_cast<int>(mpDataSet->RecordCount()) : 0;
 }
 
-std::string TDBGrid::GetCellText(int row, int column) const
+int64_t TDBGrid::GetVisibleRowCount() const { return mpList ? mpList->GetVisibleRows() : 0; }
+
+void TDBGrid::SetTopRow(int64_t row)
 {
-    if (row < 0 || row >= static_cast<int>(mTexts.size()) || column < 0 ||
-        column >= static_cast<int>(mTexts[static_cast<size_t>(row)].size()))
+    if (mpList)
+        mpList->SetFirstVisibleRow(row);
+}
+
+std::string TDBGrid::GetCellText(int64_t row, int column) const
+{
+    if (mpDataSet == nullptr || column < 0 || column >= static_cast<int>(mColumns.size()))
         return std::string();
-    return mTexts[static_cast<size_t>(row)][static_cast<size_t>(column)];
+    ScopedLock lock(mpDataSet);
+    if (row < 0 || mpDataSet->MoveTo(row) == 0)
+        return std::string();
+    const Column& c = mColumns[static_cast<size_t>(column)];
+    return mpDataSet->FieldAsString(mpDataSet->FieldByName(c.field), c.currency);
 }
 
-TStyleButton2* TDBGrid::GetHeaderButton(int column) const
+THeaderButton* TDBGrid::GetHeaderButton(int column) const
 {
     return column >= 0 && column < static_cast<int>(mColumns.size()) ? mColumns[static_cast<size_t>(column)].header.get()
                                                                        : nullptr;
 }
 
-void TDBGrid::ShowRows()
+void TDBGrid::draw(gcn::Graphics* graphics)
 {
-    const int visible = GetVisibleRowCount();
-    if (static_cast<int>(mCells.size()) != visible) {
-        mCells.clear();
-        for (int r = 0; r < visible; ++r) {
-            std::vector<std::unique_ptr<TStyleLabel>> cells;
-            for (const Column& column : mColumns) {
-                auto label = std::make_unique<TStyleLabel>("", kText);
-                label->setDimension(gcn::Rectangle(column.header->getX(), r * mRowHeight, column.header->getWidth(),
-                                                   mRowHeight));
-                label->setAlignment(static_cast<gcn::Graphics::Alignment>(column.alignment));
-                if (mpFont != nullptr)
-                    label->setFont(mpFont);
-                mpList->add(label.get());
-                cells.push_back(std::move(label));
-            }
-            mCells.push_back(std::move(cells));
-        }
-    }
-    for (int r = 0; r < visible; ++r) {
-        const int row = mTopRow + r;
-        const bool selected = row == mSelected;
-        for (size_t c = 0; c < mCells[static_cast<size_t>(r)].size(); ++c) {
-            TStyleLabel* label = mCells[static_cast<size_t>(r)][c].get();
-            label->SetText(GetCellText(row, static_cast<int>(c)), 0);
-            label->setBackgroundColor(selected ? mSelectedColour : kNoFill);
-        }
-    }
-}
-
-void TDBGrid::mousePressed(gcn::MouseEvent& event)
-{
-    if (event.getSource() != mpList.get())
-        return;
-    const int row = mTopRow + event.getY() / mRowHeight;
-    if (row < static_cast<int>(mTexts.size()))
-        SelectRow(row);
-    event.consume();
+    if (getFont() != nullptr)
+        graphics->setFont(getFont());
+    stylecomp::FillField(graphics, getWidth(), getHeight(), kFieldColour);
+    drawChildren(graphics);
+    stylecomp::DrawFieldFrame(graphics, getWidth(), getHeight());
 }

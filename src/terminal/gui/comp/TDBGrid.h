@@ -1,90 +1,142 @@
 #pragma once
-// A table over the rows of a data set (db/TDBDataSet): a header row of buttons, one per column,
-// over a list part of fixed row height. Each column shows one field of the rows by name, in its
-// width (the last may take the rest of the grid) and alignment. A touch on a row selects it.
+// The table widget of the attendant menu: the rows of a data set (db/TDBDataSet) as a page of text
+// rows under a strip of column header buttons, in a grey field with a black frame. The rows, the
+// selected row and touch scrolling belong to the list part (TDBGridListBox); the grid holds the
+// columns, lays out header and list, and re-runs the query on request.
 //
-// The grid keeps a copy of the display texts of the rows, made by Refresh, so drawing never reads
-// the data set; the cells are style labels, rendered again only when their text changes.
+// A header button shows one or two caption lines, rendered once and then drawn from their cached
+// textures until a caption changes; pressing it only shows it pressed (the grid does not sort).
 //
-// Threads: built and refreshed in the GUI logic (the main loop or the draw thread, which hold the
-// application's GUI lock); drawn on the draw thread. Refresh releases the GUI lock while the data
-// set runs its query on the DB thread and takes it again before it touches a widget.
+// Threads: built by its panel; drawn and refreshed on the draw thread, its input handled in the
+// main loop's GUI step, all holding the application's GUI lock. Refresh releases that lock while
+// the data set runs its query on the DB thread (the list leaves the rows alone meanwhile) and
+// takes it again before it touches a widget.
+#include "gui/comp/TDBGridListBox.h"
 #include "gui/comp/TStyleContainer.h"
 
-#include <guichan/color.hpp>
-#include <guichan/mouselistener.hpp>
+#include <guichan/widgets/button.hpp>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 class TDBDataSet;
-class TStyleButton2;
-class TStyleLabel;
 namespace gcn {
 class Font;
+class SDLTexture;
 }
 
-class TDBGrid : public TStyleContainer, public gcn::MouseListener {
+class THeaderButton : public gcn::Button {
 public:
+    static constexpr unsigned kFill = 0x569292;
+
+    THeaderButton(const std::string& line1, const std::string& line2, const std::string& field);
+    ~THeaderButton() override;
+    THeaderButton(const THeaderButton&) = delete;
+    THeaderButton& operator=(const THeaderButton&) = delete;
+
+    // Line 1 is the button's caption.
+    void SetLine1(const std::string& text) { setCaption(text); }
+    const std::string& GetField() const { return mField; }
+
+    void draw(gcn::Graphics* graphics) override;
+
+private:
+    // One caption line: drawn from its texture, rendered again only when its text changed.
+    struct Line {
+        std::string text;
+        std::unique_ptr<gcn::SDLTexture> texture;
+    };
+    void DrawLine(gcn::Graphics* graphics, Line& cache, const std::string& text, int x, int y);
+
+    std::string mField;
+    std::string mLine2;
+    Line mCached1;
+    Line mCached2;
+};
+
+class TDBGrid : public TStyleContainer {
+public:
+    static constexpr unsigned kFieldColour = 0xA3A3A3;
+    static constexpr unsigned kStripColour = 0xFEFEFE;
+
+    // The grid at (x, y) in the parent. Without a data set it is an empty grey frame and the column
+    // and navigation operations do nothing (-1 where they return a value).
     TDBGrid(gcn::Container* parent, TDBDataSet* dataSet, int headerHeight, int rowHeight, int x, int y, int width,
             int height, gcn::Font* font);
     ~TDBGrid() override;
     TDBGrid(const TDBGrid&) = delete;
     TDBGrid& operator=(const TDBGrid&) = delete;
 
-    // A column showing the field; width -1 takes what is left of the grid's width. alignment: the
-    // widget library's gcn::Graphics::LEFT, CENTER or RIGHT; currency: number fields as money.
-    void AddSimpleColumn(const std::string& header, const std::string& field, int width, int alignment, bool currency);
-    // Re-reads the data set and shows its rows from the first visible one on. The selected row is
-    // kept: the row with the same value in the data set's selection column when it has one, else
-    // the same row number (the last row when there are fewer now). 0, or -1 when the query failed
-    // (the rows shown stay).
-    int Refresh();
-    // The list part follows: the height less the header row.
+    struct Column {
+        int width = 0;
+        std::string field;
+        int alignment = 0;   // 0 left, 1 centre, 2 right
+        bool currency = false;
+        std::unique_ptr<THeaderButton> header;
+    };
+
+    // A column after the others: width -1 takes the rest of the header strip. An alignment
+    // outside 0..2 is refused with a warning (-1). 0 when added.
+    int AddColumn(const std::string& line1, const std::string& line2, const std::string& field, int width,
+                  int alignment, bool currency);
+    int AddSimpleColumn(const std::string& caption, const std::string& field, int width, int alignment, bool currency)
+    {
+        return AddColumn(caption, "", field, width, alignment, currency);
+    }
+    // Line 1 of the header of the column (1-based); std::out_of_range for a column that does not exist.
+    void SetColumnCaption(int column, const std::string& text);
+    int SetHeaderHeight(int height);
+    int SetRowHeight(int height);
+    int SetVisibleRows(int64_t rows);
+    // The grid's height; the list takes what the header leaves.
     void SetGridHeight(int height);
+    int AddRowColor(const std::string& field, const std::string& value, const gcn::Color& colour);
+    int SetSelectionCallback(TDBGridListBox::SelectionCallback callback, void* userData);
 
-    int GetRowCount() const { return static_cast<int>(mTexts.size()); }
-    int GetVisibleRowCount() const;
-    // -1 when none.
-    int GetSelectedRow() const { return mSelected; }
-    // Selects the row (out of range: none) and scrolls it into view.
-    void SelectRow(int row);
-    int GetTopRow() const { return mTopRow; }
-    void SetTopRow(int row);
-    // The text the grid holds for a row and column (empty outside).
-    std::string GetCellText(int row, int column) const;
-    TStyleButton2* GetHeaderButton(int column) const;
-    TStyleContainer* GetListPart() const { return mpList.get(); }
+    // Opens the data set when it is not open; with automatic columns on, one column per data-set
+    // column (its alias as caption and field, 200 wide). -1 without a data set, or without columns
+    // in automatic mode.
+    int Open();
+    // Runs the query again with the GUI lock released. The selection keeps its position; past the
+    // new last row it goes to the last row, with the last page shown (no callback). -1 when the
+    // query failed: the rows stay marked loading and the page is drawn without rows.
+    int Refresh();
 
-    void mousePressed(gcn::MouseEvent& event) override;
+    // Each ends in the list's SelectRow; -1 without a data set.
+    int SelectPreviousRow();
+    int SelectNextRow();
+    int SelectPreviousPage();
+    int SelectNextPage();
+    int SelectFirstRow();
+    int SelectLastRow();
 
-    gcn::Color mSelectedColour{0x30, 0x60, 0xa0, 0xff};
+    int GetRowCount() const;
+    int64_t GetVisibleRowCount() const;
+    int64_t GetSelectedRow() const { return mpList ? mpList->GetSelectedRow() : -1; }
+    void SelectRow(int64_t row);
+    int64_t GetTopRow() const { return mpList ? mpList->GetFirstVisibleRow() : 0; }
+    void SetTopRow(int64_t row);
+    // The text of a row's column as the list shows it (empty outside).
+    std::string GetCellText(int64_t row, int column) const;
+    // 0-based; null outside.
+    THeaderButton* GetHeaderButton(int column) const;
+    const std::vector<Column>& GetColumns() const { return mColumns; }
+    TDBGridListBox* GetListPart() const { return mpList.get(); }
+
+    void draw(gcn::Graphics* graphics) override;
+
+    // 1: Open adds a column per data-set column. Panels set it.
+    int mAutoColumns = 0;
+    int mColumnsReady = 0;
 
 private:
-    struct Column {
-        std::string field;
-        int width = 0;
-        int alignment = 0;
-        bool currency = false;
-        std::unique_ptr<TStyleButton2> header;
-    };
-    // Widths and x positions of the columns (the -1 column takes the rest).
-    void LayOutColumns();
-    // The visible rows' labels from the copied texts and the selection.
-    void ShowRows();
-    // The key of the selected row in the selection column, empty when there is none.
-    std::string SelectedKey() const;
+    int MoveSelection(int64_t to);
 
     TDBDataSet* mpDataSet;
-    int mHeaderHeight;
-    int mRowHeight;
-    gcn::Font* mpFont;
+    int mHeaderHeight = 0;
+    std::unique_ptr<TStyleContainer> mpHeaderStrip;
+    std::unique_ptr<TDBGridListModel> mpModel;
+    std::unique_ptr<TDBGridListBox> mpList;
     std::vector<Column> mColumns;
-    std::unique_ptr<TStyleContainer> mpList;
-    std::vector<std::vector<std::unique_ptr<TStyleLabel>>> mCells;   // visible rows x columns
-    std::vector<std::vector<std::string>> mTexts;                    // every row's column texts
-    std::vector<std::string> mKeys;                                  // every row's selection key
-    int mSelected = -1;
-    int mTopRow = 0;
 };

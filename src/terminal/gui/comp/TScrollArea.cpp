@@ -3,7 +3,6 @@
 #include "gui/TouchGesture.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/TKeyEvent.h"
-#include "gui/gcn/TMYSDLInput.h"
 
 #include <guichan/color.hpp>
 #include <guichan/event.hpp>
@@ -161,15 +160,11 @@ void TScrollArea::focusGained(const gcn::Event& event)
 
 void TScrollArea::keyReleased(gcn::KeyEvent& event)
 {
-    if (event.getKey().getValue() != gcn::kGestureKeyValue)
-        return;
-    const TouchGesture* g = gcn::TKeyEvent::GestureOf(event);
+    const TouchGesture* g = gcn::TKeyEvent::GestureStartedIn(event, *this);
     if (g == nullptr)
         return;
     int ax = 0, ay = 0;
     getAbsolutePosition(ax, ay);
-    if (!gcn::Rectangle(ax, ay, getWidth(), getHeight()).isPointInRect(g->startX, g->startY))
-        return;
     event.consume();
     if (g->phase == TouchGesture::PRESSED) {
         mThumbGrab = -1;

@@ -17,12 +17,21 @@ public:
     virtual SDL_Surface* drawString2(Graphics* graphics, const std::string& text, int x, int y) { return nullptr; }
     // The rotation, in degrees, of the next text the font renders. Always 0.
     virtual int SetAngle(double degrees) { return 0; }
+    // The style switches of a font that has styles (the TrueType font): bold, and back to normal.
+    // They change the font object, so every widget that shares it; others ignore them.
+    virtual void SetBold() {}
+    virtual void SetNormal() {}
 
     // The same two operations on any font.
     static SDL_Surface* DrawString2Of(Font* font, Graphics* graphics, const std::string& text, int x, int y)
     {
         auto* own = dynamic_cast<TFont*>(font);
         return own != nullptr ? own->drawString2(graphics, text, x, y) : nullptr;
+    }
+    static void SetBoldOf(Font* font, bool bold)
+    {
+        if (auto* own = dynamic_cast<TFont*>(font))
+            bold ? own->SetBold() : own->SetNormal();
     }
     static int SetAngleOf(Font* font, double degrees)
     {

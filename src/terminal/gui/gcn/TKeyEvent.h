@@ -26,6 +26,10 @@ public:
         return own != nullptr ? own->mpData : nullptr;
     }
 
+    // The gesture record of a gesture key whose touch began inside the widget (its screen
+    // rectangle); null for other keys and for gestures that began elsewhere.
+    static TouchGesture* GestureStartedIn(const KeyEvent& event, Widget& widget);
+
 private:
     TouchGesture* mpData;
 };

@@ -1,9 +1,12 @@
 #include "gui/gcn/TMYSDLInput.h"
 
 #include "gui/TouchGesture.h"
+#include "gui/gcn/TKeyEvent.h"
 
 #include <guichan/exception.hpp>
 #include <guichan/key.hpp>
+#include <guichan/rectangle.hpp>
+#include <guichan/widget.hpp>
 
 #include <SDL.h>
 
@@ -275,6 +278,18 @@ void TMYSDLInput::pushSDLInput(const SDL_Event& event)
         return;
     default: return;
     }
+}
+
+TouchGesture* TKeyEvent::GestureStartedIn(const KeyEvent& event, Widget& widget)
+{
+    if (event.getKey().getValue() != kGestureKeyValue)
+        return nullptr;
+    TouchGesture* g = GestureOf(event);
+    if (g == nullptr)
+        return nullptr;
+    int x = 0, y = 0;
+    widget.getAbsolutePosition(x, y);
+    return Rectangle(x, y, widget.getWidth(), widget.getHeight()).isPointInRect(g->startX, g->startY) ? g : nullptr;
 }
 
 } // namespace gcn

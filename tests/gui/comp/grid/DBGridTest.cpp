@@ -1,19 +1,26 @@
 // The data grid over a data set on the test database: columns laid out in the grid's width, the
-// rows' texts, the selected row kept across a refresh (by the selection column, else by number),
-// a touch selecting a row, and the GUI lock released while the query runs on the DB thread.
+// rows' texts, the selection kept at its position across a refresh and clamped at a new end, a
+// touch selecting a row, nothing taken while the rows are loading, and the GUI lock released while
+// the query runs on the DB thread.
 #include "db/TDBDataSet.h"
 #include "db/TDBManager.h"
 #include "gui/comp/TDBGrid.h"
-#include "gui/comp/TStyleButton2.h"
+#include "gui/TouchGesture.h"
+#include "gui/gcn/TKeyEvent.h"
+#include "support/db/TcpForwarder.h"
 #include "support/db/TestDatabase.h"
+#include "support/fwk/WaitFor.h"
 #include "support/fwk/BareApp.h"
 
 #include <guichan/graphics.hpp>
+#include <guichan/key.hpp>
+#include <guichan/keyinput.hpp>
 #include <guichan/mouseevent.hpp>
 #include <guichan/widgets/container.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,42 +88,149 @@ TEST_F(DBGrid, ColumnsShareTheWidthAndTheListTakesTheRestOfTheHeight)
     EXPECT_EQ(grid->GetHeaderButton(0)->getX(), 0);
     EXPECT_EQ(grid->GetHeaderButton(0)->getWidth(), 100);
     EXPECT_EQ(grid->GetHeaderButton(1)->getX(), 100);
-    EXPECT_EQ(grid->GetHeaderButton(1)->getWidth(), 400) << "the rest of the grid";
-    EXPECT_EQ(grid->GetHeaderButton(1)->GetCaption(), "Number");
+    EXPECT_EQ(grid->GetHeaderButton(1)->getWidth(), 398) << "the rest of the header strip (the grid less its frame)";
+    EXPECT_EQ(grid->GetHeaderButton(1)->getCaption(), "Number");
     EXPECT_EQ(grid->GetListPart()->getY(), 30);
     EXPECT_EQ(grid->GetVisibleRowCount(), 5);
     grid->SetGridHeight(230);
-    EXPECT_EQ(grid->GetListPart()->getHeight(), 200);
+    EXPECT_EQ(grid->GetListPart()->GetViewHeight(), 200);
     EXPECT_EQ(grid->GetVisibleRowCount(), 10);
 }
 
-TEST_F(DBGrid, RefreshKeepsTheSelectedRow)
+TEST_F(DBGrid, RefreshKeepsThePositionAndClampsPastTheNewEnd)
 {
-    // By the selection column: the same row where it moved to.
     dataSet.SetSelectionColumn("K");
-    for (const char* key : {"B", "D", "F"})
-        Insert(key, key[0]);
+    for (int i = 0; i < 12; ++i)
+        Insert(std::string(1, char('B' + i)), i);
     ASSERT_EQ(grid->Refresh(), 0);
-    EXPECT_EQ(Keys(), (std::vector<std::string>{"B", "D", "F"}));
-    EXPECT_EQ(grid->GetCellText(1, 1), "68");
+    EXPECT_EQ(grid->GetCellText(1, 1), "1");
     EXPECT_EQ(grid->GetSelectedRow(), -1);
-    grid->SelectRow(1);
-    Insert("A", 1);
-    Insert("C", 2);
-    ASSERT_EQ(grid->Refresh(), 0);
-    EXPECT_EQ(Keys(), (std::vector<std::string>{"A", "B", "C", "D", "F"}));
-    EXPECT_EQ(grid->GetSelectedRow(), 3);
-    Sql({"delete from " + table + " where K = 'D'"});
-    ASSERT_EQ(grid->Refresh(), 0);
-    EXPECT_EQ(grid->GetSelectedRow(), -1) << "the row is gone";
-
-    // Without a selection column: the same row number, the last one when there are fewer.
-    dataSet.SetSelectionColumn("");
     grid->SelectRow(3);
-    Sql({"delete from " + table + " where K in ('A', 'B')"});
+    // A row before it: the selection stays on its place, not on its record.
+    Insert("A", 99);
     ASSERT_EQ(grid->Refresh(), 0);
-    EXPECT_EQ(Keys(), (std::vector<std::string>{"C", "F"}));
+    EXPECT_EQ(grid->GetSelectedRow(), 3);
+    EXPECT_EQ(grid->GetCellText(3, 0), "D");
+
+    // Rows deleted below the selection: the last row, on the last page.
+    grid->SelectLastRow();
+    ASSERT_EQ(grid->GetSelectedRow(), 12);
+    ASSERT_EQ(grid->GetTopRow(), 8);
+    Sql({"delete from " + table + " where K in ('L', 'M')"});
+    ASSERT_EQ(grid->Refresh(), 0);
+    EXPECT_EQ(grid->GetSelectedRow(), 10);
+    EXPECT_EQ(grid->GetTopRow(), 6);
+    // Fewer rows than a page: the first page, never a negative row.
+    Sql({"delete from " + table + " where K > 'B'"});
+    ASSERT_EQ(grid->Refresh(), 0);
     EXPECT_EQ(grid->GetSelectedRow(), 1);
+    EXPECT_EQ(grid->GetTopRow(), 0);
+    // Nothing left.
+    Sql({"delete from " + table});
+    ASSERT_EQ(grid->Refresh(), 0);
+    EXPECT_EQ(grid->GetSelectedRow(), -1);
+    EXPECT_EQ(grid->GetTopRow(), 0);
+}
+
+TEST_F(DBGrid, NothingIsTakenWhileTheRowsAreLoading)
+{
+    for (int i = 0; i < 8; ++i)
+        Insert(std::string(1, char('A' + i)), i);
+    ASSERT_EQ(grid->Refresh(), 0);
+    grid->SelectRow(2);
+    int calls = 0;
+    grid->SetSelectionCallback([&calls](void*, const TDBDataSet::FieldValue*) { return long(++calls); }, nullptr);
+    // A query that fails leaves the rows marked loading: no input moves anything until a refresh
+    // succeeds.
+    dataSet.SetSQL("select K, N from NO_SUCH_TABLE_" + table);
+    EXPECT_EQ(grid->Refresh(), -1);
+    ASSERT_TRUE(dataSet.IsLoading());
+    TDBGridListBox* list = grid->GetListPart();
+    gcn::MouseEvent press(list, false, false, false, false, gcn::MouseEvent::PRESSED, gcn::MouseEvent::LEFT, 30, 65, 1);
+    list->mousePressed(press);
+    gcn::KeyEvent down(list, false, false, false, false, gcn::KeyInput::PRESSED, false, gcn::Key(gcn::Key::DOWN));
+    list->keyPressed(down);
+    grid->SelectNextPage();
+    int deletions = 0;
+    struct Gesture : TouchGesture {
+        explicit Gesture(int& deletions) : mDeletions(deletions) {}
+        ~Gesture() override { ++mDeletions; }
+        int& mDeletions;
+    };
+    int ax = 0, ay = 0;
+    list->getAbsolutePosition(ax, ay);
+    for (int phase : {TouchGesture::PRESSED, TouchGesture::MOVING_UP, TouchGesture::RELEASED}) {
+        auto* g = new Gesture(deletions);
+        g->phase = phase;
+        g->startX = ax + 20;
+        g->startY = ay + 60;
+        g->totalY = phase == TouchGesture::PRESSED ? 0 : -60;
+        g->speedY = -2000.0;
+        gcn::TKeyEvent gesture(list, false, false, false, false, gcn::KeyInput::RELEASED, false, gcn::Key(10000), g);
+        list->keyReleased(gesture);
+        g->Release();
+    }
+    EXPECT_EQ(deletions, 3);
+    EXPECT_EQ(grid->GetSelectedRow(), 2);
+    EXPECT_EQ(grid->GetTopRow(), 0);
+    EXPECT_FALSE(list->IsFlinging());
+    EXPECT_EQ(calls, 0);
+    // The query answers again: the rows are the grid's again.
+    dataSet.SetSQL("select K, N from " + table + " order by K");
+    ASSERT_EQ(grid->Refresh(), 0);
+    grid->SelectNextRow();
+    EXPECT_EQ(grid->GetSelectedRow(), 3);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(DBGrid, APressDuringASlowRefreshChangesNothing)
+{
+    for (int i = 0; i < 8; ++i)
+        Insert(std::string(1, char('A' + i)), i);
+    // The data set's connection goes through a link that holds the query's answer until the press
+    // has been tried.
+    stationtest::TcpForwarder link(stationtest::TcpForwarder::LocalFirebirdPort());
+    stationtest::ManagerOptions options;
+    options.load = false;
+    std::unique_ptr<TDBManager> linked = stationtest::MakeManager(options);
+    stationtest::RouteThroughLink(*linked, link);
+    ASSERT_EQ(linked->Load(nullptr), 0);
+    dataSet.SetManager(linked.get());
+    app->LockGui();   // held as the draw thread holds it, which runs the refreshes
+    ASSERT_EQ(grid->Refresh(), 0);
+    grid->SelectRow(2);
+    Insert("0", 0);   // sorts first: the refresh brings new rows
+
+    TDBGridListBox* list = grid->GetListPart();
+    std::atomic<int> tried{0};
+    std::atomic<int64_t> selectedDuring{-1}, topDuring{-1};
+    link.SetMode(stationtest::TcpForwarder::Mode::Silent);
+    std::thread mainLoop([&] {
+        // The main loop's GUI step while the query is held: a press and a key on the list.
+        if (stationtest::WaitFor([&] { return dataSet.IsLoading(); }) && app->TryLockDraw(stationtest::BoundMs())) {
+            gcn::MouseEvent press(list, false, false, false, false, gcn::MouseEvent::PRESSED, gcn::MouseEvent::LEFT, 30,
+                                  65, 1);
+            list->mousePressed(press);
+            gcn::KeyEvent down(list, false, false, false, false, gcn::KeyInput::PRESSED, false,
+                               gcn::Key(gcn::Key::DOWN));
+            list->keyPressed(down);
+            selectedDuring = grid->GetSelectedRow();
+            topDuring = grid->GetTopRow();
+            tried = 1;
+            app->UnlockGui();
+        }
+        link.SetMode(stationtest::TcpForwarder::Mode::Pass);
+    });
+    const int refreshed = grid->Refresh();
+    app->UnlockGui();
+    mainLoop.join();
+    ASSERT_EQ(tried.load(), 1) << "the press was never tried while the rows loaded";
+    EXPECT_EQ(selectedDuring.load(), 2);
+    EXPECT_EQ(topDuring.load(), 0);
+    EXPECT_EQ(refreshed, 0);
+    EXPECT_EQ(grid->GetSelectedRow(), 2) << "the same place";
+    EXPECT_EQ(grid->GetCellText(2, 0), "B") << "in the new rows";
+    dataSet.SetManager(manager.get());
 }
 
 TEST_F(DBGrid, ATouchSelectsTheRowUnderIt)
@@ -127,7 +241,7 @@ TEST_F(DBGrid, ATouchSelectsTheRowUnderIt)
     grid->SetTopRow(2);
     gcn::MouseEvent press(grid->GetListPart(), false, false, false, false, gcn::MouseEvent::PRESSED,
                           gcn::MouseEvent::LEFT, 30, 45, 1);
-    grid->mousePressed(press);
+    grid->GetListPart()->mousePressed(press);
     EXPECT_EQ(grid->GetSelectedRow(), 4) << "the third visible row from row 2";
     grid->SelectRow(7);
     EXPECT_EQ(grid->GetTopRow(), 3) << "scrolled into view";

@@ -2,6 +2,7 @@
 // alone without rows, bars of the value in thousandths times the scale, labels staggered on two
 // lines), from rows made in memory.
 #include "StyleFixture.h"
+#include "DataCells.h"
 
 #include "db/TDBDataSet.h"
 #include "gui/comp/TDBBarGraph.h"
@@ -9,28 +10,12 @@
 namespace styletest {
 namespace {
 
-TDBDataSet::FieldValue Text(const std::string& text)
-{
-    TDBDataSet::FieldValue v;
-    v.type = TDBDataSet::FT_STRING;
-    v.text = text;
-    return v;
-}
-
-TDBDataSet::FieldValue Number(int32_t n)
-{
-    TDBDataSet::FieldValue v;
-    v.type = TDBDataSet::FT_INTEGER;
-    v.intValue = n;
-    return v;
-}
-
 // Rows of (label, value) under the columns "NAME" and "AMOUNT".
 void Fill(TDBDataSet& data, const std::vector<std::pair<std::string, int32_t>>& rows)
 {
     std::vector<TDBDataSet::Row> made;
     for (const auto& [label, value] : rows)
-        made.push_back({Text(label), Number(value)});
+        made.push_back({TextCell(label), NumberCell(value)});
     data.SetRows({{"NAME", "NAME"}, {"AMOUNT", "AMOUNT"}}, std::move(made));
 }
 
