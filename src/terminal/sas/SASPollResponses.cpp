@@ -388,6 +388,8 @@ int BuildLongPollResponse(TSASMessage& answer, const TSASMessage& poll, TSASModu
         ack();
         break;
     }
+    case 0x73:
+        return BuildAFTRegistrationResponse(answer, poll, module, channel);
     default:
         break;   // codes without an answer here
     }
