@@ -43,6 +43,11 @@ int BuildLongPollResponse(TSASMessage& answer, const TSASMessage& poll, TSASModu
 // the fields its code needs gets no answer (logged).
 int BuildAFTRegistrationResponse(TSASMessage& answer, const TSASMessage& poll, TSASModule& module,
                                  TSASChannel& channel);
+// AFT transfer and interrogation (0x72) and lock and status (0x74), answered only while
+// "AFT_SUPPORTED" is "1" and the AFT engine runs. A refused transfer still gets the full answer
+// with its status; a transfer poll too short for its fields is answered 0x82.
+int BuildAFTTransferResponse(TSASMessage& answer, const TSASMessage& poll, TSASModule& module, TSASChannel& channel);
+int BuildAFTLockResponse(TSASMessage& answer, const TSASMessage& poll, TSASModule& module, TSASChannel& channel);
 // Multi-game polls (kind 'M'): the per-game meters, configuration and features.
 int BuildMultiGamePollResponse(TSASMessage& answer, const TSASMessage& poll, TSASModule& module,
                                TSASChannel& channel);

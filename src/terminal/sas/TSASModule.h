@@ -20,6 +20,7 @@
 #include <string>
 
 class TLocks;
+class TSASAFTEngine;
 namespace wsfwk_sdl2 {
 class TAppParam;
 }
@@ -73,6 +74,14 @@ public:
     const SASStartData& GetStartData() const { return mStart; }
 
     TSASChannel* GetChannel() override { return mpChannel.get(); }
+    // The AFT engine while started (null without the station's AFT parameters).
+    TSASAFTEngine* AFT() { return mpAft.get(); }
+    // Tests drive an engine of their own (no worker) through the polls.
+    void SetAFTEngine(std::unique_ptr<TSASAFTEngine> engine);
+    // After a 0x72 answer went out: a pending transfer is committed; after the host acknowledged
+    // an interrogation of index 0, a completed transfer is acknowledged.
+    void AfterSend(const sas::TSASMessage& answer, TSASChannel& channel) override;
+    void AfterAck(const sas::TSASMessage& poll, TSASChannel& channel) override;
     TSASStateStore* GetStateStore() override { return &mState; }
     ISASExceptionStore* GetExceptionStore() override { return this; }
     ISASResponder* GetResponder() override { return this; }
@@ -282,6 +291,7 @@ protected:
     std::string mOldGamesDir;
     std::atomic<bool> mLinkDown{false};
     bool mHandlersAdded = false;
+    std::unique_ptr<TSASAFTEngine> mpAft;   // declared before the channel: destroyed after it
     std::unique_ptr<TSASChannel> mpChannel;
 
     TSASSystemValidation mSystemValidation;

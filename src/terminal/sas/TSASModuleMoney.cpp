@@ -2,6 +2,8 @@
 // their default hooks, the handpay request and the ticket printer's mirrored state.
 #include "fwk/base/TLogManager.h"
 #include "sas/SASMeterIds.h"
+#include "sas/TSASAFTEngine.h"
+#include "sas/protocol/TSASMessage.h"
 #include "sas/TSASModule.h"
 
 #include <cstdio>
@@ -22,6 +24,27 @@ uint64_t MoveCreditMeter(TSASStateStore& store, uint64_t amount, bool in, int ga
     return amount;
 }
 } // namespace
+
+// ---- the AFT engine's steps after the channel's answers -------------------------------------------
+
+void TSASModule::SetAFTEngine(std::unique_ptr<TSASAFTEngine> engine)
+{
+    mpAft = std::move(engine);
+}
+
+void TSASModule::AfterSend(const sas::TSASMessage& answer, TSASChannel& /*channel*/)
+{
+    if (mpAft && answer.Length() > 4 && answer.ByteAt(1) == 0x72 && answer.ByteAt(4) == 0x40 &&
+        IsParamEqual("AFT_SUPPORTED", "1"))
+        mpAft->CommitPending();
+}
+
+void TSASModule::AfterAck(const sas::TSASMessage& poll, TSASChannel& /*channel*/)
+{
+    if (mpAft && poll.Length() > 4 && poll.ByteAt(1) == 0x72 && (poll.ByteAt(3) == 0xFE || poll.ByteAt(3) == 0xFF) &&
+        poll.ByteAt(4) == 0 && IsParamEqual("AFT_SUPPORTED", "1"))
+        mpAft->AcknowledgeCompletion();
+}
 
 // ---- the AFT lock ------------------------------------------------------------------------------
 
