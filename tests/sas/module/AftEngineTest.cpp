@@ -10,10 +10,15 @@
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/TempDir.h"
 #include "support/game/GameTestApp.h"
+#include "support/fwk/WaitFor.h"
+#include "support/sas/SasHost.h"
 #include "support/sas/SasHostCodec.h"
+#include "support/sas/SasHostCommands.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +30,11 @@ using Bytes = std::vector<uint8_t>;
 // Books into the credit meters as a station would, and records the bookings.
 class BookingModule : public TSASModule {
 public:
-    void AddException(uint8_t code, const std::string& = std::string()) override { raised.push_back(code); }
+    void AddException(uint8_t code, const std::string& data = std::string()) override
+    {
+        raised.push_back(code);
+        TSASModule::AddException(code, data);
+    }
     std::vector<uint8_t> raised;
     bool IsLinkDown() override { return linkDown; }
     bool linkDown = false;
@@ -364,6 +373,73 @@ TEST_F(AftEngine, TheLockIsGrantedReportedAndTimedOut)
     module->CreateParam("AFT_IN_LIMIT", "100000", true, 1);
     const Bytes limited = Ask({0x01, 0x74, 0xFF, 0x00, 0x00, 0x00});
     EXPECT_EQ(Bytes(limited.begin() + 27, limited.begin() + 32), Bcd5(10000000)) << "100000 units in cents";
+}
+
+// With sas-host on a pty and the engine's own worker: registration, a transfer in typed as a
+// technician types it, its completion exception and the interrogation, real frames and CRCs. The
+// money hooks run on this (the main) thread while the worker waits for them.
+TEST(AftEngineOnTheLine, ATransferTypedAtSasHostIsBookedAndReported)
+{
+    stationtest::GameTestApp app;
+    SASMeterIds::AssignStationCounters();
+    stationtest::TempDir dir{"sas-aft-line"};
+    auto* module = new BookingModule();
+    module->Register(&app, "SAS1", nullptr);
+    module->SetStoreDirectory(dir.path());
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"AFT_SUPPORTED", "1"}, {"AFT_INHOUSE_ENABLED", "1"}, {"AFT_ASSET_NUMBER", "1"}, {"AFT_CURRENT", "0"},
+             {"AFT_CURRENT_TRANSACTION", ""}, {"AFT_TRANSFER_STATUS", "0"}, {"AFT_TRANSFER_FLAGS", "0"},
+             {"AFT_IN_LIMIT", "0"}, {"AFT_MAX_PAY_OUT", "0"}, {"MAX_CREDITS", "0"}, {"AFT_WIN_CREDITS_TO_PAY", "0"},
+             {"AFT_REGISTRATION_STATUS", "128"}, {"AFT_REGISTRATION_KEY", std::string(40, '0')},
+             {"AFT_RESTRICTED_ENABLED", "0"}, {"AFT_NONRESTRICTED_ENABLED", "0"}, {"BILL_CURRENCY", "EUR"}})
+        module->CreateParam(name, value, true, 1);
+    module->GetStateStore()->SetCreditValue(1);
+    module->GetStateStore()->MeterSet(SASMeterIds::CurrentCredits, 0, 0);
+    module->GetStateStore()->MeterSet(SASMeterIds::CurrentRestrictedCredits, 0, 0);
+    module->GetStateStore()->MeterSet(SASMeterIds::CurrentNonRestrictedCredits, 0, 0);
+
+    sashost::SasHost host;
+    ASSERT_TRUE(host.IsOpen()) << host.Error();
+    SASStartData d;
+    std::strncpy(d.port, host.Path().c_str(), sizeof d.port - 1);
+    d.portSpeed = 19200;
+    d.address = 1;
+    d.commTimeoutMs = 5000;
+    d.responseTimeoutMs = 50;
+    ASSERT_EQ(module->Load(&d), 0);
+    ASSERT_EQ(module->Start(), 0);
+    ASSERT_NE(module->AFT(), nullptr) << "the engine runs with the AFT parameters";
+    ASSERT_TRUE(stationtest::WaitFor([&] { return module->GetChannel()->Link().IsReading(); }));
+    host.SetAnswerWait(400 * stationtest::kTimeFactor);
+    host.Sync();
+    ASSERT_TRUE(stationtest::WaitFor([&] { return !module->IsLinkDown(); })) << "the link up";
+
+    sashost::HostShell shell(host);
+    // The shell runs on its own thread; this thread is the station's main loop.
+    auto run = [&](const std::string& line) {
+        auto done = std::async(std::launch::async, [&] { return shell.Execute(line); });
+        const bool finished = stationtest::WaitFor([&] {
+            app.ExecuteDeferredMethods();
+            return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+        }, 20000);
+        return finished ? done.get() : std::string("(no report: ") + line + ")";
+    };
+    EXPECT_EQ(run("aftreg 1"), "aft registration: status 01, asset 1\n");
+    EXPECT_EQ(run("aftin 2500 LINE-1"), "aft transfer: status 40 (pending)\n");
+    EXPECT_EQ(run("aftwait 10000"), "aft transfer complete (0x69)\n");
+    EXPECT_EQ(module->bookings, (std::vector<std::string>{"in 2500"}));
+    EXPECT_EQ(run("aftquery"), "aft query: position 1, status 00, type 00, cashable 2500 (cents)\n");
+    EXPECT_TRUE(stationtest::WaitFor([&] {
+        std::string state;
+        module->GetParamText("AFT_TRANSFER_STATUS", &state);
+        return state == "0";
+    })) << "the interrogation acknowledged the completion";
+    EXPECT_EQ(run("aftin 2500 LINE-1"), "aft transfer: status 81\n") << "the same ID is refused";
+    EXPECT_EQ(module->bookings.size(), 1u) << "booked once";
+    module->Stop();
+    app.RemoveModule(module);
+    delete module;
+    SASMeterIds::ResetToSasOnly();
 }
 
 } // namespace
