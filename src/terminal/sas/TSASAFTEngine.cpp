@@ -156,6 +156,13 @@ bool TSASAFTEngine::AcceptTransferRequest(TAFTTransaction& record)
         return refuse(0x82);
     if (record.transactionId == mHistory.GetLastTransactionId())
         return refuse(0x81);
+    if (record.transferType == 0x80 || record.transferType == 0x90) {
+        std::lock_guard<std::mutex> lock(mCashoutMutex);
+        if (mCashoutWaiting) {
+            mCashoutPosted = true;
+            mCashoutCv.notify_all();
+        }
+    }
     record.transferStatus = 0x40;
     mPendingText = record.Format();
     mNewPending = true;
@@ -298,8 +305,74 @@ void TSASAFTEngine::RunLockDuties()
 
 // ---- worker -----------------------------------------------------------------------------------------
 
+bool TSASAFTEngine::RequestHostCashout()
+{
+    const uint8_t code = mModule.GetAFTWinCredits() != 0 ? 0x6B : 0x6A;
+    {
+        std::lock_guard<std::mutex> lock(mCashoutMutex);
+        mCashoutWaiting = true;
+        mCashoutPosted = false;
+    }
+    mModule.AddException(code);
+    TSASTimer timer;
+    timer.Start(8000);
+    bool shown = false;
+    if (mModule.GetStateStore()->GetAFTHostCashoutFlag() != 0) {
+        shown = true;
+        mModule.ShowMessage(mModule.GetStateStore()->IsMeterEqual(SASMeterIds::CurrentCredits, "0", 0)
+                                ? "Electronic Card out"
+                                : "Electronic Cash Out",
+                            0);
+    }
+    bool answered = false;
+    while (!timer.IsExpired() && !mStop.load() && !mModule.IsCloseRequested()) {
+        if (mModule.IsLinkDown())
+            break;
+        std::unique_lock<std::mutex> lock(mCashoutMutex);
+        if (mCashoutCv.wait_for(lock, std::chrono::milliseconds(800), [this] { return mCashoutPosted; })) {
+            answered = true;
+            break;
+        }
+        lock.unlock();
+        mModule.AddException(code);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mCashoutMutex);
+        mCashoutWaiting = false;
+        mCashoutPosted = false;
+    }
+    mModule.AckException(code);
+    if (!answered || shown)
+        mModule.HideMessage();
+    return answered;
+}
+
+void TSASAFTEngine::RunCashoutDuties()
+{
+    const uint64_t win = mModule.GetAFTWinCredits();
+    if (win != 0 && !mWinOutstanding) {
+        if (RequestHostCashout()) {
+            mWinOutstanding = true;
+        } else {
+            mModule.RunAFTHostWinCashoutFailed(win);
+            mModule.SetAFTWinCredits(0);
+        }
+    }
+    const uint64_t credits = mModule.GetAFTCashoutCredits();
+    if (credits == 0)
+        return;
+    Logf(1, 0, "Starting AFT cashout for %lu credits!", static_cast<unsigned long>(credits));
+    const bool answered = RequestHostCashout();
+    mModule.SetAFTCashoutCredits(0);
+    if (answered)
+        return;
+    if (ParamIs("SAS_CASHOUT_PRIORITY", "TICKET") || !mModule.PayOutViaTicket(credits))
+        mModule.HandpayRequest(credits, mModule.GetCashoutReason());
+}
+
 void TSASAFTEngine::WorkPass()
 {
+    RunCashoutDuties();
     RunLockDuties();
     ProcessCurrent();
     if (GetTransferStatus() == kDone) {
@@ -340,6 +413,7 @@ void TSASAFTEngine::ProcessCurrent()
         if (answer == "ERR_ACK")
             mModule.RunAFTHostWinCashoutFailed(win);
         mModule.CreateParam("AFT_WIN_CREDITS_TO_PAY", "0", true, 1);
+        mWinOutstanding = false;
     }
     if (request.transferType == 0x80) {
         if (answer == "ERR_ACK")

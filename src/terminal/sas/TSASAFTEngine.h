@@ -76,6 +76,9 @@ public:
     static bool LimitTransferToMachine(uint64_t limit, uint64_t credits, uint64_t denomination, uint64_t cashable,
                                        uint64_t restricted, uint64_t nonRestricted, uint64_t* outCashable,
                                        uint64_t* outRestricted, uint64_t* outNonRestricted);
+    // Asks the host to pull the credit (0x6A, or 0x6B for a win): raised again every 800 ms for
+    // up to 8 s; true once the host sent its transfer request, false on time-out or a lost link.
+    bool RequestHostCashout();
     // One pass of the worker's duties (the worker thread runs it every 100 ms or when woken).
     void WorkPass();
     // "AFT_BILL_ACCEPTOR_ENABLED" reads "0": bills are held off during the lock.
@@ -84,6 +87,7 @@ public:
 private:
     void WorkTask();
     void ProcessCurrent();
+    void RunCashoutDuties();
     void RunLockDuties();
     bool ParamIs(const char* name, const char* value);
     uint64_t ParamU64(const char* name, bool* present = nullptr);
@@ -106,5 +110,11 @@ private:
     std::atomic<uint32_t> mLockTimeoutMs{0};
     std::atomic<uint8_t> mPendingConditions{0};
     std::atomic<bool> mLockGranted{false}, mLockCancelled{false};
+    // The host's answer to a cash-out request: lives as long as the engine, so a post never meets
+    // a wait that has gone.
+    std::mutex mCashoutMutex;
+    std::condition_variable mCashoutCv;
+    bool mCashoutWaiting = false, mCashoutPosted = false;
+    bool mWinOutstanding = false;   // worker only
     TSASTimer mLockTimer, mLockedReportTimer, mMessageTimer, mReminderTimer;
 };

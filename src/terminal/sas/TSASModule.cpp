@@ -304,10 +304,23 @@ int TSASModule::GetHandpayType()
     return mHandpayType;
 }
 
-int TSASModule::CashOut(uint64_t /*amount*/, int reason)
+int TSASModule::CashOut(uint64_t amount, int reason)
 {
+    if (GetAFTWinCredits() != 0)
+        return 0;
     mCashoutReason = reason;
-    return 0;
+    std::string priority;
+    GetParamText("SAS_CASHOUT_PRIORITY", &priority);
+    if (priority == "AFT") {
+        if (!PayOutViaAFT(amount, reason == 2) && !PayOutViaTicket(amount))
+            HandpayRequest(amount, reason);
+    } else if (priority == "TICKET") {
+        if (!PayOutViaTicket(amount) && !PayOutViaAFT(amount, reason == 2))
+            HandpayRequest(amount, reason);
+    } else {
+        HandpayRequest(amount, reason);
+    }
+    return 1;
 }
 
 void TSASModule::OnHandpay(const std::string& /*name*/, void* data, void* /*user*/)

@@ -101,9 +101,25 @@ public:
     void SetHandpay(uint64_t amount, int type);
     uint64_t GetHandpayAmount() override;
     int GetHandpayType() override;
-    // The station cashes out (reason 1 the cash-out button, 2 the cash-out limit); the base only
-    // records the reason.
+    // The station cashes out (reason 1 the cash-out button, 2 the cash-out limit) by
+    // "SAS_CASHOUT_PRIORITY": "AFT" (host, then ticket, then handpay), "TICKET" (ticket, host,
+    // handpay), anything else a handpay. Nothing while a win waits for the host (0); else 1.
     virtual int CashOut(uint64_t amount, int reason);
+    // In-house transfers on, the link up and the credits within "AFT_MAX_PAY_OUT" (logged when not).
+    bool CanAFTCashout(uint64_t credits);
+    // Asks the host to take the credits (the worker raises 0x6A, or 0x6B for a win).
+    bool PayOutViaAFT(uint64_t credits, bool win);
+    // Leaves the credits to a ticket while one can be printed and no ticket waits in the acceptor.
+    bool PayOutViaTicket(uint64_t credits);
+    // A cash-out ticket can be printed: the printer ready, tickets printed and validated.
+    bool IsCashoutTicketEnabled();
+    void SetAFTCashoutCredits(uint64_t credits);
+    uint64_t GetAFTCashoutCredits() const;
+    // "AFT_WIN_CREDITS_TO_PAY": 1 stored; 0 without in-house transfers or while another win waits
+    // (0 can always be stored).
+    int SetAFTWinCredits(uint64_t credits);
+    uint64_t GetAFTWinCredits();
+    bool IsInHouseEnabled();
     int GetCashoutReason() const { return mCashoutReason.load(); }
 
     // The store file, kept within 8192 bytes: the first read takes the file (a missing one is
@@ -302,6 +318,7 @@ protected:
 
     mutable std::mutex mAftMutex;   // the AFT lock status and the printer state
     uint8_t mAFTLockStatus = kAFTNotLocked;
+    uint64_t mAFTCashoutCredits = 0;
     std::function<void()> mClearPendingLock, mCancelLock;
     bool mPrinterBusy = false, mPrinterReady = false, mTicketPrinted = false;
     std::string mLastTicketText = std::string(16, '0');

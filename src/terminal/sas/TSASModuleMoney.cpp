@@ -1,5 +1,6 @@
 // The module's money side: the AFT lock, the runners that carry the money hooks to the main thread,
 // their default hooks, the handpay request and the ticket printer's mirrored state.
+#include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "sas/SASMeterIds.h"
 #include "sas/TSASAFTEngine.h"
@@ -44,6 +45,105 @@ void TSASModule::AfterAck(const sas::TSASMessage& poll, TSASChannel& /*channel*/
     if (mpAft && poll.Length() > 4 && poll.ByteAt(1) == 0x72 && (poll.ByteAt(3) == 0xFE || poll.ByteAt(3) == 0xFF) &&
         poll.ByteAt(4) == 0 && IsParamEqual("AFT_SUPPORTED", "1"))
         mpAft->AcknowledgeCompletion();
+}
+
+// ---- cash-out -------------------------------------------------------------------------------------
+
+bool TSASModule::IsInHouseEnabled()
+{
+    return IsParamEqual("AFT_SUPPORTED", "1") && IsParamEqual("AFT_INHOUSE_ENABLED", "1");
+}
+
+bool TSASModule::CanAFTCashout(uint64_t credits)
+{
+    const bool inHouse = IsInHouseEnabled();
+    uint64_t outLimit = 0;
+    if (inHouse && !IsLinkDown()) {
+        if (credits == 0)
+            return true;
+        const uint64_t d = mState.GetCreditValue();
+        GetParamInt64("AFT_MAX_PAY_OUT", &outLimit);
+        outLimit = d != 0 ? outLimit * 100 / d : outLimit;
+        if (outLimit == 0 || credits <= outLimit)
+            return true;
+    }
+    Logf(sas::kLogPlain, 0, "AFT cashout not possible(InHouseEnabled=%d, outlimit=%d, cretocashout=%d)", inHouse ? 1 : 0,
+         static_cast<int>(outLimit), static_cast<int>(credits));
+    return false;
+}
+
+bool TSASModule::PayOutViaAFT(uint64_t credits, bool win)
+{
+    if (!CanAFTCashout(credits))
+        return false;
+    OnAFTLockRequest(2);
+    AFTLockRequest(2);
+    if (win) {
+        Logf(sas::kLogPlain, 0, "Paying OUT WIN via AFT.");
+        return SetAFTWinCredits(credits) == 1;
+    }
+    SetAFTCashoutCredits(credits);
+    Logf(sas::kLogPlain, 0, "Paying OUT via AFT.");
+    return true;
+}
+
+bool TSASModule::IsCashoutTicketEnabled()
+{
+    std::string type;
+    GetParamText("TICKET_VALIDATION_TYPE", &type);
+    int configured = 0;
+    GetParamInt("VALIDATION_CONF_SET", &configured);
+    return IsTicketPrinterReady() && IsParamEqual("TICKET_VALIDATION", "1") &&
+           (type == "SYSTEM" || (type == "ENHANCED" && configured == 1));
+}
+
+bool TSASModule::PayOutViaTicket(uint64_t credits)
+{
+    if (!IsCashoutTicketEnabled())
+        return false;
+    AFTLockRequest(2);
+    if (mState.GetBATicketState(true) == TSASStateStore::kBANone) {
+        mState.SetTicketCashoutCredits(credits);
+        Logf(sas::kLogPlain, 0, "Paying OUT via ticket.");
+        return true;
+    }
+    Logf(sas::kLogError, 0, "Can not payout by ticket while another ticket is in escrow.");
+    AFTUnlockRequest();
+    return false;
+}
+
+void TSASModule::SetAFTCashoutCredits(uint64_t credits)
+{
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    mAFTCashoutCredits = credits;
+}
+
+uint64_t TSASModule::GetAFTCashoutCredits() const
+{
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    return mAFTCashoutCredits;
+}
+
+int TSASModule::SetAFTWinCredits(uint64_t credits)
+{
+    if (!IsInHouseEnabled())
+        return 0;
+    const uint64_t waiting = GetAFTWinCredits();
+    if (waiting != 0 && credits != 0) {
+        Logf(sas::kLogError, 0, "AFT Win cashout credits already set (%d). New value of %d base credits will not be set.",
+             static_cast<int>(waiting), static_cast<int>(credits));
+        return 0;
+    }
+    CreateParam("AFT_WIN_CREDITS_TO_PAY", std::to_string(credits), true, 1);
+    return 1;
+}
+
+uint64_t TSASModule::GetAFTWinCredits()
+{
+    uint64_t credits = 0;
+    if (App() != nullptr && App()->GetParam("AFT_WIN_CREDITS_TO_PAY", 15) != nullptr)
+        GetParamInt64("AFT_WIN_CREDITS_TO_PAY", &credits);
+    return credits;
 }
 
 // ---- the AFT lock ------------------------------------------------------------------------------

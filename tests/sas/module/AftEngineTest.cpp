@@ -38,6 +38,11 @@ public:
     std::vector<uint8_t> raised;
     bool IsLinkDown() override { return linkDown; }
     bool linkDown = false;
+    void OnHandpayRequest(uint64_t amount, int kind) override
+    {
+        handpays.push_back(std::to_string(amount) + "/" + std::to_string(kind));
+    }
+    std::vector<std::string> handpays;
     bool AFTPayIn(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int) override
     {
         return Move(static_cast<int64_t>(c + r + n), r, n, before, after, "in");
@@ -375,6 +380,45 @@ TEST_F(AftEngine, TheLockIsGrantedReportedAndTimedOut)
     EXPECT_EQ(Bytes(limited.begin() + 27, limited.begin() + 32), Bcd5(10000000)) << "100000 units in cents";
 }
 
+// Cash-out: by priority to the host (the worker asks it), a win as win credits, the limit in
+// whole credits; with no host answer the ticket, and with a ticket in escrow the handpay.
+TEST_F(AftEngine, CashOutGoesToTheHostThenATicketThenTheAttendant)
+{
+    stationtest::CapturedLog log;
+    module->CreateParam("AFT_MAX_PAY_OUT", "10", true, 1);
+    EXPECT_TRUE(module->CanAFTCashout(1000));
+    EXPECT_FALSE(module->CanAFTCashout(1001));
+    EXPECT_EQ(log.Count("AFT cashout not possible(InHouseEnabled=1, outlimit=1000, cretocashout=1001)"), 1);
+    module->CreateParam("AFT_MAX_PAY_OUT", "0", true, 1);
+
+    module->CreateParam("SAS_CASHOUT_PRIORITY", "AFT", true, 1);
+    EXPECT_EQ(module->CashOut(500, 1), 1);
+    EXPECT_EQ(module->GetAFTCashoutCredits(), 500u);
+    EXPECT_EQ(module->GetAFTLockStatus(), TSASModule::kAFTLockPending);
+    EXPECT_EQ(module->CashOut(1000, 2), 1);
+    EXPECT_EQ(module->GetAFTWinCredits(), 1000u) << "a win waits for the host";
+    EXPECT_EQ(module->CashOut(30, 1), 0) << "nothing while a win waits";
+
+    // The host does not answer (the link is down): the win goes to the attendant, the cash-out to
+    // a ticket, or with a ticket in escrow to the attendant too.
+    module->SetTicketPrinterReady(true);
+    module->CreateParam("TICKET_VALIDATION", "1", true, 1);
+    module->CreateParam("TICKET_VALIDATION_TYPE", "SYSTEM", true, 1);
+    module->GetStateStore()->SetBATicketState(TSASStateStore::kBAWaiting);
+    module->linkDown = true;
+    engine->WorkPass();
+    app->ExecuteDeferredMethods();
+    EXPECT_EQ(module->GetAFTWinCredits(), 0u);
+    EXPECT_EQ(module->GetAFTCashoutCredits(), 0u);
+    EXPECT_EQ(module->handpays, (std::vector<std::string>{"1000/2", "500/2"}));
+    EXPECT_EQ(log.Count("Can not payout by ticket while another ticket is in escrow."), 1);
+
+    module->GetStateStore()->SetBATicketState(TSASStateStore::kBANone);
+    module->SetAFTCashoutCredits(40);
+    engine->WorkPass();
+    EXPECT_EQ(module->GetStateStore()->GetTicketCashoutCredits(), 40u) << "left to a ticket";
+}
+
 // With sas-host on a pty and the engine's own worker: registration, a transfer in typed as a
 // technician types it, its completion exception and the interrogation, real frames and CRCs. The
 // money hooks run on this (the main) thread while the worker waits for them.
@@ -436,6 +480,20 @@ TEST(AftEngineOnTheLine, ATransferTypedAtSasHostIsBookedAndReported)
     })) << "the interrogation acknowledged the completion";
     EXPECT_EQ(run("aftin 2500 LINE-1"), "aft transfer: status 81\n") << "the same ID is refused";
     EXPECT_EQ(module->bookings.size(), 1u) << "booked once";
+
+    // The player cashes out to the host: the station raises 0x6A until the host pulls the credit.
+    module->CreateParam("SAS_CASHOUT_PRIORITY", "AFT", true, 1);
+    module->CashOut(2500, 1);
+    bool heard = false;
+    for (int i = 0; i < 100 && !heard; ++i) {
+        const std::string report = run("gp");
+        heard = report.find("0x6a") != std::string::npos || report.find("0x6A") != std::string::npos;
+        run("ack");
+    }
+    EXPECT_TRUE(heard) << "0x6A raised";
+    EXPECT_EQ(run("aftout 2500 LINE-2"), "aft transfer: status 40 (pending)\n");
+    EXPECT_EQ(run("aftwait 10000"), "aft transfer complete (0x69)\n");
+    EXPECT_EQ(module->bookings, (std::vector<std::string>{"in 2500", "out 2500"}));
     module->Stop();
     app.RemoveModule(module);
     delete module;
