@@ -13,6 +13,7 @@
 // main thread, which takes turns with the draw thread on the GUI lock.
 #include "app/MenuLayer.h"
 #include "drv/console/IMenuPinOpener.h"
+#include "sas/ISASOperatorMenu.h"
 #include "gui/TAppGuiModule.h"
 
 #include <cstddef>
@@ -46,7 +47,7 @@ struct MenuPopupAtRequest {
     int32_t reserved = 0;
 };
 
-class TMenuGUI : public wsfwk_sdl2::TAppGuiModule, public IMenuPinOpener {
+class TMenuGUI : public wsfwk_sdl2::TAppGuiModule, public IMenuPinOpener, public ISASOperatorMenu {
 public:
     static constexpr int kMenuWindowWidth = 820;
     static constexpr int kMenuWindowHeight = 710;
@@ -77,6 +78,8 @@ public:
     // What the system GUI reads of the menu layer; false and null until the layer is built.
     // True while the menu or any of its sub-panels is visible.
     virtual bool IsMenuOpen() const;
+    // The SAS module's idle check: the menu as IsMenuOpen sees it.
+    bool IsOperatorMenuShown() override { return IsMenuOpen(); }
     virtual gcn::Widget* GetMenuPanelWidget() const;
     virtual gcn::Widget* GetPinDialogWidget() const;
     virtual gcn::Widget* GetKeyboardWidget() const;

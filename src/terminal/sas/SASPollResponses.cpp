@@ -388,6 +388,12 @@ int BuildLongPollResponse(TSASMessage& answer, const TSASMessage& poll, TSASModu
         ack();
         break;
     }
+    case 0x72:
+        return BuildAFTTransferResponse(answer, poll, module, channel);
+    case 0x73:
+        return BuildAFTRegistrationResponse(answer, poll, module, channel);
+    case 0x74:
+        return BuildAFTLockResponse(answer, poll, module, channel);
     default:
         break;   // codes without an answer here
     }

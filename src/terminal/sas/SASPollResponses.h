@@ -37,6 +37,17 @@ int BuildMeterPollResponse(TSASMessage& answer, const TSASMessage& poll, TSASMod
 // Control long polls (kind 'S'): lock and enable, sound, bill acceptor, real-time reporting, the
 // clock, remote handpay reset, auto rebet. A broadcast clock set is carried out and not answered.
 int BuildLongPollResponse(TSASMessage& answer, const TSASMessage& poll, TSASModule& module, TSASChannel& channel);
+// AFT registration (long poll 0x73), answered only while "AFT_SUPPORTED" is "1": initialise,
+// register, ask the operator's acknowledgement, unregister or read the registration kept in
+// "AFT_REGISTRATION_STATUS", "AFT_ASSET_NUMBER" and "AFT_REGISTRATION_KEY". A poll too short for
+// the fields its code needs gets no answer (logged).
+int BuildAFTRegistrationResponse(TSASMessage& answer, const TSASMessage& poll, TSASModule& module,
+                                 TSASChannel& channel);
+// AFT transfer and interrogation (0x72) and lock and status (0x74), answered only while
+// "AFT_SUPPORTED" is "1" and the AFT engine runs. A refused transfer still gets the full answer
+// with its status; a transfer poll too short for its fields is answered 0x82.
+int BuildAFTTransferResponse(TSASMessage& answer, const TSASMessage& poll, TSASModule& module, TSASChannel& channel);
+int BuildAFTLockResponse(TSASMessage& answer, const TSASMessage& poll, TSASModule& module, TSASChannel& channel);
 // Multi-game polls (kind 'M'): the per-game meters, configuration and features.
 int BuildMultiGamePollResponse(TSASMessage& answer, const TSASMessage& poll, TSASModule& module,
                                TSASChannel& channel);

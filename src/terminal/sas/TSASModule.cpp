@@ -7,6 +7,7 @@
 #include "fwk/locks/TLocks.h"
 #include "fwk/platform/StatusFileWriter.h"
 #include "sas/SASMeterIds.h"
+#include "sas/TSASAFTEngine.h"
 #include "sas/TSASChannel.h"
 
 #include <algorithm>
@@ -186,6 +187,9 @@ int32_t TSASModule::Start()
         if (mStart.responseTimeoutMs > 0)
             mChannelSettings.maxAnswerMs = static_cast<uint32_t>(mStart.responseTimeoutMs);
     }
+    // The AFT engine runs where the station declared its parameters.
+    if (App() != nullptr && App()->GetParam("AFT_CURRENT", 15) != nullptr)
+        mpAft = std::make_unique<TSASAFTEngine>(*this, true);
     auto channel = std::make_unique<TSASChannel>(this);
     channel->Settings() = mChannelSettings;
     channel->SetBaudRate(mChannelSettings.baud);
@@ -203,10 +207,14 @@ int32_t TSASModule::Start()
 int32_t TSASModule::Stop()
 {
     RequestClose();
+    // The worker first: it raises exceptions on the channel.
+    if (mpAft)
+        mpAft->Stop();
     if (mpChannel) {
         mpChannel->Close();
         mpChannel.reset();
     }
+    mpAft.reset();
     if (mLoaded) {
         WriteStatus("sas.status", "LINK DOWN");
         WriteStatus("sas.version", "Connecting..");
@@ -296,10 +304,23 @@ int TSASModule::GetHandpayType()
     return mHandpayType;
 }
 
-int TSASModule::CashOut(uint64_t /*amount*/, int reason)
+int TSASModule::CashOut(uint64_t amount, int reason)
 {
+    if (GetAFTWinCredits() != 0)
+        return 0;
     mCashoutReason = reason;
-    return 0;
+    std::string priority;
+    GetParamText("SAS_CASHOUT_PRIORITY", &priority);
+    if (priority == "AFT") {
+        if (!PayOutViaAFT(amount, reason == 2) && !PayOutViaTicket(amount))
+            HandpayRequest(amount, reason);
+    } else if (priority == "TICKET") {
+        if (!PayOutViaTicket(amount) && !PayOutViaAFT(amount, reason == 2))
+            HandpayRequest(amount, reason);
+    } else {
+        HandpayRequest(amount, reason);
+    }
+    return 1;
 }
 
 void TSASModule::OnHandpay(const std::string& /*name*/, void* data, void* /*user*/)

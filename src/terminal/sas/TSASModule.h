@@ -12,15 +12,26 @@
 #include "sas/TSASStateStore.h"
 #include "sas/TSASSystemValidation.h"
 
+#include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
 class TLocks;
+class TSASAFTEngine;
 namespace wsfwk_sdl2 {
 class TAppParam;
 }
+
+// A ticket as the ticketing side hands it to the printer: its eighteen field texts (0 establishment,
+// 1 location, 2 city, 3 type, 4 validation bar, 5 validation text, 6 validation caption, 7 date,
+// 8 time, 9 ticket number, 10 amount in words, 11 unused, 12 amount, 13 void text, 14 expiry days,
+// 15 machine id, 16 and 17 unused).
+struct SASTicketData {
+    std::array<std::string, 18> fields;
+};
 
 // What a game tells the host about itself (long polls 0x53, 0xB4 and 0xB5).
 struct SASGameInfo {
@@ -63,6 +74,14 @@ public:
     const SASStartData& GetStartData() const { return mStart; }
 
     TSASChannel* GetChannel() override { return mpChannel.get(); }
+    // The AFT engine while started (null without the station's AFT parameters).
+    TSASAFTEngine* AFT() { return mpAft.get(); }
+    // Tests drive an engine of their own (no worker) through the polls.
+    void SetAFTEngine(std::unique_ptr<TSASAFTEngine> engine);
+    // After a 0x72 answer went out: a pending transfer is committed; after the host acknowledged
+    // an interrogation of index 0, a completed transfer is acknowledged.
+    void AfterSend(const sas::TSASMessage& answer, TSASChannel& channel) override;
+    void AfterAck(const sas::TSASMessage& poll, TSASChannel& channel) override;
     TSASStateStore* GetStateStore() override { return &mState; }
     ISASExceptionStore* GetExceptionStore() override { return this; }
     ISASResponder* GetResponder() override { return this; }
@@ -82,9 +101,25 @@ public:
     void SetHandpay(uint64_t amount, int type);
     uint64_t GetHandpayAmount() override;
     int GetHandpayType() override;
-    // The station cashes out (reason 1 the cash-out button, 2 the cash-out limit); the base only
-    // records the reason.
+    // The station cashes out (reason 1 the cash-out button, 2 the cash-out limit) by
+    // "SAS_CASHOUT_PRIORITY": "AFT" (host, then ticket, then handpay), "TICKET" (ticket, host,
+    // handpay), anything else a handpay. Nothing while a win waits for the host (0); else 1.
     virtual int CashOut(uint64_t amount, int reason);
+    // In-house transfers on, the link up and the credits within "AFT_MAX_PAY_OUT" (logged when not).
+    bool CanAFTCashout(uint64_t credits);
+    // Asks the host to take the credits (the worker raises 0x6A, or 0x6B for a win).
+    bool PayOutViaAFT(uint64_t credits, bool win);
+    // Leaves the credits to a ticket while one can be printed and no ticket waits in the acceptor.
+    bool PayOutViaTicket(uint64_t credits);
+    // A cash-out ticket can be printed: the printer ready, tickets printed and validated.
+    bool IsCashoutTicketEnabled();
+    void SetAFTCashoutCredits(uint64_t credits);
+    uint64_t GetAFTCashoutCredits() const;
+    // "AFT_WIN_CREDITS_TO_PAY": 1 stored; 0 without in-house transfers or while another win waits
+    // (0 can always be stored).
+    int SetAFTWinCredits(uint64_t credits);
+    uint64_t GetAFTWinCredits();
+    bool IsInHouseEnabled();
     int GetCashoutReason() const { return mCashoutReason.load(); }
 
     // The store file, kept within 8192 bytes: the first read takes the file (a missing one is
@@ -182,6 +217,75 @@ public:
     // stacked (2).
     virtual int OnTicket_BA_ReturnRequest();
     virtual int OnTicket_BA_StackRequest();
+    // The bill acceptor holds a ticket for the host to redeem. Without a ticketing side that asks
+    // the host, redemption is off: the ticket is given back (queued OnTicket_BA_ReturnRequest).
+    virtual void RedeemTicket(const std::string& validationCode);
+
+    // ---- idle, bets, handpay request -----------------------------------------------------------
+    // The three idle flags; a station adds its own conditions.
+    virtual bool IsIdle() { return mState.IsIdle(); }
+    virtual bool HasBetsOnTable() { return false; }
+    // Whether an AFT transfer of a kind (1 to the station, 2 to the host, 8 bonus; 4 printer) can
+    // be done now: 0 possible, 1 credits bet on the table, 3 a transfer under way, 4 not available.
+    int GetAFTTransferAvailability(int kind);
+    // Asks for an AFT lock (pending, action 2) and queues OnHandpayRequest; 1.
+    int HandpayRequest(uint64_t amount, int kind);
+    // Main thread: the station starts the handpay. The default only prints.
+    virtual void OnHandpayRequest(uint64_t amount, int kind);
+    // Main thread: an AFT win cash-out to the host failed; the win goes to the attendant, or with
+    // nothing to pay the AFT lock ends.
+    void AFTHostWinCashoutFailed(uint64_t credits);
+
+    // ---- the AFT lock ------------------------------------------------------------------------
+    enum AFTLockStatus : uint8_t { kAFTLocked = 0x00, kAFTLockPending = 0x40, kAFTNotLocked = 0xFF };
+    // Queues OnAFTLockRequest (action) and marks the lock: 0 locked, 1 pending for bets on the
+    // table, 2 pending for another reason.
+    void AFTLockRequest(int action);
+    // Ends the lock (the pending conditions are forgotten); OnAFTUnlockRequest is queued unless it
+    // was not locked.
+    void AFTUnlockRequest();
+    uint8_t GetAFTLockStatus() const;
+    // The AFT engine's cancel of the lock (bill acceptor released, the message hidden later); a
+    // plain AFTUnlockRequest while no engine runs.
+    void CancelAFTLock();
+    // The engine's side of the lock: it forgets its pending conditions on every unlock, and
+    // cancels the lock its own way. Set and cleared by the engine (null: none).
+    void SetAFTLockHooks(std::function<void()> clearPending, std::function<void()> cancel);
+    virtual int OnAFTLockRequest(int action);
+    virtual int OnAFTUnlockRequest();
+
+    // ---- money hooks and their runners -----------------------------------------------------------
+    // The runners hand the hook to the main thread and wait for its answer (false when it did not
+    // run: the station is closing). For a game above 0 the hook runs for game 0 too after a
+    // successful first call. The pay-in and pay-out runners end the AFT lock afterwards.
+    bool RunAFTPayIn(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game);
+    bool RunAFTPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game);
+    bool RunAFTExternalBonusAward(const std::string& reason, uint64_t c, uint64_t r, uint64_t n, uint64_t* before,
+                                  uint64_t* after, bool jackpot, int game);
+    int RunAFTHostWinCashoutFailed(uint64_t credits);
+    bool RunTicketPayIn(uint64_t credits, int kind, uint64_t* before, uint64_t* after, int game);
+    bool RunTicketPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game);
+    bool RunTicketPrint(const SASTicketData& ticket, std::string* result);
+    // Main thread. The defaults move only the credit meter and answer false: a module without
+    // booking hooks refuses every transfer.
+    virtual bool AFTPayIn(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game);
+    virtual bool AFTPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game);
+    virtual bool AFTExternalBonusAward(const std::string& reason, uint64_t c, uint64_t r, uint64_t n,
+                                       uint64_t* before, uint64_t* after, bool jackpot, int game);
+    virtual bool TicketPayIn(uint64_t credits, int kind, uint64_t* before, uint64_t* after, int game);
+    virtual bool TicketPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game);
+    virtual bool TicketPrint(const SASTicketData& ticket, std::string* result);
+
+    // ---- the ticket printer as the station's poll mirrors it (any thread) -------------------------
+    bool IsTicketPrinterBusy() const;
+    void SetTicketPrinterBusy(bool busy);
+    // Reads and clears the one-shot printed flag.
+    bool TakeTicketPrinted();
+    void SetTicketPrinted();
+    bool IsTicketPrinterReady() const;
+    void SetTicketPrinterReady(bool ready);
+    std::string GetLastTicketText() const;
+    void SetLastTicketText(const std::string& text);
 
 protected:
     // The line the channel opens; the start data's port unless the station resolves it.
@@ -203,6 +307,7 @@ protected:
     std::string mOldGamesDir;
     std::atomic<bool> mLinkDown{false};
     bool mHandlersAdded = false;
+    std::unique_ptr<TSASAFTEngine> mpAft;   // declared before the channel: destroyed after it
     std::unique_ptr<TSASChannel> mpChannel;
 
     TSASSystemValidation mSystemValidation;
@@ -210,6 +315,13 @@ protected:
     uint64_t mHandpayAmount = 0;
     int mHandpayType = 0;
     std::atomic<int> mCashoutReason{0};
+
+    mutable std::mutex mAftMutex;   // the AFT lock status and the printer state
+    uint8_t mAFTLockStatus = kAFTNotLocked;
+    uint64_t mAFTCashoutCredits = 0;
+    std::function<void()> mClearPendingLock, mCancelLock;
+    bool mPrinterBusy = false, mPrinterReady = false, mTicketPrinted = false;
+    std::string mLastTicketText = std::string(16, '0');
 
 private:
     void OnValidationConfSet();

@@ -11,6 +11,7 @@
 #include "game/client/TAnyGameClient.h"
 #include "game/client/TRaravizeClient.h"
 #include "game/credit/TBalanceManager.h"
+#include "game/devices/TMoneyAcceptor.h"
 #include "game/keys/AttendantOrigin.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "game/meters/TCounterSystem.h"
@@ -382,6 +383,7 @@ void TStationSAS::AddHandlers()
     large("BillStacked", &TStationSAS::OnBillStacked);
     large("OnLockBill", &TStationSAS::OnLockBill);
     large("OnVirtualCreditCoefficientChanged", &TStationSAS::OnVirtualCreditCoefficientChanged);
+    large("TicketAcceptedNotConfirmed", &TStationSAS::OnTicketAcceptedNotConfirmed);
     large("TicketReturned", &TStationSAS::OnTicketReturned);
     large("TicketStacked", &TStationSAS::OnTicketStacked);
     exceptions(kPrinterExceptions);
@@ -439,6 +441,21 @@ void TStationSAS::OnVirtualCreditCoefficientChanged(const std::string& /*name*/,
     if (auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient))
         mState.SetPlayerDenomination(
             TSASStateStore::GetDenominationCode(client->CreditsToMoney(client->FromVirtualCredits(1))));
+}
+
+void TStationSAS::OnTicketAcceptedNotConfirmed(const std::string& /*name*/, void* data, void* /*user*/)
+{
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    TBalanceManager* balance = client != nullptr ? client->GetBalanceManager() : nullptr;
+    if (balance == nullptr || !balance->CanPayIn()) {
+        if (auto* acceptor = dynamic_cast<TMoneyAcceptor*>(mpMoneyAcceptor))
+            acceptor->ReturnItem();
+        return;
+    }
+    mState.SetBATicketState(TSASStateStore::kBAWaiting);
+    // The value is the acceptor's barcode text, copied before anything else can change it.
+    const auto* code = static_cast<const char*>(data);
+    RedeemTicket(code != nullptr ? std::string(code) : std::string());
 }
 
 void TStationSAS::OnTicketReturned(const std::string& /*name*/, void* /*data*/, void* /*user*/)
@@ -514,7 +531,13 @@ void TStationSAS::OnClientAfterBet()
 {
     mState.SetIdleFlag(2, false);
     auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
-    const int64_t wager = client != nullptr ? client->ToVirtualCredits(client->GetBetCredit()) : 0;
+    int64_t wager = client != nullptr ? client->ToVirtualCredits(client->GetBetCredit()) : 0;
+    if (wager < 0) {
+        // Not a whole number of virtual credits: the host hears no wager rather than a broken one.
+        Logf(sas::kLogWarn, 0, "SAS: the wager of %lld credits is no whole number of virtual credits; 0x7E carries 0",
+             static_cast<long long>(client != nullptr ? client->GetBetCredit() : 0));
+        wager = 0;
+    }
     unsigned type = mState.GetPlayerDenomination() & 0x3F;
     if (mEnabledDenominationCount > 1)
         type |= 0x40;

@@ -21,6 +21,8 @@ class TDBManager;
 class TStationSAS : public TSASModule {
 public:
     static constexpr uint32_t kHandpayLock = 3;
+    static constexpr uint64_t kBonusJackpotBit = uint64_t{1} << 62;
+    static constexpr uint64_t kBonusTotalMask = kBonusJackpotBit - 1;
 
     // The station's SAS parameters (declared by LoadConfig, in this order).
     static constexpr int kParameterCount = 120;
@@ -66,6 +68,47 @@ public:
     // (0 paid, 1 refused); 2 with no handpay pending.
     int OnRemoteHandpayReset() override;
 
+    // The station's play lock while an AFT transfer is under way (lock 21), whatever the action.
+    int OnAFTLockRequest(int action) override;
+    int OnAFTUnlockRequest() override;
+    // Hands the amount (0: the cash-out amount) to the attendant; with nothing that could be
+    // handed over, the AFT lock the request asked for is given up.
+    void OnHandpayRequest(uint64_t amount, int kind) override;
+    bool HasBetsOnTable() override;
+    // The three idle flags, and the operator menu not on screen.
+    bool IsIdle() override;
+    // "HideAFTMessage" (0) to the player screen; the station shows no host text.
+    void ShowMessage(const std::string& /*text*/, int /*timeMs*/) override {}
+    void HideMessage() override;
+    // The bookings through the ledger (main thread). Each kind is booked under its money type, in
+    // the order cashable, restricted, non-restricted; a refused kind ends the hook with false,
+    // and the kinds booked before it are booked back first, so a refusal moves no money.
+    bool AFTPayIn(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game) override;
+    bool AFTPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game) override;
+    // Win credits of each kind, without a round; with jackpot the total goes to a handpay.
+    // "AFT_Bonus" carries the total (value) and the flag (owner slot: 1 jackpot).
+    bool AFTExternalBonusAward(const std::string& reason, uint64_t c, uint64_t r, uint64_t n, uint64_t* before,
+                               uint64_t* after, bool jackpot, int game) override;
+    // kind 1 cashable, 5 restricted, 6 non-restricted; any other kind books nothing.
+    bool TicketPayIn(uint64_t credits, int kind, uint64_t* before, uint64_t* after, int game) override;
+    bool TicketPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game) override;
+    // Fifteen of the ticket's texts through the money acceptor, each freed of control characters
+    // and the printers' delimiters.
+    bool TicketPrint(const SASTicketData& ticket, std::string* result) override;
+    int OnTicket_BA_ReturnRequest() override;
+    int OnTicket_BA_StackRequest() override;
+    // Mirrors the money acceptor's printer into the module, then the base's poll.
+    int32_t Poll() override;
+    // "AFT_Bonus"'s value: the total in the low 62 bits, bit 62 set for a jackpot.
+    static int64_t EncodeBonus(uint64_t total, bool jackpot)
+    {
+        return static_cast<int64_t>((total & kBonusTotalMask) | (jackpot ? kBonusJackpotBit : 0));
+    }
+    static uint64_t BonusTotal(int64_t value) { return static_cast<uint64_t>(value) & kBonusTotalMask; }
+    static bool IsBonusJackpot(int64_t value) { return (static_cast<uint64_t>(value) & kBonusJackpotBit) != 0; }
+    // The credits the player has, bets on the table not counted.
+    uint64_t AvailableCredits();
+
     // The station counters behind the meters (the counter system's increment and reset).
     int OnMeterIncrement(uint16_t id, uint64_t value) override;
     int OnMeterReset(uint16_t id, int game) override;
@@ -77,6 +120,8 @@ private:
     // Runs a load step on the database thread and waits as long as the database layer lets a
     // caller wait; false (logged) when it did not finish.
     bool RunDatabaseStep(const char* what, std::function<void()> step);
+    // One booking per kind: moneyTypes cashable, restricted, non-restricted.
+    bool BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t amounts[3], const char* what);
     void AddHandlers();
     void OnCriticalParameterChanged(const std::string& name, void* data, void* user);
     void OnExceptionEvent(const std::string& name, void* data, void* user);
@@ -84,6 +129,8 @@ private:
     void OnBillStacked(const std::string& name, void* data, void* user);
     void OnVirtualCreditCoefficientChanged(const std::string& name, void* data, void* user);
     void OnTicketReturned(const std::string& name, void* data, void* user);
+    // "TicketAcceptedNotConfirmed" (value: the barcode text).
+    void OnTicketAcceptedNotConfirmed(const std::string& name, void* data, void* user);
     void OnTicketStacked(const std::string& name, void* data, void* user);
     void OnAttendantHandpayDone(const std::string& name, void* data, void* user);
     void OnAttendantHandpayCanceled(const std::string& name, void* data, void* user);

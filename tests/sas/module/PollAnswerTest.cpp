@@ -378,3 +378,43 @@ TEST_F(SasPollAnswers, ShortAndOddPollsAreAnsweredWithinTheirBytes)
 }
 
 } // namespace
+
+namespace {
+
+// AFT registration: answered only with AFT supported; the registration is kept in parameters and
+// read back into every answer; an unregistered station with a broken key answers the zero key.
+TEST_F(SasPollAnswers, AftRegistrationKeepsTheStatusAssetAndKey)
+{
+    EXPECT_TRUE(Ask({0x01, 0x73, 0x1D, 0xFF}, true).empty()) << "no AFT: no answer";
+    module->CreateParam("AFT_SUPPORTED", "1", true, 1);
+    module->CreateParam("AFT_REGISTRATION_STATUS", "128", true, 1);
+    module->CreateParam("AFT_ASSET_NUMBER", "1", true, 1);
+    module->CreateParam("AFT_REGISTRATION_KEY", std::string(40, '0'), true, 1);
+    const Bytes zeroKey(20, 0x00), pos(4, 0x00);
+
+    // A new station reads its configured defaults: not registered, asset number 1.
+    EXPECT_EQ(Ask({0x01, 0x73, 0x1D, 0xFF}, true), Framed(Joined({{0x01, 0x73, 0x1D, 0x80, 0x01, 0, 0, 0}, zeroKey, pos})));
+
+    Bytes key;
+    for (uint8_t i = 1; i <= 20; ++i)
+        key.push_back(static_cast<uint8_t>(i * 0x11));
+    const Bytes asset = {0x67, 0x12, 0x00, 0x00};   // 4711
+    EXPECT_EQ(Ask(Joined({{0x01, 0x73, 0x1D, 0x01}, asset, key, pos}), true),
+              Framed(Joined({{0x01, 0x73, 0x1D, 0x01}, asset, key, pos})));
+    std::string text;
+    module->GetParamText("AFT_ASSET_NUMBER", &text);
+    EXPECT_EQ(text, "4711");
+    // Initialise: the asset number stays the stored one, the key is the request's.
+    EXPECT_EQ(Ask(Joined({{0x01, 0x73, 0x1D, 0x00}, {9, 9, 9, 9}, zeroKey, pos}), true),
+              Framed(Joined({{0x01, 0x73, 0x1D, 0x00}, asset, zeroKey, pos})));
+
+    // Unregister with a stored key of the wrong length: the zero key.
+    module->CreateParam("AFT_REGISTRATION_KEY", std::string(20, '1'), true, 1);
+    EXPECT_EQ(Ask({0x01, 0x73, 0x1D, 0x80}, true), Framed(Joined({{0x01, 0x73, 0x1D, 0x80}, asset, zeroKey, pos})));
+    module->GetParamText("AFT_REGISTRATION_KEY", &text);
+    EXPECT_EQ(text, std::string(40, '0'));
+    // A register poll cut before its key is not answered.
+    EXPECT_TRUE(Ask({0x01, 0x73, 0x1D, 0x01, 0x67, 0x12}, true).empty());
+}
+
+} // namespace

@@ -122,4 +122,87 @@ std::vector<int64_t> RecordingMoneyAcceptor::CashoutRequests() const
     return mCashouts;
 }
 
+void RecordingMoneyAcceptor::SetPrinter(const Printer& printer)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mPrinter = printer;
+}
+
+void RecordingMoneyAcceptor::ConfirmPrinted()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mPrintedFlag = true;
+}
+
+std::vector<TMoneyAcceptor::TicketTexts> RecordingMoneyAcceptor::Printed() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mPrinted;
+}
+
+int RecordingMoneyAcceptor::Stacks() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mStacks;
+}
+
+int RecordingMoneyAcceptor::Returns() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mReturns;
+}
+
+bool RecordingMoneyAcceptor::PrintTicket(TicketTexts texts, bool /*testPrint*/)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mPrinted.push_back(std::move(texts));
+    return mPrinter.takes;
+}
+
+bool RecordingMoneyAcceptor::HasTicketPrinter() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mPrinter.present;
+}
+
+bool RecordingMoneyAcceptor::IsTicketPrinterReady() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mPrinter.ready;
+}
+
+bool RecordingMoneyAcceptor::IsTicketPrinterBusy() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mPrinter.busy;
+}
+
+bool RecordingMoneyAcceptor::TakeTicketPrinted()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    const bool printed = mPrintedFlag;
+    mPrintedFlag = false;
+    return printed;
+}
+
+std::string RecordingMoneyAcceptor::GetLastTicket() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mPrinter.last;
+}
+
+bool RecordingMoneyAcceptor::StackItem()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    ++mStacks;
+    return true;
+}
+
+bool RecordingMoneyAcceptor::ReturnItem()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    ++mReturns;
+    return true;
+}
+
 } // namespace stationtest

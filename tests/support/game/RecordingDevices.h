@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "game/devices/TMoneyAcceptor.h"
@@ -70,8 +71,33 @@ public:
     std::vector<int64_t> CashoutRequests() const;
     void Record(int64_t credits);   // used by the recorder of the action
 
+    // The ticket printer and the escrow as the SAS hooks use them.
+    struct Printer {
+        bool present = false, ready = false, busy = false;
+        bool takes = true;   // PrintTicket's answer
+        std::string last = "NO_LAST_TICKET";
+    };
+    void SetPrinter(const Printer& printer);
+    // The printer confirms a ticket: TakeTicketPrinted answers true once.
+    void ConfirmPrinted();
+    std::vector<TicketTexts> Printed() const;
+    int Stacks() const;
+    int Returns() const;
+    bool PrintTicket(TicketTexts texts, bool testPrint) override;
+    bool HasTicketPrinter() const override;
+    bool IsTicketPrinterReady() const override;
+    bool IsTicketPrinterBusy() const override;
+    bool TakeTicketPrinted() override;
+    std::string GetLastTicket() const override;
+    bool StackItem() override;
+    bool ReturnItem() override;
+
 private:
     mutable std::mutex mMutex;
+    Printer mPrinter;
+    bool mPrintedFlag = false;
+    std::vector<TicketTexts> mPrinted;
+    int mStacks = 0, mReturns = 0;
     Setup mSetup;
     std::vector<int64_t> mCashouts;
     int64_t mUnableToPay[4] = {0, 0, 0, 0};   // by device 1..3

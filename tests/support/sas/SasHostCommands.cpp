@@ -125,6 +125,13 @@ std::string HostShell::Help()
            "settime MMDDYYYY HHMMSS  long poll 0x7F: sets the station's date and time\n"
            "handpayreset         long poll 0x94: resets a pending handpay\n"
            "handpay              long poll 0x1B: the pending handpay\n"
+           "aftreg ASSET         long poll 0x73: registers the station under the asset number (zero key)\n"
+           "aftstatus            long poll 0x74: lock state, transfers possible, amounts and limit\n"
+           "aftlock COND CS      long poll 0x74: lock for the transfer conditions (hex) for CS hundredths of a second\n"
+           "aftin CENTS ID       long poll 0x72: full in-house transfer to the station (0x00)\n"
+           "aftout CENTS ID      long poll 0x72: full transfer of the cashable credit to the host (0x80)\n"
+           "aftquery [INDEX]     long poll 0x72 interrogation (0xFF) of a history index (default 0: current)\n"
+           "aftwait MS           general polls until the transfer-complete exception 0x69 (at most MS ms)\n"
            "wait MS              wait MS ms (keep-alive syncs go on)\n"
            "chirps               chirps heard so far\n"
            "address N            the station's address (decimal)\n"
@@ -186,6 +193,105 @@ std::string HostShell::DescribeValidation(const Answer& a)
     char status[8];
     std::snprintf(status, sizeof status, "%02x", a.bytes[2]);
     return std::string("validation number refused: no cash-out pending (status ") + status + ")\n";
+}
+
+namespace {
+// A five-byte BCD amount of cents.
+std::vector<uint8_t> AftBcd5(long long cents)
+{
+    std::vector<uint8_t> b(5);
+    for (int i = 4; i >= 0; --i) {
+        b[static_cast<size_t>(i)] = static_cast<uint8_t>((cents % 10) | ((cents / 10 % 10) << 4));
+        cents /= 100;
+    }
+    return b;
+}
+
+std::string AftHex(uint8_t byte)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02x", byte);
+    return text;
+}
+} // namespace
+
+std::string HostShell::Aft(const std::string& command, std::istream& in)
+{
+    long long number = 0;
+    std::string id;
+    if (command == "aftreg" && (in >> number) && number > 0 && number <= 0xFFFFFFFFLL) {
+        std::vector<uint8_t> data = {0x1D, 0x01};
+        for (int i = 0; i < 4; ++i)
+            data.push_back(static_cast<uint8_t>(number >> (8 * i)));
+        data.insert(data.end(), 24, 0x00);   // key and POS ID
+        const Answer a = mHost.LongPoll(0x73, data, true);
+        mHost.Ack();
+        if (a.kind != Answer::Kind::Framed || a.bytes.size() < 10)
+            return "aft registration: " + Describe(a) + "\n";
+        const long long asset = a.bytes[4] | a.bytes[5] << 8 | a.bytes[6] << 16 | static_cast<long long>(a.bytes[7]) << 24;
+        return "aft registration: status " + AftHex(a.bytes[3]) + ", asset " + std::to_string(asset) + "\n";
+    }
+    if (command == "aftstatus" || (command == "aftlock" && (in >> id >> number) && number >= 0 && number <= 9999)) {
+        std::vector<uint8_t> data = {0xFF, 0x00, 0x00, 0x00};
+        if (command == "aftlock") {
+            std::vector<uint8_t> condition;
+            if (!ParseHex(id, &condition) || condition.size() != 1)
+                return "? aftlock takes COND (hex) and CS\n";
+            data = {0x00, condition[0], static_cast<uint8_t>((number / 1000 % 10) << 4 | number / 100 % 10),
+                    static_cast<uint8_t>((number / 10 % 10) << 4 | number % 10)};
+        }
+        const Answer a = mHost.LongPoll(0x74, data, true);
+        mHost.Ack();
+        if (a.kind != Answer::Kind::Framed || a.bytes.size() != 40)
+            return "aft status: " + Describe(a) + "\n";
+        return "aft status: lock " + AftHex(a.bytes[7]) + ", available " + AftHex(a.bytes[8]) + ", status " +
+               AftHex(a.bytes[10]) + ", cashable " + std::to_string(BcdValue(a.bytes, 12, 5)) + ", restricted " +
+               std::to_string(BcdValue(a.bytes, 17, 5)) + ", non-restricted " + std::to_string(BcdValue(a.bytes, 22, 5)) +
+               ", limit " + std::to_string(BcdValue(a.bytes, 27, 5)) + " (cents)\n";
+    }
+    if ((command == "aftin" || command == "aftout") && (in >> number >> id) && number >= 0 && number <= 9999999999LL &&
+        !id.empty() && id.size() <= 20) {
+        std::vector<uint8_t> data = {0x00, 0x00, 0x00, static_cast<uint8_t>(command == "aftin" ? 0x00 : 0x80)};
+        for (const auto& amount : {AftBcd5(number), AftBcd5(0), AftBcd5(0)})
+            data.insert(data.end(), amount.begin(), amount.end());
+        data.push_back(0x00);                              // flags
+        data.insert(data.end(), {0x01, 0x00, 0x00, 0x00});   // asset number 1
+        data.insert(data.end(), 20, 0x00);                 // registration key
+        data.push_back(static_cast<uint8_t>(id.size()));
+        data.insert(data.end(), id.begin(), id.end());
+        data.insert(data.end(), 7, 0x00);   // expiration, pool ID, receipt length
+        data[0] = static_cast<uint8_t>(data.size() - 1);
+        const Answer a = mHost.LongPoll(0x72, data, true);
+        mHost.Ack();
+        if (a.kind != Answer::Kind::Framed || a.bytes.size() < 7)
+            return "aft transfer: " + Describe(a) + "\n";
+        return "aft transfer: status " + AftHex(a.bytes[4]) + (a.bytes[4] == 0x40 ? " (pending)" : "") + "\n";
+    }
+    if (command == "aftquery") {
+        if (!(in >> number))
+            number = 0;
+        const Answer a = mHost.LongPoll(0x72, {0x02, 0xFF, static_cast<uint8_t>(number & 0xFF)}, true);
+        mHost.Ack();
+        if (a.kind != Answer::Kind::Framed || a.bytes.size() < 8)
+            return "aft query: " + Describe(a) + "\n";
+        if (a.bytes.size() < 13)
+            return "aft query: no transfer (status " + AftHex(a.bytes[4]) + ")\n";
+        return "aft query: position " + std::to_string(a.bytes[3]) + ", status " + AftHex(a.bytes[4]) + ", type " +
+               AftHex(a.bytes[6]) + ", cashable " + std::to_string(BcdValue(a.bytes, 7, 5)) + " (cents)\n";
+    }
+    if (command == "aftwait" && (in >> number) && number >= 0) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(number);
+        while (std::chrono::steady_clock::now() < end) {
+            const Answer a = mHost.GeneralPoll();
+            if (a.kind == Answer::Kind::Exception && a.code != 0)
+                mHost.Ack();
+            if (a.kind == Answer::Kind::Exception && a.code == 0x69)
+                return "aft transfer complete (0x69)\n";
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        return "aft: no transfer-complete exception within " + std::to_string(number) + " ms\n";
+    }
+    return "? " + command + ": see help for its arguments\n";
 }
 
 std::string HostShell::PollLoop(int count, bool ownOnly)
@@ -322,6 +428,8 @@ std::string HostShell::Execute(const std::string& line)
         std::snprintf(line, sizeof line, "handpay: %lld.%02lld, level %02x\n", cents / 100, cents % 100, a.bytes[3]);
         return line;
     }
+    if (command.rfind("aft", 0) == 0)
+        return Aft(command, in);
     if (command == "chirps")
         return std::to_string(mHost.Chirps()) + " chirps\n";
     if (command == "address" && (in >> number) && number >= 1 && number <= 127) {

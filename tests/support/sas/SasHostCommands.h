@@ -4,6 +4,7 @@
 #include "support/sas/SasHost.h"
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
 
 private:
     std::string PollLoop(int count, bool ownOnly);
+    // The AFT commands (aftreg, aftstatus, aftlock, aftin, aftout, aftquery, aftwait).
+    std::string Aft(const std::string& command, std::istream& in);
     // The main meters, one read poll each: "coin in             1234" a line.
     std::string MeterSweep();
     // A control long poll (with its CRC), acknowledged; "what: acknowledged" or what came.

@@ -90,7 +90,7 @@ public:
 
     // ---- presence and online checks -------------------------------------------------------------
     virtual bool HasPayinDevice() const;
-    virtual bool HasTicketPrinter() const;
+    bool HasTicketPrinter() const override;
     virtual bool HasCoinBoard() const;
     virtual bool IsCoinBoardOnline() const;
     virtual bool IsCoinAcceptorOnline() const;
@@ -123,13 +123,10 @@ public:
     void SetPayoutClearPause(std::function<void(unsigned)> pause) { mPayoutClearPause = std::move(pause); }
 
     // ---- tickets (any thread) -------------------------------------------------------------------
-    // The fifteen texts of a ticket: number, main title, sub-titles 1 and 2, type text, value
-    // ("EUR 12.50"), value in words, date, time, ticket id, void-after text, machine id, barcode
-    // (18 characters), void-after caption, validation caption.
-    using TicketTexts = std::array<std::string, 15>;
-    // true when the printer took the ticket; a real ticket (not testPrint) is then remembered in
-    // the "TICKET_P_..." parameters of the station (the caller waits for the database).
-    virtual bool PrintTicket(TicketTexts texts, bool testPrint);
+    // true when the printer took the ticket (TicketTexts: TMoneyAcceptor); a real ticket (not
+    // testPrint) is then remembered in the "TICKET_P_..." parameters of the station (the caller
+    // waits for the database).
+    bool PrintTicket(TicketTexts texts, bool testPrint) override;
     // Prints the remembered ticket again, its title marked " (DUPLICATE)" once: 0 printed, 1 the
     // printer refused it or the remembered value is malformed, -3 no ticket was ever tried.
     int ReprintLastTicket();
@@ -140,10 +137,10 @@ public:
     bool IsTicketChassisOpen() const;
     bool IsTicketPaperLow() const;
     bool IsTicketPaperLoaded() const;
-    bool TakeTicketPrinted();
-    bool IsTicketPrinterBusy() const;
+    bool TakeTicketPrinted() override;
+    bool IsTicketPrinterBusy() const override;
     bool IsTicketPaperJam() const;
-    std::string GetLastTicket() const;
+    std::string GetLastTicket() const override;
     std::string GetPrinterStatusText() const;
 
     // ---- escrow (any thread: from another thread the work is handed to the main thread) --------
@@ -153,8 +150,8 @@ public:
     // Books the bill as a pending pay-in and stacks it, or returns it when the ledger refuses it.
     void AcceptEscrowBill(int32_t mcid, bool stacked);
     // true when the request was handed to a driver.
-    virtual bool StackItem();
-    virtual bool ReturnItem();
+    bool StackItem() override;
+    bool ReturnItem() override;
 
     // ---- bill recycler behind the board ------------------------------------------------------
     virtual bool IsRecyclerFull() const;
@@ -220,7 +217,7 @@ public:
     bool IsCoinAcceptorReady() const { return HasCoinBoard() && IsCoinAcceptorOnline(); }
     bool IsTicketPrinterUsable() const { return HasTicketPrinter() && IsTicketPrinterReady(); }
     // The printer's readiness: true without a printer type, false with a type but no driver.
-    bool IsTicketPrinterReady() const;
+    bool IsTicketPrinterReady() const override;
     void OnAttendantMenuOpen() { mAttendantMenuOpen.store(true); }
     void OnAttendantMenuClose() { mAttendantMenuOpen.store(false); }
     bool IsAttendantMenuOpen() const { return mAttendantMenuOpen.load(); }

@@ -8,7 +8,9 @@
 // TCounterSystem::IncrementBillCounters inside the ledger's transaction, see credit/JoinedWork.h),
 // and posts "BillStacked" (value: the bill's value in whole currency units; it books nothing),
 // "BillStackerOpen" and "BillStackerClosed".
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "fwk/app/TAppModule.h"
 
@@ -32,6 +34,24 @@ public:
     virtual int64_t GetPayoutUnitValue(int32_t device) = 0;
     // Coins or bills of the current payout the device failed to pay; 0 when it owes nothing.
     virtual int64_t GetUnableToPay(int32_t device) const = 0;
+
+    // ---- the ticket printer and the item in escrow (any thread) --------------------------------
+    // The fifteen texts of a ticket: number, main title, sub-titles 1 and 2, type text, value
+    // ("EUR 12.50"), value in words, date, time, ticket id, void-after text, machine id, barcode
+    // (18 characters), void-after caption, validation caption.
+    using TicketTexts = std::array<std::string, 15>;
+    // true when the printer took the ticket. A module without a printer prints nothing.
+    virtual bool PrintTicket(TicketTexts /*texts*/, bool /*testPrint*/) { return false; }
+    virtual bool HasTicketPrinter() const { return false; }
+    virtual bool IsTicketPrinterReady() const { return false; }
+    virtual bool IsTicketPrinterBusy() const { return false; }
+    // Reads and clears the one-shot flag of a ticket the printer confirmed.
+    virtual bool TakeTicketPrinted() { return false; }
+    // The text of the last printed ticket; "NO_LAST_TICKET" when none.
+    virtual std::string GetLastTicket() const { return "NO_LAST_TICKET"; }
+    // Stacks or returns the item held in escrow: true when a device took the request.
+    virtual bool StackItem() { return false; }
+    virtual bool ReturnItem() { return false; }
 
     // The module registered as "MoneyAcceptor1", or null when there is none (or it is not one).
     static TMoneyAcceptor* Find(wsfwk_sdl2::TApplication* application);

@@ -1,0 +1,120 @@
+#pragma once
+// The station's side of AFT ("SASAFTWorkTask"). Two sides meet in the module's parameters:
+// - the request side (channel thread) checks a transfer request (long poll 0x72), answers it
+//   "pending" (0x40) and, only once that answer was sent, commits it: "AFT_CURRENT_TRANSACTION"
+//   holds its text and "AFT_TRANSFER_STATUS" becomes 1;
+// - the worker books a committed transfer through the module's runners (the money moves on the
+//   main thread), ends it in the history (state 2), raises 0x69 and reminds the host every 15 s
+//   until it interrogates; it also runs the AFT lock (granted, reported every 5 s, timed out,
+//   cancelled on a lost link).
+// Transfer states: 0 none, 1 answered 0x40 and committed, 2 done and waiting for the host.
+//
+// Threads: Accept/Commit/Acknowledge/lock requests on the channel thread, CancelLock and
+// RecheckPendingLock also on the main thread, WorkPass on the worker (or the test). The lock
+// members are one-writer flags; the worker acts on them at most one pass late.
+#include "sas/TAFTHistory.h"
+#include "sas/TAFTTransaction.h"
+#include "sas/TSASTimer.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class TSASModule;
+namespace wsfwk_sdl2 {
+class TAppParam;
+}
+
+class TSASAFTEngine {
+public:
+    enum TransferState { kNone = 0, kSent040 = 1, kDone = 2 };
+
+    // Creates "AFT_BILL_ACCEPTOR_ENABLED", binds the lock hooks of the module, clears the host
+    // cash-out flag; with startWorker the worker runs until Stop (or the module's close request).
+    TSASAFTEngine(TSASModule& module, bool startWorker);
+    ~TSASAFTEngine();
+    TSASAFTEngine(const TSASAFTEngine&) = delete;
+    TSASAFTEngine& operator=(const TSASAFTEngine&) = delete;
+    void Stop();
+    void Wake();
+
+    int GetTransferStatus();
+    bool IsInHouseEnabled();
+    bool IsBonusEnabled();
+
+    // ---- the request side (channel thread) -----------------------------------------------------
+    // Without the host cash-out control bit the flags become the remembered ones (masked 0x4B).
+    void ApplyStoredTransferFlags(TAFTTransaction& record);
+    // Sets the record's status; true (0x40, kept pending for the commit) only for an accepted one.
+    bool AcceptTransferRequest(TAFTTransaction& record);
+    // After the pending answer went out: the transfer becomes the engine's.
+    void CommitPending();
+    // The host's acknowledging interrogation after completion: state 0.
+    void AcknowledgeCompletion();
+    bool GetTransaction(unsigned index, TAFTTransaction& record) { return mHistory.LoadTransaction(index, record); }
+    TAFTHistory& History() { return mHistory; }
+
+    // ---- the lock --------------------------------------------------------------------------------
+    void LockRequest(uint8_t conditions, uint32_t timeoutMs);
+    void EvaluateLock(uint8_t conditions);
+    void RecheckPendingLock();
+    void CancelLock();
+    // 0xFF while a transfer is under way, else the module's lock status.
+    uint8_t GetGameLockStatus();
+    // The current amounts of each kind and the transfer limit, in cents, as decimal texts.
+    void GetTransferAmounts(std::string* cashable, std::string* restricted, std::string* nonRestricted,
+                            std::string* limit);
+
+    // ---- the worker --------------------------------------------------------------------------
+    // Books and ends one committed transfer: "ACK", "ERR_ACK", or empty for a type not carried out.
+    std::string ProcessTransfer(const std::string& text);
+    // Rounds the amounts down to whole credits and takes what exceeds the room under the limit off
+    // cashable, then non-restricted, then restricted; true when anything changed.
+    static bool LimitTransferToMachine(uint64_t limit, uint64_t credits, uint64_t denomination, uint64_t cashable,
+                                       uint64_t restricted, uint64_t nonRestricted, uint64_t* outCashable,
+                                       uint64_t* outRestricted, uint64_t* outNonRestricted);
+    // Asks the host to pull the credit (0x6A, or 0x6B for a win): raised again every 800 ms for
+    // up to 8 s; true once the host sent its transfer request, false on time-out or a lost link.
+    bool RequestHostCashout();
+    // One pass of the worker's duties (the worker thread runs it every 100 ms or when woken).
+    void WorkPass();
+    // "AFT_BILL_ACCEPTOR_ENABLED" reads "0": bills are held off during the lock.
+    bool IsBillAcceptorHeld() const;
+
+private:
+    void WorkTask();
+    void ProcessCurrent();
+    void RunCashoutDuties();
+    void RunLockDuties();
+    bool ParamIs(const char* name, const char* value);
+    uint64_t ParamU64(const char* name, bool* present = nullptr);
+    void SetBillAcceptorParam(bool enabled);
+
+    TSASModule& mModule;
+    TAFTHistory mHistory;
+    wsfwk_sdl2::TAppParam* mpBillAcceptorParam = nullptr;
+    std::thread mWorker;
+    std::mutex mWakeMutex;
+    std::condition_variable mWakeCv;
+    bool mWoken = false;
+    std::atomic<bool> mStop{false};
+
+    // The request just answered 0x40, waiting for the commit (channel thread only).
+    std::string mPendingText;
+    bool mNewPending = false;
+
+    // Lock hand-over (one writer each).
+    std::atomic<uint32_t> mLockTimeoutMs{0};
+    std::atomic<uint8_t> mPendingConditions{0};
+    std::atomic<bool> mLockGranted{false}, mLockCancelled{false};
+    // The host's answer to a cash-out request: lives as long as the engine, so a post never meets
+    // a wait that has gone.
+    std::mutex mCashoutMutex;
+    std::condition_variable mCashoutCv;
+    bool mCashoutWaiting = false, mCashoutPosted = false;
+    bool mWinOutstanding = false;   // worker only
+    TSASTimer mLockTimer, mLockedReportTimer, mMessageTimer, mReminderTimer;
+};

@@ -1,0 +1,430 @@
+// The module's money side: the AFT lock, the runners that carry the money hooks to the main thread,
+// their default hooks, the handpay request and the ticket printer's mirrored state.
+#include "fwk/app/TApplication.h"
+#include "fwk/base/TLogManager.h"
+#include "sas/SASMeterIds.h"
+#include "sas/TSASAFTEngine.h"
+#include "sas/protocol/TSASMessage.h"
+#include "sas/TSASModule.h"
+
+#include <cstdio>
+
+namespace {
+// The credit meter moved by a default hook (a module without booking hooks).
+uint64_t MoveCreditMeter(TSASStateStore& store, uint64_t amount, bool in, int game, uint64_t* before,
+                         uint64_t* after)
+{
+    uint64_t current = 0;
+    store.MeterGet(SASMeterIds::CurrentCredits, &current, game);
+    const uint64_t next = in ? current + amount : (current > amount ? current - amount : 0);
+    store.MeterSet(SASMeterIds::CurrentCredits, next, game);
+    if (before != nullptr)
+        *before = current;
+    if (after != nullptr)
+        *after = next;
+    return amount;
+}
+} // namespace
+
+// ---- the AFT engine's steps after the channel's answers -------------------------------------------
+
+void TSASModule::SetAFTEngine(std::unique_ptr<TSASAFTEngine> engine)
+{
+    mpAft = std::move(engine);
+}
+
+void TSASModule::AfterSend(const sas::TSASMessage& answer, TSASChannel& /*channel*/)
+{
+    if (mpAft && answer.Length() > 4 && answer.ByteAt(1) == 0x72 && answer.ByteAt(4) == 0x40 &&
+        IsParamEqual("AFT_SUPPORTED", "1"))
+        mpAft->CommitPending();
+}
+
+void TSASModule::AfterAck(const sas::TSASMessage& poll, TSASChannel& /*channel*/)
+{
+    if (mpAft && poll.Length() > 4 && poll.ByteAt(1) == 0x72 && (poll.ByteAt(3) == 0xFE || poll.ByteAt(3) == 0xFF) &&
+        poll.ByteAt(4) == 0 && IsParamEqual("AFT_SUPPORTED", "1"))
+        mpAft->AcknowledgeCompletion();
+}
+
+// ---- cash-out -------------------------------------------------------------------------------------
+
+bool TSASModule::IsInHouseEnabled()
+{
+    return IsParamEqual("AFT_SUPPORTED", "1") && IsParamEqual("AFT_INHOUSE_ENABLED", "1");
+}
+
+bool TSASModule::CanAFTCashout(uint64_t credits)
+{
+    const bool inHouse = IsInHouseEnabled();
+    uint64_t outLimit = 0;
+    if (inHouse && !IsLinkDown()) {
+        if (credits == 0)
+            return true;
+        const uint64_t d = mState.GetCreditValue();
+        GetParamInt64("AFT_MAX_PAY_OUT", &outLimit);
+        outLimit = d != 0 ? outLimit * 100 / d : outLimit;
+        if (outLimit == 0 || credits <= outLimit)
+            return true;
+    }
+    Logf(sas::kLogPlain, 0, "AFT cashout not possible(InHouseEnabled=%d, outlimit=%d, cretocashout=%d)", inHouse ? 1 : 0,
+         static_cast<int>(outLimit), static_cast<int>(credits));
+    return false;
+}
+
+bool TSASModule::PayOutViaAFT(uint64_t credits, bool win)
+{
+    if (!CanAFTCashout(credits))
+        return false;
+    OnAFTLockRequest(2);
+    AFTLockRequest(2);
+    if (win) {
+        Logf(sas::kLogPlain, 0, "Paying OUT WIN via AFT.");
+        return SetAFTWinCredits(credits) == 1;
+    }
+    SetAFTCashoutCredits(credits);
+    Logf(sas::kLogPlain, 0, "Paying OUT via AFT.");
+    return true;
+}
+
+bool TSASModule::IsCashoutTicketEnabled()
+{
+    std::string type;
+    GetParamText("TICKET_VALIDATION_TYPE", &type);
+    int configured = 0;
+    GetParamInt("VALIDATION_CONF_SET", &configured);
+    return IsTicketPrinterReady() && IsParamEqual("TICKET_VALIDATION", "1") &&
+           (type == "SYSTEM" || (type == "ENHANCED" && configured == 1));
+}
+
+bool TSASModule::PayOutViaTicket(uint64_t credits)
+{
+    if (!IsCashoutTicketEnabled())
+        return false;
+    AFTLockRequest(2);
+    if (mState.GetBATicketState(true) == TSASStateStore::kBANone) {
+        mState.SetTicketCashoutCredits(credits);
+        Logf(sas::kLogPlain, 0, "Paying OUT via ticket.");
+        return true;
+    }
+    Logf(sas::kLogError, 0, "Can not payout by ticket while another ticket is in escrow.");
+    AFTUnlockRequest();
+    return false;
+}
+
+void TSASModule::SetAFTCashoutCredits(uint64_t credits)
+{
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    mAFTCashoutCredits = credits;
+}
+
+uint64_t TSASModule::GetAFTCashoutCredits() const
+{
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    return mAFTCashoutCredits;
+}
+
+int TSASModule::SetAFTWinCredits(uint64_t credits)
+{
+    if (!IsInHouseEnabled())
+        return 0;
+    const uint64_t waiting = GetAFTWinCredits();
+    if (waiting != 0 && credits != 0) {
+        Logf(sas::kLogError, 0, "AFT Win cashout credits already set (%d). New value of %d base credits will not be set.",
+             static_cast<int>(waiting), static_cast<int>(credits));
+        return 0;
+    }
+    CreateParam("AFT_WIN_CREDITS_TO_PAY", std::to_string(credits), true, 1);
+    return 1;
+}
+
+uint64_t TSASModule::GetAFTWinCredits()
+{
+    uint64_t credits = 0;
+    if (App() != nullptr && App()->GetParam("AFT_WIN_CREDITS_TO_PAY", 15) != nullptr)
+        GetParamInt64("AFT_WIN_CREDITS_TO_PAY", &credits);
+    return credits;
+}
+
+// ---- the AFT lock ------------------------------------------------------------------------------
+
+void TSASModule::AFTLockRequest(int action)
+{
+    RunQueued([this, action] { OnAFTLockRequest(action); });
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    mAFTLockStatus = action == 0 ? kAFTLocked : kAFTLockPending;
+}
+
+void TSASModule::SetAFTLockHooks(std::function<void()> clearPending, std::function<void()> cancel)
+{
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    mClearPendingLock = std::move(clearPending);
+    mCancelLock = std::move(cancel);
+}
+
+void TSASModule::CancelAFTLock()
+{
+    std::function<void()> cancel;
+    {
+        std::lock_guard<std::mutex> lock(mAftMutex);
+        cancel = mCancelLock;
+    }
+    if (cancel)
+        cancel();
+    else
+        AFTUnlockRequest();
+}
+
+void TSASModule::AFTUnlockRequest()
+{
+    std::function<void()> clear;
+    {
+        std::lock_guard<std::mutex> lock(mAftMutex);
+        clear = mClearPendingLock;
+    }
+    if (clear)
+        clear();
+    {
+        std::lock_guard<std::mutex> lock(mAftMutex);
+        if (mAFTLockStatus == kAFTNotLocked)
+            return;
+        mAFTLockStatus = kAFTNotLocked;
+    }
+    RunQueued([this] { OnAFTUnlockRequest(); });
+}
+
+uint8_t TSASModule::GetAFTLockStatus() const
+{
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    return mAFTLockStatus;
+}
+
+int TSASModule::OnAFTLockRequest(int action)
+{
+    Logf(sas::kLogPlain, 0, "AFT lock request (%d) from SAS - overload this virtual function.", action);
+    return 0;
+}
+
+int TSASModule::OnAFTUnlockRequest()
+{
+    Logf(sas::kLogPlain, 0, "AFT unlock request from SAS - overload this virtual function.");
+    return 0;
+}
+
+int TSASModule::GetAFTTransferAvailability(int kind)
+{
+    const bool supported = IsParamEqual("AFT_SUPPORTED", "1");
+    if (kind == 1 || kind == 2) {
+        if (!supported || !IsParamEqual("AFT_INHOUSE_ENABLED", "1"))
+            return 4;
+        if (HasBetsOnTable())
+            return 1;
+        int state = 0;
+        GetParamInt("AFT_TRANSFER_STATUS", &state);
+        return state != 0 ? 3 : 0;
+    }
+    if (kind == 8)
+        return supported && IsParamEqual("AFT_BONUS_ENABLED", "1") ? 0 : 4;
+    return 4;
+}
+
+// ---- handpay request -----------------------------------------------------------------------------
+
+int TSASModule::HandpayRequest(uint64_t amount, int kind)
+{
+    AFTLockRequest(2);
+    RunQueued([this, amount, kind] { OnHandpayRequest(amount, kind); });
+    return 1;
+}
+
+void TSASModule::OnHandpayRequest(uint64_t /*amount*/, int /*kind*/)
+{
+    std::printf("Do Handpay Request From SAS");
+}
+
+void TSASModule::AFTHostWinCashoutFailed(uint64_t credits)
+{
+    if (credits != 0) {
+        Logf(sas::kLogInfo, 0, "AFTHostWINCashout FAILED! Amount that failed %lu credits",
+             static_cast<unsigned long>(credits));
+        OnHandpayRequest(credits, GetCashoutReason());
+        return;
+    }
+    Logf(sas::kLogInfo, 0, "AFTHostWINCashout FAILED! No WIN amount available to transfer.");
+    AFTUnlockRequest();
+}
+
+// ---- runners -------------------------------------------------------------------------------------
+
+bool TSASModule::RunAFTPayIn(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game)
+{
+    bool answer = false;
+    RunWaiting([&] {
+        answer = AFTPayIn(c, r, n, before, after, game);
+        if (game > 0 && answer)
+            answer = AFTPayIn(c, r, n, before, after, 0);
+    });
+    AFTUnlockRequest();
+    return answer;
+}
+
+bool TSASModule::RunAFTPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game)
+{
+    bool answer = false;
+    RunWaiting([&] {
+        answer = AFTPayOut(c, r, n, before, after, game);
+        if (game > 0 && answer)
+            answer = AFTPayOut(c, r, n, before, after, 0);
+    });
+    AFTUnlockRequest();
+    return answer;
+}
+
+bool TSASModule::RunAFTExternalBonusAward(const std::string& reason, uint64_t c, uint64_t r, uint64_t n,
+                                          uint64_t* before, uint64_t* after, bool jackpot, int game)
+{
+    bool answer = false;
+    RunWaiting([&] {
+        answer = AFTExternalBonusAward(reason, c, r, n, before, after, jackpot, game);
+        if (game > 0 && answer)
+            answer = AFTExternalBonusAward(reason, c, r, n, before, after, jackpot, 0);
+    });
+    return answer;
+}
+
+int TSASModule::RunAFTHostWinCashoutFailed(uint64_t credits)
+{
+    RunWaiting([&] { AFTHostWinCashoutFailed(credits); });
+    return 1;
+}
+
+bool TSASModule::RunTicketPayIn(uint64_t credits, int kind, uint64_t* before, uint64_t* after, int game)
+{
+    bool answer = false;
+    RunWaiting([&] { answer = TicketPayIn(credits, kind, before, after, game); });
+    return answer;
+}
+
+bool TSASModule::RunTicketPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game)
+{
+    bool answer = false;
+    RunWaiting([&] { answer = TicketPayOut(c, r, n, before, after, game); });
+    return answer;
+}
+
+bool TSASModule::RunTicketPrint(const SASTicketData& ticket, std::string* result)
+{
+    bool answer = false;
+    std::string text;
+    RunWaiting([&] { answer = TicketPrint(ticket, &text); });
+    if (result != nullptr)
+        *result = text;
+    return answer;
+}
+
+// ---- default hooks ----------------------------------------------------------------------------------
+
+bool TSASModule::AFTPayIn(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game)
+{
+    std::printf("AFT PAY IN (game %d): %ld \n", game,
+                static_cast<long>(MoveCreditMeter(mState, c + r + n, true, game, before, after)));
+    return false;
+}
+
+bool TSASModule::AFTPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game)
+{
+    std::printf("AFT PAY OUT: %ld \n", static_cast<long>(MoveCreditMeter(mState, c + r + n, false, game, before, after)));
+    return false;
+}
+
+bool TSASModule::AFTExternalBonusAward(const std::string& /*reason*/, uint64_t c, uint64_t r, uint64_t n,
+                                       uint64_t* before, uint64_t* after, bool jackpot, int game)
+{
+    const long sum = static_cast<long>(MoveCreditMeter(mState, c + r + n, true, game, before, after));
+    if (jackpot)
+        std::printf("AFT ExternalBounus Award(game %d, bonus jackpot): %ld \n", game, sum);
+    else
+        std::printf("AFT ExternalBounus Award(game %d, bonus coin in): %ld \n", game, sum);
+    return false;
+}
+
+bool TSASModule::TicketPayIn(uint64_t credits, int kind, uint64_t* /*before*/, uint64_t* /*after*/, int /*game*/)
+{
+    Logf(sas::kLogPlain, 0, "Ticket pay-in of %lu credits (kind %d) - overload this virtual function.",
+         static_cast<unsigned long>(credits), kind);
+    return false;
+}
+
+bool TSASModule::TicketPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* /*before*/, uint64_t* /*after*/,
+                              int /*game*/)
+{
+    Logf(sas::kLogPlain, 0, "Ticket pay-out of %lu credits - overload this virtual function.",
+         static_cast<unsigned long>(c + r + n));
+    return false;
+}
+
+bool TSASModule::TicketPrint(const SASTicketData& /*ticket*/, std::string* result)
+{
+    if (result != nullptr)
+        *result = "PRINTER DRIVER NOT PRESENT!";
+    return false;
+}
+
+void TSASModule::RedeemTicket(const std::string& validationCode)
+{
+    Logf(sas::kLogInfo, 0, "SAS: ticket %s not redeemed: ticket redemption is off; the ticket is given back",
+         validationCode.c_str());
+    RunQueued([this] { OnTicket_BA_ReturnRequest(); });
+}
+
+// ---- printer state -----------------------------------------------------------------------------------
+
+bool TSASModule::IsTicketPrinterBusy() const
+{
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    return mPrinterBusy;
+}
+
+void TSASModule::SetTicketPrinterBusy(bool busy)
+{
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    mPrinterBusy = busy;
+}
+
+bool TSASModule::TakeTicketPrinted()
+{
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    const bool printed = mTicketPrinted;
+    mTicketPrinted = false;
+    return printed;
+}
+
+void TSASModule::SetTicketPrinted()
+{
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    mTicketPrinted = true;
+}
+
+bool TSASModule::IsTicketPrinterReady() const
+{
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    return mPrinterReady;
+}
+
+void TSASModule::SetTicketPrinterReady(bool ready)
+{
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    mPrinterReady = ready;
+}
+
+std::string TSASModule::GetLastTicketText() const
+{
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    return mLastTicketText;
+}
+
+void TSASModule::SetLastTicketText(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    mLastTicketText = text;
+}

@@ -1,0 +1,303 @@
+// The station's answers to the SAS engine's hooks: money booked through the ledger, tickets
+// printed, stacked and returned through the money acceptor, the AFT lock as the station's lock 21,
+// the handpay handed to the attendant, the idle state and the printer mirrored on every poll.
+// Everything here runs on the main thread but IsIdle and HasBetsOnTable (channel thread).
+#include "fwk/app/TAppGuiModuleBase.h"
+#include "fwk/app/TApplication.h"
+#include "fwk/base/TLogManager.h"
+#include "fwk/locks/TLocks.h"
+#include "game/client/TAnyGameClient.h"
+#include "game/credit/IAttendantLedger.h"
+#include "game/credit/MoneyCodes.h"
+#include "game/credit/TBalanceManager.h"
+#include "game/devices/TMoneyAcceptor.h"
+#include "game/credit/IAdminKeyAccess.h"
+#include "sas/ISASOperatorMenu.h"
+#include "sas/TStationSAS.h"
+
+#include <cinttypes>
+
+namespace {
+const int32_t kAftTypes[3] = {credit::MT_AFT_CASHABLE, credit::MT_AFT_RESTRICTED, credit::MT_AFT_NON_RESTRICTED};
+const int32_t kTicketTypes[3] = {credit::MT_TICKET_CASHABLE, credit::MT_TICKET_RESTRICTED,
+                                 credit::MT_TICKET_NON_RESTRICTED};
+// The win credit types of the bonus kinds, in the order cashable, restricted, non-restricted.
+const int32_t kBonusCreditTypes[3] = {credit::CT_CASHABLE, credit::CT_RESTRICTED, credit::CT_NON_RESTRICTED};
+
+// A host text made safe for the printer: no control characters, none of the drivers' delimiters.
+std::string TicketSafe(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || c == '|' || c == '^')
+            c = ' ';
+    }
+    return out;
+}
+} // namespace
+
+uint64_t TStationSAS::AvailableCredits()
+{
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    TBalanceManager* balance = client != nullptr ? client->GetBalanceManager() : nullptr;
+    if (balance == nullptr)
+        return 0;
+    const int64_t sum = balance->GetAvailableCredits().Sum();
+    return sum > 0 ? static_cast<uint64_t>(sum) : 0;
+}
+
+bool TStationSAS::BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t amounts[3], const char* what)
+{
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    IAttendantLedger* ledger = client != nullptr ? IAttendantLedger::Of(client->GetBalanceManager()) : nullptr;
+    if (ledger == nullptr) {
+        Logf(sas::kLogError, 0, "SAS: %s not booked: the station has no ledger", what);
+        return false;
+    }
+    auto payIn = [&](int32_t type, uint64_t amount) {
+        return ledger->PayIN(type, client->CreditsToMoney(static_cast<int64_t>(amount)), 1, nullptr, false);
+    };
+    auto payOut = [&](int32_t type, uint64_t amount) { return ledger->PayOUT(type, static_cast<int64_t>(amount), 0); };
+    for (int kind = 0; kind < 3; ++kind) {
+        if (amounts[kind] == 0)
+            continue;
+        if ((in ? payIn(moneyTypes[kind], amounts[kind]) : payOut(moneyTypes[kind], amounts[kind])) == 0)
+            continue;
+        // Refused: what this transfer already booked goes back, so the refusal moves no money.
+        for (int back = kind - 1; back >= 0; --back) {
+            if (amounts[back] == 0)
+                continue;
+            const int64_t undone = in ? payOut(moneyTypes[back], amounts[back]) : payIn(moneyTypes[back], amounts[back]);
+            if (undone != 0)
+                Logf(sas::kLogError, 0,
+                     "SAS ERROR: %s refused at money type %d; the %" PRIu64 " credits of money type %d booked "
+                     "before it could not be booked back (%" PRId64 ")",
+                     what, moneyTypes[kind], amounts[back], moneyTypes[back], undone);
+        }
+        Logf(sas::kLogWarn, 0, "SAS: %s refused at money type %d; nothing of it stays booked", what, moneyTypes[kind]);
+        return false;
+    }
+    return true;
+}
+
+bool TStationSAS::AFTPayIn(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int /*game*/)
+{
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    TBalanceManager* balance = client != nullptr ? client->GetBalanceManager() : nullptr;
+    if (balance == nullptr || !balance->CanPayIn())
+        return false;
+    if (before != nullptr)
+        *before = AvailableCredits();
+    const uint64_t amounts[3] = {c, r, n};
+    if (!BookKinds(true, kAftTypes, amounts, "AFT pay-in"))
+        return false;
+    if (c + r + n != 0 && App() != nullptr)
+        App()->PostAction("OnPayInCompleted", reinterpret_cast<void*>(static_cast<intptr_t>(c + r + n)));
+    if (after != nullptr)
+        *after = AvailableCredits();
+    if (before != nullptr && after != nullptr)
+        Logf(sas::kLogInfo, 0, "AFT Payin: Amount=%luc+%lur+%lunr, Credit before = %lu, Credit After = %lu",
+             static_cast<unsigned long>(c), static_cast<unsigned long>(r), static_cast<unsigned long>(n),
+             static_cast<unsigned long>(*before), static_cast<unsigned long>(*after));
+    return true;
+}
+
+bool TStationSAS::AFTPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int /*game*/)
+{
+    if (before != nullptr)
+        *before = AvailableCredits();
+    const uint64_t amounts[3] = {c, r, n};
+    if (!BookKinds(false, kAftTypes, amounts, "AFT pay-out"))
+        return false;
+    if (c + r + n != 0 && App() != nullptr)
+        App()->PostAction("OnPayOutCompleted", reinterpret_cast<void*>(static_cast<intptr_t>(c + r + n)));
+    if (after != nullptr)
+        *after = AvailableCredits();
+    if (before != nullptr && after != nullptr)
+        Logf(sas::kLogInfo, 0, "AFT Payout: Amount=%luc+%lur+%lunr, Credit before = %lu, Credit After = %lu",
+             static_cast<unsigned long>(c), static_cast<unsigned long>(r), static_cast<unsigned long>(n),
+             static_cast<unsigned long>(*before), static_cast<unsigned long>(*after));
+    return true;
+}
+
+bool TStationSAS::AFTExternalBonusAward(const std::string& reason, uint64_t c, uint64_t r, uint64_t n,
+                                        uint64_t* before, uint64_t* after, bool jackpot, int /*game*/)
+{
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    TBalanceManager* balance = client != nullptr ? client->GetBalanceManager() : nullptr;
+    if (balance == nullptr)
+        return false;
+    if (before != nullptr)
+        *before = AvailableCredits();
+    const uint64_t amounts[3] = {c, r, n};
+    const int32_t defaultType = client->GetCashableCreditType();
+    for (int kind = 0; kind < 3; ++kind) {
+        client->SetWinCreditType(kBonusCreditTypes[kind]);
+        if (amounts[kind] != 0 && balance->WinCreditsPayin(reason, static_cast<int64_t>(amounts[kind]), 0) != 0) {
+            client->SetWinCreditType(defaultType);
+            return false;
+        }
+    }
+    client->SetWinCreditType(defaultType);
+    const uint64_t total = c + r + n;
+    if (after != nullptr) {
+        if (client->IsCreditPollEnabled()) {
+            client->RefreshCredits(true);
+            *after = AvailableCredits();
+        } else {
+            *after = AvailableCredits() + total;
+        }
+    }
+    if (jackpot)
+        if (auto* keys = dynamic_cast<IAdminKeyAccess*>(mpAdminKeys))
+            keys->StartHandpay(-static_cast<int64_t>(total), 1, std::string());
+    if (App() != nullptr)
+        App()->PostAction("AFT_Bonus", reinterpret_cast<void*>(static_cast<intptr_t>(EncodeBonus(total, jackpot))));
+    if (before != nullptr && after != nullptr)
+        Logf(sas::kLogInfo, 0,
+             jackpot ? "AFT Bonus IN(jackpot): Amount=%dc+%dr+%dnr, Credit before = %d, Credit After = %d"
+                     : "AFT Bonus IN(win): Amount=%dc+%dr+%dnr, Credit before = %d, Credit After = %d",
+             static_cast<int>(c), static_cast<int>(r), static_cast<int>(n), static_cast<int>(*before),
+             static_cast<int>(*after));
+    return true;
+}
+
+bool TStationSAS::TicketPayIn(uint64_t credits, int kind, uint64_t* before, uint64_t* after, int /*game*/)
+{
+    if (before != nullptr)
+        *before = AvailableCredits();
+    const int32_t type = kind == 1 ? credit::MT_TICKET_CASHABLE
+                         : kind == 5 ? credit::MT_TICKET_RESTRICTED
+                         : kind == 6 ? credit::MT_TICKET_NON_RESTRICTED
+                                     : 0;
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    IAttendantLedger* ledger = client != nullptr ? IAttendantLedger::Of(client->GetBalanceManager()) : nullptr;
+    if (type != 0) {
+        if (ledger == nullptr ||
+            ledger->PayIN(type, client->CreditsToMoney(static_cast<int64_t>(credits)), 1, nullptr, false) != 0)
+            return false;
+    }
+    if (after != nullptr)
+        *after = AvailableCredits();
+    if (before != nullptr && after != nullptr)
+        Logf(sas::kLogInfo, 0, "TICKET Payin: Type=%d. Credit before = %lu, Credit After = %lu", kind,
+             static_cast<unsigned long>(*before), static_cast<unsigned long>(*after));
+    return true;
+}
+
+bool TStationSAS::TicketPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int /*game*/)
+{
+    if (before != nullptr)
+        *before = AvailableCredits();
+    const uint64_t amounts[3] = {c, r, n};
+    if (!BookKinds(false, kTicketTypes, amounts, "ticket pay-out"))
+        return false;
+    if (c + r + n != 0 && App() != nullptr)
+        App()->PostAction("OnPayOutCompleted", reinterpret_cast<void*>(static_cast<intptr_t>(c + r + n)));
+    if (after != nullptr)
+        *after = AvailableCredits();
+    if (before != nullptr && after != nullptr)
+        Logf(sas::kLogInfo, 0, "TICKET Payout: Amount=%ldc+%ldr+%ldn, Credit before = %lu, Credit After = %lu",
+             static_cast<long>(c), static_cast<long>(r), static_cast<long>(n), static_cast<unsigned long>(*before),
+             static_cast<unsigned long>(*after));
+    return true;
+}
+
+bool TStationSAS::TicketPrint(const SASTicketData& ticket, std::string* result)
+{
+    auto* acceptor = dynamic_cast<TMoneyAcceptor*>(mpMoneyAcceptor);
+    if (acceptor == nullptr) {
+        if (result != nullptr)
+            *result = "PRINTER DRIVER NOT PRESENT!";
+        return false;
+    }
+    // The printer's order of the ticket's fields; 11, 16 and 17 are not printed.
+    static constexpr size_t kPrinted[15] = {6, 0, 1, 2, 3, 12, 10, 7, 8, 9, 14, 15, 4, 13, 5};
+    TMoneyAcceptor::TicketTexts texts;
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i] = TicketSafe(ticket.fields[kPrinted[i]]);
+    const bool printed = acceptor->PrintTicket(texts, false);
+    if (result != nullptr)
+        *result = printed ? "OK" : "ERROR BARCODE NOT PRINTED!";
+    return printed;
+}
+
+int TStationSAS::OnTicket_BA_ReturnRequest()
+{
+    Logf(0, 0, "Tps2SAS::OnTicket_BA_ReturnRequest()");
+    auto* acceptor = dynamic_cast<TMoneyAcceptor*>(mpMoneyAcceptor);
+    return acceptor != nullptr && acceptor->ReturnItem() ? 1 : 0;
+}
+
+int TStationSAS::OnTicket_BA_StackRequest()
+{
+    Logf(0, 0, "Tps2SAS::OnTicket_BA_StackRequest()");
+    auto* acceptor = dynamic_cast<TMoneyAcceptor*>(mpMoneyAcceptor);
+    return acceptor != nullptr && acceptor->StackItem() ? 1 : 0;
+}
+
+int TStationSAS::OnAFTLockRequest(int /*action*/)
+{
+    if (mpClientLocks != nullptr)
+        mpClientLocks->Lock(kTransactionPending);
+    return 0;
+}
+
+int TStationSAS::OnAFTUnlockRequest()
+{
+    if (mpClientLocks != nullptr)
+        mpClientLocks->Unlock(kTransactionPending);
+    return 0;
+}
+
+void TStationSAS::OnHandpayRequest(uint64_t amount, int kind)
+{
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    if (amount == 0 && client != nullptr)
+        if (IAttendantLedger* ledger = IAttendantLedger::Of(client->GetBalanceManager())) {
+            const int64_t cashout = ledger->GetCashoutAmount(false);
+            amount = cashout > 0 ? static_cast<uint64_t>(cashout) : 0;
+        }
+    if (amount == 0)
+        return;
+    auto* keys = dynamic_cast<IAdminKeyAccess*>(mpAdminKeys);
+    if (keys != nullptr && keys->StartHandpay(static_cast<int64_t>(amount), kind, std::string()) != 0)
+        return;
+    // Nothing could be handed to the attendant: the AFT lock the request asked for goes.
+    CancelAFTLock();
+}
+
+bool TStationSAS::HasBetsOnTable()
+{
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    return client != nullptr && client->GetBetCredit() != 0;
+}
+
+bool TStationSAS::IsIdle()
+{
+    if (!mState.IsIdle())
+        return false;
+    auto* menu = App() != nullptr ? dynamic_cast<ISASOperatorMenu*>(App()->GetGui()) : nullptr;
+    return menu == nullptr || !menu->IsOperatorMenuShown();
+}
+
+void TStationSAS::HideMessage()
+{
+    if (App() != nullptr)
+        App()->PostAction("HideAFTMessage", nullptr);
+}
+
+int32_t TStationSAS::Poll()
+{
+    if (auto* acceptor = dynamic_cast<TMoneyAcceptor*>(mpMoneyAcceptor)) {
+        const bool busy = acceptor->IsTicketPrinterBusy();
+        SetTicketPrinterBusy(busy);
+        SetTicketPrinterReady(acceptor->HasTicketPrinter() && acceptor->IsTicketPrinterReady() && !busy);
+        SetLastTicketText(acceptor->GetLastTicket());
+        if (acceptor->TakeTicketPrinted())
+            SetTicketPrinted();
+    }
+    TSASModule::Poll();
+    return 0;
+}
