@@ -227,6 +227,10 @@ private:
     void PlanViewLayers(std::vector<BoardCopy>& plan, TBoardChipSet* set, SDL_Texture* buttonLayer, bool captions,
                         int alpha, bool everyLayer) const;
     void PlanChipLayers(std::vector<BoardCopy>& plan, bool everyLayer) const;
+    // Cuts the pictures of a view's buttons out of its four state crops (normal, hover, win,
+    // disable; a missing one is left out) into one picture per state, side by side, and hands each
+    // button its place in them; left to the buttons' own cuts when they do not fit a texture.
+    void MakeButtonAtlas(TBoardButton* const* buttons, SDL_Surface* const* crops, SDL_Texture** atlas);
     // Draws the plan into the prepared picture (made when missing), within area only when given;
     // false when it cannot be.
     bool Prepare(const std::vector<BoardCopy>& plan, const SDL_Rect* area);
@@ -265,6 +269,7 @@ private:
     SDL_Texture* mpTrackBackground = nullptr;
     int mChipsAlpha = 255;
     SDL_Texture* mCaptionPanel[2] = {};
+    SDL_Texture* mButtonAtlas[2][4] = {};   // board, track: normal, lit, win, special
     SDL_Texture* mpBoardButtonLayer = nullptr;
     SDL_Texture* mpTrackButtonLayer = nullptr;
     bool mWinsShown = true;
