@@ -110,7 +110,7 @@ struct PressProbe {
     bool dispatched = false;
     Clock::time_point dispatchedAt;
     bool seen = false;
-    Clock::time_point composeStartAt, presentedAt;
+    Clock::time_point composeStartAt, composedAt, drawnAt, presentedAt;
     uint64_t presentedFrame = 0;
     int validated = -1;   // the square after the release still differs from before the press
 
@@ -171,6 +171,7 @@ public:
     void DrawWidgets() override
     {
         TSystemGUI::DrawWidgets();
+        mComposed = Clock::now();
         mPlayerDrawn = true;
         if (keepLive.load()) {
             SDL_Renderer* renderer = GetRenderer();
@@ -184,7 +185,11 @@ public:
     }
 
     // The frame is in the window: the probe's square is read back before it is presented.
-    void BeforePresent() override { probe.chipInThisFrame = LookAtSquare(); }
+    void BeforePresent() override
+    {
+        mDrawn = Clock::now();
+        probe.chipInThisFrame = LookAtSquare();
+    }
 
     void AfterPresent() override
     {
@@ -203,6 +208,8 @@ public:
             if (!probe.seen) {
                 probe.seen = true;
                 probe.composeStartAt = mComposeStart;
+                probe.composedAt = mComposed;
+                probe.drawnAt = mDrawn;
                 probe.presentedAt = at;
                 probe.presentedFrame = frame;
             }
@@ -257,6 +264,8 @@ private:
     }
 
     Clock::time_point mComposeStart;   // draw thread
+    Clock::time_point mComposed;       // draw thread: the widgets composed
+    Clock::time_point mDrawn;          // draw thread: the record drawn into the window
     bool mPlayerDrawn = false;         // draw thread
     Uint8 mLiveShade = 0;              // draw thread
 };
@@ -482,6 +491,7 @@ struct Figures {
     Figure idleCpu, idleFps, idleComposedFps, idleRatio;
     Figure startMs, startRatio, loadGuiMs, initMs;
     Figure pressMedianMs, pressP90Ms, pressWithinPeriod, pressDispatchMs, pressComposeMs;
+    Figure pressComposingMs, pressDrawingMs, pressPresentingMs, pressToBareFrame;
     int presses = 0, pressesWithin = 0, pressesInFirstFrame = 0;
 };
 Figures gFigures;
@@ -527,6 +537,9 @@ struct PressResult {
     double presentedMs = 0;   // press sent -> frame with the chip presented
     double dispatchedMs = -1; // press sent -> offered to the modules
     double composeMs = 0;     // press sent -> the chip frame's step began (the rest is its drawing)
+    double composingMs = 0;   // the chip frame's step: composing (under the GUI lock) ...
+    double drawingMs = 0;     // ... drawing the record into the window ...
+    double presentingMs = 0;  // ... and presenting it
     int frameAfterPress = 0;  // 1: the first frame presented after the press
     bool valid = false;
 };
@@ -588,6 +601,9 @@ bool OneProbe(BenchStation& app, TRaravizeClient& client, Display* x, int cx, in
     result.presentedMs = Ms(pressAt, probe.presentedAt);
     result.dispatchedMs = probe.dispatched ? Ms(pressAt, probe.dispatchedAt) : -1;
     result.composeMs = Ms(pressAt, probe.composeStartAt);
+    result.composingMs = Ms(probe.composeStartAt, probe.composedAt);
+    result.drawingMs = Ms(probe.composedAt, probe.drawnAt);
+    result.presentingMs = Ms(probe.drawnAt, probe.presentedAt);
     result.frameAfterPress = static_cast<int>(probe.presentedFrame - framesAtPress);
     // The bet was taken too: the square showed the placed chip.
     result.valid = probe.validated == 1 && client.GetBetCredit() > betBefore;
@@ -702,10 +718,13 @@ bool Round(int seconds, int presses, std::string& error)
 
             // Presses.
             const std::vector<PressResult> results = Presses(app, presses, error);
-            std::vector<double> presentedMs, dispatchedMs, composeMs;
+            std::vector<double> presentedMs, dispatchedMs, composeMs, composingMs, drawingMs, presentingMs;
             for (const PressResult& r : results) {
                 presentedMs.push_back(r.presentedMs);
                 composeMs.push_back(r.composeMs);
+                composingMs.push_back(r.composingMs);
+                drawingMs.push_back(r.drawingMs);
+                presentingMs.push_back(r.presentingMs);
                 if (r.dispatchedMs >= 0)
                     dispatchedMs.push_back(r.dispatchedMs);
                 ++f.presses;
@@ -717,6 +736,12 @@ bool Round(int seconds, int presses, std::string& error)
                 f.pressP90Ms.Add(Percentile(presentedMs, 0.9));
                 f.pressDispatchMs.Add(Percentile(dispatchedMs, 0.5));
                 f.pressComposeMs.Add(Percentile(composeMs, 0.5));
+                f.pressComposingMs.Add(Percentile(composingMs, 0.5));
+                f.pressDrawingMs.Add(Percentile(drawingMs, 0.5));
+                f.pressPresentingMs.Add(Percentile(presentingMs, 0.5));
+                // Against the time the bare program takes per frame on this machine now.
+                if (bareFps > 0)
+                    f.pressToBareFrame.Add(Percentile(presentedMs, 0.5) / (1000.0 / bareFps));
                 f.pressWithinPeriod.Add(static_cast<double>(std::count_if(presentedMs.begin(), presentedMs.end(),
                                                                           [](double ms) { return ms <= kPeriodMs; })) /
                                         static_cast<double>(presentedMs.size()));
@@ -805,5 +830,10 @@ int main(int argc, char** argv)
                     }()
                         .c_str(),
                     f.pressesWithin, f.presses, f.pressesInFirstFrame, f.presses);
+    if (!f.pressComposingMs.Empty())
+        std::printf("chip frame     composing %s ms, drawing %s ms, presenting %s ms (medians)\nRATIO press to chip "
+                    "frame median / the bare program's time per frame in the same round: %s\n",
+                    f.pressComposingMs.Text("%.1f").c_str(), f.pressDrawingMs.Text("%.1f").c_str(),
+                    f.pressPresentingMs.Text("%.1f").c_str(), f.pressToBareFrame.Text().c_str());
     return 0;
 }

@@ -284,4 +284,91 @@ TEST_F(CanvasTest, WhatAnOpaqueCopyCoversIsNotDrawnUnderIt)
     EXPECT_EQ(TCanvas::GetCounts().skippedCommands, turned.skippedCommands);
 }
 
+
+// What changed in a texture since one of its versions: the box of what each drawing into it may
+// have touched (the turned rectangle's circle for a rotated copy, all of it for a clear or a scaled
+// drawing), gathered over every change since; unknown for a version older than the changes kept or
+// not the texture's own.
+TEST_F(CanvasTest, ATextureKnowsTheAreaChangedSinceAVersion)
+{
+    SDL_Texture* layer = FilledTarget(kW, kH, 0, 0, 0);
+    const SDL_Rect all{0, 0, kW, kH};
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        SDL_Rect expected;
+    };
+    const std::vector<Case> cases = {
+        {"copy", [&] { CopyAt(blue, 3, 4); }, {3, 4, 10, 10}},
+        {"fill", [&] { SDL_Rect r{5, 6, 7, 8}; TCanvas::FillRect(renderer, &r); }, {5, 6, 7, 8}},
+        {"line, right to left", [&] { TCanvas::DrawLine(renderer, 20, 2, 10, 5); }, {10, 2, 11, 4}},
+        {"point", [&] { TCanvas::DrawPoint(renderer, 7, 9); }, {7, 9, 1, 1}},
+        {"a quarter turn about the centre",
+         [&] {
+             SDL_Rect r{10, 10, 10, 4};
+             TCanvas::CopyEx(renderer, blue, nullptr, &r, 90.0, nullptr, SDL_FLIP_NONE);
+         },
+         {8, 5, 15, 15}},
+        {"in a viewport", [&] {
+             SDL_Rect view{10, 5, 20, 20};
+             SDL_RenderSetViewport(renderer, &view);
+             CopyAt(blue, 1, 2);
+             SDL_RenderSetViewport(renderer, nullptr);
+         }, {11, 7, 10, 10}},
+        {"scaled", [&] {
+             SDL_RenderSetScale(renderer, 2.0f, 2.0f);
+             CopyAt(blue, 1, 1);
+             SDL_RenderSetScale(renderer, 1.0f, 1.0f);
+         }, all},
+        {"clear", [&] { TCanvas::Clear(renderer); }, all},
+        {"new pixels for a rectangle", [&] {
+             TCanvas::SetTarget(renderer, nullptr);
+             std::vector<uint32_t> pixels(4 * 3, 0xffffffffu);
+             SDL_Rect r{2, 3, 4, 3};
+             TCanvas::UpdateTexture(layer, &r, pixels.data(), 16);
+         }, {2, 3, 4, 3}},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = TCanvas::VersionOf(layer);
+        SDL_Rect area{-1, -1, -1, -1};
+        ASSERT_TRUE(TCanvas::ChangedSince(layer, before, &area)) << c.what;
+        EXPECT_TRUE(SDL_RectEmpty(&area)) << c.what << ": nothing since the version now";
+        TCanvas::SetTarget(renderer, layer);
+        c.draw();
+        TCanvas::SetTarget(renderer, nullptr);
+        ASSERT_NE(TCanvas::VersionOf(layer), before) << c.what;
+        ASSERT_TRUE(TCanvas::ChangedSince(layer, before, &area)) << c.what;
+        EXPECT_TRUE(SDL_RectEquals(&area, &c.expected))
+            << c.what << ": " << area.x << "," << area.y << " " << area.w << "x" << area.h;
+    }
+
+    // Several changes: their box.
+    const uint64_t before = TCanvas::VersionOf(layer);
+    TCanvas::SetTarget(renderer, layer);
+    CopyAt(blue, 0, 0);
+    CopyAt(blue, 20, 15);
+    TCanvas::SetTarget(renderer, nullptr);
+    SDL_Rect area{0, 0, 0, 0};
+    ASSERT_TRUE(TCanvas::ChangedSince(layer, before, &area));
+    const SDL_Rect both{0, 0, 30, 25};
+    EXPECT_TRUE(SDL_RectEquals(&area, &both));
+    // Drawing into the window changes no texture.
+    TCanvas::BeginFrame(renderer);
+    CopyAt(layer, 0, 0);
+    TCanvas::EndFrame(renderer);
+    TCanvas::FrameDone(renderer);
+    ASSERT_TRUE(TCanvas::ChangedSince(layer, before, &area));
+    EXPECT_TRUE(SDL_RectEquals(&area, &both));
+
+    // Unknown: older than the changes kept, or another texture's version.
+    TCanvas::SetTarget(renderer, layer);
+    for (int i = 0; i < 100; ++i)
+        TCanvas::DrawPoint(renderer, i % kW, 0);
+    TCanvas::SetTarget(renderer, nullptr);
+    EXPECT_FALSE(TCanvas::ChangedSince(layer, before, &area)) << "a hundred changes ago";
+    EXPECT_TRUE(TCanvas::ChangedSince(layer, TCanvas::VersionOf(layer), &area));
+    EXPECT_FALSE(TCanvas::ChangedSince(layer, TCanvas::VersionOf(blue), &area)) << "made after it";
+    EXPECT_FALSE(TCanvas::ChangedSince(red, TCanvas::VersionOf(layer), &area)) << "a version from the future";
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include "game/GameServices.h"
 
 #include <filesystem>
+#include <set>
 
 namespace boardtest {
 namespace {
@@ -51,7 +52,8 @@ TEST_F(BoardLoadTest, LoadsBothViewsWithPicturesLayersAndCursors)
         ASSERT_NE(b->GetEraseCursor(), nullptr);
         EXPECT_EQ(b->GetEraseCursor()->GetFrameCount(), 2u);
         // The button cut its picture out of the board's normal skin.
-        const Rgba p = TexturePixel(Renderer(), b->GetBoardButton(1)->GetPicture(TBoardButton::WIN), 5, 5);
+        const SDL_Point at = b->GetBoardButton(1)->GetPicturePlace(TBoardButton::WIN);
+        const Rgba p = TexturePixel(Renderer(), b->GetBoardButton(1)->GetPicture(TBoardButton::WIN), at.x + 5, at.y + 5);
         EXPECT_EQ((uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | uint32_t(p.b), kSkinColours[2]);
         EXPECT_FALSE(b->IsTrackMode());
         EXPECT_TRUE(b->AreWinsShown());
@@ -191,6 +193,111 @@ INSTANTIATE_TEST_SUITE_P(
                       ToggleCase{0, false, 3, false}, ToggleCase{0, true, 3, false},   // following: both fine
                       ToggleCase{0, false, 2, true}, ToggleCase{0, true, 1, true},     // following: the other view only
                       ToggleCase{0, false, 0, false}, ToggleCase{0, true, 0, false})); // neither view
+
+// The shelves an atlas is packed on: no two boxes overlap, each stays within the width (one wider
+// than it alone on its shelf), and the whole holds them all.
+TEST(ButtonAtlasTest, PackedBoxesNeverOverlapAndStayWithinTheWidth)
+{
+    struct Case {
+        const char* what;
+        std::vector<SDL_Rect> sizes;
+        int width;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, 100},
+        {"one row", {{0, 0, 30, 10}, {0, 0, 30, 20}, {0, 0, 40, 5}}, 100},
+        {"wrapping", {{0, 0, 60, 10}, {0, 0, 60, 12}, {0, 0, 60, 8}, {0, 0, 10, 30}}, 100},
+        {"wider than the width", {{0, 0, 150, 10}, {0, 0, 20, 10}}, 100},
+        {"a board's cells", std::vector<SDL_Rect>(40, SDL_Rect{0, 0, 37, 53}), 400},
+    };
+    for (const Case& c : cases) {
+        std::vector<SDL_Point> places;
+        const SDL_Point whole = board::PackShelves(c.sizes, c.width, places);
+        ASSERT_EQ(places.size(), c.sizes.size()) << c.what;
+        int area = 0;
+        for (size_t i = 0; i < places.size(); ++i) {
+            const SDL_Rect a{places[i].x, places[i].y, c.sizes[i].w, c.sizes[i].h};
+            area += a.w * a.h;
+            EXPECT_TRUE(a.x + a.w <= std::max(c.width, a.w) && a.x + a.w <= whole.x && a.y + a.h <= whole.y) << c.what;
+            for (size_t j = 0; j < i; ++j) {
+                const SDL_Rect b{places[j].x, places[j].y, c.sizes[j].w, c.sizes[j].h};
+                EXPECT_FALSE(SDL_HasIntersection(&a, &b)) << c.what << ": boxes " << j << " and " << i;
+            }
+        }
+        EXPECT_LE(area, whole.x * whole.y) << c.what;
+    }
+}
+
+// A view's buttons take their pictures from one texture per state (the view's atlas), each at a
+// place of its own, with the pixels (colour and the transparent outside of the outline) of the
+// picture a button cuts for itself; and a state is painted from there.
+TEST_F(BoardLoadTest, AViewsButtonsShareOnePicturePerStateCutAsTheirOwn)
+{
+    OnRenderThread([&] {
+        TestBoard* b = LoadedBoard();
+        struct View {
+            const char* what;
+            TBoardButton* (TestBoard::*button)(int) const;
+            int crop;
+        };
+        SDL_Texture* boardNormal = nullptr;
+        for (const View& view : {View{"board", &TestBoard::GetBoardButton, 0}, View{"track", &TestBoard::GetTrackButton, 4}}) {
+            std::set<SDL_Texture*> pictures[3];
+            std::vector<SDL_Rect> places;
+            int buttons = 0;
+            for (int n = 0; n < TBoardGraphics::kButtons; ++n) {
+                TBoardButton* button = (b->*view.button)(n);
+                if (button == nullptr || button->GetBoundingBox().w <= 0)
+                    continue;
+                ++buttons;
+                const SDL_Rect box = button->GetBoundingBox();
+                for (int state = 0; state < 3; ++state) {
+                    pictures[state].insert(button->GetPicture(state));
+                    const SDL_Point place = button->GetPicturePlace(state);
+                    // Only checked on a few buttons: each pixel is read back on its own.
+                    if (buttons % 7 != 1)
+                        continue;
+                    SDL_Surface* cut = button->CutStateSurface(b->GetSkinCrop(view.crop + state));
+                    ASSERT_NE(cut, nullptr);
+                    SDL_Texture* own = wsfwk_sdl2::TAppGuiModule::TargetTextureFromSurface(cut, box.w, box.h);
+                    SDL_FreeSurface(cut);
+                    for (const SDL_Point p : {SDL_Point{0, 0}, SDL_Point{box.w - 1, 0}, SDL_Point{0, box.h - 1},
+                                              SDL_Point{box.w - 1, box.h - 1}, SDL_Point{box.w / 2, box.h / 2}}) {
+                        const Rgba a = TexturePixel(Renderer(), button->GetPicture(state), place.x + p.x, place.y + p.y);
+                        const Rgba o = TexturePixel(Renderer(), own, p.x, p.y);
+                        EXPECT_EQ(a.a, o.a) << view.what << " button " << n << " state " << state;
+                        if (o.a != 0) {
+                            EXPECT_TRUE(a.r == o.r && a.g == o.g && a.b == o.b)
+                                << view.what << " button " << n << " state " << state;
+                        }
+                    }
+                    wsfwk_sdl2::TCanvas::DestroyTexture(own);
+                }
+                places.push_back(SDL_Rect{button->GetPicturePlace(0).x, button->GetPicturePlace(0).y, box.w, box.h});
+            }
+            ASSERT_GT(buttons, 1) << view.what;
+            for (int state = 0; state < 3; ++state)
+                EXPECT_EQ(pictures[state].size(), 1u) << view.what << " state " << state;
+            for (size_t i = 0; i < places.size(); ++i)
+                for (size_t j = 0; j < i; ++j)
+                    EXPECT_FALSE(SDL_HasIntersection(&places[i], &places[j])) << view.what << ": places overlap";
+            if (boardNormal == nullptr)
+                boardNormal = *pictures[0].begin();
+            else
+                EXPECT_NE(*pictures[0].begin(), boardNormal) << "each view has its own";
+        }
+
+        // The win state painted into the background from the atlas.
+        TBoardButton* one = b->GetBoardButton(1);
+        ASSERT_NE(one, nullptr);
+        one->SetWin(false);
+        ASSERT_EQ(one->PaintState(), 0);
+        const SDL_Rect box = one->GetBoundingBox();
+        const Rgba p = TexturePixel(Renderer(), b->GetBoardBackground(), box.x + box.w / 2, box.y + box.h / 2);
+        EXPECT_EQ((uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | uint32_t(p.b), kSkinColours[2]);
+        b->Unload();
+    });
+}
 
 TEST_F(BoardLoadTest, TheCrossFadeEndsOnTheFourteenthRun)
 {

@@ -148,13 +148,17 @@ public:
 class RecordingBoard : public TestBoard {
 public:
     using Copy = std::pair<SDL_Texture*, int>;
-    std::vector<Copy> copies;
+    std::vector<Copy> copies;         // into the window or the prepared picture
+    std::vector<Copy> windowCopies;   // into the window only
 
 protected:
     void CopyToBoard(SDL_Texture* texture, int alpha) override
     {
-        if (texture != nullptr)
+        if (texture != nullptr) {
             copies.emplace_back(texture, alpha);
+            if (SDL_GetRenderTarget(GetGuiRenderer()) == nullptr)
+                windowCopies.emplace_back(texture, alpha);
+        }
         TBoardGraphics::CopyToBoard(texture, alpha);
     }
 };
@@ -505,8 +509,9 @@ TEST_F(BoardPanelDrawTest, RadioButtonsAndTimeBarsOnThePanel)
 }
 
 // The board drawn from its prepared picture: made once the board stood still for a frame, then one
-// copy per frame with the same pixels as the step-by-step drawing, and made again after a chip,
-// and after a new skin, changed what it shows.
+// copy per frame with the same pixels as the step-by-step drawing; a chip placed or taken and a
+// caption are drawn again into it at once, only where they changed, and a new skin has it made
+// anew.
 TEST_F(BoardPanelDrawTest, TheBoardComesFromOnePreparedPictureUntilSomethingOnItChanges)
 {
     const auto one = NumberCell(1);
@@ -545,6 +550,29 @@ TEST_F(BoardPanelDrawTest, TheBoardComesFromOnePreparedPictureUntilSomethingOnIt
                 << what;
             EXPECT_TRUE(window() == stepByStep) << what << ": the prepared picture shows what the steps draw";
         };
+        // A change of the layers: the next frame is still one copy of the picture, patched where
+        // the layers changed, with the pixels the steps draw.
+        auto patched = [&](const char* what) {
+            const uint64_t builds = b->GetPreparedBuilds();
+            const uint64_t patches = b->GetPreparedPatches();
+            ClearFrame();
+            b->windowCopies.clear();
+            DrawFrame(panel, graphics);
+            EXPECT_EQ(b->windowCopies,
+                      (std::vector<RecordingBoard::Copy>{{b->GetPreparedPicture(), TBoardGraphics::kKeepAlpha}}))
+                << what << ": one copy in the frame of the change";
+            EXPECT_EQ(b->GetPreparedBuilds(), builds) << what << ": not made whole";
+            EXPECT_EQ(b->GetPreparedPatches(), patches + 1) << what;
+            const SDL_Rect patch = b->GetLastPatchArea();
+            EXPECT_GT(patch.w * patch.h, 0) << what;
+            EXPECT_LT(patch.w * patch.h * 8, kWidth * kHeight) << what << ": about a cell, not the board";
+            const std::vector<uint32_t> shown = window();
+            ClearFrame();
+            b->DrawBackground();
+            b->DrawChipLayers();
+            EXPECT_TRUE(window() == shown) << what << ": the patched picture shows what the steps draw";
+            return shown;
+        };
         b->SetChipValue(one.first, one.second, 5);
         b->GetBoardButton(1)->SetCaption("35", true, 0);
         RunDeferred();
@@ -552,8 +580,17 @@ TEST_F(BoardPanelDrawTest, TheBoardComesFromOnePreparedPictureUntilSomethingOnIt
         const std::vector<uint32_t> oneChip = window();
         b->ShowChipStakeValue(two.first, two.second, 5);
         RunDeferred();
-        settle("a stake chip");
-        EXPECT_FALSE(window() == oneChip) << "the stake chip is in the picture";
+        EXPECT_FALSE(patched("a stake chip") == oneChip) << "the stake chip is in the picture";
+        b->SetChipValue(two.first, two.second, 5);
+        RunDeferred();
+        patched("a second chip");
+        b->GetBoardButton(2)->SetCaption("17", true, 0);
+        RunDeferred();
+        patched("a caption");
+        b->SetChipValue(one.first, one.second, 0);
+        RunDeferred();
+        const std::vector<uint32_t> taken = patched("a chip taken");
+        EXPECT_FALSE(taken == oneChip);
 
         // Another skin: the board loaded again over it.
         b->Unload();

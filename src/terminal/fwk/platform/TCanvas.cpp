@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -17,10 +18,22 @@ namespace wsfwk_sdl2 {
 
 namespace {
 
+// A change of a texture's content: its new version and the area it touched (whole: all of it).
+struct TextureChange {
+    uint64_t version = 0;
+    SDL_Rect area{0, 0, 0, 0};
+    bool whole = false;
+};
+
 struct TextureInfo {
     uint64_t version = 0;
     SDL_Renderer* renderer = nullptr;
+    // The last changes, oldest first; every change after version `known` is among them.
+    std::deque<TextureChange> changes;
+    uint64_t known = 0;
 };
+
+constexpr size_t kKeptChanges = 64;
 
 // The keyed textures of one renderer, most recently used first.
 struct KeyedTextures {
@@ -38,6 +51,9 @@ struct RendererBook {
 struct Book {
     std::mutex mutex;
     std::unordered_map<const SDL_Texture*, TextureInfo> textures;
+    // The renderer's own copy of a texture it cannot draw into in the texture's format: the target
+    // SDL_GetRenderTarget names while the texture is drawn into (a texture of ours).
+    std::unordered_map<const SDL_Texture*, const SDL_Texture*> targetOf;
     uint64_t nextVersion = 1;
     std::unordered_map<SDL_Renderer*, RendererBook> renderers;
     int pendingFrames = 0;
@@ -60,20 +76,84 @@ std::atomic<uint64_t> gReplayedPixels{0};
 
 void Register(Book& book, SDL_Texture* texture, SDL_Renderer* renderer)
 {
-    if (texture != nullptr)
-        book.textures[texture] = TextureInfo{NewVersion(book), renderer};
+    if (texture != nullptr) {
+        const uint64_t version = NewVersion(book);
+        book.textures[texture] = TextureInfo{version, renderer, {}, version};
+    }
+}
+
+// Forgets a texture that is freed, and the renderer's copy standing for it.
+void Forget(Book& book, const SDL_Texture* texture)
+{
+    book.textures.erase(texture);
+    for (auto it = book.targetOf.begin(); it != book.targetOf.end();) {
+        if (it->first == texture || it->second == texture)
+            it = book.targetOf.erase(it);
+        else
+            ++it;
+    }
+}
+
+// A new version of the texture, whose change touched area (null: all of it).
+void Renew(Book& book, TextureInfo& info, const SDL_Rect* area)
+{
+    info.version = NewVersion(book);
+    TextureChange change;
+    change.version = info.version;
+    change.whole = area == nullptr;
+    if (area != nullptr)
+        change.area = *area;
+    info.changes.push_back(change);
+    if (info.changes.size() > kKeptChanges) {
+        info.known = info.changes.front().version;
+        info.changes.pop_front();
+    }
+}
+
+// The pixels of the renderer's current target that a drawing call may touch, from the rectangle it
+// draws to (null: the viewport): false when that is not known to be less than all of the target
+// (a scaled renderer). Rotation about the centre (or the given point) stays within the circle
+// through the rectangle's farthest corner.
+bool TouchedArea(SDL_Renderer* renderer, const SDL_Rect* drawn, double angle, const SDL_Point* center, SDL_Rect& out)
+{
+    float scaleX = 1.0f, scaleY = 1.0f;
+    SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+    if (scaleX != 1.0f || scaleY != 1.0f)
+        return false;
+    SDL_Rect viewport{0, 0, 0, 0};
+    SDL_RenderGetViewport(renderer, &viewport);
+    SDL_Rect r = drawn != nullptr ? *drawn : SDL_Rect{0, 0, viewport.w, viewport.h};
+    if (angle != 0.0) {
+        const double cx = center != nullptr ? r.x + center->x : r.x + r.w / 2.0;
+        const double cy = center != nullptr ? r.y + center->y : r.y + r.h / 2.0;
+        double radius = 0;
+        for (const double x : {double(r.x), double(r.x + r.w)})
+            for (const double y : {double(r.y), double(r.y + r.h)})
+                radius = std::max(radius, std::hypot(x - cx, y - cy));
+        const int reach = static_cast<int>(std::ceil(radius)) + 1;
+        r = SDL_Rect{static_cast<int>(std::floor(cx)) - reach, static_cast<int>(std::floor(cy)) - reach, 2 * reach + 1,
+                     2 * reach + 1};
+    }
+    out = SDL_Rect{r.x + viewport.x, r.y + viewport.y, r.w, r.h};
+    return true;
 }
 
 // Called before a drawing call with the book locked: true when the call is to be recorded (the
 // renderer composes a frame and draws into its window); otherwise the target texture, if any,
-// gets a new version, since the call changes its content.
-RendererBook* RecordingBook(Book& book, SDL_Renderer* renderer)
+// gets a new version, since the call changes its content (touched: the area it may change, null
+// for all of it).
+RendererBook* RecordingBook(Book& book, SDL_Renderer* renderer, const SDL_Rect* touched)
 {
     SDL_Texture* target = SDL_GetRenderTarget(renderer);
     if (target != nullptr) {
         auto it = book.textures.find(target);
+        if (it == book.textures.end()) {
+            auto own = book.targetOf.find(target);
+            if (own != book.targetOf.end())
+                it = book.textures.find(own->second);
+        }
         if (it != book.textures.end())
-            it->second.version = NewVersion(book);
+            Renew(book, it->second, touched);
         return nullptr;
     }
     auto it = book.renderers.find(renderer);
@@ -592,8 +672,11 @@ int TCanvas::CopyEx(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect
         return -1;
     Book& book = TheBook();
     {
+        SDL_Rect touched{0, 0, 0, 0};
+        const bool known = SDL_GetRenderTarget(renderer) != nullptr &&
+                           TouchedArea(renderer, destination, angle, center, touched);
         std::lock_guard<std::mutex> lock(book.mutex);
-        if (RendererBook* rb = RecordingBook(book, renderer)) {
+        if (RendererBook* rb = RecordingBook(book, renderer, known ? &touched : nullptr)) {
             TCanvasFrame::Command c;
             c.kind = TCanvasFrame::Command::COPY;
             c.texture = texture;
@@ -625,9 +708,26 @@ int TCanvas::CopyEx(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect
 
 bool TCanvas::RecordShape(SDL_Renderer* renderer, int kind, const SDL_Rect* rect)
 {
+    // What a shape may change in a target texture: a clear all of it, a line or point the box
+    // of its ends.
+    SDL_Rect touched{0, 0, 0, 0};
+    bool known = false;
+    if (kind != TCanvasFrame::Command::CLEAR && SDL_GetRenderTarget(renderer) != nullptr) {
+        SDL_Rect drawn{0, 0, 0, 0};
+        const SDL_Rect* area = rect;
+        if (kind == TCanvasFrame::Command::LINE) {
+            drawn = SDL_Rect{std::min(rect->x, rect->w), std::min(rect->y, rect->h), std::abs(rect->w - rect->x) + 1,
+                             std::abs(rect->h - rect->y) + 1};
+            area = &drawn;
+        } else if (kind == TCanvasFrame::Command::POINT) {
+            drawn = SDL_Rect{rect->x, rect->y, 1, 1};
+            area = &drawn;
+        }
+        known = TouchedArea(renderer, area, 0.0, nullptr, touched);
+    }
     Book& book = TheBook();
     std::lock_guard<std::mutex> lock(book.mutex);
-    RendererBook* rb = RecordingBook(book, renderer);
+    RendererBook* rb = RecordingBook(book, renderer, known ? &touched : nullptr);
     if (rb == nullptr)
         return false;
     TCanvasFrame::Command c;
@@ -684,7 +784,18 @@ int TCanvas::SetTarget(SDL_Renderer* renderer, SDL_Texture* texture)
 {
     if (renderer == nullptr)
         return -1;
-    return SDL_SetRenderTarget(renderer, texture);
+    const int result = SDL_SetRenderTarget(renderer, texture);
+    // A texture in a format the renderer cannot draw into is drawn into through a copy of the
+    // renderer's own, which is what the renderer names as its target: changes to it are the
+    // texture's.
+    SDL_Texture* actual = result == 0 && texture != nullptr ? SDL_GetRenderTarget(renderer) : nullptr;
+    if (actual != nullptr && actual != texture) {
+        Book& book = TheBook();
+        std::lock_guard<std::mutex> lock(book.mutex);
+        if (book.textures.count(texture) != 0)
+            book.targetOf[actual] = texture;
+    }
+    return result;
 }
 
 void TCanvas::Present(SDL_Renderer* renderer)
@@ -776,21 +887,21 @@ void TCanvas::DestroyTexture(SDL_Texture* texture)
             book.deferred.push_back(texture);
             return;
         }
-        book.textures.erase(texture);
+        Forget(book, texture);
     }
     SDL_DestroyTexture(texture);
 }
 
 namespace {
 
-// The texture's content changed: a new version.
-void Renew(const SDL_Texture* texture)
+// The texture's content changed in rect (null: all of it): a new version.
+void Renew(const SDL_Texture* texture, const SDL_Rect* rect)
 {
     Book& book = TheBook();
     std::lock_guard<std::mutex> lock(book.mutex);
     auto it = book.textures.find(texture);
     if (it != book.textures.end())
-        it->second.version = NewVersion(book);
+        Renew(book, it->second, rect);
 }
 
 } // namespace
@@ -800,7 +911,7 @@ int TCanvas::UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const voi
     if (texture == nullptr || pixels == nullptr)
         return -1;
     const int result = SDL_UpdateTexture(texture, rect, pixels, pitch);
-    Renew(texture);
+    Renew(texture, rect);
     return result;
 }
 
@@ -810,7 +921,7 @@ int TCanvas::UpdateYUVTexture(SDL_Texture* texture, const SDL_Rect* rect, const 
     if (texture == nullptr)
         return -1;
     const int result = SDL_UpdateYUVTexture(texture, rect, y, yPitch, u, uPitch, v, vPitch);
-    Renew(texture);
+    Renew(texture, rect);
     return result;
 }
 
@@ -820,6 +931,30 @@ uint64_t TCanvas::VersionOf(const SDL_Texture* texture)
     std::lock_guard<std::mutex> lock(book.mutex);
     auto it = book.textures.find(texture);
     return it != book.textures.end() ? it->second.version : 0;
+}
+
+bool TCanvas::ChangedSince(const SDL_Texture* texture, uint64_t version, SDL_Rect* area)
+{
+    Book& book = TheBook();
+    std::lock_guard<std::mutex> lock(book.mutex);
+    auto it = book.textures.find(texture);
+    if (it == book.textures.end() || version < it->second.known || version > it->second.version)
+        return false;
+    SDL_Rect changed{0, 0, 0, 0};
+    for (const TextureChange& change : it->second.changes) {
+        if (change.version <= version)
+            continue;
+        SDL_Rect r = change.area;
+        if (change.whole && SDL_QueryTexture(const_cast<SDL_Texture*>(texture), nullptr, nullptr, &r.w, &r.h) != 0)
+            return false;
+        if (SDL_RectEmpty(&changed))
+            changed = r;
+        else if (!SDL_RectEmpty(&r))
+            SDL_UnionRect(&changed, &r, &changed);
+    }
+    if (area != nullptr)
+        *area = changed;
+    return true;
 }
 
 SDL_Texture* TCanvas::Cached(SDL_Renderer* renderer, const std::string& key, const std::function<SDL_Surface*()>& make)
@@ -889,10 +1024,13 @@ void TCanvas::DestroyRenderer(SDL_Renderer* renderer)
         }
         book.deferred.swap(kept);
         for (auto it = book.textures.begin(); it != book.textures.end();) {
-            if (it->second.renderer == renderer)
-                it = book.textures.erase(it);
-            else
+            if (it->second.renderer == renderer) {
+                const SDL_Texture* texture = it->first;
                 ++it;
+                Forget(book, texture);
+            } else {
+                ++it;
+            }
         }
     }
     SDL_DestroyRenderer(renderer);
@@ -943,7 +1081,7 @@ void TCanvas::FrameDone(SDL_Renderer* renderer)
             return;
         freeing.swap(book.deferred);
         for (SDL_Texture* t : freeing)
-            book.textures.erase(t);
+            Forget(book, t);
     }
     for (SDL_Texture* t : freeing)
         SDL_DestroyTexture(t);

@@ -133,6 +133,12 @@ public:
     // The content version of a texture: unique to the texture, new after each change; 0 for a
     // texture not made here.
     static uint64_t VersionOf(const SDL_Texture* texture);
+    // The part of a texture that changed after its content version `version`: true with the
+    // bounding box of the changes (empty when none) in area, false when that is not known (the
+    // version is not one of the texture's or older than the changes it keeps). A change is counted
+    // where it may have touched pixels (the box of a rotated copy, all of the texture for a clear
+    // or a scaled drawing), never less.
+    static bool ChangedSince(const SDL_Texture* texture, uint64_t version, SDL_Rect* area);
     // A texture kept by key for the renderer (the rendered texts of the widgets): made from the
     // surface that make returns (and frees) the first time, then the same texture for as long as it
     // is used. The least recently used ones go beyond kCachedTextures. Null when make gives none.

@@ -121,13 +121,17 @@ SDL_Texture* TBoardButton::CutState(SDL_Surface* surface)
     return picture;
 }
 
-void TBoardButton::SetStateTextures(SDL_Texture* normal, SDL_Texture* lit, SDL_Texture* win, SDL_Texture* special)
+void TBoardButton::SetStateTextures(SDL_Texture* normal, SDL_Texture* lit, SDL_Texture* win, SDL_Texture* special,
+                                    SDL_Point place)
 {
     mReady[0] = normal;
     mReady[1] = lit;
     mReady[2] = win;
     mReady[3] = special;
+    mReadyPlace = place;
 }
+
+SDL_Surface* TBoardButton::CutStateSurface(SDL_Surface* board) const { return CutPicture(board, mPolygon, mBox, gPerPixelCut); }
 
 int TBoardButton::Prepare(SDL_Surface* normal, SDL_Surface* lit, SDL_Surface* win, SDL_Surface* special,
                           SDL_Texture* boardTarget, SDL_Texture* const* captionBackgrounds, int backgroundCount,
@@ -141,10 +145,12 @@ int TBoardButton::Prepare(SDL_Surface* normal, SDL_Surface* lit, SDL_Surface* wi
             TCanvas::DestroyTexture(mPictures[i]);
         mPictures[i] = nullptr;
         mOwnsPicture[i] = false;
+        mPlaces[i] = SDL_Point{0, 0};
         if (i == SPECIAL && special == nullptr)
             continue;
         if (mReady[i] != nullptr) {
             mPictures[i] = mReady[i];
+            mPlaces[i] = mReadyPlace;
         } else {
             mPictures[i] = CutState(surfaces[i]);
             mOwnsPicture[i] = mPictures[i] != nullptr;
@@ -256,16 +262,25 @@ void TBoardButton::SetCaption(const std::string& text, bool redraw, uint8_t inde
 
 void TBoardButton::SetWinAnimation(TGuiComponent* animation) { mpWinAnimation.reset(animation); }
 
-SDL_Texture* TBoardButton::GetStatePicture() const
+namespace {
+
+// The picture a state shows: special falls back to lit without a picture of its own; marked
+// shows the win picture.
+int ShownPicture(int32_t state, SDL_Texture* const* pictures)
 {
-    if (mState == SPECIAL && mPictures[SPECIAL] != nullptr)
-        return mPictures[SPECIAL];
-    if (mState == LIT || mState == SPECIAL)
-        return mPictures[LIT];
-    if (mState == WIN || mState == MARKED)
-        return mPictures[WIN];
-    return mPictures[NORMAL];
+    if (state == TBoardButton::SPECIAL && pictures[TBoardButton::SPECIAL] != nullptr)
+        return TBoardButton::SPECIAL;
+    if (state == TBoardButton::LIT || state == TBoardButton::SPECIAL)
+        return TBoardButton::LIT;
+    if (state == TBoardButton::WIN || state == TBoardButton::MARKED)
+        return TBoardButton::WIN;
+    return TBoardButton::NORMAL;
 }
+
+} // namespace
+
+SDL_Texture* TBoardButton::GetStatePicture() const { return mPictures[ShownPicture(mState, mPictures)]; }
+SDL_Point TBoardButton::GetStatePicturePlace() const { return mPlaces[ShownPicture(mState, mPictures)]; }
 
 void TBoardButton::Deferred(void (TBoardButton::*paint)())
 {
@@ -289,7 +304,8 @@ int TBoardButton::PaintState()
     SDL_Texture* picture = GetStatePicture();
     if (picture != nullptr && mpBoardTarget != nullptr) {
         TargetScope scope(renderer, mpBoardTarget);
-        SDL_Rect from{0, 0, mBox.w, mBox.h};
+        const SDL_Point place = GetStatePicturePlace();
+        SDL_Rect from{place.x, place.y, mBox.w, mBox.h};
         TCanvas::Copy(renderer, picture, &from, &mBox);
     }
     PaintCaption();

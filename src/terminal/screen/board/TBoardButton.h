@@ -39,8 +39,13 @@ public:
     // blending. -1 without GUI, else 0. Draw thread.
     int Prepare(SDL_Surface* normal, SDL_Surface* lit, SDL_Surface* win, SDL_Surface* special, SDL_Texture* boardTarget,
                 SDL_Texture* const* captionBackgrounds, int backgroundCount, SDL_Texture* captionLayer, int blendKind);
-    // Ready-made pictures (not owned) used instead of cutting them; before Prepare.
-    void SetStateTextures(SDL_Texture* normal, SDL_Texture* lit, SDL_Texture* win, SDL_Texture* special);
+    // Ready-made pictures (not owned) used instead of cutting them, each at place in its texture
+    // (an atlas of the view's buttons); before Prepare.
+    void SetStateTextures(SDL_Texture* normal, SDL_Texture* lit, SDL_Texture* win, SDL_Texture* special,
+                          SDL_Point place = SDL_Point{0, 0});
+    // The state's picture cut out of a full-board surface through the outline (as Prepare cuts it):
+    // a new surface of the bounding box's size, freed by the caller.
+    SDL_Surface* CutStateSurface(SDL_Surface* board) const;
 
     // State setters; redraw repaints the button. Each returns 1.
     int SetLit(bool redraw);
@@ -90,7 +95,11 @@ public:
     SDL_Point GetCaptionPoint() const { return mCaptionPoint; }
     // The picture the current state shows (null before Prepare).
     SDL_Texture* GetStatePicture() const;
+    // Its place (GetPicturePlace of the state shown).
+    SDL_Point GetStatePicturePlace() const;
     SDL_Texture* GetPicture(int32_t state) const { return state >= 0 && state < 4 ? mPictures[state] : nullptr; }
+    // Where the state's picture starts in its texture.
+    SDL_Point GetPicturePlace(int32_t state) const { return state >= 0 && state < 4 ? mPlaces[state] : SDL_Point{0, 0}; }
 
     // The pixels of the outline cut from a full-board surface into a new 32-bit surface of the
     // bounding box's size; outside the outline the colour key magenta. perPixel copies pixel by
@@ -114,7 +123,9 @@ private:
     int32_t mState = NORMAL;
     SDL_Texture* mPictures[4] = {};     // normal, lit, win, special
     bool mOwnsPicture[4] = {};
+    SDL_Point mPlaces[4] = {};          // where each picture starts in its texture
     SDL_Texture* mReady[4] = {};        // ready-made pictures (not owned)
+    SDL_Point mReadyPlace{0, 0};
     SDL_Texture* mpBoardTarget = nullptr;
     SDL_Texture* mpCaptionLayer = nullptr;
     SDL_Texture* mCaptionBackgrounds[kCaptionBackgrounds] = {};

@@ -22,7 +22,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using wsfwk_sdl2::TCanvas;
 
@@ -195,13 +197,16 @@ int32_t TBoardGraphics::Load(void* /*startData*/)
         mBoardSpots[i] = mTrackSpots[i] = nullptr;
 
     // 10. Buttons of both views, prepared with their view's pictures.
+    // Their pictures cut into one picture per state and view (an atlas), not a texture each.
     CreateBoardButtons();
+    MakeButtonAtlas(mBoardButtons, &mSkinCrops[BOARD_NORMAL], mButtonAtlas[0]);
     for (TBoardButton* b : mBoardButtons) {
         if (b != nullptr)
             b->Prepare(mSkinCrops[BOARD_NORMAL], mSkinCrops[BOARD_HOVER], mSkinCrops[BOARD_WIN], mSkinCrops[BOARD_DISABLE],
                        mpBoardBackground, mCaptionPanel[0] != nullptr ? mCaptionPanel : nullptr, 2, mpBoardButtonLayer, 0);
     }
     CreateTrackButtons();
+    MakeButtonAtlas(mTrackButtons, &mSkinCrops[TRACK_NORMAL], mButtonAtlas[1]);
     for (TBoardButton* b : mTrackButtons) {
         if (b != nullptr)
             b->Prepare(mSkinCrops[TRACK_NORMAL], mSkinCrops[TRACK_HOVER], mSkinCrops[TRACK_WIN], mSkinCrops[TRACK_DISABLE],
@@ -323,6 +328,54 @@ void TBoardGraphics::RemoveTasks()
     }
 }
 
+void TBoardGraphics::MakeButtonAtlas(TBoardButton* const* buttons, SDL_Surface* const* crops, SDL_Texture** atlas)
+{
+    SDL_Renderer* renderer = GetGuiRenderer();
+    std::vector<TBoardButton*> placed;
+    std::vector<SDL_Rect> sizes;
+    for (int i = 0; i < kButtons; ++i) {
+        const SDL_Rect box = buttons[i] != nullptr ? buttons[i]->GetBoundingBox() : SDL_Rect{0, 0, 0, 0};
+        if (box.w > 0 && box.h > 0) {
+            placed.push_back(buttons[i]);
+            sizes.push_back(box);
+        }
+    }
+    if (renderer == nullptr || placed.empty())
+        return;
+    std::vector<SDL_Point> places;
+    const SDL_Point whole = board::PackShelves(sizes, std::max(mBoardRect.w, 1), places);
+    // Too big for one texture of the renderer: each button cuts its own.
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0 &&
+        ((info.max_texture_width > 0 && whole.x > info.max_texture_width) ||
+         (info.max_texture_height > 0 && whole.y > info.max_texture_height)))
+        return;
+    for (int state = 0; state < 4; ++state) {
+        if (crops[state] == nullptr)
+            continue;
+        // Outside the outlines the colour key, as in a button's own cut.
+        SDL_Surface* sheet = CreateSurface(nullptr, whole.x, whole.y, 0, 255, 0, 255, 0);
+        if (sheet == nullptr)
+            continue;
+        for (size_t i = 0; i < placed.size(); ++i) {
+            SDL_Surface* cut = placed[i]->CutStateSurface(crops[state]);
+            if (cut == nullptr)
+                continue;
+            SDL_SetColorKey(cut, SDL_FALSE, 0);
+            SDL_SetSurfaceBlendMode(cut, SDL_BLENDMODE_NONE);
+            SDL_Rect to{places[i].x, places[i].y, sizes[i].w, sizes[i].h};
+            SDL_BlitSurface(cut, nullptr, sheet, &to);
+            SDL_FreeSurface(cut);
+        }
+        atlas[state] = TargetTextureFromSurface(sheet, whole.x, whole.y);
+        SDL_FreeSurface(sheet);
+    }
+    if (atlas[0] == nullptr || atlas[1] == nullptr || atlas[2] == nullptr)
+        return;
+    for (size_t i = 0; i < placed.size(); ++i)
+        placed[i]->SetStateTextures(atlas[0], atlas[1], atlas[2], atlas[3], places[i]);
+}
+
 int32_t TBoardGraphics::Unload()
 {
     if (gApplication != nullptr)
@@ -352,6 +405,13 @@ int32_t TBoardGraphics::Unload()
         if (*t != nullptr)
             TCanvas::DestroyTexture(*t);
         *t = nullptr;
+    }
+    for (auto& view : mButtonAtlas) {
+        for (SDL_Texture*& t : view) {
+            if (t != nullptr)
+                TCanvas::DestroyTexture(t);
+            t = nullptr;
+        }
     }
     mPreparedFor.clear();
     mPreparedFresh = false;

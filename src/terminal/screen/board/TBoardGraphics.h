@@ -147,9 +147,16 @@ public:
     int DrawBoard();
     // Whether DrawWinAnimations would draw anything now.
     bool HasWinAnimationToDraw() const;
-    // The prepared picture (null until made) and how often it was made.
+    // A change of layers the prepared picture is made of (a chip placed or taken, a caption, a
+    // button's state) is drawn again into it at once, only where the layers changed (as the canvas
+    // knows it), and the board stays one copy; a change of what the picture is made of (another
+    // skin or view, an alpha, a fade) is drawn step by step until it stands still again.
+    // The prepared picture (null until made), how often it was made whole and how often patched,
+    // and the area of the last patch (board coordinates).
     SDL_Texture* GetPreparedPicture() const { return mpPrepared; }
     uint64_t GetPreparedBuilds() const { return mPreparedBuilds; }
+    uint64_t GetPreparedPatches() const { return mPreparedPatches; }
+    SDL_Rect GetLastPatchArea() const { return mLastPatchArea; }
 
     // ---- state for the panel, the layouts and tests -------------------------------------------
     TBoardButton* GetBoardButton(int n) const { return n >= 0 && n < kButtons ? mBoardButtons[n] : nullptr; }
@@ -216,11 +223,20 @@ private:
     };
     // The copies of DrawBackground, and of the three layers and the captions of a view, in drawing order.
     void PlanBackground(std::vector<BoardCopy>& plan) const;
+    // everyLayer: the layers known to be empty too (what the prepared picture is made of).
     void PlanViewLayers(std::vector<BoardCopy>& plan, TBoardChipSet* set, SDL_Texture* buttonLayer, bool captions,
-                        int alpha) const;
-    void PlanChipLayers(std::vector<BoardCopy>& plan) const;
-    // Draws the plan into the prepared picture (made when missing); false when it cannot be.
-    bool Prepare(const std::vector<BoardCopy>& plan);
+                        int alpha, bool everyLayer) const;
+    void PlanChipLayers(std::vector<BoardCopy>& plan, bool everyLayer) const;
+    // Cuts the pictures of a view's buttons out of its four state crops (normal, hover, win,
+    // disable; a missing one is left out) into one picture per state, side by side, and hands each
+    // button its place in them; left to the buttons' own cuts when they do not fit a texture.
+    void MakeButtonAtlas(TBoardButton* const* buttons, SDL_Surface* const* crops, SDL_Texture** atlas);
+    // Draws the plan into the prepared picture (made when missing), within area only when given;
+    // false when it cannot be.
+    bool Prepare(const std::vector<BoardCopy>& plan, const SDL_Rect* area);
+    // Brings the fresh prepared picture up to key (made of the same copies, only some of them
+    // changed) by drawing the plan again where they changed; false when that cannot be done.
+    bool PatchPrepared(const std::vector<uint64_t>& key, const std::vector<BoardCopy>& plan);
     static bool CaptionLayerMayHoldPixels(TBoardButton* const* buttons);
     // Clears the painted ones of the set's three layers to transparent.
     static void ClearPaintedLayers(TBoardChipSet* set);
@@ -253,6 +269,7 @@ private:
     SDL_Texture* mpTrackBackground = nullptr;
     int mChipsAlpha = 255;
     SDL_Texture* mCaptionPanel[2] = {};
+    SDL_Texture* mButtonAtlas[2][4] = {};   // board, track: normal, lit, win, special
     SDL_Texture* mpBoardButtonLayer = nullptr;
     SDL_Texture* mpTrackButtonLayer = nullptr;
     bool mWinsShown = true;
@@ -269,6 +286,8 @@ private:
     bool mPreparedFresh = false;
     bool mPreparing = false;
     uint64_t mPreparedBuilds = 0;
+    uint64_t mPreparedPatches = 0;
+    SDL_Rect mLastPatchArea{0, 0, 0, 0};
     TBoardButton* mBoardButtons[kButtons] = {};
     TBoardButton* mTrackButtons[kButtons] = {};
     // Takes the spot into its cell of spots, freeing the one it replaces; a spot outside the grid is freed.

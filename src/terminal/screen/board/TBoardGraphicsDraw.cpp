@@ -88,30 +88,30 @@ bool TBoardGraphics::CaptionLayerMayHoldPixels(TBoardButton* const* buttons)
 }
 
 void TBoardGraphics::PlanViewLayers(std::vector<BoardCopy>& plan, TBoardChipSet* set, SDL_Texture* buttonLayer,
-                                    bool captions, int alpha) const
+                                    bool captions, int alpha, bool everyLayer) const
 {
     if (set == nullptr)
         return;
     // A layer known to be empty would blend nothing: its copy (a board-sized fill) is left out.
     const bool chipsOwnAlpha = IsTaskRunning(mpOpaqueTask) || (mKiosk && IsTaskRunning(mpKioskFadeTask));
-    if (set->MayHoldPixels(set->chipLayer))
+    if (everyLayer || set->MayHoldPixels(set->chipLayer))
         plan.push_back({set->chipLayer, chipsOwnAlpha ? mChipsAlpha : alpha});
-    if (set->MayHoldPixels(set->movingLayer))
+    if (everyLayer || set->MayHoldPixels(set->movingLayer))
         plan.push_back({set->movingLayer, alpha});
-    if (set->MayHoldPixels(set->stakeLayer))
+    if (everyLayer || set->MayHoldPixels(set->stakeLayer))
         plan.push_back({set->stakeLayer, mChipsAlpha});
-    if (captions)
+    if (everyLayer || captions)
         plan.push_back({buttonLayer, alpha});
 }
 
-void TBoardGraphics::PlanChipLayers(std::vector<BoardCopy>& plan) const
+void TBoardGraphics::PlanChipLayers(std::vector<BoardCopy>& plan, bool everyLayer) const
 {
     if (mViewFade > 0)
         PlanViewLayers(plan, mpTrackChips.get(), mpTrackButtonLayer, CaptionLayerMayHoldPixels(mTrackButtons),
-                       mViewFade);
+                       mViewFade, everyLayer);
     if (255 - mViewFade > 0)
         PlanViewLayers(plan, mpBoardChips.get(), mpBoardButtonLayer, CaptionLayerMayHoldPixels(mBoardButtons),
-                       255 - mViewFade);
+                       255 - mViewFade, everyLayer);
 }
 
 int TBoardGraphics::DrawChipLayers()
@@ -123,7 +123,7 @@ int TBoardGraphics::DrawChipLayers()
     if (mpChipCursor)
         mpChipCursor->Draw();
     std::vector<BoardCopy> plan;
-    PlanChipLayers(plan);
+    PlanChipLayers(plan, false);
     for (const BoardCopy& copy : plan)
         CopyToBoard(copy.texture, copy.alpha);
     if (mpEraseCursor)
@@ -131,7 +131,7 @@ int TBoardGraphics::DrawChipLayers()
     return 0;
 }
 
-bool TBoardGraphics::Prepare(const std::vector<BoardCopy>& plan)
+bool TBoardGraphics::Prepare(const std::vector<BoardCopy>& plan, const SDL_Rect* area)
 {
     SDL_Renderer* renderer = GetGuiRenderer();
     if (mpPrepared != nullptr) {
@@ -152,12 +152,51 @@ bool TBoardGraphics::Prepare(const std::vector<BoardCopy>& plan)
     }
     SDL_Texture* previous = SDL_GetRenderTarget(renderer);
     TCanvas::SetTarget(renderer, mpPrepared);
+    // The window's clip is its own: the prepared picture's is set and taken off here.
+    if (area != nullptr)
+        SDL_RenderSetClipRect(renderer, area);
     mPreparing = true;
     for (const BoardCopy& copy : plan)
         CopyToBoard(copy.texture, copy.alpha);
     mPreparing = false;
+    if (area != nullptr)
+        SDL_RenderSetClipRect(renderer, nullptr);
     TCanvas::SetTarget(renderer, previous);
-    ++mPreparedBuilds;
+    if (area == nullptr)
+        ++mPreparedBuilds;
+    return true;
+}
+
+bool TBoardGraphics::PatchPrepared(const std::vector<uint64_t>& key, const std::vector<BoardCopy>& plan)
+{
+    if (!mPreparedFresh || mpPrepared == nullptr || key.size() != mPreparedFor.size() || key.size() < 2 ||
+        key[0] != mPreparedFor[0] || key[1] != mPreparedFor[1])
+        return false;
+    SDL_Rect area{0, 0, 0, 0};
+    for (size_t i = 2; i + 2 < key.size(); i += 3) {
+        // Another picture or alpha: not a change of the same copies.
+        if (key[i] != mPreparedFor[i] || key[i + 2] != mPreparedFor[i + 2])
+            return false;
+        if (key[i + 1] == mPreparedFor[i + 1])
+            continue;
+        auto* texture = reinterpret_cast<SDL_Texture*>(static_cast<uintptr_t>(key[i]));
+        int w = 0, h = 0;
+        SDL_Rect changed{0, 0, 0, 0};
+        // Copied whole onto the board: its pixels are the board's.
+        if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w != mBoardRect.w || h != mBoardRect.h ||
+            !TCanvas::ChangedSince(texture, mPreparedFor[i + 1], &changed))
+            return false;
+        if (SDL_RectEmpty(&area))
+            area = changed;
+        else if (!SDL_RectEmpty(&changed))
+            SDL_UnionRect(&area, &changed, &area);
+    }
+    const SDL_Rect board{0, 0, mBoardRect.w, mBoardRect.h};
+    SDL_Rect patch{0, 0, 0, 0};
+    if (SDL_IntersectRect(&area, &board, &patch) == SDL_TRUE && !Prepare(plan, &patch))
+        return false;
+    mLastPatchArea = patch;
+    ++mPreparedPatches;
     return true;
 }
 
@@ -183,10 +222,13 @@ int TBoardGraphics::DrawBoard()
 
     std::vector<BoardCopy> plan;
     PlanBackground(plan);
-    PlanChipLayers(plan);
-    // What the picture is made of: each copy's texture, content version and alpha, and the board's size.
+    std::vector<BoardCopy> made = plan;
+    PlanChipLayers(plan, false);
+    PlanChipLayers(made, true);
+    // What the picture is made of: each copy's texture, content version and alpha (the empty
+    // layers' too, so that a first chip is a change of the same copies), and the board's size.
     std::vector<uint64_t> key{static_cast<uint64_t>(mBoardRect.w), static_cast<uint64_t>(mBoardRect.h)};
-    for (const BoardCopy& copy : plan) {
+    for (const BoardCopy& copy : made) {
         Uint8 alpha = 255;
         if (copy.alpha == kKeepAlpha && copy.texture != nullptr)
             SDL_GetTextureAlphaMod(copy.texture, &alpha);
@@ -195,12 +237,12 @@ int TBoardGraphics::DrawBoard()
         key.push_back(copy.alpha == kKeepAlpha ? alpha : static_cast<uint64_t>(copy.alpha));
     }
     if (key != mPreparedFor) {
-        // Changed in this frame (a fade moves it in every frame): drawn step by step; prepared
-        // once it stands still.
+        // Layers changed where the canvas knows: patched now. Otherwise changed in this frame (a
+        // fade moves it in every frame): drawn step by step, and prepared once it stands still.
+        mPreparedFresh = PatchPrepared(key, plan);
         mPreparedFor = std::move(key);
-        mPreparedFresh = false;
     } else if (!mPreparedFresh) {
-        mPreparedFresh = Prepare(plan);
+        mPreparedFresh = Prepare(plan, nullptr);
     }
 
     // The hidden chip cursor draws nothing; it is asked all the same, as in the steps.
