@@ -5,7 +5,7 @@
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
 #include "gui/comp/TPanelBase.h"
-#include "menu/TKeyboard.h"
+#include "menu/keyboard/TKeyboard.h"
 #include "menu/TMenuPopupBox.h"
 #include "menu/TPanelMenu.h"
 #include "menu/TPayoutPanel.h"
