@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -429,6 +430,131 @@ TEST_F(DemoStation, RoundsAgainstAMisbehavingMasterKeepTheMoneyRight)
         EXPECT_EQ(log.find("no database object"), std::string::npos) << log;
         EXPECT_EQ(log.find("already registred"), std::string::npos) << log;
     }
+}
+
+} // namespace
+
+namespace {
+
+struct ScreenPoint {
+    int x, y;
+};
+
+// The demo station with the installation's lady-window scripts as run.sh makes them: each notes its
+// name in scripts.log beside the station.
+class LadyWindowStation : public DemoStation {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir / "scripts");
+        for (const char* name : {"OnShowLadyWindow.sh", "OnHideLadyWindow.sh"}) {
+            const std::string path = dir / (std::string("scripts/") + name);
+            std::ofstream(path) << "#!/bin/sh\necho \"" << name << " $*\" >> \"" << (dir / "scripts.log") << "\"\n";
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        }
+        DemoStation::SetUp();
+    }
+    int Scripts(const std::string& name)
+    {
+        const std::string log = ReadFile(dir / "scripts.log");
+        int n = 0;
+        for (size_t at = log.find(name); at != std::string::npos; at = log.find(name, at + 1))
+            ++n;
+        return n;
+    }
+    // The screen point of the table's cell of a number.
+    ScreenPoint NumberPoint(int number)
+    {
+        const layouts::LayoutBoard table = layouts::MakeBoardKORVA(false);
+        int cellX = -1, cellY = -1;
+        ScreenPoint p{-1, -1};
+        EXPECT_EQ(bets::GetNumberSpot(number, false, &cellX, &cellY), 0);
+        EXPECT_TRUE(table.CellCentre(cellX, cellY, &p.x, &p.y)) << number;
+        return p;
+    }
+    // A bet line of the player screen in the output after `from`, within the seconds.
+    std::string BetShown(size_t from, int seconds)
+    {
+        return WaitForMatch(out, std::regex(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)[0-9.,]+ EUR)"),
+                            child, seconds, from);
+    }
+};
+
+TEST_F(LadyWindowStation, TheHelpShownOverOpenBetsTakesNoBoardClick)
+{
+    constexpr int kNumber = 17;
+    PayIn();
+    ASSERT_TRUE(stationtest::HoldBetsOpen(master->ControlPort(), 60000)) << "the master's bets never opened";
+    ASSERT_NO_FATAL_FAILURE(Expect("Player screen: PLACE YOUR BETS", 0, 60));
+    const int chipX = (1920 - 6 * (96 + 16)) / 2 + 3 * (96 + 16) + 48;
+    const int chipY = 1080 - 96 - 40 + 48;
+    mouse->Click(chipX, chipY);
+    ASSERT_NO_FATAL_FAILURE(Expect(R"(Player screen: chip 3 selected \(5\))", 0, 10));
+
+    // The stand-in panel's HELP button opens the help, which hides the lady window.
+    const int hidden = Scripts("OnHideLadyWindow.sh");
+    mouse->Click(1920 - 580 + 80, 1080 - 80 + 25);
+    ASSERT_TRUE(Eventually([&] { return Scripts("OnHideLadyWindow.sh") > hidden; }, 20000))
+        << "the help never hid the lady window\n" << ReadFile(out);
+
+    // Clicks on the board under the help place nothing.
+    const ScreenPoint number = NumberPoint(kNumber);
+    const size_t under = ReadFile(out).size();
+    mouse->Click(number.x, number.y);
+    mouse->Click(number.x, number.y);
+    EXPECT_TRUE(BetShown(under, 5).empty()) << "a bet was placed under the help\n" << ReadFile(out).substr(under);
+
+    // The close area closes it and shows the lady window again; then the same click bets.
+    const int shown = Scripts("OnShowLadyWindow.sh");
+    mouse->Click(1478, 977);
+    EXPECT_TRUE(Eventually([&] { return Scripts("OnShowLadyWindow.sh") > shown; }, 20000))
+        << "closing the help never showed the lady window";
+    std::string bet;
+    for (int attempt = 0; attempt < 5 && bet.empty(); ++attempt) {
+        const size_t clicked = ReadFile(out).size();
+        mouse->Click(number.x, number.y);
+        bet = BetShown(clicked, 10);
+    }
+    EXPECT_FALSE(bet.empty()) << "the board took no bet after the help closed\n" << ReadFile(out);
+    std::printf("scripts.log:\n%s", ReadFile(dir / "scripts.log").c_str());
+    master->Control("resume");
+}
+
+// The screen saver after 2 s without input and without credit; the click that wakes it is swallowed.
+class ScreenSaverStation : public LadyWindowStation {
+protected:
+    void SetUp() override
+    {
+        {
+            auto manager = stationtest::MakeManager();
+            dbparams::SetSpecificParamSync(*manager, "TERMINAL", "TEST", "SCREEN_SAVER", "2",
+                                           "Screen Saver Start Delay", "", false);
+        }
+        LadyWindowStation::SetUp();
+    }
+    void TearDown() override
+    {
+        LadyWindowStation::TearDown();
+        auto manager = stationtest::MakeManager();
+        dbparams::SetSpecificParamSync(*manager, "TERMINAL", "TEST", "SCREEN_SAVER", "100",
+                                       "Screen Saver Start Delay", "", false);
+    }
+};
+
+TEST_F(ScreenSaverStation, TheSaverComesUpWithoutCreditAndTheWakingClickPlacesNoBet)
+{
+    // Two seconds without input; the station's off-minute may hold it back for a minute.
+    ASSERT_NO_FATAL_FAILURE(Expect("Showing ScreenSaver", 0, 150));
+    const size_t saved = ReadFile(out).size();
+    const int64_t betsBefore = Value("SELECT COUNT(*) FROM BETS_HISTORY WHERE CLIENT_IP = ?", station);
+    const int shown = Scripts("OnShowLadyWindow.sh");
+    const ScreenPoint number = NumberPoint(17);
+    mouse->Click(number.x, number.y);
+    EXPECT_TRUE(Eventually([&] { return Scripts("OnShowLadyWindow.sh") > shown; }, 20000))
+        << "the waking click never ended the saver\n" << ReadFile(out).substr(saved);
+    EXPECT_TRUE(BetShown(saved, 3).empty()) << ReadFile(out).substr(saved);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM BETS_HISTORY WHERE CLIENT_IP = ?", station), betsBefore);
+    std::printf("scripts.log:\n%s", ReadFile(dir / "scripts.log").c_str());
 }
 
 } // namespace
