@@ -491,9 +491,10 @@ TEST_F(LadyWindowStation, TheHelpShownOverOpenBetsTakesNoBoardClick)
     mouse->Click(chipX, chipY);
     ASSERT_NO_FATAL_FAILURE(Expect(R"(Player screen: chip 3 selected \(5\))", 0, 10));
 
-    // The stand-in panel's HELP button opens the help, which hides the lady window.
+    // The stand-in panel's HELP button (1340..1500, 1000..1050, its left part under KORVA's PRESETS
+    // and its right end under LAST GAME) opens the help, which hides the lady window.
     const int hidden = Scripts("OnHideLadyWindow.sh");
-    mouse->Click(1920 - 580 + 80, 1080 - 80 + 25);
+    mouse->Click(1456, 1025);
     ASSERT_TRUE(Eventually([&] { return Scripts("OnHideLadyWindow.sh") > hidden; }, 20000))
         << "the help never hid the lady window\n" << ReadFile(out);
 
