@@ -126,6 +126,15 @@ void KeyboardFixture::TearDown()
     LayoutVariant = savedLayout;
 }
 
+void ThreeRowKeyboard::SetUp()
+{
+    KeyboardFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    WriteLayout(kThreeRows);
+    ASSERT_FALSE(Make());
+}
+
 void KeyboardFixture::WriteLayout(const std::string& xml) { std::ofstream(dir / "KeyboardLayout.xml") << xml; }
 
 bool KeyboardFixture::Make()

@@ -103,4 +103,10 @@ protected:
 // disabled key, the modifiers and the arrows.
 extern const char* const kThreeRows;
 
+// The fixture with a keyboard loaded from the three-row layout.
+class ThreeRowKeyboard : public KeyboardFixture {
+protected:
+    void SetUp() override;
+};
+
 } // namespace keyboardtest

@@ -11,16 +11,8 @@
 namespace keyboardtest {
 namespace {
 
-class KeyboardKeys : public KeyboardFixture {
+class KeyboardKeys : public ThreeRowKeyboard {
 protected:
-    void SetUp() override
-    {
-        KeyboardFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        WriteLayout(kThreeRows);
-        ASSERT_FALSE(Make());
-    }
     void Tap(const std::string& id)
     {
         TKeyboardButton* key = keyboard->FindKey(id);

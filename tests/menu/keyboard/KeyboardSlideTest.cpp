@@ -14,16 +14,13 @@
 namespace keyboardtest {
 namespace {
 
-class KeyboardSlide : public KeyboardFixture {
+class KeyboardSlide : public ThreeRowKeyboard {
 protected:
     void SetUp() override
     {
-        KeyboardFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        WriteLayout(kThreeRows);
-        ASSERT_FALSE(Make());
-        h = keyboard->getHeight();
+        ThreeRowKeyboard::SetUp();
+        if (keyboard)
+            h = keyboard->getHeight();
     }
     void Post(intptr_t value)
     {
