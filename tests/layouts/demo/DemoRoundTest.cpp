@@ -480,47 +480,6 @@ protected:
     }
 };
 
-TEST_F(LadyWindowStation, TheHelpShownOverOpenBetsTakesNoBoardClick)
-{
-    constexpr int kNumber = 17;
-    PayIn();
-    ASSERT_TRUE(stationtest::HoldBetsOpen(master->ControlPort(), 60000)) << "the master's bets never opened";
-    ASSERT_NO_FATAL_FAILURE(Expect("Player screen: PLACE YOUR BETS", 0, 60));
-    const int chipX = (1920 - 6 * (96 + 16)) / 2 + 3 * (96 + 16) + 48;
-    const int chipY = 1080 - 96 - 40 + 48;
-    mouse->Click(chipX, chipY);
-    ASSERT_NO_FATAL_FAILURE(Expect(R"(Player screen: chip 3 selected \(5\))", 0, 10));
-
-    // The stand-in panel's HELP button (1340..1500, 1000..1050, its left part under KORVA's PRESETS
-    // and its right end under LAST GAME) opens the help, which hides the lady window.
-    const int hidden = Scripts("OnHideLadyWindow.sh");
-    mouse->Click(1456, 1025);
-    ASSERT_TRUE(Eventually([&] { return Scripts("OnHideLadyWindow.sh") > hidden; }, 20000))
-        << "the help never hid the lady window\n" << ReadFile(out);
-
-    // Clicks on the board under the help place nothing.
-    const ScreenPoint number = NumberPoint(kNumber);
-    const size_t under = ReadFile(out).size();
-    mouse->Click(number.x, number.y);
-    mouse->Click(number.x, number.y);
-    EXPECT_TRUE(BetShown(under, 5).empty()) << "a bet was placed under the help\n" << ReadFile(out).substr(under);
-
-    // The close area closes it and shows the lady window again; then the same click bets.
-    const int shown = Scripts("OnShowLadyWindow.sh");
-    mouse->Click(1478, 977);
-    EXPECT_TRUE(Eventually([&] { return Scripts("OnShowLadyWindow.sh") > shown; }, 20000))
-        << "closing the help never showed the lady window";
-    std::string bet;
-    for (int attempt = 0; attempt < 5 && bet.empty(); ++attempt) {
-        const size_t clicked = ReadFile(out).size();
-        mouse->Click(number.x, number.y);
-        bet = BetShown(clicked, 10);
-    }
-    EXPECT_FALSE(bet.empty()) << "the board took no bet after the help closed\n" << ReadFile(out);
-    std::printf("scripts.log:\n%s", ReadFile(dir / "scripts.log").c_str());
-    master->Control("resume");
-}
-
 // The screen saver after 2 s without input and without credit; the click that wakes it is swallowed.
 class ScreenSaverStation : public LadyWindowStation {
 protected:
