@@ -244,10 +244,12 @@ void TKeyboard::Build(const keyboard::LayoutSpec& layout)
     mModifierState = 0;
     removeMouseListener(this);
     addMouseListener(this);
-    if (gApplication != nullptr && !mLoaded)
+    if (gApplication != nullptr && !mHandlerRegistered) {
         gApplication->AddActionListener(
             "ToggleKeyboard", new wsfwk_sdl2::TahMemberLarge<TKeyboard>(this, &TKeyboard::OnToggleKeyboard, nullptr),
             wsfwk_sdl2::AHT_MAIN);
+        mHandlerRegistered = true;
+    }
     mLoaded = true;
 }
 

@@ -147,5 +147,6 @@ private:
     uint32_t mDockSwapStart = 0;
     bool mDockedAtBottom = true;
     bool mLoaded = false;
+    bool mHandlerRegistered = false;   // "ToggleKeyboard", once for every load
     int mScreenHeight = 0;   // the screen height when the parameter is missing
 };

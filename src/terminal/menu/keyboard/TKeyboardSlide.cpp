@@ -171,6 +171,9 @@ int TKeyboard::SlideStateOf(bool visible, bool sliding, int from, int to, int s,
 
 void TKeyboard::OnToggleKeyboard(const std::string& /*name*/, void* data, void* /*user*/)
 {
+    // A keyboard whose last load failed has no keys to show.
+    if (!IsLoaded())
+        return;
     const intptr_t value = reinterpret_cast<intptr_t>(data);
     const int state = GetSlideState();
     switch (value) {
