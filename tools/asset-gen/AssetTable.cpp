@@ -57,26 +57,62 @@ Output TextFile(const std::string& path, std::string content)
     return o;
 }
 
-// The on-screen keyboard: five rows of keys in the layout file's form.
+// The on-screen keyboard: five rows, 65 keys, in the layout file's form, with shift and alt glyphs,
+// colours, widths, alignments, a disabled key, the modifiers and the arrows.
 std::string KeyboardLayout()
 {
+    struct Key {
+        const char* name;
+        const char* symbol;
+        const char* extra;   // further attributes, as written
+    };
+    const std::vector<std::vector<Key>> rows = {
+        {{"Escape", "Esc", "font=\"small\" color=\"255,110,110\""},
+         {"Digit1", "1", "shiftSymbol=\"!\""}, {"Digit2", "2", "shiftSymbol=\"&quot;\""},
+         {"Digit3", "3", "shiftSymbol=\"#\""}, {"Digit4", "4", "shiftSymbol=\"$\""},
+         {"Digit5", "5", "shiftSymbol=\"%\""}, {"Digit6", "6", "shiftSymbol=\"^\""},
+         {"Digit7", "7", "shiftSymbol=\"&amp;\""}, {"Digit8", "8", "shiftSymbol=\"*\""},
+         {"Digit9", "9", "shiftSymbol=\"(\""}, {"Digit0", "0", "shiftSymbol=\")\""},
+         {"Hyphen", "-", "shiftSymbol=\"_\""}, {"Plus", "+", "shiftSymbol=\"=\""},
+         {"Backspace", "&lt;-", "width=\"150\""}},
+        {{"Tab", "Tab", "width=\"130\" font=\"small\" align=\"left\""},
+         {"Q", "q", "letter=\"true\""}, {"W", "w", "letter=\"true\""},
+         {"E", "e", "letter=\"true\" altSymbol=\"&#8364;\""}, {"R", "r", "letter=\"true\""},
+         {"T", "t", "letter=\"true\""}, {"Y", "y", "letter=\"true\""}, {"U", "u", "letter=\"true\""},
+         {"I", "i", "letter=\"true\""}, {"O", "o", "letter=\"true\""}, {"P", "p", "letter=\"true\""},
+         {"BracketLeft", "[", ""}, {"BracketRight", "]", ""}},
+        {{"CapsLock", "Caps", "width=\"150\" font=\"small\" align=\"left\""},
+         {"A", "a", "letter=\"true\""}, {"S", "s", "letter=\"true\""}, {"D", "d", "letter=\"true\""},
+         {"F", "f", "letter=\"true\""}, {"G", "g", "letter=\"true\""}, {"H", "h", "letter=\"true\""},
+         {"J", "j", "letter=\"true\""}, {"K", "k", "letter=\"true\""}, {"L", "l", "letter=\"true\""},
+         {"Colon", ";", "shiftSymbol=\":\""}, {"Apostrophe", "'", "shiftSymbol=\"@\""},
+         {"Hash", "#", "shiftSymbol=\"~\""},
+         {"Return", "Enter", "width=\"150\" font=\"small\" color=\"120,230,120\""}},
+        {{"LeftShift", "Shift", "width=\"180\" font=\"small\" align=\"left\""},
+         {"BackSlash", "\\", "shiftSymbol=\"|\""}, {"Z", "z", "letter=\"true\""},
+         {"X", "x", "letter=\"true\""}, {"C", "c", "letter=\"true\""}, {"V", "v", "letter=\"true\""},
+         {"B", "b", "letter=\"true\""}, {"N", "n", "letter=\"true\""}, {"M", "m", "letter=\"true\""},
+         {"Comma", ",", "shiftSymbol=\"&lt;\""}, {"Period", ".", "shiftSymbol=\"&gt;\""},
+         {"Slash", "/", "shiftSymbol=\"?\""},
+         {"RightShift", "Shift", "width=\"150\" font=\"small\" align=\"right\""},
+         {"UpArrow", "Up", ""}},
+        {{"LeftCtrl", "Ctrl", "font=\"small\""}, {"Windows", "Win", ""}, {"Alt", "Alt", "font=\"small\""},
+         {"Space", " ", "width=\"560\""}, {"AltGr", "AltGr", "font=\"small\""},
+         {"Fn", "Fn", "font=\"small\" disabled=\"true\""}, {"RightCtrl", "Ctrl", "font=\"small\""},
+         {"LeftArrow", "Left", ""}, {"DownArrow", "Down", ""}, {"RightArrow", "Right", ""}},
+    };
     std::string xml = "<keyboard buttonWidth=\"96\" buttonHeight=\"72\" verticalSpacing=\"6\" "
                       "horizontalSpacing=\"6\" fontLarge=\"26\" fontSmall=\"14\" margin=\"10\">\n";
-    const char* rows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    for (const char* row : rows) {
+    for (const auto& row : rows) {
         xml += "  <row>\n";
-        for (const char* c = row; *c != 0; ++c) {
-            const bool digit = *c >= '0' && *c <= '9';
-            const std::string name = digit ? std::string("Digit") + *c : std::string(1, *c);
-            xml += "    <btn name=\"" + name + "\" symbol=\"" + std::string(1, *c) + "\"" +
-                   (digit ? "" : " letter=\"true\"") + "/>\n";
+        for (const Key& key : row) {
+            xml += std::string("    <btn name=\"") + key.name + "\" symbol=\"" + key.symbol + "\"";
+            if (*key.extra != 0)
+                xml += std::string(" ") + key.extra;
+            xml += "/>\n";
         }
         xml += "  </row>\n";
     }
-    xml += "  <row>\n    <btn name=\"Escape\" symbol=\"Esc\" font=\"small\"/>\n"
-           "    <btn name=\"Space\" symbol=\" \" width=\"600\"/>\n"
-           "    <btn name=\"Backspace\" symbol=\"&lt;-\" width=\"150\"/>\n"
-           "    <btn name=\"Return\" symbol=\"Enter\" width=\"150\"/>\n  </row>\n";
     xml += "</keyboard>\n";
     return xml;
 }
@@ -322,6 +358,13 @@ std::vector<Output> MakeTable()
         Picture("longButtonP.png", 300, 54, kPressed, ""),
         Picture("longButtonD.png", 300, 54, kDisabled, ""),
         TextFile("KeyboardLayout.xml", KeyboardLayout()),
+        // The on-screen keyboard's key faces and icons.
+        Backdrop("KeyboardKey.png", 96, 72, 0x4a5260ff),
+        Backdrop("KeyboardKeyPressed.png", 96, 72, 0x8a6a20ff),
+        Picture("KeyboardDownArrow.png", 128, 128, 0x00000000, "V"),
+        Picture("LinuxPenguin.png", 64, 80, 0x00000000, "TUX"),
+        Picture("DoubleArrowDown.png", 128, 128, 0x00000000, "VV"),
+        Picture("CrossExitIcon.png", 128, 128, 0x00000000, "X"),
 
         // Bottom panels: logo; the winning-number pictures follow below.
         Picture("Logo.png", 300, 120, 0x203050ff, "LOGO"),

@@ -126,6 +126,9 @@ bool TRaravizeStandaloneApp::IsAttendantAuthenticated()
 
 int32_t TRaravizeStandaloneApp::HandleServiceKey(const SDL_Event& event)
 {
+    // A key of the on-screen keyboard is for the focused field, never a service key.
+    if (IsOnScreenKeyboardEvent(event))
+        return 0;
     const bool escape = event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE;
     if (event.type == SDL_QUIT || escape) {
         Logf(kServiceLogLevel, 0, "Service key: %s, closing at once", escape ? "Escape" : "window close");
@@ -190,9 +193,9 @@ int32_t TRaravizeStandaloneApp::HandleServiceKey(const SDL_Event& event)
     case SDLK_F12:
         if (mpConsole != nullptr) {
             if (mpConsole->IsShown())
-                mpConsole->SetVisible(false);
+                mpConsole->Hide();
             else
-                mpConsole->SetVisible(true);
+                mpConsole->Show();
         }
         break;
     default:

@@ -1,7 +1,7 @@
 #include "menu/StationMenuLayer.h"
 
 #include "app/TMenuGUI.h"
-#include "menu/TKeyboard.h"
+#include "menu/keyboard/TKeyboard.h"
 #include "menu/TMenuPopupBox.h"
 #include "menu/TPanelMenu.h"
 #include "menu/TPinDialog.h"

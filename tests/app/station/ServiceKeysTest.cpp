@@ -97,6 +97,70 @@ TEST_F(ServiceKeys, EachKeyDoesItsOwnAndIsLogged)
     EXPECT_NE(app->IsFlipped(), flippedBefore);
 }
 
+// Hears every event the main loop hands out, as the widget library's input does.
+class KeyEar : public wsfwk_sdl2::TAppModule {
+public:
+    int32_t Load(void* /*startData*/) override { return 0; }
+    int32_t Ioctl(uint32_t code, uint64_t data) override
+    {
+        if (code == wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT && data != 0) {
+            const SDL_Event& event = *reinterpret_cast<const SDL_Event*>(static_cast<uintptr_t>(data));
+            if (event.type == SDL_KEYDOWN)
+                keys.push_back(event.key.keysym.sym);
+        }
+        return 0;
+    }
+    std::vector<SDL_Keycode> keys;
+};
+
+TEST_F(ServiceKeys, KeysOfTheOnScreenKeyboardAreForTheFieldsNotTheStation)
+{
+    ASSERT_EQ(StartStation([](TestStation& s) { s.roster = [] { return StandInRoster(); }; }), 0);
+    app->OnRun();
+    auto* console = dynamic_cast<TConsole*>(app->FindModule("GUIConsole1"));
+    ASSERT_NE(console, nullptr);
+    app->attendant = true;
+    const bool flipped = app->IsFlipped();
+    struct Marked {
+        const char* name;
+        SDL_Keycode key;
+        Uint16 mod;
+    };
+    const Marked keys[] = {{"Escape", SDLK_ESCAPE, KMOD_NONE}, {"F3", SDLK_F3, KMOD_NONE},
+                           {"F12", SDLK_F12, KMOD_NONE},       {"Ctrl+F10", SDLK_F10, KMOD_LCTRL},
+                           {"F9", SDLK_F9, KMOD_NONE}};
+    for (const Marked& k : keys) {
+        SCOPED_TRACE(k.name);
+        SDL_Event event = Key(k.key, k.mod);
+        event.key.windowID = wsfwk_sdl2::TApplication::KEY_FROM_ON_SCREEN_KEYBOARD;
+        EXPECT_EQ(app->HandleServiceKey(event), 0);
+        Pass();
+        EXPECT_FALSE(app->LogHas(std::string("Service key: ") + k.name));
+    }
+    EXPECT_EQ(app->IsFlipped(), flipped);
+    EXPECT_FALSE(console->IsShown());
+    EXPECT_FALSE(app->IsClosing());
+
+    // Through the event path: the listeners (the widgets' input among them) get the keyboard's
+    // Escape, and the input step goes on; a real Escape still ends it.
+    auto* ear = new KeyEar();
+    ASSERT_EQ(ear->Register(app.get(), "KeyEar1", nullptr), 0);
+    app->AddEventListener(ear);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    app->PushKeyEvent(true, SDLK_ESCAPE, 0, wsfwk_sdl2::TApplication::KEY_FROM_ON_SCREEN_KEYBOARD);
+    int32_t result = 0;
+    EXPECT_TRUE(stationtest::WaitFor([&] {
+        result = app->RunOnce();
+        return !ear->keys.empty() || result != 0;
+    })) << "waited for the Escape to reach the listeners";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ear->keys, std::vector<SDL_Keycode>{SDLK_ESCAPE});
+    EXPECT_FALSE(app->IsClosing());
+    app->PushKeyEvent(true, SDLK_ESCAPE, 0);
+    EXPECT_TRUE(stationtest::WaitFor([&] { return app->RunOnce() != 0; })) << "a real Escape ends the input step";
+    app->RemoveEventListener(ear);
+}
+
 TEST_F(ServiceKeys, CtrlF10ReRegistersAndQuitsASecondLater)
 {
     ASSERT_EQ(StartStation([](TestStation& s) { s.roster = [] { return StandInRoster(); }; }), 0);

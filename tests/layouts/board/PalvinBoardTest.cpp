@@ -7,8 +7,10 @@
 #include "BoardTouches.h"
 #include "support/gui/RenderThread.h"
 #include "support/gui/Resources.h"
+#include "support/gui/Screenshot.h"
 #include "support/screen/TestBoard.h"
 
+#include "app/SkinSurfaces.h"
 #include "fwk/app/TAppModule.h"
 #include "fwk/core/TAppParam.h"
 #include "game/bets/BoardGrid.h"
@@ -250,6 +252,65 @@ TEST_F(PalvinBoard, AreaTouchesReachTheirCellsButNeverTheCursor)
         EXPECT_EQ(board->GetCursorCellX(), -1) << "the cursor never rests on an area";
         board->MoveCursorToCell(12, 3);
         EXPECT_EQ(board->GetCursorCellX(), 12);
+        board->Unload();
+    }, 1024, 768);
+}
+
+// Both views drawn with chips over PALVIN's generated skins (written to the test's screenshots
+// folder for a person to look at): on numbers, splits and corners of the table, and on a pocket,
+// splits of both racetrack rows and a sector area of the racetrack, each chip on its spot.
+TEST_P(PalvinWheel, ChipsStandOnNumbersSplitsAndSectorsInBothViews)
+{
+    const bool dz = GetParam();
+    OnRenderThread([&] {
+        TBoardGraphicsPALVIN* board = Loaded(dz);
+        ASSERT_EQ(loadResult, 0);
+        const std::vector<std::pair<int, int>> table = {{12, 3}, {13, 3}, {12, 4}, {3, 1}, {20, 5}};
+        for (auto [x, y] : table)
+            board->SetChipValue(x, y, 5);
+        // A pocket (17 on its straight-up cell), splits of the first and second racetrack row, and a
+        // sector area (the orphans on both wheels).
+        int pocketX = -1, pocketY = -1;
+        ASSERT_EQ(bets::GetNumberSpot(17, dz, &pocketX, &pocketY), 0);
+        const std::vector<std::pair<int, int>> track = {{pocketX, pocketY}, {0, 9}, {3, 10}, {13, 10}};
+        for (auto [x, y] : track)
+            board->SetChipValue(x, y, 25);
+        struct View {
+            std::string name;
+            bool track;
+            SDL_Surface* skin;
+        };
+        const std::string wheel = dz ? "double_zero" : "single_zero";
+        const View views[] = {{"PALVIN_table_chips_" + wheel, false, gScreenNormalSurface},
+                              {"PALVIN_racetrack_chips_" + wheel, true, gTrackNormalSurface}};
+        for (const View& view : views) {
+            SCOPED_TRACE(view.name);
+            board->ToggleTrackMode(view.track ? 1 : 2);
+            // The views cross-fade on the board's fade task.
+            for (int step = 0; step < 60; ++step) {
+                clock.Advance(50);
+                app->ProcessTask(0);
+                app->ProcessTask(1);
+            }
+            RunDeferred();
+            ASSERT_EQ(board->IsTrackMode(), view.track);
+            ClearFrame();
+            board->DrawBackground();
+            board->DrawChipLayers();
+            RunDeferred();
+            const guitest::Shot shot = guitest::Capture(Renderer());
+            shot.Save(view.name);
+            for (auto [x, y] : view.track ? track : table) {
+                THotSpot* spot = view.track ? board->GetTrackSpot(x, y) : board->GetBoardSpot(x, y);
+                ASSERT_NE(spot, nullptr) << x << ", " << y;
+                // Left of the chip's value, which may be as white as the skin's caption under it.
+                const int sx = gBoardLeft + spot->GetHomeX() - 10, sy = gBoardTop + spot->GetHomeY();
+                const boardtest::Rgba skin = boardtest::SurfacePixel(view.skin, sx, sy);
+                const auto drawn = shot.At(sx, sy);
+                EXPECT_FALSE(drawn.r == skin.r && drawn.g == skin.g && drawn.b == skin.b)
+                    << "no chip at " << sx << ", " << sy << " (cell " << x << ", " << y << ")";
+            }
+        }
         board->Unload();
     }, 1024, 768);
 }

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -429,6 +430,91 @@ TEST_F(DemoStation, RoundsAgainstAMisbehavingMasterKeepTheMoneyRight)
         EXPECT_EQ(log.find("no database object"), std::string::npos) << log;
         EXPECT_EQ(log.find("already registred"), std::string::npos) << log;
     }
+}
+
+} // namespace
+
+namespace {
+
+struct ScreenPoint {
+    int x, y;
+};
+
+// The demo station with the installation's lady-window scripts as run.sh makes them: each notes its
+// name in scripts.log beside the station.
+class LadyWindowStation : public DemoStation {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir / "scripts");
+        for (const char* name : {"OnShowLadyWindow.sh", "OnHideLadyWindow.sh"}) {
+            const std::string path = dir / (std::string("scripts/") + name);
+            std::ofstream(path) << "#!/bin/sh\necho \"" << name << " $*\" >> \"" << (dir / "scripts.log") << "\"\n";
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        }
+        DemoStation::SetUp();
+    }
+    int Scripts(const std::string& name)
+    {
+        const std::string log = ReadFile(dir / "scripts.log");
+        int n = 0;
+        for (size_t at = log.find(name); at != std::string::npos; at = log.find(name, at + 1))
+            ++n;
+        return n;
+    }
+    // The screen point of the table's cell of a number.
+    ScreenPoint NumberPoint(int number)
+    {
+        const layouts::LayoutBoard table = layouts::MakeBoardKORVA(false);
+        int cellX = -1, cellY = -1;
+        ScreenPoint p{-1, -1};
+        EXPECT_EQ(bets::GetNumberSpot(number, false, &cellX, &cellY), 0);
+        EXPECT_TRUE(table.CellCentre(cellX, cellY, &p.x, &p.y)) << number;
+        return p;
+    }
+    // A bet line of the player screen in the output after `from`, within the seconds.
+    std::string BetShown(size_t from, int seconds)
+    {
+        return WaitForMatch(out, std::regex(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)[0-9.,]+ EUR)"),
+                            child, seconds, from);
+    }
+};
+
+// The screen saver after 2 s without input and without credit; the click that wakes it is swallowed.
+class ScreenSaverStation : public LadyWindowStation {
+protected:
+    void SetUp() override
+    {
+        {
+            auto manager = stationtest::MakeManager();
+            dbparams::SetSpecificParamSync(*manager, "TERMINAL", "TEST", "SCREEN_SAVER", "2",
+                                           "Screen Saver Start Delay", "", false);
+        }
+        LadyWindowStation::SetUp();
+    }
+    void TearDown() override
+    {
+        LadyWindowStation::TearDown();
+        auto manager = stationtest::MakeManager();
+        dbparams::SetSpecificParamSync(*manager, "TERMINAL", "TEST", "SCREEN_SAVER", "100",
+                                       "Screen Saver Start Delay", "", false);
+    }
+};
+
+TEST_F(ScreenSaverStation, TheSaverComesUpWithoutCreditAndTheWakingClickPlacesNoBet)
+{
+    // Two seconds without input; the station's off-minute may hold it back for a minute.
+    ASSERT_NO_FATAL_FAILURE(Expect("Showing ScreenSaver", 0, 150));
+    const size_t saved = ReadFile(out).size();
+    const int64_t betsBefore = Value("SELECT COUNT(*) FROM BETS_HISTORY WHERE CLIENT_IP = ?", station);
+    const int shown = Scripts("OnShowLadyWindow.sh");
+    const ScreenPoint number = NumberPoint(17);
+    mouse->Click(number.x, number.y);
+    EXPECT_TRUE(Eventually([&] { return Scripts("OnShowLadyWindow.sh") > shown; }, 20000))
+        << "the waking click never ended the saver\n" << ReadFile(out).substr(saved);
+    EXPECT_TRUE(BetShown(saved, 3).empty()) << ReadFile(out).substr(saved);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM BETS_HISTORY WHERE CLIENT_IP = ?", station), betsBefore);
+    std::printf("scripts.log:\n%s", ReadFile(dir / "scripts.log").c_str());
 }
 
 } // namespace

@@ -84,6 +84,13 @@ private:
     std::vector<std::string>& mCalls;
 };
 
+// A GUI module that only lends a renderer.
+class LendingGui : public wsfwk_sdl2::TAppGuiModule {
+public:
+    explicit LendingGui(SDL_Renderer* renderer) { mpRenderer = renderer; }
+    ~LendingGui() override { mpRenderer = nullptr; }
+};
+
 } // namespace
 
 std::unique_ptr<station::IOperatorMenu> RecordingLayer::CreateMenu(gcn::Container* parent, int x, int y, int w, int h)
@@ -132,6 +139,8 @@ void MenuFixture::SetUp()
     gui.setGraphics(&graphics);
     gui.setTop(&top);
     app = std::make_unique<MenuApp>(dir / "menu.log");
+    rendererGui = std::make_unique<LendingGui>(canvas->Renderer());
+    app->SetGui(rendererGui.get());
     hid = new guitest::FakeHumanInputDevices();
     ASSERT_EQ(hid->Register(app.get(), "HID1", hid), 0);
     app->CreateParam("FONT_SZ_MSG_BOX", "25", 1, "", "");
@@ -150,9 +159,12 @@ void MenuFixture::TearDown()
     gui.setTop(nullptr);
     TPanelBase::ResetShared();
     if (app) {
+        app->SetGui(nullptr);
         app->CloseModules();
         app.reset();
     }
+    rendererGui.reset();
+    MyUtils::FreeImageCaches();
     gcn::TImage::ClearCache();
     gcn::Image::setImageLoader(nullptr);
     MyUtils::SetResourcePath("");

@@ -78,6 +78,8 @@ protected:
     guitest::FakeHumanInputDevices* hid = nullptr;   // owned by the application
     std::shared_ptr<RecordingLayer> layer;
     std::unique_ptr<TMenuGUI> menu;
+    // Lends the canvas's renderer as the application's GUI module's (the keyboard draws with it).
+    std::unique_ptr<wsfwk_sdl2::TAppGuiModule> rendererGui;
     int32_t savedLayout = 0;
 };
 

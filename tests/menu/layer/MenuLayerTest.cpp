@@ -6,7 +6,7 @@
 #include "fwk/core/TAppParam.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/TPanelBase.h"
-#include "menu/TKeyboard.h"
+#include "menu/keyboard/TKeyboard.h"
 #include "menu/TMenuPopupBox.h"
 #include "menu/TPinDialog.h"
 

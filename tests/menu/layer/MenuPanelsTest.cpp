@@ -5,7 +5,8 @@
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
 #include "gui/comp/TPanelBase.h"
-#include "menu/TKeyboard.h"
+#include "menu/keyboard/TKeyboard.h"
+#include "fwk/util/ImageCache.h"
 #include "menu/TMenuPopupBox.h"
 #include "menu/TPanelMenu.h"
 #include "menu/TPayoutPanel.h"
@@ -114,25 +115,26 @@ TEST_F(MenuPanels, TheKeyboardIsBuiltFromItsLayoutFile)
     TKeyboard keyboard(&top, 0, 1080, 1920, 0);
     keyboard.LoadLayout();
     const auto& keys = keyboard.GetKeys();
-    ASSERT_EQ(keys.size(), 40u) << "the generated layout: 10, 10, 9, 7 and 4 keys";
-    EXPECT_EQ(keys.front().name, "Digit1");
-    EXPECT_EQ(keys.front().x, 10) << "the margin";
-    EXPECT_EQ(keys[1].x, 10 + 96 + 6) << "key width and gap";
-    EXPECT_EQ(keys[10].y, 10 + 72 + 6) << "row height and gap";
-    EXPECT_EQ(keys.back().name, "Return");
-    EXPECT_EQ(keys.back().width, 150);
-    EXPECT_EQ(keys.back().row, 4);
-    EXPECT_EQ(keyboard.GetLayoutHeight(), 10 + 5 * 72 + 4 * 6 + 10);
+    ASSERT_EQ(keys.size(), 65u) << "the generated layout: 14, 13, 14, 14 and 10 keys";
+    EXPECT_EQ(keys.front()->GetName(), "KeyboardBtnEscape");
+    EXPECT_EQ(keys.front()->GetRelativeX(), 20) << "twice the margin";
+    EXPECT_EQ(keys[1]->GetRelativeX(), 20 + 96 + 6) << "key width and gap";
+    EXPECT_EQ(keys[14]->GetRelativeY(), 10 + 72 + 6) << "row height and gap";
+    EXPECT_EQ(keys.back()->GetName(), "KeyboardBtnRightArrow");
+    EXPECT_EQ(keyboard.FindKey("KeyboardBtnSpace")->GetWidth(), 560);
+    EXPECT_EQ(keyboard.getHeight(), 10 + 5 * 72 + 4 * 6 + 10);
 }
 
 TEST_F(MenuPanels, AKeyboardFileWithoutItsElementIsReported)
 {
-    const std::string path = dir / "KeyboardLayout.xml";
-    std::ofstream(path) << "<keys><row><btn name=\"A\" symbol=\"A\"/></row></keys>";
+    MyUtils::SetResourcePath(dir.path() + "/");
+    std::ofstream(dir / "KeyboardLayout.xml") << "<keys><row><btn name=\"A\" symbol=\"A\"/></row></keys>";
     TKeyboard keyboard(&top, 0, 1080, 1920, 0);
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(keyboard.LoadLayoutFile(path));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "WARNING: Could not find keyboard layout XML!\n");
+    EXPECT_TRUE(keyboard.Load()) << "true is failure";
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("WARNING: Could not find keyboard layout XML!\n"), std::string::npos)
+        << "after the image loader's notes on the missing key pictures: " << printed;
     EXPECT_TRUE(keyboard.GetKeys().empty());
 }
 

@@ -1,5 +1,6 @@
 #include "drv/console/TConsole.h"
 
+#include "fwk/app/TApplication.h"
 #include "fwk/util/ImageCache.h"
 #include "gui/TAppGuiModule.h"
 #include "fwk/platform/TCanvas.h"
@@ -43,6 +44,13 @@ std::vector<std::string> TConsole::GetLines() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return {mLines.begin(), mLines.end()};
+}
+
+void TConsole::OnShow()
+{
+    if (gApplication != nullptr)
+        gApplication->PostAction("ToggleKeyboard", reinterpret_cast<void*>(static_cast<intptr_t>(1)),
+                                 wsfwk_sdl2::AHT_ANY);
 }
 
 void TConsole::Draw()

@@ -1,6 +1,6 @@
 #pragma once
 // The drop-down service console "GUIConsole1": a component over the whole window that shows the
-// log lines while it is shown (F12 toggles it). Its font is "ConsoleFont.png" in the resource
+// log lines while it is shown (F12 and the on-screen keyboard's console key toggle it). Its font is "ConsoleFont.png" in the resource
 // directory; without it the console cannot be set up.
 //
 // This build keeps the console's lines and draws its backdrop; the text itself is drawn once the
@@ -26,6 +26,8 @@ public:
     int32_t Load(void* startData) override;
     int32_t Ioctl(uint32_t code, uint64_t data) override;
     void Draw() override;
+    // Opening the console asks for the on-screen keyboard ("ToggleKeyboard" 1, every queue).
+    void OnShow() override;
 
     // Any thread: appends one line (the oldest go beyond kMaxLines).
     void Print(const std::string& line);

@@ -505,12 +505,24 @@ void TApplication::PushUserEvent(int32_t code, intptr_t data1, void* data2)
 
 void TApplication::PushKeyEvent(bool down, int32_t key, uint16_t modifiers)
 {
+    PushKeyEvent(down, key, modifiers, KEY_FROM_DEVICE);
+}
+
+void TApplication::PushKeyEvent(bool down, int32_t key, uint16_t modifiers, KeyOrigin origin)
+{
     SDL_Event event {};
+    event.key.windowID = origin;
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.sym = key;
     event.key.keysym.mod = modifiers;
     SDL_PushEvent(&event);
+}
+
+bool TApplication::IsOnScreenKeyboardEvent(const SDL_Event& event)
+{
+    return (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
+           event.key.windowID == KEY_FROM_ON_SCREEN_KEYBOARD;
 }
 
 void TApplication::Quit() { PushKeyEvent(true, SDLK_ESCAPE, 0); }

@@ -96,6 +96,12 @@ public:
     virtual void PushUserEvent(int32_t code, intptr_t data1, void* data2);
     // Any thread: pushes an SDL key-down (down true) or key-up event.
     virtual void PushKeyEvent(bool down, int32_t key, uint16_t modifiers);
+    // Who made a pushed key event. The on-screen keyboard's events carry a mark (a window id no
+    // window has), so the station's own service keys can leave them alone while the widgets still
+    // receive them.
+    enum KeyOrigin : uint32_t { KEY_FROM_DEVICE = 0, KEY_FROM_ON_SCREEN_KEYBOARD = 0x4b424431 };
+    void PushKeyEvent(bool down, int32_t key, uint16_t modifiers, KeyOrigin origin);
+    static bool IsOnScreenKeyboardEvent(const SDL_Event& event);
     // Pushes an Escape key-down, which the concrete application treats as a request to close at once.
     virtual void Quit();
     // Called with the new state under the state's lock, on the thread that changed it.

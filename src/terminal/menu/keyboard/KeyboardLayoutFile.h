@@ -1,0 +1,54 @@
+#pragma once
+// The on-screen keyboard's layout file, "KeyboardLayout.xml", read into plain data. Root element
+// "keyboard" with the required "buttonWidth", "buttonHeight", "verticalSpacing",
+// "horizontalSpacing", "fontLarge", "fontSmall" and "margin"; up to six "row" elements (optional
+// "height"), each with "btn" elements: "name" and "symbol" required; "shiftSymbol", "altSymbol",
+// "align", "width", "letter", "font", "color" (red, green, blue) and "disabled" optional. Numbers
+// read like atoi. Other elements, attributes and text are ignored.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace keyboard {
+
+struct KeySpec {
+    std::string name;
+    std::string symbol;
+    bool hasShiftSymbol = false;
+    std::string shiftSymbol;
+    bool hasAltSymbol = false;
+    std::string altSymbol;
+    int align = 0;        // -1 left ("align" other than "right"), 0 centred (no "align"), 1 right
+    int width = 0;        // "width", or the keyboard's buttonWidth
+    bool letter = false;  // "letter" is "true"
+    bool smallFont = false;
+    bool hasColour = false;
+    std::array<uint8_t, 3> colour{255, 255, 255};
+    bool disabled = false;
+};
+
+struct RowSpec {
+    int height = 0;   // "height", or the keyboard's buttonHeight
+    std::vector<KeySpec> keys;
+};
+
+struct LayoutSpec {
+    static constexpr size_t kMaxRows = 6;
+    int buttonWidth = 0;
+    int buttonHeight = 0;
+    int verticalSpacing = 0;
+    int horizontalSpacing = 0;
+    int fontLarge = 0;
+    int fontSmall = 0;
+    int margin = 0;
+    std::vector<RowSpec> rows;
+};
+
+// Reads the file's text into the layout. Empty on success, else what is wrong, for the log line:
+// not well-formed XML, no "keyboard" element (exactly kNoRootElement), a missing required
+// attribute, a key without name or symbol, a colour of fewer than three numbers, a seventh row.
+inline constexpr const char* kNoRootElement = "no keyboard element";
+std::string ParseLayout(std::string text, LayoutSpec& layout);
+
+} // namespace keyboard
