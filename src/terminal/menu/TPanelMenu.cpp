@@ -3,10 +3,17 @@
 #include "fwk/app/TApplication.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
+#include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
+#include "gui/gcn/TImage.h"
+#include "menu/shell/ShellCommon.h"
+#include "menu/shell/TPowerMenuPanel.h"
+#include "menu/shell/TSetupPanel.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,6 +48,25 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
     OnIntegrityCheck();
     // The way out: the menu closes and a single access (a PIN's) ends with it.
     AddButton("btnClear", "Exit", width / 2 - 70, height - 150, 140, 54, &GetBigButtonImages(), "", white);
+    mpBtnSetup = AddButton("btn8", menushell::MenuText(636, "Setup"), width / 2 - 150, height - 230, 140, 54,
+                           &GetBigButtonImages(), "[ 8 ]", white);
+    mpBtnPower = AddButton("btn7", menushell::MenuText(645, "Power"), width / 2 + 10, height - 230, 140, 54,
+                           &GetBigButtonImages(), "[ 7 ]", white);
+
+    // The sub-panels lie in the menu's parent: the setup menu at its large place, the power menu
+    // centred.
+    gcn::Container* area = parent != nullptr ? parent : this;
+    int screenWidth = 0;
+    if (gApplication != nullptr)
+        if (wsfwk_sdl2::TAppParam* w = gApplication->GetParam("ScreenW", 15); w != nullptr && !w->IsNull())
+            screenWidth = static_cast<int>(w->AsInt(0));
+    const bool large = screenWidth == 1920;
+    mpSetupPanel = std::make_unique<TSetupPanel>(area, large ? 320 : 0, large ? (LayoutVariant == 8 ? 8 : 28) : 0,
+                                                 1280, 1024);
+    mpSetupPanel->SetBackgroundImage(Common().setupPanelImage);
+    mpPowerMenuPanel = std::make_unique<TPowerMenuPanel>(this, (width - 480) / 2, std::max(0, (height - 800) / 2),
+                                                         480, 800);
+    mpPowerMenuPanel->SetBackgroundImage(Common().powerPanelImage);
 
     if (gApplication != nullptr) {
         gApplication->AddActionListener(
@@ -72,11 +98,33 @@ TPanelMenu::~TPanelMenu()
             language->RemoveListener(mLanguageListener);
 }
 
-bool TPanelMenu::IsAnySubPanelVisible() { return isVisible(); }
+bool TPanelMenu::IsAnySubPanelVisible()
+{
+    return isVisible() || (mpSetupPanel && mpSetupPanel->isVisible()) ||
+           (mpPowerMenuPanel && mpPowerMenuPanel->isVisible());
+}
+
+void TPanelMenu::drawLogic(gcn::Graphics* graphics)
+{
+    if (isVisible())
+        mpBtnPower->SetActive(menushell::HasRight(TPowerMenuPanel::kPowerRight));
+    TMenuPanelBase::drawLogic(graphics);
+}
 
 void TPanelMenu::action(const gcn::ActionEvent& event)
 {
-    if (event.getId() != "btnClear") {
+    const std::string& id = event.getId();
+    if (id == "btn8" && isVisible()) {
+        mpSetupPanel->Show();
+        return;
+    }
+    if (id == "btn7" && isVisible()) {
+        // The power right of the key present now, whatever the last frame showed.
+        if (menushell::HasRight(TPowerMenuPanel::kPowerRight))
+            mpPowerMenuPanel->Show();
+        return;
+    }
+    if (id != "btnClear") {
         TMenuPanelBase::action(event);
         return;
     }

@@ -2,9 +2,10 @@
 // The main attendant menu as it stands in this build: a menu panel, hidden until "OnAdminKeyIn" (a
 // key, or a correct PIN) or "OnShowAdminMenu" opens it, that closes on "HideAdminMenu" or its Exit
 // button (which also ends a single access, "AttendantMenuOnClose"), shows the station's CORE
-// checksum state and follows the operator menu's language ("MENU_LANGUAGE"). The menu's other
-// buttons and sub-panels come with the operator menu's panels; until then it has none, so it is
-// open exactly while it is visible.
+// checksum state and follows the operator menu's language ("MENU_LANGUAGE"). Of the operator
+// menu's sub-panels it has the setup menu (its Setup button, "btn8", always active) and the power
+// menu (its Power button, "btn7", active with the power right 9 of the present key); the menu is
+// open while it or one of those is visible.
 //
 // Threads: built and drawn on the draw thread; the opening and "OnIntegrityCheck" handlers run on
 // queue 0 (main loop), which takes turns with the draw thread on the GUI lock; the language listener runs
@@ -12,8 +13,12 @@
 #include "app/MenuLayer.h"
 #include "gui/comp/TMenuPanelBase.h"
 
+#include <memory>
 #include <string>
 
+class TPowerMenuPanel;
+class TSetupPanel;
+class TStyleButton2;
 class TStyleLabel;
 
 class TPanelMenu : public TMenuPanelBase, public station::IOperatorMenu {
@@ -25,6 +30,11 @@ public:
     bool IsAnySubPanelVisible() override;
     // Exit ("btnClear", also the player keyboard's key) closes the menu; the rest navigates.
     void action(const gcn::ActionEvent& event) override;
+    // The Power button's state from the present key's rights, then the panel's step.
+    void drawLogic(gcn::Graphics* graphics) override;
+
+    TSetupPanel* GetSetupPanel() const { return mpSetupPanel.get(); }
+    TPowerMenuPanel* GetPowerMenuPanel() const { return mpPowerMenuPanel.get(); }
 
     // Rereads "DO_INTEGRITY_CHECK", "MD5_LAST" and "MD5_CORE" into the checksum lines.
     void OnIntegrityCheck();
@@ -43,5 +53,9 @@ private:
     TStyleLabel* mpTitle = nullptr;
     TStyleLabel* mpChecksum = nullptr;
     TStyleLabel* mpChecksumState = nullptr;
+    TStyleButton2* mpBtnSetup = nullptr;
+    TStyleButton2* mpBtnPower = nullptr;
+    std::unique_ptr<TSetupPanel> mpSetupPanel;
+    std::unique_ptr<TPowerMenuPanel> mpPowerMenuPanel;
     int mLanguageListener = -1;
 };

@@ -1,5 +1,6 @@
 #include "drv/input/TInputDevices.h"
 
+#include "drv/input/codec/KeyDeckDoor.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 
@@ -34,6 +35,16 @@ void TInputDevices::SetAdminKeyReaderType(int32_t type)
 int32_t TInputDevices::ReadAdminKeyData(int32_t* /*length*/, uint8_t* /*data*/) { return 1; }
 
 int32_t TInputDevices::SetKeyboardLed(int32_t /*command*/) { return -1; }
+
+int32_t TInputDevices::OpenDoor(bool bigDoor)
+{
+    if (!IsDunelKeyDeck(mKeyboardType.load()))
+        return -1;
+    const std::array<uint8_t, 3> command = keydeck::DoorCommand(bigDoor);
+    Logf(LOG_WARN, 0, "HID: no DUNEL key deck driver in this build: the %s door command (%02X %02X %02X) is dropped",
+         bigDoor ? "big" : "small", command[0], command[1], command[2]);
+    return -1;
+}
 
 int32_t TInputDevices::Ioctl(uint32_t code, uint64_t data)
 {

@@ -37,6 +37,10 @@ public:
     void SetLastTouchX(int32_t x) override { mTouchX = x; }
     void SetLastTouchY(int32_t y) override { mTouchY = y; }
     int32_t GetKeyboardType() override { return mKeyboardType.load(); }
+    // With the DUNEL key deck the door command goes to the deck's driver; this build loads no key
+    // deck driver, so the command is logged as dropped. Other decks: nothing. -1.
+    int32_t OpenSmallDoor() override { return OpenDoor(false); }
+    int32_t OpenBigDoor() override { return OpenDoor(true); }
 
     void StartTouchCalibration();
     void CancelCalibration();
@@ -47,6 +51,8 @@ public:
     wsfwk_sdl2::TAppModule* GetGameClient() const { return mpGameClient; }
 
 private:
+    int32_t OpenDoor(bool bigDoor);
+
     std::atomic<bool> mCalibrating{false};
     std::atomic<int32_t> mTouchX{0};
     std::atomic<int32_t> mTouchY{0};

@@ -32,6 +32,8 @@ public:
     virtual int64_t GetPayoutUnitValue(int32_t device) = 0;
     // Coins or bills of the current payout the device failed to pay; 0 when it owes nothing.
     virtual int64_t GetUnableToPay(int32_t device) const = 0;
+    // A money input device (a bill acceptor or a coin board) is configured.
+    virtual bool HasPayinDevice() const = 0;
 
     // The module registered as "MoneyAcceptor1", or null when there is none (or it is not one).
     static TMoneyAcceptor* Find(wsfwk_sdl2::TApplication* application);
