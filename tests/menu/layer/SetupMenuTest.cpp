@@ -12,7 +12,9 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "jackpot/TJackpotClient.h"
+#include "menu/TPanelMenu.h"
 #include "menu/setup/TSetupBase.h"
+#include "menu/shell/TPowerMenuPanel.h"
 #include "menu/shell/TSetupPanel.h"
 
 #include <guichan/actionevent.hpp>
@@ -374,6 +376,31 @@ TEST_F(SetupMenu, ExitAndTheHideOfTheMenuCloseEverything)
     Step(TSetupPanel::kShowDelayMs + 1);
     EXPECT_FALSE(menuPanel->GetSetupPanel("btn1")->isVisible() && !menuPanel->GetSetupPanel("btn1")->IsHiding())
         << "nothing is shown again";
+}
+
+TEST_F(SetupMenu, TheAttendantMenuOpensTheSetupMenuAndWithThePowerRightThePowerMenu)
+{
+    menuPanel.reset();
+    TPanelMenu attendant(&top, 0, 0, 1920, 1080);
+    KeyWith({22});
+    attendant.SetVisible(true);
+    Frame();
+    attendant.action(gcn::ActionEvent(&attendant, "btn7"));
+    EXPECT_FALSE(attendant.GetPowerMenuPanel()->isVisible()) << "no power right";
+    attendant.action(gcn::ActionEvent(&attendant, "btn8"));
+    EXPECT_TRUE(attendant.GetSetupPanel()->isVisible());
+    EXPECT_EQ(attendant.GetSetupPanel()->getX(), 320);
+    EXPECT_EQ(attendant.GetSetupPanel()->getY(), 28);
+
+    KeyWith({9});
+    attendant.action(gcn::ActionEvent(&attendant, "btn7"));
+    EXPECT_TRUE(attendant.GetPowerMenuPanel()->isVisible());
+    // The menu is open while a sub-panel is, also with the main panel hidden.
+    attendant.SetVisible(false);
+    attendant.GetSetupPanel()->SetVisible(true);
+    EXPECT_TRUE(attendant.IsAnySubPanelVisible());
+    attendant.GetSetupPanel()->SetVisible(false);
+    EXPECT_FALSE(attendant.IsAnySubPanelVisible());
 }
 
 } // namespace
