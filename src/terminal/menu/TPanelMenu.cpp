@@ -6,6 +6,10 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/gcn/TImage.h"
+#include "game/client/TAnyGameClient.h"
+#include "game/master/MasterLink.h"
+#include "game/master/TRNGManager.h"
+#include "menu/shell/ContinueFunction.h"
 #include "menu/shell/ShellCommon.h"
 #include "menu/shell/TPowerMenuPanel.h"
 #include "menu/shell/TSetupPanel.h"
@@ -48,6 +52,8 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
     OnIntegrityCheck();
     // The way out: the menu closes and a single access (a PIN's) ends with it.
     AddButton("btnClear", "Exit", width / 2 - 70, height - 150, 140, 54, &GetBigButtonImages(), "", white);
+    mpStatus = AddLabel("", 20, height - 300, width - 40, 26, white);
+    mpStatus->setAlignment(gcn::Graphics::CENTER);
     mpBtnSetup = AddButton("btn8", menushell::MenuText(636, "Setup"), width / 2 - 150, height - 230, 140, 54,
                            &GetBigButtonImages(), "[ 8 ]", white);
     mpBtnPower = AddButton("btn7", menushell::MenuText(645, "Power"), width / 2 + 10, height - 230, 140, 54,
@@ -106,10 +112,39 @@ bool TPanelMenu::IsAnySubPanelVisible()
 
 void TPanelMenu::drawLogic(gcn::Graphics* graphics)
 {
-    if (isVisible())
+    if (isVisible()) {
         mpBtnPower->SetActive(menushell::HasRight(TPowerMenuPanel::kPowerRight));
+        int code = -1;
+        std::string line1;
+        std::string line2;
+        GetContinueFunction(code, line1, line2);
+        // The label renders again only when the text changes.
+        mpStatus->SetText(line2.empty() ? line1 : line1 + " " + line2, 0);
+    }
     TMenuPanelBase::drawLogic(graphics);
 }
+
+void TPanelMenu::GetContinueFunction(int& code, std::string& line1, std::string& line2)
+{
+    menushell::ContinueState state;
+    if (auto* game = dynamic_cast<TAnyGameClient*>(GetModule(&Shared::gameClient)))
+        menushell::ReadLocks(&game->GetLocks(), state);
+    if (!state.anyLock) {
+        TRNGManager* registry = menushell::WheelRegistry();
+        const MasterLinkPtr link = registry != nullptr ? registry->GetCurrentLink() : nullptr;
+        state.phase = whclient_GetPhase(link.get());
+        if (state.phase == 81)
+            state.phaseDetail = whclient_GetPhaseDetail(link.get());
+        state.pendingCommand = whclient_GetStateItem32(link.get());
+    }
+    const menushell::ContinueFunction f =
+        menushell::ComputeContinueFunction(state, menushell::HasRight, menushell::MenuText);
+    code = f.code;
+    line1 = f.line1;
+    line2 = f.line2;
+}
+
+std::string TPanelMenu::GetShownStatus() const { return mpStatus->getCaption(); }
 
 void TPanelMenu::action(const gcn::ActionEvent& event)
 {

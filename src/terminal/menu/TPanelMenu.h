@@ -5,7 +5,8 @@
 // checksum state and follows the operator menu's language ("MENU_LANGUAGE"). Of the operator
 // menu's sub-panels it has the setup menu (its Setup button, "btn8", always active) and the power
 // menu (its Power button, "btn7", active with the power right 9 of the present key); the menu is
-// open while it or one of those is visible.
+// open while it or one of those is visible. A status line shows what the Continue function would
+// do now ("Status OK", "Unlock", "Continue", "Cancel", "Restart" with their reasons).
 //
 // Threads: built and drawn on the draw thread; the opening and "OnIntegrityCheck" handlers run on
 // queue 0 (main loop), which takes turns with the draw thread on the GUI lock; the language listener runs
@@ -33,6 +34,12 @@ public:
     // The Power button's state from the present key's rights, then the panel's step.
     void drawLogic(gcn::Graphics* graphics) override;
 
+    // What Continue would do now (code, two caption lines), from the game client's locks, the
+    // current master and the present key's rights; the caller passes -1 and two empty texts.
+    void GetContinueFunction(int& code, std::string& line1, std::string& line2);
+    // The status line shown for it (the Continue button's press is not built yet).
+    std::string GetShownStatus() const;
+
     TSetupPanel* GetSetupPanel() const { return mpSetupPanel.get(); }
     TPowerMenuPanel* GetPowerMenuPanel() const { return mpPowerMenuPanel.get(); }
 
@@ -53,6 +60,7 @@ private:
     TStyleLabel* mpTitle = nullptr;
     TStyleLabel* mpChecksum = nullptr;
     TStyleLabel* mpChecksumState = nullptr;
+    TStyleLabel* mpStatus = nullptr;
     TStyleButton2* mpBtnSetup = nullptr;
     TStyleButton2* mpBtnPower = nullptr;
     std::unique_ptr<TSetupPanel> mpSetupPanel;
