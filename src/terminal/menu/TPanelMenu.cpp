@@ -2,7 +2,12 @@
 
 #include "fwk/app/TApplication.h"
 #include "fwk/core/TActionHandler.h"
+#include "db/TDBApplication.h"
+#include "fwk/base/TimeUtils.h"
 #include "fwk/core/TAppParam.h"
+#include "fwk/core/TTimedTaskHandler.h"
+#include "fwk/util/SysUtils.h"
+#include "gui/TGuiComponent.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/gcn/TImage.h"
@@ -18,6 +23,7 @@
 #include <guichan/graphics.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -53,6 +59,8 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
     // The way out: the menu closes and a single access (a PIN's) ends with it.
     AddButton("btnClear", "Exit", width / 2 - 70, height - 150, 140, 54, &GetBigButtonImages(), "", white);
     mpStatus = AddLabel("", 20, height - 300, width - 40, 26, white);
+    mpTemperature = AddLabel("", 20, 60, width - 40, 24, white);
+    mpTemperature->setAlignment(gcn::Graphics::CENTER);
     mpStatus->setAlignment(gcn::Graphics::CENTER);
     mpBtnSetup = AddButton("btn8", menushell::MenuText(636, "Setup"), width / 2 - 150, height - 230, 140, 54,
                            &GetBigButtonImages(), "[ 8 ]", white);
@@ -82,6 +90,9 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
         for (const char* opener : {"OnAdminKeyIn", "OnShowAdminMenu"})
             gApplication->AddActionListener(
                 opener, new wsfwk_sdl2::TahMember<TPanelMenu>(this, &TPanelMenu::OnOpenRequest), wsfwk_sdl2::AHT_MAIN);
+        gApplication->AddActionListener(
+            "OnAdminKeyOut", new wsfwk_sdl2::TahMember<TPanelMenu>(this, &TPanelMenu::OnAdminKeyOut),
+            wsfwk_sdl2::AHT_MAIN);
         wsfwk_sdl2::TAppParam* language =
             gApplication->GetOrSet("MENU_LANGUAGE", "11", "Menu language", "Default menu language", kReadAllWriteGlobal,
                                    true);
@@ -98,6 +109,8 @@ TPanelMenu::~TPanelMenu()
 {
     if (gApplication == nullptr)
         return;
+    if (mpDelayedShow != nullptr)
+        gApplication->RemoveTask(mpDelayedShow, true);
     gApplication->RemoveOwnerListeners(static_cast<TPanelMenu*>(this), true);
     if (mLanguageListener >= 0)
         if (wsfwk_sdl2::TAppParam* language = gApplication->GetParam("MENU_LANGUAGE", 15))
@@ -165,8 +178,8 @@ void TPanelMenu::action(const gcn::ActionEvent& event)
     }
     if (!isVisible() || gApplication == nullptr)
         return;
+    // Every menu panel closes; the menu's own close posts "AttendantMenuOnClose".
     CloseMenu();
-    gApplication->PostAction("AttendantMenuOnClose", nullptr, wsfwk_sdl2::AHT_ANY);
 }
 
 void TPanelMenu::OnOpenRequest()
@@ -174,6 +187,100 @@ void TPanelMenu::OnOpenRequest()
     if (!isVisible())
         Show();
 }
+
+int TPanelMenu::Show()
+{
+    mHideRequested = false;
+    menushell::PostValue("ToggleKeyboard", -2);
+    menushell::PostValue("ToggleKeyboard", -1);
+    if (gApplication == nullptr) {
+        DelayedShow();
+        return 0;
+    }
+    if (auto* console = dynamic_cast<TGuiComponent*>(gApplication->FindModule("GUIConsole1")))
+        if (console->IsShown())
+            console->Hide();
+    if (mpDelayedShow != nullptr)
+        return 0;   // the pending show serves this request too
+    auto* task = new wsfwk_sdl2::TtthMember<TPanelMenu, int>(this, &TPanelMenu::DelayedShow, kShowDelayMs,
+                                                             wsfwk_sdl2::TTimedTaskHandler::MODE_COUNTED,
+                                                             "TPanelMenu::DelayedShow, 500");
+    if (gApplication->AddTask(task, 0) == nullptr) {
+        delete task;
+        return 0;
+    }
+    mpDelayedShow = task;
+    return 0;
+}
+
+int TPanelMenu::DelayedShow()
+{
+    mpDelayedShow = nullptr;   // the task manager deletes the finished task
+    if (mHideRequested)
+        return 0;
+    menushell::PostValue("AttendantMenuOnOpen", 0);
+    SendStationEvent(13);
+    mOpen = true;
+    mLogicTicks = MyUtils::GetTicks();
+    ShowTemperature();
+    TPanelBase::Show();
+    return 0;
+}
+
+int TPanelMenu::Hide()
+{
+    mHideRequested = true;
+    if (mpDelayedShow != nullptr && gApplication != nullptr) {
+        gApplication->RemoveTask(mpDelayedShow, true);
+        mpDelayedShow = nullptr;
+    }
+    // Only an opening is closed: "HideAdminMenu" also reaches a menu that is not open.
+    if (mOpen) {
+        mOpen = false;
+        menushell::PostValue("AttendantMenuOnClose", 0);
+        menushell::PostValue("ToggleKeyboard", -1);
+        SendStationEvent(14);
+    }
+    return TMenuPanelBase::Hide();
+}
+
+void TPanelMenu::SendStationEvent(int event)
+{
+    TRNGManager* registry = menushell::WheelRegistry();
+    if (registry == nullptr)
+        return;
+    auto* station = dynamic_cast<TDBApplication*>(gApplication);
+    const int number = station != nullptr ? station->GetOwnInstance().TYPE_NUMBER : 0;
+    whclient_GenerateStationEvent(registry->GetCurrentLink().get(), event, number);
+}
+
+void TPanelMenu::logic()
+{
+    if (!isVisible())
+        return;
+    if (MyUtils::TimeElapsed(mLogicTicks, kLogicPeriodMs)) {
+        SendStationEvent(15);
+        ShowTemperature();
+    }
+    TMenuPanelBase::logic();
+}
+
+void TPanelMenu::ShowTemperature()
+{
+    std::string line = "-";
+    if (gApplication != nullptr)
+        if (wsfwk_sdl2::TAppParam* dir = gApplication->GetParam("OldGamesDir", 15); dir != nullptr && !dir->IsNull())
+            line = MyUtils::ReadFirstLine(dir->AsString() + "/VER/", "cpu.temperature");
+    if (line.empty())
+        line = "-";
+    const int degrees = std::atoi(line.c_str());
+    mpTemperature->SetText(line + "/90\xC2\xB0" "C", 0);
+    mpTemperature->SetColor(degrees > 80   ? gcn::Color(255, 0, 0, 255)
+                            : degrees > 70 ? gcn::Color(255, 255, 0, 255)
+                                           : gcn::Color(255, 255, 255, 255));
+}
+
+std::string TPanelMenu::GetShownTemperature() const { return mpTemperature->getCaption(); }
 
 std::string TPanelMenu::GetChecksumText() const
 {

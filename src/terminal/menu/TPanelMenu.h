@@ -8,6 +8,12 @@
 // open while it or one of those is visible. A status line shows what the Continue function would
 // do now ("Status OK", "Unlock", "Continue", "Cancel", "Restart" with their reasons).
 //
+// Opening: a request (a key in, "OnShowAdminMenu") shows the menu 500 ms later, unless the menu was
+// hidden or the key pulled meanwhile; the opening posts "AttendantMenuOnOpen" and sends station
+// event 13 to the current master, the closing posts "AttendantMenuOnClose" and sends event 14, and
+// while open the menu sends event 15 once a second and shows the CPU temperature
+// ("OldGamesDir"/VER/cpu.temperature, red above 80, yellow above 70).
+//
 // Threads: built and drawn on the draw thread; the opening and "OnIntegrityCheck" handlers run on
 // queue 0 (main loop), which takes turns with the draw thread on the GUI lock; the language listener runs
 // on the thread that changes the parameter.
@@ -17,6 +23,9 @@
 #include <memory>
 #include <string>
 
+namespace wsfwk_sdl2 {
+class TTimedTaskHandler;
+}
 class TPowerMenuPanel;
 class TSetupPanel;
 class TStyleButton2;
@@ -27,7 +36,18 @@ public:
     TPanelMenu(gcn::Container* parent, int x, int y, int width, int height);
     ~TPanelMenu() override;
 
+    static constexpr uint32_t kShowDelayMs = 500;
+    static constexpr uint32_t kLogicPeriodMs = 1000;
+
     TPanelBase& Panel() override { return *this; }
+    // A request to open: the show follows after kShowDelayMs. 0.
+    int Show() override;
+    // Closes the menu (also a show still pending). 0.
+    int Hide() override;
+    // Once a second while open: event 15 and the temperature.
+    void logic() override;
+    bool IsShowPending() const { return mpDelayedShow != nullptr; }
+    std::string GetShownTemperature() const;
     bool IsAnySubPanelVisible() override;
     // Exit ("btnClear", also the player keyboard's key) closes the menu; the rest navigates.
     void action(const gcn::ActionEvent& event) override;
@@ -56,11 +76,20 @@ public:
 private:
     // "OnAdminKeyIn", "OnShowAdminMenu": shows the menu unless it is open.
     void OnOpenRequest();
+    void OnAdminKeyOut() { mHideRequested = true; }
+    int DelayedShow();
+    void SendStationEvent(int event);
+    void ShowTemperature();
 
     TStyleLabel* mpTitle = nullptr;
     TStyleLabel* mpChecksum = nullptr;
     TStyleLabel* mpChecksumState = nullptr;
     TStyleLabel* mpStatus = nullptr;
+    TStyleLabel* mpTemperature = nullptr;
+    wsfwk_sdl2::TTimedTaskHandler* mpDelayedShow = nullptr;
+    bool mHideRequested = false;
+    bool mOpen = false;   // shown, or a show pending, since the last close
+    uint32_t mLogicTicks = 0;
     TStyleButton2* mpBtnSetup = nullptr;
     TStyleButton2* mpBtnPower = nullptr;
     std::unique_ptr<TSetupPanel> mpSetupPanel;

@@ -5,6 +5,7 @@
 // panel's exit when the key is gone.
 #include "ShellFixture.h"
 
+#include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
@@ -19,6 +20,8 @@
 
 #include <guichan/actionevent.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -401,6 +404,118 @@ TEST_F(SetupMenu, TheAttendantMenuOpensTheSetupMenuAndWithThePowerRightThePowerM
     EXPECT_TRUE(attendant.IsAnySubPanelVisible());
     attendant.GetSetupPanel()->SetVisible(false);
     EXPECT_FALSE(attendant.IsAnySubPanelVisible());
+}
+
+} // namespace
+} // namespace menutest
+
+namespace menutest {
+namespace {
+
+class MenuOpening : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        if (IsSkipped())
+            return;
+        app->AddActionListener("AttendantMenuOnOpen",
+                               new wsfwk_sdl2::TahLambda([this](const std::string&, void*) { ++opens; }),
+                               wsfwk_sdl2::AHT_MAIN);
+        app->AddActionListener("AttendantMenuOnClose",
+                               new wsfwk_sdl2::TahLambda([this](const std::string&, void*) { ++closes; }),
+                               wsfwk_sdl2::AHT_MAIN);
+        attendant = std::make_unique<TPanelMenu>(&top, 0, 0, 1920, 1080);
+        attendant->SetVisible(false);
+    }
+    void TearDown() override
+    {
+        attendant.reset();
+        ShellFixture::TearDown();
+    }
+    std::vector<std::string> Events(stationtest::MasterSim& sim, int64_t since)
+    {
+        std::vector<std::string> events;
+        for (const auto& call : sim.Calls("GenerateStationEvent", since))
+            if (call.params.rfind("[77,", 0) != 0)   // not the fixture's flush marker
+                events.push_back(call.params);
+        return events;
+    }
+    std::unique_ptr<TPanelMenu> attendant;
+    int opens = 0;
+    int closes = 0;
+};
+
+TEST_F(MenuOpening, AHideOrAKeyOutWithinTheDelayMeansTheMenuNeverShows)
+{
+    for (const char* cancel : {"hide", "key out"}) {
+        app->PostAction("OnAdminKeyIn", nullptr, wsfwk_sdl2::AHT_ANY);
+        Step(0);
+        ASSERT_TRUE(attendant->IsShowPending());
+        Step(TPanelMenu::kShowDelayMs - 100);
+        if (std::string(cancel) == "hide")
+            app->PostAction("HideAdminMenu", nullptr, wsfwk_sdl2::AHT_ANY);
+        else
+            app->PostAction("OnAdminKeyOut", nullptr, wsfwk_sdl2::AHT_ANY);
+        Step(0);
+        Step(200);
+        Frame();
+        EXPECT_FALSE(attendant->isVisible()) << cancel;
+        EXPECT_EQ(opens, 0) << cancel;
+        EXPECT_EQ(closes, 0) << cancel << ": nothing was open";
+    }
+    // A request after that shows the menu again.
+    app->PostAction("OnShowAdminMenu", nullptr, wsfwk_sdl2::AHT_ANY);
+    Step(0);
+    Step(TPanelMenu::kShowDelayMs + 1);
+    Step(0);
+    EXPECT_TRUE(attendant->isVisible());
+    EXPECT_EQ(opens, 1);
+}
+
+TEST_F(MenuOpening, OpeningClosingAndEverySecondOpenReachTheMaster)
+{
+    stationtest::MasterSim& sim = Sim1();
+    Wheels({{"WHEEL_1", &sim}});
+    const int64_t since = sim.LastSeq();
+    app->PostAction("OnAdminKeyIn", nullptr, wsfwk_sdl2::AHT_ANY);
+    Step(0);
+    Step(TPanelMenu::kShowDelayMs + 1);
+    ASSERT_TRUE(attendant->isVisible());
+    Step(TPanelMenu::kLogicPeriodMs + 1);
+    attendant->logic();
+    attendant->action(gcn::ActionEvent(attendant.get(), "btnClear"));
+    Step(0);
+    Step(0);
+    ASSERT_TRUE(Flush(sim));
+    EXPECT_EQ(Events(sim, since), (std::vector<std::string>{"[13, 0]", "[15, 0]", "[14, 0]"}));
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(MenuOpening, TheTemperatureIsColouredByItsDegrees)
+{
+    const std::string dir = (this->dir / "games");
+    std::filesystem::create_directories(dir + "/VER");
+    app->CreateParam("OldGamesDir", dir, 1, "", "");
+    struct Case {
+        const char* line;
+        std::string shown;
+        gcn::Color colour;
+    };
+    const Case cases[] = {{"81", "81/90\xC2\xB0" "C", gcn::Color(255, 0, 0, 255)},
+                          {"71", "71/90\xC2\xB0" "C", gcn::Color(255, 255, 0, 255)},
+                          {"70", "70/90\xC2\xB0" "C", gcn::Color(255, 255, 255, 255)},
+                          {nullptr, "-/90\xC2\xB0" "C", gcn::Color(255, 255, 255, 255)}};
+    attendant->SetVisible(true);
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir + "/VER/cpu.temperature");
+        if (c.line != nullptr)
+            std::ofstream(dir + "/VER/cpu.temperature") << c.line << "\n";
+        clock.Advance(TPanelMenu::kLogicPeriodMs + 1);
+        attendant->logic();
+        EXPECT_EQ(attendant->GetShownTemperature(), c.shown);
+    }
 }
 
 } // namespace

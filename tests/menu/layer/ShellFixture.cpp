@@ -131,8 +131,22 @@ bool ShellFixture::Phase(stationtest::MasterSim& sim, int phase)
 bool ShellFixture::Flush(stationtest::MasterSim& sim)
 {
     const int64_t since = sim.LastSeq();
-    whclient_GenerateStationEvent(registry->GetCurrentLink().get(), 77, ++flushes);
-    return Deliver(sim, "GenerateStationEvent", 1, since);
+    const std::string marker = "[77, " + std::to_string(++flushes) + "]";
+    whclient_GenerateStationEvent(registry->GetCurrentLink().get(), 77, flushes);
+    const auto seen = [&] {
+        for (const auto& call : sim.Calls("GenerateStationEvent", since))
+            if (call.params == marker)
+                return true;
+        return false;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(stationtest::BoundMs());
+    while (std::chrono::steady_clock::now() < end) {
+        if (seen())
+            return true;
+        clock.Advance(50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return seen();
 }
 
 } // namespace menutest
