@@ -6,12 +6,14 @@
 #include "fwk/base/TimeUtils.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TTimedTaskHandler.h"
+#include "fwk/platform/TimeSource.h"
 #include "fwk/util/SysUtils.h"
 #include "gui/TGuiComponent.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/gcn/TImage.h"
 #include "game/client/TAnyGameClient.h"
+#include "game/keys/TAdminKeySystem.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
 #include "menu/shell/ContinueFunction.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -61,6 +64,14 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
     mpStatus = AddLabel("", 20, height - 300, width - 40, 26, white);
     mpTemperature = AddLabel("", 20, 60, width - 40, 24, white);
     mpTemperature->setAlignment(gcn::Graphics::CENTER);
+    mpKeyLine = AddLabel("", 20, 90, width - 40, 24, white);
+    mpKeyLine->setAlignment(gcn::Graphics::CENTER);
+    mpClock = AddLabel("", 20, 120, width - 40, 24, white);
+    mpClock->setAlignment(gcn::Graphics::CENTER);
+    mpNoKeysWarning = AddLabel("WARNING: NO KEYS PROGRAMMED - DEFAULT FULL ACCESS!!!", 20, 150, width - 40, 24,
+                               gcn::Color(255, 255, 0, 255));
+    mpNoKeysWarning->setAlignment(gcn::Graphics::CENTER);
+    mpNoKeysWarning->setVisible(false);
     mpStatus->setAlignment(gcn::Graphics::CENTER);
     mpBtnSetup = AddButton("btn8", menushell::MenuText(636, "Setup"), width / 2 - 150, height - 230, 140, 54,
                            &GetBigButtonImages(), "[ 8 ]", white);
@@ -133,6 +144,19 @@ void TPanelMenu::drawLogic(gcn::Graphics* graphics)
         GetContinueFunction(code, line1, line2);
         // The label renders again only when the text changes.
         mpStatus->SetText(line2.empty() ? line1 : line1 + " " + line2, 0);
+
+        std::string key = menushell::MenuText(746, "Key") + " ";
+        if (TAdminKeySystem* keys = menushell::KeySystem()) {
+            const int32_t number = keys->GetKeyNumber();
+            key += number >= 0 ? std::to_string(number) + " - " + keys->GetKeyName() : "- " + keys->GetLastKeyName();
+        }
+        mpKeyLine->SetText(key, 0);
+        const std::time_t now = MyUtils::GetNow();
+        std::tm local{};
+        char clockText[51] = "";
+        if (localtime_r(&now, &local) != nullptr)
+            std::strftime(clockText, sizeof clockText, "%F %T", &local);
+        mpClock->SetText(clockText, 0);
     }
     TMenuPanelBase::drawLogic(graphics);
 }
@@ -221,6 +245,8 @@ int TPanelMenu::DelayedShow()
     menushell::PostValue("AttendantMenuOnOpen", 0);
     SendStationEvent(13);
     mOpen = true;
+    TAdminKeySystem* keys = menushell::KeySystem();
+    mpNoKeysWarning->setVisible(keys != nullptr && keys->GetProgrammedKeyCount() < 1);
     mLogicTicks = MyUtils::GetTicks();
     ShowTemperature();
     TPanelBase::Show();
@@ -281,6 +307,12 @@ void TPanelMenu::ShowTemperature()
 }
 
 std::string TPanelMenu::GetShownTemperature() const { return mpTemperature->getCaption(); }
+
+std::string TPanelMenu::GetShownKey() const { return mpKeyLine->getCaption(); }
+
+std::string TPanelMenu::GetShownClock() const { return mpClock->getCaption(); }
+
+bool TPanelMenu::IsNoKeysWarningShown() const { return mpNoKeysWarning->isVisible(); }
 
 std::string TPanelMenu::GetChecksumText() const
 {

@@ -48,6 +48,9 @@ public:
     void logic() override;
     bool IsShowPending() const { return mpDelayedShow != nullptr; }
     std::string GetShownTemperature() const;
+    std::string GetShownKey() const;
+    std::string GetShownClock() const;
+    bool IsNoKeysWarningShown() const;
     bool IsAnySubPanelVisible() override;
     // Exit ("btnClear", also the player keyboard's key) closes the menu; the rest navigates.
     void action(const gcn::ActionEvent& event) override;
@@ -86,6 +89,9 @@ private:
     TStyleLabel* mpChecksumState = nullptr;
     TStyleLabel* mpStatus = nullptr;
     TStyleLabel* mpTemperature = nullptr;
+    TStyleLabel* mpKeyLine = nullptr;
+    TStyleLabel* mpClock = nullptr;
+    TStyleLabel* mpNoKeysWarning = nullptr;
     wsfwk_sdl2::TTimedTaskHandler* mpDelayedShow = nullptr;
     bool mHideRequested = false;
     bool mOpen = false;   // shown, or a show pending, since the last close

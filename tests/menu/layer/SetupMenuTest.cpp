@@ -20,6 +20,7 @@
 
 #include <guichan/actionevent.hpp>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -516,6 +517,31 @@ TEST_F(MenuOpening, TheTemperatureIsColouredByItsDegrees)
         attendant->logic();
         EXPECT_EQ(attendant->GetShownTemperature(), c.shown);
     }
+}
+
+TEST_F(MenuOpening, TheKeyLineTheClockAndTheNoKeysWarning)
+{
+    attendant->SetVisible(true);
+    Frame();
+    EXPECT_EQ(attendant->GetShownKey(), "Key - NO LAST KEY");
+    attendant->SetVisible(false);
+    KeyWith({9});   // announces "OnAdminKeyIn"
+    Step(0);
+    Step(TPanelMenu::kShowDelayMs + 1);
+    ASSERT_TRUE(attendant->isVisible());
+    EXPECT_TRUE(attendant->IsNoKeysWarningShown()) << "no key is programmed";
+    Frame();
+    EXPECT_EQ(attendant->GetShownKey(), "Key 9 - Single Access");
+    PullKey();
+    Frame();
+    EXPECT_EQ(attendant->GetShownKey(), "Key - Single Access");
+
+    const std::time_t now = clock.Now();
+    std::tm local{};
+    ASSERT_NE(localtime_r(&now, &local), nullptr);
+    char expected[51];
+    std::strftime(expected, sizeof expected, "%F %T", &local);
+    EXPECT_EQ(attendant->GetShownClock(), expected);
 }
 
 } // namespace

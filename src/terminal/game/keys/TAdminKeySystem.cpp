@@ -397,6 +397,21 @@ bool TAdminKeySystem::RemovedKeyMayUnlockStation()
     return mKeyOutSeen && mPreviousKey.IsAuthenticated() && mPreviousKey.HasRight(AR_UNLOCK_STATION);
 }
 
+std::string TAdminKeySystem::GetLastKeyName()
+{
+    Guard lock(mKeyMutex);
+    return mKeyOutSeen ? mPreviousKey.mDescription : std::string("NO LAST KEY");
+}
+
+int TAdminKeySystem::GetProgrammedKeyCount()
+{
+    Guard lock(mKeyMutex);
+    int n = 0;
+    for (const TAdminKey& k : mKeys)
+        n += k.mNumber > 0;
+    return n;
+}
+
 TAdminKey TAdminKeySystem::GetCurrentKey()
 {
     Guard lock(mKeyMutex);

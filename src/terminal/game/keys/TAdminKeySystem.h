@@ -126,6 +126,10 @@ public:
     virtual bool IsAuthenticated(bool grace);
     // A copy of the present identity (for panels and tests).
     TAdminKey GetCurrentKey();
+    // The description of the key removed last; "NO LAST KEY" before any was removed.
+    std::string GetLastKeyName();
+    // How many of the key slots hold a programmed key.
+    int GetProgrammedKeyCount();
 
     // ---- handpay and attendant payout ----------------------------------------------------------
     int StartHandpay(int64_t amount, int32_t kind, const std::string& text) override;
