@@ -81,15 +81,16 @@ IHumanInputDevices* InputDevices()
 void TSetupPanel::SetAddressSource(AddressSource source) { AddressSourceSlot() = std::move(source); }
 
 TSetupPanel::TSetupPanel(gcn::Container* parent, int x, int y, int width, int height)
-    : TMenuPanelBase(parent, x, y, width, height), mWidth(width), mHeight(height)
+    : TMenuPanelBase(parent, x, y, width, height)
 {
+    int isSlot = 0;
     if (gApplication != nullptr) {
         wsfwk_sdl2::TAppParam* slot = gApplication->GetParam("IS_SLOT", 15);
-        mIsSlot = slot != nullptr && !slot->IsNull() ? static_cast<int>(slot->AsInt(0)) : 0;
+        isSlot = slot != nullptr && !slot->IsNull() ? static_cast<int>(slot->AsInt(0)) : 0;
     }
     const gcn::Color white(255, 255, 255);
     for (const ColumnButton& b : kColumn) {
-        const int by = std::string(b.id) == "btn23" && mIsSlot != 0 ? 516 : b.y;
+        const int by = std::string(b.id) == "btn23" && isSlot != 0 ? 516 : b.y;
         TStyleButton2* button = MakeButton(b.id, MenuText(b.textId, b.text), 12, by, 140, &GetBigButtonImages(), b.hint);
         if (std::string(b.id) == "btn22") {
             mpBtnBonusSpin = button;

@@ -89,9 +89,6 @@ private:
     const Slot* FindSlot(const std::string& buttonId) const;
     TSetupBase* Panel(const char* buttonId) const;
 
-    int mWidth;
-    int mHeight;
-    int mIsSlot = 0;
     std::vector<Slot> mSlots;   // the nine setup panels in creation order
     std::vector<std::pair<std::string, TStyleButton2*>> mButtons;   // every button by its id
     TStyleButton2* mpBtnBonusSpin = nullptr;
