@@ -357,6 +357,11 @@ std::vector<Output> MakeTable()
         Picture("longButtonH.png", 300, 54, kHighlight, ""),
         Picture("longButtonP.png", 300, 54, kPressed, ""),
         Picture("longButtonD.png", 300, 54, kDisabled, ""),
+        // The unfinished game panel's two huge confirmation buttons.
+        Picture("hugeButtonN.png", 420, 162, kNormal, ""),
+        Picture("hugeButtonH.png", 420, 162, kHighlight, ""),
+        Picture("hugeButtonP.png", 420, 162, kPressed, ""),
+        Picture("hugeButtonD.png", 420, 162, kDisabled, ""),
         TextFile("KeyboardLayout.xml", KeyboardLayout()),
         // The on-screen keyboard's key faces and icons.
         Backdrop("KeyboardKey.png", 96, 72, 0x4a5260ff),

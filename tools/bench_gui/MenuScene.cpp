@@ -10,6 +10,10 @@
 //   SetupPanel      the same for a setup panel shown full screen with twenty editors (twelve text
 //                   fields, one with the focus and its caret, six switches, two selectors), one
 //                   field's value changed every 30 frames as if typed.
+//   SetupMenu       the same for the setup menu open (1280x1024 at 320, 28) with one of its setup
+//                   panels shown, its buttons' states set from the key's rights every frame.
+//   SetupMenuStates the setup menu's per-frame step alone (the button states and the panel
+//                   base's step, no drawing): time per frame.
 //
 // BENCH_MENU_SECONDS: length of each measurement (default 5).
 #include "WidgetScene.h"
@@ -20,14 +24,17 @@
 #include "gui/comp/TDBEdit.h"
 #include "gui/comp/TStyleSlider.h"
 #include "fwk/core/TAppParam.h"
+#include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/TGui.h"
 #include "menu/setup/TSetupBase.h"
+#include "menu/shell/TSetupPanel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -164,7 +171,60 @@ void SetupPanel(benchmark::State& state)
         });
 }
 
+struct SetupMenuScene : benchgui::WidgetScene {
+    std::unique_ptr<TSetupPanel> menu;
+
+    bool Open()
+    {
+        if (!OpenWidgets("bench_gui setup menu", 22))
+            return false;
+        TPanelBase::ResetShared();
+        TSetupPanel::SetAddressSource([] { return std::vector<std::string>{"127.0.0.1", "10.5.10.20"}; });
+        menu = std::make_unique<TSetupPanel>(top.get(), 320, 28, 1280, 1024);
+        menu->SetVisible(true);
+        menu->GetSetupPanel("btn1")->SetVisible(true);
+        return true;
+    }
+
+    void Step() override
+    {
+        app->ExecuteDeferredDrawMethods(Renderer());
+        widgets->logic();
+    }
+
+    void Close() override
+    {
+        menu.reset();
+        TSetupPanel::SetAddressSource(nullptr);
+        TPanelBase::ResetShared();
+        WidgetScene::Close();
+    }
+};
+
+void SetupMenu(benchmark::State& state)
+{
+    SetupMenuScene* scene =
+        benchsupport::OpenedOnce<SetupMenuScene>(state, "cannot open the setup menu scene (window, artwork)");
+    if (scene != nullptr)
+        benchgui::PacedAgainstBare(state, "BENCH_MENU_SECONDS", "1920x1080", kFps, "setup_menu", [&] {
+            scene->Step();
+            scene->DrawWidgets();
+        });
+}
+
+void SetupMenuStates(benchmark::State& state)
+{
+    SetupMenuScene* scene =
+        benchsupport::OpenedOnce<SetupMenuScene>(state, "cannot open the setup menu scene (window, artwork)");
+    if (scene == nullptr)
+        return;
+    for (auto _ : state)
+        scene->menu->drawLogic(scene->graphics.get());
+}
+
 } // namespace
 
+BENCHMARK(SetupMenu)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(SetupMenuStates)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MenuPanelFade)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(SetupPanel)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();

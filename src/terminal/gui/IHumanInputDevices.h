@@ -19,7 +19,18 @@ public:
     virtual void SetLastTouchY(int32_t y) = 0;
     // The player keyboard type code ("KEYBOARD_TYPE" as read at load); 0 before that.
     virtual int32_t GetKeyboardType() = 0;
+    // The cabinet's door openers on the DUNEL key deck: queue the deck's small-door or big-door
+    // command to its driver; with any other key deck nothing. Always -1.
+    virtual int32_t OpenSmallDoor() { return -1; }
+    virtual int32_t OpenBigDoor() { return -1; }
 };
+
+// The player keyboard type codes ("KEYBOARD_TYPE"); a type has all the bits of its code.
+inline constexpr int32_t kKeyboardTypeDunel = 0x20800;
+inline constexpr bool IsDunelKeyDeck(int32_t keyboardType)
+{
+    return (keyboardType & kKeyboardTypeDunel) == kKeyboardTypeDunel;
+}
 
 // The name the module registers under.
 inline constexpr const char* kHumanInputDevicesName = "HID1";

@@ -35,6 +35,19 @@ int MenuApp::Count(const std::string& part)
     return n;
 }
 
+int MenuApp::OnDBCommand(const DBCommand& command, const std::string& /*clientId*/)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mCommands.push_back(command.name);
+    return 1;
+}
+
+std::vector<std::string> MenuApp::Commands()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mCommands;
+}
+
 void MenuApp::Pass()
 {
     ProcessPostedActions();

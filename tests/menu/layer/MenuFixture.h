@@ -4,6 +4,7 @@
 // over a top container of the screen's size, the generated artwork, and the menu GUI with a
 // factory that records what it was asked to make and hands out this folder's real pieces.
 #include "app/TMenuGUI.h"
+#include "db/TDBEventHandler.h"
 #include "fwk/app/TApplication.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/SDLTextureLoader.h"
@@ -25,7 +26,8 @@
 
 namespace menutest {
 
-class MenuApp : public wsfwk_sdl2::TApplication {
+// Also the application's command handler: it notes the commands it is handed ("RESTART", ...).
+class MenuApp : public wsfwk_sdl2::TApplication, public TDBEventHandler {
 public:
     explicit MenuApp(const std::string& logPath) { Open(logPath, nullptr, nullptr, false); }
     ~MenuApp() override { Close(); }
@@ -37,10 +39,13 @@ public:
     int Count(const std::string& part);
     // The main loop's and the draw thread's action work, as one pass of each would run it.
     void Pass();
+    int OnDBCommand(const DBCommand& command, const std::string& clientId) override;
+    std::vector<std::string> Commands();
 
 private:
     std::mutex mMutex;
     std::vector<std::string> mLines;
+    std::vector<std::string> mCommands;
 };
 
 // Every Create call ("menu 230 157 820 710"), and every call on the popup box it made.

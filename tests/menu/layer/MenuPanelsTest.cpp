@@ -91,6 +91,8 @@ TEST_F(MenuPanels, TheMenuOpensOnAKeyAndClosesWithExit)
     for (const char* opener : {"OnAdminKeyIn", "OnShowAdminMenu"}) {
         app->PostAction(opener, nullptr, wsfwk_sdl2::AHT_ANY);
         app->Pass();
+        clock.Advance(TPanelMenu::kShowDelayMs + 1);   // the show follows the request
+        app->ProcessTask(0);
         for (int i = 0; i < 4; ++i) {
             Frame();
             clock.Advance(100);
@@ -102,6 +104,7 @@ TEST_F(MenuPanels, TheMenuOpensOnAKeyAndClosesWithExit)
 
     panel.action(gcn::ActionEvent(&panel, "btnClear"));
     app->Pass();
+    app->Pass();   // the menu's close posts "AttendantMenuOnClose"
     for (int i = 0; i < 4; ++i) {
         Frame();
         clock.Advance(100);

@@ -3,9 +3,11 @@
 namespace MyUtils {
 
 ManualTimeSource::ManualTimeSource(uint32_t ticks, std::time_t now) : mTicks(ticks), mNowMs(static_cast<int64_t>(now) * 1000) {}
-uint32_t ManualTimeSource::Ticks() { return mTicks.load(); }
+uint32_t ManualTimeSource::Ticks() { return static_cast<uint32_t>(mTicks.load()); }
+uint64_t ManualTimeSource::Ticks64() { return mTicks.load(); }
 std::time_t ManualTimeSource::Now() { return static_cast<std::time_t>(mNowMs.load() / 1000); }
 void ManualTimeSource::SetTicks(uint32_t ticks) { mTicks.store(ticks); }
+void ManualTimeSource::SetTicks64(uint64_t ticks) { mTicks.store(ticks); }
 void ManualTimeSource::SetNow(std::time_t now) { mNowMs.store(static_cast<int64_t>(now) * 1000); }
 void ManualTimeSource::Advance(uint32_t ms)
 {

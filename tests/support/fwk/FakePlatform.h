@@ -18,14 +18,17 @@ class ManualTimeSource : public ITimeSource {
 public:
     explicit ManualTimeSource(uint32_t ticks = 1000, std::time_t now = 1797206400 /* 2026-12-14 00:00 UTC */);
     uint32_t Ticks() override;
+    uint64_t Ticks64() override;
     std::time_t Now() override;
     void SetTicks(uint32_t ticks);
+    // Ticks past the 32-bit wrap (Ticks gives the low 32 bits).
+    void SetTicks64(uint64_t ticks);
     void SetNow(std::time_t now);
     // Moves both clocks forward by ms milliseconds (the wall clock by whole seconds carried).
     void Advance(uint32_t ms);
 
 private:
-    std::atomic<std::uint32_t> mTicks;
+    std::atomic<std::uint64_t> mTicks;
     std::atomic<std::int64_t> mNowMs;   // wall clock in milliseconds
 };
 

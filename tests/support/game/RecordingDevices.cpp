@@ -97,6 +97,12 @@ int64_t RecordingMoneyAcceptor::GetUnableToPay(int32_t device) const
     return (device >= 1 && device <= 3) ? mUnableToPay[device] : 0;
 }
 
+bool RecordingMoneyAcceptor::HasPayinDevice() const
+{
+    std::lock_guard lock(mMutex);
+    return mSetup.payin;
+}
+
 void RecordingMoneyAcceptor::SetUnableToPay(int32_t device, int64_t count)
 {
     std::lock_guard lock(mMutex);

@@ -54,6 +54,7 @@ public:
         bool hopper1 = false;
         bool hopper2 = false;
         bool recycler = false;
+        bool payin = false;   // HasPayinDevice
         int64_t unitValue[4] = {0, 0, 0, 0};   // by device 1..3
     };
 
@@ -64,6 +65,7 @@ public:
     bool HasRecycler() override;
     int64_t GetPayoutUnitValue(int32_t device) override;
     int64_t GetUnableToPay(int32_t device) const override;
+    bool HasPayinDevice() const override;
     // What GetUnableToPay answers for device 1..3 from now on.
     void SetUnableToPay(int32_t device, int64_t count);
 

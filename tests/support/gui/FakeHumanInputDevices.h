@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in for the input-device module "HID1": a module that keeps the last touch point from
-// the SDL events offered to it, as the real one does, and answers a keyboard type the test sets.
+// the SDL events offered to it, as the real one does, answers a keyboard type the test sets and
+// counts the door commands it was asked for.
 #include "fwk/app/TAppModule.h"
 #include "gui/IHumanInputDevices.h"
 
@@ -42,6 +43,19 @@ public:
     void SetLastTouchX(int32_t x) override { mLastX = x; }
     void SetLastTouchY(int32_t y) override { mLastY = y; }
     int32_t GetKeyboardType() override { return mKeyboardType; }
+    void SetKeyboardType(int32_t type) { mKeyboardType = type; }
+    int32_t OpenSmallDoor() override
+    {
+        ++smallDoorCommands;
+        return -1;
+    }
+    int32_t OpenBigDoor() override
+    {
+        ++bigDoorCommands;
+        return -1;
+    }
+    std::atomic<int> smallDoorCommands{0};
+    std::atomic<int> bigDoorCommands{0};
 
 private:
     // Written on the main thread, read by tests on the draw thread.

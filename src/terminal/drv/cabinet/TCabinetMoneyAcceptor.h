@@ -89,7 +89,7 @@ public:
     int64_t GetPayoutUnitValue(int32_t device) override;
 
     // ---- presence and online checks -------------------------------------------------------------
-    virtual bool HasPayinDevice() const;
+    bool HasPayinDevice() const override;
     bool HasTicketPrinter() const override;
     virtual bool HasCoinBoard() const;
     virtual bool IsCoinBoardOnline() const;

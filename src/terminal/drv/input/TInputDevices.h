@@ -70,8 +70,8 @@ public:
     // calibration is cancelled.
     void OnAdminKeyOut();
     // The DUNEL deck's door outputs (exactly 0x20800); always -1.
-    int32_t OpenSmallDoor();
-    int32_t OpenBigDoor();
+    int32_t OpenSmallDoor() override;
+    int32_t OpenBigDoor() override;
     int32_t SendDoorCommandOL();
     // Logged: another device reads the attendant keys from now on.
     void SetAdminKeyReaderType(int32_t type) override;

@@ -123,7 +123,7 @@ TApplication::TApplication() : d(std::make_unique<TApplicationPrivate>()), mpLas
     d->fps = RateFromEnvironment("FPS", 60);
     d->cpuFps = RateFromEnvironment("CPU_FPS", 1000);
 
-    d->startTime = MyUtils::GetTicks();
+    d->startTime = MyUtils::GetTicks64();
     mAppId.clear();
     SetActionBus(this);
 
@@ -264,7 +264,8 @@ int32_t TApplication::GetLoopFrequency() const { return d->loopFrequency.load();
 bool TApplication::GetVsync() const { return d->vsync.load(); }
 uint32_t TApplication::GetFps() const { return d->fps.load(); }
 uint32_t TApplication::GetCpuFps() const { return d->cpuFps.load(); }
-uint32_t TApplication::GetStartTime() const { return d->startTime.load(); }
+uint32_t TApplication::GetStartTime() const { return static_cast<uint32_t>(d->startTime.load()); }
+uint64_t TApplication::GetStartTime64() const { return d->startTime.load(); }
 bool TApplication::AreFunctionKeysDisabled() const { return d->functionKeysDisabled.load(); }
 void TApplication::SetFunctionKeysDisabled(bool disabled) { d->functionKeysDisabled = disabled; }
 void TApplication::SetOrderlyCloseTimeout(unsigned ms) { d->orderlyCloseTimeoutMs = ms; }

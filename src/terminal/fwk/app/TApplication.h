@@ -159,6 +159,8 @@ public:
     uint32_t GetFps() const;
     uint32_t GetCpuFps() const;
     uint32_t GetStartTime() const;
+    // The run's start on the tick counter without the wrap (MyUtils::GetTicks64).
+    uint64_t GetStartTime64() const;
     bool GetRebootOnExit() const { return mRebootOnExit; }
     bool AreFunctionKeysDisabled() const;
     void SetFunctionKeysDisabled(bool disabled);

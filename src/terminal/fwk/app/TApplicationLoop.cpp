@@ -69,7 +69,7 @@ int32_t TApplication::LoadGui(void* loadData)
 int32_t TApplication::Run()
 {
     NextState();
-    d->startTime = MyUtils::GetTicks();
+    d->startTime = MyUtils::GetTicks64();
     OnRun();
     do {
         std::lock_guard<std::recursive_mutex> lock(d->appMutex);

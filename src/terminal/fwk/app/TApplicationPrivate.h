@@ -71,7 +71,7 @@ struct TApplicationPrivate {
     std::atomic<int32_t> loopFrequency{0};
     std::atomic<bool> logicDone{false};
     std::atomic<uint32_t> drawTime{0};
-    std::atomic<uint32_t> startTime{0};
+    std::atomic<uint64_t> startTime{0};   // ticks without the 32-bit wrap
     std::atomic<int32_t> shellMode{TApplication::SHELL_NONE};
     std::atomic<bool> vsync{false};
     std::atomic<uint32_t> fps{60};

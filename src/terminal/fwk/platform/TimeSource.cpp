@@ -12,6 +12,7 @@ namespace {
 class RealTimeSource final : public ITimeSource {
 public:
     uint32_t Ticks() override { return SDL_GetTicks(); }
+    uint64_t Ticks64() override { return SDL_GetTicks64(); }
     std::time_t Now() override { return std::time(nullptr); }
 };
 

@@ -11,6 +11,8 @@ class ITimeSource {
 public:
     virtual ~ITimeSource() = default;
     virtual uint32_t Ticks() = 0;          // millisecond tick counter
+    // The same counter without the wrap (running times of more than 49.7 days).
+    virtual uint64_t Ticks64() { return Ticks(); }
     virtual std::time_t Now() = 0;         // wall clock, seconds since the epoch
 };
 
@@ -22,6 +24,7 @@ void SetTimeSource(ITimeSource* source);
 // under a clock a test steps by hand they look again soon).
 bool IsRealTime();
 inline uint32_t GetTicks() { return Time().Ticks(); }
+inline uint64_t GetTicks64() { return Time().Ticks64(); }
 inline std::time_t GetNow() { return Time().Now(); }
 
 } // namespace MyUtils

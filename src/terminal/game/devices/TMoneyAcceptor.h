@@ -34,6 +34,8 @@ public:
     virtual int64_t GetPayoutUnitValue(int32_t device) = 0;
     // Coins or bills of the current payout the device failed to pay; 0 when it owes nothing.
     virtual int64_t GetUnableToPay(int32_t device) const = 0;
+    // A money input device (a bill acceptor or a coin board) is configured.
+    virtual bool HasPayinDevice() const = 0;
 
     // ---- the ticket printer and the item in escrow (any thread) --------------------------------
     // The fifteen texts of a ticket: number, main title, sub-titles 1 and 2, type text, value

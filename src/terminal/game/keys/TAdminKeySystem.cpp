@@ -420,6 +420,15 @@ bool TAdminKeySystem::RemovedKeyMayUnlockStation()
     return mKeyOutSeen && mPreviousKey.IsAuthenticated() && mPreviousKey.HasRight(AR_UNLOCK_STATION);
 }
 
+int TAdminKeySystem::GetProgrammedKeyCount()
+{
+    Guard lock(mKeyMutex);
+    int n = 0;
+    for (const TAdminKey& k : mKeys)
+        n += k.mNumber > 0;
+    return n;
+}
+
 TAdminKey TAdminKeySystem::GetCurrentKey()
 {
     Guard lock(mKeyMutex);

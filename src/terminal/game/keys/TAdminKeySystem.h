@@ -133,6 +133,8 @@ public:
     virtual bool IsAuthenticated(bool grace);
     // A copy of the present identity (for panels and tests).
     TAdminKey GetCurrentKey();
+    // How many of the key slots hold a programmed key.
+    int GetProgrammedKeyCount();
 
     // ---- handpay and attendant payout ----------------------------------------------------------
     int StartHandpay(int64_t amount, int32_t kind, const std::string& text) override;

@@ -61,8 +61,9 @@ TMenuPanelBase::TMenuPanelBase(gcn::Container* parent, int x, int y, int width, 
     const int screenWidth = std::atoi(MenuPanelParamText("ScreenW").c_str());
     const BoxGeometry box =
         MessageBoxGeometry(screenWidth, LayoutVariant, container->getWidth(), container->getHeight());
-    mpMessageBox = std::make_unique<TMessageBox>(container, box.x, box.y, box.width, box.height, 1, 5,
-                                                 s.msgPanelImage, s.messageBoxFont.get(), 10, 5);
+    mpOwnMessageBox = std::make_unique<TMessageBox>(container, box.x, box.y, box.width, box.height, 1, 5,
+                                                    s.msgPanelImage, s.messageBoxFont.get(), 10, 5);
+    mpMessageBox = mpOwnMessageBox.get();
 
     if (gApplication != nullptr)
         gApplication->AddActionListener(
@@ -72,7 +73,8 @@ TMenuPanelBase::TMenuPanelBase(gcn::Container* parent, int x, int y, int width, 
 
 TMenuPanelBase::~TMenuPanelBase()
 {
-    mpMessageBox.reset();
+    mpMessageBox = nullptr;
+    mpOwnMessageBox.reset();
     if (gApplication != nullptr) {
         gApplication->RemoveOwnerListeners(static_cast<TMenuPanelBase*>(this), true);
         gApplication->RemoveEventListener(this);
@@ -103,6 +105,15 @@ TStyleConfirmButton2* TMenuPanelBase::AddConfirmButton(const std::string& id, co
         TPanelBase::AddConfirmButton(id, caption, x, y, width, height, images, caption2, colour);
     button->mClickSound = "menu_select.wav";
     return button;
+}
+
+void TMenuPanelBase::UseParentMessageBox()
+{
+    auto* parent = dynamic_cast<TMenuPanelBase*>(getParent());
+    if (parent == nullptr || parent->mpMessageBox == nullptr)
+        return;
+    mpMessageBox = parent->mpMessageBox;
+    mpOwnMessageBox.reset();
 }
 
 void TMenuPanelBase::CloseMenu()

@@ -57,10 +57,17 @@ public:
                              int timeoutMs);
     // Closes the box at once, or with its fade. 0.
     int HideMessage(bool now);
-    TMessageBox* GetMessageBox() const { return mpMessageBox.get(); }
+    TMessageBox* GetMessageBox() const { return mpMessageBox; }
+
+protected:
+    // A sub-panel whose messages appear in its parent's box: the parent menu panel's box becomes
+    // this panel's (its own is given up). Nothing changes when the parent is no menu panel. The
+    // parent outlives its sub-panels, which it owns.
+    void UseParentMessageBox();
 
 private:
     void OnHideAdminMenu() { Hide(); }
 
-    std::unique_ptr<TMessageBox> mpMessageBox;
+    std::unique_ptr<TMessageBox> mpOwnMessageBox;
+    TMessageBox* mpMessageBox = nullptr;   // the own box or the parent's
 };
