@@ -1,4 +1,4 @@
-// The KORVA stand-in's wheel parts on a real widget tree with the generated artwork: the wheel
+// The KORVA panel's wheel parts on a real widget tree with the generated artwork: the wheel
 // video at the layout's place playing the current wheel's INSTANCE_VIDEO_URL (a clip written at
 // test time), "btnSetRNG" offered with two wheels and not with one, opening the wheel choice; and,
 // with jackpot levels in use, the jackpot film loaded hidden and looping, shown by the base's
@@ -150,8 +150,8 @@ TEST_F(KorvaWheelParts, OneWheelShowsItsCameraAndNoChoiceTwoWheelsOfferTheChoice
             EXPECT_TRUE(PicturesShown(*video->GetVideoControl(), 3)) << "the wheel's camera plays";
             EXPECT_EQ(panel.GetJackpotFilm(), nullptr) << "no jackpot levels, no film";
 
-            panel.logic();
-            TStyleButton2* choice = panel.GetWheelChoiceButton();
+            panel.RunFrameLogic();
+            TStyleButton2* choice = panel.FindButton("btnSetRNG");
             ASSERT_NE(choice, nullptr);
             EXPECT_EQ(choice->isVisible(), wheels > 1);
             ASSERT_NE(panel.GetWheelChoice(), nullptr);
@@ -260,8 +260,9 @@ TEST_F(KorvaWheelParts, LastGamesOpensTheViewerInPlayerModeOnTheNewestPictureOfT
     WithPanel([&](TBottomPanelKORVA& panel) {
         TLastGamesPanel* viewer = panel.GetLastGamesPanel();
         ASSERT_NE(viewer, nullptr);
-        ASSERT_NE(panel.GetLastGamesButton(), nullptr);
-        EXPECT_TRUE(panel.GetLastGamesButton()->isVisible());
+        TStyleButton2* lastGame = panel.FindButton("btnLastGame");
+        ASSERT_NE(lastGame, nullptr);
+        EXPECT_TRUE(lastGame->isVisible());
         EXPECT_TRUE(viewer->IsPlayerMode());
         for (const Case& c : cases) {
             SCOPED_TRACE(c.newest != nullptr ? c.newest : "none stored");
@@ -272,7 +273,7 @@ TEST_F(KorvaWheelParts, LastGamesOpensTheViewerInPlayerModeOnTheNewestPictureOfT
                 app->CreateParam("LAST_G_SAVE_IX", c.newest, 1, "", "");
             viewer->SetVisible(false);
             EXPECT_FALSE(viewer->isVisible());
-            panel.action(gcn::ActionEvent(panel.GetLastGamesButton(), "btnLastGame"));
+            panel.action(gcn::ActionEvent(lastGame, "btnLastGame"));
             EXPECT_TRUE(viewer->isVisible());
             EXPECT_EQ(viewer->GetDirectory(), oldGames) << "the own station's ring";
             EXPECT_EQ(viewer->GetCurrentIndex(), c.slot);
