@@ -11,6 +11,7 @@
 #include "game/bets/TBets.h"
 #include "game/credit/CreditArray.h"
 #include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleCyphers2.h"
 #include "gui/comp/TStyleImageList.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleOdoValueLabel.h"
@@ -130,6 +131,19 @@ TEST(KorvaRules, JackpotMinimumBetAndTicketLines)
     EXPECT_EQ(korva::SplitInTheMiddle("TICKET"), (std::pair<std::string, std::string>{"TICKET", ""}));
     EXPECT_EQ(korva::SplitInTheMiddle("CREATE TICKET"), (std::pair<std::string, std::string>{"CREATE", "TICKET "}));
 }
+
+// The master's jackpot state as the test sets it.
+struct FakeMasterView : IJackpotMasterView {
+    int64_t pots[4] = {-1, -1, -1, -1};
+    int lucky = -1, luckyLevel = 0;
+    int64_t Pot(int level) override { return pots[level]; }
+    int64_t HiddenPot(int) override { return 0; }
+    std::string Status(int) override { return "OK"; }
+    int LuckyNumber() override { return lucky; }
+    int LuckyLevel() override { return luckyLevel; }
+    int BonusFlag() override { return 0; }
+    int BonusPercent() override { return 0; }
+};
 
 // ---- the panel on the game core ------------------------------------------------------------------------------
 
@@ -251,6 +265,9 @@ TEST_F(KorvaScreen, EachVariantBuildsItsOwnWidgets)
              EXPECT_NE(p.GetSilverPot(), nullptr);
              EXPECT_EQ(p.GetJackpotMinBetLabel()->getY(), 11);
              EXPECT_FALSE(p.FindButton("gold_selector")->isVisible());
+             // Only pop-ups take the touches: none of them is up, so the board takes bets.
+             for (gcn::Widget* taking : p.GetTouchTakingPanels())
+                 EXPECT_FALSE(taking->isVisible()) << taking->getId();
          }},
         {"no long press", {{"AUTOREPEAT_ENABLED", "0"}}, 0, 0,
          [](TBottomPanelKORVA& p) { EXPECT_EQ(p.FindButton("btnRepeat")->mLongPressTime, 0); }},
@@ -496,6 +513,46 @@ TEST_F(KorvaScreen, EachFrameBringsTheMetersUpAndShowsTheLostMaster)
     ledger->SetCredits(credit::CreditArray::Of(777, 0, 0));
     panel->RunFrameLogic();
     EXPECT_EQ(panel->GetCreditMeter()->GetValue(), client->ToVirtualCredits(12345));
+}
+
+// The displays' digits need the renderer: here what they are given (the widget's rolling is its own).
+TEST_F(KorvaScreen, ThePotsShowTheJackpotClientsPotsToTheCent)
+{
+    struct Row {
+        const char* denominator;
+        int64_t gold, silver;       // cents from the master
+        int64_t shownGold, shownSilver;
+    } rows[] = {
+        {"1", 1234, 500000, 1234, 500000},   // 12.34 shows 12.34
+        {"0", 1234, 99, 1234, 99},           // a denominator of 0 counts as 1/1
+        {"2", 1000, 3, 500, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.denominator);
+        TearDown();
+        SetUp();
+        app->SetParam("JACKPOT_POT_DENOMI_IMENOVALEC", row.denominator);
+        app->SetParam("J_DISPLAY_SHOW_CURRENCY_SIGN", "1");
+        ASSERT_NO_FATAL_FAILURE(LoadStation());
+        auto* jackpot = new TJackpotClient();
+        jackpot->Register(app.get(), "JackpotClient1", nullptr);
+        jackpot->SetLevels(4, 2);
+        auto master = std::make_shared<FakeMasterView>();
+        jackpot->SetMasterView(master);
+        master->pots[0] = row.gold;
+        master->pots[1] = row.silver;
+        jackpot->OnGetUpdateLuckyNumberTimer();
+        MakePanel();
+        Playing(0);   // a credit is a cent
+        ASSERT_NE(panel->GetGoldPot(), nullptr);
+        ASSERT_NE(panel->GetSilverPot(), nullptr);
+        EXPECT_EQ(panel->PotTarget(0), row.shownGold);
+        EXPECT_EQ(panel->PotTarget(1), row.shownSilver);
+        master->pots[1] = -1;   // not known: shown as nothing won
+        jackpot->OnGetUpdateLuckyNumberTimer();
+        panel->RunFrameLogic();
+        EXPECT_LE(panel->PotTarget(1), 0);
+    }
 }
 
 TEST_F(KorvaScreen, CaptionsFollowTheLanguageAndTheSharedDefaults)

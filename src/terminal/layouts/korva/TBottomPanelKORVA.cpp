@@ -592,7 +592,6 @@ void TBottomPanelKORVA::MakeJackpot(int width, int height)
                                        GetFont(9));
             mpJackpotMinBet->setAlignment(gcn::Graphics::CENTER);
             mpJackpotMinBet->setEnabled(mJackpotLevels != 0);
-            mpJackpotFrame = mpGoldFrame;
         }
         if (mJackpotLevels != 0) {
             mpLuckyFrame = AddScreenButton("", "", 544, 27, 106, 176, "", nullptr, 0, 0, kWhite, 1);
@@ -600,7 +599,6 @@ void TBottomPanelKORVA::MakeJackpot(int width, int height)
             mpLuckyFrame->SetActive(false);
             mpLuckyPicture = std::make_unique<TStyleImageList>(this, 549, 69, 96, 95);
             MakeWinNumberPictures(mpLuckyPicture.get(), "WHEEL");
-            mpLuckyNumberButton = mpLuckyPicture.get();
             auto selector = [this](const char* id, const char* image) {
                 TStyleButton2* b = AddScreenButton(id, "", 544, 27, 106, 176, "", nullptr, 0, 0, kWhite, 1);
                 b->SetImageDisabled(Picture(image));

@@ -148,6 +148,9 @@ public:
     int GetJackpotLevels() const { return mJackpotLevels; }
     int GetLateralMaxWidth() const { return mLateralMaxWidth; }
     int GetAnnouncedLevel() const { return mAnnouncedLevel; }
+    // What the pot display of the level (0 gold, 1 silver) shows, unscaled: the jackpot client's pot
+    // as the money of its whole credits, in cents, times the pot fraction.
+    int64_t PotTarget(int level) const;
     int64_t GetLastBetCredit() const { return mLastBetCredit; }
     int64_t GetLastWonCredit() const { return mLastWonCredit; }
     uint32_t GetBetsOpenStamp() const { return mBetsOpenStamp; }

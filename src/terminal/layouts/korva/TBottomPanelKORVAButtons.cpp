@@ -82,12 +82,10 @@ TBottomPanelKORVA::~TBottomPanelKORVA()
     mpWheelChoicePanel = nullptr;
     mpNumberBar = nullptr;
     mpWinNumberImages = nullptr;
-    mpLuckyNumberButton = nullptr;
     mpCreditsPanel = nullptr;
     mpBoardPanel = nullptr;
     mpJackpotWinLabel = nullptr;
     mpJackpotAmountLabel = nullptr;
-    mpJackpotFrame = nullptr;
     for (auto& chip : mpChipButtons)
         chip = nullptr;
     mpBetModeButton = nullptr;

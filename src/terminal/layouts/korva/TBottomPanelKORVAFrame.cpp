@@ -387,6 +387,17 @@ void TBottomPanelKORVA::FrameJackpot(int16_t phase)
     SetVisibleIfChanged(mpJackpotMinBet, true);
 }
 
+int64_t TBottomPanelKORVA::PotTarget(int level) const
+{
+    TJackpotClient* jackpot = Jackpot();
+    if (jackpot == nullptr || mpGameClient == nullptr)
+        return 0;
+    // The money of the pot's whole credits, in cents, times the pot fraction.
+    const int64_t cents = jackpot->GetLevelPot(level);
+    const double money = mpGameClient->CreditsToMoney(mpGameClient->MoneyToCredits(static_cast<double>(cents) / 100.0));
+    return korva::PotDisplayCents(money, korva::SanePotFraction(mJackpotNumerator, mJackpotDenominator));
+}
+
 void TBottomPanelKORVA::FramePotDisplays()
 {
     if (mpGoldPot == nullptr && mpSilverPot == nullptr)
@@ -434,9 +445,7 @@ void TBottomPanelKORVA::FramePotDisplays()
     for (const auto& [pot, level] : displays) {
         if (pot == nullptr)
             continue;
-        const int64_t cents = jackpot->GetLevelPot(level);
-        const double money = mpGameClient->CreditsToMoney(mpGameClient->MoneyToCredits(static_cast<double>(cents) / 100.0));
-        const int64_t v = korva::PotDisplayCents(money, fraction);
+        const int64_t v = PotTarget(level);
         if (pot->GetValue() <= 0 || v < pot->GetUnscaledValue())
             pot->SetValue(v, true);
         else if (v != pot->GetUnscaledValue())
