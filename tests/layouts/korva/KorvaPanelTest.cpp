@@ -245,12 +245,14 @@ TEST_F(KorvaPanel, NothingRunsAfterThePanelIsGone)
     EXPECT_EQ(handlers("SAWaitGUIDoneExit"), before[2] + 1);
     panel->OnBetsOpen();
     Press("btnWinStatsButton");
+    const uint32_t started = handlers("AfterGameStartPressed");
     panel.reset();
+    EXPECT_EQ(handlers("AfterGameStartPressed"), started - 1) << "the panel's own handler goes with it";
     EXPECT_EQ(handlers("OnKioskTicketDone"), before[0]);
     EXPECT_EQ(handlers("SACalculateWinsCreate"), before[1]);
     EXPECT_EQ(handlers("SAWaitGUIDoneExit"), before[2]);
     // Everything due now, on a panel that is gone (the AddressSanitizer build watches).
-    for (const char* action : {"OnKioskTicketDone", "SACalculateWinsCreate", "SAWaitGUIDoneExit"})
+    for (const char* action : {"OnKioskTicketDone", "SACalculateWinsCreate", "SAWaitGUIDoneExit", "AfterGameStartPressed"})
         app->PostAction(action, nullptr, wsfwk_sdl2::AHT_ANY);
     clock.Advance(20000);
     Run();

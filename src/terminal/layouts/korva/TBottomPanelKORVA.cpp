@@ -221,11 +221,15 @@ TBottomPanelKORVA::TBottomPanelKORVA(gcn::Container* parent, int x, int y, int w
             top->requestMoveToTop();
 
     if (mpApp != nullptr)
-        mpApp->AddActionListener("AfterGameStartPressed", new wsfwk_sdl2::TahLambda([this](const std::string&, void*) {
-                                     if (mpStart != nullptr && !IsKioskMode())
-                                         mpStart->setVisible(false);
-                                 }),
+        mpApp->AddActionListener("AfterGameStartPressed",
+                                 new wsfwk_sdl2::TahMember<Panel>(this, &Panel::OnAfterGameStartPressed),
                                  wsfwk_sdl2::AHT_MAIN);
+}
+
+void TBottomPanelKORVA::OnAfterGameStartPressed()
+{
+    if (mpStart != nullptr && !IsKioskMode())
+        mpStart->setVisible(false);
 }
 
 void TBottomPanelKORVA::MakeFonts()

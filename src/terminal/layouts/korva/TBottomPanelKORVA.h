@@ -96,6 +96,8 @@ public:
     virtual void BtnStartBlink(wsfwk_sdl2::TTimedTaskHandler* task, void* data);
     virtual void OnCreditPollOff();
     virtual void OnCreditPollOn();
+    // "AfterGameStartPressed": the start is sent, the button goes (not in kiosk mode).
+    void OnAfterGameStartPressed();
     // The pending win-statistics hide ran (or the frame logic cut it short): the marquee fades out.
     void OnHideWinStats();
 
