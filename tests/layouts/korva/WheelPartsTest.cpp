@@ -13,6 +13,7 @@
 #include "game/master/TRNGManager.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleCyphers2.h"
 #include "jackpot/TJackpotClient.h"
 #include "layouts/korva/TBottomPanelKORVA.h"
 #include "screen/panels/LastGamesFiles.h"
@@ -281,6 +282,27 @@ TEST_F(KorvaWheelParts, LastGamesOpensTheViewerInPlayerModeOnTheNewestPictureOfT
             EXPECT_EQ(viewer->GetGameId(), c.game);
             EXPECT_TRUE(viewer->IsPlayerMode()) << "a player never pages through earlier rounds";
         }
+        panel.GetWheelVideo()->GetVideoControl()->CloseVideo();
+    });
+}
+
+// The default variant drawn, for a person to look at (no pixel golden): two jackpot levels, one
+// wheel; the game core is not here, so the board panel is missing and its buttons sit on the panel.
+TEST_F(KorvaWheelParts, TheDefaultScreenIsDrawnForAPersonToLookAt)
+{
+    auto* jackpot = new TJackpotClient();
+    jackpot->Register(app.get(), "JackpotClient1", nullptr);
+    jackpot->SetLevels(4, 2);
+    SetWheels(1);
+    WithPanel([&](TBottomPanelKORVA& panel) {
+        ASSERT_NE(panel.GetGoldPot(), nullptr);
+        EXPECT_GT(panel.GetGoldPot()->GetDigitCount(), 0) << "the pot display has its digits with a renderer";
+        panel.SetCaptions();
+        panel.RunFrameLogic();
+        const guitest::Shot shot = DrawTree();
+        EXPECT_EQ(shot.Width(), kW);
+        EXPECT_EQ(shot.Height(), kH);
+        EXPECT_FALSE(shot.Save("KORVA_screen").empty());
         panel.GetWheelVideo()->GetVideoControl()->CloseVideo();
     });
 }
