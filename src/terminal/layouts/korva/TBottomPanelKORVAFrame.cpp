@@ -430,12 +430,9 @@ void TBottomPanelKORVA::FramePotDisplays()
                 pot->SetScale(hundred / 10000.0 * static_cast<double>(fraction.denominator) /
                               static_cast<double>(fraction.numerator));
             } else {
-                const int sign = mJackpotCurrencySign;
-                if (mpApp != nullptr)
-                    mpApp->DeferToDraw([pot, currency, sign]() {
-                        pot->SetPrefix(sign == 0 ? currency : std::string(), "");
-                        pot->SetSuffix(sign == 1 ? currency : std::string(), "");
-                    });
+                // drawLogic runs on the draw thread: the affixes are written at once.
+                pot->SetPrefix(mJackpotCurrencySign == 0 ? currency : std::string(), "");
+                pot->SetSuffix(mJackpotCurrencySign == 1 ? currency : std::string(), "");
                 pot->SetDecimals(mJackpotDecimalPlaces);
                 pot->SetScale(1.0);
             }
