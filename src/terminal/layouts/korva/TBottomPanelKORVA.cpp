@@ -277,11 +277,11 @@ bool TBottomPanelKORVA::MakeBoard(int x, int y)
 
     // The bets-open time bar along the board's top edge, filled from the right.
     mpTimeBarOwned = std::make_unique<TStyleTimeBar>();
-    mpTimeBar = mpTimeBarOwned.get();
-    mpTimeBar->setSize(1920, 11);
-    mpTimeBar->SetPercent(0, false);
-    mpTimeBar->SetFillFromRight();
-    mpBoard->add(mpTimeBar, 0 - area.x, 369 - area.y);
+    TStyleTimeBar* bar = mpTimeBarOwned.get();
+    bar->setSize(1920, 11);
+    bar->SetPercent(0, false);
+    bar->SetFillFromRight();
+    mpBoard->add(bar, 0 - area.x, 369 - area.y);
     return true;
 }
 

@@ -143,7 +143,7 @@ public:
     TStyleLabel* GetPlayerLabel() const { return mpPlayerLabel; }
     TStyleLabel* GetJackpotMinBetLabel() const { return mpJackpotMinBet; }
     TStyleLabel* GetTicketMinPriceLabel() const { return mpTicketMinPrice; }
-    TStyleTimeBar* GetTimeBar() const { return mpTimeBar; }
+    TStyleTimeBar* GetTimeBar() const { return mpTimeBarOwned.get(); }
     gcn::SDLTrueTypeFont* GetFont(int number) const;
     int64_t GetSelectWhilePlaying() const { return mSelectWhilePlaying; }
     int GetPayoutMode() const { return mPayoutMode; }
@@ -250,8 +250,7 @@ protected:
     std::string mLoggedStatus;
     int64_t mLoggedCredit = -1;
     int64_t mLoggedBet = -1;
-    // Inputs of the per-frame texts last written (written again only when they change).
-    std::string mGameLabelFor;
+    // The pot displays' affixes and scale were last written for this mode.
     bool mPotsInCredits = false;
     bool mPotModeKnown = false;
     bool mLoggedBadFraction = false;
@@ -260,7 +259,6 @@ protected:
     std::unique_ptr<TPayoutPanel> mpPayout;
     wsfwk_sdl2::TAppModule* mpBoardModule = nullptr;
     std::unique_ptr<TBoardPanel> mpBoard;
-    TStyleTimeBar* mpTimeBar = nullptr;
     std::unique_ptr<TStyleTimeBar> mpTimeBarOwned;
     std::unique_ptr<TStyleLights2> mpMiniTrack;
     std::unique_ptr<TStyleLights2> mpMiniTable;

@@ -153,12 +153,12 @@ void TBottomPanelKORVA::FrameStatus(int16_t phase)
     const bool marquee = mpMarquee != nullptr && mpMarquee->isVisible() && mpMarquee->GetVisible();
     SetVisibleIfChanged(mpStatusLabel,
                         mStateLineShown && !marquee && (automaton == nullptr || !automaton->IsPreparingClient()));
-    if (mpTimeBar != nullptr) {
+    if (TStyleTimeBar* bar = mpTimeBarOwned.get()) {
         TRaravizeClient* client = RaravizeClient();
         if (client != nullptr && client->CanPlaceBets())
-            mpTimeBar->SetPercent(whclient_GetTimeBarPercent(CurrentLink()), true);
-        else if (mpTimeBar->GetTargetPercent() != 0 || mpTimeBar->GetCurrentPercent() != 0.0)
-            mpTimeBar->SetPercent(0, false);
+            bar->SetPercent(whclient_GetTimeBarPercent(CurrentLink()), true);
+        else if (bar->GetTargetPercent() != 0 || bar->GetCurrentPercent() != 0.0)
+            bar->SetPercent(0, false);
     }
 }
 
