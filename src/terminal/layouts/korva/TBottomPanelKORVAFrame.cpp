@@ -143,7 +143,9 @@ void TBottomPanelKORVA::FrameStatus(int16_t phase)
     }
     TGameSA* automaton = Automaton();
     if (automaton != nullptr) {
-        const std::string text = automaton->GetStatusText(phase);
+        // A phase without a text of its own (none yet, no master) asks no message: the text of
+        // message 0, the paused game's, must not be stored empty by the status line.
+        const std::string text = phase > 0 ? automaton->GetStatusText(phase) : std::string();
         SetTextIfChanged(mpStatusLabel, text);
         if (text != mLoggedStatus && !text.empty()) {
             mLoggedStatus = text;
