@@ -263,6 +263,11 @@ int32_t TJackpotClient::Start()
                   "The username to use when connecting to the database", kCacheGlobalWriteGlobal, true);
     app->GetOrSet("JACKPOT_DB_PASS", "", "Jackpot DBServer Password",
                   "The password to use when connecting to the database", kCacheGlobalWriteGlobal, true);
+    // The remote jackpot database's path on its server; by default the path of the station's own.
+    wsfwk_sdl2::TAppParam* path =
+        app->GetOrSet("JACKPOT_DB_PATH", mpDBManager->databaseName, "Jackpot DBServer Path",
+                      "Path of the jackpot database on its server. Default is the path of the station's own database.",
+                      kCacheGlobalWriteGlobal, true);
     wsfwk_sdl2::TAppParam* available =
         app->GetOrSet("JACKPOT_AVAILABLE", "0", "Jackpot Available", "Factory setting. Possible values: 0,1,2,3,4",
                       kAllWriteGroup, true);
@@ -282,7 +287,8 @@ int32_t TJackpotClient::Start()
     if (IsOwnServer(server)) {
         mpJackpotDBManager = mpDBManager;
         Logf(kLogPlain, mGameId, "Jackpot connected to LOCAL SERVER %s.", mpDBManager->server.c_str());
-    } else if (StartRemote(server) != 0) {
+    } else if (StartRemote(server, path != nullptr && !path->AsString().empty() ? path->AsString()
+                                                                                : mpDBManager->databaseName) != 0) {
         return -1;
     }
     LoadMainParams();
@@ -305,7 +311,7 @@ int32_t TJackpotClient::Start()
     return 0;
 }
 
-int TJackpotClient::StartRemote(const std::string& server)
+int TJackpotClient::StartRemote(const std::string& server, const std::string& path)
 {
     auto* app = gApplication;
     std::printf("Sleeping for RPC ping to jackpot controller...\n");
@@ -346,7 +352,7 @@ int TJackpotClient::StartRemote(const std::string& server)
     remote->connectWaitMs = static_cast<unsigned>(mConnectTimeoutMs);
     remote->callerWaitMs = static_cast<unsigned>(mConnectTimeoutMs);
     remote->server = server;
-    remote->databaseName = !mRemoteDatabaseName.empty() ? mRemoteDatabaseName : mpDBManager->databaseName;
+    remote->databaseName = path;
     // The jackpot database's own login when both halves are set, else the station's.
     const std::string user = StationText("JACKPOT_DB_USER");
     const std::string pass = StationText("JACKPOT_DB_PASS");

@@ -177,8 +177,6 @@ public:
     void SetPing(Ping ping);
     // Pause before the controller ping of a remote connection (2000 ms).
     void SetPingPauseMs(unsigned ms) { mPingPauseMs = ms; }
-    // The remote jackpot database's path on its server; empty: the path of the station's own.
-    void SetRemoteDatabaseName(const std::string& path) { mRemoteDatabaseName = path; }
     TDBManager* GetJackpotDBManager() const { return mpJackpotDBManager.load(); }
     // Levels as a parameter load would leave them (screens' tests and benchmarks without a
     // jackpot database): available 0..4, enabled at most available.
@@ -214,7 +212,8 @@ private:
     int64_t TicketFee(int level, bool ceiling) const;
     void PostConnectFail();
     bool IsOwnServer(const std::string& server) const;
-    int StartRemote(const std::string& server);
+    // The remote jackpot database at the server and path.
+    int StartRemote(const std::string& server, const std::string& path);
     void RegisterRoundHandlers();
     // The jackpot database's bound for the main thread's waits.
     unsigned CallerWaitMs() const;
@@ -266,5 +265,4 @@ private:
     std::shared_ptr<IJackpotMasterView> mMaster;
     Ping mPing;
     unsigned mPingPauseMs = 2000;
-    std::string mRemoteDatabaseName;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fwk/core/TAction.h"
+#include "fwk/core/TAppParam.h"
 #include "fwk/locks/TLocks.h"
 #include "db/TGameDBSrv.h"
 #include "game/bets/TBets.h"
@@ -121,6 +122,10 @@ TEST(JackpotLoad, ServerTextDecidesLocalOrRemote)
         jackpot.Load(nullptr);
         EXPECT_EQ(jackpot.IsLocalJackpot(), c.local);
         EXPECT_EQ(jackpot.GetEnabledLevels(), c.local ? 1 : 0);
+        // The remote path is a setting of its own, by default the station database's path.
+        wsfwk_sdl2::TAppParam* path = station.App().GetParam("GLOBAL", "JACKPOT_DB_PATH", 3);
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(path->AsString(), station.Database().databaseName);
     }
 }
 

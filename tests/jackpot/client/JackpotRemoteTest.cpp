@@ -70,6 +70,7 @@ protected:
         SetRemoteParam("JACKPOT_ENABLE", "2");
         station.App().SetParam("JACKPOT_AVAILABLE", "2");
         station.App().CreateParam("GLOBAL", "JACKPOT_DB_SRV", link.Server(), true, "", "");
+        station.App().CreateParam("GLOBAL", "JACKPOT_DB_PATH", TestDatabase::Second().Path(), true, "", "");
     }
 
     // The jackpot database's connect and task bound: generous where the connection must come up on a
@@ -84,7 +85,6 @@ protected:
     {
         TJackpotClient& jackpot = station.MakeClient(false);
         jackpot.SetPing({});
-        jackpot.SetRemoteDatabaseName(TestDatabase::Second().Path());
         return jackpot;
     }
 
@@ -122,6 +122,8 @@ TEST_F(JackpotRemote, ControllerPingDecidesWhetherTheRemoteDatabaseIsUsed)
         if (c.connected) {
             ASSERT_NE(jackpot.GetJackpotDBManager(), nullptr);
             EXPECT_EQ(jackpot.GetJackpotDBManager(), station.App().FindModule("JackpotDBManager1"));
+            EXPECT_EQ(jackpot.GetJackpotDBManager()->databaseName, TestDatabase::Second().Path())
+                << "the path of \"JACKPOT_DB_PATH\"";
             const std::string mode = jackpot.GetJackpotDBManager()->ExecuteSync<TGameDBSrv, std::string>(
                 [](TGameDBSrv* p, auto&, auto&) { return p->GetParamString("GLOBAL", "J_LEVEL1_MODE"); },
                 std::string("?"), 5000);

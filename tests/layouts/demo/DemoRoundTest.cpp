@@ -217,8 +217,9 @@ protected:
         // The station may have opened betting for the held round before the hold: any "PLACE YOUR
         // BETS" will do, the clicks below are repeated until the bet is on the table.
         EXPECT_FALSE(WaitForMatch(out, std::regex("Player screen: PLACE YOUR BETS"), child, 60).empty()) << ReadFile(out);
-        const int chipX = (1920 - 6 * (96 + 16)) / 2 + 3 * (96 + 16) + 48;
-        const int chipY = 1080 - 96 - 40 + 48;
+        // "btnChip4" of the KORVA panel (chip index 3, the chip of 5).
+        const int chipX = 1587 + 106 / 2;
+        const int chipY = 963 + 106 / 2;
         mouse->Click(chipX, chipY);
         EXPECT_FALSE(WaitForMatch(out, std::regex(R"(Player screen: chip 3 selected \(5\))"), child, 10).empty())
             << ReadFile(out);

@@ -1,4 +1,4 @@
-// The KORVA bottom panel's bindings and the stand-in panel's statistics button: each timed task
+// The KORVA bottom panel's bindings and the statistics button: each timed task
 // and action handler reaches the KORVA override once, on the main queue, with its interval, mode
 // and label, and nothing runs after the panel is gone; "btnStatistics" exists only for a layout
 // with a statistics window, opens and closes it, and while it is open the panel's other actions go
@@ -9,6 +9,8 @@
 #include "fwk/core/TTimedTaskHandler.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleScrollingComponent.h"
+#include "gui/label/Tlabel.h"
 #include "layouts/common/TStandInBottomPanel.h"
 #include "layouts/korva/TBottomPanelKORVA.h"
 #include "layouts/korva/TStatisticsFrame_KORVA.h"
@@ -42,7 +44,7 @@ public:
     void OnCreditPollOff() override { Note("OnCreditPollOff"), TBottomPanelKORVA::OnCreditPollOff(); }
     void OnCreditPollOn() override { Note("OnCreditPollOn"), TBottomPanelKORVA::OnCreditPollOn(); }
     void Note(const std::string& name) { calls[name + "@" + std::to_string(gQueue)]++; }
-    wsfwk_sdl2::TAppModule* BoardModule() const { return mpBoardModule; }
+    wsfwk_sdl2::TAppModule* BoardModule() const { return GetBoardModule(); }
     std::map<std::string, int> calls;
     wsfwk_sdl2::TTimedTaskHandler* blinkTask = nullptr;
     void* blinkData = reinterpret_cast<void*>(1);
@@ -82,6 +84,13 @@ protected:
         gQueue = -1;
     }
     void Press(const std::string& id) { panel->action(gcn::ActionEvent(panel.get(), id)); }
+    // One line in the win marquee, as a won round leaves it.
+    void MarqueeLine()
+    {
+        ASSERT_NE(panel->GetMarquee(), nullptr);
+        panel->GetMarquee()->AddItem(
+            new Tlabel(nullptr, 0, 0, 0, 48, "17 wins 35", nullptr, SDL_Color{255, 255, 255, 255}, "label[1,2]"), -1, 0);
+    }
     TStatisticsFrame_KORVA* Window()
     {
         return dynamic_cast<TStatisticsFrame_KORVA*>(panel->GetStatisticsFrame());
@@ -126,6 +135,7 @@ TEST_F(KorvaPanel, EachTaskIsQueuedOnTheMainQueueWithItsIntervalModeAndLabel)
         << "at construction, the blink alone";
 
     panel->OnBetsOpen();
+    MarqueeLine();
     Press("btnWinStatsButton");
     made.clear();
     while (auto task = take())
@@ -172,12 +182,12 @@ TEST_F(KorvaPanel, TasksAndHandlersReachTheKorvaOverridesOnceOnTheMainQueue)
         EXPECT_EQ(panel->calls["OnHideLastWinNumberInfo@0"], step.hidden) << step.ms;
     }
 
-    // The three persistent handlers, each on its action only, every time.
+    // The persistent handlers, each on its action only, every time ("OnKioskTicketDone" is heard in
+    // kiosk mode only).
     struct Case {
         const char* action;
         const char* call;
-    } cases[] = {{"OnKioskTicketDone", "OnScreenSaverShow@0"},
-                 {"SACalculateWinsCreate", "OnCreditPollOff@0"},
+    } cases[] = {{"SACalculateWinsCreate", "OnCreditPollOff@0"},
                  {"SAWaitGUIDoneExit", "OnCreditPollOn@0"}};
     for (const Case& c : cases) {
         for (int time = 1; time <= 2; ++time) {
@@ -191,28 +201,33 @@ TEST_F(KorvaPanel, TasksAndHandlersReachTheKorvaOverridesOnceOnTheMainQueue)
     // The credit poll: off while the wins are worked out, on again after.
     app->PostAction("SACalculateWinsCreate", reinterpret_cast<void*>(intptr_t{17}), wsfwk_sdl2::AHT_ANY);
     Run();
-    EXPECT_FALSE(panel->IsCreditPollOn());
+    EXPECT_FALSE(client->IsCreditPollEnabled());
     app->PostAction("SAWaitGUIDoneExit", nullptr, wsfwk_sdl2::AHT_ANY);
     Run();
-    EXPECT_TRUE(panel->IsCreditPollOn());
+    EXPECT_TRUE(client->IsCreditPollEnabled());
 }
 
-TEST_F(KorvaPanel, TheWinStatisticsHideIsOnePendingTaskForgottenWhenItRan)
+TEST_F(KorvaPanel, TheWinStatisticsShowOnlyWithLinesAndKeepOneHidePending)
 {
     LoadStation();
     MakePanel();
     Press("btnWinStatsButton");
+    EXPECT_EQ(panel->GetPendingWinStatsHide(), nullptr) << "an empty marquee shows nothing";
+    MarqueeLine();
+    Press("btnWinStatsButton");
     wsfwk_sdl2::TTimedTaskHandler* first = panel->GetPendingWinStatsHide();
     ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(panel->GetMarquee()->isVisible());
     clock.Advance(6000);
-    Press("btnWinStatsButton");   // a second press starts the wait anew
-    ASSERT_NE(panel->GetPendingWinStatsHide(), nullptr);
-    clock.Advance(5000);
+    Press("btnWinStatsButton");   // shown already: no second task
+    EXPECT_EQ(panel->GetPendingWinStatsHide(), first);
+    clock.Advance(4000);
     Run();
-    EXPECT_NE(panel->GetPendingWinStatsHide(), nullptr) << "11 s after the first press, 5 s after the second";
-    clock.Advance(5001);
+    EXPECT_EQ(panel->GetPendingWinStatsHide(), first) << "10 s after the press, not yet past";
+    clock.Advance(1);
     Run();
     EXPECT_EQ(panel->GetPendingWinStatsHide(), nullptr);
+    EXPECT_TRUE(panel->GetMarquee()->IsFadingOut());
 }
 
 TEST_F(KorvaPanel, NothingRunsAfterThePanelIsGone)
@@ -225,17 +240,19 @@ TEST_F(KorvaPanel, NothingRunsAfterThePanelIsGone)
     const uint32_t before[] = {handlers("OnKioskTicketDone"), handlers("SACalculateWinsCreate"),
                                handlers("SAWaitGUIDoneExit")};
     MakePanel();
-    EXPECT_EQ(handlers("OnKioskTicketDone"), before[0] + 1);
+    EXPECT_EQ(handlers("OnKioskTicketDone"), before[0]) << "kiosk mode only";
     EXPECT_EQ(handlers("SACalculateWinsCreate"), before[1] + 2) << "the base's and the KORVA panel's";
     EXPECT_EQ(handlers("SAWaitGUIDoneExit"), before[2] + 1);
     panel->OnBetsOpen();
     Press("btnWinStatsButton");
+    const uint32_t started = handlers("AfterGameStartPressed");
     panel.reset();
+    EXPECT_EQ(handlers("AfterGameStartPressed"), started - 1) << "the panel's own handler goes with it";
     EXPECT_EQ(handlers("OnKioskTicketDone"), before[0]);
     EXPECT_EQ(handlers("SACalculateWinsCreate"), before[1]);
     EXPECT_EQ(handlers("SAWaitGUIDoneExit"), before[2]);
     // Everything due now, on a panel that is gone (the AddressSanitizer build watches).
-    for (const char* action : {"OnKioskTicketDone", "SACalculateWinsCreate", "SAWaitGUIDoneExit"})
+    for (const char* action : {"OnKioskTicketDone", "SACalculateWinsCreate", "SAWaitGUIDoneExit", "AfterGameStartPressed"})
         app->PostAction(action, nullptr, wsfwk_sdl2::AHT_ANY);
     clock.Advance(20000);
     Run();
@@ -249,7 +266,7 @@ TEST_F(KorvaPanel, TheStatisticsButtonOpensTheWindowWhichTakesThePanelsActions)
     MakePanel();
     TStatisticsFrame_KORVA* window = Window();
     ASSERT_NE(window, nullptr);
-    ASSERT_NE(panel->GetStatisticsButton(), nullptr);
+    ASSERT_NE(panel->FindButton("btnStatistics"), nullptr);
     EXPECT_EQ(window->getParent(), panel.get());
     EXPECT_EQ(window->getWidth(), 1920);
     EXPECT_EQ(window->getHeight(), 1080);
@@ -304,8 +321,8 @@ TEST_F(KorvaPanel, ThePanelWritesItsButtonsCaptionsAgainInTheCurrentTexts)
 {
     LoadStation();
     MakePanel();
-    TStyleButton2* last = panel->GetLastGamesButton();
-    TStyleButton2* presets = panel->GetPresetsButton();
+    TStyleButton2* last = panel->FindButton("btnLastGame");
+    TStyleButton2* presets = panel->FindButton("btnPresets");
     ASSERT_NE(last, nullptr);
     ASSERT_NE(presets, nullptr);
     EXPECT_EQ(last->GetCaption(), "LAST");

@@ -1,4 +1,4 @@
-// The KORVA stand-in's wheel parts on a real widget tree with the generated artwork: the wheel
+// The KORVA panel's wheel parts on a real widget tree with the generated artwork: the wheel
 // video at the layout's place playing the current wheel's INSTANCE_VIDEO_URL (a clip written at
 // test time), "btnSetRNG" offered with two wheels and not with one, opening the wheel choice; and,
 // with jackpot levels in use, the jackpot film loaded hidden and looping, shown by the base's
@@ -13,6 +13,7 @@
 #include "game/master/TRNGManager.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleCyphers2.h"
 #include "jackpot/TJackpotClient.h"
 #include "layouts/korva/TBottomPanelKORVA.h"
 #include "screen/panels/LastGamesFiles.h"
@@ -150,8 +151,8 @@ TEST_F(KorvaWheelParts, OneWheelShowsItsCameraAndNoChoiceTwoWheelsOfferTheChoice
             EXPECT_TRUE(PicturesShown(*video->GetVideoControl(), 3)) << "the wheel's camera plays";
             EXPECT_EQ(panel.GetJackpotFilm(), nullptr) << "no jackpot levels, no film";
 
-            panel.logic();
-            TStyleButton2* choice = panel.GetWheelChoiceButton();
+            panel.RunFrameLogic();
+            TStyleButton2* choice = panel.FindButton("btnSetRNG");
             ASSERT_NE(choice, nullptr);
             EXPECT_EQ(choice->isVisible(), wheels > 1);
             ASSERT_NE(panel.GetWheelChoice(), nullptr);
@@ -260,8 +261,9 @@ TEST_F(KorvaWheelParts, LastGamesOpensTheViewerInPlayerModeOnTheNewestPictureOfT
     WithPanel([&](TBottomPanelKORVA& panel) {
         TLastGamesPanel* viewer = panel.GetLastGamesPanel();
         ASSERT_NE(viewer, nullptr);
-        ASSERT_NE(panel.GetLastGamesButton(), nullptr);
-        EXPECT_TRUE(panel.GetLastGamesButton()->isVisible());
+        TStyleButton2* lastGame = panel.FindButton("btnLastGame");
+        ASSERT_NE(lastGame, nullptr);
+        EXPECT_TRUE(lastGame->isVisible());
         EXPECT_TRUE(viewer->IsPlayerMode());
         for (const Case& c : cases) {
             SCOPED_TRACE(c.newest != nullptr ? c.newest : "none stored");
@@ -272,7 +274,7 @@ TEST_F(KorvaWheelParts, LastGamesOpensTheViewerInPlayerModeOnTheNewestPictureOfT
                 app->CreateParam("LAST_G_SAVE_IX", c.newest, 1, "", "");
             viewer->SetVisible(false);
             EXPECT_FALSE(viewer->isVisible());
-            panel.action(gcn::ActionEvent(panel.GetLastGamesButton(), "btnLastGame"));
+            panel.action(gcn::ActionEvent(lastGame, "btnLastGame"));
             EXPECT_TRUE(viewer->isVisible());
             EXPECT_EQ(viewer->GetDirectory(), oldGames) << "the own station's ring";
             EXPECT_EQ(viewer->GetCurrentIndex(), c.slot);
@@ -280,6 +282,27 @@ TEST_F(KorvaWheelParts, LastGamesOpensTheViewerInPlayerModeOnTheNewestPictureOfT
             EXPECT_EQ(viewer->GetGameId(), c.game);
             EXPECT_TRUE(viewer->IsPlayerMode()) << "a player never pages through earlier rounds";
         }
+        panel.GetWheelVideo()->GetVideoControl()->CloseVideo();
+    });
+}
+
+// The default variant drawn, for a person to look at (no pixel golden): two jackpot levels, one
+// wheel; the game core is not here, so the board panel is missing and its buttons sit on the panel.
+TEST_F(KorvaWheelParts, TheDefaultScreenIsDrawnForAPersonToLookAt)
+{
+    auto* jackpot = new TJackpotClient();
+    jackpot->Register(app.get(), "JackpotClient1", nullptr);
+    jackpot->SetLevels(4, 2);
+    SetWheels(1);
+    WithPanel([&](TBottomPanelKORVA& panel) {
+        ASSERT_NE(panel.GetGoldPot(), nullptr);
+        EXPECT_GT(panel.GetGoldPot()->GetDigitCount(), 0) << "the pot display has its digits with a renderer";
+        panel.SetCaptions();
+        panel.RunFrameLogic();
+        const guitest::Shot shot = DrawTree();
+        EXPECT_EQ(shot.Width(), kW);
+        EXPECT_EQ(shot.Height(), kH);
+        EXPECT_FALSE(shot.Save("KORVA_screen").empty());
         panel.GetWheelVideo()->GetVideoControl()->CloseVideo();
     });
 }

@@ -260,8 +260,9 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
     // A bet with the mouse: the chip of 5, then the number 17 (clicked again until the board takes
     // it: the station may not have opened the held round's bets yet, or its window may not have
     // the pointer's first click).
-    const int chipX = (1920 - 6 * (96 + 16)) / 2 + 3 * (96 + 16) + 48;
-    const int chipY = 1080 - 96 - 40 + 48;
+    // "btnChip4" of the KORVA panel (chip index 3, the chip of 5).
+    const int chipX = 1587 + 106 / 2;
+    const int chipY = 963 + 106 / 2;
     const layouts::LayoutBoard table = layouts::MakeBoardKORVA(false);
     int cellX = -1, cellY = -1, touchX = -1, touchY = -1;
     ASSERT_EQ(bets::GetNumberSpot(17, false, &cellX, &cellY), 0);
@@ -293,7 +294,7 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
     ASSERT_TRUE(stationtest::HoldBetsOpen(control, 120000)) << "the next round's bets never opened" << run.Tail();
     const int64_t betGame = db.Value("SELECT MAX(GAME_ID) FROM BETS_HISTORY WHERE CLIENT_IP = ?", station);
     ASSERT_GT(betGame, 0);
-    const int viewer = ClickUntil(run, input, 1460 + 123 / 2, 960 + 103 / 2,
+    const int viewer = ClickUntil(run, input, 392 + 117 / 2, 213 + 47 / 2,
                                   std::regex(R"(Player screen: last games viewer: (slot ([0-9]+), game ([0-9]+)|no picture))"),
                                   kEachClick, &m);
     ASSERT_GE(viewer, 0) << "LAST GAME did not open the viewer" << run.Tail();
@@ -436,7 +437,7 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     for (int attempt = 0; attempt < 6 && pressed < 0; ++attempt) {
         ASSERT_TRUE(chooseDenomination(moneyIn)) << "the denomination was not taken again" << run.Tail();
         const size_t click = run.LineCount();
-        ASSERT_TRUE(input.Click(1800, 1030));
+        ASSERT_TRUE(input.Click(1666 + 117 / 2, 213 + 47 / 2));
         pressed = run.WaitForLine("Player screen: CASH OUT pressed", click, seconds(10));
     }
     ASSERT_GE(pressed, 0) << "CASH OUT was not taken" << run.Tail();

@@ -119,6 +119,11 @@ public:
     TStyleGlyphLabel* GetGlyphLabel() const { return pGlyphLabel.get(); }
     TStyleGlyphLabel* GetGlyphLabelLine2() const { return pGlyphLabelLine2.get(); }
     const std::string& GetLatchedActionId() const { return mLatchedActionId; }
+    // The button's own action id, also while it is inactive or latched.
+    std::string GetOwnActionId() const
+    {
+        return !mActive ? mSavedActionId : !mLatchedActionId.empty() ? mLatchedActionId : getActionEventId();
+    }
 
     // ---- public fields the panels write
     bool mTwoLines = true;

@@ -65,6 +65,8 @@ public:
     // The button draws the sprite itself (its widget is hidden); the caller keeps it.
     void SetSprite(TStyleSprite* sprite);
     TStyleSprite* GetSprite() const { return mpSprite; }
+    // The button's own action id, also while it is inactive.
+    std::string GetOwnActionId() const { return mActive ? getActionEventId() : mSavedActionId; }
     void SetImageBorder(int border) { mImageBorder = border; }
     int GetImageBorder() const { return mImageBorder; }
     const gcn::Color& GetCaptionColour() const { return mCaptionColor; }

@@ -77,6 +77,18 @@ const char* DefaultText(int messageId)
         {1741, "Last Game"},
         {1742, "Show Credits"},
         {1748, "Put bets to create ticket"},
+        {1749, "Create ticket"},
+        {1792, "Add combination"},
+        {1907, "Please put some bets and then select CREATE TICKET."},
+        {1922, "or Cancel"},
+        {1923, "Ticket min price"},
+        {1929, "wins"},
+        {201, "--- INSERT CREDIT ---"},
+        {210, "SAVED TO MEMORY"},
+        {211, "LOADED FROM MEMORY"},
+        {1531, "Repeating Bets..."},
+        {1717, "Double"},
+        {1721, "Auto Repeat"},
     };
     for (const auto& [id, text] : kTexts)
         if (id == messageId)

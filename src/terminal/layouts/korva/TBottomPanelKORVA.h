@@ -1,126 +1,338 @@
 #pragma once
-// The KORVA layout's bottom panel (also TOLVANE's): the playable stand-in panel on the
-// 1920 x 1080 screen, with the board module of the KORVA board registered as "BoardGraphics1",
-// and the layout's pop-ups: the denomination and stake chooser over the whole panel, the presets
-// panel (opened by "btnPresets") and, in kiosk mode, the kiosk ticket order panel centred on the
-// screen (opened by "btnTicket") with its summary. While the layout is the stand-in, its "CASH OUT"
-// button ("btnCashOut") asks the ledger for the player's cash-out (hoppers, recycler or handpay).
+// The KORVA layout's player screen (also TOLVANE's): despite its name it covers the whole 1920 x
+// 1080 screen. The board panel with the board module "BoardGraphics1" sits in the lower part; the
+// panel places around and over it the top bar (language, mute, help, last game, info, lock, cash
+// out, credit visibility), the denomination and limits buttons, the wheel video with the mini track
+// and mini table lights, the last win number, the jackpot frames with their pots and lucky number,
+// the credit, bet and win meters, the six chips, the preset, neighbour, track and lateral buttons,
+// the number history, the status line and win marquee, the statistics window, the presets pop-up,
+// the message box and the lock overlay; in kiosk mode the ticket button and the kiosk ticket panel.
 //
-// The wheel video "pVideoControl" shows the current wheel's camera (its INSTANCE_VIDEO_URL) at the
-// layout's video rectangle; with two or more wheels in the registry "btnSetRNG" over the video
-// opens the wheel choice panel (over the whole panel). With jackpot levels in use the jackpot film
-// "JackpotWin.mp4" of the resource folder waits, loaded and hidden, over the whole panel for the
-// base's jackpot show.
+// Split by concern: construction (TBottomPanelKORVA.cpp), the button handler
+// (TBottomPanelKORVAButtons.cpp), the round events (TBottomPanelKORVAEvents.cpp), the per-frame
+// logic and the captions (TBottomPanelKORVAFrame.cpp); the pure rules in KorvaCaptions.h and
+// KorvaFrameRules.h.
 //
-// "btnLastGame" opens the last games' viewer (player mode) for the own station; the wheel video's
-// control is handed to the round pictures ("LastGames1").
+// A panel whose construction stopped early (no parent, the board module refused) keeps its later
+// members null; every operation tests them.
 //
-// While the chooser is visible every action the panel receives (its buttons and the player
-// keyboard's keys) goes to the chooser. "btnDenomi" steps to the next denomination.
-//
-// The statistics window (the stand-in's "btnStatistics") is KORVA's own, TStatisticsFrame_KORVA.
-//
-// Bindings, all on the main thread (queue 0): the start button's blink task every 500 ms; at each
-// bets open the once tasks that clear the bet value shown (5000 ms) and hide the last number's
-// information (7000 ms); "btnWinStatsButton" queues the win statistics' hide (10000 ms, one
-// pending at a time); "OnKioskTicketDone" goes back to the start state, "SACalculateWinsCreate"
-// stops and "SAWaitGUIDoneExit" restarts the credit poll. The tasks and handlers go with the panel.
-//
-// Threads: built on the draw thread; action and logic in the main loop's GUI logic.
-#include "layouts/common/TStandInBottomPanel.h"
+// Threads: built on the draw thread. The base's round handlers (queue 1), drawLogic and SetCaptions
+// run on the draw thread; the view-switch and back-to-start slots, the constructor's own handlers
+// and the timed tasks on the main thread (queue 0); both take turns on the GUI lock.
+#include "screen/panel/TBottomPanel.h"
 
+#include <SDL_ttf.h>
+
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
+struct MasterLinkClient;
+class TBoardPanel;
+class TGameSA;
+class TJackpotClient;
+class TRNGManager;
 class TKioskTicketsPanel;
+class TPayoutPanel;
 class TPresetsPanelKORVA;
 class TRNGMenuPanel;
+class TStyleCyphers2;
+class TStyleGlyphLabel;
+class TStyleImageList;
+class TStyleLights2;
+class TStyleNumberBar2;
+class TStyleOdoValueLabel;
+class TStyleRadioButton;
+class TStyleScrollingComponent;
+class TStyleSprite;
+class TStyleTimeBar;
 class TVideoPanel;
 class TVirtualCreditSelect;
+namespace gcn {
+class Image;
+class SDLTrueTypeFont;
+class TImage;
+} // namespace gcn
 namespace wsfwk_sdl2 {
+class TAppModule;
 class TTimedTaskHandler;
-}
+} // namespace wsfwk_sdl2
 
-class TBottomPanelKORVA : public TStandInBottomPanel {
+class TBottomPanelKORVA : public TBottomPanel {
 public:
+    static constexpr int kFonts = 19;
+
     TBottomPanelKORVA(gcn::Container* parent, int x, int y, int width, int height);
     ~TBottomPanelKORVA() override;
 
+    // ---- buttons (TBottomPanelKORVAButtons.cpp) ------------------------------------------------------
     void action(const gcn::ActionEvent& event) override;
-    void logic() override;
-    gcn::Widget* GetPresetsPanel() override;
-    // Back to the start state (also on "OnKioskTicketDone"): chip 1, and in kiosk mode the order
-    // emptied and hidden and every bet cleared.
-    void OnScreenSaverShow() override;
-    // "LanguageChanged" (and the end of construction): the fixed button captions in the current
-    // language with the layout's rules (KorvaCaptions.h) for the buttons the panel has, and the
-    // kiosk order panel's fixed texts.
-    void SetCaptions() override;
-    // Starts the bets-open tasks after the stand-in's bets open.
+
+    // ---- round events (TBottomPanelKORVAEvents.cpp) ---------------------------------------------------
+    bool IsAfterGameDone() override { return !mJackpotShowRunning; }
     void OnBetsOpen() override;
+    void OnBetsClosed() override;
+    void OnWinNumber(const std::string& name, void* value) override;
+    void OnWinsCalculated(const std::string& name, void* value) override;
+    void OnClientLock() override;
+    void OnClientUnlock() override;
+    void OnMessage(const std::string& name, void* value) override;
+    void OnTableTrackToggle(const std::string& name, void* value) override;
+    void OnTableTrackFinish(const std::string& name, void* value) override;
+    void OnScreenSaverShow() override;
+    void OnBetsStakeChange(const std::string& name, void* value) override;
+    void OnShowBegin() override {}
+    gcn::Widget* GetPresetsPanel() override;
+    void SetChipButtonValues(const int64_t values[kChips]) override;
+    // The status line is hidden while a status box of the system GUI covers the board.
+    void SetStateLineShown(bool shown) override;
+    std::vector<gcn::Widget*> GetTouchTakingPanels() override;
 
-    // ---- the operations of the panel's tasks and handlers
-    // Every 500 ms: the start button (when the layout has one) lit on every other run while a blink
-    // is due, else unlit.
+    // The panel's own slots, in this order.
+    virtual void OnHideLastWinNumberInfo();
+    virtual void ShowInsertCredit();
     virtual void BtnStartBlink(wsfwk_sdl2::TTimedTaskHandler* task, void* data);
-    // 7000 ms after bets open. The stand-in shows the last number only in its state line, which
-    // the bets open replaced already: nothing is left to hide.
-    virtual void OnHideLastWinNumberInfo() {}
-    // The pending hide of the win statistics ran: forgotten (the stand-in has no marquee to fade).
+    virtual void OnCreditPollOff();
+    virtual void OnCreditPollOn();
+    // "AfterGameStartPressed": the start is sent, the button goes (not in kiosk mode).
+    void OnAfterGameStartPressed();
+    // The pending win-statistics hide ran (or the frame logic cut it short): the marquee fades out.
     void OnHideWinStats();
-    // The credit shown stays while the wins are worked out, and follows again once the round's
-    // result was shown.
-    virtual void OnCreditPollOff() { mCreditHeld = true; }
-    virtual void OnCreditPollOn() { mCreditHeld = false; }
-    bool IsCreditPollOn() const { return !mCreditHeld; }
-    bool IsStartLit() const { return mStartLit; }
-    wsfwk_sdl2::TTimedTaskHandler* GetPendingWinStatsHide() const { return mpHideWinStatsTask; }
-    // "btnCashOut": the ledger's StartPayout of everything that can be paid out; its result, -1
-    // without a ledger that pays out.
-    int CashOut();
-    // "btnLastGame": the viewer for the own station, on top.
-    void OpenLastGames();
 
+    // ---- per frame and captions (TBottomPanelKORVAFrame.cpp) ------------------------------------------
+    void drawLogic(gcn::Graphics* graphics) override;
+    // The frame logic without a graphics object (tests, the benchmark).
+    void RunFrameLogic() { drawLogic(nullptr); }
+    void SetCaptions() override;
+
+    // ---- what the tests and the screenshot module read -------------------------------------------------
+    // The buttons and radio buttons in the order they were made; by id (the nth of that id).
+    std::vector<gcn::Widget*> AllControls() const;
+    static std::string OwnId(gcn::Widget* widget);
+    gcn::Widget* FindWidget(const std::string& id, int nth = 0) const;
+    TStyleButton2* FindButton(const std::string& id, int nth = 0) const;
+    TStyleRadioButton* FindRadio(const std::string& id) const;
     TVirtualCreditSelect* GetCreditSelect() const { return mpCreditSelect.get(); }
+    TPayoutPanel* GetPayout() const { return mpPayout.get(); }
     TPresetsPanelKORVA* GetPresets() const { return mpPresets.get(); }
-    // Null outside kiosk mode.
     TKioskTicketsPanel* GetKioskPanel() const { return mpKioskPanel.get(); }
-    TStyleButton2* GetPresetsButton() const { return mpPresetsButton; }
-    TStyleButton2* GetTicketButton() const { return mpTicketButton; }
-    TStyleButton2* GetCashOutButton() const { return mpCashOutButton; }
-    TStyleButton2* GetLastGamesButton() const { return mpLastGamesButton; }
     TVideoPanel* GetWheelVideo() const { return mpWheelVideo.get(); }
-    // Null without jackpot levels or when the film did not load.
     TVideoPanel* GetJackpotFilm() const { return mpJackpotFilm.get(); }
     TRNGMenuPanel* GetWheelChoice() const { return mpWheelChoice.get(); }
-    TStyleButton2* GetWheelChoiceButton() const { return mpSetRNGButton; }
-    // The select-while-playing value after the chooser was made (0 or 1).
+    TBoardPanel* GetBoardPanel() const { return mpBoard.get(); }
+    // The board module the panel made (the application's once listed).
+    wsfwk_sdl2::TAppModule* GetBoardModule() const { return mpBoardModule; }
+    TStyleLights2* GetMiniTrack() const { return mpMiniTrack.get(); }
+    TStyleLights2* GetMiniTable() const { return mpMiniTable.get(); }
+    TStyleImageList* GetLastWinPicture() const { return mpLastWinPicture.get(); }
+    TStyleImageList* GetLuckyPicture() const { return mpLuckyPicture.get(); }
+    TStyleImageList* GetLogo() const { return mpLogo.get(); }
+    TStyleCyphers2* GetGoldPot() const { return mpGoldPot; }
+    TStyleCyphers2* GetSilverPot() const { return mpSilverPot; }
+    TStyleScrollingComponent* GetMarquee() const { return mpMarquee; }
+    TStyleOdoValueLabel* GetCreditMeter() const { return mpCreditOdo.get(); }
+    TStyleOdoValueLabel* GetBetMeter() const { return mpBetOdo.get(); }
+    TStyleOdoValueLabel* GetWinMeter() const { return mpWinOdo.get(); }
+    TStyleLabel* GetStatusLabel() const { return mpStatusLabel; }
+    TStyleLabel* GetWinCaption() const { return mpWinCaption; }
+    TStyleLabel* GetCreditCaption() const { return mpCreditCaption; }
+    TStyleLabel* GetLastWinLabel() const { return mpLastWinLabel; }
+    TStyleLabel* GetGameLabel() const { return mpGameLabel; }
+    TStyleLabel* GetPlayerLabel() const { return mpPlayerLabel; }
+    TStyleLabel* GetJackpotMinBetLabel() const { return mpJackpotMinBet; }
+    TStyleLabel* GetTicketMinPriceLabel() const { return mpTicketMinPrice; }
+    TStyleTimeBar* GetTimeBar() const { return mpTimeBarOwned.get(); }
+    gcn::SDLTrueTypeFont* GetFont(int number) const;
     int64_t GetSelectWhilePlaying() const { return mSelectWhilePlaying; }
+    int GetPayoutMode() const { return mPayoutMode; }
+    int GetJackpotLevels() const { return mJackpotLevels; }
+    int GetLateralMaxWidth() const { return mLateralMaxWidth; }
+    int GetAnnouncedLevel() const { return mAnnouncedLevel; }
+    // What the pot display of the level (0 gold, 1 silver) shows, unscaled: the jackpot client's pot
+    // as the money of its whole credits, in cents, times the pot fraction.
+    int64_t PotTarget(int level) const;
+    int64_t GetLastBetCredit() const { return mLastBetCredit; }
+    int64_t GetLastWonCredit() const { return mLastWonCredit; }
+    uint32_t GetBetsOpenStamp() const { return mBetsOpenStamp; }
+    bool HasGlow() const { return mHasGlow; }
+    wsfwk_sdl2::TTimedTaskHandler* GetPendingWinStatsHide() const { return mpHideWinStatsTask; }
+    const std::string& GetScratchCaption() const { return mScratch; }
+    // The process-wide current bottom panel (the operator menu compares the focus with it).
+    static TBottomPanelKORVA* Current();
 
-private:
-    // The caption fonts by number: 1 the large, 2 the middle, 3 the small one; null for 0 and for a
-    // font that did not open.
-    gcn::SDLTrueTypeFont* CaptionFont(int number) const;
-    // The ticket button's state and captions from the order and the bets on the table.
-    void RefreshTicketButton();
-    // The wheel video and the wheel choice with its button.
-    void MakeWheelParts(int x, int y, int width, int height);
+protected:
+    // Button presses after the gate and the eraser step, by id (TBottomPanelKORVAButtons.cpp).
+    void Dispatch(const gcn::ActionEvent& event);
+    void EraserPressed();
+    void CreditDisplayPressed(const gcn::ActionEvent& event);
+    void WinStatsPressed();
+    // A synthetic press of the id through the panel's own handler.
+    void Press(const std::string& id, gcn::Widget* source);
+    void JumpMeters(uint32_t ms, bool withWin);
+    void ChipPicked(int index);
 
-    bool mStartLit = false;
+    // ---- construction steps (TBottomPanelKORVA.cpp) ----------------------------------------------------
+    void MakeFonts();
+    bool MakeBoard(int x, int y);
+    void MakeTopButtons();
+    void MakeBoardButtons();
+    void MakeWheelButtons();
+    void MakeBetModeButtons();
+    void MakeLights();
+    void MakeVideo(int width, int height);
+    void MakeJackpot(int width, int height);
+    void MakeChips();
+    void MakeMeters();
+    void MakeKiosk(gcn::Container* parent, int width, int height);
+    void MakeLabels(gcn::Container* parent);
+    TStyleCyphers2* MakePot(bool gold, int x, int y);
+    void MakeWinNumberPictures(TStyleImageList* list, const std::string& type);
+    // A cached picture held by the panel until it goes (the widgets take references of their own);
+    // null when it does not load.
+    gcn::TImage* Picture(const std::string& name, int blendCode = 1);
+    // A button made by the factories of the panel, moved onto the board panel.
+    template <typename W>
+    W* OntoBoard(W* widget);
+
+    // ---- round helpers (TBottomPanelKORVAEvents.cpp) -----------------------------------------------------
+    void WriteDenominationButtons();
+    void BuildMarquee();
+    void AddOnceTask(void (TBottomPanelKORVA::*method)(), uint32_t ms, const char* label);
+    int64_t Credits() const;
+    int64_t AvailableCredits() const;
+    int64_t BetCredit() const;
+    int LockLevel() const;
+    std::string MoneyOf(int64_t virtualCredits) const;
+
+    // ---- per frame (TBottomPanelKORVAFrame.cpp) ------------------------------------------------------------
+    void FrameStatus(int16_t phase);
+    void FrameWinStats(int16_t phase);
+    void FrameMeters();
+    void FrameTicketButton();
+    void FrameLastWin();
+    void FrameButtons();
+    void FrameJackpot(int16_t phase);
+    void FramePotDisplays();
+    void FrameAnnouncement(bool luckyWindow);
+    static void SetTextIfChanged(TStyleLabel* label, const std::string& text);
+    static void SetCaptionIfChanged(TStyleButton2* button, const std::string& line1, const std::string& line2);
+    static void SetActiveIfChanged(TStyleButton2* button, bool active);
+    static void SetVisibleIfChanged(gcn::Widget* widget, bool visible);
+
+    static TBottomPanelKORVA* sCurrent;
+    static TRNGManager* Wheels();
+    static MasterLinkClient* CurrentLink();
+    static TJackpotClient* Jackpot();
+    static TGameSA* Automaton();
+
+    // ---- members -------------------------------------------------------------------------------------------
+    std::string mScratch;
+    std::vector<gcn::Image*> mHeldImages;
+    std::array<std::unique_ptr<gcn::SDLTrueTypeFont>, kFonts + 1> mFonts;   // index 1 .. 19
+    TTF_Font* mpStatusFont = nullptr;
+    int64_t mSelectWhilePlaying = 0;
+    int mPayoutMode = 0;
+    int64_t mLockDisabled = 0;
+    int64_t mStartDisabled = 0;
+    bool mShowGameId = true;
+    int mLateralMaxWidth = 4;
+    int64_t mKioskMinPrice = 1;
+    int mJackpotLevels = 0;
+    bool mHasGlow = false;
+    uint32_t mBetsOpenStamp = 0;
+    int64_t mLastWonCredit = 0;
+    int64_t mLastBetCredit = 0;
+    int mAnnouncedLevel = -1;
     wsfwk_sdl2::TTimedTaskHandler* mpHideWinStatsTask = nullptr;   // the task manager's
-    int64_t mSelectWhilePlaying = 1;
-    int64_t mKioskTicketMinPrice = 1;
-    std::unique_ptr<gcn::SDLTrueTypeFont> mpButtonFont;       // bold 20
-    std::unique_ptr<gcn::SDLTrueTypeFont> mpMiddleFont;       // bold 16
-    std::unique_ptr<gcn::SDLTrueTypeFont> mpSmallButtonFont;  // bold 14
+    bool mStateLineShown = true;
+    std::string mLoggedStatus;
+    int64_t mLoggedCredit = -1;
+    int64_t mLoggedBet = -1;
+    // The pot displays' affixes and scale were last written for this mode.
+    bool mPotsInCredits = false;
+    bool mPotModeKnown = false;
+    bool mLoggedBadFraction = false;
+
     std::unique_ptr<TVirtualCreditSelect> mpCreditSelect;
+    std::unique_ptr<TPayoutPanel> mpPayout;
+    wsfwk_sdl2::TAppModule* mpBoardModule = nullptr;
+    std::unique_ptr<TBoardPanel> mpBoard;
+    std::unique_ptr<TStyleTimeBar> mpTimeBarOwned;
+    std::unique_ptr<TStyleLights2> mpMiniTrack;
+    std::unique_ptr<TStyleLights2> mpMiniTable;
+    std::unique_ptr<TVideoPanel> mpWheelVideo;
+    std::unique_ptr<TStyleImageList> mpLastWinPicture;
+    std::unique_ptr<TRNGMenuPanel> mpWheelChoice;
+    std::unique_ptr<TStyleImageList> mpLuckyPicture;
+    std::unique_ptr<TStyleImageList> mpLogo;
+    std::unique_ptr<TVideoPanel> mpJackpotFilm;
+    std::unique_ptr<TStatisticsFrame> mpStatistics;
     std::unique_ptr<TPresetsPanelKORVA> mpPresets;
     std::unique_ptr<TKioskTicketsPanel> mpKioskPanel;
-    std::unique_ptr<TVideoPanel> mpWheelVideo;
-    std::unique_ptr<TVideoPanel> mpJackpotFilm;
-    std::unique_ptr<TRNGMenuPanel> mpWheelChoice;
-    TStyleButton2* mpSetRNGButton = nullptr;   // the panel base's
-    TStyleButton2* mpPresetsButton = nullptr;   // the panel base's
-    TStyleButton2* mpTicketButton = nullptr;    // the panel base's
-    TStyleButton2* mpCashOutButton = nullptr;   // the panel base's
-    TStyleButton2* mpLastGamesButton = nullptr; // the panel base's
+    std::unique_ptr<TStationMessageBox> mpMessageBoxOwned;
+    std::unique_ptr<TStyleContainer> mpLockOverlayOwned;
+    std::unique_ptr<TPanelBase> mpMeterPanel;
+    std::unique_ptr<TStyleOdoValueLabel> mpCreditOdo;
+    std::unique_ptr<TStyleOdoValueLabel> mpBetOdo;
+    std::unique_ptr<TStyleOdoValueLabel> mpWinOdo;
+    std::unique_ptr<TStyleNumberBar2> mpHistoryBar;
+    // Components that need the GUI renderer (null without one): owned here, drawn in the tree.
+    std::vector<std::unique_ptr<gcn::Widget>> mOwned;
+    TStyleCyphers2* mpGoldPot = nullptr;
+    TStyleCyphers2* mpSilverPot = nullptr;
+    TStyleSprite* mpGoldSprite = nullptr;
+    TStyleSprite* mpSilverSprite = nullptr;
+    TStyleGlyphLabel* mpGoldTitle = nullptr;
+    TStyleGlyphLabel* mpSilverTitle = nullptr;
+    TStyleScrollingComponent* mpMarquee = nullptr;
+
+    // Widgets of the factories (owned by the panel base) or labels (owned by their container).
+    TStyleButton2* mpLangButton = nullptr;
+    TStyleButton2* mpStatisticsButton = nullptr;
+    TStyleButton2* mpLockButton = nullptr;
+    TStyleButton2* mpPayButton = nullptr;
+    TStyleButton2* mpDenomiButton = nullptr;
+    TStyleButton2* mpLimitsButton = nullptr;
+    TStyleButton2* mpStart = nullptr;
+    TStyleButton2* mpCreditsVisibility = nullptr;
+    TStyleButton2* mpRepeatButton = nullptr;
+    TStyleButton2* mpUndoButton = nullptr;
+    TStyleButton2* mpNeighbButton = nullptr;
+    TStyleButton2* mpTrackLayoutButton = nullptr;   // to the racetrack
+    TStyleButton2* mpTableViewButton = nullptr;     // back to the table
+    std::array<TStyleButton2*, 4> mpLateral{};      // red left, black left, red right, black right
+    std::vector<TStyleButton2*> mPresetButtons;     // the table's presets of the wheel variant
+    std::vector<TStyleButton2*> mTrackAreas;        // the racetrack's hit areas
+    TStyleButton2* mpPresetsButton = nullptr;
+    TStyleRadioButton* mpBetMode = nullptr;
+    std::array<TStyleRadioButton*, 4> mpWideBets{};
+    TStyleButton2* mpSetRNG = nullptr;
+    TStyleButton2* mpGoldFrame = nullptr;
+    TStyleButton2* mpSilverFrame = nullptr;
+    TStyleButton2* mpLuckyFrame = nullptr;
+    TStyleButton2* mpGoldSelector = nullptr;
+    TStyleButton2* mpSilverSelector = nullptr;
+    TStyleButton2* mpJackpotHistoryButton = nullptr;
+    TStyleLabel* mpJackpotMinBet = nullptr;
+    TStyleLabel* mpJackpotWinText = nullptr;
+    TStyleLabel* mpJackpotInitText = nullptr;
+    std::array<TStyleRadioButton*, kChips> mpChips{};
+    TStyleLabel* mpStatusLabel = nullptr;
+    TStyleButton2* mpWinStatsButton = nullptr;
+    TStyleLabel* mpCreditCaption = nullptr;
+    TStyleLabel* mpBetCaption = nullptr;
+    TStyleLabel* mpWinCaption = nullptr;
+    TStyleLabel* mpLastWinLabel = nullptr;
+    TStyleButton2* mpTicketButton = nullptr;
+    TStyleLabel* mpTicketMinPrice = nullptr;
+    TStyleButton2* mpKioskOverlay = nullptr;
+    TStyleButton2* mpChipsTransparent = nullptr;
+    TStyleButton2* mpPossibleWins = nullptr;
+    TStyleLabel* mpNoMasterLabel = nullptr;
+    TStyleLabel* mpPlayerLabel = nullptr;
+    TStyleLabel* mpGameLabel = nullptr;
+    TStyleLabel* mpDisclaimer = nullptr;
+    std::array<TStyleLabel*, 3> mpDeviceLabels{};
 };
