@@ -376,8 +376,9 @@ void TAdminKeySystem::KeyOut()
 std::string TAdminKeySystem::GetLastKeyName()
 {
     Guard lock(mKeyMutex);
-    // The start leaves the last key without a code until a key is taken out.
-    return mPreviousKey.mCode.empty() ? std::string("NO LAST KEY") : mPreviousKey.mDescription;
+    // Only a key actually taken out counts: the start leaves the last key without one.
+    const bool removed = mKeyOutSeen && !mPreviousKey.mCode.empty() && mPreviousKey.mCode != adminkeys::kNoKeyCode;
+    return removed ? mPreviousKey.mDescription : std::string("NO LAST KEY");
 }
 
 std::string TAdminKeySystem::GetCurrentKeyRights()
