@@ -240,6 +240,10 @@ bool TStationSAS::RunDatabaseStep(const char* what, std::function<void()> step)
         false);
     if (id != 0 && mpDBManager->WaitForTask(id, mpDBManager->callerWaitMs.load()) == 1)
         return true;
+    // A step that had not started was taken out of the queue; one that has started works on this
+    // module, which a failed load may see destroyed: it is waited for to its end.
+    if (id != 0)
+        mpDBManager->WaitForTask(id, 0);
     Logf(LOG_ERROR, 0, "SAS: not loaded: %s did not finish on the database thread within %u ms", what,
          mpDBManager->callerWaitMs.load());
     return false;
