@@ -2,6 +2,7 @@
 // A device-event sink that records what the drivers push, installed for the life of the object, with
 // a bounded wait for an event to arrive.
 #include "fwk/platform/DeviceEventSink.h"
+#include "support/fwk/WaitFor.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -49,13 +50,13 @@ public:
         for (const Event& e : mEvents) n += e.code == code ? 1 : 0;
         return n;
     }
-    // Waits (real time, at most timeoutMs) until count events of the code were pushed; the last
-    // of them, or a code-0 event when the wait ran out.
-    Event WaitFor(int32_t code, size_t count = 1, unsigned timeoutMs = 10000) const
+    // Waits (real time, at most timeoutMs, stretched for the sanitizer builds) until count events of
+    // the code were pushed; the last of them, or a code-0 event when the wait ran out.
+    Event WaitFor(int32_t code, size_t count = 1, unsigned timeoutMs = stationtest::kWaitMs) const
     {
         std::unique_lock<std::mutex> lock(mMutex);
         Event found;
-        mChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        mChanged.wait_for(lock, stationtest::Bound(timeoutMs), [&] {
             size_t n = 0;
             for (const Event& e : mEvents)
                 if (e.code == code && ++n == count) {
