@@ -28,7 +28,7 @@ bool LayoutNumber(const Node* node, const char* name, int& value)
     return true;
 }
 
-std::string ParseKey(const Node* node, const LayoutSpec& layout, size_t row, KeySpec& key)
+std::string ParseKey(const Node* node, const LayoutDef& layout, size_t row, KeyDef& key)
 {
     const char* name = LayoutAttribute(node, "name");
     const char* symbol = LayoutAttribute(node, "symbol");
@@ -67,9 +67,9 @@ std::string ParseKey(const Node* node, const LayoutSpec& layout, size_t row, Key
 
 } // namespace
 
-std::string ParseLayout(std::string text, LayoutSpec& layout)
+std::string ParseLayout(std::string text, LayoutDef& layout)
 {
-    layout = LayoutSpec{};
+    layout = LayoutDef{};
     text.push_back('\0');
     rapidxml::xml_document<> document;
     try {
@@ -94,14 +94,14 @@ std::string ParseLayout(std::string text, LayoutSpec& layout)
         if (!LayoutNumber(root, attribute.name, attribute.value))
             return std::string("the keyboard element has no \"") + attribute.name + "\"";
     for (const Node* rowNode = root->first_node("row"); rowNode != nullptr; rowNode = rowNode->next_sibling("row")) {
-        if (layout.rows.size() == LayoutSpec::kMaxRows)
-            return "more than " + std::to_string(LayoutSpec::kMaxRows) + " rows";
-        RowSpec row;
+        if (layout.rows.size() == LayoutDef::kMaxRows)
+            return "more than " + std::to_string(LayoutDef::kMaxRows) + " rows";
+        RowDef row;
         row.height = layout.buttonHeight;
         LayoutNumber(rowNode, "height", row.height);
         for (const Node* keyNode = rowNode->first_node("btn"); keyNode != nullptr;
              keyNode = keyNode->next_sibling("btn")) {
-            KeySpec key;
+            KeyDef key;
             std::string problem = ParseKey(keyNode, layout, layout.rows.size(), key);
             if (!problem.empty())
                 return problem;

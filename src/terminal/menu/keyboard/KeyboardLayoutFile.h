@@ -12,7 +12,7 @@
 
 namespace keyboard {
 
-struct KeySpec {
+struct KeyDef {
     std::string name;
     std::string symbol;
     bool hasShiftSymbol = false;
@@ -28,12 +28,12 @@ struct KeySpec {
     bool disabled = false;
 };
 
-struct RowSpec {
+struct RowDef {
     int height = 0;   // "height", or the keyboard's buttonHeight
-    std::vector<KeySpec> keys;
+    std::vector<KeyDef> keys;
 };
 
-struct LayoutSpec {
+struct LayoutDef {
     static constexpr size_t kMaxRows = 6;
     int buttonWidth = 0;
     int buttonHeight = 0;
@@ -42,13 +42,13 @@ struct LayoutSpec {
     int fontLarge = 0;
     int fontSmall = 0;
     int margin = 0;
-    std::vector<RowSpec> rows;
+    std::vector<RowDef> rows;
 };
 
 // Reads the file's text into the layout. Empty on success, else what is wrong, for the log line:
 // not well-formed XML, no "keyboard" element (exactly kNoRootElement), a missing required
 // attribute, a key without name or symbol, a colour of fewer than three numbers, a seventh row.
 inline constexpr const char* kNoRootElement = "no keyboard element";
-std::string ParseLayout(std::string text, LayoutSpec& layout);
+std::string ParseLayout(std::string text, LayoutDef& layout);
 
 } // namespace keyboard

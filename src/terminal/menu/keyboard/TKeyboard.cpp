@@ -97,7 +97,7 @@ bool TKeyboard::Load()
     }
     std::stringstream content;
     content << file.rdbuf();
-    keyboard::LayoutSpec layout;
+    keyboard::LayoutDef layout;
     const std::string problem = keyboard::ParseLayout(content.str(), layout);
     if (problem == keyboard::kNoRootElement) {
         std::printf("WARNING: Could not find keyboard layout XML!\n");
@@ -129,7 +129,7 @@ bool TKeyboard::Load()
     return false;
 }
 
-void TKeyboard::Build(const keyboard::LayoutSpec& layout)
+void TKeyboard::Build(const keyboard::LayoutDef& layout)
 {
     SDL_Renderer* renderer = GetGuiRenderer();
     mVerticalSpacing = layout.verticalSpacing;
@@ -139,28 +139,28 @@ void TKeyboard::Build(const keyboard::LayoutSpec& layout)
     int y = mMargin;
     int widest = 0;
     for (size_t i = 0; i < layout.rows.size(); ++i) {
-        const keyboard::RowSpec& row = layout.rows[i];
+        const keyboard::RowDef& row = layout.rows[i];
         int x = 2 * mMargin;
-        for (const keyboard::KeySpec& spec : row.keys) {
-            auto* key = new TKeyboardButton(this, renderer, mResources, spec.symbol, x, y, spec.width, row.height,
-                                            spec.disabled, "KeyboardBtn" + spec.name);
-            key->SetCode(keyboard::KeyCodeFromName(spec.name));
-            if (spec.hasShiftSymbol) {
-                key->SetShiftSymbol(spec.shiftSymbol);
-                key->SetShiftCode(keyboard::ShiftCodeFromName(spec.name));
+        for (const keyboard::KeyDef& def : row.keys) {
+            auto* key = new TKeyboardButton(this, renderer, mResources, def.symbol, x, y, def.width, row.height,
+                                            def.disabled, "KeyboardBtn" + def.name);
+            key->SetCode(keyboard::KeyCodeFromName(def.name));
+            if (def.hasShiftSymbol) {
+                key->SetShiftSymbol(def.shiftSymbol);
+                key->SetShiftCode(keyboard::ShiftCodeFromName(def.name));
             }
-            if (spec.hasAltSymbol) {
-                key->SetAltSymbol(spec.altSymbol);
+            if (def.hasAltSymbol) {
+                key->SetAltSymbol(def.altSymbol);
                 key->SetAltCode(0);
             }
-            key->SetAlign(spec.align);
-            if (spec.smallFont)
+            key->SetAlign(def.align);
+            if (def.smallFont)
                 key->SetFont(mResources.smallFont);
-            if (spec.hasColour)
-                key->SetTextColour(SDL_Color{spec.colour[0], spec.colour[1], spec.colour[2], 255});
+            if (def.hasColour)
+                key->SetTextColour(SDL_Color{def.colour[0], def.colour[1], def.colour[2], 255});
             key->SetVisible(true);
             key->SetModifierSource(&mModifierState);
-            key->SetLetter(spec.letter);
+            key->SetLetter(def.letter);
             struct IconOf {
                 const char* name;
                 SDL_Texture* icon;
@@ -173,11 +173,11 @@ void TKeyboard::Build(const keyboard::LayoutSpec& layout)
                 {"Windows", mResources.penguin, 0.8f, 0.0f},
             };
             for (const IconOf& icon : icons)
-                if (spec.name == icon.name)
+                if (def.name == icon.name)
                     key->SetIcon(icon.icon, icon.icon, icon.scale, icon.angle);
             mKeys.push_back(key);
             ++mRowKeyCount[i];
-            x += spec.width + mHorizontalSpacing;
+            x += def.width + mHorizontalSpacing;
         }
         mRowY[i] = y;
         mRowHeight[i] = row.height;

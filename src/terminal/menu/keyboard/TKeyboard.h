@@ -112,7 +112,7 @@ public:
     bool IsLoaded() const { return mLoaded; }
 
 private:
-    void Build(const keyboard::LayoutSpec& layout);
+    void Build(const keyboard::LayoutDef& layout);
     void ClearKeys();
     void ReleasePressedKey();
     void StartSlide(int from, int to, uint32_t start);
