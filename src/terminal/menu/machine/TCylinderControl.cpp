@@ -104,8 +104,6 @@ TCylinderControl::TCylinderControl(gcn::Container* parent, int x, int y, int wid
         return label;
     };
     mpGameControlTitle = title(915, "....Game control....", 60);
-    for (size_t i = 3; i < kFirstSpeed; ++i)
-        mCommandButtons[i] = nullptr;
     auto button = [this](size_t i) {
         const ButtonRow& row = kButtons[i];
         const std::string id = row.id;
@@ -166,8 +164,8 @@ MasterLinkPtr TCylinderControl::Link() const
 {
     if (mLinks)
         return mLinks();
-    auto* wheels = gApplication != nullptr ? dynamic_cast<TRNGManager*>(gApplication->FindModule("RNGManager1"))
-                                           : nullptr;
+    // The panels' shared module lookup: no search by name in the frame's path.
+    auto* wheels = dynamic_cast<TRNGManager*>(GetModule(&Shared::rngManager));
     return wheels != nullptr ? wheels->GetCurrentLink() : nullptr;
 }
 
@@ -376,8 +374,6 @@ void TCylinderControl::logic()
     RefreshStatus(link.get());
     TSetupBase::logic();
 }
-
-void TCylinderControl::draw(gcn::Graphics* graphics) { TSetupBase::draw(graphics); }
 
 void TCylinderControl::FetchLogHistory()
 {

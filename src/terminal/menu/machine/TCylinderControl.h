@@ -58,7 +58,6 @@ public:
     TCylinderControl(gcn::Container* parent, int x, int y, int width, int height, LinkSource links = {});
     ~TCylinderControl() override;
 
-    void draw(gcn::Graphics* graphics) override;
     void logic() override;
     void action(const gcn::ActionEvent& event) override;
     void OnShowBegin() override;

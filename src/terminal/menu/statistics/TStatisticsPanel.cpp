@@ -76,8 +76,7 @@ bool TStatisticsPanel::DoubleZero() const { return IntParam("IS_DOUBLE_ZERO", 0)
 
 std::string TStatisticsPanel::CurrentWheelId() const
 {
-    auto* wheels = gApplication != nullptr ? dynamic_cast<TRNGManager*>(gApplication->FindModule("RNGManager1"))
-                                           : nullptr;
+    auto* wheels = dynamic_cast<TRNGManager*>(GetModule(&Shared::rngManager));
     RNGDataPtr current = wheels != nullptr ? wheels->GetCurrentInstance() : nullptr;
     return current != nullptr ? current->GetId() : std::string();
 }
