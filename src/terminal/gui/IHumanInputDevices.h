@@ -11,7 +11,7 @@ class TApplication;
 class IHumanInputDevices {
 public:
     virtual ~IHumanInputDevices() = default;
-    // Screen pixels of the last mouse-button press or release, or of a motion with no button held,
+    // Screen pixels of the last mouse-button press or release, or of a motion with a button held,
     // that reached the module: 0 before the module has loaded, -1 after it loaded until the first.
     virtual int32_t GetLastTouchX() = 0;
     virtual int32_t GetLastTouchY() = 0;

@@ -1,7 +1,7 @@
 // The input-device module's choice of key deck and attendant-key reader by their type parameters,
 // on device-sim's ZRN1 deck, DUNEL deck and LOMB reader: the status files, keys and cards through
 // the module's getters, the lamp command, the reader's link events, and Unload stopping the drivers.
-#include "drv/input/TInputDevices.h"
+#include "HidFixture.h"
 #include "support/drv/DeviceSim.h"
 #include "support/drv/RecordingEventSink.h"
 #include "support/drv/StatusWrites.h"
@@ -17,35 +17,16 @@ namespace {
 
 using stationtest::WaitFor;
 
-class InputDevicesTest : public ::testing::Test {
+// No touch screen here (an unknown touch type): the key decks and readers alone.
+class InputDevicesTest : public hidtest::HidFixture {
 protected:
     InputDevicesTest()
     {
-        MyUtils::SetStatusFileWriter(&files);
-        Set("OldGamesDir", "/nonexistent/old_games");   // the status files are only recorded
-        hid->Register(&app, "HID1", nullptr, -1);
-    }
-    ~InputDevicesTest() override
-    {
-        hid->Unregister();   // unloads and deletes it
-        MyUtils::SetStatusFileWriter(nullptr);
-    }
-    void Set(const std::string& name, const std::string& value) { app.CreateParam(name, value, 8, "", "", true); }
-    std::string Last(const std::string& name) const { return stationtest::LastStatus(files, name); }
-    int32_t Dispatch(int32_t code)
-    {
-        SDL_Event event{};
-        event.type = 0x8000;
-        event.user.code = code;
-        return hid->Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT, reinterpret_cast<uint64_t>(&event));
+        Set("TOUCH_TYPE", "1");
+        Make();
     }
 
-    stationtest::BareApp app;
-    MyUtils::RecordingStatusFileWriter files;
-    stationtest::RecordingEventSink events;
-    stationtest::CapturedLog log;
     stationtest::DeviceSim sim{{"deck", "zrn1"}, {"dunel", "dunel"}, {"reader", "lomb"}};
-    TInputDevices* hid = new TInputDevices;
 };
 
 TEST_F(InputDevicesTest, Zrn1DeckAndLombReaderFromTheirTypes)

@@ -31,7 +31,7 @@ public:
         if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
             mLastX = event.button.x;
             mLastY = event.button.y;
-        } else if (event.type == SDL_MOUSEMOTION && event.motion.state == 0) {
+        } else if (event.type == SDL_MOUSEMOTION && event.motion.state != 0) {
             mLastX = event.motion.x;
             mLastY = event.motion.y;
         }

@@ -3,6 +3,7 @@
 #include "drv/input/calib/KeyDeckKeyMap.h"
 #include "drv/link/DriverConfig.h"
 #include "fwk/app/TApplication.h"
+#include "fwk/app/TAppGuiModuleBase.h"
 #include "fwk/base/TLogManager.h"
 #include "game/client/TAnyGameClient.h"
 #include "game/credit/TBalanceManager.h"
@@ -11,15 +12,30 @@
 #include "game/master/TRNGManager.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TTimedTaskHandler.h"
+#include "fwk/core/TParamMan.h"
 
 #include <SDL_events.h>
+#include <SDL_ttf.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-TInputDevices::TInputDevices() : TGuiComponent(nullptr, 0, 0, 0, 0, "HID1")
+namespace {
+// ScreenW / ScreenH, 0 when missing: the component covers the whole picture.
+int32_t ScreenSize(const char* name)
+{
+    wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current();
+    wsfwk_sdl2::TAppParam* p = params ? params->GetParam(name, 15) : nullptr;
+    return p ? static_cast<int32_t>(p->AsInt(0)) : 0;
+}
+} // namespace
+
+TInputDevices::TInputDevices()
+    : TGuiComponent(nullptr, 0, 0, ScreenSize("ScreenW"), ScreenSize("ScreenH"), "HID1")
 {
     SetVisible(false);
+    mConfirm = calibscreen::ScaleButton(calibscreen::kConfirmButton1080, GetWidth(), GetHeight());
+    mCancel = calibscreen::ScaleButton(calibscreen::kCancelButton1080, GetWidth(), GetHeight());
 }
 
 namespace {
@@ -44,23 +60,45 @@ const KeyDeckRow kKeyDecks[] = {
 bool HasBits(int32_t value, int32_t mask) { return (value & mask) == mask; }
 } // namespace
 
-TInputDevices::~TInputDevices() { DestroyDrivers(); }
+TInputDevices::~TInputDevices()
+{
+    DestroyDrivers();
+    mOwnedTouch.reset();
+}
 
 int32_t TInputDevices::Load(void* /*startData*/)
 {
-    Logf(LOG_INFO, 0, "HID: no touch screen driver in this build; the mouse stands for touch");
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        std::printf("TTF_Init: %s\n", SDL_GetError());
+        return -1;
+    }
+    SetVisible(false);
+    wsfwk_sdl2::TApplication* app = wsfwk_sdl2::TAppModule::GetApplication();
+    if (!app) return -1;
+    mpDatabase = app->FindModule("DBManager1");
+    if (!mpDatabase || !app->GetGui()) {
+        Logf(kHidLog | LOG_ERROR, 0, "HID: no database module or no GUI module; input devices not loaded");
+        return -1;
+    }
+    mpGameClient = app->FindModule("GameClient1");
+    if (!mpGameClient) {
+        Logf(kHidLog | LOG_ERROR, 0, "HID: no game client; input devices not loaded");
+        return -1;
+    }
+    TGuiComponent::Load();
     mTouchX = -1;
     mTouchY = -1;
-    wsfwk_sdl2::TApplication* app = wsfwk_sdl2::TAppModule::GetApplication();
-    if (!app) return 0;
+    mpStartTask = nullptr;
     mTouchFiles = std::make_unique<drvcommon::DeviceStatusFiles>("touch");
     mKeyboardFiles = std::make_unique<drvcommon::DeviceStatusFiles>("keyboard");
     mUidFiles = std::make_unique<drvcommon::DeviceStatusFiles>("uid");
     for (auto* files : {mTouchFiles.get(), mKeyboardFiles.get(), mUidFiles.get()})
         for (const char* key : {"type", "port", "status", "version"}) files->Write(key, "-");
+    LoadTouch(*app);
     LoadKeyDeck(*app);
     LoadIdReader(*app);
     BindActions(*app);
+    LoadScreen(app->GetGui()->GetRenderer());
     return 0;
 }
 
@@ -71,6 +109,9 @@ void TInputDevices::BindActions(wsfwk_sdl2::TApplication& app)
     app.AddActionListener("OnPayInCompleted", new Member(this, &TInputDevices::OnKeyDeckActive), wsfwk_sdl2::AHT_MAIN);
     app.AddActionListener("OnAdminKeyOut", new Member(this, &TInputDevices::OnAdminKeyOut), wsfwk_sdl2::AHT_MAIN);
     app.AddActionListener("OnAdminKeyIn", new Member(this, &TInputDevices::OnKeyDeckActive), wsfwk_sdl2::AHT_MAIN);
+    app.AddActionListener("StartTouchCalibration",
+                          new wsfwk_sdl2::TahMember<TInputDevices, int32_t>(this, &TInputDevices::StartTouchCalibration),
+                          wsfwk_sdl2::AHT_MAIN);
     if (!mDunel) return;
     app.AddActionListener("ClientOnChipValueChange",
                           new wsfwk_sdl2::TahMemberLarge<TInputDevices>(this, &TInputDevices::OnChipAction, nullptr),
@@ -111,10 +152,7 @@ void TInputDevices::OnAdminKeyOut()
     TBalanceManager* balance = client ? client->GetBalanceManager() : nullptr;
     if (balance && balance->GetAvailableCredits().IsZero()) SetKeyDeckActive(false);
     Logf(kHidLog, 0, "TOUCH: Got admin key out event...cancel calibration");
-    if (IsCalibrating())
-        CancelCalibration();
-    else
-        Logf(LOG_PLAIN, 0, "TOUCH: Cancel calibration.");   // nothing shown: nothing to close
+    CancelCalibration();
 }
 
 void TInputDevices::LoadKeyDeck(wsfwk_sdl2::TApplication& app)
@@ -226,9 +264,16 @@ int32_t TInputDevices::Unload()
 {
     if (wsfwk_sdl2::TApplication* app = GetApplication()) {
         app->RemoveOwnerListeners(this, true);
-        if (mpLampsTask) app->RemoveTask(mpLampsTask, true);
+        // The cancel, start, lamp and 1500 ms tasks: none may run on a module that is going.
+        while (wsfwk_sdl2::TTimedTaskHandler* task = app->FindTask(this)) app->RemoveTask(task, true);
     }
     mpLampsTask = nullptr;
+    mpCancelTask = nullptr;
+    mpStartTask = nullptr;
+    ReleaseScreen();
+    // A serial touch driver is this module's; the calibration module belongs to the application.
+    mpTouch = nullptr;
+    mOwnedTouch.reset();
     DestroyDrivers();
     return 0;
 }
@@ -300,75 +345,3 @@ int32_t TInputDevices::SetKeyboardLed(int32_t command)
     return -1;
 }
 
-int32_t TInputDevices::Ioctl(uint32_t code, uint64_t data)
-{
-    if (code != wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT || data == 0)
-        return -1;
-    const SDL_Event& event = *reinterpret_cast<const SDL_Event*>(data);
-    if (event.type == devices::kDeviceEventType) {
-        const int32_t code = event.user.code;
-        // The touch drivers' status events, tested as masks in this order: logged and consumed.
-        // (The calibration screen's steps they drive are not built: nothing is shown.)
-        static const std::pair<int32_t, const char*> kTouchStatus[] = {
-            {0x10100, "TOUCH: Operation mode..."}, {0x10200, "TOUCH: Initializing..."},
-            {0x10400, "TOUCH: Command Success."},  {0x10800, "TOUCH: Command Error."},
-            {0x10020, nullptr},                    {0x10002, nullptr},
-            {0x10004, nullptr},                    {0x10008, nullptr},
-            {0x10010, nullptr},                    {0x10040, "TOUCH: Calibration successful."},
-            {0x10080, "TOUCH: Calibration error."}, {0x10001, "TOUCH: Communication error."},
-        };
-        for (const auto& [mask, line] : kTouchStatus) {
-            if (!HasBits(code, mask)) continue;
-            if (line) Logf(kHidLog, 0, "%s", line);
-            return 1;
-        }
-        const bool error = HasBits(code, devices::DT_KEY_LOMB | devices::kIdError);
-        if (error || code == devices::DT_KEY_LOMB) {
-            Logf(kHidLog, 0, "%s", error ? "RFID: Communication error." : "RFID: Communication ok.");
-            if (auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient))
-                client->GetLocks().SetLockState(kLockCardReader, error, false);
-            return 1;
-        }
-    }
-    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-        mTouchX = event.button.x;
-        mTouchY = event.button.y;
-    } else if (event.type == SDL_MOUSEMOTION && event.motion.state == 0) {
-        mTouchX = event.motion.x;
-        mTouchY = event.motion.y;
-    }
-    return 0;
-}
-
-void TInputDevices::StartTouchCalibration()
-{
-    Logf(LOG_INFO, 0, "TOUCH: Start calibration.");
-    mCalibrating = true;
-    SetVisible(true);
-    if (wsfwk_sdl2::TApplication* app = wsfwk_sdl2::TAppModule::GetApplication())
-        app->PostAction("HideLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
-}
-
-void TInputDevices::CancelCalibration()
-{
-    Logf(LOG_PLAIN, 0, "TOUCH: Cancel calibration.");
-    mCalibrating = false;
-    SetVisible(false);
-    if (wsfwk_sdl2::TApplication* app = wsfwk_sdl2::TAppModule::GetApplication())
-        app->PostAction("ShowLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
-}
-
-void TInputDevices::SaveCalibration()
-{
-    // No calibrator without a touch driver: nothing to save, the screen closes.
-    mCalibrating = false;
-    SetVisible(false);
-    if (wsfwk_sdl2::TApplication* app = wsfwk_sdl2::TAppModule::GetApplication())
-        app->PostAction("ShowLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
-}
-
-void TInputDevices::BindGameClient()
-{
-    if (wsfwk_sdl2::TApplication* app = wsfwk_sdl2::TAppModule::GetApplication())
-        mpGameClient = app->FindModule("GameClient1");
-}
