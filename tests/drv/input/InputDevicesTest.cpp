@@ -108,8 +108,10 @@ TEST_F(InputDevicesTest, DunelDeckAndNoReader)
     EXPECT_EQ(Last("keyboard.type"), "DUNEL");
     EXPECT_EQ(log.Count("load ERROR"), 1);
     EXPECT_EQ(Last("uid.port"), sim.Path("dunel"));
+    hid->KeyboardLedsUpdate();   // no current wheel: no betting time to show, nothing sent
     hid->OnChipValueChange(10);
     sim.WaitForReceived("dunel", "LAMPS", 2);
+    for (const std::string& line : sim.Received("dunel")) EXPECT_NE(line.rfind("BRIGHTNESS", 0), 0u) << line;
     EXPECT_EQ(hid->OpenBigDoor(), -1);
     sim.WaitForReceived("dunel", "DOOR big", 1);
     sim.Command("press dunel 30");
