@@ -111,7 +111,9 @@ TEST_F(InputDevicesTest, DunelDeckAndNoReader)
     hid->KeyboardLedsUpdate();   // no current wheel: no betting time to show, nothing sent
     hid->OnChipValueChange(10);
     sim.WaitForReceived("dunel", "LAMPS", 2);
-    for (const std::string& line : sim.Received("dunel")) EXPECT_NE(line.rfind("BRIGHTNESS", 0), 0u) << line;
+    size_t levels = 0;
+    for (const std::string& line : sim.Received("dunel")) levels += line.rfind("BRIGHTNESS", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(levels, 1u) << "only the driver's own at its start";
     EXPECT_EQ(hid->OpenBigDoor(), -1);
     sim.WaitForReceived("dunel", "DOOR big", 1);
     sim.Command("press dunel 30");

@@ -89,9 +89,9 @@ void TInputDevices::LoadTouch(wsfwk_sdl2::TApplication& app)
     // A development machine: no touch screen at all, or an X server without a touch device.
     TMouseCalibration* mouse = MouseModule();
     if (!mpTouch)
-        Logf(kTouchHidLog, 0, "HID: no touch screen driver; the mouse stands for the touch screen");
+        Logf(LOG_INFO, 0, "HID: no touch screen driver; the mouse stands for the touch screen");
     else if (mouse && mouse->touch_devices().empty())
-        Logf(kTouchHidLog, 0, "HID: no touch screen driver for an X touch device (none found); the mouse stands for the "
+        Logf(LOG_INFO, 0, "HID: no touch screen driver for an X touch device (none found); the mouse stands for the "
                               "touch screen");
 }
 
