@@ -138,5 +138,6 @@ private:
     bool mCashoutWaiting = false, mCashoutPosted = false;
     bool mWinOutstanding = false;   // worker only
     std::function<bool(const char*)> mStopAt;
+    std::string mMarkerUnreadFor;   // worker only: the transfer whose marker could not be read
     TSASTimer mLockTimer, mLockedReportTimer, mMessageTimer, mReminderTimer, mAutoCashoutTimer;
 };

@@ -419,10 +419,14 @@ std::string TSASAFTEngine::FinishInterrupted(const std::string& text)
     }
     std::string marker;
     if (mModule.ReadAFTMarker(&marker) != 1) {
-        Logf(sas::kLogWarn, 0, "AFT: whether transfer %s was booked cannot be read now; asked again later",
-             request.Describe(money).c_str());
+        // Said once per transfer; asked again on every pass.
+        if (mMarkerUnreadFor != text)
+            Logf(sas::kLogWarn, 0, "AFT: whether transfer %s was booked cannot be read now; asked again later",
+                 request.Describe(money).c_str());
+        mMarkerUnreadFor = text;
         return "WAIT";
     }
+    mMarkerUnreadFor.clear();
     unsigned kinds = 0;
     std::string markedRequest, finalText;
     TAFTTransaction booked;

@@ -420,4 +420,41 @@ TEST_F(AftLedger, ATransferInterruptedAroundTheLedgersCommitIsBookedOnceAfterThe
     }
 }
 
+// A stop between the two kinds of one transfer leaves the first kind booked with its meters and a
+// marker naming only that kind (made here as the station's hook makes it); the next start books
+// the second kind only, and the transfer ends with both.
+TEST_F(AftLedger, AStopBetweenTwoKindsBooksOnlyTheKindNotInYet)
+{
+    const uint64_t d = denomination;
+    ASSERT_EQ(Request(Transfer(0x00, 0x00, 300 * d, 200 * d, 0, "TWO")), 0x40);
+    const std::string text = Param("AFT_CURRENT_TRANSACTION");
+    TAFTTransaction ending;
+    ASSERT_TRUE(TAFTTransaction::Parse(ending, text));
+    ending.cashable = std::to_string(300 * d);
+    ending.restricted = std::to_string(200 * d);
+    ending.nonRestricted = "0";
+    ending.transferStatus = 0x00;
+    TSASModule::AFTBooking first;
+    TSASAFTEngine::FillBookingMeters(first, 0x00, 300 * d, 200 * d, 0, d);
+    first.transfer = TSASAFTEngine::MarkerTransfer(text, ending);
+    uint64_t before = 0, after = 0;
+    ASSERT_TRUE(sas->RunAFTPayIn(300, 0, 0, &before, &after, 0, &first)) << "the cashable kind alone";
+    ASSERT_EQ(first.kindsBooked, 1u);
+    Drain();
+
+    Restart();
+    const CreditArray credit = Credits();
+    EXPECT_EQ(credit.Get(credit::CASHABLE), 300) << "not booked again";
+    EXPECT_EQ(credit.Get(credit::RESTRICTED), 200) << "booked at the restart";
+    EXPECT_EQ(MoneyRows(), 2);
+    EXPECT_EQ(Row(SASMeterIds::InHouseCashableInCount), 1);
+    EXPECT_EQ(Row(SASMeterIds::InHouseRestrictedInCount), 1);
+    EXPECT_EQ(Row(SASMeterIds::ElectronicInCredits), 500);
+    TAFTTransaction newest;
+    ASSERT_TRUE(sas->AFT()->GetTransaction(0xFF, newest));
+    EXPECT_EQ(newest.transactionId, "TWO");
+    EXPECT_EQ(newest.transferStatus, 0x00);
+    EXPECT_EQ(newest.TotalAmount(), 500 * d);
+}
+
 } // namespace
