@@ -594,6 +594,17 @@ TEST(AftEngineOnTheLine, ATransferTypedAtSasHostIsBookedAndReported)
     EXPECT_EQ(run("aftout 2500 LINE-2"), "aft transfer: status 40 (pending)\n");
     EXPECT_EQ(run("aftwait 10000"), "aft transfer complete (0x69)\n");
     EXPECT_EQ(module->bookings, (std::vector<std::string>{"in 2500", "out 2500"}));
+
+    // sas-host answers the station's cash-out request by itself, with a transfer of the credit.
+    run("aftquery");
+    EXPECT_EQ(run("aftin 1000 LINE-3"), "aft transfer: status 40 (pending)\n");
+    EXPECT_EQ(run("aftwait 10000"), "aft transfer complete (0x69)\n");
+    run("aftquery");
+    module->CashOut(1000, 1);
+    const std::string report = run("aftwait 15000");
+    EXPECT_NE(report.find("host cash-out HC"), std::string::npos) << report;
+    EXPECT_NE(report.find("(6a): status 40 (pending)\naft transfer complete (0x69)"), std::string::npos) << report;
+    EXPECT_EQ(module->bookings, (std::vector<std::string>{"in 2500", "out 2500", "in 1000", "out 1000"}));
     module->Stop();
     app.RemoveModule(module);
     delete module;
