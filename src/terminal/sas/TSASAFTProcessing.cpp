@@ -395,7 +395,7 @@ std::string TSASAFTEngine::EndBooked(TAFTTransaction& record, bool toStation, bo
     if (mModule.ClearAFTMarker() != 1)
         Logf(sas::kLogError, 0, "AFT: the booked transfer's marker was not cleared");
     Logf(sas::kLogPlain, 0, "AFT: %s%s", record.Describe(money).c_str(), note);
-    return "ACK";
+    return record.transferStatus <= 0x01 ? "ACK" : "ERR_ACK";
 }
 
 std::string TSASAFTEngine::FinishInterrupted(const std::string& text)
@@ -457,12 +457,16 @@ std::string TSASAFTEngine::FinishInterrupted(const std::string& text)
         if (!done && mStop.load())
             return "WAIT";
         if (!done) {
-            const unsigned in = booking.kindsBooked | kinds;
+            // The station refused the rest: the transfer ends with what is in (nothing when the
+            // station gave the earlier kinds back too: then it is refused).
+            const unsigned in = booking.kindsBooked;
             for (int kind = 0; kind < 3; ++kind)
                 if ((in & (1u << kind)) == 0)
                     *(kind == 0 ? &booked.cashable : kind == 1 ? &booked.restricted : &booked.nonRestricted) = "0";
-            booked.transferStatus = 0x01;
-            Logf(sas::kLogError, 0, "AFT: transfer %s booked only in part before the stop; the station refused the rest",
+            booked.transferStatus = in != 0 ? 0x01 : 0x9F;
+            Logf(sas::kLogError, 0,
+                 in != 0 ? "AFT: transfer %s booked only in part before the stop; the station refused the rest"
+                         : "AFT: transfer %s refused at the restart; what was booked before the stop was given back",
                  booked.Describe(money).c_str());
         }
     }

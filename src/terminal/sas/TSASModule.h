@@ -267,7 +267,7 @@ public:
         std::vector<std::pair<uint16_t, uint64_t>> meters[3];
         std::string transfer;      // the transfer's marker text without the kinds (TSASAFTEngine)
         unsigned kindsDone = 0;    // kinds booked before (a transfer resumed after a restart)
-        unsigned kindsBooked = 0;  // kinds booked, kept by the hook as it books them
+        unsigned kindsBooked = 0;  // kinds in (kindsDone with them), kept by the hook as it books and gives back
         bool metersCounted = false;   // the hook counted the meters with the money
     };
     // The booking of the runner call under way (main thread, inside the hook); null when none.

@@ -260,6 +260,8 @@ void TSASModule::AFTHostWinCashoutFailed(uint64_t credits)
 bool TSASModule::RunAFTBooking(AFTBooking* booking, const std::function<bool()>& hook)
 {
     bool answer = false;
+    if (booking != nullptr)
+        booking->kindsBooked = booking->kindsDone;   // what a hook that reports nothing leaves in
     RunWaiting([&] {
         mpAftBooking = booking;
         answer = hook();

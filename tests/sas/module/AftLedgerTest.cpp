@@ -264,6 +264,28 @@ protected:
         sas->SetAFTEngine(std::make_unique<TSASAFTEngine>(*sas, false));
         Drain();
     }
+    // A transfer in of 300 cashable and 200 restricted credits, committed, and stopped after its
+    // cashable kind was booked: the money, its meters and the marker naming only that kind, as the
+    // station's hook leaves them.
+    void StopAfterTheFirstKind(const std::string& id)
+    {
+        const uint64_t d = denomination;
+        ASSERT_EQ(Request(Transfer(0x00, 0x00, 300 * d, 200 * d, 0, id)), 0x40);
+        const std::string text = Param("AFT_CURRENT_TRANSACTION");
+        TAFTTransaction ending;
+        ASSERT_TRUE(TAFTTransaction::Parse(ending, text));
+        ending.cashable = std::to_string(300 * d);
+        ending.restricted = std::to_string(200 * d);
+        ending.nonRestricted = "0";
+        ending.transferStatus = 0x00;
+        TSASModule::AFTBooking first;
+        TSASAFTEngine::FillBookingMeters(first, 0x00, 300 * d, 200 * d, 0, d);
+        first.transfer = TSASAFTEngine::MarkerTransfer(text, ending);
+        uint64_t before = 0, after = 0;
+        ASSERT_TRUE(sas->RunAFTPayIn(300, 0, 0, &before, &after, 0, &first)) << "the cashable kind alone";
+        ASSERT_EQ(first.kindsBooked, 1u);
+        Drain();
+    }
     uint64_t Cents(int64_t credits) { return static_cast<uint64_t>(credits) * denomination; }
 
     MyUtils::ManualTimeSource clock{1000, 1765800000};
@@ -426,22 +448,7 @@ TEST_F(AftLedger, ATransferInterruptedAroundTheLedgersCommitIsBookedOnceAfterThe
 TEST_F(AftLedger, AStopBetweenTwoKindsBooksOnlyTheKindNotInYet)
 {
     const uint64_t d = denomination;
-    ASSERT_EQ(Request(Transfer(0x00, 0x00, 300 * d, 200 * d, 0, "TWO")), 0x40);
-    const std::string text = Param("AFT_CURRENT_TRANSACTION");
-    TAFTTransaction ending;
-    ASSERT_TRUE(TAFTTransaction::Parse(ending, text));
-    ending.cashable = std::to_string(300 * d);
-    ending.restricted = std::to_string(200 * d);
-    ending.nonRestricted = "0";
-    ending.transferStatus = 0x00;
-    TSASModule::AFTBooking first;
-    TSASAFTEngine::FillBookingMeters(first, 0x00, 300 * d, 200 * d, 0, d);
-    first.transfer = TSASAFTEngine::MarkerTransfer(text, ending);
-    uint64_t before = 0, after = 0;
-    ASSERT_TRUE(sas->RunAFTPayIn(300, 0, 0, &before, &after, 0, &first)) << "the cashable kind alone";
-    ASSERT_EQ(first.kindsBooked, 1u);
-    Drain();
-
+    StopAfterTheFirstKind("TWO");
     Restart();
     const CreditArray credit = Credits();
     EXPECT_EQ(credit.Get(credit::CASHABLE), 300) << "not booked again";
@@ -455,6 +462,26 @@ TEST_F(AftLedger, AStopBetweenTwoKindsBooksOnlyTheKindNotInYet)
     EXPECT_EQ(newest.transactionId, "TWO");
     EXPECT_EQ(newest.transferStatus, 0x00);
     EXPECT_EQ(newest.TotalAmount(), 500 * d);
+}
+
+// The same stop, and the station refuses the second kind at the next start (its meter row is
+// refused): the first kind is given back with its meters, and the transfer ends refused.
+TEST_F(AftLedger, ARestartThatCannotBookTheRestGivesBackWhatWasIn)
+{
+    StopAfterTheFirstKind("TWO-R");
+    ASSERT_EQ(Credits().Get(credit::CASHABLE), 300);
+    stationtest::InstallFaults();
+    stationtest::RefuseWrites(*manager, SASMeterIds::InHouseRestrictedInCents);
+    Restart();
+    stationtest::RefuseWrites(*manager, 0);
+    EXPECT_TRUE(Credits().IsZero()) << "nothing stays";
+    EXPECT_EQ(Row(SASMeterIds::InHouseCashableInCount), 0) << "its meters went back with it";
+    EXPECT_LE(Row(SASMeterIds::InHouseRestrictedInCount), 0);
+    TAFTTransaction newest;
+    ASSERT_TRUE(sas->AFT()->GetTransaction(0xFF, newest));
+    EXPECT_EQ(newest.transactionId, "TWO-R");
+    EXPECT_EQ(newest.transferStatus, 0x9F);
+    EXPECT_EQ(newest.TotalAmount(), 0u);
 }
 
 } // namespace
