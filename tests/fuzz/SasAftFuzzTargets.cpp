@@ -156,6 +156,12 @@ int SasResponders(const uint8_t* data, size_t size)
         AftFuzzCheck(a[0] == 0x01 || a[0] == 0x81, "a one-byte answer is the station's ACK or NACK");
         return 0;
     }
+    if (a[0] != 0x01 || a[1] != data[0] || !FramedWithCrc(a)) {
+        std::fprintf(stderr, "fuzz target: the answer to code %02x:", data[0]);
+        for (uint8_t b : a)
+            std::fprintf(stderr, " %02x", b);
+        std::fprintf(stderr, "\n");
+    }
     AftFuzzCheck(a[0] == 0x01, "an answer starts with the station's address");
     AftFuzzCheck(a[1] == data[0], "an answer carries the poll's code");
     AftFuzzCheck(FramedWithCrc(a), "an answer ends with its CRC");
