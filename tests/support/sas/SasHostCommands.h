@@ -29,6 +29,10 @@ private:
     std::string PollLoop(int count, bool ownOnly);
     // The AFT commands (aftreg, aftstatus, aftlock, aftin, aftout, aftquery, aftwait).
     std::string Aft(const std::string& command, std::istream& in);
+    // The station asks the host to take its credit (0x6A) or its win (0x6B): a transfer to the
+    // host of what the status poll reports (0x80), or of the win (0x90, partial of at most all).
+    // A line saying what was sent and answered; empty for any other answer.
+    std::string AnswerHostCashout(const Answer& exception);
     // The main meters, one read poll each: "coin in             1234" a line.
     std::string MeterSweep();
     // A control long poll (with its CRC), acknowledged; "what: acknowledged" or what came.
@@ -36,6 +40,7 @@ private:
 
     SasHost& mHost;
     bool mQuit = false;
+    int mCashouts = 0;   // host cash-out transfers sent (their IDs "HC1", "HC2", ...)
 };
 
 } // namespace sashost
