@@ -8,6 +8,7 @@
 // wheel registry pointed at the simulator; no window.
 #include "KorvaStation.h"
 
+#include "fwk/locks/TSAState.h"
 #include "fwk/platform/TimeSource.h"
 #include "game/automaton/TGameSA.h"
 #include "game/bets/BoardGrid.h"
@@ -19,6 +20,7 @@
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleOdoValueLabel.h"
 #include "layouts/korva/TBottomPanelKORVA.h"
+#include "screen/panels/TVirtualCreditSelect.h"
 #include "screen/widgets/TStyleLights2.h"
 #include "screen/widgets/TStyleNumberBar2.h"
 #include "support/fwk/WaitFor.h"
@@ -81,6 +83,7 @@ protected:
         if (board != nullptr && app->FindModule("BoardGraphics1") != board)
             delete board;   // left unlisted beside the results station's own board
         KorvaStation::TearDown();
+        delete errorTestStandIn;
         MyUtils::SetCommandRunner(nullptr);
     }
     // The station on the simulator: the registry's wheel at its game port, the automaton asking the
@@ -112,9 +115,15 @@ protected:
             return 1;
         });
         wheels->RefreshRNGs(true);
+        wheels->SelectRNG(id);
         link = wheels->GetCurrentLink();
         ASSERT_TRUE(link != nullptr);
         stationtest::AnswerEndOfRound(*app);
+        // The round automaton takes the name of the results station's round-error stand-in, which
+        // the game client keeps using; the stand-in goes after the application.
+        errorTestStandIn = app->FindModule(TGameSA::ModuleName);
+        if (errorTestStandIn != nullptr)
+            app->RemoveModule(errorTestStandIn);
         sa = new TGameSA();
         sa->SetLinkSource([wheels] { return wheels->GetCurrentLink(); });
         sa->Register(app.get(), TGameSA::ModuleName, nullptr);
@@ -164,6 +173,7 @@ protected:
     MyUtils::RecordingCommandRunner commands;
     MasterLinkPtr link;
     TGameSA* sa = nullptr;   // owned by app
+    wsfwk_sdl2::TAppModule* errorTestStandIn = nullptr;
     std::unique_ptr<gcn::Gui> gui;
     std::unique_ptr<TBottomPanelKORVA> panel;
 };
@@ -171,7 +181,10 @@ protected:
 TEST_F(KorvaRounds, TheScreenFollowsTheMastersRound)
 {
     LoadStation();
-    Build();
+    // Five earlier results: with fewer the panel reads the history again when bets open, and numbers
+    // read back carry no game.
+    Seed({1, 2, 3, 4, 5});
+    ASSERT_NO_FATAL_FAILURE(Build());
     const int64_t game = FreshGame();
     Master(kBetsOpen, game);
     ASSERT_TRUE(PollTo("AllowBets")) << sa->GetCurrentState()->GetName();
@@ -179,6 +192,9 @@ TEST_F(KorvaRounds, TheScreenFollowsTheMastersRound)
     EXPECT_EQ(Status(), "PLACE YOUR BETS");
     EXPECT_NE(panel->GetBetsOpenStamp(), 0u) << "bets open reached the panel";
     EXPECT_EQ(panel->GetGameLabel()->getCaption(), "Game: " + std::to_string(game));
+    // The denomination chooser a station offers once after its start: the player closes it.
+    if (panel->GetCreditSelect()->isVisible())
+        panel->GetCreditSelect()->SetVisible(false);
     EXPECT_FALSE(panel->GetMessageBox()->IsShownNow()) << "the master answers: no critical box";
     BetOn(17, 10);
 
@@ -199,15 +215,14 @@ TEST_F(KorvaRounds, TheScreenFollowsTheMastersRound)
     TStyleNumberBar2* history = panel->GetHistoryBar();
     ASSERT_NE(history, nullptr);
     EXPECT_EQ(history->GetEntry(0).number, 17);
-    EXPECT_EQ(history->GetButton(0)->getCaption(), "17");
+    EXPECT_EQ(history->GetButton(0)->GetCaption(), "17");
     EXPECT_EQ(history->GetButton(0)->mUserState, game) << "the station played this game";
     EXPECT_EQ(panel->GetLastWinPicture()->GetIndex(), 17);
     EXPECT_TRUE(panel->GetLastWinLabel()->isVisible());
     EXPECT_EQ(panel->GetLastWonCredit(), 360);
-    EXPECT_EQ(panel->GetWinMeter()->GetValue(), client->ToVirtualCredits(360));
+    EXPECT_EQ(panel->GetWinMeter()->GetValue(), 360) << "3.60 EUR in cents";
     EXPECT_EQ(panel->GetMiniTrack()->GetLight(17)->GetState(), 2);
-    EXPECT_EQ(panel->GetLastWinLabel()->getCaption(),
-              "LAST WIN: " + std::to_string(client->ToVirtualCredits(client->GetLastWin())) + " credit");
+    EXPECT_EQ(panel->GetLastWinLabel()->getCaption(), "LAST WIN: 3.60 EUR");
 
     // The next round: the win information stays until its task, the bar keeps the number, and a
     // touch on it lays the game's bets again.
@@ -218,15 +233,20 @@ TEST_F(KorvaRounds, TheScreenFollowsTheMastersRound)
     panel->RunFrameLogic();
     EXPECT_EQ(Status(), "PLACE YOUR BETS");
     EXPECT_EQ(panel->GetMiniTrack()->GetLight(17)->GetState(), 0) << "the lights go out when bets open";
+    ASSERT_EQ(history->GetEntry(0).number, 17);
     ASSERT_EQ(client->GetBetCredit(), 0);
+    stationtest::ActionLog repeats(*app, {"ClientClearBets"});
     panel->action(gcn::ActionEvent(history->GetButton(0), "historyButton"));
+    // The client's repeat of that game clears the table for its bets.
+    EXPECT_EQ(repeats.DrainNames(), std::vector<std::string>{"ClientClearBets"}) << "the played game repeated";
     EXPECT_EQ(client->GetBetCredit(), 10) << "the played game's bet laid again";
 }
 
 TEST_F(KorvaRounds, AHistoryNumberWithoutBetsOrAnEmptyPlaceLaysNothing)
 {
     LoadStation();
-    Build();
+    Seed({1, 2, 3, 4, 5});
+    ASSERT_NO_FATAL_FAILURE(Build());
     const int64_t game = FreshGame();
     Master(kBetsOpen, game);
     ASSERT_TRUE(PollTo("AllowBets"));
@@ -241,17 +261,21 @@ TEST_F(KorvaRounds, AHistoryNumberWithoutBetsOrAnEmptyPlaceLaysNothing)
     ASSERT_TRUE(PollTo("New Game Init"));
     Master(kBetsOpen, game + 1);
     ASSERT_TRUE(PollTo("AllowBets"));
-    // The newest (not played) and an empty place far back (-1): neither lays a bet.
+    if (panel->GetCreditSelect()->isVisible())
+        panel->GetCreditSelect()->SetVisible(false);
+    // The newest (not played), an empty place far back (-1) and no source: no game is repeated.
+    stationtest::ActionLog repeats(*app, {"ClientClearBets"});
     panel->action(gcn::ActionEvent(history->GetButton(0), "historyButton"));
     panel->action(gcn::ActionEvent(history->GetButton(history->GetButtonCount() - 1), "historyButton"));
     panel->action(gcn::ActionEvent(nullptr, "historyButton"));
+    EXPECT_TRUE(repeats.DrainNames().empty());
     EXPECT_EQ(client->GetBetCredit(), 0);
 }
 
 TEST_F(KorvaRounds, TheCriticalBoxStaysWhileTheMasterIsSilentAndGoesAfterItAnswers)
 {
     LoadStation();
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     const int64_t game = FreshGame();
     Master(kBetsOpen, game);
     ASSERT_TRUE(PollTo("AllowBets"));
@@ -268,6 +292,7 @@ TEST_F(KorvaRounds, TheCriticalBoxStaysWhileTheMasterIsSilentAndGoesAfterItAnswe
     ASSERT_TRUE(stationtest::WaitFor([&] { return whclient_IsConnected(link.get()); }));
     // Each frame renewed the box for 500 ms; it goes on its own once the link is back.
     EXPECT_TRUE(stationtest::WaitFor([&] {
+        gui->logic();
         panel->RunFrameLogic();
         return !panel->GetMessageBox()->IsShownNow();
     }));
