@@ -341,6 +341,13 @@ TEST_F(KorvaWheelParts, TheHistoryAndTimeBarsWearTheLayoutsPictures)
         ASSERT_NE(panel.GetTimeBarLook(false), nullptr);
         panel.GetWheelVideo()->setVisible(false);
 
+        // The tree once (the history bar), then the time bar by itself at its place.
+        const guitest::Shot tree = DrawTree();
+        tree.Save("KORVA_history_bar");
+        // Places 0 (newest, large, played: black 17) and 1 (not played: red 5), just inside their borders.
+        EXPECT_TRUE(guitest::Near(tree.At(5 + 4, 315 + 4), guitest::Colour{0x38, 0x38, 0x38, 255}, 8));
+        EXPECT_TRUE(guitest::Near(tree.At(5 + 58 + 4, 315 + 4), guitest::Colour{0xb0, 0x20, 0x20, 255}, 8));
+
         struct Look {
             int percent;
             bool leftFilled, rightFilled;
@@ -348,15 +355,15 @@ TEST_F(KorvaWheelParts, TheHistoryAndTimeBarsWearTheLayoutsPictures)
         const guitest::Colour filled{0xf0, 0xb0, 0x20, 255}, empty{0x20, 0x2a, 0x24, 255};
         for (const Look& look : looks) {
             bar->SetPercent(look.percent, false);
-            const guitest::Shot shot = DrawTree();
+            ClearFrame();
+            graphics->_beginDraw();
+            graphics->pushClipArea(gcn::Rectangle(0, 369, kW, 11));
+            bar->draw(graphics.get());
+            graphics->popClipArea();
+            graphics->_endDraw();
+            const guitest::Shot shot = guitest::Capture(Renderer());
             EXPECT_TRUE(guitest::Near(shot.At(100, 374), look.leftFilled ? filled : empty, 8)) << look.percent;
             EXPECT_TRUE(guitest::Near(shot.At(1800, 374), look.rightFilled ? filled : empty, 8)) << look.percent;
-            if (look.percent == 100) {
-                // Places 0 (newest, large, played) and 1 (not played), just inside their borders.
-                EXPECT_TRUE(guitest::Near(shot.At(5 + 4, 315 + 4), guitest::Colour{0xe0, 0x28, 0x30, 255}, 8));
-                EXPECT_TRUE(guitest::Near(shot.At(5 + 58 + 4, 315 + 4), guitest::Colour{0xb0, 0x20, 0x20, 255}, 8));
-                shot.Save("KORVA_history_and_time_bar");
-            }
         }
         // A played number pressed shows the empty look.
         EXPECT_NE(history->GetButton(0)->GetImagePressed(), nullptr);
