@@ -707,38 +707,44 @@ bool MidRound(BenchStation& app, int seconds, MidRoundResult& out, std::string& 
         error = "no KORVA panel with its marquee";
         return false;
     }
-    if (!WaitUntil([&] { return client->CanPlaceBets(); }, 90000)) {
-        error = "betting never opened for the mid-round figures";
-        return false;
-    }
-    int placed = 0;
-    OnDrawThread(app, [&] {
-        for (int number = 0; number <= 36; ++number) {
-            int x = -1, y = -1;
-            if (bets::GetNumberSpot(number, false, &x, &y) == 0 && client->AddBet(x, y, 10) == 0)
-                ++placed;
-        }
-    });
-    if (placed == 0) {
-        error = "no bet for the mid-round figures";
-        return false;
-    }
+    // A round at a time (at most three): a straight bet on 17, 17 as the
+    // master's next number, betting cut short; until a round's win brings the marquee.
     stationtest::MasterSim& master = *Install().master;
-    master.Control("set_win_number", "[17, 1]");
-    master.Control("next_phase");   // bets close now
+    int placed = 0;
     bool shown = false;
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (!shown && Clock::now() < deadline) {
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        if (!WaitUntil([&] { return client->CanPlaceBets(); }, 90000)) {
+            error = "betting never opened for the mid-round figures";
+            return false;
+        }
+        master.Control("set_win_number", "[17, 1]");
         OnDrawThread(app, [&] {
-            TStyleScrollingComponent* marquee = panel->GetMarquee();
-            shown = marquee->isVisible() && marquee->GetItemCount() >= 2;
-            out.marqueeLines = static_cast<int>(marquee->GetItemCount()) - 1;   // less the separator
+            int x = -1, y = -1;
+            if (bets::GetNumberSpot(17, false, &x, &y) == 0 && client->AddBet(x, y, 10) == 0)
+                ++placed;
         });
-        if (!shown)
-            SleepMs(20);
+        master.Control("next_phase");   // bets close now
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (!shown && Clock::now() < deadline) {
+            OnDrawThread(app, [&] {
+                TStyleScrollingComponent* marquee = panel->GetMarquee();
+                shown = marquee->isVisible() && marquee->GetItemCount() >= 2;
+                out.marqueeLines = static_cast<int>(marquee->GetItemCount()) - 1;   // less the separator
+            });
+            if (!shown)
+                SleepMs(50);
+        }
     }
     if (!shown) {
-        error = "the win marquee never came";
+        int items = -1;
+        bool visible = false;
+        OnDrawThread(app, [&] {
+            items = static_cast<int>(panel->GetMarquee()->GetItemCount());
+            visible = panel->GetMarquee()->isVisible();
+        });
+        error = "the win marquee never came (" + std::to_string(placed) + " bets placed, " +
+                std::to_string(items) + " lines, " + (visible ? "visible" : "hidden") + ", last won credit " +
+                std::to_string(panel->GetLastWonCredit()) + "; master " + master.Control("status") + ")";
         return false;
     }
     master.Control("pause");
