@@ -341,7 +341,8 @@ TEST_F(KorvaWheelParts, TheHistoryAndTimeBarsWearTheLayoutsPictures)
         ASSERT_NE(panel.GetTimeBarLook(false), nullptr);
         panel.GetWheelVideo()->setVisible(false);
 
-        // The tree once (the history bar), then the time bar by itself at its place.
+        // The tree once (the history bar); then the time bar by itself at its place, since the tree's
+        // draw runs the panel's frame logic, which empties the bar while no game client takes bets.
         const guitest::Shot tree = DrawTree();
         tree.Save("KORVA_history_bar");
         // Places 0 (newest, large, played: black 17) and 1 (not played: red 5), just inside their borders.
