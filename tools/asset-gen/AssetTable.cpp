@@ -271,6 +271,17 @@ std::vector<Output> MakeTable()
         Picture("GrnNum_data.png", 170, 42, 0x208030ff, ""),
         Picture("StatisticsWindow_fadeTop.png", 1735, 80, 0x141c2860, ""),
         Picture("StatisticsWindow_fadeBottom.png", 1735, 80, 0x141c2860, ""),
+        // KORVA's history bar (53 x 53 places): numbers the station played in full colour, the
+        // others (and every pressed number) in the dim empty look; the newest in the large pictures.
+        Picture("BlkNum_full.png", 53, 53, 0x383838ff, ""),
+        Picture("RedNum_full.png", 53, 53, 0xe02830ff, ""),
+        Picture("GrnNum_full.png", 53, 53, 0x20b040ff, ""),
+        Picture("BlkNumL_full.png", 53, 53, 0x383838ff, ""),
+        Picture("RedNumL_full.png", 53, 53, 0xe02830ff, ""),
+        Picture("GrnNumL_full.png", 53, 53, 0x20b040ff, ""),
+        Picture("BlkNum_empty.png", 53, 53, 0x101010ff, ""),
+        Picture("RedNum_empty.png", 53, 53, 0xb02020ff, ""),
+        Picture("GrnNum_empty.png", 53, 53, 0x208030ff, ""),
         Picture("LastNumbers/LastNumberBlackSmall.png", 46, 46, 0x101010ff, ""),
         Picture("LastNumbers/LastNumberRedSmall.png", 46, 46, 0xb02020ff, ""),
         Picture("LastNumbers/LastNumberGreenSmall.png", 46, 46, 0x208030ff, ""),

@@ -29,6 +29,14 @@ const StateColours kStates[4] = {
     {0x0b4d2aff, 0x6a4a4cff, 0x404040ff, 0x3a5a44ff, 0x3a5a44ff},   // disabled
 };
 
+// The KORVA screen's time bar (layout keys KORVA and TOLVANE): screen row and height, and its two looks.
+constexpr int kKorvaVariant = 7;
+constexpr int kTolvaneVariant = 9;
+constexpr int kKorvaTimeBarRow = 369;
+constexpr int kKorvaTimeBarHeight = 11;
+constexpr uint32_t kTimeBarEmpty = 0x202a24ff;
+constexpr uint32_t kTimeBarFilled = 0xf0b020ff;
+
 uint32_t ColourOf(const StateColours& c, int numberColour)
 {
     switch (numberColour) {
@@ -111,6 +119,11 @@ bool PaintSkin(SDL_Surface* target, int layoutVariant, int screenW, int screenH,
         for (const layouts::BoardField& f : own.fields)
             cell(target, SDL_Rect{own.boardX + f.left, own.boardY + f.top, f.w, f.h},
                  ColourOf(c, NumberColourOfField(f.index)), track ? "" : layouts::FieldName(f.index));
+        // KORVA's bets-open time bar is cut from the board view along the board's top edge: its
+        // empty look from the normal skin, its filled look from the hover skin.
+        if (!track && (layoutVariant == kKorvaVariant || layoutVariant == kTolvaneVariant) && state <= 1)
+            cell(target, SDL_Rect{0, kKorvaTimeBarRow, screenW, kKorvaTimeBarHeight},
+                 state == 0 ? kTimeBarEmpty : kTimeBarFilled, "");
         return true;
     }
     const layouts::BoardTable table = layouts::MakeBoardTable(screenW, screenH, doubleZero);

@@ -13,6 +13,11 @@
 //             extension (as a touch screen's driver would), to the presented frame whose board shows
 //             the chip (read back from the window before that frame is presented), against the
 //             frame period: how many presses came within one period.
+//   mid-round CPU per wall second of the KORVA panel right after a won round, its win marquee
+//             scrolling and its meters counting (bets on every number, the master's next number
+//             fixed, the master held once the win is shown), against the bare program's CPU per
+//             wall second; with it, as figures, the panel's per-frame logic (drawLogic) timed on
+//             the draw thread and the panel's construction within the player-screen build.
 // Every figure is given as min / median / max over the rounds, with the machine's load.
 // The station runs in this process, as the program runs it (layouts and operator menu plugged
 // in), on an Xvfb display of its own, the generated artwork, the test database on the local
@@ -37,6 +42,8 @@
 #include "game/client/TRaravizeClient.h"
 #include "game/credit/TBalanceManager.h"
 #include "layouts/common/LayoutBoard.h"
+#include "layouts/korva/TBottomPanelKORVA.h"
+#include "gui/comp/TStyleScrollingComponent.h"
 #include "menu/StationMenuLayer.h"
 #include "support/db/StationProgram.h"
 #include "support/db/TestDatabase.h"
@@ -64,6 +71,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -492,9 +500,13 @@ struct Figures {
     Figure startMs, startRatio, loadGuiMs, initMs;
     Figure pressMedianMs, pressP90Ms, pressWithinPeriod, pressDispatchMs, pressComposeMs;
     Figure pressComposingMs, pressDrawingMs, pressPresentingMs, pressToBareFrame;
+    Figure midCpu, midFps, midRatio, midMarqueeLines, drawLogicUs, korvaBuildMs;
     int presses = 0, pressesWithin = 0, pressesInFirstFrame = 0;
 };
 Figures gFigures;
+
+// The KORVA panel's construction inside the player-screen build (ms; -1 until made).
+std::atomic<double> gKorvaBuildMs{-1};
 
 // ---- the bare program ---------------------------------------------------------------------------
 
@@ -665,6 +677,89 @@ std::vector<PressResult> Presses(BenchStation& app, int count, std::string& erro
     return results;
 }
 
+// Runs the call on the draw thread (between two frames, as the panels' own work runs) and waits for
+// it at most timeoutMs; false when it did not run in time.
+bool OnDrawThread(BenchStation& app, const std::function<void()>& call, int timeoutMs = 3000)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ran = done->get_future();
+    app.DeferToDraw([call, done] {
+        call();
+        done->set_value();
+    }, true);
+    return ran.wait_for(std::chrono::milliseconds(timeoutMs)) == std::future_status::ready;
+}
+
+struct MidRoundResult {
+    double cpu = 0, presented = 0, composed = 0, drawLogicUs = 0;
+    int marqueeLines = 0;
+};
+
+// The KORVA panel right after a won round: a bet on every number while bets are open, the master's
+// next number fixed and its betting cut short; once the panel shows the win marquee the master is
+// held there (the marquee keeps scrolling, the meters count the win and the credit), and the CPU is
+// measured; then the panel's per-frame logic is timed on the draw thread.
+bool MidRound(BenchStation& app, int seconds, MidRoundResult& out, std::string& error)
+{
+    auto* client = dynamic_cast<TRaravizeClient*>(app.FindModule("GameClient1"));
+    TBottomPanelKORVA* panel = TBottomPanelKORVA::Current();
+    if (client == nullptr || panel == nullptr || panel->GetMarquee() == nullptr) {
+        error = "no KORVA panel with its marquee";
+        return false;
+    }
+    // A round at a time (at most three): a straight bet on 17, 17 as the
+    // master's next number, betting cut short; until a round's win brings the marquee.
+    stationtest::MasterSim& master = *Install().master;
+    int placed = 0;
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        if (!WaitUntil([&] { return client->CanPlaceBets(); }, 90000)) {
+            error = "betting never opened for the mid-round figures";
+            return false;
+        }
+        master.Control("set_win_number", "[17, 1]");
+        OnDrawThread(app, [&] {
+            int x = -1, y = -1;
+            if (bets::GetNumberSpot(17, false, &x, &y) == 0 && client->AddBet(x, y, 10) == 0)
+                ++placed;
+        });
+        master.Control("next_phase");   // bets close now
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (!shown && Clock::now() < deadline) {
+            OnDrawThread(app, [&] {
+                TStyleScrollingComponent* marquee = panel->GetMarquee();
+                shown = marquee->isVisible() && marquee->GetItemCount() >= 2;
+                out.marqueeLines = static_cast<int>(marquee->GetItemCount()) - 1;   // less the separator
+            });
+            if (!shown)
+                SleepMs(50);
+        }
+    }
+    if (!shown) {
+        int items = -1;
+        bool visible = false;
+        OnDrawThread(app, [&] {
+            items = static_cast<int>(panel->GetMarquee()->GetItemCount());
+            visible = panel->GetMarquee()->isVisible();
+        });
+        error = "the win marquee never came (" + std::to_string(placed) + " bets placed, " +
+                std::to_string(items) + " lines, " + (visible ? "visible" : "hidden") + ", last won credit " +
+                std::to_string(panel->GetLastWonCredit()) + "; master " + master.Control("status") + ")";
+        return false;
+    }
+    master.Control("pause");
+    MeasureCpu(app, seconds, out.cpu, out.presented, out.composed);
+    constexpr int kCalls = 300;
+    OnDrawThread(app, [&] {
+        const auto start = Clock::now();
+        for (int i = 0; i < kCalls; ++i)
+            panel->RunFrameLogic();
+        out.drawLogicUs = Ms(start, Clock::now()) * 1000.0 / kCalls;
+    });
+    master.Control("resume");
+    return true;
+}
+
 // One round: the bare program, then one station start with its live, idle and press figures.
 bool Round(int seconds, int presses, std::string& error)
 {
@@ -746,6 +841,20 @@ bool Round(int seconds, int presses, std::string& error)
                                                                           [](double ms) { return ms <= kPeriodMs; })) /
                                         static_cast<double>(presentedMs.size()));
             }
+            if (!error.empty())
+                return;
+
+            // The real panel mid-round.
+            MidRoundResult mid;
+            if (!MidRound(app, seconds, mid, error))
+                return;
+            f.midCpu.Add(mid.cpu);
+            f.midFps.Add(mid.presented);
+            f.midRatio.Add(mid.cpu / bareCpu);
+            f.midMarqueeLines.Add(mid.marqueeLines);
+            f.drawLogicUs.Add(mid.drawLogicUs);
+            if (gKorvaBuildMs.load() >= 0)
+                f.korvaBuildMs.Add(gKorvaBuildMs.load());
         },
         &error);
 }
@@ -772,6 +881,9 @@ void BM_PlayerScreen(benchmark::State& state)
     state.counters["start_ratio"] = f.startRatio.Median();
     state.counters["press_median_ms"] = f.pressMedianMs.Median();
     state.counters["press_p90_ms"] = f.pressP90Ms.Median();
+    state.counters["mid_round_cpu_ratio"] = f.midRatio.Median();
+    state.counters["draw_logic_us"] = f.drawLogicUs.Median();
+    state.counters["korva_build_ms"] = f.korvaBuildMs.Median();
 }
 
 } // namespace
@@ -781,6 +893,14 @@ int main(int argc, char** argv)
     // As the station program: the layouts and the operator menu plug in before the start-up.
     menu::InstallStationMenuLayer();
     station::InstallPlayerLayouts();
+    // The KORVA panel timed where the player-screen build makes it.
+    station::RegisterBottomPanelClass("TBottomPanelKORVA", [](gcn::Container* parent, int x, int y, int w, int h)
+                                                               -> station::IPlayerBottomPanel* {
+        const auto start = Clock::now();
+        auto* panel = new TBottomPanelKORVA(parent, x, y, w, h);
+        gKorvaBuildMs = Ms(start, Clock::now());
+        return panel;
+    });
     benchmark::Initialize(&argc, argv);
     const int rounds = EnvInt("BENCH_PLAYER_ROUNDS", 3);
     benchmark::RegisterBenchmark("BM_PlayerScreenRounds", BM_PlayerScreen)
@@ -830,6 +950,12 @@ int main(int argc, char** argv)
                     }()
                         .c_str(),
                     f.pressesWithin, f.presses, f.pressesInFirstFrame, f.presses);
+    if (!f.midCpu.Empty())
+        std::printf("mid-round      cpu per wall second %s at %s frames per second, win marquee of %s lines "
+                    "scrolling, meters counting\nRATIO mid-round cpu per wall second, station / bare: %s\n"
+                    "KORVA panel    drawLogic %s us per frame; construction %s ms\n",
+                    f.midCpu.Text("%.3f").c_str(), f.midFps.Text("%.1f").c_str(), f.midMarqueeLines.Text("%.0f").c_str(),
+                    f.midRatio.Text().c_str(), f.drawLogicUs.Text("%.1f").c_str(), f.korvaBuildMs.Text("%.0f").c_str());
     if (!f.pressComposingMs.Empty())
         std::printf("chip frame     composing %s ms, drawing %s ms, presenting %s ms (medians)\nRATIO press to chip "
                     "frame median / the bare program's time per frame in the same round: %s\n",

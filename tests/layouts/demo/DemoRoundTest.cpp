@@ -481,6 +481,52 @@ protected:
     }
 };
 
+// The help opened from the KORVA panel's HELP button ("btnHelp" posts "ShowHelp") over open bets:
+// it hides the lady window, the board under it takes no click, its close area (over the panel's
+// chips) closes it and shows the lady window again, and the board then takes the same click.
+TEST_F(LadyWindowStation, TheHelpFromTheKorvaHelpButtonTakesNoBoardClick)
+{
+    constexpr int kNumber = 17;
+    PayIn();
+    ASSERT_TRUE(stationtest::HoldBetsOpen(master->ControlPort(), 60000)) << "the master's bets never opened";
+    ASSERT_NO_FATAL_FAILURE(Expect("Player screen: PLACE YOUR BETS", 0, 60));
+    // "btnChip4" of the KORVA panel (chip index 3, the chip of 5).
+    mouse->Click(1587 + 106 / 2, 963 + 106 / 2);
+    ASSERT_NO_FATAL_FAILURE(Expect(R"(Player screen: chip 3 selected \(5\))", 0, 10));
+
+    // HELP in the top bar (264, 213, 117 x 47).
+    const int hidden = Scripts("OnHideLadyWindow.sh");
+    mouse->Click(264 + 117 / 2, 213 + 47 / 2);
+    ASSERT_TRUE(Eventually([&] { return Scripts("OnHideLadyWindow.sh") > hidden; }, 20000))
+        << "the help never hid the lady window\n" << ReadFile(out);
+
+    // Clicks on the board under the help place nothing.
+    const ScreenPoint number = NumberPoint(kNumber);
+    const size_t under = ReadFile(out).size();
+    mouse->Click(number.x, number.y);
+    mouse->Click(number.x, number.y);
+    EXPECT_TRUE(BetShown(under, 5).empty()) << "a bet was placed under the help\n" << ReadFile(out).substr(under);
+
+    // The help's close area of the KORVA screen (1415..1541, 949..1006) closes it; the chip button
+    // beneath is not pressed, and the lady window comes back.
+    const int shown = Scripts("OnShowLadyWindow.sh");
+    const size_t closing = ReadFile(out).size();
+    mouse->Click(1478, 977);
+    EXPECT_TRUE(Eventually([&] { return Scripts("OnShowLadyWindow.sh") > shown; }, 20000))
+        << "closing the help never showed the lady window";
+    EXPECT_TRUE(WaitForMatch(out, std::regex(R"(Player screen: chip 1 selected)"), child, 2, closing).empty())
+        << "the close click reached the chip under it";
+    std::string bet;
+    for (int attempt = 0; attempt < 5 && bet.empty(); ++attempt) {
+        const size_t clicked = ReadFile(out).size();
+        mouse->Click(number.x, number.y);
+        bet = BetShown(clicked, 10);
+    }
+    EXPECT_FALSE(bet.empty()) << "the board took no bet after the help closed\n" << ReadFile(out);
+    std::printf("scripts.log:\n%s", ReadFile(dir / "scripts.log").c_str());
+    master->Control("resume");
+}
+
 // The screen saver after 2 s without input and without credit; the click that wakes it is swallowed.
 class ScreenSaverStation : public LadyWindowStation {
 protected:

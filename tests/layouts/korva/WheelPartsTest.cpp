@@ -9,6 +9,7 @@
 #include "support/gui/comp/WidgetTest.h"
 #include "support/screen/VideoClip.h"
 
+#include "app/SkinSurfaces.h"
 #include "fwk/core/TAppParam.h"
 #include "game/master/TRNGManager.h"
 #include "gui/comp/TPanelBase.h"
@@ -22,6 +23,10 @@
 #include "screen/panels/TRNGMenuPanel.h"
 #include "screen/panels/TVideoControl2.h"
 #include "screen/panels/TVideoPanel.h"
+#include "gui/comp/TStyleTimeBar.h"
+#include "screen/board/TBoardPanel.h"
+#include "screen/widgets/TStyleNumberBar2.h"
+#include "support/screen/TestBoard.h"
 
 #include <guichan/actionevent.hpp>
 #include <SDL.h>
@@ -305,6 +310,69 @@ TEST_F(KorvaWheelParts, TheDefaultScreenIsDrawnForAPersonToLookAt)
         EXPECT_FALSE(shot.Save("KORVA_screen").empty());
         panel.GetWheelVideo()->GetVideoControl()->CloseVideo();
     });
+}
+
+// The board's neighbours as names only: the KORVA board loads with them.
+class KorvaNamedModule : public wsfwk_sdl2::TAppModule {
+public:
+    int32_t Load(void*) override { return 0; }
+};
+
+// The history bar's places wear the layout's pictures (a played number full, the others empty, the
+// newest large) and the time bar its two looks cut from the board view's skins, filling from the
+// right: drawn and read back.
+TEST_F(KorvaWheelParts, TheHistoryAndTimeBarsWearTheLayoutsPictures)
+{
+    ASSERT_TRUE(boardtest::LoadGeneratedSkins(guitest::LayoutResourceDir("KORVA"), kW, false));
+    TPanelBase::SetSkinSource(&station::SkinSource());
+    (new KorvaNamedModule())->Register(app.get(), "Bets1", nullptr);
+    (new KorvaNamedModule())->Register(app.get(), "GameClient1", nullptr);
+    SetWheels(1);
+    WithPanel([&](TBottomPanelKORVA& panel) {
+        TStyleNumberBar2* history = panel.GetHistoryBar();
+        ASSERT_NE(history, nullptr);
+        history->Clear();
+        history->PushNumber(5, 0);       // a number the station did not play
+        history->PushNumber(17, 4242);   // the newest, played in game 4242
+        ASSERT_NE(panel.GetBoardPanel(), nullptr) << "the KORVA board loaded";
+        TStyleTimeBar* bar = panel.GetTimeBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_NE(panel.GetTimeBarLook(true), nullptr);
+        ASSERT_NE(panel.GetTimeBarLook(false), nullptr);
+        panel.GetWheelVideo()->setVisible(false);
+
+        // The tree once (the history bar); then the time bar by itself at its place, since the tree's
+        // draw runs the panel's frame logic, which empties the bar while no game client takes bets.
+        const guitest::Shot tree = DrawTree();
+        tree.Save("KORVA_history_bar");
+        // Places 0 (newest, large, played: black 17) and 1 (not played: red 5), just inside their borders.
+        EXPECT_TRUE(guitest::Near(tree.At(5 + 4, 315 + 4), guitest::Colour{0x38, 0x38, 0x38, 255}, 8));
+        EXPECT_TRUE(guitest::Near(tree.At(5 + 58 + 4, 315 + 4), guitest::Colour{0xb0, 0x20, 0x20, 255}, 8));
+
+        struct Look {
+            int percent;
+            bool leftFilled, rightFilled;
+        } const looks[] = {{0, false, false}, {50, false, true}, {100, true, true}};
+        const guitest::Colour filled{0xf0, 0xb0, 0x20, 255}, empty{0x20, 0x2a, 0x24, 255};
+        for (const Look& look : looks) {
+            bar->SetPercent(look.percent, false);
+            ClearFrame();
+            graphics->_beginDraw();
+            graphics->pushClipArea(gcn::Rectangle(0, 369, kW, 11));
+            bar->draw(graphics.get());
+            graphics->popClipArea();
+            graphics->_endDraw();
+            const guitest::Shot shot = guitest::Capture(Renderer());
+            EXPECT_TRUE(guitest::Near(shot.At(100, 374), look.leftFilled ? filled : empty, 8)) << look.percent;
+            EXPECT_TRUE(guitest::Near(shot.At(1800, 374), look.rightFilled ? filled : empty, 8)) << look.percent;
+        }
+        // A played number pressed shows the empty look.
+        EXPECT_NE(history->GetButton(0)->GetImagePressed(), nullptr);
+        EXPECT_NE(history->GetButton(0)->GetImagePressed(), history->GetButton(0)->GetImageNormal());
+        panel.GetWheelVideo()->GetVideoControl()->CloseVideo();
+    });
+    TPanelBase::SetSkinSource(nullptr);
+    boardtest::FreeSkins();
 }
 
 } // namespace

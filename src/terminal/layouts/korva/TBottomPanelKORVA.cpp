@@ -10,11 +10,13 @@
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TTimedTaskHandler.h"
+#include "fwk/platform/TCanvas.h"
 #include "game/bets/TBetStake.h"
 #include "game/client/TAnyGameClient.h"
 #include "game/client/TRaravizeClient.h"
 #include "game/master/TRNGManager.h"
 #include "gui/TAppGuiModule.h"
+#include "gui/comp/ISkinSource.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TStyleButton2.h"
@@ -27,6 +29,8 @@
 #include "gui/comp/TStyleScrollingComponent.h"
 #include "gui/comp/TStyleSprite.h"
 #include "gui/comp/TStyleTimeBar.h"
+#include "gui/gcn/SDLTexture.h"
+#include "gui/gcn/SDLTextureLoader.h"
 #include "gui/gcn/TImage.h"
 #include "jackpot/TJackpotClient.h"
 #include "layouts/korva/TBoardGraphicsKORVA.h"
@@ -75,7 +79,47 @@ int64_t ReadOnly(const char* key, int64_t def)
 
 bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
 
+SDL_Renderer* KorvaImageRenderer()
+{
+    if (auto* loader = dynamic_cast<gcn::SDLTextureLoader*>(gcn::Image::getImageLoader()))
+        if (loader->GetRenderer() != nullptr)
+            return loader->GetRenderer();
+    return GetGuiRenderer();
+}
+
 } // namespace
+
+// A texture picture of that rectangle of a board-view skin (the system GUI's); null without the
+// skin or a renderer (the panel then draws the widget without it).
+gcn::Image* TBottomPanelKORVA::CutSkin(ISkinSource::Look look, const SDL_Rect& area, int blendCode)
+{
+    const ISkinSource* skins = GetSkinSource();
+    SDL_Surface* skin = skins != nullptr ? skins->GetSkin(ISkinSource::View::Board, look) : nullptr;
+    SDL_Renderer* renderer = KorvaImageRenderer();
+    if (skin == nullptr || renderer == nullptr)
+        return nullptr;
+    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (part == nullptr)
+        return nullptr;
+    SDL_FillRect(part, nullptr, SDL_MapRGBA(part->format, 0, 0, 0, 0));
+    SDL_Rect source = area;
+    SDL_Rect target{0, 0, area.w, area.h};
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetSurfaceBlendMode(skin, &mode);
+    SDL_SetSurfaceBlendMode(skin, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(skin, &source, part, &target);
+    SDL_SetSurfaceBlendMode(skin, mode);
+    SDL_Texture* texture = wsfwk_sdl2::TCanvas::CreateTextureFromSurface(renderer, part);
+    SDL_FreeSurface(part);
+    if (texture == nullptr) {
+        Logf(LOG_WARN, 0, "Player screen: the skin's part at %d,%d (%dx%d) gave no picture", area.x, area.y, area.w,
+             area.h);
+        return nullptr;
+    }
+    auto* image = new gcn::SDLTexture(texture, true);
+    image->setBlendMode(blendCode);
+    return image;
+}
 
 TBottomPanelKORVA* TBottomPanelKORVA::sCurrent = nullptr;
 
@@ -164,6 +208,7 @@ TBottomPanelKORVA::TBottomPanelKORVA(gcn::Container* parent, int x, int y, int w
     // The history bar, the statistics window and the presets pop-up.
     mpHistoryBar = std::make_unique<TStyleNumberBar2>(33, 5, 5, 53, 53, 0, 0, false, kWhite, this, 5, 315, 1920, 53,
                                                       GetFont(12));
+    SetHistoryPictures(*mpHistoryBar);
     mpNumberBar = mpHistoryBar.get();
     mpStatistics = std::make_unique<TStatisticsFrame_KORVA>(this, MyUtils::GetResourcePath(), 0, 0, width, height, 200);
     mpStatisticsFrame = mpStatistics.get();
@@ -281,8 +326,39 @@ bool TBottomPanelKORVA::MakeBoard(int x, int y)
     bar->setSize(1920, 11);
     bar->SetPercent(0, false);
     bar->SetFillFromRight();
+    mpTimeBarEmpty.reset(CutSkin(ISkinSource::Look::Normal, SDL_Rect{0, 369, 1920, 11}, 0));
+    mpTimeBarFilled.reset(CutSkin(ISkinSource::Look::Hover, SDL_Rect{0, 369, 1920, 11}, 0));
+    bar->SetCoverImage(mpTimeBarEmpty.get());
+    bar->SetBackgroundImage(mpTimeBarFilled.get());
     mpBoard->add(bar, 0 - area.x, 369 - area.y);
     return true;
+}
+
+void TBottomPanelKORVA::SetHistoryPictures(TStyleNumberBar2& bar)
+{
+    bar.SetImageBlack(Picture("BlkNum_full.png"));
+    bar.SetImageRed(Picture("RedNum_full.png"));
+    bar.SetImageGreen(Picture("GrnNum_full.png"));
+    bar.SetImageBlackLarge(Picture("BlkNumL_full.png"));
+    bar.SetImageRedLarge(Picture("RedNumL_full.png"));
+    bar.SetImageGreenLarge(Picture("GrnNumL_full.png"));
+    struct EmptyRow {
+        const char* file;
+        void (TStyleNumberBar2::*zero)(gcn::Image*);
+        void (TStyleNumberBar2::*pressed)(gcn::Image*);
+    };
+    static const EmptyRow kEmpty[] = {
+        {"BlkNum_empty.png", &TStyleNumberBar2::SetImageZeroBlack, &TStyleNumberBar2::SetImagePressedBlack},
+        {"RedNum_empty.png", &TStyleNumberBar2::SetImageZeroRed, &TStyleNumberBar2::SetImagePressedRed},
+        {"GrnNum_empty.png", &TStyleNumberBar2::SetImageZeroGreen, &TStyleNumberBar2::SetImagePressedGreen},
+        {"BlkNumL_empty.png", &TStyleNumberBar2::SetImageZeroBlackLarge, &TStyleNumberBar2::SetImagePressedBlackLarge},
+        {"RedNumL_empty.png", &TStyleNumberBar2::SetImageZeroRedLarge, &TStyleNumberBar2::SetImagePressedRedLarge},
+        {"GrnNumL_empty.png", &TStyleNumberBar2::SetImageZeroGreenLarge, &TStyleNumberBar2::SetImagePressedGreenLarge}};
+    for (const EmptyRow& row : kEmpty) {
+        gcn::Image* image = Picture(row.file);
+        (bar.*row.zero)(image);
+        (bar.*row.pressed)(image);
+    }
 }
 
 void TBottomPanelKORVA::MakeTopButtons()

@@ -19,9 +19,11 @@
 // Threads: built on the draw thread. The base's round handlers (queue 1), drawLogic and SetCaptions
 // run on the draw thread; the view-switch and back-to-start slots, the constructor's own handlers
 // and the timed tasks on the main thread (queue 0); both take turns on the GUI lock.
+#include "gui/comp/ISkinSource.h"
 #include "screen/panel/TBottomPanel.h"
 
 #include <SDL_ttf.h>
+#include <guichan/image.hpp>
 
 #include <array>
 #include <cstdint>
@@ -144,6 +146,9 @@ public:
     TStyleLabel* GetJackpotMinBetLabel() const { return mpJackpotMinBet; }
     TStyleLabel* GetTicketMinPriceLabel() const { return mpTicketMinPrice; }
     TStyleTimeBar* GetTimeBar() const { return mpTimeBarOwned.get(); }
+    // The time bar's pictures: the filled look (hover skin) or the empty one (normal skin).
+    gcn::Image* GetTimeBarLook(bool filled) const { return filled ? mpTimeBarFilled.get() : mpTimeBarEmpty.get(); }
+    TStyleNumberBar2* GetHistoryBar() const { return mpHistoryBar.get(); }
     gcn::SDLTrueTypeFont* GetFont(int number) const;
     int64_t GetSelectWhilePlaying() const { return mSelectWhilePlaying; }
     int GetPayoutMode() const { return mPayoutMode; }
@@ -192,6 +197,11 @@ protected:
     // A cached picture held by the panel until it goes (the widgets take references of their own);
     // null when it does not load.
     gcn::TImage* Picture(const std::string& name, int blendCode = 1);
+    // The history bar's pictures: full for numbers the station played, empty for the others (also
+    // the pressed look), the newest number large.
+    void SetHistoryPictures(TStyleNumberBar2& bar);
+    // A new picture (the caller's) of that rectangle of the board view's skin in that look.
+    static gcn::Image* CutSkin(ISkinSource::Look look, const SDL_Rect& area, int blendCode);
     // A button made by the factories of the panel, moved onto the board panel.
     template <typename W>
     W* OntoBoard(W* widget);
@@ -259,6 +269,9 @@ protected:
     std::unique_ptr<TPayoutPanel> mpPayout;
     wsfwk_sdl2::TAppModule* mpBoardModule = nullptr;
     std::unique_ptr<TBoardPanel> mpBoard;
+    // The time bar's two looks, cut from the board view's skins (empty: normal, filled: hover).
+    std::unique_ptr<gcn::Image> mpTimeBarEmpty;
+    std::unique_ptr<gcn::Image> mpTimeBarFilled;
     std::unique_ptr<TStyleTimeBar> mpTimeBarOwned;
     std::unique_ptr<TStyleLights2> mpMiniTrack;
     std::unique_ptr<TStyleLights2> mpMiniTable;

@@ -406,6 +406,16 @@ void TBottomPanelKORVA::Dispatch(const gcn::ActionEvent& event)
         }
         return;
     }
+    if (id == "historyButton") {
+        // A number of the history bar the station played: its game's bets again. Only a real game
+        // id counts (the bar's empty places carry -1, numbers without bets 0).
+        auto* number = dynamic_cast<TStyleButton2*>(event.getSource());
+        if (number != nullptr && number->mUserState > 0 && client != nullptr) {
+            client->RepeatGame(number->mUserState);
+            JumpMeters(50, false);
+        }
+        return;
+    }
     if (id == "btnJackpotHistory") {
         for (TStyleCyphers2* pot : {mpGoldPot, mpSilverPot})
             if (pot != nullptr && pot->GetDisplayedValue() != pot->GetValue())
