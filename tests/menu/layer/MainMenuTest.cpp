@@ -264,8 +264,9 @@ TEST_F(MainMenu, EachButtonOpensItsPanelOnlyWhileShownAndActive)
                 open.push_back(p);
         TPanelBase* expected = c.panel();
         EXPECT_EQ(open, expected != nullptr ? std::vector<TPanelBase*>{expected} : std::vector<TPanelBase*>{});
-        if (expected == menu->GetPayoutPanel())
+        if (expected == menu->GetPayoutPanel()) {
             EXPECT_TRUE(menu->GetPayoutPanel()->IsAttendantMenu());
+        }
         for (TPanelBase* p : open)
             p->SetVisible(false);   // gives the focus back to nobody
     }
