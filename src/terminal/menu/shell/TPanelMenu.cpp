@@ -129,8 +129,6 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
             "Automatically close the admin menu when the key is removed.", kReadAllWriteGroup, true);
         if (PanelMenuUsableParam(closeOnKeyOut)) {
             const int id = closeOnKeyOut->AddListener([this](wsfwk_sdl2::TAppParam* p, int flags) {
-                if ((flags & (1 | 16)) == 0)
-                    return;
                 mExitActive = p->AsInt(1) == 0;
                 mpBtnExit->SetActive(mExitActive || mExitForced);
             });
@@ -142,6 +140,12 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
     // 5. Continue.
     mpBtnContinue = AddButton("btn0", MenuText(607, "Continue"), c2, y0 + 655, 294, 54, &GetLongButtonImages(),
                               "[ 0 ]", white);
+
+    for (TStyleButton2* b : {mpBtnPayIn, mpBtnPayOut, mpBtnSetup, mpBtnPeriodicCounters, mpBtnLifetimeCounters,
+                             mpBtnPower, mpBtnKeyboard, mpBtnPlatforms, mpBtnHoppers, mpBtnExit,
+                             static_cast<TStyleButton2*>(mpBtnUsbLoad), mpBtnContinue, mpBtnResetJackpot,
+                             mpBtnPrintLastTicket})
+        mButtonIds.emplace_back(b == mpBtnExit ? std::string("btnClear") : b->getActionEventId(), b);
 
     // 6. The small labels.
     auto font = [this](int size) -> gcn::Font* {
@@ -177,8 +181,7 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
         if (PanelMenuUsableParam(payin)) {
             mAllowPayinByAttendant = payin->AsInt(0);
             const int id = payin->AddListener([this](wsfwk_sdl2::TAppParam* p, int flags) {
-                if ((flags & (1 | 16)) != 0)
-                    mAllowPayinByAttendant = p->AsInt(0);
+                mAllowPayinByAttendant = p->AsInt(0);
             });
             mParamListeners.emplace_back(payin, id);
             payin->NotifyListeners(static_cast<unsigned>(id), 16);
@@ -253,8 +256,6 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
         wsfwk_sdl2::TAppParam* jurisdiction = gApplication->GetParam("JURISDICTION", kReadCacheGlobal);
         if (PanelMenuUsableParam(jurisdiction)) {
             const int id = jurisdiction->AddListener([this](wsfwk_sdl2::TAppParam* p, int flags) {
-                if ((flags & 1) == 0)
-                    return;
                 const std::string value = p->AsString();
                 mpLblJurisdiction->SetText("Jurisdiction: " + (value == "PERU" ? std::string("GLI11.") : value), 0);
             });
@@ -380,12 +381,9 @@ bool TPanelMenu::IsAnySubPanelVisible()
 
 TStyleButton2* TPanelMenu::GetButton(const std::string& id) const
 {
-    for (TStyleButton2* b : {mpBtnPayIn, mpBtnPayOut, mpBtnSetup, mpBtnPeriodicCounters, mpBtnLifetimeCounters,
-                             mpBtnPower, mpBtnKeyboard, mpBtnPlatforms, mpBtnHoppers, mpBtnExit,
-                             static_cast<TStyleButton2*>(mpBtnUsbLoad), mpBtnContinue, mpBtnResetJackpot,
-                             mpBtnPrintLastTicket})
-        if (b != nullptr && b->getActionEventId() == id)
-            return b;
+    for (const auto& [own, button] : mButtonIds)
+        if (own == id)
+            return button;
     return nullptr;
 }
 

@@ -214,6 +214,8 @@ private:
     TStyleButton2* mpBtnResetJackpot = nullptr;
     TStyleButton2* mpBtnPrintLastTicket = nullptr;
     std::string mPayInId;
+    // The grid's buttons by their own ids (an inactive button fires another id).
+    std::vector<std::pair<std::string, TStyleButton2*>> mButtonIds;
     int mContinueCode = -1;
     std::string mContinueLine1, mContinueLine2;
 
