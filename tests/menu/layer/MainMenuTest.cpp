@@ -74,6 +74,8 @@ protected:
         Step(TPanelMenu::kShowDelayMs + 1);
         Step(0);
         Frame();
+        clock.Advance(static_cast<uint32_t>(TPanelBase::kFadeMs) + 1);
+        Frame();
     }
     // The fades run out.
     void Settle()
@@ -119,30 +121,49 @@ TEST_F(MainMenu, ThePayInAndPayoutButtonsTakeTheIdsOfTheKeyboardsOwnKeys)
     }
 }
 
-TEST_F(MainMenu, ExitInactiveByCloseOnKeyOutAfterAPinOpeningRequestedTwice)
+TEST_F(MainMenu, ExitFollowsCloseOnKeyOutAndThePinKeepsItActiveOnlyForTheOpening)
 {
     Make();
-    EXPECT_FALSE(menu->IsExitActive()) << "1: the menu closes when the key is pulled";
+    Open();
+    EXPECT_FALSE(menu->IsExitActive()) << "\"CLOSE_ADMIN_MENU_ON_KEY_OUT\" is 1 by default";
+    wsfwk_sdl2::TAppParam* close = app->GetParam("CLOSE_ADMIN_MENU_ON_KEY_OUT", 15);
+    ASSERT_NE(close, nullptr);
+    close->SetValue("0");
+    EXPECT_TRUE(menu->IsExitActive()) << "at once";
+    close->SetValue("1");
+    EXPECT_FALSE(menu->IsExitActive());
+    menu->SetVisible(false);
 
-    // A PIN's access: Exit active while open, also across a second request; inactive after.
+    // A PIN's access: Exit active while open, also across a second request.
     KeyWith({});
     Step(0);
     Open();
     ASSERT_TRUE(menu->isVisible());
+    EXPECT_TRUE(menu->IsExitActive());
     app->PostAction("OnShowAdminMenu", nullptr, wsfwk_sdl2::AHT_ANY);
     Step(0);
     Step(TPanelMenu::kShowDelayMs + 1);
     Step(0);
-    EXPECT_EQ(opens, 2) << "a second request repeats the opening";
+    EXPECT_EQ(opens, 3) << "the opening before the PIN, the PIN's, and the second request repeating it";
+    EXPECT_TRUE(menu->IsExitActive());
     Press("btnClear");
     Step(0);
-    EXPECT_FALSE(menu->IsExitActive()) << "the state before the PIN, not the forced one";
+    Settle();
+    EXPECT_FALSE(menu->isVisible());
+
+    // Opened again without the PIN: Exit as the parameter says, not as the PIN left it.
+    PullKey();
+    Step(0);
+    Open();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_FALSE(menu->IsExitActive());
 }
 
 TEST_F(MainMenu, JurisdictionAndTheLanguageSelectorThatStoresNothing)
 {
     Param("JURISDICTION", "PERU");
     Make();
+    Open();
     EXPECT_EQ(menu->GetShownJurisdiction(), "Jurisdiction: GLI11.");
     app->GetParam("JURISDICTION", 15)->SetValue("MGA");
     EXPECT_EQ(menu->GetShownJurisdiction(), "Jurisdiction: MGA");
@@ -154,9 +175,16 @@ TEST_F(MainMenu, JurisdictionAndTheLanguageSelectorThatStoresNothing)
     const std::string stored = app->GetParam("MENU_LANGUAGE", 15)->AsString();
     TStyleSlider* selector = menu->GetLanguageSelector();
     ASSERT_NE(selector, nullptr);
+    // No language tables here: two languages of the test's own, the first one selected.
     selector->AddItem("Deutsch", "3", 3);
+    selector->AddItem("Magyar", "7", 7);
+    selector->SelectValue("3", 3);
+    Step(0);
+    changes = 0;
     selector->SelectNext();
     Step(0);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(TPanelBase::GetMenuLanguage(), 7);
     EXPECT_EQ(app->GetParam("MENU_LANGUAGE", 15)->AsString(), stored) << "the default is never written";
 }
 

@@ -72,15 +72,12 @@ void TPanelMenu::OnShowExternalMemory()
 
 int TPanelMenu::Show()
 {
-    // A PIN's single access keeps Exit active while the menu is open; the state it had is kept for
-    // the close, taken on the first request of an opening only (a second request would keep the
-    // forced state for good).
+    // A PIN's single access keeps Exit active while the menu is open; the close gives it the state
+    // "CLOSE_ADMIN_MENU_ON_KEY_OUT" asks for (kept in mExitActive by its listener), never the
+    // forced one, however many requests came in the opening.
     TAdminKeySystem* keys = menushell::KeySystem();
     if (keys != nullptr && keys->GetKeyId() == "_SINGLE_ACCESS_") {
-        if (!mExitForced) {
-            mExitActive = mpBtnExit->IsActive();
-            mExitForced = true;
-        }
+        mExitForced = true;
         mpBtnExit->SetActive(true);
     }
     mHideRequested = false;
