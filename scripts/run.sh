@@ -427,6 +427,27 @@ start_master() {
 }
 for ((wheel = 1; wheel <= wheels; wheel++)); do start_master "$wheel"; done
 
+# ---- the demo attendant card --------------------------------------------------------------------
+# device-sim's LOMB reader presents the card 04A1B2C3D4E5F607 (`echo 'card card 04A1B2C3D4E5F607' >
+# run/devices.cmd`), which the key system reads as the key code below. The demo programs it once as
+# key 1, "Demo Attendant", with the key system's default full rights (every right but index 46), so
+# that laying the card on the reader opens the attendant menu with all its buttons; nothing is
+# written while key 1 or that card is already programmed (an installation's own keys stay).
+demo_card_code="7-246-229-23-178-161-4"
+demo_card_rights="$(printf 'y%.0s' $(seq 46))n$(printf 'y%.0s' $(seq 4))"
+demo_card_setting() {   # name value: only while neither key 1 nor the demo card is programmed
+  printf "MERGE INTO CONFIGURATION c USING (SELECT 'GLOBAL' CLIENT_IP, '%s' ATTR_NAME, '%s' V FROM RDB\$DATABASE\n  WHERE NOT EXISTS (SELECT 1 FROM CONFIGURATION WHERE CLIENT_IP = 'GLOBAL' AND ATTR_NAME = 'KEY_1_CODE'\n                      AND ATTR_STRING_VALUE <> '' AND ATTR_STRING_VALUE <> '0')\n    AND NOT EXISTS (SELECT 1 FROM CONFIGURATION WHERE ATTR_NAME LIKE 'KEY%%_CODE' AND ATTR_STRING_VALUE = '%s')) n\n  ON c.CLIENT_IP = n.CLIENT_IP AND c.ATTR_NAME = n.ATTR_NAME\n  WHEN MATCHED THEN UPDATE SET ATTR_STRING_VALUE = n.V\n  WHEN NOT MATCHED THEN INSERT (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION) VALUES (n.CLIENT_IP, n.ATTR_NAME, n.V, '');\n" "$1" "$2" "$demo_card_code"
+}
+{
+  # The code last: the three before it are written only while it is missing.
+  demo_card_setting KEY_1_RIGHTS "$demo_card_rights"
+  demo_card_setting KEY_1_DESC "Demo Attendant"
+  demo_card_setting KEY_1_COUNTER_ID 1
+  demo_card_setting KEY_1_CODE "$demo_card_code"
+  echo "COMMIT;"
+} | db_sql >"$run/log/demo-card.out" 2>&1 \
+  || log "the demo attendant card could not be programmed (see run/log/demo-card.out)"
+
 # ---- the money devices -------------------------------------------------------------------------
 # Our device simulator plays a GEN2 ticket printer, an ID003 bill validator and a Velto coin board on
 # pty pairs. The demo database names their types (once) and, each run, the ptys device-sim made as

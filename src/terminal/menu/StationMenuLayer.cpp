@@ -3,7 +3,7 @@
 #include "app/TMenuGUI.h"
 #include "menu/keyboard/TKeyboard.h"
 #include "menu/TMenuPopupBox.h"
-#include "menu/TPanelMenu.h"
+#include "menu/shell/TPanelMenu.h"
 #include "menu/TPinDialog.h"
 
 namespace menu {

@@ -6,6 +6,7 @@
 #include "game/credit/IAttendantLedger.h"
 #include "game/credit/TBalanceManager.h"
 #include "gui/comp/TStyleLabel.h"
+#include "menu/money/MoneyPanelStandIns.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
@@ -18,7 +19,13 @@ TPayoutPanel::TPayoutPanel(gcn::Container* parent, int x, int y, int width, int 
     mpAmount = AddLabel("0", 20, 80, width - 40, 40, white);
     mpAmount->setAlignment(gcn::Graphics::CENTER);
     AddButton("btnClear", "Exit", width / 2 - 70, height - 90, 140, 54, &GetBigButtonImages(), "", white);
+    mpPayoutEnd = std::make_unique<TPayoutEnd>(parent != nullptr ? parent : this, x, y, width, height);
+    mpPayoutEnd->SetVisible(false);
 }
+
+TPayoutPanel::~TPayoutPanel() = default;
+
+TPanelBase* TPayoutPanel::GetPayoutEnd() const { return mpPayoutEnd.get(); }
 
 int64_t TPayoutPanel::StartingAmount(TBalanceManager* balance) const
 {

@@ -9,13 +9,22 @@
 #include "gui/comp/TMenuPanelBase.h"
 
 #include <cstdint>
+#include <memory>
 
 class TBalanceManager;
 class TStyleLabel;
+class TPayoutEnd;
 
 class TPayoutPanel : public TMenuPanelBase {
 public:
     TPayoutPanel(gcn::Container* parent, int x, int y, int width, int height);
+    ~TPayoutPanel() override;
+
+    // Set by the attendant menu before it shows the panel: the attendant pays out, not the player.
+    void SetAttendantMenu(bool on) { mAttendantMenu = on; }
+    bool IsAttendantMenu() const { return mAttendantMenu; }
+    // The payout's confirmation panel ("Confirm PayOUT"), made hidden with this panel in its parent.
+    TPanelBase* GetPayoutEnd() const;
 
     void SetCashoutAmountFlag(bool on) { mCashoutAmount = on; }
     bool GetCashoutAmountFlag() const { return mCashoutAmount; }
@@ -34,6 +43,8 @@ public:
 
 private:
     bool mCashoutAmount = false;
+    bool mAttendantMenu = false;
+    std::unique_ptr<TPayoutEnd> mpPayoutEnd;
     int64_t mAmount = 0;
     TStyleLabel* mpAmount = nullptr;
 };

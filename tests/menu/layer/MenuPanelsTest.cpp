@@ -82,6 +82,8 @@ TEST_F(MenuPanels, TheMenuLanguageFollowsItsParameter)
 // Exit closes it and ends a single access ("AttendantMenuOnClose").
 TEST_F(MenuPanels, TheMenuOpensOnAKeyAndClosesWithExit)
 {
+    // Exit is active while the menu stays open when the key is pulled.
+    app->CreateParam("CLOSE_ADMIN_MENU_ON_KEY_OUT", "0", 4, "", "");
     TPanelMenu panel(&top, 0, 0, 820, 710);
     panel.SetVisible(false);
     int closes = 0;

@@ -400,6 +400,8 @@ TEST_F(SetupMenu, TheAttendantMenuOpensTheSetupMenuAndWithThePowerRightThePowerM
     EXPECT_TRUE(attendant.GetSetupPanel()->isVisible());
     EXPECT_EQ(attendant.GetSetupPanel()->getX(), 320);
     EXPECT_EQ(attendant.GetSetupPanel()->getY(), 28);
+    // The open setup menu holds the keys; closed, the menu has them again.
+    attendant.GetSetupPanel()->SetVisible(false);
 
     KeyWith({9});
     attendant.action(gcn::ActionEvent(&attendant, "btn7"));
@@ -484,7 +486,7 @@ TEST_F(MenuOpening, OpeningClosingAndEverySecondOpenReachTheMaster)
     stationtest::MasterSim& sim = Sim1();
     Wheels({{"WHEEL_1", &sim}});
     const int64_t since = sim.LastSeq();
-    app->PostAction("OnAdminKeyIn", nullptr, wsfwk_sdl2::AHT_ANY);
+    KeyWith({});   // a PIN's access ("OnAdminKeyIn"): Exit active while the menu is open
     Step(0);
     Step(TPanelMenu::kShowDelayMs + 1);
     ASSERT_TRUE(attendant->isVisible());

@@ -212,3 +212,48 @@ bool RecordingMoneyAcceptor::ReturnItem()
 }
 
 } // namespace stationtest
+
+namespace stationtest {
+
+void RecordingMoneyAcceptor::SetMenuState(const MenuState& state)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mMenu = state;
+}
+
+int RecordingMoneyAcceptor::Reprints() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mReprints;
+}
+
+#define STATION_RECORDED_MENU_FLAG(Type, Name, expr)                                                   \
+    Type RecordingMoneyAcceptor::Name const                                                             \
+    {                                                                                                   \
+        std::lock_guard<std::mutex> lock(mMutex);                                                       \
+        return expr;                                                                                    \
+    }
+STATION_RECORDED_MENU_FLAG(bool, HasCoinBoard(), mMenu.coinBoard)
+STATION_RECORDED_MENU_FLAG(bool, HasPayoutError(int device), device >= 1 && device <= 3 && mMenu.payoutError[device])
+STATION_RECORDED_MENU_FLAG(std::string, GetStatusText(), mMenu.statusText)
+STATION_RECORDED_MENU_FLAG(bool, IsTicketHeadUp(), mMenu.headUp)
+STATION_RECORDED_MENU_FLAG(bool, IsTicketChassisOpen(), mMenu.chassisOpen)
+STATION_RECORDED_MENU_FLAG(bool, IsTicketPaperJam(), mMenu.paperJam)
+STATION_RECORDED_MENU_FLAG(bool, IsTicketPaperLoaded(), mMenu.paperLoaded)
+STATION_RECORDED_MENU_FLAG(bool, IsTicketPaperLow(), mMenu.paperLow)
+#undef STATION_RECORDED_MENU_FLAG
+
+bool RecordingMoneyAcceptor::GetHopperFlag(int32_t hopper)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return hopper >= 1 && hopper <= 2 && mMenu.hopperFlag[hopper];
+}
+
+int RecordingMoneyAcceptor::ReprintLastTicket()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    ++mReprints;
+    return mMenu.reprint;
+}
+
+} // namespace stationtest

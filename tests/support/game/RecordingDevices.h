@@ -94,7 +94,32 @@ public:
     bool StackItem() override;
     bool ReturnItem() override;
 
+    // What the attendant menu reads: the coin board, the printer's faults, the acceptor's status
+    // and the answer of a reprint.
+    struct MenuState {
+        bool coinBoard = false;
+        bool hopperFlag[3] = {false, false, false};   // by hopper 1..2
+        bool payoutError[4] = {false, false, false, false};   // by device 1..3
+        std::string statusText;
+        bool headUp = false, chassisOpen = false, paperJam = false, paperLoaded = true, paperLow = false;
+        int reprint = -3;
+    };
+    void SetMenuState(const MenuState& state);
+    int Reprints() const;
+    bool HasCoinBoard() const override;
+    bool GetHopperFlag(int32_t hopper) override;
+    bool HasPayoutError(int device) const override;
+    std::string GetStatusText() const override;
+    bool IsTicketHeadUp() const override;
+    bool IsTicketChassisOpen() const override;
+    bool IsTicketPaperJam() const override;
+    bool IsTicketPaperLoaded() const override;
+    bool IsTicketPaperLow() const override;
+    int ReprintLastTicket() override;
+
 private:
+    MenuState mMenu;
+    int mReprints = 0;
     mutable std::mutex mMutex;
     Printer mPrinter;
     bool mPrintedFlag = false;

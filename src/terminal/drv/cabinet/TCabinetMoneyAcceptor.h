@@ -91,7 +91,7 @@ public:
     // ---- presence and online checks -------------------------------------------------------------
     bool HasPayinDevice() const override;
     bool HasTicketPrinter() const override;
-    virtual bool HasCoinBoard() const;
+    bool HasCoinBoard() const override;
     virtual bool IsCoinBoardOnline() const;
     virtual bool IsCoinAcceptorOnline() const;
     virtual bool IsHopperOnline(int hopper) const;
@@ -129,19 +129,21 @@ public:
     bool PrintTicket(TicketTexts texts, bool testPrint) override;
     // Prints the remembered ticket again, its title marked " (DUPLICATE)" once: 0 printed, 1 the
     // printer refused it or the remembered value is malformed, -3 no ticket was ever tried.
-    int ReprintLastTicket();
+    int ReprintLastTicket() override;
     // The value in words of a value text "EUR 12.50" ("TWELVE EURO AND FIFTY CENTS"); empty for
     // a text of another form.
     static std::string TicketValueInWords(const std::string& value);
-    bool IsTicketHeadUp() const;
-    bool IsTicketChassisOpen() const;
-    bool IsTicketPaperLow() const;
-    bool IsTicketPaperLoaded() const;
+    bool IsTicketHeadUp() const override;
+    bool IsTicketChassisOpen() const override;
+    bool IsTicketPaperLow() const override;
+    bool IsTicketPaperLoaded() const override;
     bool TakeTicketPrinted() override;
     bool IsTicketPrinterBusy() const override;
-    bool IsTicketPaperJam() const;
+    bool IsTicketPaperJam() const override;
     std::string GetLastTicket() const override;
     std::string GetPrinterStatusText() const;
+    // The bill acceptor's status text (a copy; main thread, where the status is written).
+    std::string GetStatusText() const override { return mBillStatus; }
 
     // ---- escrow (any thread: from another thread the work is handed to the main thread) --------
     // The player confirms the bill in escrow (the play button): books and stacks it. 0.
@@ -178,7 +180,7 @@ public:
     virtual int TestPayHopper(int count, int device);
     virtual bool IsStockFull(int device) const;
     virtual bool IsStockLow(int device) const;
-    virtual bool HasPayoutError(int device) const;
+    bool HasPayoutError(int device) const override;
     // Coins or bills of the current payout the device has not paid; a recycler count the board does
     // not know (255) counts as 0.
     int64_t GetUnableToPay(int32_t device) const override;

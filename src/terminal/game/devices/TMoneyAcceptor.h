@@ -55,6 +55,26 @@ public:
     virtual bool StackItem() { return false; }
     virtual bool ReturnItem() { return false; }
 
+    // ---- what the attendant menu shows and asks (any thread) ------------------------------------
+    // A module without these devices answers as a station without them: no board, no flag, no
+    // error, a loaded printer without faults, no ticket to print again.
+    // A coin and hopper board is configured.
+    virtual bool HasCoinBoard() const { return false; }
+    // The coin board's status flag of hopper 1 or 2 (false without a board).
+    virtual bool GetHopperFlag(int32_t hopper) { return HasHopper(hopper); }
+    // The payout error of hopper 1 or 2, or for the recycler (3) unpaid bills.
+    virtual bool HasPayoutError(int device) const { return false; }
+    // A copy of the bill acceptor's status text ("STACKER FULL", ...).
+    virtual std::string GetStatusText() const { return std::string(); }
+    virtual bool IsTicketHeadUp() const { return false; }
+    virtual bool IsTicketChassisOpen() const { return false; }
+    virtual bool IsTicketPaperJam() const { return false; }
+    virtual bool IsTicketPaperLoaded() const { return true; }
+    virtual bool IsTicketPaperLow() const { return false; }
+    // Prints the last ticket again marked as a duplicate: 0 printed, 1 the printer failed, -3 no
+    // ticket was printed yet.
+    virtual int ReprintLastTicket() { return -3; }
+
     // The module registered as "MoneyAcceptor1", or null when there is none (or it is not one).
     static TMoneyAcceptor* Find(wsfwk_sdl2::TApplication* application);
 };

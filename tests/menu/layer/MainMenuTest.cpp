@@ -1,0 +1,568 @@
+// The main attendant menu: its grid by keyboard type, its parameters, the buttons the present key's
+// rights show, what each wired button does (touched or keyed, only while shown and active), the
+// Continue button's functions on the master simulator, the status lines and the ticket reprint.
+#include "ShellFixture.h"
+
+#include "fwk/core/TActionHandler.h"
+#include "fwk/core/TAppParam.h"
+#include "fwk/locks/TLocks.h"
+#include "game/client/TAnyGameClient.h"
+#include "game/keys/TAdminKeySystem.h"
+#include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleSlider.h"
+#include "menu/TPayoutPanel.h"
+#include "menu/logs/LogPanelStandIns.h"
+#include "menu/money/MoneyPanelStandIns.h"
+#include "menu/shell/TPanelMenu.h"
+#include "menu/shell/TPowerMenuPanel.h"
+#include "menu/shell/TSetupPanel.h"
+#include "support/game/RecordingBalanceManager.h"
+#include "support/game/RecordingDevices.h"
+#include "support/game/TestGameClient.h"
+
+#include <guichan/actionevent.hpp>
+
+#include <functional>
+#include <set>
+
+namespace menutest {
+namespace {
+
+// Notes every box the menu shows ("title|line1|line2|ms").
+class RecordingMenu : public TPanelMenu {
+public:
+    using TPanelMenu::TPanelMenu;
+    void ShowMessage(const std::string& title, const std::string& line1, const std::string& line2,
+                     int timeoutMs) override
+    {
+        boxes.push_back(title + "|" + line1 + "|" + line2 + "|" + std::to_string(timeoutMs));
+        TPanelMenu::ShowMessage(title, line1, line2, timeoutMs);
+    }
+    std::vector<std::string> boxes;
+};
+
+class MainMenu : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        if (IsSkipped())
+            return;
+        game = new stationtest::TestGameClient();
+        ASSERT_EQ(game->Register(app.get(), "GameClient1", nullptr), 0);
+        TPanelBase::ResetShared();
+        app->AddActionListener("AttendantMenuOnOpen",
+                               new wsfwk_sdl2::TahLambda([this](const std::string&, void*) { ++opens; }),
+                               wsfwk_sdl2::AHT_MAIN);
+    }
+    void TearDown() override
+    {
+        menu.reset();
+        ShellFixture::TearDown();
+    }
+    void Make(int32_t keyboardType = 0)
+    {
+        hid->SetKeyboardType(keyboardType);
+        menu = std::make_unique<RecordingMenu>(&top, 0, 0, 1920, 1080);
+        menu->SetVisible(false);
+    }
+    // Opened as a request opens it, one frame drawn.
+    void Open()
+    {
+        app->PostAction("OnShowAdminMenu", nullptr, wsfwk_sdl2::AHT_ANY);
+        Step(0);
+        Step(TPanelMenu::kShowDelayMs + 1);
+        Step(0);
+        Frame();
+        clock.Advance(static_cast<uint32_t>(TPanelBase::kFadeMs) + 1);
+        Frame();
+    }
+    // The fades run out.
+    void Settle()
+    {
+        Frame();
+        clock.Advance(static_cast<uint32_t>(TPanelBase::kFadeMs) + 1);
+        Frame();
+    }
+    void Press(const std::string& id) { menu->action(gcn::ActionEvent(menu.get(), id)); }
+    bool Shown(const std::string& id) { return menu->GetButton(id) != nullptr && menu->GetButton(id)->isVisible(); }
+    void Param(const std::string& name, const std::string& value) { app->CreateParam(name, value, 2, "", ""); }
+    TLocks& Locks() { return game->GetLocks(); }
+    void AddLock(uint32_t id, int level, const char* description)
+    {
+        Locks().AddLock(level, id, TLocks::ADD_REPLACE, description, 0, description);
+    }
+
+    stationtest::TestGameClient* game = nullptr;   // owned by the application
+    std::unique_ptr<RecordingMenu> menu;
+    int opens = 0;
+};
+
+// ---- construction ------------------------------------------------------------------------------
+
+TEST_F(MainMenu, ThePayInAndPayoutButtonsTakeTheIdsOfTheKeyboardsOwnKeys)
+{
+    struct Case {
+        int32_t type;
+        const char* payIn;
+        const char* payOut;
+    };
+    for (const Case& c : {Case{0x20400, "btnDenomi", "btnNeighb"}, Case{0x28000, "btnChip", "btnNeighb"},
+                          Case{0x21000, "btn3", "btn9"}, Case{0, "btn3", "btn9"}}) {
+        SCOPED_TRACE(c.type);
+        Make(c.type);
+        EXPECT_EQ(menu->GetPayInButton()->getActionEventId(), c.payIn);
+        EXPECT_EQ(menu->GetPayOutButton()->getActionEventId(), c.payOut);
+        int payIns = 0;
+        for (const char* id : {"btnDenomi", "btnChip", "btn3"})
+            payIns += menu->GetButton(id) != nullptr;
+        EXPECT_EQ(payIns, 1) << "exactly one pay-in button";
+        menu.reset();
+    }
+}
+
+TEST_F(MainMenu, ExitFollowsCloseOnKeyOutAndThePinKeepsItActiveOnlyForTheOpening)
+{
+    Make();
+    Open();
+    EXPECT_FALSE(menu->IsExitActive()) << "\"CLOSE_ADMIN_MENU_ON_KEY_OUT\" is 1 by default";
+    wsfwk_sdl2::TAppParam* close = app->GetParam("CLOSE_ADMIN_MENU_ON_KEY_OUT", 15);
+    ASSERT_NE(close, nullptr);
+    close->SetValue("0");
+    EXPECT_TRUE(menu->IsExitActive()) << "at once";
+    close->SetValue("1");
+    EXPECT_FALSE(menu->IsExitActive());
+    menu->SetVisible(false);
+
+    // A PIN's access: Exit active while open, also across a second request.
+    KeyWith({});
+    Step(0);
+    Open();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_TRUE(menu->IsExitActive());
+    app->PostAction("OnShowAdminMenu", nullptr, wsfwk_sdl2::AHT_ANY);
+    Step(0);
+    Step(TPanelMenu::kShowDelayMs + 1);
+    Step(0);
+    EXPECT_EQ(opens, 3) << "the opening before the PIN, the PIN's, and the second request repeating it";
+    EXPECT_TRUE(menu->IsExitActive());
+    Press("btnClear");
+    Step(0);
+    Settle();
+    EXPECT_FALSE(menu->isVisible());
+
+    // Opened again without the PIN: Exit as the parameter says, not as the PIN left it.
+    PullKey();
+    Step(0);
+    Open();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_FALSE(menu->IsExitActive());
+}
+
+TEST_F(MainMenu, JurisdictionAndTheLanguageSelectorThatStoresNothing)
+{
+    Param("JURISDICTION", "PERU");
+    Make();
+    Open();
+    EXPECT_EQ(menu->GetShownJurisdiction(), "Jurisdiction: GLI11.");
+    app->GetParam("JURISDICTION", 15)->SetValue("MGA");
+    EXPECT_EQ(menu->GetShownJurisdiction(), "Jurisdiction: MGA");
+
+    int changes = 0;
+    app->AddActionListener("OnMenuLanguageChange",
+                           new wsfwk_sdl2::TahLambda([&](const std::string&, void*) { ++changes; }),
+                           wsfwk_sdl2::AHT_MAIN);
+    const std::string stored = app->GetParam("MENU_LANGUAGE", 15)->AsString();
+    TStyleSlider* selector = menu->GetLanguageSelector();
+    ASSERT_NE(selector, nullptr);
+    // No language tables here: two languages of the test's own, the first one selected.
+    selector->AddItem("Deutsch", "3", 3);
+    selector->AddItem("Magyar", "7", 7);
+    selector->SelectValue("3", 3);
+    Step(0);
+    changes = 0;
+    selector->SelectNext();
+    Step(0);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(TPanelBase::GetMenuLanguage(), 7);
+    EXPECT_EQ(app->GetParam("MENU_LANGUAGE", 15)->AsString(), stored) << "the default is never written";
+}
+
+// ---- rights ------------------------------------------------------------------------------------
+
+TEST_F(MainMenu, TheKeysRightsShowTheButtons)
+{
+    acceptor->SetPrinter({true, true, false, true, "NO_LAST_TICKET"});
+    stationtest::RecordingMoneyAcceptor::MenuState board;
+    board.coinBoard = true;
+    board.hopperFlag[2] = true;
+    acceptor->SetMenuState(board);
+    struct Case {
+        const char* name;
+        std::vector<int> rights;
+        const char* allowPayin;
+        std::set<std::string> shown;
+    };
+    const std::set<std::string> always{"btn8", "btnKeyboard", "btnClear", "btn0"};
+    auto with = [&](std::set<std::string> more) {
+        more.insert(always.begin(), always.end());
+        return more;
+    };
+    const Case cases[] = {
+        {"no rights", {}, "1", with({})},
+        {"pay-in not allowed", {1}, "0", with({})},
+        {"pay-in allowed", {1}, "1", with({"btn3"})},
+        {"payout and its reprint", {2}, "0", with({"btn9", "btnMax"})},
+        {"counters, platforms, power", {4, 5, 8, 9}, "0", with({"btn2", "btn5", "btn1", "btn7"})},
+        {"hoppers", {36}, "0", with({"btnPay"})},
+        {"jackpot reset without a winning level", {11}, "0", with({})},
+    };
+    Make();
+    menu->SetVisible(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->GetParam("ALLOW_PAYIN_BY_ATTENDANT", 15)->SetValue(c.allowPayin);
+        keys->KeyOut();
+        std::string rights(51, 'n');
+        for (int r : c.rights)
+            rights[static_cast<size_t>(r)] = 'y';
+        ASSERT_EQ(keys->KeyIn("_SINGLE_ACCESS_", rights), TAdminKeySystem::KEY_ACCEPTED);
+        Frame();
+        std::set<std::string> shown;
+        for (const char* id : {"btn3", "btn9", "btn2", "btn5", "btn8", "btn1", "btnKeyboard", "btn7", "btn13",
+                               "btnHelp", "btnPay", "btnMax", "btnClear", "btn0"})
+            if (Shown(id))
+                shown.insert(id);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+// ---- the dispatcher ----------------------------------------------------------------------------
+
+TEST_F(MainMenu, EachButtonOpensItsPanelOnlyWhileShownAndActive)
+{
+    Param("ALLOW_PAYIN_BY_ATTENDANT", "1");
+    Make(0x28000);
+    Open();
+    game->Ledger().SetCredits(credit::CreditArray::Of(500, 0, 0));
+    struct Case {
+        const char* name;
+        std::vector<int> rights;
+        std::function<void()> prepare;
+        const char* id;
+        std::function<TPanelBase*()> panel;   // the panel that opens, or null: none does
+    };
+    auto payout = [this]() -> TPanelBase* { return menu->GetPayoutPanel(); };
+    auto credit = [this]() -> TPanelBase* { return menu->GetCreditPanel(); };
+    auto none = []() -> TPanelBase* { return nullptr; };
+    const Case cases[] = {
+        {"pay-in by its deck key", {1}, [] {}, "btnChip", credit},
+        {"pay-in while inactive", {1}, [this] { game->Ledger().canPayIn = false; }, "btnChip", none},
+        {"pay-in without the right", {}, [] {}, "btnChip", none},
+        {"payout by its deck key", {2}, [] {}, "btnNeighb", payout},
+        {"payout by 9", {2}, [] {}, "btn9", payout},
+        {"payout without credit is inactive", {2}, [this] { game->Ledger().SetCredits({}); }, "btnNeighb", none},
+        {"payout without the right", {}, [] {}, "btn9", none},
+        {"periodic counters", {4}, [] {}, "btn2", [this] { return menu->GetCountersPanel(); }},
+        {"platforms", {8}, [] {}, "btn1", [this] { return menu->GetOtherStationsPanel(); }},
+        {"power", {9}, [] {}, "btn7", [this] { return menu->GetPowerMenuPanel(); }},
+        {"power without the right", {}, [] {}, "btn7", none},
+        {"setup", {}, [] {}, "btn8", [this] { return menu->GetSetupPanel(); }},
+        {"hoppers without a board", {36}, [] {}, "btnPay", none},
+        {"reprint without a printer", {2}, [] {}, "btnMax", none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game->Ledger().canPayIn = true;
+        game->Ledger().SetCredits(credit::CreditArray::Of(500, 0, 0));
+        c.prepare();
+        keys->KeyOut();
+        std::string rights(51, 'n');
+        for (int r : c.rights)
+            rights[static_cast<size_t>(r)] = 'y';
+        ASSERT_EQ(keys->KeyIn("_SINGLE_ACCESS_", rights), TAdminKeySystem::KEY_ACCEPTED);
+        Frame();
+        Press(c.id);
+        Settle();
+        std::vector<TPanelBase*> open;
+        for (TPanelBase* p : std::initializer_list<TPanelBase*>{
+                 menu->GetPayoutPanel(), menu->GetCreditPanel(), menu->GetCountersPanel(),
+                 menu->GetOtherStationsPanel(), menu->GetPowerMenuPanel(), menu->GetSetupPanel(),
+                 menu->GetHopperControl(), menu->GetTotalsAllLog()})
+            if (p->isVisible() && !p->IsHiding())
+                open.push_back(p);
+        TPanelBase* expected = c.panel();
+        EXPECT_EQ(open, expected != nullptr ? std::vector<TPanelBase*>{expected} : std::vector<TPanelBase*>{});
+        if (expected == menu->GetPayoutPanel()) {
+            EXPECT_TRUE(menu->GetPayoutPanel()->IsAttendantMenu());
+        }
+        for (TPanelBase* p : open)
+            p->SetVisible(false);   // gives the focus back to nobody
+    }
+}
+
+TEST_F(MainMenu, CountersGetTheModeAndTheKeysCounterId)
+{
+    Make();
+    Open();
+    KeyWith({4});
+    Press("btn2");
+    EXPECT_TRUE(menu->GetCountersPanel()->isVisible());
+    EXPECT_EQ(menu->GetCountersPanel()->GetCounterMode(), TCountersPanel::PERIODIC);
+    EXPECT_EQ(menu->GetCountersPanel()->GetKeyCounterId(), keys->GetCurrentCounterId());
+}
+
+TEST_F(MainMenu, AnOpenSubPanelTakesTheKeysFromTheMenu)
+{
+    Make();
+    Open();
+    KeyWith({9});
+    Press("btn7");
+    ASSERT_TRUE(menu->GetPowerMenuPanel()->isVisible());
+    menu->GetPowerMenuPanel()->requestFocus();
+    Press("btn8");
+    EXPECT_FALSE(menu->GetSetupPanel()->isVisible()) << "the power menu holds the focus";
+}
+
+TEST_F(MainMenu, LifetimeTwiceWithinASecondSchedulesOneTotalsLog)
+{
+    Make();
+    Open();
+    KeyWith({5});
+    Press("btn5");
+    Press("btn5");
+    EXPECT_TRUE(menu->IsTotalsPending());
+    EXPECT_EQ(menu->boxes, (std::vector<std::string>{"|Please wait...||1500"}));
+    Step(TPanelMenu::kTotalsDelayMs - 10);
+    EXPECT_FALSE(menu->GetTotalsAllLog()->isVisible());
+    Step(20);
+    EXPECT_TRUE(menu->GetTotalsAllLog()->isVisible());
+    EXPECT_FALSE(menu->IsTotalsPending());
+}
+
+TEST_F(MainMenu, ExitInactiveKeepsTheMenuOpen)
+{
+    Make();
+    Open();
+    ASSERT_FALSE(menu->IsExitActive());
+    Press("btnClear");
+    Step(0);
+    Frame();
+    EXPECT_TRUE(menu->isVisible() && !menu->IsHiding());
+}
+
+TEST_F(MainMenu, RepeatUnlocksOutOfOrderOnlyWithTheUnlockRight)
+{
+    Make();
+    Open();
+    AddLock(TPanelMenu::LOCK_OUT_OF_ORDER, 5, "Out of order lock");
+    Locks().Lock(TPanelMenu::LOCK_OUT_OF_ORDER);
+    KeyWith({13});
+    Press("btnRepeat");
+    EXPECT_TRUE(Locks().IsLocked(TPanelMenu::LOCK_OUT_OF_ORDER));
+    EXPECT_EQ(menu->boxes.back(), "ERROR||Inserted key does not have permission for this unlock.|3000");
+    KeyWith({14});
+    Press("btnRepeat");
+    EXPECT_FALSE(Locks().IsLocked(TPanelMenu::LOCK_OUT_OF_ORDER));
+}
+
+TEST_F(MainMenu, InformationPagesWrapBothWays)
+{
+    Make();
+    Open();
+    menu->SetInfoPages({});
+    Press("btnLeft");
+    EXPECT_EQ(menu->GetInfoPageIndex(), -1) << "an empty list";
+    menu->SetInfoPages({TPanelMenu::InfoPage{}, TPanelMenu::InfoPage{}, TPanelMenu::InfoPage{}});
+    Press("btnRight");   // -1 + 1
+    std::vector<int> seen{menu->GetInfoPageIndex()};
+    for (int i = 0; i < 3; ++i) {
+        Press("btnLeft");
+        seen.push_back(menu->GetInfoPageIndex());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 2, 1, 0}));
+}
+
+// ---- Continue ------------------------------------------------------------------------------------
+
+TEST_F(MainMenu, ContinueFunctionsUnlockCancelAndRestart)
+{
+    stationtest::MasterSim& sim = Sim1();
+    Wheels({{"WHEEL_1", &sim}});
+    Make();
+    Open();
+    KeyWith({9, 14});
+    AddLock(TPanelMenu::LOCK_OUT_OF_ORDER, 5, "Out of order lock");
+    AddLock(TAnyGameClient::LOCK_RESTART_REQUIRED, 20, "Restart required lock");
+    AddLock(40, 6, "Door lock");
+    Locks().Lock(TPanelMenu::LOCK_OUT_OF_ORDER);
+    Locks().Lock(40);
+
+    // 1: the top lock only; the menu stays while a lock remains.
+    menu->OnButtonFunctionInvoke(1);
+    EXPECT_EQ(Locks().GetLockLevel(), 5);
+    Step(0);
+    Frame();
+    EXPECT_TRUE(menu->isVisible() && !menu->IsHiding());
+
+    // 3: the after-game cancel to the current master, and the menu closes.
+    const int64_t since = sim.LastSeq();
+    menu->OnButtonFunctionInvoke(3);
+    EXPECT_TRUE(Deliver(sim, "SetAfterGameFinishState", 1, since));
+    EXPECT_EQ(sim.Calls("SetAfterGameFinishState", since).front().params, "[20]");
+    EXPECT_EQ(app->Count("START_GAME_STATE signal sent to wheelhost."), 1);
+
+    // 4: the command handler's "RESTART" 100 ms later, the menu not closed by it.
+    menu->OnButtonFunctionInvoke(4);
+    EXPECT_EQ(app->Count("RESTART ***"), 1);
+    Step(TPanelMenu::kRestartDelayMs - 10);
+    EXPECT_TRUE(app->Commands().empty());
+    Step(20);
+    EXPECT_EQ(app->Commands(), (std::vector<std::string>{"RESTART"}));
+
+    // Refusals: the box and the warning, whatever the key.
+    const char* const refusals[] = {"this unlock.", "this game continue.", "cupola continue unlock.",
+                                    "power control."};
+    for (int code = -1; code >= -4; --code) {
+        menu->OnButtonFunctionInvoke(code);
+        EXPECT_EQ(menu->boxes.back(),
+                  std::string("ERROR||Inserted key does not have permission for ") + refusals[-code - 1] + "|3000");
+    }
+
+    // A key pulled past the keep-authenticated time: nothing is unlocked.
+    PullKey();
+    Step(4000);
+    menu->OnButtonFunctionInvoke(1);
+    EXPECT_EQ(Locks().GetLockLevel(), 5);
+}
+
+// ---- opening -------------------------------------------------------------------------------------
+
+TEST_F(MainMenu, HandpayWithoutAPayoutAmountIsUnlockedAndAnInterruptedPayoutGoesToTheRetryPanel)
+{
+    Make();
+    AddLock(TPanelMenu::LOCK_HANDPAY, 10, "Handpay lock");
+    Locks().Lock(TPanelMenu::LOCK_HANDPAY);
+    Open();
+    EXPECT_FALSE(Locks().IsLocked(TPanelMenu::LOCK_HANDPAY));
+    EXPECT_EQ(app->Count("Payout credits for HANDPAY is zero. Unlocking handpay lock!"), 1);
+    EXPECT_TRUE(menu->isVisible());
+    menu->SetVisible(false);
+
+    for (int device : {3, 1, 2}) {
+        SCOPED_TRACE(device);
+        stationtest::RecordingMoneyAcceptor::MenuState state;
+        state.payoutError[device] = true;
+        acceptor->SetMenuState(state);
+        acceptor->SetUnableToPay(device, 2);
+        Settle();
+        menu->GetHopperRetryPanel()->SetVisible(false);
+        Open();
+        EXPECT_TRUE(menu->GetHopperRetryPanel()->isVisible());
+        EXPECT_FALSE(menu->isVisible() && !menu->IsHiding()) << "the menu closes for it";
+        acceptor->SetUnableToPay(device, 0);
+    }
+}
+
+// ---- status ----------------------------------------------------------------------------------
+
+TEST_F(MainMenu, PrinterAndBillStatusByPrecedence)
+{
+    Make();
+    Open();
+    acceptor->SetPrinter({true, true, false, true, "NO_LAST_TICKET"});
+    using S = stationtest::RecordingMoneyAcceptor::MenuState;
+    struct Case {
+        std::function<void(S&)> set;
+        bool disabled;
+        std::string text;
+    };
+    const Case cases[] = {
+        {[](S& s) { s.headUp = s.chassisOpen = s.paperJam = true; }, false, "Ticket Head is UP"},
+        {[](S& s) { s.chassisOpen = s.paperJam = true; }, false, "Ticket Chasis is OPEN"},
+        {[](S& s) { s.paperJam = true; s.paperLoaded = false; }, false, "Ticket Paper JAM!"},
+        {[](S& s) { s.paperLoaded = false; s.paperLow = true; }, false, "Ticket Paper OUT"},
+        {[](S& s) { s.paperLoaded = false; }, true, "Ticket Paper not loaded"},
+        {[](S& s) { s.statusText = "STACKER FULL"; }, true, "BillAcceptor INHIBIT!"},
+        {[](S& s) { s.statusText = "STACKER FULL"; s.paperLow = true; }, false, "Bill STACKER FULL"},
+        {[](S& s) { s.paperLow = true; }, false, "Ticket paper LOW"},
+        {[](S&) {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        S s;
+        c.set(s);
+        acceptor->SetMenuState(s);
+        if (c.disabled)
+            acceptor->Disable();
+        else
+            acceptor->Enable();
+        menu->logic();
+        Frame();
+        EXPECT_EQ(menu->GetShownPrinterStatus(), c.text);
+        EXPECT_EQ(menu->IsPrinterStatusShown(), !c.text.empty());
+    }
+}
+
+TEST_F(MainMenu, AnUnchangedFrameWritesNoText)
+{
+    Make();
+    Open();
+    KeyWith({9});
+    Frame();
+    Frame();
+    const uint64_t before = menu->GetTextChanges();
+    Frame();
+    EXPECT_EQ(menu->GetTextChanges(), before) << "same second, same state";
+    clock.Advance(1000);
+    Frame();
+    EXPECT_EQ(menu->GetTextChanges(), before + 1) << "the clock";
+}
+
+// ---- reprint -----------------------------------------------------------------------------------
+
+TEST_F(MainMenu, ReprintOrTestTicket)
+{
+    Make();
+    struct Case {
+        int reprint;
+        bool takes;
+        std::vector<std::string> boxes;
+        size_t printed;
+    };
+    const Case cases[] = {
+        {0, true, {"|Printing LAST ticket...||4000"}, 0},
+        {1, true, {}, 0},
+        {-3, true,
+         {"ERROR:|No last ticket to print available!|Printing TEST ticket|3000",
+          "Printing TEST ticket|010123456789098769|TAKE TICKET|8000"},
+         1},
+        {-3, false,
+         {"ERROR:|No last ticket to print available!|Printing TEST ticket|3000",
+          "Printing TEST ticket|ERROR!!!|Is printer connected? Is paper loaded?|7000"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.reprint) + (c.takes ? " printer takes" : " printer fails"));
+        stationtest::RecordingMoneyAcceptor::MenuState s;
+        s.reprint = c.reprint;
+        acceptor->SetMenuState(s);
+        acceptor->SetPrinter({true, true, false, c.takes, "NO_LAST_TICKET"});
+        const size_t printedBefore = acceptor->Printed().size();
+        menu->boxes.clear();
+        EXPECT_EQ(menu->ReprintLastTicket(), c.reprint);
+        EXPECT_EQ(menu->boxes, c.boxes);
+        const auto printed = acceptor->Printed();
+        ASSERT_EQ(printed.size() - printedBefore, c.printed);
+        if (c.printed != 0) {
+            const auto& t = printed.back();
+            EXPECT_EQ(t[0], "010123456789098769");
+            EXPECT_EQ(t[1], "DEMO TICKET");
+            EXPECT_EQ(t[9], "Test ticket");
+            EXPECT_EQ(t[14], "Ticket void after");
+        }
+    }
+}
+
+} // namespace
+} // namespace menutest
