@@ -16,6 +16,8 @@
 #include "menu/machine/TCoinsConfig.h"
 #include "menu/money/THoperControl.h"
 #include "support/fwk/WaitFor.h"
+#include "support/db/TestDatabase.h"
+#include "db/TGameDBSrv.h"
 
 #include <guichan/actionevent.hpp>
 
@@ -53,6 +55,7 @@ protected:
     NotedCoins& Build()
     {
         panel = std::make_unique<NotedCoins>(&top);
+        Flush();   // the settings it registered are stored before anything reloads them
         return *panel;
     }
     // Built (when not yet), shown (its show hooks run) with one frame's logic.
@@ -137,12 +140,14 @@ TEST_F(CoinsPanel, ChannelValuesMustFitTheDenominationAsSelected)
     }
     // The selector is checked, not the stored value: stored 5, moved to 200 passes; and back.
     Denomination(2, 5);
-    StoreGlobal("COIN_1_VALUE", "5");
+    for (int n = 2; n <= 8; ++n)
+        StoreSetting("COIN_" + std::to_string(n) + "_VALUE", "0");
+    StoreSetting("COIN_1_VALUE", "5");
     panel->Refresh();
     EXPECT_EQ(panel->GetChannelSelector(1)->GetSelectedId(), 5);
     Channel(1, 200);
     EXPECT_EQ(panel->Validate(""), "");
-    StoreGlobal("COIN_1_VALUE", "200");
+    StoreSetting("COIN_1_VALUE", "200");
     panel->Refresh();
     Channel(1, 5);
     EXPECT_EQ(panel->Validate(""), "\"Coin Channel 1\" must be dividable by 2 EUR");
@@ -170,6 +175,7 @@ TEST_F(CoinsPanel, RightsShowRowsAndGateTheHopperTest)
         acceptor->coinBoard = c.board;
         acceptor->testMode = false;
         keys->GrantSingleAccess(rights);
+        Pass();   // the key change closes the menu panels first ("HideAdminMenu")
         panel.reset();
         Open();
         EXPECT_EQ(panel->GetHopperTestButton()->isVisible(), c.test) << what;
@@ -189,6 +195,7 @@ TEST_F(CoinsPanel, RightsShowRowsAndGateTheHopperTest)
     // The right is asked again when the key arrives: the key left since the last frame.
     keys->GrantSingleAccess(Rights({36, 37}));
     acceptor->coinBoard = true;
+    Pass();
     panel.reset();
     Open();
     ASSERT_TRUE(panel->GetHopperTestButton()->isVisible());
@@ -235,11 +242,11 @@ TEST_F(CoinsPanelWithoutAcceptor, NoTestAndTheStatusLinesKeepTheirTexts)
 TEST_F(CoinsPanel, SavingAChannelAsksForARestartAndRewritesTheCoinRows)
 {
     for (int n = 1; n <= 8; ++n)
-        StoreGlobal("COIN_" + std::to_string(n) + "_VALUE", "0");
+        StoreSetting("COIN_" + std::to_string(n) + "_VALUE", "0");
     SeedCoinRows({3000, 3014});
     keys->GrantSingleAccess(Rights({36, 37, 42}));
     Open();
-    ASSERT_FALSE(client->GetLocks().IsLocked(TAnyGameClient::LOCK_RESTART_REQUIRED));
+    ASSERT_FALSE(client->GetLocks().IsLocked(TAnyGameClient::LOCK_RESTART_REQUIRED)) << "showing is no change";
     Channel(3, 50);
     Channel(5, 100);
     Press("btnRepeat");
@@ -248,7 +255,7 @@ TEST_F(CoinsPanel, SavingAChannelAsksForARestartAndRewritesTheCoinRows)
     EXPECT_EQ(panel->messages.back(),
               "PARAMETERS SAVED!|You must RESTART THE GAMING MACHINE|for the changes to take effect.");
     EXPECT_EQ(CoinRowsNow(), (std::vector<std::string>{"3004=50.000000 EUR 50cent", "3008=100.000000 EUR 1"}));
-    EXPECT_EQ(app->TParamMan::GetParam("COIN_3_VALUE", 3)->GetStoredValue(), "50");
+    EXPECT_EQ(panel->GetChannelSelector(3)->GetParam()->GetStoredValue(), "50");
 
     // A rewrite the database refuses: the rows of before stay, and the attendant is told.
     SqlOwn("CREATE EXCEPTION E_COINS_PANEL 'refused for the test'");
@@ -262,13 +269,13 @@ TEST_F(CoinsPanel, SavingAChannelAsksForARestartAndRewritesTheCoinRows)
     EXPECT_EQ(after, (std::vector<std::string>{"3004=50.000000 EUR 50cent", "3008=100.000000 EUR 1"}));
     EXPECT_EQ(panel->messages.back(), "ERROR|Coin values not applied to money conversion|");
     EXPECT_EQ(log->Count("the rows of coins (3000-3999) were not rewritten"), 1);
-    EXPECT_EQ(app->TParamMan::GetParam("COIN_3_VALUE", 3)->GetStoredValue(), "20") << "the parameter stays stored";
+    EXPECT_EQ(panel->GetChannelSelector(3)->GetParam()->GetStoredValue(), "20") << "the parameter stays stored";
 }
 
 TEST_F(CoinsPanel, DenominationChangeRewritesFromTheStoredValues)
 {
     for (int n = 1; n <= 8; ++n)
-        StoreGlobal("COIN_" + std::to_string(n) + "_VALUE", n == 2 ? "100" : "0");
+        StoreSetting("COIN_" + std::to_string(n) + "_VALUE", n == 2 ? "100" : "0");
     SeedCoinRows({3000, 3006});
     Build();   // never shown
     Denomination(2, 5);

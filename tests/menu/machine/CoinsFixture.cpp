@@ -2,8 +2,12 @@
 
 #include "db/TGameDBSrv.h"
 #include "fwk/core/TAppParam.h"
+#include "fwk/locks/TLocks.h"
 #include "game/client/TAnyGameClient.h"
+#include "game/meters/TCounterSystem.h"
 #include "gui/comp/TPanelBase.h"
+#include "support/game/RecordingDevices.h"
+#include "support/game/RecordingKeyModules.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/WaitFor.h"
 
@@ -98,8 +102,16 @@ void CoinsTest::SetUpStation(bool withAcceptor)
     app->CreateParam("BILL_CURRENCY", "EUR", 1, "", "");
     client = new stationtest::TestGameClient();
     client->Register(app.get(), "GameClient1", nullptr);
+    client->GetLocks().AddLock(20, TAnyGameClient::LOCK_RESTART_REQUIRED, TLocks::ADD_REPLACE,
+                               "Restart required lock", 342, "Restart required");
     app->client = client;
+    auto* hid = new stationtest::RecordingHumanInputDevices();
+    hid->Register(app.get(), THumanInputDevices::ModuleName, nullptr);
+    auto* devices = new stationtest::RecordingSystemDevices();
+    devices->Register(app.get(), TSystemDevices::ModuleName, nullptr);
     int start = 1;
+    counters = new TCounterSystem();
+    ASSERT_EQ(counters->Register(app.get(), TCounterSystem::ModuleName, &start), 0);
     keys = new TAdminKeySystem();
     ASSERT_EQ(keys->Register(app.get(), TAdminKeySystem::ModuleName, &start), 0);
     keys->Enable();
@@ -115,6 +127,8 @@ void CoinsTest::TearDown()
     TPanelBase::ResetShared();
     if (keys != nullptr)
         keys->Unregister();
+    if (counters != nullptr)
+        counters->Unregister();
     if (app)
         app->CloseModules();
     app.reset();
@@ -139,20 +153,25 @@ bool CoinsTest::PassUntil(const std::function<bool()>& condition)
     });
 }
 
-void CoinsTest::StoreGlobal(const std::string& name, const std::string& value)
+void CoinsTest::StoreSetting(const std::string& name, const std::string& value)
 {
     wsfwk_sdl2::TAppParam* p = app->GetOrSet(name, value, name, "", 15 | (2 << 4), true);
     ASSERT_NE(p, nullptr);
     p->SetValue(value);
     p->Save(6);
+    Flush();
+}
+
+void CoinsTest::Flush()
+{
     app->TParamMan::Poll();
     app->GetDBManager()->ExecuteSync<TGameDBSrv, int>([](TGameDBSrv*, auto&, auto&) { return 0; }, 0);
 }
 
 void CoinsTest::Denomination(int64_t money, int64_t credits)
 {
-    StoreGlobal("BILL_CURRENCY_TO_CREDIT", std::to_string(money));
-    StoreGlobal("BILL_CREDIT_TO_CURRENCY", std::to_string(credits));
+    StoreSetting("BILL_CURRENCY_TO_CREDIT", std::to_string(money));
+    StoreSetting("BILL_CREDIT_TO_CURRENCY", std::to_string(credits));
 }
 
 void CoinsTest::SeedCoinRows(std::initializer_list<int> ids)

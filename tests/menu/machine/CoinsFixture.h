@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+class TCounterSystem;
+
 namespace coinstest {
 
 // A rights text granting the positions.
@@ -88,8 +90,11 @@ protected:
     void Pass();
     // Passes until the condition holds (bounded); false when it did not.
     bool PassUntil(const std::function<bool()>& condition);
-    // A global parameter stored with the value (as another station or the database tools would).
-    void StoreGlobal(const std::string& name, const std::string& value);
+    // The parameter stores queued so far have reached the database.
+    void Flush();
+    // A setting of the station (registered in the global domain, stored where the station reads it)
+    // stored with the value.
+    void StoreSetting(const std::string& name, const std::string& value);
     // The denomination M, C and the currency the panels read.
     void Denomination(int64_t money, int64_t credits);
     // The coin rows back to a known state: one row per id given, coefficient 1.
@@ -101,6 +106,7 @@ protected:
     gcn::Container& top = screen.top;
     std::unique_ptr<CoinsStation> app;
     TAdminKeySystem* keys = nullptr;             // owned by the application
+    TCounterSystem* counters = nullptr;          // owned by the application
     ScriptedMoneyAcceptor* acceptor = nullptr;   // owned by the application
     stationtest::TestGameClient* client = nullptr;
 };

@@ -141,6 +141,7 @@ TCoinsConfig::TCoinsConfig(gcn::Container* parent, int x, int y, int width, int 
 
     mpExitButton->setVisible(true);
     mpExitButton->SetActive(true);
+    AfterRefresh();
 
     ReleaseParams();
 
@@ -161,16 +162,29 @@ TCoinsConfig::~TCoinsConfig()
 TStyleSlider* TCoinsConfig::AddSelector(const std::string& caption, const std::string& key, const std::string& def,
                                         int x, int y)
 {
-    wsfwk_sdl2::TAppParam* param = nullptr;
-    if (wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current()) {
-        param = params->GetParam(key, kReadMask);
-        // Not registered yet (no coin board loaded so far): registered here as the money acceptor
-        // does, so the settings can be made before the board is.
-        if (param == nullptr || param->IsNull())
-            param = game::GetOrSet(key, def, key, "", kRegisterMask, true);
-    }
+    // The money acceptor registers these settings (global, the same default); registered here the
+    // same way, the panel binds the one parameter and stores it where the acceptor reads it, also
+    // before a coin board was ever loaded.
+    wsfwk_sdl2::TAppParam* param = game::GetOrSet(key, def, key, "", kRegisterMask, true);
     return AddParamSelector(caption, param, x, y, kCoinsSelectorWidth, kCoinsSelectorHeight, kCoinsCaptionWidth,
                             false, false);
+}
+
+std::vector<TStyleSlider*> TCoinsConfig::Selectors() const
+{
+    std::vector<TStyleSlider*> all(mpCoinChannelSel.begin(), mpCoinChannelSel.end());
+    all.insert(all.end(), mpCoinWaySel.begin(), mpCoinWaySel.end());
+    all.insert(all.end(), mpHopperCapacitySel.begin(), mpHopperCapacitySel.end());
+    all.insert(all.end(), mpHopperWaySel.begin(), mpHopperWaySel.end());
+    all.push_back(mpHopperEmptyActionSel);
+    return all;
+}
+
+void TCoinsConfig::AfterRefresh()
+{
+    for (TStyleSlider* sel : Selectors())
+        if (sel != nullptr)
+            sel->RefreshFromParameter();
 }
 
 TStyleLabel* TCoinsConfig::AddSectionLabel(const std::string& text, int x, int y)

@@ -47,9 +47,8 @@ public:
     static constexpr int kRightHopperEmptyAction = 42;
     static constexpr int kWays = 5;
     static constexpr int kHoppers = 2;
-    // The parameters' read mask (cache and global) and how a missing one is registered (read all
-    // four domains, stored globally), as the money acceptor does.
-    static constexpr int kReadMask = 3;
+    // How the settings are registered (read all four domains, stored globally), as the money
+    // acceptor does.
     static constexpr int kRegisterMask = 15 | (2 << 4);
 
     TCoinsConfig(gcn::Container* parent, int x, int y, int width, int height);
@@ -62,6 +61,8 @@ public:
     void SetCaptions() override;
     std::string Validate(const std::string& domainId) override;
     void AfterSaveData(const std::string& domainId) override;
+    // The selectors show the values just reloaded (their options came after their binding).
+    void AfterRefresh() override;
 
     // The handler of "UpdateMCIDConfigurationAfterDenomiChange": the coin rows again, with the
     // denomination of now and the stored channel values.
@@ -94,6 +95,7 @@ protected:
 private:
     TStyleSlider* AddSelector(const std::string& caption, const std::string& key, const std::string& def, int x,
                               int y);
+    std::vector<TStyleSlider*> Selectors() const;
     TStyleLabel* AddSectionLabel(const std::string& text, int x, int y);
     bool HasRight(int position) const;
     TMoneyAcceptor* Acceptor() const;
