@@ -16,8 +16,6 @@
 #include "menu/machine/TCoinsConfig.h"
 #include "menu/money/THoperControl.h"
 #include "support/fwk/WaitFor.h"
-#include "support/db/TestDatabase.h"
-#include "db/TGameDBSrv.h"
 
 #include <guichan/actionevent.hpp>
 
