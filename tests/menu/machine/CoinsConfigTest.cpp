@@ -9,6 +9,8 @@
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TParamMan.h"
 #include "game/client/TAnyGameClient.h"
+#include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
@@ -296,7 +298,15 @@ TEST_F(CoinsPanel, ShownPanelPicture)
     ASSERT_TRUE(screen.canvas->Ok());
     screen.graphics.setTarget(screen.canvas->Renderer(), 820, 768);
     screen.loader.SetRenderer(screen.canvas->Renderer());
+    // The station's text font for every widget without one of its own.
+    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
+    ASSERT_NE(font, nullptr);
+    gcn::Widget::setGlobalFont(font.get());
+    struct GlobalFontBack {
+        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
+    } fontBack;
     keys->GrantSingleAccess(Rights({36, 37, 42}));
+    Pass();
     Open();
     clock.Advance(2000);   // past the fade-in
     const guitest::Colour magenta{255, 0, 255, 255};
