@@ -14,6 +14,10 @@
 //   BM_Booking/tracked   the same through ExecuteSync, whose outcome is tracked (a marker row in
 //                        the booking's transaction)
 //   BM_Handoff           an empty task without a transaction: the hand-over to the DB thread
+//   BM_CoinRewrite/bare  the coins setup's rewrite of the coin conversion rows (a delete of the range
+//                        and eight inserts, values bound) in one transaction on the calling thread
+//   BM_CoinRewrite/task  the same rewrite as the panel queues it (its own task, outcome tracked),
+//                        waited for here
 //   BM_GridRefresh/bare  a select of 10000 log rows fetched on the calling thread, each column read
 //   BM_GridRefresh/grid  the same select as a data grid's refresh (its data set opened on the DB
 //                        thread, the rows held as typed cells, the selection clamped)
@@ -32,6 +36,7 @@
 #include "db/TDBDataSet.h"
 #include "db/TDBManager.h"
 #include "gui/comp/TDBGrid.h"
+#include "menu/machine/MoneyConversion.h"
 #include "support/db/TcpForwarder.h"
 #include "support/db/TestDatabase.h"
 
@@ -109,6 +114,33 @@ void BM_Ping(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Ping)->Arg(0)->Arg(1)->ArgName("thread")->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+
+// 0: the statements bare on one connection, 1: the rewrite task through the DB thread.
+void BM_CoinRewrite(benchmark::State& state)
+{
+    namespace mc = machine::moneyconv;
+    const bool viaTask = state.range(0) != 0;
+    auto mgr = viaTask ? LoadedManager() : nullptr;
+    auto bare = viaTask ? nullptr : BareProvider();
+    if (viaTask ? !mgr : !bare) {
+        state.SkipWithError("cannot connect to the database");
+        return;
+    }
+    const std::vector<mc::Row> rows =
+        mc::CoinRows({1, 100}, "EUR", {5, 10, 20, 50, 100, 200, 100, 200});
+    int64_t failed = 0;
+    for (auto _ : state) {
+        if (viaTask) {
+            TaskResult<int> result = mc::Rewrite(*mgr, mc::kCoinIds, rows, {});
+            failed += result.WaitFor(10000) == TaskOutcome::Committed ? 0 : 1;
+        } else {
+            BareTransaction(bare.get(), [&](TGameDBSrv*, Stmt& st) { mc::RewriteInTask(st, mc::kCoinIds, rows, {}); });
+        }
+    }
+    if (failed != 0) state.SkipWithError("a rewrite did not commit");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CoinRewrite)->Arg(0)->Arg(1)->ArgName("task")->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 
 // 0: bare client, 1: plain task of the DB thread, 2: tracked task (ExecuteSync).
 void BM_Booking(benchmark::State& state)

@@ -243,6 +243,22 @@ TEST(AppParam, WatchedNameTellsTheManagerOfStoredChanges)
     EXPECT_EQ(man.watchedCalls, 1);
 }
 
+TEST(AppParam, ReloadingAWatchedNameCountsOnlyAChangedStoredValue)
+{
+    MemoryParamMan man;
+    man.Put("GLOBAL", "COIN_3_VALUE", {"20", "", "", 0, ""});
+    TAppParam* p = man.GetParam("COIN_3_VALUE", 15);
+    ASSERT_EQ(p->AsString(), "20");
+    man.WatchParam("COIN_3_VALUE");
+    p->Reload();
+    p->Reload();
+    EXPECT_EQ(man.watchedCalls, 0) << "the same stored value read again";
+    man.Put("GLOBAL", "COIN_3_VALUE", {"50", "", "", 0, ""});
+    p->Reload();
+    EXPECT_EQ(p->AsString(), "50");
+    EXPECT_EQ(man.watchedCalls, 1) << "stored elsewhere meanwhile";
+}
+
 TEST(AppParam, CopyListenersGivesNewIds)
 {
     TAppParam a("A", std::string("X")), b("A", std::string("Y"));

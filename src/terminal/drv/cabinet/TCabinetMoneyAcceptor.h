@@ -208,8 +208,8 @@ public:
     virtual bool EnableTestMode() { return SetTestMode(true); }
     virtual bool DisableTestMode() { return SetTestMode(false); }
     // Switching on is refused while a hopper still owes coins; returns the test mode afterwards.
-    virtual bool SetTestMode(bool on);
-    virtual bool IsTestMode() const { return mTestMode.load(); }
+    bool SetTestMode(bool on) override;
+    bool IsTestMode() const override { return mTestMode.load(); }
     virtual board::TBoardDriver* GetCoinBoard() const { return mCoinBoard; }
     virtual int GetCoinValue(int index) const;   // index 0..7, else 0
     virtual int GetBillValue(int index) const;   // index 0..13, else 0
@@ -253,6 +253,8 @@ public:
     const std::string& GetTicketPrinterStatus() const { return mPrinterStatus; }
     const std::string& GetCoinAcceptorStatus() const { return mCoinStatus; }
     const std::string& GetHopperStatus() const { return mHopperStatus; }
+    std::string GetCoinStatusText() const override { return mCoinStatus; }
+    std::string GetHopperStatusText() const override { return mHopperStatus; }
     int GetHopperCoin(int hopper) const { return hopper == 1 ? mHopperCoin[0] : mHopperCoin[1]; }
     int GetHopperMcid(int hopper) const { return hopper == 1 ? mHopperMcid[0] : mHopperMcid[1]; }
     int GetRecyclerBillValue() const { return mRecyclerBillValue; }

@@ -12,6 +12,10 @@ TAppParam TAppParam::NullParam("NULL", std::string());
 
 namespace {
 
+// Set while this thread reloads a parameter: the records swapped in on the way report every field as
+// changed, which is no stored change of their own (Reload tells the watched names itself).
+thread_local int tParamReloads = 0;
+
 std::string IdOfDomain(ParamDomain domain)
 {
     if (TParamMan* manager = TParamMan::Current())
@@ -156,10 +160,24 @@ void TAppParam::Reload()
     if (!manager)
         return;
     Parameter answer = manager->OnRequestValue(GetId(), mName);
-    BeginUpdate();
-    Assign(answer);
-    MarkStored();
-    const int flags = EndUpdate();
+    const bool hadData = GetData() != nullptr;
+    const std::string storedBefore = hadData ? GetStoredValue() : std::string();
+    ++tParamReloads;
+    int flags = 0;
+    try {
+        BeginUpdate();
+        Assign(answer);
+        MarkStored();
+        flags = EndUpdate();
+    } catch (...) {
+        --tParamReloads;
+        throw;
+    }
+    --tParamReloads;
+    // A watched setting whose stored value really differs now (stored by someone else meanwhile);
+    // reading the same value again is no change.
+    if (hadData && GetStoredValue() != storedBefore && manager->IsWatched(mName))
+        manager->OnWatchedParamChanged();
     if (flags == 0)
         NotifyListeners(0, 0);
 }
@@ -230,7 +248,7 @@ void TAppParam::OnParamChanged(int flags)
     const bool storedChanged = (flags & ParamChangeListener::PP_STORED_VALUE) != 0;
     if (manager && mReported && storedChanged && flags != ParamChangeListener::PP_ALL && !mLinked)
         manager->PostAction("DBParameterChanged", this);
-    if (manager && storedChanged && manager->IsWatched(mName))
+    if (manager && storedChanged && tParamReloads == 0 && manager->IsWatched(mName))
         manager->OnWatchedParamChanged();
     NotifyListeners(0, flags);
 }

@@ -37,6 +37,17 @@ public:
     // A money input device (a bill acceptor or a coin board) is configured.
     virtual bool HasPayinDevice() const = 0;
 
+    // ---- the coin board, for the operator menu (main thread) -------------------------------------
+    // A coin and hopper board type is configured.
+    virtual bool HasCoinBoard() const { return false; }
+    // Copies of the coin acceptor's and the hoppers' current status texts ("Ready", "Got Coin",
+    // "Communication OK.", ...; "Paying..", "Payment done", "Hopper empty", ...); empty without a board.
+    virtual std::string GetCoinStatusText() const { return ""; }
+    virtual std::string GetHopperStatusText() const { return ""; }
+    // The refill (test) mode of the recycler and the hoppers; the mode afterwards.
+    virtual bool SetTestMode(bool /*on*/) { return false; }
+    virtual bool IsTestMode() const { return false; }
+
     // ---- the ticket printer and the item in escrow (any thread) --------------------------------
     // The fifteen texts of a ticket: number, main title, sub-titles 1 and 2, type text, value
     // ("EUR 12.50"), value in words, date, time, ticket id, void-after text, machine id, barcode

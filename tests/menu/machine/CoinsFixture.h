@@ -1,0 +1,114 @@
+#pragma once
+// The coins setup and the money conversion rows on a station application with the Firebird test
+// database: the real key system (rights through a single access), a game client whose lock table
+// takes the restart lock when a watched parameter is stored, a scripted money acceptor (coin board,
+// status texts, test mode) and a hidden window (Xvfb) for the panel. Rows are read back on a
+// connection of the test's own.
+#include "db/TDBApplication.h"
+#include "game/devices/TMoneyAcceptor.h"
+#include "game/keys/TAdminKeySystem.h"
+#include "menu/machine/MoneyConversion.h"
+#include "support/fwk/CapturedLog.h"
+#include "support/fwk/FakePlatform.h"
+#include "support/game/GameTestApp.h"
+#include "support/game/TestGameClient.h"
+#include "support/gui/HiddenScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TCounterSystem;
+
+namespace coinstest {
+
+// A rights text granting the positions.
+std::string Rights(std::initializer_list<int> granted);
+
+// One row as the database holds it, its numbers as the database writes them.
+struct StoredRow {
+    int id = 0;
+    std::string coefficient, description, value, currency;
+    int creditType = 0;
+};
+// The rows from first to last, by id, read on a connection of the test's own.
+std::vector<StoredRow> StoredRows(int first, int last);
+// Runs one statement (DDL or DML) on a connection of the test's own and commits it.
+void SqlOwn(const std::string& sql);
+
+class ScriptedMoneyAcceptor : public TMoneyAcceptor {
+public:
+    int32_t Load(void*) override { return 0; }
+    int32_t Unload() override { return 0; }
+    bool HasHopper(int32_t) override { return coinBoard; }
+    bool HasRecycler() override { return false; }
+    int64_t GetPayoutUnitValue(int32_t) override { return 0; }
+    int64_t GetUnableToPay(int32_t) const override { return 0; }
+    bool HasPayinDevice() const override { return coinBoard; }
+    bool HasCoinBoard() const override { return coinBoard; }
+    std::string GetCoinStatusText() const override { return coinStatus; }
+    std::string GetHopperStatusText() const override { return hopperStatus; }
+    bool SetTestMode(bool on) override
+    {
+        testMode = on;
+        return on;
+    }
+    bool IsTestMode() const override { return testMode; }
+
+    bool coinBoard = true;
+    std::string coinStatus = "Ready";
+    std::string hopperStatus = "Hopper1 Communication OK.";
+    std::atomic<bool> testMode{false};
+};
+
+class CoinsStation : public TDBApplication {
+public:
+    int32_t Init() override;
+    int32_t RunOnce() override { return 0; }
+    int32_t DrawFrame() override { return 0; }
+    // As the station does: a watched parameter's stored change sets the game client's restart lock.
+    void OnWatchedParamChanged() override;
+    stationtest::TestGameClient* client = nullptr;
+
+protected:
+    void OnDBManagerCreated(TDBManager* manager) override;
+};
+
+class CoinsTest : public ::testing::Test {
+protected:
+    // withAcceptor: "MoneyAcceptor1" is registered (the scripted one).
+    void SetUpStation(bool withAcceptor);
+    void SetUp() override { SetUpStation(true); }
+    void TearDown() override;
+
+    // The posted actions handed to the queues, the main queue's work and the deferred calls.
+    void Pass();
+    // Passes until the condition holds (bounded); false when it did not.
+    bool PassUntil(const std::function<bool()>& condition);
+    // The parameter stores queued so far have reached the database.
+    void Flush();
+    // A setting of the station (registered in the global domain, stored where the station reads it)
+    // stored with the value.
+    void StoreSetting(const std::string& name, const std::string& value);
+    // The denomination M, C and the currency the panels read.
+    void Denomination(int64_t money, int64_t credits);
+    // The coin rows back to a known state: one row per id given, coefficient 1.
+    void SeedCoinRows(std::initializer_list<int> ids);
+
+    MyUtils::InstalledClock clock{5000};
+    std::unique_ptr<stationtest::CapturedLog> log;
+    guitest::HiddenScreen screen;
+    gcn::Container& top = screen.top;
+    std::unique_ptr<CoinsStation> app;
+    TAdminKeySystem* keys = nullptr;             // owned by the application
+    TCounterSystem* counters = nullptr;          // owned by the application
+    ScriptedMoneyAcceptor* acceptor = nullptr;   // owned by the application
+    stationtest::TestGameClient* client = nullptr;
+};
+
+} // namespace coinstest
