@@ -38,8 +38,6 @@ public:
     virtual bool HasPayinDevice() const = 0;
 
     // ---- the coin board, for the operator menu (main thread) -------------------------------------
-    // A coin and hopper board type is configured.
-    virtual bool HasCoinBoard() const { return false; }
     // Copies of the coin acceptor's and the hoppers' current status texts ("Ready", "Got Coin",
     // "Communication OK.", ...; "Paying..", "Payment done", "Hopper empty", ...); empty without a board.
     virtual std::string GetCoinStatusText() const { return ""; }

@@ -15,11 +15,6 @@ THopperRetryPanel::THopperRetryPanel(gcn::Container* parent, int x, int y, int w
 {
 }
 
-THoperControl::THoperControl(gcn::Container* parent, int x, int y, int width, int height)
-    : TStandInMenuPanel(parent, x, y, width, height, 1791, "Hoppers")
-{
-}
-
 TPayoutEnd::TPayoutEnd(gcn::Container* parent, int x, int y, int width, int height)
     : TStandInMenuPanel(parent, x, y, width, height, 0, "Confirm PayOUT")
 {

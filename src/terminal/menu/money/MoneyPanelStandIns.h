@@ -1,6 +1,6 @@
 #pragma once
 // The attendant money panels the main menu opens whose own builds have not come yet (pay-in,
-// counters, hopper payout retry, hopper control), and the payout panel's confirmation: stand-ins
+// counters, hopper payout retry), and the payout panel's confirmation: stand-ins
 // with the constructors and the setters the main menu calls, each saying that it is not
 // available. Paying in, the counters, the hoppers and the payout's confirmation do nothing here.
 #include "menu/shell/TStandInMenuPanel.h"
@@ -32,12 +32,6 @@ private:
 class THopperRetryPanel : public TStandInMenuPanel {
 public:
     THopperRetryPanel(gcn::Container* parent, int x, int y, int width, int height);
-};
-
-// The hopper control ("Hoppers").
-class THoperControl : public TStandInMenuPanel {
-public:
-    THoperControl(gcn::Container* parent, int x, int y, int width, int height);
 };
 
 // The payout panel's confirmation ("Confirm PayOUT"), shown by the main menu for a handpay.
