@@ -208,7 +208,8 @@ TEST_F(ImagePreload, WhatABuildAskedForIsTheNextStartsList)
     SDL_Surface* skin = MyUtils::LoadSurface(Path(3));
     ASSERT_NE(skin, nullptr);
     SDL_FreeSurface(skin);
-    for (const std::string& path : {Path(1), std::string(tmp / "Chips/c.png"), Path(1)}) {
+    // A folder given with a slash at its end joined with another: the same file.
+    for (const std::string& path : {Path(1), tmp.path() + "//Chips/c.png", Path(1)}) {
         SDL_Texture* picture = MyUtils::LoadTexture(renderer, path);
         ASSERT_NE(picture, nullptr) << path;
         wsfwk_sdl2::TCanvas::DestroyTexture(picture);

@@ -78,10 +78,22 @@ void Work(PreloadStore& store)
     }
 }
 
+// The path with each run of slashes as one: a folder given with a slash at its end and a name
+// joined with another ("dir//Chips/a.png") is the same file as "dir/Chips/a.png".
+std::string PreloadOneSlash(const std::string& path)
+{
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path)
+        if (c != '/' || out.empty() || out.back() != '/')
+            out.push_back(c);
+    return out;
+}
+
 // The item of the path once nobody works on it; null when the path is not preloaded.
 PreloadItem* Settled(PreloadStore& store, std::unique_lock<std::mutex>& lock, const std::string& path)
 {
-    auto it = store.byPath.find(path);
+    auto it = store.byPath.find(PreloadOneSlash(path));
     if (it == store.byPath.end())
         return nullptr;
     PreloadItem* item = it->second;
@@ -111,9 +123,10 @@ void FreeItems(PreloadStore& store)
 // Notes a picture asked for while a preload runs (the lock held).
 void NoteAsked(PreloadStore& store, const std::string& path, ImagePreloadEntry::Kind kind)
 {
-    if (!store.noting || !store.askedPaths.insert(path).second)
+    const std::string same = PreloadOneSlash(path);
+    if (!store.noting || !store.askedPaths.insert(same).second)
         return;
-    store.asked.push_back({path, kind});
+    store.asked.push_back({same, kind});
 }
 
 } // namespace
@@ -128,6 +141,7 @@ void StartImagePreload(std::vector<ImagePreloadEntry> entries, int workers)
     store.asked.clear();
     store.askedPaths.clear();
     for (ImagePreloadEntry& entry : entries) {
+        entry.path = PreloadOneSlash(entry.path);
         if (store.byPath.count(entry.path) != 0)
             continue;
         auto item = std::make_unique<PreloadItem>();
@@ -243,7 +257,8 @@ namespace {
 // The folder with one slash at its end.
 std::string FolderWithSlash(const std::string& folder)
 {
-    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    const std::string same = PreloadOneSlash(folder);
+    return same.empty() || same.back() == '/' ? same : same + "/";
 }
 
 // A path under the folder, written as given; none for a step up or an absolute path.
@@ -276,9 +291,10 @@ bool SavePreloadList(const std::string& file, const std::string& folder, const s
             return false;
         out << kPreloadListHeader << ' ' << base << '\n';
         for (const ImagePreloadEntry& entry : entries) {
-            if (entry.path.compare(0, base.size(), base) != 0)
+            const std::string path = PreloadOneSlash(entry.path);
+            if (path.compare(0, base.size(), base) != 0)
                 continue;   // only the folder's own pictures are listed
-            const std::string name = entry.path.substr(base.size());
+            const std::string name = path.substr(base.size());
             if (!RelativeName(name) || name.find('\n') != std::string::npos)
                 continue;
             out << (entry.kind == ImagePreloadEntry::SURFACE ? 'S' : 'T') << ' ' << name << '\n';
