@@ -7,7 +7,12 @@
 //
 // Usage (needs the Firebird server and an X display: scripts/firebird.sh start; . scripts/xvfb.sh):
 //   station_bench_startup [Google Benchmark options]
-// BENCH_STARTUP_ROUNDS: rounds (default 5).
+// BENCH_STARTUP_ROUNDS: rounds (default 5). The player-screen build lists the pictures it asked for,
+// and the next start decodes those ahead; the rounds alternate between a start without that list
+// (the first start on a machine: every picture of the folder decoded ahead) and one with it, and
+// the figures are given for both. Beside the times, the CPU: the process's from its start to the
+// first player-screen frame (all its threads, the software rasterizer's too) and the draw thread's
+// during the build, which the machine's load moves less than the times.
 #include "app/PlayerLayout.h"
 #include "app/TRaravizeStandaloneApp.h"
 #include "app/TSystemGUI.h"
@@ -22,6 +27,7 @@
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -43,13 +49,23 @@ double Ms(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+// CPU ms of the process (all threads) or of the calling thread.
+double CpuMs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // The system GUI, noting its build and its first presented frames (any, and the player screen's).
 class TimedGui : public TSystemGUI {
 public:
     int32_t LoadGUI() override
     {
         buildStartAt = Clock::now();
+        const double cpu = CpuMs(CLOCK_THREAD_CPUTIME_ID);
         const int32_t result = TSystemGUI::LoadGUI();
+        buildCpuMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - cpu;
         buildEndAt = Clock::now();
         built = result == 0;
         return result;
@@ -73,11 +89,13 @@ public:
         }
         if (mPlayerDrawn && !firstPlayer.load()) {
             firstPlayerAt = at;
+            firstPlayerCpuMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
             firstPlayer = true;
         }
     }
     std::atomic<bool> first{false}, firstPlayer{false}, built{false};
     Clock::time_point firstAt, firstPlayerAt, buildStartAt, buildEndAt;
+    double buildCpuMs = 0, firstPlayerCpuMs = 0;
 
 private:
     bool mPlayerDrawn = false;   // draw thread
@@ -85,7 +103,11 @@ private:
 
 class TimedStation : public TRaravizeStandaloneApp {
 public:
-    TimedStation() : TRaravizeStandaloneApp("/nonexistent/backup.chk") { createdAt = Clock::now(); }
+    TimedStation() : TRaravizeStandaloneApp("/nonexistent/backup.chk")
+    {
+        createdAt = Clock::now();
+        createdCpuMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    }
     ~TimedStation() override { JoinDrawThread(); }
     void OnStateChange(ApplicationState state) override
     {
@@ -97,6 +119,7 @@ public:
     }
     TimedGui* gui = nullptr;
     Clock::time_point createdAt;
+    double createdCpuMs = 0;
     Clock::time_point stateAt[kStateCount];
     std::atomic<bool> seen[kStateCount] = {};
 
@@ -209,17 +232,28 @@ double BareFirstFrameMs()
 }
 
 struct Figures {
-    Figure load, bare, firstFrame, firstPlayerFrame, ratio;
+    Figure load, bare, bareCpu, firstFrame, firstPlayerFrame, ratio, cpu, cpuRatio, buildCpu;
     // The stages, in their order.
     Figure toGui, window, systemLoad, toBuild, build, toFrame;
 };
-Figures gFigures;
+// [0]: starts without the build's list of pictures, [1]: with it.
+Figures gFiguresBy[2];
+Figures* gRound = &gFiguresBy[0];
+
+// Removes the lists of pictures the earlier builds left in the working folder.
+void ForgetPictureLists(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    for (const auto& file : std::filesystem::directory_iterator(folder, error))
+        if (file.path().filename().string().rfind("PlayerScreenPictures_", 0) == 0)
+            std::filesystem::remove(file.path(), error);
+}
 
 // One station start to its first player-screen frame; an error text when it gave no figures.
 std::string StationRound()
 {
     using App = wsfwk_sdl2::TApplication;
-    Figures& f = gFigures;
+    Figures& f = *gRound;
     auto app = std::make_unique<TimedStation>();
     if (app->Init() != 0) {
         app->JoinDrawThread();
@@ -251,6 +285,8 @@ std::string StationRound()
         const auto& at = app->stateAt;
         f.firstFrame.Add(Ms(app->createdAt, gui.firstAt));
         f.firstPlayerFrame.Add(Ms(app->createdAt, gui.firstPlayerAt));
+        f.cpu.Add(gui.firstPlayerCpuMs - app->createdCpuMs);
+        f.buildCpu.Add(gui.buildCpuMs);
         f.toGui.Add(Ms(app->createdAt, at[App::AS_GUI_CREATED]));
         f.window.Add(Ms(at[App::AS_GUI_CREATED], at[App::AS_GUI_LOADED]));
         f.systemLoad.Add(Ms(at[App::AS_GUI_LOADED], initDone));
@@ -269,10 +305,17 @@ std::string StationRound()
 void BM_StartupRounds(benchmark::State& state)
 {
     Install();
-    Figures& f = gFigures;
+    int round = 0;
     for (auto _ : state) {
+        const bool withList = round++ % 2 == 1;
+        if (!withList)
+            ForgetPictureLists(Install().dir / "KORVA");
+        gRound = &gFiguresBy[withList ? 1 : 0];
+        Figures& f = *gRound;
         f.load.Add(Load1());
+        const double bareCpuStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
         const double bare = BareFirstFrameMs();
+        f.bareCpu.Add(CpuMs(CLOCK_PROCESS_CPUTIME_ID) - bareCpuStart);
         if (bare < 0) {
             state.SkipWithError("no window for the bare program");
             return;
@@ -285,8 +328,10 @@ void BM_StartupRounds(benchmark::State& state)
         }
         const double player = f.firstPlayerFrame.values.back();
         f.ratio.Add(player / bare);
+        f.cpuRatio.Add(f.cpu.values.back() / std::max(1.0, f.bareCpu.values.back()));
         state.SetIterationTime(player / 1000.0);
     }
+    const Figures& f = gFiguresBy[1].ratio.values.empty() ? gFiguresBy[0] : gFiguresBy[1];
     state.counters["first_player_frame_ms"] = f.firstPlayerFrame.At(0.5);
     state.counters["bare_first_frame_ms"] = f.bare.At(0.5);
     state.counters["ratio"] = f.ratio.At(0.5);
@@ -311,22 +356,30 @@ int main(int argc, char** argv)
         ->Iterations(rounds != nullptr && std::atoi(rounds) > 0 ? std::atoi(rounds) : 5);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const Figures& f = gFigures;
-    if (f.ratio.values.empty())
-        return 0;
-    std::printf("\nFIGURES min / median / max over %zu rounds, 1920x1080; load average (1 min) %s\n",
-                f.ratio.values.size(), f.load.Text("%.1f").c_str());
-    std::printf("bare program   first frame %s ms\n", f.bare.Text().c_str());
-    std::printf("station        first frame (loading screen) %s ms, first player-screen frame %s ms\n",
-                f.firstFrame.Text().c_str(), f.firstPlayerFrame.Text().c_str());
-    std::printf("stages (ms)    1 environment, start-up clock, SDL, database, wheels: %s\n"
-                "               2 window and loading screen: %s\n"
-                "               3 system load: %s\n"
-                "               4 to the player-screen build: %s\n"
-                "               5 player-screen build: %s\n"
-                "               6 build to its first frame: %s\n",
-                f.toGui.Text().c_str(), f.window.Text().c_str(), f.systemLoad.Text().c_str(), f.toBuild.Text().c_str(),
-                f.build.Text().c_str(), f.toFrame.Text().c_str());
-    std::printf("RATIO first player-screen frame, station / bare first frame: %s\n", f.ratio.Text("%.2f").c_str());
+    for (int withList = 0; withList < 2; ++withList) {
+        const Figures& f = gFiguresBy[withList];
+        if (f.ratio.values.empty())
+            continue;
+        std::printf("\nFIGURES %s, min / median / max over %zu rounds, 1920x1080; load average (1 min) %s\n",
+                    withList != 0 ? "WITH the last build's list of pictures" : "WITHOUT a list of pictures (first start)",
+                    f.ratio.values.size(), f.load.Text("%.1f").c_str());
+        std::printf("bare program   first frame %s ms, CPU %s ms\n", f.bare.Text().c_str(), f.bareCpu.Text().c_str());
+        std::printf("station        first frame (loading screen) %s ms, first player-screen frame %s ms\n",
+                    f.firstFrame.Text().c_str(), f.firstPlayerFrame.Text().c_str());
+        std::printf("               CPU to the first player-screen frame %s ms (process), player-screen build %s ms "
+                    "(draw thread)\n",
+                    f.cpu.Text().c_str(), f.buildCpu.Text().c_str());
+        std::printf("stages (ms)    1 environment, start-up clock, SDL, database, wheels: %s\n"
+                    "               2 window and loading screen: %s\n"
+                    "               3 system load: %s\n"
+                    "               4 to the player-screen build: %s\n"
+                    "               5 player-screen build: %s\n"
+                    "               6 build to its first frame: %s\n",
+                    f.toGui.Text().c_str(), f.window.Text().c_str(), f.systemLoad.Text().c_str(),
+                    f.toBuild.Text().c_str(), f.build.Text().c_str(), f.toFrame.Text().c_str());
+        std::printf("RATIO first player-screen frame, station / bare first frame: %s\n", f.ratio.Text("%.2f").c_str());
+        std::printf("RATIO CPU to the first player-screen frame, station / bare first frame: %s\n",
+                    f.cpuRatio.Text("%.2f").c_str());
+    }
     return 0;
 }

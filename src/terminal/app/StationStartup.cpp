@@ -291,14 +291,25 @@ void TRaravizeStandaloneApp::SetupFlavour()
 
 void TRaravizeStandaloneApp::StartImagePreload(int width)
 {
-    // The pictures of the resource folder the player-screen build reads: the skins of this screen
-    // width and kind of wheel, kept as pictures (the panels cut their buttons out of them), and
-    // every other picture of the folder itself, made into textures ahead. A picture nobody asks for
-    // is freed once the player screen is built.
+    // The pictures the player-screen build reads, decoded ahead: those the last build of this
+    // layout, width and kind of wheel asked for (its list in the working folder), else those of the
+    // resource folder itself: the skins of this screen width and kind of wheel, kept as pictures
+    // (the panels cut their buttons out of them), and every other picture of the folder, made into
+    // textures ahead. A picture nobody asks for is freed once the player screen is built; one asked
+    // for and not decoded ahead is read when it is asked for.
     const std::string resources = MyUtils::GetResourcePath();
     TAppParam* doubleZeroParam = GetParam("IS_DOUBLE_ZERO", kReadAll);
     const bool doubleZero = doubleZeroParam != nullptr && doubleZeroParam->AsInt(0) != 0;
     std::vector<MyUtils::ImagePreloadEntry> entries;
+    const std::string listFile =
+        TSystemGUI::PictureListFile(ParamText(*this, "WorkingDir", kReadAll), LayoutVariant, width, doubleZero);
+    std::error_code listError;
+    if (std::filesystem::is_regular_file(listFile, listError) &&
+        MyUtils::LoadPreloadList(listFile, resources, entries)) {
+        Logf(LOG_SILENT, 0, "Preloading %zu pictures listed by the last build", entries.size());
+        MyUtils::StartImagePreload(std::move(entries));
+        return;
+    }
     std::vector<std::string> kinds{"Screen"};
     if (station::HasRacetrackSkins(LayoutVariant))
         kinds.push_back("Track");

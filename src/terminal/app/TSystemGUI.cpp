@@ -161,6 +161,12 @@ std::string TSystemGUI::SkinFile(const std::string& resourceDir, bool doubleZero
     return resourceDir + (doubleZero ? "00_" : "") + kind + width + ending;
 }
 
+std::string TSystemGUI::PictureListFile(const std::string& workingDir, int layout, int width, bool doubleZero)
+{
+    return workingDir + "/PlayerScreenPictures_" + std::to_string(layout) + "_" + std::to_string(width) +
+           (doubleZero ? "_00" : "") + ".txt";
+}
+
 // ---- the build -----------------------------------------------------------------------------------
 
 bool TSystemGUI::FindRequiredModules()
@@ -588,6 +594,11 @@ int32_t TSystemGUI::LoadGUI()
     }
     // The pictures decoded ahead that the build did not ask for.
     MyUtils::FinishImagePreload();
+    // What the build asked for is what the next start decodes ahead.
+    const std::string pictureList =
+        PictureListFile(app->GetParam("WorkingDir", kReadAll)->AsString(), LayoutVariant, w, mDoubleZero);
+    if (!MyUtils::SavePreloadList(pictureList, resources, MyUtils::AskedDuringPreload()))
+        Logf(LOG_WARN, 0, "Player screen: the list of its pictures could not be written to %s", pictureList.c_str());
     const MyUtils::ImagePreloadCounts preload = MyUtils::GetImagePreloadCounts();
     Logf(LOG_SILENT, 0, "Pictures decoded ahead: %llu, textures made ahead: %llu, taken: %llu, freed untaken: %llu",
          static_cast<unsigned long long>(preload.decoded), static_cast<unsigned long long>(preload.texturesMade),

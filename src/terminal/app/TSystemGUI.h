@@ -148,6 +148,10 @@ public:
     static bool IsErrorPhase(int phase);
     static std::string SkinFile(const std::string& resourceDir, bool doubleZero, const std::string& kind,
                                 const std::string& width, const std::string& ending);
+    // The file that keeps the pictures the last player-screen build of this layout, screen width and
+    // kind of wheel asked for (read by the next start, which decodes those ahead): in the working
+    // folder.
+    static std::string PictureListFile(const std::string& workingDir, int layout, int width, bool doubleZero);
 
 protected:
     // Each step of the build; false stops it (LoadGUI then answers -1).

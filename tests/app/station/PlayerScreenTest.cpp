@@ -11,6 +11,7 @@
 #include "app/TStationMessageBox.h"
 #include "app/TSystemGUI.h"
 #include "fwk/core/TAction.h"
+#include "fwk/util/ImagePreload.h"
 #include "gui/TGuiComponent.h"
 
 #include <SDL.h>
@@ -18,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -176,6 +179,35 @@ INSTANTIATE_TEST_SUITE_P(
                       BuildFailure{"no board", {}, true, false, "BottomPanel OK!", true},
                       BuildFailure{"a font it cannot open", {}, true, true, "Player screen: global font", false,
                                    false}));
+
+// ---- the pictures decoded ahead -----------------------------------------------------------------
+
+// A start decodes ahead what the last build listed (a line outside the resource folder left out),
+// and its own build leaves the list of what it asked for, the skins in the form it took them.
+TEST_F(PlayerScreenBuild, DecodesTheLastBuildsPicturesAheadAndListsItsOwn)
+{
+    InstallTestLayout(true, true);
+    const std::string list = TSystemGUI::PictureListFile(WorkingDir() + "/KORVA", 7, 1920, false);
+    {
+        std::ofstream out(list);
+        out << "pictures of " << Resources() << "/\n"
+            << "T Loading.png\n"
+            << "T ../../outside.png\n";
+    }
+    ASSERT_EQ(StartStation([&](TestStation& s) { s.roster = [] { return StandInRoster(); }; }), 0);
+    RunAndLook([](TSystemGUI&) {});
+    EXPECT_TRUE(app->LogHas("LoadGUICompleted OK!"));
+    EXPECT_TRUE(app->LogHas("Preloading 1 pictures listed by the last build"));
+
+    std::vector<MyUtils::ImagePreloadEntry> listed;
+    ASSERT_TRUE(MyUtils::LoadPreloadList(list, Resources(), listed)) << "the build left no list for its folder";
+    const std::string skin = Resources() + "/Screen1920_normal.png";
+    auto it = std::find_if(listed.begin(), listed.end(), [&](const auto& e) { return e.path == skin; });
+    ASSERT_NE(it, listed.end()) << "the board view's skin is not listed";
+    EXPECT_EQ(it->kind, MyUtils::ImagePreloadEntry::SURFACE);
+    for (const auto& entry : listed)
+        EXPECT_EQ(entry.path.rfind(Resources() + "/", 0), 0u) << entry.path;
+}
 
 // ---- skin pictures and the popup box --------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,70 @@ TEST_F(ImagePreload, FreeingTheImageCachesEndsThePreload)
     testing::internal::CaptureStdout();
     EXPECT_EQ(MyUtils::LoadSurface(Path(1)), nullptr);
     testing::internal::GetCapturedStdout();
+}
+
+// A build's askings become the next start's list: what it asked for (preloaded or not, in the
+// form asked, in the order first asked, each once) and nothing it did not ask for; the list is
+// read back only for the folder it was written for.
+TEST_F(ImagePreload, WhatABuildAskedForIsTheNextStartsList)
+{
+    std::filesystem::create_directories(tmp / "Chips");
+    MakePicture(tmp / "Chips/c.png", 5);
+    MyUtils::StartImagePreload({{Path(1), ImagePreloadEntry::TEXTURE}, {Path(2), ImagePreloadEntry::TEXTURE}}, 1);
+    SDL_Surface* skin = MyUtils::LoadSurface(Path(3));
+    ASSERT_NE(skin, nullptr);
+    SDL_FreeSurface(skin);
+    // A folder given with a slash at its end joined with another: the same file.
+    for (const std::string& path : {Path(1), tmp.path() + "//Chips/c.png", Path(1)}) {
+        SDL_Texture* picture = MyUtils::LoadTexture(renderer, path);
+        ASSERT_NE(picture, nullptr) << path;
+        wsfwk_sdl2::TCanvas::DestroyTexture(picture);
+    }
+    MyUtils::FinishImagePreload();
+    // Asked for once the preload was over: not the build's.
+    SDL_Texture* late = MyUtils::LoadTexture(renderer, Path(4));
+    wsfwk_sdl2::TCanvas::DestroyTexture(late);
+
+    const std::string list = tmp / "list.txt";
+    ASSERT_TRUE(MyUtils::SavePreloadList(list, tmp.path(), MyUtils::AskedDuringPreload()));
+    std::vector<ImagePreloadEntry> read;
+    ASSERT_TRUE(MyUtils::LoadPreloadList(list, tmp.path() + "/", read));
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0].path, Path(3));
+    EXPECT_EQ(read[0].kind, ImagePreloadEntry::SURFACE);
+    EXPECT_EQ(read[1].path, Path(1));
+    EXPECT_EQ(read[1].kind, ImagePreloadEntry::TEXTURE);
+    EXPECT_EQ(read[2].path, std::string(tmp / "Chips/c.png"));
+
+    EXPECT_FALSE(MyUtils::LoadPreloadList(list, tmp / "Chips", read)) << "another folder's list";
+    EXPECT_TRUE(read.empty());
+    EXPECT_FALSE(MyUtils::LoadPreloadList(tmp / "none.txt", tmp.path(), read));
+}
+
+// A list edited by hand never reaches outside its folder: such lines are left out, the rest kept.
+TEST_F(ImagePreload, AListLineOutsideItsFolderIsLeftOut)
+{
+    const std::string folder = tmp.path() + "/";
+    const std::string list = tmp / "list.txt";
+    {
+        std::ofstream out(list);
+        out << "pictures of " << folder << "\n"
+            << "T p1.png\n"
+            << "T ../outside.png\n"
+            << "S /etc/passwd\n"
+            << "T Chips/../../x.png\n"
+            << "X p2.png\n"
+            << "T \n"
+            << "S sub/p3.png\n";
+    }
+    std::vector<ImagePreloadEntry> read;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(MyUtils::LoadPreloadList(list, folder, read));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].path, folder + "p1.png");
+    EXPECT_EQ(read[1].path, folder + "sub/p3.png");
+    EXPECT_EQ(read[1].kind, ImagePreloadEntry::SURFACE);
 }
 
 } // namespace

@@ -41,6 +41,19 @@ SDL_Surface* TakePreloadedSurface(const std::string& path);
 // Stops the workers (each ends the file it decodes) and frees every picture nobody took.
 void FinishImagePreload();
 
+// The pictures asked for (LoadTexture, LoadSurface) between the start and the finish of the last
+// preload, in the order of their first asking, each in the form it was asked for; whether the
+// preload had them or not. Any thread.
+std::vector<ImagePreloadEntry> AskedDuringPreload();
+
+// The list of pictures a screen's build asked for, kept in a file between starts so that the next
+// start decodes those ahead and no others. The file names the folder the list is for and each
+// picture by its path under that folder. Saving: false when the file could not be written.
+// Loading: false when there is no list for that folder; a line that names no picture under the
+// folder (an absolute path, a step up, an unknown form) is left out and logged.
+bool SavePreloadList(const std::string& file, const std::string& folder, const std::vector<ImagePreloadEntry>& entries);
+bool LoadPreloadList(const std::string& file, const std::string& folder, std::vector<ImagePreloadEntry>& entries);
+
 // Since the program started: files decoded by the workers, textures made ahead, pictures handed
 // out, and pictures freed untaken.
 struct ImagePreloadCounts {
