@@ -21,6 +21,38 @@ function(station_add_subfolders DIR)
   endforeach()
 endfunction()
 
+# ---- pkg-config modules -------------------------------------------------------------------------
+# station_pkg(NAME [OPTIONAL] module...): the imported target PkgConfig::NAME of the pkg-config
+# modules given, and NAME_FOUND. Every module is looked up once per configure, into a global
+# target of its own (PkgConfig::station_pkg_<module>), whichever folders ask for it: a lookup
+# starts pkg-config about twenty times, and the same SDL and FFmpeg modules are wanted in a dozen
+# folders. Without OPTIONAL a missing module stops the configuration.
+function(station_pkg NAME)
+  cmake_parse_arguments(A "OPTIONAL" "" "" ${ARGN})
+  set(_found TRUE)
+  set(_targets)
+  foreach(_m ${A_UNPARSED_ARGUMENTS})
+    string(MAKE_C_IDENTIFIER "station_pkg_${_m}" _p)
+    get_property(_tried GLOBAL PROPERTY ${_p}_TRIED)
+    if(NOT _tried)
+      set_property(GLOBAL PROPERTY ${_p}_TRIED TRUE)
+      pkg_check_modules(${_p} QUIET IMPORTED_TARGET GLOBAL ${_m})
+    endif()
+    if(TARGET PkgConfig::${_p})
+      list(APPEND _targets PkgConfig::${_p})
+    elseif(A_OPTIONAL)
+      set(_found FALSE)
+    else()
+      message(FATAL_ERROR "${NAME}: the pkg-config module ${_m} is missing (bash scripts/install-deps.sh)")
+    endif()
+  endforeach()
+  if(_found AND NOT TARGET PkgConfig::${NAME})
+    add_library(PkgConfig::${NAME} INTERFACE IMPORTED)
+    target_link_libraries(PkgConfig::${NAME} INTERFACE ${_targets})
+  endif()
+  set(${NAME}_FOUND ${_found} PARENT_SCOPE)
+endfunction()
+
 # ---- precompiled headers ------------------------------------------------------------------------
 # Two precompiled headers, each compiled once and reused by every target of its kind: the standard
 # headers nearly every library file uses (station_pch), and GoogleTest with the same standard

@@ -7,6 +7,7 @@
 #
 #   bash scripts/build-cost.sh [--cores 0,1] [--dir build-cost] [--jobs 2] [--test-jobs 4] [--build-only]
 #                              [-- ctest args]
+#   bash scripts/build-cost.sh --summary [--dir build-cost]   (the figures of an earlier run again)
 #
 # The tests run as scripts/test.sh runs them: twice as many entries at once as build jobs.
 # Leaves its figures in <dir>/cost/: cost.log (one line per compile, link or test entry: user sys
@@ -31,7 +32,7 @@ fi
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-cores=; dir=build-cost; jobs=2; test_jobs=; build_only=0
+cores=; dir=build-cost; jobs=2; test_jobs=; build_only=0; summary_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --cores) cores=$2; shift 2 ;;
@@ -39,6 +40,7 @@ while [ $# -gt 0 ]; do
     --jobs) jobs=$2; shift 2 ;;
     --test-jobs) test_jobs=$2; shift 2 ;;
     --build-only) build_only=1; shift ;;
+    --summary) summary_only=1; shift ;;
     --) shift; break ;;
     *) echo "build-cost: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -53,12 +55,21 @@ for tool in /usr/bin/time taskset ninja; do
   command -v "$tool" >/dev/null || { echo "build-cost: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
+out="$root/$dir/cost"
+export STATION_COST_LOG="$out/cost.log"
+if [ $summary_only -eq 1 ]; then
+  [ -f "$STATION_COST_LOG" ] || { echo "build-cost: no figures in $out (run without --summary first)" >&2; exit 1; }
+  build_only=1
+  [ -f "$out/LastTest.log" ] && build_only=0
+fi
+test_rc=0
+# The measured run (skipped by --summary, which only prints the figures of the last one).
+if [ $summary_only -eq 0 ]; then
 # shellcheck source=env.sh
 . scripts/env.sh
 rm -rf "$dir"
-out="$root/$dir/cost"
 mkdir -p "$out"
-export CCACHE_DISABLE=1 STATION_COST_LOG="$out/cost.log"
+export CCACHE_DISABLE=1
 : > "$STATION_COST_LOG"
 cat > "$out/probe.cmake" <<EOF
 set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "bash $root/scripts/build-cost.sh --probe compile")
@@ -81,7 +92,6 @@ if [ -x scripts/firebird.sh ] && [ $build_only -eq 0 ]; then scripts/firebird.sh
 echo "build-cost: cores $cores, $jobs build jobs, $test_jobs test jobs, into $dir (machine: $(nproc) processors, load $(load))"
 phase configure cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PROJECT_INCLUDE="$out/probe.cmake"
 phase build cmake --build "$dir" -j "$jobs"
-test_rc=0
 if [ $build_only -eq 0 ]; then
   # shellcheck source=xvfb.sh
   . scripts/xvfb.sh
@@ -90,7 +100,10 @@ if [ $build_only -eq 0 ]; then
     phase test ctest --test-dir "$dir" -j "$test_jobs" "$@" || test_rc=$?
   cp "$dir/Testing/Temporary/LastTest.log" "$out/" 2>/dev/null || true
 fi
+fi
 
+# The figures: a "sort | head" cut short by head is no failure here.
+set +o pipefail
 lines=$(find src tests tools -name '*.cpp' -o -name '*.h' | xargs cat | wc -l)
 {
   echo "== cold build and test on cores $cores ($jobs build jobs, $test_jobs test jobs), $(git rev-parse --short HEAD 2>/dev/null || echo '?'), $((lines / 1000)) thousand lines (.cpp/.h)"
@@ -101,16 +114,17 @@ lines=$(find src tests tools -name '*.cpp' -o -name '*.h' | xargs cat | wc -l)
     awk -v p="$p" -v w="$wall" -v u="$user" -v s="$sys" -v l="$lines" \
       'BEGIN { printf "%-9s wall %7.0f s  CPU %7.0f s (user %.0f + sys %.0f)  %.1f CPU-s per thousand lines\n", p, w, u + s, u, s, (u + s) * 1000 / l }'
   done
-  awk '{ c[$4] += $1 + $2; n[$4]++ } END { for (k in c) printf "%-9s %5d commands, CPU %.0f s\n", k, n[k], c[k] }' "$STATION_COST_LOG"
+  # (A command that failed leaves a line "Command exited with non-zero status N" of its own: skipped.)
+  awk '$4 ~ /^(compile|link|test)$/ { c[$4] += $1 + $2; n[$4]++ } END { for (k in c) printf "%-9s %5d commands, CPU %.0f s\n", k, n[k], c[k] }' "$STATION_COST_LOG"
   # Compile and link CPU by area: the station's sources, the tests and the tools.
-  awk '$4 != "test" { a = "src"; if ($5 ~ /(^|\/)tests\//) a = "tests"; else if ($5 ~ /(^|\/)tools\//) a = "tools"
+  awk '$4 == "compile" || $4 == "link" { a = "src"; if ($5 ~ /(^|\/)tests\//) a = "tests"; else if ($5 ~ /(^|\/)tools\//) a = "tools"
          c[a " " $4] += $1 + $2 } END { for (k in c) printf "%-15s CPU %.0f s\n", k, c[k] }' "$STATION_COST_LOG" | sort
   echo
   echo "== top 20 sources (compile CPU-s)"
   awk '$4 == "compile" { printf "%8.1f  %s\n", $1 + $2, $5 }' "$STATION_COST_LOG" | sort -rn | head -20
   echo
   echo "== top 20 targets (compile + link CPU-s)"
-  awk '{
+  awk '$4 == "compile" || $4 == "link" {
       t = $5
       if ($4 == "compile") { sub(/\.dir\/.*/, "", t); sub(/.*CMakeFiles\//, "", t) }
       else { sub(/.*\//, "", t); sub(/^lib/, "", t); sub(/\.a$/, "", t) }
