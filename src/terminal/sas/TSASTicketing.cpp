@@ -215,10 +215,13 @@ bool TSASTicketing::SystemValidationExchange(uint8_t kind, uint64_t cents, const
     TSASSystemValidation& exchange = mModule.SystemValidation();
     exchange.Begin(kind, cents);
     TSASTimer timer;
-    timer.Start(10000);
+    timer.Start(mSystemValidationMs);
     mModule.AddException(0x57);
     bool taken = false;
-    while (!taken && !timer.IsExpired() && !mStop.load() && !mModule.IsCloseRequested()) {
+    // Bounded by the timer and by the count of its 800 ms waits, however the clock moves.
+    for (uint32_t wait = 0; !taken && !timer.IsExpired() && wait <= mSystemValidationMs / 800 && !mStop.load() &&
+                            !mModule.IsCloseRequested();
+         ++wait) {
         const TSASSystemValidation::State state = exchange.GetState();
         if (state == TSASSystemValidation::kEarly || state == TSASSystemValidation::kDenied) {
             Logf(sas::kLogPlain, 0, "WARNING: SYSTEM validation denied by host.");
@@ -655,16 +658,12 @@ bool TSASTicketing::PrintTicketRecord(int slot)
     mModule.TakeTicketPrinted();
     std::string error;
     mModule.RunTicketPrint(data, &error);
-    bool printed = false;
-    TSASTimer wait;
-    wait.Start(mPrintWaitMs);
-    while (!(printed = mModule.TakeTicketPrinted()) && !wait.IsExpired() && !mStop.load() &&
-           !mModule.IsCloseRequested())
-        Pause(500);
-    TSASTimer busy;
-    busy.Start(mBusyWaitMs);
-    while (!mModule.IsTicketPrinterBusy() && !busy.IsExpired() && !mStop.load() && !mModule.IsCloseRequested())
-        Pause(500);
+    // Each wait counts its 500 ms steps, so it ends however the clock moves.
+    bool printed = mModule.TakeTicketPrinted();
+    for (uint32_t step = 0; !printed && step < mPrintWaitMs / 500 && Pause(500); ++step)
+        printed = mModule.TakeTicketPrinted();
+    for (uint32_t step = 0; !mModule.IsTicketPrinterBusy() && step < mBusyWaitMs / 500 && Pause(500); ++step) {
+    }
     mModule.HideMessage();
     if (!printed) {
         TicketEvent("ticket print", "error", masked, amountText, "ERROR: Ticket was possibly not printed. " + error,
@@ -675,10 +674,8 @@ bool TSASTicketing::PrintTicketRecord(int slot)
         return false;
     StoreParam(kRecToPrintKey, "");
     mModule.AddException(0x3D);
-    TSASTimer taken;
-    taken.Start(60000);
-    while (mModule.IsTicketPrinterBusy() && !taken.IsExpired() && !mStop.load() && !mModule.IsCloseRequested())
-        Pause(500);
+    for (uint32_t step = 0; mModule.IsTicketPrinterBusy() && step < 120 && Pause(500); ++step) {
+    }
     return true;
 }
 

@@ -9,6 +9,7 @@
 // The port: "AUTO" takes the first candidate line that opens. Critical parameter changes
 // ("DBParameterChanged", listened to from construction on) reach the host as exception 0x3C.
 #include "sas/TSASChannel.h"
+#include "game/credit/JoinedWork.h"
 #include "sas/TSASModule.h"
 
 #include <functional>
@@ -17,6 +18,7 @@
 class TAnyGameClient;
 class TCounterSystem;
 class TDBManager;
+class TGameDBSrv;
 
 class TStationSAS : public TSASModule {
 public:
@@ -95,6 +97,9 @@ public:
     // Fifteen of the ticket's texts through the money acceptor, each freed of control characters
     // and the printers' delimiters.
     bool TicketPrint(const SASTicketData& ticket, std::string* result) override;
+    // The ticketing side's parameter written at once: its row in its own transaction, then the
+    // cache (false, logged, when the row was not written; the cache then keeps the old value).
+    bool StoreParamNow(const std::string& name, const std::string& value) override;
     int OnTicket_BA_ReturnRequest() override;
     int OnTicket_BA_StackRequest() override;
     // Mirrors the money acceptor's printer into the module, then the base's poll.
@@ -121,7 +126,14 @@ private:
     // caller wait; false (logged) when it did not finish.
     bool RunDatabaseStep(const char* what, std::function<void()> step);
     // One booking per kind: moneyTypes cashable, restricted, non-restricted.
-    bool BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t amounts[3], const char* what);
+    // lastJoined (may be empty) joins the transaction of the last kind booked.
+    bool BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t amounts[3], const char* what,
+                   const credit::JoinedWork& lastJoined = {});
+    // The print queue's text the ticketing engine handed over for the next ticket pay-out, written
+    // in the booking's transaction (a refused write rolls the booking back); empty without one.
+    credit::JoinedWork TicketPayOutJoinedWork();
+    bool WriteTicketParamRow(TGameDBSrv* p, const std::string& name, const std::string& value);
+    void CacheTicketParam(const std::string& name, const std::string& value);
     void AddHandlers();
     void OnCriticalParameterChanged(const std::string& name, void* data, void* user);
     void OnExceptionEvent(const std::string& name, void* data, void* user);

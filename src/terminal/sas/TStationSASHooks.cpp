@@ -47,8 +47,13 @@ uint64_t TStationSAS::AvailableCredits()
     return sum > 0 ? static_cast<uint64_t>(sum) : 0;
 }
 
-bool TStationSAS::BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t amounts[3], const char* what)
+bool TStationSAS::BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t amounts[3], const char* what,
+                            const credit::JoinedWork& lastJoined)
 {
+    int last = -1;
+    for (int kind = 0; kind < 3; ++kind)
+        if (amounts[kind] != 0)
+            last = kind;
     auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
     IAttendantLedger* ledger = client != nullptr ? IAttendantLedger::Of(client->GetBalanceManager()) : nullptr;
     if (ledger == nullptr) {
@@ -58,17 +63,22 @@ bool TStationSAS::BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t
     auto payIn = [&](int32_t type, uint64_t amount) {
         return ledger->PayIN(type, client->CreditsToMoney(static_cast<int64_t>(amount)), 1, nullptr, false);
     };
-    auto payOut = [&](int32_t type, uint64_t amount) { return ledger->PayOUT(type, static_cast<int64_t>(amount), 0); };
+    auto payOut = [&](int32_t type, uint64_t amount, const credit::JoinedWork& also) {
+        return ledger->PayOUT(type, static_cast<int64_t>(amount), 0, also);
+    };
     for (int kind = 0; kind < 3; ++kind) {
         if (amounts[kind] == 0)
             continue;
-        if ((in ? payIn(moneyTypes[kind], amounts[kind]) : payOut(moneyTypes[kind], amounts[kind])) == 0)
+        const credit::JoinedWork none;
+        if ((in ? payIn(moneyTypes[kind], amounts[kind])
+                : payOut(moneyTypes[kind], amounts[kind], kind == last ? lastJoined : none)) == 0)
             continue;
         // Refused: what this transfer already booked goes back, so the refusal moves no money.
         for (int back = kind - 1; back >= 0; --back) {
             if (amounts[back] == 0)
                 continue;
-            const int64_t undone = in ? payOut(moneyTypes[back], amounts[back]) : payIn(moneyTypes[back], amounts[back]);
+            const int64_t undone =
+                in ? payOut(moneyTypes[back], amounts[back], credit::JoinedWork()) : payIn(moneyTypes[back], amounts[back]);
             if (undone != 0)
                 Logf(sas::kLogError, 0,
                      "SAS ERROR: %s refused at money type %d; the %" PRIu64 " credits of money type %d booked "
@@ -191,7 +201,7 @@ bool TStationSAS::TicketPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* bef
     if (before != nullptr)
         *before = AvailableCredits();
     const uint64_t amounts[3] = {c, r, n};
-    if (!BookKinds(false, kTicketTypes, amounts, "ticket pay-out"))
+    if (!BookKinds(false, kTicketTypes, amounts, "ticket pay-out", TicketPayOutJoinedWork()))
         return false;
     if (c + r + n != 0 && App() != nullptr)
         App()->PostAction("OnPayOutCompleted", reinterpret_cast<void*>(static_cast<intptr_t>(c + r + n)));
