@@ -485,7 +485,7 @@ TEST_F(Ticketing, SystemValidationNumbersComeFromTheHost)
     }
     Ask({0x01, 0x58, 0x00, 0, 0, 0, 0, 0, 0, 0, 0});
     ASSERT_TRUE(Pump(denied));
-    stationtest::ActionLog(*app, {}).Drain();   // the handpay request queued for the main loop
+    app->ExecuteDeferredMethods();   // the handpay request queued for the main loop
     EXPECT_TRUE(module->payouts.empty());
     EXPECT_EQ(module->handpays, (std::vector<uint64_t>{0}));
     // Silence: the exchange ends within its time.
