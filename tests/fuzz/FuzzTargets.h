@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "SasFuzzTargets.h"
+#include "SasTicketFuzzTargets.h"
 
 namespace fuzztargets {
 
@@ -106,6 +107,7 @@ inline constexpr Target kTargets[] = {
     {"keydeck_status", KeyDeckStatus},
     {"dunel_frame", DunelFrames},
     {"lomb_frame", LombFrames},
+    {"sas_ticket_parsers", SasTicketParsers},
 };
 
 } // namespace fuzztargets
