@@ -117,8 +117,8 @@ public:
     void WorkPass();
     // The waits of the worker: printed confirmation, printer busy, the pauses after a refused
     // restricted part and a record not added (tests shorten them).
-    uint32_t mPrintWaitMs = 30000, mBusyWaitMs = 5000, mRefusedPauseMs = 3000, mRecordPauseMs = 1000,
-             mSystemValidationMs = 10000;
+    std::atomic<uint32_t> mPrintWaitMs{30000}, mBusyWaitMs{5000}, mRefusedPauseMs{3000}, mRecordPauseMs{1000},
+        mSystemValidationMs{10000};
 
 private:
     void WorkTask();

@@ -11,11 +11,16 @@
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/TempDir.h"
 #include "support/game/GameTestApp.h"
+#include "support/fwk/WaitFor.h"
+#include "support/sas/SasHost.h"
 #include "support/sas/SasHostCodec.h"
+#include "support/sas/SasHostCommands.h"
+#include "sas/SASStartData.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -671,6 +676,64 @@ TEST_F(Ticketing, TicketDataPolls)
     EXPECT_EQ(Param("EXPIRATION_7B"), "");
     EXPECT_EQ(Param("TICKET_LOCATION"), "BAR");
     EXPECT_EQ(engine->GetExpirationDays(0x00), 30);
+}
+
+// sas-host against the running station over a pty: it configures enhanced validation, predicts
+// the number of the ticket the station prints at a cash-out, reads it back as a record, and
+// redeems a ticket the acceptor holds.
+TEST_F(Ticketing, TheHostPredictsReadsAndRedeemsOverTheLine)
+{
+    module->SetTicketing(nullptr);
+    sashost::SasHost host;
+    ASSERT_TRUE(host.IsOpen()) << host.Error();
+    SASStartData d;
+    std::strncpy(d.port, host.Path().c_str(), sizeof d.port - 1);
+    d.portSpeed = 19200;
+    d.address = 1;
+    d.commTimeoutMs = 5000;
+    d.responseTimeoutMs = 50;
+    ASSERT_EQ(module->Load(&d), 0);
+    module->GetStateStore()->SetCreditValue(10);
+    ASSERT_EQ(module->Start(), 0);
+    ASSERT_NE(module->Ticketing(), nullptr) << "the engine runs with the ticket parameters";
+    module->Ticketing()->mBusyWaitMs = 0;
+    ASSERT_TRUE(stationtest::WaitFor([&] { return module->GetChannel()->Link().IsReading(); }));
+    host.SetAnswerWait(400 * stationtest::kTimeFactor);
+    host.Sync();
+    ASSERT_TRUE(stationtest::WaitFor([&] { return !module->IsLinkDown(); })) << "the link up";
+    sashost::HostShell shell(host);
+    auto run = [&](const std::string& line) {
+        auto done = std::async(std::launch::async, [&] { return shell.Execute(line); });
+        const bool finished = stationtest::WaitFor([&] {
+            app->ExecuteDeferredMethods();
+            return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+        }, 30000);
+        return finished ? done.get() : std::string("(no report: ") + line + ")";
+    };
+    EXPECT_EQ(run("valconfig 4660 100"), "validation config: id 4660, sequence 100\n");
+    const std::string code = Predicted(4660, 101);
+    EXPECT_EQ(sashost::HostShell::PredictEnhanced(4660, 101), code) << "the host's own computation";
+    EXPECT_EQ(run("predict"), "next ticket: " + code + " (sequence 101)\n");
+
+    Credits(500, 0, 0);
+    module->GetStateStore()->SetTicketCashoutCredits(500);
+    EXPECT_EQ(run("ticketwait 3d 20000"), "exception 0x3d\n") << "printed";
+    ASSERT_EQ(module->printed.size(), 1u);
+    EXPECT_EQ(module->printed[0].fields[4], code);
+    EXPECT_EQ(run("valrecord"),
+              "validation record 1: type 00, amount 50.00, ticket #1, code " + code + ", as predicted (sequence 101)\n");
+    EXPECT_EQ(run("valrecord"), "validation record: none\n") << "acknowledged: read";
+
+    module->GetStateStore()->SetBATicketState(TSASStateStore::kBAWaiting);
+    module->RedeemTicket(code);
+    EXPECT_EQ(run("ticketwait 67 20000"), "exception 0x67\n");
+    EXPECT_EQ(run("ticketin"), "ticket in: " + code + "\n");
+    EXPECT_EQ(run("redeem - 5000"), "redeem: status 40\n");
+    EXPECT_EQ(run("ticketwait 68 20000"), "exception 0x68\n");
+    EXPECT_EQ(run("redeemstatus").substr(0, 33), "redeem status: 00, amount 50.00, ");
+    EXPECT_EQ(module->payins, (std::vector<std::string>{"500/1"}));
+    EXPECT_EQ(module->stacks, 1);
+    module->Stop();
 }
 
 } // namespace
