@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class TLocks;
 class TSASAFTEngine;
@@ -226,6 +227,8 @@ public:
     uint32_t mBAWaitPolls = 200;
     // A parameter written at once (not batched); the station writes its row before answering.
     virtual bool StoreParamNow(const std::string& name, const std::string& value);
+    // Several parameters written at once, together (one transaction where the station can).
+    virtual bool StoreParamsNow(const std::vector<std::pair<std::string, std::string>>& values);
     // The parameter text the next ticket pay-out books with it (in the booking's own transaction
     // where the station can); an empty name: none.
     void SetTicketPayOutJoin(const std::string& name, const std::string& value);

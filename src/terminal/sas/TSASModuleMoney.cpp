@@ -492,6 +492,14 @@ bool TSASModule::StoreParamNow(const std::string& name, const std::string& value
     return CreateParam(name, value, true, 0) == 1;
 }
 
+bool TSASModule::StoreParamsNow(const std::vector<std::pair<std::string, std::string>>& values)
+{
+    bool stored = true;
+    for (const auto& [name, value] : values)
+        stored = StoreParamNow(name, value) && stored;
+    return stored;
+}
+
 void TSASModule::SetTicketPayOutJoin(const std::string& name, const std::string& value)
 {
     std::lock_guard<std::mutex> lock(mAftMutex);

@@ -565,12 +565,30 @@ bool TSASTicketing::CreateTicketRecord(const std::string& entry)
         Pause(mRecordPauseMs);
         return false;
     }
-    // The record and the entry's leaving go together: the slot is named before the entry goes,
-    // so a stop between the two prints the record and leaves the entry to the "already printed"
-    // guard, never the other way round.
-    StoreParam(kRecToPrintKey, std::to_string(slot));
-    if (TicketEvent("ticket print", "started", masked, std::to_string(cents), "", type, slot).rfind("ACK", 0) != 0)
-        Logf(sas::kLogError, 0, "ERROR: the printed entry %s could not be taken out of the print queue", entry.c_str());
+    // The record's slot is named and the entry leaves the queue in one write: a stop never leaves
+    // the entry to make a second ticket, nor a ticket owed without its entry or its record.
+    Logf(sas::kLogPlain, 0, "Print start: %s %s (%s).", type.c_str(), mModule.FormatAmount(cents, true).c_str(),
+         masked.c_str());
+    std::lock_guard<std::mutex> lock(mQueueMutex);
+    const std::string queue = ParamText(kQueueKey);
+    bool found = false;
+    std::string before;
+    std::string next = sasticket::RemoveQueueEntry(queue, entry, &found, &before);
+    if (!found) {
+        Logf(sas::kLogError, 0,
+             "Deleting printed ticket from tickets_to_print list. Ticket (%s) is not in the tickets_to_print list (%s); "
+             "the list is kept.",
+             entry.c_str(), queue.c_str());
+        next = queue;
+    } else if (!before.empty()) {
+        Logf(sas::kLogError, 0, "Ticket (%s), was not correctly deleted from tickets_to_print list.", before.c_str());
+        next = before.substr(0, before.size() - 1) + (next.empty() ? "" : "#" + next);
+    }
+    if (!mModule.StoreParamsNow({{kRecToPrintKey, std::to_string(slot)}, {kQueueKey, next}})) {
+        Logf(sas::kLogError, 0, "ERROR: the record of %s could not be named for printing; it is made again later",
+             masked.c_str());
+        return false;
+    }
     return true;
 }
 

@@ -100,6 +100,7 @@ public:
     // The ticketing side's parameter written at once: its row in its own transaction, then the
     // cache (false, logged, when the row was not written; the cache then keeps the old value).
     bool StoreParamNow(const std::string& name, const std::string& value) override;
+    bool StoreParamsNow(const std::vector<std::pair<std::string, std::string>>& values) override;
     int OnTicket_BA_ReturnRequest() override;
     int OnTicket_BA_StackRequest() override;
     // Mirrors the money acceptor's printer into the module, then the base's poll.

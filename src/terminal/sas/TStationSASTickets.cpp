@@ -58,6 +58,27 @@ bool TStationSAS::StoreParamNow(const std::string& name, const std::string& valu
     return true;
 }
 
+bool TStationSAS::StoreParamsNow(const std::vector<std::pair<std::string, std::string>>& values)
+{
+    if (mpDBManager == nullptr || game::Params() == nullptr)
+        return TSASModule::StoreParamsNow(values);
+    const bool stored = mpDBManager->ExecuteSync<TGameDBSrv, bool>(
+        [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            for (const auto& [name, value] : values)
+                if (!WriteTicketParamRow(p, name, value))
+                    throw RollbackTransaction("parameter " + name + " not written");
+            return true;
+        },
+        false);
+    if (!stored) {
+        Logf(sas::kLogError, 0, "SAS ERROR: %zu parameters could not be stored together", values.size());
+        return false;
+    }
+    for (const auto& [name, value] : values)
+        CacheTicketParam(name, value);
+    return true;
+}
+
 credit::JoinedWork TStationSAS::TicketPayOutJoinedWork()
 {
     const std::pair<std::string, std::string> join = GetTicketPayOutJoin();
