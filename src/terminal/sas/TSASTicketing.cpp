@@ -156,14 +156,39 @@ void TSASTicketing::OnEnhancedConfigPoll(uint32_t machineId, uint32_t sequence)
     std::lock_guard<std::mutex> lock(mConfigMutex);
     const bool repeated = mHasPrevious && machineId == mPreviousId && sequence == mPreviousSequence &&
                           GetValidationSeqNum() > sequence;
-    if (machineId != 0 && !repeated) SetEnhancedValidationConfig(machineId, sequence);
+    if (machineId != 0 && !repeated) {
+        // Answered from the values at once; their rows are written by the worker before it makes
+        // a number or moves money (a database write here would miss the host's answer window).
+        mModule.CreateParam("MACHINE_VALIDATION_ID", std::to_string(machineId), true, 0);
+        mModule.CreateParam("VALIDATION_SEQ_NUM", std::to_string(sequence), true, 0);
+        mModule.CreateParam("VALIDATION_CONF_SET", "1", true, 0);
+        mConfigUnwritten = true;
+    }
     mHasPrevious = true;
     mPreviousId = machineId;
     mPreviousSequence = sequence;
 }
 
+bool TSASTicketing::FlushEnhancedConfig()
+{
+    if (!mConfigUnwritten.exchange(false)) return true;
+    std::vector<std::pair<std::string, std::string>> values;
+    {
+        // The values as one 0x4C left them; the write itself holds no lock the responder needs.
+        std::lock_guard<std::mutex> lock(mConfigMutex);
+        values = {{"MACHINE_VALIDATION_ID", ParamText("MACHINE_VALIDATION_ID")},
+                  {"VALIDATION_SEQ_NUM", ParamText("VALIDATION_SEQ_NUM")},
+                  {"VALIDATION_CONF_SET", ParamText("VALIDATION_CONF_SET")}};
+    }
+    if (mModule.StoreParamsNow(values)) return true;
+    mConfigUnwritten = true;
+    Logf(sas::kLogError, 0, "ERROR: the enhanced validation configuration could not be stored; no number is made");
+    return false;
+}
+
 int TSASTicketing::ComputeEnhancedValidationNumber(uint8_t digits[16])
 {
+    if (!FlushEnhancedConfig()) return 0;
     uint64_t m = 0, s = 0;
     if (mModule.GetParamInt64("MACHINE_VALIDATION_ID", &m) != 1 || mModule.GetParamInt64("VALIDATION_SEQ_NUM", &s) != 1 ||
         !IsValidationConfigured())
@@ -426,6 +451,7 @@ std::string TSASTicketing::CreditCancelByTicket(const std::string& amount)
             ok = false;
         }
     }
+    if (ok && !FlushEnhancedConfig()) ok = false;
     if (ok) {
         std::lock_guard<std::mutex> lock(mQueueMutex);
         std::string queue = ParamText(kQueueKey);
@@ -740,6 +766,7 @@ void TSASTicketing::QueueInsertedTicket(const std::string& code)
 
 void TSASTicketing::WorkPass()
 {
+    FlushEnhancedConfig();
     std::string inserted;
     bool hasInserted = false;
     {

@@ -127,6 +127,8 @@ private:
     bool ParamIs(const char* name, const char* value);
     std::string ParamText(const std::string& name);
     bool StoreParam(const std::string& name, const std::string& value);
+    // Writes a configuration 0x4C left in the cache (in one transaction); false when it failed.
+    bool FlushEnhancedConfig();
     bool SystemValidationExchange(uint8_t kind, uint64_t cents, const char* key);
     std::string CreditCancelByTicket(const std::string& amount);
     std::string FormatPrintingProgress();
@@ -162,6 +164,7 @@ private:
     std::atomic<int> mLastSentRecord{-1};
     std::mutex mConfigMutex;   // the previous 0x4C command
     bool mHasPrevious = false;
+    std::atomic<bool> mConfigUnwritten{false};   // a 0x4C configuration only in the cache yet
     uint32_t mPreviousId = 0, mPreviousSequence = 0;
     int mPrintBatch = 0;       // worker only
     // Timers: the reminder on the worker and in Add; the two redemption timers under mTimerMutex.
