@@ -42,9 +42,15 @@ bool TSASTicketRecords::Load()
     return true;
 }
 
-bool TSASTicketRecords::Store(bool persist)
+bool TSASTicketRecords::Store(bool persist, bool now)
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
+    if (persist && now) {
+        std::vector<std::pair<std::string, std::string>> values;
+        for (int slot = 0; slot < kRecordSlots; ++slot)
+            values.emplace_back(TicketRecordKey(slot), sasticket::RecordToHex(mRecords[static_cast<size_t>(slot)]));
+        return mModule.StoreParamsNow(values);
+    }
     for (int slot = 0; slot < kRecordSlots; ++slot)
         if (mModule.CreateParam(TicketRecordKey(slot), sasticket::RecordToHex(mRecords[static_cast<size_t>(slot)]),
                                 persist, 0) != 1)
@@ -126,7 +132,10 @@ int TSASTicketRecords::AddLocked(const ValidationRecord& record, bool* wasEmpty)
     next.bytes[25] = target.bytes[25];
     for (size_t i = 34; i < sasticket::kRecordSize; ++i) next.bytes[i] = target.bytes[i];
     target = next;
-    if (!Store(true)) {
+    // A new record is written before its ticket can be printed: a printed ticket always has its
+    // stored record. (Marks and acknowledgements go to the batched store: one lost by a stop only
+    // makes the host read a record again.)
+    if (!Store(true, true)) {
         Logf(sas::kLogError, 0, "ERROR: Adding validation record. Record could not be sent to server.");
         target.bytes[1] = 1;
         return -1;

@@ -43,7 +43,9 @@ public:
     uint8_t PendingException();
     sasticket::ValidationRecord Get(int slot);
     bool Load();
-    bool Store(bool persist);
+    // persist: the station's domain (else the cache only); now: written before it returns, in one
+    // transaction where the station can (else through the batched store).
+    bool Store(bool persist, bool now = false);
     void Reset();
     // Drops the loaded records: the next use reads the parameters again (a restart in tests).
     void Forget();
