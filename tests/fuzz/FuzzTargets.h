@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "SasAftFuzzTargets.h"
 #include "SasFuzzTargets.h"
 #include "SasTicketFuzzTargets.h"
 
@@ -108,6 +109,11 @@ inline constexpr Target kTargets[] = {
     {"dunel_frame", DunelFrames},
     {"lomb_frame", LombFrames},
     {"sas_ticket_parsers", SasTicketParsers},
+    {"sas_responders", SasResponders},
+    {"sas_aft_transfer", SasAftTransferPoll},
+    {"sas_aft_registration", SasAftRegistrationPoll},
+    {"sas_aft_lock", SasAftLockPoll},
+    {"sas_aft_transaction_text", SasAftTransactionText},
 };
 
 } // namespace fuzztargets

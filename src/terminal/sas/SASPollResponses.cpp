@@ -443,7 +443,16 @@ int BuildMultiGamePollResponse(TSASMessage& answer, const TSASMessage& poll, TSA
             for (int at = 5; at < end; ++at) {
                 const uint8_t meterCode = static_cast<uint8_t>(poll.ByteAt(at));
                 SASMeterCode row;
-                if (FindSASMeterCode(meterCode, &row)) {
+                const bool known = FindSASMeterCode(meterCode, &row);
+                // A list longer than one answer holds: the meters that fit, with room for the CRC
+                // (the length byte counts what was sent).
+                const int width = known ? row.width : meterCode == 0x7F ? 4 : 0;
+                if (width != 0 && answer.Length() + 1 + width + 2 > TSASMessage::kCapacity) {
+                    Logf(kLogWarn, 0, "SAS: 0x2F asks more meters than one answer holds; its codes from the %d-th on "
+                         "are left out", at - 4);
+                    break;
+                }
+                if (known) {
                     answer.Append(meterCode);
                     PollAppendMeter(answer, module, *row.meter, row.width, index);
                 } else if (meterCode == 0x7F) {

@@ -47,19 +47,28 @@ std::string TAFTHistory::GetLastTransactionId()
 
 int TAFTHistory::StoreTransaction(TAFTTransaction& record, bool keep, bool rememberFlags)
 {
-    if (keep) {
-        int next = Current() + 1;
-        if (next > kEntries || next < 1)
-            next = 1;
-        record.bufferPosition = static_cast<uint8_t>(next);
-        mModule.CreateParam("AFT_HISTORY_" + std::to_string(next), record.Format(), true, 1);
-        mModule.CreateParam("AFT_CURRENT", std::to_string(next), true, 1);
-    }
+    if (keep)
+        WriteEntry(record);
+    EndCurrent(record, keep, rememberFlags);
+    return 1;
+}
+
+void TAFTHistory::WriteEntry(TAFTTransaction& record)
+{
+    int next = Current() + 1;
+    if (next > kEntries || next < 1)
+        next = 1;
+    record.bufferPosition = static_cast<uint8_t>(next);
+    mModule.CreateParam("AFT_HISTORY_" + std::to_string(next), record.Format(), true, 1);
+    mModule.CreateParam("AFT_CURRENT", std::to_string(next), true, 1);
+}
+
+void TAFTHistory::EndCurrent(const TAFTTransaction& record, bool keep, bool rememberFlags)
+{
     if (rememberFlags && (record.transferFlags & 0x01) != 0)
         mModule.CreateParam("AFT_TRANSFER_FLAGS", std::to_string(record.transferFlags), true, 1);
     mModule.CreateParam("AFT_TRANSFER_STATUS", keep ? "2" : "0", true, 1);
     mModule.CreateParam("AFT_CURRENT_TRANSACTION", std::string(), true, 1);
-    return 1;
 }
 
 void TAFTHistory::FillCumulativeMeters(TAFTTransaction& record)

@@ -29,6 +29,9 @@ public:
     // and the record's bit 0), "AFT_TRANSFER_STATUS" (2 with keep, else 0), and the transfer in
     // progress is cleared. 1.
     int StoreTransaction(TAFTTransaction& record, bool keep, bool rememberFlags);
+    // Its two halves: the entry (and "AFT_CURRENT"), then the rest.
+    void WriteEntry(TAFTTransaction& record);
+    void EndCurrent(const TAFTTransaction& record, bool keep, bool rememberFlags);
     // The cumulative meters of the record's type and the station's date and time.
     void FillCumulativeMeters(TAFTTransaction& record);
     // "AFT_CURRENT" as a number (0 when it is none).

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -22,11 +23,23 @@ TSASAFTEngine::TSASAFTEngine(TSASModule& module, bool startWorker) : mModule(mod
     if (app != nullptr)
         mpBillAcceptorParam = app->GetOrSet("AFT_BILL_ACCEPTOR_ENABLED", "1", "AFT Bill Acceptor Enabled",
                       "AFt persistent value if bill acceptor enabled", kAftReadAllWriteStation, false);
+    // Where a module without a ledger of its own keeps the marker of a booked transfer (kept as
+    // it is when it exists: it may name a transfer booked before a stop).
+    if (app != nullptr)
+        app->GetOrSet("AFT_BOOKED_TRANSFER", "", "AFT booked transfer", "The transfer whose money was booked last",
+                      kAftReadAllWriteStation, true);
     mModule.GetStateStore()->SetAFTHostCashoutFlag(0);
     mModule.SetAFTLockHooks([this] { mPendingConditions = 0; }, [this] { CancelLock(); });
     if (startWorker) {
-        // A transfer state left by the last run is dropped by the first pass (logged there).
-        mModule.CreateParam("AFT_TRANSFER_STATUS", "0", true, 1);
+        // A transfer ended before the stop counts as acknowledged. One committed and not yet ended
+        // stays committed: the first pass finds out whether its money moved (the marker kept with
+        // the money) and ends it without booking it again, or books it now.
+        std::string current;
+        mModule.GetParamText("AFT_CURRENT_TRANSACTION", &current);
+        if (current.empty() || GetTransferStatus() != kSent040)
+            mModule.CreateParam("AFT_TRANSFER_STATUS", "0", true, 1);
+        else
+            Logf(sas::kLogWarn, 0, "AFT: a transfer committed before the stop is finished now");
         mWorker = std::thread([this] { WorkTask(); });
     }
 }
@@ -41,6 +54,11 @@ void TSASAFTEngine::Stop()
 {
     mStop = true;
     Wake();
+    {
+        // A host cash-out wait ends at once too.
+        std::lock_guard<std::mutex> lock(mCashoutMutex);
+        mCashoutCv.notify_all();
+    }
     if (mWorker.joinable())
         mWorker.join();
 }
@@ -56,6 +74,9 @@ void TSASAFTEngine::Wake()
 
 void TSASAFTEngine::WorkTask()
 {
+    // Stop may come from the main thread itself: a hook the main loop has not taken is then given
+    // up instead of waited for.
+    TSASModuleIF::ScopedWaitGiveUp giveUp(&mStop);
     while (!mStop.load() && !mModule.IsCloseRequested()) {
         WorkPass();
         std::unique_lock<std::mutex> lock(mWakeMutex);
@@ -329,8 +350,8 @@ bool TSASAFTEngine::RequestHostCashout()
         if (mModule.IsLinkDown())
             break;
         std::unique_lock<std::mutex> lock(mCashoutMutex);
-        if (mCashoutCv.wait_for(lock, std::chrono::milliseconds(800), [this] { return mCashoutPosted; })) {
-            answered = true;
+        if (mCashoutCv.wait_for(lock, std::chrono::milliseconds(800), [this] { return mCashoutPosted || mStop.load(); })) {
+            answered = mCashoutPosted;
             break;
         }
         lock.unlock();
@@ -353,7 +374,7 @@ void TSASAFTEngine::RunCashoutDuties()
     if (win != 0 && !mWinOutstanding) {
         if (RequestHostCashout()) {
             mWinOutstanding = true;
-        } else {
+        } else if (!mStop.load()) {   // a stop leaves the win waiting for the next start
             mModule.RunAFTHostWinCashoutFailed(win);
             mModule.SetAFTWinCredits(0);
         }
@@ -364,8 +385,8 @@ void TSASAFTEngine::RunCashoutDuties()
     Logf(1, 0, "Starting AFT cashout for %lu credits!", static_cast<unsigned long>(credits));
     const bool answered = RequestHostCashout();
     mModule.SetAFTCashoutCredits(0);
-    if (answered)
-        return;
+    if (answered || mStop.load())
+        return;   // a stop leaves the credit on the station
     if (ParamIs("SAS_CASHOUT_PRIORITY", "TICKET") || !mModule.PayOutViaTicket(credits))
         mModule.HandpayRequest(credits, mModule.GetCashoutReason());
 }
@@ -385,6 +406,45 @@ void TSASAFTEngine::WorkPass()
         }
     } else {
         mReminderTimer.Stop();
+    }    RunAutoCashout();
+}
+
+void TSASAFTEngine::RunAutoCashout()
+{
+    if (!ParamIs("AFT_AUTO_CASHOUT", "1") || !IsInHouseEnabled())
+        return;
+    TSASStateStore& store = *mModule.GetStateStore();
+    int state = 0;
+    mModule.GetParamInt("AFT_AUTO_CASHOUT_STATE", &state);
+    switch (state) {
+    case 1:
+        if (store.IsMeterEqual(SASMeterIds::CurrentCredits, "0", 0))
+            mModule.CreateParam("AFT_AUTO_CASHOUT_STATE", "2", true, 1);
+        break;
+    case 2:
+        if (!mAutoCashoutTimer.IsRunning())
+            mAutoCashoutTimer.Start(5000);
+        break;
+    case 3:
+        if (!mAutoCashoutTimer.IsRunning())
+            mAutoCashoutTimer.Start(15000);
+        break;
+    default:
+        break;
+    }
+    if (!mAutoCashoutTimer.IsRunning() || !mAutoCashoutTimer.IsExpired())
+        return;
+    mAutoCashoutTimer.Stop();
+    mModule.GetParamInt("AFT_AUTO_CASHOUT_STATE", &state);
+    if (state != 2 && state != 3)
+        return;
+    mModule.CreateParam("AFT_AUTO_CASHOUT_STATE", "3", true, 1);
+    store.SetAFTHostCashoutFlag(0);
+    if (store.IsMeterEqual(SASMeterIds::CurrentCredits, "0", 0)) {
+        std::printf("************CARDOUT1\n");
+        RequestHostCashout();
+    } else {
+        mModule.CreateParam("AFT_AUTO_CASHOUT_STATE", "0", true, 1);
     }
 }
 
@@ -400,7 +460,11 @@ void TSASAFTEngine::ProcessCurrent()
         mModule.CreateParam("AFT_CURRENT_TRANSACTION", std::string(), true, 1);
         return;
     }
-    const std::string answer = ProcessTransfer(text);
+    std::string answer = FinishInterrupted(text);
+    if (answer.empty())
+        answer = ProcessTransfer(text);
+    if (answer == "WAIT")
+        return;   // still committed: looked at again on a later pass or at the next start
     if (answer == "ACK" || answer == "ERR_ACK") {
         Logf(sas::kLogPlain, 0, "AFT transfer complete");
         mModule.AddException(0x69);

@@ -14,16 +14,17 @@
 // members are one-writer flags; the worker acts on them at most one pass late.
 #include "sas/TAFTHistory.h"
 #include "sas/TAFTTransaction.h"
+#include "sas/TSASModule.h"
 #include "sas/TSASTimer.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 
-class TSASModule;
 namespace wsfwk_sdl2 {
 class TAppParam;
 }
@@ -76,19 +77,39 @@ public:
     static bool LimitTransferToMachine(uint64_t limit, uint64_t credits, uint64_t denomination, uint64_t cashable,
                                        uint64_t restricted, uint64_t nonRestricted, uint64_t* outCashable,
                                        uint64_t* outRestricted, uint64_t* outNonRestricted);
+    // The marker a booking keeps with its money: the kinds booked ("<kinds>|"), then the committed
+    // request text and the record the transfer ends with, each in hexadecimal (any ID bytes).
+    static std::string MarkerTransfer(const std::string& request, const TAFTTransaction& final);
+    static bool ReadMarker(const std::string& marker, unsigned* kinds, std::string* request, std::string* final);
+    // The SAS meters each kind of a booked transfer counts (amounts in cents, d the denomination).
+    static void FillBookingMeters(TSASModule::AFTBooking& booking, uint8_t type, uint64_t c, uint64_t r, uint64_t n,
+                                  uint64_t d);
     // Asks the host to pull the credit (0x6A, or 0x6B for a win): raised again every 800 ms for
     // up to 8 s; true once the host sent its transfer request, false on time-out or a lost link.
     bool RequestHostCashout();
     // One pass of the worker's duties (the worker thread runs it every 100 ms or when woken).
     void WorkPass();
+    // Tests' stand-in for the process dying at a named point of a booked transfer: when stopAt
+    // answers true the pass ends there and every write after it stays undone ("booked": the money
+    // is in, nothing else written; "entry": the history entry written, the transfer not ended).
+    void SetStopPoint(std::function<bool(const char* point)> stopAt) { mStopAt = std::move(stopAt); }
     // "AFT_BILL_ACCEPTOR_ENABLED" reads "0": bills are held off during the lock.
     bool IsBillAcceptorHeld() const;
 
 private:
     void WorkTask();
     void ProcessCurrent();
+    // A committed transfer met again (after a restart or a stop while it was booked): "ACK" or
+    // "ERR_ACK" when it was ended here (its history entry completed, nothing booked twice), empty
+    // when nothing of it was booked (it is processed now), "WAIT" while the marker cannot be read.
+    std::string FinishInterrupted(const std::string& text);
+    // The booked record ended: the remembered restricted pool, the history, the marker cleared.
+    std::string EndBooked(TAFTTransaction& record, bool toStation, bool keep, const char* note);
     void RunCashoutDuties();
     void RunLockDuties();
+    // The automatic card-out: once the credit of an electronic pay-in is played down to zero, the
+    // host is asked to take the card out (0x6A) after 5 s, and again every 15 s while it stays zero.
+    void RunAutoCashout();
     bool ParamIs(const char* name, const char* value);
     uint64_t ParamU64(const char* name, bool* present = nullptr);
     void SetBillAcceptorParam(bool enabled);
@@ -116,5 +137,7 @@ private:
     std::condition_variable mCashoutCv;
     bool mCashoutWaiting = false, mCashoutPosted = false;
     bool mWinOutstanding = false;   // worker only
-    TSASTimer mLockTimer, mLockedReportTimer, mMessageTimer, mReminderTimer;
+    std::function<bool(const char*)> mStopAt;
+    std::string mMarkerUnreadFor;   // worker only: the transfer whose marker could not be read
+    TSASTimer mLockTimer, mLockedReportTimer, mMessageTimer, mReminderTimer, mAutoCashoutTimer;
 };

@@ -134,42 +134,40 @@ std::string TSASAFTEngine::ProcessTransfer(const std::string& text)
                 fail(0x85);
         }
         if (status == kAftNoStatus) {
-            uint64_t before = 0, after = 0;
-            const bool booked = bonus ? mModule.RunAFTExternalBonusAward(type == 0x11 ? "External Bonus Handpay"
-                                                                                      : "External Bonus",
-                                                                         c / d, r / d, n / d, &before, &after,
-                                                                         type == 0x11, 0)
-                                      : mModule.RunAFTPayIn(c / d, r / d, n / d, &before, &after, 0);
-            if (!booked)
-                fail(0x9F, "The station refused the booking");
-        }
-        if (status == kAftNoStatus) {
-            if (!bonus)
-                mModule.MeterAdd(SASMeterIds::ElectronicInCredits, (c + r + n) / d, 0);
-            if (c != 0) {
-                mModule.MeterAdd(bonus ? SASMeterIds::BonusCashableInCents : SASMeterIds::InHouseCashableInCents, c, 0);
-                mModule.MeterAdd(bonus ? SASMeterIds::BonusCashableInCount : SASMeterIds::InHouseCashableInCount, 1, 0);
-            }
-            if (r != 0) {
-                mModule.MeterAdd(SASMeterIds::InHouseRestrictedInCents, r, 0);
-                mModule.MeterAdd(SASMeterIds::InHouseRestrictedInCount, 1, 0);
-                mModule.CreateParam("PREV_RESTRICTED_EXPIRATION", record.expiration, true, 1);
-                mModule.CreateParam("PREV_POOL_ID", std::to_string(record.poolId), true, 1);
-            }
-            if (n != 0) {
-                mModule.MeterAdd(bonus ? SASMeterIds::BonusNonRestrictedInCents : SASMeterIds::InHouseNonRestrictedInCents,
-                                 n, 0);
-                mModule.MeterAdd(bonus ? SASMeterIds::BonusNonRestrictedInCount : SASMeterIds::InHouseNonRestrictedInCount,
-                                 1, 0);
-            }
+            // The record as it ends when booked: kept with the money as its marker.
             record.cashable = std::to_string(c);
             record.restricted = std::to_string(r);
             record.nonRestricted = std::to_string(n);
             record.transferStatus = partial ? 0x01 : 0x00;
-            mHistory.FillCumulativeMeters(record);
-            mHistory.StoreTransaction(record, true, true);
-            Logf(sas::kLogPlain, 0, "AFT: %s", record.Describe(money).c_str());
-            return "ACK";
+            TSASModule::AFTBooking booking;
+            FillBookingMeters(booking, type, c, r, n, d);
+            booking.transfer = MarkerTransfer(text, record);
+            uint64_t before = 0, after = 0;
+            const bool booked = bonus ? mModule.RunAFTExternalBonusAward(type == 0x11 ? "External Bonus Handpay"
+                                                                                      : "External Bonus",
+                                                                         c / d, r / d, n / d, &before, &after,
+                                                                         type == 0x11, 0, &booking)
+                                      : mModule.RunAFTPayIn(c / d, r / d, n / d, &before, &after, 0, &booking);
+            if (booked)
+                return EndBooked(record, true, true, "");
+            if (mStop.load()) {
+                // Stopped while the main thread had not taken the booking: nothing moved, and the
+                // transfer stays committed for the next start.
+                Logf(sas::kLogWarn, 0, "AFT: transfer %s not booked: the engine stopped; it is processed at the next start",
+                     record.Describe(money).c_str());
+                return "WAIT";
+            }
+            if (booking.kindsBooked != 0) {
+                // Some kinds were paid and the rest refused: the host learns what moved.
+                for (int kind = 0; kind < 3; ++kind)
+                    if ((booking.kindsBooked & (1u << kind)) == 0)
+                        *(kind == 0 ? &record.cashable : kind == 1 ? &record.restricted : &record.nonRestricted) = "0";
+                record.transferStatus = 0x01;
+                Logf(sas::kLogError, 0, "AFT: transfer %s booked only in part; the station refused the rest",
+                     record.Describe(money).c_str());
+                return EndBooked(record, true, true, "");
+            }
+            fail(0x9F, "The station refused the booking");
         }
     } else if (status == kAftNoStatus && (type == 0x80 || type == 0x90)) {
         // 3. To the host.
@@ -223,43 +221,32 @@ std::string TSASAFTEngine::ProcessTransfer(const std::string& text)
                    TAFTTransaction::AmountOf(record.nonRestricted) !=
                0;
         if (status == kAftNoStatus) {
-            uint64_t before = 0, after = 0;
-            if (!mModule.RunAFTPayOut(C, R, N, &before, &after, 0)) {
-                fail(0x9F, "The station refused the payout");
-            } else if (after + transfer != before) {
-                Logf(sas::kLogError, 0,
-                     "WARNING: AFT PayOut, credit transfered to host (%d) plus credit remaind on GM after transaction "
-                     "(%d) different from the credit on GM before transaction (%d).",
-                     static_cast<int>(transfer), static_cast<int>(after), static_cast<int>(before));
-            }
-        }
-        if (status == kAftNoStatus) {
-            if (C != 0) {
-                mModule.MeterAdd(SASMeterIds::InHouseCashableOutCents, C * d, 0);
-                mModule.MeterAdd(SASMeterIds::InHouseCashableOutCount, 1, 0);
-            }
-            if (R != 0) {
-                mModule.MeterAdd(SASMeterIds::InHouseRestrictedOutCents, R * d, 0);
-                mModule.MeterAdd(SASMeterIds::InHouseRestrictedOutCount, 1, 0);
-                // The ledger's payout moved the restricted balance already; the station's
-                // counter is not rewritten here, only the SAS meter follows the credit.
-                mModule.CreateParam("PREV_RESTRICTED_EXPIRATION", std::string(), true, 1);
-                mModule.CreateParam("PREV_POOL_ID", "0", true, 1);
-                record.expiration.clear();
-                record.poolId = 0;
-            }
-            if (N != 0) {
-                mModule.MeterAdd(SASMeterIds::InHouseNonRestrictedOutCents, N * d, 0);
-                mModule.MeterAdd(SASMeterIds::InHouseNonRestrictedOutCount, 1, 0);
-            }
             record.cashable = std::to_string(C * d);
             record.restricted = std::to_string(R * d);
             record.nonRestricted = std::to_string(N * d);
             record.transferStatus = partial ? 0x01 : 0x00;
-            mHistory.FillCumulativeMeters(record);
-            mHistory.StoreTransaction(record, keep, false);
-            Logf(sas::kLogPlain, 0, "AFT: %s", record.Describe(money).c_str());
-            return "ACK";
+            if (R != 0) {
+                record.expiration.clear();
+                record.poolId = 0;
+            }
+            TSASModule::AFTBooking booking;
+            FillBookingMeters(booking, type, C * d, R * d, N * d, d);
+            booking.transfer = MarkerTransfer(text, record);
+            uint64_t before = 0, after = 0;
+            if (mModule.RunAFTPayOut(C, R, N, &before, &after, 0, &booking)) {
+                if (after + transfer != before)
+                    Logf(sas::kLogError, 0,
+                         "WARNING: AFT PayOut, credit transfered to host (%d) plus credit remaind on GM after "
+                         "transaction (%d) different from the credit on GM before transaction (%d).",
+                         static_cast<int>(transfer), static_cast<int>(after), static_cast<int>(before));
+                return EndBooked(record, false, keep, "");
+            }
+            if (mStop.load()) {
+                Logf(sas::kLogWarn, 0, "AFT: transfer %s not booked: the engine stopped; it is processed at the next start",
+                     record.Describe(money).c_str());
+                return "WAIT";
+            }
+            fail(0x9F, "The station refused the payout");
         }
     } else if (status == kAftNoStatus) {
         return std::string();
@@ -275,4 +262,215 @@ std::string TSASAFTEngine::ProcessTransfer(const std::string& text)
     if (!screen.empty())
         mModule.ShowMessage(screen, 6000);
     return "ERR_ACK";
+}
+
+namespace {
+std::string AftHex(const std::string& text)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (unsigned char ch : text) {
+        out += kDigits[ch >> 4];
+        out += kDigits[ch & 0x0F];
+    }
+    return out;
+}
+
+bool AftUnhex(const std::string& hex, std::string* out)
+{
+    if (hex.size() % 2 != 0)
+        return false;
+    out->clear();
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        int value = 0;
+        for (size_t k = i; k < i + 2; ++k) {
+            const char ch = hex[k];
+            const int nibble = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : -1;
+            if (nibble < 0)
+                return false;
+            value = value * 16 + nibble;
+        }
+        *out += static_cast<char>(value);
+    }
+    return true;
+}
+
+// The kinds of a record that carry money: 1 cashable, 2 restricted, 4 non-restricted.
+unsigned AftKindsOf(const TAFTTransaction& record)
+{
+    return (TAFTTransaction::AmountOf(record.cashable) != 0 ? 1u : 0u) |
+           (TAFTTransaction::AmountOf(record.restricted) != 0 ? 2u : 0u) |
+           (TAFTTransaction::AmountOf(record.nonRestricted) != 0 ? 4u : 0u);
+}
+} // namespace
+
+std::string TSASAFTEngine::MarkerTransfer(const std::string& request, const TAFTTransaction& final)
+{
+    return AftHex(request) + "|" + AftHex(final.Format());
+}
+
+bool TSASAFTEngine::ReadMarker(const std::string& marker, unsigned* kinds, std::string* request, std::string* final)
+{
+    const size_t first = marker.find('|');
+    const size_t second = first == std::string::npos ? std::string::npos : marker.find('|', first + 1);
+    if (second == std::string::npos || first == 0)
+        return false;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(marker.c_str(), &end, 10);
+    if (end != marker.c_str() + first || value > 7)
+        return false;
+    *kinds = static_cast<unsigned>(value);
+    return AftUnhex(marker.substr(first + 1, second - first - 1), request) && AftUnhex(marker.substr(second + 1), final);
+}
+
+void TSASAFTEngine::FillBookingMeters(TSASModule::AFTBooking& booking, uint8_t type, uint64_t c, uint64_t r,
+                                      uint64_t n, uint64_t d)
+{
+    const uint64_t cents[3] = {c, r, n};
+    for (int kind = 0; kind < 3; ++kind) {
+        booking.meters[kind].clear();
+        if (cents[kind] == 0)
+            continue;
+        auto& m = booking.meters[kind];
+        switch (type) {
+        case 0x00:
+            m.push_back({SASMeterIds::ElectronicInCredits, d != 0 ? cents[kind] / d : 0});
+            m.push_back({kind == 0 ? SASMeterIds::InHouseCashableInCents
+                         : kind == 1 ? SASMeterIds::InHouseRestrictedInCents
+                                     : SASMeterIds::InHouseNonRestrictedInCents,
+                         cents[kind]});
+            m.push_back({kind == 0 ? SASMeterIds::InHouseCashableInCount
+                         : kind == 1 ? SASMeterIds::InHouseRestrictedInCount
+                                     : SASMeterIds::InHouseNonRestrictedInCount,
+                         1});
+            break;
+        case 0x10:
+        case 0x11:
+            if (kind == 1)
+                break;   // a bonus carries no restricted amount
+            m.push_back({kind == 0 ? SASMeterIds::BonusCashableInCents : SASMeterIds::BonusNonRestrictedInCents,
+                         cents[kind]});
+            m.push_back({kind == 0 ? SASMeterIds::BonusCashableInCount : SASMeterIds::BonusNonRestrictedInCount, 1});
+            break;
+        case 0x80:
+        case 0x90:
+            m.push_back({kind == 0 ? SASMeterIds::InHouseCashableOutCents
+                         : kind == 1 ? SASMeterIds::InHouseRestrictedOutCents
+                                     : SASMeterIds::InHouseNonRestrictedOutCents,
+                         cents[kind]});
+            m.push_back({kind == 0 ? SASMeterIds::InHouseCashableOutCount
+                         : kind == 1 ? SASMeterIds::InHouseRestrictedOutCount
+                                     : SASMeterIds::InHouseNonRestrictedOutCount,
+                         1});
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+std::string TSASAFTEngine::EndBooked(TAFTTransaction& record, bool toStation, bool keep, const char* note)
+{
+    auto money = [&](uint64_t cents) { return mModule.FormatAmount(cents, false); };
+    if (TAFTTransaction::AmountOf(record.restricted) != 0) {
+        if (toStation) {
+            mModule.CreateParam("PREV_RESTRICTED_EXPIRATION", record.expiration, true, 1);
+            mModule.CreateParam("PREV_POOL_ID", std::to_string(record.poolId), true, 1);
+        } else {
+            // The ledger's payout moved the restricted balance already; the station's counter is
+            // not rewritten here, only the SAS meter follows the credit.
+            mModule.CreateParam("PREV_RESTRICTED_EXPIRATION", std::string(), true, 1);
+            mModule.CreateParam("PREV_POOL_ID", "0", true, 1);
+        }
+    }
+    if (mStopAt && mStopAt("booked"))
+        return "WAIT";
+    mHistory.FillCumulativeMeters(record);
+    if (keep)
+        mHistory.WriteEntry(record);
+    if (mStopAt && mStopAt("entry"))
+        return "WAIT";
+    mHistory.EndCurrent(record, keep, toStation);
+    if (mModule.ClearAFTMarker() != 1)
+        Logf(sas::kLogError, 0, "AFT: the booked transfer's marker was not cleared");
+    Logf(sas::kLogPlain, 0, "AFT: %s%s", record.Describe(money).c_str(), note);
+    return record.transferStatus <= 0x01 ? "ACK" : "ERR_ACK";
+}
+
+std::string TSASAFTEngine::FinishInterrupted(const std::string& text)
+{
+    auto money = [&](uint64_t cents) { return mModule.FormatAmount(cents, false); };
+    TAFTTransaction request;
+    if (!TAFTTransaction::Parse(request, text))
+        return std::string();
+    // Its history entry is written already (the accepted ID differed from the newest entry's):
+    // only the writes after the entry are left.
+    const int newest = mHistory.Current();
+    TAFTTransaction entry;
+    if (newest >= 1 && newest <= TAFTHistory::kEntries && mHistory.LoadTransaction(static_cast<unsigned>(newest), entry) &&
+        entry.transactionId == request.transactionId) {
+        Logf(sas::kLogWarn, 0, "AFT: transfer %s was ended before the stop; its end is completed",
+             entry.Describe(money).c_str());
+        mModule.CreateParam("AFT_TRANSFER_STATUS", "2", true, 1);
+        mModule.CreateParam("AFT_CURRENT_TRANSACTION", std::string(), true, 1);
+        mModule.ClearAFTMarker();
+        return entry.transferStatus <= 0x01 ? "ACK" : "ERR_ACK";
+    }
+    std::string marker;
+    if (mModule.ReadAFTMarker(&marker) != 1) {
+        // Said once per transfer; asked again on every pass.
+        if (mMarkerUnreadFor != text)
+            Logf(sas::kLogWarn, 0, "AFT: whether transfer %s was booked cannot be read now; asked again later",
+                 request.Describe(money).c_str());
+        mMarkerUnreadFor = text;
+        return "WAIT";
+    }
+    mMarkerUnreadFor.clear();
+    unsigned kinds = 0;
+    std::string markedRequest, finalText;
+    TAFTTransaction booked;
+    if (marker.empty() || !ReadMarker(marker, &kinds, &markedRequest, &finalText) || markedRequest != text ||
+        kinds == 0 || !TAFTTransaction::Parse(booked, finalText))
+        return std::string();   // nothing of it was booked
+    const bool toStation = booked.transferType == 0x00 || booked.transferType == 0x10 || booked.transferType == 0x11;
+    const unsigned needed = AftKindsOf(booked);
+    if ((kinds & needed) != needed) {
+        // Stopped between two kinds: the kinds not in yet are booked now, the others never again.
+        const uint64_t d = mModule.GetStateStore()->GetCreditValue();
+        const uint64_t c = TAFTTransaction::AmountOf(booked.cashable), r = TAFTTransaction::AmountOf(booked.restricted),
+                       n = TAFTTransaction::AmountOf(booked.nonRestricted);
+        TSASModule::AFTBooking booking;
+        FillBookingMeters(booking, booked.transferType, c, r, n, d);
+        booking.transfer = MarkerTransfer(text, booked);
+        booking.kindsDone = kinds;
+        uint64_t before = 0, after = 0;
+        bool done = false;
+        if (d != 0 && toStation && booked.transferType != 0x00)
+            done = mModule.RunAFTExternalBonusAward(booked.transferType == 0x11 ? "External Bonus Handpay" : "External Bonus",
+                                                    c / d, r / d, n / d, &before, &after, booked.transferType == 0x11,
+                                                    0, &booking);
+        else if (d != 0 && toStation)
+            done = mModule.RunAFTPayIn(c / d, r / d, n / d, &before, &after, 0, &booking);
+        else if (d != 0)
+            done = mModule.RunAFTPayOut(c / d, r / d, n / d, &before, &after, 0, &booking);
+        if (!done && mStop.load())
+            return "WAIT";
+        if (!done) {
+            // The station refused the rest: the transfer ends with what is in (nothing when the
+            // station gave the earlier kinds back too: then it is refused).
+            const unsigned in = booking.kindsBooked;
+            for (int kind = 0; kind < 3; ++kind)
+                if ((in & (1u << kind)) == 0)
+                    *(kind == 0 ? &booked.cashable : kind == 1 ? &booked.restricted : &booked.nonRestricted) = "0";
+            booked.transferStatus = in != 0 ? 0x01 : 0x9F;
+            Logf(sas::kLogError, 0,
+                 in != 0 ? "AFT: transfer %s booked only in part before the stop; the station refused the rest"
+                         : "AFT: transfer %s refused at the restart; what was booked before the stop was given back",
+                 booked.Describe(money).c_str());
+        }
+    }
+    Logf(sas::kLogWarn, 0, "AFT: transfer %s was booked before the stop; it is ended without booking it again",
+         booked.Describe(money).c_str());
+    return EndBooked(booked, toStation, true, " (booked before the stop)");
 }

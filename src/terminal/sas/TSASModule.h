@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TLocks;
@@ -274,14 +275,41 @@ public:
     virtual int OnAFTLockRequest(int action);
     virtual int OnAFTUnlockRequest();
 
+    // ---- what an AFT booking carries besides the money ----------------------------------------------
+    // Set by the AFT engine for one runner call and read by the hook on the main thread. Per kind
+    // (0 cashable, 1 restricted, 2 non-restricted) the SAS meters that the kind's money counts
+    // (game 0), and the marker that names the transfer: a hook that books through a ledger keeps
+    // both in each kind's own database transaction, so a stop can never separate the money from
+    // its meters or from the knowledge that it was booked (kindsBooked then tells which kinds are
+    // in; after a restart the engine finds the marker and never books a kind twice).
+    struct AFTBooking {
+        std::vector<std::pair<uint16_t, uint64_t>> meters[3];
+        std::string transfer;      // the transfer's marker text without the kinds (TSASAFTEngine)
+        unsigned kindsDone = 0;    // kinds booked before (a transfer resumed after a restart)
+        unsigned kindsBooked = 0;  // kinds in (kindsDone with them), kept by the hook as it books and gives back
+        bool metersCounted = false;   // the hook counted the meters with the money
+    };
+    // The booking of the runner call under way (main thread, inside the hook); null when none.
+    const AFTBooking* CurrentAFTBooking() const { return mpAftBooking; }
+    AFTBooking* CurrentAFTBooking() { return mpAftBooking; }
+    // The marker of the last booked transfer: 1 with its text (empty when none), 0 when it cannot be
+    // read now. The default keeps it in the parameter "AFT_BOOKED_TRANSFER", written after the hook.
+    virtual int ReadAFTMarker(std::string* marker);
+    // Clears the marker once the transfer is ended in the history; 1 done, 0 not.
+    virtual int ClearAFTMarker();
+
     // ---- money hooks and their runners -----------------------------------------------------------
     // The runners hand the hook to the main thread and wait for its answer (false when it did not
     // run: the station is closing). For a game above 0 the hook runs for game 0 too after a
     // successful first call. The pay-in and pay-out runners end the AFT lock afterwards.
-    bool RunAFTPayIn(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game);
-    bool RunAFTPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game);
+    // booking (may be null) is what the hook books with the money; without a hook that counted its
+    // meters, the runner counts them and keeps the marker after the hook answered true.
+    bool RunAFTPayIn(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game,
+                     AFTBooking* booking = nullptr);
+    bool RunAFTPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game,
+                      AFTBooking* booking = nullptr);
     bool RunAFTExternalBonusAward(const std::string& reason, uint64_t c, uint64_t r, uint64_t n, uint64_t* before,
-                                  uint64_t* after, bool jackpot, int game);
+                                  uint64_t* after, bool jackpot, int game, AFTBooking* booking = nullptr);
     int RunAFTHostWinCashoutFailed(uint64_t credits);
     bool RunTicketPayIn(uint64_t credits, int kind, uint64_t* before, uint64_t* after, int game);
     bool RunTicketPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game);
@@ -352,7 +380,11 @@ private:
     void OnCashoutButtonPressed(const std::string& name, void* data, void* user);
     void OnCashoutLimit(const std::string& name, void* data, void* user);
 
+    // Runs a money hook with booking as the current booking, then counts what the hook left.
+    bool RunAFTBooking(AFTBooking* booking, const std::function<bool()>& hook);
+
     std::mutex mStoreMutex;
     std::string mStoreCache;   // the text as read or written last
     bool mStoreLoaded = false;
+    AFTBooking* mpAftBooking = nullptr;   // main thread, during a runner's hook
 };

@@ -36,6 +36,21 @@ void TSASModuleIF::RunQueued(std::function<void()> hook)
     app->Defer(std::move(hook));
 }
 
+namespace {
+// The give-up flag of the calling thread's waiting hooks (ScopedWaitGiveUp).
+thread_local const std::atomic<bool>* tSasWaitGiveUp = nullptr;
+} // namespace
+
+TSASModuleIF::ScopedWaitGiveUp::ScopedWaitGiveUp(const std::atomic<bool>* flag) : mPrevious(tSasWaitGiveUp)
+{
+    tSasWaitGiveUp = flag;
+}
+
+TSASModuleIF::ScopedWaitGiveUp::~ScopedWaitGiveUp()
+{
+    tSasWaitGiveUp = mPrevious;
+}
+
 bool TSASModuleIF::RunWaiting(std::function<void()> hook)
 {
     wsfwk_sdl2::TApplication* app = GetApplication() != nullptr ? GetApplication() : gApplication;
@@ -43,5 +58,10 @@ bool TSASModuleIF::RunWaiting(std::function<void()> hook)
         hook();
         return true;
     }
-    return app->DeferWait(std::move(hook));
+    const std::atomic<bool>* giveUp = tSasWaitGiveUp;
+    ++mWaitingHooks;
+    const bool ran = giveUp == nullptr ? app->DeferWait(std::move(hook))
+                                       : app->DeferWait(std::move(hook), [giveUp] { return giveUp->load(); });
+    --mWaitingHooks;
+    return ran;
 }

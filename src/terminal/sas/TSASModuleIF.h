@@ -8,7 +8,9 @@
 // - waiting (RunWaiting): on the main thread at once, from another thread the caller waits until the
 //   main loop has run it. Once closing has begun a waiting hook is refused before it is queued, and
 //   one the main loop has not taken when closing begins is dropped with its caller told (false):
-//   closing never waits for a SAS thread, and nothing is booked after its caller gave up.
+//   closing never waits for a SAS thread, and nothing is booked after its caller gave up. A worker
+//   that is stopped on its own (TSASAFTEngine::Stop, often from the main thread, which then cannot
+//   run the hook) gives up the same way through its stop flag (ScopedWaitGiveUp).
 #include "fwk/app/TAppModule.h"
 
 #include <atomic>
@@ -58,6 +60,21 @@ public:
     virtual int EnableGame(int /*game*/, bool /*enable*/) { return 0; }
     virtual void GetEnabledGames(std::vector<int>* /*games*/) {}
 
+    // While it lives, the waiting hooks of the calling thread also give up once flag is set (a
+    // hook the main loop has not taken yet is dropped and RunWaiting answers false).
+    class ScopedWaitGiveUp {
+    public:
+        explicit ScopedWaitGiveUp(const std::atomic<bool>* flag);
+        ~ScopedWaitGiveUp();
+        ScopedWaitGiveUp(const ScopedWaitGiveUp&) = delete;
+        ScopedWaitGiveUp& operator=(const ScopedWaitGiveUp&) = delete;
+
+    private:
+        const std::atomic<bool>* mPrevious;
+    };
+    // Waiting hooks handed to the main thread and not answered yet (diagnostics and tests).
+    int WaitingHooks() const { return mWaitingHooks.load(); }
+
     const std::string& GetPaytableId() const { return mPaytableId; }
     void SetPaytableId(const std::string& id) { mPaytableId = id; }
 
@@ -71,4 +88,5 @@ protected:
 private:
     std::string mPaytableId = "000000";
     std::atomic<bool> mCloseRequested{false};
+    std::atomic<int> mWaitingHooks{0};
 };

@@ -3,6 +3,7 @@
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
+#include "fwk/core/TAppParam.h"
 #include "sas/SASMeterIds.h"
 #include "sas/TSASAFTEngine.h"
 #include "sas/TSASTicketing.h"
@@ -275,40 +276,80 @@ void TSASModule::AFTHostWinCashoutFailed(uint64_t credits)
 
 // ---- runners -------------------------------------------------------------------------------------
 
-bool TSASModule::RunAFTPayIn(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game)
+bool TSASModule::RunAFTBooking(AFTBooking* booking, const std::function<bool()>& hook)
 {
     bool answer = false;
+    if (booking != nullptr)
+        booking->kindsBooked = booking->kindsDone;   // what a hook that reports nothing leaves in
     RunWaiting([&] {
-        answer = AFTPayIn(c, r, n, before, after, game);
-        if (game > 0 && answer)
-            answer = AFTPayIn(c, r, n, before, after, 0);
+        mpAftBooking = booking;
+        answer = hook();
+        mpAftBooking = nullptr;
+    });
+    if (!answer || booking == nullptr || booking->metersCounted)
+        return answer;
+    // A hook without a ledger of its own: the meters and the marker follow the money.
+    for (int kind = 0; kind < 3; ++kind)
+        if ((booking->kindsDone & (1u << kind)) == 0)
+            for (const auto& [meter, value] : booking->meters[kind])
+                MeterAdd(meter, value, 0);
+    booking->kindsBooked = 7;
+    CreateParam("AFT_BOOKED_TRANSFER", "7|" + booking->transfer, true, 0);
+    return answer;
+}
+
+bool TSASModule::RunAFTPayIn(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game,
+                             AFTBooking* booking)
+{
+    const bool answer = RunAFTBooking(booking, [&] {
+        bool booked = AFTPayIn(c, r, n, before, after, game);
+        if (game > 0 && booked)
+            booked = AFTPayIn(c, r, n, before, after, 0);
+        return booked;
     });
     AFTUnlockRequest();
     return answer;
 }
 
-bool TSASModule::RunAFTPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game)
+bool TSASModule::RunAFTPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int game,
+                              AFTBooking* booking)
 {
-    bool answer = false;
-    RunWaiting([&] {
-        answer = AFTPayOut(c, r, n, before, after, game);
-        if (game > 0 && answer)
-            answer = AFTPayOut(c, r, n, before, after, 0);
+    const bool answer = RunAFTBooking(booking, [&] {
+        bool booked = AFTPayOut(c, r, n, before, after, game);
+        if (game > 0 && booked)
+            booked = AFTPayOut(c, r, n, before, after, 0);
+        return booked;
     });
     AFTUnlockRequest();
     return answer;
 }
 
 bool TSASModule::RunAFTExternalBonusAward(const std::string& reason, uint64_t c, uint64_t r, uint64_t n,
-                                          uint64_t* before, uint64_t* after, bool jackpot, int game)
+                                          uint64_t* before, uint64_t* after, bool jackpot, int game,
+                                          AFTBooking* booking)
 {
-    bool answer = false;
-    RunWaiting([&] {
-        answer = AFTExternalBonusAward(reason, c, r, n, before, after, jackpot, game);
-        if (game > 0 && answer)
-            answer = AFTExternalBonusAward(reason, c, r, n, before, after, jackpot, 0);
+    return RunAFTBooking(booking, [&] {
+        bool booked = AFTExternalBonusAward(reason, c, r, n, before, after, jackpot, game);
+        if (game > 0 && booked)
+            booked = AFTExternalBonusAward(reason, c, r, n, before, after, jackpot, 0);
+        return booked;
     });
-    return answer;
+}
+
+int TSASModule::ReadAFTMarker(std::string* marker)
+{
+    marker->clear();
+    if (wsfwk_sdl2::TApplication* app = App())
+        if (wsfwk_sdl2::TAppParam* param = app->GetParam("AFT_BOOKED_TRANSFER", 15))
+            if (!param->IsNull())
+                *marker = param->AsString();
+    return 1;
+}
+
+int TSASModule::ClearAFTMarker()
+{
+    CreateParam("AFT_BOOKED_TRANSFER", std::string(), true, 0);
+    return 1;
 }
 
 int TSASModule::RunAFTHostWinCashoutFailed(uint64_t credits)

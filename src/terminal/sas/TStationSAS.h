@@ -118,6 +118,10 @@ public:
     // The station counters behind the meters (the counter system's increment and reset).
     int OnMeterIncrement(uint16_t id, uint64_t value) override;
     int OnMeterReset(uint16_t id, int game) override;
+    // The marker row of the database, read and cleared directly (bounded waits; 0 when the
+    // database did not answer).
+    int ReadAFTMarker(std::string* marker) override;
+    int ClearAFTMarker() override;
 
 protected:
     std::string ChannelPort() override;
@@ -127,6 +131,8 @@ private:
     // caller wait; false (logged) when it did not finish.
     bool RunDatabaseStep(const char* what, std::function<void()> step);
     // One booking per kind: moneyTypes cashable, restricted, non-restricted.
+    // With an AFT booking under way each kind carries its SAS meters and the transfer's marker in
+    // its own transaction, and a kind the booking says is in already is not booked again.
     // lastJoined (may be empty) joins the transaction of the last kind booked.
     bool BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t amounts[3], const char* what,
                    const credit::JoinedWork& lastJoined = {});
@@ -135,6 +141,13 @@ private:
     credit::JoinedWork TicketPayOutJoinedWork();
     bool WriteTicketParamRow(TGameDBSrv* p, const std::string& name, const std::string& value);
     void CacheTicketParam(const std::string& name, const std::string& value);
+    // DB thread, inside a booking's task: the marker row in that transaction. False when refused.
+    bool WriteAFTMarkerInTask(const std::string& marker);
+    // The work joined to one kind's money: its SAS meters (taken back for a give-back) and the
+    // marker naming the kinds booked with it. Empty without a booking.
+    credit::JoinedWork AftKindWork(const AFTBooking* booking, int kind, unsigned markedKinds, bool back);
+    // After the money: the module's meter copy and what the booking holds now.
+    void NoteAftMetersCounted(AFTBooking* booking, unsigned kinds);
     void AddHandlers();
     void OnCriticalParameterChanged(const std::string& name, void* data, void* user);
     void OnExceptionEvent(const std::string& name, void* data, void* user);

@@ -12,12 +12,19 @@
 #include "game/credit/TBalanceManager.h"
 #include "game/devices/TMoneyAcceptor.h"
 #include "game/credit/IAdminKeyAccess.h"
+#include "db/RollbackTransaction.h"
+#include "db/TDBManager.h"
+#include "game/meters/TCounterSystem.h"
 #include "sas/ISASOperatorMenu.h"
 #include "sas/TStationSAS.h"
 
 #include <cinttypes>
 
 namespace {
+// The marker of the last booked AFT transfer: a row of the station's own parameters, written only
+// inside the money's transactions and read back directly (never through the parameter cache).
+const char* const kAftMarkerName = "AFT_BOOKED_MONEY";
+constexpr unsigned kAftMarkerWaitMs = 5000;
 const int32_t kAftTypes[3] = {credit::MT_AFT_CASHABLE, credit::MT_AFT_RESTRICTED, credit::MT_AFT_NON_RESTRICTED};
 const int32_t kTicketTypes[3] = {credit::MT_TICKET_CASHABLE, credit::MT_TICKET_RESTRICTED,
                                  credit::MT_TICKET_NON_RESTRICTED};
@@ -60,35 +67,143 @@ bool TStationSAS::BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t
         Logf(sas::kLogError, 0, "SAS: %s not booked: the station has no ledger", what);
         return false;
     }
-    auto payIn = [&](int32_t type, uint64_t amount) {
-        return ledger->PayIN(type, client->CreditsToMoney(static_cast<int64_t>(amount)), 1, nullptr, false);
+    // An AFT booking keeps its kind's SAS meters and the transfer's marker in each kind's own
+    // transaction (DB thread); a give-back takes both back in its own. The caller's lastJoined
+    // (the ticket pay-out's print queue) joins the transaction of the last kind booked forward.
+    AFTBooking* booking = CurrentAFTBooking();
+    unsigned kinds = booking != nullptr ? booking->kindsDone : 0;
+    auto joined = [&](int kind, bool back) -> credit::JoinedWork {
+        credit::JoinedWork aft =
+            AftKindWork(booking, kind, back ? (kinds & ~(1u << kind)) : (kinds | (1u << kind)), back);
+        if (back || kind != last || !lastJoined)
+            return aft;
+        if (!aft)
+            return lastJoined;
+        return [aft, also = lastJoined](int64_t credits) {
+            aft(credits);
+            also(credits);
+        };
     };
-    auto payOut = [&](int32_t type, uint64_t amount, const credit::JoinedWork& also) {
-        return ledger->PayOUT(type, static_cast<int64_t>(amount), 0, also);
+    auto payIn = [&](int kind, int32_t type, uint64_t amount, bool back) {
+        return ledger->PayIN(type, client->CreditsToMoney(static_cast<int64_t>(amount)), 1, nullptr, false,
+                             joined(kind, back));
+    };
+    auto payOut = [&](int kind, int32_t type, uint64_t amount, bool back) {
+        return ledger->PayOUT(type, static_cast<int64_t>(amount), 0, joined(kind, back));
     };
     for (int kind = 0; kind < 3; ++kind) {
-        if (amounts[kind] == 0)
+        if (amounts[kind] == 0 || (kinds & (1u << kind)) != 0)
             continue;
-        const credit::JoinedWork none;
-        if ((in ? payIn(moneyTypes[kind], amounts[kind])
-                : payOut(moneyTypes[kind], amounts[kind], kind == last ? lastJoined : none)) == 0)
+        if ((in ? payIn(kind, moneyTypes[kind], amounts[kind], false)
+                : payOut(kind, moneyTypes[kind], amounts[kind], false)) == 0) {
+            kinds |= 1u << kind;
             continue;
+        }
         // Refused: what this transfer already booked goes back, so the refusal moves no money.
         for (int back = kind - 1; back >= 0; --back) {
-            if (amounts[back] == 0)
+            if (amounts[back] == 0 || (kinds & (1u << back)) == 0)
                 continue;
-            const int64_t undone =
-                in ? payOut(moneyTypes[back], amounts[back], credit::JoinedWork()) : payIn(moneyTypes[back], amounts[back]);
+            const int64_t undone = in ? payOut(back, moneyTypes[back], amounts[back], true)
+                                      : payIn(back, moneyTypes[back], amounts[back], true);
             if (undone != 0)
                 Logf(sas::kLogError, 0,
                      "SAS ERROR: %s refused at money type %d; the %" PRIu64 " credits of money type %d booked "
                      "before it could not be booked back (%" PRId64 ")",
                      what, moneyTypes[kind], amounts[back], moneyTypes[back], undone);
+            else
+                kinds &= ~(1u << back);
         }
+        if (booking != nullptr)
+            booking->kindsBooked = kinds;
         Logf(sas::kLogWarn, 0, "SAS: %s refused at money type %d; nothing of it stays booked", what, moneyTypes[kind]);
         return false;
     }
+    NoteAftMetersCounted(booking, kinds);
     return true;
+}
+
+credit::JoinedWork TStationSAS::AftKindWork(const AFTBooking* booking, int kind, unsigned markedKinds, bool back)
+{
+    if (booking == nullptr)
+        return {};
+    TCounterSystem* counters = mpCounters;
+    const std::string marker = std::to_string(markedKinds) + "|" + booking->transfer;
+    const std::vector<std::pair<uint16_t, uint64_t>> meters = booking->meters[kind];
+    return [this, counters, marker, meters, back](int64_t) {
+        for (const auto& [meter, value] : meters) {
+            const int result = counters == nullptr ? -1
+                               : back ? counters->DecrementCounter(meter, static_cast<int64_t>(value))
+                                      : counters->IncrementCounter(meter, static_cast<int64_t>(value));
+            if (result != 0)
+                throw RollbackTransaction("SAS meter not counted with the money");
+        }
+        if (!WriteAFTMarkerInTask(marker))
+            throw RollbackTransaction("AFT marker not stored with the money");
+    };
+}
+
+void TStationSAS::NoteAftMetersCounted(AFTBooking* booking, unsigned kinds)
+{
+    if (booking == nullptr)
+        return;
+    // The meters are in the counters; the module's copy follows at once (the counters'
+    // announcement sets the same values again later).
+    for (int kind = 0; kind < 3; ++kind)
+        if ((kinds & (1u << kind)) != 0 && (booking->kindsDone & (1u << kind)) == 0)
+            for (const auto& [meter, value] : booking->meters[kind])
+                GetStateStore()->MeterAdd(meter, value, 0);
+    booking->kindsBooked = kinds;
+    booking->metersCounted = true;
+}
+
+bool TStationSAS::WriteAFTMarkerInTask(const std::string& marker)
+{
+    if (mpDBManager == nullptr)
+        return false;
+    const std::string station = App() != nullptr ? App()->GetAppId() : std::string();
+    bool stored = false;
+    // On the DB thread inside the booking's task: runs in place, in the booking's transaction.
+    mpDBManager->ExecuteSync<TGameDBSrv>([&](TGameDBSrv* p, auto&, auto&) {
+        if (p == nullptr)
+            return;
+        const TGameDBSrv::SetParamResult r =
+            p->_SetParam(station, "SAS1", kAftMarkerName, marker, std::string(), std::string(), 0, false);
+        stored = r.refusal.empty();
+    });
+    return stored;
+}
+
+int TStationSAS::ReadAFTMarker(std::string* marker)
+{
+    marker->clear();
+    if (mpDBManager == nullptr)
+        return TSASModule::ReadAFTMarker(marker);
+    const std::string station = App() != nullptr ? App()->GetAppId() : std::string();
+    TaskResult<std::string> r = mpDBManager->ExecuteChecked<TGameDBSrv, std::string>(
+        [&station](TGameDBSrv* p, auto&, auto&) { return p != nullptr ? p->GetParamString(station, kAftMarkerName) : std::string(); },
+        std::string(), kAftMarkerWaitMs);
+    if (!r.Committed())
+        return 0;
+    *marker = r.Value();
+    return 1;
+}
+
+int TStationSAS::ClearAFTMarker()
+{
+    if (mpDBManager == nullptr)
+        return TSASModule::ClearAFTMarker();
+    const std::string station = App() != nullptr ? App()->GetAppId() : std::string();
+    TaskResult<int> r = mpDBManager->ExecuteChecked<TGameDBSrv, int>(
+        [&station](TGameDBSrv* p, auto&, auto&) {
+            if (p == nullptr)
+                return 0;
+            return p->_SetParam(station, "SAS1", kAftMarkerName, std::string(), std::string(), std::string(), 0, false)
+                           .refusal.empty()
+                       ? 1
+                       : 0;
+        },
+        0, kAftMarkerWaitMs);
+    return r.Committed() ? r.Value() : 0;
 }
 
 bool TStationSAS::AFTPayIn(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int /*game*/)
@@ -142,14 +257,25 @@ bool TStationSAS::AFTExternalBonusAward(const std::string& reason, uint64_t c, u
         *before = AvailableCredits();
     const uint64_t amounts[3] = {c, r, n};
     const int32_t defaultType = client->GetCashableCreditType();
+    AFTBooking* booking = CurrentAFTBooking();
+    unsigned kinds = booking != nullptr ? booking->kindsDone : 0;
     for (int kind = 0; kind < 3; ++kind) {
+        if (amounts[kind] == 0 || (kinds & (1u << kind)) != 0)
+            continue;
         client->SetWinCreditType(kBonusCreditTypes[kind]);
-        if (amounts[kind] != 0 && balance->WinCreditsPayin(reason, static_cast<int64_t>(amounts[kind]), 0) != 0) {
+        if (balance->WinCreditsPayin(reason, static_cast<int64_t>(amounts[kind]), 0,
+                                     AftKindWork(booking, kind, kinds | (1u << kind), false)) != 0) {
             client->SetWinCreditType(defaultType);
+            if (booking != nullptr) {
+                // The kinds paid before stay paid: the transfer is told what of it was booked.
+                NoteAftMetersCounted(booking, kinds);
+            }
             return false;
         }
+        kinds |= 1u << kind;
     }
     client->SetWinCreditType(defaultType);
+    NoteAftMetersCounted(booking, kinds);
     const uint64_t total = c + r + n;
     if (after != nullptr) {
         if (client->IsCreditPollEnabled()) {

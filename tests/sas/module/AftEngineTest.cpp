@@ -419,6 +419,106 @@ TEST_F(AftEngine, CashOutGoesToTheHostThenATicketThenTheAttendant)
     EXPECT_EQ(module->GetStateStore()->GetTicketCashoutCredits(), 40u) << "left to a ticket";
 }
 
+// Stop while the worker's booking waits for the main thread: Stop is called where the main loop
+// does not run (as on the main thread itself), returns, and the booking it never took is dropped,
+// never run late; the transfer stays committed, with no refusal written, and the next start books
+// it once.
+TEST_F(AftEngine, StopWhileABookingWaitsForTheMainThreadReturnsAndLeavesTheTransferCommitted)
+{
+    Meters(100, 0, 0);
+    module->SetAFTEngine(std::make_unique<TSASAFTEngine>(*module, true));
+    engine = module->AFT();
+    ASSERT_EQ(Request(Transfer(0x00, 0x00, 500, "S-1")), 0x40);
+    ASSERT_TRUE(stationtest::WaitFor([&] { return module->WaitingHooks() > 0; }))
+        << "the worker never handed its booking to the main thread";
+    auto stopped = std::async(std::launch::async, [&] { engine->Stop(); });
+    const bool returned = stopped.wait_for(stationtest::Bound()) == std::future_status::ready;
+    // Were it stuck, the worker is freed by running what it waits for, so that the test ends.
+    for (int i = 0; i < 1000 && stopped.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready; ++i)
+        app->ExecuteDeferredMethods();
+    ASSERT_TRUE(returned) << "Stop waited for the main thread that was waiting for Stop";
+    app->ExecuteDeferredMethods();
+    EXPECT_TRUE(module->bookings.empty()) << "the dropped booking never runs";
+    EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "1");
+    EXPECT_FALSE(Param("AFT_CURRENT_TRANSACTION").empty());
+    EXPECT_EQ(Param("AFT_CURRENT"), "0") << "no refusal written for a booking that never ran";
+
+    module->SetAFTEngine(std::make_unique<TSASAFTEngine>(*module, false));
+    engine = module->AFT();
+    engine->WorkPass();
+    EXPECT_EQ(module->bookings, (std::vector<std::string>{"in 500"}));
+    EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "2");
+    EXPECT_EQ(Param("AFT_CURRENT"), "1");
+}
+
+// A transfer booked before a stop and not yet written to the history (its marker kept with the
+// money) is ended without a second booking; one whose entry was written is only ended.
+TEST_F(AftEngine, ABookedTransferMetAgainIsEndedWithoutBookingItTwice)
+{
+    Meters(0, 0, 0);
+    for (const char* point : {"booked", "entry"}) {
+        SCOPED_TRACE(point);
+        const size_t before = module->bookings.size();
+        const std::string id = std::string("B-") + point;
+        ASSERT_EQ(Request(Transfer(0x00, 0x00, 300, id)), 0x40);
+        engine->SetStopPoint([point](const char* at) { return std::strcmp(at, point) == 0; });
+        engine->WorkPass();
+        EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "1");
+        engine->SetStopPoint(nullptr);
+        engine->WorkPass();
+        EXPECT_EQ(module->bookings.size(), before + 1) << "booked once";
+        EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "2");
+        EXPECT_TRUE(Param("AFT_CURRENT_TRANSACTION").empty());
+        TAFTTransaction newest;
+        ASSERT_TRUE(engine->GetTransaction(0xFF, newest));
+        EXPECT_EQ(newest.transactionId, id);
+        EXPECT_EQ(newest.transferStatus, 0x00);
+        EXPECT_EQ(newest.cashable, "300");
+        engine->AcknowledgeCompletion();
+    }
+    EXPECT_EQ(Meter(SASMeterIds::InHouseCashableInCount), 2u) << "each transfer counted once";
+    EXPECT_EQ(Meter(SASMeterIds::InHouseCashableInCents), 600u);
+}
+
+// The automatic card-out: after an electronic pay-in is played down to zero, the host is asked
+// to take the card out 5 s later and again every 15 s while the credit stays zero; credit coming
+// back ends it.
+TEST_F(AftEngine, AutomaticCardOutFollowsTheElectronicCreditDownToZero)
+{
+    module->CreateParam("AFT_AUTO_CASHOUT", "1", true, 1);
+    module->linkDown = true;   // no host answers: each request ends at once
+    ASSERT_EQ(Request(Transfer(0x00, 0x00, 300, "C-1")), 0x40);
+    engine->WorkPass();
+    engine->AcknowledgeCompletion();
+    EXPECT_EQ(Param("AFT_AUTO_CASHOUT_STATE"), "1");
+    engine->WorkPass();
+    EXPECT_EQ(Param("AFT_AUTO_CASHOUT_STATE"), "1") << "credit left";
+    Meters(0, 0, 0);
+    engine->WorkPass();
+    EXPECT_EQ(Param("AFT_AUTO_CASHOUT_STATE"), "2");
+    module->raised.clear();
+    engine->WorkPass();
+    clock.Advance(4999);
+    engine->WorkPass();
+    EXPECT_TRUE(module->raised.empty()) << "not before 5 s";
+    clock.Advance(2);
+    engine->WorkPass();
+    EXPECT_EQ(module->raised, (std::vector<uint8_t>{0x6A}));
+    EXPECT_EQ(Param("AFT_AUTO_CASHOUT_STATE"), "3");
+    EXPECT_EQ(module->GetStateStore()->GetAFTHostCashoutFlag(), 0);
+    engine->WorkPass();
+    clock.Advance(15001);
+    engine->WorkPass();
+    EXPECT_EQ(module->raised, (std::vector<uint8_t>{0x6A, 0x6A})) << "again after 15 s";
+    Meters(50, 0, 0);
+    engine->WorkPass();
+    clock.Advance(15001);
+    engine->WorkPass();
+    EXPECT_EQ(Param("AFT_AUTO_CASHOUT_STATE"), "0") << "credit came back";
+    EXPECT_EQ(module->raised.size(), 2u);
+    module->CreateParam("AFT_AUTO_CASHOUT", "0", true, 1);
+}
+
 // With sas-host on a pty and the engine's own worker: registration, a transfer in typed as a
 // technician types it, its completion exception and the interrogation, real frames and CRCs. The
 // money hooks run on this (the main) thread while the worker waits for them.
@@ -494,6 +594,17 @@ TEST(AftEngineOnTheLine, ATransferTypedAtSasHostIsBookedAndReported)
     EXPECT_EQ(run("aftout 2500 LINE-2"), "aft transfer: status 40 (pending)\n");
     EXPECT_EQ(run("aftwait 10000"), "aft transfer complete (0x69)\n");
     EXPECT_EQ(module->bookings, (std::vector<std::string>{"in 2500", "out 2500"}));
+
+    // sas-host answers the station's cash-out request by itself, with a transfer of the credit.
+    run("aftquery");
+    EXPECT_EQ(run("aftin 1000 LINE-3"), "aft transfer: status 40 (pending)\n");
+    EXPECT_EQ(run("aftwait 10000"), "aft transfer complete (0x69)\n");
+    run("aftquery");
+    module->CashOut(1000, 1);
+    const std::string report = run("aftwait 15000");
+    EXPECT_NE(report.find("host cash-out HC"), std::string::npos) << report;
+    EXPECT_NE(report.find("(6a): status 40 (pending)\naft transfer complete (0x69)"), std::string::npos) << report;
+    EXPECT_EQ(module->bookings, (std::vector<std::string>{"in 2500", "out 2500", "in 1000", "out 1000"}));
     module->Stop();
     app.RemoveModule(module);
     delete module;

@@ -320,6 +320,15 @@ TEST_F(SasPollAnswers, MultiGamePollsAnswerGameZeroOnly)
         const Bytes expected = r.answer.size() > 1 ? Framed(r.answer) : r.answer;
         EXPECT_EQ(Ask(r.poll, true), expected) << r.what;
     }
+    // More meters than one answer holds (80 coin-in codes): the meters that fit, closed by the CRC.
+    Bytes many = {0x01, 0x2F, 82, 0x00, 0x00};
+    many.insert(many.end(), 80, 0x00);
+    const Bytes answer = Ask(many, true);
+    ASSERT_GE(answer.size(), 10u);
+    EXPECT_LE(answer.size(), 256u);
+    EXPECT_EQ(answer[2], answer.size() - 5) << "the length byte counts what was sent";
+    EXPECT_EQ((answer.size() - 7) % 5, 0u) << "whole meters only";
+    EXPECT_EQ(Framed(Bytes(answer.begin(), answer.end() - 2)), answer) << "closed by its CRC";
 }
 
 TEST_F(SasPollAnswers, EnabledFeaturesFollowTheParameters)

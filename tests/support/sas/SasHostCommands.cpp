@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <sstream>
 #include <thread>
@@ -132,6 +133,8 @@ std::string HostShell::Help()
            "aftout CENTS ID      long poll 0x72: full transfer of the cashable credit to the host (0x80)\n"
            "aftquery [INDEX]     long poll 0x72 interrogation (0xFF) of a history index (default 0: current)\n"
            "aftwait MS           general polls until the transfer-complete exception 0x69 (at most MS ms)\n"
+           "                     (poll and aftwait answer the station's cash-out requests 0x6A and 0x6B with\n"
+           "                     a transfer of its credit, 0x80, or of its win, 0x90)\n"
            "valconfig ID SEQ     long poll 0x4C: the machine validation ID and sequence number (enhanced validation)\n"
            "predict              the next ticket's validation code, computed by the host\n"
            "valrecord [FC]       long poll 0x4D (function 0: the next unread record, acknowledged)\n"
@@ -225,6 +228,53 @@ std::string AftHex(uint8_t byte)
 }
 } // namespace
 
+namespace {
+// The data of a 0x72 transfer request (after address and code): code, type, the three amounts in
+// cents, asset number 1, a zero key, the ID.
+std::vector<uint8_t> AftTransferData(uint8_t code, uint8_t type, long long c, long long r, long long n,
+                                     const std::string& id)
+{
+    std::vector<uint8_t> data = {0x00, code, 0x00, type};
+    for (const auto& amount : {AftBcd5(c), AftBcd5(r), AftBcd5(n)})
+        data.insert(data.end(), amount.begin(), amount.end());
+    data.push_back(0x00);                                // flags
+    data.insert(data.end(), {0x01, 0x00, 0x00, 0x00});   // asset number 1
+    data.insert(data.end(), 20, 0x00);                   // registration key
+    data.push_back(static_cast<uint8_t>(id.size()));
+    data.insert(data.end(), id.begin(), id.end());
+    data.insert(data.end(), 7, 0x00);   // expiration, pool ID, receipt length
+    data[0] = static_cast<uint8_t>(data.size() - 1);
+    return data;
+}
+} // namespace
+
+std::string HostShell::AnswerHostCashout(const Answer& exception)
+{
+    if (exception.kind != Answer::Kind::Exception || (exception.code != 0x6A && exception.code != 0x6B))
+        return std::string();
+    // Unique across runs of the host: the station refuses the ID of its newest transfer.
+    const std::string id = "HC" + std::to_string(std::time(nullptr) % 1000000) + "-" + std::to_string(++mCashouts);
+    Answer a;
+    if (exception.code == 0x6B) {
+        // A win: the station knows its amount; a partial transfer of at most everything takes it.
+        a = mHost.LongPoll(0x72, AftTransferData(0x01, 0x90, 9999999999LL, 0, 0, id), true);
+    } else {
+        const Answer status = mHost.LongPoll(0x74, {0xFF, 0x00, 0x00, 0x00}, true);
+        mHost.Ack();
+        if (status.kind != Answer::Kind::Framed || status.bytes.size() != 40)
+            return "host cash-out: no status (" + Describe(status) + ")\n";
+        a = mHost.LongPoll(0x72,
+                           AftTransferData(0x00, 0x80, BcdValue(status.bytes, 12, 5), BcdValue(status.bytes, 17, 5),
+                                           BcdValue(status.bytes, 22, 5), id),
+                           true);
+    }
+    mHost.Ack();
+    if (a.kind != Answer::Kind::Framed || a.bytes.size() < 7)
+        return "host cash-out: " + Describe(a) + "\n";
+    return "host cash-out " + id + " (" + AftHex(exception.code) + "): status " + AftHex(a.bytes[4]) +
+           (a.bytes[4] == 0x40 ? " (pending)" : "") + "\n";
+}
+
 std::string HostShell::Aft(const std::string& command, std::istream& in)
 {
     long long number = 0;
@@ -261,17 +311,8 @@ std::string HostShell::Aft(const std::string& command, std::istream& in)
     }
     if ((command == "aftin" || command == "aftout") && (in >> number >> id) && number >= 0 && number <= 9999999999LL &&
         !id.empty() && id.size() <= 20) {
-        std::vector<uint8_t> data = {0x00, 0x00, 0x00, static_cast<uint8_t>(command == "aftin" ? 0x00 : 0x80)};
-        for (const auto& amount : {AftBcd5(number), AftBcd5(0), AftBcd5(0)})
-            data.insert(data.end(), amount.begin(), amount.end());
-        data.push_back(0x00);                              // flags
-        data.insert(data.end(), {0x01, 0x00, 0x00, 0x00});   // asset number 1
-        data.insert(data.end(), 20, 0x00);                 // registration key
-        data.push_back(static_cast<uint8_t>(id.size()));
-        data.insert(data.end(), id.begin(), id.end());
-        data.insert(data.end(), 7, 0x00);   // expiration, pool ID, receipt length
-        data[0] = static_cast<uint8_t>(data.size() - 1);
-        const Answer a = mHost.LongPoll(0x72, data, true);
+        const Answer a =
+            mHost.LongPoll(0x72, AftTransferData(0x00, command == "aftin" ? 0x00 : 0x80, number, 0, 0, id), true);
         mHost.Ack();
         if (a.kind != Answer::Kind::Framed || a.bytes.size() < 7)
             return "aft transfer: " + Describe(a) + "\n";
@@ -290,16 +331,18 @@ std::string HostShell::Aft(const std::string& command, std::istream& in)
                AftHex(a.bytes[6]) + ", cashable " + std::to_string(BcdValue(a.bytes, 7, 5)) + " (cents)\n";
     }
     if (command == "aftwait" && (in >> number) && number >= 0) {
+        std::string cashouts;   // the station's cash-out requests met on the way, answered
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(number);
         while (std::chrono::steady_clock::now() < end) {
             const Answer a = mHost.GeneralPoll();
             if (a.kind == Answer::Kind::Exception && a.code != 0)
                 mHost.Ack();
             if (a.kind == Answer::Kind::Exception && a.code == 0x69)
-                return "aft transfer complete (0x69)\n";
+                return cashouts + "aft transfer complete (0x69)\n";
+            cashouts += AnswerHostCashout(a);
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
-        return "aft: no transfer-complete exception within " + std::to_string(number) + " ms\n";
+        return cashouts + "aft: no transfer-complete exception within " + std::to_string(number) + " ms\n";
     }
     return "? " + command + ": see help for its arguments\n";
 }
@@ -319,8 +362,10 @@ std::string HostShell::PollLoop(int count, bool ownOnly)
             ++answered;
         if ((a.kind == Answer::Kind::Exception && a.code != 0) || a.kind == Answer::Kind::RealTime) {
             out += Describe(a) + "\n";
-            if (!ownOnly)
+            if (!ownOnly) {
                 mHost.Ack();
+                out += AnswerHostCashout(a);
+            }
         } else if (a.kind != Answer::Kind::None && a.kind != Answer::Kind::Exception) {
             out += Describe(a) + "\n";
         }

@@ -35,6 +35,10 @@ private:
     // The ticket commands (valconfig, predict, valrecord, valmeters, ticketin, redeem,
     // redeemstatus, ticketstatus, ticketdata, ticketwait).
     std::string Tickets(const std::string& command, std::istream& in);
+    // The station asks the host to take its credit (0x6A) or its win (0x6B): a transfer to the
+    // host of what the status poll reports (0x80), or of the win (0x90, partial of at most all).
+    // A line saying what was sent and answered; empty for any other answer.
+    std::string AnswerHostCashout(const Answer& exception);
     // The main meters, one read poll each: "coin in             1234" a line.
     std::string MeterSweep();
     // A control long poll (with its CRC), acknowledged; "what: acknowledged" or what came.
@@ -44,6 +48,7 @@ private:
     bool mQuit = false;
     uint32_t mValidationId = 0, mValidationSequence = 0;   // the last 0x4C answer, moved on by the records read
     std::string mTicketInCode;                             // the last ticket the station reported (0x70)
+    int mCashouts = 0;   // host cash-out transfers sent (their IDs "HC1", "HC2", ...)
 };
 
 } // namespace sashost

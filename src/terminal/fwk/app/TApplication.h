@@ -211,6 +211,9 @@ public:
     // without running it, once closing has begun, or when the main loop has not taken it by the
     // time closing begins: the call is then dropped, never run late, and its caller goes on.
     bool DeferWait(std::function<void()> call);
+    // The same; the caller also stops waiting once giveUp answers true (asked every few ms from the
+    // caller's thread), again only for a call the main loop has not taken yet.
+    bool DeferWait(std::function<void()> call, const std::function<bool()>& giveUp);
     void DeferToDraw(std::function<void(SDL_Renderer*)> call, bool forceQueue = false);
     void DeferToDraw(std::function<void()> call, bool forceQueue = false);
     void ExecuteDeferredMethods();

@@ -381,11 +381,16 @@ void TApplication::Defer(std::function<void()> call, bool forceQueue, bool wait)
 
 bool TApplication::DeferWait(std::function<void()> call)
 {
+    return DeferWait(std::move(call), std::function<bool()>());
+}
+
+bool TApplication::DeferWait(std::function<void()> call, const std::function<bool()>& giveUp)
+{
     if (IsMainThread()) {
         call();
         return true;
     }
-    if (IsClosing())
+    if (IsClosing() || (giveUp && giveUp()))
         return false;
     auto done = std::make_shared<MyUtils::Semaphore>();
     auto claim = std::make_shared<std::atomic<int>>(0);
@@ -395,7 +400,7 @@ bool TApplication::DeferWait(std::function<void()> call)
     }
     while (!done->WaitFor(20)) {
         int queued = 0;
-        if (IsClosing() && claim->compare_exchange_strong(queued, 2))
+        if ((IsClosing() || (giveUp && giveUp())) && claim->compare_exchange_strong(queued, 2))
             return false;
     }
     return true;
