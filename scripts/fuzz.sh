@@ -9,9 +9,9 @@
 #            sas_codecs, sas_host_answer, board_link_frame, brexav6_status, brexav6_answer,
 #            cntswbat_frame, cntswbat_switches, ebds_frame, mei_notes, ssp_frame, ssp_poll,
 #            gen2_status, ithaca_status, gen2_compose, ithaca_compose, galax_reply, galax_touch,
-#            xorg_config, pyrit_reply, onewire_rom, elo_packet, microtouch_message, velto_status,
-#            sas_responders, sas_aft_transfer, sas_aft_registration, sas_aft_lock,
-#            sas_aft_transaction_text (default: all)
+#            xorg_config, pyrit_reply, onewire_rom, elo_packet, microtouch_message, keydeck_frame,
+#            keydeck_status, dunel_frame, lomb_frame, velto_status, sas_ticket_parsers, sas_responders,
+#            sas_aft_transfer, sas_aft_registration, sas_aft_lock, sas_aft_transaction_text (default: all)
 # A crashing input is kept in build-fuzz/crashes/<target>/ and the script ends with status 1; the
 # corpus each run grew stays in build-fuzz/corpus/<target>/ for the next run.
 set -euo pipefail
@@ -24,8 +24,8 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(id003_frame id003_status ict_bytes sas_framer sas_classify sas_exception_text sas_codecs sas_host_answer
   board_link_frame brexav6_status brexav6_answer cntswbat_frame cntswbat_switches ebds_frame mei_notes ssp_frame ssp_poll
   gen2_status ithaca_status gen2_compose ithaca_compose galax_reply galax_touch xorg_config pyrit_reply
-  onewire_rom elo_packet microtouch_message velto_status sas_responders sas_aft_transfer sas_aft_registration sas_aft_lock
-  sas_aft_transaction_text)
+  onewire_rom elo_packet microtouch_message keydeck_frame keydeck_status dunel_frame lomb_frame velto_status
+  sas_ticket_parsers sas_responders sas_aft_transfer sas_aft_registration sas_aft_lock sas_aft_transaction_text)
 case "$seconds" in ''|*[!0-9]*) echo "fuzz.sh: SECONDS must be a whole number, not '$seconds'" >&2; exit 2 ;; esac
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing (bash scripts/install-deps.sh)" >&2; exit 1; }
 

@@ -7,6 +7,7 @@
 
 #include "SasAftFuzzTargets.h"
 #include "SasFuzzTargets.h"
+#include "SasTicketFuzzTargets.h"
 
 namespace fuzztargets {
 
@@ -107,6 +108,7 @@ inline constexpr Target kTargets[] = {
     {"keydeck_status", KeyDeckStatus},
     {"dunel_frame", DunelFrames},
     {"lomb_frame", LombFrames},
+    {"sas_ticket_parsers", SasTicketParsers},
     {"sas_responders", SasResponders},
     {"sas_aft_transfer", SasAftTransferPoll},
     {"sas_aft_registration", SasAftRegistrationPoll},

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -71,6 +74,27 @@ TEST(FuzzEntryPoint, TakesAnyInputOfTheFirstTarget)
 {
     for (const Bytes& seed : Seeds(fuzztargets::kTargets[0].name)) EXPECT_EQ(LLVMFuzzerTestOneInput(seed.data(), seed.size()), 0);
     EXPECT_EQ(LLVMFuzzerTestOneInput(nullptr, 0), 0);
+}
+
+// A target missing from kTargets, from the libFuzzer programs or without a corpus folder is never
+// run by one of them: the three lists name the same targets, each once.
+TEST(FuzzTargetList, CorpusTargetsAndProgramsNameTheSameTargetsOnce)
+{
+    std::map<std::string, int> targets, programs, folders;
+    for (const fuzztargets::Target& t : fuzztargets::kTargets) ++targets[t.name];
+    std::istringstream listed(FUZZ_PROGRAMS);
+    for (std::string name; listed >> name;) ++programs[name];
+    for (const auto& entry : std::filesystem::directory_iterator(FUZZ_CORPUS_DIR))
+        if (entry.is_directory()) ++folders[entry.path().filename().string()];
+    for (const auto& [name, count] : targets) EXPECT_EQ(count, 1) << name << " twice in kTargets";
+    for (const auto& [name, count] : programs) EXPECT_EQ(count, 1) << name << " twice among the fuzz programs";
+    auto names = [](const std::map<std::string, int>& m) {
+        std::vector<std::string> v;
+        for (const auto& [name, count] : m) v.push_back(name);
+        return v;
+    };
+    EXPECT_EQ(names(programs), names(targets)) << "tests/fuzz/CMakeLists.txt's programs against kTargets";
+    EXPECT_EQ(names(folders), names(targets)) << "corpus folders against kTargets";
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(fuzztargets::kTargets),

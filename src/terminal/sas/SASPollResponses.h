@@ -52,4 +52,10 @@ int BuildAFTLockResponse(TSASMessage& answer, const TSASMessage& poll, TSASModul
 int BuildMultiGamePollResponse(TSASMessage& answer, const TSASMessage& poll, TSASModule& module,
                                TSASChannel& channel);
 
+// The ticket and validation polls 0x3D, 0x4C, 0x4D, 0x50, 0x70, 0x71, 0x7B, 0x7C and 0x7D, answered
+// while the ticketing engine runs and the poll's condition holds; 0x7B to 0x7D change nothing
+// visible to the host when broadcast and are not answered then.
+bool IsTicketPollCode(int code);
+int BuildTicketPollResponse(TSASMessage& answer, const TSASMessage& poll, TSASModule& module, TSASChannel& channel);
+
 } // namespace sas

@@ -8,6 +8,7 @@
 #include "fwk/platform/StatusFileWriter.h"
 #include "sas/SASMeterIds.h"
 #include "sas/TSASAFTEngine.h"
+#include "sas/TSASTicketing.h"
 #include "sas/TSASChannel.h"
 
 #include <algorithm>
@@ -190,6 +191,10 @@ int32_t TSASModule::Start()
     // The AFT engine runs where the station declared its parameters.
     if (App() != nullptr && App()->GetParam("AFT_CURRENT", 15) != nullptr)
         mpAft = std::make_unique<TSASAFTEngine>(*this, true);
+    // So does the ticketing engine.
+    if (App() != nullptr && App()->GetParam("TICKETS_TO_PRINT", 15) != nullptr &&
+        App()->GetParam("TICKET_REC_TO_PRINT", 15) != nullptr)
+        mpTicketing = std::make_unique<TSASTicketing>(*this, true);
     auto channel = std::make_unique<TSASChannel>(this);
     channel->Settings() = mChannelSettings;
     channel->SetBaudRate(mChannelSettings.baud);
@@ -210,11 +215,14 @@ int32_t TSASModule::Stop()
     // The worker first: it raises exceptions on the channel.
     if (mpAft)
         mpAft->Stop();
+    if (mpTicketing)
+        mpTicketing->Stop();
     if (mpChannel) {
         mpChannel->Close();
         mpChannel.reset();
     }
     mpAft.reset();
+    mpTicketing.reset();
     if (mLoaded) {
         WriteStatus("sas.status", "LINK DOWN");
         WriteStatus("sas.version", "Connecting..");
@@ -533,6 +541,11 @@ void TSASModule::ValidateHandpay(uint64_t paidCredits)
     const bool receipts = IsParamEqual("TICKET_PRINT_HANDPAY_RECEIPT", "1") &&
                           IsParamEqual("TICKET_VALIDATION_TYPE", "ENHANCED") && mpValidationConfSet != nullptr &&
                           mpValidationConfSet->AsInt(0) == 1;
+    if (receipts && mpTicketing) {
+        mpTicketing->TicketEvent("validate handpay", "", "", std::to_string(paidCredits * mState.GetCreditValue()), "",
+                                 "HANDPAY RECEIPT", 0);
+        return;
+    }
     if (receipts) {
         // The receipt and its meters are the ticketing side's.
         Logf(sas::kLogInfo, 0, "SAS: handpay of %llu credits paid; its receipt is the ticketing side's",

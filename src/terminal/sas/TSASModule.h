@@ -23,6 +23,7 @@
 
 class TLocks;
 class TSASAFTEngine;
+class TSASTicketing;
 namespace wsfwk_sdl2 {
 class TAppParam;
 }
@@ -80,6 +81,9 @@ public:
     TSASAFTEngine* AFT() { return mpAft.get(); }
     // Tests drive an engine of their own (no worker) through the polls.
     void SetAFTEngine(std::unique_ptr<TSASAFTEngine> engine);
+    // The ticketing engine while started (null without the station's ticket parameters).
+    TSASTicketing* Ticketing() { return mpTicketing.get(); }
+    void SetTicketing(std::unique_ptr<TSASTicketing> engine);
     // After a 0x72 answer went out: a pending transfer is committed; after the host acknowledged
     // an interrogation of index 0, a completed transfer is acknowledged.
     void AfterSend(const sas::TSASMessage& answer, TSASChannel& channel) override;
@@ -215,6 +219,21 @@ public:
     // the parameter.
     void SetBillAcceptorEnabled(bool enabled);
 
+    // Has the acceptor give the ticket back / stack it and waits (100 ms steps, at most 20 s, the
+    // close request ends it) for the outcome the station reports: true when it was returned
+    // (stacked). The outcome is read by the acceptor state's sequence, so another reader taking
+    // the state first never turns a done ticket into a failure.
+    bool Ticket_BA_Return();
+    bool Ticket_BA_Stack();
+    uint32_t mBAWaitPolls = 200;
+    // A parameter written at once (not batched); the station writes its row before answering.
+    virtual bool StoreParamNow(const std::string& name, const std::string& value);
+    // Several parameters written at once, together (one transaction where the station can).
+    virtual bool StoreParamsNow(const std::vector<std::pair<std::string, std::string>>& values);
+    // The parameter text the next ticket pay-out books with it (in the booking's own transaction
+    // where the station can); an empty name: none.
+    void SetTicketPayOutJoin(const std::string& name, const std::string& value);
+    std::pair<std::string, std::string> GetTicketPayOutJoin() const;
     // Default hooks of the bill acceptor's ticket: log, then the ticket counts as returned (3) or
     // stacked (2).
     virtual int OnTicket_BA_ReturnRequest();
@@ -337,6 +356,8 @@ protected:
     std::atomic<bool> mLinkDown{false};
     bool mHandlersAdded = false;
     std::unique_ptr<TSASAFTEngine> mpAft;   // declared before the channel: destroyed after it
+    std::unique_ptr<TSASTicketing> mpTicketing;   // likewise
+    std::pair<std::string, std::string> mTicketPayOutJoin;   // under mAftMutex
     std::unique_ptr<TSASChannel> mpChannel;
 
     TSASSystemValidation mSystemValidation;

@@ -2,13 +2,17 @@
 // their default hooks, the handpay request and the ticket printer's mirrored state.
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
+#include "fwk/base/TextUtils.h"
 #include "fwk/core/TAppParam.h"
 #include "sas/SASMeterIds.h"
 #include "sas/TSASAFTEngine.h"
+#include "sas/TSASTicketing.h"
 #include "sas/protocol/TSASMessage.h"
 #include "sas/TSASModule.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 // The credit meter moved by a default hook (a module without booking hooks).
@@ -34,6 +38,11 @@ void TSASModule::SetAFTEngine(std::unique_ptr<TSASAFTEngine> engine)
     mpAft = std::move(engine);
 }
 
+void TSASModule::SetTicketing(std::unique_ptr<TSASTicketing> engine)
+{
+    mpTicketing = std::move(engine);
+}
+
 void TSASModule::AfterSend(const sas::TSASMessage& answer, TSASChannel& /*channel*/)
 {
     if (mpAft && answer.Length() > 4 && answer.ByteAt(1) == 0x72 && answer.ByteAt(4) == 0x40 &&
@@ -46,6 +55,16 @@ void TSASModule::AfterAck(const sas::TSASMessage& poll, TSASChannel& /*channel*/
     if (mpAft && poll.Length() > 4 && poll.ByteAt(1) == 0x72 && (poll.ByteAt(3) == 0xFE || poll.ByteAt(3) == 0xFF) &&
         poll.ByteAt(4) == 0 && IsParamEqual("AFT_SUPPORTED", "1"))
         mpAft->AcknowledgeCompletion();
+    // The ticket polls whose answers count once the host has acknowledged them.
+    const int code = poll.Code();
+    if (poll.Length() > 2 && poll.ByteAt(0) != 0) {
+        if (mpTicketing && code == 0x4D)
+            mpTicketing->OnRecordAnswerAcknowledged();
+        else if (mpTicketing && code == 0x71)
+            mpTicketing->OnRedeemAnswerAcknowledged();
+        else if (code == 0x7C)
+            CreateParam("TICKET_DATA_STATUS_FLAG", "0", true, 0);
+    }
 }
 
 // ---- cash-out -------------------------------------------------------------------------------------
@@ -413,8 +432,15 @@ bool TSASModule::TicketPrint(const SASTicketData& /*ticket*/, std::string* resul
 
 void TSASModule::RedeemTicket(const std::string& validationCode)
 {
+    TSASChannel* channel = GetChannel();
+    if (mpTicketing && (channel == nullptr || !channel->IsCommunicationLost()) &&
+        (IsParamEqual("TICKET_REDEMPTION", "1") || IsParamEqual("TICKET_PROMO_REDEMPTION", "1"))) {
+        // The worker asks the host: the acceptor's waits never block the thread that reported it.
+        mpTicketing->QueueInsertedTicket(validationCode);
+        return;
+    }
     Logf(sas::kLogInfo, 0, "SAS: ticket %s not redeemed: ticket redemption is off; the ticket is given back",
-         validationCode.c_str());
+         MyUtils::MaskString(validationCode).c_str());
     RunQueued([this] { OnTicket_BA_ReturnRequest(); });
 }
 
@@ -468,4 +494,61 @@ void TSASModule::SetLastTicketText(const std::string& text)
 {
     std::lock_guard<std::mutex> lock(mAftMutex);
     mLastTicketText = text;
+}
+
+// ---- the bill acceptor's ticket and the ticket parameters ---------------------------------------------
+
+namespace {
+bool WaitForBATicketOutcome(TSASModule& module, TSASStateStore& store, uint64_t sequence, uint32_t polls, int wanted)
+{
+    for (uint32_t i = 0; i <= polls && !module.IsCloseRequested(); ++i) {
+        if (store.GetBATicketSequence() != sequence) {
+            const int last = store.GetBATicketLastSet();
+            if (last != TSASStateStore::kBAWaiting)
+                return last == wanted;
+            sequence = store.GetBATicketSequence();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+} // namespace
+
+bool TSASModule::Ticket_BA_Return()
+{
+    const uint64_t sequence = mState.GetBATicketSequence();
+    RunQueued([this] { OnTicket_BA_ReturnRequest(); });
+    return WaitForBATicketOutcome(*this, mState, sequence, mBAWaitPolls, TSASStateStore::kBAReturned);
+}
+
+bool TSASModule::Ticket_BA_Stack()
+{
+    const uint64_t sequence = mState.GetBATicketSequence();
+    RunQueued([this] { OnTicket_BA_StackRequest(); });
+    return WaitForBATicketOutcome(*this, mState, sequence, mBAWaitPolls, TSASStateStore::kBAStacked);
+}
+
+bool TSASModule::StoreParamNow(const std::string& name, const std::string& value)
+{
+    return CreateParam(name, value, true, 0) == 1;
+}
+
+bool TSASModule::StoreParamsNow(const std::vector<std::pair<std::string, std::string>>& values)
+{
+    bool stored = true;
+    for (const auto& [name, value] : values)
+        stored = StoreParamNow(name, value) && stored;
+    return stored;
+}
+
+void TSASModule::SetTicketPayOutJoin(const std::string& name, const std::string& value)
+{
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    mTicketPayOutJoin = {name, value};
+}
+
+std::pair<std::string, std::string> TSASModule::GetTicketPayOutJoin() const
+{
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    return mTicketPayOutJoin;
 }

@@ -224,6 +224,10 @@ int TSASModule::OnTicket_BA_StackRequest()
 void TSASModule::Answer(const sas::TSASMessage& poll, sas::TSASMessage& answer, TSASChannel& channel)
 {
     const int code = poll.Code();
+    if (sas::IsTicketPollCode(code)) {
+        sas::BuildTicketPollResponse(answer, poll, *this, channel);
+        return;
+    }
     if (code != 0x57 && code != 0x58) {
         switch (poll.PollType()) {
         case 'R':

@@ -179,6 +179,20 @@ void TSASStateStore::SetBATicketState(int state)
 {
     std::lock_guard<std::mutex> lock(mStateMutex);
     mBATicketState = state;
+    mBATicketLastSet = state;
+    ++mBATicketSequence;
+}
+
+uint64_t TSASStateStore::GetBATicketSequence() const
+{
+    std::lock_guard<std::mutex> lock(mStateMutex);
+    return mBATicketSequence;
+}
+
+int TSASStateStore::GetBATicketLastSet() const
+{
+    std::lock_guard<std::mutex> lock(mStateMutex);
+    return mBATicketLastSet;
 }
 
 int TSASStateStore::GetBATicketState(bool keep)

@@ -67,6 +67,9 @@ public:
     void SetBATicketState(int state);
     // The state; a read without keep consumes a stacked or returned state (it becomes none).
     int GetBATicketState(bool keep);
+    // Goes up by one with every SetBATicketState; the state last set (consumed or not).
+    uint64_t GetBATicketSequence() const;
+    int GetBATicketLastSet() const;
     void SetTicketCashoutCredits(uint64_t credits);
     uint64_t GetTicketCashoutCredits() const;
     void SetAFTHostCashoutFlag(uint8_t flag);
@@ -90,6 +93,8 @@ private:
     uint64_t mCreditValue = 1;
     bool mIdle[3] = {true, true, true};
     int mBATicketState = kBANone;
+    int mBATicketLastSet = kBANone;
+    uint64_t mBATicketSequence = 0;
     uint64_t mTicketCashoutCredits = 0;
     uint8_t mAFTHostCashoutFlag = 0;
 };

@@ -18,6 +18,7 @@
 class TAnyGameClient;
 class TCounterSystem;
 class TDBManager;
+class TGameDBSrv;
 
 class TStationSAS : public TSASModule {
 public:
@@ -96,6 +97,10 @@ public:
     // Fifteen of the ticket's texts through the money acceptor, each freed of control characters
     // and the printers' delimiters.
     bool TicketPrint(const SASTicketData& ticket, std::string* result) override;
+    // The ticketing side's parameter written at once: its row in its own transaction, then the
+    // cache (false, logged, when the row was not written; the cache then keeps the old value).
+    bool StoreParamNow(const std::string& name, const std::string& value) override;
+    bool StoreParamsNow(const std::vector<std::pair<std::string, std::string>>& values) override;
     int OnTicket_BA_ReturnRequest() override;
     int OnTicket_BA_StackRequest() override;
     // Mirrors the money acceptor's printer into the module, then the base's poll.
@@ -128,7 +133,14 @@ private:
     // One booking per kind: moneyTypes cashable, restricted, non-restricted.
     // With an AFT booking under way each kind carries its SAS meters and the transfer's marker in
     // its own transaction, and a kind the booking says is in already is not booked again.
-    bool BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t amounts[3], const char* what);
+    // lastJoined (may be empty) joins the transaction of the last kind booked.
+    bool BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t amounts[3], const char* what,
+                   const credit::JoinedWork& lastJoined = {});
+    // The print queue's text the ticketing engine handed over for the next ticket pay-out, written
+    // in the booking's transaction (a refused write rolls the booking back); empty without one.
+    credit::JoinedWork TicketPayOutJoinedWork();
+    bool WriteTicketParamRow(TGameDBSrv* p, const std::string& name, const std::string& value);
+    void CacheTicketParam(const std::string& name, const std::string& value);
     // DB thread, inside a booking's task: the marker row in that transaction. False when refused.
     bool WriteAFTMarkerInTask(const std::string& marker);
     // The work joined to one kind's money: its SAS meters (taken back for a give-back) and the

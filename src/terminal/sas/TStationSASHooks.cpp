@@ -54,8 +54,13 @@ uint64_t TStationSAS::AvailableCredits()
     return sum > 0 ? static_cast<uint64_t>(sum) : 0;
 }
 
-bool TStationSAS::BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t amounts[3], const char* what)
+bool TStationSAS::BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t amounts[3], const char* what,
+                            const credit::JoinedWork& lastJoined)
 {
+    int last = -1;
+    for (int kind = 0; kind < 3; ++kind)
+        if (amounts[kind] != 0)
+            last = kind;
     auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
     IAttendantLedger* ledger = client != nullptr ? IAttendantLedger::Of(client->GetBalanceManager()) : nullptr;
     if (ledger == nullptr) {
@@ -63,11 +68,21 @@ bool TStationSAS::BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t
         return false;
     }
     // An AFT booking keeps its kind's SAS meters and the transfer's marker in each kind's own
-    // transaction (DB thread); a give-back takes both back in its own.
+    // transaction (DB thread); a give-back takes both back in its own. The caller's lastJoined
+    // (the ticket pay-out's print queue) joins the transaction of the last kind booked forward.
     AFTBooking* booking = CurrentAFTBooking();
     unsigned kinds = booking != nullptr ? booking->kindsDone : 0;
-    auto joined = [&](int kind, bool back) {
-        return AftKindWork(booking, kind, back ? (kinds & ~(1u << kind)) : (kinds | (1u << kind)), back);
+    auto joined = [&](int kind, bool back) -> credit::JoinedWork {
+        credit::JoinedWork aft =
+            AftKindWork(booking, kind, back ? (kinds & ~(1u << kind)) : (kinds | (1u << kind)), back);
+        if (back || kind != last || !lastJoined)
+            return aft;
+        if (!aft)
+            return lastJoined;
+        return [aft, also = lastJoined](int64_t credits) {
+            aft(credits);
+            also(credits);
+        };
     };
     auto payIn = [&](int kind, int32_t type, uint64_t amount, bool back) {
         return ledger->PayIN(type, client->CreditsToMoney(static_cast<int64_t>(amount)), 1, nullptr, false,
@@ -312,7 +327,7 @@ bool TStationSAS::TicketPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* bef
     if (before != nullptr)
         *before = AvailableCredits();
     const uint64_t amounts[3] = {c, r, n};
-    if (!BookKinds(false, kTicketTypes, amounts, "ticket pay-out"))
+    if (!BookKinds(false, kTicketTypes, amounts, "ticket pay-out", TicketPayOutJoinedWork()))
         return false;
     if (c + r + n != 0 && App() != nullptr)
         App()->PostAction("OnPayOutCompleted", reinterpret_cast<void*>(static_cast<intptr_t>(c + r + n)));

@@ -47,6 +47,15 @@ int64_t HookedLedger::PayIN(int32_t moneyType, double money, int32_t confirm, in
     });
 }
 
+int64_t HookedLedger::PayOUT(int32_t moneyType, int64_t amount, int32_t creditType, const credit::JoinedWork& also)
+{
+    return TStandaloneBalanceManager::PayOUT(moneyType, amount, creditType, [this, &also](int64_t credits) {
+        RunOnce(beforeJoined);
+        if (also) also(credits);
+        RunOnce(afterJoined);
+    });
+}
+
 void CashoutTest::SetUp()
 {
     MyUtils::SetStatusFileWriter(&files);

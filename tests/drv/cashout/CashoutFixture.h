@@ -32,11 +32,13 @@ namespace cashouttest {
 
 // The stand-alone ledger, with work of the test's own run inside a pay-in's transaction around the
 // caller's joined work (DB thread), each once: before it and after it (the last thing the task does
-// before its commit).
+// before its commit); a payout likewise.
 class HookedLedger : public TStandaloneBalanceManager {
 public:
     int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced,
                   const credit::JoinedWork& also) override;
+    // A payout runs the same hooks around its joined work.
+    int64_t PayOUT(int32_t moneyType, int64_t amount, int32_t creditType, const credit::JoinedWork& also) override;
     std::function<void()> beforeJoined;
     std::function<void()> afterJoined;
 };

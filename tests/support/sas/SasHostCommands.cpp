@@ -135,6 +135,16 @@ std::string HostShell::Help()
            "aftwait MS           general polls until the transfer-complete exception 0x69 (at most MS ms)\n"
            "                     (poll and aftwait answer the station's cash-out requests 0x6A and 0x6B with\n"
            "                     a transfer of its credit, 0x80, or of its win, 0x90)\n"
+           "valconfig ID SEQ     long poll 0x4C: the machine validation ID and sequence number (enhanced validation)\n"
+           "predict              the next ticket's validation code, computed by the host\n"
+           "valrecord [FC]       long poll 0x4D (function 0: the next unread record, acknowledged)\n"
+           "valmeters TYPE       long poll 0x50: count and amount of a validation type (hex)\n"
+           "ticketin             long poll 0x70: the ticket in the station's acceptor\n"
+           "redeem CODE CENTS [T] long poll 0x71: redeem the ticket (CODE - is the last ticketin) as transfer T (hex, 00)\n"
+           "redeemstatus         long poll 0x71 with 0xFF: the redemption's status\n"
+           "ticketstatus [C R]   long poll 0x7B: ticket status (and expiration days to set)\n"
+           "ticketdata HOST DAYS LOCATION  long poll 0x7D: host ID, expiration days and location\n"
+           "ticketwait CODE MS   general polls until the exception CODE (hex), e.g. 67 ticket in, 68 redeemed, 3d printed\n"
            "wait MS              wait MS ms (keep-alive syncs go on)\n"
            "chirps               chirps heard so far\n"
            "address N            the station's address (decimal)\n"
@@ -475,6 +485,10 @@ std::string HostShell::Execute(const std::string& line)
     }
     if (command.rfind("aft", 0) == 0)
         return Aft(command, in);
+    for (const char* ticket : {"valconfig", "predict", "valrecord", "valmeters", "ticketin", "redeem", "redeemstatus",
+                               "ticketstatus", "ticketdata", "ticketwait"})
+        if (command == ticket)
+            return Tickets(command, in);
     if (command == "chirps")
         return std::to_string(mHost.Chirps()) + " chirps\n";
     if (command == "address" && (in >> number) && number >= 1 && number <= 127) {

@@ -24,11 +24,17 @@ public:
     // The answers of 0x57 and 0x58 as a host reads them.
     static std::string DescribeCashout(const Answer& answer);
     static std::string DescribeValidation(const Answer& answer);
+    // The secure enhanced validation code (18 digits, system ID 00) of an ID and a sequence, as
+    // the host computes it.
+    static std::string PredictEnhanced(uint32_t machineId, uint32_t sequence);
 
 private:
     std::string PollLoop(int count, bool ownOnly);
     // The AFT commands (aftreg, aftstatus, aftlock, aftin, aftout, aftquery, aftwait).
     std::string Aft(const std::string& command, std::istream& in);
+    // The ticket commands (valconfig, predict, valrecord, valmeters, ticketin, redeem,
+    // redeemstatus, ticketstatus, ticketdata, ticketwait).
+    std::string Tickets(const std::string& command, std::istream& in);
     // The station asks the host to take its credit (0x6A) or its win (0x6B): a transfer to the
     // host of what the status poll reports (0x80), or of the win (0x90, partial of at most all).
     // A line saying what was sent and answered; empty for any other answer.
@@ -40,6 +46,8 @@ private:
 
     SasHost& mHost;
     bool mQuit = false;
+    uint32_t mValidationId = 0, mValidationSequence = 0;   // the last 0x4C answer, moved on by the records read
+    std::string mTicketInCode;                             // the last ticket the station reported (0x70)
     int mCashouts = 0;   // host cash-out transfers sent (their IDs "HC1", "HC2", ...)
 };
 

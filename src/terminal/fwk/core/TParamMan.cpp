@@ -29,12 +29,17 @@ std::string Trim(const std::string& s)
 }
 
 // Values diagnostics never show, whether or not they are marked secret: the credentials, the
-// validation numbers of the last voucher tried and printed, the barcode of the last voucher and the
-// host's AFT registration key. Every parameter of such a name is marked secret as it enters the cache.
+// validation numbers of the last voucher tried and printed, the barcode of the last voucher, the
+// host's AFT registration key and the SAS ticketing side's validation numbers and seeds. Every
+// parameter of such a name is marked secret as it enters the cache.
 bool IsSecretName(const std::string& name)
 {
     return name == "DBUser" || name == "DBPass" || name == "TICKET_PRINT_TRY" || name == "TICKET_PRINT_DONE" ||
-           name == "TICKET_P_BARCODE" || name == "AFT_REGISTRATION_KEY" || name == "JACKPOT_DB_PASS";
+           name == "TICKET_P_BARCODE" || name == "AFT_REGISTRATION_KEY" || name == "JACKPOT_DB_PASS" ||
+           // The ticketing side's validation numbers, their records and the enhanced seeds.
+           name == "VALIDATION_NUMBER_FOR_CASHABLE" || name == "VALIDATION_NUMBER_FOR_PROMOTIONAL" ||
+           name == "PRINTED_VALIDATION_NUM" || name == "TICKET_REC_TO_PRINT" || name == "MACHINE_VALIDATION_ID" ||
+           name == "VALIDATION_SEQ_NUM" || name.rfind("VALIDATION_RECORD_", 0) == 0;
 }
 
 } // namespace

@@ -1,0 +1,221 @@
+// sas-host's ticket commands: secure enhanced validation (0x4C, the numbers predicted by the
+// host's own computation, the records read and acknowledged with 0x4D), the validation meters
+// (0x50), redemption (0x70, 0x71) and the ticket data (0x7B, 0x7C, 0x7D). The host's code here
+// shares nothing with the station's.
+#include "support/sas/SasHostCommands.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace sashost {
+namespace {
+
+std::string TicketHex2(uint8_t b)
+{
+    char text[4];
+    std::snprintf(text, sizeof text, "%02x", b);
+    return text;
+}
+
+// BCD bytes as their digits.
+std::string TicketDigits(const std::vector<uint8_t>& b, size_t at, size_t n)
+{
+    std::string out;
+    for (size_t i = at; i < at + n && i < b.size(); ++i) out += TicketHex2(b[i]);
+    return out;
+}
+
+std::vector<uint8_t> TicketBcd(const std::string& digits, size_t n)
+{
+    std::string text = digits.size() > 2 * n ? digits.substr(digits.size() - 2 * n) : digits;
+    text.insert(0, 2 * n - text.size(), '0');
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < n; ++i)
+        out.push_back(static_cast<uint8_t>(((text[2 * i] - '0') & 0x0F) << 4 | ((text[2 * i + 1] - '0') & 0x0F)));
+    return out;
+}
+
+std::string TicketMoney(const std::string& cents)
+{
+    const long long v = std::stoll(cents.empty() ? "0" : cents);
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld.%02lld", v / 100, v % 100);
+    return text;
+}
+
+bool TicketAllDigits(const std::string& s)
+{
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+} // namespace
+
+std::string HostShell::PredictEnhanced(uint32_t machineId, uint32_t sequence)
+{
+    // The secure enhanced validation algorithm as the host computes it, with its own CRC.
+    const uint8_t a[6] = {uint8_t(sequence), uint8_t(sequence >> 8), uint8_t(sequence >> 16),
+                          uint8_t(machineId), uint8_t(machineId >> 8), uint8_t(machineId >> 16)};
+    const uint8_t b[6] = {a[0], a[1], uint8_t(a[2] ^ a[0]), uint8_t(a[3] ^ a[1]), uint8_t(a[4] ^ a[0]),
+                          uint8_t(a[5] ^ a[1])};
+    uint8_t c[6];
+    for (int k = 4; k >= 0; k -= 2) {
+        const uint16_t crc = Crc(b + k, 2);
+        c[k] = uint8_t(crc & 0xFF);
+        c[k + 1] = uint8_t(crc >> 8);
+    }
+    const uint32_t halves[2] = {c[0] + 256u * c[1] + 65536u * c[2], c[3] + 256u * c[4] + 65536u * c[5]};
+    std::string out;
+    for (int half = 1; half >= 0; --half) {
+        int d[8], sum = 0;
+        uint32_t v = halves[half];
+        for (int i = 0; i < 8; ++i) {
+            d[i] = static_cast<int>(v % 10);
+            v /= 10;
+            sum += d[i];
+        }
+        d[7] |= 2 * (sum % 5);
+        for (int i = 7; i >= 0; --i) out.push_back(static_cast<char>('0' + d[i]));
+    }
+    return "00" + out;
+}
+
+std::string HostShell::Tickets(const std::string& command, std::istream& in)
+{
+    long long x = 0, y = 0;
+    std::string word;
+    if (command == "valconfig" && (in >> x >> y) && x >= 0 && x <= 0xFFFFFF && y >= 0 && y <= 0xFFFFFF) {
+        const Answer a = mHost.LongPoll(0x4C, {uint8_t(x), uint8_t(x >> 8), uint8_t(x >> 16), uint8_t(y),
+                                               uint8_t(y >> 8), uint8_t(y >> 16)},
+                                        true);
+        mHost.Ack();
+        if (a.kind != Answer::Kind::Framed || a.bytes.size() < 10) return "validation config: " + Describe(a) + "\n";
+        mValidationId = a.bytes[2] | a.bytes[3] << 8 | static_cast<uint32_t>(a.bytes[4]) << 16;
+        mValidationSequence = a.bytes[5] | a.bytes[6] << 8 | static_cast<uint32_t>(a.bytes[7]) << 16;
+        return "validation config: id " + std::to_string(mValidationId) + ", sequence " +
+               std::to_string(mValidationSequence) + "\n";
+    }
+    if (command == "predict") {
+        const std::string next = PredictEnhanced(mValidationId, mValidationSequence + 1);
+        return "next ticket: " + next + " (sequence " + std::to_string(mValidationSequence + 1) + ")\n";
+    }
+    if (command == "valrecord") {
+        if (!(in >> x)) x = 0;
+        const Answer a = mHost.LongPoll(0x4D, {static_cast<uint8_t>(x & 0xFF)}, true);
+        mHost.Ack();   // the acknowledge: a record read with function 0 counts as read
+        if (a.kind != Answer::Kind::Framed || a.bytes.size() < 35) return "validation record: " + Describe(a) + "\n";
+        const std::vector<uint8_t>& b = a.bytes;
+        if (b[3] == 0) return "validation record: none\n";
+        const std::string code = TicketDigits(b, 26, 1) + TicketDigits(b, 11, 8);
+        std::string verdict;
+        // A computed number: is it one of the next the host expects?
+        for (uint32_t ahead = 1; ahead <= 40 && verdict.empty(); ++ahead)
+            if (PredictEnhanced(mValidationId, mValidationSequence + ahead) == code) {
+                verdict = ", as predicted (sequence " + std::to_string(mValidationSequence + ahead) + ")";
+                mValidationSequence += ahead;
+            }
+        const int ticket = b[24] | b[25] << 8;
+        return "validation record " + std::to_string(b[3]) + ": type " + TicketHex2(b[2]) + ", amount " +
+               TicketMoney(TicketDigits(b, 19, 5)) + ", ticket #" + std::to_string(ticket) + ", code " + code +
+               verdict + "\n";
+    }
+    if (command == "valmeters" && (in >> word)) {
+        std::vector<uint8_t> type;
+        if (!ParseHex(word, &type) || type.size() != 1) return "? valmeters takes TYPE (hex)\n";
+        const Answer a = mHost.LongPoll(0x50, type, true);
+        mHost.Ack();
+        if (a.kind != Answer::Kind::Framed || a.bytes.size() < 14) return "validation meters: " + Describe(a) + "\n";
+        return "validation meters " + TicketHex2(a.bytes[2]) + ": count " +
+               std::to_string(std::stoll(TicketDigits(a.bytes, 3, 4))) + ", amount " +
+               TicketMoney(TicketDigits(a.bytes, 7, 5)) + "\n";
+    }
+    if (command == "ticketin") {
+        const Answer a = mHost.LongPoll(0x70);
+        mHost.Ack();
+        if (a.kind != Answer::Kind::Framed || a.bytes.size() < 5) return "ticket in: " + Describe(a) + "\n";
+        if (a.bytes[2] == 0x01) return "ticket in: none (" + TicketHex2(a.bytes[3]) + ")\n";
+        if (a.bytes.size() < 21) return "ticket in: " + Describe(a) + "\n";
+        mTicketInCode = TicketDigits(a.bytes, 10, 9);
+        return "ticket in: " + mTicketInCode + "\n";
+    }
+    if (command == "redeem" && (in >> word >> x) && x >= 0 && x <= 9999999999LL) {
+        const std::string code = word == "-" ? mTicketInCode : word;
+        if (code.size() != 18 || !TicketAllDigits(code)) return "? redeem takes CODE (18 digits, - the last read) CENTS\n";
+        long long transfer = 0;
+        std::string t;
+        if (in >> t) {
+            std::vector<uint8_t> parsed;
+            if (!ParseHex(t, &parsed) || parsed.size() != 1) return "? redeem takes TRANSFER (hex)\n";
+            transfer = parsed[0];
+        }
+        std::vector<uint8_t> data = {16, static_cast<uint8_t>(transfer)};
+        const std::vector<uint8_t> amount = TicketBcd(std::to_string(x), 5);
+        data.insert(data.end(), amount.begin(), amount.end());
+        data.push_back(0x00);
+        const std::vector<uint8_t> bcd = TicketBcd(code, 9);
+        data.insert(data.end(), bcd.begin(), bcd.end());
+        const Answer a = mHost.LongPoll(0x71, data, true);
+        mHost.Ack();
+        if (a.kind != Answer::Kind::Framed || a.bytes.size() < 5) return "redeem: " + Describe(a) + "\n";
+        return "redeem: status " + TicketHex2(a.bytes[a.bytes.size() > 5 ? 3 : 2]) + "\n";
+    }
+    if (command == "redeemstatus") {
+        const Answer a = mHost.LongPoll(0x71, {0x01, 0xFF}, true);
+        mHost.Ack();
+        if (a.kind != Answer::Kind::Framed || a.bytes.size() < 6) return "redeem status: " + Describe(a) + "\n";
+        std::string out = "redeem status: " + TicketHex2(a.bytes[3]);
+        if (a.bytes.size() >= 21)
+            out += ", amount " + TicketMoney(TicketDigits(a.bytes, 4, 5)) + ", code " + TicketDigits(a.bytes, 10, 9);
+        return out + "\n";
+    }
+    if (command == "ticketstatus") {
+        long long cashDays = 0, promoDays = 0;
+        in >> cashDays >> promoDays;
+        std::vector<uint8_t> data = {0x08, 0x00, 0x00, 0x00, 0x00};
+        for (long long days : {cashDays, promoDays}) {
+            const std::vector<uint8_t> b = TicketBcd(std::to_string(days < 0 ? 0 : days % 10000), 2);
+            data.insert(data.end(), b.begin(), b.end());
+        }
+        const Answer a = mHost.LongPoll(0x7B, data, true);
+        mHost.Ack();
+        if (a.kind != Answer::Kind::Framed || a.bytes.size() < 15) return "ticket status: " + Describe(a) + "\n";
+        return "ticket status: asset " +
+               std::to_string(a.bytes[3] | a.bytes[4] << 8 | a.bytes[5] << 16 | static_cast<long long>(a.bytes[6]) << 24) +
+               ", status " + TicketHex2(a.bytes[7]) + TicketHex2(a.bytes[8]) + ", cashable days " +
+               std::to_string(std::stoll(TicketDigits(a.bytes, 9, 2))) + ", restricted days " +
+               std::to_string(std::stoll(TicketDigits(a.bytes, 11, 2))) + "\n";
+    }
+    if (command == "ticketdata" && (in >> x >> y) && x >= 0 && x <= 0xFFFF && y >= 0 && y <= 255) {
+        std::string location;
+        std::getline(in, location);
+        const size_t start = location.find_first_not_of(' ');
+        location = start == std::string::npos ? std::string() : location.substr(start, 40);
+        std::vector<uint8_t> data = {0, uint8_t(x), uint8_t(x >> 8), uint8_t(y), uint8_t(location.size())};
+        data.insert(data.end(), location.begin(), location.end());
+        data.insert(data.end(), {0, 0});
+        data[0] = static_cast<uint8_t>(data.size() - 1);
+        const Answer a = mHost.LongPoll(0x7D, data, true);
+        mHost.Ack();
+        if (a.kind != Answer::Kind::Framed || a.bytes.size() < 5) return "ticket data: " + Describe(a) + "\n";
+        return "ticket data: flag " + TicketHex2(a.bytes[2]) + "\n";
+    }
+    if (command == "ticketwait" && (in >> word >> x) && x >= 0) {
+        std::vector<uint8_t> wanted;
+        if (!ParseHex(word, &wanted) || wanted.size() != 1) return "? ticketwait takes CODE (hex) MS\n";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(x);
+        while (std::chrono::steady_clock::now() < end) {
+            const Answer a = mHost.GeneralPoll();
+            if (a.kind == Answer::Kind::Exception && a.code != 0) mHost.Ack();
+            if (a.kind == Answer::Kind::Exception && a.code == wanted[0])
+                return "exception 0x" + TicketHex2(wanted[0]) + "\n";
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        return "no exception 0x" + TicketHex2(wanted[0]) + " within " + std::to_string(x) + " ms\n";
+    }
+    return "? " + command + ": see help for its arguments\n";
+}
+
+} // namespace sashost
