@@ -93,8 +93,12 @@ TEST(TicketCodes, EveryDigitIsADigitAndTheCheckDigitsAreEvenBelowTenMillion)
         uint32_t n[2];
         HostHalves(0x2468AC, seq, n);
         for (int i = 0; i < 16; ++i) ASSERT_LE(d[i], 9);
-        if (n[0] < 10000000) EXPECT_EQ(d[7] % 2, 0) << seq;
-        if (n[1] < 10000000) EXPECT_EQ(d[15] % 2, 0) << seq;
+        if (n[0] < 10000000) {
+            EXPECT_EQ(d[7] % 2, 0) << seq;
+        }
+        if (n[1] < 10000000) {
+            EXPECT_EQ(d[15] % 2, 0) << seq;
+        }
     }
 }
 
@@ -182,7 +186,9 @@ TEST(TicketCodes, ThePrintQueuesText)
         uint64_t cents = 0;
         std::string type;
         EXPECT_EQ(sasticket::ParseQueueEntry(r.entry, &cents, &type), r.ok) << r.entry;
-        if (r.ok) EXPECT_EQ(cents, r.cents);
+        if (r.ok) {
+            EXPECT_EQ(cents, r.cents);
+        }
     }
 }
 

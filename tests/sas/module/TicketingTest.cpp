@@ -618,7 +618,9 @@ TEST_F(Redemption, RefusalsGiveTheTicketBack)
         EXPECT_EQ(module->stacks, 0);
         EXPECT_EQ(log.Count("Ticket in error"), 1);
         EXPECT_EQ(log.Count(kCode), 0) << "the code is masked in the log";
-        if (r.transferCode == 0x84) EXPECT_EQ(log.Count("TICKET ALREADY REDEEMED"), 1);
+        if (r.transferCode == 0x84) {
+            EXPECT_EQ(log.Count("TICKET ALREADY REDEEMED"), 1);
+        }
     }
     // No 0x70 within 10 s: timed out, reported, given back.
     TearDown();
