@@ -322,7 +322,14 @@ fi
 
 # The layout and kiosk mode are the run's choice (the stations' group settings): the layout of
 # --layout (KORVA without it); kiosk mode on with --kiosk, off otherwise; the screen saver after 30 s.
+# No touch screen driver ("TOUCH_TYPE" -1, none of the station's touch types): the station's window
+# is not the whole screen here, and the mouse calibrator of a cabinet (98304) maps positions of the
+# whole screen onto the layout's size, which puts a click of a smaller layout in the wrong place and
+# asks for a calibration after 7 s; so the mouse clicks straight into the window.
 db_sql <<SQL
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('TERMINAL', 'TOUCH_TYPE', '-1', 'Touch Type', 'Connected touchscreen-a type(magic code).')
+  MATCHING (CLIENT_IP, ATTR_NAME);
 UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
   VALUES ('TERMINAL', 'TERMINAL_FLAVOUR', '$layout_key', 'Terminal flavour',
           'Select terminal flavour in gaming machine activation.') MATCHING (CLIENT_IP, ATTR_NAME);

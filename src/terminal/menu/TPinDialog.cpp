@@ -11,6 +11,7 @@
 #include "gui/comp/TStyleLabel.h"
 #include "gui/gcn/TImage.h"
 #include "lang/TLangMessages.h"
+#include "menu/MenuBoxOrigin.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
@@ -51,15 +52,9 @@ TPinDialog::TPinDialog(gcn::Container* parent, int x, int y, int width, int heig
     : TPanelBase(parent, x, y, width, height)
 {
     // The keypad box's corner by layout.
-    int x0 = 260;
-    int y0 = 60;
-    if (LayoutVariant == 1 || LayoutVariant == 3) {
-        x0 = 400;
-        y0 = 112;
-    } else if (LayoutVariant == 7 || LayoutVariant == 8 || LayoutVariant == 9) {
-        x0 = 720;
-        y0 = 140;
-    }
+    const MenuBoxOrigin origin = MenuBoxOriginFor(LayoutVariant);
+    const int x0 = origin.x;
+    const int y0 = origin.y;
     mpBox = std::make_unique<TStyleContainer>(this, x0, y0, 480, 800, nullptr);
     mpBox->SetBackgroundImage(static_cast<gcn::Image*>(Common().payPanelImage));
     const gcn::Color white(255, 255, 255);

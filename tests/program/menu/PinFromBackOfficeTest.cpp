@@ -219,11 +219,12 @@ TEST_F(PinFromBackOffice, TheRequestShowsTheDialogAndThePinOpensTheMenu)
         << printed;
     EXPECT_EQ(Occurrences(printed, "wrong PIN"), 0) << printed;
 
-    // The attendant menu covers the screen (KORVA's menu is as large as the screen); its Exit
-    // closes it and takes the single access out.
-    const std::vector<Probe> menu = {{300, 600, 28, 36, 48}, {940, 945, 47, 111, 176}};
+    // The attendant menu covers the screen (KORVA's menu is as large as the screen): its grid
+    // stands at (720, 140), the Exit and status buttons side by side near its foot. Exit closes it
+    // and takes the single access out.
+    const std::vector<Probe> menu = {{300, 600, 28, 36, 48}, {760, 810, 47, 111, 176}, {1040, 822, 47, 111, 176}};
     ASSERT_TRUE(WaitForScreen(menu, 30)) << "the attendant menu never showed\n" << ReadFile(out);
-    Click(960, 957);
+    Click(770, 822);
     ASSERT_TRUE(WaitForText("Key 9(_SINGLE_ACCESS_) removed.", 30)) << ReadFile(out);
 
     printed = ReadFile(out);

@@ -19,6 +19,7 @@
 #include "gui/gcn/TImage.h"
 #include "lang/TLangMessages.h"
 #include "gui/comp/CaptionImageCache.h"
+#include "menu/MenuBoxOrigin.h"
 #include "menu/TPayoutPanel.h"
 #include "menu/logs/LogPanelStandIns.h"
 #include "menu/money/MoneyPanelStandIns.h"
@@ -65,15 +66,9 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
     : TMenuPanelBase(parent, x, y, width, height)
 {
     // 1. The origin of the grid and the labels.
-    int x0 = 260;
-    int y0 = 60;
-    if (LayoutVariant == 1 || LayoutVariant == 3) {
-        x0 = 400;
-        y0 = 112;
-    } else if (LayoutVariant == 7 || LayoutVariant == 8 || LayoutVariant == 9) {
-        x0 = 720;
-        y0 = 140;
-    }
+    const MenuBoxOrigin origin = MenuBoxOriginFor(LayoutVariant);
+    const int x0 = origin.x;
+    const int y0 = origin.y;
     const gcn::Color white(255, 255, 255);
     const gcn::Color grey(0xB4, 0xB4, 0xB4);
 
