@@ -70,6 +70,9 @@ void CashoutTest::SetUp()
     options.load = false;
     manager = stationtest::MakeManager(options).release();
     manager->retryPause = [] { return 1u; };
+    // A caller waits for its task as long as a test waits for anything (stretched for the sanitizer
+    // builds): the station SAS load copies every counter in one task.
+    manager->callerWaitMs = stationtest::BoundMs();
     if (throughLink) {
         link = std::make_unique<stationtest::TcpForwarder>(stationtest::TcpForwarder::LocalFirebirdPort());
         stationtest::RouteThroughLink(*manager, *link);

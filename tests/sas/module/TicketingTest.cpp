@@ -206,7 +206,7 @@ protected:
     // Waits for a pass on another thread, running the main thread's deferred calls meanwhile.
     bool Pump(std::future<void>& pass)
     {
-        for (int i = 0; i < 2000; ++i) {
+        for (unsigned i = 0; i < stationtest::BoundMs(10000) / 5; ++i) {
             if (pass.wait_for(std::chrono::milliseconds(5)) == std::future_status::ready) return true;
             app->ExecuteDeferredMethods();
         }
@@ -466,7 +466,7 @@ TEST_F(Ticketing, SystemValidationNumbersComeFromTheHost)
     auto pass = std::async(std::launch::async, [this] { engine->WorkPass(); });
     // The host reads the pending cash-out, then sends its number.
     Bytes pending;
-    for (int i = 0; i < 200 && (pending.size() < 3 || pending[2] != 0x00); ++i) {
+    for (unsigned i = 0; i < stationtest::BoundMs(1000) / 5 && (pending.size() < 3 || pending[2] != 0x00); ++i) {
         pending = Ask({0x01, 0x57}, false);
         if (pending.size() < 3 || pending[2] != 0x00) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -484,7 +484,7 @@ TEST_F(Ticketing, SystemValidationNumbersComeFromTheHost)
     module->GetStateStore()->SetTicketCashoutCredits(100);
     auto denied = std::async(std::launch::async, [this] { engine->WorkPass(); });
     Bytes read;
-    for (int i = 0; i < 200 && (read.size() < 3 || read[2] != 0x00); ++i) {
+    for (unsigned i = 0; i < stationtest::BoundMs(1000) / 5 && (read.size() < 3 || read[2] != 0x00); ++i) {
         read = Ask({0x01, 0x57}, false);
         if (read.size() < 3 || read[2] != 0x00) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
