@@ -336,35 +336,21 @@ std::string TSASTicketing::TicketEvent(const std::string& action, const std::str
     } else if (action == "ticket print") {
         result = "ACK";
         const std::string entry = std::to_string(a) + "~" + type;
+        // The validation code is a secret of the ticket: the log shows it masked.
+        const std::string masked = sasticket::MaskedValidationText(code);
         if (phase == "started") {
             Logf(sas::kLogPlain, 0, "Print start: %s %s (%s).", type.c_str(), mModule.FormatAmount(a, true).c_str(),
-                 code.c_str());
+                 masked.c_str());
             std::lock_guard<std::mutex> lock(mQueueMutex);
-            const std::string queue = ParamText(kQueueKey);
             bool found = false;
-            std::string before;
-            std::string next = sasticket::RemoveQueueEntry(queue, entry, &found, &before);
-            if (!found) {
-                // Only the entry this record was made from may leave the queue: the others are
-                // tickets still owed.
-                Logf(sas::kLogError, 0,
-                     "Deleting printed ticket from tickets_to_print list. Ticket (%s) is not in the tickets_to_print "
-                     "list (%s); the list is kept.",
-                     entry.c_str(), queue.c_str());
-            } else {
-                if (!before.empty()) {
-                    Logf(sas::kLogError, 0, "Ticket (%s), was not correctly deleted from tickets_to_print list.",
-                         before.c_str());
-                    next = before.substr(0, before.size() - 1) + (next.empty() ? "" : "#" + next);
-                }
-                if (!StoreParam(kQueueKey, next)) result = "NACK";
-            }
+            const std::string next = QueueWithoutPrintedEntry(ParamText(kQueueKey), entry, &found);
+            if (found && !StoreParam(kQueueKey, next)) result = "NACK";
         } else if (phase == "finished") {
             Logf(sas::kLogPlain, 0, "Print finish: %s %s (%s).", type.c_str(), mModule.FormatAmount(a, true).c_str(),
-                 code.c_str());
+                 masked.c_str());
         } else if (phase == "error") {
             Logf(sas::kLogPlain, 0, "Print error: %s for ticket %s %s (%s).", error.c_str(), type.c_str(),
-                 mModule.FormatAmount(a, true).c_str(), code.c_str());
+                 mModule.FormatAmount(a, true).c_str(), masked.c_str());
         }
     } else if (action == "ticket in") {
         const std::string masked = sasticket::MaskedValidationText(code);
@@ -551,6 +537,26 @@ std::string TSASTicketing::FormatPrintingProgress()
     return "Printing Ticket " + progress;
 }
 
+std::string TSASTicketing::QueueWithoutPrintedEntry(const std::string& queue, const std::string& entry, bool* found)
+{
+    std::string before;
+    std::string next = sasticket::RemoveQueueEntry(queue, entry, found, &before);
+    if (!*found) {
+        // Only the entry this ticket was made from may leave the queue: the others are tickets
+        // still owed.
+        Logf(sas::kLogError, 0,
+             "Deleting printed ticket from tickets_to_print list. Ticket (%s) is not in the tickets_to_print list (%s); "
+             "the list is kept.",
+             entry.c_str(), queue.c_str());
+        return queue;
+    }
+    if (!before.empty()) {
+        Logf(sas::kLogError, 0, "Ticket (%s), was not correctly deleted from tickets_to_print list.", before.c_str());
+        next = before.substr(0, before.size() - 1) + (next.empty() ? "" : "#" + next);
+    }
+    return next;
+}
+
 bool TSASTicketing::CreateTicketRecord(const std::string& entry)
 {
     uint64_t cents = 0;
@@ -596,20 +602,8 @@ bool TSASTicketing::CreateTicketRecord(const std::string& entry)
     Logf(sas::kLogPlain, 0, "Print start: %s %s (%s).", type.c_str(), mModule.FormatAmount(cents, true).c_str(),
          masked.c_str());
     std::lock_guard<std::mutex> lock(mQueueMutex);
-    const std::string queue = ParamText(kQueueKey);
     bool found = false;
-    std::string before;
-    std::string next = sasticket::RemoveQueueEntry(queue, entry, &found, &before);
-    if (!found) {
-        Logf(sas::kLogError, 0,
-             "Deleting printed ticket from tickets_to_print list. Ticket (%s) is not in the tickets_to_print list (%s); "
-             "the list is kept.",
-             entry.c_str(), queue.c_str());
-        next = queue;
-    } else if (!before.empty()) {
-        Logf(sas::kLogError, 0, "Ticket (%s), was not correctly deleted from tickets_to_print list.", before.c_str());
-        next = before.substr(0, before.size() - 1) + (next.empty() ? "" : "#" + next);
-    }
+    const std::string next = QueueWithoutPrintedEntry(ParamText(kQueueKey), entry, &found);
     if (!mModule.StoreParamsNow({{kRecToPrintKey, std::to_string(slot)}, {kQueueKey, next}})) {
         Logf(sas::kLogError, 0, "ERROR: the record of %s could not be named for printing; it is made again later",
              masked.c_str());

@@ -85,6 +85,9 @@ public:
                             const std::string& amount, const std::string& error, const std::string& type, int slot);
     // Appends one entry (1), or nothing for 0 cents (0). Stored at once.
     int QueueTicket(uint64_t cents, const std::string& type, bool log);
+    // The print queue without the entry of the ticket whose print starts (caller holds mQueueMutex);
+    // the queue as it is when the entry is missing (*found false).
+    std::string QueueWithoutPrintedEntry(const std::string& queue, const std::string& entry, bool* found);
     std::string PrintQueue();
     // The cash-out step and the two printing steps, as the worker runs them.
     bool CreateTicketRecord(const std::string& entry);

@@ -380,6 +380,25 @@ TEST_F(Ticketing, ATicketOwedAtARestartIsPrintedOnceAndNoTicketTwice)
 
 // The ring: slots in order, the mark follows the host's acknowledgements, slot 30 wraps to 0,
 // look-ups and look-ahead never mark, and a full ring refuses the 32nd record.
+// The printer's "ticket print" start takes its own entry out of the queue and nothing else; the
+// log lines of the print name the ticket's code masked.
+TEST_F(Ticketing, APrintStartTakesOnlyItsOwnEntryAndLogsTheCodeMasked)
+{
+    static constexpr const char* kPrinted = "001234567890123456";
+    module->CreateParam("TICKETS_TO_PRINT", "100~CASHOUT TICKET#250~CASHOUT TICKET", true, 1);
+    stationtest::CapturedLog log;
+    EXPECT_EQ(engine->TicketEvent("ticket print", "started", kPrinted, "250", "", "CASHOUT TICKET", 0), "ACK");
+    EXPECT_EQ(Param("TICKETS_TO_PRINT"), "100~CASHOUT TICKET");
+    EXPECT_EQ(engine->TicketEvent("ticket print", "started", kPrinted, "700", "", "CASHOUT TICKET", 0), "ACK");
+    EXPECT_EQ(Param("TICKETS_TO_PRINT"), "100~CASHOUT TICKET") << "a missing entry keeps the tickets owed";
+    EXPECT_EQ(log.Count("is not in the tickets_to_print list"), 1);
+    engine->TicketEvent("ticket print", "finished", kPrinted, "250", "", "CASHOUT TICKET", 0);
+    engine->TicketEvent("ticket print", "error", kPrinted, "250", "PAPER OUT", "CASHOUT TICKET", 0);
+    EXPECT_EQ(log.Count("Print start"), 2);
+    EXPECT_EQ(log.Count("Print error: PAPER OUT"), 1);
+    EXPECT_EQ(log.Count(kPrinted), 0) << "the code is masked in the log";
+}
+
 TEST_F(Ticketing, TheRecordRing)
 {
     // A new station: the first read answers zeros and creates the 31 parameters.
