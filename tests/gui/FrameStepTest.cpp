@@ -196,6 +196,9 @@ TEST_F(FrameStepTest, AnUnchangedScreenIsNotDrawnAgainAndEachChangeOnce)
             << "nothing changed, nothing drawn";
 
         for (int change = 1; change <= 3; ++change) {
+            // A frame of the last change (or an expose) still on its way is presented first, so
+            // that it is not counted as this change's.
+            ASSERT_TRUE(Settle(gui));
             const uint64_t presentedBefore = gui.GetFramesPresented();
             const uint64_t redrawsBefore = gui.windowRedraws.load();
             app.LockGui();
