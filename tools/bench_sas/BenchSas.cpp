@@ -9,6 +9,7 @@
 //   threads count in both).
 //
 //   build/tools/bench_sas/bench_sas [--benchmark_filter=...]
+#include "fwk/platform/SerialPort.h"
 #include "common/ProcessClock.h"
 #include "sas/TSASChannel.h"
 #include "sas/TSASModule.h"
@@ -74,11 +75,8 @@ using ResponderSide = ModuleSideOf<TSASModule>;
 struct BareSide {
     explicit BareSide(const std::string& port)
     {
-        fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        termios tio{};
-        ::tcgetattr(fd, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(fd, TCSANOW, &tio);
+        std::string error;
+        fd = MyUtils::SerialPorts().Open(port, 19200, &error);   // raw and non-blocking, as the station's own port
         thread = std::thread([this] { Run(); });
     }
     ~BareSide()

@@ -10,6 +10,7 @@
 // bench_cashio's.
 //
 //   build/tools/bench_sas/bench_sas --benchmark_filter=Aft
+#include "fwk/platform/SerialPort.h"
 #include "sas/SASMeterIds.h"
 #include "sas/TSASAFTEngine.h"
 #include "sas/TSASChannel.h"
@@ -122,11 +123,8 @@ struct AftBareSide {
         answer72[1] = 0x72;
         answer73[0] = 0x01;
         answer73[1] = 0x73;
-        fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        termios tio{};
-        ::tcgetattr(fd, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(fd, TCSANOW, &tio);
+        std::string error;
+        fd = MyUtils::SerialPorts().Open(port, 19200, &error);   // raw and non-blocking, as the station's own port
         thread = std::thread([this] { Run(); });
     }
     ~AftBareSide()

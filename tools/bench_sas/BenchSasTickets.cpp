@@ -5,6 +5,7 @@
 // and 0x4D with its acknowledgement (the record marked read: 31 record parameters written after
 // the answer, before the next poll is taken). Answer p99 of each, their ratio, and the module's
 // p99 against the 50 ms window the station answers in by default.
+#include "fwk/platform/SerialPort.h"
 #include "fwk/app/TApplication.h"
 #include "game/meters/TCounterSystem.h"
 #include "sas/SASStartData.h"
@@ -127,11 +128,8 @@ struct BareTicketSide {
     explicit BareTicketSide(const std::string& port)
     {
         for (const TicketPoll& p : TicketPolls()) lengths[p.code] = p.answerLength;
-        fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        termios tio{};
-        ::tcgetattr(fd, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(fd, TCSANOW, &tio);
+        std::string error;
+        fd = MyUtils::SerialPorts().Open(port, 19200, &error);   // raw and non-blocking, as the station's own port
         thread = std::thread([this] { Run(); });
     }
     ~BareTicketSide()
