@@ -116,6 +116,34 @@ void InOwnTransaction(TGameDBSrv* p, F fn)
     }
 }
 
+// Work asked for on the DB thread while no task's transaction is open (a commit or rollback hook
+// runs after its task's transaction ended): it gets a transaction of its own, committed here, and
+// undone when it throws. Without this its statements met no transaction and its writes (a
+// mechanical counter's counts still to go, stored from the meters' commit hook) were lost.
+void RunOutsideTask(TGameDBSrv* p, const TDBManager::Task& task)
+{
+    IBPP::Transaction tr = IBPP::TransactionFactory(p->database, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
+    tr->Start();
+    p->transaction = tr;
+    try {
+        IBPP::Statement st = IBPP::StatementFactory(p->database, tr);
+        task(p, st, tr);
+        st.clear();
+        DropStatement(p);
+        tr->Commit();
+    } catch (...) {
+        DropStatement(p);
+        try {
+            if (tr->Started()) tr->Rollback();
+        } catch (const std::exception&) {
+            // The failure that brought us here is the one to report.
+        }
+        p->transaction.clear();
+        throw;
+    }
+    p->transaction.clear();
+}
+
 int64_t QueryCount(IBPP::Statement& st, const std::string& sql)
 {
     st->Execute(sql);
@@ -516,6 +544,10 @@ void TDBManager::ExecuteAndWait(Task task, unsigned waitMs, bool batch, bool inT
         // the provider's lock is not held over the task: the locks a task takes for its own data
         // (and the nested tasks it runs in place) never come under it, which keeps one order.
         TGameDBSrv* p = provider.Get();
+        if (p && p->database && !(p->transaction && p->transaction->Started())) {
+            RunOutsideTask(p, task);
+            return;
+        }
         IBPP::Ptr<IBPP::IStatement> st;
         IBPP::Ptr<IBPP::ITransaction> noTransaction;
         if (p && p->database) st = IBPP::StatementFactory(p->database, p->transaction);

@@ -111,3 +111,46 @@ TEST(TaskHooksBatch, EveryTaskOfABatchIsCommittedOnItsOwn)
 }
 
 } // namespace
+
+namespace {
+
+// A commit hook that stores a row through the manager, as the meters' commit hook stores a
+// mechanical counter's counts still to go.
+class StoringHook : public TDBCallBack {
+public:
+    explicit StoringHook(TDBManager* mgr) : mMgr(mgr) {}
+    void Run() override
+    {
+        mMgr->ExecuteSync<TGameDBSrv>([](TGameDBSrv*, Stmt& st, Tr&) {
+            st->Execute("UPDATE OR INSERT INTO HOOK_STORE (ID, N) VALUES (1, 7) MATCHING (ID)");
+        });
+    }
+
+private:
+    TDBManager* mMgr;
+};
+
+TEST(TaskHooksWork, WorkAskedForInACommitHookIsStored)
+{
+    auto mgr = stationtest::MakeManager();
+    mgr->ExecuteSync<TGameDBSrv>([](TGameDBSrv* p, Stmt&, Tr&) {
+        p->ExecuteSQL("RECREATE TABLE HOOK_STORE (ID INTEGER NOT NULL PRIMARY KEY, N INTEGER)");
+    });
+    auto hook = std::make_shared<StoringHook>(mgr.get());
+    mgr->ExecuteSync<TGameDBSrv>([&](TGameDBSrv* p, Stmt&, Tr&) { p->commitHook = hook; });
+    mgr->ExecuteSync<TGameDBSrv>([](TGameDBSrv* p, Stmt&, Tr&) { p->commitHook.reset(); });
+
+    IBPP::Database reader = stationtest::TestDatabase::Get().Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(reader, IBPP::amRead);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(reader, tr);
+    st->Execute("SELECT N FROM HOOK_STORE WHERE ID = 1");
+    int32_t n = 0;
+    ASSERT_TRUE(st->Fetch()) << "the row stored from the commit hook is missing";
+    st->Get(1, n);
+    EXPECT_EQ(n, 7);
+    tr->Commit();
+    reader->Disconnect();
+}
+
+} // namespace
