@@ -198,14 +198,19 @@ TEST_F(Round, AWinIsPaidAndTheGameCountedOnce)
     struct Case {
         int number;
         int64_t win;
-        int32_t meter;   // 301 won, 302 lost
+        int32_t meter;   // 301 won, 302 lost, 0 neither
+        bool bet;        // the station bet in the round
     };
-    const Case cases[] = {{17, 360, 301}, {18, 0, 302}};
+    // A round the station watched without a bet is no game played: it counts neither as won nor as
+    // lost (the host reads games won + lost = games played).
+    const Case cases[] = {{17, 360, 301, true}, {18, 0, 302, true}, {18, 0, 0, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.number);
+        SCOPED_TRACE(std::to_string(c.number) + (c.bet ? " with a bet" : " without a bet"));
         const int64_t game = NewRound(1000);
-        ASSERT_EQ(Add(Straight(17), 10), 0);
-        ASSERT_EQ(client->SaveBets(), 0);
+        if (c.bet) {
+            ASSERT_EQ(Add(Straight(17), 10), 0);
+            ASSERT_EQ(client->SaveBets(), 0);
+        }
         const int64_t wonBefore = Meter(301), lostBefore = Meter(302);
         recording->ClearCalls();
         EXPECT_EQ(client->CalculateWins(c.number), c.win);
@@ -213,7 +218,7 @@ TEST_F(Round, AWinIsPaidAndTheGameCountedOnce)
         std::vector<std::string> booked;
         if (c.win > 0)
             booked.push_back("win Raravize " + std::to_string(c.win) + " " + std::to_string(game));
-        booked.push_back("paid " + std::to_string(c.win));
+        if (c.bet) booked.push_back("paid " + std::to_string(c.win));
         EXPECT_EQ(Commits(), booked);
         EXPECT_EQ(ledger->GetActiveRoundId(), 0u) << "the round is closed";
         EXPECT_EQ(Meter(301) - wonBefore, c.meter == 301 ? 1 : 0);

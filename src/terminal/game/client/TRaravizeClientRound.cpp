@@ -289,6 +289,9 @@ int64_t TRaravizeClient::CalculateWins(int winNumber)
 
     finishedBalance.store(ledger->GetCredits().Sum());
     lastWin.store(win);
+    // Only a round with a bet is a game played, won or lost; one the station only watched counts
+    // in no game meter (else games lost ran ahead of games played on every idle round).
+    const bool played = !ledger->GetCommittedBets().IsZero();
     lastGameBet.store(GetBetCredit());
     ClearBetCredit();
 
@@ -302,7 +305,7 @@ int64_t TRaravizeClient::CalculateWins(int winNumber)
 
     RunDB(
         [&](TRaravizeDBSrv*) -> int64_t {
-            CountGame();
+            if (played) CountGame();
             RefreshCredits(true);
             return 0;
         },
