@@ -287,15 +287,22 @@ std::vector<Output> MakeTable()
         Picture("LastNumbers/LastNumberGreenSmall.png", 46, 46, 0x208030ff, ""),
 
         // Digit strips: 0 to 9 and a second 0, top to bottom; group and decimal separators.
-        Strip("Fonts/GoldNumbersSmall.png", 24, 32, Digits(true), true, 0x6a5010ff),
+        // The pots' digits are drawn with negative gaps (half of -25 between digits), as the cabinet
+        // artwork's wide frames with room beside each figure: the frames are wide enough for that.
+        Strip("Fonts/GoldNumbersSmall.png", 48, 32, Digits(true), true, 0x6a5010ff),
         Picture("Fonts/GoldDot.png", 10, 32, 0x6a5010ff, "."),
         Picture("Fonts/GoldComma.png", 10, 32, 0x6a5010ff, ","),
+        Strip("Fonts/SilverNumbersSmall.png", 48, 32, Digits(true), true, 0x5a6470ff),
+        Picture("Fonts/SilverDot.png", 10, 32, 0x5a6470ff, "."),
+        Picture("Fonts/SilverComma.png", 10, 32, 0x5a6470ff, ","),
         Strip("JackpotCypherNumbers.png", 48, 64, Digits(true), true, 0x602020ff),
         Picture("JackpotCypherDot.png", 20, 64, 0x602020ff, "."),
         Picture("JackpotCypherComma.png", 20, 64, 0x602020ff, ","),
 
         // Bitmap fonts of the player screens.
         BitmapFont("Fonts/JackpotTitleSmall", 28, 0xffd040ff),
+        BitmapFont("Fonts/JackpotGoldSmall", 28, 0xffd040ff),     // the pots' currency signs
+        BitmapFont("Fonts/JackpotSilverSmall", 28, 0xd0d8e0ff),
         BitmapFont("Fonts/HelveticaBold26px_CreditsNumber", 26, 0xffffffff),
         BitmapFont("Fonts/HelveticaBlack200px_JackpotGold", 200, 0xf0c030ff),
 
