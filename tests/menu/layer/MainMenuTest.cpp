@@ -10,7 +10,7 @@
 #include "game/keys/TAdminKeySystem.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleSlider.h"
-#include "menu/TPayoutPanel.h"
+#include "menu/money/TPayoutPanel.h"
 #include "menu/logs/LogPanelStandIns.h"
 #include "menu/money/MoneyPanelStandIns.h"
 #include "menu/money/THoperControl.h"
@@ -295,7 +295,7 @@ TEST_F(MainMenu, EachButtonOpensItsPanelOnlyWhileShownAndActive)
         TPanelBase* expected = c.panel();
         EXPECT_EQ(open, expected != nullptr ? std::vector<TPanelBase*>{expected} : std::vector<TPanelBase*>{});
         if (expected == menu->GetPayoutPanel()) {
-            EXPECT_TRUE(menu->GetPayoutPanel()->IsAttendantMenu());
+            EXPECT_TRUE(menu->GetPayoutPanel()->IsAttendantMode());
         }
         for (TPanelBase* p : open)
             p->SetVisible(false);   // gives the focus back to nobody

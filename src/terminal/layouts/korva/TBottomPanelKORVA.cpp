@@ -36,7 +36,7 @@
 #include "layouts/korva/TBoardGraphicsKORVA.h"
 #include "layouts/korva/TPresetsPanelKORVA.h"
 #include "layouts/korva/TStatisticsFrame_KORVA.h"
-#include "menu/TPayoutPanel.h"
+#include "menu/money/TPayoutPanel.h"
 #include "screen/board/TBoardPanel.h"
 #include "screen/panels/TKioskEndPanel.h"
 #include "screen/panels/TKioskTicketsPanel.h"
