@@ -320,7 +320,10 @@ TEST_F(PayoutPanel, OKOnNothingChosenBooksNothing)
     Give(C, 5000);
     Attend();
     TPayoutPanel& panel = Make(true);
-    Open(panel, true);
+    panel.SetAttendantMode(true);
+    panel.Show();
+    Settle();
+    EXPECT_EQ(Drain(), (Posts{{"HideLadyWindow", 0}})) << "the lady window gives way to the panel";
     Press(panel, "btn1st12");
     ASSERT_EQ(panel.GetAmount(), 0);
     Press(panel, "btnRepeat");
@@ -328,6 +331,7 @@ TEST_F(PayoutPanel, OKOnNothingChosenBooksNothing)
     EXPECT_EQ(panel.GetAmount(), 5000) << "everything payable is loaded";
     Settle();
     EXPECT_FALSE(panel.isVisible());
+    EXPECT_EQ(Drain(), (Posts{{"ShowLadyWindow", 0}}));
     EXPECT_FALSE(panel.GetPayoutEnd()->isVisible());
     EXPECT_TRUE(MoneyRows().empty());
     EXPECT_FALSE(keys->IsHandpayPending());
