@@ -10,7 +10,7 @@
 #include "game/keys/TAdminKeySystem.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleSlider.h"
-#include "menu/TPayoutPanel.h"
+#include "menu/money/TPayoutPanel.h"
 #include "menu/logs/LogPanelStandIns.h"
 #include "menu/money/MoneyPanelStandIns.h"
 #include "menu/money/THoperControl.h"
@@ -282,6 +282,7 @@ TEST_F(MainMenu, EachButtonOpensItsPanelOnlyWhileShownAndActive)
         for (int r : c.rights)
             rights[static_cast<size_t>(r)] = 'y';
         ASSERT_EQ(keys->KeyIn("_SINGLE_ACCESS_", rights), TAdminKeySystem::KEY_ACCEPTED);
+        menu->GetPayoutPanel()->SetAttendantMode(false);
         Frame();
         Press(c.id);
         Settle();
@@ -293,12 +294,15 @@ TEST_F(MainMenu, EachButtonOpensItsPanelOnlyWhileShownAndActive)
             if (p->isVisible() && !p->IsHiding())
                 open.push_back(p);
         TPanelBase* expected = c.panel();
+        // The payout panel is opened in attendant mode; this stand-in ledger keeps no cash-out
+        // amount, so there is nothing to pay and it closes again at once.
+        EXPECT_EQ(menu->GetPayoutPanel()->IsAttendantMode(), expected == menu->GetPayoutPanel());
+        if (expected == menu->GetPayoutPanel())
+            expected = nullptr;
         EXPECT_EQ(open, expected != nullptr ? std::vector<TPanelBase*>{expected} : std::vector<TPanelBase*>{});
-        if (expected == menu->GetPayoutPanel()) {
-            EXPECT_TRUE(menu->GetPayoutPanel()->IsAttendantMenu());
-        }
         for (TPanelBase* p : open)
             p->SetVisible(false);   // gives the focus back to nobody
+        menu->GetPayoutPanel()->SetVisible(false);   // also while it still fades out
     }
 }
 

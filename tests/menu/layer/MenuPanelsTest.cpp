@@ -9,7 +9,7 @@
 #include "fwk/util/ImageCache.h"
 #include "menu/TMenuPopupBox.h"
 #include "menu/TPanelMenu.h"
-#include "menu/TPayoutPanel.h"
+#include "menu/money/TPayoutPanel.h"
 #include "game/credit/IAttendantLedger.h"
 #include "support/game/RecordingBalanceManager.h"
 #include "support/gui/Resources.h"
@@ -215,7 +215,7 @@ TEST_F(MenuPanels, ThePayoutPanelStartsFromTheCashoutAmountOrFromAllCredits)
     stationtest::RecordingBalanceManager plain;   // no attendant bookings
     plain.SetCredits(credit::CreditArray::Of(1000, 300, 200));
     struct Case {
-        bool flag;
+        bool attendant;
         TBalanceManager* balance;
         int64_t amount;
     };
@@ -228,29 +228,22 @@ TEST_F(MenuPanels, ThePayoutPanelStartsFromTheCashoutAmountOrFromAllCredits)
         {false, nullptr, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.flag ? "cash-out amount" : "all credits") +
+        SCOPED_TRACE(std::string(c.attendant ? "attendant" : "player") +
                      (c.balance == &ledger ? ", attendant ledger" : c.balance == &plain ? ", plain" : ", none"));
-        panel.SetCashoutAmountFlag(c.flag);
+        panel.SetAttendantMode(c.attendant);
         ledger.adjusted = false;
-        EXPECT_EQ(panel.StartingAmount(c.balance), c.amount);
-        EXPECT_EQ(ledger.adjusted, c.flag && c.balance == &ledger) << "the cash-out amount is the adjusted one";
+        EXPECT_EQ(panel.PayableAmount(c.balance, true), c.amount);
+        EXPECT_EQ(ledger.adjusted, c.attendant && c.balance == &ledger) << "the cash-out amount is the adjusted one";
     }
 
-    // Shown without a game client it starts from nothing; Exit closes it.
-    panel.SetCashoutAmountFlag(false);
+    // Shown without a game client there is nothing to pay: the panel closes again at once.
+    panel.SetAttendantMode(false);
     panel.Show();
+    for (int i = 0; i < 4; ++i) {
+        Frame();
+        clock.Advance(100);
+    }
     EXPECT_EQ(panel.GetAmount(), 0);
-    EXPECT_EQ(panel.GetAmountText(), "0");
-    for (int i = 0; i < 4; ++i) {
-        Frame();
-        clock.Advance(100);
-    }
-    EXPECT_TRUE(panel.isVisible());
-    panel.action(gcn::ActionEvent(&panel, "btnClear"));
-    for (int i = 0; i < 4; ++i) {
-        Frame();
-        clock.Advance(100);
-    }
     EXPECT_FALSE(panel.isVisible());
 }
 

@@ -36,7 +36,7 @@
 #include "layouts/korva/TBoardGraphicsKORVA.h"
 #include "layouts/korva/TPresetsPanelKORVA.h"
 #include "layouts/korva/TStatisticsFrame_KORVA.h"
-#include "menu/TPayoutPanel.h"
+#include "menu/money/TPayoutPanel.h"
 #include "screen/board/TBoardPanel.h"
 #include "screen/panels/TKioskEndPanel.h"
 #include "screen/panels/TKioskTicketsPanel.h"
@@ -47,6 +47,7 @@
 #include "screen/widgets/TStyleLights2.h"
 #include "screen/widgets/TStyleNumberBar2.h"
 
+#include <guichan/exception.hpp>
 #include <guichan/graphics.hpp>
 #include <guichan/widgets/container.hpp>
 
@@ -173,11 +174,19 @@ TBottomPanelKORVA::TBottomPanelKORVA(gcn::Container* parent, int x, int y, int w
     mSelectWhilePlaying &= mpCreditSelect->mDenominationCount > 1 ? 1 : 0;
     mpCreditSelectPanel = mpCreditSelect.get();
 
-    // The player's cash-out keypad beside the panel, centred on the screen.
-    mpPayout = std::make_unique<TPayoutPanel>(parent, width / 2 - 240, height / 2 - 400, 480, 800);
-    if (gcn::TImage* background = GetPayPanelImage())
-        mpPayout->SetBackgroundImage(background);
-    mpPayout->SetVisible(false);
+    // The player's cash-out panel beside the panel, centred on the screen. Without its font the
+    // screen runs on without it (the cash-out button then opens nothing).
+    try {
+        mpPayout = std::make_unique<TPayoutPanel>(parent, width / 2 - 240, height / 2 - 400, 480, 800);
+    } catch (const gcn::Exception& e) {
+        Logf(LOG_ERROR, 0, "KORVA: no payout panel, the cash-out button stays without it (%s)",
+             e.getMessage().c_str());
+    }
+    if (mpPayout) {
+        if (gcn::TImage* background = GetPayPanelImage())
+            mpPayout->SetBackgroundImage(background);
+        mpPayout->SetVisible(false);
+    }
     mpPayoutPanel = mpPayout.get();
 
     Param("FONT_SZ_CHIP", "20", "ChipSelect FontSize", "Font size [5..100]", kMask79);

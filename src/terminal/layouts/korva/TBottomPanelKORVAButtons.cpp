@@ -34,7 +34,7 @@
 #include "layouts/korva/KorvaRules.h"
 #include "layouts/korva/TPresetsPanelKORVA.h"
 #include "layouts/korva/TStatisticsFrame_KORVA.h"
-#include "menu/TPayoutPanel.h"
+#include "menu/money/TPayoutPanel.h"
 #include "screen/board/TBoardGraphics.h"
 #include "screen/board/TBoardPanel.h"
 #include "screen/panel/TStatisticsFrame.h"
@@ -367,7 +367,7 @@ void TBottomPanelKORVA::Dispatch(const gcn::ActionEvent& event)
             Logf(LOG_INFO, 0, "Player screen: CASH OUT pressed");
             post("CashOutButtonPressed", 0);
             if (mpPayout) {
-                mpPayout->SetCashoutAmountFlag(false);
+                mpPayout->SetAttendantMode(false);
                 mpPayout->Show();
             }
         }

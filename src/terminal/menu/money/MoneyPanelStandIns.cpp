@@ -14,8 +14,3 @@ THopperRetryPanel::THopperRetryPanel(gcn::Container* parent, int x, int y, int w
     : TStandInMenuPanel(parent, x, y, width, height, 0, "Payout interrupted")
 {
 }
-
-TPayoutEnd::TPayoutEnd(gcn::Container* parent, int x, int y, int width, int height)
-    : TStandInMenuPanel(parent, x, y, width, height, 0, "Confirm PayOUT")
-{
-}

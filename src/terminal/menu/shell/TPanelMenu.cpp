@@ -20,7 +20,7 @@
 #include "lang/TLangMessages.h"
 #include "gui/comp/CaptionImageCache.h"
 #include "menu/MenuBoxOrigin.h"
-#include "menu/TPayoutPanel.h"
+#include "menu/money/TPayoutPanel.h"
 #include "menu/logs/LogPanelStandIns.h"
 #include "menu/money/MoneyPanelStandIns.h"
 #include "menu/money/THoperControl.h"

@@ -16,7 +16,7 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleConfirmButton2.h"
 #include "jackpot/TJackpotClient.h"
-#include "menu/TPayoutPanel.h"
+#include "menu/money/TPayoutPanel.h"
 #include "menu/logs/LogPanelStandIns.h"
 #include "menu/money/MoneyPanelStandIns.h"
 #include "menu/money/THoperControl.h"
@@ -121,7 +121,7 @@ void TPanelMenu::action(const gcn::ActionEvent& event)
         mpSetupPanel->Show();
     } else if (((id == "btnNeighb" && (keyboard == kKeyboardOskel || keyboard == kKeyboardOskelV2)) || id == "btn9") &&
                Usable(mpBtnPayOut)) {
-        mpPayoutPanel->SetAttendantMenu(true);
+        mpPayoutPanel->SetAttendantMode(true);
         mpPayoutPanel->Show();
     } else if (id == "btn7" && Usable(mpBtnPower)) {
         mpPowerMenuPanel->Show();

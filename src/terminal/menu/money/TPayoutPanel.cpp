@@ -1,0 +1,465 @@
+#include "menu/money/TPayoutPanel.h"
+
+#include "fwk/app/TApplication.h"
+#include "fwk/base/TLogManager.h"
+#include "fwk/base/TextUtils.h"
+#include "fwk/core/TAppParam.h"
+#include "fwk/locks/TLocks.h"
+#include "fwk/platform/TimeSource.h"
+#include "fwk/util/ImageCache.h"
+#include "game/client/TAnyGameClient.h"
+#include "game/credit/CreditArray.h"
+#include "game/credit/IAttendantLedger.h"
+#include "game/credit/TBalanceManager.h"
+#include "game/credit/TStandaloneBalanceManager.h"
+#include "game/keys/TAdminKeySystem.h"
+#include "gui/comp/CaptionImageCache.h"
+#include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/TStyleButton2.h"
+#include "gui/gcn/TImage.h"
+#include "gui/comp/TStyleLabel.h"
+#include "lang/TLangMessages.h"
+#include "menu/money/MoneyText.h"
+#include "menu/money/TPayoutEnd.h"
+
+#include <guichan/actionevent.hpp>
+#include <guichan/graphics.hpp>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The button values and the font size: read from every domain, written to the group's; the
+// partial payout switch is written globally.
+constexpr int kPayoutGroupMask = 0x4F;
+constexpr int kPayoutGlobalMask = 0x2F;
+
+TAdminKeySystem* PayoutKeys()
+{
+    return dynamic_cast<TAdminKeySystem*>(TPanelBase::GetModule(&TPanelBase::Shared::adminKeySystem));
+}
+
+TAnyGameClient* PayoutClient()
+{
+    return dynamic_cast<TAnyGameClient*>(TPanelBase::GetModule(&TPanelBase::Shared::gameClient));
+}
+
+std::string PayoutText(int id, const std::string& english)
+{
+    TLangMessages* lang = stylecomp::FindLangMessages();
+    return lang != nullptr ? lang->GetMessage(id, english, TPanelBase::GetMenuLanguage()) : english;
+}
+
+wsfwk_sdl2::TAppParam* PayoutParam(const std::string& key, const std::string& value, const std::string& caption,
+                                   const std::string& description, int mask)
+{
+    return gApplication != nullptr ? gApplication->GetOrSet(key, value, caption, description, mask, false) : nullptr;
+}
+
+void PayoutPost(const char* name)
+{
+    if (gApplication != nullptr)
+        gApplication->PostAction(name, nullptr, wsfwk_sdl2::AHT_ANY);
+}
+
+struct PayoutButtonRow {
+    const char* id;
+    const char* line2;
+    int x;
+    int y;
+    const char* sound;
+};
+
+// The value buttons in entry order ("btn0" is entry 9).
+constexpr PayoutButtonRow kValueButtons[10] = {
+    {"btn1", "[ 1 ]", 16, 343, "button_press.wav"},  {"btn2", "[ 2 ]", 170, 343, "button_press.wav"},
+    {"btn3", "[ 3 ]", 324, 343, "button_press.wav"}, {"btn4", "[ 4 ]", 16, 411, "button_press.wav"},
+    {"btn5", "[ 5 ]", 170, 411, "button_press.wav"}, {"btn6", "[ 6 ]", 324, 411, "button_press.wav"},
+    {"btn7", "[ 7 ]", 16, 479, "button_press.wav"},  {"btn8", "[ 8 ]", 170, 479, "button_press.wav"},
+    {"btn9", "[ 9 ]", 324, 479, "button_press.wav"}, {"btn0", "[ 0 ]", 170, 547, "button_press.wav"},
+};
+
+struct PayoutValueParam {
+    const char* key;
+    const char* caption;
+    const char* description;
+    const char* value;
+};
+
+// Registered in this order; the descriptions are the station's own, typing slips included.
+constexpr PayoutValueParam kValueParams[10] = {
+    {"PAYOUT_BTN1_VALUE", "Payout Button1 Value",
+     "Value on button 1 on attendant payout panel. 0 means ALL available credit.", "1"},
+    {"PAYOUT_BTN2_VALUE", "Payout Button2 Value",
+     "Value on button 2 on attendant payout panel 0 means ALL available credit..", "10"},
+    {"PAYOUT_BTN3_VALUE", "Payout Button3 Value",
+     "Value on button 3 on attendant payout panel. 0 means ALL available credit.", "50"},
+    {"PAYOUT_BTN4_VALUE", "Payout Button4 Value",
+     "Value on button 4 on attendant payout panel. 0 means ALL available credit.", "100"},
+    {"PAYOUT_BTN5_VALUE", "Payout Button5 Value",
+     "Value on button 5 on attendant payout panel. 0 means ALL available credit.", "1000"},
+    {"PAYOUT_BTN6_VALUE", "Payout Button6 Value",
+     "Value on button 6 on attendant payout panel. 0 means ALL available credit.", "10000"},
+    {"PAYOUT_BTN7_VALUE", "Payout Button7 Value", "Value on button 7 on attendant payout panel.", "0"},
+    {"PAYOUT_BTN8_VALUE", "Payout Button8 Value", "Value on button 8 on attendant payout panel.", "0"},
+    {"PAYOUT_BTN9_VALUE", "Payout Button9 Value", "Value on button 9 on attendant payout panel.", "0"},
+    {"PAYOUT_BTN0_VALUE", "Payout Button0 Value", "Value on button 0 on attendant payout panel.", "0"},
+};
+
+// The action ids of a player keyboard that stand for value buttons 1 to 5 (entries 0 to 4).
+constexpr const char* kKeyboardValueIds[5] = {"btnGameSelect", "btnService", "btnGambleRed", "btnInfo",
+                                              "btnGambleBlack"};
+
+} // namespace
+
+TPayoutPanel::TPayoutPanel(gcn::Container* parent, int x, int y, int width, int height)
+    : TMenuPanelBase(parent, x, y, width, height)
+{
+    const gcn::Color white(255, 255, 255);
+    mpTitle = AddLabel(PayoutText(926, "PayOUT Manager"), 25, 25, 445, 23, white);
+    mpTitle->setAlignment(gcn::Graphics::CENTER);
+    wsfwk_sdl2::TAppParam* fontSize =
+        PayoutParam("FONT_SZ_GLOBAL", "15", "Global FontSize", "Font size [5..100]", kPayoutGroupMask);
+    const int size = fontSize != nullptr ? static_cast<int>(fontSize->AsInt(15)) : 15;
+    // A font file that cannot be opened ends the construction (gcn::Exception).
+    mpFont = std::make_unique<gcn::SDLTrueTypeFont>(MyUtils::GetResourcePath() + "AppFont.ttf", size + 10);
+
+    mpMoneyCaption = AddLabel(PayoutText(708, "Money"), 47, 120, 125, 20, white);
+    mpMoneyCaption->SetLayoutModes(7, 7);
+    mpMoneyValue = AddLabel(this, "0", 168, 120, 260, 20, white, mpFont.get());
+    mpMoneyValue->setAlignment(gcn::Graphics::RIGHT);
+    mpMoneyValue->SetLayoutModes(0, 7);
+    mpCreditCaption = AddLabel(PayoutText(709, "Credit"), 47, 150, 125, 20, white);
+    mpCreditCaption->SetLayoutModes(7, 7);
+    mpCreditValue = AddLabel(this, "0", 168, 150, 260, 20, white, mpFont.get());
+    mpCreditValue->setAlignment(gcn::Graphics::RIGHT);
+    mpCreditValue->SetLayoutModes(0, 7);
+
+    const ButtonImageSet* big = &GetBigButtonImages();
+    auto add = [&](const char* id, const std::string& caption, const char* line2, int bx, int by,
+                   const char* sound) {
+        TStyleButton2* button = AddButton(id, caption, bx, by, 140, 54, big, line2, white);
+        button->setFont(mpFont.get());
+        button->mClickSound = sound;
+        return button;
+    };
+    for (int i = 0; i < 10; ++i) {
+        const PayoutButtonRow& b = kValueButtons[i];
+        mpValueButtons[i] = add(b.id, "", b.line2, b.x, b.y, b.sound);
+    }
+    mpClear = add("btn1st12", PayoutText(610, "Clear"), "[ 1st12 ]", 324, 655, "button_press.wav");
+    mpBack = add("btn2nd12", PayoutText(613, "<-"), "[ 2nd12 ]", 324, 547, "button_press.wav");
+    mpOk = add("btnRepeat", PayoutText(609, "OK"), "[ RPT ]", 170, 655, "menu_validate.wav");
+    mpCancel = add("btnClear", PayoutText(612, "Cancel"), "[ CLR ]", 16, 655, "menu_back.wav");
+
+    int64_t values[10] = {};
+    for (int i = 0; i < 10; ++i) {
+        const PayoutValueParam& p = kValueParams[i];
+        wsfwk_sdl2::TAppParam* param = PayoutParam(p.key, p.value, p.caption, p.description, kPayoutGroupMask);
+        values[i] = param != nullptr ? param->AsInt(0) : std::strtoll(p.value, nullptr, 10);
+        const std::string text = MyUtils::IntToStr(values[i]);
+        mpValueButtons[i]->SetCaption(text, 0);
+        AddEntry(i, static_cast<int>(values[i]), text, nullptr);
+    }
+    wsfwk_sdl2::TAppParam* partial = PayoutParam("ALLOW_PARTIAL_PAYOUT", "0", "Allow PartialPayout/Handpay",
+                                                 "1-Partial payout, 0-Allways handpay.", kPayoutGlobalMask);
+    mAllowPartialPayout = partial != nullptr && partial->AsInt(0) != 0;
+
+    // Keypad mode when one of buttons 7 to 9 is worth at least one virtual credit.
+    TAnyGameClient* client = PayoutClient();
+    mAmountButtonMode = true;
+    for (int i = 6; i <= 8; ++i)
+        if (client != nullptr && values[i] > 0 &&
+            client->ToVirtualCredits(client->MoneyToCredits(static_cast<double>(values[i]))) > 0)
+            mAmountButtonMode = false;
+    if (mAmountButtonMode) {
+        for (int i = 0; i < 6; ++i)
+            mpValueButtons[i]->setY(i < 3 ? 410 : 478);
+        for (int i = 0; i < 6; ++i)
+            if (i < 5 || values[i] != 0)
+                mpValueButtons[i]->SetCaption("+" + MyUtils::IntToStr(values[i]), 0);
+    }
+
+    mpPayoutEnd = std::make_unique<TPayoutEnd>(parent != nullptr ? parent : this, x, y, 480, 800);
+    mpPayoutEnd->SetBackgroundImage(GetPayPanelImage());
+    mpPayoutEnd->SetVisible(false);
+}
+
+TPayoutPanel::~TPayoutPanel() = default;
+
+TStyleButton2* TPayoutPanel::GetButton(const std::string& id) const
+{
+    for (TStyleButton2* button : mpValueButtons)
+        if (button != nullptr && button->getActionEventId() == id)
+            return button;
+    for (TStyleButton2* button : {mpBack, mpCancel, mpOk, mpClear})
+        if (button != nullptr && button->GetOwnActionId() == id)
+            return button;
+    return nullptr;
+}
+
+int64_t TPayoutPanel::PayableAmount(TBalanceManager* balance, bool adjust) const
+{
+    if (balance == nullptr)
+        return 0;
+    if (!mAttendantMode)
+        return balance->GetCredits().Sum();
+    IAttendantLedger* ledger = IAttendantLedger::Of(balance);
+    if (ledger == nullptr) {
+        Logf(LOG_WARN, 0, "Payout panel: the ledger keeps no cash-out amount");
+        return 0;
+    }
+    return ledger->GetCashoutAmount(adjust);
+}
+
+int64_t TPayoutPanel::Payable(bool adjust) const
+{
+    TAnyGameClient* client = PayoutClient();
+    return PayableAmount(client != nullptr ? client->GetBalanceManager() : nullptr, adjust);
+}
+
+void TPayoutPanel::ClearBets()
+{
+    // The client may refuse while the bets cannot change; the amount changes all the same.
+    if (TAnyGameClient* client = PayoutClient())
+        client->ClearAllBets();
+}
+
+bool TPayoutPanel::AmountMayChange() const
+{
+    if (!mShowsBookedTotal)
+        return true;
+    Logf(LOG_INFO, 0, "Payout panel: a payout total is booked; confirm or cancel it first");
+    return false;
+}
+
+void TPayoutPanel::OnShowBegin()
+{
+    PayoutPost("HideLadyWindow");
+    mpPayoutEnd->Hide();
+
+    const bool partial = mAttendantMode && mAllowPartialPayout;
+    for (int i = 0; i < 6; ++i)
+        mpValueButtons[i]->setVisible(partial);
+    mpClear->setVisible(partial);
+    for (int i = 6; i < 10; ++i)
+        mpValueButtons[i]->setVisible(partial && !mAmountButtonMode);
+    mpBack->setVisible(partial && !mAmountButtonMode);
+    mpOk->setVisible(true);
+    mpCancel->setVisible(true);
+    // Every opening counts the payout key afresh.
+    mPayKeyWindowOpen = false;
+    mPayKeyCount = 0;
+
+    TAnyGameClient* client = PayoutClient();
+    if (client == nullptr || client->GetLocks().GetLockLevel() == 0)
+        mAmount = 0;
+    mShowsBookedTotal = false;
+    TAdminKeySystem* keys = PayoutKeys();
+    if (mAttendantMode && keys != nullptr && keys->GetPayoutAmount() != 0) {
+        // A total booked earlier and neither paid nor cancelled: shown as it is, never added again.
+        mAmount = keys->GetPayoutAmount();
+        mShowsBookedTotal = true;
+        mReplaceOnKey = true;
+        return;
+    }
+    mAmount = Payable(true);
+    if (mAmount <= 0) {
+        Hide();
+    }
+    mReplaceOnKey = true;
+}
+
+void TPayoutPanel::OnHideBegin()
+{
+    PayoutPost("ShowLadyWindow");
+    TMenuPanelBase::OnHideBegin();
+}
+
+void TPayoutPanel::logic()
+{
+    TAnyGameClient* client = PayoutClient();
+    const int64_t shown = client != nullptr ? client->ToVirtualCredits(mAmount) : mAmount;
+    mpCreditValue->SetText(MyUtils::IntToStr(shown), 0);
+    mpMoneyValue->SetText(menumoney::MoneyWithCurrency(client != nullptr ? client->CreditsToMoney(mAmount) : 0.0), 0);
+    const bool all = mAmountButtonMode && mAmount <= 0;
+    const std::string caption = all ? PayoutText(710, "ALL") : PayoutText(609, "OK");
+    if (mpOk->GetCaption() != caption)
+        mpOk->SetCaption(caption, 0);
+    TMenuPanelBase::logic();
+}
+
+void TPayoutPanel::ApplyKeyValue(int64_t value)
+{
+    if (!AmountMayChange())
+        return;
+    if (mReplaceOnKey) {
+        mAmount = 0;
+        mReplaceOnKey = false;
+    }
+    TAnyGameClient* client = PayoutClient();
+    if (client == nullptr) {
+        Logf(LOG_ERROR, 0, "Payout panel: no game client to convert the amount");
+        return;
+    }
+    if (mAmountButtonMode) {
+        if (value == 0) {
+            action(gcn::ActionEvent(this, "btnPayoutAll"));
+            return;
+        }
+        ClearBets();
+        const int64_t credits = client->MoneyToCredits(static_cast<double>(value));
+        mAmount = credits > std::numeric_limits<int64_t>::max() - mAmount ? std::numeric_limits<int64_t>::max()
+                                                                           : mAmount + credits;
+        return;
+    }
+    ClearBets();
+    // Whole currency units only: the fraction of the amount goes before the digit is appended.
+    const int64_t payable = Payable(false);
+    const double payableMoney = std::trunc(client->CreditsToMoney(payable));
+    const double money = std::trunc(client->CreditsToMoney(mAmount));
+    const double next = money * 10 + static_cast<double>(value);
+    if (next > payableMoney) {
+        mAmount = payable;   // the keypad stops at what can be paid
+        return;
+    }
+    mAmount = client->MoneyToCredits(next);
+    if (mAmount > payable)
+        mAmount = payable;
+    if (mAmount <= 0)
+        mAmount = payable;
+}
+
+void TPayoutPanel::action(const gcn::ActionEvent& event)
+{
+    if (!isVisible())
+        return;
+    const std::string& id = event.getId();
+    auto shown = [](TStyleButton2* button) { return button != nullptr && button->isVisible(); };
+
+    if (id == "btn1st12") {
+        if (shown(mpClear) && AmountMayChange()) {
+            mAmount = 0;
+            ClearBets();
+        }
+        return;
+    }
+    for (int i = 0; i < 10; ++i) {
+        const bool keyed = i < 5 && id == kKeyboardValueIds[i];
+        if (id == kValueButtons[i].id || keyed) {
+            if (shown(mpValueButtons[i]))
+                ApplyKeyValue(GetEntryValue(i));
+            return;
+        }
+    }
+    if (id == "btn2nd12") {
+        if (shown(mpBack) && AmountMayChange()) {
+            if (TAnyGameClient* client = PayoutClient()) {
+                const double money = std::trunc(client->CreditsToMoney(mAmount));
+                mAmount = client->MoneyToCredits(std::trunc(money / 10));
+            }
+        }
+        return;
+    }
+    if (id == "btnPayoutAll") {
+        if (AmountMayChange()) {
+            ClearBets();
+            mAmount = Payable(false);
+        }
+        return;
+    }
+    if (id == "btnRepeat" || id == "btnSpin") {
+        if (mpOk->IsActive())
+            Confirm();
+        return;
+    }
+    if (id == "btnPayout") {
+        CountPayKey();
+        return;
+    }
+    if (id == "btnClear" || id == "btnAutoSpin") {
+        CloseMenu();
+        return;
+    }
+}
+
+void TPayoutPanel::Confirm()
+{
+    if (mAmount <= 0) {
+        // Nothing chosen: the panel loads everything payable and closes without paying.
+        action(gcn::ActionEvent(this, "btnPayoutAll"));
+        Hide();
+        return;
+    }
+    TAnyGameClient* client = PayoutClient();
+    auto* ledger =
+        dynamic_cast<TStandaloneBalanceManager*>(client != nullptr ? client->GetBalanceManager() : nullptr);
+    if (!mAttendantMode) {
+        if (ledger == nullptr)
+            Logf(LOG_ERROR, 0, "Payout panel: no station ledger to pay %lld credits out", (long long)mAmount);
+        else
+            ledger->StartPayout(mAmount);
+        Hide();
+        return;
+    }
+    TAdminKeySystem* keys = PayoutKeys();
+    if (keys == nullptr) {
+        Logf(LOG_ERROR, 0, "Payout panel: no attendant key system, nothing booked");
+        return;
+    }
+    if (!keys->IsAuthenticated(true)) {
+        Logf(LOG_WARN, 0, "Payout panel: OK without an authenticated attendant, nothing booked");
+        ShowMessage("", PayoutText(1799, "Please insert admin key"), "", 3500);
+        return;
+    }
+    if (keys->GetPayoutAmount() != 0) {
+        // Booked already (opened again on a waiting total): only the confirmation is left.
+        Logf(LOG_INFO, 0, "Payout panel: payout total of %lld credits already booked, confirming it",
+             (long long)keys->GetPayoutAmount());
+    } else {
+        if (keys->AddPayoutAmount(mAmount) != 0)
+            Logf(LOG_WARN, 0, "Payout panel: %lld credits exceed the payable amount, nothing booked",
+                 (long long)mAmount);
+        if (!mAllowPartialPayout) {
+            if (ledger == nullptr)
+                Logf(LOG_ERROR, 0, "Payout panel: no station ledger for the handpay");
+            else
+                ledger->StartHandpay();
+        }
+    }
+    mShowsBookedTotal = false;
+    mpPayoutEnd->Show();
+}
+
+void TPayoutPanel::CountPayKey()
+{
+    const uint32_t now = MyUtils::GetTicks();
+    if (!mPayKeyWindowOpen) {
+        mPayKeyCount = 0;
+        mPayKeyWindowStart = now;
+        mPayKeyWindowOpen = true;
+    }
+    if (now - mPayKeyWindowStart <= kPayKeyWindowMs) {
+        ++mPayKeyCount;
+    } else {
+        // Too late for this window: not counted, the next press opens a new one.
+        mPayKeyWindowOpen = false;
+        return;
+    }
+    if (mPayKeyCount >= kPayKeyPresses) {
+        mPayKeyWindowOpen = false;
+        action(gcn::ActionEvent(this, "btnRepeat"));
+    }
+}
+
+void TPayoutPanel::SetCaptions()
+{
+    mpTitle->SetText(PayoutText(926, "PayOUT Manager"), 0);
+    mpCreditCaption->SetText(PayoutText(709, "Credit"), 0);
+    mpMoneyCaption->SetText(PayoutText(708, "Money"), 0);
+    mpClear->SetCaption(PayoutText(610, "Clear"), 0);
+    mpBack->SetCaption(PayoutText(613, "<-"), 0);
+    mpCancel->SetCaption(PayoutText(612, "Cancel"), 0);
+    mpOk->SetCaption(PayoutText(609, "OK"), 0);
+}
