@@ -138,7 +138,7 @@ void BM_HeldBySubmit(benchmark::State& state)
 BENCHMARK(BM_PageFillAsOneTask)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TwentyBareReadsOneTask)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_HeldByElevenWaits)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_HeldBySubmit)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_HeldBySubmit)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(100);
 
 } // namespace
 

@@ -9,6 +9,8 @@
 #include "game/devices/DeviceEvent.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "game/meters/TCounterSystem.h"
+#include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/gcn/TImage.h"
 #include "support/db/MeterRows.h"
@@ -121,6 +123,10 @@ void MoneyPanelsTest::SetUp()
                                        "DigitalCountersHide", "CountersSoftReset"});
     Pass();
 
+    // The station's text font for every widget without one of its own.
+    globalFont = stylecomp::OpenFont("AppFont.ttf", 16);
+    ASSERT_NE(globalFont, nullptr);
+    gcn::Widget::setGlobalFont(globalFont.get());
     TPanelBase::ResetShared();
     host = std::make_unique<HostPanel>(&top, 0, 0, 1280, 1024);
     host->SetVisible(true);
@@ -130,6 +136,8 @@ void MoneyPanelsTest::TearDown()
 {
     if (app) Settle();
     host.reset();
+    gcn::Widget::setGlobalFont(nullptr);
+    globalFont.reset();
     TPanelBase::ResetShared();
     actions.reset();
     if (link) link->SetMode(stationtest::TcpForwarder::Mode::Pass);

@@ -33,8 +33,9 @@ class TAdminKeySystem;
 class TCounterSystem;
 class TDBManager;
 namespace gcn {
+class Font;
 class Widget;
-}
+} // namespace gcn
 
 namespace moneytest {
 
@@ -117,6 +118,7 @@ protected:
     LedgerClient* client = nullptr;      // owned by the application
     TCounterSystem* counters = nullptr;  // owned by the application
     TAdminKeySystem* keys = nullptr;     // owned by the application
+    std::unique_ptr<gcn::Font> globalFont;
     std::unique_ptr<HostPanel> host;
     IBPP::Database check;
 
