@@ -201,6 +201,9 @@ void TCountersPanel::TakeFill()
     if (outcome == TaskOutcome::NotKnownYet)
         return;
     if (outcome == TaskOutcome::Committed) {
+        const int32_t group = counterspage::ShownGroup(mKeyCounterId);
+        Logf(LOG_INFO, 0, "Periodic counters page: meters %d-%d of counter id %d read for the station and the machine",
+             group, group + 3, mKeyCounterId);
         ShowFigures(mFill->Value());
         HideMessage(false);
     } else {
