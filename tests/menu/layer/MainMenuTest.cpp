@@ -13,6 +13,8 @@
 #include "menu/money/TPayoutPanel.h"
 #include "menu/logs/LogPanelStandIns.h"
 #include "menu/money/MoneyPanelStandIns.h"
+#include "menu/money/TCountersPanel.h"
+#include "menu/money/TCreditPanel.h"
 #include "menu/money/THoperControl.h"
 #include "menu/shell/TPanelMenu.h"
 #include "menu/shell/TPowerMenuPanel.h"
@@ -313,7 +315,7 @@ TEST_F(MainMenu, CountersGetTheModeAndTheKeysCounterId)
     KeyWith({4});
     Press("btn2");
     EXPECT_TRUE(menu->GetCountersPanel()->isVisible());
-    EXPECT_EQ(menu->GetCountersPanel()->GetCounterMode(), TCountersPanel::PERIODIC);
+    EXPECT_EQ(menu->GetCountersPanel()->GetMode(), TCountersPanel::PERIODIC);
     EXPECT_EQ(menu->GetCountersPanel()->GetKeyCounterId(), keys->GetCurrentCounterId());
 }
 

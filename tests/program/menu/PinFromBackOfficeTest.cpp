@@ -2,10 +2,12 @@
 // the simulated back office (tools/backoffice) leaves its PIN request in the command queue, the
 // station shows the PIN dialog on the screen (read back from the X display), the PIN typed with
 // the mouse opens the attendant menu, whose Exit ends the single access; the PIN never reaches
-// the station's output.
+// the station's output. Through that menu the periodic counters page reads its figures and the
+// attendant pays 20.00 in, booked once.
 #include "db/DBParamCalls.h"
 #include "db/TDBManager.h"
 #include "fwk/core/Parameter.h"
+#include "support/db/MeterRows.h"
 #include "support/db/StationProgram.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/TempDir.h"
@@ -87,6 +89,8 @@ protected:
             dbparams::SetSpecificParamSync(*manager, "TERMINAL", "TEST", "TERMINAL_FLAVOUR", "KORVA", "Terminal flavour",
                                            "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "RNG_SERVER", "WHEEL_1", "", "", false);
+            dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "ALLOW_PAYIN_BY_ATTENDANT", "1", "", "",
+                                           false);
         }
         IBPP::Database conn = db.Connect();
         IBPP::Transaction tr = IBPP::TransactionFactory(conn, IBPP::amWrite);
@@ -187,6 +191,59 @@ constexpr Key kDigit4{720 + 16 + 70, 140 + 396 + 27};
 constexpr Key kDigit6{720 + 324 + 70, 140 + 396 + 27};
 constexpr Key kDigit8{720 + 170 + 70, 140 + 464 + 27};
 constexpr Key kOk{720 + 324 + 70, 140 + 690 + 27};
+
+// The menu the PIN opened at work: the periodic counters of its access, then the attendant's
+// pay-in (PayIN, "+10" twice, OK), booked once.
+constexpr Key kPayIn{720 + 16 + 70, 140 + 94 + 27};
+constexpr Key kPlusTen{720 + 170 + 40, 140 + 410 + 27};
+constexpr Key kPayinOk{720 + 170 + 70, 140 + 655 + 27};
+constexpr Key kPeriodic{720 + 16 + 70, 140 + 162 + 27};
+constexpr Key kCountersExit{720 + 16 + 70, 140 + 655 + 27};
+
+TEST_F(PinFromBackOffice, ThePinsMenuShowsItsCountersAndPaysInTwentyOnce)
+{
+    const stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
+    const std::string path = db.Path();
+    const size_t slash = path.rfind('/');
+    ASSERT_NE(slash, std::string::npos);
+    std::string name = path.substr(slash + 1);
+    name.resize(name.size() - 4);
+    ASSERT_TRUE(WaitForText("Payments enabled.", 60)) << ReadFile(out);
+    const std::string command = "STATION_DEMO_DB_DIR='" + path.substr(0, slash) + "' /usr/bin/python3 '" +
+                                STATION_SOURCE_PATH "/tools/backoffice/backoffice.py' --db '" + name +
+                                "' open-menu --pin 2468 --station '" + station + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::vector<Probe> dialog = {{800, 300, 36, 48, 64}, {940, 480, 47, 111, 176}, {1114, 857, 47, 111, 176}};
+    ASSERT_TRUE(WaitForScreen(dialog, 60)) << "the PIN dialog never showed\n" << ReadFile(out);
+    for (const Key& k : {kDigit2, kDigit4, kDigit6, kDigit8, kOk})
+        Click(k.x, k.y);
+    ASSERT_TRUE(WaitForText("Key 9 (_SINGLE_ACCESS_) was inserted.", 30)) << ReadFile(out);
+    const std::vector<Probe> menu = {{300, 600, 28, 36, 48}, {760, 810, 47, 111, 176}, {1040, 822, 47, 111, 176}};
+    ASSERT_TRUE(WaitForScreen(menu, 30)) << "the attendant menu never showed\n" << ReadFile(out);
+
+    // The periodic counters of the PIN's access (counter id 6), read for the station and the
+    // machine; Exit goes back to the menu.
+    Click(kPeriodic.x, kPeriodic.y);
+    ASSERT_TRUE(WaitForText("Periodic counters page: meters 205-208 of counter id 6 read", 30)) << ReadFile(out);
+    Click(kCountersExit.x, kCountersExit.y);
+    ASSERT_TRUE(WaitForScreen(menu, 30)) << "the attendant menu did not come back\n" << ReadFile(out);
+
+    // The pay-in panel over the menu: its "+10" button where the menu has none.
+    Click(kPayIn.x, kPayIn.y);
+    ASSERT_TRUE(WaitForScreen({{kPlusTen.x, kPlusTen.y, 47, 111, 176}}, 30)) << "no pay-in panel\n" << ReadFile(out);
+    Click(kPlusTen.x, kPlusTen.y);
+    Click(kPlusTen.x, kPlusTen.y);
+    Click(kPayinOk.x, kPayinOk.y);
+    ASSERT_TRUE(WaitForText("Attendant pay-in of 20.00", 30)) << ReadFile(out);
+
+    IBPP::Database conn = db.Connect();
+    EXPECT_EQ(stationtest::QueryNumber(conn, "SELECT COUNT(*) FROM MONETARY WHERE CLIENT_IP = ? AND MON_C_ID = 1002",
+                                       station),
+              1)
+        << "one attendant pay-in row";
+    EXPECT_EQ(Occurrences(ReadFile(out), "Attendant pay-in of"), 1) << ReadFile(out);
+    conn->Disconnect();
+}
 
 TEST_F(PinFromBackOffice, TheRequestShowsTheDialogAndThePinOpensTheMenu)
 {

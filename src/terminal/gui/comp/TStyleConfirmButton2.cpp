@@ -92,6 +92,21 @@ void TStyleConfirmButton2::action(const gcn::ActionEvent& event)
     }
 }
 
+void TStyleConfirmButton2::Disarm()
+{
+    if (CountdownQueued()) {
+        mpCountdown->Pause();
+        gApplication->RemoveTask(mpCountdown, true);
+    }
+    mpCountdown = nullptr;
+    if (!IsArmed())
+        return;
+    SetIds(mBaseActionId + "_PRESS1");
+    SetCaption(mRestingCaption, 0);
+    SetCaptionLine2(mRestingLine2);
+    mTwoLines = mRestingTwoLines;
+}
+
 void TStyleConfirmButton2::OnCancelTimer()
 {
     if (mpCountdown == nullptr)

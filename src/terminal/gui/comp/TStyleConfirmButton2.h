@@ -25,6 +25,12 @@ public:
     virtual void SetActionId(const std::string& id);
     const std::string& GetBaseActionId() const { return mBaseActionId; }
     bool HasCountdown() const { return mpCountdown != nullptr; }
+    // Armed or acknowledging: a press now confirms (or ends the acknowledgement).
+    bool IsArmed() const { return GetOwnActionId() != mBaseActionId + "_PRESS1"; }
+    // Back to rest at once, the count dropped: the next press only arms it again. An owner calls
+    // it when the button may no longer act (hidden, inactive), so that an old first press never
+    // counts towards a later confirmation.
+    void Disarm();
 
     std::string mPromptCaption;
     std::string mConfirmedCaption;

@@ -23,6 +23,8 @@
 #include "menu/money/TPayoutPanel.h"
 #include "menu/logs/LogPanelStandIns.h"
 #include "menu/money/MoneyPanelStandIns.h"
+#include "menu/money/TCountersPanel.h"
+#include "menu/money/TCreditPanel.h"
 #include "menu/money/THoperControl.h"
 #include "menu/shell/ShellCommon.h"
 #include "menu/shell/TPowerMenuPanel.h"

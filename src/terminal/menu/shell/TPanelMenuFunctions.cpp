@@ -19,6 +19,8 @@
 #include "menu/money/TPayoutPanel.h"
 #include "menu/logs/LogPanelStandIns.h"
 #include "menu/money/MoneyPanelStandIns.h"
+#include "menu/money/TCountersPanel.h"
+#include "menu/money/TCreditPanel.h"
 #include "menu/money/THoperControl.h"
 #include "menu/shell/ShellCommon.h"
 #include "menu/shell/TPowerMenuPanel.h"
@@ -84,7 +86,7 @@ void TPanelMenu::action(const gcn::ActionEvent& event)
         mpOtherStationsPanel->SetKeyCounterId(counterId);
         mpOtherStationsPanel->Show();
     } else if (id == "btn2" && Usable(mpBtnPeriodicCounters)) {
-        mpCountersPanel->SetCounterMode(TCountersPanel::PERIODIC);
+        mpCountersPanel->SetMode(TCountersPanel::PERIODIC);
         mpCountersPanel->SetKeyCounterId(counterId);
         mpCountersPanel->Show();
     } else if (((id == "btnChip" && keyboard == kKeyboardOskel) || (id == "btnDenomi" && keyboard == kKeyboardOskelV2) ||
@@ -93,7 +95,7 @@ void TPanelMenu::action(const gcn::ActionEvent& event)
         mpCreditPanel->Show();
     } else if (id == "btn5" && Usable(mpBtnLifetimeCounters)) {
         if (mpTotalsAllLog == nullptr) {
-            mpCountersPanel->SetCounterMode(TCountersPanel::LIFETIME);
+            mpCountersPanel->SetMode(TCountersPanel::LIFETIME);
             mpCountersPanel->SetKeyCounterId(counterId);
             mpCountersPanel->Show();
         } else if (mpShowPanelTask == nullptr && gApplication != nullptr) {

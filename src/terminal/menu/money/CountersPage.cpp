@@ -1,0 +1,100 @@
+#include "menu/money/CountersPage.h"
+
+#include "db/RollbackTransaction.h"
+#include "db/TGameDBSrv.h"
+#include "fwk/core/TParamMan.h"
+#include "game/meters/TCounterSystem.h"
+
+#include <limits>
+
+namespace counterspage {
+
+namespace {
+
+constexpr int32_t kFirstBalanceMeter = 10;
+constexpr int32_t kLastBalanceMeter = 15;
+
+int32_t GroupOfKnownId(int32_t keyCounterId)
+{
+    switch (keyCounterId) {
+    case 1: return 101;
+    case 2: return 105;
+    case 5: return 201;
+    case 6: return 205;
+    default: return 0;
+    }
+}
+
+// One figure of a block from the reads of its meters (a sum for the balance).
+template <class Read>
+void FillBlock(Block& block, int32_t group, Read read)
+{
+    int64_t balance = 0;
+    bool balanceKnown = true;
+    for (int32_t id = kFirstBalanceMeter; id <= kLastBalanceMeter; ++id) {
+        int64_t v = -1;
+        if (read(id, v, false))
+            balance += v;
+        else
+            balanceKnown = false;
+    }
+    block.value[Block::BALANCE] = balanceKnown ? balance : -1;
+    block.known[Block::BALANCE] = balanceKnown;
+    for (int row = Block::IN; row <= Block::WIN; ++row) {
+        int64_t v = -1;
+        block.known[row] = read(group + row - Block::IN, v, row == Block::WIN);
+        block.value[row] = block.known[row] ? v : -1;
+    }
+}
+
+} // namespace
+
+int32_t ShownGroup(int32_t keyCounterId)
+{
+    const int32_t group = GroupOfKnownId(keyCounterId);
+    return group != 0 ? group : 105;
+}
+
+int32_t ResetGroup(int32_t keyCounterId) { return GroupOfKnownId(keyCounterId); }
+
+Figures ReadFigures(TGameDBSrv* provider, TCounterSystem* counters, int32_t keyCounterId)
+{
+    Figures f;
+    const int32_t group = ShownGroup(keyCounterId);
+    if (counters != nullptr)
+        FillBlock(f.station, group, [&](int32_t id, int64_t& v, bool withText) {
+            std::string text;
+            const int r = counters->ReadCounter(id, &v, withText ? &text : nullptr, true, 0);
+            if (withText && r == 0) {
+                f.countingFrom = text;
+                f.countingFromKnown = true;
+            }
+            return r == 0 && v >= 0;
+        });
+    if (provider != nullptr) {
+        const std::string& global = wsfwk_sdl2::TParamMan::GlobalId();
+        FillBlock(f.machine, group, [&](int32_t id, int64_t& v, bool) {
+            constexpr int64_t kNoRow = std::numeric_limits<int64_t>::min();
+            int64_t value = kNoRow;
+            const int r = provider->GetCounter(global, id, &value, nullptr);
+            if (r != 0 && r != -5)
+                return false;   // the read failed
+            v = value == kNoRow ? 0 : value;   // a meter without a row was never counted
+            return true;
+        });
+    }
+    return f;
+}
+
+int ResetGroupInTask(TCounterSystem* counters, int32_t keyCounterId)
+{
+    const int32_t first = ResetGroup(keyCounterId);
+    if (first == 0 || counters == nullptr)
+        return -1;
+    for (int32_t id = first; id < first + 4; ++id)
+        if (counters->ResetCounter(id, 0) != 0)
+            throw RollbackTransaction("Counter " + std::to_string(id) + " could not be reset");
+    return 0;
+}
+
+} // namespace counterspage

@@ -1,0 +1,52 @@
+#pragma once
+// The figures of the periodic counters page: which meters belong to an attendant key's counter id,
+// and the database work that reads them (the station's through the counter system, the machine's
+// under "GLOBAL") and resets them. The work runs on the DB thread inside one task each, so the page
+// never holds the GUI while the database answers.
+#include <array>
+#include <cstdint>
+#include <string>
+
+class TCounterSystem;
+class TGameDBSrv;
+
+namespace counterspage {
+
+// The In, Out, Bet and Win meters of a key counter id, as the page shows them: 1 -> 101..104,
+// 2 -> 105..108, 5 -> 201..204, 6 -> 205..208; any other id sees the group of 2.
+int32_t ShownGroup(int32_t keyCounterId);
+// The first of the four meters a reset clears: the same groups, and 0 for any other id (such a
+// key has no reset, so that showing and resetting never disagree).
+int32_t ResetGroup(int32_t keyCounterId);
+
+// One block of the page (station or machine), in credits; a figure not known is -1 with its flag
+// false.
+struct Block {
+    enum Row { BALANCE = 0, IN = 1, OUT = 2, BET = 3, WIN = 4 };
+    std::array<int64_t, 5> value{{-1, -1, -1, -1, -1}};
+    std::array<bool, 5> known{};
+    // In - Out - balance, when all three are known.
+    bool ProfitKnown() const { return known[IN] && known[OUT] && known[BALANCE]; }
+    int64_t Profit() const { return value[IN] - value[OUT] - value[BALANCE]; }
+};
+
+struct Figures {
+    Block station;
+    Block machine;
+    // The counting-from text of the station's Win meter (when its last reset was), "" when none.
+    std::string countingFrom;
+    bool countingFromKnown = false;
+};
+
+// Reads the page's twenty figures: the balances 10..15 and the group of the key counter id, for
+// the station through the counter system (forced reads, on the DB thread within the running task)
+// and for the machine with the counter procedure under "GLOBAL". A machine meter without a row
+// counts as 0. DB thread, inside a task.
+Figures ReadFigures(TGameDBSrv* provider, TCounterSystem* counters, int32_t keyCounterId);
+
+// Resets the four meters of the key counter id's reset group through the counter system, all or
+// none: a refused reset throws RollbackTransaction. DB thread, inside a task. 0; -1 for an id
+// without a reset group.
+int ResetGroupInTask(TCounterSystem* counters, int32_t keyCounterId);
+
+} // namespace counterspage

@@ -1,0 +1,344 @@
+// The periodic counters page against seeded meter rows of the station and of "GLOBAL": which
+// group a key sees and resets, the profit, the last reset, the reset's confirmation and its
+// all-or-nothing transaction, a fill while the database does not answer, and the totals log.
+#include "MoneyPanelsFixture.h"
+
+#include "fwk/app/TApplication.h"
+#include "game/keys/TAdminKeySystem.h"
+#include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleConfirmButton2.h"
+#include "menu/logs/LogPanelStandIns.h"
+#include "menu/money/CountersPage.h"
+#include "menu/money/TCountersPanel.h"
+#include "support/db/MeterRows.h"
+#include "support/fwk/WaitFor.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace moneytest {
+namespace {
+
+constexpr int32_t kGroups[] = {101, 105, 201, 205};
+const std::string kGlobal = "GLOBAL";
+
+// The page, recording the boxes it shows (in its parent's box).
+class RecordingCountersPanel : public TCountersPanel {
+public:
+    using TCountersPanel::TCountersPanel;
+    void ShowMessage(const std::string& title, const std::string& line1, const std::string& line2,
+                     int timeoutMs) override
+    {
+        messages.push_back(title + "|" + line1 + "|" + line2 + "|" + std::to_string(timeoutMs));
+        TCountersPanel::ShowMessage(title, line1, line2, timeoutMs);
+    }
+    std::vector<std::string> messages;
+};
+
+class CountersPage : public MoneyPanelsTest {
+protected:
+    void SetUp() override
+    {
+        MoneyPanelsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        panel = std::make_unique<RecordingCountersPanel>(host.get(), 0, 0, 480, 800);
+        panel->SetBackgroundImage(TPanelBase::Common().countersPanelImage);
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        MoneyPanelsTest::TearDown();
+    }
+
+    // Station and machine rows with values that tell the groups apart: In = 100 g, Out = 10 g,
+    // Bet = 3 g, Win = 2 g for the group starting at g (the machine's twice that); balances 10,
+    // 20 and 30 (the machine's 40 in meter 11).
+    void SeedAll()
+    {
+        for (int32_t g : kGroups)
+            for (int k = 0; k < 4; ++k) {
+                const int64_t unit = k == 0 ? 100 : k == 1 ? 10 : k == 2 ? 3 : 2;
+                SeedCounter(Station(), g + k, unit * g);
+                SeedCounter(kGlobal, g + k, 2 * unit * g);
+            }
+        for (int32_t id = 10; id <= 15; ++id) {
+            SeedCounter(Station(), id, id <= 12 ? (id - 9) * 10 : 0);
+            SeedCounter(kGlobal, id, id == 11 ? 40 : 0);
+        }
+    }
+    // Shows the page for a key with these rights and counter id; the figures read.
+    void Open(int32_t counterId, std::initializer_list<int> rights = {4, 6})
+    {
+        Attend(Rights(rights), counterId);
+        panel->SetMode(TCountersPanel::PERIODIC);
+        panel->SetKeyCounterId(counterId);
+        ShowFully(*panel);
+        ASSERT_TRUE(Filled());
+    }
+    // Frames until the page has its figures (and no reset runs).
+    bool Filled()
+    {
+        return stationtest::WaitFor([&] {
+            Frame();
+            Pass();
+            return !panel->IsFilling() && !panel->IsResetting();
+        });
+    }
+    std::string Value(int block, int row) { return panel->GetShownValue(block, row); }
+    void PressReset() { Press(*panel->GetResetButton(), panel->GetResetButton()->getActionEventId(), panel->GetResetButton()); }
+    bool Posted(const std::string& name)
+    {
+        const auto names = actions->DrainNames();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+
+    std::unique_ptr<RecordingCountersPanel> panel;
+};
+
+TEST_F(CountersPage, EachKeySeesItsGroupForTheStationAndTheMachineAndResetsIt)
+{
+    struct Case {
+        int32_t counterId;
+        int32_t shown;    // first meter of the group shown
+        int32_t reset;    // first meter of the group reset, 0: no Reset
+    };
+    const Case cases[] = {{1, 101, 101}, {2, 105, 105}, {5, 201, 201}, {6, 205, 205}, {0, 105, 0}, {9, 105, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("counter id " + std::to_string(c.counterId));
+        SeedAll();
+        Open(c.counterId);
+        const int64_t g = c.shown;
+        for (int block = 0; block < 2; ++block) {
+            const int64_t m = block == 0 ? 1 : 2;
+            const int64_t balance = block == 0 ? 60 : 40;
+            EXPECT_EQ(Value(block, 1), MoneyOf(m * 100 * g));
+            EXPECT_EQ(Value(block, 2), MoneyOf(m * 10 * g));
+            EXPECT_EQ(Value(block, 3), MoneyOf(m * 3 * g));
+            EXPECT_EQ(Value(block, 4), MoneyOf(m * 2 * g));
+            EXPECT_EQ(Value(block, 0), "+" + MoneyOf(m * 90 * g - balance));
+        }
+        EXPECT_EQ(panel->GetResetButton()->isVisible(), c.reset != 0);
+        actions->Drain();
+        // Touched twice: the group's four station rows go to 0; nothing else changes.
+        PressReset();
+        PressReset();
+        ASSERT_TRUE(Filled());
+        for (int32_t first : kGroups)
+            for (int k = 0; k < 4; ++k) {
+                const int64_t unit = k == 0 ? 100 : k == 1 ? 10 : k == 2 ? 3 : 2;
+                EXPECT_EQ(CounterRow(Station(), first + k), first == c.reset ? 0 : unit * first) << first + k;
+                EXPECT_EQ(CounterRow(kGlobal, first + k), 2 * unit * first) << "machine " << first + k;
+            }
+        EXPECT_EQ(Posted("CountersSoftReset"), c.reset != 0);
+        if (c.reset != 0) {
+            EXPECT_EQ(Value(0, 1), MoneyOf(0)) << "the page shows the reset figures";
+        }
+        panel->Hide();
+        RunOutFades();
+        PullKey();
+    }
+}
+
+TEST_F(CountersPage, ProfitAndLastReset)
+{
+    struct Case {
+        int64_t out;
+        const char* countingFrom;
+        std::string profit;
+        std::string lastReset;
+    };
+    const Case cases[] = {
+        {200, "", "+" + MoneyOf(500), "Last reset at:  NOW"},   // the label drops the trailing blank
+        {1200, "2026-03-04 05:06:07", MoneyOf(-500), "Last reset at: 2026-03-04 05:06"},
+        {700, "2026-03-04 05:06:07", MoneyOf(0), "Last reset at: 2026-03-04 05:06"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        SeedCounter(Station(), 101, 1000);
+        SeedCounter(Station(), 102, c.out);
+        SeedCounter(Station(), 104, 0, c.countingFrom);
+        SeedCounter(Station(), 11, 300);
+        Open(1);
+        EXPECT_EQ(Value(0, 0), c.profit);
+        EXPECT_EQ(panel->GetShownLastReset(), c.lastReset);
+        panel->Hide();
+        RunOutFades();
+    }
+    EXPECT_EQ(panel->GetShownTitle(), "Custom Counters [EUR]");
+    char date[50];
+    const std::time_t now = clock.Now();
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(date, sizeof date, "%F %R", &local);
+    EXPECT_EQ(panel->GetShownDate(), date) << "the date of the time seam";
+    EXPECT_EQ(panel->GetShownCaption(0, 3), "Bet:");
+    EXPECT_EQ(panel->GetShownCaption(1, 0), "Machine Profit:");
+}
+
+TEST_F(CountersPage, ResetNeedsItsConfirmationTheRightAndAnAttendant)
+{
+    SeedAll();
+    // Without right 6 the button is hidden and the key is the base's.
+    Open(1, {4});
+    EXPECT_FALSE(panel->GetResetButton()->isVisible());
+    Press(*panel, "btnRepeat");
+    Press(*panel, "btnRepeat");
+    Settle();
+    EXPECT_EQ(CounterRow(Station(), 101), 10100);
+    panel->Hide();
+    RunOutFades();
+    PullKey();
+
+    Open(1);
+    ASSERT_TRUE(panel->GetResetButton()->isVisible());
+    ASSERT_TRUE(panel->GetResetButton()->IsActive());
+    // The key arms the button like a first touch: nothing is reset.
+    Press(*panel, "btnRepeat");
+    Settle();
+    EXPECT_FALSE(panel->IsResetting());
+    EXPECT_EQ(CounterRow(Station(), 101), 10100);
+    // The armed button runs out: the next key arms it again.
+    for (int i = 0; i < TStyleConfirmButton2::kCountdownRuns + 1; ++i)
+        Step(TStyleConfirmButton2::kCountdownMs + 1);
+    Press(*panel, "btnRepeat");
+    Settle();
+    EXPECT_EQ(CounterRow(Station(), 101), 10100);
+    // The key pulled meanwhile: the confirming key is refused.
+    PullKey();
+    Step(3600);
+    Frame();
+    Press(*panel, "btnRepeat");
+    Settle();
+    EXPECT_EQ(CounterRow(Station(), 101), 10100);
+    EXPECT_FALSE(Posted("CountersSoftReset"));
+
+    // Back with the key: the press armed before the key was pulled does not count; a second key
+    // within the count confirms.
+    Attend(Rights({4, 6}), 1);
+    Frame();
+    Press(*panel, "btnRepeat");
+    Settle();
+    EXPECT_FALSE(panel->IsResetting());
+    EXPECT_EQ(CounterRow(Station(), 101), 10100);
+    Press(*panel, "btnRepeat");
+    ASSERT_TRUE(Filled());
+    EXPECT_EQ(CounterRow(Station(), 101), 0);
+    EXPECT_TRUE(Posted("CountersSoftReset"));
+}
+
+TEST_F(CountersPage, AResetTheDatabaseRefusesResetsNothingAndSaysSo)
+{
+    SeedAll();
+    stationtest::InstallFaults();
+    Open(5);
+    actions->Drain();
+    panel->messages.clear();
+    stationtest::RefuseWrites(*manager, 203);
+    PressReset();
+    PressReset();
+    ASSERT_TRUE(Filled());
+    stationtest::RefuseWrites(*manager, 0);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NE(CounterRow(Station(), 201 + k), 0) << "all four or none: " << 201 + k;
+    EXPECT_FALSE(Posted("CountersSoftReset"));
+    EXPECT_NE(std::find(panel->messages.begin(), panel->messages.end(),
+                        "ERROR|The counters were not reset.||" + std::to_string(TCountersPanel::kErrorMessageMs)),
+              panel->messages.end());
+    EXPECT_EQ(Value(0, 1), MoneyOf(100 * 201)) << "the page shows what the database holds";
+}
+
+TEST_F(CountersPage, ShowingAndHidingAreAnnounced)
+{
+    Open(1);
+    EXPECT_TRUE(Posted("DigitalCountersShow"));
+    panel->Hide();
+    RunOutFades();
+    EXPECT_TRUE(Posted("DigitalCountersHide"));
+}
+
+TEST_F(CountersPage, DetailsShowTheTotalsLogLaterAndKeepIt)
+{
+    struct Case {
+        const char* screenWidth;
+        int32_t layout;
+        int x, y;
+    };
+    const Case cases[] = {{"1280", 0, 0, 0}, {"1920", 0, 320, 28}, {"1920", 8, 320, 8}};
+    const int32_t savedLayout = LayoutVariant;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screenWidth) + " " + std::to_string(c.layout));
+        panel = std::make_unique<RecordingCountersPanel>(host.get(), 0, 0, 480, 800);
+        app->SetParam("ScreenW", c.screenWidth);
+        LayoutVariant = c.layout;
+        Open(1);
+        panel->messages.clear();
+        Press(*panel, "btnHelp");
+        LayoutVariant = savedLayout;
+        TTotalsAllLog* log = panel->GetTotalsLog();
+        ASSERT_NE(log, nullptr);
+        EXPECT_EQ(log->getX(), c.x);
+        EXPECT_EQ(log->getY(), c.y);
+        EXPECT_EQ(log->getParent(), host.get()) << "a child of the page's parent";
+        EXPECT_EQ(panel->messages, (std::vector<std::string>{"|Please wait...||100"}));
+        Step(TCountersPanel::kTotalsDelayMs - 1);
+        EXPECT_FALSE(log->isVisible());
+        Step(2);
+        EXPECT_TRUE(log->isVisible());
+        RunOutFades();
+        EXPECT_FALSE(panel->isVisible());
+
+        // The second time the same log.
+        log->SetVisible(false);
+        ShowFully(*panel);
+        ASSERT_TRUE(Filled());
+        Press(*panel, "btnHelp");
+        EXPECT_EQ(panel->GetTotalsLog(), log);
+        Step(TCountersPanel::kTotalsDelayMs + 1);
+        EXPECT_TRUE(log->isVisible());
+        log->SetVisible(false);
+        PullKey();
+    }
+    EXPECT_FALSE(panel->GetDetailsButton()->isVisible()) << "hidden on the periodic page";
+}
+
+// The station's database connection runs through a link the test holds.
+class CountersOverLink : public CountersPage {
+protected:
+    bool ThroughLink() const override { return true; }
+};
+
+TEST_F(CountersOverLink, WhileTheDatabaseDoesNotAnswerTheFiguresAreDashesAndFramesGoOn)
+{
+    SeedAll();
+    Attend(Rights({4, 6}), 1);
+    panel->SetMode(TCountersPanel::PERIODIC);
+    panel->SetKeyCounterId(1);
+    link->SetMode(stationtest::TcpForwarder::Mode::Silent);
+    ShowFully(*panel);
+    for (int frame = 0; frame < 20; ++frame) {
+        Frame();
+        Pass();
+    }
+    EXPECT_TRUE(panel->IsFilling());
+    for (int block = 0; block < 2; ++block)
+        for (int row = 0; row < 5; ++row)
+            EXPECT_EQ(Value(block, row), TCountersPanel::kUnknown);
+    ASSERT_FALSE(panel->messages.empty());
+    EXPECT_EQ(panel->messages.back(), "|Please wait...||" + std::to_string(TCountersPanel::kFillMessageMs));
+    link->SetMode(stationtest::TcpForwarder::Mode::Pass);
+    ASSERT_TRUE(Filled());
+    EXPECT_EQ(Value(0, 1), MoneyOf(100 * 101));
+    EXPECT_EQ(Value(1, 1), MoneyOf(200 * 101));
+}
+
+TEST_F(CountersPage, Picture)
+{
+    SeedAll();
+    Open(6);
+    const guitest::Shot shot = Shoot("counters_page");
+    const guitest::Colour c = shot.At(240, 300);
+    EXPECT_FALSE(c.r == 255 && c.g == 0 && c.b == 255) << "the page's background covers it";
+}
+
+} // namespace
+} // namespace moneytest
