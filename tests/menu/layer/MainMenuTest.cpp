@@ -13,6 +13,7 @@
 #include "menu/TPayoutPanel.h"
 #include "menu/logs/LogPanelStandIns.h"
 #include "menu/money/MoneyPanelStandIns.h"
+#include "menu/money/THopperRetryPanel.h"
 #include "menu/money/THoperControl.h"
 #include "menu/shell/TPanelMenu.h"
 #include "menu/shell/TPowerMenuPanel.h"

@@ -10,11 +10,6 @@ TCountersPanel::TCountersPanel(gcn::Container* parent, int x, int y, int width, 
 {
 }
 
-THopperRetryPanel::THopperRetryPanel(gcn::Container* parent, int x, int y, int width, int height)
-    : TStandInMenuPanel(parent, x, y, width, height, 0, "Payout interrupted")
-{
-}
-
 TPayoutEnd::TPayoutEnd(gcn::Container* parent, int x, int y, int width, int height)
     : TStandInMenuPanel(parent, x, y, width, height, 0, "Confirm PayOUT")
 {

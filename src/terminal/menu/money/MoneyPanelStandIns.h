@@ -1,8 +1,8 @@
 #pragma once
 // The attendant money panels the main menu opens whose own builds have not come yet (pay-in,
-// counters, hopper payout retry), and the payout panel's confirmation: stand-ins
+// counters), and the payout panel's confirmation: stand-ins
 // with the constructors and the setters the main menu calls, each saying that it is not
-// available. Paying in, the counters, the hoppers and the payout's confirmation do nothing here.
+// available. Paying in, the counters and the payout's confirmation do nothing here.
 #include "menu/shell/TStandInMenuPanel.h"
 
 #include <cstdint>
@@ -26,12 +26,6 @@ public:
 private:
     int mCounterMode = PERIODIC;
     int32_t mKeyCounterId = -1;
-};
-
-// The panel of an interrupted hopper or recycler payout.
-class THopperRetryPanel : public TStandInMenuPanel {
-public:
-    THopperRetryPanel(gcn::Container* parent, int x, int y, int width, int height);
 };
 
 // The payout panel's confirmation ("Confirm PayOUT"), shown by the main menu for a handpay.

@@ -19,6 +19,7 @@
 #include "menu/TPayoutPanel.h"
 #include "menu/logs/LogPanelStandIns.h"
 #include "menu/money/MoneyPanelStandIns.h"
+#include "menu/money/THopperRetryPanel.h"
 #include "menu/money/THoperControl.h"
 #include "menu/shell/ShellCommon.h"
 #include "menu/shell/TPowerMenuPanel.h"
