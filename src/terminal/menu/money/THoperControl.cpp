@@ -196,7 +196,7 @@ void THoperControl::logic()
 
 void THoperControl::Refresh(bool force)
 {
-    if (!force && !mRefreshDue && !MyUtils::TimeElapsed(mLastRefresh, kRefreshMs, false))
+    if (!force && !mRefreshDue && mRefreshMs > 0 && !MyUtils::TimeElapsed(mLastRefresh, mRefreshMs, false))
         return;
     mRefreshDue = false;
     mLastRefresh = MyUtils::GetTicks();

@@ -104,6 +104,8 @@ public:
     // Tries of the test mode waiting in the task queue, and whether the mode's switch-off waits.
     size_t PendingTestModeTries() const { return mTries.size(); }
     bool IsTestModeExitPending() const { return mpExitTask != nullptr; }
+    // The least time between two readings of the money acceptor (kRefreshMs); 0 reads every frame.
+    void SetRefreshPeriod(uint32_t ms) { mRefreshMs = ms; }
     // The amount at the start of a fill editor's text: 0 when it starts with no digit.
     static int64_t LeadingAmount(const std::string& text);
     // count coins of unit cents: "<count> coins (<money> <currency>)".
@@ -133,6 +135,7 @@ private:
     gcn::SDLTrueTypeFont* mpBigFont = nullptr;
     gcn::SDLTrueTypeFont* mpSmallFont = nullptr;
     int mDecimals = 2;
+    uint32_t mRefreshMs = kRefreshMs;
     uint32_t mLastRefresh = 0;
     bool mRefreshDue = true;
     std::set<wsfwk_sdl2::TTimedTaskHandler*> mTries;
