@@ -17,6 +17,7 @@
 #include "gui/comp/TStyleLabel.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/TGui.h"
+#include "gui/gcn/TImage.h"
 #include "menu/shell/TPanelMenu.h"
 #include "menu/shell/TSetupPanel.h"
 

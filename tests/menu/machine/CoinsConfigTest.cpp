@@ -189,6 +189,8 @@ TEST_F(CoinsPanel, RightsShowRowsAndGateTheHopperTest)
         // "btnPay" from the player keyboard: the hopper test opens only where its button shows.
         Press("btnPay");
         Pass();
+        clock.Advance(THoperControl::kFirstTryMs + 1);   // the hopper panel's first try of the test mode
+        app->ProcessTask(0);
         EXPECT_EQ(panel->GetHoperControl()->isVisible(), c.test) << what;
         EXPECT_EQ(acceptor->testMode.load(), c.test) << what << ": test mode while the hopper panel shows";
     }

@@ -41,29 +41,65 @@ std::vector<StoredRow> StoredRows(int first, int last);
 // Runs one statement (DDL or DML) on a connection of the test's own and commits it.
 void SqlOwn(const std::string& sql);
 
+// The money acceptor as the panels see it: a coin board with two hoppers and a recycler whose
+// readings the test sets (index: the payout device, 1 hopper 1, 2 hopper 2, 3 recycler) and whose
+// commands are noted ("RESUME 1", "RESET 2 0", "TESTPAY 1 65535", "REFILL 1 250", "STOCK 2 0",
+// "HANDPAY 3"). Test mode is refused while a hopper owes coins, as the board's module does; a
+// handpay takes the device's owed count and clears it.
 class ScriptedMoneyAcceptor : public TMoneyAcceptor {
 public:
     int32_t Load(void*) override { return 0; }
     int32_t Unload() override { return 0; }
     bool HasHopper(int32_t) override { return coinBoard; }
     bool HasRecycler() override { return false; }
-    int64_t GetPayoutUnitValue(int32_t) override { return 0; }
-    int64_t GetUnableToPay(int32_t) const override { return 0; }
+    int64_t GetPayoutUnitValue(int32_t d) override { return At(unit, d); }
+    int64_t GetUnableToPay(int32_t d) const override { return At(owed, d); }
     bool HasPayinDevice() const override { return coinBoard; }
     bool HasCoinBoard() const override { return coinBoard; }
     std::string GetCoinStatusText() const override { return coinStatus; }
     std::string GetHopperStatusText() const override { return hopperStatus; }
     bool SetTestMode(bool on) override
     {
-        testMode = on;
-        return on;
+        if (testMode || (owed[1] == 0 && owed[2] == 0))
+            testMode = on;
+        return testMode;
     }
     bool IsTestMode() const override { return testMode; }
+    bool HasPayoutError(int d) const override { return At(error, d) != 0; }
+    bool IsStockFull(int d) const override { return At(full, d) != 0; }
+    bool IsStockLow(int d) const override { return At(low, d) != 0; }
+    int64_t GetPaidOut(int32_t d) const override { return At(paid, d); }
+    int GetHopperStock(int d) const override { return static_cast<int>(At(stock, d)); }
+    int ResetPayout(int d, int count) override { return Note("RESET", d, count); }
+    int ResumePayout(int d) override { return Note("RESUME", d); }
+    int RefillHopper(int count, int d) override { return Note("REFILL", d, count); }
+    int SetHopperStock(int count, int d) override { return Note("STOCK", d, count); }
+    int TestPayHopper(int count, int d) override { return Note("TESTPAY", d, count); }
+    int DoHandpayForValueNotPaidByHopper(int32_t d) override
+    {
+        Note("HANDPAY", d);
+        handpaid[Index(d)] += owed[Index(d)];
+        owed[Index(d)] = 0;
+        return 0;
+    }
 
     bool coinBoard = true;
     std::string coinStatus = "Ready";
     std::string hopperStatus = "Hopper1 Communication OK.";
     std::atomic<bool> testMode{false};
+    int64_t unit[4] = {}, owed[4] = {}, paid[4] = {}, stock[4] = {}, handpaid[4] = {};
+    int error[4] = {}, full[4] = {}, low[4] = {};
+    std::vector<std::string> commands;
+
+private:
+    static size_t Index(int d) { return d >= 1 && d <= 3 ? static_cast<size_t>(d) : 0; }
+    template <typename T>
+    static T At(const T (&values)[4], int d) { return d >= 1 && d <= 3 ? values[d] : T{}; }
+    int Note(const char* what, int d, int count = -1)
+    {
+        commands.push_back(std::string(what) + " " + std::to_string(d) + (count >= 0 ? " " + std::to_string(count) : ""));
+        return 0;
+    }
 };
 
 class CoinsStation : public TDBApplication {

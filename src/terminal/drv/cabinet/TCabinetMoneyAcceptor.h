@@ -118,7 +118,7 @@ public:
     // credits given back, the device's meter taken off in one transaction): 0 started or nothing
     // unpaid, -1 the device did not clear its count within 5000 checks 1 ms apart, or the ledger
     // refused.
-    virtual int DoHandpayForValueNotPaidByHopper(int32_t device);
+    int DoHandpayForValueNotPaidByHopper(int32_t device) override;
     // The pause between two of those checks (tests make it free).
     void SetPayoutClearPause(std::function<void(unsigned)> pause) { mPayoutClearPause = std::move(pause); }
 
@@ -172,14 +172,14 @@ public:
 
     // ---- hoppers and payout devices (1 hopper 1, 2 hopper 2, 3 recycler) -------------------------
     // 0 when handed to the board, -1 without a board or for a device the command does not serve.
-    virtual int ResetPayout(int device, int count);
-    virtual int ResumePayout(int device);
-    virtual int RefillHopper(int count, int device);
-    virtual int SetHopperStock(int count, int device);
+    int ResetPayout(int device, int count) override;
+    int ResumePayout(int device) override;
+    int RefillHopper(int count, int device) override;
+    int SetHopperStock(int count, int device) override;
     virtual int PayDevice(int count, int device);
-    virtual int TestPayHopper(int count, int device);
-    virtual bool IsStockFull(int device) const;
-    virtual bool IsStockLow(int device) const;
+    int TestPayHopper(int count, int device) override;
+    bool IsStockFull(int device) const override;
+    bool IsStockLow(int device) const override;
     bool HasPayoutError(int device) const override;
     // Coins or bills of the current payout the device has not paid; a recycler count the board does
     // not know (255) counts as 0.
@@ -187,8 +187,8 @@ public:
     // The player screen's payout box: true while the device reports a payout error.
     virtual bool IsPayoutStalled(int32_t device) const { return HasPayoutError(device); }
     // Coins or bills paid in the current payout; never below 0.
-    virtual int64_t GetPaidOut(int32_t device) const;
-    virtual int GetHopperStock(int hopper) const;
+    int64_t GetPaidOut(int32_t device) const override;
+    int GetHopperStock(int hopper) const override;
     virtual bool GetCoinBoardFlag6() const;
 
     // ---- external memory on the coin board -------------------------------------------------------
@@ -205,8 +205,6 @@ public:
     // Enables the coin and bill channels whose value in cents is within the limit and inhibits the
     // others on the board; -1 is no limit. Only a change is written to the board.
     virtual void SetInhibitMasks(int32_t limitCents);
-    virtual bool EnableTestMode() { return SetTestMode(true); }
-    virtual bool DisableTestMode() { return SetTestMode(false); }
     // Switching on is refused while a hopper still owes coins; returns the test mode afterwards.
     bool SetTestMode(bool on) override;
     bool IsTestMode() const override { return mTestMode.load(); }

@@ -42,9 +42,38 @@ public:
     // "Communication OK.", ...; "Paying..", "Payment done", "Hopper empty", ...); empty without a board.
     virtual std::string GetCoinStatusText() const { return ""; }
     virtual std::string GetHopperStatusText() const { return ""; }
-    // The refill (test) mode of the recycler and the hoppers; the mode afterwards.
+    // The refill (test) mode of the recycler and the hoppers; the mode afterwards. Switching on is
+    // refused while a hopper still owes coins.
     virtual bool SetTestMode(bool /*on*/) { return false; }
     virtual bool IsTestMode() const { return false; }
+    bool EnableTestMode() { return SetTestMode(true); }
+    bool DisableTestMode() { return SetTestMode(false); }
+
+    // ---- the payout devices by hand, for the hopper panels (main thread) ------------------------
+    // Devices as PayoutDevice numbers them. A command answers 0 when it was handed to the board and
+    // -1 without a board or for a device it does not serve; a module without a board answers -1 to
+    // every command and 0 (false) to every reading.
+    // Count 0 stops the device's payout (the recycler: an emergency stop); another count takes that
+    // many coins off a hopper's unpaid rest.
+    virtual int ResetPayout(int /*device*/, int /*count*/) { return -1; }
+    // A hopper carries on with its stopped payout.
+    virtual int ResumePayout(int /*device*/) { return -1; }
+    // The board adds count coins to the hopper's stock, or sets its stock to count.
+    virtual int RefillHopper(int /*count*/, int /*device*/) { return -1; }
+    virtual int SetHopperStock(int /*count*/, int /*device*/) { return -1; }
+    // A test payout of count coins (65535: until the hopper is empty).
+    virtual int TestPayHopper(int /*count*/, int /*device*/) { return -1; }
+    // Cancels the device's unpaid rest and hands its value to the attendant's handpay: 0 started
+    // or nothing unpaid, -1 the device did not clear its count or the ledger refused (the caller
+    // waits, at most about 5 s, for the device).
+    virtual int DoHandpayForValueNotPaidByHopper(int32_t /*device*/) { return -1; }
+    // The board's "full" and "low" flags of a hopper.
+    virtual bool IsStockFull(int /*device*/) const { return false; }
+    virtual bool IsStockLow(int /*device*/) const { return false; }
+    // Coins or bills paid in the current payout; never below 0.
+    virtual int64_t GetPaidOut(int32_t /*device*/) const { return 0; }
+    // The board's signed count of coins in the hopper.
+    virtual int GetHopperStock(int /*hopper*/) const { return 0; }
 
     // ---- the ticket printer and the item in escrow (any thread) --------------------------------
     // The fifteen texts of a ticket: number, main title, sub-titles 1 and 2, type text, value
