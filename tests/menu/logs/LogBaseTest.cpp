@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -384,6 +386,58 @@ TEST_F(LogBase, AFailingQueryLeavesTheGridEmptyWithOneLogLine)
     Tick(kPastRefreshDelay);
     ASSERT_TRUE(Settled(4));
     EXPECT_EQ(Grid()->GetRowCount(), 3);
+}
+
+TEST_F(LogBase, KeysAndFilterStepsWhileAQueryRunsTouchNothingTheDrawSideReads)
+{
+    UseDatabase();
+    BaseSeedRows(5, {"TERMINAL_7"});
+    Make();
+    panel->SetPayStepsFilter(true);
+    ShowAndRead();
+
+    // A draw side of its own: the deferred calls and the rows read as the list reads them, under
+    // the GUI lock, as the draw thread runs them.
+    std::atomic<bool> stop{false};
+    std::thread drawSide([&] {
+        while (!stop.load()) {
+            app->LockGui();
+            app->ExecuteDeferredDrawMethods(nullptr);
+            for (int64_t row = 0; row < Grid()->GetRowCount(); ++row)
+                Grid()->GetCellText(row, 1);
+            app->UnlockGui();
+            std::this_thread::yield();
+        }
+    });
+    stationtest::Gate release("the test to release the DB thread");
+    Manager()->ExecuteAsync([&](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+        release.Wait();
+    });
+    const char* keys[] = {"btnHelp", "btnBlack", "btnPay", "btnRed", "btnRepeat", "btnHelp", "btnBlack"};
+    for (const char* key : keys) {
+        app->LockGui();
+        Press(key);
+        panel->logic();
+        Tick(kPastRefreshDelay);
+        app->UnlockGui();
+    }
+    release.Open();
+    const uint64_t newest = panel->GetRefreshesStarted();
+    EXPECT_EQ(newest, 1u + 4u) << "the show, three filter steps and Refresh each handed a query over";
+    ASSERT_TRUE(stationtest::WaitFor([&] {
+        app->LockGui();
+        const bool done = !panel->GetDataSet()->IsLoading() && panel->GetRefreshesSettled() >= 2;
+        app->UnlockGui();
+        return done;
+    }));
+    stop = true;
+    drawSide.join();
+    app->ExecuteDeferredDrawMethods(nullptr);
+    // Three filter steps from 0 over two items: on 1, every row, the newest first.
+    EXPECT_EQ(panel->GetFilter(), 1);
+    EXPECT_EQ(Grid()->GetRowCount(), 6);
+    EXPECT_EQ(Grid()->GetCellText(0, 1), "TERMINAL_7");
+    EXPECT_EQ(panel->GetRefreshesSettled(), 2u) << "only the newest refresh came in";
 }
 
 // ---------------------------------------------------------------- keys and pages
