@@ -21,6 +21,13 @@
 //   BM_GridRefresh/bare  a select of 10000 log rows fetched on the calling thread, each column read
 //   BM_GridRefresh/grid  the same select as a data grid's refresh (its data set opened on the DB
 //                        thread, the rows held as typed cells, the selection clamped)
+//   BM_LogViewer/bare    a log viewer's query of 10000 rows (the log-time text, a bound value) run
+//                        and fetched on the calling thread
+//   BM_LogViewer/viewer  the same query as a log viewer's refresh (TLogBase): handed to the DB
+//                        thread, the rows put in place, the draw side's call settling the selection;
+//                        the frames drawn meanwhile are timed: longest_frame_ms against
+//                        idle_frame_ms (the median frame of the same viewer before the refresh),
+//                        frame_ratio the one over the other (needs an X display: scripts/xvfb.sh)
 // and, with the link to the server cut through a forwarder for the given milliseconds:
 //   BM_FirstCommitAfterOutage/<ms>   time from the server being reachable again to the first
 //                                    committed task (the manager's default reconnect pauses)
@@ -39,6 +46,18 @@
 #include "menu/machine/MoneyConversion.h"
 #include "support/db/TcpForwarder.h"
 #include "support/db/TestDatabase.h"
+#include "support/fwk/FakePlatform.h"
+#include "support/game/GameTestApp.h"
+#include "support/gui/HiddenScreen.h"
+#include "gui/comp/TPanelBase.h"
+#include "menu/logs/LogSql.h"
+#include "menu/logs/TLogBase.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -261,6 +280,162 @@ void BM_GridRefresh(benchmark::State& state)
 }
 BENCHMARK(BM_GridRefresh)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->ArgName("bare0_grid1")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
+// The log viewers' form of query over the bench rows: the time as text, one bound value.
+std::string LogViewerBenchSelect()
+{
+    return "select " + logsql::TimeText("GRID_BENCH.LOG_TIME") +
+           " as LOG_TIME, GRID_BENCH.LOG_MESSAGE, GRID_BENCH.LOG_ID from GRID_BENCH where GRID_BENCH.LOG_ID >= ? "
+           "order by GRID_BENCH.LOG_ID descending";
+}
+
+class BenchLogViewer : public TLogBase {
+public:
+    explicit BenchLogViewer(gcn::Container* parent) : TLogBase(parent, 0, 0, 1280, 1024)
+    {
+        mShowWaitMessage = false;
+        mpGrid->AddSimpleColumn("Time", "LOG_TIME", 180, 0, false);
+        mpGrid->AddSimpleColumn("Message", "LOG_MESSAGE", -1, 0, false);
+    }
+    int BuildQuery(bool) override
+    {
+        mpDataSet->SetSQL(LogViewerBenchSelect());
+        mpDataSet->SetParams({int64_t{0}});
+        return 0;
+    }
+};
+
+// The viewer in a hidden window of its own, drawn frame by frame on the calling thread.
+struct LogViewerScene {
+    bool Open()
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            return false;
+        canvas = std::make_unique<guitest::Canvas>(1280, 1024);
+        if (!canvas->Ok())
+            return false;
+        guitest::UseGeneratedResources();
+        graphics.setTarget(canvas->Renderer(), 1280, 1024);
+        loader.SetRenderer(canvas->Renderer());
+        gcn::Image::setImageLoader(&loader);
+        top.setDimension(gcn::Rectangle(0, 0, 1280, 1024));
+        gui.setGraphics(&graphics);
+        gui.setTop(&top);
+        app = std::make_unique<stationtest::GameTestApp>();
+        app->SetParam("ScreenW", "1280");
+        app->SetParam("FONT_SZ_MSG_BOX", "25");
+        app->AddDBManager();
+        viewer = std::make_unique<BenchLogViewer>(&top);
+        viewer->SetAnswerWaitMs(0);
+        viewer->Show();
+        return Refresh() >= 0;
+    }
+    // One frame: the deferred draw calls, the frame step and the drawing; its milliseconds.
+    double Frame()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        app->ExecuteDeferredDrawMethods(nullptr);
+        viewer->drawLogic(&graphics);
+        gui.draw();
+        SDL_RenderPresent(canvas->Renderer());
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    // The refresh's task body, then frames until its rows are in: the longest frame (-1: none came).
+    double Refresh()
+    {
+        const uint64_t settled = viewer->GetRefreshesSettled();
+        viewer->GridRefresh();
+        double longest = 0;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (viewer->GetRefreshesSettled() == settled) {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return -1;
+            longest = std::max(longest, Frame());
+        }
+        return longest;
+    }
+
+    ~LogViewerScene()
+    {
+        viewer.reset();
+        TPanelBase::ResetShared();
+        app.reset();   // its DB manager's connection goes with it
+        gui.setTop(nullptr);
+        gcn::TImage::ClearCache();
+        gcn::Image::setImageLoader(nullptr);
+        canvas.reset();
+    }
+
+    std::unique_ptr<guitest::Canvas> canvas;
+    gcn::SDLTextureGraphics graphics;
+    gcn::SDLTextureLoader loader;
+    gcn::TGui gui;
+    gcn::Container top;
+    std::unique_ptr<stationtest::GameTestApp> app;
+    std::unique_ptr<BenchLogViewer> viewer;
+};
+
+// Opened by the first viewer run, closed before the database is dropped.
+LogViewerScene* gLogViewerScene = nullptr;
+
+// 0: the query bare, 1: the viewer's refresh.
+void BM_LogViewer(benchmark::State& state)
+{
+    auto bare = BareProvider();
+    if (!bare || !MakeGridBenchRows(bare.get())) {
+        state.SkipWithError("cannot make the rows");
+        return;
+    }
+    int64_t rows = 0;
+    if (state.range(0) == 0) {
+        const std::string sql = LogViewerBenchSelect();
+        for (auto _ : state) {
+            BareTransaction(bare.get(), [&](TGameDBSrv*, Stmt& st) {
+                st->Prepare(sql);
+                st->Set(1, int64_t{0});
+                st->Execute();
+                std::string time, message;
+                int id = 0;
+                while (st->Fetch()) {
+                    st->Get(1, time);
+                    st->Get(2, message);
+                    st->Get(3, id);
+                    ++rows;
+                }
+            });
+        }
+        state.SetItemsProcessed(rows);
+        return;
+    }
+    LogViewerScene*& scene = gLogViewerScene;
+    if (scene == nullptr) {
+        scene = new LogViewerScene();   // kept to the end of the program, as the window
+        if (!scene->Open()) {
+            state.SkipWithError("no viewer: an X display and the test database are needed");
+            return;
+        }
+    }
+    std::vector<double> idle;
+    for (int i = 0; i < 30; ++i)
+        idle.push_back(scene->Frame());
+    std::sort(idle.begin(), idle.end());
+    double longest = 0;
+    for (auto _ : state) {
+        const double frame = scene->Refresh();
+        if (frame < 0) {
+            state.SkipWithError("the refresh did not come in");
+            return;
+        }
+        longest = std::max(longest, frame);
+        rows += scene->viewer->GetDataSet()->RecordCount();
+    }
+    const double median = idle[idle.size() / 2];
+    state.counters["idle_frame_ms"] = median;
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["frame_ratio"] = median > 0 ? longest / median : 0;
+    state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_LogViewer)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->ArgName("bare0_viewer1")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
 void BM_FirstCommitAfterOutage(benchmark::State& state)
 {
     stationtest::TcpForwarder link(stationtest::TcpForwarder::LocalFirebirdPort());
@@ -303,6 +478,7 @@ int main(int argc, char** argv)
     stationtest::TestDatabase::Get();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    delete gLogViewerScene;
     stationtest::TestDatabase::Get().Drop();
     return 0;
 }
