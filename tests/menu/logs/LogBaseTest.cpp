@@ -508,17 +508,17 @@ TEST_F(LogBase, ButtonsByLayoutAndPageCount)
         TStyleButton2* black = panel->GetButton("btnBlack");
         EXPECT_EQ(red->getX(), c.redX);
         EXPECT_EQ(black->getX(), c.blackX);
-        EXPECT_EQ(red->getCaption(), c.red);
-        EXPECT_EQ(black->getCaption(), c.black);
+        EXPECT_EQ(red->GetCaption(), c.red);
+        EXPECT_EQ(black->GetCaption(), c.black);
         TStyleButton2* left = red->getX() < black->getX() ? red : black;
-        EXPECT_EQ(left->getCaption(), "<-") << "the left button goes back";
+        EXPECT_EQ(left->GetCaption(), "<-") << "the left button goes back";
         panel->Show();
         EXPECT_EQ(panel->GetButton("btnOdd")->isVisible(), c.pages > 1);
         EXPECT_EQ(panel->GetButton("btnEven")->isVisible(), c.pages > 1);
         EXPECT_FALSE(panel->GetButton("btnClear")->isVisible());
         // A page caption without a blank is one line; the key label is gone.
-        EXPECT_EQ(panel->GetButton("btnOdd")->getCaption(), "NextPage");
-        EXPECT_EQ(panel->GetButton("btnOdd")->GetCaptionLine2(), "");
+        EXPECT_EQ(panel->GetButton("btnOdd")->GetCaption(), "NextPage");
+        EXPECT_EQ(panel->GetButton("btnOdd")->GetRequestedCaptionLine2(), "");
         EXPECT_FALSE(panel->GetButton("btnOdd")->mTwoLines);
     }
 }

@@ -7,10 +7,12 @@
 #include "fwk/app/TApplication.h"
 #include "gui/IHumanInputDevices.h"
 #include "gui/comp/TDBGrid.h"
+#include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleSlider.h"
 #include "menu/logs/LogTableViewers.h"
+#include "lang/TLangMessages.h"
 #include "menu/logs/MoneyLogViewers.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/CapturedLog.h"
@@ -329,6 +331,54 @@ TEST_F(LogViewers, HostileClientIdsListOnlyThatClientsRows)
         ShowFor(7, ids[i], 0);
         EXPECT_EQ(Field("ASSIGNED_CREDIT"), std::vector<std::string>{own});
     }
+}
+
+TEST_F(LogViewers, AMenuLanguageRewritesTitlesAndHeadersWhileTheQueriesTextsStayEnglish)
+{
+    auto* lang = new TLangMessages();
+    ASSERT_EQ(lang->Register(app.get(), "LangMessages1", nullptr, -1), 0);
+    lang->AddLanguage(11, "English");
+    lang->AddLanguage(12, "Deutsch");
+    lang->SetCurrentLanguage(11);
+    const std::pair<int, const char*> german[] = {
+        {908, "Ereignisprotokoll"}, {801, "Zeit"}, {807, "Kunde"}, {808, "Meldung"}, {1750, "Vorige Seite"},
+        {904, "Geldprotokoll"},     {813, "Status DE"},
+    };
+    for (const auto& [id, text] : german)
+        lang->SetLanguageMessage(12, id, 0, text);
+    ViewerSql({{"delete from LOG", {}},
+               {"insert into LOG (LOG_ID, CLIENT_IP, LOG_LEVEL, LOG_MESSAGE) values (1, '192.168.0.254', 3, 'x')", {}},
+               {"delete from MONETARY", {}},
+               {"insert into MONETARY (MON_ID, MON_C_ID, CLIENT_IP, MON_DIRECTION, MON_AMOUNT, MON_CREDIT_VALUE, "
+                "MON_CONFIRMED) values (1, 2010, 'TERMINAL_7', 'IN', 1, 100, 1)",
+                {}}});
+
+    Make<TEventLogPanel>();
+    ShowFor(7, "TERMINAL_7", 3);
+    EXPECT_EQ(Title(), "Event log [ Showing ALL events - Filter is OFF ]");
+    TPanelBase::SetMenuLanguage(12);
+    viewer->SetCaptions();   // what a change of the menu language runs
+    EXPECT_EQ(Title(), "Ereignisprotokoll [ Showing ALL events - Filter is OFF ]");
+    TDBGrid* grid = viewer->GetGrid(0);
+    EXPECT_EQ(grid->GetHeaderButton(0)->getCaption(), "Zeit");
+    EXPECT_EQ(grid->GetHeaderButton(1)->getCaption(), "Kunde");
+    EXPECT_EQ(grid->GetHeaderButton(2)->getCaption(), "Meldung");
+    // A page caption with a blank is drawn on two lines.
+    TStyleButton2* previous = viewer->GetButton("btnEven");
+    EXPECT_EQ(previous->GetCaption(), "Vorige");
+    EXPECT_EQ(previous->GetRequestedCaptionLine2(), "Seite");
+    EXPECT_TRUE(previous->mTwoLines);
+    ShowFor(7, "TERMINAL_7", 3);
+    EXPECT_EQ(Title(), "Ereignisprotokoll [ Showing ALL events - Filter is OFF ]") << "the query keeps it";
+    EXPECT_EQ(Column(1), std::vector<std::string>{"WHEEL"});
+
+    Make<TMoneyLogPanel>();
+    ShowFor(7, "TERMINAL_7", 0);
+    EXPECT_EQ(Title(), "Geldprotokoll [ Showing only logs for PLATFORM 7 ]");
+    EXPECT_EQ(viewer->GetGrid(0)->GetHeaderButton(6)->getCaption(), "Status DE");
+    EXPECT_EQ(Field("STATUS"), std::vector<std::string>{"OK"});
+    EXPECT_EQ(Field("TRANSACTION_TYPE"), std::vector<std::string>{"PayIN Bill"});
+    TPanelBase::SetMenuLanguage(-1);
 }
 
 // ---------------------------------------------------------------- credit transfers
