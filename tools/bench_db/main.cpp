@@ -28,6 +28,9 @@
 //                        the frames drawn meanwhile are timed: longest_frame_ms against
 //                        idle_frame_ms (the median frame of the same viewer before the refresh),
 //                        frame_ratio the one over the other (needs an X display: scripts/xvfb.sh)
+//   BM_Viewers/viewer:N/bare0_viewer1:M  each log viewer's query (showing every row) over 10000 rows of
+//                        its table, bare (0) and as the viewer's refresh (1); N: 0 event, 1 ticket,
+//                        2 operator, 3 SAS, 4 credit, 5 parameter (the procedure gives 1000), 6 money log
 // and, with the link to the server cut through a forwarder for the given milliseconds:
 //   BM_FirstCommitAfterOutage/<ms>   time from the server being reachable again to the first
 //                                    committed task (the manager's default reconnect pauses)
@@ -50,13 +53,17 @@
 #include "support/game/GameTestApp.h"
 #include "support/gui/HiddenScreen.h"
 #include "gui/comp/TPanelBase.h"
+#include "gui/comp/TStyleSlider.h"
 #include "menu/logs/LogSql.h"
+#include "menu/logs/LogTableViewers.h"
+#include "menu/logs/MoneyLogViewers.h"
 #include "menu/logs/TLogBase.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -324,9 +331,17 @@ struct LogViewerScene {
         app->SetParam("ScreenW", "1280");
         app->SetParam("FONT_SZ_MSG_BOX", "25");
         app->AddDBManager();
-        viewer = std::make_unique<BenchLogViewer>(&top);
+        return Use(std::make_unique<BenchLogViewer>(&top), -1);
+    }
+    // The viewer shown on that filter (-1: its first), its rows read once.
+    bool Use(std::unique_ptr<TLogBase> next, int filter)
+    {
+        viewer = std::move(next);
         viewer->SetAnswerWaitMs(0);
+        if (filter >= 0)
+            viewer->GetFilterSelector()->SelectValue("", filter);
         viewer->Show();
+        viewer->logic();   // the selector's item becomes the filter
         return Refresh() >= 0;
     }
     // One frame: the deferred draw calls, the frame step and the drawing; its milliseconds.
@@ -371,7 +386,7 @@ struct LogViewerScene {
     gcn::TGui gui;
     gcn::Container top;
     std::unique_ptr<stationtest::GameTestApp> app;
-    std::unique_ptr<BenchLogViewer> viewer;
+    std::unique_ptr<TLogBase> viewer;
 };
 
 // Opened by the first viewer run, closed before the database is dropped.
@@ -435,6 +450,147 @@ void BM_LogViewer(benchmark::State& state)
     state.SetItemsProcessed(rows);
 }
 BENCHMARK(BM_LogViewer)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->ArgName("bare0_viewer1")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// Rows for the viewers over the log, the transfers, the money records and the parameter changes:
+// 10000 of each, made once per run.
+bool MakeViewerBenchRows(TGameDBSrv* p)
+{
+    static bool made = false;
+    if (made)
+        return true;
+    try {
+        BareTransaction(p, [](TGameDBSrv*, Stmt& st) {
+            const char* clients[] = {"TERMINAL_1", "TERMINAL_2", "WHEEL_1", "192.168.0.7"};
+            const int types[] = {3, 0x403, 0x503, 0x603, 0xA03, 0x1003};
+            st->Prepare("insert into LOG (LOG_ID, CLIENT_IP, LOG_LEVEL, LOG_MESSAGE) values (?, ?, ?, ?)");
+            for (int i = 0; i < 10000; ++i) {
+                st->Set(1, int64_t{800000} + i);
+                st->Set(2, std::string(clients[i % 4]));
+                st->Set(3, int64_t{types[i % 6]});
+                st->Set(4, "Log line " + std::to_string(i) + ": bet accepted");
+                st->Execute();
+            }
+            st->Prepare("insert into CREDIT_TRANSFERS (TRANSFER_ID, FROM_IP, TO_IP, GAME_ID, CREDIT_VALUE, CREDIT_TYPE) "
+                        "values (?, ?, ?, ?, ?, ?)");
+            for (int i = 0; i < 10000; ++i) {
+                const bool win = i % 2 == 0;
+                st->Set(1, int64_t{800000} + i);
+                st->Set(2, std::string(win ? "RARAVIZE" : clients[i % 2]));
+                st->Set(3, std::string(win ? clients[i % 2] : "RARAVIZE"));
+                st->Set(4, int64_t{i / 10});
+                st->Set(5, int64_t{100} + i % 500);
+                st->Set(6, 10 + i % 6);
+                st->Execute();
+            }
+            st->Prepare("insert into MONETARY (MON_ID, MON_C_ID, CLIENT_IP, MON_DIRECTION, MON_AMOUNT, MON_CREDIT_VALUE) "
+                        "values (?, ?, ?, ?, 1, ?)");
+            const int codes[] = {1001, 1002, 1005, 2010, 3004, 1013};
+            for (int i = 0; i < 10000; ++i) {
+                st->Set(1, int64_t{800000} + i);
+                st->Set(2, codes[i % 6]);
+                st->Set(3, std::string(clients[i % 2]));
+                st->Set(4, std::string(i % 3 == 0 ? "OUT" : "IN"));
+                st->Set(5, int64_t{100} * (1 + i % 20));
+                st->Execute();
+            }
+            st->Prepare("insert into CONFIGURATION_LOG (CHANGE_ID, CLIENT_IP, ATTR_NAME, CHANGED_BY, OLD_VALUE, "
+                        "NEW_VALUE) values (?, ?, ?, 'BENCH', '0', '1')");
+            for (int i = 0; i < 10000; ++i) {
+                st->Set(1, int64_t{800000} + i);
+                st->Set(2, std::string(clients[i % 4]));
+                st->Set(3, "PARAM_" + std::to_string(i % 50));
+                st->Execute();
+            }
+        });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "viewer rows: %s\n", e.what());
+        return false;
+    }
+    made = true;
+    return true;
+}
+
+// The seven viewers by number, on the filter that shows every row.
+std::unique_ptr<TLogBase> MakeBenchViewer(int which, gcn::Container* top, int& allFilter)
+{
+    switch (which) {
+    case 0: allFilter = 3; return std::make_unique<TEventLogPanel>(top, 0, 0, 1280, 1024);
+    case 1: allFilter = 1; return std::make_unique<TTicketsLog>(top, 0, 0, 1280, 1024);
+    case 2: allFilter = 1; return std::make_unique<TOperatorLog>(top, 0, 0, 1280, 1024);
+    case 3: allFilter = 1; return std::make_unique<TSASLog>(top, 0, 0, 1280, 1024);
+    case 4: allFilter = 1; return std::make_unique<TCreditLogPanel>(top, 0, 0, 1280, 1024);
+    case 5: allFilter = 3; return std::make_unique<TParamLogPanel>(top, 0, 0, 1280, 1024);
+    default: allFilter = 1; return std::make_unique<TMoneyLogPanel>(top, 0, 0, 1280, 1024);
+    }
+}
+
+// The viewer's query run bare on the calling thread: every column of every row read as text.
+int64_t RunBare(TGameDBSrv* p, const TDBDataSet& set)
+{
+    int64_t rows = 0;
+    BareTransaction(p, [&](TGameDBSrv*, Stmt& st) {
+        st->Prepare(set.GetSQL());
+        for (size_t i = 0; i < set.GetParams().size(); ++i) {
+            if (const auto* n = std::get_if<int64_t>(&set.GetParams()[i]))
+                st->Set(static_cast<int>(i) + 1, *n);
+            else
+                st->Set(static_cast<int>(i) + 1, std::get<std::string>(set.GetParams()[i]));
+        }
+        st->Execute();
+        std::string text;
+        while (rows < TDBDataSet::kMaxRows && st->Fetch()) {
+            for (int c = 1; c <= st->Columns(); ++c)
+                if (!st->IsNull(c) && st->ColumnType(c) == IBPP::sdString)
+                    st->Get(c, text);
+            ++rows;
+        }
+    });
+    return rows;
+}
+
+// range(0): the viewer (0 event, 1 ticket, 2 operator, 3 SAS, 4 credit, 5 parameter, 6 money log);
+// range(1): 0 its query bare, 1 its refresh.
+void BM_Viewers(benchmark::State& state)
+{
+    auto bare = BareProvider();
+    if (!bare || !MakeViewerBenchRows(bare.get())) {
+        state.SkipWithError("cannot make the rows");
+        return;
+    }
+    LogViewerScene*& scene = gLogViewerScene;
+    if (scene == nullptr) {
+        scene = new LogViewerScene();
+        if (!scene->Open()) {
+            state.SkipWithError("no viewer: an X display and the test database are needed");
+            return;
+        }
+    }
+    int allFilter = 0;
+    std::unique_ptr<TLogBase> viewer = MakeBenchViewer(static_cast<int>(state.range(0)), &scene->top, allFilter);
+    if (!scene->Use(std::move(viewer), allFilter)) {
+        state.SkipWithError("the viewer's first refresh did not come in");
+        return;
+    }
+    int64_t rows = 0;
+    for (auto _ : state) {
+        if (state.range(1) == 0) {
+            rows += RunBare(bare.get(), *scene->viewer->GetDataSet());
+        } else {
+            if (scene->Refresh() < 0) {
+                state.SkipWithError("the refresh did not come in");
+                return;
+            }
+            rows += scene->viewer->GetDataSet()->RecordCount();
+        }
+    }
+    state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_Viewers)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})
+    ->ArgNames({"viewer", "bare0_viewer1"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
 
 void BM_FirstCommitAfterOutage(benchmark::State& state)
 {

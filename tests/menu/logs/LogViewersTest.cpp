@@ -521,6 +521,8 @@ TEST_F(LogViewers, TheParameterLogsFourFilters)
         {3, "TERMINAL_1", 1, {"DATABASE", "PLATFORM 5", "WHEEL 2", "WHEEL 1", "TERMINAL 12", "TERMINAL 1"}},
         // Platform 1 takes its own changes and those of "Playboard 1", not those of Playboard 12.
         {0, "DB", 1, {"DATABASE", "TERMINAL 1"}},
+        // A station whose number is not known (-1): only its own; the number's text is no pattern.
+        {0, "DB", -1, {"DATABASE"}},
         {1, "TERMINAL_1", 1, {"WHEEL 2", "WHEEL 1"}},
         {2, "TERMINAL_1", 1, {"PLATFORM 5", "TERMINAL 12", "TERMINAL 1"}},
     };

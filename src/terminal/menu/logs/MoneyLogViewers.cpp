@@ -209,11 +209,15 @@ int TParamLogPanel::BuildQuery(bool /*forced*/)
                       "            from LOG_PARAM_C(1000)";
     std::vector<TDBDataSet::Param> values;
     switch (mFilter) {
-    case 0:
+    case 0: {
         // "Playboard 1" and then no further digit: platform 1 does not take the changes of 10 to 19.
-        sql += " where LOG_PARAM_C.RES_CLIENT_IP = ? or RES_MESSAGE similar to ?";
-        values = {mClientId, "Playboard " + mPlatform + "([^0-9]%)?"};
+        // The prefix is compared as it is (no pattern), whatever the number's text holds.
+        const std::string prefix = "Playboard " + mPlatform;
+        sql += " where LOG_PARAM_C.RES_CLIENT_IP = ? or RES_MESSAGE = ? or (RES_MESSAGE starting with ? and "
+               "substring(RES_MESSAGE from char_length(cast(? as varchar(64))) + 1 for 1) not between '0' and '9')";
+        values = {mClientId, prefix, prefix, prefix};
         break;
+    }
     case 1: sql += " where LOG_PARAM_C.RES_CLIENT_IP like 'WHEEL_%'"; break;
     case 2:
         sql += " where (LOG_PARAM_C.RES_CLIENT_IP like 'TERMINAL_%' or LOG_PARAM_C.RES_CLIENT_IP like 'PLATFORM_%') "
