@@ -21,6 +21,16 @@
 //   BM_GridRefresh/bare  a select of 10000 log rows fetched on the calling thread, each column read
 //   BM_GridRefresh/grid  the same select as a data grid's refresh (its data set opened on the DB
 //                        thread, the rows held as typed cells, the selection clamped)
+//   BM_LogViewer/bare    a log viewer's query of 10000 rows (the log-time text, a bound value) run
+//                        and fetched on the calling thread
+//   BM_LogViewer/viewer  the same query as a log viewer's refresh (TLogBase): handed to the DB
+//                        thread, the rows put in place, the draw side's call settling the selection;
+//                        the frames drawn meanwhile are timed: longest_frame_ms against
+//                        idle_frame_ms (the median frame of the same viewer before the refresh),
+//                        frame_ratio the one over the other (needs an X display: scripts/xvfb.sh)
+//   BM_Viewers/viewer:N/bare0_viewer1:M  each log viewer's query (showing every row) over 10000 rows of
+//                        its table, bare (0) and as the viewer's refresh (1); N: 0 event, 1 ticket,
+//                        2 operator, 3 SAS, 4 credit, 5 parameter (the procedure gives 1000), 6 money log
 // and, with the link to the server cut through a forwarder for the given milliseconds:
 //   BM_FirstCommitAfterOutage/<ms>   time from the server being reachable again to the first
 //                                    committed task (the manager's default reconnect pauses)
@@ -39,6 +49,22 @@
 #include "menu/machine/MoneyConversion.h"
 #include "support/db/TcpForwarder.h"
 #include "support/db/TestDatabase.h"
+#include "support/fwk/FakePlatform.h"
+#include "support/game/GameTestApp.h"
+#include "support/gui/HiddenScreen.h"
+#include "gui/comp/TPanelBase.h"
+#include "gui/comp/TStyleSlider.h"
+#include "menu/logs/LogSql.h"
+#include "menu/logs/LogTableViewers.h"
+#include "menu/logs/MoneyLogViewers.h"
+#include "menu/logs/TLogBase.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -261,6 +287,311 @@ void BM_GridRefresh(benchmark::State& state)
 }
 BENCHMARK(BM_GridRefresh)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->ArgName("bare0_grid1")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
+// The log viewers' form of query over the bench rows: the time as text, one bound value.
+std::string LogViewerBenchSelect()
+{
+    return "select " + logsql::TimeText("GRID_BENCH.LOG_TIME") +
+           " as LOG_TIME, GRID_BENCH.LOG_MESSAGE, GRID_BENCH.LOG_ID from GRID_BENCH where GRID_BENCH.LOG_ID >= ? "
+           "order by GRID_BENCH.LOG_ID descending";
+}
+
+class BenchLogViewer : public TLogBase {
+public:
+    explicit BenchLogViewer(gcn::Container* parent) : TLogBase(parent, 0, 0, 1280, 1024)
+    {
+        mShowWaitMessage = false;
+        mpGrid->AddSimpleColumn("Time", "LOG_TIME", 180, 0, false);
+        mpGrid->AddSimpleColumn("Message", "LOG_MESSAGE", -1, 0, false);
+    }
+    int BuildQuery(bool) override
+    {
+        mpDataSet->SetSQL(LogViewerBenchSelect());
+        mpDataSet->SetParams({int64_t{0}});
+        return 0;
+    }
+};
+
+// The viewer in a hidden window of its own, drawn frame by frame on the calling thread.
+struct LogViewerScene {
+    bool Open()
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            return false;
+        canvas = std::make_unique<guitest::Canvas>(1280, 1024);
+        if (!canvas->Ok())
+            return false;
+        guitest::UseGeneratedResources();
+        graphics.setTarget(canvas->Renderer(), 1280, 1024);
+        loader.SetRenderer(canvas->Renderer());
+        gcn::Image::setImageLoader(&loader);
+        top.setDimension(gcn::Rectangle(0, 0, 1280, 1024));
+        gui.setGraphics(&graphics);
+        gui.setTop(&top);
+        app = std::make_unique<stationtest::GameTestApp>();
+        app->SetParam("ScreenW", "1280");
+        app->SetParam("FONT_SZ_MSG_BOX", "25");
+        app->AddDBManager();
+        return Use(std::make_unique<BenchLogViewer>(&top), -1);
+    }
+    // The viewer shown on that filter (-1: its first), its rows read once.
+    bool Use(std::unique_ptr<TLogBase> next, int filter)
+    {
+        viewer = std::move(next);
+        viewer->SetAnswerWaitMs(0);
+        if (filter >= 0)
+            viewer->GetFilterSelector()->SelectValue("", filter);
+        viewer->Show();
+        viewer->logic();   // the selector's item becomes the filter
+        return Refresh() >= 0;
+    }
+    // One frame: the deferred draw calls, the frame step and the drawing; its milliseconds.
+    double Frame()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        app->ExecuteDeferredDrawMethods(nullptr);
+        viewer->drawLogic(&graphics);
+        gui.draw();
+        SDL_RenderPresent(canvas->Renderer());
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    // The refresh's task body, then frames until its rows are in: the longest frame (-1: none came).
+    double Refresh()
+    {
+        const uint64_t settled = viewer->GetRefreshesSettled();
+        viewer->GridRefresh();
+        double longest = 0;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (viewer->GetRefreshesSettled() == settled) {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return -1;
+            longest = std::max(longest, Frame());
+        }
+        return longest;
+    }
+
+    ~LogViewerScene()
+    {
+        viewer.reset();
+        TPanelBase::ResetShared();
+        app.reset();   // its DB manager's connection goes with it
+        gui.setTop(nullptr);
+        gcn::TImage::ClearCache();
+        gcn::Image::setImageLoader(nullptr);
+        canvas.reset();
+    }
+
+    std::unique_ptr<guitest::Canvas> canvas;
+    gcn::SDLTextureGraphics graphics;
+    gcn::SDLTextureLoader loader;
+    gcn::TGui gui;
+    gcn::Container top;
+    std::unique_ptr<stationtest::GameTestApp> app;
+    std::unique_ptr<TLogBase> viewer;
+};
+
+// Opened by the first viewer run, closed before the database is dropped.
+LogViewerScene* gLogViewerScene = nullptr;
+
+// 0: the query bare, 1: the viewer's refresh.
+void BM_LogViewer(benchmark::State& state)
+{
+    auto bare = BareProvider();
+    if (!bare || !MakeGridBenchRows(bare.get())) {
+        state.SkipWithError("cannot make the rows");
+        return;
+    }
+    int64_t rows = 0;
+    if (state.range(0) == 0) {
+        const std::string sql = LogViewerBenchSelect();
+        for (auto _ : state) {
+            BareTransaction(bare.get(), [&](TGameDBSrv*, Stmt& st) {
+                st->Prepare(sql);
+                st->Set(1, int64_t{0});
+                st->Execute();
+                std::string time, message;
+                int id = 0;
+                while (st->Fetch()) {
+                    st->Get(1, time);
+                    st->Get(2, message);
+                    st->Get(3, id);
+                    ++rows;
+                }
+            });
+        }
+        state.SetItemsProcessed(rows);
+        return;
+    }
+    LogViewerScene*& scene = gLogViewerScene;
+    if (scene == nullptr) {
+        scene = new LogViewerScene();   // kept to the end of the program, as the window
+        if (!scene->Open()) {
+            state.SkipWithError("no viewer: an X display and the test database are needed");
+            return;
+        }
+    }
+    std::vector<double> idle;
+    for (int i = 0; i < 30; ++i)
+        idle.push_back(scene->Frame());
+    std::sort(idle.begin(), idle.end());
+    double longest = 0;
+    for (auto _ : state) {
+        const double frame = scene->Refresh();
+        if (frame < 0) {
+            state.SkipWithError("the refresh did not come in");
+            return;
+        }
+        longest = std::max(longest, frame);
+        rows += scene->viewer->GetDataSet()->RecordCount();
+    }
+    const double median = idle[idle.size() / 2];
+    state.counters["idle_frame_ms"] = median;
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["frame_ratio"] = median > 0 ? longest / median : 0;
+    state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_LogViewer)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->ArgName("bare0_viewer1")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// Rows for the viewers over the log, the transfers, the money records and the parameter changes:
+// 10000 of each, made once per run.
+bool MakeViewerBenchRows(TGameDBSrv* p)
+{
+    static bool made = false;
+    if (made)
+        return true;
+    try {
+        BareTransaction(p, [](TGameDBSrv*, Stmt& st) {
+            const char* clients[] = {"TERMINAL_1", "TERMINAL_2", "WHEEL_1", "192.168.0.7"};
+            const int types[] = {3, 0x403, 0x503, 0x603, 0xA03, 0x1003};
+            st->Prepare("insert into LOG (LOG_ID, CLIENT_IP, LOG_LEVEL, LOG_MESSAGE) values (?, ?, ?, ?)");
+            for (int i = 0; i < 10000; ++i) {
+                st->Set(1, int64_t{800000} + i);
+                st->Set(2, std::string(clients[i % 4]));
+                st->Set(3, int64_t{types[i % 6]});
+                st->Set(4, "Log line " + std::to_string(i) + ": bet accepted");
+                st->Execute();
+            }
+            st->Prepare("insert into CREDIT_TRANSFERS (TRANSFER_ID, FROM_IP, TO_IP, GAME_ID, CREDIT_VALUE, CREDIT_TYPE) "
+                        "values (?, ?, ?, ?, ?, ?)");
+            for (int i = 0; i < 10000; ++i) {
+                const bool win = i % 2 == 0;
+                st->Set(1, int64_t{800000} + i);
+                st->Set(2, std::string(win ? "RARAVIZE" : clients[i % 2]));
+                st->Set(3, std::string(win ? clients[i % 2] : "RARAVIZE"));
+                st->Set(4, int64_t{i / 10});
+                st->Set(5, int64_t{100} + i % 500);
+                st->Set(6, 10 + i % 6);
+                st->Execute();
+            }
+            st->Prepare("insert into MONETARY (MON_ID, MON_C_ID, CLIENT_IP, MON_DIRECTION, MON_AMOUNT, MON_CREDIT_VALUE) "
+                        "values (?, ?, ?, ?, 1, ?)");
+            const int codes[] = {1001, 1002, 1005, 2010, 3004, 1013};
+            for (int i = 0; i < 10000; ++i) {
+                st->Set(1, int64_t{800000} + i);
+                st->Set(2, codes[i % 6]);
+                st->Set(3, std::string(clients[i % 2]));
+                st->Set(4, std::string(i % 3 == 0 ? "OUT" : "IN"));
+                st->Set(5, int64_t{100} * (1 + i % 20));
+                st->Execute();
+            }
+            st->Prepare("insert into CONFIGURATION_LOG (CHANGE_ID, CLIENT_IP, ATTR_NAME, CHANGED_BY, OLD_VALUE, "
+                        "NEW_VALUE) values (?, ?, ?, 'BENCH', '0', '1')");
+            for (int i = 0; i < 10000; ++i) {
+                st->Set(1, int64_t{800000} + i);
+                st->Set(2, std::string(clients[i % 4]));
+                st->Set(3, "PARAM_" + std::to_string(i % 50));
+                st->Execute();
+            }
+        });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "viewer rows: %s\n", e.what());
+        return false;
+    }
+    made = true;
+    return true;
+}
+
+// The seven viewers by number, on the filter that shows every row.
+std::unique_ptr<TLogBase> MakeBenchViewer(int which, gcn::Container* top, int& allFilter)
+{
+    switch (which) {
+    case 0: allFilter = 3; return std::make_unique<TEventLogPanel>(top, 0, 0, 1280, 1024);
+    case 1: allFilter = 1; return std::make_unique<TTicketsLog>(top, 0, 0, 1280, 1024);
+    case 2: allFilter = 1; return std::make_unique<TOperatorLog>(top, 0, 0, 1280, 1024);
+    case 3: allFilter = 1; return std::make_unique<TSASLog>(top, 0, 0, 1280, 1024);
+    case 4: allFilter = 1; return std::make_unique<TCreditLogPanel>(top, 0, 0, 1280, 1024);
+    case 5: allFilter = 3; return std::make_unique<TParamLogPanel>(top, 0, 0, 1280, 1024);
+    default: allFilter = 1; return std::make_unique<TMoneyLogPanel>(top, 0, 0, 1280, 1024);
+    }
+}
+
+// The viewer's query run bare on the calling thread: every column of every row read as text.
+int64_t RunBare(TGameDBSrv* p, const TDBDataSet& set)
+{
+    int64_t rows = 0;
+    BareTransaction(p, [&](TGameDBSrv*, Stmt& st) {
+        st->Prepare(set.GetSQL());
+        for (size_t i = 0; i < set.GetParams().size(); ++i) {
+            if (const auto* n = std::get_if<int64_t>(&set.GetParams()[i]))
+                st->Set(static_cast<int>(i) + 1, *n);
+            else
+                st->Set(static_cast<int>(i) + 1, std::get<std::string>(set.GetParams()[i]));
+        }
+        st->Execute();
+        std::string text;
+        while (rows < TDBDataSet::kMaxRows && st->Fetch()) {
+            for (int c = 1; c <= st->Columns(); ++c)
+                if (!st->IsNull(c) && st->ColumnType(c) == IBPP::sdString)
+                    st->Get(c, text);
+            ++rows;
+        }
+    });
+    return rows;
+}
+
+// range(0): the viewer (0 event, 1 ticket, 2 operator, 3 SAS, 4 credit, 5 parameter, 6 money log);
+// range(1): 0 its query bare, 1 its refresh.
+void BM_Viewers(benchmark::State& state)
+{
+    auto bare = BareProvider();
+    if (!bare || !MakeViewerBenchRows(bare.get())) {
+        state.SkipWithError("cannot make the rows");
+        return;
+    }
+    LogViewerScene*& scene = gLogViewerScene;
+    if (scene == nullptr) {
+        scene = new LogViewerScene();
+        if (!scene->Open()) {
+            state.SkipWithError("no viewer: an X display and the test database are needed");
+            return;
+        }
+    }
+    int allFilter = 0;
+    std::unique_ptr<TLogBase> viewer = MakeBenchViewer(static_cast<int>(state.range(0)), &scene->top, allFilter);
+    if (!scene->Use(std::move(viewer), allFilter)) {
+        state.SkipWithError("the viewer's first refresh did not come in");
+        return;
+    }
+    int64_t rows = 0;
+    for (auto _ : state) {
+        if (state.range(1) == 0) {
+            rows += RunBare(bare.get(), *scene->viewer->GetDataSet());
+        } else {
+            if (scene->Refresh() < 0) {
+                state.SkipWithError("the refresh did not come in");
+                return;
+            }
+            rows += scene->viewer->GetDataSet()->RecordCount();
+        }
+    }
+    state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_Viewers)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})
+    ->ArgNames({"viewer", "bare0_viewer1"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+
 void BM_FirstCommitAfterOutage(benchmark::State& state)
 {
     stationtest::TcpForwarder link(stationtest::TcpForwarder::LocalFirebirdPort());
@@ -303,6 +634,7 @@ int main(int argc, char** argv)
     stationtest::TestDatabase::Get();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    delete gLogViewerScene;
     stationtest::TestDatabase::Get().Drop();
     return 0;
 }

@@ -281,7 +281,11 @@ bool TDBDataSet::Load(IBPP::Ptr<IBPP::IStatement>& statement, const std::string&
             }
             statement->Execute();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // A lost connection is not a result: it goes on to the task, so the DB thread learns of it
+        // and runs the query again once the link is back.
+        if (IBPP::IsConnectionLost(e))
+            throw;
         return false;
     } catch (...) {
         return false;
@@ -335,6 +339,12 @@ int TDBDataSet::Close()
         mOpened = false;
     }
     return 0;
+}
+
+void TDBDataSet::Empty()
+{
+    Close();
+    mLoading = false;
 }
 
 void TDBDataSet::SetRows(std::vector<Column> columns, std::vector<Row> rows)

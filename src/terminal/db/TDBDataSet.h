@@ -98,6 +98,9 @@ public:
     int OpenAsync(OpenDone done);
     // Deletes every row and puts the cursor at the start; the columns stay. Always 0.
     int Close();
+    // Deletes every row and clears the loading flag: what a reader shows after a query that failed
+    // or did not answer. An open still under way puts its rows in place when it comes.
+    void Empty();
     bool IsOpened() const;
     bool IsLoading() const { return mLoading.Get(); }
     // Rows made in memory in place of a query's (a chart or list fed without SQL), as an Open would

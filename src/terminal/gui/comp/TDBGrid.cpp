@@ -191,6 +191,15 @@ void TDBGrid::SetGridHeight(int height)
         mpList->SetViewHeight(height - mHeaderHeight);
 }
 
+void TDBGrid::SetFont(gcn::Font* font)
+{
+    setFont(font);
+    if (mpList)
+        mpList->setFont(font);
+    for (Column& column : mColumns)
+        column.header->setFont(font);
+}
+
 int TDBGrid::AddRowColor(const std::string& field, const std::string& value, const gcn::Color& colour)
 {
     if (!mpList)

@@ -111,6 +111,18 @@ public:
     int SelectFirstRow();
     int SelectLastRow();
 
+    // ---- the same operations under the names the log viewers use
+    void SetHeight(int height) { SetGridHeight(height); }
+    // The font of the grid, its row list and its header buttons.
+    void SetFont(gcn::Font* font);
+    int SetRowSelectHandler(TDBGridListBox::SelectionCallback handler, void* context)
+    {
+        return SetSelectionCallback(std::move(handler), context);
+    }
+    // The selection a screenful of rows up or down.
+    int PageUp() { return SelectPreviousPage(); }
+    int PageDown() { return SelectNextPage(); }
+
     int GetRowCount() const;
     int64_t GetVisibleRowCount() const;
     int64_t GetSelectedRow() const { return mpList ? mpList->GetSelectedRow() : -1; }

@@ -1,0 +1,538 @@
+// The viewers over the log table, the credit transfers, the parameter changes and the money records
+// on the Firebird test database with small fixtures: which rows each lists for its filters, what
+// its derived columns read, its titles with and without a player keyboard, and client ids that a
+// spliced query would get wrong.
+#include "db/TDBManager.h"
+#include "fwk/app/TAppModule.h"
+#include "fwk/app/TApplication.h"
+#include "gui/IHumanInputDevices.h"
+#include "gui/comp/TDBGrid.h"
+#include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TPanelBase.h"
+#include "gui/comp/TStyleLabel.h"
+#include "gui/comp/TStyleSlider.h"
+#include "menu/logs/LogTableViewers.h"
+#include "lang/TLangMessages.h"
+#include "menu/logs/MoneyLogViewers.h"
+#include "support/db/TestDatabase.h"
+#include "support/fwk/CapturedLog.h"
+#include "support/fwk/FakePlatform.h"
+#include "support/fwk/WaitFor.h"
+#include "support/game/GameTestApp.h"
+#include "support/gui/HiddenScreen.h"
+
+#include <guichan/actionevent.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace {
+
+using ViewerValue = std::variant<int64_t, std::string>;
+
+void ViewerSql(const std::vector<std::pair<std::string, std::vector<ViewerValue>>>& statements)
+{
+    IBPP::Database connection = stationtest::TestDatabase::Get().Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(connection);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(connection, tr);
+    for (const auto& [sql, values] : statements) {
+        st->Prepare(sql);
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (const auto* n = std::get_if<int64_t>(&values[i]))
+                st->Set(static_cast<int>(i) + 1, *n);
+            else
+                st->Set(static_cast<int>(i) + 1, std::get<std::string>(values[i]));
+        }
+        st->Execute();
+    }
+    tr->Commit();
+    connection->Disconnect();
+}
+
+// A player key deck of the given type as "HID1".
+class ViewerKeyDeck : public wsfwk_sdl2::TAppModule, public IHumanInputDevices {
+public:
+    explicit ViewerKeyDeck(int32_t keyboardType) : type(keyboardType) {}
+    int32_t Load(void*) override { return 0; }
+    int32_t GetLastTouchX() override { return -1; }
+    int32_t GetLastTouchY() override { return -1; }
+    void SetLastTouchX(int32_t) override {}
+    void SetLastTouchY(int32_t) override {}
+    int32_t GetKeyboardType() override { return type; }
+
+    int32_t type;
+};
+
+class LogViewers : public ::testing::Test {
+public:
+    template <class V>
+    V* Make()
+    {
+        viewer = std::make_unique<V>(&screen.top, 0, 0, 1280, 1024);
+        return static_cast<V*>(viewer.get());
+    }
+
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display (scripts/xvfb.sh)";
+        log = std::make_unique<stationtest::CapturedLog>();
+        ASSERT_TRUE(screen.Open(1280, 1024));
+        app = std::make_unique<stationtest::GameTestApp>();
+        app->SetParam("ScreenW", "1280");
+        app->SetParam("FONT_SZ_MSG_BOX", "25");
+        app->SetAppId("TERMINAL_7");
+        app->AddDBManager();
+    }
+    void TearDown() override
+    {
+        viewer.reset();
+        TPanelBase::ResetShared();
+        app.reset();
+        screen.Close();
+        log.reset();
+    }
+    // The player key deck "HID1" (owned by the application) of that type; 0: none configured.
+    void UseKeyDeck(int32_t type)
+    {
+        if (deck == nullptr) {
+            deck = new ViewerKeyDeck(0);
+            ASSERT_EQ(deck->Register(app.get(), kHumanInputDevicesName, nullptr), 0);
+        }
+        deck->type = type;
+    }
+    // The viewer for the station (number, id) on a filter, shown and its rows read.
+    void ShowFor(int platform, const std::string& client, int filter)
+    {
+        viewer->SetPlatformFilter(platform, client);
+        viewer->GetFilterSelector()->SelectValue("", filter);
+        const uint64_t before = viewer->GetRefreshesSettled();
+        viewer->Show();
+        viewer->logic();   // the selector's item becomes the filter
+        clock.Advance(TLogBase::kRefreshDelayMs + 1);
+        app->ProcessTask(0);
+        ASSERT_EQ(viewer->GetFilter(), filter);
+        ASSERT_TRUE(stationtest::WaitFor([&] {
+            app->ExecuteDeferredDrawMethods(nullptr);
+            // Only the newest refresh comes in: an older one of the same show gives way to it.
+            return viewer->GetRefreshesSettled() > before && !viewer->GetDataSet()->IsLoading();
+        })) << "the rows of the show";
+        ASSERT_EQ(log->Count("Log viewer"), 0) << "the query ran";
+    }
+    // The text of one column of every row.
+    std::vector<std::string> Column(int column) const
+    {
+        std::vector<std::string> cells;
+        TDBGrid* grid = viewer->GetGrid(0);
+        for (int64_t row = 0; row < grid->GetRowCount(); ++row)
+            cells.push_back(grid->GetCellText(row, column));
+        return cells;
+    }
+    std::vector<std::string> Field(const std::string& field) const
+    {
+        std::vector<std::string> cells;
+        TDBDataSet* set = viewer->GetDataSet();
+        ScopedLock lock(set);
+        for (int64_t row = 0; row < set->RecordCount(); ++row) {
+            set->MoveTo(row);
+            cells.push_back(set->FieldAsString(set->FieldByName(field), false));
+        }
+        return cells;
+    }
+    std::string Title() const { return viewer->GetTitle()->getCaption(); }
+
+    MyUtils::InstalledClock clock{5000};
+    std::unique_ptr<stationtest::CapturedLog> log;
+    guitest::HiddenScreen screen;
+    std::unique_ptr<stationtest::GameTestApp> app;
+    std::unique_ptr<TLogBase> viewer;
+    ViewerKeyDeck* deck = nullptr;
+};
+
+// ---------------------------------------------------------------- the log table
+
+// Rows on every edge of the type ranges, written by three clients; LOG_ID = the row's number.
+void SeedLogRows()
+{
+    const int types[] = {1023, 1024, 1279, 1280, 1535, 1536, 1791, 1792, 2559, 2560, 2815, 2816, 100601, 100602};
+    std::vector<std::pair<std::string, std::vector<ViewerValue>>> sql = {{"delete from LOG", {}}};
+    int64_t id = 1;
+    for (const char* client : {"TERMINAL_7", "TERMINAL_3", "WHEEL_1"}) {
+        for (int type : types) {
+            sql.push_back({"insert into LOG (LOG_ID, CLIENT_IP, LOG_LEVEL, LOG_MESSAGE) values (?, ?, ?, ?)",
+                           {id, std::string(client), int64_t{type}, "type " + std::to_string(type)}});
+            ++id;
+        }
+    }
+    ViewerSql(sql);
+}
+
+std::vector<std::string> TypesOf(const std::vector<std::string>& messages)
+{
+    std::vector<std::string> types;
+    for (const std::string& m : messages)
+        types.push_back(m.substr(5));
+    return types;
+}
+
+TEST_F(LogViewers, EachLogViewerListsItsTypesForTheStationOrForAll)
+{
+    SeedLogRows();
+    struct Case {
+        const char* name;
+        std::function<TLogBase*(LogViewers&)> make;
+        int allFilter;
+        std::vector<std::string> types;   // newest (highest id) first
+    } cases[] = {
+        {"event log", [](LogViewers& t) -> TLogBase* { return t.Make<TEventLogPanel>(); }, 3,
+         {"2816", "2559", "1792", "1791", "1536", "1023"}},
+        {"ticket log", [](LogViewers& t) -> TLogBase* { return t.Make<TTicketsLog>(); }, 1,
+         {"1791", "1536", "1535", "1280"}},
+        {"operator log", [](LogViewers& t) -> TLogBase* { return t.Make<TOperatorLog>(); }, 1, {"2815", "2560"}},
+        {"SAS log", [](LogViewers& t) -> TLogBase* { return t.Make<TSASLog>(); }, 1, {"1279", "1024"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(*this);
+        ShowFor(7, "TERMINAL_7", 0);
+        EXPECT_EQ(TypesOf(Column(2)), c.types) << "the station's own rows";
+        EXPECT_EQ(Column(1), std::vector<std::string>(c.types.size(), "TERMINAL 7"));
+        ShowFor(7, "TERMINAL_7", c.allFilter);
+        std::vector<std::string> all;
+        for (int writer = 0; writer < 3; ++writer)
+            all.insert(all.end(), c.types.begin(), c.types.end());
+        EXPECT_EQ(TypesOf(Column(2)), all) << "every writer's, newest first";
+        EXPECT_EQ(Column(1).front(), "WHEEL 1");
+    }
+}
+
+TEST_F(LogViewers, TheEventLogsWheelAndPlatformFilters)
+{
+    std::vector<std::pair<std::string, std::vector<ViewerValue>>> sql = {{"delete from LOG", {}}};
+    int64_t id = 1;
+    for (const char* client : {"WHEEL_1", "LADY_2", "WHEELS1", "TERMINAL_4", "PLATFORM_3", "192.168.0.7"})
+        sql.push_back({"insert into LOG (LOG_ID, CLIENT_IP, LOG_LEVEL, LOG_MESSAGE) values (?, ?, 3, 'x')",
+                       {id++, std::string(client)}});
+    ViewerSql(sql);
+    Make<TEventLogPanel>();
+    ShowFor(7, "TERMINAL_7", 1);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"WHEELS1", "LADY 2", "WHEEL 1"})) << "LIKE's \"_\" takes WHEELS1";
+    ShowFor(7, "TERMINAL_7", 2);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"PLATFORM 3", "TERMINAL 4"}));
+    ShowFor(7, "TERMINAL_7", 3);
+    EXPECT_EQ(Column(1).front(), "PLAYBOARD 7");
+}
+
+TEST_F(LogViewers, TitlesNameTheFilterAndWithAKeyDeckThePayKey)
+{
+    struct Case {
+        const char* name;
+        std::function<TLogBase*(LogViewers&)> make;
+        int filter;
+        bool keyDeck;
+        std::string title;
+    } cases[] = {
+        {"event, own", [](LogViewers& t) -> TLogBase* { return t.Make<TEventLogPanel>(); }, 0, false,
+         "Event log [ Showing only events for PLATFORM 3 ]"},
+        {"event, wheels", [](LogViewers& t) -> TLogBase* { return t.Make<TEventLogPanel>(); }, 1, true,
+         "Event log [ Showing only events for WHEELs ] - press [ PAY ] button to change filter"},
+        {"event, platforms", [](LogViewers& t) -> TLogBase* { return t.Make<TEventLogPanel>(); }, 2, false,
+         "Event log [ Showing events for ALL PLATFORMS ]"},
+        {"event, all", [](LogViewers& t) -> TLogBase* { return t.Make<TEventLogPanel>(); }, 3, false,
+         "Event log [ Showing ALL events - Filter is OFF ]"},
+        {"tickets, own", [](LogViewers& t) -> TLogBase* { return t.Make<TTicketsLog>(); }, 0, false,
+         "Ticket log [ Showing only TICKETS for PLATFORM 3 ]"},
+        {"tickets, all", [](LogViewers& t) -> TLogBase* { return t.Make<TTicketsLog>(); }, 1, true,
+         "Ticket log [ Showing ALL TICKETS - Filter is OFF ] - press [ PAY ] button to change filter"},
+        {"operator, own", [](LogViewers& t) -> TLogBase* { return t.Make<TOperatorLog>(); }, 0, false,
+         "Operator activity log [ Showing only ACTIVITY on PLATFORM 3 ]"},
+        {"operator, all", [](LogViewers& t) -> TLogBase* { return t.Make<TOperatorLog>(); }, 1, false,
+         "Operator activity log [ Showing ACTIVITY on ALL PLATFORMS - Filter is OFF ]"},
+        {"SAS, own", [](LogViewers& t) -> TLogBase* { return t.Make<TSASLog>(); }, 0, false,
+         "SAS log [ Showing only SAS events for PLATFORM 3 ]"},
+        {"SAS, all", [](LogViewers& t) -> TLogBase* { return t.Make<TSASLog>(); }, 1, false,
+         "SAS log [ Showing ALL SAS events - Filter is OFF ]"},
+        {"credit, own", [](LogViewers& t) -> TLogBase* { return t.Make<TCreditLogPanel>(); }, 0, false,
+         "Credit log [ Showing only CREDITS for PLATFORM 3 ]"},
+        {"credit, all", [](LogViewers& t) -> TLogBase* { return t.Make<TCreditLogPanel>(); }, 1, false,
+         "Credit log [ Showing ALL CREDIT evetns - Filter is OFF ]"},
+        {"parameters, own", [](LogViewers& t) -> TLogBase* { return t.Make<TParamLogPanel>(); }, 0, false,
+         "Parameter changes log [ Showing changes for PLATFORM 3 ]"},
+        {"parameters, game", [](LogViewers& t) -> TLogBase* { return t.Make<TParamLogPanel>(); }, 1, false,
+         "Parameter changes log [ Showing only changes for GAME parameters ]"},
+        {"parameters, platforms", [](LogViewers& t) -> TLogBase* { return t.Make<TParamLogPanel>(); }, 2, true,
+         "Parameter changes log [ Showing changes for all PLATFORMS ] - press [ PAY ] button to change filter"},
+        {"parameters, all", [](LogViewers& t) -> TLogBase* { return t.Make<TParamLogPanel>(); }, 3, false,
+         "Parameter changes log [ Showing ALL PARAMETER CHANGES - Filter is OFF ]"},
+        {"money, own", [](LogViewers& t) -> TLogBase* { return t.Make<TMoneyLogPanel>(); }, 0, false,
+         "Money log [ Showing only logs for PLATFORM 3 ]"},
+        {"money, all", [](LogViewers& t) -> TLogBase* { return t.Make<TMoneyLogPanel>(); }, 1, false,
+         "Money log [ Showing ALL logs - Filter is OFF ]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseKeyDeck(c.keyDeck ? 0x100 : 0);
+        c.make(*this);
+        ShowFor(3, "TERMINAL_3", c.filter);
+        EXPECT_EQ(Title(), c.title);
+        EXPECT_EQ(viewer->GetFilterSelector()->GetItem(c.name[0] == 'e' || c.name[0] == 'p' ? 1 : 0).mCaption,
+                  "Only PLATF. 3");
+    }
+}
+
+TEST_F(LogViewers, PayStepsTheFilterLikeHelp)
+{
+    Make<TEventLogPanel>();
+    ShowFor(7, "TERMINAL_7", 3);
+    std::vector<int> walked;
+    for (int i = 0; i < 4; ++i) {
+        viewer->action(gcn::ActionEvent(viewer.get(), "btnPay"));
+        walked.push_back(viewer->GetFilter());
+    }
+    EXPECT_EQ(walked, (std::vector<int>{0, 1, 2, 3})) << "the selector's order";
+}
+
+TEST_F(LogViewers, HostileClientIdsListOnlyThatClientsRows)
+{
+    const std::vector<std::string> ids = {"TERM'7", "TERM%7", "TERM_7", "TERM\n7"};
+    std::vector<std::pair<std::string, std::vector<ViewerValue>>> sql = {
+        {"delete from LOG", {}}, {"delete from CREDIT_TRANSFERS", {}}, {"delete from MONETARY", {}}};
+    int64_t id = 1;
+    for (const std::string& client : ids) {
+        sql.push_back({"insert into LOG (LOG_ID, CLIENT_IP, LOG_LEVEL, LOG_MESSAGE) values (?, ?, 3, ?)",
+                       {id, client, "of " + client}});
+        sql.push_back({"insert into CREDIT_TRANSFERS (TRANSFER_ID, FROM_IP, TO_IP, CREDIT_VALUE, CREDIT_TYPE) "
+                       "values (?, ?, 'RARAVIZE', ?, 12)",
+                       {id, client, id * 100}});
+        sql.push_back({"insert into MONETARY (MON_ID, MON_C_ID, CLIENT_IP, MON_DIRECTION, MON_AMOUNT, "
+                       "MON_CREDIT_VALUE) values (?, 1001, ?, 'IN', 1, ?)",
+                       {id, client, id * 100}});
+        ++id;
+    }
+    ViewerSql(sql);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE("client " + std::to_string(i));
+        const std::string own = std::to_string((i + 1) * 100);
+        Make<TEventLogPanel>();
+        ShowFor(7, ids[i], 0);
+        EXPECT_EQ(Field("LOG_MESSAGE"), std::vector<std::string>{"of " + ids[i]});
+        Make<TCreditLogPanel>();
+        ShowFor(7, ids[i], 0);
+        EXPECT_EQ(Field("CREDIT_VALUE"), std::vector<std::string>{own});
+        Make<TMoneyLogPanel>();
+        ShowFor(7, ids[i], 0);
+        EXPECT_EQ(Field("ASSIGNED_CREDIT"), std::vector<std::string>{own});
+    }
+}
+
+TEST_F(LogViewers, AMenuLanguageRewritesTitlesAndHeadersWhileTheQueriesTextsStayEnglish)
+{
+    auto* lang = new TLangMessages();
+    ASSERT_EQ(lang->Register(app.get(), "LangMessages1", nullptr, -1), 0);
+    lang->AddLanguage(11, "English");
+    lang->AddLanguage(12, "Deutsch");
+    lang->SetCurrentLanguage(11);
+    const std::pair<int, const char*> german[] = {
+        {908, "Ereignisprotokoll"}, {801, "Zeit"}, {807, "Kunde"}, {808, "Meldung"}, {1750, "Vorige Seite"},
+        {904, "Geldprotokoll"},     {813, "Status DE"},
+    };
+    for (const auto& [id, text] : german)
+        lang->SetLanguageMessage(12, id, 0, text);
+    ViewerSql({{"delete from LOG", {}},
+               {"insert into LOG (LOG_ID, CLIENT_IP, LOG_LEVEL, LOG_MESSAGE) values (1, '192.168.0.254', 3, 'x')", {}},
+               {"delete from MONETARY", {}},
+               {"insert into MONETARY (MON_ID, MON_C_ID, CLIENT_IP, MON_DIRECTION, MON_AMOUNT, MON_CREDIT_VALUE, "
+                "MON_CONFIRMED) values (1, 2010, 'TERMINAL_7', 'IN', 1, 100, 1)",
+                {}}});
+
+    Make<TEventLogPanel>();
+    ShowFor(7, "TERMINAL_7", 3);
+    EXPECT_EQ(Title(), "Event log [ Showing ALL events - Filter is OFF ]");
+    TPanelBase::SetMenuLanguage(12);
+    viewer->SetCaptions();   // what a change of the menu language runs
+    EXPECT_EQ(Title(), "Ereignisprotokoll [ Showing ALL events - Filter is OFF ]");
+    TDBGrid* grid = viewer->GetGrid(0);
+    EXPECT_EQ(grid->GetHeaderButton(0)->getCaption(), "Zeit");
+    EXPECT_EQ(grid->GetHeaderButton(1)->getCaption(), "Kunde");
+    EXPECT_EQ(grid->GetHeaderButton(2)->getCaption(), "Meldung");
+    // A page caption with a blank is drawn on two lines.
+    TStyleButton2* previous = viewer->GetButton("btnEven");
+    EXPECT_EQ(previous->GetCaption(), "Vorige");
+    EXPECT_EQ(previous->GetRequestedCaptionLine2(), "Seite");
+    EXPECT_TRUE(previous->mTwoLines);
+    ShowFor(7, "TERMINAL_7", 3);
+    EXPECT_EQ(Title(), "Ereignisprotokoll [ Showing ALL events - Filter is OFF ]") << "the query keeps it";
+    EXPECT_EQ(Column(1), std::vector<std::string>{"WHEEL"});
+
+    Make<TMoneyLogPanel>();
+    ShowFor(7, "TERMINAL_7", 0);
+    EXPECT_EQ(Title(), "Geldprotokoll [ Showing only logs for PLATFORM 7 ]");
+    EXPECT_EQ(viewer->GetGrid(0)->GetHeaderButton(6)->getCaption(), "Status DE");
+    EXPECT_EQ(Field("STATUS"), std::vector<std::string>{"OK"});
+    EXPECT_EQ(Field("TRANSACTION_TYPE"), std::vector<std::string>{"PayIN Bill"});
+    TPanelBase::SetMenuLanguage(-1);
+}
+
+// ---------------------------------------------------------------- credit transfers
+
+TEST_F(LogViewers, TheCreditLogNamesEachTransfer)
+{
+    struct Row {
+        const char* from;
+        const char* to;
+        int type;
+        const char* madeBy;
+        const char* subject;
+        const char* kind;
+        const char* credit;
+    } rows[] = {
+        {"RARAVIZE", "TERMINAL_7", 12, "TERMINAL 7", "TERMINAL 7", "   WIN", "Non-restricted credit"},
+        {"TERMINAL_7", "RARAVIZE", 11, "TERMINAL 7", "TERMINAL 7", "BET", "Cashable credit"},
+        {"TERMINAL_7", "TERMINAL_3", 10, "TERMINAL 7", "TERMINAL 7", "", "Restricted credit"},
+        {"MONEY_IN", "TERMINAL_7", 13, "Money Transfer", "TERMINAL 7", "Payin", "Fichas"},
+        {"192.168.0.7", "TERMINAL_7", 14, "Playboard 7", "TERMINAL 7", "192.168.0.7", "Reserva"},
+        {"192.168.0.7", "192.168.0.9", 15, "Playboard 7", "192.168.0.7 192.168.0.9", "192.168.0.7", "Banco"},
+        {"TERMINAL_3", "TERMINAL_9", 16, "TERMINAL 3", "TERMINAL 3", "", "Unknown credit type"},
+    };
+    std::vector<std::pair<std::string, std::vector<ViewerValue>>> sql = {{"delete from CREDIT_TRANSFERS", {}}};
+    int64_t id = 1;
+    for (const Row& r : rows) {
+        sql.push_back({"insert into CREDIT_TRANSFERS (TRANSFER_ID, FROM_IP, TO_IP, GAME_ID, CREDIT_VALUE, CREDIT_TYPE) "
+                       "values (?, ?, ?, ?, ?, ?)",
+                       {id, std::string(r.from), std::string(r.to), 5000 + id, id * 10, int64_t{r.type}}});
+        ++id;
+    }
+    ViewerSql(sql);
+    Make<TCreditLogPanel>();
+    ShowFor(7, "TERMINAL_7", 1);
+    const size_t n = std::size(rows);
+    ASSERT_EQ(Field("CT_ID").size(), n);
+    for (size_t i = 0; i < n; ++i) {
+        const Row& r = rows[n - 1 - i];   // highest id first
+        SCOPED_TRACE(std::string(r.from) + " -> " + r.to);
+        EXPECT_EQ(Field("TRANSACTION_MADE_BY")[i], r.madeBy);
+        EXPECT_EQ(Field("SUBJECT_STRING")[i], r.subject);
+        EXPECT_EQ(Field("TRANSACTION_TYPE")[i], r.kind);
+        EXPECT_EQ(Field("CREDIT_TYPE")[i], r.credit);
+        EXPECT_EQ(Field("CREDIT_VALUE")[i], std::to_string((n - i) * 10));
+    }
+    // From or to the station; a transfer it only made is not its own.
+    ShowFor(7, "TERMINAL_7", 0);
+    EXPECT_EQ(Field("CT_ID"), (std::vector<std::string>{"5", "4", "3", "2", "1"}));
+}
+
+// ---------------------------------------------------------------- money records
+
+TEST_F(LogViewers, TheMoneyLogNamesEachRecord)
+{
+    struct Row {
+        int code;
+        const char* direction;
+        ViewerValue confirmed;   // "null" for none
+        const char* client;
+        const char* kind;
+        const char* status;
+        const char* station;
+    } rows[] = {
+        {2010, "IN", int64_t{1}, "TERMINAL_7", "PayIN Bill", "OK", "TERMINAL 7"},
+        {1001, "OUT", int64_t{1}, "TERMINAL_7", "Handpay Restricted", "OK", "TERMINAL 7"},
+        {1007, "IN", int64_t{0}, "TERMINAL_7", "IN", "Error", "TERMINAL 7"},
+        {3004, "TRF", std::string("null"), "192.168.0.254", "TRF", "OK", "192.168.0.254"},
+        {9999, "OUT", int64_t{1}, "192.168.0.12", "OUT", "OK", "Playboard 12"},
+    };
+    ViewerSql({{"delete from MONETARY", {}}, {"delete from MONETARY_CONVERSION where MON_C_ID = 9999", {}},
+               {"update or insert into MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_VALUE, MON_CURRENCY) values "
+                "(2010, 500, 5, 'EUR') matching (MON_C_ID)",
+                {}}});
+    int64_t id = 1;
+    for (const Row& r : rows) {
+        const bool null = std::holds_alternative<std::string>(r.confirmed);
+        ViewerSql({{std::string("insert into MONETARY (MON_ID, MON_C_ID, CLIENT_IP, MON_DIRECTION, MON_AMOUNT, "
+                                "MON_CREDIT_VALUE, MON_CONFIRMED) values (?, ?, ?, ?, 2, ?, ") +
+                        (null ? "null" : "?") + ")",
+                    null ? std::vector<ViewerValue>{id, int64_t{r.code}, std::string(r.client),
+                                                    std::string(r.direction), id * 100}
+                         : std::vector<ViewerValue>{id, int64_t{r.code}, std::string(r.client),
+                                                    std::string(r.direction), id * 100, r.confirmed}}});
+        ++id;
+    }
+    Make<TMoneyLogPanel>();
+    ShowFor(7, "TERMINAL_7", 1);
+    const size_t n = std::size(rows);
+    ASSERT_EQ(Field("MON_ID").size(), n);
+    for (size_t i = 0; i < n; ++i) {
+        const Row& r = rows[n - 1 - i];
+        SCOPED_TRACE(std::to_string(r.code) + " " + r.direction);
+        EXPECT_EQ(Field("TRANSACTION_TYPE")[i], r.kind);
+        EXPECT_EQ(Field("STATUS")[i], r.status);
+        EXPECT_EQ(Field("STATION")[i], r.station);
+        EXPECT_EQ(Field("ASSIGNED_CREDIT")[i], std::to_string((n - i) * 100));
+    }
+    EXPECT_EQ(Field("MONEY_VALUE")[n - 1], "10.00") << "two bills of 5";
+    EXPECT_EQ(Field("CURRENCY")[n - 1], "EUR");
+    EXPECT_EQ(Field("MONEY_VALUE")[0], "") << "no conversion row: no value";
+    EXPECT_EQ(Field("CURRENCY")[0], "");
+    ShowFor(7, "TERMINAL_7", 0);
+    EXPECT_EQ(Field("MON_ID"), (std::vector<std::string>{"3", "2", "1"}));
+}
+
+// ---------------------------------------------------------------- parameter changes
+
+TEST_F(LogViewers, TheParameterLogsFourFilters)
+{
+    struct Change {
+        const char* client;
+        const char* message;   // the change's name; an instance known gives "Playboard n: "
+    } changes[] = {
+        {"TERMINAL_1", "A"}, {"TERMINAL_12", "B"}, {"WHEEL_1", "C"}, {"WHEEL_2", "D"}, {"PLATFORM_5", "E"},
+        {"DB", "F"},
+    };
+    std::vector<std::pair<std::string, std::vector<ViewerValue>>> sql = {
+        {"delete from CONFIGURATION_LOG", {}},
+        {"delete from INSTANCES where INSTANCE_ID in ('TERMINAL_1', 'TERMINAL_12')", {}},
+        {"insert into INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER) values ('TERMINAL_1', 'TERMINAL', 1)",
+         {}},
+        {"insert into INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER) values ('TERMINAL_12', 'TERMINAL', "
+         "12)",
+         {}},
+    };
+    int64_t id = 1;
+    for (const Change& c : changes) {
+        sql.push_back({"insert into CONFIGURATION_LOG (CHANGE_ID, CLIENT_IP, ATTR_NAME, OLD_VALUE, NEW_VALUE) values "
+                       "(?, ?, ?, '0', '1')",
+                       {id++, std::string(c.client), std::string(c.message)}});
+    }
+    ViewerSql(sql);
+    Make<TParamLogPanel>();
+    struct Case {
+        int filter;
+        const char* client;   // filter 0's station
+        int platform;
+        std::vector<std::string> clients;
+    } cases[] = {
+        {3, "TERMINAL_1", 1, {"DATABASE", "PLATFORM 5", "WHEEL 2", "WHEEL 1", "TERMINAL 12", "TERMINAL 1"}},
+        // Platform 1 takes its own changes and those of "Playboard 1", not those of Playboard 12.
+        {0, "DB", 1, {"DATABASE", "TERMINAL 1"}},
+        // A station whose number is not known (-1): only its own; the number's text is no pattern.
+        {0, "DB", -1, {"DATABASE"}},
+        {1, "TERMINAL_1", 1, {"WHEEL 2", "WHEEL 1"}},
+        {2, "TERMINAL_1", 1, {"PLATFORM 5", "TERMINAL 12", "TERMINAL 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("filter " + std::to_string(c.filter));
+        ShowFor(c.platform, c.client, c.filter);
+        EXPECT_EQ(Field("CLIENT"), c.clients);
+    }
+    ShowFor(3, "TERMINAL_1", 3);
+    EXPECT_EQ(Field("P_MESSAGE").back(), "Playboard 1: A changed from '0' to '1'");
+}
+
+} // namespace
