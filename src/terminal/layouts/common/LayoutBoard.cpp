@@ -55,6 +55,7 @@ bool MakeLayoutBoard(int layoutVariant, bool doubleZero, LayoutBoard& board)
     case 5: board = MakeBoardOSKEL(doubleZero); return true;
     case 6: board = MakeBoardMARLET(doubleZero); return true;
     case 2: board = MakeBoardPALVIN(doubleZero); return true;
+    case 3: board = MakeBoardPALVIN2(doubleZero); return true;
     case 7:
     case 9: board = MakeBoardKORVA(doubleZero); return true;
     default: return false;
