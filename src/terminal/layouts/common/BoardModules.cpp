@@ -12,6 +12,7 @@
 #include "layouts/palvin/TBoardGraphicsPALVIN.h"
 #include "layouts/palvin2/TBoardGraphicsPALVIN2.h"
 #include "layouts/palvin2/TStatisticsFrame_PALVIN2.h"
+#include "layouts/sivro/TBoardGraphicsSIVRO.h"
 #include "layouts/oskel/TBoardGraphicsOSKEL.h"
 
 namespace layouts {
@@ -37,6 +38,8 @@ wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int scre
         return new TBoardGraphicsPALVIN();
     if (layoutVariant == 3)
         return new TBoardGraphicsPALVIN2();
+    if (layoutVariant == 4)
+        return new TBoardGraphicsSIVRO();
     if (layoutVariant == 5)
         return new TBoardGraphicsOSKEL();
     if (layoutVariant == 6)
