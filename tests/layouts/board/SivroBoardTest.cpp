@@ -199,5 +199,92 @@ TEST_F(SivroBoard, LoadWithoutTheBetsModuleIsReported)
     }, 1280, 1024);
 }
 
+// The double-zero racetrack: 38 pentagons on the straight-up cells, 38 triangles on the split cells
+// of the wheel order, three disabled sector rectangles; the given rows exactly.
+TEST_F(SivroBoard, TheDoubleZeroRacetrackFollowsTheWheel)
+{
+    OnRenderThread([&] {
+        TBoardGraphicsSIVRO* board = Loaded(true);
+        ASSERT_EQ(loadResult, 0);
+        int buttons = 0, spots = 0, disabled = 0;
+        for (int i = 0; i < TBoardGraphics::kButtons; ++i)
+            buttons += board->GetTrackButton(i) != nullptr ? 1 : 0;
+        for (int x = 0; x < TBoardGraphics::kColumns; ++x)
+            for (int y = 0; y < TBoardGraphics::kRows; ++y)
+                if (THotSpot* s = board->GetTrackSpot(x, y)) {
+                    ++spots;
+                    disabled += s->IsEnabled() ? 0 : 1;
+                }
+        EXPECT_EQ(buttons, 38 + 3);
+        EXPECT_EQ(spots, 79);
+        EXPECT_EQ(disabled, 3);
+        EXPECT_EQ(board->GetTrackButton(53), nullptr);
+        EXPECT_EQ(board->GetTrackButton(51), nullptr) << "no marks";
+        std::vector<int> wheel = bets::RacetrackSequence(true);
+        wheel.pop_back();
+        const int n = static_cast<int>(wheel.size());
+        for (int i = 0; i < n; ++i) {
+            int x = -1, y = -1;
+            ASSERT_EQ(bets::GetNumberSpot(wheel[i], true, &x, &y), 0);
+            THotSpot* pocket = board->GetTrackSpot(x, y);
+            ASSERT_NE(pocket, nullptr) << wheel[i];
+            EXPECT_EQ(pocket->GetPolygon().Count(), 5) << wheel[i];
+            EXPECT_EQ(LitBy(pocket, &TBoardGraphics::GetTrackButton, board), Links({wheel[i]}));
+            THotSpot* pair = board->GetTrackSpot(i % 26, 9 + i / 26);
+            ASSERT_NE(pair, nullptr) << i;
+            EXPECT_EQ(pair->GetPolygon().Count(), 3) << i;
+            EXPECT_EQ(LitBy(pair, &TBoardGraphics::GetTrackButton, board), Links({wheel[i], wheel[(i + 1) % n]}));
+        }
+        struct Row {
+            int x, y;
+            std::vector<board::Point> points;
+            int chipX, chipY;
+        };
+        const Row rows[] = {
+            {0, 5, {{479, 121}, {540, 121}, {539, 144}, {510, 181}, {477, 144}}, 507, 132},
+            {0, 1, {{516, 495}, {461, 495}, {460, 469}, {488, 434}, {513, 469}}, 488, 480},
+            {2, 5, {{562, 495}, {516, 495}, {515, 469}, {540, 434}, {561, 469}}, 539, 480},
+            {0, 9, {{510, 181}, {567, 181}, {540, 144}}, 538, 170},
+            {11, 10, {{452, 181}, {510, 181}, {479, 144}}, 480, 170},
+            {12, 9, {{789, 434}, {828, 418}, {845, 460}}, 814, 432},
+        };
+        for (const Row& r : rows) {
+            THotSpot* spot = board->GetTrackSpot(r.x, r.y);
+            ASSERT_NE(spot, nullptr) << r.x << ", " << r.y;
+            std::vector<board::Point> points = spot->GetPolygon().Closed();
+            points.pop_back();
+            EXPECT_EQ(points, r.points) << r.x << ", " << r.y;
+            EXPECT_EQ(spot->GetHomeX(), r.chipX) << r.x << ", " << r.y;
+            EXPECT_EQ(spot->GetHomeY(), r.chipY) << r.x << ", " << r.y;
+        }
+        struct Area {
+            int x, button, left, top;
+        };
+        for (const Area a : {Area{21, 54, 251, 192}, Area{22, 55, 176, 253}, Area{23, 56, 239, 360}}) {
+            THotSpot* spot = board->GetTrackSpot(a.x, 10);
+            ASSERT_NE(spot, nullptr) << a.x;
+            EXPECT_FALSE(spot->IsEnabled());
+            EXPECT_EQ(LitBy(spot, &TBoardGraphics::GetTrackButton, board), Links({a.button}));
+            EXPECT_EQ(spot->GetRect().left, a.left);
+            EXPECT_EQ(spot->GetRect().top, a.top);
+        }
+        // The given button outlines: 11's corner polygon and 0's rectangle.
+        EXPECT_EQ(board->GetTrackButton(11)->GetPolygon().Closed().front(), (board::Point{766, 120}));
+        EXPECT_EQ(board->GetTrackButton(11)->GetPolygon().Count(), 5);
+        EXPECT_EQ(board->GetTrackButton(0)->GetBoundingBox().x, 479);
+        EXPECT_EQ(board->GetTrackButton(0)->GetBoundingBox().y, 120);
+        board->Unload();
+    }, 1280, 1024);
+}
+
+TEST_F(SivroBoard, TheSingleZeroBoardHasNoRacetrackYet)
+{
+    OnRenderThread([&] {
+        TBoardGraphicsSIVRO* board = Loaded(false);
+        EXPECT_EQ(board->GetTrackButton(0), nullptr);
+        board->Unload();
+    }, 1280, 1024);
+}
+
 } // namespace sivro_board
 } // namespace

@@ -73,6 +73,11 @@ LayoutBoard MakeBoardSIVRO(bool doubleZero);
 LayoutBoard MakeBoardOSKEL(bool doubleZero);
 LayoutBoard MakeBoardMARLET(bool doubleZero);
 LayoutBoard MakeBoardKORVA(bool doubleZero);
+// The double-zero racetrack that PALVIN and SIVRO share (the same outlines, held as rows of PALVIN's
+// screen): its buttons, spots and sector rectangles (areas 54 to 56 on the row-10 cells of
+// sectorCells, indexed by area - 53), screenTop taken off every row (284 for PALVIN's board, 176
+// for SIVRO's), with or without the two marks.
+void AddDoubleZeroOvalTrack(LayoutBoard& b, int screenTop, bool marks, const int (&sectorCells)[4]);
 // The own board of a layout variant; false (table untouched) for a layout on the stand-in board.
 bool MakeLayoutBoard(int layoutVariant, bool doubleZero, LayoutBoard& board);
 

@@ -3,7 +3,10 @@
 // zero), the numbers 1 to 36 in twelve columns of three placed by a truncating rule (3, 6, ..., 36
 // on top), the dozens below the numbers, the even chances below them with red left of black, and
 // the column bets at the right end. The bet grid: 44 x 51 cells from x 92, rows 0 and 1 overlapping
-// by 4 pixels (the hit test's scan order gives the overlap to row 0). No racetrack yet.
+// by 4 pixels (the hit test's scan order gives the overlap to row 0). The racetrack view of the
+// double-zero wheel, a rectangle with cut corners, is the one PALVIN draws (the same outlines 176
+// rows higher): pentagons for the numbers, triangles for the neighbour splits, and three disabled
+// sector rectangles on the row-10 cells 21 to 23. The single-zero oval is not built yet.
 #include "layouts/common/LayoutBoard.h"
 
 #include <iterator>
@@ -82,6 +85,10 @@ LayoutBoard MakeBoardSIVRO(bool doubleZero)
     b.chipH = 47;
     b.chipTextColour = 0x000000;
     AddSivroTable(b, doubleZero);
+    if (doubleZero) {
+        static const int kSivroSectorCells[4] = {0, 21, 22, 23};   // areas 54 to 56
+        AddDoubleZeroOvalTrack(b, kSivroBoardY, false, kSivroSectorCells);
+    }
     return b;
 }
 
