@@ -30,6 +30,19 @@ bool IsChipStrip(const Output& row)
     return row.kind == Kind::Strip && row.path.rfind("chips", 0) == 0 && row.path.find('/') == std::string::npos;
 }
 
+// Files a layout has at a size of its own instead of the shared one: frame size of the strip.
+struct SizedFile {
+    int variant;
+    const char* path;
+    int w, h;
+};
+const SizedFile kSizedFiles[] = {
+    // PALVIN2 (1280 x 1024): the chip buttons' glow over a 132 x 132 place, the help pages and the
+    // screen saver at its screen size.
+    {3, "glow.png", 132, 132},         {3, "Help_11.png", 1280, 1024},     {3, "00_Help_11.png", 1280, 1024},
+    {3, "Help_22.png", 1280, 1024},    {3, "ScreenSaver.png", 1280, 1024}, {3, "ScreenSaver.jpg", 1280, 1024},
+};
+
 } // namespace
 
 void AddLayoutFolders(std::vector<Output>& table)
@@ -62,6 +75,22 @@ void AddLayoutFolders(std::vector<Output>& table)
                 table.push_back(strip);
             }
         }
+        std::vector<Output> sized;
+        for (const SizedFile& file : kSizedFiles) {
+            if (file.variant != flavour.variant)
+                continue;
+            for (const Output& row : table) {
+                if (row.kind == Kind::Skin || row.path != file.path)
+                    continue;
+                Output own = row;
+                own.path = folder + row.path;
+                own.w = file.w;
+                own.h = file.h;
+                linked.erase(row.path);
+                sized.push_back(own);
+            }
+        }
+        table.insert(table.end(), sized.begin(), sized.end());
         for (const std::string& entry : linked) {
             Output link;
             link.kind = Kind::Link;

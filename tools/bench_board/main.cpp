@@ -15,6 +15,8 @@
 // The layouts' own boards against the stand-in board on the same 1024 x 768 screen: the hit test
 // of one touch anywhere on the board (LayoutHitTest/5 OSKEL, /6 MARLET, /2 PALVIN with /2/1 its
 // racetrack outlines, /0 the stand-in table) and the module's load (LayoutLoad, the same arguments).
+// PALVIN2 (/3, with /3/1 its racetrack) against the stand-in board of its own 1280 x 1024 screen
+// (/33).
 //
 // Usage (needs an X display; scripts/xvfb.sh starts one): station_bench_board [benchmark flags]
 // Report the hit-test time per touch, the BoardLoad/PerPixel time as a ratio of BoardLoad/Mask,
@@ -36,6 +38,7 @@
 #include "layouts/common/TStandInBoardGraphics.h"
 #include "layouts/korva/TBoardGraphicsKORVA.h"
 #include "layouts/palvin/TBoardGraphicsPALVIN.h"
+#include "layouts/palvin2/TBoardGraphicsPALVIN2.h"
 #include "layouts/marlet/TBoardGraphicsMARLET.h"
 #include "layouts/oskel/TBoardGraphicsOSKEL.h"
 
@@ -313,13 +316,18 @@ void BM_BareFrame(benchmark::State& state)
 }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A layout's board module: 2 PALVIN, 5 OSKEL, 6 MARLET, 7 KORVA, 1 the stand-in board of the KORVA
-// screen (1920 x 1080), else the stand-in board of a 1024 x 768 layout.
+// A layout's board module: 2 PALVIN, 3 PALVIN2, 5 OSKEL, 6 MARLET, 7 KORVA, 1 the stand-in board of
+// the KORVA screen (1920 x 1080), 33 the stand-in board of the PALVIN2 screen (1280 x 1024), else the
+// stand-in board of a 1024 x 768 layout.
 std::unique_ptr<TBoardGraphics> LayoutBoard(Scene& s, int variant)
 {
     std::unique_ptr<TBoardGraphics> board;
     if (variant == 2)
         board = std::make_unique<TBoardGraphicsPALVIN>();
+    else if (variant == 3)
+        board = std::make_unique<TBoardGraphicsPALVIN2>();
+    else if (variant == 33)
+        board = std::make_unique<TStandInBoardGraphics>(3, 1280, 1024, false);
     else if (variant == 5)
         board = std::make_unique<TBoardGraphicsOSKEL>();
     else if (variant == 6)
@@ -338,6 +346,8 @@ const char* LayoutName(int variant)
 {
     switch (variant) {
     case 2: return "PALVIN";
+    case 3: return "PALVIN2";
+    case 33: return "stand-in 1280 x 1024";
     case 5: return "OSKEL";
     case 6: return "MARLET";
     case 7: return "KORVA";
@@ -369,7 +379,8 @@ void BM_LayoutHitTest(benchmark::State& state)
     board->Unload();
     state.SetLabel(std::string(LayoutName(variant)) + (track ? ", racetrack" : ""));
 }
-BENCHMARK(BM_LayoutHitTest)->Args({0, 0})->Args({5, 0})->Args({6, 0})->Args({1, 0})->Args({7, 0})->Args({7, 1})->Args({2, 0})->Args({2, 1});
+BENCHMARK(BM_LayoutHitTest)->Args({0, 0})->Args({5, 0})->Args({6, 0})->Args({1, 0})->Args({7, 0})->Args({7, 1})->Args({2, 0})->Args({2, 1})
+    ->Args({33, 0})->Args({3, 0})->Args({3, 1});
 
 void BM_LayoutLoad(benchmark::State& state)
 {
@@ -383,7 +394,8 @@ void BM_LayoutLoad(benchmark::State& state)
     }
     state.SetLabel(LayoutName(variant));
 }
-BENCHMARK(BM_LayoutLoad)->Arg(0)->Arg(5)->Arg(6)->Arg(1)->Arg(7)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LayoutLoad)->Arg(0)->Arg(5)->Arg(6)->Arg(1)->Arg(7)->Arg(2)->Arg(33)->Arg(3)
+    ->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

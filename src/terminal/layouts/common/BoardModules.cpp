@@ -10,6 +10,9 @@
 #include "layouts/korva/TStatisticsFrame_KORVA.h"
 #include "layouts/marlet/TBoardGraphicsMARLET.h"
 #include "layouts/palvin/TBoardGraphicsPALVIN.h"
+#include "layouts/palvin2/TBoardGraphicsPALVIN2.h"
+#include "layouts/palvin2/TStatisticsFrame_PALVIN2.h"
+#include "layouts/sivro/TBoardGraphicsSIVRO.h"
 #include "layouts/oskel/TBoardGraphicsOSKEL.h"
 
 namespace layouts {
@@ -33,6 +36,10 @@ wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int scre
     // The layouts with a board of their own; the others play on the stand-in board.
     if (layoutVariant == 2)
         return new TBoardGraphicsPALVIN();
+    if (layoutVariant == 3)
+        return new TBoardGraphicsPALVIN2();
+    if (layoutVariant == 4)
+        return new TBoardGraphicsSIVRO();
     if (layoutVariant == 5)
         return new TBoardGraphicsOSKEL();
     if (layoutVariant == 6)
@@ -47,6 +54,8 @@ std::unique_ptr<TStatisticsFrame> MakeStatisticsFrame(int layoutVariant, gcn::Co
 {
     if (layoutVariant == 7 || layoutVariant == 9)
         return std::make_unique<TStatisticsFrame_KORVA>(panel, MyUtils::GetResourcePath(), 0, 0, width, height, 200);
+    if (layoutVariant == 3)
+        return std::make_unique<TStatisticsFrame_PALVIN2>(panel, MyUtils::GetResourcePath(), 0, 0, width, height, 200);
     return nullptr;
 }
 

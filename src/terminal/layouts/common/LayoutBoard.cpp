@@ -55,6 +55,8 @@ bool MakeLayoutBoard(int layoutVariant, bool doubleZero, LayoutBoard& board)
     case 5: board = MakeBoardOSKEL(doubleZero); return true;
     case 6: board = MakeBoardMARLET(doubleZero); return true;
     case 2: board = MakeBoardPALVIN(doubleZero); return true;
+    case 3: board = MakeBoardPALVIN2(doubleZero); return true;
+    case 4: board = MakeBoardSIVRO(doubleZero); return true;
     case 7:
     case 9: board = MakeBoardKORVA(doubleZero); return true;
     default: return false;

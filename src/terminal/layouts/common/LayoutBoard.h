@@ -21,18 +21,22 @@ struct BoardField {
     int left = 0, top = 0, w = 0, h = 0;      // board coordinates
 };
 
-// A racetrack button: a field with an outline of its own (four corners; none for a rectangle) and
-// a caption moved from where the board base puts it.
+// A racetrack button: a field with an outline of its own (its corners; none for a rectangle) and
+// a caption moved from where the board base puts it, or placed with its panel's top left at
+// (captionX, captionY) (board coordinates).
 struct TrackField {
     int index = 0;
     int left = 0, top = 0, w = 0, h = 0;
     std::vector<Corner> corners;
     int captionDx = 0, captionDy = 0;
+    bool captionPlaced = false;
+    int captionX = 0, captionY = 0;
 };
 
 // Where a spot's chip stands: on the outline's centroid, at (dx, dy) from the rectangle's corner,
-// moved by (dx, dy) from the centroid, or centred on the board point (dx, dy).
-enum class ChipPlace { Centroid, FromCorner, Shifted, Centred };
+// moved by (dx, dy) from the centroid, centred on the board point (dx, dy), or with its top left
+// corner at the board point (dx, dy).
+enum class ChipPlace { Centroid, FromCorner, Shifted, Centred, TopLeft };
 
 struct BoardSpot {
     int x = 0, y = 0;                         // the cell of the 26 x 11 grid
@@ -61,12 +65,19 @@ struct LayoutBoard {
     bool CellCentre(int x, int y, int* screenX, int* screenY) const;
 };
 
-// The layouts with a board of their own: PALVIN (variant 2), OSKEL (5), MARLET (6), KORVA (7, and
-// TOLVANE, 9, on the KORVA screens).
+// The layouts with a board of their own: PALVIN (variant 2), PALVIN2 (3), SIVRO (4), OSKEL (5),
+// MARLET (6), KORVA (7, and TOLVANE, 9, on the KORVA screens).
 LayoutBoard MakeBoardPALVIN(bool doubleZero);
+LayoutBoard MakeBoardPALVIN2(bool doubleZero);
+LayoutBoard MakeBoardSIVRO(bool doubleZero);
 LayoutBoard MakeBoardOSKEL(bool doubleZero);
 LayoutBoard MakeBoardMARLET(bool doubleZero);
 LayoutBoard MakeBoardKORVA(bool doubleZero);
+// The double-zero racetrack that PALVIN and SIVRO share (the same outlines, held as rows of PALVIN's
+// screen): its buttons, spots and sector rectangles (areas 54 to 56 on the row-10 cells of
+// sectorCells, indexed by area - 53), screenTop taken off every row (284 for PALVIN's board, 176
+// for SIVRO's), with or without the two marks.
+void AddDoubleZeroOvalTrack(LayoutBoard& b, int screenTop, bool marks, const int (&sectorCells)[4]);
 // The own board of a layout variant; false (table untouched) for a layout on the stand-in board.
 bool MakeLayoutBoard(int layoutVariant, bool doubleZero, LayoutBoard& board);
 

@@ -48,6 +48,7 @@ THotSpot* MakeSpot(const layouts::BoardSpot& s, TBoardButton* (*button)(const TB
     // The chip's top left for a chip of the layout's size, so that its centre lands on the point
     // whatever that size.
     case layouts::ChipPlace::Centred: spot->SetChipTopLeft(s.dx - gChipWidth / 2, s.dy - gChipHeight / 2); break;
+    case layouts::ChipPlace::TopLeft: spot->SetChipTopLeft(s.dx, s.dy); break;
     }
     return spot;
 }
@@ -69,9 +70,15 @@ int32_t TLayoutBoardGraphics::Load(void* startData)
     if (loaded != 0)
         return loaded;   // nothing was built
     // The base has placed every caption while it skinned the buttons.
-    for (const layouts::TrackField& f : mTables.trackFields)
-        if (TBoardButton* b = GetTrackButton(f.index); b != nullptr && (f.captionDx != 0 || f.captionDy != 0))
+    for (const layouts::TrackField& f : mTables.trackFields) {
+        TBoardButton* b = GetTrackButton(f.index);
+        if (b == nullptr)
+            continue;
+        if (f.captionPlaced)
+            b->SetTextCenter(f.captionX, f.captionY);
+        else if (f.captionDx != 0 || f.captionDy != 0)
             b->MoveTextBy(f.captionDx, f.captionDy);
+    }
     return 0;
 }
 

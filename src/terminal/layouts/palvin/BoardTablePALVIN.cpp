@@ -300,36 +300,37 @@ constexpr std::array<int, 38> kPalvinWheel00 = {0,  28, 9,  26, 30, 11, 7,  20, 
 
 // ---- building -----------------------------------------------------------------------------------
 
-std::vector<Corner> PalvinMoved(const std::vector<Corner>& points)
+// The rows are screen pixels of a board whose top is at screen row top.
+std::vector<Corner> PalvinMoved(const std::vector<Corner>& points, int top)
 {
     std::vector<Corner> moved;
     moved.reserve(points.size());
     for (const Corner& p : points)
-        moved.push_back({p.x, p.y - kPalvinBoardY});
+        moved.push_back({p.x, p.y - top});
     return moved;
 }
 
-TrackField PalvinTrackField(const PalvinButtonRow& row)
+TrackField PalvinTrackField(const PalvinButtonRow& row, int top)
 {
     TrackField f;
     f.index = row.index;
     if (row.shape.points.empty()) {
         f.left = row.shape.x;
-        f.top = row.shape.y - kPalvinBoardY;
+        f.top = row.shape.y - top;
         f.w = row.shape.w;
         f.h = row.shape.h;
     } else {
-        f.corners = PalvinMoved(row.shape.points);
+        f.corners = PalvinMoved(row.shape.points, top);
     }
     return f;
 }
 
-BoardSpot PalvinShapeSpot(int x, int y, const PalvinOutline& shape, std::vector<int> links)
+BoardSpot PalvinShapeSpot(int x, int y, const PalvinOutline& shape, std::vector<int> links, int top)
 {
     if (shape.points.empty())
-        return RectSpot(x, y, shape.x, shape.y - kPalvinBoardY, shape.w, shape.h, std::move(links));
+        return RectSpot(x, y, shape.x, shape.y - top, shape.w, shape.h, std::move(links));
     BoardSpot s = RectSpot(x, y, 0, 0, 0, 0, std::move(links));
-    s.corners = PalvinMoved(shape.points);
+    s.corners = PalvinMoved(shape.points, top);
     return s;
 }
 
@@ -420,18 +421,20 @@ void AddPalvinTable(LayoutBoard& b, bool doubleZero)
 
 template <size_t B, size_t S, size_t N>
 void AddPalvinTrack(LayoutBoard& b, const PalvinButtonRow (&buttons)[B], const PalvinSpotRow (&spots)[S],
-                    const std::array<int, N>& wheel, bool doubleZero)
+                    const std::array<int, N>& wheel, bool doubleZero, int top = kPalvinBoardY, bool marks = true)
 {
     // The origin mark and the empty mark, as on the table view.
-    TrackField origin;
-    origin.index = 51;
-    origin.top = kPalvinBoardY;
-    b.trackFields.push_back(origin);
-    TrackField empty;
-    empty.index = 52;
-    b.trackFields.push_back(empty);
+    if (marks) {
+        TrackField origin;
+        origin.index = 51;
+        origin.top = top;
+        b.trackFields.push_back(origin);
+        TrackField empty;
+        empty.index = 52;
+        b.trackFields.push_back(empty);
+    }
     for (const PalvinButtonRow& row : buttons)
-        b.trackFields.push_back(PalvinTrackField(row));
+        b.trackFields.push_back(PalvinTrackField(row, top));
 
     for (const PalvinSpotRow& row : spots) {
         int x = 0, y = 0;
@@ -443,27 +446,34 @@ void AddPalvinTrack(LayoutBoard& b, const PalvinButtonRow (&buttons)[B], const P
                 continue;   // not neighbours: no such bet (the data lists only neighbours)
             links.push_back(row.second);
         }
-        BoardSpot s = PalvinShapeSpot(x, y, row.shape, std::move(links));
+        BoardSpot s = PalvinShapeSpot(x, y, row.shape, std::move(links), top);
         // The chip centred on the reference point moved by the row's offset.
         const Corner ref = row.shape.points.empty() ? Corner{row.shape.x, row.shape.y} : row.shape.points.front();
         s.chip = ChipPlace::Centred;
         s.dx = ref.x + row.dx;
-        s.dy = ref.y - kPalvinBoardY + row.dy;
+        s.dy = ref.y - top + row.dy;
         b.trackSpots.push_back(std::move(s));
     }
 }
 
 // A sector area's spot: on its row-10 cell, linked to its area, disabled (the cursor never rests
 // there), its chip on the shape's centre.
-void AddPalvinSector(LayoutBoard& b, const PalvinButtonRow& area)
+void AddPalvinSector(LayoutBoard& b, const PalvinButtonRow& area, int top = kPalvinBoardY,
+                     const int (&cells)[4] = {23, 12, 13, 14})   // areas 53 to 56
 {
-    static constexpr int kSectorCell[4] = {23, 12, 13, 14};   // areas 53 to 56
-    BoardSpot s = PalvinShapeSpot(kSectorCell[area.index - 53], 10, area.shape, {area.index});
+    BoardSpot s = PalvinShapeSpot(cells[area.index - 53], 10, area.shape, {area.index}, top);
     s.enabled = false;
     b.trackSpots.push_back(std::move(s));
 }
 
 } // namespace
+
+void AddDoubleZeroOvalTrack(LayoutBoard& b, int screenTop, bool marks, const int (&sectorCells)[4])
+{
+    AddPalvinTrack(b, kPalvinTrackButtons00, kPalvinTrackSpots00, kPalvinWheel00, true, screenTop, marks);
+    for (const PalvinButtonRow& area : kPalvinSectors00)
+        AddPalvinSector(b, area, screenTop, sectorCells);
+}
 
 LayoutBoard MakeBoardPALVIN(bool doubleZero)
 {

@@ -65,6 +65,13 @@ public:
         mCaptionPoint.x += dx;
         mCaptionPoint.y += dy;
     }
+    // Places the caption's panel (the caption background the button was prepared with) with its
+    // top left at (x, y): the caption's place becomes the panel's centre.
+    void SetTextCenter(int32_t x, int32_t y)
+    {
+        mCaptionPoint.x = x + mBackgroundW / 2;
+        mCaptionPoint.y = y + mBackgroundH / 2;
+    }
     void SetCaption(const std::string& text, bool redraw, uint8_t index);
     const std::string& GetCaption() const { return mCaption; }
     const std::string& GetDrawnCaption() const { return mDrawnCaption; }

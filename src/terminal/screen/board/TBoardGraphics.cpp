@@ -148,6 +148,7 @@ int32_t TBoardGraphics::Load(void* /*startData*/)
     wsfwk_sdl2::TAppParam* doubleZero = app->GetParam("IS_DOUBLE_ZERO", station::kReadAll);
     mDoubleZero = doubleZero != nullptr && doubleZero->AsInt(0) != 0;
     mBoardRect = {gBoardLeft, gBoardTop, gBoardWidth, gBoardHeight};
+    mEraseRect = mBoardRect;
     const std::string dir = MyUtils::GetResourcePath();
 
     // 4. Win display settings.

@@ -174,6 +174,9 @@ public:
     SDL_Texture* GetCaptionPanel(int i) const { return i == 0 || i == 1 ? mCaptionPanel[i] : nullptr; }
     SDL_Surface* GetSkinCrop(int i) const { return i >= 0 && i < 8 ? mSkinCrops[i] : nullptr; }
     SDL_Rect GetBoardRect() const { return mBoardRect; }
+    // Where the eraser sprite follows the finger (screen pixels, bounds included): the board
+    // rectangle unless the layout narrows it after the load.
+    SDL_Rect GetEraseRect() const { return mEraseRect; }
     int GetChipsAlpha() const { return mChipsAlpha; }
     bool IsCurrencyDisplay() const { return mCurrencyDisplay; }
     bool IsDoubleZero() const { return mDoubleZero; }
@@ -198,6 +201,7 @@ protected:
     void SetTrackButton(int n, TBoardButton* button);
     void SetBoardSpot(THotSpot* spot);
     void SetTrackSpot(THotSpot* spot);
+    void SetEraseRect(const SDL_Rect& area) { mEraseRect = area; }
 
     // Copies a board-sized picture (background or layer) over the board rectangle, with alpha set
     // on the texture first; kKeepAlpha copies it as it is. Every copy of the betting area's three
@@ -246,6 +250,7 @@ private:
 
     // Board geometry copy and parameters.
     SDL_Rect mBoardRect{0, 0, 0, 0};
+    SDL_Rect mEraseRect{0, 0, 0, 0};
     bool mTrackMode = false;
     int64_t mShowWinValues = 2;
     int32_t mWinChipAnimation = 1;

@@ -65,7 +65,7 @@ void TBoardGraphics::MoveEraseCursor(int32_t x, int32_t y)
 {
     if (!mpEraseCursor)
         return;
-    if (x < mBoardRect.x || x > mBoardRect.x + mBoardRect.w || y < mBoardRect.y || y > mBoardRect.y + mBoardRect.h)
+    if (x < mEraseRect.x || x > mEraseRect.x + mEraseRect.w || y < mEraseRect.y || y > mEraseRect.y + mEraseRect.h)
         mpEraseCursor->MoveTo(-100, -100, -1, -1);
     else
         mpEraseCursor->MoveTo(x, y, -1, -1);
