@@ -30,14 +30,16 @@ int Usage(const char* why)
         std::fprintf(stderr, "sas-host: %s\n", why);
     std::fprintf(stderr,
                  "usage: sas-host [--pty | --port TTY] [--address N] [--keepalive MS] [--script FILE]\n"
-                 "                [--control SOCKET] [--poll MS]\n"
+                 "                [--control SOCKET] [--poll MS] [--validate ID]\n"
                  "  --pty             make a pty pair and poll the station on its far end (default)\n"
                  "  --port TTY        poll a real line (the first byte of each poll with MARK parity)\n"
                  "  --address N       the station's SAS address, 1..127 (default 1)\n"
                  "  --keepalive MS    a sync poll whenever the host was quiet for MS ms (default 3000, 0 off)\n"
                  "  --script FILE     run the commands of FILE, then end (- reads standard input)\n"
                  "  --control SOCKET  also take commands on a Unix socket, one a line, each answer ended by \".\"\n"
-                 "  --poll MS         poll steadily: a general poll every MS ms, exceptions reported and acknowledged\n");
+                 "  --poll MS         poll steadily: a general poll every MS ms, exceptions reported and acknowledged\n"
+                 "  --validate ID     answer the station's validation requests (0x57) with our own numbers (0x58)\n"
+                 "                    under the validation system ID ID (1..99), as autovalidate does\n");
     return 2;
 }
 
@@ -79,6 +81,7 @@ int main(int argc, char** argv)
     std::string script, control;
     int keepAlive = 3000;
     int pollMs = 0;
+    int validateId = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -101,7 +104,11 @@ int main(int argc, char** argv)
             keepAlive = std::atoi(value("--keepalive"));
         else if (arg == "--poll")
             pollMs = std::atoi(value("--poll"));
-        else if (arg == "--script")
+        else if (arg == "--validate") {
+            validateId = std::atoi(value("--validate"));
+            if (validateId < 1 || validateId > 99)
+                return Usage("the validation system ID is 1..99");
+        } else if (arg == "--script")
             script = value("--script");
         else if (arg == "--control")
             control = value("--control");
@@ -127,6 +134,10 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     sashost::HostShell shell(host);
     std::mutex shellMutex;
+    if (validateId != 0) {
+        shell.SetAutoValidation(validateId, sashost::HostShell::DefaultFirstNumber());
+        std::printf("sas-host: validation requests answered with our own numbers, system ID %02d\n", validateId);
+    }
     host.SetKeepAlive(keepAlive > 0 ? static_cast<unsigned>(keepAlive) : 0);
 
     int server = -1;
@@ -174,6 +185,7 @@ int main(int argc, char** argv)
                         a.kind == sashost::Answer::Kind::RealTime) {
                         std::printf("%s\n", sashost::HostShell::Describe(a).c_str());
                         host.Ack();
+                        std::fputs(shell.AnswerValidationRequest(a).c_str(), stdout);
                     }
                     std::fflush(stdout);
                 }
