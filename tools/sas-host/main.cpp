@@ -186,6 +186,7 @@ int main(int argc, char** argv)
                         std::printf("%s\n", sashost::HostShell::Describe(a).c_str());
                         host.Ack();
                         std::fputs(shell.AnswerValidationRequest(a).c_str(), stdout);
+                        std::fputs(shell.AnswerRedemptionRequest(a).c_str(), stdout);
                     }
                     std::fflush(stdout);
                 }

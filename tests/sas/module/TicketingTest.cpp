@@ -973,7 +973,8 @@ TEST_F(Ticketing, TheHostPredictsReadsAndRedeemsOverTheLine)
 }
 
 // sas-host answering the station's validation requests by itself (system validation): a cash-out
-// it never saw coming is printed with the host's own number, which the host then reads back.
+// it never saw coming is printed with the host's own number, which the host then reads back, and
+// the ticket offered by the acceptor is redeemed by the host once.
 TEST_F(Ticketing, TheHostAnswersValidationRequestsByItself)
 {
     module->SetTicketing(nullptr);
@@ -1017,6 +1018,28 @@ TEST_F(Ticketing, TheHostAnswersValidationRequestsByItself)
     EXPECT_EQ(module->payouts, (std::vector<std::string>{"500/0/0"}));
     EXPECT_EQ(run("valrecord"),
               "validation record 1: type 00, amount 50.00, ticket #1, code " + code + ", as sent (0x58)\n");
+
+    // The ticket back in the acceptor: the host redeems its own ticket once, then refuses it.
+    auto pollUntil = [&](const std::string& wanted) {
+        std::string seen;
+        for (int i = 0; i < 10 && seen.find(wanted) == std::string::npos; ++i) seen += run("poll 20");
+        return seen;
+    };
+    const std::pair<const char*, const char*> visits[] = {
+        {"(redeemed): status 40", "host redemption: status 00, amount 50.00, code "},
+        {"(already redeemed): status 80", nullptr},
+    };
+    for (const auto& [offered, final] : visits) {
+        SCOPED_TRACE(offered);
+        module->GetStateStore()->SetBATicketState(TSASStateStore::kBAWaiting);
+        module->RedeemTicket(code);
+        const std::string seen = pollUntil(final != nullptr ? final : offered);
+        EXPECT_NE(seen.find("host redemption: ticket " + code + ", amount 50.00 " + offered), std::string::npos)
+            << seen;
+        if (final != nullptr) EXPECT_NE(seen.find(std::string(final) + code), std::string::npos) << seen;
+    }
+    EXPECT_EQ(module->payins, (std::vector<std::string>{"500/1"})) << "credited once";
+    EXPECT_EQ(module->stacks, 1);
 
     EXPECT_EQ(run("autovalidate off"), "auto validation: off\n");
     module->Stop();

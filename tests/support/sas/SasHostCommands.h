@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ public:
     // Exception 0x57 with auto validation on: "host validation: cash-out type 00 (cashable),
     // amount 12.50, code 01...: validation number taken (status 00)"; empty otherwise.
     std::string AnswerValidationRequest(const Answer& exception);
+    // With auto validation on, the tickets the host knows (its own numbers, and cashable tickets
+    // whose records it read) are redeemed when the station offers them: exception 0x67 reads the
+    // ticket (0x70) and answers it (0x71: the known amount, or 0x84 already redeemed, 0x82 not
+    // ours), exception 0x68 reads the final status (0x71 0xFF). "host redemption: ..." lines.
+    std::string AnswerRedemptionRequest(const Answer& exception);
 
 private:
     std::string PollLoop(int count, bool ownOnly);
@@ -66,6 +72,11 @@ private:
     int mAutoSystemId = 0;                 // auto validation's system ID, 0 off
     uint64_t mNextNumber = 0;              // its next number (16 digits)
     std::vector<std::string> mSentCodes;   // the codes (ID and number) this host sent, newest last
+    struct KnownTicket {
+        long long cents = 0;
+        bool redeemed = false;
+    };
+    std::map<std::string, KnownTicket> mKnownTickets;   // by code: the tickets the host can redeem
 };
 
 } // namespace sashost

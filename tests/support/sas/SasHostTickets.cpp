@@ -53,6 +53,19 @@ bool TicketAllDigits(const std::string& s)
     return true;
 }
 
+// The data of a redeem command 0x71 (after address and code): length, transfer code, amount,
+// parsing code, the ticket's code (no expiration, no pool).
+std::vector<uint8_t> TicketRedeemData(const std::string& code, long long cents, uint8_t transfer)
+{
+    std::vector<uint8_t> data = {16, transfer};
+    const std::vector<uint8_t> amount = TicketBcd(std::to_string(cents), 5);
+    data.insert(data.end(), amount.begin(), amount.end());
+    data.push_back(0x00);
+    const std::vector<uint8_t> bcd = TicketBcd(code, 9);
+    data.insert(data.end(), bcd.begin(), bcd.end());
+    return data;
+}
+
 } // namespace
 
 uint64_t HostShell::DefaultFirstNumber()
@@ -123,6 +136,7 @@ std::string HostShell::AnswerValidationRequest(const Answer& exception)
     if (a.kind == Answer::Kind::Framed && a.bytes.size() == 5 && a.bytes[2] == 0x00) {
         mSentCodes.push_back(code);
         if (mSentCodes.size() > 200) mSentCodes.erase(mSentCodes.begin());
+        mKnownTickets[code].cents = std::stoll(TicketDigits(pending.bytes, 3, 5));
     }
     // "pending cash-out: type 00 (cashable), amount 12.50" becomes "cash-out type 00 ...".
     const std::string what =
@@ -130,9 +144,48 @@ std::string HostShell::AnswerValidationRequest(const Answer& exception)
     return "host validation: " + what + ", code " + code + ": " + taken + "\n";
 }
 
+std::string HostShell::AnswerRedemptionRequest(const Answer& exception)
+{
+    if (mAutoSystemId == 0 || exception.kind != Answer::Kind::Exception) return std::string();
+    if (exception.code == 0x67) {
+        // A ticket in the station's acceptor: its code (0x70), then the host's verdict (0x71).
+        const Answer in = mHost.LongPoll(0x70);
+        mHost.Ack();
+        if (in.kind != Answer::Kind::Framed || in.bytes.size() < 21 || in.bytes[2] == 0x01)
+            return "host redemption: no ticket (" + Describe(in) + ")\n";
+        const std::string code = TicketDigits(in.bytes, 10, 9);
+        mTicketInCode = code;
+        const auto known = mKnownTickets.find(code);
+        const uint8_t transfer = known == mKnownTickets.end() ? 0x82 : known->second.redeemed ? 0x84 : 0x00;
+        const long long cents = known == mKnownTickets.end() ? 0 : known->second.cents;
+        const Answer a = mHost.LongPoll(0x71, TicketRedeemData(code, cents, transfer), true);
+        mHost.Ack();   // the acknowledge: a pending redemption may now be credited
+        const std::string verdict = transfer == 0x00 ? "redeemed" : transfer == 0x84 ? "already redeemed" : "not ours";
+        if (a.kind != Answer::Kind::Framed || a.bytes.size() < 5)
+            return "host redemption: ticket " + code + " (" + verdict + "): " + Describe(a) + "\n";
+        return "host redemption: ticket " + code + ", amount " + TicketMoney(std::to_string(cents)) + " (" + verdict +
+               "): status " + TicketHex2(a.bytes[a.bytes.size() > 5 ? 3 : 2]) + "\n";
+    }
+    if (exception.code == 0x68) {
+        // The redemption is over: its final status (0x71 with 0xFF) ends the station's reminders.
+        const Answer a = mHost.LongPoll(0x71, {0x01, 0xFF}, true);
+        mHost.Ack();
+        if (a.kind != Answer::Kind::Framed || a.bytes.size() < 6) return "host redemption: " + Describe(a) + "\n";
+        std::string out = "host redemption: status " + TicketHex2(a.bytes[3]);
+        if (a.bytes.size() >= 21) {
+            const std::string code = TicketDigits(a.bytes, 10, 9);
+            out += ", amount " + TicketMoney(TicketDigits(a.bytes, 4, 5)) + ", code " + code;
+            const auto known = mKnownTickets.find(code);
+            if (a.bytes[3] <= 0x02 && known != mKnownTickets.end()) known->second.redeemed = true;
+        }
+        return out + "\n";
+    }
+    return std::string();
+}
+
 std::string HostShell::AnswerStationRequests(const Answer& exception)
 {
-    return AnswerHostCashout(exception) + AnswerValidationRequest(exception);
+    return AnswerHostCashout(exception) + AnswerValidationRequest(exception) + AnswerRedemptionRequest(exception);
 }
 
 std::string HostShell::Tickets(const std::string& command, std::istream& in)
@@ -172,6 +225,8 @@ std::string HostShell::Tickets(const std::string& command, std::istream& in)
         // A number this host sent by itself (system validation).
         for (const std::string& sent : mSentCodes)
             if (verdict.empty() && sent == code) verdict = ", as sent (0x58)";
+        // The host knows the ticket now: with auto validation on it redeems it when it comes back.
+        if (b[2] == 0x00) mKnownTickets[code].cents = std::stoll(TicketDigits(b, 19, 5));
         const int ticket = b[24] | b[25] << 8;
         return "validation record " + std::to_string(b[3]) + ": type " + TicketHex2(b[2]) + ", amount " +
                TicketMoney(TicketDigits(b, 19, 5)) + ", ticket #" + std::to_string(ticket) + ", code " + code +
@@ -206,13 +261,7 @@ std::string HostShell::Tickets(const std::string& command, std::istream& in)
             if (!ParseHex(t, &parsed) || parsed.size() != 1) return "? redeem takes TRANSFER (hex)\n";
             transfer = parsed[0];
         }
-        std::vector<uint8_t> data = {16, static_cast<uint8_t>(transfer)};
-        const std::vector<uint8_t> amount = TicketBcd(std::to_string(x), 5);
-        data.insert(data.end(), amount.begin(), amount.end());
-        data.push_back(0x00);
-        const std::vector<uint8_t> bcd = TicketBcd(code, 9);
-        data.insert(data.end(), bcd.begin(), bcd.end());
-        const Answer a = mHost.LongPoll(0x71, data, true);
+        const Answer a = mHost.LongPoll(0x71, TicketRedeemData(code, x, static_cast<uint8_t>(transfer)), true);
         mHost.Ack();
         if (a.kind != Answer::Kind::Framed || a.bytes.size() < 5) return "redeem: " + Describe(a) + "\n";
         return "redeem: status " + TicketHex2(a.bytes[a.bytes.size() > 5 ? 3 : 2]) + "\n";
