@@ -728,4 +728,30 @@ TEST_F(RunCommandTest, AnUnknownLayoutIsRefusedWithTheListOfKeys)
     }
 }
 
+// --cashout takes its two kinds only, and a cash-out by ticket needs the casino host: refused before
+// anything starts.
+TEST_F(RunCommandTest, ACashOutKindIsCheckedBeforeAnythingStarts)
+{
+    struct Case {
+        std::vector<std::string> options;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"--cashout", "coins"}, R"(run\.sh: --cashout wants hopper or ticket: coins)"},
+        {{"--cashout", "ticket", "--no-sas"}, R"(run\.sh: --cashout ticket needs the casino host)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options[1]);
+        const Names names = NamesFor("cashout-kind");
+        stationtest::TempDir runDir("run-command");
+        ScriptRun run(Command(names.db, runDir.path(), c.options), names.copy);
+        ASSERT_TRUE(run.Started());
+        int status = -1;
+        ASSERT_TRUE(run.WaitForEnd(seconds(60), &status)) << run.Tail();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << run.Tail();
+        EXPECT_GE(run.WaitForLine(c.said, 0, kPrintedBound), 0) << run.Tail();
+        EXPECT_FALSE(std::filesystem::exists(runDir / "log/run.pids")) << "something was started";
+    }
+}
+
 } // namespace
