@@ -27,6 +27,7 @@
 #include <future>
 #include <thread>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,11 @@ class TicketStation : public TSASModule {
 public:
     void AddException(uint8_t code, const std::string& data = std::string()) override
     {
-        raised.push_back(code);
+        {
+            // The worker and the channel thread both raise exceptions.
+            std::lock_guard<std::mutex> lock(raisedMutex);
+            raised.push_back(code);
+        }
         TSASModule::AddException(code, data);
         if (onRaise) onRaise(code);
     }
@@ -106,7 +111,8 @@ public:
         GetStateStore()->MeterGet(id, &x, 0);
         GetStateStore()->MeterSet(id, x - v, 0);
     }
-    std::vector<uint8_t> raised;
+    std::vector<uint8_t> raised;   // read by the tests when no thread raises any more
+    std::mutex raisedMutex;
     std::vector<uint64_t> handpays;
     std::vector<std::string> payouts, payins;
     std::vector<SASTicketData> printed;
