@@ -23,6 +23,11 @@
 #     --build-dir DIR  the build tree (default build/, or $STATION_RUN_BUILD)
 #     --no-build       use the built tree as it is: nothing is installed or built
 #     --no-sas         leave the casino host link out (no sas-host; the station's SAS is off)
+#     --cashout KIND   how the player's cash-out is paid, stored each run: hopper (the coin board's
+#                      hoppers, then the host by AFT) or ticket (the hoppers left out: the station
+#                      pays by ticket on device-sim's printer under system validation, sas-host
+#                      giving each ticket its number). Without it the database keeps its own choice
+#                      (the hoppers at first)
 #     -h, --help       this text
 #
 # Started here: the Firebird server (left running, as the tests use it too); and, stopped again by
@@ -55,6 +60,7 @@ build="${STATION_RUN_BUILD:-build}"
 build_tree=1
 sas=1
 bill=""
+cashout=""
 
 # An option with a value takes it as the next word or after "=": --db NAME, --db=NAME.
 inline=0
@@ -78,6 +84,7 @@ while [ $# -gt 0 ]; do
     --wheels) needs_value "$@"; wheels="$1"; shift ;;
     --io-board) needs_value "$@"; io_board="$1"; shift ;;
     --bill) needs_value "$@"; bill="$1"; shift ;;
+    --cashout) needs_value "$@"; cashout="$1"; shift ;;
     --build-dir) needs_value "$@"; build="$1"; shift ;;
     -h|--help) usage; exit 0 ;;
     *) fail_usage "unknown option $opt" ;;
@@ -92,6 +99,8 @@ done
 [[ "$layout" =~ ^[A-Za-z0-9_]{1,20}$ ]] || fail_usage "--layout wants a layout key (letters and digits): $layout"
 [[ "$wheels" =~ ^[12]$ ]] || fail_usage "--wheels wants 1 or 2: $wheels"
 [[ "$io_board" =~ ^(|cntswbat|brexav6)$ ]] || fail_usage "--io-board wants cntswbat or brexav6: $io_board"
+[[ "$cashout" =~ ^(|hopper|ticket)$ ]] || fail_usage "--cashout wants hopper or ticket: $cashout"
+[ "$cashout" != ticket ] || [ "$sas" -eq 1 ] || fail_usage "--cashout ticket needs the casino host (leave out --no-sas)"
 # The validator's kind and its "BILL_ACC_TYPE" (0x41000 ID003, 0x48000 ICT, 0x44000 MEI,
 # 0x1040000 BSCP, 0x42000 SSP).
 case "$bill" in
@@ -517,13 +526,20 @@ log "device simulator: printer $(device_port printer), validator $(device_port b
 # run the station's SAS settings name its pty (type 0x101000, address 1). Its report (the link
 # coming up, the exceptions the station raises) goes to run/log/sas-host.log; commands (`gp`,
 # `r 1f`...) to its control socket run/sas-host.sock. --no-sas turns the station's SAS off.
+# It answers the station's system validation requests (0x57) with numbers of its own (`--validate 1`,
+# `autovalidate off` through the socket stops that for a session by hand). --cashout ticket stores the
+# settings of a cash-out by ticket: the coin board's hoppers out of the cash-out ("HOPER_1_WAY" 0,
+# "HOPER_2_WAY" 100: the player's cash-out then goes to the host), the host's cash-out by ticket
+# first ("SAS_CASHOUT_PRIORITY" TICKET), tickets printed and redeemed under system validation;
+# --cashout hopper puts the hoppers (way 2, the default) and AFT first back.
 sas_setting() {   # the SQL on standard input
   { cat; echo "COMMIT;"; } | db_sql >"$run/log/sas-db.out" 2>&1 \
     || { log "the SAS settings could not be stored (see $run/log/sas-db.out)"; exit 1; }
 }
 if [ "$sas" -eq 1 ]; then
   [ -x "$sas_host_program" ] || { log "$sas_host_program is missing: build the tree first"; exit 1; }
-  "$sas_host_program" --pty --poll 200 --control "$run/sas-host.sock" </dev/null >"$run/log/sas-host.log" 2>&1 &
+  "$sas_host_program" --pty --poll 200 --validate 1 --control "$run/sas-host.sock" </dev/null \
+    >"$run/log/sas-host.log" 2>&1 &
   sas_host_pid=$!
   track $sas_host_pid "the SAS host"
   wait_until 10 "the SAS host" $sas_host_pid grep -q "the station's port:" "$run/log/sas-host.log" \
@@ -531,7 +547,23 @@ if [ "$sas" -eq 1 ]; then
   sas_port="$(sed -n "s/.*the station's port: \([^ ]*\).*/\1/p" "$run/log/sas-host.log" | head -n 1)"
   { device_setting ONLINE_SYSTEM_TYPE 1052672 "Online System Type"     # 0x101000: SAS
     device_setting ONLINE_SYSTEM_PORT "$sas_port" "Online System Port"
-    device_setting ONLINE_SYSTEM_ADDRESS 1 "Online System Address"; } | sas_setting
+    device_setting ONLINE_SYSTEM_ADDRESS 1 "Online System Address"
+    case "$cashout" in
+      ticket)
+        device_setting HOPER_1_WAY 0 "Hoper1Way"
+        device_setting HOPER_2_WAY 100 "Hoper2Way"
+        device_setting SAS_CASHOUT_PRIORITY TICKET "SAS Cashout Priority"
+        device_setting TICKET_VALIDATION 1 "Ticket Print"
+        device_setting TICKET_VALIDATION_TYPE SYSTEM "Validation type"
+        device_setting TICKET_REDEMPTION 1 "Ticket Redemption" ;;
+      hopper)
+        device_setting HOPER_1_WAY 2 "Hoper1Way"
+        device_setting HOPER_2_WAY 100 "Hoper2Way"
+        device_setting SAS_CASHOUT_PRIORITY AFT "SAS Cashout Priority" ;;
+    esac; } | sas_setting
+  if [ "$cashout" = ticket ]; then
+    log "cash-out by ticket: a cash-out prints a ticket on device-sim's printer (its log: $run/log/devices.log) with a number sas-host gave (its report: $run/log/sas-host.log)"
+  fi
   log "SAS host polling on $sas_port (its report: $run/log/sas-host.log; commands: $run/sas-host.sock; sas.status in the station's VER folder)"
 else
   device_setting ONLINE_SYSTEM_TYPE 0 "Online System Type" | sas_setting

@@ -235,6 +235,12 @@ std::vector<Output> MakeTable()
         Sound("bet_store_to_memory.wav", 800, 100),
         Sound("bet_restore_from_memory.wav", 760, 100),
 
+        // Touch calibration screen: the target drawn on each point to touch (its centre on the point)
+        // and the confirm and cancel buttons, at their full-HD size (the screen scales them).
+        Picture("TouchCalibPoint.png", 40, 40, 0xe0c020ff, "+"),
+        Picture("TouchCalibConfirmBtn.png", 326, 134, 0x208040ff, "CONFIRM"),
+        Picture("TouchCalibCancelBtn.png", 326, 134, 0xb02020ff, "CANCEL"),
+
         // Parameter slider: track, thumb and arrows (normal, pressed, disabled), lock sign.
         Picture("sliderBackground.png", 400, 40, 0x303848ff, "slider"),
         Picture("sliderButtonN.png", 40, 40, kNormal, "N"),

@@ -2,14 +2,17 @@
 // parameters on the test database, against a bare responder that answers the same polls with
 // canned bytes of the same length on the same pty, in interleaved rounds: 0x4C (the enhanced
 // validation configuration: three parameters written before the answer), 0x7D (the ticket data),
-// and 0x4D with its acknowledgement (the record marked read: 31 record parameters written after
-// the answer, before the next poll is taken). Answer p99 of each, their ratio, and the module's
-// p99 against the 50 ms window the station answers in by default.
+// 0x4D with its acknowledgement (the record marked read: 31 record parameters written after the
+// answer, before the next poll is taken) and 0x58 (system validation: the number of a cash-out the
+// ticketing worker asked for, read with 0x57 first; the worker writes the number's parameters while
+// the host polls on). Answer p99 of each, their ratio, and the module's p99 against the 50 ms
+// window the station answers in by default.
 #include "fwk/platform/SerialPort.h"
 #include "fwk/app/TApplication.h"
 #include "game/meters/TCounterSystem.h"
 #include "sas/SASStartData.h"
 #include "sas/TSASChannel.h"
+#include "sas/TSASSystemValidation.h"
 #include "sas/TSASTicketing.h"
 #include "sas/TStationSAS.h"
 #include "support/fwk/FakePlatform.h"
@@ -55,23 +58,27 @@ struct TicketPoll {
     Bytes data;
     size_t answerLength;   // the module's answer, CRC included
     bool acknowledge;
+    bool systemValidation;   // a cash-out waits for its number: 0x57 read first, untimed
 };
+
+constexpr size_t kPendingCashoutAnswer = 10;   // 0x57: address, code, type, 5 BCD, CRC
 
 std::vector<TicketPoll> TicketPolls()
 {
     Bytes dataPoll = {0, 0x03, 0x00, 30, 4, 'C', 'L', 'U', 'B', 0, 0};
     dataPoll[0] = static_cast<uint8_t>(dataPoll.size() - 1);
     return {
-        {"0x4C", 0x4C, {0x34, 0x12, 0x00, 0x10, 0x00, 0x00}, 10, false},
-        {"0x7D", 0x7D, dataPoll, 5, false},
-        {"0x4D+ack", 0x4D, {0x00}, 35, true},
+        {"0x4C", 0x4C, {0x34, 0x12, 0x00, 0x10, 0x00, 0x00}, 10, false, false},
+        {"0x7D", 0x7D, dataPoll, 5, false, false},
+        {"0x4D+ack", 0x4D, {0x00}, 35, true, false},
+        {"0x58", 0x58, {0x42, 0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34, 0x56}, 5, true, true},
     };
 }
 
 // The station: its SAS module on the test database, loaded, with enhanced validation and one
-// unread record for every 0x4D, its channel on the host's pty.
+// unread record for every 0x4D (or system validation for 0x58), its channel on the host's pty.
 struct TicketStation {
-    explicit TicketStation(const std::string& port)
+    TicketStation(const std::string& port, const char* validationType)
     {
         MyUtils::SetCommandRunner(&commands);
         app = std::make_unique<stationtest::GameTestApp>();
@@ -95,7 +102,8 @@ struct TicketStation {
         d.commTimeoutMs = 5000;
         d.responseTimeoutMs = 1000;
         sas->Load(&d);
-        sas->StoreParamsNow({{"TICKET_VALIDATION_TYPE", "ENHANCED"}, {"TICKET_VALIDATION", "1"}});
+        sas->StoreParamsNow({{"TICKET_VALIDATION_TYPE", validationType}, {"TICKET_VALIDATION", "1"}});
+        if (sas->GetStateStore()->GetCreditValue() == 0) sas->GetStateStore()->SetCreditValue(1);
         sas->Start();
         while (sas->GetChannel() == nullptr || !sas->GetChannel()->Link().IsReading())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -128,6 +136,7 @@ struct BareTicketSide {
     explicit BareTicketSide(const std::string& port)
     {
         for (const TicketPoll& p : TicketPolls()) lengths[p.code] = p.answerLength;
+        lengths[0x57] = kPendingCashoutAnswer;
         std::string error;
         fd = MyUtils::SerialPorts().Open(port, 19200, &error);   // raw and non-blocking, as the station's own port
         thread = std::thread([this] { Run(); });
@@ -145,6 +154,8 @@ struct BareTicketSide {
         if (b.size() < 2) return 0;
         if (b[1] == 0x4C) return 10;
         if (b[1] == 0x4D) return 5;
+        if (b[1] == 0x57) return 2;
+        if (b[1] == 0x58) return 13;
         if (b.size() < 3) return 0;
         return static_cast<size_t>(b[2]) + 5;
     }
@@ -187,11 +198,36 @@ double TicketP99(std::vector<int> times)
     return times[std::min(times.size() - 1, times.size() * 99 / 100)] / 1000.0;
 }
 
+// The ticketing worker asks the host for a cash-out's number (its system validation exchange) on
+// a thread of its own; the host's polls then find the cash-out waiting.
+struct PendingCashout {
+    PendingCashout(TicketStation* station, uint64_t credits)
+    {
+        if (station == nullptr || station->sas->Ticketing() == nullptr) return;
+        TSASTicketing* ticketing = station->sas->Ticketing();
+        TSASSystemValidation& exchange = station->sas->SystemValidation();
+        worker = std::thread([ticketing, credits] { ticketing->RequestSystemValidation(credits, 0); });
+        for (int i = 0; i < 2000 && exchange.GetState() != TSASSystemValidation::kRequested; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~PendingCashout()
+    {
+        if (worker.joinable()) worker.join();
+    }
+    std::thread worker;
+};
+
 void PollTicket(sashost::SasHost& host, const TicketPoll& p, std::vector<int>& times, TicketStation* station)
 {
     host.Sync();
     for (int i = 0; i < kTicketPolls; ++i) {
-        if (station != nullptr && p.acknowledge) station->AddRecord();
+        if (station != nullptr && p.acknowledge && !p.systemValidation) station->AddRecord();
+        std::unique_ptr<PendingCashout> cashout;
+        if (p.systemValidation) {
+            cashout = std::make_unique<PendingCashout>(station, 100 + static_cast<uint64_t>(i));
+            host.LongPoll(0x57);
+            host.Sync();
+        }
         const sashost::Answer a = host.LongPoll(p.code, p.data, true);
         if (a.us >= 0 && a.kind == sashost::Answer::Kind::Framed) times.push_back(a.us);
         host.Sync();   // the acknowledgement
@@ -200,6 +236,7 @@ void PollTicket(sashost::SasHost& host, const TicketPoll& p, std::vector<int>& t
             const sashost::Answer next = host.GeneralPoll();
             if (next.us >= 0 && !times.empty()) times.back() = std::max(times.back(), next.us);
         }
+        cashout.reset();   // the worker has its number (or its wait ended)
     }
 }
 
@@ -212,7 +249,7 @@ void BM_TicketPollsVsBareResponder(benchmark::State& state)
     for (auto _ : state) {
         for (int round = 0; round < kTicketRounds; ++round) {
             {
-                TicketStation station(host.Path());
+                TicketStation station(host.Path(), p.systemValidation ? "SYSTEM" : "ENHANCED");
                 PollTicket(host, p, module, &station);
             }
             {
@@ -229,6 +266,6 @@ void BM_TicketPollsVsBareResponder(benchmark::State& state)
     state.counters["of_50ms_window"] = m / 50;
     state.counters["answered"] = static_cast<double>(module.size());
 }
-BENCHMARK(BM_TicketPollsVsBareResponder)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_TicketPollsVsBareResponder)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

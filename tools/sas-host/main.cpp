@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -30,14 +31,18 @@ int Usage(const char* why)
         std::fprintf(stderr, "sas-host: %s\n", why);
     std::fprintf(stderr,
                  "usage: sas-host [--pty | --port TTY] [--address N] [--keepalive MS] [--script FILE]\n"
-                 "                [--control SOCKET] [--poll MS]\n"
+                 "                [--control SOCKET] [--poll MS] [--validate ID]\n"
                  "  --pty             make a pty pair and poll the station on its far end (default)\n"
                  "  --port TTY        poll a real line (the first byte of each poll with MARK parity)\n"
                  "  --address N       the station's SAS address, 1..127 (default 1)\n"
                  "  --keepalive MS    a sync poll whenever the host was quiet for MS ms (default 3000, 0 off)\n"
                  "  --script FILE     run the commands of FILE, then end (- reads standard input)\n"
                  "  --control SOCKET  also take commands on a Unix socket, one a line, each answer ended by \".\"\n"
-                 "  --poll MS         poll steadily: a general poll every MS ms, exceptions reported and acknowledged\n");
+                 "  --poll MS         poll steadily: a general poll every MS ms, exceptions reported and acknowledged\n"
+                 "  --validate ID     answer the station's validation requests (0x57) with our own numbers (0x58)\n"
+                 "                    under the validation system ID ID (1..99), as autovalidate does\n"
+                 "       sas-host --send SOCKET COMMAND..\n"
+                 "  --send SOCKET     give the running sas-host behind SOCKET one command and print its report\n");
     return 2;
 }
 
@@ -71,14 +76,55 @@ void ServeControl(int server, sashost::HostShell& shell, std::mutex& shellMutex)
     }
 }
 
+// The client side of the control socket: one command line, the report up to its "." line.
+int SendCommand(const std::string& path, const std::string& line)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (fd < 0 || path.size() >= sizeof addr.sun_path) {
+        std::fprintf(stderr, "sas-host: no control socket %s\n", path.c_str());
+        return 1;
+    }
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        std::fprintf(stderr, "sas-host: control socket %s: %s\n", path.c_str(), std::strerror(errno));
+        ::close(fd);
+        return 1;
+    }
+    // A host that never reports ends the wait: two minutes for each part of the report.
+    timeval limit{120, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    const std::string sent = line + "\n";
+    std::string reply;
+    if (::write(fd, sent.data(), sent.size()) == static_cast<ssize_t>(sent.size())) {
+        char buffer[512];
+        ssize_t got = 0;
+        while (reply != ".\n" && (reply.size() < 3 || reply.compare(reply.size() - 3, 3, "\n.\n") != 0) &&
+               (got = ::read(fd, buffer, sizeof buffer)) > 0)
+            reply.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    const size_t end = reply.rfind(".\n");
+    std::fputs((end == std::string::npos ? reply : reply.substr(0, end)).c_str(), stdout);
+    return end == std::string::npos ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::string(argv[1]) == "--send") {
+        std::string line;
+        for (int i = 3; i < argc; ++i) line += (i > 3 ? " " : "") + std::string(argv[i]);
+        if (line.empty()) return Usage("--send needs a command");
+        return SendCommand(argv[2], line);
+    }
     sashost::SasHost::Options options;
     std::string script, control;
     int keepAlive = 3000;
     int pollMs = 0;
+    int validateId = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -101,7 +147,11 @@ int main(int argc, char** argv)
             keepAlive = std::atoi(value("--keepalive"));
         else if (arg == "--poll")
             pollMs = std::atoi(value("--poll"));
-        else if (arg == "--script")
+        else if (arg == "--validate") {
+            validateId = std::atoi(value("--validate"));
+            if (validateId < 1 || validateId > 99)
+                return Usage("the validation system ID is 1..99");
+        } else if (arg == "--script")
             script = value("--script");
         else if (arg == "--control")
             control = value("--control");
@@ -127,6 +177,10 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     sashost::HostShell shell(host);
     std::mutex shellMutex;
+    if (validateId != 0) {
+        shell.SetAutoValidation(validateId, sashost::HostShell::DefaultFirstNumber());
+        std::printf("sas-host: validation requests answered with our own numbers, system ID %02d\n", validateId);
+    }
     host.SetKeepAlive(keepAlive > 0 ? static_cast<unsigned>(keepAlive) : 0);
 
     int server = -1;
@@ -174,6 +228,8 @@ int main(int argc, char** argv)
                         a.kind == sashost::Answer::Kind::RealTime) {
                         std::printf("%s\n", sashost::HostShell::Describe(a).c_str());
                         host.Ack();
+                        std::fputs(shell.AnswerValidationRequest(a).c_str(), stdout);
+                        std::fputs(shell.AnswerRedemptionRequest(a).c_str(), stdout);
                     }
                     std::fflush(stdout);
                 }

@@ -219,12 +219,14 @@ public:
     // the parameter.
     void SetBillAcceptorEnabled(bool enabled);
 
-    // Has the acceptor give the ticket back / stack it and waits (100 ms steps, at most 20 s, the
-    // close request ends it) for the outcome the station reports: true when it was returned
-    // (stacked). The outcome is read by the acceptor state's sequence, so another reader taking
-    // the state first never turns a done ticket into a failure.
+    // Has the acceptor give the ticket back / stack it and waits (100 ms steps, at most 20 s on the
+    // tick seam, the close request ends it) for the outcome the station reports: true when it was
+    // returned (stacked); a wait that runs out is logged. The outcome is read by the acceptor
+    // state's sequence, so another reader taking the state first never turns a done ticket into a
+    // failure.
     bool Ticket_BA_Return();
     bool Ticket_BA_Stack();
+    // The most looks of one wait, however the clock moves (200: 20 s of real time).
     uint32_t mBAWaitPolls = 200;
     // A parameter written at once (not batched); the station writes its row before answering.
     virtual bool StoreParamNow(const std::string& name, const std::string& value);

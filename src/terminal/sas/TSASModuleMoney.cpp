@@ -7,6 +7,7 @@
 #include "sas/SASMeterIds.h"
 #include "sas/TSASAFTEngine.h"
 #include "sas/TSASTicketing.h"
+#include "sas/TSASTimer.h"
 #include "sas/protocol/TSASMessage.h"
 #include "sas/TSASModule.h"
 
@@ -499,8 +500,14 @@ void TSASModule::SetLastTicketText(const std::string& text)
 // ---- the bill acceptor's ticket and the ticket parameters ---------------------------------------------
 
 namespace {
+// The acceptor's outcome: looked at every 100 ms until 20 s have passed on the station's tick seam
+// (the clock the tests step by hand), and at most `polls` looks however the clock moves.
+constexpr uint32_t kBATicketOutcomeMs = 20000;
+
 bool WaitForBATicketOutcome(TSASModule& module, TSASStateStore& store, uint64_t sequence, uint32_t polls, int wanted)
 {
+    TSASTimer limit;
+    limit.Start(kBATicketOutcomeMs);
     for (uint32_t i = 0; i <= polls && !module.IsCloseRequested(); ++i) {
         if (store.GetBATicketSequence() != sequence) {
             const int last = store.GetBATicketLastSet();
@@ -508,8 +515,13 @@ bool WaitForBATicketOutcome(TSASModule& module, TSASStateStore& store, uint64_t 
                 return last == wanted;
             sequence = store.GetBATicketSequence();
         }
+        if (limit.IsExpired())
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    if (!module.IsCloseRequested())
+        Logf(sas::kLogWarn, 0, "SAS: the bill acceptor did not report the ticket %s within %u s",
+             wanted == TSASStateStore::kBAStacked ? "stacked" : "returned", kBATicketOutcomeMs / 1000);
     return false;
 }
 } // namespace

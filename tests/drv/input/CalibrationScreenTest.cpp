@@ -5,6 +5,7 @@
 #include "drv/input/CalibrationScreenText.h"
 #include "fwk/util/ImageCache.h"
 #include "support/gui/HiddenScreen.h"
+#include "support/gui/Resources.h"
 
 #include <SDL.h>
 
@@ -161,6 +162,67 @@ TEST_F(ScreenFrames, TestCanvasDrawsTracesInTheLayoutsPenAndTheButtons)
         EXPECT_GT(guitest::InkBox(shot, kBackground, 40, &noticeArea).w, 300) << "the discard notice";
         hid->CancelCalibration();
     }
+}
+
+// The calibration pictures the build generates (tools/asset-gen) are the ones the screen loads:
+// no warning at the load, the point on its target and the two buttons in their places.
+class GeneratedCalibrationImages : public HidFixture {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (scripts/xvfb.sh)";
+        canvas = std::make_unique<guitest::Canvas>(1024, 768);
+        if (!canvas->Ok()) GTEST_SKIP() << "no window: " << SDL_GetError();
+        guitest::UseGeneratedResources();
+        gui.renderer = canvas->Renderer();
+        app.SetAppId("station-7");
+        Set("TOUCH_TYPE", "0");
+        Make();
+    }
+    void TearDown() override
+    {
+        if (hid) hid->Unregister();
+        hid = nullptr;
+        gui.renderer = nullptr;
+        MyUtils::SetResourcePath("");
+        canvas.reset();
+    }
+    guitest::Shot Frame()
+    {
+        app.ExecuteDeferredDrawMethods(canvas->Renderer());
+        canvas->Clear();
+        hid->DrawScreen(canvas->Renderer());
+        return canvas->Capture();
+    }
+    std::unique_ptr<guitest::Canvas> canvas;
+};
+
+TEST_F(GeneratedCalibrationImages, TheScreenLoadsAndDrawsThem)
+{
+    testing::internal::CaptureStdout();
+    const int32_t loaded = hid->Load(nullptr);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(loaded, 0);
+    EXPECT_EQ(out.find("Can not load touch screen calibration images"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Can not open font"), std::string::npos) << out;
+
+    // The generated colours: the point's yellow, the confirm button's green, the cancel button's red.
+    const guitest::Colour point{0xe0, 0xc0, 0x20, 255}, confirmFill{0x20, 0x80, 0x40, 255},
+        cancelFill{0xb0, 0x20, 0x20, 255};
+    ASSERT_EQ(hid->StartTouchCalibration(), 0);
+    Dispatch(0x10004);   // point 2 next
+    guitest::Shot shot = Frame();
+    shot.Save("calibration-generated-point");
+    const CalibTarget& target = hid->GetTouchDriver()->get_target(1);
+    EXPECT_TRUE(guitest::RegionIs(shot, {target.x - 16, target.y - 16, 8, 8}, point)) << "the point on target 2";
+
+    Dispatch(0x10040);   // success: the test canvas with the buttons
+    shot = Frame();
+    shot.Save("calibration-generated-buttons");
+    const Rect confirm = hid->GetConfirmButton(), cancel = hid->GetCancelButton();
+    EXPECT_TRUE(guitest::RegionIs(shot, {confirm.x + 6, confirm.y + 6, 12, 12}, confirmFill)) << "confirm";
+    EXPECT_TRUE(guitest::RegionIs(shot, {cancel.x + 6, cancel.y + 6, 12, 12}, cancelFill)) << "cancel";
+    hid->CancelCalibration();
 }
 
 } // namespace

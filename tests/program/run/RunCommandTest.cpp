@@ -23,8 +23,13 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <sys/time.h>
+#include <cstring>
+#include <sys/un.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -187,6 +192,33 @@ constexpr auto kStartBound = seconds(240);   // database, master, display and st
 // its output, whose close ends the wait at once when the line never came.
 constexpr auto kPrintedBound = seconds(30);
 const char* const kCreditLine = R"(Player screen: credit ([0-9.,]+) EUR)";
+
+// One command to the casino host's control socket (run/sas-host.sock): its report, up to the "."
+// line; empty when the socket did not answer within the bound.
+std::string HostCommand(const std::filesystem::path& socketPath, const std::string& line, int boundSeconds = 60)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {};
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+    timeval limit{boundSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        const std::string sent = line + "\n";
+        if (::write(fd, sent.data(), sent.size()) == static_cast<ssize_t>(sent.size())) {
+            char buffer[512];
+            ssize_t got = 0;
+            while (reply.find("\n.\n") == std::string::npos && reply != ".\n" &&
+                   (got = ::read(fd, buffer, sizeof buffer)) > 0)
+                reply.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    ::close(fd);
+    const size_t end = reply.rfind(".\n");
+    return end == std::string::npos ? reply : reply.substr(0, end);
+}
 
 class RunCommandTest : public ::testing::Test {
 protected:
@@ -499,6 +531,119 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
 }
 
+// --cashout ticket: the cash-out goes to the host, which gives the ticket its number (system
+// validation answered by sas-host); device-sim's GEN2 printer prints it, the host reads its record
+// back, and the ticket typed at the validator is redeemed by the host: the credit comes back.
+TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeemed)
+{
+    const Names names = NamesFor("ticket");
+    DemoDatabase db(names.db);
+    stationtest::TempDir runDir("run-command");
+    ScriptRun run(Command(names.db, runDir.path(), {"--fresh", "--cashout", "ticket"}), names.copy);
+    ASSERT_TRUE(run.Started());
+    std::vector<std::string> m;
+    ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, kStartBound, &m), 0) << run.Tail();
+    const XInput input(m[1]);
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, seconds(0), &m), 0) << run.Tail();
+    const std::string station = m[1];
+    const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
+    const auto chooseDenomination = [&](size_t since) {
+        for (int shown = run.WaitForLine("Player screen: denomination chooser", since, seconds(0)); shown >= 0;) {
+            int chosen = run.WaitForLine(chosenLine, static_cast<size_t>(shown), seconds(0));
+            if (chosen < 0)
+                chosen = ClickUntil(run, input, 612 + 148 / 2, 526 + 80 / 2, chosenLine, static_cast<size_t>(shown));
+            if (chosen < 0) return false;
+            shown = run.WaitForLine("Player screen: denomination chooser", static_cast<size_t>(chosen), seconds(0));
+        }
+        return true;
+    };
+    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, seconds(60)), 0) << run.Tail();
+    ASSERT_TRUE(chooseDenomination(0)) << "the first denomination was not taken" << run.Tail();
+    const std::filesystem::path hostLog = runDir / "log/sas-host.log";
+    ASSERT_TRUE(stationtest::WaitFor([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; },
+                                     60000))
+        << "the SAS link never came up\n" << ReadFile(hostLog);
+
+    // CASH OUT: no hopper pays; the host is asked for the ticket's number and gives its own.
+    size_t from = run.LineCount();
+    int pressed = -1;
+    for (int attempt = 0; attempt < 6 && pressed < 0; ++attempt) {
+        ASSERT_TRUE(chooseDenomination(0)) << "the denomination was not taken again" << run.Tail();
+        const size_t click = run.LineCount();
+        ASSERT_TRUE(input.Click(1666 + 117 / 2, 213 + 47 / 2));
+        pressed = run.WaitForLine("Player screen: CASH OUT pressed", click, seconds(10));
+    }
+    ASSERT_GE(pressed, 0) << "CASH OUT was not taken" << run.Tail();
+    const std::regex validated(
+        R"(host validation: cash-out type 00 \(cashable\), amount 100\.00, code (01[0-9]{16}): validation number taken \(status 00\))");
+    std::smatch found;
+    std::string hostText;
+    ASSERT_TRUE(stationtest::WaitFor([&] {
+        hostText = ReadFile(hostLog);
+        return std::regex_search(hostText, found, validated);
+    }, 60000)) << "the host gave no number\n" << hostText << run.Tail();
+    const std::string code = found[1];
+    // The printed ticket shows the code in its groups (2, 4, 4, 4, 4 digits).
+    const std::string grouped = code.substr(0, 2) + "-" + code.substr(2, 4) + "-" + code.substr(6, 4) + "-" +
+                                code.substr(10, 4) + "-" + code.substr(14, 4);
+    EXPECT_TRUE(stationtest::WaitFor([&] {
+        const std::string devices = ReadFile(runDir / "log/devices.log");
+        return devices.find("printed: TICKET") != std::string::npos && devices.find(grouped) != std::string::npos;
+    }, 60000)) << "device-sim's printer printed no ticket with " << grouped << "\n"
+               << ReadFile(runDir / "log/devices.log").substr(0, 4000);
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 0[.,]00 EUR)", from, seconds(60)), 0) << run.Tail();
+    EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(hostLog).find("exception 0x3d") != std::string::npos; },
+                                     60000))
+        << "no printed exception\n" << ReadFile(hostLog);
+    const std::filesystem::path socket = runDir / "sas-host.sock";
+    EXPECT_NE(HostCommand(socket, "valrecord").find("amount 100.00, ticket #1, code " + code + ", as sent (0x58)"),
+              std::string::npos);
+
+    // The ticket at the validator: offered to the host, which redeems its own ticket; the credit
+    // comes back.
+    // The validator takes items again once the print is over.
+    const int printed = run.WaitForLine("Print finish: CASHOUT TICKET", static_cast<size_t>(pressed), seconds(60));
+    ASSERT_GE(printed, 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(BillAcceptor \S+ enabled)", static_cast<size_t>(printed), seconds(60)), 0)
+        << run.Tail();
+    from = run.LineCount();
+    // A validator that refuses items for the moment (between rounds) is offered the ticket again, as
+    // a player does: device-sim answers each command with a line, "ok" when the validator took it.
+    const auto lastAnswer = [&] {
+        std::istringstream lines(ReadFile(runDir / "log/device-sim.out"));
+        std::string line, last;
+        while (std::getline(lines, line))
+            if (!line.empty()) last = line;
+        return last;
+    };
+    bool taken = false;
+    for (int attempt = 0; attempt < 30 && !taken; ++attempt) {
+        const size_t answers = ReadFile(runDir / "log/device-sim.out").size();
+        DeviceCommand(runDir.path(), "ticket bill " + code);
+        ASSERT_TRUE(stationtest::WaitFor([&] { return ReadFile(runDir / "log/device-sim.out").size() > answers; },
+                                         10000))
+            << "device-sim did not answer";
+        taken = lastAnswer() == "ok";
+        if (!taken) ::sleep(2);
+    }
+    ASSERT_TRUE(taken) << "the validator never took the ticket: " << lastAnswer();
+    const std::string redeemed = "host redemption: ticket " + code + ", amount 100.00 (redeemed): status 40";
+    const std::string completed = "host redemption: status 00, amount 100.00, code " + code;
+    EXPECT_TRUE(stationtest::WaitFor([&] {
+        const std::string text = ReadFile(hostLog);
+        return text.find(redeemed) != std::string::npos && text.find(completed) != std::string::npos;
+    }, 90000)) << "the ticket was not redeemed through the host\n" << ReadFile(hostLog) << "\n--- device-sim:\n"
+               << ReadFile(runDir / "log/device-sim.out") << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", from, seconds(60)), 0) << run.Tail();
+    EXPECT_EQ(db.Credit(station), 10000);
+
+    int status = -1;
+    ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
+}
+
 // --layout: the key is written as the stations' "TERMINAL_FLAVOUR" and the image folder the
 // station reads for it is linked to the key's own resource folder; the station loads its player
 // screen from there, and a click on a number of the OSKEL board places a bet. Stopped then.
@@ -580,6 +725,32 @@ TEST_F(RunCommandTest, AnUnknownLayoutIsRefusedWithTheListOfKeys)
         EXPECT_GE(run.WaitForLine(c.said, 0, kPrintedBound), 0) << run.Tail();
         EXPECT_FALSE(std::filesystem::exists(runDir / "log/run.pids")) << "something was started";
         EXPECT_FALSE(std::filesystem::exists(runDir / "station")) << "a folder was made";
+    }
+}
+
+// --cashout takes its two kinds only, and a cash-out by ticket needs the casino host: refused before
+// anything starts.
+TEST_F(RunCommandTest, ACashOutKindIsCheckedBeforeAnythingStarts)
+{
+    struct Case {
+        std::vector<std::string> options;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"--cashout", "coins"}, R"(run\.sh: --cashout wants hopper or ticket: coins)"},
+        {{"--cashout", "ticket", "--no-sas"}, R"(run\.sh: --cashout ticket needs the casino host)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options[1]);
+        const Names names = NamesFor("cashout-kind");
+        stationtest::TempDir runDir("run-command");
+        ScriptRun run(Command(names.db, runDir.path(), c.options), names.copy);
+        ASSERT_TRUE(run.Started());
+        int status = -1;
+        ASSERT_TRUE(run.WaitForEnd(seconds(60), &status)) << run.Tail();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << run.Tail();
+        EXPECT_GE(run.WaitForLine(c.said, 0, kPrintedBound), 0) << run.Tail();
+        EXPECT_FALSE(std::filesystem::exists(runDir / "log/run.pids")) << "something was started";
     }
 }
 

@@ -19,6 +19,8 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -122,6 +124,38 @@ private:
     int mClient = -1;
 };
 
+// `sas-host --send SOCKET COMMAND..` run to its end: its exit status and what it printed.
+std::pair<int, std::string> SendThroughTool(const std::vector<std::string>& words)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return {-1, std::string()};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> args{SAS_HOST_BINARY, "--send"};
+    args.insert(args.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const bool spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string printed;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = ::read(out[0], buffer, sizeof buffer)) > 0)
+        printed.append(buffer, static_cast<size_t>(got));
+    ::close(out[0]);
+    int status = -1;
+    if (spawned)
+        ::waitpid(pid, &status, 0);
+    return {spawned && WIFEXITED(status) ? WEXITSTATUS(status) : -1, printed};
+}
+
 } // namespace
 
 TEST(SasHostTool, BringsAModulesLinkUpOverAPtyAndReadsItsExceptions)
@@ -147,6 +181,22 @@ TEST(SasHostTool, BringsAModulesLinkUpOverAPtyAndReadsItsExceptions)
     EXPECT_EQ(host.Command("gp").substr(0, 15), "exception 0x00 ");
     EXPECT_EQ(host.Command("badcrc 0e 01").substr(0, 7), "nack 81");
     EXPECT_EQ(host.Command("frobnicate"), "? frobnicate (help lists the commands)\n.\n");
+}
+
+// A second sas-host gives the running one a command through its control socket and prints the
+// report (what a technician does by hand beside scripts/run.sh); no socket: status 1.
+TEST(SasHostTool, SendGivesTheRunningHostACommand)
+{
+    stationtest::TempDir dir;
+    const std::string socket = dir.path() + "/host.sock";
+    HostProcess host(socket);
+    ASSERT_NE(host.FirstLine().find("the station's port: "), std::string::npos);
+    // The control socket serves one client at a time: the test keeps none open.
+    ASSERT_TRUE(stationtest::WaitFor([&] { return ::access(socket.c_str(), F_OK) == 0; })) << "no control socket";
+    EXPECT_EQ(SendThroughTool({socket, "address", "5"}), std::make_pair(0, std::string("address 5\n")));
+    EXPECT_EQ(SendThroughTool({socket, "autovalidate", "1", "42"}),
+              std::make_pair(0, std::string("auto validation: system ID 1, next number 0000000000000042\n")));
+    EXPECT_EQ(SendThroughTool({dir.path() + "/none.sock", "gp"}), std::make_pair(1, std::string()));
 }
 
 TEST(SasHostTool, OwnAddressPollingLeavesTheLinkDownAndHearsChirps)

@@ -27,6 +27,7 @@
 #include <future>
 #include <thread>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,18 @@ class TicketStation : public TSASModule {
 public:
     void AddException(uint8_t code, const std::string& data = std::string()) override
     {
-        raised.push_back(code);
+        {
+            // The worker and the channel thread both raise exceptions.
+            std::lock_guard<std::mutex> lock(raisedMutex);
+            raised.push_back(code);
+        }
         TSASModule::AddException(code, data);
+        if (onRaise) onRaise(code);
+    }
+    void ShowMessage(const std::string& text, int timeMs) override
+    {
+        messages.push_back(text);
+        TSASModule::ShowMessage(text, timeMs);
     }
     bool IsLinkDown() override { return linkDown; }
     void OnHandpayRequest(uint64_t amount, int /*kind*/) override { handpays.push_back(amount); }
@@ -73,14 +84,19 @@ public:
     int OnTicket_BA_ReturnRequest() override
     {
         ++returns;
-        return TSASModule::OnTicket_BA_ReturnRequest();
+        return acceptorSilent ? 1 : TSASModule::OnTicket_BA_ReturnRequest();
     }
     int OnTicket_BA_StackRequest() override
     {
         ++stacks;
-        return TSASModule::OnTicket_BA_StackRequest();
+        return acceptorSilent ? 1 : TSASModule::OnTicket_BA_StackRequest();
     }
-    int returns = 0, stacks = 0;
+    int returns = 0, stacks = 0;   // the hooks run on the main thread
+    // The acceptor takes the request but reports nothing (the test reports the outcome itself).
+    bool acceptorSilent = false;
+    // Called after each exception raised, on the thread that raised it.
+    std::function<void(uint8_t)> onRaise;
+    std::vector<std::string> messages;
     void Move(int64_t delta, uint64_t* before, uint64_t* after)
     {
         uint64_t credits = 0;
@@ -95,7 +111,8 @@ public:
         GetStateStore()->MeterGet(id, &x, 0);
         GetStateStore()->MeterSet(id, x - v, 0);
     }
-    std::vector<uint8_t> raised;
+    std::vector<uint8_t> raised;   // read by the tests when no thread raises any more
+    std::mutex raisedMutex;
     std::vector<uint64_t> handpays;
     std::vector<std::string> payouts, payins;
     std::vector<SASTicketData> printed;
@@ -378,6 +395,106 @@ TEST_F(Ticketing, ATicketOwedAtARestartIsPrintedOnceAndNoTicketTwice)
     EXPECT_EQ(module->printed[2].fields[12], "EUR 3.00");
 }
 
+// A paid handpay under configured enhanced validation is validated on a printed receipt: queued at
+// once with its meters, made a record of type 0x10 and printed with the pad where a ticket has its
+// code. Without receipts the handpay is counted as paid without one and nothing is queued.
+TEST_F(Ticketing, AHandpayIsValidatedOnAPrintedReceipt)
+{
+    Configure(0x000321, 40);
+    module->ValidateHandpay(250);
+    EXPECT_EQ(Param("TICKETS_TO_PRINT"), "2500~HANDPAY RECEIPT");
+    EXPECT_EQ(Meter(SASMeterIds::HandpayReceiptCents), 2500u);
+    EXPECT_EQ(Meter(SASMeterIds::HandpayReceiptCount), 1u);
+    EXPECT_EQ(Meter(SASMeterIds::HandpayNoReceiptCount), 0u);
+    Passes(2);
+    ASSERT_EQ(module->printed.size(), 1u);
+    const SASTicketData& receipt = module->printed[0];
+    EXPECT_EQ(receipt.fields[3], "HANDPAY RECEIPT");
+    EXPECT_EQ(receipt.fields[4], Predicted(0x321, 41));
+    EXPECT_EQ(receipt.fields[6], sasticket::GroupedValidationText(Predicted(0x321, 41)));
+    EXPECT_EQ(receipt.fields[11], " ");
+    EXPECT_EQ(receipt.fields[16], " ") << "a receipt repeats the pad, not the code";
+    EXPECT_EQ(receipt.fields[12], "EUR 25.00");
+    EXPECT_EQ(receipt.fields[14], "15 days");
+    EXPECT_EQ(std::count(module->raised.begin(), module->raised.end(), 0x3D), 1);
+    const Bytes record = Ask({0x01, 0x4D, 0x00});
+    ASSERT_EQ(record.size(), 35u);
+    EXPECT_EQ(record[2], 0x10) << "the record of a handpay receipt";
+    Ack();
+
+    struct Row {
+        const char* what;
+        const char* name;
+        const char* value;
+    };
+    const Row rows[] = {
+        {"receipts off", "TICKET_PRINT_HANDPAY_RECEIPT", "0"},
+        {"enhanced validation not configured", "VALIDATION_CONF_SET", "0"},
+        {"system validation", "TICKET_VALIDATION_TYPE", "SYSTEM"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        module->CreateParam(r.name, r.value, true, 1);
+        const uint64_t before = Meter(SASMeterIds::HandpayNoReceiptCents);
+        module->ValidateHandpay(100);
+        EXPECT_EQ(Param("TICKETS_TO_PRINT"), "");
+        EXPECT_EQ(Meter(SASMeterIds::HandpayReceiptCount), 1u);
+        EXPECT_EQ(Meter(SASMeterIds::HandpayNoReceiptCents), before + 1000);
+        module->CreateParam("TICKET_PRINT_HANDPAY_RECEIPT", "1", true, 1);
+        module->CreateParam("VALIDATION_CONF_SET", "1", true, 1);
+        module->CreateParam("TICKET_VALIDATION_TYPE", "ENHANCED", true, 1);
+    }
+}
+
+// While the printer cannot print, every pass with a ticket owed asks the player to see to it; the
+// prints then show their place in the batch.
+TEST_F(Ticketing, ThePrinterWaitsAndTheBatchAreShown)
+{
+    Configure(0x000099, 1);
+    struct Row {
+        const char* what;
+        const char* queue;
+        const char* recordToPrint;
+        const char* printing;
+        bool busy;
+        const char* message;   // nullptr: none
+    };
+    const Row rows[] = {
+        {"a ticket queued", "700~CASHOUT TICKET", "", "1", false, "Waiting printer: PLEASE CHECK PRINTER!"},
+        {"a ticket queued, the last one not taken", "700~CASHOUT TICKET", "", "1", true,
+         "Waiting printer: PLEASE TAKE TICKET"},
+        {"a record to print", "", "0", "1", false, "Waiting printer: PLEASE CHECK PRINTER!"},
+        {"nothing owed", "", "", "1", false, nullptr},
+        {"ticket printing off", "700~CASHOUT TICKET", "", "0", false, nullptr},
+        {"a record slot that is no number", "", "x", "1", false, nullptr},
+    };
+    module->SetTicketPrinterReady(false);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        module->CreateParam("TICKETS_TO_PRINT", r.queue, true, 1);
+        module->CreateParam("TICKET_REC_TO_PRINT", r.recordToPrint, true, 1);
+        module->CreateParam("TICKET_VALIDATION", r.printing, true, 1);
+        module->SetTicketPrinterBusy(r.busy);
+        module->messages.clear();
+        Passes(2);
+        const std::vector<std::string> asked =
+            r.message != nullptr ? std::vector<std::string>{r.message, r.message} : std::vector<std::string>{};
+        EXPECT_EQ(module->messages, asked) << "asked on every pass";
+        EXPECT_TRUE(module->printed.empty());
+    }
+    module->CreateParam("TICKET_VALIDATION", "1", true, 1);
+    module->CreateParam("TICKET_REC_TO_PRINT", "", true, 1);
+    module->CreateParam("TICKETS_TO_PRINT", "700~CASHOUT TICKET#300~CASHOUT TICKET", true, 1);
+    module->SetTicketPrinterBusy(false);
+    module->SetTicketPrinterReady(true);
+    module->messages.clear();
+    Passes(4);
+    ASSERT_EQ(module->printed.size(), 2u);
+    ASSERT_EQ(module->messages.size(), 2u);
+    EXPECT_EQ(module->messages[0].rfind("Printing Ticket 1/2 ", 0), 0u) << module->messages[0];
+    EXPECT_EQ(module->messages[1].rfind("Printing Ticket 2/2 ", 0), 0u) << module->messages[1];
+}
+
 // The ring: slots in order, the mark follows the host's acknowledgements, slot 30 wraps to 0,
 // look-ups and look-ahead never mark, and a full ring refuses the 32nd record.
 // The printer's "ticket print" start takes its own entry out of the queue and nothing else; the
@@ -518,6 +635,54 @@ TEST_F(Ticketing, SystemValidationNumbersComeFromTheHost)
     engine->WorkPass();
     EXPECT_EQ(log.Count("SYSTEM validation number not received within 10 seconds"), 1);
     EXPECT_TRUE(module->payouts.empty());
+}
+
+// Exception 0x57 is raised again after each wait in which the host has not read the pending
+// cash-out; once the host has read it (long poll 0x57) the station only waits for the number.
+TEST_F(Ticketing, TheValidationRequestIsRaisedAgainUntilTheHostReadsIt)
+{
+    module->CreateParam("TICKET_VALIDATION_TYPE", "SYSTEM", true, 1);
+    struct Row {
+        const char* what;
+        bool reads, answers;
+        bool paid;
+    };
+    const Row rows[] = {
+        {"the host never reads", false, false, false},
+        {"the host reads at once, sends no number", true, false, false},
+        {"the host reads at once and sends its number", true, true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        module->raised.clear();
+        module->payouts.clear();
+        module->CreateParam("TICKETS_TO_PRINT", "", true, 1);
+        module->SetTicketPrinterReady(false);   // the number alone is looked at here
+        bool asked = false;
+        // The host's answers come with the first request, before the station waits at all.
+        module->onRaise = [&](uint8_t code) {
+            if (code != 0x57 || asked || !r.reads) return;
+            asked = true;
+            EXPECT_EQ(Ask({0x01, 0x57}, false), Framed({0x01, 0x57, 0x00, 0x00, 0x00, 0x00, 0x12, 0x00}));
+            if (r.answers)
+                EXPECT_EQ(Ask({0x01, 0x58, 0x07, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}),
+                          Framed({0x01, 0x58, 0x00}));
+        };
+        Credits(120, 0, 0);
+        module->GetStateStore()->SetTicketCashoutCredits(120);
+        stationtest::CapturedLog log;
+        engine->WorkPass();
+        module->onRaise = nullptr;
+        const auto requests = std::count(module->raised.begin(), module->raised.end(), 0x57);
+        if (r.reads)
+            EXPECT_EQ(requests, 1) << "read: never raised again";
+        else
+            EXPECT_GE(requests, 2) << "unread: raised again";
+        const std::vector<std::string> paid = r.paid ? std::vector<std::string>{"120/0/0"} : std::vector<std::string>{};
+        EXPECT_EQ(module->payouts, paid);
+        EXPECT_EQ(log.Count("SYSTEM validation number not received within 10 seconds"), r.paid ? 0 : 1);
+        if (r.paid) EXPECT_EQ(Param("VALIDATION_NUMBER_FOR_CASHABLE"), "1122334455667788");
+    }
 }
 
 class Redemption : public Ticketing {
@@ -661,6 +826,62 @@ TEST_F(Redemption, RefusalsGiveTheTicketBack)
     EXPECT_EQ(module->returns, 1);
 }
 
+// The acceptor's outcome after a redeemed ticket's stack or a refused ticket's return is awaited
+// for 20 s on the station's clock: an outcome within them ends the wait, silence ends it at 20 s
+// (logged), and the money booked for a redeemed ticket stays booked once either way.
+TEST_F(Redemption, TheAcceptorsOutcomeIsAwaitedTwentySeconds)
+{
+    struct Row {
+        const char* what;
+        uint64_t cents;                 // 1000 is redeemed, 5 is refused (less than one credit)
+        bool reported;                  // the acceptor reports the outcome 5 s after the request
+    };
+    const Row rows[] = {
+        {"redeemed, stacked after 5 s", 1000, true},
+        {"redeemed, the acceptor silent", 1000, false},
+        {"refused, returned after 5 s", 5, true},
+        {"refused, the acceptor silent", 5, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        module->mBAWaitPolls = stationtest::BoundMs(20000) / 100;   // the clock ends the wait, not the count
+        Insert();
+        Ask({0x01, 0x70}, false);
+        Redeem(0x00, r.cents);
+        Ack();
+        module->acceptorSilent = true;
+        const bool redeemed = r.cents == 1000;
+        stationtest::CapturedLog log;
+        auto pass = std::async(std::launch::async, [this] { engine->WorkPass(); });
+        // The request reaches the main thread; the pass then waits for the acceptor.
+        ASSERT_TRUE(stationtest::WaitFor([&] {
+            app->ExecuteDeferredMethods();
+            return module->stacks + module->returns == 1;
+        }));
+        EXPECT_EQ(redeemed ? module->stacks : module->returns, 1);
+        if (r.reported) {
+            clock.Advance(5000);
+            module->GetStateStore()->SetBATicketState(redeemed ? TSASStateStore::kBAStacked
+                                                               : TSASStateStore::kBAReturned);
+        } else {
+            clock.Advance(19999);
+            EXPECT_EQ(pass.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+                << "still waiting before 20 s";
+            clock.Advance(2);
+        }
+        ASSERT_TRUE(Pump(pass));
+        EXPECT_EQ(log.Count("did not report the ticket"), r.reported ? 0 : 1);
+        const std::vector<std::string> booked = redeemed ? std::vector<std::string>{"100/1"} : std::vector<std::string>{};
+        EXPECT_EQ(module->payins, booked);
+        EXPECT_EQ(engine->MachineStatus(), redeemed ? 0x00 : 0x85);
+        Passes(1);
+        EXPECT_EQ(module->payins.size(), redeemed ? 1u : 0u) << "booked once";
+        EXPECT_EQ(module->stacks + module->returns, 1) << "asked once";
+    }
+}
+
 TEST_F(Ticketing, TicketDataPolls)
 {
     EXPECT_EQ(Ask({0x01, 0x70}, false), Framed({0x01, 0x70, 0x01, 0xFF})) << "no ticket";
@@ -754,6 +975,79 @@ TEST_F(Ticketing, TheHostPredictsReadsAndRedeemsOverTheLine)
     EXPECT_EQ(run("redeemstatus").substr(0, 33), "redeem status: 00, amount 50.00, ");
     EXPECT_EQ(module->payins, (std::vector<std::string>{"500/1"}));
     EXPECT_EQ(module->stacks, 1);
+    module->Stop();
+}
+
+// sas-host answering the station's validation requests by itself (system validation): a cash-out
+// it never saw coming is printed with the host's own number, which the host then reads back, and
+// the ticket offered by the acceptor is redeemed by the host once.
+TEST_F(Ticketing, TheHostAnswersValidationRequestsByItself)
+{
+    module->SetTicketing(nullptr);
+    module->CreateParam("TICKET_VALIDATION_TYPE", "SYSTEM", true, 1);
+    sashost::SasHost host;
+    ASSERT_TRUE(host.IsOpen()) << host.Error();
+    SASStartData d;
+    std::strncpy(d.port, host.Path().c_str(), sizeof d.port - 1);
+    d.portSpeed = 19200;
+    d.address = 1;
+    d.commTimeoutMs = 5000;
+    d.responseTimeoutMs = 50;
+    ASSERT_EQ(module->Load(&d), 0);
+    module->GetStateStore()->SetCreditValue(10);
+    ASSERT_EQ(module->Start(), 0);
+    ASSERT_NE(module->Ticketing(), nullptr);
+    module->Ticketing()->mBusyWaitMs = 0;
+    ASSERT_TRUE(stationtest::WaitFor([&] { return module->GetChannel()->Link().IsReading(); }));
+    host.SetAnswerWait(400 * stationtest::kTimeFactor);
+    host.Sync();
+    ASSERT_TRUE(stationtest::WaitFor([&] { return !module->IsLinkDown(); })) << "the link up";
+    sashost::HostShell shell(host);
+    auto run = [&](const std::string& line) {
+        auto done = std::async(std::launch::async, [&] { return shell.Execute(line); });
+        const bool finished = stationtest::WaitFor([&] {
+            app->ExecuteDeferredMethods();
+            return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+        }, 30000);
+        return finished ? done.get() : std::string("(no report: ") + line + ")";
+    };
+    EXPECT_EQ(run("autovalidate 7 1234567890123456"), "auto validation: system ID 7, next number 1234567890123456\n");
+    EXPECT_EQ(run("autovalidate 100"), "? autovalidate takes ID (1..99) [FIRST (up to 16 digits)] or off\n");
+
+    Credits(500, 0, 0);
+    module->GetStateStore()->SetTicketCashoutCredits(500);
+    const std::string code = "071234567890123456";
+    EXPECT_EQ(run("ticketwait 3d 20000"), "host validation: cash-out type 00 (cashable), amount 50.00, code " + code +
+                                              ": validation number taken (status 00)\nexception 0x3d\n");
+    ASSERT_EQ(module->printed.size(), 1u);
+    EXPECT_EQ(module->printed[0].fields[4], code);
+    EXPECT_EQ(module->payouts, (std::vector<std::string>{"500/0/0"}));
+    EXPECT_EQ(run("valrecord"),
+              "validation record 1: type 00, amount 50.00, ticket #1, code " + code + ", as sent (0x58)\n");
+
+    // The ticket back in the acceptor: the host redeems its own ticket once, then refuses it.
+    auto pollUntil = [&](const std::string& wanted) {
+        std::string seen;
+        for (int i = 0; i < 10 && seen.find(wanted) == std::string::npos; ++i) seen += run("poll 20");
+        return seen;
+    };
+    const std::pair<const char*, const char*> visits[] = {
+        {"(redeemed): status 40", "host redemption: status 00, amount 50.00, code "},
+        {"(already redeemed): status 80", nullptr},
+    };
+    for (const auto& [offered, final] : visits) {
+        SCOPED_TRACE(offered);
+        module->GetStateStore()->SetBATicketState(TSASStateStore::kBAWaiting);
+        module->RedeemTicket(code);
+        const std::string seen = pollUntil(final != nullptr ? final : offered);
+        EXPECT_NE(seen.find("host redemption: ticket " + code + ", amount 50.00 " + offered), std::string::npos)
+            << seen;
+        if (final != nullptr) EXPECT_NE(seen.find(std::string(final) + code), std::string::npos) << seen;
+    }
+    EXPECT_EQ(module->payins, (std::vector<std::string>{"500/1"})) << "credited once";
+    EXPECT_EQ(module->stacks, 1);
+
+    EXPECT_EQ(run("autovalidate off"), "auto validation: off\n");
     module->Stop();
 }
 

@@ -134,7 +134,8 @@ std::string HostShell::Help()
            "aftquery [INDEX]     long poll 0x72 interrogation (0xFF) of a history index (default 0: current)\n"
            "aftwait MS           general polls until the transfer-complete exception 0x69 (at most MS ms)\n"
            "                     (poll and aftwait answer the station's cash-out requests 0x6A and 0x6B with\n"
-           "                     a transfer of its credit, 0x80, or of its win, 0x90)\n"
+           "                     a transfer of its credit, 0x80, or of its win, 0x90, and with autovalidate on its\n"
+           "                     validation requests 0x57)\n"
            "valconfig ID SEQ     long poll 0x4C: the machine validation ID and sequence number (enhanced validation)\n"
            "predict              the next ticket's validation code, computed by the host\n"
            "valrecord [FC]       long poll 0x4D (function 0: the next unread record, acknowledged)\n"
@@ -145,6 +146,8 @@ std::string HostShell::Help()
            "ticketstatus [C R]   long poll 0x7B: ticket status (and expiration days to set)\n"
            "ticketdata HOST DAYS LOCATION  long poll 0x7D: host ID, expiration days and location\n"
            "ticketwait CODE MS   general polls until the exception CODE (hex), e.g. 67 ticket in, 68 redeemed, 3d printed\n"
+           "autovalidate ID [FIRST]  answer the station's validation requests (0x57) with numbers of our own (0x58)\n"
+           "                     under system ID ID, FIRST the first; autovalidate off stops it\n"
            "wait MS              wait MS ms (keep-alive syncs go on)\n"
            "chirps               chirps heard so far\n"
            "address N            the station's address (decimal)\n"
@@ -339,7 +342,7 @@ std::string HostShell::Aft(const std::string& command, std::istream& in)
                 mHost.Ack();
             if (a.kind == Answer::Kind::Exception && a.code == 0x69)
                 return cashouts + "aft transfer complete (0x69)\n";
-            cashouts += AnswerHostCashout(a);
+            cashouts += AnswerStationRequests(a);
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
         return cashouts + "aft: no transfer-complete exception within " + std::to_string(number) + " ms\n";
@@ -364,7 +367,7 @@ std::string HostShell::PollLoop(int count, bool ownOnly)
             out += Describe(a) + "\n";
             if (!ownOnly) {
                 mHost.Ack();
-                out += AnswerHostCashout(a);
+                out += AnswerStationRequests(a);
             }
         } else if (a.kind != Answer::Kind::None && a.kind != Answer::Kind::Exception) {
             out += Describe(a) + "\n";
@@ -486,7 +489,7 @@ std::string HostShell::Execute(const std::string& line)
     if (command.rfind("aft", 0) == 0)
         return Aft(command, in);
     for (const char* ticket : {"valconfig", "predict", "valrecord", "valmeters", "ticketin", "redeem", "redeemstatus",
-                               "ticketstatus", "ticketdata", "ticketwait"})
+                               "ticketstatus", "ticketdata", "ticketwait", "autovalidate"})
         if (command == ticket)
             return Tickets(command, in);
     if (command == "chirps")

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,25 @@ public:
     // the host computes it.
     static std::string PredictEnhanced(uint32_t machineId, uint32_t sequence);
 
+    // System validation answered by the host itself: on the station's exception 0x57 the host
+    // reads the pending cash-out (0x57) and sends the next of its own numbers (0x58) under the
+    // validation system ID (1..99), the first being `first`; systemId 0 turns it off.
+    void SetAutoValidation(int systemId, uint64_t first);
+    // A first number no earlier run of the host gave (from the clock).
+    static uint64_t DefaultFirstNumber();
+    // The station's requests that a host answers by itself: its cash-out (0x6A, 0x6B, see
+    // AnswerHostCashout) and, with auto validation on, the validation request 0x57. The lines
+    // saying what was sent and answered; empty for any other answer.
+    std::string AnswerStationRequests(const Answer& exception);
+    // Exception 0x57 with auto validation on: "host validation: cash-out type 00 (cashable),
+    // amount 12.50, code 01...: validation number taken (status 00)"; empty otherwise.
+    std::string AnswerValidationRequest(const Answer& exception);
+    // With auto validation on, the tickets the host knows (its own numbers, and cashable tickets
+    // whose records it read) are redeemed when the station offers them: exception 0x67 reads the
+    // ticket (0x70) and answers it (0x71: the known amount, or 0x84 already redeemed, 0x82 not
+    // ours), exception 0x68 reads the final status (0x71 0xFF). "host redemption: ..." lines.
+    std::string AnswerRedemptionRequest(const Answer& exception);
+
 private:
     std::string PollLoop(int count, bool ownOnly);
     // The AFT commands (aftreg, aftstatus, aftlock, aftin, aftout, aftquery, aftwait).
@@ -49,6 +69,14 @@ private:
     uint32_t mValidationId = 0, mValidationSequence = 0;   // the last 0x4C answer, moved on by the records read
     std::string mTicketInCode;                             // the last ticket the station reported (0x70)
     int mCashouts = 0;   // host cash-out transfers sent (their IDs "HC1", "HC2", ...)
+    int mAutoSystemId = 0;                 // auto validation's system ID, 0 off
+    uint64_t mNextNumber = 0;              // its next number (16 digits)
+    std::vector<std::string> mSentCodes;   // the codes (ID and number) this host sent, newest last
+    struct KnownTicket {
+        long long cents = 0;
+        bool redeemed = false;
+    };
+    std::map<std::string, KnownTicket> mKnownTickets;   // by code: the tickets the host can redeem
 };
 
 } // namespace sashost

@@ -1,10 +1,11 @@
 // sas-host's ticket commands: secure enhanced validation (0x4C, the numbers predicted by the
 // host's own computation, the records read and acknowledged with 0x4D), the validation meters
-// (0x50), redemption (0x70, 0x71) and the ticket data (0x7B, 0x7C, 0x7D). The host's code here
-// shares nothing with the station's.
+// (0x50), redemption (0x70, 0x71), the ticket data (0x7B, 0x7C, 0x7D) and system validation
+// answered by the host itself (0x57, 0x58). The host's code here shares nothing with the station's.
 #include "support/sas/SasHostCommands.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <thread>
 
@@ -52,7 +53,26 @@ bool TicketAllDigits(const std::string& s)
     return true;
 }
 
+// The data of a redeem command 0x71 (after address and code): length, transfer code, amount,
+// parsing code, the ticket's code (no expiration, no pool).
+std::vector<uint8_t> TicketRedeemData(const std::string& code, long long cents, uint8_t transfer)
+{
+    std::vector<uint8_t> data = {16, transfer};
+    const std::vector<uint8_t> amount = TicketBcd(std::to_string(cents), 5);
+    data.insert(data.end(), amount.begin(), amount.end());
+    data.push_back(0x00);
+    const std::vector<uint8_t> bcd = TicketBcd(code, 9);
+    data.insert(data.end(), bcd.begin(), bcd.end());
+    return data;
+}
+
 } // namespace
+
+uint64_t HostShell::DefaultFirstNumber()
+{
+    // Numbers of one run of the host never meet another run's: the clock's seconds lead them.
+    return static_cast<uint64_t>(std::time(nullptr) % 100000000) * 100000000ULL + 1;
+}
 
 std::string HostShell::PredictEnhanced(uint32_t machineId, uint32_t sequence)
 {
@@ -81,6 +101,91 @@ std::string HostShell::PredictEnhanced(uint32_t machineId, uint32_t sequence)
         for (int i = 7; i >= 0; --i) out.push_back(static_cast<char>('0' + d[i]));
     }
     return "00" + out;
+}
+
+void HostShell::SetAutoValidation(int systemId, uint64_t first)
+{
+    mAutoSystemId = systemId >= 1 && systemId <= 99 ? systemId : 0;
+    mNextNumber = first % 10000000000000000ULL;
+}
+
+std::string HostShell::AnswerValidationRequest(const Answer& exception)
+{
+    if (mAutoSystemId == 0 || exception.kind != Answer::Kind::Exception || exception.code != 0x57) return std::string();
+    const Answer pending = mHost.LongPoll(0x57);
+    mHost.Ack();
+    std::string cashout = DescribeCashout(pending);
+    cashout = cashout.substr(0, cashout.size() - 1);   // without its newline
+    // A request raised again after the number went has nothing left to validate.
+    if (pending.kind == Answer::Kind::Framed && pending.bytes.size() == 10 && pending.bytes[2] == 0x80)
+        return std::string();
+    if (pending.kind != Answer::Kind::Framed || pending.bytes.size() != 10) return "host validation: " + cashout + "\n";
+    char number[24];
+    std::snprintf(number, sizeof number, "%016llu", static_cast<unsigned long long>(mNextNumber));
+    mNextNumber = (mNextNumber + 1) % 10000000000000000ULL;
+    char id[4];
+    std::snprintf(id, sizeof id, "%02d", mAutoSystemId);
+    const std::string code = std::string(id) + number;
+    std::vector<uint8_t> fields = TicketBcd(id, 1);
+    const std::vector<uint8_t> digits = TicketBcd(number, 8);
+    fields.insert(fields.end(), digits.begin(), digits.end());
+    const Answer a = mHost.LongPoll(0x58, fields, true);
+    mHost.Ack();
+    std::string taken = DescribeValidation(a);
+    taken = taken.substr(0, taken.size() - 1);
+    if (a.kind == Answer::Kind::Framed && a.bytes.size() == 5 && a.bytes[2] == 0x00) {
+        mSentCodes.push_back(code);
+        if (mSentCodes.size() > 200) mSentCodes.erase(mSentCodes.begin());
+        mKnownTickets[code].cents = std::stoll(TicketDigits(pending.bytes, 3, 5));
+    }
+    // "pending cash-out: type 00 (cashable), amount 12.50" becomes "cash-out type 00 ...".
+    const std::string what =
+        cashout.rfind("pending cash-out: ", 0) == 0 ? "cash-out " + cashout.substr(18) : cashout;
+    return "host validation: " + what + ", code " + code + ": " + taken + "\n";
+}
+
+std::string HostShell::AnswerRedemptionRequest(const Answer& exception)
+{
+    if (mAutoSystemId == 0 || exception.kind != Answer::Kind::Exception) return std::string();
+    if (exception.code == 0x67) {
+        // A ticket in the station's acceptor: its code (0x70), then the host's verdict (0x71).
+        const Answer in = mHost.LongPoll(0x70);
+        mHost.Ack();
+        if (in.kind != Answer::Kind::Framed || in.bytes.size() < 21 || in.bytes[2] == 0x01)
+            return "host redemption: no ticket (" + Describe(in) + ")\n";
+        const std::string code = TicketDigits(in.bytes, 10, 9);
+        mTicketInCode = code;
+        const auto known = mKnownTickets.find(code);
+        const uint8_t transfer = known == mKnownTickets.end() ? 0x82 : known->second.redeemed ? 0x84 : 0x00;
+        const long long cents = known == mKnownTickets.end() ? 0 : known->second.cents;
+        const Answer a = mHost.LongPoll(0x71, TicketRedeemData(code, cents, transfer), true);
+        mHost.Ack();   // the acknowledge: a pending redemption may now be credited
+        const std::string verdict = transfer == 0x00 ? "redeemed" : transfer == 0x84 ? "already redeemed" : "not ours";
+        if (a.kind != Answer::Kind::Framed || a.bytes.size() < 5)
+            return "host redemption: ticket " + code + " (" + verdict + "): " + Describe(a) + "\n";
+        return "host redemption: ticket " + code + ", amount " + TicketMoney(std::to_string(cents)) + " (" + verdict +
+               "): status " + TicketHex2(a.bytes[a.bytes.size() > 5 ? 3 : 2]) + "\n";
+    }
+    if (exception.code == 0x68) {
+        // The redemption is over: its final status (0x71 with 0xFF) ends the station's reminders.
+        const Answer a = mHost.LongPoll(0x71, {0x01, 0xFF}, true);
+        mHost.Ack();
+        if (a.kind != Answer::Kind::Framed || a.bytes.size() < 6) return "host redemption: " + Describe(a) + "\n";
+        std::string out = "host redemption: status " + TicketHex2(a.bytes[3]);
+        if (a.bytes.size() >= 21) {
+            const std::string code = TicketDigits(a.bytes, 10, 9);
+            out += ", amount " + TicketMoney(TicketDigits(a.bytes, 4, 5)) + ", code " + code;
+            const auto known = mKnownTickets.find(code);
+            if (a.bytes[3] <= 0x02 && known != mKnownTickets.end()) known->second.redeemed = true;
+        }
+        return out + "\n";
+    }
+    return std::string();
+}
+
+std::string HostShell::AnswerStationRequests(const Answer& exception)
+{
+    return AnswerHostCashout(exception) + AnswerValidationRequest(exception) + AnswerRedemptionRequest(exception);
 }
 
 std::string HostShell::Tickets(const std::string& command, std::istream& in)
@@ -117,6 +222,11 @@ std::string HostShell::Tickets(const std::string& command, std::istream& in)
                 verdict = ", as predicted (sequence " + std::to_string(mValidationSequence + ahead) + ")";
                 mValidationSequence += ahead;
             }
+        // A number this host sent by itself (system validation).
+        for (const std::string& sent : mSentCodes)
+            if (verdict.empty() && sent == code) verdict = ", as sent (0x58)";
+        // The host knows the ticket now: with auto validation on it redeems it when it comes back.
+        if (b[2] == 0x00) mKnownTickets[code].cents = std::stoll(TicketDigits(b, 19, 5));
         const int ticket = b[24] | b[25] << 8;
         return "validation record " + std::to_string(b[3]) + ": type " + TicketHex2(b[2]) + ", amount " +
                TicketMoney(TicketDigits(b, 19, 5)) + ", ticket #" + std::to_string(ticket) + ", code " + code +
@@ -151,13 +261,7 @@ std::string HostShell::Tickets(const std::string& command, std::istream& in)
             if (!ParseHex(t, &parsed) || parsed.size() != 1) return "? redeem takes TRANSFER (hex)\n";
             transfer = parsed[0];
         }
-        std::vector<uint8_t> data = {16, static_cast<uint8_t>(transfer)};
-        const std::vector<uint8_t> amount = TicketBcd(std::to_string(x), 5);
-        data.insert(data.end(), amount.begin(), amount.end());
-        data.push_back(0x00);
-        const std::vector<uint8_t> bcd = TicketBcd(code, 9);
-        data.insert(data.end(), bcd.begin(), bcd.end());
-        const Answer a = mHost.LongPoll(0x71, data, true);
+        const Answer a = mHost.LongPoll(0x71, TicketRedeemData(code, x, static_cast<uint8_t>(transfer)), true);
         mHost.Ack();
         if (a.kind != Answer::Kind::Framed || a.bytes.size() < 5) return "redeem: " + Describe(a) + "\n";
         return "redeem: status " + TicketHex2(a.bytes[a.bytes.size() > 5 ? 3 : 2]) + "\n";
@@ -202,18 +306,37 @@ std::string HostShell::Tickets(const std::string& command, std::istream& in)
         if (a.kind != Answer::Kind::Framed || a.bytes.size() < 5) return "ticket data: " + Describe(a) + "\n";
         return "ticket data: flag " + TicketHex2(a.bytes[2]) + "\n";
     }
+    if (command == "autovalidate" && (in >> word)) {
+        if (word == "off") {
+            SetAutoValidation(0, 0);
+            return "auto validation: off\n";
+        }
+        const std::string first = [&] {
+            std::string f;
+            return (in >> f) ? f : std::string();
+        }();
+        if (!TicketAllDigits(word) || word.size() > 2 || std::stoi(word) < 1 ||
+            (!first.empty() && (first.size() > 16 || !TicketAllDigits(first))))
+            return "? autovalidate takes ID (1..99) [FIRST (up to 16 digits)] or off\n";
+        SetAutoValidation(std::stoi(word), first.empty() ? DefaultFirstNumber() : std::stoull(first));
+        char number[24];
+        std::snprintf(number, sizeof number, "%016llu", static_cast<unsigned long long>(mNextNumber));
+        return "auto validation: system ID " + word + ", next number " + number + "\n";
+    }
     if (command == "ticketwait" && (in >> word >> x) && x >= 0) {
         std::vector<uint8_t> wanted;
         if (!ParseHex(word, &wanted) || wanted.size() != 1) return "? ticketwait takes CODE (hex) MS\n";
+        std::string answered;   // the station's requests met on the way, answered
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(x);
         while (std::chrono::steady_clock::now() < end) {
             const Answer a = mHost.GeneralPoll();
             if (a.kind == Answer::Kind::Exception && a.code != 0) mHost.Ack();
             if (a.kind == Answer::Kind::Exception && a.code == wanted[0])
-                return "exception 0x" + TicketHex2(wanted[0]) + "\n";
+                return answered + "exception 0x" + TicketHex2(wanted[0]) + "\n";
+            answered += AnswerValidationRequest(a);
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
-        return "no exception 0x" + TicketHex2(wanted[0]) + " within " + std::to_string(x) + " ms\n";
+        return answered + "no exception 0x" + TicketHex2(wanted[0]) + " within " + std::to_string(x) + " ms\n";
     }
     return "? " + command + ": see help for its arguments\n";
 }
