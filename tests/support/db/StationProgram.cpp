@@ -97,7 +97,11 @@ std::vector<std::string> StationProgramEnvironment(const std::string& display, c
         "SDL_AUDIODRIVER=dummy",
         "FPS=30",
     };
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+    // What the test itself runs under reaches the program too: the sanitizers' options, and Mesa's
+    // software renderer drawing on the thread that asks (LP_NUM_THREADS=0, set by ctest for every
+    // test) rather than in a pool of a thread per core, which costs the program a tenth more
+    // CPU-seconds for the same frames.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LP_NUM_THREADS"})
         if (const char* value = std::getenv(name))
             env.push_back(std::string(name) + "=" + value);
     return env;

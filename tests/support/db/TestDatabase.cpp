@@ -96,6 +96,24 @@ public:
 
 std::once_flag gEnvOnce;
 
+// One money-conversion row written (or removed, for a coefficient of 0 or less) in the caller's
+// transaction.
+void WriteMoneyConversion(IBPP::Database& db, IBPP::Transaction& tr, int32_t moneyType, double coefficient)
+{
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    if (coefficient <= 0) {
+        st->Prepare("DELETE FROM MONETARY_CONVERSION WHERE MON_C_ID = ?");
+        st->Set(1, moneyType);
+    } else {
+        st->Prepare("UPDATE OR INSERT INTO MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_CREDIT_TYPE) "
+                    "VALUES (?, ?, ?)");
+        st->Set(1, moneyType);
+        st->Set(2, coefficient);
+        st->Set(3, moneyType % 2 == 0 ? 11 : 10);
+    }
+    st->Execute();
+}
+
 } // namespace
 
 TestDatabase& TestDatabase::Second()
@@ -181,9 +199,16 @@ void TestDatabase::Create()
     mCreated = true;
     std::call_once(gEnvOnce, [] { ::testing::AddGlobalTestEnvironment(new DropAtEnd); });
     // Every bill and coin channel of the test station is worth one currency unit (100 credits);
-    // tests of the conversion itself set their own rows.
-    for (int id = 2000; id <= 2026; id += 2) SetMoneyConversion(id, 100.0);
-    for (int id = 3000; id <= 3014; id += 2) SetMoneyConversion(id, 100.0);
+    // tests of the conversion itself set their own rows. One connection writes them all: a
+    // connection to the new copy costs the server an attach of the file, a tenth of a second or more
+    // on a busy machine, and every test process makes its database here.
+    IBPP::Database db = Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db);
+    tr->Start();
+    for (int id = 2000; id <= 2026; id += 2) WriteMoneyConversion(db, tr, id, 100.0);
+    for (int id = 3000; id <= 3014; id += 2) WriteMoneyConversion(db, tr, id, 100.0);
+    tr->Commit();
+    db->Disconnect();
 }
 
 void TestDatabase::SetMoneyConversion(int32_t moneyType, double coefficient) const
@@ -191,18 +216,7 @@ void TestDatabase::SetMoneyConversion(int32_t moneyType, double coefficient) con
     IBPP::Database db = Connect();
     IBPP::Transaction tr = IBPP::TransactionFactory(db);
     tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    if (coefficient <= 0) {
-        st->Prepare("DELETE FROM MONETARY_CONVERSION WHERE MON_C_ID = ?");
-        st->Set(1, moneyType);
-    } else {
-        st->Prepare("UPDATE OR INSERT INTO MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_CREDIT_TYPE) "
-                    "VALUES (?, ?, ?)");
-        st->Set(1, moneyType);
-        st->Set(2, coefficient);
-        st->Set(3, moneyType % 2 == 0 ? 11 : 10);
-    }
-    st->Execute();
+    WriteMoneyConversion(db, tr, moneyType, coefficient);
     tr->Commit();
     db->Disconnect();
 }
