@@ -5,6 +5,9 @@
 //                      work and the saver drawn each frame at 60 frames per second, against
 //                      tools/baresdl at the same size and pace (CPU per wall second); counters as
 //                      every paced scene (report the ratio) and the pages turned per round.
+//   ScreenSaverEmptyFrame  the same window ending empty frames at the same pace, against
+//                      tools/baresdl as above: the floor of a frame ended in this process (the one
+//                      pixel read back, the present), to read the saver's ratio against.
 //   ScreenSaverPoll    ns per poll of the shown saver (every one of its eleven conditions read,
 //                      between two page steps) against the same eleven reads done bare on the same
 //                      modules (pointers held, the tick difference and the minute by localtime_r);
@@ -14,7 +17,7 @@
 // The modules the saver reads are the test stand-ins: a game client with an empty ledger, the
 // recording money acceptor with nothing unpaid, an attendant-key module with no key in, hidden
 // "Help1" and "HID1", and the operator-menu layer as the window's GUI module with its panel hidden.
-// BENCH_SAVER_SECONDS: length of each paced measurement (default 7: two page steps).
+// BENCH_SAVER_SECONDS: length of each paced measurement (default 5: two page steps, the first at once).
 #include "GuiBenchWindow.h"
 #include "WidgetScene.h"
 
@@ -36,6 +39,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -90,6 +94,12 @@ struct SaverScene : benchsupport::GuiBenchWindow {
     uint32_t delayMs = 1000;
     int32_t station = -1;
 
+    static bool Fail(const char* why)
+    {
+        std::fprintf(stderr, "screen saver scene: %s\n", why);
+        return false;
+    }
+
     bool Open()
     {
         // The window's GUI module is the operator-menu layer, where the saver looks for the menu.
@@ -101,7 +111,7 @@ struct SaverScene : benchsupport::GuiBenchWindow {
         if (gui->CreateWindow("bench_gui screen saver", 0, 0, benchsupport::kWidth, benchsupport::kHeight,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS, -1,
                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) != 0)
-            return false;
+            return Fail("no window");
         menuPanel.setVisible(false);
         menu->panel = &menuPanel;
         MyUtils::SetResourcePath(std::string(STATION_RESOURCE_DIR) + "/");
@@ -115,12 +125,14 @@ struct SaverScene : benchsupport::GuiBenchWindow {
             keys->Register(app.get(), "AdminKeySystem1", nullptr) != 0 ||
             help->Register(app.get(), "Help1", nullptr) != 0 ||
             hid->Register(app.get(), kHumanInputDevicesName, nullptr) != 0)
-            return false;
+            return Fail("a stand-in module did not load");
         app->CreateParam("SCREEN_SAVER", "1", 1, "", "");
         saver = new TScreenSaver(Renderer(), 0, 0, benchsupport::kWidth, benchsupport::kHeight, "ScreenSaver1");
-        if (saver->Register(app.get(), "ScreenSaver1", nullptr) != 0 || saver->GetImage() == nullptr ||
-            saver->GetImage()->GetImageWidth() < 2 * benchsupport::kWidth)
-            return false;
+        // Listed first, then loaded, as the system GUI loads it once the game client is there.
+        if (saver->Register(app.get(), "ScreenSaver1", nullptr) != 0 || saver->Load(nullptr) != 0)
+            return Fail("the saver did not load");
+        if (saver->GetImage() == nullptr || saver->GetImage()->GetImageWidth() < 2 * benchsupport::kWidth)
+            return Fail("no picture of two pages or more (ScreenSaver.jpg is made by the build)");
         delayMs = static_cast<uint32_t>(saver->GetStartDelay());
         station = saver->GetStationNumber();
         lastActivity = SDL_GetTicks();
@@ -131,7 +143,9 @@ struct SaverScene : benchsupport::GuiBenchWindow {
         }
         app->ExecuteDeferredDrawMethods(Renderer());
         lastPoll = SDL_GetTicks();
-        return saver->IsShown() && saver->GetImage()->IsShown();
+        if (!saver->IsShown() || !saver->GetImage()->IsShown())
+            return Fail("the saver did not come up");
+        return true;
     }
 
     void Close()
@@ -207,6 +221,14 @@ void ScreenSaverPaced(benchmark::State& state)
         state.SkipWithError("the saver went away during the measurement");
 }
 
+void ScreenSaverEmptyFrame(benchmark::State& state)
+{
+    SaverScene* scene = TheSaverScene(state);
+    if (scene != nullptr)
+        benchgui::PacedAgainstBare(state, "BENCH_SAVER_SECONDS", "1920x1080", kSaverFps, "empty",
+                                   [&] { scene->EndFrame(); });
+}
+
 void ScreenSaverPoll(benchmark::State& state)
 {
     SaverScene* scene = TheSaverScene(state);
@@ -247,4 +269,5 @@ void ScreenSaverPoll(benchmark::State& state)
 } // namespace
 
 BENCHMARK(ScreenSaverPaced)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(ScreenSaverEmptyFrame)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(ScreenSaverPoll)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
