@@ -198,6 +198,13 @@ TEST_F(ScreenSaver, StoredDelayWinsOverTheDefault)
     Delay("30");
     Make();
     EXPECT_EQ(saver->GetStartDelay(), 30000);
+    // Read once at loading: a later change waits for the next start.
+    Delay("5");
+    Run(6000);
+    EXPECT_FALSE(saver->IsShown());
+    EXPECT_EQ(saver->GetStartDelay(), 30000);
+    Run(24100);
+    EXPECT_TRUE(saver->IsShown());
 }
 
 TEST_F(ScreenSaver, PictureNameFollowsTheLayout)

@@ -102,6 +102,12 @@ TEST_F(SimpleHelp, LoadLeavesItClosedWithoutReadingAPicture)
     EXPECT_EQ(help->heard, SimpleHeard{"menu_back.wav"});
     EXPECT_EQ(Pictures(), 0);
     EXPECT_TRUE(help->GetRestart());
+    // It has no task of its own: its page turns run only when its owner polls it.
+    EXPECT_EQ(app->FindTask(static_cast<THelpSystem*>(help.get())), nullptr);
+    Picture("Help_11.png", 2);
+    Open();
+    ASSERT_TRUE(help->IsShown());
+    EXPECT_EQ(app->FindTask(static_cast<THelpSystem*>(help.get())), nullptr) << "nor once it is open";
 }
 
 TEST_F(SimpleHelp, PlayerCloseRestartsAtPageOneAttendantKeyKeepsThePage)
