@@ -30,7 +30,8 @@
 //                        frame_ratio the one over the other (needs an X display: scripts/xvfb.sh)
 //   BM_Viewers/viewer:N/bare0_viewer1:M  each log viewer's query (showing every row) over 10000 rows of
 //                        its table, bare (0) and as the viewer's refresh (1); N: 0 event, 1 ticket,
-//                        2 operator, 3 SAS, 4 credit, 5 parameter (the procedure gives 1000), 6 money log
+//                        2 operator, 3 SAS, 4 credit, 5 parameter (the procedure gives 1000), 6 money log,
+//                        7 the totals of all stations (twenty stations and the TOTAL row, ten pages)
 // and, with the link to the server cut through a forwarder for the given milliseconds:
 //   BM_FirstCommitAfterOutage/<ms>   time from the server being reachable again to the first
 //                                    committed task (the manager's default reconnect pauses)
@@ -57,6 +58,7 @@
 #include "menu/logs/LogSql.h"
 #include "menu/logs/LogTableViewers.h"
 #include "menu/logs/MoneyLogViewers.h"
+#include "menu/logs/TTotalsAllLog.h"
 #include "menu/logs/TLogBase.h"
 
 #include <SDL.h>
@@ -510,7 +512,30 @@ bool MakeViewerBenchRows(TGameDBSrv* p)
     return true;
 }
 
-// The seven viewers by number, on the filter that shows every row.
+// Twenty stations for the totals of all stations (their rows come from the money records and
+// transfers above, which name TERMINAL_1 and TERMINAL_2).
+bool MakeTotalsBenchStations(TGameDBSrv* p)
+{
+    try {
+        BareTransaction(p, [](TGameDBSrv*, Stmt& st) {
+            st->Prepare("delete from INSTANCES where INSTANCE_ID starting with 'TERMINAL_BENCH_' or INSTANCE_ID in "
+                        "('TERMINAL_1', 'TERMINAL_2')");
+            st->Execute();
+            st->Prepare("insert into INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER) values (?, 'TERMINAL', ?)");
+            for (int i = 1; i <= 20; ++i) {
+                st->Set(1, i <= 2 ? "TERMINAL_" + std::to_string(i) : "TERMINAL_BENCH_" + std::to_string(i));
+                st->Set(2, int64_t{i <= 2 ? i : 900 + i});
+                st->Execute();
+            }
+        });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench stations: %s\n", e.what());
+        return false;
+    }
+    return true;
+}
+
+// The eight viewers by number, on the filter that shows every row (the totals: the whole life).
 std::unique_ptr<TLogBase> MakeBenchViewer(int which, gcn::Container* top, int& allFilter)
 {
     switch (which) {
@@ -520,7 +545,8 @@ std::unique_ptr<TLogBase> MakeBenchViewer(int which, gcn::Container* top, int& a
     case 3: allFilter = 1; return std::make_unique<TSASLog>(top, 0, 0, 1280, 1024);
     case 4: allFilter = 1; return std::make_unique<TCreditLogPanel>(top, 0, 0, 1280, 1024);
     case 5: allFilter = 3; return std::make_unique<TParamLogPanel>(top, 0, 0, 1280, 1024);
-    default: allFilter = 1; return std::make_unique<TMoneyLogPanel>(top, 0, 0, 1280, 1024);
+    case 6: allFilter = 1; return std::make_unique<TMoneyLogPanel>(top, 0, 0, 1280, 1024);
+    default: allFilter = 0; return std::make_unique<TTotalsAllLog>(top, 0, 0, 1280, 1024);
     }
 }
 
@@ -548,12 +574,12 @@ int64_t RunBare(TGameDBSrv* p, const TDBDataSet& set)
     return rows;
 }
 
-// range(0): the viewer (0 event, 1 ticket, 2 operator, 3 SAS, 4 credit, 5 parameter, 6 money log);
+// range(0): the viewer (0 event, 1 ticket, 2 operator, 3 SAS, 4 credit, 5 parameter, 6 money log, 7 totals);
 // range(1): 0 its query bare, 1 its refresh.
 void BM_Viewers(benchmark::State& state)
 {
     auto bare = BareProvider();
-    if (!bare || !MakeViewerBenchRows(bare.get())) {
+    if (!bare || !MakeViewerBenchRows(bare.get()) || (state.range(0) == 7 && !MakeTotalsBenchStations(bare.get()))) {
         state.SkipWithError("cannot make the rows");
         return;
     }
@@ -586,7 +612,7 @@ void BM_Viewers(benchmark::State& state)
     state.SetItemsProcessed(rows);
 }
 BENCHMARK(BM_Viewers)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}})
     ->ArgNames({"viewer", "bare0_viewer1"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)

@@ -14,6 +14,8 @@
 #include "menu/logs/LogTableViewers.h"
 #include "lang/TLangMessages.h"
 #include "menu/logs/MoneyLogViewers.h"
+#include "menu/logs/TTotalsAllLog.h"
+#include "gui/comp/TDBGridListBox.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/CapturedLog.h"
 #include "support/fwk/FakePlatform.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -533,6 +536,322 @@ TEST_F(LogViewers, TheParameterLogsFourFilters)
     }
     ShowFor(3, "TERMINAL_1", 3);
     EXPECT_EQ(Field("P_MESSAGE").back(), "Playboard 1: A changed from '0' to '1'");
+}
+
+// ---------------------------------------------------------------- the totals of all stations
+
+// Noon UTC of a day (the tests run the totals on UTC).
+std::time_t TotalsNoon(int year, int month, int day)
+{
+    std::tm at{};
+    at.tm_year = year - 1900;
+    at.tm_mon = month - 1;
+    at.tm_mday = day;
+    at.tm_hour = 12;
+    return timegm(&at);
+}
+
+void TotalsOnUtc()
+{
+    setenv("TZ", "", 1);
+    tzset();
+}
+
+// The argument LOG_TOTALS_ALL was called with last ("<none>" when never).
+std::string TotalsLastCallArgs()
+{
+    IBPP::Database connection = stationtest::TestDatabase::Get().Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(connection);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(connection, tr);
+    st->Prepare("select first 1 ARGS from LOG_VIEWER_CALLS where OBJECT_NAME = 'LOG_TOTALS_ALL' order by CALL_ID "
+                "descending");
+    st->Execute();
+    std::string args = "<none>";
+    if (st->Fetch())
+        st->Get(1, args);
+    tr->Commit();
+    connection->Disconnect();
+    return args;
+}
+
+class TotalsAllLog : public LogViewers {
+protected:
+    void SetUp() override
+    {
+        TotalsOnUtc();
+        LogViewers::SetUp();
+        if (IsSkipped())
+            return;
+        app->SetParam("BILL_CURRENCY", "EUR");
+        app->SetParam("SERIAL_NUMBER", "SN-4711");
+        clock.SetNow(TotalsNoon(2025, 1, 15));
+    }
+    TTotalsAllLog* Totals() const { return static_cast<TTotalsAllLog*>(viewer.get()); }
+    void Tick(uint32_t ms)
+    {
+        clock.Advance(ms);
+        app->ProcessTask(0);
+    }
+    // The selector moved to that period, as the operator's touch leaves it, and the logic pass.
+    void ChoosePeriod(int period)
+    {
+        viewer->GetFilterSelector()->SelectValue("", period);
+        viewer->logic();
+    }
+    void Press(const std::string& id) { viewer->action(gcn::ActionEvent(nullptr, id)); }
+    // Waits until every refresh handed over came in.
+    void Settle()
+    {
+        ASSERT_TRUE(stationtest::WaitFor([&] {
+            app->ExecuteDeferredDrawMethods(nullptr);
+            return viewer->GetRefreshesSettled() == viewer->GetRefreshesStarted() && !viewer->GetDataSet()->IsLoading();
+        })) << "the rows of the refresh";
+    }
+    // A show, with its refresh run and its rows in.
+    void ShowTotals()
+    {
+        viewer->Show();
+        Tick(TLogBase::kRefreshDelayMs + 1);
+        Settle();
+    }
+    std::string Caption(int period) const { return viewer->GetFilterSelector()->GetItem(period).mCaption; }
+    int64_t BoundArgument() const
+    {
+        const auto& params = viewer->GetDataSet()->GetParams();
+        return params.size() == 1 && std::holds_alternative<int64_t>(params[0]) ? std::get<int64_t>(params[0]) : -1;
+    }
+};
+
+TEST_F(TotalsAllLog, ThePeriodsArgumentIsTheSlotOfTheMonthOrYearOfTheQueryAndIsBound)
+{
+    Make<TTotalsAllLog>();
+    viewer->setVisible(true);
+    const struct {
+        int year, month, period;
+        int64_t argument;
+    } cases[] = {
+        {2025, 1, 1, 7000},  {2024, 6, 1, 6000}, {2024, 7, 1, 7000}, {2024, 12, 1, 6000}, {2025, 1, 2, 6000},
+        {2025, 3, 6, 10000},  {2024, 7, 6, 8000}, {2024, 5, 7, 5000}, {2025, 5, 7, 1000},  {2025, 5, 8, 5000},
+        {2025, 5, 11, 2000}, {2025, 5, 0, 0},
+    };
+    for (const auto& c : cases) {
+        clock.SetNow(TotalsNoon(c.year, c.month, 15));
+        ChoosePeriod(c.period);
+        viewer->BuildQuery(false);
+        EXPECT_EQ(BoundArgument(), c.argument) << "period " << c.period << " in " << c.month << "/" << c.year;
+        const std::string& sql = viewer->GetDataSet()->GetSQL();
+        EXPECT_EQ(sql.rfind(" from LOG_TOTALS_ALL(?)"), sql.size() - 23) << "nothing spliced into the text";
+    }
+}
+
+TEST_F(TotalsAllLog, CaptionsAndTitleNameThePeriodTheArgumentSelectsAcrossAMonthsEnd)
+{
+    Make<TTotalsAllLog>();
+    const std::pair<int, const char*> january[] = {{0, "TOTALS"},     {1, "January"},    {2, "December"},
+                                                   {3, "November"},   {6, "August"},     {7, "Year 2025"},
+                                                   {8, "Year 2024"},  {11, "Year 2021"}};
+    for (const auto& [period, caption] : january)
+        EXPECT_EQ(Caption(period), caption) << period;
+    viewer->setVisible(true);
+    const std::string head = "Totals detail log [values are in EUR where applicable] - Page 1 of 10";
+    const std::pair<int, std::string> titles[] = {{2, head + "  for December 2024"},
+                                                  {3, head + "  for November 2024"},
+                                                  {1, head + "  for January 2025"},
+                                                  {8, head + "  for Year 2024"},
+                                                  {0, head}};
+    for (const auto& [period, title] : titles) {
+        ChoosePeriod(period);
+        viewer->BuildQuery(false);
+        EXPECT_EQ(Title(), title);
+    }
+
+    // February comes while the menu is open: the next show names the months as they now are, and
+    // the title the month whose slot is read.
+    ChoosePeriod(3);
+    clock.SetNow(TotalsNoon(2025, 2, 1));
+    viewer->Show();
+    EXPECT_EQ(Caption(1), "February");
+    EXPECT_EQ(Caption(3), "December");
+    EXPECT_EQ(Title(), head + "  for December 2024");
+    EXPECT_EQ(BoundArgument(), 6000) << "December's slot";
+}
+
+TEST_F(TotalsAllLog, TenPagesUnderOneTitleWithTheExitShown)
+{
+    Make<TTotalsAllLog>();
+    ASSERT_EQ(viewer->GetGridCount(), 10);
+    const size_t columns[] = {7, 6, 10, 6, 7, 7, 9, 10, 14, 12};
+    for (int page = 0; page < 10; ++page) {
+        TDBGrid* grid = viewer->GetGrid(page);
+        EXPECT_EQ(grid->GetColumns().size(), columns[page]) << "page " << page + 1;
+        EXPECT_EQ(grid->GetHeaderButton(0)->getCaption(), "Station");
+        EXPECT_EQ(grid->getX(), 21);
+        EXPECT_EQ(grid->getY(), 55);
+        EXPECT_EQ(grid->getWidth(), 1240);
+        EXPECT_EQ(grid->getHeight(), 875);
+        int used = 0;
+        for (const auto& column : grid->GetColumns())
+            used += column.width;
+        EXPECT_EQ(used, 1238) << "the last column takes the rest, page " << page + 1;
+    }
+    EXPECT_EQ(viewer->GetGrid(8)->GetColumns().back().field, "RES_TOTAL_BILLS_2000");
+    EXPECT_TRUE(viewer->GetGrid(0)->GetColumns()[1].currency);
+    EXPECT_FALSE(viewer->GetGrid(0)->GetColumns()[6].currency) << "the payback is text";
+
+    ShowTotals();
+    for (int i = 0; i < 3; ++i)
+        Press("btnOdd");
+    EXPECT_EQ(viewer->GetCurrentGrid(), 3);
+    EXPECT_EQ(Title(), "Totals detail log [values are in EUR where applicable] - Page 4 of 10");
+    TStyleButton2* exit = viewer->GetButton("btnClear");
+    ASSERT_TRUE(exit->isVisible());
+    EXPECT_TRUE(exit->IsActive());
+}
+
+TEST_F(TotalsAllLog, ChangesOfPeriodRunOneQueryHalfASecondAfterTheLastAndHelpGoesToTotalsAtOnce)
+{
+    Make<TTotalsAllLog>();
+    ShowTotals();
+    const uint64_t before = viewer->GetRefreshesStarted();
+    ChoosePeriod(1);
+    Tick(200);
+    ChoosePeriod(2);
+    Tick(200);
+    ChoosePeriod(3);
+    EXPECT_TRUE(Totals()->RefreshPending());
+    Tick(490);
+    EXPECT_EQ(viewer->GetRefreshesStarted(), before) << "still waiting for the operator";
+    EXPECT_EQ(Title().find(" for "), std::string::npos) << "the title names the old period until the query";
+    Tick(20);
+    EXPECT_FALSE(Totals()->RefreshPending()) << "the handle goes with the run";
+    EXPECT_EQ(Title().substr(Title().size() - 19), "  for November 2024");
+    Tick(TLogBase::kRefreshDelayMs + 1);
+    EXPECT_EQ(viewer->GetRefreshesStarted(), before + 1);
+    Settle();
+    EXPECT_EQ(TotalsLastCallArgs(), "11000") << "November's slot";
+
+    // HELP: back to the whole life at once; the period change still waiting is dropped.
+    ChoosePeriod(7);
+    ASSERT_TRUE(Totals()->RefreshPending());
+    Press("btnHelp");
+    EXPECT_EQ(viewer->GetFilter(), 0);
+    EXPECT_EQ(viewer->GetFilterSelector()->GetSelectedId(), 0);
+    EXPECT_FALSE(Totals()->RefreshPending());
+    Tick(TLogBase::kRefreshDelayMs + 1);
+    Tick(TTotalsAllLog::kPeriodDelayMs + 100);
+    EXPECT_EQ(viewer->GetRefreshesStarted(), before + 2) << "one query, at once";
+    Settle();
+    EXPECT_EQ(TotalsLastCallArgs(), "0");
+
+    // A panel closed with a change waiting leaves nothing behind that runs.
+    ChoosePeriod(9);
+    ASSERT_TRUE(Totals()->RefreshPending());
+    viewer.reset();
+    Tick(TTotalsAllLog::kPeriodDelayMs + 100);
+    Tick(TLogBase::kRefreshDelayMs + 1);
+}
+
+TEST_F(TotalsAllLog, TheLastRowIsBoldOnEveryPageAndTheComputedColumnsReadTheProcedure)
+{
+    ViewerSql({
+        {"delete from MONETARY", {}},
+        {"delete from CREDIT_TRANSFERS", {}},
+        {"delete from INSTANCES where INSTANCE_ID = 'TERMINAL_61'", {}},
+        {"insert into INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER) values ('TERMINAL_61', 'TERMINAL', "
+         "61)",
+         {}},
+        {"insert into MONETARY (MON_ID, MON_C_ID, CLIENT_IP, MON_DIRECTION, MON_AMOUNT, MON_CREDIT_VALUE) values (?, "
+         "2010, 'TERMINAL_61', 'IN', 1, 500)",
+         {int64_t{920001}}},
+        {"insert into MONETARY (MON_ID, MON_C_ID, CLIENT_IP, MON_DIRECTION, MON_AMOUNT, MON_CREDIT_VALUE) values (?, "
+         "1001, 'TERMINAL_61', 'OUT', 1, 200)",
+         {int64_t{920002}}},
+        {"insert into CREDIT_TRANSFERS (TRANSFER_ID, FROM_IP, TO_IP, CREDIT_VALUE, CREDIT_TYPE) values (920001, "
+         "'TERMINAL_61', 'RARAVIZE', 400, 12)",
+         {}},
+        {"insert into CREDIT_TRANSFERS (TRANSFER_ID, FROM_IP, TO_IP, CREDIT_VALUE, CREDIT_TYPE) values (920002, "
+         "'RARAVIZE', 'TERMINAL_61', 100, 12)",
+         {}},
+    });
+    Make<TTotalsAllLog>();
+    ShowTotals();
+    ASSERT_EQ(log->Count("Log viewer"), 0) << "the procedure gives every column of the select list";
+    EXPECT_EQ(TotalsLastCallArgs(), "0");
+    const std::vector<std::string> ids = Field("RES_CLIENT_IP");
+    const int64_t rows = static_cast<int64_t>(ids.size());
+    ASSERT_GE(rows, 2);
+    EXPECT_EQ(ids.back(), "TOTAL");
+    size_t at = 0;
+    while (at < ids.size() && ids[at] != "TERMINAL_61")
+        ++at;
+    ASSERT_LT(at, ids.size());
+    const std::pair<const char*, const char*> values[] = {
+        {"RES_CLIENT_CAPTION", "TERMINAL 61"}, {"RES_TOTAL_BETS", "4"},
+        {"RES_TOTAL_WINS", "1"},               {"RES_TOTAL_PROFIT", "3"},
+        {"RES_HANDPAY", "2"},                  {"RES_ATTENDANT_PAID_CANCELLED", "2"},
+        {"RES_PAYBACK_PERCENT", "25.00"},      {"RES_BILL_IN", "5"},
+    };
+    for (const auto& [field, value] : values)
+        EXPECT_EQ(Field(field)[at], value) << field;
+
+    for (int page = 0; page < 10; ++page)
+        EXPECT_EQ(viewer->GetGrid(page)->GetListPart()->mBoldRow, rows) << "page " << page + 1;
+    EXPECT_EQ(viewer->GetGrid(0)->GetSelectedRow(), rows - 1);
+    Press("btnOdd");
+    EXPECT_EQ(viewer->GetGrid(1)->GetSelectedRow(), rows - 1) << "the page switch carries the row";
+    EXPECT_EQ(Title(), "Totals detail log [values are in EUR where applicable] - Page 2 of 10");
+
+    // A month's slot is not kept in the rows of this schema: the rows come all the same.
+    ChoosePeriod(1);
+    Tick(TTotalsAllLog::kPeriodDelayMs + 1);
+    Tick(TLogBase::kRefreshDelayMs + 1);
+    Settle();
+    EXPECT_EQ(TotalsLastCallArgs(), "7000");
+    EXPECT_EQ(Field("RES_TOTAL_PROFIT")[at], "0");
+    EXPECT_EQ(viewer->GetGrid(9)->GetListPart()->mBoldRow, rows);
+}
+
+TEST_F(TotalsAllLog, TheFooterNamesTheStationAndWhenItsMetersStarted)
+{
+    const struct {
+        const char* clearDate;
+        const char* label;   // null: no label
+    } cases[] = {
+        {"2024-11-03 14:25:59", "Counting from: 2024-11-03 14:25"},
+        {"2024-11-03", "Counting from: 2024-11-03"},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        app->SetParam("RAM_CLEAR_DATE", c.clearDate);
+        Make<TTotalsAllLog>();
+        TStyleLabel* label = Totals()->GetCountingFromLabel();
+        if (c.label == nullptr) {
+            EXPECT_EQ(label, nullptr) << "empty date";
+        } else {
+            ASSERT_NE(label, nullptr) << c.clearDate;
+            EXPECT_EQ(label->getCaption(), c.label);
+            EXPECT_EQ(label->getY(), 936);
+        }
+    }
+
+    auto* lang = new TLangMessages();
+    ASSERT_EQ(lang->Register(app.get(), "LangMessages1", nullptr, -1), 0);
+    lang->AddLanguage(11, "English");
+    lang->AddLanguage(12, "Deutsch");
+    lang->SetCurrentLanguage(11);
+    lang->SetLanguageMessage(12, 800, 0, "Seriennummer");
+    Make<TTotalsAllLog>();
+    ShowTotals();
+    TStyleLabel* serial = Totals()->GetSerialLabel();
+    EXPECT_EQ(serial->getCaption(), "Serial Number: SN-4711");
+    EXPECT_EQ(serial->getX(), 900);
+    EXPECT_EQ(serial->getY(), 936);
+    EXPECT_TRUE(viewer->GetDateLabel()->isVisible());
+    TPanelBase::SetMenuLanguage(12);
+    viewer->SetCaptions();   // what a change of the menu language runs
+    EXPECT_EQ(serial->getCaption(), "Seriennummer: SN-4711");
+    TPanelBase::SetMenuLanguage(-1);
 }
 
 } // namespace

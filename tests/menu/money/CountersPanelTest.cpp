@@ -7,7 +7,7 @@
 #include "game/keys/TAdminKeySystem.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleConfirmButton2.h"
-#include "menu/logs/LogPanelStandIns.h"
+#include "menu/logs/TTotalsAllLog.h"
 #include "menu/money/CountersPage.h"
 #include "menu/money/TCountersPanel.h"
 #include "support/db/MeterRows.h"

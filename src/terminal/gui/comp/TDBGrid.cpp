@@ -191,6 +191,15 @@ void TDBGrid::SetGridHeight(int height)
         mpList->SetViewHeight(height - mHeaderHeight);
 }
 
+void TDBGrid::SetGridWidth(int width)
+{
+    setWidth(width);
+    if (mpHeaderStrip)
+        mpHeaderStrip->setWidth(width - 2);
+    if (mpList)
+        mpList->setWidth(width - 2);
+}
+
 void TDBGrid::SetFont(gcn::Font* font)
 {
     setFont(font);

@@ -91,6 +91,8 @@ public:
     int SetVisibleRows(int64_t rows);
     // The grid's height; the list takes what the header leaves.
     void SetGridHeight(int height);
+    // The grid's width; the header strip and the list follow (columns already added keep theirs).
+    void SetGridWidth(int width);
     int AddRowColor(const std::string& field, const std::string& value, const gcn::Color& colour);
     int SetSelectionCallback(TDBGridListBox::SelectionCallback callback, void* userData);
 

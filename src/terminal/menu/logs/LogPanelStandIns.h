@@ -1,16 +1,10 @@
 #pragma once
-// The main menu's log panels whose own builds have not come yet: the lifetime totals of all
-// stations and the station overview ("Platforms"). Stand-ins with the constructors and the setter
-// the main menu calls, each saying that it is not available; the overview has no external storage
-// panel yet.
+// The main menu's log panel whose own build has not come yet: the station overview ("Platforms").
+// A stand-in with the constructor and the setter the main menu calls, saying that it is not
+// available; it has no external storage panel yet.
 #include "menu/shell/TStandInMenuPanel.h"
 
 #include <cstdint>
-
-class TTotalsAllLog : public TStandInMenuPanel {
-public:
-    TTotalsAllLog(gcn::Container* parent, int x, int y, int width, int height);
-};
 
 class TOtherStationsPanel : public TStandInMenuPanel {
 public:

@@ -17,7 +17,7 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleConfirmButton2.h"
 #include "gui/comp/TStyleLabel.h"
-#include "menu/logs/LogPanelStandIns.h"
+#include "menu/logs/TTotalsAllLog.h"
 #include "menu/shell/ShellCommon.h"
 
 #include <guichan/actionevent.hpp>

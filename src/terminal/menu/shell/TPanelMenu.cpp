@@ -22,6 +22,7 @@
 #include "menu/MenuBoxOrigin.h"
 #include "menu/money/TPayoutPanel.h"
 #include "menu/logs/LogPanelStandIns.h"
+#include "menu/logs/TTotalsAllLog.h"
 #include "menu/money/TCountersPanel.h"
 #include "menu/money/TCreditPanel.h"
 #include "menu/money/THopperRetryPanel.h"

@@ -18,6 +18,7 @@
 #include "jackpot/TJackpotClient.h"
 #include "menu/money/TPayoutPanel.h"
 #include "menu/logs/LogPanelStandIns.h"
+#include "menu/logs/TTotalsAllLog.h"
 #include "menu/money/TCountersPanel.h"
 #include "menu/money/TCreditPanel.h"
 #include "menu/money/THopperRetryPanel.h"

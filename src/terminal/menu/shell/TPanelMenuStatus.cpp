@@ -26,6 +26,7 @@
 #include "menu/money/TPayoutEnd.h"
 #include "menu/money/TPayoutPanel.h"
 #include "menu/logs/LogPanelStandIns.h"
+#include "menu/logs/TTotalsAllLog.h"
 #include "menu/money/THopperRetryPanel.h"
 #include "menu/shell/ContinueFunction.h"
 #include "menu/shell/ShellCommon.h"
