@@ -125,8 +125,9 @@ TEST_P(Palvin2Outlines, PocketsMeetTheirNeighboursWithoutGapsOrOverlaps)
     pockets.Print("overlaps", overlaps);
     pockets.Print("gaps (at most 3 px wide)", gaps);
     for (const auto& [pair, pixels] : overlaps)
-        if (pockets.fitted[pair.first] && pockets.fitted[pair.second])
+        if (pockets.fitted[pair.first] && pockets.fitted[pair.second]) {
             EXPECT_LE(pixels, 2) << pockets.names[pair.first] << " / " << pockets.names[pair.second];
+        }
     // The wheel neighbours share their border: no gap between them, and they touch.
     const std::vector<int> wheel =
         dz ? std::vector<int>{0,  28, 9,  26, 30, 11, 7,  20, 32, 17, 5,  22, 34, 15, 3,  24, 36, 13, 1,
@@ -137,8 +138,9 @@ TEST_P(Palvin2Outlines, PocketsMeetTheirNeighboursWithoutGapsOrOverlaps)
         const int a = idOf.at(wheel[i]), b = idOf.at(wheel[(i + 1) % wheel.size()]);
         const auto gap = gaps.find({std::min(a, b), std::max(a, b)});
         // (The odd pixel where a border meets the band's edge at a corner point.)
-        if (gap != gaps.end())
+        if (gap != gaps.end()) {
             EXPECT_LE(gap->second, 2) << pockets.names[a] << " / " << pockets.names[b];
+        }
         bool touch = false;
         for (int y = 0; y < pockets.h && !touch; ++y)
             for (int x = 0; x + 1 < pockets.w && !touch; ++x) {
@@ -186,8 +188,9 @@ TEST_P(Palvin2Outlines, SpotsLieInTheirPocketsAndApartFromEachOther)
     for (const auto& [pair, pixels] : overlaps) {
         // The single-zero strips overlap the number rectangles beside them as the rows give them.
         const bool givenRows = !spots.fitted[pair.first] && !spots.fitted[pair.second];
-        if (!givenRows)
+        if (!givenRows) {
             EXPECT_LE(pixels, 2) << spots.names[pair.first] << " / " << spots.names[pair.second];
+        }
     }
 }
 

@@ -96,8 +96,9 @@ TEST_P(Palvin2Compositions, TheKioskFlagChoosesTheComposition)
     for (TStyleLabel* label : frame->GetShareLabels())
         EXPECT_EQ(label != nullptr, !c.kiosk);
     for (TStyleButton2* inactive : {frame->GetWheelPicture(), frame->GetFade(0), frame->GetFade(1)})
-        if (inactive != nullptr)
+        if (inactive != nullptr) {
             EXPECT_FALSE(inactive->IsActive()) << "a press arrives as buttonDISABLED";
+        }
     ASSERT_NE(frame->GetExitButton(), nullptr);
     EXPECT_EQ(frame->GetExitButton()->GetCaption(), c.exitCaption);
     EXPECT_EQ(frame->GetExitButton()->getActionEventId(), "btnCloseStatistics");

@@ -664,9 +664,10 @@ TEST_F(Ticketing, TheValidationRequestIsRaisedAgainUntilTheHostReadsIt)
             if (code != 0x57 || asked || !r.reads) return;
             asked = true;
             EXPECT_EQ(Ask({0x01, 0x57}, false), Framed({0x01, 0x57, 0x00, 0x00, 0x00, 0x00, 0x12, 0x00}));
-            if (r.answers)
+            if (r.answers) {
                 EXPECT_EQ(Ask({0x01, 0x58, 0x07, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}),
                           Framed({0x01, 0x58, 0x00}));
+            }
         };
         Credits(120, 0, 0);
         module->GetStateStore()->SetTicketCashoutCredits(120);
@@ -681,7 +682,9 @@ TEST_F(Ticketing, TheValidationRequestIsRaisedAgainUntilTheHostReadsIt)
         const std::vector<std::string> paid = r.paid ? std::vector<std::string>{"120/0/0"} : std::vector<std::string>{};
         EXPECT_EQ(module->payouts, paid);
         EXPECT_EQ(log.Count("SYSTEM validation number not received within 10 seconds"), r.paid ? 0 : 1);
-        if (r.paid) EXPECT_EQ(Param("VALIDATION_NUMBER_FOR_CASHABLE"), "1122334455667788");
+        if (r.paid) {
+            EXPECT_EQ(Param("VALIDATION_NUMBER_FOR_CASHABLE"), "1122334455667788");
+        }
     }
 }
 
@@ -1042,7 +1045,9 @@ TEST_F(Ticketing, TheHostAnswersValidationRequestsByItself)
         const std::string seen = pollUntil(final != nullptr ? final : offered);
         EXPECT_NE(seen.find("host redemption: ticket " + code + ", amount 50.00 " + offered), std::string::npos)
             << seen;
-        if (final != nullptr) EXPECT_NE(seen.find(std::string(final) + code), std::string::npos) << seen;
+        if (final != nullptr) {
+            EXPECT_NE(seen.find(std::string(final) + code), std::string::npos) << seen;
+        }
     }
     EXPECT_EQ(module->payins, (std::vector<std::string>{"500/1"})) << "credited once";
     EXPECT_EQ(module->stacks, 1);
