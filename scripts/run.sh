@@ -327,6 +327,9 @@ if [ $fresh -eq 1 ] || [ ! -f "$db" ]; then
   log "creating the demo database $db"
   if [ $fresh -eq 1 ]; then bash scripts/db-create.sh --replace "$db"; else bash scripts/db-create.sh "$db"; fi
   seed_demo_database
+else
+  # A demo database of an earlier build gets the schema scripts added since.
+  bash scripts/db-create.sh --upgrade "$db"
 fi
 
 # The layout and kiosk mode are the run's choice (the stations' group settings): the layout of
