@@ -25,6 +25,7 @@
 #include "support/game/TestGameClient.h"
 
 #include <guichan/actionevent.hpp>
+#include <guichan/widgets/button.hpp>
 
 #include <functional>
 #include <set>
@@ -330,6 +331,26 @@ TEST_F(MainMenu, AnOpenSubPanelTakesTheKeysFromTheMenu)
     menu->GetPowerMenuPanel()->requestFocus();
     Press("btn8");
     EXPECT_FALSE(menu->GetSetupPanel()->isVisible()) << "the power menu holds the focus";
+}
+
+TEST_F(MainMenu, AClosedSubPanelWhoseChildHeldTheFocusGivesTheMenuBackItsKeys)
+{
+    Make();
+    Open();
+    KeyWith({9});
+    Press("btn7");
+    ASSERT_TRUE(menu->GetPowerMenuPanel()->isVisible());
+    // A child of the sub-panel (as a log viewer's grid) holds the focus when the panel closes:
+    // hiding a panel does not take the focus from its children.
+    gcn::Button child("child");
+    child.setFocusable(true);
+    menu->GetPowerMenuPanel()->add(&child);
+    child.requestFocus();
+    menu->GetPowerMenuPanel()->SetVisible(false);
+    ASSERT_TRUE(child.isFocused());
+    Press("btn8");
+    EXPECT_TRUE(menu->GetSetupPanel()->isVisible()) << "the hidden child held the menu's keys";
+    menu->GetPowerMenuPanel()->remove(&child);
 }
 
 TEST_F(MainMenu, LifetimeTwiceWithinASecondSchedulesOneTotalsLog)

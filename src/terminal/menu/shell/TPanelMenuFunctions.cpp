@@ -59,6 +59,15 @@ bool TPanelMenu::HoldsFocus()
     // Nobody holds it: a touch on the menu's button is the menu's.
     if (focused == nullptr)
         return true;
+    // A widget that is not shown holds nothing: a sub-panel hidden while one of its children (a
+    // log viewer's grid) held the focus leaves it there, and the menu would take no touch again.
+    for (gcn::Widget* w = focused; w != nullptr && w != this; w = w->getParent()) {
+        if (!w->isVisible()) {
+            if (isFocusable())
+                requestFocus();
+            return true;
+        }
+    }
     // The menu, or a widget of its own; a widget inside a sub-panel (or elsewhere) holds it for
     // that panel.
     for (gcn::Widget* w = focused; w != nullptr; w = w->getParent()) {
