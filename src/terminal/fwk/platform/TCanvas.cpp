@@ -1,5 +1,7 @@
 #include "fwk/platform/TCanvas.h"
 
+#include "fwk/platform/ScreenChanges.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -79,6 +81,8 @@ void Register(Book& book, SDL_Texture* texture, SDL_Renderer* renderer)
     if (texture != nullptr) {
         const uint64_t version = NewVersion(book);
         book.textures[texture] = TextureInfo{version, renderer, {}, version};
+        // Made to be shown, most likely in place of another.
+        screenchanges::Mark();
     }
 }
 
@@ -98,6 +102,8 @@ void Forget(Book& book, const SDL_Texture* texture)
 void Renew(Book& book, TextureInfo& info, const SDL_Rect* area)
 {
     info.version = NewVersion(book);
+    // Whatever shows the texture looks different now.
+    screenchanges::Mark();
     TextureChange change;
     change.version = info.version;
     change.whole = area == nullptr;
