@@ -9,6 +9,8 @@
 //             the screen live), against the bare program's CPU per frame;
 //   idle      CPU per wall second of the player screen while nothing changes (the master paused
 //             during betting), against the bare program's CPU per wall second;
+//             The same idle screen again, composed on marked changes only (SetComposeOnMarks):
+//             its CPU, its composed frames and the changes nobody marked that were found.
 //   presses   a left mouse press on a number of the board, sent to the X server with the test
 //             extension (as a touch screen's driver would), to the presented frame whose board shows
 //             the chip (read back from the window before that frame is presented), against the
@@ -497,6 +499,7 @@ struct Figures {
     Figure bareCpu, bareFps, bareFirstFrameMs;
     Figure liveCpu, liveFps, liveCpuPerFrameRatio, livePixels;
     Figure idleCpu, idleFps, idleComposedFps, idleRatio;
+    Figure markedCpu, markedFps, markedComposedFps, markedRatio, markedUnmarkedFps;
     Figure startMs, startRatio, loadGuiMs, initMs;
     Figure pressMedianMs, pressP90Ms, pressWithinPeriod, pressDispatchMs, pressComposeMs;
     Figure pressComposingMs, pressDrawingMs, pressPresentingMs, pressToBareFrame;
@@ -579,8 +582,8 @@ bool OneProbe(BenchStation& app, TRaravizeClient& client, Display* x, int cx, in
     WaitUntil(
         [&] {
             const uint64_t presented = gui.GetFramesPresented();
-            const uint64_t composed = gui.GetFramesComposed();
-            return WaitUntil([&] { return gui.GetFramesComposed() >= composed + 2; }, 500) &&
+            const uint64_t steps = gui.GetFrameSteps();
+            return WaitUntil([&] { return gui.GetFrameSteps() >= steps + 2; }, 500) &&
                    gui.GetFramesPresented() == presented;
         },
         3000);
@@ -805,11 +808,25 @@ bool Round(int seconds, int presses, std::string& error)
             Install().master->Control("pause");
             SleepMs(1000);
             MeasureCpu(app, seconds, cpu, presented, composed);
-            Install().master->Control("resume");
             f.idleCpu.Add(cpu);
             f.idleFps.Add(presented);
             f.idleComposedFps.Add(composed);
             f.idleRatio.Add(cpu / bareCpu);
+            // The same idle screen composed on marked changes only: what its widgets leave unmarked
+            // is composed every quiet interval and then kept live for a moment.
+            gui.SetComposeOnMarks(true);
+            SleepMs(1000);
+            const uint64_t unmarked = gui.GetUnmarkedChanges();
+            const double unmarkedFrom = toolsupport::WallSeconds();
+            MeasureCpu(app, seconds, cpu, presented, composed);
+            f.markedUnmarkedFps.Add(static_cast<double>(gui.GetUnmarkedChanges() - unmarked) /
+                                    (toolsupport::WallSeconds() - unmarkedFrom));
+            gui.SetComposeOnMarks(false);
+            Install().master->Control("resume");
+            f.markedCpu.Add(cpu);
+            f.markedFps.Add(presented);
+            f.markedComposedFps.Add(composed);
+            f.markedRatio.Add(cpu / bareCpu);
 
             // Presses.
             const std::vector<PressResult> results = Presses(app, presses, error);
@@ -931,6 +948,13 @@ int main(int argc, char** argv)
                     "RATIO idle cpu per wall second, station / bare: %s\n",
                     f.idleCpu.Text("%.3f").c_str(), f.idleFps.Text("%.1f").c_str(),
                     f.idleComposedFps.Text("%.1f").c_str(), f.idleRatio.Text().c_str());
+    if (!f.markedCpu.Empty())
+        std::printf("idle on marks  cpu per wall second %s, frames presented per second %s, composed %s, "
+                    "changes nobody marked per second %s\n"
+                    "RATIO idle cpu per wall second composed on marks only, station / bare: %s\n",
+                    f.markedCpu.Text("%.3f").c_str(), f.markedFps.Text("%.1f").c_str(),
+                    f.markedComposedFps.Text("%.1f").c_str(), f.markedUnmarkedFps.Text("%.2f").c_str(),
+                    f.markedRatio.Text().c_str());
     if (!f.startMs.Empty())
         std::printf("start          station object to first player-screen frame %s ms (init %s ms, player-screen "
                     "build %s ms)\nRATIO first player-screen frame, station / bare first frame: %s\n",
