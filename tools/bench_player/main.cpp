@@ -203,6 +203,8 @@ public:
 
     void AfterPresent() override
     {
+        if (noteLayers.exchange(false) && mpShownFrame != nullptr)
+            NoteLayers(*mpShownFrame);
         const auto at = Clock::now();
         const uint64_t frame = ++frames;
         if (!firstFrame.load()) {
@@ -242,6 +244,65 @@ public:
         }
         return TSystemGUI::Ioctl(code, data);
     }
+
+    // Where a drawn frame's pixels go: the largest copies and fills (their destination clipped to
+    // their clip rectangle and the window) and the area by blend mode, noted from the next frame
+    // presented after noteLayers is set.
+    void NoteLayers(const wsfwk_sdl2::TCanvasFrame& frame)
+    {
+        using Command = wsfwk_sdl2::TCanvasFrame::Command;
+        struct Entry {
+            uint64_t area;
+            std::string text;
+        };
+        std::vector<Entry> entries;
+        uint64_t opaque = 0, blended = 0;
+        for (const Command& c : frame.Commands()) {
+            if (c.kind != Command::COPY && c.kind != Command::FILL && c.kind != Command::CLEAR)
+                continue;
+            SDL_Rect d = c.kind == Command::CLEAR ? SDL_Rect{0, 0, kWidth, kHeight} : c.destination;
+            d.x += c.viewport.x;
+            d.y += c.viewport.y;
+            SDL_Rect window{0, 0, kWidth, kHeight}, cut{0, 0, 0, 0};
+            if (!SDL_IntersectRect(&d, &window, &cut))
+                continue;
+            if (c.clipOn) {
+                SDL_Rect clip = c.clip;
+                clip.x += c.viewport.x;
+                clip.y += c.viewport.y;
+                SDL_Rect inner{0, 0, 0, 0};
+                if (!SDL_IntersectRect(&cut, &clip, &inner))
+                    continue;
+                cut = inner;
+            }
+            const uint64_t area = static_cast<uint64_t>(cut.w) * static_cast<uint64_t>(cut.h);
+            (c.blend == SDL_BLENDMODE_NONE ? opaque : blended) += area;
+            int tw = 0, th = 0;
+            if (c.texture != nullptr)
+                SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
+            char text[160];
+            std::snprintf(text, sizeof text, "%-5s %4dx%-4d at %4d,%-4d blend %d alpha %3d texture %dx%d",
+                          c.kind == Command::COPY ? "copy" : c.kind == Command::FILL ? "fill" : "clear", cut.w, cut.h,
+                          cut.x, cut.y, static_cast<int>(c.blend), c.a, tw, th);
+            entries.push_back({area, text});
+        }
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.area > b.area; });
+        std::string out;
+        char head[200];
+        std::snprintf(head, sizeof head,
+                      "frame layers   %zu commands, %zu copies/fills; area opaque %.2f M, blended %.2f M pixels "
+                      "(window %.2f M)\n",
+                      frame.Commands().size(), entries.size(), opaque / 1e6, blended / 1e6, kWidth * kHeight / 1e6);
+        out += head;
+        for (size_t i = 0; i < entries.size() && i < 12; ++i)
+            out += "               " + entries[i].text + "\n";
+        std::lock_guard<std::mutex> guard(layersLock);
+        layers = out;
+    }
+
+    std::atomic<bool> noteLayers{false};
+    std::mutex layersLock;
+    std::string layers;
 
     PressProbe probe;
     std::atomic<bool> keepLive{false};
@@ -505,6 +566,7 @@ struct Figures {
     Figure pressComposingMs, pressDrawingMs, pressPresentingMs, pressToBareFrame;
     Figure midCpu, midFps, midRatio, midMarqueeLines, drawLogicUs, korvaBuildMs;
     int presses = 0, pressesWithin = 0, pressesInFirstFrame = 0;
+    std::string layers;   // the last round's live frame, by layer
 };
 Figures gFigures;
 
@@ -796,8 +858,13 @@ bool Round(int seconds, int presses, std::string& error)
             // Every frame drawn.
             double cpu = 0, presented = 0, composed = 0;
             gui.keepLive = true;
+            gui.noteLayers = true;
             MeasureCpu(app, seconds, cpu, presented, composed);
             gui.keepLive = false;
+            {
+                std::lock_guard<std::mutex> guard(gui.layersLock);
+                f.layers = gui.layers;
+            }
             f.liveCpu.Add(cpu);
             f.liveFps.Add(presented);
             f.livePixels.Add(static_cast<double>(gui.GetLastFramePixels()));
@@ -980,6 +1047,8 @@ int main(int argc, char** argv)
                     "KORVA panel    drawLogic %s us per frame; construction %s ms\n",
                     f.midCpu.Text("%.3f").c_str(), f.midFps.Text("%.1f").c_str(), f.midMarqueeLines.Text("%.0f").c_str(),
                     f.midRatio.Text().c_str(), f.drawLogicUs.Text("%.1f").c_str(), f.korvaBuildMs.Text("%.0f").c_str());
+    if (!f.layers.empty())
+        std::printf("%s", f.layers.c_str());
     if (!f.pressComposingMs.Empty())
         std::printf("chip frame     composing %s ms, drawing %s ms, presenting %s ms (medians)\nRATIO press to chip "
                     "frame median / the bare program's time per frame in the same round: %s\n",
