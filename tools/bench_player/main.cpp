@@ -288,6 +288,17 @@ public:
         }
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.area > b.area; });
         std::string out;
+        // The mapping the frame is drawn with: only a picture of the window's own size, not turned,
+        // leaves out what opaque copies cover.
+        int outputW = 0, outputH = 0;
+        SDL_GetRendererOutputSize(GetRenderer(), &outputW, &outputH);
+        const SDL_Rect src = GetSrcRect();
+        char mapping[200];
+        std::snprintf(mapping, sizeof mapping,
+                      "frame mapping  picture %dx%d, window output %dx%d, %s; commands left out so far %llu\n", src.w,
+                      src.h, outputW, outputH, IsFlipped() ? "turned" : "not turned",
+                      static_cast<unsigned long long>(wsfwk_sdl2::TCanvas::GetCounts().skippedCommands));
+        out += mapping;
         char head[200];
         std::snprintf(head, sizeof head,
                       "frame layers   %zu commands, %zu copies/fills; area opaque %.2f M, blended %.2f M pixels "
