@@ -280,10 +280,15 @@ public:
             int tw = 0, th = 0;
             if (c.texture != nullptr)
                 SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
-            char text[160];
-            std::snprintf(text, sizeof text, "%-5s %4dx%-4d at %4d,%-4d blend %d alpha %3d texture %dx%d",
+            char text[320];
+            std::snprintf(text, sizeof text,
+                          "%-5s %4dx%-4d at %4d,%-4d blend %d alpha %3d texture %dx%d source %s%dx%d scale %g,%g "
+                          "clip %s%d,%d %dx%d viewport %d,%d %dx%d",
                           c.kind == Command::COPY ? "copy" : c.kind == Command::FILL ? "fill" : "clear", cut.w, cut.h,
-                          cut.x, cut.y, static_cast<int>(c.blend), c.a, tw, th);
+                          cut.x, cut.y, static_cast<int>(c.blend), c.a, tw, th, c.hasSource ? "" : "(all) ",
+                          c.source.w, c.source.h, static_cast<double>(c.scaleX), static_cast<double>(c.scaleY),
+                          c.clipOn ? "" : "(off) ", c.clip.x, c.clip.y, c.clip.w, c.clip.h, c.viewport.x, c.viewport.y,
+                          c.viewport.w, c.viewport.h);
             entries.push_back({area, text});
         }
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.area > b.area; });

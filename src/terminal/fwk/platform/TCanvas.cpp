@@ -491,8 +491,19 @@ std::vector<Drawing> PlanDrawing(const std::vector<TCanvasFrame::Command>& comma
             }
         }
         SDL_Rect covered{0, 0, 0, 0};
-        if (d.mode != Drawing::SKIP && occluders.size() < kMaxOccluders && Occludes(c, covered))
-            occluders.push_back(covered);
+        if (d.mode != Drawing::SKIP && Occludes(c, covered)) {
+            // The largest ones are kept: the small copies at the top of a frame (buttons) must not
+            // crowd out the background or a panel's picture under them.
+            const auto area = [](const SDL_Rect& r) { return static_cast<int64_t>(r.w) * r.h; };
+            if (occluders.size() < kMaxOccluders) {
+                occluders.push_back(covered);
+            } else {
+                auto smallest = std::min_element(occluders.begin(), occluders.end(),
+                                                 [&](const SDL_Rect& a, const SDL_Rect& b) { return area(a) < area(b); });
+                if (area(covered) > area(*smallest))
+                    *smallest = covered;
+            }
+        }
     }
     return plan;
 }
