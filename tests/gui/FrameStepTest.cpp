@@ -2,10 +2,13 @@
 // the test moves): a press is answered by a frame at once, without the period having passed; an
 // unchanged screen is composed but not drawn again, and each change is drawn once (counted where
 // the frames reach the window); the main loop reads input while the draw thread composes under
-// the GUI lock; a flipped screen is drawn turned.
+// the GUI lock; a flipped screen is drawn turned. A screen composed on marked changes only is not
+// composed at all while idle, once per marked change, in every step while an animation runs, and
+// shows a change nobody marked within the quiet interval.
 #include "support/fwk/WaitFor.h"
 #include "support/gui/GuiApp.h"
 
+#include "fwk/platform/ScreenChanges.h"
 #include "fwk/platform/TCanvas.h"
 
 #include <climits>
@@ -89,6 +92,20 @@ public:
     bool inUpdate = false;
 };
 
+// A component that fills its box with a shade the test changes without marking anything, as a
+// widget that keeps its own state would.
+class UnmarkedShade : public TGuiComponent {
+public:
+    UnmarkedShade() : TGuiComponent(nullptr, 60, 60, 10, 10, "unmarked") {}
+    void Draw() override
+    {
+        SDL_Renderer* renderer = GetGuiRenderer();
+        SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(shade.load()), 0, 0, 255);
+        TCanvas::FillRect(renderer, &mDstRect);
+    }
+    std::atomic<int> shade{40};
+};
+
 class FrameStepTest : public GuiModuleTest {
 protected:
     void SetUp() override
@@ -106,6 +123,8 @@ protected:
             press->marker->SetVisible(false);
             held = new HeldUpdate();
             gui.AddComponent(held);
+            unmarked = new UnmarkedShade();
+            gui.AddComponent(unmarked);
         };
         // The script waits (frame after frame, however many) until the test is done.
         app.script = {[](TestGui&) {}};
@@ -130,21 +149,34 @@ protected:
         app.Run();
         runner.join();
     }
-    // Moves the clock on by a whole period and waits until a frame step ran on it.
+    // Moves the clock on by a whole period and waits until a frame step ran on it (composed or not).
     bool Step(PressGui& gui)
     {
-        const uint64_t composed = gui.GetFramesComposed();
+        const uint64_t steps = gui.GetFrameSteps();
         clock.Advance(1000 / gui.GetFrameRate() + 1);
-        return stationtest::WaitFor([&] { return gui.GetFramesComposed() > composed; }, 5000);
+        return stationtest::WaitFor([&] { return gui.GetFrameSteps() > steps; }, 5000);
     }
-    // Steps until a frame step draws nothing: the start's own frames are over.
+    // Frames composed and presented over a stretch of the test.
+    struct Tally {
+        uint64_t composed = 0;
+        uint64_t presented = 0;
+    };
+    static Tally Since(PressGui& gui, const Tally& before)
+    {
+        return {gui.GetFramesComposed() - before.composed, gui.GetFramesPresented() - before.presented};
+    }
+    static Tally Now(PressGui& gui) { return {gui.GetFramesComposed(), gui.GetFramesPresented()}; }
+    // Steps until a frame step draws nothing (on marks: composes nothing): the start's own frames
+    // are over.
     bool Settle(PressGui& gui)
     {
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 100; ++i) {
             const uint64_t presented = gui.GetFramesPresented();
+            const uint64_t composed = gui.GetFramesComposed();
             if (!Step(gui))
                 return false;
-            if (gui.GetFramesPresented() == presented)
+            if (gui.GetFramesPresented() == presented &&
+                (!gui.GetComposeOnMarks() || gui.GetFramesComposed() == composed))
                 return true;
         }
         return false;
@@ -162,6 +194,7 @@ protected:
     MyUtils::ManualTimeSource clock{kStart};
     GuiApp app;
     HeldUpdate* held = nullptr;
+    UnmarkedShade* unmarked = nullptr;
     std::atomic<bool> done{false};
 };
 
@@ -256,6 +289,135 @@ TEST_F(FrameStepTest, AFlippedScreenIsDrawnTurned)
         // The step's frame is composed; it is presented right after.
         EXPECT_TRUE(stationtest::WaitFor([&] { return gui.markerPixel.load() == 255; }))
             << "the marker is drawn at the turned place";
+    });
+}
+
+// ---- a screen composed on marked changes only ----------------------------------------------------
+
+TEST_F(FrameStepTest, OnMarksAnIdleScreenIsNotComposedAndEachMarkedChangeOnce)
+{
+    Run([&](PressGui& gui) {
+        gui.SetComposeOnMarks(true);
+        ASSERT_TRUE(Settle(gui));
+        Solid* marker = gui.marker;
+        // Each change is set under the GUI lock, as the main loop's logic sets it; a setter that
+        // keeps the value changes nothing.
+        struct Change {
+            const char* what;
+            std::function<void()> apply;
+            bool changes;
+        };
+        const std::vector<Change> changes = {
+            {"shown", [&] { marker->SetVisible(true); }, true},
+            {"shown again", [&] { marker->Show(); }, false},
+            {"moved", [&] { marker->SetX(marker->GetX() + 3); }, true},
+            {"moved to where it is", [&] { marker->SetX(marker->GetX()); }, false},
+            {"alpha", [&] { marker->SetAlpha(128); }, true},
+            {"same alpha", [&] { marker->SetAlpha(128); }, false},
+            {"resized", [&] { marker->SetWidth(marker->GetWidth() + 4); }, true},
+            {"brought to front", [&] { gui.BringToFront(marker); }, true},
+            {"hidden", [&] { marker->Hide(); }, true},
+        };
+        for (const Change& change : changes) {
+            const uint64_t redraws = gui.windowRedraws.load();
+            const Tally before = Now(gui);
+            app.LockGui();
+            change.apply();
+            app.UnlockGui();
+            ASSERT_TRUE(Step(gui)) << change.what;
+            const Tally changed = Since(gui, before);
+            const uint64_t exposed = gui.windowRedraws.load() - redraws;
+            if (change.changes) {
+                EXPECT_EQ(changed.composed, 1u) << change.what;
+                EXPECT_GE(changed.presented, 1u) << change.what;
+            } else {
+                EXPECT_LE(changed.composed, exposed) << change.what << ": nothing changed, nothing composed";
+            }
+            EXPECT_LE(changed.presented, 1u + exposed) << change.what;
+
+            // Idle steps (all of them well within the quiet interval) compose nothing.
+            const Tally idleBefore = Now(gui);
+            const uint64_t idleRedraws = gui.windowRedraws.load();
+            for (int i = 0; i < 4; ++i)
+                ASSERT_TRUE(Step(gui));
+            const Tally idle = Since(gui, idleBefore);
+            EXPECT_LE(idle.composed, gui.windowRedraws.load() - idleRedraws) << "after " << change.what;
+            EXPECT_EQ(idle.presented, idle.composed) << "after " << change.what;
+        }
+    });
+}
+
+TEST_F(FrameStepTest, OnMarksAFadeKeepsTheScreenLiveUntilItsEnd)
+{
+    Run([&](PressGui& gui) {
+        gui.SetComposeOnMarks(true);
+        ASSERT_TRUE(Settle(gui));
+        const uint32_t period = 1000 / gui.GetFrameRate() + 1;
+        app.LockGui();
+        gui.marker->FadeIn();
+        app.UnlockGui();
+        const uint32_t fadeEnd = clock.Ticks() + static_cast<uint32_t>(TGuiComponent::kFadeMs);
+        const uint64_t stepsBefore = gui.GetFrameSteps();
+        const Tally before = Now(gui);
+        // Every step of the fade is composed and shows another alpha.
+        while (static_cast<int32_t>(clock.Ticks() + period - fadeEnd) < 0)
+            ASSERT_TRUE(Step(gui));
+        const uint64_t steps = gui.GetFrameSteps() - stepsBefore;
+        const Tally fading = Since(gui, before);
+        EXPECT_GE(steps, static_cast<uint64_t>(TGuiComponent::kFadeMs / period) - 1);
+        EXPECT_EQ(fading.composed, steps) << "a step of the fade was not composed";
+        EXPECT_GE(fading.presented + 1, steps) << "a step of the fade was not drawn";
+
+        // Past the end, the last alpha is drawn and then nothing is composed.
+        ASSERT_TRUE(Step(gui));
+        ASSERT_TRUE(Step(gui));
+        EXPECT_FALSE(gui.marker->IsFadingIn());
+        const Tally after = Now(gui);
+        const uint64_t redraws = gui.windowRedraws.load();
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(Step(gui));
+        EXPECT_LE(Since(gui, after).composed, gui.windowRedraws.load() - redraws) << "the fade is over";
+    });
+}
+
+TEST_F(FrameStepTest, OnMarksAChangeNobodyMarkedIsShownLateNotNever)
+{
+    Run([&](PressGui& gui) {
+        gui.SetComposeOnMarks(true);
+        ASSERT_TRUE(Settle(gui));
+        const uint32_t period = 1000 / gui.GetFrameRate() + 1;
+        const uint64_t unmarkedBefore = gui.GetUnmarkedChanges();
+        const Tally before = Now(gui);
+        unmarked->shade = 200;
+        int steps = 0;
+        const int bound = static_cast<int>(TAppGuiModule::kQuietComposeMs / period) + 2;
+        while (Since(gui, before).presented == 0 && steps < bound) {
+            ASSERT_TRUE(Step(gui));
+            ++steps;
+        }
+        EXPECT_GT(Since(gui, before).presented, 0u) << "the change was never shown";
+        EXPECT_EQ(gui.GetUnmarkedChanges(), unmarkedBefore + 1);
+
+        // Such a change keeps the screen live for a moment: the next one is shown in the next step.
+        const Tally live = Now(gui);
+        unmarked->shade = 120;
+        ASSERT_TRUE(Step(gui));
+        EXPECT_EQ(Since(gui, live).presented, 1u) << "the screen was not kept live";
+    });
+}
+
+TEST_F(FrameStepTest, OnMarksAPressIsAnsweredByAFrameWithoutWaitingForThePeriod)
+{
+    Run([&](PressGui& gui) {
+        gui.SetComposeOnMarks(true);
+        ASSERT_TRUE(Settle(gui));
+        const uint32_t ticks = clock.Ticks();
+        const uint64_t presented = gui.GetFramesPresented();
+        Press();
+        ASSERT_TRUE(stationtest::WaitFor([&] { return gui.GetFramesPresented() > presented; }))
+            << "no frame answered the press";
+        EXPECT_EQ(clock.Ticks(), ticks) << "the frame came without the clock moving";
+        EXPECT_TRUE(stationtest::WaitFor([&] { return gui.markerPixel.load() == 255; }));
     });
 }
 

@@ -9,6 +9,8 @@
 //             the screen live), against the bare program's CPU per frame;
 //   idle      CPU per wall second of the player screen while nothing changes (the master paused
 //             during betting), against the bare program's CPU per wall second;
+//             The same idle screen again, composed on marked changes only (SetComposeOnMarks):
+//             its CPU, its composed frames and the changes nobody marked that were found.
 //   presses   a left mouse press on a number of the board, sent to the X server with the test
 //             extension (as a touch screen's driver would), to the presented frame whose board shows
 //             the chip (read back from the window before that frame is presented), against the
@@ -201,6 +203,8 @@ public:
 
     void AfterPresent() override
     {
+        if (noteLayers.exchange(false) && mpShownFrame != nullptr)
+            NoteLayers(*mpShownFrame);
         const auto at = Clock::now();
         const uint64_t frame = ++frames;
         if (!firstFrame.load()) {
@@ -240,6 +244,81 @@ public:
         }
         return TSystemGUI::Ioctl(code, data);
     }
+
+    // Where a drawn frame's pixels go: the largest copies and fills (their destination clipped to
+    // their clip rectangle and the window) and the area by blend mode, noted from the next frame
+    // presented after noteLayers is set.
+    void NoteLayers(const wsfwk_sdl2::TCanvasFrame& frame)
+    {
+        using Command = wsfwk_sdl2::TCanvasFrame::Command;
+        struct Entry {
+            uint64_t area;
+            std::string text;
+        };
+        std::vector<Entry> entries;
+        uint64_t opaque = 0, blended = 0;
+        for (const Command& c : frame.Commands()) {
+            if (c.kind != Command::COPY && c.kind != Command::FILL && c.kind != Command::CLEAR)
+                continue;
+            SDL_Rect d = c.kind == Command::CLEAR ? SDL_Rect{0, 0, kWidth, kHeight} : c.destination;
+            d.x += c.viewport.x;
+            d.y += c.viewport.y;
+            SDL_Rect window{0, 0, kWidth, kHeight}, cut{0, 0, 0, 0};
+            if (!SDL_IntersectRect(&d, &window, &cut))
+                continue;
+            if (c.clipOn) {
+                SDL_Rect clip = c.clip;
+                clip.x += c.viewport.x;
+                clip.y += c.viewport.y;
+                SDL_Rect inner{0, 0, 0, 0};
+                if (!SDL_IntersectRect(&cut, &clip, &inner))
+                    continue;
+                cut = inner;
+            }
+            const uint64_t area = static_cast<uint64_t>(cut.w) * static_cast<uint64_t>(cut.h);
+            (c.blend == SDL_BLENDMODE_NONE ? opaque : blended) += area;
+            int tw = 0, th = 0;
+            if (c.texture != nullptr)
+                SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
+            char text[320];
+            std::snprintf(text, sizeof text,
+                          "%-5s %4dx%-4d at %4d,%-4d blend %d alpha %3d texture %dx%d source %s%dx%d scale %g,%g "
+                          "clip %s%d,%d %dx%d viewport %d,%d %dx%d",
+                          c.kind == Command::COPY ? "copy" : c.kind == Command::FILL ? "fill" : "clear", cut.w, cut.h,
+                          cut.x, cut.y, static_cast<int>(c.blend), c.a, tw, th, c.hasSource ? "" : "(all) ",
+                          c.source.w, c.source.h, static_cast<double>(c.scaleX), static_cast<double>(c.scaleY),
+                          c.clipOn ? "" : "(off) ", c.clip.x, c.clip.y, c.clip.w, c.clip.h, c.viewport.x, c.viewport.y,
+                          c.viewport.w, c.viewport.h);
+            entries.push_back({area, text});
+        }
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.area > b.area; });
+        std::string out;
+        // The mapping the frame is drawn with: only a picture of the window's own size, not turned,
+        // leaves out what opaque copies cover.
+        int outputW = 0, outputH = 0;
+        SDL_GetRendererOutputSize(GetRenderer(), &outputW, &outputH);
+        const SDL_Rect src = GetSrcRect();
+        char mapping[200];
+        std::snprintf(mapping, sizeof mapping,
+                      "frame mapping  picture %dx%d, window output %dx%d, %s; commands left out so far %llu\n", src.w,
+                      src.h, outputW, outputH, IsFlipped() ? "turned" : "not turned",
+                      static_cast<unsigned long long>(wsfwk_sdl2::TCanvas::GetCounts().skippedCommands));
+        out += mapping;
+        char head[200];
+        std::snprintf(head, sizeof head,
+                      "frame layers   %zu commands, %zu copies/fills; area opaque %.2f M, blended %.2f M pixels "
+                      "(window %.2f M)\n",
+                      frame.Commands().size(), entries.size(), opaque / 1e6, blended / 1e6, kWidth * kHeight / 1e6);
+        out += head;
+        for (size_t i = 0; i < entries.size() && i < 12; ++i)
+            out += "               " + entries[i].text + "\n";
+        std::lock_guard<std::mutex> guard(layersLock);
+        layers = out;
+    }
+
+    std::atomic<bool> noteLayers{false};
+    std::mutex layersLock;
+    std::string layers;
 
     PressProbe probe;
     std::atomic<bool> keepLive{false};
@@ -497,11 +576,13 @@ struct Figures {
     Figure bareCpu, bareFps, bareFirstFrameMs;
     Figure liveCpu, liveFps, liveCpuPerFrameRatio, livePixels;
     Figure idleCpu, idleFps, idleComposedFps, idleRatio;
+    Figure markedCpu, markedFps, markedComposedFps, markedRatio, markedUnmarkedFps;
     Figure startMs, startRatio, loadGuiMs, initMs;
     Figure pressMedianMs, pressP90Ms, pressWithinPeriod, pressDispatchMs, pressComposeMs;
     Figure pressComposingMs, pressDrawingMs, pressPresentingMs, pressToBareFrame;
     Figure midCpu, midFps, midRatio, midMarqueeLines, drawLogicUs, korvaBuildMs;
     int presses = 0, pressesWithin = 0, pressesInFirstFrame = 0;
+    std::string layers;   // the last round's live frame, by layer
 };
 Figures gFigures;
 
@@ -579,8 +660,8 @@ bool OneProbe(BenchStation& app, TRaravizeClient& client, Display* x, int cx, in
     WaitUntil(
         [&] {
             const uint64_t presented = gui.GetFramesPresented();
-            const uint64_t composed = gui.GetFramesComposed();
-            return WaitUntil([&] { return gui.GetFramesComposed() >= composed + 2; }, 500) &&
+            const uint64_t steps = gui.GetFrameSteps();
+            return WaitUntil([&] { return gui.GetFrameSteps() >= steps + 2; }, 500) &&
                    gui.GetFramesPresented() == presented;
         },
         3000);
@@ -793,8 +874,13 @@ bool Round(int seconds, int presses, std::string& error)
             // Every frame drawn.
             double cpu = 0, presented = 0, composed = 0;
             gui.keepLive = true;
+            gui.noteLayers = true;
             MeasureCpu(app, seconds, cpu, presented, composed);
             gui.keepLive = false;
+            {
+                std::lock_guard<std::mutex> guard(gui.layersLock);
+                f.layers = gui.layers;
+            }
             f.liveCpu.Add(cpu);
             f.liveFps.Add(presented);
             f.livePixels.Add(static_cast<double>(gui.GetLastFramePixels()));
@@ -805,11 +891,25 @@ bool Round(int seconds, int presses, std::string& error)
             Install().master->Control("pause");
             SleepMs(1000);
             MeasureCpu(app, seconds, cpu, presented, composed);
-            Install().master->Control("resume");
             f.idleCpu.Add(cpu);
             f.idleFps.Add(presented);
             f.idleComposedFps.Add(composed);
             f.idleRatio.Add(cpu / bareCpu);
+            // The same idle screen composed on marked changes only: what its widgets leave unmarked
+            // is composed every quiet interval and then kept live for a moment.
+            gui.SetComposeOnMarks(true);
+            SleepMs(1000);
+            const uint64_t unmarked = gui.GetUnmarkedChanges();
+            const double unmarkedFrom = toolsupport::WallSeconds();
+            MeasureCpu(app, seconds, cpu, presented, composed);
+            f.markedUnmarkedFps.Add(static_cast<double>(gui.GetUnmarkedChanges() - unmarked) /
+                                    (toolsupport::WallSeconds() - unmarkedFrom));
+            gui.SetComposeOnMarks(false);
+            Install().master->Control("resume");
+            f.markedCpu.Add(cpu);
+            f.markedFps.Add(presented);
+            f.markedComposedFps.Add(composed);
+            f.markedRatio.Add(cpu / bareCpu);
 
             // Presses.
             const std::vector<PressResult> results = Presses(app, presses, error);
@@ -931,6 +1031,13 @@ int main(int argc, char** argv)
                     "RATIO idle cpu per wall second, station / bare: %s\n",
                     f.idleCpu.Text("%.3f").c_str(), f.idleFps.Text("%.1f").c_str(),
                     f.idleComposedFps.Text("%.1f").c_str(), f.idleRatio.Text().c_str());
+    if (!f.markedCpu.Empty())
+        std::printf("idle on marks  cpu per wall second %s, frames presented per second %s, composed %s, "
+                    "changes nobody marked per second %s\n"
+                    "RATIO idle cpu per wall second composed on marks only, station / bare: %s\n",
+                    f.markedCpu.Text("%.3f").c_str(), f.markedFps.Text("%.1f").c_str(),
+                    f.markedComposedFps.Text("%.1f").c_str(), f.markedUnmarkedFps.Text("%.2f").c_str(),
+                    f.markedRatio.Text().c_str());
     if (!f.startMs.Empty())
         std::printf("start          station object to first player-screen frame %s ms (init %s ms, player-screen "
                     "build %s ms)\nRATIO first player-screen frame, station / bare first frame: %s\n",
@@ -956,6 +1063,8 @@ int main(int argc, char** argv)
                     "KORVA panel    drawLogic %s us per frame; construction %s ms\n",
                     f.midCpu.Text("%.3f").c_str(), f.midFps.Text("%.1f").c_str(), f.midMarqueeLines.Text("%.0f").c_str(),
                     f.midRatio.Text().c_str(), f.drawLogicUs.Text("%.1f").c_str(), f.korvaBuildMs.Text("%.0f").c_str());
+    if (!f.layers.empty())
+        std::printf("%s", f.layers.c_str());
     if (!f.pressComposingMs.Empty())
         std::printf("chip frame     composing %s ms, drawing %s ms, presenting %s ms (medians)\nRATIO press to chip "
                     "frame median / the bare program's time per frame in the same round: %s\n",

@@ -1,6 +1,7 @@
 #include "gui/ComponentList.h"
 
 #include "gui/TGuiComponent.h"
+#include "fwk/platform/ScreenChanges.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +36,7 @@ TGuiComponent* Add(List& list, TGuiComponent* component, TGuiComponent* parent, 
     }
     component->SetParent(parent);
     list.push_back(component);
+    wsfwk_sdl2::screenchanges::Mark();
     if (component->Load() != 0)
         std::printf("application::load() error for %s while adding on \"%s\".\n", name.c_str(), ownerName.c_str());
     return component;
@@ -49,6 +51,7 @@ int Remove(List& list, TGuiComponent* component, int deleteFlag, const std::stri
         return 0;
     std::printf("application::Dropping component %s from %s\n", component->GetName().c_str(), ownerName.c_str());
     list.erase(it);
+    wsfwk_sdl2::screenchanges::Mark();
     if (deleteFlag != 0)
         delete component;
     return 1;
@@ -59,6 +62,8 @@ int MoveToFront(List& list, TGuiComponent* component)
     auto it = std::find(list.begin(), list.end(), component);
     if (component == nullptr || it == list.end())
         return 0;
+    if (it + 1 != list.end())
+        wsfwk_sdl2::screenchanges::Mark();
     list.erase(it);
     list.push_back(component);
     return 1;
@@ -69,6 +74,8 @@ int MoveToBack(List& list, TGuiComponent* component)
     auto it = std::find(list.begin(), list.end(), component);
     if (component == nullptr || it == list.end())
         return 0;
+    if (it != list.begin())
+        wsfwk_sdl2::screenchanges::Mark();
     list.erase(it);
     list.insert(list.begin(), component);
     return 1;

@@ -1,5 +1,6 @@
 #include "gui/TAnimation.h"
 
+#include "fwk/platform/ScreenChanges.h"
 #include "fwk/platform/TimeSource.h"
 
 #include <algorithm>
@@ -37,16 +38,29 @@ int64_t TAnimation::Now() { return static_cast<int64_t>(MyUtils::GetTicks()); }
 
 void TAnimation::Start()
 {
-    if (mpParentAnimation != nullptr)
+    if (mpParentAnimation != nullptr) {
         mState = RUNNING;
-    else
+        wsfwk_sdl2::screenchanges::Mark();
+    } else {
         StartAt(Now());
+    }
 }
 
 void TAnimation::StartAt(int64_t t)
 {
     mStart = t;
     mState = RUNNING;
+    KeepScreenLive();
+}
+
+void TAnimation::KeepScreenLive() const
+{
+    // Whatever shows the value moves until the end (one tick past it, so that the end's value is
+    // drawn too); an animation that does not stop at its end marks its start only.
+    if (mpParentAnimation == nullptr && mState == RUNNING && mUpperEdgeMode == EDGE_CLAMP)
+        wsfwk_sdl2::screenchanges::KeepLiveUntil(static_cast<uint32_t>(GetEndTime() + 1));
+    else
+        wsfwk_sdl2::screenchanges::Mark();
 }
 
 void TAnimation::Pause() { PauseAt(Now()); }
@@ -68,6 +82,7 @@ void TAnimation::ResumeAt(int64_t t)
     mStart += t - mPauseTick;
     mPauseTick = 0;
     mState = RUNNING;
+    KeepScreenLive();
 }
 
 void TAnimation::SetParent(TAnimation* parent)
@@ -211,6 +226,7 @@ void TAnimation::Retarget(float from, float to, int64_t duration, int64_t t)
     mTo = to;
     if (duration != 0)
         mDuration = static_cast<uint64_t>(duration);
+    KeepScreenLive();
 }
 
 float TAnimation::EaseValue(int32_t easing, int32_t lowerEdgeMode, int32_t upperEdgeMode, float from, float to,

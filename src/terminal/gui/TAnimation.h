@@ -1,7 +1,8 @@
 #pragma once
 // A time-based value animation: maps the milliseconds since its start (SDL tick count) to a value
 // between a start and an end value through an easing curve. It has no thread or timer of its own;
-// the owner asks for the value at a tick count, usually once per drawn frame.
+// the owner asks for the value at a tick count, usually once per drawn frame. A start keeps the
+// running screen live (composed each frame step) until the animation's end.
 #include <cstdint>
 
 class TAnimation {
@@ -75,6 +76,7 @@ private:
     static float Identity(const TAnimation&, float progress) { return progress; }
     float Ease(float x) const;
     static int64_t Now();
+    void KeepScreenLive() const;
 
     int32_t mLowerEdgeMode = EDGE_CLAMP;
     int32_t mUpperEdgeMode = EDGE_CLAMP;

@@ -8,6 +8,7 @@
 #include "gui/ComponentList.h"
 #include "gui/TGuiComponent.h"
 #include "fwk/platform/TCanvas.h"
+#include "fwk/platform/ScreenChanges.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -120,6 +121,7 @@ void TAppGuiModule::OnWindowSizeChanged()
 
 void TAppGuiModule::RequestFrame()
 {
+    mComposeWanted = true;
     {
         std::lock_guard<std::mutex> lock(mWakeMutex);
         mFrameWanted = true;
@@ -146,7 +148,7 @@ int32_t TAppGuiModule::DrawFrame()
     TApplication* app = App(this);
     const TApplication::ApplicationState state = app != nullptr ? app->GetState() : TApplication::AS_RUNNING;
     const uint64_t presented = mFramesPresented.load();
-    const int32_t result = ComposeFrame();
+    const int32_t result = ComposeFrame(false);
     if (result == 0 && state < TApplication::AS_GUI_STARTING && mpRenderer != nullptr) {
         // While the system loads, what is left of the period makes the player screen's textures
         // of the pictures decoded ahead.
@@ -162,7 +164,60 @@ int32_t TAppGuiModule::DrawFrame()
     return result;
 }
 
-int32_t TAppGuiModule::ComposeFrame()
+int32_t TAppGuiModule::ComposeFrame() { return ComposeFrame(true); }
+
+bool TAppGuiModule::ComposeWanted(TApplication* app)
+{
+    const uint64_t now = MyUtils::GetTicks64();
+    if (mComposeWanted.exchange(false))
+        return true;
+    // Live: composed in every step up to the end of the movement, and once after it (the end's
+    // picture), whatever the steps' ticks.
+    const uint64_t liveUntil = screenchanges::LiveUntil();
+    if (mpShownFrame == nullptr || screenchanges::Count() != mComposedMarks || now <= liveUntil ||
+        mLastComposeTick <= liveUntil)
+        return true;
+    // The draw thread's timed tasks run whether or not a frame is composed; what they change is
+    // composed at once.
+    app->ProcessTask(1);
+    if (screenchanges::Count() != mComposedMarks || mComposeWanted.exchange(false))
+        return true;
+    // Now and then a screen nobody marked changed is composed all the same, so that something that
+    // changes without saying so is shown late rather than never.
+    if (now - mLastComposeTick >= kQuietComposeMs) {
+        mQuietCompose = true;
+        return true;
+    }
+    return false;
+}
+
+void TAppGuiModule::CountFrameStep(bool composed, bool presented)
+{
+    // The average counts frame steps: the rate the screen follows its changes at.
+    const uint32_t frameRate = std::max<uint32_t>(1, mFrameRate);
+    const uint32_t t2 = MyUtils::GetTicks();
+    int64_t whole = static_cast<uint32_t>(t2 - mLastFrameTick);
+    if (whole <= 0)
+        whole = 1000;
+    uint64_t n = std::min<uint64_t>(mFpsSamples + 1, frameRate);
+    mFpsSamples = n;
+    const float count = static_cast<float>(n);
+    mFps = (1000.0f / static_cast<float>(whole) + mFps * (count - 1.0f)) / count;
+    mLastFrameTick = t2;
+    mPresentedInSecond += presented ? 1 : 0;
+    const uint32_t second = t2 - mSecondStart;
+    if (second >= 1000) {
+        mPresentedFps = static_cast<float>(mPresentedInSecond) * 1000.0f / static_cast<float>(second);
+        mPresentedInSecond = 0;
+        mSecondStart = t2;
+    }
+    // Counted once the step's frame is on screen (or found unchanged, or not composed at all).
+    if (composed)
+        ++mFramesComposed;
+    ++mFrameSteps;
+}
+
+int32_t TAppGuiModule::ComposeFrame(bool always)
 {
     TApplication* app = App(this);
     app->LockGui();
@@ -176,8 +231,20 @@ int32_t TAppGuiModule::ComposeFrame()
         return 1;
     }
 
+    // ---- a running screen nothing changed on is not composed ----
+    mQuietCompose = false;
+    if (!always && mComposeOnMarks && state == TApplication::AS_RUNNING && !ComposeWanted(app)) {
+        app->SetLogicDone(false);
+        app->UnlockGui();
+        CountFrameStep(false, false);
+        return 0;
+    }
+
     // ---- composing, under the GUI lock ----
     const uint32_t t0 = MyUtils::GetTicks();
+    mLastComposeTick = MyUtils::GetTicks64();
+    // What the composing itself changes is part of this frame, not a reason for the next one.
+    screenchanges::BeginComposing();
     TCanvas::BeginFrame(mpRenderer);
     TCanvas::Clear(mpRenderer);
     const bool running = state == TApplication::AS_RUNNING;
@@ -204,6 +271,8 @@ int32_t TAppGuiModule::ComposeFrame()
         mpLoadingComponent->Draw();
     }
     std::unique_ptr<TCanvasFrame> frame = TCanvas::EndFrame(mpRenderer);
+    screenchanges::EndComposing();
+    mComposedMarks = screenchanges::Count();
     app->SetLogicDone(false);
     app->SetDrawTime(MyUtils::GetTicks() - t0);
     app->UnlockGui();
@@ -233,27 +302,14 @@ int32_t TAppGuiModule::ComposeFrame()
     TCanvas::FrameDone(mpRenderer);
     if (display.owns_lock())
         display.unlock();
-    // Counted once the step's frame is on screen (or found unchanged).
-    ++mFramesComposed;
-
-    // The average counts frame steps: the rate the screen follows its changes at.
-    const uint32_t frameRate = std::max<uint32_t>(1, mFrameRate);
-    const uint32_t t2 = MyUtils::GetTicks();
-    int64_t whole = static_cast<uint32_t>(t2 - mLastFrameTick);
-    if (whole <= 0)
-        whole = 1000;
-    uint64_t n = std::min<uint64_t>(mFpsSamples + 1, frameRate);
-    mFpsSamples = n;
-    const float count = static_cast<float>(n);
-    mFps = (1000.0f / static_cast<float>(whole) + mFps * (count - 1.0f)) / count;
-    mLastFrameTick = t2;
-    mPresentedInSecond += changed ? 1 : 0;
-    const uint32_t second = t2 - mSecondStart;
-    if (second >= 1000) {
-        mPresentedFps = static_cast<float>(mPresentedInSecond) * 1000.0f / static_cast<float>(second);
-        mPresentedInSecond = 0;
-        mSecondStart = t2;
+    if (changed && mQuietCompose) {
+        // Something changed that nobody marked: it is likely to go on changing for a while (a
+        // picture stepped by time), so the screen stays live for a moment after each such change.
+        ++mUnmarkedChanges;
+        screenchanges::KeepLiveFor(kLiveAfterUnmarkedMs);
     }
+    mQuietCompose = false;
+    CountFrameStep(true, changed);
     return 0;
 }
 

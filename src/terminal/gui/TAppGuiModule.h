@@ -10,6 +10,17 @@
 // rasterizer, and an unchanged screen costs no drawing. The picture is drawn straight into the
 // window (turned by 180 degrees when flipped, stretched when the window has another size).
 //
+// With SetComposeOnMarks, a running screen is composed only when something asks for it: a change
+// marked on the screen (fwk/platform/ScreenChanges: the components' setters, textures drawn into or
+// made, an animation or fade while it runs), a request (input, work queued for the draw thread,
+// the window exposed, a flip), or a mark by the draw thread's timed tasks (run in every step).
+// An idle screen is neither composed nor drawn. Now and then (kQuietComposeMs) a screen nobody
+// marked is composed anyway; a change found that way keeps the screen live for a moment, so that
+// whatever changes without marking it is late, never lost. The loading screen is composed in every
+// step. Without it (the default) every step composes and the record decides what is drawn: a screen
+// of widgets that change without marking (the widget library's, a per-frame logic pass in the
+// drawing) needs that.
+//
 // Frames are paced on the time seam: the step draws, presents, then pauses until its period (from
 // the step's start, presenting included) is over. RequestFrame ends the pause at once, so a frame
 // that answers a press comes without waiting for the period.
@@ -38,6 +49,8 @@ typedef struct png_text_struct png_text;
 
 namespace wsfwk_sdl2 {
 
+class TApplication;
+
 class TAppGuiModule : public TAppGuiModuleBase {
 public:
     TAppGuiModule();
@@ -58,8 +71,19 @@ public:
     // frame step, 1 in state 8 (nothing drawn), 2 without a renderer.
     int32_t DrawFrame() override;
     // Draw thread: compose, and draw and present when changed, without the pause (the start-up's
-    // stage frames). Results as DrawFrame.
+    // stage frames), whether or not anything was marked changed. Results as DrawFrame.
     int32_t ComposeFrame();
+    // How long an unmarked screen is left without composing, and how long a change found then
+    // keeps it live.
+    static constexpr uint64_t kQuietComposeMs = 250;
+    static constexpr uint32_t kLiveAfterUnmarkedMs = 500;
+    // Whether a running screen is composed only on marked changes (see above); any thread.
+    void SetComposeOnMarks(bool on)
+    {
+        mComposeOnMarks = on;
+        RequestFrame();
+    }
+    bool GetComposeOnMarks() const { return mComposeOnMarks.load(); }
     void RequestFrame() override;
     // Main thread, under the GUI lock: the logic step of every top-level component.
     int32_t Logic() override;
@@ -78,11 +102,18 @@ public:
     void DestroyWindow();
     SDL_Window* GetWindow() const { return mpWindow; }
     SDL_Renderer* GetRenderer() override { return mpRenderer; }
-    void SetFlipped(bool flipped) { mFlipped = flipped; }
+    void SetFlipped(bool flipped)
+    {
+        if (mFlipped.exchange(flipped) != flipped)
+            RequestFrame();
+    }
     bool IsFlipped() const { return mFlipped; }
     // Frame steps done (composed, and presented when changed) and frames presented since the window
     // was made; the pixels the last presented frame wrote (what opaque copies covered left out).
     uint64_t GetFramesComposed() const { return mFramesComposed.load(); }
+    // Frame steps, composed or not; changes found on screens nobody marked changed.
+    uint64_t GetFrameSteps() const { return mFrameSteps.load(); }
+    uint64_t GetUnmarkedChanges() const { return mUnmarkedChanges.load(); }
     uint64_t GetFramesPresented() const { return mFramesPresented.load(); }
     uint64_t GetLastFramePixels() const { return mLastFramePixels.load(); }
     // Frame steps per second (a running average); through the pointer, the frames presented per
@@ -150,6 +181,12 @@ protected:
     // a frame is requested or the application's state is another.
     void PauseAfterFrame(uint32_t frameStart, int state, bool presented);
     CanvasTransform Transform();
+    // Compose (always: whatever was marked) and draw when changed.
+    int32_t ComposeFrame(bool always);
+    // Under the GUI lock, running: whether the step composes (runs the draw thread's timed tasks
+    // when nothing else asks for it).
+    bool ComposeWanted(TApplication* app);
+    void CountFrameStep(bool composed, bool presented);
 
     int32_t mShown = 0;
     std::vector<TGuiComponent*> mComponents;   // owned; drawing order, last on top
@@ -175,6 +212,13 @@ protected:
     CanvasTransform mShownTransform;
     std::atomic<uint64_t> mFramesComposed{0};
     std::atomic<uint64_t> mFramesPresented{0};
+    std::atomic<uint64_t> mFrameSteps{0};
+    std::atomic<uint64_t> mUnmarkedChanges{0};
+    std::atomic<bool> mComposeWanted{true};
+    std::atomic<bool> mComposeOnMarks{false};
+    uint64_t mComposedMarks = 0;    // the marks seen by the last composing (draw thread)
+    uint64_t mLastComposeTick = 0;
+    bool mQuietCompose = false;     // this step composes only because it was quiet for long
     std::atomic<uint64_t> mLastFramePixels{0};
     std::mutex mWakeMutex;
     std::condition_variable mWake;

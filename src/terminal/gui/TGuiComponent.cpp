@@ -80,20 +80,20 @@ void TGuiComponent::Logic()
 
 void TGuiComponent::SetX(int x)
 {
-    mDstRect.x = x;
+    wsfwk_sdl2::screenchanges::Assign(mDstRect.x, x);
     if (mpParent != nullptr)
         mRelX = x;
 }
 
 void TGuiComponent::SetY(int y)
 {
-    mDstRect.y = y;
+    wsfwk_sdl2::screenchanges::Assign(mDstRect.y, y);
     if (mpParent != nullptr)
         mRelY = y;
 }
 
-void TGuiComponent::SetWidth(int w) { mDstRect.w = w; }
-void TGuiComponent::SetHeight(int h) { mDstRect.h = h; }
+void TGuiComponent::SetWidth(int w) { wsfwk_sdl2::screenchanges::Assign(mDstRect.w, w); }
+void TGuiComponent::SetHeight(int h) { wsfwk_sdl2::screenchanges::Assign(mDstRect.h, h); }
 
 void TGuiComponent::SetRect(SDL_Rect rect)
 {
@@ -115,14 +115,14 @@ void TGuiComponent::Show()
 {
     if (!mVisible)
         OnShow();
-    mVisible = true;
+    SetVisible(true);
 }
 
 void TGuiComponent::Hide()
 {
     if (mVisible)
         OnHide();
-    mVisible = false;
+    SetVisible(false);
 }
 
 void TGuiComponent::BeginFadeIn()
@@ -187,7 +187,13 @@ void TGuiComponent::FadeOut()
     StartFade(true);
 }
 
-void TGuiComponent::SetBlendMode(int32_t code) { blendcode::Apply(mpTexture, code); }
+void TGuiComponent::SetBlendMode(int32_t code)
+{
+    const bool changed = mpTexture != nullptr && GetBlendMode() != code;
+    blendcode::Apply(mpTexture, code);
+    if (changed)
+        wsfwk_sdl2::screenchanges::Mark();
+}
 
 int32_t TGuiComponent::GetBlendMode() const
 {
@@ -215,6 +221,12 @@ TGuiComponent* TGuiComponent::FindChild(const std::string& name) const
 
 bool TGuiComponent::HasChild(const TGuiComponent* child) const { return componentlist::Contains(mChildren, child); }
 
-int TGuiComponent::BringChildToFront(TGuiComponent* child) { return componentlist::MoveToFront(mChildren, child); }
+int TGuiComponent::BringChildToFront(TGuiComponent* child)
+{
+    return componentlist::MoveToFront(mChildren, child);
+}
 
-int TGuiComponent::SendChildToBack(TGuiComponent* child) { return componentlist::MoveToBack(mChildren, child); }
+int TGuiComponent::SendChildToBack(TGuiComponent* child)
+{
+    return componentlist::MoveToBack(mChildren, child);
+}

@@ -3,8 +3,15 @@
 // with an alpha, an angle and a blend mode, children drawn on top with the parent's alpha
 // multiplied into theirs, and a built-in 500 ms fade. Update and Draw run on the draw thread,
 // Logic on the main thread, always under the application's GUI lock.
+//
+// A running screen is composed only when something on it changed: the setters here mark the
+// screen changed when they change a value (screenchanges::Mark), and a fade keeps it live while
+// it runs. A subclass that changes what it draws in its own members marks the change itself
+// (screenchanges::Assign sets and marks in one), and one that moves with time keeps the screen
+// live (screenchanges::KeepLiveFor) for as long as it moves.
 #include "gui/BlendModeCode.h"
 #include "gui/TAnimation.h"
+#include "fwk/platform/ScreenChanges.h"
 
 #include <SDL_rect.h>
 
@@ -33,15 +40,21 @@ public:
     virtual void SetY(int y);
     virtual void SetWidth(int w);
     virtual void SetHeight(int h);
-    virtual void SetAngle(double degrees) { mAngle = degrees; }
-    virtual void SetAlpha(int alpha) { mAlpha = alpha; }
+    virtual void SetAngle(double degrees) { wsfwk_sdl2::screenchanges::Assign(mAngle, degrees); }
+    virtual void SetAlpha(int alpha) { wsfwk_sdl2::screenchanges::Assign(mAlpha, alpha); }
     virtual int16_t GetX() const { return static_cast<int16_t>(mDstRect.x); }
     virtual int16_t GetY() const { return static_cast<int16_t>(mDstRect.y); }
     virtual int16_t GetWidth() const { return static_cast<int16_t>(mDstRect.w); }
     virtual int16_t GetHeight() const { return static_cast<int16_t>(mDstRect.h); }
     virtual double GetAngle() const { return mAngle; }
     virtual SDL_Rect GetSrcRect() const { return mSrcRect; }
-    virtual void SetSrcRect(SDL_Rect rect) { mSrcRect = rect; }
+    virtual void SetSrcRect(SDL_Rect rect)
+    {
+        if (!SDL_RectEquals(&rect, &mSrcRect)) {
+            mSrcRect = rect;
+            wsfwk_sdl2::screenchanges::Mark();
+        }
+    }
     virtual SDL_Rect GetRect() const { return mDstRect; }
     virtual void SetRect(SDL_Rect rect);
     virtual void SetTargetPosition(int x, int y);
@@ -54,7 +67,7 @@ public:
 
     void Show();
     void Hide();
-    void SetVisible(bool visible) { mVisible = visible; }
+    void SetVisible(bool visible) { wsfwk_sdl2::screenchanges::Assign(mVisible, visible); }
     bool IsShown() const { return mVisible; }
     bool GetVisible() const { return mVisible; }
     int GetAlpha() const { return mAlpha; }

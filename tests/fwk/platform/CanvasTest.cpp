@@ -285,6 +285,50 @@ TEST_F(CanvasTest, WhatAnOpaqueCopyCoversIsNotDrawnUnderIt)
 }
 
 
+// The covering copies kept while a frame is planned are the largest ones: many smaller opaque copies
+// at the top (buttons) do not keep a full-window background from hiding the clear under it.
+TEST_F(CanvasTest, ManySmallOpaqueCopiesAboveDoNotKeepTheBackgroundFromCovering)
+{
+    SDL_Texture* background = Filled(kW, kH, 0, 200, 0);
+    ASSERT_EQ(SDL_SetTextureBlendMode(background, SDL_BLENDMODE_NONE), 0);
+    // Opaque strips of the window's height, narrower ones on top, none inside another.
+    std::vector<SDL_Rect> strips;
+    for (int w = kW - 1; w >= kW - 5; --w)
+        for (int x = 0; x + w <= kW; ++x)
+            strips.push_back(SDL_Rect{x, 0, w, kH});
+    std::vector<SDL_Texture*> textures;
+    for (size_t i = 0; i < strips.size(); ++i) {
+        textures.push_back(Filled(strips[i].w, kH, static_cast<Uint8>(10 * i), 0, 200));
+        ASSERT_EQ(SDL_SetTextureBlendMode(textures.back(), SDL_BLENDMODE_NONE), 0);
+    }
+    ASSERT_GT(strips.size(), 8u);
+    auto draw = [&] {
+        Fill(9, 9, 9);
+        TCanvas::Copy(renderer, background, nullptr, nullptr);
+        for (size_t i = 0; i < strips.size(); ++i)
+            TCanvas::Copy(renderer, textures[i], nullptr, &strips[i]);
+    };
+    auto window = [&] {
+        std::vector<uint32_t> all;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                all.push_back(WindowPixel(x, y));
+        return all;
+    };
+    draw();
+    const std::vector<uint32_t> stepByStep = window();
+    std::unique_ptr<TCanvasFrame> frame = Compose(draw);
+    Fill(1, 2, 3);
+
+    const TCanvas::Counts before = TCanvas::GetCounts();
+    frame->Replay(renderer, same);
+    const TCanvas::Counts after = TCanvas::GetCounts();
+    EXPECT_TRUE(window() == stepByStep);
+    EXPECT_GE(after.skippedCommands - before.skippedCommands, 1u) << "the clear under the background";
+    EXPECT_LT(after.replayedPixels - before.replayedPixels, uint64_t(kW * kH) * (strips.size() + 1))
+        << "nothing left out";
+}
+
 // What changed in a texture since one of its versions: the box of what each drawing into it may
 // have touched (the turned rectangle's circle for a rotated copy, all of it for a clear or a scaled
 // drawing), gathered over every change since; unknown for a version older than the changes kept or

@@ -1,5 +1,7 @@
 #include "fwk/platform/TCanvas.h"
 
+#include "fwk/platform/ScreenChanges.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -79,6 +81,8 @@ void Register(Book& book, SDL_Texture* texture, SDL_Renderer* renderer)
     if (texture != nullptr) {
         const uint64_t version = NewVersion(book);
         book.textures[texture] = TextureInfo{version, renderer, {}, version};
+        // Made to be shown, most likely in place of another.
+        screenchanges::Mark();
     }
 }
 
@@ -98,6 +102,8 @@ void Forget(Book& book, const SDL_Texture* texture)
 void Renew(Book& book, TextureInfo& info, const SDL_Rect* area)
 {
     info.version = NewVersion(book);
+    // Whatever shows the texture looks different now.
+    screenchanges::Mark();
     TextureChange change;
     change.version = info.version;
     change.whole = area == nullptr;
@@ -485,8 +491,19 @@ std::vector<Drawing> PlanDrawing(const std::vector<TCanvasFrame::Command>& comma
             }
         }
         SDL_Rect covered{0, 0, 0, 0};
-        if (d.mode != Drawing::SKIP && occluders.size() < kMaxOccluders && Occludes(c, covered))
-            occluders.push_back(covered);
+        if (d.mode != Drawing::SKIP && Occludes(c, covered)) {
+            // The largest ones are kept: the small copies at the top of a frame (buttons) must not
+            // crowd out the background or a panel's picture under them.
+            const auto area = [](const SDL_Rect& r) { return static_cast<int64_t>(r.w) * r.h; };
+            if (occluders.size() < kMaxOccluders) {
+                occluders.push_back(covered);
+            } else {
+                auto smallest = std::min_element(occluders.begin(), occluders.end(),
+                                                 [&](const SDL_Rect& a, const SDL_Rect& b) { return area(a) < area(b); });
+                if (area(covered) > area(*smallest))
+                    *smallest = covered;
+            }
+        }
     }
     return plan;
 }

@@ -1,5 +1,7 @@
 #include "fwk/platform/TimeSource.h"
 
+#include "fwk/platform/ScreenChanges.h"
+
 #include <SDL_timer.h>
 
 #include <atomic>
@@ -23,6 +25,11 @@ std::atomic<ITimeSource*> gTime{&gRealTime};
 
 ITimeSource& Time() { return *gTime.load(std::memory_order_acquire); }
 bool IsRealTime() { return gTime.load(std::memory_order_acquire) == &gRealTime; }
-void SetTimeSource(ITimeSource* source) { gTime.store(source ? source : &gRealTime, std::memory_order_release); }
+void SetTimeSource(ITimeSource* source)
+{
+    gTime.store(source ? source : &gRealTime, std::memory_order_release);
+    // Ticks kept from the clock before mean nothing on this one.
+    wsfwk_sdl2::screenchanges::ForgetLive();
+}
 
 } // namespace MyUtils
