@@ -195,10 +195,12 @@ TEST(LogSchema, EveryObjectAnswersTheViewersQueriesWithEveryColumnTheyName)
             continue;
         }
         EXPECT_EQ(r.columns.size(), c.columns);
-        if (c.rows >= 0)
+        if (c.rows >= 0) {
             EXPECT_EQ(static_cast<int>(r.rows.size()), c.rows);
-        if (!c.callOf.empty())
+        }
+        if (!c.callOf.empty()) {
             EXPECT_EQ(SchemaLastCallArgs(c.callOf), c.args);
+        }
     }
 }
 

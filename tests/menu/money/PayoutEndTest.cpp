@@ -71,8 +71,9 @@ TEST_F(PayoutEnd, ShowsTheSplitOverTheCreditKindsAndWhatThePlayerKeeps)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.total);
         keys->ClearPayout();
-        if (c.total != 0)
+        if (c.total != 0) {
             ASSERT_EQ(keys->AddPayoutAmount(c.total), 0);
+        }
         Open(end);
         EXPECT_EQ(end.GetValueText(TPayoutEnd::CASHABLE_CREDIT), c.cashable);
         EXPECT_EQ(end.GetValueText(TPayoutEnd::CASHABLE_MONEY), c.cashableMoney);

@@ -207,8 +207,9 @@ TEST_F(PayoutPanel, EachOpeningShowsTheButtonsOfItsModeAndClosesWithoutCredit)
         const int64_t before = panel.GetAmount();
         Press(panel, "btn1");
         Press(panel, "btnGameSelect");
-        if (c.shown.count("btn1") == 0)
+        if (c.shown.count("btn1") == 0) {
             EXPECT_EQ(panel.GetAmount(), before);
+        }
         Close(panel);
     }
 
