@@ -258,6 +258,9 @@ public:
     static void ResetShared();
 
 protected:
+    // Takes a widget that this panel's factories or AddLabel made off its container, out of the key
+    // navigation, and deletes it (panels that rebuild part of themselves on a showing).
+    void DestroyWidget(gcn::Widget* widget);
     void StartShowFade();
     void FinishShowFade();
     void StartHideFade();

@@ -76,16 +76,27 @@ gcn::TImage* CropSurface(SDL_Surface* skin, int x, int y, int width, int height,
 
 
 // Deletes a widget once the container it was put in dies (the container has let go of it by then).
+// A widget its panel takes down earlier (TPanelBase::DestroyWidget) dismisses its keeper as it goes.
 class PanelWidgetKeeper : public gcn::DeathListener {
 public:
-    explicit PanelWidgetKeeper(gcn::Widget* widget) : mpWidget(widget) {}
-    void death(const gcn::Event& /*event*/) override
+    PanelWidgetKeeper(gcn::Widget* container, gcn::Widget* widget) : mpContainer(container), mpWidget(widget)
     {
-        delete mpWidget;
+        mpContainer->addDeathListener(this);
+        mpWidget->addDeathListener(this);
+    }
+    void death(const gcn::Event& event) override
+    {
+        if (event.getSource() == mpWidget) {
+            mpContainer->removeDeathListener(this);
+        } else {
+            mpWidget->removeDeathListener(this);
+            delete mpWidget;
+        }
         delete this;
     }
 
 private:
+    gcn::Widget* mpContainer;
     gcn::Widget* mpWidget;
 };
 
@@ -139,6 +150,24 @@ void TPanelBase::SetSkinSource(const ISkinSource* source) { gSkinSource = source
 
 const ISkinSource* TPanelBase::GetSkinSource() { return gSkinSource; }
 
+void TPanelBase::DestroyWidget(gcn::Widget* widget)
+{
+    if (widget == nullptr)
+        return;
+    mActionElements.erase(std::remove_if(mActionElements.begin(), mActionElements.end(),
+                                         [widget](TActionElement* e) { return dynamic_cast<gcn::Widget*>(e) == widget; }),
+                          mActionElements.end());
+    auto* container = dynamic_cast<gcn::Container*>(widget->getParent());
+    if (container != nullptr)
+        container->remove(widget);
+    auto made = std::find_if(mMadeWidgets.begin(), mMadeWidgets.end(),
+                             [widget](const std::unique_ptr<gcn::Widget>& w) { return w.get() == widget; });
+    if (made != mMadeWidgets.end())
+        mMadeWidgets.erase(made);
+    else
+        delete widget;   // a label of AddLabel: its keeper goes with it
+}
+
 template <typename W>
 W* TPanelBase::Adopt(std::unique_ptr<W> widget, int x, int y)
 {
@@ -160,7 +189,7 @@ TStyleLabel* TPanelBase::AddLabel(gcn::Container* container, const std::string& 
         label->setFont(font);
     label->setVisible(true);
     container->add(label);
-    container->addDeathListener(new PanelWidgetKeeper(label));
+    new PanelWidgetKeeper(container, label);   // deletes itself with the label or the container
     return label;
 }
 

@@ -486,6 +486,40 @@ TStyleSlider* TSetupBase::AddParamSelector(const std::string& caption, TAppParam
     return made;
 }
 
+void TSetupBase::DestroyEditor(gcn::Widget* editor)
+{
+    auto owned = std::find_if(mEditors.begin(), mEditors.end(),
+                              [editor](const std::unique_ptr<gcn::Widget>& w) { return w.get() == editor; });
+    if (editor == nullptr || owned == mEditors.end())
+        return;
+    TStyleLabel* captions[2] = {};
+    TAppParam* param = nullptr;
+    if (auto* selector = dynamic_cast<TStyleSlider*>(editor)) {
+        captions[0] = selector->mpCaptionLine1;
+        captions[1] = selector->mpCaptionLine2;
+        param = selector->GetParam();
+    } else if (auto* edit = dynamic_cast<TDBEdit*>(editor)) {
+        captions[0] = edit->GetCaptionLabel();
+        param = edit->GetParam();
+    } else if (auto* button = dynamic_cast<TDBButton*>(editor)) {
+        captions[0] = button->GetCaptionLine1();
+        captions[1] = button->GetCaptionLine2();
+        param = button->GetParam();
+    }
+    if (param != nullptr) {
+        auto bound = std::find(mParams.begin(), mParams.end(), param);
+        if (bound != mParams.end())
+            mParams.erase(bound);
+    }
+    mActionElements.erase(std::remove_if(mActionElements.begin(), mActionElements.end(),
+                                         [editor](TActionElement* e) { return dynamic_cast<gcn::Widget*>(e) == editor; }),
+                          mActionElements.end());
+    remove(editor);
+    mEditors.erase(owned);
+    for (TStyleLabel* caption : captions)
+        DestroyWidget(caption);
+}
+
 int TSetupBase::AddSelectorOption(TStyleSlider* selector, const std::string& caption, const std::string& value, int id)
 {
     if (selector == nullptr)

@@ -102,6 +102,10 @@ protected:
     bool mNoRefreshOnShow = false;
     std::vector<wsfwk_sdl2::TAppParam*> mParams;
 
+    // Takes an editor of the factories above off the panel and deletes it with its caption labels;
+    // its parameter leaves the bound list once.
+    void DestroyEditor(gcn::Widget* editor);
+
 private:
     void OnScreenKeyAction(const std::string& name, void* data, void* user);
     // Adds the editor to the panel at (x, y); the panel owns it.

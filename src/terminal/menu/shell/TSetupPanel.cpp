@@ -16,6 +16,7 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "jackpot/TJackpotClient.h"
+#include "menu/config/TGameConfig.h"
 #include "menu/hostkeys/TKeyProgramm.h"
 #include "menu/machine/TCylinderControl.h"
 #include "menu/setup/SetupPanelStandIns.h"
