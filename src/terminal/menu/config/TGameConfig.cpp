@@ -6,6 +6,7 @@
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/Parameter.h"
 #include "fwk/core/TAppParam.h"
+#include "fwk/core/TParamMan.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "game/client/TAnyGameClient.h"
 #include "game/keys/TAdminKeySystem.h"
@@ -548,6 +549,10 @@ void TGameConfig::OnShowBegin()
             tab->SetSelected(false);
     if (TStyleButton2* tab = mTabButtons[static_cast<size_t>(slot)])
         tab->SetSelected(true);
+    // A new instance's settings were just made with their defaults and wait for the store's next
+    // pass: stored first, so the reload below finds them instead of emptying them.
+    if (gApplication != nullptr)
+        static_cast<wsfwk_sdl2::TParamMan*>(gApplication)->Poll();
     Refresh();
 }
 
@@ -809,6 +814,7 @@ void TGameConfig::AfterSaveData(const std::string& /*domainId*/)
 void TGameConfig::UpdateFirmwareLabel()
 {
     if (!IsWheel(mSelectedSlot)) {
+        ++mFirmwareQuery;   // an answer still on its way is for another tab
         mpFirmwareLabel->SetText("", 0);
         return;
     }

@@ -199,7 +199,12 @@ void TSetupBase::OnScreenKeyAction(const std::string& /*name*/, void* data, void
 template <typename W>
 void TSetupBase::AdoptEditor(std::unique_ptr<W> widget, int x, int y)
 {
-    add(widget.get(), x, y);
+    // A selector puts itself into its parent when it is made: once in the panel, not twice (it
+    // would be stepped and drawn twice a frame, and a removal would leave its second entry behind).
+    if (widget->getParent() == this)
+        widget->setPosition(x, y);
+    else
+        add(widget.get(), x, y);
     mEditors.push_back(std::move(widget));
 }
 
