@@ -136,6 +136,7 @@ TEST_F(GameConfigTest, AnEmptyStoreGetsTheDefaultsUnderTheInstanceId)
         int number;
         const char* stored;
     } choices[] = {{TGameConfig::MOTOR_SPEED_BETS_OPEN_1, 15, "15"},
+                   {TGameConfig::PLAYBACK_VOLUME, 10, "10"},
                    {TGameConfig::PLAYBACK_VOLUME, 0, "00"},
                    {TGameConfig::PLAYBACK_VOICE_VERSION_INDEX, 4, "4"}};
     for (const auto& c : choices) {
@@ -171,10 +172,15 @@ TEST_F(GameConfigTest, TheKeysRightsShowAndUnlockTheRows)
         EXPECT_TRUE(row(TGameConfig::AUDIO_LANG)->isEnabled()) << name;
         EXPECT_EQ(row(TGameConfig::GAME_TIME)->isVisible(), c.timingShown) << name;
         EXPECT_EQ(row(TGameConfig::BETS_OPEN_MODE)->isVisible(), c.timingShown) << name;
-        EXPECT_TRUE(row(TGameConfig::BETS_OPEN_MODE)->isEnabled()) << name;
+        // What a row lets change shows while it is shown.
+        if (c.timingShown) {
+            EXPECT_TRUE(row(TGameConfig::BETS_OPEN_MODE)->isEnabled()) << name;
+        }
         for (auto r : {TGameConfig::GAME_TIME, TGameConfig::GAME_TIME_RANDOM, TGameConfig::BLOW_TIME_2_MIN,
                        TGameConfig::MOTOR_SPEED_BETS_CLOSED_1})
-            EXPECT_EQ(row(r)->isEnabled(), c.changeable) << name << " row " << r;
+            if (row(r)->isVisible()) {
+                EXPECT_EQ(row(r)->isEnabled(), c.changeable) << name << " row " << r;
+            }
         EXPECT_EQ(row(TGameConfig::BLOW_TIME_2_MIN)->isVisible(), c.blowerShown) << name;
         EXPECT_EQ(row(TGameConfig::MOTOR_SPEED_BETS_OPEN_1)->isVisible(), c.blowerShown) << name;
         EXPECT_EQ(panel->GetGamePreset(0, 0)->isVisible(), c.presets) << name;

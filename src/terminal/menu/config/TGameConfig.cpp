@@ -6,7 +6,6 @@
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/Parameter.h"
 #include "fwk/core/TAppParam.h"
-#include "fwk/core/TParamMan.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "game/client/TAnyGameClient.h"
 #include "game/keys/TAdminKeySystem.h"
@@ -549,11 +548,23 @@ void TGameConfig::OnShowBegin()
             tab->SetSelected(false);
     if (TStyleButton2* tab = mTabButtons[static_cast<size_t>(slot)])
         tab->SetSelected(true);
-    // A new instance's settings were just made with their defaults and wait for the store's next
-    // pass: stored first, so the reload below finds them instead of emptying them.
-    if (gApplication != nullptr)
-        static_cast<wsfwk_sdl2::TParamMan*>(gApplication)->Poll();
     Refresh();
+}
+
+int TGameConfig::Refresh()
+{
+    // The editors show the stored values. A parameter nothing is stored for yet (a new instance's
+    // setting made with its default, waiting for the store's next pass) keeps its value: a reload
+    // would empty it, and the empty value would be stored.
+    for (TAppParam* param : mParams) {
+        if (param == nullptr)
+            continue;
+        if (gApplication != nullptr && gApplication->OnRequestValue(param->GetId(), param->GetName()).IsNull())
+            continue;
+        param->Reload();
+    }
+    AfterRefresh();
+    return 0;
 }
 
 void TGameConfig::OnHideBegin()

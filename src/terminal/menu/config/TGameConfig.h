@@ -82,6 +82,9 @@ public:
     std::string Validate(const std::string& domainId) override;
     void AfterSaveData(const std::string& domainId) override;
     void SetCaptions() override;
+    // Reloads the bound parameters that have a stored value; one still waiting for its first store
+    // keeps its value.
+    int Refresh() override;
 
     void UpdateFirmwareLabel();
     void InitWheels();
