@@ -658,10 +658,19 @@ std::vector<TStakeSetup*> TPlayBoardConfig::SubPanels() const
 
 void TPlayBoardConfig::ResetStationValues()
 {
-    ResetToDefaults();
-    Refresh();
-    for (TStakeSetup* panel : SubPanels()) {
-        panel->ResetToDefaults();
+    // Only the rows of this station's own id go: the values just written for all stations (global
+    // or the group's) stay, and the station reads them from now on.
+    const std::string appId = gApplication != nullptr ? gApplication->GetAppId() : std::string();
+    std::vector<TSetupBase*> panels{this};
+    for (TStakeSetup* panel : SubPanels())
+        panels.push_back(panel);
+    for (TSetupBase* panel : panels) {
+        for (wsfwk_sdl2::TAppParam* param : panel->GetParams()) {
+            if (param == nullptr || param->GetIdDomain(appId) != APPLICATION)
+                continue;
+            param->DeleteStored();
+            param->Reload();
+        }
         panel->Refresh();
     }
 }
