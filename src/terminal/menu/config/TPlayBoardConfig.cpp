@@ -211,10 +211,12 @@ TStyleSlider* TPlayBoardConfig::BindSelector(wsfwk_sdl2::TAppParam* param, const
 TStyleLabel* TPlayBoardConfig::AddSectionTitle(const std::string& text, int x, int y)
 {
     TStyleLabel* label = AddLabel(text, x, y, 179, 24, kBoardWhite);
-    if (std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 18)) {
-        label->setFont(font.get());
-        mFonts.push_back(std::move(font));
-    }
+    // The three titles share one font: opening a TrueType font is the dearest step of the build.
+    if (mFonts.empty())
+        if (std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 18))
+            mFonts.push_back(std::move(font));
+    if (!mFonts.empty())
+        label->setFont(mFonts.front().get());
     return label;
 }
 
