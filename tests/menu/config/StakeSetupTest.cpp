@@ -191,6 +191,24 @@ TEST_F(StakePanel, AutoFillButtonFollowsTheStraightUpMinimumUntilSaved)
     EXPECT_FALSE(panel->GetAutoFillButton()->isVisible());
 }
 
+TEST_F(StakePanel, SetStakeBindsEveryEditorToTheOtherStake)
+{
+    Open(-1);
+    for (int stake : {5, 2, -1}) {
+        panel->SetStake(stake);
+        const std::string prefix = TStakeSetup::KeyPrefix(stake);
+        EXPECT_EQ(panel->GetChipSelector(4)->GetParam()->GetName(), prefix + "CHIP_4_VALUE");
+        EXPECT_EQ(panel->GetField("MAX_WIN_PB")->GetParam()->GetName(), prefix + "MAX_WIN_PB");
+        ASSERT_EQ(panel->GetParams().size(), 24u) << stake;
+        for (wsfwk_sdl2::TAppParam* p : panel->GetParams())
+            EXPECT_EQ(p->GetName().rfind(prefix, 0), 0u) << stake << " " << p->GetName();
+        if (stake < 0) {
+            for (wsfwk_sdl2::TAppParam* p : panel->GetParams())
+                EXPECT_EQ(p->GetName().find("STAKE"), std::string::npos) << p->GetName();
+        }
+    }
+}
+
 TEST_F(StakePanel, SivroHasNoChipsAndAutoFillFillsTheLimitsOnly)
 {
     LayoutVariant = 4;
