@@ -116,6 +116,7 @@ TEST_F(StakePanel, AutoFillDerivesLimitsAndChipsFromTheStraightUpMinimum)
          {"CLR", "CLR", "CLR", "CLR", "CLR", "CLR"}},
         {"-1", {}, {}},
         {"3000000", {}, {}},
+        {"99999999999", {}, {}},
     };
     for (const auto& c : cases) {
         Open(1);

@@ -28,7 +28,6 @@
 #include "menu/setup/TSetupBase.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>

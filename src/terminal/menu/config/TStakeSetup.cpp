@@ -256,7 +256,10 @@ void TStakeSetup::logic()
 
 void TStakeSetup::AutoFill()
 {
-    const int64_t v = GetStraightUpMinimum();
+    // The field's number itself, not the 32-bit reading of the title: a number past the range is
+    // refused, never taken as 0.
+    TDBEdit* straightUp = GetField(kStraightUpKey);
+    const int64_t v = straightUp != nullptr ? LeadingNumber(straightUp->getText()) : 0;
     const std::optional<AutoFillValues> values = ComputeAutoFill(v);
     if (!values) {
         Logf(LOG_WARN, 0, "Stake setup: Auto Fill refused for the straight-up minimum %lld",
