@@ -730,6 +730,28 @@ TEST_F(SASConfig, AStoredChangeAsksForARestart)
     EXPECT_EQ(StoredRow("GLOBAL", "ONLINE_SYSTEM_ADDRESS"), "17");
 }
 
+TEST_F(SASConfig, AGroupsOwnValueIsTheOneShownAndChanged)
+{
+    // The installation keeps the SAS switch for the station's group (as run.sh does), no global row.
+    app->TParamMan::RemoveParam("ONLINE_SYSTEM_TYPE", 15);
+    SqlOwn("DELETE FROM CONFIGURATION WHERE ATTR_NAME = 'ONLINE_SYSTEM_TYPE'");
+    wsfwk_sdl2::TAppParam* group = app->CreateParam("ONLINE_SYSTEM_TYPE", "1052672", 4, "", "", true);
+    ASSERT_NE(group, nullptr);
+    group->Save(6);
+    Flush();
+    const std::string groupId = group->GetId();
+    Open();
+    TStyleSlider* sas = Sel(TSASConfigPanel::ONLINE_SYSTEM_TYPE);
+    ASSERT_NE(sas->GetParam(), nullptr);
+    EXPECT_EQ(sas->GetSelectedValue(), "1052672");
+    EXPECT_TRUE(Shown(TSASConfigPanel::AFT_SUPPORTED)) << "any code but 0 is SAS on";
+    Choose(TSASConfigPanel::ONLINE_SYSTEM_TYPE, "0");
+    Press("btnRepeat");
+    // Saved for this station (the setup base's Save), where the station reads it before the group.
+    EXPECT_EQ(StoredForStation("ONLINE_SYSTEM_TYPE"), "0");
+    EXPECT_EQ(StoredRow(groupId, "ONLINE_SYSTEM_TYPE"), "1052672");
+}
+
 // ---- pictures ------------------------------------------------------------------------------------
 
 TEST_F(SASConfig, PicturesWithSasOnAndOff)

@@ -32,7 +32,6 @@ constexpr int kEditHeight = 25;
 constexpr int kRowPitch = 38;
 constexpr int kFirstRowY = 100;
 constexpr int kLastRightRowY = 599;
-constexpr int kReadCacheGlobal = 1 | 2;
 constexpr int kReadAll = 1 | 2 | 4 | 8;
 constexpr int kStationDomain = 8;
 
@@ -49,43 +48,42 @@ struct RowSpec {
     bool byValueText;   // selectors: match the stored value by the option's value text
     int inputMode;      // fields
     int captionWidth;
-    bool readAll;       // looked up in every domain (the station's own numbers)
 };
 
 // In creation order (TSASConfigPanel::Row).
 const RowSpec kRows[TSASConfigPanel::kRowCount] = {
-    {"ONLINE_SYSTEM_TYPE", false, 1503, "SAS Enabled", Suffix::None, Options::SasType, false, 0, 150, false},
-    {"ONLINE_SYSTEM_ADDRESS", false, 1679, "SAS Net Address", Suffix::None, Options::Address, false, 0, 150, true},
-    {"AFT_ASSET_NUMBER", true, 1680, "Asset Number", Suffix::None, Options::None, false, 0, 150, true},
-    {"SERIAL_NUMBER", true, 799, "Serial Number", Suffix::None, Options::None, false, 0, 150, true},
-    {"AFT_SUPPORTED", false, 1504, "AFT Enabled", Suffix::None, Options::NoYes, true, 0, 150, false},
-    {"AFT_INHOUSE_ENABLED", false, 1505, "AFT InHouseEnabled", Suffix::None, Options::NoYes, true, 0, 150, false},
-    {"AFT_BONUS_ENABLED", false, 1506, "AFT BonusEnabled", Suffix::None, Options::NoYes, true, 0, 150, false},
-    {"AFT_RESTRICTED_ENABLED", false, 1507, "AFT Enable Restricted", Suffix::None, Options::NoYes, true, 0, 150, false},
-    {"AFT_NONRESTRICTED_ENABLED", false, 1538, "AFT Enable Non-Restricted", Suffix::None, Options::NoYes, true, 0, 150,
-     false},
-    {"AFT_IN_LIMIT", true, 1510, "AFTPayin Limit", Suffix::Currency, Options::None, false, 1, 200, false},
-    {"AFT_MAX_PAY_OUT", true, 1511, "AFTPayout Limit", Suffix::Currency, Options::None, false, 1, 200, false},
+    {"ONLINE_SYSTEM_TYPE", false, 1503, "SAS Enabled", Suffix::None, Options::SasType, false, 0, 150},
+    {"ONLINE_SYSTEM_ADDRESS", false, 1679, "SAS Net Address", Suffix::None, Options::Address, false, 0, 150},
+    {"AFT_ASSET_NUMBER", true, 1680, "Asset Number", Suffix::None, Options::None, false, 0, 150},
+    {"SERIAL_NUMBER", true, 799, "Serial Number", Suffix::None, Options::None, false, 0, 150},
+    {"AFT_SUPPORTED", false, 1504, "AFT Enabled", Suffix::None, Options::NoYes, true, 0, 150},
+    {"AFT_INHOUSE_ENABLED", false, 1505, "AFT InHouseEnabled", Suffix::None, Options::NoYes, true, 0, 150},
+    {"AFT_BONUS_ENABLED", false, 1506, "AFT BonusEnabled", Suffix::None, Options::NoYes, true, 0, 150},
+    {"AFT_RESTRICTED_ENABLED", false, 1507, "AFT Enable Restricted", Suffix::None, Options::NoYes, true, 0, 150},
+    {"AFT_NONRESTRICTED_ENABLED", false, 1538, "AFT Enable Non-Restricted", Suffix::None, Options::NoYes, true, 0,
+     150},
+    {"AFT_IN_LIMIT", true, 1510, "AFTPayin Limit", Suffix::Currency, Options::None, false, 1, 200},
+    {"AFT_MAX_PAY_OUT", true, 1511, "AFTPayout Limit", Suffix::Currency, Options::None, false, 1, 200},
     {"LOCK_IF_ONLINE_COMMUNICATION_ERROR", false, 1681, "Lock On Link Down", Suffix::None, Options::NoYes, false, 0,
-     150, false},
-    {"SAS_CASHOUT_PRIORITY", false, 1682, "Cashout priority", Suffix::None, Options::Priority, true, 0, 150, false},
-    {"TICKET_TYPE", false, 1849, "Ticket Device Type", Suffix::None, Options::TicketType, false, 0, 150, false},
-    {"TICKET_REDEMPTION", false, 1683, "Ticket Accept", Suffix::None, Options::NoYes, true, 0, 150, false},
-    {"TICKET_VALIDATION", false, 1684, "Ticket Print", Suffix::None, Options::NoYes, true, 0, 150, false},
-    {"TICKET_VALIDATION_TYPE", false, 1685, "Validation Type", Suffix::None, Options::ValidationType, true, 0, 150,
-     false},
-    {"TICKET_PROMO_REDEMPTION", false, 1686, "Promo Accept", Suffix::None, Options::NoYes, true, 0, 150, false},
-    {"TICKET_PROMO_PRINT", false, 1687, "Promo Print", Suffix::None, Options::NoYes, true, 0, 150, false},
-    {"TICKET_EXPIRATION", false, 1688, "Ticket Expiration", Suffix::None, Options::Expiry, true, 0, 150, false},
-    {"TICKET_PRINT_HANDPAY_RECEIPT", false, 1689, "Print Handpay Receipt", Suffix::None, Options::NoYes, true, 0, 150,
-     false},
-    {"TICKET_LOCATION", true, 1690, "Ticket Title", Suffix::None, Options::None, false, 0, 150, false},
-    {"TICKET_ADDRESS_1", true, 1691, "Ticket Address", Suffix::One, Options::None, false, 0, 150, false},
-    {"TICKET_ADDRESS_2", true, 1691, "Ticket Address", Suffix::Two, Options::None, false, 0, 150, false},
-    {"TICKET_IN_LIMIT", true, 1692, "Ticket Payin Limit", Suffix::Currency, Options::None, false, 1, 200, false},
-    {"TICKET_OUT_LIMIT", true, 1693, "Ticket Payout Limit", Suffix::Currency, Options::None, false, 1, 200, false},
-    {"TICKET_UPDATE_TEMPLATES", false, 1694, "Update printer templates", Suffix::None, Options::NoYes, true, 0, 150,
-     false},
+     150},
+    {"SAS_CASHOUT_PRIORITY", false, 1682, "Cashout priority", Suffix::None, Options::Priority, true, 0, 150},
+    {"TICKET_TYPE", false, 1849, "Ticket Device Type", Suffix::None, Options::TicketType, false, 0, 150},
+    {"TICKET_REDEMPTION", false, 1683, "Ticket Accept", Suffix::None, Options::NoYes, true, 0, 150},
+    {"TICKET_VALIDATION", false, 1684, "Ticket Print", Suffix::None, Options::NoYes, true, 0, 150},
+    {"TICKET_VALIDATION_TYPE", false, 1685, "Validation Type", Suffix::None, Options::ValidationType, true, 0,
+     150},
+    {"TICKET_PROMO_REDEMPTION", false, 1686, "Promo Accept", Suffix::None, Options::NoYes, true, 0, 150},
+    {"TICKET_PROMO_PRINT", false, 1687, "Promo Print", Suffix::None, Options::NoYes, true, 0, 150},
+    {"TICKET_EXPIRATION", false, 1688, "Ticket Expiration", Suffix::None, Options::Expiry, true, 0, 150},
+    {"TICKET_PRINT_HANDPAY_RECEIPT", false, 1689, "Print Handpay Receipt", Suffix::None, Options::NoYes, true, 0,
+     150},
+    {"TICKET_LOCATION", true, 1690, "Ticket Title", Suffix::None, Options::None, false, 0, 150},
+    {"TICKET_ADDRESS_1", true, 1691, "Ticket Address", Suffix::One, Options::None, false, 0, 150},
+    {"TICKET_ADDRESS_2", true, 1691, "Ticket Address", Suffix::Two, Options::None, false, 0, 150},
+    {"TICKET_IN_LIMIT", true, 1692, "Ticket Payin Limit", Suffix::Currency, Options::None, false, 1, 200},
+    {"TICKET_OUT_LIMIT", true, 1693, "Ticket Payout Limit", Suffix::Currency, Options::None, false, 1, 200},
+    {"TICKET_UPDATE_TEMPLATES", false, 1694, "Update printer templates", Suffix::None, Options::NoYes, true, 0,
+     150},
 };
 
 constexpr int kLeftRows = TSASConfigPanel::SAS_CASHOUT_PRIORITY + 1;
@@ -241,7 +239,10 @@ void TSASConfigPanel::BuildEditor(Row row, int x, int y)
     const RowSpec& spec = kRows[row];
     TAppParam* param = nullptr;
     if (wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current()) {
-        param = params->GetParam(spec.key, spec.readAll ? kReadAll : kReadCacheGlobal);
+        // Read in every domain, as the modules that use the setting read it: a group's or this
+        // station's own value is the one that counts, and the one a save must change (a global
+        // row edited under it would be saved and never used).
+        param = params->GetParam(spec.key, kReadAll);
         if (param != nullptr && param->IsNull()) {
             // Binding the shared empty parameter would let the editor write into it; without a
             // parameter it stays out of the saved and watched set.
