@@ -21,6 +21,9 @@
 // clearing buttons store their values at once and log who did it (no ticket number in the log).
 // Printing hands the ticket to the money acceptor's printer queue; nothing waits for paper.
 //
+// Every setting is looked up in every domain, as the modules that use it read it, so a group's or
+// this station's own value is the one shown and changed (a save stores it for this station).
+//
 // A setting whose parameter does not exist yet (its module never loaded) gets an editor that is
 // greyed, shows its options or nothing, and stores nothing; the log names the key once.
 //
