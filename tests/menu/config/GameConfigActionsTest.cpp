@@ -60,8 +60,9 @@ TEST_F(GameConfigTest, AConfirmedGamePresetRunsItsScriptRecordsItAndRefreshesLat
     SqlOwn("UPDATE CONFIGURATION SET ATTR_STRING_VALUE = '35', ATTR_NUM_VALUE = 35 "
            "WHERE CLIENT_IP = 'WHEEL_1' AND ATTR_NAME = 'GAME_TIME'");
     TStyleSlider* gameTime = panel->GetWheelSelector(0, TGameConfig::GAME_TIME);
+    const int before = gameTime->GetSelectedId();
     Step(499);
-    EXPECT_EQ(gameTime->GetSelectedId(), 20);
+    EXPECT_EQ(gameTime->GetSelectedId(), before);
     Step(1);
     EXPECT_EQ(gameTime->GetSelectedId(), 35);
 }

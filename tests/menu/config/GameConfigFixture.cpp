@@ -123,6 +123,9 @@ void GameConfigTest::SetUp()
 
 void GameConfigTest::TearDown()
 {
+    // The worker's last master call ends (its wait runs on the clock) before the panel goes.
+    if (panel)
+        EXPECT_TRUE(SettleMoving(50));
     panel.reset();
     TPanelBase::ResetShared();
     if (keys != nullptr)
