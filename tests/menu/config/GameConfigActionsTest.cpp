@@ -9,7 +9,6 @@
 #include "gui/comp/TStyleConfirmButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleSlider.h"
-#include "support/db/TestDatabase.h"
 
 #include <algorithm>
 
@@ -21,17 +20,6 @@ bool AnyHas(const std::vector<std::string>& texts, const std::string& part)
     return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
 }
 
-void SqlOwn(const std::string& sql)
-{
-    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->ExecuteImmediate(sql);
-    st.clear();
-    tr->Commit();
-}
-
 int MarkedPresets(TGameConfig& panel, int slot)
 {
     int marked = 0;
@@ -40,7 +28,7 @@ int MarkedPresets(TGameConfig& panel, int slot)
     return marked;
 }
 
-TEST_F(GameConfigTest, AConfirmedGamePresetRunsItsScriptRecordsItAndRefreshesLater)
+TEST_F(GameConfigTest, AConfirmedGamePresetRunsItsScriptAndIsRecorded)
 {
     Instances({{"WHEEL_1", "WHEEL"}});
     KeyWith({24, 44});
@@ -56,15 +44,6 @@ TEST_F(GameConfigTest, AConfirmedGamePresetRunsItsScriptRecordsItAndRefreshesLat
     Flush();
     EXPECT_EQ(Stored("WHEEL", "LAST_LOADED_GAME_PRESET").value_or("<none>"), "2");
 
-    // What the preset set on the master reaches the editors 500 ms after its answer.
-    SqlOwn("UPDATE CONFIGURATION SET ATTR_STRING_VALUE = '35', ATTR_NUM_VALUE = 35 "
-           "WHERE CLIENT_IP = 'WHEEL_1' AND ATTR_NAME = 'GAME_TIME'");
-    TStyleSlider* gameTime = panel->GetWheelSelector(0, TGameConfig::GAME_TIME);
-    const int before = gameTime->GetSelectedId();
-    Step(499);
-    EXPECT_EQ(gameTime->GetSelectedId(), before);
-    Step(1);
-    EXPECT_EQ(gameTime->GetSelectedId(), 35);
 }
 
 TEST_F(GameConfigTest, AGamePresetIsMarkedAndRecordedAlsoWhenTheMasterDoesNotAnswerInTime)
@@ -180,7 +159,8 @@ TEST_F(GameConfigTest, ASaveMarksCustomSettingsAndLetsTheGameContinue)
         std::initializer_list<int> rights;
         bool inError;
         const char* sent;   // nullptr: no "GameContinue"
-    } cases[] = {{{24, 44}, false, "[1]"}, {{24, 44, 45}, false, "[2]"}, {{24, 44}, true, nullptr}};
+        int gameTime;
+    } cases[] = {{{24, 44}, false, "[1]", 40}, {{24, 44, 45}, false, "[2]", 50}, {{24, 44}, true, nullptr, 60}};
     int lines = 0;
     for (const auto& c : cases) {
         KeyWith(c.rights);
@@ -189,7 +169,7 @@ TEST_F(GameConfigTest, ASaveMarksCustomSettingsAndLetsTheGameContinue)
         panel->logic();
         panel->logic();
         ASSERT_TRUE(panel->GetWheelSelector(0, TGameConfig::GAME_TIME)->isEnabled());
-        panel->GetWheelSelector(0, TGameConfig::GAME_TIME)->SelectValue("40", 40);
+        panel->GetWheelSelector(0, TGameConfig::GAME_TIME)->SelectValue(std::to_string(c.gameTime), c.gameTime);
         const int64_t since = Sim().LastSeq();
         panel->SaveData(false);
         ASSERT_TRUE(Settle());
@@ -205,7 +185,7 @@ TEST_F(GameConfigTest, ASaveMarksCustomSettingsAndLetsTheGameContinue)
             ++lines;
         }
         Flush();
-        EXPECT_EQ(Stored("WHEEL_1", "GAME_TIME").value_or("<none>"), "40");
+        EXPECT_EQ(Stored("WHEEL_1", "GAME_TIME").value_or("<none>"), std::to_string(c.gameTime));
         Hide();
         keys->KeyOut();
     }

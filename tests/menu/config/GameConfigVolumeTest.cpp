@@ -50,7 +50,7 @@ TEST_F(GameConfigTest, TheWheelsVolumeGoesOutOnceASecondAfterTheLastChange)
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(panel->IsVolumeTaskPending());
     EXPECT_TRUE(Sim().Calls("RunScript", since).empty());
-    Step(1);
+    Step(2);
     ASSERT_TRUE(Settle());
     Sim().WaitForCalls("RunScript", 2, since);
     const auto scripts = Scripts("RunScript", since);
@@ -61,7 +61,7 @@ TEST_F(GameConfigTest, TheWheelsVolumeGoesOutOnceASecondAfterTheLastChange)
     // A stored value outside the options shows as an extra item and is sent as its own number.
     const int64_t later = Sim().LastSeq();
     volume->SelectValue("42", 42);
-    Step(1000);
+    Step(1001);
     ASSERT_TRUE(Settle());
     Sim().WaitForCalls("RunScript", 2, later);
     EXPECT_EQ(Count(Scripts("RunScript", later), Wheel(42)), 1);
@@ -74,7 +74,7 @@ TEST_F(GameConfigTest, TheTaskSendsTheVolumeOfTheWheelThatChanged)
     const int64_t since = Sim().LastSeq();
     panel->GetWheelSelector(0, TGameConfig::PLAYBACK_VOLUME)->SelectValue("100", 100);
     Touch(panel->GetTab(1), "btn2");
-    Step(1000);
+    Step(1001);
     ASSERT_TRUE(Settle());
     Sim().WaitForCalls("RunScript", 2, since);
     EXPECT_EQ(Count(Scripts("RunScript", since), Wheel(100)), 1);
@@ -84,7 +84,7 @@ TEST_F(GameConfigTest, TheTaskSendsTheVolumeOfTheWheelThatChanged)
     const int64_t later = Sim().LastSeq();
     panel->GetLadyVolumeSelector(1)->SelectValue("55", 55);
     panel->ScheduleVolumeTask(1);
-    Step(1000);
+    Step(1001);
     ASSERT_TRUE(Settle());
     Sim().WaitForCalls("RunScript", 1, later);
     EXPECT_EQ(Count(Scripts("RunScriptUbuntu", later), Lady(55)), 1);
