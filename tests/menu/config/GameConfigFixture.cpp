@@ -124,8 +124,9 @@ void GameConfigTest::SetUp()
 void GameConfigTest::TearDown()
 {
     // The worker's last master call ends (its wait runs on the clock) before the panel goes.
-    if (panel)
+    if (panel) {
         EXPECT_TRUE(SettleMoving(50));
+    }
     panel.reset();
     TPanelBase::ResetShared();
     if (keys != nullptr)
@@ -226,6 +227,18 @@ void GameConfigTest::Step(uint32_t ms)
 {
     clock.Advance(ms);
     Pass();
+}
+
+bool GameConfigTest::Deliver(const std::string& method, size_t count, int64_t since)
+{
+    return stationtest::WaitFor([&] {
+        if (Sim().Calls(method, since).size() >= count)
+            return true;
+        clock.Advance(20);
+        Pass();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return false;
+    });
 }
 
 void GameConfigTest::Flush()

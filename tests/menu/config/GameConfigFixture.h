@@ -65,6 +65,9 @@ protected:
     bool Settle();
     bool SettleMoving(uint32_t stepMs);
     void Step(uint32_t ms);
+    // Moves the clock until the simulator logged count calls of the method after since (a command
+    // sent without waiting goes out at the link's next turn); false when it did not in bounded time.
+    bool Deliver(const std::string& method, size_t count, int64_t since);
     // The parameter stores and database tasks queued so far have run.
     void Flush();
     // A touch on a button: its action with the button as the source.

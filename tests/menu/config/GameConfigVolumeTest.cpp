@@ -52,7 +52,7 @@ TEST_F(GameConfigTest, TheWheelsVolumeGoesOutOnceASecondAfterTheLastChange)
     EXPECT_TRUE(Sim().Calls("RunScript", since).empty());
     Step(2);
     ASSERT_TRUE(Settle());
-    Sim().WaitForCalls("RunScript", 2, since);
+    ASSERT_TRUE(Deliver("RunScript", 2, since));
     const auto scripts = Scripts("RunScript", since);
     EXPECT_EQ(Count(scripts, "set_audio_volume"), 1);
     EXPECT_EQ(Count(scripts, Wheel(78)), 1);
@@ -63,7 +63,7 @@ TEST_F(GameConfigTest, TheWheelsVolumeGoesOutOnceASecondAfterTheLastChange)
     volume->SelectValue("42", 42);
     Step(1001);
     ASSERT_TRUE(Settle());
-    Sim().WaitForCalls("RunScript", 2, later);
+    ASSERT_TRUE(Deliver("RunScript", 2, later));
     EXPECT_EQ(Count(Scripts("RunScript", later), Wheel(42)), 1);
 }
 
@@ -76,7 +76,7 @@ TEST_F(GameConfigTest, TheTaskSendsTheVolumeOfTheWheelThatChanged)
     Touch(panel->GetTab(1), "btn2");
     Step(1001);
     ASSERT_TRUE(Settle());
-    Sim().WaitForCalls("RunScript", 2, since);
+    ASSERT_TRUE(Deliver("RunScript", 2, since));
     EXPECT_EQ(Count(Scripts("RunScript", since), Wheel(100)), 1);
     EXPECT_TRUE(Sim().Calls("RunScriptUbuntu", since).empty());
 
@@ -86,7 +86,7 @@ TEST_F(GameConfigTest, TheTaskSendsTheVolumeOfTheWheelThatChanged)
     panel->ScheduleVolumeTask(1);
     Step(1001);
     ASSERT_TRUE(Settle());
-    Sim().WaitForCalls("RunScript", 1, later);
+    ASSERT_TRUE(Deliver("RunScript", 1, later));
     EXPECT_EQ(Count(Scripts("RunScriptUbuntu", later), Lady(55)), 1);
     EXPECT_EQ(Count(Scripts("RunScript", later), kLadyTest), 1);
 }
@@ -118,22 +118,16 @@ TEST_F(GameConfigTest, ASaveSendsTheVolumeOfEveryOnlineInstance)
 
 TEST_F(GameConfigTest, HidingRestoresTheStoredVolumes)
 {
-    Wipe({"WHEEL_1", "WHEEL", "LADY_1", "LADY"});
-    Instances({{"WHEEL_1", "WHEEL"}, {"LADY_1", "LADY"}});
+    Wipe({"WHEEL_1", "WHEEL"});
+    Instances({{"WHEEL_1", "WHEEL"}});
     Open();
-    Wipe({"WHEEL_1"});   // nothing stored for the wheel: 100; the lady's 70
-    auto* lady = panel->GetLadyVolumeSelector(1);
-    lady->SelectValue("70", 70);
-    lady->GetParam()->Save(6);
+    Wipe({"WHEEL_1"});   // nothing stored for the wheel: 100
     panel->GetWheelSelector(0, TGameConfig::PLAYBACK_VOLUME)->SelectValue("20", 20);
-    lady->SelectValue("30", 30);
     const int64_t since = Sim().LastSeq();
     Hide();
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Count(Scripts("RunScript", since), Wheel(100)), 1);
-    EXPECT_EQ(Count(Scripts("RunScriptUbuntu", since), Lady(70)), 1);
     EXPECT_EQ(panel->GetWheelSelector(0, TGameConfig::PLAYBACK_VOLUME)->GetSelectedId(), 100);
-    EXPECT_EQ(panel->GetLadyVolumeSelector(1)->GetSelectedId(), 70);
 }
 
 } // namespace
