@@ -62,9 +62,10 @@ void SetTextIfChanged(TStyleLabel* label, const std::string& text)
         label->SetText(text, 0);
 }
 
+// The widget's own flag (isVisible also asks the parents, so a hidden panel would skip it).
 void SetVisibleIfChanged(gcn::Widget* widget, bool visible)
 {
-    if (widget != nullptr && widget->isVisible() != visible)
+    if (widget != nullptr)
         widget->setVisible(visible);
 }
 
