@@ -27,6 +27,7 @@
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/RecordingDevices.h"
+#include "support/game/GameTestApp.h"
 #include "support/game/RecordingKeyModules.h"
 #include "support/game/TestGameClient.h"
 #include "support/gui/HiddenScreen.h"
@@ -413,13 +414,18 @@ TEST_F(JackpotSetupTest, FirstFrameOnlyNotesTheStoredValues)
     Store("J_LEVEL1_MODE", "1");
     Store("J_LEVEL1_EVERY_MIN", "2");
     Store("J_LEVEL1_EVERY_MAX", "2");
+    stationtest::ActionLog posted(*app, {"HideIPs", "ShowIPs"});
     Open();
+    EXPECT_EQ(posted.DrainNames(), std::vector<std::string>{"HideIPs"}) << "the setup menu hides its own row";
     panel->SetEnabledLevels(1);
     Frames(10);
     EXPECT_EQ(Sel(S::kEveryMax)->GetSelectedId(), 2);
     EXPECT_EQ(Sel(S::kEveryMax)->GetItemCount(), 57);
     EXPECT_FALSE(Sel(S::kEveryMax)->GetParam()->IsStoredValueChanged());
     // The same after a hide and a show.
+    panel->Hide();
+    Pass();
+    EXPECT_EQ(posted.DrainNames(), std::vector<std::string>{"ShowIPs"});
     panel->SetVisible(false);
     Open();
     Frames(10);
@@ -497,6 +503,20 @@ TEST_F(JackpotSetupTest, SetChecksTheAmountAndRunsOffTheMainLoop)
     EXPECT_EQ(log->Count("set to 25000 cents requested"), 1) << "one set for two confirmations";
     EXPECT_EQ(set->mConfirmedCaption, "Jackpot set OK!");
 
+    // Enter in the value field sets as the confirmed button does, closing the on-screen keyboard,
+    // and says so while the field keeps the focus.
+    stationtest::ActionLog keyboard(*app, {"ToggleKeyboard"});
+    panel->GetValueEdit()->requestFocus();
+    panel->GetValueEdit()->SetText("260");
+    panel->logic();
+    panel->action(gcn::ActionEvent(panel->GetValueEdit(), ""));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(PotCents(), "26000");
+    EXPECT_EQ(panel->Last(), "|Jackpot set to value OK!|");
+    const auto toggles = keyboard.Drain();
+    ASSERT_FALSE(toggles.empty());
+    EXPECT_EQ(toggles.back().second, -1) << "the keyboard is closed";
+
     // A level in win status is not set: the box says so.
     master->status[0] = "WIN";
     jackpot->OnGetUpdateLuckyNumberTimer();
@@ -506,7 +526,7 @@ TEST_F(JackpotSetupTest, SetChecksTheAmountAndRunsOffTheMainLoop)
     ASSERT_TRUE(Settled());
     EXPECT_EQ(panel->Last(), "ERROR: Can not set Jackpot value.|Make sure jackpot is Reset and not in WIN status.|Or, "
                              "wait 1 minute and try again.");
-    EXPECT_EQ(PotCents(), "25000");
+    EXPECT_EQ(PotCents(), "26000");
 
     // The logic door closed: Set is not usable, and a press from before does not act.
     master->status[0] = "ON";

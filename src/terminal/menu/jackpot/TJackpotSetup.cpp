@@ -514,12 +514,17 @@ void TJackpotSetup::UpdateButtons()
     if (!setActive && mpSetButton->IsArmed() && !IsBusy())
         mpSetButton->Disarm();
     if (lucky) {
-        mpSetButton->SetCaption(Text(787, "Please wait"), 0);
-        mpSetButton->SetCaptionLine2("(" + Text(1633, "game in progress") + ")");
+        const std::string wait = Text(787, "Please wait");
+        const std::string line2 = "(" + Text(1633, "game in progress") + ")";
+        if (mpSetButton->GetCaption() != wait)
+            mpSetButton->SetCaption(wait, 0);
+        if (mpSetButton->GetRequestedCaptionLine2() != line2)
+            mpSetButton->SetCaptionLine2(line2);
         mpSetButton->mTwoLines = true;
     } else if (!mpSetButton->HasCountdown()) {
-        if (mpSetButton->GetCaption() != Text(1618, "Set To This Value"))
-            mpSetButton->SetCaption(Text(1618, "Set To This Value"), 0);
+        const std::string caption = Text(1618, "Set To This Value");
+        if (mpSetButton->GetCaption() != caption)
+            mpSetButton->SetCaption(caption, 0);
         mpSetButton->mTwoLines = false;
     }
 }
