@@ -378,7 +378,7 @@ TStyleSlider* TJackpotSetup::AddLevelSelector(Selector s, const std::string& suf
 {
     TAppParam* param = game::GetOrSet(Key(suffix), def, paramCaption + "LEVEL" + std::to_string(mLevel + 1) + ")", "",
                                       kLevelParamMask, true);
-    const bool fromTo = s == kEveryMax || s == kEveryMin;
+    const bool fromTo = s == kEveryMax || s == kEveryMin || s == kHoursTo || s == kHoursFrom;
     const bool toRow = s == kEveryMax || s == kHoursTo;
     TStyleSlider* sel = AddParamSelector(caption, param, x, y, fromTo ? kFromToWidth : kSelectorWidth, kSelectorHeight,
                                          toRow ? kToCaptionWidth : kCaptionWidth, false, matchByValue);
