@@ -588,6 +588,14 @@ TEST_F(JackpotSetupTest, ResetNeedsRight12AndNoLuckyGame)
 
 TEST_F(JackpotSetupTest, SaveStoresTheLevelGloballyWithoutChangeLog)
 {
+    // A key without right 28 saves nothing, whichever way the save is asked for.
+    Grant({12});
+    Select(S::kPotIncrement, "190", 190);
+    Key("btnRepeat");
+    EXPECT_EQ(panel->SaveData(true), 0);
+    EXPECT_EQ(log->Count("not saved, no authenticated key with right 28"), 2);
+    EXPECT_TRUE(Sel(S::kPotIncrement)->GetParam()->IsStoredValueChanged());
+
     Grant({28});
     const int stored = panel->GetPercentCents();
     const std::vector<std::string> logged =

@@ -771,6 +771,18 @@ void TJackpotSetup::SetCaptions()
     mpCaution2->SetText(Text(1625, "If not sure, select OFF."), 0);
 }
 
+int TJackpotSetup::SaveData(bool showMessage)
+{
+    if (!IsKeyIn() || !HasRight(kRightJackpotSetup)) {
+        Logf(LOG_WARN, 0, "Jackpot setup LEVEL%d: not saved, no authenticated key with right 28", mLevel + 1);
+        if (showMessage)
+            ShowMessage("", Text(1799, "Please insert admin key"), Text(707, "for the changes to take effect."),
+                        kKeyNeededMs);
+        return 0;
+    }
+    return TSetupBase::SaveData(showMessage);
+}
+
 std::string TJackpotSetup::Validate(const std::string& /*domainId*/) { return ""; }
 
 void TJackpotSetup::AfterSaveData(const std::string& /*domainId*/) {}

@@ -75,6 +75,9 @@ public:
     void OnShowBegin() override;
     void OnHideBegin() override;
     void SetCaptions() override;
+    // Every save of the level (the Save button, its key, the keyboard's Return, Reset's own save,
+    // the controller panel's) needs right 28 and an authenticated key at that moment.
+    int SaveData(bool showMessage) override;
     std::string Validate(const std::string& domainId) override;
     void AfterSaveData(const std::string& domainId) override;
     // The selectors show the values just reloaded; the FROM/TO rule starts over from them.
