@@ -83,7 +83,7 @@ TEST_F(ServiceConsoleTest, LoadWithoutGuiOrFontFails)
     bare->Show();          // no console: nothing but the keyboard request
     bare->RunCommand("help");
     bare->ShowLogLine("x");
-    EXPECT_EQ(bare->PendingLines(), 0u);
+    EXPECT_TRUE(bare->PendingLines().empty());
     SDL_Event key{};
     key.type = SDL_USEREVENT;
     key.user.code = 0x20001;
@@ -308,9 +308,9 @@ TEST_F(ServiceConsoleTest, LogLinesAreQueuedAndPrintedAsTheyAreByTheDrawStep)
 
     for (int i = 1; i <= 150; ++i)
         console->ShowLogLine("queued " + std::to_string(i));
-    EXPECT_EQ(console->PendingLines(), TConsole::kMaxPendingLines);
+    EXPECT_EQ(console->PendingLines().size(), TConsole::kMaxPendingLines);
     Frame();
-    EXPECT_EQ(console->PendingLines(), 0u);
+    EXPECT_TRUE(console->PendingLines().empty());
     EXPECT_STREQ(c->ConsoleLines[0], "queued 150");
     EXPECT_STREQ(c->ConsoleLines[99], "queued 51") << "the oldest fell out of the queue";
 }

@@ -296,10 +296,10 @@ void TConsole::ShowLogLine(const std::string& line)
     wsfwk_sdl2::screenchanges::Mark();
 }
 
-size_t TConsole::PendingLines() const
+std::vector<std::string> TConsole::PendingLines() const
 {
     std::lock_guard<std::mutex> lock(mPendingMutex);
-    return mPending.size();
+    return {mPending.begin(), mPending.end()};
 }
 
 void TConsole::PrintPending()
@@ -376,8 +376,15 @@ void TConsole::Draw()
         return;
     PrintPending();
     CON_Draw(mpConsole);
-    UploadIfChanged(renderer);
-    if (mpTexture != nullptr) {
+    if (mTexturePerFrame) {
+        SDL_Texture* whole = TCanvas::CreateTextureFromSurface(renderer, mpOutput);
+        const SDL_Rect all{GetX(), GetY(), mWidth, mHeight};
+        TCanvas::Copy(renderer, whole, nullptr, &all);
+        TCanvas::DestroyTexture(whole);
+    } else {
+        UploadIfChanged(renderer);
+    }
+    if (mpTexture != nullptr && !mTexturePerFrame) {
         const SDL_Rect region{GetX(), GetY(), mWidth, RegionHeight(mpConsole, mpOutput->h)};
         TCanvas::Copy(renderer, mpTexture, nullptr, &region);
     }

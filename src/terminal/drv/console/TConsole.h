@@ -18,6 +18,7 @@
 #include "fwk/app/TAppModule.h"
 #include "gui/TGuiComponent.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -71,7 +72,12 @@ public:
     SDL_Rect HandleRect() const;
     // Texture uploads so far (whole region or the command-line row): for tests and benchmarks.
     uint64_t GetUploads() const { return mUploads; }
-    size_t PendingLines() const;
+    // The log lines waiting for the next draw step, oldest first.
+    std::vector<std::string> PendingLines() const;
+
+    // The way without the streaming texture, kept for the benchmark's comparison: a texture made
+    // from the whole output surface, copied and freed in every frame.
+    void SetTexturePerFrame(bool on) { mTexturePerFrame = on; }
 
 private:
     void PrintPending();
@@ -95,6 +101,7 @@ private:
     uint64_t mShownLineVersion = 0;
     int mShownHeight = -1;
     bool mOutputCleared = true;         // the output was cleared since the last upload
+    std::atomic<bool> mTexturePerFrame{false};
     uint64_t mUploads = 0;
 
     mutable std::mutex mPendingMutex;
