@@ -65,6 +65,23 @@ TEST_F(ServiceConsoleTest, LoadMakesAHiddenConsoleThatShowingOpensFromTheTop)
     EXPECT_EQ(c->RaiseOffset, 0) << "no closing slide: the next show opens from the top";
 }
 
+TEST_F(ServiceConsoleTest, EscapeTypedIntoItSlidesItShutWithoutLeavingItsPicture)
+{
+    console->Show();
+    for (int i = 0; i < 18; ++i)
+        Frame();
+    ConsoleInfo* c = console->GetConsoleInfo();
+    ASSERT_EQ(c->Visible, CON_OPEN);
+    EXPECT_EQ(Key(SDLK_ESCAPE), 0) << "passed on: the station decides about Escape";
+    EXPECT_EQ(c->Visible, CON_CLOSING);
+    for (int i = 0; i < 18; ++i)
+        Frame();
+    EXPECT_EQ(c->Visible, CON_CLOSED);
+    const guitest::Shot shot = canvas->Capture();
+    EXPECT_TRUE(guitest::RegionIs(shot, SDL_Rect{0, 30, 1280, 380}, guitest::Colour{0, 0, 90, 255}))
+        << "nothing of the console is left above the player screen";
+}
+
 TEST_F(ServiceConsoleTest, LoadWithoutGuiOrFontFails)
 {
     auto* bare = new TConsole(nullptr, 0, 0, 1280, 1024, "GUIConsole2");

@@ -375,6 +375,10 @@ void TConsole::Draw()
     if (!IsShown() || renderer == nullptr || mpConsole == nullptr || mpOutput == nullptr)
         return;
     PrintPending();
+    // Closing with the component still shown (the hide key typed into it): the slide only copies
+    // the part still shown, so the rest of the last picture is cleared first.
+    if (mpConsole->Visible == CON_CLOSING)
+        ClearOutput();
     CON_Draw(mpConsole);
     if (mTexturePerFrame) {
         SDL_Texture* whole = TCanvas::CreateTextureFromSurface(renderer, mpOutput);
