@@ -32,6 +32,10 @@
 //                        its table, bare (0) and as the viewer's refresh (1); N: 0 event, 1 ticket,
 //                        2 operator, 3 SAS, 4 credit, 5 parameter (the procedure gives 1000), 6 money log,
 //                        7 the totals of all stations (twenty stations and the TOTAL row, ten pages)
+//   BM_HistoryViewers/which:N/bare0_viewer1:M  N 0: the jackpot history's refresh and row selection with
+//                        its stations' query (200 states of 5 stations each), bare: the same two bound
+//                        queries on the calling thread; N 1: the daily totals of one station over 45 days
+//                        of money records and transfers, bare: the same bound procedure call
 // and, with the link to the server cut through a forwarder for the given milliseconds:
 //   BM_FirstCommitAfterOutage/<ms>   time from the server being reachable again to the first
 //                                    committed task (the manager's default reconnect pauses)
@@ -56,7 +60,9 @@
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleSlider.h"
 #include "menu/logs/LogSql.h"
+#include "menu/logs/HistoryLogViewers.h"
 #include "menu/logs/LogTableViewers.h"
+#include "menu/logs/PlatformTotalsViewers.h"
 #include "menu/logs/MoneyLogViewers.h"
 #include "menu/logs/TTotalsAllLog.h"
 #include "menu/logs/TLogBase.h"
@@ -614,6 +620,136 @@ void BM_Viewers(benchmark::State& state)
 BENCHMARK(BM_Viewers)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}})
     ->ArgNames({"viewer", "bare0_viewer1"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+
+// Jackpot states and their stations, and 45 days of one station's money records and transfers.
+bool MakeHistoryBenchRows(TGameDBSrv* p)
+{
+    static bool made = false;
+    if (made)
+        return true;
+    try {
+        BareTransaction(p, [](TGameDBSrv*, Stmt& st) {
+            st->Prepare("insert into JACKPOT_PHASE_DATA (JACKPOT_ID, POT_VALUE_MONEY, STATUS, LAST_UPDATE) values "
+                        "(?, ?, 'COMPLETED', dateadd(? second to timestamp '2025-01-01 00:00:00'))");
+            for (int i = 0; i < 200; ++i) {
+                st->Set(1, "LEVEL" + std::to_string(1 + i % 4) + "_BENCH_" + std::to_string(i));
+                st->Set(2, int64_t{100} + i);
+                st->Set(3, int64_t{i} * 60);
+                st->Execute();
+            }
+            st->Prepare("insert into JACKPOT_CLIENTS (JACKPOT_ID, CLIENT_IP, STATUS) values (?, ?, 'WON')");
+            for (int i = 0; i < 200; ++i) {
+                for (int c = 1; c <= 5; ++c) {
+                    st->Set(1, "LEVEL" + std::to_string(1 + i % 4) + "_BENCH_" + std::to_string(i));
+                    st->Set(2, "TERMINAL_" + std::to_string(c));
+                    st->Execute();
+                }
+            }
+            st->Prepare("insert into MONETARY (MON_ID, MON_C_ID, CLIENT_IP, MON_DIRECTION, MON_AMOUNT, MON_CREDIT_VALUE, "
+                        "MON_TIME) values (?, ?, 'TERMINAL_HIST', ?, 1, ?, dateadd(? hour to current_timestamp))");
+            for (int i = 0; i < 45 * 24; ++i) {
+                st->Set(1, int64_t{900000} + i);
+                st->Set(2, i % 2 == 0 ? 2010 : 1005);
+                st->Set(3, std::string(i % 3 == 0 ? "OUT" : "IN"));
+                st->Set(4, int64_t{100} * (1 + i % 20));
+                st->Set(5, int64_t{-i});
+                st->Execute();
+            }
+            st->Prepare("insert into CREDIT_TRANSFERS (TRANSFER_ID, FROM_IP, TO_IP, GAME_ID, CREDIT_VALUE, CREDIT_TYPE, "
+                        "TIME_STAMP) values (?, ?, ?, ?, ?, 11, dateadd(? hour to current_timestamp))");
+            for (int i = 0; i < 45 * 24; ++i) {
+                const bool win = i % 2 == 0;
+                st->Set(1, int64_t{900000} + i);
+                st->Set(2, std::string(win ? "RARAVIZE" : "TERMINAL_HIST"));
+                st->Set(3, std::string(win ? "TERMINAL_HIST" : "RARAVIZE"));
+                st->Set(4, int64_t{i});
+                st->Set(5, int64_t{100} + i % 500);
+                st->Set(6, int64_t{-i});
+                st->Execute();
+            }
+        });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "history rows: %s\n", e.what());
+        return false;
+    }
+    made = true;
+    return true;
+}
+
+// range(0): 0 the jackpot history, 1 the daily totals; range(1): 0 bare, 1 the viewer.
+void BM_HistoryViewers(benchmark::State& state)
+{
+    auto bare = BareProvider();
+    if (!bare || !MakeHistoryBenchRows(bare.get())) {
+        state.SkipWithError("cannot make the rows");
+        return;
+    }
+    LogViewerScene*& scene = gLogViewerScene;
+    if (scene == nullptr) {
+        scene = new LogViewerScene();
+        if (!scene->Open()) {
+            state.SkipWithError("no viewer: an X display and the test database are needed");
+            return;
+        }
+    }
+    const bool jackpots = state.range(0) == 0;
+    std::unique_ptr<TLogBase> made;
+    if (jackpots)
+        made = std::make_unique<TJackpotHistoryLog>(&scene->top, 0, 0, 1280, 1024);
+    else
+        made = std::make_unique<TPBTotalLogPanel>(&scene->top, 0, 0, 1280, 1024);
+    made->SetPlatformFilter(9, "TERMINAL_HIST");
+    if (!scene->Use(std::move(made), jackpots ? -1 : 0)) {
+        state.SkipWithError("the viewer's first refresh did not come in");
+        return;
+    }
+    auto* history = dynamic_cast<TJackpotHistoryLog*>(scene->viewer.get());
+    // The stations of the row selected after a refresh: frames until they are in.
+    const auto clientsIn = [&]() {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (history->GetClientReadsSettled() != history->GetClientReadsStarted()) {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            scene->Frame();
+        }
+        return true;
+    };
+    if (!jackpots) {
+        // PAY steps the days from 5 to 45.
+        for (int i = 0; i < 6; ++i)
+            scene->viewer->action(gcn::ActionEvent(nullptr, "btnPay"));
+        if (static_cast<TPBTotalLogPanel*>(scene->viewer.get())->GetPeriodCount() != 45) {
+            state.SkipWithError("the period is not 45 days");
+            return;
+        }
+    } else if (!clientsIn()) {
+        state.SkipWithError("the stations did not come in");
+        return;
+    }
+    int64_t rows = 0;
+    for (auto _ : state) {
+        if (state.range(1) == 0) {
+            rows += RunBare(bare.get(), *scene->viewer->GetDataSet());
+            if (jackpots)
+                rows += RunBare(bare.get(), *history->GetClientsDataSet());
+        } else {
+            if (scene->Refresh() < 0 || (jackpots && !clientsIn())) {
+                state.SkipWithError("the refresh did not come in");
+                return;
+            }
+            rows += scene->viewer->GetDataSet()->RecordCount();
+            if (jackpots)
+                rows += history->GetClientsDataSet()->RecordCount();
+        }
+    }
+    state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_HistoryViewers)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"which", "bare0_viewer1"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->UseRealTime();
