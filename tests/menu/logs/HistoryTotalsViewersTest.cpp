@@ -2,7 +2,7 @@
 // station or of all, and the machine day totals, on the Firebird test database with small
 // fixtures: the rows and their order, the values each procedure received (LOG_VIEWER_CALLS), the
 // period debounce on the time seam, PAY's wrap, the titles and the headers.
-#include "LogViewerFixture.h"
+#include "support/menu/LogViewerFixture.h"
 
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"

@@ -2,7 +2,7 @@
 // on the Firebird test database with small fixtures: which rows each lists for its filters, what
 // its derived columns read, its titles with and without a player keyboard, and client ids that a
 // spliced query would get wrong.
-#include "LogViewerFixture.h"
+#include "support/menu/LogViewerFixture.h"
 
 #include "db/TDBManager.h"
 #include "menu/logs/LogTableViewers.h"

@@ -3,14 +3,18 @@
 // the rights at the moment of each press (a key swapped just before it included), the LOGS menu,
 // the remote commands written through the panel, the selected station's counters and devices, and
 // show and hide cycles.
-#include "menu/logs/LogViewerFixture.h"
+#include "support/menu/LogViewerFixture.h"
 
 #include "game/keys/TAdminKeySystem.h"
+#include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TStyleListBox.h"
 #include "gui/comp/TStyleRadioButton.h"
 #include "menu/logs/TLogBase.h"
 #include "menu/stations/TOtherStationsPanel.h"
 #include "support/fwk/TempDir.h"
+
+#include <SDL.h>
 
 #include <filesystem>
 #include <fstream>
@@ -325,6 +329,44 @@ TEST_F(OtherStations, TwentyShowAndHideCyclesLeaveNothingBehind)
     }
     clock.Advance(10000);
     app->ProcessTask(0);   // no countdown of a deleted button runs
+}
+
+TEST_F(OtherStations, PictureWithASelectedStation)
+{
+    // A window of the panel's size before the panel loads anything.
+    panel.reset();
+    screen.canvas = std::make_unique<guitest::Canvas>(1280, 1024);
+    ASSERT_TRUE(screen.canvas->Ok());
+    screen.graphics.setTarget(screen.canvas->Renderer(), 1280, 1024);
+    screen.loader.SetRenderer(screen.canvas->Renderer());
+    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
+    ASSERT_NE(font, nullptr);
+    gcn::Widget::setGlobalFont(font.get());
+    struct GlobalFontBack {
+        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
+    } fontBack;
+    std::ofstream(fs::path(root.path()) / "192.168.0.13" / "VER" / "coin.type") << "CC-TALK";
+    std::ofstream(fs::path(root.path()) / "192.168.0.13" / "VER" / "board.temperature") << "45";
+    panel = std::make_unique<Panel>(&screen.top, 0, 0, 1280, 1024);
+    KeyWith({8, 2, 9, 15, 25, 27});
+    panel->SetKeyLevel(6);
+    ShowAndList();
+    Select(1);
+    clock.Advance(2000);   // past the fade-in
+    const guitest::Colour magenta{255, 0, 255, 255};
+    for (int frame = 0; frame < 2; ++frame) {
+        screen.canvas->Clear(magenta);
+        Frame();
+        screen.gui.draw();
+    }
+    const guitest::Shot shot = screen.canvas->Capture();
+    EXPECT_FALSE(shot.Save("station_overview").empty());
+    EXPECT_EQ(panel->GetDeviceTable(1)->GetCellText(1, 1), "CC-TALK");
+    EXPECT_EQ(panel->GetDetailText(1, "payin"), "10.00 EUR");
+    // Ink where the selected station's name and its device table are.
+    const SDL_Rect name{194, 195, 453, 24};
+    EXPECT_GT(guitest::InkBox(shot, shot.At(196, 196), 40, &name).w, 0);
+    panel.reset();
 }
 
 } // namespace
