@@ -36,6 +36,11 @@
 //                        its stations' query (200 states of 5 stations each), bare: the same two bound
 //                        queries on the calling thread; N 1: the daily totals of one station over 45 days
 //                        of money records and transfers, bare: the same bound procedure call
+//   BM_StationRefresh/bare0_panel1:M  the station overview's refresh of the selected station (the
+//                        counters by a database task, the 44 status files by the file worker, the
+//                        results written on the draw side), against the same 13 counter reads and file
+//                        reads done bare on the calling thread; the panel's row also gives the longest
+//                        frame drawn during a refresh against the median idle frame (frame_ratio)
 // and, with the link to the server cut through a forwarder for the given milliseconds:
 //   BM_FirstCommitAfterOutage/<ms>   time from the server being reachable again to the first
 //                                    committed task (the manager's default reconnect pauses)
@@ -66,6 +71,14 @@
 #include "menu/logs/MoneyLogViewers.h"
 #include "menu/logs/TTotalsAllLog.h"
 #include "menu/logs/TLogBase.h"
+#include "menu/stations/StationRules.h"
+#include "menu/stations/TOtherStationsPanel.h"
+#include "game/keys/TAdminKeySystem.h"
+#include "fwk/util/SysUtils.h"
+#include "gui/comp/TStyleRadioButton.h"
+#include "support/fwk/TempDir.h"
+#include <filesystem>
+#include <fstream>
 
 #include <SDL.h>
 
@@ -753,6 +766,135 @@ BENCHMARK(BM_HistoryViewers)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->UseRealTime();
+
+// 0: the same reads bare, 1: the panel's refresh.
+void BM_StationRefresh(benchmark::State& state)
+{
+    auto bare = BareProvider();
+    LogViewerScene*& scene = gLogViewerScene;
+    if (scene == nullptr) {
+        scene = new LogViewerScene();
+        if (!scene->Open()) {
+            state.SkipWithError("no viewer: an X display and the test database are needed");
+            return;
+        }
+    }
+    static stationtest::TempDir root("bench-stations");
+    const std::filesystem::path ver = std::filesystem::path(root.path()) / "192.168.0.13" / "VER";
+    std::filesystem::create_directories(ver);
+    std::filesystem::create_directories(std::filesystem::path(root.path()) / "192.168.0.13" / "CMD");
+    std::filesystem::create_directories(std::filesystem::path(root.path()) / "192.168.0.5");
+    for (const char* f : {"coin.type", "coin.port", "coin.status", "coin.version", "bill.version", "board.temperature"})
+        std::ofstream(ver / f) << "1.0";
+    try {
+        BareTransaction(bare.get(), [](TGameDBSrv*, Stmt& st) {
+            st->Prepare("delete from INSTANCES where INSTANCE_ID in ('TERMINAL_5', 'TERMINAL_13')");
+            st->Execute();
+            st->Prepare("insert into INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, "
+                        "INSTANCE_SUPPORTED_FEATURES) values (?, 'TERMINAL', ?, 'STANDALONE;REMOTE_CONTROL')");
+            for (int n : {5, 13}) {
+                st->Set(1, "TERMINAL_" + std::to_string(n));
+                st->Set(2, n);
+                st->Execute();
+            }
+            st->Prepare("update or insert into DIGITAL_COUNTERS (CLIENT_IP, COUNTER_INDEX, COUNTER_VALUE) values "
+                        "('TERMINAL_13', ?, 100) matching (CLIENT_IP, COUNTER_INDEX)");
+            for (int id : {10, 11, 12, 13, 14, 15, 105, 106, 107, 108}) {
+                st->Set(1, id);
+                st->Execute();
+            }
+        });
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const std::string statusDir = ver.string() + "/";
+    if (state.range(0) == 0) {
+        for (auto _ : state) {
+            BareTransaction(bare.get(), [](TGameDBSrv*, Stmt& st) {
+                st->Prepare("select cast(RES_COUNTER_VALUE as BIGINT), cast(RES_COUNTING_FROM as VARCHAR(24)) from "
+                            "GET_DIGITAL_CNT(?, ?)");
+                for (int id : {11, 10, 12, 10, 11, 12, 13, 14, 15, 105, 106, 107, 108}) {
+                    st->Set(1, std::string("TERMINAL_13"));
+                    st->Set(2, id);
+                    st->Execute();
+                    int64_t value = 0;
+                    while (st->Fetch())
+                        st->Get(1, value);
+                    benchmark::DoNotOptimize(value);
+                }
+            });
+            const stations::DeviceTable t = stations::ReadDeviceTable(
+                statusDir, [](const std::string& d, const std::string& n) { return MyUtils::ReadFirstLine(d, n); },
+                [](int, const std::string& def) { return def; });
+            benchmark::DoNotOptimize(t.cells[1][1]);
+        }
+        return;
+    }
+    scene->app->SetAppId("TERMINAL_5");
+    scene->app->SetParam("OldGamesDir", (std::filesystem::path(root.path()) / "192.168.0.5").string());
+    scene->app->SetParam("NETWORK_ADDR_WITHOUT_NUMBER", "192.168.0.");
+    scene->app->SetParam("TERMINALS_COUNT", "2");
+    auto* keys = dynamic_cast<TAdminKeySystem*>(scene->app->FindModule("AdminKeySystem1"));
+    if (keys == nullptr) {
+        keys = new TAdminKeySystem();
+        keys->Register(scene->app.get(), "AdminKeySystem1", nullptr);
+    }
+    std::string rights(51, 'n');
+    rights[8] = 'y';
+    keys->KeyIn("_SINGLE_ACCESS_", rights);
+    auto panel = std::make_unique<TOtherStationsPanel>(&scene->top, 0, 0, 1280, 1024);
+    panel->SetKeyLevel(0);
+    const auto frame = [&]() {
+        const auto start = std::chrono::steady_clock::now();
+        scene->app->ExecuteDeferredDrawMethods(nullptr);
+        panel->drawLogic(&scene->graphics);
+        scene->gui.draw();
+        SDL_RenderPresent(scene->canvas->Renderer());
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto until = [&](const std::function<bool()>& done) {
+        double longest = 0;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return -1.0;
+            longest = std::max(longest, frame());
+        }
+        return longest;
+    };
+    panel->Show();
+    if (until([&] { return panel->GetListsDone() > 0; }) < 0 || panel->GetSelectButton(1) == nullptr) {
+        state.SkipWithError("the station list did not come in");
+        return;
+    }
+    panel->GetSelectButton(1)->setSelected(true);
+    panel->action(gcn::ActionEvent(nullptr, panel->GetSelectButton(1)->getActionEventId()));
+    until([&] { return panel->GetRefreshesStarted() > 0 && panel->GetRefreshesDone() == panel->GetRefreshesStarted(); });
+    std::vector<double> idle;
+    for (int i = 0; i < 30; ++i)
+        idle.push_back(frame());
+    std::sort(idle.begin(), idle.end());
+    double longest = 0;
+    for (auto _ : state) {
+        const uint64_t done = panel->GetRefreshesDone();
+        // A press of the selected station's button asks for a refresh at the next frame.
+        panel->action(gcn::ActionEvent(nullptr, panel->GetSelectButton(1)->getActionEventId()));
+        const double l = until([&] { return panel->GetRefreshesDone() > done; });
+        if (l < 0) {
+            state.SkipWithError("the refresh did not come in");
+            return;
+        }
+        longest = std::max(longest, l);
+    }
+    const double median = idle[idle.size() / 2];
+    state.counters["idle_frame_ms"] = median;
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["frame_ratio"] = median > 0 ? longest / median : 0;
+    panel.reset();
+    keys->KeyOut();
+}
+BENCHMARK(BM_StationRefresh)->Arg(0)->Arg(1)->ArgName("bare0_panel1")->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 void BM_FirstCommitAfterOutage(benchmark::State& state)
 {
