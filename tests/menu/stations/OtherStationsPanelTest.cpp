@@ -276,6 +276,44 @@ TEST_F(OtherStations, LogsOpenCloseSwitchAndExitClosesOnlyTheViewer)
     EXPECT_TRUE(panel->isVisible()) << "Exit closed the viewer only";
 }
 
+TEST_F(OtherStations, EachLogsEntryNeedsItsRightAtThePress)
+{
+    KeyWith({8});
+    ShowAndList();
+    Select(1);
+    const struct {
+        Panel::LogEntry entry;
+        const char* id;
+        int right;
+    } cases[] = {
+        {Panel::kGeneral, "btn1", 15},   {Panel::kParams, "btn4", 16},      {Panel::kGames, "btn7", 17},
+        {Panel::kBillTicket, "btn10", 15}, {Panel::kAttendant, "btn13", 15}, {Panel::kSas, "btn16", 26},
+        {Panel::kCredits, "btn19", 18},  {Panel::kMoney, "btn22", 19},      {Panel::kDayTotals, "btn25", 20},
+        {Panel::kMonthTotals, "btn31", 20},
+    };
+    for (const auto& c : cases) {
+        KeyWith({8});
+        Press(c.id);
+        FadeOut();
+        EXPECT_FALSE(panel->GetViewer(c.entry)->isVisible()) << c.id << " without right " << c.right;
+        KeyWith({c.right});
+        Press(c.id);
+        FadeOut();
+        EXPECT_FALSE(panel->GetViewer(c.entry)->isVisible()) << c.id << " without right 8";
+        KeyWith({8, c.right});
+        Frame();
+        EXPECT_TRUE(panel->GetLogButton(c.entry)->IsActive()) << c.id;
+        Press(c.id);
+        EXPECT_TRUE(panel->GetViewer(c.entry)->isVisible()) << c.id;
+        Press(c.id);
+        FadeOut();
+    }
+    // The jackpot history also needs the jackpot controller on this station.
+    KeyWith({8, 21});
+    Frame();
+    EXPECT_FALSE(panel->GetLogButton(Panel::kJackpots)->IsActive()) << "no local jackpot controller";
+}
+
 TEST_F(OtherStations, DetailsOfTheSelectedStationByKeyLevel)
 {
     KeyWith({8});

@@ -218,7 +218,11 @@ TOtherStationsPanel::TOtherStationsPanel(gcn::Container* parent, int x, int y, i
     mViewers[kDayTotals] = place(std::make_unique<TPBTotalLogPanel>(this, vx, vy, vw, vh));
     mViewers[kMonthTotals] = place(std::make_unique<TPBTotalLogMonthPanel>(this, vx, vy, vw, vh));
 
-    mpFiles = std::make_unique<MyUtils::TBackgroundQueue>("StationFiles");
+    mpFiles = std::make_shared<MyUtils::TBackgroundQueue>("StationFiles");
+    // Created once here, read at every refresh.
+    if (gApplication != nullptr)
+        gApplication->GetOrSet("DISABLE_RESTART_BUTTONS", "0", "Disable restart buttons",
+                               "Show restart button. 1-true, 0-false", kReadAllWriteGroup, true);
     setVisible(false);
 }
 
@@ -226,7 +230,9 @@ TOtherStationsPanel::~TOtherStationsPanel()
 {
     mLife->panel = nullptr;
     mLife.reset();
-    // The file worker's jobs finish before the panel's parts go.
+    // The file worker's jobs finish before the panel's parts go (unless a database answer still
+    // holds the queue: its jobs then find the panel gone).
+    mpFiles->Flush();
     mpFiles.reset();
     ReleaseStationWidgets();
     for (auto& viewer : mViewers)
@@ -288,7 +294,8 @@ void TOtherStationsPanel::StartListRead()
     const std::string prefix = ParamText("NETWORK_ADDR_WITHOUT_NUMBER", "");
     const uint64_t show = mShowNumber;
     std::weak_ptr<Life> life = mLife;
-    MyUtils::TBackgroundQueue* files = mpFiles.get();
+    // Held by the database's answer too: the queue outlives a panel deleted while the list is read.
+    std::shared_ptr<MyUtils::TBackgroundQueue> files = mpFiles;
 
     // After the list: the command directories on the file worker, then the slots on the draw thread.
     auto finish = [life, show, stationCount, ownId, oldGamesDir, prefix, files](std::vector<stations::StationEntry> rows) {
@@ -562,9 +569,6 @@ void TOtherStationsPanel::UpdateLogButtons()
 
 void TOtherStationsPanel::UpdateSlotVisibility()
 {
-    if (gApplication != nullptr)
-        gApplication->GetOrSet("DISABLE_RESTART_BUTTONS", "0", "Disable restart buttons",
-                               "Show restart button. 1-true, 0-false", kReadAllWriteGroup, true);
     for (size_t i = 0; i < mSlots.size(); ++i) {
         SlotView& v = *mSlots[i];
         const bool sel = static_cast<int>(i) == mSelected;

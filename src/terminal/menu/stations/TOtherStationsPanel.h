@@ -145,6 +145,6 @@ private:
     int mRefreshParts = 0;
     // One font per show for the station labels, released with them.
     std::unique_ptr<gcn::SDLTrueTypeFont> mpStationFont;
-    std::unique_ptr<MyUtils::TBackgroundQueue> mpFiles;
+    std::shared_ptr<MyUtils::TBackgroundQueue> mpFiles;
     std::shared_ptr<Life> mLife;
 };
