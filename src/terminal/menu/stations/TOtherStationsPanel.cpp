@@ -34,6 +34,7 @@
 #include <cctype>
 #include <ctime>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -146,6 +147,7 @@ struct TOtherStationsPanel::CounterResult {
     int64_t cashable = 0, restricted = 0, nonRestricted = 0, creditTotal = 0;
     int64_t payin = 0, payout = 0, bet = 0, win = 0;
     std::string countingFrom;
+    bool read = false;
 };
 
 struct TOtherStationsPanel::SlotView {
@@ -331,25 +333,23 @@ void TOtherStationsPanel::StartListRead()
         finish({});
         return;
     }
-    auto rows = std::make_shared<std::vector<stations::StationEntry>>();
-    auto failed = std::make_shared<bool>(false);
-    manager->ExecuteAsync<TGameDBSrv>(
-        [rows, failed](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+    // Told the outcome whatever it is: a failed read still ends the wait, with empty slots.
+    using Rows = std::vector<stations::StationEntry>;
+    manager->Submit<TGameDBSrv, std::optional<Rows>>(
+        [](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) -> std::optional<Rows> {
             std::vector<TGameDBSrv::Instance> list;
-            rows->clear();
-            if (p->GetRegisteredInstances(list, {"REMOTE_CONTROL"}, {"RNG", "PLUGIN"}) < 0) {
-                *failed = true;
-                return;
-            }
+            if (p->GetRegisteredInstances(list, {"REMOTE_CONTROL"}, {"RNG", "PLUGIN"}) < 0)
+                return std::nullopt;
+            Rows rows;
             for (const TGameDBSrv::Instance& i : list)
-                rows->push_back({i.ID, i.TYPE, i.TYPE_NUMBER, i.SupportsFeature("STANDALONE")});
+                rows.push_back({i.ID, i.TYPE, i.TYPE_NUMBER, i.SupportsFeature("STANDALONE")});
+            return rows;
         },
-        [rows, failed, finish] {
-            if (*failed)
+        std::optional<Rows>(), [finish](TaskOutcome outcome, const std::optional<Rows>& rows) {
+            if (outcome != TaskOutcome::Committed || !rows)
                 Logf(LOG_WARN, 0, "Station overview: the station list could not be read; empty slots only");
-            finish(*failed ? std::vector<stations::StationEntry>() : *rows);
-        },
-        false, true, false);
+            finish(outcome == TaskOutcome::Committed && rows ? *rows : Rows());
+        });
 }
 
 void TOtherStationsPanel::ApplyList(uint64_t show, const ListResult& result)
@@ -667,39 +667,42 @@ void TOtherStationsPanel::StartStationRefresh()
     }
     const std::string key = e.type + "_" + std::to_string(e.number);
     const int first = stations::FirstCustomCounter(mKeyLevel);
-    auto result = std::make_shared<CounterResult>();
-    manager->ExecuteAsync<TGameDBSrv>(
-        [key, first, result](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-            *result = CounterResult{};
+    manager->Submit<TGameDBSrv, CounterResult>(
+        [key, first](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            CounterResult result;
             auto read = [&](int id, std::string* from = nullptr) {
                 int64_t value = 0;
                 p->GetCounter(key, id, &value, from);
                 return value;
             };
-            result->cashable = read(11);
-            result->restricted = read(10);
-            result->nonRestricted = read(12);
-            result->creditTotal = 0;
+            result.cashable = read(11);
+            result.restricted = read(10);
+            result.nonRestricted = read(12);
             for (int id = 10; id <= 15; ++id)
-                result->creditTotal += read(id);
-            result->payin = read(first, &result->countingFrom);
-            result->payout = read(first + 1);
-            result->bet = read(first + 2);
-            result->win = read(first + 3);
+                result.creditTotal += read(id);
+            result.payin = read(first, &result.countingFrom);
+            result.payout = read(first + 1);
+            result.bet = read(first + 2);
+            result.win = read(first + 3);
+            result.read = true;
+            return result;
         },
-        [life, show, slot, result, partDone] {
+        CounterResult{},
+        [life, show, slot, partDone](TaskOutcome outcome, const CounterResult& result) {
             if (gApplication == nullptr)
                 return;
+            // A failed read ends the refresh too; the labels keep what they showed.
+            const bool read = outcome == TaskOutcome::Committed && result.read;
             gApplication->DeferToDraw(
-                [life, show, slot, result, partDone] {
+                [life, show, slot, result, read, partDone] {
                     if (auto p = life.lock(); p && p->panel != nullptr) {
-                        p->panel->ApplyCounters(show, slot, *result);
+                        if (read)
+                            p->panel->ApplyCounters(show, slot, result);
                         partDone(p->panel);
                     }
                 },
                 true);
-        },
-        false, true, false);
+        });
 }
 
 void TOtherStationsPanel::ApplyCounters(uint64_t show, int slot, const CounterResult& r)
