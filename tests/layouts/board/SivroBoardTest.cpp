@@ -522,6 +522,35 @@ TEST_F(SivroBoard, OvalTouchesFindPocketsSplitsAndSections)
     }, 1280, 1024);
 }
 
+// The generated oval skin is painted from the same fields: inside every number spot, near its
+// inner corner, the pocket's colour (red, black, or green for zero).
+TEST_F(SivroBoard, TheOvalSkinShowsEachPocketUnderItsSpot)
+{
+    OnRenderThread([&] {
+        TBoardGraphicsSIVRO* board = Loaded(false);
+        ASSERT_EQ(loadResult, 0);
+        ASSERT_NE(gTrackNormalSurface, nullptr);
+        const std::set<int> reds = boardtouch::Reds();
+        for (int number = 0; number <= 36; ++number) {
+            int x = -1, y = -1;
+            ASSERT_EQ(bets::GetNumberSpot(number, false, &x, &y), 0);
+            THotSpot* spot = board->GetTrackSpot(x, y);
+            ASSERT_NE(spot, nullptr) << number;
+            const board::Point first = spot->GetPolygon().Closed().front();
+            const int sx = first.x + (spot->GetHomeX() - first.x) / 4;
+            const int sy = kTop + first.y + (spot->GetHomeY() - first.y) / 4;
+            const boardtest::Rgba p = boardtest::SurfacePixel(gTrackNormalSurface, sx, sy);
+            if (number == 0)
+                EXPECT_TRUE(p.g > p.r + 60 && p.g > p.b + 60) << "zero at " << sx << ", " << sy;
+            else if (reds.count(number) != 0)
+                EXPECT_TRUE(p.r > p.g + 80 && p.r > p.b + 80) << number << " at " << sx << ", " << sy;
+            else
+                EXPECT_TRUE(p.r < 60 && p.g < 60 && p.b < 60) << number << " at " << sx << ", " << sy;
+        }
+        board->Unload();
+    }, 1280, 1024);
+}
+
 // Both racetrack forms drawn with chips over SIVRO's generated skins (written to the test's
 // screenshots folder for a person to look at): on pockets and on splits, each chip on its spot.
 TEST_P(SivroBoard, RacetrackChipsStandOnPocketsAndSplits)
