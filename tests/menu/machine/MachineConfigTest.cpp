@@ -56,6 +56,9 @@ protected:
     void TearDown() override
     {
         panel.reset();
+        // The database is the binary's: the next tests get the denomination they start from.
+        if (app && !IsSkipped())
+            Denomination(1, 100);
         CoinsTest::TearDown();
     }
     TMachineConfig& Build()
@@ -253,8 +256,8 @@ TEST_F(MachinePanel, OnlyTheDeviceTypesAreWatched)
     for (const char* name : {"MAX_CREDITS", "PAY_IN_ALARM", "BILL_3_VALUE", "PLAYBACK_VOLUME", "LOCK_IF_BIG_DOOR_OPEN"})
         EXPECT_FALSE(app->TParamMan::IsWatched(name)) << name;
 
-    StoreSetting("MAX_CREDITS", "1000");
-    StoreSetting("MAX_CREDITS", "2000");
+    StoreSetting("PAY_IN_ALARM", "1000");
+    StoreSetting("PAY_IN_ALARM", "0");
     EXPECT_FALSE(client->GetLocks().IsLocked(TAnyGameClient::LOCK_RESTART_REQUIRED)) << "a payment row";
     StoreSetting("COIN_SYS_TYPE", "0");
     StoreSetting("COIN_SYS_TYPE", "528384");

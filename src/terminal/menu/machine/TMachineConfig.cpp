@@ -10,6 +10,10 @@
 #include "game/GameServices.h"
 #include "game/client/TAnyGameClient.h"
 #include "game/devices/TMoneyAcceptor.h"
+#include "game/keys/TAdminKeySystem.h"
+#include "db/TDBManager.h"
+#include "fwk/platform/CommandRunner.h"
+#include "fwk/util/NetUtils.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TStyleButton2.h"
@@ -24,6 +28,14 @@
 #include <guichan/actionevent.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <system_error>
 #include <utility>
 
 namespace machine {
@@ -34,7 +46,9 @@ const gcn::Color kMachineRed(255, 0, 0);
 constexpr int kMachineSelectorWidth = 250;
 constexpr int kMachineSelectorHeight = 30;
 constexpr int kMachineLeftCaption = 150;
-constexpr int kMachineLookedUpMask = 3;
+// Every domain, the station's own value first: the base saves a setting for this station, and the
+// panel must show that value again after a restart (cache and global alone would not).
+constexpr int kMachineLookedUpMask = 15;
 constexpr int kMachineLanguages = 50;
 const char* const kVolumeTaskLabel = "TMachineConfig::OnPlayChangeVolume, 500";
 
@@ -66,7 +80,76 @@ const MachineLockRow kMachineLockRows[5] = {
 
 std::string MachineChannelCaption(const std::string& word, int n) { return word + " " + std::to_string(n); }
 
+// The public host an attendant's ping test reaches by default (a setting, "PING_ADDRESS").
+const char* const kMachineDefaultPingHost = "www.google.com";
+
+// The rows of attendant key, AFT and ticket money, each worth one currency unit.
+struct MachineKeyRow {
+    int32_t id;
+    const char* description;
+    int32_t creditType;
+};
+const MachineKeyRow kMachineKeyRows[] = {
+    {1001, "Key Restricted", moneyconv::kRestricted},        {1002, "Key Cashable", moneyconv::kCashable},
+    {1003, "AFT Restricted", moneyconv::kRestricted},        {1004, "AFT Cashable", moneyconv::kCashable},
+    {1005, "Ticket Restricted", moneyconv::kRestricted},     {1006, "Ticket Cashable", moneyconv::kCashable},
+    {1009, "Key Non-Restricted", moneyconv::kNonRestricted}, {1011, "AFT Non-Restricted", moneyconv::kNonRestricted},
+    {1013, "Ticket Non-Restricted", moneyconv::kNonRestricted},
+};
+
+// A channel's text as a whole number: 0 for an empty text or one that is not a number.
+int64_t MachineWholeNumber(const std::string& text)
+{
+    errno = 0;
+    char* stop = nullptr;
+    const long long value = std::strtoll(text.c_str(), &stop, 10);
+    if (errno != 0 || stop == text.c_str() || *stop != '\0')
+        return 0;
+    return value;
+}
+
+// Shows or hides a widget (a selector with its caption lines) only when that changes.
+void MachineShow(TStyleSlider* sel, bool visible)
+{
+    if (sel != nullptr && sel->isVisible() != visible)
+        sel->SetVisibleWithCaptions(visible);
+}
+void MachineShow(gcn::Widget* widget, bool visible)
+{
+    if (widget != nullptr && widget->isVisible() != visible)
+        widget->setVisible(visible);
+}
+void MachineEnable(TStyleSlider* sel, bool enabled)
+{
+    if (sel != nullptr && sel->isEnabled() != enabled)
+        sel->SetEnabled(enabled);
+}
+
+std::atomic<TMachineConfig::Pinger> gMachinePinger{nullptr};
+
+// The ping's asynchronous action: a handler owned by the panel (so that the panel's removal takes it
+// off the bus) that holds only the shared state, never the panel itself.
+class MachinePingHandler : public wsfwk_sdl2::TActionHandler {
+public:
+    MachinePingHandler(void* owner, std::function<void()> run) : TActionHandler(owner, 1), mRun(std::move(run)) {}
+    void Execute(std::string /*name*/, void* /*data*/) override
+    {
+        if (IsEnabled() && mRun)
+            mRun();
+    }
+
+private:
+    std::function<void()> mRun;
+};
+
 } // namespace
+
+struct TMachineConfig::PingState {
+    std::atomic<bool> busy{false};
+    std::mutex mutex;
+    std::string host;   // under mutex
+    Pinger pinger = nullptr;
+};
 
 TMachineConfig::TMachineConfig(gcn::Container* parent, int x, int y, int width, int height)
     : TSetupBase(parent, x, y, width, height)
@@ -86,6 +169,35 @@ TMachineConfig::TMachineConfig(gcn::Container* parent, int x, int y, int width, 
     mpExitButton->setVisible(true);
     mpExitButton->SetActive(true);
     AfterRefresh();
+
+    // The ping runs on a thread of its own (queue 3) and brings its outcome back to the main loop.
+    mPing = std::make_shared<PingState>();
+    if (gApplication != nullptr) {
+        std::shared_ptr<PingState> ping = mPing;
+        std::weak_ptr<int> alive = mAlive;
+        gApplication->AddActionListener(
+            kPingAction,
+            new MachinePingHandler(this,
+                                   [ping, alive, this] {
+                                       std::string host;
+                                       {
+                                           std::lock_guard<std::mutex> lock(ping->mutex);
+                                           host = ping->host;
+                                       }
+                                       int ms = 0;
+                                       const int code = ping->pinger != nullptr ? ping->pinger(host, ms) : 3;
+                                       gApplication->Defer(
+                                           [ping, alive, this, host, code, ms] {
+                                               ping->busy.store(false);
+                                               if (alive.expired())
+                                                   return;
+                                               ShowMessage("PING RESULT", PingLine2(code, host),
+                                                           PingLine3(code, ms), kPingMessageMs);
+                                           },
+                                           true);
+                                   }),
+            wsfwk_sdl2::AHT_ASYNC);
+    }
 
     if (gApplication != nullptr)
         gApplication->AddActionListener(
@@ -268,8 +380,16 @@ void TMachineConfig::BuildBillAcceptor()
 
     const std::string word = Text(1594, "Bill Channel");
     for (int n = 1; n <= moneyconv::kBillChannels; ++n) {
-        TStyleSlider* sel = AddSelector(MachineChannelCaption(word, n), MachineLookedUp("BILL_" + std::to_string(n) + "_VALUE"), 390,
-                                        131 + 31 * (n - 1), kMachineLeftCaption, false);
+        // The money acceptor registers the channel values (global, default 0); registered here the
+        // same way, the panel binds the one parameter the acceptor reads, also before a bill
+        // acceptor was ever loaded.
+        const std::string ch = std::to_string(n);
+        wsfwk_sdl2::TAppParam* value =
+            game::GetOrSet("BILL_" + ch + "_VALUE", "0", "Bill" + ch + "Value",
+                           "Money value for bill programmed in bill acceptor channel " + ch + ".",
+                           game::kReadAllStoreGlobal, true);
+        TStyleSlider* sel = AddSelector(MachineChannelCaption(word, n), value, 390, 131 + 31 * (n - 1),
+                                        kMachineLeftCaption, false);
         AddSelectorOption(sel, "REJECT", "0", 0);
         for (int64_t v : options::BillValues())
             AddSelectorOption(sel, options::AmountCaption(v, mCurrency), std::to_string(v), static_cast<int>(v));
@@ -366,10 +486,88 @@ void TMachineConfig::AfterRefresh()
 
 TMoneyAcceptor* TMachineConfig::Acceptor() const { return dynamic_cast<TMoneyAcceptor*>(Common().moneyAcceptor); }
 
+bool TMachineConfig::HasRight(int position) const
+{
+    auto* keys = dynamic_cast<TAdminKeySystem*>(Common().adminKeySystem);
+    return keys != nullptr && keys->HasRight(position, 0);
+}
+
+bool TMachineConfig::MayOpenCoinsSetup() const
+{
+    TMoneyAcceptor* acceptor = Acceptor();
+    return acceptor != nullptr && acceptor->HasCoinBoard() && mpCoinSysTypeSel->GetSelectedId() != 0 &&
+           (HasRight(kRightCoins) || HasRight(kRightHopperControl) || HasRight(kRightHopperEmptyAction));
+}
+
+bool TMachineConfig::MayFillRecycler() const
+{
+    TMoneyAcceptor* acceptor = Acceptor();
+    return acceptor != nullptr && acceptor->HasBillRecycler() && HasRight(kRightHopperControl);
+}
+
+bool TMachineConfig::MayEmptyRecycler() const
+{
+    TMoneyAcceptor* acceptor = Acceptor();
+    return MayFillRecycler() && acceptor->GetStatusText() != "Inhibit" && acceptor->GetRecyclerBillsAvailable() > 0;
+}
+
 void TMachineConfig::logic()
 {
     if (!IsShownOnScreen())
         return;
+    TMoneyAcceptor* acceptor = Acceptor();
+
+    // Coin Acceptor.
+    MachineShow(mpCoinSysTypeSel, HasRight(kRightCoins));
+    MachineShow(mpCoinsSetupButton, MayOpenCoinsSetup());
+
+    // Bill Acceptor: the channels take a value only with a device to take the bills.
+    const bool bills = HasRight(kRightBills);
+    MachineShow(mpBillAcceptorTitle, bills);
+    MachineShow(mpBillAccTypeSel, bills);
+    MachineShow(mpBillRecycleChannelSel, bills);
+    const bool device = mpBillAccTypeSel->GetSelectedId() != 0;
+    for (TStyleSlider* sel : mpBillChannelSel) {
+        MachineShow(sel, bills);
+        MachineEnable(sel, device);
+    }
+    MachineEnable(mpBillRecycleChannelSel, device);
+
+    // Payment. "Key Payin Max" follows the section, as the other rows do.
+    const bool payment = HasRight(kRightPayment);
+    MachineShow(mpPaymentTitle, payment);
+    for (TStyleSlider* sel : {mpPayInByAttendantSel, mpAttendantMaxPayInSel, mpPartialPayoutSel, mpMaxCreditsSel,
+                              mpMaxWinLimitSel, mpPayInAlarmSel, mpPayOutAlarmSel})
+        MachineShow(sel, payment);
+
+    // Status lines and recycler buttons: nothing to show without the money acceptor.
+    const bool recyclerRight = HasRight(kRightHopperControl);
+    bool recycler = false, payin = false, empty = false, refill = false;
+    if (acceptor != nullptr) {
+        recycler = acceptor->HasBillRecycler();
+        payin = acceptor->HasPayinDevice();
+        const std::string status = acceptor->GetStatusText();
+        const int available = acceptor->GetRecyclerBillsAvailable();
+        mpBillInStoreLabel->SetText("Bills available to payout: " + MyUtils::IntToStr(available), 0);
+        mpBillPaidLabel->SetText("Bills paid out in last payment: " + MyUtils::IntToStr(acceptor->GetRecyclerPaidOut()),
+                                 0);
+        mpBillStatusLabel->SetText(
+            (recycler ? Text(1596, "Bill Recycler status") : Text(1597, "Bill Acceptor status")) + ": " + status, 0);
+        mpBillStatusLabel->SetColor(status == "Inhibit" ? kMachineRed : kMachineWhite);
+        empty = recycler && status != "Inhibit" && available > 0;
+        refill = acceptor->IsTestMode();
+    }
+    MachineShow(mpBillInStoreLabel, recycler && recyclerRight);
+    MachineShow(mpBillPaidLabel, recycler && recyclerRight);
+    MachineShow(mpBillStatusLabel, payin && recyclerRight);
+    MachineShow(mpFillRecyclerButton, recycler && recyclerRight);
+    MachineShow(mpEmptyToStackerButton, empty && recyclerRight);
+
+    // The refill mode lives in the money acceptor; the button and the warning only mirror it.
+    if (mpFillRecyclerButton->isSelected() != refill)
+        mpFillRecyclerButton->setSelected(refill);
+    MachineShow(mpRefillModeLabel, refill);
+
     TSetupBase::logic();
 }
 
@@ -377,7 +575,143 @@ void TMachineConfig::action(const gcn::ActionEvent& event)
 {
     if (!IsShownOnScreen())
         return;
+    const std::string& id = event.getId();
+    TMoneyAcceptor* acceptor = Acceptor();
+    // The three device ids act only while their buttons would show: the rights and the devices are
+    // asked again now (the key may have left since the last frame; the keyboard has no button).
+    if (id == "btnLock") {
+        if (MayOpenCoinsSetup() && mpCoinsConfig != nullptr)
+            mpCoinsConfig->Show();
+        return;
+    }
+    if (id == "btnBigSeries") {
+        if (!MayFillRecycler())
+            return;
+        if (acceptor->IsTestMode()) {
+            auto* off = new wsfwk_sdl2::TtthMember<TMoneyAcceptor, bool>(
+                acceptor, &TMoneyAcceptor::DisableTestMode, kRefillOffMs, wsfwk_sdl2::TTimedTaskHandler::MODE_COUNTED,
+                "TMoneyAcceptor::DisableTestMode, 500");
+            if (gApplication == nullptr || gApplication->AddTask(off, 0) == nullptr) {
+                delete off;
+                acceptor->DisableTestMode();
+            }
+        } else {
+            acceptor->SetTestMode(true);
+        }
+        return;
+    }
+    if (id == "btnPay") {
+        if (MayEmptyRecycler() && acceptor->EmptyRecyclerToCashbox())
+            Logf(LOG_WARN, 0, "Gaming machine setup: the board refused to empty the recycler into the cash box");
+        return;
+    }
+    if (id == "btnLang") {
+        StartPing();
+        return;
+    }
     TSetupBase::action(event);
+}
+
+// ---- ping test -----------------------------------------------------------------------------------
+
+void TMachineConfig::SetPinger(Pinger pinger) { gMachinePinger.store(pinger); }
+
+bool TMachineConfig::IsPingableHost(const std::string& host)
+{
+    if (host.empty() || host.size() > 253)
+        return false;
+    return std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    });
+}
+
+std::string TMachineConfig::PingLine2(int code, const std::string& host)
+{
+    if (code == 0)
+        return "Host '" + host + "' response ok.";
+    return "ERROR - Ping to '" + host + "' was not successful.";
+}
+
+std::string TMachineConfig::PingLine3(int code, int milliseconds)
+{
+    switch (code) {
+    case 0:
+        return "Took " + std::to_string(milliseconds) + "ms";
+    case 1:
+        return "Timed out after 1 second.";
+    case 2:
+        return "Bad host name.";
+    case 3:
+        return "Error executing ping procedure.";
+    case 4:
+        return "Some data was lost along the way.";
+    default:
+        return "";
+    }
+}
+
+bool TMachineConfig::IsPinging() const { return mPing != nullptr && mPing->busy.load(); }
+
+void TMachineConfig::StartPing()
+{
+    if (mPing == nullptr || gApplication == nullptr)
+        return;
+    if (mPing->busy.load()) {
+        Logf(LOG_INFO, 0, "Gaming machine setup: a ping is still running; the press is ignored");
+        return;
+    }
+    wsfwk_sdl2::TAppParam* param = game::GetOrSet("PING_ADDRESS", kMachineDefaultPingHost, "The host name to ping",
+                                                  "The address to use for pings", game::kReadAllStoreGlobal, true);
+    const std::string host = param != nullptr ? param->AsString() : std::string(kMachineDefaultPingHost);
+    if (!IsPingableHost(host)) {
+        Logf(LOG_WARN, 0, "Gaming machine setup: PING_ADDRESS is no host name or dotted address; nothing pinged");
+        ShowMessage("PING RESULT", PingLine2(2, host), PingLine3(2, 0), kPingMessageMs);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mPing->mutex);
+        mPing->host = host;
+    }
+    Pinger pinger = gMachinePinger.load();
+    mPing->pinger = pinger != nullptr ? pinger : &MyUtils::Ping;
+    mPing->busy.store(true);
+    gApplication->PostAction(kPingAction, nullptr, wsfwk_sdl2::AHT_ASYNC);
+}
+
+// ---- check and rows --------------------------------------------------------------------------------
+
+std::string TMachineConfig::Validate(const std::string& /*domainId*/)
+{
+    const moneyconv::Denomination d = moneyconv::ReadDenomination();
+    if (d.credits % d.money != 0) {
+        for (int n = 1; n <= moneyconv::kBillChannels; ++n) {
+            const int64_t v = mpBillChannelSel[static_cast<size_t>(n - 1)]->GetSelectedId();
+            if (v % d.money != 0)
+                return "\"Bill Channel " + std::to_string(n) + "\" must be dividable by " + MyUtils::IntToStr(d.money) +
+                       " " + GetCurrency();
+        }
+    }
+    mBillValuesChanged = false;
+    for (TStyleSlider* sel : mpBillChannelSel) {
+        wsfwk_sdl2::TAppParam* param = sel->GetParam();
+        if (param != nullptr && !param->IsNull() && param->IsStoredValueChanged()) {
+            mBillValuesChanged = true;
+            break;
+        }
+    }
+    return "";
+}
+
+std::vector<int64_t> TMachineConfig::BillValues(bool stored) const
+{
+    std::vector<int64_t> values;
+    for (TStyleSlider* sel : mpBillChannelSel) {
+        wsfwk_sdl2::TAppParam* param = sel != nullptr ? sel->GetParam() : nullptr;
+        values.push_back(param == nullptr || param->IsNull()
+                             ? 0
+                             : MachineWholeNumber(stored ? param->GetStoredValue() : param->AsString()));
+    }
+    return values;
 }
 
 void TMachineConfig::SetCaptions()
@@ -431,11 +765,95 @@ void TMachineConfig::SetCaptions()
         mpCoinsSetupButton->SetCaption(Text(685, "Coins Setup"), 0);
 }
 
-void TMachineConfig::AfterSaveData(const std::string& /*domainId*/) { mSavedSinceShown = true; }
+void TMachineConfig::AfterSaveData(const std::string& /*domainId*/)
+{
+    mSavedSinceShown = true;
+    // Called after the changed values were stored: the values now are the stored ones.
+    RewriteRows(BillValues(false));
+    if (game::ParamInt("BILL_ACC_TYPE", game::kReadAll, 0) == options::kBscpType && mBillValuesChanged) {
+        if (auto* client = dynamic_cast<TAnyGameClient*>(Common().gameClient))
+            client->GetLocks().Lock(TAnyGameClient::LOCK_RESTART_REQUIRED);
+    }
+}
+
+void TMachineConfig::RewriteRows(const std::vector<int64_t>& billValues)
+{
+    const moneyconv::Denomination d = moneyconv::ReadDenomination();
+    const std::string& currency = GetCurrency();
+    std::vector<moneyconv::Row> rows;
+    for (size_t i = 0; i < billValues.size() && i < static_cast<size_t>(moneyconv::kBillChannels); ++i) {
+        const int64_t v = billValues[i];
+        if (v < 0)
+            Logf(LOG_WARN, 0, "Gaming machine setup: bill channel %zu has the value %lld, which is no bill: no row",
+                 i + 1, static_cast<long long>(v));
+        if (v <= 0)
+            continue;
+        moneyconv::Row row;
+        row.id = moneyconv::ChannelId(moneyconv::kBillIds, static_cast<int>(i) + 1);
+        row.coefficientMicros = moneyconv::CoefficientMicros(d, v * 100);
+        row.description = currency + " " + std::to_string(v);
+        row.valueMicros = v * moneyconv::kMicros;
+        row.currency = currency;
+        row.creditType = moneyconv::kCashable;
+        rows.push_back(std::move(row));
+    }
+    for (const MachineKeyRow& key : kMachineKeyRows) {
+        moneyconv::Row row;
+        row.id = key.id;
+        row.coefficientMicros = moneyconv::CoefficientMicros(d, 100);
+        row.description = key.description;
+        row.valueMicros = moneyconv::kMicros;
+        row.currency = currency;
+        row.creditType = key.creditType;
+        rows.push_back(std::move(row));
+    }
+    std::vector<moneyconv::CreditTypeUpdate> updates = {
+        {moneyconv::kCashable, {}},
+        {moneyconv::kNonRestricted, {1009, 1011, 1013}},
+        {moneyconv::kRestricted, {1001, 1003, 1005}},
+    };
+    auto* db = dynamic_cast<TDBManager*>(Common().dbManager);
+    if (db == nullptr) {
+        Logf(LOG_ERROR, 0, "Money conversion: the bill, key, AFT and ticket rows were not rewritten (no database manager)");
+        OnRewriteDone(false);
+        return;
+    }
+    ++mPendingRewrites;
+    std::weak_ptr<int> alive = mAlive;
+    moneyconv::Rewrite(*db, {moneyconv::kKeyAftTicketIds, moneyconv::kBillIds}, std::move(rows), std::move(updates),
+                       [this, alive](bool committed) {
+                           if (alive.expired())
+                               return;
+                           --mPendingRewrites;
+                           OnRewriteDone(committed);
+                       });
+}
+
+void TMachineConfig::OnRewriteDone(bool committed)
+{
+    if (!committed)
+        ShowMessage("ERROR", "Bill values not applied to money conversion", "", -1);
+}
 
 void TMachineConfig::UpdateMCIDConfiguration()
 {
-    AfterSaveData(gApplication != nullptr ? gApplication->GetAppId() : std::string());
+    // As after a save, but from the stored channel values: a selector moved and not saved stays out.
+    mSavedSinceShown = true;
+    RewriteRows(BillValues(true));
+}
+
+// ---- volume ------------------------------------------------------------------------------------
+
+void TMachineConfig::ApplyVolume(int volume)
+{
+    volume = std::clamp(volume, 0, 100);
+    // No shell: the script and the volume as one argument, nothing else reaches it.
+    std::error_code error;
+    std::filesystem::path script = std::filesystem::current_path(error) / "set_audio_volume_terminal.sh";
+    if (error)
+        script = "./set_audio_volume_terminal.sh";
+    MyUtils::Commands().RunArgvDetached({script.string(), std::to_string(volume)});
+    Logf(0, 0, "########## Set Audio Volume to %d ##########", volume);
 }
 
 void TMachineConfig::OnPlayChangeVolume()
@@ -444,6 +862,46 @@ void TMachineConfig::OnPlayChangeVolume()
     if (gApplication != nullptr && gApplication->IsTaskInQueue(mpVolumeTask, 3))
         mpVolumeTask->Pause();
     ++mVolumeRuns;
+    wsfwk_sdl2::TAppParam* param = mpPlaybackVolumeSel->GetParam();
+    mChangedVolume = param != nullptr && !param->IsNull() ? static_cast<int>(std::clamp<int64_t>(param->AsInt(0), 0, 100)) : 0;
+    mVolumeChangedSinceShown = true;
+    ApplyVolume(mChangedVolume);
+    stylecomp::PlaySound("win_1.wav");
+}
+
+void TMachineConfig::OnShowBegin()
+{
+    mSavedSinceShown = false;
+    mChangedVolume = 0;
+    mVolumeChangedSinceShown = false;
+    TSetupBase::OnShowBegin();
+}
+
+void TMachineConfig::OnHideBegin()
+{
+    if (mpCoinsConfig != nullptr && mpCoinsConfig->isVisible())
+        mpCoinsConfig->Hide();
+    TMoneyAcceptor* acceptor = Acceptor();
+    if (acceptor != nullptr && acceptor->IsTestMode()) {
+        auto* off = new wsfwk_sdl2::TtthMember<TMoneyAcceptor, bool>(
+            acceptor, &TMoneyAcceptor::DisableTestMode, kRefillOffOnHideMs, wsfwk_sdl2::TTimedTaskHandler::MODE_COUNTED,
+            "TMoneyAcceptor::DisableTestMode, 2000");
+        if (gApplication == nullptr || gApplication->AddTask(off, 0) == nullptr) {
+            delete off;
+            acceptor->DisableTestMode();
+        }
+    }
+    if (mVolumeChangedSinceShown && mSavedSinceShown) {
+        // The saved choice stays, MUTE too; the player screens take it as the user's volume.
+        ApplyVolume(mChangedVolume);
+        if (gApplication != nullptr)
+            gApplication->PostAction("OnAudioLevelChange", reinterpret_cast<void*>(static_cast<intptr_t>(mChangedVolume)),
+                                     wsfwk_sdl2::AHT_ANY);
+    } else {
+        mChangedVolume = static_cast<int>(game::ParamInt("USER_PLAYBACK_VOLUME", game::kReadAll, 0));
+        ApplyVolume(mChangedVolume);
+    }
+    TSetupBase::OnHideBegin();
 }
 
 } // namespace machine
