@@ -2,6 +2,7 @@
 // text and mouse events as the widget library's input.
 #include "support/gui/CountedGesture.h"
 
+#include "fwk/app/TApplication.h"
 #include "gui/gcn/TMYSDLInput.h"
 
 #include <guichan/key.hpp>
@@ -183,6 +184,26 @@ TEST(SdlInputTest, KeysAndTextBecomeLibraryKeys)
         input.pushInput(KeyEvent(SDL_KEYDOWN, SDLK_a));
         input.pushInput(KeyEvent(SDL_KEYDOWN, SDLK_SPACE, KMOD_LSHIFT));
         EXPECT_TRUE(input.isKeyQueueEmpty()) << "characters come as text, not twice";
+    }
+
+    // The on-screen keyboard's keys bring no text input after them: their characters come from the key
+    // events themselves, whether or not text input is on.
+    for (const bool textInput : {false, true}) {
+        SCOPED_TRACE(textInput ? "text input on" : "text input off");
+        if (textInput)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+        TMYSDLInput screenKeys;
+        for (const int c : {int{'a'}, int{'F'}, int{' '}}) {
+            SDL_Event down = KeyEvent(SDL_KEYDOWN, c);
+            down.key.windowID = wsfwk_sdl2::TApplication::KEY_FROM_ON_SCREEN_KEYBOARD;
+            screenKeys.pushInput(down);
+            ASSERT_FALSE(screenKeys.isKeyQueueEmpty()) << "character " << c;
+            const KeyInput key = screenKeys.dequeueKeyInput();
+            EXPECT_EQ(key.getKey().getValue(), c);
+            EXPECT_EQ(key.getType(), static_cast<int>(KeyInput::PRESSED));
+        }
     }
 
     SDL_Event text{};

@@ -141,6 +141,26 @@ TEST_F(KeyProgramming, ANewKeyIsProgrammedRenamedAndGivenRightsWhileTheMenuStays
     EXPECT_EQ(actions->DrainNames(), (std::vector<std::string>{"OnAdminKeyOut", "HideAdminMenu"}));
 }
 
+TEST_F(KeyProgramming, EditingAnotherKeysRightsKeepsThatKeysName)
+{
+    ASSERT_EQ(keys->SaveKey(2, kStrangerCode, adminkeys::kFullRights, 2, "Cashier"), 0);
+    Present(kMasterValue);
+    ASSERT_EQ(keys->GetKeyNumber(), 1);
+    Open();
+    ASSERT_EQ(Name(), "Boss") << "the name field shows the present key";
+
+    Press(*panel, "btn14");   // EDIT of slot 2 while key 1 is present
+    Pass();
+    hostkeys::TKeyProperties* rights = panel->GetPermissions(2);
+    ASSERT_TRUE(rights->isVisible());
+    EXPECT_EQ(rights->GetTitleLabel()->getCaption(), "PRIORITY SETTINGS FOR: Key 2, \"Cashier\"");
+    Press(*rights, "btn22");   // Preset 1
+    Press(*rights, "btnRepeat");
+    EXPECT_EQ(Stored(2), "nyynynnnnnnnnnynnnnnnnnnnnnnnnnnnnyynnnnnnnnnnnn");
+    EXPECT_EQ(Stored(2, "_DESC"), "Cashier") << "key 2 is not renamed after the present key";
+    EXPECT_EQ(Stored(1, "_DESC"), "Boss");
+}
+
 TEST_F(KeyProgramming, EachKeyStateShowsItsSlotAndFields)
 {
     keys->DeleteKey(4);

@@ -1,5 +1,6 @@
 #include "gui/gcn/TMYSDLInput.h"
 
+#include "fwk/app/TApplication.h"
 #include "gui/TouchGesture.h"
 #include "gui/gcn/TKeyEvent.h"
 
@@ -214,8 +215,11 @@ void TMYSDLInput::pushSDLInput(const SDL_Event& event)
             return;
         const Uint16 mod = event.key.keysym.mod;
         const bool pressed = event.type == SDL_KEYDOWN;
-        if (pressed && IsTextKey(value) && (mod & (KMOD_CTRL | KMOD_ALT)) == 0 && SDL_IsTextInputActive() == SDL_TRUE)
-            return;   // the character comes as text input
+        // A real keyboard's character comes again as text input; the on-screen keyboard's key events are
+        // made by the station and bring no text input, so their characters are taken from the key itself.
+        if (pressed && IsTextKey(value) && (mod & (KMOD_CTRL | KMOD_ALT)) == 0 &&
+            !wsfwk_sdl2::TApplication::IsOnScreenKeyboardEvent(event) && SDL_IsTextInputActive() == SDL_TRUE)
+            return;
         KeyInput input(Key(value), pressed ? KeyInput::PRESSED : KeyInput::RELEASED);
         input.setShiftPressed((mod & KMOD_SHIFT) != 0);
         input.setControlPressed((mod & KMOD_CTRL) != 0);

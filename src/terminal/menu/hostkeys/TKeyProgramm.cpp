@@ -269,7 +269,9 @@ void TKeyProgramm::action(const gcn::ActionEvent& event)
         Slot& slot = mSlots[static_cast<size_t>(edit - 1)];
         if (!slot.edit->IsActive())
             return;
-        slot.permissions->SetKeyName(mpName->getText());
+        // The name field shows another key while a key is present (the present key's own): this key's
+        // rights are then saved under its stored name, never under the present key's.
+        slot.permissions->SetKeyName(mNameShows == edit - 1 ? mpName->getText() : keys->GetKeyDescription(edit));
         slot.permissions->Show();
         slot.rightsLoaded = true;
     } else if (id == "btn0") {
