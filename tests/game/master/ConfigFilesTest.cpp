@@ -49,9 +49,9 @@ TEST_F(ConfigLines, SetAndGetLinesKeepTheirShape)
               "/WheelHost/config/volume.conf_TMP && cat /WheelHost/config/volume.conf_TMP > "
               "/WheelHost/config/volume.conf; rm -f /WheelHost/config/volume.conf_TMP");
     EXPECT_EQ(whclient_BuildGetConfigLine(kVolume, "VOLUME=", false, "2"),
-              "/bin/echo -n `/bin/cat /WheelHost/config/volume.conf | grep \"VOLUME=\" | cut -d \\\\= -f 2`");
+              "printf %s \"$(/bin/cat /WheelHost/config/volume.conf | grep \"VOLUME=\" | cut -d \\= -f 2)\"");
     EXPECT_EQ(whclient_BuildGetConfigLine(kVolume, "NAME=", true, "2"),
-              "/bin/echo -n `/bin/cat /WheelHost/config/volume.conf | grep \"NAME=\" | cut -d \\\" -f  2`");
+              "printf %s \"$(/bin/cat /WheelHost/config/volume.conf | grep \"NAME=\" | cut -d \\\" -f  2)\"");
 }
 
 TEST_F(ConfigLines, AnyValueArrivesInTheFileAsPlainText)

@@ -62,6 +62,15 @@ int RecordingCommandRunner::RunPowerCommand(const std::vector<std::string>& argv
     return result;
 }
 
+int RecordingCommandRunner::RunSystemCommand(const std::vector<std::string>& argv)
+{
+    std::string joined;
+    for (const auto& a : argv)
+        joined += (joined.empty() ? "" : " ") + a;
+    Record("system", joined);
+    return result;
+}
+
 int RecordingCommandRunner::RunClockSourceCommand(const std::vector<std::string>& argv)
 {
     std::string joined;

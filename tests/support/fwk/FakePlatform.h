@@ -49,7 +49,7 @@ public:
 class RecordingCommandRunner : public ICommandRunner {
 public:
     struct Call {
-        std::string kind;   // "argv", "argv-output", "argv-detached", "power", "power-detached", "shell", "detached", "sync", "reboot", "poweroff", "clock", "clock-source"
+        std::string kind;   // "argv", "argv-output", "argv-detached", "power", "power-detached", "shell", "detached", "sync", "reboot", "poweroff", "clock", "clock-source", "system"
         std::string text;   // the command line (argv joined by single spaces) or the clock value
     };
     int RunArgv(const std::vector<std::string>& argv) override;
@@ -61,6 +61,8 @@ public:
     // Recorded as "power" (waited) or "power-detached" (with " +<delay>ms" when delayed).
     int RunPowerCommand(const std::vector<std::string>& argv, bool detached, unsigned delayMs = 0) override;
     int RunClockSourceCommand(const std::vector<std::string>& argv) override;
+    // Recorded as "system".
+    int RunSystemCommand(const std::vector<std::string>& argv) override;
     void Sync() override;
     int Reboot(bool powerOff) override;
     int SetClock(std::time_t utc) override;

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <utility>
 
 using wsfwk_sdl2::TCanvas;
 
@@ -44,6 +45,15 @@ std::vector<std::string> TConsole::GetLines() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return {mLines.begin(), mLines.end()};
+}
+
+void TConsole::SetInterpreter(Interpreter interpreter) { mInterpreter = std::move(interpreter); }
+
+bool TConsole::RunCommand(const std::string& line)
+{
+    if (!mInterpreter)
+        return false;
+    return mInterpreter(*this, line);
 }
 
 void TConsole::OnShow()

@@ -9,6 +9,7 @@
 #include "gui/TGuiComponent.h"
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,8 +35,17 @@ public:
     std::vector<std::string> GetLines() const;
     bool IsLoaded() const { return mLoaded; }
 
+    // The command interpreter: runs one command line on the console, true when it knew the line.
+    // The station program sets it; a console without one runs no commands.
+    using Interpreter = std::function<bool(TConsole& console, const std::string& line)>;
+    void SetInterpreter(Interpreter interpreter);
+    // Main thread: the line through the interpreter, as if typed; false without an interpreter or
+    // for a line it does not know.
+    bool RunCommand(const std::string& line);
+
 private:
     mutable std::mutex mMutex;
     std::deque<std::string> mLines;
     bool mLoaded = false;
+    Interpreter mInterpreter;
 };

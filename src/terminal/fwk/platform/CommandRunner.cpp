@@ -143,6 +143,16 @@ public:
         return RunArgv(argv);
     }
 
+    int RunSystemCommand(const std::vector<std::string>& argv) override
+    {
+        if (RebootDisabledByEnvironment()) {
+            std::fprintf(stderr, "System command refused: DISABLE_REBOOT_ON_EXIT is set (%s)\n",
+                         argv.empty() ? "" : argv.front().c_str());
+            return -1;
+        }
+        return RunArgv(argv);
+    }
+
     void Sync() override { ::sync(); }
 
     int Reboot(bool powerOff) override

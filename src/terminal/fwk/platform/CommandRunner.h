@@ -39,6 +39,10 @@ public:
     // "timectl set-ntp 0|1") as an argument vector, waited for. -1 when refused or failed; the real
     // runner refuses it while rebooting is disabled by the environment, as it refuses SetClock.
     virtual int RunClockSourceCommand(const std::vector<std::string>& argv) { return RunArgv(argv); }
+    // Runs a command that changes the machine's disks or software (mounting and unmounting a USB
+    // stick, the installation's update script) as an argument vector, waited for. -1 when refused
+    // or failed; the real runner refuses it while rebooting is disabled by the environment.
+    virtual int RunSystemCommand(const std::vector<std::string>& argv) { return RunArgv(argv); }
     // Flushes file system buffers (sync).
     virtual void Sync() = 0;
     // Reboots (powerOff false) or powers off the machine. Returns -1 when refused or failed.

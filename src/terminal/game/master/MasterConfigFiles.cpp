@@ -91,6 +91,48 @@ std::string EscapeForSedAndShell(const std::string& text)
     return out;
 }
 
+std::string Base64(const std::string& bytes)
+{
+    static const char* const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+        out += kAlphabet[v & 63];
+    }
+    if (i < bytes.size()) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+// A whole file may hold line ends and tabs; nothing else below a blank.
+bool FileText(const std::string& text)
+{
+    for (unsigned char ch : text)
+        if ((ch < 32 && ch != '\n' && ch != '\t') || ch == 127)
+            return false;
+    return true;
+}
+
+std::string CheckFile(const std::string& file)
+{
+    if (!PlainPath(file) || !KnownFile(file))
+        return "file '" + file + "' is not a known configuration file";
+    return {};
+}
+
 std::string CheckFileAndKey(const std::string& file, const std::string& key)
 {
     if (!PlainPath(file) || !KnownFile(file))
@@ -156,9 +198,10 @@ std::string whclient_BuildGetConfigLine(const std::string& file, const std::stri
         return Refuse(why, problem);
     if (!PlainField(field))
         return Refuse("field '" + field + "' is not a field number", problem);
-    std::string line = "/bin/echo -n `/bin/cat " + file + " | grep \"" + key + "\" | cut -d ";
-    line += quoted ? "\\\" -f  " + field : "\\\\" + std::string(1, key.back()) + " -f " + field;
-    line += "`";
+    // The output is quoted, so a value comes back as it stands: no word splitting, no globbing.
+    std::string line = "printf %s \"$(/bin/cat " + file + " | grep \"" + key + "\" | cut -d ";
+    line += quoted ? "\\\" -f  " + field : "\\" + std::string(1, key.back()) + " -f " + field;
+    line += ")\"";
     if (line.size() >= kLineBuffer)
         return Refuse("the line would not fit its 1024-byte buffer", problem);
     return line;
@@ -194,4 +237,41 @@ std::string whclient_GetConfigValue(MasterLinkClient* link, const std::string& f
         return {};
     }
     return whclient_RunScript(link, line, kScriptWaitMs);
+}
+
+std::string whclient_BuildWriteConfigFileLine(const std::string& file, const std::string& content,
+                                              std::string* problem)
+{
+    if (problem)
+        problem->clear();
+    if (file.empty() || content.empty())
+        return Refuse("file and content must not be empty", problem);
+    const std::string why = CheckFile(file);
+    if (!why.empty())
+        return Refuse(why, problem);
+    if (!FileText(content))
+        return Refuse("the content holds control characters", problem);
+    std::string line = "printf %s '" + Base64(content) + "' | base64 -d > " + file + "_TMP && echo >> " + file +
+                       "_TMP && cat " + file + "_TMP > " + file + "; rm -f " + file + "_TMP";
+    if (line.size() >= kConfigFileLineLimit)
+        return Refuse("the line would not fit its 4096-byte buffer", problem);
+    return line;
+}
+
+std::string whclient_BuildReadConfigFileLine(const std::string& file, std::string* problem)
+{
+    if (problem)
+        problem->clear();
+    if (file.empty())
+        return Refuse("file must not be empty", problem);
+    const std::string why = CheckFile(file);
+    if (!why.empty())
+        return Refuse(why, problem);
+    // Quoted, so the content comes back as it stands (no word splitting, no globbing).
+    return "printf %s \"$(/bin/cat " + file + ")\"";
+}
+
+bool whclient_IsScriptFailure(const std::string& answer)
+{
+    return answer == "!timeout!" || answer == "!Error1!" || answer == "!Error2!" || answer == "!Error3!";
 }

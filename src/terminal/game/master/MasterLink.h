@@ -208,3 +208,15 @@ std::string whclient_BuildSetConfigLine(const std::string& file, const std::stri
                                         std::string* problem = nullptr);
 std::string whclient_BuildGetConfigLine(const std::string& file, const std::string& key, bool quoted,
                                         const std::string& field, std::string* problem = nullptr);
+// Whole files. The content travels base64-encoded inside single quotes and is decoded by the
+// master's shell, so none of it is ever read as shell text; line ends and tabs are kept, other
+// control characters refused. The file receives the content and one line end (as "echo" writes
+// it), through a scratch copy, so a failing step leaves it as it was. The read gives the file's
+// content without its trailing line ends. Lines are refused past kConfigFileLineLimit bytes.
+constexpr size_t kConfigFileLineLimit = 4096;
+std::string whclient_BuildWriteConfigFileLine(const std::string& file, const std::string& content,
+                                              std::string* problem = nullptr);
+std::string whclient_BuildReadConfigFileLine(const std::string& file, std::string* problem = nullptr);
+// True for the texts whclient_RunScript answers instead of a script's output when the call went
+// wrong ("!timeout!", "!Error1!" to "!Error3!"); "!NoData!" (an empty output) is none of them.
+bool whclient_IsScriptFailure(const std::string& answer);

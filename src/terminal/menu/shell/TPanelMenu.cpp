@@ -311,13 +311,15 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
         gApplication->AddActionListener("OnIntegrityCheck", new H(this, &TPanelMenu::OnIntegrityCheck),
                                         wsfwk_sdl2::AHT_MAIN);
     }
-    // 14. (The USB stick watcher is not part of this build.)
+    // 14. The USB stick watcher.
+    StartUsbWatcher();
 
     OnIntegrityCheck();
 }
 
 TPanelMenu::~TPanelMenu()
 {
+    StopUsbWork();
     for (const auto& [param, id] : mParamListeners)
         param->RemoveListener(id);
     if (gApplication == nullptr)

@@ -30,14 +30,18 @@
 //
 // Threads: built, drawn (drawLogic) on the draw thread; Show, the delayed show, Hide, logic, action
 // and the action handlers on the main loop (queue 0), which takes turns with the draw thread on
-// the GUI lock; parameter listeners on the thread that changes the parameter. No thread of its
-// own: the USB stick watcher is not part of this build.
+// the GUI lock; parameter listeners on the thread that changes the parameter. Two threads of its
+// own: the USB stick watcher "CheckUSB" (UsbStickWatcher.h), which hands the "USB Load" button's
+// state to the draw thread, and the update worker, which runs one USB update at a time and hands
+// its outcome back to the main loop; the destructor ends and joins both.
 #include "app/MenuLayer.h"
 #include "gui/comp/TMenuPanelBase.h"
 
 #include <cstdint>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace wsfwk_sdl2 {
@@ -57,6 +61,10 @@ class TStyleConfirmButton2;
 class TStyleLabel;
 class TStyleSlider;
 class TTotalsAllLog;
+class UsbStickWatcher;
+namespace usbupdate {
+struct Outcome;
+}
 
 class TPanelMenu : public TMenuPanelBase, public station::IOperatorMenu {
 public:
@@ -181,6 +189,11 @@ private:
     void UnlockOutOfOrder();
     void PrintTestTicket();
     void UpdateFromUSB();
+    // Starts the stick watcher (construction) and ends it and the update worker (destruction).
+    void StartUsbWatcher();
+    void StopUsbWork();
+    // Main loop: the update worker's outcome.
+    void OnUsbUpdateDone(const usbupdate::Outcome& outcome);
 
     // Sub-panels (children of the menu, but the large ones, which lie in the menu's parent).
     std::unique_ptr<TPayoutPanel> mpPayoutPanel;
@@ -210,6 +223,12 @@ private:
     TStyleButton2* mpBtnHoppers = nullptr;
     TStyleButton2* mpBtnExit = nullptr;
     TStyleConfirmButton2* mpBtnUsbLoad = nullptr;
+    std::unique_ptr<UsbStickWatcher> mpCheckUsbThread;
+    std::thread mUsbWorker;
+    std::atomic<bool> mUsbBusy{false};
+    bool mUnsignedArmed = false;   // an unsigned package waits for a second press
+    // Calls handed to the draw thread or the main loop reach the menu only while this lives.
+    std::shared_ptr<TPanelMenu*> mpUsbToken;
     TStyleButton2* mpBtnContinue = nullptr;
     TStyleButton2* mpBtnResetJackpot = nullptr;
     TStyleButton2* mpBtnPrintLastTicket = nullptr;

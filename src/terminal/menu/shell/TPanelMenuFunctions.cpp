@@ -303,8 +303,3 @@ void TPanelMenu::PrintTestTicket()
         ShowMessage("Printing TEST ticket", "ERROR!!!", "Is printer connected? Is paper loaded?", 7000);
 }
 
-void TPanelMenu::UpdateFromUSB()
-{
-    // The software update from a USB stick is not part of this build: its button stays hidden.
-    Log(LOG_WARN, "USB software update: not available in this version of the station");
-}

@@ -17,6 +17,7 @@
 #include "gui/comp/TStyleLabel.h"
 #include "jackpot/TJackpotClient.h"
 #include "menu/hostkeys/TKeyProgramm.h"
+#include "menu/hostkeys/TSASConfigPanel.h"
 #include "menu/machine/TCylinderControl.h"
 #include "menu/config/TPlayBoardConfig.h"
 #include "menu/machine/TMachineConfig.h"
@@ -136,7 +137,7 @@ TSetupPanel::TSetupPanel(gcn::Container* parent, int x, int y, int width, int he
         {"btn20", "pCylinderCntrl, &TSetupPanel::ShowPanel, 500",
          std::make_unique<machine::TCylinderControl>(this, kPanelX, 0, kPanelWidth, height)},
         {"btn13", "pSASConfig, &TSetupPanel::ShowPanel, 500",
-         std::make_unique<TSASConfigPanel>(this, kPanelX, 0, kPanelWidth, height)},
+         std::make_unique<hostkeys::TSASConfigPanel>(this, kPanelX, 0, kPanelWidth, height)},
         {"btn19", "pJackpotConfig, &TSetupPanel::ShowPanel, 500",
          std::make_unique<TJackpotConfigPanel>(this, kPanelX, 0, kPanelWidth, height)},
         {"btn7", "pGSetup, &TSetupPanel::ShowPanel, 500",
