@@ -189,6 +189,50 @@ void BM_CoinRewrite(benchmark::State& state)
 }
 BENCHMARK(BM_CoinRewrite)->Arg(0)->Arg(1)->ArgName("task")->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 
+// The gaming machine setup's rewrite after a save: 14 bill rows and the nine key, AFT and ticket rows
+// with the three credit type updates, as one task (1) against the same statements bare (0).
+void BM_BillKeyRewrite(benchmark::State& state)
+{
+    namespace mc = machine::moneyconv;
+    const bool viaTask = state.range(0) != 0;
+    auto mgr = viaTask ? LoadedManager() : nullptr;
+    auto bare = viaTask ? nullptr : BareProvider();
+    if (viaTask ? !mgr : !bare) {
+        state.SkipWithError("cannot connect to the database");
+        return;
+    }
+    const mc::Denomination d{1, 100};
+    std::vector<mc::Row> rows;
+    const int64_t bills[mc::kBillChannels] = {5, 10, 20, 50, 100, 200, 500, 1, 2, 1000, 2000, 5000, 10000, 20000};
+    for (int n = 1; n <= mc::kBillChannels; ++n) {
+        const int64_t v = bills[n - 1];
+        rows.push_back({mc::ChannelId(mc::kBillIds, n), mc::CoefficientMicros(d, v * 100), "EUR " + std::to_string(v),
+                        v * mc::kMicros, "EUR", mc::kCashable});
+    }
+    const std::pair<int32_t, int32_t> keys[] = {{1001, mc::kRestricted},    {1002, mc::kCashable},
+                                                {1003, mc::kRestricted},    {1004, mc::kCashable},
+                                                {1005, mc::kRestricted},    {1006, mc::kCashable},
+                                                {1009, mc::kNonRestricted}, {1011, mc::kNonRestricted},
+                                                {1013, mc::kNonRestricted}};
+    for (const auto& [id, type] : keys)
+        rows.push_back({id, mc::CoefficientMicros(d, 100), "Key " + std::to_string(id), mc::kMicros, "EUR", type});
+    const std::vector<mc::CreditTypeUpdate> updates = {
+        {mc::kCashable, {}}, {mc::kNonRestricted, {1009, 1011, 1013}}, {mc::kRestricted, {1001, 1003, 1005}}};
+    const std::vector<mc::IdRange> ranges = {mc::kKeyAftTicketIds, mc::kBillIds};
+    int64_t failed = 0;
+    for (auto _ : state) {
+        if (viaTask) {
+            TaskResult<int> result = mc::Rewrite(*mgr, ranges, rows, updates);
+            failed += result.WaitFor(10000) == TaskOutcome::Committed ? 0 : 1;
+        } else {
+            BareTransaction(bare.get(), [&](TGameDBSrv*, Stmt& st) { mc::RewriteInTask(st, ranges, rows, updates); });
+        }
+    }
+    if (failed != 0) state.SkipWithError("a rewrite did not commit");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BillKeyRewrite)->Arg(0)->Arg(1)->ArgName("task")->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+
 // 0: bare client, 1: plain task of the DB thread, 2: tracked task (ExecuteSync).
 void BM_Booking(benchmark::State& state)
 {
