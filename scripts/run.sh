@@ -358,8 +358,18 @@ UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, AT
 UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
   VALUES ('TERMINAL', 'SCREEN_SAVER', '30', 'Screen Saver Start Delay',
           'Value in seconds. If 0, screensaver will remain disabled. Use STR value!') MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('TERMINAL', 'NETWORK_ADDR_WITHOUT_NUMBER', '192.168.0.', 'Network address without number',
+          'The stations directories beside the old-games directory are named by it and their number.')
+  MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, INSTANCE_STATUS,
+    INSTANCE_SUPPORTED_FEATURES)
+  VALUES ('TERMINAL_12', 'TERMINAL', 12, 'OFFLINE', 'STANDALONE;REMOTE_CONTROL;') MATCHING (INSTANCE_ID);
 COMMIT;
 SQL
+# A second station of the group for the overview ("Platforms"): its directory beside the old-games
+# directory, where its commands (CMD/command_file) and device status files (VER/) lie.
+mkdir -p "$run/192.168.0.12/CMD" "$run/192.168.0.12/VER"
 if [ $kiosk -eq 1 ]; then log "kiosk mode: lay bets, then order them as tickets with the button at the top left"; fi
 
 # ---- the demo credit ---------------------------------------------------------------------------

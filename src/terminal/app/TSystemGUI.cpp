@@ -1,6 +1,5 @@
 #include "app/TSystemGUI.h"
 
-#include "app/ConsoleCommands.h"
 #include "app/ParamMasks.h"
 #include "app/PlayerLayout.h"
 #include "app/SkinSurfaces.h"
@@ -143,8 +142,6 @@ int32_t TSystemGUI::Load(void* loadData)
     static int loadNow = 1;
     // The module list owns the console whatever its load says; this module only draws it.
     mpConsole->Register(app, "GUIConsole1", &loadNow, -1);
-    mpConsole->SetInterpreter(
-        [app](TConsole& console, const std::string& line) { return stationconsole::RunCommand(app, console, line); });
     AddModuleComponent(mpConsole);
     return 0;
 }

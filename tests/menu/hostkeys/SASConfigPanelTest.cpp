@@ -6,9 +6,9 @@
 // clearing buttons (stored at once, logged, refused without the right), the captions, the restart
 // lock after a save, the console closing with the panel, a setting without a parameter, and
 // pictures of the panel with SAS on and off.
-#include "app/ConsoleCommands.h"
 #include "db/TDBApplication.h"
 #include "db/TGameDBSrv.h"
+#include "drv/console/SDL_console.h"
 #include "drv/console/TConsole.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TParamMan.h"
@@ -23,6 +23,7 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleSlider.h"
+#include "gui/TAppGuiModule.h"
 #include "lang/TLangMessages.h"
 #include "menu/hostkeys/TSASConfigPanel.h"
 #include "sas/TSASModule.h"
@@ -93,6 +94,14 @@ void SqlOwn(const std::string& sql)
     st.clear();
     tr->Commit();
 }
+
+// The GUI module the service console draws with: the hidden screen's renderer.
+class CanvasGui : public wsfwk_sdl2::TAppGuiModule {
+public:
+    explicit CanvasGui(SDL_Renderer* renderer) { mpRenderer = renderer; }
+    ~CanvasGui() override { mpRenderer = nullptr; }
+    int32_t Load(void*) override { return 0; }
+};
 
 class SASStation : public TDBApplication {
 public:
@@ -204,12 +213,10 @@ protected:
         acceptor->SetPrinter({true, true, false, true, "NO_LAST_TICKET"});
         sas = new TSASModule();
         sas->Register(app.get(), "SAS1", nullptr);
+        gui = std::make_unique<CanvasGui>(screen.canvas->Renderer());
+        app->SetGui(gui.get());
         console = new TConsole(nullptr, 0, 0, 800, 600, "GUIConsole1");
-        console->Register(app.get(), "GUIConsole1", nullptr);
-        SASStation* station = app.get();
-        console->SetInterpreter([station](TConsole& c, const std::string& line) {
-            return stationconsole::RunCommand(station, c, line);
-        });
+        ASSERT_EQ(console->Register(app.get(), "GUIConsole1", &start), 0);
         for (const Setting& s : kSettings)
             Store(s.key, s.value);
         Flush();
@@ -223,9 +230,12 @@ protected:
             keys->Unregister();
         if (counters != nullptr)
             counters->Unregister();
-        if (app)
+        if (app) {
             app->CloseModules();
+            app->SetGui(nullptr);
+        }
         app.reset();
+        gui.reset();
         screen.Close();
         log.reset();
     }
@@ -301,6 +311,18 @@ protected:
     stationtest::TestGameClient* client = nullptr;
     TSASModule* sas = nullptr;
     TConsole* console = nullptr;
+    std::unique_ptr<CanvasGui> gui;
+    // What the console printed after its start, oldest first.
+    std::vector<std::string> ConsoleLines() const
+    {
+        std::vector<std::string> lines;
+        ConsoleInfo* c = console->GetConsoleInfo();
+        for (int i = 0; i < c->LineBuffer - 1 && std::string(c->ConsoleLines[i]) != "Console initialised."; ++i)
+            lines.insert(lines.begin(), c->ConsoleLines[i]);
+        if (!lines.empty() && lines.front().empty())
+            lines.erase(lines.begin());   // the empty line the console starts with
+        return lines;
+    }
     std::unique_ptr<NotedPanel> panel;
 };
 
@@ -601,7 +623,7 @@ TEST_F(SASConfig, ClearingStoresAtOnceLogsAndNeedsTheRight)
     Press("btn22");
     EXPECT_EQ(StoredForStation("TICKETS_TO_PRINT"), "500~CASHOUT TICKET#200~PLAYABLE ONLY");
     EXPECT_EQ(StoredForStation("VALIDATION_CONF_SET"), "1");
-    EXPECT_TRUE(console->GetLines().empty());
+    EXPECT_TRUE(ConsoleLines().empty());
     EXPECT_EQ(log->Count("refused: the present key lacks the right \"SAS Setup\""), 3);
 
     keys->GrantSingleAccess(Rights({26}));
@@ -649,12 +671,12 @@ TEST_F(SASConfig, ConsoleButtonsAndTheConsoleClosesWithThePanel)
     EXPECT_FALSE(console->IsShown());
     Press("btn22");
     EXPECT_TRUE(console->IsShown());
-    EXPECT_EQ(console->GetLines(), (std::vector<std::string>{"sas rxtx disabled", "sas rxtx enabled"}));
+    EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"sas rxtx disabled", "sas rxtx enabled"}));
     panel->Hide();
     Pass();
     EXPECT_FALSE(console->IsShown());
-    // The station's interpreter takes only the trace lines.
-    EXPECT_FALSE(console->RunCommand("sas rxtx 2"));
+    console->RunCommand("sas rxtx 2");
+    EXPECT_EQ(ConsoleLines().back(), "Unknown command. Try help.");
     sas->SetRxTxLog(false);
 }
 
@@ -756,6 +778,9 @@ TEST_F(SASConfig, AGroupsOwnValueIsTheOneShownAndChanged)
 
 TEST_F(SASConfig, PicturesWithSasOnAndOff)
 {
+    // The console's textures belong to the renderer about to go.
+    console->Unregister();
+    console = nullptr;
     screen.canvas = std::make_unique<guitest::Canvas>(820, 768);
     ASSERT_TRUE(screen.canvas->Ok());
     screen.graphics.setTarget(screen.canvas->Renderer(), 820, 768);
