@@ -35,7 +35,6 @@ void TStandInSetupPanel::SetCaptions()
     {                                                                                                          \
     }
 
-STATION_STAND_IN_SETUP_PANEL(TPlayBoardConfig, 620, "Playboard Setup")
 STATION_STAND_IN_SETUP_PANEL(TSASConfigPanel, 670, "SAS Setup")
 STATION_STAND_IN_SETUP_PANEL(TJackpotConfigPanel, 674, "Jackpot Setup")
 STATION_STAND_IN_SETUP_PANEL(TGameConfig, 622, "Game Setup")

@@ -29,7 +29,6 @@ private:
         Name(gcn::Container* parent, int x, int y, int width, int height);                                    \
     };
 
-STATION_STAND_IN_SETUP_PANEL(TPlayBoardConfig)
 STATION_STAND_IN_SETUP_PANEL(TSASConfigPanel)
 STATION_STAND_IN_SETUP_PANEL(TJackpotConfigPanel)
 STATION_STAND_IN_SETUP_PANEL(TGameConfig)

@@ -18,6 +18,7 @@
 #include "jackpot/TJackpotClient.h"
 #include "menu/hostkeys/TKeyProgramm.h"
 #include "menu/machine/TCylinderControl.h"
+#include "menu/config/TPlayBoardConfig.h"
 #include "menu/setup/SetupPanelStandIns.h"
 #include "menu/statistics/TStatisticsPanel.h"
 #include "menu/shell/ShellCommon.h"
