@@ -38,7 +38,6 @@ void TStandInSetupPanel::SetCaptions()
 STATION_STAND_IN_SETUP_PANEL(TSASConfigPanel, 670, "SAS Setup")
 STATION_STAND_IN_SETUP_PANEL(TJackpotConfigPanel, 674, "Jackpot Setup")
 STATION_STAND_IN_SETUP_PANEL(TGameConfig, 622, "Game Setup")
-STATION_STAND_IN_SETUP_PANEL(TGPRSConfig, 662, "Peripherial Setup")
 
 TMachineConfig::TMachineConfig(gcn::Container* parent, int x, int y, int width, int height)
     : TStandInSetupPanel(parent, x, y, width, height, 621, "Machine Setup")
