@@ -28,6 +28,8 @@
 #                      pays by ticket on device-sim's printer under system validation, sas-host
 #                      giving each ticket its number). Without it the database keeps its own choice
 #                      (the hoppers at first)
+#     --sas-answer-wait MS  how long sas-host waits for the station's answer to a poll (default
+#                      100; 10..10000): more on a machine too busy to answer a poll in time
 #     -h, --help       this text
 #
 # Started here: the Firebird server (left running, as the tests use it too); and, stopped again by
@@ -61,6 +63,7 @@ build_tree=1
 sas=1
 bill=""
 cashout=""
+sas_answer_wait=100
 
 # An option with a value takes it as the next word or after "=": --db NAME, --db=NAME.
 inline=0
@@ -80,6 +83,9 @@ while [ $# -gt 0 ]; do
     --run-dir) needs_value "$@"; run="$1"; shift ;;
     --rounds) needs_value "$@"; rounds="$1"; shift ;;
     --pace) needs_value "$@"; pace="$1"; shift ;;
+    --sas-answer-wait) needs_value "$@"; sas_answer_wait="$1"; shift
+      [[ "$sas_answer_wait" =~ ^[0-9]{2,5}$ ]] && [ "$((10#$sas_answer_wait))" -ge 10 ] && [ "$((10#$sas_answer_wait))" -le 10000 ] \
+        || fail_usage "--sas-answer-wait takes 10..10000 (ms)" ;;
     --layout) needs_value "$@"; layout="$1"; shift ;;
     --wheels) needs_value "$@"; wheels="$1"; shift ;;
     --io-board) needs_value "$@"; io_board="$1"; shift ;;
@@ -352,8 +358,18 @@ UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, AT
 UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
   VALUES ('TERMINAL', 'SCREEN_SAVER', '30', 'Screen Saver Start Delay',
           'Value in seconds. If 0, screensaver will remain disabled. Use STR value!') MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('TERMINAL', 'NETWORK_ADDR_WITHOUT_NUMBER', '192.168.0.', 'Network address without number',
+          'The stations directories beside the old-games directory are named by it and their number.')
+  MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, INSTANCE_STATUS,
+    INSTANCE_SUPPORTED_FEATURES)
+  VALUES ('TERMINAL_12', 'TERMINAL', 12, 'OFFLINE', 'STANDALONE;REMOTE_CONTROL;') MATCHING (INSTANCE_ID);
 COMMIT;
 SQL
+# A second station of the group for the overview ("Platforms"): its directory beside the old-games
+# directory, where its commands (CMD/command_file) and device status files (VER/) lie.
+mkdir -p "$run/192.168.0.12/CMD" "$run/192.168.0.12/VER"
 if [ $kiosk -eq 1 ]; then log "kiosk mode: lay bets, then order them as tickets with the button at the top left"; fi
 
 # ---- the demo credit ---------------------------------------------------------------------------
@@ -541,7 +557,7 @@ sas_setting() {   # the SQL on standard input
 }
 if [ "$sas" -eq 1 ]; then
   [ -x "$sas_host_program" ] || { log "$sas_host_program is missing: build the tree first"; exit 1; }
-  "$sas_host_program" --pty --poll 200 --validate 1 --control "$run/sas-host.sock" </dev/null \
+  "$sas_host_program" --pty --poll 200 --validate 1 --answer-wait "$sas_answer_wait" --control "$run/sas-host.sock" </dev/null \
     >"$run/log/sas-host.log" 2>&1 &
   sas_host_pid=$!
   track $sas_host_pid "the SAS host"

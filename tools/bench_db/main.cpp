@@ -32,6 +32,15 @@
 //                        its table, bare (0) and as the viewer's refresh (1); N: 0 event, 1 ticket,
 //                        2 operator, 3 SAS, 4 credit, 5 parameter (the procedure gives 1000), 6 money log,
 //                        7 the totals of all stations (twenty stations and the TOTAL row, ten pages)
+//   BM_HistoryViewers/which:N/bare0_viewer1:M  N 0: the jackpot history's refresh and row selection with
+//                        its stations' query (200 states of 5 stations each), bare: the same two bound
+//                        queries on the calling thread; N 1: the daily totals of one station over 45 days
+//                        of money records and transfers, bare: the same bound procedure call
+//   BM_StationRefresh/bare0_panel1:M  the station overview's refresh of the selected station (the
+//                        counters by a database task, the 44 status files by the file worker, the
+//                        results written on the draw side), against the same 13 counter reads and file
+//                        reads done bare on the calling thread; the panel's row also gives the longest
+//                        frame drawn during a refresh against the median idle frame (frame_ratio)
 // and, with the link to the server cut through a forwarder for the given milliseconds:
 //   BM_FirstCommitAfterOutage/<ms>   time from the server being reachable again to the first
 //                                    committed task (the manager's default reconnect pauses)
@@ -56,10 +65,20 @@
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleSlider.h"
 #include "menu/logs/LogSql.h"
+#include "menu/logs/HistoryLogViewers.h"
 #include "menu/logs/LogTableViewers.h"
+#include "menu/logs/PlatformTotalsViewers.h"
 #include "menu/logs/MoneyLogViewers.h"
 #include "menu/logs/TTotalsAllLog.h"
 #include "menu/logs/TLogBase.h"
+#include "menu/stations/StationRules.h"
+#include "menu/stations/TOtherStationsPanel.h"
+#include "game/keys/TAdminKeySystem.h"
+#include "fwk/util/SysUtils.h"
+#include "gui/comp/TStyleRadioButton.h"
+#include "support/fwk/TempDir.h"
+#include <filesystem>
+#include <fstream>
 
 #include <SDL.h>
 
@@ -169,6 +188,50 @@ void BM_CoinRewrite(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CoinRewrite)->Arg(0)->Arg(1)->ArgName("task")->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+
+// The gaming machine setup's rewrite after a save: 14 bill rows and the nine key, AFT and ticket rows
+// with the three credit type updates, as one task (1) against the same statements bare (0).
+void BM_BillKeyRewrite(benchmark::State& state)
+{
+    namespace mc = machine::moneyconv;
+    const bool viaTask = state.range(0) != 0;
+    auto mgr = viaTask ? LoadedManager() : nullptr;
+    auto bare = viaTask ? nullptr : BareProvider();
+    if (viaTask ? !mgr : !bare) {
+        state.SkipWithError("cannot connect to the database");
+        return;
+    }
+    const mc::Denomination d{1, 100};
+    std::vector<mc::Row> rows;
+    const int64_t bills[mc::kBillChannels] = {5, 10, 20, 50, 100, 200, 500, 1, 2, 1000, 2000, 5000, 10000, 20000};
+    for (int n = 1; n <= mc::kBillChannels; ++n) {
+        const int64_t v = bills[n - 1];
+        rows.push_back({mc::ChannelId(mc::kBillIds, n), mc::CoefficientMicros(d, v * 100), "EUR " + std::to_string(v),
+                        v * mc::kMicros, "EUR", mc::kCashable});
+    }
+    const std::pair<int32_t, int32_t> keys[] = {{1001, mc::kRestricted},    {1002, mc::kCashable},
+                                                {1003, mc::kRestricted},    {1004, mc::kCashable},
+                                                {1005, mc::kRestricted},    {1006, mc::kCashable},
+                                                {1009, mc::kNonRestricted}, {1011, mc::kNonRestricted},
+                                                {1013, mc::kNonRestricted}};
+    for (const auto& [id, type] : keys)
+        rows.push_back({id, mc::CoefficientMicros(d, 100), "Key " + std::to_string(id), mc::kMicros, "EUR", type});
+    const std::vector<mc::CreditTypeUpdate> updates = {
+        {mc::kCashable, {}}, {mc::kNonRestricted, {1009, 1011, 1013}}, {mc::kRestricted, {1001, 1003, 1005}}};
+    const std::vector<mc::IdRange> ranges = {mc::kKeyAftTicketIds, mc::kBillIds};
+    int64_t failed = 0;
+    for (auto _ : state) {
+        if (viaTask) {
+            TaskResult<int> result = mc::Rewrite(*mgr, ranges, rows, updates);
+            failed += result.WaitFor(10000) == TaskOutcome::Committed ? 0 : 1;
+        } else {
+            BareTransaction(bare.get(), [&](TGameDBSrv*, Stmt& st) { mc::RewriteInTask(st, ranges, rows, updates); });
+        }
+    }
+    if (failed != 0) state.SkipWithError("a rewrite did not commit");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BillKeyRewrite)->Arg(0)->Arg(1)->ArgName("task")->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 
 // 0: bare client, 1: plain task of the DB thread, 2: tracked task (ExecuteSync).
 void BM_Booking(benchmark::State& state)
@@ -617,6 +680,265 @@ BENCHMARK(BM_Viewers)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->UseRealTime();
+
+// Jackpot states and their stations, and 45 days of one station's money records and transfers.
+bool MakeHistoryBenchRows(TGameDBSrv* p)
+{
+    static bool made = false;
+    if (made)
+        return true;
+    try {
+        BareTransaction(p, [](TGameDBSrv*, Stmt& st) {
+            st->Prepare("insert into JACKPOT_PHASE_DATA (JACKPOT_ID, POT_VALUE_MONEY, STATUS, LAST_UPDATE) values "
+                        "(?, ?, 'COMPLETED', dateadd(? second to timestamp '2025-01-01 00:00:00'))");
+            for (int i = 0; i < 200; ++i) {
+                st->Set(1, "LEVEL" + std::to_string(1 + i % 4) + "_BENCH_" + std::to_string(i));
+                st->Set(2, int64_t{100} + i);
+                st->Set(3, int64_t{i} * 60);
+                st->Execute();
+            }
+            st->Prepare("insert into JACKPOT_CLIENTS (JACKPOT_ID, CLIENT_IP, STATUS) values (?, ?, 'WON')");
+            for (int i = 0; i < 200; ++i) {
+                for (int c = 1; c <= 5; ++c) {
+                    st->Set(1, "LEVEL" + std::to_string(1 + i % 4) + "_BENCH_" + std::to_string(i));
+                    st->Set(2, "TERMINAL_" + std::to_string(c));
+                    st->Execute();
+                }
+            }
+            st->Prepare("insert into MONETARY (MON_ID, MON_C_ID, CLIENT_IP, MON_DIRECTION, MON_AMOUNT, MON_CREDIT_VALUE, "
+                        "MON_TIME) values (?, ?, 'TERMINAL_HIST', ?, 1, ?, dateadd(? hour to current_timestamp))");
+            for (int i = 0; i < 45 * 24; ++i) {
+                st->Set(1, int64_t{900000} + i);
+                st->Set(2, i % 2 == 0 ? 2010 : 1005);
+                st->Set(3, std::string(i % 3 == 0 ? "OUT" : "IN"));
+                st->Set(4, int64_t{100} * (1 + i % 20));
+                st->Set(5, int64_t{-i});
+                st->Execute();
+            }
+            st->Prepare("insert into CREDIT_TRANSFERS (TRANSFER_ID, FROM_IP, TO_IP, GAME_ID, CREDIT_VALUE, CREDIT_TYPE, "
+                        "TIME_STAMP) values (?, ?, ?, ?, ?, 11, dateadd(? hour to current_timestamp))");
+            for (int i = 0; i < 45 * 24; ++i) {
+                const bool win = i % 2 == 0;
+                st->Set(1, int64_t{900000} + i);
+                st->Set(2, std::string(win ? "RARAVIZE" : "TERMINAL_HIST"));
+                st->Set(3, std::string(win ? "TERMINAL_HIST" : "RARAVIZE"));
+                st->Set(4, int64_t{i});
+                st->Set(5, int64_t{100} + i % 500);
+                st->Set(6, int64_t{-i});
+                st->Execute();
+            }
+        });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "history rows: %s\n", e.what());
+        return false;
+    }
+    made = true;
+    return true;
+}
+
+// range(0): 0 the jackpot history, 1 the daily totals; range(1): 0 bare, 1 the viewer.
+void BM_HistoryViewers(benchmark::State& state)
+{
+    auto bare = BareProvider();
+    if (!bare || !MakeHistoryBenchRows(bare.get())) {
+        state.SkipWithError("cannot make the rows");
+        return;
+    }
+    LogViewerScene*& scene = gLogViewerScene;
+    if (scene == nullptr) {
+        scene = new LogViewerScene();
+        if (!scene->Open()) {
+            state.SkipWithError("no viewer: an X display and the test database are needed");
+            return;
+        }
+    }
+    const bool jackpots = state.range(0) == 0;
+    std::unique_ptr<TLogBase> made;
+    if (jackpots)
+        made = std::make_unique<TJackpotHistoryLog>(&scene->top, 0, 0, 1280, 1024);
+    else
+        made = std::make_unique<TPBTotalLogPanel>(&scene->top, 0, 0, 1280, 1024);
+    made->SetPlatformFilter(9, "TERMINAL_HIST");
+    if (!scene->Use(std::move(made), jackpots ? -1 : 0)) {
+        state.SkipWithError("the viewer's first refresh did not come in");
+        return;
+    }
+    auto* history = dynamic_cast<TJackpotHistoryLog*>(scene->viewer.get());
+    // The stations of the row selected after a refresh: frames until they are in.
+    const auto clientsIn = [&]() {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (history->GetClientReadsSettled() != history->GetClientReadsStarted()) {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            scene->Frame();
+        }
+        return true;
+    };
+    if (!jackpots) {
+        // PAY steps the days from 5 to 45.
+        for (int i = 0; i < 6; ++i)
+            scene->viewer->action(gcn::ActionEvent(nullptr, "btnPay"));
+        if (static_cast<TPBTotalLogPanel*>(scene->viewer.get())->GetPeriodCount() != 45) {
+            state.SkipWithError("the period is not 45 days");
+            return;
+        }
+    } else if (!clientsIn()) {
+        state.SkipWithError("the stations did not come in");
+        return;
+    }
+    int64_t rows = 0;
+    for (auto _ : state) {
+        if (state.range(1) == 0) {
+            rows += RunBare(bare.get(), *scene->viewer->GetDataSet());
+            if (jackpots)
+                rows += RunBare(bare.get(), *history->GetClientsDataSet());
+        } else {
+            if (scene->Refresh() < 0 || (jackpots && !clientsIn())) {
+                state.SkipWithError("the refresh did not come in");
+                return;
+            }
+            rows += scene->viewer->GetDataSet()->RecordCount();
+            if (jackpots)
+                rows += history->GetClientsDataSet()->RecordCount();
+        }
+    }
+    state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_HistoryViewers)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"which", "bare0_viewer1"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+
+// 0: the same reads bare, 1: the panel's refresh.
+void BM_StationRefresh(benchmark::State& state)
+{
+    auto bare = BareProvider();
+    LogViewerScene*& scene = gLogViewerScene;
+    if (scene == nullptr) {
+        scene = new LogViewerScene();
+        if (!scene->Open()) {
+            state.SkipWithError("no viewer: an X display and the test database are needed");
+            return;
+        }
+    }
+    static stationtest::TempDir root("bench-stations");
+    const std::filesystem::path ver = std::filesystem::path(root.path()) / "192.168.0.13" / "VER";
+    std::filesystem::create_directories(ver);
+    std::filesystem::create_directories(std::filesystem::path(root.path()) / "192.168.0.13" / "CMD");
+    std::filesystem::create_directories(std::filesystem::path(root.path()) / "192.168.0.5");
+    for (const char* f : {"coin.type", "coin.port", "coin.status", "coin.version", "bill.version", "board.temperature"})
+        std::ofstream(ver / f) << "1.0";
+    try {
+        BareTransaction(bare.get(), [](TGameDBSrv*, Stmt& st) {
+            st->Prepare("delete from INSTANCES where INSTANCE_ID in ('TERMINAL_5', 'TERMINAL_13')");
+            st->Execute();
+            st->Prepare("insert into INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, "
+                        "INSTANCE_SUPPORTED_FEATURES) values (?, 'TERMINAL', ?, 'STANDALONE;REMOTE_CONTROL')");
+            for (int n : {5, 13}) {
+                st->Set(1, "TERMINAL_" + std::to_string(n));
+                st->Set(2, n);
+                st->Execute();
+            }
+            st->Prepare("update or insert into DIGITAL_COUNTERS (CLIENT_IP, COUNTER_INDEX, COUNTER_VALUE) values "
+                        "('TERMINAL_13', ?, 100) matching (CLIENT_IP, COUNTER_INDEX)");
+            for (int id : {10, 11, 12, 13, 14, 15, 105, 106, 107, 108}) {
+                st->Set(1, id);
+                st->Execute();
+            }
+        });
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const std::string statusDir = ver.string() + "/";
+    if (state.range(0) == 0) {
+        for (auto _ : state) {
+            BareTransaction(bare.get(), [](TGameDBSrv*, Stmt& st) {
+                st->Prepare("select cast(RES_COUNTER_VALUE as BIGINT), cast(RES_COUNTING_FROM as VARCHAR(24)) from "
+                            "GET_DIGITAL_CNT(?, ?)");
+                for (int id : {11, 10, 12, 10, 11, 12, 13, 14, 15, 105, 106, 107, 108}) {
+                    st->Set(1, std::string("TERMINAL_13"));
+                    st->Set(2, id);
+                    st->Execute();
+                    int64_t value = 0;
+                    while (st->Fetch())
+                        st->Get(1, value);
+                    benchmark::DoNotOptimize(value);
+                }
+            });
+            const stations::DeviceTable t = stations::ReadDeviceTable(
+                statusDir, [](const std::string& d, const std::string& n) { return MyUtils::ReadFirstLine(d, n); },
+                [](int, const std::string& def) { return def; });
+            benchmark::DoNotOptimize(t.cells[1][1]);
+        }
+        return;
+    }
+    scene->app->SetAppId("TERMINAL_5");
+    scene->app->SetParam("OldGamesDir", (std::filesystem::path(root.path()) / "192.168.0.5").string());
+    scene->app->SetParam("NETWORK_ADDR_WITHOUT_NUMBER", "192.168.0.");
+    scene->app->SetParam("TERMINALS_COUNT", "2");
+    auto* keys = dynamic_cast<TAdminKeySystem*>(scene->app->FindModule("AdminKeySystem1"));
+    if (keys == nullptr) {
+        keys = new TAdminKeySystem();
+        keys->Register(scene->app.get(), "AdminKeySystem1", nullptr);
+    }
+    std::string rights(51, 'n');
+    rights[8] = 'y';
+    keys->KeyIn("_SINGLE_ACCESS_", rights);
+    auto panel = std::make_unique<TOtherStationsPanel>(&scene->top, 0, 0, 1280, 1024);
+    panel->SetKeyLevel(0);
+    const auto frame = [&]() {
+        const auto start = std::chrono::steady_clock::now();
+        scene->app->ExecuteDeferredDrawMethods(nullptr);
+        panel->drawLogic(&scene->graphics);
+        scene->gui.draw();
+        SDL_RenderPresent(scene->canvas->Renderer());
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto until = [&](const std::function<bool()>& done) {
+        double longest = 0;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return -1.0;
+            longest = std::max(longest, frame());
+        }
+        return longest;
+    };
+    panel->Show();
+    if (until([&] { return panel->GetListsDone() > 0; }) < 0 || panel->GetSelectButton(1) == nullptr) {
+        state.SkipWithError("the station list did not come in");
+        return;
+    }
+    panel->GetSelectButton(1)->setSelected(true);
+    panel->action(gcn::ActionEvent(nullptr, panel->GetSelectButton(1)->getActionEventId()));
+    until([&] { return panel->GetRefreshesStarted() > 0 && panel->GetRefreshesDone() == panel->GetRefreshesStarted(); });
+    std::vector<double> idle;
+    for (int i = 0; i < 30; ++i)
+        idle.push_back(frame());
+    std::sort(idle.begin(), idle.end());
+    double longest = 0;
+    for (auto _ : state) {
+        const uint64_t done = panel->GetRefreshesDone();
+        // A press of the selected station's button asks for a refresh at the next frame.
+        panel->action(gcn::ActionEvent(nullptr, panel->GetSelectButton(1)->getActionEventId()));
+        const double l = until([&] { return panel->GetRefreshesDone() > done; });
+        if (l < 0) {
+            state.SkipWithError("the refresh did not come in");
+            return;
+        }
+        longest = std::max(longest, l);
+    }
+    const double median = idle[idle.size() / 2];
+    state.counters["idle_frame_ms"] = median;
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["frame_ratio"] = median > 0 ? longest / median : 0;
+    panel.reset();
+    keys->KeyOut();
+}
+BENCHMARK(BM_StationRefresh)->Arg(0)->Arg(1)->ArgName("bare0_panel1")->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 void BM_FirstCommitAfterOutage(benchmark::State& state)
 {

@@ -38,6 +38,8 @@
 #include "db/DBParamCalls.h"
 #include "db/TDBManager.h"
 #include "db/fb/IBPP.h"
+#include "drv/console/TConsole.h"
+#include "fwk/base/TLogManager.h"
 #include "fwk/app/TAppModule.h"
 #include "fwk/platform/TCanvas.h"
 #include "game/bets/BoardGrid.h"
@@ -581,6 +583,8 @@ struct Figures {
     Figure pressMedianMs, pressP90Ms, pressWithinPeriod, pressDispatchMs, pressComposeMs;
     Figure pressComposingMs, pressDrawingMs, pressPresentingMs, pressToBareFrame;
     Figure midCpu, midFps, midRatio, midMarqueeLines, drawLogicUs, korvaBuildMs;
+    Figure consoleOpenCpu, consoleOpenFps, consoleOpenRatio, consoleClosedCpu, consoleClosedRatio;
+    Figure consolePerFrameCpu, consolePerFrameFps, consolePerFrameRatio;
     int presses = 0, pressesWithin = 0, pressesInFirstFrame = 0;
     std::string layers;   // the last round's live frame, by layer
 };
@@ -841,6 +845,59 @@ bool MidRound(BenchStation& app, int seconds, MidRoundResult& out, std::string& 
     return true;
 }
 
+struct ConsoleResult {
+    double openCpu = 0, openFps = 0, closedCpu = 0, perFrameCpu = 0, perFrameFps = 0;
+};
+
+// The service console over the player screen while the log writes 60 lines a second (plain lines,
+// not stored): open, open with a texture made from its whole surface in every frame, and closed.
+bool ConsoleFigures(BenchStation& app, int seconds, ConsoleResult& out, std::string& error)
+{
+    auto* console = dynamic_cast<TConsole*>(app.FindModule(TConsole::ModuleName));
+    if (console == nullptr || !console->IsLoaded()) {
+        error = "no service console";
+        return false;
+    }
+    std::atomic<bool> logging{true};
+    std::thread writer([&logging] {
+        int n = 0;
+        auto next = Clock::now();
+        while (logging.load()) {
+            Logf(0, 0, "bench: log line %d for the service console", ++n);
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+        }
+    });
+    auto show = [&](bool shown) {
+        return OnDrawThread(app, [console, shown] {
+            if (shown)
+                console->Show();
+            else
+                console->Hide();
+        });
+    };
+    double presented = 0, composed = 0;
+    bool ok = show(true);
+    if (ok) {
+        SleepMs(1000);
+        MeasureCpu(app, seconds, out.openCpu, out.openFps, composed);
+        console->SetTexturePerFrame(true);
+        SleepMs(500);
+        MeasureCpu(app, seconds, out.perFrameCpu, out.perFrameFps, composed);
+        console->SetTexturePerFrame(false);
+        ok = show(false);
+    }
+    if (ok) {
+        SleepMs(1000);
+        MeasureCpu(app, seconds, out.closedCpu, presented, composed);
+    }
+    logging = false;
+    writer.join();
+    if (!ok)
+        error = "the service console could not be shown or hidden";
+    return ok;
+}
+
 // One round: the bare program, then one station start with its live, idle and press figures.
 bool Round(int seconds, int presses, std::string& error)
 {
@@ -944,6 +1001,19 @@ bool Round(int seconds, int presses, std::string& error)
             if (!error.empty())
                 return;
 
+            // The service console over it, the log running.
+            ConsoleResult con;
+            if (!ConsoleFigures(app, seconds, con, error))
+                return;
+            f.consoleOpenCpu.Add(con.openCpu);
+            f.consoleOpenFps.Add(con.openFps);
+            f.consoleOpenRatio.Add(con.openCpu / bareCpu);
+            f.consoleClosedCpu.Add(con.closedCpu);
+            f.consoleClosedRatio.Add(con.closedCpu / bareCpu);
+            f.consolePerFrameCpu.Add(con.perFrameCpu);
+            f.consolePerFrameFps.Add(con.perFrameFps);
+            f.consolePerFrameRatio.Add(con.perFrameCpu / bareCpu);
+
             // The real panel mid-round.
             MidRoundResult mid;
             if (!MidRound(app, seconds, mid, error))
@@ -983,6 +1053,9 @@ void BM_PlayerScreen(benchmark::State& state)
     state.counters["press_p90_ms"] = f.pressP90Ms.Median();
     state.counters["mid_round_cpu_ratio"] = f.midRatio.Median();
     state.counters["draw_logic_us"] = f.drawLogicUs.Median();
+    state.counters["console_open_cpu_ratio"] = f.consoleOpenRatio.Median();
+    state.counters["console_closed_cpu_ratio"] = f.consoleClosedRatio.Median();
+    state.counters["console_texture_per_frame_cpu_ratio"] = f.consolePerFrameRatio.Median();
     state.counters["korva_build_ms"] = f.korvaBuildMs.Median();
 }
 
@@ -1063,6 +1136,16 @@ int main(int argc, char** argv)
                     "KORVA panel    drawLogic %s us per frame; construction %s ms\n",
                     f.midCpu.Text("%.3f").c_str(), f.midFps.Text("%.1f").c_str(), f.midMarqueeLines.Text("%.0f").c_str(),
                     f.midRatio.Text().c_str(), f.drawLogicUs.Text("%.1f").c_str(), f.korvaBuildMs.Text("%.0f").c_str());
+    if (!f.consoleOpenCpu.Empty())
+        std::printf("console        open with 60 log lines per second: cpu per wall second %s at %s frames per "
+                    "second; closed: %s; open, a texture of the whole surface per frame: %s at %s frames per "
+                    "second\nRATIO console open cpu per wall second, station / bare: %s\n"
+                    "RATIO console closed cpu per wall second, station / bare: %s\n"
+                    "RATIO console open with a texture per frame, station / bare: %s\n",
+                    f.consoleOpenCpu.Text("%.3f").c_str(), f.consoleOpenFps.Text("%.1f").c_str(),
+                    f.consoleClosedCpu.Text("%.3f").c_str(), f.consolePerFrameCpu.Text("%.3f").c_str(),
+                    f.consolePerFrameFps.Text("%.1f").c_str(), f.consoleOpenRatio.Text().c_str(),
+                    f.consoleClosedRatio.Text().c_str(), f.consolePerFrameRatio.Text().c_str());
     if (!f.layers.empty())
         std::printf("%s", f.layers.c_str());
     if (!f.pressComposingMs.Empty())

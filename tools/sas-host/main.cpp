@@ -31,7 +31,7 @@ int Usage(const char* why)
         std::fprintf(stderr, "sas-host: %s\n", why);
     std::fprintf(stderr,
                  "usage: sas-host [--pty | --port TTY] [--address N] [--keepalive MS] [--script FILE]\n"
-                 "                [--control SOCKET] [--poll MS] [--validate ID]\n"
+                 "                [--control SOCKET] [--poll MS] [--validate ID] [--answer-wait MS]\n"
                  "  --pty             make a pty pair and poll the station on its far end (default)\n"
                  "  --port TTY        poll a real line (the first byte of each poll with MARK parity)\n"
                  "  --address N       the station's SAS address, 1..127 (default 1)\n"
@@ -41,6 +41,8 @@ int Usage(const char* why)
                  "  --poll MS         poll steadily: a general poll every MS ms, exceptions reported and acknowledged\n"
                  "  --validate ID     answer the station's validation requests (0x57) with our own numbers (0x58)\n"
                  "                    under the validation system ID ID (1..99), as autovalidate does\n"
+                 "  --answer-wait MS  how long a poll waits for the station's first byte (default 100, 10..10000);\n"
+                 "                    a busy test machine needs more than a cabinet's line\n"
                  "       sas-host --send SOCKET COMMAND..\n"
                  "  --send SOCKET     give the running sas-host behind SOCKET one command and print its report\n");
     return 2;
@@ -147,6 +149,12 @@ int main(int argc, char** argv)
             keepAlive = std::atoi(value("--keepalive"));
         else if (arg == "--poll")
             pollMs = std::atoi(value("--poll"));
+        else if (arg == "--answer-wait") {
+            const int ms = std::atoi(value("--answer-wait"));
+            if (ms < 10 || ms > 10000)
+                return Usage("the answer wait is 10..10000 ms");
+            options.answerWaitMs = static_cast<unsigned>(ms);
+        }
         else if (arg == "--validate") {
             validateId = std::atoi(value("--validate"));
             if (validateId < 1 || validateId > 99)

@@ -230,7 +230,7 @@ int32_t TRaravizeStandaloneApp::DrawFrame()
 void TRaravizeStandaloneApp::OnWriteLog(const wsfwk_sdl2::TLogEntryPtr& entry, int remaining)
 {
     if (entry && mpConsole != nullptr && mpConsole->IsShown())
-        mpConsole->Print(entry->text);
+        mpConsole->ShowLogLine(entry->text);
     TStandaloneApplication::OnWriteLog(entry, remaining);
 }
 

@@ -5,6 +5,7 @@
 #include "app/PlayerLayout.h"
 #include "app/TRaravizeStandaloneApp.h"
 #include "menu/StationMenuLayer.h"
+#include "screen/panels/LastGamesViewerAdapter.h"
 #include "screen/widgets/StatisticsBarWidget.h"
 
 #include <SDL_ttf.h>
@@ -23,6 +24,7 @@ int RunStation()
     // The folders that build on the application plug in before the start-up.
     menu::InstallStationMenuLayer();
     screenwidgets::InstallStatisticsBar();
+    screenpanels::InstallLastGamesViewer();
     // The layouts of the build plug into the player-screen build before the start-up.
     station::InstallPlayerLayouts();
     auto* app = new TRaravizeStandaloneApp();

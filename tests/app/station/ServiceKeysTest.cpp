@@ -4,6 +4,7 @@
 #include "support/fwk/WaitFor.h"
 
 #include "app/TSystemGUI.h"
+#include "drv/console/SDL_console.h"
 #include "drv/console/TConsole.h"
 #include "drv/input/TInputDevices.h"
 #include "fwk/core/TActionHandler.h"
@@ -159,6 +160,41 @@ TEST_F(ServiceKeys, KeysOfTheOnScreenKeyboardAreForTheFieldsNotTheStation)
     app->PushKeyEvent(true, SDLK_ESCAPE, 0);
     EXPECT_TRUE(stationtest::WaitFor([&] { return app->RunOnce() != 0; })) << "a real Escape ends the input step";
     app->RemoveEventListener(ear);
+}
+
+// The log's lines reach the service console whole (stamp and tag) while it is shown, and only
+// then; they wait for its draw step, whose lock the test holds while it looks.
+TEST_F(ServiceKeys, LogLinesReachTheShownConsoleWhole)
+{
+    ASSERT_EQ(StartStation([](TestStation& s) { s.roster = [] { return StandInRoster(); }; }), 0);
+    app->OnRun();
+    auto* console = dynamic_cast<TConsole*>(app->FindModule("GUIConsole1"));
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(console->IsLoaded());
+    // The line that holds the text, as printed into the console or still queued for it.
+    auto find = [&](const std::string& text) {
+        app->LockGui();
+        std::vector<std::string> lines = console->PendingLines();
+        ConsoleInfo* c = console->GetConsoleInfo();
+        for (int i = 0; i < c->LineBuffer; ++i)
+            lines.emplace_back(c->ConsoleLines[i]);
+        app->UnlockGui();
+        for (const std::string& line : lines)
+            if (line.find(text) != std::string::npos)
+                return line;
+        return std::string();
+    };
+    Logf(LOG_INFO, 0, "console marker while hidden");
+    Pass();
+    EXPECT_EQ(app->HandleServiceKey(Key(SDLK_F12)), 0);
+    ASSERT_TRUE(console->IsShown());
+    Logf(LOG_INFO, 0, "%s", "console marker while shown %s");
+    Pass();
+    const std::string shown = find("console marker while shown %s");
+    EXPECT_GT(shown.size(), std::string("console marker while shown %s").size()) << "with its stamp: " << shown;
+    EXPECT_EQ(find("console marker while hidden"), "");
+    EXPECT_EQ(app->HandleServiceKey(Key(SDLK_F12)), 0);
+    EXPECT_FALSE(console->IsShown());
 }
 
 TEST_F(ServiceKeys, CtrlF10ReRegistersAndQuitsASecondLater)

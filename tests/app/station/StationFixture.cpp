@@ -122,7 +122,7 @@ void StationFixture::SetUp()
     fs::create_directories(work + "/KORVA/AUDIO");
     fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", Resources() + "/AppFont.ttf");
     WritePng(Resources() + "/Loading.png", 400, 200);
-    WritePng(Resources() + "/ConsoleFont.png", 64, 64);
+    WritePng(Resources() + "/ConsoleFont.png", 2048, 16);   // 256 cells of 8 x 16
     for (const char* sound : {"intro.wav", "bonus_spin_win.wav", "win_1.wav", "win_2.wav", "win_3.wav",
                               "bets_close.wav", "bet_place_error.wav", "bet_place_normal.wav", "view_change.wav",
                               "wrong.wav"})

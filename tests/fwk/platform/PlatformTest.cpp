@@ -45,6 +45,8 @@ TEST(CommandSeam, RealRunnerRefusesRebootAndClockWhenDisabled)
     EXPECT_EQ(Commands().Reboot(false), -1);
     EXPECT_EQ(Commands().Reboot(true), -1);
     EXPECT_EQ(Commands().SetClock(0), -1);
+    // Mounting and the installation's scripts: a harmless command shows the refusal, not a failure.
+    EXPECT_EQ(Commands().RunSystemCommand({"/bin/true"}), -1);
 }
 
 TEST(CommandSeam, RecordingRunnerRecordsInOrder)

@@ -11,7 +11,7 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleSlider.h"
 #include "menu/money/TPayoutPanel.h"
-#include "menu/logs/LogPanelStandIns.h"
+#include "menu/stations/TOtherStationsPanel.h"
 #include "menu/logs/TTotalsAllLog.h"
 #include "menu/money/TCountersPanel.h"
 #include "menu/money/TCreditPanel.h"

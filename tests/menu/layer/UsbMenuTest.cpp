@@ -3,10 +3,16 @@
 // outcome comes back to the main loop; destroying the menu ends the watcher and the worker.
 #include "ShellFixture.h"
 
+#include "fwk/platform/UsbStick.h"
+#include "gui/comp/TStyleButton2.h"
 #include "menu/shell/TPanelMenu.h"
+#include "menu/shell/UsbStickWatcher.h"
+#include "support/fwk/TempDir.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/TestGameClient.h"
+
+#include <fstream>
 
 namespace menutest {
 namespace {
@@ -85,6 +91,34 @@ TEST_F(UsbMenu, OnlyAnAttendantStartsTheUpdateAndItsOutcomeComesBackToTheMainLoo
                                                   "/bin/mount -n /dev/sda /mnt/tmp1",
                                                   "/bin/mount -n /dev/sda1 /mnt/tmp1"}));
     menu.reset();   // joins the watcher and the worker (TSan checks the hand-over)
+}
+
+TEST_F(UsbMenu, TheButtonFollowsTheStickThroughTheDrawThread)
+{
+    stationtest::TempDir disks{"usbmenu"};
+    const std::string stats = disks / "diskstats";
+    std::ofstream(stats) << " 252 0 vda 1 0 2 0\n";
+    MyUtils::Stick().SetDiskStatsPath(stats);
+    app->CreateParam("ExportUSBDevName", "sdb", 2, "", "");
+    menu = std::make_unique<UsbBoxMenu>(&top, 0, 0, 1920, 1080);
+    menu->setVisible(true);   // a button counts as shown only inside a shown menu
+    TStyleButton2* button = menu->GetButton("btn13_PRESS1");
+    ASSERT_NE(button, nullptr);
+    // Pass after pass on the menu's clock, each change drawn in the frame after it.
+    auto buttonBecomes = [&](bool shown) {
+        return stationtest::WaitFor([&] {
+            Step(UsbStickWatcher::kPassMs);
+            Frame();
+            return button->isVisible() == shown;
+        });
+    };
+    EXPECT_FALSE(button->isVisible());
+    std::ofstream(stats) << " 252 0 vda 1 0 2 0\n   8 16 sdb 1 0 2 0\n";
+    EXPECT_TRUE(buttonBecomes(true)) << "the stick came and the button did not show";
+    std::ofstream(stats) << " 252 0 vda 1 0 2 0\n";
+    EXPECT_TRUE(buttonBecomes(false)) << "the stick left and the button stayed";
+    menu.reset();
+    MyUtils::Stick().SetDiskStatsPath("");
 }
 
 } // namespace

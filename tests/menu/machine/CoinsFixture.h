@@ -65,6 +65,15 @@ public:
         return testMode;
     }
     bool IsTestMode() const override { return testMode; }
+    bool HasBillRecycler() const override { return billRecycler; }
+    int GetRecyclerBillsAvailable() const override { return billsAvailable; }
+    int GetRecyclerPaidOut() const override { return billsPaid; }
+    std::string GetStatusText() const override { return billStatus; }
+    bool EmptyRecyclerToCashbox() override
+    {
+        ++emptied;
+        return false;
+    }
     bool HasPayoutError(int d) const override { return At(error, d) != 0; }
     bool IsStockFull(int d) const override { return At(full, d) != 0; }
     bool IsStockLow(int d) const override { return At(low, d) != 0; }
@@ -87,6 +96,10 @@ public:
     std::string coinStatus = "Ready";
     std::string hopperStatus = "Hopper1 Communication OK.";
     std::atomic<bool> testMode{false};
+    // The bill recycler behind the board and the bill acceptor's status text.
+    bool billRecycler = false;
+    int billsAvailable = 0, billsPaid = 0, emptied = 0;
+    std::string billStatus = "Idle";
     int64_t unit[4] = {}, owed[4] = {}, paid[4] = {}, stock[4] = {}, handpaid[4] = {};
     int error[4] = {}, full[4] = {}, low[4] = {};
     std::vector<std::string> commands;

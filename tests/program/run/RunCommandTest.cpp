@@ -182,7 +182,10 @@ std::vector<std::string> Command(const std::string& db, const std::string& runDi
                                         "--build-dir",
                                         STATION_BUILD_PATH,
                                         "--pace",
-                                        "brisk"};
+                                        "brisk",
+                                        // The host waits as long as a busy test machine may take to answer.
+                                        "--sas-answer-wait",
+                                        "2000"};
     command.insert(command.end(), more.begin(), more.end());
     return command;
 }

@@ -170,10 +170,11 @@ int RecordingMoneyAcceptor::Returns() const
     return mReturns;
 }
 
-bool RecordingMoneyAcceptor::PrintTicket(TicketTexts texts, bool /*testPrint*/)
+bool RecordingMoneyAcceptor::PrintTicket(TicketTexts texts, bool testPrint)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mPrinted.push_back(std::move(texts));
+    mPrintedTest.push_back(testPrint);
     return mPrinter.takes;
 }
 
@@ -231,6 +232,12 @@ void RecordingMoneyAcceptor::SetMenuState(const MenuState& state)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mMenu = state;
+}
+
+std::vector<bool> RecordingMoneyAcceptor::PrintedTestFlags() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mPrintedTest;
 }
 
 int RecordingMoneyAcceptor::Reprints() const

@@ -87,6 +87,8 @@ public:
     // The printer confirms a ticket: TakeTicketPrinted answers true once.
     void ConfirmPrinted();
     std::vector<TicketTexts> Printed() const;
+    // The test flag of each ticket printed, in order.
+    std::vector<bool> PrintedTestFlags() const;
     int Stacks() const;
     int Returns() const;
     bool PrintTicket(TicketTexts texts, bool testPrint) override;
@@ -128,6 +130,7 @@ private:
     Printer mPrinter;
     bool mPrintedFlag = false;
     std::vector<TicketTexts> mPrinted;
+    std::vector<bool> mPrintedTest;
     int mStacks = 0, mReturns = 0;
     Setup mSetup;
     std::vector<int64_t> mCashouts;

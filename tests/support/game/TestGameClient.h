@@ -18,6 +18,7 @@ public:
     void ClearAllBets() override { ++clearAllBetsCalls; }
     TBalanceManager* GetBalanceManager() override { return ledger.get(); }
     void OnEnable() override { ++enableCalls; }
+    bool IsKioskMode() const override { return kioskMode; }
 
     RecordingBalanceManager& Ledger() { return *ledger; }
     // Sets the virtual-credit coefficient as the concrete client stores it once accepted.
@@ -25,6 +26,7 @@ public:
     void SetLastGameBet(int64_t bet) { lastGameBet.store(bet); }
 
     bool gameInError = false;
+    bool kioskMode = false;
     int64_t straightUpWin = 0;
     std::atomic<int> clearAllBetsCalls{0};
     std::atomic<int> enableCalls{0};

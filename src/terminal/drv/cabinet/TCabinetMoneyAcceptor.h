@@ -97,6 +97,7 @@ public:
     virtual bool IsHopperOnline(int hopper) const;
     virtual bool IsBillAcceptorOnline() const;
     virtual bool IsRecyclerOnline() const;
+    bool HasBillRecycler() const override { return IsRecyclerOnline(); }
 
     // ---- payout (main thread) ------------------------------------------------------------------
     // The handler of "HOPER_CashoutButtonPressed" (value: credits): pays the whole currency units
@@ -160,15 +161,16 @@ public:
     virtual bool IsRecyclerLow() const;
     virtual bool IsRecyclerPaying() const;
     virtual int GetRecyclerBillCount() const;
+    int GetRecyclerBillsAvailable() const override { return GetRecyclerBillCount(); }
     virtual int GetRecyclerPayoutRemain() const;
-    virtual int GetRecyclerPaidOut() const;
+    int GetRecyclerPaidOut() const override;
     virtual int GetRecyclerUnableToPay() const;
     virtual int GetRecyclerCount5() const;
     virtual int GetRecyclerStoreToStack() const;
     // true when the board refused the request, false when it was queued (or nothing was sent).
     virtual bool DispenseBills(int count);
     virtual bool StopDispense();
-    virtual bool EmptyRecyclerToCashbox();
+    bool EmptyRecyclerToCashbox() override;
 
     // ---- hoppers and payout devices (1 hopper 1, 2 hopper 2, 3 recycler) -------------------------
     // 0 when handed to the board, -1 without a board or for a device the command does not serve.

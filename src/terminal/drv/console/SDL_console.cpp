@@ -184,9 +184,17 @@ void DrawCommandLine()
         shared.nextToggle = now + CON_BLINK_RATE;
         shared.on = true;
     }
+    int cursorX = -1;
     if (shared.on) {
-        const int x = console->FontWidth * (console->CursorPos - console->Offset + promptLength) + 4;
-        DT_DrawString(console->InsMode != 0 ? "_" : "|", console->ConsoleSurface, console->FontNumber, x, row);
+        cursorX = console->FontWidth * (console->CursorPos - console->Offset + promptLength) + 4;
+        DT_DrawString(console->InsMode != 0 ? "_" : "|", console->ConsoleSurface, console->FontNumber, cursorX, row);
+        if (console->InsMode == 0)
+            cursorX = -2 - cursorX;   // the other cursor glyph at the same place
+    }
+    if (cursorX != console->DrawnCursorX || std::strcmp(console->VCommand, console->DrawnRow) != 0) {
+        console->DrawnCursorX = cursorX;
+        std::memcpy(console->DrawnRow, console->VCommand, sizeof console->DrawnRow);
+        ++console->LineVersion;
     }
 }
 
@@ -289,6 +297,7 @@ void CON_Draw(ConsoleInfo* console)
     if (console->Visible == CON_CLOSED || console->Unusable)
         return;
     const int height = console->ConsoleSurface->h;
+    const int raisedBefore = console->RaiseOffset;
     if (console->Visible == CON_CLOSING) {
         console->RaiseOffset -= CON_OPENCLOSE_STEP;
         if (console->RaiseOffset <= 0) {
@@ -302,6 +311,8 @@ void CON_Draw(ConsoleInfo* console)
             console->Visible = CON_OPEN;
         }
     }
+    if (console->RaiseOffset != raisedBefore)
+        ++console->Version;
     DrawCommandLine();
     SDL_Rect from{0, height - console->RaiseOffset, console->ConsoleSurface->w, console->RaiseOffset};
     SDL_Rect to{console->DispX, console->DispY, 0, 0};
@@ -316,6 +327,9 @@ void CON_Redraw(ConsoleInfo* console)
     if (console->Unusable || (console->Visible != CON_OPENING && console->Visible != CON_OPEN))
         return;
     SDL_Surface* surface = console->ConsoleSurface;
+    ++console->Version;
+    console->DrawnCursorX = -1;   // the fill below blanked the command-line row
+    console->DrawnRow[0] = '\0';
     const int onScreen = console->FontHeight > 0 ? surface->h / console->FontHeight : 0;
     SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, console->ConsoleAlpha));
     SDL_SetSurfaceAlphaMod(surface, 255);
@@ -399,6 +413,8 @@ void CON_MakeCurrent(ConsoleInfo* console)
         SDL_Rect to{0, row, 0, 0};
         SDL_BlitSurface(previous->InputBackground, nullptr, previous->ConsoleSurface, &to);
         DT_DrawString(previous->VCommand, previous->ConsoleSurface, previous->FontNumber, 4, row);
+        previous->DrawnCursorX = -1;
+        ++previous->LineVersion;
     }
     Shared().current = console;
 }

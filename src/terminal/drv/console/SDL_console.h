@@ -57,6 +57,13 @@ struct ConsoleInfo {
     ConsoleTabFunction TabFunction = nullptr;
     int FontHeight = 0, FontWidth = 0;
     bool Unusable = false;             // a failed resize left a surface missing: not drawn or printed
+    // Change counters for users that keep the output on the GPU: Version moves whenever the console
+    // surface as a whole or the shown height changes, LineVersion whenever the command-line row
+    // (text, cursor, blink) is drawn differently. Equal counters mean equal pixels.
+    uint64_t Version = 0;
+    uint64_t LineVersion = 0;
+    char DrawnRow[CON_CHARS_PER_LINE] = {};   // the command-line row as last drawn
+    int DrawnCursorX = -1;                    // its cursor's x, -1 none drawn
 };
 
 // A new hidden console over the output surface, or null (with the reason on standard error).
@@ -89,3 +96,13 @@ int CON_Resize(ConsoleInfo* console, int x, int y, int w, int h);
 int CON_SetOutput(ConsoleInfo* console, SDL_Surface* displayScreen, int x, int y, int w, int h);
 // Sets the alpha of every pixel of the surface.
 void CON_AlphaGL(SDL_Surface* surface, int alpha);
+
+// The keyboard (SDL_consoleKeys.cpp): a key press for the current console while it is opening or
+// shown edits its command line, walks the history, scrolls, completes or runs the line, or hides
+// the console. Returns the event when the console did not take it, null when it did. Call it on the
+// thread that handles the events; the command function runs without the library's lock held.
+union SDL_Event;
+SDL_Event* CON_HandleKey(SDL_Event* event);
+// The library's own keyboard map: the character a key code gives with the modifiers (Shift or
+// Caps Lock, then Alt or AltGr), 0 for a code outside 32..127.
+int CON_KeyCharacter(int keyCode, int modifiers);

@@ -88,6 +88,9 @@ public:
     void OnLocked(uint8_t level) override { OnClientLock(level); }
     void OnAdditionallyLocked(uint8_t level, bool locked) override { OnClientAdditionallyLocked(level, locked); }
 
+    // The kiosk flag ("KIOSK_MODE" not 0 when the client loaded); the plain client has none.
+    virtual bool IsKioskMode() const { return false; }
+
     // ---- conversions ---------------------------------------------------------------------------
     // credits x money coefficient in integers, then divided by the credit coefficient.
     double CreditsToMoney(int64_t credits) const override;

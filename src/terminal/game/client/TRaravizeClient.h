@@ -238,7 +238,7 @@ public:
     int64_t GetLastWin() const { return lastWin.load(); }
     int64_t GetMaxPossibleWin();
     bool IsPlayboardLocked() const { return mPlayboardLocked.load(); }
-    bool IsKioskMode() const { return mKioskMode.load(); }
+    bool IsKioskMode() const override { return mKioskMode.load(); }
     bool IsBetsOpen() const { return mBetsOpen.load(); }
     int IsDoubleZero() const { return mIsDoubleZero; }
     int64_t GetRegisteredGameId() const { return mRegisteredGameId.load(); }

@@ -49,6 +49,15 @@ public:
     bool EnableTestMode() { return SetTestMode(true); }
     bool DisableTestMode() { return SetTestMode(false); }
 
+    // ---- the bill recycler behind the coin board, for the operator menu (main thread) ----------
+    // A bill recycler is attached to the board (false with a serial bill validator or no board).
+    virtual bool HasBillRecycler() const { return false; }
+    // Bills the recycler holds for payouts; bills it paid out in the last payment (0 without one).
+    virtual int GetRecyclerBillsAvailable() const { return 0; }
+    virtual int GetRecyclerPaidOut() const { return 0; }
+    // Asks the board to move the recycler's bills into the cash box; true when it refused.
+    virtual bool EmptyRecyclerToCashbox() { return false; }
+
     // ---- the payout devices by hand, for the hopper panels (main thread) ------------------------
     // Devices as PayoutDevice numbers them. A command answers 0 when it was handed to the board and
     // -1 without a board or for a device it does not serve; a module without a board answers -1 to

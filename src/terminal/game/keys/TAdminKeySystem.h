@@ -111,6 +111,10 @@ public:
     std::string GetKeyId();
     std::string GetKeyName();
     int32_t GetCurrentCounterId();
+    // The access level of the present identity, as it was stored when it became present: 6 for full
+    // access or a checked PIN, 2 for the first key learned as master key, else the level its
+    // programming gives (kept with a programmed key as its counter id).
+    int32_t GetKeyLevel() { return GetCurrentCounterId(); }
     // The description of the key removed last; "NO LAST KEY" before any removal.
     std::string GetLastKeyName();
     // The present identity's rights text (a removal leaves it as it was).

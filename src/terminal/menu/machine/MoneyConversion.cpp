@@ -148,10 +148,20 @@ std::vector<Row> CoinRows(const Denomination& d, const std::string& currency, co
 void RewriteInTask(IBPP::Ptr<IBPP::IStatement>& st, const IdRange& range, const std::vector<Row>& rows,
                    const std::vector<CreditTypeUpdate>& updates)
 {
-    sqlbind::Run(st, kDeleteSql, range.first, range.last);
+    RewriteInTask(st, std::vector<IdRange>{range}, rows, updates);
+}
+
+void RewriteInTask(IBPP::Ptr<IBPP::IStatement>& st, const std::vector<IdRange>& ranges, const std::vector<Row>& rows,
+                   const std::vector<CreditTypeUpdate>& updates)
+{
+    for (const IdRange& range : ranges)
+        sqlbind::Run(st, kDeleteSql, range.first, range.last);
     for (const Row& row : rows) {
-        if (row.id < range.first || row.id > range.last)
-            throw std::runtime_error("money conversion row " + std::to_string(row.id) + " is outside " + range.name);
+        bool inside = false;
+        for (const IdRange& range : ranges)
+            inside = inside || (row.id >= range.first && row.id <= range.last);
+        if (!inside)
+            throw std::runtime_error("money conversion row " + std::to_string(row.id) + " is outside the ranges rewritten");
         sqlbind::Run(st, kInsertSql, row.id, row.coefficientMicros, row.description, row.valueMicros, row.currency,
                      row.creditType);
     }
@@ -195,12 +205,21 @@ std::vector<Row> ReadInTask(IBPP::Ptr<IBPP::IStatement>& st, const IdRange& rang
 TaskResult<int> Rewrite(TDBManager& db, const IdRange& range, std::vector<Row> rows,
                         std::vector<CreditTypeUpdate> updates, std::function<void(bool committed)> done)
 {
-    const IdRange kept = range;
-    auto then = [kept, done = std::move(done)](TaskOutcome outcome, const int&) {
+    return Rewrite(db, std::vector<IdRange>{range}, std::move(rows), std::move(updates), std::move(done));
+}
+
+TaskResult<int> Rewrite(TDBManager& db, const std::vector<IdRange>& ranges, std::vector<Row> rows,
+                        std::vector<CreditTypeUpdate> updates, std::function<void(bool committed)> done)
+{
+    const std::vector<IdRange> kept = ranges;
+    std::string names;
+    for (const IdRange& range : ranges)
+        names += (names.empty() ? "" : " and ") + std::string(range.name);
+    auto then = [names, done = std::move(done)](TaskOutcome outcome, const int&) {
         const bool committed = outcome == TaskOutcome::Committed;
         if (!committed)
             Logf(LOG_ERROR, 0, "Money conversion: the rows of %s were not rewritten (%s); the old rows stay",
-                 kept.name, TaskOutcomeName(outcome));
+                 names.c_str(), TaskOutcomeName(outcome));
         if (!done)
             return;
         if (gApplication != nullptr)

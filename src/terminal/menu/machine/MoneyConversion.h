@@ -110,6 +110,10 @@ struct CreditTypeUpdate {
 // ---- DB thread (inside a task's transaction; errors are thrown to the task) ----------------------
 void RewriteInTask(IBPP::Ptr<IBPP::IStatement>& st, const IdRange& range, const std::vector<Row>& rows,
                    const std::vector<CreditTypeUpdate>& updates);
+// The same for several ranges at once: every range deleted, then the rows (each inside one of
+// them), then the updates, all in the task's one transaction.
+void RewriteInTask(IBPP::Ptr<IBPP::IStatement>& st, const std::vector<IdRange>& ranges, const std::vector<Row>& rows,
+                   const std::vector<CreditTypeUpdate>& updates);
 // The rows of the range, by id.
 std::vector<Row> ReadInTask(IBPP::Ptr<IBPP::IStatement>& st, const IdRange& range);
 
@@ -118,6 +122,9 @@ std::vector<Row> ReadInTask(IBPP::Ptr<IBPP::IStatement>& st, const IdRange& rang
 // with the range's name; `done` (may be empty) is then called on the main thread with true when the
 // new rows committed, false when the old ones stayed.
 TaskResult<int> Rewrite(TDBManager& db, const IdRange& range, std::vector<Row> rows,
+                        std::vector<CreditTypeUpdate> updates, std::function<void(bool committed)> done = {});
+// Several ranges rewritten as one (all or nothing); a failure is logged with every range's name.
+TaskResult<int> Rewrite(TDBManager& db, const std::vector<IdRange>& ranges, std::vector<Row> rows,
                         std::vector<CreditTypeUpdate> updates, std::function<void(bool committed)> done = {});
 // The rows of the range, waiting at most waitMs; empty when the read did not commit in that time.
 std::vector<Row> Read(TDBManager& db, const IdRange& range, unsigned waitMs);

@@ -4,12 +4,7 @@
 // the one-panel-at-a-time rule work on the real base. Each is replaced by its own class later.
 #include "menu/setup/TSetupBase.h"
 
-#include <memory>
 #include <string>
-
-namespace machine {
-class TCoinsConfig;
-}
 
 class TStandInSetupPanel : public TSetupBase {
 public:
@@ -29,28 +24,7 @@ private:
         Name(gcn::Container* parent, int x, int y, int width, int height);                                    \
     };
 
-STATION_STAND_IN_SETUP_PANEL(TSASConfigPanel)
 STATION_STAND_IN_SETUP_PANEL(TJackpotConfigPanel)
 STATION_STAND_IN_SETUP_PANEL(TGameConfig)
 
 #undef STATION_STAND_IN_SETUP_PANEL
-
-// The gaming machine setup until its own build: only its "Coins Setup" button ("btnLock"), which
-// opens the coins setup, its hidden child. The button shows, and acts, while a coin board is
-// configured and the present key holds one of the rights 36, 37 or 42.
-class TMachineConfig : public TStandInSetupPanel {
-public:
-    TMachineConfig(gcn::Container* parent, int x, int y, int width, int height);
-    ~TMachineConfig() override;
-    void logic() override;
-    void action(const gcn::ActionEvent& event) override;
-    void SetCaptions() override;
-    machine::TCoinsConfig* GetCoinsConfig() const { return mpCoinsConfig.get(); }
-    TStyleButton2* GetCoinsSetupButton() const { return mpCoinsSetupButton; }
-
-private:
-    bool MayOpenCoinsSetup() const;
-
-    TStyleButton2* mpCoinsSetupButton = nullptr;
-    std::unique_ptr<machine::TCoinsConfig> mpCoinsConfig;
-};

@@ -21,7 +21,7 @@
 #include "gui/comp/CaptionImageCache.h"
 #include "menu/MenuBoxOrigin.h"
 #include "menu/money/TPayoutPanel.h"
-#include "menu/logs/LogPanelStandIns.h"
+#include "menu/stations/TOtherStationsPanel.h"
 #include "menu/logs/TTotalsAllLog.h"
 #include "menu/money/TCountersPanel.h"
 #include "menu/money/TCreditPanel.h"

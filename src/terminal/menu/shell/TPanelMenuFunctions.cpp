@@ -17,7 +17,7 @@
 #include "gui/comp/TStyleConfirmButton2.h"
 #include "jackpot/TJackpotClient.h"
 #include "menu/money/TPayoutPanel.h"
-#include "menu/logs/LogPanelStandIns.h"
+#include "menu/stations/TOtherStationsPanel.h"
 #include "menu/logs/TTotalsAllLog.h"
 #include "menu/money/TCountersPanel.h"
 #include "menu/money/TCreditPanel.h"
@@ -93,7 +93,7 @@ void TPanelMenu::action(const gcn::ActionEvent& event)
     const int32_t counterId = keys != nullptr ? keys->GetCurrentCounterId() : -1;
 
     if (id == "btn1" && Usable(mpBtnPlatforms)) {
-        mpOtherStationsPanel->SetKeyCounterId(counterId);
+        mpOtherStationsPanel->SetKeyLevel(keys != nullptr ? keys->GetKeyLevel() : 0);
         mpOtherStationsPanel->Show();
     } else if (id == "btn2" && Usable(mpBtnPeriodicCounters)) {
         mpCountersPanel->SetMode(TCountersPanel::PERIODIC);

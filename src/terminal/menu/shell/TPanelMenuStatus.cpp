@@ -25,7 +25,7 @@
 #include "jackpot/TJackpotClient.h"
 #include "menu/money/TPayoutEnd.h"
 #include "menu/money/TPayoutPanel.h"
-#include "menu/logs/LogPanelStandIns.h"
+#include "menu/stations/TOtherStationsPanel.h"
 #include "menu/logs/TTotalsAllLog.h"
 #include "menu/money/THopperRetryPanel.h"
 #include "menu/shell/ContinueFunction.h"

@@ -18,8 +18,10 @@
 #include "jackpot/TJackpotClient.h"
 #include "menu/hostkeys/TGPRSConfig.h"
 #include "menu/hostkeys/TKeyProgramm.h"
+#include "menu/hostkeys/TSASConfigPanel.h"
 #include "menu/machine/TCylinderControl.h"
 #include "menu/config/TPlayBoardConfig.h"
+#include "menu/machine/TMachineConfig.h"
 #include "menu/setup/SetupPanelStandIns.h"
 #include "menu/statistics/TStatisticsPanel.h"
 #include "menu/shell/ShellCommon.h"
@@ -132,11 +134,11 @@ TSetupPanel::TSetupPanel(gcn::Container* parent, int x, int y, int width, int he
         {"btn1", "pPSSetup, &TSetupPanel::ShowPanel, 500",
          std::make_unique<TPlayBoardConfig>(this, kPanelX, 0, kPanelWidth, height)},
         {"btn4", "pMSetup, &TSetupPanel::ShowPanel, 500",
-         std::make_unique<TMachineConfig>(this, kPanelX, 0, kPanelWidth, height)},
+         std::make_unique<machine::TMachineConfig>(this, kPanelX, 0, kPanelWidth, height)},
         {"btn20", "pCylinderCntrl, &TSetupPanel::ShowPanel, 500",
          std::make_unique<machine::TCylinderControl>(this, kPanelX, 0, kPanelWidth, height)},
         {"btn13", "pSASConfig, &TSetupPanel::ShowPanel, 500",
-         std::make_unique<TSASConfigPanel>(this, kPanelX, 0, kPanelWidth, height)},
+         std::make_unique<hostkeys::TSASConfigPanel>(this, kPanelX, 0, kPanelWidth, height)},
         {"btn19", "pJackpotConfig, &TSetupPanel::ShowPanel, 500",
          std::make_unique<TJackpotConfigPanel>(this, kPanelX, 0, kPanelWidth, height)},
         {"btn7", "pGSetup, &TSetupPanel::ShowPanel, 500",

@@ -1,0 +1,410 @@
+// The station overview on the Firebird test database with INSTANCES and counter fixtures and a
+// temporary tree of station directories, under a hidden window: the slots as the list arrives,
+// the rights at the moment of each press (a key swapped just before it included), the LOGS menu,
+// the remote commands written through the panel, the selected station's counters and devices, and
+// show and hide cycles.
+#include "support/menu/LogViewerFixture.h"
+
+#include "game/keys/TAdminKeySystem.h"
+#include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/StyleWidgets.h"
+#include "gui/comp/TStyleListBox.h"
+#include "gui/comp/TStyleRadioButton.h"
+#include "menu/logs/TLogBase.h"
+#include "menu/stations/TOtherStationsPanel.h"
+#include "support/fwk/TempDir.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace logviewtest;
+namespace fs = std::filesystem;
+using Panel = TOtherStationsPanel;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Stations: this one (TERMINAL_5), TERMINAL_13, a BILLBOARD without STANDALONE, a wheel (never
+// listed); the counters of TERMINAL_13.
+void SeedStations()
+{
+    const char* insert = "insert into INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, INSTANCE_STATUS, "
+                         "INSTANCE_SUPPORTED_FEATURES) values (?, ?, ?, 'ONLINE', ?)";
+    std::vector<std::pair<std::string, std::vector<ViewerValue>>> sql = {
+        {"delete from INSTANCES", {}},
+        {"delete from DIGITAL_COUNTERS where CLIENT_IP in ('TERMINAL_13', 'BILLBOARD_2')", {}},
+        {insert, {std::string("TERMINAL_5"), std::string("TERMINAL"), int64_t{5}, std::string("STANDALONE;REMOTE_CONTROL")}},
+        {insert, {std::string("TERMINAL_13"), std::string("TERMINAL"), int64_t{13}, std::string("STANDALONE;REMOTE_CONTROL")}},
+        {insert, {std::string("BILLBOARD_2"), std::string("BILLBOARD"), int64_t{2}, std::string("REMOTE_CONTROL")}},
+        {insert, {std::string("WHEEL_1"), std::string("WHEEL"), int64_t{1}, std::string("RNG;REMOTE_CONTROL")}},
+    };
+    const std::pair<int, int64_t> counters[] = {{10, 100},  {11, 2000}, {12, 300},  {13, 0},   {14, 0},
+                                                {15, 0},    {105, 9000}, {106, 4000}, {107, 1}, {108, 2},
+                                                {205, 1000}, {206, 400},  {207, 3},   {208, 4}};
+    for (const auto& [id, value] : counters)
+        sql.push_back({"insert into DIGITAL_COUNTERS (CLIENT_IP, COUNTER_INDEX, COUNTER_VALUE, COUNTING_FROM) values "
+                       "('TERMINAL_13', ?, ?, '2024-03-05 14:07:33')",
+                       {int64_t{id}, value}});
+    ViewerSql(sql);
+}
+
+class OtherStations : public LogViewers {
+protected:
+    void SetUp() override
+    {
+        LogViewers::SetUp();
+        if (IsSkipped())
+            return;
+        app->SetAppId("TERMINAL_5");
+        app->SetParam("BILL_CURRENCY", "EUR");
+        own = fs::path(root.path()) / "192.168.0.5";
+        fs::create_directories(own);
+        fs::create_directories(fs::path(root.path()) / "192.168.0.13" / "CMD");
+        fs::create_directories(fs::path(root.path()) / "192.168.0.13" / "VER");
+        fs::create_directories(fs::path(root.path()) / "152" / "CMD");
+        app->SetParam("OldGamesDir", own.string());
+        app->SetParam("NETWORK_ADDR_WITHOUT_NUMBER", "192.168.0.");
+        app->SetParam("TERMINALS_COUNT", "4");
+        keys = new TAdminKeySystem();
+        ASSERT_EQ(keys->Register(app.get(), "AdminKeySystem1", nullptr), 0);
+        SeedStations();
+        panel = std::make_unique<Panel>(&screen.top, 0, 0, 1280, 1024);
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        LogViewers::TearDown();
+    }
+    void KeyWith(std::initializer_list<int> rights)
+    {
+        keys->KeyOut();
+        std::string text(51, 'n');
+        for (int r : rights)
+            text[static_cast<size_t>(r)] = 'y';
+        ASSERT_EQ(keys->KeyIn("_SINGLE_ACCESS_", text), TAdminKeySystem::KEY_ACCEPTED);
+    }
+    // One drawn frame of the panel: the draw thread's deferred calls and the panel's frame step.
+    void Frame()
+    {
+        app->ExecuteDeferredDrawMethods(nullptr);
+        panel->drawLogic(&screen.graphics);
+    }
+    // Shown, the list in and the first station refresh done.
+    void ShowAndList()
+    {
+        const uint64_t lists = panel->GetListsDone();
+        panel->Show();
+        Frame();
+        EXPECT_TRUE(panel->IsWaitingForList());
+        ASSERT_TRUE(stationtest::WaitFor([&] {
+            Frame();
+            return panel->GetListsDone() > lists;
+        })) << "the station list";
+        Frame();
+        Settle();
+    }
+    void Settle()
+    {
+        ASSERT_TRUE(stationtest::WaitFor([&] {
+            Frame();
+            return panel->GetRefreshesDone() == panel->GetRefreshesStarted();
+        })) << "the station refresh";
+    }
+    void Press(const std::string& id) { panel->action(gcn::ActionEvent(nullptr, id)); }
+    // Frames past every fade: what hides is hidden.
+    void FadeOut()
+    {
+        for (int i = 0; i < 3; ++i) {
+            Frame();
+            screen.gui.logic();
+            screen.gui.draw();
+            clock.Advance(static_cast<uint32_t>(TPanelBase::kFadeMs) + 1);
+        }
+        Frame();
+        screen.gui.draw();
+    }
+    void Select(int slot)
+    {
+        panel->GetSelectButton(slot)->setSelected(true);
+        Press(panel->GetSelectButton(slot)->getActionEventId());
+        Frame();
+        Settle();
+    }
+
+    stationtest::TempDir root{"stations"};
+    fs::path own;
+    TAdminKeySystem* keys = nullptr;
+    std::unique_ptr<Panel> panel;
+};
+
+TEST_F(OtherStations, SlotsFromTheListWithThisStationPreselected)
+{
+    KeyWith({8});
+    ShowAndList();
+    ASSERT_EQ(panel->GetSlotCount(), 4) << "TERMINALS_COUNT 4, three stations listed";
+    const char* captions[] = {"Terminal 5", "Terminal 13", "Terminal 3", "Billboard 2"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(panel->GetSelectButton(i)->getCaption(), captions[i]) << i;
+    EXPECT_EQ(panel->GetSelectButton(0)->getActionEventId(), "btn3");
+    EXPECT_FALSE(panel->GetSelectButton(2)->IsActive()) << "a slot without a station";
+    EXPECT_EQ(panel->GetSelectButton(1)->getActionEventId(), "btn6");
+    EXPECT_EQ(panel->GetSelected(), 0);
+    EXPECT_TRUE(panel->GetSelectButton(0)->isSelected());
+    EXPECT_EQ(panel->GetSelectButton(0)->mCaptionLine2, "(this)");
+    EXPECT_EQ(panel->GetCommandButton(0, Panel::kPayout), nullptr) << "no PayOUT for this station";
+    EXPECT_NE(panel->GetCommandButton(1, Panel::kPayout), nullptr);
+    EXPECT_EQ(panel->GetCommandButton(3, Panel::kLock), nullptr) << "the billboard: Restart and Forget only";
+    EXPECT_NE(panel->GetCommandButton(3, Panel::kForget), nullptr);
+    EXPECT_FALSE(panel->GetSaveButton()->isVisible());
+}
+
+TEST_F(OtherStations, PayoutWrittenToTheSelectedStationAndLogged)
+{
+    KeyWith({8, 2});
+    ShowAndList();
+    Select(1);
+    TStyleButton2* payout = panel->GetCommandButton(1, Panel::kPayout);
+    ASSERT_TRUE(payout->isVisible());
+    ASSERT_TRUE(payout->IsActive()) << "its CMD directory exists";
+    Press("btn1st12");
+    EXPECT_EQ(ReadFile(fs::path(root.path()) / "192.168.0.13" / "CMD" / "command_file"), "PAYOUT\n");
+    EXPECT_EQ(log->Count("Command PAYOUT sent to Station13"), 1);
+
+    // The billboard's restart: its directory is its number + 150, also in the log.
+    KeyWith({8, 9});
+    Select(3);
+    Frame();
+    ASSERT_TRUE(panel->GetCommandButton(3, Panel::kRestart)->isVisible());
+    Press("btn3rd12");
+    EXPECT_EQ(ReadFile(fs::path(root.path()) / "152" / "CMD" / "command_file"), "RESTART\n");
+    EXPECT_EQ(log->Count("Command RESTART sent to Station152"), 1);
+}
+
+TEST_F(OtherStations, RightsAreTheKeysAtTheMomentOfThePress)
+{
+    KeyWith({8, 2});
+    ShowAndList();
+    Select(1);
+    ASSERT_TRUE(panel->GetCommandButton(1, Panel::kPayout)->isVisible());
+    // Another key, without right 2, comes in between two refreshes: the button still shows.
+    KeyWith({8});
+    Press("btn1st12");
+    EXPECT_FALSE(fs::exists(fs::path(root.path()) / "192.168.0.13" / "CMD" / "command_file")) << "refused";
+
+    const struct {
+        std::initializer_list<int> rights;
+        const char* id;
+        bool written;
+    } cases[] = {
+        {{8, 2}, "btn1st12", true},   {{2}, "btn1st12", false},   {{8}, "btnOdd", true},
+        {{8}, "btnBlack", false},     {{8, 14}, "btnBlack", true}, {{8}, "btnEven", false},
+        {{8, 25}, "btnEven", true},   {{8, 27}, "btn2nd12", true},
+    };
+    for (const auto& c : cases) {
+        fs::remove(fs::path(root.path()) / "192.168.0.13" / "CMD" / "command_file");
+        KeyWith({8, 2, 9, 14, 25, 27});   // every button shows
+        Frame();
+        Select(1);
+        KeyWith(c.rights);
+        Press(c.id);
+        EXPECT_EQ(fs::exists(fs::path(root.path()) / "192.168.0.13" / "CMD" / "command_file"), c.written) << c.id;
+    }
+}
+
+TEST_F(OtherStations, NoSelectionShowsTheErrorAndWritesNothing)
+{
+    KeyWith({8, 2});
+    app->SetAppId("TERMINAL_99");   // not listed: nothing preselected
+    ShowAndList();
+    ASSERT_FALSE(panel->GetSelectButton(0)->isSelected());
+    ASSERT_FALSE(panel->GetSelectButton(1)->isSelected());
+    fs::create_directories(fs::path(root.path()) / "192.168.0.5" / "CMD");
+    Frame();
+    ASSERT_TRUE(panel->GetCommandButton(0, Panel::kPayout)->isVisible());
+    Press("btn1st12");
+    EXPECT_FALSE(fs::exists(fs::path(root.path()) / "192.168.0.5" / "CMD" / "command_file"));
+    EXPECT_EQ(log->Count("sent to Station"), 0);
+}
+
+TEST_F(OtherStations, LogsOpenCloseSwitchAndExitClosesOnlyTheViewer)
+{
+    KeyWith({8, 15, 16});
+    ShowAndList();
+    Select(1);
+    Frame();
+    EXPECT_TRUE(panel->GetLogButton(Panel::kGeneral)->IsActive());
+    EXPECT_FALSE(panel->GetLogButton(Panel::kMoney)->IsActive()) << "right 19 missing";
+    EXPECT_FALSE(panel->GetLogButton(Panel::kExtStorage)->isVisible());
+
+    Press("btn1");
+    TLogBase* general = panel->GetViewer(Panel::kGeneral);
+    ASSERT_TRUE(general->isVisible());
+    EXPECT_EQ(general->GetClientId(), "TERMINAL_13");
+    EXPECT_EQ(general->GetPlatform(), "13");
+    EXPECT_TRUE(panel->GetLogButton(Panel::kGeneral)->IsSelected());
+    Press("btn4");
+    EXPECT_TRUE(panel->GetViewer(Panel::kParams)->isVisible()) << "another entry switches";
+    FadeOut();
+    EXPECT_FALSE(general->isVisible());
+    Press("btn4");
+    FadeOut();
+    EXPECT_FALSE(panel->GetViewer(Panel::kParams)->isVisible()) << "its own entry closes it";
+
+    // A key without the right, pressed by key: nothing opens.
+    KeyWith({8});
+    Press("btn1");
+    FadeOut();
+    EXPECT_FALSE(general->isVisible());
+
+    KeyWith({8, 15});
+    Press("btn1");
+    ASSERT_TRUE(general->isVisible());
+    Press("btnClear");
+    EXPECT_TRUE(panel->isVisible()) << "Exit closed the viewer only";
+}
+
+TEST_F(OtherStations, EachLogsEntryNeedsItsRightAtThePress)
+{
+    KeyWith({8});
+    ShowAndList();
+    Select(1);
+    const struct {
+        Panel::LogEntry entry;
+        const char* id;
+        int right;
+    } cases[] = {
+        {Panel::kGeneral, "btn1", 15},   {Panel::kParams, "btn4", 16},      {Panel::kGames, "btn7", 17},
+        {Panel::kBillTicket, "btn10", 15}, {Panel::kAttendant, "btn13", 15}, {Panel::kSas, "btn16", 26},
+        {Panel::kCredits, "btn19", 18},  {Panel::kMoney, "btn22", 19},      {Panel::kDayTotals, "btn25", 20},
+        {Panel::kMonthTotals, "btn31", 20},
+    };
+    for (const auto& c : cases) {
+        KeyWith({8});
+        Press(c.id);
+        FadeOut();
+        EXPECT_FALSE(panel->GetViewer(c.entry)->isVisible()) << c.id << " without right " << c.right;
+        KeyWith({c.right});
+        Press(c.id);
+        FadeOut();
+        EXPECT_FALSE(panel->GetViewer(c.entry)->isVisible()) << c.id << " without right 8";
+        KeyWith({8, c.right});
+        Frame();
+        EXPECT_TRUE(panel->GetLogButton(c.entry)->IsActive()) << c.id;
+        Press(c.id);
+        EXPECT_TRUE(panel->GetViewer(c.entry)->isVisible()) << c.id;
+        Press(c.id);
+        FadeOut();
+    }
+    // The jackpot history also needs the jackpot controller on this station.
+    KeyWith({8, 21});
+    Frame();
+    EXPECT_FALSE(panel->GetLogButton(Panel::kJackpots)->IsActive()) << "no local jackpot controller";
+}
+
+TEST_F(OtherStations, DetailsOfTheSelectedStationByKeyLevel)
+{
+    KeyWith({8});
+    for (int level : {6, 0}) {
+        panel->SetKeyLevel(level);
+        ShowAndList();
+        Select(1);
+        // Credits: 2000 cashable, 100 restricted, 300 non-restricted (cents).
+        EXPECT_EQ(panel->GetDetailText(1, "credit"), "24.00 EUR");
+        EXPECT_EQ(panel->GetDetailText(1, "cashable"), "20.00 EUR");
+        EXPECT_EQ(panel->GetDetailText(1, "restricted"), "1.00 EUR");
+        EXPECT_EQ(panel->GetDetailText(1, "nonrestricted"), "3.00 EUR");
+        if (level == 6) {
+            EXPECT_EQ(panel->GetDetailText(1, "payin"), "10.00 EUR");
+            EXPECT_EQ(panel->GetDetailText(1, "payout"), "4.00 EUR");
+            EXPECT_EQ(panel->GetDetailText(1, "profit"), "-18.00 EUR") << "1000 - 400 - 2400";
+        } else {
+            EXPECT_EQ(panel->GetDetailText(1, "payin"), "90.00 EUR");
+            EXPECT_EQ(panel->GetDetailText(1, "profit"), "+26.00 EUR") << "9000 - 4000 - 2400";
+        }
+        EXPECT_EQ(panel->GetDetailText(1, "reset"), "2024-03-05 14:07");
+        TStyleListBox* devices = panel->GetDeviceTable(1);
+        ASSERT_NE(devices, nullptr);
+        EXPECT_EQ(devices->GetCellText(1, 1), "-") << "no status files";
+        panel->Hide();
+        FadeOut();
+        ASSERT_FALSE(panel->isVisible());
+        EXPECT_EQ(panel->GetSlotCount(), 0) << "the slots' widgets went with the hide";
+    }
+
+    // A billboard shows its name only and reads no counter.
+    panel->SetKeyLevel(6);
+    ShowAndList();
+    const uint64_t refreshes = panel->GetRefreshesStarted();
+    Select(3);
+    EXPECT_EQ(panel->GetRefreshesStarted(), refreshes);
+    EXPECT_EQ(panel->GetDetailText(3, "name"), "Billboard 2");
+    EXPECT_EQ(panel->GetDetailText(3, "credit"), "");
+}
+
+TEST_F(OtherStations, TwentyShowAndHideCyclesLeaveNothingBehind)
+{
+    KeyWith({8, 2, 9, 25});
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        ShowAndList();
+        Select(cycle % 2 == 0 ? 1 : 0);
+        Press("btn1st12");   // arms a confirm button that the hide deletes
+        panel->Hide();
+        FadeOut();
+        ASSERT_EQ(panel->GetSlotCount(), 0) << cycle;
+    }
+    clock.Advance(10000);
+    app->ProcessTask(0);   // no countdown of a deleted button runs
+}
+
+TEST_F(OtherStations, PictureWithASelectedStation)
+{
+    // A window of the panel's size before the panel loads anything.
+    panel.reset();
+    screen.canvas = std::make_unique<guitest::Canvas>(1280, 1024);
+    ASSERT_TRUE(screen.canvas->Ok());
+    screen.graphics.setTarget(screen.canvas->Renderer(), 1280, 1024);
+    screen.loader.SetRenderer(screen.canvas->Renderer());
+    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
+    ASSERT_NE(font, nullptr);
+    gcn::Widget::setGlobalFont(font.get());
+    struct GlobalFontBack {
+        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
+    } fontBack;
+    std::ofstream(fs::path(root.path()) / "192.168.0.13" / "VER" / "coin.type") << "CC-TALK";
+    std::ofstream(fs::path(root.path()) / "192.168.0.13" / "VER" / "board.temperature") << "45";
+    panel = std::make_unique<Panel>(&screen.top, 0, 0, 1280, 1024);
+    KeyWith({8, 2, 9, 15, 25, 27});
+    panel->SetKeyLevel(6);
+    ShowAndList();
+    Select(1);
+    clock.Advance(2000);   // past the fade-in
+    const guitest::Colour magenta{255, 0, 255, 255};
+    for (int frame = 0; frame < 2; ++frame) {
+        screen.canvas->Clear(magenta);
+        Frame();
+        screen.gui.draw();
+    }
+    const guitest::Shot shot = screen.canvas->Capture();
+    EXPECT_FALSE(shot.Save("station_overview").empty());
+    EXPECT_EQ(panel->GetDeviceTable(1)->GetCellText(1, 1), "CC-TALK");
+    EXPECT_EQ(panel->GetDetailText(1, "payin"), "10.00 EUR");
+    // Ink where the selected station's name and its device table are.
+    const SDL_Rect name{194, 195, 453, 24};
+    EXPECT_GT(guitest::InkBox(shot, shot.At(196, 196), 40, &name).w, 0);
+    panel.reset();
+}
+
+} // namespace
