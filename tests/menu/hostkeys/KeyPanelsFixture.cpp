@@ -72,7 +72,7 @@ void KeyPanelsTest::SetUp()
     app->CreateParam("ScreenW", "1280", 1, "", "");
     hid = new stationtest::RecordingHumanInputDevices();
     hid->Register(app.get(), THumanInputDevices::ModuleName, nullptr);
-    auto* devices = new stationtest::RecordingSystemDevices();
+    devices = new stationtest::RecordingSystemDevices();
     devices->Register(app.get(), TSystemDevices::ModuleName, nullptr);
     client = new stationtest::TestGameClient();
     client->Register(app.get(), "GameClient1", nullptr);

@@ -7,6 +7,7 @@
 #include "game/keys/TAdminKeySystem.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/game/GameTestApp.h"
+#include "support/game/RecordingDevices.h"
 #include "support/game/RecordingKeyModules.h"
 #include "support/game/TestGameClient.h"
 #include "support/gui/HiddenScreen.h"
@@ -72,6 +73,7 @@ protected:
     // Owned by the application.
     stationtest::RecordingHumanInputDevices* hid = nullptr;
     stationtest::TestGameClient* client = nullptr;
+    stationtest::RecordingSystemDevices* devices = nullptr;
     TCounterSystem* counters = nullptr;
     TAdminKeySystem* keys = nullptr;
 };

@@ -52,6 +52,18 @@ void RecordingSystemDevices::SetResult(int32_t result)
     mResult = result;
 }
 
+int32_t RecordingSystemDevices::GetDoorStatus(bool /*onlyMonitored*/) const
+{
+    std::lock_guard lock(mMutex);
+    return mDoors;
+}
+
+void RecordingSystemDevices::SetDoorStatus(int32_t bits)
+{
+    std::lock_guard lock(mMutex);
+    mDoors = bits;
+}
+
 namespace {
 void RecordCashout(void* owner, void* data, const std::string&)
 {

@@ -39,12 +39,16 @@ public:
     void Clear();
     void SetBoardOk(bool ok);
     void SetResult(int32_t result);
+    // The door bits GetDoorStatus answers (either flag).
+    int32_t GetDoorStatus(bool onlyMonitored) const override;
+    void SetDoorStatus(int32_t bits);
 
 private:
     mutable std::mutex mMutex;
     std::vector<Pulse> mPulses;
     bool mBoardOk = true;
     int32_t mResult = 0;
+    int32_t mDoors = 0;
 };
 
 class RecordingMoneyAcceptor : public TMoneyAcceptor {

@@ -86,7 +86,7 @@ public:
 
     // ---- doors --------------------------------------------------------------------------------------
     // The open-door bits read from the board; with the flag, doors whose option is off are left out.
-    virtual int32_t GetDoorStatus(bool onlyMonitored) const;
+    int32_t GetDoorStatus(bool onlyMonitored) const override;
     // Reads the doors and applies what changed: station events, door locks, the logic-door
     // restriction and "DOOR_STATUS". Without force at most once a second. true when a bit changed.
     bool SaveDoorStatus(bool force);

@@ -23,6 +23,9 @@ public:
     // of at most 65535 and what is still to go survives a restart. 0 accepted; -1 for a counter
     // outside 1..8, in demo mode or while the board cannot take counts.
     virtual int32_t IncrementMechanicalCounter(int32_t counter, int64_t pulses) = 0;
+    // The open-door bits (bit 0 big, 1 deposit box, 2 logic, 3 small door); with the flag only the
+    // doors whose monitoring is on. A module without doors answers 0 (all closed).
+    virtual int32_t GetDoorStatus(bool /*onlyMonitored*/) const { return 0; }
 
     // The module registered as "SystemDevices1", or null when there is none (or it is not one).
     static TSystemDevices* Find(wsfwk_sdl2::TApplication* application);

@@ -29,4 +29,3 @@ void TStandInSetupPanel::SetCaptions()
     }
 
 STATION_STAND_IN_SETUP_PANEL(TJackpotConfigPanel, 674, "Jackpot Setup")
-STATION_STAND_IN_SETUP_PANEL(TGPRSConfig, 662, "Peripherial Setup")

@@ -85,23 +85,41 @@ TFileParamEdit::~TFileParamEdit() { removeFocusListener(this); }
 
 MasterLinkPtr TFileParamEdit::Link() const { return mLink ? mLink : fileparam::DefaultLink(); }
 
-void TFileParamEdit::Load()
+std::string TFileParamEdit::ReadLine() const
 {
     std::string problem;
     const std::string line = fileparam::ReadLine(mSpec, &problem);
+    if (line.empty())
+        Logf(5, 0, "File field '%s' of %s: not read: %s", mSpec.key.c_str(), mSpec.file.c_str(), problem.c_str());
+    return line;
+}
+
+std::string TFileParamEdit::WriteLine(const std::string& value, std::string* problem) const
+{
+    return fileparam::WriteLine(mSpec, value, problem);
+}
+
+void TFileParamEdit::Load()
+{
+    const std::string line = ReadLine();
     std::string answer;
     const MasterLinkPtr link = Link();
-    if (line.empty()) {
-        Logf(5, 0, "File field '%s' of %s: not read: %s", mSpec.key.c_str(), mSpec.file.c_str(), problem.c_str());
-    } else if (link) {
+    if (!line.empty() && link)
         answer = whclient_RunScript(link.get(), line, kWaitMs);
-    }
-    mReadable = !line.empty() && link && !whclient_IsScriptFailure(answer);
+    if (!line.empty() && !link)
+        answer = "no master";
+    TakeAnswer(answer, !line.empty() && link);
+}
+
+void TFileParamEdit::TakeAnswer(const std::string& given, bool answered)
+{
+    std::string answer = given;
+    mReadable = answered && !whclient_IsScriptFailure(answer);
     if (!mReadable) {
         // A failed read is no value: shown empty and greyed, and never written back.
-        if (!line.empty())
+        if (!answer.empty())
             Logf(4, 0, "File field '%s' of %s: the master did not answer (%s)", mSpec.key.c_str(),
-                 mSpec.file.c_str(), link ? answer.c_str() : "no master");
+                 mSpec.file.c_str(), answer.c_str());
         answer.clear();
     } else if (answer == "!NoData!") {
         answer.clear();
@@ -115,6 +133,16 @@ void TFileParamEdit::Load()
     std::printf("File field '%s' of %s loaded\n", mSpec.key.c_str(), mSpec.file.c_str());
 }
 
+void TFileParamEdit::ShowPending(const std::string& text)
+{
+    mReadable = false;
+    setText(text);
+    mLoadedValue = text;
+    setEnabled(false);
+    mShowLast = false;
+    mLastKeyTicks = -1;
+}
+
 int TFileParamEdit::Save()
 {
     if (!IsChanged() || getText().empty())
@@ -125,7 +153,7 @@ int TFileParamEdit::Save()
     }
     BeforeWrite();
     std::string problem;
-    const std::string line = fileparam::WriteLine(mSpec, getText(), &problem);
+    const std::string line = WriteLine(getText(), &problem);
     if (line.empty()) {
         Logf(5, 0, "File field '%s' of %s: not saved: %s", mSpec.key.c_str(), mSpec.file.c_str(), problem.c_str());
         return 1;

@@ -47,6 +47,13 @@ public:
     ~TFileParamEdit() override;
 
     void Load();
+    // Load in two steps, for a panel that asks the master off the GUI thread: the line to run
+    // ("" when refused, the reason logged) and what to make of the answer (answered false: no
+    // master or no line; the master's failure texts count as unanswered too).
+    virtual std::string ReadLine() const;
+    virtual void TakeAnswer(const std::string& answer, bool answered);
+    // While a read is on its way: the text shown, the field unreadable (Save writes nothing).
+    void ShowPending(const std::string& text);
     // 1 when nothing was written (unchanged, empty, unreadable, refused, or the master did not
     // take it), 0 after writing.
     int Save();
@@ -80,6 +87,9 @@ public:
 protected:
     // Runs at the start of every write; nothing here.
     virtual void BeforeWrite() {}
+    // The line that writes the value ("" when refused, with the reason in *problem).
+    virtual std::string WriteLine(const std::string& value, std::string* problem) const;
+    const fileparam::ValueSpec& Spec() const { return mSpec; }
 
 private:
     MasterLinkPtr Link() const;

@@ -17,6 +17,7 @@
 #include "gui/comp/TStyleLabel.h"
 #include "jackpot/TJackpotClient.h"
 #include "menu/config/TGameConfig.h"
+#include "menu/hostkeys/TGPRSConfig.h"
 #include "menu/hostkeys/TKeyProgramm.h"
 #include "menu/hostkeys/TSASConfigPanel.h"
 #include "menu/machine/TCylinderControl.h"
@@ -148,7 +149,7 @@ TSetupPanel::TSetupPanel(gcn::Container* parent, int x, int y, int width, int he
         {"btn14", "pKeyProgramm, &TSetupPanel::ShowPanel, 500",
          std::make_unique<hostkeys::TKeyProgramm>(this, kPanelX, 0, kPanelWidth, height)},
         {"btn10", "pMasterConfig, &TSetupPanel::ShowPanel, 500",
-         std::make_unique<TGPRSConfig>(this, kPanelX, 0, kPanelWidth, height)},
+         std::make_unique<hostkeys::TGPRSConfig>(this, kPanelX, 0, kPanelWidth, height)},
     };
     for (Made& m : made) {
         m.panel->SetBackgroundImage(nullptr);
