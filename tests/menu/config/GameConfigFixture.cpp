@@ -25,22 +25,7 @@
 
 namespace gameconfigtest {
 
-int32_t ConfigStation::Init()
-{
-    CreateParam("MACAddress", "gameconfig-station", 1, "", "");
-    CreateParam("realClientIP", "127.0.0.1", 1, "", "");
-    CreateParam("ClientPort", "6666", 1, "", "");
-    if (InitDB<TGameDBSrv>() != 0)
-        return -1;
-    return RegisterWithDB("TERMINAL", {"STANDALONE"}) < 0 ? -1 : 0;
-}
 
-void ConfigStation::OnDBManagerCreated(TDBManager* manager)
-{
-    stationtest::PointAtTestDatabase(*manager);
-    manager->callerWaitMs = stationtest::BoundMs();
-    manager->retryPause = [] { return 1u; };
-}
 
 std::optional<std::string> Stored(const std::string& client, const std::string& name)
 {

@@ -4,7 +4,7 @@
 // wheel registry filled by the test with instances played by one master simulator (each instance
 // its own link to it), English as the only language, and a hidden window (Xvfb) for the panel. The
 // clock is the time seam, on which the links and the station's waits for them run.
-#include "db/TDBApplication.h"
+#include "support/menu/SetupStation.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "menu/config/TGameConfig.h"
 #include "support/fwk/CapturedLog.h"
@@ -28,14 +28,9 @@ class TRNGManager;
 
 namespace gameconfigtest {
 
-class ConfigStation : public TDBApplication {
+class ConfigStation : public stationtest::SetupStation {
 public:
-    int32_t Init() override;
-    int32_t RunOnce() override { return 0; }
-    int32_t DrawFrame() override { return 0; }
-
-protected:
-    void OnDBManagerCreated(TDBManager* manager) override;
+    ConfigStation() : SetupStation("gameconfig-station") {}
 };
 
 // The stored text of a parameter row (client id, name) read on a connection of the test's own.

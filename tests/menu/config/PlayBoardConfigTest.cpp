@@ -420,8 +420,8 @@ TEST_F(PlayboardPanel, SaveForAllStationsAndWhatFollowsIt)
     const std::string own = app->GetAppId();
     const std::string group = own.substr(0, own.find('_'));
     auto ownRow = [&](const char* key, const char* value) {
-        SqlOwn("DELETE FROM CONFIGURATION WHERE CLIENT_IP = '" + own + "' AND ATTR_NAME = '" + key + "'");
-        SqlOwn("INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES ('" + own + "', '" + key +
+        stationtest::ExecuteOnOwnConnection("DELETE FROM CONFIGURATION WHERE CLIENT_IP = '" + own + "' AND ATTR_NAME = '" + key + "'");
+        stationtest::ExecuteOnOwnConnection("INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES ('" + own + "', '" + key +
                "', '" + value + "')");
     };
     keys->GrantSingleAccess(Rights({}));

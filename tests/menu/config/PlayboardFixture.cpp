@@ -68,16 +68,6 @@ std::string Rights(std::initializer_list<int> granted)
     return text;
 }
 
-void SqlOwn(const std::string& sql)
-{
-    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->ExecuteImmediate(sql);
-    st.clear();
-    tr->Commit();
-}
 
 std::optional<std::string> StoredValue(const std::string& stationId, const std::string& key)
 {
@@ -101,28 +91,8 @@ std::optional<std::string> StoredValue(const std::string& stationId, const std::
     return value;
 }
 
-int32_t PlayboardStation::Init()
-{
-    CreateParam("MACAddress", "pbgroup_station1", 1, "", "");
-    CreateParam("realClientIP", "127.0.0.1", 1, "", "");
-    CreateParam("ClientPort", "6666", 1, "", "");
-    if (InitDB<TGameDBSrv>() != 0)
-        return -1;
-    return RegisterWithDB("TERMINAL", {"STANDALONE"}) < 0 ? -1 : 0;
-}
 
-void PlayboardStation::OnWatchedParamChanged()
-{
-    if (client != nullptr)
-        client->GetLocks().Lock(TAnyGameClient::LOCK_RESTART_REQUIRED);
-}
 
-void PlayboardStation::OnDBManagerCreated(TDBManager* manager)
-{
-    stationtest::PointAtTestDatabase(*manager);
-    manager->callerWaitMs = stationtest::BoundMs();
-    manager->retryPause = [] { return 1u; };
-}
 
 void PlayboardTest::SetUp()
 {
@@ -218,9 +188,9 @@ void PlayboardTest::Store(const std::string& key, const std::string& value)
 
 void PlayboardTest::RamCleared(bool cleared)
 {
-    SqlOwn("DELETE FROM DIGITAL_COUNTERS WHERE COUNTER_INDEX >= 51 AND COUNTER_INDEX <= 54");
+    stationtest::ExecuteOnOwnConnection("DELETE FROM DIGITAL_COUNTERS WHERE COUNTER_INDEX >= 51 AND COUNTER_INDEX <= 54");
     if (!cleared)
-        SqlOwn("INSERT INTO DIGITAL_COUNTERS (CLIENT_IP, COUNTER_INDEX, COUNTER_VALUE) VALUES ('pb-station', 52, 7)");
+        stationtest::ExecuteOnOwnConnection("INSERT INTO DIGITAL_COUNTERS (CLIENT_IP, COUNTER_INDEX, COUNTER_VALUE) VALUES ('pb-station', 52, 7)");
 }
 
 bool PlayboardTest::RestartLocked() { return client->GetLocks().IsLocked(TAnyGameClient::LOCK_RESTART_REQUIRED); }

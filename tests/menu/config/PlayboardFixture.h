@@ -4,7 +4,7 @@
 // stake objects), the real key system (rights through a single access), a game client whose lock
 // table takes the restart lock when a watched parameter is stored, a recording command runner and
 // a hidden window (Xvfb) for the panels. Rows are read back on a connection of the test's own.
-#include "db/TDBApplication.h"
+#include "support/menu/SetupStation.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "support/fwk/CapturedLog.h"
 #include "support/fwk/FakePlatform.h"
@@ -28,21 +28,12 @@ namespace playboardtest {
 // A rights text granting the positions.
 std::string Rights(std::initializer_list<int> granted);
 // Runs one statement on a connection of the test's own and commits it.
-void SqlOwn(const std::string& sql);
 // The stored value of the key for the station id ("" none), read on a connection of the test's own.
 std::optional<std::string> StoredValue(const std::string& stationId, const std::string& key);
 
-class PlayboardStation : public TDBApplication {
+class PlayboardStation : public stationtest::SetupStation {
 public:
-    int32_t Init() override;
-    int32_t RunOnce() override { return 0; }
-    int32_t DrawFrame() override { return 0; }
-    // As the station does: a watched parameter's stored change sets the game client's restart lock.
-    void OnWatchedParamChanged() override;
-    stationtest::TestGameClient* client = nullptr;
-
-protected:
-    void OnDBManagerCreated(TDBManager* manager) override;
+    PlayboardStation() : SetupStation("pbgroup_station1") {}
 };
 
 class PlayboardTest : public ::testing::Test {

@@ -29,6 +29,7 @@
 #include "sas/TSASModule.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/CapturedLog.h"
+#include "support/menu/SetupStation.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/GameTestApp.h"
@@ -84,16 +85,6 @@ std::string StoredRow(const std::string& clientId, const std::string& name)
     return value;
 }
 
-void SqlOwn(const std::string& sql)
-{
-    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->ExecuteImmediate(sql);
-    st.clear();
-    tr->Commit();
-}
 
 // The GUI module the service console draws with: the hidden screen's renderer.
 class CanvasGui : public wsfwk_sdl2::TAppGuiModule {
@@ -184,7 +175,7 @@ protected:
         for (const Setting& s : kSettings)
             if (!s.station)
                 names += std::string(names.empty() ? "'" : ", '") + s.key + "'";
-        SqlOwn("DELETE FROM CONFIGURATION WHERE CLIENT_IP <> 'GLOBAL' AND ATTR_NAME IN (" + names + ")");
+        stationtest::ExecuteOnOwnConnection("DELETE FROM CONFIGURATION WHERE CLIENT_IP <> 'GLOBAL' AND ATTR_NAME IN (" + names + ")");
         log = std::make_unique<stationtest::CapturedLog>();
         ASSERT_TRUE(screen.Open(1280, 1024));
         app = std::make_unique<SASStation>();
@@ -381,7 +372,7 @@ TEST_F(SASConfig, EveryEditorIsBoundWithItsOptionsAndWatched)
 TEST_F(SASConfig, ASettingWithoutParameterIsGreyedUnboundAndNamedOnce)
 {
     app->TParamMan::RemoveParam("TICKET_UPDATE_TEMPLATES", 15);
-    SqlOwn("DELETE FROM CONFIGURATION WHERE ATTR_NAME = 'TICKET_UPDATE_TEMPLATES'");
+    stationtest::ExecuteOnOwnConnection("DELETE FROM CONFIGURATION WHERE ATTR_NAME = 'TICKET_UPDATE_TEMPLATES'");
     Open();
     TStyleSlider* sel = Sel(TSASConfigPanel::TICKET_UPDATE_TEMPLATES);
     EXPECT_EQ(sel->GetParam(), nullptr);
@@ -756,7 +747,7 @@ TEST_F(SASConfig, AGroupsOwnValueIsTheOneShownAndChanged)
 {
     // The installation keeps the SAS switch for the station's group (as run.sh does), no global row.
     app->TParamMan::RemoveParam("ONLINE_SYSTEM_TYPE", 15);
-    SqlOwn("DELETE FROM CONFIGURATION WHERE ATTR_NAME = 'ONLINE_SYSTEM_TYPE'");
+    stationtest::ExecuteOnOwnConnection("DELETE FROM CONFIGURATION WHERE ATTR_NAME = 'ONLINE_SYSTEM_TYPE'");
     wsfwk_sdl2::TAppParam* group = app->CreateParam("ONLINE_SYSTEM_TYPE", "1052672", 4, "", "", true);
     ASSERT_NE(group, nullptr);
     group->Save(6);

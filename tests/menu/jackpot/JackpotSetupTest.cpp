@@ -24,6 +24,7 @@
 #include "menu/jackpot/TJackpotSetup.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/CapturedLog.h"
+#include "support/menu/SetupStation.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/RecordingDevices.h"
@@ -55,16 +56,6 @@ std::string Rights(std::initializer_list<int> granted)
     return text;
 }
 
-void SqlOwn(const std::string& sql)
-{
-    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->ExecuteImmediate(sql);
-    st.clear();
-    tr->Commit();
-}
 
 // The rows of one query of a single text column, on a connection of the test's own.
 std::vector<std::string> Rows(const std::string& sql)
@@ -155,16 +146,16 @@ protected:
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "needs an X display (scripts/xvfb.sh)";
         stationtest::TestDatabase::Get();
-        SqlOwn("DELETE FROM CONFIGURATION WHERE ATTR_NAME STARTING WITH 'J_LEVEL' OR ATTR_NAME = 'JACKPOT_ENABLE' OR "
+        stationtest::ExecuteOnOwnConnection("DELETE FROM CONFIGURATION WHERE ATTR_NAME STARTING WITH 'J_LEVEL' OR ATTR_NAME = 'JACKPOT_ENABLE' OR "
                "ATTR_NAME = 'JACKPOT_LAST_RESET_TO_VAL'");
-        SqlOwn("DELETE FROM CONFIGURATION_LOG");
-        SqlOwn("DELETE FROM JACKPOT_CLIENTS");
-        SqlOwn("DELETE FROM JACKPOT_PHASE_DATA");
-        SqlOwn("DELETE FROM JACKPOT_SETTINGS");
-        SqlOwn("INSERT INTO JACKPOT_SETTINGS (JACKPOT_ID, JACKPOT_NUMBER) VALUES ('LEVEL1', 1)");
-        SqlOwn("INSERT INTO JACKPOT_PHASE_DATA (JACKPOT_ID, POT_VALUE_MONEY, RELOAD_POT_VALUE_MONEY) VALUES ('LEVEL1', "
+        stationtest::ExecuteOnOwnConnection("DELETE FROM CONFIGURATION_LOG");
+        stationtest::ExecuteOnOwnConnection("DELETE FROM JACKPOT_CLIENTS");
+        stationtest::ExecuteOnOwnConnection("DELETE FROM JACKPOT_PHASE_DATA");
+        stationtest::ExecuteOnOwnConnection("DELETE FROM JACKPOT_SETTINGS");
+        stationtest::ExecuteOnOwnConnection("INSERT INTO JACKPOT_SETTINGS (JACKPOT_ID, JACKPOT_NUMBER) VALUES ('LEVEL1', 1)");
+        stationtest::ExecuteOnOwnConnection("INSERT INTO JACKPOT_PHASE_DATA (JACKPOT_ID, POT_VALUE_MONEY, RELOAD_POT_VALUE_MONEY) VALUES ('LEVEL1', "
                "10, 2)");
-        SqlOwn("INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES ('GLOBAL', "
+        stationtest::ExecuteOnOwnConnection("INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES ('GLOBAL', "
                "'JACKPOT_ENABLE', '1')");
         log = std::make_unique<stationtest::CapturedLog>();
         ASSERT_TRUE(screen.Open(1280, 1024));
@@ -580,7 +571,7 @@ TEST_F(JackpotSetupTest, ResetNeedsRight12AndNoLuckyGame)
               std::vector<std::string>{"010"});
 
     // A level the jackpot database does not know is not reset: the box says so.
-    SqlOwn("DELETE FROM JACKPOT_SETTINGS");
+    stationtest::ExecuteOnOwnConnection("DELETE FROM JACKPOT_SETTINGS");
     Confirm(reset);
     ASSERT_TRUE(Settled());
     EXPECT_EQ(panel->Last(), "ERROR: Can not reset Jackpot.||Please wait 1 minute and try again.");

@@ -260,14 +260,14 @@ TEST_F(CoinsPanel, SavingAChannelAsksForARestartAndRewritesTheCoinRows)
     EXPECT_EQ(panel->GetChannelSelector(3)->GetParam()->GetStoredValue(), "50");
 
     // A rewrite the database refuses: the rows of before stay, and the attendant is told.
-    SqlOwn("CREATE EXCEPTION E_COINS_PANEL 'refused for the test'");
-    SqlOwn("CREATE TRIGGER T_COINS_PANEL FOR MONETARY_CONVERSION BEFORE INSERT AS BEGIN "
+    stationtest::ExecuteOnOwnConnection("CREATE EXCEPTION E_COINS_PANEL 'refused for the test'");
+    stationtest::ExecuteOnOwnConnection("CREATE TRIGGER T_COINS_PANEL FOR MONETARY_CONVERSION BEFORE INSERT AS BEGIN "
            "IF (NEW.MON_C_ID = 3004) THEN EXCEPTION E_COINS_PANEL; END");
     Channel(3, 20);
     Press("btnRepeat");
     const std::vector<std::string> after = CoinRowsNow();
-    SqlOwn("DROP TRIGGER T_COINS_PANEL");
-    SqlOwn("DROP EXCEPTION E_COINS_PANEL");
+    stationtest::ExecuteOnOwnConnection("DROP TRIGGER T_COINS_PANEL");
+    stationtest::ExecuteOnOwnConnection("DROP EXCEPTION E_COINS_PANEL");
     EXPECT_EQ(after, (std::vector<std::string>{"3004=50.000000 EUR 50cent", "3008=100.000000 EUR 1"}));
     EXPECT_EQ(panel->messages.back(), "ERROR|Coin values not applied to money conversion|");
     EXPECT_EQ(log->Count("the rows of coins (3000-3999) were not rewritten"), 1);

@@ -54,39 +54,9 @@ std::vector<StoredRow> StoredRows(int first, int last)
     return rows;
 }
 
-void SqlOwn(const std::string& sql)
-{
-    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->ExecuteImmediate(sql);
-    st.clear();
-    tr->Commit();
-}
 
-int32_t CoinsStation::Init()
-{
-    CreateParam("MACAddress", "coins-station", 1, "", "");
-    CreateParam("realClientIP", "127.0.0.1", 1, "", "");
-    CreateParam("ClientPort", "6666", 1, "", "");
-    if (InitDB<TGameDBSrv>() != 0)
-        return -1;
-    return RegisterWithDB("TERMINAL", {"STANDALONE"}) < 0 ? -1 : 0;
-}
 
-void CoinsStation::OnWatchedParamChanged()
-{
-    if (client != nullptr)
-        client->GetLocks().Lock(TAnyGameClient::LOCK_RESTART_REQUIRED);
-}
 
-void CoinsStation::OnDBManagerCreated(TDBManager* manager)
-{
-    stationtest::PointAtTestDatabase(*manager);
-    manager->callerWaitMs = stationtest::BoundMs();
-    manager->retryPause = [] { return 1u; };
-}
 
 void CoinsTest::SetUpStation(bool withAcceptor)
 {
@@ -176,9 +146,9 @@ void CoinsTest::Denomination(int64_t money, int64_t credits)
 
 void CoinsTest::SeedCoinRows(std::initializer_list<int> ids)
 {
-    SqlOwn("DELETE FROM MONETARY_CONVERSION WHERE MON_C_ID >= 3000 AND MON_C_ID <= 3999");
+    stationtest::ExecuteOnOwnConnection("DELETE FROM MONETARY_CONVERSION WHERE MON_C_ID >= 3000 AND MON_C_ID <= 3999");
     for (int id : ids)
-        SqlOwn("INSERT INTO MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_DESCRIPTION, MON_VALUE, "
+        stationtest::ExecuteOnOwnConnection("INSERT INTO MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_DESCRIPTION, MON_VALUE, "
                "MON_CURRENCY, MON_CREDIT_TYPE) VALUES (" +
                std::to_string(id) + ", 1, 'seed', 1, 'OLD', 11)");
 }

@@ -4,7 +4,7 @@
 // takes the restart lock when a watched parameter is stored, a scripted money acceptor (coin board,
 // status texts, test mode) and a hidden window (Xvfb) for the panel. Rows are read back on a
 // connection of the test's own.
-#include "db/TDBApplication.h"
+#include "support/menu/SetupStation.h"
 #include "game/devices/TMoneyAcceptor.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "menu/machine/MoneyConversion.h"
@@ -39,7 +39,6 @@ struct StoredRow {
 // The rows from first to last, by id, read on a connection of the test's own.
 std::vector<StoredRow> StoredRows(int first, int last);
 // Runs one statement (DDL or DML) on a connection of the test's own and commits it.
-void SqlOwn(const std::string& sql);
 
 // The money acceptor as the panels see it: a coin board with two hoppers and a recycler whose
 // readings the test sets (index: the payout device, 1 hopper 1, 2 hopper 2, 3 recycler) and whose
@@ -115,17 +114,9 @@ private:
     }
 };
 
-class CoinsStation : public TDBApplication {
+class CoinsStation : public stationtest::SetupStation {
 public:
-    int32_t Init() override;
-    int32_t RunOnce() override { return 0; }
-    int32_t DrawFrame() override { return 0; }
-    // As the station does: a watched parameter's stored change sets the game client's restart lock.
-    void OnWatchedParamChanged() override;
-    stationtest::TestGameClient* client = nullptr;
-
-protected:
-    void OnDBManagerCreated(TDBManager* manager) override;
+    CoinsStation() : SetupStation("coins-station") {}
 };
 
 class CoinsTest : public ::testing::Test {

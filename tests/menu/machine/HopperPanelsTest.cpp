@@ -79,7 +79,7 @@ protected:
         acceptor->unit[3] = 1000;
         for (const char* key : {"LAST_H1_MANUAL_PAY", "LAST_H1_MANUAL_FILL", "LAST_H2_MANUAL_PAY",
                                 "LAST_H2_MANUAL_FILL"})
-            SqlOwn(std::string("DELETE FROM CONFIGURATION WHERE ATTR_NAME = '") + key + "'");
+            stationtest::ExecuteOnOwnConnection(std::string("DELETE FROM CONFIGURATION WHERE ATTR_NAME = '") + key + "'");
     }
     void TearDown() override
     {
@@ -406,7 +406,7 @@ TEST_F(HopperPanels, RememberedAmountsAreStoredForAllStationsOnHideWithoutAResta
     EXPECT_FALSE(app->TParamMan::IsWatched("LAST_H1_MANUAL_FILL"));
     // Another station's panel shows the amount when it opens.
     control.reset();
-    SqlOwn("UPDATE CONFIGURATION SET ATTR_STRING_VALUE = '300' WHERE CLIENT_IP = 'GLOBAL' AND "
+    stationtest::ExecuteOnOwnConnection("UPDATE CONFIGURATION SET ATTR_STRING_VALUE = '300' WHERE CLIENT_IP = 'GLOBAL' AND "
            "ATTR_NAME = 'LAST_H1_MANUAL_FILL'");
     OpenControl();
     EXPECT_EQ(control->GetHopper(1).fillEdit->getText(), "300");

@@ -97,9 +97,9 @@ protected:
         if (app && !IsSkipped()) {
             Denomination(1, 100);
             // The money rows the database started with: the later tests of the binary pay by them.
-            SqlOwn("DELETE FROM MONETARY_CONVERSION WHERE MON_C_ID >= 1000 AND MON_C_ID <= 3999");
+            stationtest::ExecuteOnOwnConnection("DELETE FROM MONETARY_CONVERSION WHERE MON_C_ID >= 1000 AND MON_C_ID <= 3999");
             for (const StoredRow& r : seedRows)
-                SqlOwn("INSERT INTO MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_DESCRIPTION, MON_VALUE, "
+                stationtest::ExecuteOnOwnConnection("INSERT INTO MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_DESCRIPTION, MON_VALUE, "
                        "MON_CURRENCY, MON_CREDIT_TYPE) VALUES (" +
                        std::to_string(r.id) + ", " + r.coefficient + ", " + Quoted(r.description) + ", " +
                        (r.value.empty() ? "NULL" : r.value) + ", " + Quoted(r.currency) + ", " +
@@ -360,7 +360,7 @@ TEST_F(MachineWork, BillChannelsMustBeMultiplesOfTheMoneyUnit)
 {
     Denomination(5, 12);
     StoreSetting("BILL_ACC_TYPE", "266240");
-    SqlOwn("DELETE FROM MONETARY_CONVERSION WHERE MON_C_ID >= 1000 AND MON_C_ID < 3000");
+    stationtest::ExecuteOnOwnConnection("DELETE FROM MONETARY_CONVERSION WHERE MON_C_ID >= 1000 AND MON_C_ID < 3000");
     Open();
     panel->GetBillChannelSelector(1)->SelectValue("5", 5);
     panel->GetBillChannelSelector(2)->SelectValue("10", 10);
@@ -383,10 +383,10 @@ TEST_F(MachineWork, SaveRewritesBillKeyAftAndTicketRows)
     StoreSetting("BILL_ACC_TYPE", "266240");
     StoreSetting("BILL_1_VALUE", "5");
     StoreSetting("BILL_3_VALUE", "10");
-    SqlOwn("DELETE FROM MONETARY_CONVERSION WHERE MON_C_ID >= 1000 AND MON_C_ID < 4000");
-    SqlOwn("INSERT INTO MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_DESCRIPTION, MON_VALUE, MON_CURRENCY, "
+    stationtest::ExecuteOnOwnConnection("DELETE FROM MONETARY_CONVERSION WHERE MON_C_ID >= 1000 AND MON_C_ID < 4000");
+    stationtest::ExecuteOnOwnConnection("INSERT INTO MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_DESCRIPTION, MON_VALUE, MON_CURRENCY, "
            "MON_CREDIT_TYPE) VALUES (1007, 1, 'old', 1, 'OLD', 12)");
-    SqlOwn("INSERT INTO MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_DESCRIPTION, MON_VALUE, MON_CURRENCY, "
+    stationtest::ExecuteOnOwnConnection("INSERT INTO MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_DESCRIPTION, MON_VALUE, MON_CURRENCY, "
            "MON_CREDIT_TYPE) VALUES (3000, 20, 'EUR 20cent', 0.2, 'EUR', 10)");
     Open();
     Press("btnRepeat");
@@ -410,14 +410,14 @@ TEST_F(MachineWork, SaveRewritesBillKeyAftAndTicketRows)
     EXPECT_EQ(Rows(), expected) << "saving twice leaves the same rows";
 
     // A refused insert leaves the rows of before, and the attendant is told once.
-    SqlOwn("CREATE EXCEPTION E_MACHINE_PANEL 'refused for the test'");
-    SqlOwn("CREATE TRIGGER T_MACHINE_PANEL FOR MONETARY_CONVERSION BEFORE INSERT AS BEGIN "
+    stationtest::ExecuteOnOwnConnection("CREATE EXCEPTION E_MACHINE_PANEL 'refused for the test'");
+    stationtest::ExecuteOnOwnConnection("CREATE TRIGGER T_MACHINE_PANEL FOR MONETARY_CONVERSION BEFORE INSERT AS BEGIN "
            "IF (NEW.MON_C_ID = 2004) THEN EXCEPTION E_MACHINE_PANEL; END");
     panel->GetBillChannelSelector(1)->SelectValue("20", 20);
     Press("btnRepeat");
     const std::vector<std::string> after = Rows();
-    SqlOwn("DROP TRIGGER T_MACHINE_PANEL");
-    SqlOwn("DROP EXCEPTION E_MACHINE_PANEL");
+    stationtest::ExecuteOnOwnConnection("DROP TRIGGER T_MACHINE_PANEL");
+    stationtest::ExecuteOnOwnConnection("DROP EXCEPTION E_MACHINE_PANEL");
     EXPECT_EQ(after, expected);
     EXPECT_EQ(panel->messages.back(), "ERROR|Bill values not applied to money conversion|");
     EXPECT_EQ(log->Count("were not rewritten"), 1);

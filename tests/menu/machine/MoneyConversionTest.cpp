@@ -128,12 +128,12 @@ TEST_F(MoneyConversionRows, ReadGivesBackWhatWasWrittenAndUpdatesSetCreditTypes)
 TEST_F(MoneyConversionRows, AFailedRewriteLeavesTheOldRowsAndSaysWhich)
 {
     SeedCoinRows({3000, 3002, 3006});
-    SqlOwn("CREATE EXCEPTION E_COINS_TEST 'refused for the test'");
-    SqlOwn("CREATE TRIGGER T_COINS_TEST FOR MONETARY_CONVERSION BEFORE INSERT AS BEGIN "
+    stationtest::ExecuteOnOwnConnection("CREATE EXCEPTION E_COINS_TEST 'refused for the test'");
+    stationtest::ExecuteOnOwnConnection("CREATE TRIGGER T_COINS_TEST FOR MONETARY_CONVERSION BEFORE INSERT AS BEGIN "
            "IF (NEW.MON_C_ID = 3004) THEN EXCEPTION E_COINS_TEST; END");
     const bool committed = RewriteAndWait(mc::kCoinIds, mc::CoinRows({1, 100}, "EUR", {10, 0, 20, 0, 0, 0, 0, 0}));
-    SqlOwn("DROP TRIGGER T_COINS_TEST");
-    SqlOwn("DROP EXCEPTION E_COINS_TEST");
+    stationtest::ExecuteOnOwnConnection("DROP TRIGGER T_COINS_TEST");
+    stationtest::ExecuteOnOwnConnection("DROP EXCEPTION E_COINS_TEST");
     EXPECT_FALSE(committed);
     std::vector<int> ids;
     for (const StoredRow& r : StoredRows(3000, 3999)) {
