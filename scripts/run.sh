@@ -362,15 +362,23 @@ UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, AT
   VALUES ('TERMINAL', 'NETWORK_ADDR_WITHOUT_NUMBER', '192.168.0.', 'Network address without number',
           'The stations directories beside the old-games directory are named by it and their number.')
   MATCHING (CLIENT_IP, ATTR_NAME);
-UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, INSTANCE_STATUS,
-    INSTANCE_SUPPORTED_FEATURES)
-  VALUES ('TERMINAL_12', 'TERMINAL', 12, 'OFFLINE', 'STANDALONE;REMOTE_CONTROL;') MATCHING (INSTANCE_ID);
 COMMIT;
 SQL
 # A second station of the group for the overview ("Platforms"): its directory beside the old-games
 # directory, where its commands (CMD/command_file) and device status files (VER/) lie.
 mkdir -p "$run/192.168.0.12/CMD" "$run/192.168.0.12/VER"
 if [ $kiosk -eq 1 ]; then log "kiosk mode: lay bets, then order them as tickets with the button at the top left"; fi
+
+# The second station's row is written once the station has registered (a new station takes the
+# next number after the highest, so written earlier it would make the demo station TERMINAL_13).
+seed_second_station() {
+  db_sql >>"$run/log/demo-credit.out" 2>&1 <<SQL
+UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, INSTANCE_STATUS,
+    INSTANCE_SUPPORTED_FEATURES)
+  VALUES ('TERMINAL_12', 'TERMINAL', 12, 'OFFLINE', 'STANDALONE;REMOTE_CONTROL;') MATCHING (INSTANCE_ID);
+COMMIT;
+SQL
+}
 
 # ---- the demo credit ---------------------------------------------------------------------------
 # The back office pays the demo player 100.00 in (a bill's money type, 1002) with a "PAYIN" for
@@ -639,6 +647,7 @@ watch_station() {
         id="$(sed -n 's/.*\*\*\* \([A-Za-z0-9_]*\) POWER_ON V.*/\1/p' <<<"$line")" ;;
       *"Payments enabled."*)
         ready_said=1
+        seed_second_station || log "the second station could not be seeded (see $run/log/demo-credit.out)"
         if [ $no_credit -eq 1 ]; then
           log "--no-credit: no demo pay-in"
         elif [ -z "$id" ]; then
