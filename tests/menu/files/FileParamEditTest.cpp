@@ -21,7 +21,7 @@
 
 namespace {
 
-using fileparam::Spec;
+using fileparam::Ref;
 const std::string kFile = "/WheelHost/config/smtp.conf";
 
 stationtest::MasterSim& Sim()
@@ -62,7 +62,7 @@ protected:
     {
         std::string problem;
         const std::string line =
-            fileparam::ReadLine(Spec(kFile, field.GetMode() == fileparam::kWholeFile ? "" : key, field.GetMode()), &problem);
+            fileparam::ReadLine(Ref(kFile, field.GetMode() == fileparam::kWholeFile ? "" : key, field.GetMode()), &problem);
         ASSERT_FALSE(line.empty()) << problem;
         Sim().Control("set_script_output", "[" + Json(line) + ", " + jsonText + "]");
     }
@@ -115,7 +115,7 @@ TEST_F(FileParamEdit, LoadEditAndSaveColourTheFieldAndSendTheLine)
     const auto calls = Sim().Calls("RunScript", since);
     ASSERT_EQ(calls.size(), 1u);
     std::string problem;
-    EXPECT_EQ(calls[0].params, "[" + Json(fileparam::WriteLine(Spec(kFile, key, fileparam::kDelimited), "mail host!", &problem)) + "]");
+    EXPECT_EQ(calls[0].params, "[" + Json(fileparam::WriteLine(Ref(kFile, key, fileparam::kDelimited), "mail host!", &problem)) + "]");
     EXPECT_FALSE(field->IsChanged());
     field->UpdateColour();
     EXPECT_EQ(field->GetBackgroundColour(), TFileParamEdit::kPlainColour);

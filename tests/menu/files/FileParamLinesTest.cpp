@@ -15,8 +15,8 @@
 
 namespace {
 
-using fileparam::Spec;
-using fileparam::ValueSpec;
+using fileparam::Ref;
+using fileparam::FileValueRef;
 
 class FileParamLines : public ::testing::Test {
 protected:
@@ -70,9 +70,9 @@ TEST_F(FileParamLines, KeyValuesLandLiterallyAndReadBackTheSame)
             SCOPED_TRACE(std::string(form.name) + " [" + value + "]");
             Write("# mail\nHOST=\"old host\"\nPASSWORD=old\nUSER=me\n");
             const std::string before = Read();
-            ValueSpec spec = Spec(file, form.key, form.mode);
+            FileValueRef ref = Ref(file, form.key, form.mode);
             std::string problem;
-            const std::string write = fileparam::WriteLine(spec, value, &problem);
+            const std::string write = fileparam::WriteLine(ref, value, &problem);
             ASSERT_FALSE(write.empty()) << problem;
             Bash(write);
             std::string expected = before;
@@ -84,7 +84,7 @@ TEST_F(FileParamLines, KeyValuesLandLiterallyAndReadBackTheSame)
             EXPECT_FALSE(Marker()) << "a value ran as a command";
             // A value holding the delimiter cannot come back through a cut at it.
             if (std::string(value).find(form.mode == fileparam::kQuoted ? '"' : '=') == std::string::npos) {
-                EXPECT_EQ(Bash(fileparam::ReadLine(spec, &problem)), value);
+                EXPECT_EQ(Bash(fileparam::ReadLine(ref, &problem)), value);
             }
         }
     }
@@ -99,15 +99,15 @@ TEST_F(FileParamLines, WholeFilesLandLiterallyAndReadBackTheSame)
     for (const auto& content : contents) {
         SCOPED_TRACE(content);
         Write("old\n");
-        ValueSpec spec = Spec(file, "", fileparam::kWholeFile);
+        FileValueRef ref = Ref(file, "", fileparam::kWholeFile);
         std::string problem;
-        const std::string write = fileparam::WriteLine(spec, content, &problem);
+        const std::string write = fileparam::WriteLine(ref, content, &problem);
         ASSERT_FALSE(write.empty()) << problem;
         EXPECT_EQ(write.find("touch"), std::string::npos) << "the content travels encoded";
         Bash(write);
         EXPECT_EQ(Read(), content + "\n");
         EXPECT_FALSE(Marker());
-        EXPECT_EQ(Bash(fileparam::ReadLine(spec, &problem)), content);
+        EXPECT_EQ(Bash(fileparam::ReadLine(ref, &problem)), content);
     }
 }
 
@@ -115,29 +115,29 @@ TEST_F(FileParamLines, WhatTheLinesCannotCarryIsRefused)
 {
     struct Case {
         const char* name;
-        ValueSpec spec;
+        FileValueRef ref;
         std::string value;
     };
     const Case cases[] = {
-        {"a line end in a value", Spec(file, "PASSWORD=", fileparam::kDelimited), "a\ntouch X"},
-        {"a carriage return in a quoted value", Spec(file, "HOST=", fileparam::kQuoted), "a\rb"},
-        {"a value too long for its line", Spec(file, "PASSWORD=", fileparam::kDelimited), std::string(1000, 'v')},
-        {"a file too long for its line", Spec(file, "", fileparam::kWholeFile), std::string(3100, 'v')},
-        {"another control character in a file", Spec(file, "", fileparam::kWholeFile), "a\x1b[2Jb"},
-        {"a file the station does not know", Spec("/etc/shadow", "root:", fileparam::kDelimited), "x"},
-        {"a key that is not plain", Spec(file, "A;touch X;B=", fileparam::kDelimited), "x"},
-        {"an empty value", Spec(file, "PASSWORD=", fileparam::kDelimited), ""},
+        {"a line end in a value", Ref(file, "PASSWORD=", fileparam::kDelimited), "a\ntouch X"},
+        {"a carriage return in a quoted value", Ref(file, "HOST=", fileparam::kQuoted), "a\rb"},
+        {"a value too long for its line", Ref(file, "PASSWORD=", fileparam::kDelimited), std::string(1000, 'v')},
+        {"a file too long for its line", Ref(file, "", fileparam::kWholeFile), std::string(3100, 'v')},
+        {"another control character in a file", Ref(file, "", fileparam::kWholeFile), "a\x1b[2Jb"},
+        {"a file the station does not know", Ref("/etc/shadow", "root:", fileparam::kDelimited), "x"},
+        {"a key that is not plain", Ref(file, "A;touch X;B=", fileparam::kDelimited), "x"},
+        {"an empty value", Ref(file, "PASSWORD=", fileparam::kDelimited), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string problem;
-        EXPECT_EQ(fileparam::WriteLine(c.spec, c.value, &problem), "");
+        EXPECT_EQ(fileparam::WriteLine(c.ref, c.value, &problem), "");
         EXPECT_FALSE(problem.empty());
         EXPECT_EQ(problem.find(c.value.empty() ? "\x01" : c.value), std::string::npos) << "the value is not told";
     }
     std::string problem;
-    EXPECT_EQ(fileparam::ReadLine(Spec(file, "PASSWORD=", fileparam::kDelimited, "2;touch X"), &problem), "");
-    EXPECT_EQ(fileparam::ReadLine(Spec("/etc/shadow", "", fileparam::kWholeFile), &problem), "");
+    EXPECT_EQ(fileparam::ReadLine(Ref(file, "PASSWORD=", fileparam::kDelimited, "2;touch X"), &problem), "");
+    EXPECT_EQ(fileparam::ReadLine(Ref("/etc/shadow", "", fileparam::kWholeFile), &problem), "");
 }
 
 } // namespace

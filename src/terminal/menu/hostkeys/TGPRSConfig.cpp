@@ -130,7 +130,7 @@ std::string TSecretFileEdit::ReadLine() const
     const std::string line = TFileParamEdit::ReadLine();
     if (line.empty())
         return line;
-    return "test -s " + Spec().file + " && printf %s set";
+    return "test -s " + Ref().file + " && printf %s set";
 }
 
 void TSecretFileEdit::TakeAnswer(const std::string& answer, bool answered)
@@ -163,7 +163,7 @@ std::string TSecretFileEdit::WriteLine(const std::string& value, std::string* pr
     if (line.empty())
         return line;
     // Owner-only from the scratch copy on, and for a file that was made readable before.
-    return "umask 077; " + line + "; chmod 600 " + Spec().file;
+    return "umask 077; " + line + "; chmod 600 " + Ref().file;
 }
 
 // ---- the panel ------------------------------------------------------------------------------

@@ -38,7 +38,7 @@ constexpr int kStationDomain = 8;
 enum class Options { None, SasType, Address, NoYes, Priority, TicketType, ValidationType, Expiry };
 enum class Suffix { None, Currency, One, Two };
 
-struct RowSpec {
+struct SettingRow {
     const char* key;
     bool edit;
     int messageId;
@@ -51,7 +51,7 @@ struct RowSpec {
 };
 
 // In creation order (TSASConfigPanel::Row).
-const RowSpec kRows[TSASConfigPanel::kRowCount] = {
+const SettingRow kRows[TSASConfigPanel::kRowCount] = {
     {"ONLINE_SYSTEM_TYPE", false, 1503, "SAS Enabled", Suffix::None, Options::SasType, false, 0, 150},
     {"ONLINE_SYSTEM_ADDRESS", false, 1679, "SAS Net Address", Suffix::None, Options::Address, false, 0, 150},
     {"AFT_ASSET_NUMBER", true, 1680, "Asset Number", Suffix::None, Options::None, false, 0, 150},
@@ -89,14 +89,14 @@ const RowSpec kRows[TSASConfigPanel::kRowCount] = {
 constexpr int kLeftRows = TSASConfigPanel::SAS_CASHOUT_PRIORITY + 1;
 
 // The service buttons: id, caption (message id 0: a fixed literal), x, width.
-struct ButtonSpec {
+struct ButtonDef {
     const char* id;
     int messageId;
     const char* caption;
     const char* keyLabel;
     int x;
 };
-const ButtonSpec kButtons[7] = {
+const ButtonDef kButtons[7] = {
     {"btn20", 0, "Show Con", "[ 20 ]", 52},    {"btn21", 0, "Hide Con", "[ 21 ]", 132},
     {"btn22", 0, "rxtx ON", "[ 22 ]", 232},    {"btn23", 0, "rxtx OFF", "[ 23 ]", 312},
     {"btn24", 0, "Print TEST", "[ 24 ]", 412}, {"btn25", 0, "Print Last", "[ 25 ]", 492},
@@ -191,9 +191,9 @@ TSASConfigPanel::TSASConfigPanel(gcn::Container* parent, int x, int y, int width
 
     const int buttonY = height - 180;
     for (size_t b = 0; b < 7; ++b) {
-        const ButtonSpec& spec = kButtons[b];
-        const std::string caption = spec.messageId > 0 ? Text(spec.messageId, spec.caption) : spec.caption;
-        mButtons[b] = AddButton(spec.id, caption, spec.x, buttonY, 80, 54, &GetSmallButtonImages(), spec.keyLabel,
+        const ButtonDef& item = kButtons[b];
+        const std::string caption = item.messageId > 0 ? Text(item.messageId, item.caption) : item.caption;
+        mButtons[b] = AddButton(item.id, caption, item.x, buttonY, 80, 54, &GetSmallButtonImages(), item.keyLabel,
                                 kPanelWhite);
     }
 
@@ -216,9 +216,9 @@ TSASConfigPanel::~TSASConfigPanel() = default;
 
 std::string TSASConfigPanel::CaptionOf(Row row) const
 {
-    const RowSpec& spec = kRows[row];
-    std::string caption = Text(spec.messageId, spec.text);
-    switch (spec.suffix) {
+    const SettingRow& item = kRows[row];
+    std::string caption = Text(item.messageId, item.text);
+    switch (item.suffix) {
     case Suffix::Currency:
         caption += "[" + GetCurrency() + "]";
         break;
@@ -236,33 +236,33 @@ std::string TSASConfigPanel::CaptionOf(Row row) const
 
 void TSASConfigPanel::BuildEditor(Row row, int x, int y)
 {
-    const RowSpec& spec = kRows[row];
+    const SettingRow& item = kRows[row];
     TAppParam* param = nullptr;
     if (wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current()) {
         // Read in every domain, as the modules that use the setting read it: a group's or this
         // station's own value is the one that counts, and the one a save must change (a global
         // row edited under it would be saved and never used).
-        param = params->GetParam(spec.key, kReadAll);
+        param = params->GetParam(item.key, kReadAll);
         if (param != nullptr && param->IsNull()) {
             // Binding the shared empty parameter would let the editor write into it; without a
             // parameter it stays out of the saved and watched set.
             Logf(LOG_WARN, 0, "SAS setup: no parameter \"%s\" yet (its module was never loaded); its editor stores "
                               "nothing",
-                 spec.key);
+                 item.key);
             param = nullptr;
         }
     }
     const std::string caption = CaptionOf(row);
-    if (spec.edit) {
-        TDBEdit* edit = AddParamEdit(caption, param, x, y, kEditWidth, kEditHeight, spec.inputMode, spec.captionWidth);
+    if (item.edit) {
+        TDBEdit* edit = AddParamEdit(caption, param, x, y, kEditWidth, kEditHeight, item.inputMode, item.captionWidth);
         if (param == nullptr)
             edit->setEnabled(false);
         mEdits[row] = edit;
         return;
     }
-    TStyleSlider* sel = AddParamSelector(caption, param, x, y, kSelectorWidth, kSelectorHeight, spec.captionWidth,
-                                         false, spec.byValueText);
-    switch (spec.options) {
+    TStyleSlider* sel = AddParamSelector(caption, param, x, y, kSelectorWidth, kSelectorHeight, item.captionWidth,
+                                         false, item.byValueText);
+    switch (item.options) {
     case Options::SasType:
         AddSelectorOption(sel, "NO", "0", 0);
         AddSelectorOption(sel, "YES", std::to_string(kSasOn), kSasOn);

@@ -27,18 +27,18 @@ MasterLinkPtr CurrentLink()
     return registry != nullptr ? registry->GetCurrentLink() : nullptr;
 }
 
-std::string ReadLine(const ValueSpec& spec, std::string* problem)
+std::string ReadLine(const FileValueRef& ref, std::string* problem)
 {
-    if (spec.mode == kWholeFile)
-        return whclient_BuildReadConfigFileLine(spec.file, problem);
-    return whclient_BuildGetConfigLine(spec.file, spec.key, spec.mode == kQuoted, spec.field, problem);
+    if (ref.mode == kWholeFile)
+        return whclient_BuildReadConfigFileLine(ref.file, problem);
+    return whclient_BuildGetConfigLine(ref.file, ref.key, ref.mode == kQuoted, ref.field, problem);
 }
 
-std::string WriteLine(const ValueSpec& spec, const std::string& value, std::string* problem)
+std::string WriteLine(const FileValueRef& ref, const std::string& value, std::string* problem)
 {
-    if (spec.mode == kWholeFile)
-        return whclient_BuildWriteConfigFileLine(spec.file, value, problem);
-    return whclient_BuildSetConfigLine(spec.file, spec.key, value, spec.mode == kQuoted, spec.before, spec.after,
+    if (ref.mode == kWholeFile)
+        return whclient_BuildWriteConfigFileLine(ref.file, value, problem);
+    return whclient_BuildSetConfigLine(ref.file, ref.key, value, ref.mode == kQuoted, ref.before, ref.after,
                                        problem);
 }
 

@@ -20,7 +20,7 @@ MasterLinkPtr DefaultLink();
 // The current wheel's link (null without the registry or a current wheel).
 MasterLinkPtr CurrentLink();
 
-struct ValueSpec {
+struct FileValueRef {
     std::string file;
     std::string key;          // with its delimiter in mode 0
     int mode = kDelimited;
@@ -29,18 +29,18 @@ struct ValueSpec {
     std::string after;        // written right after it (modes 0 and 1)
 };
 
-inline ValueSpec Spec(const std::string& file, const std::string& key, int mode, const std::string& field = "2")
+inline FileValueRef Ref(const std::string& file, const std::string& key, int mode, const std::string& field = "2")
 {
-    ValueSpec spec;
-    spec.file = file;
-    spec.key = key;
-    spec.mode = mode;
-    spec.field = field;
-    return spec;
+    FileValueRef ref;
+    ref.file = file;
+    ref.key = key;
+    ref.mode = mode;
+    ref.field = field;
+    return ref;
 }
 
 // The read and write lines; "" when refused, with *problem saying why (never the value).
-std::string ReadLine(const ValueSpec& spec, std::string* problem);
-std::string WriteLine(const ValueSpec& spec, const std::string& value, std::string* problem);
+std::string ReadLine(const FileValueRef& ref, std::string* problem);
+std::string WriteLine(const FileValueRef& ref, const std::string& value, std::string* problem);
 
 } // namespace fileparam

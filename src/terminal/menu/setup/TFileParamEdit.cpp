@@ -48,9 +48,9 @@ TFileParamEdit::TFileParamEdit(gcn::Container* panel, int x, int y, int width, i
                                const std::string& caption)
     : gcn::TextField("")
 {
-    mSpec.file = fileName;
-    mSpec.key = key;
-    mSpec.mode = mode;
+    mRef.file = fileName;
+    mRef.key = key;
+    mRef.mode = mode;
     // The station names its master files in code; the configuration-file commands take only those.
     whclient_AllowConfigFile(fileName);
     setSize(width, height);
@@ -88,15 +88,15 @@ MasterLinkPtr TFileParamEdit::Link() const { return mLink ? mLink : fileparam::D
 std::string TFileParamEdit::ReadLine() const
 {
     std::string problem;
-    const std::string line = fileparam::ReadLine(mSpec, &problem);
+    const std::string line = fileparam::ReadLine(mRef, &problem);
     if (line.empty())
-        Logf(5, 0, "File field '%s' of %s: not read: %s", mSpec.key.c_str(), mSpec.file.c_str(), problem.c_str());
+        Logf(5, 0, "File field '%s' of %s: not read: %s", mRef.key.c_str(), mRef.file.c_str(), problem.c_str());
     return line;
 }
 
 std::string TFileParamEdit::WriteLine(const std::string& value, std::string* problem) const
 {
-    return fileparam::WriteLine(mSpec, value, problem);
+    return fileparam::WriteLine(mRef, value, problem);
 }
 
 void TFileParamEdit::Load()
@@ -118,8 +118,8 @@ void TFileParamEdit::TakeAnswer(const std::string& given, bool answered)
     if (!mReadable) {
         // A failed read is no value: shown empty and greyed, and never written back.
         if (!answer.empty())
-            Logf(4, 0, "File field '%s' of %s: the master did not answer (%s)", mSpec.key.c_str(),
-                 mSpec.file.c_str(), answer.c_str());
+            Logf(4, 0, "File field '%s' of %s: the master did not answer (%s)", mRef.key.c_str(),
+                 mRef.file.c_str(), answer.c_str());
         answer.clear();
     } else if (answer == "!NoData!") {
         answer.clear();
@@ -130,7 +130,7 @@ void TFileParamEdit::TakeAnswer(const std::string& given, bool answered)
     setEnabled(mReadable);
     mShowLast = false;
     mLastKeyTicks = -1;
-    std::printf("File field '%s' of %s loaded\n", mSpec.key.c_str(), mSpec.file.c_str());
+    std::printf("File field '%s' of %s loaded\n", mRef.key.c_str(), mRef.file.c_str());
 }
 
 void TFileParamEdit::ShowPending(const std::string& text)
@@ -148,27 +148,27 @@ int TFileParamEdit::Save()
     if (!IsChanged() || getText().empty())
         return 1;
     if (!mReadable) {
-        Logf(4, 0, "File field '%s' of %s: not saved, it could not be read", mSpec.key.c_str(), mSpec.file.c_str());
+        Logf(4, 0, "File field '%s' of %s: not saved, it could not be read", mRef.key.c_str(), mRef.file.c_str());
         return 1;
     }
     BeforeWrite();
     std::string problem;
     const std::string line = WriteLine(getText(), &problem);
     if (line.empty()) {
-        Logf(5, 0, "File field '%s' of %s: not saved: %s", mSpec.key.c_str(), mSpec.file.c_str(), problem.c_str());
+        Logf(5, 0, "File field '%s' of %s: not saved: %s", mRef.key.c_str(), mRef.file.c_str(), problem.c_str());
         return 1;
     }
     const MasterLinkPtr link = Link();
     const std::string answer = link ? whclient_RunScript(link.get(), line, kWaitMs) : std::string();
     if (!link || whclient_IsScriptFailure(answer)) {
         // Left changed, so the attendant sees it was not taken.
-        Logf(4, 0, "File field '%s' of %s: the master did not take it (%s)", mSpec.key.c_str(), mSpec.file.c_str(),
+        Logf(4, 0, "File field '%s' of %s: the master did not take it (%s)", mRef.key.c_str(), mRef.file.c_str(),
              link ? answer.c_str() : "no master");
         return 1;
     }
     mLoadedValue = getText();
     setBackgroundColor(gcn::Color(kPlainColour));
-    std::printf("File field '%s' of %s saved\n", mSpec.key.c_str(), mSpec.file.c_str());
+    std::printf("File field '%s' of %s saved\n", mRef.key.c_str(), mRef.file.c_str());
     return 0;
 }
 

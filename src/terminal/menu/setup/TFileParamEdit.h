@@ -63,15 +63,15 @@ public:
 
     void SetMask(const std::string& mask) { mMask = mask; }
     const std::string& GetMask() const { return mMask; }
-    void SetFieldNumber(const std::string& field) { mSpec.field = field; }
-    void SetTextBefore(const std::string& text) { mSpec.before = text; }
-    void SetTextAfter(const std::string& text) { mSpec.after = text; }
+    void SetFieldNumber(const std::string& field) { mRef.field = field; }
+    void SetTextBefore(const std::string& text) { mRef.before = text; }
+    void SetTextAfter(const std::string& text) { mRef.after = text; }
     // The link to use instead of the wheel registry's default one.
     void SetMasterLink(MasterLinkPtr link) { mLink = std::move(link); }
     const std::string& GetLoadedValue() const { return mLoadedValue; }
     TStyleLabel* GetCaptionLabel() const { return mpCaptionLabel; }
     unsigned GetBackgroundColour() const;
-    int GetMode() const { return mSpec.mode; }
+    int GetMode() const { return mRef.mode; }
 
     // What draw shows now: the text, or with a mask one mask per character (the last one in clear
     // while it is shown); also ends the showing of the last character after its second.
@@ -89,12 +89,12 @@ protected:
     virtual void BeforeWrite() {}
     // The line that writes the value ("" when refused, with the reason in *problem).
     virtual std::string WriteLine(const std::string& value, std::string* problem) const;
-    const fileparam::ValueSpec& Spec() const { return mSpec; }
+    const fileparam::FileValueRef& Ref() const { return mRef; }
 
 private:
     MasterLinkPtr Link() const;
 
-    fileparam::ValueSpec mSpec;
+    fileparam::FileValueRef mRef;
     std::string mMask;
     std::string mLoadedValue;
     TStyleLabel* mpCaptionLabel = nullptr;

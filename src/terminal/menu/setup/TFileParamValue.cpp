@@ -86,9 +86,9 @@ void TFileParamValue::Load()
     } else {
         // The record names its own file: through the link it is one of the files the station knows.
         whclient_AllowConfigFile(mFileName);
-        fileparam::ValueSpec spec{mFileName, mKey + "=", mMode, mField, mBefore, mAfter};
+        fileparam::FileValueRef ref{mFileName, mKey + "=", mMode, mField, mBefore, mAfter};
         std::string problem;
-        const std::string line = fileparam::ReadLine(spec, &problem);
+        const std::string line = fileparam::ReadLine(ref, &problem);
         if (line.empty()) {
             Logf(5, 0, "File value '%s' of %s: not read: %s", mKey.c_str(), mFileName.c_str(), problem.c_str());
             mReadable = false;
@@ -157,9 +157,9 @@ int TFileParamValue::Save()
     if (mLocal)
         return SaveLocal();
     whclient_AllowConfigFile(mFileName);
-    fileparam::ValueSpec spec{mFileName, mKey + "=", mMode, mField, mBefore, mAfter};
+    fileparam::FileValueRef ref{mFileName, mKey + "=", mMode, mField, mBefore, mAfter};
     std::string problem;
-    const std::string line = fileparam::WriteLine(spec, mValue, &problem);
+    const std::string line = fileparam::WriteLine(ref, mValue, &problem);
     if (line.empty()) {
         // The value itself is never logged.
         Logf(5, 0, "File value '%s' of %s: not saved: %s", mKey.c_str(), mFileName.c_str(), problem.c_str());

@@ -47,7 +47,7 @@ constexpr int kPanelRight = 8;
 // The station key table: the action ids of the select buttons.
 const int kSlotKeys[] = {3, 6, 9, 12, 15, 18, 21, 24, 27, 30};
 
-struct LogButtonSpec {
+struct LogButtonDef {
     const char* id;
     int message;
     const char* caption;
@@ -55,7 +55,7 @@ struct LogButtonSpec {
     bool filter;
     int right;
 };
-const LogButtonSpec kLogButtons[TOtherStationsPanel::kLogEntries] = {
+const LogButtonDef kLogButtons[TOtherStationsPanel::kLogEntries] = {
     {"btn1", 682, "General", "[ 1 ]", true, 15},        {"btn4", 683, "Param`s", "[ 4 ]", true, 16},
     {"btn7", 684, "Games", "[ 7 ]", false, 17},         {"btn10", 679, "Bill&Ticket", "[ 10 ]", true, 15},
     {"btn13", 680, "Attendant", "[ 13 ]", true, 15},    {"btn16", 681, "SAS", "[ 16 ]", true, 26},
@@ -65,7 +65,7 @@ const LogButtonSpec kLogButtons[TOtherStationsPanel::kLogEntries] = {
     {"btn29", 502, "Ext.storage", "[ 29 ]", false, -1},
 };
 
-struct CommandSpec {
+struct CommandDef {
     const char* id;
     int message;
     const char* caption;
@@ -75,7 +75,7 @@ struct CommandSpec {
     const char* ok;
     const char* failed;
 };
-const CommandSpec kCommandSpecs[TOtherStationsPanel::kCommands] = {
+const CommandDef kCommandDefs[TOtherStationsPanel::kCommands] = {
     {"btn1st12", 639, "PayOUT", "[ 1st12 ]", 220, 746, "PAYOUT", "Payout OK!", "Payout Failed!"},
     {"btn2nd12", 672, "Touch Calibration", "[ 2nd12 ]", 424, 826, "TOUCH_CALIB", "Calibration OK!",
      "Calibration Failed!"},
@@ -88,7 +88,7 @@ const CommandSpec kCommandSpecs[TOtherStationsPanel::kCommands] = {
 
 // The detail labels of a station: key, message, default, x, y, width, caption (or value / centred).
 enum class LabelKind { Caption, Value, Centre };
-struct DetailSpec {
+struct DetailDef {
     const char* key;
     int message;
     const char* text;
@@ -96,7 +96,7 @@ struct DetailSpec {
     LabelKind kind;
     bool green;
 };
-const DetailSpec kDetails[] = {
+const DetailDef kDetails[] = {
     {"creditCaption", 709, "Credit", 230, 230, 90, LabelKind::Caption, true},
     {"credit", 0, "", 405, 230, 205, LabelKind::Value, true},
     {"cashableCaption", 722, "Cashable credit", 230, 255, 90, LabelKind::Caption, false},
@@ -193,7 +193,7 @@ TOtherStationsPanel::TOtherStationsPanel(gcn::Container* parent, int x, int y, i
     mpLogsLabel = AddLabel("LOGS", 28, 234, 140, 26, kStationWhite);
     mpLogsLabel->setAlignment(gcn::Graphics::CENTER);
     for (int k = 0; k < kLogEntries; ++k) {
-        const LogButtonSpec& b = kLogButtons[k];
+        const LogButtonDef& b = kLogButtons[k];
         mLogButtons[static_cast<size_t>(k)] = AddButton(b.id, Text(b.message, b.caption), 28, 260 + 54 * k, 140, 54,
                                                         &GetBigButtonImages(), b.line2, kStationWhite);
     }
@@ -429,7 +429,7 @@ void TOtherStationsPanel::BuildSlot(int i, const stations::Slot& slot, bool cmdD
         return b;
     };
     auto confirm = [&](Command c) {
-        const CommandSpec& s = kCommandSpecs[c];
+        const CommandDef& s = kCommandDefs[c];
         auto b = std::make_unique<TStyleConfirmButton2>(Text(s.message, s.caption), kStationWhite, "button_press.wav");
         b->mPromptCaption = "Confirm?";
         b->mConfirmedCaption = "OK!";
@@ -453,7 +453,7 @@ void TOtherStationsPanel::BuildSlot(int i, const stations::Slot& slot, bool cmdD
         view->name = label(slot.caption, 194, 195, 453, kStationWhite);
         view->name->setAlignment(gcn::Graphics::CENTER);
         if (slot.entry.standalone) {
-            for (const DetailSpec& d : kDetails) {
+            for (const DetailDef& d : kDetails) {
                 std::string text = d.message != 0 ? Text(d.message, d.text) : std::string();
                 if (d.message == 1013 || d.message == 1012)
                     text = FirstUpperRestLower(text);
@@ -800,18 +800,18 @@ bool TOtherStationsPanel::IsAnyLogShown() const
 
 void TOtherStationsPanel::RunCommand(Command command, int target)
 {
-    const CommandSpec& spec = kCommandSpecs[command];
+    const CommandDef& item = kCommandDefs[command];
     SlotView& v = *mSlots[static_cast<size_t>(mSelected)];
     TStyleConfirmButton2* button = v.commands[static_cast<size_t>(command)].get();
     int shown = target;
     std::string why;
     const std::string dir = StationDir(v, &shown, &why);
-    const bool sent = !dir.empty() && stations::WriteCommandFile(dir, spec.word, &why);
-    button->mConfirmedCaption = sent ? spec.ok : spec.failed;
+    const bool sent = !dir.empty() && stations::WriteCommandFile(dir, item.word, &why);
+    button->mConfirmedCaption = sent ? item.ok : item.failed;
     if (sent)
-        Logf(2563, 0, "Command %s sent to Station%d", spec.word, shown);
+        Logf(2563, 0, "Command %s sent to Station%d", item.word, shown);
     else
-        Logf(LOG_WARN, 0, "Station overview: command %s for station %d not sent: %s", spec.word, shown, why.c_str());
+        Logf(LOG_WARN, 0, "Station overview: command %s for station %d not sent: %s", item.word, shown, why.c_str());
 }
 
 void TOtherStationsPanel::action(const gcn::ActionEvent& event)
@@ -857,7 +857,7 @@ void TOtherStationsPanel::action(const gcn::ActionEvent& event)
 
     SlotView* v = selectedView();
     for (int c = 0; c < kCommands; ++c) {
-        if (id != kCommandSpecs[c].id || v == nullptr)
+        if (id != kCommandDefs[c].id || v == nullptr)
             continue;
         TStyleConfirmButton2* b = v->commands[static_cast<size_t>(c)].get();
         if (b == nullptr || !b->isVisible())
@@ -868,8 +868,8 @@ void TOtherStationsPanel::action(const gcn::ActionEvent& event)
         }
         // The rights of the key present now, whatever the buttons showed.
         if (!CommandAllowed(static_cast<Command>(c), *v) || !v->cmdDirExists) {
-            Logf(LOG_WARN, 0, "Station overview: %s refused: the present key lacks the right", kCommandSpecs[c].word);
-            b->mConfirmedCaption = kCommandSpecs[c].failed;
+            Logf(LOG_WARN, 0, "Station overview: %s refused: the present key lacks the right", kCommandDefs[c].word);
+            b->mConfirmedCaption = kCommandDefs[c].failed;
             return;
         }
         RunCommand(static_cast<Command>(c), target);
