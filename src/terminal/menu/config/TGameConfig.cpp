@@ -32,6 +32,23 @@ using wsfwk_sdl2::TTimedTaskHandler;
 
 namespace gameconfig {
 
+// A kept task of the panel started again from now; made and added on its first use (left null when
+// the application takes no task).
+template <typename Make>
+void RestartKeptTask(TTimedTaskHandler*& kept, Make make)
+{
+    if (kept == nullptr) {
+        TTimedTaskHandler* task = make();
+        kept = gApplication->AddTask(task, 0);
+        if (kept == nullptr) {
+            delete task;
+            return;
+        }
+    }
+    kept->ResetCount();
+    kept->Restart();
+}
+
 const gcn::Color kWhite(0xFFFFFF);
 constexpr int kMaskAll = 0x8F;     // read cache, global, group and own id; write the given id
 constexpr int kMaskNoGlobal = 0x8D;
@@ -757,18 +774,10 @@ void TGameConfig::QueueRefresh()
 {
     if (gApplication == nullptr)
         return;
-    if (mpRefreshTask == nullptr) {
-        auto* task = new wsfwk_sdl2::TtthMember<TGameConfig, int>(this, &TGameConfig::Refresh, kRefreshDelayMs,
-                                                                  TTimedTaskHandler::MODE_KEPT,
-                                                                  "TGameConfig::Refresh, 500");
-        mpRefreshTask = gApplication->AddTask(task, 0);
-        if (mpRefreshTask == nullptr) {
-            delete task;
-            return;
-        }
-    }
-    mpRefreshTask->ResetCount();
-    mpRefreshTask->Restart();
+    RestartKeptTask(mpRefreshTask, [this] {
+        return new wsfwk_sdl2::TtthMember<TGameConfig, int>(this, &TGameConfig::Refresh, kRefreshDelayMs,
+                                                            TTimedTaskHandler::MODE_KEPT, "TGameConfig::Refresh, 500");
+    });
 }
 
 // ---- saving ------------------------------------------------------------------------------------------
@@ -906,18 +915,11 @@ void TGameConfig::ScheduleVolumeTask(int slot)
         return;
     mVolumeSlot = slot;
     mVolumeId = mSlotId[static_cast<size_t>(slot)];
-    if (mpVolumeTask == nullptr) {
-        auto* task = new wsfwk_sdl2::TtthMember<TGameConfig, void>(this, &TGameConfig::OnVolumeTask, kVolumeDelayMs,
-                                                                   TTimedTaskHandler::MODE_KEPT,
-                                                                   "TGameConfig::OnVolumeTask, 1000");
-        mpVolumeTask = gApplication->AddTask(task, 0);
-        if (mpVolumeTask == nullptr) {
-            delete task;
-            return;
-        }
-    }
-    mpVolumeTask->ResetCount();
-    mpVolumeTask->Restart();
+    RestartKeptTask(mpVolumeTask, [this] {
+        return new wsfwk_sdl2::TtthMember<TGameConfig, void>(this, &TGameConfig::OnVolumeTask, kVolumeDelayMs,
+                                                             TTimedTaskHandler::MODE_KEPT,
+                                                             "TGameConfig::OnVolumeTask, 1000");
+    });
 }
 
 bool TGameConfig::IsVolumeTaskPending() const
