@@ -9,6 +9,7 @@
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
 #include "support/db/TestDatabase.h"
+#include "support/fwk/WaitFor.h"
 
 namespace stationtest {
 namespace {
@@ -45,6 +46,9 @@ TDBManager* GameTestApp::AddDBManager()
     options.load = false;
     TDBManager* manager = MakeManager(options).release();
     manager->SetProviderFactory([] { return new TRaravizeDBSrv(); });
+    // A loaded test machine may keep the database busy for seconds; a synchronous call that gave up
+    // on its answer would leave a module half loaded and its test waiting for nothing.
+    manager->callerWaitMs = stationtest::BoundMs(30000);
     manager->Register(this, "DBManager1", nullptr, 100);
     if (manager->Load(nullptr) != 0)
         ADD_FAILURE() << "the DB manager did not connect to the test database";
