@@ -452,7 +452,7 @@ start_master() {
   # The first wheel republishes the demo's two jackpot levels, level 1 the lucky-number one.
   [ "$n" -eq 1 ] && first=(--jackpot 2 --jackpot-lucky-level 1)
   MASTER_SIM_DB_PASSWORD="$db_password" "$python" tools/master-sim/master_sim.py --pace "$pace" \
-    --port 0 --clock-port 0 --control-port 0 --id "WHEEL_$n" --video-url "$camera_url" "${first[@]}" \
+    --port 0 --clock-port 0 --control-port 0 --id "WHEEL_$n" --type WHEEL --video-url "$camera_url" "${first[@]}" \
     --db "127.0.0.1:$db" --db-user "$db_user" --ready-file "$ready" \
     --log "$run/log/$name-calls.jsonl" > "$run/log/$name-sim.out" 2>&1 &
   track $! "the master simulator of WHEEL_$n"
