@@ -42,6 +42,8 @@ protected:
     struct Panel : public TBottomPanelTREVIX {
         using TBottomPanelTREVIX::TBottomPanelTREVIX;
         wsfwk_sdl2::TAppModule* BoardModule() const { return mpBoardModule; }
+        gcn::Widget* StateLine() const { return mpStateLabel; }
+        gcn::Widget* LastNumbers() const { return mpLastNumbers; }
     };
     std::unique_ptr<Panel> panel;
 };
@@ -69,6 +71,9 @@ TEST_F(TrevixPanel, TheHotAndColdNumbersOpenTheStatisticsWindow)
     for (auto [x, y] : {std::pair{90, 0}, std::pair{461, 68}, std::pair{275, 34}})
         EXPECT_EQ(gui.getMouseReceiverAt(x, y), button) << x << ", " << y;
     EXPECT_NE(gui.getMouseReceiverAt(462, 34), button);
+    // The state line and the last numbers above the board, clear of the chips under it.
+    EXPECT_LT(panel->StateLine()->getY() + panel->StateLine()->getHeight(), 348);
+    EXPECT_LT(panel->LastNumbers()->getY() + panel->LastNumbers()->getHeight(), 348);
 
     panel->action(gcn::ActionEvent(button, "btnStatistics"));
     Fade(*window);

@@ -3,7 +3,10 @@
 // screen, with the TREVIX board module registered as "BoardGraphics1" (its view button shows the
 // racetrack), the hot and cold numbers panel at (90, 0), 372 x 69 (filled by the base), and the
 // statistics button laid invisibly over that panel: a touch on the hot and cold numbers opens the
-// TREVIX statistics window.
+// TREVIX statistics window. The state line and the last numbers stand above the board, where the
+// stand-in's places under it would cover the chips.
+#include "gui/comp/TStyleLabel.h"
+#include "layouts/common/StandInWidgets.h"
 #include "layouts/common/TStandInBottomPanel.h"
 #include "screen/panels/TPlayerPanels.h"
 
@@ -15,6 +18,7 @@ class TBottomPanelTREVIX : public TStandInBottomPanel {
 public:
     // Where the hot and cold numbers stand, and the statistics button over them.
     static constexpr int kHotColdX = 90, kHotColdY = 0, kHotColdW = 372, kHotColdH = 69;
+    static constexpr int kStateLineY = 290, kLastNumbersX = 480, kLastNumbersY = 18;
 
     TBottomPanelTREVIX(gcn::Container* parent, int x, int y, int width, int height)
         : TStandInBottomPanel(parent, x, y, width, height, 1),
@@ -32,6 +36,10 @@ public:
             statistics->setDimension(gcn::Rectangle(kHotColdX, kHotColdY, kHotColdW, kHotColdH));
             statistics->requestMoveToTop();
         }
+        if (mpStateLabel != nullptr)
+            mpStateLabel->setY(kStateLineY);
+        if (mpLastNumbers != nullptr)
+            mpLastNumbers->setPosition(kLastNumbersX, kLastNumbersY);
     }
     ~TBottomPanelTREVIX() override
     {
