@@ -280,6 +280,15 @@ std::vector<Output> MakeTable()
         Picture("GrnNum_data.png", 170, 42, 0x208030ff, ""),
         Picture("StatisticsWindow_fadeTop.png", 1735, 80, 0x141c2860, ""),
         Picture("StatisticsWindow_fadeBottom.png", 1735, 80, 0x141c2860, ""),
+        // TREVIX's window: its double-zero background, the newest number's large balls and the
+        // small balls of its history, hot and cold blocks (69 of them in three lines of 846 pixels).
+        Backdrop("00_StatisticsWindow.png", 1920, 1080, 0x141c28f8),
+        Picture("statisticNumBlkLast.png", 112, 112, 0x101010ff, ""),
+        Picture("statisticNumRedLast.png", 112, 112, 0xb02020ff, ""),
+        Picture("statisticNumGrnLast.png", 112, 112, 0x208030ff, ""),
+        Picture("statisticNumBlk.png", 32, 32, 0x101010ff, ""),
+        Picture("statisticNumRed.png", 32, 32, 0xb02020ff, ""),
+        Picture("statisticNumGrn.png", 32, 32, 0x208030ff, ""),
         // KORVA's history bar (53 x 53 places): numbers the station played in full colour, the
         // others (and every pressed number) in the dim empty look; the newest in the large pictures.
         Picture("BlkNum_full.png", 53, 53, 0x383838ff, ""),
