@@ -86,6 +86,8 @@ public:
     void OnScreenSaverShow() override;
     void OnBetsStakeChange(const std::string& name, void* value) override;
     void SetCaptions() override;
+    // The chip buttons are radio buttons: their captions are written here, after the base.
+    void SetChipButtonValues(const int64_t values[kChips]) override;
 
     // The panel's own operations, in this order; the empty ones are kept for the order's sake.
     virtual void Reserved1() {}
@@ -222,6 +224,7 @@ protected:
     int64_t mLockButtonDisabled = 0;
     bool mQuestionMarkWhenHidden = false;
     bool mEraseMode = false;
+    int mChipBeforeErase = 1;
     bool mLoggedBadFraction = false;
     // The pot displays' affixes and scale were last written for this mode.
     bool mPotsInCredits = false;

@@ -145,6 +145,10 @@ void TBottomPanelSIVRO::ClearPressed()
         // Erase mode: every touch on the board clears its cell until a touch finds an empty one.
         if (client->GetBetAt(client->GetCursorX(), client->GetCursorY()) > 0)
             client->ClearBetAtCursor();
+        // The erase chip's value is also at the stake's spare places: the chip change it brings
+        // moves the chip index there, so the chip in use is kept for the mode's end.
+        if (!mEraseMode)
+            mChipBeforeErase = mSelectedChip;
         client->SetChipValue(0);
         mEraseMode = true;
         return;
@@ -379,5 +383,22 @@ void TBottomPanelSIVRO::SetCaptions()
         if (auto* db = dynamic_cast<TDBApplication*>(gApplication))
             station = db->GetOwnInstance().TYPE_NUMBER;
         mpBoardLabel->SetText("BOARD: " + std::to_string(station), 0);
+    }
+}
+
+void TBottomPanelSIVRO::SetChipButtonValues(const int64_t values[kChips])
+{
+    TBottomPanel::SetChipButtonValues(values);
+    const bool inCurrency = ((mDisplayMode == 6 || mDisplayMode == 7) && !mShowInCredits) || mDisplayMode == 4;
+    for (size_t i = 0; i < mpChips.size(); ++i) {
+        if (mpChips[i] == nullptr)
+            continue;
+        std::string caption;
+        if (values[i] == 33333)
+            caption = "max";
+        else if (values[i] != 0)
+            caption = inCurrency ? StakeMoneyText(values[i]) : MyUtils::IntToStr(values[i]);
+        if (mpChips[i]->getCaption() != caption)
+            mpChips[i]->SetCaption(caption);
     }
 }

@@ -177,6 +177,8 @@ void TBottomPanelSIVRO::OnBetsStakeChange(const std::string& name, void* value)
 
 void TBottomPanelSIVRO::RestoreChipSelection()
 {
+    if (mEraseMode)
+        mSelectedChip = mChipBeforeErase;
     TBetStake* stake = CurrentStake();
     if (TRaravizeClient* client = RaravizeClient(); client != nullptr && stake != nullptr)
         client->SetChipValue(static_cast<int32_t>(stake->chipValues[static_cast<size_t>(mSelectedChip)]));

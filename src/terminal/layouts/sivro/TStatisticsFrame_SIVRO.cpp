@@ -50,9 +50,9 @@ TStatisticsFrame_SIVRO::TStatisticsFrame_SIVRO(gcn::Container* parent, const std
 
     // Read afresh from the image folder, not kept in the cache: the window is made once.
     const std::string background = doubleZero ? "00_StatisticsWindow.png" : "StatisticsWindow.png";
+    mBackgroundFile = background;
     try {
         SetBackgroundImage(gcn::TImage::load(imageDir + background, true, 1));
-        mBackgroundFile = background;
     } catch (const gcn::Exception& e) {
         Logf(LOG_ERROR, 0, "Statistics window: the background %s%s did not load (%s)", imageDir.c_str(),
              background.c_str(), e.getMessage().c_str());

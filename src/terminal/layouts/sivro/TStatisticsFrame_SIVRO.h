@@ -31,7 +31,7 @@ public:
                            int resultCount);
     ~TStatisticsFrame_SIVRO() override;
 
-    // The background file the window loaded (empty when it did not load).
+    // The background file of the window's wheel (a failed load is logged).
     const std::string& GetBackgroundFile() const { return mBackgroundFile; }
 
 private:
