@@ -45,6 +45,8 @@ const SizedFile kSizedFiles[] = {
     // overlay at its place's size.
     {4, "StatisticsWindow.png", 1185, 662},   {4, "00_StatisticsWindow.png", 1185, 662},
     {4, "ClientLock.png", 722, 665},
+    // SIVRO's pot displays: nine digits in 165 x 35.
+    {4, "JackpotCypherNumbers.png", 17, 35}, {4, "JackpotCypherDot.gif", 8, 35}, {4, "JackpotCypherComma.gif", 8, 35},
 };
 
 } // namespace

@@ -352,6 +352,12 @@ void TBottomPanelSIVRO::MakeChips()
         TStyleRadioButton* chip = AddScreenRadioButton("btnChip" + std::to_string(i + 1), "", "grpCHIPS", xs[i], 811,
                                                        82, 81, GetFont(kFontChip), 43, 29, kSivroBlack, 1);
         chip->mSelectOnPress = false;
+        // The chip's value stands centred at x 43 with its top at y 29 of the chip: the radio
+        // button places its caption from its centre.
+        const int fontHeight = GetFont(kFontChip) != nullptr ? GetFont(kFontChip)->getHeight() : 0;
+        chip->SetAlignment(1);
+        chip->mCaptionOffsetX = 43 - chip->getWidth() / 2;
+        chip->mCaptionOffsetY = 29 - (chip->getHeight() / 2 - fontHeight / 2);
         mpChips[i] = chip;
         mpChipButtons[i] = chip;
     }
