@@ -226,6 +226,8 @@ protected:
     bool mEraseMode = false;
     int mChipBeforeErase = 1;
     bool mLoggedBadFraction = false;
+    int64_t mLoggedCredit = -1;
+    int64_t mLoggedBet = -1;
     // The pot displays' affixes and scale were last written for this mode.
     bool mPotsInCredits = false;
     bool mPotModeKnown = false;

@@ -132,8 +132,10 @@ void TBottomPanelSIVRO::ChipPressed(int index, const gcn::ActionEvent& /*event*/
     if (client->GetChipValue() == value && bets != nullptr &&
         bets->CheckSpot(client->GetCursorX(), client->GetCursorY()) == 0)
         client->PlaceBet(client->GetCursorX(), client->GetCursorY());
-    else
+    else {
         client->SetChipValue(value);
+        Logf(LOG_INFO, 0, "Player screen: chip %d selected (%lld)", index + 1, static_cast<long long>(value));
+    }
 }
 
 void TBottomPanelSIVRO::ClearPressed()

@@ -117,9 +117,17 @@ void TBottomPanelSIVRO::FrameAmounts()
     auto amount = [this](int64_t credits) {
         return mShowInCredits ? std::to_string(mpGameClient->ToVirtualCredits(credits)) : MoneyText(credits);
     };
-    SetTextIfChanged(mpValues[kCredit], amount(AvailableCredits()));
+    const int64_t available = AvailableCredits();
+    SetTextIfChanged(mpValues[kCredit], amount(available));
     if (const int64_t bet = BetCredit(); bet != 0)
         mLatchedBet = bet;
+    // What the player sees of the money, logged when it changes.
+    if (available != mLoggedCredit || BetCredit() != mLoggedBet) {
+        mLoggedCredit = available;
+        mLoggedBet = BetCredit();
+        Logf(LOG_INFO, 0, "Player screen: credit %s %s, bet %s %s", MoneyText(available).c_str(), GetCurrency().c_str(),
+             MoneyText(mLoggedBet).c_str(), GetCurrency().c_str());
+    }
     if (const int64_t won = mpGameClient->GetWonCredit(); won != 0)
         mLatchedWon = won;
     SetTextIfChanged(mpValues[kBet], amount(mLatchedBet));
