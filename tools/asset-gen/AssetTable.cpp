@@ -301,15 +301,15 @@ std::vector<Output> MakeTable()
         Picture("RedNum_empty.png", 53, 53, 0xb02020ff, ""),
         Picture("GrnNum_empty.png", 53, 53, 0x208030ff, ""),
         // SIVRO: the newest number of the last-numbers bar and of the statistics history (large),
-        // the hot and cold tiles and the empty place, the double-zero statistics background, the
-        // jackpot area's two looks and its separators, the bonus-spin box and the lock overlay.
+        // the hot and cold tiles and the empty place, the
+        // jackpot area's two looks and its separators, the bonus-spin box and the lock overlay (the
+        // double-zero statistics background is shared with TREVIX, above).
         Picture("BlkNumL.png", 56, 56, 0x101010ff, ""),
         Picture("RedNumL.png", 56, 56, 0xb02020ff, ""),
         Picture("GrnNumL.png", 56, 56, 0x208030ff, ""),
         Picture("HotNum.png", 44, 44, 0xc05020ff, ""),
         Picture("ColdNum.png", 44, 44, 0x2060c0ff, ""),
         Picture("EmptyNum.bmp", 44, 44, 0x303030ff, ""),
-        Backdrop("00_StatisticsWindow.png", 1920, 1080, 0x141c28f8),
         Backdrop("JackpotBack.png", 254, 157, 0x5a3a10ff),
         Backdrop("JackpotBackDisabled.png", 254, 157, 0x383838ff),
         Picture("JackpotCypherDot.gif", 20, 64, 0x602020ff, "."),
