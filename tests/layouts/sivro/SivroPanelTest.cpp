@@ -14,6 +14,7 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleRadioButton.h"
+#include "jackpot/TJackpotClient.h"
 #include "layouts/sivro/SivroParams.h"
 #include "layouts/sivro/TBottomPanelSIVRO.h"
 #include "layouts/sivro/TStatisticsFrame_SIVRO.h"
@@ -848,6 +849,49 @@ TEST_F(SivroScreen, TheBlinkShowsTheNormalLookWithoutTheMastersGo)
     start->mLookInactive = true;
     panel->BtnStartBlink(nullptr, nullptr);
     EXPECT_FALSE(start->mLookInactive) << "no wheel: item 18 reads 0";
+}
+
+TEST_F(SivroScreen, AnAcceptedPressWithoutCreditAsksForCreditOnlyWhileBetsAreOpen)
+{
+    LoadStation();
+    MakePanel();
+    Playing(0);
+    Press("btnChip3");
+    EXPECT_TRUE(panel->GetMessageBox()->IsShownNow());
+    EXPECT_EQ(panel->GetMessageBox()->GetShownText(0, 2), "--- INSERT CREDIT ---");
+    EXPECT_EQ(panel->GetMessageBox()->GetHideTicks(), clock.Ticks() + 3500);
+    panel->GetMessageBox()->HideMessage();
+    client->CloseBetsUnlessKiosk();
+    Press("btnChip3");
+    EXPECT_FALSE(panel->GetMessageBox()->IsShownNow()) << "bets closed: nothing";
+    ledger->SetCredits(credit::CreditArray::Of(100, 0, 0));
+    client->OnBetsOpen();
+    Press("btnChip3");
+    EXPECT_FALSE(panel->GetMessageBox()->IsShownNow()) << "credit: nothing";
+}
+
+TEST_F(SivroScreen, TheJackpotAreaFollowsTheLevelsAndTheLuckyNumber)
+{
+    LoadStation();
+    auto* jackpot = new TJackpotClient();
+    jackpot->Register(app.get(), "JackpotClient1", nullptr);
+    MakePanel();
+    Playing(100);
+    panel->logic();
+    EXPECT_FALSE(panel->GetJackpotPanel()->isVisible()) << "no levels";
+    EXPECT_FALSE(panel->GetJackpotPanelDisabled()->isVisible());
+    jackpot->SetLevels(2, 2);
+    panel->logic();
+    EXPECT_FALSE(panel->GetJackpotPanel()->isVisible());
+    EXPECT_TRUE(panel->GetJackpotPanelDisabled()->isVisible()) << "levels, no lucky number: the disabled look";
+    jackpot->SetLuckyNumber(37);
+    panel->logic();
+    EXPECT_FALSE(panel->GetJackpotPanelDisabled()->isVisible());
+    EXPECT_EQ(panel->GetJackpotPanel()->isVisible(), jackpot->IsAvailable()) << "the jackpot's database decides";
+    EXPECT_EQ(panel->GetLuckyNumberLabel()->getCaption(),
+              sivro::LuckyNumberText(jackpot->GetMode(0), 37, false)) << "the frame's rule on the client's values";
+    // The jackpot bet: a credit worth a cent and the level's minimum (none set: one credit).
+    EXPECT_EQ(panel->GetJackpotBetLabel()->getCaption().rfind("JACKPOT BET: ", 0), 0u);
 }
 
 TEST_F(SivroScreen, CaptionsFollowTheLanguage)
