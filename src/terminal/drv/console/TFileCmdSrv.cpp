@@ -663,8 +663,12 @@ void TFileCmdSrv::Forget()
 
 void TFileCmdSrv::ForgetWait()
 {
-    if (!mpDBManager->IsTaskFinished(mForgetTaskId) && MyUtils::GetTicks() - mForgetStart < kForgetWaitMs)
+    const bool finished = mpDBManager->IsTaskFinished(mForgetTaskId);
+    if (!finished && MyUtils::GetTicks() - mForgetStart < kForgetWaitMs)
         return;
+    if (!finished)
+        Logf(kWarn, 0, "FileCommandService: the registration of FORGET did not finish within %u ms; going on",
+             static_cast<unsigned>(kForgetWaitMs));
     if (mpForgetTask != nullptr) {
         mpForgetTask->Stop(true);
         mpForgetTask = nullptr;
@@ -678,7 +682,9 @@ void TFileCmdSrv::ForgetFinish()
     auto* wheels = dynamic_cast<TRNGManager*>(app->FindModule("RNGManager1"));
     MasterLinkPtr link = wheels != nullptr ? wheels->GetCurrentLink() : nullptr;
     if (link) {
-        if (whclient_RunScriptDetach(link.get(), mForgetCommand) != 0)
+        // The restart follows at once and takes the link with it: wait (bounded) until the master
+        // has the request, or a queued one would be dropped unsent.
+        if (whclient_RunScriptDetachWait(link.get(), mForgetCommand, kMasterWaitMs) != 0)
             Logf(kWarn, 0, "FileCommandService: the master did not take the removal of this station's directory");
     } else {
         Logf(kWarn, 0, "FileCommandService: no current wheel; the master was not asked to remove this station's directory");

@@ -44,6 +44,7 @@ public:
     static constexpr uint32_t kMessageMs = 10000;
     static constexpr uint32_t kCommitDelayMs = 1000;
     static constexpr uint32_t kForgetWaitMs = 5000;
+    static constexpr uint32_t kMasterWaitMs = 3000;
     static constexpr const char* kDefaultMountPoint = "/mnt/tmp1";
     static constexpr const char* kStickFile = ".raravize.cmd";
     static constexpr const char* kMountOptions = "ro,nosuid,nodev,noexec";
