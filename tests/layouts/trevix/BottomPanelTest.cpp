@@ -448,6 +448,9 @@ TEST_F(TrevixScreen, ChipsTakeTheirFontAndLineByValueAndTheSecondIsInUse)
         }
         EXPECT_EQ(chip->isSelected(), i == 1);
     }
+    EXPECT_EQ(panel->GetChip(2)->getCaption(), "max");
+    EXPECT_EQ(panel->GetChip(3)->getCaption(), "");
+    EXPECT_EQ(panel->GetChip(4)->getCaption(), "25");
     EXPECT_EQ(panel->GetChipIndex(), 1);
     EXPECT_EQ(client->GetChipValue(), Chip(1));
     // A chip chosen by its button; the eraser too.

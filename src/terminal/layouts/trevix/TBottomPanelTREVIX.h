@@ -46,6 +46,8 @@ public:
 
     // No jackpot show of its own yet: the after-game display is done once the base's show ends.
     bool IsAfterGameDone() override { return !mJackpotShowRunning; }
+    // The chips' captions: the stake's values ("max" for the maximum chip, none for no chip).
+    void SetChipButtonValues(const int64_t values[kChips]) override;
     // The chips choose the chip in use; everything else goes to the base.
     void action(const gcn::ActionEvent& event) override;
 

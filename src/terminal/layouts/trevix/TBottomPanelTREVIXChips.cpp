@@ -92,3 +92,21 @@ void TBottomPanelTREVIX::MakeBetMode()
         mpApp->PostAction(paint ? "SetBetModePaint" : "SetBetModeDragDrop", nullptr, wsfwk_sdl2::AHT_ANY);
     btnBetMode->SetImageDisabled(nullptr);
 }
+
+void TBottomPanelTREVIX::SetChipButtonValues(const int64_t values[kChips])
+{
+    TBottomPanel::SetChipButtonValues(values);
+    // The base captions buttons and labels; the chips here are radio buttons.
+    const bool inCurrency = ((mDisplayMode == 6 || mDisplayMode == 7) && !mShowInCredits) || mDisplayMode == 4;
+    for (int i = 0; i < kChips; ++i) {
+        TStyleRadioButton* chip = pBtnChip[static_cast<size_t>(i)];
+        if (chip == nullptr)
+            continue;
+        std::string caption;
+        if (values[i] == kMaxChip)
+            caption = "max";
+        else if (values[i] != 0)
+            caption = inCurrency ? StakeMoneyText(values[i]) : MyUtils::IntToStr(values[i]);
+        chip->SetCaption(caption);
+    }
+}
