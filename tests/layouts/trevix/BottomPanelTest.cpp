@@ -453,6 +453,7 @@ TEST_F(TrevixScreen, ChipsTakeTheirFontAndLineByValueAndTheSecondIsInUse)
     EXPECT_EQ(panel->GetChip(4)->getCaption(), "25");
     EXPECT_EQ(panel->GetChipIndex(), 1);
     EXPECT_EQ(client->GetChipValue(), Chip(1));
+    EXPECT_TRUE(panel->HasGlow()) << "TREVIX's artwork has its glow strip";
     // A chip chosen by its button; the eraser too.
     panel->action(gcn::ActionEvent(panel->GetChip(4), "btnChip5"));
     EXPECT_EQ(client->GetChipValue(), 25);

@@ -1,10 +1,11 @@
 #pragma once
 // The TREVIX layout's stand-in bottom panel, registered until the layout's own TBottomPanelTREVIX
 // takes over: the stand-in panel of the layouts, placed for this layout's screen, with the TREVIX
-// board module registered as "BoardGraphics1" (its view button shows the racetrack), the hot and cold numbers panel at (90, 0), 372 x 69 (filled by the base), and the
-// statistics button laid invisibly over that panel: a touch on the hot and cold numbers opens the
-// TREVIX statistics window. The state line and the last numbers stand above the board, where the
-// stand-in's places under it would cover the chips.
+// board module registered as "BoardGraphics1" (its view button shows the racetrack), the hot and
+// cold numbers panel at (90, 0), 372 x 69 (filled by the base), and the statistics button laid
+// invisibly over that panel: a touch on the hot and cold numbers opens the TREVIX statistics window.
+// The state line and the last numbers stand above the board, where the stand-in's places under it
+// would cover the chips.
 #include "gui/comp/TStyleLabel.h"
 #include "layouts/common/StandInWidgets.h"
 #include "layouts/common/TStandInBottomPanel.h"
