@@ -22,6 +22,7 @@
 
 #include <guichan/actionevent.hpp>
 #include <guichan/gui.hpp>
+#include <guichan/mouseevent.hpp>
 
 #include <map>
 
@@ -92,7 +93,23 @@ protected:
     struct Panel : public TBottomPanelTREVIX {
         using TBottomPanelTREVIX::TBottomPanelTREVIX;
         wsfwk_sdl2::TAppModule* BoardModule() const { return mpBoardModule; }
+        void action(const gcn::ActionEvent& event) override
+        {
+            heard.push_back(event.getId());
+            TBottomPanelTREVIX::action(event);
+        }
+        std::vector<std::string> heard;
     };
+    // A press and release of the mouse on the widget, as the GUI hands them on.
+    static void Click(TStyleButton2& button)
+    {
+        gcn::MouseEvent press(&button, false, false, false, false, gcn::MouseEvent::PRESSED, gcn::MouseEvent::LEFT, 5, 5,
+                              1);
+        button.mousePressed(press);
+        gcn::MouseEvent release(&button, false, false, false, false, gcn::MouseEvent::RELEASED,
+                                gcn::MouseEvent::LEFT, 5, 5, 1);
+        button.mouseReleased(release);
+    }
     // The game core and a GUI module without a window: the board module loads.
     void LoadStation()
     {
@@ -339,6 +356,12 @@ TEST_F(TrevixScreen, EveryButtonStandsWhereTheTableSays)
     EXPECT_EQ(Button("btnPay")->GetRequestedCaptionLine2(), "OUT");
     EXPECT_EQ(Button("btnPay")->getFont(), panel->GetFont(TBottomPanelTREVIX::Bold14)) << "8 characters";
     EXPECT_EQ(Button("btnUndo")->GetCaptionOffsetY(), 10);
+    // A press on a button of the board panel reaches this panel, once.
+    for (const char* id : {"btnUndo", "btnRepeat", "btnNeighb"}) {
+        panel->heard.clear();
+        Click(*Button(id));
+        EXPECT_EQ(panel->heard, (std::vector<std::string>{id})) << id;
+    }
 
     // The wide bets: hidden, "+0" chosen.
     for (const char* id : {"btnWideBet0", "btnWideBet1", "btnWideBet2", "btnWideBet4", "btnWideBet6"}) {
