@@ -709,6 +709,17 @@ TEST_F(ConnectTest, ConnectWritesTheTunnelLineRestartsAndTellsAFailedCheck)
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "# relay\n serverhost 10.1.2.3\n port 3591\n");
+    EXPECT_EQ(Global("JACKPOT_DB_SRV"), "127.0.0.1/3591") << "stored at once";
+    // What the field reads back from such a file, a host name with a "t" in it included.
+    for (const char* address : {"10.1.2.3", "jackpot-host.local"}) {
+        std::ofstream(copy) << "# relay\n serverhost " << address << "\n port 3591\n";
+        std::string read = panel->GetAddressEdit()->ReadLine();
+        for (size_t at; (at = read.find(P::kTunnelFile)) != std::string::npos;)
+            read.replace(at, std::string(P::kTunnelFile).size(), copy);
+        std::string out;
+        EXPECT_EQ(MyUtils::Commands().RunArgvOutput({"/bin/sh", "-c", read}, &out), 0) << read;
+        EXPECT_EQ(out, address);
+    }
     EXPECT_EQ(panel->GetAddressEdit()->GetLoadedValue(), "10.1.2.3");
     EXPECT_EQ(app->GetParam("JACKPOT_CONTROLLER", 15)->AsString(), "1");
 }
