@@ -15,6 +15,8 @@
 #include "game/keys/TAdminKeySystem.h"
 #include "game/master/MasterAddress.h"
 #include "game/master/MasterLink.h"
+#include "fwk/util/ImageCache.h"
+#include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/gcn/TImage.h"
 #include "gui/comp/TStyleConfirmButton2.h"
@@ -182,8 +184,19 @@ TJackpotConfigPanel::TJackpotConfigPanel(gcn::Container* parent, int x, int y, i
     AddSelectorOption(mpAutoResetSelector, "OFF", "0", 0);
     AddSelectorOption(mpAutoResetSelector, "ON", "1", 1);
 
+    // The preset caption's and the logic-door notice's fonts; a font file that cannot be opened
+    // leaves the panel's own.
+    try {
+        mpPresetFont = std::make_unique<gcn::SDLTrueTypeFont>(MyUtils::GetResourcePath() + "AppFont.ttf", 18);
+        mpNoticeFont = std::make_unique<gcn::SDLTrueTypeFont>(MyUtils::GetResourcePath() + "AppFontBold.ttf", 24);
+    } catch (const std::exception& e) {
+        Logf(LOG_ERROR, 0, "Jackpot setup: a font could not be opened (%s); the panel's font is used", e.what());
+    } catch (...) {
+        Logf(LOG_ERROR, 0, "Jackpot setup: a font could not be opened; the panel's font is used");
+    }
+
     // 10. Presets.
-    mpPresetLabel = AddLabel(Text(1612, "Preset"), 670, 300, 179, 24, kPanelWhite);
+    mpPresetLabel = AddLabel(this, Text(1612, "Preset"), 670, 300, 179, 24, kPanelWhite, mpPresetFont.get());
     const char* presetIds[] = {"btn20", "btn21", "btn22"};
     for (int p = 0; p < 3; ++p) {
         TStyleConfirmButton2* b =
@@ -209,8 +222,8 @@ TJackpotConfigPanel::TJackpotConfigPanel(gcn::Container* parent, int x, int y, i
     mpRtpNoteLabel = AddLabel(Text(1815, "Please note that Jackpot RTP will increase game RTP by"), 0, 400, 500, 23,
                               kPanelYellow);
     mpRtpNoteLabel->setAlignment(gcn::Graphics::CENTER);
-    mpLogicDoorLabel = AddLabel(Text(1619, "Please open LogicDoor in order to make changes in Jackpot settings"), 0,
-                                600, getWidth(), 30, kPanelYellow);
+    mpLogicDoorLabel = AddLabel(this, Text(1619, "Please open LogicDoor in order to make changes in Jackpot settings"),
+                                0, 600, getWidth(), 30, kPanelYellow, mpNoticeFont.get());
     mpLogicDoorLabel->setAlignment(gcn::Graphics::LEFT);
     mpStatusLabel = AddLabel("", 0, getHeight() - 220, getWidth(), 23, kPanelWhite);
     mpStatusLabel->setAlignment(gcn::Graphics::CENTER);

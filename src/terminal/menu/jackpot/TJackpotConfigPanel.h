@@ -42,6 +42,9 @@ class TStyleSlider;
 namespace MyUtils {
 class TBackgroundQueue;
 }
+namespace gcn {
+class SDLTrueTypeFont;
+}
 namespace wsfwk_sdl2 {
 class TAppParam;
 class TTimedTaskHandler;
@@ -166,6 +169,9 @@ private:
     std::string mPresetScript;
 
     int mAvailable = 0;
+    // The two labels only point at them; nothing is drawn once the panel goes.
+    std::unique_ptr<gcn::SDLTrueTypeFont> mpPresetFont;
+    std::unique_ptr<gcn::SDLTrueTypeFont> mpNoticeFont;
     std::unique_ptr<TFileParamEdit> mpOwnedAddressEdit;
     std::array<std::unique_ptr<TJackpotSetup>, kLevels> mOwnedLevelPanels;
     // The one pending step of a sequence or preset (a one-shot task on queue 0); cleared by its run.
