@@ -104,7 +104,6 @@ struct TJackpotConfigPanel::AddressEdit : TFileParamEdit {
             Logf(LOG_ERROR, 0, "Jackpot setup: the controller address is not read: %s", problem.c_str());
         return line;
     }
-    std::string LineFor(const std::string& value, std::string* problem) const { return WriteLine(value, problem); }
 };
 
 TJackpotConfigPanel::TJackpotConfigPanel(gcn::Container* parent, int x, int y, int width, int height)
@@ -715,23 +714,15 @@ void TJackpotConfigPanel::Connect(bool become)
     if (become)
         edit->setText("127.0.0.1");
     const std::string address = edit->getText();
-    std::string line;
-    if (edit->IsChanged() && !address.empty() && edit->IsReadable()) {
-        if (!jackpotrules::IsControllerAddress(address)) {
-            Logf(LOG_WARN, 0, "Jackpot setup: %s refused, the typed controller address is no IPv4 address or host "
-                              "name", what);
-            ShowMessage("ERROR", "Invalid Jackpot Controller address!", "Use an IPv4 address or a host name.",
-                        kResultBoxMs);
-            return;
-        }
-        std::string problem;
-        line = edit->LineFor(address, &problem);
-        if (line.empty()) {
-            Logf(LOG_ERROR, 0, "Jackpot setup: %s refused, the address line was refused: %s", what, problem.c_str());
-            ShowMessage("ERROR", "Could not set Jackpot Controller new IP!", "", kResultBoxMs);
-            return;
-        }
+    if (edit->IsChanged() && !address.empty() && edit->IsReadable() && !jackpotrules::IsControllerAddress(address)) {
+        Logf(LOG_WARN, 0, "Jackpot setup: %s refused, the typed controller address is no IPv4 address or host name",
+             what);
+        ShowMessage("ERROR", "Invalid Jackpot Controller address!", "Use an IPv4 address or a host name.",
+                    kResultBoxMs);
+        return;
     }
+    // "" when the field has nothing to write (unchanged, empty, unreadable; the reason logged).
+    const std::string line = edit->SaveLine();
 
     // The jackpot database now named: the master's (the configured one) or this station's own.
     std::string server;
@@ -751,19 +742,18 @@ void TJackpotConfigPanel::Connect(bool become)
     app->PollLogAndParams();
 
     if (!line.empty()) {
-        auto taken = std::make_shared<bool>(false);
+        auto answer = std::make_shared<std::string>();
+        auto answered = std::make_shared<bool>(false);
         OffMainLoop(
-            [link = Link(), line, taken] {
-                if (link)
-                    *taken = !whclient_IsScriptFailure(whclient_RunScript(link.get(), line, kMasterWaitMs));
+            [link = Link(), line, answer, answered] {
+                if (!link)
+                    return;
+                *answer = whclient_RunScript(link.get(), line, kMasterWaitMs);
+                *answered = true;
             },
-            [this, address, taken] {
-                if (*taken) {
-                    mpServerHostEdit->TakeAnswer(address, true);
+            [this, address, answer, answered] {
+                if (mpServerHostEdit->TakeSaveAnswer(address, *answer, *answered))
                     Logf(LOG_INFO, 0, "Jackpot setup: the controller address was written to the tunnel configuration");
-                } else {
-                    Logf(LOG_ERROR, 0, "Jackpot setup: the master did not take the controller address");
-                }
             });
     }
     PostEverywhere("ToggleKeyboard", -1);
