@@ -12,6 +12,7 @@
 #include "fwk/core/TAppParam.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "game/master/MasterLink.h"
+#include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleConfirmButton2.h"
 #include "gui/comp/TStyleSlider.h"
