@@ -99,6 +99,21 @@ TEST_F(ConfigLines, TheReadLineGivesTheValueBack)
     EXPECT_EQ(name, "Wheel one");
 }
 
+TEST_F(ConfigLines, AnIndentedKeyKeepsItsBlankAndTheBlankBeforeTheValue)
+{
+    // The relay tunnel's line: one blank, the key, one blank, the address.
+    Write("# relay\n serverhost 10.0.0.1\n port 3591\n");
+    ASSERT_EQ(MyUtils::Commands().RunShell(whclient_BuildSetConfigLine(file, " serverhost", "jackpot-host.local",
+                                                                       false, " ", "")),
+              0);
+    EXPECT_EQ(Read(), "# relay\n serverhost jackpot-host.local\n port 3591\n");
+    std::string value;
+    ASSERT_EQ(MyUtils::Commands().RunShell(whclient_BuildGetConfigLine(file, " serverhost ", false, "3"), &value), 0);
+    EXPECT_EQ(value, "jackpot-host.local");
+    for (const char* key : {"  serverhost", " ", "\tserverhost", " server host"})
+        EXPECT_TRUE(whclient_BuildSetConfigLine(file, key, "x", false, "", "").empty()) << "[" << key << "]";
+}
+
 TEST_F(ConfigLines, UnknownFilesOddKeysAndLinesTooLongAreRefused)
 {
     struct Case {

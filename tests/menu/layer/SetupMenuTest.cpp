@@ -13,6 +13,8 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "jackpot/TJackpotClient.h"
+#include "menu/jackpot/TJackpotConfigPanel.h"
+#include "menu/jackpot/TJackpotSetup.h"
 #include "menu/TPanelMenu.h"
 #include "menu/setup/TSetupBase.h"
 #include "menu/shell/TPowerMenuPanel.h"
@@ -178,6 +180,24 @@ INSTANTIATE_TEST_SUITE_P(
                       DispatchCase{"mini_game_opens_nothing", "btnEven", {22, 23, 24, 25, 26}, 2, {}},
                       DispatchCase{"disabled_touch_opens_nothing", "buttonDISABLED", {22}, 2, {}}),
     [](const ::testing::TestParamInfo<DispatchCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SetupMenu, JackpotSetupIsTheControllerPanelWithALevelPanelPerAvailableLevel)
+{
+    jackpot->SetLevels(2, 2);
+    MakeMenu();
+    KeyWith({28});
+    Open();
+    Key("btn19");
+    Step(TSetupPanel::kShowDelayMs + 1);
+    auto* panel = dynamic_cast<TJackpotConfigPanel*>(menuPanel->GetSetupPanel("btn19"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_NE(panel->GetLevelButton(1), nullptr);
+    EXPECT_EQ(panel->GetLevelButton(2), nullptr);
+    ASSERT_NE(panel->GetLevelPanel(1), nullptr);
+    EXPECT_EQ(panel->GetLevelPanel(2), nullptr);
+    EXPECT_FALSE(panel->GetLevelPanel(1)->isVisible());
+}
 
 TEST_F(SetupMenu, ATouchOnAnActiveButtonOpensItsPanelAndAnInactiveOneClosesTheOpenOne)
 {

@@ -49,6 +49,8 @@ std::string FormatCurrency(double value) { return FormatMoney(value); }
 
 std::string FormatMoney(double value) { return FloatToStr(CurrencyDecimalPlaces, true, value); }
 
+std::string FormatCurrencyValue(double value) { return FloatToStr(CurrencyDecimalPlaces, true, value); }
+
 char* IntToStrBase(int64_t value, char* buffer, int base)
 {
     if (!buffer)

@@ -39,6 +39,9 @@ std::string FormatCurrency(double value);
 // A money value as every money text shows it: CurrencyDecimalPlaces decimals in NumberLocale
 // (the caller adds a blank and the currency's text).
 std::string FormatMoney(double value);
+// A currency value as the jackpot panels show it: fixed notation with CurrencyDecimalPlaces
+// decimals in NumberLocale.
+std::string FormatCurrencyValue(double value);
 
 // Digits "0123456789abcdef"; bases 2 to 16 (any other base gives an empty text).
 std::string IntToStrBase(int64_t value, int base);
@@ -95,3 +98,4 @@ int ParseIPv4(const char* text, uint8_t length, uint8_t* out);
 using MyUtils::FormatCurrency;
 using MyUtils::FormatDouble;
 using MyUtils::FormatMoney;
+using MyUtils::FormatCurrencyValue;

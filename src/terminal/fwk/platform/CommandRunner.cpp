@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,44 @@ int SpawnAndWait(const std::vector<std::string>& argv, std::string* output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Forks and execs argv in a process group of its own and waits at most boundMs for it; a child
+// still running then is killed with its whole group. The wait looks every 20 ms (a worker's wait,
+// never the main loop's).
+int SpawnAndWaitBounded(const std::vector<std::string>& argv, unsigned boundMs)
+{
+    if (argv.empty())
+        return -1;
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        setpgid(0, 0);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    int status = 0;
+    for (;;) {
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (r < 0 && errno != EINTR)
+            return -1;
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(-pid, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return ICommandRunner::kStoppedAtBound;
+}
+
 // Starts argv after delayMs in a grandchild and returns at once. Double fork, so the command runs
 // on as an orphan, re-parented and never left as a zombie.
 void SpawnDetached(const std::vector<std::string>& argv, unsigned delayMs)
@@ -94,6 +133,11 @@ void SpawnDetached(const std::vector<std::string>& argv, unsigned delayMs)
 class RealCommandRunner final : public ICommandRunner {
 public:
     int RunArgv(const std::vector<std::string>& argv) override { return SpawnAndWait(argv, nullptr); }
+
+    int RunArgvBounded(const std::vector<std::string>& argv, unsigned boundMs) override
+    {
+        return SpawnAndWaitBounded(argv, boundMs);
+    }
 
     int RunArgvOutput(const std::vector<std::string>& argv, std::string* output) override
     {

@@ -22,6 +22,16 @@ public:
         (void)argv;
         return -1;
     }
+    // What RunArgvBounded gives for a command it had to stop.
+    static constexpr int kStoppedAtBound = -2;
+    // Runs argv[0] with the given arguments (no shell) and waits at most boundMs: a command still
+    // running then is stopped with everything it started (kStoppedAtBound). Else as RunArgv. A
+    // runner that cannot bound a command runs it as RunArgv does.
+    virtual int RunArgvBounded(const std::vector<std::string>& argv, unsigned boundMs)
+    {
+        (void)boundMs;
+        return RunArgv(argv);
+    }
     // Runs one line through /bin/sh -c (the line is one argument, never spliced), waits;
     // returns the exit status or -1. Output is collected into *output when given.
     virtual int RunShell(const std::string& line, std::string* output = nullptr) = 0;

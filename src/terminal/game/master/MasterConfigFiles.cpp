@@ -33,18 +33,20 @@ bool PlainPath(const std::string& path)
     return true;
 }
 
-// Letters, digits and '_', optionally ended by the separator of the file's lines.
+// Letters, digits and '_', optionally led by one blank (a key indented in its file, as the relay
+// tunnel's " serverhost") and ended by the separator of the file's lines.
 bool PlainKey(const std::string& key)
 {
     if (key.empty())
         return false;
+    const size_t first = key[0] == ' ' ? 1 : 0;
     size_t n = key.size();
     const char last = key[n - 1];
     if (last == '=' || last == ':' || last == ' ')
         --n;
-    if (n == 0)
+    if (n <= first)
         return false;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = first; i < n; ++i) {
         const unsigned char ch = key[i];
         if (!(std::isalnum(ch) || ch == '_'))
             return false;

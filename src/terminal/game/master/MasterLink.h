@@ -195,7 +195,7 @@ std::string whclient_PopLogHistory(MasterLinkClient* link, unsigned waitMs);
 
 // ---- configuration files on the master ------------------------------------------------
 // Only files made known with whclient_AllowConfigFile (plain absolute paths), plain keys (letters,
-// digits and '_', optionally ended by one of "=: ") and values without control characters; the
+// digits and '_', optionally led by one blank and ended by one of "=: ") and values without control characters; the
 // value is escaped for sed and the shell. A line that would not fit 1024 bytes is refused.
 void whclient_AllowConfigFile(const std::string& path);
 // -1 without a link, with an empty or refused file, key or value; else 0 once the line was sent.

@@ -83,6 +83,18 @@ TFileParamEdit::TFileParamEdit(gcn::Container* panel, int x, int y, int width, i
 
 TFileParamEdit::~TFileParamEdit() { removeFocusListener(this); }
 
+void TFileParamEdit::SetValueSeparator(const std::string& text)
+{
+    // A backslash takes the next character literally, as the shell reads an unquoted word.
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size())
+            ++i;
+        plain += text[i];
+    }
+    mRef.before = plain;
+}
+
 MasterLinkPtr TFileParamEdit::Link() const { return mLink ? mLink : fileparam::DefaultLink(); }
 
 std::string TFileParamEdit::ReadLine() const

@@ -71,6 +71,10 @@ public:
     void SetFieldNumber(const std::string& field) { mRef.field = field; }
     void SetTextBefore(const std::string& text) { mRef.before = text; }
     void SetTextAfter(const std::string& text) { mRef.after = text; }
+    // The text Save puts between key and value, as a shell line carries it (a backslash and a
+    // blank are one blank): the field writes what the shell makes of it, escaped by the line
+    // builders like the value.
+    void SetValueSeparator(const std::string& text);
     // The link to use instead of the wheel registry's default one.
     void SetMasterLink(MasterLinkPtr link) { mLink = std::move(link); }
     const std::string& GetLoadedValue() const { return mLoadedValue; }

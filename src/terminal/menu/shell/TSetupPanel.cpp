@@ -20,10 +20,10 @@
 #include "menu/hostkeys/TGPRSConfig.h"
 #include "menu/hostkeys/TKeyProgramm.h"
 #include "menu/hostkeys/TSASConfigPanel.h"
+#include "menu/jackpot/TJackpotConfigPanel.h"
 #include "menu/machine/TCylinderControl.h"
 #include "menu/config/TPlayBoardConfig.h"
 #include "menu/machine/TMachineConfig.h"
-#include "menu/setup/SetupPanelStandIns.h"
 #include "menu/statistics/TStatisticsPanel.h"
 #include "menu/shell/ShellCommon.h"
 
