@@ -83,6 +83,21 @@ public:
     std::vector<gcn::Widget*> GetTouchTakingPanels() override;
     void SetCaptions() override;
 
+    // ---- round display (TBottomPanelPALVIN2Round.cpp) -------------------------------------------------
+    void logic() override;
+    void drawLogic(gcn::Graphics* graphics) override;
+    void OnBetsOpen() override;
+    void OnBetsClosed() override;
+    void OnWinNumber(const std::string& name, void* value) override;
+    void OnWinsCalculated(const std::string& name, void* value) override;
+    void OnClientLock() override;
+    void OnClientUnlock() override;
+    void OnMessage(const std::string& name, void* value) override;
+    void OnTableTrackToggle(const std::string& name, void* value) override;
+    void OnTableTrackFinish(const std::string& name, void* value) override;
+    void OnScreenSaverShow() override;
+    void OnBetsStakeChange(const std::string& name, void* value) override;
+
     // The panel's own slots, in this order.
     virtual void OnHideLastWinNumberInfo();
     virtual void ShowInsertCredit();
@@ -169,6 +184,11 @@ protected:
     void MakeLabels(gcn::Container* parent);
     void MakeNumberBar();
     void WriteDenominationButtons();
+    void AddOnceTask(void (TBottomPanelPALVIN2::*method)(), uint32_t ms, const char* label);
+    void SetLateral(int width);
+    static void SetTextIfChanged(TStyleLabel* label, const std::string& text);
+    static void SetActiveIfChanged(TStyleButton2* button, bool active);
+    static void SetVisibleIfChanged(gcn::Widget* widget, bool visible);
     // A setting registered with its caption and description (mask 79 unless given).
     static int64_t Setting(const char* key, const char* def, const char* caption, const char* description,
                            int mask);
@@ -202,6 +222,8 @@ protected:
     int mEnabledLevels = 0;
     std::array<uint32_t, 4> mPotBlinkTicks{};
     double mPromoFrameDelay = 0;
+    int64_t mMaxWinForBet = 0;   // the bet credit the max-win text was last read for
+    bool mMaxWinKnown = false;
     std::string mVideoSource;
     bool mVideoIsStream = false;
     std::vector<TStyleButton2*> mBoardControls;   // buttons the board panel made, in order

@@ -101,7 +101,6 @@ TBottomPanelPALVIN2::~TBottomPanelPALVIN2()
     mpJackpotWinLabel = nullptr;
     mpJackpotAmountLabel = nullptr;
     mpLuckyNumberButton = nullptr;
-    mpCreditValueLabel = nullptr;
     for (auto& chip : mpChipButtons)
         chip = nullptr;
     mpBetModeButton = nullptr;

@@ -557,7 +557,6 @@ void TBottomPanelPALVIN2::MakeMeters()
     };
     mpCreditCaption = caption(Up(1011, "Credit"), 852, 78, 93, Bold25, 0xD6C292);
     mpCreditOdo = meter(71);
-    mpCreditValueLabel = mpCreditOdo.get();
     mpBetCaption = caption(Up(1013, "BET"), 847, 124, 98, Bold22, 0xAEAD57);
     mpBetOdo = meter(117);
     mpWinCaption = caption(Up(1012, "WIN"), 815, 172, 130, Bold22, 0x929292);
