@@ -715,6 +715,114 @@ TEST_F(Palvin2Screen, PresetCaptionsFontsAndColours)
     EXPECT_EQ(presets->GetButton(0)->getFont(), panel->GetFont(P::AppFont16)) << "8 bytes or fewer: 16 points";
 }
 
+// ---- the round display ------------------------------------------------------------------------------------------
+
+TEST_F(Palvin2Screen, TheRoundChangesWhatThePanelShows)
+{
+    app->SetParam("IS_DOUBLE_ZERO", "1");
+    LoadStation();
+    MakePanel();
+    Playing(100000);
+    TStyleButton2* start = panel->FindButton("btnStart");
+    ASSERT_NE(start, nullptr);
+
+    panel->OnBetsOpen();
+    EXPECT_TRUE(start->IsActive());
+    Press("btnChip1");   // the eraser when bets close gives way to the second chip
+    EXPECT_EQ(panel->GetChipIndex(), 0);
+    panel->OnBetsClosed();
+    EXPECT_FALSE(start->IsActive());
+    EXPECT_EQ(panel->GetChipIndex(), 1);
+    EXPECT_EQ(client->GetChipValue(), Chip(1));
+
+    panel->OnWinNumber("SACalculateWinsCreate", reinterpret_cast<void*>(intptr_t{37}));
+    EXPECT_EQ(panel->GetMiniTrack()->GetLight(37)->GetState(), 2) << "the 00";
+    EXPECT_EQ(panel->GetMiniTable()->GetLight(37)->GetState(), 2);
+    EXPECT_EQ(panel->GetLastWinPicture()->GetIndex(), 37);
+    panel->OnWinNumber("SACalculateWinsCreate", reinterpret_cast<void*>(intptr_t{38}));
+    EXPECT_EQ(panel->GetLastWinPicture()->GetIndex(), 37) << "38 is no number";
+    panel->OnWinsCalculated("SACalculateWinsExecute", nullptr);
+    EXPECT_TRUE(panel->GetLabel("LastWin")->isVisible());
+
+    // The next bets open: the lights go out; 3000 ms later the win information goes.
+    panel->OnBetsOpen();
+    EXPECT_EQ(panel->GetMiniTrack()->GetLight(37)->GetState(), 0);
+    clock.Advance(2999);
+    RunQueues();
+    EXPECT_TRUE(panel->GetLabel("LastWin")->isVisible());
+    clock.Advance(2);
+    RunQueues();
+    EXPECT_FALSE(panel->GetLabel("LastWin")->isVisible());
+    EXPECT_EQ(panel->GetLastWinPicture()->GetIndex(), -1);
+
+    // The view switch: the racetrack shows the wide bets, hides the table's specials and puts the
+    // last-win line at the top; the table puts all back.
+    panel->OnTableTrackToggle("OnTableTrackToggle", reinterpret_cast<void*>(intptr_t{2}));
+    panel->OnTableTrackFinish("OnTableTrackFinish", reinterpret_cast<void*>(intptr_t{2}));
+    EXPECT_TRUE(panel->FindRadio("btnWideBet4")->isVisible());
+    EXPECT_TRUE(panel->FindButton("btnAdditionalRedLeft")->isVisible());
+    EXPECT_TRUE(panel->FindButton("btnOrphansTrack")->isVisible());
+    EXPECT_FALSE(panel->FindButton("btnMax")->isVisible());
+    EXPECT_FALSE(panel->FindButton("btnTrack", 0)->isVisible());
+    EXPECT_TRUE(panel->FindButton("btnTrack", 1)->isVisible());
+    EXPECT_FALSE(panel->GetMiniTrack()->isVisible());
+    EXPECT_TRUE(panel->GetMiniTable()->isVisible());
+    EXPECT_EQ(panel->GetLabel("LastWin")->getY(), 0);
+    panel->OnTableTrackToggle("OnTableTrackToggle", reinterpret_cast<void*>(intptr_t{1}));
+    panel->OnTableTrackFinish("OnTableTrackFinish", reinterpret_cast<void*>(intptr_t{1}));
+    EXPECT_FALSE(panel->FindRadio("btnWideBet4")->isVisible());
+    EXPECT_FALSE(panel->FindButton("btnAdditionalRedLeft")->isVisible());
+    EXPECT_FALSE(panel->FindButton("btnOrphansTrack")->isVisible());
+    EXPECT_TRUE(panel->FindButton("btnMax")->isVisible());
+    EXPECT_TRUE(panel->FindButton("btnTrack", 0)->isVisible());
+    EXPECT_FALSE(panel->FindButton("btnTrack", 1)->isVisible());
+    EXPECT_TRUE(panel->GetMiniTrack()->isVisible());
+    EXPECT_EQ(panel->GetLabel("LastWin")->getY(), 173);
+}
+
+TEST_F(Palvin2Screen, EachPassShowsTheMetersAndWhichButtonsAct)
+{
+    struct Row {
+        const char* name;
+        int64_t credits;
+        bool lockDisabled;
+        bool lockActive, repeatActive, payActive, denominationActive;
+    } rows[] = {
+        {"no credit", 0, false, false, false, false, true},
+        // The test's recording ledger pays nothing out: the cash-out button stays off with it.
+        {"credit", 5000, false, true, true, false, true},
+        {"credit, lock button off", 5000, true, false, true, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        if (row.lockDisabled)
+            app->SetParam("LOCK_BUTTON_DISABLED", "1");
+        ASSERT_NO_FATAL_FAILURE(LoadStation());
+        MakePanel();
+        Playing(row.credits);
+        panel->logic();
+        EXPECT_EQ(panel->FindButton("btnLock")->IsActive(), row.lockActive);
+        EXPECT_EQ(panel->FindButton("btnRepeat")->IsActive(), row.repeatActive);
+        EXPECT_EQ(panel->FindButton("btnPay")->IsActive(), row.payActive);
+        EXPECT_EQ(panel->FindButton("btnDenomi", 0)->IsActive(), row.denominationActive);
+        EXPECT_EQ(panel->FindButton("btnDenomi", 1)->IsActive(), row.denominationActive);
+        EXPECT_EQ(panel->GetCreditMeter()->GetValue(), client->ToVirtualCredits(row.credits));
+    }
+    // A bet on the table: no cash-out, the denomination stays, the bet meter keeps the bet.
+    int x = 0, y = 0;
+    ASSERT_EQ(bets->GetNumberSpot(17, &x, &y), 0);
+    client->PlaceBet(x, y);
+    ASSERT_GT(client->GetBetCredit(), 0);
+    panel->logic();
+    EXPECT_FALSE(panel->FindButton("btnPay")->IsActive());
+    EXPECT_FALSE(panel->FindButton("btnDenomi", 0)->IsActive());
+    EXPECT_EQ(panel->GetBetMeter()->GetValue(), client->ToVirtualCredits(client->GetBetCredit()));
+    panel->drawLogic(nullptr);
+    EXPECT_EQ(panel->FindButton("btnRepeat")->GetCaption(), "DOUBLE") << "a bet on the table doubles";
+}
+
 // ---- the statistics window belongs to the panel --------------------------------------------------------------------
 
 TEST_F(Palvin2Screen, TheStatisticsButtonTogglesTheWindowAndAnOpenWindowTakesThePresses)
