@@ -156,12 +156,12 @@ TEST_F(Palvin2Screen, EveryButtonStandsWhereTheTablesPutItWithItsFontColourAndFl
         {"btnStart", 0, 1203, 0, 77, 58, P::AppFont18, 0xCDCDCD, Inactive, 0, nullptr, nullptr},
         {"btnHelp", 0, -3, -3, 87, 64, P::AppFont18, 0xCDCDCD, 0, 0, "", ""},
         {"btnMute", 0, 17, 268, 100, 42, P::Bold14, 0xFFFFFF, 0, 0, nullptr, nullptr},
-        {"btnLastGame", 0, 118, 268, 100, 42, P::AppFont14, 0x000000, Inactive, 0, "LAST GAME", ""},
+        {"btnLastGame", 0, 118, 268, 100, 42, P::AppFont14, 0x000000, Inactive, 0, "LAST", "GAME"},
         {"btnRepeat", 0, 1183, 725, 89, 89, P::AppFont14, 0xCDCDCD, OnBoard | Both, 18, "REPEAT", ""},
         {"btnUndo", 0, 1183, 818, 89, 89, P::AppFont14, 0xCDCDCD, 0, 18, "UNDO", ""},
         {"btnNeighb", 0, 9, 724, 89, 89, P::AppFont14, 0xCDCDCD, OnBoard | Both, 17, "NEIGHBOUR", "BET"},
         {"btnTrack", 0, 8, 817, 89, 89, P::AppFont14, 0xCDCDCD, OnBoard, 22, "TRACK", "LAYOUT"},
-        {"btnTrack", 1, 8, 817, 89, 89, P::AppFont14, 0xCDCDCD, OnBoard | Track | Hidden, 22, "TABLE", "VIEW"},
+        {"btnTrack", 1, 8, 817, 89, 89, P::AppFont14, 0xCDCDCD, OnBoard | Track | Hidden, 22, "TABLE", "LAYOUT"},
         {"btnAdditionalRedLeft", 0, 8, 536, 90, 90, P::AppFont14, 0xCDCDCD, OnBoard | Track | Hidden | Silent, 0,
          "LEFT", "REDS"},
         {"btnAdditionalBlackLeft", 0, 9, 445, 90, 90, P::AppFont14, 0xCDCDCD, OnBoard | Track | Hidden | Silent, 0,
@@ -181,9 +181,9 @@ TEST_F(Palvin2Screen, EveryButtonStandsWhereTheTablesPutItWithItsFontColourAndFl
          "SINGLE ZERO GAME", ""},
         {"btnMax", 0, 323, 916, 101, 98, P::AppFont14, 0x373737, Silent, -15, "CROWN", ""},
         {"btnMem", 0, 700, 917, 101, 98, P::AppFont14, 0x000000, Silent, 20, "MEMORY", ""},
-        {"btnPresets", 0, 478, 917, 105, 98, P::AppFont14, 0xCDCDCD, 0, 0, "PRESETS", ""},
-        {"btnShowChipsTransparent", 0, 216, 268, 100, 42, P::AppFont14, 0x000000, 0, 0, "HIDE CHIPS", ""},
-        {"btnShowPossibleWins", 0, 316, 267, 100, 42, P::AppFont14, 0x000000, 0, 0, "SHOW WINS", ""},
+        {"btnPresets", 0, 478, 917, 105, 98, P::AppFont16, 0xCDCDCD, 0, 0, "PRESETS", ""},   // 7 bytes
+        {"btnShowChipsTransparent", 0, 216, 268, 100, 42, P::AppFont14, 0x000000, 0, 0, "HIDE", "CHIPS"},
+        {"btnShowPossibleWins", 0, 316, 267, 100, 42, P::AppFont14, 0x000000, 0, 0, "SHOW", "WINS"},
         {"btnSetRNG", 0, 17, 23, 398, 201, -1, 0xFFFFFF, Hidden, 0, "", ""},
     };
     for (const Row& row : rows) {
@@ -274,7 +274,7 @@ TEST_F(Palvin2Screen, EveryButtonStandsWhereTheTablesPutItWithItsFontColourAndFl
         const char* text;   // nullptr: not checked
     } labels[] = {
         {"GameMessage", 0, 324, 1280, P::FontGameMessage, 0x000000, true, ""},
-        {"CreditCaption", 852, 78, 93, P::Bold25, 0xD6C292, true, "CREDIT"},
+        {"CreditCaption", 852, 78, 93, -1, 0xD6C292, true, nullptr},   // by the display mode, below
         {"BetCaption", 847, 124, 98, P::Bold22, 0xAEAD57, true, "BET"},
         {"WinCaption", 815, 172, 130, P::Bold22, 0x929292, true, "WIN"},
         {"MaxWinCaption", 799, 172, 190, P::Bold22, 0xCDCDCD, true, "MAX WIN"},
@@ -821,6 +821,55 @@ TEST_F(Palvin2Screen, EachPassShowsTheMetersAndWhichButtonsAct)
     EXPECT_EQ(panel->GetBetMeter()->GetValue(), client->ToVirtualCredits(client->GetBetCredit()));
     panel->drawLogic(nullptr);
     EXPECT_EQ(panel->FindButton("btnRepeat")->GetCaption(), "DOUBLE") << "a bet on the table doubles";
+}
+
+// ---- captions -----------------------------------------------------------------------------------------------------
+
+TEST_F(Palvin2Screen, CaptionsFollowTheTextsInTheirForms)
+{
+    app->SetParam("IS_DOUBLE_ZERO", "1");
+    LoadStation();
+    MakePanel();
+    texts->texts[676] = "Zaklep";                 // whole, own letter case
+    texts->texts[1714] = "Vrni zadnjo stavo";     // split at the first blank only
+    texts->texts[1707] = "Risanje";               // padded to 10 bytes
+    texts->texts[1720] = "Prednastavitve";        // longer than 8 bytes: 14 points
+    texts->texts[691] = "Siroti stave";           // split on the table, whole on the racetrack
+    texts->texts[698] = "Miza";
+    texts->texts[1701] = "+nic";
+    panel->SetCaptions();
+    auto lines = [&](const char* id, int nth = 0) {
+        TStyleButton2* b = panel->FindButton(id, nth);
+        return b != nullptr ? b->GetCaption() + "|" + b->GetRequestedCaptionLine2() : std::string("missing");
+    };
+    EXPECT_EQ(lines("btnLock"), "Zaklep|");
+    EXPECT_EQ(lines("btnUndo"), "VRNI|ZADNJO STAVO");
+    EXPECT_EQ(lines("btnPresets"), "PREDNASTAVITVE|");
+    EXPECT_EQ(panel->FindButton("btnPresets")->getFont(), panel->GetFont(P::AppFont14));
+    EXPECT_EQ(lines("btnOrphans"), "SIROTI|STAVE");
+    EXPECT_EQ(lines("btnOrphansTrack"), "SIROTI STAVE|");
+    EXPECT_EQ(lines("btnTrack", 1), "MIZA|");
+    EXPECT_EQ(lines("btnHelp"), "|");
+    EXPECT_EQ(panel->FindRadio("btnBetMode")->getCaption(), "RISANJE   ");
+    EXPECT_EQ(panel->FindRadio("btnWideBet0")->getCaption(), "+NIC");
+    texts->texts[1707] = "Slikanje po";   // 11 bytes: no padding
+    panel->SetCaptions();
+    EXPECT_EQ(panel->FindRadio("btnBetMode")->getCaption(), "SLIKANJE PO");
+    // In money the credit caption is the currency; the toggle switches caption and font.
+    auto expectMode = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const bool credits = panel->IsShowInCredits();
+        EXPECT_EQ(panel->GetLabel("CreditCaption")->getCaption(), credits ? "CREDIT" : "EUR");
+    };
+    expectMode("as built");
+    for (int i = 0; i < 2; ++i) {
+        Press("btnCreditDisplayToggle");
+        expectMode("toggled");
+        EXPECT_EQ(panel->GetLabel("CreditCaption")->getFont(),
+                  panel->GetFont(panel->IsShowInCredits() ? P::Bold22 : P::Bold25));
+        panel->SetCaptions();
+        expectMode("captions set again");
+    }
 }
 
 // ---- the statistics window belongs to the panel --------------------------------------------------------------------

@@ -50,6 +50,8 @@
 #include "screen/widgets/TStyleLights2.h"
 #include "screen/widgets/TStyleNumberBar2.h"
 
+#include <algorithm>
+
 #include <guichan/actionevent.hpp>
 #include <guichan/widgets/container.hpp>
 
@@ -550,9 +552,88 @@ std::vector<gcn::Widget*> TBottomPanelPALVIN2::GetTouchTakingPanels()
 
 void TBottomPanelPALVIN2::SetCaptions()
 {
-    WriteDenominationButtons();
-    if (mpBtnLang != nullptr)
+    if (mpBoard == nullptr)
+        return;
+    auto* lang = dynamic_cast<TLangMessages*>(mpLangMessages);
+    const int language = lang != nullptr ? lang->GetCurrentLanguage() : 0;
+    auto split = [this](TStyleButton2* button, int32_t id, const char* text, bool twoLines) {
+        if (button == nullptr)
+            return;
+        mCaptionText = Up(id, text);
+        const auto [line1, line2] = palvin2::SplitCaption(mCaptionText);
+        button->SetCaption(line1, 0);
+        button->SetCaptionLine2(line2);
+        if (twoLines)
+            button->mTwoLines = true;
+    };
+    auto whole = [](TStyleButton2* button, const std::string& text) {
+        if (button == nullptr)
+            return;
+        button->SetCaption(text, 0);
+        button->SetCaptionLine2("");
+    };
+
+    if (mpBtnLang != nullptr) {
+        mpBtnLang->mLanguage = language;
         mpBtnLang->SetCaption("SELECT LANGUAGE", 3);
+    }
+    SetTextIfChanged(mpCreditCaption, mShowInCredits ? Up(1011, "Credit") : GetCurrency());
+    SetTextIfChanged(mpBetCaption, Up(1013, "BET"));
+    SetTextIfChanged(mpWinCaption, Up(1012, "WIN"));
+    SetTextIfChanged(mpMaxWinCaption, Up(1016, "MAX WIN"));
+    whole(mpBtnStart, "");
+    WriteDenominationButtons();
+    split(mpBtnShowChipsTransparent, 1734, "Hide Chips", true);
+    whole(mpBtnStatistics, Message(624, "Info"));
+    split(mpBtnShowPossibleWins, 699, "Show Wins", true);
+    split(mpBtnLastGame, 1741, "Last Game", true);
+    whole(mpBtnLock, Message(676, "Lock"));
+    whole(mpBtnPay, Message(717, "Cash Out"));
+    mCaptionText.clear();
+    whole(mpBtnHelp, mCaptionText);
+    split(mpBtnUndo, 1714, "Undo", false);
+    split(mpBtnNeighb, 694, "Neighbour Bet", false);
+    split(mpBtnTrack, 697, "Track Layout", false);
+    split(mpBtnTableView, 698, "Table Layout", false);
+    split(mpBtnMem, 687, "Memory", false);
+    if (mpBtnPresets != nullptr) {
+        mCaptionText = Up(1720, "Presets");
+        whole(mpBtnPresets, mCaptionText);
+        mpBtnPresets->setFont(GetFont(mCaptionText.size() > palvin2::kPresetsLongCaption ? AppFont14 : AppFont16));
+    }
+    split(mpBtnOrphans, 691, "Orphans", false);
+    if (mpBtnOrphansTrack != nullptr)
+        whole(mpBtnOrphansTrack, Up(691, "Orphans"));
+    split(mpBtnMax, 693, "Crown", false);
+    if (mpBtnBetMode != nullptr) {
+        std::string paint = Up(1707, "Paint");
+        if (paint.size() < 10)
+            paint.append(10 - paint.size(), ' ');
+        mpBtnBetMode->SetCaption(paint);
+        mpBtnBetMode->mCaptionLine2 = Up(1706, "Drag&Drop");
+    }
+    if (mpBtnBigSeries != nullptr) {
+        mCaptionText = Up(1716, "Double Zero Game");
+        // This language's name for the group is cut at its first blank from the ninth byte on.
+        const size_t from = language == 23 ? std::min<size_t>(8, mCaptionText.size()) : 0;
+        const size_t blank = mCaptionText.find(' ', from);
+        mpBtnBigSeries->SetCaption(blank == std::string::npos ? mCaptionText : mCaptionText.substr(0, blank), 0);
+        mpBtnBigSeries->SetCaptionLine2(blank == std::string::npos ? std::string() : mCaptionText.substr(blank + 1));
+    }
+    split(mpBtnSeries58, 1715, "Single Zero Game", false);
+    if (mpBtnBigSeriesTrack != nullptr)
+        whole(mpBtnBigSeriesTrack, Up(1716, "Double Zero Game"));
+    if (mpBtnSeries58Track != nullptr)
+        whole(mpBtnSeries58Track, Up(1715, "Single Zero Game"));
+    static const char* const kWide[] = {"+0", "+1", "+2", "+4"};
+    for (size_t i = 0; i < mpBtnWideBet.size(); ++i)
+        if (mpBtnWideBet[i] != nullptr)
+            mpBtnWideBet[i]->SetCaption(Up(1701 + static_cast<int32_t>(i), kWide[i]));
+    SetTextIfChanged(mpDisclaimerLabel, Message(765, "Malfunction voids all plays and pays."));
+    split(mpBtnAdditionalRedLeft, 1722, "Left Reds", false);
+    split(mpBtnAdditionalBlackLeft, 1723, "Left Blacks", false);
+    split(mpBtnAdditionalRedRight, 1724, "Right Reds", false);
+    split(mpBtnAdditionalBlackRight, 1725, "Right Blacks", false);
 }
 
 // ---- what the tests read ----------------------------------------------------------------------------------------

@@ -155,7 +155,7 @@ void TBottomPanelPALVIN2::MakeScreenButtons()
     mpBtnNeighb->SetViewTag(2);
     mpBtnTrack = ScreenButton(board, false, "btnTrack", Up(697, "Track Layout"), false, 8, 817, 89, 89, AppFont14,
                               0xCDCDCD, 22);
-    mpBtnTableView = ScreenButton(board, true, "btnTrack", Up(698, "Table View"), false, 8, 817, 89, 89, AppFont14,
+    mpBtnTableView = ScreenButton(board, true, "btnTrack", Up(698, "Table Layout"), false, 8, 817, 89, 89, AppFont14,
                                   0xCDCDCD, 22);
     mpBtnTableView->setVisible(false);
     mpBtnTableView->SetViewTag(1);
