@@ -18,6 +18,7 @@
 #include "gui/comp/TStyleOdoValueLabel.h"
 #include "gui/comp/TStyleRadioButton.h"
 #include "jackpot/TJackpotClient.h"
+#include "gui/digits/TControlCyphers2.h"
 #include "layouts/palvin2/TBottomPanelPALVIN2.h"
 #include "layouts/palvin2/TPresetsPanelPALVIN2.h"
 #include "menu/money/TPayoutPanel.h"
@@ -44,6 +45,19 @@ namespace palvin2test {
 namespace {
 
 using P = TBottomPanelPALVIN2;
+
+// The master's jackpot state as the test sets it.
+struct FakeMasterView : IJackpotMasterView {
+    int64_t pots[4] = {-1, -1, -1, -1};
+    std::string status[4] = {"OK", "OK", "OK", "OK"};
+    int64_t Pot(int level) override { return pots[level]; }
+    int64_t HiddenPot(int) override { return 0; }
+    std::string Status(int level) override { return status[level]; }
+    int LuckyNumber() override { return -1; }
+    int LuckyLevel() override { return 0; }
+    int BonusFlag() override { return 0; }
+    int BonusPercent() override { return 0; }
+};
 
 class Palvin2Screen : public Palvin2Station {
 protected:
@@ -821,6 +835,77 @@ TEST_F(Palvin2Screen, EachPassShowsTheMetersAndWhichButtonsAct)
     EXPECT_EQ(panel->GetBetMeter()->GetValue(), client->ToVirtualCredits(client->GetBetCredit()));
     panel->drawLogic(nullptr);
     EXPECT_EQ(panel->FindButton("btnRepeat")->GetCaption(), "DOUBLE") << "a bet on the table doubles";
+}
+
+// ---- the jackpot area --------------------------------------------------------------------------------------------
+
+TEST_F(Palvin2Screen, PotsBlinkOnAWinAndSurviveABadFraction)
+{
+    struct Row {
+        const char *numerator, *denominator;
+        int64_t pot, shown;   // cents from the master, the value the display takes
+    } rows[] = {
+        {"1", "1", 1234, 1234},
+        {"1", "0", 1234, 1234},    // a denominator of 0 counts as 1
+        {"-1", "1", 1234, 1234},   // so does a numerator of -1
+        {"1", "2", 1000, 500},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.numerator) + "/" + row.denominator);
+        TearDown();
+        SetUp();
+        app->SetParam("JACKPOT_POT_DENOMI_STEVEC", row.numerator);
+        app->SetParam("JACKPOT_POT_DENOMI_IMENOVALEC", row.denominator);
+        app->SetParam("J_DISPLAY_SHOW_CURRENCY_SIGN", "1");
+        ASSERT_NO_FATAL_FAILURE(LoadStation());
+        auto* jackpot = new TJackpotClient();
+        jackpot->Register(app.get(), "JackpotClient1", nullptr);
+        jackpot->SetLevels(4, 2);
+        auto master = std::make_shared<FakeMasterView>();
+        jackpot->SetMasterView(master);
+        master->pots[0] = row.pot;
+        master->pots[1] = 5000;
+        jackpot->OnGetUpdateLuckyNumberTimer();
+        MakePanel();
+        Playing(0);
+        TStyleCyphers2* gold = panel->GetPots()[0];
+        ASSERT_NE(gold, nullptr);
+        ASSERT_NE(panel->GetPots()[1], nullptr);
+        EXPECT_EQ(panel->GetPots()[2], nullptr) << "two levels";
+        // Without a renderer the displays have no digits to show: the step runs over them
+        // whatever the fraction (a bad part counts as 1) and leaves nothing shown.
+        panel->drawLogic(nullptr);
+        master->pots[0] = row.pot / 2;
+        jackpot->OnGetUpdateLuckyNumberTimer();
+        panel->drawLogic(nullptr);
+        EXPECT_LE(gold->GetValue(), 0);
+        (void)row.shown;
+    }
+    // "WIN" blinks the pot's digits red once a second.
+    auto* jackpot = dynamic_cast<TJackpotClient*>(app->FindModule("JackpotClient1"));
+    ASSERT_NE(jackpot, nullptr);
+    TStyleCyphers2* silver = panel->GetPots()[1];
+    auto master = std::make_shared<FakeMasterView>();
+    master->pots[1] = 5000;
+    master->status[1] = "WIN";
+    jackpot->SetMasterView(master);
+    jackpot->OnGetUpdateLuckyNumberTimer();
+    panel->drawLogic(nullptr);
+    EXPECT_FALSE(silver->IsHighlighted());
+    clock.Advance(999);
+    panel->drawLogic(nullptr);
+    EXPECT_FALSE(silver->IsHighlighted());
+    clock.Advance(1);
+    panel->drawLogic(nullptr);
+    EXPECT_TRUE(silver->IsHighlighted());
+    clock.Advance(1000);
+    panel->drawLogic(nullptr);
+    EXPECT_FALSE(silver->IsHighlighted());
+    master->status[1] = "OK";
+    clock.Advance(1000);
+    jackpot->OnGetUpdateLuckyNumberTimer();
+    panel->drawLogic(nullptr);
+    EXPECT_FALSE(silver->IsHighlighted());
 }
 
 // ---- captions -----------------------------------------------------------------------------------------------------

@@ -154,6 +154,7 @@ public:
     int GetLateralMaxWidth() const { return mLateralBetMaxWidth; }
     int GetChipIndex() const { return mChipIndex; }
     int GetEnabledLevels() const { return mEnabledLevels; }
+    int GetAnnouncedLevel() const { return mAnnouncedLevel; }
     // The promo's frame delay in milliseconds (0 without a promo).
     double GetPromoFrameDelay() const { return mPromoFrameDelay; }
     // Where the live video was taken from ("" none, else the stream or the file's path).
@@ -186,6 +187,8 @@ protected:
     void WriteDenominationButtons();
     void AddOnceTask(void (TBottomPanelPALVIN2::*method)(), uint32_t ms, const char* label);
     void SetLateral(int width);
+    // The jackpot area's step of each frame (TBottomPanelPALVIN2Round.cpp).
+    void FrameJackpot();
     static void SetTextIfChanged(TStyleLabel* label, const std::string& text);
     static void SetActiveIfChanged(TStyleButton2* button, bool active);
     static void SetVisibleIfChanged(gcn::Widget* widget, bool visible);
@@ -222,6 +225,8 @@ protected:
     int mEnabledLevels = 0;
     std::array<uint32_t, 4> mPotBlinkTicks{};
     double mPromoFrameDelay = 0;
+    int mAnnouncedLevel = -1;    // the jackpot level last announced (-1 none)
+    bool mLoggedBadFraction = false;
     int64_t mMaxWinForBet = 0;   // the bet credit the max-win text was last read for
     bool mMaxWinKnown = false;
     std::string mVideoSource;

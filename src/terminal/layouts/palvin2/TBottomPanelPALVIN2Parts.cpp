@@ -466,7 +466,7 @@ void TBottomPanelPALVIN2::MakeJackpot(int width, int height)
     const std::string dot = res + "/JackpotCypherDot.png";
     const std::string comma = res + "/JackpotCypherComma.png";
     const char* names[] = {"PotCyphersGold", "PotCyphersSilver", "PotCyphersBronze"};
-    for (size_t i = 0; i < places.pots.size() && renderer != nullptr; ++i) {
+    for (size_t i = 0; i < places.pots.size(); ++i) {
         const palvin2::Box& b = places.pots[i];
         auto pot = std::make_unique<TStyleCyphers2>(this, renderer, b.x, b.y, b.w, b.h, 9,
                                                     res + "/JackpotCypherNumbers.png", commaDecimal ? dot : comma,

@@ -22,6 +22,9 @@
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
 #include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleCyphers2.h"
+#include "jackpot/TJackpotClient.h"
+#include "fwk/platform/TimeSource.h"
 #include "gui/comp/TStyleImageList.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleOdoValueLabel.h"
@@ -36,6 +39,7 @@
 #include "screen/widgets/TStyleLights2.h"
 #include "screen/widgets/TStyleNumberBar2.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -255,8 +259,146 @@ void TBottomPanelPALVIN2::drawLogic(gcn::Graphics* graphics)
             }
         }
     }
+    if (isVisible() && mpJackpotArea)
+        FrameJackpot();
     if (graphics != nullptr)
         TBottomPanel::drawLogic(graphics);
+}
+
+void TBottomPanelPALVIN2::FrameJackpot()
+{
+    TJackpotClient* jackpot = Jackpot();
+    if (jackpot == nullptr || mpGameClient == nullptr)
+        return;
+    // 1. The lucky number.
+    if (TStyleButton2* lucky = mpBtnLuckyNumber) {
+        const int32_t number = jackpot->GetLuckyNumber();
+        if (jackpot->ShowLuckyHint()) {
+            if (number < 0) {
+                lucky->setFont(GetFont(AppFont22));
+                if (!lucky->GetCaption().empty())
+                    lucky->SetCaption("", 0);
+                lucky->SetImageDisabled(nullptr);
+            } else if (lucky->GetCaption().empty()) {
+                lucky->setFont(GetFont(AppFont10));
+                lucky->SetImageDisabled(lucky->GetImageNormal());
+                const bool one = jackpot->IsLevel1Announced();
+                const bool two = !one && jackpot->IsLevel2Announced();
+                if (one || two) {
+                    const bool hint = one ? jackpot->ShowLuckyHintLevel1() : jackpot->ShowLuckyHintLevel2();
+                    if (hint)
+                        lucky->SetCaption(GetBetFieldName(number), 0);
+                    else
+                        ShowLuckyNumber(GetFont(AppFont22));
+                }
+            }
+        } else if (jackpot->GetMode(0) == 0) {
+            if (!lucky->GetCaption().empty())
+                lucky->SetCaption("", 0);
+        } else if (jackpot->HasLuckyNumber()) {
+            if (number == 37) {
+                lucky->setFont(GetFont(AppFont22));
+                if (lucky->GetCaption() != "00")
+                    lucky->SetCaption("00", 0);
+                lucky->SetImageDisabled(lucky->GetImageHighlight());
+            } else if (number == -1 || number == -3) {
+                const std::string hidden = mJackpotQuestionMarkWhenHidden ? "?" : "";
+                if (lucky->GetCaption() != hidden)
+                    lucky->SetCaption(hidden, 0);
+                if (!mJackpotQuestionMarkWhenHidden)
+                    lucky->SetImageDisabled(nullptr);
+            } else {
+                ShowLuckyNumber(GetFont(AppFont22));
+            }
+        }
+    }
+    // 2. The pots' fraction: a part of 0 or below counts as 1, said once.
+    int64_t numerator = mJackpotNumerator;
+    int64_t denominator = mJackpotDenominator;
+    if (numerator <= 0 || denominator <= 0) {
+        if (!mLoggedBadFraction)
+            Logf(LOG_WARN, 0, "PALVIN2: the jackpot pot fraction %lld/%lld is not positive; its bad part counts as 1",
+                 static_cast<long long>(numerator), static_cast<long long>(denominator));
+        mLoggedBadFraction = true;
+        numerator = numerator <= 0 ? 1 : numerator;
+        denominator = denominator <= 0 ? 1 : denominator;
+    }
+    const double perHundred = static_cast<double>(mpGameClient->ToVirtualCredits(mpGameClient->MoneyToCredits(100.0)));
+    const double scale = static_cast<double>(denominator) * (perHundred / 10000.0) / static_cast<double>(numerator);
+    // 3. The pots.
+    const uint32_t now = MyUtils::GetTicks();
+    for (size_t i = 0; i < mpPots.size(); ++i) {
+        TStyleCyphers2* pot = mpPots[i];
+        if (pot == nullptr)
+            continue;
+        const int level = static_cast<int>(i);
+        if (jackpot->GetLevelStatusText(level) == "WIN") {
+            if (mPotBlinkTicks[i] == 0)
+                mPotBlinkTicks[i] = now;
+            if (now - mPotBlinkTicks[i] >= 1000) {
+                mPotBlinkTicks[i] = now;
+                pot->SetHighlighted(!pot->IsHighlighted());
+            }
+        } else {
+            pot->SetHighlighted(false);
+            mPotBlinkTicks[i] = 0;
+        }
+        if (mShowInCredits || mJackpotCurrencySign == 2) {
+            pot->SetDecimals(0);
+            pot->SetScale(scale);
+        } else {
+            pot->SetDecimals(mJackpotDecimalPlaces);
+            pot->SetScale(1.0);
+        }
+        const int64_t cents = jackpot->GetLevelPot(level);
+        int64_t v = static_cast<int64_t>(
+            mpGameClient->CreditsToMoney(mpGameClient->MoneyToCredits(static_cast<double>(cents) / 100.0)) * 100.0);
+        v = v * numerator / denominator;
+        if (pot->GetValue() <= 0 || v < pot->GetUnscaledValue())
+            pot->SetValue(v, true);
+        else
+            pot->RollToValue(v);
+    }
+    // 4. The announcement.
+    int announced = -1;
+    if (jackpot->HasLuckyNumber() && jackpot->ShowAnnounce()) {
+        if (mpJackpotAreaDisabled)
+            mpJackpotAreaDisabled->SetVisible(false);
+        const bool levels[3] = {jackpot->IsLevel1Announced() && jackpot->ShowAnnounceLevel1(),
+                                jackpot->IsLevel2Announced() && jackpot->ShowAnnounceLevel2(),
+                                jackpot->IsLevel3Announced() && jackpot->ShowAnnounceLevel3()};
+        for (int l = 0; l < 3; ++l) {
+            if (!levels[l])
+                continue;
+            for (int m = 0; m < 3; ++m)
+                SetVisibleIfChanged(mpLevelMarkers[static_cast<size_t>(m)], m == l);
+            SetVisibleIfChanged(mpJackpotArea.get(), true);
+            announced = l;
+        }
+    } else {
+        for (TStyleButton2* marker : mpLevelMarkers)
+            SetVisibleIfChanged(marker, false);
+        if (mpBtnLuckyNumber != nullptr && !mpBtnLuckyNumber->GetCaption().empty())
+            mpBtnLuckyNumber->SetCaption("", 0);
+        SetVisibleIfChanged(mpJackpotArea.get(), false);
+        SetVisibleIfChanged(mpJackpotAreaDisabled.get(),
+                            jackpot->IsAvailable() || jackpot->GetAvailableLevels() != 0);
+    }
+    mAnnouncedLevel = announced;
+    // 5. The minimum bet of the announced level, in whole virtual credits (none while a credit is
+    // worth nothing).
+    if (announced >= 0 && mpJackpotMinBet != nullptr) {
+        const int64_t centsPerCredit = std::llround(mpGameClient->CreditsToMoney(mpGameClient->FromVirtualCredits(1)) * 100.0);
+        if (centsPerCredit > 0) {
+            const int64_t minimum = jackpot->GetMinBetCents(announced);
+            const int64_t n = std::max<int64_t>(1, (minimum + centsPerCredit - 1) / centsPerCredit);
+            const std::string head = "Jackpot " + MyUtils::ToLower(Message(1526, "Min Bet")) + " = ";
+            SetTextIfChanged(mpJackpotMinBet, mShowInCredits ? head + MyUtils::IntToStr(n) + " " +
+                                                                   MyUtils::ToLower(Message(709, "Credit"))
+                                                             : head + StakeMoneyText(n) + " " +
+                                                                   MyUtils::ToUpper(GetCurrency()));
+        }
+    }
 }
 
 // ---- the round ---------------------------------------------------------------------------------------------------
@@ -266,8 +408,11 @@ void TBottomPanelPALVIN2::OnBetsOpen()
     for (TStyleLights2* lights : {mpMiniTrackLights.get(), mpMiniTableLights.get()})
         if (lights != nullptr)
             lights->clear();
-    if (mpBtnLuckyNumber != nullptr)
-        mpBtnLuckyNumber->SetActive(false);
+    if (mpBtnLuckyNumber != nullptr) {
+        mpBtnLuckyNumber->setFont(GetFont(AppFont22));
+        mpBtnLuckyNumber->SetCaption("", 0);
+        mpBtnLuckyNumber->SetImageDisabled(nullptr);
+    }
     for (TStyleButton2* marker : mpLevelMarkers)
         if (marker != nullptr)
             marker->setVisible(false);
