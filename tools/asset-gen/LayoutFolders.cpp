@@ -45,7 +45,13 @@ const SizedFile kSizedFiles[] = {
     {3, "Help_22.png", 1280, 1024},    {3, "ScreenSaver.png", 1280, 1024}, {3, "ScreenSaver.jpg", 1280, 1024},
     // PALVIN2's presets pop-up (0, 431 over the screen) and its three looks.
     {3, "PresetsPanelN.png", 1280, 592}, {3, "PresetsPanelH.png", 1280, 592}, {3, "PresetsPanelD.png", 1280, 592},
-    {3, "SemiTransBackground.png", 1280, 1024},
+    {3, "SemiTransBackground.png", 1280, 1024}, {3, "JackpotBack.png", 414, 97}, {3, "JackpotBackDisabled.png", 414, 97},
+    // SIVRO (1280 x 1024): the statistics window's backgrounds at the window's size, the lock
+    // overlay at its place's size.
+    {4, "StatisticsWindow.png", 1185, 662},   {4, "00_StatisticsWindow.png", 1185, 662},
+    {4, "ClientLock.png", 722, 665},
+    // SIVRO's pot displays: nine digits in 165 x 35.
+    {4, "JackpotCypherNumbers.png", 17, 35}, {4, "JackpotCypherDot.gif", 8, 35}, {4, "JackpotCypherComma.gif", 8, 35},
 };
 
 } // namespace

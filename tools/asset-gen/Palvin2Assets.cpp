@@ -1,8 +1,8 @@
 // The PALVIN2 bottom panel's own pictures (1280 x 1024 screen): its chips, the help button, the
-// mini racetrack and mini table lights of the double-zero wheel, the jackpot area, its level marker
-// and win picture, the promo strip and the lock overlay. Names no other layout loads lie in the
-// shared folder (every layout folder links them); the presets panel at PALVIN2's size is a sized
-// file of the layout folder (LayoutFolders.cpp).
+// mini racetrack and mini table lights of the double-zero wheel, the jackpot area's level marker and
+// win picture, and the promo strip. Names no other layout loads lie in the
+// shared folder (every layout folder links them); the presets panel and the jackpot area's two
+// backgrounds at PALVIN2's size are sized files of the layout folder (LayoutFolders.cpp).
 #include "AssetTable.h"
 
 namespace assetgen {
@@ -53,12 +53,9 @@ void AddPalvin2PanelAssets(std::vector<Output>& t)
                                 label));
         }
     }
-    t.push_back(Backdrop("JackpotBack.png", 414, 97, 0x402010e0));
-    t.push_back(Backdrop("JackpotBackDisabled.png", 414, 97, 0x303030e0));
     t.push_back(Picture("JackpotSelector.png", 20, 14, 0xf0d040ff, ">"));
     t.push_back(Picture("JackpotWin.png", 1280, 1024, 0x301808e0, "JACKPOT WIN"));
     t.push_back(Frames("Promo-LeftUP.png", 398, 201, {"PROMO", "PROMO .", "PROMO ..", "PROMO ..."}, 0x402860ff));
-    t.push_back(Picture("ClientLock.png", 400, 300, 0x500000e0, "LOCKED"));
 }
 
 } // namespace assetgen
