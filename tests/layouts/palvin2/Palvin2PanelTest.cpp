@@ -835,6 +835,10 @@ TEST_F(Palvin2Screen, EachPassShowsTheMetersAndWhichButtonsAct)
     EXPECT_EQ(panel->GetBetMeter()->GetValue(), client->ToVirtualCredits(client->GetBetCredit()));
     panel->drawLogic(nullptr);
     EXPECT_EQ(panel->FindButton("btnRepeat")->GetCaption(), "DOUBLE") << "a bet on the table doubles";
+    // A key press of an inactive cash-out opens nothing.
+    Press("btnPay");
+    ASSERT_NE(panel->GetPayout(), nullptr);
+    EXPECT_FALSE(panel->GetPayout()->isVisible());
 }
 
 // ---- the jackpot area --------------------------------------------------------------------------------------------

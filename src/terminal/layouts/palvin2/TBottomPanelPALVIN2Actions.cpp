@@ -358,13 +358,15 @@ void TBottomPanelPALVIN2::action(const gcn::ActionEvent& event)
         post("ShowHelp", 0);
         return;
     }
+    // The denomination and the cash-out act only while the per-frame rule lets them: a key or a
+    // made-up press may arrive while the button is off.
     if (id == "btnDenomi") {
-        if (mpCreditSelect)
+        if (mpCreditSelect && mpBtnDenomi != nullptr && mpBtnDenomi->IsActive())
             mpCreditSelect->SelectNext();
         return;
     }
     if (id == "btnPay") {
-        if (mpBtnPay != nullptr && !mpBtnPay->IsActive() && event.getSource() == mpBtnPay)
+        if (mpBtnPay == nullptr || !mpBtnPay->IsActive())
             return;
         auto* ledger = dynamic_cast<TStandaloneBalanceManager*>(P2Balance(mpGameClient));
         if (mPayoutButtonDisabled == 1)
