@@ -517,6 +517,7 @@ std::vector<Output> MakeTable()
         const uint32_t colour = n == 0 || n == 37 ? 0x208040ff : (n % 2 == 0 ? 0x202020ff : 0xb02020ff);
         t.push_back(Picture("WinNumber/" + std::to_string(n) + ".png", 200, 200, colour, n == 37 ? "00" : std::to_string(n)));
     }
+    AddPalvin2PanelAssets(t);
     AddWinNumberAssets(t, {"RNG", "WHEEL"});
     AddLayoutFolders(t);   // last: it links what the rows before it share
     return t;

@@ -45,6 +45,9 @@ const SizedFile kSizedFiles[] = {
     // screen saver at its screen size.
     {3, "glow.png", 132, 132},         {3, "Help_11.png", 1280, 1024},     {3, "00_Help_11.png", 1280, 1024},
     {3, "Help_22.png", 1280, 1024},    {3, "ScreenSaver.png", 1280, 1024}, {3, "ScreenSaver.jpg", 1280, 1024},
+    // PALVIN2's presets pop-up (0, 431 over the screen) and its three looks.
+    {3, "PresetsPanelN.png", 1280, 592}, {3, "PresetsPanelH.png", 1280, 592}, {3, "PresetsPanelD.png", 1280, 592},
+    {3, "SemiTransBackground.png", 1280, 1024}, {3, "JackpotBack.png", 414, 97}, {3, "JackpotBackDisabled.png", 414, 97},
     // SIVRO (1280 x 1024): the statistics window's backgrounds at the window's size, the lock
     // overlay at its place's size.
     {4, "StatisticsWindow.png", 1185, 662},   {4, "00_StatisticsWindow.png", 1185, 662},

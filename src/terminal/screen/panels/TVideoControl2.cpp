@@ -191,8 +191,13 @@ void TVideoControl2::Draw()
     if (mpTexture == nullptr || !mVisible)
         return;
     SDL_Rect source = mSrcRect;
-    if (mCropTop != 0 || mCropBottom != 0 || mCropLeft != 0 || mCropRight != 0)
-        source = SDL_Rect{mCropLeft, mCropTop, mSrcRect.w - mCropLeft - mCropRight, mSrcRect.h - mCropTop - mCropBottom};
+    if (mCropTop != 0 || mCropBottom != 0 || mCropLeft != 0 || mCropRight != 0) {
+        const SDL_Rect cropped{mCropLeft, mCropTop, mSrcRect.w - mCropLeft - mCropRight,
+                               mSrcRect.h - mCropTop - mCropBottom};
+        // Margins meant for a larger camera picture than this one leave nothing: the whole frame.
+        if (cropped.w > 0 && cropped.h > 0)
+            source = cropped;
+    }
     wsfwk_sdl2::TCanvas::Copy(renderer, mpTexture, &source, &mDstRect);
 }
 

@@ -1,0 +1,61 @@
+// The PALVIN2 bottom panel's own pictures (1280 x 1024 screen): its chips, the help button, the
+// mini racetrack and mini table lights of the double-zero wheel, the jackpot area's level marker and
+// win picture, and the promo strip. Names no other layout loads lie in the
+// shared folder (every layout folder links them); the presets panel and the jackpot area's two
+// backgrounds at PALVIN2's size are sized files of the layout folder (LayoutFolders.cpp).
+#include "AssetTable.h"
+
+namespace assetgen {
+
+namespace {
+
+constexpr uint32_t kChipColours[] = {0x606060ff, 0x2060c0ff, 0x20a040ff, 0xc08020ff, 0xa02020ff, 0x8020a0ff};
+
+Output Frames(const std::string& path, int w, int h, std::vector<std::string> labels, uint32_t colour)
+{
+    Output o;
+    o.kind = Kind::Strip;
+    o.path = path;
+    o.w = w;
+    o.h = h;
+    o.frames = static_cast<int>(labels.size());
+    o.text = std::move(labels);
+    o.colour = colour;
+    return o;
+}
+
+} // namespace
+
+void AddPalvin2PanelAssets(std::vector<Output>& t)
+{
+    // Chips: the dimmed look (normal) and the lit look (pressed); the station writes the values.
+    const char* chips[] = {"chipX", "chip1", "chip2", "chip3", "chip4", "chip5"};
+    for (int i = 0; i < 6; ++i) {
+        const uint32_t lit = kChipColours[i];
+        const uint32_t dim = (lit & 0xfefefe00u) / 2 | 0xffu;
+        t.push_back(Backdrop(std::string(chips[i]) + "_D.png", 96, 99, dim));
+        if (i != 0)   // chipX_N.png is the board's eraser cursor strip, shared
+            t.push_back(Backdrop(std::string(chips[i]) + "_N.png", 96, 99, lit));
+    }
+    t.push_back(Picture("helpButtonN.png", 87, 64, 0x2a4a7aff, "?"));
+    t.push_back(Picture("helpButtonH.png", 87, 64, 0x4a6a9aff, "?"));
+    t.push_back(Picture("helpButtonD.png", 87, 64, 0x404040ff, "?"));
+    // The mini racetrack and mini table of the double-zero wheel: the background and, for every
+    // number, its light in the normal and the winning look (all drawn at 41, 45).
+    for (const char* dir : {"00MiniTrack/", "00MiniTable/"}) {
+        t.push_back(Picture(std::string(dir) + "Background.png", 439, 267, 0x183020ff,
+                            dir[6] == 'T' && dir[7] == 'r' ? "MINI TRACK" : "MINI TABLE"));
+        for (int n = 0; n <= 37; ++n) {
+            const std::string label = n == 37 ? "00" : std::to_string(n);
+            t.push_back(Picture(std::string(dir) + "normal/MiniLight-" + std::to_string(n) + ".png", 44, 30,
+                                0xc0a040c0, label));
+            t.push_back(Picture(std::string(dir) + "win/MiniLight-" + std::to_string(n) + ".png", 44, 30, 0xf0e060ff,
+                                label));
+        }
+    }
+    t.push_back(Picture("JackpotSelector.png", 20, 14, 0xf0d040ff, ">"));
+    t.push_back(Picture("JackpotWin.png", 1280, 1024, 0x301808e0, "JACKPOT WIN"));
+    t.push_back(Frames("Promo-LeftUP.png", 398, 201, {"PROMO", "PROMO .", "PROMO ..", "PROMO ..."}, 0x402860ff));
+}
+
+} // namespace assetgen
