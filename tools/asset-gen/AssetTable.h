@@ -71,6 +71,9 @@ Output Clip(const std::string& path, int w, int h, int frames, uint32_t colour);
 // station reads for that key (scripts/run.sh links the image folder to the key's resource folder).
 void AddLayoutFolders(std::vector<Output>& table);
 
+// The QUENDO player screen's own files (QuendoAssets.cpp).
+void AddQuendoAssets(std::vector<Output>& table);
+
 // The winning-number pictures of a wheel TYPE, the jackpot sound and the spoken numbers.
 void AddWinNumberAssets(std::vector<Output>& table, const std::string& wheelType);
 

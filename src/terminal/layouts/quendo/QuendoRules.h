@@ -1,0 +1,70 @@
+#pragma once
+// The QUENDO panel's pure rules: captions cut to their first word, the denomination and limit
+// texts, the message-box font size, the pot displays' separators and currency place, the jackpot
+// display's shape by "JACKPOT_ENABLE", the mini racetrack's picture names and the racetrack special
+// bets by wheel. No widgets, no SDL: the panel's construction uses them and the tests check them
+// case by case.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quendo {
+
+// The fallback caption of a text-image button: the whole text lower- or upper-cased, then cut
+// before its first blank ("Repeat Add" -> "repeat").
+std::string FirstWord(const std::string& text, bool upper);
+
+// "1 credit = <money>" lower-cased, then " <currency> " as the currency is written.
+std::string DenominationText(const std::string& money, const std::string& currency);
+// "<message>: " upper-cased, then "<money> <currency>".
+std::string LimitText(const std::string& message, const std::string& money, const std::string& currency);
+
+// The message box's font size from its stored text: a whole number in 5..100, else the default
+// (the caller writes one warning when usedDefault is set).
+int MessageBoxFontSize(const std::string& stored, int fallback, bool* usedDefault);
+
+// The pot displays' separator pictures: with a comma as decimal separator the comma marks the
+// decimals and dots part the groups; otherwise the other way round.
+struct Separators {
+    std::string group;
+    std::string decimal;
+};
+Separators PotSeparators(const std::string& decimalSeparator, const std::string& dotImage,
+                         const std::string& commaImage);
+
+// Where the currency goes beside a pot ("J_DISPLAY_SHOW_CURRENCY_SIGN"): 0 before, 1 after, any
+// other value nowhere.
+enum class CurrencyPlace { Prefix, Suffix, None };
+CurrencyPlace CurrencyPlaceOf(int32_t sign);
+
+// What "JACKPOT_ENABLE" builds: nothing (0), one gold level with heading and one pot (1), two
+// levels with two pots (2), or two levels' background and animations without heading and pots
+// (any other value).
+struct JackpotShape {
+    bool display = false;
+    bool silver = false;        // the two silver animations
+    bool heading = false;       // the heading is shown
+    int pots = 0;               // digit displays
+    std::string background;     // "" without a display
+    std::string goldGameAtlas, goldBetAtlas, silverGameAtlas, silverBetAtlas;
+};
+JackpotShape JackpotShapeOf(int64_t enable);
+
+// The mini racetrack: its folder by wheel ("/MiniTrack/00/" or "/MiniTrack/0/"), the lights' names
+// ("00" to "36", and "37" for the double zero) and a light's picture of a state folder ("Normal",
+// "Win"), joined as they are (the state part begins with its own slash).
+std::string MiniTrackFolder(bool doubleZero);
+std::string MiniTrackName(int number);
+std::string MiniTrackPicture(bool doubleZero, const std::string& state, int number);
+
+// The racetrack special bets along the bottom edge, in the order they are made, for the wheel.
+struct SpecialBet {
+    const char* id;
+    int x, y;
+    int32_t message;
+    const char* text;
+    bool upper;
+};
+std::vector<SpecialBet> SpecialBets(bool doubleZero);
+
+} // namespace quendo

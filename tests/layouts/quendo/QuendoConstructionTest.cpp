@@ -1,0 +1,329 @@
+// The QUENDO bottom panel's construction on the game core and the test database (no window): the
+// log lines of a normal build, of a refused board module and of a camera that does not open; the
+// table, bet and special-bet buttons of both wheels; the denomination label and the touch it passes
+// on; the payout pop-up's place; the mini racetrack of both wheels; the jackpot display by
+// "JACKPOT_ENABLE"; the message-box font rule; and the panel's rules case by case.
+#include "QuendoStation.h"
+
+#include "game/master/TRNGManager.h"
+#include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleGlyphLabel.h"
+#include "gui/comp/TStyleStateButton.h"
+#include "gui/gcn/TGui.h"
+#include "layouts/quendo/QuendoRules.h"
+#include "menu/money/TPayoutPanel.h"
+#include "screen/board/TBoardPanel.h"
+#include "screen/panels/TJackpotFrame.h"
+#include "screen/panels/TVideoPanel.h"
+#include "screen/widgets/TStyleLights2.h"
+
+#include <guichan/actionevent.hpp>
+
+#include <string>
+#include <vector>
+
+namespace quendotest {
+namespace {
+
+// ---- the rules ---------------------------------------------------------------------------------------------
+
+TEST(QuendoRules, CaptionsAreCutBeforeTheFirstBlankAfterTheCaseChange)
+{
+    EXPECT_EQ(quendo::FirstWord("Repeat Add", false), "repeat");
+    EXPECT_EQ(quendo::FirstWord("Cash Out", true), "CASH");
+    EXPECT_EQ(quendo::FirstWord("Double", true), "DOUBLE") << "a text without a blank is used whole";
+    EXPECT_EQ(quendo::FirstWord("", false), "");
+}
+
+TEST(QuendoRules, DenominationAndLimitTextsKeepTheCurrencyAsWritten)
+{
+    EXPECT_EQ(quendo::DenominationText("0,01", "EuR"), "1 credit = 0,01 EuR ");
+    EXPECT_EQ(quendo::LimitText("Min Bet", "1,00", "EuR"), "MIN BET: 1,00 EuR");
+}
+
+TEST(QuendoRules, TheMessageBoxFontSizeFallsBackOutsideFiveToHundred)
+{
+    struct Row {
+        const char* stored;
+        int size;
+        bool fallback;
+    } rows[] = {{"16", 16, false}, {"5", 5, false},  {"100", 100, false}, {"4", 16, true},
+                {"101", 16, true}, {"0", 16, true},  {"-3", 16, true},    {"abc", 16, true},
+                {"", 16, true},    {"20px", 16, true}};
+    for (const Row& row : rows) {
+        bool fallback = false;
+        EXPECT_EQ(quendo::MessageBoxFontSize(row.stored, 16, &fallback), row.size) << row.stored;
+        EXPECT_EQ(fallback, row.fallback) << row.stored;
+    }
+}
+
+TEST(QuendoRules, SeparatorsFollowTheDecimalSignAndTheCurrencyItsPlace)
+{
+    EXPECT_EQ(quendo::PotSeparators(",", "dot", "comma").decimal, "comma");
+    EXPECT_EQ(quendo::PotSeparators(",", "dot", "comma").group, "dot");
+    EXPECT_EQ(quendo::PotSeparators(".", "dot", "comma").decimal, "dot");
+    EXPECT_EQ(quendo::PotSeparators(".", "dot", "comma").group, "comma");
+    EXPECT_EQ(quendo::CurrencyPlaceOf(0), quendo::CurrencyPlace::Prefix);
+    EXPECT_EQ(quendo::CurrencyPlaceOf(1), quendo::CurrencyPlace::Suffix);
+    EXPECT_EQ(quendo::CurrencyPlaceOf(2), quendo::CurrencyPlace::None);
+    EXPECT_EQ(quendo::CurrencyPlaceOf(-1), quendo::CurrencyPlace::None);
+}
+
+TEST(QuendoRules, TheLoggedCameraAddressHidesItsUserAndPassword)
+{
+    struct Row {
+        const char* address;
+        const char* logged;
+    } rows[] = {
+        {"rtsp://admin:secret@10.0.0.5:554/live", "rtsp://***@10.0.0.5:554/live"},
+        {"http://viewer@cam.local/stream?x=1", "http://***@cam.local/stream?x=1"},
+        {"rtsp://10.0.0.5/live", "rtsp://10.0.0.5/live"},
+        {"/video/wheel.ts", "/video/wheel.ts"},
+        {"", ""},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(TBottomPanelQUENDO::LoggedVideoAddress(row.address), row.logged) << row.address;
+}
+
+TEST(QuendoRules, MiniTrackNamesAndFolders)
+{
+    EXPECT_EQ(quendo::MiniTrackName(0), "00");
+    EXPECT_EQ(quendo::MiniTrackName(9), "09");
+    EXPECT_EQ(quendo::MiniTrackName(37), "37");
+    EXPECT_EQ(quendo::MiniTrackPicture(false, "Normal", 5), "/MiniTrack/0//Normal/05.png");
+    EXPECT_EQ(quendo::MiniTrackPicture(true, "Win", 37), "/MiniTrack/00//Win/37.png");
+}
+
+// ---- the panel ---------------------------------------------------------------------------------------------
+
+class QuendoConstruction : public QuendoStation {
+protected:
+    // The panel's log lines that end a group, in their order.
+    std::vector<std::string> GroupLines() const
+    {
+        std::vector<std::string> lines;
+        for (const auto& [level, text] : log.Lines())
+            if (text.size() > 3 && text.compare(text.size() - 3, 3, "OK!") == 0)
+                lines.push_back(text);
+        return lines;
+    }
+    // A setting of the test's own (cache only), changed in place once made.
+    void Set(const char* key, const char* value)
+    {
+        if (wsfwk_sdl2::TAppParam* p = app->GetParam(key, 1))
+            p->SetValue(value);
+        else
+            app->SetParam(key, value);
+    }
+    static std::vector<int> Rect(const gcn::Widget& w) { return {w.getX(), w.getY(), w.getWidth(), w.getHeight()}; }
+};
+
+TEST_F(QuendoConstruction, ANormalBuildLogsEveryGroupInOrder)
+{
+    LoadStation();
+    MakePanel();
+    EXPECT_EQ(GroupLines(), (std::vector<std::string>{"BottomPanel start OK!", "PlayerPayout OK!", "BoardGraphics OK!",
+                                                      "BoardPanel OK!", "BoardSquareButtons OK!", "Min/max label OK!",
+                                                      "MiniTrackLights OK!", "RNGButtons OK!", "Jackpot OK!"}))
+        << "no camera address: no video line; JACKPOT_ENABLE 0: no cyphers line";
+    ASSERT_NE(panel->GetBoardPanel(), nullptr);
+    EXPECT_EQ(Rect(*panel->GetBoardPanel()), (std::vector<int>{0, 370, 1920, 580}));
+    EXPECT_TRUE(panel->GetBoardPanel()->isVisible());
+    EXPECT_EQ(panel->GetTrackGamesCheval(), 0) << "plain chips on the racetrack whatever the parameter holds";
+    ASSERT_NE(app->GetParam("TRACK_GAMES_PLAIN_CHEVAL", 15), nullptr);
+    EXPECT_EQ(app->GetParam("TRACK_GAMES_PLAIN_CHEVAL", 15)->AsInt(-1), 1) << "registered with its default";
+    for (const char* key : {"FONT_SZ_CHIP", "JACKPOT_MASTER_AUDIO_DELAY", "LOCK_BUTTON_DISABLED",
+                            "PAYOUT_BUTTON_DISABLED", "START_BUTTON_DISABLED", "JACKPOT_ENABLE"})
+        EXPECT_NE(app->GetParam(key, 15), nullptr) << key;
+    EXPECT_NE(panel->GetFontApp11(), nullptr);
+    EXPECT_EQ(panel->GetMessageBoxFontSize(), 16);
+}
+
+TEST_F(QuendoConstruction, ARefusedBoardModuleStopsTheBuildSilently)
+{
+    LoadStation();
+    MakePanel(false);   // no GUI: the board module's load fails
+    EXPECT_EQ(GroupLines(), (std::vector<std::string>{"BottomPanel start OK!", "PlayerPayout OK!"}));
+    EXPECT_EQ(panel->GetBoardPanel(), nullptr);
+    EXPECT_TRUE(panel->GetButtons().empty()) << "no widget after the refused module";
+    EXPECT_EQ(panel->GetWheelVideo(), nullptr);
+    EXPECT_NE(panel->GetPayout(), nullptr) << "what came before stays";
+}
+
+TEST_F(QuendoConstruction, ACameraThatDoesNotOpenLeavesTheVideoHiddenAndUnannounced)
+{
+    LoadStation();
+    app->SetParam("JACKPOT_ENABLE", "0");
+    MakePanel();
+    ASSERT_NE(panel->GetWheelVideo(), nullptr);
+    EXPECT_FALSE(panel->GetWheelVideo()->isVisible());
+    EXPECT_EQ(log.Count("VideoPanel OK and showing!"), 0);
+    EXPECT_EQ(log.Count("Loading video from: "), 1);
+    ASSERT_NE(panel->GetCameraFrame(), nullptr);
+    EXPECT_EQ(Rect(*panel->GetCameraFrame()), (std::vector<int>{697, 0, 520, 191}));
+    EXPECT_FALSE(panel->GetCameraFrame()->IsActive());
+}
+
+TEST_F(QuendoConstruction, TheBetButtonsOfBothWheels)
+{
+    for (bool dz : {false, true}) {
+        SCOPED_TRACE(dz ? "double zero" : "single zero");
+        Set("IS_DOUBLE_ZERO", dz ? "1" : "0");
+        if (!dz)
+            LoadStation();
+        ResetPanel();
+        MakePanel();
+        if (dz) {
+            ASSERT_NE(panel->GetOrphans1Button(), nullptr);
+            EXPECT_EQ(panel->GetZeroGameButton(), panel->GetSeries58Button()) << "one button, two members";
+            EXPECT_EQ(panel->GetSeries58Button()->getCaption(), "zero");
+            EXPECT_EQ(panel->FindButton("btnBigSeries")->getCaption(), "double");
+            EXPECT_EQ(Rect(*panel->GetOrphans1Button()), (std::vector<int>{1530, 977, 111, 50}));
+        } else {
+            EXPECT_EQ(panel->GetOrphans1Button(), nullptr);
+            ASSERT_NE(panel->GetZeroGameButton(), nullptr);
+            EXPECT_NE(panel->GetZeroGameButton(), panel->GetSeries58Button());
+            EXPECT_EQ(Rect(*panel->GetZeroGameButton()), (std::vector<int>{1530, 977, 111, 50}));
+        }
+        // The two sets on the board panel: the table view's shown, the racetrack view's twins hidden.
+        struct Row {
+            const char* id;
+            int nth;
+            int x, y;
+            int tag;
+        } rows[] = {{"btnRepeat", 0, 167, 834, 0}, {"btnUndo", 0, 1642, 834, 0}, {"btnDoubleUp", 0, 1642, 382, 0},
+                    {"btnRepeat", 1, 511, 662, 1}, {"btnUndo", 1, 1297, 662, 1}, {"btnDoubleUp", 1, 1297, 550, 1},
+                    {"btnTrack", 0, 168, 382, 0},  {"btnTrack", 1, 511, 550, 1}};
+        for (const Row& row : rows) {
+            TStyleButton2* b = panel->FindButton(row.id, row.nth);
+            ASSERT_NE(b, nullptr) << row.id << row.nth;
+            EXPECT_EQ(b->getParent(), panel->GetBoardPanel()) << row.id;
+            EXPECT_EQ(Rect(*b), (std::vector<int>{row.x, row.y - 370, 111, 111})) << row.id << row.nth;
+            EXPECT_EQ(b->GetViewTag(), row.tag) << row.id;
+            EXPECT_EQ(b->isVisible(), row.tag == 0) << row.id;
+            EXPECT_TRUE(b->mClickSound.empty()) << row.id;
+        }
+        EXPECT_EQ(panel->FindButton("btnRepeat")->getCaption(), "repeat");
+        EXPECT_EQ(panel->FindButton("btnDoubleUp")->getCaption(), "DOUBLE");
+        EXPECT_EQ(panel->FindButton("btnTrack", 1)->getCaption(), "table");
+        ASSERT_NE(panel->FindButton("btnPay"), nullptr);
+        EXPECT_EQ(panel->FindButton("btnPay")->getCaption(), "CASH");
+        EXPECT_EQ(panel->FindButton("btnPay")->mClickSound, "button_press.wav");
+    }
+}
+
+TEST_F(QuendoConstruction, TheDenominationLabelAndThePayoutPopUp)
+{
+    app->SetParam("BILL_CURRENCY", "EuR");
+    LoadStation();
+    MakePanel();
+    TStyleGlyphLabel* label = panel->GetDenominationLabel();
+    ASSERT_NE(label, nullptr);
+    const std::string text = label->GetText();
+    EXPECT_EQ(text.rfind("1 credit = ", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 5), " EuR ") << "the currency keeps its case and one blank follows";
+    // A touch on the label reaches the denomination button beneath it.
+    gcn::TGui finder;
+    finder.setTop(&top);
+    EXPECT_EQ(finder.getMouseReceiverAt(1400, 170), panel->FindButton("btnDenomi"));
+    finder.setTop(nullptr);
+
+    ASSERT_NE(panel->GetPayout(), nullptr);
+    EXPECT_EQ(Rect(*panel->GetPayout()), (std::vector<int>{720, 140, 480, 800}));
+    EXPECT_EQ(panel->GetPayout()->getParent(), &top) << "on the panel's parent";
+    EXPECT_FALSE(panel->GetPayout()->isVisible());
+}
+
+TEST_F(QuendoConstruction, TheMiniRacetrackOfEachWheel)
+{
+    LoadStation();
+    for (bool dz : {false, true}) {
+        SCOPED_TRACE(dz ? "double zero" : "single zero");
+        Set("IS_DOUBLE_ZERO", dz ? "1" : "0");
+        ResetPanel();
+        MakePanel();
+        TStyleLights2* lights = panel->GetMiniTrack();
+        ASSERT_NE(lights, nullptr);
+        EXPECT_EQ(Rect(*lights), (std::vector<int>{699, 3, 187, 187}));
+        EXPECT_NE(lights->GetLight(36), nullptr);
+        EXPECT_EQ(lights->GetLight(37) != nullptr, dz) << "00 only on the double-zero wheel";
+        EXPECT_FALSE(panel->GetWheelChoiceButton()->isVisible()) << "one wheel: no choice";
+    }
+}
+
+struct JackpotRow {
+    const char* enable;
+    bool display;
+    bool heading;
+};
+
+class QuendoJackpot : public QuendoConstruction, public ::testing::WithParamInterface<JackpotRow> {};
+
+TEST_P(QuendoJackpot, TheDisplayFollowsItsSwitch)
+{
+    const JackpotRow row = GetParam();
+    LoadStation();
+    // The panel reads the switch from the global settings (the test binary's own database).
+    wsfwk_sdl2::TAppParam* enable = app->GetOrSet("JACKPOT_ENABLE", row.enable, "Jackpot Enable", "", 3 | (2 << 4), true);
+    ASSERT_NE(enable, nullptr);
+    enable->SetValue(row.enable);
+    MakePanel();
+    EXPECT_EQ(panel->GetJackpotEnable(), std::stoi(row.enable));
+    EXPECT_EQ(log.Count("Cyphers OK!"), row.display ? 1 : 0);
+    EXPECT_EQ(log.Count("Jackpot OK!"), 1);
+    EXPECT_EQ(panel->GetJackpotBack() != nullptr, row.display);
+    EXPECT_EQ(panel->GetJackpotFrameWidget() != nullptr, row.display);
+    EXPECT_EQ(panel->GetLuckyHint() != nullptr, row.display);
+    EXPECT_EQ(panel->GetJackpotHistoryButton() != nullptr, row.display);
+    if (!row.display || panel->GetJackpotBack() == nullptr)
+        return;
+    EXPECT_EQ(Rect(*panel->GetJackpotBack()), (std::vector<int>{31, -22, 700, 200}));
+    EXPECT_TRUE(panel->GetJackpotBack()->isVisible());
+    EXPECT_EQ(panel->GetJackpotHeading()->isVisible(), row.heading);
+    EXPECT_EQ(panel->GetJackpotHeading()->GetText(), "JACKPOT");
+    EXPECT_FALSE(panel->GetJackpotFrameWidget()->isVisible());
+    EXPECT_EQ(Rect(*panel->GetJackpotHistoryButton()), (std::vector<int>{31, -22, 700, 150}));
+    EXPECT_EQ(panel->GetJackpotHistoryButton()->mClickSound, "menu_select.wav");
+    TStyleStateButton* hint = panel->GetLuckyHint();
+    EXPECT_EQ(hint->GetState(), -1) << "no state picture until the panel picks one";
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_FALSE(panel->GetLuckyNumberButton()->IsActive());
+    EXPECT_FALSE(panel->GetLuckyNumberButton()->mNormalWhenInactive);
+    EXPECT_EQ(panel->GetLuckyBetLabel()->GetText(), "MIN BET: 100 CREDITS");
+}
+
+INSTANTIATE_TEST_SUITE_P(Switch, QuendoJackpot,
+                         ::testing::Values(JackpotRow{"0", false, false}, JackpotRow{"1", true, true},
+                                           JackpotRow{"2", true, false}, JackpotRow{"3", true, false}),
+                         [](const ::testing::TestParamInfo<JackpotRow>& info) {
+                             return std::string("Enable") + info.param.enable;
+                         });
+
+TEST_F(QuendoConstruction, AMessageBoxFontSizeOutOfRangeUsesTheDefaultWithOneWarning)
+{
+    app->SetParam("FONT_SZ_MSG_BOX", "0");
+    LoadStation();
+    MakePanel();
+    EXPECT_EQ(panel->GetMessageBoxFontSize(), 16);
+    EXPECT_NE(panel->GetMessageBoxFont(), nullptr);
+    EXPECT_EQ(log.Count("is no size in 5..100"), 1);
+    EXPECT_EQ(log.LevelOf("is no size in 5..100"), LOG_WARN);
+}
+
+TEST_F(QuendoConstruction, TheCreditPollStopsWhileWinsAreSettledAndRunsAgainAfter)
+{
+    LoadStation();
+    MakePanel();
+    ASSERT_TRUE(client->IsCreditPollEnabled());
+    app->PostAction("SACalculateWinsCreate", nullptr, wsfwk_sdl2::AHT_ANY);
+    app->ProcessPostedActions();
+    app->ExecuteQueued(wsfwk_sdl2::AHT_DRAW);
+    EXPECT_FALSE(client->IsCreditPollEnabled());
+    app->PostAction("SAWaitGUIDoneExit", nullptr, wsfwk_sdl2::AHT_ANY);
+    app->ProcessPostedActions();
+    app->ExecuteQueued(wsfwk_sdl2::AHT_DRAW);
+    EXPECT_TRUE(client->IsCreditPollEnabled());
+}
+
+} // namespace
+} // namespace quendotest
