@@ -5,6 +5,7 @@
 #include "AssetTable.h"
 
 #include <string>
+#include <utility>
 
 namespace assetgen {
 
@@ -66,7 +67,9 @@ void AddQuendoAssets(std::vector<Output>& t)
         {"693", 111, 50, "crown"},         {"1726", 111, 50, "FINALI"},      {"1747", 111, 50, "snake"},
         {"1716", 111, 50, "00 game"},      {"1715", 111, 50, "zero game"},   {"1745", 111, 50, "orphans pl."},
         {"1746", 111, 50, "orphans ch."},  {"692", 111, 50, "serie 5/8"},    {"689", 111, 50, "big series"},
-        {"688", 111, 50, "zero game"},     {"691", 111, 50, "orphans"},
+        {"688", 111, 50, "zero game"},     {"691", 111, 50, "orphans"},       {"628", 115, 34, "START"},
+        {"677", 111, 42, "help"},          {"1741", 111, 42, "LAST GAME"},   {"1742", 111, 42, "credits"},
+        {"699", 111, 42, "SHOW WINS"},
     };
     for (const CaptionRow& c : kCaptions) {
         const std::string base = std::string("TextImages/11/") + c.id;
@@ -74,6 +77,10 @@ void AddQuendoAssets(std::vector<Output>& t)
         t.push_back(Picture(base + "C.png", c.w, c.h, kPressed, c.text));
         t.push_back(Picture(base + "D.png", c.w, c.h, kDisabled, c.text));
     }
+
+    // The volume button's states: sound on (1) and muted (2).
+    t.push_back(Picture("TextImages/11/1743_1.png", 111, 42, kNormal, "volume"));
+    t.push_back(Picture("TextImages/11/1743_2.png", 111, 42, kDisabled, "muted"));
 
     // The limits and the status texts; the lucky number's and the jackpot heading's fonts.
     t.push_back(QFont("Fonts/HelveticaBold15px_Malfunction", 15, 0xffffffff));
@@ -110,6 +117,41 @@ void AddQuendoAssets(std::vector<Output>& t)
     t.push_back(Picture("Jackpot/GreenBig.png", 59, 59, 0x208030ff, ""));
     t.push_back(Picture("Jackpot/RedBig.png", 59, 59, 0xb02020ff, ""));
     t.push_back(Picture("Jackpot/BlackBig.png", 59, 59, 0x101010ff, ""));
+
+    // The chips: the eraser and five value chips, unselected (_D) and selected (_N), and the value
+    // chips' glow; their captions' font.
+    t.push_back(Picture("Chips/chipX_D.png", 90, 90, 0x505050ff, ""));
+    const uint32_t chipColours[] = {0x2060c0ff, 0x20a040ff, 0xc08020ff, 0xa02020ff, 0x8020a0ff};
+    for (int n = 1; n <= 5; ++n) {
+        const std::string chip = "Chips/chip" + std::to_string(n);
+        t.push_back(Picture(chip + "_D.png", 145, 145, chipColours[n - 1] & 0xffffff90u, ""));
+        t.push_back(Picture(chip + "_N.png", 145, 145, chipColours[n - 1], ""));
+        if (n >= 2)
+            t.push_back(QAtlas("Chips/Animation/Chip0" + std::to_string(n), 96, 96, 3, 0xe0e08080));
+    }
+    t.push_back(QFont("Fonts/Swiss45px_ChipsBig", 45, 0x000000ff));
+    t.push_back(QFont("Fonts/HelveticaBold40px_InfoText", 40, 0xffffffff));
+    t.push_back(QFont("Fonts/HelveticaBold20px_CreditsText", 20, 0xd6c292ff));
+
+    // The meter block's pictures (one block, or left and right with the jackpot display off), the
+    // station number's badge and the statistics button.
+    t.push_back(Picture("CounterNormal.png", 629, 128, 0x182028e0, ""));
+    t.push_back(Picture("CounterRight.png", 629, 128, 0x182028e0, ""));
+    t.push_back(Picture("CounterLeft.png", 616, 128, 0x182028e0, ""));
+    t.push_back(Picture("Player.png", 88, 88, 0x303848ff, ""));
+    t.push_back(Picture("ExtendedStatistic/Dot_normal.png", 85, 80, kNormal, "STATS"));
+    t.push_back(Picture("ExtendedStatistic/Dot_click.png", 85, 80, kPressed, "STATS"));
+    t.push_back(Picture("ExtendedStatistic/Dot_disable.png", 85, 80, kDisabled, "STATS"));
+
+    // The last numbers' bar: the newest large (59), the others small (46); played ("_click") and
+    // not played looks.
+    const std::pair<const char*, uint32_t> colours[] = {{"Black", 0x101010ff}, {"Red", 0xb02020ff}, {"Green", 0x208030ff}};
+    for (const auto& [name, colour] : colours) {
+        const std::string base = std::string("LastNumbers/LastNumber") + name;
+        t.push_back(Picture(base + "Big.png", 59, 59, colour, ""));
+        t.push_back(Picture(base + "Big_click.png", 59, 59, colour | 0x30303000u, ""));
+        t.push_back(Picture(base + "Small_click.png", 46, 46, colour | 0x30303000u, ""));
+    }
 
     // The pots' digit strips, separators and currency fonts (one gold pot large, or gold and
     // silver small).

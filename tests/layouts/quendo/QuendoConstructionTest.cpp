@@ -6,7 +6,15 @@
 #include "QuendoStation.h"
 
 #include "game/master/TRNGManager.h"
+#include "app/TStationMessageBox.h"
+#include "game/bets/TBetStake.h"
+#include "game/bets/TBets.h"
 #include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleLabel.h"
+#include "gui/comp/TStyleRadioButton.h"
+#include "gui/comp/TStyleTimeBar.h"
+#include "layouts/quendo/TStatisticsFrame_QUENDO.h"
+#include "screen/widgets/TStyleNumberBar2.h"
 #include "gui/comp/TStyleGlyphLabel.h"
 #include "gui/comp/TStyleStateButton.h"
 #include "gui/gcn/TGui.h"
@@ -94,6 +102,33 @@ TEST(QuendoRules, MiniTrackNamesAndFolders)
     EXPECT_EQ(quendo::MiniTrackPicture(true, "Win", 37), "/MiniTrack/00//Win/37.png");
 }
 
+TEST(QuendoRules, ChipCaptionsDecimalsAndTheLateralWidth)
+{
+    struct ChipRow {
+        int64_t value;
+        int index;
+        const char* caption;
+    } chips[] = {{33333, 0, "max"}, {33333, 3, "max"}, {0, 0, ""}, {0, 4, "X"}, {25, 2, "25"}, {1, 1, "1"}};
+    for (const ChipRow& row : chips)
+        EXPECT_EQ(quendo::ChipCaption(row.value, row.index), row.caption) << row.value << " at " << row.index;
+    // Cents of one credit: 0.01 -> 1 cent, 0.02, 0.05, 0.10, 1.00.
+    struct DecimalsRow {
+        int64_t cents;
+        int decimals;
+    } decimals[] = {{0, 2}, {1, 2}, {2, 1}, {5, 1}, {10, 1}, {100, 1}};
+    for (const DecimalsRow& row : decimals)
+        EXPECT_EQ(quendo::OdometerDecimals(row.cents), row.decimals) << row.cents;
+    struct WidthRow {
+        int64_t stored, used;
+        bool clamped;
+    } widths[] = {{4, 4, false}, {0, 0, false}, {10, 10, false}, {11, 10, true}, {-1, 0, true}, {99, 10, true}};
+    for (const WidthRow& row : widths) {
+        bool clamped = false;
+        EXPECT_EQ(quendo::LateralWidth(row.stored, &clamped), row.used) << row.stored;
+        EXPECT_EQ(clamped, row.clamped) << row.stored;
+    }
+}
+
 // ---- the panel ---------------------------------------------------------------------------------------------
 
 class QuendoConstruction : public QuendoStation {
@@ -124,7 +159,10 @@ TEST_F(QuendoConstruction, ANormalBuildLogsEveryGroupInOrder)
     MakePanel();
     EXPECT_EQ(GroupLines(), (std::vector<std::string>{"BottomPanel start OK!", "PlayerPayout OK!", "BoardGraphics OK!",
                                                       "BoardPanel OK!", "BoardSquareButtons OK!", "Min/max label OK!",
-                                                      "MiniTrackLights OK!", "RNGButtons OK!", "Jackpot OK!"}))
+                                                      "MiniTrackLights OK!", "RNGButtons OK!", "Jackpot OK!",
+                                                      "BtnChips OK!", "Main Buttons OK!", "Credit values OK!",
+                                                      "Registration/Malfunction/Bill/Ticket/Coin labels OK!",
+                                                      "WinNumbers OK!", "Statistics OK!", "BottomPanel Init OK!"}))
         << "no camera address: no video line; JACKPOT_ENABLE 0: no cyphers line";
     ASSERT_NE(panel->GetBoardPanel(), nullptr);
     EXPECT_EQ(Rect(*panel->GetBoardPanel()), (std::vector<int>{0, 370, 1920, 580}));
@@ -292,12 +330,129 @@ TEST_P(QuendoJackpot, TheDisplayFollowsItsSwitch)
     EXPECT_EQ(panel->GetLuckyBetLabel()->GetText(), "MIN BET: 100 CREDITS");
 }
 
+TEST_P(QuendoJackpot, TheMeterBlockSplitsOnlyWithoutTheJackpotDisplay)
+{
+    const JackpotRow row = GetParam();
+    LoadStation();
+    wsfwk_sdl2::TAppParam* enable = app->GetOrSet("JACKPOT_ENABLE", row.enable, "Jackpot Enable", "", 3 | (2 << 4), true);
+    ASSERT_NE(enable, nullptr);
+    enable->SetValue(row.enable);
+    MakePanel();
+    const bool split = !row.display;
+    EXPECT_EQ(panel->GetCounterLeftPanel() != nullptr, split);
+    struct Place {
+        int row;
+        bool value;
+        int x, w;          // side by side
+        int splitX, splitW;
+    } places[] = {
+        {0, false, 1241, 100, 1250, 100}, {0, true, 1341, 176, 1449, 390}, {1, true, 1341, 176, 1449, 390},
+        {2, true, 1341, 176, 1449, 390},  {3, false, 1553, 120, 95, 120},  {3, true, 1686, 153, 250, 425},
+        {4, false, 1553, 100, 95, 205},   {4, true, 1686, 153, 300, 375},  {5, true, 1686, 153, 300, 375},
+    };
+    for (const Place& p : places) {
+        TStyleGlyphLabel* label = p.value ? panel->GetMeterValue(p.row) : panel->GetMeterCaption(p.row);
+        ASSERT_NE(label, nullptr) << p.row;
+        EXPECT_EQ(label->getX(), split ? p.splitX : p.x) << "row " << p.row << (p.value ? " value" : " caption");
+        EXPECT_EQ(label->getWidth(), split ? p.splitW : p.w) << "row " << p.row << (p.value ? " value" : " caption");
+    }
+    // The credit toggle lies over the meter block and takes its touches.
+    gcn::TGui finder;
+    finder.setTop(&top);
+    EXPECT_EQ(finder.getMouseReceiverAt(1500, 80), panel->GetCreditDisplayToggle());
+    finder.setTop(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Switch, QuendoJackpot,
                          ::testing::Values(JackpotRow{"0", false, false}, JackpotRow{"1", true, true},
                                            JackpotRow{"2", true, false}, JackpotRow{"3", true, false}),
                          [](const ::testing::TestParamInfo<JackpotRow>& info) {
                              return std::string("Enable") + info.param.enable;
                          });
+
+TEST_F(QuendoConstruction, ChipsMainButtonsAndTheNumberBarAfterConstruction)
+{
+    LoadStation();
+    MakePanel();
+    // The first value chip is selected and in the game client.
+    for (int i = 0; i < TBottomPanel::kChips; ++i) {
+        ASSERT_NE(panel->GetChip(i), nullptr) << i;
+        EXPECT_EQ(panel->GetChip(i)->isSelected(), i == 1) << i;
+        EXPECT_FALSE(panel->GetChip(i)->mSelectOnPress) << i;
+    }
+    EXPECT_EQ(panel->GetSelectedChip(), 1);
+    EXPECT_EQ(client->GetChipValue(), static_cast<int64_t>(bets->GetCurrentStake()->chipValues[1]));
+    EXPECT_FALSE(panel->GetChip(0)->mTwoLines) << "the eraser never shows a second line";
+    EXPECT_EQ(Rect(*panel->GetChip(0)), (std::vector<int>{639, 965, 90, 90}));
+    EXPECT_EQ(Rect(*panel->GetChip(5)), (std::vector<int>{1163, 940, 145, 145}));
+
+    // START and LAST GAME wait for the round; the others can be pressed at once.
+    EXPECT_FALSE(panel->GetStart()->IsActive());
+    EXPECT_FALSE(panel->GetLastGame()->IsActive());
+    for (TStyleButton2* b : {panel->GetHelp(), panel->GetLang(), panel->GetCreditsVisibility()})
+        EXPECT_TRUE(b->IsActive()) << b->getActionEventId();
+    EXPECT_EQ(panel->GetHelp()->getCaption(), "help");
+    EXPECT_EQ(panel->GetHelp()->mClickSound, "menu_select.wav");
+    EXPECT_EQ(panel->GetCountersIllumination()->mKeyIndex, 280);
+    EXPECT_FALSE(panel->GetCountersIllumination()->isVisible());
+    EXPECT_FALSE(panel->GetCountersIllumination()->IsActive());
+    ASSERT_NE(panel->GetTimeBar(), nullptr);
+    EXPECT_EQ(Rect(*panel->GetTimeBar()), (std::vector<int>{167, 265, 1469, 15}));
+    EXPECT_EQ(panel->GetTimeBar()->GetCurrentPercent(), 0.0);
+
+    // The history bar: the newest button at 0, button n at 59 + 46 (n - 1).
+    TStyleNumberBar2* bar = panel->GetNumberBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(Rect(*bar), (std::vector<int>{168, 298, 1582, 67}));
+    ASSERT_EQ(bar->GetButtonCount(), 34);
+    EXPECT_EQ(bar->GetButton(0)->getX(), 0);
+    EXPECT_EQ(bar->GetButton(0)->getWidth(), 59);
+    for (int n : {1, 2, 33})
+        EXPECT_EQ(bar->GetButton(n)->getX(), 59 + 46 * (n - 1)) << n;
+
+    ASSERT_NE(panel->GetStatistics(), nullptr);
+    EXPECT_FALSE(panel->GetStatistics()->isVisible());
+    EXPECT_EQ(Rect(*panel->GetStatisticsButton()), (std::vector<int>{75, 291, 85, 80}));
+    ASSERT_NE(panel->GetMessageBox(), nullptr);
+    EXPECT_EQ(panel->GetMessageBox()->getX(), 450);
+    EXPECT_EQ(panel->GetMessageBox()->getY(), 833);
+    EXPECT_EQ(panel->GetLateralBetMaxWidth(), 4);
+    EXPECT_FALSE(panel->GetHopperInfo()->isVisible());
+    EXPECT_FALSE(panel->isOpaque());
+}
+
+TEST_F(QuendoConstruction, TheHandlersFollowTheStartAndResetTheVolume)
+{
+    LoadStation();
+    MakePanel();
+    panel->GetStart()->SetActive(true);
+    panel->GetMute()->SetState(2);
+    app->PostAction("AfterGameStartPressed", nullptr, wsfwk_sdl2::AHT_ANY);
+    RunQueues();
+    EXPECT_FALSE(panel->GetStart()->IsActive()) << "a start sent: START waits again";
+    for (const char* name : {"OnPlayerGone", "OnScreenSaverHide", "OnClientLock"}) {
+        panel->GetMute()->SetState(2);
+        app->PostAction(name, nullptr, wsfwk_sdl2::AHT_ANY);
+        RunQueues();
+        EXPECT_EQ(panel->GetMute()->GetState(), 1) << name;
+    }
+    // Gone with the panel: no handler reaches a panel that is no more.
+    ResetPanel();
+    app->PostAction("AfterGameStartPressed", nullptr, wsfwk_sdl2::AHT_ANY);
+    app->PostAction("OnPlayerGone", nullptr, wsfwk_sdl2::AHT_ANY);
+    RunQueues();
+}
+
+TEST_F(QuendoConstruction, HidingTheCreditPanelLeavesTheCaptions)
+{
+    LoadStation();
+    MakePanel();
+    panel->ToggleCreditsPanel();
+    EXPECT_FALSE(panel->GetCreditPanel()->isVisible());
+    for (int row = 0; row < 6; ++row)
+        EXPECT_TRUE(panel->GetMeterCaption(row)->isVisible()) << row;
+    EXPECT_TRUE(panel->GetCounterBackground()->isVisible());
+}
 
 TEST_F(QuendoConstruction, AMessageBoxFontSizeOutOfRangeUsesTheDefaultWithOneWarning)
 {

@@ -105,4 +105,32 @@ std::vector<SpecialBet> SpecialBets(bool doubleZero)
     return bets;
 }
 
+std::string ChipCaption(int64_t value, int index)
+{
+    if (value == kMaxChip)
+        return "max";
+    if (value == 0)
+        return index == 0 ? "" : "X";
+    return std::to_string(value);
+}
+
+std::vector<MeterPlace> SplitMeterPlaces()
+{
+    return {
+        {3, false, 95, 0},    {3, true, 250, 425},  {4, false, 95, 205}, {4, true, 300, 375},
+        {5, false, 95, 205},  {5, true, 300, 375},  {0, false, 1250, 0}, {1, false, 1250, 0},
+        {2, false, 1250, 0},  {0, true, 1449, 390}, {1, true, 1449, 390}, {2, true, 1449, 390},
+    };
+}
+
+int OdometerDecimals(int64_t centsOfOneCredit) { return centsOfOneCredit <= 1 ? 2 : 1; }
+
+int64_t LateralWidth(int64_t stored, bool* clamped)
+{
+    const int64_t width = stored < 0 ? 0 : stored > 10 ? 10 : stored;
+    if (clamped != nullptr)
+        *clamped = width != stored;
+    return width;
+}
+
 } // namespace quendo

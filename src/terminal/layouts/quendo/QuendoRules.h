@@ -67,4 +67,26 @@ struct SpecialBet {
 };
 std::vector<SpecialBet> SpecialBets(bool doubleZero);
 
+// The chip buttons: 33333 is the "max" chip; a chip of value 0 shows nothing on the eraser (index
+// 0) and "X" on the others; any other value its number.
+constexpr int64_t kMaxChip = 33333;
+std::string ChipCaption(int64_t value, int index);
+
+// The meter block's split layout (no jackpot display): where each caption or value goes (row 0
+// credit, 1 bet, 2 win, 3 max win, 4 last bet, 5 last win); width 0 keeps the width.
+struct MeterPlace {
+    int row;
+    bool value;
+    int x;
+    int width;
+};
+std::vector<MeterPlace> SplitMeterPlaces();
+
+// The meters' decimals from the money of one credit in whole cents: 2 when a credit is worth at
+// most a cent, else 1.
+int OdometerDecimals(int64_t centsOfOneCredit);
+
+// "LATERAL_BET_MAX_WIDTH" within 0..10 (clamped is set when it was outside).
+int64_t LateralWidth(int64_t stored, bool* clamped);
+
 } // namespace quendo

@@ -18,7 +18,12 @@
 #include "layouts/quendo/QuendoParams.h"
 #include "layouts/quendo/QuendoRules.h"
 #include "layouts/quendo/TBoardGraphicsQUENDO.h"
+#include "app/TStationMessageBox.h"
+#include "layouts/quendo/TStatisticsFrame_QUENDO.h"
 #include "menu/money/TPayoutPanel.h"
+#include "screen/widgets/TStyleNumberBar2.h"
+#include "gui/comp/TStyleTimeBar.h"
+#include "gui/comp/TStyleLabel.h"
 #include "screen/board/TBoardPanel.h"
 #include "screen/panels/TJackpotFrame.h"
 #include "screen/panels/TLastGames.h"
@@ -91,6 +96,20 @@ TBottomPanelQUENDO::TBottomPanelQUENDO(gcn::Container* parent, int x, int y, int
     Logf(LOG_SILENT, 0, "RNGButtons OK!");
     MakeJackpot(width, height);
     Logf(LOG_SILENT, 0, "Jackpot OK!");
+    MakeChips();
+    Logf(LOG_SILENT, 0, "BtnChips OK!");
+    MakeMainButtons();
+    Logf(LOG_SILENT, 0, "Main Buttons OK!");
+    MakeMeters();
+    Logf(LOG_SILENT, 0, "Credit values OK!");
+    MakeStatusLabels(parent);
+    Logf(LOG_SILENT, 0, "Registration/Malfunction/Bill/Ticket/Coin labels OK!");
+    MakeNumberBar();
+    Logf(LOG_SILENT, 0, "WinNumbers OK!");
+    MakeStatistics(width, height);
+    RefreshWinNumberHistory(true, true);
+    Logf(LOG_SILENT, 0, "Statistics OK!");
+    FinishConstruction(parent, width, height);
 }
 
 TBottomPanelQUENDO::~TBottomPanelQUENDO()
@@ -104,6 +123,20 @@ TBottomPanelQUENDO::~TBottomPanelQUENDO()
             lastGames->SetVideoControl(nullptr);
     }
     // The base only tests these; they go with the panel.
+    mpMessageBox = nullptr;
+    mpLockOverlay = nullptr;
+    mpStatisticsFrame = nullptr;
+    mpNumberBar = nullptr;
+    mpCreditsPanel = nullptr;
+    mpStartButton = nullptr;
+    mpLastGameButton = nullptr;
+    mpHelpButton = nullptr;
+    mpMuteButton = nullptr;
+    mpCreditsVisibilityButton = nullptr;
+    mpMinBetLabel = nullptr;
+    mpMaxBetLabel = nullptr;
+    for (auto& chip : mpChipButtons)
+        chip = nullptr;
     mpJackpotFrame = nullptr;
     mpVideoPanel = nullptr;
     mpBoardPanel = nullptr;
@@ -113,11 +146,16 @@ TBottomPanelQUENDO::~TBottomPanelQUENDO()
     mpPayoutPanel = nullptr;
     mpLuckyNumberButton = nullptr;
     mpJackpotPanel = nullptr;
-    // The payout pop-up lies on the panel's parent: it leaves that tree before it goes.
-    if (mpPayout)
-        if (auto* holder = dynamic_cast<gcn::Container*>(mpPayout->getParent()))
-            holder->remove(mpPayout.get());
+    // The pop-ups beside the panel leave the parent's tree before they go.
+    for (gcn::Widget* beside : {static_cast<gcn::Widget*>(mpPayout.get()),
+                                static_cast<gcn::Widget*>(mpMessageBoxOwned.get()),
+                                static_cast<gcn::Widget*>(mpLockOverlayOwned.get())})
+        if (beside != nullptr)
+            if (auto* holder = dynamic_cast<gcn::Container*>(beside->getParent()))
+                holder->remove(beside);
     mpPayout.reset();
+    mpMessageBoxOwned.reset();
+    mpLockOverlayOwned.reset();
     mOwned.clear();
     for (gcn::Image* image : mHeldImages)
         stylecomp::ReleaseImage(image);

@@ -27,6 +27,13 @@
 
 class TBoardPanel;
 class TJackpotFrame;
+class TStationMessageBox;
+class TStatisticsFrame_QUENDO;
+class TStyleContainer;
+class TStyleNumberBar2;
+class TStyleOdoValueGlyphLabel;
+class TStyleRadioButton;
+class TStyleTimeBar;
 class TPayoutPanel;
 class TRNGMenuPanel;
 class TStyleCyphers2;
@@ -56,6 +63,16 @@ public:
     ~TBottomPanelQUENDO() override;
 
     bool IsAfterGameDone() override { return !mJackpotShowRunning; }
+
+    // ---- buttons, per frame and captions (TBottomPanelQUENDOButtons.cpp) ---------------------------------
+    // The chip ids select their chip; every other id goes to the base.
+    void action(const gcn::ActionEvent& event) override;
+    // The status text, the time bar and the three meters from the game client and the ledger.
+    void logic() override;
+    // The texts construction wrote, in the current language.
+    void SetCaptions() override;
+    // The volume button back to its sound-on state (1).
+    virtual void ResetMuteButton();
 
     // The panel's own operations, in this order.
     virtual void OnHideLastWinNumberInfo() {}
@@ -107,6 +124,33 @@ public:
     TStyleStateButton* GetLuckyHint() const { return btnLuckyHint; }
     TStyleButton2* GetLuckyNumberButton() const { return btnLuckyNumber; }
     TStyleButton2* GetJackpotHistoryButton() const { return btnJackpotHistory; }
+    TStyleRadioButton* GetChip(int index) const { return index >= 0 && index < kChips ? pBtnChip[static_cast<size_t>(index)] : nullptr; }
+    TStyleSprite* GetChipGlow(int index) const { return index >= 0 && index < kChips ? mChipGlow[static_cast<size_t>(index)] : nullptr; }
+    TStyleButton2* GetStart() const { return btnStart; }
+    TStyleButton2* GetLastGame() const { return btnLastGame; }
+    TStyleButton2* GetHelp() const { return btnHelp; }
+    TStyleButton2* GetLang() const { return btnLang; }
+    TStyleStateButton* GetMute() const { return btnMute; }
+    TStyleButton2* GetCreditsVisibility() const { return btnCreditsVisibility; }
+    TStyleButton2* GetCountersIllumination() const { return btnCountersIllumination; }
+    TStyleTimeBar* GetTimeBar() const { return mpTimeBar.get(); }
+    TStyleGlyphLabel* GetMainText() const { return pMainText; }
+    TStyleContainer* GetCounterBackground() const { return mpCounterBackground.get(); }
+    TPanelBase* GetCreditPanel() const { return mpCreditPanel.get(); }
+    TPanelBase* GetCounterLeftPanel() const { return mpCounterLeftPanel.get(); }
+    // The meters' captions and values by row: 0 credit, 1 bet, 2 win, 3 max win, 4 last bet, 5 last win.
+    TStyleGlyphLabel* GetMeterCaption(int row) const { return row >= 0 && row < 6 ? mMeterCaptions[static_cast<size_t>(row)] : nullptr; }
+    TStyleGlyphLabel* GetMeterValue(int row) const { return row >= 0 && row < 6 ? mMeterValues[static_cast<size_t>(row)] : nullptr; }
+    TStyleOdoValueGlyphLabel* GetOdometer(int row) const { return row >= 0 && row < 3 ? mOdometers[static_cast<size_t>(row)] : nullptr; }
+    TStyleNumberBar2* GetNumberBar() const { return mpNumberBarOwned.get(); }
+    TStatisticsFrame_QUENDO* GetStatistics() const { return mpStatistics.get(); }
+    TStyleButton2* GetStatisticsButton() const { return btnStatistics; }
+    TStyleButton2* GetShowPossibleWins() const { return btnShowPossibleWins; }
+    TStyleGlyphLabel* GetRegistrationInfo() const { return plRegistrationInfo; }
+    TStyleGlyphLabel* GetPlayboardNumber() const { return pPlayboardNum; }
+    TStyleLabel* GetHopperInfo() const { return plHopperInfo; }
+    int64_t GetLateralBetMaxWidth() const { return mLateralBetMaxWidth; }
+    int64_t GetShowGameId() const { return mShowGameId; }
     // The address as the log line names it: the user and password part replaced.
     static std::string LoggedVideoAddress(const std::string& address);
 
@@ -124,6 +168,17 @@ protected:
     void MakeWheelChoice(int width, int height);
     void MakeJackpot(int width, int height);   // TBottomPanelQUENDOJackpot.cpp
     TStyleCyphers2* MakePot(bool gold, bool twoLevels);
+    void MakeChips();                        // TBottomPanelQUENDOMeters.cpp
+    void MakeMainButtons();
+    void MakeMeters();
+    void MakeStatusLabels(gcn::Container* parent);   // TBottomPanelQUENDOEnd.cpp
+    void MakeNumberBar();
+    void MakeStatistics(int width, int height);
+    void FinishConstruction(gcn::Container* parent, int width, int height);
+    // A new picture (the caller's) of that rectangle of the screen skin in that look (0 normal,
+    // 1 hover); null without the skin or a renderer.
+    static gcn::Image* CutScreenSkin(int look, int x, int y, int w, int h);
+    void OnAfterGameStartPressed();
 
     // A text-image button of the panel (or of the board panel, at screen coordinates) with the
     // fallback caption of the message's first word; listed for FindButton.
@@ -169,6 +224,20 @@ protected:
     std::unique_ptr<TRNGMenuPanel> mpRNGMenu;
     std::unique_ptr<TPanelBase> mpJackpotBack;
     std::unique_ptr<TJackpotFrame> mpJackpotFrameOwned;
+    std::unique_ptr<TStyleTimeBar> mpTimeBar;
+    std::unique_ptr<gcn::Image> mpTimeBarBackground;
+    std::unique_ptr<gcn::Image> mpTimeBarCover;
+    std::unique_ptr<TStyleContainer> mpCounterBackground;
+    std::unique_ptr<TPanelBase> mpCreditPanel;
+    std::unique_ptr<TPanelBase> mpCounterLeftPanel;
+    std::unique_ptr<TPanelBase> mpPlayerNumberPanel;
+    std::unique_ptr<TStyleNumberBar2> mpNumberBarOwned;
+    std::unique_ptr<TStatisticsFrame_QUENDO> mpStatistics;
+    std::unique_ptr<TStationMessageBox> mpMessageBoxOwned;
+    std::unique_ptr<TStyleContainer> mpLockOverlayOwned;
+    int64_t mShowGameId = 1;
+    int64_t mLateralBetMaxWidth = 4;
+    std::string mShownStatus;
 
     // Widgets of the factories (owned by their panel) or of mOwned.
     TStyleButton2* btnLock = nullptr;
@@ -204,4 +273,27 @@ protected:
     TStyleGlyphLabel* plLuckyBetValue = nullptr;
     TStyleStateButton* btnLuckyHint = nullptr;
     TStyleButton2* btnJackpotHistory = nullptr;
+    std::array<TStyleRadioButton*, kChips> pBtnChip{};
+    std::array<TStyleSprite*, kChips> mChipGlow{};
+    TStyleButton2* btnStart = nullptr;
+    TStyleButton2* btnLang = nullptr;
+    TStyleButton2* btnHelp = nullptr;
+    TStyleButton2* btnLastGame = nullptr;
+    TStyleStateButton* btnMute = nullptr;
+    TStyleButton2* btnCreditsVisibility = nullptr;
+    TStyleButton2* btnCountersIllumination = nullptr;
+    TStyleGlyphLabel* pMainText = nullptr;
+    std::array<TStyleGlyphLabel*, 6> mMeterCaptions{};
+    std::array<TStyleGlyphLabel*, 6> mMeterValues{};   // the first three are the odometers
+    std::array<TStyleOdoValueGlyphLabel*, 3> mOdometers{};
+    TStyleButton2* btnShowPossibleWins = nullptr;
+    TStyleGlyphLabel* pPlayboardNum = nullptr;
+    TStyleGlyphLabel* plRegistrationInfo = nullptr;
+    TStyleGlyphLabel* plMalfunctionLabel = nullptr;
+    TStyleLabel* plMasterStatus = nullptr;
+    TStyleLabel* plBillStatus = nullptr;
+    TStyleLabel* plTicketStatus = nullptr;
+    TStyleLabel* plCoinStatus = nullptr;
+    TStyleButton2* btnStatistics = nullptr;
+    TStyleLabel* plHopperInfo = nullptr;
 };
