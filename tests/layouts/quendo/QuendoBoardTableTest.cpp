@@ -36,8 +36,9 @@ TEST(QuendoBoardTable, TheCellsLieInTheBoardRectangleOfBothWheels)
         for (const layouts::BoardField& f : b.fields)
             indexes.insert(f.index);
         for (int i = 0; i <= 49; ++i) {
-            if (i != 37 || dz)
+            if (i != 37 || dz) {
                 EXPECT_TRUE(indexes.count(i)) << i;
+            }
         }
         EXPECT_EQ(indexes.count(37) != 0, dz);
     }
