@@ -27,6 +27,9 @@
 //
 // Usage (needs Xvfb and the Firebird server: scripts/firebird.sh start):
 //   station_bench_player [Google Benchmark options]
+// BENCH_PLAYER_LAYOUT: the layout key (KORVA, the default, or QUENDO: its screen without the
+// KORVA mid-round part, with the QUENDO panel's construction against the stand-in panel's, both
+// made on the draw thread of the same station);
 // BENCH_PLAYER_ROUNDS: rounds (default 3); BENCH_PLAYER_SECONDS: length of each CPU measurement
 // (default 10); BENCH_PLAYER_PRESSES: presses per round (default 20).
 #include "ProcessClock.h"
@@ -47,6 +50,9 @@
 #include "game/credit/TBalanceManager.h"
 #include "layouts/common/LayoutBoard.h"
 #include "layouts/korva/TBottomPanelKORVA.h"
+#include "layouts/common/TStandInBottomPanel.h"
+#include "layouts/quendo/TBottomPanelQUENDO.h"
+#include "gui/comp/TStyleSprite.h"
 #include "gui/comp/TStyleScrollingComponent.h"
 #include "menu/StationMenuLayer.h"
 #include "support/db/StationProgram.h"
@@ -96,6 +102,14 @@ double Ms(Clock::time_point from, Clock::time_point to)
 }
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The layout the station runs: "KORVA" (the default) or "QUENDO".
+const char* BenchLayout()
+{
+    const char* layout = std::getenv("BENCH_PLAYER_LAYOUT");
+    return layout != nullptr && std::string(layout) == "QUENDO" ? "QUENDO" : "KORVA";
+}
+bool IsQuendo() { return std::string(BenchLayout()) == "QUENDO"; }
 
 int EnvInt(const char* name, int fallback)
 {
@@ -404,7 +418,8 @@ struct Installation {
         stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
         {
             auto manager = stationtest::MakeManager();
-            dbparams::SetSpecificParamSync(*manager, "TERMINAL", "BENCH", "TERMINAL_FLAVOUR", "KORVA", "", "", false);
+            dbparams::SetSpecificParamSync(*manager, "TERMINAL", "BENCH", "TERMINAL_FLAVOUR", BenchLayout(), "", "",
+                                           false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "RNG_SERVER", "WHEEL_1", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "ACCOUNTING_CURRENCY", "EUR", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "BILL_CREDIT_TO_CURRENCY", "100", "", "",
@@ -421,9 +436,10 @@ struct Installation {
         master->Control("set_pace", R"([{"init": 1, "starting": 1, "bets_open": 40, "closing": 1, "reading": 1,
                                           "finishing": 1}])");
         namespace fs = std::filesystem;
-        fs::create_directories(dir / "station/KORVA");
-        fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/OEM_SKIN1");
-        fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/AUDIO");
+        const std::string key = BenchLayout();
+        fs::create_directories(dir / ("station/" + key));
+        fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / ("station/" + key + "/OEM_SKIN1"));
+        fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / ("station/" + key + "/AUDIO"));
         setenv("TERMINAL_PORT", "7777", 1);
         setenv("TERMINAL_SSH_PORT", "22", 1);
         setenv("WORKING_DIR", (dir / "station").c_str(), 1);
@@ -592,6 +608,9 @@ Figures gFigures;
 
 // The KORVA panel's construction inside the player-screen build (ms; -1 until made).
 std::atomic<double> gKorvaBuildMs{-1};
+// The QUENDO panel's, and the stand-in panel's made for the QUENDO screen in the same station.
+std::atomic<double> gQuendoBuildMs{-1};
+Figure gQuendoBuild, gStandInBuild, gQuendoAtlasTextures;
 
 // ---- the bare program ---------------------------------------------------------------------------
 
@@ -737,7 +756,8 @@ std::vector<PressResult> Presses(BenchStation& app, int count, std::string& erro
         error = "no X connection";
         return results;
     }
-    const layouts::LayoutBoard table = layouts::MakeBoardKORVA(false);
+    layouts::LayoutBoard table;
+    layouts::MakeLayoutBoard(IsQuendo() ? 8 : 7, false, table);
     int number = 0;
     int failures = 0;
     while (static_cast<int>(results.size()) < count && failures < 5) {
@@ -773,6 +793,55 @@ bool OnDrawThread(BenchStation& app, const std::function<void()>& call, int time
         done->set_value();
     }, true);
     return ran.wait_for(std::chrono::milliseconds(timeoutMs)) == std::future_status::ready;
+}
+
+// The stand-in panel, with the module it made, for the construction's comparison.
+class BenchStandIn : public TStandInBottomPanel {
+public:
+    using TStandInBottomPanel::TStandInBottomPanel;
+    wsfwk_sdl2::TAppModule* Module() const { return mpBoardModule; }
+};
+
+// The QUENDO panel's construction (timed where the player-screen build made it) and the textures of
+// its looping atlases; the stand-in panel for the same screen made and freed on the draw thread of
+// the same station, timed the same way.
+void QuendoConstruction(BenchStation& app)
+{
+    if (gQuendoBuildMs.load() >= 0)
+        gQuendoBuild.Add(gQuendoBuildMs.load());
+    if (TBottomPanelQUENDO* panel = TBottomPanelQUENDO::Current()) {
+        int textures = 0;
+        OnDrawThread(app, [&] {
+            for (bool gold : {true, false})
+                for (TStyleSprite* sprite : {panel->GetGameAnimation(gold), panel->GetBetAnimation(gold)})
+                    if (sprite != nullptr)
+                        textures += sprite->GetFrameCount();
+            for (int i = 0; i < TBottomPanel::kChips; ++i)
+                if (TStyleSprite* glow = panel->GetChipGlow(i))
+                    textures += glow->GetFrameCount();
+        });
+        gQuendoAtlasTextures.Add(textures);
+    }
+    double ms = -1;
+    OnDrawThread(
+        app,
+        [&] {
+            gcn::Container holder;
+            holder.setDimension(gcn::Rectangle(0, 0, 1920, 1080));
+            const auto start = Clock::now();
+            auto* standIn = new BenchStandIn(&holder, 0, 0, 1920, 1080, 8);
+            ms = Ms(start, Clock::now());
+            wsfwk_sdl2::TAppModule* module = standIn->Module();
+            holder.remove(standIn);
+            delete standIn;
+            if (module != nullptr && app.FindModule("BoardGraphics1") != module) {
+                module->Unload();
+                delete module;   // left unlisted beside the station's own board
+            }
+        },
+        10000);
+    if (ms >= 0)
+        gStandInBuild.Add(ms);
 }
 
 struct MidRoundResult {
@@ -1014,6 +1083,10 @@ bool Round(int seconds, int presses, std::string& error)
             f.consolePerFrameFps.Add(con.perFrameFps);
             f.consolePerFrameRatio.Add(con.perFrameCpu / bareCpu);
 
+            if (IsQuendo()) {
+                QuendoConstruction(app);
+                return;
+            }
             // The real panel mid-round.
             MidRoundResult mid;
             if (!MidRound(app, seconds, mid, error))
@@ -1072,6 +1145,13 @@ int main(int argc, char** argv)
         const auto start = Clock::now();
         auto* panel = new TBottomPanelKORVA(parent, x, y, w, h);
         gKorvaBuildMs = Ms(start, Clock::now());
+        return panel;
+    });
+    station::RegisterBottomPanelClass("TBottomPanelQUENDO", [](gcn::Container* parent, int x, int y, int w, int h)
+                                                                -> station::IPlayerBottomPanel* {
+        const auto start = Clock::now();
+        auto* panel = new TBottomPanelQUENDO(parent, x, y, w, h);
+        gQuendoBuildMs = Ms(start, Clock::now());
         return panel;
     });
     benchmark::Initialize(&argc, argv);
@@ -1136,6 +1216,18 @@ int main(int argc, char** argv)
                     "KORVA panel    drawLogic %s us per frame; construction %s ms\n",
                     f.midCpu.Text("%.3f").c_str(), f.midFps.Text("%.1f").c_str(), f.midMarqueeLines.Text("%.0f").c_str(),
                     f.midRatio.Text().c_str(), f.drawLogicUs.Text("%.1f").c_str(), f.korvaBuildMs.Text("%.0f").c_str());
+    if (!gQuendoBuild.Empty())
+        std::printf("QUENDO panel   construction %s ms (in the player-screen build), the stand-in panel's %s ms; "
+                    "the four jackpot atlases and five chip glows hold %s textures\nRATIO construction, QUENDO panel / "
+                    "stand-in panel: %s\n",
+                    gQuendoBuild.Text("%.1f").c_str(), gStandInBuild.Text("%.1f").c_str(),
+                    gQuendoAtlasTextures.Text("%.0f").c_str(), [&] {
+                        Figure r;
+                        for (size_t i = 0; i < gQuendoBuild.values.size() && i < gStandInBuild.values.size(); ++i)
+                            r.Add(gQuendoBuild.values[i] / gStandInBuild.values[i]);
+                        return r.Text();
+                    }()
+                                                                    .c_str());
     if (!f.consoleOpenCpu.Empty())
         std::printf("console        open with 60 log lines per second: cpu per wall second %s at %s frames per "
                     "second; closed: %s; open, a texture of the whole surface per frame: %s at %s frames per "

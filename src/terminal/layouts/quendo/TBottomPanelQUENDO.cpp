@@ -51,6 +51,7 @@ TBottomPanelQUENDO::TBottomPanelQUENDO(gcn::Container* parent, int x, int y, int
         return;
     }
     Logf(LOG_SILENT, 0, "BottomPanel start OK!");
+    sCurrent = this;
     mpStatisticsFrame = nullptr;
     mpHotColdPanel = nullptr;
     mLastBetCredit = 0;
@@ -112,8 +113,14 @@ TBottomPanelQUENDO::TBottomPanelQUENDO(gcn::Container* parent, int x, int y, int
     FinishConstruction(parent, width, height);
 }
 
+TBottomPanelQUENDO* TBottomPanelQUENDO::sCurrent = nullptr;
+
+TBottomPanelQUENDO* TBottomPanelQUENDO::Current() { return sCurrent; }
+
 TBottomPanelQUENDO::~TBottomPanelQUENDO()
 {
+    if (sCurrent == this)
+        sCurrent = nullptr;
     if (mpApp != nullptr)
         mpApp->RemoveOwnerListeners(static_cast<TBottomPanelQUENDO*>(this), true);
     if (mpWheelVideo) {

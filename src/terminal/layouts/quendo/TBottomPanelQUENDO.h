@@ -63,6 +63,9 @@ public:
     ~TBottomPanelQUENDO() override;
 
     bool IsAfterGameDone() override { return !mJackpotShowRunning; }
+    // The process-wide current QUENDO panel (the operator menu compares the focus with it); null
+    // once it is gone.
+    static TBottomPanelQUENDO* Current();
 
     // ---- buttons, per frame and captions (TBottomPanelQUENDOButtons.cpp) ---------------------------------
     // The chip ids select their chip; every other id goes to the base.
@@ -191,6 +194,8 @@ protected:
     TStyleGlyphLabel* GlyphLabel(gcn::Container* parent, int x, int y, int w, int h, const std::string& text,
                                  const std::string& font, const std::string& name);
     std::string MoneyOfStake(int64_t virtualCredits) const;
+
+    static TBottomPanelQUENDO* sCurrent;
 
     // ---- members -------------------------------------------------------------------------------------
     std::string mEraserCaption;
