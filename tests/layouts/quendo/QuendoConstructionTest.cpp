@@ -9,6 +9,10 @@
 #include "app/TStationMessageBox.h"
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
+#include "game/credit/CreditArray.h"
+#include "gui/comp/TStyleOdoValueLabel.h"
+
+#include <cmath>
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleRadioButton.h"
@@ -452,6 +456,31 @@ TEST_F(QuendoConstruction, HidingTheCreditPanelLeavesTheCaptions)
     for (int row = 0; row < 6; ++row)
         EXPECT_TRUE(panel->GetMeterCaption(row)->isVisible()) << row;
     EXPECT_TRUE(panel->GetCounterBackground()->isVisible());
+}
+
+TEST_F(QuendoConstruction, TheMetersFollowTheCreditAndTheBetInCreditsAndInMoney)
+{
+    LoadStation();
+    MakePanel();
+    ledger->SetCredits(credit::CreditArray::Of(2500, 0, 0));
+    client->SetCoefficients(100, 1);
+    client->OnBetsOpen();
+    panel->logic();
+    EXPECT_EQ(panel->GetOdometer(0)->GetValue(), client->ToVirtualCredits(2500));
+    EXPECT_EQ(panel->GetOdometer(1)->GetValue(), 0);
+    // A bet on the table shows on the bet meter and stays as the last bet.
+    int x = 0, y = 0;
+    ASSERT_EQ(bets->GetNumberSpot(17, &x, &y), 0);
+    client->SetCursor(x, y);
+    ASSERT_GE(client->PlaceBet(x, y), 0);
+    panel->logic();
+    const int64_t bet = client->GetBetCredit();
+    ASSERT_GT(bet, 0);
+    EXPECT_EQ(panel->GetOdometer(1)->GetValue(), client->ToVirtualCredits(bet));
+    // In money the meters take cents, whole cents of the credit's worth.
+    panel->action(gcn::ActionEvent(panel.get(), "btnCreditDisplayToggle"));
+    panel->logic();
+    EXPECT_EQ(panel->GetOdometer(0)->GetValue(), std::llround(client->CreditsToMoney(2500) * 100.0));
 }
 
 TEST_F(QuendoConstruction, AMessageBoxFontSizeOutOfRangeUsesTheDefaultWithOneWarning)
