@@ -10,6 +10,10 @@
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
 #include "game/credit/CreditArray.h"
+#include "fwk/core/TTimedTaskHandler.h"
+#include "screen/widgets/TStyleLights2.h"
+
+#include <algorithm>
 #include "gui/comp/TStyleOdoValueLabel.h"
 
 #include <cmath>
@@ -494,19 +498,126 @@ TEST_F(QuendoConstruction, AMessageBoxFontSizeOutOfRangeUsesTheDefaultWithOneWar
     EXPECT_EQ(log.LevelOf("is no size in 5..100"), LOG_WARN);
 }
 
-TEST_F(QuendoConstruction, TheCreditPollStopsWhileWinsAreSettledAndRunsAgainAfter)
+TEST_F(QuendoConstruction, TheCreditPollStopsWhileBetsAreSettledAndRunsAgainAfter)
 {
     LoadStation();
     MakePanel();
+    auto settle = [&](const char* action) {
+        app->PostAction(action, nullptr, wsfwk_sdl2::AHT_ANY);
+        app->ProcessPostedActions();
+        app->ExecuteQueued(wsfwk_sdl2::AHT_DRAW);
+    };
     ASSERT_TRUE(client->IsCreditPollEnabled());
-    app->PostAction("SACalculateWinsCreate", nullptr, wsfwk_sdl2::AHT_ANY);
-    app->ProcessPostedActions();
-    app->ExecuteQueued(wsfwk_sdl2::AHT_DRAW);
+    settle("SACalculateWinsCreate");
+    EXPECT_TRUE(client->IsCreditPollEnabled()) << "no bet on the table: the poll goes on";
+    ledger->SetCredits(credit::CreditArray::Of(2500, 0, 0));
+    client->SetCoefficients(100, 1);
+    client->OnBetsOpen();
+    int x = 0, y = 0;
+    ASSERT_EQ(bets->GetNumberSpot(17, &x, &y), 0);
+    client->SetCursor(x, y);
+    ASSERT_GE(client->PlaceBet(x, y), 0);
+    settle("SACalculateWinsCreate");
     EXPECT_FALSE(client->IsCreditPollEnabled());
-    app->PostAction("SAWaitGUIDoneExit", nullptr, wsfwk_sdl2::AHT_ANY);
-    app->ProcessPostedActions();
-    app->ExecuteQueued(wsfwk_sdl2::AHT_DRAW);
+    settle("SAWaitGUIDoneExit");
     EXPECT_TRUE(client->IsCreditPollEnabled());
+}
+
+// ---- the round and client events -----------------------------------------------------------------------
+
+TEST_F(QuendoConstruction, BetsOpenAndCloseDriveStartTheLightsAndTheChip)
+{
+    LoadStation();
+    MakePanel();
+    panel->GetMiniTrack()->SetLightState(7, 2);
+    clock.Advance(1234);
+    panel->OnBetsOpen();
+    EXPECT_EQ(panel->GetMiniTrack()->GetLight(7)->GetState(), 0) << "the last number's light goes out";
+    EXPECT_NE(panel->GetBetsOpenTime(), 0u);
+    EXPECT_TRUE(panel->GetStart()->IsActive()) << "START_BUTTON_DISABLED 0";
+    std::vector<std::string> labels;
+    while (wsfwk_sdl2::TTimedTaskHandler* task = app->FindTask(static_cast<TBottomPanelQUENDO*>(panel.get()))) {
+        labels.push_back(task->GetName() + " @" + std::to_string(task->GetInterval()));
+        app->RemoveTask(task, true);
+    }
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, (std::vector<std::string>{"TBottomPanelQUENDO::OnClearBetValueToDisplay, 3000 @3000",
+                                                "TBottomPanelQUENDO::OnHideLastWinNumberInfo, 3000 @3000"}));
+
+    // Bets close with the eraser in hand: the first value chip comes back.
+    panel->action(gcn::ActionEvent(panel.get(), "btnChip1"));
+    ASSERT_EQ(panel->GetSelectedChip(), 0);
+    panel->OnBetsClosed();
+    EXPECT_EQ(panel->GetSelectedChip(), 1);
+    EXPECT_TRUE(panel->GetChip(1)->isSelected());
+    EXPECT_FALSE(panel->GetStart()->IsActive());
+    EXPECT_EQ(panel->GetBetsOpenTime(), 0u);
+}
+
+TEST_F(QuendoConstruction, AWinningNumberLightsItsLightAndZoomsTheVideoOnlyFromZeroToDoubleZero)
+{
+    LoadStation();
+    MakePanel();
+    stationtest::ActionLog posted(*app, {"VideoZoomIn"});
+    for (int n : {0, 17, 36}) {
+        panel->OnWinNumber("SACalculateWinsCreate", reinterpret_cast<void*>(static_cast<intptr_t>(n)));
+        EXPECT_EQ(panel->GetMiniTrack()->GetLight(n)->GetState(), 2) << n;
+    }
+    EXPECT_EQ(posted.DrainNames().size(), 3u);
+    for (int n : {38, -1}) {
+        panel->OnWinNumber("SACalculateWinsCreate", reinterpret_cast<void*>(static_cast<intptr_t>(n)));
+        EXPECT_TRUE(posted.DrainNames().empty()) << n;
+    }
+}
+
+TEST_F(QuendoConstruction, AGeneralLockHidesTheAmountsAndAnUnlockShowsThemAlways)
+{
+    LoadStation();
+    MakePanel();
+    client->GetLocks().Lock(1);
+    panel->OnClientLock();
+    EXPECT_FALSE(panel->isEnabled());
+    EXPECT_FALSE(panel->GetBoardPanel()->isEnabled());
+    for (int row = 0; row < 6; ++row)
+        EXPECT_FALSE(panel->GetMeterValue(row)->isVisible()) << row;
+    EXPECT_FALSE(panel->GetTimeBar()->isVisible());
+    panel->OnClientUnlock();   // the lock is still set: the amounts show all the same
+    EXPECT_TRUE(panel->isEnabled());
+    for (int row = 0; row < 6; ++row)
+        EXPECT_TRUE(panel->GetMeterValue(row)->isVisible()) << row;
+    EXPECT_TRUE(panel->GetTimeBar()->isVisible());
+    client->GetLocks().Unlock(1);
+    // Another lock disables the panel but leaves the amounts.
+    client->GetLocks().LockLevel(5);
+    panel->OnClientLock();
+    EXPECT_FALSE(panel->isEnabled());
+    EXPECT_TRUE(panel->GetMeterValue(0)->isVisible());
+    client->GetLocks().UnlockLevel(5);
+}
+
+TEST_F(QuendoConstruction, TheViewSwitchShowsBothSetsWhileTurningAndKeepsTheReachedOne)
+{
+    LoadStation();
+    MakePanel();
+    auto shown = [&](int nth) {
+        std::vector<bool> v;
+        for (const char* id : {"btnRepeat", "btnUndo", "btnDoubleUp", "btnTrack"})
+            v.push_back(panel->FindButton(id, nth)->isVisible());
+        return v;
+    };
+    const std::vector<bool> all(4, true), none(4, false);
+    struct Row {
+        intptr_t reached;
+        std::vector<bool> table, track;
+    } rows[] = {{1, all, none}, {2, none, all}, {0, all, all}, {3, all, all}};
+    for (const Row& row : rows) {
+        panel->OnTableTrackToggle("OnTableTrackToggle", nullptr);
+        EXPECT_EQ(shown(0), all);
+        EXPECT_EQ(shown(1), all);
+        panel->OnTableTrackFinish("OnTableTrackFinish", reinterpret_cast<void*>(row.reached));
+        EXPECT_EQ(shown(0), row.table) << row.reached;
+        EXPECT_EQ(shown(1), row.track) << row.reached;
+    }
 }
 
 } // namespace

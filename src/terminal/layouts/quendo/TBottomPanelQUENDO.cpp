@@ -268,15 +268,3 @@ bool TBottomPanelQUENDO::MakeBoard(int x, int y)
     mpBoardPanel = mpBoard.get();
     return true;
 }
-
-void TBottomPanelQUENDO::OnCreditPollOff()
-{
-    if (mpGameClient != nullptr)
-        mpGameClient->DisableCreditPoll();
-}
-
-void TBottomPanelQUENDO::OnCreditPollOn()
-{
-    if (mpGameClient != nullptr)
-        mpGameClient->EnableCreditPoll();
-}

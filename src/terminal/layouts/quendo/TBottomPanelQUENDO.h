@@ -77,9 +77,29 @@ public:
     // The volume button back to its sound-on state (1).
     virtual void ResetMuteButton();
 
+    // ---- round and client events (TBottomPanelQUENDOEvents.cpp) -------------------------------------
+    void OnBetsOpen() override;
+    void OnBetsClosed() override;
+    void OnWinNumber(const std::string& name, void* value) override;
+    void OnWinsCalculated(const std::string& name, void* value) override;
+    void OnClientLock() override;
+    void OnClientUnlock() override;
+    void OnMessage(const std::string& name, void* value) override;
+    void OnTableTrackToggle(const std::string& name, void* value) override;
+    void OnTableTrackFinish(const std::string& name, void* value) override;
+    void OnScreenSaverShow() override;
+    void OnBetsStakeChange(const std::string& name, void* value) override;
+    void OnRNGChange() override;
+    void OnShowBegin() override {}
+    // The bet and win shown go back to 0.
+    void OnClearBetValueToDisplay() override;
+
     // The panel's own operations, in this order.
-    virtual void OnHideLastWinNumberInfo() {}
-    virtual void ShowInsertCredit() {}
+    // Three seconds after bets open: a pending game start goes out.
+    virtual void OnHideLastWinNumberInfo();
+    // "--- INSERT CREDIT ---" while the player has nothing to bet with and bets are open.
+    virtual void ShowInsertCredit();
+    // Not scheduled by this layout.
     virtual void BtnStartBlink() {}
     // "SACalculateWinsCreate": the credit poll stops while the round's wins are settled.
     virtual void OnCreditPollOff();
@@ -154,6 +174,8 @@ public:
     TStyleLabel* GetHopperInfo() const { return plHopperInfo; }
     int64_t GetLateralBetMaxWidth() const { return mLateralBetMaxWidth; }
     int64_t GetShowGameId() const { return mShowGameId; }
+    uint32_t GetBetsOpenTime() const { return mBetsOpenTime; }
+    int64_t GetLastWinCredit() const { return mLastWinCredit; }
     // The address as the log line names it: the user and password part replaced.
     static std::string LoggedVideoAddress(const std::string& address);
 
@@ -182,6 +204,13 @@ protected:
     // 1 hover); null without the skin or a renderer.
     static gcn::Image* CutScreenSkin(int look, int x, int y, int w, int h);
     void OnAfterGameStartPressed();
+    void AddOnceTask(void (TBottomPanelQUENDO::*method)(), uint32_t ms, const char* label);
+    void HideJackpotAnimations();
+    void ClearDisplayedValues();
+    // The amounts and the time bar a general lock hides.
+    std::vector<gcn::Widget*> LockHiddenWidgets() const;
+    // The limit labels from the current stake.
+    void WriteLimitTexts();
 
     // A text-image button of the panel (or of the board panel, at screen coordinates) with the
     // fallback caption of the message's first word; listed for FindButton.
@@ -213,6 +242,7 @@ protected:
     int64_t mLastWinCredit = 0;
     int mLastPhaseCode = 0;
     int mLastRepeatTick = 0;
+    uint32_t mBetsOpenTime = 0;   // the tick betting opened at; 0 while it is not open
     // Tested by the action handler for "btnBackToMenu"; the layout never sets it.
     gcn::Widget* mpBackToMenu = nullptr;
 
