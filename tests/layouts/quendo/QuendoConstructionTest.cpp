@@ -137,6 +137,49 @@ TEST(QuendoRules, ChipCaptionsDecimalsAndTheLateralWidth)
     }
 }
 
+TEST(QuendoRules, TheEraserCaptionFollowsTheClearResult)
+{
+    struct Row {
+        int result;
+        int64_t bets;
+        int32_t message;
+        bool second;
+    } rows[] = {{0, 5, 1718, false}, {1, 0, 695, true}, {-1, 20, 1719, false}, {-1, 0, 695, false}, {2, 0, 695, false}};
+    for (const Row& row : rows) {
+        const quendo::EraserCaption caption = quendo::EraserCaptionFor(row.result, row.bets);
+        EXPECT_EQ(caption.message, row.message) << row.result << " " << row.bets;
+        EXPECT_EQ(caption.pressSecondChip, row.second) << row.result;
+    }
+}
+
+TEST(QuendoRules, OneCashOutRuleForTheButtonAndEveryPress)
+{
+    quendo::CashOutFacts ok;
+    ok.cashOut = 100;
+    ok.payoutPossible = true;
+    EXPECT_TRUE(quendo::CashOutAllowed(ok));
+    ok.mode = 2;
+    EXPECT_TRUE(quendo::CashOutAllowed(ok)) << "without confirmation";
+    struct Row {
+        const char* what;
+        void (*spoil)(quendo::CashOutFacts&);
+    } rows[] = {
+        {"nothing to pay", [](quendo::CashOutFacts& f) { f.cashOut = 0; }},
+        {"a lock", [](quendo::CashOutFacts& f) { f.lockLevel = 3; }},
+        {"a bet on the table", [](quendo::CashOutFacts& f) { f.betCredit = 5; }},
+        {"a win not yet taken", [](quendo::CashOutFacts& f) { f.wonCredit = 5; }},
+        {"no payout possible", [](quendo::CashOutFacts& f) { f.payoutPossible = false; }},
+        {"the button switched off", [](quendo::CashOutFacts& f) { f.mode = 1; }},
+    };
+    for (const Row& row : rows) {
+        quendo::CashOutFacts facts;
+        facts.cashOut = 100;
+        facts.payoutPossible = true;
+        row.spoil(facts);
+        EXPECT_FALSE(quendo::CashOutAllowed(facts)) << row.what;
+    }
+}
+
 // ---- the panel ---------------------------------------------------------------------------------------------
 
 class QuendoConstruction : public QuendoStation {
@@ -618,6 +661,66 @@ TEST_F(QuendoConstruction, TheViewSwitchShowsBothSetsWhileTurningAndKeepsTheReac
         EXPECT_EQ(shown(0), row.table) << row.reached;
         EXPECT_EQ(shown(1), row.track) << row.reached;
     }
+}
+
+// ---- the buttons -----------------------------------------------------------------------------------------------
+
+TEST_F(QuendoConstruction, ALockDropsEveryPressAndTheOpenStatisticsWindowTakesThem)
+{
+    LoadStation();
+    MakePanel();
+    auto press = [&](const char* id) { panel->action(gcn::ActionEvent(panel.get(), id)); };
+    client->GetLocks().LockLevel(5);
+    press("btnChip4");
+    EXPECT_EQ(panel->GetSelectedChip(), 1) << "locked: nothing happens";
+    client->GetLocks().UnlockLevel(5);
+    press("btnChip4");
+    EXPECT_EQ(panel->GetSelectedChip(), 3);
+    EXPECT_EQ(client->GetChipValue(), static_cast<int64_t>(bets->GetCurrentStake()->chipValues[3]));
+    press("btnChip");
+    EXPECT_EQ(panel->GetSelectedChip(), 4) << "the next chip";
+
+    press("btnStatistics");
+    ASSERT_TRUE(panel->GetStatistics()->isVisible());
+    press("btnChip2");
+    EXPECT_EQ(panel->GetSelectedChip(), 4) << "the window takes the press";
+}
+
+TEST_F(QuendoConstruction, GroupBetsOfTheBoardViewAndTheEraser)
+{
+    LoadStation();
+    MakePanel();
+    ledger->SetCredits(credit::CreditArray::Of(100000, 0, 0));
+    client->SetCoefficients(100, 1);
+    client->OnBetsOpen();
+    auto press = [&](const char* id) { panel->action(gcn::ActionEvent(panel.get(), id)); };
+    press("btnZerroGame");
+    const int64_t zeroGame = client->GetBetCredit();
+    EXPECT_GT(zeroGame, 0) << "the zero game's bets are on the table";
+    press("btnOrphans");
+    EXPECT_GT(client->GetBetCredit(), zeroGame);
+    // The eraser: the first press takes it up, the next one takes bets off, never on.
+    press("btnChip1");
+    EXPECT_EQ(panel->GetSelectedChip(), 0);
+    EXPECT_EQ(client->GetChipValue(), 0);
+    const int64_t before = client->GetBetCredit();
+    press("btnChip1");
+    EXPECT_EQ(panel->GetSelectedChip(), 0);
+    EXPECT_LE(client->GetBetCredit(), before);
+}
+
+TEST_F(QuendoConstruction, CashOutPaysNothingWhenTheRuleRefusesOrTheButtonIsOff)
+{
+    LoadStation();
+    app->SetParam("PAYOUT_BUTTON_DISABLED", "1");
+    MakePanel();
+    ASSERT_NE(panel->FindButton("btnPay"), nullptr) << log.Count("BoardGraphics OK!");
+    panel->logic();
+    EXPECT_FALSE(panel->FindButton("btnPay")->IsActive()) << "switched off";
+    const int before = log.Count("PayOut");
+    panel->action(gcn::ActionEvent(panel.get(), "btnPay"));
+    EXPECT_EQ(log.Count("PayOut"), before) << "switched off: nothing logged, nothing paid";
+    EXPECT_FALSE(panel->GetPayout()->isVisible());
 }
 
 } // namespace

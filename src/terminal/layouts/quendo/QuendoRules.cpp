@@ -133,4 +133,21 @@ int64_t LateralWidth(int64_t stored, bool* clamped)
     return width;
 }
 
+EraserCaption EraserCaptionFor(int result, int64_t betCredit)
+{
+    if (result == 0)
+        return {1718, "Clear All", false};
+    if (result == 1)
+        return {695, "Clear", true};
+    if (result == -1 && betCredit != 0)
+        return {1719, "Denied", false};
+    return {695, "Clear", false};
+}
+
+bool CashOutAllowed(const CashOutFacts& facts)
+{
+    return facts.cashOut >= 1 && facts.lockLevel == 0 && facts.betCredit == 0 && facts.wonCredit == 0 &&
+           facts.payoutPossible && facts.mode != 1;
+}
+
 } // namespace quendo

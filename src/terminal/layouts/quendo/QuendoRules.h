@@ -89,4 +89,26 @@ int OdometerDecimals(int64_t centsOfOneCredit);
 // "LATERAL_BET_MAX_WIDTH" within 0..10 (clamped is set when it was outside).
 int64_t LateralWidth(int64_t stored, bool* clamped);
 
+// The eraser chip's caption after a clear of bets (result of the client's clear): 0 one cell
+// cleared -> "Clear All" next; 1 all cleared -> "Clear", and the first value chip is taken; -1 while
+// bets remain -> "Denied"; anything else -> "Clear".
+struct EraserCaption {
+    int32_t message;
+    const char* text;
+    bool pressSecondChip;
+};
+EraserCaption EraserCaptionFor(int result, int64_t betCredit);
+
+// Whether the player may cash out now: a cash-out amount of at least 1, no lock, no bet and no won
+// credit on the table, a payout the ledger can make, and the button not switched off (mode 1).
+struct CashOutFacts {
+    int64_t cashOut = 0;
+    int lockLevel = 0;
+    int64_t betCredit = 0;
+    int64_t wonCredit = 0;
+    bool payoutPossible = false;
+    int64_t mode = 0;
+};
+bool CashOutAllowed(const CashOutFacts& facts);
+
 } // namespace quendo

@@ -190,7 +190,7 @@ TStyleGlyphLabel* TBottomPanelQUENDO::GlyphLabel(gcn::Container* parent, int x, 
 TStyleButton2* TBottomPanelQUENDO::FindButton(const std::string& id, int nth) const
 {
     for (TStyleButton2* button : mButtons)
-        if (button != nullptr && button->getActionEventId() == id && nth-- == 0)
+        if (button != nullptr && button->GetOwnActionId() == id && nth-- == 0)
             return button;
     return nullptr;
 }

@@ -204,6 +204,14 @@ protected:
     // 1 hover); null without the skin or a renderer.
     static gcn::Image* CutScreenSkin(int look, int x, int y, int w, int h);
     void OnAfterGameStartPressed();
+    // A press after the routing's gate, by id; false for the rows after which no insert-credit hint
+    // follows.
+    bool Dispatch(const gcn::ActionEvent& event);
+    void EraserPressed(const gcn::ActionEvent& event);
+    // New values appear at once on the credit and bet meters for that long.
+    void JumpMeters(uint32_t ms);
+    // The one cash-out rule of "btnPay"'s look and of every press.
+    bool CashOutAllowed() const;
     void AddOnceTask(void (TBottomPanelQUENDO::*method)(), uint32_t ms, const char* label);
     void HideJackpotAnimations();
     void ClearDisplayedValues();
@@ -242,7 +250,9 @@ protected:
     int64_t mLastWinCredit = 0;
     int mLastPhaseCode = 0;
     int mLastRepeatTick = 0;
-    uint32_t mBetsOpenTime = 0;   // the tick betting opened at; 0 while it is not open
+    uint32_t mBetsOpenTime = 0;
+    uint32_t mRepeatPressTime = 0;      // the last accepted repeat or double press
+    uint32_t mNeighbourPressTime = 0;   // the last accepted neighbours press   // the tick betting opened at; 0 while it is not open
     // Tested by the action handler for "btnBackToMenu"; the layout never sets it.
     gcn::Widget* mpBackToMenu = nullptr;
 

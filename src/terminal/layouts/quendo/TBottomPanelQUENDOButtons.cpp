@@ -13,7 +13,20 @@
 #include "game/credit/TBalanceManager.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
+#include "game/bets/TBetStake.h"
+#include "game/bets/TBets.h"
+#include "game/credit/TStandaloneBalanceManager.h"
+#include "gui/comp/CaptionImageCache.h"
 #include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleCyphers2.h"
+#include "lang/TLangMessages.h"
+#include "menu/money/TPayoutPanel.h"
+#include "screen/board/TBoardGraphics.h"
+#include "screen/board/TBoardPanel.h"
+#include "screen/panels/TLastGamesPanel.h"
+#include "screen/panels/TJackpotHistoryPanel.h"
+#include "screen/panels/TVirtualCreditSelect.h"
+#include "fwk/platform/TimeSource.h"
 #include "gui/comp/TStyleGlyphLabel.h"
 #include "gui/comp/TStyleOdoValueLabel.h"
 #include "gui/comp/TStyleStateButton.h"
@@ -37,6 +50,11 @@ MasterLinkClient* QuendoLink()
     return link.get();
 }
 
+TBets* BetsModule()
+{
+    return gApplication != nullptr ? dynamic_cast<TBets*>(gApplication->FindModule("Bets1")) : nullptr;
+}
+
 void TextIfChanged(TStyleGlyphLabel* label, const std::string& text)
 {
     if (label != nullptr && label->GetText() != text)
@@ -45,46 +63,342 @@ void TextIfChanged(TStyleGlyphLabel* label, const std::string& text)
 
 } // namespace
 
+void TBottomPanelQUENDO::JumpMeters(uint32_t ms)
+{
+    for (TStyleOdoValueGlyphLabel* odo : {mOdometers[0], mOdometers[1]})
+        if (odo != nullptr)
+            odo->SuppressCountingFor(ms, ms);
+}
+
+bool TBottomPanelQUENDO::CashOutAllowed() const
+{
+    quendo::CashOutFacts facts;
+    facts.mode = mPayoutButtonDisabled;
+    if (mpGameClient != nullptr) {
+        facts.lockLevel = mpGameClient->GetLocks().GetLockLevel();
+        facts.betCredit = mpGameClient->GetBetCredit();
+        facts.wonCredit = mpGameClient->GetWonCredit();
+        if (auto* ledger = dynamic_cast<TStandaloneBalanceManager*>(mpGameClient->GetBalanceManager())) {
+            facts.cashOut = ledger->GetCashoutAmount(true);
+            facts.payoutPossible = ledger->CanPayOut();
+        }
+    }
+    return quendo::CashOutAllowed(facts);
+}
+
 void TBottomPanelQUENDO::action(const gcn::ActionEvent& event)
 {
     const std::string& id = event.getId();
-    if (id.rfind("btnChip", 0) == 0 && id.size() == 8 && id[7] >= '1' && id[7] <= '6') {
-        const int index = id[7] - '1';
-        SelectChip(index);
-        if (TStyleRadioButton* chip = pBtnChip[static_cast<size_t>(index)]; chip != nullptr && !chip->isSelected())
-            chip->SetSelected(true);
+    // 1. Any lock: no press does anything.
+    if (mpGameClient != nullptr && mpGameClient->GetLocks().GetLockLevel() != 0)
+        return;
+    // 2. and 3. The pop-ups take the presses while they are open.
+    if (mpPayout && mpPayout->isVisible()) {
+        mpPayout->action(event);
         return;
     }
-    if (id == "btnStart") {
-        if (btnStart != nullptr && btnStart->IsActive())
-            SendGameStart();
+    if (mpDenominationSelect && mpDenominationSelect->isVisible()) {
+        mpDenominationSelect->action(event);
         return;
+    }
+    if (mpStatistics && mpStatistics->isVisible() && id != "btnStatistics") {
+        mpStatistics->action(event);
+        return;
+    }
+    // 4. The eraser chip alone puts the board in erase mode.
+    if (mpBoard && mpBoard->GetBoard() != nullptr)
+        mpBoard->GetBoard()->SetEraseMode(id == "btnChip1" ? 1 : 0);
+    if (!Dispatch(event))
+        return;   // the row ends there
+    ShowInsertCredit();
+}
+
+bool TBottomPanelQUENDO::Dispatch(const gcn::ActionEvent& event)
+{
+    const std::string& id = event.getId();
+    TRaravizeClient* client = RaravizeClient();
+    const TBetStake* stake = CurrentStake();
+    auto chipValue = [&](int i) -> int64_t {
+        return stake != nullptr ? static_cast<int64_t>(stake->chipValues[static_cast<size_t>(i)]) : 0;
+    };
+    auto post = [this](const char* name, intptr_t value) {
+        if (mpApp != nullptr)
+            mpApp->PostAction(name, reinterpret_cast<void*>(value), wsfwk_sdl2::AHT_ANY);
+    };
+    const bool track = mpBoard && mpBoard->GetBoard() != nullptr && mpBoard->GetBoard()->IsTrackMode();
+    const int cheval = mTrackGamesCheval != 0 ? 1 : 0;
+    const uint32_t now = MyUtils::GetTicks();
+
+    if (id == "btnChip") {
+        const int next = (GetSelectedChip() + 1) % kChips;
+        SelectChip(next);
+        if (pBtnChip[static_cast<size_t>(next)] != nullptr)
+            pBtnChip[static_cast<size_t>(next)]->SetSelected(true);
+        return true;
+    }
+    if (id.size() == 8 && id.rfind("btnChip", 0) == 0 && id[7] >= '2' && id[7] <= '6') {
+        const int index = id[7] - '1';
+        // The chip already in hand places a bet on the cursor's cell; another one is taken up.
+        if (client != nullptr && client->GetChipValue() == chipValue(index) && GetSelectedChip() == index &&
+            BetsModule() != nullptr && BetsModule()->CheckSpot(client->GetCursorX(), client->GetCursorY()) == 0)
+            client->PlaceBet(client->GetCursorX(), client->GetCursorY());
+        else
+            SelectChip(index);
+        if (pBtnChip[static_cast<size_t>(index)] != nullptr && !pBtnChip[static_cast<size_t>(index)]->isSelected())
+            pBtnChip[static_cast<size_t>(index)]->SetSelected(true);
+        return true;
+    }
+    if (id == "btnChip1") {
+        EraserPressed(event);
+        return true;
+    }
+    if (client != nullptr) {
+        if (id == "btnZerroGame") {
+            track ? client->ZeroGameTrack(cheval) : client->ZeroGame();
+            return true;
+        }
+        if (id == "btnBigSeries") {
+            if (track)
+                IsDoubleZero() ? client->Series58Track(cheval) : client->BigSeriesTrack(cheval);
+            else
+                client->BigSeries();
+            return true;
+        }
+        if (id == "btnOrphans") {
+            track ? client->OrphansTrack(cheval) : client->Orphans();
+            return true;
+        }
+        if (id == "btnOrphans1") {
+            client->OrphansTrack(0);
+            return true;
+        }
+        if (id == "btnSeries58") {
+            if (track)
+                IsDoubleZero() ? client->BigSeriesTrack(cheval) : client->Series58Track(cheval);
+            else
+                client->Series58();
+            return true;
+        }
+        if (id == "btnMax") {
+            client->MaxBet(false);
+            return true;
+        }
+        if (id == "btnFinali") {
+            client->Finals();
+            return true;
+        }
+        if (id == "btnSnake") {
+            client->Snake();
+            return true;
+        }
+        if (id == "btnNeighb1") {
+            client->Neighbours(static_cast<int>(mLateralBetMaxWidth), 4);
+            return true;
+        }
+        if (id == "btnNeighb") {
+            if (mNeighbourPressTime != 0 && now - mNeighbourPressTime < 100)
+                return false;
+            mNeighbourPressTime = now;
+            client->Neighbours(2, 2);
+            return true;
+        }
+        if (id == "btnRepeat" || id == "btnDoubleUp") {
+            // Presses that follow too quickly (a bounce, a double touch) are not a second repeat.
+            if (mRepeatPressTime != 0 && now - mRepeatPressTime < 200)
+                return true;
+            mRepeatPressTime = now;
+            id == "btnRepeat" ? client->RepeatOrDouble() : client->RepeatOrDoubleAll();
+            JumpMeters(100);
+            return true;
+        }
+        if (id == "btnUndo") {
+            client->UndoBet();
+            JumpMeters(50);
+            return true;
+        }
+        if (id == "btnClear") {
+            client->ClearBets(true);
+            JumpMeters(50);
+            return true;
+        }
+        if (id == "btnBet") {
+            client->PlaceBet(client->GetCursorX(), client->GetCursorY());
+            return true;
+        }
+        if (id == "historyButton") {
+            auto* number = dynamic_cast<TStyleButton2*>(event.getSource());
+            if (number == nullptr || number->mUserState <= 0)
+                return false;
+            client->RepeatGame(number->mUserState);
+            JumpMeters(50);
+            return true;
+        }
+    }
+    if (id == "btnLock") {
+        if (btnLock != nullptr && btnLock->IsActive())
+            ToggleLock();
+        return true;
+    }
+    if (id == "btnLang") {
+        if (TLangMessages* lang = stylecomp::FindLangMessages())
+            lang->SwitchToNextLanguage();
+        return true;
+    }
+    if (id == "btnTrack") {
+        if (mpBoard && mpBoard->GetBoard() != nullptr && !mpBoard->GetBoard()->IsWinAnimationRunning()) {
+            if (client != nullptr)
+                client->SetLateralWidth(0);
+            post("ToggleTrackMode", 3);
+        }
+        return true;
     }
     if (id == "btnStatistics") {
-        if (mpStatistics) {
-            if (mpStatistics->isVisible())
-                mpStatistics->Hide();
-            else {
-                mpStatistics->requestMoveToTop();
-                mpStatistics->Show();
+        if (!mpStatistics)
+            return true;
+        RefreshWinNumberHistory(false, true);
+        mpStatistics->requestMoveToTop();
+        if (mpStatistics->isVisible())
+            mpStatistics->Hide();
+        else
+            mpStatistics->Show();
+        return false;
+    }
+    if (id == "btnCloseStatistics") {
+        if (!mpStatistics)
+            return true;
+        mpStatistics->requestMoveToBottom();
+        mpStatistics->Hide();
+        return false;
+    }
+    if (id == "btnStart") {
+        if (btnStart == nullptr || !btnStart->IsActive())
+            return true;
+        TBalanceManager* balance = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;
+        if (balance != nullptr && balance->GetCredits().Sum() != 0) {
+            if (whclient_GameStart(QuendoLink()) == 0)
+                Logf(LOG_SILENT, 0, "GAME_START signal sent to wheelhost.");
+            else
+                Logf(LOG_WARN, 0, "GAME_START signal NOT sent to wheelhost.");
+            btnStart->SetActive(false);
+        }
+        return false;
+    }
+    if (id == "btnHelp") {
+        post("ShowHelp", 0);
+        return true;
+    }
+    if (id == "btnDenomi") {
+        if (mpDenominationSelect && btnDenomi != nullptr && btnDenomi->IsActive())
+            mpDenominationSelect->SelectNext();
+        return true;
+    }
+    if (id == "btnPay") {
+        // One rule for the button's look and every press, the player keyboard's included.
+        if (!CashOutAllowed()) {
+            if (mPayoutButtonDisabled != 1)
+                Logf(LOG_INFO, 0, "Player pressed PayOut button: no cash-out possible now");
+            return mPayoutButtonDisabled != 1;
+        }
+        Logf(LOG_PLAIN, 0, "Player pressed PayOut button.");
+        auto* ledger = mpGameClient != nullptr ? dynamic_cast<TStandaloneBalanceManager*>(mpGameClient->GetBalanceManager())
+                                               : nullptr;
+        if (mPayoutButtonDisabled == 2) {
+            if (ledger != nullptr)
+                ledger->StartPayout(ledger->GetCashoutAmount(true));
+        } else {
+            post("CashOutButtonPressed", 0);
+            if (mpPayout) {
+                mpPayout->SetAttendantMode(false);
+                mpPayout->Show();
             }
         }
-        return;
+        return true;
+    }
+    if (id == "btnShowPossibleWins") {
+        post("TogglePossibleWinsOnNumbers", 3000);
+        return true;
+    }
+    if (id == "btnCreditDisplayToggle") {
+        TBottomPanel::action(event);
+        if (mMeterCaptions[0] != nullptr)
+            mMeterCaptions[0]->SetText(mShowInCredits ? MyUtils::ToUpper(Message(1011, "Credit")) : GetCurrency(), 0);
+        JumpMeters(100);
+        if (mOdometers[2] != nullptr)
+            mOdometers[2]->SuppressCountingFor(100, 100);
+        ShowCreditsPanel();
+        return true;
+    }
+    if (id == "btnLastGame") {
+        if (mpLastGamesPanel != nullptr && btnLastGame != nullptr && btnLastGame->IsActive()) {
+            mpLastGamesPanel->requestMoveToTop();
+            mpLastGamesPanel->Show();
+        }
+        return false;
+    }
+    if (id == "btnJackpotHistory") {
+        bool rolling = false;
+        for (TStyleCyphers2* pot : {PotCyphersGold, PotCyphersSilver})
+            if (pot != nullptr && pot->GetDisplayedValue() != pot->GetValue()) {
+                pot->SetValue(pot->GetUnscaledValue(), true);
+                rolling = true;
+            }
+        if (!rolling && mpJackpotHistoryPanel != nullptr) {
+            mpJackpotHistoryPanel->SetShowCredits(mShowInCredits);
+            mpJackpotHistoryPanel->requestMoveToTop();
+            mpJackpotHistoryPanel->Show();
+        }
+        return false;
+    }
+    if (id == "btnMute") {
+        if (btnMute == nullptr)
+            return true;
+        ToggleMute();
+        return true;
     }
     if (id == "btnCreditsVisibility") {
         ToggleCreditsPanel();
-        return;
-    }
-    if (id == "btnMute") {
-        ToggleMute();
-        return;
+        return true;
     }
     if (id == "btnSetRNG") {
-        if (mpRNGMenu && btnSetRNG != nullptr && btnSetRNG->isVisible())
+        if (mpRNGMenu && btnSetRNG != nullptr && btnSetRNG->isVisible()) {
             mpRNGMenu->Show();
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+void TBottomPanelQUENDO::EraserPressed(const gcn::ActionEvent& event)
+{
+    TRaravizeClient* client = RaravizeClient();
+    const TBetStake* stake = CurrentStake();
+    const int64_t eraserValue = stake != nullptr ? static_cast<int64_t>(stake->chipValues[0]) : 0;
+    if (client == nullptr)
+        return;
+    if (client->GetChipValue() != eraserValue || GetSelectedChip() != 0) {
+        SelectChip(0);
+        if (pBtnChip[0] != nullptr && !pBtnChip[0]->isSelected())
+            pBtnChip[0]->SetSelected(true);
         return;
     }
-    TBottomPanel::action(event);
+    if (client->GetChipValue() == 0 && client->CanPlaceBets()) {
+        const std::string clearAll = Message(1718, "Clear All");
+        const int result = client->ClearBets(pBtnChip[0] != nullptr && pBtnChip[0]->getCaption() == clearAll);
+        const quendo::EraserCaption caption = quendo::EraserCaptionFor(result, mpGameClient->GetBetCredit());
+        std::string text = Message(caption.message, caption.text);
+        if (caption.message == 1718)
+            mEraserCaption = text;
+        if (pBtnChip[0] != nullptr) {
+            if (caption.message != 1718 || text.size() > 10)
+                pBtnChip[0]->setFont(mpFontApp11.get());
+            pBtnChip[0]->SetCaption(text);
+        }
+        if (caption.pressSecondChip)
+            action(gcn::ActionEvent(event.getSource(), "btnChip2"));
+        return;
+    }
+    client->PlaceBet(client->GetCursorX(), client->GetCursorY());
 }
 
 void TBottomPanelQUENDO::ResetMuteButton()
@@ -136,6 +450,11 @@ void TBottomPanelQUENDO::logic()
     if (mOdometers[2] != nullptr)
         mOdometers[2]->SetValue(shown(mLastWinCredit), divisor, true);
     TextIfChanged(mMeterValues[4], AmountText(mLastBetCredit));
+    if (btnPay != nullptr) {
+        const bool payable = CashOutAllowed();
+        if (btnPay->IsActive() != payable)
+            btnPay->SetActive(payable);
+    }
     if (btnStart != nullptr) {
         TRaravizeClient* client = RaravizeClient();
         const bool startable = mStartButtonDisabled == 0 && client != nullptr && client->CanPlaceBets() && bet > 0 &&
