@@ -275,11 +275,14 @@ bool TBottomPanelQUENDO::Dispatch(const gcn::ActionEvent& event)
             return true;
         TBalanceManager* balance = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;
         if (balance != nullptr && balance->GetCredits().Sum() != 0) {
-            if (whclient_GameStart(QuendoLink()) == 0)
+            // A start the link did not queue leaves START to be pressed again.
+            const int code = whclient_GameStart(QuendoLink());
+            if (code == 0) {
                 Logf(LOG_SILENT, 0, "GAME_START signal sent to wheelhost.");
-            else
-                Logf(LOG_WARN, 0, "GAME_START signal NOT sent to wheelhost.");
-            btnStart->SetActive(false);
+                btnStart->SetActive(false);
+            } else {
+                Logf(LOG_WARN, 0, "GAME_START signal NOT sent to wheelhost (code %d).", code);
+            }
         }
         return false;
     }
