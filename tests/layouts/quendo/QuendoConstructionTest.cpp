@@ -723,5 +723,24 @@ TEST_F(QuendoConstruction, CashOutPaysNothingWhenTheRuleRefusesOrTheButtonIsOff)
     EXPECT_FALSE(panel->GetPayout()->isVisible());
 }
 
+TEST_F(QuendoConstruction, CaptionsFollowTheLanguageAndFallBackToTheirDefaults)
+{
+    LoadStation();
+    MakePanel();
+    // Another language: a few messages have texts of their own, the rest fall back.
+    texts->texts[1013] = "Einsatz";
+    texts->texts[696] = "Wiederholen Plus";
+    texts->texts[1717] = "Doppelt";
+    texts->texts[1527] = "Hoechst";
+    panel->SetCaptions();
+    EXPECT_EQ(panel->GetMeterCaption(1)->GetText(), "EINSATZ");
+    EXPECT_EQ(panel->GetMeterCaption(2)->GetText(), "WIN") << "no text of its own: the default";
+    EXPECT_EQ(panel->FindButton("btnRepeat", 0)->getCaption(), "wiederholen") << "cut before the first blank";
+    EXPECT_EQ(panel->FindButton("btnRepeat", 1)->getCaption(), "wiederholen") << "both views' buttons";
+    EXPECT_EQ(panel->FindButton("btnDoubleUp")->getCaption(), "DOPPELT");
+    EXPECT_EQ(panel->GetMaxBetLabel()->GetText().rfind("HOECHST: ", 0), 0u) << panel->GetMaxBetLabel()->GetText();
+    EXPECT_EQ(panel->FindButton("btnPay")->getCaption(), "CASH");
+}
+
 } // namespace
 } // namespace quendotest

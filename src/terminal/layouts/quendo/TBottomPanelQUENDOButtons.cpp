@@ -469,14 +469,56 @@ void TBottomPanelQUENDO::logic()
 
 void TBottomPanelQUENDO::SetCaptions()
 {
-    if (btnLang != nullptr)
+    TLangMessages* lang = stylecomp::FindLangMessages();
+    const int language = lang != nullptr ? lang->GetCurrentLanguage() : -1;
+    if (btnLang != nullptr) {
+        btnLang->mLanguage = language;
         btnLang->SetCaption(Message(3, "SELECT LANGUAGE"), 0);
-    const std::array<std::pair<int32_t, const char*>, 6> meters = {
-        std::pair<int32_t, const char*>{1011, "Credit"}, {1013, "BET"}, {1012, "WIN"},
-        {1016, "MAX WIN"}, {1014, "LAST BET"}, {1010, "LAST WIN"}};
+    }
+    TextIfChanged(mMeterCaptions[0], mShowInCredits ? MyUtils::ToUpper(Message(1011, "Credit")) : GetCurrency());
+    const std::array<std::pair<int32_t, const char*>, 5> meters = {
+        std::pair<int32_t, const char*>{1013, "BET"}, {1012, "WIN"}, {1016, "MAX WIN"}, {1014, "LAST BET"},
+        {1010, "LAST WIN"}};
     for (size_t i = 0; i < meters.size(); ++i)
-        TextIfChanged(mMeterCaptions[i], MyUtils::ToUpper(Message(meters[i].first, meters[i].second)));
-    TextIfChanged(plMalfunctionLabel, Message(765, "Malfunction voids all payments"));
-    TextIfChanged(plLuckyBetValue, MyUtils::ToUpper(Message(1526, "Min Bet") + ": 100 credits"));
+        TextIfChanged(mMeterCaptions[i + 1], MyUtils::ToUpper(Message(meters[i].first, meters[i].second)));
+    TextIfChanged(plDenomi, quendo::DenominationText(MoneyOfStake(1), GetCurrency()));
+    WriteLimitTexts();
+
+    // The caption-image buttons: the message in the button's case, cut before its first blank.
+    auto image = [&](TStyleButton2* button, int32_t message, const char* text, bool upper) {
+        if (button == nullptr)
+            return;
+        button->mLanguage = language;
+        button->SetCaptionImage(quendo::FirstWord(Message(message, text), upper), message);
+    };
+    image(btnShowPossibleWins, 699, "Show Wins", true);
+    image(btnLock, 676, "Lock", false);
+    image(btnHelp, 677, "Help", false);
+    image(btnLastGame, 1741, "Last Game", true);
+    if (btnCreditsVisibility != nullptr) {
+        // The whole text, the default for an empty message.
+        std::string whole = MyUtils::ToUpper(Message(1742, "Show Credits"));
+        btnCreditsVisibility->mLanguage = language;
+        btnCreditsVisibility->SetCaptionImage(whole.empty() ? "SHOW CREDITS" : whole, 1742);
+    }
+    if (btnMute != nullptr) {
+        const std::string whole = MyUtils::ToUpper(Message(1743, "Volume"));
+        btnMute->SetCaption(whole.empty() ? "VOLUME" : whole, 1743);
+    }
+    image(btnPay, 717, "Cash Out", true);
+    image(btnDenomi, 797, "Denomination", false);
+    image(btnStart, 628, "START", true);
+    for (int nth = 0; nth < 2; ++nth) {
+        image(FindButton("btnRepeat", nth), 696, "Repeat Add", false);
+        image(FindButton("btnUndo", nth), 695, "Delete", false);
+        image(FindButton("btnDoubleUp", nth), 1717, "Double", true);
+    }
+    image(btnTrack, 697, "Track view", false);
+    image(mTrackTwins[3], 698, "Table View", false);
+    for (const quendo::SpecialBet& bet : quendo::SpecialBets(IsDoubleZero()))
+        image(FindButton(bet.id), bet.message, bet.text, std::string(bet.id) == "btnFinali" || std::string(bet.id) == "btnSnake");
     TextIfChanged(plJackpotLable, MyUtils::ToUpper(Message(944, "Jackpot")));
+    TextIfChanged(plMalfunctionLabel, MyUtils::ToUpper(Message(765, "Malfunction voids all plays and pays")));
+    if (mpStatistics)
+        mpStatistics->UpdateTexts();
 }
