@@ -180,6 +180,24 @@ TEST(QuendoRules, OneCashOutRuleForTheButtonAndEveryPress)
     }
 }
 
+TEST(QuendoRules, PotsAreCutToWholeCreditsInIntegerCents)
+{
+    struct Row {
+        int64_t pot, credit, numerator, denominator, shown;
+    } rows[] = {
+        {250000, 1, 1, 1, 250000},   // 2500.00 stays 2500.00
+        {250001, 2, 1, 1, 250000},   // a credit of 0.02: the odd cent is no whole credit
+        {250099, 100, 1, 1, 250000}, // a credit of 1.00
+        {250000, 1, 1, 2, 125000},   // half the pot
+        {250000, 1, 0, 0, 250000},   // a fraction of 0 counts as 1/1
+        {250000, 1, -3, 4, 250000},
+        {0, 1, 1, 1, 0},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(quendo::PotTarget(row.pot, row.credit, row.numerator, row.denominator), row.shown)
+            << row.pot << " " << row.credit << " " << row.numerator << "/" << row.denominator;
+}
+
 // ---- the panel ---------------------------------------------------------------------------------------------
 
 class QuendoConstruction : public QuendoStation {
@@ -740,6 +758,33 @@ TEST_F(QuendoConstruction, CaptionsFollowTheLanguageAndFallBackToTheirDefaults)
     EXPECT_EQ(panel->FindButton("btnDoubleUp")->getCaption(), "DOPPELT");
     EXPECT_EQ(panel->GetMaxBetLabel()->GetText().rfind("HOECHST: ", 0), 0u) << panel->GetMaxBetLabel()->GetText();
     EXPECT_EQ(panel->FindButton("btnPay")->getCaption(), "CASH");
+}
+
+TEST_F(QuendoConstruction, EachFrameTheButtonsFollowTheCreditTheBetAndTheMasterLink)
+{
+    LoadStation();
+    MakePanel();
+    panel->logic();
+    // No master link in this station: the box says so every frame, the label too.
+    EXPECT_TRUE(panel->GetMessageBox()->IsShownNow());
+    EXPECT_FALSE(panel->FindButton("btnLock")->IsActive()) << "nothing to lock for";
+    EXPECT_FALSE(panel->FindButton("btnRepeat")->IsActive()) << "no credit to repeat with";
+    ledger->SetCredits(credit::CreditArray::Of(2500, 0, 0));
+    client->SetCoefficients(100, 1);
+    client->OnBetsOpen();
+    panel->logic();
+    EXPECT_TRUE(panel->FindButton("btnLock")->IsActive());
+    EXPECT_TRUE(panel->FindButton("btnRepeat", 0)->IsActive());
+    EXPECT_TRUE(panel->FindButton("btnNeighb")->IsActive());
+    EXPECT_FALSE(panel->GetWheelChoiceButton()->isVisible()) << "one wheel";
+    // A bet on the table: the denomination stays as it is.
+    int x = 0, y = 0;
+    ASSERT_EQ(bets->GetNumberSpot(17, &x, &y), 0);
+    client->SetCursor(x, y);
+    ASSERT_GE(client->PlaceBet(x, y), 0);
+    panel->logic();
+    EXPECT_FALSE(panel->FindButton("btnDenomi")->IsActive());
+    EXPECT_FALSE(panel->FindButton("btnPay")->IsActive()) << "a bet on the table: no cash-out";
 }
 
 } // namespace

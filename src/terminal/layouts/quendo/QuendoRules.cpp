@@ -150,4 +150,12 @@ bool CashOutAllowed(const CashOutFacts& facts)
            facts.payoutPossible && facts.mode != 1;
 }
 
+int64_t PotTarget(int64_t potCents, int64_t creditCents, int64_t numerator, int64_t denominator)
+{
+    if (numerator <= 0 || denominator <= 0)
+        numerator = denominator = 1;
+    const int64_t whole = creditCents > 0 ? potCents / creditCents * creditCents : potCents;
+    return whole * numerator / denominator;
+}
+
 } // namespace quendo

@@ -111,4 +111,8 @@ struct CashOutFacts {
 };
 bool CashOutAllowed(const CashOutFacts& facts);
 
+// What a pot display shows (cents): the pot cut to whole credits in integer cents (a credit worth
+// creditCents), times numerator, divided by denominator (a fraction of 0 or below counts as 1/1).
+int64_t PotTarget(int64_t potCents, int64_t creditCents, int64_t numerator, int64_t denominator);
+
 } // namespace quendo

@@ -72,6 +72,10 @@ public:
     void action(const gcn::ActionEvent& event) override;
     // The status text, the time bar and the three meters from the game client and the ledger.
     void logic() override;
+    // The pot displays follow the jackpot client's pots (draw thread).
+    void drawLogic(gcn::Graphics* graphics) override;
+    // The denomination text only while no jackpot show and no last-games viewer covers it.
+    void draw(gcn::Graphics* graphics) override;
     // The texts construction wrote, in the current language.
     void SetCaptions() override;
     // The volume button back to its sound-on state (1).
@@ -250,6 +254,7 @@ protected:
     int64_t mLastWinCredit = 0;
     int mLastPhaseCode = 0;
     int mLastRepeatTick = 0;
+    bool mLoggedBadFraction = false;
     uint32_t mBetsOpenTime = 0;
     uint32_t mRepeatPressTime = 0;      // the last accepted repeat or double press
     uint32_t mNeighbourPressTime = 0;   // the last accepted neighbours press   // the tick betting opened at; 0 while it is not open

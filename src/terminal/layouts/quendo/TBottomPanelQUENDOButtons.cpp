@@ -19,6 +19,10 @@
 #include "gui/comp/CaptionImageCache.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleCyphers2.h"
+#include "jackpot/TJackpotClient.h"
+#include "screen/panels/TJackpotFrame.h"
+#include "app/TStationMessageBox.h"
+#include "gui/comp/TStyleLabel.h"
 #include "lang/TLangMessages.h"
 #include "menu/money/TPayoutPanel.h"
 #include "screen/board/TBoardGraphics.h"
@@ -412,59 +416,143 @@ void TBottomPanelQUENDO::ResetMuteButton()
 
 void TBottomPanelQUENDO::logic()
 {
-    TBottomPanel::logic();
-    if (!isVisible() || mpGameClient == nullptr)
+    if (!isVisible() || mpGameClient == nullptr) {
+        TBottomPanel::logic();
         return;
+    }
+    TRaravizeClient* client = RaravizeClient();
     MasterLinkClient* link = QuendoLink();
     const int16_t phase = whclient_GetPhase(link);
-    mLastPhaseCode = phase;
     auto* automaton = gApplication != nullptr ? dynamic_cast<TGameSA*>(gApplication->FindModule("GameSA1")) : nullptr;
-    if (automaton != nullptr) {
-        // A phase without a text of its own leaves the line as it is.
-        if (phase > 0)
-            TextIfChanged(pMainText, automaton->GetStatusText(phase));
-        if (plRegistrationInfo != nullptr && plRegistrationInfo->isVisible())
-            TextIfChanged(plRegistrationInfo,
-                          MyUtils::ToUpper(Message(768, "Game") + ": " + std::to_string(automaton->GetGameId())));
-    }
+    // A phase without a text of its own leaves the line as it is.
+    if (automaton != nullptr && phase > 0)
+        TextIfChanged(pMainText, MyUtils::ToUpper(automaton->GetStatusText(phase)));
     if (mpTimeBar) {
-        TRaravizeClient* client = RaravizeClient();
         if (client != nullptr && client->CanPlaceBets())
             mpTimeBar->SetPercent(whclient_GetTimeBarPercent(link), true);
         else if (mpTimeBar->GetCurrentPercent() != 0.0)
             mpTimeBar->SetPercent(0, false);
     }
-    // The meters: credits or cents of money, as the credit toggle shows them.
-    const int8_t divisor = mShowInCredits ? 1 : 100;
-    auto shown = [this](int64_t credits) -> int64_t {
-        if (mShowInCredits)
-            return mpGameClient->ToVirtualCredits(credits);
-        return std::llround(mpGameClient->CreditsToMoney(credits) * 100.0);
-    };
+    const int lockLevel = mpGameClient->GetLocks().GetLockLevel();
+    const int64_t bet = mpGameClient->GetBetCredit();
+    if (btnSetRNG != nullptr) {
+        auto* wheels =
+            gApplication != nullptr ? dynamic_cast<TRNGManager*>(gApplication->FindModule("RNGManager1")) : nullptr;
+        const bool offered = lockLevel == 0 && bet == 0 && wheels != nullptr && wheels->GetRNGCount() >= 2;
+        if (btnSetRNG->isVisible() != offered)
+            btnSetRNG->setVisible(offered);
+    }
+    mLastPhaseCode = phase;
+    const bool connected = whclient_IsConnected(link);
+    if (plMasterStatus != nullptr) {
+        const std::string text = connected ? Message(766, "Master visible") : Message(767, "No master!");
+        if (plMasterStatus->getCaption() != text)
+            plMasterStatus->setCaption(text);
+    }
+    if (automaton != nullptr)
+        TextIfChanged(plRegistrationInfo,
+                      MyUtils::ToUpper(Message(768, "Game") + ": ") + std::to_string(automaton->GetGameId()));
+    if (!connected && mpMessageBox != nullptr)
+        mpMessageBox->ShowMessage("CRITICAL ERROR:", "Communication error with central computer.", "Please wait...", 500);
+    if (mpBoard && mpBoard->GetBoard() != nullptr && mpBoard->GetBoard()->IsEraseMode())
+        JumpMeters(50);
+
     TBalanceManager* balance = mpGameClient->GetBalanceManager();
     const int64_t credit = balance != nullptr ? balance->GetCredits().Sum() : 0;
-    const int64_t bet = mpGameClient->GetBetCredit();
-    if (bet != 0)
-        mLastBetCredit = bet;
-    if (mOdometers[0] != nullptr)
-        mOdometers[0]->SetValue(shown(credit), divisor, true);
-    if (mOdometers[1] != nullptr)
-        mOdometers[1]->SetValue(shown(bet), divisor, true);
-    if (mOdometers[2] != nullptr)
-        mOdometers[2]->SetValue(shown(mLastWinCredit), divisor, true);
-    TextIfChanged(mMeterValues[4], AmountText(mLastBetCredit));
-    if (btnPay != nullptr) {
-        const bool payable = CashOutAllowed();
-        if (btnPay->IsActive() != payable)
-            btnPay->SetActive(payable);
+    const int64_t available = balance != nullptr ? balance->GetAvailableCredits().Sum() : 0;
+    if (IsBlinkDue()) {
+        if (bet != 0)
+            mLastBetCredit = bet;
+        // The meters: credits, or cents of money, as the credit toggle shows them.
+        const int8_t divisor = mShowInCredits ? 1 : 100;
+        auto shown = [this](int64_t credits) -> int64_t {
+            if (mShowInCredits)
+                return mpGameClient->ToVirtualCredits(credits);
+            return std::llround(mpGameClient->CreditsToMoney(credits) * 100.0);
+        };
+        if (mOdometers[0] != nullptr)
+            mOdometers[0]->SetValue(shown(credit), divisor, true);
+        if (mOdometers[1] != nullptr)
+            mOdometers[1]->SetValue(shown(mLastBetCredit), divisor, true);
+        if (mOdometers[2] != nullptr)
+            mOdometers[2]->SetValue(shown(mLastWinCredit), divisor, true);
+        if (client != nullptr) {
+            auto text = [this](int64_t credits) {
+                return mShowInCredits ? std::to_string(mpGameClient->ToVirtualCredits(credits)) : MoneyText(credits);
+            };
+            TextIfChanged(mMeterValues[4], text(client->GetLastGameBet()));
+            TextIfChanged(mMeterValues[5], text(client->GetLastWin()));
+            TextIfChanged(mMeterValues[3], text(client->GetMaxPossibleWin()));
+        }
     }
-    if (btnStart != nullptr) {
-        TRaravizeClient* client = RaravizeClient();
-        const bool startable = mStartButtonDisabled == 0 && client != nullptr && client->CanPlaceBets() && bet > 0 &&
-                               !IsGameStartPending();
-        if (btnStart->IsActive() != startable)
-            btnStart->SetActive(startable);
+    auto active = [](TStyleButton2* b, bool on) {
+        if (b != nullptr && b->IsActive() != on)
+            b->SetActive(on);
+    };
+    active(btnDenomi, mAllowDenominationSelect != 0 && bet == 0);
+    for (int nth = 0; nth < 2; ++nth)
+        active(FindButton("btnRepeat", nth), available != 0);
+    active(btnLock, (available >= 1 || bet >= 1) && mLockButtonDisabled == 0 && lockLevel == 0);
+    active(btnPay, CashOutAllowed());
+    active(btnNeighb, true);
+    if (btnStart != nullptr && client != nullptr)
+        btnStart->SetSelected(!client->IsPlayboardLocked());
+    // The chip in the client's hand is the selected chip button.
+    if (const TBetStake* stake = CurrentStake(); stake != nullptr && client != nullptr)
+        for (int i = 0; i < kChips; ++i)
+            if (TStyleRadioButton* chip = pBtnChip[static_cast<size_t>(i)];
+                chip != nullptr && static_cast<int64_t>(stake->chipValues[static_cast<size_t>(i)]) == client->GetChipValue() &&
+                !chip->isSelected())
+                chip->SetSelected(true);
+    TBottomPanel::logic();
+}
+
+void TBottomPanelQUENDO::drawLogic(gcn::Graphics* graphics)
+{
+    if (!isVisible())
+        return;
+    if (PotCyphersGold != nullptr || PotCyphersSilver != nullptr) {
+        auto* jackpot =
+            gApplication != nullptr ? dynamic_cast<TJackpotClient*>(gApplication->FindModule("JackpotClient1")) : nullptr;
+        // A pot fraction of 0 or below would divide by nothing: it counts as one to one.
+        int64_t numerator = mJackpotNumerator, denominator = mJackpotDenominator;
+        if (numerator <= 0 || denominator <= 0) {
+            if (!mLoggedBadFraction)
+                Logf(LOG_WARN, 0, "QUENDO: the pot fraction %lld/%lld counts as 1/1", static_cast<long long>(numerator),
+                     static_cast<long long>(denominator));
+            mLoggedBadFraction = true;
+            numerator = denominator = 1;
+        }
+        const std::array<TStyleCyphers2*, 2> pots = {PotCyphersGold, PotCyphersSilver};
+        for (size_t level = 0; level < pots.size(); ++level) {
+            TStyleCyphers2* pot = pots[level];
+            if (pot == nullptr || jackpot == nullptr || mpGameClient == nullptr)
+                continue;
+            const int64_t target = quendo::PotTarget(jackpot->GetLevelPot(static_cast<int>(level)),
+                                                     std::llround(mpGameClient->CreditsToMoney(1) * 100.0), numerator,
+                                                     denominator);
+            // Never rolling down: a lower pot (a won jackpot) shows at once.
+            if (pot->GetValue() < 1 || target < pot->GetValue())
+                pot->SetValue(target, true);
+            else if (target != pot->GetValue())
+                pot->RollToValue(target);
+        }
     }
+    TBottomPanel::drawLogic(graphics);
+}
+
+void TBottomPanelQUENDO::draw(gcn::Graphics* graphics)
+{
+    if (plDenomi != nullptr) {
+        const bool covered = (mpJackpotFrameOwned && mpJackpotFrameOwned->isVisible()) ||
+                             (mpLastGamesPanel != nullptr && mpLastGamesPanel->isVisible());
+        if (plDenomi->isVisible() == covered)
+            plDenomi->setVisible(!covered);
+        const bool enabled = btnDenomi != nullptr && btnDenomi->IsActive();
+        if (plDenomi->isEnabled() != enabled)
+            plDenomi->setEnabled(enabled);
+    }
+    TBottomPanel::draw(graphics);
 }
 
 void TBottomPanelQUENDO::SetCaptions()
