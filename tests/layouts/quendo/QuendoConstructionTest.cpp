@@ -787,5 +787,21 @@ TEST_F(QuendoConstruction, EachFrameTheButtonsFollowTheCreditTheBetAndTheMasterL
     EXPECT_FALSE(panel->FindButton("btnPay")->IsActive()) << "a bet on the table: no cash-out";
 }
 
+TEST_F(QuendoConstruction, NoTaskOrHandlerOfThePanelOutlivesIt)
+{
+    LoadStation();
+    MakePanel();
+    panel->OnBetsOpen();   // two one-shots queued for 3 s later
+    TBottomPanelQUENDO* gone = panel.get();
+    ResetPanel();
+    EXPECT_EQ(app->FindTask(gone), nullptr);
+    clock.Advance(5000);
+    app->PostAction("AfterGameStartPressed", nullptr, wsfwk_sdl2::AHT_ANY);
+    app->PostAction("SACalculateWinsCreate", nullptr, wsfwk_sdl2::AHT_ANY);
+    RunQueues();   // nothing reaches the panel that is gone
+    app->ExecuteQueued(wsfwk_sdl2::AHT_DRAW);
+    EXPECT_EQ(TBottomPanelQUENDO::Current(), nullptr);
+}
+
 } // namespace
 } // namespace quendotest

@@ -5,6 +5,7 @@
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TActionHandler.h"
+#include "fwk/core/TTimedTaskHandler.h"
 #include "game/client/TAnyGameClient.h"
 #include "gui/TAppGuiModule.h"
 #include "gui/comp/CaptionImageCache.h"
@@ -121,8 +122,12 @@ TBottomPanelQUENDO::~TBottomPanelQUENDO()
 {
     if (sCurrent == this)
         sCurrent = nullptr;
-    if (mpApp != nullptr)
+    if (mpApp != nullptr) {
         mpApp->RemoveOwnerListeners(static_cast<TBottomPanelQUENDO*>(this), true);
+        // No task of the panel outlives it; stopped tasks are not found again, their queues delete them.
+        while (wsfwk_sdl2::TTimedTaskHandler* task = mpApp->FindTask(static_cast<TBottomPanelQUENDO*>(this)))
+            mpApp->RemoveTask(task, true);
+    }
     if (mpWheelVideo) {
         auto* lastGames =
             gApplication != nullptr ? dynamic_cast<TLastGames*>(gApplication->FindModule("LastGames1")) : nullptr;
