@@ -358,6 +358,12 @@ UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, AT
 UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
   VALUES ('TERMINAL', 'SCREEN_SAVER', '30', 'Screen Saver Start Delay',
           'Value in seconds. If 0, screensaver will remain disabled. Use STR value!') MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('TERMINAL', 'NOTIFICATION_EMAIL_1', 'events@casino.example', 'Notification e-mail 1',
+          'Where the master sends its event reports.') MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('TERMINAL', 'NOTIFICATION_EMAIL_6', 'finance@casino.example', 'Notification e-mail 6',
+          'Where the master sends its finance reports.') MATCHING (CLIENT_IP, ATTR_NAME);
 COMMIT;
 SQL
 # A second station of the group for the overview ("Platforms"): its directory beside the old-games
