@@ -73,6 +73,8 @@ void AddLayoutFolders(std::vector<Output>& table);
 
 // The PALVIN2 bottom panel's own pictures (Palvin2Assets.cpp).
 void AddPalvin2PanelAssets(std::vector<Output>& table);
+// The QUENDO player screen's own files (QuendoAssets.cpp).
+void AddQuendoAssets(std::vector<Output>& table);
 
 // The winning-number pictures of a wheel TYPE, the jackpot sound and the spoken numbers.
 void AddWinNumberAssets(std::vector<Output>& table, const std::vector<std::string>& wheelTypes);

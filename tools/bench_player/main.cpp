@@ -30,6 +30,9 @@
 // BENCH_PLAYER_LAYOUT=SIVRO: the SIVRO player screen at 1280x1024 (the bare program at that size too;
 // its mid-round figure taken during betting with bets on the table, the start button blinking and
 // the pots rolling; no press figures: its window is stretched over the display);
+// BENCH_PLAYER_LAYOUT: the layout key (KORVA, the default, or QUENDO: its screen without the
+// KORVA mid-round part, with the QUENDO panel's construction against the stand-in panel's, both
+// made on the draw thread of the same station);
 // BENCH_PLAYER_ROUNDS: rounds (default 3); BENCH_PLAYER_SECONDS: length of each CPU measurement
 // (default 10); BENCH_PLAYER_PRESSES: presses per round (default 20).
 #include "ProcessClock.h"
@@ -51,6 +54,9 @@
 #include "layouts/common/LayoutBoard.h"
 #include "layouts/korva/TBottomPanelKORVA.h"
 #include "layouts/sivro/TBottomPanelSIVRO.h"
+#include "layouts/common/TStandInBottomPanel.h"
+#include "layouts/quendo/TBottomPanelQUENDO.h"
+#include "gui/comp/TStyleSprite.h"
 #include "gui/comp/TStyleScrollingComponent.h"
 #include "menu/StationMenuLayer.h"
 #include "support/db/StationProgram.h"
@@ -102,6 +108,14 @@ double Ms(Clock::time_point from, Clock::time_point to)
 }
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The layout the station runs: "KORVA" (the default) or "QUENDO".
+const char* BenchLayout()
+{
+    const char* layout = std::getenv("BENCH_PLAYER_LAYOUT");
+    return layout != nullptr && std::string(layout) == "QUENDO" ? "QUENDO" : "KORVA";
+}
+bool IsQuendo() { return std::string(BenchLayout()) == "QUENDO"; }
 
 int EnvInt(const char* name, int fallback)
 {
@@ -410,8 +424,8 @@ struct Installation {
         stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
         {
             auto manager = stationtest::MakeManager();
-            dbparams::SetSpecificParamSync(*manager, "TERMINAL", "BENCH", "TERMINAL_FLAVOUR", gSivro ? "SIVRO" : "KORVA",
-                                           "", "", false);
+            dbparams::SetSpecificParamSync(*manager, "TERMINAL", "BENCH", "TERMINAL_FLAVOUR",
+                                           gSivro ? "SIVRO" : BenchLayout(), "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "RNG_SERVER", "WHEEL_1", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "ACCOUNTING_CURRENCY", "EUR", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "BILL_CREDIT_TO_CURRENCY", "100", "", "",
@@ -434,9 +448,10 @@ struct Installation {
                                          dir / "station/SIVRO/OEM_SKIN2");
             fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/SIVRO/AUDIO");
         } else {
-            fs::create_directories(dir / "station/KORVA");
-            fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/OEM_SKIN1");
-            fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/AUDIO");
+            const std::string key = BenchLayout();
+            fs::create_directories(dir / ("station/" + key));
+            fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / ("station/" + key + "/OEM_SKIN1"));
+            fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / ("station/" + key + "/AUDIO"));
         }
         setenv("TERMINAL_PORT", "7777", 1);
         setenv("TERMINAL_SSH_PORT", "22", 1);
@@ -606,6 +621,9 @@ Figures gFigures;
 
 // The KORVA panel's construction inside the player-screen build (ms; -1 until made).
 std::atomic<double> gKorvaBuildMs{-1};
+// The QUENDO panel's, and the stand-in panel's made for the QUENDO screen in the same station.
+std::atomic<double> gQuendoBuildMs{-1};
+Figure gQuendoBuild, gStandInBuild, gQuendoAtlasTextures;
 
 // ---- the bare program ---------------------------------------------------------------------------
 
@@ -751,7 +769,8 @@ std::vector<PressResult> Presses(BenchStation& app, int count, std::string& erro
         error = "no X connection";
         return results;
     }
-    const layouts::LayoutBoard table = layouts::MakeBoardKORVA(false);
+    layouts::LayoutBoard table;
+    layouts::MakeLayoutBoard(IsQuendo() ? 8 : 7, false, table);
     int number = 0;
     int failures = 0;
     while (static_cast<int>(results.size()) < count && failures < 5) {
@@ -787,6 +806,55 @@ bool OnDrawThread(BenchStation& app, const std::function<void()>& call, int time
         done->set_value();
     }, true);
     return ran.wait_for(std::chrono::milliseconds(timeoutMs)) == std::future_status::ready;
+}
+
+// The stand-in panel, with the module it made, for the construction's comparison.
+class BenchStandIn : public TStandInBottomPanel {
+public:
+    using TStandInBottomPanel::TStandInBottomPanel;
+    wsfwk_sdl2::TAppModule* Module() const { return mpBoardModule; }
+};
+
+// The QUENDO panel's construction (timed where the player-screen build made it) and the textures of
+// its looping atlases; the stand-in panel for the same screen made and freed on the draw thread of
+// the same station, timed the same way.
+void QuendoConstruction(BenchStation& app)
+{
+    if (gQuendoBuildMs.load() >= 0)
+        gQuendoBuild.Add(gQuendoBuildMs.load());
+    if (TBottomPanelQUENDO* panel = TBottomPanelQUENDO::Current()) {
+        int textures = 0;
+        OnDrawThread(app, [&] {
+            for (bool gold : {true, false})
+                for (TStyleSprite* sprite : {panel->GetGameAnimation(gold), panel->GetBetAnimation(gold)})
+                    if (sprite != nullptr)
+                        textures += sprite->GetFrameCount();
+            for (int i = 0; i < TBottomPanel::kChips; ++i)
+                if (TStyleSprite* glow = panel->GetChipGlow(i))
+                    textures += glow->GetFrameCount();
+        });
+        gQuendoAtlasTextures.Add(textures);
+    }
+    double ms = -1;
+    OnDrawThread(
+        app,
+        [&] {
+            gcn::Container holder;
+            holder.setDimension(gcn::Rectangle(0, 0, 1920, 1080));
+            const auto start = Clock::now();
+            auto* standIn = new BenchStandIn(&holder, 0, 0, 1920, 1080, 8);
+            ms = Ms(start, Clock::now());
+            wsfwk_sdl2::TAppModule* module = standIn->Module();
+            holder.remove(standIn);
+            delete standIn;
+            if (module != nullptr && app.FindModule("BoardGraphics1") != module) {
+                module->Unload();
+                delete module;   // left unlisted beside the station's own board
+            }
+        },
+        10000);
+    if (ms >= 0)
+        gStandInBuild.Add(ms);
 }
 
 struct MidRoundResult {
@@ -1064,6 +1132,10 @@ bool Round(int seconds, int presses, std::string& error)
             f.consolePerFrameFps.Add(con.perFrameFps);
             f.consolePerFrameRatio.Add(con.perFrameCpu / bareCpu);
 
+            if (IsQuendo()) {
+                QuendoConstruction(app);
+                return;
+            }
             // The real panel mid-round.
             MidRoundResult mid;
             if (!(gSivro ? MidRoundSivro(app, seconds, mid, error) : MidRound(app, seconds, mid, error)))
@@ -1137,6 +1209,13 @@ int main(int argc, char** argv)
         gKorvaBuildMs = Ms(start, Clock::now());
         return panel;
     });
+    station::RegisterBottomPanelClass("TBottomPanelQUENDO", [](gcn::Container* parent, int x, int y, int w, int h)
+                                                                -> station::IPlayerBottomPanel* {
+        const auto start = Clock::now();
+        auto* panel = new TBottomPanelQUENDO(parent, x, y, w, h);
+        gQuendoBuildMs = Ms(start, Clock::now());
+        return panel;
+    });
     benchmark::Initialize(&argc, argv);
     const int rounds = EnvInt("BENCH_PLAYER_ROUNDS", 3);
     benchmark::RegisterBenchmark("BM_PlayerScreenRounds", BM_PlayerScreen)
@@ -1200,6 +1279,18 @@ int main(int argc, char** argv)
                     f.midCpu.Text("%.3f").c_str(), f.midFps.Text("%.1f").c_str(), f.midMarqueeLines.Text("%.0f").c_str(),
                     f.midRatio.Text().c_str(), gSivro ? "SIVRO" : "KORVA", gSivro ? "logic" : "drawLogic",
                     f.drawLogicUs.Text("%.1f").c_str(), f.korvaBuildMs.Text("%.0f").c_str());
+    if (!gQuendoBuild.Empty())
+        std::printf("QUENDO panel   construction %s ms (in the player-screen build), the stand-in panel's %s ms; "
+                    "the four jackpot atlases and five chip glows hold %s textures\nRATIO construction, QUENDO panel / "
+                    "stand-in panel: %s\n",
+                    gQuendoBuild.Text("%.1f").c_str(), gStandInBuild.Text("%.1f").c_str(),
+                    gQuendoAtlasTextures.Text("%.0f").c_str(), [&] {
+                        Figure r;
+                        for (size_t i = 0; i < gQuendoBuild.values.size() && i < gStandInBuild.values.size(); ++i)
+                            r.Add(gQuendoBuild.values[i] / gStandInBuild.values[i]);
+                        return r.Text();
+                    }()
+                                                                    .c_str());
     if (!f.consoleOpenCpu.Empty())
         std::printf("console        open with 60 log lines per second: cpu per wall second %s at %s frames per "
                     "second; closed: %s; open, a texture of the whole surface per frame: %s at %s frames per "

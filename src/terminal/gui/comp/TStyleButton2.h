@@ -90,6 +90,8 @@ public:
     void SetImageBorder(int border) { mImageBorder = border; }
     int GetImageBorder() const { return mImageBorder; }
     const gcn::Color& GetCaptionColour() const { return mCaptionColor; }
+    // The caption's colour while the button is inactive.
+    void SetCaptionDisabledColour(const gcn::Color& colour) { mInactiveColor = colour; }
     // The second caption line in a colour of its own, active or not (by default it follows the
     // caption's colours).
     void SetCaptionLine2Colour(const gcn::Color& colour);

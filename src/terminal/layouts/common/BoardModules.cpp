@@ -12,6 +12,7 @@
 #include "layouts/palvin/TBoardGraphicsPALVIN.h"
 #include "layouts/palvin2/TBoardGraphicsPALVIN2.h"
 #include "layouts/palvin2/TStatisticsFrame_PALVIN2.h"
+#include "layouts/quendo/TBoardGraphicsQUENDO.h"
 #include "layouts/sivro/TBoardGraphicsSIVRO.h"
 #include "layouts/trevix/TBoardGraphicsTREVIX.h"
 #include "layouts/trevix/TStatisticsFrame_TREVIX.h"
@@ -50,6 +51,8 @@ wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int scre
         return new TBoardGraphicsMARLET();
     if (layoutVariant == 7 || layoutVariant == 9)
         return new TBoardGraphicsKORVA();   // TOLVANE plays on the KORVA screens
+    if (layoutVariant == 8)
+        return new TBoardGraphicsQUENDO();
     wsfwk_sdl2::TAppParam* doubleZero = gApplication != nullptr ? gApplication->GetParam("IS_DOUBLE_ZERO", 15) : nullptr;
     return new TStandInBoardGraphics(layoutVariant, screenW, screenH, doubleZero != nullptr && doubleZero->AsInt(0) != 0);
 }

@@ -19,8 +19,8 @@ class TAppModule;
 namespace layouts {
 
 // The board module of a layout for its screen size: TREVIX (1), PALVIN (2), PALVIN2 (3), SIVRO (4),
-// OSKEL (5), MARLET (6) and KORVA (7, and TOLVANE, 9) their own, the others the stand-in board;
-// null when the build has none.
+// OSKEL (5), MARLET (6), KORVA (7, and TOLVANE, 9) and QUENDO (8) their own, the others the stand-in
+// board; null when the build has none.
 wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int screenH);
 
 // The statistics window of a layout, made hidden in the panel over its whole size with the

@@ -58,6 +58,7 @@ bool MakeLayoutBoard(int layoutVariant, bool doubleZero, LayoutBoard& board)
     case 2: board = MakeBoardPALVIN(doubleZero); return true;
     case 3: board = MakeBoardPALVIN2(doubleZero); return true;
     case 4: board = MakeBoardSIVRO(doubleZero); return true;
+    case 8: board = MakeBoardQUENDO(doubleZero); return true;
     case 7:
     case 9: board = MakeBoardKORVA(doubleZero); return true;
     default: return false;

@@ -66,7 +66,7 @@ struct LayoutBoard {
 };
 
 // The layouts with a board of their own: TREVIX (variant 1), PALVIN (2), PALVIN2 (3), SIVRO (4),
-// OSKEL (5), MARLET (6), KORVA (7, and TOLVANE, 9, on the KORVA screens).
+// OSKEL (5), MARLET (6), KORVA (7, and TOLVANE, 9, on the KORVA screens), QUENDO (8).
 LayoutBoard MakeBoardTREVIX(bool doubleZero);
 LayoutBoard MakeBoardPALVIN(bool doubleZero);
 LayoutBoard MakeBoardPALVIN2(bool doubleZero);
@@ -74,6 +74,8 @@ LayoutBoard MakeBoardSIVRO(bool doubleZero);
 LayoutBoard MakeBoardOSKEL(bool doubleZero);
 LayoutBoard MakeBoardMARLET(bool doubleZero);
 LayoutBoard MakeBoardKORVA(bool doubleZero);
+// QUENDO (8): the stand-in board's cells in the QUENDO board rectangle, no racetrack.
+LayoutBoard MakeBoardQUENDO(bool doubleZero);
 // The double-zero racetrack that PALVIN and SIVRO share (the same outlines, held as rows of PALVIN's
 // screen): its buttons, spots and sector rectangles (areas 54 to 56 on the row-10 cells of
 // sectorCells, indexed by area - 53), screenTop taken off every row (284 for PALVIN's board, 176

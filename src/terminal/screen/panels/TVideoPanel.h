@@ -30,6 +30,8 @@ public:
     int ReloadVideo(const std::string& source);
     void SetZoomRect(int x, int y, int width, int height);
     void SetCrop(int top, int bottom, int left, int right);
+    // The pixels cut from each edge of every frame before it is drawn (as SetCrop).
+    void SetCropMargins(int top, int bottom, int left, int right) { SetCrop(top, bottom, left, right); }
     // 0 turns the control's automatic zoom off; other values change nothing.
     void SetAutoZoom(int on);
     void SetLooping();

@@ -1,0 +1,172 @@
+// The QUENDO player screen's own files: the table and bet buttons' caption images (English), the
+// limit and denomination fonts, the camera frame, the mini racetrack of both wheels, the jackpot
+// display's backgrounds, atlases (a few frames each), digit strips, separators and fonts, and the
+// lucky number's three pictures.
+#include "AssetTable.h"
+
+#include <string>
+#include <utility>
+
+namespace assetgen {
+
+namespace {
+
+Output QStrip(const std::string& path, int frameW, int frameH, std::vector<std::string> labels, uint32_t colour)
+{
+    Output o;
+    o.kind = Kind::Strip;
+    o.path = path;
+    o.w = frameW;
+    o.h = frameH;
+    o.frames = static_cast<int>(labels.size());
+    o.vertical = true;
+    o.colour = colour;
+    o.text = std::move(labels);
+    return o;
+}
+
+Output QAtlas(const std::string& path, int frameW, int frameH, int frames, uint32_t colour)
+{
+    Output o;
+    o.kind = Kind::Atlas;
+    o.path = path;
+    o.w = frameW;
+    o.h = frameH;
+    o.frames = frames;
+    o.colour = colour;
+    return o;
+}
+
+Output QFont(const std::string& path, int pointSize, uint32_t colour)
+{
+    Output o;
+    o.kind = Kind::BitmapFont;
+    o.path = path;
+    o.h = pointSize;
+    o.colour = colour;
+    return o;
+}
+
+// A digit strip: 0 to 9 and a second 0, top to bottom.
+std::vector<std::string> StripDigits() { return {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0"}; }
+
+} // namespace
+
+void AddQuendoAssets(std::vector<Output>& t)
+{
+    // Caption images of English: a button's normal (N), pressed (C) and disabled (D) faces.
+    struct CaptionRow {
+        const char* id;
+        int w, h;
+        const char* text;
+    };
+    static const CaptionRow kCaptions[] = {
+        {"676", 111, 42, "lock"},          {"797", 222, 42, "denomination"}, {"717", 111, 42, "CASH OUT"},
+        {"696", 111, 111, "repeat"},       {"695", 111, 111, "delete"},      {"1717", 111, 111, "DOUBLE"},
+        {"697", 111, 111, "track"},        {"698", 111, 111, "table"},       {"694", 111, 50, "neighbours"},
+        {"693", 111, 50, "crown"},         {"1726", 111, 50, "FINALI"},      {"1747", 111, 50, "snake"},
+        {"1716", 111, 50, "00 game"},      {"1715", 111, 50, "zero game"},   {"1745", 111, 50, "orphans pl."},
+        {"1746", 111, 50, "orphans ch."},  {"692", 111, 50, "serie 5/8"},    {"689", 111, 50, "big series"},
+        {"688", 111, 50, "zero game"},     {"691", 111, 50, "orphans"},       {"628", 115, 34, "START"},
+        {"677", 111, 42, "help"},          {"1741", 111, 42, "LAST GAME"},   {"1742", 111, 42, "credits"},
+        {"699", 111, 42, "SHOW WINS"},
+    };
+    for (const CaptionRow& c : kCaptions) {
+        const std::string base = std::string("TextImages/11/") + c.id;
+        t.push_back(Picture(base + "N.png", c.w, c.h, kNormal, c.text));
+        t.push_back(Picture(base + "C.png", c.w, c.h, kPressed, c.text));
+        t.push_back(Picture(base + "D.png", c.w, c.h, kDisabled, c.text));
+    }
+
+    // The volume button's states: sound on (1) and muted (2).
+    t.push_back(Picture("TextImages/11/1743_1.png", 111, 42, kNormal, "volume"));
+    t.push_back(Picture("TextImages/11/1743_2.png", 111, 42, kDisabled, "muted"));
+
+    // The limits and the status texts; the lucky number's and the jackpot heading's fonts.
+    t.push_back(QFont("Fonts/HelveticaBold15px_Malfunction", 15, 0xffffffff));
+    t.push_back(QFont("Fonts/HelveticaMedBd32px_HistoryNumbers", 32, 0xffffffff));
+    t.push_back(QFont("Fonts/HelveticaBlack34px_JackpotGoldNapis", 34, 0xffd040ff));
+
+    // The camera's frame: a border with an open middle, where the video shows.
+    t.push_back(Picture("CameraFrame.png", 520, 191, 0x00000000, ""));
+
+    // The mini racetrack: a background per wheel; each number's lit look (a faint veil) and its
+    // win look (the number on its colour).
+    for (bool doubleZero : {false, true}) {
+        const std::string dir = doubleZero ? "MiniTrack/00/" : "MiniTrack/0/";
+        t.push_back(Picture(dir + "Background.png", 187, 187, 0x103020ff, doubleZero ? "TRACK 00" : "TRACK"));
+        for (int n = 0; n <= (doubleZero ? 37 : 36); ++n) {
+            const std::string name = (n <= 9 ? "0" : "") + std::to_string(n);
+            const bool green = n == 0 || n == 37;
+            const bool lowHalf = (n >= 1 && n <= 10) || (n >= 19 && n <= 28);
+            const bool red = !green && (lowHalf ? n % 2 == 1 : n % 2 == 0);
+            t.push_back(Picture(dir + "Normal/" + name + ".png", 187, 187, 0xffffff18, ""));
+            t.push_back(Picture(dir + "Win/" + name + ".png", 187, 187,
+                                green ? 0x208040c0 : red ? 0xb02020c0 : 0x202020c0, n == 37 ? "00" : std::to_string(n)));
+        }
+    }
+
+    // The jackpot display: its two backgrounds, the game and bet animations, the lucky number.
+    t.push_back(Picture("Jackpot/Background.png", 700, 200, 0x402808e0, ""));
+    t.push_back(Picture("Jackpot/Background2.png", 700, 200, 0x302830e0, ""));
+    t.push_back(QAtlas("Jackpot/Bet/Bet", 175, 50, 3, 0xc08020a0));
+    t.push_back(QAtlas("Jackpot/JackpotGame/JackpotGameGold", 175, 50, 3, 0xd0a020a0));
+    t.push_back(QAtlas("Jackpot/Bet/BetGold", 175, 50, 3, 0xc08020a0));
+    t.push_back(QAtlas("Jackpot/JackpotGame/JackpotGameSilver", 175, 50, 3, 0xa0a8b0a0));
+    t.push_back(QAtlas("Jackpot/Bet/BetSilver", 175, 50, 3, 0x8890a0a0));
+    t.push_back(Picture("Jackpot/GreenBig.png", 59, 59, 0x208030ff, ""));
+    t.push_back(Picture("Jackpot/RedBig.png", 59, 59, 0xb02020ff, ""));
+    t.push_back(Picture("Jackpot/BlackBig.png", 59, 59, 0x101010ff, ""));
+
+    // The chips: the eraser and five value chips, unselected (_D) and selected (_N), and the value
+    // chips' glow; their captions' font.
+    t.push_back(Picture("Chips/chipX_D.png", 90, 90, 0x505050ff, ""));
+    const uint32_t chipColours[] = {0x2060c0ff, 0x20a040ff, 0xc08020ff, 0xa02020ff, 0x8020a0ff};
+    for (int n = 1; n <= 5; ++n) {
+        const std::string chip = "Chips/chip" + std::to_string(n);
+        t.push_back(Picture(chip + "_D.png", 145, 145, chipColours[n - 1] & 0xffffff90u, ""));
+        t.push_back(Picture(chip + "_N.png", 145, 145, chipColours[n - 1], ""));
+        if (n >= 2)
+            t.push_back(QAtlas("Chips/Animation/Chip0" + std::to_string(n), 96, 96, 3, 0xe0e08080));
+    }
+    t.push_back(QFont("Fonts/Swiss45px_ChipsBig", 45, 0x000000ff));
+    t.push_back(QFont("Fonts/HelveticaBold40px_InfoText", 40, 0xffffffff));
+    t.push_back(QFont("Fonts/HelveticaBold20px_CreditsText", 20, 0xd6c292ff));
+
+    // The meter block's pictures (one block, or left and right with the jackpot display off), the
+    // station number's badge and the statistics button.
+    t.push_back(Picture("CounterNormal.png", 629, 128, 0x182028e0, ""));
+    t.push_back(Picture("CounterRight.png", 629, 128, 0x182028e0, ""));
+    t.push_back(Picture("CounterLeft.png", 616, 128, 0x182028e0, ""));
+    t.push_back(Picture("Player.png", 88, 88, 0x303848ff, ""));
+    t.push_back(Picture("ExtendedStatistic/Dot_normal.png", 85, 80, kNormal, "STATS"));
+    t.push_back(Picture("ExtendedStatistic/Dot_click.png", 85, 80, kPressed, "STATS"));
+    t.push_back(Picture("ExtendedStatistic/Dot_disable.png", 85, 80, kDisabled, "STATS"));
+
+    // The last numbers' bar: the newest large (59), the others small (46); played ("_click") and
+    // not played looks.
+    const std::pair<const char*, uint32_t> colours[] = {{"Black", 0x101010ff}, {"Red", 0xb02020ff}, {"Green", 0x208030ff}};
+    for (const auto& [name, colour] : colours) {
+        const std::string base = std::string("LastNumbers/LastNumber") + name;
+        t.push_back(Picture(base + "Big.png", 59, 59, colour, ""));
+        t.push_back(Picture(base + "Big_click.png", 59, 59, colour | 0x30303000u, ""));
+        t.push_back(Picture(base + "Small_click.png", 46, 46, colour | 0x30303000u, ""));
+    }
+
+    // The pots' digit strips, separators and currency fonts (one gold pot large, or gold and
+    // silver small).
+    t.push_back(QStrip("Cyphers/66px_JackpotGoldNumberBIG.png", 44, 66, StripDigits(), 0x6a5010ff));
+    t.push_back(Picture("Cyphers/DotGoldBIG.png", 12, 66, 0x6a5010ff, "."));
+    t.push_back(Picture("Cyphers/CommaGoldBIG.png", 12, 66, 0x6a5010ff, ","));
+    t.push_back(QStrip("Cyphers/58px_JackpotGoldSMALL.png", 40, 58, StripDigits(), 0x6a5010ff));
+    t.push_back(Picture("Cyphers/DotGoldSMALL.png", 10, 58, 0x6a5010ff, "."));
+    t.push_back(Picture("Cyphers/CommaGoldSMALL.png", 10, 58, 0x6a5010ff, ","));
+    t.push_back(QStrip("Cyphers/42px_JackpotSilverSMALL.png", 30, 42, StripDigits(), 0x5a6470ff));
+    t.push_back(Picture("Cyphers/DotSilverSMALL.png", 8, 42, 0x5a6470ff, "."));
+    t.push_back(Picture("Cyphers/CommaSilverSMALL.png", 8, 42, 0x5a6470ff, ","));
+    t.push_back(QFont("Fonts/HelveticaBlack70px_JackpotGoldNumberBIG", 70, 0xffd040ff));
+    t.push_back(QFont("Fonts/HelveticaBlack60px_JackpotGoldNumberSMALL", 60, 0xffd040ff));
+    t.push_back(QFont("Fonts/HelveticaBlack42px_JackpotSilverNumberSMALL", 42, 0xd0d8e0ff));
+}
+
+} // namespace assetgen
