@@ -15,7 +15,7 @@
 namespace assetgen {
 
 enum class Kind {
-    Picture,      // one PNG (or JPEG by its ending), w x h, filled, bordered, with its text centred
+    Picture,      // one PNG (or JPEG or BMP by its ending), w x h, filled, bordered, with its text centred
     Strip,        // one PNG of equal frames side by side (or one above the other), a label per frame
     Atlas,        // <path>.xml (TextureAtlas) and <path>.png: frames in a row, the second one stored turned
     BitmapFont,   // <path>.fnt (XML) and <path>.png: printable ASCII and the Romanian letters
@@ -73,6 +73,10 @@ void AddLayoutFolders(std::vector<Output>& table);
 
 // The winning-number pictures of a wheel TYPE, the jackpot sound and the spoken numbers.
 void AddWinNumberAssets(std::vector<Output>& table, const std::string& wheelType);
+
+// The files of the board-only layouts (OSKEL, MARLET): last-win pictures, number balls, lights,
+// jackpot boxes and the lock overlay.
+void AddBoardOnlyLayoutAssets(std::vector<Output>& table);
 
 // Colours of the states a picture can show.
 constexpr uint32_t kNormal = 0x2f6fb0ff;

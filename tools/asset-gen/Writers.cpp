@@ -102,6 +102,7 @@ bool SaveImage(SDL_Surface* surface, const fs::path& file, std::string& error)
 {
     const std::string ext = file.extension().string();
     const int rc = ext == ".jpg" || ext == ".jpeg" ? IMG_SaveJPG(surface, file.c_str(), 90)
+                   : ext == ".bmp"                  ? SDL_SaveBMP(surface, file.c_str())
                                                     : IMG_SavePNG(surface, file.c_str());
     if (rc != 0)
         error = "cannot write " + file.string() + ": " + IMG_GetError();
