@@ -172,6 +172,12 @@ TEST_F(OskelScreen, TheDenominationButtonTakesTouchesUnderTheTimeBar)
     hit.setTop(&top);
     EXPECT_EQ(hit.getMouseReceiverAt(388 + 122, 709 + 6), denomi) << "the bar is drawn over it but lets touches through";
     hit.setTop(nullptr);
+    // Only pop-ups keep touches from the board: the jackpot boxes beside it are none of them.
+    panel->GetJackpotBox()->setVisible(true);
+    for (gcn::Widget* taking : panel->GetTouchTakingPanels()) {
+        EXPECT_NE(taking, panel->GetJackpotBox());
+        EXPECT_NE(taking, panel->GetJackpotBoxDisabled());
+    }
 }
 
 TEST_F(OskelScreen, AMissingPictureKeepsTheOthersInPlaceAndNoFilmIsHarmless)

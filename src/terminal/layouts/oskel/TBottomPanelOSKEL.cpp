@@ -288,8 +288,9 @@ void TBottomPanelOSKEL::MakeJackpotBoxes()
         return panel;
     };
     mpJackpotBox = box("JackpotBack.png");
+    // Not the base's jackpot frame: that one is a pop-up taking the touches while it shows, these
+    // boxes sit beside the board.
     mpJackpotBoxDisabled = box("JackpotBackDisabled.png");
-    mpJackpotFrame = mpJackpotBox.get();
 }
 
 void TBottomPanelOSKEL::MakeJackpotShow(int width)
@@ -417,7 +418,6 @@ TBottomPanelOSKEL::~TBottomPanelOSKEL()
     mpCreditSelectPanel = nullptr;
     mpPayoutPanel = nullptr;
     mpJackpotVideo = nullptr;
-    mpJackpotFrame = nullptr;
     mpJackpotWinLabel = nullptr;
     mpJackpotAmountLabel = nullptr;
     mpNumberBar = nullptr;

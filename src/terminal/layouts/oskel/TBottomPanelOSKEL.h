@@ -171,6 +171,7 @@ protected:
     int64_t mLateralBetMaxWidth = 2;
     int64_t mAllowDenominationSelectWhilePlaying = 1;
     bool mJackpotQuestionMarkWhenHidden = false;
+    std::string mLoggedStatus;
 
     std::array<std::unique_ptr<gcn::SDLTrueTypeFont>, kFontCount> mFonts;
     std::vector<gcn::Image*> mHeldImages;   // one cache reference each, given back by the destructor

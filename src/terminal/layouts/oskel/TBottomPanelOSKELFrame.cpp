@@ -6,6 +6,7 @@
 
 #include "app/TStationMessageBox.h"
 #include "fwk/app/TApplication.h"
+#include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
 #include "fwk/base/Utf8.h"
 #include "fwk/core/TAppParam.h"
@@ -69,8 +70,13 @@ void TBottomPanelOSKEL::logic()
     if (automaton != nullptr) {
         const int16_t phase = whclient_GetPhase(link);
         // A phase without a text of its own (none yet, no master) asks for none.
-        SetTextIfChanged(mpGameMessageLabel, phase > 0 ? automaton->GetStatusText(phase) : std::string());
+        const std::string text = phase > 0 ? automaton->GetStatusText(phase) : std::string();
+        SetTextIfChanged(mpGameMessageLabel, text);
         mpGameMessageLabel->setVisible(!automaton->IsPreparingClient());
+        if (text != mLoggedStatus && !text.empty()) {
+            mLoggedStatus = text;   // what the player reads, also in the log
+            Logf(LOG_INFO, 0, "Player screen: status %s", text.c_str());
+        }
     }
     if (TStyleTimeBar* bar = mpTimeBarOwned.get()) {
         if (client != nullptr && client->CanPlaceBets())
