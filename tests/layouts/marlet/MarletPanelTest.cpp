@@ -11,11 +11,14 @@
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
 #include "game/credit/CreditArray.h"
+#include "gui/comp/ISkinSource.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleListBox.h"
 #include "gui/comp/TStyleRadioButton.h"
+#include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/SDLTextureLoader.h"
+#include "gui/gcn/TGui.h"
 #include "gui/gcn/TImage.h"
 #include "layouts/marlet/TBottomPanelMARLET.h"
 #include "menu/money/TPayoutPanel.h"
@@ -54,6 +57,31 @@ TEST(MarletRules, LightPicturesAndLightButtonNumbers)
     const std::vector<int> single = TBottomPanelMARLET::LightButtonNumbers("btnZerroGame", false);
     EXPECT_EQ(std::find(single.begin(), single.end(), 37), single.end());
 }
+
+// Board-view skins of one colour per look, at the screen's size.
+class PlainSkins : public ISkinSource {
+public:
+    PlainSkins()
+    {
+        const Uint32 colours[3] = {0x204020ff, 0x40a040ff, 0x505050ff};
+        for (int l = 0; l < 3; ++l) {
+            mSkins[l] = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_RGBA8888);
+            SDL_FillRect(mSkins[l], nullptr, colours[l]);
+        }
+    }
+    ~PlainSkins() override
+    {
+        for (SDL_Surface* skin : mSkins)
+            SDL_FreeSurface(skin);
+    }
+    SDL_Surface* GetSkin(View view, Look look) const override
+    {
+        return view == View::Board ? mSkins[static_cast<int>(look)] : nullptr;
+    }
+
+private:
+    SDL_Surface* mSkins[3] = {};
+};
 
 class MarletScreen : public stationtest::LayoutStation {
 protected:
@@ -413,6 +441,42 @@ TEST_F(MarletScreen, ALockFadesThePanelOutAndTheUnlockBringsItBack)
     panel->OnClientUnlock();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_FALSE(panel->GetLockPanel()->isVisible());
+}
+
+TEST_F(MarletScreen, WithTheSkinsThePanelIsDrawnAndItsCutPicturesGoOnce)
+{
+    if (!HasScreen())
+        GTEST_SKIP() << "no display";
+    PlainSkins skins;
+    TPanelBase::SetSkinSource(&skins);
+    LoadStation();
+    for (int build = 0; build < 2; ++build) {
+        MakePanel();
+        Playing(1000);
+        panel->OnBetsClosed();
+        panel->OnWinNumber("SACalculateWinsCreate", reinterpret_cast<void*>(intptr_t{17}));
+        panel->logic();
+        gcn::SDLTextureGraphics graphics;
+        graphics.setTarget(canvas->Renderer(), 1024, 768);
+        gcn::TGui screen;
+        screen.setGraphics(&graphics);
+        screen.setTop(&top);
+        canvas->Clear();
+        screen.draw();
+        const guitest::Shot shot = canvas->Capture();
+        shot.Save("marlet_panel");
+        screen.setTop(nullptr);
+        // The time bars cut from the skins, the meter list's rows.
+        const SDL_Rect bar{94, 494, 258, 11};
+        EXPECT_GT(guitest::InkBox(shot, {0, 0, 0, 255}, 8, &bar).w, 0);
+        const SDL_Rect meters{24, 633, 206, 97};
+        EXPECT_GT(guitest::InkBox(shot, {0, 0, 0, 255}, 8, &meters).w, 0);
+        wsfwk_sdl2::TAppModule* board = panel->GetBoardModule();
+        panel.reset();   // every cut picture given back once
+        if (board != nullptr && app->FindModule("BoardGraphics1") != board)
+            delete board;
+    }
+    TPanelBase::SetSkinSource(nullptr);
 }
 
 // ---- per frame ----------------------------------------------------------------------------------------------------

@@ -401,9 +401,12 @@ void TBottomPanelMARLET::MakeMeters(gcn::Container* parent)
     mpMeters->SetCellText(0, 1, Message(1013, "Bet"), 0);
     mpMeters->SetCellText(0, 2, Message(1014, "Last bet"), 0);
     mpMeters->SetCellText(0, 3, Message(1010, "Last win"), 0);
-    mCuts.emplace_back(CutSkin(ISkinSource::Look::Hover, SDL_Rect{24, 633, 207, 97}));
-    if (mCuts.back())
-        mpMeters->SetBackgroundImage(mCuts.back().get());
+    // The list takes a counted reference of its own; the panel holds the one it made.
+    if (gcn::Image* back = CutSkin(ISkinSource::Look::Hover, SDL_Rect{24, 633, 207, 97})) {
+        stylecomp::AddImageRef(back);
+        mHeldImages.push_back(back);
+        mpMeters->SetBackgroundImage(back);
+    }
     mpMeters->Show();
 }
 
