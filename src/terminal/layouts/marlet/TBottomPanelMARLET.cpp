@@ -207,6 +207,12 @@ TBottomPanelMARLET::TBottomPanelMARLET(gcn::Container* parent, int x, int y, int
     mpPayoutPanel = mpPayout.get();
 
     Param("FONT_SZ_CHIP", "13", "ChipSelect FontSize", "Velikost pisave [5..100]");
+    auto readSwitch = [this](const char* key) {
+        wsfwk_sdl2::TAppParam* p = mpApp != nullptr ? mpApp->GetParam(key, 15) : nullptr;
+        return p != nullptr && p->AsInt(0) == 1;
+    };
+    mPayoutSwitchedOff = readSwitch("PAYOUT_BUTTON_DISABLED");
+    mLockSwitchedOff = readSwitch("LOCK_BUTTON_DISABLED");
     // A refused board leaves the panel running without one: the rest of the screen is still built.
     MakeBoard(x, y);
 

@@ -149,6 +149,9 @@ protected:
 
     int64_t mAllowDenominationSelectWhilePlaying = 1;
     int64_t mLateralBetMaxWidth = 4;
+    // The operator's switches, read (default 0, not created here) when the panel is built: 1 is off.
+    bool mPayoutSwitchedOff = false;
+    bool mLockSwitchedOff = false;
 
     std::array<std::unique_ptr<gcn::SDLTrueTypeFont>, kFontCount> mFonts;
     std::vector<gcn::Image*> mHeldImages;   // one cache reference each, given back by the destructor

@@ -27,16 +27,6 @@
 
 #include <guichan/actionevent.hpp>
 
-namespace {
-
-int64_t ReadSwitch(wsfwk_sdl2::TApplication* app, const char* key)
-{
-    wsfwk_sdl2::TAppParam* p = app != nullptr ? app->GetParam(key, 15) : nullptr;
-    return p != nullptr ? p->AsInt(0) : 0;
-}
-
-} // namespace
-
 // ---- state the handlers read ------------------------------------------------------------------------------
 
 int64_t TBottomPanelMARLET::Credits() const
@@ -72,7 +62,7 @@ bool TBottomPanelMARLET::CanPlayerPayout() const
     // while bets lie there.
     if (AvailableCredits() <= 0 || LockLevel() != 0 || BetCredit() != 0 || !mpPayout)
         return false;
-    if (ReadSwitch(mpApp, "PAYOUT_BUTTON_DISABLED") == 1)
+    if (mPayoutSwitchedOff)
         return false;
     auto* ledger = mpGameClient != nullptr ? dynamic_cast<TStandaloneBalanceManager*>(mpGameClient->GetBalanceManager())
                                            : nullptr;
@@ -159,7 +149,7 @@ void TBottomPanelMARLET::Dispatch(const std::string& id)
     if (id == "btnLock") {
         if (mpBtnLock == nullptr || !mpBtnLock->IsActive())
             return;
-        if (ReadSwitch(mpApp, "LOCK_BUTTON_DISABLED") == 1) {
+        if (mLockSwitchedOff) {
             Logf(LOG_INFO, 0, "Player screen: lock refused (LOCK_BUTTON_DISABLED)");
             return;
         }

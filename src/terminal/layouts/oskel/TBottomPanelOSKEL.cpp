@@ -187,6 +187,14 @@ TBottomPanelOSKEL::TBottomPanelOSKEL(gcn::Container* parent, int x, int y, int w
     mpPayoutPanel = mpPayout.get();
 
     Param("FONT_SZ_CHIP", "15", "ChipSelect FontSize", "Velikost pisave [5..100]");
+    auto readParam = [this](const char* key, int64_t def) {
+        wsfwk_sdl2::TAppParam* p = mpApp != nullptr ? mpApp->GetParam(key, 15) : nullptr;
+        return p != nullptr ? p->AsInt(def) : def;
+    };
+    // A setting the operator sets for every layout: read here, created elsewhere.
+    mPayoutSwitchedOff = readParam("PAYOUT_BUTTON_DISABLED", 0) == 1;
+    mLockSwitchedOff = readParam("LOCK_BUTTON_DISABLED", 0) == 1;
+    mMoneyDecimals = static_cast<int>(readParam("SYSTEM_CURRENCY_DECIMAL_PLACES", 2));
 
     // A refused board leaves the panel running without one: the rest of the screen is still built.
     MakeBoard(x, y);

@@ -171,6 +171,10 @@ protected:
     int64_t mLateralBetMaxWidth = 2;
     int64_t mAllowDenominationSelectWhilePlaying = 1;
     bool mJackpotQuestionMarkWhenHidden = false;
+    // The operator's switches, read (default 0, not created here) when the panel is built: 1 is off.
+    bool mPayoutSwitchedOff = false;
+    bool mLockSwitchedOff = false;
+    int mMoneyDecimals = 2;   // "SYSTEM_CURRENCY_DECIMAL_PLACES"
     std::string mLoggedStatus;
 
     std::array<std::unique_ptr<gcn::SDLTrueTypeFont>, kFontCount> mFonts;

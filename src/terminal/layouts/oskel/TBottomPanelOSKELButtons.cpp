@@ -28,18 +28,6 @@
 
 #include <cstdio>
 
-namespace {
-
-// A setting the operator sets for every layout; this layout reads it (default 0) but does not
-// create it.
-int64_t ReadSwitch(wsfwk_sdl2::TApplication* app, const char* key)
-{
-    wsfwk_sdl2::TAppParam* p = app != nullptr ? app->GetParam(key, 15) : nullptr;
-    return p != nullptr ? p->AsInt(0) : 0;
-}
-
-} // namespace
-
 // ---- state the handlers read ----------------------------------------------------------------------------
 
 int64_t TBottomPanelOSKEL::AvailableCredits() const
@@ -171,7 +159,7 @@ void TBottomPanelOSKEL::Dispatch(const std::string& id)
     if (id == "btnLock") {
         if (AvailableCredits() <= 0 && BetCredit() <= 0)
             return;
-        if (ReadSwitch(mpApp, "LOCK_BUTTON_DISABLED") == 1) {
+        if (mLockSwitchedOff) {
             Logf(LOG_INFO, 0, "Player screen: lock refused (LOCK_BUTTON_DISABLED)");
             return;
         }
@@ -273,7 +261,7 @@ void TBottomPanelOSKEL::PayPressed()
             mpCreditSelect->SelectNext();
         return;
     }
-    if (ReadSwitch(mpApp, "PAYOUT_BUTTON_DISABLED") == 1) {
+    if (mPayoutSwitchedOff) {
         Logf(LOG_INFO, 0, "Player screen: cash-out refused (PAYOUT_BUTTON_DISABLED)");
         return;
     }

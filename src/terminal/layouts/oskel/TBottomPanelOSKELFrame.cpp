@@ -139,9 +139,7 @@ void TBottomPanelOSKEL::FrameJackpot()
         const int64_t credits = mpGameClient != nullptr ? mpGameClient->MoneyToCredits(static_cast<double>(pot) / 100.0) : 0;
         potText = MeterText(credits) + " " + MyUtils::ToLower(Message(1011, "Credit"));
     } else {
-        wsfwk_sdl2::TAppParam* places = mpApp != nullptr ? mpApp->GetParam("SYSTEM_CURRENCY_DECIMAL_PLACES", 15) : nullptr;
-        potText = oskel::PotMoneyText(pot, mJackpotDecimalPlaces, static_cast<int>(places != nullptr ? places->AsInt(2) : 2),
-                                      GetCurrency());
+        potText = oskel::PotMoneyText(pot, mJackpotDecimalPlaces, mMoneyDecimals, GetCurrency());
     }
     SetTextIfChanged(mpJackpotValueLabel, potText);
     SetTextIfChanged(mpJackpotValueLabelDisabled, std::string());
