@@ -74,7 +74,7 @@ Output Clip(const std::string& path, int w, int h, int frames, uint32_t colour);
 void AddLayoutFolders(std::vector<Output>& table);
 
 // The winning-number pictures of a wheel TYPE, the jackpot sound and the spoken numbers.
-void AddWinNumberAssets(std::vector<Output>& table, const std::string& wheelType);
+void AddWinNumberAssets(std::vector<Output>& table, const std::vector<std::string>& wheelTypes);
 
 // The files of the board-only layouts (OSKEL, MARLET): last-win pictures, number balls, lights,
 // jackpot boxes and the lock overlay.
