@@ -4,7 +4,7 @@
 // (newest 22, oldest first, empty places, no repeats, a wheel id with a quote); the vocabulary
 // through the game client; the round events (running light, start caption); the per-frame meters,
 // credit value, pay and lock states and the chip the client plays.
-#include "support/screen/LayoutStation.h"
+#include "MarletStation.h"
 
 #include "app/TStationMessageBox.h"
 #include "game/bets/BetTypes.h"
@@ -83,12 +83,11 @@ private:
     SDL_Surface* mSkins[3] = {};
 };
 
-class MarletScreen : public stationtest::LayoutStation {
+class MarletScreen : public MarletStation {
 protected:
-    MarletScreen() : LayoutStation("MARLET", "MA_", 1024, 768, 1920000000) {}
     void SetUp() override
     {
-        LayoutStation::SetUp();
+        MarletStation::SetUp();
         if (std::getenv("DISPLAY") == nullptr)
             return;
         canvas = std::make_unique<guitest::Canvas>(1024, 768);
@@ -101,52 +100,10 @@ protected:
     }
     void TearDown() override
     {
-        wsfwk_sdl2::TAppModule* board = panel ? panel->GetBoardModule() : nullptr;
-        panel.reset();
-        if (gui)
-            gui->setTop(nullptr);
-        gui.reset();
-        if (board != nullptr && app && app->FindModule("BoardGraphics1") != board)
-            delete board;
-        LayoutStation::TearDown();
+        MarletStation::TearDown();
         gcn::TImage::ClearCache();
         gcn::Image::setImageLoader(nullptr);
         canvas.reset();
-    }
-    void MakePanel()
-    {
-        gui = std::make_unique<gcn::Gui>();
-        gui->setTop(&top);
-        panel = std::make_unique<TBottomPanelMARLET>(&top, 0, 0, 1024, 768);
-        panel->SetPanelVisible(true);
-    }
-    void Press(const std::string& id) { panel->action(gcn::ActionEvent(panel.get(), id)); }
-    int64_t Chip(int index) const
-    {
-        return static_cast<int64_t>(bets->GetCurrentStake()->chipValues[static_cast<size_t>(index)]);
-    }
-    void SetChips(std::initializer_list<uint64_t> values)
-    {
-        size_t i = 0;
-        for (uint64_t v : values)
-            bets->GetCurrentStake()->chipValues[i++] = v;
-    }
-    void Playing(int64_t credits)
-    {
-        ledger->SetCredits(credit::CreditArray::Of(credits, 0, 0));
-        client->SetCoefficients(100, 1);
-        client->OnBetsOpen();
-    }
-    void CursorOn(int number)
-    {
-        int x = 0, y = 0;
-        ASSERT_EQ(bets->GetNumberSpot(number, &x, &y), 0);
-        client->SetCursor(x, y);
-    }
-    void ShowCredits(bool credits)
-    {
-        if (panel->IsShowInCredits() != credits)
-            Press("btnCreditDisplayToggle");
     }
     std::vector<int> BarNumbers(int count) const
     {
@@ -159,8 +116,6 @@ protected:
 
     std::unique_ptr<guitest::Canvas> canvas;
     gcn::SDLTextureLoader loader;
-    std::unique_ptr<gcn::Gui> gui;
-    std::unique_ptr<TBottomPanelMARLET> panel;
 };
 
 // ---- construction ---------------------------------------------------------------------------------------
