@@ -76,8 +76,7 @@ void AddLayoutFolders(std::vector<Output>& table);
 // The winning-number pictures of a wheel TYPE, the jackpot sound and the spoken numbers.
 void AddWinNumberAssets(std::vector<Output>& table, const std::vector<std::string>& wheelTypes);
 
-// The files of the board-only layouts (OSKEL, MARLET): last-win pictures, number balls, lights,
-// jackpot boxes and the lock overlay.
+// The files of the board-only layouts (OSKEL, MARLET): last-win pictures, number balls and lights.
 void AddBoardOnlyLayoutAssets(std::vector<Output>& table);
 
 // Colours of the states a picture can show.

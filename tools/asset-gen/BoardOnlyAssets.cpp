@@ -1,6 +1,5 @@
 // The files of the two board-only layouts of 1024 x 768 screens: OSKEL's last-win pictures (one
-// per number, without a wheel type), the number bar's balls, the jackpot box backgrounds and the
-// lock overlay.
+// per number, without a wheel type), the number bar's balls and MARLET's number lights.
 #include "AssetTable.h"
 
 #include <cmath>
@@ -41,10 +40,8 @@ void AddBoardOnlyLayoutAssets(std::vector<Output>& table)
     table.push_back(Picture("BlkNum.bmp", 37, 37, 0x202020ff, ""));
     table.push_back(Picture("RedNum.bmp", 37, 37, 0xb02020ff, ""));
     table.push_back(Picture("GrnNum.bmp", 37, 37, 0x208040ff, ""));
-    table.push_back(Picture("EmptyNum.bmp", 37, 37, 0x303030ff, ""));
-    // The jackpot box and its disabled look (the panel writes the lucky number, pot and bet).
-    table.push_back(Backdrop("JackpotBack.png", 271, 60, 0x604010ff));
-    table.push_back(Backdrop("JackpotBackDisabled.png", 271, 60, 0x404040ff));
+    // The empty place ("EmptyNum.bmp"), the jackpot boxes and the lock overlay are the shared rows,
+    // at these layouts' sizes in their folders (LayoutFolders.cpp).
     // MARLET: the newest number's large balls; the number lights, a 329 x 329 picture per light and
     // look (off, covered by a bet, running) with only that light drawn, round the wheel in its order.
     table.push_back(Picture("BlkNumL.bmp", 30, 30, 0x202020ff, ""));
@@ -75,8 +72,6 @@ void AddBoardOnlyLayoutAssets(std::vector<Output>& table)
             }
         }
     }
-    // The lock overlay.
-    table.push_back(Picture("ClientLock.png", 600, 153, 0x802020e0, "PLAYBOARD LOCKED"));
 }
 
 } // namespace assetgen

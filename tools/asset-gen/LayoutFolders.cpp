@@ -43,6 +43,16 @@ const SizedFile kSizedFiles[] = {
     // screen saver at its screen size.
     {3, "glow.png", 132, 132},         {3, "Help_11.png", 1280, 1024},     {3, "00_Help_11.png", 1280, 1024},
     {3, "Help_22.png", 1280, 1024},    {3, "ScreenSaver.png", 1280, 1024}, {3, "ScreenSaver.jpg", 1280, 1024},
+    // SIVRO (1280 x 1024): the statistics window's backgrounds at the window's size, the lock
+    // overlay at its place's size.
+    {4, "StatisticsWindow.png", 1185, 662},   {4, "00_StatisticsWindow.png", 1185, 662},
+    {4, "ClientLock.png", 722, 665},
+    // SIVRO's pot displays: nine digits in 165 x 35.
+    {4, "JackpotCypherNumbers.png", 17, 35}, {4, "JackpotCypherDot.gif", 8, 35}, {4, "JackpotCypherComma.gif", 8, 35},
+    // OSKEL (1024 x 768): the jackpot boxes and the lock overlay at their places' sizes; MARLET's
+    // lock overlay.
+    {5, "JackpotBack.png", 271, 60}, {5, "JackpotBackDisabled.png", 271, 60}, {5, "ClientLock.png", 600, 153},
+    {6, "ClientLock.png", 228, 191},
 };
 
 } // namespace
