@@ -356,6 +356,20 @@ std::vector<Output> MakeTable()
         Strip("CurrentChips.png", 50, 50, {"1", "5", "10", "25", "100", "500", "X"}, false, 0xc03030ff),
         Strip("chipX_N.png", 95, 100, {"X", "x"}, false, 0x606060ff),
         Strip("Chips/chipX_N.png", 90, 90, {"X", "x"}, false, 0x606060ff),
+        // TREVIX's chip buttons (95 x 95): the dim look while not chosen (_D), the bright one when
+        // chosen (_N), the eraser's dim look beside the shared bright one; its lock button's
+        // picture and the racetrack view's repeat and table-view buttons (normal, pressed, disabled).
+        Picture("chipX_D.png", 95, 95, 0x404040ff, ""),
+        Picture("chip1_D.png", 95, 95, 0x1c4c8cff, ""), Picture("chip1_N.png", 95, 95, 0x2f6fd0ff, ""),
+        Picture("chip2_D.png", 95, 95, 0x1c7a34ff, ""), Picture("chip2_N.png", 95, 95, 0x2fb04cff, ""),
+        Picture("chip3_D.png", 95, 95, 0x8a5c1cff, ""), Picture("chip3_N.png", 95, 95, 0xc8862aff, ""),
+        Picture("chip4_D.png", 95, 95, 0x7a1c1cff, ""), Picture("chip4_N.png", 95, 95, 0xb82a2aff, ""),
+        Picture("chip5_D.png", 95, 95, 0x5c1c7aff, ""), Picture("chip5_N.png", 95, 95, 0x8a2ab8ff, ""),
+        Picture("Lock_Button.png", 40, 32, 0xc0a020ff, "LOCK"),
+        Picture("RepetirButtonN.png", 94, 98, 0x305878ff, ""), Picture("RepetirButtonH.png", 94, 98, 0x4a80a8ff, ""),
+        Picture("RepetirButtonD.png", 94, 98, 0x303840ff, ""),
+        Picture("MesaButtonN.png", 94, 98, 0x305878ff, ""), Picture("MesaButtonH.png", 94, 98, 0x4a80a8ff, ""),
+        Picture("MesaButtonD.png", 94, 98, 0x303840ff, ""),
 
         // Betting board: chip strips (frame 0 a placed chip, frame 1 a winning one) by chip index and
         // the fallback strip, the stake ring (frame j filled to j x 45 degrees; clear here) and the

@@ -4,7 +4,7 @@
 #include "TrevixStation.h"
 
 #include "gui/gcn/TGui.h"
-#include "layouts/trevix/TBottomPanelTREVIX.h"
+#include "layouts/trevix/TStandInPanelTREVIX.h"
 #include "layouts/trevix/TStatisticsFrame_TREVIX.h"
 #include "screen/widgets/TStyleNumberBlock.h"
 
@@ -39,8 +39,8 @@ protected:
         return std::to_string(w.getX()) + "," + std::to_string(w.getY()) + " " + std::to_string(w.getWidth()) + "x" +
                std::to_string(w.getHeight());
     }
-    struct Panel : public TBottomPanelTREVIX {
-        using TBottomPanelTREVIX::TBottomPanelTREVIX;
+    struct Panel : public TStandInPanelTREVIX {
+        using TStandInPanelTREVIX::TStandInPanelTREVIX;
         wsfwk_sdl2::TAppModule* BoardModule() const { return mpBoardModule; }
         gcn::Widget* StateLine() const { return mpStateLabel; }
         gcn::Widget* LastNumbers() const { return mpLastNumbers; }

@@ -216,7 +216,7 @@ TEST(UsbUpdate, HostileDeviceNamesAndMountPointsRunNothing)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"sda;reboot", "/mnt/tmp1"}, {"$(id)", "/mnt/tmp1"}, {"SDA", "/mnt/tmp1"}, {"s", "/mnt/tmp1"},
-        {"sdabcdefgh", "/mnt/tmp1"}, {"sda", "/mnt/a b"},  {"sda", "mnt/tmp1"},  {"sda", "/mnt/../etc"},
+        {"sdabcdefghijklmnopq", "/mnt/tmp1"}, {"sda", "/mnt/a b"},  {"sda", "mnt/tmp1"},  {"sda", "/mnt/../etc"},
         {"sda", "/mnt/x;rm -rf /"},  {"sda", "/mnt/`id`"}, {"", "/mnt/tmp1"},
     };
     for (const auto& [device, mountPoint] : cases) {

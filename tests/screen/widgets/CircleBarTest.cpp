@@ -103,9 +103,9 @@ TEST_F(CircleBarPictureTest, TheTopWedgeReachesOutOnlyForTheMostFrequentNumber)
     });
 }
 
-// The wedges stand at the bar's place in its parent read as screen coordinates (the parent's own
-// place does not count), and a frame copies the whole screen-sized picture over the render target.
-TEST_F(CircleBarPictureTest, TheBarsPlaceInItsParentIsTakenAsTheScreensAndAFrameCopiesItAll)
+// The wedges stand at the bar's place in its parent, and a frame copies the picture to where that
+// parent is on the screen (a window away from the screen's corner shows its circle in its place).
+TEST_F(CircleBarPictureTest, TheBarIsDrawnAtItsPlaceInItsParentWhereverTheParentIs)
 {
     app->CreateParam("ScreenW", "320", 1, "", "");
     app->CreateParam("ScreenH", "240", 1, "", "");
@@ -130,14 +130,12 @@ TEST_F(CircleBarPictureTest, TheBarsPlaceInItsParentIsTakenAsTheScreensAndAFrame
             SDL_RenderReadPixels(Renderer(), &r, SDL_PIXELFORMAT_RGBA32, p, 4);
             return std::array<int, 4>{p[0], p[1], p[2], p[3]};
         };
-        // Centre (110, 80), outer length 45: (110, 118) lies in the long wedge of 00.
-        const auto onWedge = pixel(110, 118);
+        // Centre (100 + 110, 100 + 80), outer length 45: (210, 218) lies in the long wedge of 00.
+        const auto onWedge = pixel(210, 218);
         EXPECT_GT(onWedge[1], onWedge[0] + 30) << "green over black";
         EXPECT_GT(onWedge[1], onWedge[2] + 30);
-        const auto elsewhere = pixel(50, 88);   // the same place for a bar at (0, 0)
-        EXPECT_EQ((std::array<int, 3>{elsewhere[0], elsewhere[1], elsewhere[2]}), (std::array<int, 3>{0, 0, 0}));
-        const auto parentOffset = pixel(210, 218);   // the same place with the parent's offset added
-        EXPECT_EQ(parentOffset[1], 0);
+        const auto parentless = pixel(110, 118);   // the same place without the parent's offset
+        EXPECT_EQ((std::array<int, 3>{parentless[0], parentless[1], parentless[2]}), (std::array<int, 3>{0, 0, 0}));
         SDL_SetRenderTarget(Renderer(), previous);
         SDL_DestroyTexture(screen);
     });

@@ -53,6 +53,8 @@ std::string TAdminKeySystem::DescribeOrigin(const AttendantOrigin& origin)
         return "command from '" + dblog::Printable(origin.sender) + "'";
     case AttendantOrigin::Kind::Host:
         return "host link '" + dblog::Printable(origin.sender) + "'";
+    case AttendantOrigin::Kind::CommandFile:
+        return "command file '" + dblog::Printable(origin.sender) + "' (owner " + dblog::Printable(origin.owner) + ")";
     case AttendantOrigin::Kind::Key:
     default: {
         const TAdminKey key = GetCurrentKey();
@@ -73,8 +75,10 @@ bool TAdminKeySystem::MayMoveMoney(const AttendantOrigin& origin, const char* wh
         break;
     case AttendantOrigin::Kind::RegisteredCommand:
     case AttendantOrigin::Kind::Host:
+    case AttendantOrigin::Kind::CommandFile:
         // The command queue hands over money commands only from registered instances; the host
-        // link is the casino's own line.
+        // link is the casino's own line; the file command service only files that passed its
+        // directory and owner checks.
         may = !origin.sender.empty();
         break;
     }

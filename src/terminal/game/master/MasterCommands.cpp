@@ -334,6 +334,25 @@ int whclient_RunScriptDetach(MasterLinkClient* c, const std::string& command)
     return Queue(c, "RunScriptDetach", Array({XmlRpcValue(command), XmlRpcValue(masterlink::AccessCode())}));
 }
 
+int whclient_RunScriptDetachWait(MasterLinkClient* c, const std::string& command, unsigned waitMs)
+{
+    if (!c || command.empty())
+        return -1;
+    try {
+        const SyncCall call = RunSync(c, "RunScriptDetach",
+                                      Array({XmlRpcValue(command), XmlRpcValue(masterlink::AccessCode())}), waitMs,
+                                      kPollFast);
+        switch (call.outcome) {
+        case WaitOutcome::Done: return 0;
+        case WaitOutcome::QueueFull: return -2;
+        case WaitOutcome::TimedOut: return -6;
+        default: return -1;
+        }
+    } catch (...) {
+        return -1;
+    }
+}
+
 int whclient_IncCounters(MasterLinkClient* c, int counter, int value, bool wait)
 {
     if (value == 0)

@@ -148,6 +148,10 @@ int whclient_SendSMSWarningf(MasterLinkClient* link, const char* format, ...) __
 int whclient_SendSMSError(MasterLinkClient* link, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int whclient_SetDateTime(MasterLinkClient* link, int16_t a, int16_t b, int16_t c, int16_t d, int16_t e);
 int whclient_RunScriptDetach(MasterLinkClient* link, const std::string& command);   // -1 also for ""
+// The same, waiting up to waitMs (time seam) for the master's answer, for a caller that is about to
+// end the program (a queued command dies with the link): 0 answered, -6 no answer in time, -2 queue
+// full, -1 no link, "" or failure.
+int whclient_RunScriptDetachWait(MasterLinkClient* link, const std::string& command, unsigned waitMs);
 // wait false: queued (0 at once for value 0; -3 when the link is not connected). wait true:
 // reply[0]; 0 for value 0; -3 not connected; -4 time-out or failed; -5 no result.
 int whclient_IncCounters(MasterLinkClient* link, int counter, int value, bool wait);

@@ -1,54 +1,166 @@
 #pragma once
-// The TREVIX layout's bottom panel: the stand-in panel of the layouts, placed for this layout's
-// screen, with the TREVIX board module registered as "BoardGraphics1" (its view button shows the
-// racetrack), the hot and cold numbers panel at (90, 0), 372 x 69 (filled by the base), and the
-// statistics button laid invisibly over that panel: a touch on the hot and cold numbers opens the
-// TREVIX statistics window. The state line and the last numbers stand above the board, where the
-// stand-in's places under it would cover the chips.
-#include "gui/comp/TStyleLabel.h"
-#include "layouts/common/StandInWidgets.h"
-#include "layouts/common/TStandInBottomPanel.h"
-#include "screen/panels/TPlayerPanels.h"
+// The TREVIX layout's player screen (1280 x 1024): one panel over the whole screen that holds the
+// denomination chooser, the payout pop-up (on the parent), the board panel with the board module
+// "BoardGraphics1", the hot and cold numbers, the ten control buttons, the special-bet buttons of
+// the table and racetrack views, the undo, cash-out and crown buttons, the wide-bet radios, the
+// stake labels, the six chips with their glow and the bet-mode toggle.
+//
+// Split by concern: construction frame, fonts, parameters and child panels
+// (TBottomPanelTREVIX.cpp), the button groups up to the stake labels (TBottomPanelTREVIXButtons.cpp),
+// the chips and the bet mode (TBottomPanelTREVIXChips.cpp); the caption rules in TrevixCaptions.h.
+//
+// A panel whose construction stopped early (no parent, the board module refused) keeps its later
+// members null; every operation tests them.
+//
+// Threads: built on the draw thread; the two credit-poll handlers run on the main thread (queue 0),
+// the button callbacks too; both take turns on the GUI lock.
+#include "screen/panel/TBottomPanel.h"
 
-#include <guichan/widgets/button.hpp>
-
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
-class TBottomPanelTREVIX : public TStandInBottomPanel {
+class TBoardPanel;
+class TPayoutPanel;
+class TStyleRadioButton;
+class TStyleSprite;
+class TVirtualCreditSelect;
+namespace gcn {
+class SDLTrueTypeFont;
+class TImage;
+} // namespace gcn
+
+class TBottomPanelTREVIX : public TBottomPanel {
 public:
-    // Where the hot and cold numbers stand, and the statistics button over them.
-    static constexpr int kHotColdX = 90, kHotColdY = 0, kHotColdW = 372, kHotColdH = 69;
-    static constexpr int kStateLineY = 290, kLastNumbersX = 480, kLastNumbersY = 18;
+    // The fonts in the order they are made; the three kept as members are marked.
+    enum Font {
+        App110, App11 /* kept */, App14, MsgBox, GameMessage, App18 /* kept */, App28, App46 /* kept */, App25,
+        Bold12, Bold14, Bold15, Bold20, Balance, kFontCount
+    };
+    static constexpr int64_t kMaxChip = 33333;
 
-    TBottomPanelTREVIX(gcn::Container* parent, int x, int y, int width, int height)
-        : TStandInBottomPanel(parent, x, y, width, height, 1),
-          mpHotCold(std::make_unique<THotColdPanel>(this, kHotColdX, kHotColdY, kHotColdW, kHotColdH))
-    {
-        mpHotCold->setFocusable(false);
-        mpHotColdPanel = mpHotCold.get();
-        if (auto* statistics = dynamic_cast<gcn::Button*>(mpStatisticsButton)) {
-            const gcn::Color clear(0, 0, 0, 0);
-            statistics->setCaption("");
-            statistics->setBaseColor(clear);
-            statistics->setForegroundColor(clear);
-            statistics->setBackgroundColor(clear);
-            statistics->setFrameSize(0);
-            statistics->setDimension(gcn::Rectangle(kHotColdX, kHotColdY, kHotColdW, kHotColdH));
-            statistics->requestMoveToTop();
-        }
-        if (mpStateLabel != nullptr)
-            mpStateLabel->setY(kStateLineY);
-        if (mpLastNumbers != nullptr)
-            mpLastNumbers->setPosition(kLastNumbersX, kLastNumbersY);
-    }
-    ~TBottomPanelTREVIX() override
-    {
-        mpHotColdPanel = nullptr;
-        if (mpHotCold && mpHotCold->getParent() == this)
-            remove(mpHotCold.get());
-    }
-    THotColdPanel* GetHotColdPanel() const { return mpHotCold.get(); }
+    TBottomPanelTREVIX(gcn::Container* parent, int x, int y, int width, int height);
+    ~TBottomPanelTREVIX() override;
 
-private:
+    // No jackpot show of its own yet: the after-game display is done once the base's show ends.
+    bool IsAfterGameDone() override { return !mJackpotShowRunning; }
+    // The chips' captions: the stake's values ("max" for the maximum chip, none for no chip).
+    void SetChipButtonValues(const int64_t values[kChips]) override;
+    // The chips choose the chip in use; everything else goes to the base.
+    void action(const gcn::ActionEvent& event) override;
+
+    // The panel's own slots, in this order.
+    virtual void OnHideLastWinNumberInfo() {}
+    virtual void ShowInsertCredit() {}
+    virtual void BtnStartBlink() {}
+    virtual void OnCreditPollOff() { mCreditPollOn = false; }
+    virtual void OnCreditPollOn() { mCreditPollOn = true; }
+
+    // ---- what the tests and the screenshot module read ---------------------------------------------------
+    static TBottomPanelTREVIX* Current();
+    // The font of the row, null once released (the eleven handed to widgets go on a refused board).
+    gcn::SDLTrueTypeFont* GetFont(Font font) const;
+    // The widgets made so far in their order, and the one that bears the id (the nth of that id).
+    const std::vector<gcn::Widget*>& MadeWidgets() const { return mMade; }
+    gcn::Widget* FindWidget(const std::string& id, int nth = 0) const;
+    std::vector<gcn::Widget*> FindAll(const std::string& id) const;
+    TBoardPanel* GetBoardPanel() const { return mpBoard.get(); }
+    TPayoutPanel* GetPayout() const { return mpPayout.get(); }
+    TVirtualCreditSelect* GetCreditSelect() const { return mpCreditSelect.get(); }
+    int64_t GetAllowDenominationSelect() const { return mAllowDenominationSelect; }
+    int64_t GetLockButtonDisabled() const { return mLockButtonDisabled; }
+    int64_t GetPayoutButtonDisabled() const { return mPayoutButtonDisabled; }
+    int GetChipIndex() const { return mChipIndex; }
+    bool IsCreditPollOn() const { return mCreditPollOn; }
+    bool HasGlow() const { return mHasGlow; }
+    TStyleButton2* GetZeroGameButton() const { return btnZerroGame; }
+    TStyleButton2* GetZeroGameTrackButton() const { return btnZeroGameTrack; }
+    TStyleRadioButton* GetChip(int index) const { return pBtnChip[static_cast<size_t>(index)]; }
+    TStyleRadioButton* GetBetMode() const { return btnBetMode; }
+    TStyleLabel* GetCreditValueLabel() const { return plCreditValue; }
+    TStyleLabel* GetMinBetLabel() const { return plMinBet; }
+    TStyleLabel* GetMaxBetLabel() const { return plMaxBet; }
+    TStyleButton2* GetDenomiButton() const { return btnDenomi; }
+    TStyleButton2* GetPayButton() const { return btnPay; }
+    // The denomination button's text for the chooser's mode (0, 1: one virtual credit; 2: the
+    // stake's smallest straight-up bet), the amount lower-cased, the currency as it stands.
+    std::string DenominationText() const;
+
+protected:
+    // ---- construction steps ----------------------------------------------------------------------------
+    void MakeFonts();
+    bool MakeBoard();
+    void MakeControlButtons();
+    void MakeSpecialButtons();
+    void MakeStakeGroup();
+    void MakeChips();
+    void MakeBetMode();
+    // A button of the board-view skin made on the panel or on the board panel (screen coordinates);
+    // one made on the board panel also reports its presses to this panel.
+    TStyleButton2* ScreenButton(bool onBoard, const std::string& id, const std::string& caption,
+                                const std::string& line2, int x, int y, int w, int h, gcn::SDLTrueTypeFont* font,
+                                int dx = 0, int dy = 0);
+    // The current stake's chip value of the index (0 without a stake).
+    int64_t ChipValue(int index) const;
+    // A cached picture held by the panel until it goes; null when it does not load.
+    gcn::TImage* Picture(const std::string& name);
+    void ReleaseHandedFonts();
+
+    static TBottomPanelTREVIX* sCurrent;
+
+    // ---- members ------------------------------------------------------------------------------------
+    std::array<std::unique_ptr<gcn::SDLTrueTypeFont>, kFontCount> mFonts;
+    std::vector<gcn::Image*> mHeldImages;
+    std::vector<gcn::Widget*> mMade;   // the buttons, radios and labels in the order they were made
+    std::vector<std::unique_ptr<TStyleSprite>> mGlows;
+    std::unique_ptr<TVirtualCreditSelect> mpCreditSelect;
+    std::unique_ptr<TPayoutPanel> mpPayout;
+    wsfwk_sdl2::TAppModule* mpBoardModule = nullptr;   // the application's once registered
+    std::unique_ptr<TBoardPanel> mpBoard;
     std::unique_ptr<THotColdPanel> mpHotCold;
+
+    int64_t mAllowDenominationSelect = 0;
+    int64_t mPayoutButtonDisabled = 0;
+    int64_t mLockButtonDisabled = 0;
+    int64_t mLastBetCredit = 0;
+    int64_t mLastWinCredit = 0;
+    int32_t mLastRepeatTick = 0;
+    int32_t mLastPhaseCode = 0;
+    int mChipIndex = 1;
+    bool mHasGlow = false;
+    bool mCreditPollOn = true;
+    std::string mChip1Caption;
+
+    // Widgets of the factories (owned by the panel base) or labels (owned by their container).
+    TStyleButton2* btnLock = nullptr;
+    TStyleButton2* btnDenomi = nullptr;
+    TStyleButton2* btnLang = nullptr;
+    TStyleButton2* btnHelp = nullptr;
+    TStyleButton2* btnRepeat = nullptr;
+    TStyleButton2* btnClear = nullptr;
+    TStyleButton2* btnNeighb = nullptr;
+    TStyleButton2* btnTrack = nullptr;
+    TStyleButton2* btnRepeatTrack = nullptr;   // "btnRepeat" of the racetrack view
+    TStyleButton2* btnTrackTrack = nullptr;    // "btnTrack" of the racetrack view
+    TStyleButton2* btnZerroGame = nullptr;
+    TStyleButton2* btnBigSeries = nullptr;
+    TStyleButton2* btnOrphans1 = nullptr;
+    TStyleButton2* btnOrphans = nullptr;
+    TStyleButton2* btnSeries58 = nullptr;
+    TStyleButton2* btnUndo = nullptr;
+    TStyleButton2* btnZeroGameTrack = nullptr;
+    TStyleButton2* btnBigSeriesTrack = nullptr;
+    TStyleButton2* btnSeries58Track = nullptr;
+    TStyleButton2* btnOrphansTrackPlain = nullptr;
+    TStyleButton2* btnOrphansTrackCheval = nullptr;
+    TStyleButton2* btnPay = nullptr;
+    TStyleButton2* btnMax = nullptr;
+    std::array<TStyleRadioButton*, 5> btnWideBet{};   // +0, +1, +2, +4, +6
+    TStyleLabel* plCreditValue = nullptr;
+    TStyleLabel* plMinBet = nullptr;
+    TStyleLabel* plMaxBet = nullptr;
+    std::array<TStyleRadioButton*, kChips> pBtnChip{};
+    TStyleRadioButton* btnBetMode = nullptr;
 };

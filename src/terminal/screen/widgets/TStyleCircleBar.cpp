@@ -161,5 +161,15 @@ void TStyleCircleBar::draw(gcn::Graphics* /*graphics*/)
     SDL_Renderer* renderer = GetGuiRenderer();
     if (renderer == nullptr || mpTexture == nullptr)
         return;
-    TCanvas::Copy(renderer, mpTexture, nullptr, nullptr);
+    // The wedges stand at the bar's place in its parent; the picture goes where that parent is on
+    // the screen, so a window that is not at the screen's corner shows its circle in its place.
+    int x = 0;
+    int y = 0;
+    getAbsolutePosition(x, y);
+    int w = 0;
+    int h = 0;
+    if (SDL_QueryTexture(mpTexture, nullptr, nullptr, &w, &h) != 0)
+        return;
+    const SDL_Rect to{x - getX(), y - getY(), w, h};
+    TCanvas::Copy(renderer, mpTexture, nullptr, &to);
 }
