@@ -520,6 +520,7 @@ std::vector<Output> MakeTable()
     AddPalvin2PanelAssets(t);
     AddWinNumberAssets(t, {"RNG", "WHEEL"});
     AddQuendoAssets(t);
+    AddBoardOnlyLayoutAssets(t);
     AddLayoutFolders(t);   // last: it links what the rows before it share
     return t;
 }

@@ -15,7 +15,7 @@
 namespace assetgen {
 
 enum class Kind {
-    Picture,      // one PNG (or JPEG by its ending), w x h, filled, bordered, with its text centred
+    Picture,      // one PNG (or JPEG or BMP by its ending), w x h, filled, bordered, with its text centred
     Strip,        // one PNG of equal frames side by side (or one above the other), a label per frame
     Atlas,        // <path>.xml (TextureAtlas) and <path>.png: frames in a row, the second one stored turned
     BitmapFont,   // <path>.fnt (XML) and <path>.png: printable ASCII and the Romanian letters
@@ -43,6 +43,8 @@ struct Output {
     bool doubleZero = false;        // skin: the double-zero board
     bool track = false;             // skin: the racetrack view
     int layoutVariant = 0;          // skin: the layout whose own board is painted; 0 the stand-in board
+    int cellX = 0, cellY = 0, cellW = 0, cellH = 0;   // picture: when cellW > 0 only this part is drawn,
+                                                      // the rest stays clear (a light of a ring)
 
     // What the program sees of the file: the image size (the atlas and font page: their picture).
     int ImageWidth() const;
@@ -78,6 +80,9 @@ void AddQuendoAssets(std::vector<Output>& table);
 
 // The winning-number pictures of a wheel TYPE, the jackpot sound and the spoken numbers.
 void AddWinNumberAssets(std::vector<Output>& table, const std::vector<std::string>& wheelTypes);
+
+// The files of the board-only layouts (OSKEL, MARLET): last-win pictures, number balls and lights.
+void AddBoardOnlyLayoutAssets(std::vector<Output>& table);
 
 // Colours of the states a picture can show.
 constexpr uint32_t kNormal = 0x2f6fb0ff;

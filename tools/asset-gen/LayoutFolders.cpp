@@ -54,6 +54,10 @@ const SizedFile kSizedFiles[] = {
     {4, "ClientLock.png", 722, 665},
     // SIVRO's pot displays: nine digits in 165 x 35.
     {4, "JackpotCypherNumbers.png", 17, 35}, {4, "JackpotCypherDot.gif", 8, 35}, {4, "JackpotCypherComma.gif", 8, 35},
+    // OSKEL (1024 x 768): the jackpot boxes and the lock overlay at their places' sizes; MARLET's
+    // lock overlay.
+    {5, "JackpotBack.png", 271, 60}, {5, "JackpotBackDisabled.png", 271, 60}, {5, "ClientLock.png", 600, 153},
+    {6, "ClientLock.png", 228, 191},
 };
 
 } // namespace

@@ -37,6 +37,14 @@
 //   BM_WinNumberShares/bare     the same history read on a connection of the calling thread and a
 //                               bare counting loop over it
 //
+//   BM_MarletHistory/station    the MARLET panel's history refresh: the last 22 results through the
+//                               DB thread into the game client's lists, the number bar emptied and
+//                               filled again
+//   BM_MarletHistory/bare       the same query (C_WIN_NUM_HIST2 for 22) on a connection of the calling
+//                               thread, one transaction
+//   BM_PanelFrame/oskel, /marlet one per-frame logic pass of the OSKEL and MARLET panels with credit
+//                               and bets on the table (a figure: no bare counterpart)
+//
 //   bench_stats [--benchmark_repetitions=3]
 //
 // The database is a fresh one made from db/schema (tests/support/db/TestDatabase.h), dropped at the
@@ -54,7 +62,14 @@
 #include "fwk/core/TActionHandler.h"
 #include "game/meters/TCounterSystem.h"
 #include "gui/comp/TStyleLabel.h"
+#include "game/client/TRaravizeStandaloneClient.h"
+#include "game/credit/CreditArray.h"
 #include "layouts/korva/TStatisticsFrame_KORVA.h"
+#include "layouts/marlet/TBottomPanelMARLET.h"
+#include "layouts/oskel/TBottomPanelOSKEL.h"
+#include "screen/panels/TVirtualCreditSelect.h"
+#include "support/game/RecordingBalanceManager.h"
+#include "support/gui/Resources.h"
 #include "layouts/palvin2/TStatisticsFrame_PALVIN2.h"
 #include "layouts/trevix/TStatisticsFrame_TREVIX.h"
 #include "menu/statistics/TStatisticsPanel.h"
@@ -122,6 +137,10 @@ struct Station {
     std::unique_ptr<TStatisticsFrame_KORVA> korva;
     std::unique_ptr<TStatisticsFrame_PALVIN2> palvin2;
     std::unique_ptr<TStatisticsFrame_TREVIX> trevix;
+    gcn::Container layoutTop;
+    std::unique_ptr<TBottomPanelOSKEL> oskel;
+    std::unique_ptr<TBottomPanelMARLET> marlet;
+    std::vector<wsfwk_sdl2::TAppModule*> boards;   // the panels' board modules the application did not list
     std::string failed;
 
     Station()
@@ -149,9 +168,27 @@ struct Station {
         korva = std::make_unique<TStatisticsFrame_KORVA>(&top, "/", 0, 0, 1920, 1080, 200);
         palvin2 = std::make_unique<TStatisticsFrame_PALVIN2>(&top, "/", 0, 0, 1280, 1024, 200);
         trevix = std::make_unique<TStatisticsFrame_TREVIX>(&top, "/", 0, 0, 1280, 1024, 200);
+        // The board-only layouts' panels on their fonts, with credit and a bet on the table.
+        guitest::UseLayoutResources("OSKEL");
+        layoutTop.setDimension(gcn::Rectangle(0, 0, 1024, 768));
+        modules.ledger->SetCredits(credit::CreditArray::Of(100000, 0, 0));
+        modules.client->SetCoefficients(100, 1);
+        modules.client->OnBetsOpen();
+        oskel = std::make_unique<TBottomPanelOSKEL>(&layoutTop, 0, 0, 1024, 768);
+        oskel->SetPanelVisible(true);
+        marlet = std::make_unique<TBottomPanelMARLET>(&layoutTop, 0, 0, 1024, 768);
+        marlet->SetPanelVisible(true);
+        for (wsfwk_sdl2::TAppModule* board : {oskel->GetBoardModule(), marlet->GetBoardModule()})
+            if (board != nullptr && app->FindModule("BoardGraphics1") != board)
+                boards.push_back(board);
+        modules.client->PlaceBet(0, 1);
     }
     ~Station()
     {
+        marlet.reset();
+        oskel.reset();
+        for (wsfwk_sdl2::TAppModule* board : boards)
+            delete board;
         trevix.reset();
         palvin2.reset();
         korva.reset();
@@ -439,5 +476,44 @@ void BM_WinNumberShares(benchmark::State& state)
     benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_WinNumberShares)->Arg(1)->Arg(0)->ArgName("station")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_MarletHistory(benchmark::State& state)
+{
+    const bool station = state.range(0) != 0;
+    Station& s = TheStation();
+    std::unique_ptr<TRaravizeDBSrv> bare;
+    if (!ReadyToRun(state, s, station, bare))
+        return;
+    size_t sink = 0;
+    for (auto _ : state) {
+        if (station) {
+            s.marlet->RefreshWinNumberHistory(true, true);
+            sink += static_cast<size_t>(s.marlet->GetNumberBar()->GetCount());
+        } else {
+            std::vector<int> numbers, games;
+            BareTransaction(bare.get(), [&](TRaravizeDBSrv* p) {
+                p->GetWinNumberHistory(TBottomPanelMARLET::kBarCount, kWheel, numbers, games);
+            });
+            sink += numbers.size();
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    if (sink / static_cast<size_t>(state.iterations()) != 22)
+        state.SkipWithError("the history did not load 22 results");
+}
+BENCHMARK(BM_MarletHistory)->Arg(1)->Arg(0)->ArgName("station")->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+
+void BM_PanelFrame(benchmark::State& state)
+{
+    Station& s = TheStation();
+    if (!s.failed.empty()) {
+        state.SkipWithError(s.failed.c_str());
+        return;
+    }
+    gcn::Widget* panel = state.range(0) == 0 ? static_cast<gcn::Widget*>(s.oskel.get()) : s.marlet.get();
+    for (auto _ : state)
+        panel->logic();
+}
+BENCHMARK(BM_PanelFrame)->Arg(0)->Arg(1)->ArgName("marlet")->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 BENCHMARK_MAIN();

@@ -1,0 +1,181 @@
+// A round played through the MARLET player screen against our master simulator on loopback: the
+// round automaton follows the master's phases and the panel the automaton's actions. What a player
+// sees is checked at each step: the start button active while bets are open, a second press on the
+// chosen chip betting at the cursor, the light running from the close of bets and stopping on the
+// number the start button then shows, the number in the bar and the meter list's last bet and win.
+#include "MarletStation.h"
+
+#include "fwk/locks/TSAState.h"
+#include "game/automaton/TGameSA.h"
+#include "game/master/MasterLink.h"
+#include "game/master/TRNGManager.h"
+#include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleListBox.h"
+#include "screen/panels/TVirtualCreditSelect.h"
+#include "screen/widgets/TStyleLights.h"
+#include "screen/widgets/TStyleNumberBar.h"
+#include "support/fwk/WaitFor.h"
+#include "support/game/MasterSim.h"
+#include "support/game/RoundStation.h"
+
+#include <chrono>
+
+namespace marlettest {
+namespace {
+
+stationtest::MasterSim& RoundMaster()
+{
+    static stationtest::MasterSim sim;
+    return sim;
+}
+
+int64_t FreshGame()
+{
+    static int64_t next = 790000000 + (std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count() %
+                                       100000) *
+                                          100;
+    return ++next;
+}
+
+constexpr int kBetsOpen = 22;
+constexpr int kBetsClosing = 24;
+constexpr int kBetsClosed = 30;
+constexpr int kFinishing = 40;
+
+class MarletRounds : public MarletStation {
+protected:
+    void SetUp() override
+    {
+        MarletStation::SetUp();
+        MyUtils::SetTimeSource(nullptr);   // the master link counts real time
+        MyUtils::SetCommandRunner(&commands);
+        RoundMaster().Control("clear_items");
+        RoundMaster().Control("set_phase", "[10, -1]");
+        RoundMaster().Control("set_game", "[0, -1]");
+    }
+    void TearDown() override
+    {
+        DropPanel();
+        MarletStation::TearDown();
+        delete errorTestStandIn;
+        errorTestStandIn = nullptr;
+        MyUtils::SetCommandRunner(nullptr);
+    }
+    void Build()
+    {
+        texts->texts[kBetsOpen] = "PLACE YOUR BETS";
+        texts->texts[kBetsClosing] = "LAST BETS";
+        texts->texts[kBetsClosed] = "NO MORE BETS";
+        texts->texts[kFinishing] = "WINNING NUMBER";
+        auto* wheels = dynamic_cast<TRNGManager*>(app->FindModule("RNGManager1"));
+        ASSERT_NE(wheels, nullptr);
+        const std::string id = wheel;
+        const int port = RoundMaster().GamePort();
+        wheels->SetInstanceReader([id, port](TGameDBSrv*, const std::vector<std::string>& required,
+                                             const std::vector<std::string>&, std::vector<TRNGManager::Instance>& rows) {
+            rows.clear();
+            if (required.empty() || required.front() != "RNG")
+                return 0;
+            TRNGManager::Instance row;
+            row.ID = id;
+            row.TYPE = "MARLET";
+            row.STATUS = "ONLINE";
+            row.PHYSICAL_IP = "127.0.0.1";
+            row.LISTEN_PORT = port;
+            row.SUPPORTED_FEATURES = {"RNG"};
+            row.VALID = true;
+            rows.push_back(row);
+            return 1;
+        });
+        wheels->RefreshRNGs(true);
+        wheels->SelectRNG(id);
+        link = wheels->GetCurrentLink();
+        ASSERT_TRUE(link != nullptr);
+        stationtest::AnswerEndOfRound(*app);
+        errorTestStandIn = app->FindModule(TGameSA::ModuleName);
+        if (errorTestStandIn != nullptr)
+            app->RemoveModule(errorTestStandIn);
+        sa = new TGameSA();
+        sa->SetLinkSource([wheels] { return wheels->GetCurrentLink(); });
+        sa->Register(app.get(), TGameSA::ModuleName, nullptr);
+        ASSERT_EQ(sa->Load(nullptr), 0);
+        ledger->SetCredits(credit::CreditArray::Of(1000, 0, 0));
+        client->SetCoefficients(100, 1);
+        MakePanel();
+        ASSERT_TRUE(stationtest::WaitFor([&] { return whclient_IsConnected(link.get()); }));
+    }
+    void Master(int phase, int64_t game, int win = -1)
+    {
+        RoundMaster().Control("set_game", "[" + std::to_string(game) + ", " + std::to_string(win) + "]");
+        RoundMaster().Control("set_phase", "[" + std::to_string(phase) + "]");
+        ASSERT_TRUE(stationtest::WaitFor([&] {
+            return whclient_GetPhase(link.get()) == phase && whclient_GetGameId(link.get()) == game &&
+                   whclient_GetWinNumber(link.get()) == win;
+        }));
+    }
+    bool PollTo(const std::string& name, int maxPolls = 40)
+    {
+        for (int i = 0; i < maxPolls; ++i) {
+            auto* s = sa->GetCurrentState();
+            if (s != nullptr && s->GetEnterCount() > 0 && s->GetName() == name)
+                return true;
+            sa->Poll();
+            RunQueues();
+            app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN_END);
+            panel->logic();
+        }
+        return false;
+    }
+
+    MyUtils::RecordingCommandRunner commands;
+    MasterLinkPtr link;
+    TGameSA* sa = nullptr;   // owned by app
+    wsfwk_sdl2::TAppModule* errorTestStandIn = nullptr;
+};
+
+TEST_F(MarletRounds, ARoundWithTheLightsAndTheStartButton)
+{
+    LoadStation();
+    Seed({1, 2, 3, 4, 5});
+    ASSERT_NO_FATAL_FAILURE(Build());
+    ASSERT_EQ(panel->GetNumberBar()->GetEntry(0).number, 5) << "the wheel's results in the bar";
+    SetChips({0, 5, 10, 25, 100, 500});
+    const int64_t game = FreshGame();
+    Master(kBetsOpen, game);
+    ASSERT_TRUE(PollTo("AllowBets")) << sa->GetCurrentState()->GetName();
+    if (panel->GetCreditSelect()->isVisible())
+        panel->GetCreditSelect()->SetVisible(false);
+    ShowCredits(true);
+    panel->logic();
+    EXPECT_TRUE(panel->GetStartButton()->IsActive());
+    EXPECT_EQ(panel->GetNetworkErrorLabel()->getCaption(), "Master visible");
+    CursorOn(17);
+    Press("btnChip3");
+    Press("btnChip3");
+    EXPECT_EQ(client->GetBetCredit(), 10);
+    panel->logic();
+    EXPECT_EQ(panel->GetMeters()->GetCellText(1, 1), "10");
+
+    Master(kBetsClosing, game);
+    ASSERT_TRUE(PollTo("BetsClosing"));
+    Master(kBetsClosed, game);
+    ASSERT_TRUE(PollTo("CloseBets"));
+    EXPECT_TRUE(panel->GetLights()->mRunning) << "the light runs once bets close";
+    EXPECT_FALSE(panel->GetStartButton()->IsActive());
+
+    Master(kFinishing, game, 17);
+    ASSERT_TRUE(PollTo("WaitForGUIDone"));
+    EXPECT_EQ(panel->GetNumberBar()->GetEntry(0).number, 17);
+    EXPECT_EQ(panel->GetNumberBar()->GetEntry(1).number, 5);
+    EXPECT_EQ(panel->GetLights()->mTargetNumber, 17);
+    EXPECT_EQ(panel->GetStartButton()->GetCaption(), "17");
+    EXPECT_TRUE(panel->IsAfterGameDone());
+    panel->logic();
+    EXPECT_EQ(panel->GetMeters()->GetCellText(1, 2), std::to_string(client->GetLastGameBet())) << "the last game's bet";
+    EXPECT_EQ(panel->GetMeters()->GetCellText(1, 3), "360") << "the last game's win";
+}
+
+} // namespace
+} // namespace marlettest

@@ -1,0 +1,218 @@
+// Rounds played through the OSKEL player screen against our master simulator on loopback, as on the
+// station: the round automaton follows the master's phases, the panel the automaton's actions, and
+// the bets come from the key deck's ids (chip key, bet key at the cursor). What a player reads is
+// checked at each step: the game message, the game number, the empty newest place of the number
+// bar at bets closed and the number filling it, the last-win picture, the bet and win meters; the
+// link line and the critical box while the simulator is silent and after it answers again.
+#include "OskelStation.h"
+
+#include "app/TStationMessageBox.h"
+#include "fwk/locks/TSAState.h"
+#include "game/automaton/TGameSA.h"
+#include "game/master/MasterLink.h"
+#include "game/master/TRNGManager.h"
+#include "gui/comp/TStyleImageList.h"
+#include "gui/comp/TStyleLabel.h"
+#include "screen/panels/TVirtualCreditSelect.h"
+#include "screen/widgets/TStyleNumberBar.h"
+#include "support/fwk/WaitFor.h"
+#include "support/game/MasterSim.h"
+#include "support/game/RoundStation.h"
+
+#include <chrono>
+
+namespace oskeltest {
+namespace {
+
+stationtest::MasterSim& RoundMaster()
+{
+    static stationtest::MasterSim sim;
+    return sim;
+}
+
+int64_t FreshGame()
+{
+    static int64_t next = 780000000 + (std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count() %
+                                       100000) *
+                                          100;
+    return ++next;
+}
+
+constexpr int kBetsOpen = 22;
+constexpr int kBetsClosing = 24;
+constexpr int kBetsClosed = 30;
+constexpr int kFinishing = 40;
+
+class OskelRounds : public OskelStation {
+protected:
+    void SetUp() override
+    {
+        OskelStation::SetUp();
+        MyUtils::SetTimeSource(nullptr);   // the master link counts real time
+        MyUtils::SetCommandRunner(&commands);
+        RoundMaster().Control("clear_items");
+        RoundMaster().Control("set_phase", "[10, -1]");
+        RoundMaster().Control("set_game", "[0, -1]");
+    }
+    void TearDown() override
+    {
+        DropPanel();
+        OskelStation::TearDown();
+        delete errorTestStandIn;
+        errorTestStandIn = nullptr;
+        MyUtils::SetCommandRunner(nullptr);
+    }
+    void Build()
+    {
+        texts->texts[kBetsOpen] = "PLACE YOUR BETS";
+        texts->texts[kBetsClosing] = "LAST BETS";
+        texts->texts[kBetsClosed] = "NO MORE BETS";
+        texts->texts[kFinishing] = "WINNING NUMBER";
+        auto* wheels = dynamic_cast<TRNGManager*>(app->FindModule("RNGManager1"));
+        ASSERT_NE(wheels, nullptr);
+        const std::string id = wheel;
+        const int port = RoundMaster().GamePort();
+        wheels->SetInstanceReader([id, port](TGameDBSrv*, const std::vector<std::string>& required,
+                                             const std::vector<std::string>&, std::vector<TRNGManager::Instance>& rows) {
+            rows.clear();
+            if (required.empty() || required.front() != "RNG")
+                return 0;
+            TRNGManager::Instance row;
+            row.ID = id;
+            row.TYPE = "OSKEL";
+            row.STATUS = "ONLINE";
+            row.PHYSICAL_IP = "127.0.0.1";
+            row.LISTEN_PORT = port;
+            row.SUPPORTED_FEATURES = {"RNG"};
+            row.VALID = true;
+            rows.push_back(row);
+            return 1;
+        });
+        wheels->RefreshRNGs(true);
+        wheels->SelectRNG(id);
+        link = wheels->GetCurrentLink();
+        ASSERT_TRUE(link != nullptr);
+        stationtest::AnswerEndOfRound(*app);
+        errorTestStandIn = app->FindModule(TGameSA::ModuleName);
+        if (errorTestStandIn != nullptr)
+            app->RemoveModule(errorTestStandIn);
+        sa = new TGameSA();
+        sa->SetLinkSource([wheels] { return wheels->GetCurrentLink(); });
+        sa->Register(app.get(), TGameSA::ModuleName, nullptr);
+        ASSERT_EQ(sa->Load(nullptr), 0);
+        ledger->SetCredits(credit::CreditArray::Of(1000, 0, 0));
+        client->SetCoefficients(100, 1);
+        MakePanel();
+        ASSERT_TRUE(stationtest::WaitFor([&] { return whclient_IsConnected(link.get()); }));
+    }
+    void Master(int phase, int64_t game, int win = -1)
+    {
+        RoundMaster().Control("set_game", "[" + std::to_string(game) + ", " + std::to_string(win) + "]");
+        RoundMaster().Control("set_phase", "[" + std::to_string(phase) + "]");
+        ASSERT_TRUE(stationtest::WaitFor([&] {
+            return whclient_GetPhase(link.get()) == phase && whclient_GetGameId(link.get()) == game &&
+                   whclient_GetWinNumber(link.get()) == win;
+        }));
+    }
+    bool PollTo(const std::string& name, int maxPolls = 40)
+    {
+        for (int i = 0; i < maxPolls; ++i) {
+            auto* s = sa->GetCurrentState();
+            if (s != nullptr && s->GetEnterCount() > 0 && s->GetName() == name)
+                return true;
+            sa->Poll();
+            RunQueues();
+            app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN_END);
+            panel->logic();
+        }
+        return false;
+    }
+    std::string Message() const { return panel->GetGameMessageLabel()->getCaption(); }
+
+    MyUtils::RecordingCommandRunner commands;
+    MasterLinkPtr link;
+    TGameSA* sa = nullptr;   // owned by app
+    wsfwk_sdl2::TAppModule* errorTestStandIn = nullptr;
+};
+
+TEST_F(OskelRounds, ARoundPlayedFromTheKeyDeck)
+{
+    LoadStation();
+    Seed({1, 2, 3, 4, 5});
+    ASSERT_NO_FATAL_FAILURE(Build());
+    SetChips({0, 5, 10, 25, 100, 500});
+    const int64_t game = FreshGame();
+    Master(kBetsOpen, game);
+    ASSERT_TRUE(PollTo("AllowBets")) << sa->GetCurrentState()->GetName();
+    if (panel->GetCreditSelect()->isVisible())
+        panel->GetCreditSelect()->SetVisible(false);
+    ShowCredits(true);
+    panel->logic();
+    EXPECT_EQ(Message(), "PLACE YOUR BETS");
+    EXPECT_EQ(panel->GetGameIdLabel()->getCaption(), "Game: " + std::to_string(game));
+    EXPECT_EQ(panel->GetNetworkErrorLabel()->getCaption(), "Link ok.");
+    EXPECT_FALSE(CriticalBoxShown());
+    // The chip key from the second chip to the third, the bet key on 17.
+    Press("btnChip");
+    EXPECT_EQ(panel->GetChipValueLabel()->getCaption(), "10");
+    CursorOn(17);
+    Press("btnBet");
+    EXPECT_EQ(client->GetBetCredit(), 10);
+    panel->logic();
+    EXPECT_EQ(panel->GetBetLabel()->getCaption(), "10");
+    EXPECT_EQ(panel->GetCreditLabel()->getCaption(), "990");
+
+    Master(kBetsClosing, game);
+    ASSERT_TRUE(PollTo("BetsClosing"));
+    Master(kBetsClosed, game);
+    ASSERT_TRUE(PollTo("CloseBets"));
+    panel->logic();
+    EXPECT_EQ(Message(), "NO MORE BETS");
+    TStyleNumberBar* bar = panel->GetNumberBar();
+    EXPECT_EQ(bar->GetEntry(0).number, -1) << "an empty place waits for the number";
+    EXPECT_EQ(bar->GetEntry(1).number, 5);
+    EXPECT_EQ(panel->GetLastWinPictures()->GetIndex(), TStyleImageList::kNothing);
+
+    Master(kFinishing, game, 17);
+    ASSERT_TRUE(PollTo("WaitForGUIDone"));
+    panel->logic();
+    EXPECT_EQ(Message(), "WINNING NUMBER");
+    EXPECT_EQ(bar->GetEntry(0).number, 17);
+    EXPECT_EQ(bar->GetEntry(1).number, 5) << "the empty place was filled, not another pushed";
+    EXPECT_EQ(panel->GetLastWinPictures()->GetIndex(), panel->WinPictureIndex(17));
+    EXPECT_TRUE(panel->IsAfterGameDone());
+    EXPECT_EQ(panel->GetWinLabel()->getCaption(), "360");
+    EXPECT_EQ(panel->GetBetLabel()->getCaption(), "10") << "the last bet stays on its meter";
+}
+
+TEST_F(OskelRounds, TheLinkLineAndTheCriticalBoxFollowTheMaster)
+{
+    LoadStation();
+    ASSERT_NO_FATAL_FAILURE(Build());
+    const int64_t game = FreshGame();
+    Master(kBetsOpen, game);
+    ASSERT_TRUE(PollTo("AllowBets"));
+    panel->logic();
+    ASSERT_FALSE(CriticalBoxShown());
+    RoundMaster().Control("silence", R"([true, "close", "game"])");
+    const bool down = stationtest::WaitFor([&] {
+        panel->logic();
+        return !whclient_IsConnected(link.get());
+    });
+    RoundMaster().Control("silence", R"([false, "close", "game"])");
+    ASSERT_TRUE(down) << "the link never noticed the silence";
+    EXPECT_TRUE(CriticalBoxShown());
+    EXPECT_EQ(panel->GetNetworkErrorLabel()->getCaption(), "Network error!");
+    ASSERT_TRUE(stationtest::WaitFor([&] { return whclient_IsConnected(link.get()); }));
+    EXPECT_TRUE(stationtest::WaitFor([&] {
+        gui->logic();
+        panel->logic();
+        return !CriticalBoxShown();
+    }));
+    EXPECT_EQ(panel->GetNetworkErrorLabel()->getCaption(), "Link ok.");
+}
+
+} // namespace
+} // namespace oskeltest
