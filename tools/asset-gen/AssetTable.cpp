@@ -476,6 +476,7 @@ std::vector<Output> MakeTable()
         t.push_back(Picture("WinNumber/" + std::to_string(n) + ".png", 200, 200, colour, n == 37 ? "00" : std::to_string(n)));
     }
     AddWinNumberAssets(t, "RNG");
+    AddPalvinAssets(t);
     AddLayoutFolders(t);   // last: it links what the rows before it share
     return t;
 }

@@ -43,6 +43,7 @@ struct Output {
     bool doubleZero = false;        // skin: the double-zero board
     bool track = false;             // skin: the racetrack view
     int layoutVariant = 0;          // skin: the layout whose own board is painted; 0 the stand-in board
+    int spotX = 0, spotY = 0, spotW = 0, spotH = 0;   // picture: the cell only here on a clear picture (w 0: all)
 
     // What the program sees of the file: the image size (the atlas and font page: their picture).
     int ImageWidth() const;
@@ -70,6 +71,10 @@ Output Clip(const std::string& path, int w, int h, int frames, uint32_t colour);
 // them), a layout with its own board its chip strips at its chip size, and layouts/keys.txt: a line "KEY DIRECTORY IMAGE_FOLDER" per key, the folders the
 // station reads for that key (scripts/run.sh links the image folder to the key's resource folder).
 void AddLayoutFolders(std::vector<Output>& table);
+
+// The PALVIN player screen's own pictures (1024 x 768): its win numbers, jackpot boxes, number
+// lights, number bar and statistics window pictures.
+void AddPalvinAssets(std::vector<Output>& table);
 
 // The winning-number pictures of a wheel TYPE, the jackpot sound and the spoken numbers.
 void AddWinNumberAssets(std::vector<Output>& table, const std::string& wheelType);

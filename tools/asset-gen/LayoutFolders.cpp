@@ -41,6 +41,10 @@ const SizedFile kSizedFiles[] = {
     // screen saver at its screen size.
     {3, "glow.png", 132, 132},         {3, "Help_11.png", 1280, 1024},     {3, "00_Help_11.png", 1280, 1024},
     {3, "Help_22.png", 1280, 1024},    {3, "ScreenSaver.png", 1280, 1024}, {3, "ScreenSaver.jpg", 1280, 1024},
+    // PALVIN (1024 x 768): the statistics window over 1019 x 572 with its history numbers in five
+    // columns of 181 pixels.
+    {2, "StatisticsWindow.png", 1019, 572}, {2, "00_StatisticsWindow.png", 1019, 572},
+    {2, "BlkNum.png", 34, 34},         {2, "RedNum.png", 34, 34},          {2, "GrnNum.png", 34, 34},
 };
 
 } // namespace

@@ -129,7 +129,8 @@ bool WritePicture(const Output& row, const fs::path& file, std::string& error)
 {
     Surface s = NewSurface(row.w, row.h);
     SDL_FillRect(s.get(), nullptr, 0);
-    DrawCell(s.get(), SDL_Rect{0, 0, row.w, row.h}, row.colour, row.text.empty() ? std::string() : row.text[0]);
+    const SDL_Rect cell = row.spotW > 0 ? SDL_Rect{row.spotX, row.spotY, row.spotW, row.spotH} : SDL_Rect{0, 0, row.w, row.h};
+    DrawCell(s.get(), cell, row.colour, row.text.empty() ? std::string() : row.text[0]);
     return SaveImage(s.get(), file, error);
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+// The PALVIN player screen's rules that need no widget: font sizes, chip captions, the pot
+// displays' separator pictures, the win-number picture names and the special-bet row.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace palvin {
+
+// A font size from a parameter, held to 5..100 (a bad value must not stop the player screen).
+struct FontSize {
+    int size;
+    bool clamped;
+};
+FontSize ClampFontSize(int64_t value);
+
+// A chip button's caption at construction: "$" for 33333, "X" for 0, else the value.
+std::string ChipCaption(int64_t value);
+
+// The pot displays' thousands-group and decimal-point pictures (file names after the resource
+// directory) for the program's decimal separator: a comma puts the comma picture at the decimal
+// point and the dot between the groups; any other separator the other way round.
+struct SeparatorPictures {
+    std::string group;
+    std::string decimal;
+};
+SeparatorPictures PotSeparatorPictures(char decimalSeparator);
+
+// The win-number pictures, index n for number n (37: double zero), after the resource directory.
+std::vector<std::string> WinNumberPictureNames(bool doubleZero);
+
+// One light's picture name: number light i (0..37) in kind 0 (b), 1 (r) or 2 (w).
+std::string LightPictureName(int light, int kind);
+
+// The special-bet row by wheel: the buttons from left to right in the order they are made, with
+// their x (65 x 66 at y 686).
+struct SpecialBet {
+    const char* id;
+    int x;
+};
+std::vector<SpecialBet> SpecialBetRow(bool doubleZero);
+
+} // namespace palvin
