@@ -142,7 +142,7 @@ public:
     bool IsTicketPrinterBusy() const override;
     bool IsTicketPaperJam() const override;
     std::string GetLastTicket() const override;
-    std::string GetPrinterStatusText() const;
+    std::string GetPrinterStatusText() const override;
     // The bill acceptor's status text (a copy; main thread, where the status is written).
     std::string GetStatusText() const override { return mBillStatus; }
 

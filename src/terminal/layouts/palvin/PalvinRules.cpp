@@ -1,5 +1,6 @@
 #include "layouts/palvin/PalvinRules.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace palvin {
@@ -55,6 +56,28 @@ std::vector<SpecialBet> SpecialBetRow(bool doubleZero)
                 {"btnMax", 221}};
     return {{"btnMem", 363}, {"btnZerroGame", 10}, {"btnBigSeries", 82}, {"btnOrphans", 151}, {"btnSeries58", 221},
             {"btnPay", 435}, {"btnMax", 292}};
+}
+
+PotFraction SanePotFraction(int64_t numerator, int64_t denominator)
+{
+    if (numerator <= 0 || denominator <= 0)
+        return {1, 1, true};
+    return {numerator, denominator, false};
+}
+
+int64_t WholeCreditCents(double money, const PotFraction& fraction)
+{
+    const int64_t cents = std::llround(money * 100.0);
+    return cents * fraction.numerator / fraction.denominator;
+}
+
+std::optional<int64_t> MinBetCredits(int64_t minimumCents, int64_t centsPerCredit)
+{
+    if (centsPerCredit <= 0)
+        return std::nullopt;
+    if (minimumCents <= centsPerCredit)
+        return 1;
+    return (minimumCents + centsPerCredit - 1) / centsPerCredit;
 }
 
 } // namespace palvin

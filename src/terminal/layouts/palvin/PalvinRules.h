@@ -2,6 +2,7 @@
 // The PALVIN player screen's rules that need no widget: font sizes, chip captions, the pot
 // displays' separator pictures, the win-number picture names and the special-bet row.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,5 +40,21 @@ struct SpecialBet {
     int x;
 };
 std::vector<SpecialBet> SpecialBetRow(bool doubleZero);
+
+// The jackpot pot's display fraction: one of 0 or below counts as 1/1.
+struct PotFraction {
+    int64_t numerator;
+    int64_t denominator;
+    bool corrected;
+};
+PotFraction SanePotFraction(int64_t numerator, int64_t denominator);
+
+// The pot as the display shows it, in cents: the money of its whole credits taken to the cent
+// (2500.00 stays 2500.00 where floating point would give 2499.99), times the fraction.
+int64_t WholeCreditCents(double money, const PotFraction& fraction);
+
+// The jackpot's minimum bet in credits: the fewest credits (at least 1) whose money reaches the
+// minimum, in cents; none when a credit is worth nothing.
+std::optional<int64_t> MinBetCredits(int64_t minimumCents, int64_t centsPerCredit);
 
 } // namespace palvin

@@ -63,17 +63,41 @@ public:
     // ---- buttons ------------------------------------------------------------------------------------
     void action(const gcn::ActionEvent& event) override;
 
-    // ---- round events -----------------------------------------------------------------------------
+    // ---- round events (TBottomPanelPALVINEvents.cpp) ----------------------------------------------------
     // The round waits for the jackpot video only while it is shown; without a video there is nothing
     // to wait for.
     bool IsAfterGameDone() override;
+    void OnShowBegin() override {}
+    void OnBetsOpen() override;
+    void OnBetsClosed() override;
+    void OnWinNumber(const std::string& name, void* value) override;
+    void OnClientLock() override;
+    void OnClientUnlock() override;
+    void OnTableTrackToggle(const std::string& name, void* value) override;
+    void OnScreenSaverShow() override;
+    void OnBetsStakeChange(const std::string& name, void* value) override;
+    void SetCaptions() override {}
+    // The bet and win the meters keep go too.
+    void OnClearBetValueToDisplay() override;
 
     // The panel's own slots, in this order.
     virtual void OnHideLastWinNumberInfo() {}
-    virtual void ShowInsertCredit() {}
+    virtual void ShowInsertCredit();
     virtual void BtnStartBlink(wsfwk_sdl2::TTimedTaskHandler* task, void* data);
     virtual void OnCreditPollOff() {}
     virtual void OnCreditPollOn() {}
+
+    // ---- per frame (TBottomPanelPALVINFrame.cpp) -----------------------------------------------------------
+    void logic() override;
+
+    // ---- the rules the buttons and the frame share ------------------------------------------------------
+    // A cash-out press may pay: credit available, no lock, no bet on the table, a payout possible
+    // and the pay button not switched off.
+    bool CanCashOut() const;
+    // The denomination may change: allowed by the setting and no bet on the table.
+    bool CanChangeDenomination() const;
+    // The start button is active and there is credit to play with.
+    bool CanStart() const;
 
     // ---- what the tests and the screenshot module read ----------------------------------------------
     std::vector<gcn::Widget*> AllControls() const;
@@ -134,6 +158,30 @@ public:
     int64_t GetLastWonCredit() const { return mLastWonCredit; }
 
 protected:
+    // ---- buttons (TBottomPanelPALVINButtons.cpp) ---------------------------------------------------------
+    void ChipPressed(int index);
+    void StartPressed();
+    void PayPressed();
+    void SwitchLanguage();
+    void SelectWideBet(int index, int width);
+    void Post(const char* name, intptr_t value);
+    int64_t Credits() const;
+    int64_t AvailableCredits() const;
+    int64_t BetCredit() const;
+    int LockLevel() const;
+
+    // ---- per frame (TBottomPanelPALVINFrame.cpp) ---------------------------------------------------------
+    void FrameStatus();
+    void FrameDevices();
+    void FrameMeters();
+    void FrameButtons();
+    void FrameJackpot();
+    void FrameChips();
+    static void SetTextIfChanged(TStyleLabel* label, const std::string& text);
+    static void SetActiveIfChanged(TStyleButton2* button, bool active);
+    static void SetVisibleIfChanged(gcn::Widget* widget, bool visible);
+    void SetCellIfChanged(int row, const std::string& text, int textId);
+
     // ---- construction steps (TBottomPanelPALVIN.cpp) --------------------------------------------------
     bool MakeBoard();
     void MakeFonts();
@@ -234,4 +282,6 @@ protected:
     int64_t mLateralBetMaxWidth = 4;
     int64_t mLastBetCredit = 0;
     int64_t mLastWonCredit = 0;
+    bool mLoggedBadFraction = false;
+    std::string mPotLook;   // the pot displays' suffix, decimals and scale as last written
 };
