@@ -39,57 +39,6 @@
 namespace palvintest {
 namespace {
 
-namespace fs = std::filesystem;
-
-class PalvinScreen : public PalvinStation {
-protected:
-    void MakePanel()
-    {
-        panel = std::make_unique<TBottomPanelPALVIN>(&top, 0, 0, 1024, 768);
-        panel->SetPanelVisible(true);
-    }
-    void TearDown() override
-    {
-        wsfwk_sdl2::TAppModule* board = panel ? panel->GetBoardModule() : nullptr;
-        panel.reset();
-        if (board != nullptr && app->FindModule("BoardGraphics1") != board)
-            delete board;   // left unlisted beside the results station's own board
-        PalvinStation::TearDown();
-    }
-    void Press(const std::string& id) { panel->action(gcn::ActionEvent(panel.get(), id)); }
-    int64_t Chip(int index) const
-    {
-        return static_cast<int64_t>(bets->GetCurrentStake()->chipValues[static_cast<size_t>(index)]);
-    }
-    // The layout's resource folder less the given entries (paths inside it; a folder named keeps
-    // its other files).
-    void WithoutFiles(const std::vector<std::string>& missing)
-    {
-        const fs::path from = MyUtils::GetResourcePath();
-        std::function<void(const fs::path&, const fs::path&)> mirror = [&](const fs::path& src, const fs::path& dst) {
-            fs::create_directories(dst);
-            for (const auto& entry : fs::directory_iterator(src)) {
-                const std::string relative = entry.path().lexically_relative(from).string();
-                bool drop = false, descend = false;
-                for (const std::string& m : missing) {
-                    drop = drop || m == relative;
-                    descend = descend || m.rfind(relative + "/", 0) == 0;
-                }
-                if (drop)
-                    continue;
-                if (descend)
-                    mirror(entry.path(), dst / entry.path().filename());
-                else
-                    fs::create_symlink(fs::absolute(entry.path()), dst / entry.path().filename());
-            }
-        };
-        mirror(from, fs::path(reduced.path()) / "res");
-        MyUtils::SetResourcePath((fs::path(reduced.path()) / "res").string() + "/");
-    }
-    std::unique_ptr<TBottomPanelPALVIN> panel;
-    stationtest::TempDir reduced{"palvinres"};
-};
-
 TEST_F(PalvinScreen, EachWheelBuildsItsOwnRowLightsAndPictures)
 {
     struct Row {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,55 @@ TEST(PalvinRules, TheSpecialBetRowOfEachWheel)
                                                       {"btnPay", 435}}));
     EXPECT_EQ(xOf(true), (std::map<std::string, int>{{"btnBigSeries", 10}, {"btnSeries58", 82}, {"btnOrphans", 151},
                                                      {"btnMax", 221}, {"btnMem", 292}, {"btnPay", 363}}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PalvinRules, PotsAreCutToTheCentAndABadFractionCountsAsWhole)
+{
+    struct Row {
+        int64_t numerator, denominator;
+        double money;
+        int64_t cents;
+        bool corrected;
+    } rows[] = {
+        {1, 1, 2500.00, 250000, false}, {1, 1, 0.29, 29, false},   // never 2499.99 or 28
+        {1, 2, 1000.00, 50000, false},  {3, 4, 99.99, 7499, false},
+        {0, 1, 12.34, 1234, true},      {1, 0, 12.34, 1234, true},  {-3, 4, 12.34, 1234, true},
+    };
+    for (const Row& row : rows) {
+        const palvin::PotFraction fraction = palvin::SanePotFraction(row.numerator, row.denominator);
+        EXPECT_EQ(fraction.corrected, row.corrected) << row.numerator << "/" << row.denominator;
+        EXPECT_EQ(palvin::WholeCreditCents(row.money, fraction), row.cents) << row.money;
+    }
+}
+
+TEST(PalvinRules, TheJackpotMinimumBetIsACeilingAndACreditWorthNothingHasNone)
+{
+    struct Row {
+        int64_t minimumCents, centsPerCredit;
+        std::optional<int64_t> credits;
+    } rows[] = {{100, 1, 100}, {100, 3, 34}, {250, 100, 3}, {5, 100, 1}, {0, 100, 1},
+                {100, 0, std::nullopt}, {100, -5, std::nullopt}, {1000000000000, 1, 1000000000000}};
+    for (const Row& row : rows)
+        EXPECT_EQ(palvin::MinBetCredits(row.minimumCents, row.centsPerCredit), row.credits)
+            << row.minimumCents << " / " << row.centsPerCredit;
+}
+
+TEST(PalvinRules, TheLuckyNumbersText)
+{
+    struct Row {
+        int mode;
+        int32_t number;
+        bool questionMark;
+        const char* text;
+    } rows[] = {{0, 17, true, ""},  {1, 17, false, "17"}, {1, 37, false, "00"}, {1, 0, false, "0"},
+                {2, -1, true, "?"}, {2, -1, false, ""},   {1, -3, true, "?"},   {1, -3, false, ""}};
+    for (const Row& row : rows)
+        EXPECT_EQ(palvin::LuckyText(row.mode, row.number, row.questionMark), row.text)
+            << row.mode << " " << row.number << " " << row.questionMark;
 }
 
 } // namespace

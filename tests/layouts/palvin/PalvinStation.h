@@ -4,10 +4,22 @@
 #include "support/screen/LayoutStation.h"
 
 #include "fwk/app/TAppGuiModuleBase.h"
+#include "game/bets/TBetStake.h"
+#include "game/bets/TBets.h"
+#include "game/credit/CreditArray.h"
+#include "layouts/palvin/TBottomPanelPALVIN.h"
+#include "support/fwk/TempDir.h"
 #include "gui/gcn/SDLTextureLoader.h"
 #include "gui/gcn/TImage.h"
 
 #include <SDL.h>
+#include <guichan/actionevent.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace palvintest {
 
@@ -70,6 +82,69 @@ protected:
     SDL_Renderer* renderer = nullptr;
     gcn::SDLTextureLoader loader;
     PalvinTestGui gui;
+};
+
+
+class PalvinScreen : public PalvinStation {
+protected:
+    void MakePanel()
+    {
+        panel = std::make_unique<TBottomPanelPALVIN>(&top, 0, 0, 1024, 768);
+        panel->SetPanelVisible(true);
+    }
+    void TearDown() override
+    {
+        wsfwk_sdl2::TAppModule* board = panel ? panel->GetBoardModule() : nullptr;
+        panel.reset();
+        if (board != nullptr && app->FindModule("BoardGraphics1") != board)
+            delete board;   // left unlisted beside the results station's own board
+        PalvinStation::TearDown();
+    }
+    void Press(const std::string& id) { panel->action(gcn::ActionEvent(panel.get(), id)); }
+    int64_t Chip(int index) const
+    {
+        return static_cast<int64_t>(bets->GetCurrentStake()->chipValues[static_cast<size_t>(index)]);
+    }
+    // The layout's resource folder less the given entries (paths inside it; a folder named keeps
+    // its other files).
+    void WithoutFiles(const std::vector<std::string>& missing)
+    {
+        const std::filesystem::path from = MyUtils::GetResourcePath();
+        std::function<void(const std::filesystem::path&, const std::filesystem::path&)> mirror = [&](const std::filesystem::path& src, const std::filesystem::path& dst) {
+            std::filesystem::create_directories(dst);
+            for (const auto& entry : std::filesystem::directory_iterator(src)) {
+                const std::string relative = entry.path().lexically_relative(from).string();
+                bool drop = false, descend = false;
+                for (const std::string& m : missing) {
+                    drop = drop || m == relative;
+                    descend = descend || m.rfind(relative + "/", 0) == 0;
+                }
+                if (drop)
+                    continue;
+                if (descend)
+                    mirror(entry.path(), dst / entry.path().filename());
+                else
+                    std::filesystem::create_symlink(std::filesystem::absolute(entry.path()), dst / entry.path().filename());
+            }
+        };
+        mirror(from, std::filesystem::path(reduced.path()) / "res");
+        MyUtils::SetResourcePath((std::filesystem::path(reduced.path()) / "res").string() + "/");
+    }
+    // Credits on the ledger, a credit worth a cent, bets open.
+    void Playing(int64_t credits)
+    {
+        ledger->SetCredits(credit::CreditArray::Of(credits, 0, 0));
+        client->SetCoefficients(100, 1);
+        client->OnBetsOpen();
+    }
+    void CursorOn(int number)
+    {
+        int x = 0, y = 0;
+        ASSERT_EQ(bets->GetNumberSpot(number, &x, &y), 0);
+        client->SetCursor(x, y);
+    }
+    std::unique_ptr<TBottomPanelPALVIN> panel;
+    stationtest::TempDir reduced{"palvinres"};
 };
 
 } // namespace palvintest

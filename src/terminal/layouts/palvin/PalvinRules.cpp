@@ -80,4 +80,15 @@ std::optional<int64_t> MinBetCredits(int64_t minimumCents, int64_t centsPerCredi
     return (minimumCents + centsPerCredit - 1) / centsPerCredit;
 }
 
+std::string LuckyText(int mode, int32_t number, bool questionMarkWhenHidden)
+{
+    if (mode == 0)
+        return "";
+    if (number == 37)
+        return "00";
+    if (number == -1 || number == -3)
+        return questionMarkWhenHidden ? "?" : "";
+    return std::to_string(number);
+}
+
 } // namespace palvin

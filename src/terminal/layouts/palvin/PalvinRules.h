@@ -57,4 +57,8 @@ int64_t WholeCreditCents(double money, const PotFraction& fraction);
 // minimum, in cents; none when a credit is worth nothing.
 std::optional<int64_t> MinBetCredits(int64_t minimumCents, int64_t centsPerCredit);
 
+// The lucky-number text of the jackpot box: empty for a random level (mode 0); "00" for 37; "?" or
+// nothing for a hidden number (-1, -3) by the setting; else the number.
+std::string LuckyText(int mode, int32_t number, bool questionMarkWhenHidden);
+
 } // namespace palvin

@@ -169,16 +169,8 @@ void TBottomPanelPALVIN::FrameJackpot()
     if (jackpot == nullptr || mpGameClient == nullptr)
         return;
     // Lucky number.
-    std::string lucky;
-    if (jackpot->GetMode(0) != 0) {
-        const int32_t number = jackpot->GetLuckyNumber();
-        if (number == 37)
-            lucky = "00";
-        else if (number == -1 || number == -3)
-            lucky = mJackpotQuestionMarkWhenHidden ? "?" : "";
-        else
-            lucky = MyUtils::IntToStrBase(number, 10);
-    }
+    const std::string lucky =
+        palvin::LuckyText(jackpot->GetMode(0), jackpot->GetLuckyNumber(), mJackpotQuestionMarkWhenHidden);
     SetTextIfChanged(mpLuckyNumberLabel, lucky);
 
     // Pot of level 0 on both displays.

@@ -82,9 +82,13 @@ void TBottomPanelPALVIN::MakeJackpotDisplay()
     mPotGroupPicture = separators.group;
     mPotDecimalPicture = separators.decimal;
     auto pot = [&](TPanelBase* inside, const char* name) {
-        return std::make_unique<TStyleCyphers2>(inside, GetGuiRenderer(), 105, 8, 166, 34, 9,
-                                                res + "/JackpotCypherNumbers.png", res + separators.group,
-                                                res + separators.decimal, name);
+        auto display = std::make_unique<TStyleCyphers2>(inside, GetGuiRenderer(), 105, 8, 166, 34, 9,
+                                                        res + "/JackpotCypherNumbers.png", res + separators.group,
+                                                        res + separators.decimal, name);
+        // The digits are drawn straight to the screen: their own place is the box's plus their offset.
+        display->SetX(inside->getX() + 105);
+        display->SetY(inside->getY() + 8);
+        return display;
     };
     mpJackpotCyphers = pot(mpJackpotBox.get(), "PotCyphersGold");
     mpJackpotCyphersDisabled = pot(mpJackpotBoxDisabled.get(), "PotCyphersSilver");
