@@ -71,6 +71,8 @@ public:
     void OnBetsOpen() override;
     void OnBetsClosed() override;
     void OnWinNumber(const std::string& name, void* value) override;
+    // The win is logged as the player is shown it.
+    void OnWinsCalculated(const std::string& name, void* value) override;
     void OnClientLock() override;
     void OnClientUnlock() override;
     void OnTableTrackToggle(const std::string& name, void* value) override;
@@ -283,5 +285,8 @@ protected:
     int64_t mLastBetCredit = 0;
     int64_t mLastWonCredit = 0;
     bool mLoggedBadFraction = false;
-    std::string mPotLook;   // the pot displays' suffix, decimals and scale as last written
+    std::string mPotLook;
+    // What the log last said of the meters.
+    int64_t mLoggedCredit = -1;
+    int64_t mLoggedBet = -1;   // the pot displays' suffix, decimals and scale as last written
 };

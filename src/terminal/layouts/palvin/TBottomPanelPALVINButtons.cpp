@@ -235,6 +235,7 @@ void TBottomPanelPALVIN::ChipPressed(int index)
         return;
     }
     client->SetChipValue(value);
+    Logf(LOG_INFO, 0, "Player screen: chip %d selected (%lld)", index, static_cast<long long>(value));
 }
 
 void TBottomPanelPALVIN::SelectWideBet(int index, int width)

@@ -3,6 +3,7 @@
 #include "layouts/palvin/TBottomPanelPALVIN.h"
 
 #include "fwk/app/TApplication.h"
+#include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
 #include "fwk/base/Utf8.h"
 #include "fwk/core/TTimedTaskHandler.h"
@@ -34,6 +35,8 @@ void TBottomPanelPALVIN::OnClearBetValueToDisplay()
 
 void TBottomPanelPALVIN::OnBetsOpen()
 {
+    // What the player is told is logged, as the other player screens log it.
+    Logf(LOG_INFO, 0, "Player screen: PLACE YOUR BETS");
     if (mpLights) {
         mpLights->mRunning = false;
         mpLights->mTargetNumber = -1;
@@ -50,6 +53,7 @@ void TBottomPanelPALVIN::OnBetsOpen()
 
 void TBottomPanelPALVIN::OnBetsClosed()
 {
+    Logf(LOG_INFO, 0, "Player screen: NO MORE BETS");
     if (mpWinImages)
         mpWinImages->ShowImage(-1);
     if (mpLights)
@@ -63,11 +67,21 @@ void TBottomPanelPALVIN::OnBetsClosed()
     TBottomPanel::OnBetsClosed();
 }
 
+void TBottomPanelPALVIN::OnWinsCalculated(const std::string& /*name*/, void* /*value*/)
+{
+    const int64_t won = mpGameClient != nullptr ? mpGameClient->GetWonCredit() : 0;
+    if (won > 0)
+        Logf(LOG_INFO, 0, "Player screen: YOU WIN %s", AmountText(won).c_str());
+}
+
 void TBottomPanelPALVIN::OnWinNumber(const std::string& name, void* value)
 {
     const int64_t number = PvValueOf(value);
     if (number < 0 || number > 37)
         return;
+    const int colour = GetNumberColor(static_cast<int>(number));
+    Logf(LOG_INFO, 0, "Player screen: NUMBER %s %s", number == 37 ? "00" : std::to_string(number).c_str(),
+         colour == 3 ? "GREEN" : colour == 1 ? "RED" : "BLACK");
     AddWinNumber(name, static_cast<int32_t>(number));
     if (mpLights)
         mpLights->mTargetNumber = static_cast<int>(number);
@@ -142,6 +156,7 @@ void TBottomPanelPALVIN::OnClientLock()
     TBottomPanel::OnClientLock();
     if (mpBtnStart == nullptr)
         return;
+    Logf(LOG_INFO, 0, "Player screen: locked (level %d)", LockLevel());
     setEnabled(false);
     if (mpBoard)
         mpBoard->setEnabled(false);
@@ -154,6 +169,7 @@ void TBottomPanelPALVIN::OnClientUnlock()
     TBottomPanel::OnClientUnlock();
     if (mpBtnStart == nullptr)
         return;
+    Logf(LOG_INFO, 0, "Player screen: unlocked");
     setEnabled(true);
     if (mpBoard)
         mpBoard->setEnabled(true);

@@ -139,6 +139,13 @@ void TBottomPanelPALVIN::FrameMeters()
         mLastBetCredit = BetCredit();
     if (auto* client = RaravizeClient(); client != nullptr && client->GetWonCredit() != 0)
         mLastWonCredit = client->GetWonCredit();
+    const int64_t available = AvailableCredits();
+    if (available != mLoggedCredit || BetCredit() != mLoggedBet) {
+        mLoggedCredit = available;
+        mLoggedBet = BetCredit();
+        Logf(LOG_INFO, 0, "Player screen: credit %s, bet %s", AmountText(mLoggedCredit).c_str(),
+             AmountText(mLoggedBet).c_str());
+    }
     SetCellIfChanged(2, Message(1013, "Bet"), 1013);
     SetCellIfChanged(3, amount(mLastBetCredit), 0);
     SetCellIfChanged(4, Message(1012, "Win"), 1012);
