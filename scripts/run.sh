@@ -359,14 +359,18 @@ UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, AT
   VALUES ('TERMINAL', 'SCREEN_SAVER', '30', 'Screen Saver Start Delay',
           'Value in seconds. If 0, screensaver will remain disabled. Use STR value!') MATCHING (CLIENT_IP, ATTR_NAME);
 UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
-  VALUES ('TERMINAL', 'NETWORK_ADDR_WITHOUT_NUMBER', '192.168.0.', 'Network address without number',
-          'The stations directories beside the old-games directory are named by it and their number.')
-  MATCHING (CLIENT_IP, ATTR_NAME);
+  VALUES ('TERMINAL', 'NOTIFICATION_EMAIL_1', 'events@casino.example', 'Notification e-mail 1',
+          'Where the master sends its event reports.') MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('TERMINAL', 'NOTIFICATION_EMAIL_6', 'finance@casino.example', 'Notification e-mail 6',
+          'Where the master sends its finance reports.') MATCHING (CLIENT_IP, ATTR_NAME);
 COMMIT;
 SQL
 # A second station of the group for the overview ("Platforms"): its directory beside the old-games
-# directory, where its commands (CMD/command_file) and device status files (VER/) lie.
-mkdir -p "$run/192.168.0.12/CMD" "$run/192.168.0.12/VER"
+# directory, where its commands (CMD/command_file) and device status files (VER/) lie. It is named
+# by the installation's network prefix, which the station keeps in its cache ("10.5.10."), and the
+# station's number; no traffic goes to that address.
+mkdir -p "$run/10.5.10.12/CMD" "$run/10.5.10.12/VER"
 if [ $kiosk -eq 1 ]; then log "kiosk mode: lay bets, then order them as tickets with the button at the top left"; fi
 
 # The second station's row is written once the station has registered (a new station takes the
@@ -454,7 +458,7 @@ start_master() {
   # The first wheel republishes the demo's two jackpot levels, level 1 the lucky-number one.
   [ "$n" -eq 1 ] && first=(--jackpot 2 --jackpot-lucky-level 1)
   MASTER_SIM_DB_PASSWORD="$db_password" "$python" tools/master-sim/master_sim.py --pace "$pace" \
-    --port 0 --clock-port 0 --control-port 0 --id "WHEEL_$n" --video-url "$camera_url" "${first[@]}" \
+    --port 0 --clock-port 0 --control-port 0 --id "WHEEL_$n" --type WHEEL --video-url "$camera_url" "${first[@]}" \
     --db "127.0.0.1:$db" --db-user "$db_user" --ready-file "$ready" \
     --log "$run/log/$name-calls.jsonl" > "$run/log/$name-sim.out" 2>&1 &
   track $! "the master simulator of WHEEL_$n"

@@ -241,11 +241,12 @@ std::vector<Output> MakeTable()
         Picture("TouchCalibConfirmBtn.png", 326, 134, 0x208040ff, "CONFIRM"),
         Picture("TouchCalibCancelBtn.png", 326, 134, 0xb02020ff, "CANCEL"),
 
-        // Parameter slider: track, thumb and arrows (normal, pressed, disabled), lock sign.
-        Picture("sliderBackground.png", 400, 40, 0x303848ff, "slider"),
-        Picture("sliderButtonN.png", 40, 40, kNormal, "N"),
-        Picture("sliderButtonP.png", 40, 40, kPressed, "P"),
-        Picture("sliderButtonD.png", 40, 40, kDisabled, "D"),
+        // Parameter slider: track, thumb and arrows (normal, pressed, disabled), lock sign. The track
+        // and the thumb carry no lettering: the slider writes its value over them.
+        Picture("sliderBackground.png", 400, 40, 0x303848ff, ""),
+        Picture("sliderButtonN.png", 40, 40, kNormal, ""),
+        Picture("sliderButtonP.png", 40, 40, kPressed, ""),
+        Picture("sliderButtonD.png", 40, 40, kDisabled, ""),
         Picture("sliderLeftN.png", 40, 40, kNormal, "<"),
         Picture("sliderLeftP.png", 40, 40, kPressed, "<"),
         Picture("sliderLeftD.png", 40, 40, kDisabled, "<"),
@@ -257,8 +258,10 @@ std::vector<Output> MakeTable()
         // Time bar of the wheel choice.
         Picture("RNG_Timebar_FULL.png", 200, 19, 0x30b040ff, "FULL"),
         Picture("RNG_Timebar_EMPTY.png", 200, 19, 0x303030ff, "EMPTY"),
-        // The wheel choice's wheel picture (the simulated wheels' type "RNG") and number balls.
+        // The wheel choice's wheel picture by the wheels' type (the demo's "WHEEL", the master
+        // simulator's own "RNG") and number balls.
         Picture("RNG_RNG.png", 560, 360, 0x204060ff, "WHEEL"),
+        Picture("RNG_WHEEL.png", 560, 360, 0x204060ff, "WHEEL"),
         Picture("BlkNum.png", 44, 44, 0x101010ff, ""),
         Picture("RedNum.png", 44, 44, 0xb02020ff, ""),
         Picture("GrnNum.png", 44, 44, 0x208030ff, ""),
@@ -277,6 +280,15 @@ std::vector<Output> MakeTable()
         Picture("GrnNum_data.png", 170, 42, 0x208030ff, ""),
         Picture("StatisticsWindow_fadeTop.png", 1735, 80, 0x141c2860, ""),
         Picture("StatisticsWindow_fadeBottom.png", 1735, 80, 0x141c2860, ""),
+        // TREVIX's window: its double-zero background, the newest number's large balls and the
+        // small balls of its history, hot and cold blocks (69 of them in three lines of 846 pixels).
+        Backdrop("00_StatisticsWindow.png", 1920, 1080, 0x141c28f8),
+        Picture("statisticNumBlkLast.png", 112, 112, 0x101010ff, ""),
+        Picture("statisticNumRedLast.png", 112, 112, 0xb02020ff, ""),
+        Picture("statisticNumGrnLast.png", 112, 112, 0x208030ff, ""),
+        Picture("statisticNumBlk.png", 32, 32, 0x101010ff, ""),
+        Picture("statisticNumRed.png", 32, 32, 0xb02020ff, ""),
+        Picture("statisticNumGrn.png", 32, 32, 0x208030ff, ""),
         // KORVA's history bar (53 x 53 places): numbers the station played in full colour, the
         // others (and every pressed number) in the dim empty look; the newest in the large pictures.
         Picture("BlkNum_full.png", 53, 53, 0x383838ff, ""),
@@ -475,7 +487,7 @@ std::vector<Output> MakeTable()
         const uint32_t colour = n == 0 || n == 37 ? 0x208040ff : (n % 2 == 0 ? 0x202020ff : 0xb02020ff);
         t.push_back(Picture("WinNumber/" + std::to_string(n) + ".png", 200, 200, colour, n == 37 ? "00" : std::to_string(n)));
     }
-    AddWinNumberAssets(t, "RNG");
+    AddWinNumberAssets(t, {"RNG", "WHEEL"});
     AddPalvinAssets(t);
     AddLayoutFolders(t);   // last: it links what the rows before it share
     return t;

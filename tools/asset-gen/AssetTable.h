@@ -77,7 +77,7 @@ void AddLayoutFolders(std::vector<Output>& table);
 void AddPalvinAssets(std::vector<Output>& table);
 
 // The winning-number pictures of a wheel TYPE, the jackpot sound and the spoken numbers.
-void AddWinNumberAssets(std::vector<Output>& table, const std::string& wheelType);
+void AddWinNumberAssets(std::vector<Output>& table, const std::vector<std::string>& wheelTypes);
 
 // Colours of the states a picture can show.
 constexpr uint32_t kNormal = 0x2f6fb0ff;

@@ -37,6 +37,8 @@ struct SizedFile {
     int w, h;
 };
 const SizedFile kSizedFiles[] = {
+    // TREVIX (1280 x 1024): the statistics window's backgrounds at its screen size.
+    {1, "StatisticsWindow.png", 1280, 1024},    {1, "00_StatisticsWindow.png", 1280, 1024},
     // PALVIN2 (1280 x 1024): the chip buttons' glow over a 132 x 132 place, the help pages and the
     // screen saver at its screen size.
     {3, "glow.png", 132, 132},         {3, "Help_11.png", 1280, 1024},     {3, "00_Help_11.png", 1280, 1024},

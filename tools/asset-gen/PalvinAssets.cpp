@@ -68,9 +68,8 @@ void AddPalvinAssets(std::vector<Output>& t)
     t.push_back(Picture("RedNumL.bmp", 36, 36, 0xb02020ff, ""));
     t.push_back(Picture("GrnNumL.bmp", 36, 36, 0x208030ff, ""));
     t.push_back(Picture("EmptyNum.bmp", 27, 27, 0x303030ff, ""));
-    // The statistics window: its picture on a double-zero wheel, the history's large newest number,
-    // the hot and cold numbers and the place of an uncoloured one.
-    t.push_back(Backdrop("00_StatisticsWindow.png", 1920, 1080, 0x181c30f8));
+    // The statistics window: the history's large newest number, the hot and cold numbers and the
+    // place of an uncoloured one.
     t.push_back(Picture("BlkNumL.png", 50, 50, 0x101010ff, ""));
     t.push_back(Picture("RedNumL.png", 50, 50, 0xb02020ff, ""));
     t.push_back(Picture("GrnNumL.png", 50, 50, 0x208030ff, ""));

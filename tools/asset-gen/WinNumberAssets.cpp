@@ -1,5 +1,6 @@
-// The winning-number pictures the bottom panels load for a wheel TYPE, the jackpot win sound and the
-// spoken winning numbers of English. The demo's wheels (the master simulator) are of TYPE "RNG".
+// The winning-number pictures the bottom panels load for each wheel TYPE, the jackpot win sound and
+// the spoken winning numbers of English. The demo's wheels are of TYPE "WHEEL" (what an installation's
+// wheels are; the master simulator's own default is "RNG", which the tests' wheels use).
 #include "AssetTable.h"
 
 namespace assetgen {
@@ -22,18 +23,20 @@ Output NumberPicture(const std::string& path, int w, int h, int n, const std::st
 
 } // namespace
 
-void AddWinNumberAssets(std::vector<Output>& table, const std::string& wheelType)
+void AddWinNumberAssets(std::vector<Output>& table, const std::vector<std::string>& wheelTypes)
 {
     auto label = [](int n) { return n == 37 ? std::string("00") : std::to_string(n); };
-    // KORVA and TOLVANE: WinNumber/<type>/<n>.png, 37 for 00.
-    for (int n = 0; n <= 37; ++n)
-        table.push_back(NumberPicture("WinNumber/" + wheelType + "/" + std::to_string(n) + ".png", 200, 200, n, label(n)));
-    // The other layouts: LastWin<n>.png, LastWin00.png on a double-zero wheel, LastWinNone.png.
-    for (bool doubleZero : {false, true}) {
-        const std::string dir = std::string(doubleZero ? "00_WinNumbers/" : "WinNumbers/") + wheelType + "/LastWin";
-        for (int n = 0; n <= (doubleZero ? 37 : 36); ++n)
-            table.push_back(NumberPicture(dir + (n == 37 ? "00" : std::to_string(n)) + ".png", 120, 120, n, label(n)));
-        table.push_back(NumberPicture(dir + "None.png", 120, 120, -1, "-"));
+    for (const std::string& wheelType : wheelTypes) {
+        // KORVA and TOLVANE: WinNumber/<type>/<n>.png, 37 for 00.
+        for (int n = 0; n <= 37; ++n)
+            table.push_back(NumberPicture("WinNumber/" + wheelType + "/" + std::to_string(n) + ".png", 200, 200, n, label(n)));
+        // The other layouts: LastWin<n>.png, LastWin00.png on a double-zero wheel, LastWinNone.png.
+        for (bool doubleZero : {false, true}) {
+            const std::string dir = std::string(doubleZero ? "00_WinNumbers/" : "WinNumbers/") + wheelType + "/LastWin";
+            for (int n = 0; n <= (doubleZero ? 37 : 36); ++n)
+                table.push_back(NumberPicture(dir + (n == 37 ? "00" : std::to_string(n)) + ".png", 120, 120, n, label(n)));
+            table.push_back(NumberPicture(dir + "None.png", 120, 120, -1, "-"));
+        }
     }
     table.push_back(Sound("jackpot_win.wav", 988, 600));
     // Spoken numbers: a short tone per number rising with it; 00 in the language's own folder.

@@ -24,6 +24,13 @@
 //   BM_OpenPalvin2Window/bare   the same two queries (history 200, shares 201) on a connection of
 //                               the calling thread, one transaction each
 //
+//   BM_OpenTrevixWindow/station opening TREVIX's statistics window: the start of its show (texts,
+//                               the history of 200 results through the DB thread into the client's
+//                               lists, the newest-number bar, the history block of 69 and the ring,
+//                               the shares of 201 into the six labels)
+//   BM_OpenTrevixWindow/bare    the same two queries (history 200, shares 201) on a connection of
+//                               the calling thread, one transaction each
+//
 //   BM_WinNumberShares/station  one refresh of the setup menu's statistics panel over 37000 results:
 //                               the history read by a database task, the round bar fed and painted,
 //                               the title and the table of 37 shares
@@ -49,6 +56,7 @@
 #include "gui/comp/TStyleLabel.h"
 #include "layouts/korva/TStatisticsFrame_KORVA.h"
 #include "layouts/palvin2/TStatisticsFrame_PALVIN2.h"
+#include "layouts/trevix/TStatisticsFrame_TREVIX.h"
 #include "menu/statistics/TStatisticsPanel.h"
 #include "screen/widgets/StatisticsBarWidget.h"
 #include "screen/panel/TBottomPanel.h"
@@ -113,6 +121,7 @@ struct Station {
     std::unique_ptr<Panel> panel;
     std::unique_ptr<TStatisticsFrame_KORVA> korva;
     std::unique_ptr<TStatisticsFrame_PALVIN2> palvin2;
+    std::unique_ptr<TStatisticsFrame_TREVIX> trevix;
     std::string failed;
 
     Station()
@@ -139,9 +148,11 @@ struct Station {
         panel = std::make_unique<Panel>(&top, frame.get(), bars.get());
         korva = std::make_unique<TStatisticsFrame_KORVA>(&top, "/", 0, 0, 1920, 1080, 200);
         palvin2 = std::make_unique<TStatisticsFrame_PALVIN2>(&top, "/", 0, 0, 1280, 1024, 200);
+        trevix = std::make_unique<TStatisticsFrame_TREVIX>(&top, "/", 0, 0, 1280, 1024, 200);
     }
     ~Station()
     {
+        trevix.reset();
         palvin2.reset();
         korva.reset();
         panel.reset();
@@ -338,6 +349,37 @@ void BM_OpenPalvin2Window(benchmark::State& state)
         state.SkipWithError("the window did not load 200 results");
 }
 BENCHMARK(BM_OpenPalvin2Window)->Arg(1)->Arg(0)->ArgName("station")->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+
+void BM_OpenTrevixWindow(benchmark::State& state)
+{
+    const bool station = state.range(0) != 0;
+    Station& s = TheStation();
+    std::unique_ptr<TRaravizeDBSrv> bare;
+    if (!ReadyToRun(state, s, station, bare))
+        return;
+    size_t sink = 0;
+    for (auto _ : state) {
+        if (station) {
+            s.trevix->OnShowBegin();
+            s.RunQueues();
+            sink += s.trevix->GetCircleBar()->GetResults().size();
+        } else {
+            std::vector<int> numbers, games;
+            double v[6] = {};
+            BareTransaction(bare.get(), [&](TRaravizeDBSrv* p) {
+                p->GetWinNumberHistory(TStatisticsFrame::kHistoryCount, kWheel, numbers, games);
+            });
+            BareTransaction(bare.get(), [&](TRaravizeDBSrv* p) {
+                p->GetWinNumberStatistics(TStatisticsFrame::kShareCount, v[0], v[1], v[2], v[3], v[4], v[5], kWheel);
+            });
+            sink += numbers.size() + static_cast<size_t>(v[0]);
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    if (station && sink / static_cast<size_t>(state.iterations()) != 200)
+        state.SkipWithError("the window did not load 200 results");
+}
+BENCHMARK(BM_OpenTrevixWindow)->Arg(1)->Arg(0)->ArgName("station")->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 

@@ -273,9 +273,10 @@ class Master:
         self.db.run_now(
             "UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, INSTANCE_STATUS, "
             "INSTANCE_MAC_ADDRESS, INSTANCE_PHYSICAL_IP, INSTANCE_LISTEN_PORT, INSTANCE_SSH_PORT, "
-            "INSTANCE_SUPPORTED_FEATURES, %sINSTANCE_LAST_UPDATE_TIMESTAMP) VALUES (%s, 'RNG', %d, %s, %s, %s, %d, -1, "
+            "INSTANCE_SUPPORTED_FEATURES, %sINSTANCE_LAST_UPDATE_TIMESTAMP) VALUES (%s, %s, %d, %s, %s, %s, %d, -1, "
             "'RNG', %sCURRENT_TIMESTAMP) MATCHING (INSTANCE_ID);"
-            % ("INSTANCE_VIDEO_URL, " if video else "", sql_text(self.instance_id), self.args.type_number,
+            % ("INSTANCE_VIDEO_URL, " if video else "", sql_text(self.instance_id), sql_text(self.args.type),
+               self.args.type_number,
                sql_text(status), sql_text(self.mac), sql_text(ip), int(port), video))
 
     def db_round_started(self):
@@ -1131,6 +1132,8 @@ def main():
                         help="do not run rounds; phase 10 until a test drives it")
     parser.add_argument("--id", default="WHEEL_1", help="instance id of this wheel")
     parser.add_argument("--mac", default="", help="MAC address of its INSTANCES row")
+    parser.add_argument("--type", default="RNG",
+                        help="instance type of its INSTANCES row (an installation's wheels are WHEEL)")
     parser.add_argument("--type-number", type=int, default=1)
     parser.add_argument("--video-url", default="",
                         help="the wheel's camera for its INSTANCES row (INSTANCE_VIDEO_URL; empty: none)")

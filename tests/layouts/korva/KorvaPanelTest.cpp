@@ -304,8 +304,9 @@ TEST_F(KorvaPanel, TheStatisticsButtonOpensTheWindowWhichTakesThePanelsActions)
 TEST_F(KorvaPanel, ALayoutWithoutAWindowHasNoStatisticsButton)
 {
     LoadStation();
+    // QUENDO (8): the stand-in board, no statistics window.
     struct PlainPanel : public TStandInBottomPanel {
-        explicit PlainPanel(gcn::Container* parent) : TStandInBottomPanel(parent, 0, 0, 1920, 1080, 1) {}
+        explicit PlainPanel(gcn::Container* parent) : TStandInBottomPanel(parent, 0, 0, 1920, 1080, 8) {}
         wsfwk_sdl2::TAppModule* BoardModule() const { return mpBoardModule; }
     };
     auto plain = std::make_unique<PlainPanel>(&top);

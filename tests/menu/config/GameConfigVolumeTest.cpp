@@ -118,16 +118,24 @@ TEST_F(GameConfigTest, ASaveSendsTheVolumeOfEveryOnlineInstance)
 
 TEST_F(GameConfigTest, HidingRestoresTheStoredVolumes)
 {
-    Wipe({"WHEEL_1", "WHEEL"});
-    Instances({{"WHEEL_1", "WHEEL"}});
+    Wipe({"WHEEL_1", "WHEEL", "LADY_1", "LADY"});
+    Instances({{"WHEEL_1", "WHEEL"}, {"LADY_1", "LADY"}});
     Open();
+    auto* lady = panel->GetLadyVolumeSelector(1);
+    lady->GetParam()->SetValue("70");   // stored earlier; the lady's tab is not the one shown
+    lady->GetParam()->Save(6);
+    Flush();
+    ASSERT_EQ(Stored("LADY_1", "PLAYBACK_VOLUME").value_or("<none>"), "70");
     Wipe({"WHEEL_1"});   // nothing stored for the wheel: 100
     panel->GetWheelSelector(0, TGameConfig::PLAYBACK_VOLUME)->SelectValue("20", 20);
+    lady->SelectValue("30", 30);
     const int64_t since = Sim().LastSeq();
     Hide();
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Count(Scripts("RunScript", since), Wheel(100)), 1);
+    EXPECT_EQ(Count(Scripts("RunScriptUbuntu", since), Lady(70)), 1);
     EXPECT_EQ(panel->GetWheelSelector(0, TGameConfig::PLAYBACK_VOLUME)->GetSelectedId(), 100);
+    EXPECT_EQ(panel->GetLadyVolumeSelector(1)->GetSelectedId(), 70);
 }
 
 } // namespace

@@ -311,6 +311,7 @@ TEST_F(MasterConfig, SavingWritesOnlyTheChangedFileAndKeepsThePasswordSecret)
     panel->GetSmtpField(0)->setText("smtp.new.example");
     int64_t since = sim->LastSeq();
     EXPECT_EQ(panel->SaveData(true), 0) << "no restart asked for";
+    Settle();
     auto writes = Scripts(since, "base64 -d");
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_NE(writes[0].params.find(TGPRSConfig::kSmtpHostFile), std::string::npos);
@@ -321,6 +322,7 @@ TEST_F(MasterConfig, SavingWritesOnlyTheChangedFileAndKeepsThePasswordSecret)
     panel->GetSmtpField(2)->setText(password);
     since = sim->LastSeq();
     EXPECT_EQ(panel->SaveData(true), 0);
+    Settle();
     writes = Scripts(since, "base64 -d");
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_NE(writes[0].params.find(Base64(password)), std::string::npos);
@@ -337,6 +339,7 @@ TEST_F(MasterConfig, SavingWritesOnlyTheChangedFileAndKeepsThePasswordSecret)
     EXPECT_TRUE(panel->GetSmtpField(0)->getText().empty()) << "a failed read shows empty";
     since = sim->LastSeq();
     EXPECT_EQ(panel->SaveData(true), 0);
+    Settle();
     EXPECT_TRUE(Scripts(since, "base64 -d").empty());
 }
 
@@ -405,6 +408,16 @@ TEST_F(MasterConfig, ASlowMasterNeverHoldsTheMainLoop)
     EXPECT_EQ(panel->PendingJobs(), 5) << "three reads, the status and NET INFO are out";
     Settle();
     EXPECT_EQ(panel->Last(), "|ETH1 is DOWN!||1000");
+
+    // A save returns with its write still out; the field counts as changed until the master took it.
+    whclient_AllowConfigFile(TGPRSConfig::kSmtpHostFile);
+    TFileParamEdit* host = panel->GetSmtpField(0);
+    host->setText("smtp.slow.example");
+    EXPECT_EQ(panel->SaveData(true), 0);
+    EXPECT_EQ(panel->PendingJobs(), 1) << "the write is out";
+    EXPECT_TRUE(host->IsChanged());
+    Settle();
+    EXPECT_FALSE(host->IsChanged()) << "taken by the master";
 }
 
 TEST_F(MasterConfig, TheButtonsNeedTheRightTheShownPanelAndNetRestTwoPresses)

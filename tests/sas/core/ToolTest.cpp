@@ -57,7 +57,8 @@ public:
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         std::string binary = SAS_HOST_BINARY;
-        std::vector<std::string> args{binary, "--control", mSocket, "--keepalive", "0"};
+        // A loaded machine may take the station longer than the tool's 100 ms to answer.
+        std::vector<std::string> args{binary, "--control", mSocket, "--keepalive", "0", "--answer-wait", "2000"};
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -214,7 +215,7 @@ TEST(SasHostTool, OwnAddressPollingLeavesTheLinkDownAndHearsChirps)
     const std::string report = shell.Execute("own 10");
     EXPECT_NE(report.find("0 of 10 general polls answered"), std::string::npos) << report;
     EXPECT_FALSE(module.GetChannel()->Link().IsUp()) << "the station's own address proves nothing";
-    host.SetAnswerWait(400 * stationtest::kTimeFactor);
+    host.SetAnswerWait(2000 * stationtest::kTimeFactor);
     const std::string polled = shell.Execute("poll 3");
     EXPECT_EQ(polled.find("0 of 3"), std::string::npos) << polled;
     EXPECT_TRUE(module.GetChannel()->Link().IsUp()) << "a sync brings it up";

@@ -13,6 +13,8 @@
 #include "layouts/palvin2/TBoardGraphicsPALVIN2.h"
 #include "layouts/palvin2/TStatisticsFrame_PALVIN2.h"
 #include "layouts/sivro/TBoardGraphicsSIVRO.h"
+#include "layouts/trevix/TBoardGraphicsTREVIX.h"
+#include "layouts/trevix/TStatisticsFrame_TREVIX.h"
 #include "layouts/oskel/TBoardGraphicsOSKEL.h"
 
 namespace layouts {
@@ -34,6 +36,8 @@ IBoardGraphics* Board(wsfwk_sdl2::TApplication* app)
 wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int screenH)
 {
     // The layouts with a board of their own; the others play on the stand-in board.
+    if (layoutVariant == 1)
+        return new TBoardGraphicsTREVIX();
     if (layoutVariant == 2)
         return new TBoardGraphicsPALVIN();
     if (layoutVariant == 3)
@@ -54,6 +58,8 @@ std::unique_ptr<TStatisticsFrame> MakeStatisticsFrame(int layoutVariant, gcn::Co
 {
     if (layoutVariant == 7 || layoutVariant == 9)
         return std::make_unique<TStatisticsFrame_KORVA>(panel, MyUtils::GetResourcePath(), 0, 0, width, height, 200);
+    if (layoutVariant == 1)
+        return std::make_unique<TStatisticsFrame_TREVIX>(panel, MyUtils::GetResourcePath(), 0, 0, width, height, 200);
     if (layoutVariant == 3)
         return std::make_unique<TStatisticsFrame_PALVIN2>(panel, MyUtils::GetResourcePath(), 0, 0, width, height, 200);
     return nullptr;

@@ -18,14 +18,14 @@ class TAppModule;
 
 namespace layouts {
 
-// The board module of a layout for its screen size: PALVIN (2), PALVIN2 (3), SIVRO (4), OSKEL (5),
-// MARLET (6) and KORVA (7, and TOLVANE, 9) their own, the others the stand-in board; null when the
-// build has none.
+// The board module of a layout for its screen size: TREVIX (1), PALVIN (2), PALVIN2 (3), SIVRO (4),
+// OSKEL (5), MARLET (6) and KORVA (7, and TOLVANE, 9) their own, the others the stand-in board;
+// null when the build has none.
 wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int screenH);
 
 // The statistics window of a layout, made hidden in the panel over its whole size with the
-// resource path and 200 results: PALVIN2's (3) and KORVA's (7, and TOLVANE, 9); null for a layout
-// without one.
+// resource path and 200 results: TREVIX's (1), PALVIN2's (3) and KORVA's (7, and TOLVANE, 9);
+// null for a layout without one.
 std::unique_ptr<TStatisticsFrame> MakeStatisticsFrame(int layoutVariant, gcn::Container* panel, int width, int height);
 
 

@@ -52,6 +52,7 @@ bool LayoutBoard::CellCentre(int x, int y, int* screenX, int* screenY) const
 bool MakeLayoutBoard(int layoutVariant, bool doubleZero, LayoutBoard& board)
 {
     switch (layoutVariant) {
+    case 1: board = MakeBoardTREVIX(doubleZero); return true;
     case 5: board = MakeBoardOSKEL(doubleZero); return true;
     case 6: board = MakeBoardMARLET(doubleZero); return true;
     case 2: board = MakeBoardPALVIN(doubleZero); return true;

@@ -65,8 +65,9 @@ struct LayoutBoard {
     bool CellCentre(int x, int y, int* screenX, int* screenY) const;
 };
 
-// The layouts with a board of their own: PALVIN (variant 2), PALVIN2 (3), SIVRO (4), OSKEL (5),
-// MARLET (6), KORVA (7, and TOLVANE, 9, on the KORVA screens).
+// The layouts with a board of their own: TREVIX (variant 1), PALVIN (2), PALVIN2 (3), SIVRO (4),
+// OSKEL (5), MARLET (6), KORVA (7, and TOLVANE, 9, on the KORVA screens).
+LayoutBoard MakeBoardTREVIX(bool doubleZero);
 LayoutBoard MakeBoardPALVIN(bool doubleZero);
 LayoutBoard MakeBoardPALVIN2(bool doubleZero);
 LayoutBoard MakeBoardSIVRO(bool doubleZero);

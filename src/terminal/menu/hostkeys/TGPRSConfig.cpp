@@ -424,10 +424,16 @@ std::string TGPRSConfig::Validate(const std::string& /*domainId*/)
 
 void TGPRSConfig::AfterSaveData(const std::string& /*domainId*/)
 {
+    // Written off the GUI thread like the reads: a slow master holds no frame. The field stays
+    // marked changed until the master has taken its line.
     for (TFileParamEdit* field : mSmtpFields) {
-        if (mLinks)
-            field->SetMasterLink(mLinks());
-        field->Save();
+        const std::string written = field->getText();
+        const std::string line = field->SaveLine();
+        if (line.empty())
+            continue;
+        Post(line, [field, written](const std::string& answer, bool asked) {
+            field->TakeSaveAnswer(written, answer, asked);
+        });
     }
 }
 

@@ -145,31 +145,43 @@ void TFileParamEdit::ShowPending(const std::string& text)
 
 int TFileParamEdit::Save()
 {
-    if (!IsChanged() || getText().empty())
+    const std::string written = getText();
+    const std::string line = SaveLine();
+    if (line.empty())
         return 1;
+    const MasterLinkPtr link = Link();
+    const std::string answer = link ? whclient_RunScript(link.get(), line, kWaitMs) : std::string();
+    return TakeSaveAnswer(written, answer, link != nullptr) ? 0 : 1;
+}
+
+std::string TFileParamEdit::SaveLine()
+{
+    if (!IsChanged() || getText().empty())
+        return std::string();
     if (!mReadable) {
         Logf(4, 0, "File field '%s' of %s: not saved, it could not be read", mRef.key.c_str(), mRef.file.c_str());
-        return 1;
+        return std::string();
     }
     BeforeWrite();
     std::string problem;
     const std::string line = WriteLine(getText(), &problem);
-    if (line.empty()) {
+    if (line.empty())
         Logf(5, 0, "File field '%s' of %s: not saved: %s", mRef.key.c_str(), mRef.file.c_str(), problem.c_str());
-        return 1;
-    }
-    const MasterLinkPtr link = Link();
-    const std::string answer = link ? whclient_RunScript(link.get(), line, kWaitMs) : std::string();
-    if (!link || whclient_IsScriptFailure(answer)) {
+    return line;
+}
+
+bool TFileParamEdit::TakeSaveAnswer(const std::string& written, const std::string& answer, bool answered)
+{
+    if (!answered || whclient_IsScriptFailure(answer)) {
         // Left changed, so the attendant sees it was not taken.
         Logf(4, 0, "File field '%s' of %s: the master did not take it (%s)", mRef.key.c_str(), mRef.file.c_str(),
-             link ? answer.c_str() : "no master");
-        return 1;
+             answered ? answer.c_str() : "no master");
+        return false;
     }
-    mLoadedValue = getText();
+    mLoadedValue = written;
     setBackgroundColor(gcn::Color(kPlainColour));
     std::printf("File field '%s' of %s saved\n", mRef.key.c_str(), mRef.file.c_str());
-    return 0;
+    return true;
 }
 
 void TFileParamEdit::SetVisible(bool visible)

@@ -57,6 +57,11 @@ public:
     // 1 when nothing was written (unchanged, empty, unreadable, refused, or the master did not
     // take it), 0 after writing.
     int Save();
+    // Save in two steps, for a panel that writes off the GUI thread: the line that writes the text
+    // now in the field ("" when there is nothing to write, the reason logged), and the master's
+    // answer to it (written: the text the line wrote; answered false: no master). True when taken.
+    std::string SaveLine();
+    bool TakeSaveAnswer(const std::string& written, const std::string& answer, bool answered);
     bool IsChanged() const { return getText() != mLoadedValue; }
     bool IsReadable() const { return mReadable; }
     void SetVisible(bool visible);
