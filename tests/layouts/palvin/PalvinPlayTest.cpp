@@ -8,7 +8,9 @@
 #include "fwk/locks/TLocks.h"
 #include "game/client/TRaravizeStandaloneClient.h"
 #include "gui/comp/TStyleButton2.h"
+#include "app/TStationMessageBox.h"
 #include "gui/comp/TStyleImageList.h"
+#include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleListBox.h"
 #include "gui/comp/TStyleRadioButton.h"
 #include "menu/money/TPayoutPanel.h"
@@ -329,6 +331,29 @@ TEST_F(PalvinPlay, TheButtonStatesFollowCreditBetsLocksAndSettings)
         EXPECT_EQ(panel->FindButton("btnDenomi")->GetCaption(), MyUtils::FloatToStr(2, true, 0.01))
             << "the money of one credit";
     }
+}
+
+} // namespace
+} // namespace palvintest
+
+namespace palvintest {
+namespace {
+
+TEST_F(PalvinPlay, ALostMasterIsSaidOnEveryFrameAndMissingDevicesHideTheirLines)
+{
+    LoadStation();
+    MakePanel();
+    Frame();   // no wheel, so no master link
+    EXPECT_EQ(panel->GetNetworkErrorLabel()->getCaption(), "No master!");
+    EXPECT_EQ(panel->GetMessageBox()->GetShownText(0, 1), "CRITICAL ERROR:");
+    EXPECT_EQ(panel->GetMessageBox()->GetShownText(0, 2), "Communication error with central computer.");
+    for (TStyleLabel* line : {panel->GetBillStatusLabel(), panel->GetTicketStatusLabel(), panel->GetCoinStatusLabel()})
+        EXPECT_FALSE(line->isVisible()) << line->getCaption();
+    // A hidden panel's frame changes nothing.
+    panel->GetNetworkErrorLabel()->SetText("unchanged", 0);
+    panel->SetPanelVisible(false);
+    Frame();
+    EXPECT_EQ(panel->GetNetworkErrorLabel()->getCaption(), "unchanged");
 }
 
 } // namespace
