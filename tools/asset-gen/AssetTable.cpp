@@ -300,6 +300,22 @@ std::vector<Output> MakeTable()
         Picture("BlkNum_empty.png", 53, 53, 0x101010ff, ""),
         Picture("RedNum_empty.png", 53, 53, 0xb02020ff, ""),
         Picture("GrnNum_empty.png", 53, 53, 0x208030ff, ""),
+        // SIVRO: the newest number of the last-numbers bar and of the statistics history (large),
+        // the hot and cold tiles and the empty place, the
+        // jackpot area's two looks and its separators, the bonus-spin box and the lock overlay (the
+        // double-zero statistics background is shared with TREVIX, above).
+        Picture("BlkNumL.png", 56, 56, 0x101010ff, ""),
+        Picture("RedNumL.png", 56, 56, 0xb02020ff, ""),
+        Picture("GrnNumL.png", 56, 56, 0x208030ff, ""),
+        Picture("HotNum.png", 44, 44, 0xc05020ff, ""),
+        Picture("ColdNum.png", 44, 44, 0x2060c0ff, ""),
+        Picture("EmptyNum.bmp", 44, 44, 0x303030ff, ""),
+        Backdrop("JackpotBack.png", 254, 157, 0x5a3a10ff),
+        Backdrop("JackpotBackDisabled.png", 254, 157, 0x383838ff),
+        Picture("JackpotCypherDot.gif", 20, 64, 0x602020ff, "."),
+        Picture("JackpotCypherComma.gif", 20, 64, 0x602020ff, ","),
+        Backdrop("BonusSpinMsg.png", 596, 596, 0x402060e0),
+        Picture("ClientLock.png", 400, 300, 0x301010f0, "LOCKED"),
         Picture("LastNumbers/LastNumberBlackSmall.png", 46, 46, 0x101010ff, ""),
         Picture("LastNumbers/LastNumberRedSmall.png", 46, 46, 0xb02020ff, ""),
         Picture("LastNumbers/LastNumberGreenSmall.png", 46, 46, 0x208030ff, ""),

@@ -47,6 +47,15 @@ const SizedFile kSizedFiles[] = {
     // columns of 181 pixels.
     {2, "StatisticsWindow.png", 1019, 572}, {2, "00_StatisticsWindow.png", 1019, 572},
     {2, "BlkNum.png", 34, 34},         {2, "RedNum.png", 34, 34},          {2, "GrnNum.png", 34, 34},
+    {2, "HotNum.png", 36, 36},         {2, "ColdNum.png", 36, 36},         {2, "EmptyNum.bmp", 27, 27},
+    // PALVIN's jackpot boxes.
+    {2, "JackpotBack.png", 271, 60},   {2, "JackpotBackDisabled.png", 271, 60},
+    // SIVRO (1280 x 1024): the statistics window's backgrounds at the window's size, the lock
+    // overlay at its place's size.
+    {4, "StatisticsWindow.png", 1185, 662},   {4, "00_StatisticsWindow.png", 1185, 662},
+    {4, "ClientLock.png", 722, 665},
+    // SIVRO's pot displays: nine digits in 165 x 35.
+    {4, "JackpotCypherNumbers.png", 17, 35}, {4, "JackpotCypherDot.gif", 8, 35}, {4, "JackpotCypherComma.gif", 8, 35},
 };
 
 } // namespace

@@ -1,4 +1,5 @@
-// The PALVIN player screen's own pictures (see AssetTable.h). The number pictures that the player
+// The PALVIN player screen's own pictures (see AssetTable.h): its win numbers, number lights and
+// number bar; the statistics window's "EmptyNum.png". The number pictures that the player
 // screen reads as bitmaps (".bmp", ".gif") are written as PNG under those names: the picture loader
 // reads a file by its content.
 #include "AssetTable.h"
@@ -32,13 +33,6 @@ void AddPalvinAssets(std::vector<Output>& t)
                                 label));
         }
     }
-    // The jackpot boxes; the station writes the pot, the bet line and the lucky number on them.
-    t.push_back(Backdrop("JackpotBack.png", 271, 60, 0x806010f0));
-    t.push_back(Backdrop("JackpotBackDisabled.png", 271, 60, 0x505860f0));
-    t.push_back(Picture("JackpotCypherDot.gif", 20, 64, 0x602020ff, "."));
-    t.push_back(Picture("JackpotCypherComma.gif", 20, 64, 0x602020ff, ","));
-    // The client lock's overlay.
-    t.push_back(Picture("ClientLock.png", 400, 300, 0x401010e0, "LOCKED"));
     // The number lights: 38 places in a ring round the start button (289 x 289, the button's centre
     // at 145, 149), each light a picture of the whole ring size with only its own spot, in its
     // three looks: off (b), covered by a bet (r) and the running light (w).
@@ -60,21 +54,16 @@ void AddPalvinAssets(std::vector<Output>& t)
             t.push_back(o);
         }
     }
-    // The vertical number bar: small numbers cut at 3, 3 (21 x 21), the newest large, an empty place.
+    // The vertical number bar: small numbers cut at 3, 3 (21 x 21), the newest large (its empty place
+    // is the shared "EmptyNum.bmp", as are the jackpot boxes, separators, lock overlay and the
+    // statistics window's large, hot and cold numbers; the layout's sizes of them are in
+    // LayoutFolders.cpp).
     t.push_back(Picture("BlkNum.bmp", 27, 27, 0x101010ff, ""));
     t.push_back(Picture("RedNum.bmp", 27, 27, 0xb02020ff, ""));
     t.push_back(Picture("GrnNum.bmp", 27, 27, 0x208030ff, ""));
     t.push_back(Picture("BlkNumL.bmp", 36, 36, 0x101010ff, ""));
     t.push_back(Picture("RedNumL.bmp", 36, 36, 0xb02020ff, ""));
     t.push_back(Picture("GrnNumL.bmp", 36, 36, 0x208030ff, ""));
-    t.push_back(Picture("EmptyNum.bmp", 27, 27, 0x303030ff, ""));
-    // The statistics window: the history's large newest number, the hot and cold numbers and the
-    // place of an uncoloured one.
-    t.push_back(Picture("BlkNumL.png", 50, 50, 0x101010ff, ""));
-    t.push_back(Picture("RedNumL.png", 50, 50, 0xb02020ff, ""));
-    t.push_back(Picture("GrnNumL.png", 50, 50, 0x208030ff, ""));
-    t.push_back(Picture("HotNum.png", 36, 36, 0xc04010ff, ""));
-    t.push_back(Picture("ColdNum.png", 36, 36, 0x1060c0ff, ""));
     t.push_back(Picture("EmptyNum.png", 36, 36, 0x303030ff, ""));
 }
 

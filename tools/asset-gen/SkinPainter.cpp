@@ -37,6 +37,45 @@ constexpr int kKorvaTimeBarHeight = 11;
 constexpr uint32_t kTimeBarEmpty = 0x202a24ff;
 constexpr uint32_t kTimeBarFilled = 0xf0b020ff;
 
+// The SIVRO screen (layout key SIVRO): the panel's buttons are cut from both views' skins, so the
+// skins carry them, named, in a look per state (normal, pressed, disabled); the chips carry no
+// text (the station writes their values); the time bar's empty look on the normal skin, its
+// filled look on the pressed one.
+constexpr int kSivroVariant = 4;
+struct SivroPart {
+    int x, y, w, h;
+    const char* board;   // the name on the board view's skin
+    const char* track;   // on the racetrack view's skin
+    bool chip;
+};
+const SivroPart kSivroParts[] = {
+    {293, 950, 91, 48, "+", "+", false},           {198, 950, 91, 48, "-", "-", false},
+    {34, 96, 140, 70, "ZERO", "ZERO", false},      {180, 21, 140, 70, "VOISINS", "VOISINS", false},
+    {180, 96, 140, 70, "ORPHANS", "ORPHANS", false}, {34, 21, 140, 70, "TIERS", "TIERS", false},
+    {1041, 97, 197, 72, "NEIGHBOURS", "NEIGHBOURS", false},
+    {1041, 22, 48, 68, "1", "1", false},           {1091, 22, 48, 68, "2", "2", false},
+    {1140, 22, 48, 68, "3", "3", false},           {1189, 22, 48, 68, "4", "4", false},
+    {29, 811, 82, 81, "", "", true},               {111, 811, 82, 81, "", "", true},
+    {192, 811, 82, 81, "", "", true},              {273, 811, 82, 81, "", "", true},
+    {23, 905, 169, 94, "PAY", "PAY", false},       {392, 907, 163, 88, "STATISTICS", "STATISTICS", false},
+    {563, 905, 169, 94, "RACETRACK", "TABLE", false}, {738, 905, 169, 94, "CLEAR", "CLEAR", false},
+    {913, 905, 169, 94, "REPEAT", "DOUBLE", false}, {1088, 905, 169, 94, "START", "START", false},
+};
+constexpr uint32_t kSivroLooks[3] = {0x2f6fb0ff, 0x1d4470ff, 0x505050ff};
+constexpr uint32_t kSivroChipLooks[3] = {0xd8c070ff, 0xf0e0a0ff, 0x707060ff};
+constexpr SDL_Rect kSivroTimeBar{351, 100, 595, 39};
+
+void PaintSivroPanel(SDL_Surface* target, bool track, int state,
+                     const std::function<void(SDL_Surface*, const SDL_Rect&, uint32_t, const std::string&)>& cell)
+{
+    const int look = state < 3 ? state : 2;
+    for (const SivroPart& part : kSivroParts)
+        cell(target, SDL_Rect{part.x, part.y, part.w, part.h},
+             part.chip ? kSivroChipLooks[look] : kSivroLooks[look], track ? part.track : part.board);
+    if (!track && state <= 1)
+        cell(target, kSivroTimeBar, state == 0 ? kTimeBarEmpty : kTimeBarFilled, "");
+}
+
 uint32_t ColourOf(const StateColours& c, int numberColour)
 {
     switch (numberColour) {
@@ -105,6 +144,8 @@ bool PaintSkin(SDL_Surface* target, int layoutVariant, int screenW, int screenH,
     if (layouts::MakeLayoutBoard(layoutVariant, doubleZero, own)) {
         // The layout's buttons where the board module cuts them out: the racetrack's pockets on its
         // racetrack view, else (and on the table view) the board buttons, named on the table view.
+        if (layoutVariant == kSivroVariant)
+            PaintSivroPanel(target, track, state, cell);
         if (track && !own.trackFields.empty()) {
             for (const layouts::TrackField& f : own.trackFields) {
                 const uint32_t colour = ColourOf(c, NumberColourOfField(f.index));

@@ -101,8 +101,10 @@ void DrawCell(SDL_Surface* target, const SDL_Rect& cell, uint32_t rgba, const st
 bool SaveImage(SDL_Surface* surface, const fs::path& file, std::string& error)
 {
     const std::string ext = file.extension().string();
+    // A ".gif" is written as PNG: the station's image loader goes by the file's content.
     const int rc = ext == ".jpg" || ext == ".jpeg" ? IMG_SaveJPG(surface, file.c_str(), 90)
-                                                    : IMG_SavePNG(surface, file.c_str());
+                   : ext == ".bmp"                 ? SDL_SaveBMP(surface, file.c_str())
+                                                   : IMG_SavePNG(surface, file.c_str());
     if (rc != 0)
         error = "cannot write " + file.string() + ": " + IMG_GetError();
     return rc == 0;

@@ -27,6 +27,9 @@
 //
 // Usage (needs Xvfb and the Firebird server: scripts/firebird.sh start):
 //   station_bench_player [Google Benchmark options]
+// BENCH_PLAYER_LAYOUT=SIVRO: the SIVRO player screen at 1280x1024 (the bare program at that size too;
+// its mid-round figure taken during betting with bets on the table, the start button blinking and
+// the pots rolling; no press figures: its window is stretched over the display);
 // BENCH_PLAYER_ROUNDS: rounds (default 3); BENCH_PLAYER_SECONDS: length of each CPU measurement
 // (default 10); BENCH_PLAYER_PRESSES: presses per round (default 20).
 #include "ProcessClock.h"
@@ -47,6 +50,7 @@
 #include "game/credit/TBalanceManager.h"
 #include "layouts/common/LayoutBoard.h"
 #include "layouts/korva/TBottomPanelKORVA.h"
+#include "layouts/sivro/TBottomPanelSIVRO.h"
 #include "gui/comp/TStyleScrollingComponent.h"
 #include "menu/StationMenuLayer.h"
 #include "support/db/StationProgram.h"
@@ -86,8 +90,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+// The layout measured (BENCH_PLAYER_LAYOUT) and its screen.
+bool gSivro = false;
+int kWidth = 1920;
+int kHeight = 1080;
 constexpr double kPeriodMs = 1000.0 / 60.0;
 
 double Ms(Clock::time_point from, Clock::time_point to)
@@ -404,7 +410,8 @@ struct Installation {
         stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
         {
             auto manager = stationtest::MakeManager();
-            dbparams::SetSpecificParamSync(*manager, "TERMINAL", "BENCH", "TERMINAL_FLAVOUR", "KORVA", "", "", false);
+            dbparams::SetSpecificParamSync(*manager, "TERMINAL", "BENCH", "TERMINAL_FLAVOUR", gSivro ? "SIVRO" : "KORVA",
+                                           "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "RNG_SERVER", "WHEEL_1", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "ACCOUNTING_CURRENCY", "EUR", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "BILL_CREDIT_TO_CURRENCY", "100", "", "",
@@ -421,9 +428,16 @@ struct Installation {
         master->Control("set_pace", R"([{"init": 1, "starting": 1, "bets_open": 40, "closing": 1, "reading": 1,
                                           "finishing": 1}])");
         namespace fs = std::filesystem;
-        fs::create_directories(dir / "station/KORVA");
-        fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/OEM_SKIN1");
-        fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/AUDIO");
+        if (gSivro) {
+            fs::create_directories(dir / "station/SIVRO");
+            fs::create_directory_symlink(fs::path(STATION_RESOURCES_PATH) / "layouts/SIVRO",
+                                         dir / "station/SIVRO/OEM_SKIN2");
+            fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/SIVRO/AUDIO");
+        } else {
+            fs::create_directories(dir / "station/KORVA");
+            fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/OEM_SKIN1");
+            fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/AUDIO");
+        }
         setenv("TERMINAL_PORT", "7777", 1);
         setenv("TERMINAL_SSH_PORT", "22", 1);
         setenv("WORKING_DIR", (dir / "station").c_str(), 1);
@@ -601,7 +615,7 @@ bool RunBare(int seconds, double& cpu, double& fps, double& firstFrameMs, std::s
     const toolsupport::ChildRun run = toolsupport::RunChild(
         STATION_BARESDL_PATH,
         [seconds] {
-            setenv("TESTAPP_SIZE", "1920x1080", 1);
+            setenv("TESTAPP_SIZE", (std::to_string(kWidth) + "x" + std::to_string(kHeight)).c_str(), 1);
             setenv("TESTAPP_SECONDS", std::to_string(seconds).c_str(), 1);
             setenv("FPS", "60", 1);
         },
@@ -845,6 +859,41 @@ bool MidRound(BenchStation& app, int seconds, MidRoundResult& out, std::string& 
     return true;
 }
 
+// The SIVRO panel during betting: bets on the table (the start button blinks while the master asks
+// for a start), the pot displays rolling; the CPU measured while betting stays open; then the
+// panel's per-frame logic timed between two frames.
+bool MidRoundSivro(BenchStation& app, int seconds, MidRoundResult& out, std::string& error)
+{
+    auto* client = dynamic_cast<TRaravizeClient*>(app.FindModule("GameClient1"));
+    TBottomPanelSIVRO* panel = TBottomPanelSIVRO::Current();
+    if (client == nullptr || panel == nullptr) {
+        error = "no SIVRO panel";
+        return false;
+    }
+    if (!WaitUntil([&] { return client->CanPlaceBets(); }, 90000)) {
+        error = "betting never opened for the mid-round figures";
+        return false;
+    }
+    OnDrawThread(app, [&] {
+        for (int number : {17, 20, 32}) {
+            int x = -1, y = -1;
+            if (bets::GetNumberSpot(number, false, &x, &y) == 0)
+                client->AddBet(x, y, 5);
+        }
+    });
+    Install().master->Control("pause");   // betting stays open
+    MeasureCpu(app, seconds, out.cpu, out.presented, out.composed);
+    constexpr int kCalls = 300;
+    OnDrawThread(app, [&] {
+        const auto start = Clock::now();
+        for (int i = 0; i < kCalls; ++i)
+            panel->logic();
+        out.drawLogicUs = Ms(start, Clock::now()) * 1000.0 / kCalls;
+    });
+    Install().master->Control("resume");
+    return true;
+}
+
 struct ConsoleResult {
     double openCpu = 0, openFps = 0, closedCpu = 0, perFrameCpu = 0, perFrameFps = 0;
 };
@@ -968,8 +1017,9 @@ bool Round(int seconds, int presses, std::string& error)
             f.markedComposedFps.Add(composed);
             f.markedRatio.Add(cpu / bareCpu);
 
-            // Presses.
-            const std::vector<PressResult> results = Presses(app, presses, error);
+            // Presses (not on the stretched SIVRO window).
+            const std::vector<PressResult> results =
+                gSivro ? std::vector<PressResult>{} : Presses(app, presses, error);
             std::vector<double> presentedMs, dispatchedMs, composeMs, composingMs, drawingMs, presentingMs;
             for (const PressResult& r : results) {
                 presentedMs.push_back(r.presentedMs);
@@ -1016,7 +1066,7 @@ bool Round(int seconds, int presses, std::string& error)
 
             // The real panel mid-round.
             MidRoundResult mid;
-            if (!MidRound(app, seconds, mid, error))
+            if (!(gSivro ? MidRoundSivro(app, seconds, mid, error) : MidRound(app, seconds, mid, error)))
                 return;
             f.midCpu.Add(mid.cpu);
             f.midFps.Add(mid.presented);
@@ -1067,6 +1117,19 @@ int main(int argc, char** argv)
     menu::InstallStationMenuLayer();
     station::InstallPlayerLayouts();
     // The KORVA panel timed where the player-screen build makes it.
+    const char* layout = std::getenv("BENCH_PLAYER_LAYOUT");
+    gSivro = layout != nullptr && std::string(layout) == "SIVRO";
+    if (gSivro) {
+        kWidth = 1280;
+        kHeight = 1024;
+    }
+    station::RegisterBottomPanelClass("TBottomPanelSIVRO", [](gcn::Container* parent, int x, int y, int w, int h)
+                                                               -> station::IPlayerBottomPanel* {
+        const auto start = Clock::now();
+        auto* panel = new TBottomPanelSIVRO(parent, x, y, w, h);
+        gKorvaBuildMs = Ms(start, Clock::now());
+        return panel;
+    });
     station::RegisterBottomPanelClass("TBottomPanelKORVA", [](gcn::Container* parent, int x, int y, int w, int h)
                                                                -> station::IPlayerBottomPanel* {
         const auto start = Clock::now();
@@ -1090,8 +1153,8 @@ int main(int argc, char** argv)
     const Figures& f = gFigures;
     if (f.bareCpu.Empty())
         return 0;
-    std::printf("\nFIGURES min / median / max over %zu rounds, 1920x1080 at 60 FPS; load average (1 min) %s\n",
-                f.bareCpu.values.size(), f.load.Text("%.1f").c_str());
+    std::printf("\nFIGURES min / median / max over %zu rounds, %s %dx%d at 60 FPS; load average (1 min) %s\n",
+                f.bareCpu.values.size(), gSivro ? "SIVRO" : "KORVA", kWidth, kHeight, f.load.Text("%.1f").c_str());
     std::printf("bare program   cpu per wall second %s, frames per second %s, first frame %s ms\n",
                 f.bareCpu.Text("%.3f").c_str(), f.bareFps.Text("%.1f").c_str(), f.bareFirstFrameMs.Text("%.0f").c_str());
     if (!f.liveCpu.Empty())
@@ -1133,9 +1196,10 @@ int main(int argc, char** argv)
     if (!f.midCpu.Empty())
         std::printf("mid-round      cpu per wall second %s at %s frames per second, win marquee of %s lines "
                     "scrolling, meters counting\nRATIO mid-round cpu per wall second, station / bare: %s\n"
-                    "KORVA panel    drawLogic %s us per frame; construction %s ms\n",
+                    "%s panel    %s %s us per frame; construction %s ms\n",
                     f.midCpu.Text("%.3f").c_str(), f.midFps.Text("%.1f").c_str(), f.midMarqueeLines.Text("%.0f").c_str(),
-                    f.midRatio.Text().c_str(), f.drawLogicUs.Text("%.1f").c_str(), f.korvaBuildMs.Text("%.0f").c_str());
+                    f.midRatio.Text().c_str(), gSivro ? "SIVRO" : "KORVA", gSivro ? "logic" : "drawLogic",
+                    f.drawLogicUs.Text("%.1f").c_str(), f.korvaBuildMs.Text("%.0f").c_str());
     if (!f.consoleOpenCpu.Empty())
         std::printf("console        open with 60 log lines per second: cpu per wall second %s at %s frames per "
                     "second; closed: %s; open, a texture of the whole surface per frame: %s at %s frames per "

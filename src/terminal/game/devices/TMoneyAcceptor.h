@@ -113,7 +113,8 @@ public:
     virtual bool HasPayoutError(int device) const { return false; }
     // A copy of the bill acceptor's status text ("STACKER FULL", ...).
     virtual std::string GetStatusText() const { return std::string(); }
-    // The ticket printer's status as the player screen shows it (empty without a printer).
+    // The ticket printer's status as the player screen shows it ("Paper low", "Take ticket" or the
+    // printer's own text); empty without a printer.
     virtual std::string GetPrinterStatusText() const { return std::string(); }
     virtual bool IsTicketHeadUp() const { return false; }
     virtual bool IsTicketChassisOpen() const { return false; }

@@ -41,7 +41,7 @@ TStyleCircleBar::~TStyleCircleBar()
 
 void TStyleCircleBar::AddNumber(int number)
 {
-    if (number < 0 || number >= mSegments)
+    if (number < 0 || number >= mSegments || number >= GetPocketCount())
         return;
     if (mMaximum > 0 && static_cast<int>(mResults.size()) >= mMaximum)
         mResults.erase(mResults.begin(), mResults.begin() + (static_cast<int>(mResults.size()) - mMaximum + 1));

@@ -25,6 +25,10 @@ public:
     void Clear() { mResults.clear(); }
     void SetMaximum(int maximum) { mMaximum = maximum; }
     void SetSegmentCount(int count) { mSegments = count; }
+    // Results at or above the count are not added (the segments drawn stay as they are); until
+    // set, the segment count.
+    void SetPocketCount(int count) { mPocketCount = count; }
+    int GetPocketCount() const { return mPocketCount >= 0 ? mPocketCount : mSegments; }
     // Repaints the picture from the results; an empty list leaves the last picture.
     void Render();
 
@@ -46,6 +50,7 @@ private:
     std::vector<int> mResults;   // oldest first
     int mMaximum = 100;
     int mSegments;
+    int mPocketCount = -1;   // -1: the segment count
     int mDoubleZero;
     SDL_Texture* mpTexture = nullptr;
 };

@@ -1,0 +1,99 @@
+// The SIVRO jackpot area: the small panel in the lower-left corner in its enabled and disabled
+// looks with the pot in picture digits, the lucky number and the jackpot bet, and the jackpot-win
+// video over the screen with its two large texts. Which look is shown and what the digits hold is
+// the per-frame logic's (TBottomPanelSIVROFrame.cpp).
+#include "layouts/sivro/TBottomPanelSIVRO.h"
+
+#include "fwk/base/TLogManager.h"
+#include "fwk/base/TextUtils.h"
+#include "fwk/base/Utf8.h"
+#include "gui/TAppGuiModule.h"
+#include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/TStyleCyphers2.h"
+#include "gui/comp/TStyleLabel.h"
+#include "gui/gcn/TImage.h"
+#include "layouts/sivro/SivroParams.h"
+#include "screen/panels/TVideoPanel.h"
+
+#include <guichan/graphics.hpp>
+
+TStyleCyphers2* TBottomPanelSIVRO::MakePotCyphers(TPanelBase& panel)
+{
+    const std::string res = MyUtils::GetResourcePath();
+    // Drawn by the renderer at its own screen place: the panel's place plus the offset.
+    auto cyphers = std::make_unique<TStyleCyphers2>(&panel, GetGuiRenderer(), panel.getX() + 73, panel.getY() + 82,
+                                                    165, 35, 9, res + "/JackpotCypherNumbers.png", mFirstSeparator,
+                                                    mSecondSeparator, "PotCyphersGold");
+    TStyleCyphers2* raw = cyphers.get();
+    mOwned.push_back(std::move(cyphers));
+    return raw;
+}
+
+void TBottomPanelSIVRO::MakeJackpotArea()
+{
+    const gcn::Color white(255, 255, 255, 255);
+    const gcn::Color darkGrey(64, 64, 64, 255);
+    mpJackpot = std::make_unique<TPanelBase>(this, 5, 681, 254, 157);
+    mpJackpot->SetVisible(false);
+    if (gcn::TImage* back = Picture("JackpotBack.png"))
+        mpJackpot->SetBackgroundImage(back);
+    mpJackpotPanel = mpJackpot.get();
+    mpJackpotDisabled = std::make_unique<TPanelBase>(this, 5, 681, 254, 157);
+    mpJackpotDisabled->SetVisible(false);
+    if (gcn::TImage* back = Picture("JackpotBackDisabled.png"))
+        mpJackpotDisabled->SetBackgroundImage(back);
+
+    // The win video over the whole panel, kept stopped and hidden until a jackpot is won; without
+    // it the screen runs on, its jackpot win shown by the texts of the base alone.
+    const int width = getWidth();
+    const int height = getHeight();
+    mpJackpotFilm = std::make_unique<TVideoPanel>(this, 0, 0, width, height);
+    if (mpJackpotFilm->LoadVideo(MyUtils::GetResourcePath() + "JackpotWin.mp4", 0, 152, width, 720) == 0) {
+        mpJackpotFilm->StopVideo();
+        mpJackpotFilm->SetAutoZoom(0);
+        mpJackpotFilm->SetVisible(false);
+        auto text = [&](const char* caption, int ty) {
+            TStyleLabel* label = AddLabel(this, caption, 246, ty, 780, 126, white, GetFont(kFont100));
+            label->setAlignment(gcn::Graphics::CENTER);
+            label->SetShadow(true, 5, darkGrey);
+            label->setVisible(false);
+            return label;
+        };
+        mpJackpotWinText = text("JACKPOT WIN", 350);
+        mpJackpotValueText = text("INIT", 500);
+        mpJackpotVideo = mpJackpotFilm.get();
+        mpJackpotWinLabel = mpJackpotWinText;
+        mpJackpotAmountLabel = mpJackpotValueText;
+    } else {
+        Logf(LOG_WARN, 0, "SIVRO: no jackpot win video (%sJackpotWin.mp4): the screen runs without it",
+             MyUtils::GetResourcePath().c_str());
+        remove(mpJackpotFilm.get());
+        mpJackpotFilm.reset();
+    }
+
+    mpLuckyNumberLabel = AddLabel(mpJackpot.get(), "", 17, 82, 36, 35, sivro::kCream, GetFont(kFont32));
+    mpLuckyNumberLabel->setAlignment(gcn::Graphics::CENTER);
+
+    // The display's first separator picture is the group one, its second the decimal one: with a
+    // decimal comma the groups are parted by points.
+    const std::string res = MyUtils::GetResourcePath();
+    const std::string point = res + "/JackpotCypherDot.gif";
+    const std::string comma = res + "/JackpotCypherComma.gif";
+    const bool decimalComma = MyUtils::DecimalSeparator == ',';
+    mFirstSeparator = decimalComma ? point : comma;
+    mSecondSeparator = decimalComma ? comma : point;
+    mpPotCyphers = MakePotCyphers(*mpJackpot);
+    mpPotCyphersDisabled = MakePotCyphers(*mpJackpotDisabled);
+
+    mJackpotNumerator = static_cast<int32_t>(sivro::RegisterParam(sivro::kPotNumerator));
+    mJackpotDenominator = static_cast<int32_t>(sivro::RegisterParam(sivro::kPotDenominator));
+    mJackpotDecimalPlaces = static_cast<int32_t>(sivro::RegisterParam(sivro::kPotDecimalPlaces));
+    mpPotCyphers->SetDecimals(mJackpotDecimalPlaces);
+    mpPotCyphersDisabled->SetDecimals(mJackpotDecimalPlaces);
+
+    mpJackpotBetLabel = AddLabel(mpJackpot.get(), MyUtils::ToUpper("Jackpot Bet: 100 credits"), 16, 114, 223, 13,
+                                 sivro::kGreyGreen, GetFont(kFont14));
+    mpJackpotBetLabel->setAlignment(gcn::Graphics::RIGHT);
+
+    mQuestionMarkWhenHidden = sivro::RegisterParam(sivro::kQuestionMarkWhenHidden) != 0;
+}
