@@ -521,6 +521,7 @@ std::vector<Output> MakeTable()
     AddWinNumberAssets(t, {"RNG", "WHEEL"});
     AddQuendoAssets(t);
     AddBoardOnlyLayoutAssets(t);
+    AddPalvinAssets(t);
     AddLayoutFolders(t);   // last: it links what the rows before it share
     return t;
 }

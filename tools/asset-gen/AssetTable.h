@@ -77,6 +77,9 @@ void AddLayoutFolders(std::vector<Output>& table);
 void AddPalvin2PanelAssets(std::vector<Output>& table);
 // The QUENDO player screen's own files (QuendoAssets.cpp).
 void AddQuendoAssets(std::vector<Output>& table);
+// The PALVIN player screen's own pictures (1024 x 768): its win numbers, jackpot boxes, number
+// lights, number bar and statistics window pictures.
+void AddPalvinAssets(std::vector<Output>& table);
 
 // The winning-number pictures of a wheel TYPE, the jackpot sound and the spoken numbers.
 void AddWinNumberAssets(std::vector<Output>& table, const std::vector<std::string>& wheelTypes);

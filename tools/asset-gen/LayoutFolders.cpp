@@ -48,6 +48,13 @@ const SizedFile kSizedFiles[] = {
     // PALVIN2's presets pop-up (0, 431 over the screen) and its three looks.
     {3, "PresetsPanelN.png", 1280, 592}, {3, "PresetsPanelH.png", 1280, 592}, {3, "PresetsPanelD.png", 1280, 592},
     {3, "SemiTransBackground.png", 1280, 1024}, {3, "JackpotBack.png", 414, 97}, {3, "JackpotBackDisabled.png", 414, 97},
+    // PALVIN (1024 x 768): the statistics window over 1019 x 572 with its history numbers in five
+    // columns of 181 pixels.
+    {2, "StatisticsWindow.png", 1019, 572}, {2, "00_StatisticsWindow.png", 1019, 572},
+    {2, "BlkNum.png", 34, 34},         {2, "RedNum.png", 34, 34},          {2, "GrnNum.png", 34, 34},
+    {2, "HotNum.png", 36, 36},         {2, "ColdNum.png", 36, 36},         {2, "EmptyNum.bmp", 27, 27},
+    // PALVIN's jackpot boxes.
+    {2, "JackpotBack.png", 271, 60},   {2, "JackpotBackDisabled.png", 271, 60},
     // SIVRO (1280 x 1024): the statistics window's backgrounds at the window's size, the lock
     // overlay at its place's size.
     {4, "StatisticsWindow.png", 1185, 662},   {4, "00_StatisticsWindow.png", 1185, 662},

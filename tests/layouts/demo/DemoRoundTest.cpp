@@ -110,6 +110,27 @@ public:
                                     std::to_string(y) + " click 1 >/dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
+    // The station window on the display (the whole 1920 x 1080 display when it cannot be found).
+    struct Window {
+        int x = 0, y = 0, w = 1920, h = 1080;
+    };
+    Window StationWindow() const
+    {
+        const std::string command = "DISPLAY=" + mDisplay +
+                                    " xdotool search --onlyvisible --name WheelStation getwindowgeometry --shell 2>/dev/null";
+        Window window;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char line[128];
+            while (std::fgets(line, sizeof line, pipe) != nullptr) {
+                std::sscanf(line, "X=%d", &window.x);
+                std::sscanf(line, "Y=%d", &window.y);
+                std::sscanf(line, "WIDTH=%d", &window.w);
+                std::sscanf(line, "HEIGHT=%d", &window.h);
+            }
+            ::pclose(pipe);
+        }
+        return window;
+    }
     void Key(const std::string& key) const
     {
         const std::string command = "DISPLAY=" + mDisplay + " xdotool key " + key + " >/dev/null 2>&1";
@@ -133,8 +154,8 @@ protected:
         stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
         {
             auto manager = stationtest::MakeManager();
-            dbparams::SetSpecificParamSync(*manager, "TERMINAL", "TEST", "TERMINAL_FLAVOUR", "KORVA", "Terminal flavour",
-                                           "", false);
+            dbparams::SetSpecificParamSync(*manager, "TERMINAL", "TEST", "TERMINAL_FLAVOUR", layout.key,
+                                           "Terminal flavour", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "RNG_SERVER", "WHEEL_1", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "ACCOUNTING_CURRENCY", "EUR", "", "", false);
             // A credit is a cent, as the database books the money.
@@ -156,7 +177,7 @@ protected:
         master->Control("set_pace", R"([{"init": 1, "starting": 1, "bets_open": 12, "closing": 1, "reading": 1,
                                           "finishing": 1}])");
 
-        ASSERT_TRUE(stationtest::LinkLayoutFolders(dir.path(), STATION_RESOURCES_PATH, "KORVA"));
+        ASSERT_TRUE(stationtest::LinkLayoutFolders(dir.path(), STATION_RESOURCES_PATH, layout.key));
         out = dir / "station.out";
 
         child = stationtest::LaunchStationProgram(STATION_PROGRAM_PATH, display->Name(), dir.path(), out);
@@ -217,13 +238,17 @@ protected:
         // The station may have opened betting for the held round before the hold: any "PLACE YOUR
         // BETS" will do, the clicks below are repeated until the bet is on the table.
         EXPECT_FALSE(WaitForMatch(out, std::regex("Player screen: PLACE YOUR BETS"), child, 60).empty()) << ReadFile(out);
-        // "btnChip4" of the KORVA panel (chip index 3, the chip of 5).
-        const int chipX = 1587 + 106 / 2;
-        const int chipY = 963 + 106 / 2;
+        // "btnChip4" of the layout's panel (chip index 3, the chip of 5), in the station's window.
+        // The window may show the layout's screen scaled to the display.
+        const Mouse::Window window = mouse->StationWindow();
+        const auto place = [&](int x, int y) {
+            return std::pair<int, int>{window.x + x * window.w / layout.screenW, window.y + y * window.h / layout.screenH};
+        };
+        const auto [chipX, chipY] = place(layout.chip4X, layout.chip4Y);
         mouse->Click(chipX, chipY);
         EXPECT_FALSE(WaitForMatch(out, std::regex(R"(Player screen: chip 3 selected \(5\))"), child, 10).empty())
             << ReadFile(out);
-        const layouts::LayoutBoard table = layouts::MakeBoardKORVA(false);
+        const layouts::LayoutBoard table = layout.board(false);
         int cellX = -1, cellY = -1, touchX = -1, touchY = -1;
         EXPECT_EQ(bets::GetNumberSpot(number, false, &cellX, &cellY), 0);
         if (!table.CellCentre(cellX, cellY, &touchX, &touchY)) {
@@ -235,7 +260,8 @@ protected:
         std::string bet;
         for (int attempt = 0; attempt < 5 && bet.empty(); ++attempt) {
             const size_t clicked = ReadFile(out).size();
-            mouse->Click(touchX, touchY);
+            const auto [clickX, clickY] = place(touchX, touchY);
+            mouse->Click(clickX, clickY);
             bet = WaitForMatch(out, std::regex(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)[0-9.,]+ EUR)"),
                                child, 10, clicked);
         }
@@ -288,6 +314,14 @@ protected:
         }, 120000)) << "the station never played after game " << game << "\n" << ReadFile(out);
     }
 
+    // The layout the station plays: its key, screen size, the centre of its "btnChip4" and its board.
+    struct Layout {
+        const char* key;
+        int screenW, screenH;
+        int chip4X, chip4Y;
+        layouts::LayoutBoard (*board)(bool doubleZero);
+    };
+    Layout layout{"KORVA", 1920, 1080, 1587 + 106 / 2, 963 + 106 / 2, &layouts::MakeBoardKORVA};
     std::unique_ptr<stationtest::PrivateDisplay> display;
     std::unique_ptr<stationtest::MasterSim> master;
     stationtest::TempDir dir{"station-demo"};
@@ -349,6 +383,34 @@ TEST_F(DemoStation, APersonPlaysOneRoundWithTheMouseAndIsToldOfAPause)
 // the money read back from the database: a short reply while the ball spins pays the master's
 // number, never a 0 it did not send; the phase sent as a text while bets are open closes betting
 // rather than keeping it open; the master's database error window is ridden out and play goes on.
+// The same round on the PALVIN screen (1024 x 768, shown scaled to the display): its chip of 5 at
+// 761, 674 (85 x 85).
+class PalvinDemoStation : public DemoStation {
+protected:
+    void SetUp() override
+    {
+        layout = Layout{"PALVIN", 1024, 768, 761 + 85 / 2, 674 + 85 / 2, &layouts::MakeBoardPALVIN};
+        DemoStation::SetUp();
+    }
+};
+
+TEST_F(PalvinDemoStation, APersonPlaysOneRoundOnThePalvinScreen)
+{
+    constexpr int kNumber = 17;
+    PayIn();
+    const int64_t creditBefore = Balance(station);
+    const size_t bets = ReadFile(out).size();
+    const int64_t game = PlaceBet(kNumber);
+    PlayToTheWin(bets, "17 BLACK");
+    if (HasFatalFailure())
+        return;
+    const int64_t stake = StakeIn(game);
+    EXPECT_GT(stake, 0);
+    EXPECT_EQ(PaidIn(game), 36 * stake);
+    EXPECT_EQ(Balance(station), creditBefore + 35 * stake);
+    master->Control("resume");
+}
+
 TEST_F(DemoStation, RoundsAgainstAMisbehavingMasterKeepTheMoneyRight)
 {
     constexpr int kNumber = 17;

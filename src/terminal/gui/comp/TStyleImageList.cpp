@@ -61,6 +61,12 @@ int32_t TStyleImageList::AddImage(gcn::Image* image, const gcn::Rectangle& sourc
     return static_cast<int32_t>(mImages.size());
 }
 
+int32_t TStyleImageList::AddEmptyImage()
+{
+    mImages.push_back(Entry{nullptr, gcn::Rectangle()});
+    return static_cast<int32_t>(mImages.size());
+}
+
 void TStyleImageList::ClearImages()
 {
     for (Entry& entry : mImages)

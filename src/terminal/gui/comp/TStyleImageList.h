@@ -35,12 +35,19 @@ public:
     int32_t AddImage(gcn::Image* image);
     // Takes a reference on the image; the number of entries, or -1 for a null image.
     int32_t AddImage(gcn::Image* image, const gcn::Rectangle& source);
+    // An entry that draws nothing, keeping the places of the entries after it; the number of entries.
+    int32_t AddEmptyImage();
     void ClearImages();
     // 0 and up: that entry; -1: the separate image; -2: nothing. An index past the entries shows
     // nothing.
     void ShowImage(int32_t index) { mIndex = index; }
     int32_t GetIndex() const { return mIndex; }
     int32_t GetImageCount() const { return static_cast<int32_t>(mImages.size()); }
+    // The picture of an entry (null for an empty entry or an index outside the entries).
+    gcn::Image* GetImage(int32_t index) const
+    {
+        return index >= 0 && index < GetImageCount() ? mImages[static_cast<size_t>(index)].image : nullptr;
+    }
     void SetScaleToFit(bool fit) { mScaleToFit = fit; }
 
     virtual void SetShown(bool shown);

@@ -43,6 +43,7 @@ public:
 
     const std::vector<int>& GetResults() const { return mResults; }
     int GetSegmentCount() const { return mSegments; }
+    int GetMaximum() const { return mMaximum; }
     SDL_Texture* GetTexture() const { return mpTexture; }
 
 private:
