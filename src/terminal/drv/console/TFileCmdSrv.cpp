@@ -3,6 +3,7 @@
 #include "db/TDBApplication.h"
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
+#include "db/LogText.h"
 #include "drv/console/FileCommandRules.h"
 #include "drv/console/IMenuPinOpener.h"
 #include "fwk/app/TAppGuiModuleBase.h"
