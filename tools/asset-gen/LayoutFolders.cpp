@@ -45,6 +45,11 @@ const SizedFile kSizedFiles[] = {
     // screen saver at its screen size.
     {3, "glow.png", 132, 132},         {3, "Help_11.png", 1280, 1024},     {3, "00_Help_11.png", 1280, 1024},
     {3, "Help_22.png", 1280, 1024},    {3, "ScreenSaver.png", 1280, 1024}, {3, "ScreenSaver.jpg", 1280, 1024},
+    // PALVIN2's chip buttons (96 x 99): the dimmed look and the lit one (the eraser's lit look is the
+    // board's shared eraser cursor strip).
+    {3, "chipX_D.png", 96, 99}, {3, "chip1_D.png", 96, 99}, {3, "chip2_D.png", 96, 99}, {3, "chip3_D.png", 96, 99},
+    {3, "chip4_D.png", 96, 99}, {3, "chip5_D.png", 96, 99}, {3, "chip1_N.png", 96, 99}, {3, "chip2_N.png", 96, 99},
+    {3, "chip3_N.png", 96, 99}, {3, "chip4_N.png", 96, 99}, {3, "chip5_N.png", 96, 99},
     // PALVIN2's presets pop-up (0, 431 over the screen) and its three looks.
     {3, "PresetsPanelN.png", 1280, 592}, {3, "PresetsPanelH.png", 1280, 592}, {3, "PresetsPanelD.png", 1280, 592},
     {3, "SemiTransBackground.png", 1280, 1024}, {3, "JackpotBack.png", 414, 97}, {3, "JackpotBackDisabled.png", 414, 97},
@@ -53,6 +58,9 @@ const SizedFile kSizedFiles[] = {
     {2, "StatisticsWindow.png", 1019, 572}, {2, "00_StatisticsWindow.png", 1019, 572},
     {2, "BlkNum.png", 34, 34},         {2, "RedNum.png", 34, 34},          {2, "GrnNum.png", 34, 34},
     {2, "HotNum.png", 36, 36},         {2, "ColdNum.png", 36, 36},         {2, "EmptyNum.bmp", 27, 27},
+    // PALVIN's number bar balls: small 27 x 27, the newest large 36 x 36.
+    {2, "BlkNum.bmp", 27, 27},  {2, "RedNum.bmp", 27, 27},  {2, "GrnNum.bmp", 27, 27},
+    {2, "BlkNumL.bmp", 36, 36}, {2, "RedNumL.bmp", 36, 36}, {2, "GrnNumL.bmp", 36, 36},
     // PALVIN's jackpot boxes.
     {2, "JackpotBack.png", 271, 60},   {2, "JackpotBackDisabled.png", 271, 60},
     // SIVRO (1280 x 1024): the statistics window's backgrounds at the window's size, the lock

@@ -9,8 +9,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr uint32_t kChipColours[] = {0x606060ff, 0x2060c0ff, 0x20a040ff, 0xc08020ff, 0xa02020ff, 0x8020a0ff};
-
 Output Frames(const std::string& path, int w, int h, std::vector<std::string> labels, uint32_t colour)
 {
     Output o;
@@ -28,15 +26,8 @@ Output Frames(const std::string& path, int w, int h, std::vector<std::string> la
 
 void AddPalvin2PanelAssets(std::vector<Output>& t)
 {
-    // Chips: the dimmed look (normal) and the lit look (pressed); the station writes the values.
-    const char* chips[] = {"chipX", "chip1", "chip2", "chip3", "chip4", "chip5"};
-    for (int i = 0; i < 6; ++i) {
-        const uint32_t lit = kChipColours[i];
-        const uint32_t dim = (lit & 0xfefefe00u) / 2 | 0xffu;
-        t.push_back(Backdrop(std::string(chips[i]) + "_D.png", 96, 99, dim));
-        if (i != 0)   // chipX_N.png is the board's eraser cursor strip, shared
-            t.push_back(Backdrop(std::string(chips[i]) + "_N.png", 96, 99, lit));
-    }
+    // Chips: the dimmed look (normal) and the lit look (pressed) are TREVIX's rows at PALVIN2's own
+    // size (96 x 99, LayoutFolders.cpp); the station writes the values.
     t.push_back(Picture("helpButtonN.png", 87, 64, 0x2a4a7aff, "?"));
     t.push_back(Picture("helpButtonH.png", 87, 64, 0x4a6a9aff, "?"));
     t.push_back(Picture("helpButtonD.png", 87, 64, 0x404040ff, "?"));

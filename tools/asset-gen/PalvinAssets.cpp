@@ -9,30 +9,11 @@
 
 namespace assetgen {
 
-namespace {
-
-uint32_t PalvinNumberColour(int n)
-{
-    if (n == 0 || n == 37)
-        return 0x208040ff;
-    const bool lowHalf = (n >= 1 && n <= 10) || (n >= 19 && n <= 28);
-    const bool red = lowHalf ? n % 2 == 1 : n % 2 == 0;
-    return red ? 0xb02020ff : 0x202020ff;
-}
-
-} // namespace
-
 void AddPalvinAssets(std::vector<Output>& t)
 {
-    // The last win number's picture (283 x 133), both wheels.
-    for (bool doubleZero : {false, true}) {
-        const std::string dir = doubleZero ? "00_WinNumbers/LastWin" : "WinNumbers/LastWin";
-        for (int n = 0; n <= (doubleZero ? 37 : 36); ++n) {
-            const std::string label = n == 37 ? "00" : std::to_string(n);
-            t.push_back(Picture(dir + (n == 37 ? "00" : std::to_string(n)) + ".png", 283, 133, PalvinNumberColour(n),
-                                label));
-        }
-    }
+    // The last win number's pictures are OSKEL's shared rows ("WinNumbers/LastWin<n>.png", 96 x 96,
+    // BoardOnlyAssets.cpp): a file of a folder the layouts share cannot have a size of its own here,
+    // and the smaller picture sits inside PALVIN's 283 x 133 place.
     // The number lights: 38 places in a ring round the start button (289 x 289, the button's centre
     // at 145, 149), each light a picture of the whole ring size with only its own spot, in its
     // three looks: off (b), covered by a bet (r) and the running light (w).
@@ -58,12 +39,7 @@ void AddPalvinAssets(std::vector<Output>& t)
     // is the shared "EmptyNum.bmp", as are the jackpot boxes, separators, lock overlay and the
     // statistics window's large, hot and cold numbers; the layout's sizes of them are in
     // LayoutFolders.cpp).
-    t.push_back(Picture("BlkNum.bmp", 27, 27, 0x101010ff, ""));
-    t.push_back(Picture("RedNum.bmp", 27, 27, 0xb02020ff, ""));
-    t.push_back(Picture("GrnNum.bmp", 27, 27, 0x208030ff, ""));
-    t.push_back(Picture("BlkNumL.bmp", 36, 36, 0x101010ff, ""));
-    t.push_back(Picture("RedNumL.bmp", 36, 36, 0xb02020ff, ""));
-    t.push_back(Picture("GrnNumL.bmp", 36, 36, 0x208030ff, ""));
+    // The balls are the shared rows (BoardOnlyAssets.cpp) at PALVIN's sizes (LayoutFolders.cpp).
     t.push_back(Picture("EmptyNum.png", 36, 36, 0x303030ff, ""));
 }
 

@@ -649,27 +649,27 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
 
 // --layout: the key is written as the stations' "TERMINAL_FLAVOUR" and the image folder the
 // station reads for it is linked to the key's own resource folder; the station loads its player
-// screen from there, and a click on a number of the OSKEL board places a bet. Stopped then.
+// screen from there, and a click on a number of the TREVIX board places a bet. Stopped then.
 TEST_F(RunCommandTest, ALayoutKeyIsWrittenAndItsImageFolderLinked)
 {
     const Names names = NamesFor("layout");
     DemoDatabase db(names.db);
     stationtest::TempDir runDir("run-command");
-    ScriptRun run(Command(names.db, runDir.path(), {"--fresh", "--layout", "OSKEL"}), names.copy);
+    ScriptRun run(Command(names.db, runDir.path(), {"--fresh", "--layout", "TREVIX"}), names.copy);
     ASSERT_TRUE(run.Started());
-    ASSERT_GE(run.WaitForLine(R"(run\.sh: layout OSKEL: TERMINAL_FLAVOUR OSKEL, images from )", 0, kStartBound), 0)
+    ASSERT_GE(run.WaitForLine(R"(run\.sh: layout TREVIX: TERMINAL_FLAVOUR TREVIX, images from )", 0, kStartBound), 0)
         << run.Tail();
-    const std::filesystem::path images = runDir / "station/OSKEL/OEM_SKIN2";
+    const std::filesystem::path images = runDir / "station/TREVIX/OEM_SKIN1";
     ASSERT_TRUE(std::filesystem::is_symlink(images)) << images;
-    EXPECT_EQ(std::filesystem::read_symlink(images), std::filesystem::path(STATION_BUILD_PATH) / "resources/layouts/OSKEL");
+    EXPECT_EQ(std::filesystem::read_symlink(images), std::filesystem::path(STATION_BUILD_PATH) / "resources/layouts/TREVIX");
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM CONFIGURATION WHERE CLIENT_IP = 'TERMINAL' AND "
                        "ATTR_NAME = 'TERMINAL_FLAVOUR' AND ATTR_STRING_VALUE = ?",
-                       "OSKEL"),
+                       "TREVIX"),
               1);
-    ASSERT_GE(run.WaitForLine(R"(Loading images from ".*/station/OSKEL/OEM_SKIN2/")", 0, kStartBound), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(Loading images from ".*/station/TREVIX/OEM_SKIN1/")", 0, kStartBound), 0) << run.Tail();
     ASSERT_GE(run.WaitForLine("LoadGUICompleted OK!", 0, kStartBound), 0) << run.Tail();
 
-    // The bet: the chip of 5 of the stand-in panel at 1024 x 768, then 17 on the OSKEL board, with
+    // The bet: the chip of 5 of the stand-in panel at 1280 x 1024, then 17 on the TREVIX board, with
     // the master's betting held open.
     std::vector<std::string> m;
     ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, seconds(0), &m), 0) << run.Tail();
@@ -678,21 +678,21 @@ TEST_F(RunCommandTest, ALayoutKeyIsWrittenAndItsImageFolderLinked)
     ASSERT_GT(control, 0);
     ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound), 0) << run.Tail();
     ASSERT_TRUE(stationtest::HoldBetsOpen(control, 120000)) << "the master's bets never opened" << run.Tail();
-    auto scaled = [](int v) { return static_cast<int>(v * 1024.0 / 1920.0 + 0.5); };
+    auto scaled = [](int v) { return static_cast<int>(v * 1280.0 / 1920.0 + 0.5); };
     const int chipSize = scaled(96), chipStep = chipSize + scaled(16);
-    const int chipX = (1024 - 6 * chipStep) / 2 + 3 * chipStep + chipSize / 2;
-    const int chipY = 768 - chipSize - scaled(40) + chipSize / 2;
+    const int chipX = (1280 - 6 * chipStep) / 2 + 3 * chipStep + chipSize / 2;
+    const int chipY = 1024 - chipSize - scaled(40) + chipSize / 2;
     const int chip = ClickUntil(run, input, chipX, chipY, std::regex(R"(Player screen: chip 3 selected \(5\))"), kEachClick);
     ASSERT_GE(chip, 0) << "the chip of 5 was not taken" << run.Tail();
-    const layouts::LayoutBoard oskel = layouts::MakeBoardOSKEL(false);
+    const layouts::LayoutBoard trevix = layouts::MakeBoardTREVIX(false);
     int cellX = -1, cellY = -1;
     ASSERT_EQ(bets::GetNumberSpot(17, false, &cellX, &cellY), 0);
-    const layouts::BoardSpot* spot = oskel.Spot(cellX, cellY);
+    const layouts::BoardSpot* spot = trevix.Spot(cellX, cellY);
     ASSERT_NE(spot, nullptr);
     const std::regex betLine(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)([0-9.,]+) EUR)");
-    const int bet = ClickUntil(run, input, oskel.boardX + spot->left + spot->w / 2, oskel.boardY + spot->top + spot->h / 2,
+    const int bet = ClickUntil(run, input, trevix.boardX + spot->left + spot->w / 2, trevix.boardY + spot->top + spot->h / 2,
                                betLine, run.LineCount(), &m);
-    ASSERT_GE(bet, 0) << "no bet was made with the mouse on the OSKEL board" << run.Tail();
+    ASSERT_GE(bet, 0) << "no bet was made with the mouse on the TREVIX board" << run.Tail();
     EXPECT_EQ(Cents(m[1]), 5) << run.Line(bet);
     stationtest::ControlMasterSim(control, "resume");
 

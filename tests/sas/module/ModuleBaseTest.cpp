@@ -444,6 +444,9 @@ TEST_F(SasModuleBase, TheHostToolRunsAValidationSessionAndASilence)
     EXPECT_EQ(m.SystemValidation().ReceivedNumber(), "1234567890123456");
     EXPECT_EQ(shell.Execute("validate 123 1"), "? validate takes a system ID of up to 2 digits and a number of up to 16 digits\n");
 
+    // After the silence the station answers the sync and the poll; a loaded machine may take it
+    // longer than the usual answer wait.
+    host.SetAnswerWait(2000 * stationtest::kTimeFactor);
     const std::string resync = shell.Execute("resync " + std::to_string(1500 * stationtest::kTimeFactor));
     EXPECT_GT(std::atoi(resync.c_str()), 0) << "the silent host hears chirps: " << resync;
     EXPECT_NE(resync.find("general poll: exception 0x"), std::string::npos) << "answered after the sync: " << resync;

@@ -1,5 +1,6 @@
 // Construction of the KORVA player screen, in the order its widgets are made.
 #include "layouts/korva/TBottomPanelKORVA.h"
+#include "layouts/common/SkinCut.h"
 
 #include "app/TStationMessageBox.h"
 #include "db/TDBApplication.h"
@@ -80,13 +81,6 @@ int64_t ReadOnly(const char* key, int64_t def)
 
 bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
 
-SDL_Renderer* KorvaImageRenderer()
-{
-    if (auto* loader = dynamic_cast<gcn::SDLTextureLoader*>(gcn::Image::getImageLoader()))
-        if (loader->GetRenderer() != nullptr)
-            return loader->GetRenderer();
-    return GetGuiRenderer();
-}
 
 } // namespace
 
@@ -94,32 +88,7 @@ SDL_Renderer* KorvaImageRenderer()
 // skin or a renderer (the panel then draws the widget without it).
 gcn::Image* TBottomPanelKORVA::CutSkin(ISkinSource::Look look, const SDL_Rect& area, int blendCode)
 {
-    const ISkinSource* skins = GetSkinSource();
-    SDL_Surface* skin = skins != nullptr ? skins->GetSkin(ISkinSource::View::Board, look) : nullptr;
-    SDL_Renderer* renderer = KorvaImageRenderer();
-    if (skin == nullptr || renderer == nullptr)
-        return nullptr;
-    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (part == nullptr)
-        return nullptr;
-    SDL_FillRect(part, nullptr, SDL_MapRGBA(part->format, 0, 0, 0, 0));
-    SDL_Rect source = area;
-    SDL_Rect target{0, 0, area.w, area.h};
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    SDL_GetSurfaceBlendMode(skin, &mode);
-    SDL_SetSurfaceBlendMode(skin, SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(skin, &source, part, &target);
-    SDL_SetSurfaceBlendMode(skin, mode);
-    SDL_Texture* texture = wsfwk_sdl2::TCanvas::CreateTextureFromSurface(renderer, part);
-    SDL_FreeSurface(part);
-    if (texture == nullptr) {
-        Logf(LOG_WARN, 0, "Player screen: the skin's part at %d,%d (%dx%d) gave no picture", area.x, area.y, area.w,
-             area.h);
-        return nullptr;
-    }
-    auto* image = new gcn::SDLTexture(texture, true);
-    image->setBlendMode(blendCode);
-    return image;
+    return layoutskin::CutSkin(ISkinSource::View::Board, look, area, blendCode);
 }
 
 TBottomPanelKORVA* TBottomPanelKORVA::sCurrent = nullptr;

@@ -1,6 +1,7 @@
 // Construction of the MARLET player screen, in the order its widgets are made (a widget made later
 // is drawn over the earlier ones of its container), and its destructor.
 #include "layouts/marlet/TBottomPanelMARLET.h"
+#include "layouts/common/SkinCut.h"
 
 #include "app/TStationMessageBox.h"
 #include "db/TDBApplication.h"
@@ -49,40 +50,11 @@ constexpr int kMask79 = 15 | (4 << 4);   // read cache, global, group, station; 
 const gcn::Color kWhite(255, 255, 255, 255);
 const gcn::Color kBlack(0, 0, 0, 255);
 
-SDL_Renderer* MarletImageRenderer()
-{
-    if (auto* loader = dynamic_cast<gcn::SDLTextureLoader*>(gcn::Image::getImageLoader()))
-        if (loader->GetRenderer() != nullptr)
-            return loader->GetRenderer();
-    return GetGuiRenderer();
-}
 
 // A texture picture of that rectangle of a board-view skin; null without the skin or a renderer.
 gcn::Image* CutSkin(ISkinSource::Look look, const SDL_Rect& area)
 {
-    const ISkinSource* skins = TPanelBase::GetSkinSource();
-    SDL_Surface* skin = skins != nullptr ? skins->GetSkin(ISkinSource::View::Board, look) : nullptr;
-    SDL_Renderer* renderer = MarletImageRenderer();
-    if (skin == nullptr || renderer == nullptr)
-        return nullptr;
-    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (part == nullptr)
-        return nullptr;
-    SDL_FillRect(part, nullptr, SDL_MapRGBA(part->format, 0, 0, 0, 0));
-    SDL_Rect source = area;
-    SDL_Rect target{0, 0, area.w, area.h};
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    SDL_GetSurfaceBlendMode(skin, &mode);
-    SDL_SetSurfaceBlendMode(skin, SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(skin, &source, part, &target);
-    SDL_SetSurfaceBlendMode(skin, mode);
-    SDL_Texture* texture = wsfwk_sdl2::TCanvas::CreateTextureFromSurface(renderer, part);
-    SDL_FreeSurface(part);
-    if (texture == nullptr)
-        return nullptr;
-    auto* image = new gcn::SDLTexture(texture, true);
-    image->setBlendMode(1);
-    return image;
+    return layoutskin::CutSkin(ISkinSource::View::Board, look, area, 1);
 }
 
 struct LightButtonRow {

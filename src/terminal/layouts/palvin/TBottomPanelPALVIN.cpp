@@ -1,6 +1,7 @@
 // Construction of the PALVIN player screen, in the order its widgets are made (later widgets are
 // drawn over earlier ones).
 #include "layouts/palvin/TBottomPanelPALVIN.h"
+#include "layouts/common/SkinCut.h"
 
 #include "app/ParamMasks.h"
 #include "app/TStationMessageBox.h"
@@ -52,13 +53,6 @@ namespace {
 const gcn::Color kPvWhite(255, 255, 255, 255);
 const gcn::Color kPvBlack(0, 0, 0, 255);
 
-SDL_Renderer* PvImageRenderer()
-{
-    if (auto* loader = dynamic_cast<gcn::SDLTextureLoader*>(gcn::Image::getImageLoader()))
-        if (loader->GetRenderer() != nullptr)
-            return loader->GetRenderer();
-    return GetGuiRenderer();
-}
 
 } // namespace
 
@@ -82,33 +76,11 @@ gcn::Image* TBottomPanelPALVIN::Picture(const std::string& name)
 
 gcn::Image* TBottomPanelPALVIN::CutSkin(ISkinSource::Look look, const SDL_Rect& area)
 {
-    const ISkinSource* skins = GetSkinSource();
-    SDL_Surface* skin = skins != nullptr ? skins->GetSkin(ISkinSource::View::Board, look) : nullptr;
-    SDL_Renderer* renderer = PvImageRenderer();
-    if (skin == nullptr || renderer == nullptr)
+    gcn::SDLTexture* cut = layoutskin::CutSkin(ISkinSource::View::Board, look, area, 1);
+    if (cut == nullptr)
         return nullptr;
-    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (part == nullptr)
-        return nullptr;
-    SDL_FillRect(part, nullptr, SDL_MapRGBA(part->format, 0, 0, 0, 0));
-    SDL_Rect source = area;
-    SDL_Rect target{0, 0, area.w, area.h};
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    SDL_GetSurfaceBlendMode(skin, &mode);
-    SDL_SetSurfaceBlendMode(skin, SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(skin, &source, part, &target);
-    SDL_SetSurfaceBlendMode(skin, mode);
-    SDL_Texture* texture = wsfwk_sdl2::TCanvas::CreateTextureFromSurface(renderer, part);
-    SDL_FreeSurface(part);
-    if (texture == nullptr) {
-        Logf(LOG_WARN, 0, "Player screen: the skin's part at %d,%d (%dx%d) gave no picture", area.x, area.y, area.w,
-             area.h);
-        return nullptr;
-    }
-    auto image = std::make_unique<gcn::SDLTexture>(texture, true);
-    image->setBlendMode(1);
-    mCutImages.push_back(std::move(image));
-    return mCutImages.back().get();
+    mCutImages.emplace_back(cut);
+    return cut;
 }
 
 gcn::SDLTrueTypeFont* TBottomPanelPALVIN::GetFont(int index) const

@@ -1,5 +1,6 @@
 // Construction of the PALVIN2 player screen, in the order its widgets are made.
 #include "layouts/palvin2/TBottomPanelPALVIN2.h"
+#include "layouts/common/SkinCut.h"
 
 #include "app/TStationMessageBox.h"
 #include "fwk/app/TApplication.h"
@@ -51,13 +52,6 @@ namespace {
 
 constexpr int kP2Mask79 = 15 | (4 << 4);   // read cache, global, group, station; write group
 
-SDL_Renderer* Palvin2ImageRenderer()
-{
-    if (auto* loader = dynamic_cast<gcn::SDLTextureLoader*>(gcn::Image::getImageLoader()))
-        if (loader->GetRenderer() != nullptr)
-            return loader->GetRenderer();
-    return GetGuiRenderer();
-}
 
 // A font size setting, read as text so that a value that is no number falls back with one warning.
 int FontSetting(const char* key, const char* def, const char* caption)
@@ -118,29 +112,7 @@ std::string TBottomPanelPALVIN2::Up(int32_t id, const char* text) const { return
 gcn::TImage* TBottomPanelPALVIN2::CutSkin(ISkinSource::View view, ISkinSource::Look look, int x, int y, int w, int h,
                                           int blendCode)
 {
-    const ISkinSource* skins = GetSkinSource();
-    SDL_Surface* skin = skins != nullptr ? skins->GetSkin(view, look) : nullptr;
-    SDL_Renderer* renderer = Palvin2ImageRenderer();
-    if (skin == nullptr || renderer == nullptr)
-        return nullptr;
-    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (part == nullptr)
-        return nullptr;
-    SDL_FillRect(part, nullptr, SDL_MapRGBA(part->format, 0, 0, 0, 0));
-    SDL_Rect source{x, y, w, h};
-    SDL_Rect target{0, 0, w, h};
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    SDL_GetSurfaceBlendMode(skin, &mode);
-    SDL_SetSurfaceBlendMode(skin, SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(skin, &source, part, &target);
-    SDL_SetSurfaceBlendMode(skin, mode);
-    SDL_Texture* texture = wsfwk_sdl2::TCanvas::CreateTextureFromSurface(renderer, part);
-    SDL_FreeSurface(part);
-    if (texture == nullptr)
-        return nullptr;
-    auto* image = new gcn::SDLTexture(texture, true);
-    image->setBlendMode(blendCode);
-    return image;
+    return layoutskin::CutSkin(view, look, SDL_Rect{x, y, w, h}, blendCode);
 }
 
 TBottomPanelPALVIN2::TBottomPanelPALVIN2(gcn::Container* parent, int x, int y, int width, int height)

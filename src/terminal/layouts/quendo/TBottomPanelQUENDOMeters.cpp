@@ -1,6 +1,7 @@
 // The QUENDO panel's chips with their glow, the main buttons with the time bar and the status
 // text, and the meter block (its split layout when the jackpot display is off).
 #include "layouts/quendo/TBottomPanelQUENDO.h"
+#include "layouts/common/SkinCut.h"
 
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/Utf8.h"
@@ -30,43 +31,13 @@ namespace {
 
 const gcn::Color kQuendoWhite(255, 255, 255, 255);
 
-SDL_Renderer* QuendoImageRenderer()
-{
-    if (auto* loader = dynamic_cast<gcn::SDLTextureLoader*>(gcn::Image::getImageLoader()))
-        if (loader->GetRenderer() != nullptr)
-            return loader->GetRenderer();
-    return GetGuiRenderer();
-}
 
 } // namespace
 
 gcn::Image* TBottomPanelQUENDO::CutScreenSkin(int look, int x, int y, int w, int h)
 {
-    const ISkinSource* skins = GetSkinSource();
-    SDL_Surface* skin = skins != nullptr ? skins->GetSkin(ISkinSource::View::Board, look == 0 ? ISkinSource::Look::Normal
-                                                                                          : ISkinSource::Look::Hover)
-                                         : nullptr;
-    SDL_Renderer* renderer = QuendoImageRenderer();
-    if (skin == nullptr || renderer == nullptr)
-        return nullptr;
-    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (part == nullptr)
-        return nullptr;
-    SDL_FillRect(part, nullptr, SDL_MapRGBA(part->format, 0, 0, 0, 0));
-    SDL_Rect source{x, y, w, h};
-    SDL_Rect target{0, 0, w, h};
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    SDL_GetSurfaceBlendMode(skin, &mode);
-    SDL_SetSurfaceBlendMode(skin, SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(skin, &source, part, &target);
-    SDL_SetSurfaceBlendMode(skin, mode);
-    SDL_Texture* texture = wsfwk_sdl2::TCanvas::CreateTextureFromSurface(renderer, part);
-    SDL_FreeSurface(part);
-    if (texture == nullptr)
-        return nullptr;
-    auto* image = new gcn::SDLTexture(texture, true);
-    image->setBlendMode(1);
-    return image;
+    return layoutskin::CutSkin(ISkinSource::View::Board, look == 0 ? ISkinSource::Look::Normal : ISkinSource::Look::Hover,
+                               SDL_Rect{x, y, w, h}, 1);
 }
 
 void TBottomPanelQUENDO::MakeChips()
