@@ -410,6 +410,9 @@ TEST_F(MasterConfig, ASlowMasterNeverHoldsTheMainLoop)
     EXPECT_EQ(panel->Last(), "|ETH1 is DOWN!||1000");
 
     // A save returns with its write still out; the field counts as changed until the master took it.
+    // The master answers at once now: held back 900 ms the answer could miss the write's 1 s wait
+    // on a loaded machine, and the field would rightly stay changed.
+    sim->Control("delay", "[\"RunScript\", 0]");
     whclient_AllowConfigFile(TGPRSConfig::kSmtpHostFile);
     TFileParamEdit* host = panel->GetSmtpField(0);
     host->setText("smtp.slow.example");

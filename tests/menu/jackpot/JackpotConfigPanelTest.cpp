@@ -709,7 +709,9 @@ TEST_F(ConnectTest, ConnectWritesTheTunnelLineRestartsAndTellsAFailedCheck)
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "# relay\n serverhost 10.1.2.3\n port 3591\n");
-    EXPECT_EQ(Global("JACKPOT_DB_SRV"), "127.0.0.1/3591") << "stored at once";
+    // Handed to the parameter store at once; the database thread writes it on its next pass.
+    EXPECT_TRUE(stationtest::WaitFor([&] { return Global("JACKPOT_DB_SRV") == "127.0.0.1/3591"; }))
+        << Global("JACKPOT_DB_SRV");
     // What the field reads back from such a file, a host name with a "t" in it included.
     for (const char* address : {"10.1.2.3", "jackpot-host.local"}) {
         std::ofstream(copy) << "# relay\n serverhost " << address << "\n port 3591\n";
