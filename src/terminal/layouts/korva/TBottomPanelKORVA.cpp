@@ -1,5 +1,6 @@
 // Construction of the KORVA player screen, in the order its widgets are made.
 #include "layouts/korva/TBottomPanelKORVA.h"
+#include "layouts/common/CashOutPanel.h"
 #include "layouts/common/SkinCut.h"
 
 #include "app/TStationMessageBox.h"
@@ -145,17 +146,7 @@ TBottomPanelKORVA::TBottomPanelKORVA(gcn::Container* parent, int x, int y, int w
 
     // The player's cash-out panel beside the panel, centred on the screen. Without its font the
     // screen runs on without it (the cash-out button then opens nothing).
-    try {
-        mpPayout = std::make_unique<TPayoutPanel>(parent, width / 2 - 240, height / 2 - 400, 480, 800);
-    } catch (const gcn::Exception& e) {
-        Logf(LOG_ERROR, 0, "KORVA: no payout panel, the cash-out button stays without it (%s)",
-             e.getMessage().c_str());
-    }
-    if (mpPayout) {
-        if (gcn::TImage* background = GetPayPanelImage())
-            mpPayout->SetBackgroundImage(background);
-        mpPayout->SetVisible(false);
-    }
+    mpPayout = layoutparts::MakeCashOutPanel(parent, width / 2 - 240, height / 2 - 400, 480, 800, "KORVA");
     mpPayoutPanel = mpPayout.get();
 
     Param("FONT_SZ_CHIP", "20", "ChipSelect FontSize", "Font size [5..100]", kMask79);

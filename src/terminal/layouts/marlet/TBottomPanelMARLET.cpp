@@ -1,6 +1,7 @@
 // Construction of the MARLET player screen, in the order its widgets are made (a widget made later
 // is drawn over the earlier ones of its container), and its destructor.
 #include "layouts/marlet/TBottomPanelMARLET.h"
+#include "layouts/common/CashOutPanel.h"
 #include "layouts/common/SkinCut.h"
 
 #include "app/TStationMessageBox.h"
@@ -166,16 +167,7 @@ TBottomPanelMARLET::TBottomPanelMARLET(gcn::Container* parent, int x, int y, int
     mpCreditSelect->SetVisible(false);
     mpCreditSelectPanel = mpCreditSelect.get();
 
-    try {
-        mpPayout = std::make_unique<TPayoutPanel>(parent, 362, 100, 300, 500);
-    } catch (const gcn::Exception& e) {
-        Logf(LOG_ERROR, 0, "MARLET: no payout panel, the pay button stays without it (%s)", e.getMessage().c_str());
-    }
-    if (mpPayout) {
-        if (gcn::TImage* background = GetPayPanelImage())
-            mpPayout->SetBackgroundImage(background);
-        mpPayout->SetVisible(false);
-    }
+    mpPayout = layoutparts::MakeCashOutPanel(parent, 362, 100, 300, 500, "MARLET");
     mpPayoutPanel = mpPayout.get();
 
     Param("FONT_SZ_CHIP", "13", "ChipSelect FontSize", "Velikost pisave [5..100]");

@@ -1,6 +1,7 @@
 // Construction of the OSKEL player screen, in the order its widgets are made (a widget made later
 // is drawn over the earlier ones), and its destructor.
 #include "layouts/oskel/TBottomPanelOSKEL.h"
+#include "layouts/common/CashOutPanel.h"
 #include "layouts/common/SkinCut.h"
 
 #include "app/TStationMessageBox.h"
@@ -146,16 +147,7 @@ TBottomPanelOSKEL::TBottomPanelOSKEL(gcn::Container* parent, int x, int y, int w
     mpCreditSelectPanel = mpCreditSelect.get();
 
     // Without its font the screen runs on without the cash-out panel (the pay key then opens nothing).
-    try {
-        mpPayout = std::make_unique<TPayoutPanel>(parent, 362, 100, 300, 500);
-    } catch (const gcn::Exception& e) {
-        Logf(LOG_ERROR, 0, "OSKEL: no payout panel, the pay key stays without it (%s)", e.getMessage().c_str());
-    }
-    if (mpPayout) {
-        if (gcn::TImage* background = GetPayPanelImage())
-            mpPayout->SetBackgroundImage(background);
-        mpPayout->SetVisible(false);
-    }
+    mpPayout = layoutparts::MakeCashOutPanel(parent, 362, 100, 300, 500, "OSKEL");
     mpPayoutPanel = mpPayout.get();
 
     Param("FONT_SZ_CHIP", "15", "ChipSelect FontSize", "Velikost pisave [5..100]");

@@ -1,6 +1,7 @@
 // Construction of the PALVIN player screen, in the order its widgets are made (later widgets are
 // drawn over earlier ones).
 #include "layouts/palvin/TBottomPanelPALVIN.h"
+#include "layouts/common/CashOutPanel.h"
 #include "layouts/common/SkinCut.h"
 
 #include "app/ParamMasks.h"
@@ -128,10 +129,7 @@ TBottomPanelPALVIN::TBottomPanelPALVIN(gcn::Container* parent, int x, int y, int
 
     MakeFonts();
 
-    mpPayout = std::make_unique<TPayoutPanel>(parent, 362, 100, 300, 500);
-    if (gcn::TImage* background = GetPayPanelImage())
-        mpPayout->SetBackgroundImage(background);
-    mpPayout->SetVisible(false);
+    mpPayout = layoutparts::MakeCashOutPanel(parent, 362, 100, 300, 500, "PALVIN");
     mpPayoutPanel = mpPayout.get();
 
     MakeFixedButtons();

@@ -1,5 +1,6 @@
 // Construction of the PALVIN2 player screen, in the order its widgets are made.
 #include "layouts/palvin2/TBottomPanelPALVIN2.h"
+#include "layouts/common/CashOutPanel.h"
 #include "layouts/common/SkinCut.h"
 
 #include "app/TStationMessageBox.h"
@@ -149,17 +150,7 @@ TBottomPanelPALVIN2::TBottomPanelPALVIN2(gcn::Container* parent, int x, int y, i
 
     // The player's cash-out panel beside the panel, centred on the screen. Without its font the
     // screen runs on without it (the cash-out button then opens nothing).
-    try {
-        mpPayout = std::make_unique<TPayoutPanel>(parent, width / 2 - 240, height / 2 - 400, 480, 800);
-    } catch (const gcn::Exception& e) {
-        Logf(LOG_ERROR, 0, "PALVIN2: no payout panel, the cash-out button stays without it (%s)",
-             e.getMessage().c_str());
-    }
-    if (mpPayout) {
-        if (gcn::TImage* background = GetPayPanelImage())
-            mpPayout->SetBackgroundImage(background);
-        mpPayout->SetVisible(false);
-    }
+    mpPayout = layoutparts::MakeCashOutPanel(parent, width / 2 - 240, height / 2 - 400, 480, 800, "PALVIN2");
     mpPayoutPanel = mpPayout.get();
 
     Setting("FONT_SZ_CHIP", "16", "ChipSelect FontSize", "Velikost pisave [5..100]", kP2Mask79);

@@ -1,6 +1,7 @@
 // Construction of the QUENDO player screen, in the order its groups are made, each closed by its
 // log line; the fonts, the chooser and payout pop-ups, the board module and the board panel.
 #include "layouts/quendo/TBottomPanelQUENDO.h"
+#include "layouts/common/CashOutPanel.h"
 
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -234,18 +235,8 @@ void TBottomPanelQUENDO::MakeChooserAndPayout(gcn::Container* parent, int x, int
 
     // The pop-up lies on the panel's parent, centred on the panel. Without its font the screen runs
     // on without it (the cash-out button then opens nothing).
-    try {
-        mpPayout = std::make_unique<TPayoutPanel>(parent, (width >> 1) - kPayoutW / 2, (height >> 1) - kPayoutH / 2,
-                                                  kPayoutW, kPayoutH);
-    } catch (const gcn::Exception& e) {
-        Logf(LOG_ERROR, 0, "QUENDO: no payout panel, the cash-out button stays without it (%s)",
-             e.getMessage().c_str());
-    }
-    if (mpPayout) {
-        if (gcn::TImage* background = GetPayPanelImage())
-            mpPayout->SetBackgroundImage(background);
-        mpPayout->SetVisible(false);
-    }
+    mpPayout = layoutparts::MakeCashOutPanel(parent, (width >> 1) - kPayoutW / 2, (height >> 1) - kPayoutH / 2, kPayoutW,
+                                             kPayoutH, "QUENDO");
     mpPayoutPanel = mpPayout.get();
     Logf(LOG_SILENT, 0, "PlayerPayout OK!");
 }

@@ -1,6 +1,7 @@
 // Construction of the SIVRO player screen, in the order its widgets are made: a widget made later
 // covers the ones made before it where they overlap.
 #include "layouts/sivro/TBottomPanelSIVRO.h"
+#include "layouts/common/CashOutPanel.h"
 #include "layouts/common/SkinCut.h"
 
 #include "app/ParamMasks.h"
@@ -125,16 +126,7 @@ TBottomPanelSIVRO::TBottomPanelSIVRO(gcn::Container* parent, int x, int y, int w
 
     // The player's cash-out panel beside the panel, centred on the screen. Without its font the
     // screen runs on without it (the pay button then opens nothing).
-    try {
-        mpPayout = std::make_unique<TPayoutPanel>(parent, width / 2 - 150, height / 2 - 250, 300, 500);
-    } catch (const gcn::Exception& e) {
-        Logf(LOG_ERROR, 0, "SIVRO: no payout panel, the pay button stays without it (%s)", e.getMessage().c_str());
-    }
-    if (mpPayout) {
-        if (gcn::TImage* background = GetPayPanelImage())
-            mpPayout->SetBackgroundImage(background);
-        mpPayout->SetVisible(false);
-    }
+    mpPayout = layoutparts::MakeCashOutPanel(parent, width / 2 - 150, height / 2 - 250, 300, 500, "SIVRO");
     mpPayoutPanel = mpPayout.get();
 
     sivro::RegisterParam(sivro::kFontChip);

@@ -1,6 +1,7 @@
 // Construction of the TREVIX player screen: the frame, the fonts, the parameters and the child
 // panels, in the order they are made; the destructor and the button handler.
 #include "layouts/trevix/TBottomPanelTREVIX.h"
+#include "layouts/common/CashOutPanel.h"
 
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -108,17 +109,7 @@ TBottomPanelTREVIX::TBottomPanelTREVIX(gcn::Container* parent, int x, int y, int
     mpCreditSelectPanel = mpCreditSelect.get();
 
     // The cash-out pop-up beside the panel, centred on the screen.
-    try {
-        mpPayout = std::make_unique<TPayoutPanel>(parent, width / 2 - 240, height / 2 - 400, 480, 800);
-    } catch (const gcn::Exception& e) {
-        Logf(LOG_ERROR, 0, "TREVIX: no payout panel, the cash-out button stays without it (%s)",
-             e.getMessage().c_str());
-    }
-    if (mpPayout) {
-        if (gcn::TImage* background = GetPayPanelImage())
-            mpPayout->SetBackgroundImage(background);
-        mpPayout->SetVisible(false);
-    }
+    mpPayout = layoutparts::MakeCashOutPanel(parent, width / 2 - 240, height / 2 - 400, 480, 800, "TREVIX");
     mpPayoutPanel = mpPayout.get();
     Logf(LOG_SILENT, 0, "PlayerPayout OK!");
 
