@@ -14,6 +14,8 @@
 #include "support/fwk/CapturedLog.h"
 
 #include <guichan/actionevent.hpp>
+#include "gui/gcn/TGui.h"
+
 #include <guichan/gui.hpp>
 #include <guichan/mouseevent.hpp>
 
@@ -32,6 +34,12 @@ protected:
         {
             heard.push_back(event.getId());
             TBottomPanelTREVIX::action(event);
+        }
+        // The bet and win the meters show, as the logic step and the wins handler keep them.
+        void ShowAmounts(int64_t bet, int64_t win)
+        {
+            mLastBetCredit = bet;
+            mLastWinCredit = win;
         }
         std::vector<std::string> heard;
     };
@@ -55,7 +63,7 @@ protected:
     }
     void MakePanel()
     {
-        gui = std::make_unique<gcn::Gui>();
+        gui = std::make_unique<gcn::TGui>();
         gui->setTop(&top);
         panel = std::make_unique<Panel>(&top, 0, 0, 1280, 1024);
         panel->SetPanelVisible(true);
@@ -116,7 +124,7 @@ protected:
         ASSERT_EQ(bets->GetNumberSpot(number, &x, &y), 0);
         ASSERT_EQ(client->AddBet(x, y, amount), 0);
     }
-    std::unique_ptr<gcn::Gui> gui;
+    std::unique_ptr<gcn::TGui> gui;   // the station's, which finds the receiver of a touch
     std::unique_ptr<Panel> panel;
 };
 
