@@ -181,7 +181,7 @@ void AddQuendoAssets(std::vector<Output>& t)
                 track ? layouts::QuendoTrackWinSprites(doubleZero) : layouts::QuendoBoardWinSprites(doubleZero);
             for (const layouts::QuendoWinSprite& s : sprites)
                 if (atlases.insert(s.atlas).second)
-                    t.push_back(QAtlas(s.atlas, s.w, s.h, 2, 0xf0c020c0));
+                    t.push_back(QAtlas(s.atlas, s.w, s.h, 2, 0xfff8e0c0));
         }
     }
     // The even and odd fields' own pictures (the languages 22 and 23), at their fields' sizes.

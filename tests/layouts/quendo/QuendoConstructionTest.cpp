@@ -704,6 +704,24 @@ TEST_F(QuendoConstruction, ALockDropsEveryPressAndTheOpenStatisticsWindowTakesTh
     EXPECT_EQ(panel->GetSelectedChip(), 4) << "the window takes the press";
 }
 
+// The board voids the top edge row of cells in every stake once it has loaded: a street there is
+// refused by the real client, the same street on the bottom edge row is placed.
+TEST_F(QuendoConstruction, TheBoardsTopEdgeRowTakesNoBetAndTheBottomEdgeDoes)
+{
+    LoadStation();
+    MakePanel();
+    ASSERT_NE(panel->GetBoardModule(), nullptr);
+    ledger->SetCredits(credit::CreditArray::Of(100000, 0, 0));
+    client->SetCoefficients(100, 1);
+    client->OnBetsOpen();
+    for (int x = 1; x <= 25; ++x)
+        EXPECT_EQ(bets->GetBetType(x, 0), BT_VOID) << x;
+    EXPECT_NE(client->AddBet(4, 0, 100), 0) << "the top edge's street";
+    EXPECT_EQ(client->GetBetCredit(), 0);
+    EXPECT_EQ(client->AddBet(4, 6, 100), 0) << "the bottom edge's street";
+    EXPECT_EQ(client->GetBetCredit(), 100);
+}
+
 TEST_F(QuendoConstruction, GroupBetsOfTheBoardViewAndTheEraser)
 {
     LoadStation();

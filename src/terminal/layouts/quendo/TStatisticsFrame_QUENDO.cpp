@@ -197,10 +197,8 @@ void TStatisticsFrame_QUENDO::ShowBackground()
 
 bool TStatisticsFrame_QUENDO::IsSeen() const
 {
-    for (const gcn::Widget* w = this; w != nullptr; w = w->getParent())
-        if (!w->isVisible())
-            return false;
-    return true;
+    // The widget library's visibility is the widget's own flag and all its ancestors'.
+    return isVisible();
 }
 
 int TStatisticsFrame_QUENDO::Show()
