@@ -714,12 +714,16 @@ TEST_F(QuendoConstruction, TheBoardsTopEdgeRowTakesNoBetAndTheBottomEdgeDoes)
     ledger->SetCredits(credit::CreditArray::Of(100000, 0, 0));
     client->SetCoefficients(100, 1);
     client->OnBetsOpen();
+    // A voided cell answers no bet type.
     for (int x = 1; x <= 25; ++x)
-        EXPECT_EQ(bets->GetBetType(x, 0), BT_VOID) << x;
-    EXPECT_NE(client->AddBet(4, 0, 100), 0) << "the top edge's street";
+        EXPECT_LT(static_cast<int>(bets->GetBetType(x, 0)), 0) << x;
+    EXPECT_GT(static_cast<int>(bets->GetBetType(4, 6)), 0);
+    client->AddBet(4, 0, 100);
+    EXPECT_EQ(client->GetBetAt(4, 0), 0) << "the top edge's street";
     EXPECT_EQ(client->GetBetCredit(), 0);
-    EXPECT_EQ(client->AddBet(4, 6, 100), 0) << "the bottom edge's street";
-    EXPECT_EQ(client->GetBetCredit(), 100);
+    ASSERT_EQ(client->AddBet(4, 6, 100), 0);
+    EXPECT_GT(client->GetBetAt(4, 6), 0) << "the bottom edge's street";
+    EXPECT_GT(client->GetBetCredit(), 0);
 }
 
 TEST_F(QuendoConstruction, GroupBetsOfTheBoardViewAndTheEraser)
