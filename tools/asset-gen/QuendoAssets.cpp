@@ -72,7 +72,7 @@ void AddQuendoAssets(std::vector<Output>& t)
         {"1746", 111, 50, "orphans ch."},  {"692", 111, 50, "serie 5/8"},    {"689", 111, 50, "big series"},
         {"688", 111, 50, "zero game"},     {"691", 111, 50, "orphans"},       {"628", 115, 34, "START"},
         {"677", 111, 42, "help"},          {"1741", 111, 42, "LAST GAME"},   {"1742", 111, 42, "credits"},
-        {"699", 111, 42, "SHOW WINS"},
+        {"699", 111, 42, "SHOW WINS"},     {"1729", 300, 70, "HOT"},        {"1730", 300, 70, "COLD"},
     };
     for (const CaptionRow& c : kCaptions) {
         const std::string base = std::string("TextImages/11/") + c.id;

@@ -6,6 +6,8 @@
 #include "fwk/core/TAppParam.h"
 #include "gui/TAppGuiModule.h"
 #include "gui/comp/CaptionImageCache.h"
+#include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleGlyphLabel.h"
 #include "gui/comp/TStyleLabel.h"
@@ -102,6 +104,8 @@ TStatisticsFrame_QUENDO::TStatisticsFrame_QUENDO(gcn::Container* parent, const s
     mpColdTitle = AddTextImageButton("", "Cold Numbers", 1275, 493, 474, 102, 1730);
     mpColdTitle->SetActive(false);
     mpCold = Block(1417, 500, 319, 102, 1);
+    // The counts under the tiles in the station's TrueType font (the bitmap font writes numbers only).
+    mpCountFont = stylecomp::OpenFont("AppFont.ttf", 20);
     for (TStyleNumberBlock* b : {mpHot.get(), mpCold.get()}) {
         b->mCount = kHotColdShown;
         b->mFirstIndex = 0;
@@ -112,6 +116,8 @@ TStatisticsFrame_QUENDO::TStatisticsFrame_QUENDO(gcn::Container* parent, const s
         b->mShowText = 1;                 // the count, "Nx"
         b->mText2OffsetX = 30;
         b->mText2OffsetY = 66;
+        if (mpCountFont)
+            b->SetTextFont(mpCountFont.get());
         tiles(*b, redBig, greenBig, blackBig);
     }
     mpHotBlock = mpHot.get();
@@ -155,6 +161,7 @@ TStatisticsFrame_QUENDO::~TStatisticsFrame_QUENDO()
     mpHotBlock = nullptr;
     mpColdBlock = nullptr;
     mpCloseLabel.reset();
+    mpCountFont.reset();
     mpCloseSprite.reset();
     mpOpenSprite.reset();
     for (gcn::Image* tile : mTiles)

@@ -30,6 +30,7 @@ class TStyleNumberBlock;
 class TStyleSprite;
 namespace gcn {
 class Image;
+class SDLTrueTypeFont;
 }
 
 class TStatisticsFrame_QUENDO : public TStatisticsFrame {
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<TStyleNumberBlock> mpCold;
     std::vector<TStyleButton2*> mCloseButtons;
     std::vector<gcn::Image*> mTiles;         // references of the image cache, given back at the end
+    std::unique_ptr<gcn::SDLTrueTypeFont> mpCountFont;   // the hot and cold counts ("Nx")
     bool mHasBackground = false;
     bool mClosing = false;
 };
