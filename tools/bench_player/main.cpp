@@ -30,6 +30,7 @@
 // BENCH_PLAYER_LAYOUT=SIVRO: the SIVRO player screen at 1280x1024 (the bare program at that size too;
 // its mid-round figure taken during betting with bets on the table, the start button blinking and
 // the pots rolling; no press figures: its window is stretched over the display);
+// BENCH_PLAYER_LAYOUT=TREVIX: the TREVIX player screen at 1280x1024, measured as SIVRO's;
 // BENCH_PLAYER_LAYOUT: the layout key (KORVA, the default, or QUENDO: its screen without the
 // KORVA mid-round part, with the QUENDO panel's construction against the stand-in panel's, both
 // made on the draw thread of the same station);
@@ -54,6 +55,7 @@
 #include "layouts/common/LayoutBoard.h"
 #include "layouts/korva/TBottomPanelKORVA.h"
 #include "layouts/sivro/TBottomPanelSIVRO.h"
+#include "layouts/trevix/TBottomPanelTREVIX.h"
 #include "layouts/common/TStandInBottomPanel.h"
 #include "layouts/quendo/TBottomPanelQUENDO.h"
 #include "gui/comp/TStyleSprite.h"
@@ -97,7 +99,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The layout measured (BENCH_PLAYER_LAYOUT) and its screen.
-bool gSivro = false;
+bool gSivro = false;   // SIVRO or TREVIX: a 1280x1024 screen, its mid-round figures during betting
+const char* gKey1280 = "SIVRO";
 int kWidth = 1920;
 int kHeight = 1080;
 constexpr double kPeriodMs = 1000.0 / 60.0;
@@ -425,7 +428,7 @@ struct Installation {
         {
             auto manager = stationtest::MakeManager();
             dbparams::SetSpecificParamSync(*manager, "TERMINAL", "BENCH", "TERMINAL_FLAVOUR",
-                                           gSivro ? "SIVRO" : BenchLayout(), "", "", false);
+                                           gSivro ? gKey1280 : BenchLayout(), "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "RNG_SERVER", "WHEEL_1", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "ACCOUNTING_CURRENCY", "EUR", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "BILL_CREDIT_TO_CURRENCY", "100", "", "",
@@ -443,10 +446,13 @@ struct Installation {
                                           "finishing": 1}])");
         namespace fs = std::filesystem;
         if (gSivro) {
-            fs::create_directories(dir / "station/SIVRO");
-            fs::create_directory_symlink(fs::path(STATION_RESOURCES_PATH) / "layouts/SIVRO",
-                                         dir / "station/SIVRO/OEM_SKIN2");
-            fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/SIVRO/AUDIO");
+            // SIVRO reads its images from OEM_SKIN2, TREVIX from OEM_SKIN1.
+            const std::string key = gKey1280;
+            const std::string images = key == "TREVIX" ? "/OEM_SKIN1" : "/OEM_SKIN2";
+            fs::create_directories(dir / ("station/" + key));
+            fs::create_directory_symlink(fs::path(STATION_RESOURCES_PATH) / ("layouts/" + key),
+                                         dir / ("station/" + key + images));
+            fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / ("station/" + key + "/AUDIO"));
         } else {
             const std::string key = BenchLayout();
             fs::create_directories(dir / ("station/" + key));
@@ -933,9 +939,10 @@ bool MidRound(BenchStation& app, int seconds, MidRoundResult& out, std::string& 
 bool MidRoundSivro(BenchStation& app, int seconds, MidRoundResult& out, std::string& error)
 {
     auto* client = dynamic_cast<TRaravizeClient*>(app.FindModule("GameClient1"));
-    TBottomPanelSIVRO* panel = TBottomPanelSIVRO::Current();
+    gcn::Widget* panel = std::string(gKey1280) == "TREVIX" ? static_cast<gcn::Widget*>(TBottomPanelTREVIX::Current())
+                                                           : static_cast<gcn::Widget*>(TBottomPanelSIVRO::Current());
     if (client == nullptr || panel == nullptr) {
-        error = "no SIVRO panel";
+        error = std::string("no ") + gKey1280 + " panel";
         return false;
     }
     if (!WaitUntil([&] { return client->CanPlaceBets(); }, 90000)) {
@@ -1190,7 +1197,9 @@ int main(int argc, char** argv)
     station::InstallPlayerLayouts();
     // The KORVA panel timed where the player-screen build makes it.
     const char* layout = std::getenv("BENCH_PLAYER_LAYOUT");
-    gSivro = layout != nullptr && std::string(layout) == "SIVRO";
+    gSivro = layout != nullptr && (std::string(layout) == "SIVRO" || std::string(layout) == "TREVIX");
+    if (gSivro)
+        gKey1280 = std::string(layout) == "TREVIX" ? "TREVIX" : "SIVRO";
     if (gSivro) {
         kWidth = 1280;
         kHeight = 1024;
@@ -1199,6 +1208,13 @@ int main(int argc, char** argv)
                                                                -> station::IPlayerBottomPanel* {
         const auto start = Clock::now();
         auto* panel = new TBottomPanelSIVRO(parent, x, y, w, h);
+        gKorvaBuildMs = Ms(start, Clock::now());
+        return panel;
+    });
+    station::RegisterBottomPanelClass("TBottomPanelTREVIX", [](gcn::Container* parent, int x, int y, int w, int h)
+                                                                -> station::IPlayerBottomPanel* {
+        const auto start = Clock::now();
+        auto* panel = new TBottomPanelTREVIX(parent, x, y, w, h);
         gKorvaBuildMs = Ms(start, Clock::now());
         return panel;
     });
@@ -1233,7 +1249,7 @@ int main(int argc, char** argv)
     if (f.bareCpu.Empty())
         return 0;
     std::printf("\nFIGURES min / median / max over %zu rounds, %s %dx%d at 60 FPS; load average (1 min) %s\n",
-                f.bareCpu.values.size(), gSivro ? "SIVRO" : "KORVA", kWidth, kHeight, f.load.Text("%.1f").c_str());
+                f.bareCpu.values.size(), gSivro ? gKey1280 : "KORVA", kWidth, kHeight, f.load.Text("%.1f").c_str());
     std::printf("bare program   cpu per wall second %s, frames per second %s, first frame %s ms\n",
                 f.bareCpu.Text("%.3f").c_str(), f.bareFps.Text("%.1f").c_str(), f.bareFirstFrameMs.Text("%.0f").c_str());
     if (!f.liveCpu.Empty())
@@ -1277,7 +1293,7 @@ int main(int argc, char** argv)
                     "scrolling, meters counting\nRATIO mid-round cpu per wall second, station / bare: %s\n"
                     "%s panel    %s %s us per frame; construction %s ms\n",
                     f.midCpu.Text("%.3f").c_str(), f.midFps.Text("%.1f").c_str(), f.midMarqueeLines.Text("%.0f").c_str(),
-                    f.midRatio.Text().c_str(), gSivro ? "SIVRO" : "KORVA", gSivro ? "logic" : "drawLogic",
+                    f.midRatio.Text().c_str(), gSivro ? gKey1280 : "KORVA", gSivro ? "logic" : "drawLogic",
                     f.drawLogicUs.Text("%.1f").c_str(), f.korvaBuildMs.Text("%.0f").c_str());
     if (!gQuendoBuild.Empty())
         std::printf("QUENDO panel   construction %s ms (in the player-screen build), the stand-in panel's %s ms; "
