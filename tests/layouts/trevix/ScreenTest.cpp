@@ -11,7 +11,9 @@
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleOdoValueLabel.h"
 #include "gui/gcn/TGui.h"
+#include "game/master/TRNGManager.h"
 #include "layouts/trevix/TStatisticsFrame_TREVIX.h"
+#include "screen/panels/TRNGMenuPanel.h"
 #include "layouts/trevix/TrevixRules.h"
 #include "screen/panels/TVideoPanel.h"
 #include "screen/widgets/TStyleNumberBar2.h"
@@ -254,6 +256,54 @@ TEST_F(TrevixScreen, StartAndItsNeighboursEndAboveEveryEarlierWidget)
     EXPECT_TRUE(panel->GetCreditsVisibility()->IsActive());
     EXPECT_EQ(panel->GetMute()->GetViewTag(), 1);
     EXPECT_EQ(panel->GetShowPossibleWins()->getCaption(), "SHOW");
+}
+
+TEST_F(TrevixScreen, TheWheelChoiceButtonNeedsTwoWheels)
+{
+    for (const int count : {0, 1, 2}) {
+        SCOPED_TRACE(count);
+        TearDown();
+        SetUp();
+        LoadStation();
+        auto* wheels = dynamic_cast<TRNGManager*>(app->FindModule("RNGManager1"));
+        ASSERT_NE(wheels, nullptr);
+        const std::string id = wheel;
+        wheels->SetInstanceReader([id, count](TGameDBSrv*, const std::vector<std::string>& required,
+                                              const std::vector<std::string>&, std::vector<TRNGManager::Instance>& rows) {
+            rows.clear();
+            if (required.empty() || required.front() != "RNG")
+                return 0;
+            for (int i = 0; i < count; ++i) {
+                TRNGManager::Instance row;
+                row.ID = id + "_" + std::to_string(i);
+                row.TYPE = "WHEEL";
+                row.STATUS = "ONLINE";
+                row.PHYSICAL_IP = "127.0.0.1";
+                row.LISTEN_PORT = 61001 + i;   // nobody listens: the links just stay down
+                row.SUPPORTED_FEATURES = {"RNG"};
+                row.VALID = true;
+                rows.push_back(row);
+            }
+            return count;
+        });
+        wheels->RefreshRNGs(true);
+        ASSERT_EQ(wheels->GetRNGCount(), count);
+        MakePanel();
+        TStyleButton2* button = panel->GetWheelChoiceButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(Box(*button), "463,7 327x195");
+        EXPECT_EQ(button->isVisible(), count > 1);
+        if (count > 1) {
+            EXPECT_TRUE(button->IsActive());
+        }
+        EXPECT_EQ(button->GetImageNormal(), nullptr) << "nothing drawn";
+        ASSERT_NE(panel->GetWheelChoice(), nullptr);
+        EXPECT_FALSE(panel->GetWheelChoice()->isVisible());
+        if (count > 1) {
+            Press("btnSetRNG");
+            EXPECT_TRUE(panel->GetWheelChoice()->isVisible() || panel->GetWheelChoice()->IsShowing());
+        }
+    }
 }
 
 TEST_F(TrevixScreen, TheMessageBoxTheLockOverlayAndTheLateralWidth)
