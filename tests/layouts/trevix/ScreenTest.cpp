@@ -339,11 +339,15 @@ TEST_F(TrevixScreen, APrizeSelectionOfAnyNameClearsTheShownBetAndWin)
         EXPECT_EQ(panel->GetLastWinCredit(), 0);
         EXPECT_EQ(panel->GetLastBetCredit(), 0);
     }
-    // Another name leaves them.
-    panel->ShowAmounts(10, 360);
-    app->PostAction("OnPremioSelected", nullptr, wsfwk_sdl2::AHT_ANY);
-    RunQueues();
-    EXPECT_EQ(panel->GetLastWinCredit(), 360);
+    // Another name leaves them, and so does a cleared table: the bet meter keeps the last bet.
+    for (const char* name : {"OnPremioSelected", "ClientClearBet"}) {
+        SCOPED_TRACE(name);
+        panel->ShowAmounts(10, 360);
+        app->PostAction(name, nullptr, wsfwk_sdl2::AHT_ANY);
+        RunQueues();
+        EXPECT_EQ(panel->GetLastWinCredit(), 360);
+        EXPECT_EQ(panel->GetLastBetCredit(), 10);
+    }
 }
 
 } // namespace
