@@ -18,6 +18,7 @@
 #include "menu/money/TPayoutPanel.h"
 #include "screen/board/TBoardGraphics.h"
 #include "screen/board/TBoardPanel.h"
+#include "screen/panels/TJackpotHistoryPanel.h"
 
 namespace trevixtest {
 namespace {
@@ -231,6 +232,23 @@ TEST_F(TrevixBehaviour, CashOutSwitchedOffDoesNothingAndSaysNothing)
     for (const auto& [level, text] : log.Lines())
         EXPECT_EQ(text.find("PayOut"), std::string::npos) << text;
     EXPECT_FALSE(panel->GetPayout()->isVisible());
+}
+
+TEST_F(TrevixBehaviour, TheJackpotBoxOpensTheHistoryWhenNoPotRolls)
+{
+    // The base makes the history panel for the TREVIX layout variant.
+    struct Variant {
+        int32_t saved = LayoutVariant;
+        Variant() { LayoutVariant = 1; }
+        ~Variant() { LayoutVariant = saved; }
+    } variant;
+    Build();
+    TJackpotHistoryPanel* history = panel->GetJackpotHistoryPanel();
+    ASSERT_NE(history, nullptr);
+    ASSERT_FALSE(history->isVisible());
+    Press("btnJackpotHistory");
+    EXPECT_TRUE(history->isVisible());
+    EXPECT_EQ(MiddleLine(), "") << "no insert-credit hint after it";
 }
 
 TEST_F(TrevixBehaviour, TheRoundHandlersFollowTheRound)

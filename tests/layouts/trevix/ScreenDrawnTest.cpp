@@ -15,7 +15,10 @@
 #include "gui/comp/TStyleImageList.h"
 #include "gui/comp/TStyleLabel.h"
 #include "layouts/trevix/TBottomPanelTREVIX.h"
+#include "screen/panels/TJackpotHistoryPanel.h"
 #include "screen/panels/TVideoPanel.h"
+
+#include <guichan/actionevent.hpp>
 
 #include <filesystem>
 #include <functional>
@@ -252,6 +255,29 @@ TEST_F(TrevixScreenDrawn, ADoubleZeroWheelHasThirtyEightPictures)
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->GetImageCount(), 38);
         EXPECT_NE(list->GetImage(37), nullptr) << "00 at index 37";
+    });
+}
+
+// A press on the jackpot box while a pot still rolls only ends the roll (the history opening on a
+// still pot is the panel tests' part: it reads the database).
+TEST_F(TrevixScreenDrawn, TheJackpotHistoryWaitsForARollingPot)
+{
+    Set("JACKPOT_ENABLE", "1");
+    WithPanel([&](TBottomPanelTREVIX& panel) {
+        TStyleCyphers2* pot = panel.GetPot(true);
+        ASSERT_NE(pot, nullptr);
+        panel.GetJackpotBack()->SetVisible(true);
+        pot->SetValue(1000, true);
+        DrawTree();
+        pot->RollToValue(1400);
+        DrawTree();
+        ASSERT_NE(pot->GetDisplayedValue(), pot->GetValue()) << "rolling";
+        TJackpotHistoryPanel* history = panel.GetJackpotHistoryPanel();
+        ASSERT_NE(history, nullptr);
+        panel.action(gcn::ActionEvent(&panel, "btnJackpotHistory"));
+        DrawTree();
+        EXPECT_EQ(pot->GetDisplayedValue(), pot->GetValue()) << "the roll ends at once";
+        EXPECT_FALSE(history->isVisible() || history->IsShowing());
     });
 }
 
