@@ -4,6 +4,7 @@
 // the master's log printed into the console.
 #include "game/keys/TAdminKeySystem.h"
 #include "game/master/MasterLink.h"
+#include "game/master/MasterLinkClient.h"
 #include "game/master/RNGData.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
@@ -28,6 +29,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -137,8 +139,16 @@ TEST_F(GameControl, EachButtonSendsItsCommandAndLogsIt)
         EXPECT_EQ(calls.front().params, c.params) << c.id;
         EXPECT_EQ(log->LevelOf(c.line), TCylinderControl::kLogLevel) << c.id;
     }
-    // Polling of the cylinder while shown, none after the hide.
+    // Polling of the cylinder every 200 ms while shown, none after the hide.
     sim->WaitForCalls("GetCylinderState", 2);
+    auto period = [&] {
+        std::lock_guard<std::mutex> lock(link->statusMutex);
+        return link->status.cylinderPollInterval;
+    };
+    EXPECT_EQ(period(), TCylinderControl::kStatePeriodMs);
+    panel->Hide();
+    Pass();
+    EXPECT_EQ(period(), 0);
 }
 
 TEST_F(GameControl, ContinueIsAnsweredOffTheMainLoopWithTheConfirmRight)
