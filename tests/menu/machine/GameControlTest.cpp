@@ -167,6 +167,25 @@ TEST_F(GameControl, ContinueIsAnsweredOffTheMainLoopWithTheConfirmRight)
         })) << "the answer reached the main loop";
     }
     EXPECT_EQ(log->Count("GAME_CONTINUE signal sent to wheelhost."), 2);
+
+    // The master holds its answer 2.5 s: the press returns at once (no line yet, the answer cannot
+    // have come), frames go on meanwhile, and the line follows the answer.
+    sim->Control("delay", "[\"GameContinue\", 2.5, 1]");
+    const int64_t since = sim->LastSeq();
+    Press("btn15");
+    EXPECT_EQ(log->Count("GAME_CONTINUE signal sent to wheelhost."), 2) << "the press did not wait for the master";
+    EXPECT_EQ(panel->PendingJobs(), 1);
+    for (int frame = 0; frame < 10; ++frame) {
+        panel->logic();
+        gui.draw();
+        Pass();
+    }
+    ASSERT_FALSE(sim->WaitForCalls("GameContinue", 1, since).empty());
+    EXPECT_TRUE(stationtest::WaitFor([&] {
+        Pass();
+        return panel->PendingJobs() == 0;
+    })) << "the held answer reached the main loop";
+    EXPECT_EQ(log->Count("GAME_CONTINUE signal sent to wheelhost."), 3);
 }
 
 TEST_F(GameControl, ThePhaseAndTheKeyGateTheCommands)
