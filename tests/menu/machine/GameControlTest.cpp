@@ -127,8 +127,17 @@ TEST_F(GameControl, EachButtonSendsItsCommandAndLogsIt)
         {"btn2", "StopCylinderDoor", "[]", "STOP_COUPOLA signal sent to wheelhost."},
         {"btn6", "RaiseDrum", "[]", "RAISE_DRUM signal sent to wheelhost."},
         {"btn5", "StartBlow", "[2000, 255]", "BLOW signal sent to wheelhost."},
+        {"btn1", "CloseCylinder", "[]", "CLOSE_COUPOLA signal sent to wheelhost."},
+        {"btn9", "PauseSA", "[]", "GAME_PAUSE signal sent to wheelhost."},
+        {"btn8", "ResumeSA", "[]", "GAME_RESUME signal sent to wheelhost."},
         {"btn14", "GameStart", "[]", "GAME_START signal sent to wheelhost."},
         {"btn13", "SetMotorSpeed", "[0, 255]", "MOTOR_SPEED_0 signal sent to wheelhost."},
+        {"btn16", "SetMotorSpeed", "[1, 255]", "MOTOR_SPEED_1 signal sent to wheelhost."},
+        {"btn19", "SetMotorSpeed", "[2, 255]", "MOTOR_SPEED_2 signal sent to wheelhost."},
+        {"btn22", "SetMotorSpeed", "[3, 255]", "MOTOR_SPEED_3 signal sent to wheelhost."},
+        {"btn25", "SetMotorSpeed", "[4, 255]", "MOTOR_SPEED_4 signal sent to wheelhost."},
+        {"btn28", "SetMotorSpeed", "[5, 255]", "MOTOR_SPEED_5 signal sent to wheelhost."},
+        {"btn31", "SetMotorSpeed", "[6, 255]", "MOTOR_SPEED_6 signal sent to wheelhost."},
         {"btn34", "SetMotorSpeed", "[7, 255]", "MOTOR_SPEED_7 signal sent to wheelhost."},
     };
     for (const auto& c : cases) {
