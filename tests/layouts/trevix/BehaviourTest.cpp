@@ -210,6 +210,8 @@ TEST_F(TrevixBehaviour, StartStaysWhenNoCreditOrWhenTheLinkDidNotQueueIt)
     EXPECT_EQ(panel->GetStart()->GetCaption(), "START");
     Press("btnStart");
     EXPECT_TRUE(panel->GetStart()->IsActive()) << "no credit";
+    for (const auto& [level, text] : log.Lines())
+        EXPECT_EQ(text.find("GAME_START"), std::string::npos) << "nothing said without credit: " << text;
     // Credit, but the test's wheel has no master listening: the link answers an error code.
     ledger->SetCredits(credit::CreditArray::Of(1000, 0, 0));
     Press("btnStart");
