@@ -27,6 +27,10 @@ class TPayoutPanel;
 class TStyleRadioButton;
 class TStyleSprite;
 class TVirtualCreditSelect;
+class TStyleTimeBar;
+class TStyleOdoValueLabel;
+class TStyleCyphers2;
+class TMoneyAcceptor;
 namespace gcn {
 class SDLTrueTypeFont;
 class TImage;
@@ -163,4 +167,94 @@ protected:
     TStyleLabel* plMaxBet = nullptr;
     std::array<TStyleRadioButton*, kChips> pBtnChip{};
     TStyleRadioButton* btnBetMode = nullptr;
+
+    // ==== captions, per-frame logic and jackpot refresh ===============================================
+    // (TBottomPanelTREVIXCaptions.cpp, TBottomPanelTREVIXFrame.cpp, TBottomPanelTREVIXJackpotRefresh.cpp;
+    // the rules in TrevixFrameRules.h)
+public:
+    // "LanguageChanged" (draw thread): every text of the screen that depends on the language.
+    void SetCaptions() override;
+    // Main thread, once per frame: the round's status, time bar, wheel choice, logo, labels, meters,
+    // button states and the chip shown chosen. Reads cached state only.
+    void logic() override;
+    // Draw thread, before the children draw: the jackpot box, then the base's step.
+    void drawLogic(gcn::Graphics* graphics) override;
+    // The logo at a change to phase 22 (the logo show itself comes with the round handlers).
+    virtual void ShowLogo() { ++mLogoShows; }
+    int GetLogoShows() const { return mLogoShows; }
+    int64_t GetLastBetCredit() const { return mLastBetCredit; }
+    // The jackpot's minimum bet in whole credits last worked out (none while a credit is worth nothing).
+    int64_t GetJackpotMinBetCount() const { return mMinBetCount; }
+
+protected:
+    // Frame steps (main thread).
+    void FrameStatus(int phase);
+    void FrameWheelChoice(int phase);
+    void FrameDevices();
+    void FrameMeters();
+    void FrameButtons();
+    void FrameChips();
+    // Jackpot steps (draw thread).
+    void RefreshPotForm();
+    void RefreshPotValues();
+    void RefreshLuckyButton();
+    int RefreshJackpotPanels();
+    void RefreshJackpotMinBet(int level);
+    // The meters' amount forms: virtual credits with divisor 1, or cents to the nearest with divisor 100.
+    int64_t MeterAmount(int64_t credits) const;
+    std::string LabelAmount(int64_t credits) const;
+    int64_t AvailableCreditSum() const;
+    int64_t BetCreditNow() const;
+    int LockLevelNow() const;
+    TMoneyAcceptor* MoneyAcceptor() const;
+    // Widget writes only when the value changes (a text costs a rendered texture).
+    static void SetTextIfChanged(TStyleLabel* label, const std::string& text);
+    static void SetActiveIfChanged(TStyleButton2* button, bool active);
+    static void SetVisibleIfChanged(gcn::Widget* widget, bool visible);
+
+    // The widgets these steps drive, made by the start, meter, status, video and jackpot groups;
+    // any of them may be null.
+    TStyleLabel* plStatus = nullptr;
+    TStyleTimeBar* mpTimeBar = nullptr;
+    TStyleButton2* btnStart = nullptr;
+    TStyleButton2* btnSetRNG = nullptr;
+    TVideoPanel* pVideoControl = nullptr;
+    TStyleLabel* plMasterStatus = nullptr;
+    TStyleLabel* plGameId = nullptr;
+    TStyleLabel* plBillStatus = nullptr;
+    TStyleLabel* plTicketStatus = nullptr;
+    TStyleLabel* plCoinStatus = nullptr;
+    TStyleOdoValueLabel* plCreditMeter = nullptr;
+    TStyleOdoValueLabel* plBetMeter = nullptr;
+    TStyleOdoValueLabel* plWinMeter = nullptr;
+    TStyleLabel* plLastBet = nullptr;
+    TStyleLabel* plLastWin = nullptr;
+    TStyleLabel* plMaxWin = nullptr;
+    TStyleLabel* mpCreditCaption = nullptr;
+    TStyleLabel* mpBetCaption = nullptr;
+    TStyleLabel* mpLastBetCaption = nullptr;
+    TStyleLabel* mpWinCaption = nullptr;
+    TStyleLabel* mpLastWinCaption = nullptr;
+    TStyleLabel* mpMaxWinCaption = nullptr;
+    TStyleButton2* btnLastGame = nullptr;
+    TStyleButton2* btnShowPossibleWins = nullptr;
+    TStyleLabel* plMalfunction = nullptr;
+    TStyleLabel* plTerminal = nullptr;
+    TStyleCyphers2* PotCyphersGold = nullptr;
+    TStyleCyphers2* PotCyphersSilver = nullptr;
+    TStyleButton2* btnLuckyNumber = nullptr;
+    TPanelBase* pJackpotBack = nullptr;
+    TPanelBase* pJackpotBackDisabled = nullptr;
+    TStyleButton2* btnSelectorGold = nullptr;
+    TStyleButton2* btnSelectorSilver = nullptr;
+    TStyleLabel* plJackpotMinBet = nullptr;
+    bool mQuestionMarkWhenHidden = false;
+
+    // Own state of these steps.
+    int mLogoShows = 0;
+    bool mBadPotFractionLogged = false;
+    std::string mPotLook[2];            // the pot form last applied per display (suffix, decimals, scale)
+    int64_t mMinBetInputs[3] = {-1, -1, -1};   // level minimum, cents per credit, level
+    int64_t mMinBetCount = 0;
+    std::string mMinBetText;
 };
