@@ -6,6 +6,7 @@
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
 #include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleImageList.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleOdoValueLabel.h"
 #include "gui/comp/TStyleRadioButton.h"
@@ -26,45 +27,7 @@ protected:
     class Panel : public TBottomPanelTREVIX {
     public:
         using TBottomPanelTREVIX::TBottomPanelTREVIX;
-        ~Panel() override
-        {
-            for (gcn::Widget* w : mTestOwned)
-                if (w->getParent() == this)
-                    remove(w);
-        }
         wsfwk_sdl2::TAppModule* BoardModule() const { return mpBoardModule; }
-        // The start, meter and status widgets the frame drives, where the construction has not made
-        // them (the meters and the bar are the test's).
-        void FillFrameWidgets()
-        {
-            const gcn::Color white(255, 255, 255, 255);
-            for (TStyleLabel** slot : {&plStatus, &plMasterStatus, &plGameId, &plBillStatus, &plTicketStatus,
-                                       &plCoinStatus, &plLastBet, &plLastWin, &plMaxWin, &mpCreditCaption,
-                                       &mpBetCaption, &mpLastBetCaption, &mpWinCaption, &mpLastWinCaption,
-                                       &mpMaxWinCaption, &plMalfunction, &plTerminal})
-                if (*slot == nullptr)
-                    *slot = AddLabel("", 0, 0, 100, 12, white);
-            for (TStyleOdoValueLabel** slot : {&plCreditMeter, &plBetMeter, &plWinMeter})
-                if (*slot == nullptr) {
-                    mMeters.push_back(std::make_unique<TStyleOdoValueLabel>("", 0, 0, 100, 20, white));
-                    *slot = mMeters.back().get();
-                    add(*slot);
-                    mTestOwned.push_back(*slot);
-                }
-            if (mpTimeBar == nullptr) {
-                mBar = std::make_unique<TStyleTimeBar>();
-                mpTimeBar = mBar.get();
-                add(mpTimeBar);
-                mTestOwned.push_back(mpTimeBar);
-            }
-            const std::pair<TStyleButton2**, const char*> buttons[] = {{&btnStart, "btnStart"},
-                                                                       {&btnSetRNG, "btnSetRNG"},
-                                                                       {&btnLastGame, "btnLastGame"},
-                                                                       {&btnShowPossibleWins, "btnShowPossibleWins"}};
-            for (const auto& [slot, id] : buttons)
-                if (*slot == nullptr)
-                    *slot = AddScreenButton(id, "", 0, 0, 50, 50, "", nullptr, 0, 0, white, 1);
-        }
         TStyleOdoValueLabel* CreditMeter() const { return plCreditMeter; }
         TStyleOdoValueLabel* BetMeter() const { return plBetMeter; }
         TStyleOdoValueLabel* WinMeter() const { return plWinMeter; }
@@ -77,10 +40,10 @@ protected:
                     {"plTicketStatus", plTicketStatus},
                     {"plCoinStatus", plCoinStatus},
                     {"plLastBet", plLastBet},
-                    {"mpCreditCaption", mpCreditCaption},
-                    {"mpBetCaption", mpBetCaption},
-                    {"mpLastBetCaption", mpLastBetCaption},
-                    {"mpLastWinCaption", mpLastWinCaption},
+                    {"mpCreditCaption", mMeterCaptions[0]},
+                    {"mpBetCaption", mMeterCaptions[1]},
+                    {"mpLastBetCaption", mMeterCaptions[4]},
+                    {"mpLastWinCaption", mMeterCaptions[5]},
                     {"plMalfunction", plMalfunction},
                     {"plTerminal", plTerminal},
                     {"plCreditValue", plCreditValue},
@@ -110,10 +73,6 @@ protected:
                     {"btnOrphansTrackCheval", btnOrphansTrackCheval}};
         }
 
-    private:
-        std::vector<std::unique_ptr<TStyleOdoValueLabel>> mMeters;
-        std::unique_ptr<TStyleTimeBar> mBar;
-        std::vector<gcn::Widget*> mTestOwned;
     };
 
     // The game core and a GUI module without a window: the board module loads.
@@ -130,7 +89,6 @@ protected:
         gui->setTop(&top);
         panel = std::make_unique<Panel>(&top, 0, 0, 1280, 1024);
         panel->SetPanelVisible(true);
-        panel->FillFrameWidgets();
     }
     void TearDown() override
     {
@@ -292,7 +250,9 @@ TEST_F(TrevixFrame, MasterAndDeviceLinesFollowTheirSourcesAndDeviceLinesNeverSho
     EXPECT_EQ(Label("plCoinStatus")->getCaption().rfind("Coin:", 0), 0u);
     for (const char* line : {"plBillStatus", "plTicketStatus", "plCoinStatus"})
         EXPECT_FALSE(Label(line)->isVisible()) << line;
-    EXPECT_EQ(panel->GetLogoShows(), 0) << "no phase 22 without a master";
+    if (panel->GetLogo() != nullptr) {
+        EXPECT_FALSE(panel->GetLogo()->IsShown()) << "no phase 22 without a master";
+    }
 }
 
 TEST_F(TrevixFrame, AHiddenPanelDoesNothing)
@@ -301,10 +261,11 @@ TEST_F(TrevixFrame, AHiddenPanelDoesNothing)
     MakePanel();
     client->SetCoefficients(100, 1);
     ledger->SetCredits(credit::CreditArray::Of(400, 0, 0));
+    Label("plMasterStatus")->SetText("untouched", 0);
     panel->SetPanelVisible(false);
     panel->logic();
     EXPECT_EQ(panel->CreditMeter()->GetValue(), -1) << "never set";
-    EXPECT_EQ(Label("plMasterStatus")->getCaption(), "");
+    EXPECT_EQ(Label("plMasterStatus")->getCaption(), "untouched");
 }
 
 // ---- captions ----------------------------------------------------------------------------------------

@@ -57,12 +57,13 @@ void TBottomPanelTREVIX::SetCaptions()
         btnLang->mLanguage = lang != nullptr ? lang->GetCurrentLanguage() : btnLang->mLanguage;
         btnLang->SetCaption("SELECT LANGUAGE", 3);
     }
-    LabelText(mpCreditCaption, mShowInCredits ? lower(1011, "Credit") : GetCurrency());
-    LabelText(mpBetCaption, lower(1013, "BET"));
-    LabelText(mpLastBetCaption, lower(1014, "LAST BET"));
-    LabelText(mpWinCaption, lower(1012, "WIN"));
-    LabelText(mpLastWinCaption, lower(1010, "LAST WIN"));
-    LabelText(mpMaxWinCaption, lower(1016, "MAX WIN"));
+    // The meter block's captions: credit, bet, win, max win, last bet, last win.
+    LabelText(mMeterCaptions[0], mShowInCredits ? lower(1011, "Credit") : GetCurrency());
+    LabelText(mMeterCaptions[1], lower(1013, "BET"));
+    LabelText(mMeterCaptions[4], lower(1014, "LAST BET"));
+    LabelText(mMeterCaptions[2], lower(1012, "WIN"));
+    LabelText(mMeterCaptions[5], lower(1010, "LAST WIN"));
+    LabelText(mMeterCaptions[3], lower(1016, "MAX WIN"));
     WholeOnto(btnStart, upper(628, "START"));
     WholeOnto(btnLastGame, upper(1741, "Last Game"));
 

@@ -63,14 +63,6 @@ void TBottomPanelTREVIX::SetVisibleIfChanged(gcn::Widget* widget, bool visible)
         widget->setVisible(visible);
 }
 
-int64_t TBottomPanelTREVIX::AvailableCreditSum() const
-{
-    TBalanceManager* balance = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;
-    return balance != nullptr ? balance->GetAvailableCredits().Sum() : 0;
-}
-
-int64_t TBottomPanelTREVIX::BetCreditNow() const { return mpGameClient != nullptr ? mpGameClient->GetBetCredit() : 0; }
-
 int TBottomPanelTREVIX::LockLevelNow() const
 {
     return mpGameClient != nullptr ? mpGameClient->GetLocks().GetLockLevel() : 0;
@@ -103,15 +95,14 @@ void TBottomPanelTREVIX::logic()
         return;
     // A panel whose construction stopped early shows nothing of the round.
     if (mpBoard && mpGameClient != nullptr) {
-        TRNGManager* wheels = TxWheels();
-        const MasterLinkPtr link = wheels != nullptr ? wheels->GetCurrentLink() : nullptr;
-        const int phase = whclient_GetPhase(link.get());
+        MasterLinkClient* link = CurrentLink();
+        const int phase = whclient_GetPhase(link);
         FrameStatus(phase);
         FrameWheelChoice(phase);
         if (trevix::LogoDue(phase, mLastPhaseCode))
             ShowLogo();
         mLastPhaseCode = phase;
-        SetTextIfChanged(plMasterStatus, whclient_IsConnected(link.get()) ? Message(766, "Master visible")
+        SetTextIfChanged(plMasterStatus, whclient_IsConnected(link) ? Message(766, "Master visible")
                                                                           : Message(767, "No master!"));
         if (TGameSA* automaton = TxAutomaton())
             SetTextIfChanged(plGameId, Message(768, "Game") + ": " + MyUtils::IntToStr(automaton->GetGameId()));
@@ -137,9 +128,7 @@ void TBottomPanelTREVIX::FrameStatus(int phase)
     const bool canBet = client != nullptr && client->CanPlaceBets();
     if (mpTimeBar != nullptr) {
         if (canBet) {
-            TRNGManager* wheels = TxWheels();
-            const MasterLinkPtr link = wheels != nullptr ? wheels->GetCurrentLink() : nullptr;
-            mpTimeBar->SetPercent(whclient_GetTimeBarPercent(link.get()), true);
+            mpTimeBar->SetPercent(whclient_GetTimeBarPercent(CurrentLink()), true);
         } else if (mpTimeBar->GetTargetPercent() != 0 || mpTimeBar->GetCurrentPercent() != 0.0) {
             mpTimeBar->SetPercent(0, false);
         }
@@ -157,15 +146,15 @@ void TBottomPanelTREVIX::FrameWheelChoice(int phase)
         return;
     trevix::WheelChoiceFacts facts;
     facts.lockLevel = LockLevelNow();
-    facts.betCredit = BetCreditNow();
+    facts.betCredit = BetCredit();
     facts.phase = phase;
     TRNGManager* wheels = TxWheels();
     facts.wheels = wheels != nullptr ? wheels->GetRNGCount() : 0;
     const bool shown = trevix::WheelChoiceShown(facts);
     SetVisibleIfChanged(btnSetRNG, shown);
     // A zoomed video covers the wheel choice.
-    if (shown && pVideoControl != nullptr && pVideoControl->isVisible())
-        if (TVideoControl2* control = pVideoControl->GetVideoControl()) {
+    if (shown && mpVideo && mpVideo->isVisible())
+        if (TVideoControl2* control = mpVideo->GetVideoControl()) {
             const SDL_Rect now = control->GetRect();
             const SDL_Rect home = control->GetHomeRect();
             if (trevix::IsAwayFromHome({now.x, now.y, now.w, now.h}, {home.x, home.y, home.w, home.h}))
@@ -187,13 +176,13 @@ void TBottomPanelTREVIX::FrameDevices()
 
 void TBottomPanelTREVIX::FrameMeters()
 {
-    const int64_t bet = BetCreditNow();
+    const int64_t bet = BetCredit();
     // The bet meter keeps the last bet once the table is cleared.
     if (bet != 0)
         mLastBetCredit = bet;
     const int8_t divisor = mShowInCredits ? 1 : 100;
     if (plCreditMeter != nullptr)
-        plCreditMeter->SetValue(MeterAmount(AvailableCreditSum()), divisor, true);
+        plCreditMeter->SetValue(MeterAmount(AvailableCredits()), divisor, true);
     if (plBetMeter != nullptr)
         plBetMeter->SetValue(MeterAmount(mLastBetCredit), divisor, true);
     if (plWinMeter != nullptr)
@@ -207,10 +196,10 @@ void TBottomPanelTREVIX::FrameMeters()
 
 void TBottomPanelTREVIX::FrameButtons()
 {
-    const int64_t bet = BetCreditNow();
-    const int64_t available = AvailableCreditSum();
+    const int64_t bet = BetCredit();
+    const int64_t available = AvailableCredits();
     const int lockLevel = LockLevelNow();
-    SetActiveIfChanged(btnDenomi, trevix::DenominationActive(mAllowDenominationSelect, bet));
+    SetActiveIfChanged(btnDenomi, CanChangeDenomination());
     SetActiveIfChanged(btnRepeatTrack, available != 0);
     SetActiveIfChanged(btnRepeat, available != 0);
 
@@ -222,18 +211,7 @@ void TBottomPanelTREVIX::FrameButtons()
     SetActiveIfChanged(btnLock, trevix::LockActive(lock));
     SetVisibleIfChanged(btnLock, trevix::LockVisible(lock));
 
-    if (btnPay != nullptr) {
-        TBalanceManager* balance = mpGameClient->GetBalanceManager();
-        auto* ledger = dynamic_cast<TStandaloneBalanceManager*>(balance);
-        trevix::CashOutFacts pay;
-        pay.cashoutAmount = ledger != nullptr ? ledger->GetCashoutAmount(true) : 0;
-        pay.lockLevel = lockLevel;
-        pay.betCredit = bet;
-        pay.wonCredit = mpGameClient->GetWonCredit();
-        pay.payoutAllowed = balance != nullptr && balance->CanPayOut();
-        pay.buttonSetting = mPayoutButtonDisabled;
-        SetActiveIfChanged(btnPay, trevix::CashOutActive(pay));
-    }
+    SetActiveIfChanged(btnPay, CashOutAllowed());
     if (TRaravizeClient* client = RaravizeClient()) {
         const trevix::ViewButtons view = trevix::ViewButtonsActive(client->GetViewCompatibility());
         SetActiveIfChanged(btnTrackTrack, view.toTable);

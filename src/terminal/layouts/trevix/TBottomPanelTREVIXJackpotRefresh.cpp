@@ -171,8 +171,8 @@ int TBottomPanelTREVIX::RefreshJackpotPanels()
         if (panel != nullptr && visible && panel->isVisible() != *visible)
             panel->SetVisible(*visible);
     };
-    show(pJackpotBack, panels.back);
-    show(pJackpotBackDisabled, panels.backDisabled);
+    show(mpJackpotBack.get(), panels.back);
+    show(mpJackpotBackDisabled.get(), panels.backDisabled);
     if (panels.goldSelector)
         SetVisibleIfChanged(btnSelectorGold, *panels.goldSelector);
     if (panels.silverSelector)
