@@ -11,8 +11,10 @@
 #include "gui/comp/TStyleOdoValueLabel.h"
 #include "gui/comp/TStyleRadioButton.h"
 #include "gui/comp/TStyleTimeBar.h"
+#include "jackpot/TJackpotClient.h"
 #include "layouts/trevix/TBottomPanelTREVIX.h"
 #include "support/fwk/AppTestSupport.h"
+#include "support/fwk/CapturedLog.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/gui.hpp>
@@ -21,6 +23,20 @@
 
 namespace trevixtest {
 namespace {
+
+// The master's jackpot state as the test sets it; it counts what the screen asks of it.
+struct CountingMasterView : IJackpotMasterView {
+    int64_t pots[4] = {-1, -1, -1, -1};
+    int lucky = -1, luckyLevel = 0;
+    int calls = 0;
+    int64_t Pot(int level) override { return ++calls, pots[level]; }
+    int64_t HiddenPot(int) override { return ++calls, 0; }
+    std::string Status(int) override { return ++calls, "OK"; }
+    int LuckyNumber() override { return ++calls, lucky; }
+    int LuckyLevel() override { return ++calls, luckyLevel; }
+    int BonusFlag() override { return ++calls, 0; }
+    int BonusPercent() override { return ++calls, 0; }
+};
 
 class TrevixFrame : public TrevixStation {
 protected:
@@ -115,6 +131,16 @@ protected:
         if (panel->IsShowInCredits() != credits)
             panel->action(gcn::ActionEvent(panel->GetCreditDisplayToggle(), "btnCreditDisplayToggle"));
         ASSERT_EQ(panel->IsShowInCredits(), credits);
+    }
+    // The jackpot client on the test's master view, its two levels refreshed once.
+    TJackpotClient* Jackpot(std::shared_ptr<CountingMasterView> master)
+    {
+        auto* jackpot = new TJackpotClient();
+        EXPECT_EQ(jackpot->Register(app.get(), "JackpotClient1", nullptr), 0);
+        jackpot->SetLevels(4, 2);
+        jackpot->SetMasterView(master);
+        jackpot->OnGetUpdateLuckyNumberTimer();
+        return jackpot;
     }
     TStyleButton2* Button(const std::string& name) const { return panel->Buttons().at(name); }
     TStyleLabel* Label(const std::string& name) const { return panel->Labels().at(name); }
@@ -266,6 +292,49 @@ TEST_F(TrevixFrame, AHiddenPanelDoesNothing)
     panel->logic();
     EXPECT_EQ(panel->CreditMeter()->GetValue(), -1) << "never set";
     EXPECT_EQ(Label("plMasterStatus")->getCaption(), "untouched");
+}
+
+// ---- jackpot box ----------------------------------------------------------------------------------------
+
+TEST_F(TrevixFrame, ARandomLevelShowsTheActivePanelAndAQuestionMark)
+{
+    app->SetParam("JACKPOT_ENABLE", "2");
+    LoadStation();
+    auto master = std::make_shared<CountingMasterView>();
+    master->pots[0] = 250000;
+    master->lucky = 37;
+    master->luckyLevel = 1;
+    TJackpotClient* jackpot = Jackpot(master);
+    MakePanel();
+    ASSERT_EQ(jackpot->GetMode(0), 0) << "levels without a parameter load play at random";
+    ASSERT_NE(panel->GetLuckyNumberButton(), nullptr);
+    panel->drawLogic(nullptr);
+    EXPECT_EQ(panel->GetLuckyNumberButton()->GetCaption(), "?");
+    ASSERT_NE(panel->GetJackpotBack(), nullptr);
+    EXPECT_TRUE(panel->GetJackpotBack()->isVisible());
+    EXPECT_FALSE(panel->GetJackpotBackDisabled()->isVisible());
+}
+
+TEST_F(TrevixFrame, SixHundredFramesAskNothingOfTheMasterOrTheDatabase)
+{
+    app->SetParam("JACKPOT_ENABLE", "2");
+    LoadStation();
+    auto master = std::make_shared<CountingMasterView>();
+    master->pots[0] = 250000;
+    master->pots[1] = 7000;
+    Jackpot(master);
+    MakePanel();
+    client->SetCoefficients(100, 1);
+    ledger->SetCredits(credit::CreditArray::Of(500, 0, 0));
+    const int before = master->calls;
+    stationtest::CapturedLog log;
+    const size_t texts = log.Lines().size();
+    for (int frame = 0; frame < 600; ++frame) {
+        panel->logic();
+        panel->drawLogic(nullptr);
+    }
+    EXPECT_EQ(master->calls, before) << "the jackpot client's copy only";
+    EXPECT_EQ(log.Lines().size(), texts) << "nothing worth a line either";
 }
 
 // ---- captions ----------------------------------------------------------------------------------------

@@ -109,9 +109,7 @@ void TBottomPanelTREVIX::logic()
         FrameDevices();
         // While erasing, every change of the credit and bet meters shows at once.
         if (TBoardGraphics* board = mpBoard->GetBoard(); board != nullptr && board->IsEraseMode())
-            for (TStyleOdoValueLabel* meter : {plCreditMeter, plBetMeter})
-                if (meter != nullptr)
-                    meter->SuppressCountingFor(50, 50);
+            InstantWindow(50, false);
         if (IsBlinkDue())
             FrameMeters();
         FrameButtons();
