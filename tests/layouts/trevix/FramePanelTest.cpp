@@ -262,6 +262,29 @@ TEST_F(TrevixFrame, TheEraserStaysChosenBesideAnEmptyChipSlot)
     EXPECT_FALSE(panel->GetChip(0)->isSelected());
 }
 
+TEST_F(TrevixFrame, AnEmptyChipSlotPressedNeitherBetsNorErases)
+{
+    LoadStation();
+    MakePanel();
+    client->SetCoefficients(100, 1);
+    ledger->SetCredits(credit::CreditArray::Of(500, 0, 0));
+    client->OnBetsOpen();
+    TBetStake* stake = bets->GetCurrentStake();
+    ASSERT_NE(stake, nullptr);
+    stake->chipValues[0] = 0;
+    stake->chipValues[5] = 0;   // an unused slot
+    BetOn(17, 20);
+    int x = 0, y = 0;
+    ASSERT_EQ(bets->GetNumberSpot(17, &x, &y), 0);
+    client->SetCursor(x, y);
+
+    panel->action(gcn::ActionEvent(panel->GetChip(0), "btnChip1"));   // the eraser in hand
+    panel->action(gcn::ActionEvent(panel->GetChip(5), "btnChip6"));
+    EXPECT_EQ(client->GetBetAt(x, y), 20) << "the bet under the cursor stays";
+    panel->logic();
+    EXPECT_TRUE(panel->GetChip(0)->isSelected()) << "the eraser is still the chip in hand";
+}
+
 TEST_F(TrevixFrame, MasterAndDeviceLinesFollowTheirSourcesAndDeviceLinesNeverShow)
 {
     LoadStation();

@@ -168,6 +168,13 @@ void TBottomPanelTREVIX::action(const gcn::ActionEvent& event)
 
 void TBottomPanelTREVIX::ChipPressed(int index)
 {
+    // A slot without a chip (value 0 beside the eraser) holds nothing to bet or erase with: the
+    // chip in hand stays, the eraser's erase mode too.
+    if (ChipValue(index) == 0) {
+        if (mChipIndex == 0 && mpBoard && mpBoard->GetBoard() != nullptr)
+            mpBoard->GetBoard()->SetEraseMode(1);
+        return;
+    }
     TRaravizeClient* client = RaravizeClient();
     mChipIndex = index;
     TBets* bets = TrevixBets();
