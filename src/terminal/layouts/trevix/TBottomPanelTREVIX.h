@@ -100,7 +100,7 @@ public:
     // "SAWaitGUIDoneExit": the credit poll runs again and the win meter counts down.
     virtual void OnCreditPollOn();
     // The logo shows for 10 s steps while the master's item 1 stays above 100.
-    void ShowLogo();
+    virtual void ShowLogo();
     void HideLogo();
     // One rule for a button's active look and every press of it (key and made-up presses too).
     bool CanChangeDenomination() const;

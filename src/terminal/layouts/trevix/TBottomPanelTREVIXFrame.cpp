@@ -120,8 +120,10 @@ void TBottomPanelTREVIX::logic()
 
 void TBottomPanelTREVIX::FrameStatus(int phase)
 {
+    // A phase without a text of its own (none yet, no master) asks no message: the text of message
+    // 0, the paused game's, must not be stored empty by the status line.
     if (TGameSA* automaton = TxAutomaton())
-        SetTextIfChanged(plStatus, automaton->GetStatusText(phase));
+        SetTextIfChanged(plStatus, phase > 0 ? automaton->GetStatusText(phase) : std::string());
     TRaravizeClient* client = RaravizeClient();
     const bool canBet = client != nullptr && client->CanPlaceBets();
     if (mpTimeBar != nullptr) {
