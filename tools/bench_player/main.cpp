@@ -30,6 +30,10 @@
 // BENCH_PLAYER_LAYOUT=SIVRO: the SIVRO player screen at 1280x1024 (the bare program at that size too;
 // its mid-round figure taken during betting with bets on the table, the start button blinking and
 // the pots rolling; no press figures: its window is stretched over the display);
+// BENCH_PLAYER_LAYOUT=TREVIX: the TREVIX player screen at 1280x1024 (no press figures); its mid-round
+// figure taken during betting with a bet put on and taken off the table every 300 ms (the credit and
+// bet meters counting both ways) and the two pots growing and rolling, once with the meters' shared
+// counting task at its 1 ms interval and once at 16 ms;
 // BENCH_PLAYER_LAYOUT: the layout key (KORVA, the default, or QUENDO: its screen without the
 // KORVA mid-round part, with the QUENDO panel's construction against the stand-in panel's, both
 // made on the draw thread of the same station);
@@ -54,6 +58,9 @@
 #include "layouts/common/LayoutBoard.h"
 #include "layouts/korva/TBottomPanelKORVA.h"
 #include "layouts/sivro/TBottomPanelSIVRO.h"
+#include "layouts/trevix/TBottomPanelTREVIX.h"
+#include "gui/comp/TStyleOdoValueLabel.h"
+#include "jackpot/TJackpotClient.h"
 #include "layouts/common/TStandInBottomPanel.h"
 #include "layouts/quendo/TBottomPanelQUENDO.h"
 #include "gui/comp/TStyleSprite.h"
@@ -98,6 +105,7 @@ using Clock = std::chrono::steady_clock;
 
 // The layout measured (BENCH_PLAYER_LAYOUT) and its screen.
 bool gSivro = false;
+bool gTrevix = false;
 int kWidth = 1920;
 int kHeight = 1080;
 constexpr double kPeriodMs = 1000.0 / 60.0;
@@ -425,7 +433,9 @@ struct Installation {
         {
             auto manager = stationtest::MakeManager();
             dbparams::SetSpecificParamSync(*manager, "TERMINAL", "BENCH", "TERMINAL_FLAVOUR",
-                                           gSivro ? "SIVRO" : BenchLayout(), "", "", false);
+                                           gSivro ? "SIVRO" : gTrevix ? "TREVIX" : BenchLayout(), "", "", false);
+            if (gTrevix)   // both pot displays
+                dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "JACKPOT_ENABLE", "2", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "RNG_SERVER", "WHEEL_1", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "ACCOUNTING_CURRENCY", "EUR", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "BILL_CREDIT_TO_CURRENCY", "100", "", "",
@@ -442,7 +452,12 @@ struct Installation {
         master->Control("set_pace", R"([{"init": 1, "starting": 1, "bets_open": 40, "closing": 1, "reading": 1,
                                           "finishing": 1}])");
         namespace fs = std::filesystem;
-        if (gSivro) {
+        if (gTrevix) {
+            fs::create_directories(dir / "station/TREVIX");
+            fs::create_directory_symlink(fs::path(STATION_RESOURCES_PATH) / "layouts/TREVIX",
+                                         dir / "station/TREVIX/OEM_SKIN1");
+            fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/TREVIX/AUDIO");
+        } else if (gSivro) {
             fs::create_directories(dir / "station/SIVRO");
             fs::create_directory_symlink(fs::path(STATION_RESOURCES_PATH) / "layouts/SIVRO",
                                          dir / "station/SIVRO/OEM_SKIN2");
@@ -612,6 +627,7 @@ struct Figures {
     Figure pressMedianMs, pressP90Ms, pressWithinPeriod, pressDispatchMs, pressComposeMs;
     Figure pressComposingMs, pressDrawingMs, pressPresentingMs, pressToBareFrame;
     Figure midCpu, midFps, midRatio, midMarqueeLines, drawLogicUs, korvaBuildMs;
+    Figure mid16Cpu, mid16Fps, mid16Ratio;   // TREVIX: the meters' counting task at 16 ms
     Figure consoleOpenCpu, consoleOpenFps, consoleOpenRatio, consoleClosedCpu, consoleClosedRatio;
     Figure consolePerFrameCpu, consolePerFrameFps, consolePerFrameRatio;
     int presses = 0, pressesWithin = 0, pressesInFirstFrame = 0;
@@ -962,6 +978,93 @@ bool MidRoundSivro(BenchStation& app, int seconds, MidRoundResult& out, std::str
     return true;
 }
 
+// A jackpot master of the benchmark's own: the two pots grow by a few cents at each refresh.
+// (Xlib names a type Status: the view's operation of that name needs it out of the way here.)
+#pragma push_macro("Status")
+#undef Status
+struct GrowingPots : IJackpotMasterView {
+    std::atomic<int64_t> gold{250000}, silver{40000};
+    void Grow()
+    {
+        gold += 137;
+        silver += 29;
+    }
+    int64_t Pot(int level) override { return level == 0 ? gold.load() : level == 1 ? silver.load() : -1; }
+    int64_t HiddenPot(int) override { return 0; }
+    std::string Status(int) override { return "OK"; }
+    int LuckyNumber() override { return -1; }
+    int LuckyLevel() override { return 0; }
+    int BonusFlag() override { return 0; }
+    int BonusPercent() override { return 0; }
+};
+#pragma pop_macro("Status")
+
+// The TREVIX panel during betting (the master paused, the time bar still): a bet put on the table
+// and taken off again every 300 ms, the credit and bet meters allowed to count both ways with their
+// shared counting task at intervalMs, the two pots growing at each refresh and rolling; CPU per
+// wall second; then the panel's per-frame logic timed between two frames.
+bool MidRoundTrevix(BenchStation& app, int seconds, int intervalMs, MidRoundResult& out, std::string& error)
+{
+    auto* client = dynamic_cast<TRaravizeClient*>(app.FindModule("GameClient1"));
+    auto* jackpot = dynamic_cast<TJackpotClient*>(app.FindModule("JackpotClient1"));
+    TBottomPanelTREVIX* panel = TBottomPanelTREVIX::Current();
+    if (client == nullptr || panel == nullptr || jackpot == nullptr) {
+        error = "no TREVIX panel or jackpot client";
+        return false;
+    }
+    if (!WaitUntil([&] { return client->CanPlaceBets(); }, 90000)) {
+        error = "betting never opened for the mid-round figures";
+        return false;
+    }
+    Install().master->Control("pause");   // betting stays open
+    auto pots = std::make_shared<GrowingPots>();
+    OnDrawThread(app, [&] {
+        jackpot->SetLevels(4, 2);
+        jackpot->SetMasterView(pots);
+        jackpot->OnGetUpdateLuckyNumberTimer();
+        for (int row = 0; row < 3; ++row)
+            if (TStyleOdoValueLabel* meter = panel->GetMeter(row)) {
+                meter->SetAnimation(intervalMs, 0, false, false);
+                meter->AllowCountingFor(24 * 3600 * 1000, 24 * 3600 * 1000);
+            }
+    });
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        bool onTable = false;
+        while (!stop.load()) {
+            OnDrawThread(app, [&] {
+                if (!onTable) {
+                    int x = -1, y = -1;
+                    if (bets::GetNumberSpot(17, false, &x, &y) == 0)
+                        client->AddBet(x, y, 50);
+                } else {
+                    client->SetCursor(-1, -1);
+                    client->ClearBets(true);
+                }
+                onTable = !onTable;
+                pots->Grow();
+                jackpot->OnGetUpdateLuckyNumberTimer();
+            });
+            SleepMs(300);
+        }
+    });
+    MeasureCpu(app, seconds, out.cpu, out.presented, out.composed);
+    stop = true;
+    churn.join();
+    constexpr int kCalls = 300;
+    OnDrawThread(app, [&] {
+        const auto start = Clock::now();
+        for (int i = 0; i < kCalls; ++i)
+            panel->logic();
+        out.drawLogicUs = Ms(start, Clock::now()) * 1000.0 / kCalls;
+        for (int row = 0; row < 3; ++row)
+            if (TStyleOdoValueLabel* meter = panel->GetMeter(row))
+                meter->SetAnimation(1, 0, false, false);   // as the panel made it
+    });
+    Install().master->Control("resume");
+    return true;
+}
+
 struct ConsoleResult {
     double openCpu = 0, openFps = 0, closedCpu = 0, perFrameCpu = 0, perFrameFps = 0;
 };
@@ -1087,7 +1190,7 @@ bool Round(int seconds, int presses, std::string& error)
 
             // Presses (not on the stretched SIVRO window).
             const std::vector<PressResult> results =
-                gSivro ? std::vector<PressResult>{} : Presses(app, presses, error);
+                gSivro || gTrevix ? std::vector<PressResult>{} : Presses(app, presses, error);
             std::vector<double> presentedMs, dispatchedMs, composeMs, composingMs, drawingMs, presentingMs;
             for (const PressResult& r : results) {
                 presentedMs.push_back(r.presentedMs);
@@ -1138,7 +1241,17 @@ bool Round(int seconds, int presses, std::string& error)
             }
             // The real panel mid-round.
             MidRoundResult mid;
-            if (!(gSivro ? MidRoundSivro(app, seconds, mid, error) : MidRound(app, seconds, mid, error)))
+            if (gTrevix) {
+                MidRoundResult mid16;
+                if (!MidRoundTrevix(app, seconds, 16, mid16, error))
+                    return;
+                f.mid16Cpu.Add(mid16.cpu);
+                f.mid16Fps.Add(mid16.presented);
+                f.mid16Ratio.Add(mid16.cpu / bareCpu);
+            }
+            if (!(gTrevix  ? MidRoundTrevix(app, seconds, 1, mid, error)
+                  : gSivro ? MidRoundSivro(app, seconds, mid, error)
+                           : MidRound(app, seconds, mid, error)))
                 return;
             f.midCpu.Add(mid.cpu);
             f.midFps.Add(mid.presented);
@@ -1175,6 +1288,8 @@ void BM_PlayerScreen(benchmark::State& state)
     state.counters["press_p90_ms"] = f.pressP90Ms.Median();
     state.counters["mid_round_cpu_ratio"] = f.midRatio.Median();
     state.counters["draw_logic_us"] = f.drawLogicUs.Median();
+    if (!f.mid16Ratio.Empty())
+        state.counters["mid_round_16ms_cpu_ratio"] = f.mid16Ratio.Median();
     state.counters["console_open_cpu_ratio"] = f.consoleOpenRatio.Median();
     state.counters["console_closed_cpu_ratio"] = f.consoleClosedRatio.Median();
     state.counters["console_texture_per_frame_cpu_ratio"] = f.consolePerFrameRatio.Median();
@@ -1191,7 +1306,8 @@ int main(int argc, char** argv)
     // The KORVA panel timed where the player-screen build makes it.
     const char* layout = std::getenv("BENCH_PLAYER_LAYOUT");
     gSivro = layout != nullptr && std::string(layout) == "SIVRO";
-    if (gSivro) {
+    gTrevix = layout != nullptr && std::string(layout) == "TREVIX";
+    if (gSivro || gTrevix) {
         kWidth = 1280;
         kHeight = 1024;
     }
@@ -1233,7 +1349,8 @@ int main(int argc, char** argv)
     if (f.bareCpu.Empty())
         return 0;
     std::printf("\nFIGURES min / median / max over %zu rounds, %s %dx%d at 60 FPS; load average (1 min) %s\n",
-                f.bareCpu.values.size(), gSivro ? "SIVRO" : "KORVA", kWidth, kHeight, f.load.Text("%.1f").c_str());
+                f.bareCpu.values.size(), gSivro ? "SIVRO" : gTrevix ? "TREVIX" : "KORVA", kWidth, kHeight,
+                f.load.Text("%.1f").c_str());
     std::printf("bare program   cpu per wall second %s, frames per second %s, first frame %s ms\n",
                 f.bareCpu.Text("%.3f").c_str(), f.bareFps.Text("%.1f").c_str(), f.bareFirstFrameMs.Text("%.0f").c_str());
     if (!f.liveCpu.Empty())
@@ -1272,7 +1389,16 @@ int main(int argc, char** argv)
                     }()
                         .c_str(),
                     f.pressesWithin, f.presses, f.pressesInFirstFrame, f.presses);
-    if (!f.midCpu.Empty())
+    if (gTrevix && !f.midCpu.Empty())
+        std::printf("mid-round      betting with a bet on and off every 300 ms, meters counting, pots rolling: cpu per "
+                    "wall second %s at %s frames per second (counting every 1 ms), %s at %s (every 16 ms)\n"
+                    "RATIO mid-round cpu per wall second, station / bare, counting every 1 ms: %s\n"
+                    "RATIO mid-round cpu per wall second, station / bare, counting every 16 ms: %s\n"
+                    "TREVIX panel   logic %s us per frame\n",
+                    f.midCpu.Text("%.3f").c_str(), f.midFps.Text("%.1f").c_str(), f.mid16Cpu.Text("%.3f").c_str(),
+                    f.mid16Fps.Text("%.1f").c_str(), f.midRatio.Text().c_str(), f.mid16Ratio.Text().c_str(),
+                    f.drawLogicUs.Text("%.1f").c_str());
+    else if (!f.midCpu.Empty())
         std::printf("mid-round      cpu per wall second %s at %s frames per second, win marquee of %s lines "
                     "scrolling, meters counting\nRATIO mid-round cpu per wall second, station / bare: %s\n"
                     "%s panel    %s %s us per frame; construction %s ms\n",

@@ -45,6 +45,7 @@ class TStyleRadioButton;
 class TStyleSprite;
 class TVirtualCreditSelect;
 class TMoneyAcceptor;
+class TJackpotClient;
 namespace gcn {
 class SDLTrueTypeFont;
 class TImage;
@@ -384,11 +385,11 @@ protected:
     void FrameButtons();
     void FrameChips();
     // Jackpot steps (draw thread).
-    void RefreshPotForm();
-    void RefreshPotValues();
-    void RefreshLuckyButton();
-    int RefreshJackpotPanels();
-    void RefreshJackpotMinBet(int level);
+    void RefreshPotForm(TJackpotClient& jackpot);
+    void RefreshPotValues(TJackpotClient& jackpot);
+    void RefreshLuckyButton(TJackpotClient& jackpot);
+    int RefreshJackpotPanels(TJackpotClient& jackpot);
+    void RefreshJackpotMinBet(TJackpotClient& jackpot, int level);
     // The meters' amount forms: virtual credits with divisor 1, or cents to the nearest with divisor 100.
     int64_t MeterAmount(int64_t credits) const;
     std::string LabelAmount(int64_t credits) const;

@@ -31,26 +31,26 @@ void TBottomPanelTREVIX::drawLogic(gcn::Graphics* graphics)
 {
     if (!isVisible())
         return;
-    if (mpGameClient != nullptr && TxJackpot(mpApp) != nullptr) {
-        RefreshPotForm();
-        RefreshPotValues();
-        RefreshLuckyButton();
-        RefreshJackpotMinBet(RefreshJackpotPanels());
+    if (TJackpotClient* jackpot = TxJackpot(mpApp); jackpot != nullptr && mpGameClient != nullptr) {
+        RefreshPotForm(*jackpot);
+        RefreshPotValues(*jackpot);
+        RefreshLuckyButton(*jackpot);
+        RefreshJackpotMinBet(*jackpot, RefreshJackpotPanels(*jackpot));
     }
     TBottomPanel::drawLogic(graphics);
 }
 
-void TBottomPanelTREVIX::RefreshPotForm()
+void TBottomPanelTREVIX::RefreshPotForm(TJackpotClient& jackpot)
 {
     if (PotCyphersGold == nullptr && PotCyphersSilver == nullptr)
         return;
-    TJackpotClient* jackpot = TxJackpot(mpApp);
     const trevix::PotFraction fraction = trevix::SanePotFraction(mJackpotNumerator, mJackpotDenominator);
     const bool inCredits = trevix::PotsInCredits(mShowInCredits, mJackpotCurrencySign);
     std::string suffix;
     double scale = 1.0;
     if (inCredits) {
-        suffix = " " + MyUtils::ToLower(Message(1011, "Credit"));
+        // The display sets its suffix off with a blank of its own.
+        suffix = MyUtils::TrimCopy(MyUtils::ToLower(Message(1011, "Credit")));
         scale = trevix::PotCreditScale(mpGameClient->ToVirtualCredits(mpGameClient->MoneyToCredits(100.0)), fraction);
     }
     TStyleCyphers2* displays[2] = {PotCyphersGold, PotCyphersSilver};
@@ -59,7 +59,7 @@ void TBottomPanelTREVIX::RefreshPotForm()
         if (display == nullptr)
             continue;
         if (!inCredits)
-            suffix = trevix::PotCurrencyShown(jackpot->GetLevelPot(level)) ? " " + GetCurrency() : std::string();
+            suffix = trevix::PotCurrencyShown(jackpot.GetLevelPot(level)) ? MyUtils::TrimCopy(GetCurrency()) : std::string();
         const int decimals = inCredits ? 0 : mJackpotDecimalPlaces;
         // A suffix is a rendered texture and a scale redisplays the value: only changes are applied.
         char numbers[64];
@@ -74,11 +74,10 @@ void TBottomPanelTREVIX::RefreshPotForm()
     }
 }
 
-void TBottomPanelTREVIX::RefreshPotValues()
+void TBottomPanelTREVIX::RefreshPotValues(TJackpotClient& jackpot)
 {
     if (PotCyphersGold == nullptr && PotCyphersSilver == nullptr)
         return;
-    TJackpotClient* jackpot = TxJackpot(mpApp);
     const trevix::PotFraction fraction = trevix::SanePotFraction(mJackpotNumerator, mJackpotDenominator);
     if (fraction.corrected && !mBadPotFractionLogged) {
         mBadPotFractionLogged = true;
@@ -91,7 +90,7 @@ void TBottomPanelTREVIX::RefreshPotValues()
         if (display == nullptr)
             continue;
         // The money of the pot's whole credits, to the cent, times the fraction.
-        const double money = static_cast<double>(jackpot->GetLevelPot(level)) / 100.0;
+        const double money = static_cast<double>(jackpot.GetLevelPot(level)) / 100.0;
         const int64_t cents = trevix::MoneyCents(mpGameClient->CreditsToMoney(mpGameClient->MoneyToCredits(money)));
         const int64_t v = trevix::PotValue(cents, fraction);
         if (trevix::PotJumps(display->GetValue(), display->GetUnscaledValue(), v))
@@ -100,21 +99,20 @@ void TBottomPanelTREVIX::RefreshPotValues()
     }
 }
 
-void TBottomPanelTREVIX::RefreshLuckyButton()
+void TBottomPanelTREVIX::RefreshLuckyButton(TJackpotClient& jackpot)
 {
     if (btnLuckyNumber == nullptr)
         return;
-    TJackpotClient* jackpot = TxJackpot(mpApp);
     trevix::LuckyFacts facts;
-    facts.hint = jackpot->ShowLuckyHint();
-    facts.lucky = jackpot->GetLuckyNumber();
+    facts.hint = jackpot.ShowLuckyHint();
+    facts.lucky = jackpot.GetLuckyNumber();
     facts.captionEmpty = btnLuckyNumber->GetCaption().empty();
-    facts.level1Announced = jackpot->IsLevel1Announced();
-    facts.hintLevel1 = jackpot->ShowLuckyHintLevel1();
-    facts.level2Announced = jackpot->IsLevel2Announced();
-    facts.hintLevel2 = jackpot->ShowLuckyHintLevel2();
-    facts.modeLevel0 = jackpot->GetMode(0);
-    facts.hasLucky = jackpot->HasLuckyNumber();
+    facts.level1Announced = jackpot.IsLevel1Announced();
+    facts.hintLevel1 = jackpot.ShowLuckyHintLevel1();
+    facts.level2Announced = jackpot.IsLevel2Announced();
+    facts.hintLevel2 = jackpot.ShowLuckyHintLevel2();
+    facts.modeLevel0 = jackpot.GetMode(0);
+    facts.hasLucky = jackpot.HasLuckyNumber();
     facts.questionMarkWhenHidden = mQuestionMarkWhenHidden;
     const trevix::LuckyLook look = trevix::LuckyButtonLook(facts);
 
@@ -151,19 +149,18 @@ void TBottomPanelTREVIX::RefreshLuckyButton()
     }
 }
 
-int TBottomPanelTREVIX::RefreshJackpotPanels()
+int TBottomPanelTREVIX::RefreshJackpotPanels(TJackpotClient& jackpot)
 {
-    TJackpotClient* jackpot = TxJackpot(mpApp);
     trevix::JackpotFacts facts;
-    facts.hasLucky = jackpot->HasLuckyNumber();
-    facts.showAnnounce = jackpot->ShowAnnounce();
-    facts.level1Announced = jackpot->IsLevel1Announced();
-    facts.showAnnounceLevel1 = jackpot->ShowAnnounceLevel1();
-    facts.level2Announced = jackpot->IsLevel2Announced();
-    facts.showAnnounceLevel2 = jackpot->ShowAnnounceLevel2();
-    facts.available = jackpot->IsAvailable();
-    facts.availableLevels = jackpot->GetAvailableLevels();
-    facts.modeLevel0 = jackpot->GetMode(0);
+    facts.hasLucky = jackpot.HasLuckyNumber();
+    facts.showAnnounce = jackpot.ShowAnnounce();
+    facts.level1Announced = jackpot.IsLevel1Announced();
+    facts.showAnnounceLevel1 = jackpot.ShowAnnounceLevel1();
+    facts.level2Announced = jackpot.IsLevel2Announced();
+    facts.showAnnounceLevel2 = jackpot.ShowAnnounceLevel2();
+    facts.available = jackpot.IsAvailable();
+    facts.availableLevels = jackpot.GetAvailableLevels();
+    facts.modeLevel0 = jackpot.GetMode(0);
     facts.hasGold = btnSelectorGold != nullptr;
     facts.hasSilver = btnSelectorSilver != nullptr;
     const trevix::JackpotPanels panels = trevix::JackpotPanelsShown(facts);
@@ -180,12 +177,11 @@ int TBottomPanelTREVIX::RefreshJackpotPanels()
     return panels.level;
 }
 
-void TBottomPanelTREVIX::RefreshJackpotMinBet(int level)
+void TBottomPanelTREVIX::RefreshJackpotMinBet(TJackpotClient& jackpot, int level)
 {
     if (level < 0 || plJackpotMinBet == nullptr)
         return;
-    TJackpotClient* jackpot = TxJackpot(mpApp);
-    const int64_t minimum = jackpot->GetMinBetCents(level);
+    const int64_t minimum = jackpot.GetMinBetCents(level);
     const int64_t centsPerCredit =
         trevix::MoneyCents(mpGameClient->CreditsToMoney(mpGameClient->FromVirtualCredits(1)));
     // The count is worked out again only when its inputs change.
