@@ -103,6 +103,8 @@ public:
     // The logo shows for 10 s steps while the master's item 1 stays above 100.
     virtual void ShowLogo();
     void HideLogo();
+    // Twice a second: the player's credit and bet in the log when they changed (money and currency).
+    void LogPlayerAmounts();
     // One rule for a button's active look and every press of it (key and made-up presses too).
     bool CanChangeDenomination() const;
     bool CashOutAllowed() const;
@@ -244,6 +246,8 @@ protected:
     int64_t AvailableCredits() const;
     int64_t BetCredit() const;
     static MasterLinkClient* CurrentLink();
+    // The chip in use, in the log.
+    void OnChipSelected(int index) override;
 
     static TBottomPanelTREVIX* sCurrent;
 
@@ -361,6 +365,8 @@ protected:
     std::unique_ptr<TStyleContainer> mpLockOverlayOwned;
     int64_t mLateralBetMaxWidth = 4;
     uint32_t mLastNeighbTick = 0;
+    int64_t mLoggedCredit = -1;
+    int64_t mLoggedBet = -1;
 
     // ==== captions, per-frame logic and jackpot refresh ===============================================
     // (TBottomPanelTREVIXCaptions.cpp, TBottomPanelTREVIXFrame.cpp, TBottomPanelTREVIXJackpotRefresh.cpp;

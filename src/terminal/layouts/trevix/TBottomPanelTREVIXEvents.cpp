@@ -609,6 +609,23 @@ void TBottomPanelTREVIX::BtnStartBlink(wsfwk_sdl2::TTimedTaskHandler* task, void
         btnStart->mLookInactive = task != nullptr && task->GetRunCount() % 2 == 0;
 }
 
+void TBottomPanelTREVIX::LogPlayerAmounts()
+{
+    const int64_t available = AvailableCredits();
+    const int64_t bet = BetCredit();
+    if (available == mLoggedCredit && bet == mLoggedBet)
+        return;
+    mLoggedCredit = available;
+    mLoggedBet = bet;
+    Logf(LOG_INFO, 0, "Player screen: credit %s %s, bet %s %s", MoneyText(available).c_str(), GetCurrency().c_str(),
+         MoneyText(bet).c_str(), GetCurrency().c_str());
+}
+
+void TBottomPanelTREVIX::OnChipSelected(int index)
+{
+    Logf(LOG_INFO, 0, "Player screen: chip %d selected (%lld)", index, static_cast<long long>(ChipValue(index)));
+}
+
 void TBottomPanelTREVIX::ShowLogo()
 {
     if (!mpLogo || mpLogo->IsShown())

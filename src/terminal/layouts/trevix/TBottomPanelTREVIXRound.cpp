@@ -105,6 +105,11 @@ void TBottomPanelTREVIX::MakeStartButtons()
         if (mpBlinkTask != nullptr)
             task.release();   // the task manager's from here on
     }
+    if (mpApp != nullptr)
+        mpApp->AddTask(new wsfwk_sdl2::TtthMember<TBottomPanelTREVIX>(this, &TBottomPanelTREVIX::LogPlayerAmounts, 500,
+                                                                       wsfwk_sdl2::TTimedTaskHandler::MODE_FOREVER,
+                                                                       "TBottomPanelTREVIX::LogPlayerAmounts, 500"),
+                       0);
     btnStart->SetImageHighlight(btnStart->GetImagePressed());
     btnStart->SetActive(false);
     btnStart->setVisible(true);

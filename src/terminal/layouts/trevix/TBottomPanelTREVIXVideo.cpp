@@ -7,6 +7,7 @@
 
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
+#include "fwk/base/TextUtils.h"
 #include "fwk/core/TAppParam.h"
 #include "game/master/TRNGManager.h"
 #include "gui/TAppGuiModule.h"
@@ -43,13 +44,6 @@ int64_t TrevixParam(const char* key, const char* def, const char* caption, const
 TRNGManager* TrevixWheels()
 {
     return gApplication != nullptr ? dynamic_cast<TRNGManager*>(gApplication->FindModule("RNGManager1")) : nullptr;
-}
-
-char SystemDecimalSeparator()
-{
-    wsfwk_sdl2::TAppParam* p = gApplication != nullptr ? gApplication->GetParam("SYSTEM_DECIMAL_SEPARATOR", 15) : nullptr;
-    const std::string text = p != nullptr && !p->IsNull() ? p->AsString() : std::string(",");
-    return text.empty() ? ',' : text[0];
 }
 
 } // namespace
@@ -216,7 +210,7 @@ void TBottomPanelTREVIX::MakeJackpot(int width, int height)
     const std::string res = MyUtils::GetResourcePath();
     mThousandsSeparator = res + "/JackpotCypherDot.gif";
     mDecimalSeparator = res + "/JackpotCypherComma.gif";
-    if (SystemDecimalSeparator() != ',')
+    if (MyUtils::DecimalSeparator != ',')
         std::swap(mThousandsSeparator, mDecimalSeparator);
     const int jx = mpJackpotBack->getX(), jy = mpJackpotBack->getY();
     SDL_Renderer* renderer = GetGuiRenderer();
