@@ -150,16 +150,16 @@ void TBottomPanelTREVIX::FrameWheelChoice(int phase)
     facts.phase = phase;
     TRNGManager* wheels = TxWheels();
     facts.wheels = wheels != nullptr ? wheels->GetRNGCount() : 0;
-    const bool shown = trevix::WheelChoiceShown(facts);
-    SetVisibleIfChanged(btnSetRNG, shown);
     // A zoomed video covers the wheel choice.
-    if (shown && mpVideo && mpVideo->isVisible())
+    if (mpVideo && mpVideo->isVisible())
         if (TVideoControl2* control = mpVideo->GetVideoControl()) {
             const SDL_Rect now = control->GetRect();
             const SDL_Rect home = control->GetHomeRect();
-            if (trevix::IsAwayFromHome({now.x, now.y, now.w, now.h}, {home.x, home.y, home.w, home.h}))
-                SetVisibleIfChanged(btnSetRNG, false);
+            facts.videoShown = true;
+            facts.videoZoomed =
+                trevix::IsAwayFromHome({now.x, now.y, now.w, now.h}, {home.x, home.y, home.w, home.h});
         }
+    SetVisibleIfChanged(btnSetRNG, trevix::WheelChoiceShown(facts));
 }
 
 void TBottomPanelTREVIX::FrameDevices()
