@@ -206,7 +206,7 @@ TEST_F(TrevixBehaviour, StartStaysWhenNoCreditOrWhenTheLinkDidNotQueueIt)
     stationtest::CapturedLog log;
     panel->OnBetsOpen();
     ASSERT_TRUE(panel->GetStart()->IsActive());
-    EXPECT_EQ(panel->GetStart()->getCaption(), "START");
+    EXPECT_EQ(panel->GetStart()->GetCaption(), "START");
     Press("btnStart");
     EXPECT_TRUE(panel->GetStart()->IsActive()) << "no credit";
     // Credit, but the test's wheel has no master listening: the link answers an error code.
