@@ -93,9 +93,12 @@ void TBottomPanelTREVIX::RefreshPotValues(TJackpotClient& jackpot)
         const double money = static_cast<double>(jackpot.GetLevelPot(level)) / 100.0;
         const int64_t cents = trevix::MoneyCents(mpGameClient->CreditsToMoney(mpGameClient->MoneyToCredits(money)));
         const int64_t v = trevix::PotValue(cents, fraction);
+        // A value set at once is not rolled to in the same frame: the display would measure the
+        // distance from the digits it showed before and first drop 500 below the pot.
         if (trevix::PotJumps(display->GetValue(), display->GetUnscaledValue(), v))
             display->SetValue(v, true);
-        display->RollToValue(v);
+        else
+            display->RollToValue(v);
     }
 }
 
