@@ -1,9 +1,12 @@
 // The TREVIX panel's jackpot box on a real widget tree with the generated artwork (Xvfb), where the
 // pot displays have their digits: a falling pot is shown at once and a growing one rolls; the pots in
 // credits by the currency-sign setting 2; the currency left off a pot too big for it; a pot fraction
-// of 0 shown whole with one warning.
+// of 0 shown whole with one warning; a picture of the screen with its pots.
 #include "support/fwk/CapturedLog.h"
 #include "support/gui/comp/WidgetTest.h"
+#include "support/screen/TestBoard.h"
+
+#include "app/SkinSurfaces.h"
 
 #include "game/client/TRaravizeStandaloneClient.h"
 #include "gui/comp/TPanelBase.h"
@@ -170,6 +173,37 @@ TEST_F(TrevixJackpotDrawn, APotFractionOfZeroShowsThePotWholeWithOneWarning)
                 ++warnings;
         EXPECT_EQ(warnings, 1);
     });
+}
+
+// The whole screen drawn with its pots (the picture is written beside the test): the gold pot's
+// digits are on it.
+TEST_F(TrevixJackpotDrawn, TheScreenIsDrawnWithItsPots)
+{
+    ASSERT_TRUE(boardtest::LoadGeneratedSkins(guitest::LayoutResourceDir("TREVIX"), kW, false));
+    TPanelBase::SetSkinSource(&station::SkinSource());
+    Pots(250000, 5000);
+    WithPanel([&](TBottomPanelTREVIX& panel) {
+        TStyleCyphers2* gold = panel.GetPot(true);
+        ASSERT_NE(gold, nullptr);
+        panel.logic();   // the device lines go, as in every frame
+        for (int frame = 0; frame < 3; ++frame) {
+            panel.drawLogic(nullptr);
+            gold->Update();
+            panel.GetPot(false)->Update();
+        }
+        const guitest::Shot screen = DrawTree();
+        screen.Save("TREVIX_jackpot");
+        gold->GetWidget()->setVisible(false);
+        const guitest::Shot without = DrawTree();
+        const gcn::Widget* area = gold->GetWidget();
+        int differing = 0;
+        for (int y = area->getY(); y < area->getY() + area->getHeight(); y += 2)
+            for (int x = area->getX(); x < area->getX() + area->getWidth(); x += 2)
+                differing += guitest::Near(screen.At(x, y), without.At(x, y), 8) ? 0 : 1;
+        EXPECT_GT(differing, 20) << "the pot's digits are drawn";
+    });
+    TPanelBase::SetSkinSource(nullptr);
+    boardtest::FreeSkins();
 }
 
 } // namespace
