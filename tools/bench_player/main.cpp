@@ -30,10 +30,10 @@
 // BENCH_PLAYER_LAYOUT=SIVRO: the SIVRO player screen at 1280x1024 (the bare program at that size too;
 // its mid-round figure taken during betting with bets on the table, the start button blinking and
 // the pots rolling; no press figures: its window is stretched over the display);
-// BENCH_PLAYER_LAYOUT=TREVIX: the TREVIX player screen at 1280x1024 (no press figures); its mid-round
-// figure taken during betting with a bet put on and taken off the table every 300 ms (the credit and
-// bet meters counting both ways) and the two pots growing and rolling, once with the meters' shared
-// counting task at its 1 ms interval and once at 16 ms;
+// BENCH_PLAYER_LAYOUT=TREVIX: the TREVIX player screen at 1280x1024, measured as SIVRO's (both pot
+// displays on); besides, during betting with a bet put on and taken off the table every 300 ms (the
+// credit and bet meters counting both ways) and the two pots growing and rolling, once with the
+// meters' shared counting task at its 1 ms interval and once at 16 ms;
 // BENCH_PLAYER_LAYOUT: the layout key (KORVA, the default, or QUENDO: its screen without the
 // KORVA mid-round part, with the QUENDO panel's construction against the stand-in panel's, both
 // made on the draw thread of the same station);
@@ -104,8 +104,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The layout measured (BENCH_PLAYER_LAYOUT) and its screen.
-bool gSivro = false;
-bool gTrevix = false;
+bool gSivro = false;   // SIVRO or TREVIX: a 1280x1024 screen, its mid-round figures during betting
+const char* gKey1280 = "SIVRO";
+bool gTrevix = false;   // the 1280x1024 screen is TREVIX's
 int kWidth = 1920;
 int kHeight = 1080;
 constexpr double kPeriodMs = 1000.0 / 60.0;
@@ -433,7 +434,7 @@ struct Installation {
         {
             auto manager = stationtest::MakeManager();
             dbparams::SetSpecificParamSync(*manager, "TERMINAL", "BENCH", "TERMINAL_FLAVOUR",
-                                           gSivro ? "SIVRO" : gTrevix ? "TREVIX" : BenchLayout(), "", "", false);
+                                           gSivro ? gKey1280 : BenchLayout(), "", "", false);
             if (gTrevix)   // both pot displays
                 dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "JACKPOT_ENABLE", "2", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "RNG_SERVER", "WHEEL_1", "", "", false);
@@ -452,16 +453,14 @@ struct Installation {
         master->Control("set_pace", R"([{"init": 1, "starting": 1, "bets_open": 40, "closing": 1, "reading": 1,
                                           "finishing": 1}])");
         namespace fs = std::filesystem;
-        if (gTrevix) {
-            fs::create_directories(dir / "station/TREVIX");
-            fs::create_directory_symlink(fs::path(STATION_RESOURCES_PATH) / "layouts/TREVIX",
-                                         dir / "station/TREVIX/OEM_SKIN1");
-            fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/TREVIX/AUDIO");
-        } else if (gSivro) {
-            fs::create_directories(dir / "station/SIVRO");
-            fs::create_directory_symlink(fs::path(STATION_RESOURCES_PATH) / "layouts/SIVRO",
-                                         dir / "station/SIVRO/OEM_SKIN2");
-            fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/SIVRO/AUDIO");
+        if (gSivro) {
+            // SIVRO reads its images from OEM_SKIN2, TREVIX from OEM_SKIN1.
+            const std::string key = gKey1280;
+            const std::string images = key == "TREVIX" ? "/OEM_SKIN1" : "/OEM_SKIN2";
+            fs::create_directories(dir / ("station/" + key));
+            fs::create_directory_symlink(fs::path(STATION_RESOURCES_PATH) / ("layouts/" + key),
+                                         dir / ("station/" + key + images));
+            fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / ("station/" + key + "/AUDIO"));
         } else {
             const std::string key = BenchLayout();
             fs::create_directories(dir / ("station/" + key));
@@ -627,7 +626,8 @@ struct Figures {
     Figure pressMedianMs, pressP90Ms, pressWithinPeriod, pressDispatchMs, pressComposeMs;
     Figure pressComposingMs, pressDrawingMs, pressPresentingMs, pressToBareFrame;
     Figure midCpu, midFps, midRatio, midMarqueeLines, drawLogicUs, korvaBuildMs;
-    Figure mid16Cpu, mid16Fps, mid16Ratio;   // TREVIX: the meters' counting task at 16 ms
+    // TREVIX: the meters counting and the pots rolling, the counting task at 1 ms and at 16 ms.
+    Figure mid1Cpu, mid1Fps, mid1Ratio, mid16Cpu, mid16Fps, mid16Ratio, trevixLogicUs;
     Figure consoleOpenCpu, consoleOpenFps, consoleOpenRatio, consoleClosedCpu, consoleClosedRatio;
     Figure consolePerFrameCpu, consolePerFrameFps, consolePerFrameRatio;
     int presses = 0, pressesWithin = 0, pressesInFirstFrame = 0;
@@ -949,9 +949,10 @@ bool MidRound(BenchStation& app, int seconds, MidRoundResult& out, std::string& 
 bool MidRoundSivro(BenchStation& app, int seconds, MidRoundResult& out, std::string& error)
 {
     auto* client = dynamic_cast<TRaravizeClient*>(app.FindModule("GameClient1"));
-    TBottomPanelSIVRO* panel = TBottomPanelSIVRO::Current();
+    gcn::Widget* panel = std::string(gKey1280) == "TREVIX" ? static_cast<gcn::Widget*>(TBottomPanelTREVIX::Current())
+                                                           : static_cast<gcn::Widget*>(TBottomPanelSIVRO::Current());
     if (client == nullptr || panel == nullptr) {
-        error = "no SIVRO panel";
+        error = std::string("no ") + gKey1280 + " panel";
         return false;
     }
     if (!WaitUntil([&] { return client->CanPlaceBets(); }, 90000)) {
@@ -1190,7 +1191,7 @@ bool Round(int seconds, int presses, std::string& error)
 
             // Presses (not on the stretched SIVRO window).
             const std::vector<PressResult> results =
-                gSivro || gTrevix ? std::vector<PressResult>{} : Presses(app, presses, error);
+                gSivro ? std::vector<PressResult>{} : Presses(app, presses, error);
             std::vector<double> presentedMs, dispatchedMs, composeMs, composingMs, drawingMs, presentingMs;
             for (const PressResult& r : results) {
                 presentedMs.push_back(r.presentedMs);
@@ -1241,17 +1242,7 @@ bool Round(int seconds, int presses, std::string& error)
             }
             // The real panel mid-round.
             MidRoundResult mid;
-            if (gTrevix) {
-                MidRoundResult mid16;
-                if (!MidRoundTrevix(app, seconds, 16, mid16, error))
-                    return;
-                f.mid16Cpu.Add(mid16.cpu);
-                f.mid16Fps.Add(mid16.presented);
-                f.mid16Ratio.Add(mid16.cpu / bareCpu);
-            }
-            if (!(gTrevix  ? MidRoundTrevix(app, seconds, 1, mid, error)
-                  : gSivro ? MidRoundSivro(app, seconds, mid, error)
-                           : MidRound(app, seconds, mid, error)))
+            if (!(gSivro ? MidRoundSivro(app, seconds, mid, error) : MidRound(app, seconds, mid, error)))
                 return;
             f.midCpu.Add(mid.cpu);
             f.midFps.Add(mid.presented);
@@ -1260,6 +1251,20 @@ bool Round(int seconds, int presses, std::string& error)
             f.drawLogicUs.Add(mid.drawLogicUs);
             if (gKorvaBuildMs.load() >= 0)
                 f.korvaBuildMs.Add(gKorvaBuildMs.load());
+            // TREVIX: the meters counting and the pots rolling, the counting task at 1 ms and at 16 ms.
+            if (gTrevix) {
+                MidRoundResult counting1, counting16;
+                if (!MidRoundTrevix(app, seconds, 1, counting1, error) ||
+                    !MidRoundTrevix(app, seconds, 16, counting16, error))
+                    return;
+                f.mid1Cpu.Add(counting1.cpu);
+                f.mid1Fps.Add(counting1.presented);
+                f.mid1Ratio.Add(counting1.cpu / bareCpu);
+                f.mid16Cpu.Add(counting16.cpu);
+                f.mid16Fps.Add(counting16.presented);
+                f.mid16Ratio.Add(counting16.cpu / bareCpu);
+                f.trevixLogicUs.Add(counting1.drawLogicUs);
+            }
         },
         &error);
 }
@@ -1288,8 +1293,10 @@ void BM_PlayerScreen(benchmark::State& state)
     state.counters["press_p90_ms"] = f.pressP90Ms.Median();
     state.counters["mid_round_cpu_ratio"] = f.midRatio.Median();
     state.counters["draw_logic_us"] = f.drawLogicUs.Median();
-    if (!f.mid16Ratio.Empty())
-        state.counters["mid_round_16ms_cpu_ratio"] = f.mid16Ratio.Median();
+    if (!f.mid16Ratio.Empty()) {
+        state.counters["counting_1ms_cpu_ratio"] = f.mid1Ratio.Median();
+        state.counters["counting_16ms_cpu_ratio"] = f.mid16Ratio.Median();
+    }
     state.counters["console_open_cpu_ratio"] = f.consoleOpenRatio.Median();
     state.counters["console_closed_cpu_ratio"] = f.consoleClosedRatio.Median();
     state.counters["console_texture_per_frame_cpu_ratio"] = f.consolePerFrameRatio.Median();
@@ -1305,9 +1312,11 @@ int main(int argc, char** argv)
     station::InstallPlayerLayouts();
     // The KORVA panel timed where the player-screen build makes it.
     const char* layout = std::getenv("BENCH_PLAYER_LAYOUT");
-    gSivro = layout != nullptr && std::string(layout) == "SIVRO";
-    gTrevix = layout != nullptr && std::string(layout) == "TREVIX";
-    if (gSivro || gTrevix) {
+    gSivro = layout != nullptr && (std::string(layout) == "SIVRO" || std::string(layout) == "TREVIX");
+    if (gSivro)
+        gKey1280 = std::string(layout) == "TREVIX" ? "TREVIX" : "SIVRO";
+    gTrevix = gSivro && std::string(gKey1280) == "TREVIX";
+    if (gSivro) {
         kWidth = 1280;
         kHeight = 1024;
     }
@@ -1315,6 +1324,13 @@ int main(int argc, char** argv)
                                                                -> station::IPlayerBottomPanel* {
         const auto start = Clock::now();
         auto* panel = new TBottomPanelSIVRO(parent, x, y, w, h);
+        gKorvaBuildMs = Ms(start, Clock::now());
+        return panel;
+    });
+    station::RegisterBottomPanelClass("TBottomPanelTREVIX", [](gcn::Container* parent, int x, int y, int w, int h)
+                                                                -> station::IPlayerBottomPanel* {
+        const auto start = Clock::now();
+        auto* panel = new TBottomPanelTREVIX(parent, x, y, w, h);
         gKorvaBuildMs = Ms(start, Clock::now());
         return panel;
     });
@@ -1349,8 +1365,7 @@ int main(int argc, char** argv)
     if (f.bareCpu.Empty())
         return 0;
     std::printf("\nFIGURES min / median / max over %zu rounds, %s %dx%d at 60 FPS; load average (1 min) %s\n",
-                f.bareCpu.values.size(), gSivro ? "SIVRO" : gTrevix ? "TREVIX" : "KORVA", kWidth, kHeight,
-                f.load.Text("%.1f").c_str());
+                f.bareCpu.values.size(), gSivro ? gKey1280 : "KORVA", kWidth, kHeight, f.load.Text("%.1f").c_str());
     std::printf("bare program   cpu per wall second %s, frames per second %s, first frame %s ms\n",
                 f.bareCpu.Text("%.3f").c_str(), f.bareFps.Text("%.1f").c_str(), f.bareFirstFrameMs.Text("%.0f").c_str());
     if (!f.liveCpu.Empty())
@@ -1389,22 +1404,22 @@ int main(int argc, char** argv)
                     }()
                         .c_str(),
                     f.pressesWithin, f.presses, f.pressesInFirstFrame, f.presses);
-    if (gTrevix && !f.midCpu.Empty())
-        std::printf("mid-round      betting with a bet on and off every 300 ms, meters counting, pots rolling: cpu per "
-                    "wall second %s at %s frames per second (counting every 1 ms), %s at %s (every 16 ms)\n"
-                    "RATIO mid-round cpu per wall second, station / bare, counting every 1 ms: %s\n"
-                    "RATIO mid-round cpu per wall second, station / bare, counting every 16 ms: %s\n"
-                    "TREVIX panel   logic %s us per frame\n",
-                    f.midCpu.Text("%.3f").c_str(), f.midFps.Text("%.1f").c_str(), f.mid16Cpu.Text("%.3f").c_str(),
-                    f.mid16Fps.Text("%.1f").c_str(), f.midRatio.Text().c_str(), f.mid16Ratio.Text().c_str(),
-                    f.drawLogicUs.Text("%.1f").c_str());
-    else if (!f.midCpu.Empty())
+    if (!f.midCpu.Empty())
         std::printf("mid-round      cpu per wall second %s at %s frames per second, win marquee of %s lines "
                     "scrolling, meters counting\nRATIO mid-round cpu per wall second, station / bare: %s\n"
                     "%s panel    %s %s us per frame; construction %s ms\n",
                     f.midCpu.Text("%.3f").c_str(), f.midFps.Text("%.1f").c_str(), f.midMarqueeLines.Text("%.0f").c_str(),
-                    f.midRatio.Text().c_str(), gSivro ? "SIVRO" : "KORVA", gSivro ? "logic" : "drawLogic",
+                    f.midRatio.Text().c_str(), gSivro ? gKey1280 : "KORVA", gSivro ? "logic" : "drawLogic",
                     f.drawLogicUs.Text("%.1f").c_str(), f.korvaBuildMs.Text("%.0f").c_str());
+    if (!f.mid16Cpu.Empty())
+        std::printf("counting       betting with a bet on and off every 300 ms, meters counting, pots rolling: cpu per "
+                    "wall second %s at %s frames per second (counting every 1 ms), %s at %s (every 16 ms)\n"
+                    "RATIO meters counting cpu per wall second, station / bare, counting every 1 ms: %s\n"
+                    "RATIO meters counting cpu per wall second, station / bare, counting every 16 ms: %s\n"
+                    "TREVIX panel   logic %s us per frame\n",
+                    f.mid1Cpu.Text("%.3f").c_str(), f.mid1Fps.Text("%.1f").c_str(), f.mid16Cpu.Text("%.3f").c_str(),
+                    f.mid16Fps.Text("%.1f").c_str(), f.mid1Ratio.Text().c_str(), f.mid16Ratio.Text().c_str(),
+                    f.trevixLogicUs.Text("%.1f").c_str());
     if (!gQuendoBuild.Empty())
         std::printf("QUENDO panel   construction %s ms (in the player-screen build), the stand-in panel's %s ms; "
                     "the four jackpot atlases and five chip glows hold %s textures\nRATIO construction, QUENDO panel / "
