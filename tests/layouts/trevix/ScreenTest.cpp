@@ -11,7 +11,10 @@
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleOdoValueLabel.h"
 #include "gui/gcn/TGui.h"
+#include "game/master/TRNGManager.h"
 #include "layouts/trevix/TStatisticsFrame_TREVIX.h"
+#include "screen/panels/TRNGMenuPanel.h"
+#include "support/screen/CamSim.h"
 #include "layouts/trevix/TrevixRules.h"
 #include "screen/panels/TVideoPanel.h"
 #include "screen/widgets/TStyleNumberBar2.h"
@@ -258,6 +261,99 @@ TEST_F(TrevixScreen, StartAndItsNeighboursEndAboveEveryEarlierWidget)
     EXPECT_EQ(panel->GetShowPossibleWins()->getCaption(), "SHOW");
 }
 
+TEST_F(TrevixScreen, TheWheelChoiceButtonNeedsTwoWheels)
+{
+    for (const int count : {0, 1, 2}) {
+        SCOPED_TRACE(count);
+        TearDown();
+        SetUp();
+        LoadStation();
+        auto* wheels = dynamic_cast<TRNGManager*>(app->FindModule("RNGManager1"));
+        ASSERT_NE(wheels, nullptr);
+        const std::string id = wheel;
+        wheels->SetInstanceReader([id, count](TGameDBSrv*, const std::vector<std::string>& required,
+                                              const std::vector<std::string>&, std::vector<TRNGManager::Instance>& rows) {
+            rows.clear();
+            if (required.empty() || required.front() != "RNG")
+                return 0;
+            for (int i = 0; i < count; ++i) {
+                TRNGManager::Instance row;
+                row.ID = id + "_" + std::to_string(i);
+                row.TYPE = "WHEEL";
+                row.STATUS = "ONLINE";
+                row.PHYSICAL_IP = "127.0.0.1";
+                row.LISTEN_PORT = 61001 + i;   // nobody listens: the links just stay down
+                row.SUPPORTED_FEATURES = {"RNG"};
+                row.VALID = true;
+                rows.push_back(row);
+            }
+            return count;
+        });
+        wheels->RefreshRNGs(true);
+        ASSERT_EQ(wheels->GetRNGCount(), count);
+        MakePanel();
+        TStyleButton2* button = panel->GetWheelChoiceButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(Box(*button), "463,7 327x195");
+        EXPECT_EQ(button->isVisible(), count > 1);
+        if (count > 1) {
+            EXPECT_TRUE(button->IsActive());
+        }
+        EXPECT_EQ(button->GetImageNormal(), nullptr) << "nothing drawn";
+        ASSERT_NE(panel->GetWheelChoice(), nullptr);
+        EXPECT_FALSE(panel->GetWheelChoice()->isVisible());
+        if (count > 1) {
+            Press("btnSetRNG");
+            EXPECT_TRUE(panel->GetWheelChoice()->isVisible() || panel->GetWheelChoice()->IsShowing());
+        }
+    }
+}
+
+// The wheel's camera (tools/cam-sim on loopback) shows in the last-win picture's place: the video
+// shown, the picture list faded out, neither raised; a lock and an unlock switch the video back on.
+TEST_F(TrevixScreen, ALoadedVideoTakesThePicturesPlace)
+{
+    videotest::CamSim camera(std::string(STATION_RESOURCES_PATH) + "/Video/WheelCam.ts");
+    LoadStation();
+    auto* wheels = dynamic_cast<TRNGManager*>(app->FindModule("RNGManager1"));
+    ASSERT_NE(wheels, nullptr);
+    const std::string id = wheel, url = camera.Url();
+    wheels->SetInstanceReader([id, url](TGameDBSrv*, const std::vector<std::string>& required,
+                                        const std::vector<std::string>&, std::vector<TRNGManager::Instance>& rows) {
+        rows.clear();
+        if (required.empty() || required.front() != "RNG")
+            return 0;
+        TRNGManager::Instance row;
+        row.ID = id;
+        row.TYPE = "WHEEL";
+        row.STATUS = "ONLINE";
+        row.PHYSICAL_IP = "127.0.0.1";
+        row.LISTEN_PORT = 61001;   // nobody listens: the link just stays down
+        row.VIDEO_URL = url;
+        row.SUPPORTED_FEATURES = {"RNG"};
+        row.VALID = true;
+        rows.push_back(row);
+        return 1;
+    });
+    wheels->RefreshRNGs(true);
+    wheels->SelectRNG(id);
+    MakePanel();
+    TVideoPanel* video = panel->GetVideo();
+    ASSERT_NE(video, nullptr);
+    ASSERT_GE(panel->GetVideoLoadResult(), 0) << url;
+    EXPECT_TRUE(video->isVisible());
+    EXPECT_EQ(Box(*video), "463,7 327x195");
+    EXPECT_FALSE(panel->GetLastWin()->IsShown()) << "the picture fades out under the video";
+    EXPECT_LT(StackIndex(panel->GetLastWin()), StackIndex(panel->GetStart())) << "not raised";
+    client->GetLocks().Lock(3);
+    panel->OnClientLock();
+    EXPECT_FALSE(video->isEnabled());
+    client->GetLocks().Unlock(3);
+    panel->OnClientUnlock();
+    EXPECT_TRUE(video->isEnabled()) << "a video that loaded is switched back on";
+    video->SetVisible(false);
+}
+
 TEST_F(TrevixScreen, TheMessageBoxTheLockOverlayAndTheLateralWidth)
 {
     app->SetParam("LATERAL_BET_MAX_WIDTH", "12");
@@ -291,11 +387,15 @@ TEST_F(TrevixScreen, APrizeSelectionOfAnyNameClearsTheShownBetAndWin)
         EXPECT_EQ(panel->GetLastWinCredit(), 0);
         EXPECT_EQ(panel->GetLastBetCredit(), 0);
     }
-    // Another name leaves them.
-    panel->ShowAmounts(10, 360);
-    app->PostAction("OnPremioSelected", nullptr, wsfwk_sdl2::AHT_ANY);
-    RunQueues();
-    EXPECT_EQ(panel->GetLastWinCredit(), 360);
+    // Another name leaves them, and so does a cleared table: the bet meter keeps the last bet.
+    for (const char* name : {"OnPremioSelected", "ClientClearBet"}) {
+        SCOPED_TRACE(name);
+        panel->ShowAmounts(10, 360);
+        app->PostAction(name, nullptr, wsfwk_sdl2::AHT_ANY);
+        RunQueues();
+        EXPECT_EQ(panel->GetLastWinCredit(), 360);
+        EXPECT_EQ(panel->GetLastBetCredit(), 10);
+    }
 }
 
 } // namespace

@@ -522,13 +522,13 @@ void TBottomPanelTREVIX::OnBetsOpen()
         btnStart->SetActive(true);
         btnStart->SetCaption(MyUtils::ToUpper(Message(628, "START")), 0);
     }
-    AddOnceTask(&TBottomPanelTREVIX::OnClearBetValueToDisplay, 3000,
+    AddOnceTask(&TBottomPanelTREVIX::ClearShownAmounts, 3000,
                 "TBottomPanelTREVIX::OnClearBetValueToDisplay, 3000");
     AddOnceTask(&TBottomPanelTREVIX::OnHideLastWinNumberInfo, 3000,
                 "TBottomPanelTREVIX::OnHideLastWinNumberInfo, 3000");
 }
 
-void TBottomPanelTREVIX::OnClearBetValueToDisplay()
+void TBottomPanelTREVIX::ClearShownAmounts()
 {
     TBottomPanel::OnClearBetValueToDisplay();
     mLastBetCredit = 0;

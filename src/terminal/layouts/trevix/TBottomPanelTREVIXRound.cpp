@@ -343,13 +343,12 @@ void TBottomPanelTREVIX::FinishConstruction(gcn::Container* parent, int /*width*
         Logf(LOG_WARN, 0, "LATERAL_BET_MAX_WIDTH %lld is outside 0..10: %lld is used", static_cast<long long>(stored),
              static_cast<long long>(mLateralBetMaxWidth));
 
+    using Panel = TBottomPanelTREVIX;
     if (mpApp != nullptr) {
-        mpApp->AddActionListener("OnPremioSelect_",
-                                 new wsfwk_sdl2::TahMember<TBottomPanel>(this, &TBottomPanel::OnClearBetValueToDisplay),
+        mpApp->AddActionListener("OnPremioSelect_", new wsfwk_sdl2::TahMember<Panel>(this, &Panel::ClearShownAmounts),
                                  wsfwk_sdl2::AHT_MAIN);
         mpApp->AddActionListener("OnClearFichasToMoneyGamble",
-                                 new wsfwk_sdl2::TahMember<TBottomPanel>(this, &TBottomPanel::OnClearBetValueToDisplay),
-                                 wsfwk_sdl2::AHT_MAIN);
+                                 new wsfwk_sdl2::TahMember<Panel>(this, &Panel::ClearShownAmounts), wsfwk_sdl2::AHT_MAIN);
     }
 
     mpLockOverlayOwned = std::make_unique<TStyleContainer>(nullptr, 0, 0, 400, 300, nullptr);
