@@ -30,7 +30,10 @@
 // BENCH_PLAYER_LAYOUT=SIVRO: the SIVRO player screen at 1280x1024 (the bare program at that size too;
 // its mid-round figure taken during betting with bets on the table, the start button blinking and
 // the pots rolling; no press figures: its window is stretched over the display);
-// BENCH_PLAYER_LAYOUT=TREVIX: the TREVIX player screen at 1280x1024, measured as SIVRO's;
+// BENCH_PLAYER_LAYOUT=TREVIX: the TREVIX player screen at 1280x1024, measured as SIVRO's (both pot
+// displays on); besides, during betting with a bet put on and taken off the table every 300 ms (the
+// credit and bet meters counting both ways) and the two pots growing and rolling, once with the
+// meters' shared counting task at its 1 ms interval and once at 16 ms;
 // BENCH_PLAYER_LAYOUT: the layout key (KORVA, the default, or QUENDO: its screen without the
 // KORVA mid-round part, with the QUENDO panel's construction against the stand-in panel's, both
 // made on the draw thread of the same station);
@@ -56,6 +59,8 @@
 #include "layouts/korva/TBottomPanelKORVA.h"
 #include "layouts/sivro/TBottomPanelSIVRO.h"
 #include "layouts/trevix/TBottomPanelTREVIX.h"
+#include "gui/comp/TStyleOdoValueLabel.h"
+#include "jackpot/TJackpotClient.h"
 #include "layouts/common/TStandInBottomPanel.h"
 #include "layouts/quendo/TBottomPanelQUENDO.h"
 #include "gui/comp/TStyleSprite.h"
@@ -101,6 +106,7 @@ using Clock = std::chrono::steady_clock;
 // The layout measured (BENCH_PLAYER_LAYOUT) and its screen.
 bool gSivro = false;   // SIVRO or TREVIX: a 1280x1024 screen, its mid-round figures during betting
 const char* gKey1280 = "SIVRO";
+bool gTrevix = false;   // the 1280x1024 screen is TREVIX's
 int kWidth = 1920;
 int kHeight = 1080;
 constexpr double kPeriodMs = 1000.0 / 60.0;
@@ -429,6 +435,8 @@ struct Installation {
             auto manager = stationtest::MakeManager();
             dbparams::SetSpecificParamSync(*manager, "TERMINAL", "BENCH", "TERMINAL_FLAVOUR",
                                            gSivro ? gKey1280 : BenchLayout(), "", "", false);
+            if (gTrevix)   // both pot displays
+                dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "JACKPOT_ENABLE", "2", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "RNG_SERVER", "WHEEL_1", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "ACCOUNTING_CURRENCY", "EUR", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "BILL_CREDIT_TO_CURRENCY", "100", "", "",
@@ -618,6 +626,8 @@ struct Figures {
     Figure pressMedianMs, pressP90Ms, pressWithinPeriod, pressDispatchMs, pressComposeMs;
     Figure pressComposingMs, pressDrawingMs, pressPresentingMs, pressToBareFrame;
     Figure midCpu, midFps, midRatio, midMarqueeLines, drawLogicUs, korvaBuildMs;
+    // TREVIX: the meters counting and the pots rolling, the counting task at 1 ms and at 16 ms.
+    Figure mid1Cpu, mid1Fps, mid1Ratio, mid16Cpu, mid16Fps, mid16Ratio, trevixLogicUs;
     Figure consoleOpenCpu, consoleOpenFps, consoleOpenRatio, consoleClosedCpu, consoleClosedRatio;
     Figure consolePerFrameCpu, consolePerFrameFps, consolePerFrameRatio;
     int presses = 0, pressesWithin = 0, pressesInFirstFrame = 0;
@@ -969,6 +979,93 @@ bool MidRoundSivro(BenchStation& app, int seconds, MidRoundResult& out, std::str
     return true;
 }
 
+// A jackpot master of the benchmark's own: the two pots grow by a few cents at each refresh.
+// (Xlib names a type Status: the view's operation of that name needs it out of the way here.)
+#pragma push_macro("Status")
+#undef Status
+struct GrowingPots : IJackpotMasterView {
+    std::atomic<int64_t> gold{250000}, silver{40000};
+    void Grow()
+    {
+        gold += 137;
+        silver += 29;
+    }
+    int64_t Pot(int level) override { return level == 0 ? gold.load() : level == 1 ? silver.load() : -1; }
+    int64_t HiddenPot(int) override { return 0; }
+    std::string Status(int) override { return "OK"; }
+    int LuckyNumber() override { return -1; }
+    int LuckyLevel() override { return 0; }
+    int BonusFlag() override { return 0; }
+    int BonusPercent() override { return 0; }
+};
+#pragma pop_macro("Status")
+
+// The TREVIX panel during betting (the master paused, the time bar still): a bet put on the table
+// and taken off again every 300 ms, the credit and bet meters allowed to count both ways with their
+// shared counting task at intervalMs, the two pots growing at each refresh and rolling; CPU per
+// wall second; then the panel's per-frame logic timed between two frames.
+bool MidRoundTrevix(BenchStation& app, int seconds, int intervalMs, MidRoundResult& out, std::string& error)
+{
+    auto* client = dynamic_cast<TRaravizeClient*>(app.FindModule("GameClient1"));
+    auto* jackpot = dynamic_cast<TJackpotClient*>(app.FindModule("JackpotClient1"));
+    TBottomPanelTREVIX* panel = TBottomPanelTREVIX::Current();
+    if (client == nullptr || panel == nullptr || jackpot == nullptr) {
+        error = "no TREVIX panel or jackpot client";
+        return false;
+    }
+    if (!WaitUntil([&] { return client->CanPlaceBets(); }, 90000)) {
+        error = "betting never opened for the mid-round figures";
+        return false;
+    }
+    Install().master->Control("pause");   // betting stays open
+    auto pots = std::make_shared<GrowingPots>();
+    OnDrawThread(app, [&] {
+        jackpot->SetLevels(4, 2);
+        jackpot->SetMasterView(pots);
+        jackpot->OnGetUpdateLuckyNumberTimer();
+        for (int row = 0; row < 3; ++row)
+            if (TStyleOdoValueLabel* meter = panel->GetMeter(row)) {
+                meter->SetAnimation(intervalMs, 0, false, false);
+                meter->AllowCountingFor(24 * 3600 * 1000, 24 * 3600 * 1000);
+            }
+    });
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        bool onTable = false;
+        while (!stop.load()) {
+            OnDrawThread(app, [&] {
+                if (!onTable) {
+                    int x = -1, y = -1;
+                    if (bets::GetNumberSpot(17, false, &x, &y) == 0)
+                        client->AddBet(x, y, 50);
+                } else {
+                    client->SetCursor(-1, -1);
+                    client->ClearBets(true);
+                }
+                onTable = !onTable;
+                pots->Grow();
+                jackpot->OnGetUpdateLuckyNumberTimer();
+            });
+            SleepMs(300);
+        }
+    });
+    MeasureCpu(app, seconds, out.cpu, out.presented, out.composed);
+    stop = true;
+    churn.join();
+    constexpr int kCalls = 300;
+    OnDrawThread(app, [&] {
+        const auto start = Clock::now();
+        for (int i = 0; i < kCalls; ++i)
+            panel->logic();
+        out.drawLogicUs = Ms(start, Clock::now()) * 1000.0 / kCalls;
+        for (int row = 0; row < 3; ++row)
+            if (TStyleOdoValueLabel* meter = panel->GetMeter(row))
+                meter->SetAnimation(1, 0, false, false);   // as the panel made it
+    });
+    Install().master->Control("resume");
+    return true;
+}
+
 struct ConsoleResult {
     double openCpu = 0, openFps = 0, closedCpu = 0, perFrameCpu = 0, perFrameFps = 0;
 };
@@ -1154,6 +1251,20 @@ bool Round(int seconds, int presses, std::string& error)
             f.drawLogicUs.Add(mid.drawLogicUs);
             if (gKorvaBuildMs.load() >= 0)
                 f.korvaBuildMs.Add(gKorvaBuildMs.load());
+            // TREVIX: the meters counting and the pots rolling, the counting task at 1 ms and at 16 ms.
+            if (gTrevix) {
+                MidRoundResult counting1, counting16;
+                if (!MidRoundTrevix(app, seconds, 1, counting1, error) ||
+                    !MidRoundTrevix(app, seconds, 16, counting16, error))
+                    return;
+                f.mid1Cpu.Add(counting1.cpu);
+                f.mid1Fps.Add(counting1.presented);
+                f.mid1Ratio.Add(counting1.cpu / bareCpu);
+                f.mid16Cpu.Add(counting16.cpu);
+                f.mid16Fps.Add(counting16.presented);
+                f.mid16Ratio.Add(counting16.cpu / bareCpu);
+                f.trevixLogicUs.Add(counting1.drawLogicUs);
+            }
         },
         &error);
 }
@@ -1182,6 +1293,10 @@ void BM_PlayerScreen(benchmark::State& state)
     state.counters["press_p90_ms"] = f.pressP90Ms.Median();
     state.counters["mid_round_cpu_ratio"] = f.midRatio.Median();
     state.counters["draw_logic_us"] = f.drawLogicUs.Median();
+    if (!f.mid16Ratio.Empty()) {
+        state.counters["counting_1ms_cpu_ratio"] = f.mid1Ratio.Median();
+        state.counters["counting_16ms_cpu_ratio"] = f.mid16Ratio.Median();
+    }
     state.counters["console_open_cpu_ratio"] = f.consoleOpenRatio.Median();
     state.counters["console_closed_cpu_ratio"] = f.consoleClosedRatio.Median();
     state.counters["console_texture_per_frame_cpu_ratio"] = f.consolePerFrameRatio.Median();
@@ -1200,6 +1315,7 @@ int main(int argc, char** argv)
     gSivro = layout != nullptr && (std::string(layout) == "SIVRO" || std::string(layout) == "TREVIX");
     if (gSivro)
         gKey1280 = std::string(layout) == "TREVIX" ? "TREVIX" : "SIVRO";
+    gTrevix = gSivro && std::string(gKey1280) == "TREVIX";
     if (gSivro) {
         kWidth = 1280;
         kHeight = 1024;
@@ -1295,6 +1411,15 @@ int main(int argc, char** argv)
                     f.midCpu.Text("%.3f").c_str(), f.midFps.Text("%.1f").c_str(), f.midMarqueeLines.Text("%.0f").c_str(),
                     f.midRatio.Text().c_str(), gSivro ? gKey1280 : "KORVA", gSivro ? "logic" : "drawLogic",
                     f.drawLogicUs.Text("%.1f").c_str(), f.korvaBuildMs.Text("%.0f").c_str());
+    if (!f.mid16Cpu.Empty())
+        std::printf("counting       betting with a bet on and off every 300 ms, meters counting, pots rolling: cpu per "
+                    "wall second %s at %s frames per second (counting every 1 ms), %s at %s (every 16 ms)\n"
+                    "RATIO meters counting cpu per wall second, station / bare, counting every 1 ms: %s\n"
+                    "RATIO meters counting cpu per wall second, station / bare, counting every 16 ms: %s\n"
+                    "TREVIX panel   logic %s us per frame\n",
+                    f.mid1Cpu.Text("%.3f").c_str(), f.mid1Fps.Text("%.1f").c_str(), f.mid16Cpu.Text("%.3f").c_str(),
+                    f.mid16Fps.Text("%.1f").c_str(), f.mid1Ratio.Text().c_str(), f.mid16Ratio.Text().c_str(),
+                    f.trevixLogicUs.Text("%.1f").c_str());
     if (!gQuendoBuild.Empty())
         std::printf("QUENDO panel   construction %s ms (in the player-screen build), the stand-in panel's %s ms; "
                     "the four jackpot atlases and five chip glows hold %s textures\nRATIO construction, QUENDO panel / "

@@ -268,17 +268,18 @@ TEST_F(TrevixScreen, EveryButtonStandsWhereTheTableSays)
         EXPECT_EQ(b->mPressShiftX, 0);
         EXPECT_EQ(b->mPressShiftY, 0);
     }
-    // The captions: lower case and split; the racetrack's in capitals.
+    // The captions: lower case and split; the racetrack's as the language texts leave them (one line, or
+    // the board button's two).
     EXPECT_EQ(Button("btnRepeat")->GetCaption(), "repeat");
     EXPECT_EQ(Button("btnRepeat")->GetRequestedCaptionLine2(), "add");
     EXPECT_EQ(Button("btnTrack", 1)->GetCaption(), "table");
     EXPECT_EQ(Button("btnTrack", 1)->GetRequestedCaptionLine2(), "view");
     EXPECT_EQ(Button("btnClear")->GetCaption(), "delete");
     EXPECT_EQ(Button("btnClear")->GetRequestedCaptionLine2(), "");
-    EXPECT_EQ(Button("btnZeroGameTrack")->GetCaption(), "ZERO GAME");
+    EXPECT_EQ(Button("btnZeroGameTrack")->GetCaption(), "zero game");
     EXPECT_FALSE(Button("btnZeroGameTrack")->mTwoLines);
-    EXPECT_EQ(Button("btnBigSeriesTrack")->GetCaption(), "BIG");
-    EXPECT_EQ(Button("btnBigSeriesTrack")->GetRequestedCaptionLine2(), "SERIES");
+    EXPECT_EQ(Button("btnBigSeriesTrack")->GetCaption(), "big");
+    EXPECT_EQ(Button("btnBigSeriesTrack")->GetRequestedCaptionLine2(), "series");
     EXPECT_EQ(Button("btnBigSeriesTrack")->getAlignment(), gcn::Graphics::LEFT);
     EXPECT_EQ(Button("btnOrphansTrackCheval")->getAlignment(), gcn::Graphics::RIGHT);
     EXPECT_EQ(Button("btnSeries58Track")->GetImageNormal(), nullptr) << "imageless";
@@ -342,8 +343,8 @@ TEST_F(TrevixScreen, TheSpecialBetsOfEachWheel)
             EXPECT_EQ(panel->GetZeroGameTrackButton(), panel->FindWidget("btnBigSeriesTrack"));
             EXPECT_EQ(Button("btnSeries58")->GetCaption(), "zero");
             EXPECT_EQ(Button("btnSeries58")->GetRequestedCaptionLine2(), "game");
-            EXPECT_EQ(Button("btnBigSeriesTrack")->GetCaption(), "DOUBLE ZERO GAME");
-            EXPECT_EQ(Button("btnOrphansTrackPlain")->GetCaption(), "ORPHANS PLAIN") << "one line";
+            EXPECT_EQ(Button("btnBigSeriesTrack")->GetCaption(), "double zero game");
+            EXPECT_EQ(Button("btnOrphansTrackPlain")->GetCaption(), "orphans plain") << "one line";
             EXPECT_EQ(Box(*Button("btnSeries58Track")), "528,198 226x28");
         } else {
             EXPECT_EQ(panel->GetZeroGameButton(), panel->FindWidget("btnZerroGame"));

@@ -136,7 +136,9 @@ TEST_F(TrevixScreen, TheMeterBlockIsOneTouchAreaOfTheCreditToggle)
         SCOPED_TRACE(i);
         ASSERT_NE(panel->GetMeterCaption(i), nullptr);
         ASSERT_NE(panel->GetMeterValue(i), nullptr);
-        EXPECT_EQ(panel->GetMeterCaption(i)->getCaption(), rows[i].caption);
+        // The credit row names the currency while amounts show as money.
+        EXPECT_EQ(panel->GetMeterCaption(i)->getCaption(),
+                  i == 0 && !panel->IsShowInCredits() ? std::string("EUR") : std::string(rows[i].caption));
         EXPECT_EQ(Box(*panel->GetMeterCaption(i)), rows[i].captionBox);
         EXPECT_EQ(Box(*panel->GetMeterValue(i)), rows[i].valueBox);
         EXPECT_EQ(panel->GetMeterValue(i)->getParent(), panel->GetCreditPanel());

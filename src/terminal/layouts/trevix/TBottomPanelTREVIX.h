@@ -11,7 +11,9 @@
 // the wheel choice and the jackpot display (TBottomPanelTREVIXVideo.cpp), start, meters, status
 // texts, number bar, statistics and the end of construction (TBottomPanelTREVIXRound.cpp), the
 // button handler, the round, lock, message and view handlers and the tasks
-// (TBottomPanelTREVIXEvents.cpp); the caption rules in TrevixCaptions.h.
+// (TBottomPanelTREVIXEvents.cpp), the captions, per-frame step and jackpot refresh
+// (TBottomPanelTREVIXCaptions.cpp, TBottomPanelTREVIXFrame.cpp, TBottomPanelTREVIXJackpotRefresh.cpp);
+// the caption rules in TrevixCaptions.h, the per-frame rules in TrevixFrameRules.h.
 //
 // A panel whose construction stopped early (no parent, the board module refused) keeps its later
 // members null; every operation tests them.
@@ -42,6 +44,8 @@ struct MasterLinkClient;
 class TStyleRadioButton;
 class TStyleSprite;
 class TVirtualCreditSelect;
+class TMoneyAcceptor;
+class TJackpotClient;
 namespace gcn {
 class SDLTrueTypeFont;
 class TImage;
@@ -98,7 +102,7 @@ public:
     // "SAWaitGUIDoneExit": the credit poll runs again and the win meter counts down.
     virtual void OnCreditPollOn();
     // The logo shows for 10 s steps while the master's item 1 stays above 100.
-    void ShowLogo();
+    virtual void ShowLogo();
     void HideLogo();
     // Twice a second: the player's credit and bet in the log when they changed (money and currency).
     void LogPlayerAmounts();
@@ -364,4 +368,47 @@ protected:
     uint32_t mLastNeighbTick = 0;
     int64_t mLoggedCredit = -1;
     int64_t mLoggedBet = -1;
+
+    // ==== captions, per-frame logic and jackpot refresh ===============================================
+    // (TBottomPanelTREVIXCaptions.cpp, TBottomPanelTREVIXFrame.cpp, TBottomPanelTREVIXJackpotRefresh.cpp;
+    // the rules in TrevixFrameRules.h)
+public:
+    // "LanguageChanged" (draw thread): every text of the screen that depends on the language.
+    void SetCaptions() override;
+    // Main thread, once per frame: the round's status, time bar, START's look, wheel choice, logo,
+    // labels, meters, button states and the chip shown chosen. Reads cached state only.
+    void logic() override;
+    // Draw thread, before the children draw: the jackpot box, then the base's step.
+    void drawLogic(gcn::Graphics* graphics) override;
+    // The jackpot's minimum bet in whole credits last worked out (0 while a credit is worth nothing).
+    int64_t GetJackpotMinBetCount() const { return mMinBetCount; }
+
+protected:
+    // Frame steps (main thread).
+    void FrameStatus(int phase);
+    void FrameWheelChoice(int phase);
+    void FrameDevices();
+    void FrameMeters();
+    void FrameButtons();
+    void FrameChips();
+    // Jackpot steps (draw thread).
+    void RefreshPotForm(TJackpotClient& jackpot);
+    void RefreshPotValues(TJackpotClient& jackpot);
+    void RefreshLuckyButton(TJackpotClient& jackpot);
+    int RefreshJackpotPanels(TJackpotClient& jackpot);
+    void RefreshJackpotMinBet(TJackpotClient& jackpot, int level);
+    // The meters' amount forms: virtual credits with divisor 1, or cents to the nearest with divisor 100.
+    int64_t MeterAmount(int64_t credits) const;
+    std::string LabelAmount(int64_t credits) const;
+    int LockLevelNow() const;
+    TMoneyAcceptor* MoneyAcceptor() const;
+    // Widget writes only when the value changes (a text costs a rendered texture).
+    static void SetTextIfChanged(TStyleLabel* label, const std::string& text);
+    static void SetActiveIfChanged(TStyleButton2* button, bool active);
+    static void SetVisibleIfChanged(gcn::Widget* widget, bool visible);
+
+    bool mBadPotFractionLogged = false;
+    std::string mPotLook[2];                    // the pot form last applied per display (suffix, decimals, scale)
+    int64_t mMinBetInputs[3] = {-1, -1, -1};    // level minimum, cents per credit, level
+    int64_t mMinBetCount = 0;
 };

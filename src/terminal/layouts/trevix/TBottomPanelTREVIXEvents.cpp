@@ -4,6 +4,7 @@
 // screen saver, the view switch; the tasks (START's blink, the last-win picture's end, the logo)
 // and the credit poll around the settlement.
 #include "layouts/trevix/TBottomPanelTREVIX.h"
+#include "layouts/trevix/TrevixFrameRules.h"
 
 #include "app/TStationMessageBox.h"
 #include "db/TDBApplication.h"
@@ -92,15 +93,26 @@ MasterLinkClient* TBottomPanelTREVIX::CurrentLink()
     return link.get();
 }
 
-bool TBottomPanelTREVIX::CanChangeDenomination() const { return mAllowDenominationSelect != 0 && BetCredit() <= 0; }
+bool TBottomPanelTREVIX::CanChangeDenomination() const
+{
+    return trevix::DenominationActive(mAllowDenominationSelect, BetCredit());
+}
 
 bool TBottomPanelTREVIX::CashOutAllowed() const
 {
     if (mPayoutButtonDisabled == 1 || mpGameClient == nullptr)
         return false;
     auto* ledger = dynamic_cast<TStandaloneBalanceManager*>(mpGameClient->GetBalanceManager());
-    return ledger != nullptr && ledger->GetCashoutAmount(true) > 0 && mpGameClient->GetLocks().GetLockLevel() == 0 &&
-           mpGameClient->GetBetCredit() == 0 && mpGameClient->GetWonCredit() == 0 && ledger->CanPayOut();
+    if (ledger == nullptr)
+        return false;
+    trevix::CashOutFacts facts;
+    facts.cashoutAmount = ledger->GetCashoutAmount(true);
+    facts.lockLevel = mpGameClient->GetLocks().GetLockLevel();
+    facts.betCredit = mpGameClient->GetBetCredit();
+    facts.wonCredit = mpGameClient->GetWonCredit();
+    facts.payoutAllowed = ledger->CanPayOut();
+    facts.buttonSetting = mPayoutButtonDisabled;
+    return trevix::CashOutActive(facts);
 }
 
 void TBottomPanelTREVIX::InstantWindow(uint32_t ms, bool withWin)
@@ -156,6 +168,13 @@ void TBottomPanelTREVIX::action(const gcn::ActionEvent& event)
 
 void TBottomPanelTREVIX::ChipPressed(int index)
 {
+    // A slot without a chip (value 0 beside the eraser) holds nothing to bet or erase with: the
+    // chip in hand stays, the eraser's erase mode too.
+    if (ChipValue(index) == 0) {
+        if (mChipIndex == 0 && mpBoard && mpBoard->GetBoard() != nullptr)
+            mpBoard->GetBoard()->SetEraseMode(1);
+        return;
+    }
     TRaravizeClient* client = RaravizeClient();
     mChipIndex = index;
     TBets* bets = TrevixBets();
