@@ -26,6 +26,7 @@
 #include <vector>
 
 class TBoardPanel;
+class TJackpotClient;
 class TJackpotFrame;
 class TStationMessageBox;
 class TStatisticsFrame_QUENDO;
@@ -109,6 +110,11 @@ public:
     virtual void OnCreditPollOff();
     // "SAWaitGUIDoneExit": the credit poll runs again.
     virtual void OnCreditPollOn();
+    // The logo (an installation may give the panel one) shows when the ball is launched and hides
+    // ten seconds later, or ten seconds after that while the master's game goes on.
+    virtual void ShowLogo();
+    virtual void HideLogo();
+    void SetLogo(gcn::Widget* logo);
 
     // ---- what the tests and the screenshot module read ---------------------------------------------
     // The buttons made by the panel in the order they were made; by id (the nth of that id).
@@ -180,6 +186,14 @@ public:
     int64_t GetShowGameId() const { return mShowGameId; }
     uint32_t GetBetsOpenTime() const { return mBetsOpenTime; }
     int64_t GetLastWinCredit() const { return mLastWinCredit; }
+    // The announced jackpot level's index this frame (0 gold, 1 silver), -1 without one; the hint
+    // kind last chosen for the lucky number (0 before any).
+    int GetAnnouncedLevel() const { return mAnnouncedLevel; }
+    int GetLuckyHintKind() const { return mLuckyHintKind; }
+    TStyleLabel* GetDeviceLabel(int which) const
+    {
+        return which == 0 ? plBillStatus : which == 1 ? plTicketStatus : which == 2 ? plCoinStatus : plMasterStatus;
+    }
     // The address as the log line names it: the user and password part replaced.
     static std::string LoggedVideoAddress(const std::string& address);
 
@@ -223,6 +237,13 @@ protected:
     std::vector<gcn::Widget*> LockHiddenWidgets() const;
     // The limit labels from the current stake.
     void WriteLimitTexts();
+    // Per frame (TBottomPanelQUENDOFrame.cpp): the jackpot's announcement, the lucky number and its
+    // hint, the lucky bet's minimum; the hidden device lines.
+    void FrameJackpot(int phase);
+    bool AnnouncedBetReaches(const TJackpotClient& jackpot, int level) const;
+    void FrameLuckyNumber(const TJackpotClient* jackpot, bool window);
+    void FrameLuckyBet(const TJackpotClient* jackpot);
+    void FrameDevices();
 
     // A text-image button of the panel (or of the board panel, at screen coordinates) with the
     // fallback caption of the message's first word; listed for FindButton.
@@ -255,6 +276,10 @@ protected:
     int mLastPhaseCode = 0;
     int mLastRepeatTick = 0;
     bool mLoggedBadFraction = false;
+    bool mAnnounceOnTerminal = false;   // "AUDIO_ANNOUNCE_ON_TERMINAL" as betting opened
+    int mAnnouncedLevel = -1;
+    int mLuckyHintKind = 0;
+    gcn::Widget* mpLogo = nullptr;      // not the panel's: none unless an installation gives one
     uint32_t mBetsOpenTime = 0;
     uint32_t mRepeatPressTime = 0;      // the last accepted repeat or double press
     uint32_t mNeighbourPressTime = 0;   // the last accepted neighbours press   // the tick betting opened at; 0 while it is not open

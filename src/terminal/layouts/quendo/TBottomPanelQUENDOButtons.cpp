@@ -39,6 +39,12 @@
 #include "layouts/quendo/QuendoRules.h"
 #include "layouts/quendo/TStatisticsFrame_QUENDO.h"
 #include "screen/panels/TRNGMenuPanel.h"
+#include "screen/panels/TVideoControl2.h"
+#include "screen/panels/TVideoPanel.h"
+#include "app/TSystemGUI.h"
+#include "fwk/locks/TLocks.h"
+
+#include <SDL_rect.h>
 
 #include <guichan/actionevent.hpp>
 
@@ -421,6 +427,7 @@ void TBottomPanelQUENDO::logic()
         return;
     }
     TRaravizeClient* client = RaravizeClient();
+    FrameDevices();
     MasterLinkClient* link = QuendoLink();
     const int16_t phase = whclient_GetPhase(link);
     auto* automaton = gApplication != nullptr ? dynamic_cast<TGameSA*>(gApplication->FindModule("GameSA1")) : nullptr;
@@ -442,7 +449,18 @@ void TBottomPanelQUENDO::logic()
         if (btnSetRNG->isVisible() != offered)
             btnSetRNG->setVisible(offered);
     }
+    // The ball is launched: the logo's moment.
+    if (phase == 22 && mLastPhaseCode != 22)
+        ShowLogo();
     mLastPhaseCode = phase;
+    // A zoomed wheel video covers the wheel choice's place.
+    if (btnSetRNG != nullptr && btnSetRNG->isVisible() && mpWheelVideo && mpWheelVideo->isVisible())
+        if (const TVideoControl2* control = mpWheelVideo->GetVideoControl()) {
+            const SDL_Rect now = control->GetRect();
+            const SDL_Rect home = control->GetHomeRect();
+            if (!SDL_RectEquals(&now, &home))
+                btnSetRNG->setVisible(false);
+        }
     const bool connected = whclient_IsConnected(link);
     if (plMasterStatus != nullptr) {
         const std::string text = connected ? Message(766, "Master visible") : Message(767, "No master!");
@@ -495,6 +513,15 @@ void TBottomPanelQUENDO::logic()
     active(btnLock, (available >= 1 || bet >= 1) && mLockButtonDisabled == 0 && lockLevel == 0);
     active(btnPay, CashOutAllowed());
     active(btnNeighb, true);
+    if (btnCountersIllumination != nullptr)
+        active(btnCountersIllumination,
+               (mpGui != nullptr && mpGui->IsMenuOpen()) || mpGameClient->GetLocks().IsLocked(6));
+    if (client != nullptr) {
+        // Each view's switch only where the stake allows the other view.
+        const int views = client->GetViewCompatibility();
+        active(mTrackTwins[3], (views & 1) != 0);
+        active(btnTrack, (views & 2) != 0);
+    }
     if (btnStart != nullptr && client != nullptr)
         btnStart->SetSelected(!client->IsPlayboardLocked());
     // The chip in the client's hand is the selected chip button.
@@ -504,6 +531,7 @@ void TBottomPanelQUENDO::logic()
                 chip != nullptr && static_cast<int64_t>(stake->chipValues[static_cast<size_t>(i)]) == client->GetChipValue() &&
                 !chip->isSelected())
                 chip->SetSelected(true);
+    FrameJackpot(phase);
     TBottomPanel::logic();
 }
 

@@ -3,6 +3,7 @@
 // change, the view switch, the screen saver, a wheel change and the insert-credit hint.
 #include "layouts/quendo/TBottomPanelQUENDO.h"
 
+#include "app/ParamMasks.h"
 #include "app/TStationMessageBox.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TextUtils.h"
@@ -58,6 +59,10 @@ void TBottomPanelQUENDO::OnBetsOpen()
         for (int n = 0; n <= 37; ++n)
             mpMiniTrackLights->SetLightState(n, 0);
     mBetsOpenTime = MyUtils::GetTicks();
+    if (mpApp != nullptr) {
+        wsfwk_sdl2::TAppParam* announce = mpApp->GetParam("AUDIO_ANNOUNCE_ON_TERMINAL", station::kReadAll);
+        mAnnounceOnTerminal = announce != nullptr && announce->AsInt(0) != 0;
+    }
     if (mpNumberBarOwned && mpNumberBarOwned->GetCount() < 5)
         RefreshWinNumberHistory(true, true);
     HideJackpotAnimations();
