@@ -96,6 +96,9 @@ public:
     void OnBetsStakeChange(const std::string& name, void* value) override;
     void OnRNGChange() override;
     void OnShowBegin() override {}
+    // The jackpot win show (TBottomPanelQUENDOShow.cpp); its end is the base's OnJackpotWinHide.
+    void OnJackpotWon(const std::string& name, void* value) override;
+    void OnJackpotWinShow() override;
     // The bet and win shown go back to 0.
     void OnClearBetValueToDisplay() override;
 
@@ -235,6 +238,10 @@ protected:
     void ClearDisplayedValues();
     // The amounts and the time bar a general lock hides.
     std::vector<gcn::Widget*> LockHiddenWidgets() const;
+    // "JACKPOT_MASTER_AUDIO_DELAY" now: ms, or -1 master only, -2 terminal only, -3 none.
+    int64_t MasterAudioDelay() const;
+    // The won amount (cents) as the show names it: credits, or the currency and money.
+    std::string JackpotWinText(int64_t cents) const;
     // The limit labels from the current stake.
     void WriteLimitTexts();
     // Per frame (TBottomPanelQUENDOFrame.cpp): the jackpot's announcement, the lucky number and its

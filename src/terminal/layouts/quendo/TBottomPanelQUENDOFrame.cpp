@@ -170,7 +170,7 @@ void TBottomPanelQUENDO::FrameLuckyNumber(const TJackpotClient* jackpot, bool wi
             case 3: face = btnLuckyNumber->GetImageHighlight(); break;
             default: break;
             }
-        if (btnLuckyNumber->getCaption() != view.caption)
+        if (btnLuckyNumber->GetCaption() != view.caption)
             btnLuckyNumber->SetCaption(view.caption, 0);
         if (btnLuckyNumber->GetImageDisabled() != face)
             btnLuckyNumber->SetImageDisabled(face);
