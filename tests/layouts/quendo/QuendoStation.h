@@ -89,6 +89,8 @@ protected:
     {
         ResetPanel();
         if (mWindow) {
+            // The pictures the panels share go back while the renderer lives.
+            TPanelBase::ResetShared();
             gcn::TImage::ClearCache();
             gcn::Image::setImageLoader(nullptr);
             BitmapFont::DeleteAll();
