@@ -15,6 +15,7 @@
 #include "jackpot/TJackpotClient.h"
 #include "layouts/quendo/QuendoRules.h"
 #include "screen/panels/TJackpotFrame.h"
+#include "screen/widgets/TStyleNumberBar2.h"
 #include "support/game/RecordingDevices.h"
 #include "support/fwk/WaitFor.h"
 #include "support/gui/Resources.h"
@@ -410,6 +411,20 @@ TEST_F(QuendoAtWork, TheLogoShowsForTenSecondsAtATime)
     EXPECT_FALSE(logo.isVisible()) << "no game of the master going on";
     EXPECT_EQ(app->FindTask(static_cast<TBottomPanelQUENDO*>(panel.get())), nullptr);
     panel->SetLogo(nullptr);
+}
+
+TEST_F(QuendoAtWork, TheHistoryBarSetsBlackNumbersBelowAndRedAboveByItsColourOffset)
+{
+    LoadStation();
+    MakePanel();
+    TStyleNumberBar2* bar = panel->GetNumberBar();
+    ASSERT_NE(bar, nullptr);
+    bar->Clear();
+    for (int n : {2, 1, 0, 9})   // black, red, green, then a newest one
+        bar->PushNumber(n, 0);
+    const int green = bar->GetButton(1)->getY();
+    EXPECT_EQ(bar->GetButton(3)->getY(), green + 5) << "2 is black";
+    EXPECT_EQ(bar->GetButton(2)->getY(), green - 5) << "1 is red";
 }
 
 TEST_F(QuendoAtWork, TheDeviceLinesAreWrittenAndStayHidden)
