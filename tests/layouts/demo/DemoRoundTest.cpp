@@ -1,5 +1,6 @@
 // The demo played as a person plays it: the station program on an X display of its own with the
-// KORVA layout, the database and our master simulator running rounds. One round: the test sees the
+// KORVA layout (one round also on the PALVIN and QUENDO screens), the database and our master
+// simulator running rounds. One round: the test sees the
 // demo credit, picks a chip and clicks a number with the mouse (xdotool), waits for the bets to
 // close, the number, the win and the new credit, and checks the round's rows in the database. And
 // a pause of the master, as the player is told of it; and rounds against a master that misbehaves.
@@ -401,6 +402,37 @@ TEST_F(PalvinDemoStation, APersonPlaysOneRoundOnThePalvinScreen)
     const int64_t creditBefore = Balance(station);
     const size_t bets = ReadFile(out).size();
     const int64_t game = PlaceBet(kNumber);
+    PlayToTheWin(bets, "17 BLACK");
+    if (HasFatalFailure())
+        return;
+    const int64_t stake = StakeIn(game);
+    EXPECT_GT(stake, 0);
+    EXPECT_EQ(PaidIn(game), 36 * stake);
+    EXPECT_EQ(Balance(station), creditBefore + 35 * stake);
+    master->Control("resume");
+}
+
+// The same round on the QUENDO screen (1920 x 1080): its chip of 5 at 943, 940 (145 x 145); the
+// screen mid-round is written out for a person to look at (quendo_round.xwd in the test's folder).
+class QuendoDemoStation : public DemoStation {
+protected:
+    void SetUp() override
+    {
+        layout = Layout{"QUENDO", 1920, 1080, 943 + 145 / 2, 940 + 145 / 2, &layouts::MakeBoardQUENDO};
+        DemoStation::SetUp();
+    }
+};
+
+TEST_F(QuendoDemoStation, APersonPlaysOneRoundOnTheQuendoScreen)
+{
+    constexpr int kNumber = 17;
+    PayIn();
+    const int64_t creditBefore = Balance(station);
+    const size_t bets = ReadFile(out).size();
+    const int64_t game = PlaceBet(kNumber);
+    const std::string shot = "DISPLAY=" + display->Name() + " xwd -root -out quendo_round.xwd >/dev/null 2>&1";
+    if (std::system(shot.c_str()) == 0)
+        std::printf("QUENDO screen mid-round: quendo_round.xwd\n");
     PlayToTheWin(bets, "17 BLACK");
     if (HasFatalFailure())
         return;

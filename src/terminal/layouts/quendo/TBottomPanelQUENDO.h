@@ -225,6 +225,8 @@ protected:
     // 1 hover); null without the skin or a renderer.
     static gcn::Image* CutScreenSkin(int look, int x, int y, int w, int h);
     void OnAfterGameStartPressed();
+    // The chip in hand, in the log as the player sees it.
+    void OnChipSelected(int index) override;
     // A press after the routing's gate, by id; false for the rows after which no insert-credit hint
     // follows.
     bool Dispatch(const gcn::ActionEvent& event);
@@ -286,6 +288,7 @@ protected:
     bool mAnnounceOnTerminal = false;   // "AUDIO_ANNOUNCE_ON_TERMINAL" as betting opened
     int mAnnouncedLevel = -1;
     int mLuckyHintKind = 0;
+    int64_t mLoggedCredit = -1, mLoggedBet = -1;   // the amounts the log last named
     gcn::Widget* mpLogo = nullptr;      // not the panel's: none unless an installation gives one
     uint32_t mBetsOpenTime = 0;
     uint32_t mRepeatPressTime = 0;      // the last accepted repeat or double press

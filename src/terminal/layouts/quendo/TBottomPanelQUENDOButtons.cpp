@@ -478,6 +478,12 @@ void TBottomPanelQUENDO::logic()
     TBalanceManager* balance = mpGameClient->GetBalanceManager();
     const int64_t credit = balance != nullptr ? balance->GetCredits().Sum() : 0;
     const int64_t available = balance != nullptr ? balance->GetAvailableCredits().Sum() : 0;
+    if (credit != mLoggedCredit || bet != mLoggedBet) {
+        // The amounts as the meters will show them, for whoever reads the log.
+        mLoggedCredit = credit;
+        mLoggedBet = bet;
+        Logf(LOG_INFO, 0, "Player screen: credit %s, bet %s", AmountText(credit).c_str(), AmountText(bet).c_str());
+    }
     if (IsBlinkDue()) {
         if (bet != 0)
             mLastBetCredit = bet;
