@@ -12,6 +12,9 @@
 #include "gui/comp/TStyleGlyphLabel.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleStateButton.h"
+#include "game/bets/TBets.h"
+#include "game/client/TRaravizeStandaloneClient.h"
+#include "screen/panels/TRNGMenuPanel.h"
 #include "jackpot/TJackpotClient.h"
 #include "layouts/quendo/QuendoRules.h"
 #include "screen/panels/TJackpotFrame.h"
@@ -425,6 +428,102 @@ TEST_F(QuendoAtWork, TheHistoryBarSetsBlackNumbersBelowAndRedAboveByItsColourOff
     const int green = bar->GetButton(1)->getY();
     EXPECT_EQ(bar->GetButton(3)->getY(), green + 5) << "2 is black";
     EXPECT_EQ(bar->GetButton(2)->getY(), green - 5) << "1 is red";
+}
+
+// ---- presses -------------------------------------------------------------------------------------------------
+
+TEST_F(QuendoAtWork, RepeatAndDoubleShareTheirSpacingOnTheClock)
+{
+    LoadStation();
+    MakePanel();
+    ledger->SetCredits(credit::CreditArray::Of(100000, 0, 0));
+    client->SetCoefficients(100, 1);
+    client->OnBetsOpen();
+    int x = 0, y = 0;
+    ASSERT_EQ(bets->GetNumberSpot(17, &x, &y), 0);
+    client->SetCursor(x, y);
+    ASSERT_GE(client->PlaceBet(x, y), 0);
+    auto press = [&](const char* id) {
+        const int64_t before = client->GetBetCredit();
+        panel->action(gcn::ActionEvent(panel.get(), id));
+        return client->GetBetCredit() != before;
+    };
+    struct Step {
+        uint32_t after;   // ms since the step before
+        const char* id;
+        bool acts;
+    } steps[] = {
+        {1000, "btnRepeat", true},   {150, "btnRepeat", false}, {150, "btnDoubleUp", true},
+        {150, "btnDoubleUp", false}, {49, "btnRepeat", false}, {1, "btnRepeat", true},
+    };
+    // The spacing counts from the last accepted press, whichever of the two it was: refused 150
+    // and 199 ms after it, accepted 200 ms after it.
+    int n = 0;
+    for (const Step& s : steps) {
+        clock.Advance(s.after);
+        EXPECT_EQ(press(s.id), s.acts) << "step " << n << ": " << s.id << " " << s.after << " ms later";
+        ++n;
+    }
+}
+
+TEST_F(QuendoAtWork, AStartTheMasterLinkDidNotQueueLeavesStartToBePressedAgain)
+{
+    LoadStation();
+    MakePanel();
+    client->SetCoefficients(100, 1);
+    panel->OnBetsOpen();
+    TStyleButton2* start = panel->GetStart();
+    ASSERT_TRUE(start->IsActive());
+    // No credit: START does nothing at all.
+    panel->action(gcn::ActionEvent(panel.get(), "btnStart"));
+    EXPECT_EQ(log.Count("GAME_START signal"), 0);
+    EXPECT_TRUE(start->IsActive());
+    // Credit, but the master is not there to take it.
+    ledger->SetCredits(credit::CreditArray::Of(2500, 0, 0));
+    panel->action(gcn::ActionEvent(panel.get(), "btnStart"));
+    EXPECT_EQ(log.Count("GAME_START signal NOT sent to wheelhost (code"), 1);
+    EXPECT_EQ(log.Count("GAME_START signal sent to wheelhost."), 0);
+    EXPECT_TRUE(start->IsActive()) << "pressed again once the master is back";
+}
+
+TEST_F(QuendoAtWork, EachVolumeStateSetsEveryChannelAndAResetGoesBackToFull)
+{
+    LoadStation();
+    ASSERT_NO_FATAL_FAILURE(OpenAudio());
+    MakePanel();
+    TStyleStateButton* mute = panel->GetMute();
+    ASSERT_NE(mute, nullptr);
+    struct Row {
+        int state;
+        int volume;   // percent as the mixer reads it back (10 % is 12 of its 128 steps: 9 %)
+    } rows[] = {{2, 50}, {3, 9}, {1, 100}};
+    for (const Row& r : rows) {
+        mute->SetState(r.state);   // as the button's own press leaves it
+        panel->action(gcn::ActionEvent(mute, "btnMute"));
+        ASSERT_TRUE(app->WaitIdle());
+        EXPECT_EQ(app->GetVolume(-1), r.volume) << "state " << r.state;
+    }
+    mute->SetState(3);
+    panel->action(gcn::ActionEvent(mute, "btnMute"));
+    app->PostAction("OnPlayerGone", nullptr, wsfwk_sdl2::AHT_ANY);
+    RunQueues();
+    ASSERT_TRUE(app->WaitIdle());
+    EXPECT_EQ(mute->GetState(), 1);
+    EXPECT_EQ(app->GetVolume(-1), 100) << "the full-volume state plays at full volume";
+}
+
+TEST_F(QuendoAtWork, TheWheelChoiceGoesAsSoonAsABetIsOnTheTable)
+{
+    LoadStation();
+    MakePanel();
+    ledger->SetCredits(credit::CreditArray::Of(2500, 0, 0));
+    client->SetCoefficients(100, 1);
+    client->OnBetsOpen();
+    panel->GetWheelChoiceButton()->setVisible(true);
+    panel->logic();
+    EXPECT_FALSE(panel->GetWheelChoiceButton()->isVisible()) << "one wheel: nothing to choose";
+    panel->action(gcn::ActionEvent(panel.get(), "btnSetRNG"));
+    EXPECT_FALSE(panel->GetWheelChoice()->isVisible()) << "a hidden button opens nothing";
 }
 
 TEST_F(QuendoAtWork, TheDeviceLinesAreWrittenAndStayHidden)

@@ -11,6 +11,7 @@
 #include "gui/comp/TStyleSprite.h"
 #include "jackpot/TJackpotClient.h"
 #include "screen/widgets/TStyleLights2.h"
+#include "screen/panels/TJackpotHistoryPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,33 @@ TEST_F(QuendoScreen, ThePotsRollUpAndShowALowerPotAtOnce)
     jackpot->OnGetUpdateLuckyNumberTimer();
     panel->drawLogic(&graphics);
     EXPECT_EQ(silver->GetValue(), 5050);
+}
+
+TEST_F(QuendoScreen, TheJackpotHistoryWaitsForThePotsToStandStill)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildWithJackpot());
+    master->pots[0] = 123456;
+    master->pots[1] = 5000;
+    jackpot->OnGetUpdateLuckyNumberTimer();
+    panel->drawLogic(&graphics);
+    TStyleCyphers2* gold = panel->GetPot(true);
+    for (int frame = 0; frame < 200 && gold->GetDisplayedValue() != gold->GetValue(); ++frame)
+        gold->Update();
+    TStyleCyphers2* silver = panel->GetPot(false);
+    for (int frame = 0; frame < 200 && silver->GetDisplayedValue() != silver->GetValue(); ++frame)
+        silver->Update();
+    master->pots[0] = 123700;
+    jackpot->OnGetUpdateLuckyNumberTimer();
+    panel->drawLogic(&graphics);
+    ASSERT_NE(gold->GetDisplayedValue(), gold->GetValue()) << "rolling";
+    TBottomPanel* base = panel.get();
+    ASSERT_NE(base->GetJackpotHistoryPanel(), nullptr);
+    panel->action(gcn::ActionEvent(panel.get(), "btnJackpotHistory"));
+    gold->Update();   // the next frame shows the digits where the press put them
+    EXPECT_EQ(gold->GetDisplayedValue(), 123700) << "the press completes the roll";
+    EXPECT_FALSE(base->GetJackpotHistoryPanel()->isVisible()) << "and opens nothing";
+    panel->action(gcn::ActionEvent(panel.get(), "btnJackpotHistory"));
+    EXPECT_TRUE(base->GetJackpotHistoryPanel()->isVisible()) << "standing still: the history opens";
 }
 
 TEST_F(QuendoScreen, TheMiniRacetrackLightsOnlyTheWinningPocketAndTheScreenIsDrawn)

@@ -79,8 +79,10 @@ public:
     void draw(gcn::Graphics* graphics) override;
     // The texts construction wrote, in the current language.
     void SetCaptions() override;
-    // The volume button back to its sound-on state (1).
+    // The volume button back to its full-volume state (1), the channels at full volume.
     virtual void ResetMuteButton();
+    // The volume (percent) of the volume button's states: 1 full, 2 half, 3 low.
+    static int VolumeOfState(int state);
 
     // ---- round and client events (TBottomPanelQUENDOEvents.cpp) -------------------------------------
     void OnBetsOpen() override;

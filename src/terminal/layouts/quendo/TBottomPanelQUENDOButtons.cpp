@@ -363,9 +363,9 @@ bool TBottomPanelQUENDO::Dispatch(const gcn::ActionEvent& event)
         return false;
     }
     if (id == "btnMute") {
-        if (btnMute == nullptr)
-            return true;
-        ToggleMute();
+        // The button has taken its next state already: each state its volume on every channel.
+        if (btnMute != nullptr && mpApp != nullptr)
+            mpApp->SetVolume(VolumeOfState(btnMute->GetState()), -1);
         return true;
     }
     if (id == "btnCreditsVisibility") {
@@ -414,10 +414,17 @@ void TBottomPanelQUENDO::EraserPressed(const gcn::ActionEvent& event)
     client->PlaceBet(client->GetCursorX(), client->GetCursorY());
 }
 
+int TBottomPanelQUENDO::VolumeOfState(int state) { return state == 2 ? 50 : state == 3 ? 10 : 100; }
+
 void TBottomPanelQUENDO::ResetMuteButton()
 {
-    if (btnMute != nullptr)
-        btnMute->SetState(1);
+    if (btnMute == nullptr)
+        return;
+    // The full-volume state, and the full volume with it: the button never shows a volume the
+    // channels do not have.
+    btnMute->SetState(1);
+    if (mpApp != nullptr)
+        mpApp->SetVolume(VolumeOfState(1), -1);
 }
 
 void TBottomPanelQUENDO::logic()
