@@ -413,8 +413,8 @@ TEST_F(PalvinDemoStation, APersonPlaysOneRoundOnThePalvinScreen)
 }
 
 // The same round on the QUENDO screen (1920 x 1080), its chip of 5 at 943, 940 (145 x 145), then the
-// next round's bets by "Repeat" and a group bet; the
-// screen mid-round is written out for a person to look at (quendo_round.xwd in the test's folder).
+// next round's bets by "Repeat" and a group bet; the screen mid-round is written out for a person to
+// look at (quendo_round.xwd in the test's folder).
 class QuendoDemoStation : public DemoStation {
 protected:
     void SetUp() override
