@@ -13,6 +13,7 @@
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleStateButton.h"
 #include "game/bets/TBets.h"
+#include "game/bets/TBetStake.h"
 #include "game/client/TRaravizeStandaloneClient.h"
 #include "screen/panels/TRNGMenuPanel.h"
 #include "jackpot/TJackpotClient.h"
@@ -26,6 +27,7 @@
 #include <guichan/widgets/container.hpp>
 
 #include <chrono>
+#include <regex>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -428,6 +430,64 @@ TEST_F(QuendoAtWork, TheHistoryBarSetsBlackNumbersBelowAndRedAboveByItsColourOff
     const int green = bar->GetButton(1)->getY();
     EXPECT_EQ(bar->GetButton(3)->getY(), green + 5) << "2 is black";
     EXPECT_EQ(bar->GetButton(2)->getY(), green - 5) << "1 is red";
+}
+
+// ---- events ----------------------------------------------------------------------------------------------------
+
+TEST_F(QuendoAtWork, TheScreenSaverTurnsToTheTableAndTakesTheFirstValueChip)
+{
+    LoadStation();
+    MakePanel();
+    client->SetLateralWidth(3);
+    panel->action(gcn::ActionEvent(panel.get(), "btnChip5"));
+    ASSERT_EQ(panel->GetSelectedChip(), 4);
+    stationtest::ActionLog posted(*app, {"ToggleTrackMode"});
+    panel->OnScreenSaverShow();
+    app->ProcessPostedActions();
+    EXPECT_EQ(client->GetLateralWidth(), 0);
+    EXPECT_EQ(posted.Drain(), (std::vector<std::pair<std::string, int64_t>>{{"ToggleTrackMode", 2}}));
+    EXPECT_EQ(panel->GetSelectedChip(), 1);
+    EXPECT_TRUE(panel->GetChip(1)->isSelected());
+    EXPECT_EQ(client->GetChipValue(), static_cast<int64_t>(bets->GetCurrentStake()->chipValues[1]));
+}
+
+TEST_F(QuendoAtWork, TheDenominationMessageAndAStakeChangeRewriteTheTexts)
+{
+    LoadStation();
+    MakePanel();
+    client->SetCoefficients(100, 1);   // one credit is a cent
+    panel->GetMinBetLabel()->SetText("", 0);
+    panel->GetDenominationLabel()->SetText("", 0);
+    panel->OnMessage("OnSetVirtualCreditCoefficient", nullptr);
+    const std::regex cent(R"(1 credit = 0[.,]01 EUR )");
+    EXPECT_TRUE(std::regex_match(panel->GetDenominationLabel()->GetText(), cent)) << panel->GetDenominationLabel()->GetText();
+    EXPECT_TRUE(std::regex_match(panel->GetMessageBox()->GetShownText(0, 2), std::regex(R"(1 Credit = 0[.,]01 EUR)")))
+        << panel->GetMessageBox()->GetShownText(0, 2);
+    EXPECT_EQ(panel->GetMinBetLabel()->GetText().rfind("MIN BET: ", 0), 0u) << panel->GetMinBetLabel()->GetText();
+
+    // A stake change: the chip in hand takes the new stake's value at its place.
+    panel->action(gcn::ActionEvent(panel.get(), "btnChip3"));
+    panel->GetMaxBetLabel()->SetText("", 0);
+    panel->OnBetsStakeChange("OnBetsStakeChange", bets->GetCurrentStake());
+    EXPECT_EQ(client->GetChipValue(), static_cast<int64_t>(bets->GetCurrentStake()->chipValues[2]));
+    EXPECT_EQ(panel->GetMaxBetLabel()->GetText().rfind("MAX BET: ", 0), 0u) << panel->GetMaxBetLabel()->GetText();
+}
+
+TEST_F(QuendoAtWork, APressWithNothingToBetWithAsksForCredit)
+{
+    LoadStation();
+    MakePanel();
+    client->SetCoefficients(100, 1);
+    client->OnBetsOpen();
+    panel->GetMessageBox()->setVisible(false);
+    panel->action(gcn::ActionEvent(panel.get(), "btnChip3"));
+    EXPECT_EQ(panel->GetMessageBox()->GetShownText(0, 2), "--- INSERT CREDIT ---");
+    EXPECT_TRUE(panel->GetMessageBox()->IsShownNow());
+    // With credit: no such box.
+    panel->GetMessageBox()->setVisible(false);
+    ledger->SetCredits(credit::CreditArray::Of(2500, 0, 0));
+    panel->action(gcn::ActionEvent(panel.get(), "btnChip4"));
+    EXPECT_FALSE(panel->GetMessageBox()->IsShownNow());
 }
 
 // ---- presses -------------------------------------------------------------------------------------------------
