@@ -79,6 +79,9 @@ void TBottomPanelQUENDO::OnJackpotWon(const std::string& /*name*/, void* value)
 
 void TBottomPanelQUENDO::OnJackpotWinShow()
 {
+    // The second screen's window steps aside for the show; the base's end of the show brings it back.
+    if (mpApp != nullptr)
+        mpApp->PostAction("HideLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
     if (mpJackpotFrameOwned) {
         mpJackpotFrameOwned->Show();
         mpJackpotFrameOwned->requestMoveToTop();
