@@ -441,6 +441,8 @@ struct Installation {
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "ACCOUNTING_CURRENCY", "EUR", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "BILL_CREDIT_TO_CURRENCY", "100", "", "",
                                            false);
+            if (IsQuendo())   // the jackpot display with both levels, as the demo has it
+                dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "JACKPOT_ENABLE", "2", "", "", false);
         }
         Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_MAC_ADDRESS) "
             "VALUES ('BACKOFFICE_1', 'BACKOFFICE', 'bo1') MATCHING (INSTANCE_ID)");
@@ -625,7 +627,7 @@ struct Figures {
     Figure startMs, startRatio, loadGuiMs, initMs;
     Figure pressMedianMs, pressP90Ms, pressWithinPeriod, pressDispatchMs, pressComposeMs;
     Figure pressComposingMs, pressDrawingMs, pressPresentingMs, pressToBareFrame;
-    Figure midCpu, midFps, midRatio, midMarqueeLines, drawLogicUs, korvaBuildMs;
+    Figure midCpu, midFps, midRatio, midMarqueeLines, drawLogicUs, korvaBuildMs, logicUs, midAnimations;
     // TREVIX: the meters counting and the pots rolling, the counting task at 1 ms and at 16 ms.
     Figure mid1Cpu, mid1Fps, mid1Ratio, mid16Cpu, mid16Fps, mid16Ratio, trevixLogicUs;
     Figure consoleOpenCpu, consoleOpenFps, consoleOpenRatio, consoleClosedCpu, consoleClosedRatio;
@@ -874,7 +876,8 @@ void QuendoConstruction(BenchStation& app)
 }
 
 struct MidRoundResult {
-    double cpu = 0, presented = 0, composed = 0, drawLogicUs = 0;
+    double cpu = 0, presented = 0, composed = 0, drawLogicUs = 0, logicUs = 0;
+    int animations = 0;   // QUENDO: jackpot animations shown while measured
     int marqueeLines = 0;
 };
 
@@ -1066,6 +1069,56 @@ bool MidRoundTrevix(BenchStation& app, int seconds, int intervalMs, MidRoundResu
     return true;
 }
 
+// The QUENDO panel during betting: bets on the table (the meters count), the jackpot's lucky
+// number announced (the game and bet animations shown); the CPU measured while betting stays open;
+// then the panel's per-frame logic and drawLogic timed between two frames.
+bool MidRoundQuendo(BenchStation& app, int seconds, MidRoundResult& out, std::string& error)
+{
+    auto* client = dynamic_cast<TRaravizeClient*>(app.FindModule("GameClient1"));
+    auto* jackpot = dynamic_cast<TJackpotClient*>(app.FindModule("JackpotClient1"));
+    TBottomPanelQUENDO* panel = TBottomPanelQUENDO::Current();
+    if (client == nullptr || panel == nullptr) {
+        error = "no QUENDO panel";
+        return false;
+    }
+    if (!WaitUntil([&] { return client->CanPlaceBets(); }, 90000)) {
+        error = "betting never opened for the mid-round figures";
+        return false;
+    }
+    Install().master->Control("pause");   // betting stays open
+    auto announce = [&] {
+        for (int number : {17, 20, 32}) {
+            int x = -1, y = -1;
+            if (bets::GetNumberSpot(number, false, &x, &y) == 0)
+                client->AddBet(x, y, 100);
+        }
+        if (jackpot != nullptr) {
+            jackpot->SetLuckyNumber(17, 1);
+            jackpot->OnBetsClosed();   // every level's announcement on
+        }
+    };
+    OnDrawThread(app, announce);
+    SleepMs(2500);   // the announcement's window opens 2 s after bets open
+    OnDrawThread(app, announce);   // the jackpot's own poll may have taken the number back
+    MeasureCpu(app, seconds, out.cpu, out.presented, out.composed);
+    constexpr int kCalls = 300;
+    OnDrawThread(app, [&] {
+        for (bool gold : {true, false})
+            for (TStyleSprite* sprite : {panel->GetGameAnimation(gold), panel->GetBetAnimation(gold)})
+                out.animations += sprite != nullptr && sprite->isVisible() ? 1 : 0;
+        auto start = Clock::now();
+        for (int i = 0; i < kCalls; ++i)
+            panel->logic();
+        out.logicUs = Ms(start, Clock::now()) * 1000.0 / kCalls;
+        start = Clock::now();
+        for (int i = 0; i < kCalls; ++i)
+            panel->drawLogic(nullptr);
+        out.drawLogicUs = Ms(start, Clock::now()) * 1000.0 / kCalls;
+    });
+    Install().master->Control("resume");
+    return true;
+}
+
 struct ConsoleResult {
     double openCpu = 0, openFps = 0, closedCpu = 0, perFrameCpu = 0, perFrameFps = 0;
 };
@@ -1236,14 +1289,16 @@ bool Round(int seconds, int presses, std::string& error)
             f.consolePerFrameFps.Add(con.perFrameFps);
             f.consolePerFrameRatio.Add(con.perFrameCpu / bareCpu);
 
-            if (IsQuendo()) {
+            if (IsQuendo())
                 QuendoConstruction(app);
-                return;
-            }
             // The real panel mid-round.
             MidRoundResult mid;
-            if (!(gSivro ? MidRoundSivro(app, seconds, mid, error) : MidRound(app, seconds, mid, error)))
+            if (!(gSivro       ? MidRoundSivro(app, seconds, mid, error)
+                  : IsQuendo() ? MidRoundQuendo(app, seconds, mid, error)
+                               : MidRound(app, seconds, mid, error)))
                 return;
+            f.logicUs.Add(mid.logicUs);
+            f.midAnimations.Add(mid.animations);
             f.midCpu.Add(mid.cpu);
             f.midFps.Add(mid.presented);
             f.midRatio.Add(mid.cpu / bareCpu);
@@ -1409,7 +1464,7 @@ int main(int argc, char** argv)
                     "scrolling, meters counting\nRATIO mid-round cpu per wall second, station / bare: %s\n"
                     "%s panel    %s %s us per frame; construction %s ms\n",
                     f.midCpu.Text("%.3f").c_str(), f.midFps.Text("%.1f").c_str(), f.midMarqueeLines.Text("%.0f").c_str(),
-                    f.midRatio.Text().c_str(), gSivro ? gKey1280 : "KORVA", gSivro ? "logic" : "drawLogic",
+                    f.midRatio.Text().c_str(), gSivro ? gKey1280 : IsQuendo() ? "QUENDO" : "KORVA", gSivro ? "logic" : "drawLogic",
                     f.drawLogicUs.Text("%.1f").c_str(), f.korvaBuildMs.Text("%.0f").c_str());
     if (!f.mid16Cpu.Empty())
         std::printf("counting       betting with a bet on and off every 300 ms, meters counting, pots rolling: cpu per "
@@ -1420,6 +1475,10 @@ int main(int argc, char** argv)
                     f.mid1Cpu.Text("%.3f").c_str(), f.mid1Fps.Text("%.1f").c_str(), f.mid16Cpu.Text("%.3f").c_str(),
                     f.mid16Fps.Text("%.1f").c_str(), f.mid1Ratio.Text().c_str(), f.mid16Ratio.Text().c_str(),
                     f.trevixLogicUs.Text("%.1f").c_str());
+    if (IsQuendo() && !f.logicUs.Empty())
+        std::printf("QUENDO panel   logic %s us per frame; jackpot animations shown %s of 4 (bets on the table, "
+                    "lucky number announced)\n",
+                    f.logicUs.Text("%.1f").c_str(), f.midAnimations.Text("%.0f").c_str());
     if (!gQuendoBuild.Empty())
         std::printf("QUENDO panel   construction %s ms (in the player-screen build), the stand-in panel's %s ms; "
                     "the four jackpot atlases and five chip glows hold %s textures\nRATIO construction, QUENDO panel / "
