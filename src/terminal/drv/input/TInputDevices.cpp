@@ -31,7 +31,8 @@ int32_t ScreenSize(const char* name)
 } // namespace
 
 TInputDevices::TInputDevices()
-    : TGuiComponent(nullptr, 0, 0, ScreenSize("ScreenW"), ScreenSize("ScreenH"), "HID1")
+    : TGuiComponent(nullptr, 0, 0, ScreenSize("ScreenW"), ScreenSize("ScreenH"), "HID1"),
+      mDrivers(std::make_shared<hiddrv::InputDriverFactory>())
 {
     SetVisible(false);
     mConfirm = calibscreen::ScaleButton(calibscreen::kConfirmButton1080, GetWidth(), GetHeight());
@@ -59,6 +60,11 @@ const KeyDeckRow kKeyDecks[] = {
 
 bool HasBits(int32_t value, int32_t mask) { return (value & mask) == mask; }
 } // namespace
+
+void TInputDevices::SetDriverFactory(std::shared_ptr<hiddrv::InputDriverFactory> factory)
+{
+    mDrivers = factory ? std::move(factory) : std::make_shared<hiddrv::InputDriverFactory>();
+}
 
 TInputDevices::~TInputDevices()
 {
@@ -143,7 +149,7 @@ void TInputDevices::KeyboardLedsUpdate()
     if (wsfwk_sdl2::TApplication* app = GetApplication())
         if (auto* wheels = dynamic_cast<TRNGManager*>(app->FindModule("RNGManager1")))
             if (MasterLinkPtr link = wheels->GetCurrentLink()) percent = whclient_GetTimeBarPercent(link.get());
-    DUNEL_SetLevel(mDunel, percent);
+    if (mDunel) mDunel->SetLevel(percent);
 }
 
 void TInputDevices::OnAdminKeyOut()
@@ -176,25 +182,36 @@ void TInputDevices::LoadKeyDeck(wsfwk_sdl2::TApplication& app)
                 "Delay for keyboard typing. The keyboard itself adds 25ms, so a value of 0 means 25ms. The unit is 10ms.", 0x4f));
         }
         Logf(kHidLog, 0, row.loading, mKeyboardPort.c_str());
-        const int32_t pressed = row.mask | devices::kKeyboardKey, released = row.mask | devices::kKeyboardKeyUp;
-        mZrn1 = keyboard1_Create(mKeyboardPort.c_str(), &row.map(), pressed, released, pressed,
-                                 devices::DT_KEY_ONEWIRE_DECK | devices::kIdKeyPresented,
-                                 devices::DT_KEY_ONEWIRE_DECK | devices::kIdKeyRemoved, nullptr, settings[0], settings[1],
-                                 settings[2]);
-        keyboard1_Reset(mZrn1);
-        if (!row.oskel) {
-            keyboard1_SetActive(mZrn1);
-            for (uint8_t lamp : {2, 1, 2}) keyboard1_SetLed(mZrn1, lamp);
+        hiddrv::KeyDeckSettings deck;
+        deck.map = &row.map();
+        deck.pressedCode = row.mask | devices::kKeyboardKey;
+        deck.releasedCode = row.mask | devices::kKeyboardKeyUp;
+        deck.linkLostCode = deck.pressedCode;
+        deck.keyInCode = devices::DT_KEY_ONEWIRE_DECK | devices::kIdKeyPresented;
+        deck.keyOutCode = devices::DT_KEY_ONEWIRE_DECK | devices::kIdKeyRemoved;
+        deck.repeatDelay = settings[0];
+        deck.repeatInterval = settings[1];
+        deck.pollInterval = settings[2];
+        mKeyDeck = mDrivers->CreateKeyDeck(mKeyboardPort, deck);
+        if (mKeyDeck) {
+            mKeyDeck->Reset();
+            if (!row.oskel) {
+                mKeyDeck->SetActive();
+                for (uint8_t lamp : {2, 1, 2}) mKeyDeck->SetLed(lamp);
+            }
         }
-        Logf(kHidLog, 0, "%s", mZrn1 ? "load OK" : "load ERROR");
+        Logf(kHidLog, 0, "%s", mKeyDeck ? "load OK" : "load ERROR");
         return;
     }
     if (HasBits(type, devices::DT_KEYS_DUNEL)) {
         mKeyboardFiles->Write("type", "DUNEL");
         mKeyboardFiles->Write("port", mKeyboardPort);
         Logf(kHidLog, 0, "Loading Keyboard DUNEL-KEYBOARD on %s", mKeyboardPort.c_str());
-        mDunel = DUNEL_Create(mKeyboardPort.c_str(), devices::DT_KEYS_DUNEL | devices::kKeyboardKey,
-                              devices::DT_KEYS_DUNEL | devices::kKeyboardKeyUp, devices::DT_KEYS_DUNEL | devices::kKeyboardKey);
+        hiddrv::DunelSettings deck;
+        deck.pressedCode = devices::DT_KEYS_DUNEL | devices::kKeyboardKey;
+        deck.releasedCode = devices::DT_KEYS_DUNEL | devices::kKeyboardKeyUp;
+        deck.errorCode = deck.pressedCode;
+        mDunel = mDrivers->CreateDunel(mKeyboardPort, deck);
         Logf(kHidLog, 0, "%s", mDunel ? "load OK" : "load ERROR");
         return;
     }
@@ -207,57 +224,55 @@ void TInputDevices::LoadIdReader(wsfwk_sdl2::TApplication& app)
     LoadAdminKeyReaderType(mIdReaderType);
     mIdReaderPort = drvcommon::PrintableText(app.ReadTextParam("ADMIN_KEY_PORT")).substr(0, 499);
     const int32_t type = mIdReaderType;
-    bool handle = false;
     if (HasBits(type, devices::DT_KEY_ONEWIRE_DECK)) {
         mUidFiles->Write("type", "1Wire(Kbrd)");
         mUidFiles->Write("port", mKeyboardPort);
         Logf(kHidLog, 0, "Using UID device from keyboard on %s", mIdReaderPort.c_str());
-        handle = mZrn1 != nullptr;
-    } else if (HasBits(type, devices::DT_KEY_DS2401)) {
-        mUidFiles->Write("type", "1Wire(RS232)");
-        mUidFiles->Write("port", mIdReaderPort);
-        Logf(kHidLog, 0, "Loading UID device DS2401_OVER_RS232 on %s", mIdReaderPort.c_str());
-        drvcfg::Ds2401Config config;
-        std::snprintf(config.port, sizeof config.port, "%s", mIdReaderPort.c_str());
-        config.insertedCode = drvcfg::kDs2401InsertedCode;
-        config.removedCode = drvcfg::kDs2401RemovedCode;
-        ds2401drv_Create(&mDs2401, &config);
-        handle = mDs2401 != nullptr;
-    } else if (HasBits(type, devices::DT_KEY_PYRIT)) {
-        mUidFiles->Write("type", "pyritRFID");
-        mUidFiles->Write("port", mIdReaderPort);
-        Logf(kHidLog, 0, "Loading UID device PYRIT_RFID on %s", mIdReaderPort.c_str());
-        mPyrit = rfid_drv_Create(mIdReaderPort.c_str(), devices::DT_KEY_PYRIT | devices::kIdKeyPresented,
-                                 devices::DT_KEY_PYRIT | devices::kIdKeyRemoved, devices::DT_KEY_PYRIT | devices::kIdError,
-                                 nullptr);
-        handle = mPyrit != nullptr;
-    } else if (HasBits(type, devices::DT_KEY_LOMB)) {
-        mUidFiles->Write("type", "lombRFID");
-        mUidFiles->Write("port", mIdReaderPort);
-        Logf(kHidLog, 0, "Loading UID device LOMB_RFID on %s", mIdReaderPort.c_str());
-        mLomb = lomb_rfid_create(mIdReaderPort.c_str(), devices::DT_KEY_LOMB | devices::kIdKeyPresented,
-                                 devices::DT_KEY_LOMB | devices::kIdKeyRemoved, devices::DT_KEY_LOMB | devices::kIdError,
-                                 devices::DT_KEY_LOMB);
-        handle = mLomb != nullptr;
-    } else {
-        Logf(kHidLog, 0, "NOT LOADING UserID driver. Type=%d", type);
+        Logf(kHidLog, 0, "%s", mKeyDeck ? "load OK" : "load ERROR");
         return;
     }
-    Logf(kHidLog, 0, "%s", handle ? "load OK" : "load ERROR");
+    // The readers with a port of their own, tested as masks in this order.
+    struct ReaderRow {
+        int32_t mask;
+        hiddrv::ReaderKind kind;
+        const char* type;
+        const char* loading;
+    };
+    static const ReaderRow kReaders[] = {
+        {devices::DT_KEY_DS2401, hiddrv::ReaderKind::Ds2401, "1Wire(RS232)", "Loading UID device DS2401_OVER_RS232 on %s"},
+        {devices::DT_KEY_PYRIT, hiddrv::ReaderKind::Pyrit, "pyritRFID", "Loading UID device PYRIT_RFID on %s"},
+        {devices::DT_KEY_LOMB, hiddrv::ReaderKind::Lomb, "lombRFID", "Loading UID device LOMB_RFID on %s"},
+    };
+    for (const ReaderRow& row : kReaders) {
+        if (!HasBits(type, row.mask)) continue;
+        mUidFiles->Write("type", row.type);
+        mUidFiles->Write("port", mIdReaderPort);
+        Logf(kHidLog, 0, row.loading, mIdReaderPort.c_str());
+        hiddrv::ReaderSettings codes;
+        if (row.kind == hiddrv::ReaderKind::Ds2401) {
+            // The DS2401 driver reports with codes of its own, which the key system knows.
+            codes.inCode = drvcfg::kDs2401InsertedCode;
+            codes.outCode = drvcfg::kDs2401RemovedCode;
+        } else {
+            codes.inCode = row.mask | devices::kIdKeyPresented;
+            codes.outCode = row.mask | devices::kIdKeyRemoved;
+            codes.errorCode = row.mask | devices::kIdError;
+            if (row.kind == hiddrv::ReaderKind::Lomb) codes.restoredCode = row.mask;
+        }
+        mIdReader = mDrivers->CreateIdReader(row.kind, mIdReaderPort, codes);
+        mIdReaderMask = row.mask;
+        Logf(kHidLog, 0, "%s", mIdReader ? "load OK" : "load ERROR");
+        return;
+    }
+    Logf(kHidLog, 0, "NOT LOADING UserID driver. Type=%d", type);
 }
 
 void TInputDevices::DestroyDrivers()
 {
-    keyboard1_Destroy(mZrn1);
-    DUNEL_Destroy(mDunel);
-    ds2401drv_Destroy(mDs2401);
-    rfid_drv_Destroy(mPyrit);
-    lomb_rfid_destroy(mLomb);
-    mZrn1 = nullptr;
-    mDunel = nullptr;
-    mDs2401 = nullptr;
-    mPyrit = nullptr;
-    mLomb = nullptr;
+    mKeyDeck.reset();
+    mDunel.reset();
+    mIdReader.reset();
+    mIdReaderMask = 0;
 }
 
 int32_t TInputDevices::Unload()
@@ -281,47 +296,44 @@ int32_t TInputDevices::Unload()
 int32_t TInputDevices::GetUserId(int16_t* index, uint8_t* id)
 {
     if (!index && !id) return -1;
-    switch (mIdReaderType) {
-    case devices::DT_KEY_DS2401: return mDs2401 ? ds2401drv_GetId(mDs2401, index, id) : -1;
-    case devices::DT_KEY_ONEWIRE_DECK: return mZrn1 ? keyboard1_GetId(mZrn1, index, id) : -1;
-    case devices::DT_KEY_PYRIT: return mPyrit ? rfid_drv_GetId(mPyrit, index, id) : -1;
-    case devices::DT_KEY_LOMB: return mLomb ? lomb_rfid_drv_GetCardId(mLomb, index, id) : -1;
-    default: return -1;
-    }
+    // The exact type only: a type with further bits loads its reader by mask but reads nothing here.
+    if (mIdReaderType == devices::DT_KEY_ONEWIRE_DECK) return mKeyDeck ? mKeyDeck->GetId(index, id) : -1;
+    if (mIdReader && mIdReaderType == mIdReaderMask) return mIdReader->GetId(index, id);
+    return -1;
 }
 
 void TInputDevices::SetKeyDeckActive(bool active)
 {
-    if (mKeyboardType.load() != devices::DT_KEYS_ZRN1) return;
+    if (mKeyboardType.load() != devices::DT_KEYS_ZRN1 || !mKeyDeck) return;
     if (active)
-        keyboard1_SetActive(mZrn1);
+        mKeyDeck->SetActive();
     else
-        keyboard1_SetIdle(mZrn1);
+        mKeyDeck->SetIdle();
 }
 
 void TInputDevices::OnChipValueChange(int32_t chipValue)
 {
-    if (mKeyboardType.load() != devices::DT_KEYS_DUNEL) return;
+    if (mKeyboardType.load() != devices::DT_KEYS_DUNEL || !mDunel) return;
     const int32_t values[4] = {1, 5, 10, 25};
     for (int chip = 0; chip < 4; ++chip)
-        if (chipValue == values[chip]) DUNEL_SetChipLamp(mDunel, chip);
+        if (chipValue == values[chip]) mDunel->SetChipLamp(chip);
 }
 
 int32_t TInputDevices::OpenSmallDoor()
 {
-    if (mKeyboardType.load() == devices::DT_KEYS_DUNEL) DUNEL_OpenSmallDoor(mDunel);
+    if (mKeyboardType.load() == devices::DT_KEYS_DUNEL && mDunel) mDunel->OpenSmallDoor();
     return -1;
 }
 
 int32_t TInputDevices::OpenBigDoor()
 {
-    if (mKeyboardType.load() == devices::DT_KEYS_DUNEL) DUNEL_OpenBigDoor(mDunel);
+    if (mKeyboardType.load() == devices::DT_KEYS_DUNEL && mDunel) mDunel->OpenBigDoor();
     return -1;
 }
 
 int32_t TInputDevices::SendDoorCommandOL()
 {
-    if (mKeyboardType.load() == devices::DT_KEYS_DUNEL) DUNEL_SendCommandOL(mDunel);
+    if (mKeyboardType.load() == devices::DT_KEYS_DUNEL && mDunel) mDunel->SendCommandOL();
     return -1;
 }
 
@@ -341,7 +353,7 @@ int32_t TInputDevices::ReadAdminKeyData(int32_t* length, uint8_t* data)
 
 int32_t TInputDevices::SetKeyboardLed(int32_t command)
 {
-    if (mKeyboardType.load() == devices::DT_KEYS_ZRN1) keyboard1_SetLed(mZrn1, static_cast<uint8_t>(command));
+    if (mKeyboardType.load() == devices::DT_KEYS_ZRN1 && mKeyDeck) mKeyDeck->SetLed(static_cast<uint8_t>(command));
     return -1;
 }
 

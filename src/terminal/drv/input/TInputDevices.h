@@ -6,7 +6,8 @@
 //
 // At load it chooses the player key deck ("KEYBOARD_TYPE", tested as bit masks: ZRN1, TRV, OSKEL,
 // OSKEL V2 on the ZRN1 family driver with their key maps, DUNEL) and the attendant-key reader
-// ("ADMIN_KEY_TYPE": the key deck's 1-Wire reader, DS2401, PYRIT, LOMB) and creates their drivers;
+// ("ADMIN_KEY_TYPE": the key deck's 1-Wire reader, DS2401, PYRIT, LOMB) and has its driver factory
+// (hiddrv::InputDriverFactory, the real drivers unless another is set) create their drivers;
 // the drivers' events reach the play board and the attendant key system through the event list.
 // The touch screen ("TOUCH_TYPE", compared for equality): the X input calibration module
 // "MOUSECALIBRATOR1" for the mouse and the operating system's touch screens, or a serial driver
@@ -24,11 +25,7 @@
 // fields need no lock of their own. The drivers reach the module only through SDL events and their
 // own locked getters.
 #include "drv/common/DeviceStatusFiles.h"
-#include "drv/idreader/Ds2401Reader.h"
-#include "drv/idreader/PyritRfid.h"
-#include "drv/input/LombRfid.h"
-#include "drv/keyboard/DunelKeyboard.h"
-#include "drv/keyboard/Zrn1Keyboard.h"
+#include "drv/input/InputDriverFactory.h"
 #include "game/keys/THumanInputDevices.h"
 #include "gui/IHumanInputDevices.h"
 #include "gui/TGuiComponent.h"
@@ -145,6 +142,8 @@ public:
     // The X access the calibration module "MOUSECALIBRATOR1" is made with (null: the real one).
     using XInputFactory = std::function<std::unique_ptr<XInputProperties>()>;
     static void SetXInputFactory(XInputFactory factory);
+    // The factory the drivers are made by at the next Load (null: the real drivers).
+    void SetDriverFactory(std::shared_ptr<hiddrv::InputDriverFactory> factory);
 
 private:
     // Touch (TInputDevicesTouch.cpp).
@@ -181,7 +180,7 @@ private:
     int32_t mTouchType = 0;
     std::string mTouchPort = "NOT_SET";
     Calibrator* mpTouch = nullptr;                 // the serial driver, or the calibration module's part
-    std::unique_ptr<Calibrator> mOwnedTouch;       // a serial driver (the module belongs to the application)
+    std::unique_ptr<hiddrv::TouchDriver> mOwnedTouch;   // a serial driver (the module belongs to the application)
     int32_t mStoredX[4] = {}, mStoredY[4] = {};
     calibscreen::Rect mConfirm = calibscreen::kConfirmButton1080;
     calibscreen::Rect mCancel = calibscreen::kCancelButton1080;
@@ -203,11 +202,11 @@ private:
     std::string mKeyboardPort = "NOT_SET";
     std::string mIdReaderPort = "NOT_SET";
     int32_t mIdReaderType = 0;
-    Keyboard1Handle mZrn1 = nullptr;   // the ZRN1 family deck (also the "1Wire(Kbrd)" reader)
-    DunelHandle mDunel = nullptr;
-    Ds2401Handle mDs2401 = nullptr;
-    RfidDrvHandle mPyrit = nullptr;
-    LombRfidHandle mLomb = nullptr;
+    std::shared_ptr<hiddrv::InputDriverFactory> mDrivers;
+    std::unique_ptr<hiddrv::KeyDeckDriver> mKeyDeck;   // the ZRN1 family deck (also the "1Wire(Kbrd)" reader)
+    std::unique_ptr<hiddrv::DunelDriver> mDunel;
+    std::unique_ptr<hiddrv::IdReaderDriver> mIdReader;   // DS2401, PYRIT or LOMB
+    int32_t mIdReaderMask = 0;                           // the type mask mIdReader was chosen by
     wsfwk_sdl2::TTimedTaskHandler* mpLampsTask = nullptr;
     std::atomic<int32_t> mTouchX{0};
     std::atomic<int32_t> mTouchY{0};

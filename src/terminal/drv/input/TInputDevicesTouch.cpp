@@ -1,10 +1,7 @@
 // The touch side of "HID1": the touch driver chosen by "TOUCH_TYPE", the stored calibration, the
 // calibration's start, keep and cancel, and the dispatch of the events that reach the module.
-#include "drv/input/GalaxTouch.h"
 #include "drv/input/TInputDevices.h"
 #include "drv/input/TMouseCalibration.h"
-#include "drv/touch/EloTouch.h"
-#include "drv/touch/MicroTouch.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TTimedTaskHandler.h"
@@ -34,6 +31,23 @@ int32_t gHidMouseCalibrationCodes[8] = {kHidPointCodes[0], kHidPointCodes[1], kH
 
 std::mutex gHidXInputFactoryMutex;
 TInputDevices::XInputFactory gHidXInputFactory;
+
+// The event codes every serial controller gets; divider: the Elo's and MicroTouch's coordinates.
+hiddrv::TouchSettings HidTouchSettings(uint32_t divider)
+{
+    hiddrv::TouchSettings settings;
+    settings.divider = divider;
+    settings.operationCode = kHidOperationCode;
+    settings.initialisingCode = kHidInitialisingCode;
+    for (int n = 0; n < 4; ++n) settings.pointCodes[n] = kHidPointCodes[n];
+    settings.successCode = kHidSuccessCode;
+    settings.errorCode = kHidErrorCode;
+    settings.commandSuccessCode = kHidCommandSuccessCode;
+    settings.commandErrorCode = kHidCommandErrorCode;
+    settings.commErrorCode = kHidCommErrorCode;
+    settings.sampleCode = kHidSampleCode;
+    return settings;
+}
 
 bool TouchHasBits(int32_t value, int32_t mask) { return (value & mask) == mask; }
 
@@ -116,7 +130,7 @@ bool TInputDevices::CreateTouchDriver(wsfwk_sdl2::TApplication& app)
                 std::lock_guard<std::mutex> lock(gHidXInputFactoryMutex);
                 factory = gHidXInputFactory;
             }
-            auto module = std::make_unique<TMouseCalibration>(factory ? factory() : nullptr);
+            auto module = mDrivers->CreateMouseCalibration(factory ? factory() : nullptr);
             TMouseCalibration* calibration = module.get();
             // Registered with start data: loaded at once; from then on the application owns it.
             calibration->Register(&app, "MOUSECALIBRATOR1", gHidMouseCalibrationCodes, -1);
@@ -131,26 +145,19 @@ bool TInputDevices::CreateTouchDriver(wsfwk_sdl2::TApplication& app)
         case calibscreen::kTouchGalax:
             mTouchFiles->Write("type", "eGalax");
             mTouchFiles->Write("port", mTouchPort);
-            mOwnedTouch = std::make_unique<galaxtouchdrv::TGalaxTouch>(mTouchPort, kHidOperationCode, kHidInitialisingCode,
-                                                                        kHidPointCodes, kHidSuccessCode, kHidErrorCode,
-                                                                        kHidCommErrorCode, kHidSampleCode);
+            mOwnedTouch = mDrivers->CreateSerialTouch(hiddrv::TouchKind::Galax, mTouchPort, HidTouchSettings(0));
             break;
         case calibscreen::kTouchElo:
             mTouchFiles->Write("type", "ELO");
             mTouchFiles->Write("port", mTouchPort);
             Logf(kTouchHidLog, 0, "Loading ELO-Touch on %s", mTouchPort.c_str());
-            mOwnedTouch = std::make_unique<etdrv::TEloTouch>(mTouchPort, 1, kHidPointCodes, kHidSuccessCode, kHidErrorCode,
-                                                             kHidCommandSuccessCode, kHidCommandErrorCode, kHidInitialisingCode,
-                                                             kHidOperationCode, kHidCommErrorCode);
+            mOwnedTouch = mDrivers->CreateSerialTouch(hiddrv::TouchKind::Elo, mTouchPort, HidTouchSettings(1));
             break;
         case calibscreen::kTouchMicro:
             mTouchFiles->Write("type", "MICROtouch");
             mTouchFiles->Write("port", mTouchPort);
             Logf(kTouchHidLog, 0, "Loading Microtouch on \"%s\"", mTouchPort.c_str());
-            mOwnedTouch = std::make_unique<mtdrv::TMicroTouch>(mTouchPort, 3, kHidPointCodes, kHidSuccessCode, kHidErrorCode,
-                                                               kHidCommandSuccessCode, kHidCommandErrorCode,
-                                                               kHidInitialisingCode, kHidOperationCode, kHidCommErrorCode,
-                                                               kHidSampleCode);
+            mOwnedTouch = mDrivers->CreateSerialTouch(hiddrv::TouchKind::MicroTouch, mTouchPort, HidTouchSettings(3));
             break;
         default:
             Logf(kTouchHidLog, 0, "NOT LOADING Touchscreen driver. Type=%d, Port=%s", type, mTouchPort.c_str());
@@ -168,7 +175,7 @@ bool TInputDevices::CreateTouchDriver(wsfwk_sdl2::TApplication& app)
         mpTouch = nullptr;
         return false;
     }
-    if (mOwnedTouch) mpTouch = mOwnedTouch.get();
+    if (mOwnedTouch) mpTouch = &mOwnedTouch->Calibration();
     Logf(kTouchHidLog, 0, "%s", mpTouch ? "load OK" : "load ERROR");
     return true;
 }
@@ -249,13 +256,13 @@ int32_t TInputDevices::StartTouchCalibration()
         if (TMouseCalibration* mouse = MouseModule()) mouse->StartCalibration();
         break;
     case calibscreen::kTouchMicro:
-        report(static_cast<mtdrv::TMicroTouch*>(mpTouch)->CalibrateDevice(), "MIKROtouch");
+        if (mOwnedTouch) report(mOwnedTouch->CalibrateDevice(), "MIKROtouch");
         break;
     case calibscreen::kTouchElo:
-        report(static_cast<etdrv::TEloTouch*>(mpTouch)->CalibrateDevice(), "ELO touch");
+        if (mOwnedTouch) report(mOwnedTouch->CalibrateDevice(), "ELO touch");
         break;
     case calibscreen::kTouchGalax:
-        report(static_cast<galaxtouchdrv::TGalaxTouch*>(mpTouch)->CalibrateDevice(), "eGalaxy touch");
+        if (mOwnedTouch) report(mOwnedTouch->CalibrateDevice(), "eGalaxy touch");
         break;
     default: return -1;
     }
