@@ -314,6 +314,13 @@ std::vector<Output> MakeTable()
         Backdrop("JackpotBackDisabled.png", 254, 157, 0x383838ff),
         Picture("JackpotCypherDot.gif", 20, 64, 0x602020ff, "."),
         Picture("JackpotCypherComma.gif", 20, 64, 0x602020ff, ","),
+        // KORVA's jackpot area: the gold and silver pots' frames, the lucky number's frame and the
+        // marks that point it at the gold (up) or silver (down) level.
+        Backdrop("JackpotGold.png", 504, 83, 0x3a2808ff),
+        Backdrop("JackpotSilver.png", 504, 83, 0x283038ff),
+        Backdrop("LuckyNumber.png", 106, 176, 0x301848ff),
+        Picture("LuckyNumberUp.png", 106, 176, 0xffd04050, "GOLD"),
+        Picture("LuckyNumberDown.png", 106, 176, 0xd0d8e050, "SILVER"),
         Backdrop("BonusSpinMsg.png", 596, 596, 0x402060e0),
         Picture("ClientLock.png", 400, 300, 0x301010f0, "LOCKED"),
         Picture("LastNumbers/LastNumberBlackSmall.png", 46, 46, 0x101010ff, ""),
@@ -370,6 +377,12 @@ std::vector<Output> MakeTable()
         Picture("RepetirButtonD.png", 94, 98, 0x303840ff, ""),
         Picture("MesaButtonN.png", 94, 98, 0x305878ff, ""), Picture("MesaButtonH.png", 94, 98, 0x4a80a8ff, ""),
         Picture("MesaButtonD.png", 94, 98, 0x303840ff, ""),
+        // TREVIX's lucky number (black, green, red) and its number bar's pressed look.
+        Picture("LuckyNumberBlk.png", 67, 67, 0x101010ff, ""), Picture("LuckyNumberGrn.png", 67, 67, 0x208030ff, ""),
+        Picture("LuckyNumberRed.png", 67, 67, 0xb02020ff, ""),
+        Picture("BlkNum_down.png", 53, 53, 0x202020ff, ""), Picture("RedNum_down.png", 53, 53, 0x701818ff, ""),
+        Picture("GrnNum_down.png", 53, 53, 0x185a24ff, ""), Picture("BlkNumL_down.png", 53, 53, 0x202020ff, ""),
+        Picture("RedNumL_down.png", 53, 53, 0x701818ff, ""), Picture("GrnNumL_down.png", 53, 53, 0x185a24ff, ""),
 
         // Betting board: chip strips (frame 0 a placed chip, frame 1 a winning one) by chip index and
         // the fallback strip, the stake ring (frame j filled to j x 45 degrees; clear here) and the
