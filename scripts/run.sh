@@ -289,6 +289,11 @@ UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, AT
   VALUES ('GLOBAL', 'PAYOUT_BUTTON_DISABLED', '2', 'Is Payout(inPlayerGUI) Disabled',
           'Is the payout button disabled. 0-ON with confirmation, 1-OFF, 2-ON without confirmation.')
   MATCHING (CLIENT_IP, ATTR_NAME);
+-- The attendant menu's PayIN: an attendant may book money in by hand.
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
+  VALUES ('GLOBAL', 'ALLOW_PAYIN_BY_ATTENDANT', '1', 'Allow Payin By Attendant',
+          'Allow attendant payin with the key, regardless of the key priority.')
+  MATCHING (CLIENT_IP, ATTR_NAME);
 -- The two jackpot levels the master simulator's jackpot mode republishes: level 1 a lucky-number level
 -- (5 cents on the lucky number win it), level 2 a random one.
 UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)

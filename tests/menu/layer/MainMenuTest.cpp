@@ -493,6 +493,43 @@ TEST_F(MainMenu, HandpayWithoutAPayoutAmountIsUnlockedAndAnInterruptedPayoutGoes
     }
 }
 
+TEST_F(MainMenu, APinsVisitGoesOnInTheRetryPanelUntilTheRetryPanelClosesIt)
+{
+    Make();
+    // The key system here is not loaded, so its close handler is called as the loaded one hears it:
+    // it ends a PIN's access, whose key-out posts "HideAdminMenu".
+    int closes = 0;
+    app->AddActionListener("AttendantMenuOnClose", new wsfwk_sdl2::TahLambda([&](const std::string&, void*) {
+                               ++closes;
+                               keys->OnAttendantMenuClose();
+                           }),
+                           wsfwk_sdl2::AHT_MAIN);
+    stationtest::RecordingMoneyAcceptor::MenuState state;
+    state.payoutError[1] = true;
+    acceptor->SetMenuState(state);
+    acceptor->SetUnableToPay(1, 3);
+    Settle();
+    KeyWith({1, 2, 9});
+    Open();
+    for (int i = 0; i < 3; ++i)
+        Step(0);   // whatever the opening posted, and what that posted in turn
+    Settle();
+    THopperRetryPanel* retry = menu->GetHopperRetryPanel();
+    EXPECT_TRUE(retry->isVisible()) << "the key-out of an ended visit would have taken it down";
+    EXPECT_FALSE(menu->isVisible() && !menu->IsHiding());
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(keys->GetKeyId(), "_SINGLE_ACCESS_") << "the PIN's access lasts while the attendant is in the panel";
+
+    // Retry resumes the hopper and closes the visit: the access ends with it.
+    retry->action(gcn::ActionEvent(retry, "btnRepeat"));
+    for (int i = 0; i < 3; ++i)
+        Step(0);
+    Settle();
+    EXPECT_EQ(closes, 1);
+    EXPECT_NE(keys->GetKeyId(), "_SINGLE_ACCESS_");
+    EXPECT_FALSE(retry->isVisible() && !retry->IsHiding());
+}
+
 // ---- status ----------------------------------------------------------------------------------
 
 TEST_F(MainMenu, PrinterAndBillStatusByPrecedence)

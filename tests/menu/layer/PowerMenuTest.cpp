@@ -122,6 +122,33 @@ TEST_F(PowerMenu, MoneyCollectIsShownWithItsRightAPayInDeviceAndTheFeature)
     }
 }
 
+TEST_F(PowerMenu, TheWideButtonsShowTheirFaceAcrossTheirWholeWidth)
+{
+    app->CreateParam("MONEY_COLLECT_AVAILABLE", "1", 1, "", "");
+    MakePanel();
+    stationtest::RecordingMoneyAcceptor::Setup setup;
+    setup.payin = true;
+    acceptor->Configure(setup);
+    KeyWith({9, 10});
+    Open();
+    const guitest::Colour face{0x2f, 0x6f, 0xb0, 255};   // the generated buttons' resting colour
+    for (TStyleButton2* button : {static_cast<TStyleButton2*>(panel->GetRestartButton()),
+                                  static_cast<TStyleButton2*>(panel->GetPowerOffButton()),
+                                  panel->GetMoneyCollectButton()}) {
+        ASSERT_TRUE(button->isVisible());
+        ASSERT_EQ(button->getWidth(), 294);
+        canvas->Clear();
+        graphics._beginDraw();
+        graphics.pushClipArea(gcn::Rectangle(0, 0, button->getWidth(), button->getHeight()));
+        button->draw(&graphics);
+        graphics.popClipArea();
+        graphics._endDraw();
+        const guitest::Shot shot = canvas->Capture();
+        // Above the caption, from near the left edge to near the right one.
+        EXPECT_TRUE(guitest::RegionIs(shot, SDL_Rect{6, 5, 282, 4}, face, 12)) << button->getActionEventId();
+    }
+}
+
 TEST_F(PowerMenu, MoneyCollectCyclesOnTheCurrentMasterAndIsRefusedInAnErrorPhase)
 {
     stationtest::MasterSim& sim = Sim1();

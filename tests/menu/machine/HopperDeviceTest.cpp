@@ -31,6 +31,7 @@
 #include "gui/comp/TStyleLabel.h"
 #include "menu/money/THoperControl.h"
 #include "menu/money/THopperRetryPanel.h"
+#include "menu/money/TPayoutEnd.h"
 #include "support/db/MeterRows.h"
 #include "support/db/TestDatabase.h"
 #include "support/drv/DeviceSim.h"
@@ -129,6 +130,7 @@ protected:
     {
         control.reset();
         retry.reset();
+        confirm.reset();
         TPanelBase::ResetShared();
         actions.reset();
         if (app) {
@@ -235,6 +237,7 @@ protected:
     size_t delivered = 0;
     std::unique_ptr<THoperControl> control;
     std::unique_ptr<THopperRetryPanel> retry;
+    std::unique_ptr<TPayoutEnd> confirm;
 };
 
 TEST_F(HopperDevices, AfterAJamTheAttendantRefillsAndRetriesUntilTheHopperHasPaid)
@@ -294,6 +297,47 @@ TEST_F(HopperDevices, TheErrorPanelHandsTheRestToOneHandpay)
     Press(*retry, "btnClear");
     Step(THopperRetryPanel::kHandpayDelayMs + 1);
     EXPECT_EQ(keys->GetPayoutAmount(), 600);
+}
+
+// The attendant's way through after the error panel's handpay: the menu opened again shows the
+// payout confirmation with what the hopper owed, which cannot be cancelled, and its OK pays exactly
+// that amount once (the coins the hopper did pay are not paid a second time).
+TEST_F(HopperDevices, TheHandpayIsConfirmedWithTheOwedAmountAndPaidOnce)
+{
+    CashOutIntoAnEmptyHopper();
+    retry = std::make_unique<THopperRetryPanel>(&screen.top, 0, 0, 480, 800);
+    retry->Show();
+    Frame();
+    Press(*retry, "btnClear");
+    Step(THopperRetryPanel::kHandpayDelayMs + 1);
+    Step(0);
+    ASSERT_EQ(keys->GetPayoutAmount(), 600);
+    ASSERT_TRUE(keys->IsHandpayPending());
+
+    confirm = std::make_unique<TPayoutEnd>(&screen.top, 0, 0, 480, 800);
+    confirm->SetVisible(false);
+    confirm->Show();
+    for (int i = 0; i < 3; ++i) {
+        Step(static_cast<uint32_t>(TPanelBase::kFadeMs) + 1);
+        confirm->logic();
+    }
+    ASSERT_TRUE(confirm->isVisible());
+    EXPECT_EQ(confirm->GetValueText(TPayoutEnd::CASHABLE_CREDIT), "600");
+    EXPECT_EQ(confirm->GetValueText(TPayoutEnd::FOR_PAYOUT), "6.00 EUR") << "the three owed coins of 2.00";
+    EXPECT_FALSE(confirm->GetCancelButton()->isVisible()) << "a handpay can only be confirmed";
+    EXPECT_EQ(Money(1002), 0) << "nothing paid before OK";
+
+    Press(*confirm, "btnSpin");
+    Step(0);
+    EXPECT_EQ(Money(1002), 600) << "the owed amount paid by hand, once";
+    EXPECT_EQ(keys->GetPayoutAmount(), 0);
+    EXPECT_FALSE(keys->IsHandpayPending());
+    EXPECT_FALSE(client->GetLocks().IsLocked(kHandpayLock));
+    EXPECT_EQ(stationtest::ReadMeterRow(check, kStation, TCabinetMoneyAcceptor::METER_COINS_OUT), 400)
+        << "the coins the hopper paid stay counted once";
+    Press(*confirm, "btnSpin");
+    Step(0);
+    EXPECT_EQ(Money(1002), 600) << "a second OK pays nothing more";
 }
 
 } // namespace

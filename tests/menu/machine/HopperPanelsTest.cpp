@@ -356,6 +356,9 @@ TEST_F(HopperPanels, CommandsNeedAnAttendantAndAShownButton)
     EXPECT_EQ(Commands(), Strings{});
     EXPECT_FALSE(control->GetHopper(1).pay->isVisible());
     EXPECT_FALSE(control->GetHopper(1).payEdit->isVisible());
+    Frame();
+    EXPECT_FALSE(control->GetHopper(1).payEdit->GetCaptionLabel()->isVisible()) << "nor its caption, after a frame";
+    EXPECT_TRUE(control->GetHopper(1).fillEdit->GetCaptionLabel()->isVisible());
 
     // The stock reset needs two presses, keyed or touched.
     Key(control.get(), "btn17");

@@ -171,8 +171,10 @@ void TDBEdit::ApplyMarkedChanges()
 {
     ApplyPendingRefresh();
     const int flags = mMarkedFlags.exchange(0);
+    // The caption goes with its editor: a restriction change never shows the caption of an editor
+    // its panel keeps hidden.
     if ((flags & kEditFlagRestrictions) != 0 && mpCaptionLabel != nullptr)
-        mpCaptionLabel->setVisible(GetRestrictionState() != RS_HIDDEN);
+        mpCaptionLabel->setVisible(isVisible() && GetRestrictionState() != RS_HIDDEN);
     if ((flags & kEditFlagValue) != 0)
         ShowParamValue();
 }

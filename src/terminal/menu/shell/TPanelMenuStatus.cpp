@@ -152,11 +152,14 @@ int TPanelMenu::DelayedShow()
         }
     }
 
-    // An interrupted payout: straight to the retry panel (the menu closes).
+    // An interrupted payout: straight to the retry panel. The menu's own panel goes, but the visit
+    // stays open: closing it here would end a PIN's access, whose key-out takes the retry panel
+    // down with "HideAdminMenu" before the attendant saw it. The retry panel's own close (Retry,
+    // Handpay, "HideAdminMenu") ends the visit through Hide.
     if (TMoneyAcceptor* acceptor = PanelMenuAcceptor())
         for (int device : {3, 1, 2})
             if (acceptor->HasPayoutError(device) && acceptor->GetUnableToPay(device) != 0) {
-                Hide();
+                TMenuPanelBase::Hide();
                 mpHopperRetryPanel->Show();
                 return 0;
             }

@@ -76,9 +76,12 @@ TPowerMenuPanel::TPowerMenuPanel(gcn::Container* parent, int x, int y, int width
     mpLblUptime = AddLabel(MenuText(771, "UPTIME:") + " 00:00:00", 10, 600, width - 20, 23, white);
     mpLblUptime->setAlignment(gcn::Graphics::CENTER);
     const ButtonImageSet* big = &GetBigButtonImages();
-    mpBtnRestart = AddConfirmButton("btn4", MenuText(1530, "Restart"), 93, 295, 294, 54, big, "[ 1 ]", white);
-    mpBtnPowerOff = AddConfirmButton("btn5", MenuText(1529, "Power OFF"), 93, 390, 294, 54, big, "[ 8 ]", white);
-    mpBtnMoneyCollect = AddButton("btn7", "", 93, 485, 294, 54, big, "[ 7 ]", white);
+    // The three wide buttons wear the long pictures, as the main menu's Continue does: the big
+    // pictures are drawn at their own 140 pixels and would leave half of each button bare.
+    const ButtonImageSet* wide = &GetLongButtonImages();
+    mpBtnRestart = AddConfirmButton("btn4", MenuText(1530, "Restart"), 93, 295, 294, 54, wide, "[ 1 ]", white);
+    mpBtnPowerOff = AddConfirmButton("btn5", MenuText(1529, "Power OFF"), 93, 390, 294, 54, wide, "[ 8 ]", white);
+    mpBtnMoneyCollect = AddButton("btn7", "", 93, 485, 294, 54, wide, "[ 7 ]", white);
     mpBtnExit = AddButton("btnClear", MenuText(608, "Exit"), 170, 655, 140, 54, big, "[ CLR ]", white);
     mpBtnUndo = AddButton("btnRepeat", MenuText(655, "Undo"), 324, 655, 140, 54, big, "[ RPT ]", white);
     SetMoneyCollectCaption(MenuText(669, "Money Collect"));
