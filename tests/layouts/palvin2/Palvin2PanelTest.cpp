@@ -2,7 +2,9 @@
 // window): the widget tree against the screen's tables (place, size, font, colour, flags), the
 // construction variants (wheel, kiosk, jackpot levels, bet mode, promo rate, font settings) and
 // its failures (no parent, a refused board, a missing font), the chip faces, the presets pop-up
-// through the panel, and the first button presses through the game client.
+// through the panel, and the first button presses through the game client; the pots' digits on a
+// hidden window's renderer (shown, rolled, dropped, scaled) and the lucky button of a jackpot loaded
+// from the database.
 #include "Palvin2Station.h"
 
 #include "app/TStationMessageBox.h"
@@ -32,6 +34,9 @@
 #include "screen/widgets/TStyleNumberBar2.h"
 #include "support/fwk/AppTestSupport.h"
 #include "support/game/RecordingBalanceManager.h"
+#include "support/fwk/CapturedLog.h"
+#include "support/screen/HiddenRendererGui.h"
+#include "db/TGameDBSrv.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/gui.hpp>
@@ -985,6 +990,193 @@ TEST_F(Palvin2Screen, TheStatisticsButtonTogglesTheWindowAndAnOpenWindowTakesThe
         clock.Advance(250);
     }
     EXPECT_FALSE(window->isVisible()) << "faded out";
+}
+
+// ---- the pots with their digits, and the lucky number of a loaded jackpot -----------------------------------------
+
+// The master's jackpot state for one level as the test sets it.
+struct LevelMasterView : IJackpotMasterView {
+    int64_t pot = -1;
+    int lucky = -1, luckyLevel = 0;
+    int64_t Pot(int level) override { return level == 0 ? pot : -1; }
+    int64_t HiddenPot(int) override { return 0; }
+    std::string Status(int) override { return "OK"; }
+    int LuckyNumber() override { return lucky; }
+    int LuckyLevel() override { return luckyLevel; }
+    int BonusFlag() override { return 0; }
+    int BonusPercent() override { return 0; }
+};
+
+class Palvin2Jackpot : public Palvin2Screen {
+protected:
+    void TearDown() override
+    {
+        // The panel and the shared pictures go while their renderer lives; then the window.
+        wsfwk_sdl2::TAppModule* board = panel ? panel->GetBoardModule() : nullptr;
+        panel.reset();
+        if (board != nullptr && app && app->FindModule("BoardGraphics1") != board)
+            delete board;
+        TPanelBase::ResetShared();
+        if (app && app->GetGui() == &windowGui)
+            app->SetGui(nullptr);
+        windowGui.Close();
+        Palvin2Screen::TearDown();
+    }
+    // The panel over a hidden window's renderer (digits that roll), with one jackpot level whose
+    // master the test drives.
+    void BuildWithDigits()
+    {
+        if (!windowGui.Open(1280, 1024))
+            GTEST_SKIP() << "no display: " << windowGui.error;
+        app->SetGui(&windowGui);
+        jackpot = new TJackpotClient();
+        jackpot->Register(app.get(), "JackpotClient1", nullptr);
+        jackpot->SetLevels(1, 1);
+        jackpot->SetMasterView(master);
+        MakePanel();
+        ASSERT_NE(panel->GetPots()[0], nullptr);
+        ASSERT_GT(panel->GetPots()[0]->GetDigitCount(), 0) << "digits need the renderer";
+    }
+    // One frame as the player screen runs it: the jackpot client's poll of the master, the panel's
+    // step, then the pot display's own step (its roll).
+    void Frame(int64_t cents)
+    {
+        master->pot = cents;
+        jackpot->OnGetUpdateLuckyNumberTimer();
+        panel->drawLogic(nullptr);
+        clock.Advance(16);
+        panel->GetPots()[0]->drawLogic(nullptr);
+    }
+    // Frames of the same pot until the display shows what it keeps (at most 3000); the amounts
+    // shown on the way.
+    std::vector<int64_t> Roll(int64_t cents)
+    {
+        TStyleCyphers2& pot = *panel->GetPots()[0];
+        std::vector<int64_t> shown{pot.GetDisplayedValue()};
+        for (int frame = 0; frame < 3000 && shown.back() != pot.GetValue(); ++frame) {
+            Frame(cents);
+            if (pot.GetDisplayedValue() != shown.back())
+                shown.push_back(pot.GetDisplayedValue());
+        }
+        return shown;
+    }
+    // The jackpot's settings in the database as the jackpot server keeps them; the client loads them.
+    void LoadJackpot(const char* mode)
+    {
+        app->SetParam("JACKPOT_AVAILABLE", "1");
+        // The level's lucky number announced while bets are open, so that the area shows it.
+        SetGlobal({{"JACKPOT_ENABLE", "1"}, {"J_LEVEL1_MODE", mode}, {"J_LEVEL1_LUCKY_WHILE_BETS_OPEN", "1"}});
+        jackpot = new TJackpotClient();
+        jackpot->SetMasterView(master);
+        ASSERT_EQ(jackpot->Register(app.get(), "JackpotClient1", nullptr), 0);
+        ASSERT_EQ(jackpot->Load(nullptr), 0);
+        ASSERT_EQ(jackpot->GetEnabledLevels(), 1);
+        ASSERT_EQ(jackpot->GetMode(0), std::atoi(mode));
+    }
+    void SetGlobal(const std::vector<std::pair<std::string, std::string>>& values)
+    {
+        db->ExecuteSync<TGameDBSrv, int>(
+            [&](TGameDBSrv* p, auto&, auto&) {
+                for (const auto& [name, value] : values)
+                    p->_SetParam("GLOBAL", "test", name, value, name, "", 11, false);
+                return 0;
+            },
+            -1);
+    }
+    std::shared_ptr<LevelMasterView> master = std::make_shared<LevelMasterView>();
+    TJackpotClient* jackpot = nullptr;                      // owned by app
+    stationtest::HiddenRendererGui windowGui;
+};
+
+TEST_F(Palvin2Jackpot, APotIsShownAtOnceFirstRollsWhenItRisesAndFallsAtOnce)
+{
+    struct Row {
+        const char* name;
+        const char *numerator, *denominator;
+        bool credits;
+        int64_t creditsPerEuro, pot, shown;   // shown: in the display's units
+        int warnings;
+    } rows[] = {
+        {"money, 1/1", "1", "1", false, 100, 123400, 123400, 0},
+        {"money, half", "1", "2", false, 100, 123400, 61700, 0},
+        {"a denominator of 0 counts as 1", "1", "0", false, 100, 123400, 123400, 1},
+        {"a numerator of -1 counts as 1", "-1", "1", false, 100, 123400, 123400, 1},
+        {"credits of 1.00: the scale 0.01", "1", "1", true, 1, 123400, 1234, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        app->SetParam("JACKPOT_POT_DENOMI_STEVEC", row.numerator);
+        app->SetParam("JACKPOT_POT_DENOMI_IMENOVALEC", row.denominator);
+        app->SetParam("J_DISPLAY_SHOW_CURRENCY_SIGN", "1");
+        ASSERT_NO_FATAL_FAILURE(LoadStation());
+        stationtest::CapturedLog log;
+        ASSERT_NO_FATAL_FAILURE(BuildWithDigits());
+        Playing(0);
+        client->SetCoefficients(row.creditsPerEuro, 1);
+        if (panel->IsShowInCredits() != row.credits)
+            Press("btnCreditDisplayToggle");
+        TStyleCyphers2& pot = *panel->GetPots()[0];
+        Frame(row.pot);
+        Frame(row.pot);
+        EXPECT_EQ(pot.GetValue(), row.shown);
+        EXPECT_EQ(pot.GetDisplayedValue(), row.shown) << "the first pot is shown at once";
+        EXPECT_EQ(log.Count("pot fraction"), row.warnings) << "said once, not every frame";
+    }
+    // A rise rolls through the amounts between; a fall is shown at once.
+    TStyleCyphers2& pot = *panel->GetPots()[0];
+    Frame(123700);
+    EXPECT_EQ(pot.GetValue(), 1237);
+    EXPECT_EQ(pot.GetDisplayedValue(), 1234) << "not jumped";
+    const std::vector<int64_t> shown = Roll(123700);
+    EXPECT_EQ(shown.size(), 4u) << "one step per credit: " << ::testing::PrintToString(shown);
+    EXPECT_EQ(shown.back(), 1237);
+    Frame(50000);
+    EXPECT_EQ(pot.GetValue(), 500);
+    EXPECT_EQ(pot.GetDisplayedValue(), 500) << "a won pot starts again lower at once";
+}
+
+TEST_F(Palvin2Jackpot, TheLuckyButtonShowsTheNumberOrItsHiddenSign)
+{
+    struct Row {
+        const char* name;
+        const char* mode;
+        bool questionMark;
+        int lucky;
+        const char* caption;
+    } rows[] = {
+        {"37 is the double zero", "1", false, 37, "00"},
+        {"a number", "1", false, 17, "17"},
+        {"hidden, with the question mark", "1", true, -1, "?"},
+        {"hidden, without it", "1", false, -1, ""},
+        {"hidden (-3), with the question mark", "1", true, -3, "?"},
+        {"random mode shows none", "0", false, 17, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        app->SetParam("JACKPOT_QUESTIONMARK_WHEN_HIDEN", row.questionMark ? "1" : "0");
+        ASSERT_NO_FATAL_FAILURE(LoadStation());
+        ASSERT_NO_FATAL_FAILURE(LoadJackpot(row.mode));
+        WithGuiModule();
+        MakePanel();
+        Playing(1000);
+        TStyleButton2* button = panel->GetLuckyButton();
+        ASSERT_NE(button, nullptr);
+        button->SetCaption("stale", 0);
+        jackpot->OnBetsOpen();
+        master->pot = 100000;
+        master->lucky = row.lucky;
+        master->luckyLevel = 1;
+        jackpot->OnGetUpdateLuckyNumberTimer();
+        ASSERT_TRUE(jackpot->HasLuckyNumber());
+        panel->drawLogic(nullptr);
+        EXPECT_EQ(button->GetCaption(), row.caption);
+    }
+    // The next tests' database as they found it.
+    SetGlobal({{"JACKPOT_ENABLE", "0"}, {"J_LEVEL1_MODE", "1"}, {"J_LEVEL1_LUCKY_WHILE_BETS_OPEN", "0"}});
 }
 
 } // namespace
