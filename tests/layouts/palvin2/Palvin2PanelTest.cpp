@@ -3,8 +3,8 @@
 // construction variants (wheel, kiosk, jackpot levels, bet mode, promo rate, font settings) and
 // its failures (no parent, a refused board, a missing font), the chip faces, the presets pop-up
 // through the panel, and the first button presses through the game client; the pots' digits on a
-// hidden window's renderer (shown, rolled, dropped, scaled) and the lucky button of a jackpot loaded
-// from the database.
+// hidden window's renderer (shown, rolled, dropped, scaled), the lucky button of a jackpot loaded
+// from the database, and the wheel's live video from the camera simulator (or the promo without it).
 #include "Palvin2Station.h"
 
 #include "app/TStationMessageBox.h"
@@ -37,6 +37,12 @@
 #include "support/fwk/CapturedLog.h"
 #include "support/screen/HiddenRendererGui.h"
 #include "db/TGameDBSrv.h"
+#include "game/master/TRNGManager.h"
+#include "screen/panels/TVideoControl2.h"
+#include "support/fwk/TempDir.h"
+#include "support/fwk/WaitFor.h"
+#include "support/screen/CamSim.h"
+#include "support/screen/VideoClip.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/gui.hpp>
@@ -1177,6 +1183,95 @@ TEST_F(Palvin2Jackpot, TheLuckyButtonShowsTheNumberOrItsHiddenSign)
     }
     // The next tests' database as they found it.
     SetGlobal({{"JACKPOT_ENABLE", "0"}, {"J_LEVEL1_MODE", "1"}, {"J_LEVEL1_LUCKY_WHILE_BETS_OPEN", "0"}});
+}
+
+// ---- the wheel's live video from the camera simulator --------------------------------------------------------------
+
+class Palvin2Video : public Palvin2Jackpot {
+protected:
+    // The current wheel's camera address, as the wheel's row in the database gives it.
+    void WheelVideo(const std::string& url)
+    {
+        auto* wheels = dynamic_cast<TRNGManager*>(app->FindModule("RNGManager1"));
+        ASSERT_NE(wheels, nullptr);
+        const std::string id = wheel;
+        wheels->SetInstanceReader([id, url](TGameDBSrv*, const std::vector<std::string>& required,
+                                            const std::vector<std::string>&, std::vector<TRNGManager::Instance>& rows) {
+            rows.clear();
+            if (required.empty() || required.front() != "RNG")
+                return 0;
+            TRNGManager::Instance row;
+            row.ID = id;
+            row.TYPE = "PALVIN2";
+            row.STATUS = "ONLINE";
+            row.PHYSICAL_IP = "127.0.0.1";
+            row.LISTEN_PORT = 1;   // no link is made for it: nothing polls
+            row.SUPPORTED_FEATURES = {"RNG"};
+            row.VIDEO_URL = url;
+            row.VALID = true;
+            rows.push_back(row);
+            return 1;
+        });
+        wheels->RefreshRNGs(true);
+        wheels->SelectRNG(id);
+        ASSERT_EQ(wheels->GetCurrentInstance()->GetInstance().VIDEO_URL, url);
+    }
+    // A transport-stream clip served by the camera simulator on loopback.
+    void StartCamera()
+    {
+        videotest::ClipFormat ts;
+        ts.container = "mpegts";
+        ts.frames = 25;
+        const std::string path = clips / "cam.ts";
+        ASSERT_EQ(videotest::WriteClip(path, ts), "");
+        camera = std::make_unique<videotest::CamSim>(path);
+    }
+    // Frames presented (bounded) until count more pictures of the wheel were shown.
+    bool PicturesArrive(TVideoControl2& control, uint64_t count)
+    {
+        const uint64_t target = control.GetShownPictures() + count;
+        return stationtest::WaitFor([&] {
+            clock.Advance(16);
+            control.Present();
+            return control.GetShownPictures() >= target;
+        });
+    }
+    stationtest::TempDir clips{"palvin2cam"};
+    std::unique_ptr<videotest::CamSim> camera;
+};
+
+TEST_F(Palvin2Video, TheWheelsCameraPlaysInTheVideoWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
+    ASSERT_NO_FATAL_FAILURE(LoadStation());
+    ASSERT_NO_FATAL_FAILURE(WheelVideo(camera->Url()));
+    ASSERT_NO_FATAL_FAILURE(BuildWithDigits());
+    EXPECT_EQ(panel->GetVideoSource(), camera->Url());
+    EXPECT_TRUE(panel->IsVideoStream());
+    TVideoPanel* video = panel->GetWheelVideo();
+    ASSERT_NE(video, nullptr);
+    EXPECT_FALSE(video->IsLoadFailed());
+    EXPECT_TRUE(video->isVisible()) << "a camera that answers shows";
+    EXPECT_EQ(ScreenRect(video), R(17, 23, 398, 201));
+    ASSERT_NE(video->GetVideoControl(), nullptr);
+    EXPECT_TRUE(PicturesArrive(*video->GetVideoControl(), 3)) << "the camera's pictures reach the window";
+}
+
+TEST_F(Palvin2Video, ACameraThatDoesNotAnswerLeavesThePromo)
+{
+    // A loopback port nobody listens on: the camera of a wheel that is switched off.
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
+    const std::string url = camera->Url();
+    camera->Kill();
+    camera.reset();
+    ASSERT_NO_FATAL_FAILURE(LoadStation());
+    ASSERT_NO_FATAL_FAILURE(WheelVideo(url));
+    stationtest::CapturedLog log;
+    ASSERT_NO_FATAL_FAILURE(BuildWithDigits());
+    EXPECT_TRUE(panel->GetWheelVideo()->IsLoadFailed());
+    EXPECT_FALSE(panel->GetWheelVideo()->isVisible());
+    EXPECT_EQ(log.Count("did not open; the promo shows"), 1);
+    ASSERT_NE(panel->GetPromo(), nullptr);
 }
 
 } // namespace
