@@ -555,7 +555,11 @@ struct Installation {
         ::dup2(savedStderr, STDERR_FILENO);
     }
 
-    stationtest::PrivateDisplay display;
+    // The own-size layouts on a display of their size: the station's window is not stretched (a
+    // resize of the window reaches the renderer from the main thread) and matches the bare one's.
+    stationtest::PrivateDisplay display{OwnSizeLayout() != nullptr ? std::to_string(kWidth) + "x" +
+                                                                         std::to_string(kHeight) + "x24"
+                                                                   : std::string("1920x1080x24")};
     stationtest::TempDir dir{"station-bench-player"};
     std::unique_ptr<stationtest::MasterSim> master;
     std::string out;
