@@ -412,13 +412,13 @@ TEST_F(PalvinDemoStation, APersonPlaysOneRoundOnThePalvinScreen)
     master->Control("resume");
 }
 
-// The same round on the screens whose panels tell only the money they show (SIVRO at 1280 x 1024,
-// OSKEL and MARLET at 1024 x 768, each on a display of its own size): the chip the screen starts
+// The same round on the screens whose panels tell only the money they show (PALVIN2 on its double-zero
+// wheel and SIVRO at 1280 x 1024, OSKEL and MARLET at 1024 x 768, each on a display of its own size): the chip the screen starts
 // with, a click on the number until the bet shows on the screen, and the round's money read back
 // from the database once the master has reported the number.
 class OwnPanelDemoStation : public DemoStation {
 protected:
-    void PlayOneRoundByTheBoard()
+    void PlayOneRoundByTheBoard(bool doubleZero = false)
     {
         constexpr int kNumber = 17;
         ASSERT_NO_FATAL_FAILURE(PayIn());
@@ -426,9 +426,9 @@ protected:
         ASSERT_TRUE(stationtest::HoldBetsOpen(master->ControlPort(), 60000)) << "the master's bets never opened";
         const int64_t game = stationtest::MasterSimNumber(master->Control("status"), "game_id");
         master->Control("set_win_number", "[" + std::to_string(kNumber) + ", -1]");
-        const layouts::LayoutBoard table = layout.board(false);
+        const layouts::LayoutBoard table = layout.board(doubleZero);
         int cellX = -1, cellY = -1, touchX = -1, touchY = -1;
-        ASSERT_EQ(bets::GetNumberSpot(kNumber, false, &cellX, &cellY), 0);
+        ASSERT_EQ(bets::GetNumberSpot(kNumber, doubleZero, &cellX, &cellY), 0);
         ASSERT_TRUE(table.CellCentre(cellX, cellY, &touchX, &touchY)) << "no board cell for " << kNumber;
         const Mouse::Window window = mouse->StationWindow();
         // The board takes bets once the game client has opened them too: a click that came early is
@@ -452,6 +452,16 @@ protected:
         EXPECT_TRUE(Eventually([&] { return Balance(station) == creditBefore + 35 * stake; }))
             << Balance(station) << " after " << creditBefore << " with a stake of " << stake;
         master->Control("resume");
+    }
+};
+
+class Palvin2DemoStation : public OwnPanelDemoStation {
+protected:
+    void SetUp() override
+    {
+        layout = Layout{"PALVIN2", 1280, 1024, 0, 0, &layouts::MakeBoardPALVIN2};
+        displayScreen = "1280x1024x24";
+        DemoStation::SetUp();
     }
 };
 
@@ -485,6 +495,7 @@ protected:
     }
 };
 
+TEST_F(Palvin2DemoStation, APersonPlaysOneRoundOnThePalvin2Screen) { PlayOneRoundByTheBoard(true); }
 TEST_F(SivroDemoStation, APersonPlaysOneRoundOnTheSivroScreen) { PlayOneRoundByTheBoard(); }
 TEST_F(OskelDemoStation, APersonPlaysOneRoundOnTheOskelScreen) { PlayOneRoundByTheBoard(); }
 TEST_F(MarletDemoStation, APersonPlaysOneRoundOnTheMarletScreen) { PlayOneRoundByTheBoard(); }
