@@ -36,6 +36,9 @@
 #include "support/game/RecordingBalanceManager.h"
 #include "support/fwk/CapturedLog.h"
 #include "support/screen/HiddenRendererGui.h"
+#include "support/gui/Screenshot.h"
+#include "gui/gcn/SDLTextureGraphics.h"
+#include "gui/gcn/TGui.h"
 #include "db/TGameDBSrv.h"
 #include "game/master/TRNGManager.h"
 #include "screen/panels/TVideoControl2.h"
@@ -1183,6 +1186,40 @@ TEST_F(Palvin2Jackpot, TheLuckyButtonShowsTheNumberOrItsHiddenSign)
     }
     // The next tests' database as they found it.
     SetGlobal({{"JACKPOT_ENABLE", "0"}, {"J_LEVEL1_MODE", "1"}, {"J_LEVEL1_LUCKY_WHILE_BETS_OPEN", "0"}});
+}
+
+TEST_F(Palvin2Jackpot, AScreenshotMidRoundShowsThePotInTheJackpotArea)
+{
+    app->SetParam("IS_DOUBLE_ZERO", "1");
+    app->SetParam("J_DISPLAY_SHOW_CURRENCY_SIGN", "1");
+    ASSERT_NO_FATAL_FAILURE(LoadStation());
+    ASSERT_NO_FATAL_FAILURE(BuildWithDigits());
+    Playing(100000);
+    panel->OnBetsClosed();
+    panel->OnWinNumber("SACalculateWinsCreate", reinterpret_cast<void*>(intptr_t{17}));
+    Frame(123400);
+    panel->logic();
+    SDL_Renderer* renderer = windowGui.GetRenderer();
+    gcn::SDLTextureGraphics graphics;
+    graphics.setTarget(renderer, 1280, 1024);
+    gcn::TGui screen;
+    screen.setGraphics(&graphics);
+    screen.setTop(&top);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    screen.draw();
+    const guitest::Shot shot = guitest::Capture(renderer);
+    screen.setTop(nullptr);
+    EXPECT_FALSE(shot.Save("palvin2_mid_round").empty());
+    // The pot's digits were drawn, in the jackpot area (the separators may hang below its edge).
+    const SDL_Rect drawn = panel->GetPots()[0]->GetDrawnRect();
+    ASSERT_GT(drawn.w, 0);
+    ASSERT_GT(drawn.h, 0);
+    const SDL_Rect area{P::kJackpotX, P::kJackpotY, P::kJackpotW, P::kJackpotH};
+    const SDL_Point centre{drawn.x + drawn.w / 2, drawn.y + drawn.h / 2};
+    EXPECT_TRUE(SDL_PointInRect(&centre, &area)) << drawn.x << "," << drawn.y << " " << drawn.w << "x" << drawn.h;
+    EXPECT_LE(drawn.w, area.w);
+    EXPECT_EQ(panel->GetLastWinPicture()->GetIndex(), 17);
 }
 
 // ---- the wheel's live video from the camera simulator --------------------------------------------------------------
