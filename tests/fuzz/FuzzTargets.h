@@ -7,6 +7,7 @@
 
 #include "SasAftFuzzTargets.h"
 #include "SasFuzzTargets.h"
+#include "SasLoadFuzzTargets.h"
 #include "SasTicketFuzzTargets.h"
 
 namespace fuzztargets {
@@ -114,6 +115,7 @@ inline constexpr Target kTargets[] = {
     {"sas_aft_registration", SasAftRegistrationPoll},
     {"sas_aft_lock", SasAftLockPoll},
     {"sas_aft_transaction_text", SasAftTransactionText},
+    {"sas_load_texts", SasLoadTexts},
 };
 
 } // namespace fuzztargets

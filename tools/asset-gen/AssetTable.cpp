@@ -314,6 +314,13 @@ std::vector<Output> MakeTable()
         Backdrop("JackpotBackDisabled.png", 254, 157, 0x383838ff),
         Picture("JackpotCypherDot.gif", 20, 64, 0x602020ff, "."),
         Picture("JackpotCypherComma.gif", 20, 64, 0x602020ff, ","),
+        // KORVA's jackpot area: the gold and silver pots' frames, the lucky number's frame and the
+        // marks that point it at the gold (up) or silver (down) level.
+        Backdrop("JackpotGold.png", 504, 83, 0x3a2808ff),
+        Backdrop("JackpotSilver.png", 504, 83, 0x283038ff),
+        Backdrop("LuckyNumber.png", 106, 176, 0x301848ff),
+        Picture("LuckyNumberUp.png", 106, 176, 0xffd04050, "GOLD"),
+        Picture("LuckyNumberDown.png", 106, 176, 0xd0d8e050, "SILVER"),
         Backdrop("BonusSpinMsg.png", 596, 596, 0x402060e0),
         Picture("ClientLock.png", 400, 300, 0x301010f0, "LOCKED"),
         Picture("LastNumbers/LastNumberBlackSmall.png", 46, 46, 0x101010ff, ""),

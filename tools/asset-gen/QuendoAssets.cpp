@@ -1,9 +1,12 @@
 // The QUENDO player screen's own files: the table and bet buttons' caption images (English), the
 // limit and denomination fonts, the camera frame, the mini racetrack of both wheels, the jackpot
 // display's backgrounds, atlases (a few frames each), digit strips, separators and fonts, and the
-// lucky number's three pictures.
+// lucky number's three pictures; the board's win sprites of both views and wheels and the even and
+// odd fields' own pictures; the extended statistics window's full-screen animation.
 #include "AssetTable.h"
+#include "layouts/quendo/QuendoBoardTables.h"
 
+#include <set>
 #include <string>
 #include <utility>
 
@@ -69,7 +72,7 @@ void AddQuendoAssets(std::vector<Output>& t)
         {"1746", 111, 50, "orphans ch."},  {"692", 111, 50, "serie 5/8"},    {"689", 111, 50, "big series"},
         {"688", 111, 50, "zero game"},     {"691", 111, 50, "orphans"},       {"628", 115, 34, "START"},
         {"677", 111, 42, "help"},          {"1741", 111, 42, "LAST GAME"},   {"1742", 111, 42, "credits"},
-        {"699", 111, 42, "SHOW WINS"},
+        {"699", 111, 42, "SHOW WINS"},     {"1729", 300, 70, "HOT"},        {"1730", 300, 70, "COLD"},
     };
     for (const CaptionRow& c : kCaptions) {
         const std::string base = std::string("TextImages/11/") + c.id;
@@ -167,6 +170,33 @@ void AddQuendoAssets(std::vector<Output>& t)
     t.push_back(QFont("Fonts/HelveticaBlack70px_JackpotGoldNumberBIG", 70, 0xffd040ff));
     t.push_back(QFont("Fonts/HelveticaBlack60px_JackpotGoldNumberSMALL", 60, 0xffd040ff));
     t.push_back(QFont("Fonts/HelveticaBlack42px_JackpotSilverNumberSMALL", 42, 0xd0d8e0ff));
+
+    // The board's win sprites: two small frames each at the sprite's size, for the table view and
+    // the racetrack of both wheels (the numbers' table sprites serve both wheels). The table's
+    // double zero is the shared row of the same name.
+    std::set<std::string> atlases = {"NumbersWin/00/37"};
+    for (bool doubleZero : {false, true}) {
+        for (bool track : {false, true}) {
+            const auto sprites =
+                track ? layouts::QuendoTrackWinSprites(doubleZero) : layouts::QuendoBoardWinSprites(doubleZero);
+            for (const layouts::QuendoWinSprite& s : sprites)
+                if (atlases.insert(s.atlas).second)
+                    t.push_back(QAtlas(s.atlas, s.w, s.h, 2, 0xfff8e0c0));
+        }
+    }
+    // The even and odd fields' own pictures (the languages 22 and 23), at their fields' sizes.
+    const uint32_t looks[4] = {kNormal, kHighlight, 0xf0c020ff, kDisabled};
+    for (bool track : {false, true}) {
+        for (bool even : {true, false}) {
+            const auto files = layouts::QuendoParityImages(track, even);
+            for (int state = 0; state < 4; ++state)
+                t.push_back(Picture(files[static_cast<size_t>(state)], track ? 111 : 223, track ? 111 : 110,
+                                    looks[state], even ? "PAR" : "IMPAR"));
+        }
+    }
+
+    // The extended statistics window's animation: a few full-screen frames.
+    t.push_back(QAtlas("ExtendedStatistic/BG", 1920, 1080, 3, 0x10203080));
 }
 
 } // namespace assetgen

@@ -17,13 +17,16 @@
 // racetrack outlines, /0 the stand-in table) and the module's load (LayoutLoad, the same arguments).
 // PALVIN2 (/3, with /3/1 its racetrack) and SIVRO (/4, with /4/1 its single-zero oval racetrack)
 // against the stand-in board of their 1280 x 1024 screen (/33), and TREVIX (/11, with /11/1 its
-// racetrack) against the same.
+// racetrack) against the same. QUENDO (/8, with /8/1 its racetrack; its load makes a looping win
+// sprite per number of both views, each reading its atlas on a thread of its own) against the
+// stand-in board of its 1920 x 1080 screen (/1).
 //
 // Usage (needs an X display; scripts/xvfb.sh starts one): station_bench_board [benchmark flags]
 // Report the hit-test time per touch, the BoardLoad/PerPixel time as a ratio of BoardLoad/Mask,
 // the BoardFrame time as a ratio of BareFrame, and LayoutHitTest/5 and /6 and LayoutLoad/5 and /6
 // as ratios of their /0, LayoutHitTest/4/1 and LayoutLoad/4 as ratios of their /33, and
-// LayoutHitTest/11/0 and /11/1 and LayoutLoad/11 as ratios of their /33.
+// LayoutHitTest/11/0 and /11/1 and LayoutLoad/11 as ratios of their /33, LayoutHitTest/8/0 and /8/1
+// and LayoutLoad/8 as ratios of their /1.
 #include "GuiBenchWindow.h"
 
 #include "app/SkinSurfaces.h"
@@ -43,6 +46,7 @@
 #include "layouts/palvin2/TBoardGraphicsPALVIN2.h"
 #include "layouts/sivro/TBoardGraphicsSIVRO.h"
 #include "layouts/trevix/TBoardGraphicsTREVIX.h"
+#include "layouts/quendo/TBoardGraphicsQUENDO.h"
 #include "layouts/marlet/TBoardGraphicsMARLET.h"
 #include "layouts/oskel/TBoardGraphicsOSKEL.h"
 
@@ -320,7 +324,7 @@ void BM_BareFrame(benchmark::State& state)
 }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A layout's board module: 2 PALVIN, 3 PALVIN2, 4 SIVRO, 5 OSKEL, 6 MARLET, 7 KORVA, 11 TREVIX, 1 the stand-in board of
+// A layout's board module: 2 PALVIN, 3 PALVIN2, 4 SIVRO, 5 OSKEL, 6 MARLET, 7 KORVA, 8 QUENDO, 11 TREVIX, 1 the stand-in board of
 // the KORVA screen (1920 x 1080), 33 the stand-in board of the PALVIN2 screen (1280 x 1024), else the
 // stand-in board of a 1024 x 768 layout.
 std::unique_ptr<TBoardGraphics> LayoutBoard(Scene& s, int variant)
@@ -334,6 +338,8 @@ std::unique_ptr<TBoardGraphics> LayoutBoard(Scene& s, int variant)
         board = std::make_unique<TBoardGraphicsSIVRO>();
     else if (variant == 11)
         board = std::make_unique<TBoardGraphicsTREVIX>();
+    else if (variant == 8)
+        board = std::make_unique<TBoardGraphicsQUENDO>();
     else if (variant == 33)
         board = std::make_unique<TStandInBoardGraphics>(3, 1280, 1024, false);
     else if (variant == 5)
@@ -357,6 +363,7 @@ const char* LayoutName(int variant)
     case 3: return "PALVIN2";
     case 4: return "SIVRO";
     case 11: return "TREVIX";
+    case 8: return "QUENDO";
     case 33: return "stand-in 1280 x 1024";
     case 5: return "OSKEL";
     case 6: return "MARLET";
@@ -390,7 +397,8 @@ void BM_LayoutHitTest(benchmark::State& state)
     state.SetLabel(std::string(LayoutName(variant)) + (track ? ", racetrack" : ""));
 }
 BENCHMARK(BM_LayoutHitTest)->Args({0, 0})->Args({5, 0})->Args({6, 0})->Args({1, 0})->Args({7, 0})->Args({7, 1})->Args({2, 0})->Args({2, 1})
-    ->Args({33, 0})->Args({3, 0})->Args({3, 1})->Args({4, 0})->Args({4, 1})->Args({11, 0})->Args({11, 1});
+    ->Args({33, 0})->Args({3, 0})->Args({3, 1})->Args({4, 0})->Args({4, 1})->Args({11, 0})->Args({11, 1})
+    ->Args({8, 0})->Args({8, 1});
 
 void BM_LayoutLoad(benchmark::State& state)
 {
@@ -404,7 +412,7 @@ void BM_LayoutLoad(benchmark::State& state)
     }
     state.SetLabel(LayoutName(variant));
 }
-BENCHMARK(BM_LayoutLoad)->Arg(0)->Arg(5)->Arg(6)->Arg(1)->Arg(7)->Arg(2)->Arg(33)->Arg(3)->Arg(4)->Arg(11)
+BENCHMARK(BM_LayoutLoad)->Arg(0)->Arg(5)->Arg(6)->Arg(1)->Arg(7)->Arg(2)->Arg(33)->Arg(3)->Arg(4)->Arg(11)->Arg(8)
     ->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

@@ -211,6 +211,10 @@ uint8_t TSASStateStore::GetDenominationCode(double amount)
                                          200000,  1000000, 2000,    20000,    25000,    250000,   500000,  2000000,
                                          2500000, 5000000, 10000000, 20000000, 25000000, 50000000, 200,    300,
                                          1500,    4000,    50,      25,       20,       10,       5};
+    // The largest code is 5000 units; anything past a million (or not a number) is no code, and is
+    // never converted to an integer it does not fit.
+    if (!(std::fabs(amount) <= 1e6))
+        return 0;
     const int64_t units = static_cast<int64_t>(amount * 10000.0 + (amount >= 0 ? 1e-6 : -1e-6));
     for (size_t i = 0; i < sizeof kUnits / sizeof kUnits[0]; ++i)
         if (kUnits[i] == units)

@@ -120,12 +120,9 @@ long SasNumberParam(wsfwk_sdl2::TApplication* app, const std::string& name)
     if (p == nullptr || p->IsNull())
         return 0;
     const std::string text = p->AsString();
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (!text.empty() && (end == text.c_str() || *end != '\0')) {
+    long value = 0;
+    if (!TStationSAS::ReadNumberText(text, &value))
         Logf(sas::kLogWarn, 0, "SAS: %s \"%s\" is no number; read as 0", name.c_str(), text.c_str());
-        return 0;
-    }
     return value;
 }
 
@@ -227,6 +224,19 @@ int TStationSAS::CountDenominations(const uint8_t codes[3])
     if (codes[2] != codes[1] && codes[2] != codes[0] && codes[2] != 0)
         ++count;
     return count;
+}
+
+bool TStationSAS::ReadNumberText(const std::string& text, long* value)
+{
+    *value = 0;
+    if (text.empty())
+        return true;
+    char* end = nullptr;
+    const long read = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || end != text.c_str() + text.size())
+        return false;
+    *value = read;
+    return true;
 }
 
 bool TStationSAS::RunDatabaseStep(const char* what, std::function<void()> step)

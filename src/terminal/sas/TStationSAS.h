@@ -58,6 +58,9 @@ public:
     static uint64_t CreditValueCents(double money);
     // How many distinct player denominations the first three codes give (a 0 code adds none).
     static int CountDenominations(const uint8_t codes[3]);
+    // A whole number parameter text: empty reads as 0; a text that is not a whole number gives
+    // false and 0 (the load logs it and goes on with 0).
+    static bool ReadNumberText(const std::string& text, long* value);
 
     // The host locks play (lock 18) and enables it again: refused (1) while the handpay lock (3)
     // holds, else lock 18 is released (0).

@@ -211,6 +211,48 @@ TEST_F(Gen2DriverTest, ATicketNeverConfirmedFailsOnceAndIsNotPrinted)
     EXPECT_EQ(Param("TICKET_PRINT_TRY"), kNumber);
 }
 
+// The failure time is a hard line: a ticket the printer finishes a second before it is printed and
+// recorded; one still unfinished a second after it has failed, and finishing it later records
+// nothing. The driver's clock is stepped by hand (its waits run five times shorter here), the
+// printer holds the ticket until the step is made.
+TEST_F(Gen2DriverTest, TheConfirmationCountsOnlyBeforeTheFailureTime)
+{
+    const struct {
+        uint32_t afterMs;   // driver time from the send to the step
+        bool printed;
+    } cases[] = {{24000, true}, {26000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.afterMs);
+        SetParam("TICKET_PRINT_TRY", "");
+        SetParam("TICKET_PRINT_DONE", "");
+        events.Clear();
+        MyUtils::InstalledClock clock;   // before the driver, which stamps its states on it
+        Start();
+        printer.Hold(true);
+        const size_t sent = printer.Printed().size();
+        ASSERT_EQ(ticketdrv::Gen2Print(driver, Ticket()), 0);
+        ASSERT_TRUE(WaitFor([&] { return printer.Printed().size() == sent + 1; })) << "never sent";
+        clock.Advance(c.afterMs / 5);
+        if (c.printed) {
+            printer.Hold(false);
+            ASSERT_TRUE(WaitFor([&] { return ticketdrv::Gen2GetLastTicket(driver) == kNumber; })) << "never confirmed";
+            EXPECT_TRUE(ticketdrv::Gen2TakeTicketPrinted(driver));
+            EXPECT_EQ(Param("TICKET_PRINT_DONE"), kNumber);
+            EXPECT_EQ(events.Count(kPrinterError), 0u);
+        } else {
+            ASSERT_EQ(events.WaitFor(kPrinterError).code, kPrinterError) << "the print never failed";
+            printer.Hold(false);
+            ASSERT_TRUE(WaitFor([&] { return ticketdrv::Gen2IsReady(driver); })) << "never ready again";
+            EXPECT_FALSE(ticketdrv::Gen2TakeTicketPrinted(driver));
+            EXPECT_EQ(ticketdrv::Gen2GetLastTicket(driver), "NO_LAST_TICKET");
+            EXPECT_TRUE(Param("TICKET_PRINT_DONE").empty());
+        }
+        EXPECT_EQ(printer.Printed().size(), sent + 1) << "sent once";
+        ticketdrv::Gen2Destroy(driver);
+        driver = nullptr;
+    }
+}
+
 TEST_F(Gen2DriverTest, ASilentPrinterIsSoughtAgain)
 {
     Start();

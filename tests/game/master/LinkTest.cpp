@@ -346,10 +346,20 @@ TEST_F(ManualClockLink, ACommandStillFailingAfter3SecondsIsGivenUp)
     EXPECT_EQ(log.Count("whclient: command 'RunScriptDetach' failed."), 1);
     EXPECT_EQ(log.Count("p7rw3qzt"), 0);
     EXPECT_EQ(log.Count("send_sms"), 0);
-    // The next command follows after a poll turn
-    // (the command state's period, 100 ms, runs out before the poll state's first turn).
-    Step(101, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "next command");
+    // The next command follows after a poll turn (the command state's period, 100 ms, runs out
+    // before the poll state's first turn). When the link handled the last failure late, its poll
+    // turn is already due and the command may go out within the first step: the command state is
+    // then passed through unseen, so the order is read from the simulator's log.
+    const auto lastTry = Sim().Calls("RunScriptDetach", since).back().seq;
+    Step(101, [&] {
+        return whclient_GetState(link.get()) == &whclient_StateCommandQueue ||
+               Sim().Calls("ResumeSA", since).size() == 1;
+    }, "next command");
     Step(101, [&] { return Sim().Calls("ResumeSA", since).size() == 1; }, "ResumeSA sent");
+    const auto resumed = Sim().Calls("ResumeSA", since).front().seq;
+    const auto polls = Sim().Calls("GetGameState", lastTry);
+    ASSERT_FALSE(polls.empty()) << "no poll after the given-up command";
+    EXPECT_LT(polls.front().seq, resumed) << "a poll turn comes between the two commands";
 }
 
 TEST_F(ManualClockLink, AGivenUpCommandIsFreedByWhicheverLetsGoLast)

@@ -412,6 +412,40 @@ TEST_F(SpriteAnimationTest, CopyFromSharesTheFrames)
     });
 }
 
+// A closing made of an opening's frames: reversed after the loader, the same frames shared, the
+// opening's order untouched.
+TEST_F(SpriteAnimationTest, ReversedFramesPlayBackwardsAndStayShared)
+{
+    OnRenderThread([&] {
+        TSpriteAnimation a(nullptr, 0, 0, 8, 8, WriteAtlas(dir.path(), "reversed", Row(3, 8, 8)), 2, "a");
+        TSpriteAnimation b(nullptr, 0, 0, 8, 8, "", 2, "b");
+        b.CopyFrom(a);
+        b.ReverseFrames();
+        ASSERT_EQ(b.GetFrameCount(), 3);
+        EXPECT_EQ(b.GetFrame(0), a.GetFrame(2));
+        EXPECT_EQ(b.GetFrame(2), a.GetFrame(0));
+        b.SetFrameRate(1000);
+        EXPECT_EQ(DrawnFrame(b), 2);
+        clock.Advance(1);
+        EXPECT_EQ(DrawnFrame(b), 1);
+        clock.Advance(1);
+        EXPECT_EQ(DrawnFrame(b), 0);
+        EXPECT_TRUE(b.IsFinished());
+        EXPECT_EQ(DrawnFrame(a), 0) << "the opening keeps its order";
+        // Reversing waits for a loader still cutting the frames.
+        TSpriteAnimation c(nullptr, 0, 0, 8, 8, WriteAtlas(dir.path(), "loading", Row(4, 8, 8)), 2, "c");
+        c.ReverseFrames();
+        EXPECT_FALSE(c.IsLoading());
+        c.SetFrameRate(1000);
+        EXPECT_EQ(DrawnFrame(c), 3);
+        // The last frame rendered once into a texture of its own.
+        SDL_Texture* last = a.RenderFrameTexture(a.GetFrameCount() - 1);
+        ASSERT_NE(last, nullptr);
+        SDL_DestroyTexture(last);
+        EXPECT_EQ(a.RenderFrameTexture(-1), nullptr) << "an atlas without frames has no last frame";
+    });
+}
+
 TEST(SpriteDescriptionTest, AttributesAsReadAndWhatLoadsNothing)
 {
     stationtest::TempDir dir("sprite");

@@ -1,6 +1,6 @@
-// The QUENDO board's tables until its painted board arrives: the stand-in cells placed in the
-// QUENDO board rectangle for both wheels, each number's field found again by its spot, the outside
-// fields linked to their numbers, no racetrack; the skins paint the same fields.
+// The QUENDO board's tables for both wheels: every cell and field inside the board rectangle, each
+// number's field around its spot, the outside fields linked to their numbers, the racetrack's
+// fields and spots; the skins paint the same fields.
 #include "layouts/common/LayoutBoard.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +22,16 @@ TEST(QuendoBoardTable, TheCellsLieInTheBoardRectangleOfBothWheels)
         EXPECT_EQ(b.boardH, 580);
         EXPECT_EQ(b.chipW, 50);
         EXPECT_EQ(b.chipH, 50);
-        EXPECT_TRUE(b.trackFields.empty());
-        EXPECT_TRUE(b.trackSpots.empty());
+        // The racetrack: a field per pocket and the nine inside the oval; a spot for each of them.
+        EXPECT_EQ(b.trackFields.size(), dz ? 38u + 9u : 37u + 9u);
+        EXPECT_EQ(b.trackSpots.size(), dz ? 47u : 46u);
+        EXPECT_EQ(b.spots.size(), dz ? 183u : 181u);
+        for (const layouts::TrackField& f : b.trackFields) {
+            EXPECT_GE(f.left, 0) << f.index;
+            EXPECT_GE(f.top, 0) << f.index;
+            EXPECT_LE(f.left + f.w, b.boardW) << f.index;
+            EXPECT_LE(f.top + f.h, b.boardH) << f.index;
+        }
         for (const layouts::BoardSpot& s : b.spots) {
             EXPECT_GE(s.left, 0);
             EXPECT_GE(s.top, 0);
@@ -56,16 +64,19 @@ TEST(QuendoBoardTable, ANumberCellLightsItsNumberAndAnOutsideCellItsNumbers)
     EXPECT_EQ(red.front(), 47);
     EXPECT_EQ(red.size(), 19u) << "the red field and its 18 numbers";
     EXPECT_EQ(std::count(red.begin(), red.end(), 0), 0) << "never the zero";
-    // The field of 34 and its cell are the same rectangle.
+    // The field of 34 holds its cell's rectangle: what is touched is what is seen.
     const layouts::BoardField* field = b.Field(34);
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->left, b.Spot(24, 5)->left);
-    EXPECT_EQ(field->top, b.Spot(24, 5)->top);
+    const layouts::BoardSpot* cell = b.Spot(24, 5);
+    EXPECT_GE(cell->left, field->left);
+    EXPECT_GE(cell->top, field->top);
+    EXPECT_LE(cell->left + cell->w, field->left + field->w);
+    EXPECT_LE(cell->top + cell->h, field->top + field->h);
     // The double-zero wheel's zero column: 00 above, 0 below, the split between them.
     const layouts::LayoutBoard dz = layouts::MakeBoardQUENDO(true);
     EXPECT_EQ(dz.Spot(0, 1)->links, std::vector<int>{37});
     EXPECT_EQ(dz.Spot(0, 5)->links, std::vector<int>{0});
-    EXPECT_EQ(dz.Spot(0, 3)->links, (std::vector<int>{37, 0}));
+    EXPECT_EQ(dz.Spot(0, 3)->links, (std::vector<int>{0, 37}));
 }
 
 } // namespace

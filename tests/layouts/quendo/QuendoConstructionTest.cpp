@@ -704,6 +704,28 @@ TEST_F(QuendoConstruction, ALockDropsEveryPressAndTheOpenStatisticsWindowTakesTh
     EXPECT_EQ(panel->GetSelectedChip(), 4) << "the window takes the press";
 }
 
+// The board voids the top edge row of cells in every stake once it has loaded: a street there is
+// refused by the real client, the same street on the bottom edge row is placed.
+TEST_F(QuendoConstruction, TheBoardsTopEdgeRowTakesNoBetAndTheBottomEdgeDoes)
+{
+    LoadStation();
+    MakePanel();
+    ASSERT_NE(panel->GetBoardModule(), nullptr);
+    ledger->SetCredits(credit::CreditArray::Of(100000, 0, 0));
+    client->SetCoefficients(100, 1);
+    client->OnBetsOpen();
+    // A voided cell answers no bet type.
+    for (int x = 1; x <= 25; ++x)
+        EXPECT_LT(static_cast<int>(bets->GetBetType(x, 0)), 0) << x;
+    EXPECT_GT(static_cast<int>(bets->GetBetType(4, 6)), 0);
+    client->AddBet(4, 0, 100);
+    EXPECT_EQ(client->GetBetAt(4, 0), 0) << "the top edge's street";
+    EXPECT_EQ(client->GetBetCredit(), 0);
+    ASSERT_EQ(client->AddBet(4, 6, 100), 0);
+    EXPECT_GT(client->GetBetAt(4, 6), 0) << "the bottom edge's street";
+    EXPECT_GT(client->GetBetCredit(), 0);
+}
+
 TEST_F(QuendoConstruction, GroupBetsOfTheBoardViewAndTheEraser)
 {
     LoadStation();

@@ -488,8 +488,19 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
                        station),
               10200);
 
-    // The big door: the door lock's message, station event 1 in the master's call log.
+    // The casino host polls the station over the SAS link: "sas.status" reads LINK OK.
+    const std::filesystem::path hostLog = runDir / "log/sas-host.log";
+    ASSERT_TRUE(stationtest::WaitFor([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; },
+                                     60000))
+        << "the SAS link never came up\n" << ReadFile(hostLog);
+    EXPECT_TRUE(stationtest::WaitFor(
+        [&] { return ReadFile(runDir / "old_games/VER/sas.status") == "LINK OK\n"; }, 30000))
+        << "sas.status: " << ReadFile(runDir / "old_games/VER/sas.status");
+
+    // The big door: the door lock's message, station event 1 in the master's call log, and the
+    // host hears it as the slot door's exception 0x11.
     from = run.LineCount();
+    const size_t hostBefore = ReadFile(hostLog).size();
     DeviceCommand(runDir.path(), "door io 1 open");
     ASSERT_GE(run.WaitForLine(R"(Player screen: message box: --- BIG DOOR OPEN --- \| Big door is opened!)", from,
                               seconds(30)),
@@ -499,6 +510,9 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     EXPECT_TRUE(stationtest::WaitFor(
         [&] { return std::regex_search(ReadFile(runDir / "log/master-calls.jsonl"), opened); }, 30000))
         << "no station event 1 in the master's call log";
+    EXPECT_TRUE(stationtest::WaitFor(
+        [&] { return ReadFile(hostLog).find("exception 0x11", hostBefore) != std::string::npos; }, 30000))
+        << "the opened door never reached the host\n" << ReadFile(hostLog).substr(hostBefore);
     DeviceCommand(runDir.path(), "door io 1 close");
 
     // The meters' pulses on device-sim's counters: money in (counter 1) and out (counter 2), one
@@ -567,6 +581,9 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     ASSERT_TRUE(stationtest::WaitFor([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; },
                                      60000))
         << "the SAS link never came up\n" << ReadFile(hostLog);
+    // device-sim's GEN2 printer is the station's printer.
+    EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(runDir / "old_games/VER/ticket.status") == "OK\n"; }, 30000))
+        << "ticket.status: " << ReadFile(runDir / "old_games/VER/ticket.status");
 
     // CASH OUT: no hopper pays; the host is asked for the ticket's number and gives its own.
     size_t from = run.LineCount();

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -262,6 +263,29 @@ TEST_F(SasStation, DenominationsAreCountedAsDistinctNonZeroCodes)
     for (const auto& [money, cents] : std::vector<std::pair<double, uint64_t>>{
              {0.01, 1}, {0.05, 5}, {0.10, 10}, {0.29, 29}, {0.57, 57}, {1.0, 100}, {0.0, 0}})
         EXPECT_EQ(TStationSAS::CreditValueCents(money), cents) << money;
+}
+
+// A coefficient text is read whole or refused (read as 0); the money it gives, however large, is a
+// denomination code of the table or none.
+TEST_F(SasStation, NumberTextsAreReadWholeAndNoMoneyGivesACodeOutsideTheTable)
+{
+    const struct {
+        std::string text;
+        bool read;
+        long value;
+    } texts[] = {{"", true, 0},       {"25", true, 25},   {" -5", true, -5},      {"+7", true, 7},
+                 {"12abc", false, 0}, {"x", false, 0},    {"1 ", false, 0},       {std::string("12\0 3", 5), false, 0},
+                 {"-", false, 0}};
+    for (const auto& t : texts) {
+        long value = 99;
+        EXPECT_EQ(TStationSAS::ReadNumberText(t.text, &value), t.read) << '"' << t.text << '"';
+        EXPECT_EQ(value, t.value) << '"' << t.text << '"';
+    }
+    EXPECT_EQ(TSASStateStore::GetDenominationCode(0.01), 0x01);
+    EXPECT_EQ(TSASStateStore::GetDenominationCode(500.0), 0x12);
+    for (const double money : {1e7, -1e7, 1e300, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN(), 9.2e18})
+        EXPECT_EQ(TSASStateStore::GetDenominationCode(money), 0) << money;
 }
 
 TEST_F(SasStation, EveryCounterReachesTheMeterStoreWithTheComputedMeters)

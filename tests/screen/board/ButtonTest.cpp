@@ -153,6 +153,56 @@ TEST_F(ButtonPictureTest, StatesShowTheirPicturesAndOutsideTheOutlineStaysTransp
     });
 }
 
+// A button's own pictures stand in for the cut ones state by state (a missing one leaves its state to
+// the skin), also for the special state without a special skin.
+TEST_F(ButtonPictureTest, OwnPicturesStandInForTheCutOnesStateByState)
+{
+    OnRenderThread([&] {
+        SDL_Surface* surfaces[3];
+        const uint32_t colours[3] = {0x204080, 0x20a020, 0xc02020};
+        for (int i = 0; i < 3; ++i) {
+            surfaces[i] = SDL_CreateRGBSurfaceWithFormat(0, 120, 80, 32, SDL_PIXELFORMAT_ARGB8888);
+            SDL_FillRect(surfaces[i], nullptr, 0xff000000 | colours[i]);
+        }
+        SDL_Texture* target = TAppGuiModule::CreateTargetTexture(nullptr, 120, 80, 0, 0, 0, 0, 0);
+        const uint32_t ownLit = 0x10e0e0, ownSpecial = 0xe0e010;
+        auto own = [&](uint32_t colour) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_ARGB8888);
+            SDL_FillRect(s, nullptr, 0xff000000 | colour);
+            SDL_Texture* t = SDL_CreateTextureFromSurface(Renderer(), s);
+            SDL_FreeSurface(s);
+            return t;
+        };
+        SDL_Texture* lit = own(ownLit);
+        SDL_Texture* special = own(ownSpecial);
+        {
+            B button(10, 10, 40, 40);
+            button.SetStateImages(nullptr, lit, nullptr, special);
+            ASSERT_EQ(button.Prepare(surfaces[0], surfaces[1], surfaces[2], nullptr, target, nullptr, 0, nullptr, 1), 0);
+            struct Row {
+                const char* what;
+                std::function<void(B&)> set;
+                uint32_t colour;
+            } rows[] = {
+                {"normal, cut", [](B& b) { b.Reset(false); }, colours[0]},
+                {"lit, its own", [](B& b) { b.SetLit(false); }, ownLit},
+                {"win, cut", [](B& b) { b.SetWin(false); }, colours[2]},
+                {"special, its own", [](B& b) { b.SetSpecial(false); }, ownSpecial},
+            };
+            for (const Row& r : rows) {
+                r.set(button);
+                ASSERT_EQ(button.PaintState(), 0);
+                const Rgba in = TexturePixel(Renderer(), target, 25, 25);
+                EXPECT_EQ((uint32_t(in.r) << 16) | (uint32_t(in.g) << 8) | uint32_t(in.b), r.colour) << r.what;
+            }
+            EXPECT_EQ(button.GetStateImage(1), lit);
+        }   // the button frees its own pictures
+        SDL_DestroyTexture(target);
+        for (SDL_Surface* s : surfaces)
+            SDL_FreeSurface(s);
+    });
+}
+
 class ButtonCaptionTest : public BoardFixture {};
 
 TEST_F(ButtonCaptionTest, ACaptionIsPaintedOncePerChangeAndTheHighlightLastsOnePaint)

@@ -375,6 +375,12 @@ void TSpriteAnimation::CopyFrom(TSpriteAnimation& other)
     mBlendModeName = other.mBlendModeName;
 }
 
+void TSpriteAnimation::ReverseFrames()
+{
+    WaitForLoader();
+    std::reverse(mFrames.begin(), mFrames.end());
+}
+
 void TSpriteAnimation::Reset()
 {
     mCurrentFrame = 0;

@@ -44,6 +44,13 @@ public:
     // A new texture (the caller's) of the frame's untrimmed size holding the frame at its offset,
     // turned back when it is stored turned; null when index is not a frame.
     SDL_Texture* GetFrameTexture(int32_t index);
+    // The same as GetFrameTexture: the frame rendered once into a texture of its own (the caller's),
+    // after the loader has finished.
+    SDL_Texture* RenderFrameTexture(int32_t index) { return GetFrameTexture(index); }
+    // Plays the frames in the opposite order from now on (a closing animation made of an opening's
+    // frames). Waits for the loader first, so the order is never changed while frames are cut; the
+    // frames themselves stay shared with any animation they were copied from.
+    void ReverseFrames();
     // Clamps the frame to the frames, makes it the target, and unless animate is 1 the current frame.
     void GoToFrame(int32_t frame, int32_t animate);
     void GoToFraction(int32_t animate, double fraction);

@@ -74,7 +74,8 @@ LayoutBoard MakeBoardSIVRO(bool doubleZero);
 LayoutBoard MakeBoardOSKEL(bool doubleZero);
 LayoutBoard MakeBoardMARLET(bool doubleZero);
 LayoutBoard MakeBoardKORVA(bool doubleZero);
-// QUENDO (8): the stand-in board's cells in the QUENDO board rectangle, no racetrack.
+// QUENDO (8): its table and its oval racetrack of both wheels (the win sprites and the even and odd
+// pictures in layouts/quendo/QuendoBoardTables.h).
 LayoutBoard MakeBoardQUENDO(bool doubleZero);
 // The double-zero racetrack that PALVIN and SIVRO share (the same outlines, held as rows of PALVIN's
 // screen): its buttons, spots and sector rectangles (areas 54 to 56 on the row-10 cells of

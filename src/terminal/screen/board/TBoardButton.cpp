@@ -68,6 +68,9 @@ TBoardButton::~TBoardButton()
     }
     if (mpCaptionEraser != nullptr)
         TCanvas::DestroyTexture(mpCaptionEraser);
+    for (SDL_Texture* own : mOwnImages)
+        if (own != nullptr)
+            TCanvas::DestroyTexture(own);
 }
 
 void TBoardButton::SetPerPixelCut(bool perPixel) { gPerPixelCut = perPixel; }
@@ -131,6 +134,19 @@ void TBoardButton::SetStateTextures(SDL_Texture* normal, SDL_Texture* lit, SDL_T
     mReadyPlace = place;
 }
 
+void TBoardButton::SetStateImages(SDL_Texture* normal, SDL_Texture* lit, SDL_Texture* win, SDL_Texture* special)
+{
+    SDL_Texture* given[4] = {normal, lit, win, special};
+    for (int i = 0; i < 4; ++i) {
+        if (mOwnImages[i] != nullptr && mOwnImages[i] != given[i]) {
+            if (mPictures[i] == mOwnImages[i])
+                mPictures[i] = nullptr;
+            TCanvas::DestroyTexture(mOwnImages[i]);
+        }
+        mOwnImages[i] = given[i];
+    }
+}
+
 SDL_Surface* TBoardButton::CutStateSurface(SDL_Surface* board) const { return CutPicture(board, mPolygon, mBox, gPerPixelCut); }
 
 int TBoardButton::Prepare(SDL_Surface* normal, SDL_Surface* lit, SDL_Surface* win, SDL_Surface* special,
@@ -146,6 +162,10 @@ int TBoardButton::Prepare(SDL_Surface* normal, SDL_Surface* lit, SDL_Surface* wi
         mPictures[i] = nullptr;
         mOwnsPicture[i] = false;
         mPlaces[i] = SDL_Point{0, 0};
+        if (mOwnImages[i] != nullptr) {
+            mPictures[i] = mOwnImages[i];   // the button's own picture, at its corner
+            continue;
+        }
         if (i == SPECIAL && special == nullptr)
             continue;
         if (mReady[i] != nullptr) {

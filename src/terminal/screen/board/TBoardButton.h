@@ -43,6 +43,10 @@ public:
     // (an atlas of the view's buttons); before Prepare.
     void SetStateTextures(SDL_Texture* normal, SDL_Texture* lit, SDL_Texture* win, SDL_Texture* special,
                           SDL_Point place = SDL_Point{0, 0});
+    // Pictures of the button's own (owned, freed with the button), each standing in for its state's
+    // cut or atlas picture; a null one leaves that state to the skin. Before Prepare.
+    void SetStateImages(SDL_Texture* normal, SDL_Texture* lit, SDL_Texture* win, SDL_Texture* special);
+    SDL_Texture* GetStateImage(int32_t state) const { return state >= 0 && state < 4 ? mOwnImages[state] : nullptr; }
     // The state's picture cut out of a full-board surface through the outline (as Prepare cuts it):
     // a new surface of the bounding box's size, freed by the caller.
     SDL_Surface* CutStateSurface(SDL_Surface* board) const;
@@ -132,6 +136,7 @@ private:
     bool mOwnsPicture[4] = {};
     SDL_Point mPlaces[4] = {};          // where each picture starts in its texture
     SDL_Texture* mReady[4] = {};        // ready-made pictures (not owned)
+    SDL_Texture* mOwnImages[4] = {};    // the button's own pictures (owned)
     SDL_Point mReadyPlace{0, 0};
     SDL_Texture* mpBoardTarget = nullptr;
     SDL_Texture* mpCaptionLayer = nullptr;
