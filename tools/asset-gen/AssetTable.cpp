@@ -377,6 +377,12 @@ std::vector<Output> MakeTable()
         Picture("RepetirButtonD.png", 94, 98, 0x303840ff, ""),
         Picture("MesaButtonN.png", 94, 98, 0x305878ff, ""), Picture("MesaButtonH.png", 94, 98, 0x4a80a8ff, ""),
         Picture("MesaButtonD.png", 94, 98, 0x303840ff, ""),
+        // TREVIX's lucky number (black, green, red) and its number bar's pressed look.
+        Picture("LuckyNumberBlk.png", 67, 67, 0x101010ff, ""), Picture("LuckyNumberGrn.png", 67, 67, 0x208030ff, ""),
+        Picture("LuckyNumberRed.png", 67, 67, 0xb02020ff, ""),
+        Picture("BlkNum_down.png", 53, 53, 0x202020ff, ""), Picture("RedNum_down.png", 53, 53, 0x701818ff, ""),
+        Picture("GrnNum_down.png", 53, 53, 0x185a24ff, ""), Picture("BlkNumL_down.png", 53, 53, 0x202020ff, ""),
+        Picture("RedNumL_down.png", 53, 53, 0x701818ff, ""), Picture("GrnNumL_down.png", 53, 53, 0x185a24ff, ""),
 
         // Betting board: chip strips (frame 0 a placed chip, frame 1 a winning one) by chip index and
         // the fallback strip, the stake ring (frame j filled to j x 45 degrees; clear here) and the

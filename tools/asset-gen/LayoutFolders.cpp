@@ -41,6 +41,13 @@ const SizedFile kSizedFiles[] = {
     // buttons' glow over a 132 x 132 place.
     {1, "StatisticsWindow.png", 1280, 1024},    {1, "00_StatisticsWindow.png", 1280, 1024},
     {1, "glow.png", 132, 132},
+    // TREVIX's jackpot box (350 x 120) and its number bar's balls (41 x 50).
+    {1, "JackpotBack.png", 350, 120},   {1, "JackpotBackDisabled.png", 350, 120},
+    {1, "BlkNum_full.png", 41, 50},     {1, "RedNum_full.png", 41, 50},     {1, "GrnNum_full.png", 41, 50},
+    {1, "BlkNumL_full.png", 41, 50},    {1, "RedNumL_full.png", 41, 50},    {1, "GrnNumL_full.png", 41, 50},
+    {1, "BlkNum_empty.png", 41, 50},    {1, "RedNum_empty.png", 41, 50},    {1, "GrnNum_empty.png", 41, 50},
+    {1, "BlkNum_down.png", 41, 50},     {1, "RedNum_down.png", 41, 50},     {1, "GrnNum_down.png", 41, 50},
+    {1, "BlkNumL_down.png", 41, 50},    {1, "RedNumL_down.png", 41, 50},    {1, "GrnNumL_down.png", 41, 50},
     // PALVIN2 (1280 x 1024): the chip buttons' glow over a 132 x 132 place, the help pages and the
     // screen saver at its screen size.
     {3, "glow.png", 132, 132},         {3, "Help_11.png", 1280, 1024},     {3, "00_Help_11.png", 1280, 1024},

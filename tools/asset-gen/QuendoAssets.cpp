@@ -6,6 +6,7 @@
 #include "AssetTable.h"
 #include "layouts/quendo/QuendoBoardTables.h"
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <utility>
@@ -94,18 +95,36 @@ void AddQuendoAssets(std::vector<Output>& t)
     t.push_back(Picture("CameraFrame.png", 520, 191, 0x00000000, ""));
 
     // The mini racetrack: a background per wheel; each number's lit look (a faint veil) and its
-    // win look (the number on its colour).
+    // win look (the number on its colour) drawn only at the number's pocket on a ring in the wheel's
+    // order, the rest of the 187 x 187 picture clear, as the lights lie over each other.
+    static const int kSingle[] = {0,  32, 15, 19, 4,  21, 2,  25, 17, 34, 6,  27, 13, 36, 11, 30, 8,  23, 10,
+                                  5,  24, 16, 33, 1,  20, 14, 31, 9,  22, 18, 29, 7,  28, 12, 35, 3,  26};
+    static const int kDouble[] = {0,  28, 9,  26, 30, 11, 7,  20, 32, 17, 5,  22, 34, 15, 3,  24, 36, 13, 1,
+                                  37, 27, 10, 25, 29, 12, 8,  19, 31, 18, 6,  21, 33, 16, 4,  23, 35, 14, 2};
     for (bool doubleZero : {false, true}) {
         const std::string dir = doubleZero ? "MiniTrack/00/" : "MiniTrack/0/";
         t.push_back(Picture(dir + "Background.png", 187, 187, 0x103020ff, doubleZero ? "TRACK 00" : "TRACK"));
-        for (int n = 0; n <= (doubleZero ? 37 : 36); ++n) {
+        const int pockets = doubleZero ? 38 : 37;
+        for (int at = 0; at < pockets; ++at) {
+            const int n = doubleZero ? kDouble[at] : kSingle[at];
             const std::string name = (n <= 9 ? "0" : "") + std::to_string(n);
             const bool green = n == 0 || n == 37;
             const bool lowHalf = (n >= 1 && n <= 10) || (n >= 19 && n <= 28);
             const bool red = !green && (lowHalf ? n % 2 == 1 : n % 2 == 0);
-            t.push_back(Picture(dir + "Normal/" + name + ".png", 187, 187, 0xffffff18, ""));
-            t.push_back(Picture(dir + "Win/" + name + ".png", 187, 187,
-                                green ? 0x208040c0 : red ? 0xb02020c0 : 0x202020c0, n == 37 ? "00" : std::to_string(n)));
+            // Clockwise from the top, on a ring of radius 78 around the picture's centre.
+            const double angle = 6.283185307179586 * at / pockets - 1.5707963267948966;
+            const int cx = 93 + static_cast<int>(std::lround(78.0 * std::cos(angle)));
+            const int cy = 93 + static_cast<int>(std::lround(78.0 * std::sin(angle)));
+            auto atPocket = [&](Output o) {
+                o.cellX = cx - 11;
+                o.cellY = cy - 11;
+                o.cellW = 22;
+                o.cellH = 22;
+                return o;
+            };
+            t.push_back(atPocket(Picture(dir + "Normal/" + name + ".png", 187, 187, 0xffffff60, "")));
+            t.push_back(atPocket(Picture(dir + "Win/" + name + ".png", 187, 187,
+                                         green ? 0x208040ff : red ? 0xb02020ff : 0x202020ff, n == 37 ? "00" : std::to_string(n))));
         }
     }
 

@@ -30,15 +30,20 @@
 // BENCH_PLAYER_LAYOUT=SIVRO: the SIVRO player screen at 1280x1024 (the bare program at that size too;
 // its mid-round figure taken during betting with bets on the table, the start button blinking and
 // the pots rolling; no press figures: its window is stretched over the display);
+// BENCH_PLAYER_LAYOUT=TREVIX: the TREVIX player screen at 1280x1024, measured as SIVRO's (both pot
+// displays on); besides, during betting with a bet put on and taken off the table every 300 ms (the
+// credit and bet meters counting both ways) and the two pots growing and rolling, once with the
+// meters' shared counting task at its 1 ms interval and once at 16 ms;
 // BENCH_PLAYER_LAYOUT: the layout key (KORVA, the default, or QUENDO: its screen without the
 // KORVA mid-round part, with the QUENDO panel's construction against the stand-in panel's, both
 // made on the draw thread of the same station);
 // BENCH_PLAYER_LAYOUT=PALVIN2, PALVIN, OSKEL or MARLET: that layout's screen at its own size (1280x1024 or
-// 1024x768, the bare program at that size too; no press figures, as SIVRO), the jackpot on (two levels
-// of the master simulator's jackpot mode, the pots raised in the database as other stations' bets
-// would), and its mid-round figure: PALVIN2 and OSKEL held right after a won round (meters counting,
-// the win shown, the pots rolling), PALVIN and MARLET held after bets close with the number lights
-// running (PALVIN's pot rolling); with it the panel's logic (and PALVIN2's drawLogic) per frame;
+// 1024x768, on a display of that size, the bare program at that size too; no press figures), the jackpot
+// on (two levels of the master simulator's jackpot mode, the pots raised in the database as other
+// stations' bets would), and its mid-round figure: PALVIN2 and OSKEL held right after a won round
+// (meters counting, the win shown, the pots rolling), PALVIN and MARLET held after bets close with the
+// number lights running (PALVIN's pot rolling); with it the panel's logic (and PALVIN2's drawLogic) per
+// frame;
 // BENCH_PLAYER_ROUNDS: rounds (default 3); BENCH_PLAYER_SECONDS: length of each CPU measurement
 // (default 10); BENCH_PLAYER_PRESSES: presses per round (default 20).
 #include "ProcessClock.h"
@@ -68,6 +73,9 @@
 #include "layouts/palvin2/TBottomPanelPALVIN2.h"
 #include "screen/widgets/TStyleLights.h"
 #include "layouts/sivro/TBottomPanelSIVRO.h"
+#include "layouts/trevix/TBottomPanelTREVIX.h"
+#include "gui/comp/TStyleOdoValueLabel.h"
+#include "jackpot/TJackpotClient.h"
 #include "layouts/common/TStandInBottomPanel.h"
 #include "layouts/quendo/TBottomPanelQUENDO.h"
 #include "gui/comp/TStyleSprite.h"
@@ -111,7 +119,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The layout measured (BENCH_PLAYER_LAYOUT) and its screen.
-bool gSivro = false;
+bool gSivro = false;   // SIVRO or TREVIX: a 1280x1024 screen, its mid-round figures during betting
+const char* gKey1280 = "SIVRO";
+bool gTrevix = false;   // the 1280x1024 screen is TREVIX's
 int kWidth = 1920;
 int kHeight = 1080;
 constexpr double kPeriodMs = 1000.0 / 60.0;
@@ -452,6 +462,7 @@ bool JackpotOn()
     return layout == "PALVIN2" || layout == "PALVIN" || layout == "OSKEL";
 }
 
+
 // The display, the database with the KORVA layout, the master running rounds with a long betting
 // time, the artwork and the station's environment; once per run of this program.
 struct Installation {
@@ -464,11 +475,15 @@ struct Installation {
         {
             auto manager = stationtest::MakeManager();
             dbparams::SetSpecificParamSync(*manager, "TERMINAL", "BENCH", "TERMINAL_FLAVOUR",
-                                           gSivro ? "SIVRO" : BenchLayout(), "", "", false);
+                                           gSivro ? gKey1280 : BenchLayout(), "", "", false);
+            if (gTrevix)   // both pot displays
+                dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "JACKPOT_ENABLE", "2", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "RNG_SERVER", "WHEEL_1", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "ACCOUNTING_CURRENCY", "EUR", "", "", false);
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "BILL_CREDIT_TO_CURRENCY", "100", "", "",
                                            false);
+            if (IsQuendo())   // the jackpot display with both levels, as the demo has it
+                dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "JACKPOT_ENABLE", "2", "", "", false);
             if (JackpotOn()) {
                 // Two levels on the station's own database server, played in lucky-number mode.
                 dbparams::SetSpecificParamSync(*manager, "TERMINAL", "BENCH", "JACKPOT_AVAILABLE", "2", "", "",
@@ -495,10 +510,13 @@ struct Installation {
             if (!stationtest::LinkLayoutFolders(dir.path(), STATION_RESOURCES_PATH, row->key))
                 throw std::runtime_error(std::string("no artwork folders for ") + row->key);
         } else if (gSivro) {
-            fs::create_directories(dir / "station/SIVRO");
-            fs::create_directory_symlink(fs::path(STATION_RESOURCES_PATH) / "layouts/SIVRO",
-                                         dir / "station/SIVRO/OEM_SKIN2");
-            fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/SIVRO/AUDIO");
+            // SIVRO reads its images from OEM_SKIN2, TREVIX from OEM_SKIN1.
+            const std::string key = gKey1280;
+            const std::string images = key == "TREVIX" ? "/OEM_SKIN1" : "/OEM_SKIN2";
+            fs::create_directories(dir / ("station/" + key));
+            fs::create_directory_symlink(fs::path(STATION_RESOURCES_PATH) / ("layouts/" + key),
+                                         dir / ("station/" + key + images));
+            fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / ("station/" + key + "/AUDIO"));
         } else {
             const std::string key = BenchLayout();
             fs::create_directories(dir / ("station/" + key));
@@ -561,6 +579,7 @@ struct Installation {
                                                                          std::to_string(kHeight) + "x24"
                                                                    : std::string("1920x1080x24")};
     stationtest::TempDir dir{"station-bench-player"};
+
     std::unique_ptr<stationtest::MasterSim> master;
     std::string out;
     int savedStdout = -1;
@@ -667,7 +686,9 @@ struct Figures {
     Figure startMs, startRatio, loadGuiMs, initMs;
     Figure pressMedianMs, pressP90Ms, pressWithinPeriod, pressDispatchMs, pressComposeMs;
     Figure pressComposingMs, pressDrawingMs, pressPresentingMs, pressToBareFrame;
-    Figure midCpu, midFps, midRatio, midMarqueeLines, drawLogicUs, korvaBuildMs;
+    Figure midCpu, midFps, midRatio, midMarqueeLines, drawLogicUs, korvaBuildMs, logicUs, midAnimations;
+    // TREVIX: the meters counting and the pots rolling, the counting task at 1 ms and at 16 ms.
+    Figure mid1Cpu, mid1Fps, mid1Ratio, mid16Cpu, mid16Fps, mid16Ratio, trevixLogicUs;
     Figure consoleOpenCpu, consoleOpenFps, consoleOpenRatio, consoleClosedCpu, consoleClosedRatio;
     Figure consolePerFrameCpu, consolePerFrameFps, consolePerFrameRatio;
     int presses = 0, pressesWithin = 0, pressesInFirstFrame = 0;
@@ -914,7 +935,8 @@ void QuendoConstruction(BenchStation& app)
 }
 
 struct MidRoundResult {
-    double cpu = 0, presented = 0, composed = 0, drawLogicUs = 0;
+    double cpu = 0, presented = 0, composed = 0, drawLogicUs = 0, logicUs = 0;
+    int animations = 0;   // QUENDO: jackpot animations shown while measured
     int marqueeLines = 0;
 };
 
@@ -989,9 +1011,10 @@ bool MidRound(BenchStation& app, int seconds, MidRoundResult& out, std::string& 
 bool MidRoundSivro(BenchStation& app, int seconds, MidRoundResult& out, std::string& error)
 {
     auto* client = dynamic_cast<TRaravizeClient*>(app.FindModule("GameClient1"));
-    TBottomPanelSIVRO* panel = TBottomPanelSIVRO::Current();
+    gcn::Widget* panel = std::string(gKey1280) == "TREVIX" ? static_cast<gcn::Widget*>(TBottomPanelTREVIX::Current())
+                                                           : static_cast<gcn::Widget*>(TBottomPanelSIVRO::Current());
     if (client == nullptr || panel == nullptr) {
-        error = "no SIVRO panel";
+        error = std::string("no ") + gKey1280 + " panel";
         return false;
     }
     if (!WaitUntil([&] { return client->CanPlaceBets(); }, 90000)) {
@@ -1012,6 +1035,143 @@ bool MidRoundSivro(BenchStation& app, int seconds, MidRoundResult& out, std::str
         const auto start = Clock::now();
         for (int i = 0; i < kCalls; ++i)
             panel->logic();
+        out.drawLogicUs = Ms(start, Clock::now()) * 1000.0 / kCalls;
+    });
+    Install().master->Control("resume");
+    return true;
+}
+
+// A jackpot master of the benchmark's own: the two pots grow by a few cents at each refresh.
+// (Xlib names a type Status: the view's operation of that name needs it out of the way here.)
+#pragma push_macro("Status")
+#undef Status
+struct GrowingPots : IJackpotMasterView {
+    std::atomic<int64_t> gold{250000}, silver{40000};
+    void Grow()
+    {
+        gold += 137;
+        silver += 29;
+    }
+    int64_t Pot(int level) override { return level == 0 ? gold.load() : level == 1 ? silver.load() : -1; }
+    int64_t HiddenPot(int) override { return 0; }
+    std::string Status(int) override { return "OK"; }
+    int LuckyNumber() override { return -1; }
+    int LuckyLevel() override { return 0; }
+    int BonusFlag() override { return 0; }
+    int BonusPercent() override { return 0; }
+};
+#pragma pop_macro("Status")
+
+// The TREVIX panel during betting (the master paused, the time bar still): a bet put on the table
+// and taken off again every 300 ms, the credit and bet meters allowed to count both ways with their
+// shared counting task at intervalMs, the two pots growing at each refresh and rolling; CPU per
+// wall second; then the panel's per-frame logic timed between two frames.
+bool MidRoundTrevix(BenchStation& app, int seconds, int intervalMs, MidRoundResult& out, std::string& error)
+{
+    auto* client = dynamic_cast<TRaravizeClient*>(app.FindModule("GameClient1"));
+    auto* jackpot = dynamic_cast<TJackpotClient*>(app.FindModule("JackpotClient1"));
+    TBottomPanelTREVIX* panel = TBottomPanelTREVIX::Current();
+    if (client == nullptr || panel == nullptr || jackpot == nullptr) {
+        error = "no TREVIX panel or jackpot client";
+        return false;
+    }
+    if (!WaitUntil([&] { return client->CanPlaceBets(); }, 90000)) {
+        error = "betting never opened for the mid-round figures";
+        return false;
+    }
+    Install().master->Control("pause");   // betting stays open
+    auto pots = std::make_shared<GrowingPots>();
+    OnDrawThread(app, [&] {
+        jackpot->SetLevels(4, 2);
+        jackpot->SetMasterView(pots);
+        jackpot->OnGetUpdateLuckyNumberTimer();
+        for (int row = 0; row < 3; ++row)
+            if (TStyleOdoValueLabel* meter = panel->GetMeter(row)) {
+                meter->SetAnimation(intervalMs, 0, false, false);
+                meter->AllowCountingFor(24 * 3600 * 1000, 24 * 3600 * 1000);
+            }
+    });
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        bool onTable = false;
+        while (!stop.load()) {
+            OnDrawThread(app, [&] {
+                if (!onTable) {
+                    int x = -1, y = -1;
+                    if (bets::GetNumberSpot(17, false, &x, &y) == 0)
+                        client->AddBet(x, y, 50);
+                } else {
+                    client->SetCursor(-1, -1);
+                    client->ClearBets(true);
+                }
+                onTable = !onTable;
+                pots->Grow();
+                jackpot->OnGetUpdateLuckyNumberTimer();
+            });
+            SleepMs(300);
+        }
+    });
+    MeasureCpu(app, seconds, out.cpu, out.presented, out.composed);
+    stop = true;
+    churn.join();
+    constexpr int kCalls = 300;
+    OnDrawThread(app, [&] {
+        const auto start = Clock::now();
+        for (int i = 0; i < kCalls; ++i)
+            panel->logic();
+        out.drawLogicUs = Ms(start, Clock::now()) * 1000.0 / kCalls;
+        for (int row = 0; row < 3; ++row)
+            if (TStyleOdoValueLabel* meter = panel->GetMeter(row))
+                meter->SetAnimation(1, 0, false, false);   // as the panel made it
+    });
+    Install().master->Control("resume");
+    return true;
+}
+
+// The QUENDO panel during betting: bets on the table (the meters count), the jackpot's lucky
+// number announced (the game and bet animations shown); the CPU measured while betting stays open;
+// then the panel's per-frame logic and drawLogic timed between two frames.
+bool MidRoundQuendo(BenchStation& app, int seconds, MidRoundResult& out, std::string& error)
+{
+    auto* client = dynamic_cast<TRaravizeClient*>(app.FindModule("GameClient1"));
+    auto* jackpot = dynamic_cast<TJackpotClient*>(app.FindModule("JackpotClient1"));
+    TBottomPanelQUENDO* panel = TBottomPanelQUENDO::Current();
+    if (client == nullptr || panel == nullptr) {
+        error = "no QUENDO panel";
+        return false;
+    }
+    if (!WaitUntil([&] { return client->CanPlaceBets(); }, 90000)) {
+        error = "betting never opened for the mid-round figures";
+        return false;
+    }
+    Install().master->Control("pause");   // betting stays open
+    auto announce = [&] {
+        for (int number : {17, 20, 32}) {
+            int x = -1, y = -1;
+            if (bets::GetNumberSpot(number, false, &x, &y) == 0)
+                client->AddBet(x, y, 100);
+        }
+        if (jackpot != nullptr) {
+            jackpot->SetLuckyNumber(17, 1);
+            jackpot->OnBetsClosed();   // every level's announcement on
+        }
+    };
+    OnDrawThread(app, announce);
+    SleepMs(2500);   // the announcement's window opens 2 s after bets open
+    OnDrawThread(app, announce);   // the jackpot's own poll may have taken the number back
+    MeasureCpu(app, seconds, out.cpu, out.presented, out.composed);
+    constexpr int kCalls = 300;
+    OnDrawThread(app, [&] {
+        for (bool gold : {true, false})
+            for (TStyleSprite* sprite : {panel->GetGameAnimation(gold), panel->GetBetAnimation(gold)})
+                out.animations += sprite != nullptr && sprite->isVisible() ? 1 : 0;
+        auto start = Clock::now();
+        for (int i = 0; i < kCalls; ++i)
+            panel->logic();
+        out.logicUs = Ms(start, Clock::now()) * 1000.0 / kCalls;
+        start = Clock::now();
+        for (int i = 0; i < kCalls; ++i)
+            panel->drawLogic(nullptr);
         out.drawLogicUs = Ms(start, Clock::now()) * 1000.0 / kCalls;
     });
     Install().master->Control("resume");
@@ -1200,7 +1360,7 @@ bool MidRoundOwnSize(BenchStation& app, int seconds, MidRoundResult& out, std::s
         auto start = Clock::now();
         for (int i = 0; i < kCalls; ++i)
             logic();
-        out.drawLogicUs = Ms(start, Clock::now()) * 1000.0 / kCalls;
+        out.logicUs = Ms(start, Clock::now()) * 1000.0 / kCalls;
         if (drawLogic) {
             start = Clock::now();
             for (int i = 0; i < kCalls; ++i)
@@ -1382,16 +1542,17 @@ bool Round(int seconds, int presses, std::string& error)
             f.consolePerFrameFps.Add(con.perFrameFps);
             f.consolePerFrameRatio.Add(con.perFrameCpu / bareCpu);
 
-            if (IsQuendo()) {
+            if (IsQuendo())
                 QuendoConstruction(app);
-                return;
-            }
             // The real panel mid-round.
             MidRoundResult mid;
             if (!(OwnSizeLayout() != nullptr ? MidRoundOwnSize(app, seconds, mid, error)
                   : gSivro                   ? MidRoundSivro(app, seconds, mid, error)
+                  : IsQuendo()               ? MidRoundQuendo(app, seconds, mid, error)
                                              : MidRound(app, seconds, mid, error)))
                 return;
+            f.logicUs.Add(mid.logicUs);
+            f.midAnimations.Add(mid.animations);
             f.midCpu.Add(mid.cpu);
             f.midFps.Add(mid.presented);
             f.midRatio.Add(mid.cpu / bareCpu);
@@ -1399,6 +1560,20 @@ bool Round(int seconds, int presses, std::string& error)
             f.drawLogicUs.Add(mid.drawLogicUs);
             if (gKorvaBuildMs.load() >= 0)
                 f.korvaBuildMs.Add(gKorvaBuildMs.load());
+            // TREVIX: the meters counting and the pots rolling, the counting task at 1 ms and at 16 ms.
+            if (gTrevix) {
+                MidRoundResult counting1, counting16;
+                if (!MidRoundTrevix(app, seconds, 1, counting1, error) ||
+                    !MidRoundTrevix(app, seconds, 16, counting16, error))
+                    return;
+                f.mid1Cpu.Add(counting1.cpu);
+                f.mid1Fps.Add(counting1.presented);
+                f.mid1Ratio.Add(counting1.cpu / bareCpu);
+                f.mid16Cpu.Add(counting16.cpu);
+                f.mid16Fps.Add(counting16.presented);
+                f.mid16Ratio.Add(counting16.cpu / bareCpu);
+                f.trevixLogicUs.Add(counting1.drawLogicUs);
+            }
         },
         &error);
 }
@@ -1427,6 +1602,10 @@ void BM_PlayerScreen(benchmark::State& state)
     state.counters["press_p90_ms"] = f.pressP90Ms.Median();
     state.counters["mid_round_cpu_ratio"] = f.midRatio.Median();
     state.counters["draw_logic_us"] = f.drawLogicUs.Median();
+    if (!f.mid16Ratio.Empty()) {
+        state.counters["counting_1ms_cpu_ratio"] = f.mid1Ratio.Median();
+        state.counters["counting_16ms_cpu_ratio"] = f.mid16Ratio.Median();
+    }
     state.counters["console_open_cpu_ratio"] = f.consoleOpenRatio.Median();
     state.counters["console_closed_cpu_ratio"] = f.consoleClosedRatio.Median();
     state.counters["console_texture_per_frame_cpu_ratio"] = f.consolePerFrameRatio.Median();
@@ -1442,7 +1621,10 @@ int main(int argc, char** argv)
     station::InstallPlayerLayouts();
     // The KORVA panel timed where the player-screen build makes it.
     const char* layout = std::getenv("BENCH_PLAYER_LAYOUT");
-    gSivro = layout != nullptr && std::string(layout) == "SIVRO";
+    gSivro = layout != nullptr && (std::string(layout) == "SIVRO" || std::string(layout) == "TREVIX");
+    if (gSivro)
+        gKey1280 = std::string(layout) == "TREVIX" ? "TREVIX" : "SIVRO";
+    gTrevix = gSivro && std::string(gKey1280) == "TREVIX";
     if (gSivro) {
         kWidth = 1280;
         kHeight = 1024;
@@ -1493,6 +1675,34 @@ int main(int argc, char** argv)
         gQuendoBuildMs = Ms(start, Clock::now());
         return panel;
     });
+    station::RegisterBottomPanelClass("TBottomPanelSIVRO", [](gcn::Container* parent, int x, int y, int w, int h)
+                                                               -> station::IPlayerBottomPanel* {
+        const auto start = Clock::now();
+        auto* panel = new TBottomPanelSIVRO(parent, x, y, w, h);
+        gKorvaBuildMs = Ms(start, Clock::now());
+        return panel;
+    });
+    station::RegisterBottomPanelClass("TBottomPanelTREVIX", [](gcn::Container* parent, int x, int y, int w, int h)
+                                                                -> station::IPlayerBottomPanel* {
+        const auto start = Clock::now();
+        auto* panel = new TBottomPanelTREVIX(parent, x, y, w, h);
+        gKorvaBuildMs = Ms(start, Clock::now());
+        return panel;
+    });
+    station::RegisterBottomPanelClass("TBottomPanelKORVA", [](gcn::Container* parent, int x, int y, int w, int h)
+                                                               -> station::IPlayerBottomPanel* {
+        const auto start = Clock::now();
+        auto* panel = new TBottomPanelKORVA(parent, x, y, w, h);
+        gKorvaBuildMs = Ms(start, Clock::now());
+        return panel;
+    });
+    station::RegisterBottomPanelClass("TBottomPanelQUENDO", [](gcn::Container* parent, int x, int y, int w, int h)
+                                                                -> station::IPlayerBottomPanel* {
+        const auto start = Clock::now();
+        auto* panel = new TBottomPanelQUENDO(parent, x, y, w, h);
+        gQuendoBuildMs = Ms(start, Clock::now());
+        return panel;
+    });
     benchmark::Initialize(&argc, argv);
     const int rounds = EnvInt("BENCH_PLAYER_ROUNDS", 3);
     benchmark::RegisterBenchmark("BM_PlayerScreenRounds", BM_PlayerScreen)
@@ -1510,7 +1720,7 @@ int main(int argc, char** argv)
     if (f.bareCpu.Empty())
         return 0;
     std::printf("\nFIGURES min / median / max over %zu rounds, %s %dx%d at 60 FPS; load average (1 min) %s\n",
-                f.bareCpu.values.size(), gSivro ? "SIVRO" : BenchLayout(), kWidth, kHeight, f.load.Text("%.1f").c_str());
+                f.bareCpu.values.size(), gSivro ? gKey1280 : BenchLayout(), kWidth, kHeight, f.load.Text("%.1f").c_str());
     std::printf("bare program   cpu per wall second %s, frames per second %s, first frame %s ms\n",
                 f.bareCpu.Text("%.3f").c_str(), f.bareFps.Text("%.1f").c_str(), f.bareFirstFrameMs.Text("%.0f").c_str());
     if (!f.liveCpu.Empty())
@@ -1555,7 +1765,7 @@ int main(int argc, char** argv)
                     "%-7s panel  logic %s us per frame%s%s; construction %s ms\n",
                     f.midCpu.Text("%.3f").c_str(), f.midFps.Text("%.1f").c_str(),
                     JackpotOn() ? "the pots rising" : "no jackpot", f.midRatio.Text().c_str(), BenchLayout(),
-                    f.drawLogicUs.Text("%.1f").c_str(), gOwnDrawLogicUs.Empty() ? "" : ", drawLogic ",
+                    f.logicUs.Text("%.1f").c_str(), gOwnDrawLogicUs.Empty() ? "" : ", drawLogic ",
                     gOwnDrawLogicUs.Empty() ? "" : (gOwnDrawLogicUs.Text("%.1f") + " us per frame").c_str(),
                     f.korvaBuildMs.Text("%.0f").c_str());
         for (const std::string& line : gOwnMidFacts)
@@ -1565,8 +1775,21 @@ int main(int argc, char** argv)
                     "scrolling, meters counting\nRATIO mid-round cpu per wall second, station / bare: %s\n"
                     "%s panel    %s %s us per frame; construction %s ms\n",
                     f.midCpu.Text("%.3f").c_str(), f.midFps.Text("%.1f").c_str(), f.midMarqueeLines.Text("%.0f").c_str(),
-                    f.midRatio.Text().c_str(), gSivro ? "SIVRO" : "KORVA", gSivro ? "logic" : "drawLogic",
+                    f.midRatio.Text().c_str(), gSivro ? gKey1280 : IsQuendo() ? "QUENDO" : "KORVA", gSivro ? "logic" : "drawLogic",
                     f.drawLogicUs.Text("%.1f").c_str(), f.korvaBuildMs.Text("%.0f").c_str());
+    if (!f.mid16Cpu.Empty())
+        std::printf("counting       betting with a bet on and off every 300 ms, meters counting, pots rolling: cpu per "
+                    "wall second %s at %s frames per second (counting every 1 ms), %s at %s (every 16 ms)\n"
+                    "RATIO meters counting cpu per wall second, station / bare, counting every 1 ms: %s\n"
+                    "RATIO meters counting cpu per wall second, station / bare, counting every 16 ms: %s\n"
+                    "TREVIX panel   logic %s us per frame\n",
+                    f.mid1Cpu.Text("%.3f").c_str(), f.mid1Fps.Text("%.1f").c_str(), f.mid16Cpu.Text("%.3f").c_str(),
+                    f.mid16Fps.Text("%.1f").c_str(), f.mid1Ratio.Text().c_str(), f.mid16Ratio.Text().c_str(),
+                    f.trevixLogicUs.Text("%.1f").c_str());
+    if (IsQuendo() && !f.logicUs.Empty())
+        std::printf("QUENDO panel   logic %s us per frame; jackpot animations shown %s of 4 (bets on the table, "
+                    "lucky number announced)\n",
+                    f.logicUs.Text("%.1f").c_str(), f.midAnimations.Text("%.0f").c_str());
     if (!gQuendoBuild.Empty())
         std::printf("QUENDO panel   construction %s ms (in the player-screen build), the stand-in panel's %s ms; "
                     "the four jackpot atlases and five chip glows hold %s textures\nRATIO construction, QUENDO panel / "

@@ -8,7 +8,7 @@
 #include "layouts/palvin2/TBottomPanelPALVIN2.h"
 #include "layouts/quendo/TBottomPanelQUENDO.h"
 #include "layouts/sivro/TBottomPanelSIVRO.h"
-#include "layouts/trevix/TStandInPanelTREVIX.h"
+#include "layouts/trevix/TBottomPanelTREVIX.h"
 #include "screen/panels/TOverlays.h"
 
 namespace station {
@@ -23,7 +23,7 @@ IPlayerBottomPanel* Make(gcn::Container* parent, int x, int y, int w, int h)
 
 void InstallPlayerLayouts()
 {
-    RegisterBottomPanelClass("TBottomPanelTREVIX", Make<TStandInPanelTREVIX>);
+    RegisterBottomPanelClass("TBottomPanelTREVIX", Make<TBottomPanelTREVIX>);
     RegisterBottomPanelClass("TBottomPanelPALVIN", Make<TBottomPanelPALVIN>);
     RegisterBottomPanelClass("TBottomPanelPALVIN2", Make<TBottomPanelPALVIN2>);
     RegisterBottomPanelClass("TBottomPanelSIVRO", Make<TBottomPanelSIVRO>);

@@ -1,5 +1,6 @@
 // The demo played as a person plays it: the station program on an X display of its own with the
-// KORVA layout, the database and our master simulator running rounds. One round: the test sees the
+// KORVA layout (one round also on the PALVIN and QUENDO screens), the database and our master
+// simulator running rounds. One round: the test sees the
 // demo credit, picks a chip and clicks a number with the mouse (xdotool), waits for the bets to
 // close, the number, the win and the new credit, and checks the round's rows in the database. And
 // a pause of the master, as the player is told of it; and rounds against a master that misbehaves.
@@ -499,6 +500,63 @@ TEST_F(Palvin2DemoStation, APersonPlaysOneRoundOnThePalvin2Screen) { PlayOneRoun
 TEST_F(SivroDemoStation, APersonPlaysOneRoundOnTheSivroScreen) { PlayOneRoundByTheBoard(); }
 TEST_F(OskelDemoStation, APersonPlaysOneRoundOnTheOskelScreen) { PlayOneRoundByTheBoard(); }
 TEST_F(MarletDemoStation, APersonPlaysOneRoundOnTheMarletScreen) { PlayOneRoundByTheBoard(); }
+
+// The same round on the QUENDO screen (1920 x 1080), its chip of 5 at 943, 940 (145 x 145), then the
+// next round's bets by "Repeat" and a group bet; the screen mid-round is written out for a person to
+// look at (quendo_round.xwd in the test's folder).
+class QuendoDemoStation : public DemoStation {
+protected:
+    void SetUp() override
+    {
+        layout = Layout{"QUENDO", 1920, 1080, 943 + 145 / 2, 940 + 145 / 2, &layouts::MakeBoardQUENDO};
+        DemoStation::SetUp();
+    }
+};
+
+TEST_F(QuendoDemoStation, APersonPlaysOnTheQuendoScreenWithChipsTheBoardRepeatAndAGroupBet)
+{
+    constexpr int kNumber = 17;
+    PayIn();
+    const int64_t creditBefore = Balance(station);
+    const size_t bets = ReadFile(out).size();
+    const int64_t game = PlaceBet(kNumber);
+    const std::string shot = "DISPLAY=" + display->Name() + " xwd -root -out quendo_round.xwd >/dev/null 2>&1";
+    if (std::system(shot.c_str()) == 0)
+        std::printf("QUENDO screen mid-round: quendo_round.xwd\n");
+    PlayToTheWin(bets, "17 BLACK");
+    if (HasFatalFailure())
+        return;
+    const int64_t stake = StakeIn(game);
+    EXPECT_GT(stake, 0);
+    EXPECT_EQ(PaidIn(game), 36 * stake);
+    EXPECT_EQ(Balance(station), creditBefore + 35 * stake);
+    master->Control("resume");
+
+    // The next round: "Repeat" puts the last round's bet back, a group bet along the bottom edge
+    // ("Zero game") adds its chips; each click is on the table in the amounts the screen shows.
+    const size_t next = ReadFile(out).size();
+    ASSERT_TRUE(stationtest::HoldBetsOpen(master->ControlPort(), 60000)) << "the master's bets never opened";
+    Expect("Player screen: PLACE YOUR BETS", next, 60);
+    const Mouse::Window window = mouse->StationWindow();
+    const auto click = [&](int x, int y, const char* what) {
+        // A click before the game client has opened its betting is repeated, as a person would.
+        std::string bet;
+        for (int attempt = 0; attempt < 5 && bet.empty(); ++attempt) {
+            const size_t clicked = ReadFile(out).size();
+            mouse->Click(window.x + x * window.w / 1920, window.y + y * window.h / 1080);
+            bet = WaitForMatch(out, std::regex(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)[0-9.,]+ EUR)"),
+                               child, 10, clicked);
+        }
+        EXPECT_FALSE(bet.empty()) << what << "\n" << ReadFile(out);
+        return bet;
+    };
+    const std::string repeated = click(167 + 111 / 2, 834 + 111 / 2, "Repeat");
+    const std::regex oneChip(R"(bet 0[.,]05 EUR)");
+    EXPECT_TRUE(std::regex_search(repeated, oneChip)) << repeated << ": the chip of 5 on 17 again";
+    const std::string grouped = click(1530 + 111 / 2, 977 + 50 / 2, "Zero game");
+    EXPECT_FALSE(std::regex_search(grouped, oneChip)) << grouped << ": more chips on the table";
+    master->Control("resume");
+}
 
 TEST_F(DemoStation, RoundsAgainstAMisbehavingMasterKeepTheMoneyRight)
 {

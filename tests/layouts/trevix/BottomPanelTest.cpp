@@ -2,7 +2,7 @@
 // caption and parameter rules; construction and its failures (no parent, a refused board); the
 // parameter rows a fresh database gets; the control, special-bet, stake and chip groups as the
 // tables place them; the starting chip and the bet mode.
-#include "TrevixStation.h"
+#include "TrevixScreen.h"
 
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
@@ -88,81 +88,6 @@ TEST(TrevixRules, TheCashOutCaptionTakesTheSmallFontFromSixCharacters)
 
 // ---- the panel -------------------------------------------------------------------------------------
 
-class TrevixScreen : public TrevixStation {
-protected:
-    struct Panel : public TBottomPanelTREVIX {
-        using TBottomPanelTREVIX::TBottomPanelTREVIX;
-        wsfwk_sdl2::TAppModule* BoardModule() const { return mpBoardModule; }
-        void action(const gcn::ActionEvent& event) override
-        {
-            heard.push_back(event.getId());
-            TBottomPanelTREVIX::action(event);
-        }
-        std::vector<std::string> heard;
-    };
-    // A press and release of the mouse on the widget, as the GUI hands them on.
-    static void Click(TStyleButton2& button)
-    {
-        gcn::MouseEvent press(&button, false, false, false, false, gcn::MouseEvent::PRESSED, gcn::MouseEvent::LEFT, 5, 5,
-                              1);
-        button.mousePressed(press);
-        gcn::MouseEvent release(&button, false, false, false, false, gcn::MouseEvent::RELEASED,
-                                gcn::MouseEvent::LEFT, 5, 5, 1);
-        button.mouseReleased(release);
-    }
-    // The game core and a GUI module without a window: the board module loads.
-    void LoadStation()
-    {
-        TrevixStation::LoadStation();
-        auto* module = new apptest::FakeGui();
-        ASSERT_EQ(module->Register(app.get(), "GUI1", nullptr, -1), 0);
-        app->SetGui(module);
-    }
-    void MakePanel()
-    {
-        gui = std::make_unique<gcn::Gui>();
-        gui->setTop(&top);
-        panel = std::make_unique<Panel>(&top, 0, 0, 1280, 1024);
-        panel->SetPanelVisible(true);
-    }
-    void TearDown() override
-    {
-        wsfwk_sdl2::TAppModule* board = panel ? panel->BoardModule() : nullptr;
-        panel.reset();
-        if (gui)
-            gui->setTop(nullptr);
-        gui.reset();
-        if (board != nullptr && app->FindModule("BoardGraphics1") != board)
-            delete board;   // left unlisted beside the results station's own board
-        if (app)
-            app->SetGui(nullptr);
-        TrevixStation::TearDown();
-    }
-    TStyleButton2* Button(const std::string& id, int nth = 0) const
-    {
-        return dynamic_cast<TStyleButton2*>(panel->FindWidget(id, nth));
-    }
-    int64_t Chip(int index) const
-    {
-        return static_cast<int64_t>(bets->GetCurrentStake()->chipValues[static_cast<size_t>(index)]);
-    }
-    static std::string Box(const gcn::Widget& w)
-    {
-        return std::to_string(w.getX()) + "," + std::to_string(w.getY()) + " " + std::to_string(w.getWidth()) + "x" +
-               std::to_string(w.getHeight());
-    }
-    // The progress lines of the construction, in order.
-    static std::vector<std::string> ProgressLines(const stationtest::CapturedLog& log)
-    {
-        std::vector<std::string> lines;
-        for (const auto& [level, text] : log.Lines())
-            if (level == 0 && text.size() > 4 && text.compare(text.size() - 4, 4, " OK!") == 0)
-                lines.push_back(text);
-        return lines;
-    }
-    std::unique_ptr<gcn::Gui> gui;
-    std::unique_ptr<Panel> panel;
-};
 
 TEST_F(TrevixScreen, WithoutAParentOnlyTheComplaintIsPrinted)
 {
@@ -209,7 +134,10 @@ TEST_F(TrevixScreen, TheConstructionWritesItsProgressAndPlacesItsChildPanels)
     MakePanel();
     EXPECT_EQ(ProgressLines(log), (std::vector<std::string>{"BottomPanel start OK!", "PlayerPayout OK!",
                                                             "BoardGraphics OK!", "BoardPanel OK!",
-                                                            "HotColdPanel OK!", "Labels OK!", "Chips OK!"}));
+                                                            "HotColdPanel OK!", "Labels OK!",
+                                                            "LastWinNumber OK!", "LastWinNumber OK!",
+                                                            "VideoPanel OK!", "RNGButtons OK!", "Jackpot all OK!",
+                                                            "Cyphers OK!", "Chips OK!"}));
     EXPECT_EQ(TBottomPanelTREVIX::Current(), panel.get());
     ASSERT_NE(panel->GetPayout(), nullptr);
     EXPECT_EQ(Box(*panel->GetPayout()), "400,112 480x800");
@@ -226,13 +154,15 @@ TEST_F(TrevixScreen, TheConstructionWritesItsProgressAndPlacesItsChildPanels)
     EXPECT_EQ(panel->GetFont(TBottomPanelTREVIX::MsgBox)->getHeight(),
               gcn::SDLTrueTypeFont(MyUtils::GetResourcePath() + "AppFont.ttf", 16).getHeight());
 
-    // The credit poll follows the round's two actions.
+    // The credit poll follows the round's two actions while bets are on the table.
+    Playing(1000);
+    BetOn(17, 10);
     app->PostAction("SACalculateWinsCreate", nullptr, wsfwk_sdl2::AHT_ANY);
     RunQueues();
-    EXPECT_FALSE(panel->IsCreditPollOn());
+    EXPECT_FALSE(client->IsCreditPollEnabled());
     app->PostAction("SAWaitGUIDoneExit", nullptr, wsfwk_sdl2::AHT_ANY);
     RunQueues();
-    EXPECT_TRUE(panel->IsCreditPollOn());
+    EXPECT_TRUE(client->IsCreditPollEnabled());
 }
 
 TEST_F(TrevixScreen, AFreshDatabaseGetsTheParameterRows)
@@ -338,17 +268,18 @@ TEST_F(TrevixScreen, EveryButtonStandsWhereTheTableSays)
         EXPECT_EQ(b->mPressShiftX, 0);
         EXPECT_EQ(b->mPressShiftY, 0);
     }
-    // The captions: lower case and split; the racetrack's in capitals.
+    // The captions: lower case and split; the racetrack's as the language texts leave them (one line, or
+    // the board button's two).
     EXPECT_EQ(Button("btnRepeat")->GetCaption(), "repeat");
     EXPECT_EQ(Button("btnRepeat")->GetRequestedCaptionLine2(), "add");
     EXPECT_EQ(Button("btnTrack", 1)->GetCaption(), "table");
     EXPECT_EQ(Button("btnTrack", 1)->GetRequestedCaptionLine2(), "view");
     EXPECT_EQ(Button("btnClear")->GetCaption(), "delete");
     EXPECT_EQ(Button("btnClear")->GetRequestedCaptionLine2(), "");
-    EXPECT_EQ(Button("btnZeroGameTrack")->GetCaption(), "ZERO GAME");
+    EXPECT_EQ(Button("btnZeroGameTrack")->GetCaption(), "zero game");
     EXPECT_FALSE(Button("btnZeroGameTrack")->mTwoLines);
-    EXPECT_EQ(Button("btnBigSeriesTrack")->GetCaption(), "BIG");
-    EXPECT_EQ(Button("btnBigSeriesTrack")->GetRequestedCaptionLine2(), "SERIES");
+    EXPECT_EQ(Button("btnBigSeriesTrack")->GetCaption(), "big");
+    EXPECT_EQ(Button("btnBigSeriesTrack")->GetRequestedCaptionLine2(), "series");
     EXPECT_EQ(Button("btnBigSeriesTrack")->getAlignment(), gcn::Graphics::LEFT);
     EXPECT_EQ(Button("btnOrphansTrackCheval")->getAlignment(), gcn::Graphics::RIGHT);
     EXPECT_EQ(Button("btnSeries58Track")->GetImageNormal(), nullptr) << "imageless";
@@ -412,8 +343,8 @@ TEST_F(TrevixScreen, TheSpecialBetsOfEachWheel)
             EXPECT_EQ(panel->GetZeroGameTrackButton(), panel->FindWidget("btnBigSeriesTrack"));
             EXPECT_EQ(Button("btnSeries58")->GetCaption(), "zero");
             EXPECT_EQ(Button("btnSeries58")->GetRequestedCaptionLine2(), "game");
-            EXPECT_EQ(Button("btnBigSeriesTrack")->GetCaption(), "DOUBLE ZERO GAME");
-            EXPECT_EQ(Button("btnOrphansTrackPlain")->GetCaption(), "ORPHANS PLAIN") << "one line";
+            EXPECT_EQ(Button("btnBigSeriesTrack")->GetCaption(), "double zero game");
+            EXPECT_EQ(Button("btnOrphansTrackPlain")->GetCaption(), "orphans plain") << "one line";
             EXPECT_EQ(Box(*Button("btnSeries58Track")), "528,198 226x28");
         } else {
             EXPECT_EQ(panel->GetZeroGameButton(), panel->FindWidget("btnZerroGame"));

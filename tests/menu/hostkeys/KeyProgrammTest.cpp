@@ -306,6 +306,16 @@ TEST_F(KeyProgramming, ANewKeyGetsOnlyWhatTheOperatorMayGrant)
         EXPECT_EQ(keys->GetKeyNumber(), TAdminKey::kUnknownOrMaster) << "presentation " << i;
         Frame();
     }
+    EXPECT_TRUE(keys->IsEnabled());
+
+    // Any other unknown code still counts: a run of strangers locks key detection out.
+    int presented = 0;
+    while (keys->IsEnabled() && presented < 20) {
+        Remove();
+        ++presented;
+        Present(kStrangerValue + (static_cast<uint64_t>(presented) << 40));
+    }
+    EXPECT_FALSE(keys->IsEnabled()) << "after " << presented << " other unknown codes";
 }
 
 TEST_F(KeyProgramming, ARenameOfTheMasterKeyKeepsItsRights)

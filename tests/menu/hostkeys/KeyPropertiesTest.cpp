@@ -4,15 +4,22 @@
 // panels, saving a key that is presented but not programmed, and nothing done outside a session.
 #include "KeyPanelsFixture.h"
 
+#include "fwk/app/TApplication.h"
 #include "game/keys/TAdminKey.h"
+#include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TDBButton.h"
+#include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleLabel.h"
+#include "lang/TLangMessages.h"
 #include "menu/hostkeys/KeyRightsSession.h"
 #include "menu/hostkeys/TKeyProperties.h"
 
 #include <guichan/actionevent.hpp>
 
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <memory>
 #include <string>
@@ -276,6 +283,98 @@ TEST_F(KeyPermissions, TheGridHoldsEverySwitchInItsCellWithItsCaption)
     }
     for (int none : {0, 31, 38, 40, 48})
         EXPECT_EQ(panel.SwitchOf(none), nullptr) << none;
+}
+
+TEST_F(KeyPermissions, CaptionsFollowTheLanguageAndRamClearStaysEnglish)
+{
+    auto* lang = new TLangMessages();   // owned by the application
+    lang->Register(app.get(), "LangMessages1", nullptr, -1);
+    lang->AddLanguage(11, "English");
+    lang->AddLanguage(41, "Other");
+    lang->SetCurrentLanguage(11);
+    for (int id : {1591, 1761, 1762, 626})
+        lang->SetLanguageMessage(41, id, 0, "R" + std::to_string(id));
+    struct LanguageBack {
+        ~LanguageBack() { TPanelBase::SetMenuLanguage(-1); }
+    } back;
+    TPanelBase::SetMenuLanguage(11);
+    NotedPanel& panel = Open(3);
+    // The words follow the language ("RAM CLEAR" never does); the indented ones (41, 43, 37) keep
+    // their words after the blanks that indent them.
+    const struct {
+        int position;
+        const char* english;
+        const char* other;
+    } cases[] = {
+        {AR_PAYMENT, "Payment", "R1591"},        {AR_BILLS, "Bills", "R1761"},
+        {AR_COINS, "Coins", "R1762"},            {AR_KEY_PROGRAM, "Key program", "R626"},
+        {AR_RAM_CLEAR, "RAM CLEAR", "RAM CLEAR"},
+    };
+    auto check = [&](bool other) {
+        for (const auto& c : cases) {
+            const TDBButton& button = *panel.SwitchOf(c.position);
+            std::string words = Caption(button);
+            words.erase(0, words.find_first_not_of(' '));
+            EXPECT_EQ(words, other ? c.other : c.english) << c.position;
+        }
+    };
+    check(false);
+    TPanelBase::SetMenuLanguage(41);
+    panel.SetCaptions();
+    check(true);
+}
+
+// The grid as the attendant sees it (an operator who may grant everything but "Program MasterKey"
+// and "Panic"): written as a picture for a person to look at; "Bonus Spin Setup" shows only on its
+// own layout, "Panic" not for this operator.
+TEST_F(KeyPermissions, TheGridPictureWithTheBonusSwitchOnlyOnItsLayout)
+{
+    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
+    ASSERT_NE(font, nullptr);
+    gcn::Widget::setGlobalFont(font.get());
+    struct Back {
+        int32_t layout = LayoutVariant;
+        ~Back()
+        {
+            gcn::Widget::setGlobalFont(nullptr);
+            LayoutVariant = layout;
+        }
+    } back;
+    screen.canvas = std::make_unique<guitest::Canvas>(820, 900);
+    ASSERT_TRUE(screen.canvas->Ok());
+    screen.graphics.setTarget(screen.canvas->Renderer(), 820, 900);
+    screen.loader.SetRenderer(screen.canvas->Renderer());
+    for (const int layout : {0, 4}) {
+        SCOPED_TRACE("layout " + std::to_string(layout));
+        LayoutVariant = layout;
+        panels.clear();
+        TPanelBase::ResetShared();
+        std::string operatorRights = adminkeys::kFullRights;
+        operatorRights[AR_PROGRAM_MASTER_KEY] = 'n';
+        operatorRights[AR_PANIC] = 'n';
+        KeyRightsSession::SetOperatorRights(operatorRights);
+        NotedPanel& panel = Open(3, "Three");
+        Press(panel, "btn17");   // Set All: every switch on
+        panel.logic();
+        clock.Advance(2000);   // past the fade-in
+        EXPECT_EQ(panel.SwitchOf(AR_BONUS_SPIN_SETUP)->isVisible(), layout == 4);
+        EXPECT_FALSE(panel.SwitchOf(AR_PANIC)->isVisible());
+        for (int frame = 0; frame < 40; ++frame) {
+            screen.canvas->Clear(guitest::Colour{0, 0, 0, 255});
+            screen.gui.draw();
+        }
+        const guitest::Shot shot = screen.canvas->Capture();
+        EXPECT_FALSE(shot.Save("key_permissions_layout" + std::to_string(layout)).empty());
+        // Ink in the cell (caption and switch) of a shown right, none in that of a hidden one.
+        auto inkIn = [&](int column, int row) {
+            const SDL_Rect cell{20 + 190 * column, 80 + 60 * row, 190, 50};
+            return guitest::InkBox(shot, shot.At(cell.x, cell.y), 8, &cell).w > 0;
+        };
+        EXPECT_TRUE(inkIn(0, 0)) << "PayIN";
+        EXPECT_FALSE(inkIn(3, 3)) << "Program MasterKey, which this operator may not grant";
+        EXPECT_FALSE(panel.SwitchOf(AR_PROGRAM_MASTER_KEY)->GetCaptionLine1()->isVisible());
+        EXPECT_EQ(inkIn(3, 9), layout == 4) << "Bonus Spin Setup";
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "support/menu/LogViewerFixture.h"
 
 #include "db/TDBManager.h"
+#include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/StyleWidgets.h"
 #include "menu/logs/LogTableViewers.h"
 #include "menu/logs/MoneyLogViewers.h"
 #include "menu/logs/TTotalsAllLog.h"
@@ -14,6 +16,8 @@
 #include "support/fwk/WaitFor.h"
 #include "support/game/GameTestApp.h"
 #include "support/gui/HiddenScreen.h"
+
+#include <SDL.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -26,6 +30,42 @@
 namespace {
 
 using namespace logviewtest;
+
+// A window of the viewers' size with the station's font, made before the viewer loads anything, for
+// pictures a person looks at.
+class PictureWindow {
+public:
+    explicit PictureWindow(guitest::HiddenScreen& screen) : mScreen(screen)
+    {
+        screen.canvas = std::make_unique<guitest::Canvas>(1280, 1024);
+        if (!screen.canvas->Ok())
+            return;
+        screen.graphics.setTarget(screen.canvas->Renderer(), 1280, 1024);
+        screen.loader.SetRenderer(screen.canvas->Renderer());
+        mFont = stylecomp::OpenFont("AppFont.ttf", 16);
+        gcn::Widget::setGlobalFont(mFont.get());
+    }
+    ~PictureWindow() { gcn::Widget::setGlobalFont(nullptr); }
+    bool Ok() const { return mScreen.canvas->Ok() && mFont != nullptr; }
+    // Two frames drawn over magenta, the second one read back.
+    guitest::Shot Draw()
+    {
+        for (int frame = 0; frame < 2; ++frame) {
+            mScreen.canvas->Clear(guitest::Colour{255, 0, 255, 255});
+            mScreen.gui.draw();
+        }
+        return mScreen.canvas->Capture();
+    }
+    // Text drawn in the area (a grid row), against the colour of its top-left corner.
+    static bool Ink(const guitest::Shot& shot, const SDL_Rect& area)
+    {
+        return guitest::InkBox(shot, shot.At(area.x + 2, area.y + 2), 40, &area).w > 0;
+    }
+
+private:
+    guitest::HiddenScreen& mScreen;
+    std::unique_ptr<gcn::SDLTrueTypeFont> mFont;
+};
 
 // ---------------------------------------------------------------- the log table
 
@@ -82,6 +122,22 @@ TEST_F(LogViewers, EachLogViewerListsItsTypesForTheStationOrForAll)
         EXPECT_EQ(TypesOf(Column(2)), all) << "every writer's, newest first";
         EXPECT_EQ(Column(1).front(), "WHEEL 1");
     }
+}
+
+TEST_F(LogViewers, EventLogPictureWithItsRows)
+{
+    SeedLogRows();
+    PictureWindow window(screen);
+    ASSERT_TRUE(window.Ok());
+    Make<TEventLogPanel>();
+    ShowFor(7, "TERMINAL_7", 3);
+    clock.Advance(2000);   // past the fade-in
+    const guitest::Shot shot = window.Draw();
+    EXPECT_FALSE(shot.Save("event_log").empty());
+    // The grid (6, 55; header 40, rows 30): the first and the sixth row hold text, the title too.
+    EXPECT_TRUE(PictureWindow::Ink(shot, SDL_Rect{6, 55 + 40, 800, 30}));
+    EXPECT_TRUE(PictureWindow::Ink(shot, SDL_Rect{6, 55 + 40 + 5 * 30, 800, 30}));
+    EXPECT_TRUE(PictureWindow::Ink(shot, SDL_Rect{6, 10, 1200, 40}));
 }
 
 TEST_F(LogViewers, TheEventLogsWheelAndPlatformFilters)
@@ -677,6 +733,24 @@ TEST_F(TotalsAllLog, TheLastRowIsBoldOnEveryPageAndTheComputedColumnsReadTheProc
     EXPECT_EQ(TotalsLastCallArgs(), "7000");
     EXPECT_EQ(Field("RES_TOTAL_PROFIT")[at], "0");
     EXPECT_EQ(viewer->GetGrid(9)->GetListPart()->mBoldRow, rows);
+}
+
+TEST_F(TotalsAllLog, FirstPagePictureAt1280x1024)
+{
+    PictureWindow window(screen);
+    ASSERT_TRUE(window.Ok());
+    app->SetParam("RAM_CLEAR_DATE", "2024-11-03 14:25:59");
+    Make<TTotalsAllLog>();
+    ShowTotals();
+    ASSERT_GE(viewer->GetGrid(0)->GetRowCount(), 1);
+    clock.Advance(2000);   // past the fade-in
+    const guitest::Shot shot = window.Draw();
+    EXPECT_FALSE(shot.Save("totals_all_page1").empty());
+    // Page 1 at 21, 55 with its two-line header of 40 and rows of 30; the footer's labels at y 936.
+    EXPECT_TRUE(PictureWindow::Ink(shot, SDL_Rect{21, 55, 1200, 40})) << "the header";
+    EXPECT_TRUE(PictureWindow::Ink(shot, SDL_Rect{21, 55 + 40, 1200, 30})) << "the first row";
+    EXPECT_TRUE(PictureWindow::Ink(shot, SDL_Rect{0, 930, 400, 40})) << "Counting from";
+    EXPECT_TRUE(PictureWindow::Ink(shot, SDL_Rect{900, 930, 380, 40})) << "the serial number";
 }
 
 TEST_F(TotalsAllLog, TheFooterNamesTheStationAndWhenItsMetersStarted)

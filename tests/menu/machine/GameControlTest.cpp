@@ -4,7 +4,10 @@
 // the master's log printed into the console.
 #include "game/keys/TAdminKeySystem.h"
 #include "game/master/MasterLink.h"
+#include "game/master/MasterLinkClient.h"
 #include "game/master/RNGData.h"
+#include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
@@ -26,6 +29,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -123,8 +127,17 @@ TEST_F(GameControl, EachButtonSendsItsCommandAndLogsIt)
         {"btn2", "StopCylinderDoor", "[]", "STOP_COUPOLA signal sent to wheelhost."},
         {"btn6", "RaiseDrum", "[]", "RAISE_DRUM signal sent to wheelhost."},
         {"btn5", "StartBlow", "[2000, 255]", "BLOW signal sent to wheelhost."},
+        {"btn1", "CloseCylinder", "[]", "CLOSE_COUPOLA signal sent to wheelhost."},
+        {"btn9", "PauseSA", "[]", "GAME_PAUSE signal sent to wheelhost."},
+        {"btn8", "ResumeSA", "[]", "GAME_RESUME signal sent to wheelhost."},
         {"btn14", "GameStart", "[]", "GAME_START signal sent to wheelhost."},
         {"btn13", "SetMotorSpeed", "[0, 255]", "MOTOR_SPEED_0 signal sent to wheelhost."},
+        {"btn16", "SetMotorSpeed", "[1, 255]", "MOTOR_SPEED_1 signal sent to wheelhost."},
+        {"btn19", "SetMotorSpeed", "[2, 255]", "MOTOR_SPEED_2 signal sent to wheelhost."},
+        {"btn22", "SetMotorSpeed", "[3, 255]", "MOTOR_SPEED_3 signal sent to wheelhost."},
+        {"btn25", "SetMotorSpeed", "[4, 255]", "MOTOR_SPEED_4 signal sent to wheelhost."},
+        {"btn28", "SetMotorSpeed", "[5, 255]", "MOTOR_SPEED_5 signal sent to wheelhost."},
+        {"btn31", "SetMotorSpeed", "[6, 255]", "MOTOR_SPEED_6 signal sent to wheelhost."},
         {"btn34", "SetMotorSpeed", "[7, 255]", "MOTOR_SPEED_7 signal sent to wheelhost."},
     };
     for (const auto& c : cases) {
@@ -135,8 +148,16 @@ TEST_F(GameControl, EachButtonSendsItsCommandAndLogsIt)
         EXPECT_EQ(calls.front().params, c.params) << c.id;
         EXPECT_EQ(log->LevelOf(c.line), TCylinderControl::kLogLevel) << c.id;
     }
-    // Polling of the cylinder while shown, none after the hide.
+    // Polling of the cylinder every 200 ms while shown, none after the hide.
     sim->WaitForCalls("GetCylinderState", 2);
+    auto period = [&] {
+        std::lock_guard<std::mutex> lock(link->statusMutex);
+        return link->status.cylinderPollInterval;
+    };
+    EXPECT_EQ(period(), TCylinderControl::kStatePeriodMs);
+    panel->Hide();
+    Pass();
+    EXPECT_EQ(period(), 0);
 }
 
 TEST_F(GameControl, ContinueIsAnsweredOffTheMainLoopWithTheConfirmRight)
@@ -155,23 +176,55 @@ TEST_F(GameControl, ContinueIsAnsweredOffTheMainLoopWithTheConfirmRight)
         })) << "the answer reached the main loop";
     }
     EXPECT_EQ(log->Count("GAME_CONTINUE signal sent to wheelhost."), 2);
+
+    // The master holds its answer 2.5 s: the press returns at once (no line yet, the answer cannot
+    // have come), frames go on meanwhile, and the line follows the answer.
+    sim->Control("delay", "[\"GameContinue\", 2.5, 1]");
+    const int64_t since = sim->LastSeq();
+    Press("btn15");
+    EXPECT_EQ(log->Count("GAME_CONTINUE signal sent to wheelhost."), 2) << "the press did not wait for the master";
+    EXPECT_EQ(panel->PendingJobs(), 1);
+    for (int frame = 0; frame < 10; ++frame) {
+        panel->logic();
+        gui.draw();
+        Pass();
+    }
+    ASSERT_FALSE(sim->WaitForCalls("GameContinue", 1, since).empty());
+    EXPECT_TRUE(stationtest::WaitFor([&] {
+        Pass();
+        return panel->PendingJobs() == 0;
+    })) << "the held answer reached the main loop";
+    EXPECT_EQ(log->Count("GAME_CONTINUE signal sent to wheelhost."), 3);
 }
 
 TEST_F(GameControl, ThePhaseAndTheKeyGateTheCommands)
 {
     Open(true);
-    sim->Control("set_phase", "[24, 0]");
-    WaitForState();
-    EXPECT_FALSE(panel->GetButton("btn5")->IsActive());
-    int64_t since = sim->LastSeq();
-    Press("btn5");
-    Press("btn14");   // a key without a button still acts
-    sim->WaitForCalls("GameStart", 1, since);
-    EXPECT_TRUE(sim->Calls("StartBlow", since).empty());
-
-    sim->Control("set_phase", "[41, 0]");
-    WaitForState();
-    EXPECT_TRUE(panel->GetButton("btn5")->IsActive());
+    // The master's round (phases 24 to 40) locks the buttons and the keys without a button (14
+    // start, 21 restart, pressed twice) alike; the log line is written when the command is given.
+    const struct {
+        int phase;
+        bool open;
+    } phases[] = {{23, true}, {24, false}, {40, false}, {41, true}};
+    for (const auto& p : phases) {
+        SCOPED_TRACE("phase " + std::to_string(p.phase));
+        sim->Control("set_phase", "[" + std::to_string(p.phase) + ", 0]");
+        WaitForState();
+        EXPECT_EQ(panel->GetButton("btn5")->IsActive(), p.open);
+        EXPECT_EQ(panel->GetButton("btn34")->IsActive(), p.open);
+        const int64_t before = sim->LastSeq();
+        const int blows = log->Count("BLOW signal sent"), starts = log->Count("GAME_START signal sent"),
+                  restarts = log->Count("GAME_RESTART signal sent");
+        for (const char* id : {"btn5", "btn14", "btn21", "btn21"})
+            Press(id);
+        EXPECT_EQ(log->Count("BLOW signal sent"), blows + (p.open ? 1 : 0));
+        EXPECT_EQ(log->Count("GAME_START signal sent"), starts + (p.open ? 1 : 0));
+        EXPECT_EQ(log->Count("GAME_RESTART signal sent"), restarts + (p.open ? 1 : 0));
+        if (p.open) {
+            for (const char* method : {"StartBlow", "GameStart", "RestartGame"})
+                EXPECT_FALSE(sim->WaitForCalls(method, 1, before).empty()) << method;
+        }
+    }
 
     const struct {
         int detail;
@@ -188,10 +241,11 @@ TEST_F(GameControl, ThePhaseAndTheKeyGateTheCommands)
     sim->Control("set_phase", "[41, 0]");
     WaitForState();
     Key(Rights({7}));
-    since = sim->LastSeq();
+    const int64_t since = sim->LastSeq();
+    const int starts = log->Count("GAME_START signal");
     Press("btn5");
     Press("btn14");
-    EXPECT_EQ(log->Count("GAME_START signal"), 1) << "only the first one";
+    EXPECT_EQ(log->Count("GAME_START signal"), starts) << "refused without the right";
     EXPECT_TRUE(sim->Calls("StartBlow", since).empty());
 }
 
@@ -313,6 +367,45 @@ TEST_F(GameControl, TheMastersLogIsPrintedIntoTheConsole)
     panel->Hide();
     Pass();
     EXPECT_FALSE(panel->GetConsoleSurface()->isVisible());
+}
+
+// The shown panel at 1920 x 1080 where the setup menu puts it, with the master's lines in the
+// console beside the buttons: written as a picture for a person to look at, and the console's
+// rectangle (the panel's place plus the 1920 rectangle) holds its text.
+TEST_F(GameControl, ThePanelWithTheMastersLogPicture)
+{
+    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
+    ASSERT_NE(font, nullptr);
+    gcn::Widget::setGlobalFont(font.get());
+    struct GlobalFontBack {
+        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
+    } fontBack;
+    screen.canvas = std::make_unique<guitest::Canvas>(1920, 1080);
+    ASSERT_TRUE(screen.canvas->Ok());
+    graphics.setTarget(screen.canvas->Renderer(), 1920, 1080);
+    screen.loader.SetRenderer(screen.canvas->Renderer());
+    constexpr int kPanelX = 306;
+    panel = std::make_unique<TCylinderControl>(&top, kPanelX, 0, 820, 1080, [] { return MasterLinkPtr(); });
+    panel->Show();
+    Pass();
+    panel->logic();
+    for (int i = 1; i <= 12; ++i)
+        panel->GetConsoleSurface()->Print("line " + std::to_string(i) + ": wheel stopped at " + std::to_string(i * 3 % 37));
+    const guitest::Colour background{40, 0, 40, 255};
+    for (int frame = 0; frame < 60; ++frame) {
+        screen.canvas->Clear(background);
+        gui.draw();
+    }
+    ASSERT_EQ(panel->GetConsoleSurface()->GetConsole()->Visible, CON_OPEN);
+    const guitest::Shot shot = screen.canvas->Capture();
+    EXPECT_FALSE(shot.Save("game_control_console_1920").empty());
+    const machine::TTmpPanel::Rect r = machine::TTmpPanel::RectFor(1920);
+    const SDL_Rect console{kPanelX + r.x, r.y, r.w, r.h};
+    const SDL_Rect ink = guitest::InkBox(shot, background, 8, &console);
+    EXPECT_GT(ink.w, r.w / 2) << "the console's lines across its rectangle: " << ink;
+    EXPECT_GE(ink.h, 10 * 16) << ink;
+    const SDL_Rect buttons{kPanelX + 50, 100, 350, 480};
+    EXPECT_GT(guitest::InkBox(shot, background, 8, &buttons).w, 0) << "the command buttons";
 }
 
 } // namespace

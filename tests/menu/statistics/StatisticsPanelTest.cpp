@@ -2,6 +2,7 @@
 // the Firebird test database: a refresh read without the draw thread waiting, every 15 s while
 // shown and at once on request, the bar fed with every result, and where the bar goes.
 #include "db/TDBManager.h"
+#include "db/TRaravizeDBSrv.h"
 #include "fwk/base/TextUtils.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "gui/comp/TPanelBase.h"
@@ -10,6 +11,7 @@
 #include "menu/statistics/StatisticsBar.h"
 #include "menu/statistics/TStatisticsPanel.h"
 #include "menu/statistics/WinShares.h"
+#include "support/db/TcpForwarder.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/WaitFor.h"
@@ -122,7 +124,20 @@ protected:
         app->SetParam("ScreenW", "1280");
         app->SetParam("FONT_SZ_MSG_BOX", "25");
         app->SetParam("IS_DOUBLE_ZERO", "0");
-        app->AddDBManager();
+        if (throughLink) {
+            // The manager on a forwarder the test can hold: an answer comes as late as the test says.
+            link = std::make_unique<stationtest::TcpForwarder>(stationtest::TcpForwarder::LocalFirebirdPort());
+            stationtest::ManagerOptions options;
+            options.load = false;
+            TDBManager* manager = stationtest::MakeManager(options).release();
+            manager->SetProviderFactory([] { return new TRaravizeDBSrv(); });
+            stationtest::RouteThroughLink(*manager, *link);
+            manager->requestTimeoutMs = 0;   // held, not lost
+            manager->Register(app.get(), "DBManager1", nullptr, 100);
+            ASSERT_EQ(manager->Load(nullptr), 0);
+        } else {
+            app->AddDBManager();
+        }
         keys = new TAdminKeySystem();
         ASSERT_EQ(keys->Register(app.get(), TAdminKeySystem::ModuleName, nullptr), 0);
         keys->Enable();
@@ -138,7 +153,10 @@ protected:
         panel.reset();
         statistics::SetStatisticsBarFactory({});
         TPanelBase::ResetShared();
+        if (link)
+            link->SetMode(stationtest::TcpForwarder::Mode::Pass);
         app.reset();
+        link.reset();
         screen.Close();
     }
     void Open(const std::string& wheel)
@@ -158,6 +176,8 @@ protected:
     std::string Title() const { return panel->GetTitleLabel()->getCaption(); }
     std::string Cell(int column, int row) const { return panel->GetTable()->GetCellText(column, row); }
 
+    bool throughLink = false;
+    std::unique_ptr<stationtest::TcpForwarder> link;
     MyUtils::InstalledClock clock{5000};
     guitest::HiddenScreen screen;
     gcn::Container& top = screen.top;
@@ -249,6 +269,40 @@ TEST_F(StatisticsPanel, TheBarLiesOverTheWheelPictureByScreenWidth)
         EXPECT_EQ(bar.y, c.y) << c.width;
         panel.reset();
     }
+}
+
+class StatisticsPanelSlowDatabase : public StatisticsPanel {
+protected:
+    StatisticsPanelSlowDatabase() { throughLink = true; }
+};
+
+TEST_F(StatisticsPanelSlowDatabase, FramesGoOnWhileTheHistoryIsHeldAndARequestIsNotStacked)
+{
+    std::vector<int> results(3000);
+    for (size_t i = 0; i < results.size(); ++i)
+        results[i] = static_cast<int>(i % 37);
+    SeedResults(results, 5001, "STATS_SLOW");
+    Open("STATS_SLOW");
+    link->SetMode(stationtest::TcpForwarder::Mode::Silent);
+    panel->drawLogic(&graphics);   // the first shown frame asks
+    ASSERT_TRUE(panel->IsRefreshing());
+    std::string rights(51, 'n');
+    rights[TStatisticsPanel::kRightStatistics] = 'y';
+    keys->GrantSingleAccess(rights);
+    panel->action(gcn::ActionEvent(panel.get(), "btnRepeat"));   // asked again while the read is held
+    clock.Advance(TStatisticsPanel::kRefreshMs + 1);              // and the period came round
+    for (int frame = 0; frame < 20; ++frame) {
+        panel->drawLogic(&graphics);
+        gui.draw();
+    }
+    EXPECT_TRUE(panel->IsRefreshing()) << "twenty frames went by while the read was held";
+    EXPECT_EQ(bar.renders, 0);
+    link->SetMode(stationtest::TcpForwarder::Mode::Pass);
+    ASSERT_TRUE(FramesUntilRefreshed()) << "the held answer";
+    EXPECT_EQ(bar.renders, 1);
+    EXPECT_EQ(Title(), "WIN NUMBER PERCENTAGE (Based on last 3000 results.)");
+    panel->drawLogic(&graphics);
+    EXPECT_FALSE(panel->IsRefreshing()) << "the requests made while one read ran started no second one";
 }
 
 } // namespace

@@ -686,21 +686,37 @@ TEST_F(RunCommandTest, ALayoutKeyIsWrittenAndItsImageFolderLinked)
     ASSERT_GE(run.WaitForLine(R"(Loading images from ".*/station/TREVIX/OEM_SKIN1/")", 0, kStartBound), 0) << run.Tail();
     ASSERT_GE(run.WaitForLine("LoadGUICompleted OK!", 0, kStartBound), 0) << run.Tail();
 
-    // The bet: the chip of 5 of the stand-in panel at 1280 x 1024, then 17 on the TREVIX board, with
-    // the master's betting held open.
+    // The bet: the chip of 5 (TREVIX's fourth chip button, 1028, 923, 95 x 95), then 17 on the TREVIX
+    // board, with the master's betting held open.
     std::vector<std::string> m;
     ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, seconds(0), &m), 0) << run.Tail();
     const XInput input(m[1]);
     const int control = stationtest::MasterSimNumber(ReadFile(runDir / "master.ready"), "control_port");
     ASSERT_GT(control, 0);
     ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound), 0) << run.Tail();
+    // The denomination chooser the demo offers when the credit arrives (and again when bets open)
+    // takes every click until a denomination is chosen: the first (TREVIX's place, 292, 499, 148 x 80).
+    const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
+    const auto chooseDenomination = [&](size_t since) {
+        for (int shown = run.WaitForLine("Player screen: denomination chooser", since, seconds(0)); shown >= 0;) {
+            int chosen = run.WaitForLine(chosenLine, static_cast<size_t>(shown), seconds(0));
+            if (chosen < 0)
+                chosen = ClickUntil(run, input, 292 + 148 / 2, 499 + 80 / 2, chosenLine, static_cast<size_t>(shown));
+            if (chosen < 0)
+                return false;
+            shown = run.WaitForLine("Player screen: denomination chooser", static_cast<size_t>(chosen), seconds(0));
+        }
+        return true;
+    };
+    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, seconds(60)), 0) << run.Tail();
     ASSERT_TRUE(stationtest::HoldBetsOpen(control, 120000)) << "the master's bets never opened" << run.Tail();
-    auto scaled = [](int v) { return static_cast<int>(v * 1280.0 / 1920.0 + 0.5); };
-    const int chipSize = scaled(96), chipStep = chipSize + scaled(16);
-    const int chipX = (1280 - 6 * chipStep) / 2 + 3 * chipStep + chipSize / 2;
-    const int chipY = 1024 - chipSize - scaled(40) + chipSize / 2;
+    ASSERT_GE(run.WaitForLine("Bets are allowed.", 0, kStartBound), 0) << run.Tail();
+    ASSERT_TRUE(chooseDenomination(0)) << "the first denomination was not taken" << run.Tail();
+    const int chipX = 1028 + 95 / 2;
+    const int chipY = 923 + 95 / 2;
     const int chip = ClickUntil(run, input, chipX, chipY, std::regex(R"(Player screen: chip 3 selected \(5\))"), kEachClick);
     ASSERT_GE(chip, 0) << "the chip of 5 was not taken" << run.Tail();
+    ASSERT_TRUE(chooseDenomination(0)) << "the first denomination was not taken" << run.Tail();
     const layouts::LayoutBoard trevix = layouts::MakeBoardTREVIX(false);
     int cellX = -1, cellY = -1;
     ASSERT_EQ(bets::GetNumberSpot(17, false, &cellX, &cellY), 0);

@@ -162,11 +162,11 @@ public:
     virtual bool IsRecyclerPaying() const;
     virtual int GetRecyclerBillCount() const;
     int GetRecyclerBillsAvailable() const override { return GetRecyclerBillCount(); }
-    virtual int GetRecyclerPayoutRemain() const;
+    int GetRecyclerPayoutRemain() const override;
     int GetRecyclerPaidOut() const override;
-    virtual int GetRecyclerUnableToPay() const;
+    int GetRecyclerUnableToPay() const override;
     virtual int GetRecyclerCount5() const;
-    virtual int GetRecyclerStoreToStack() const;
+    int GetRecyclerStoreToStack() const override;
     // true when the board refused the request, false when it was queued (or nothing was sent).
     virtual bool DispenseBills(int count);
     virtual bool StopDispense();

@@ -55,6 +55,11 @@ public:
     // Bills the recycler holds for payouts; bills it paid out in the last payment (0 without one).
     virtual int GetRecyclerBillsAvailable() const { return 0; }
     virtual int GetRecyclerPaidOut() const { return 0; }
+    // The recycler's counters of the current payment: bills it could not pay, bills still to pay,
+    // bills it moved to the stacker (0 without one).
+    virtual int GetRecyclerUnableToPay() const { return 0; }
+    virtual int GetRecyclerPayoutRemain() const { return 0; }
+    virtual int GetRecyclerStoreToStack() const { return 0; }
     // Asks the board to move the recycler's bills into the cash box; true when it refused.
     virtual bool EmptyRecyclerToCashbox() { return false; }
 

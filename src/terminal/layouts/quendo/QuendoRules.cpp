@@ -158,4 +158,141 @@ int64_t PotTarget(int64_t potCents, int64_t creditCents, int64_t numerator, int6
     return whole * numerator / denominator;
 }
 
+bool AnnounceWindowOpen(int phase, uint32_t betsOpenTick, uint32_t now, bool announceOnTerminal)
+{
+    if (phase >= 22 && phase <= 49)
+        return true;
+    return betsOpenTick != 0 && now - betsOpenTick >= (announceOnTerminal ? 4000u : 2000u);
+}
+
+AnimationPlan PlanAnimations(const AnimationFacts& f)
+{
+    AnimationPlan plan;
+    auto hidden = [&](Animation a) { return f.exists[a] && !f.visible[a]; };
+    if (f.goldMode == 0) {
+        // The random mode announces the level's game without a lucky number and hides nothing.
+        if (f.announced == 1 && hidden(GoldGame) && f.announceGold)
+            plan.change[GoldGame] = +1;
+        else if (f.announced == 2 && hidden(SilverGame) && f.announceSilver)
+            plan.change[SilverGame] = +1;
+        return plan;
+    }
+    if (!f.hasLucky || !f.window || !f.anyAnnounce) {
+        for (int a = 0; a < 4; ++a)
+            if (f.exists[a] && f.visible[a])
+                plan.change[a] = -1;
+        return plan;
+    }
+    if (f.announced == 1 && hidden(GoldGame) && f.announceGold) {
+        plan.change[GoldGame] = +1;
+        if (hidden(SilverGame))
+            plan.change[SilverGame] = +1;
+    } else if (f.announced == 2 && hidden(SilverGame) && f.announceSilver) {
+        if (f.exists[GoldGame] && f.visible[GoldGame])
+            plan.change[GoldGame] = -1;
+        plan.change[SilverGame] = +1;
+    }
+    // The announced level, in every frame of its announcement (not only the one that starts it).
+    plan.level = f.announced == 1 ? 0 : f.announced == 2 ? 1 : -1;
+    const Animation bet = plan.level == 0 ? GoldBet : SilverBet;
+    if (plan.level < 0) {
+        // Nothing announced: no level's minimum to compare with, the bet animations stay hidden.
+        for (Animation a : {GoldBet, SilverBet})
+            if (f.exists[a] && f.visible[a])
+                plan.change[a] = -1;
+    } else if (f.betReaches) {
+        if (hidden(bet))
+            plan.change[bet] = +1;
+    } else if (f.exists[bet] && f.visible[bet]) {
+        plan.change[bet] = -1;
+    }
+    return plan;
+}
+
+int64_t AnnouncedBetCents(const std::vector<int64_t>& straightCents, int lucky, bool hintOn, int64_t minBetCents)
+{
+    auto at = [&](int n) { return n >= 0 && static_cast<size_t>(n) < straightCents.size() ? straightCents[static_cast<size_t>(n)] : 0; };
+    if (lucky >= 0 && !hintOn)
+        return at(lucky);
+    for (int n = 0; n <= 36; ++n)
+        if (at(n) >= minBetCents)
+            return at(n);
+    return at(36);
+}
+
+LuckyView LuckyNumberView(bool hasLucky, bool window, int goldMode, bool hintOn, int number, bool questionMark)
+{
+    LuckyView view;
+    if (!hasLucky || !window) {
+        view.setCaption = true;
+        view.hideHint = true;
+        return view;
+    }
+    if (goldMode == 0) {
+        view.setCaption = true;
+        view.caption = "?";
+        return view;
+    }
+    if (hintOn) {
+        view.offerHint = number > 0;
+        return view;
+    }
+    view.hideHint = true;
+    view.setCaption = true;
+    if (number == 37) {
+        view.caption = "00";
+        view.face = LuckyView::Green;
+    } else if (number == -1 || number == -3) {
+        view.caption = questionMark ? "?" : "";
+    } else {
+        view.caption = std::to_string(number);
+        view.face = LuckyView::Colour;
+    }
+    return view;
+}
+
+std::vector<int> LuckyHintKinds(int number, int colour)
+{
+    std::vector<int> kinds;
+    if (number >= 1 && number <= 36) {
+        kinds.push_back(number <= 12 ? 1 : number <= 24 ? 2 : 3);
+        kinds.push_back(number <= 18 ? 4 : 5);
+    }
+    kinds.push_back(number >= 1 && number <= 35 && number % 2 == 1 ? 6 : 7);
+    if (colour == 0)
+        kinds.push_back(8);
+    else if (colour == 1)
+        kinds.push_back(9);
+    return kinds;
+}
+
+int ChooseLuckyHint(int number, int colour, int randomValue)
+{
+    const std::vector<int> kinds = LuckyHintKinds(number, colour);
+    const int r = randomValue < 0 ? -randomValue : randomValue;
+    return kinds[static_cast<size_t>(r) % kinds.size()];
+}
+
+int LuckyHintState(int kind) { return kind == 6 ? 7 : kind == 7 ? 6 : kind; }
+
+int64_t LuckyBetCredits(int64_t minBetCents, int64_t centsPerCredit)
+{
+    if (centsPerCredit <= 0 || minBetCents <= centsPerCredit)
+        return 1;
+    return (minBetCents + centsPerCredit - 1) / centsPerCredit;
+}
+
+std::string LuckyBetText(bool inCredits, int32_t currencySign, const std::string& minBetMessage,
+                         const std::string& creditMessage, int64_t credits, const std::string& money,
+                         const std::string& currency)
+{
+    if (inCredits)
+        return MyUtils::ToUpper(minBetMessage + ": " + std::to_string(credits) + " " + MyUtils::ToLower(creditMessage));
+    if (currencySign == 1)
+        return MyUtils::ToUpper(minBetMessage + ": " + money + " " + MyUtils::ToUpper(currency));
+    if (currencySign == 0)
+        return MyUtils::ToUpper(minBetMessage + ": " + MyUtils::ToUpper(currency) + " " + money);
+    return "";
+}
+
 } // namespace quendo

@@ -115,4 +115,64 @@ bool CashOutAllowed(const CashOutFacts& facts);
 // creditCents), times numerator, divided by denominator (a fraction of 0 or below counts as 1/1).
 int64_t PotTarget(int64_t potCents, int64_t creditCents, int64_t numerator, int64_t denominator);
 
+// ---- the jackpot's announcement on the panel, frame by frame ------------------------------------------
+
+// Whether the announcement may show in this frame: the master's phases 22 to 49, or betting open
+// (betsOpenTick not 0) for 2000 ms, 4000 ms when the terminal announces its numbers aloud.
+bool AnnounceWindowOpen(int phase, uint32_t betsOpenTick, uint32_t now, bool announceOnTerminal);
+
+// The four animations of the jackpot display, by index.
+enum Animation { GoldGame = 0, GoldBet = 1, SilverGame = 2, SilverBet = 3 };
+struct AnimationFacts {
+    int goldMode = 1;              // level 1's mode; 0 is the random mode without a lucky number
+    bool hasLucky = false;         // the jackpot client holds a lucky number
+    bool window = false;           // AnnounceWindowOpen
+    bool anyAnnounce = false;      // some level's announcement is switched on
+    int announced = 0;             // the announced level: 1, 2, or 0 for none
+    bool announceGold = false;     // level 1's announcement switched on
+    bool announceSilver = false;   // level 2's
+    bool exists[4] = {};
+    bool visible[4] = {};
+    bool betReaches = false;       // the player's bet reaches the announced level's minimum
+};
+// What a frame does with each animation: +1 show it from its first frame, -1 hide it, 0 leave it;
+// and the announced level's index whose minimum the lucky-bet label shows (-1: the label hides).
+struct AnimationPlan {
+    int change[4] = {};
+    int level = -1;
+};
+AnimationPlan PlanAnimations(const AnimationFacts& facts);
+
+// The bet the announcement compares with the level's minimum (cents of money): the straight-up bet
+// on the lucky number while its hint is off; else the first number 0 to 36 whose straight-up bet
+// reaches the minimum, or the bet on 36 when none does. straightCents holds numbers 0 to 37.
+int64_t AnnouncedBetCents(const std::vector<int64_t>& straightCents, int lucky, bool hintOn, int64_t minBetCents);
+
+// The lucky number's button in a frame.
+struct LuckyView {
+    bool setCaption = false;       // the caption (and its pictures) change this frame
+    std::string caption;
+    enum Face { NoPicture, Green, Colour } face = NoPicture;   // the picture it shows the number on
+    bool hideHint = false;         // the hint goes back to no state, hidden
+    bool offerHint = false;        // the hint may take the number's kind now
+};
+LuckyView LuckyNumberView(bool hasLucky, bool window, int goldMode, bool hintOn, int number, bool questionMark);
+
+// The hint kinds that apply to a number: its dozen (1 to 3), its half (4, 5), 6 for odd numbers 1
+// to 35 and 7 for any other, 8 black and 9 red by its colour (0 black, 1 red, others none).
+std::vector<int> LuckyHintKinds(int number, int colour);
+// One of them, by a random value (the C library's generator in the panel).
+int ChooseLuckyHint(int number, int colour, int randomValue);
+// The hint button's state that shows a kind's picture: its pictures are made in the order
+// dozens, halves, "even", "odd", black, red, so the parity kinds swap places.
+int LuckyHintState(int kind);
+
+// The smallest number of credits (1 or more) whose money reaches the minimum bet.
+int64_t LuckyBetCredits(int64_t minBetCents, int64_t centsPerCredit);
+// The lucky-bet label: the minimum in credits, or in money with the currency before (sign 0) or
+// after (1) it; sign 2 in money keeps the label as it is (empty result).
+std::string LuckyBetText(bool inCredits, int32_t currencySign, const std::string& minBetMessage,
+                         const std::string& creditMessage, int64_t credits, const std::string& money,
+                         const std::string& currency);
+
 } // namespace quendo

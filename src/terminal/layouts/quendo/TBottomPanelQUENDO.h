@@ -26,6 +26,7 @@
 #include <vector>
 
 class TBoardPanel;
+class TJackpotClient;
 class TJackpotFrame;
 class TStationMessageBox;
 class TStatisticsFrame_QUENDO;
@@ -78,8 +79,10 @@ public:
     void draw(gcn::Graphics* graphics) override;
     // The texts construction wrote, in the current language.
     void SetCaptions() override;
-    // The volume button back to its sound-on state (1).
+    // The volume button back to its full-volume state (1), the channels at full volume.
     virtual void ResetMuteButton();
+    // The volume (percent) of the volume button's states: 1 full, 2 half, 3 low.
+    static int VolumeOfState(int state);
 
     // ---- round and client events (TBottomPanelQUENDOEvents.cpp) -------------------------------------
     void OnBetsOpen() override;
@@ -95,6 +98,9 @@ public:
     void OnBetsStakeChange(const std::string& name, void* value) override;
     void OnRNGChange() override;
     void OnShowBegin() override {}
+    // The jackpot win show (TBottomPanelQUENDOShow.cpp); its end is the base's OnJackpotWinHide.
+    void OnJackpotWon(const std::string& name, void* value) override;
+    void OnJackpotWinShow() override;
     // The bet and win shown go back to 0.
     void OnClearBetValueToDisplay() override;
 
@@ -109,6 +115,11 @@ public:
     virtual void OnCreditPollOff();
     // "SAWaitGUIDoneExit": the credit poll runs again.
     virtual void OnCreditPollOn();
+    // The logo (an installation may give the panel one) shows when the ball is launched and hides
+    // ten seconds later, or ten seconds after that while the master's game goes on.
+    virtual void ShowLogo();
+    virtual void HideLogo();
+    void SetLogo(gcn::Widget* logo);
 
     // ---- what the tests and the screenshot module read ---------------------------------------------
     // The buttons made by the panel in the order they were made; by id (the nth of that id).
@@ -180,6 +191,14 @@ public:
     int64_t GetShowGameId() const { return mShowGameId; }
     uint32_t GetBetsOpenTime() const { return mBetsOpenTime; }
     int64_t GetLastWinCredit() const { return mLastWinCredit; }
+    // The announced jackpot level's index this frame (0 gold, 1 silver), -1 without one; the hint
+    // kind last chosen for the lucky number (0 before any).
+    int GetAnnouncedLevel() const { return mAnnouncedLevel; }
+    int GetLuckyHintKind() const { return mLuckyHintKind; }
+    TStyleLabel* GetDeviceLabel(int which) const
+    {
+        return which == 0 ? plBillStatus : which == 1 ? plTicketStatus : which == 2 ? plCoinStatus : plMasterStatus;
+    }
     // The address as the log line names it: the user and password part replaced.
     static std::string LoggedVideoAddress(const std::string& address);
 
@@ -208,6 +227,8 @@ protected:
     // 1 hover); null without the skin or a renderer.
     static gcn::Image* CutScreenSkin(int look, int x, int y, int w, int h);
     void OnAfterGameStartPressed();
+    // The chip in hand, in the log as the player sees it.
+    void OnChipSelected(int index) override;
     // A press after the routing's gate, by id; false for the rows after which no insert-credit hint
     // follows.
     bool Dispatch(const gcn::ActionEvent& event);
@@ -221,8 +242,19 @@ protected:
     void ClearDisplayedValues();
     // The amounts and the time bar a general lock hides.
     std::vector<gcn::Widget*> LockHiddenWidgets() const;
+    // "JACKPOT_MASTER_AUDIO_DELAY" now: ms, or -1 master only, -2 terminal only, -3 none.
+    int64_t MasterAudioDelay() const;
+    // The won amount (cents) as the show names it: credits, or the currency and money.
+    std::string JackpotWinText(int64_t cents) const;
     // The limit labels from the current stake.
     void WriteLimitTexts();
+    // Per frame (TBottomPanelQUENDOFrame.cpp): the jackpot's announcement, the lucky number and its
+    // hint, the lucky bet's minimum; the hidden device lines.
+    void FrameJackpot(int phase);
+    bool AnnouncedBetReaches(const TJackpotClient& jackpot, int level) const;
+    void FrameLuckyNumber(const TJackpotClient* jackpot, bool window);
+    void FrameLuckyBet(const TJackpotClient* jackpot);
+    void FrameDevices();
 
     // A text-image button of the panel (or of the board panel, at screen coordinates) with the
     // fallback caption of the message's first word; listed for FindButton.
@@ -255,6 +287,11 @@ protected:
     int mLastPhaseCode = 0;
     int mLastRepeatTick = 0;
     bool mLoggedBadFraction = false;
+    bool mAnnounceOnTerminal = false;   // "AUDIO_ANNOUNCE_ON_TERMINAL" as betting opened
+    int mAnnouncedLevel = -1;
+    int mLuckyHintKind = 0;
+    int64_t mLoggedCredit = -1, mLoggedBet = -1;   // the amounts the log last named
+    gcn::Widget* mpLogo = nullptr;      // not the panel's: none unless an installation gives one
     uint32_t mBetsOpenTime = 0;
     uint32_t mRepeatPressTime = 0;      // the last accepted repeat or double press
     uint32_t mNeighbourPressTime = 0;   // the last accepted neighbours press   // the tick betting opened at; 0 while it is not open

@@ -39,6 +39,12 @@
 #include "layouts/quendo/QuendoRules.h"
 #include "layouts/quendo/TStatisticsFrame_QUENDO.h"
 #include "screen/panels/TRNGMenuPanel.h"
+#include "screen/panels/TVideoControl2.h"
+#include "screen/panels/TVideoPanel.h"
+#include "app/TSystemGUI.h"
+#include "fwk/locks/TLocks.h"
+
+#include <SDL_rect.h>
 
 #include <guichan/actionevent.hpp>
 
@@ -357,9 +363,9 @@ bool TBottomPanelQUENDO::Dispatch(const gcn::ActionEvent& event)
         return false;
     }
     if (id == "btnMute") {
-        if (btnMute == nullptr)
-            return true;
-        ToggleMute();
+        // The button has taken its next state already: each state its volume on every channel.
+        if (btnMute != nullptr && mpApp != nullptr)
+            mpApp->SetVolume(VolumeOfState(btnMute->GetState()), -1);
         return true;
     }
     if (id == "btnCreditsVisibility") {
@@ -408,10 +414,17 @@ void TBottomPanelQUENDO::EraserPressed(const gcn::ActionEvent& event)
     client->PlaceBet(client->GetCursorX(), client->GetCursorY());
 }
 
+int TBottomPanelQUENDO::VolumeOfState(int state) { return state == 2 ? 50 : state == 3 ? 10 : 100; }
+
 void TBottomPanelQUENDO::ResetMuteButton()
 {
-    if (btnMute != nullptr)
-        btnMute->SetState(1);
+    if (btnMute == nullptr)
+        return;
+    // The full-volume state, and the full volume with it: the button never shows a volume the
+    // channels do not have.
+    btnMute->SetState(1);
+    if (mpApp != nullptr)
+        mpApp->SetVolume(VolumeOfState(1), -1);
 }
 
 void TBottomPanelQUENDO::logic()
@@ -421,6 +434,7 @@ void TBottomPanelQUENDO::logic()
         return;
     }
     TRaravizeClient* client = RaravizeClient();
+    FrameDevices();
     MasterLinkClient* link = QuendoLink();
     const int16_t phase = whclient_GetPhase(link);
     auto* automaton = gApplication != nullptr ? dynamic_cast<TGameSA*>(gApplication->FindModule("GameSA1")) : nullptr;
@@ -442,7 +456,18 @@ void TBottomPanelQUENDO::logic()
         if (btnSetRNG->isVisible() != offered)
             btnSetRNG->setVisible(offered);
     }
+    // The ball is launched: the logo's moment.
+    if (phase == 22 && mLastPhaseCode != 22)
+        ShowLogo();
     mLastPhaseCode = phase;
+    // A zoomed wheel video covers the wheel choice's place.
+    if (btnSetRNG != nullptr && btnSetRNG->isVisible() && mpWheelVideo && mpWheelVideo->isVisible())
+        if (const TVideoControl2* control = mpWheelVideo->GetVideoControl()) {
+            const SDL_Rect now = control->GetRect();
+            const SDL_Rect home = control->GetHomeRect();
+            if (!SDL_RectEquals(&now, &home))
+                btnSetRNG->setVisible(false);
+        }
     const bool connected = whclient_IsConnected(link);
     if (plMasterStatus != nullptr) {
         const std::string text = connected ? Message(766, "Master visible") : Message(767, "No master!");
@@ -460,6 +485,12 @@ void TBottomPanelQUENDO::logic()
     TBalanceManager* balance = mpGameClient->GetBalanceManager();
     const int64_t credit = balance != nullptr ? balance->GetCredits().Sum() : 0;
     const int64_t available = balance != nullptr ? balance->GetAvailableCredits().Sum() : 0;
+    if (credit != mLoggedCredit || bet != mLoggedBet) {
+        // The amounts as the meters will show them, for whoever reads the log.
+        mLoggedCredit = credit;
+        mLoggedBet = bet;
+        Logf(LOG_INFO, 0, "Player screen: credit %s, bet %s", AmountText(credit).c_str(), AmountText(bet).c_str());
+    }
     if (IsBlinkDue()) {
         if (bet != 0)
             mLastBetCredit = bet;
@@ -495,6 +526,15 @@ void TBottomPanelQUENDO::logic()
     active(btnLock, (available >= 1 || bet >= 1) && mLockButtonDisabled == 0 && lockLevel == 0);
     active(btnPay, CashOutAllowed());
     active(btnNeighb, true);
+    if (btnCountersIllumination != nullptr)
+        active(btnCountersIllumination,
+               (mpGui != nullptr && mpGui->IsMenuOpen()) || mpGameClient->GetLocks().IsLocked(6));
+    if (client != nullptr) {
+        // Each view's switch only where the stake allows the other view.
+        const int views = client->GetViewCompatibility();
+        active(mTrackTwins[3], (views & 1) != 0);
+        active(btnTrack, (views & 2) != 0);
+    }
     if (btnStart != nullptr && client != nullptr)
         btnStart->SetSelected(!client->IsPlayboardLocked());
     // The chip in the client's hand is the selected chip button.
@@ -504,6 +544,7 @@ void TBottomPanelQUENDO::logic()
                 chip != nullptr && static_cast<int64_t>(stake->chipValues[static_cast<size_t>(i)]) == client->GetChipValue() &&
                 !chip->isSelected())
                 chip->SetSelected(true);
+    FrameJackpot(phase);
     TBottomPanel::logic();
 }
 

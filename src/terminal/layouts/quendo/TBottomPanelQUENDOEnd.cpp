@@ -96,6 +96,7 @@ void TBottomPanelQUENDO::MakeNumberBar()
     bar.SetImagePressedRedLarge(Picture("LastNumbers/LastNumberRedBig_click.png"));
     bar.SetImagePressedGreenLarge(Picture("LastNumbers/LastNumberGreenBig_click.png"));
     bar.SetVertical(false);
+    bar.SetColorOffset(5);
     mpNumberBar = mpNumberBarOwned.get();
 }
 

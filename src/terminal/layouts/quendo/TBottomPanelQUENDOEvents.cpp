@@ -3,8 +3,10 @@
 // change, the view switch, the screen saver, a wheel change and the insert-credit hint.
 #include "layouts/quendo/TBottomPanelQUENDO.h"
 
+#include "app/ParamMasks.h"
 #include "app/TStationMessageBox.h"
 #include "fwk/app/TApplication.h"
+#include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
 #include "fwk/base/Utf8.h"
 #include "fwk/core/TTimedTaskHandler.h"
@@ -58,11 +60,16 @@ void TBottomPanelQUENDO::OnBetsOpen()
         for (int n = 0; n <= 37; ++n)
             mpMiniTrackLights->SetLightState(n, 0);
     mBetsOpenTime = MyUtils::GetTicks();
+    if (mpApp != nullptr) {
+        wsfwk_sdl2::TAppParam* announce = mpApp->GetParam("AUDIO_ANNOUNCE_ON_TERMINAL", station::kReadAll);
+        mAnnounceOnTerminal = announce != nullptr && announce->AsInt(0) != 0;
+    }
     if (mpNumberBarOwned && mpNumberBarOwned->GetCount() < 5)
         RefreshWinNumberHistory(true, true);
     HideJackpotAnimations();
     if (btnStart != nullptr)
         btnStart->SetActive(mStartButtonDisabled == 0);
+    Logf(LOG_INFO, 0, "Player screen: PLACE YOUR BETS");
     AddOnceTask(&TBottomPanelQUENDO::ClearDisplayedValues, 3000, "TBottomPanelQUENDO::OnClearBetValueToDisplay, 3000");
     AddOnceTask(&TBottomPanelQUENDO::OnHideLastWinNumberInfo, 3000,
                 "TBottomPanelQUENDO::OnHideLastWinNumberInfo, 3000");
@@ -83,6 +90,7 @@ void TBottomPanelQUENDO::OnBetsClosed()
     mBetsOpenTime = 0;
     if (btnStart != nullptr)
         btnStart->SetActive(false);
+    Logf(LOG_INFO, 0, "Player screen: NO MORE BETS");
     // Bets close with the eraser in hand: the first value chip is taken for the next round.
     const TBetStake* stake = CurrentStake();
     if (GetSelectedChip() == 0 && stake != nullptr && stake->chipValues[0] == 0)
@@ -100,6 +108,9 @@ void TBottomPanelQUENDO::OnWinNumber(const std::string& name, void* value)
         mpMiniTrackLights->SetLightState(static_cast<int>(number), 2);
     if (mpApp != nullptr)
         mpApp->PostAction("VideoZoomIn", nullptr, wsfwk_sdl2::AHT_ANY);
+    const int colour = GetNumberColor(static_cast<int>(number));
+    Logf(LOG_INFO, 0, "Player screen: NUMBER %s %s", number == 37 ? "00" : std::to_string(number).c_str(),
+         colour == 1 ? "RED" : colour == 0 ? "BLACK" : "GREEN");
 }
 
 void TBottomPanelQUENDO::OnWinsCalculated(const std::string& /*name*/, void* /*value*/)
@@ -107,6 +118,16 @@ void TBottomPanelQUENDO::OnWinsCalculated(const std::string& /*name*/, void* /*v
     HideJackpotAnimations();
     mBetsOpenTime = 0;
     mLastWinCredit = mpGameClient != nullptr ? mpGameClient->GetWonCredit() : 0;
+    if (mLastWinCredit > 0)
+        Logf(LOG_INFO, 0, "Player screen: YOU WIN %s", AmountText(mLastWinCredit).c_str());
+}
+
+void TBottomPanelQUENDO::OnChipSelected(int index)
+{
+    const TBetStake* stake = CurrentStake();
+    if (stake != nullptr && index >= 0 && index < kChips)
+        Logf(LOG_INFO, 0, "Player screen: chip %d selected (%lld)", index,
+             static_cast<long long>(stake->chipValues[static_cast<size_t>(index)]));
 }
 
 void TBottomPanelQUENDO::OnCreditPollOff()

@@ -3,6 +3,7 @@
 #include "layouts/trevix/TBottomPanelTREVIX.h"
 #include "layouts/common/CashOutPanel.h"
 
+#include "app/TStationMessageBox.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TActionHandler.h"
@@ -13,17 +14,25 @@
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleCyphers2.h"
+#include "gui/comp/TStyleImageList.h"
 #include "gui/comp/TStyleLabel.h"
+#include "gui/comp/TStyleOdoValueLabel.h"
 #include "gui/comp/TStyleRadioButton.h"
 #include "gui/comp/TStyleSprite.h"
+#include "gui/comp/TStyleTimeBar.h"
 #include "gui/gcn/TImage.h"
 #include "layouts/trevix/TBoardGraphicsTREVIX.h"
+#include "layouts/trevix/TStatisticsFrame_TREVIX.h"
 #include "layouts/trevix/TrevixCaptions.h"
 #include "menu/money/TPayoutPanel.h"
 #include "screen/board/TBoardGraphics.h"
 #include "screen/board/TBoardPanel.h"
 #include "screen/panels/TPlayerPanels.h"
+#include "screen/panels/TRNGMenuPanel.h"
+#include "screen/panels/TVideoPanel.h"
 #include "screen/panels/TVirtualCreditSelect.h"
+#include "screen/widgets/TStyleNumberBar2.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/exception.hpp>
@@ -139,16 +148,17 @@ TBottomPanelTREVIX::TBottomPanelTREVIX(gcn::Container* parent, int x, int y, int
     MakeControlButtons();
     MakeSpecialButtons();
     MakeStakeGroup();
+    MakeLastWin();
+    MakeVideo(width, height);
+    MakeWheelChoice(width, height);
+    MakeJackpot(width, height);
     MakeChips();
     MakeBetMode();
-    // The base's chip captions, as the later groups give them.
-    if (CurrentStake() != nullptr) {
-        int64_t values[kChips];
-        for (int i = 0; i < kChips; ++i)
-            values[i] = ChipValue(i);
-        SetChipButtonValues(values);
-    }
-    setOpaque(false);
+    MakeStartButtons();
+    MakeMeters();
+    MakeStatusTexts(parent);
+    MakeNumberBar();
+    FinishConstruction(parent, width, height);
 }
 
 TBottomPanelTREVIX::~TBottomPanelTREVIX()
@@ -168,11 +178,44 @@ TBottomPanelTREVIX::~TBottomPanelTREVIX()
     mpCreditValueLabel = nullptr;
     mpMinBetLabel = nullptr;
     mpMaxBetLabel = nullptr;
-    // The pop-up lies on the parent: it goes from there first.
-    if (mpPayout)
-        if (auto* container = dynamic_cast<gcn::Container*>(mpPayout->getParent()))
-            container->remove(mpPayout.get());
+    mpWinNumberImages = nullptr;
+    mpVideoPanel = nullptr;
+    mpWheelChoicePanel = nullptr;
+    mpWheelChoiceButton = nullptr;
+    mpJackpotVideo = nullptr;
+    mpJackpotPanel = nullptr;
+    mpJackpotWinLabel = nullptr;
+    mpJackpotAmountLabel = nullptr;
+    mpLuckyNumberButton = nullptr;
+    mpStartButton = nullptr;
+    mpLastGameButton = nullptr;
+    mpMuteButton = nullptr;
+    mpCreditsVisibilityButton = nullptr;
+    mpCreditsPanel = nullptr;
+    mpNumberBar = nullptr;
+    mpStatisticsFrame = nullptr;
+    mpMessageBox = nullptr;
+    mpLockOverlay = nullptr;
+    // The blink task and the one-shot tasks go with the base's end: every task the panel owns.
+    mpBlinkTask = nullptr;
+    // What lies on the parent goes from there first: the pop-up, the message box, the lock overlay
+    // and the labels (their fonts are the panel's).
+    for (gcn::Widget* beside : {static_cast<gcn::Widget*>(mpPayout.get()),
+                                static_cast<gcn::Widget*>(mpMessageBoxOwned.get()),
+                                static_cast<gcn::Widget*>(mpLockOverlayOwned.get())})
+        if (beside != nullptr)
+            if (auto* container = dynamic_cast<gcn::Container*>(beside->getParent()))
+                container->remove(beside);
     mpPayout.reset();
+    mpMessageBoxOwned.reset();
+    mpLockOverlayOwned.reset();
+    for (gcn::Widget* label : mOnParent)
+        if (auto* container = dynamic_cast<gcn::Container*>(label->getParent())) {
+            container->remove(label);
+            delete label;
+        }
+    mOnParent.clear();
+    mPots.clear();
     for (auto& glow : mGlows)
         if (glow && glow->getParent() == this)
             remove(glow.get());
@@ -255,15 +298,4 @@ int64_t TBottomPanelTREVIX::ChipValue(int index) const
     return stake != nullptr && index >= 0 && index < kChips
                ? static_cast<int64_t>(stake->chipValues[static_cast<size_t>(index)])
                : 0;
-}
-
-void TBottomPanelTREVIX::action(const gcn::ActionEvent& event)
-{
-    const std::string& id = event.getId();
-    if (id.size() == 8 && id.compare(0, 7, "btnChip") == 0 && id[7] >= '1' && id[7] <= '6') {
-        mChipIndex = id[7] - '1';
-        SelectChip(mChipIndex);
-        return;
-    }
-    TBottomPanel::action(event);
 }

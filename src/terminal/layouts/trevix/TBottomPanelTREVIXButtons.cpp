@@ -147,7 +147,7 @@ std::string TBottomPanelTREVIX::DenominationText() const
 {
     const int64_t mode = mpCreditSelect ? mpCreditSelect->mMode : 0;
     int64_t credits = mpGameClient != nullptr ? mpGameClient->FromVirtualCredits(1) : 1;
-    if (mode == 2) {
+    if (mode >= 2) {
         TBetStake* stake = CurrentStake();
         const int64_t minimum = stake != nullptr ? static_cast<int64_t>(stake->GetMinimal(1)) : 0;
         credits = mpGameClient != nullptr ? mpGameClient->FromVirtualCredits(minimum) : minimum;

@@ -143,7 +143,9 @@ void TKeyProperties::logic()
         } else {
             if (s.button->IsChecked())
                 s.button->SetChecked(false);
-            if (s.button->isVisible())
+            // The caption goes with its switch: a right the operator may not grant shows no name.
+            const TStyleLabel* caption = s.button->GetCaptionLine1();
+            if (s.button->isVisible() || (caption != nullptr && caption->isVisible()))
                 s.button->SetVisible(false);
         }
     }

@@ -175,6 +175,17 @@ bool TCylinderControl::HasRight(int position) const
     return keys != nullptr && keys->HasRight(position, 0);
 }
 
+bool TCylinderControl::PhaseLocks(int phase)
+{
+    return phase >= 24 && phase <= 40;
+}
+
+bool TCylinderControl::PhaseLocksCommands() const
+{
+    MasterLinkPtr link = Link();
+    return PhaseLocks(whclient_GetPhase(link.get()));
+}
+
 TStyleButton2* TCylinderControl::GetButton(const std::string& id) const
 {
     for (size_t i = 0; i < 17; ++i)
@@ -303,12 +314,17 @@ void TCylinderControl::action(const gcn::ActionEvent& event)
         TMenuPanelBase::Hide();
         return;
     }
-    if (id == "btn14") {
-        Send(id);
-        return;
-    }
-    if (id == "btn21") {
-        PressAgain(id, 0);
+    // Keys 14 and 21 have no button, but start and restart are no less a command while the
+    // master's round runs: they obey the same phase gate as the buttons, read now.
+    if (id == "btn14" || id == "btn21") {
+        if (PhaseLocksCommands()) {
+            Logf(LOG_WARN, 0, "Game control: \"%s\" refused while the master's round runs", id.c_str());
+            return;
+        }
+        if (id == "btn14")
+            Send(id);
+        else
+            PressAgain(id, 0);
         return;
     }
     TStyleButton2* button = GetButton(id);
@@ -362,7 +378,7 @@ void TCylinderControl::logic()
     MasterLinkPtr link = Link();
     const int16_t phase = whclient_GetPhase(link.get());
     const int16_t detail = whclient_GetPhaseDetail(link.get());
-    const bool busy = phase >= 24 && phase <= 40;
+    const bool busy = PhaseLocks(phase);
     for (TStyleButton2* button : mCommandButtons)
         if (button->IsActive() == busy)
             button->SetActive(!busy);

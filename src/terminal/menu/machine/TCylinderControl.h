@@ -6,7 +6,8 @@
 // console beside the buttons, fetched once a second.
 //
 // Rights are checked when a command is given, from a button or a key alike: "Game Control" (the
-// menu's 32) for every command, "Coupola open/close" for the cupola. No GUI thread waits on the
+// menu's 32) for every command, "Coupola open/close" for the cupola; the master's phases 24 to 40
+// lock every command, the keys without a button (14 and 21) included. No GUI thread waits on the
 // master: "GameContinue" (which waits up to 3 s for its answer) and the log fetch run on a worker of
 // the panel's, one job at a time, and hand their results to the main loop. A command that was not
 // queued says so in the log ("... signal NOT sent to wheelhost (code N).").
@@ -84,6 +85,9 @@ private:
 
     MasterLinkPtr Link() const;
     bool HasRight(int position) const;
+    // The master's phases 24 to 40 (its round under way) lock every command, keys 14 and 21 too.
+    static bool PhaseLocks(int phase);
+    bool PhaseLocksCommands() const;
     void Send(const std::string& id);
     void PressAgain(const std::string& id, int flag);
     void LogSent(const std::string& signal, int result);

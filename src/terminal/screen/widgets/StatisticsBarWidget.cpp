@@ -12,8 +12,10 @@ namespace {
 
 class CircleStatisticsBar : public statistics::IStatisticsBar {
 public:
+    // (x, y) on the screen; the bar is a child of the parent, so it goes where that point lies in it.
     CircleStatisticsBar(gcn::Container* parent, int x, int y, int w, int h, bool doubleZero, gcn::SDLTrueTypeFont* font)
-        : mParent(parent), mBar(std::make_unique<TStyleCircleBar>(parent, x, y, w, h, doubleZero ? 1 : 0, font))
+        : mParent(parent), mBar(std::make_unique<TStyleCircleBar>(parent, x - ScreenX(parent), y - ScreenY(parent), w,
+                                                                  h, doubleZero ? 1 : 0, font))
     {
     }
     ~CircleStatisticsBar() override
@@ -28,6 +30,21 @@ public:
     gcn::Widget* Widget() override { return mBar.get(); }
 
 private:
+    static int ScreenX(gcn::Container* parent)
+    {
+        int x = 0, y = 0;
+        if (parent != nullptr)
+            parent->getAbsolutePosition(x, y);
+        return x;
+    }
+    static int ScreenY(gcn::Container* parent)
+    {
+        int x = 0, y = 0;
+        if (parent != nullptr)
+            parent->getAbsolutePosition(x, y);
+        return y;
+    }
+
     gcn::Container* mParent;
     std::unique_ptr<TStyleCircleBar> mBar;
 };

@@ -56,6 +56,9 @@ public:
     void SetImageBlackLarge(gcn::Image* image) { mImages[IMG_BLACK_LARGE] = image; }
     void SetVertical(bool vertical) { mVertical = vertical; }
     void SetShift(int shift) { mShift = shift; }
+    // The colour offset across the bar, in pixels: black numbers move by it, red ones by as much
+    // the other way, green ones stay (a bar that moves its own numbers turns it to its shift).
+    virtual void SetColorOffset(int pixels) { SetShift(pixels); }
     void SetGap(int gap) { mGap = gap; }
     void SetGapAfterNewest(int gap) { mGapAfterNewest = gap; }
     // The colour of the numbers on the balls; white until set.

@@ -37,6 +37,8 @@ public:
     void PushNumber(int number, int value) override;
 
     int GetButtonCount() const { return static_cast<int>(mButtons.size()); }
+    // Its buttons move red numbers by the shift and black ones the other way.
+    void SetColorOffset(int pixels) override { SetShift(-pixels); }
     TStyleButton2* GetButton(int j) const { return mButtons[static_cast<size_t>(j)].get(); }
 
     // Pictures of entries the player won nothing with (value 0).
