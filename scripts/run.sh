@@ -146,13 +146,20 @@ log "the build is ready ($build)"
 # folder the station reads there.
 layout_keys="$resources/layouts/keys.txt"
 [ -f "$layout_keys" ] || { log "$layout_keys is missing: build the tree first (bash scripts/run.sh without --no-build)"; exit 1; }
-read -r layout_key layout_dir layout_images < <(awk -v k="$layout" '$1 == k { print $1, $2, $3; exit }' "$layout_keys") || true
+read -r layout_key layout_dir layout_images layout_size < <(awk -v k="$layout" '$1 == k { print $1, $2, $3, $4; exit }' "$layout_keys") || true
 if [ -z "${layout_key:-}" ]; then
   fail_usage "unknown layout $layout; the layouts: $(awk '{ printf "%s%s", sep, $1; sep = " " }' "$layout_keys")"
 fi
 for name in "$layout_dir" "$layout_images"; do
   [[ "$name" =~ ^[A-Za-z0-9_]{1,40}$ ]] || { log "$layout_keys names an unusable folder: $name"; exit 1; }
 done
+# The layout's own screen size: a display of our own is made that size, so the station's window
+# shows the layout unscaled and a click lands where it is drawn (the station scales its frame to a
+# larger display, but without a cabinet's touch screen nothing maps the mouse back).
+if ! [[ "${layout_size:-}" =~ ^[0-9]{3,4}x[0-9]{3,4}$ ]]; then
+  log "$layout_keys gives no screen size for $layout_key; the display is made 1920x1080"
+  layout_size=1920x1080
+fi
 
 mkdir -p "$run/log" "$run/old_games" "$run/scripts" "$run/station/$layout_dir"
 : > "$run/log/run.pids"
@@ -613,7 +620,7 @@ start_display() {
   local fifo="$run/.xvfb.fifo" n=""
   rm -f "$fifo"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >"$run/log/xvfb.out" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${layout_size}x24" -nolisten tcp 3>"$fifo" >"$run/log/xvfb.out" 2>&1 &
   track $! Xvfb
   read -r -t 20 n < "$fifo" || true
   rm -f "$fifo"
@@ -632,7 +639,7 @@ start_display() {
     x11vnc -display "$DISPLAY" -localhost -noipv6 -nopw -forever -shared >"$vnc_out" 2>&1 &
     track $! x11vnc
   fi
-  log "the screen: display $DISPLAY"
+  log "the screen: display $DISPLAY ($layout_size)"
 }
 start_display
 

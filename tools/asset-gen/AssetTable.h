@@ -69,7 +69,7 @@ Output Clip(const std::string& path, int w, int h, int frames, uint32_t colour);
 // Every layout key's resource folder, layouts/<KEY>/: links to every file and folder the rows
 // before it share (the skins excepted), the skins of both views and both wheels at the key's
 // screen size painted from the layout's own board tables (the stand-in table for a layout without
-// them), a layout with its own board its chip strips at its chip size, and layouts/keys.txt: a line "KEY DIRECTORY IMAGE_FOLDER" per key, the folders the
+// them), a layout with its own board its chip strips at its chip size, and layouts/keys.txt: a line "KEY DIRECTORY IMAGE_FOLDER WIDTHxHEIGHT" per key, the folders the
 // station reads for that key (scripts/run.sh links the image folder to the key's resource folder).
 void AddLayoutFolders(std::vector<Output>& table);
 

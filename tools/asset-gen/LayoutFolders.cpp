@@ -155,7 +155,8 @@ void AddLayoutFolders(std::vector<Output>& table)
             }
         }
         keys += std::string(flavour.key) + " " + FolderName(flavour.directory) + " " +
-                FolderName(flavour.imageSuffix != nullptr ? flavour.imageSuffix : station::kDefaultImageSuffix) + "\n";
+                FolderName(flavour.imageSuffix != nullptr ? flavour.imageSuffix : station::kDefaultImageSuffix) + " " +
+                std::to_string(flavour.width) + "x" + std::to_string(flavour.height) + "\n";
     }
     Output index;
     index.kind = Kind::Text;
