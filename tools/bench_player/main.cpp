@@ -37,11 +37,19 @@
 // BENCH_PLAYER_LAYOUT: the layout key (KORVA, the default, or QUENDO: its screen without the
 // KORVA mid-round part, with the QUENDO panel's construction against the stand-in panel's, both
 // made on the draw thread of the same station);
+// BENCH_PLAYER_LAYOUT=PALVIN2, PALVIN, OSKEL or MARLET: that layout's screen at its own size (1280x1024 or
+// 1024x768, on a display of that size, the bare program at that size too; no press figures), the jackpot
+// on (two levels of the master simulator's jackpot mode, the pots raised in the database as other
+// stations' bets would), and its mid-round figure: PALVIN2 and OSKEL held right after a won round
+// (meters counting, the win shown, the pots rolling), PALVIN and MARLET held after bets close with the
+// number lights running (PALVIN's pot rolling); with it the panel's logic (and PALVIN2's drawLogic) per
+// frame;
 // BENCH_PLAYER_ROUNDS: rounds (default 3); BENCH_PLAYER_SECONDS: length of each CPU measurement
 // (default 10); BENCH_PLAYER_PRESSES: presses per round (default 20).
 #include "ProcessClock.h"
 #include "ChildProgram.h"
 
+#include "app/FlavourTable.h"
 #include "app/PlayerLayout.h"
 #include "app/TRaravizeStandaloneApp.h"
 #include "app/TSystemGUI.h"
@@ -53,10 +61,17 @@
 #include "fwk/app/TAppModule.h"
 #include "fwk/platform/TCanvas.h"
 #include "game/bets/BoardGrid.h"
+#include "game/bets/TBets.h"
 #include "game/client/TRaravizeClient.h"
 #include "game/credit/TBalanceManager.h"
 #include "layouts/common/LayoutBoard.h"
+#include "gui/comp/TStyleCyphers2.h"
 #include "layouts/korva/TBottomPanelKORVA.h"
+#include "layouts/marlet/TBottomPanelMARLET.h"
+#include "layouts/oskel/TBottomPanelOSKEL.h"
+#include "layouts/palvin/TBottomPanelPALVIN.h"
+#include "layouts/palvin2/TBottomPanelPALVIN2.h"
+#include "screen/widgets/TStyleLights.h"
 #include "layouts/sivro/TBottomPanelSIVRO.h"
 #include "layouts/trevix/TBottomPanelTREVIX.h"
 #include "gui/comp/TStyleOdoValueLabel.h"
@@ -118,9 +133,27 @@ double Ms(Clock::time_point from, Clock::time_point to)
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// The layout the station runs: "KORVA" (the default) or "QUENDO".
+// The layouts measured at their own screen size with their own mid-round routine: the flavour
+// table's row (size, folders), or null for the others.
+const station::FlavourDefaults* OwnSizeLayout()
+{
+    const char* layout = std::getenv("BENCH_PLAYER_LAYOUT");
+    if (layout == nullptr)
+        return nullptr;
+    const std::string key = layout;
+    if (key != "PALVIN2" && key != "PALVIN" && key != "OSKEL" && key != "MARLET")
+        return nullptr;
+    for (const station::FlavourDefaults& row : station::FlavourTable())
+        if (key == row.key)
+            return &row;
+    return nullptr;
+}
+
+// The layout the station runs: "KORVA" (the default), "QUENDO" or one of OwnSizeLayout's.
 const char* BenchLayout()
 {
+    if (const station::FlavourDefaults* row = OwnSizeLayout())
+        return row->key;
     const char* layout = std::getenv("BENCH_PLAYER_LAYOUT");
     return layout != nullptr && std::string(layout) == "QUENDO" ? "QUENDO" : "KORVA";
 }
@@ -422,6 +455,14 @@ void Sql(const std::string& sql)
 
 bool gInstalled = false;
 
+// The layouts whose mid-round figure has the pots rolling.
+bool JackpotOn()
+{
+    const std::string layout = BenchLayout();
+    return layout == "PALVIN2" || layout == "PALVIN" || layout == "OSKEL";
+}
+
+
 // The display, the database with the KORVA layout, the master running rounds with a long betting
 // time, the artwork and the station's environment; once per run of this program.
 struct Installation {
@@ -443,6 +484,13 @@ struct Installation {
                                            false);
             if (IsQuendo())   // the jackpot display with both levels, as the demo has it
                 dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", "JACKPOT_ENABLE", "2", "", "", false);
+            if (JackpotOn()) {
+                // Two levels on the station's own database server, played in lucky-number mode.
+                dbparams::SetSpecificParamSync(*manager, "TERMINAL", "BENCH", "JACKPOT_AVAILABLE", "2", "", "",
+                                               false);
+                for (const char* name : {"JACKPOT_ENABLE", "J_LEVEL1_MODE", "J_LEVEL2_MODE"})
+                    dbparams::SetSpecificParamSync(*manager, "GLOBAL", "BENCH", name, "1", "", "", false);
+            }
         }
         Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_MAC_ADDRESS) "
             "VALUES ('BACKOFFICE_1', 'BACKOFFICE', 'bo1') MATCHING (INSTANCE_ID)");
@@ -451,11 +499,17 @@ struct Installation {
         options.databaseUser = db.User();
         options.databasePassword = db.Password();
         options.cycle = true;
+        if (JackpotOn())
+            options.jackpotLevels = 2;
         master = std::make_unique<stationtest::MasterSim>(options);   // STATION_MASTER_HOST -> itself
         master->Control("set_pace", R"([{"init": 1, "starting": 1, "bets_open": 40, "closing": 1, "reading": 1,
                                           "finishing": 1}])");
         namespace fs = std::filesystem;
-        if (gSivro) {
+        if (const station::FlavourDefaults* row = OwnSizeLayout()) {
+            // The layout's own folder and image folder, linked to its generated artwork as the run does.
+            if (!stationtest::LinkLayoutFolders(dir.path(), STATION_RESOURCES_PATH, row->key))
+                throw std::runtime_error(std::string("no artwork folders for ") + row->key);
+        } else if (gSivro) {
             // SIVRO reads its images from OEM_SKIN2, TREVIX from OEM_SKIN1.
             const std::string key = gKey1280;
             const std::string images = key == "TREVIX" ? "/OEM_SKIN1" : "/OEM_SKIN2";
@@ -519,8 +573,13 @@ struct Installation {
         ::dup2(savedStderr, STDERR_FILENO);
     }
 
-    stationtest::PrivateDisplay display;
+    // The own-size layouts on a display of their size: the station's window is not stretched (a
+    // resize of the window reaches the renderer from the main thread) and matches the bare one's.
+    stationtest::PrivateDisplay display{OwnSizeLayout() != nullptr ? std::to_string(kWidth) + "x" +
+                                                                         std::to_string(kHeight) + "x24"
+                                                                   : std::string("1920x1080x24")};
     stationtest::TempDir dir{"station-bench-player"};
+
     std::unique_ptr<stationtest::MasterSim> master;
     std::string out;
     int savedStdout = -1;
@@ -1119,6 +1178,200 @@ bool MidRoundQuendo(BenchStation& app, int seconds, MidRoundResult& out, std::st
     return true;
 }
 
+// The own-size layouts' second per-frame step (PALVIN2's drawLogic) and what their mid-round
+// screen showed while it was measured (lights running, pots shown and rolling).
+Figure gOwnDrawLogicUs;
+std::vector<std::string> gOwnMidFacts;
+
+// The player's credit for the mid-round bets: the back office pays 100.00 in.
+bool PayIn(TRaravizeClient& client, std::string& error)
+{
+    if (client.GetBalanceManager() == nullptr) {
+        error = "no ledger";
+        return false;
+    }
+    if (client.GetBalanceManager()->GetAvailableCredits().Sum() > 1000)
+        return true;
+    Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) "
+        "VALUES ('BACKOFFICE_1', 'GLOBAL', 'PAYIN', 10000, '1002')");
+    if (!WaitUntil([&] { return client.GetBalanceManager()->GetAvailableCredits().Sum() > 1000; }, 30000)) {
+        error = "no credit arrived";
+        return false;
+    }
+    return true;
+}
+
+// The master's round held at the phase (its status read until it stands there).
+bool HeldAt(stationtest::MasterSim& master, int phase)
+{
+    return WaitUntil(
+        [&] {
+            const std::string status = master.Control("status");
+            return status.find("\"paused\": true") != std::string::npos &&
+                   status.find("\"phase\": " + std::to_string(phase)) != std::string::npos;
+        },
+        30000);
+}
+
+// Raises the jackpot levels' pots in the database every half second while it lives, as the
+// bets of other stations would; the master simulator republishes them, the panels roll up.
+class PotRaiser {
+public:
+    PotRaiser() : mThread([this] { Run(); }) {}
+    ~PotRaiser()
+    {
+        mStop = true;
+        mThread.join();
+    }
+
+private:
+    void Run()
+    {
+        while (!mStop.load()) {
+            try {
+                Sql("UPDATE JACKPOT_PHASE_DATA SET POT_VALUE_MONEY = POT_VALUE_MONEY + 0.37 "
+                    "WHERE JACKPOT_ID IN ('LEVEL1', 'LEVEL2')");
+            } catch (const std::exception&) {
+                return;   // no pots to raise: the figure says what was shown
+            }
+            for (int i = 0; i < 10 && !mStop.load(); ++i)
+                SleepMs(50);
+        }
+    }
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
+// The pots a PALVIN2 or PALVIN panel shows, as "kept/displayed" pairs ("" without a panel).
+std::string PotFacts(const std::vector<TStyleCyphers2*>& pots)
+{
+    std::string text;
+    for (TStyleCyphers2* pot : pots) {
+        if (pot == nullptr || !pot->GetWidget()->isVisible())
+            continue;
+        text += (text.empty() ? "" : ", ") + std::to_string(pot->GetValue()) + "/" +
+                std::to_string(pot->GetDisplayedValue());
+    }
+    return text.empty() ? "no pot shown" : "pots kept/displayed " + text;
+}
+
+// PALVIN2, PALVIN, OSKEL and MARLET mid-round: credit paid in, straight bets on 17, 20 and 32 while
+// bets are open, 17 as the master's next number and betting cut short; the master held after the
+// win (PALVIN2, OSKEL: the win shown, meters counting) or while the number is read (PALVIN,
+// MARLET: the number lights running); the CPU measured with the pots rising; then the panel's
+// per-frame steps timed between two frames.
+bool MidRoundOwnSize(BenchStation& app, int seconds, MidRoundResult& out, std::string& error)
+{
+    const std::string layout = BenchLayout();
+    auto* client = dynamic_cast<TRaravizeClient*>(app.FindModule("GameClient1"));
+    auto* bets = dynamic_cast<TBets*>(app.FindModule("Bets1"));
+    if (client == nullptr || bets == nullptr) {
+        error = "no game client or bets";
+        return false;
+    }
+    std::function<void()> logic, drawLogic;
+    std::function<std::string()> facts;
+    std::function<bool()> ready = [] { return true; };   // draw thread: the held round is on the screen
+    if (layout == "PALVIN2" && TBottomPanelPALVIN2::Current() != nullptr) {
+        TBottomPanelPALVIN2* panel = TBottomPanelPALVIN2::Current();
+        logic = [panel] { panel->logic(); };
+        drawLogic = [panel] { panel->drawLogic(nullptr); };
+        facts = [panel] {
+            const auto& pots = panel->GetPots();
+            return PotFacts({pots.begin(), pots.end()});
+        };
+    } else if (layout == "PALVIN" && TBottomPanelPALVIN::Current() != nullptr) {
+        TBottomPanelPALVIN* panel = TBottomPanelPALVIN::Current();
+        logic = [panel] { panel->logic(); };
+        ready = [panel] { return panel->GetNumberLights() != nullptr && panel->GetNumberLights()->mRunning; };
+        facts = [panel] {
+            return std::string(panel->GetNumberLights() != nullptr && panel->GetNumberLights()->mRunning
+                                   ? "lights running; "
+                                   : "lights still; ") +
+                   PotFacts({panel->GetJackpotCyphers(), panel->GetJackpotCyphersDisabled()});
+        };
+    } else if (layout == "OSKEL" && TBottomPanelOSKEL::Current() != nullptr) {
+        TBottomPanelOSKEL* panel = TBottomPanelOSKEL::Current();
+        logic = [panel] { panel->logic(); };
+        facts = [client] { return "last win " + std::to_string(client->GetLastWin()); };
+    } else if (layout == "MARLET" && TBottomPanelMARLET::Current() != nullptr) {
+        TBottomPanelMARLET* panel = TBottomPanelMARLET::Current();
+        logic = [panel] { panel->logic(); };
+        ready = [panel] { return panel->GetLights() != nullptr && panel->GetLights()->mRunning; };
+        facts = [panel] {
+            return std::string(panel->GetLights() != nullptr && panel->GetLights()->mRunning ? "lights running"
+                                                                                             : "lights still");
+        };
+    } else {
+        error = "no " + layout + " panel";
+        return false;
+    }
+    if (!PayIn(*client, error))
+        return false;
+    stationtest::MasterSim& master = *Install().master;
+    if (!WaitUntil([&] { return client->CanPlaceBets(); }, 90000)) {
+        error = "betting never opened for the mid-round figures";
+        return false;
+    }
+    master.Control("set_win_number", "[17, 1]");
+    int placed = 0;
+    OnDrawThread(app, [&] {
+        for (int number : {17, 20, 32}) {
+            int x = -1, y = -1;
+            if (bets->GetNumberSpot(number, &x, &y) == 0 && client->AddBet(x, y, 10) == 0)
+                ++placed;
+        }
+    });
+    const bool afterWin = layout == "PALVIN2" || layout == "OSKEL";
+    const int holdPhase = afterWin ? 40 : 30;
+    master.Control("pause", "[" + std::to_string(holdPhase) + "]");
+    master.Control("next_phase");   // bets close now
+    if (!HeldAt(master, holdPhase)) {
+        error = "the master never stood at phase " + std::to_string(holdPhase) + ": " + master.Control("status");
+        return false;
+    }
+    if (afterWin && !WaitUntil([&] { return client->GetLastWin() > 0; }, 20000)) {
+        error = "no win came (" + std::to_string(placed) + " bets placed)";
+        master.Control("resume");
+        return false;
+    }
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; ++i) {
+        OnDrawThread(app, [&] { shown = ready(); });
+        if (!shown)
+            SleepMs(100);
+    }
+    if (!shown) {
+        error = "the held round never reached the " + layout + " panel";
+        master.Control("resume");
+        return false;
+    }
+    SleepMs(1000);   // the station's own reaction to the phase is over
+    {
+        std::unique_ptr<PotRaiser> raiser = JackpotOn() ? std::make_unique<PotRaiser>() : nullptr;
+        std::string before, after;
+        OnDrawThread(app, [&] { before = facts(); });
+        MeasureCpu(app, seconds, out.cpu, out.presented, out.composed);
+        OnDrawThread(app, [&] { after = facts(); });
+        gOwnMidFacts.push_back(std::to_string(placed) + " bets; at the start: " + before + "; at the end: " + after);
+    }
+    constexpr int kCalls = 300;
+    OnDrawThread(app, [&] {
+        auto start = Clock::now();
+        for (int i = 0; i < kCalls; ++i)
+            logic();
+        out.logicUs = Ms(start, Clock::now()) * 1000.0 / kCalls;
+        if (drawLogic) {
+            start = Clock::now();
+            for (int i = 0; i < kCalls; ++i)
+                drawLogic();
+            gOwnDrawLogicUs.Add(Ms(start, Clock::now()) * 1000.0 / kCalls);
+        }
+    });
+    master.Control("resume");
+    return true;
+}
+
 struct ConsoleResult {
     double openCpu = 0, openFps = 0, closedCpu = 0, perFrameCpu = 0, perFrameFps = 0;
 };
@@ -1244,7 +1497,7 @@ bool Round(int seconds, int presses, std::string& error)
 
             // Presses (not on the stretched SIVRO window).
             const std::vector<PressResult> results =
-                gSivro ? std::vector<PressResult>{} : Presses(app, presses, error);
+                gSivro || OwnSizeLayout() != nullptr ? std::vector<PressResult>{} : Presses(app, presses, error);
             std::vector<double> presentedMs, dispatchedMs, composeMs, composingMs, drawingMs, presentingMs;
             for (const PressResult& r : results) {
                 presentedMs.push_back(r.presentedMs);
@@ -1293,9 +1546,10 @@ bool Round(int seconds, int presses, std::string& error)
                 QuendoConstruction(app);
             // The real panel mid-round.
             MidRoundResult mid;
-            if (!(gSivro       ? MidRoundSivro(app, seconds, mid, error)
-                  : IsQuendo() ? MidRoundQuendo(app, seconds, mid, error)
-                               : MidRound(app, seconds, mid, error)))
+            if (!(OwnSizeLayout() != nullptr ? MidRoundOwnSize(app, seconds, mid, error)
+                  : gSivro                   ? MidRoundSivro(app, seconds, mid, error)
+                  : IsQuendo()               ? MidRoundQuendo(app, seconds, mid, error)
+                                             : MidRound(app, seconds, mid, error)))
                 return;
             f.logicUs.Add(mid.logicUs);
             f.midAnimations.Add(mid.animations);
@@ -1375,6 +1629,52 @@ int main(int argc, char** argv)
         kWidth = 1280;
         kHeight = 1024;
     }
+    if (const station::FlavourDefaults* row = OwnSizeLayout()) {
+        kWidth = row->width;
+        kHeight = row->height;
+    }
+    // The own-size layouts' panels timed where the player-screen build makes them.
+    auto timed = [](auto make) {
+        return [make](gcn::Container* parent, int x, int y, int w, int h) -> station::IPlayerBottomPanel* {
+            const auto start = Clock::now();
+            station::IPlayerBottomPanel* panel = make(parent, x, y, w, h);
+            gKorvaBuildMs = Ms(start, Clock::now());
+            return panel;
+        };
+    };
+    station::RegisterBottomPanelClass("TBottomPanelPALVIN2", timed([](gcn::Container* p, int x, int y, int w, int h) {
+        return static_cast<station::IPlayerBottomPanel*>(new TBottomPanelPALVIN2(p, x, y, w, h));
+    }));
+    station::RegisterBottomPanelClass("TBottomPanelPALVIN", timed([](gcn::Container* p, int x, int y, int w, int h) {
+        return static_cast<station::IPlayerBottomPanel*>(new TBottomPanelPALVIN(p, x, y, w, h));
+    }));
+    station::RegisterBottomPanelClass("TBottomPanelOSKEL", timed([](gcn::Container* p, int x, int y, int w, int h) {
+        return static_cast<station::IPlayerBottomPanel*>(new TBottomPanelOSKEL(p, x, y, w, h));
+    }));
+    station::RegisterBottomPanelClass("TBottomPanelMARLET", timed([](gcn::Container* p, int x, int y, int w, int h) {
+        return static_cast<station::IPlayerBottomPanel*>(new TBottomPanelMARLET(p, x, y, w, h));
+    }));
+    station::RegisterBottomPanelClass("TBottomPanelSIVRO", [](gcn::Container* parent, int x, int y, int w, int h)
+                                                               -> station::IPlayerBottomPanel* {
+        const auto start = Clock::now();
+        auto* panel = new TBottomPanelSIVRO(parent, x, y, w, h);
+        gKorvaBuildMs = Ms(start, Clock::now());
+        return panel;
+    });
+    station::RegisterBottomPanelClass("TBottomPanelKORVA", [](gcn::Container* parent, int x, int y, int w, int h)
+                                                               -> station::IPlayerBottomPanel* {
+        const auto start = Clock::now();
+        auto* panel = new TBottomPanelKORVA(parent, x, y, w, h);
+        gKorvaBuildMs = Ms(start, Clock::now());
+        return panel;
+    });
+    station::RegisterBottomPanelClass("TBottomPanelQUENDO", [](gcn::Container* parent, int x, int y, int w, int h)
+                                                                -> station::IPlayerBottomPanel* {
+        const auto start = Clock::now();
+        auto* panel = new TBottomPanelQUENDO(parent, x, y, w, h);
+        gQuendoBuildMs = Ms(start, Clock::now());
+        return panel;
+    });
     station::RegisterBottomPanelClass("TBottomPanelSIVRO", [](gcn::Container* parent, int x, int y, int w, int h)
                                                                -> station::IPlayerBottomPanel* {
         const auto start = Clock::now();
@@ -1420,7 +1720,7 @@ int main(int argc, char** argv)
     if (f.bareCpu.Empty())
         return 0;
     std::printf("\nFIGURES min / median / max over %zu rounds, %s %dx%d at 60 FPS; load average (1 min) %s\n",
-                f.bareCpu.values.size(), gSivro ? gKey1280 : "KORVA", kWidth, kHeight, f.load.Text("%.1f").c_str());
+                f.bareCpu.values.size(), gSivro ? gKey1280 : BenchLayout(), kWidth, kHeight, f.load.Text("%.1f").c_str());
     std::printf("bare program   cpu per wall second %s, frames per second %s, first frame %s ms\n",
                 f.bareCpu.Text("%.3f").c_str(), f.bareFps.Text("%.1f").c_str(), f.bareFirstFrameMs.Text("%.0f").c_str());
     if (!f.liveCpu.Empty())
@@ -1459,7 +1759,18 @@ int main(int argc, char** argv)
                     }()
                         .c_str(),
                     f.pressesWithin, f.presses, f.pressesInFirstFrame, f.presses);
-    if (!f.midCpu.Empty())
+    if (!f.midCpu.Empty() && OwnSizeLayout() != nullptr) {
+        std::printf("mid-round      cpu per wall second %s at %s frames per second (%s)\n"
+                    "RATIO mid-round cpu per wall second, station / bare: %s\n"
+                    "%-7s panel  logic %s us per frame%s%s; construction %s ms\n",
+                    f.midCpu.Text("%.3f").c_str(), f.midFps.Text("%.1f").c_str(),
+                    JackpotOn() ? "the pots rising" : "no jackpot", f.midRatio.Text().c_str(), BenchLayout(),
+                    f.logicUs.Text("%.1f").c_str(), gOwnDrawLogicUs.Empty() ? "" : ", drawLogic ",
+                    gOwnDrawLogicUs.Empty() ? "" : (gOwnDrawLogicUs.Text("%.1f") + " us per frame").c_str(),
+                    f.korvaBuildMs.Text("%.0f").c_str());
+        for (const std::string& line : gOwnMidFacts)
+            std::printf("mid-round seen %s\n", line.c_str());
+    } else if (!f.midCpu.Empty())
         std::printf("mid-round      cpu per wall second %s at %s frames per second, win marquee of %s lines "
                     "scrolling, meters counting\nRATIO mid-round cpu per wall second, station / bare: %s\n"
                     "%s panel    %s %s us per frame; construction %s ms\n",

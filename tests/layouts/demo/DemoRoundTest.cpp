@@ -149,7 +149,7 @@ protected:
     {
         if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "xdotool is not installed";
-        display = std::make_unique<stationtest::PrivateDisplay>();
+        display = std::make_unique<stationtest::PrivateDisplay>(displayScreen);
         if (!display->Ready())
             GTEST_SKIP() << "no X server (Xvfb) could be started";
         stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
@@ -323,6 +323,7 @@ protected:
         layouts::LayoutBoard (*board)(bool doubleZero);
     };
     Layout layout{"KORVA", 1920, 1080, 1587 + 106 / 2, 963 + 106 / 2, &layouts::MakeBoardKORVA};
+    std::string displayScreen = "1920x1080x24";   // the X display's screen
     std::unique_ptr<stationtest::PrivateDisplay> display;
     std::unique_ptr<stationtest::MasterSim> master;
     stationtest::TempDir dir{"station-demo"};
@@ -411,6 +412,94 @@ TEST_F(PalvinDemoStation, APersonPlaysOneRoundOnThePalvinScreen)
     EXPECT_EQ(Balance(station), creditBefore + 35 * stake);
     master->Control("resume");
 }
+
+// The same round on the screens whose panels tell only the money they show (PALVIN2 on its double-zero
+// wheel and SIVRO at 1280 x 1024, OSKEL and MARLET at 1024 x 768, each on a display of its own size): the chip the screen starts
+// with, a click on the number until the bet shows on the screen, and the round's money read back
+// from the database once the master has reported the number.
+class OwnPanelDemoStation : public DemoStation {
+protected:
+    void PlayOneRoundByTheBoard(bool doubleZero = false)
+    {
+        constexpr int kNumber = 17;
+        ASSERT_NO_FATAL_FAILURE(PayIn());
+        const int64_t creditBefore = Balance(station);
+        ASSERT_TRUE(stationtest::HoldBetsOpen(master->ControlPort(), 60000)) << "the master's bets never opened";
+        const int64_t game = stationtest::MasterSimNumber(master->Control("status"), "game_id");
+        master->Control("set_win_number", "[" + std::to_string(kNumber) + ", -1]");
+        const layouts::LayoutBoard table = layout.board(doubleZero);
+        int cellX = -1, cellY = -1, touchX = -1, touchY = -1;
+        ASSERT_EQ(bets::GetNumberSpot(kNumber, doubleZero, &cellX, &cellY), 0);
+        ASSERT_TRUE(table.CellCentre(cellX, cellY, &touchX, &touchY)) << "no board cell for " << kNumber;
+        const Mouse::Window window = mouse->StationWindow();
+        // The board takes bets once the game client has opened them too: a click that came early is
+        // repeated, as a person would.
+        std::string bet;
+        for (int attempt = 0; attempt < 6 && bet.empty(); ++attempt) {
+            const size_t clicked = ReadFile(out).size();
+            mouse->Click(window.x + touchX * window.w / layout.screenW, window.y + touchY * window.h / layout.screenH);
+            bet = WaitForMatch(out, std::regex(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)[0-9.,]+ EUR)"),
+                               child, 10, clicked);
+        }
+        ASSERT_FALSE(bet.empty()) << "no click placed a bet\n" << ReadFile(out);
+        // The round goes on and stops where its number is reported; the money is read back.
+        master->Control("pause", R"({"at_phase": 40})");
+        master->Control("resume");
+        ASSERT_TRUE(Eventually([&] { return PaidIn(game) > 0; }, 120000)) << "no win was paid\n" << ReadFile(out);
+        const int64_t stake = StakeIn(game);
+        EXPECT_GT(stake, 0);
+        EXPECT_EQ(PaidIn(game), 36 * stake) << "a straight win pays 36 stakes";
+        EXPECT_EQ(Registered(game), 1);
+        EXPECT_TRUE(Eventually([&] { return Balance(station) == creditBefore + 35 * stake; }))
+            << Balance(station) << " after " << creditBefore << " with a stake of " << stake;
+        master->Control("resume");
+    }
+};
+
+class Palvin2DemoStation : public OwnPanelDemoStation {
+protected:
+    void SetUp() override
+    {
+        layout = Layout{"PALVIN2", 1280, 1024, 0, 0, &layouts::MakeBoardPALVIN2};
+        displayScreen = "1280x1024x24";
+        DemoStation::SetUp();
+    }
+};
+
+class SivroDemoStation : public OwnPanelDemoStation {
+protected:
+    void SetUp() override
+    {
+        layout = Layout{"SIVRO", 1280, 1024, 0, 0, &layouts::MakeBoardSIVRO};
+        displayScreen = "1280x1024x24";
+        DemoStation::SetUp();
+    }
+};
+
+class OskelDemoStation : public OwnPanelDemoStation {
+protected:
+    void SetUp() override
+    {
+        layout = Layout{"OSKEL", 1024, 768, 0, 0, &layouts::MakeBoardOSKEL};
+        displayScreen = "1024x768x24";
+        DemoStation::SetUp();
+    }
+};
+
+class MarletDemoStation : public OwnPanelDemoStation {
+protected:
+    void SetUp() override
+    {
+        layout = Layout{"MARLET", 1024, 768, 0, 0, &layouts::MakeBoardMARLET};
+        displayScreen = "1024x768x24";
+        DemoStation::SetUp();
+    }
+};
+
+TEST_F(Palvin2DemoStation, APersonPlaysOneRoundOnThePalvin2Screen) { PlayOneRoundByTheBoard(true); }
+TEST_F(SivroDemoStation, APersonPlaysOneRoundOnTheSivroScreen) { PlayOneRoundByTheBoard(); }
+TEST_F(OskelDemoStation, APersonPlaysOneRoundOnTheOskelScreen) { PlayOneRoundByTheBoard(); }
+TEST_F(MarletDemoStation, APersonPlaysOneRoundOnTheMarletScreen) { PlayOneRoundByTheBoard(); }
 
 // The same round on the QUENDO screen (1920 x 1080), its chip of 5 at 943, 940 (145 x 145), then the
 // next round's bets by "Repeat" and a group bet; the screen mid-round is written out for a person to

@@ -2,7 +2,9 @@
 // window): the widget tree against the screen's tables (place, size, font, colour, flags), the
 // construction variants (wheel, kiosk, jackpot levels, bet mode, promo rate, font settings) and
 // its failures (no parent, a refused board, a missing font), the chip faces, the presets pop-up
-// through the panel, and the first button presses through the game client.
+// through the panel, and the first button presses through the game client; the pots' digits on a
+// hidden window's renderer (shown, rolled, dropped, scaled), the lucky button of a jackpot loaded
+// from the database, and the wheel's live video from the camera simulator (or the promo without it).
 #include "Palvin2Station.h"
 
 #include "app/TStationMessageBox.h"
@@ -32,6 +34,18 @@
 #include "screen/widgets/TStyleNumberBar2.h"
 #include "support/fwk/AppTestSupport.h"
 #include "support/game/RecordingBalanceManager.h"
+#include "support/fwk/CapturedLog.h"
+#include "support/screen/HiddenRendererGui.h"
+#include "support/gui/Screenshot.h"
+#include "gui/gcn/SDLTextureGraphics.h"
+#include "gui/gcn/TGui.h"
+#include "db/TGameDBSrv.h"
+#include "game/master/TRNGManager.h"
+#include "screen/panels/TVideoControl2.h"
+#include "support/fwk/TempDir.h"
+#include "support/fwk/WaitFor.h"
+#include "support/screen/CamSim.h"
+#include "support/screen/VideoClip.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/gui.hpp>
@@ -985,6 +999,316 @@ TEST_F(Palvin2Screen, TheStatisticsButtonTogglesTheWindowAndAnOpenWindowTakesThe
         clock.Advance(250);
     }
     EXPECT_FALSE(window->isVisible()) << "faded out";
+}
+
+// ---- the pots with their digits, and the lucky number of a loaded jackpot -----------------------------------------
+
+// The master's jackpot state for one level as the test sets it.
+struct LevelMasterView : IJackpotMasterView {
+    int64_t pot = -1;
+    int lucky = -1, luckyLevel = 0;
+    int64_t Pot(int level) override { return level == 0 ? pot : -1; }
+    int64_t HiddenPot(int) override { return 0; }
+    std::string Status(int) override { return "OK"; }
+    int LuckyNumber() override { return lucky; }
+    int LuckyLevel() override { return luckyLevel; }
+    int BonusFlag() override { return 0; }
+    int BonusPercent() override { return 0; }
+};
+
+class Palvin2Jackpot : public Palvin2Screen {
+protected:
+    void TearDown() override
+    {
+        // The panel and the shared pictures go while their renderer lives; then the window.
+        wsfwk_sdl2::TAppModule* board = panel ? panel->GetBoardModule() : nullptr;
+        panel.reset();
+        if (board != nullptr && app && app->FindModule("BoardGraphics1") != board)
+            delete board;
+        TPanelBase::ResetShared();
+        if (app && app->GetGui() == &windowGui)
+            app->SetGui(nullptr);
+        windowGui.Close();
+        Palvin2Screen::TearDown();
+    }
+    // The panel over a hidden window's renderer (digits that roll), with one jackpot level whose
+    // master the test drives.
+    void BuildWithDigits()
+    {
+        if (!windowGui.Open(1280, 1024))
+            GTEST_SKIP() << "no display: " << windowGui.error;
+        app->SetGui(&windowGui);
+        jackpot = new TJackpotClient();
+        jackpot->Register(app.get(), "JackpotClient1", nullptr);
+        jackpot->SetLevels(1, 1);
+        jackpot->SetMasterView(master);
+        MakePanel();
+        ASSERT_NE(panel->GetPots()[0], nullptr);
+        ASSERT_GT(panel->GetPots()[0]->GetDigitCount(), 0) << "digits need the renderer";
+    }
+    // One frame as the player screen runs it: the jackpot client's poll of the master, the panel's
+    // step, then the pot display's own step (its roll).
+    void Frame(int64_t cents)
+    {
+        master->pot = cents;
+        jackpot->OnGetUpdateLuckyNumberTimer();
+        panel->drawLogic(nullptr);
+        clock.Advance(16);
+        panel->GetPots()[0]->drawLogic(nullptr);
+    }
+    // Frames of the same pot until the display shows what it keeps (at most 3000); the amounts
+    // shown on the way.
+    std::vector<int64_t> Roll(int64_t cents)
+    {
+        TStyleCyphers2& pot = *panel->GetPots()[0];
+        std::vector<int64_t> shown{pot.GetDisplayedValue()};
+        for (int frame = 0; frame < 3000 && shown.back() != pot.GetValue(); ++frame) {
+            Frame(cents);
+            if (pot.GetDisplayedValue() != shown.back())
+                shown.push_back(pot.GetDisplayedValue());
+        }
+        return shown;
+    }
+    // The jackpot's settings in the database as the jackpot server keeps them; the client loads them.
+    void LoadJackpot(const char* mode)
+    {
+        app->SetParam("JACKPOT_AVAILABLE", "1");
+        // The level's lucky number announced while bets are open, so that the area shows it.
+        SetGlobal({{"JACKPOT_ENABLE", "1"}, {"J_LEVEL1_MODE", mode}, {"J_LEVEL1_LUCKY_WHILE_BETS_OPEN", "1"}});
+        jackpot = new TJackpotClient();
+        jackpot->SetMasterView(master);
+        ASSERT_EQ(jackpot->Register(app.get(), "JackpotClient1", nullptr), 0);
+        ASSERT_EQ(jackpot->Load(nullptr), 0);
+        ASSERT_EQ(jackpot->GetEnabledLevels(), 1);
+        ASSERT_EQ(jackpot->GetMode(0), std::atoi(mode));
+    }
+    void SetGlobal(const std::vector<std::pair<std::string, std::string>>& values)
+    {
+        db->ExecuteSync<TGameDBSrv, int>(
+            [&](TGameDBSrv* p, auto&, auto&) {
+                for (const auto& [name, value] : values)
+                    p->_SetParam("GLOBAL", "test", name, value, name, "", 11, false);
+                return 0;
+            },
+            -1);
+    }
+    std::shared_ptr<LevelMasterView> master = std::make_shared<LevelMasterView>();
+    TJackpotClient* jackpot = nullptr;                      // owned by app
+    stationtest::HiddenRendererGui windowGui;
+};
+
+TEST_F(Palvin2Jackpot, APotIsShownAtOnceFirstRollsWhenItRisesAndFallsAtOnce)
+{
+    struct Row {
+        const char* name;
+        const char *numerator, *denominator;
+        bool credits;
+        int64_t creditsPerEuro, pot, shown;   // shown: in the display's units
+        int warnings;
+    } rows[] = {
+        {"money, 1/1", "1", "1", false, 100, 123400, 123400, 0},
+        {"money, half", "1", "2", false, 100, 123400, 61700, 0},
+        {"a denominator of 0 counts as 1", "1", "0", false, 100, 123400, 123400, 1},
+        {"a numerator of -1 counts as 1", "-1", "1", false, 100, 123400, 123400, 1},
+        {"credits of 1.00: the scale 0.01", "1", "1", true, 1, 123400, 1234, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        app->SetParam("JACKPOT_POT_DENOMI_STEVEC", row.numerator);
+        app->SetParam("JACKPOT_POT_DENOMI_IMENOVALEC", row.denominator);
+        app->SetParam("J_DISPLAY_SHOW_CURRENCY_SIGN", "1");
+        ASSERT_NO_FATAL_FAILURE(LoadStation());
+        stationtest::CapturedLog log;
+        ASSERT_NO_FATAL_FAILURE(BuildWithDigits());
+        Playing(0);
+        client->SetCoefficients(row.creditsPerEuro, 1);
+        if (panel->IsShowInCredits() != row.credits)
+            Press("btnCreditDisplayToggle");
+        TStyleCyphers2& pot = *panel->GetPots()[0];
+        Frame(row.pot);
+        Frame(row.pot);
+        EXPECT_EQ(pot.GetValue(), row.shown);
+        EXPECT_EQ(pot.GetDisplayedValue(), row.shown) << "the first pot is shown at once";
+        EXPECT_EQ(log.Count("pot fraction"), row.warnings) << "said once, not every frame";
+    }
+    // A rise rolls through the amounts between; a fall is shown at once.
+    TStyleCyphers2& pot = *panel->GetPots()[0];
+    Frame(123700);
+    EXPECT_EQ(pot.GetValue(), 1237);
+    EXPECT_EQ(pot.GetDisplayedValue(), 1234) << "not jumped";
+    const std::vector<int64_t> shown = Roll(123700);
+    EXPECT_EQ(shown.size(), 4u) << "one step per credit: " << ::testing::PrintToString(shown);
+    EXPECT_EQ(shown.back(), 1237);
+    Frame(50000);
+    EXPECT_EQ(pot.GetValue(), 500);
+    EXPECT_EQ(pot.GetDisplayedValue(), 500) << "a won pot starts again lower at once";
+}
+
+TEST_F(Palvin2Jackpot, TheLuckyButtonShowsTheNumberOrItsHiddenSign)
+{
+    struct Row {
+        const char* name;
+        const char* mode;
+        bool questionMark;
+        int lucky;
+        const char* caption;
+    } rows[] = {
+        {"37 is the double zero", "1", false, 37, "00"},
+        {"a number", "1", false, 17, "17"},
+        {"hidden, with the question mark", "1", true, -1, "?"},
+        {"hidden, without it", "1", false, -1, ""},
+        {"hidden (-3), with the question mark", "1", true, -3, "?"},
+        {"random mode shows none", "0", false, 17, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        app->SetParam("JACKPOT_QUESTIONMARK_WHEN_HIDEN", row.questionMark ? "1" : "0");
+        ASSERT_NO_FATAL_FAILURE(LoadStation());
+        ASSERT_NO_FATAL_FAILURE(LoadJackpot(row.mode));
+        WithGuiModule();
+        MakePanel();
+        Playing(1000);
+        TStyleButton2* button = panel->GetLuckyButton();
+        ASSERT_NE(button, nullptr);
+        button->SetCaption("stale", 0);
+        jackpot->OnBetsOpen();
+        master->pot = 100000;
+        master->lucky = row.lucky;
+        master->luckyLevel = 1;
+        jackpot->OnGetUpdateLuckyNumberTimer();
+        ASSERT_TRUE(jackpot->HasLuckyNumber());
+        panel->drawLogic(nullptr);
+        EXPECT_EQ(button->GetCaption(), row.caption);
+    }
+    // The next tests' database as they found it.
+    SetGlobal({{"JACKPOT_ENABLE", "0"}, {"J_LEVEL1_MODE", "1"}, {"J_LEVEL1_LUCKY_WHILE_BETS_OPEN", "0"}});
+}
+
+TEST_F(Palvin2Jackpot, AScreenshotMidRoundShowsThePotInTheJackpotArea)
+{
+    app->SetParam("IS_DOUBLE_ZERO", "1");
+    app->SetParam("J_DISPLAY_SHOW_CURRENCY_SIGN", "1");
+    ASSERT_NO_FATAL_FAILURE(LoadStation());
+    ASSERT_NO_FATAL_FAILURE(BuildWithDigits());
+    Playing(100000);
+    panel->OnBetsClosed();
+    panel->OnWinNumber("SACalculateWinsCreate", reinterpret_cast<void*>(intptr_t{17}));
+    Frame(123400);
+    panel->logic();
+    SDL_Renderer* renderer = windowGui.GetRenderer();
+    gcn::SDLTextureGraphics graphics;
+    graphics.setTarget(renderer, 1280, 1024);
+    gcn::TGui screen;
+    screen.setGraphics(&graphics);
+    screen.setTop(&top);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    screen.draw();
+    const guitest::Shot shot = guitest::Capture(renderer);
+    screen.setTop(nullptr);
+    EXPECT_FALSE(shot.Save("palvin2_mid_round").empty());
+    // The pot's digits were drawn, in the jackpot area (the separators may hang below its edge).
+    const SDL_Rect drawn = panel->GetPots()[0]->GetDrawnRect();
+    ASSERT_GT(drawn.w, 0);
+    ASSERT_GT(drawn.h, 0);
+    const SDL_Rect area{P::kJackpotX, P::kJackpotY, P::kJackpotW, P::kJackpotH};
+    const SDL_Point centre{drawn.x + drawn.w / 2, drawn.y + drawn.h / 2};
+    EXPECT_TRUE(SDL_PointInRect(&centre, &area)) << drawn.x << "," << drawn.y << " " << drawn.w << "x" << drawn.h;
+    EXPECT_LE(drawn.w, area.w);
+    EXPECT_EQ(panel->GetLastWinPicture()->GetIndex(), 17);
+}
+
+// ---- the wheel's live video from the camera simulator --------------------------------------------------------------
+
+class Palvin2Video : public Palvin2Jackpot {
+protected:
+    // The current wheel's camera address, as the wheel's row in the database gives it.
+    void WheelVideo(const std::string& url)
+    {
+        auto* wheels = dynamic_cast<TRNGManager*>(app->FindModule("RNGManager1"));
+        ASSERT_NE(wheels, nullptr);
+        const std::string id = wheel;
+        wheels->SetInstanceReader([id, url](TGameDBSrv*, const std::vector<std::string>& required,
+                                            const std::vector<std::string>&, std::vector<TRNGManager::Instance>& rows) {
+            rows.clear();
+            if (required.empty() || required.front() != "RNG")
+                return 0;
+            TRNGManager::Instance row;
+            row.ID = id;
+            row.TYPE = "PALVIN2";
+            row.STATUS = "ONLINE";
+            row.PHYSICAL_IP = "127.0.0.1";
+            row.LISTEN_PORT = 1;   // no link is made for it: nothing polls
+            row.SUPPORTED_FEATURES = {"RNG"};
+            row.VIDEO_URL = url;
+            row.VALID = true;
+            rows.push_back(row);
+            return 1;
+        });
+        wheels->RefreshRNGs(true);
+        wheels->SelectRNG(id);
+        ASSERT_EQ(wheels->GetCurrentInstance()->GetInstance().VIDEO_URL, url);
+    }
+    // A transport-stream clip served by the camera simulator on loopback.
+    void StartCamera()
+    {
+        videotest::ClipFormat ts;
+        ts.container = "mpegts";
+        ts.frames = 25;
+        const std::string path = clips / "cam.ts";
+        ASSERT_EQ(videotest::WriteClip(path, ts), "");
+        camera = std::make_unique<videotest::CamSim>(path);
+    }
+    // Frames presented (bounded) until count more pictures of the wheel were shown.
+    bool PicturesArrive(TVideoControl2& control, uint64_t count)
+    {
+        const uint64_t target = control.GetShownPictures() + count;
+        return stationtest::WaitFor([&] {
+            clock.Advance(16);
+            control.Present();
+            return control.GetShownPictures() >= target;
+        });
+    }
+    stationtest::TempDir clips{"palvin2cam"};
+    std::unique_ptr<videotest::CamSim> camera;
+};
+
+TEST_F(Palvin2Video, TheWheelsCameraPlaysInTheVideoWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
+    ASSERT_NO_FATAL_FAILURE(LoadStation());
+    ASSERT_NO_FATAL_FAILURE(WheelVideo(camera->Url()));
+    ASSERT_NO_FATAL_FAILURE(BuildWithDigits());
+    EXPECT_EQ(panel->GetVideoSource(), camera->Url());
+    EXPECT_TRUE(panel->IsVideoStream());
+    TVideoPanel* video = panel->GetWheelVideo();
+    ASSERT_NE(video, nullptr);
+    EXPECT_FALSE(video->IsLoadFailed());
+    EXPECT_TRUE(video->isVisible()) << "a camera that answers shows";
+    EXPECT_EQ(ScreenRect(video), R(17, 23, 398, 201));
+    ASSERT_NE(video->GetVideoControl(), nullptr);
+    EXPECT_TRUE(PicturesArrive(*video->GetVideoControl(), 3)) << "the camera's pictures reach the window";
+}
+
+TEST_F(Palvin2Video, ACameraThatDoesNotAnswerLeavesThePromo)
+{
+    // A loopback port nobody listens on: the camera of a wheel that is switched off.
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
+    const std::string url = camera->Url();
+    camera->Kill();
+    camera.reset();
+    ASSERT_NO_FATAL_FAILURE(LoadStation());
+    ASSERT_NO_FATAL_FAILURE(WheelVideo(url));
+    stationtest::CapturedLog log;
+    ASSERT_NO_FATAL_FAILURE(BuildWithDigits());
+    EXPECT_TRUE(panel->GetWheelVideo()->IsLoadFailed());
+    EXPECT_FALSE(panel->GetWheelVideo()->isVisible());
+    EXPECT_EQ(log.Count("did not open; the promo shows"), 1);
+    ASSERT_NE(panel->GetPromo(), nullptr);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The SIVRO player screen on the game core and the test database (no window): the construction
 // with default settings and its variants (settings, another width, no parent, a refused board), the
 // settings it registers, the statistics window, the round and client events, the buttons with the
-// erase mode, the pay and denomination rules, the per-frame texts and the pure rules of the frame.
+// erase mode, the pay and denomination rules, the per-frame texts and the pure rules of the frame;
+// the pot displays rolling with their digits on a hidden window's renderer.
 #include "SivroStation.h"
 
 #include "app/TStationMessageBox.h"
@@ -24,6 +25,9 @@
 #include "screen/widgets/TStyleCircleBar.h"
 #include "screen/widgets/TStyleNumberBar.h"
 #include "screen/widgets/TStyleNumberBlock.h"
+#include "gui/comp/TStyleCyphers2.h"
+#include "support/fwk/CapturedLog.h"
+#include "support/screen/HiddenRendererGui.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/gui.hpp>
@@ -906,6 +910,130 @@ TEST_F(SivroScreen, CaptionsFollowTheLanguage)
     EXPECT_EQ(Caption(TBottomPanelSIVRO::kWin), "GEWINN");
     EXPECT_EQ(Caption(TBottomPanelSIVRO::kLastWin), "LAST WIN");
     EXPECT_EQ(panel->GetMalfunctionLabel()->getCaption(), "Fehlfunktion");
+}
+
+// ---- the pot displays with their digits (a hidden window's renderer) -----------------------------------------
+
+// The master's pot as the test sets it.
+struct PotMasterView : IJackpotMasterView {
+    int64_t pot = -1;
+    int64_t Pot(int level) override { return level == 0 ? pot : -1; }
+    int64_t HiddenPot(int) override { return 0; }
+    std::string Status(int) override { return "OK"; }
+    int LuckyNumber() override { return 17; }
+    int LuckyLevel() override { return 1; }
+    int BonusFlag() override { return 0; }
+    int BonusPercent() override { return 0; }
+};
+
+class SivroPots : public SivroScreen {
+protected:
+    void TearDown() override
+    {
+        SivroScreen::TearDown();
+        TPanelBase::ResetShared();   // the shared pictures go while their renderer lives
+        windowGui.Close();
+    }
+    // The station with the pot fraction, its pot from the master, a credit worth the cents given,
+    // the panel built over the renderer and showing money (the pot's own cents).
+    void Build(const char* numerator, const char* denominator, int64_t creditsPerEuro)
+    {
+        app->SetParam("JACKPOT_POT_DENOMI_STEVEC", numerator);
+        app->SetParam("JACKPOT_POT_DENOMI_IMENOVALEC", denominator);
+        ASSERT_NO_FATAL_FAILURE(LoadStation());
+        if (!windowGui.Open(1280, 1024))
+            GTEST_SKIP() << "no display: " << windowGui.error;
+        app->SetGui(&windowGui);
+        auto* jackpot = new TJackpotClient();
+        jackpot->Register(app.get(), "JackpotClient1", nullptr);
+        jackpot->SetLevels(1, 1);
+        jackpot->SetMasterView(master);
+        MakePanel();
+        ledger->SetCredits(credit::CreditArray::Of(100, 0, 0));
+        client->SetCoefficients(creditsPerEuro, 1);
+        if (panel->IsShowInCredits())
+            Press("btnCreditDisplayToggle");
+        ASSERT_FALSE(panel->IsShowInCredits());
+        ASSERT_NE(panel->GetPotCyphers(), nullptr);
+        ASSERT_GT(panel->GetPotCyphers()->GetDigitCount(), 0) << "digits need the renderer";
+    }
+    // One frame as the player screen runs it: the jackpot client's poll of the master, the panel's
+    // logic, then the displays' own per-frame step (their roll).
+    void Frame(int64_t cents)
+    {
+        master->pot = cents;
+        dynamic_cast<TJackpotClient*>(app->FindModule("JackpotClient1"))->OnGetUpdateLuckyNumberTimer();
+        panel->logic();
+        clock.Advance(16);
+        for (TStyleCyphers2* pot : {panel->GetPotCyphers(), panel->GetPotCyphersDisabled()})
+            pot->drawLogic(nullptr);
+    }
+    // Frames of the same pot until the display shows it (at most 3000); what it showed on the way,
+    // in order.
+    std::vector<int64_t> RollTo(int64_t cents, int64_t kept)
+    {
+        std::vector<int64_t> shown{panel->GetPotCyphers()->GetDisplayedValue()};
+        for (int frame = 0; frame < 3000 && shown.back() != kept; ++frame) {
+            Frame(cents);
+            if (panel->GetPotCyphers()->GetDisplayedValue() != shown.back())
+                shown.push_back(panel->GetPotCyphers()->GetDisplayedValue());
+        }
+        return shown;
+    }
+    std::shared_ptr<PotMasterView> master = std::make_shared<PotMasterView>();
+    stationtest::HiddenRendererGui windowGui;
+};
+
+TEST_F(SivroPots, TheFirstPotRollsUpFromBelowToWholeCredits)
+{
+    struct Row {
+        const char* name;
+        const char *numerator, *denominator;
+        int64_t creditsPerEuro, pot, kept;
+        int fractionWarnings;
+    } rows[] = {
+        {"2500.00 at a cent a credit", "1", "1", 100, 250000, 250000, 0},
+        {"cut to whole credits of 5 cents", "1", "1", 20, 123456, 123455, 0},
+        {"half the pot", "1", "2", 100, 123456, 61728, 0},
+        {"a numerator of 0 counts as 1/1", "0", "2", 100, 250000, 250000, 1},
+        {"a negative denominator counts as 1/1", "3", "-1", 100, 250000, 250000, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        stationtest::CapturedLog log;
+        ASSERT_NO_FATAL_FAILURE(Build(row.numerator, row.denominator, row.creditsPerEuro));
+        Frame(row.pot);
+        const std::vector<int64_t> shown = RollTo(row.pot, row.kept);
+        ASSERT_GE(shown.size(), 3u) << "it rolls, it does not jump to the pot";
+        EXPECT_GE(shown[1], row.kept - 1000) << "first shown at most a thousand below";
+        EXPECT_LT(shown[1], row.kept);
+        // Between the two the digits roll (a ten turns a step after its unit, so the composed
+        // amount may dip for a frame at a carry): the last amount shown is the pot's.
+        EXPECT_EQ(shown.back(), row.kept) << "it arrives at the whole-credit pot and stays";
+        EXPECT_EQ(panel->GetPotCyphers()->GetValue(), row.kept);
+        EXPECT_EQ(panel->GetPotCyphersDisabled()->GetValue(), row.kept) << "both looks keep the pot";
+        EXPECT_EQ(log.Count("pot fraction"), row.fractionWarnings) << "said once, not every frame";
+    }
+}
+
+TEST_F(SivroPots, AFallingPotIsShownLowerAtOnceAndARisingOneRolls)
+{
+    ASSERT_NO_FATAL_FAILURE(Build("1", "1", 100));
+    TStyleCyphers2& pot = *panel->GetPotCyphers();
+    Frame(250000);
+    ASSERT_EQ(RollTo(250000, 250000).back(), 250000);
+    // A won pot starts again lower: the display never stays above it.
+    Frame(100000);
+    EXPECT_LE(pot.GetDisplayedValue(), 100000);
+    EXPECT_EQ(RollTo(100000, 100000).back(), 100000);
+    // A small rise (other stations' bets) rolls through the amounts between.
+    Frame(100300);
+    EXPECT_EQ(pot.GetValue(), 100300);
+    const std::vector<int64_t> shown = RollTo(100300, 100300);
+    EXPECT_GE(shown.size(), 3u) << "rolled, not jumped";
+    EXPECT_EQ(shown.back(), 100300);
 }
 
 } // namespace

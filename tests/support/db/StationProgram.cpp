@@ -16,7 +16,7 @@
 
 namespace stationtest {
 
-PrivateDisplay::PrivateDisplay()
+PrivateDisplay::PrivateDisplay(const std::string& screen)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -31,7 +31,7 @@ PrivateDisplay::PrivateDisplay()
             ::fcntl(3, F_SETFD, 0);
         else
             ::dup2(fds[1], 3);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                  static_cast<char*>(nullptr));
         _exit(127);
     }

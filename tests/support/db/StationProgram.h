@@ -14,12 +14,12 @@
 
 namespace stationtest {
 
-// An Xvfb display of 1920x1080x24 of the caller's own (so that its key strokes and mouse presses
-// reach no other program's window), stopped with the object: the server picks a free number
-// itself, so any number of callers may start one at the same time.
+// An Xvfb display of 1920x1080x24 (or the screen given, "WxHxD") of the caller's own (so that its
+// key strokes and mouse presses reach no other program's window), stopped with the object: the
+// server picks a free number itself, so any number of callers may start one at the same time.
 class PrivateDisplay {
 public:
-    PrivateDisplay();
+    explicit PrivateDisplay(const std::string& screen = "1920x1080x24");
     ~PrivateDisplay();
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;

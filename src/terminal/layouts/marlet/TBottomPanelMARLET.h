@@ -152,6 +152,8 @@ protected:
     // The operator's switches, read (default 0, not created here) when the panel is built: 1 is off.
     bool mPayoutSwitchedOff = false;
     bool mLockSwitchedOff = false;
+    int64_t mLoggedCredit = -1;   // the credit and bet last written to the log
+    int64_t mLoggedBet = -1;
 
     std::array<std::unique_ptr<gcn::SDLTrueTypeFont>, kFontCount> mFonts;
     std::vector<gcn::Image*> mHeldImages;   // one cache reference each, given back by the destructor

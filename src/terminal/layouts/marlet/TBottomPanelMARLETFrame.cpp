@@ -73,6 +73,13 @@ void TBottomPanelMARLET::logic()
     if (automaton != nullptr)
         SetTextIfChanged(mpGameIdLabel, Message(768, "Game") + ": " + MyUtils::IntToStr(automaton->GetGameId()));
 
+    // What the player sees of the money, logged when it changes.
+    if (AvailableCredits() != mLoggedCredit || BetCredit() != mLoggedBet) {
+        mLoggedCredit = AvailableCredits();
+        mLoggedBet = BetCredit();
+        Logf(LOG_INFO, 0, "Player screen: credit %s %s, bet %s %s", MoneyText(mLoggedCredit).c_str(),
+             GetCurrency().c_str(), MoneyText(mLoggedBet).c_str(), GetCurrency().c_str());
+    }
     if (mpMeters) {
         auto cell = [this](int column, int row, const std::string& text, int textId) {
             if (mpMeters->GetCellText(column, row) != text)

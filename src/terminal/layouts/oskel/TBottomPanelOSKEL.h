@@ -176,6 +176,8 @@ protected:
     bool mLockSwitchedOff = false;
     int mMoneyDecimals = 2;   // "SYSTEM_CURRENCY_DECIMAL_PLACES"
     std::string mLoggedStatus;
+    int64_t mLoggedCredit = -1;   // the credit and bet last written to the log
+    int64_t mLoggedBet = -1;
 
     std::array<std::unique_ptr<gcn::SDLTrueTypeFont>, kFontCount> mFonts;
     std::vector<gcn::Image*> mHeldImages;   // one cache reference each, given back by the destructor

@@ -96,6 +96,13 @@ void TBottomPanelOSKEL::logic()
         SetTextIfChanged(mpBillStatusLabel, "Bill: " + acceptor->GetStatusText());
 
     SetTextIfChanged(mpCreditLabel, MeterText(AvailableCredits()));
+    // What the player sees of the money, logged when it changes.
+    if (AvailableCredits() != mLoggedCredit || BetCredit() != mLoggedBet) {
+        mLoggedCredit = AvailableCredits();
+        mLoggedBet = BetCredit();
+        Logf(LOG_INFO, 0, "Player screen: credit %s %s, bet %s %s", MoneyText(mLoggedCredit).c_str(),
+             GetCurrency().c_str(), MoneyText(mLoggedBet).c_str(), GetCurrency().c_str());
+    }
     for (TStyleLabel* label : {mpChipValueLabel, mpCreditLabel, mpWinLabel, mpBetLabel})
         if (!label->isVisible())
             label->setVisible(true);

@@ -229,6 +229,8 @@ protected:
     bool mLoggedBadFraction = false;
     int64_t mMaxWinForBet = 0;   // the bet credit the max-win text was last read for
     bool mMaxWinKnown = false;
+    int64_t mLoggedCredit = -1;   // the credit and bet last written to the log
+    int64_t mLoggedBet = -1;
     std::string mVideoSource;
     bool mVideoIsStream = false;
     std::vector<TStyleButton2*> mBoardControls;   // buttons the board panel made, in order

@@ -154,6 +154,13 @@ void TBottomPanelPALVIN2::logic()
                 odo->SuppressCountingFor(50, 50);
     if (bet != 0)
         mLatchedBet = bet;
+    // What the player sees of the money, logged when it changes.
+    if (available != mLoggedCredit || bet != mLoggedBet) {
+        mLoggedCredit = available;
+        mLoggedBet = bet;
+        Logf(LOG_INFO, 0, "Player screen: credit %s %s, bet %s %s", MoneyText(available).c_str(),
+             GetCurrency().c_str(), MoneyText(bet).c_str(), GetCurrency().c_str());
+    }
     if (mpGameClient != nullptr && balance != nullptr) {
         const int8_t divisor = mShowInCredits ? 1 : 100;
         auto value = [this](int64_t credits) -> int64_t {
