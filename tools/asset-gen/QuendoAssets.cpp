@@ -199,8 +199,14 @@ void AddQuendoAssets(std::vector<Output>& t)
             const auto sprites =
                 track ? layouts::QuendoTrackWinSprites(doubleZero) : layouts::QuendoBoardWinSprites(doubleZero);
             for (const layouts::QuendoWinSprite& s : sprites)
-                if (atlases.insert(s.atlas).second)
-                    t.push_back(QAtlas(s.atlas, s.w, s.h, 2, 0xfff8e0c0));
+                if (atlases.insert(s.atlas).second) {
+                    // Both frames carry the number itself, so the winning field keeps reading as
+                    // its number while it loops.
+                    Output atlas = QAtlas(s.atlas, s.w, s.h, 2, 0xfff8e0c0);
+                    const std::string number = s.index == 37 ? "00" : std::to_string(s.index);
+                    atlas.text = {number, number};
+                    t.push_back(atlas);
+                }
         }
     }
     // The even and odd fields' own pictures (the languages 22 and 23), at their fields' sizes.
