@@ -398,6 +398,15 @@ TEST_F(FrameStepTest, OnMarksAChangeNobodyMarkedIsShownLateNotNever)
         EXPECT_GT(Since(gui, before).presented, 0u) << "the change was never shown";
         EXPECT_EQ(gui.GetUnmarkedChanges(), unmarkedBefore + 1);
 
+        // A frame of that change still on its way is let through first (a step that shows nothing
+        // new; a few steps at most, well inside the live moment).
+        for (int i = 0; i < 5; ++i) {
+            const uint64_t presented = gui.GetFramesPresented();
+            ASSERT_TRUE(Step(gui));
+            if (gui.GetFramesPresented() == presented)
+                break;
+        }
+
         // Such a change keeps the screen live for a moment: the next one is shown in the next step.
         const Tally live = Now(gui);
         unmarked->shade = 120;

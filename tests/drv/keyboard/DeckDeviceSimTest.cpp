@@ -40,8 +40,10 @@ TEST(KeyDecksOnDeviceSim, RealDriversOnDeviceSimsDecks)
     DunelHandle dunel = DUNEL_Create(sim.Path("dunel").c_str(), 0x20801, 0x20802, 0x20801);
     ASSERT_NE(dunel, nullptr);
     sim.WaitForReceived("dunel", "BRIGHTNESS 40", 1);
+    // Counted before the press: the driver may have taken the key before device-sim answers "ok".
+    const size_t pressesBefore = events.Count(0x20801);
     sim.Command("press dunel 66");
-    EXPECT_EQ(events.WaitFor(0x20801, events.Count(0x20801) + 1), (Event{0x20801, 16, 6, {}}));
+    EXPECT_EQ(events.WaitFor(0x20801, pressesBefore + 1), (Event{0x20801, 16, 6, {}}));
     EXPECT_EQ(DUNEL_OpenBigDoor(dunel), 0);
     sim.WaitForReceived("dunel", "DOOR big", 1);
     EXPECT_TRUE(sim.Received("dunel").size() >= 3u);
