@@ -5,6 +5,7 @@
 
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
+#include "fwk/base/TextUtils.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleImageList.h"
 #include "gui/comp/TStyleLabel.h"
@@ -183,6 +184,26 @@ TEST_F(TrevixFrame, MetersShowCreditsOrRoundedCentsAndTheLastBetStays)
     ASSERT_EQ(client->GetBetCredit(), 0);
     panel->logic();
     EXPECT_EQ(panel->BetMeter()->GetValue(), 20) << "the last bet is kept";
+}
+
+// In money the meters read to the cent: the counter's own default of one decimal showed a credit
+// of 100.04 as 100.00 and a bet of 0.05 as 0.10.
+TEST_F(TrevixFrame, MetersInMoneyShowEveryCent)
+{
+    LoadStation();
+    MakePanel();
+    client->SetCoefficients(100, 1);   // a credit is a cent
+    ledger->SetCredits(credit::CreditArray::Of(10004, 0, 0));
+    client->OnBetsOpen();
+    ShowInCredits(false);
+    BetOn(17, 5);
+    panel->logic();
+    TStyleOdoValueLabel::ShowTargetsOnce();
+    const std::string credit = panel->CreditMeter()->TakeText();
+    TStyleOdoValueLabel::ShowTargetsOnce();
+    const std::string bet = panel->BetMeter()->TakeText();
+    EXPECT_NE(credit.find(MyUtils::FormatMoney(99.99)), std::string::npos) << credit;
+    EXPECT_NE(bet.find(MyUtils::FormatMoney(0.05)), std::string::npos) << bet;
 }
 
 TEST_F(TrevixFrame, MetersTakeValuesOnlyWhenDue)

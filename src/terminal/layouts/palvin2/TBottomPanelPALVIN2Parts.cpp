@@ -552,6 +552,8 @@ void TBottomPanelPALVIN2::MakeMeters()
         odo->setAlignment(gcn::Graphics::RIGHT);
         odo->setFont(GetFont(FontBalance));
         odo->SetAnimation(1, 0, false, false);
+        // Money to the cent: with the counter's one decimal a credit of 100.04 read 100.00.
+        odo->SetDecimals(2);
         add(odo.get(), 1004, my);
         return odo;
     };

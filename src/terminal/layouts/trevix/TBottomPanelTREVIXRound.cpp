@@ -189,6 +189,8 @@ void TBottomPanelTREVIX::MakeMeters()
             meter->setAlignment(gcn::Graphics::LEFT);
             // One step per tick towards the new value, no jumps.
             meter->SetAnimation(1, 0, false, false);
+            // Money to the cent: with the counter's one decimal a credit of 100.04 read 100.00.
+            meter->SetDecimals(2);
             meter->mpLinkedLabel = caption;
             meter->setVisible(true);
             values[i] = meter.get();
