@@ -6,6 +6,7 @@
 //
 //   JackpotSetupLogic   counters: ns per pass of the panel's logic and of the bare updates, their
 //                       ratio (report this one).
+#include "PanelAgainstBare.h"
 #include "WidgetScene.h"
 
 #include "fwk/base/TextUtils.h"
@@ -77,16 +78,6 @@ struct JackpotSetupScene : benchgui::WidgetScene {
     }
 };
 
-template <typename F>
-double JackpotNsPerPass(F&& pass)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kJackpotPassesPerBlock; ++i)
-        pass();
-    const auto took = std::chrono::steady_clock::now() - start;
-    return std::chrono::duration<double, std::nano>(took).count() / kJackpotPassesPerBlock;
-}
-
 void JackpotSetupLogic(benchmark::State& state)
 {
     JackpotSetupScene scene;
@@ -94,19 +85,8 @@ void JackpotSetupLogic(benchmark::State& state)
         state.SkipWithError("no window (run under an X display)");
         return;
     }
-    double panelNs = 0, bareNs = 0;
-    int rounds = 0;
-    for (auto _ : state) {
-        panelNs += JackpotNsPerPass([&] { scene.panel->logic(); });
-        bareNs += JackpotNsPerPass([&] { scene.BarePass(); });
-        ++rounds;
-    }
+    benchgui::PanelAgainstBare(state, kJackpotPassesPerBlock, [&] { scene.panel->logic(); }, [&] { scene.BarePass(); });
     scene.Close();
-    if (rounds == 0 || bareNs <= 0)
-        return;
-    state.counters["panel_ns_per_pass"] = panelNs / rounds;
-    state.counters["bare_ns_per_pass"] = bareNs / rounds;
-    state.counters["ratio"] = panelNs / bareNs;
 }
 
 } // namespace

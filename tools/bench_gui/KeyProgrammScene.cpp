@@ -6,6 +6,7 @@
 //
 //   KeyProgrammLogic   counters: ns per pass of the panel's logic and of the bare updates, their
 //                      ratio (report this one).
+#include "PanelAgainstBare.h"
 #include "WidgetScene.h"
 
 #include "fwk/app/TApplication.h"
@@ -112,16 +113,6 @@ struct KeyProgrammScene : benchgui::WidgetScene {
     }
 };
 
-template <typename F>
-double NsPerKeyProgrammPass(F&& pass)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kKeyProgrammPasses; ++i)
-        pass();
-    const auto took = std::chrono::steady_clock::now() - start;
-    return std::chrono::duration<double, std::nano>(took).count() / kKeyProgrammPasses;
-}
-
 void KeyProgrammLogic(benchmark::State& state)
 {
     KeyProgrammScene scene;
@@ -130,19 +121,8 @@ void KeyProgrammLogic(benchmark::State& state)
         state.SkipWithError("no window or no programming session");
         return;
     }
-    double panelNs = 0, bareNs = 0;
-    int rounds = 0;
-    for (auto _ : state) {
-        panelNs += NsPerKeyProgrammPass([&] { scene.panel->logic(); });
-        bareNs += NsPerKeyProgrammPass([&] { scene.BarePass(); });
-        ++rounds;
-    }
+    benchgui::PanelAgainstBare(state, kKeyProgrammPasses, [&] { scene.panel->logic(); }, [&] { scene.BarePass(); });
     scene.Close();
-    if (rounds == 0 || bareNs <= 0)
-        return;
-    state.counters["panel_ns_per_pass"] = panelNs / rounds;
-    state.counters["bare_ns_per_pass"] = bareNs / rounds;
-    state.counters["ratio"] = panelNs / bareNs;
 }
 
 } // namespace

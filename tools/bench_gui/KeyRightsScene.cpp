@@ -6,6 +6,7 @@
 //
 //   KeyRightsLogic   counters: ns per pass of the panel's logic and of the bare updates, their ratio
 //                    (report this one).
+#include "PanelAgainstBare.h"
 #include "WidgetScene.h"
 
 #include "game/keys/TAdminKey.h"
@@ -81,16 +82,6 @@ struct KeyRightsScene : benchgui::WidgetScene {
     }
 };
 
-template <typename F>
-double NsPerPass(F&& pass)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kPassesPerBlock; ++i)
-        pass();
-    const auto took = std::chrono::steady_clock::now() - start;
-    return std::chrono::duration<double, std::nano>(took).count() / kPassesPerBlock;
-}
-
 void KeyRightsLogic(benchmark::State& state)
 {
     KeyRightsScene scene;
@@ -98,19 +89,8 @@ void KeyRightsLogic(benchmark::State& state)
         state.SkipWithError("no window (run under an X display)");
         return;
     }
-    double panelNs = 0, bareNs = 0;
-    int rounds = 0;
-    for (auto _ : state) {
-        panelNs += NsPerPass([&] { scene.panel->logic(); });
-        bareNs += NsPerPass([&] { scene.BarePass(); });
-        ++rounds;
-    }
+    benchgui::PanelAgainstBare(state, kPassesPerBlock, [&] { scene.panel->logic(); }, [&] { scene.BarePass(); });
     scene.Close();
-    if (rounds == 0 || bareNs <= 0)
-        return;
-    state.counters["panel_ns_per_pass"] = panelNs / rounds;
-    state.counters["bare_ns_per_pass"] = bareNs / rounds;
-    state.counters["ratio"] = panelNs / bareNs;
 }
 
 } // namespace

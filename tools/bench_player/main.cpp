@@ -702,6 +702,21 @@ std::atomic<double> gKorvaBuildMs{-1};
 std::atomic<double> gQuendoBuildMs{-1};
 Figure gQuendoBuild, gStandInBuild, gQuendoAtlasTextures;
 
+// Registers the panel class under its name so that its construction by the player-screen build
+// is timed into buildMs.
+template <class Panel>
+void RegisterTimedPanel(const char* className, std::atomic<double>& buildMs)
+{
+    std::atomic<double>* out = &buildMs;
+    station::RegisterBottomPanelClass(className, [out](gcn::Container* parent, int x, int y, int w, int h)
+                                                     -> station::IPlayerBottomPanel* {
+        const auto start = Clock::now();
+        auto* panel = new Panel(parent, x, y, w, h);
+        out->store(Ms(start, Clock::now()));
+        return panel;
+    });
+}
+
 // ---- the bare program ---------------------------------------------------------------------------
 
 // The bare program for the given seconds on the same display; false when it gave no figures.
@@ -1633,76 +1648,16 @@ int main(int argc, char** argv)
         kWidth = row->width;
         kHeight = row->height;
     }
-    // The own-size layouts' panels timed where the player-screen build makes them.
-    auto timed = [](auto make) {
-        return [make](gcn::Container* parent, int x, int y, int w, int h) -> station::IPlayerBottomPanel* {
-            const auto start = Clock::now();
-            station::IPlayerBottomPanel* panel = make(parent, x, y, w, h);
-            gKorvaBuildMs = Ms(start, Clock::now());
-            return panel;
-        };
-    };
-    station::RegisterBottomPanelClass("TBottomPanelPALVIN2", timed([](gcn::Container* p, int x, int y, int w, int h) {
-        return static_cast<station::IPlayerBottomPanel*>(new TBottomPanelPALVIN2(p, x, y, w, h));
-    }));
-    station::RegisterBottomPanelClass("TBottomPanelPALVIN", timed([](gcn::Container* p, int x, int y, int w, int h) {
-        return static_cast<station::IPlayerBottomPanel*>(new TBottomPanelPALVIN(p, x, y, w, h));
-    }));
-    station::RegisterBottomPanelClass("TBottomPanelOSKEL", timed([](gcn::Container* p, int x, int y, int w, int h) {
-        return static_cast<station::IPlayerBottomPanel*>(new TBottomPanelOSKEL(p, x, y, w, h));
-    }));
-    station::RegisterBottomPanelClass("TBottomPanelMARLET", timed([](gcn::Container* p, int x, int y, int w, int h) {
-        return static_cast<station::IPlayerBottomPanel*>(new TBottomPanelMARLET(p, x, y, w, h));
-    }));
-    station::RegisterBottomPanelClass("TBottomPanelSIVRO", [](gcn::Container* parent, int x, int y, int w, int h)
-                                                               -> station::IPlayerBottomPanel* {
-        const auto start = Clock::now();
-        auto* panel = new TBottomPanelSIVRO(parent, x, y, w, h);
-        gKorvaBuildMs = Ms(start, Clock::now());
-        return panel;
-    });
-    station::RegisterBottomPanelClass("TBottomPanelKORVA", [](gcn::Container* parent, int x, int y, int w, int h)
-                                                               -> station::IPlayerBottomPanel* {
-        const auto start = Clock::now();
-        auto* panel = new TBottomPanelKORVA(parent, x, y, w, h);
-        gKorvaBuildMs = Ms(start, Clock::now());
-        return panel;
-    });
-    station::RegisterBottomPanelClass("TBottomPanelQUENDO", [](gcn::Container* parent, int x, int y, int w, int h)
-                                                                -> station::IPlayerBottomPanel* {
-        const auto start = Clock::now();
-        auto* panel = new TBottomPanelQUENDO(parent, x, y, w, h);
-        gQuendoBuildMs = Ms(start, Clock::now());
-        return panel;
-    });
-    station::RegisterBottomPanelClass("TBottomPanelSIVRO", [](gcn::Container* parent, int x, int y, int w, int h)
-                                                               -> station::IPlayerBottomPanel* {
-        const auto start = Clock::now();
-        auto* panel = new TBottomPanelSIVRO(parent, x, y, w, h);
-        gKorvaBuildMs = Ms(start, Clock::now());
-        return panel;
-    });
-    station::RegisterBottomPanelClass("TBottomPanelTREVIX", [](gcn::Container* parent, int x, int y, int w, int h)
-                                                                -> station::IPlayerBottomPanel* {
-        const auto start = Clock::now();
-        auto* panel = new TBottomPanelTREVIX(parent, x, y, w, h);
-        gKorvaBuildMs = Ms(start, Clock::now());
-        return panel;
-    });
-    station::RegisterBottomPanelClass("TBottomPanelKORVA", [](gcn::Container* parent, int x, int y, int w, int h)
-                                                               -> station::IPlayerBottomPanel* {
-        const auto start = Clock::now();
-        auto* panel = new TBottomPanelKORVA(parent, x, y, w, h);
-        gKorvaBuildMs = Ms(start, Clock::now());
-        return panel;
-    });
-    station::RegisterBottomPanelClass("TBottomPanelQUENDO", [](gcn::Container* parent, int x, int y, int w, int h)
-                                                                -> station::IPlayerBottomPanel* {
-        const auto start = Clock::now();
-        auto* panel = new TBottomPanelQUENDO(parent, x, y, w, h);
-        gQuendoBuildMs = Ms(start, Clock::now());
-        return panel;
-    });
+    // Each layout's panel timed where the player-screen build makes it; the QUENDO build keeps a
+    // figure of its own.
+    RegisterTimedPanel<TBottomPanelPALVIN2>("TBottomPanelPALVIN2", gKorvaBuildMs);
+    RegisterTimedPanel<TBottomPanelPALVIN>("TBottomPanelPALVIN", gKorvaBuildMs);
+    RegisterTimedPanel<TBottomPanelOSKEL>("TBottomPanelOSKEL", gKorvaBuildMs);
+    RegisterTimedPanel<TBottomPanelMARLET>("TBottomPanelMARLET", gKorvaBuildMs);
+    RegisterTimedPanel<TBottomPanelSIVRO>("TBottomPanelSIVRO", gKorvaBuildMs);
+    RegisterTimedPanel<TBottomPanelKORVA>("TBottomPanelKORVA", gKorvaBuildMs);
+    RegisterTimedPanel<TBottomPanelQUENDO>("TBottomPanelQUENDO", gQuendoBuildMs);
+    RegisterTimedPanel<TBottomPanelTREVIX>("TBottomPanelTREVIX", gKorvaBuildMs);
     benchmark::Initialize(&argc, argv);
     const int rounds = EnvInt("BENCH_PLAYER_ROUNDS", 3);
     benchmark::RegisterBenchmark("BM_PlayerScreenRounds", BM_PlayerScreen)

@@ -24,6 +24,7 @@
 #include "screen/widgets/TStyleLights2.h"
 #include "screen/widgets/TStyleNumberBar2.h"
 #include "support/fwk/WaitFor.h"
+#include "support/game/LayoutRound.h"
 #include "support/game/MasterSim.h"
 #include "support/game/RoundStation.h"
 
@@ -37,21 +38,12 @@ namespace korvatest {
 namespace {
 
 // One simulator for the binary; each test drives its phases (no round cycle of its own).
-stationtest::MasterSim& RoundMaster()
-{
-    static stationtest::MasterSim sim;
-    return sim;
-}
+using stationtest::RoundMaster;
 
 // A game id no other run of these tests used.
 int64_t FreshGame()
 {
-    static int64_t next = 770000000 + (std::chrono::duration_cast<std::chrono::seconds>(
-                                           std::chrono::system_clock::now().time_since_epoch())
-                                           .count() %
-                                       100000) *
-                                          100;
-    return ++next;
+    return stationtest::FreshGame(770000000);
 }
 
 // The master's phases as the automaton and the status line know them.
@@ -68,10 +60,7 @@ protected:
         // The master link counts real time.
         MyUtils::SetTimeSource(nullptr);
         MyUtils::SetCommandRunner(&commands);
-        stationtest::MasterSim& sim = RoundMaster();
-        sim.Control("clear_items");
-        sim.Control("set_phase", "[10, -1]");
-        sim.Control("set_game", "[0, -1]");
+        stationtest::ResetRoundMaster();
     }
     void TearDown() override
     {
@@ -97,36 +86,11 @@ protected:
         TRNGManager* wheels = dynamic_cast<TRNGManager*>(app->FindModule("RNGManager1"));
         ASSERT_NE(wheels, nullptr);
         const std::string id = wheel;
-        const int port = RoundMaster().GamePort();
-        wheels->SetInstanceReader([id, port](TGameDBSrv*, const std::vector<std::string>& required,
-                                             const std::vector<std::string>&, std::vector<TRNGManager::Instance>& rows) {
-            rows.clear();
-            if (required.empty() || required.front() != "RNG")
-                return 0;
-            TRNGManager::Instance row;
-            row.ID = id;
-            row.TYPE = "KORVA";
-            row.STATUS = "ONLINE";
-            row.PHYSICAL_IP = "127.0.0.1";
-            row.LISTEN_PORT = port;
-            row.SUPPORTED_FEATURES = {"RNG"};
-            row.VALID = true;
-            rows.push_back(row);
-            return 1;
-        });
-        wheels->RefreshRNGs(true);
-        wheels->SelectRNG(id);
-        link = wheels->GetCurrentLink();
+        link = stationtest::ServeWheel(*wheels, id, "KORVA");
         ASSERT_TRUE(link != nullptr);
-        stationtest::AnswerEndOfRound(*app);
         // The round automaton takes the name of the results station's round-error stand-in, which
         // the game client keeps using; the stand-in goes after the application.
-        errorTestStandIn = app->FindModule(TGameSA::ModuleName);
-        if (errorTestStandIn != nullptr)
-            app->RemoveModule(errorTestStandIn);
-        sa = new TGameSA();
-        sa->SetLinkSource([wheels] { return wheels->GetCurrentLink(); });
-        sa->Register(app.get(), TGameSA::ModuleName, nullptr);
+        sa = stationtest::PutRoundAutomaton(*app, *wheels, errorTestStandIn);
         ASSERT_EQ(sa->Load(nullptr), 0);
         ledger->SetCredits(credit::CreditArray::Of(1000, 0, 0));
         client->SetCoefficients(100, 1);
@@ -140,27 +104,17 @@ protected:
     // The master at that phase of the game, seen by the link.
     void Master(int phase, int64_t game, int win = -1)
     {
-        RoundMaster().Control("set_game", "[" + std::to_string(game) + ", " + std::to_string(win) + "]");
-        RoundMaster().Control("set_phase", "[" + std::to_string(phase) + "]");
-        ASSERT_TRUE(stationtest::WaitFor([&] {
-            return whclient_GetPhase(link.get()) == phase && whclient_GetGameId(link.get()) == game &&
-                   whclient_GetWinNumber(link.get()) == win;
-        }));
+        ASSERT_TRUE(stationtest::MasterAt(link, phase, game, win));
     }
     // The automaton polled (with the actions handed to the panel and a frame of its logic after each
     // poll) until its current state has the name; false when it never came.
     bool PollTo(const std::string& name, int maxPolls = 40)
     {
-        for (int i = 0; i < maxPolls; ++i) {
-            auto* s = sa->GetCurrentState();
-            if (s != nullptr && s->GetEnterCount() > 0 && s->GetName() == name)
-                return true;
-            sa->Poll();
+        return stationtest::PollSaTo(*sa, name, maxPolls, [&] {
             RunQueues();
             app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN_END);
             panel->RunFrameLogic();
-        }
-        return false;
+        });
     }
     std::string Status() const { return panel->GetStatusLabel()->getCaption(); }
     void BetOn(int number, int64_t credits)

@@ -15,6 +15,7 @@
 #include "screen/widgets/TStyleNumberBar2.h"
 #include "support/fwk/TempDir.h"
 #include "support/fwk/WaitFor.h"
+#include "support/game/LayoutRound.h"
 #include "support/game/MasterSim.h"
 #include "support/game/RoundStation.h"
 
@@ -24,20 +25,11 @@
 namespace trevixtest {
 namespace {
 
-stationtest::MasterSim& RoundMaster()
-{
-    static stationtest::MasterSim sim;
-    return sim;
-}
+using stationtest::RoundMaster;
 
 int64_t FreshGame()
 {
-    static int64_t next = 790000000 + (std::chrono::duration_cast<std::chrono::seconds>(
-                                           std::chrono::system_clock::now().time_since_epoch())
-                                           .count() %
-                                       100000) *
-                                          100;
-    return ++next;
+    return stationtest::FreshGame(790000000);
 }
 
 constexpr int kBetsOpen = 22;
@@ -52,10 +44,7 @@ protected:
         // The master link counts real time: the panel's timed tasks are run here by their bodies.
         MyUtils::SetTimeSource(nullptr);
         MyUtils::SetCommandRunner(&commands);
-        stationtest::MasterSim& sim = RoundMaster();
-        sim.Control("clear_items");
-        sim.Control("set_phase", "[10, -1]");
-        sim.Control("set_game", "[0, -1]");
+        stationtest::ResetRoundMaster();
     }
     void TearDown() override
     {
@@ -72,34 +61,9 @@ protected:
         auto* wheels = dynamic_cast<TRNGManager*>(app->FindModule("RNGManager1"));
         ASSERT_NE(wheels, nullptr);
         const std::string id = wheel;
-        const int port = RoundMaster().GamePort();
-        wheels->SetInstanceReader([id, port](TGameDBSrv*, const std::vector<std::string>& required,
-                                             const std::vector<std::string>&, std::vector<TRNGManager::Instance>& rows) {
-            rows.clear();
-            if (required.empty() || required.front() != "RNG")
-                return 0;
-            TRNGManager::Instance row;
-            row.ID = id;
-            row.TYPE = "VOID";
-            row.STATUS = "ONLINE";
-            row.PHYSICAL_IP = "127.0.0.1";
-            row.LISTEN_PORT = port;
-            row.SUPPORTED_FEATURES = {"RNG"};
-            row.VALID = true;
-            rows.push_back(row);
-            return 1;
-        });
-        wheels->RefreshRNGs(true);
-        wheels->SelectRNG(id);
-        link = wheels->GetCurrentLink();
+        link = stationtest::ServeWheel(*wheels, id, "VOID");
         ASSERT_TRUE(link != nullptr);
-        stationtest::AnswerEndOfRound(*app);
-        errorTestStandIn = app->FindModule(TGameSA::ModuleName);
-        if (errorTestStandIn != nullptr)
-            app->RemoveModule(errorTestStandIn);
-        sa = new TGameSA();
-        sa->SetLinkSource([wheels] { return wheels->GetCurrentLink(); });
-        sa->Register(app.get(), TGameSA::ModuleName, nullptr);
+        sa = stationtest::PutRoundAutomaton(*app, *wheels, errorTestStandIn);
         ASSERT_EQ(sa->Load(nullptr), 0);
         ledger->SetCredits(credit::CreditArray::Of(1000, 0, 0));
         client->SetCoefficients(100, 1);
@@ -108,24 +72,14 @@ protected:
     }
     void Master(int phase, int64_t game, int win = -1)
     {
-        RoundMaster().Control("set_game", "[" + std::to_string(game) + ", " + std::to_string(win) + "]");
-        RoundMaster().Control("set_phase", "[" + std::to_string(phase) + "]");
-        ASSERT_TRUE(stationtest::WaitFor([&] {
-            return whclient_GetPhase(link.get()) == phase && whclient_GetGameId(link.get()) == game &&
-                   whclient_GetWinNumber(link.get()) == win;
-        }));
+        ASSERT_TRUE(stationtest::MasterAt(link, phase, game, win));
     }
     bool PollTo(const std::string& name, int maxPolls = 40)
     {
-        for (int i = 0; i < maxPolls; ++i) {
-            auto* s = sa->GetCurrentState();
-            if (s != nullptr && s->GetEnterCount() > 0 && s->GetName() == name)
-                return true;
-            sa->Poll();
+        return stationtest::PollSaTo(*sa, name, maxPolls, [&] {
             RunQueues();
             app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN_END);
-        }
-        return false;
+        });
     }
 
     MyUtils::RecordingCommandRunner commands;
