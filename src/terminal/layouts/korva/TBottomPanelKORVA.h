@@ -210,10 +210,6 @@ protected:
     void WriteDenominationButtons();
     void BuildMarquee();
     void AddOnceTask(void (TBottomPanelKORVA::*method)(), uint32_t ms, const char* label);
-    int64_t Credits() const;
-    int64_t AvailableCredits() const;
-    int64_t BetCredit() const;
-    int LockLevel() const;
     std::string MoneyOf(int64_t virtualCredits) const;
 
     // ---- per frame (TBottomPanelKORVAFrame.cpp) ------------------------------------------------------------

@@ -53,25 +53,6 @@ void ShowWidget(gcn::Widget* widget, bool visible)
 
 // ---- state the handlers read ---------------------------------------------------------------------------
 
-int64_t TBottomPanelKORVA::Credits() const
-{
-    TBalanceManager* balance = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;
-    return balance != nullptr ? balance->GetCredits().Sum() : 0;
-}
-
-int64_t TBottomPanelKORVA::AvailableCredits() const
-{
-    TBalanceManager* balance = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;
-    return balance != nullptr ? balance->GetAvailableCredits().Sum() : 0;
-}
-
-int64_t TBottomPanelKORVA::BetCredit() const { return mpGameClient != nullptr ? mpGameClient->GetBetCredit() : 0; }
-
-int TBottomPanelKORVA::LockLevel() const
-{
-    return mpGameClient != nullptr ? mpGameClient->GetLocks().GetLockLevel() : 0;
-}
-
 std::string TBottomPanelKORVA::MoneyOf(int64_t virtualCredits) const { return StakeMoneyText(virtualCredits); }
 
 gcn::Widget* TBottomPanelKORVA::GetPresetsPanel() { return mpPresets.get(); }

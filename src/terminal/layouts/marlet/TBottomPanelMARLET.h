@@ -135,10 +135,6 @@ protected:
     void StartPressed();
     void PayPressed();
 
-    int64_t Credits() const;
-    int64_t AvailableCredits() const;
-    int64_t BetCredit() const;
-    int LockLevel() const;
     int64_t ChipValue(int index) const;
     std::string MeterText(int64_t credits) const;
     static MasterLinkClient* CurrentLink();

@@ -29,25 +29,6 @@
 
 // ---- state the handlers read ------------------------------------------------------------------------------
 
-int64_t TBottomPanelMARLET::Credits() const
-{
-    TBalanceManager* balance = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;
-    return balance != nullptr ? balance->GetCredits().Sum() : 0;
-}
-
-int64_t TBottomPanelMARLET::AvailableCredits() const
-{
-    TBalanceManager* balance = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;
-    return balance != nullptr ? balance->GetAvailableCredits().Sum() : 0;
-}
-
-int64_t TBottomPanelMARLET::BetCredit() const { return mpGameClient != nullptr ? mpGameClient->GetBetCredit() : 0; }
-
-int TBottomPanelMARLET::LockLevel() const
-{
-    return mpGameClient != nullptr ? mpGameClient->GetLocks().GetLockLevel() : 0;
-}
-
 int64_t TBottomPanelMARLET::ChipValue(int index) const
 {
     TBetStake* stake = CurrentStake();

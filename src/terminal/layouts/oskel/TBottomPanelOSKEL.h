@@ -151,9 +151,6 @@ protected:
     bool CursorOnStraightUp() const;
 
     // ---- state the handlers read ------------------------------------------------------------------------------
-    int64_t AvailableCredits() const;
-    int64_t BetCredit() const;
-    int LockLevel() const;
     int64_t ChipValue(int index) const;
     // A credit amount as the meters show it: credits or money by the display toggle.
     std::string MeterText(int64_t credits) const;

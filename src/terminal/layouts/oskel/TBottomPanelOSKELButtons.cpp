@@ -30,19 +30,6 @@
 
 // ---- state the handlers read ----------------------------------------------------------------------------
 
-int64_t TBottomPanelOSKEL::AvailableCredits() const
-{
-    TBalanceManager* balance = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;
-    return balance != nullptr ? balance->GetAvailableCredits().Sum() : 0;
-}
-
-int64_t TBottomPanelOSKEL::BetCredit() const { return mpGameClient != nullptr ? mpGameClient->GetBetCredit() : 0; }
-
-int TBottomPanelOSKEL::LockLevel() const
-{
-    return mpGameClient != nullptr ? mpGameClient->GetLocks().GetLockLevel() : 0;
-}
-
 int64_t TBottomPanelOSKEL::ChipValue(int index) const
 {
     TBetStake* stake = CurrentStake();

@@ -167,10 +167,6 @@ protected:
     void SwitchLanguage();
     void SelectWideBet(int index, int width);
     void Post(const char* name, intptr_t value);
-    int64_t Credits() const;
-    int64_t AvailableCredits() const;
-    int64_t BetCredit() const;
-    int LockLevel() const;
 
     // ---- per frame (TBottomPanelPALVINFrame.cpp) ---------------------------------------------------------
     void FrameStatus();

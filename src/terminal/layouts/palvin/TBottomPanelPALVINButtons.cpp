@@ -48,25 +48,6 @@ TBets* PvBets() { return gApplication != nullptr ? dynamic_cast<TBets*>(gApplica
 
 // ---- state the buttons read -----------------------------------------------------------------------------
 
-int64_t TBottomPanelPALVIN::Credits() const
-{
-    TBalanceManager* balance = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;
-    return balance != nullptr ? balance->GetCredits().Sum() : 0;
-}
-
-int64_t TBottomPanelPALVIN::AvailableCredits() const
-{
-    TBalanceManager* balance = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;
-    return balance != nullptr ? balance->GetAvailableCredits().Sum() : 0;
-}
-
-int64_t TBottomPanelPALVIN::BetCredit() const { return mpGameClient != nullptr ? mpGameClient->GetBetCredit() : 0; }
-
-int TBottomPanelPALVIN::LockLevel() const
-{
-    return mpGameClient != nullptr ? mpGameClient->GetLocks().GetLockLevel() : 0;
-}
-
 bool TBottomPanelPALVIN::CanCashOut() const
 {
     TBalanceManager* balance = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;

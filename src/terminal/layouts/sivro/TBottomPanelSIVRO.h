@@ -183,8 +183,6 @@ protected:
                               const gcn::Color& colour, bool silent);
 
     // ---- round helpers (TBottomPanelSIVROEvents.cpp) ------------------------------------------------------
-    int64_t AvailableCredits() const;
-    int64_t BetCredit() const;
     static MasterLinkClient* CurrentLink();
     // A synthetic press of the id through the panel's own handler.
     void Press(const std::string& id, gcn::Widget* source);

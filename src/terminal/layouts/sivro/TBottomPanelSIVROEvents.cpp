@@ -37,14 +37,6 @@ TGameSA* SivroAutomaton()
 
 // ---- state the handlers read ---------------------------------------------------------------------------
 
-int64_t TBottomPanelSIVRO::AvailableCredits() const
-{
-    TBalanceManager* balance = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;
-    return balance != nullptr ? balance->GetAvailableCredits().Sum() : 0;
-}
-
-int64_t TBottomPanelSIVRO::BetCredit() const { return mpGameClient != nullptr ? mpGameClient->GetBetCredit() : 0; }
-
 MasterLinkClient* TBottomPanelSIVRO::CurrentLink()
 {
     auto* wheels =

@@ -244,8 +244,6 @@ protected:
     void SelectWideBet(int index);
     // The limit labels and the denomination button from the current stake and denomination.
     void WriteLimitTexts();
-    int64_t AvailableCredits() const;
-    int64_t BetCredit() const;
     static MasterLinkClient* CurrentLink();
     // The chip in use, in the log.
     void OnChipSelected(int index) override;

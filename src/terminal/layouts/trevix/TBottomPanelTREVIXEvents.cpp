@@ -77,14 +77,6 @@ void SetVisibleAll(std::initializer_list<gcn::Widget*> widgets, bool visible)
 
 // ---- state the handlers read ------------------------------------------------------------------------------
 
-int64_t TBottomPanelTREVIX::AvailableCredits() const
-{
-    TBalanceManager* balance = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;
-    return balance != nullptr ? balance->GetAvailableCredits().Sum() : 0;
-}
-
-int64_t TBottomPanelTREVIX::BetCredit() const { return mpGameClient != nullptr ? mpGameClient->GetBetCredit() : 0; }
-
 MasterLinkClient* TBottomPanelTREVIX::CurrentLink()
 {
     auto* wheels =

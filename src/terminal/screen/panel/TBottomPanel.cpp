@@ -693,3 +693,19 @@ std::string TBottomPanel::GetBetFieldName(int number)
     default: return dozen;
     }
 }
+
+int64_t TBottomPanel::Credits() const
+{
+    TBalanceManager* balance = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;
+    return balance != nullptr ? balance->GetCredits().Sum() : 0;
+}
+
+int64_t TBottomPanel::AvailableCredits() const
+{
+    TBalanceManager* balance = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;
+    return balance != nullptr ? balance->GetAvailableCredits().Sum() : 0;
+}
+
+int64_t TBottomPanel::BetCredit() const { return mpGameClient != nullptr ? mpGameClient->GetBetCredit() : 0; }
+
+int TBottomPanel::LockLevel() const { return mpGameClient != nullptr ? mpGameClient->GetLocks().GetLockLevel() : 0; }

@@ -140,6 +140,12 @@ public:
     static std::string GetBetFieldName(int number);
 
     // ---- state for the layouts and tests ----------------------------------------------------------------------
+    // The player's credit (all of it, or what the bets on the table leave), the bet on the table and the
+    // lock level, as the game client has them; 0 without a client.
+    int64_t Credits() const;
+    int64_t AvailableCredits() const;
+    int64_t BetCredit() const;
+    int LockLevel() const;
     bool IsShowInCredits() const { return mShowInCredits; }
     int64_t GetDisplayMode() const { return mDisplayMode; }
     bool IsLockPending() const { return mLockPending; }
