@@ -426,17 +426,7 @@ void TBottomPanelPALVIN2::action(const gcn::ActionEvent& event)
         return;
     }
     if (id == "btnJackpotHistory") {
-        bool rolling = false;
-        for (TStyleCyphers2* pot : mpPots)
-            if (pot != nullptr && pot->GetDisplayedValue() != pot->GetValue()) {
-                pot->SetValue(pot->GetUnscaledValue(), true);
-                rolling = true;
-            }
-        if (!rolling && mpJackpotHistoryPanel != nullptr) {
-            mpJackpotHistoryPanel->SetShowCredits(mShowInCredits);
-            mpJackpotHistoryPanel->requestMoveToTop();
-            mpJackpotHistoryPanel->Show();
-        }
+        OpenJackpotHistory(std::vector<TStyleCyphers2*>(mpPots.begin(), mpPots.end()));
         return;
     }
     if (id == "btnMute") {

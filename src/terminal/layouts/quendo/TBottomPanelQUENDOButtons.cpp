@@ -349,17 +349,7 @@ bool TBottomPanelQUENDO::Dispatch(const gcn::ActionEvent& event)
         return false;
     }
     if (id == "btnJackpotHistory") {
-        bool rolling = false;
-        for (TStyleCyphers2* pot : {PotCyphersGold, PotCyphersSilver})
-            if (pot != nullptr && pot->GetDisplayedValue() != pot->GetValue()) {
-                pot->SetValue(pot->GetUnscaledValue(), true);
-                rolling = true;
-            }
-        if (!rolling && mpJackpotHistoryPanel != nullptr) {
-            mpJackpotHistoryPanel->SetShowCredits(mShowInCredits);
-            mpJackpotHistoryPanel->requestMoveToTop();
-            mpJackpotHistoryPanel->Show();
-        }
+        OpenJackpotHistory({PotCyphersGold, PotCyphersSilver});
         return false;
     }
     if (id == "btnMute") {

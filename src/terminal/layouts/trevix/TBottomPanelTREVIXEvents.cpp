@@ -457,17 +457,7 @@ bool TBottomPanelTREVIX::Dispatch(const gcn::ActionEvent& event)
     }
     if (id == "btnJackpotHistory") {
         // A rolling pot only finishes its count; the next press opens the history.
-        bool rolling = false;
-        for (TStyleCyphers2* pot : {PotCyphersGold, PotCyphersSilver})
-            if (pot != nullptr && pot->GetDisplayedValue() != pot->GetValue()) {
-                pot->SetValue(pot->GetUnscaledValue(), true);
-                rolling = true;
-            }
-        if (!rolling && mpJackpotHistoryPanel != nullptr) {
-            mpJackpotHistoryPanel->SetShowCredits(mShowInCredits);
-            mpJackpotHistoryPanel->requestMoveToTop();
-            mpJackpotHistoryPanel->Show();
-        }
+        OpenJackpotHistory({PotCyphersGold, PotCyphersSilver});
         return false;
     }
     if (id == "btnMute") {

@@ -29,6 +29,7 @@ class IBoardGraphics;
 class TStyleButton2;
 class TStationMessageBox;
 class TStyleLabel;
+class TStyleCyphers2;
 class TStatisticsFrame;
 class TLastGamesPanel;
 class TJackpotHistoryPanel;
@@ -161,6 +162,9 @@ public:
     TStyleLabel* GetSpareLabel() const { return mpSpareLabel; }
     TLastGamesPanel* GetLastGamesPanel() const { return mpLastGamesPanel; }
     TJackpotHistoryPanel* GetJackpotHistoryPanel() const { return mpJackpotHistoryPanel; }
+    // The jackpot history button: pots still rolling are brought to their value at once; only when
+    // none was rolling does the history open (in credits or money as the meters show).
+    void OpenJackpotHistory(const std::vector<TStyleCyphers2*>& pots);
     TStationMessageBox* GetMessageBox() const { return mpMessageBox; }
     std::vector<int32_t> GetHistoryCopy() const;
 

@@ -16,6 +16,8 @@
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/platform/TimeSource.h"
+#include "gui/comp/TStyleCyphers2.h"
+#include "screen/panels/TJackpotHistoryPanel.h"
 #include "fwk/util/ImageCache.h"
 #include "game/client/TAnyGameClient.h"
 #include "game/master/MasterLink.h"
@@ -448,4 +450,19 @@ void TBottomPanel::ReleaseShowParts()
     // The layout has freed its widgets by now, the picture list with them.
     stylecomp::ReleaseImage(mpEmptyPicture);
     mpEmptyPicture = nullptr;
+}
+
+void TBottomPanel::OpenJackpotHistory(const std::vector<TStyleCyphers2*>& pots)
+{
+    bool rolling = false;
+    for (TStyleCyphers2* pot : pots)
+        if (pot != nullptr && pot->GetDisplayedValue() != pot->GetValue()) {
+            pot->SetValue(pot->GetUnscaledValue(), true);
+            rolling = true;
+        }
+    if (!rolling && mpJackpotHistoryPanel != nullptr) {
+        mpJackpotHistoryPanel->SetShowCredits(mShowInCredits);
+        mpJackpotHistoryPanel->requestMoveToTop();
+        mpJackpotHistoryPanel->Show();
+    }
 }
