@@ -352,14 +352,27 @@ fi
 
 # The layout and kiosk mode are the run's choice (the stations' group settings): the layout of
 # --layout (KORVA without it); kiosk mode on with --kiosk, off otherwise; the screen saver after 30 s.
-# No touch screen driver ("TOUCH_TYPE" -1, none of the station's touch types): the station's window
-# is not the whole screen here, and the mouse calibrator of a cabinet (98304) maps positions of the
-# whole screen onto the layout's size, which puts a click of a smaller layout in the wrong place and
-# asks for a calibration after 7 s; so the mouse clicks straight into the window.
+# The mouse stands for the touch screen, as on a cabinet without one: the mouse's calibration module
+# ("TOUCH_TYPE" 0) turns presses, drags and releases into touch gestures (lists scroll by drag and
+# fling) and lets every click through. The display is the layout's size, so nothing is mapped;
+# its calibration is stored as the identity (each of the four marks, at 1/8 and 7/8 of the width
+# and height, touched exactly), so no calibration is asked for.
+layout_w="${layout_size%x*}" layout_h="${layout_size#*x}"
+calib_x=("$(( (layout_w + 4) / 8 ))" "$(( (7 * layout_w + 4) / 8 ))")
+calib_y=("$(( (layout_h + 4) / 8 ))" "$(( (7 * layout_h + 4) / 8 ))")
+calibration_rows=""
+for n in 1 2 3 4; do
+  calibration_rows+="UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION)
+  VALUES ('TERMINAL', 'TOUCH_CALIB_${n}X', '${calib_x[$(( (n - 1) % 2 ))]}', 'Touch calibration') MATCHING (CLIENT_IP, ATTR_NAME);
+UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION)
+  VALUES ('TERMINAL', 'TOUCH_CALIB_${n}Y', '${calib_y[$(( (n - 1) / 2 ))]}', 'Touch calibration') MATCHING (CLIENT_IP, ATTR_NAME);
+"
+done
 db_sql <<SQL
 UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
-  VALUES ('TERMINAL', 'TOUCH_TYPE', '-1', 'Touch Type', 'Connected touchscreen-a type(magic code).')
+  VALUES ('TERMINAL', 'TOUCH_TYPE', '0', 'Touch Type', 'Connected touchscreen-a type(magic code).')
   MATCHING (CLIENT_IP, ATTR_NAME);
+$calibration_rows
 UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
   VALUES ('TERMINAL', 'TERMINAL_FLAVOUR', '$layout_key', 'Terminal flavour',
           'Select terminal flavour in gaming machine activation.') MATCHING (CLIENT_IP, ATTR_NAME);
@@ -468,7 +481,9 @@ start_master() {
   rm -f "$ready"
   [ "$n" -eq 1 ] || first=(--first-game-id "$((1000000000 + $(date +%s) % 100000 * 1000))")
   # The first wheel republishes the demo's two jackpot levels, level 1 the lucky-number one.
-  [ "$n" -eq 1 ] && first=(--jackpot 2 --jackpot-lucky-level 1)
+  # It also writes the wheel's round log (what the attendant's last-games viewer shows beside the
+  # station's own lines for a round): a line every half second while bets are open and the ball runs.
+  [ "$n" -eq 1 ] && first=(--jackpot 2 --jackpot-lucky-level 1 --round-log 0.5)
   MASTER_SIM_DB_PASSWORD="$db_password" "$python" tools/master-sim/master_sim.py --pace "$pace" \
     --port 0 --clock-port 0 --control-port 0 --id "WHEEL_$n" --type WHEEL --video-url "$camera_url" "${first[@]}" \
     --db "127.0.0.1:$db" --db-user "$db_user" --ready-file "$ready" \
@@ -664,6 +679,9 @@ watch_station() {
       *"Payments enabled."*)
         ready_said=1
         seed_second_station || log "the second station could not be seeded (see $run/log/demo-credit.out)"
+        # This station's own directory of the group, as an installation has one for every station:
+        # the overview's buttons for it (its image log, its commands) need its CMD folder.
+        case "${id##*_}" in ''|*[!0-9]*) ;; *) mkdir -p "$run/10.5.10.${id##*_}/CMD" "$run/10.5.10.${id##*_}/VER" ;; esac
         if [ $no_credit -eq 1 ]; then
           log "--no-credit: no demo pay-in"
         elif [ -z "$id" ]; then

@@ -130,21 +130,24 @@ class Database:
         self.thread = threading.Thread(target=self._run, name="db-writer", daemon=True)
         self.thread.start()
 
-    def run_now(self, sql, want_output=False):
+    def run_now(self, sql, want_output=False, count_failure=True):
         script = "SET HEADING OFF;\n" + sql.strip() + "\nCOMMIT;\n"
         try:
             proc = subprocess.run(["isql-fb", "-q", "-b", "-ch", "UTF8", self.connection],
                                   input=script, capture_output=True, text=True, env=self.env, timeout=30)
         except (OSError, subprocess.TimeoutExpired) as e:
-            self._fail(str(e))
+            self._fail(str(e), count_failure)
             return None
         if proc.returncode != 0:
-            self._fail((proc.stderr or proc.stdout).strip())
+            self._fail((proc.stderr or proc.stdout).strip(), count_failure)
             return None
         self.writes += 1
         return proc.stdout if want_output else ""
 
-    def _fail(self, text):
+    def _fail(self, text, counted=True):
+        if not counted:
+            log("database: a batch failed, its statements are tried one by one: " + text)
+            return
         self.errors += 1
         self.last_error = text
         log("database: " + text)
@@ -169,9 +172,13 @@ class Database:
             with self.cond:
                 while not self.queue:
                     self.cond.wait()
-                sql = self.queue.pop(0)
+                # What queued up meanwhile goes in one script (one isql-fb start, one commit); a
+                # failed script commits nothing, so its statements are then tried one by one.
+                batch, self.queue = self.queue, []
                 self.busy = True
-            self.run_now(sql)
+            if len(batch) == 1 or self.run_now("\n".join(batch), count_failure=False) is None:
+                for sql in batch:
+                    self.run_now(sql)
             with self.cond:
                 self.busy = False
                 self.cond.notify_all()
@@ -183,6 +190,9 @@ class Master:
         self.lock = threading.RLock()
         self.wake = threading.Condition(self.lock)
         self.pace = dict(PACES[args.pace])
+        self.telemetry_at = 0.0
+        self.rotor_rpm = 24.0
+        self.ball_rps = 3.0
         self.access_code = os.environ.get("MASTER_SIM_ACCESS_CODE", DEFAULT_ACCESS_CODE)
         self.instance_id = args.id
         self.mac = args.mac
@@ -371,9 +381,18 @@ class Master:
             self.draw_lucky()
             self.db_round_started()
             self.push_log("Game %d started" % self.game_id)
+            self.round_log("Game %d started; wheel %s ready" % (self.game_id, self.instance_id))
+        elif code == 21:
+            self.round_log("Bets open")
+        elif code == 24:
+            self.ball_rps = random.uniform(2.8, 3.4)
+            self.round_log("No more bets soon; ball launched at %.2f rps" % self.ball_rps)
         elif code == 30:
             self.time_bar = 0
             self.db_bets_closed()
+            self.round_log("Bets closed; reading the winning number")
+        elif code == 35:
+            self.round_log("Ball dropped into a pocket")
         elif code == 40:
             if self.next_win is not None:
                 self.win_number = self.next_win
@@ -385,6 +404,7 @@ class Master:
                 self.win_number = random.randint(0, 37 if self.double_zero else 36)
             self.db_win_number()
             self.push_log("Win number %d" % self.win_number)
+            self.round_log("Winning number %d read by the sensor" % self.win_number)
         self._arm_on_phase(code)
 
     def next_phase(self):
@@ -418,11 +438,37 @@ class Master:
                     self.wake.wait(0.05)
                     self.step_started = time.time() if self.paused else self.step_started
                     continue
+                self._round_telemetry()
                 left = self.step_started + self.step_length - time.time()
                 if left > 0:
                     self.wake.wait(min(left, 0.05))
                     continue
                 self._enter_step(self.step + 1)
+
+    # ---- the wheel's own round log (--round-log) ------------------------------------------------
+
+    def round_log(self, text):
+        """A line of the wheel's log for the current round, written as the master writes its own
+        (the LOG table, its instance id as the client). Caller holds the lock."""
+        if self.db and self.args.round_log > 0:
+            self.db.submit("EXECUTE PROCEDURE WRITE_LOG(%s, %d, 0, %s);"
+                           % (sql_text(self.instance_id), self.game_id, sql_text(text)))
+
+    def _round_telemetry(self):
+        """While bets are open and the ball runs, a line every --round-log seconds: the time bar, the
+        rotor and the ball's speed. Caller holds the lock."""
+        if not (self.db and self.args.round_log > 0 and 21 <= self.phase <= 35):
+            return
+        now = time.time()
+        if now - self.telemetry_at < self.args.round_log:
+            return
+        self.telemetry_at = now
+        self.rotor_rpm = max(18.0, min(32.0, self.rotor_rpm + random.uniform(-0.3, 0.3)))
+        if self.phase <= 23:
+            self.round_log("Bets open, time bar %d %%; rotor %.1f rpm" % (self.current_time_bar(), self.rotor_rpm))
+        else:
+            self.ball_rps = max(0.4, self.ball_rps * 0.93)
+            self.round_log("Ball %.2f rps, rotor %.1f rpm" % (self.ball_rps, self.rotor_rpm))
 
     def current_time_bar(self):
         if self.phase in (21, 22, 23) and self.step >= 1:
@@ -1144,6 +1190,9 @@ def main():
                         help="jackpot mode: republish this many levels (1..4) of the database's JACKPOT_PHASE_DATA")
     parser.add_argument("--jackpot-lucky-level", type=int, default=1,
                         help="the level whose lucky-number game runs each round (0: none)")
+    parser.add_argument("--round-log", type=float, default=0.0, metavar="SECONDS",
+                        help="with --db: write the wheel's round log to LOG, a telemetry line every SECONDS "
+                             "while bets are open and the ball runs (0: none)")
     parser.add_argument("--db-user", default=os.environ.get("ISC_USER", ""),
                         help="database user (the password comes from MASTER_SIM_DB_PASSWORD)")
     parser.add_argument("--log", default="", help="append every call as a JSON line to this file")

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "LinkTestSupport.h"
 #include "db/TDBManager.h"
@@ -109,6 +110,44 @@ TEST(Simulator, WritesTheCloseOfBetsAndTheWinningNumberOfEachRound)
         },
         std::string("<failed>"));
     EXPECT_EQ(row, "WHEEL_9 17 closed 40");
+    manager->Stop();
+}
+
+TEST(Simulator, WritesTheWheelsRoundLogAsTheMasterDoes)
+{
+    auto& db = stationtest::TestDatabase::Get();
+    stationtest::MasterSim::Options options;
+    options.database = db.ConnectionString();
+    options.databaseUser = db.User();
+    options.databasePassword = db.Password();
+    options.pointEnvironment = false;
+    options.id = "WHEEL_8";
+    options.roundLog = 60;   // the round's events only: no telemetry line comes due in a stepped round
+    stationtest::MasterSim sim(options);
+    sim.Control("set_win_number", "[5]");
+    for (int step = 0; step < 8; ++step)
+        sim.Control("next_phase");
+    const int game = IntAfter(sim.Control("status"), "game_id");
+    ASSERT_EQ(sim.Control("wait_db", "[20]"), "true");
+    EXPECT_NE(sim.Control("db_status").find("\"errors\": 0"), std::string::npos) << sim.Control("db_status");
+
+    auto manager = stationtest::MakeManager();
+    const std::vector<std::string> lines = manager->ExecuteSync<TGameDBSrv, std::vector<std::string>>(
+        [&](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>& st, IBPP::Ptr<IBPP::ITransaction>&) {
+            st->Prepare("SELECT LOG_MESSAGE FROM LOG WHERE CLIENT_IP = 'WHEEL_8' AND GAME_ID = ? ORDER BY LOG_ID");
+            st->Set(1, int64_t(game));
+            st->Execute();
+            std::vector<std::string> out;
+            while (st->Fetch()) {
+                std::string text;
+                st->Get(1, text);
+                out.push_back(text.substr(0, text.find_first_of(";0123456789")));
+            }
+            return out;
+        },
+        std::vector<std::string>{"<failed>"});
+    EXPECT_EQ(lines, (std::vector<std::string>{"Game ", "Bets open", "No more bets soon", "Bets closed",
+                                                "Ball dropped into a pocket", "Winning number "}));
     manager->Stop();
 }
 

@@ -7,6 +7,7 @@
 #include "db/TDBDataSet.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "gui/comp/TDBGrid.h"
+#include "gui/comp/TDBGridListBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleListBox.h"
 #include "gui/comp/TStyleRadioButton.h"
@@ -22,6 +23,9 @@
 #include <SDL_ttf.h>
 
 #include <guichan/actionevent.hpp>
+#include <guichan/key.hpp>
+#include <guichan/keyevent.hpp>
+#include <guichan/mouseevent.hpp>
 
 #include <cstdio>
 #include <filesystem>
@@ -356,6 +360,57 @@ TEST_F(HistoryPanels, LogToggleLoadsTheRoundLogIntoTheGridThirtyMsLater)
     viewer->logic();
     EXPECT_FALSE(Shown(viewer->GetLogGrid()));
     EXPECT_FALSE(Shown(viewer->GetInfoList()));
+}
+
+TEST_F(HistoryPanels, TheLogToggleSwitchesWithATouchAndALongRoundLogPagesInsideTheViewer)
+{
+    Seed("delete from GAME_PHASE_DATA where GAME_ID = 910004");
+    Seed("delete from LOG where LOG_ID between 900200 and 900399");
+    Seed("insert into GAME_PHASE_DATA (GAME_ID, GAME_P20_START, GAME_P41_START) values "
+         "(910004, '2024-03-07 10:00:00', '2024-03-07 10:01:00')");
+    constexpr int kLines = 120;   // more than a 1080-pixel viewer holds
+    std::string lines = "execute block as declare i integer = 0; begin while (i < " + std::to_string(kLines) +
+                        ") do begin insert into LOG (LOG_ID, CLIENT_IP, LOG_TIME, LOG_MESSAGE) values "
+                        "(900200 + :i, 'WHEEL_1', '2024-03-07 10:00:10', 'line ' || :i); i = i + 1; end end";
+    Seed(lines);
+    WritePicture(dir + "/1.png", {{"GAME COUNTERS:", ""}, {"Game ID", "910004"}});
+    app->SetParam("LAST_G_SAVE_IX", "1");
+    MakeViewer(false);
+    viewer->Show();
+    // A touch on the toggle as the mouse gives it: a press, then the click.
+    TStyleRadioButton* toggle = viewer->GetLogToggle();
+    auto touch = [&] {
+        gcn::MouseEvent press(toggle, false, false, false, false, gcn::MouseEvent::PRESSED, gcn::MouseEvent::LEFT, 5, 5, 1);
+        toggle->mousePressed(press);
+        gcn::MouseEvent click(toggle, false, false, false, false, gcn::MouseEvent::CLICKED, gcn::MouseEvent::LEFT, 5, 5, 1);
+        toggle->mouseClicked(click);
+    };
+    touch();
+    ASSERT_TRUE(toggle->isSelected()) << "a touch turns the log on";
+    Advance(31);
+    app->ProcessTask(1);
+    ASSERT_EQ(viewer->GetLogGrid()->GetRowCount(), kLines);
+    viewer->logic();
+    const int barTop = viewer->GetBar()->getY();
+    ASSERT_GT(barTop, 0);
+    ASSERT_LT(barTop, 1080);
+    EXPECT_EQ(viewer->GetLogGrid()->getHeight(), barTop) << "no taller than the room above the button bar";
+    TDBGridListBox* list = viewer->GetLogGrid()->GetListPart();
+    const int page = (barTop - 30) / TLastGamesPanel::kGridRowHeight;
+    ASSERT_LT(page, kLines);
+    EXPECT_EQ(list->GetVisibleRows(), page);
+    list->SelectRow(0);
+    gcn::KeyEvent pageDown(list, false, false, false, false, gcn::KeyEvent::PRESSED, false, gcn::Key(gcn::Key::PAGE_DOWN));
+    list->keyPressed(pageDown);
+    EXPECT_EQ(list->GetSelectedRow(), page);
+    EXPECT_EQ(list->GetFirstVisibleRow(), 1) << "the page follows the selection";
+    list->keyPressed(pageDown);
+    EXPECT_EQ(list->GetSelectedRow(), kLines - 1);
+    EXPECT_EQ(list->GetFirstVisibleRow(), kLines - page) << "the last line reachable at the bottom";
+    touch();
+    EXPECT_FALSE(toggle->isSelected()) << "a touch when on turns it off";
+    viewer->logic();
+    EXPECT_FALSE(Shown(viewer->GetLogGrid()));
 }
 
 // ---- jackpot history and hot/cold ------------------------------------------------------------

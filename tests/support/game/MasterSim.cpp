@@ -99,6 +99,8 @@ void MasterSim::Start(const Options& o)
         args.insert(args.end(), {"--first-game-id", std::to_string(o.firstGameId)});
     if (!o.database.empty())
         args.insert(args.end(), {"--db", o.database, "--db-user", o.databaseUser});
+    if (o.roundLog > 0)
+        args.insert(args.end(), {"--round-log", std::to_string(o.roundLog)});
     if (!o.logFile.empty())
         args.insert(args.end(), {"--log", o.logFile});
     if (!o.videoUrl.empty())

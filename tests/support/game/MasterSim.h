@@ -55,6 +55,7 @@ public:
         std::string videoUrl;             // the wheel's camera in its row (empty: the row's own)
         int jackpotLevels = 0;            // jackpot mode: republish this many levels of the database
         int jackpotLuckyLevel = 1;        // the level whose lucky-number game runs (0: none)
+        double roundLog = 0;              // with a database: the wheel's round log, a line every so many s
     };
 
     // One recorded call: params is the JSON text of the parameters as received (an array sent as

@@ -263,11 +263,16 @@ void TDBGridListBox::DrawRows(gcn::Graphics* graphics)
             const std::string cell = mpDataSet->FieldAsString(mpDataSet->FieldByName(column.field), column.currency);
             const int w = column.header->getWidth();
             graphics->setColor(text);
+            // A text wider than its column is cut at the column's edge, not drawn over the next one
+            // (the clip area's origin is the cell's corner).
+            graphics->pushClipArea(gcn::Rectangle(x, y, std::max(column.width - 1, 0), mRowHeight));
+            const int cellY = textY - y;
             switch (column.alignment) {
-            case gcn::Graphics::RIGHT: graphics->drawText(cell, x + w - 4, textY, gcn::Graphics::RIGHT); break;
-            case gcn::Graphics::CENTER: graphics->drawText(cell, x + w / 2 - 2, textY, gcn::Graphics::CENTER); break;
-            default: graphics->drawText(cell, x + 4, textY, gcn::Graphics::LEFT); break;
+            case gcn::Graphics::RIGHT: graphics->drawText(cell, w - 4, cellY, gcn::Graphics::RIGHT); break;
+            case gcn::Graphics::CENTER: graphics->drawText(cell, w / 2 - 2, cellY, gcn::Graphics::CENTER); break;
+            default: graphics->drawText(cell, 4, cellY, gcn::Graphics::LEFT); break;
             }
+            graphics->popClipArea();
             x += column.width;
         }
         if (bold)

@@ -32,6 +32,7 @@
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -209,6 +210,9 @@ void TLastGamesPanel::MakeBar()
             mpBar->add(mpLogToggle, at.logX, at.buttonY);
         }
         mpLogToggle->mCaptionLine2 = "[ RPT ]";
+        // An on/off switch: a touch selects it at the click and a touch on it when on deselects it
+        // (selected at the press as well, the click that follows would switch it off again).
+        mpLogToggle->mSelectOnPress = false;
         mpLogToggle->mDeselectOnClick = true;
         mpLogToggle->SetSelected(false);
         mpLogToggle->setVisible(true);
@@ -460,7 +464,14 @@ void TLastGamesPanel::logic()
         return;
     const bool logOn = mpLogToggle != nullptr && mpLogToggle->isSelected();
     mpGrid->setVisible(logOn);
-    mpGrid->SetGridHeight(static_cast<int>(mpLogData->RecordCount()) * kGridRowHeight + 40);
+    // Sized to its rows, but never past the button bar (or the viewer's bottom): a round that logged
+    // more lines than the viewer holds pages and scrolls inside it instead of running its later
+    // lines under the bar or off-screen.
+    int bottom = getHeight();
+    if (mpBar && mpBar->getY() > mpGrid->getY() && mpBar->getY() < bottom)
+        bottom = mpBar->getY();
+    const int64_t rowsHeight = mpLogData->RecordCount() * kGridRowHeight + 40;
+    mpGrid->SetGridHeight(static_cast<int>(std::min<int64_t>(rowsHeight, bottom - mpGrid->getY())));
     mpList->setVisible(logOn && mHasPicture);
     // Every control from the position, every frame.
     const int d = mRingSize - mPosition;

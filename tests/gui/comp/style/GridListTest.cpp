@@ -321,7 +321,7 @@ TEST_F(GridListTest, AFlingEasesOutOverItsTimeAndStopsAtTheEnds)
 TEST_F(GridListTest, DrawsRowsInTheirColoursWithATrailingBlankRow)
 {
     std::vector<TDBDataSet::Row> rows;
-    rows.push_back({TextCell("AA"), NumberCell(1), TextCell("")});
+    rows.push_back({TextCell("AAAAAAAAAAAAAAAAA"), NumberCell(1), TextCell("")});   // wider than its column
     rows.push_back({TextCell("BB"), NumberCell(2), TextCell("HOT")});
     rows.push_back({TextCell("CC"), NumberCell(3), TextCell("")});
     data.SetRows({{"K", "K"}, {"N", "N"}, {"STATE", "STATE"}}, std::move(rows));
@@ -339,7 +339,8 @@ TEST_F(GridListTest, DrawsRowsInTheirColoursWithATrailingBlankRow)
     const Colour selectedBg{0xFF, 0xFF, 0xD0, 255};
     const Colour grey{0xA3, 0xA3, 0xA3, 255};
     // Rows from list y 4 (screen 44), 24 high; text 2 below the row's top, cells of 10 x 20.
-    EXPECT_TRUE(guitest::RegionIs(shot, SDL_Rect{150, 48, 40, 18}, rowBg)) << "row 0";
+    EXPECT_TRUE(guitest::RegionIs(shot, SDL_Rect{6, 48, 88, 16}, kBlack)) << "row 0's key up to its column's edge";
+    EXPECT_TRUE(guitest::RegionIs(shot, SDL_Rect{101, 48, 80, 18}, rowBg)) << "and not over the next column";
     EXPECT_TRUE(guitest::RegionIs(shot, SDL_Rect{150, 72, 40, 18}, selectedBg)) << "the selected row";
     EXPECT_TRUE(guitest::RegionIs(shot, SDL_Rect{6, 72, 18, 16}, red)) << "the rule's colour over the selection text";
     EXPECT_TRUE(guitest::RegionIs(shot, SDL_Rect{6, 96, 18, 16}, kBlack)) << "row 2 in black";
