@@ -66,7 +66,8 @@ TEST(Simulator, TakesAnArrayAsOneParameterOrAsSeveral)
     EXPECT_FALSE(client->execute("StartBlow", bad, result, 2.0) && !client->isFault());
 }
 
-TEST(Simulator, WritesTheCloseOfBetsAndTheWinningNumberOfEachRound)
+// A simulator writing to the test database as the wheel with this id, rounds stepped by hand.
+stationtest::MasterSim::Options WheelWritingToTheDatabase(const std::string& id)
 {
     auto& db = stationtest::TestDatabase::Get();
     stationtest::MasterSim::Options options;
@@ -74,8 +75,13 @@ TEST(Simulator, WritesTheCloseOfBetsAndTheWinningNumberOfEachRound)
     options.databaseUser = db.User();
     options.databasePassword = db.Password();
     options.pointEnvironment = false;
-    options.id = "WHEEL_9";
-    stationtest::MasterSim sim(options);
+    options.id = id;
+    return options;
+}
+
+TEST(Simulator, WritesTheCloseOfBetsAndTheWinningNumberOfEachRound)
+{
+    stationtest::MasterSim sim(WheelWritingToTheDatabase("WHEEL_9"));
     sim.Control("set_win_number", "[17]");
     // Through one round by hand: 20 (new game), 21 to 23, 24, 30 (bets closed), 35, 40 (number).
     int game = -1;
@@ -115,13 +121,7 @@ TEST(Simulator, WritesTheCloseOfBetsAndTheWinningNumberOfEachRound)
 
 TEST(Simulator, WritesTheWheelsRoundLogAsTheMasterDoes)
 {
-    auto& db = stationtest::TestDatabase::Get();
-    stationtest::MasterSim::Options options;
-    options.database = db.ConnectionString();
-    options.databaseUser = db.User();
-    options.databasePassword = db.Password();
-    options.pointEnvironment = false;
-    options.id = "WHEEL_8";
+    stationtest::MasterSim::Options options = WheelWritingToTheDatabase("WHEEL_8");
     options.roundLog = 60;   // the round's events only: no telemetry line comes due in a stepped round
     stationtest::MasterSim sim(options);
     sim.Control("set_win_number", "[5]");
