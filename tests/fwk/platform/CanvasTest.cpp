@@ -284,6 +284,45 @@ TEST_F(CanvasTest, WhatAnOpaqueCopyCoversIsNotDrawnUnderIt)
     EXPECT_EQ(TCanvas::GetCounts().skippedCommands, turned.skippedCommands);
 }
 
+// A copy that puts each texture pixel on one window pixel samples the nearest pixel (the same
+// picture; far cheaper for a software rasterizer than filtering); a scaled copy keeps the texture's
+// own filtering, and after the frame the texture's mode is its own again.
+TEST_F(CanvasTest, OneToOneCopiesSampleTheNearestPixelAndScaledOnesKeepTheTexturesFiltering)
+{
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    auto* px = static_cast<uint32_t*>(s->pixels);
+    px[0] = SDL_MapRGBA(s->format, 255, 0, 0, 255);
+    px[1] = SDL_MapRGBA(s->format, 0, 0, 255, 255);
+    SDL_Texture* pair = TCanvas::CreateTextureFromSurface(renderer, s);
+    SDL_FreeSurface(s);
+    ASSERT_EQ(SDL_SetTextureBlendMode(pair, SDL_BLENDMODE_NONE), 0);
+    ASSERT_EQ(SDL_SetTextureScaleMode(pair, SDL_ScaleModeLinear), 0);
+    const SDL_Rect oneToOne{1, 1, 2, 1};
+    const SDL_Rect stretched{0, 10, 40, 1};
+    auto draw = [&] {
+        Fill(0, 0, 0);
+        TCanvas::Copy(renderer, pair, nullptr, &oneToOne);
+        TCanvas::Copy(renderer, pair, nullptr, &stretched);
+    };
+    draw();
+    const uint32_t stepByStepMiddle = WindowPixel(20, 10);
+    std::unique_ptr<TCanvasFrame> frame = Compose(draw);
+    Fill(1, 2, 3);
+
+    const TCanvas::Counts before = TCanvas::GetCounts();
+    frame->Replay(renderer, same);
+    EXPECT_EQ(TCanvas::GetCounts().nearestSampledCopies - before.nearestSampledCopies, 1u) << "the one-to-one copy";
+    EXPECT_EQ(WindowPixel(1, 1), 0xff0000u);
+    EXPECT_EQ(WindowPixel(2, 1), 0x0000ffu);
+    const uint32_t middle = WindowPixel(20, 10);
+    EXPECT_EQ(middle, stepByStepMiddle);
+    EXPECT_NE(middle, 0xff0000u) << "the stretched copy filtered between the two pixels";
+    EXPECT_NE(middle, 0x0000ffu);
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    ASSERT_EQ(SDL_GetTextureScaleMode(pair, &mode), 0);
+    EXPECT_EQ(mode, SDL_ScaleModeLinear) << "its own mode again";
+    TCanvas::DestroyTexture(pair);
+}
 
 // The covering copies kept while a frame is planned are the largest ones: many smaller opaque copies
 // at the top (buttons) do not keep a full-window background from hiding the clear under it.

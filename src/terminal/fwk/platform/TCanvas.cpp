@@ -75,6 +75,7 @@ std::atomic<uint64_t> gPresents{0};
 std::atomic<uint64_t> gReplayedCommands{0};
 std::atomic<uint64_t> gSkippedCommands{0};
 std::atomic<uint64_t> gReplayedPixels{0};
+std::atomic<uint64_t> gNearestSampledCopies{0};
 
 void Register(Book& book, SDL_Texture* texture, SDL_Renderer* renderer)
 {
@@ -418,6 +419,37 @@ bool OneToOneSource(const TCanvasFrame::Command& c, SDL_Rect& source)
     return source.w == destination.w && source.h == destination.h && Contains(SDL_Rect{0, 0, tw, th}, source);
 }
 
+// A copy that puts each texture pixel on one window pixel gives the same picture whatever the
+// texture's scale mode, but the software renderer draws it several times faster sampling the
+// nearest pixel than filtering linearly, which the window's scale quality ("best") gives every
+// texture. So such a copy samples the nearest pixel, and the texture gets its own mode back after
+// it (for its scaled copies).
+class OneToOneSampling {
+public:
+    explicit OneToOneSampling(const TCanvasFrame::Command& c)
+    {
+        SDL_Rect source{0, 0, 0, 0};
+        if (!OneToOneSource(c, source) || SDL_GetTextureScaleMode(c.texture, &mOwn) != 0 ||
+            mOwn == SDL_ScaleModeNearest)
+            return;
+        if (SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeNearest) == 0) {
+            mTexture = c.texture;
+            ++gNearestSampledCopies;
+        }
+    }
+    ~OneToOneSampling()
+    {
+        if (mTexture != nullptr)
+            SDL_SetTextureScaleMode(mTexture, mOwn);
+    }
+    OneToOneSampling(const OneToOneSampling&) = delete;
+    OneToOneSampling& operator=(const OneToOneSampling&) = delete;
+
+private:
+    SDL_Texture* mTexture = nullptr;
+    SDL_ScaleMode mOwn = SDL_ScaleModeNearest;
+};
+
 // The window rectangle every pixel of which an opaque copy writes, whatever was there.
 bool Occludes(const TCanvasFrame::Command& c, SDL_Rect& covered)
 {
@@ -606,6 +638,7 @@ void TCanvasFrame::Replay(SDL_Renderer* renderer, const CanvasTransform& transfo
             continue;
         }
         ApplyState(renderer, applied, c.viewport, c.scaleX, c.scaleY, c.clipOn, c.clip);
+        const OneToOneSampling sampling(c);
         if (drawing->mode == Drawing::PIECES) {
             for (const SDL_Rect& piece : drawing->pieces)
                 DrawPiece(renderer, c, piece);
@@ -830,6 +863,7 @@ TCanvas::Counts TCanvas::GetCounts()
     counts.replayedCommands = gReplayedCommands.load();
     counts.skippedCommands = gSkippedCommands.load();
     counts.replayedPixels = gReplayedPixels.load();
+    counts.nearestSampledCopies = gNearestSampledCopies.load();
     return counts;
 }
 

@@ -156,6 +156,7 @@ public:
         uint64_t replayedCommands = 0;
         uint64_t skippedCommands = 0;
         uint64_t replayedPixels = 0;
+        uint64_t nearestSampledCopies = 0;   // one-to-one copies of filtering textures, sampled nearest
     };
     static Counts GetCounts();
 
