@@ -9,7 +9,8 @@
 #                              [-- ctest args]
 #   bash scripts/build-cost.sh --summary [--dir build-cost]   (the figures of an earlier run again)
 #
-# The tests run as scripts/test.sh runs them: three times as many entries at once as build jobs.
+# The tests run as scripts/test.sh runs them: twice as many entries at once as build jobs, and at
+# least six.
 # Leaves its figures in <dir>/cost/: cost.log (one line per compile, link or test entry: user sys
 # wall kind output), the phases' times and summary.txt.
 set -euo pipefail
@@ -45,7 +46,7 @@ while [ $# -gt 0 ]; do
     *) echo "build-cost: unknown argument $1" >&2; exit 2 ;;
   esac
 done
-test_jobs=${test_jobs:-$((3 * jobs))}
+test_jobs=${test_jobs:-$((2 * jobs > 6 ? 2 * jobs : 6))}
 if [ -z "$cores" ]; then
   # The first two processors this shell may use.
   cores=$(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' | head -2 | sed 's/-.*//' | paste -sd,)

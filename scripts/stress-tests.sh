@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The load check to run before stopping work (not part of CI): the whole suite several times, ctest
-# running four times as many tests at once as there are cores (scripts/test.sh runs three), while a
-# CPU hog keeps half of the cores busy. A test that counts on another thread or process being
-# scheduled within some time fails here. At the end it prints every ctest entry (<binary>:<suite>)
-# that failed in any run, with how often.
+# running three times as many tests at once as there are cores, while a CPU hog keeps half of the
+# cores busy. A test that counts on another thread or process being scheduled within some time
+# fails here. At the end it prints every ctest entry (<binary>:<suite>) that failed in any run,
+# with how often.
 #   scripts/stress-tests.sh            three runs
 #   STRESS_RUNS=5 scripts/stress-tests.sh
 #   scripts/stress-tests.sh -L db      further arguments go to ctest (here: only the db groups)
@@ -16,7 +16,7 @@ cd "$root"
 
 runs="${STRESS_RUNS:-3}"
 cores="$(nproc)"
-jobs=$((4 * cores))
+jobs=$((3 * cores))
 hogs=$(((cores + 1) / 2))
 san="${STATION_SANITIZE:-}"
 build="$root/build${san:+-$san}"

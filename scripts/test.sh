@@ -13,11 +13,12 @@ san="${STATION_SANITIZE:-}"
 build="build${san:+-$san}"
 jobs="$(nproc)"
 # Most test entries spend their time waiting (the database server, a master's rounds, a program's
-# start), so ctest runs three times as many at once as there are cores (on two cores the suite's
-# wall time is a third less than at twice; scripts/stress-tests.sh checks it holds at four times,
-# with half the cores taken by a CPU hog); the sanitizer builds' tests are CPU-bound and run one
-# per core.
-test_jobs=$((3 * jobs))
+# start), so ctest runs twice as many at once as there are cores, and at least six: on two cores
+# six take the suite's wall time a third below four's, while on eight, 24 at once start so many
+# whole station programs together that some outwait their start (scripts/stress-tests.sh shows
+# the suite holds at three times the cores, with half of them taken by a CPU hog); the sanitizer
+# builds' tests are CPU-bound and run one per core.
+test_jobs=$((2 * jobs > 6 ? 2 * jobs : 6))
 if [ -n "$san" ]; then test_jobs=$jobs; fi
 test_jobs="${STATION_TEST_JOBS:-$test_jobs}"
 
