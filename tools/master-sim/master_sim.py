@@ -191,6 +191,7 @@ class Master:
         self.wake = threading.Condition(self.lock)
         self.pace = dict(PACES[args.pace])
         self.telemetry_at = 0.0
+        self.round_lines = []
         self.rotor_rpm = 24.0
         self.ball_rps = 3.0
         self.access_code = os.environ.get("MASTER_SIM_ACCESS_CODE", DEFAULT_ACCESS_CODE)
@@ -447,12 +448,28 @@ class Master:
 
     # ---- the wheel's own round log (--round-log) ------------------------------------------------
 
-    def round_log(self, text):
-        """A line of the wheel's log for the current round, written as the master writes its own
-        (the LOG table, its instance id as the client). Caller holds the lock."""
-        if self.db and self.args.round_log > 0:
-            self.db.submit("EXECUTE PROCEDURE WRITE_LOG(%s, %d, 0, %s);"
-                           % (sql_text(self.instance_id), self.game_id, sql_text(text)))
+    def round_log(self, text, flush=True):
+        """A line of the wheel's log for the current round, as the master writes its own (a LOG row,
+        its instance id as the client). The lines are written together at the round's events and
+        every ten lines (each write starts an isql-fb), each with the time it was made. Caller holds
+        the lock."""
+        if not (self.db and self.args.round_log > 0):
+            return
+        self.round_lines.append((time.time(), self.game_id, text))
+        if flush or len(self.round_lines) >= 10:
+            # The newest line gets the server's time of the write, the others as much earlier as they
+            # were made; never earlier than a line of the round written before (the writes wait in
+            # the queue for different times).
+            newest = self.round_lines[-1][0]
+            wheel = sql_text(self.instance_id)
+            self.db.submit("\n".join(
+                "INSERT INTO LOG (LOG_ID, LOG_TIME, CLIENT_IP, GAME_ID, LOG_LEVEL, LOG_MESSAGE) VALUES "
+                "(GEN_ID(GEN_LOG_ID, 1), MAXVALUE(DATEADD(%d MILLISECOND TO CURRENT_TIMESTAMP), "
+                "COALESCE((SELECT MAX(LOG_TIME) FROM LOG WHERE CLIENT_IP = %s AND GAME_ID = %d), "
+                "TIMESTAMP '1900-01-01 00:00')), %s, %d, 0, %s);"
+                % (-int((newest - made) * 1000), wheel, game, wheel, game, sql_text(line))
+                for made, game, line in self.round_lines))
+            self.round_lines = []
 
     def _round_telemetry(self):
         """While bets are open and the ball runs, a line every --round-log seconds: the time bar, the
@@ -465,10 +482,11 @@ class Master:
         self.telemetry_at = now
         self.rotor_rpm = max(18.0, min(32.0, self.rotor_rpm + random.uniform(-0.3, 0.3)))
         if self.phase <= 23:
-            self.round_log("Bets open, time bar %d %%; rotor %.1f rpm" % (self.current_time_bar(), self.rotor_rpm))
+            self.round_log("Bets open, time bar %d %%; rotor %.1f rpm" % (self.current_time_bar(), self.rotor_rpm),
+                           flush=False)
         else:
             self.ball_rps = max(0.4, self.ball_rps * 0.93)
-            self.round_log("Ball %.2f rps, rotor %.1f rpm" % (self.ball_rps, self.rotor_rpm))
+            self.round_log("Ball %.2f rps, rotor %.1f rpm" % (self.ball_rps, self.rotor_rpm), flush=False)
 
     def current_time_bar(self):
         if self.phase in (21, 22, 23) and self.step >= 1:
