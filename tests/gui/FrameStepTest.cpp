@@ -326,22 +326,24 @@ TEST_F(FrameStepTest, OnMarksAnIdleScreenIsNotComposedAndEachMarkedChangeOnce)
             app.UnlockGui();
             ASSERT_TRUE(Step(gui)) << change.what;
             const Tally changed = Since(gui, before);
-            const uint64_t exposed = gui.windowRedraws.load() - redraws;
             if (change.changes) {
-                EXPECT_EQ(changed.composed, 1u) << change.what;
+                EXPECT_GE(changed.composed, 1u) << change.what;
                 EXPECT_GE(changed.presented, 1u) << change.what;
-            } else {
-                EXPECT_LE(changed.composed, exposed) << change.what << ": nothing changed, nothing composed";
             }
-            EXPECT_LE(changed.presented, 1u + exposed) << change.what;
 
-            // Idle steps (all of them well within the quiet interval) compose nothing.
+            // Idle steps (all of them well within the quiet interval) compose nothing. A window
+            // exposure is drawn whatever changed; the X server may send one late (a loaded
+            // machine), and the frame it asks for may come in the step after it was counted, so
+            // exposures are counted over the change and its idle steps together.
             const Tally idleBefore = Now(gui);
-            const uint64_t idleRedraws = gui.windowRedraws.load();
             for (int i = 0; i < 4; ++i)
                 ASSERT_TRUE(Step(gui));
+            const Tally all = Since(gui, before);
             const Tally idle = Since(gui, idleBefore);
-            EXPECT_LE(idle.composed, gui.windowRedraws.load() - idleRedraws) << "after " << change.what;
+            const uint64_t exposed = gui.windowRedraws.load() - redraws;
+            const uint64_t expected = change.changes ? 1u : 0u;
+            EXPECT_LE(all.composed, expected + exposed) << change.what << ": composed once, idle steps nothing";
+            EXPECT_LE(all.presented, expected + exposed) << change.what;
             EXPECT_EQ(idle.presented, idle.composed) << "after " << change.what;
         }
     });
@@ -384,34 +386,47 @@ TEST_F(FrameStepTest, OnMarksAChangeNobodyMarkedIsShownLateNotNever)
 {
     Run([&](PressGui& gui) {
         gui.SetComposeOnMarks(true);
-        ASSERT_TRUE(Settle(gui));
         const uint32_t period = 1000 / gui.GetFrameRate() + 1;
-        const uint64_t unmarkedBefore = gui.GetUnmarkedChanges();
-        const Tally before = Now(gui);
-        unmarked->shade = 200;
-        int steps = 0;
         const int bound = static_cast<int>(TAppGuiModule::kQuietComposeMs / period) + 2;
-        while (Since(gui, before).presented == 0 && steps < bound) {
-            ASSERT_TRUE(Step(gui));
-            ++steps;
-        }
-        EXPECT_GT(Since(gui, before).presented, 0u) << "the change was never shown";
-        EXPECT_EQ(gui.GetUnmarkedChanges(), unmarkedBefore + 1);
+        // A window exposure (which the X server of a loaded machine may send late) is composed at
+        // once and may show the change before the quiet compose finds it; an attempt during which
+        // one came proves nothing and is made again with new shades.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            ASSERT_TRUE(Settle(gui));
+            const uint64_t redraws = gui.windowRedraws.load();
+            const uint64_t unmarkedBefore = gui.GetUnmarkedChanges();
+            const Tally before = Now(gui);
+            unmarked->shade = 200 - attempt;
+            int steps = 0;
+            while (Since(gui, before).presented == 0 && steps < bound) {
+                ASSERT_TRUE(Step(gui));
+                ++steps;
+            }
+            const Tally shown = Since(gui, before);
+            const uint64_t unmarkedFound = gui.GetUnmarkedChanges() - unmarkedBefore;
 
-        // A frame of that change still on its way is let through first (a step that shows nothing
-        // new; a few steps at most, well inside the live moment).
-        for (int i = 0; i < 5; ++i) {
-            const uint64_t presented = gui.GetFramesPresented();
-            ASSERT_TRUE(Step(gui));
-            if (gui.GetFramesPresented() == presented)
-                break;
-        }
+            // A frame of that change still on its way is let through first (a step that shows
+            // nothing new; a few steps at most, well inside the live moment).
+            for (int i = 0; i < 5; ++i) {
+                const uint64_t presented = gui.GetFramesPresented();
+                ASSERT_TRUE(Step(gui));
+                if (gui.GetFramesPresented() == presented)
+                    break;
+            }
 
-        // Such a change keeps the screen live for a moment: the next one is shown in the next step.
-        const Tally live = Now(gui);
-        unmarked->shade = 120;
-        ASSERT_TRUE(Step(gui));
-        EXPECT_EQ(Since(gui, live).presented, 1u) << "the screen was not kept live";
+            // Such a change keeps the screen live for a moment: the next one is shown in the next step.
+            const Tally live = Now(gui);
+            unmarked->shade = 120 - attempt;
+            ASSERT_TRUE(Step(gui));
+            const Tally next = Since(gui, live);
+            if (gui.windowRedraws.load() != redraws)
+                continue;
+            EXPECT_GT(shown.presented, 0u) << "the change was never shown";
+            EXPECT_EQ(unmarkedFound, 1u);
+            EXPECT_EQ(next.presented, 1u) << "the screen was not kept live";
+            return;
+        }
+        ADD_FAILURE() << "a window exposure came during every attempt";
     });
 }
 
