@@ -54,16 +54,8 @@ bool TBottomPanelMARLET::CanPlayerPayout() const
 
 void TBottomPanelMARLET::action(const gcn::ActionEvent& event)
 {
-    if (LockLevel() != 0)
+    if (PressTakenByLockOrPopUp(event, mpPayout.get(), mpCreditSelect.get()))
         return;
-    if (mpPayout && mpPayout->isVisible()) {
-        mpPayout->action(event);
-        return;
-    }
-    if (mpCreditSelect && mpCreditSelect->isVisible()) {
-        mpCreditSelect->action(event);
-        return;
-    }
     ShowInsertCredit();
     if (event.getId() == "btnCreditDisplayToggle") {
         TBottomPanel::action(event);

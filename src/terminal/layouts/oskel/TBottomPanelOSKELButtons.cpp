@@ -50,16 +50,8 @@ bool TBottomPanelOSKEL::CursorOnStraightUp() const
 
 void TBottomPanelOSKEL::action(const gcn::ActionEvent& event)
 {
-    if (LockLevel() != 0)
+    if (PressTakenByLockOrPopUp(event, mpPayout.get(), mpCreditSelect.get()))
         return;
-    if (mpPayout && mpPayout->isVisible()) {
-        mpPayout->action(event);
-        return;
-    }
-    if (mpCreditSelect && mpCreditSelect->isVisible()) {
-        mpCreditSelect->action(event);
-        return;
-    }
     if (mpJackpotFilm && mpJackpotFilm->isVisible())
         return;
     ShowInsertCredit();

@@ -75,16 +75,8 @@ void TBottomPanelPALVIN::action(const gcn::ActionEvent& event)
     // A panel without its widgets (no parent, a refused board) takes no press.
     if (mpBtnStart == nullptr)
         return;
-    if (LockLevel() != 0)
+    if (PressTakenByLockOrPopUp(event, mpPayout.get(), mpCreditSelect.get()))
         return;
-    if (mpPayout && mpPayout->isVisible()) {
-        mpPayout->action(event);
-        return;
-    }
-    if (mpCreditSelect && mpCreditSelect->isVisible()) {
-        mpCreditSelect->action(event);
-        return;
-    }
     const std::string& id = event.getId();
     if (mpStatistics && mpStatistics->isVisible() && id != "btnStatistics") {
         mpStatistics->action(event);

@@ -128,16 +128,8 @@ TBottomPanelPALVIN2::~TBottomPanelPALVIN2()
 
 void TBottomPanelPALVIN2::action(const gcn::ActionEvent& event)
 {
-    if (mpGameClient != nullptr && mpGameClient->GetLocks().GetLockLevel() != 0)
+    if (PressTakenByLockOrPopUp(event, mpPayout.get(), mpCreditSelect.get()))
         return;
-    if (mpPayout && mpPayout->isVisible()) {
-        mpPayout->action(event);
-        return;
-    }
-    if (mpCreditSelect && mpCreditSelect->isVisible()) {
-        mpCreditSelect->action(event);
-        return;
-    }
     const std::string& id = event.getId();
     if (mpStatistics && mpStatistics->isVisible() && id != "btnStatistics") {
         mpStatistics->action(event);

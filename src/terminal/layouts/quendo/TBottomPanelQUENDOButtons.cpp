@@ -99,18 +99,9 @@ bool TBottomPanelQUENDO::CashOutAllowed() const
 void TBottomPanelQUENDO::action(const gcn::ActionEvent& event)
 {
     const std::string& id = event.getId();
-    // 1. Any lock: no press does anything.
-    if (mpGameClient != nullptr && mpGameClient->GetLocks().GetLockLevel() != 0)
+    // 1. to 3. Any lock: no press does anything; the pop-ups take the presses while they are open.
+    if (PressTakenByLockOrPopUp(event, mpPayout.get(), mpDenominationSelect.get()))
         return;
-    // 2. and 3. The pop-ups take the presses while they are open.
-    if (mpPayout && mpPayout->isVisible()) {
-        mpPayout->action(event);
-        return;
-    }
-    if (mpDenominationSelect && mpDenominationSelect->isVisible()) {
-        mpDenominationSelect->action(event);
-        return;
-    }
     if (mpStatistics && mpStatistics->isVisible() && id != "btnStatistics") {
         mpStatistics->action(event);
         return;

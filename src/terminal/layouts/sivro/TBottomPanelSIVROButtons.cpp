@@ -97,16 +97,8 @@ TStyleButton2* TBottomPanelSIVRO::GetButton(const std::string& id, int nth) cons
 
 void TBottomPanelSIVRO::action(const gcn::ActionEvent& event)
 {
-    if (mpGameClient != nullptr && mpGameClient->GetLocks().GetLockLevel() != 0)
+    if (PressTakenByLockOrPopUp(event, mpPayout.get(), mpCreditSelect.get()))
         return;
-    if (mpPayout && mpPayout->isVisible()) {
-        mpPayout->action(event);
-        return;
-    }
-    if (mpCreditSelect && mpCreditSelect->isVisible()) {
-        mpCreditSelect->action(event);
-        return;
-    }
     if (mpStatistics && mpStatistics->isVisible() && event.getId() == "btnStatistics") {
         mpStatistics->action(event);
         return;

@@ -133,18 +133,10 @@ void TBottomPanelTREVIX::SelectWideBet(int index)
 void TBottomPanelTREVIX::action(const gcn::ActionEvent& event)
 {
     const std::string id = event.getId();
-    // While the station is locked no press does anything, the lock button's included.
-    if (mpGameClient != nullptr && mpGameClient->GetLocks().GetLockLevel() != 0)
+    // While the station is locked no press does anything, the lock button's included; the open
+    // pop-ups take the presses.
+    if (PressTakenByLockOrPopUp(event, mpPayout.get(), mpCreditSelect.get()))
         return;
-    // The open pop-ups take the presses.
-    if (mpPayout && mpPayout->isVisible()) {
-        mpPayout->action(event);
-        return;
-    }
-    if (mpCreditSelect && mpCreditSelect->isVisible()) {
-        mpCreditSelect->action(event);
-        return;
-    }
     if (mpStatistics && mpStatistics->isVisible() && id != "btnStatistics") {
         mpStatistics->action(event);
         return;

@@ -165,6 +165,9 @@ public:
     // The jackpot history button: pots still rolling are brought to their value at once; only when
     // none was rolling does the history open (in credits or money as the meters show).
     void OpenJackpotHistory(const std::vector<TStyleCyphers2*>& pots);
+    // Where every layout's button handler starts: while any lock is set no press does anything, and
+    // an open payout or denomination pop-up takes the press. True when the press is taken.
+    bool PressTakenByLockOrPopUp(const gcn::ActionEvent& event, TPanelBase* payout, TPanelBase* chooser);
     TStationMessageBox* GetMessageBox() const { return mpMessageBox; }
     std::vector<int32_t> GetHistoryCopy() const;
 

@@ -452,6 +452,19 @@ void TBottomPanel::ReleaseShowParts()
     mpEmptyPicture = nullptr;
 }
 
+bool TBottomPanel::PressTakenByLockOrPopUp(const gcn::ActionEvent& event, TPanelBase* payout, TPanelBase* chooser)
+{
+    if (LockLevel() != 0)
+        return true;
+    for (TPanelBase* popUp : {payout, chooser}) {
+        if (popUp != nullptr && popUp->isVisible()) {
+            popUp->action(event);
+            return true;
+        }
+    }
+    return false;
+}
+
 void TBottomPanel::OpenJackpotHistory(const std::vector<TStyleCyphers2*>& pots)
 {
     bool rolling = false;
