@@ -174,10 +174,15 @@ TEST_F(TrevixRounds, ASilentMasterReadsNoMaster)
         panel->logic();
         return !whclient_IsConnected(link.get());
     });
+    // The frame after the link noticed (it may notice between a frame and the look at it), while
+    // the master is still silent.
+    panel->logic();
+    const std::string silentCaption = panel->GetMasterStatus()->getCaption();
+    const bool silentShown = panel->GetMasterStatus()->isVisible();
     RoundMaster().Control("silence", R"([false, "close", "game"])");
     ASSERT_TRUE(down) << "the link never noticed the silence";
-    EXPECT_EQ(panel->GetMasterStatus()->getCaption(), "No master!");
-    EXPECT_FALSE(panel->GetMasterStatus()->isVisible()) << "the line stays hidden on this screen";
+    EXPECT_EQ(silentCaption, "No master!");
+    EXPECT_FALSE(silentShown) << "the line stays hidden on this screen";
     ASSERT_TRUE(stationtest::WaitFor([&] { return whclient_IsConnected(link.get()); }));
     panel->logic();
     EXPECT_EQ(panel->GetMasterStatus()->getCaption(), "Master visible");
