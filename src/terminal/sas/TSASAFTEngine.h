@@ -55,6 +55,12 @@ public:
     void CommitPending();
     // The host's acknowledging interrogation after completion: state 0.
     void AcknowledgeCompletion();
+    // The host cancels its transfer request (transfer code 0x80). A transfer committed here that
+    // the worker has not taken up yet is cancelled: the worker ends it with status 0x80 (nothing
+    // booked, its history entry written, 0x69 raised); true, with the record as it will end. False
+    // when nothing can be cancelled any more (no transfer, or one the worker has taken up, or one
+    // committed before a restart, whose money may have moved): the host hears it as it stands.
+    bool CancelTransfer(TAFTTransaction* record);
     bool GetTransaction(unsigned index, TAFTTransaction& record) { return mHistory.LoadTransaction(index, record); }
     TAFTHistory& History() { return mHistory; }
 
@@ -126,6 +132,12 @@ private:
     // The request just answered 0x40, waiting for the commit (channel thread only).
     std::string mPendingText;
     bool mNewPending = false;
+    // A transfer's way between the host's cancel (channel thread) and the worker: the committed
+    // text the worker has not taken up yet, and the one the host cancelled.
+    std::mutex mClaimMutex;
+    std::string mCancellable, mCancelled;
+    // The record a cancelled transfer ends with.
+    TAFTTransaction CancelledRecord(const std::string& text);
 
     // Lock hand-over (one writer each).
     std::atomic<uint32_t> mLockTimeoutMs{0};

@@ -167,7 +167,10 @@ std::string TSASAFTEngine::ProcessTransfer(const std::string& text)
                      record.Describe(money).c_str());
                 return EndBooked(record, true, true, "");
             }
-            fail(0x9F, "The station refused the booking");
+            if (booking.refusal != 0)
+                fail(booking.refusal, "The station cannot take transfers at this time");
+            else
+                fail(0x9F, "The station refused the booking");
         }
     } else if (status == kAftNoStatus && (type == 0x80 || type == 0x90)) {
         // 3. To the host.
@@ -246,7 +249,10 @@ std::string TSASAFTEngine::ProcessTransfer(const std::string& text)
                      record.Describe(money).c_str());
                 return "WAIT";
             }
-            fail(0x9F, "The station refused the payout");
+            if (booking.refusal != 0)
+                fail(booking.refusal, "The station cannot take transfers at this time");
+            else
+                fail(0x9F, "The station refused the payout");
         }
     } else if (status == kAftNoStatus) {
         return std::string();
@@ -454,7 +460,9 @@ std::string TSASAFTEngine::FinishInterrupted(const std::string& text)
             done = mModule.RunAFTPayIn(c / d, r / d, n / d, &before, &after, 0, &booking);
         else if (d != 0)
             done = mModule.RunAFTPayOut(c / d, r / d, n / d, &before, &after, 0, &booking);
-        if (!done && mStop.load())
+        // A stop, or a round's settlement holding the credit for now: the rest is booked on a later
+        // pass (part of it is in already, so it is not refused).
+        if (!done && (mStop.load() || booking.refusal != 0))
             return "WAIT";
         if (!done) {
             // The station refused the rest: the transfer ends with what is in (nothing when the

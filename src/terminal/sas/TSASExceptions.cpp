@@ -70,18 +70,23 @@ bool TSASExceptions::GetException(sas::ExceptionEntry& out, bool remove)
         return true;
     }
     out = mQueue.front();
-    if (out.code == 0x88) {
-        mLastReelStop = 255;
-        uint64_t stop = 0;
-        if (out.data.size() > 3 && sas::ExceptionField(out.data.substr(3) + "#", 1, &stop))
-            mLastReelStop = static_cast<uint8_t>(stop % 256);
-    }
+    if (out.code == 0x88)
+        NoteReelStop(out.data);
     if (remove) {
         mQueue.pop_front();
         mOverflowReported = false;
         QueueWrite();
     }
     return true;
+}
+
+void TSASExceptions::NoteReelStop(const std::string& data)
+{
+    uint64_t stop = 0;
+    if (data.size() > 3 && sas::ExceptionField(data.substr(3) + "#", 1, &stop))
+        mLastReelStop = static_cast<uint8_t>(stop % 256);
+    else
+        mLastReelStop = 255;
 }
 
 void TSASExceptions::AckPriority(uint8_t code)

@@ -51,6 +51,9 @@ public:
     bool GetException(sas::ExceptionEntry& out, bool remove);
     void AckPriority(uint8_t code);
     uint8_t GetLastReelStop() const { return mLastReelStop.load(); }
+    // The reel stop an exception 0x88 carries ("01#17": 17), kept as the last one without
+    // queueing the exception (a host in ordinary mode reads it with long poll 0x8F).
+    void NoteReelStop(const std::string& data);
     static bool IsPriority(uint8_t code);
     bool IsPending(uint8_t code) const;
     size_t QueuedCount() const;

@@ -283,6 +283,14 @@ bool TSASModule::RunAFTBooking(AFTBooking* booking, const std::function<bool()>&
     if (booking != nullptr)
         booking->kindsBooked = booking->kindsDone;   // what a hook that reports nothing leaves in
     RunWaiting([&] {
+        if (IsCreditHeld()) {
+            // Booked now, the money would not show in the credit the host reads until the round
+            // is over: the host is told the station cannot take transfers at this time.
+            if (booking != nullptr)
+                booking->refusal = 0x87;
+            Logf(sas::kLogWarn, 0, "AFT: a round's settlement holds the credit; the transfer is refused");
+            return;
+        }
         mpAftBooking = booking;
         answer = hook();
         mpAftBooking = nullptr;

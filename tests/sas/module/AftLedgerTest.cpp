@@ -302,6 +302,49 @@ protected:
     uint64_t denomination = 0;
 };
 
+// What the host reads of the credit (0x1A, 0x74) shows a booked transfer by the time the station
+// reports it complete, with nothing of the main loop run in between. While a round's settlement
+// holds the credit (the credit poll off: the win is counted up on the screen) a transfer can not
+// show, so it is refused, 0x87: at once when asked, or when it comes to be booked.
+TEST_F(AftLedger, ATransferShowsInTheCreditAtItsCompletionAndIsRefusedDuringASettlement)
+{
+    const uint64_t d = denomination;
+    auto hostCredits = [&] {
+        uint64_t credits = 0;
+        sas->GetStateStore()->MeterGet(SASMeterIds::CurrentCredits, &credits, 0);
+        return credits;
+    };
+    auto hostCashable = [&] {
+        std::string c, r, n, limit;
+        sas->AFT()->GetTransferAmounts(&c, &r, &n, &limit);
+        return c;
+    };
+    ASSERT_EQ(Request(Transfer(0x00, 0x00, 100 * d, 0, 0, "SET-1")), 0x40);
+    sas->AFT()->WorkPass();
+    EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "2") << "complete";
+    EXPECT_EQ(hostCredits(), 100u) << "0x1A at completion";
+    EXPECT_EQ(hostCashable(), std::to_string(100 * d)) << "0x74 at completion";
+    sas->AFT()->AcknowledgeCompletion();
+    Drain();
+
+    client->DisableCreditPoll();
+    EXPECT_EQ(Request(Transfer(0x00, 0x00, 50 * d, 0, 0, "SET-2")), 0x87) << "asked during the settlement";
+    EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "0");
+
+    client->EnableCreditPoll();
+    ASSERT_EQ(Request(Transfer(0x00, 0x00, 50 * d, 0, 0, "SET-3")), 0x40);
+    client->DisableCreditPoll();   // the settlement begins before the worker books it
+    sas->AFT()->WorkPass();
+    const Bytes refused = Interrogate();
+    ASSERT_EQ(refused.size(), 9u);
+    EXPECT_EQ(refused[1], 0x87) << "unable to perform transfers at this time";
+    EXPECT_EQ(Bytes(refused.begin() + 4, refused.end()), AftBcd5(0));
+    EXPECT_EQ(hostCredits(), 100u);
+    client->EnableCreditPoll();
+    EXPECT_EQ(Credits().Sum(), 100) << "nothing booked";
+    EXPECT_EQ(MoneyRows(), 1);
+}
+
 // Money of every kind in, then out in part and in full: the ledger's credit by kind, the money
 // rows and the SAS meter rows move together, and the history reports what moved.
 TEST_F(AftLedger, TransfersInAndOutMoveEachKindAndCountTheirMeters)

@@ -5,9 +5,9 @@
 
 namespace sashost {
 
-uint16_t Crc(const uint8_t* bytes, size_t n)
+uint16_t Crc(const uint8_t* bytes, size_t n, uint16_t seed)
 {
-    uint16_t crc = 0;
+    uint16_t crc = seed;
     for (size_t i = 0; i < n; ++i) {
         crc ^= bytes[i];
         for (int bit = 0; bit < 8; ++bit)

@@ -9,7 +9,7 @@
 namespace sashost {
 
 // The SAS CRC (CRC-16/KERMIT), bit by bit; sent low byte first.
-uint16_t Crc(const uint8_t* bytes, size_t n);
+uint16_t Crc(const uint8_t* bytes, size_t n, uint16_t seed = 0);
 void AppendCrc(std::vector<uint8_t>& bytes);
 bool CrcHolds(const std::vector<uint8_t>& bytes);
 

@@ -148,6 +148,21 @@ std::string HostShell::Help()
            "ticketwait CODE MS   general polls until the exception CODE (hex), e.g. 67 ticket in, 68 redeemed, 3d printed\n"
            "autovalidate ID [FIRST]  answer the station's validation requests (0x57) with numbers of our own (0x58)\n"
            "                     under system ID ID, FIRST the first; autovalidate off stops it\n"
+           "bcastread CODE       read long poll to address 0 (nothing may answer)\n"
+           "bcastbad CODE [HEX..]  broadcast long poll with a wrong CRC (nothing may answer)\n"
+           "aftcancel            long poll 0x72 cancel (0x80): the pending transfer cancelled, or as it stands\n"
+           "aftreconcile CENTS ID MS  a transfer in, then at its completion (0x69) the cashable amount (0x74)\n"
+           "                     read at once: holds when it moved by what the transfer's status says\n"
+           "romsig SEED [FILE]   long poll 0x21 (asked again while unanswered, 10 s); with FILE compared with\n"
+           "                     the host's own signature of that file\n"
+           "noise N [SEED] [polls]  N pseudo-random bytes in one go (no wake-up bit); polls: each byte\n"
+           "                     with its top bit (a general poll for some address)\n"
+           "fragment HEX.. then CODE  the fragment run straight into a read poll, in one go\n"
+           "games                0x51, 0x55, 0x56, 0x1F and 0x53 of each game: the game identity\n"
+           "watch MS             general polls for MS ms: the exceptions heard (acknowledged)\n"
+           "latency N            N polls (read and general in turn): answer times p50, p99, max\n"
+           "expect TEXT          the last report holds TEXT (ok / FAILED); expect-not TEXT the opposite\n"
+           "script FILE          runs the commands of FILE, then counts its checks; summary counts them all\n"
            "wait MS              wait MS ms (keep-alive syncs go on)\n"
            "chirps               chirps heard so far\n"
            "address N            the station's address (decimal)\n"
@@ -231,11 +246,8 @@ std::string AftHex(uint8_t byte)
 }
 } // namespace
 
-namespace {
-// The data of a 0x72 transfer request (after address and code): code, type, the three amounts in
-// cents, asset number 1, a zero key, the ID.
-std::vector<uint8_t> AftTransferData(uint8_t code, uint8_t type, long long c, long long r, long long n,
-                                     const std::string& id)
+std::vector<uint8_t> HostShell::TransferData(uint8_t code, uint8_t type, long long c, long long r, long long n,
+                                             const std::string& id)
 {
     std::vector<uint8_t> data = {0x00, code, 0x00, type};
     for (const auto& amount : {AftBcd5(c), AftBcd5(r), AftBcd5(n)})
@@ -249,7 +261,6 @@ std::vector<uint8_t> AftTransferData(uint8_t code, uint8_t type, long long c, lo
     data[0] = static_cast<uint8_t>(data.size() - 1);
     return data;
 }
-} // namespace
 
 std::string HostShell::AnswerHostCashout(const Answer& exception)
 {
@@ -260,14 +271,14 @@ std::string HostShell::AnswerHostCashout(const Answer& exception)
     Answer a;
     if (exception.code == 0x6B) {
         // A win: the station knows its amount; a partial transfer of at most everything takes it.
-        a = mHost.LongPoll(0x72, AftTransferData(0x01, 0x90, 9999999999LL, 0, 0, id), true);
+        a = mHost.LongPoll(0x72, TransferData(0x01, 0x90, 9999999999LL, 0, 0, id), true);
     } else {
         const Answer status = mHost.LongPoll(0x74, {0xFF, 0x00, 0x00, 0x00}, true);
         mHost.Ack();
         if (status.kind != Answer::Kind::Framed || status.bytes.size() != 40)
             return "host cash-out: no status (" + Describe(status) + ")\n";
         a = mHost.LongPoll(0x72,
-                           AftTransferData(0x00, 0x80, BcdValue(status.bytes, 12, 5), BcdValue(status.bytes, 17, 5),
+                           TransferData(0x00, 0x80, BcdValue(status.bytes, 12, 5), BcdValue(status.bytes, 17, 5),
                                            BcdValue(status.bytes, 22, 5), id),
                            true);
     }
@@ -315,7 +326,7 @@ std::string HostShell::Aft(const std::string& command, std::istream& in)
     if ((command == "aftin" || command == "aftout") && (in >> number >> id) && number >= 0 && number <= 9999999999LL &&
         !id.empty() && id.size() <= 20) {
         const Answer a =
-            mHost.LongPoll(0x72, AftTransferData(0x00, command == "aftin" ? 0x00 : 0x80, number, 0, 0, id), true);
+            mHost.LongPoll(0x72, TransferData(0x00, command == "aftin" ? 0x00 : 0x80, number, 0, 0, id), true);
         mHost.Ack();
         if (a.kind != Answer::Kind::Framed || a.bytes.size() < 7)
             return "aft transfer: " + Describe(a) + "\n";
@@ -380,6 +391,32 @@ std::string HostShell::PollLoop(int count, bool ownOnly)
 }
 
 std::string HostShell::Execute(const std::string& line)
+{
+    std::istringstream in(line.substr(0, line.find('#')));
+    std::string command;
+    if (!(in >> command))
+        return std::string();
+    if (command == "expect" || command == "expect-not") {
+        std::string text;
+        std::getline(in >> std::ws, text);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\r'))
+            text.pop_back();
+        if (text.empty())
+            return "? " + command + " takes a text\n";
+        return Expect(text, command == "expect");
+    }
+    if (command == "summary")
+        return Summary();
+    if (command == "script") {
+        std::string path;
+        in >> path;
+        return path.empty() ? std::string("? script takes FILE\n") : RunScript(path);
+    }
+    mLastReport = ExecuteCommand(line);
+    return mLastReport;
+}
+
+std::string HostShell::ExecuteCommand(const std::string& line)
 {
     std::string text = line.substr(0, line.find('#'));
     std::istringstream in(text);
@@ -488,6 +525,10 @@ std::string HostShell::Execute(const std::string& line)
     }
     if (command.rfind("aft", 0) == 0)
         return Aft(command, in);
+    for (const char* check : {"bcastread", "bcastbad", "aftcancel", "aftreconcile", "romsig", "noise", "fragment", "games",
+                              "watch", "latency"})
+        if (command == check)
+            return Checks(command, in);
     for (const char* ticket : {"valconfig", "predict", "valrecord", "valmeters", "ticketin", "redeem", "redeemstatus",
                                "ticketstatus", "ticketdata", "ticketwait", "autovalidate"})
         if (command == ticket)
