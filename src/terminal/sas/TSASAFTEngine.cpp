@@ -205,6 +205,19 @@ void TSASAFTEngine::CommitPending()
     Wake();
 }
 
+bool TSASAFTEngine::HoldTransfer(const std::string& text)
+{
+    if (mHeldText != text) {
+        mHeldText = text;
+        mHoldTimer.Start(kCreditHoldMs);
+        TAFTTransaction record;
+        TAFTTransaction::Parse(record, text);
+        Logf(sas::kLogPlain, 0, "AFT: transfer %s waits: a round's settlement holds the credit",
+             record.Describe([&](uint64_t cents) { return mModule.FormatAmount(cents, false); }).c_str());
+    }
+    return !mHoldTimer.IsExpired();
+}
+
 TAFTTransaction TSASAFTEngine::CancelledRecord(const std::string& text)
 {
     TAFTTransaction record;
@@ -498,6 +511,15 @@ void TSASAFTEngine::ProcessCurrent()
     }
     bool cancelled = false;
     {
+        std::lock_guard<std::mutex> lock(mClaimMutex);
+        cancelled = mCancelled == text;
+    }
+    // While a round's settlement holds the credit the transfer waits (still pending to the host,
+    // who may cancel it meanwhile), without a trip to the main thread each pass; the runner looks
+    // again there.
+    if (!cancelled && mModule.IsCreditHeld() && HoldTransfer(text))
+        return;
+    {
         // Taken up: from here on the host's cancel comes too late.
         std::lock_guard<std::mutex> lock(mClaimMutex);
         cancelled = mCancelled == text;
@@ -516,6 +538,7 @@ void TSASAFTEngine::ProcessCurrent()
     }
     if (answer == "WAIT")
         return;   // still committed: looked at again on a later pass or at the next start
+    mHeldText.clear();
     if (answer == "ACK" || answer == "ERR_ACK") {
         Logf(sas::kLogPlain, 0, "AFT transfer complete");
         mModule.AddException(0x69);

@@ -32,6 +32,9 @@ class TAppParam;
 class TSASAFTEngine {
 public:
     enum TransferState { kNone = 0, kSent040 = 1, kDone = 2 };
+    // How long a transfer waits for a round's settlement to give the credit back before it is
+    // refused (0x87): a settlement takes seconds; a station stuck in one is not taking money.
+    static constexpr uint32_t kCreditHoldMs = 15000;
 
     // Creates "AFT_BILL_ACCEPTOR_ENABLED", binds the lock hooks of the module, clears the host
     // cash-out flag; with startWorker the worker runs until Stop (or the module's close request).
@@ -138,6 +141,11 @@ private:
     std::string mCancellable, mCancelled;
     // The record a cancelled transfer ends with.
     TAFTTransaction CancelledRecord(const std::string& text);
+    // Worker: the committed transfer waits while a round's settlement holds the credit, at most
+    // kCreditHoldMs from when it first had to (logged once); true while it may wait on.
+    bool HoldTransfer(const std::string& text);
+    std::string mHeldText;   // worker only: the transfer waiting for the credit
+    TSASTimer mHoldTimer;
 
     // Lock hand-over (one writer each).
     std::atomic<uint32_t> mLockTimeoutMs{0};

@@ -167,8 +167,10 @@ std::string TSASAFTEngine::ProcessTransfer(const std::string& text)
                      record.Describe(money).c_str());
                 return EndBooked(record, true, true, "");
             }
-            if (booking.refusal != 0)
-                fail(booking.refusal, "The station cannot take transfers at this time");
+            if (booking.creditHeld && HoldTransfer(text))
+                return "WAIT";
+            if (booking.creditHeld)
+                fail(0x87, "A round's settlement held the credit too long");
             else
                 fail(0x9F, "The station refused the booking");
         }
@@ -249,8 +251,10 @@ std::string TSASAFTEngine::ProcessTransfer(const std::string& text)
                      record.Describe(money).c_str());
                 return "WAIT";
             }
-            if (booking.refusal != 0)
-                fail(booking.refusal, "The station cannot take transfers at this time");
+            if (booking.creditHeld && HoldTransfer(text))
+                return "WAIT";
+            if (booking.creditHeld)
+                fail(0x87, "A round's settlement held the credit too long");
             else
                 fail(0x9F, "The station refused the payout");
         }
@@ -462,7 +466,7 @@ std::string TSASAFTEngine::FinishInterrupted(const std::string& text)
             done = mModule.RunAFTPayOut(c / d, r / d, n / d, &before, &after, 0, &booking);
         // A stop, or a round's settlement holding the credit for now: the rest is booked on a later
         // pass (part of it is in already, so it is not refused).
-        if (!done && (mStop.load() || booking.refusal != 0))
+        if (!done && (mStop.load() || booking.creditHeld))
             return "WAIT";
         if (!done) {
             // The station refused the rest: the transfer ends with what is in (nothing when the

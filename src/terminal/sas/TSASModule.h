@@ -254,8 +254,9 @@ public:
     // ---- idle, bets, handpay request -----------------------------------------------------------
     // The three idle flags; a station adds its own conditions.
     virtual bool IsIdle() { return mState.IsIdle(); }
-    // Main thread: the station cannot move the credit now (its credit is held while a round is
-    // settled): an AFT booking is refused with 0x87 instead of booked out of the host's sight.
+    // Any thread: the station cannot move the credit now (it is held while a round is settled).
+    // An AFT transfer waits for it (a booking then would not show in the credit the host reads when
+    // the transfer is reported complete); the runners look again on the main thread.
     virtual bool IsCreditHeld() { return false; }
     virtual bool HasBetsOnTable() { return false; }
     // Whether an AFT transfer of a kind (1 to the station, 2 to the host, 8 bonus; 4 printer) can
@@ -300,7 +301,7 @@ public:
         unsigned kindsDone = 0;    // kinds booked before (a transfer resumed after a restart)
         unsigned kindsBooked = 0;  // kinds in (kindsDone with them), kept by the hook as it books and gives back
         bool metersCounted = false;   // the hook counted the meters with the money
-        uint8_t refusal = 0;          // the transfer status the station refused it with (0: none given)
+        bool creditHeld = false;      // not booked: the station's credit was held (try again later)
     };
     // The booking of the runner call under way (main thread, inside the hook); null when none.
     const AFTBooking* CurrentAFTBooking() const { return mpAftBooking; }

@@ -285,10 +285,9 @@ bool TSASModule::RunAFTBooking(AFTBooking* booking, const std::function<bool()>&
     RunWaiting([&] {
         if (IsCreditHeld()) {
             // Booked now, the money would not show in the credit the host reads until the round
-            // is over: the host is told the station cannot take transfers at this time.
+            // is over: the booking waits.
             if (booking != nullptr)
-                booking->refusal = 0x87;
-            Logf(sas::kLogWarn, 0, "AFT: a round's settlement holds the credit; the transfer is refused");
+                booking->creditHeld = true;
             return;
         }
         mpAftBooking = booking;

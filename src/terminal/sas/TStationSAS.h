@@ -80,12 +80,11 @@ public:
     // handed over, the AFT lock the request asked for is given up.
     void OnHandpayRequest(uint64_t amount, int kind) override;
     bool HasBetsOnTable() override;
-    // The three idle flags, the operator menu not on screen, and no round's settlement holding the
-    // credit.
+    // The three idle flags, and the operator menu not on screen.
     bool IsIdle() override;
     // A round's settlement holds the credit: the win is counted up on the screen while the credit
     // poll is off, so neither the player's nor the host's credit moves until it is over (an AFT
-    // transfer is refused then, 0x87).
+    // transfer waits for it). Any thread.
     bool IsCreditHeld() override;
     // The station is one game, game 1, always selected and enabled (game 0 is the machine); both
     // map to the store's game 0. Its paytable is the module's paytable identifier.

@@ -427,7 +427,7 @@ void TStationSAS::GetGameInfo(int /*index*/, SASGameInfo* info)
 
 bool TStationSAS::IsIdle()
 {
-    if (!mState.IsIdle() || IsCreditHeld())
+    if (!mState.IsIdle())
         return false;
     auto* menu = App() != nullptr ? dynamic_cast<ISASOperatorMenu*>(App()->GetGui()) : nullptr;
     return menu == nullptr || !menu->IsOperatorMenuShown();

@@ -664,6 +664,62 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
 }
 
+// A casino host's session against the station as run.sh starts it: sas-host's scripted session of
+// what a host trips on (broadcasts, game identity, ROM signature, AFT cancel and reconciliation,
+// real-time-only events, noise, fragments, answer times) passes; the ROM signature is the station
+// program's own; and transfers in sent as a round's wins are calculated either show in the credit
+// the host reads at their completion or are refused with nothing moved, the database agreeing.
+TEST_F(RunCommandTest, ACasinoHostsScriptedSessionPassesAgainstTheStation)
+{
+    const Names names = NamesFor("sas");
+    DemoDatabase db(names.db);
+    stationtest::TempDir runDir("run-command");
+    ScriptRun run(Command(names.db, runDir.path(), {"--fresh"}), names.copy);
+    ASSERT_TRUE(run.Started());
+    std::vector<std::string> m;
+    ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, kStartBound, &m), 0) << run.Tail();
+    const XInput input(m[1]);
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, seconds(0), &m), 0) << run.Tail();
+    const std::string station = m[1];
+    const std::filesystem::path hostLog = runDir / "log/sas-host.log";
+    ASSERT_TRUE(stationtest::WaitFor([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; },
+                                     60000))
+        << "the SAS link never came up\n" << ReadFile(hostLog);
+    const std::filesystem::path socket = runDir / "sas-host.sock";
+
+    const std::string session =
+        HostCommand(socket, "script " + Env("STATION_SOURCE_DIR", STATION_SOURCE_PATH) + "/tools/sas-host/sessions/casino-host.sas",
+                    900);
+    EXPECT_NE(session.find("checks passed, 0 failed"), std::string::npos) << session;
+    EXPECT_EQ(session.find("FAILED"), std::string::npos) << session;
+
+    const std::string program = std::string(STATION_BUILD_PATH) + "/src/terminal/program/station";
+    const std::string signature = HostCommand(socket, "romsig 5c45 " + program, 120);
+    EXPECT_NE(signature.find("; matches " + program), std::string::npos) << signature;
+
+    // Transfers in of 1.00 sent the moment a round's wins are calculated (the credit is held while
+    // the win is counted up on the screen).
+    const std::regex calculated(R"((Calculating wins with WINNUMBER|Player screen: NUMBER))");
+    std::string reports = session;
+    for (int round = 0; round < 3; ++round) {
+        const size_t from = run.LineCount();
+        ASSERT_GE(run.WaitForLine(calculated, from, seconds(120)), 0) << "no round's wins were calculated" << run.Tail();
+        const std::string r = HostCommand(socket, "aftreconcile 100 SETTLE-" + std::to_string(round) + " 20000", 120);
+        EXPECT_NE(r.find("holds"), std::string::npos) << r;
+        reports += r;
+    }
+    // The database's credit: the demo's 100.00 and every transfer the host was told was booked.
+    const std::regex booked(R"(aft reconcile \S+: status 0[01] )");
+    const auto count = std::distance(std::sregex_iterator(reports.begin(), reports.end(), booked), std::sregex_iterator());
+    EXPECT_EQ(db.Credit(station), 10000 + 100 * count) << reports;
+
+    int status = -1;
+    ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
+}
+
 // --layout: the key is written as the stations' "TERMINAL_FLAVOUR" and the image folder the
 // station reads for it is linked to the key's own resource folder; the station loads its player
 // screen from there, and a click on a number of the TREVIX board places a bet. Stopped then.

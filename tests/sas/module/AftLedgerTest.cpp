@@ -304,9 +304,10 @@ protected:
 
 // What the host reads of the credit (0x1A, 0x74) shows a booked transfer by the time the station
 // reports it complete, with nothing of the main loop run in between. While a round's settlement
-// holds the credit (the credit poll off: the win is counted up on the screen) a transfer can not
-// show, so it is refused, 0x87: at once when asked, or when it comes to be booked.
-TEST_F(AftLedger, ATransferShowsInTheCreditAtItsCompletionAndIsRefusedDuringASettlement)
+// holds the credit (the credit poll off: the win is counted up on the screen) a booking could not
+// show: the transfer stays pending until the settlement is over, and is refused (0x87, nothing
+// moved) only when the settlement holds on longer than a settlement takes.
+TEST_F(AftLedger, ATransferShowsInTheCreditAtItsCompletionAndWaitsOutASettlement)
 {
     const uint64_t d = denomination;
     auto hostCredits = [&] {
@@ -327,22 +328,38 @@ TEST_F(AftLedger, ATransferShowsInTheCreditAtItsCompletionAndIsRefusedDuringASet
     sas->AFT()->AcknowledgeCompletion();
     Drain();
 
+    // Asked during the settlement: pending until it is over, then booked and shown.
     client->DisableCreditPoll();
-    EXPECT_EQ(Request(Transfer(0x00, 0x00, 50 * d, 0, 0, "SET-2")), 0x87) << "asked during the settlement";
-    EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "0");
-
+    ASSERT_EQ(Request(Transfer(0x00, 0x00, 50 * d, 0, 0, "SET-2")), 0x40);
+    sas->AFT()->WorkPass();
+    clock.Advance(5000);
+    sas->AFT()->WorkPass();
+    EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "1") << "still pending";
+    EXPECT_EQ(Interrogate()[1], 0x40) << "the host hears it pending";
+    EXPECT_EQ(hostCredits(), 100u);
+    EXPECT_EQ(MoneyRows(), 1) << "nothing booked yet";
     client->EnableCreditPoll();
+    sas->AFT()->WorkPass();
+    EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "2") << "complete once the credit is free";
+    EXPECT_EQ(hostCredits(), 150u) << "0x1A at completion";
+    EXPECT_EQ(Interrogate()[1], 0x00);
+    sas->AFT()->AcknowledgeCompletion();
+    Drain();
+
+    // A settlement that holds on past what a settlement takes: refused, nothing moved.
+    client->DisableCreditPoll();
     ASSERT_EQ(Request(Transfer(0x00, 0x00, 50 * d, 0, 0, "SET-3")), 0x40);
-    client->DisableCreditPoll();   // the settlement begins before the worker books it
+    sas->AFT()->WorkPass();
+    clock.Advance(TSASAFTEngine::kCreditHoldMs + 1);
     sas->AFT()->WorkPass();
     const Bytes refused = Interrogate();
     ASSERT_EQ(refused.size(), 9u);
     EXPECT_EQ(refused[1], 0x87) << "unable to perform transfers at this time";
     EXPECT_EQ(Bytes(refused.begin() + 4, refused.end()), AftBcd5(0));
-    EXPECT_EQ(hostCredits(), 100u);
+    EXPECT_EQ(hostCredits(), 150u);
     client->EnableCreditPoll();
-    EXPECT_EQ(Credits().Sum(), 100) << "nothing booked";
-    EXPECT_EQ(MoneyRows(), 1);
+    EXPECT_EQ(Credits().Sum(), 150);
+    EXPECT_EQ(MoneyRows(), 2);
 }
 
 // Money of every kind in, then out in part and in full: the ledger's credit by kind, the money

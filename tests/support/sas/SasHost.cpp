@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -150,6 +152,12 @@ bool SasHost::WriteFrames(const std::vector<std::vector<uint8_t>>& frames, const
 
 void SasHost::Reader()
 {
+    // A host has the line to itself: on a machine busy with other work its reader still takes each
+    // byte as it comes, so the times it reports are the station's, not its own wait for a core.
+    // (The host's own code, as its codec: it shares nothing with the station.)
+    sched_param param{};
+    param.sched_priority = 5;
+    ::sched_setscheduler(static_cast<pid_t>(::syscall(SYS_gettid)), SCHED_RR | SCHED_RESET_ON_FORK, &param);
     uint8_t buffer[256];
     while (!mStop.load()) {
         pollfd p{mFd, POLLIN, 0};

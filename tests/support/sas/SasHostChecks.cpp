@@ -173,7 +173,8 @@ std::string HostShell::Checks(const std::string& command, std::istream& in)
         const uint16_t value = static_cast<uint16_t>(seed[0] << 8 | seed[1]);
         Answer a;
         int polls = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // A machine computes the signature over its program first: asked again for up to 30 s.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < end) {
             ++polls;
             a = mHost.LongPoll(0x21, {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)}, true);
@@ -239,9 +240,9 @@ std::string HostShell::Checks(const std::string& command, std::istream& in)
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(number);
         while (std::chrono::steady_clock::now() < end) {
             const Answer a = mHost.GeneralPoll();
-            if ((a.kind == Answer::Kind::Exception && a.code != 0) || a.kind == Answer::Kind::RealTime) {
+            if ((a.kind == Answer::Kind::Exception || a.kind == Answer::Kind::RealTime) && a.code != 0) {
                 mHost.Ack();
-                heard += (a.kind == Answer::Kind::RealTime ? " rt" : " ") + Hex2(a.code);
+                heard += (a.kind == Answer::Kind::RealTime ? " rt " : " ") + Hex2(a.code);
                 out += AnswerStationRequests(a);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(40));

@@ -153,7 +153,7 @@ std::string HostShell::Help()
            "aftcancel            long poll 0x72 cancel (0x80): the pending transfer cancelled, or as it stands\n"
            "aftreconcile CENTS ID MS  a transfer in, then at its completion (0x69) the cashable amount (0x74)\n"
            "                     read at once: holds when it moved by what the transfer's status says\n"
-           "romsig SEED [FILE]   long poll 0x21 (asked again while unanswered, 10 s); with FILE compared with\n"
+           "romsig SEED [FILE]   long poll 0x21 (asked again while unanswered, 30 s); with FILE compared with\n"
            "                     the host's own signature of that file\n"
            "noise N [SEED] [polls]  N pseudo-random bytes in one go (no wake-up bit); polls: each byte\n"
            "                     with its top bit (a general poll for some address)\n"
@@ -523,12 +523,12 @@ std::string HostShell::ExecuteCommand(const std::string& line)
         std::snprintf(line, sizeof line, "handpay: %lld.%02lld, level %02x\n", cents / 100, cents % 100, a.bytes[3]);
         return line;
     }
-    if (command.rfind("aft", 0) == 0)
-        return Aft(command, in);
     for (const char* check : {"bcastread", "bcastbad", "aftcancel", "aftreconcile", "romsig", "noise", "fragment", "games",
                               "watch", "latency"})
         if (command == check)
             return Checks(command, in);
+    if (command.rfind("aft", 0) == 0)
+        return Aft(command, in);
     for (const char* ticket : {"valconfig", "predict", "valrecord", "valmeters", "ticketin", "redeem", "redeemstatus",
                                "ticketstatus", "ticketdata", "ticketwait", "autovalidate"})
         if (command == ticket)
