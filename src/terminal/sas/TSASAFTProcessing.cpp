@@ -59,6 +59,13 @@ std::string TSASAFTEngine::ProcessTransfer(const std::string& text)
             message = why;
     };
     auto money = [&](uint64_t cents) { return mModule.FormatAmount(cents, false); };
+    // A booking the station did not make: held out by a settlement past its wait, or refused.
+    auto refuseUnbooked = [&](const TSASModule::AFTBooking& booking, const char* why) {
+        if (booking.creditHeld)
+            fail(0x87, "A round's settlement held the credit too long");
+        else
+            fail(0x9F, why);
+    };
     TSASStateStore& store = *mModule.GetStateStore();
 
     // 1. The common checks; the last failing one decides.
@@ -169,10 +176,7 @@ std::string TSASAFTEngine::ProcessTransfer(const std::string& text)
             }
             if (booking.creditHeld && HoldTransfer(text))
                 return "WAIT";
-            if (booking.creditHeld)
-                fail(0x87, "A round's settlement held the credit too long");
-            else
-                fail(0x9F, "The station refused the booking");
+            refuseUnbooked(booking, "The station refused the booking");
         }
     } else if (status == kAftNoStatus && (type == 0x80 || type == 0x90)) {
         // 3. To the host.
@@ -253,10 +257,7 @@ std::string TSASAFTEngine::ProcessTransfer(const std::string& text)
             }
             if (booking.creditHeld && HoldTransfer(text))
                 return "WAIT";
-            if (booking.creditHeld)
-                fail(0x87, "A round's settlement held the credit too long");
-            else
-                fail(0x9F, "The station refused the payout");
+            refuseUnbooked(booking, "The station refused the payout");
         }
     } else if (status == kAftNoStatus) {
         return std::string();

@@ -103,6 +103,25 @@ protected:
         d.responseTimeoutMs = 50;
         return sas->Load(&d);
     }
+    // The station's module loaded and started on the host's pty (the program the ROM signature
+    // covers set when given), the link up.
+    ::testing::AssertionResult StartWithHost(sashost::SasHost& host, const std::string& programImage = std::string())
+    {
+        if (!host.IsOpen())
+            return ::testing::AssertionFailure() << host.Error();
+        Modules();
+        if (Load(host.Path()) != 0)
+            return ::testing::AssertionFailure() << "not loaded";
+        if (!programImage.empty())
+            sas->SetProgramImage(programImage);
+        if (sas->Start() != 0 || !stationtest::WaitFor([&] { return sas->GetChannel()->Link().IsReading(); }))
+            return ::testing::AssertionFailure() << "not started";
+        host.SetAnswerWait(400 * stationtest::kTimeFactor);
+        host.Sync();
+        if (!stationtest::WaitFor([&] { return !sas->IsLinkDown(); }))
+            return ::testing::AssertionFailure() << "the link did not come up";
+        return ::testing::AssertionSuccess();
+    }
     // Runs the posted actions on the main queue.
     void Drain()
     {
@@ -329,14 +348,7 @@ TEST_F(SasStation, EveryCounterReachesTheMeterStoreWithTheComputedMeters)
 TEST_F(SasStation, TheStationsActionsReachTheHostAsExceptions)
 {
     sashost::SasHost host;
-    ASSERT_TRUE(host.IsOpen()) << host.Error();
-    Modules();
-    ASSERT_EQ(Load(host.Path()), 0);
-    ASSERT_EQ(sas->Start(), 0);
-    ASSERT_TRUE(stationtest::WaitFor([&] { return sas->GetChannel()->Link().IsReading(); }));
-    host.SetAnswerWait(400 * stationtest::kTimeFactor);
-    host.Sync();
-    ASSERT_TRUE(stationtest::WaitFor([&] { return !sas->IsLinkDown(); })) << "the link up";
+    ASSERT_TRUE(StartWithHost(host));
     // Drain what the load raised (none expected) before the table.
     for (int i = 0; i < 5 && host.GeneralPoll().code != 0; ++i)
         host.Ack();
@@ -387,14 +399,7 @@ TEST_F(SasStation, TheStationsActionsReachTheHostAsExceptions)
 TEST_F(SasStation, TheStationIsOneGameWithOneIdentity)
 {
     sashost::SasHost host;
-    ASSERT_TRUE(host.IsOpen()) << host.Error();
-    Modules();
-    ASSERT_EQ(Load(host.Path()), 0);
-    ASSERT_EQ(sas->Start(), 0);
-    ASSERT_TRUE(stationtest::WaitFor([&] { return sas->GetChannel()->Link().IsReading(); }));
-    host.SetAnswerWait(400 * stationtest::kTimeFactor);
-    host.Sync();
-    ASSERT_TRUE(stationtest::WaitFor([&] { return !sas->IsLinkDown(); })) << "the link up";
+    ASSERT_TRUE(StartWithHost(host));
     sashost::HostShell shell(host);
     const std::string games = shell.Execute("games");
     EXPECT_NE(games.find("games: 1 implemented, selected 1, enabled 1\n"), std::string::npos) << games;
@@ -415,14 +420,7 @@ TEST_F(SasStation, TheStationIsOneGameWithOneIdentity)
 TEST_F(SasStation, TheWinningNumberIsHeardOnlyInRealTimeReporting)
 {
     sashost::SasHost host;
-    ASSERT_TRUE(host.IsOpen()) << host.Error();
-    Modules();
-    ASSERT_EQ(Load(host.Path()), 0);
-    ASSERT_EQ(sas->Start(), 0);
-    ASSERT_TRUE(stationtest::WaitFor([&] { return sas->GetChannel()->Link().IsReading(); }));
-    host.SetAnswerWait(400 * stationtest::kTimeFactor);
-    host.Sync();
-    ASSERT_TRUE(stationtest::WaitFor([&] { return !sas->IsLinkDown(); })) << "the link up";
+    ASSERT_TRUE(StartWithHost(host));
     for (int i = 0; i < 5 && host.GeneralPoll().code != 0; ++i)
         host.Ack();
     host.Ack();
@@ -470,15 +468,7 @@ TEST_F(SasStation, TheRomSignatureIsTheProgramsCrcFromTheHostsSeed)
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     sashost::SasHost host;
-    ASSERT_TRUE(host.IsOpen()) << host.Error();
-    Modules();
-    ASSERT_EQ(Load(host.Path()), 0);
-    sas->SetProgramImage(image);
-    ASSERT_EQ(sas->Start(), 0);
-    ASSERT_TRUE(stationtest::WaitFor([&] { return sas->GetChannel()->Link().IsReading(); }));
-    host.SetAnswerWait(400 * stationtest::kTimeFactor);
-    host.Sync();
-    ASSERT_TRUE(stationtest::WaitFor([&] { return !sas->IsLinkDown(); })) << "the link up";
+    ASSERT_TRUE(StartWithHost(host, image));
     sashost::HostShell shell(host);
     for (const char* seed : {"0000", "5c45", "ffff"}) {
         const std::string report = shell.Execute(std::string("romsig ") + seed + " " + image);

@@ -16,23 +16,7 @@ namespace {
 
 std::string Hex2(uint8_t b)
 {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02x", b);
-    return text;
-}
-
-// Packed BCD bytes as a number; -1 when a nibble is no digit or the bytes are not there.
-long long Bcd(const std::vector<uint8_t>& bytes, size_t at, size_t n)
-{
-    if (at + n > bytes.size())
-        return -1;
-    long long value = 0;
-    for (size_t i = at; i < at + n; ++i) {
-        if ((bytes[i] >> 4) > 9 || (bytes[i] & 0x0F) > 9)
-            return -1;
-        value = value * 100 + (bytes[i] >> 4) * 10 + (bytes[i] & 0x0F);
-    }
-    return value;
+    return Hex({b});
 }
 
 std::string Ascii(const std::vector<uint8_t>& bytes, size_t at, size_t n)
@@ -79,7 +63,7 @@ std::string HostShell::CashableCents(long long* cents)
 {
     const Answer a = mHost.LongPoll(0x74, {0xFF, 0x00, 0x00, 0x00}, true);
     mHost.Ack();
-    *cents = a.kind == Answer::Kind::Framed && a.bytes.size() == 40 ? Bcd(a.bytes, 12, 5) : -1;
+    *cents = a.kind == Answer::Kind::Framed && a.bytes.size() == 40 ? BcdNumber(a.bytes, 12, 5) : -1;
     return *cents < 0 ? "0x74: " + Describe(a) : std::string();
 }
 
@@ -278,14 +262,14 @@ std::string HostShell::GameIdentity()
     const Answer count = read(0x51, {}, false), selected = read(0x55, {}, false), enabled = read(0x56, {}, false);
     const Answer machine = read(0x1F, {}, false);
     std::string out = "games: ";
-    const long long implemented = count.kind == Answer::Kind::Framed ? Bcd(count.bytes, 2, 2) : -1;
+    const long long implemented = count.kind == Answer::Kind::Framed ? BcdNumber(count.bytes, 2, 2) : -1;
     out += implemented >= 0 ? std::to_string(implemented) + " implemented" : "0x51 " + Describe(count);
-    out += selected.kind == Answer::Kind::Framed ? ", selected " + std::to_string(Bcd(selected.bytes, 2, 2))
+    out += selected.kind == Answer::Kind::Framed ? ", selected " + std::to_string(BcdNumber(selected.bytes, 2, 2))
                                                  : ", 0x55 " + Describe(selected);
     if (enabled.kind == Answer::Kind::Framed && enabled.bytes.size() >= 6) {
         out += ", enabled";
         for (size_t i = 0; i < enabled.bytes[3] && 4 + 2 * i + 1 < enabled.bytes.size() - 2; ++i)
-            out += " " + std::to_string(Bcd(enabled.bytes, 4 + 2 * i, 2));
+            out += " " + std::to_string(BcdNumber(enabled.bytes, 4 + 2 * i, 2));
     } else {
         out += ", 0x56 " + Describe(enabled);
     }

@@ -99,6 +99,19 @@ std::string Hex(const std::vector<uint8_t>& bytes)
     return text;
 }
 
+long long BcdNumber(const std::vector<uint8_t>& bytes, size_t at, size_t n)
+{
+    if (at + n > bytes.size())
+        return -1;
+    long long value = 0;
+    for (size_t i = at; i < at + n; ++i) {
+        if ((bytes[i] >> 4) > 9 || (bytes[i] & 0x0F) > 9)
+            return -1;
+        value = value * 100 + (bytes[i] >> 4) * 10 + (bytes[i] & 0x0F);
+    }
+    return value;
+}
+
 bool ParseHex(const std::string& text, std::vector<uint8_t>* bytes)
 {
     bytes->clear();

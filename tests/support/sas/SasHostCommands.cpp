@@ -45,18 +45,6 @@ const SweepMeter kSweepMeters[] = {
     {0x2B, "true coin out"},
 };
 
-// Packed BCD bytes as a decimal number; -1 when a nibble is no digit.
-long long BcdValue(const std::vector<uint8_t>& bytes, size_t at, size_t n)
-{
-    long long value = 0;
-    for (size_t i = at; i < at + n && i < bytes.size(); ++i) {
-        if ((bytes[i] >> 4) > 9 || (bytes[i] & 0x0F) > 9)
-            return -1;
-        value = value * 100 + (bytes[i] >> 4) * 10 + (bytes[i] & 0x0F);
-    }
-    return value;
-}
-
 // on / off as the flag of a control poll; false for another word.
 bool ReadSwitch(std::istringstream& in, bool* on)
 {
@@ -77,9 +65,9 @@ std::string HostShell::MeterSweep()
         // Each poll differs from the one before: it acknowledges the last answer.
         const Answer a = mHost.LongPoll(m.code);
         if (a.kind == Answer::Kind::Framed && a.bytes.size() == 8 && a.bytes[1] == m.code &&
-            BcdValue(a.bytes, 2, 4) >= 0) {
+            BcdNumber(a.bytes, 2, 4) >= 0) {
             char line[96];
-            std::snprintf(line, sizeof line, "%-20s %lld\n", m.name, BcdValue(a.bytes, 2, 4));
+            std::snprintf(line, sizeof line, "%-20s %lld\n", m.name, BcdNumber(a.bytes, 2, 4));
             ++read;
             out += line;
         } else {
@@ -278,8 +266,8 @@ std::string HostShell::AnswerHostCashout(const Answer& exception)
         if (status.kind != Answer::Kind::Framed || status.bytes.size() != 40)
             return "host cash-out: no status (" + Describe(status) + ")\n";
         a = mHost.LongPoll(0x72,
-                           TransferData(0x00, 0x80, BcdValue(status.bytes, 12, 5), BcdValue(status.bytes, 17, 5),
-                                           BcdValue(status.bytes, 22, 5), id),
+                           TransferData(0x00, 0x80, BcdNumber(status.bytes, 12, 5), BcdNumber(status.bytes, 17, 5),
+                                           BcdNumber(status.bytes, 22, 5), id),
                            true);
     }
     mHost.Ack();
@@ -319,9 +307,9 @@ std::string HostShell::Aft(const std::string& command, std::istream& in)
         if (a.kind != Answer::Kind::Framed || a.bytes.size() != 40)
             return "aft status: " + Describe(a) + "\n";
         return "aft status: lock " + AftHex(a.bytes[7]) + ", available " + AftHex(a.bytes[8]) + ", status " +
-               AftHex(a.bytes[10]) + ", cashable " + std::to_string(BcdValue(a.bytes, 12, 5)) + ", restricted " +
-               std::to_string(BcdValue(a.bytes, 17, 5)) + ", non-restricted " + std::to_string(BcdValue(a.bytes, 22, 5)) +
-               ", limit " + std::to_string(BcdValue(a.bytes, 27, 5)) + " (cents)\n";
+               AftHex(a.bytes[10]) + ", cashable " + std::to_string(BcdNumber(a.bytes, 12, 5)) + ", restricted " +
+               std::to_string(BcdNumber(a.bytes, 17, 5)) + ", non-restricted " + std::to_string(BcdNumber(a.bytes, 22, 5)) +
+               ", limit " + std::to_string(BcdNumber(a.bytes, 27, 5)) + " (cents)\n";
     }
     if ((command == "aftin" || command == "aftout") && (in >> number >> id) && number >= 0 && number <= 9999999999LL &&
         !id.empty() && id.size() <= 20) {
@@ -342,7 +330,7 @@ std::string HostShell::Aft(const std::string& command, std::istream& in)
         if (a.bytes.size() < 13)
             return "aft query: no transfer (status " + AftHex(a.bytes[4]) + ")\n";
         return "aft query: position " + std::to_string(a.bytes[3]) + ", status " + AftHex(a.bytes[4]) + ", type " +
-               AftHex(a.bytes[6]) + ", cashable " + std::to_string(BcdValue(a.bytes, 7, 5)) + " (cents)\n";
+               AftHex(a.bytes[6]) + ", cashable " + std::to_string(BcdNumber(a.bytes, 7, 5)) + " (cents)\n";
     }
     if (command == "aftwait" && (in >> number) && number >= 0) {
         std::string cashouts;   // the station's cash-out requests met on the way, answered
@@ -516,7 +504,7 @@ std::string HostShell::ExecuteCommand(const std::string& line)
         mHost.Ack();
         if (a.kind != Answer::Kind::Framed || a.bytes.size() != 24)
             return "handpay: " + Describe(a) + "\n";
-        const long long cents = BcdValue(a.bytes, 4, 5);
+        const long long cents = BcdNumber(a.bytes, 4, 5);
         if (cents <= 0)
             return "handpay: none pending\n";
         char line[96];
