@@ -12,6 +12,7 @@
 // The queue in memory is the authority; every change is handed to one writer thread that keeps the
 // store (the module's "SAS_exceptions.db") in the order of the changes, so a restart finds what the
 // last write held. Raising an exception never waits for the disk. The marks are not stored.
+#include "fwk/platform/PiMutex.h"
 #include "fwk/util/TBackgroundQueue.h"
 #include "sas/protocol/SASAnswers.h"
 
@@ -66,13 +67,13 @@ private:
     void WriteLatest();     // writer thread
 
     ISASExceptionStore* mStore;
-    mutable std::mutex mMutex;
+    mutable MyUtils::PiMutex mMutex;
     bool mMarks[256] = {};
     std::deque<sas::ExceptionEntry> mQueue;
     bool mOverflowReported = false;
     std::atomic<uint8_t> mLastReelStop{255};
 
-    std::mutex mWriteMutex;
+    MyUtils::PiMutex mWriteMutex;
     std::string mPendingText;
     uint64_t mQueuedVersion = 0, mWrittenVersion = 0;
     // Last: it runs dry (every write made) before the members above go.
