@@ -30,7 +30,8 @@ if [ -x scripts/firebird.sh ]; then scripts/firebird.sh start; fi
 gen=()
 if [ ! -e "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then gen=(-G Ninja); fi
 cmake -S . -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_SANITIZE="$san" >/dev/null
-cmake --build "$build" -j "$jobs"
+# STATION_BUILD_NICE (a nice increment) compiles at low priority on a shared machine.
+nice -n "${STATION_BUILD_NICE:-0}" cmake --build "$build" -j "$jobs"
 
 if [ "$san" = "thread" ]; then
   # die_after_fork=0: every test process has its watchdog thread running when a test forks a child
