@@ -217,7 +217,17 @@ Parameter TDBApplication::OnRequestValue(const std::string& id, const std::strin
 
 thread_local std::vector<TDBApplication::StoreRequest>* TDBApplication::tCollectedStores = nullptr;
 
-TAppParam::StoreOutcome TDBApplication::StoreValue(TAppParam* param, int mode)
+void TDBApplication::OnStoreValue(TAppParam* param, int mode)
+{
+    if (!param) return;
+    TAppParam::SaveSnapshot snapshot;
+    snapshot.flags = param->GetFlags();
+    snapshot.record = param->GetData();
+    if (snapshot.record) snapshot.values = snapshot.record->GetValues();
+    StoreValue(param, mode, snapshot);
+}
+
+TAppParam::StoreOutcome TDBApplication::StoreValue(TAppParam* param, int mode, const TAppParam::SaveSnapshot& snapshot)
 {
     TDBManager* manager = mpDBManager;
     if (!param || !manager) return TAppParam::StoreOutcome::Failed;
@@ -230,11 +240,11 @@ TAppParam::StoreOutcome TDBApplication::StoreValue(TAppParam* param, int mode)
     const std::string name = param->GetName();
     r.key = {param->GetId(), name};
     r.secret = param->IsSecret();
-    // Taken now: Save clears the flags as soon as this returns, before a queued task runs.
-    r.flags = param->GetFlags() | TakeFailedFlags(r.key);
-    // One read of the record: another thread may be setting it while this store runs.
-    r.record = param->GetData();
-    const ParameterData::Values values = r.record ? r.record->GetValues() : ParameterData::Values();
+    // Taken by Save with the values: it clears them as soon as this returns, before a queued task
+    // runs, and marks exactly the value written here stored.
+    r.flags = snapshot.flags | TakeFailedFlags(r.key);
+    r.record = snapshot.record;
+    const ParameterData::Values& values = snapshot.values;
     r.caption = (r.flags & 2) ? values.caption : std::string();
     r.description = (r.flags & 4) ? values.description : std::string();
     r.client = IdForDomain(param->GetDomain(), param->GetId());

@@ -194,6 +194,15 @@ std::string Parameter::GetStoredValue() const
     return data ? data->GetStoredValue() : std::string();
 }
 
+void Parameter::MarkStored(const std::shared_ptr<ParameterData>& record, const std::string& written, int flags)
+{
+    if (record) {
+        if (const int change = record->MarkStoredAs(written))
+            record->Notify(change);
+    }
+    mFlags.fetch_and(~flags);
+}
+
 void Parameter::MarkStored()
 {
     if (std::shared_ptr<ParameterData> data = GetData()) {

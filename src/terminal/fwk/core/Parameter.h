@@ -42,6 +42,9 @@ public:
 
     std::string GetStoredValue() const;
     void MarkStored();
+    // Marks the value a store wrote (read from that record with those change flags) stored: the
+    // record's stored value becomes it, and only those flags are cleared.
+    void MarkStored(const std::shared_ptr<ParameterData>& record, const std::string& written, int flags);
     void Revert();
     bool IsStoredValueChanged() const;
 
