@@ -133,10 +133,10 @@ private:
     // Runs a load step on the database thread and waits as long as the database layer lets a
     // caller wait; false (logged) when it did not finish.
     bool RunDatabaseStep(const char* what, std::function<void()> step);
-    // One booking per kind: moneyTypes cashable, restricted, non-restricted.
-    // With an AFT booking under way each kind carries its SAS meters and the transfer's marker in
-    // its own transaction, and a kind the booking says is in already is not booked again.
-    // lastJoined (may be empty) joins the transaction of the last kind booked.
+    // The kinds of one transfer (moneyTypes cashable, restricted, non-restricted) booked as one
+    // movement, in one transaction: with an AFT booking under way the kinds' SAS meters and the
+    // transfer's marker join it, and a kind the booking says is in already is not booked again.
+    // lastJoined (may be empty) joins it too. True when booked (or nothing was left to book).
     bool BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t amounts[3], const char* what,
                    const credit::JoinedWork& lastJoined = {});
     // The print queue's text the ticketing engine handed over for the next ticket pay-out, written
@@ -146,9 +146,9 @@ private:
     void CacheTicketParam(const std::string& name, const std::string& value);
     // DB thread, inside a booking's task: the marker row in that transaction. False when refused.
     bool WriteAFTMarkerInTask(const std::string& marker);
-    // The work joined to one kind's money: its SAS meters (taken back for a give-back) and the
-    // marker naming the kinds booked with it. Empty without a booking.
-    credit::JoinedWork AftKindWork(const AFTBooking* booking, int kind, unsigned markedKinds, bool back);
+    // The work joined to a transfer's money: the SAS meters of the kinds booked now (kinds without
+    // done) and the marker naming every kind in (kinds). Empty without a booking.
+    credit::JoinedWork AftWork(const AFTBooking* booking, unsigned done, unsigned kinds);
     // After the money: the module's meter copy and what the booking holds now.
     void NoteAftMetersCounted(AFTBooking* booking, unsigned kinds);
     void AddHandlers();

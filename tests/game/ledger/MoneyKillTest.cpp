@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -187,7 +188,7 @@ TEST_F(MoneyKill, MetersAgreeWithTheMoneyRowsWhereverTheStationIsKilled)
     ASSERT_GT(statements, 20);
     ExpectMetersAgreeWithRows("after a whole run");
     const int64_t inAfterOne = rows.Meter(station, 51);
-    EXPECT_EQ(inAfterOne, 6000) << "the attendant's 50.00 and the bill's 10.00 in credits";
+    EXPECT_EQ(inAfterOne, 6600) << "the attendant's 50.00, the bill's 10.00 and the transfer's 6.00 in credits";
 
     std::mt19937 seed(117);
     std::uniform_int_distribution<long> point(1, statements);
@@ -201,6 +202,44 @@ TEST_F(MoneyKill, MetersAgreeWithTheMoneyRowsWhereverTheStationIsKilled)
     // A run after all of them still books everything.
     ASSERT_EQ(Run(true, 7, 0), 0) << output;
     ExpectMetersAgreeWithRows("after a whole run following the kills");
+}
+
+// Killed at statements inside a transfer of three kinds (in, then out): each movement is booked
+// with all its kinds or with none, never with some, and the meters agree with the rows.
+TEST_F(MoneyKill, AStopBetweenTheKindsOfATransferLeavesNoKindBookedAlone)
+{
+    ASSERT_EQ(Run(true, 20, 0), 0) << output;
+    const auto from = output.find("kinds from: ");
+    const auto to = output.find("kinds to: ");
+    ASSERT_NE(from, std::string::npos) << output;
+    ASSERT_NE(to, std::string::npos) << output;
+    const long first = std::atol(output.c_str() + from + 12) + 1;
+    const long last = std::atol(output.c_str() + to + 10);
+    ASSERT_GT(last - first, 6) << "the transfer's statements";
+    // Up to twelve points, spread over both movements, the first and the last statement among them.
+    std::vector<long> points;
+    const long span = last - first;
+    for (long i = 0; i < 12; ++i)
+        points.push_back(first + span * i / 11);
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    int pass = 21;
+    for (long killAt : points) {
+        EXPECT_EQ(Run(true, pass, killAt), 128 + SIGKILL) << "killed before money statement " << killAt << ": " << output;
+        ASSERT_EQ(Run(false, pass, 0), 0) << "restart after a kill at " << killAt << ": " << output;
+        ++pass;
+        for (const char* direction : {"IN", "OUT"}) {
+            std::vector<int64_t> counts;
+            for (const char* type : {"1004", "1003", "1011"})
+                counts.push_back(rows.Value(std::string("SELECT COUNT(*) FROM MONETARY WHERE CLIENT_IP = ? AND "
+                                                        "MON_DIRECTION = '") +
+                                                direction + "' AND MON_C_ID = " + type,
+                                            station));
+            EXPECT_TRUE(counts[0] == counts[1] && counts[1] == counts[2])
+                << direction << " rows by kind " << counts[0] << "/" << counts[1] << "/" << counts[2]
+                << " after a kill before money statement " << killAt;
+        }
+        ExpectMetersAgreeWithRows("after a kill before money statement " + std::to_string(killAt));
+    }
 }
 
 } // namespace
