@@ -166,7 +166,8 @@ void TDBApplication::OnPowerUp()
     if (!manager) return;
     manager->ExecuteSync<TGameDBSrv, uint64_t>(
         [this](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-            return ProcessCommands(p, GetAppId(), true);
+            // The station takes money from here on: what an earlier run left open runs now.
+            return ProcessCommands(p, GetAppId(), true, true);
         },
         uint64_t(0), manager->callerWaitMs.load(), false, true, false);
 }
@@ -554,6 +555,46 @@ int TDBApplication::OnDBCommand(const DBCommand& command, const std::string& /*c
         return 1;
     }
     return 0;
+}
+
+std::function<void(int64_t)> TDBApplication::SettlementWork(const DBCommand& command, const std::string& clientId,
+                                                            std::shared_ptr<std::atomic<bool>> settledBefore)
+{
+    TDBManager* manager = mpDBManager.load();
+    if (!command.settles || !manager) return {};
+    const int64_t id = command.id;
+    return [manager, id, clientId, settledBefore](int64_t credits) {
+        // On the DB thread inside the booking's task: runs in place, in the booking's transaction.
+        const int settled = manager->ExecuteSync<TGameDBSrv, int>(
+            [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+                return p->SettleMoneyCommand(id, clientId, cmdsettle::kBooked, credits);
+            },
+            -1);
+        if (settled == 1) return;
+        if (settled == 0 && settledBefore) settledBefore->store(true);
+        throw RollbackTransaction(settled == 0 ? "money command settled before" : "money command not settled");
+    };
+}
+
+bool TDBApplication::SettleCommand(const DBCommand& command, const std::string& clientId, int32_t result,
+                                   int64_t credits)
+{
+    TDBManager* manager = mpDBManager.load();
+    if (!command.settles || !manager) return false;
+    const int64_t id = command.id;
+    const TaskResult<int> settled = manager->ExecuteChecked<TGameDBSrv, int>(
+        [id, clientId, result, credits](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            return p->SettleMoneyCommand(id, clientId, result, credits);
+        },
+        -1, manager->callerWaitMs.load());
+    if (settled.Committed() && settled.Value() >= 0) {
+        Logf(LOG_INFO, 0, "Money command %s settled with result %d", command.ToLogString().c_str(),
+             static_cast<int>(result));
+        return true;
+    }
+    Logf(LOG_ERROR, 0, "Money command %s: its result %d could not be recorded; it runs again at the next start",
+         command.ToLogString().c_str(), static_cast<int>(result));
+    return false;
 }
 
 void TDBApplication::QuitForCommand(int shellMode)
