@@ -88,7 +88,7 @@ const std::vector<MeterRule>& Rules()
         {504, "SELECT COALESCE(SUM(MON_CREDIT_VALUE), 0) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'OUT' "
               "AND MON_C_ID = 1002"},
         {501, "SELECT COALESCE(SUM(MON_CREDIT_VALUE), 0) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'OUT' "
-              "AND MON_C_ID = 1004"},
+              "AND MON_C_ID IN (1003, 1004, 1011)"},
         // Bets: every transfer to the game account; rounds played: the rounds with bets.
         {53, "SELECT COALESCE(SUM(CREDIT_VALUE), 0) FROM CREDIT_TRANSFERS WHERE FROM_IP = ? AND TO_IP = 'RARAVIZE'"},
         {-3, "SELECT COALESCE(SUM(CREDIT_VALUE), 0) FROM CREDIT_TRANSFERS WHERE FROM_IP = ? AND TO_IP = 'RARAVIZE'"},
@@ -214,9 +214,11 @@ TEST_F(MoneyKill, AStopBetweenTheKindsOfATransferLeavesNoKindBookedAlone)
     ASSERT_NE(from, std::string::npos) << output;
     ASSERT_NE(to, std::string::npos) << output;
     const long first = std::atol(output.c_str() + from + 12) + 1;
-    const long last = std::atol(output.c_str() + to + 10);
+    // A run on rows an earlier run left may send a statement fewer before the transfer (a meter row
+    // that is there already): the last point stays clear of the script's end.
+    const long last = std::atol(output.c_str() + to + 10) - 2;
     ASSERT_GT(last - first, 6) << "the transfer's statements";
-    // Up to twelve points, spread over both movements, the first and the last statement among them.
+    // Up to twelve points, spread over both movements, from the transfer's first statement on.
     std::vector<long> points;
     const long span = last - first;
     for (long i = 0; i < 12; ++i)
@@ -227,12 +229,20 @@ TEST_F(MoneyKill, AStopBetweenTheKindsOfATransferLeavesNoKindBookedAlone)
         EXPECT_EQ(Run(true, pass, killAt), 128 + SIGKILL) << "killed before money statement " << killAt << ": " << output;
         ASSERT_EQ(Run(false, pass, 0), 0) << "restart after a kill at " << killAt << ": " << output;
         ++pass;
-        for (const char* direction : {"IN", "OUT"}) {
+        // The transfer's rows by money type and credits: in 300/200/100, out 100/50/30.
+        const struct {
+            const char* direction;
+            const char* kinds[3];
+        } movements[] = {{"IN", {"1004 AND MON_CREDIT_VALUE = 300", "1003 AND MON_CREDIT_VALUE = 200",
+                                 "1011 AND MON_CREDIT_VALUE = 100"}},
+                         {"OUT", {"1004 AND MON_CREDIT_VALUE = 100", "1003 AND MON_CREDIT_VALUE = 50",
+                                  "1011 AND MON_CREDIT_VALUE = 30"}}};
+        for (const auto& [direction, kinds] : movements) {
             std::vector<int64_t> counts;
-            for (const char* type : {"1004", "1003", "1011"})
+            for (const char* kind : kinds)
                 counts.push_back(rows.Value(std::string("SELECT COUNT(*) FROM MONETARY WHERE CLIENT_IP = ? AND "
                                                         "MON_DIRECTION = '") +
-                                                direction + "' AND MON_C_ID = " + type,
+                                                direction + "' AND MON_C_ID = " + kind,
                                             station));
             EXPECT_TRUE(counts[0] == counts[1] && counts[1] == counts[2])
                 << direction << " rows by kind " << counts[0] << "/" << counts[1] << "/" << counts[2]

@@ -447,7 +447,8 @@ TEST_F(JackpotRound, WinWhosePayInIsRefusedBecomesAHandpayOfTheWin)
               (std::vector<Win>{{50, "Jackpot Win", station.Client().GetWinCreditType(), 2, 5000}}))
         << "the whole win, level 2's share";
     EXPECT_TRUE(station.Keys().Handpays().empty()) << "not a cash-out of the credit";
-    EXPECT_EQ(actions.Drain(), (std::vector<std::pair<std::string, int64_t>>{{"JackpotWonLEVEL2", 5000}}));
+    EXPECT_EQ(actions.Drain(), (std::vector<std::pair<std::string, int64_t>>{{"JackpotWon", 5000}}))
+        << "JackpotWonLEVEL2, heard under the name watched";
     EXPECT_EQ(station.Client().GetGameEventCount(), 3u) << "the win's events";
     EXPECT_EQ(log.Count("could not be started"), 0);
 }

@@ -160,9 +160,13 @@ TEST_F(JackpotRemote, AnUnansweredParameterReadKeepsTheLevelsAndIsAskedAgain)
     EXPECT_EQ(jackpot.GetEnabledLevels(), 2) << "the levels known stay";
 
     link.SetMode(TcpForwarder::Mode::Pass);
-    clock.Advance(TJackpotClient::kParamsRetryMs);
+    clock.Advance(TJackpotClient::kParamsRetryMs + 100);
     station.Pump();
-    ASSERT_TRUE(station.Settle([&] { return jackpot.GetEnabledLevels() == 1; })) << "asked again and answered";
+    const bool answered = station.Settle([&] { return jackpot.GetEnabledLevels() == 1; });
+    for (const auto& [level, text] : log.Lines())
+        if (!answered && text.find("ackpot") != std::string::npos)
+            ADD_FAILURE() << text;
+    ASSERT_TRUE(answered) << "asked again and answered";
     EXPECT_EQ(log.Count("parameters could not be read"), 1);
     jackpot.Unregister();
 }

@@ -83,7 +83,8 @@ public:
         }
         return Booked(total, also);
     }
-    credit::Booking PayOUTParts(const std::vector<credit::PayoutPart>& parts, const credit::JoinedWork& also) override
+    credit::Booking PayOUTParts(const std::vector<credit::PayoutPart>& parts, const credit::JoinedWork& also,
+                                const std::vector<credit::WinByHand>&) override
     {
         ++movements;
         CreditArray c = GetCredits();

@@ -42,9 +42,10 @@ public:
 
     std::string GetStoredValue() const;
     void MarkStored();
-    // Marks the value a store wrote (read from that record with those change flags) stored: the
-    // record's stored value becomes it, and only those flags are cleared.
-    void MarkStored(const std::shared_ptr<ParameterData>& record, const std::string& written, int flags);
+    // Marks what a store wrote (read from that record with those change flags) stored: the record's
+    // stored value becomes the value written, and of those flags only the ones whose field is still
+    // as written are cleared.
+    void MarkStored(const std::shared_ptr<ParameterData>& record, const ParameterData::Values& written, int flags);
     void Revert();
     bool IsStoredValueChanged() const;
 

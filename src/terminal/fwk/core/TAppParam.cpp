@@ -198,7 +198,7 @@ TAppParam::StoreOutcome TAppParam::Save(int mode)
     StoreOutcome outcome = StoreOutcome::Committed;
     if (TParamMan* manager = GetManager())
         outcome = manager->StoreValue(this, mode, snapshot);
-    MarkStored(snapshot.record, snapshot.values.value, snapshot.flags);
+    MarkStored(snapshot.record, snapshot.values, snapshot.flags);
     return outcome;
 }
 
