@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+class IAttendantLedger;
 class TAnyGameClient;
 class TCounterSystem;
 class TDBManager;
@@ -146,9 +147,13 @@ private:
     void CacheTicketParam(const std::string& name, const std::string& value);
     // DB thread, inside a booking's task: the marker row in that transaction. False when refused.
     bool WriteAFTMarkerInTask(const std::string& marker);
-    // The work joined to a transfer's money: the SAS meters of the kinds booked now (kinds without
-    // done) and the marker naming every kind in (kinds). Empty without a booking.
-    credit::JoinedWork AftWork(const AFTBooking* booking, unsigned done, unsigned kinds);
+    // The work joined to a transfer's money: the SAS meters of meterKinds counted (or, back, taken
+    // back) and the marker naming every kind in (marked). Empty without a booking.
+    credit::JoinedWork AftWork(const AFTBooking* booking, unsigned meterKinds, unsigned marked, bool back);
+    // A movement refused after an earlier run booked some of its kinds (done): those go back with
+    // their meters in one transaction. The kinds still in afterwards (0 given back, done not).
+    unsigned GiveBackKinds(IAttendantLedger& ledger, TAnyGameClient& client, bool in, const int32_t moneyTypes[3],
+                           const uint64_t amounts[3], const AFTBooking& booking, unsigned done, const char* what);
     // After the money: the module's meter copy and what the booking holds now.
     void NoteAftMetersCounted(AFTBooking* booking, unsigned kinds);
     void AddHandlers();

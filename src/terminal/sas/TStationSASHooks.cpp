@@ -86,7 +86,7 @@ bool TStationSAS::BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t
         NoteAftMetersCounted(booking, kinds);
         return true;
     }
-    const credit::JoinedWork aft = AftWork(booking, done, kinds);
+    const credit::JoinedWork aft = AftWork(booking, kinds & ~done, kinds, false);
     const credit::JoinedWork joined = [aft, lastJoined](int64_t credits) {
         if (aft)
             aft(credits);
@@ -95,30 +95,63 @@ bool TStationSAS::BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t
     };
     const credit::Booking booked = in ? ledger->PayINParts(payins, joined) : ledger->PayOUTParts(payouts, joined);
     if (!booked.Booked()) {
-        if (booking != nullptr)
-            booking->kindsBooked = done;
         Logf(sas::kLogWarn, 0, "SAS: %s %s (result %" PRId64 "); nothing of it is booked", what,
              booked.Refused() ? "refused" : "not booked", booked.result);
+        if (booking != nullptr)
+            booking->kindsBooked = GiveBackKinds(*ledger, *client, in, moneyTypes, amounts, *booking, done, what);
         return false;
     }
     NoteAftMetersCounted(booking, kinds);
     return true;
 }
 
-credit::JoinedWork TStationSAS::AftWork(const AFTBooking* booking, unsigned done, unsigned kinds)
+unsigned TStationSAS::GiveBackKinds(IAttendantLedger& ledger, TAnyGameClient& client, bool in,
+                                    const int32_t moneyTypes[3], const uint64_t amounts[3], const AFTBooking& booking,
+                                    unsigned done, const char* what)
+{
+    // Kinds an earlier run booked of this transfer (it stopped between kinds, before they were one
+    // booking) go back with their meters, so that the refusal of the rest moves no money; all of
+    // them in one transaction, the marker naming none.
+    std::vector<credit::PayinPart> payins;
+    std::vector<credit::PayoutPart> payouts;
+    for (int kind = 0; kind < 3; ++kind) {
+        if (amounts[kind] == 0 || (done & (1u << kind)) == 0)
+            continue;
+        if (in)
+            payouts.push_back(credit::PayoutPart{moneyTypes[kind], static_cast<int64_t>(amounts[kind]), 0});
+        else
+            payins.push_back(credit::PayinPart{moneyTypes[kind], client.CreditsToMoney(static_cast<int64_t>(amounts[kind]))});
+    }
+    if (payins.empty() && payouts.empty())
+        return done;
+    const credit::JoinedWork back = AftWork(&booking, done, 0, true);
+    const credit::Booking undone = in ? ledger.PayOUTParts(payouts, back) : ledger.PayINParts(payins, back);
+    if (undone.Booked())
+        return 0;
+    Logf(sas::kLogError, 0,
+         "SAS ERROR: %s refused; the kinds (mask %u) booked before it could not be booked back (result %" PRId64 ")",
+         what, done, undone.result);
+    return done;
+}
+
+credit::JoinedWork TStationSAS::AftWork(const AFTBooking* booking, unsigned meterKinds, unsigned marked, bool back)
 {
     if (booking == nullptr)
         return {};
     TCounterSystem* counters = mpCounters;
-    const std::string marker = std::to_string(kinds) + "|" + booking->transfer;
+    const std::string marker = std::to_string(marked) + "|" + booking->transfer;
     std::vector<std::pair<uint16_t, uint64_t>> meters;
     for (int kind = 0; kind < 3; ++kind)
-        if ((kinds & ~done & (1u << kind)) != 0)
+        if ((meterKinds & (1u << kind)) != 0)
             meters.insert(meters.end(), booking->meters[kind].begin(), booking->meters[kind].end());
-    return [this, counters, marker, meters](int64_t) {
-        for (const auto& [meter, value] : meters)
-            if (counters == nullptr || counters->IncrementCounter(meter, static_cast<int64_t>(value)) != 0)
+    return [this, counters, marker, meters, back](int64_t) {
+        for (const auto& [meter, value] : meters) {
+            const int result = counters == nullptr ? -1
+                               : back ? counters->DecrementCounter(meter, static_cast<int64_t>(value))
+                                      : counters->IncrementCounter(meter, static_cast<int64_t>(value));
+            if (result != 0)
                 throw RollbackTransaction("SAS meter not counted with the money");
+        }
         if (!WriteAFTMarkerInTask(marker))
             throw RollbackTransaction("AFT marker not stored with the money");
     };
@@ -246,7 +279,7 @@ bool TStationSAS::AFTExternalBonusAward(const std::string& reason, uint64_t c, u
             continue;
         client->SetWinCreditType(kBonusCreditTypes[kind]);
         if (balance->WinCreditsPayin(reason, static_cast<int64_t>(amounts[kind]), 0,
-                                     AftWork(booking, kinds, kinds | (1u << kind))) != 0) {
+                                     AftWork(booking, 1u << kind, kinds | (1u << kind), false)) != 0) {
             client->SetWinCreditType(defaultType);
             if (booking != nullptr) {
                 // The kinds paid before stay paid: the transfer is told what of it was booked.
