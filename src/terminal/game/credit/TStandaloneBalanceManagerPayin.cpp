@@ -149,6 +149,7 @@ int64_t TStandaloneBalanceManager::PayIN(int32_t moneyType, double money, int32_
     AddEvent("", GameEvent::SEPARATOR);
     game::PostAction("ForceHistoryImageInCurrentGame", 0);
     SendAlarm(false, creditValue, MoneyTextOf(money));
+    mLastPayinCredits = creditValue;
     Logf(LOG_INFO, LogCode(), "Payin OK. TrID=%" PRId64 ". Assigned %" PRId64 " %s(CreBef=%" PRId64 ", CreAft=%" PRId64 ").",
          moneyId, creditValue, CreditWord().c_str(), before, after);
     game::PostAction("OnPayInCompleted", creditValue);
@@ -238,6 +239,7 @@ int64_t TStandaloneBalanceManager::ConfirmPayIN(int64_t moneyId, bool bookMeters
     const std::string currency = Currency();
     const int64_t after = GetCredits().Sum();
     SendAlarm(false, creditValue, MoneyText(creditValue));
+    mLastPayinCredits = creditValue;
     Logf(LOG_INFO, LogCode(),
          "Payin OK. TrID=%" PRId64 " confirmed and assigned %" PRId64 " %s(CreBef=%" PRId64 ", CreAft=%" PRId64 ").",
          moneyId, creditValue, CreditWord().c_str(), before, after);

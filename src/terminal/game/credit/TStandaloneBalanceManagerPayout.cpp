@@ -104,7 +104,7 @@ int64_t TStandaloneBalanceManager::PayOUT(int32_t moneyType, int64_t amount, int
     const int32_t bookedAs = credit::MoneyTypeBookedAs(moneyType);
     int64_t before = 0;
     bool told = false;   // the failure was reported inside the task
-    const bool committed = RunMoneyTask([&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
+    const auto booking = [&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
         ScopedLock lock(&GetCreditsProperty());
         told = false;
         RefreshInTask();
@@ -154,7 +154,22 @@ int64_t TStandaloneBalanceManager::PayOUT(int32_t moneyType, int64_t amount, int
         mpCounters->IncrementPayOUTCounters(static_cast<uint64_t>(amount), moneyType);
         if (also)
             also(amount);
-    });
+    };
+    bool committed = false;
+    for (int attempt = 0;; ++attempt) {
+        const uint64_t outages = mpDBManager ? mpDBManager->GetLinkStats().outages : 0;
+        committed = RunMoneyTask(booking);
+        // Coins or bills a device has started to pay are leaving the cabinet: a booking the
+        // database never refused, but which the lost link kept from committing, is booked on the
+        // new connection (the outcome of a lost commit is known by now, so it is never booked twice).
+        if (committed || told || !credit::IsDeviceMoney(moneyType) || attempt >= kTakenMoneyLinkRetries ||
+            !mpDBManager || mpDBManager->GetLinkStats().outages == outages)
+            break;
+        Logf(LOG_WARN, LogCode(),
+             "PayOUT of money a device is paying (MCID=%d, %s=%" PRId64 ") was not committed: the database link "
+             "was lost. Booking it again.",
+             static_cast<int>(moneyType), word.c_str(), amount);
+    }
     if (!committed) {
         if (!told) {
             // The database step itself failed (not a refusal of the booking): said all the same.
