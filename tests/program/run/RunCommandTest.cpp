@@ -650,7 +650,7 @@ TEST_F(RunCommandTest, EachCoinAndNoteIsCreditedItsValueAndAVolumeSaveLeavesTheN
     EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
 
     // The rows on a connection of the test's own: the money as it came, the conversion rows as the
-    // demo seeded them, the volume stored.
+    // demo seeded them, the volume stored for the station.
     EXPECT_EQ(db.Credit(station), 14220);
     EXPECT_EQ(db.Value("SELECT SUM(MON_CREDIT_VALUE) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'IN' "
                        "AND MON_CONFIRMED = 1 AND MON_C_ID BETWEEN 2000 AND 3999",
@@ -658,9 +658,11 @@ TEST_F(RunCommandTest, EachCoinAndNoteIsCreditedItsValueAndAVolumeSaveLeavesTheN
               4220);
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM MONETARY_CONVERSION WHERE MON_C_ID BETWEEN 2000 AND 3999"), 7);
     EXPECT_EQ(db.Value("SELECT CAST(MON_C_COEFFICIENT AS INTEGER) FROM MONETARY_CONVERSION WHERE MON_C_ID = 3004"), 20);
-    EXPECT_EQ(db.Value("SELECT CAST(ATTR_STRING_VALUE AS INTEGER) FROM CONFIGURATION WHERE CLIENT_IP = 'GLOBAL' AND "
-                       "ATTR_NAME = 'PLAYBACK_VOLUME'"),
-              std::stoll(m[1]));
+    EXPECT_EQ(db.Value("SELECT CAST(ATTR_STRING_VALUE AS INTEGER) FROM CONFIGURATION WHERE CLIENT_IP = ? AND "
+                       "ATTR_NAME = 'PLAYBACK_VOLUME'",
+                       station),
+              std::stoll(m[1]))
+        << "the volume saved for this station";
 }
 
 // --cashout ticket: the cash-out goes to the host, which gives the ticket its number (system
