@@ -196,6 +196,32 @@ constexpr auto kStartBound = seconds(240);   // database, master, display and st
 constexpr auto kPrintedBound = seconds(30);
 const char* const kCreditLine = R"(Player screen: credit ([0-9.,]+) EUR)";
 
+// A fresh demo's start as the player meets it: run.sh names the screen's display, the demo credit
+// shows on the player's screen and the station's power-on reaches the master. The display and the
+// station's id; empty texts (the missing line added to the test's failures) when one never came.
+struct DemoStart {
+    std::string display;
+    std::string station;
+};
+DemoStart WaitForDemoStart(ScriptRun& run)
+{
+    std::vector<std::string> m;
+    DemoStart start;
+    if (run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, kStartBound, &m) < 0) {
+        ADD_FAILURE() << "no display" << run.Tail();
+        return start;
+    }
+    const std::string display = m[1];
+    if (run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound) < 0 ||
+        run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, seconds(0), &m) < 0) {
+        ADD_FAILURE() << "no demo credit or no power-on" << run.Tail();
+        return start;
+    }
+    start.display = display;
+    start.station = m[1];
+    return start;
+}
+
 // One command to the casino host's control socket (run/sas-host.sock): its report, up to the "."
 // line; empty when the socket did not answer within the bound.
 std::string HostCommand(const std::filesystem::path& socketPath, const std::string& line, int boundSeconds = 60)
@@ -460,12 +486,10 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     stationtest::TempDir runDir("run-command");
     ScriptRun run(Command(names.db, runDir.path(), {"--fresh"}), names.copy);
     ASSERT_TRUE(run.Started());
-    std::vector<std::string> m;
-    ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, kStartBound, &m), 0) << run.Tail();
-    const XInput input(m[1]);
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound), 0) << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, seconds(0), &m), 0) << run.Tail();
-    const std::string station = m[1];
+    const DemoStart started = WaitForDemoStart(run);
+    ASSERT_FALSE(started.station.empty());
+    const XInput input(started.display);
+    const std::string& station = started.station;
     // The denomination chooser shows when credit arrives and takes every click until a denomination
     // is chosen: the first, clicked until the station takes it.
     const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
@@ -587,12 +611,11 @@ TEST_F(RunCommandTest, EachCoinAndNoteIsCreditedItsValueAndAVolumeSaveLeavesTheN
     stationtest::TempDir runDir("run-command");
     ScriptRun run(Command(names.db, runDir.path(), {"--fresh"}), names.copy);
     ASSERT_TRUE(run.Started());
+    const DemoStart started = WaitForDemoStart(run);
+    ASSERT_FALSE(started.station.empty());
+    const XInput input(started.display);
+    const std::string& station = started.station;
     std::vector<std::string> m;
-    ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, kStartBound, &m), 0) << run.Tail();
-    const XInput input(m[1]);
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound), 0) << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, seconds(0), &m), 0) << run.Tail();
-    const std::string station = m[1];
     // The denomination chooser the credit brought up takes every click until one is chosen.
     const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
     ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, seconds(60)), 0) << run.Tail();
@@ -675,12 +698,10 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     stationtest::TempDir runDir("run-command");
     ScriptRun run(Command(names.db, runDir.path(), {"--fresh", "--cashout", "ticket"}), names.copy);
     ASSERT_TRUE(run.Started());
-    std::vector<std::string> m;
-    ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, kStartBound, &m), 0) << run.Tail();
-    const XInput input(m[1]);
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound), 0) << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, seconds(0), &m), 0) << run.Tail();
-    const std::string station = m[1];
+    const DemoStart started = WaitForDemoStart(run);
+    ASSERT_FALSE(started.station.empty());
+    const XInput input(started.display);
+    const std::string& station = started.station;
     const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
     const auto chooseDenomination = [&](size_t since) {
         for (int shown = run.WaitForLine("Player screen: denomination chooser", since, seconds(0)); shown >= 0;) {
