@@ -82,6 +82,16 @@ public:
     bool HasBetsOnTable() override;
     // The three idle flags, and the operator menu not on screen.
     bool IsIdle() override;
+    // A round's settlement holds the credit: the win is counted up on the screen while the credit
+    // poll is off, so neither the player's nor the host's credit moves until it is over (an AFT
+    // transfer waits for it). Any thread.
+    bool IsCreditHeld() override;
+    // The station is one game, game 1, always selected and enabled (game 0 is the machine); both
+    // map to the store's game 0. Its paytable is the module's paytable identifier.
+    int GetNumberOfGames() override { return 1; }
+    int GetSelectedGame() override { return 1; }
+    void GetEnabledGames(std::vector<int>* games) override { *games = {1}; }
+    void GetGameInfo(int index, SASGameInfo* info) override;
     // "HideAFTMessage" (0) to the player screen; the station shows no host text.
     void ShowMessage(const std::string& /*text*/, int /*timeMs*/) override {}
     void HideMessage() override;
@@ -151,6 +161,8 @@ private:
     credit::JoinedWork AftKindWork(const AFTBooking* booking, int kind, unsigned markedKinds, bool back);
     // After the money: the module's meter copy and what the booking holds now.
     void NoteAftMetersCounted(AFTBooking* booking, unsigned kinds);
+    // The credit meters the host reads (0x1A, 0x27, 0x74) set from the station's credit now.
+    void SyncCreditMeters(int game);
     void AddHandlers();
     void OnCriticalParameterChanged(const std::string& name, void* data, void* user);
     void OnExceptionEvent(const std::string& name, void* data, void* user);

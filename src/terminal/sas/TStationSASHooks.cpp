@@ -217,6 +217,8 @@ bool TStationSAS::AFTPayIn(uint64_t c, uint64_t r, uint64_t n, uint64_t* before,
     const uint64_t amounts[3] = {c, r, n};
     if (!BookKinds(true, kAftTypes, amounts, "AFT pay-in"))
         return false;
+    // What the host reads of the credit follows the money before the transfer is reported done.
+    SyncCreditMeters(0);
     if (c + r + n != 0 && App() != nullptr)
         App()->PostAction("OnPayInCompleted", reinterpret_cast<void*>(static_cast<intptr_t>(c + r + n)));
     if (after != nullptr)
@@ -235,6 +237,7 @@ bool TStationSAS::AFTPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before
     const uint64_t amounts[3] = {c, r, n};
     if (!BookKinds(false, kAftTypes, amounts, "AFT pay-out"))
         return false;
+    SyncCreditMeters(0);
     if (c + r + n != 0 && App() != nullptr)
         App()->PostAction("OnPayOutCompleted", reinterpret_cast<void*>(static_cast<intptr_t>(c + r + n)));
     if (after != nullptr)
@@ -285,6 +288,7 @@ bool TStationSAS::AFTExternalBonusAward(const std::string& reason, uint64_t c, u
             *after = AvailableCredits() + total;
         }
     }
+    SyncCreditMeters(0);
     if (jackpot)
         if (auto* keys = dynamic_cast<IAdminKeyAccess*>(mpAdminKeys))
             keys->StartHandpay(-static_cast<int64_t>(total), 1, std::string());
@@ -408,6 +412,17 @@ bool TStationSAS::HasBetsOnTable()
 {
     auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
     return client != nullptr && client->GetBetCredit() != 0;
+}
+
+bool TStationSAS::IsCreditHeld()
+{
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    return client != nullptr && !client->IsCreditPollEnabled();
+}
+
+void TStationSAS::GetGameInfo(int /*index*/, SASGameInfo* info)
+{
+    info->paytable = GetPaytableId();
 }
 
 bool TStationSAS::IsIdle()
