@@ -121,7 +121,10 @@ public:
     int StartPayout(int64_t amount);
     // Cash-out of the whole cash-out amount by handpay: 0 started, 1 nothing to pay.
     int StartHandpay();
-    // 0 paid; -4 refused; -2 the transaction failed.
+    // 0 paid; -4 refused; -2 the transaction failed. Money a device is already paying (bills and
+    // coins) whose booking the database never refused, but which a lost link kept from committing,
+    // is booked again on the new connection (at most kTakenMoneyLinkRetries times): the pieces are
+    // leaving the cabinet, and dropping the booking would leave them on the player's credit.
     int64_t PayOUT(int32_t moneyType, int64_t amount, int32_t creditType,
                    const credit::JoinedWork& also = {}) override;
     // Payouts of several money types in one transaction with also: all or nothing. A win paid by
@@ -140,6 +143,9 @@ public:
 
     int32_t GetLastMoneyType() const { return mLastMoneyType.load(); }
     int64_t GetLastMoneyAmount() const { return mLastMoneyAmount.load(); }
+    // The credits of the last pay-in that was credited (confirmed at once, or its confirmation);
+    // 0 before the first one. A pending pay-in is not credited yet and leaves it as it was.
+    int64_t GetLastPayinCredits() const override { return mLastPayinCredits.load(); }
 
     // ---- settings read at Load -----------------------------------------------------------------
     int64_t GetPayinAlarm() const { return mPayinAlarm.load(); }
@@ -218,6 +224,7 @@ private:
     std::atomic<bool> mPayoutEnabled{true};
     std::atomic<int32_t> mLastMoneyType{0};
     std::atomic<int64_t> mLastMoneyAmount{0};
+    std::atomic<int64_t> mLastPayinCredits{0};
     std::atomic<int64_t> mPayoutAlarm{0};
     std::atomic<int64_t> mPayinAlarm{0};
     std::atomic<int64_t> mForcedHandpayCents{0};

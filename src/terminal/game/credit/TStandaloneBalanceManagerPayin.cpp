@@ -200,6 +200,7 @@ credit::Booking TStandaloneBalanceManager::BookPayins(const std::vector<credit::
     game::PostAction("ForceHistoryImageInCurrentGame", 0);
     for (size_t i = 0; i < parts.size(); ++i)
         SendAlarm(false, booked[i].credits, MoneyTextOf(parts[i].money));
+    mLastPayinCredits = total;
     for (size_t i = 0; i < parts.size(); ++i) {
         Logf(LOG_INFO, LogCode(),
              "Payin OK. TrID=%" PRId64 ". Assigned %" PRId64 " %s(CreBef=%" PRId64 ", CreAft=%" PRId64 ").",
@@ -292,6 +293,7 @@ int64_t TStandaloneBalanceManager::ConfirmPayIN(int64_t moneyId, bool bookMeters
     const std::string currency = Currency();
     const int64_t after = GetCredits().Sum();
     SendAlarm(false, creditValue, MoneyText(creditValue));
+    mLastPayinCredits = creditValue;
     Logf(LOG_INFO, LogCode(),
          "Payin OK. TrID=%" PRId64 " confirmed and assigned %" PRId64 " %s(CreBef=%" PRId64 ", CreAft=%" PRId64 ").",
          moneyId, creditValue, CreditWord().c_str(), before, after);

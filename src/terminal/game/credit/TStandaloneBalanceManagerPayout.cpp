@@ -145,7 +145,7 @@ credit::Booking TStandaloneBalanceManager::BookPayouts(const std::vector<credit:
     int64_t before = 0;
     bool told = false;   // the failure was reported inside the task
     // Every part, its meters and the joined work in one transaction: all of them or none.
-    const bool committed = RunMoneyTask([&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
+    const auto booking = [&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
         ScopedLock lock(&GetCreditsProperty());
         told = false;
         RefreshInTask();
@@ -223,7 +223,25 @@ credit::Booking TStandaloneBalanceManager::BookPayouts(const std::vector<credit:
             mpCounters->IncrementPayOUTCounters(static_cast<uint64_t>(part.credits), part.moneyType);
         if (also)
             also(amount);
-    });
+    };
+    bool deviceMoney = false;
+    for (const credit::PayoutPart& part : parts)
+        deviceMoney = deviceMoney || credit::IsDeviceMoney(part.moneyType);
+    bool committed = false;
+    for (int attempt = 0;; ++attempt) {
+        const uint64_t outages = mpDBManager ? mpDBManager->GetLinkStats().outages : 0;
+        committed = RunMoneyTask(booking);
+        // Coins or bills a device has started to pay are leaving the cabinet: a booking the
+        // database never refused, but which the lost link kept from committing, is booked on the
+        // new connection (the outcome of a lost commit is known by now, so it is never booked twice).
+        if (committed || told || !deviceMoney || attempt >= kTakenMoneyLinkRetries ||
+            !mpDBManager || mpDBManager->GetLinkStats().outages == outages)
+            break;
+        Logf(LOG_WARN, LogCode(),
+             "PayOUT of money a device is paying (MCID=%d, %s=%" PRId64 ") was not committed: the database link "
+             "was lost. Booking it again.",
+             static_cast<int>(parts.front().moneyType), word.c_str(), amount);
+    }
     if (!committed) {
         if (told) {
             outcome.end = End::Refused;
