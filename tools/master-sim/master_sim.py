@@ -290,6 +290,17 @@ class Master:
                self.args.type_number,
                sql_text(status), sql_text(self.mac), sql_text(ip), int(port), video))
 
+    def write_software_version(self):
+        """Stores the master's software version as a master does, under its instance id, where the
+        station's attendant menu reads it (nothing when --software-version is empty)."""
+        if not self.db or not self.args.software_version:
+            return
+        self.db.run_now(
+            "UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, "
+            "ATTR_DESCRIPTION) VALUES (%s, 'SOFTWARE_VERSION', %s, 'Software version', "
+            "'The version of the master controller software.') MATCHING (CLIENT_IP, ATTR_NAME);"
+            % (sql_text(self.instance_id), sql_text(self.args.software_version)))
+
     def db_round_started(self):
         if self.db:
             self.db.submit(
@@ -1204,6 +1215,8 @@ def main():
     parser.add_argument("--double-zero", action="store_true")
     parser.add_argument("--first-game-id", type=int, default=0)
     parser.add_argument("--db", default="", help="database to write the master's rows to (host:path)")
+    parser.add_argument("--software-version", default="master-sim 1.0",
+                        help="the version stored as the master's SOFTWARE_VERSION with --db (empty: none)")
     parser.add_argument("--jackpot", type=int, default=0,
                         help="jackpot mode: republish this many levels (1..4) of the database's JACKPOT_PHASE_DATA")
     parser.add_argument("--jackpot-lucky-level", type=int, default=1,
@@ -1251,6 +1264,7 @@ def main():
     master.game_id = master.first_game_id() - 1
     if master.db:
         master.write_instance("ONLINE")
+        master.write_software_version()
     threads = [threading.Thread(target=s.serve_forever, name=s.label, daemon=True)
                for s in (game, clock, control_server)]
     threads.append(threading.Thread(target=master.run_cycle, name="cycle", daemon=True))

@@ -301,10 +301,20 @@ std::string TRaravizeStandaloneApp::GetRNGVersion()
     auto* wheels = dynamic_cast<TRNGManager*>(mpRNGManager);
     RNGDataPtr wheel = wheels != nullptr ? wheels->GetCurrentInstance() : nullptr;
     TDBManager* manager = GetDBManager();
-    if (wheel && manager != nullptr) {
-        const Parameter stored = dbparams::GetSpecificParam(*manager, wheel->GetInstance().ID, "SOFTWARE_VERSION");
-        if (!stored.IsNull() && !stored.AsString().empty())
-            return "RNG version: " + stored.AsString();
+    if (!wheel || manager == nullptr)
+        return "RNG version: not reported";
+    const std::string id = wheel->GetInstance().ID;
+    const Parameter stored = dbparams::GetSpecificParam(*manager, id, "SOFTWARE_VERSION");
+    std::lock_guard<std::mutex> lock(mRngVersionMutex);
+    if (!stored.IsNull() && !stored.AsString().empty()) {
+        mRngVersionMissingSaid.clear();
+        return "RNG version: " + stored.AsString();
     }
-    return "RNG version: ERROR FETCHING";
+    // A master that keeps no version in the database is no fault of the station: it is said once,
+    // and the menu shows that the version is not known.
+    if (mRngVersionMissingSaid != id) {
+        mRngVersionMissingSaid = id;
+        Logf(LOG_WARN, 0, "The master %s has stored no SOFTWARE_VERSION: its version is not known", id.c_str());
+    }
+    return "RNG version: not reported";
 }

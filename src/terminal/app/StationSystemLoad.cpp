@@ -19,6 +19,7 @@
 #include "fwk/util/TBackgroundQueue.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 
@@ -49,6 +50,15 @@ const std::pair<const char*, const char*> kSoundMap[] = {
 };
 
 std::string Text(TAppParam* param) { return param != nullptr ? param->AsString() : std::string(); }
+
+// A side of the denomination as the money conversion rows take it: a whole number above 0, else 1.
+int64_t DenominationSide(TAppParam* param)
+{
+    const std::string text = Text(param);
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    return end != text.c_str() && *end == '\0' && value > 0 ? value : 1;
+}
 
 } // namespace
 
@@ -171,6 +181,8 @@ int32_t TRaravizeStandaloneApp::LoadSystem()
     if (wsfwk_sdl2::TAppModule* devices = GetHeldModule("SystemDevices1"))
         devices->Start();
 
+    CompleteMoneyValues();
+
     if (Text(GetParam("POWER_STATE", kReadAll)) == "POWER_ON")
         PostAction("PowerFailureImproperShutdown", nullptr, wsfwk_sdl2::AHT_ANY);
     Logf(LOG_SILENT, 0, "Load System OK");
@@ -179,6 +191,33 @@ int32_t TRaravizeStandaloneApp::LoadSystem()
     StartClockSync();
     mSystemLoaded = true;
     return 0;
+}
+
+void TRaravizeStandaloneApp::CompleteMoneyValues()
+{
+    // The money log shows a record's money value and currency from its conversion row; a row
+    // written without them (before the station knew its currency) shows neither. The station's
+    // denomination and currency complete such rows; rows that have them are left as they are.
+    TDBManager* manager = GetDBManager();
+    if (manager == nullptr)
+        return;
+    std::string currency = Text(GetParam("BILL_CURRENCY", kReadAll));
+    if (currency == "AUTO")
+        currency.clear();
+    const int64_t money = DenominationSide(GetParam("BILL_CURRENCY_TO_CREDIT", kReadAll));
+    const int64_t credits = DenominationSide(GetParam("BILL_CREDIT_TO_CURRENCY", kReadAll));
+    manager->ExecuteAsync(
+        [currency, money, credits](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            if (p == nullptr)
+                return;
+            const int rows = p->CompleteMoneyConversion(currency, money, credits);
+            if (rows > 0)
+                ::Logf(LOG_INFO, 0, "Money conversion: %d money values or currencies ('%s') filled in", rows,
+                       currency.c_str());
+            else if (rows < 0)
+                ::Logf(LOG_WARN, 0, "Money conversion: the rows without a money value or currency were not completed");
+        },
+        {}, false, true, false);
 }
 
 int32_t TRaravizeStandaloneApp::RegisterRosterModule(const station::RosterEntry& entry)

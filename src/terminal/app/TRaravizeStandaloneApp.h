@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ public:
 
     std::string GetVersion() override;
     std::string GetReleaseInfo() override;
+    // "RNG version: " and the current master's version; "not reported" (said in the log once per
+    // master) while the master has stored none.
     std::string GetRNGVersion();
     TAnyGameClient* GetGameClient() override;
     TLocks* GetClientLocks() override;
@@ -103,6 +106,9 @@ protected:
     void QuitNow() { Quit(); }
     // Registers one roster entry; the registration's result (-1 when the class is not built).
     int32_t RegisterRosterModule(const station::RosterEntry& entry);
+    // Queues the completion of the money conversion rows without a money value or currency from the
+    // station's denomination and currency (system load; does not wait).
+    void CompleteMoneyValues();
     // Sets the clocks from the master link, waiting at most 5 s (the clock thread; tests call it
     // on their own). A stop request ends the wait after the try in progress.
     void SyncClockWithMasterLink();
@@ -122,6 +128,8 @@ private:
     std::map<std::string, wsfwk_sdl2::TAppModule*> mHeld;
     bool mFlip = true;
     bool mSystemLoaded = false;
+    std::mutex mRngVersionMutex;          // the menu asks on the draw thread and on the main thread
+    std::string mRngVersionMissingSaid;   // the master whose missing version was logged last
     std::atomic<bool> mClockSyncStop{false};
     std::unique_ptr<MyUtils::TBackgroundQueue> mpClockSync;
 };

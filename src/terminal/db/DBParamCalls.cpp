@@ -50,4 +50,16 @@ void DeleteSpecificParam(TDBManager& manager, const std::string& client, const s
         true, true, false);
 }
 
+std::string ChangerText(const std::string& stationId, const std::string& author)
+{
+    constexpr size_t kChangerBytes = 64;
+    std::string text = stationId + " (" + author + ")";
+    if (text.size() <= kChangerBytes) return text;
+    // Cut before the closing bracket, at the start of a character.
+    size_t cut = kChangerBytes - 1;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+    return text + ")";
+}
+
 } // namespace dbparams

@@ -27,6 +27,10 @@ TGameDBSrv::SetParamResult SetSpecificParamSync(TDBManager& manager, const std::
                                                 const std::string& value, const std::string& caption,
                                                 const std::string& description, bool logChange,
                                                 unsigned waitMs = 0);
+// The changer SET_PARAM enters in the change log for a change of this station made by someone (see
+// wsfwk_sdl2::TParamMan::GetChangeAuthor): the station's id and the author in brackets, cut to the
+// 64 bytes the log keeps (never inside a character).
+std::string ChangerText(const std::string& stationId, const std::string& author);
 // Queues the delete of the client's row of the name (batched, in a transaction). Does not wait.
 void DeleteSpecificParam(TDBManager& manager, const std::string& client, const std::string& name);
 

@@ -238,6 +238,10 @@ TAppParam::StoreOutcome TDBApplication::StoreValue(TAppParam* param, int mode, c
     case 2: r.skipLog = true; break;
     default: r.skipLog = param->GetNoChangeLog(); break;
     }
+    // A change someone made (an attendant at a panel or the console, a command file) is always
+    // entered in the change log, with who made it.
+    r.author = GetChangeAuthor();
+    if (!r.author.empty()) r.skipLog = false;
     const std::string name = param->GetName();
     r.key = {param->GetId(), name};
     r.secret = param->IsSecret();
@@ -249,7 +253,7 @@ TAppParam::StoreOutcome TDBApplication::StoreValue(TAppParam* param, int mode, c
     r.caption = (r.flags & 2) ? values.caption : std::string();
     r.description = (r.flags & 4) ? values.description : std::string();
     r.client = IdForDomain(param->GetDomain(), param->GetId());
-    r.changer = GetAppId();
+    r.changer = r.author.empty() ? GetAppId() : dbparams::ChangerText(GetAppId(), r.author);
     r.value = values.value;
     r.previousStored = values.storedValue;
     ForgetSnapshotEntry(name);
@@ -259,11 +263,11 @@ TAppParam::StoreOutcome TDBApplication::StoreValue(TAppParam* param, int mode, c
     }
     if (IsUnread(name)) {
         // Possibly a default over a stored value: the database is asked again first.
-        RecordFailedStore(r.key, r.flags, r.previousStored, r.value, true);
+        RecordFailedStore(r.key, r.flags, r.previousStored, r.value, r.author, true);
         return TAppParam::StoreOutcome::Pending;
     }
     if (!manager->IsConnected()) {
-        RecordFailedStore(r.key, r.flags, r.previousStored, r.value);
+        RecordFailedStore(r.key, r.flags, r.previousStored, r.value, r.author);
         return TAppParam::StoreOutcome::Pending;
     }
     if (tCollectedStores) {
@@ -331,7 +335,7 @@ void TDBApplication::SettleStore(const StoreRequest& r, TaskOutcome outcome, con
         mUnmark.push_back(r);
         return;
     }
-    RecordFailedStore(r.key, r.flags, r.previousStored, r.value);
+    RecordFailedStore(r.key, r.flags, r.previousStored, r.value, r.author);
 }
 
 void TDBApplication::OnStoreValues(const std::vector<TAppParam*>& batch)
@@ -404,7 +408,7 @@ bool TDBApplication::IsUnread(const std::string& name) const
 }
 
 void TDBApplication::RecordFailedStore(const ParamKey& key, int flags, const std::string& previousStored,
-                                       const std::string& value, bool unverified)
+                                       const std::string& value, const std::string& author, bool unverified)
 {
     std::lock_guard<std::mutex> lock(mFailedMutex);
     auto [it, added] = mFailedStores.try_emplace(key);
@@ -418,6 +422,7 @@ void TDBApplication::RecordFailedStore(const ParamKey& key, int flags, const std
     f.unverified = f.unverified || unverified;
     f.flags |= flags;
     f.value = value;
+    f.author = author;
 }
 
 int TDBApplication::TakeFailedFlags(const ParamKey& key)
@@ -518,7 +523,7 @@ void TDBApplication::RetryFailedStores()
         }
         // A batch's Save marked it stored after the failed write; it is not.
         if (std::shared_ptr<ParameterData> data = p->GetData()) data->ReplaceStoredValue(f.value, f.previousStored);
-        QueueForStore(p);
+        QueueForStore(p, f.author);
     }
 }
 

@@ -125,11 +125,13 @@ private:
         bool unverified = false;
         std::string createdValue;    // its stored value then (the default, for a parameter made then)
         std::optional<TaskResult<Parameter>> check;   // that question, while under way
+        std::string author;          // who made the change, stored again under the same name
     };
     // What one parameter store writes, copied when the store is asked for.
     struct StoreRequest {
         ParamKey key;
         std::string client, changer, value, caption, description, previousStored;
+        std::string author;   // the change author of the store (see TParamMan::GetChangeAuthor)
         int flags = 0;
         bool skipLog = false;
         bool secret = false;   // the change log gets "*****" for the values
@@ -142,7 +144,7 @@ private:
     // so the commands are fetched once.
     void OnDatabaseBack();
     void RecordFailedStore(const ParamKey& key, int flags, const std::string& previousStored, const std::string& value,
-                           bool unverified = false);
+                           const std::string& author, bool unverified = false);
     int TakeFailedFlags(const ParamKey& key);
     // Sends the stores as one task (a batch unless sync); sync waits at most callerWaitMs.
     // The outcome of the first store when sync (Pending when not).

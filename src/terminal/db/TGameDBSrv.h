@@ -258,6 +258,16 @@ public:
     int IncDigitalCounter(const std::string& client, int index, uint64_t count);                    // 0, -2
     int DecDigitalCounter(const std::string& client, int index, uint64_t count, int notBelowZero);  // 0, -2
     int ResetDigitalCounter(const std::string& client, int index);                                  // 0, -2
+    // Makes the rotating period slot that starts at slotBase (a month's or a year's twins) count the
+    // period (year x 100 + month, or the year, kept in the slot's period row -1000 - slotBase / 1000):
+    // when it still holds another one, its rows are set to 0 first. 1 when that happened, 0 when the
+    // slot already counted the period, -2 when the statement failed (a row conflict is thrown on, as
+    // for the increments).
+    int StartPeriodSlot(const std::string& client, int slotBase, int32_t period);
+    // Gives the money-conversion rows that lack them the money value of one unit (from its credits
+    // a unit, `money` currency units buying `credits` credits) and the currency (nothing for an
+    // empty one). The values and currencies filled in; -2 when the statement failed.
+    int CompleteMoneyConversion(const std::string& currency, int64_t money, int64_t credits);
     int64_t GetGlobalCreditStatus();
     bool IsMachineRamCleared();
     double GetLifetimeAverageBet();

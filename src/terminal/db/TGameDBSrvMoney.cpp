@@ -254,6 +254,33 @@ int TGameDBSrv::ResetDigitalCounter(const std::string& client, int index)
                                sqlbind::TextOrNull{client});
 }
 
+int TGameDBSrv::StartPeriodSlot(const std::string& client, int slotBase, int32_t period)
+{
+    try {
+        sqlbind::Run(statement, "SELECT RES_STARTED FROM C_PERIOD_SLOT_START(?, ?, ?)", client,
+                     static_cast<int32_t>(slotBase), period);
+        int32_t started = 0;
+        if (statement->Fetch()) statement->Get(1, started);
+        return started != 0 ? 1 : 0;
+    } catch (const IBPP::SQLException& e) {
+        if (IsRowConflict(e)) throw;
+    } catch (...) {
+    }
+    return -2;
+}
+
+int TGameDBSrv::CompleteMoneyConversion(const std::string& currency, int64_t money, int64_t credits)
+{
+    try {
+        sqlbind::Run(statement, "SELECT RES_ROWS FROM C_MONEY_CONVERSION_COMPLETE(?, ?, ?)", currency, money, credits);
+        int32_t rows = 0;
+        if (statement->Fetch()) statement->Get(1, rows);
+        return rows;
+    } catch (...) {
+    }
+    return -2;
+}
+
 int64_t TGameDBSrv::GetGlobalCreditStatus()
 {
     return Execute<int64_t>(

@@ -1,14 +1,19 @@
 // The system load: the roster in order with its failures, the event list, the number format, the
-// sound map, the scripts it starts, the power state of the previous run and the master's clock.
+// sound map, the scripts it starts, the power state of the previous run, the master's clock, the
+// money values of the conversion rows, and the master's version as the menu shows it.
 #include "StationFixture.h"
 
 #include "app/ModuleRoster.h"
+#include "db/TDBManager.h"
+#include "db/TGameDBSrv.h"
 #include "fwk/base/TextUtils.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
 #include "game/devices/TMoneyAcceptor.h"
 #include "game/devices/TSystemDevices.h"
+#include "game/master/TRNGManager.h"
 #include "game/meters/TCounterSystem.h"
+#include "support/db/TestDatabase.h"
 #include "support/fwk/WaitFor.h"
 
 #include <SDL.h>
@@ -279,6 +284,98 @@ TEST_P(PreviousRun, ImproperShutdownIsReportedOnce)
 
 INSTANTIATE_TEST_SUITE_P(Station, PreviousRun,
                          ::testing::Values(PowerCase{"orderly end", true, 0}, PowerCase{"power lost", false, 1}));
+
+// Statements on a connection of the test's own; the first column of the first row of a query.
+std::string OwnSql(const std::string& sql, bool query = false)
+{
+    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->Execute(sql);
+    std::string value = "<none>";
+    if (query && st->Fetch() && !st->IsNull(1))
+        st->Get(1, value);
+    st.clear();
+    tr->Commit();
+    return value;
+}
+
+// The money log shows a record's value and currency from its conversion row: rows written without
+// them (before the station knew its currency) get them from the station's denomination and
+// currency as it loads, and rows that have them keep them.
+TEST_F(StationFixture, TheSystemLoadCompletesTheMoneyValuesOfTheConversionRows)
+{
+    OwnSql("UPDATE OR INSERT INTO MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_VALUE, MON_CURRENCY) VALUES "
+           "(2012, 500, NULL, '') MATCHING (MON_C_ID)");
+    OwnSql("UPDATE OR INSERT INTO MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_VALUE, MON_CURRENCY) VALUES "
+           "(2014, 1000, 25, 'USD') MATCHING (MON_C_ID)");
+    ASSERT_EQ(StartStation([](TestStation& s) {
+                  s.roster = [] { return StandInRoster(); };
+                  s.CreateParam("BILL_CURRENCY", "EUR", 1, "", "");
+                  s.CreateParam("BILL_CURRENCY_TO_CREDIT", "1", 1, "", "");
+                  s.CreateParam("BILL_CREDIT_TO_CURRENCY", "100", 1, "", "");
+              }),
+              0);
+    app->GetDBManager()->ExecuteSync<TGameDBSrv, int>([](TGameDBSrv*, auto&, auto&) { return 0; }, 0);
+    const std::pair<const char*, const char*> rows[] = {
+        {"SELECT MON_VALUE || ' ' || MON_CURRENCY FROM MONETARY_CONVERSION WHERE MON_C_ID = 2012", "5.000000 EUR"},
+        {"SELECT MON_VALUE || ' ' || MON_CURRENCY FROM MONETARY_CONVERSION WHERE MON_C_ID = 2014", "25.000000 USD"},
+        {"SELECT MON_VALUE || ' ' || MON_CURRENCY FROM MONETARY_CONVERSION WHERE MON_C_ID = 1002", "1.000000 EUR"},
+    };
+    for (const auto& [sql, value] : rows)
+        EXPECT_EQ(OwnSql(sql, true), value) << sql;
+    EXPECT_TRUE(app->LogHas("Money conversion:"));
+}
+
+// The master's version is the one it stored; a master that stores none is said once in the log and
+// shown as not reported, never as a permanent error.
+TEST_F(StationFixture, TheRngVersionIsTheMastersOrSaidOnceToBeMissing)
+{
+    TGameDBSrv::Instance row;
+    row.ID = "WHEEL_77";
+    row.TYPE = "RNG";
+    row.STATUS = "ONLINE";
+    row.MAC_ADDRESS = "02:00:00:00:07:77";
+    row.PHYSICAL_IP = "127.0.0.1";
+    row.LISTEN_PORT = 9;   // nobody answers there; the version is read from the database
+    row.SUPPORTED_FEATURES = {"RNG"};
+    row.VALID = true;
+    OwnSql("DELETE FROM CONFIGURATION WHERE CLIENT_IP = 'WHEEL_77'");
+    TRNGManager* wheels = nullptr;
+    ASSERT_EQ(StartStation([&](TestStation& s) {
+                  s.roster = [] { return StandInRoster(); };
+                  s.wheels = [&wheels, row] {
+                      wheels = new TRNGManager();
+                      wheels->SetInstanceReader([row](TGameDBSrv*, const std::vector<std::string>& required,
+                                                      const std::vector<std::string>&,
+                                                      std::vector<TGameDBSrv::Instance>& rows) {
+                          rows.clear();
+                          if (!required.empty() && required.front() == "RNG")
+                              rows.push_back(row);
+                          return static_cast<int>(rows.size());
+                      });
+                      return static_cast<wsfwk_sdl2::TAppModule*>(wheels);
+                  };
+              }),
+              0);
+    ASSERT_NE(wheels, nullptr);
+    if (!wheels->GetCurrentInstance())
+        wheels->SelectRNG("WHEEL_77");
+    ASSERT_TRUE(wheels->GetCurrentInstance());
+    EXPECT_EQ(app->GetRNGVersion(), "RNG version: not reported");
+    EXPECT_EQ(app->GetRNGVersion(), "RNG version: not reported");
+    Pass();
+    int said = 0;
+    for (const std::string& line : app->Lines())
+        said += line.find("The master WHEEL_77 has stored no SOFTWARE_VERSION") != std::string::npos;
+    EXPECT_EQ(said, 1) << "said once";
+    OwnSql("INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES ('WHEEL_77', "
+           "'SOFTWARE_VERSION', '7.1 master')");
+    EXPECT_EQ(app->GetRNGVersion(), "RNG version: 7.1 master");
+    for (const std::string& line : app->Lines())
+        EXPECT_EQ(line.find("ERROR FETCHING"), std::string::npos) << line;
+}
 
 TEST_F(StationFixture, MasterLinkTimeSetsTheClockOnce)
 {

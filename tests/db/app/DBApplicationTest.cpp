@@ -2,6 +2,7 @@
 // the DB thread, the command queue reaching the main thread, and the close a RESTART command makes.
 #include "support/fwk/AppTestSupport.h"
 #include "DbAppFixture.h"
+#include "db/DBParamCalls.h"
 #include "db/TDBApplication.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/TempDir.h"
@@ -23,6 +24,7 @@
 using namespace dbapp;
 using wsfwk_sdl2::TAppParam;
 using wsfwk_sdl2::TApplication;
+using wsfwk_sdl2::TParamMan;
 
 namespace {
 
@@ -300,6 +302,62 @@ TEST_F(DBApplicationTest, StoreModesChooseTheChangerAndWhetherToWait)
                   c.logged ? id : std::string("<null>"))
             << c.name;
     }
+    Close(app);
+}
+
+// A change someone made (an attendant, the console, a command file) is entered in the change log
+// whatever the store's mode says, with the station and the author as the changer; a secret's
+// values stay out of it, and an author too long for the column is cut at a character's start.
+TEST_F(DBApplicationTest, AChangeSomeoneMadeIsLoggedWithWhoMadeIt)
+{
+    StationApp app;
+    app.mac = "e2e-author";
+    ASSERT_EQ(app.Init(), 0);
+    const std::string id = app.GetAppId();
+    struct Case {
+        const char* name;
+        int mode;
+        std::string author;
+        bool secret;
+        std::string changer;   // expected CHANGED_BY
+        const char* shown;     // expected NEW_VALUE
+    };
+    const std::string longName = "Key 7 - " + std::string(60, 'x') + "\xC3\xA9";   // ends in a two-byte character
+    const Case cases[] = {
+        {"AU_UNLOGGED", TAppParam::SAVE_NOT_LOGGED | TAppParam::SAVE_SYNC, "Key 1 - Demo Attendant", false,
+         id + " (Key 1 - Demo Attendant)", "new"},
+        {"AU_QUEUED", TAppParam::SAVE_DEFAULT, "command file command_file", false, id + " (command file command_file)",
+         "new"},
+        {"AU_SECRET", TAppParam::SAVE_SYNC, "Key 1 - Demo Attendant", true, id + " (Key 1 - Demo Attendant)", "*****"},
+        {"AU_LONG", TAppParam::SAVE_SYNC, longName, false, dbparams::ChangerText(id, longName), "new"},
+        {"AU_STATION", TAppParam::SAVE_NOT_LOGGED | TAppParam::SAVE_SYNC, "", false, "<null>", "<null>"},
+    };
+    for (const Case& c : cases) {
+        TAppParam* p = app.GetOrSet(c.name, "old", "", "", 143, true);
+        ASSERT_FALSE(p->IsNull());
+        app.TParamMan::Poll();
+        app.Flush();
+        p->SetSecret(c.secret);
+        {
+            TParamMan::ChangeAuthorScope author(c.author);
+            p->SetValue("new");
+            p->Save(c.mode);
+        }
+        app.TParamMan::Poll();
+        app.Flush();
+        EXPECT_EQ(Query("SELECT MAX(CHANGED_BY) FROM CONFIGURATION_LOG WHERE CLIENT_IP = ? AND ATTR_NAME = ?",
+                        {id, std::string(c.name)}),
+                  c.changer)
+            << c.name;
+        EXPECT_EQ(Query("SELECT MAX(NEW_VALUE) FROM CONFIGURATION_LOG WHERE CLIENT_IP = ? AND ATTR_NAME = ?",
+                        {id, std::string(c.name)}),
+                  c.shown)
+            << c.name;
+    }
+    const std::string cut = dbparams::ChangerText(id, longName);
+    EXPECT_LE(cut.size(), 64u);
+    EXPECT_EQ(cut.back(), ')');
+    EXPECT_EQ(cut.find("\xC3)"), std::string::npos) << "never half a character";
     Close(app);
 }
 

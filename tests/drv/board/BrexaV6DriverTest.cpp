@@ -123,6 +123,9 @@ protected:
                 return true;
         return false;
     }
+    // The questions for the version the board was asked (a silent board still takes them): a
+    // connection attempt on a fixed port asks three times.
+    int VersionQuestions() const { return board.Count(CMD_GET_VERSION); }
     std::vector<uint8_t> Commands() const
     {
         std::vector<uint8_t> out;
@@ -167,12 +170,13 @@ TEST_F(BrexaV6DriverTest, QueuedRequestsTakeFourStepsOfFive)
     drvcommon::ScopedTimeScale unscaled{1};   // the thread's first half second leaves room to queue
     Create();
     for (int i = 0; i < 6; ++i) ASSERT_EQ(ClearCounter(driver, static_cast<uint8_t>(i)), 0);
-    ASSERT_TRUE(WaitFor([&] { return Commands().size() >= 9; }));
+    ASSERT_TRUE(WaitFor([&] { return Commands().size() >= 10; }));
     const std::vector<uint8_t> c = Commands();
-    // Four requests, the status poll (a power-up: the board asks for CMD_INIT), CMD_INIT, the
-    // last two requests, then the version request the connect state queued.
-    const std::vector<uint8_t> expected = {0x51, 0x51, 0x51, 0x51, 0x11, 0xE0, 0x51, 0x51, 0x01};
-    EXPECT_EQ(std::vector<uint8_t>(c.begin(), c.begin() + 9), expected);
+    // The connection's question for the version (the board answers: it is there), four requests,
+    // the status poll (a power-up: the board asks for CMD_INIT), CMD_INIT, the last two requests,
+    // then the version request the connect state queued.
+    const std::vector<uint8_t> expected = {0x01, 0x51, 0x51, 0x51, 0x51, 0x11, 0xE0, 0x51, 0x51, 0x01};
+    EXPECT_EQ(std::vector<uint8_t>(c.begin(), c.begin() + 10), expected);
 }
 
 TEST_F(BrexaV6DriverTest, SilentBoardIsFlushedLostAndFoundAgain)
@@ -181,11 +185,44 @@ TEST_F(BrexaV6DriverTest, SilentBoardIsFlushedLostAndFoundAgain)
     pty.SetSilent(true);
     ASSERT_EQ(events.WaitFor(kCommLost).code, kCommLost);
     EXPECT_EQ(log.Count("Commmunication BAD, FLUSHING"), 1);
+    for (const char* file : {"coin.status", "switches.status", "buttons.status", "counters.status"})
+        EXPECT_TRUE(WaitFor([&] { return Wrote(file, "ERROR"); }))
+            << file << ": what sits behind a lost board is not OK";
+    // While the board stays silent the open port is no connection: no OK in between.
+    const int asked = VersionQuestions();
+    ASSERT_TRUE(WaitFor([&] { return VersionQuestions() >= asked + 9; })) << "three more connection attempts";
+    EXPECT_EQ(events.Count(kCommOk), 1u) << "only the first connection";
+    EXPECT_EQ(log.Count("Commmunication OK!"), 0);
     pty.SetSilent(false);
     const size_t lost = events.Count(kCommLost);
     ASSERT_EQ(events.WaitFor(kCommOk, 2).code, kCommOk);
     EXPECT_TRUE(WaitFor([&] { return log.Count("Commmunication OK!") >= 1; }));
     EXPECT_LE(events.Count(kCommLost), lost + 1);
+}
+
+// A board on a fixed port that never answers is not connected by opening its port: one error after
+// the start-up wait, the status files of everything behind it ERROR, and no "OK" until it answers.
+TEST_F(BrexaV6DriverTest, SilentBoardOnAFixedPortIsLostUntilItAnswers)
+{
+    pty.SetSilent(true);
+    Create();
+    ASSERT_EQ(events.WaitFor(kCommLost).code, kCommLost);
+    for (const char* file : {"coin.status", "hopper.status", "switches.status", "buttons.status", "counters.status"})
+        EXPECT_TRUE(WaitFor([&] { return Wrote(file, "ERROR"); })) << file;
+    // Several more connection attempts (a second each, scaled), each opening the port and asking.
+    const int asked = VersionQuestions();
+    ASSERT_TRUE(WaitFor([&] { return VersionQuestions() >= asked + 9; })) << "three more connection attempts";
+    EXPECT_EQ(events.Count(kCommOk), 0u) << "an open port alone is no board";
+    EXPECT_EQ(events.Count(kCommLost), 1u);
+    EXPECT_EQ(log.Count("Commmunication OK!"), 0);
+    EXPECT_EQ(log.Count("BrexaV6: Connecting with DEVICE only on port"), 1) << "said once, not every second";
+    EXPECT_FALSE(Wrote("counters.status", "OK"));
+
+    pty.SetSilent(false);
+    ASSERT_EQ(events.WaitFor(kCommOk).code, kCommOk);
+    EXPECT_TRUE(WaitFor([&] { return Wrote("counters.status", "OK") && Wrote("switches.status", "OK"); }));
+    EXPECT_TRUE(WaitFor([&] { return log.Count("Commmunication OK!") == 1; })) << "the board found is said once";
+    EXPECT_TRUE(WaitFor([&] { return board.Configured(); })) << "and then configured";
 }
 
 TEST_F(BrexaV6DriverTest, MissingFromTheStartIsReportedOnce)
@@ -224,7 +261,8 @@ TEST_F(BrexaV6DriverTest, AutoFindsTheBoardOnTheFifthCandidate)
 TEST_F(BrexaV6DriverTest, BusyRequestIsSentAgainThreeTimesThenDropped)
 {
     Connected();
-    ASSERT_TRUE(WaitFor([&] { return board.Count(CMD_GET_VERSION) == 1; }));
+    // The connection's question and the version request the connect state queued.
+    ASSERT_TRUE(WaitFor([&] { return board.Count(CMD_GET_VERSION) == 2; }));
     board.BusyNext(100);
     ASSERT_EQ(EnableCoinAcceptor(driver), 0);
     ASSERT_TRUE(WaitFor([&] { return log.Count("skipping command (CMD_COIN_ACC_ENABLE reason:RES_BUSY") == 1; }));

@@ -374,6 +374,26 @@ TEST_F(DoorsTest, DisconnectedCountersLockWithTheOptionAndTheSecondTimeLogAnErro
     EXPECT_EQ(Feed(0x41002), 0) << "not a board event";
 }
 
+// A board that stops answering leaves the doors and switches unwatched: play stops with a plain
+// message until the board answers again, for the BrexaV6 and the counters/switches board alike.
+TEST_F(DoorsTest, ALostBoardLocksPlayUntilItAnswersAgain)
+{
+    ASSERT_EQ(LoadDevices(), 0);
+    const TLockEntry entry = Locks().GetLockEntry(TCabinetSystemDevices::kBoardLinkLock);
+    EXPECT_EQ(entry.description, "I/O board communication failed");
+    EXPECT_EQ(entry.message, "Communication with the I/O control board failed.");
+    for (const auto& [lost, ok] : {std::pair<int32_t, int32_t>{0x802001, 0x802000}, {0x801001, 0x801000}}) {
+        SCOPED_TRACE(lost);
+        EXPECT_EQ(Feed(lost), 1);
+        EXPECT_TRUE(Locks().IsLocked(TCabinetSystemDevices::kBoardLinkLock));
+        EXPECT_NE(Locks().GetLockLevel(), 0) << "play stops";
+        Locks().Unlock(TCabinetSystemDevices::kBoardLinkLock);   // the attendant's Unlock
+        EXPECT_TRUE(Locks().IsLocked(TCabinetSystemDevices::kBoardLinkLock)) << "no unlock while the board is lost";
+        EXPECT_EQ(Feed(ok), 1);
+        EXPECT_FALSE(Locks().IsLocked(TCabinetSystemDevices::kBoardLinkLock));
+    }
+}
+
 // ---- the open-door alarm -----------------------------------------------------------------------------------
 
 TEST_F(DoorsTest, TheAlarmSoundsEvery350MsForTwentySecondsAndStopsForTheAttendant)

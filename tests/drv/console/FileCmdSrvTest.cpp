@@ -3,6 +3,7 @@
 // with their effects and log lines, the payout and its one handpay commit, FORGET with the master
 // simulator, the USB stick through the recording runner, and the module's end.
 #include "FileCmdSrvFixture.h"
+#include "support/db/ChangeLogRows.h"
 
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
@@ -241,6 +242,12 @@ TEST_F(FileCmdSrvTest, LocksAndTheOutOfOrderStateFollowTheCommands)
     EXPECT_FALSE(Locked(kGeneral));
     EXPECT_EQ(app->ReadTextParam("OUT_OF_ORDER", 15), "0");
     EXPECT_EQ(log->Count("Station is going from OUT OF ORDER lock to OPERATIONAL state..."), 1);
+
+    // The setting the command changed is in the change log under the command's sender.
+    app->TParamMan::Poll();
+    app->GetDBManager()->ExecuteSync<TGameDBSrv, int>([](TGameDBSrv*, auto&, auto&) { return 0; }, 0);
+    EXPECT_EQ(stationtest::ChangersOf(app->GetAppId(), "OUT_OF_ORDER", "0"),
+              std::vector<std::string>{app->GetAppId() + " (command file 'command_file')"});
 
     service->ParseCommand("LOCK");
     service->ParseCommand("OUT_OF_ORDER_UNLOCK");

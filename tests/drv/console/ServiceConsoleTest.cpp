@@ -2,6 +2,7 @@
 // and the audit of setparam; RunCommand; the handle's drag and flick and what it consumes; log
 // lines queued for the draw thread; the texture updated only on a change; its look.
 #include "ServiceConsoleFixture.h"
+#include "support/db/ChangeLogRows.h"
 
 #include "drv/console/SDL_console.h"
 #include "drv/input/TMouseCalibration.h"
@@ -177,7 +178,20 @@ TEST_F(ServiceConsoleTest, CommandsUnderTheAttendantsRights)
     wsfwk_sdl2::TAppParam* a = app->GetParam("CONSOLE_A", 8);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->GetCaption(), "");
-    EXPECT_TRUE(a->GetNoChangeLog());
+    // Each change is in the change log once by the attendant at the console, a secret's values
+    // masked (creating the secret wrote a row of the station's own before).
+    Flush();
+    const std::string prefix = app->GetOwnId() + " (console, ";
+    const std::pair<const char*, const char*> changes[] = {
+        {"CONSOLE_A", "c"}, {"CONSOLE_A", "d"}, {"JACKPOT_DB_PASS", "*****"}};
+    for (const auto& [name, value] : changes) {
+        size_t byConsole = 0;
+        for (const std::string& changer : stationtest::ChangersOf(app->GetOwnId(), name, value))
+            if (changer.compare(0, prefix.size(), prefix) == 0) ++byConsole;
+        EXPECT_EQ(byConsole, 1u) << name << " " << value;
+    }
+    EXPECT_TRUE(stationtest::ChangersOf(app->GetOwnId(), "JACKPOT_DB_PASS", "new-secret").empty())
+        << "never the secret itself";
 }
 
 TEST_F(ServiceConsoleTest, SasTraceAndRunCommandWithoutEchoOrHistory)

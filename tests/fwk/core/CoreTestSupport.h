@@ -121,6 +121,7 @@ public:
             mRows[{p->GetId(), p->GetName()}].value = p->GetValue();
         }
         batches.push_back(ids);
+        batchAuthors.push_back(GetChangeAuthor());
     }
 
     void OnWatchedParamChanged() override { ++watchedCalls; }
@@ -129,6 +130,7 @@ public:
     std::vector<std::pair<std::string, int>> storeCalls;
     std::vector<std::string> deleted;
     std::vector<std::vector<std::string>> batches;
+    std::vector<std::string> batchAuthors;   // the change author each batch was handed over under
     int watchedCalls = 0;
     bool throwOnRequest = false;
 

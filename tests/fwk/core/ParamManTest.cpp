@@ -468,3 +468,86 @@ TEST(ParamMan, DumpMasksSecretsAndCutsLongValues)
     EXPECT_NE(out.find("# od data instances: "), std::string::npos);
     EXPECT_NE(out.find("0   : DBPass"), std::string::npos);
 }
+
+// ---- who changes ------------------------------------------------------------------------------------------
+
+TEST(ParamMan, QueuedStoresGoToTheStorageUnderTheAuthorThatQueuedThem)
+{
+    MemoryParamMan man(kOwn);
+    TAppParam* volume = man.CreateParam("VOLUME", "70", APPLICATION, "", "", false);
+    {
+        TParamMan::ChangeAuthorScope attendant("Key 1 - Demo Attendant");
+        EXPECT_EQ(TParamMan::GetChangeAuthor(), "Key 1 - Demo Attendant");
+        man.CreateParam("VOLUME_A", "80", APPLICATION, "", "", false);
+        man.CreateParam("VOLUME_B", "81", APPLICATION, "", "", false);
+        {
+            TParamMan::ChangeAuthorScope file("command file command_file");
+            man.CreateParam("OUT_OF_ORDER", "0", APPLICATION, "", "", false);
+        }
+        EXPECT_EQ(TParamMan::GetChangeAuthor(), "Key 1 - Demo Attendant") << "the outer author again";
+    }
+    EXPECT_EQ(TParamMan::GetChangeAuthor(), "");
+    man.Poll();
+    EXPECT_EQ(man.batches, (std::vector<std::vector<std::string>>{{"TERMINAL_1/VOLUME"},
+                                                                  {"TERMINAL_1/VOLUME_A", "TERMINAL_1/VOLUME_B"},
+                                                                  {"TERMINAL_1/OUT_OF_ORDER"}}));
+    EXPECT_EQ(man.batchAuthors, (std::vector<std::string>{"", "Key 1 - Demo Attendant", "command file command_file"}));
+    EXPECT_EQ(TParamMan::GetChangeAuthor(), "") << "the poll leaves no author behind";
+
+    // A store queued again for its author (a retry) keeps it, whoever runs the poll.
+    man.QueueForStore(volume, "Key 2 - Floor manager");
+    man.batches.clear();
+    man.batchAuthors.clear();
+    man.Poll();
+    EXPECT_EQ(man.batchAuthors, std::vector<std::string>{"Key 2 - Floor manager"});
+
+    // Queued twice, the later author is the one whose value goes; a parameter removed takes its
+    // author with it.
+    TAppParam* twice = man.CreateParam("TWICE", "1", APPLICATION, "", "", false);
+    {
+        TParamMan::ChangeAuthorScope attendant("Key 1 - Demo Attendant");
+        man.QueueForStore(twice);
+    }
+    TAppParam* gone = nullptr;
+    {
+        TParamMan::ChangeAuthorScope attendant("Key 3 - Gone");
+        gone = man.CreateParam("GONE", "1", APPLICATION, "", "", false);
+    }
+    EXPECT_EQ(man.RemoveParam(gone), 0);
+    man.batches.clear();
+    man.batchAuthors.clear();
+    man.Poll();
+    EXPECT_EQ(man.batches, (std::vector<std::vector<std::string>>{{"TERMINAL_1/TWICE", "TERMINAL_1/TWICE"}}));
+    EXPECT_EQ(man.batchAuthors, (std::vector<std::string>{"Key 1 - Demo Attendant"}));
+}
+
+TEST(ParamMan, GetOrDefaultShowsTheDefaultAndStoresOnlyWhenSaved)
+{
+    MemoryParamMan man(kOwn);
+    man.Put("GLOBAL", "STORED", {"7", "Stored", "", 0, ""});
+    TAppParam* stored = man.GetOrDefault(kOwn, "STORED", "1", "Stored", "", 143, true);
+    EXPECT_EQ(stored->GetValue(), "7") << "a stored value wins";
+    TAppParam* fresh = man.GetOrDefault("WHEEL_1", "GAME_TIME", "30", "Game time", "", 15 | (4 << 4), true);
+    ASSERT_FALSE(fresh->IsNull());
+    EXPECT_EQ(fresh->GetValue(), "30");
+    EXPECT_EQ(fresh->GetWriteDomain(), GROUP);
+    man.Poll();
+    EXPECT_TRUE(man.batches.empty()) << "nothing written for showing it";
+    EXPECT_TRUE(man.storeCalls.empty());
+    EXPECT_FALSE(man.Has("WHEEL", "GAME_TIME"));
+    EXPECT_TRUE(fresh->IsStoredValueChanged()) << "a save stores the value shown";
+    fresh->Save(TAppParam::SAVE_SYNC);
+    ASSERT_EQ(man.storeCalls.size(), 1u);
+    EXPECT_NE(man.storeCalls[0].first.find("/GAME_TIME"), std::string::npos);
+    EXPECT_EQ(man.GetOrDefault("WHEEL_1", "GAME_TIME", "45", "", "", 15 | (4 << 4), true), fresh);
+}
+
+TEST(ParamMan, AttendantKeyCodesAreSecret)
+{
+    MemoryParamMan man(kOwn);
+    const std::pair<const char*, bool> names[] = {{"KEY_1_CODE", true},   {"KEY_10_CODE", true},
+                                                  {"KEY_1_RIGHTS", false}, {"KEY__CODE", false},
+                                                  {"KEY_X_CODE", false},   {"MY_KEY_1_CODE", false}};
+    for (const auto& [name, secret] : names)
+        EXPECT_EQ(man.CreateParam(name, "12-255-0-9-30-40", GLOBAL, "", "", false)->IsSecret(), secret) << name;
+}

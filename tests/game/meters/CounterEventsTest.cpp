@@ -154,14 +154,14 @@ TEST_P(Groups, BookTheirMetersTogether)
 
 INSTANTIATE_TEST_SUITE_P(
     ByMoneyType, Groups,
-    ::testing::Values(GroupCase{"payin_key_cashable", 0, 1002, {51, 105, 205, 500, 530}},
-                      GroupCase{"payin_other_system_cashable", 0, 1016, {51, 105, 205, 530}},
-                      GroupCase{"payin_key_restricted", 0, 1001, {51, 105, 205, 500, 531}},
-                      GroupCase{"payin_bill", 0, 2004, {51, 105, 205}},
-                      GroupCase{"payout_aft_cashable", 1, 1004, {52, 106, 206, 501}},
-                      GroupCase{"payout_other_system_non_restricted", 1, 1015, {52, 106, 206, 501, 536}},
-                      GroupCase{"bets", 2, 0, {53, 107, 207}},
-                      GroupCase{"wins", 3, 0, {54, 108, 208}}),
+    ::testing::Values(GroupCase{"payin_key_cashable", 0, 1002, {51, 101, 105, 201, 205, 500, 530}},
+                      GroupCase{"payin_other_system_cashable", 0, 1016, {51, 101, 105, 201, 205, 530}},
+                      GroupCase{"payin_key_restricted", 0, 1001, {51, 101, 105, 201, 205, 500, 531}},
+                      GroupCase{"payin_bill", 0, 2004, {51, 101, 105, 201, 205}},
+                      GroupCase{"payout_aft_cashable", 1, 1004, {52, 102, 106, 202, 206, 501}},
+                      GroupCase{"payout_other_system_non_restricted", 1, 1015, {52, 102, 106, 202, 206, 501, 536}},
+                      GroupCase{"bets", 2, 0, {53, 103, 107, 203, 207}},
+                      GroupCase{"wins", 3, 0, {54, 104, 108, 204, 208}}),
     [](const ::testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MeterTest, GroupIsBookedWholeOrNotAtAll)

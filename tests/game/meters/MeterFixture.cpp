@@ -81,6 +81,26 @@ void MeterTest::Settle()
 std::map<int32_t, int64_t> MeterTest::AllRows()
 {
     std::map<int32_t, int64_t> rows;
+    for (const auto& [key, value] : AllRowsWithStamps())
+        if (!IsPeriodStamp(key)) rows[key] = value;
+    return rows;
+}
+
+bool MeterTest::IsPeriodStamp(int32_t key)
+{
+    return key <= -1001 && key >= -1011;
+}
+
+int64_t MeterTest::Stamp(int32_t slotBase)
+{
+    const auto rows = AllRowsWithStamps();
+    auto it = rows.find(-1000 - slotBase / 1000);
+    return it == rows.end() ? -999 : it->second;
+}
+
+std::map<int32_t, int64_t> MeterTest::AllRowsWithStamps()
+{
+    std::map<int32_t, int64_t> rows;
     IBPP::Transaction tr = IBPP::TransactionFactory(check, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
     tr->Start();
     IBPP::Statement st = IBPP::StatementFactory(check, tr);

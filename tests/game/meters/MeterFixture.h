@@ -48,8 +48,14 @@ protected:
     void StopCounterSystem();
 
     const std::string& Client() const { return mClient; }
-    // The station's meter rows, key -> value.
+    // The station's meter rows, key -> value (the period rows of the month and year slots left out:
+    // they are no meters).
     std::map<int32_t, int64_t> AllRows();
+    // Every row of the station, the period rows of the slots (-1001..-1011) included.
+    std::map<int32_t, int64_t> AllRowsWithStamps();
+    static bool IsPeriodStamp(int32_t key);
+    // The period a month or year slot counts (its period row); -999 without a row.
+    int64_t Stamp(int32_t slotBase);
     // One row's value; -999 without a row.
     int64_t Row(int32_t key);
     // Sets a row directly on a connection of the test's own (committed at once).

@@ -43,7 +43,7 @@ TEST_F(MeterTest, CommittedTaskPublishesItsBookingsOnce)
     EXPECT_EQ(devices->Pulses(), (Pulses{{3, 30}, {4, 20}}));
     EXPECT_EQ(counters->GetCounter(meters::TotalBet), 30);
     Drain();
-    EXPECT_EQ(TakeUpdates(), (std::vector<int64_t>{53, 3, 107, 207, 54, 4, 108, 208}));
+    EXPECT_EQ(TakeUpdates(), (std::vector<int64_t>{53, 3, 103, 107, 203, 207, 54, 4, 104, 108, 204, 208}));
 }
 
 TEST_F(MeterTest, RetriedAfterALockConflictEachMeterIsBookedOnce)
@@ -72,12 +72,12 @@ TEST_F(MeterTest, RetriedAfterALockConflictEachMeterIsBookedOnce)
     });
     EXPECT_EQ(attempts, 3);
     const Rows rows = AllRows();
-    for (int32_t key : {51, 105, 205, 500, 530, -1, -8, 1, 1051, 6051})
+    for (int32_t key : {51, 101, 105, 201, 205, 500, 530, -1, -8, 1, 1051, 6051})
         EXPECT_EQ(rows.count(key) ? rows.at(key) : -999, 100) << key;
     EXPECT_EQ(devices->Pulses(), (Pulses{{1, 100}}));
     EXPECT_EQ(counters->GetCounter(meters::TotalIn), 100);
     Drain();
-    EXPECT_EQ(TakeUpdates(), (std::vector<int64_t>{51, 1, 105, 205, 500, 530}));
+    EXPECT_EQ(TakeUpdates(), (std::vector<int64_t>{51, 1, 101, 105, 201, 205, 500, 530}));
 }
 
 TEST_F(MeterTest, ThreadsBookingAtOnceLoseNothing)

@@ -9,6 +9,7 @@
 #include "gui/comp/TStyleConfirmButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleSlider.h"
+#include "support/db/ChangeLogRows.h"
 #include "support/db/TestDatabase.h"
 
 #include <algorithm>
@@ -144,7 +145,8 @@ TEST_F(GameConfigTest, LadyPresetsAreRecordedForTheGroupAndSentNowhere)
     KeyWith({24});
     Open();
     Flush();
-    EXPECT_EQ(Stored("LADY", "LAST_LOADED_LADY_PRESET").value_or("<none>"), "1") << "queued when none is stored";
+    EXPECT_EQ(Stored("LADY", "LAST_LOADED_LADY_PRESET").value_or("<none>"), "<none>")
+        << "none stored reads as preset 1; opening writes nothing";
     panel->logic();
     EXPECT_TRUE(panel->GetLadyPreset(0, 1)->IsSelected());
     EXPECT_EQ(panel->GetLadyPreset(0, 1)->GetCaption(), "Target 97.3%");
@@ -153,10 +155,15 @@ TEST_F(GameConfigTest, LadyPresetsAreRecordedForTheGroupAndSentNowhere)
     const int64_t since = Sim().LastSeq();
     Confirm(panel->GetLadyPreset(0, 1));   // the loaded one again
     Flush();
-    EXPECT_EQ(Stored("LADY", "LAST_LOADED_LADY_PRESET").value_or("<none>"), "1");
+    EXPECT_EQ(Stored("LADY", "LAST_LOADED_LADY_PRESET").value_or("<none>"), "<none>");
     Confirm(panel->GetLadyPreset(0, 4));
     Flush();
     EXPECT_EQ(Stored("LADY", "LAST_LOADED_LADY_PRESET").value_or("<none>"), "4");
+    const std::vector<stationtest::ChangeLogRow> rows = stationtest::ReadChangeLog("LADY", "LAST_LOADED_LADY_PRESET");
+    ASSERT_FALSE(rows.empty());
+    const std::string changer = rows.back().changer;
+    EXPECT_EQ(changer.substr(0, app->GetAppId().size() + 2), app->GetAppId() + " (")
+        << "the attendant who loaded it: " << changer;
     EXPECT_EQ(panel->GetLastLadyPreset(), 4);
     panel->logic();
     EXPECT_TRUE(panel->GetLadyPreset(0, 4)->IsSelected());

@@ -1,5 +1,6 @@
-// The tabs and sections the panel builds from the wheel registry at every showing, what an empty
-// store gets under the instance's own id, and which rows a key's rights show and let change.
+// The tabs and sections the panel builds from the wheel registry at every showing, an empty store
+// shown with the defaults and written only by a save (under the instance's own id, in the change log
+// with the attendant), and which rows a key's rights show and let change.
 #include "GameConfigFixture.h"
 
 #include "fwk/app/TApplication.h"
@@ -9,6 +10,7 @@
 #include "gui/comp/TStyleConfirmButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleSlider.h"
+#include "support/db/ChangeLogRows.h"
 
 namespace gameconfigtest {
 namespace {
@@ -97,9 +99,9 @@ TEST_F(GameConfigTest, RepeatedShowingsKeepTheWidgetsAndBindingsOfOneShowing)
     EXPECT_EQ(panel->GetParams().size(), bound);
 }
 
-TEST_F(GameConfigTest, AnEmptyStoreGetsTheDefaultsUnderTheInstanceId)
+TEST_F(GameConfigTest, AnEmptyStoreShowsTheDefaultsAndOnlyASaveStoresThem)
 {
-    Wipe({"WHEEL_1"});
+    Wipe({"WHEEL_1", "WHEEL"});
     Instances({{"WHEEL_1", "WHEEL"}});
     KeyWith({24, 44});
     Open();
@@ -111,9 +113,39 @@ TEST_F(GameConfigTest, AnEmptyStoreGetsTheDefaultsUnderTheInstanceId)
                     {"BLOW_TIME_1_MAX", "2100"},
                     {"MOTOR_SPEED_BETS_CLOSED_1", "8"},
                     {"PLAYBACK_VOICE_VERSION_INDEX", "-2"},
-                    {"AUDIO_LANG", "11"}};
-    for (const auto& d : defaults)
-        EXPECT_EQ(Stored("WHEEL_1", d.key).value_or("<none>"), d.value) << d.key;
+                    {"AUDIO_LANG", "11"},
+                    {"LAST_LOADED_GAME_PRESET", "<none>"}};
+    auto shown = [&](const std::string& key) -> std::string {
+        for (wsfwk_sdl2::TAppParam* p : panel->GetParams())
+            if (p != nullptr && p->GetName() == key) return p->GetValue();
+        return "<none>";
+    };
+    // Opening the panel writes nothing: the defaults are shown, no row of the instance is made.
+    for (const auto& d : defaults) {
+        EXPECT_EQ(Stored("WHEEL_1", d.key).value_or("<none>"), "<none>") << d.key;
+        EXPECT_EQ(Stored("WHEEL", d.key).value_or("<none>"), "<none>") << d.key;
+        if (std::string(d.value) != "<none>") {
+            EXPECT_EQ(shown(d.key), d.value) << d.key;
+        }
+    }
+    panel->Hide();
+    Settle();
+    Open();
+    Flush();
+    EXPECT_EQ(Stored("WHEEL_1", "GAME_TIME").value_or("<none>"), "<none>") << "nor does a second showing";
+
+    // The attendant's save stores them under the instance id, each in the change log with its author.
+    panel->SaveData(false);
+    Flush();
+    for (const auto& d : defaults) {
+        if (std::string(d.value) != "<none>") {
+            EXPECT_EQ(Stored("WHEEL_1", d.key).value_or("<none>"), d.value) << d.key;
+        }
+    }
+    const std::vector<stationtest::ChangeLogRow> rows = stationtest::ReadChangeLog("WHEEL_1", "GAME_TIME");
+    ASSERT_FALSE(rows.empty());
+    const std::string changer = rows.back().changer;
+    EXPECT_EQ(changer.substr(0, app->GetAppId().size() + 2), app->GetAppId() + " (") << changer;
 
     const struct {
         TGameConfig::WheelRow row;

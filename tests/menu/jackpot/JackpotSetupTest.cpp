@@ -41,6 +41,7 @@
 #include <array>
 #include <initializer_list>
 #include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -577,7 +578,7 @@ TEST_F(JackpotSetupTest, ResetNeedsRight12AndNoLuckyGame)
     EXPECT_EQ(panel->Last(), "ERROR: Can not reset Jackpot.||Please wait 1 minute and try again.");
 }
 
-TEST_F(JackpotSetupTest, SaveStoresTheLevelGloballyWithoutChangeLog)
+TEST_F(JackpotSetupTest, SaveStoresTheLevelGloballyAndLogsWhoChangedIt)
 {
     // A key without right 28 saves nothing, whichever way the save is asked for.
     Grant({12});
@@ -609,8 +610,16 @@ TEST_F(JackpotSetupTest, SaveStoresTheLevelGloballyWithoutChangeLog)
     EXPECT_TRUE(Rows("SELECT ATTR_NAME FROM CONFIGURATION WHERE CLIENT_IP <> 'GLOBAL' AND ATTR_NAME STARTING WITH "
                      "'J_LEVEL'")
                     .empty());
-    EXPECT_EQ(Rows("SELECT ATTR_NAME FROM CONFIGURATION_LOG WHERE ATTR_NAME STARTING WITH 'J_LEVEL'"), logged)
-        << "no change-log rows";
+    // Each value changed has its change-log row, naming the attendant.
+    std::vector<std::string> now =
+        Rows("SELECT ATTR_NAME FROM CONFIGURATION_LOG WHERE ATTR_NAME STARTING WITH 'J_LEVEL' AND "
+             "CHANGED_BY LIKE '% (%)'");
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, (std::vector<std::string>{"J_LEVEL1_HOURS_FROM", "J_LEVEL1_INCREMENT_PERCENT_CENTS",
+                                             "J_LEVEL1_MODE", "J_LEVEL1_RELOAD_POT_PERCENT_CENTS",
+                                             "J_LEVEL1_TICKET_FEE_CEILING"}));
+    EXPECT_EQ(Rows("SELECT ATTR_NAME FROM CONFIGURATION_LOG WHERE ATTR_NAME STARTING WITH 'J_LEVEL'").size(),
+              logged.size() + 5);
 }
 
 TEST_F(JackpotSetupTest, PictureOfEachMode)

@@ -36,6 +36,14 @@ menushell::ContinueState Locked(bool error, bool restart, const std::string& des
     return s;
 }
 
+menushell::ContinueState Lost(int lastPhase)
+{
+    menushell::ContinueState s;
+    s.masterLost = true;
+    s.phase = lastPhase;
+    return s;
+}
+
 menushell::ContinueState Master(int phase, int detail = -1, int pending = -1)
 {
     menushell::ContinueState s;
@@ -82,7 +90,17 @@ INSTANTIATE_TEST_SUITE_P(
         ContinueCase{"pending_money_collect", Master(20, -1, 120), {13}, -4, "Cancel", "(Money Collect)", true},
         ContinueCase{"pending_other", Master(20, -1, 999), kAll, 3, "Cancel", "last command", true},
         ContinueCase{"cancelled", Master(20, -1, 20), kAll, 0, "Status OK", "", true},
-        ContinueCase{"no_master", Master(-1), kAll, 0, "Status OK", "", true}),
+        ContinueCase{"no_master", Master(-1), kAll, 0, "Status OK", "", true},
+        ContinueCase{"master_lost_in_a_round", Lost(22), kAll, 0, "Master lost", "(no answer)",
+                     false},
+        ContinueCase{"master_lost_in_link_error", Lost(71), kAll, 0, "Master lost",
+                     "(no answer)", false},
+        ContinueCase{"a_lock_before_the_lost_master", [] {
+                         menushell::ContinueState s = Locked(false, false, "Out of ORDER lock");
+                         s.masterLost = true;
+                         return s;
+                     }(),
+                     kAll, 1, "Unlock", "(out of order lock)", true}),
     [](const ::testing::TestParamInfo<ContinueCase>& info) { return std::string(info.param.name); });
 
 using MenuStatus = MenuFixture;

@@ -8,6 +8,9 @@
 #include "fwk/locks/TLocks.h"
 #include "game/client/TAnyGameClient.h"
 #include "game/keys/TAdminKeySystem.h"
+#include "game/master/MasterLink.h"
+#include "game/master/MasterPhaseCode.h"
+#include "game/master/TRNGManager.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleSlider.h"
 #include "menu/money/TPayoutPanel.h"
@@ -23,12 +26,15 @@
 #include "support/game/RecordingBalanceManager.h"
 #include "support/game/RecordingDevices.h"
 #include "support/game/TestGameClient.h"
+#include "support/fwk/WaitFor.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/widgets/button.hpp>
 
+#include <chrono>
 #include <functional>
 #include <set>
+#include <thread>
 
 namespace menutest {
 namespace {
@@ -463,6 +469,45 @@ TEST_F(MainMenu, ContinueFunctionsUnlockCancelAndRestart)
     Step(4000);
     menu->OnButtonFunctionInvoke(1);
     EXPECT_EQ(Locks().GetLockLevel(), 5);
+}
+
+// The status says when the master does not answer, and "Status OK" again once it does.
+TEST_F(MainMenu, TheStatusSaysWhenTheMasterIsLost)
+{
+    stationtest::MasterSim& sim = Sim1();
+    Wheels({{"WHEEL_1", &sim}});
+    Make();
+    Open();
+    const MasterLinkPtr link = registry->GetCurrentLink();
+    // The station's clock runs on while the link's thread talks to the master.
+    auto until = [&](const std::function<bool()>& reached) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(stationtest::BoundMs());
+        while (std::chrono::steady_clock::now() < end && !reached()) {
+            clock.Advance(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return reached();
+    };
+    // Answering: connected, and the master's own phase reported (not the link's error, nor the
+    // "nothing reported yet" of a new link).
+    auto answering = [&] {
+        const int16_t phase = whclient_GetPhase(link.get());
+        return whclient_IsConnected(link.get()) && phase != MasterPhase::kLinkLost &&
+               phase != MasterPhase::kNoReportYet;
+    };
+    ASSERT_TRUE(until(answering)) << "the master answers";
+    Frame();
+    EXPECT_EQ(menu->GetShownStatus(), "Status OK");
+    sim.Control("silence", R"([true, "close", "game"])");
+    const bool lost = until([&] { return !whclient_IsConnected(link.get()); });
+    Frame();
+    const std::string status = menu->GetShownStatus();
+    sim.Control("silence", R"([false, "close", "game"])");
+    ASSERT_TRUE(lost) << "the link noticed the silent master";
+    EXPECT_EQ(status, "Master lost (no answer)");
+    ASSERT_TRUE(until(answering)) << "the master answers again";
+    Frame();
+    EXPECT_EQ(menu->GetShownStatus(), "Status OK");
 }
 
 // ---- opening -------------------------------------------------------------------------------------

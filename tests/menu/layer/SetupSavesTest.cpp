@@ -1,5 +1,6 @@
 // The setup panel's saves on the Firebird test database, read back on a connection of the test's
-// own: only changed parameters are written, at once and without change-log rows; the save for
+// own: only changed parameters are written, at once, each with a change-log row that names the
+// attendant whose key is in; the save for
 // every station deletes each bound station or group parameter's rows everywhere and writes it again
 // where every station reads it, and leaves the rows of the others alone; a reset drops the
 // station's own values only; a watched parameter stored sets the restart lock and the notice says
@@ -7,12 +8,14 @@
 #include "db/TDBApplication.h"
 #include "db/TGameDBSrv.h"
 #include "fwk/core/TAppParam.h"
+#include "game/keys/TAdminKeySystem.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/SDLTextureLoader.h"
 #include "gui/gcn/TGui.h"
 #include "gui/gcn/TImage.h"
 #include "menu/setup/TSetupBase.h"
+#include "support/db/ChangeLogRows.h"
 #include "support/db/TcpForwarder.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/WaitFor.h"
@@ -125,6 +128,16 @@ std::vector<std::string> Rows(const std::string& name)
     return rows;
 }
 
+// The change-log rows of the name with that new value, "changer from old value", oldest first.
+std::vector<std::string> Changers(const std::string& name, const std::string& value)
+{
+    std::vector<std::string> rows;
+    for (const stationtest::ChangeLogRow& row : stationtest::ReadChangeLog("", name))
+        if (row.newValue == value)
+            rows.push_back(row.changer + " from " + row.oldValue);
+    return rows;
+}
+
 int LogRows(const std::string& name, const std::string& value)
 {
     IBPP::Database db = stationtest::TestDatabase::Get().Connect();
@@ -167,6 +180,13 @@ protected:
         app->CreateParam("FONT_SZ_MSG_BOX", "25", 1, "", "");
         app->CreateParam("ScreenW", "1920", 1, "", "");
         id = app->GetAppId();
+        // The attendant whose key is in: key 2, "Floor manager".
+        keys = new TAdminKeySystem();
+        ASSERT_EQ(keys->Register(app.get(), TAdminKeySystem::ModuleName, nullptr), 0);
+        ASSERT_EQ(keys->SaveKey(2, "12-255-0-9-30-40", std::string(51, 'y'), 6, "Floor manager"), 0);
+        ASSERT_EQ(keys->KeyIn("12-255-0-9-30-40", ""), TAdminKeySystem::KEY_ACCEPTED);
+        TPanelBase::ResetShared();
+        attendant = id + " (Key 2 - Floor manager)";
     }
     void TearDown() override
     {
@@ -203,9 +223,11 @@ protected:
     std::unique_ptr<SaveStation> app;
     std::unique_ptr<DbSetupPanel> panel;
     std::string id;
+    TAdminKeySystem* keys = nullptr;   // owned by the application
+    std::string attendant;             // the changer the change log names for the attendant
 };
 
-TEST_F(SetupSaves, OnlyChangedParametersAreWrittenWithoutChangeLogRows)
+TEST_F(SetupSaves, OnlyChangedParametersAreWrittenAndLoggedUnderTheAttendant)
 {
     TAppParam* changed = Stored("SS_CHANGED", "old");
     TAppParam* same = Stored("SS_SAME", "kept");
@@ -220,7 +242,8 @@ TEST_F(SetupSaves, OnlyChangedParametersAreWrittenWithoutChangeLogRows)
     EXPECT_EQ(panel->SaveData(true), 0);
     EXPECT_EQ(Rows("SS_CHANGED"), std::vector<std::string>{id + "=new"}) << "written when SaveData returns";
     EXPECT_EQ(Rows("SS_SAME"), std::vector<std::string>{id + "=outside"});
-    EXPECT_EQ(LogRows("SS_CHANGED", "new"), 0);
+    EXPECT_EQ(Changers("SS_CHANGED", "new"), std::vector<std::string>{attendant + " from old"});
+    EXPECT_EQ(LogRows("SS_SAME", "kept"), 1) << "only its first store, by the station";
     ASSERT_FALSE(panel->messages.empty());
     EXPECT_EQ(panel->messages.back(), "|PARAMETERS SAVED!|");
     EXPECT_EQ(panel->afterSave, std::vector<std::string>{id});
@@ -289,7 +312,12 @@ TEST_F(SetupSaves, TheSaveForAllStationsWritesWhereEveryStationReads)
             wanted.push_back(row[0] == '@' ? id + row.substr(1) : row[0] == '#' ? group + row.substr(1) : row);
         std::sort(wanted.begin(), wanted.end());
         EXPECT_EQ(Rows(c.name), wanted) << c.name;
-        EXPECT_EQ(LogRows(c.name, "for all"), 0) << c.name;
+        const std::vector<std::string> changers = Changers(c.name, "for all");
+        if (c.change) {
+            EXPECT_FALSE(changers.empty()) << c.name << ": a changed value has its row";
+        }
+        for (const std::string& row : changers)
+            EXPECT_EQ(row.substr(0, attendant.size()), attendant) << c.name;
     }
     ASSERT_FALSE(panel->messages.empty());
     EXPECT_EQ(panel->messages.back(),

@@ -19,6 +19,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -725,14 +726,47 @@ TEST_F(TotalsAllLog, TheLastRowIsBoldOnEveryPageAndTheComputedColumnsReadTheProc
     EXPECT_EQ(viewer->GetGrid(1)->GetSelectedRow(), rows - 1) << "the page switch carries the row";
     EXPECT_EQ(Title(), "Totals detail log [values are in EUR where applicable] - Page 2 of 10");
 
-    // A month's slot is not kept in the rows of this schema: the rows come all the same.
+    // A month: the stations' meters of the month's slot (January's, 7000). TERMINAL_61's slot counts
+    // January 2025; TERMINAL_62's still holds July 2024 (same slot), which is no figure of January.
+    ViewerSql({
+        {"delete from DIGITAL_COUNTERS where CLIENT_IP in ('TERMINAL_61', 'TERMINAL_62')", {}},
+        {"delete from INSTANCES where INSTANCE_ID = 'TERMINAL_62'", {}},
+        {"insert into INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER) values ('TERMINAL_62', 'TERMINAL', "
+         "62)",
+         {}},
+    });
+    const struct {
+        const char* client;
+        int64_t index, value;
+    } meters[] = {{"TERMINAL_61", -1007, 202501}, {"TERMINAL_61", 7051, 1500}, {"TERMINAL_61", 7053, 900},
+                  {"TERMINAL_61", 7054, 300},    {"TERMINAL_61", 7300, 4},    {"TERMINAL_61", 7338, 2},
+                  {"TERMINAL_62", -1007, 202407}, {"TERMINAL_62", 7053, 5000}, {"TERMINAL_61", 53, 123456}};
+    for (const auto& m : meters)
+        ViewerSql({{"insert into DIGITAL_COUNTERS (CLIENT_IP, COUNTER_INDEX, COUNTER_VALUE) values (?, ?, ?)",
+                    {std::string(m.client), m.index, m.value}}});
     ChoosePeriod(1);
     Tick(TTotalsAllLog::kPeriodDelayMs + 1);
     Tick(TLogBase::kRefreshDelayMs + 1);
     Settle();
     EXPECT_EQ(TotalsLastCallArgs(), "7000");
-    EXPECT_EQ(Field("RES_TOTAL_PROFIT")[at], "0");
-    EXPECT_EQ(viewer->GetGrid(9)->GetListPart()->mBoldRow, rows);
+    const std::vector<std::string> months = Field("RES_CLIENT_IP");
+    const int64_t monthRows = static_cast<int64_t>(months.size());
+    auto rowOf = [&](const std::string& id) {
+        return static_cast<size_t>(std::find(months.begin(), months.end(), id) - months.begin());
+    };
+    const size_t a = rowOf("TERMINAL_61"), b = rowOf("TERMINAL_62");
+    ASSERT_LT(a, months.size());
+    ASSERT_LT(b, months.size());
+    const std::pair<const char*, const char*> january[] = {
+        {"RES_TOTAL_IN", "15"},        {"RES_TOTAL_BETS", "9"},  {"RES_TOTAL_WINS", "3"},
+        {"RES_TOTAL_PROFIT", "6"},     {"RES_GAMES_PLAYED", "4"}, {"RES_TOTAL_BILLS_100", "2"},
+        {"RES_PAYBACK_PERCENT", "33.33"},
+    };
+    for (const auto& [field, value] : january)
+        EXPECT_EQ(Field(field)[a], value) << field;
+    EXPECT_EQ(Field("RES_TOTAL_BETS")[b], "0") << "a slot still counting July 2024";
+    EXPECT_EQ(Field("RES_TOTAL_BETS").back(), "9") << "the TOTAL row";
+    EXPECT_EQ(viewer->GetGrid(9)->GetListPart()->mBoldRow, monthRows);
 }
 
 TEST_F(TotalsAllLog, FirstPagePictureAt1280x1024)

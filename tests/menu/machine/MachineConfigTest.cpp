@@ -22,6 +22,7 @@
 #include "menu/machine/MachineOptions.h"
 #include "menu/machine/TCoinsConfig.h"
 #include "menu/machine/TMachineConfig.h"
+#include "support/db/ChangeLogRows.h"
 #include "support/gui/Screenshot.h"
 
 #include <guichan/actionevent.hpp>
@@ -246,6 +247,27 @@ TEST_F(MachinePanel, VolumeStepsApplyOnce500msAfterTheLast)
     clock.Advance(5000);
     app->ProcessTask(0);
     EXPECT_EQ(panel->VolumeRuns(), 1) << "the task pauses itself until the next step";
+}
+
+// The attendant's save of the audio volume is in the change log with the old and the new value and
+// the attendant's key, and the station's line of the change names the attendant too.
+TEST_F(MachinePanel, TheVolumeSaveIsLoggedUnderTheAttendant)
+{
+    ASSERT_EQ(keys->SaveKey(1, "12-255-0-9-30-41", std::string(51, 'y'), 6, "Demo Attendant"), 0);
+    ASSERT_EQ(keys->KeyIn("12-255-0-9-30-41", ""), TAdminKeySystem::KEY_ACCEPTED);
+    Open();
+    TStyleSlider* volume = panel->GetPlaybackVolumeSelector();
+    volume->SelectValue("80", 80);
+    ASSERT_EQ(panel->SaveData(false), 0);
+    Flush();
+    std::vector<std::string> changes;
+    for (const stationtest::ChangeLogRow& row : stationtest::ReadChangeLog("", "PLAYBACK_VOLUME"))
+        if (row.newValue == "80")
+            changes.push_back(row.oldValue + " -> " + row.newValue + " by " + row.changer);
+    EXPECT_EQ(changes, std::vector<std::string>{"75 -> 80 by " + app->GetAppId() + " (Key 1 - Demo Attendant)"});
+    clock.Advance(501);
+    app->ProcessTask(0);
+    EXPECT_EQ(log->Count("Set Audio Volume to 80 by Key 1 - Demo Attendant"), 1);
 }
 
 TEST_F(MachinePanel, OnlyTheDeviceTypesAreWatched)

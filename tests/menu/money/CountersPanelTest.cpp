@@ -1,6 +1,7 @@
-// The periodic counters page against seeded meter rows of the station and of "GLOBAL": which
-// group a key sees and resets, the profit, the last reset, the reset's confirmation and its
-// all-or-nothing transaction, a fill while the database does not answer, and the totals log.
+// The periodic counters page against seeded meter rows of the station and of the machine (every
+// station together; rows under "GLOBAL" are no station's): which group a key sees and resets, the
+// profit, the last reset, the reset's confirmation and its all-or-nothing transaction, a fill while
+// the database does not answer, and the totals log.
 #include "MoneyPanelsFixture.h"
 
 #include "fwk/app/TApplication.h"
@@ -50,21 +51,41 @@ protected:
         MoneyPanelsTest::TearDown();
     }
 
-    // Station and machine rows with values that tell the groups apart: In = 100 g, Out = 10 g,
-    // Bet = 3 g, Win = 2 g for the group starting at g (the machine's twice that); balances 10,
-    // 20 and 30 (the machine's 40 in meter 11).
+    // Rows with values that tell the groups apart: In = 100 g, Out = 10 g, Bet = 3 g, Win = 2 g
+    // for the group starting at g, the other station's twice that; balances 10, 20 and 30, the
+    // other station's 40 in meter 11. Rows under "GLOBAL" (seven times) belong to no station.
     void SeedAll()
     {
         for (int32_t g : kGroups)
             for (int k = 0; k < 4; ++k) {
                 const int64_t unit = k == 0 ? 100 : k == 1 ? 10 : k == 2 ? 3 : 2;
                 SeedCounter(Station(), g + k, unit * g);
-                SeedCounter(kGlobal, g + k, 2 * unit * g);
+                SeedCounter(Other(), g + k, 2 * unit * g);
+                SeedCounter(kGlobal, g + k, 7 * unit * g);
             }
         for (int32_t id = 10; id <= 15; ++id) {
             SeedCounter(Station(), id, id <= 12 ? (id - 9) * 10 : 0);
-            SeedCounter(kGlobal, id, id == 11 ? 40 : 0);
+            SeedCounter(Other(), id, id == 11 ? 40 : 0);
+            SeedCounter(kGlobal, id, 999);
         }
+    }
+    std::string Other() const { return Station() + "_B"; }
+    // What the stations before this test left in a meter (the machine counts them too).
+    int64_t Earlier(int32_t index)
+    {
+        int64_t sum = 0;
+        IBPP::Transaction tr = IBPP::TransactionFactory(check, IBPP::amRead);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(check, tr);
+        st->Prepare("SELECT COALESCE(SUM(COUNTER_VALUE), 0) FROM DIGITAL_COUNTERS WHERE COUNTER_INDEX = ? AND "
+                    "CLIENT_IP NOT IN ('GLOBAL', ?, ?)");
+        st->Set(1, index);
+        st->Set(2, Station());
+        st->Set(3, Other());
+        st->Execute();
+        if (st->Fetch()) st->Get(1, sum);
+        tr->Commit();
+        return sum;
     }
     // Shows the page for a key with these rights and counter id; the figures read.
     void Open(int32_t counterId, std::initializer_list<int> rights = {4, 6})
@@ -108,14 +129,21 @@ TEST_F(CountersPage, EachKeySeesItsGroupForTheStationAndTheMachineAndResetsIt)
         SeedAll();
         Open(c.counterId);
         const int64_t g = c.shown;
+        // The station's own figures, and the machine's: this station, the other one and what the
+        // stations before them left.
+        int64_t earlierBalance = 0;
+        for (int32_t id = 10; id <= 15; ++id)
+            earlierBalance += Earlier(id);
+        const int64_t units[] = {100, 10, 3, 2};
         for (int block = 0; block < 2; ++block) {
-            const int64_t m = block == 0 ? 1 : 2;
-            const int64_t balance = block == 0 ? 60 : 40;
-            EXPECT_EQ(Value(block, 1), MoneyOf(m * 100 * g));
-            EXPECT_EQ(Value(block, 2), MoneyOf(m * 10 * g));
-            EXPECT_EQ(Value(block, 3), MoneyOf(m * 3 * g));
-            EXPECT_EQ(Value(block, 4), MoneyOf(m * 2 * g));
-            EXPECT_EQ(Value(block, 0), "+" + MoneyOf(m * 90 * g - balance));
+            int64_t figure[4];
+            for (int k = 0; k < 4; ++k)
+                figure[k] = block == 0 ? units[k] * g : 3 * units[k] * g + Earlier(static_cast<int32_t>(g) + k);
+            const int64_t balance = block == 0 ? 60 : 60 + 40 + earlierBalance;
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(Value(block, k + 1), MoneyOf(figure[k])) << "block " << block << " row " << k + 1;
+            const int64_t profit = figure[0] - figure[1] - balance;
+            EXPECT_EQ(Value(block, 0), (profit > 0 ? "+" : "") + MoneyOf(profit)) << "block " << block;
         }
         EXPECT_EQ(panel->GetResetButton()->isVisible(), c.reset != 0);
         actions->Drain();
@@ -127,7 +155,7 @@ TEST_F(CountersPage, EachKeySeesItsGroupForTheStationAndTheMachineAndResetsIt)
             for (int k = 0; k < 4; ++k) {
                 const int64_t unit = k == 0 ? 100 : k == 1 ? 10 : k == 2 ? 3 : 2;
                 EXPECT_EQ(CounterRow(Station(), first + k), first == c.reset ? 0 : unit * first) << first + k;
-                EXPECT_EQ(CounterRow(kGlobal, first + k), 2 * unit * first) << "machine " << first + k;
+                EXPECT_EQ(CounterRow(Other(), first + k), 2 * unit * first) << "other station " << first + k;
             }
         EXPECT_EQ(Posted("CountersSoftReset"), c.reset != 0);
         if (c.reset != 0) {
@@ -328,7 +356,7 @@ TEST_F(CountersOverLink, WhileTheDatabaseDoesNotAnswerTheFiguresAreDashesAndFram
     link->SetMode(stationtest::TcpForwarder::Mode::Pass);
     ASSERT_TRUE(Filled());
     EXPECT_EQ(Value(0, 1), MoneyOf(100 * 101));
-    EXPECT_EQ(Value(1, 1), MoneyOf(200 * 101));
+    EXPECT_EQ(Value(1, 1), MoneyOf(3 * 100 * 101 + Earlier(101)));
 }
 
 TEST_F(CountersPage, Picture)

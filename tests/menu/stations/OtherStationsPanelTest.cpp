@@ -354,6 +354,35 @@ TEST_F(OtherStations, DetailsOfTheSelectedStationByKeyLevel)
     EXPECT_EQ(panel->GetDetailText(3, "credit"), "");
 }
 
+// This station's devices and commands are where the station itself keeps them, its old-games
+// directory, also where that directory is not named after its address (as in the local run).
+TEST_F(OtherStations, ThisStationsDevicesAndCommandsAreInItsOwnOldGamesDirectory)
+{
+    const fs::path oldGames = fs::path(root.path()) / "old_games";
+    fs::create_directories(oldGames / "CMD");
+    fs::create_directories(oldGames / "VER");
+    std::ofstream(oldGames / "VER" / "coin.status") << "OK\n";
+    std::ofstream(oldGames / "VER" / "switches.status") << "ERROR\n";
+    std::ofstream(oldGames / "VER" / "sas.status") << "Link down\n";
+    fs::create_directories(own / "VER");
+    std::ofstream(own / "VER" / "coin.status") << "NOT THIS\n";
+    app->SetParam("OldGamesDir", oldGames.string());
+    KeyWith({8, 9});
+    ShowAndList();
+    ASSERT_EQ(panel->GetSelected(), 0) << "this station";
+    TStyleListBox* devices = panel->GetDeviceTable(0);
+    ASSERT_NE(devices, nullptr);
+    EXPECT_TRUE(devices->isVisible()) << "its command directory is found";
+    const std::pair<int, const char*> status[] = {{1, "OK"}, {9, "ERROR"}, {11, "Link down"}, {5, "-"}};
+    for (const auto& [row, text] : status)
+        EXPECT_EQ(devices->GetCellText(3, row), text) << "row " << row;
+    TStyleButton2* restart = panel->GetCommandButton(0, Panel::kRestart);
+    ASSERT_TRUE(restart->isVisible());
+    ASSERT_TRUE(restart->IsActive());
+    Press("btn3rd12");
+    EXPECT_EQ(ReadFile(oldGames / "CMD" / "command_file"), "RESTART\n") << "where its file command service reads";
+}
+
 TEST_F(OtherStations, TwentyShowAndHideCyclesLeaveNothingBehind)
 {
     KeyWith({8, 2, 9, 25});

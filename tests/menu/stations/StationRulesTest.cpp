@@ -159,6 +159,23 @@ TEST_F(StationCommands, OneDirectoryRuleByTypeForTheCheckAndTheWrite)
     }
 }
 
+TEST_F(StationCommands, ThisStationIsReachedInItsOwnOldGamesDirectory)
+{
+    stations::Slot self;
+    self.filled = true;
+    self.isThis = true;
+    self.entry = {"TERMINAL_5", "TERMINAL", 5, true};
+    int shown = -1;
+    EXPECT_EQ(stations::StationDirectory(own.string(), "192.168.0.", self, &shown), own.string());
+    EXPECT_EQ(shown, 5);
+    EXPECT_FALSE(stations::StationDirectory("relative/dir", "192.168.0.", self, nullptr)) << "never a relative path";
+    stations::Slot other = self;
+    other.isThis = false;
+    other.entry = {"TERMINAL_13", "TERMINAL", 13, true};
+    EXPECT_EQ(stations::StationDirectory(own.string(), "192.168.0.", other, &shown), own.string() + "/../192.168.0.13");
+    EXPECT_EQ(shown, 13);
+}
+
 // ---------------------------------------------------------------- counters and texts
 
 TEST(StationTexts, CounterIdsProfitAndResetTime)

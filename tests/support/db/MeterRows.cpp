@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "db/TDBManager.h"
 #include "support/db/TestDatabase.h"
@@ -78,24 +81,33 @@ int64_t ReadPlayerCredit(IBPP::Database& db, const std::string& station)
 
 namespace {
 
-// The read procedure as the schema defines it, with a guard in front of its body that fails the
-// read of the key the session names.
+// The read procedure as the schema defines it last (a later script may define it again), with a
+// guard in front of its body that fails the read of the key the session names.
 std::string FailingReadProcedure()
 {
     const char* root = std::getenv("STATION_SOURCE_DIR");
-    std::ifstream in(std::string(root ? root : ".") + "/db/schema/020_4_money.sql");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string all = text.str();
-    const std::string head = "CREATE PROCEDURE GET_DIGITAL_CNT";
-    const size_t start = all.find(head);
-    const size_t end = all.find("END^", start);
-    if (start == std::string::npos || end == std::string::npos) return {};
-    std::string body = all.substr(start, end + 3 - start);
+    const std::filesystem::path dir = std::filesystem::path(root ? root : ".") / "db" / "schema";
+    std::vector<std::filesystem::path> scripts;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".sql") scripts.push_back(entry.path());
+    std::sort(scripts.begin(), scripts.end());
+    std::string body;
+    for (const auto& script : scripts) {
+        std::ifstream in(script);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string all = text.str();
+        const size_t name = all.rfind("PROCEDURE GET_DIGITAL_CNT ");
+        if (name == std::string::npos) continue;
+        const size_t end = all.find("END^", name);
+        if (end == std::string::npos) continue;
+        body = all.substr(name, end + 3 - name);
+    }
+    if (body.empty()) return {};
     const size_t begin = body.find("BEGIN");
     body.insert(begin + 5, "\n    IF (RDB$GET_CONTEXT('USER_SESSION', 'METER_TEST_UNREADABLE') = CAST(P_INDEX AS "
                            "VARCHAR(12))) THEN RES_COUNTER_VALUE = 1 / 0;");
-    return "CREATE OR ALTER" + body.substr(6);
+    return "CREATE OR ALTER " + body;
 }
 
 void SetSessionValue(TDBManager& manager, const char* name, int32_t key)

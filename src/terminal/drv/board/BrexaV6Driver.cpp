@@ -41,6 +41,8 @@ constexpr size_t kSlidesWhileDown = 100;
 constexpr uint16_t kReplyWaitMs = 200;
 constexpr const char* kDefaultScriptDir = "/home/terminal";
 const char* const kIoDevices[] = {"coin", "hopper", "switches", "buttons"};
+// What a board that does not answer leaves unknown: the devices behind it and its counters.
+const char* const kLostDevices[] = {"coin", "hopper", "switches", "buttons", "counters"};
 } // namespace
 
 // The board link's port table for "AUTO".
@@ -61,8 +63,12 @@ public:
     int ConnectState();
     int PollState();
     int UpgradeState();
-    int Connect();
+    // Finds (AUTO) or opens the board's port; 0 when the board answered. With probe false a fixed
+    // port is only opened and recorded (create's step before the upgrade, which only needs the port).
+    int Connect(bool probe = true);
     int SendInit(int attempts);
+    // Asks the board for its version: 0 when a well-formed answer came, -2 otherwise.
+    int ProbeBoard(int attempts);
 
     int Slides(const char* name, const devices::LightStep* steps, size_t maxSteps, bool pwm);
 
@@ -89,6 +95,13 @@ private:
     void WriteAll(const char* key, const std::string& value)
     {
         for (const char* d : kIoDevices) WriteFile(std::string(d) + "." + key, value);
+    }
+    // The status files of everything behind a board that does not answer.
+    void WriteLost()
+    {
+        for (const char* d : kLostDevices) WriteFile(std::string(d) + ".status", "ERROR");
+        if (mUidOnBoard) WriteFile("uid.status", "ERROR");
+        if (Read(&BoardStatus::billValidatorConnected)) WriteFile("bill.status", "ERROR");
     }
     static bool UidOnBoard()
     {
@@ -139,6 +152,8 @@ private:
     std::optional<ConnectTimer> mConnectTimer;
     std::optional<PollRecord> mPoll;
     bool mUpgradeDone = false;
+    bool mToldPort = false;      // the fixed port was named in the log since the last connect
+    bool mReportedLost = false;  // a board missing from the start was reported lost
 };
 
 BoardContext::BoardContext(const drvcfg::BrexaV6Config& config)
@@ -202,15 +217,34 @@ int BoardContext::SendInit(int attempts)
     return 0;
 }
 
-int BoardContext::Connect()
+int BoardContext::ProbeBoard(int attempts)
+{
+    BoardPacket packet;
+    packet.cmd = CMD_GET_VERSION;
+    packet.seq = NextSequence();
+    packet.timeout = kReplyWaitMs;
+    return mLink.Transact(packet, attempts) == 0 ? 0 : -2;
+}
+
+int BoardContext::Connect(bool probe)
 {
     if (!drvcommon::IsAutoPort(mPort)) {
-        Logf(kLevelPlain, 0, "BrexaV6: Connecting with DEVICE only on port %s", mPort.c_str());
+        if (!mToldPort) {
+            Logf(kLevelPlain, 0, "BrexaV6: Connecting with DEVICE only on port %s", mPort.c_str());
+            mToldPort = true;
+        }
         WriteFile("coin.port", mPort);
         WriteFile("hopper.port", mPort);
         SetPortParam(mPort);
         mPortFound = mPort;
-        return OpenPort(mPort);
+        if (OpenPort(mPort) != 0) return -1;
+        if (!probe) return 0;
+        // An open port is no board: the link counts as up only once the board has answered, so a
+        // silent board stays lost. The question asks for its version, which changes nothing on the
+        // board and carries no event that would be lost with the answer.
+        if (ProbeBoard(3) == 0) return 0;
+        mLink.Close();
+        return -1;
     }
     for (const std::string& port : MyUtils::SerialPorts().AutoPorts(BrexaV6PortCandidates())) {
         if (port.size() >= drvcfg::kPortNameSize || !drvcommon::PortIsFree(port)) continue;
@@ -246,16 +280,10 @@ int BoardContext::ConnectState()
         if (WasPolling()) {
             Push(drvcfg::BX_COMM_LOST);
             Logf(kLevelPlain, 0, "BrexaV6: Commmunication ERROR!");
-            WriteAll("status", "ERROR");
+            WriteLost();
             WriteAll("version", "Connecting..");
-            if (mUidOnBoard) {
-                WriteFile("uid.status", "ERROR");
-                WriteFile("uid.version", "Connecting..");
-            }
-            if (Read(&BoardStatus::billValidatorConnected)) {
-                WriteFile("bill.status", "ERROR");
-                WriteFile("bill.version", "Connecting..");
-            }
+            if (mUidOnBoard) WriteFile("uid.version", "Connecting..");
+            if (Read(&BoardStatus::billValidatorConnected)) WriteFile("bill.version", "Connecting..");
         } else {
             Logf(kLevelPlain, 0, "BrexaV6: Trying to communicate...");
         }
@@ -269,14 +297,18 @@ int BoardContext::ConnectState()
     if (!drvcommon::Elapsed(t.lastAttempt, 1000)) return 0;
     t.lastAttempt = drvcommon::Now();
     if (t.start != 0 && !WasPolling() && drvcommon::Elapsed(t.start, 5000)) {
-        // A board missing from the start is reported once.
+        // A board missing from the start is reported once, and what sits behind it is not OK.
         Push(drvcfg::BX_COMM_LOST);
         Logf(kLevelPlain, 0, "BrexaV6: Commmunication ERROR!");
+        WriteLost();
         t.start = 0;
+        mReportedLost = true;
     }
     mLink.Close();
     if (Connect() != 0) return 0;
-    if (WasPolling()) Logf(kLevelPlain, 0, "BrexaV6: Commmunication OK!");
+    mToldPort = false;
+    if (WasPolling() || mReportedLost) Logf(kLevelPlain, 0, "BrexaV6: Commmunication OK!");
+    mReportedLost = false;
     WithStatusMut([](BoardStatus& s) { return s.boardConnected = 1; });
     Push(drvcfg::BX_COMM_OK);
     Enqueue("CMD_GET_VERSION", {}, kReplyWaitMs, false);
@@ -451,7 +483,7 @@ BoardContext* BrexaV6Create(const drvcfg::BrexaV6Config* config)
     if (!config) return nullptr;
     try {
         auto context = std::make_unique<BoardContext>(*config);
-        context->Connect();
+        context->Connect(false);
         context->UpgradeState();
         context->Start(&BoardContext::StartState);
         drvcommon::PrintLine("BrexaV6: Thread started.");

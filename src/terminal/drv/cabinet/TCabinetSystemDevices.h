@@ -48,6 +48,9 @@ public:
     static constexpr uint32_t kDoorGroupId = 6, kCountersLockId = 9;
     static constexpr uint32_t kBigDoorLock = 502, kDepositBoxDoorLock = 503, kLogicDoorLock = 504,
                               kSmallDoorLock = 505;
+    // The I/O board (the doors' and switches' board) does not answer: the doors go unwatched, so
+    // play stops until the board answers again.
+    static constexpr uint32_t kBoardLinkLock = 506;
     // The LOCK_IF_* options, in the order of the flags.
     enum LockOption { kLockBig, kLockDepositBox, kLockLogic, kLockSmall, kLockCounters, kLockOptions };
 

@@ -154,6 +154,9 @@ void TCabinetSystemDevices::AddDoorLocks()
         mpDoorLocks->SetUnlockCondition(
             r.id, [this, bit, option] { return !(mLockIf[option].load() != 0 && (mDoorStatus.load() & bit) != 0); });
     }
+    mpDoorLocks->AddLock(6, kBoardLinkLock, TLocks::ADD_REPLACE, "I/O board communication failed", -1,
+                         "Communication with the I/O control board failed.", "OnLockBoardLink", nullptr);
+    mpDoorLocks->SetUnlockCondition(kBoardLinkLock, [this] { return mBoardCommOk.load(); });
 }
 
 void TCabinetSystemDevices::RunLockOptionTask()
@@ -346,6 +349,7 @@ int32_t TCabinetSystemDevices::Ioctl(uint32_t code, uint64_t data)
             mBoardCommOk.store(false);
             mBoardStatus = "Communication ERROR";
             Logf(kDoorOpenLog, logCode, l.format, mBoardStatus.c_str());
+            if (mpGameClient) mpGameClient->GetLocks().Lock(kBoardLinkLock);
             SetCountersLockOnError();
             return 1;
         }
@@ -353,6 +357,7 @@ int32_t TCabinetSystemDevices::Ioctl(uint32_t code, uint64_t data)
             mBoardCommOk.store(true);
             mBoardStatus = "Communication OK";
             Logf(kDoorCloseLog, logCode, l.format, mBoardStatus.c_str());
+            if (mpGameClient) mpGameClient->GetLocks().Unlock(kBoardLinkLock);
             return 1;
         }
     }

@@ -6,6 +6,7 @@
 #include "fwk/app/TSharedEventPayload.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TAppParam.h"
+#include "fwk/core/TParamMan.h"
 #include "fwk/platform/ScreenChanges.h"
 #include "fwk/platform/TCanvas.h"
 #include "fwk/util/ImageCache.h"
@@ -61,8 +62,7 @@ bool AttendantPresent()
 std::string AttendantName()
 {
     TAdminKeySystem* keys = KeySystem();
-    const std::string name = keys != nullptr ? keys->GetKeyName() : std::string();
-    return name.empty() ? std::string("attendant") : name;
+    return keys != nullptr ? keys->DescribeCurrentKey() : std::string("attendant");
 }
 
 // Looked up at every use (the main thread's): a module unregistered meanwhile is never called.
@@ -114,7 +114,9 @@ void SetParam(ConsoleInfo* console, const std::string& command)
     }
     wsfwk_sdl2::TAppParam* before = gApplication->GetParam(name, kStationDomain);
     const std::string old = before != nullptr && !before->IsNull() ? before->AsString() : std::string();
-    wsfwk_sdl2::TAppParam* param = gApplication->CreateParam(name, value, kStationDomain, "", "", true);
+    // Stored with the next pass, into the change log under the attendant at the console.
+    wsfwk_sdl2::TParamMan::ChangeAuthorScope author("console, " + AttendantName());
+    wsfwk_sdl2::TAppParam* param = gApplication->CreateParam(name, value, kStationDomain, "", "");
     const bool secret = (param != nullptr && param->IsSecret()) || (before != nullptr && before->IsSecret());
     Logf(LOG_INFO, 0, "Console: setparam %s: '%s' -> '%s' by %s", name.c_str(),
          secret ? kMasked : old.c_str(), secret ? kMasked : value.c_str(), AttendantName().c_str());

@@ -12,6 +12,7 @@
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
+#include "fwk/core/TParamMan.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/platform/TimeSource.h"
 #include "fwk/platform/UsbStick.h"
@@ -467,7 +468,7 @@ bool TFileCmdSrv::AttendantOrDoorOpen()
 
 int32_t TFileCmdSrv::ParseCommand(std::string line)
 {
-    return ParseCommand(std::move(line), LineOrigin{false, "command file", "unknown"});
+    return ParseCommand(std::move(line), LineOrigin{false, "command_file", "unknown"});
 }
 
 int32_t TFileCmdSrv::ParseCommand(std::string line, const LineOrigin& origin)
@@ -479,6 +480,9 @@ int32_t TFileCmdSrv::ParseCommand(std::string line, const LineOrigin& origin)
     Logf(kInfo, 0, "Command '%s' recived from File", filecmd::ForLog(line).c_str());
     if (filecmd::IsPrivileged(keyword))
         Logf(kInfo, 0, "FileCommandService: %s from %s", filecmd::KeywordText(keyword), origin.Describe().c_str());
+    // A setting the command changes goes into the change log under its sender.
+    wsfwk_sdl2::TParamMan::ChangeAuthorScope author((origin.stick ? "USB stick file '" : "command file '") +
+                                                    origin.file + "'");
     wsfwk_sdl2::TApplication* app = GetApplication();
     switch (keyword) {
     case Keyword::TouchCalib:

@@ -28,14 +28,27 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b + 1);
 }
 
-// Values diagnostics never show, whether or not they are marked secret: the credentials, the
-// validation numbers of the last voucher tried and printed, the barcode of the last voucher, the
-// host's AFT registration key and the SAS ticketing side's validation numbers and seeds. Every
-// parameter of such a name is marked secret as it enters the cache.
+// "KEY_" + the key's number + "_CODE": the code an attendant key carries.
+bool IsKeyCodeName(const std::string& name)
+{
+    constexpr std::string_view prefix = "KEY_", suffix = "_CODE";
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return number.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Values diagnostics and the change log never show, whether or not they are marked secret: the
+// credentials, the attendant keys' codes, the validation numbers of the last voucher tried and
+// printed, the barcode of the last voucher, the host's AFT registration key and the SAS ticketing
+// side's validation numbers and seeds. Every parameter of such a name is marked secret as it enters
+// the cache.
 bool IsSecretName(const std::string& name)
 {
-    return name == "DBUser" || name == "DBPass" || name == "TICKET_PRINT_TRY" || name == "TICKET_PRINT_DONE" ||
-           name == "TICKET_P_BARCODE" || name == "AFT_REGISTRATION_KEY" || name == "JACKPOT_DB_PASS" ||
+    return IsKeyCodeName(name) || name == "DBUser" || name == "DBPass" || name == "TICKET_PRINT_TRY" ||
+           name == "TICKET_PRINT_DONE" || name == "TICKET_P_BARCODE" || name == "AFT_REGISTRATION_KEY" ||
+           name == "JACKPOT_DB_PASS" ||
            // The ticketing side's validation numbers, their records and the enhanced seeds.
            name == "VALIDATION_NUMBER_FOR_CASHABLE" || name == "VALIDATION_NUMBER_FOR_PROMOTIONAL" ||
            name == "PRINTED_VALIDATION_NUM" || name == "TICKET_REC_TO_PRINT" || name == "MACHINE_VALIDATION_ID" ||
@@ -57,6 +70,7 @@ TParamMan::~TParamMan()
     {
         std::lock_guard<std::recursive_mutex> lock(mStoreMutex);
         mStoreList.clear();
+        mStoreAuthors.clear();
     }
     std::lock_guard<std::recursive_mutex> lock(mCacheMutex);
     mCache.clear();
@@ -367,6 +381,20 @@ TAppParam* TParamMan::GetParam(const std::string& id, const std::string& name, i
 TAppParam* TParamMan::GetOrSet(const std::string& id, const std::string& name, const std::string& def,
                                const std::string& caption, const std::string& description, int mask, bool noChangeLog)
 {
+    return FindOrMake(id, name, def, caption, description, mask, noChangeLog, true);
+}
+
+TAppParam* TParamMan::GetOrDefault(const std::string& id, const std::string& name, const std::string& def,
+                                   const std::string& caption, const std::string& description, int mask,
+                                   bool noChangeLog)
+{
+    return FindOrMake(id, name, def, caption, description, mask, noChangeLog, false);
+}
+
+TAppParam* TParamMan::FindOrMake(const std::string& id, const std::string& name, const std::string& def,
+                                 const std::string& caption, const std::string& description, int mask,
+                                 bool noChangeLog, bool store)
+{
     const int read = mask & 15;
     const int write = mask >> 4;
     ++tQuiet;
@@ -396,9 +424,14 @@ TAppParam* TParamMan::GetOrSet(const std::string& id, const std::string& name, c
              name.c_str());
         return &TAppParam::NullParam;
     }
-    p = CreateParam(IdForDomain(write, id), name, def, write == CACHE, caption, description, noChangeLog);
+    p = CreateParam(IdForDomain(write, id), name, def, write == CACHE || !store, caption, description, noChangeLog);
     if (p == &TAppParam::NullParam)
         return p;
+    if (!store) {
+        // Shown, not stored: a save finds the default still to be stored.
+        if (std::shared_ptr<ParameterData> data = p->GetData())
+            data->ReplaceStoredValue(def, "");
+    }
     p->SetDomain(write);
     p->SetWriteDomain(write);
     if (p->GetIdDomain(id) >= hi)
@@ -486,6 +519,7 @@ void TParamMan::RemoveFromStoreList(TAppParam* param)
     // Every entry goes: a pointer left behind would reach OnStoreValues after the delete.
     std::lock_guard<std::recursive_mutex> lock(mStoreMutex);
     mStoreList.erase(std::remove(mStoreList.begin(), mStoreList.end(), param), mStoreList.end());
+    mStoreAuthors.erase(param);
 }
 
 int TParamMan::RemoveParam(TAppParam* param)
@@ -562,6 +596,10 @@ void TParamMan::RenameId(const std::string& newId, const std::string& oldId)
         {
             std::lock_guard<std::recursive_mutex> store(mStoreMutex);
             std::replace(mStoreList.begin(), mStoreList.end(), p, kept);
+            if (auto author = mStoreAuthors.find(p); author != mStoreAuthors.end()) {
+                mStoreAuthors[kept] = author->second;
+                mStoreAuthors.erase(p);
+            }
         }
         mDisplaced.push_back(std::move(node.mapped()));
     }
@@ -587,23 +625,73 @@ bool TParamMan::IsWatched(const std::string& name) const
 
 // ---- batched stores --------------------------------------------------------------------------------
 
+namespace {
+thread_local std::string tChangeAuthor;
+} // namespace
+
+const std::string& TParamMan::GetChangeAuthor()
+{
+    return tChangeAuthor;
+}
+
+TParamMan::ChangeAuthorScope::ChangeAuthorScope(std::string author) : mKept(std::move(tChangeAuthor))
+{
+    tChangeAuthor = std::move(author);
+}
+
+TParamMan::ChangeAuthorScope::~ChangeAuthorScope()
+{
+    tChangeAuthor = std::move(mKept);
+}
+
 void TParamMan::QueueForStore(TAppParam* param)
+{
+    QueueForStore(param, tChangeAuthor);
+}
+
+void TParamMan::QueueForStore(TAppParam* param, const std::string& author)
 {
     if (!param || param == &TAppParam::NullParam)
         return;
     std::lock_guard<std::recursive_mutex> lock(mStoreMutex);
     mStoreList.push_back(param);
+    // The last author to queue a parameter is the one whose value is stored.
+    if (!author.empty())
+        mStoreAuthors[param] = author;
+    else
+        mStoreAuthors.erase(param);
 }
 
 int TParamMan::Poll()
 {
     std::vector<TAppParam*> batch;
+    std::map<TAppParam*, std::string> authors;
     {
         std::lock_guard<std::recursive_mutex> lock(mStoreMutex);
         batch.swap(mStoreList);
+        authors.swap(mStoreAuthors);
     }
-    if (!batch.empty())
+    if (batch.empty())
+        return 0;
+    if (authors.empty()) {
         OnStoreValues(batch);
+        return 0;
+    }
+    // Runs of the same author, in the order queued.
+    size_t first = 0;
+    while (first < batch.size()) {
+        auto authorOf = [&](TAppParam* p) {
+            auto it = authors.find(p);
+            return it != authors.end() ? it->second : std::string();
+        };
+        const std::string author = authorOf(batch[first]);
+        size_t end = first + 1;
+        while (end < batch.size() && authorOf(batch[end]) == author)
+            ++end;
+        ChangeAuthorScope scope(author);
+        OnStoreValues(std::vector<TAppParam*>(batch.begin() + first, batch.begin() + end));
+        first = end;
+    }
     return 0;
 }
 

@@ -115,6 +115,17 @@ public:
     {
         return GetOrSet(GetOwnId(), name, def, caption, description, mask, noChangeLog);
     }
+    // GetOrSet that writes nothing: a parameter stored nowhere is made in memory with the default,
+    // in the write domain of the mask, and reaches the storage only when it is saved. For panels,
+    // which may show a setting without storing it.
+    TAppParam* GetOrDefault(const std::string& id, const std::string& name, const std::string& def,
+                            const std::string& caption, const std::string& description, int mask,
+                            bool noChangeLog = false);
+    TAppParam* GetOrDefault(const std::string& name, const std::string& def, const std::string& caption,
+                            const std::string& description, int mask, bool noChangeLog = false)
+    {
+        return GetOrDefault(GetOwnId(), name, def, caption, description, mask, noChangeLog);
+    }
     TAppParam* CreateParam(const std::string& id, const std::string& name, const std::string& value, bool cacheOnly,
                            const std::string& caption, const std::string& description, bool noChangeLog = false);
     // Domain 1 means cache-only under the own id.
@@ -155,8 +166,29 @@ public:
     void UnwatchParam(const std::string& name);
     bool IsWatched(const std::string& name) const;
 
+    // ---- who changes ------------------------------------------------------------------------
+    // Who makes the parameter stores of the calling thread, for the storage's change log: empty for
+    // the station itself, else a text that names the person or the sender ("Key 1 - Name", "command
+    // file ..."). A storage enters every store made under an author in its change log.
+    static const std::string& GetChangeAuthor();
+    // Sets the calling thread's author for its lifetime and puts the previous one back after.
+    class ChangeAuthorScope {
+    public:
+        explicit ChangeAuthorScope(std::string author);
+        ~ChangeAuthorScope();
+        ChangeAuthorScope(const ChangeAuthorScope&) = delete;
+        ChangeAuthorScope& operator=(const ChangeAuthorScope&) = delete;
+
+    private:
+        std::string mKept;
+    };
+
+    // Queues the parameter for the next Poll, which stores it under the author that queued it (the
+    // calling thread's).
     void QueueForStore(TAppParam* param);
-    // Main thread: hands every parameter queued since the last Poll to OnStoreValues. 0.
+    void QueueForStore(TAppParam* param, const std::string& author);
+    // Main thread: hands every parameter queued since the last Poll to OnStoreValues, one call per
+    // author in the order queued, under that author. 0.
     int Poll();
     size_t GetStoreQueueSize() const;
 
@@ -174,6 +206,10 @@ private:
     // cached under its name and id.
     TAppParam* AdoptOrExisting(TAppParam* p);
     void RemoveFromStoreList(TAppParam* param);
+    // GetOrSet (store true: a default made is queued for storing) and GetOrDefault (false).
+    TAppParam* FindOrMake(const std::string& id, const std::string& name, const std::string& def,
+                          const std::string& caption, const std::string& description, int mask, bool noChangeLog,
+                          bool store);
     void ApplyCreateValues(TAppParam* p, const std::string& value, const std::string& caption,
                            const std::string& description, bool noChangeLog);
 
@@ -185,6 +221,7 @@ private:
     std::vector<std::unique_ptr<TAppParam>> mDisplaced;   // renamed onto an id already in use
     mutable std::recursive_mutex mStoreMutex;
     std::vector<TAppParam*> mStoreList;
+    std::map<TAppParam*, std::string> mStoreAuthors;   // of the queued parameters that have one
     mutable std::mutex mWatchedMutex;
     std::set<std::string> mWatched;
     mutable std::mutex mOwnIdMutex;

@@ -457,6 +457,14 @@ std::string TAdminKeySystem::GetKeyName()
     return mCurrentKey.mDescription;
 }
 
+std::string TAdminKeySystem::DescribeCurrentKey()
+{
+    Guard lock(mKeyMutex);
+    if (mCurrentKey.mNumber >= 0)
+        return "Key " + std::to_string(mCurrentKey.mNumber) + " - " + mCurrentKey.mDescription;
+    return mCurrentKey.mDescription.empty() ? std::string("attendant") : mCurrentKey.mDescription;
+}
+
 int32_t TAdminKeySystem::GetCurrentCounterId()
 {
     Guard lock(mKeyMutex);

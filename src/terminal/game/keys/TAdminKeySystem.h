@@ -111,6 +111,10 @@ public:
     virtual int32_t GetKeyNumber();
     std::string GetKeyId();
     std::string GetKeyName();
+    // Who the present identity is, for logs and the parameters' change log: "Key 3 - Name" for a
+    // programmed key (as the menu names it), the description alone for an access without a key
+    // number (a PIN), "attendant" when there is nothing to name.
+    std::string DescribeCurrentKey();
     int32_t GetCurrentCounterId();
     // The access level of the present identity, as it was stored when it became present: 6 for full
     // access or a checked PIN, 2 for the first key learned as master key, else the level its

@@ -258,7 +258,7 @@ CounterId BillDenominationCounter(int64_t billValue)
 
 std::vector<CounterId> PayInCounters(int32_t moneyType)
 {
-    std::vector<CounterId> ids = {TotalIn, Attendant2In, Owner2In};
+    std::vector<CounterId> ids = {TotalIn, Attendant1In, Attendant2In, Owner1In, Owner2In};
     switch (moneyType) {
     case 1001:
     case 1017: ids.push_back(ElectronicInRestricted); break;
@@ -275,7 +275,7 @@ std::vector<CounterId> PayInCounters(int32_t moneyType)
 
 std::vector<CounterId> PayOutCounters(int32_t moneyType)
 {
-    std::vector<CounterId> ids = {TotalOut, Attendant2Out, Owner2Out};
+    std::vector<CounterId> ids = {TotalOut, Attendant1Out, Attendant2Out, Owner1Out, Owner2Out};
     switch (moneyType) {
     case 1017: ids.push_back(ElectronicOutRestricted); break;
     case 1015: ids.push_back(ElectronicOutNonRestricted); break;
@@ -297,12 +297,12 @@ std::vector<CounterId> PayOutCounters(int32_t moneyType)
 
 std::vector<CounterId> BetsCounters()
 {
-    return {TotalBet, Attendant2Bet, Owner2Bet};
+    return {TotalBet, Attendant1Bet, Attendant2Bet, Owner1Bet, Owner2Bet};
 }
 
 std::vector<CounterId> WinsCounters()
 {
-    return {TotalWin, Attendant2Win, Owner2Win};
+    return {TotalWin, Attendant1Win, Attendant2Win, Owner1Win, Owner2Win};
 }
 
 } // namespace meters

@@ -29,10 +29,21 @@ enum : CounterId {
     TotalOut = 52,
     TotalBet = 53,
     TotalWin = 54,
+    // The periodic sets of the attendant keys: set 1 (101..104) and set 2 (105..108) of the
+    // attendants, the same two of the owner (201..208). Each counts in, out, bet and win from the
+    // moment its key last reset it, so both sets are booked with every total.
+    Attendant1In = 101,
+    Attendant1Out = 102,
+    Attendant1Bet = 103,
+    Attendant1Win = 104,
     Attendant2In = 105,
     Attendant2Out = 106,
     Attendant2Bet = 107,
     Attendant2Win = 108,
+    Owner1In = 201,
+    Owner1Out = 202,
+    Owner1Bet = 203,
+    Owner1Win = 204,
     Owner2In = 205,
     Owner2Out = 206,
     Owner2Bet = 207,
@@ -103,7 +114,8 @@ CounterId InvisibleCounterId(CounterId id);
 // 1000000), or 0 for a value outside the 24 denominations.
 CounterId BillDenominationCounter(int64_t billValue);
 
-// The meters booked together with an amount. Pay-in and pay-out depend on the money type.
+// The meters booked together with an amount: the total and the four periodic sets, and for pay-in
+// and pay-out the electronic meters of the money type.
 std::vector<CounterId> PayInCounters(int32_t moneyType);
 std::vector<CounterId> PayOutCounters(int32_t moneyType);
 std::vector<CounterId> BetsCounters();

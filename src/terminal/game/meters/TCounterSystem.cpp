@@ -56,6 +56,8 @@ int32_t TCounterSystem::Load(void* /*startData*/)
     mCache.Clear();
     mpGameClient = nullptr;
     mRamClearReported = false;
+    mMonthStarted = 0;
+    mYearStarted = 0;
 
     mCounter8Mode = app->ReadIntParam("MCNT_8_MODE", "101", "Mechanical counter 8 mode",
                                       "What to count on mechanical counter 8. 0=Counter Disable, 1-100 = "
@@ -268,6 +270,7 @@ void TCounterSystem::BookMeter(TGameDBSrv* p, CounterId id, int64_t counts, int3
     const int32_t year = now.tm_year + 1900;
     const int32_t month = now.tm_mon + 1;
 
+    if (id >= 0 && id <= kLastTwinnedId) StartPeriodsInTask(p, year, month);
     // An invisible twin booked by its own id has no game part.
     int32_t g = id < 0 ? 0 : game;
     for (;;) {
@@ -312,6 +315,34 @@ void TCounterSystem::BookKey(TGameDBSrv* p, CounterId id, int32_t key, int64_t c
         throw RollbackTransaction(period ? "Can't " + what + " " + period + " counter" : "Can't " + what + " counter");
     }
     if (key >= 0) mPending.Add(key, sign > 0 ? counts : -counts);
+}
+
+void TCounterSystem::StartPeriodsInTask(TGameDBSrv* p, int32_t year, int32_t month)
+{
+    const int32_t thisMonth = year * 100 + month;
+    if (mMonthStarted.load() != thisMonth) StartPeriod(p, MonthlyCounterId(0, month), thisMonth, mMonthStarted);
+    if (mYearStarted.load() != year) StartPeriod(p, YearlyCounterId(0, year), year, mYearStarted);
+}
+
+void TCounterSystem::StartPeriod(TGameDBSrv* p, CounterId slotBase, int32_t period, std::atomic<int32_t>& started)
+{
+    const int result = p->StartPeriodSlot(ClientId(), slotBase, period);
+    if (result < 0) {
+        Logf(kLevelTwinFailed, LogCode(), "Can't start period %d in the counter slot %d. Result=%d", period, slotBase,
+             result);
+        throw RollbackTransaction("Can't start the period's counters");
+    }
+    if (result == 1) {
+        // The slot's rows are 0 now; the cache learns it with the commit.
+        for (int32_t g = 0; g <= kMaxGame; ++g) {
+            if (!mCache.HasGame(g)) continue;
+            for (CounterId id = 0; id <= kLastTwinnedId; ++id) mPending.Set(MakeCounterKey(slotBase + id, g), 0);
+        }
+        mPending.AfterCommit([this, slotBase, period] {
+            Logf(LOG_INFO, LogCode(), "Meters: the counter slot %d counts %d from now", slotBase, period);
+        });
+    }
+    mPending.AfterCommit([&started, period] { started.store(period); });
 }
 
 void TCounterSystem::IncrementInvisibleCounter(TGameDBSrv* provider, CounterId id, int64_t counts)

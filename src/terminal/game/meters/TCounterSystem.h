@@ -156,6 +156,10 @@ private:
     void BookKey(TGameDBSrv* p, CounterId id, int32_t key, int64_t counts, int32_t game, int sign, const char* period,
                  int32_t periodValue, Outcome* outcome);
     void BookInvisible(TGameDBSrv* p, CounterId id, int64_t counts, int sign);
+    // Makes the month's and the year's slots count this month and year before a twin is booked in
+    // them (a slot still counting an earlier period is cleared first; see StartPeriodSlot).
+    void StartPeriodsInTask(TGameDBSrv* p, int32_t year, int32_t month);
+    void StartPeriod(TGameDBSrv* p, CounterId slotBase, int32_t period, std::atomic<int32_t>& started);
     int64_t ReadMeter(TGameDBSrv* p, CounterId id, int32_t game, std::string* countingFrom, bool* gotText);
     // The value the running task sees, read from the database when unknown or forced.
     int64_t MeterInTask(TGameDBSrv* p, CounterId id, bool force);
@@ -189,6 +193,10 @@ private:
     std::atomic<int64_t> mCentralCounters{0};
     std::atomic<int32_t> mLastReadResult{0};
     std::atomic<bool> mRamClearReported{false};
+    // The periods the month's and the year's slots were last seen counting (year x 100 + month,
+    // the year); 0 until the first booking asks the database.
+    std::atomic<int32_t> mMonthStarted{0};
+    std::atomic<int32_t> mYearStarted{0};
     wsfwk_sdl2::TTimedTaskHandler* mpTimerTask = nullptr;   // owned by the task manager once added
     uint32_t mPollPeriod = 15000;
     std::shared_ptr<TDBCallBack> mCommitHook;

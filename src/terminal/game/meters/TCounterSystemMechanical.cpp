@@ -4,8 +4,10 @@
 // master's central counters follow only when that transaction commits.
 #include <algorithm>
 #include <climits>
+#include <ctime>
 
 #include "fwk/app/TApplication.h"
+#include "fwk/platform/TimeSource.h"
 #include "game/devices/TSystemDevices.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
@@ -28,6 +30,18 @@ int TCounterSystem::MechanicalCountersPoll(CounterId /*id*/, int64_t /*counts*/,
 
 void TCounterSystem::OnMechanicalCounterTimer(wsfwk_sdl2::TTimedTaskHandler*, void*)
 {
+    if (!mLoaded) return;
+    // A new month or year starts its slots here too, so the totals of the new period read 0, not
+    // what the slot counted the last time round, before anything is booked in it.
+    if (!IsDemo()) {
+        std::tm now{};
+        const std::time_t t = MyUtils::GetNow();
+        localtime_r(&t, &now);
+        const int32_t year = now.tm_year + 1900;
+        const int32_t month = now.tm_mon + 1;
+        if (mMonthStarted.load() != year * 100 + month || mYearStarted.load() != year)
+            RunBooking([this, year, month](TGameDBSrv* p) { StartPeriodsInTask(p, year, month); });
+    }
     MechanicalCountersPoll(0, 0, true);
 }
 

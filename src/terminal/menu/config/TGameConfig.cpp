@@ -20,6 +20,7 @@
 #include "gui/comp/TStyleSlider.h"
 #include "lang/TLangDescriptor.h"
 #include "lang/TLangMessages.h"
+#include "menu/shell/ShellCommon.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
@@ -402,7 +403,10 @@ TStyleSlider* TGameConfig::Selector(int /*slot*/, const std::string& id, const s
                                     const std::string& caption, int messageId, const std::string& english, int x, int y,
                                     int width, int captionWidth, int mask)
 {
-    TAppParam* param = gApplication != nullptr ? gApplication->GetOrSet(id, key, def, caption, "", mask, true) : nullptr;
+    // Opening the panel writes nothing: a setting of the instance not stored yet shows its default
+    // and is stored when the attendant saves.
+    TAppParam* param =
+        gApplication != nullptr ? gApplication->GetOrDefault(id, key, def, caption, "", mask, true) : nullptr;
     return AddParamSelector(Text(messageId, english), param, x, y, width, 30, captionWidth, false, false);
 }
 
@@ -530,7 +534,7 @@ void TGameConfig::OnShowBegin()
     if (IsWheel(slot)) {
         TAppParam* last =
             gApplication != nullptr
-                ? gApplication->GetOrSet(id, "LAST_LOADED_GAME_PRESET", "1", "Last Loaded Game Preset",
+                ? gApplication->GetOrDefault(id, "LAST_LOADED_GAME_PRESET", "1", "Last Loaded Game Preset",
                                          "Which game preset was last loaded. It it not possible to be sure if this "
                                          "preset is still active, maybe some parameter was changed outside of this "
                                          "application.",
@@ -540,22 +544,15 @@ void TGameConfig::OnShowBegin()
         UpdateFirmwareLabel();
     } else if (IsLady(slot)) {
         // The stored lady preset is read off the draw thread; the button is marked when it is known.
+        // None stored reads as preset 1; the panel writes nothing until a preset is loaded.
         auto* db = dynamic_cast<TDBManager*>(Common().dbManager);
-        const std::string group = gApplication != nullptr ? gApplication->IdForDomain(4, id) : id;
-        const std::string writer = gApplication != nullptr ? gApplication->GetAppId() : "";
         const uint64_t generation = mGeneration.load();
-        RunOnWorker([this, db, id, group, writer, generation] {
+        RunOnWorker([this, db, id, generation] {
             bool known = false;
             const Parameter stored = db != nullptr ? dbparams::GetSpecificParam(*db, id, "LAST_LOADED_LADY_PRESET",
                                                                                  kPresetWaitMs, &known)
                                                    : Parameter();
             const bool none = stored.IsNull();
-            if (none && known && db != nullptr)
-                dbparams::SetSpecificParam(*db, group, writer, "LAST_LOADED_LADY_PRESET", "1",
-                                           "Last Loaded Lady Preset",
-                                           "Which Lady preset was last loaded. Every preset is more strict than "
-                                           "previous.",
-                                           false);
             const int value = none ? 1 : static_cast<int>(stored.AsInt(0));
             BackToMain(generation, [this, value] { mLastLadyPreset = value; });
         });
@@ -740,8 +737,9 @@ void TGameConfig::OnGamePreset(int slot, int index, const gcn::ActionEvent& even
     MarkGamePreset(slot, index);
     const std::string& id = mSlotId[static_cast<size_t>(slot)];
     if (auto* db = dynamic_cast<TDBManager*>(Common().dbManager); db != nullptr && gApplication != nullptr)
-        dbparams::SetSpecificParam(*db, gApplication->IdForDomain(4, id), gApplication->GetAppId(),
-                                   "LAST_LOADED_GAME_PRESET", std::to_string(index + 1), "", "", false);
+        dbparams::SetSpecificParam(*db, gApplication->IdForDomain(4, id),
+                                   dbparams::ChangerText(gApplication->GetAppId(), menushell::AttendantAuthor()),
+                                   "LAST_LOADED_GAME_PRESET", std::to_string(index + 1), "", "", true);
     if (TStyleLabel* status = mWheel[static_cast<size_t>(slot)].labels[LABEL_PRESET_STATUS])
         status->SetText("", 0);
 }
@@ -764,8 +762,9 @@ void TGameConfig::OnLadyPreset(int slot, int index, const gcn::ActionEvent& even
     button->SetSelected(true);
     const std::string& id = mSlotId[static_cast<size_t>(slot)];
     if (auto* db = dynamic_cast<TDBManager*>(Common().dbManager); db != nullptr && gApplication != nullptr)
-        dbparams::SetSpecificParam(*db, gApplication->IdForDomain(4, id), gApplication->GetAppId(),
-                                   "LAST_LOADED_LADY_PRESET", std::to_string(index), "", "", false);
+        dbparams::SetSpecificParam(*db, gApplication->IdForDomain(4, id),
+                                   dbparams::ChangerText(gApplication->GetAppId(), menushell::AttendantAuthor()),
+                                   "LAST_LOADED_LADY_PRESET", std::to_string(index), "", "", true);
     mLastLadyPreset = index;
     ShowMessage(Text(738, "PARAMETERS SAVED!"), Text(734, "They will become active in next game."), "", 2000);
 }

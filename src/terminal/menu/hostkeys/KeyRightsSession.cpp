@@ -11,6 +11,12 @@ std::string& OperatorText()
     return text;
 }
 
+std::string& OperatorName()
+{
+    static std::string text;
+    return text;
+}
+
 std::string& ClipboardText()
 {
     static std::string text;
@@ -22,6 +28,10 @@ std::string& ClipboardText()
 void KeyRightsSession::SetOperatorRights(const std::string& rights) { OperatorText() = rights; }
 
 const std::string& KeyRightsSession::OperatorRights() { return OperatorText(); }
+
+void KeyRightsSession::SetOperator(const std::string& author) { OperatorName() = author; }
+
+const std::string& KeyRightsSession::Operator() { return OperatorName(); }
 
 void KeyRightsSession::SetClipboard(const std::string& rights) { ClipboardText() = rights; }
 

@@ -17,6 +17,10 @@ public:
     static void SetOperatorRights(const std::string& rights);
     static void ClearOperatorRights() { SetOperatorRights(""); }
     static const std::string& OperatorRights();
+    // Who the operator is ("Key 1 - Name"), written with the rights: the author of the key
+    // parameters stored in the session, whichever key is present when they are stored.
+    static void SetOperator(const std::string& author);
+    static const std::string& Operator();
 
     static void SetClipboard(const std::string& rights);
     static const std::string& Clipboard();

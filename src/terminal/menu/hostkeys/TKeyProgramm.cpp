@@ -5,6 +5,7 @@
 #include "fwk/core/TAction.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
+#include "fwk/core/TParamMan.h"
 #include "fwk/platform/TimeSource.h"
 #include "game/keys/TAdminKey.h"
 #include "game/keys/TAdminKeySystem.h"
@@ -290,6 +291,7 @@ void TKeyProgramm::action(const gcn::ActionEvent& event)
 
 void TKeyProgramm::Program(TAdminKeySystem& keys, int keyNumber)
 {
+    wsfwk_sdl2::TParamMan::ChangeAuthorScope author(KeyRightsSession::Operator());
     Slot& slot = mSlots[static_cast<size_t>(keyNumber - 1)];
     TKeyProperties& permissions = *slot.permissions;
     const std::string name = mpName->getText();
@@ -328,6 +330,7 @@ void TKeyProgramm::Program(TAdminKeySystem& keys, int keyNumber)
 
 void TKeyProgramm::DeleteOne(TAdminKeySystem& keys, int keyNumber)
 {
+    wsfwk_sdl2::TParamMan::ChangeAuthorScope author(KeyRightsSession::Operator());
     if (adminkeys::CheckRight(keys.GetKeyRights(keyNumber), AR_PROGRAM_MASTER_KEY) &&
         !adminkeys::CheckRight(KeyRightsSession::OperatorRights(), AR_PROGRAM_MASTER_KEY)) {
         ShowMessage("FORBIDDEN", "", "You need to have MASTER KEY permission to delete this key.", kShortMs);
@@ -342,6 +345,7 @@ void TKeyProgramm::DeleteOne(TAdminKeySystem& keys, int keyNumber)
 
 void TKeyProgramm::DeleteAll(TAdminKeySystem& keys)
 {
+    wsfwk_sdl2::TParamMan::ChangeAuthorScope author(KeyRightsSession::Operator());
     if (!adminkeys::CheckRight(KeyRightsSession::OperatorRights(), AR_PROGRAM_MASTER_KEY)) {
         ShowMessage("FORBIDDEN", "", "You need to have MASTER KEY permission to delete all keys.", kUntilTouched);
         return;
@@ -396,6 +400,7 @@ void TKeyProgramm::EndSession()
     if (TAdminKeySystem* keys = Keys())
         keys->SetProgrammingToken("");
     KeyRightsSession::ClearOperatorRights();
+    KeyRightsSession::SetOperator("");
     mSession = false;
     mKeyless = false;
 }
@@ -413,6 +418,7 @@ void TKeyProgramm::OnShowBegin()
     mpTitleLabel->SetText(Text(919, "Key programing utility") + " - " + Text(1581, "operating with key") + " " + who,
                           0);
     KeyRightsSession::SetOperatorRights(keys->GetCurrentKeyRights());
+    KeyRightsSession::SetOperator(keys->DescribeCurrentKey());
     SetKeyActions(false);
     mSession = true;
     mKeyless = false;

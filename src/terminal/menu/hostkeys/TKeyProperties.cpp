@@ -3,6 +3,7 @@
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TActionHandler.h"
+#include "fwk/core/TParamMan.h"
 #include "game/keys/TAdminKey.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "gui/comp/TDBButton.h"
@@ -197,6 +198,7 @@ void TKeyProperties::Save()
     int result = -1;
     std::string code;
     if (keys != nullptr) {
+        wsfwk_sdl2::TParamMan::ChangeAuthorScope author(KeyRightsSession::Operator());
         const std::string rights = RightsToStore(keys->GetKeyRights(mKeyNumber));
         if (keys->GetKeyNumber() == TAdminKey::kUnknownOrMaster)
             result = keys->SetCurrentKey(mKeyNumber, rights, kCounterId, mKeyName);

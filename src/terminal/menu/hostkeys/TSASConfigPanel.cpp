@@ -13,6 +13,7 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleSlider.h"
+#include "menu/shell/ShellCommon.h"
 #include "sas/TSASModule.h"
 
 #include <guichan/actionevent.hpp>
@@ -599,6 +600,7 @@ bool TSASConfigPanel::StoreStationValueNow(const std::string& name, const std::s
     wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current();
     if (params == nullptr)
         return false;
+    menushell::AttendantChange author;
     TAppParam* param = params->CreateParam(name, value, kStationDomain, "", "");
     if (param == nullptr || param->IsNull())
         return false;

@@ -28,6 +28,7 @@
 #include "menu/jackpot/TJackpotSetup.h"
 #include "menu/setup/FileParamLines.h"
 #include "menu/setup/TFileParamEdit.h"
+#include "menu/shell/ShellCommon.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
@@ -528,6 +529,7 @@ void TJackpotConfigPanel::Save()
 {
     if (!MayAct("save"))
         return;
+    menushell::AttendantChange author;
     SaveData(true);
     for (int i = 0; i < mEnabledLevels && i < mAvailable; ++i)
         mpLevelPanels[static_cast<size_t>(i)]->SaveData(true);
@@ -709,6 +711,8 @@ void TJackpotConfigPanel::Connect(bool become)
     wsfwk_sdl2::TApplication* app = gApplication;
     if (app == nullptr)
         return;
+    // The change ends in a later step; it is stored under the attendant who asked for it.
+    mConnectAuthor = menushell::AttendantAuthor();
 
     AddressEdit* edit = static_cast<AddressEdit*>(mpServerHostEdit);
     if (become)
@@ -816,6 +820,7 @@ void TJackpotConfigPanel::StepFinish()
     mStep = Step::Idle;
     mEnabledLevels = ClientEnabled();
     try {
+        wsfwk_sdl2::TParamMan::ChangeAuthorScope author(mConnectAuthor);
         if (mpControllerParam != nullptr)
             mpControllerParam->Save(TAppParam::SAVE_NOT_LOGGED);
     } catch (const std::exception& e) {

@@ -178,6 +178,7 @@ private:
     wsfwk_sdl2::TTimedTaskHandler* mpPendingTask = nullptr;
     Step mStep = Step::Idle;
     bool mPresetRunning = false;
+    std::string mConnectAuthor;   // the attendant who asked for the controller change under way
     unsigned mPresetBoundMs = kPresetBoundMs;
     // Bumped by every address read, so that only the latest answer fills the field.
     unsigned mReadGeneration = 0;

@@ -26,6 +26,7 @@
 #include "menu/machine/MachineOptions.h"
 #include "menu/machine/SharedRows.h"
 #include "menu/machine/TCoinsConfig.h"
+#include "menu/shell/ShellCommon.h"
 
 #include <guichan/actionevent.hpp>
 
@@ -915,7 +916,7 @@ void TMachineConfig::ApplyVolume(int volume)
     if (error)
         script = "./set_audio_volume_terminal.sh";
     MyUtils::Commands().RunArgvDetached({script.string(), std::to_string(volume)});
-    Logf(0, 0, "########## Set Audio Volume to %d ##########", volume);
+    Logf(0, 0, "########## Set Audio Volume to %d by %s ##########", volume, menushell::AttendantAuthor().c_str());
 }
 
 void TMachineConfig::OnPlayChangeVolume()

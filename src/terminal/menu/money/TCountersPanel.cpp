@@ -74,7 +74,9 @@ TCountersPanel::TCountersPanel(gcn::Container* parent, int x, int y, int width, 
         for (int row = 0; row < 5; ++row) {
             TStyleLabel* caption = AddLabel(this, "", 30, rows[row], 165, 15, white, font);
             caption->setAlignment(gcn::Graphics::RIGHT);
-            caption->SetLayoutModes(0, 7);
+            // A caption wider than its column ("Terminal Profit:" in the big font, or a longer
+            // translation) is shrunk to it, never cut at its left edge.
+            caption->SetLayoutModes(TStyleLabel::SIZE_SHRINK, TStyleLabel::SIZE_TO_TEXT);
             TStyleLabel* value = AddLabel(this, "9999999999.00", 136, rows[row], 310, 15, white, font);
             value->setAlignment(gcn::Graphics::RIGHT);
             value->SetLayoutModes(0, 7);

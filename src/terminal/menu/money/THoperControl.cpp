@@ -15,6 +15,7 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleConfirmButton2.h"
 #include "gui/comp/TStyleLabel.h"
+#include "menu/shell/ShellCommon.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
@@ -419,6 +420,8 @@ void THoperControl::OnHideBegin()
 
 void THoperControl::QueueRememberedAmounts()
 {
+    // The amounts the attendant typed, stored under the attendant's name.
+    menushell::AttendantChange author;
     for (wsfwk_sdl2::TAppParam* param : mParams) {
         if (param == nullptr || !param->IsStoredValueChanged())
             continue;

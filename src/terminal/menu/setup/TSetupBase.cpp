@@ -19,6 +19,7 @@
 #include "gui/comp/TStyleSlider.h"
 #include "gui/gcn/TImage.h"
 #include "lang/TLangMessages.h"
+#include "menu/shell/ShellCommon.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/font.hpp>
@@ -240,6 +241,9 @@ void TSetupBase::ShowNotStored(const std::vector<std::string>& failed, const std
 
 int TSetupBase::SaveData(bool showMessage)
 {
+    // Every store of the save (the panel's own ones in Validate and AfterSaveData too) goes into the
+    // change log under the attendant's name.
+    menushell::AttendantChange author;
     const std::string appId = gApplication != nullptr ? gApplication->GetAppId() : std::string();
     const std::string error = Validate(appId);
     if (!error.empty()) {
@@ -291,6 +295,8 @@ int TSetupBase::SaveData(bool showMessage)
 
 int TSetupBase::SaveForAll(bool showMessage)
 {
+    const std::string attendant = menushell::AttendantAuthor();
+    wsfwk_sdl2::TParamMan::ChangeAuthorScope author(attendant);
     const std::string& global = wsfwk_sdl2::TParamMan::GlobalId();
     const std::string error = Validate(global);
     if (!error.empty()) {
@@ -309,8 +315,10 @@ int TSetupBase::SaveForAll(bool showMessage)
             const std::string appId = gApplication != nullptr ? gApplication->GetAppId() : std::string();
             // One task in one transaction: the deletes and the stores go in together or not at all.
             TaskResult<int> result = db->Submit<TGameDBSrv, int>(
-                [params, appId, &failed](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&,
-                                         IBPP::Ptr<IBPP::ITransaction>&) {
+                [params, appId, attendant, &failed](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&,
+                                                    IBPP::Ptr<IBPP::ITransaction>&) {
+                    // The stores run here, on the database thread.
+                    wsfwk_sdl2::TParamMan::ChangeAuthorScope taskAuthor(attendant);
                     for (TAppParam* param : params) {
                         if (param == nullptr)
                             continue;

@@ -6,8 +6,9 @@
 // SaveForAll writes every bound station or group parameter again for all stations (its other
 // stored rows deleted first; written in its write domain, or in the global one when its value was
 // read from there) and a global one when changed; a parameter written only for this station is
-// saved as for this station, no other station's row deleted; both at once and without a change-log
-// entry, with a panel-specific Validate before and AfterSaveData after a committed save. Each Show
+// saved as for this station, no other station's row deleted; both at once, each changed value
+// entered in the change log under the present attendant ("Key 3 - Name"), with a panel-specific
+// Validate before and AfterSaveData after a committed save. Each Show
 // reloads the bound parameters (Refresh); ResetToDefaults drops the station's own values. An editor
 // taking the focus opens the on-screen keyboard ("ToggleKeyboard" 1 then -2), a hide closes it, and
 // the keyboard's Return saves.
@@ -18,8 +19,8 @@
 // stored when the database answers; only a committed save says "PARAMETERS SAVED!", runs
 // AfterSaveData and tells of a needed restart (lock 30 of the game client).
 //
-// Save constants: the stores are TAppParam::SAVE_NOT_LOGGED | TAppParam::SAVE_SYNC (at once,
-// without a change-log entry).
+// Save constants: the stores are TAppParam::SAVE_LOGGED | TAppParam::SAVE_SYNC (at once, in the
+// change log; the attendant as the author makes them logged in any case).
 //
 // Threads: logic, action, the focus operations and the Return handler (queue 0) on the main loop
 // under the GUI lock; SaveData and SaveForAll release that lock while they wait for the database
@@ -43,7 +44,7 @@ class TStyleSlider;
 
 class TSetupBase : public TMenuPanelBase, public gcn::FocusListener {
 public:
-    static constexpr int kSaveStoreMode = 2 | 4;   // TAppParam::SAVE_NOT_LOGGED | TAppParam::SAVE_SYNC
+    static constexpr int kSaveStoreMode = 1 | 4;   // TAppParam::SAVE_LOGGED | TAppParam::SAVE_SYNC
     static constexpr int kRestartLockId = 30;
 
     TSetupBase(gcn::Container* parent, int x, int y, int width, int height);

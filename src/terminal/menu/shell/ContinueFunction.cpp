@@ -27,6 +27,13 @@ ContinueFunction ComputeContinueFunction(const ContinueState& s, const std::func
         }
         return f;
     }
+    if (s.masterLost) {
+        f.line1 = "Master lost";
+        f.line2 = "(no answer)";
+        f.code = 0;
+        f.active = false;
+        return f;
+    }
     if (s.phase == 0 || (s.phase >= 51 && s.phase <= 99)) {
         f.line1 = text(607, "Continue");
         f.line2 = s.phase == 0 ? "(from game pause)" : "(from error " + std::to_string(s.phase) + ")";

@@ -44,6 +44,12 @@ bool IsAttendantAuthenticated()
     return keys != nullptr && keys->IsAuthenticated(true);
 }
 
+std::string AttendantAuthor()
+{
+    TAdminKeySystem* keys = KeySystem();
+    return keys != nullptr ? keys->DescribeCurrentKey() : std::string("attendant");
+}
+
 void PostValue(const char* name, intptr_t value)
 {
     if (gApplication != nullptr)

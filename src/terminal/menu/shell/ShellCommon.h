@@ -2,6 +2,8 @@
 // What the setup, power and unfinished-game panels share: the menu language's texts, the present
 // attendant's rights, the modules they reach through the panel base, actions with a value, and
 // the application's command handler for the restart and power-off records.
+#include "fwk/core/TParamMan.h"
+
 #include <cstdint>
 #include <string>
 
@@ -20,6 +22,16 @@ TRNGManager* WheelRegistry();
 bool HasRight(int index);
 // An attendant is present (or pulled the key within the keep-authenticated delay).
 bool IsAttendantAuthenticated();
+// Who the present attendant is, for logs and the parameters' change log ("Key 3 - Name"); "attendant"
+// without a key system.
+std::string AttendantAuthor();
+// The present attendant as the author of the parameter stores of its lifetime (see
+// wsfwk_sdl2::TParamMan::ChangeAuthorScope): what a panel stores at the attendant's touch goes into
+// the change log under the attendant's name.
+class AttendantChange : public wsfwk_sdl2::TParamMan::ChangeAuthorScope {
+public:
+    AttendantChange() : ChangeAuthorScope(AttendantAuthor()) {}
+};
 // The action to every queue with the number as its value.
 void PostValue(const char* name, intptr_t value);
 // Posts "ShutDown", logs "*** <station> RESTART ***" (or POWER_OFF) and hands the application's

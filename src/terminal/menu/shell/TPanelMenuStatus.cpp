@@ -369,6 +369,7 @@ void TPanelMenu::GetContinueFunction(int& code, std::string& line1, std::string&
     if (!state.anyLock) {
         TRNGManager* registry = menushell::WheelRegistry();
         const MasterLinkPtr link = registry != nullptr ? registry->GetCurrentLink() : nullptr;
+        state.masterLost = link != nullptr && !whclient_IsConnected(link.get());
         state.phase = whclient_GetPhase(link.get());
         if (state.phase == 81)
             state.phaseDetail = whclient_GetPhaseDetail(link.get());

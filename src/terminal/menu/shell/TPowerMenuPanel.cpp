@@ -32,7 +32,8 @@ int64_t PowerParam(const char* name, const char* caption, const char* descriptio
 {
     if (gApplication == nullptr)
         return 0;
-    wsfwk_sdl2::TAppParam* p = gApplication->GetOrSet(name, "0", caption, description, kReadAllWriteGroup);
+    // Read at every showing: a setting stored nowhere reads as its default and is not written.
+    wsfwk_sdl2::TAppParam* p = gApplication->GetOrDefault(name, "0", caption, description, kReadAllWriteGroup);
     return p != nullptr && !p->IsNull() ? p->AsInt(0) : 0;
 }
 

@@ -78,6 +78,19 @@ std::optional<std::string> CommandDirectory(const std::string& oldGamesDir, cons
     return oldGamesDir + "/../" + std::to_string(number + 150);
 }
 
+std::optional<std::string> StationDirectory(const std::string& oldGamesDir, const std::string& prefix,
+                                            const Slot& slot, int* shownNumber, std::string* why)
+{
+    const StationEntry& e = slot.entry;
+    if (!slot.isThis)
+        return CommandDirectory(oldGamesDir, prefix, e.type, e.standalone, e.number, shownNumber, why);
+    if (shownNumber != nullptr)
+        *shownNumber = e.number;
+    if (!OldGamesDirUsable(oldGamesDir, why))
+        return std::nullopt;
+    return oldGamesDir;
+}
+
 bool WriteCommandFile(const std::string& stationDir, const std::string& word, std::string* why)
 {
     if (word.empty() || HasControl(word)) {

@@ -34,6 +34,14 @@ std::optional<std::string> AddressDirectory(const std::string& oldGamesDir, cons
 std::optional<std::string> CommandDirectory(const std::string& oldGamesDir, const std::string& prefix,
                                             const std::string& type, bool standalone, int number, int* shownNumber,
                                             std::string* why = nullptr);
+struct Slot;
+// The directory of a slot's station as this station reaches it, for its commands (CMD/) and its
+// device status files (VER/): this station's own is its old-games directory, where its file
+// command service and its drivers work (on an installation the same directory as its address
+// directory, but the station never depends on the names agreeing); any other station's is its
+// CommandDirectory.
+std::optional<std::string> StationDirectory(const std::string& oldGamesDir, const std::string& prefix,
+                                            const Slot& slot, int* shownNumber, std::string* why = nullptr);
 // Writes "word\n" to stationDir/CMD/command_file through a temporary file in stationDir. True only
 // when every step succeeded; otherwise the reason in why and no temporary file left behind.
 bool WriteCommandFile(const std::string& stationDir, const std::string& word, std::string* why = nullptr);

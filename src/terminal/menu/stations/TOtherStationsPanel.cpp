@@ -262,9 +262,9 @@ std::string TOtherStationsPanel::MoneyText(int64_t credits) const
 
 std::string TOtherStationsPanel::StationDir(const SlotView& slot, int* shownNumber, std::string* why) const
 {
-    const auto dir = stations::CommandDirectory(ParamText("OldGamesDir", ""), ParamText("NETWORK_ADDR_WITHOUT_NUMBER", ""),
-                                                slot.slot.entry.type, slot.slot.entry.standalone,
-                                                slot.slot.entry.number, shownNumber, why);
+    const auto dir = stations::StationDirectory(ParamText("OldGamesDir", ""),
+                                                ParamText("NETWORK_ADDR_WITHOUT_NUMBER", ""), slot.slot, shownNumber,
+                                                why);
     return dir.value_or("");
 }
 
@@ -310,8 +310,7 @@ void TOtherStationsPanel::StartListRead()
             for (const stations::Slot& s : result->slots) {
                 bool exists = false;
                 if (s.filled) {
-                    const auto dir = stations::CommandDirectory(oldGamesDir, prefix, s.entry.type, s.entry.standalone,
-                                                                s.entry.number, nullptr);
+                    const auto dir = stations::StationDirectory(oldGamesDir, prefix, s, nullptr);
                     exists = dir && MyUtils::DirExists(*dir + "/CMD/");
                 }
                 result->cmdDirExists.push_back(exists);
@@ -625,8 +624,9 @@ void TOtherStationsPanel::StartStationRefresh()
     // The device table on the file worker.
     if (v.devices) {
         std::string why;
-        const auto dir = stations::AddressDirectory(ParamText("OldGamesDir", ""),
-                                                    ParamText("NETWORK_ADDR_WITHOUT_NUMBER", ""), e.number, &why);
+        const auto dir = stations::StationDirectory(ParamText("OldGamesDir", ""),
+                                                    ParamText("NETWORK_ADDR_WITHOUT_NUMBER", ""), v.slot, nullptr,
+                                                    &why);
         // The names come from the message table here on the draw thread; the worker only reads files.
         std::map<int, std::string> collected;
         stations::ReadDeviceTable("", [](const std::string&, const std::string&) { return std::string("-"); },
