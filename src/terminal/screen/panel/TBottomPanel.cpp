@@ -17,6 +17,7 @@
 #include "game/bets/TBets.h"
 #include "game/client/TAnyGameClient.h"
 #include "game/credit/TBalanceManager.h"
+#include "gui/comp/TStyleRadioButton.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
 #include "game/client/IBoardGraphics.h"
@@ -301,6 +302,8 @@ void SetWidgetText(gcn::Widget* widget, const std::string& text)
         label->setCaption(text);
     else if (auto* button = dynamic_cast<gcn::Button*>(widget))
         button->setCaption(text);
+    else if (auto* chip = dynamic_cast<TStyleRadioButton*>(widget))
+        chip->SetCaption(text);   // the chip buttons of a radio group (KORVA's)
 }
 
 // Buttons of the station switch between active and inactive; plain widgets are enabled or not.
@@ -381,6 +384,11 @@ void TBottomPanel::OnClientLock()
 {
     if (mpLockOverlay == nullptr || mpGameClient == nullptr)
         return;
+    if (LockKeepsCashOut()) {
+        // The player can still take the credit: the overlay would hide CASH OUT.
+        mpLockOverlay->setVisible(false);
+        return;
+    }
     if (mpGameClient->GetLocks().GetLockLevelExcept(7) > 0) {
         mpLockOverlay->setVisible(true);
         mpLockOverlay->requestMoveToTop();
@@ -470,6 +478,29 @@ void TBottomPanel::OnNextChip() { SelectChip(mSelectedChip >= kChips - 1 ? 0 : m
 
 void TBottomPanel::OnPrevChip() { SelectChip(mSelectedChip <= 0 ? kChips - 1 : mSelectedChip - 1); }
 
+std::string TBottomPanel::HigherMinimumsText(const TBetStake& stake) const
+{
+    // One bet type of each payout (the types of a payout share their minimum); five numbers only
+    // on a double-zero wheel.
+    static const struct {
+        int type;
+        const char* payout;
+        bool doubleZeroOnly;
+    } kKinds[] = {{2, "17:1", false}, {3, "11:1", false}, {4, "8:1", false}, {5, "6:1", true},
+                  {6, "5:1", false},  {7, "2:1", false},  {9, "1:1", false}};
+    const int64_t straight = stake.GetMinimal(1);
+    std::string text;
+    for (const auto& kind : kKinds) {
+        if (kind.doubleZeroOnly && !IsDoubleZero())
+            continue;
+        const int64_t minimum = stake.GetMinimal(kind.type);
+        if (minimum <= straight)
+            continue;
+        text += (text.empty() ? " (" : ", ") + std::string(kind.payout) + " " + StakeMoneyText(minimum);
+    }
+    return text.empty() ? text : text + ")";
+}
+
 void TBottomPanel::OnStakeChangeShowMessage()
 {
     if (mpMessageBox == nullptr)
@@ -478,7 +509,8 @@ void TBottomPanel::OnStakeChangeShowMessage()
     if (stake == nullptr)
         return;
     const std::string minimum =
-        MyUtils::ToUpper(Message(1526, "Min Bet") + ": ") + StakeMoneyText(stake->GetMinimal(1)) + " " + GetCurrency();
+        MyUtils::ToUpper(Message(1526, "Min Bet") + ": ") + StakeMoneyText(stake->GetMinimal(1)) + " " + GetCurrency() +
+        HigherMinimumsText(*stake);
     const std::string maximum =
         MyUtils::ToUpper(Message(1527, "Max Bet") + ": ") + StakeMoneyText(stake->GetLimit(1)) + " " + GetCurrency();
     mpMessageBox->ShowMessage(Message(1905, "Stake Changed") + ":", minimum, maximum, 3500);
@@ -520,7 +552,8 @@ void TBottomPanel::OnMessage(const std::string& name, void* value)
             SetWidgetText(mpCreditValueLabel, MyUtils::ToLower(amount) + " " + currency);
         if (mpMinBetLabel != nullptr && stake != nullptr)
             SetWidgetText(mpMinBetLabel,
-                          Message(1526, "Min Bet") + ": " + StakeMoneyText(stake->GetMinimal(1)) + " " + currency);
+                          Message(1526, "Min Bet") + ": " + StakeMoneyText(stake->GetMinimal(1)) + " " + currency +
+                              HigherMinimumsText(*stake));
         if (mpMaxBetLabel != nullptr && stake != nullptr)
             SetWidgetText(mpMaxBetLabel,
                           Message(1527, "Max Bet") + ": " + StakeMoneyText(stake->GetLimit(1)) + " " + currency);
@@ -709,3 +742,10 @@ int64_t TBottomPanel::AvailableCredits() const
 int64_t TBottomPanel::BetCredit() const { return mpGameClient != nullptr ? mpGameClient->GetBetCredit() : 0; }
 
 int TBottomPanel::LockLevel() const { return mpGameClient != nullptr ? mpGameClient->GetLocks().GetLockLevel() : 0; }
+
+bool TBottomPanel::LockKeepsCashOut() const
+{
+    const int level = LockLevel();
+    TBalanceManager* ledger = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;
+    return level != 0 && ledger != nullptr && ledger->LocksAllowCashOut(level);
+}
