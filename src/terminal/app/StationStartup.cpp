@@ -206,7 +206,8 @@ bool TRaravizeStandaloneApp::QueryStartupClock(int64_t& seconds)
 bool TRaravizeStandaloneApp::QueryStartupWheel(bool& doubleZero)
 {
     const masterlink::MasterEndpoint master = masterlink::DefaultMaster();
-    return station::QueryStartupDoubleZero(master.host, master.clockPort, 1.0, doubleZero);
+    // The clock port serves the time alone; the wheel's kind is the game port's answer.
+    return station::QueryStartupDoubleZero(master.host, master.gamePort, 1.0, doubleZero);
 }
 
 int32_t TRaravizeStandaloneApp::ReadEnvironment()
@@ -278,7 +279,7 @@ void TRaravizeStandaloneApp::SetupFlavour()
         TAppParam* configured = GetParam("IS_DOUBLE_ZERO", kReadAll);
         const int station = configured != nullptr ? (configured->AsInt(0) != 0 ? 1 : 0) : 0;
         if (station != mMasterDoubleZero)
-            Logf(LOG_WARN, 0, "IS_DOUBLE_ZERO %d set aside: the master's wheel has %s", station,
+            ::Logf(LOG_WARN, 0, "IS_DOUBLE_ZERO %d set aside: the master's wheel has %s", station,
                  mMasterDoubleZero != 0 ? "a double zero" : "a single zero");
         RegisterParamInt("IS_DOUBLE_ZERO", mMasterDoubleZero, kCache, "", "");
     }

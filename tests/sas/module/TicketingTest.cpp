@@ -897,14 +897,16 @@ TEST_F(Redemption, RefusalsGiveTheTicketBack)
     // No 0x70 within 10 s: timed out, reported, given back.
     TearDown();
     SetUp();
-    stationtest::ActionLog timedOut(*app, {"TicketInRefused"});
-    Insert();
-    clock.Advance(10001);
-    Passes(1);
-    EXPECT_EQ(engine->MachineStatus(), 0x88);
-    EXPECT_EQ(timedOut.Drain(), (std::vector<std::pair<std::string, int64_t>>{
-                                    {"TicketInRefused", sasticket::RefusalByStation(0x88)}}));
-    EXPECT_EQ(module->returns, 1);
+    {
+        stationtest::ActionLog timedOut(*app, {"TicketInRefused"});
+        Insert();
+        clock.Advance(10001);
+        Passes(1);
+        EXPECT_EQ(engine->MachineStatus(), 0x88);
+        EXPECT_EQ(timedOut.Drain(), (std::vector<std::pair<std::string, int64_t>>{
+                                        {"TicketInRefused", sasticket::RefusalByStation(0x88)}}));
+        EXPECT_EQ(module->returns, 1);
+    }
     // Redemption off: the host hears nothing of it, the ticket goes back at once.
     TearDown();
     SetUp();
