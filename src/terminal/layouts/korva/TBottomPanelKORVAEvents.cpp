@@ -348,6 +348,8 @@ void TBottomPanelKORVA::SetChipButtonValues(const int64_t values[kChips])
         TStyleRadioButton* chip = mpChips[static_cast<size_t>(i)];
         if (chip == nullptr)
             continue;
+        // The radio chips take no caption from the base: each shows its value itself.
+        chip->SetCaption(ChipCaption(values[i]));
         if (values[i] == 33333) {
             chip->mCaptionLine2 = "bet";
             chip->mCaptionOffsetY = -2;

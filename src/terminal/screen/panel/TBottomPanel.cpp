@@ -17,7 +17,6 @@
 #include "game/bets/TBets.h"
 #include "game/client/TAnyGameClient.h"
 #include "game/credit/TBalanceManager.h"
-#include "gui/comp/TStyleRadioButton.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
 #include "game/client/IBoardGraphics.h"
@@ -302,8 +301,6 @@ void SetWidgetText(gcn::Widget* widget, const std::string& text)
         label->setCaption(text);
     else if (auto* button = dynamic_cast<gcn::Button*>(widget))
         button->setCaption(text);
-    else if (auto* chip = dynamic_cast<TStyleRadioButton*>(widget))
-        chip->SetCaption(text);   // the chip buttons of a radio group (KORVA's)
 }
 
 // Buttons of the station switch between active and inactive; plain widgets are enabled or not.
@@ -411,19 +408,28 @@ void TBottomPanel::HideMessageBox()
 
 // ---- chips ---------------------------------------------------------------------------------------------
 
+bool TBottomPanel::ChipsInCurrency() const
+{
+    return ((mDisplayMode == 6 || mDisplayMode == 7) && !mShowInCredits) || mDisplayMode == 4;
+}
+
+std::string TBottomPanel::ChipCaption(int64_t value) const
+{
+    if (value == 33333)
+        return "max";
+    if (value == 0)
+        return std::string();
+    return ChipsInCurrency() ? StakeMoneyText(value) : MyUtils::IntToStr(value);
+}
+
 void TBottomPanel::SetChipButtonValues(const int64_t values[kChips])
 {
-    const bool inCurrency = ((mDisplayMode == 6 || mDisplayMode == 7) && !mShowInCredits) || mDisplayMode == 4;
+    const bool inCurrency = ChipsInCurrency();
     for (int i = 0; i < kChips; ++i) {
         mChipValues[i] = values[i];
         if (mpChipButtons[i] == nullptr)
             continue;
-        std::string caption;
-        if (values[i] == 33333)
-            caption = "max";
-        else if (values[i] != 0)
-            caption = inCurrency ? StakeMoneyText(values[i]) : MyUtils::IntToStr(values[i]);
-        SetWidgetText(mpChipButtons[i], caption);
+        SetWidgetText(mpChipButtons[i], ChipCaption(values[i]));
     }
     // The chips on the board show the same kind of amount.
     if (auto* board = dynamic_cast<TBoardGraphics*>(BoardGraphics()))

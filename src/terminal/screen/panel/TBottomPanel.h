@@ -213,6 +213,10 @@ protected:
     std::string MoneyText(int64_t credits) const;
     // A chip or limit value of the stake (virtual credits) as money.
     std::string StakeMoneyText(int64_t virtualCredits) const;
+    // A chip button's caption for its value: "max" for the maximum chip, none for the eraser, else
+    // the value in credits or money as the meters show.
+    std::string ChipCaption(int64_t value) const;
+    bool ChipsInCurrency() const;
     // The bet types' minimums above the straight-up one, by payout, to stand beside "Min Bet":
     // " (2:1 0,03, 1:1 0,04)"; empty when every type's minimum is the straight-up one.
     std::string HigherMinimumsText(const TBetStake& stake) const;
