@@ -77,6 +77,40 @@ INSTANTIATE_TEST_SUITE_P(
                       NotTakenCase{"row_of_another_value", "1", 20}),
     [](const ::testing::TestParamInfo<NotTakenCase>& info) { return std::string(info.param.name); });
 
+// A bill channel saved in the gaming machine setup takes effect at once (no restart is asked for):
+// set to REJECT, its note is given back although its row stays for the other stations; set to
+// another value with its row, the note is credited by that value.
+TEST_F(MoneyInTest, ASavedBillChannelTakesEffectWithoutARestart)
+{
+    stationtest::ScopedMoneyRows rows({{2004, 2000}});
+    app->SetParam("BILL_3_VALUE", "20");
+    LoadModule();
+    ASSERT_TRUE(module->IsBillChannelTaken(3));
+
+    app->SetParam("BILL_3_VALUE", "0");
+    module->RenewBillChannels();
+    EXPECT_FALSE(module->IsBillChannelTaken(3)) << "rejected: its row stays, nothing is credited by it";
+    EXPECT_EQ(Event(kEscrow, 2004), 1);
+    EXPECT_EQ(module->GetBillAcceptorStatus(), "BILL RETURNED");
+    EXPECT_TRUE(Calls().empty()) << "nothing was offered to the ledger";
+
+    stationtest::ScopedMoneyRows saved({{2004, 5000}});
+    app->SetParam("BILL_3_VALUE", "50");
+    module->RenewBillChannels();
+    EXPECT_TRUE(module->IsBillChannelTaken(3));
+    actions->Drain();
+    EXPECT_EQ(Event(kEscrow, 2004), 1);
+    EXPECT_EQ(Event(kStacked, 2004), 1);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"in 2004 1 0", "confirm 7"}));
+    EXPECT_EQ(actions->Drain(), (std::vector<std::pair<std::string, int64_t>>{{"BillAcceptedNotConfirmed", 0},
+                                                                              {"BillStacked", 50}}));
+
+    // The value saved but its row not written (the rewrite failed): not taken until they agree.
+    app->SetParam("BILL_3_VALUE", "100");
+    module->RenewBillChannels();
+    EXPECT_FALSE(module->IsBillChannelTaken(3));
+}
+
 // The ID003 validator is told to refuse the denominations of the channels not taken: their notes
 // never reach escrow (device-sim's validator rejects them, as a real one gives a disabled note back).
 TEST_F(MoneyInTest, TheValidatorRefusesTheNotesOfChannelsNotTaken)

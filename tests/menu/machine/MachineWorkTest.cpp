@@ -416,6 +416,7 @@ TEST_F(MachineWork, ASaveRewritesOnlyTheRowsOfTheBillsItChanges)
     EXPECT_EQ(panel->messages.back(), "|PARAMETERS SAVED!|");
     EXPECT_EQ(panel->GetPlaybackVolumeSelector()->GetParam()->GetStoredValue(), "80");
     EXPECT_EQ(Rows(), before) << "a volume save rewrites no row";
+    EXPECT_EQ(acceptor->billRenewals, 0) << "nothing for the acceptor to decide again";
 
     // A bill value: shown, then stored at the second press with its row alone.
     panel->GetBillChannelSelector(1)->SelectValue("20", 20);
@@ -428,6 +429,8 @@ TEST_F(MachineWork, ASaveRewritesOnlyTheRowsOfTheBillsItChanges)
     std::vector<std::string> expected = before;
     expected[1] = "2000 2000.000000 'EUR 20' 20.000000 EUR 11";
     EXPECT_EQ(Rows(), expected);
+    EXPECT_TRUE(PassUntil([&] { return acceptor->billRenewals == 1; }))
+        << "the acceptor was not told to credit the saved value (no restart is asked for)";
 
     // A refused insert leaves the rows of before, and the attendant is told once.
     stationtest::ExecuteOnOwnConnection("CREATE EXCEPTION E_MACHINE_PANEL 'refused for the test'");

@@ -386,6 +386,22 @@ void TCabinetMoneyAcceptor::DecideCoinChannels()
             ChannelTaken(devices::CoinMcid(n), mCoinValues[static_cast<size_t>(n - 1)], "Coin", n);
 }
 
+void TCabinetMoneyAcceptor::RenewBillChannels()
+{
+    for (int n = 1; n <= devices::kBillChannels; ++n) {
+        int32_t& value = mBillValues[static_cast<size_t>(n - 1)];
+        value = static_cast<int32_t>(game::ParamInt("BILL_" + std::to_string(n) + "_VALUE", game::kReadAll, value));
+    }
+    ReadConversionRows();
+    DecideBillChannels();
+    std::string taken;
+    for (int n = 1; n <= devices::kBillChannels; ++n)
+        if (mBillTaken[static_cast<size_t>(n - 1)])
+            taken += (taken.empty() ? "" : ", ") + std::to_string(n) + "=" +
+                     std::to_string(mBillValues[static_cast<size_t>(n - 1)]);
+    Logf(LOG_INFO, 0, "BA: bill channels saved; the notes taken now: %s", taken.empty() ? "none" : taken.c_str());
+}
+
 bool TCabinetMoneyAcceptor::IsBillChannelTaken(int channel) const
 {
     return channel >= 1 && channel <= devices::kBillChannels && mBillTaken[static_cast<size_t>(channel - 1)];

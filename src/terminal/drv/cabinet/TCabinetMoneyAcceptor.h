@@ -226,6 +226,12 @@ public:
     // inhibit it, a note of it is returned from escrow, and nothing of it is ever credited. Decided
     // at load; when the rows cannot be read, every channel with a value is taken as its row says.
     bool IsBillChannelTaken(int channel) const;
+    // A save of the bill channels takes effect at once, as the panel tells the attendant (no restart
+    // is asked for but with a board type that reads its channels at start): the values as stored
+    // now and the rows as the save wrote them decide again. The device keeps the inhibits it was
+    // given at load until the next start: a note of a channel no longer taken is returned from
+    // escrow; one of a channel taken since then is still refused by the device. Main thread.
+    void RenewBillChannels() override;
     bool IsCoinChannelTaken(int channel) const;
 
     // ---- readiness (the locks' unlock conditions) and the attendant menu -------------------------
@@ -306,7 +312,7 @@ protected:
 private:
     void AddLocks(TLocks& locks);
     // Reads the credits each bill and coin row gives one unit (rounded as the pay-in rounds them).
-    // Main or DB thread during loading.
+    // DB thread during loading; main thread after a save (waits for the DB thread).
     void ReadConversionRows();
     // Decides the taken channels from the values and the rows read; logs each channel that has a
     // value but is not taken, and why.

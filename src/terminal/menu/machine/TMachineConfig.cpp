@@ -1,5 +1,6 @@
 #include "menu/machine/TMachineConfig.h"
 
+#include "fwk/app/GuiLockReleased.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
@@ -485,6 +486,15 @@ void TMachineConfig::AfterRefresh()
         sel->RefreshFromParameter();
 }
 
+void TMachineConfig::RenewAcceptorChannels() const
+{
+    if (TMoneyAcceptor* acceptor = Acceptor()) {
+        // It reads the rows from the database: the draw thread keeps drawing meanwhile.
+        GuiLockReleased released;
+        acceptor->RenewBillChannels();
+    }
+}
+
 TMoneyAcceptor* TMachineConfig::Acceptor() const { return dynamic_cast<TMoneyAcceptor*>(Common().moneyAcceptor); }
 
 bool TMachineConfig::HasRight(int position) const
@@ -814,6 +824,8 @@ void TMachineConfig::AfterSaveData(const std::string& /*domainId*/)
                                                         });
         if (!ranges.empty())
             RewriteRows(std::move(ranges), std::move(rows));
+        else
+            RenewAcceptorChannels();   // only rejections: no row to wait for
     }
     if (game::ParamInt("BILL_ACC_TYPE", game::kReadAll, 0) == options::kBscpType && mBillValuesChanged) {
         if (auto* client = dynamic_cast<TAnyGameClient*>(Common().gameClient))
@@ -855,6 +867,8 @@ void TMachineConfig::RewriteRows(std::vector<moneyconv::IdRange> ranges, std::ve
 
 void TMachineConfig::OnRewriteDone(bool committed)
 {
+    // Whether committed or not: the acceptor credits a channel only while its value and row agree.
+    RenewAcceptorChannels();
     if (!committed)
         ShowMessage("ERROR", "Bill values not applied to money conversion", "", -1);
 }

@@ -171,6 +171,9 @@ public:
 
 protected:
     TMoneyAcceptor* Acceptor() const;
+    // The acceptor decides again which notes it credits, after a save of the bill channels or a
+    // rewrite of their rows (main loop, GUI lock held: released while it reads the rows).
+    void RenewAcceptorChannels() const;
     bool HasRight(int position) const;
     // Deletes the rows of the ranges and writes the rows (each inside one of them) in one task.
     void RewriteRows(std::vector<moneyconv::IdRange> ranges, std::vector<moneyconv::Row> rows);
