@@ -97,14 +97,17 @@ bool ApplyMasterTime(int64_t masterTime, const char* source)
     return true;
 }
 
-bool QueryStartupTimestamp(const std::string& host, int port, double timeoutSeconds, int64_t& seconds)
+namespace {
+
+// One start-up call with no parameters; element 0 of the answer array as a whole number.
+bool QueryFirstNumber(const char* method, const std::string& host, int port, double timeoutSeconds, int64_t& number)
 {
     try {
         XmlRpc::XmlRpcClient client(host.c_str(), port);
         XmlRpc::XmlRpcValue params;
         params.setSize(0);
         XmlRpc::XmlRpcValue answer;
-        const bool done = client.execute("GetTimestamp", params, answer, timeoutSeconds);
+        const bool done = client.execute(method, params, answer, timeoutSeconds);
         const bool fault = client.isFault();
         client.close();
         if (!done || fault)
@@ -113,23 +116,43 @@ bool QueryStartupTimestamp(const std::string& host, int port, double timeoutSeco
             return false;
         XmlRpc::XmlRpcValue& first = answer[0];
         if (first.getType() == XmlRpc::XmlRpcValue::TypeInt) {
-            seconds = static_cast<int>(first);
+            number = static_cast<int>(first);
+            return true;
+        }
+        if (first.getType() == XmlRpc::XmlRpcValue::TypeBoolean) {
+            number = static_cast<bool>(first) ? 1 : 0;
             return true;
         }
         if (first.getType() == XmlRpc::XmlRpcValue::TypeDouble) {
-            seconds = static_cast<int64_t>(static_cast<double>(first));
+            number = static_cast<int64_t>(static_cast<double>(first));
             return true;
         }
         if (first.getType() == XmlRpc::XmlRpcValue::TypeString) {
             const std::string text = first;
             char* end = nullptr;
-            seconds = std::strtoll(text.c_str(), &end, 10);
+            number = std::strtoll(text.c_str(), &end, 10);
             return end != text.c_str();
         }
     } catch (const XmlRpc::XmlRpcException& e) {
-        Logf(LOG_WARN, 0, "GetTimestamp: %s", e.getMessage().c_str());
+        Logf(LOG_WARN, 0, "%s: %s", method, e.getMessage().c_str());
     }
     return false;
+}
+
+} // namespace
+
+bool QueryStartupTimestamp(const std::string& host, int port, double timeoutSeconds, int64_t& seconds)
+{
+    return QueryFirstNumber("GetTimestamp", host, port, timeoutSeconds, seconds);
+}
+
+bool QueryStartupDoubleZero(const std::string& host, int port, double timeoutSeconds, bool& doubleZero)
+{
+    int64_t answer = 0;
+    if (!QueryFirstNumber("GetDoubleZero", host, port, timeoutSeconds, answer))
+        return false;
+    doubleZero = answer != 0;
+    return true;
 }
 
 } // namespace station

@@ -39,4 +39,8 @@ bool ApplyMasterTime(int64_t masterTime, const char* source);
 // 0 of the answer array. False when the call fails, times out or answers a fault.
 bool QueryStartupTimestamp(const std::string& host, int port, double timeoutSeconds, int64_t& seconds);
 
+// The master's wheel at start-up: "GetDoubleZero" on its game port, true in doubleZero when the
+// wheel has a 00 pocket. False when the call fails, times out or answers a fault.
+bool QueryStartupDoubleZero(const std::string& host, int port, double timeoutSeconds, bool& doubleZero);
+
 } // namespace station

@@ -102,6 +102,10 @@ int32_t TRaravizeStandaloneApp::Init()
     if (QueryStartupClock(masterTime)) {
         if (station::ApplyMasterTime(masterTime, "Start-up clock"))
             std::printf("%s\n", station::SettingLocaltimeText(masterTime).c_str());
+        // Asked only of a master that answered: a missing one costs the start-up no second wait.
+        bool doubleZero = false;
+        if (QueryStartupWheel(doubleZero))
+            TakeMasterWheel(doubleZero);
     } else {
         std::printf("WARNING: Error occoured while fetching clock from master PC. Clock sinhronization failed!!!!\n");
         MyUtils::SleepMs(1000);
@@ -199,6 +203,13 @@ bool TRaravizeStandaloneApp::QueryStartupClock(int64_t& seconds)
     return station::QueryStartupTimestamp(master.host, master.clockPort, 1.0, seconds);
 }
 
+bool TRaravizeStandaloneApp::QueryStartupWheel(bool& doubleZero)
+{
+    const masterlink::MasterEndpoint master = masterlink::DefaultMaster();
+    // The clock port serves the time alone; the wheel's kind is the game port's answer.
+    return station::QueryStartupDoubleZero(master.host, master.gamePort, 1.0, doubleZero);
+}
+
 int32_t TRaravizeStandaloneApp::ReadEnvironment()
 {
     static const std::pair<const char*, const char*> kRequired[] = {
@@ -261,6 +272,16 @@ void TRaravizeStandaloneApp::SetupFlavour()
         }
         if (defaults->doubleZero >= 0)
             RegisterParamInt("IS_DOUBLE_ZERO", defaults->doubleZero, kCache, "", "");
+    }
+    if (mMasterDoubleZero >= 0) {
+        // The master runs the wheel: a 00 cell on a wheel without that pocket takes bets that can
+        // never win, and a wheel with it would stop the station on its first 00.
+        TAppParam* configured = GetParam("IS_DOUBLE_ZERO", kReadAll);
+        const int station = configured != nullptr ? (configured->AsInt(0) != 0 ? 1 : 0) : 0;
+        if (station != mMasterDoubleZero)
+            ::Logf(LOG_WARN, 0, "IS_DOUBLE_ZERO %d set aside: the master's wheel has %s", station,
+                 mMasterDoubleZero != 0 ? "a double zero" : "a single zero");
+        RegisterParamInt("IS_DOUBLE_ZERO", mMasterDoubleZero, kCache, "", "");
     }
     MyUtils::SetResourcePath(workingDir + suffix);
     CreateParam("IMAGE_DIR_SUFFIX", suffix, kCache, "", "");

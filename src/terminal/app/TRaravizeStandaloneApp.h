@@ -44,6 +44,10 @@ public:
     // The layout's defaults (working and image directories, double zero, screen size, commands,
     // currency); LayoutVariant is set.
     void SetupFlavour();
+    // The wheel the master answered at start-up (a 00 pocket or not): SetupFlavour makes
+    // "IS_DOUBLE_ZERO" follow it over the layout's forced value and the stored one, so that no
+    // board shows or takes a cell the wheel cannot pay. Not called: the parameter holds.
+    void TakeMasterWheel(bool doubleZero) { mMasterDoubleZero = doubleZero ? 1 : 0; }
     // Starts decoding the player screen's pictures for a screen of that width (ImagePreload.h).
     void StartImagePreload(int width);
     int32_t LoadSystem() override;
@@ -99,6 +103,8 @@ protected:
     virtual int64_t FetchMasterTime();
     // The master's clock query at start-up; false when it failed or answered a fault.
     virtual bool QueryStartupClock(int64_t& seconds);
+    // The master's wheel query at start-up ("GetDoubleZero"); false when it failed.
+    virtual bool QueryStartupWheel(bool& doubleZero);
     // Handles one polled event as a service key; 1 when the program must stop.
     int32_t HandleServiceKey(const SDL_Event& event);
     // The body of the Ctrl+F10 key: re-registers the station without network data, quits later.
@@ -130,6 +136,7 @@ private:
     bool mSystemLoaded = false;
     std::mutex mRngVersionMutex;          // the menu asks on the draw thread and on the main thread
     std::string mRngVersionMissingSaid;   // the master whose missing version was logged last
+    int mMasterDoubleZero = -1;   // -1: the master did not answer
     std::atomic<bool> mClockSyncStop{false};
     std::unique_ptr<MyUtils::TBackgroundQueue> mpClockSync;
 };

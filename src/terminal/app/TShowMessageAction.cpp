@@ -7,6 +7,7 @@
 #include "fwk/base/Utf8.h"
 #include "fwk/core/TAppParam.h"
 #include "game/client/TAnyGameClient.h"
+#include "sas/protocol/SASTicketCodes.h"
 
 namespace station {
 
@@ -55,12 +56,37 @@ std::string Message(const MessageContext& context, int32_t id, const std::string
 
 bool IsPayCompleted(const std::string& action) { return action == "OnPayInCompleted" || action == "OnPayOutCompleted"; }
 bool IsPayError(const std::string& action) { return action == "OnErrorPayIN" || action == "OnErrorPayOUT"; }
+// The printer's reasons a cash-out or an owed ticket waits for, by the fault the value carries:
+// message 2364 + fault.
+std::string PrinterFaultText(const MessageContext& context, int64_t fault)
+{
+    static const char* const kDefaults[] = {"Ticket printer ready",      "Ticket printer: paper out",
+                                            "Ticket printer: paper jam", "Ticket printer: print head up",
+                                            "Ticket printer: chassis open", "Ticket printer not ready"};
+    const int64_t index = fault >= 1 && fault <= 5 ? fault : 5;
+    return Message(context, static_cast<int32_t>(kPrinterFaultMessage + index), kDefaults[index], true);
+}
+
+// Records whose value row is an amount of money with the currency sign.
+bool IsAmountNotice(const std::string& action)
+{
+    return action == "ClientBetRaisedToMinimum" || action == "ClientBetsGivenBack";
+}
 
 } // namespace
 
 std::optional<MessageShow> DecideMessageShow(int32_t t, int32_t a, int32_t b, int32_t ms, const std::string& action,
                                              int64_t v, const MessageContext& context)
 {
+    if (action == "TicketOwed") {
+        const uint64_t credits = sasticket::OwedCredits(v);
+        if (credits == 0)
+            return std::nullopt;
+        return Show("",
+                    Message(context, kTicketOwedMessage, "A ticket is owed to you:", true) + " " +
+                        Amount(context, static_cast<int64_t>(credits)) + " " + context.currencySign,
+                    PrinterFaultText(context, sasticket::OwedFault(v)), ms, 0, 0, 0);
+    }
     if (t == -2) {
         if (v == 0)
             return std::nullopt;
@@ -83,6 +109,15 @@ std::optional<MessageShow> DecideMessageShow(int32_t t, int32_t a, int32_t b, in
         return Show("", MyUtils::IntToStr(v), "", ms, t, 0, a);
     }
     if (b == -2) {
+        if (IsAmountNotice(action)) {
+            if (v <= 0)
+                return std::nullopt;
+            return Show("", "", Amount(context, v) + " " + context.currencySign, ms, t, a, 0);
+        }
+        if (action == "CashOutRefused")
+            return Show("", "", PrinterFaultText(context, v), ms, t, a, 0);
+        if (action == "TicketInRefused")
+            return Show("", "", sasticket::RefusalText(v), ms, t, a, 0);
         if (IsPayError(action)) {
             if (v == 0)
                 return Show("", "", "Unknown Amount", ms, t, a, 0);

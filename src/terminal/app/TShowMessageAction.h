@@ -41,6 +41,11 @@ struct MessageContext {
     const void* messageSelf = nullptr;
 };
 
+// The printer's faults' messages are this id plus the fault (1 paper out ... 5 not ready).
+constexpr int32_t kPrinterFaultMessage = 2364;
+// "A ticket is owed to you:", before the amount a ticket still to print owes the player.
+constexpr int32_t kTicketOwedMessage = 2370;
+
 // True for the coin money types, which raise no pay-in or payout box each.
 bool IsCoinMoneyType(int64_t moneyType);
 

@@ -404,6 +404,15 @@ void TSystemGUI::RegisterActions()
     };
     const bool sivro = LayoutVariant == 4;
     message("ClientBetsTableMINLimited", -1, 218, -1, 3500);
+    prime(2361, "Stake raised to this bet's minimum:");
+    message("ClientBetRaisedToMinimum", -1, 2361, -2, 3000);
+    prime(2362, "The round was not played. Your bets were given back:");
+    message("ClientBetsGivenBack", -1, 2362, -2, 6000);
+    prime(2363, "Ticket refused:");
+    message("TicketInRefused", -1, 2363, -2, 5000);
+    prime(2364, "CASH OUT NOT POSSIBLE - your credit is kept:");
+    message("CashOutRefused", -1, 2364, -2, 6000);
+    message("TicketOwed", -1, -2, -1, 6000);
     popup("ClientBetsTooLate", -1, 221, -1, 3500);
     popup("ClientBetsLimited", -1, 213, -1, 2000);
     popup("ClientNotEnoughCreditNoneGiven", -1, 206, -1, 3500);

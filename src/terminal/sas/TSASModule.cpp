@@ -330,16 +330,32 @@ int TSASModule::CashOut(uint64_t amount, int reason)
     mCashoutReason = reason;
     std::string priority;
     GetParamText("SAS_CASHOUT_PRIORITY", &priority);
+    // The player's own cash-out is refused, credit kept, while only a printer that cannot print
+    // stands in its way; a forced cash-out goes on to the attendant.
+    const auto refused = [&] { return reason == 1 && RefuseCashOutForPrinter(); };
     if (priority == "AFT") {
-        if (!PayOutViaAFT(amount, reason == 2) && !PayOutViaTicket(amount))
+        if (!PayOutViaAFT(amount, reason == 2) && !PayOutViaTicket(amount) && !refused())
             HandpayRequest(amount, reason);
     } else if (priority == "TICKET") {
-        if (!PayOutViaTicket(amount) && !PayOutViaAFT(amount, reason == 2))
+        if (!PayOutViaTicket(amount) && !PayOutViaAFT(amount, reason == 2) && !refused())
             HandpayRequest(amount, reason);
     } else {
         HandpayRequest(amount, reason);
     }
     return 1;
+}
+
+bool TSASModule::RefuseCashOutForPrinter()
+{
+    const PrinterFault fault = GetTicketPrinterFault();
+    if (fault == kPrinterCanPrint || !IsParamEqual("TICKET_VALIDATION", "1"))
+        return false;
+    Logf(sas::kLogWarn, 0, "Cash-out refused: the ticket printer cannot print (fault %d); the credit stays",
+         static_cast<int>(fault));
+    // The ledger set the transaction lock when it handed the cash-out over: nothing is pending now.
+    OnAFTUnlockRequest();
+    OnCashOutRefused(fault);
+    return true;
 }
 
 void TSASModule::OnHandpay(const std::string& /*name*/, void* data, void* /*user*/)

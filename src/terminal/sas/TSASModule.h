@@ -55,6 +55,15 @@ public:
     static constexpr size_t kStoreLimit = 8192;
     // GetLinkStatusText's codes.
     enum LinkStatus { kNotLoaded = 2, kCommunicationLost = 4, kCommunicationOk = 5 };
+    // Why a loaded printer cannot print now (kPrinterCanPrint when it can, or without a printer).
+    enum PrinterFault {
+        kPrinterCanPrint = 0,
+        kPrinterPaperOut = 1,
+        kPrinterPaperJam = 2,
+        kPrinterHeadUp = 3,
+        kPrinterChassisOpen = 4,
+        kPrinterNotReady = 5,
+    };
 
     // Registers the parameters; with the client's lock table, the lock group, its four locks and
     // the unlock conditions of locks 19 and 20.
@@ -112,6 +121,12 @@ public:
     // "SAS_CASHOUT_PRIORITY": "AFT" (host, then ticket, then handpay), "TICKET" (ticket, host,
     // handpay), anything else a handpay. Nothing while a win waits for the host (0); else 1.
     virtual int CashOut(uint64_t amount, int reason);
+    // The player's cash-out that only a ticket could pay while the printer cannot print: refused
+    // before any credit is taken, the transaction lock released and the player told the reason
+    // (OnCashOutRefused). False when the printer is not why.
+    bool RefuseCashOutForPrinter();
+    // The station tells the player; the base only logs.
+    virtual void OnCashOutRefused(PrinterFault /*fault*/) {}
     // In-house transfers on, the link up and the credits within "AFT_MAX_PAY_OUT" (logged when not).
     bool CanAFTCashout(uint64_t credits);
     // Asks the host to take the credits (the worker raises 0x6A, or 0x6B for a win).
@@ -346,6 +361,10 @@ public:
     void SetTicketPrinted();
     bool IsTicketPrinterReady() const;
     void SetTicketPrinterReady(bool ready);
+    static PrinterFault PrinterFaultOf(bool hasPrinter, bool ready, bool paperLoaded, bool paperJam, bool headUp,
+                                       bool chassisOpen);
+    PrinterFault GetTicketPrinterFault() const;
+    void SetTicketPrinterFault(PrinterFault fault);
     std::string GetLastTicketText() const;
     void SetLastTicketText(const std::string& text);
 
@@ -388,6 +407,7 @@ protected:
     uint64_t mAFTCashoutCredits = 0;
     std::function<void()> mClearPendingLock, mCancelLock;
     bool mPrinterBusy = false, mPrinterReady = false, mTicketPrinted = false;
+    PrinterFault mPrinterFault = kPrinterCanPrint;
     std::string mLastTicketText = std::string(16, '0');
 
 private:

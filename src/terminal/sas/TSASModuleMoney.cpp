@@ -480,6 +480,34 @@ void TSASModule::SetTicketPrinted()
     mTicketPrinted = true;
 }
 
+TSASModule::PrinterFault TSASModule::PrinterFaultOf(bool hasPrinter, bool ready, bool paperLoaded, bool paperJam,
+                                                    bool headUp, bool chassisOpen)
+{
+    if (!hasPrinter)
+        return kPrinterCanPrint;
+    if (!paperLoaded)
+        return kPrinterPaperOut;
+    if (paperJam)
+        return kPrinterPaperJam;
+    if (headUp)
+        return kPrinterHeadUp;
+    if (chassisOpen)
+        return kPrinterChassisOpen;
+    return ready ? kPrinterCanPrint : kPrinterNotReady;
+}
+
+TSASModule::PrinterFault TSASModule::GetTicketPrinterFault() const
+{
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    return mPrinterFault;
+}
+
+void TSASModule::SetTicketPrinterFault(PrinterFault fault)
+{
+    std::lock_guard<std::mutex> lock(mAftMutex);
+    mPrinterFault = fault;
+}
+
 bool TSASModule::IsTicketPrinterReady() const
 {
     std::lock_guard<std::mutex> lock(mAftMutex);

@@ -742,10 +742,29 @@ void TSASTicketing::PrintStep()
         return;
     }
     uint64_t slot = 0;
-    if (IsTicketPrintEnabled() && ((!entry.empty() && recText.empty()) || TicketDecimal(recText, &slot)))
+    if (IsTicketPrintEnabled() && ((!entry.empty() && recText.empty()) || TicketDecimal(recText, &slot))) {
         mModule.ShowMessage(mModule.IsTicketPrinterBusy() ? "Waiting printer: PLEASE TAKE TICKET"
                                                           : "Waiting printer: PLEASE CHECK PRINTER!",
                             1500);
+        if (!mModule.IsTicketPrinterBusy())
+            TellPlayerOwed(PrintQueue());
+    }
+}
+
+void TSASTicketing::TellPlayerOwed(const std::string& queue)
+{
+    constexpr uint32_t kOwedRepeatMs = 4000;   // the message shows 6 s: it never lapses
+    if (mOwedTold && !mOwedNotice.IsExpired())
+        return;
+    const uint64_t d = mModule.GetStateStore()->GetCreditValue();
+    const uint64_t cents = sasticket::QueueTotalCents(queue);
+    if (d == 0 || cents == 0)
+        return;
+    mOwedTold = true;
+    mOwedNotice.Start(kOwedRepeatMs);
+    if (wsfwk_sdl2::TApplication* app = mModule.GetApplication())
+        app->PostAction("TicketOwed", reinterpret_cast<void*>(static_cast<intptr_t>(sasticket::OwedNotice(
+                                          (cents + d - 1) / d, static_cast<int>(mModule.GetTicketPrinterFault())))));
 }
 
 void TSASTicketing::QueueInsertedTicket(const std::string& code)
@@ -937,6 +956,13 @@ void TSASTicketing::RejectTicket(uint8_t status)
     EndTicketIn(true);
 }
 
+void TSASTicketing::TellPlayerRefused(int64_t refusal)
+{
+    // The ticket comes back out of the validator: without a word the player cannot tell why.
+    if (wsfwk_sdl2::TApplication* app = mModule.GetApplication())
+        app->PostAction("TicketInRefused", reinterpret_cast<void*>(static_cast<intptr_t>(refusal)));
+}
+
 void TSASTicketing::EndTicketIn(bool report)
 {
     std::lock_guard<std::recursive_mutex> lock(mTicketInMutex);
@@ -948,8 +974,10 @@ void TSASTicketing::EndTicketIn(bool report)
         }
         SetText(&TSASTicketing::mTicketInAcceptor, "");
         if (mModule.GetStateStore()->GetBATicketState(true) == TSASStateStore::kBAWaiting) mModule.Ticket_BA_Return();
-        if (report)
+        if (report) {
             TicketEvent("ticket in", "error", held, "", sasticket::MachineStatusText(mMachineStatus.load()), "", 0);
+            TellPlayerRefused(sasticket::RefusalByStation(mMachineStatus.load()));
+        }
     }
     std::lock_guard<std::mutex> timers(mTimerMutex);
     mTicketInTimer.Stop();
@@ -1070,6 +1098,7 @@ void TSASTicketing::RedemptionSteps()
     if (mReportRejection.exchange(false)) {
         TicketEvent("ticket in", "error", GetText(&TSASTicketing::mInsertedCode), "",
                     GetText(&TSASTicketing::mRejectionText), "", 0);
+        TellPlayerRefused(sasticket::RefusalByHost(mTransferCode.load()));
         EndTicketIn(false);
     }
 }

@@ -144,6 +144,11 @@ private:
     bool CreditRedeemedTicket();
     void RejectTicket(uint8_t status);
     void EndTicketIn(bool report);
+    // Posts "TicketInRefused" with the refusal (sasticket::RefusalByHost or RefusalByStation).
+    void TellPlayerRefused(int64_t refusal);
+    // While tickets wait for a printer that cannot print: "TicketOwed" every few seconds with what
+    // they owe and why, so that the amount stays on the player's screen until it is printed.
+    void TellPlayerOwed(const std::string& queue);
     void ResetTicketInStatus();
     std::string GetText(std::string TSASTicketing::*field);
     void SetText(std::string TSASTicketing::*field, const std::string& value);
@@ -170,6 +175,8 @@ private:
     std::atomic<bool> mConfigUnwritten{false};   // a 0x4C configuration only in the cache yet
     uint32_t mPreviousId = 0, mPreviousSequence = 0;
     int mPrintBatch = 0;       // worker only
+    TSASTimer mOwedNotice;     // worker only: the last "TicketOwed" notice
+    bool mOwedTold = false;    // worker only
     // Timers: the reminder on the worker and in Add; the two redemption timers under mTimerMutex.
     std::mutex mTimerMutex;
     TSASTimer mReminderTimer, mConfigReminder, mTicketInTimer, mTransferCompleteTimer;

@@ -77,6 +77,8 @@ public:
     // The station's play lock while an AFT transfer is under way (lock 21), whatever the action.
     int OnAFTLockRequest(int action) override;
     int OnAFTUnlockRequest() override;
+    // Posts "CashOutRefused" with the printer's fault for the player's message.
+    void OnCashOutRefused(PrinterFault fault) override;
     // Hands the amount (0: the cash-out amount) to the attendant; with nothing that could be
     // handed over, the AFT lock the request asked for is given up.
     void OnHandpayRequest(uint64_t amount, int kind) override;

@@ -406,6 +406,12 @@ int TStationSAS::OnAFTUnlockRequest()
     return 0;
 }
 
+void TStationSAS::OnCashOutRefused(PrinterFault fault)
+{
+    if (App() != nullptr)
+        App()->PostAction("CashOutRefused", reinterpret_cast<void*>(static_cast<intptr_t>(fault)));
+}
+
 void TStationSAS::OnHandpayRequest(uint64_t amount, int kind)
 {
     auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
@@ -459,7 +465,14 @@ int32_t TStationSAS::Poll()
     if (auto* acceptor = dynamic_cast<TMoneyAcceptor*>(mpMoneyAcceptor)) {
         const bool busy = acceptor->IsTicketPrinterBusy();
         SetTicketPrinterBusy(busy);
-        SetTicketPrinterReady(acceptor->HasTicketPrinter() && acceptor->IsTicketPrinterReady() && !busy);
+        // The printer's own flags, read each pass: a printer out of paper still answers "ready"
+        // to the driver, and a cash-out by ticket must not take the credit it cannot print.
+        const bool has = acceptor->HasTicketPrinter();
+        const PrinterFault fault =
+            PrinterFaultOf(has, acceptor->IsTicketPrinterReady(), acceptor->IsTicketPaperLoaded(),
+                           acceptor->IsTicketPaperJam(), acceptor->IsTicketHeadUp(), acceptor->IsTicketChassisOpen());
+        SetTicketPrinterFault(fault);
+        SetTicketPrinterReady(has && fault == kPrinterCanPrint && !busy);
         SetLastTicketText(acceptor->GetLastTicket());
         if (acceptor->TakeTicketPrinted())
             SetTicketPrinted();

@@ -1,6 +1,7 @@
 // What a message record shows for a fired action: the thirteen cases of the message box and the
 // popup's rule, over the registered records and the edge values.
 #include "app/TShowMessageAction.h"
+#include "sas/protocol/SASTicketCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,26 @@ INSTANTIATE_TEST_SUITE_P(
              Rows("", "", "Unknown Amount", 4000, 1539, 1540, 0)},
         Case{"pay error amount without sign", 1539, 1540, -2, 4000, "OnErrorPayIN", 250, 2006, true,
              Rows("", "", "2.50", 4000, 1539, 1540, 0)},
+        Case{"stake raised: the minimum as money", -1, 2361, -2, 3000, "ClientBetRaisedToMinimum", 300, 2006, true,
+             Rows("", "", "3.00 EUR", 3000, -1, 2361, 0)},
+        Case{"stake raised without a minimum", -1, 2361, -2, 3000, "ClientBetRaisedToMinimum", 0, 2006, false, {}},
+        Case{"bets given back: the amount as money", -1, 2362, -2, 6000, "ClientBetsGivenBack", 1250, 2006, true,
+             Rows("", "", "12.50 EUR", 6000, -1, 2362, 0)},
+        Case{"ticket refused by the host", -1, 2363, -2, 5000, "TicketInRefused", sasticket::RefusalByHost(0x84), 2006,
+             true, Rows("", "", "TICKET ALREADY REDEEMED", 5000, -1, 2363, 0)},
+        Case{"ticket refused by the station", -1, 2363, -2, 5000, "TicketInRefused",
+             sasticket::RefusalByStation(0x87), 2006, true,
+             Rows("", "", sasticket::MachineStatusText(0x87), 5000, -1, 2363, 0)},
+        Case{"ticket refused for an unknown reason", -1, 2363, -2, 5000, "TicketInRefused",
+             sasticket::RefusalByHost(0x7E), 2006, true, Rows("", "", "UNABLE TO VALIDATE", 5000, -1, 2363, 0)},
+        Case{"cash-out refused: the printer's reason", -1, 2364, -2, 6000, "CashOutRefused", 1, 2006, true,
+             Rows("", "", "Ticket printer: paper out", 6000, -1, 2364, 0)},
+        Case{"cash-out refused: an unknown fault reads not ready", -1, 2364, -2, 6000, "CashOutRefused", 9, 2006,
+             true, Rows("", "", "Ticket printer not ready", 6000, -1, 2364, 0)},
+        Case{"a ticket owed: the amount and why it waits", -1, -2, -1, 6000, "TicketOwed",
+             sasticket::OwedNotice(400, 2), 2006, true,
+             Rows("", "A ticket is owed to you: 4.00 EUR", "Ticket printer: paper jam", 6000, 0, 0, 0)},
+        Case{"nothing owed", -1, -2, -1, 6000, "TicketOwed", 0, 2006, false, {}},
         Case{"line 2 value 0", 7, 8, -2, 1000, "Other", 0, 2006, false, {}},
         Case{"line 2 value", 7, 8, -2, 1000, "Other", 9, 2006, true, Rows("", "", "9", 1000, 7, 8, 0)},
         Case{"no value row", 780, 1532, 788, 2000, "SAOnOnlineSystemCommunicationError", 0, 2006, true,

@@ -160,6 +160,22 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"fault", "fault", "[\"GetTimestamp\", -1, 3, \"no clock\"]", false, 0, false},
         AnswerCase{"silence", "silence", "[true, \"hang\", \"clock\"]", false, 0, false}));
 
+// The master's wheel, asked at start-up on its game port: its answer decides the 00 cell.
+TEST(StartupWheelQuery, ReadsTheMastersDoubleZero)
+{
+    Master().Control("clear_faults");
+    for (const bool on : {true, false}) {
+        Master().Control("set_double_zero", on ? "[true]" : "[false]");
+        bool doubleZero = !on;
+        EXPECT_TRUE(station::QueryStartupDoubleZero("127.0.0.1", Master().GamePort(), 1.0, doubleZero));
+        EXPECT_EQ(doubleZero, on);
+    }
+    Master().Control("fault", "[\"GetDoubleZero\", -1, 3, \"no wheel\"]");
+    bool doubleZero = true;
+    EXPECT_FALSE(station::QueryStartupDoubleZero("127.0.0.1", Master().GamePort(), 1.0, doubleZero));
+    Master().Control("clear_faults");
+}
+
 TEST(StartupClockSilence, GivesUpAfterItsTimeOut)
 {
     SilentPort silent;

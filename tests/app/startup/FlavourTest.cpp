@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -85,6 +86,52 @@ TEST_P(SetupFlavour, AppliesTheLayoutsDefaults)
 }
 
 INSTANTIATE_TEST_SUITE_P(Station, SetupFlavour, ::testing::ValuesIn(kFlavours));
+
+// The master's wheel, when it answered at start-up, decides "IS_DOUBLE_ZERO" over the layout's forced
+// value and the stored one: a board never shows a 00 cell the wheel cannot pay, nor lacks one it can.
+struct WheelCase {
+    const char* key;
+    const char* stored;   // "IS_DOUBLE_ZERO" in the database (null: none)
+    int master;           // the master's answer (-1: none)
+    const char* used;
+    bool warned;          // the station's own value was set aside
+};
+
+void PrintTo(const WheelCase& c, std::ostream* os)
+{
+    *os << c.key << " stored " << (c.stored ? c.stored : "-") << " master " << c.master;
+}
+
+class MasterWheel : public ::testing::TestWithParam<WheelCase> {};
+
+TEST_P(MasterWheel, DecidesTheDoubleZero)
+{
+    const WheelCase& c = GetParam();
+    TRaravizeStandaloneApp app("/nonexistent/backup.chk");
+    stationtest::CapturedLog log;
+    app.CreateParam("WorkingDir", "/d", 1, "", "");
+    if (c.stored)
+        app.CreateParam("IS_DOUBLE_ZERO", c.stored, 4, "", "");
+    ASSERT_NE(wsfwk_sdl2::TApplication::SelectLayoutVariant(c.key), 0);
+    if (c.master >= 0)
+        app.TakeMasterWheel(c.master != 0);
+
+    app.SetupFlavour();
+
+    wsfwk_sdl2::TAppParam* used = app.GetParam("IS_DOUBLE_ZERO", 15);
+    ASSERT_NE(used, nullptr);
+    EXPECT_EQ(used->AsInt(0), std::atoi(c.used));
+    EXPECT_EQ(log.LevelOf("IS_DOUBLE_ZERO") >= 0, c.warned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Station, MasterWheel,
+                         ::testing::Values(WheelCase{"PALVIN2", nullptr, 0, "0", true},
+                                           WheelCase{"PALVIN2", "0", -1, "1", false},
+                                           WheelCase{"PALVIN2", nullptr, 1, "1", false},
+                                           WheelCase{"SIVRO", nullptr, 1, "1", true},
+                                           WheelCase{"KORVA", "1", 0, "0", true},
+                                           WheelCase{"KORVA", "1", -1, "1", false},
+                                           WheelCase{"TREVIX", nullptr, 0, "0", false}));
 
 // The image-directory suffix becomes part of every resource path and of the command line the master
 // runs for the jackpot sound: anything but one plain folder name is refused with an ERROR.

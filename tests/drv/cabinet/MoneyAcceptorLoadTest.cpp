@@ -313,6 +313,25 @@ TEST_F(MoneyAcceptorTest, LoadAddsThePeripheralLocks)
     EXPECT_FALSE(m.IsBillAcceptorReady());
 }
 
+// "ALLOW_PAYOUT_WHILE_ERROR" lets the player cash out while only a money-in device is in fault
+// (the validator's or the coin acceptor's link down): a payout device's lock keeps it shut.
+TEST_F(MoneyAcceptorTest, OnlyMoneyInFaultsSpareThePayout)
+{
+    TCabinetMoneyAcceptor& m = LoadModule();
+    TLocks& locks = Locks();
+    EXPECT_TRUE(m.LocksSparePayout(locks)) << "nothing set";
+    locks.Lock(5008);   // the validator's link is down
+    EXPECT_TRUE(m.LocksSparePayout(locks));
+    locks.Lock(11002);   // and the coin acceptor's
+    EXPECT_TRUE(m.LocksSparePayout(locks));
+    locks.Lock(7);   // a hopper payout runs
+    EXPECT_FALSE(m.LocksSparePayout(locks));
+    locks.Unlock(7);
+    EXPECT_TRUE(m.LocksSparePayout(locks));
+    locks.Lock(12006);   // the printer's link is down: a ticket cannot be printed
+    EXPECT_FALSE(m.LocksSparePayout(locks));
+}
+
 TEST_F(MoneyAcceptorTest, LoadNeedsItsModules)
 {
     app->FindModule("CounterSystem1")->Unregister();

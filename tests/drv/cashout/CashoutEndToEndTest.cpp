@@ -16,6 +16,30 @@ namespace {
 
 using CashoutEndToEndTest = CashoutTest;
 
+// The validator's link down locks the station, but "ALLOW_PAYOUT_WHILE_ERROR" keeps CASH OUT open:
+// the validator takes money in and plays no part in the payout. A payout device's lock, or the
+// setting at 0, keeps it shut.
+TEST_F(CashoutEndToEndTest, ACashOutGoesOnUnderAMoneyInFaultOnlyWhenAllowed)
+{
+    TLocks& locks = client->GetLocks();
+    EXPECT_TRUE(Ledger().LocksAllowCashOut(locks.GetLockLevel())) << "nothing set";
+    locks.Lock(TCabinetMoneyAcceptor::LOCK_BILL_COMM_FAILED);
+    ASSERT_NE(locks.GetLockLevel(), 0);
+    struct Row {
+        const char* allow;
+        bool hopperRuns;
+        bool open;
+    } rows[] = {{"1", false, true}, {"0", false, false}, {"1", true, false}};
+    for (const Row& r : rows) {
+        app->SetParam("ALLOW_PAYOUT_WHILE_ERROR", r.allow);
+        if (r.hopperRuns)
+            locks.Lock(TCabinetMoneyAcceptor::LOCK_HOPPER_PAYOUT);
+        EXPECT_EQ(Ledger().LocksAllowCashOut(locks.GetLockLevel()), r.open)
+            << "allowed " << r.allow << ", hopper " << r.hopperRuns;
+        locks.Unlock(TCabinetMoneyAcceptor::LOCK_HOPPER_PAYOUT);
+    }
+}
+
 TEST_F(CashoutEndToEndTest, TheHoppersPayTheCashoutAndWhatTheyCannotPayGoesToTheHandpay)
 {
     // 13.50 of cashable credit; hopper 2 holds a single coin.

@@ -14,7 +14,7 @@ const std::vector<std::string> kWatched = {
     "ClientLockOnNoneGiven",  "ClientBetsDeniedNoneGiven", "ClientNotEnoughCreditNoneGiven",
     "ClientBetsLimitedMIN",   "ClientBetsLimitedMAX",      "ClientBetsLimited",
     "ClientClearBet",         "ClientClearEmptyBet",       "PlayboardLockOnNoneGiven",
-    "ClientOnChipValueChange"};
+    "ClientOnChipValueChange", "ClientBetRaisedToMinimum"};
 
 class Placement : public ClientTest {
 public:
@@ -69,7 +69,10 @@ TEST_F(Placement, AddBetDecisionTable)
         {"a cell outside the board", credits(100), {26, 3}, 10, 0, {}, 0},
         {"plain", credits(100), s17, 10, 0, {}, 10},
         {"raised to the cell minimum", [](Placement& t) { t.Credits(0, 0, 100); t.Stake().SetMinimal(BT_STRAIGHT_UP, 5); },
-         s17, 2, 0, {}, 5},
+         s17, 2, 0, {"ClientBetRaisedToMinimum"}, 5},
+        {"at the cell minimum already: nothing to tell",
+         [](Placement& t) { t.Credits(0, 0, 100); t.Stake().SetMinimal(BT_STRAIGHT_UP, 5); },
+         s17, 5, 0, {}, 5},
         {"cut to the credit", credits(3), s17, 10, 0, {}, 3},
         {"below the minimum after the cut, with other bets on the table",
          [](Placement& t) {

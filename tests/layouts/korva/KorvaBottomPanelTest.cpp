@@ -50,6 +50,11 @@ TEST(KorvaRules, TheGateLetsAPressThroughOnlyWhenNoRuleBefore)
         {{0, "btnStatistics", false, false, true, false}, Gate::Handled},    // its own button
         {{0, "btnChip2", false, false, false, true}, Gate::Ignored},         // the jackpot film
         {{0, "btnChip2", false, false, false, false}, Gate::Handled},
+        // A money-in device's fault under "ALLOW_PAYOUT_WHILE_ERROR": CASH OUT and the payout only.
+        {{3, "btnPay", false, false, false, false, true}, Gate::Handled},
+        {{3, "btnChip2", true, false, false, false, true}, Gate::ToPayout},
+        {{3, "btnChip2", false, true, false, false, true}, Gate::Ignored},
+        {{3, "btnPay", false, false, false, false, false}, Gate::Ignored},
     };
     for (const Row& row : rows)
         EXPECT_EQ(korva::PassGate(row.facts), row.expected) << row.facts.id << " lock " << row.facts.lockLevel;
@@ -347,6 +352,31 @@ TEST_F(KorvaScreen, TheChipKeyCyclesThroughTheChipsAndAnyButtonEndsTheEraser)
     EXPECT_EQ(client->GetBetCredit(), 0) << "the first press only picks the chip";
     Press("btnChip3");
     EXPECT_EQ(client->GetBetCredit(), Chip(2));
+}
+
+// The value chips carry their stake's values, the eraser none: the player sees what a press bets.
+TEST_F(KorvaScreen, TheChipButtonsShowTheirValues)
+{
+    LoadStation();
+    MakePanel();
+    Playing(100000);
+    ASSERT_NE(panel->GetChipButton(0), nullptr);
+    EXPECT_EQ(panel->GetChipButton(0)->getCaption(), "");
+    std::map<std::string, int64_t> seen;   // caption -> value: each value its own caption
+    for (int i = 1; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const int64_t value = Chip(i);
+        ASSERT_NE(value, 0);
+        const std::string caption = panel->GetChipButton(i)->getCaption();
+        if (value == 33333) {
+            EXPECT_EQ(caption, "max");
+            continue;
+        }
+        ASSERT_FALSE(caption.empty());
+        EXPECT_NE(caption.find_first_of("0123456789"), std::string::npos) << caption;
+        const auto [at, added] = seen.emplace(caption, value);
+        EXPECT_TRUE(added || at->second == value) << caption << " shows " << at->second << " and " << value;
+    }
 }
 
 TEST_F(KorvaScreen, TheEraserClearsTheCellThenEverything)

@@ -54,6 +54,14 @@ public:
         TSASModule::ShowMessage(text, timeMs);
     }
     bool IsLinkDown() override { return linkDown; }
+    void OnCashOutRefused(PrinterFault fault) override { refusedFor.push_back(fault); }
+    int OnAFTUnlockRequest() override
+    {
+        ++unlocks;
+        return TSASModule::OnAFTUnlockRequest();
+    }
+    std::vector<PrinterFault> refusedFor;
+    int unlocks = 0;
     void OnHandpayRequest(uint64_t amount, int /*kind*/) override { handpays.push_back(amount); }
     bool TicketPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int) override
     {
@@ -360,6 +368,77 @@ TEST_F(Ticketing, CashoutRefusalsBookNothing)
     EXPECT_TRUE(module->payouts.empty());
     EXPECT_EQ(module->handpays, (std::vector<uint64_t>{0}));
     EXPECT_EQ(log.Count("Validation ID and sequence number were not sent by online"), 1);
+}
+
+// The printer's own flags decide whether it can print, whatever the driver's ready flag says.
+TEST(PrinterFault, ThePrintersFlagsNameWhyItCannotPrint)
+{
+    using F = TSASModule::PrinterFault;
+    struct Row {
+        bool has, ready, paper, jam, head, chassis;
+        F fault;
+    } rows[] = {
+        {false, false, false, true, true, true, F::kPrinterCanPrint},   // no printer: nothing to wait for
+        {true, true, true, false, false, false, F::kPrinterCanPrint},
+        {true, true, false, false, false, false, F::kPrinterPaperOut},   // out of paper, yet "ready"
+        {true, true, true, true, false, false, F::kPrinterPaperJam},
+        {true, true, true, false, true, false, F::kPrinterHeadUp},
+        {true, true, true, false, false, true, F::kPrinterChassisOpen},
+        {true, false, true, false, false, false, F::kPrinterNotReady},
+        {true, false, false, true, true, true, F::kPrinterPaperOut},   // the paper first
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(TSASModule::PrinterFaultOf(r.has, r.ready, r.paper, r.jam, r.head, r.chassis), r.fault)
+            << r.has << r.ready << r.paper << r.jam << r.head << r.chassis;
+}
+
+// The player's cash-out that only a ticket could pay is refused, credit untouched, while the printer
+// cannot print: the transaction lock goes and the player hears why. A forced cash-out (over the
+// credit limit) still goes to the attendant, and a printer that can print takes the cash-out.
+TEST_F(Ticketing, ACashOutWaitsForAPrinterThatCanPrint)
+{
+    Configure(0x000777, 1);
+    module->CreateParam("SAS_CASHOUT_PRIORITY", "TICKET", true, 1);
+    module->SetTicketPrinterReady(false);
+    module->SetTicketPrinterFault(TSASModule::kPrinterPaperOut);
+    stationtest::CapturedLog log;
+    module->CashOut(400, 1);
+    EXPECT_EQ(module->refusedFor, (std::vector<TSASModule::PrinterFault>{TSASModule::kPrinterPaperOut}));
+    EXPECT_EQ(module->unlocks, 1) << "the ledger's transaction lock is released";
+    EXPECT_TRUE(module->handpays.empty());
+    EXPECT_EQ(module->GetStateStore()->GetTicketCashoutCredits(), 0u) << "no credit taken";
+    EXPECT_EQ(log.Count("Cash-out refused: the ticket printer cannot print"), 1);
+
+    module->CashOut(400, 2);
+    EXPECT_EQ(module->handpays, (std::vector<uint64_t>{400})) << "a forced cash-out goes to the attendant";
+    EXPECT_EQ(module->refusedFor.size(), 1u);
+
+    module->SetTicketPrinterFault(TSASModule::kPrinterCanPrint);
+    module->SetTicketPrinterReady(true);
+    module->CashOut(400, 1);
+    EXPECT_EQ(module->GetStateStore()->GetTicketCashoutCredits(), 400u) << "paid by ticket";
+    EXPECT_EQ(module->refusedFor.size(), 1u);
+}
+
+// A ticket booked but not printed keeps its amount and the printer's reason on the player's screen:
+// the notice comes again before the last one lapses, and stops once the printer can print.
+TEST_F(Ticketing, AnOwedTicketIsToldUntilItPrints)
+{
+    Configure(0x000777, 1);
+    module->CreateParam("TICKETS_TO_PRINT", "400~CASHOUT TICKET#120~PLAYABLE ONLY", true, 1);
+    module->SetTicketPrinterReady(false);
+    module->SetTicketPrinterFault(TSASModule::kPrinterPaperOut);
+    stationtest::ActionLog told(*app, {"TicketOwed"});
+    Passes(1);
+    const int64_t notice = sasticket::OwedNotice(52, TSASModule::kPrinterPaperOut);   // 5,20 at 10 cents a credit
+    EXPECT_EQ(told.Drain(), (std::vector<std::pair<std::string, int64_t>>{{"TicketOwed", notice}}));
+    Passes(1);
+    EXPECT_TRUE(told.Drain().empty()) << "not again within the repeat time";
+    clock.Advance(4001);
+    Passes(1);
+    EXPECT_EQ(told.Drain(), (std::vector<std::pair<std::string, int64_t>>{{"TicketOwed", notice}}));
+    EXPECT_EQ(sasticket::OwedCredits(notice), 52u);
+    EXPECT_EQ(sasticket::OwedFault(notice), TSASModule::kPrinterPaperOut);
 }
 
 // A restart between the record and its print prints the ticket once; a ticket the printer reports
@@ -800,7 +879,12 @@ TEST_F(Redemption, RefusalsGiveTheTicketBack)
         SetUp();
         r.setUp();
         stationtest::CapturedLog log;
+        stationtest::ActionLog told(*app, {"TicketInRefused"});
         EXPECT_EQ(Run(r.transferCode, r.cents), r.status);
+        // The player is told once, with the reason the host or the station gave.
+        const int64_t reason = r.transferCode > 0x02 ? sasticket::RefusalByHost(r.transferCode)
+                                                     : sasticket::RefusalByStation(r.status);
+        EXPECT_EQ(told.Drain(), (std::vector<std::pair<std::string, int64_t>>{{"TicketInRefused", reason}}));
         EXPECT_TRUE(module->payins.empty());
         EXPECT_EQ(module->returns, 1) << "given back";
         EXPECT_EQ(module->stacks, 0);
@@ -813,11 +897,16 @@ TEST_F(Redemption, RefusalsGiveTheTicketBack)
     // No 0x70 within 10 s: timed out, reported, given back.
     TearDown();
     SetUp();
-    Insert();
-    clock.Advance(10001);
-    Passes(1);
-    EXPECT_EQ(engine->MachineStatus(), 0x88);
-    EXPECT_EQ(module->returns, 1);
+    {
+        stationtest::ActionLog timedOut(*app, {"TicketInRefused"});
+        Insert();
+        clock.Advance(10001);
+        Passes(1);
+        EXPECT_EQ(engine->MachineStatus(), 0x88);
+        EXPECT_EQ(timedOut.Drain(), (std::vector<std::pair<std::string, int64_t>>{
+                                        {"TicketInRefused", sasticket::RefusalByStation(0x88)}}));
+        EXPECT_EQ(module->returns, 1);
+    }
     // Redemption off: the host hears nothing of it, the ticket goes back at once.
     TearDown();
     SetUp();

@@ -231,6 +231,24 @@ int32_t TCabinetMoneyAcceptor::Load(void* /*startData*/)
     return 0;
 }
 
+bool TCabinetMoneyAcceptor::LocksSparePayout(const TLocks& locks) const
+{
+    if (locks.GetLockLevel() == 0)
+        return true;
+    if (locks.GetLockLevelExcept(LOCK_PERIPHERIALS) != 0)
+        return false;
+    const TLocks* peripherals = locks.GetGroupById(LOCK_PERIPHERIALS);
+    if (peripherals == nullptr)
+        return false;
+    uint64_t others = peripherals->GetLockMask();
+    for (uint32_t payin : {LOCK_GROUP_BILL, LOCK_GROUP_COIN}) {
+        int level = 0;
+        if (peripherals->FindLock(payin, &level) == peripherals && level > 0)
+            others &= ~(uint64_t{1} << (level - 1));
+    }
+    return others == 0;
+}
+
 void TCabinetMoneyAcceptor::AddLocks(TLocks& locks)
 {
     locks.AddGroup(6, "Peripherials", LOCK_PERIPHERIALS, TLocks::ADD_REPLACE);

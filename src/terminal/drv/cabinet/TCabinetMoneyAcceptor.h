@@ -144,6 +144,9 @@ public:
     bool IsTicketPaperJam() const override;
     std::string GetLastTicket() const override;
     std::string GetPrinterStatusText() const override;
+    // Only the validator's and the coin acceptor's locks set: they take money in and play no part
+    // in a payout.
+    bool LocksSparePayout(const TLocks& locks) const override;
     // The bill acceptor's status text (a copy; main thread, where the status is written).
     std::string GetStatusText() const override { return mBillStatus; }
 

@@ -193,6 +193,7 @@ int TRaravizeClient::AddBet(int x, int y, int64_t amount)
 
     const int64_t cellBet = mBets->GetBet(x, y);
     const int64_t min = mBets->GetSpotMinBet(x, y);
+    const int64_t asked = amount;
     if (min >= 1 && cellBet + amount < min)
         amount = min;
 
@@ -255,6 +256,9 @@ int TRaravizeClient::AddBet(int x, int y, int64_t amount)
             Logf(LOG_DEBINFO, GetLogCode(), "CRITICAL: Unable to set bet on NULL=BoardGraphics!!!!!!!!!!!!!!!!!!!!!!!!!!");
         }
         SetBetChangedFlag();
+        if (min >= 1 && cellAmount > asked && cellBet + asked < min && cellBet + cellAmount >= min)
+            // More was taken than the chip shows: the player is told, with the bet type's minimum.
+            game::PostAction("ClientBetRaisedToMinimum", min);
         return ADD_OK;
     }
     game::PostAction("ClientBetsLimited", 0);

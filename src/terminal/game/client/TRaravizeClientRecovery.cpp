@@ -271,5 +271,8 @@ int TRaravizeClient::RestoreBetsCredit(bool keepOnBoard)
     AddGameEvent("Recover:Bet credit " + std::to_string(restored) + " was restored to player balance.", GameEvent::INFO,
                  0);
     AddGameEvent("", GameEvent::SEPARATOR, 0);
+    if (!keepOnBoard || mBets->GetTotalBet() == 0)
+        // The chips are gone from the board and the credit grew: the player is told why.
+        game::PostAction("ClientBetsGivenBack", restored);
     return 0;
 }

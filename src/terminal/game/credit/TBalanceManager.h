@@ -43,6 +43,9 @@ public:
     virtual void RememberAvailableCredits() = 0;
     virtual bool CanPayIn() = 0;
     virtual bool CanPayOut() = 0;
+    // Whether the station's locks leave the player's cash-out possible: none set, or only a
+    // money-in device's fault while "ALLOW_PAYOUT_WHILE_ERROR" allows payouts in error.
+    virtual bool LocksAllowCashOut(int lockLevel) { return lockLevel == 0; }
     virtual bool IsWinPending(uint64_t roundId) = 0;
     // Reloads the player credits (sync: on the DB thread while the caller waits, else queued).
     virtual int getClientCredits(bool sync) = 0;

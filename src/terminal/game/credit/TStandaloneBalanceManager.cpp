@@ -261,6 +261,16 @@ bool TStandaloneBalanceManager::CanPayIn()
     return !locks.IsLocked(LOCK_COUNTERS) && !locks.IsLocked(LOCK_DOORS) && !locks.IsLocked(LOCK_OUT_OF_ORDER);
 }
 
+bool TStandaloneBalanceManager::LocksAllowCashOut(int lockLevel)
+{
+    if (lockLevel == 0)
+        return true;
+    if (!mpClient || !mpMoneyAcceptor || game::ParamInt("ALLOW_PAYOUT_WHILE_ERROR", game::kReadAll, 1) == 0)
+        return false;
+    // A validator whose link is down takes no money in; it does not keep the player's credit.
+    return mpMoneyAcceptor->LocksSparePayout(mpClient->GetLocks());
+}
+
 bool TStandaloneBalanceManager::CanPayOut()
 {
     if (!mPayoutEnabled || !mpClient || mpClient->IsDemo())

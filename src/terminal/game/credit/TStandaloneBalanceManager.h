@@ -78,6 +78,7 @@ public:
     void RememberAvailableCredits() override;
     bool CanPayIn() override;
     bool CanPayOut() override;
+    bool LocksAllowCashOut(int lockLevel) override;
     bool IsWinPending(uint64_t) override { return false; }
     // Reads the credits from the balance meters: 1 when the credit poll is off (nothing read),
     // else 0. A meter that cannot be read leaves the credits as they were.

@@ -17,6 +17,7 @@
 namespace wsfwk_sdl2 {
 class TApplication;
 }
+class TLocks;
 
 class TMoneyAcceptor : public wsfwk_sdl2::TAppModule {
 public:
@@ -132,6 +133,12 @@ public:
     // Prints the last ticket again marked as a duplicate: 0 printed, 1 the printer failed, -3 no
     // ticket was printed yet.
     virtual int ReprintLastTicket() { return -3; }
+
+    // ---- what a payout may go on despite (any thread) -------------------------------------------
+    // True when every set lock of the table is a fault of a device that only takes money in (the
+    // bill validator's or the coin acceptor's): "ALLOW_PAYOUT_WHILE_ERROR" then lets the player
+    // cash out. Without such devices only an unlocked table answers true.
+    virtual bool LocksSparePayout(const TLocks& locks) const;
 
     // The module registered as "MoneyAcceptor1", or null when there is none (or it is not one).
     static TMoneyAcceptor* Find(wsfwk_sdl2::TApplication* application);

@@ -10,8 +10,14 @@ namespace korva {
 
 Gate PassGate(const GateFacts& facts)
 {
-    if (facts.lockLevel > 0)
-        return Gate::Ignored;
+    if (facts.lockLevel > 0) {
+        // CASH OUT and its payout panel stay in reach under a money-in device's fault.
+        if (!facts.lockKeepsCashOut)
+            return Gate::Ignored;
+        if (facts.payoutVisible)
+            return Gate::ToPayout;
+        return facts.id == "btnPay" ? Gate::Handled : Gate::Ignored;
+    }
     if (facts.id.empty() || facts.id == "buttonDISABLED")
         return Gate::Ignored;
     if (facts.payoutVisible)

@@ -24,6 +24,7 @@ struct GateFacts {
     bool chooserVisible = false;
     bool statisticsVisible = false;
     bool jackpotFilmVisible = false;
+    bool lockKeepsCashOut = false;   // the lock set is one the cash-out may go on despite
 };
 // The six rules in order; the first that applies decides.
 Gate PassGate(const GateFacts& facts);

@@ -115,6 +115,8 @@ public:
     static std::string OwnId(gcn::Widget* widget);
     gcn::Widget* FindWidget(const std::string& id, int nth = 0) const;
     TStyleButton2* FindButton(const std::string& id, int nth = 0) const;
+    // The chip button at index 0 (the eraser) to 5.
+    TStyleRadioButton* GetChipButton(int index) const { return mpChips[static_cast<size_t>(index)]; }
     TStyleRadioButton* FindRadio(const std::string& id) const;
     TVirtualCreditSelect* GetCreditSelect() const { return mpCreditSelect.get(); }
     TPayoutPanel* GetPayout() const { return mpPayout.get(); }

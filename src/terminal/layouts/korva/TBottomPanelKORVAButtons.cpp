@@ -127,6 +127,7 @@ void TBottomPanelKORVA::action(const gcn::ActionEvent& event)
 {
     korva::GateFacts facts;
     facts.lockLevel = LockLevel();
+    facts.lockKeepsCashOut = LockKeepsCashOut();
     facts.id = event.getId();
     facts.payoutVisible = mpPayout && mpPayout->isVisible();
     facts.chooserVisible = mpCreditSelect && mpCreditSelect->isVisible();

@@ -263,6 +263,11 @@ void TBottomPanelKORVA::ShowInsertCredit()
 void TBottomPanelKORVA::OnClientLock()
 {
     TBottomPanel::OnClientLock();
+    if (LockKeepsCashOut()) {
+        // CASH OUT stays in reach; bets are refused by the lock itself.
+        setEnabled(true);
+        return;
+    }
     if (mpApp != nullptr)
         mpApp->PostAction("HideLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
     setEnabled(false);
@@ -304,7 +309,9 @@ void TBottomPanelKORVA::WriteDenominationButtons()
         TBetStake* stake = CurrentStake();
         const int64_t minimum = stake != nullptr ? stake->GetMinimal(1) : 0;
         const int64_t limit = stake != nullptr ? stake->GetLimit(1) : 0;
-        mpLimitsButton->SetCaption(Message(1526, "Min Bet") + ": " + MoneyOf(minimum) + " " + currency, 0);
+        mpLimitsButton->SetCaption(Message(1526, "Min Bet") + ": " + MoneyOf(minimum) + " " + currency +
+                                       (stake != nullptr ? HigherMinimumsText(*stake) : std::string()),
+                                   0);
         mpLimitsButton->SetCaptionLine2(Message(1527, "Max Bet") + ": " + MoneyOf(limit) + " " + currency);
     }
 }
@@ -341,6 +348,8 @@ void TBottomPanelKORVA::SetChipButtonValues(const int64_t values[kChips])
         TStyleRadioButton* chip = mpChips[static_cast<size_t>(i)];
         if (chip == nullptr)
             continue;
+        // The radio chips take no caption from the base: each shows its value itself.
+        chip->SetCaption(ChipCaption(values[i]));
         if (values[i] == 33333) {
             chip->mCaptionLine2 = "bet";
             chip->mCaptionOffsetY = -2;

@@ -296,7 +296,7 @@ void TBottomPanelKORVA::FrameButtons()
                            ? dynamic_cast<TStandaloneBalanceManager*>(mpGameClient->GetBalanceManager())
                            : nullptr;
         TBalanceManager* balance = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;
-        const bool pay = ledger != nullptr && ledger->GetCashoutAmount(false) > 0 && LockLevel() == 0 && bet == 0 &&
+        const bool pay = ledger != nullptr && ledger->GetCashoutAmount(false) > 0 && ledger->LocksAllowCashOut(LockLevel()) && bet == 0 &&
                          mpGameClient->GetWonCredit() == 0 && balance->CanPayOut() && mPayoutMode != 1;
         SetActiveIfChanged(mpPayButton, pay);
     }

@@ -41,13 +41,15 @@ bool TBottomPanelMARLET::CanPlayerPayout() const
 {
     // The payout panel pays the player's whole credit, which counts the bets on the table: never
     // while bets lie there.
-    if (AvailableCredits() <= 0 || LockLevel() != 0 || BetCredit() != 0 || !mpPayout)
+    if (AvailableCredits() <= 0 || BetCredit() != 0 || !mpPayout)
         return false;
     if (mPayoutSwitchedOff)
         return false;
     auto* ledger = mpGameClient != nullptr ? dynamic_cast<TStandaloneBalanceManager*>(mpGameClient->GetBalanceManager())
                                            : nullptr;
-    return ledger == nullptr || ledger->IsPayoutEnabled();
+    if (ledger == nullptr)
+        return LockLevel() == 0;
+    return ledger->LocksAllowCashOut(LockLevel()) && ledger->IsPayoutEnabled();
 }
 
 // ---- the guards and the vocabulary -----------------------------------------------------------------------
@@ -271,6 +273,11 @@ void TBottomPanelMARLET::AddWinNumber(const std::string& /*name*/, int32_t numbe
 void TBottomPanelMARLET::OnClientLock()
 {
     TBottomPanel::OnClientLock();
+    if (LockKeepsCashOut()) {
+        // CASH OUT stays in reach; bets are refused by the lock itself.
+        SetVisible(true);
+        return;
+    }
     if (mpMeters)
         mpMeters->FadeOut();
     Hide();

@@ -51,7 +51,7 @@ TBets* PvBets() { return gApplication != nullptr ? dynamic_cast<TBets*>(gApplica
 bool TBottomPanelPALVIN::CanCashOut() const
 {
     TBalanceManager* balance = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;
-    return balance != nullptr && AvailableCredits() > 0 && LockLevel() == 0 && BetCredit() == 0 &&
+    return balance != nullptr && AvailableCredits() > 0 && balance->LocksAllowCashOut(LockLevel()) && BetCredit() == 0 &&
            balance->CanPayOut() && mPayoutButtonMode != 1;
 }
 

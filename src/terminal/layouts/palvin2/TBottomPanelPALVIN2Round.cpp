@@ -201,7 +201,7 @@ void TBottomPanelPALVIN2::logic()
     SetActiveIfChanged(mpBtnLock, (available > 0 || bet > 0) && mLockButtonDisabled == 0);
     if (mpBtnPay != nullptr && mpGameClient != nullptr) {
         auto* ledger = dynamic_cast<TStandaloneBalanceManager*>(balance);
-        SetActiveIfChanged(mpBtnPay, ledger != nullptr && ledger->GetCashoutAmount(false) > 0 && lockLevel == 0 &&
+        SetActiveIfChanged(mpBtnPay, ledger != nullptr && ledger->GetCashoutAmount(false) > 0 && ledger->LocksAllowCashOut(lockLevel) &&
                                          bet == 0 && mpGameClient->GetWonCredit() == 0 && balance->CanPayOut() &&
                                          mPayoutButtonDisabled != 1);
     }

@@ -91,6 +91,9 @@ bool TBottomPanelQUENDO::CashOutAllowed() const
         if (auto* ledger = dynamic_cast<TStandaloneBalanceManager*>(mpGameClient->GetBalanceManager())) {
             facts.cashOut = ledger->GetCashoutAmount(true);
             facts.payoutPossible = ledger->CanPayOut();
+            // A lock that leaves the cash-out possible (a money-in device's fault) does not count.
+            if (ledger->LocksAllowCashOut(facts.lockLevel))
+                facts.lockLevel = 0;
         }
     }
     return quendo::CashOutAllowed(facts);

@@ -156,7 +156,7 @@ bool TBottomPanelSIVRO::CanPlayerPayout() const
     if (mpGameClient == nullptr || mPayoutButtonMode == 1)
         return false;
     TBalanceManager* balance = mpGameClient->GetBalanceManager();
-    return balance != nullptr && AvailableCredits() > 0 && mpGameClient->GetLocks().GetLockLevel() == 0 &&
+    return balance != nullptr && AvailableCredits() > 0 && balance->LocksAllowCashOut(mpGameClient->GetLocks().GetLockLevel()) &&
            BetCredit() == 0 && balance->CanPayOut();
 }
 

@@ -282,7 +282,9 @@ void TBottomPanelTREVIX::MakeStakeGroup()
     TBetStake* stake = CurrentStake();
     const int64_t minimum = stake != nullptr ? static_cast<int64_t>(stake->GetMinimal(1)) : 0;
     const int64_t maximum = stake != nullptr ? static_cast<int64_t>(stake->GetLimit(1)) : 0;
-    plMinBet = label(Message(1526, "Min Bet") + ": " + StakeMoneyText(minimum) + " " + GetCurrency(), 1015, 223,
+    plMinBet = label(Message(1526, "Min Bet") + ": " + StakeMoneyText(minimum) + " " + GetCurrency() +
+                         (stake != nullptr ? HigherMinimumsText(*stake) : std::string()),
+                     1015, 223,
                      gcn::Graphics::RIGHT);
     plMaxBet = label(Message(1527, "Max Bet") + ": " + StakeMoneyText(maximum) + " " + GetCurrency(), 1015, 236,
                      gcn::Graphics::RIGHT);

@@ -72,7 +72,8 @@ void TBottomPanelTREVIX::SetCaptions()
     TBetStake* stake = CurrentStake();
     const int64_t minimum = stake != nullptr ? static_cast<int64_t>(stake->GetMinimal(1)) : 0;
     const int64_t maximum = stake != nullptr ? static_cast<int64_t>(stake->GetLimit(1)) : 0;
-    LabelText(plMinBet, Message(1526, "Min Bet") + ": " + StakeMoneyText(minimum) + " " + GetCurrency());
+    LabelText(plMinBet, Message(1526, "Min Bet") + ": " + StakeMoneyText(minimum) + " " + GetCurrency() +
+                            (stake != nullptr ? HigherMinimumsText(*stake) : std::string()));
     LabelText(plMaxBet, Message(1527, "Max Bet") + ": " + StakeMoneyText(maximum) + " " + GetCurrency());
 
     SplitOnto(btnShowPossibleWins, upper(699, "Show Wins"));

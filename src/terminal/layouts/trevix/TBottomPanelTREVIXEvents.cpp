@@ -99,7 +99,9 @@ bool TBottomPanelTREVIX::CashOutAllowed() const
         return false;
     trevix::CashOutFacts facts;
     facts.cashoutAmount = ledger->GetCashoutAmount(true);
-    facts.lockLevel = mpGameClient->GetLocks().GetLockLevel();
+    // A lock that leaves the cash-out possible (a money-in device's fault) does not count.
+    const int lockLevel = mpGameClient->GetLocks().GetLockLevel();
+    facts.lockLevel = ledger->LocksAllowCashOut(lockLevel) ? 0 : lockLevel;
     facts.betCredit = mpGameClient->GetBetCredit();
     facts.wonCredit = mpGameClient->GetWonCredit();
     facts.payoutAllowed = ledger->CanPayOut();
@@ -623,6 +625,11 @@ void TBottomPanelTREVIX::HideLogo()
 void TBottomPanelTREVIX::OnClientLock()
 {
     TBottomPanel::OnClientLock();
+    if (LockKeepsCashOut()) {
+        // CASH OUT stays in reach; bets are refused by the lock itself.
+        setEnabled(true);
+        return;
+    }
     setEnabled(false);
     if (mpBoard)
         mpBoard->setEnabled(false);
@@ -653,7 +660,9 @@ void TBottomPanelTREVIX::WriteLimitTexts()
     const int64_t minimum = stake != nullptr ? static_cast<int64_t>(stake->GetMinimal(1)) : 0;
     const int64_t maximum = stake != nullptr ? static_cast<int64_t>(stake->GetLimit(1)) : 0;
     if (plMinBet != nullptr)
-        plMinBet->SetText(Message(1526, "Min Bet") + ": " + StakeMoneyText(minimum) + " " + GetCurrency(), 0);
+        plMinBet->SetText(Message(1526, "Min Bet") + ": " + StakeMoneyText(minimum) + " " + GetCurrency() +
+                              (stake != nullptr ? HigherMinimumsText(*stake) : std::string()),
+                          0);
     if (plMaxBet != nullptr)
         plMaxBet->SetText(Message(1527, "Max Bet") + ": " + StakeMoneyText(maximum) + " " + GetCurrency(), 0);
 }

@@ -154,6 +154,10 @@ bool TScreenSaver::ShouldShow()
     for (int32_t device : {TMoneyAcceptor::HOPPER_1, TMoneyAcceptor::HOPPER_2, TMoneyAcceptor::RECYCLER})
         if (mpMoneyAcceptor->GetUnableToPay(device) != 0)
             return false;
+    // A ticket still to print owes the player money: its notice stays in sight until it is printed.
+    if (wsfwk_sdl2::TApplication* app = App())
+        if (wsfwk_sdl2::TAppParam* owed = app->GetParam("TICKETS_TO_PRINT", 15); owed != nullptr && !owed->AsString().empty())
+            return false;
     if (mpKeys == nullptr || mpKeys->GetKeyNumber() != -1)
         return false;
     if (mpHelp == nullptr || mpHelp->IsShown())

@@ -435,4 +435,45 @@ std::string MachineStatusText(uint8_t code)
     return TicketFindText(kStatusTexts, sizeof kStatusTexts / sizeof kStatusTexts[0], code);
 }
 
+namespace {
+constexpr int64_t kRefusedByHost = 0x100;
+constexpr int64_t kRefusedByStation = 0x200;
+} // namespace
+
+int64_t RefusalByHost(uint8_t transferCode) { return kRefusedByHost | transferCode; }
+
+int64_t RefusalByStation(uint8_t machineStatus) { return kRefusedByStation | machineStatus; }
+
+std::string RefusalText(int64_t refusal)
+{
+    const auto code = static_cast<uint8_t>(refusal & 0xFF);
+    std::string text;
+    if ((refusal & ~int64_t{0xFF}) == kRefusedByHost)
+        text = TransferCodeText(code);
+    else if ((refusal & ~int64_t{0xFF}) == kRefusedByStation)
+        text = MachineStatusText(code);
+    return text.empty() ? TransferCodeText(0x80) : text;
+}
+
+int64_t OwedNotice(uint64_t credits, int fault) { return static_cast<int64_t>(credits * 8 + (fault & 7)); }
+
+uint64_t OwedCredits(int64_t notice) { return notice > 0 ? static_cast<uint64_t>(notice) / 8 : 0; }
+
+int OwedFault(int64_t notice) { return notice > 0 ? static_cast<int>(notice % 8) : 0; }
+
+uint64_t QueueTotalCents(const std::string& queue)
+{
+    uint64_t total = 0;
+    std::string rest = queue;
+    while (!rest.empty()) {
+        const std::string entry = FirstQueueEntry(rest);
+        uint64_t cents = 0;
+        std::string type;
+        if (ParseQueueEntry(entry, &cents, &type))
+            total += cents;
+        rest = DropFirstQueueEntry(rest);
+    }
+    return total;
+}
+
 } // namespace sasticket

@@ -131,4 +131,19 @@ bool ParseTicketDataPoll(const uint8_t* p, size_t n, TicketDataPoll* out);
 std::string TransferCodeText(uint8_t code);
 std::string MachineStatusText(uint8_t code);
 
+// A refused ticket's reason as one number the player screen's message can carry: the host's
+// transfer code, or the station's own machine status, with the table it belongs to.
+int64_t RefusalByHost(uint8_t transferCode);
+int64_t RefusalByStation(uint8_t machineStatus);
+// The reason's text ("TICKET ALREADY REDEEMED"); "UNABLE TO VALIDATE" for a code without one.
+std::string RefusalText(int64_t refusal);
+
+// What a ticket still to print owes the player, with the printer fault it waits for (the
+// station's PrinterFault, 0 to 7), as one number the player screen's message can carry.
+int64_t OwedNotice(uint64_t credits, int fault);
+uint64_t OwedCredits(int64_t notice);
+int OwedFault(int64_t notice);
+// The cents the print queue's entries add up to.
+uint64_t QueueTotalCents(const std::string& queue);
+
 } // namespace sasticket

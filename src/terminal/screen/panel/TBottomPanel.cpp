@@ -381,6 +381,11 @@ void TBottomPanel::OnClientLock()
 {
     if (mpLockOverlay == nullptr || mpGameClient == nullptr)
         return;
+    if (LockKeepsCashOut()) {
+        // The player can still take the credit: the overlay would hide CASH OUT.
+        mpLockOverlay->setVisible(false);
+        return;
+    }
     if (mpGameClient->GetLocks().GetLockLevelExcept(7) > 0) {
         mpLockOverlay->setVisible(true);
         mpLockOverlay->requestMoveToTop();
@@ -403,19 +408,28 @@ void TBottomPanel::HideMessageBox()
 
 // ---- chips ---------------------------------------------------------------------------------------------
 
+bool TBottomPanel::ChipsInCurrency() const
+{
+    return ((mDisplayMode == 6 || mDisplayMode == 7) && !mShowInCredits) || mDisplayMode == 4;
+}
+
+std::string TBottomPanel::ChipCaption(int64_t value) const
+{
+    if (value == 33333)
+        return "max";
+    if (value == 0)
+        return std::string();
+    return ChipsInCurrency() ? StakeMoneyText(value) : MyUtils::IntToStr(value);
+}
+
 void TBottomPanel::SetChipButtonValues(const int64_t values[kChips])
 {
-    const bool inCurrency = ((mDisplayMode == 6 || mDisplayMode == 7) && !mShowInCredits) || mDisplayMode == 4;
+    const bool inCurrency = ChipsInCurrency();
     for (int i = 0; i < kChips; ++i) {
         mChipValues[i] = values[i];
         if (mpChipButtons[i] == nullptr)
             continue;
-        std::string caption;
-        if (values[i] == 33333)
-            caption = "max";
-        else if (values[i] != 0)
-            caption = inCurrency ? StakeMoneyText(values[i]) : MyUtils::IntToStr(values[i]);
-        SetWidgetText(mpChipButtons[i], caption);
+        SetWidgetText(mpChipButtons[i], ChipCaption(values[i]));
     }
     // The chips on the board show the same kind of amount.
     if (auto* board = dynamic_cast<TBoardGraphics*>(BoardGraphics()))
@@ -470,6 +484,29 @@ void TBottomPanel::OnNextChip() { SelectChip(mSelectedChip >= kChips - 1 ? 0 : m
 
 void TBottomPanel::OnPrevChip() { SelectChip(mSelectedChip <= 0 ? kChips - 1 : mSelectedChip - 1); }
 
+std::string TBottomPanel::HigherMinimumsText(const TBetStake& stake) const
+{
+    // One bet type of each payout (the types of a payout share their minimum); five numbers only
+    // on a double-zero wheel.
+    static const struct {
+        int type;
+        const char* payout;
+        bool doubleZeroOnly;
+    } kKinds[] = {{2, "17:1", false}, {3, "11:1", false}, {4, "8:1", false}, {5, "6:1", true},
+                  {6, "5:1", false},  {7, "2:1", false},  {9, "1:1", false}};
+    const int64_t straight = stake.GetMinimal(1);
+    std::string text;
+    for (const auto& kind : kKinds) {
+        if (kind.doubleZeroOnly && !IsDoubleZero())
+            continue;
+        const int64_t minimum = stake.GetMinimal(kind.type);
+        if (minimum <= straight)
+            continue;
+        text += (text.empty() ? " (" : ", ") + std::string(kind.payout) + " " + StakeMoneyText(minimum);
+    }
+    return text.empty() ? text : text + ")";
+}
+
 void TBottomPanel::OnStakeChangeShowMessage()
 {
     if (mpMessageBox == nullptr)
@@ -478,7 +515,8 @@ void TBottomPanel::OnStakeChangeShowMessage()
     if (stake == nullptr)
         return;
     const std::string minimum =
-        MyUtils::ToUpper(Message(1526, "Min Bet") + ": ") + StakeMoneyText(stake->GetMinimal(1)) + " " + GetCurrency();
+        MyUtils::ToUpper(Message(1526, "Min Bet") + ": ") + StakeMoneyText(stake->GetMinimal(1)) + " " + GetCurrency() +
+        HigherMinimumsText(*stake);
     const std::string maximum =
         MyUtils::ToUpper(Message(1527, "Max Bet") + ": ") + StakeMoneyText(stake->GetLimit(1)) + " " + GetCurrency();
     mpMessageBox->ShowMessage(Message(1905, "Stake Changed") + ":", minimum, maximum, 3500);
@@ -520,7 +558,8 @@ void TBottomPanel::OnMessage(const std::string& name, void* value)
             SetWidgetText(mpCreditValueLabel, MyUtils::ToLower(amount) + " " + currency);
         if (mpMinBetLabel != nullptr && stake != nullptr)
             SetWidgetText(mpMinBetLabel,
-                          Message(1526, "Min Bet") + ": " + StakeMoneyText(stake->GetMinimal(1)) + " " + currency);
+                          Message(1526, "Min Bet") + ": " + StakeMoneyText(stake->GetMinimal(1)) + " " + currency +
+                              HigherMinimumsText(*stake));
         if (mpMaxBetLabel != nullptr && stake != nullptr)
             SetWidgetText(mpMaxBetLabel,
                           Message(1527, "Max Bet") + ": " + StakeMoneyText(stake->GetLimit(1)) + " " + currency);
@@ -709,3 +748,10 @@ int64_t TBottomPanel::AvailableCredits() const
 int64_t TBottomPanel::BetCredit() const { return mpGameClient != nullptr ? mpGameClient->GetBetCredit() : 0; }
 
 int TBottomPanel::LockLevel() const { return mpGameClient != nullptr ? mpGameClient->GetLocks().GetLockLevel() : 0; }
+
+bool TBottomPanel::LockKeepsCashOut() const
+{
+    const int level = LockLevel();
+    TBalanceManager* ledger = mpGameClient != nullptr ? mpGameClient->GetBalanceManager() : nullptr;
+    return level != 0 && ledger != nullptr && ledger->LocksAllowCashOut(level);
+}

@@ -147,6 +147,9 @@ public:
     int64_t AvailableCredits() const;
     int64_t BetCredit() const;
     int LockLevel() const;
+    // A lock is set, but only one the cash-out may go on despite (a money-in device's fault while
+    // "ALLOW_PAYOUT_WHILE_ERROR" allows it): the screen stays usable for CASH OUT.
+    bool LockKeepsCashOut() const;
     bool IsShowInCredits() const { return mShowInCredits; }
     int64_t GetDisplayMode() const { return mDisplayMode; }
     bool IsLockPending() const { return mLockPending; }
@@ -165,8 +168,9 @@ public:
     // The jackpot history button: pots still rolling are brought to their value at once; only when
     // none was rolling does the history open (in credits or money as the meters show).
     void OpenJackpotHistory(const std::vector<TStyleCyphers2*>& pots);
-    // Where every layout's button handler starts: while any lock is set no press does anything, and
-    // an open payout or denomination pop-up takes the press. True when the press is taken.
+    // Where every layout's button handler starts: while any lock is set no press does anything
+    // (but CASH OUT and the payout pop-up under a lock that keeps the cash-out), and an open payout
+    // or denomination pop-up takes the press. True when the press is taken.
     bool PressTakenByLockOrPopUp(const gcn::ActionEvent& event, TPanelBase* payout, TPanelBase* chooser);
     TStationMessageBox* GetMessageBox() const { return mpMessageBox; }
     std::vector<int32_t> GetHistoryCopy() const;
@@ -209,6 +213,13 @@ protected:
     std::string MoneyText(int64_t credits) const;
     // A chip or limit value of the stake (virtual credits) as money.
     std::string StakeMoneyText(int64_t virtualCredits) const;
+    // A chip button's caption for its value: "max" for the maximum chip, none for the eraser, else
+    // the value in credits or money as the meters show.
+    std::string ChipCaption(int64_t value) const;
+    bool ChipsInCurrency() const;
+    // The bet types' minimums above the straight-up one, by payout, to stand beside "Min Bet":
+    // " (2:1 0,03, 1:1 0,04)"; empty when every type's minimum is the straight-up one.
+    std::string HigherMinimumsText(const TBetStake& stake) const;
     std::string Message(int32_t id, const std::string& defaultText) const;
     // The layout's look of the chip in use (after the base has told the board and the client).
     virtual void OnChipSelected(int index) {}

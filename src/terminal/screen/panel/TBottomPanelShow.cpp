@@ -454,8 +454,15 @@ void TBottomPanel::ReleaseShowParts()
 
 bool TBottomPanel::PressTakenByLockOrPopUp(const gcn::ActionEvent& event, TPanelBase* payout, TPanelBase* chooser)
 {
-    if (LockLevel() != 0)
-        return true;
+    if (LockLevel() != 0) {
+        if (!LockKeepsCashOut())
+            return true;
+        if (payout != nullptr && payout->isVisible()) {
+            payout->action(event);
+            return true;
+        }
+        return event.getId() != "btnPay";
+    }
     for (TPanelBase* popUp : {payout, chooser}) {
         if (popUp != nullptr && popUp->isVisible()) {
             popUp->action(event);
