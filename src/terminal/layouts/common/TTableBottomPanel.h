@@ -1,7 +1,8 @@
 #pragma once
 // A plain bottom panel on the table board, the reference the benchmarks and panel tests measure a
-// layout's own panel against: the credit, bet and win amounts, the six chip buttons (the first the eraser), the round's state line, the last
-// winning numbers, the mute and lock buttons and the lock overlay, placed for the layout's screen
+// layout's own panel against: the credit, bet and win amounts, the six chip buttons (the first the
+// eraser), the round's state line, the last winning numbers, the mute and lock buttons and the
+// lock overlay, placed for the layout's screen
 // size. The layout's board module is made and registered as "BoardGraphics1" by the constructor.
 // Touches on the board place the selected chip through the play board "Playboard1" when the
 // build has one, else through the game client directly.
