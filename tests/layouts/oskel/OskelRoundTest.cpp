@@ -6,11 +6,11 @@
 // link line and the critical box while the simulator is silent and after it answers again.
 #include "OskelStation.h"
 
-#include "app/TStationMessageBox.h"
 #include "fwk/locks/TSAState.h"
 #include "game/automaton/TGameSA.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleImageList.h"
 #include "gui/comp/TStyleLabel.h"
 #include "screen/panels/TVirtualCreditSelect.h"

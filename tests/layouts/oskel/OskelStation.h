@@ -3,7 +3,7 @@
 // the test's top container, with a GUI object, and torn down before the station.
 #include "support/screen/LayoutStation.h"
 
-#include "app/TStationMessageBox.h"
+#include "gui/comp/TMessageBox.h"
 
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
@@ -76,7 +76,7 @@ protected:
     // The critical box of a lost master is up.
     bool CriticalBoxShown() const
     {
-        return panel->GetMessageBox()->IsShownNow() && panel->GetMessageBox()->GetShownText(0, 1) == "CRITICAL ERROR:";
+        return panel->GetMessageBox()->isVisible() && panel->GetMessageBox()->GetCellText(0, 1) == "CRITICAL ERROR:";
     }
     void CursorOn(int number)
     {

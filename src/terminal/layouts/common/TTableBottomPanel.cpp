@@ -1,6 +1,5 @@
 #include "layouts/common/TTableBottomPanel.h"
 
-#include "app/TStationMessageBox.h"
 #include "app/TSystemGUI.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
