@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, OwnBoards, ::testing::Combine(::testing::Value
 
 TEST_P(OwnBoards, EveryCellLightsTheNumbersOfItsBet)
 {
-    const auto& [own, dz] = GetParam();
+    const OwnBoard& own = std::get<0>(GetParam());
+    const bool dz = std::get<1>(GetParam());
     OnRenderThread([&] {
         TBoardGraphics* board = LoadMade(own.layout, own.make, dz);
         ASSERT_EQ(loadResult, 0);

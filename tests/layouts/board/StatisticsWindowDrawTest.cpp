@@ -159,7 +159,8 @@ class KioskStatisticsDraw : public StatisticsDraw,
 
 TEST_P(KioskStatisticsDraw, TheLayoutIsDrawnWithItsNumbers)
 {
-    const auto& [window, kiosk] = GetParam();
+    const KioskWindow& window = std::get<0>(GetParam());
+    const bool kiosk = std::get<1>(GetParam());
     ASSERT_NO_FATAL_FAILURE(UseLayout(window.layout, window.w, window.h, false, kiosk));
     bool kioskLayout = !kiosk;
     DrawShown(
