@@ -12,14 +12,14 @@
 // board-sized textures (two backgrounds, four layers per view) and ends the same way. The idle
 // frame is the board view with nothing on the table: its empty layers are left out.
 //
-// The layouts' own boards against the stand-in board on the same 1024 x 768 screen: the hit test
+// The layouts' own boards against the table board on the same 1024 x 768 screen: the hit test
 // of one touch anywhere on the board (LayoutHitTest/5 OSKEL, /6 MARLET, /2 PALVIN with /2/1 its
-// racetrack outlines, /0 the stand-in table) and the module's load (LayoutLoad, the same arguments).
+// racetrack outlines, /0 the table board) and the module's load (LayoutLoad, the same arguments).
 // PALVIN2 (/3, with /3/1 its racetrack) and SIVRO (/4, with /4/1 its single-zero oval racetrack)
-// against the stand-in board of their 1280 x 1024 screen (/33), and TREVIX (/11, with /11/1 its
+// against the table board of their 1280 x 1024 screen (/33), and TREVIX (/11, with /11/1 its
 // racetrack) against the same. QUENDO (/8, with /8/1 its racetrack; its load makes a looping win
 // sprite per number of both views, each reading its atlas on a thread of its own) against the
-// stand-in board of its 1920 x 1080 screen (/1).
+// table board of its 1920 x 1080 screen (/1).
 //
 // Usage (needs an X display; scripts/xvfb.sh starts one): station_bench_board [benchmark flags]
 // Report the hit-test time per touch, the BoardLoad/PerPixel time as a ratio of BoardLoad/Mask,
@@ -40,7 +40,7 @@
 #include "screen/board/THotSpot.h"
 #include "PresentFrame.h"
 #include "fwk/core/TAppParam.h"
-#include "layouts/common/TStandInBoardGraphics.h"
+#include "layouts/common/TTableBoardGraphics.h"
 #include "layouts/korva/TBoardGraphicsKORVA.h"
 #include "layouts/palvin/TBoardGraphicsPALVIN.h"
 #include "layouts/palvin2/TBoardGraphicsPALVIN2.h"
@@ -324,9 +324,9 @@ void BM_BareFrame(benchmark::State& state)
 }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A layout's board module: 2 PALVIN, 3 PALVIN2, 4 SIVRO, 5 OSKEL, 6 MARLET, 7 KORVA, 8 QUENDO, 11 TREVIX, 1 the stand-in board of
-// the KORVA screen (1920 x 1080), 33 the stand-in board of the PALVIN2 screen (1280 x 1024), else the
-// stand-in board of a 1024 x 768 layout.
+// A layout's board module: 2 PALVIN, 3 PALVIN2, 4 SIVRO, 5 OSKEL, 6 MARLET, 7 KORVA, 8 QUENDO, 11 TREVIX, 1 the table board of
+// the KORVA screen (1920 x 1080), 33 the table board of the PALVIN2 screen (1280 x 1024), else the
+// table board of a 1024 x 768 layout.
 std::unique_ptr<TBoardGraphics> LayoutBoard(Scene& s, int variant)
 {
     std::unique_ptr<TBoardGraphics> board;
@@ -341,7 +341,7 @@ std::unique_ptr<TBoardGraphics> LayoutBoard(Scene& s, int variant)
     else if (variant == 8)
         board = std::make_unique<TBoardGraphicsQUENDO>();
     else if (variant == 33)
-        board = std::make_unique<TStandInBoardGraphics>(3, 1280, 1024, false);
+        board = std::make_unique<TTableBoardGraphics>(3, 1280, 1024, false);
     else if (variant == 5)
         board = std::make_unique<TBoardGraphicsOSKEL>();
     else if (variant == 6)
@@ -349,9 +349,9 @@ std::unique_ptr<TBoardGraphics> LayoutBoard(Scene& s, int variant)
     else if (variant == 7)
         board = std::make_unique<TBoardGraphicsKORVA>();
     else if (variant == 1)
-        board = std::make_unique<TStandInBoardGraphics>(7, 1920, 1080, false);
+        board = std::make_unique<TTableBoardGraphics>(7, 1920, 1080, false);
     else
-        board = std::make_unique<TStandInBoardGraphics>(5, 1024, 768, false);
+        board = std::make_unique<TTableBoardGraphics>(5, 1024, 768, false);
     board->SetClient(&s.client);
     return board;
 }
@@ -364,12 +364,12 @@ const char* LayoutName(int variant)
     case 4: return "SIVRO";
     case 11: return "TREVIX";
     case 8: return "QUENDO";
-    case 33: return "stand-in 1280 x 1024";
+    case 33: return "table board 1280 x 1024";
     case 5: return "OSKEL";
     case 6: return "MARLET";
     case 7: return "KORVA";
-    case 1: return "stand-in 1920 x 1080";
-    default: return "stand-in 1024 x 768";
+    case 1: return "table board 1920 x 1080";
+    default: return "table board 1024 x 768";
     }
 }
 

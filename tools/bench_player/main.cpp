@@ -35,7 +35,7 @@
 // credit and bet meters counting both ways) and the two pots growing and rolling, once with the
 // meters' shared counting task at its 1 ms interval and once at 16 ms;
 // BENCH_PLAYER_LAYOUT: the layout key (KORVA, the default, or QUENDO: its screen without the
-// KORVA mid-round part, with the QUENDO panel's construction against the stand-in panel's, both
+// KORVA mid-round part, with the QUENDO panel's construction against the table panel's, both
 // made on the draw thread of the same station);
 // BENCH_PLAYER_LAYOUT=PALVIN2, PALVIN, OSKEL or MARLET: that layout's screen at its own size (1280x1024 or
 // 1024x768, on a display of that size, the bare program at that size too; no press figures), the jackpot
@@ -76,7 +76,7 @@
 #include "layouts/trevix/TBottomPanelTREVIX.h"
 #include "gui/comp/TStyleOdoValueLabel.h"
 #include "jackpot/TJackpotClient.h"
-#include "layouts/common/TStandInBottomPanel.h"
+#include "layouts/common/TTableBottomPanel.h"
 #include "layouts/quendo/TBottomPanelQUENDO.h"
 #include "gui/comp/TStyleSprite.h"
 #include "gui/comp/TStyleScrollingComponent.h"
@@ -698,9 +698,9 @@ Figures gFigures;
 
 // The KORVA panel's construction inside the player-screen build (ms; -1 until made).
 std::atomic<double> gKorvaBuildMs{-1};
-// The QUENDO panel's, and the stand-in panel's made for the QUENDO screen in the same station.
+// The QUENDO panel's, and the table panel's made for the QUENDO screen in the same station.
 std::atomic<double> gQuendoBuildMs{-1};
-Figure gQuendoBuild, gStandInBuild, gQuendoAtlasTextures;
+Figure gQuendoBuild, gTablePanelBuild, gQuendoAtlasTextures;
 
 // Registers the panel class under its name so that its construction by the player-screen build
 // is timed into buildMs.
@@ -900,15 +900,15 @@ bool OnDrawThread(BenchStation& app, const std::function<void()>& call, int time
     return ran.wait_for(std::chrono::milliseconds(timeoutMs)) == std::future_status::ready;
 }
 
-// The stand-in panel, with the module it made, for the construction's comparison.
-class BenchStandIn : public TStandInBottomPanel {
+// The table panel, with the module it made, for the construction's comparison.
+class BenchTablePanel : public TTableBottomPanel {
 public:
-    using TStandInBottomPanel::TStandInBottomPanel;
+    using TTableBottomPanel::TTableBottomPanel;
     wsfwk_sdl2::TAppModule* Module() const { return mpBoardModule; }
 };
 
 // The QUENDO panel's construction (timed where the player-screen build made it) and the textures of
-// its looping atlases; the stand-in panel for the same screen made and freed on the draw thread of
+// its looping atlases; the table panel for the same screen made and freed on the draw thread of
 // the same station, timed the same way.
 void QuendoConstruction(BenchStation& app)
 {
@@ -934,11 +934,11 @@ void QuendoConstruction(BenchStation& app)
             gcn::Container holder;
             holder.setDimension(gcn::Rectangle(0, 0, 1920, 1080));
             const auto start = Clock::now();
-            auto* standIn = new BenchStandIn(&holder, 0, 0, 1920, 1080, 8);
+            auto* tablePanel = new BenchTablePanel(&holder, 0, 0, 1920, 1080, 8);
             ms = Ms(start, Clock::now());
-            wsfwk_sdl2::TAppModule* module = standIn->Module();
-            holder.remove(standIn);
-            delete standIn;
+            wsfwk_sdl2::TAppModule* module = tablePanel->Module();
+            holder.remove(tablePanel);
+            delete tablePanel;
             if (module != nullptr && app.FindModule("BoardGraphics1") != module) {
                 module->Unload();
                 delete module;   // left unlisted beside the station's own board
@@ -946,7 +946,7 @@ void QuendoConstruction(BenchStation& app)
         },
         10000);
     if (ms >= 0)
-        gStandInBuild.Add(ms);
+        gTablePanelBuild.Add(ms);
 }
 
 struct MidRoundResult {
@@ -1746,14 +1746,14 @@ int main(int argc, char** argv)
                     "lucky number announced)\n",
                     f.logicUs.Text("%.1f").c_str(), f.midAnimations.Text("%.0f").c_str());
     if (!gQuendoBuild.Empty())
-        std::printf("QUENDO panel   construction %s ms (in the player-screen build), the stand-in panel's %s ms; "
+        std::printf("QUENDO panel   construction %s ms (in the player-screen build), the table panel's %s ms; "
                     "the four jackpot atlases and five chip glows hold %s textures\nRATIO construction, QUENDO panel / "
-                    "stand-in panel: %s\n",
-                    gQuendoBuild.Text("%.1f").c_str(), gStandInBuild.Text("%.1f").c_str(),
+                    "table panel: %s\n",
+                    gQuendoBuild.Text("%.1f").c_str(), gTablePanelBuild.Text("%.1f").c_str(),
                     gQuendoAtlasTextures.Text("%.0f").c_str(), [&] {
                         Figure r;
-                        for (size_t i = 0; i < gQuendoBuild.values.size() && i < gStandInBuild.values.size(); ++i)
-                            r.Add(gQuendoBuild.values[i] / gStandInBuild.values[i]);
+                        for (size_t i = 0; i < gQuendoBuild.values.size() && i < gTablePanelBuild.values.size(); ++i)
+                            r.Add(gQuendoBuild.values[i] / gTablePanelBuild.values[i]);
                         return r.Text();
                     }()
                                                                     .c_str());

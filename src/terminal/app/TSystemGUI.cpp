@@ -4,7 +4,6 @@
 #include "app/PlayerLayout.h"
 #include "app/SkinSurfaces.h"
 #include "app/TShowMessageAction.h"
-#include "app/TStationMessageBox.h"
 #include "app/TTerminalLoader.h"
 #include "drv/cabinet/TCabinetMoneyAcceptor.h"
 #include "drv/cabinet/TCabinetSystemDevices.h"
@@ -29,6 +28,7 @@
 #include "game/master/TRNGManager.h"
 #include "gui/comp/CaptionImageCache.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/gcn/TImage.h"
 #include "gui/comp/TStyleContainer.h"
@@ -302,7 +302,7 @@ void TSystemGUI::MakeMessageBoxes(int w, int h)
             return nullptr;
         }
     };
-    auto background = [&](TStationMessageBox* box, const std::string& file) {
+    auto background = [&](TMessageBox* box, const std::string& file) {
         if (!MyUtils::FileExists(resources + file, true, false))
             return;
         try {
@@ -320,7 +320,7 @@ void TSystemGUI::MakeMessageBoxes(int w, int h)
     const std::string popupFile = resources + "PopupMsgPanel.png";
     if (MyUtils::FileExists(popupFile, true, false)) {
         mpPopupFont = font(boxPoints - 5);
-        mpPopupBox = new TStationMessageBox(mpContainer, 0, 0, 296, 40, 1, 5, mpPopupFont, 0, 5);
+        mpPopupBox = new TPopupMessageBox(mpContainer, 0, 0, 296, 40, 1, 5, nullptr, mpPopupFont, 0, 5);
         background(mpPopupBox, "PopupMsgPanel.png");
     }
 
@@ -343,24 +343,31 @@ void TSystemGUI::MakeMessageBoxes(int w, int h)
     }
     if (LayoutVariant == 8) {
         // Full screen on its error picture, three rows in the middle band.
-        mpMessageBox = new TStationMessageBox(mpContainer, 0, 0, w, h, 1, 3, mpBoxFont, 0, 5);
-        mpMessageBox->SetTextArea(0, 382, w, 316);
+        mpMessageBox = new TMessageBox(mpContainer, 0, 0, w, h, 1, 3, nullptr, mpBoxFont, 0, 5);
+        // The rows are spread over the band, not over the whole picture.
+        for (int row = 0; row < 3; ++row) {
+            mpMessageBox->SetCellY(0, row, 382 + row * 316 / 3);
+            mpMessageBox->SetCellHeight(0, row, 316 / 3);
+        }
         background(mpMessageBox, "ErrorBG.png");
     } else {
-        mpMessageBox = new TStationMessageBox(mpContainer, g.x, g.y, g.w, g.h, 1, 5, mpBoxFont, g.top, 5);
+        mpMessageBox = new TMessageBox(mpContainer, g.x, g.y, g.w, g.h, 1, 5, nullptr, mpBoxFont, g.top, 5);
         background(mpMessageBox, "MsgPanel.png");
     }
     if (g.hopper) {
         mpStatusFont = font(18);
-        mpStatusBox = new TStationMessageBox(mpContainer, g.hx, g.hy, 430, 185, 1, 5, mpStatusFont, 0, 8);
+        mpStatusBox = new TMessageBox(mpContainer, g.hx, g.hy, 430, 185, 1, 5, nullptr, mpStatusFont, 0, 8);
         background(mpStatusBox, "HopperPanel.png");
     } else {
-        mpStatusBox = new TStationMessageBox(mpContainer, g.x, g.y, g.w, g.h, 1, 5, mpBoxFont, g.top, 8);
+        mpStatusBox = new TMessageBox(mpContainer, g.x, g.y, g.w, g.h, 1, 5, nullptr, mpBoxFont, g.top, 8);
         background(mpStatusBox, "MsgPanel.png");
     }
-    for (TStationMessageBox* box : {mpPopupBox, mpMessageBox, mpStatusBox})
-        if (box != nullptr)
-            box->SetLanguage(mpLangMessages);
+    // The amounts stand right-aligned a padding's width short of the box's right edge.
+    if (gcn::Font* statusFont = g.hopper ? mpStatusFont : mpBoxFont) {
+        const int padding = statusFont->getWidth(std::string(21, ' '));
+        for (int row = 2; row < 5; ++row)
+            mpStatusBox->SetCellWidth(0, row, std::max(0, mpStatusBox->GetCellWidth(0, row) - padding));
+    }
     gStatusPadding = std::string(21, ' ');
     mStatusPadding = gStatusPadding;
 }
@@ -979,16 +986,20 @@ void TSystemGUI::ShowPayoutBox()
             return MyUtils::FloatToStr(decimals, true, static_cast<double>(cents) / 100.0) + " " + sign +
                    gStatusPadding;
         };
-        mpStatusBox->ClearTexts();
-        mpStatusBox->SetText(0, 0, stalled ? "PAYOUT EMPTY, please call attendant." : "PAYING, please take your money.",
+        for (int row = 0; row < 5; ++row)
+            mpStatusBox->SetLine(0, row, "", 0);
+        mpStatusBox->SetLine(0, 0, stalled ? "PAYOUT EMPTY, please call attendant." : "PAYING, please take your money.",
                              stalled ? 1515 : 1514);
         const std::string labels[3] = {
             mpLangMessages != nullptr ? mpLangMessages->GetMessage(1561, "Total To Pay:  ") : "Total To Pay:  ",
             mpLangMessages != nullptr ? mpLangMessages->GetMessage(1562, "Pending To Pay:  ") : "Pending To Pay:  ",
             mpLangMessages != nullptr ? mpLangMessages->GetMessage(1563, "Already Paid:  ") : "Already Paid:  "};
-        mpStatusBox->SetText(0, 2, labels[0] + money(total), 0, TStationMessageBox::RIGHT);
-        mpStatusBox->SetText(0, 3, labels[1] + money(pending), 0, TStationMessageBox::RIGHT);
-        mpStatusBox->SetText(0, 4, labels[2] + money(paid), 0, TStationMessageBox::RIGHT);
+        mpStatusBox->SetLine(0, 2, labels[0] + money(total), 0);
+        mpStatusBox->SetCellAlignment(0, 2, gcn::Graphics::RIGHT);
+        mpStatusBox->SetLine(0, 3, labels[1] + money(pending), 0);
+        mpStatusBox->SetCellAlignment(0, 3, gcn::Graphics::RIGHT);
+        mpStatusBox->SetLine(0, 4, labels[2] + money(paid), 0);
+        mpStatusBox->SetCellAlignment(0, 4, gcn::Graphics::RIGHT);
         mpStatusBox->ShowFor(1300);
     }
     for (int device = 1; device <= 3; ++device)
@@ -1061,13 +1072,13 @@ int32_t TSystemGUI::Poll()
 
 void TSystemGUI::CoverStateLine()
 {
-    const bool message = mpMessageBox != nullptr && mpMessageBox->IsShownNow();
+    const bool message = mpMessageBox != nullptr && mpMessageBox->isVisible();
     if (!message) {
         std::lock_guard<std::mutex> lock(mMessagesMutex);
         mLoggedMessage.clear();   // the next message is news again
     }
     if (mpBottomPanel != nullptr)
-        mpBottomPanel->SetStateLineShown(!message && !(mpStatusBox != nullptr && mpStatusBox->IsShownNow()));
+        mpBottomPanel->SetStateLineShown(!message && !(mpStatusBox != nullptr && mpStatusBox->isVisible()));
 }
 
 // ---- input, logic and drawing -----------------------------------------------------------------------

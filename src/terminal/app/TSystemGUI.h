@@ -19,7 +19,8 @@
 
 class TConsole;
 class TTerminalLoader;
-class TStationMessageBox;
+class TMessageBox;
+class TPopupMessageBox;
 class TStyleContainer;
 class Tlabel;
 class TLangMessages;
@@ -123,9 +124,9 @@ public:
     int32_t GetWindowResult() const { return mWindowResult; }
     station::IPlayerBottomPanel* GetBottomPanel() const { return mpBottomPanel; }
     station::IPlayerBoard* GetBoardGraphics() const { return mpBoardGraphics; }
-    TStationMessageBox* GetMessageBox() const { return mpMessageBox; }
-    TStationMessageBox* GetStatusBox() const { return mpStatusBox; }
-    TStationMessageBox* GetPopupBox() const { return mpPopupBox; }
+    TMessageBox* GetMessageBox() const { return mpMessageBox; }
+    TMessageBox* GetStatusBox() const { return mpStatusBox; }
+    TPopupMessageBox* GetPopupBox() const { return mpPopupBox; }
     TStyleContainer* GetTopContainer() const { return mpTopContainer; }
     TStyleContainer* GetContainer() const { return mpContainer; }
     gcn::Gui* GetWidgetGui() const { return mpGui; }
@@ -202,9 +203,9 @@ protected:
     TStyleContainer* mpTopContainer = nullptr;
     TStyleContainer* mpContainer = nullptr;
     station::IPlayerBottomPanel* mpBottomPanel = nullptr;
-    TStationMessageBox* mpMessageBox = nullptr;
-    TStationMessageBox* mpStatusBox = nullptr;
-    TStationMessageBox* mpPopupBox = nullptr;
+    TMessageBox* mpMessageBox = nullptr;
+    TMessageBox* mpStatusBox = nullptr;
+    TPopupMessageBox* mpPopupBox = nullptr;
     std::string mBottomPanelClass;
 
     // Frame-rate labels: components of this module.

@@ -8,11 +8,11 @@
 
 #include "app/PlayerLayout.h"
 #include "app/SkinSurfaces.h"
-#include "app/TStationMessageBox.h"
 #include "app/TSystemGUI.h"
 #include "fwk/core/TAction.h"
 #include "fwk/util/ImagePreload.h"
 #include "gui/TGuiComponent.h"
+#include "gui/comp/TMessageBox.h"
 
 #include <SDL.h>
 #include <guichan/widgets/container.hpp>

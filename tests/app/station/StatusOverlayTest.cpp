@@ -7,7 +7,6 @@
 #include "StationFixture.h"
 #include "TestLayout.h"
 
-#include "app/TStationMessageBox.h"
 #include "app/TSystemGUI.h"
 #include "drv/cabinet/TCabinetMoneyAcceptor.h"
 #include "drv/cabinet/TCabinetSystemDevices.h"
@@ -20,6 +19,7 @@
 #include "game/keys/TAdminKeySystem.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/label/Tlabel.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/WaitFor.h"
@@ -303,7 +303,7 @@ protected:
     }
     bool StatusBoxShown(TSystemGUI& gui)
     {
-        return UnderGuiLock([&] { return gui.GetStatusBox() != nullptr && gui.GetStatusBox()->IsShownNow(); });
+        return UnderGuiLock([&] { return gui.GetStatusBox() != nullptr && gui.GetStatusBox()->isVisible(); });
     }
     // The messages shown since mark (a count of GetShownMessageCount).
     std::vector<TSystemGUI::Message> ShownSince(TSystemGUI& gui, uint64_t mark)
@@ -386,7 +386,8 @@ protected:
 
 // ---- the payout box -------------------------------------------------------------------------------
 
-std::string Amount(double value) { return MyUtils::FloatToStr(2, true, value) + " EUR" + std::string(21, ' '); }
+// The amounts are padded on the right; the box shows them trimmed, its amount cells short by the padding.
+std::string Amount(double value) { return MyUtils::FloatToStr(2, true, value) + " EUR"; }
 
 TEST_F(PlayerScreenAtRunTime, PayoutBoxShowsTheAmountsAfterItsDelayAndGoesAfterTheLastRefresh)
 {
@@ -404,18 +405,18 @@ TEST_F(PlayerScreenAtRunTime, PayoutBoxShowsTheAmountsAfterItsDelayAndGoesAfterT
         Pass();
         ASSERT_TRUE(StatusBoxShown(gui));
         UnderGuiLock([&] {
-            TStationMessageBox& box = *gui.GetStatusBox();
-            EXPECT_EQ(box.GetShownText(0, 0), "PAYING, please take your money.");
-            EXPECT_EQ(box.GetShownText(0, 1), "");
-            EXPECT_EQ(box.GetShownText(0, 2), "Total To Pay:  " + Amount(50));
-            EXPECT_EQ(box.GetShownText(0, 3), "Pending To Pay:  " + Amount(20));
-            EXPECT_EQ(box.GetShownText(0, 4), "Already Paid:  " + Amount(30));
+            TMessageBox& box = *gui.GetStatusBox();
+            EXPECT_EQ(box.GetCellText(0, 0), "PAYING, please take your money.");
+            EXPECT_EQ(box.GetCellText(0, 1), "");
+            EXPECT_EQ(box.GetCellText(0, 2), "Total To Pay:  " + Amount(50));
+            EXPECT_EQ(box.GetCellText(0, 3), "Pending To Pay:  " + Amount(20));
+            EXPECT_EQ(box.GetCellText(0, 4), "Already Paid:  " + Amount(30));
             return 0;
         });
         // A device that cannot pay changes the first line at the next pass.
         money->stalled[0] = true;
         Pass();
-        EXPECT_EQ(UnderGuiLock([&] { return gui.GetStatusBox()->GetShownText(0, 0); }),
+        EXPECT_EQ(UnderGuiLock([&] { return gui.GetStatusBox()->GetCellText(0, 0); }),
                   "PAYOUT EMPTY, please call attendant.");
 
         // Paid out: the next pass refreshes the box once more, then nothing keeps it up.
@@ -423,10 +424,12 @@ TEST_F(PlayerScreenAtRunTime, PayoutBoxShowsTheAmountsAfterItsDelayAndGoesAfterT
         money->unpaid[0] = 0;
         money->paid[0] = 50;
         Pass();   // the last refresh
-        Step(1499);
-        EXPECT_TRUE(StatusBoxShown(gui)) << "still fading 1499 ms after the last refresh";
+        // Shown 1300 ms, then the box's fade-out: gone when the fade ends.
+        const uint32_t gone = 1300 + 2 * static_cast<uint32_t>(TMessageBox::kFadeMs);
+        Step(gone - 1);
+        EXPECT_TRUE(StatusBoxShown(gui)) << "still fading just before the fade ends";
         Step(1);
-        EXPECT_FALSE(StatusBoxShown(gui)) << "gone 1500 ms after the last refresh";
+        EXPECT_FALSE(StatusBoxShown(gui)) << "gone once the fade after the last refresh ends";
         Step(3000);
         EXPECT_FALSE(StatusBoxShown(gui));
     });
@@ -449,7 +452,7 @@ TEST_F(PlayerScreenAtRunTime, PayoutBoxWaitsWhileTheMoneyAcceptorIsInTestMode)
         EXPECT_FALSE(StatusBoxShown(gui));
         Pass();
         EXPECT_TRUE(StatusBoxShown(gui));
-        EXPECT_EQ(UnderGuiLock([&] { return gui.GetStatusBox()->GetShownText(0, 3); }), "Pending To Pay:  " + Amount(20));
+        EXPECT_EQ(UnderGuiLock([&] { return gui.GetStatusBox()->GetCellText(0, 3); }), "Pending To Pay:  " + Amount(20));
     });
 }
 
@@ -884,21 +887,21 @@ TEST_F(PlayerScreenAtRunTime, PopupTextModalCountAndFrameRateLabels)
         static const char kText[] = "Bets are closed";
         app->PostAction("ShowPopupMessage", nullptr, wsfwk_sdl2::AHT_ANY);
         Step(1);
-        EXPECT_FALSE(UnderGuiLock([&] { return gui.GetPopupBox()->IsShownNow(); }));
+        EXPECT_FALSE(UnderGuiLock([&] { return gui.GetPopupBox()->isVisible(); }));
         app->PostAction("ShowPopupMessage", const_cast<char*>(kText), wsfwk_sdl2::AHT_ANY);
         Step(1);
         UnderGuiLock([&] {
-            TStationMessageBox& box = *gui.GetPopupBox();
-            EXPECT_TRUE(box.IsShownNow());
-            EXPECT_EQ(box.GetShownText(0, 1), "");
-            EXPECT_EQ(box.GetShownText(0, 2), kText);
-            EXPECT_EQ(box.GetShownText(0, 3), "");
+            TPopupMessageBox& box = *gui.GetPopupBox();
+            EXPECT_TRUE(box.isVisible());
+            EXPECT_EQ(box.GetCellText(0, 1), "");
+            EXPECT_EQ(box.GetCellText(0, 2), kText);
+            EXPECT_EQ(box.GetCellText(0, 3), "");
             return 0;
         });
-        Step(3500 + TStationMessageBox::kFadeMs - 1);
-        EXPECT_TRUE(UnderGuiLock([&] { return gui.GetPopupBox()->IsShownNow(); }));
+        Step(3500 + 2 * TMessageBox::kFadeMs - 1);
+        EXPECT_TRUE(UnderGuiLock([&] { return gui.GetPopupBox()->isVisible(); }));
         Step(1);
-        EXPECT_FALSE(UnderGuiLock([&] { return gui.GetPopupBox()->IsShownNow(); }));
+        EXPECT_FALSE(UnderGuiLock([&] { return gui.GetPopupBox()->isVisible(); }));
 
         // The modal count never goes below 0.
         for (const char* action : {"releaseGUICHAN_MODAL_FOCUS", "requestGUICHAN_MODAL_FOCUS",

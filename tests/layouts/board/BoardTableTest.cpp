@@ -1,4 +1,4 @@
-// The stand-in layouts' board: every bet cell of the board rows has one rectangle, a touch in a
+// The table board: every bet cell of the board rows has one rectangle, a touch in a
 // rectangle finds that cell (the narrow joins over the numbers they touch), and the board is the
 // same at every screen size, only scaled.
 #include "game/bets/BoardGrid.h"

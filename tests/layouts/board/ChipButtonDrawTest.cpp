@@ -1,4 +1,4 @@
-// The stand-in layouts' chip button drawn through the canvas: its disc (chip colour, light ring,
+// The table panel's chip button drawn through the canvas: its disc (chip colour, light ring,
 // grey when disabled, white ring when selected, transparent around) is one picture kept by the
 // canvas and copied once per frame, the same picture for as long as the look stays, a new one when
 // it changes.
@@ -8,7 +8,7 @@
 #include "fwk/platform/TCanvas.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/TGui.h"
-#include "layouts/common/StandInWidgets.h"
+#include "layouts/common/TableWidgets.h"
 
 #include <guichan/widgets/container.hpp>
 #include <gtest/gtest.h>

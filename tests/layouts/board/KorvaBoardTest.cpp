@@ -1,10 +1,11 @@
 // The KORVA board module on the real board base, with the generated skins of KORVA's resource
 // folder and the bet types of the real bet grid of each wheel: the tables' counts, the screen
 // points a touch finds in both views (the outside bets, the gaps, the voided top strip, a dozen's
-// edge, the sliver between two pockets), every cell's links against the numbers of its bet, the
-// racetrack against the wheel order, the chip places, a chip shown in both views, and a failed
-// load that builds and voids nothing.
+// edge, the sliver between two pockets), the racetrack against the wheel order, the chip places, a
+// chip shown in both views, and a failed load that builds and voids nothing (every cell against its
+// bet's numbers: OwnBoardsTest).
 #include "BoardTouches.h"
+#include "LayoutBoardFixture.h"
 #include "support/gui/RenderThread.h"
 #include "support/gui/Resources.h"
 #include "support/gui/Screenshot.h"
@@ -41,70 +42,13 @@ using boardtouch::Touch;
 using boardtouch::With;
 constexpr int kTop = 368;   // screen y of board y 0
 
-class NamedModule : public wsfwk_sdl2::TAppModule {
-public:
-    int32_t Load(void*) override { return 0; }
-};
-
-using Cells = std::array<std::unique_ptr<TBetSpot>, bets::kCells>;
-
-class KorvaBoard : public guitest::RenderThreadTest {
+class KorvaBoard : public boardtest::LayoutBoardTest {
 protected:
-    void TearDown() override
-    {
-        boardtest::FreeSkins();
-        RenderThreadTest::TearDown();
-    }
-
-    // The KORVA board registered and loaded on the wheel given; withModules false leaves "Bets1"
-    // and "GameClient1" out.
+    // withModules false leaves "Bets1" and "GameClient1" out.
     TBoardGraphicsKORVA* Loaded(bool doubleZero, bool withModules = true)
     {
-        EXPECT_TRUE(guitest::UseLayoutResources("KORVA"));
-        EXPECT_TRUE(boardtest::LoadGeneratedSkins(guitest::LayoutResourceDir("KORVA"), 1920, doubleZero));
-        app->CreateParam("IS_DOUBLE_ZERO", doubleZero ? "1" : "0", 1, "", "");
-        if (withModules) {
-            (new NamedModule())->Register(app.get(), "Bets1", nullptr);
-            (new NamedModule())->Register(app.get(), "GameClient1", nullptr);
-        }
-        bets::BuildCells(cells, doubleZero);
-        for (int x = 0; x < bets::kColumns; ++x)
-            for (int y = 0; y < bets::kRows; ++y)
-                client.betTypes[{x, y}] = static_cast<int>(cells[bets::CellIndex(x, y)]->betType);
-        auto* board = new TBoardGraphicsKORVA();
-        board->SetClient(&client);
-        static int loadNow = 1;
-        loadResult = board->Register(app.get(), "BoardGraphics1", &loadNow, -1);
-        return board;
+        return Load<TBoardGraphicsKORVA>({"KORVA", 0, 1920}, doubleZero, withModules, withModules);
     }
-
-    static int CountButtons(TBoardButton* (TBoardGraphics::*view)(int) const, const TBoardGraphics* b)
-    {
-        int n = 0;
-        for (int i = 0; i < TBoardGraphics::kButtons; ++i)
-            n += (b->*view)(i) != nullptr ? 1 : 0;
-        return n;
-    }
-
-    static int CountSpots(THotSpot* (TBoardGraphics::*view)(int, int) const, const TBoardGraphics* b)
-    {
-        int n = 0;
-        for (int x = 0; x < TBoardGraphics::kColumns; ++x)
-            for (int y = 0; y < TBoardGraphics::kRows; ++y)
-                n += (b->*view)(x, y) != nullptr ? 1 : 0;
-        return n;
-    }
-
-    // The numbers a cell's bet covers in the real grid (00 as 37).
-    Links NumbersOf(int x, int y) const
-    {
-        const auto& n = cells[bets::CellIndex(x, y)]->numbers;
-        return Links(n.begin(), n.end());
-    }
-
-    boardtest::FakeClient client;
-    Cells cells;
-    int loadResult = -99;
 };
 
 // The cases that hold for both wheels: the parameter is the double-zero flag.
@@ -217,37 +161,6 @@ TEST_P(KorvaWheel, ZeroColumn)
                       c.doubleZero ? Links({0, 37, 1, 2, 3}) : Links({0, 1, 2, 3}));
             for (int x = 1; x <= 25; ++x)
                 EXPECT_LT(client.GetBetType(x, 0), 0) << x;
-            board->Unload();
-        }, 1920, 1080);
-    }
-}
-
-TEST_P(KorvaWheel, EveryCellLightsTheNumbersOfItsBet)
-{
-    const bool doubleZero = GetParam();
-    {
-        OnRenderThread([&] {
-            TBoardGraphicsKORVA* board = Loaded(doubleZero);
-            int checked = 0;
-            for (int x = 0; x < TBoardGraphics::kColumns; ++x) {
-                for (int y = 0; y < TBoardGraphics::kRows; ++y) {
-                    for (bool track : {false, true}) {
-                        THotSpot* spot = track ? board->GetTrackSpot(x, y) : board->GetBoardSpot(x, y);
-                        if (spot == nullptr)
-                            continue;
-                        const Links lit = LitBy(spot, track ? &TBoardGraphics::GetTrackButton : &TBoardGraphics::GetBoardButton,
-                                                board);
-                        Links numbers;
-                        for (int i : lit)
-                            if (i <= 37)
-                                numbers.insert(i);
-                        EXPECT_EQ(numbers, NumbersOf(x, y)) << "cell " << x << ", " << y << (track ? " racetrack" : "");
-                        EXPECT_LE(lit.size() - numbers.size(), 1u) << "cell " << x << ", " << y;
-                        ++checked;
-                    }
-                }
-            }
-            EXPECT_EQ(checked, doubleZero ? 183 + 76 : 181 + 74);
             board->Unload();
         }, 1920, 1080);
     }

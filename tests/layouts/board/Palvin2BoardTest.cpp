@@ -1,10 +1,11 @@
 // The PALVIN2 board module on the real board base, with the generated skins of PALVIN2's resource
 // folder and the bet types of the real bet grid of each wheel: the counts and the empty entries of
 // both views, the screen points a touch finds on the table (the zero forms, the outside bets, a
-// gap, a point off the board), every cell's links against the numbers of its bet, the racetrack
-// against the wheel order with its chip rules and caption places, the sector areas, the eraser's
-// rows, a load without the bets module, and the chips drawn in both views.
+// gap, a point off the board), the racetrack against the wheel order with its chip rules and
+// caption places, the sector areas, the eraser's rows, a load without the bets module, and the
+// chips drawn in both views (every cell against its bet's numbers: OwnBoardsTest).
 #include "BoardTouches.h"
+#include "LayoutBoardFixture.h"
 #include "support/gui/RenderThread.h"
 #include "support/gui/Resources.h"
 #include "support/gui/Screenshot.h"
@@ -44,62 +45,12 @@ using boardtouch::Touch;
 using boardtouch::With;
 constexpr int kTop = 348;   // screen y of board y 0
 
-class Palvin2NamedModule : public wsfwk_sdl2::TAppModule {
-public:
-    int32_t Load(void*) override { return 0; }
-};
-
-using Palvin2Cells = std::array<std::unique_ptr<TBetSpot>, bets::kCells>;
-
-class Palvin2Board : public guitest::RenderThreadTest {
+class Palvin2Board : public boardtest::LayoutBoardTest {
 protected:
-    void TearDown() override
-    {
-        boardtest::FreeSkins();
-        LayoutVariant = 0;
-        RenderThreadTest::TearDown();
-    }
-
     TBoardGraphicsPALVIN2* Loaded(bool doubleZero, bool withBets = true)
     {
-        LayoutVariant = 3;
-        EXPECT_TRUE(guitest::UseLayoutResources("PALVIN2"));
-        EXPECT_TRUE(boardtest::LoadGeneratedSkins(guitest::LayoutResourceDir("PALVIN2"), 1280, doubleZero));
-        app->CreateParam("IS_DOUBLE_ZERO", doubleZero ? "1" : "0", 1, "", "");
-        if (withBets)
-            (new Palvin2NamedModule())->Register(app.get(), "Bets1", nullptr);
-        (new Palvin2NamedModule())->Register(app.get(), "GameClient1", nullptr);
-        bets::BuildCells(cells, doubleZero);
-        // As the bets module answers: a cell of type 0 ("Unknown (void)") has no bet type.
-        for (int x = 0; x < bets::kColumns; ++x)
-            for (int y = 0; y < bets::kRows; ++y) {
-                const int type = static_cast<int>(cells[bets::CellIndex(x, y)]->betType);
-                client.betTypes[{x, y}] = type == 0 ? -1 : type;
-            }
-        auto* board = new TBoardGraphicsPALVIN2();
-        board->SetClient(&client);
-        static int loadNow = 1;
-        loadResult = board->Register(app.get(), "BoardGraphics1", &loadNow, -1);
-        return board;
+        return Load<TBoardGraphicsPALVIN2>({"PALVIN2", 3, 1280}, doubleZero, withBets);
     }
-
-    template <class Get>
-    static int Count(Get get)
-    {
-        int n = 0;
-        for (int i = 0; i < TBoardGraphics::kColumns * TBoardGraphics::kRows; ++i)
-            n += get(i) ? 1 : 0;
-        return n;
-    }
-    Links NumbersOf(int x, int y) const
-    {
-        const auto& n = cells[bets::CellIndex(x, y)]->numbers;
-        return Links(n.begin(), n.end());
-    }
-
-    boardtest::FakeClient client;
-    Palvin2Cells cells;
-    int loadResult = -99;
 };
 
 // The cases that hold for both wheels: the parameter is the double-zero flag.
@@ -241,35 +192,6 @@ TEST_P(Palvin2Wheel, TableTouchesFindTheirCells)
             EXPECT_EQ(zero->GetHomeX(), 50);
             EXPECT_EQ(zero->GetHomeY() + kTop, 542);
         }
-        board->Unload();
-    }, 1280, 1024);
-}
-
-TEST_P(Palvin2Wheel, EveryCellLightsTheNumbersOfItsBet)
-{
-    const bool dz = GetParam();
-    OnRenderThread([&] {
-        TBoardGraphicsPALVIN2* board = Loaded(dz);
-        int checked = 0;
-        for (int x = 0; x < TBoardGraphics::kColumns; ++x) {
-            for (int y = 0; y < TBoardGraphics::kRows; ++y) {
-                for (bool track : {false, true}) {
-                    THotSpot* spot = track ? board->GetTrackSpot(x, y) : board->GetBoardSpot(x, y);
-                    if (spot == nullptr || game::IsSectorCell(x, y))
-                        continue;
-                    const Links lit =
-                        LitBy(spot, track ? &TBoardGraphics::GetTrackButton : &TBoardGraphics::GetBoardButton, board);
-                    Links numbers;
-                    for (int i : lit)
-                        if (i <= 37)
-                            numbers.insert(i);
-                    EXPECT_EQ(numbers, NumbersOf(x, y)) << "cell " << x << ", " << y << (track ? " racetrack" : "");
-                    EXPECT_LE(lit.size() - numbers.size(), 1u) << "cell " << x << ", " << y;
-                    ++checked;
-                }
-            }
-        }
-        EXPECT_EQ(checked, dz ? 183 + 76 : 181 + 74);
         board->Unload();
     }, 1280, 1024);
 }

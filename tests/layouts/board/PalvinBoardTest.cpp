@@ -1,10 +1,11 @@
 // The PALVIN board module on the real board base, with the generated skins of PALVIN's resource
 // folder and the bet types of the real bet grid of each wheel: the tables' counts and pinned rows,
 // the screen points a touch finds on the table (the outside bets, the gaps, the row above the
-// board), every cell's links against the numbers of its bet, the racetrack against the wheel order,
-// and the sector areas: found by a touch although their cells have no bet type, never under the
-// cursor, each cell's group in the play board's table.
+// board), the racetrack against the wheel order, and the sector areas: found by a touch although
+// their cells have no bet type, never under the cursor, each cell's group in the play board's table
+// (every cell against its bet's numbers: OwnBoardsTest).
 #include "BoardTouches.h"
+#include "LayoutBoardFixture.h"
 #include "support/gui/RenderThread.h"
 #include "support/gui/Resources.h"
 #include "support/gui/Screenshot.h"
@@ -41,59 +42,9 @@ using boardtouch::Touch;
 using boardtouch::With;
 constexpr int kTop = 284;   // screen y of board y 0
 
-class PalvinNamedModule : public wsfwk_sdl2::TAppModule {
-public:
-    int32_t Load(void*) override { return 0; }
-};
-
-using PalvinCells = std::array<std::unique_ptr<TBetSpot>, bets::kCells>;
-
-class PalvinBoard : public guitest::RenderThreadTest {
+class PalvinBoard : public boardtest::LayoutBoardTest {
 protected:
-    void TearDown() override
-    {
-        boardtest::FreeSkins();
-        RenderThreadTest::TearDown();
-    }
-
-    TBoardGraphicsPALVIN* Loaded(bool doubleZero)
-    {
-        EXPECT_TRUE(guitest::UseLayoutResources("PALVIN"));
-        EXPECT_TRUE(boardtest::LoadGeneratedSkins(guitest::LayoutResourceDir("PALVIN"), 1024, doubleZero));
-        app->CreateParam("IS_DOUBLE_ZERO", doubleZero ? "1" : "0", 1, "", "");
-        (new PalvinNamedModule())->Register(app.get(), "Bets1", nullptr);
-        (new PalvinNamedModule())->Register(app.get(), "GameClient1", nullptr);
-        bets::BuildCells(cells, doubleZero);
-        // As the bets module answers: a cell of type 0 ("Unknown (void)") has no bet type.
-        for (int x = 0; x < bets::kColumns; ++x)
-            for (int y = 0; y < bets::kRows; ++y) {
-                const int type = static_cast<int>(cells[bets::CellIndex(x, y)]->betType);
-                client.betTypes[{x, y}] = type == 0 ? -1 : type;
-            }
-        auto* board = new TBoardGraphicsPALVIN();
-        board->SetClient(&client);
-        static int loadNow = 1;
-        loadResult = board->Register(app.get(), "BoardGraphics1", &loadNow, -1);
-        return board;
-    }
-
-    template <class Get>
-    static int Count(Get get)
-    {
-        int n = 0;
-        for (int i = 0; i < TBoardGraphics::kColumns * TBoardGraphics::kRows; ++i)
-            n += get(i) ? 1 : 0;
-        return n;
-    }
-    Links NumbersOf(int x, int y) const
-    {
-        const auto& n = cells[bets::CellIndex(x, y)]->numbers;
-        return Links(n.begin(), n.end());
-    }
-
-    boardtest::FakeClient client;
-    PalvinCells cells;
-    int loadResult = -99;
+    TBoardGraphicsPALVIN* Loaded(bool doubleZero) { return Load<TBoardGraphicsPALVIN>({"PALVIN", 0, 1024}, doubleZero); }
 };
 
 // The cases that hold for both wheels: the parameter is the double-zero flag.
@@ -160,35 +111,6 @@ TEST_F(PalvinBoard, TableTouchesFindTheirCellsAndNothingInTheGaps)
         });
         // The row above the board (screen row 283) is outside it, although row 0 starts there.
         EXPECT_EQ(board->HitTest(400, 283), nullptr);
-        board->Unload();
-    }, 1024, 768);
-}
-
-TEST_P(PalvinWheel, EveryCellLightsTheNumbersOfItsBet)
-{
-    const bool dz = GetParam();
-    OnRenderThread([&] {
-        TBoardGraphicsPALVIN* board = Loaded(dz);
-        int checked = 0;
-        for (int x = 0; x < TBoardGraphics::kColumns; ++x) {
-            for (int y = 0; y < TBoardGraphics::kRows; ++y) {
-                for (bool track : {false, true}) {
-                    THotSpot* spot = track ? board->GetTrackSpot(x, y) : board->GetBoardSpot(x, y);
-                    if (spot == nullptr || game::IsSectorCell(x, y))
-                        continue;
-                    const Links lit =
-                        LitBy(spot, track ? &TBoardGraphics::GetTrackButton : &TBoardGraphics::GetBoardButton, board);
-                    Links numbers;
-                    for (int i : lit)
-                        if (i <= 37)
-                            numbers.insert(i);
-                    EXPECT_EQ(numbers, NumbersOf(x, y)) << "cell " << x << ", " << y << (track ? " racetrack" : "");
-                    EXPECT_LE(lit.size() - numbers.size(), 1u) << "cell " << x << ", " << y;
-                    ++checked;
-                }
-            }
-        }
-        EXPECT_EQ(checked, dz ? 183 + 76 : 181 + 74);
         board->Unload();
     }, 1024, 768);
 }

@@ -1,7 +1,7 @@
 // The generated skins show the board table the layouts hit-test with: inside each number's
 // rectangle the number's colour in the normal look, and every state in a colour of its own, for
 // every layout size and both wheels; and in every layout key's own resource folder, its own board
-// (OSKEL and MARLET their tables, the others the stand-in table at their screen size).
+// (OSKEL and MARLET their tables, the others the table board at their screen size).
 #include "app/FlavourTable.h"
 #include "layouts/common/BoardTable.h"
 #include "layouts/common/LayoutBoard.h"

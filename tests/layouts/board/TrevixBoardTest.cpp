@@ -1,10 +1,12 @@
 // The TREVIX board module on the real board base, with the generated skins of TREVIX's resource
 // folder and the bet types of the real bet grid of each wheel: the counts, links and empty entries
 // of both views, the stored rectangles, the voided top edge row, the screen points a touch finds on
-// the table (with the overlaps the hit test's scan order decides), every cell's links against the
-// numbers of its bet, the racetrack against the wheel order with its fitted bends and chip rules,
-// the captions, the call-bet areas, a load without the bets module, and both views drawn with chips.
+// the table (with the overlaps the hit test's scan order decides), the racetrack against the wheel
+// order with its fitted bends and chip rules, the captions, the call-bet areas, a load without the
+// bets module, and both views drawn with chips (every cell against its bet's numbers:
+// OwnBoardsTest).
 #include "BoardTouches.h"
+#include "LayoutBoardFixture.h"
 #include "support/gui/RenderThread.h"
 #include "support/gui/Resources.h"
 #include "support/gui/Screenshot.h"
@@ -45,63 +47,12 @@ using boardtouch::Touch;
 using boardtouch::With;
 constexpr int kTop = 348;   // screen y of board y 0
 
-class TrevixNamedModule : public wsfwk_sdl2::TAppModule {
-public:
-    int32_t Load(void*) override { return 0; }
-};
-
-using TrevixCells = std::array<std::unique_ptr<TBetSpot>, bets::kCells>;
-
-class TrevixBoard : public guitest::RenderThreadTest {
+class TrevixBoard : public boardtest::LayoutBoardTest {
 protected:
-    void TearDown() override
-    {
-        boardtest::FreeSkins();
-        LayoutVariant = 0;
-        RenderThreadTest::TearDown();
-    }
-
     TBoardGraphicsTREVIX* Loaded(bool doubleZero, bool withBets = true)
     {
-        LayoutVariant = 1;
-        EXPECT_TRUE(guitest::UseLayoutResources("TREVIX"));
-        EXPECT_TRUE(boardtest::LoadGeneratedSkins(guitest::LayoutResourceDir("TREVIX"), 1280, doubleZero));
-        app->CreateParam("IS_DOUBLE_ZERO", doubleZero ? "1" : "0", 1, "", "");
-        if (withBets)
-            (new TrevixNamedModule())->Register(app.get(), "Bets1", nullptr);
-        (new TrevixNamedModule())->Register(app.get(), "GameClient1", nullptr);
-        bets::BuildCells(cells, doubleZero);
-        // As the bets module answers: a cell of type 0 ("Unknown (void)") has no bet type.
-        for (int x = 0; x < bets::kColumns; ++x)
-            for (int y = 0; y < bets::kRows; ++y) {
-                const int type = static_cast<int>(cells[bets::CellIndex(x, y)]->betType);
-                client.betTypes[{x, y}] = type == 0 ? -1 : type;
-            }
-        auto* board = new TBoardGraphicsTREVIX();
-        board->SetClient(&client);
-        static int loadNow = 1;
-        loadResult = board->Register(app.get(), "BoardGraphics1", &loadNow, -1);
-        return board;
+        return Load<TBoardGraphicsTREVIX>({"TREVIX", 1, 1280}, doubleZero, withBets);
     }
-
-    template <class Get>
-    static int Count(Get get)
-    {
-        int n = 0;
-        for (int i = 0; i < TBoardGraphics::kColumns * TBoardGraphics::kRows; ++i)
-            n += get(i) ? 1 : 0;
-        return n;
-    }
-    Links NumbersOf(int x, int y) const
-    {
-        const auto& n = cells[bets::CellIndex(x, y)]->numbers;
-        return Links(n.begin(), n.end());
-    }
-    static SDL_Rect Box(TBoardButton* b) { return b->GetBoundingBox(); }
-
-    boardtest::FakeClient client;
-    TrevixCells cells;
-    int loadResult = -99;
 };
 
 // The cases that hold for both wheels: the parameter is the double-zero flag.
@@ -275,32 +226,13 @@ TEST_P(TrevixWheel, TableTouchesFindTheirCells)
 
 // Every cell, in both views, lights exactly the numbers its bet covers (plus at most its own
 // field's button); the call-bet areas light only their area.
-TEST_P(TrevixWheel, EveryCellLightsTheNumbersOfItsBet)
+// Every cell against its bet's numbers is a case of OwnBoardsTest; here worked examples and the
+// column next to the zero.
+TEST_P(TrevixWheel, WorkedCellsAndTheColumnNextToTheZeroLightTheirNumbers)
 {
     const bool dz = GetParam();
     OnRenderThread([&] {
         TBoardGraphicsTREVIX* board = Loaded(dz);
-        int checked = 0;
-        for (int x = 0; x < TBoardGraphics::kColumns; ++x) {
-            for (int y = 0; y < TBoardGraphics::kRows; ++y) {
-                for (bool track : {false, true}) {
-                    THotSpot* spot = track ? board->GetTrackSpot(x, y) : board->GetBoardSpot(x, y);
-                    if (spot == nullptr || game::IsSectorCell(x, y))
-                        continue;
-                    const Links lit =
-                        LitBy(spot, track ? &TBoardGraphics::GetTrackButton : &TBoardGraphics::GetBoardButton, board);
-                    Links numbers;
-                    for (int i : lit)
-                        if (i <= 37)
-                            numbers.insert(i);
-                    EXPECT_EQ(numbers, NumbersOf(x, y)) << "cell " << x << ", " << y << (track ? " racetrack" : "");
-                    EXPECT_LE(lit.size() - numbers.size(), 1u) << "cell " << x << ", " << y;
-                    ++checked;
-                }
-            }
-        }
-        EXPECT_EQ(checked, dz ? 183 + 76 : 181 + 74);
-        // Worked examples and the column next to the zero.
         EXPECT_EQ(LitBy(board->GetBoardSpot(3, 2), &TBoardGraphics::GetBoardButton, board), Links({2, 3, 5, 6}));
         EXPECT_EQ(LitBy(board->GetBoardSpot(13, 6), &TBoardGraphics::GetBoardButton, board), Range(16, 21));
         const std::vector<Links> columnOne =

@@ -6,10 +6,10 @@
 // clock.
 #include "KorvaStation.h"
 
-#include "app/TStationMessageBox.h"
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
 #include "game/credit/CreditArray.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleCyphers2.h"
 #include "gui/comp/TStyleImageList.h"
@@ -524,7 +524,7 @@ TEST_F(KorvaScreen, EachFrameBringsTheMetersUpAndShowsTheLostMaster)
     EXPECT_EQ(panel->GetBetMeter()->GetValue(), 0);
     // No master link: the critical box every frame.
     ASSERT_NE(panel->GetMessageBox(), nullptr);
-    EXPECT_TRUE(panel->GetMessageBox()->IsShownNow());
+    EXPECT_TRUE(panel->GetMessageBox()->isVisible());
     // The last bet stays on the meter once the table is empty.
     CursorOn(17);
     Press("btnChip2");

@@ -11,7 +11,7 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleScrollingComponent.h"
 #include "gui/label/Tlabel.h"
-#include "layouts/common/TStandInBottomPanel.h"
+#include "layouts/common/TTableBottomPanel.h"
 #include "layouts/korva/TBottomPanelKORVA.h"
 #include "layouts/korva/TStatisticsFrame_KORVA.h"
 #include "screen/widgets/TStyleNumberBlock.h"
@@ -304,15 +304,15 @@ TEST_F(KorvaPanel, TheStatisticsButtonOpensTheWindowWhichTakesThePanelsActions)
 TEST_F(KorvaPanel, ALayoutWithoutAWindowHasNoStatisticsButton)
 {
     LoadStation();
-    // QUENDO (8): the stand-in board, no statistics window.
-    struct PlainPanel : public TStandInBottomPanel {
-        explicit PlainPanel(gcn::Container* parent) : TStandInBottomPanel(parent, 0, 0, 1920, 1080, 8) {}
+    // QUENDO (8): the table board, no statistics window.
+    struct PlainPanel : public TTableBottomPanel {
+        explicit PlainPanel(gcn::Container* parent) : TTableBottomPanel(parent, 0, 0, 1920, 1080, 8) {}
         wsfwk_sdl2::TAppModule* BoardModule() const { return mpBoardModule; }
     };
     auto plain = std::make_unique<PlainPanel>(&top);
     EXPECT_EQ(plain->GetStatisticsButton(), nullptr);
     EXPECT_EQ(plain->GetStatisticsFrame(), nullptr);
-    EXPECT_EQ(plain->GetTrackViewButton(), nullptr) << "the stand-in board has no racetrack";
+    EXPECT_EQ(plain->GetTrackViewButton(), nullptr) << "the table board has no racetrack";
     wsfwk_sdl2::TAppModule* board = plain->BoardModule();
     plain.reset();
     DropUnlisted(board);

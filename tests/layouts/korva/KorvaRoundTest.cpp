@@ -149,7 +149,7 @@ TEST_F(KorvaRounds, TheScreenFollowsTheMastersRound)
     // The denomination chooser a station offers once after its start: the player closes it.
     if (panel->GetCreditSelect()->isVisible())
         panel->GetCreditSelect()->SetVisible(false);
-    EXPECT_FALSE(panel->GetMessageBox()->IsShownNow()) << "the master answers: no critical box";
+    EXPECT_FALSE(panel->GetMessageBox()->isVisible()) << "the master answers: no critical box";
     BetOn(17, 10);
 
     Master(kBetsClosing, game);
@@ -234,7 +234,7 @@ TEST_F(KorvaRounds, TheCriticalBoxStaysWhileTheMasterIsSilentAndGoesAfterItAnswe
     Master(kBetsOpen, game);
     ASSERT_TRUE(PollTo("AllowBets"));
     panel->RunFrameLogic();
-    ASSERT_FALSE(panel->GetMessageBox()->IsShownNow());
+    ASSERT_FALSE(panel->GetMessageBox()->isVisible());
     RoundMaster().Control("silence", R"([true, "close", "game"])");
     const bool down = stationtest::WaitFor([&] {
         panel->RunFrameLogic();
@@ -242,13 +242,14 @@ TEST_F(KorvaRounds, TheCriticalBoxStaysWhileTheMasterIsSilentAndGoesAfterItAnswe
     });
     RoundMaster().Control("silence", R"([false, "close", "game"])");
     ASSERT_TRUE(down) << "the link never noticed the silence";
-    EXPECT_TRUE(panel->GetMessageBox()->IsShownNow());
+    EXPECT_TRUE(panel->GetMessageBox()->isVisible());
     ASSERT_TRUE(stationtest::WaitFor([&] { return whclient_IsConnected(link.get()); }));
     // Each frame renewed the box for 500 ms; it goes on its own once the link is back.
     EXPECT_TRUE(stationtest::WaitFor([&] {
         gui->logic();
         panel->RunFrameLogic();
-        return !panel->GetMessageBox()->IsShownNow();
+        panel->GetMessageBox()->drawLogic(nullptr);   // the box fades out in the frame's step
+        return !panel->GetMessageBox()->isVisible();
     }));
 }
 

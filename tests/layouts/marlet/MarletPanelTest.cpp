@@ -6,12 +6,12 @@
 // credit value, pay and lock states and the chip the client plays.
 #include "MarletStation.h"
 
-#include "app/TStationMessageBox.h"
 #include "game/bets/BetTypes.h"
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
 #include "game/credit/CreditArray.h"
 #include "gui/comp/ISkinSource.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleListBox.h"

@@ -16,6 +16,7 @@
 #include "screen/widgets/TStyleNumberBar.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/LayoutRound.h"
+#include "support/game/LayoutRounds.h"
 #include "support/game/MasterSim.h"
 #include "support/game/RoundStation.h"
 
@@ -36,58 +37,17 @@ constexpr int kBetsClosing = 24;
 constexpr int kBetsClosed = 30;
 constexpr int kFinishing = 40;
 
-class MarletRounds : public MarletStation {
+class MarletRounds : public stationtest::LayoutRounds<MarletStation> {
 protected:
-    void SetUp() override
-    {
-        MarletStation::SetUp();
-        MyUtils::SetTimeSource(nullptr);   // the master link counts real time
-        MyUtils::SetCommandRunner(&commands);
-        stationtest::ResetRoundMaster();
-    }
-    void TearDown() override
-    {
-        DropPanel();
-        MarletStation::TearDown();
-        delete errorTestStandIn;
-        errorTestStandIn = nullptr;
-        MyUtils::SetCommandRunner(nullptr);
-    }
+    void DropRoundPanel() override { DropPanel(); }
     void Build()
     {
         texts->texts[kBetsOpen] = "PLACE YOUR BETS";
         texts->texts[kBetsClosing] = "LAST BETS";
         texts->texts[kBetsClosed] = "NO MORE BETS";
         texts->texts[kFinishing] = "WINNING NUMBER";
-        auto* wheels = dynamic_cast<TRNGManager*>(app->FindModule("RNGManager1"));
-        ASSERT_NE(wheels, nullptr);
-        const std::string id = wheel;
-        link = stationtest::ServeWheel(*wheels, id, "MARLET");
-        ASSERT_TRUE(link != nullptr);
-        sa = stationtest::PutRoundAutomaton(*app, *wheels, errorTestStandIn);
-        ASSERT_EQ(sa->Load(nullptr), 0);
-        ledger->SetCredits(credit::CreditArray::Of(1000, 0, 0));
-        client->SetCoefficients(100, 1);
-        MakePanel();
-        ASSERT_TRUE(stationtest::WaitFor([&] { return whclient_IsConnected(link.get()); }));
+        ASSERT_NO_FATAL_FAILURE(ServeRound("MARLET"));
     }
-    void Master(int phase, int64_t game, int win = -1)
-    {
-        ASSERT_TRUE(stationtest::MasterAt(link, phase, game, win));
-    }
-    bool PollTo(const std::string& name, int maxPolls = 40)
-    {
-        return stationtest::PollSaTo(*sa, name, maxPolls, [&] {
-            RunQueues();
-            app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN_END);
-            panel->logic();
-        });
-    }
-
-    MyUtils::RecordingCommandRunner commands;
-    MasterLinkPtr link;
-    TGameSA* sa = nullptr;   // owned by app
-    wsfwk_sdl2::TAppModule* errorTestStandIn = nullptr;
 };
 
 TEST_F(MarletRounds, ARoundWithTheLightsAndTheStartButton)

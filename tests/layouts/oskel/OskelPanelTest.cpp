@@ -5,10 +5,10 @@
 // the key codes; the round events; the per-frame meters, link state and jackpot box.
 #include "OskelStation.h"
 
-#include "app/TStationMessageBox.h"
 #include "game/bets/BetTypes.h"
 #include "game/client/TRaravizeStandaloneClient.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleImageList.h"
 #include "gui/comp/TStyleLabel.h"
@@ -390,7 +390,7 @@ TEST_F(OskelScreen, GuardsComeBeforeTheVocabularyAndAnEmptyStationIsAskedForCred
     RunQueues();
     // Nothing on the station, bets open: any key shows the hint and still does its work.
     Press("btnChip4");
-    EXPECT_TRUE(panel->GetMessageBox()->IsShownNow());
+    EXPECT_TRUE(panel->GetMessageBox()->isVisible());
     EXPECT_EQ(panel->GetChipIndex(), 3);
     // A lock drops every key.
     client->GetLocks().Lock(TAnyGameClient::LOCK_GENERAL);

@@ -6,17 +6,18 @@
 // link line and the critical box while the simulator is silent and after it answers again.
 #include "OskelStation.h"
 
-#include "app/TStationMessageBox.h"
 #include "fwk/locks/TSAState.h"
 #include "game/automaton/TGameSA.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleImageList.h"
 #include "gui/comp/TStyleLabel.h"
 #include "screen/panels/TVirtualCreditSelect.h"
 #include "screen/widgets/TStyleNumberBar.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/LayoutRound.h"
+#include "support/game/LayoutRounds.h"
 #include "support/game/MasterSim.h"
 #include "support/game/RoundStation.h"
 
@@ -37,59 +38,18 @@ constexpr int kBetsClosing = 24;
 constexpr int kBetsClosed = 30;
 constexpr int kFinishing = 40;
 
-class OskelRounds : public OskelStation {
+class OskelRounds : public stationtest::LayoutRounds<OskelStation> {
 protected:
-    void SetUp() override
-    {
-        OskelStation::SetUp();
-        MyUtils::SetTimeSource(nullptr);   // the master link counts real time
-        MyUtils::SetCommandRunner(&commands);
-        stationtest::ResetRoundMaster();
-    }
-    void TearDown() override
-    {
-        DropPanel();
-        OskelStation::TearDown();
-        delete errorTestStandIn;
-        errorTestStandIn = nullptr;
-        MyUtils::SetCommandRunner(nullptr);
-    }
+    void DropRoundPanel() override { DropPanel(); }
     void Build()
     {
         texts->texts[kBetsOpen] = "PLACE YOUR BETS";
         texts->texts[kBetsClosing] = "LAST BETS";
         texts->texts[kBetsClosed] = "NO MORE BETS";
         texts->texts[kFinishing] = "WINNING NUMBER";
-        auto* wheels = dynamic_cast<TRNGManager*>(app->FindModule("RNGManager1"));
-        ASSERT_NE(wheels, nullptr);
-        const std::string id = wheel;
-        link = stationtest::ServeWheel(*wheels, id, "OSKEL");
-        ASSERT_TRUE(link != nullptr);
-        sa = stationtest::PutRoundAutomaton(*app, *wheels, errorTestStandIn);
-        ASSERT_EQ(sa->Load(nullptr), 0);
-        ledger->SetCredits(credit::CreditArray::Of(1000, 0, 0));
-        client->SetCoefficients(100, 1);
-        MakePanel();
-        ASSERT_TRUE(stationtest::WaitFor([&] { return whclient_IsConnected(link.get()); }));
-    }
-    void Master(int phase, int64_t game, int win = -1)
-    {
-        ASSERT_TRUE(stationtest::MasterAt(link, phase, game, win));
-    }
-    bool PollTo(const std::string& name, int maxPolls = 40)
-    {
-        return stationtest::PollSaTo(*sa, name, maxPolls, [&] {
-            RunQueues();
-            app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN_END);
-            panel->logic();
-        });
+        ASSERT_NO_FATAL_FAILURE(ServeRound("OSKEL"));
     }
     std::string Message() const { return panel->GetGameMessageLabel()->getCaption(); }
-
-    MyUtils::RecordingCommandRunner commands;
-    MasterLinkPtr link;
-    TGameSA* sa = nullptr;   // owned by app
-    wsfwk_sdl2::TAppModule* errorTestStandIn = nullptr;
 };
 
 TEST_F(OskelRounds, ARoundPlayedFromTheKeyDeck)

@@ -6,10 +6,10 @@
 // pictures (a missing win picture keeps the places of the others) and a screenshot per wheel.
 #include "PalvinStation.h"
 
-#include "app/TStationMessageBox.h"
 #include "fwk/core/TAppParam.h"
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleCyphers2.h"
 #include "gui/comp/TStyleImageList.h"

@@ -7,8 +7,8 @@
 #include "fwk/base/TextUtils.h"
 #include "fwk/locks/TLocks.h"
 #include "game/client/TRaravizeStandaloneClient.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
-#include "app/TStationMessageBox.h"
 #include "gui/comp/TStyleImageList.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleListBox.h"
@@ -345,8 +345,8 @@ TEST_F(PalvinPlay, ALostMasterIsSaidOnEveryFrameAndMissingDevicesHideTheirLines)
     MakePanel();
     Frame();   // no wheel, so no master link
     EXPECT_EQ(panel->GetNetworkErrorLabel()->getCaption(), "No master!");
-    EXPECT_EQ(panel->GetMessageBox()->GetShownText(0, 1), "CRITICAL ERROR:");
-    EXPECT_EQ(panel->GetMessageBox()->GetShownText(0, 2), "Communication error with central computer.");
+    EXPECT_EQ(panel->GetMessageBox()->GetCellText(0, 1), "CRITICAL ERROR:");
+    EXPECT_EQ(panel->GetMessageBox()->GetCellText(0, 2), "Communication error with central computer.");
     for (TStyleLabel* line : {panel->GetBillStatusLabel(), panel->GetTicketStatusLabel(), panel->GetCoinStatusLabel()})
         EXPECT_FALSE(line->isVisible()) << line->getCaption();
     // A hidden panel's frame changes nothing.

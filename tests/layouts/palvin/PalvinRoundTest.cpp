@@ -16,6 +16,7 @@
 #include "support/fwk/CapturedLog.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/LayoutRound.h"
+#include "support/game/LayoutRounds.h"
 #include "support/game/MasterSim.h"
 #include "support/game/RoundStation.h"
 
@@ -35,50 +36,14 @@ constexpr int kBetsOpen = 22;
 constexpr int kBetsClosed = 30;
 constexpr int kFinishing = 40;
 
-class PalvinRounds : public PalvinScreen {
+class PalvinRounds : public stationtest::LayoutRounds<PalvinScreen> {
 protected:
-    void SetUp() override
-    {
-        PalvinScreen::SetUp();
-        MyUtils::SetTimeSource(nullptr);   // the master link counts real time
-        MyUtils::SetCommandRunner(&commands);
-        stationtest::ResetRoundMaster();
-    }
-    void TearDown() override
-    {
-        PalvinScreen::TearDown();
-        delete errorTestStandIn;
-        errorTestStandIn = nullptr;
-        MyUtils::SetCommandRunner(nullptr);
-    }
     void Build()
     {
         texts->texts[kBetsOpen] = "Place your bets";
         texts->texts[kBetsClosed] = "No more bets";
         texts->texts[kFinishing] = "Winning number";
-        auto* wheels = dynamic_cast<TRNGManager*>(app->FindModule("RNGManager1"));
-        ASSERT_NE(wheels, nullptr);
-        const std::string id = wheel;
-        link = stationtest::ServeWheel(*wheels, id, "PALVIN");
-        ASSERT_TRUE(link != nullptr);
-        sa = stationtest::PutRoundAutomaton(*app, *wheels, errorTestStandIn);
-        ASSERT_EQ(sa->Load(nullptr), 0);
-        ledger->SetCredits(credit::CreditArray::Of(1000, 0, 0));
-        client->SetCoefficients(100, 1);
-        MakePanel();
-        ASSERT_TRUE(stationtest::WaitFor([&] { return whclient_IsConnected(link.get()); }));
-    }
-    void Master(int phase, int64_t game, int win = -1)
-    {
-        ASSERT_TRUE(stationtest::MasterAt(link, phase, game, win));
-    }
-    bool PollTo(const std::string& name, int maxPolls = 40)
-    {
-        return stationtest::PollSaTo(*sa, name, maxPolls, [&] {
-            RunQueues();
-            app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN_END);
-            panel->logic();
-        });
+        ASSERT_NO_FATAL_FAILURE(ServeRound("PALVIN"));
     }
     // One run of the blink task as its queue makes it (the body sees the runs made before it).
     void StepBlink()
@@ -87,11 +52,6 @@ protected:
         task->Trigger();
         task->ExecuteConditional();
     }
-
-    MyUtils::RecordingCommandRunner commands;
-    MasterLinkPtr link;
-    TGameSA* sa = nullptr;   // owned by app
-    wsfwk_sdl2::TAppModule* errorTestStandIn = nullptr;
 };
 
 TEST_F(PalvinRounds, AStartReachesTheMasterOnceAndTheRoundLightsTheNumber)

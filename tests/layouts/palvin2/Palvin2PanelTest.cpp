@@ -7,12 +7,12 @@
 // from the database, and the wheel's live video from the camera simulator (or the promo without it).
 #include "Palvin2Station.h"
 
-#include "app/TStationMessageBox.h"
 #include "fwk/util/ImageCache.h"
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
 #include "game/credit/CreditArray.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleCyphers2.h"
 #include "gui/comp/TStyleImageList.h"

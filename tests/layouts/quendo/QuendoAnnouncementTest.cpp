@@ -5,9 +5,9 @@
 // number following the window, the logo's tasks and the hidden device lines.
 #include "QuendoStation.h"
 
-#include "app/TStationMessageBox.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "game/credit/CreditArray.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleGlyphLabel.h"
 #include "gui/comp/TStyleLabel.h"
@@ -286,9 +286,9 @@ TEST_P(QuendoJackpotShow, EachStepComesAtItsTimeAndTheRoundWaitsForTheShow)
     app->ProcessPostedActions();
     app->ExecuteQueued(wsfwk_sdl2::AHT_DRAW);
     EXPECT_FALSE(panel->IsAfterGameDone()) << "the round waits from the win on";
-    EXPECT_EQ(panel->GetMessageBox()->GetShownText(0, 1), "********* JACKPOT *********");
-    EXPECT_EQ(panel->GetMessageBox()->GetShownText(0, 2), "YOU WIN!");
-    EXPECT_EQ(panel->GetMessageBox()->GetShownText(0, 3), panel->IsShowInCredits() ? "123456 credit" : "EUR 1234.56")
+    EXPECT_EQ(panel->GetMessageBox()->GetCellText(0, 1), "********* JACKPOT *********");
+    EXPECT_EQ(panel->GetMessageBox()->GetCellText(0, 2), "YOU WIN!");
+    EXPECT_EQ(panel->GetMessageBox()->GetCellText(0, 3), panel->IsShowInCredits() ? "123456 credit" : "EUR 1234.56")
         << "a credit is a cent";
 
     int masterAt = -1, showAt = -1, soundAt = -1, doneAt = -1;
@@ -335,7 +335,7 @@ TEST_F(QuendoAtWork, AJackpotOfNothingShowsNothingAndTheTextFollowsTheDisplayOfT
     client->SetCoefficients(100, 1);
     panel->OnJackpotWon("JackpotWon", nullptr);
     EXPECT_TRUE(panel->IsAfterGameDone());
-    EXPECT_NE(panel->GetMessageBox()->GetShownText(0, 1), "********* JACKPOT *********");
+    EXPECT_NE(panel->GetMessageBox()->GetCellText(0, 1), "********* JACKPOT *********");
     EXPECT_EQ(app->FindTask(static_cast<TBottomPanel*>(panel.get())), nullptr) << "nothing queued";
 
     // The display of the moment: money (the currency and the station's decimals), then credits.
@@ -343,11 +343,11 @@ TEST_F(QuendoAtWork, AJackpotOfNothingShowsNothingAndTheTextFollowsTheDisplayOfT
         panel->action(gcn::ActionEvent(panel.get(), "btnCreditDisplayToggle"));
     ASSERT_FALSE(panel->IsShowInCredits());
     panel->OnJackpotWon("JackpotWon", reinterpret_cast<void*>(intptr_t{250000}));
-    EXPECT_EQ(panel->GetMessageBox()->GetShownText(0, 3), "EUR 2500.00");
+    EXPECT_EQ(panel->GetMessageBox()->GetCellText(0, 3), "EUR 2500.00");
     panel->action(gcn::ActionEvent(panel.get(), "btnCreditDisplayToggle"));
     ASSERT_TRUE(panel->IsShowInCredits());
     panel->OnJackpotWon("JackpotWon", reinterpret_cast<void*>(intptr_t{1050}));
-    EXPECT_EQ(panel->GetMessageBox()->GetShownText(0, 3), "1050 credit");
+    EXPECT_EQ(panel->GetMessageBox()->GetCellText(0, 3), "1050 credit");
     EXPECT_FALSE(panel->IsAfterGameDone());
 }
 
@@ -461,8 +461,8 @@ TEST_F(QuendoAtWork, TheDenominationMessageAndAStakeChangeRewriteTheTexts)
     panel->OnMessage("OnSetVirtualCreditCoefficient", nullptr);
     const std::regex cent(R"(1 credit = 0[.,]01 EUR )");
     EXPECT_TRUE(std::regex_match(panel->GetDenominationLabel()->GetText(), cent)) << panel->GetDenominationLabel()->GetText();
-    EXPECT_TRUE(std::regex_match(panel->GetMessageBox()->GetShownText(0, 2), std::regex(R"(1 Credit = 0[.,]01 EUR)")))
-        << panel->GetMessageBox()->GetShownText(0, 2);
+    EXPECT_TRUE(std::regex_match(panel->GetMessageBox()->GetCellText(0, 2), std::regex(R"(1 Credit = 0[.,]01 EUR)")))
+        << panel->GetMessageBox()->GetCellText(0, 2);
     EXPECT_EQ(panel->GetMinBetLabel()->GetText().rfind("MIN BET: ", 0), 0u) << panel->GetMinBetLabel()->GetText();
 
     // A stake change: the chip in hand takes the new stake's value at its place.
@@ -481,13 +481,13 @@ TEST_F(QuendoAtWork, APressWithNothingToBetWithAsksForCredit)
     client->OnBetsOpen();
     panel->GetMessageBox()->setVisible(false);
     panel->action(gcn::ActionEvent(panel.get(), "btnChip3"));
-    EXPECT_EQ(panel->GetMessageBox()->GetShownText(0, 2), "--- INSERT CREDIT ---");
-    EXPECT_TRUE(panel->GetMessageBox()->IsShownNow());
+    EXPECT_EQ(panel->GetMessageBox()->GetCellText(0, 2), "--- INSERT CREDIT ---");
+    EXPECT_TRUE(panel->GetMessageBox()->isVisible());
     // With credit: no such box.
     panel->GetMessageBox()->setVisible(false);
     ledger->SetCredits(credit::CreditArray::Of(2500, 0, 0));
     panel->action(gcn::ActionEvent(panel.get(), "btnChip4"));
-    EXPECT_FALSE(panel->GetMessageBox()->IsShownNow());
+    EXPECT_FALSE(panel->GetMessageBox()->isVisible());
 }
 
 // ---- presses -------------------------------------------------------------------------------------------------

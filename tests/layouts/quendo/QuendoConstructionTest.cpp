@@ -6,11 +6,11 @@
 #include "QuendoStation.h"
 
 #include "game/master/TRNGManager.h"
-#include "app/TStationMessageBox.h"
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
 #include "game/credit/CreditArray.h"
 #include "fwk/core/TTimedTaskHandler.h"
+#include "gui/comp/TMessageBox.h"
 #include "screen/widgets/TStyleLights2.h"
 
 #include <algorithm>
@@ -788,7 +788,7 @@ TEST_F(QuendoConstruction, EachFrameTheButtonsFollowTheCreditTheBetAndTheMasterL
     MakePanel();
     panel->logic();
     // No master link in this station: the box says so every frame, the label too.
-    EXPECT_TRUE(panel->GetMessageBox()->IsShownNow());
+    EXPECT_TRUE(panel->GetMessageBox()->isVisible());
     EXPECT_FALSE(panel->FindButton("btnLock")->IsActive()) << "nothing to lock for";
     EXPECT_FALSE(panel->FindButton("btnRepeat")->IsActive()) << "no credit to repeat with";
     ledger->SetCredits(credit::CreditArray::Of(2500, 0, 0));

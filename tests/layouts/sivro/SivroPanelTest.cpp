@@ -5,13 +5,13 @@
 // the pot displays rolling with their digits on a hidden window's renderer.
 #include "SivroStation.h"
 
-#include "app/TStationMessageBox.h"
 #include "fwk/base/TextUtils.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
 #include "game/credit/CreditArray.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleRadioButton.h"
@@ -803,8 +803,8 @@ TEST_F(SivroScreen, TheFrameShowsTheAmountsInCreditsOrMoneyAndKeepsTheLastBetAnd
     panel->logic();
     EXPECT_EQ(Value(P::kBet), "0");
     EXPECT_EQ(panel->GetNetworkErrorLabel()->getCaption(), "NETWORK ERROR!") << "no wheel";
-    EXPECT_TRUE(panel->GetMessageBox()->IsShownNow());
-    EXPECT_EQ(panel->GetMessageBox()->GetShownText(0, 1), "CRITICAL ERROR:");
+    EXPECT_TRUE(panel->GetMessageBox()->isVisible());
+    EXPECT_EQ(panel->GetMessageBox()->GetCellText(0, 1), "CRITICAL ERROR:");
     EXPECT_EQ(panel->GetGameIdLabel()->getCaption(), "GAME: 0");
     EXPECT_EQ(panel->GetDenominationLabel()->getCaption(), "EUR " + MyUtils::FloatToStr(2, true, 0.01));
 }
@@ -861,17 +861,17 @@ TEST_F(SivroScreen, AnAcceptedPressWithoutCreditAsksForCreditOnlyWhileBetsAreOpe
     MakePanel();
     Playing(0);
     Press("btnChip3");
-    EXPECT_TRUE(panel->GetMessageBox()->IsShownNow());
-    EXPECT_EQ(panel->GetMessageBox()->GetShownText(0, 2), "--- INSERT CREDIT ---");
-    EXPECT_EQ(panel->GetMessageBox()->GetHideTicks(), clock.Ticks() + 3500);
-    panel->GetMessageBox()->HideMessage();
+    EXPECT_TRUE(panel->GetMessageBox()->isVisible());
+    EXPECT_EQ(panel->GetMessageBox()->GetCellText(0, 2), "--- INSERT CREDIT ---");
+    EXPECT_EQ(panel->GetMessageBox()->GetHideTime(), clock.Ticks() + 3500 + TMessageBox::kFadeMs);
+    panel->GetMessageBox()->HideNow();
     client->CloseBetsUnlessKiosk();
     Press("btnChip3");
-    EXPECT_FALSE(panel->GetMessageBox()->IsShownNow()) << "bets closed: nothing";
+    EXPECT_FALSE(panel->GetMessageBox()->isVisible()) << "bets closed: nothing";
     ledger->SetCredits(credit::CreditArray::Of(100, 0, 0));
     client->OnBetsOpen();
     Press("btnChip3");
-    EXPECT_FALSE(panel->GetMessageBox()->IsShownNow()) << "credit: nothing";
+    EXPECT_FALSE(panel->GetMessageBox()->isVisible()) << "credit: nothing";
 }
 
 TEST_F(SivroScreen, TheJackpotAreaFollowsTheLevelsAndTheLuckyNumber)

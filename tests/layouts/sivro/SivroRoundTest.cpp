@@ -130,7 +130,7 @@ TEST_F(SivroRounds, TheScreenFollowsTheMastersRoundAndStartsItOnce)
     EXPECT_TRUE(panel->GetButton("btnStart")->IsActive());
     if (panel->GetCreditSelect()->isVisible())
         panel->GetCreditSelect()->SetVisible(false);
-    EXPECT_NE(panel->GetMessageBox()->GetShownText(0, 1), "CRITICAL ERROR:") << "the master answers: no critical box";
+    EXPECT_NE(panel->GetMessageBox()->GetCellText(0, 1), "CRITICAL ERROR:") << "the master answers: no critical box";
     BetOn(17, 10);
 
     // Start: sent once on the link, the button goes inactive.
@@ -185,7 +185,7 @@ TEST_F(SivroRounds, TheCriticalBoxStaysWhileTheMasterIsSilentAndGoesAfterItAnswe
     Master(kBetsOpen, game);
     ASSERT_TRUE(PollTo("AllowBets"));
     panel->logic();
-    ASSERT_NE(panel->GetMessageBox()->GetShownText(0, 1), "CRITICAL ERROR:") << panel->GetMessageBox()->GetShownText(0, 2);
+    ASSERT_NE(panel->GetMessageBox()->GetCellText(0, 1), "CRITICAL ERROR:") << panel->GetMessageBox()->GetCellText(0, 2);
     RoundMaster().Control("silence", R"([true, "close", "game"])");
     const bool down = stationtest::WaitFor([&] {
         panel->logic();
@@ -193,13 +193,14 @@ TEST_F(SivroRounds, TheCriticalBoxStaysWhileTheMasterIsSilentAndGoesAfterItAnswe
     });
     RoundMaster().Control("silence", R"([false, "close", "game"])");
     ASSERT_TRUE(down) << "the link never noticed the silence";
-    EXPECT_TRUE(panel->GetMessageBox()->IsShownNow());
+    EXPECT_TRUE(panel->GetMessageBox()->isVisible());
     EXPECT_EQ(panel->GetNetworkErrorLabel()->getCaption(), "NETWORK ERROR!");
     ASSERT_TRUE(stationtest::WaitFor([&] { return whclient_IsConnected(link.get()); }));
     EXPECT_TRUE(stationtest::WaitFor([&] {
         gui->logic();
         panel->logic();
-        return !panel->GetMessageBox()->IsShownNow();
+        panel->GetMessageBox()->drawLogic(nullptr);   // the box fades out in the frame's step
+        return !panel->GetMessageBox()->isVisible();
     }));
     EXPECT_EQ(panel->GetNetworkErrorLabel()->getCaption(), "LINK OK.");
 }

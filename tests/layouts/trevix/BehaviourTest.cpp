@@ -5,10 +5,10 @@
 // panel that nothing reaches any more.
 #include "TrevixScreen.h"
 
-#include "app/TStationMessageBox.h"
 #include "fwk/locks/TLocks.h"
 #include "game/bets/TBetStake.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleImageList.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleOdoValueLabel.h"
@@ -33,8 +33,8 @@ protected:
     }
     std::string MiddleLine() const
     {
-        TStationMessageBox* box = panel->GetMessageBox();
-        return box != nullptr && box->isVisible() ? box->GetShownText(0, 2) : std::string();
+        TMessageBox* box = panel->GetMessageBox();
+        return box != nullptr && box->isVisible() ? box->GetCellText(0, 2) : std::string();
     }
     TStyleRadioButton* Eraser() const { return panel->GetChip(0); }
 };

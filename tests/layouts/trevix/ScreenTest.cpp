@@ -5,8 +5,8 @@
 // the shown bet and win cleared by the prefix listener.
 #include "TrevixScreen.h"
 
-#include "app/TStationMessageBox.h"
 #include "fwk/core/TAppParam.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleImageList.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleOdoValueLabel.h"

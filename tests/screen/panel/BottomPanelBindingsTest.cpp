@@ -159,11 +159,12 @@ TEST_F(BottomPanelBindings, PlainHandlersReachTheirOperations)
     LoadStation();
     MakePanel();
     RunQueues();
-    TStationMessageBox* box = AddMessageBox();
+    TMessageBox* box = AddMessageBox();
     box->ShowMessage("", "x", "", 0);
     Post("HideAFTMessage");
     RunQueues();
-    EXPECT_FALSE(box->IsShownNow());
+    FinishFade(box);
+    EXPECT_FALSE(box->isVisible());
 
     TStyleContainer* credits = AddContainer();
     panel->mpCreditsPanel = credits;

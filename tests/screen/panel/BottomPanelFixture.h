@@ -10,7 +10,7 @@
 //   class MyPanelTest : public paneltest::BottomPanelTest {};
 //   TEST_F(MyPanelTest, Something) {
 //       MakePanel();                              // layout variant 7 unless SetLayout before
-//       TStationMessageBox* box = AddMessageBox();
+//       TMessageBox* box = AddMessageBox();
 //       Post("ServiceMessage");                   // any action, value, queue
 //       RunQueues();                              // posted -> queue 1 (draw) -> queue 0 (main) -> tasks
 //       EXPECT_EQ(Lines(), (Lines3{"", "Calling attendant!!", ""}));
@@ -20,7 +20,6 @@
 // Link: station_screen station_test_game station_test_db (see CMakeLists.txt here).
 // Leaks: in the AddressSanitizer build run with ASAN_OPTIONS=detect_leaks=1 and
 // LSAN_OPTIONS=suppressions=<source>/scripts/lsan.supp (the Firebird client's own leaks).
-#include "app/TStationMessageBox.h"
 #include "db/ILangMessageSource.h"
 #include "db/TDBManager.h"
 #include "fwk/app/TAppModule.h"
@@ -31,6 +30,7 @@
 #include "game/client/TRaravizeStandaloneClient.h"
 #include "game/master/TRNGManager.h"
 #include "game/meters/TCounterSystem.h"
+#include "gui/comp/TMessageBox.h"
 #include "screen/panel/TBottomPanel.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/FakePlatform.h"
@@ -314,10 +314,9 @@ public:
     }
 
     // A three-line message box of the layout (hidden until shown), speaking the test's texts.
-    TStationMessageBox* AddMessageBox()
+    TMessageBox* AddMessageBox()
     {
-        auto* box = new TStationMessageBox(panel.get(), 0, 0, 400, 120, 1, 4, nullptr, 0, 0);
-        box->SetLanguage(texts);
+        auto* box = new TMessageBox(panel.get(), 0, 0, 400, 120, 1, 4, nullptr, nullptr, 0, 0);
         widgets.emplace_back(box);
         panel->mpMessageBox = box;
         return box;
@@ -352,15 +351,16 @@ public:
     // What the message box shows on its three lines.
     Lines3 Lines() const
     {
-        TStationMessageBox* box = panel->mpMessageBox;
-        if (box == nullptr || !box->IsShownNow())
+        TMessageBox* box = panel->mpMessageBox;
+        if (box == nullptr || !box->isVisible())
             return {"<hidden>", "", ""};
-        return {box->GetShownText(0, 1), box->GetShownText(0, 2), box->GetShownText(0, 3)};
+        return {box->GetCellText(0, 1), box->GetCellText(0, 2), box->GetCellText(0, 3)};
     }
-    // How long the box stays from now (ms), as the message asked.
+    // How long the box stays from now (ms), as the message asked (its fade-in not counted).
     int64_t ShownFor() const
     {
-        return static_cast<int64_t>(panel->mpMessageBox->GetHideTicks()) - static_cast<int64_t>(MyUtils::GetTicks());
+        return static_cast<int64_t>(panel->mpMessageBox->GetHideTime()) - TMessageBox::kFadeMs -
+               static_cast<int64_t>(MyUtils::GetTicks());
     }
 
     void Post(const std::string& name, void* value = nullptr,
@@ -381,6 +381,14 @@ public:
         gRunningQueue = -1;
     }
     void Advance(uint32_t ms) { clock.Advance(ms); }
+    // The box's fades run on the draw thread: its deferred calls, then its frame step once a fade's
+    // time has passed.
+    void FinishFade(TMessageBox* box)
+    {
+        app->ExecuteDeferredDrawMethods(nullptr);
+        Advance(static_cast<uint32_t>(TMessageBox::kFadeMs));
+        box->drawLogic(nullptr);
+    }
 
     // The current stake's six chip values.
     void SetChips(std::array<int64_t, 6> values)

@@ -41,6 +41,7 @@ TEST_F(BottomPanelLock, SecondPressWithinTheTimeLocks)
     panel->ToggleLock();
     EXPECT_TRUE(UserLocked());
     EXPECT_FALSE(panel->IsLockPending());
+    FinishFade(panel->mpMessageBox);
     EXPECT_EQ(Lines()[0], "<hidden>") << "no other lock: the box just goes";
 }
 

@@ -62,7 +62,7 @@ TEST_F(BottomPanelMessages, GivenAwayStatusTextsAreFreed)
         status->SetText("Bill jam");
         Post(action, status);
         RunQueues();
-        EXPECT_TRUE(panel->mpMessageBox->IsShownNow());
+        EXPECT_TRUE(panel->mpMessageBox->isVisible());
         EXPECT_EQ(ShownFor(), 1000) << "the default display time";
     }
     panel->mpMessageBox = nullptr;
@@ -207,11 +207,12 @@ TEST_F(BottomPanelMessages, HideReachesTheBoxTheLayoutSetLater)
     MakePanel();
     Post("HideAFTMessage");
     RunQueues();
-    TStationMessageBox* box = AddMessageBox();
+    TMessageBox* box = AddMessageBox();
     box->ShowMessage("", "shown", "", 0);
     Post("HideAFTMessage");
     RunQueues();
-    EXPECT_FALSE(box->IsShownNow());
+    FinishFade(box);
+    EXPECT_FALSE(box->isVisible());
 }
 
 } // namespace

@@ -8,10 +8,10 @@
 #include "support/game/MasterSim.h"
 #include "support/gui/comp/WidgetTest.h"
 
-#include "app/TStationMessageBox.h"
 #include "fwk/core/TAppParam.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleImageList.h"
 #include "gui/comp/TPanelBase.h"
@@ -53,7 +53,7 @@ public:
 
     void AddJackpotWidgets()
     {
-        messageBox = std::make_unique<TStationMessageBox>(this, 0, 0, 100, 60, 1, 5, nullptr, 0, 5);
+        messageBox = std::make_unique<TMessageBox>(this, 0, 0, 100, 60, 1, 5, nullptr, nullptr, 0, 5);
         mpMessageBox = messageBox.get();
         jackpotVideo = std::make_unique<TVideoPanel>(this, 0, 0, 50, 50);
         jackpotPanel = std::make_unique<TStyleContainer>(this, 0, 0, 50, 50, nullptr);
@@ -85,7 +85,7 @@ public:
     using TBottomPanel::mShowInCredits;
 
     std::vector<std::pair<bool, bool>> refreshes;
-    std::unique_ptr<TStationMessageBox> messageBox;
+    std::unique_ptr<TMessageBox> messageBox;
     std::unique_ptr<TVideoPanel> jackpotVideo;
     std::unique_ptr<TStyleContainer> jackpotPanel;
     std::unique_ptr<TStyleLabel> winLabel;
@@ -205,9 +205,9 @@ TEST_P(JackpotTimeline, MessageShowHideAndSoundsFollowTheDelay)
 
         panel->OnJackpotWon("JackpotWon", reinterpret_cast<void*>(intptr_t{123456}));
         EXPECT_TRUE(panel->IsJackpotShowRunning());
-        EXPECT_EQ(panel->messageBox->GetShownText(0, 1), "********* JACKPOT *********");
-        EXPECT_EQ(panel->messageBox->GetShownText(0, 2), "YOU WIN!");
-        EXPECT_EQ(panel->messageBox->GetShownText(0, 3), "EUR 1234.56");
+        EXPECT_EQ(panel->messageBox->GetCellText(0, 1), "********* JACKPOT *********");
+        EXPECT_EQ(panel->messageBox->GetCellText(0, 2), "YOU WIN!");
+        EXPECT_EQ(panel->messageBox->GetCellText(0, 3), "EUR 1234.56");
         EXPECT_EQ(panel->amountLabel->getCaption(), "EUR 1234.56");
 
         // Passes 1 ms apart; when each thing first happened. A timed task runs on the first pass
@@ -281,7 +281,7 @@ TEST_F(BottomPanelShow, JackpotOfNothingDoesNothing)
         for (intptr_t amount : {intptr_t{0}, intptr_t{-500}}) {
             panel->OnJackpotWon("JackpotWon", reinterpret_cast<void*>(amount));
             EXPECT_FALSE(panel->IsJackpotShowRunning()) << amount;
-            EXPECT_FALSE(panel->messageBox->IsShownNow()) << amount;
+            EXPECT_FALSE(panel->messageBox->isVisible()) << amount;
             EXPECT_EQ(panel->amountLabel->getCaption(), "INIT") << amount;
         }
         EXPECT_EQ(app->GetTaskCount(0), tasks);

@@ -288,15 +288,20 @@ void TStyleListBox::FadeOut()
     if (!stylecomp::IsVisibleInAll(this) || mFadingOut)
         return;
     const int64_t at = MyUtils::GetTicks();
+    const uint32_t shows = mShows.load();
     std::weak_ptr<TStyleListBox*> alive = mAlive;
-    OnDrawThread([alive, at] {
+    OnDrawThread([alive, at, shows] {
+        // A box shown again before the draw thread got here keeps its new showing: hiding the old
+        // message must not take the next one with it.
         if (auto self = alive.lock())
-            (*self)->StartFadeOut(at);
+            if ((*self)->mShows.load() == shows)
+                (*self)->StartFadeOut(at);
     });
 }
 
 void TStyleListBox::ShowFor(int ms)
 {
+    ++mShows;
     // A box fading out turns round: the new showing is not lost with the old one.
     if (!isVisible() || mFadingOut)
         FadeIn();

@@ -10,6 +10,7 @@
 #include "gui/comp/TStyleContainer.h"
 #include "gui/comp/TStyleLabel.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -82,6 +83,8 @@ protected:
     bool mFadingIn = false;
     int mAlpha = 255;
     uint32_t mHideTime = 0;
+    // Counts the showings, so that a fade-out asked for before the latest one is dropped.
+    std::atomic<uint32_t> mShows{0};
     // Calls deferred to the draw thread hold a weak copy; they do nothing once the box is gone.
     std::shared_ptr<TStyleListBox*> mAlive;
 };

@@ -5,7 +5,7 @@
 #include "fwk/core/TAppParam.h"
 #include "game/client/IBoardGraphics.h"
 #include "game/client/TRaravizeClient.h"
-#include "layouts/common/TStandInBoardGraphics.h"
+#include "layouts/common/TTableBoardGraphics.h"
 #include "layouts/korva/TBoardGraphicsKORVA.h"
 #include "layouts/korva/TStatisticsFrame_KORVA.h"
 #include "layouts/marlet/TBoardGraphicsMARLET.h"
@@ -36,7 +36,7 @@ IBoardGraphics* Board(wsfwk_sdl2::TApplication* app)
 
 wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int screenH)
 {
-    // The layouts with a board of their own; the others play on the stand-in board.
+    // The layouts with a board of their own; the others play on the table board.
     if (layoutVariant == 1)
         return new TBoardGraphicsTREVIX();
     if (layoutVariant == 2)
@@ -54,7 +54,7 @@ wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int scre
     if (layoutVariant == 8)
         return new TBoardGraphicsQUENDO();
     wsfwk_sdl2::TAppParam* doubleZero = gApplication != nullptr ? gApplication->GetParam("IS_DOUBLE_ZERO", 15) : nullptr;
-    return new TStandInBoardGraphics(layoutVariant, screenW, screenH, doubleZero != nullptr && doubleZero->AsInt(0) != 0);
+    return new TTableBoardGraphics(layoutVariant, screenW, screenH, doubleZero != nullptr && doubleZero->AsInt(0) != 0);
 }
 
 std::unique_ptr<TStatisticsFrame> MakeStatisticsFrame(int layoutVariant, gcn::Container* panel, int width, int height)

@@ -1,5 +1,5 @@
 #pragma once
-// What the stand-in layouts' panels ask of the betting board and the game client: the layout's
+// What the layouts' panels ask of the betting board and the game client: the layout's
 // board module (registered by the panel as "BoardGraphics1"), the chip selected on the panel
 // handed to the game client, and a touch on the board turned into a bet when the build has no
 // play board module.
@@ -19,7 +19,7 @@ class TAppModule;
 namespace layouts {
 
 // The board module of a layout for its screen size: TREVIX (1), PALVIN (2), PALVIN2 (3), SIVRO (4),
-// OSKEL (5), MARLET (6), KORVA (7, and TOLVANE, 9) and QUENDO (8) their own, the others the stand-in
+// OSKEL (5), MARLET (6), KORVA (7, and TOLVANE, 9) and QUENDO (8) their own, the others the table
 // board; null when the build has none.
 wsfwk_sdl2::TAppModule* MakeBoardModule(int layoutVariant, int screenW, int screenH);
 

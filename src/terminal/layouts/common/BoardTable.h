@@ -1,5 +1,5 @@
 #pragma once
-// The stand-in layouts' betting board: a rectangular board whose every bet cell of rows 0 to 8
+// The table board, the betting board of a layout without one of its own: a rectangular board whose every bet cell of rows 0 to 8
 // (the numbers with their splits, corners, streets and lines, the zero column, the column bets,
 // the even chances and the dozens) is a rectangle on the screen. The layouts hit-test touches
 // with it and draw their state colours from it, and the artwork generator paints the same

@@ -82,7 +82,7 @@ LayoutBoard MakeBoardQUENDO(bool doubleZero);
 // sectorCells, indexed by area - 53), screenTop taken off every row (284 for PALVIN's board, 176
 // for SIVRO's), with or without the two marks.
 void AddDoubleZeroOvalTrack(LayoutBoard& b, int screenTop, bool marks, const int (&sectorCells)[4]);
-// The own board of a layout variant; false (table untouched) for a layout on the stand-in board.
+// The own board of a layout variant; false (table untouched) for a layout on the table board.
 bool MakeLayoutBoard(int layoutVariant, bool doubleZero, LayoutBoard& board);
 
 // What both own boards share: the links of the number area's cell (x 2..24, y 0..6), and the

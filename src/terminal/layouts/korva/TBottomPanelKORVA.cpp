@@ -3,7 +3,6 @@
 #include "layouts/common/CashOutPanel.h"
 #include "layouts/common/SkinCut.h"
 
-#include "app/TStationMessageBox.h"
 #include "db/TDBApplication.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -21,6 +20,7 @@
 #include "gui/comp/ISkinSource.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleCyphers2.h"
 #include "gui/comp/TStyleGlyphLabel.h"
@@ -189,7 +189,7 @@ TBottomPanelKORVA::TBottomPanelKORVA(gcn::Container* parent, int x, int y, int w
 
     // The message box and the lock overlay beside the panel, so that they can cover it.
     mpMessageBoxOwned =
-        std::make_unique<TStationMessageBox>(parent, 449, 729, 1021, 112, 1, 5, GetFont(10), 0, 5);
+        std::make_unique<TMessageBox>(parent, 449, 729, 1021, 112, 1, 5, nullptr, GetFont(10), 0, 5);
     if (gcn::TImage* background = GetMsgPanelImage())
         mpMessageBoxOwned->SetBackgroundImage(background);
     mpMessageBox = mpMessageBoxOwned.get();

@@ -282,7 +282,7 @@ protected:
     std::unique_ptr<TStatisticsFrame> mpStatistics;
     std::unique_ptr<TPresetsPanelKORVA> mpPresets;
     std::unique_ptr<TKioskTicketsPanel> mpKioskPanel;
-    std::unique_ptr<TStationMessageBox> mpMessageBoxOwned;
+    std::unique_ptr<TMessageBox> mpMessageBoxOwned;
     std::unique_ptr<TStyleContainer> mpLockOverlayOwned;
     std::unique_ptr<TPanelBase> mpMeterPanel;
     std::unique_ptr<TStyleOdoValueLabel> mpCreditOdo;

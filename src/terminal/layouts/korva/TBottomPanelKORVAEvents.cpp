@@ -2,7 +2,6 @@
 // marquee, the credit poll, locks, messages, the view switch, back to start and the start blink.
 #include "layouts/korva/TBottomPanelKORVA.h"
 
-#include "app/TStationMessageBox.h"
 #include "app/TSystemGUI.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -19,6 +18,7 @@
 #include "game/credit/TBalanceManager.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleImageList.h"
 #include "gui/comp/TStyleLabel.h"

@@ -3,7 +3,6 @@
 // link's getters only; a text is written only when it differs from the one shown.
 #include "layouts/korva/TBottomPanelKORVA.h"
 
-#include "app/TStationMessageBox.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
@@ -20,6 +19,7 @@
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleCyphers2.h"
 #include "gui/comp/TStyleGlyphLabel.h"

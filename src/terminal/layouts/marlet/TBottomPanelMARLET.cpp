@@ -4,7 +4,6 @@
 #include "layouts/common/CashOutPanel.h"
 #include "layouts/common/SkinCut.h"
 
-#include "app/TStationMessageBox.h"
 #include "db/TDBApplication.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -18,6 +17,7 @@
 #include "gui/comp/ISkinSource.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleListBox.h"
@@ -229,7 +229,7 @@ TBottomPanelMARLET::TBottomPanelMARLET(gcn::Container* parent, int x, int y, int
     setOpaque(false);
     mLockPending = false;
 
-    mpMessageBoxOwned = std::make_unique<TStationMessageBox>(parent, width / 2 - 250, 535, 499, 100, 1, 5,
+    mpMessageBoxOwned = std::make_unique<TMessageBox>(parent, width / 2 - 250, 535, 499, 100, 1, 5, nullptr,
                                                              GetFont(kMessageBoxFont), 0, 5);
     if (gcn::TImage* background = GetMsgPanelImage())
         mpMessageBoxOwned->SetBackgroundImage(background);

@@ -165,7 +165,7 @@ protected:
     std::unique_ptr<TStyleTimeBar> mpTimeBarLeft;
     std::unique_ptr<TStyleTimeBar> mpTimeBarRight;
     std::unique_ptr<TStyleListBox> mpMeters;
-    std::unique_ptr<TStationMessageBox> mpMessageBoxOwned;
+    std::unique_ptr<TMessageBox> mpMessageBoxOwned;
     std::unique_ptr<TStyleContainer> mpLockOverlayOwned;
 
     // The panel factory's.

@@ -2,7 +2,6 @@
 // running light, the start button's caption, the lock fades).
 #include "layouts/marlet/TBottomPanelMARLET.h"
 
-#include "app/TStationMessageBox.h"
 #include "app/TSystemGUI.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -16,6 +15,7 @@
 #include "game/credit/TBalanceManager.h"
 #include "game/credit/TStandaloneBalanceManager.h"
 #include "game/master/MasterLink.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleListBox.h"

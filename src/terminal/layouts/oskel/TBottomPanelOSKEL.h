@@ -193,7 +193,7 @@ protected:
     std::unique_ptr<TStyleTimeBar> mpTimeBarOwned;
     std::unique_ptr<gcn::Image> mpTimeBarBack;
     std::unique_ptr<gcn::Image> mpTimeBarCover;
-    std::unique_ptr<TStationMessageBox> mpMessageBoxOwned;
+    std::unique_ptr<TMessageBox> mpMessageBoxOwned;
     std::unique_ptr<TStyleContainer> mpLockOverlayOwned;
 
     TStyleButton2* mpBtnDenomi = nullptr;   // the panel's factory's

@@ -2,7 +2,6 @@
 // key deck and the few on-screen buttons send.
 #include "layouts/oskel/TBottomPanelOSKEL.h"
 
-#include "app/TStationMessageBox.h"
 #include "app/TSystemGUI.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -17,6 +16,7 @@
 #include "game/credit/TBalanceManager.h"
 #include "game/credit/TStandaloneBalanceManager.h"
 #include "game/master/MasterLink.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleLabel.h"
 #include "lang/TLangMessages.h"
 #include "layouts/oskel/OskelRules.h"

@@ -4,7 +4,6 @@
 // only when it differs from the one shown.
 #include "layouts/oskel/TBottomPanelOSKEL.h"
 
-#include "app/TStationMessageBox.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
@@ -16,6 +15,7 @@
 #include "game/devices/TMoneyAcceptor.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleTimeBar.h"

@@ -5,7 +5,6 @@
 #include "layouts/common/SkinCut.h"
 
 #include "app/ParamMasks.h"
-#include "app/TStationMessageBox.h"
 #include "db/TDBApplication.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -19,6 +18,7 @@
 #include "gui/comp/CaptionImageCache.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleImageList.h"
 #include "gui/comp/TStyleLabel.h"
@@ -175,7 +175,7 @@ TBottomPanelPALVIN::TBottomPanelPALVIN(gcn::Container* parent, int x, int y, int
     setOpaque(false);
     mLockPending = false;
 
-    mpMessageBoxOwned = std::make_unique<TStationMessageBox>(parent, getWidth() / 2 - 250, 635, 499, 100, 1, 5,
+    mpMessageBoxOwned = std::make_unique<TMessageBox>(parent, getWidth() / 2 - 250, 635, 499, 100, 1, 5, nullptr,
                                                              GetFont(FMSG), 0, 5);
     if (gcn::TImage* background = GetMsgPanelImage())
         mpMessageBoxOwned->SetBackgroundImage(background);

@@ -222,7 +222,7 @@ protected:
     std::unique_ptr<TStyleListBox> mpMetersList;
     std::unique_ptr<TStyleNumberBar> mpBar;
     std::unique_ptr<TStatisticsFrame> mpStatistics;
-    std::unique_ptr<TStationMessageBox> mpMessageBoxOwned;
+    std::unique_ptr<TMessageBox> mpMessageBoxOwned;
     std::unique_ptr<TStyleContainer> mpLockPanel;
     // The jackpot display.
     std::unique_ptr<TPanelBase> mpJackpotBox;

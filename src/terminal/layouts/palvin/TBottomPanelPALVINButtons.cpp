@@ -4,7 +4,6 @@
 // the start blink.
 #include "layouts/palvin/TBottomPanelPALVIN.h"
 
-#include "app/TStationMessageBox.h"
 #include "app/TSystemGUI.h"
 #include "db/TDBApplication.h"
 #include "fwk/app/TApplication.h"
@@ -20,6 +19,7 @@
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
 #include "gui/comp/CaptionImageCache.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleListBox.h"

@@ -5,7 +5,6 @@
 // when it differs from the one shown.
 #include "layouts/palvin/TBottomPanelPALVIN.h"
 
-#include "app/TStationMessageBox.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
@@ -17,6 +16,7 @@
 #include "game/devices/TMoneyAcceptor.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleCyphers2.h"
 #include "gui/comp/TStyleLabel.h"

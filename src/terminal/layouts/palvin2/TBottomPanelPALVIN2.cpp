@@ -3,7 +3,6 @@
 #include "layouts/common/CashOutPanel.h"
 #include "layouts/common/SkinCut.h"
 
-#include "app/TStationMessageBox.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
@@ -16,6 +15,7 @@
 #include "gui/TAppGuiModule.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleCyphers2.h"
 #include "gui/comp/TStyleImageList.h"
@@ -205,7 +205,7 @@ TBottomPanelPALVIN2::TBottomPanelPALVIN2(gcn::Container* parent, int x, int y, i
 
     // The message box and the lock overlay beside the panel, so that they can cover it.
     mpMessageBoxOwned =
-        std::make_unique<TStationMessageBox>(parent, 278, 815, 724, 98, 1, 5, GetFont(FontMessageBox), 0, 5);
+        std::make_unique<TMessageBox>(parent, 278, 815, 724, 98, 1, 5, nullptr, GetFont(FontMessageBox), 0, 5);
     if (gcn::TImage* background = GetMsgPanelImage())
         mpMessageBoxOwned->SetBackgroundImage(background);
     mpMessageBox = mpMessageBoxOwned.get();

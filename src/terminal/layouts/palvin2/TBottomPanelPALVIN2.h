@@ -254,7 +254,7 @@ protected:
     std::unique_ptr<TStatisticsFrame> mpStatistics;
     std::unique_ptr<TPresetsPanelPALVIN2> mpPresetsPanel;
     std::unique_ptr<TKioskTicketsPanel> mpKioskPanel;
-    std::unique_ptr<TStationMessageBox> mpMessageBoxOwned;
+    std::unique_ptr<TMessageBox> mpMessageBoxOwned;
     std::unique_ptr<TStyleContainer> mpLockOverlayOwned;
     std::unique_ptr<TStyleOdoValueLabel> mpCreditOdo;
     std::unique_ptr<TStyleOdoValueLabel> mpWinOdo;

@@ -3,7 +3,6 @@
 // what the panel registered.
 #include "layouts/palvin2/TBottomPanelPALVIN2.h"
 
-#include "app/TStationMessageBox.h"
 #include "app/TSystemGUI.h"
 #include "db/TDBApplication.h"
 #include "fwk/app/TApplication.h"
@@ -23,6 +22,7 @@
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
 #include "gui/comp/CaptionImageCache.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleCyphers2.h"
 #include "gui/comp/TStyleImageList.h"

@@ -2,7 +2,6 @@
 // jackpot area, chips, meters, kiosk pieces, labels and the number history.
 #include "layouts/palvin2/TBottomPanelPALVIN2.h"
 
-#include "app/TStationMessageBox.h"
 #include "db/TDBApplication.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -14,6 +13,7 @@
 #include "gui/TAppGuiModule.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleCyphers2.h"
 #include "gui/comp/TStyleImageList.h"

@@ -5,7 +5,6 @@
 // flag only when it changes.
 #include "layouts/palvin2/TBottomPanelPALVIN2.h"
 
-#include "app/TStationMessageBox.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
@@ -21,6 +20,7 @@
 #include "game/credit/TStandaloneBalanceManager.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleCyphers2.h"
 #include "jackpot/TJackpotClient.h"

@@ -1,8 +1,6 @@
 #include "layouts/palvin2/TStatisticsFrame_PALVIN2.h"
 
 #include "app/ParamMasks.h"
-#include "db/TDBManager.h"
-#include "db/TRaravizeDBSrv.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
@@ -20,7 +18,6 @@
 
 #include <guichan/exception.hpp>
 
-#include <mutex>
 
 namespace {
 
@@ -273,44 +270,7 @@ int TStatisticsFrame_PALVIN2::Show()
 
 void TStatisticsFrame_PALVIN2::ReloadAllData()
 {
-    auto* db = dynamic_cast<TDBManager*>(GetModule(&Shared::dbManager));
-    TRaravizeClient* client = P2StatsClient();
-    if (db == nullptr || client == nullptr)
-        return;
-    const std::string wheel = CurrentWheelId();
-    struct Read {
-        std::vector<int> numbers;
-        std::vector<int> gameIds;
-        std::vector<int> hotCold;
-        std::vector<int> lastResults;   // the results the hot and cold counts are taken over
-    };
-    // Shared with the task: a read that outlives the caller's wait writes into its own copy.
-    auto read = std::make_shared<Read>();
-    const int count = mKiosk ? kKioskHistory : kPanelHistory;
-    const int result = db->ExecuteSync<TRaravizeDBSrv, int>(
-        [read, wheel, count](TRaravizeDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-            if (p->GetWinNumberHistory(count, wheel, read->numbers, read->gameIds) != 0)
-                return -1;
-            std::vector<int> ids;
-            if (p->GetWinNumberHistory(kHistoryCount, wheel, read->lastResults, ids) != 0)
-                return -2;
-            return p->LoadHotCold(kHistoryCount, wheel, read->hotCold) != 0 ? -3 : 0;
-        },
-        -1, db->callerWaitMs.load());
-    if (result != 0) {
-        Logf(LOG_WARN, 0, "Statistics window: the results of wheel '%s' could not be read (%d); the window keeps "
-                          "what it shows", wheel.c_str(), result);
-        return;
-    }
-    client->SetHotColdNumbers(read->hotCold);
-    ClearData();
-    std::vector<int32_t> numbers(read->numbers.begin(), read->numbers.end());
-    std::vector<std::string> texts;
-    texts.reserve(numbers.size());
-    for (size_t k = 0; k < numbers.size(); ++k)
-        texts.push_back(k < read->gameIds.size() ? MyUtils::IntToStr(read->gameIds[k]) : std::string());
-    AddWinNumbers(numbers, texts);
-    FillHotCold(read->hotCold, std::vector<int32_t>(read->lastResults.begin(), read->lastResults.end()));
+    ReloadResults(mKiosk ? kKioskHistory : kPanelHistory, true, false);
 }
 
 std::vector<TStyleLabel*> TStatisticsFrame_PALVIN2::GetShareLabels() const

@@ -28,7 +28,7 @@
 class TBoardPanel;
 class TJackpotClient;
 class TJackpotFrame;
-class TStationMessageBox;
+class TMessageBox;
 class TStatisticsFrame_QUENDO;
 class TStyleContainer;
 class TStyleNumberBar2;
@@ -320,7 +320,7 @@ protected:
     std::unique_ptr<TPanelBase> mpPlayerNumberPanel;
     std::unique_ptr<TStyleNumberBar2> mpNumberBarOwned;
     std::unique_ptr<TStatisticsFrame_QUENDO> mpStatistics;
-    std::unique_ptr<TStationMessageBox> mpMessageBoxOwned;
+    std::unique_ptr<TMessageBox> mpMessageBoxOwned;
     std::unique_ptr<TStyleContainer> mpLockOverlayOwned;
     int64_t mShowGameId = 1;
     int64_t mLateralBetMaxWidth = 4;

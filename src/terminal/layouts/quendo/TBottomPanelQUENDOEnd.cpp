@@ -4,7 +4,6 @@
 // handlers, the first chip pressed, the captions and the meters' decimals.
 #include "layouts/quendo/TBottomPanelQUENDO.h"
 
-#include "app/TStationMessageBox.h"
 #include "db/TDBApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/Utf8.h"
@@ -13,6 +12,7 @@
 #include "game/client/TRaravizeClient.h"
 #include "gui/TAppGuiModule.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleGlyphLabel.h"
 #include "gui/comp/TStyleLabel.h"
@@ -123,7 +123,7 @@ void TBottomPanelQUENDO::FinishConstruction(gcn::Container* parent, int width, i
     setOpaque(false);
     mLockPending = false;
 
-    mpMessageBoxOwned = std::make_unique<TStationMessageBox>(parent, width / 2 - 510, 833, 1021, 112, 1, 5,
+    mpMessageBoxOwned = std::make_unique<TMessageBox>(parent, width / 2 - 510, 833, 1021, 112, 1, 5, nullptr,
                                                              mpFontMsgBox.get(), 0, 5);
     if (gcn::TImage* background = GetMsgPanelImage())
         mpMessageBoxOwned->SetBackgroundImage(background);

@@ -4,7 +4,6 @@
 #include "layouts/quendo/TBottomPanelQUENDO.h"
 
 #include "app/ParamMasks.h"
-#include "app/TStationMessageBox.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
@@ -16,6 +15,7 @@
 #include "game/client/TAnyGameClient.h"
 #include "game/client/TRaravizeClient.h"
 #include "game/credit/TBalanceManager.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleGlyphLabel.h"
 #include "gui/comp/TStyleOdoValueLabel.h"

@@ -6,7 +6,6 @@
 #include "layouts/quendo/TBottomPanelQUENDO.h"
 
 #include "app/ParamMasks.h"
-#include "app/TStationMessageBox.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
@@ -14,6 +13,7 @@
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/platform/TimeSource.h"
 #include "game/client/TAnyGameClient.h"
+#include "gui/comp/TMessageBox.h"
 #include "screen/panels/TJackpotFrame.h"
 
 #include <cstdlib>

@@ -5,7 +5,6 @@
 #include "layouts/common/SkinCut.h"
 
 #include "app/ParamMasks.h"
-#include "app/TStationMessageBox.h"
 #include "db/TDBApplication.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -22,6 +21,7 @@
 #include "gui/comp/ISkinSource.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleCyphers2.h"
 #include "gui/comp/TStyleLabel.h"
@@ -393,13 +393,13 @@ void TBottomPanelSIVRO::MakeNumberBar()
 void TBottomPanelSIVRO::MakeBoxes(gcn::Container* parent)
 {
     const int panelWidth = getWidth();
-    mpMessageBoxOwned = std::make_unique<TStationMessageBox>(parent, panelWidth / 2 - 429, 736, 858, 189, 1, 5,
+    mpMessageBoxOwned = std::make_unique<TMessageBox>(parent, panelWidth / 2 - 429, 736, 858, 189, 1, 5, nullptr,
                                                              GetFont(kFontMsgBox), 10, 5);
     if (gcn::TImage* background = GetMsgPanelImage())
         mpMessageBoxOwned->SetBackgroundImage(background);
     mpMessageBox = mpMessageBoxOwned.get();
 
-    mpBonusSpinBox = std::make_unique<TStationMessageBox>(this, panelWidth / 2 - 298, 0, 596, 596, 1, 5,
+    mpBonusSpinBox = std::make_unique<TMessageBox>(this, panelWidth / 2 - 298, 0, 596, 596, 1, 5, nullptr,
                                                           GetFont(kFont100), 60, 8);
     if (gcn::TImage* background = Picture("BonusSpinMsg.png"))
         mpBonusSpinBox->SetBackgroundImage(background);

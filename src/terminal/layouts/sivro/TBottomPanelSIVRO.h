@@ -126,7 +126,7 @@ public:
     TStyleRadioButton* GetClearButton() const { return mpBtnClear; }
     TStyleTimeBar* GetTimeBar() const { return mpTimeBar.get(); }
     TStyleNumberBar* GetNumberBar() const { return mpNumbers.get(); }
-    TStationMessageBox* GetBonusSpinMessageBox() const { return mpBonusSpinBox.get(); }
+    TMessageBox* GetBonusSpinMessageBox() const { return mpBonusSpinBox.get(); }
     TStyleContainer* GetClientLockPanel() const { return mpClientLock.get(); }
     TPanelBase* GetJackpotPanel() const { return mpJackpot.get(); }
     TPanelBase* GetJackpotPanelDisabled() const { return mpJackpotDisabled.get(); }
@@ -288,8 +288,8 @@ protected:
     TStyleLabel* mpTicketStatusLabel = nullptr;
     std::unique_ptr<TStatisticsFrame> mpStatistics;
     std::unique_ptr<TStyleNumberBar> mpNumbers;
-    std::unique_ptr<TStationMessageBox> mpMessageBoxOwned;
-    std::unique_ptr<TStationMessageBox> mpBonusSpinBox;
+    std::unique_ptr<TMessageBox> mpMessageBoxOwned;
+    std::unique_ptr<TMessageBox> mpBonusSpinBox;
     std::unique_ptr<TStyleContainer> mpClientLock;
     wsfwk_sdl2::TTimedTaskHandler* mpBlinkTask = nullptr;   // the task manager's
 };

@@ -2,7 +2,6 @@
 // keyboard arrives here by id), its captions and its end.
 #include "layouts/sivro/TBottomPanelSIVRO.h"
 
-#include "app/TStationMessageBox.h"
 #include "db/TDBApplication.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -19,6 +18,7 @@
 #include "game/master/MasterLink.h"
 #include "gui/comp/CaptionImageCache.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleCyphers2.h"
 #include "gui/comp/TStyleLabel.h"

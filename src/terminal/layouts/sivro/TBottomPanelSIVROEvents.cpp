@@ -3,7 +3,6 @@
 // credit and the chip selection restored after the erase mode.
 #include "layouts/sivro/TBottomPanelSIVRO.h"
 
-#include "app/TStationMessageBox.h"
 #include "app/TSystemGUI.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -16,6 +15,7 @@
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
 #include "gui/comp/StyleWidgets.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleRadioButton.h"

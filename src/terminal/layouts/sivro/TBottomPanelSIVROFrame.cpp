@@ -5,7 +5,6 @@
 // shown.
 #include "layouts/sivro/TBottomPanelSIVRO.h"
 
-#include "app/TStationMessageBox.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
@@ -20,6 +19,7 @@
 #include "game/devices/TMoneyAcceptor.h"
 #include "game/master/MasterLink.h"
 #include "gui/comp/StyleWidgets.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleCyphers2.h"
 #include "gui/comp/TStyleLabel.h"

@@ -33,7 +33,7 @@ class TBoardPanel;
 class TPayoutPanel;
 class TRNGMenuPanel;
 class TStatisticsFrame_TREVIX;
-class TStationMessageBox;
+class TMessageBox;
 class TStyleCyphers2;
 class TStyleImageList;
 class TStyleNumberBar2;
@@ -360,7 +360,7 @@ protected:
     std::unique_ptr<TStyleNumberBar2> mpNumberBarOwned;
     std::unique_ptr<TStatisticsFrame_TREVIX> mpStatistics;
     TStyleButton2* btnStatistics = nullptr;
-    std::unique_ptr<TStationMessageBox> mpMessageBoxOwned;
+    std::unique_ptr<TMessageBox> mpMessageBoxOwned;
     std::unique_ptr<TStyleContainer> mpLockOverlayOwned;
     int64_t mLateralBetMaxWidth = 4;
     uint32_t mLastNeighbTick = 0;

@@ -6,7 +6,6 @@
 #include "layouts/trevix/TBottomPanelTREVIX.h"
 #include "layouts/trevix/TrevixFrameRules.h"
 
-#include "app/TStationMessageBox.h"
 #include "db/TDBApplication.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -24,6 +23,7 @@
 #include "game/master/TRNGManager.h"
 #include "gui/comp/CaptionImageCache.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleCyphers2.h"
 #include "gui/comp/TStyleImageList.h"

@@ -7,7 +7,6 @@
 #include "layouts/trevix/TBottomPanelTREVIX.h"
 #include "layouts/common/SkinCut.h"
 
-#include "app/TStationMessageBox.h"
 #include "db/TDBApplication.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -17,6 +16,7 @@
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleImageList.h"
 #include "gui/comp/TStyleLabel.h"
@@ -331,7 +331,7 @@ void TBottomPanelTREVIX::FinishConstruction(gcn::Container* parent, int /*width*
     mLockPending = false;
 
     mpMessageBoxOwned =
-        std::make_unique<TStationMessageBox>(parent, 278, 815, 724, 98, 1, 5, GetFont(MsgBox), 0, 5);
+        std::make_unique<TMessageBox>(parent, 278, 815, 724, 98, 1, 5, nullptr, GetFont(MsgBox), 0, 5);
     if (gcn::TImage* background = GetMsgPanelImage())
         mpMessageBoxOwned->SetBackgroundImage(background);
     mpMessageBox = mpMessageBoxOwned.get();

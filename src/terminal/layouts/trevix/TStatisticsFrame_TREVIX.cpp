@@ -1,8 +1,6 @@
 #include "layouts/trevix/TStatisticsFrame_TREVIX.h"
 
 #include "app/ParamMasks.h"
-#include "db/TDBManager.h"
-#include "db/TRaravizeDBSrv.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
@@ -21,7 +19,6 @@
 
 #include <guichan/exception.hpp>
 
-#include <mutex>
 
 namespace {
 
@@ -42,11 +39,6 @@ bool TxDoubleZero()
     wsfwk_sdl2::TAppParam* param =
         gApplication != nullptr ? gApplication->GetParam("IS_DOUBLE_ZERO", station::kReadAll) : nullptr;
     return param != nullptr && !param->IsNull() && param->AsInt(0) != 0;
-}
-
-TRaravizeClient* TxStatsClient()
-{
-    return dynamic_cast<TRaravizeClient*>(TPanelBase::GetModule(&TPanelBase::Shared::gameClient));
 }
 
 } // namespace
@@ -209,40 +201,7 @@ std::unique_ptr<TStyleNumberBlock> TStatisticsFrame_TREVIX::Block(int x, int y, 
 
 void TStatisticsFrame_TREVIX::ReloadAllData()
 {
-    auto* db = dynamic_cast<TDBManager*>(GetModule(&Shared::dbManager));
-    TRaravizeClient* client = TxStatsClient();
-    if (db == nullptr || client == nullptr)
-        return;
-    const std::string wheel = CurrentWheelId();
-    struct Read {
-        std::vector<int> numbers;
-        std::vector<int> gameIds;
-        std::vector<int> hotCold;
-    };
-    // Shared with the task: a read that outlives the caller's wait writes into its own copy.
-    auto read = std::make_shared<Read>();
-    const int count = kHistoryCount;
-    const int result = db->ExecuteSync<TRaravizeDBSrv, int>(
-        [read, wheel, count](TRaravizeDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-            if (p->GetWinNumberHistory(count, wheel, read->numbers, read->gameIds) != 0)
-                return -1;
-            return p->LoadHotCold(count, wheel, read->hotCold) != 0 ? -2 : 0;
-        },
-        -1, db->callerWaitMs.load());
-    if (result != 0) {
-        Logf(LOG_WARN, 0, "Statistics window: the results of wheel '%s' could not be read (%d); the window keeps "
-                          "what it shows", wheel.c_str(), result);
-        return;
-    }
-    client->SetHotColdNumbers(read->hotCold);
-    ClearData();
-    std::vector<int32_t> numbers(read->numbers.begin(), read->numbers.end());
-    std::vector<std::string> texts;
-    texts.reserve(numbers.size());
-    for (size_t k = 0; k < numbers.size(); ++k)
-        texts.push_back(k < read->gameIds.size() ? MyUtils::IntToStr(read->gameIds[k]) : std::string());
-    AddWinNumbers(numbers, texts);
-    FillHotCold(read->hotCold, numbers);
+    ReloadResults(kHistoryCount, false, false);
 }
 
 std::vector<TStyleLabel*> TStatisticsFrame_TREVIX::GetShareLabels() const

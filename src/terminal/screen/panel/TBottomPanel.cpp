@@ -1,7 +1,6 @@
 #include "screen/panel/TBottomPanel.h"
 
 #include "app/ParamMasks.h"
-#include "app/TStationMessageBox.h"
 #include "app/TSystemGUI.h"
 #include "db/DBParamCalls.h"
 #include "db/ILangMessageSource.h"
@@ -21,6 +20,7 @@
 #include "game/master/TRNGManager.h"
 #include "game/client/IBoardGraphics.h"
 #include "game/client/TRaravizeClient.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "screen/board/TBoardGraphics.h"

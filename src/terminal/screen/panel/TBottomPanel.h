@@ -27,7 +27,7 @@ class TRaravizeClient;
 class TBetStake;
 class IBoardGraphics;
 class TStyleButton2;
-class TStationMessageBox;
+class TMessageBox;
 class TStyleLabel;
 class TStyleCyphers2;
 class TStatisticsFrame;
@@ -172,7 +172,7 @@ public:
     // (but CASH OUT and the payout pop-up under a lock that keeps the cash-out), and an open payout
     // or denomination pop-up takes the press. True when the press is taken.
     bool PressTakenByLockOrPopUp(const gcn::ActionEvent& event, TPanelBase* payout, TPanelBase* chooser);
-    TStationMessageBox* GetMessageBox() const { return mpMessageBox; }
+    TMessageBox* GetMessageBox() const { return mpMessageBox; }
     std::vector<int32_t> GetHistoryCopy() const;
 
     // ---- win-number history, hot and cold numbers, lucky number (TBottomPanelHistory.cpp) -----------
@@ -238,7 +238,7 @@ protected:
     ILangMessageSource* mpLangMessages = nullptr;
 
     // Widgets the layouts make; the base only tests them.
-    TStationMessageBox* mpMessageBox = nullptr;
+    TMessageBox* mpMessageBox = nullptr;
     gcn::Widget* mpChipButtons[kChips] = {};
     gcn::Widget* mpBetModeButton = nullptr;
     gcn::Widget* mpWinNumberImages = nullptr;

@@ -8,7 +8,6 @@
 #include "screen/panel/TBottomPanel.h"
 
 #include "app/ParamMasks.h"
-#include "app/TStationMessageBox.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TextUtils.h"
 #include "fwk/base/Utf8.h"
@@ -16,6 +15,7 @@
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/platform/TimeSource.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleCyphers2.h"
 #include "screen/panels/TJackpotHistoryPanel.h"
 #include "fwk/util/ImageCache.h"

@@ -221,6 +221,59 @@ void ReloadWinNumberHistory(TDBManager& db, TRaravizeClient& client, const std::
         -1, db.callerWaitMs.load());
 }
 
+void TStatisticsFrame::ReloadResults(int count, bool separateHotCold, bool storeHistory)
+{
+    TDBManager* db = Db();
+    TRaravizeClient* client = Client();
+    if (db == nullptr || client == nullptr)
+        return;
+    const std::string wheel = CurrentWheelId();
+    struct Read {
+        std::vector<int> numbers;
+        std::vector<int> gameIds;
+        std::vector<int> hotCold;
+        std::vector<int> lastResults;   // the results the hot and cold counts are taken over
+    };
+    // Shared with the task: a read that outlives the caller's wait writes into its own copy.
+    auto read = std::make_shared<Read>();
+    const int result = db->ExecuteSync<TRaravizeDBSrv, int>(
+        [read, wheel, count, separateHotCold](TRaravizeDBSrv* p, IBPP::Ptr<IBPP::IStatement>&,
+                                              IBPP::Ptr<IBPP::ITransaction>&) {
+            if (p->GetWinNumberHistory(count, wheel, read->numbers, read->gameIds) != 0)
+                return -1;
+            if (separateHotCold) {
+                std::vector<int> ids;
+                if (p->GetWinNumberHistory(kHistoryCount, wheel, read->lastResults, ids) != 0)
+                    return -2;
+            }
+            if (p->LoadHotCold(kHistoryCount, wheel, read->hotCold) != 0)
+                return separateHotCold ? -3 : -2;
+            return 0;
+        },
+        -1, db->callerWaitMs.load());
+    if (result != 0) {
+        Logf(LOG_WARN, 0, "Statistics window: the results of wheel '%s' could not be read (%d); the window keeps "
+                          "what it shows", wheel.c_str(), result);
+        return;
+    }
+    if (storeHistory) {
+        TRaravizeClient::WinNumberHistory& history = client->GetWinNumberHistory();
+        std::lock_guard<std::mutex> lock(history.mutex);
+        history.numbers.assign(read->numbers.begin(), read->numbers.end());
+        history.gameIds.assign(read->gameIds.begin(), read->gameIds.end());
+    }
+    client->SetHotColdNumbers(read->hotCold);
+    ClearData();
+    std::vector<int32_t> numbers(read->numbers.begin(), read->numbers.end());
+    std::vector<std::string> texts;
+    texts.reserve(numbers.size());
+    for (size_t k = 0; k < numbers.size(); ++k)
+        texts.push_back(k < read->gameIds.size() ? MyUtils::IntToStr(read->gameIds[k]) : std::string());
+    AddWinNumbers(numbers, texts);
+    const std::vector<int>& over = separateHotCold ? read->lastResults : read->numbers;
+    FillHotCold(read->hotCold, std::vector<int32_t>(over.begin(), over.end()));
+}
+
 void TStatisticsFrame::updateCircleBar()
 {
     TDBManager* db = Db();

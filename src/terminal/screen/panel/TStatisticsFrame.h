@@ -117,6 +117,13 @@ protected:
     std::string Message(int32_t id, const std::string& defaultText) const;
     // The wheel the statistics are about: the current wheel's id, empty without one.
     std::string CurrentWheelId() const;
+    // The window filled afresh from the database: the current wheel's last `count` results with
+    // their game ids and its hot/cold list over the last kHistoryCount results, read in one task;
+    // the game client's hot/cold numbers (and, with storeHistory, its result history) set; the
+    // blocks emptied and refilled, the hot and cold counts taken over the shown results, or over
+    // the last kHistoryCount ones with separateHotCold. A failed read is logged and the window
+    // keeps what it shows.
+    void ReloadResults(int count, bool separateHotCold, bool storeHistory);
 
     std::string mResourcePath;
     int mResultCount = 0;

@@ -62,6 +62,28 @@ TEST_F(MessageBoxTest, TimedNoticesAndMessagesTouchedAway)
     });
 }
 
+// A box hidden and shown again off the draw thread (a panel's button: hide the old message, show
+// the new one) keeps the new message: the hide that reaches the draw thread late takes nothing.
+TEST_F(MessageBoxTest, HiddenThenShownAgainBeforeTheFrameKeepsTheNewMessage)
+{
+    WithTree([&] {
+        TMessageBox box(top.get(), 0, 0, 160, 100, 1, 5, nullptr, nullptr, 0, 5);
+        clock.SetTicks(kStart);
+        box.ShowMessage("", "old", "", 4000);
+        FrameAt(0);
+        FrameAt(300);
+        ASSERT_TRUE(box.isVisible());
+        box.HideMessage();
+        box.ShowMessage("", "new", "", 4000);
+        FrameAt(400);
+        FrameAt(1000);
+        EXPECT_TRUE(box.isVisible()) << "the late hide took the new message";
+        EXPECT_EQ(box.GetCellText(0, 2), "new");
+        FrameAt(300 + 4000 + 2 * TMessageBox::kFadeMs + 100);
+        EXPECT_FALSE(box.isVisible()) << "the new message keeps its own time";
+    });
+}
+
 TEST_F(MessageBoxTest, BitmapFontLines)
 {
     WithTree([&] {

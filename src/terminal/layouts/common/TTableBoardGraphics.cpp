@@ -1,4 +1,4 @@
-#include "layouts/common/TStandInBoardGraphics.h"
+#include "layouts/common/TTableBoardGraphics.h"
 
 #include "game/bets/BoardGrid.h"
 #include "screen/board/BoardGeometry.h"
@@ -9,7 +9,7 @@
 
 #include <map>
 
-TStandInBoardGraphics::TStandInBoardGraphics(int layoutVariant, int screenW, int screenH, bool doubleZero)
+TTableBoardGraphics::TTableBoardGraphics(int layoutVariant, int screenW, int screenH, bool doubleZero)
     : mLayoutVariant(layoutVariant),
       mScreenW(screenW),
       mScreenH(screenH),
@@ -18,14 +18,14 @@ TStandInBoardGraphics::TStandInBoardGraphics(int layoutVariant, int screenW, int
     mDoubleZero = doubleZero;
 }
 
-int32_t TStandInBoardGraphics::Load(void* startData)
+int32_t TTableBoardGraphics::Load(void* startData)
 {
     const int chip = std::max(24, 50 * mScreenW / 1920);
     board::SetGeometry(mTable.left, mTable.top, mTable.width, mTable.height, 0xFFFFFF, chip, chip);
     return TBoardGraphics::Load(startData);
 }
 
-int TStandInBoardGraphics::ButtonOfCell(int x, int y, bool doubleZero)
+int TTableBoardGraphics::ButtonOfCell(int x, int y, bool doubleZero)
 {
     if (y >= 0 && y <= 6 && ((x % 2 == 0 && x >= 2 && y % 2 == 1) || x == 0)) {
         if (x == 0 && y == 3 && doubleZero)
@@ -52,7 +52,7 @@ int TStandInBoardGraphics::ButtonOfCell(int x, int y, bool doubleZero)
     return it != kOutside.end() ? it->second : -1;
 }
 
-void TStandInBoardGraphics::CreateBoardButtons()
+void TTableBoardGraphics::CreateBoardButtons()
 {
     for (const layouts::BoardCell& cell : mTable.cells) {
         const int n = ButtonOfCell(cell.x, cell.y, mDoubleZero);
@@ -62,7 +62,7 @@ void TStandInBoardGraphics::CreateBoardButtons()
     }
 }
 
-void TStandInBoardGraphics::CreateBoardHotSpots()
+void TTableBoardGraphics::CreateBoardHotSpots()
 {
     for (const layouts::BoardCell& cell : mTable.cells) {
         auto* spot = new THotSpot(cell.x, cell.y, cell.left - mTable.left, cell.top - mTable.top, cell.w, cell.h);

@@ -1,6 +1,5 @@
-#include "layouts/common/TStandInBottomPanel.h"
+#include "layouts/common/TTableBottomPanel.h"
 
-#include "app/TStationMessageBox.h"
 #include "app/TSystemGUI.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -14,8 +13,8 @@
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/TStyleLabel.h"
 #include "layouts/common/BoardModules.h"
-#include "layouts/common/StandInWidgets.h"
-#include "layouts/common/TStandInBoardGraphics.h"
+#include "layouts/common/TableWidgets.h"
+#include "layouts/common/TTableBoardGraphics.h"
 #include "screen/board/TBoardGraphics.h"
 #include "screen/panel/TStatisticsFrame.h"
 #include "gui/comp/StyleWidgets.h"
@@ -38,7 +37,7 @@ std::string ChipId(int index) { return "btnChip" + std::to_string(index + 1); }
 
 } // namespace
 
-TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, int width, int height,
+TTableBottomPanel::TTableBottomPanel(gcn::Container* parent, int x, int y, int width, int height,
                                          int layoutVariant)
     : TBottomPanel(parent, x, y, width, height), mLayoutVariant(layoutVariant)
 {
@@ -120,7 +119,7 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
     label("WIN", width - S(400), stripTop, S(300), S(30), mpSmallFont.get(), gold);
     mpWinLabel = label("0", width - S(400), stripTop + S(32), S(360), S(44), mpBigFont.get(), white);
     // The state line and the last numbers stay under the board (a layout's own board may reach
-    // further down than the stand-in's); over it when the board reaches the screen's bottom.
+    // further down than the table board); over it when the board reaches the screen's bottom.
     const int boardBottom = mpBoardView != nullptr ? mpBoardView->getY() + mpBoardView->getHeight() : 0;
     const bool overBoard = mpBoardView != nullptr && boardBottom + S(120) > height;
     const int stateY = overBoard ? std::max(0, mpBoardView->getY() - S(124)) : std::max(S(660), boardBottom + S(8));
@@ -195,7 +194,7 @@ TStandInBottomPanel::TStandInBottomPanel(gcn::Container* parent, int x, int y, i
         RefreshWinNumberHistory(true, true);
 }
 
-TStandInBottomPanel::~TStandInBottomPanel()
+TTableBottomPanel::~TTableBottomPanel()
 {
     removeMouseListener(this);
     if (mpBoardView != nullptr)
@@ -217,12 +216,12 @@ TStandInBottomPanel::~TStandInBottomPanel()
     mpLockOverlay = nullptr;
 }
 
-bool TStandInBottomPanel::IsAfterGameDone()
+bool TTableBottomPanel::IsAfterGameDone()
 {
     return mRoundShown && MyUtils::GetTicks() - mRoundShownAt >= kWinDisplayMs;
 }
 
-bool TStandInBottomPanel::RouteToStatistics(const gcn::ActionEvent& event)
+bool TTableBottomPanel::RouteToStatistics(const gcn::ActionEvent& event)
 {
     if (!mpStatistics)
         return false;
@@ -245,7 +244,7 @@ bool TStandInBottomPanel::RouteToStatistics(const gcn::ActionEvent& event)
     return true;
 }
 
-void TStandInBottomPanel::action(const gcn::ActionEvent& event)
+void TTableBottomPanel::action(const gcn::ActionEvent& event)
 {
     if (RouteToStatistics(event))
         return;
@@ -282,7 +281,7 @@ void TStandInBottomPanel::action(const gcn::ActionEvent& event)
     TBottomPanel::action(event);
 }
 
-void TStandInBottomPanel::OnChipSelected(int index)
+void TTableBottomPanel::OnChipSelected(int index)
 {
     Logf(LOG_INFO, 0, "Player screen: chip %d selected (%lld)", index, static_cast<long long>(mChipValues[index]));
     // The base has told the board and the game client already.
@@ -291,7 +290,7 @@ void TStandInBottomPanel::OnChipSelected(int index)
             mpChips[i]->SetSelected(i == index);
 }
 
-void TStandInBottomPanel::mousePressed(gcn::MouseEvent& event)
+void TTableBottomPanel::mousePressed(gcn::MouseEvent& event)
 {
     if (event.getSource() != this && event.getSource() != mpBoardView)
         return;
@@ -302,7 +301,7 @@ void TStandInBottomPanel::mousePressed(gcn::MouseEvent& event)
     layouts::PlaceChipAt(mpApp, ax + event.getX(), ay + event.getY(), mSelectedChip == 0);
 }
 
-void TStandInBottomPanel::SetStateText(const std::string& text)
+void TTableBottomPanel::SetStateText(const std::string& text)
 {
     if (mpStateLabel != nullptr)
         mpStateLabel->SetText(text, 0);
@@ -310,7 +309,7 @@ void TStandInBottomPanel::SetStateText(const std::string& text)
     Logf(LOG_INFO, 0, "Player screen: %s", text.c_str());
 }
 
-void TStandInBottomPanel::SetStateLineShown(bool shown)
+void TTableBottomPanel::SetStateLineShown(bool shown)
 {
     if (mpStateLabel == nullptr || mpStateLabel->isVisible() == shown)
         return;
@@ -318,9 +317,9 @@ void TStandInBottomPanel::SetStateLineShown(bool shown)
     Logf(LOG_INFO, 0, "Player screen: state line %s", shown ? "shown" : "hidden under a status box");
 }
 
-bool TStandInBottomPanel::IsStateLineShown() const { return mpStateLabel != nullptr && mpStateLabel->isVisible(); }
+bool TTableBottomPanel::IsStateLineShown() const { return mpStateLabel != nullptr && mpStateLabel->isVisible(); }
 
-void TStandInBottomPanel::OnBetsOpen()
+void TTableBottomPanel::OnBetsOpen()
 {
     mRoundShown = false;
     mLastWin = 0;
@@ -331,7 +330,7 @@ void TStandInBottomPanel::OnBetsOpen()
             chip->setEnabled(true);
 }
 
-void TStandInBottomPanel::OnBetsClosed()
+void TTableBottomPanel::OnBetsClosed()
 {
     TBottomPanel::OnBetsClosed();
     SetStateText("NO MORE BETS");
@@ -340,7 +339,7 @@ void TStandInBottomPanel::OnBetsClosed()
             chip->setEnabled(false);
 }
 
-void TStandInBottomPanel::OnWinNumber(const std::string& /*name*/, void* value)
+void TTableBottomPanel::OnWinNumber(const std::string& /*name*/, void* value)
 {
     const auto number = static_cast<int32_t>(ValueOf(value));
     if (number < 0 || number > 37)
@@ -352,12 +351,12 @@ void TStandInBottomPanel::OnWinNumber(const std::string& /*name*/, void* value)
                  (colour == 1 ? " RED" : colour == 0 ? " BLACK" : " GREEN"));
 }
 
-void TStandInBottomPanel::OnWinsCalculated(const std::string& /*name*/, void* /*value*/)
+void TTableBottomPanel::OnWinsCalculated(const std::string& /*name*/, void* /*value*/)
 {
     // The action carries the winning number; the win itself is the game client's once paid.
 }
 
-void TStandInBottomPanel::OnWinsShown()
+void TTableBottomPanel::OnWinsShown()
 {
     TBottomPanel::OnWinsShown();
     if (auto* client = dynamic_cast<TRaravizeClient*>(mpGameClient))
@@ -370,14 +369,14 @@ void TStandInBottomPanel::OnWinsShown()
     mRoundShownAt = MyUtils::GetTicks();
 }
 
-void TStandInBottomPanel::OnClientLock()
+void TTableBottomPanel::OnClientLock()
 {
     TBottomPanel::OnClientLock();
 }
 
-void TStandInBottomPanel::OnClientUnlock() { TBottomPanel::OnClientUnlock(); }
+void TTableBottomPanel::OnClientUnlock() { TBottomPanel::OnClientUnlock(); }
 
-void TStandInBottomPanel::RefreshAmounts()
+void TTableBottomPanel::RefreshAmounts()
 {
     if (mpGameClient == nullptr)
         return;
@@ -400,23 +399,23 @@ void TStandInBottomPanel::RefreshAmounts()
     }
 }
 
-void TStandInBottomPanel::logic()
+void TTableBottomPanel::logic()
 {
     RefreshAmounts();
     TBottomPanel::logic();
 }
 
-std::string TStandInBottomPanel::GetCreditText() const { return mpCreditLabel != nullptr ? mpCreditLabel->getCaption() : ""; }
-std::string TStandInBottomPanel::GetBetText() const { return mpBetLabel != nullptr ? mpBetLabel->getCaption() : ""; }
-std::string TStandInBottomPanel::GetWinText() const { return mpWinLabel != nullptr ? mpWinLabel->getCaption() : ""; }
-std::string TStandInBottomPanel::GetStateText() const { return mpStateLabel != nullptr ? mpStateLabel->getCaption() : ""; }
+std::string TTableBottomPanel::GetCreditText() const { return mpCreditLabel != nullptr ? mpCreditLabel->getCaption() : ""; }
+std::string TTableBottomPanel::GetBetText() const { return mpBetLabel != nullptr ? mpBetLabel->getCaption() : ""; }
+std::string TTableBottomPanel::GetWinText() const { return mpWinLabel != nullptr ? mpWinLabel->getCaption() : ""; }
+std::string TTableBottomPanel::GetStateText() const { return mpStateLabel != nullptr ? mpStateLabel->getCaption() : ""; }
 
-std::vector<int32_t> TStandInBottomPanel::GetLastNumbers() const
+std::vector<int32_t> TTableBottomPanel::GetLastNumbers() const
 {
     return mpLastNumbers != nullptr ? mpLastNumbers->GetNumbers() : std::vector<int32_t>{};
 }
 
-void TStandInBottomPanel::GetChipButtonCentre(int index, int* x, int* y) const
+void TTableBottomPanel::GetChipButtonCentre(int index, int* x, int* y) const
 {
     *x = *y = -1;
     if (index < 0 || index >= kChips || mpChips[index] == nullptr)

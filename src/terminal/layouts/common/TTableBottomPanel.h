@@ -1,7 +1,8 @@
 #pragma once
-// The bottom panel the stand-in layouts share until each layout brings its own: the credit, bet
-// and win amounts, the six chip buttons (the first the eraser), the round's state line, the last
-// winning numbers, the mute and lock buttons and the lock overlay, placed for the layout's screen
+// A plain bottom panel on the table board, the reference the benchmarks and panel tests measure a
+// layout's own panel against: the credit, bet and win amounts, the six chip buttons (the first the
+// eraser), the round's state line, the last winning numbers, the mute and lock buttons and the
+// lock overlay, placed for the layout's screen
 // size. The layout's board module is made and registered as "BoardGraphics1" by the constructor.
 // Touches on the board place the selected chip through the play board "Playboard1" when the
 // build has one, else through the game client directly.
@@ -26,13 +27,13 @@ class TChipButton;
 class TLastNumbersBar;
 } // namespace layouts
 
-class TStandInBottomPanel : public TBottomPanel, public gcn::MouseListener {
+class TTableBottomPanel : public TBottomPanel, public gcn::MouseListener {
 public:
     // How long the round's result stays before the after-game display counts as done.
     static constexpr uint32_t kWinDisplayMs = 3000;
 
-    TStandInBottomPanel(gcn::Container* parent, int x, int y, int width, int height, int layoutVariant);
-    ~TStandInBottomPanel() override;
+    TTableBottomPanel(gcn::Container* parent, int x, int y, int width, int height, int layoutVariant);
+    ~TTableBottomPanel() override;
 
     bool IsAfterGameDone() override;
     void SetStateLineShown(bool shown) override;

@@ -1,6 +1,5 @@
 #pragma once
-// Widgets of the stand-in layouts until the widget set brings its radio buttons and number bars:
-// a round chip button that belongs to a group (pressing one selects it and releases the others)
+// Widgets of the table panel: a round chip button that belongs to a group (pressing one selects it and releases the others)
 // and a bar of the last winning numbers in their colours.
 //
 // Threads: drawn on the draw thread, pressed in the main loop's GUI step (GUI lock).

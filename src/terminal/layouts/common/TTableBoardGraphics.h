@@ -1,5 +1,5 @@
 #pragma once
-// The stand-in layouts' board module: the board graphics on the layouts' board table (the same
+// The board module of a layout without a board of its own: the board graphics on the layouts' board table (the same
 // rectangles the artwork paints into the skins), one board button per number and outside bet and
 // one hot spot per bet cell of the board rows; the racetrack view has neither. Registered by the
 // layout's bottom panel as "BoardGraphics1".
@@ -11,10 +11,10 @@
 
 #include <guichan/widget.hpp>
 
-class TStandInBoardGraphics : public TPlayerBoardGraphics {
+class TTableBoardGraphics : public TPlayerBoardGraphics {
 public:
     // KORVA's chips are 50 x 50; the other sizes scale them.
-    TStandInBoardGraphics(int layoutVariant, int screenW, int screenH, bool doubleZero);
+    TTableBoardGraphics(int layoutVariant, int screenW, int screenH, bool doubleZero);
 
     // Sets the board geometry of the table first.
     int32_t Load(void* startData) override;

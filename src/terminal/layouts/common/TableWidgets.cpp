@@ -1,4 +1,4 @@
-#include "layouts/common/StandInWidgets.h"
+#include "layouts/common/TableWidgets.h"
 
 #include "fwk/platform/TCanvas.h"
 #include "gui/gcn/SDLTextureGraphics.h"
