@@ -110,7 +110,7 @@ protected:
         out = dir / "station.out";
         child = stationtest::LaunchStationProgram(STATION_PROGRAM_PATH, display->Name(), dir.path(), out);
         ASSERT_GT(child, 0);
-        ASSERT_TRUE(WaitForText("LoadGUICompleted OK!", 120)) << ReadFile(out);
+        ASSERT_EQ(stationtest::AwaitStationStart(out, child), "LoadGUICompleted OK!") << ReadFile(out);
         std::smatch id;
         const std::string printed = ReadFile(out);
         ASSERT_TRUE(std::regex_search(printed, id, std::regex(R"(\*\*\* (\S+) POWER_ON V)"))) << printed;

@@ -35,7 +35,13 @@
 
 namespace {
 
-using std::chrono::seconds;
+// A bound of s seconds for what the installation does, stretched as every bound of the tests is
+// (the sanitizer builds, the machine's load: support/fwk/WaitFor.h).
+std::chrono::milliseconds Within(unsigned s)
+{
+    return stationtest::Bound(s * 1000);
+}
+
 using toolsupport::LeftOverProcesses;
 using toolsupport::ScriptRun;
 
@@ -132,7 +138,7 @@ int ClickUntil(ScriptRun& run, const XInput& input, int x, int y, const std::reg
         const size_t start = from == kEachClick ? run.LineCount() : from;
         if (!input.Click(x, y))
             return -1;
-        seen = run.WaitForLine(pattern, start, std::chrono::seconds(10), m);
+        seen = run.WaitForLine(pattern, start, Within(10), m);
     }
     return seen;
 }
@@ -143,7 +149,7 @@ bool EndWithEscape(ScriptRun& run, const XInput& input, int* status)
 {
     for (int press = 0; press < 30; ++press) {
         input.Key("Escape");
-        if (run.WaitForEnd(seconds(3), status)) return true;
+        if (run.WaitForEnd(Within(3), status)) return true;
     }
     return false;
 }
@@ -190,10 +196,11 @@ std::vector<std::string> Command(const std::string& db, const std::string& runDi
     return command;
 }
 
-constexpr auto kStartBound = seconds(240);   // database, master, display and station on a busy machine
+// The database made, the simulators, the display and the station started: on this machine.
+const auto kStartBound = stationtest::StartBound(stationtest::Start::Installation);
 // A line printed before run.sh ended: its end may be seen before the reader has read the last of
 // its output, whose close ends the wait at once when the line never came.
-constexpr auto kPrintedBound = seconds(30);
+const auto kPrintedBound = Within(30);
 const char* const kCreditLine = R"(Player screen: credit ([0-9.,]+) EUR)";
 
 // One command to the casino host's control socket (run/sas-host.sock): its report, up to the "."
@@ -268,20 +275,20 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
     ASSERT_GE(open, 0) << run.Tail();
 
     // The demo credit shows within 60 s of the first "PLACE YOUR BETS".
-    const int credited = run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, seconds(60));
+    const int credited = run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, Within(60));
     ASSERT_GE(credited, 0) << run.Tail();
-    EXPECT_LE(run.LineTime(credited) - run.LineTime(open), seconds(60)) << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, seconds(0), &m), 0) << run.Tail();
+    EXPECT_LE(run.LineTime(credited) - run.LineTime(open), Within(60)) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, Within(0), &m), 0) << run.Tail();
     const std::string station = m[1];
     EXPECT_EQ(db.Credit(station), 10000);
 
     // The denomination chooser the demo offers when the credit arrives: the first denomination
     // (coefficient 1, so a chip of 5 stakes 5 credits), clicked until the station takes it.
-    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, seconds(60)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, Within(60)), 0) << run.Tail();
     int chosen = -1;
     for (int attempt = 0; attempt < 5 && chosen < 0; ++attempt) {
         ASSERT_TRUE(input.Click(612 + 148 / 2, 526 + 80 / 2));
-        chosen = run.WaitForLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))", 0, seconds(10));
+        chosen = run.WaitForLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))", 0, Within(10));
     }
     ASSERT_GE(chosen, 0) << "the first denomination was not taken" << run.Tail();
 
@@ -312,9 +319,9 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
 
     // The round is settled: bets close, the number comes, the station leaves the round. The stake
     // is what the screen showed when bets closed (a click taken late adds a chip of its own).
-    const int closed = run.WaitForLine("Player screen: NO MORE BETS", bet, seconds(60));
+    const int closed = run.WaitForLine("Player screen: NO MORE BETS", bet, Within(60));
     ASSERT_GE(closed, 0) << run.Tail();
-    ASSERT_GE(run.WaitForLine("Unregister OK.", closed, seconds(60)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine("Unregister OK.", closed, Within(60)), 0) << run.Tail();
     int64_t shownStake = 0;
     for (int i = bet; i < closed; ++i) {
         std::smatch b;
@@ -348,7 +355,7 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
 
     // run.sh ends after its four settled rounds, with success, and leaves nothing behind.
     int status = -1;
-    ASSERT_TRUE(run.WaitForEnd(seconds(180), &status)) << "run.sh did not end after its rounds" << run.Tail();
+    ASSERT_TRUE(run.WaitForEnd(Within(180), &status)) << "run.sh did not end after its rounds" << run.Tail();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << run.Tail();
     EXPECT_GE(run.WaitForLine(R"(run\.sh: 4 settled round\(s\): ending the station)", 0, kPrintedBound), 0) << run.Tail();
     EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
@@ -401,7 +408,7 @@ TEST_F(RunCommandTest, ASecondRunPaysNothingMoreAndEscapeEndsIt)
         ASSERT_GE(ready, 0) << run.Tail();
         EXPECT_EQ(m[1], runNumber == 1 ? "back office pays 100.00 in" : "demo credit was paid in") << run.Tail();
         station = m[2];
-        ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, seconds(60)), 0) << run.Tail();
+        ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, Within(60)), 0) << run.Tail();
 
         int status = -1;
         ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();
@@ -436,33 +443,33 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, kStartBound, &m), 0) << run.Tail();
     const XInput input(m[1]);
     ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound), 0) << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, seconds(0), &m), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, Within(0), &m), 0) << run.Tail();
     const std::string station = m[1];
     // The denomination chooser shows when credit arrives and takes every click until a denomination
     // is chosen: the first, clicked until the station takes it.
     const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
     const auto chooseDenomination = [&](size_t since) {
-        for (int shown = run.WaitForLine("Player screen: denomination chooser", since, seconds(0)); shown >= 0;) {
-            int chosen = run.WaitForLine(chosenLine, static_cast<size_t>(shown), seconds(0));
+        for (int shown = run.WaitForLine("Player screen: denomination chooser", since, Within(0)); shown >= 0;) {
+            int chosen = run.WaitForLine(chosenLine, static_cast<size_t>(shown), Within(0));
             if (chosen < 0)
                 chosen = ClickUntil(run, input, 612 + 148 / 2, 526 + 80 / 2, chosenLine, static_cast<size_t>(shown));
             if (chosen < 0) return false;
-            shown = run.WaitForLine("Player screen: denomination chooser", static_cast<size_t>(chosen), seconds(0));
+            shown = run.WaitForLine("Player screen: denomination chooser", static_cast<size_t>(chosen), Within(0));
         }
         return true;
     };
-    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, seconds(60)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, Within(60)), 0) << run.Tail();
     ASSERT_TRUE(chooseDenomination(0)) << "the first denomination was not taken" << run.Tail();
 
     // A coin of 1.00 (channel 5) and a note of 1.00 (channel 3).
     const size_t moneyIn = run.LineCount();
     size_t from = moneyIn;
     DeviceCommand(runDir.path(), "coin coin 5");
-    ASSERT_GE(run.WaitForLine(R"(BA:Coin accepted and assigned 100 Credit\.)", from, seconds(30)), 0) << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 101[.,]00 EUR)", from, seconds(30)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(BA:Coin accepted and assigned 100 Credit\.)", from, Within(30)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 101[.,]00 EUR)", from, Within(30)), 0) << run.Tail();
     from = run.LineCount();
     DeviceCommand(runDir.path(), "bill bill 3");
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 102[.,]00 EUR)", from, seconds(30)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 102[.,]00 EUR)", from, Within(30)), 0) << run.Tail();
 
 
     // CASH OUT: 102 coins of 1.00 from hopper 1, booked, the credit gone. Clicked until the station
@@ -473,12 +480,12 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
         ASSERT_TRUE(chooseDenomination(moneyIn)) << "the denomination was not taken again" << run.Tail();
         const size_t click = run.LineCount();
         ASSERT_TRUE(input.Click(1666 + 117 / 2, 213 + 47 / 2));
-        pressed = run.WaitForLine("Player screen: CASH OUT pressed", click, seconds(10));
+        pressed = run.WaitForLine("Player screen: CASH OUT pressed", click, Within(10));
     }
     ASSERT_GE(pressed, 0) << "CASH OUT was not taken" << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(BA: Hoper1 pay confirmation\. Paying 102 coins with MCID=3008\.)", from, seconds(30)), 0)
+    ASSERT_GE(run.WaitForLine(R"(BA: Hoper1 pay confirmation\. Paying 102 coins with MCID=3008\.)", from, Within(30)), 0)
         << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 0[.,]00 EUR)", from, seconds(30)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 0[.,]00 EUR)", from, Within(30)), 0) << run.Tail();
     // The booking comes at the payout's start; the coins then leave one by one.
     EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(runDir / "log/devices.log").find("coin hopper 1 paid 102") != std::string::npos; },
                           60000))
@@ -503,7 +510,7 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     const size_t hostBefore = ReadFile(hostLog).size();
     DeviceCommand(runDir.path(), "door io 1 open");
     ASSERT_GE(run.WaitForLine(R"(Player screen: message box: --- BIG DOOR OPEN --- \| Big door is opened!)", from,
-                              seconds(30)),
+                              Within(30)),
               0)
         << run.Tail();
     const std::regex opened(R"("method": "GenerateStationEvent", "params": \[1, [0-9]+\])");
@@ -536,11 +543,11 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
         << "uid.status: " << ReadFile(ver / "uid.status");
     from = run.LineCount();
     DeviceCommand(runDir.path(), "card card 04A1B2C3D4E5F607");
-    ASSERT_GE(run.WaitForLine(R"((Unknown key inserted|was assigned full permission|was inserted))", from, seconds(30)), 0)
+    ASSERT_GE(run.WaitForLine(R"((Unknown key inserted|was assigned full permission|was inserted))", from, Within(30)), 0)
         << run.Tail();
     from = run.LineCount();
     DeviceCommand(runDir.path(), "nocard card");
-    ASSERT_GE(run.WaitForLine(R"(removed)", from, seconds(30)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(removed)", from, Within(30)), 0) << run.Tail();
 
     int status = -1;
     ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();
@@ -562,20 +569,20 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, kStartBound, &m), 0) << run.Tail();
     const XInput input(m[1]);
     ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound), 0) << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, seconds(0), &m), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, Within(0), &m), 0) << run.Tail();
     const std::string station = m[1];
     const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
     const auto chooseDenomination = [&](size_t since) {
-        for (int shown = run.WaitForLine("Player screen: denomination chooser", since, seconds(0)); shown >= 0;) {
-            int chosen = run.WaitForLine(chosenLine, static_cast<size_t>(shown), seconds(0));
+        for (int shown = run.WaitForLine("Player screen: denomination chooser", since, Within(0)); shown >= 0;) {
+            int chosen = run.WaitForLine(chosenLine, static_cast<size_t>(shown), Within(0));
             if (chosen < 0)
                 chosen = ClickUntil(run, input, 612 + 148 / 2, 526 + 80 / 2, chosenLine, static_cast<size_t>(shown));
             if (chosen < 0) return false;
-            shown = run.WaitForLine("Player screen: denomination chooser", static_cast<size_t>(chosen), seconds(0));
+            shown = run.WaitForLine("Player screen: denomination chooser", static_cast<size_t>(chosen), Within(0));
         }
         return true;
     };
-    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, seconds(60)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, Within(60)), 0) << run.Tail();
     ASSERT_TRUE(chooseDenomination(0)) << "the first denomination was not taken" << run.Tail();
     const std::filesystem::path hostLog = runDir / "log/sas-host.log";
     ASSERT_TRUE(stationtest::WaitFor([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; },
@@ -592,7 +599,7 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
         ASSERT_TRUE(chooseDenomination(0)) << "the denomination was not taken again" << run.Tail();
         const size_t click = run.LineCount();
         ASSERT_TRUE(input.Click(1666 + 117 / 2, 213 + 47 / 2));
-        pressed = run.WaitForLine("Player screen: CASH OUT pressed", click, seconds(10));
+        pressed = run.WaitForLine("Player screen: CASH OUT pressed", click, Within(10));
     }
     ASSERT_GE(pressed, 0) << "CASH OUT was not taken" << run.Tail();
     const std::regex validated(
@@ -612,7 +619,7 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
         return devices.find("printed: TICKET") != std::string::npos && devices.find(grouped) != std::string::npos;
     }, 60000)) << "device-sim's printer printed no ticket with " << grouped << "\n"
                << ReadFile(runDir / "log/devices.log").substr(0, 4000);
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 0[.,]00 EUR)", from, seconds(60)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 0[.,]00 EUR)", from, Within(60)), 0) << run.Tail();
     EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(hostLog).find("exception 0x3d") != std::string::npos; },
                                      60000))
         << "no printed exception\n" << ReadFile(hostLog);
@@ -623,9 +630,9 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     // The ticket at the validator: offered to the host, which redeems its own ticket; the credit
     // comes back.
     // The validator takes items again once the print is over.
-    const int printed = run.WaitForLine("Print finish: CASHOUT TICKET", static_cast<size_t>(pressed), seconds(60));
+    const int printed = run.WaitForLine("Print finish: CASHOUT TICKET", static_cast<size_t>(pressed), Within(60));
     ASSERT_GE(printed, 0) << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(BillAcceptor \S+ enabled)", static_cast<size_t>(printed), seconds(60)), 0)
+    ASSERT_GE(run.WaitForLine(R"(BillAcceptor \S+ enabled)", static_cast<size_t>(printed), Within(60)), 0)
         << run.Tail();
     from = run.LineCount();
     // A validator that refuses items for the moment (between rounds) is offered the ticket again, as
@@ -655,7 +662,7 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
         return text.find(redeemed) != std::string::npos && text.find(completed) != std::string::npos;
     }, 90000)) << "the ticket was not redeemed through the host\n" << ReadFile(hostLog) << "\n--- device-sim:\n"
                << ReadFile(runDir / "log/device-sim.out") << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", from, seconds(60)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", from, Within(60)), 0) << run.Tail();
     EXPECT_EQ(db.Credit(station), 10000);
 
     int status = -1;
@@ -689,7 +696,7 @@ TEST_F(RunCommandTest, ALayoutKeyIsWrittenAndItsImageFolderLinked)
     // The bet: the chip of 5 (TREVIX's fourth chip button, 1028, 923, 95 x 95), then 17 on the TREVIX
     // board, with the master's betting held open.
     std::vector<std::string> m;
-    ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, seconds(0), &m), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, Within(0), &m), 0) << run.Tail();
     const XInput input(m[1]);
     const int control = stationtest::MasterSimNumber(ReadFile(runDir / "master.ready"), "control_port");
     ASSERT_GT(control, 0);
@@ -698,17 +705,17 @@ TEST_F(RunCommandTest, ALayoutKeyIsWrittenAndItsImageFolderLinked)
     // takes every click until a denomination is chosen: the first (TREVIX's place, 292, 499, 148 x 80).
     const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
     const auto chooseDenomination = [&](size_t since) {
-        for (int shown = run.WaitForLine("Player screen: denomination chooser", since, seconds(0)); shown >= 0;) {
-            int chosen = run.WaitForLine(chosenLine, static_cast<size_t>(shown), seconds(0));
+        for (int shown = run.WaitForLine("Player screen: denomination chooser", since, Within(0)); shown >= 0;) {
+            int chosen = run.WaitForLine(chosenLine, static_cast<size_t>(shown), Within(0));
             if (chosen < 0)
                 chosen = ClickUntil(run, input, 292 + 148 / 2, 499 + 80 / 2, chosenLine, static_cast<size_t>(shown));
             if (chosen < 0)
                 return false;
-            shown = run.WaitForLine("Player screen: denomination chooser", static_cast<size_t>(chosen), seconds(0));
+            shown = run.WaitForLine("Player screen: denomination chooser", static_cast<size_t>(chosen), Within(0));
         }
         return true;
     };
-    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, seconds(60)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, Within(60)), 0) << run.Tail();
     ASSERT_TRUE(stationtest::HoldBetsOpen(control, 120000)) << "the master's bets never opened" << run.Tail();
     ASSERT_GE(run.WaitForLine("Bets are allowed.", 0, kStartBound), 0) << run.Tail();
     ASSERT_TRUE(chooseDenomination(0)) << "the first denomination was not taken" << run.Tail();
@@ -731,7 +738,7 @@ TEST_F(RunCommandTest, ALayoutKeyIsWrittenAndItsImageFolderLinked)
 
     ::kill(run.Pid(), SIGTERM);
     int status = -1;
-    ASSERT_TRUE(run.WaitForEnd(seconds(90), &status)) << run.Tail();
+    ASSERT_TRUE(run.WaitForEnd(Within(90), &status)) << run.Tail();
     EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
 }
 
@@ -756,7 +763,7 @@ TEST_F(RunCommandTest, AnUnknownLayoutIsRefusedWithTheListOfKeys)
         ScriptRun run(Command(names.db, runDir.path(), {"--layout", c.key}), names.copy);
         ASSERT_TRUE(run.Started());
         int status = -1;
-        ASSERT_TRUE(run.WaitForEnd(seconds(60), &status)) << run.Tail();
+        ASSERT_TRUE(run.WaitForEnd(Within(60), &status)) << run.Tail();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << run.Tail();
         EXPECT_GE(run.WaitForLine(c.said, 0, kPrintedBound), 0) << run.Tail();
         EXPECT_FALSE(std::filesystem::exists(runDir / "log/run.pids")) << "something was started";
@@ -783,7 +790,7 @@ TEST_F(RunCommandTest, ACashOutKindIsCheckedBeforeAnythingStarts)
         ScriptRun run(Command(names.db, runDir.path(), c.options), names.copy);
         ASSERT_TRUE(run.Started());
         int status = -1;
-        ASSERT_TRUE(run.WaitForEnd(seconds(60), &status)) << run.Tail();
+        ASSERT_TRUE(run.WaitForEnd(Within(60), &status)) << run.Tail();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << run.Tail();
         EXPECT_GE(run.WaitForLine(c.said, 0, kPrintedBound), 0) << run.Tail();
         EXPECT_FALSE(std::filesystem::exists(runDir / "log/run.pids")) << "something was started";

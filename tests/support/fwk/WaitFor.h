@@ -6,8 +6,10 @@
 //   stationtest::Gate started("the task to start");    // opened by one thread, awaited by another
 //   stationtest::WaitingThread caller("the caller", [&] { ... });   // joined within a bound
 //
-// The bounds are generous (the machine may be busy with several builds, or CI may have two cores)
-// and are stretched by kTimeFactor under the sanitizers, which run everything several times slower.
+// The bounds are generous (the machine may be busy with several builds, or CI may have two cores),
+// are stretched by kTimeFactor under the sanitizers, which run everything several times slower, and
+// by the load factor that scripts/test.sh finds for the machine (LoadFactor). A whole program's
+// start has a bound of its own (StartBound).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -38,15 +40,50 @@ inline constexpr unsigned kTimeFactor = 1;
 // The default bound of a wait for another thread, before stretching.
 inline constexpr unsigned kWaitMs = 10000;
 
-// A bound of ms milliseconds, stretched for the sanitizer builds (BoundMs for the station's own
-// calls that take a number of milliseconds).
-constexpr unsigned BoundMs(unsigned ms = kWaitMs)
+// How many times slower than on a quiet machine of its own this run may go: STATION_TEST_LOAD_FACTOR,
+// which scripts/test.sh sets from the cores the run may use and the load the machine carries
+// already; 1 when it is not set (a test run by hand) or is no number from 1 to 999 (said once).
+inline unsigned LoadFactor()
 {
-    return ms * kTimeFactor;
+    static const unsigned factor = [] {
+        const char* text = std::getenv("STATION_TEST_LOAD_FACTOR");
+        if (!text || !*text)
+            return 1u;
+        char* end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        if (*end != '\0' || value < 1 || value > 999) {
+            std::fprintf(stderr, "station-test: STATION_TEST_LOAD_FACTOR=\"%s\" is no number from 1 to 999: 1 is used\n",
+                         text);
+            return 1u;
+        }
+        return static_cast<unsigned>(value);
+    }();
+    return factor;
 }
-constexpr std::chrono::milliseconds Bound(unsigned ms = kWaitMs)
+
+// A bound of ms milliseconds on this machine: stretched for the sanitizer builds (kTimeFactor) and
+// by the machine's load factor (BoundMs for the station's own calls that take a number of
+// milliseconds).
+inline unsigned BoundMs(unsigned ms = kWaitMs)
+{
+    return ms * kTimeFactor * LoadFactor();
+}
+inline std::chrono::milliseconds Bound(unsigned ms = kWaitMs)
 {
     return std::chrono::milliseconds(BoundMs(ms));
+}
+
+// What a test waits for when it starts a whole program, each with its bound on a quiet machine:
+// the station program until its player screen is built ("LoadGUICompleted OK!", 90 s), the run
+// command until its installation plays (the database made, the simulators, the display and the
+// station started: 240 s).
+enum class Start { StationProgram, Installation };
+
+// The bound of such a start on this machine (Bound). Every whole-program test takes its start
+// bound from here.
+inline std::chrono::milliseconds StartBound(Start what)
+{
+    return Bound(what == Start::Installation ? 240000 : 90000);
 }
 
 // Looks at the condition every 5 ms until it holds; false when it did not within the bound
