@@ -237,6 +237,42 @@ function(station_check_sources)
   endif()
 endfunction()
 
+# station_script_test(NAME add_test-arguments...): a test that runs a script or a program as it
+# stands (not a GoogleTest binary of station_test), made with add_test(NAME <NAME> ...). Like every
+# entry of station_test, it requires the fixture "checkout" of tests/tree/: the suite notes the
+# checkout before any such test and compares it after all of them. Further properties are set by the
+# caller with set_tests_properties.
+function(station_script_test NAME)
+  add_test(NAME ${NAME} ${ARGN})
+  set_tests_properties(${NAME} PROPERTIES FIXTURES_REQUIRED checkout)
+  set_property(GLOBAL APPEND PROPERTY STATION_SCRIPT_TESTS ${NAME})
+endfunction()
+
+# station_check_tests(): stops the configuration when a test was added with a bare add_test, which
+# would not require the fixture "checkout" (so could run after the checkout's comparison). The
+# fixture's own two tests (tree.Checkout...) are the exception. Called once every test is defined.
+function(station_check_tests)
+  get_property(_known GLOBAL PROPERTY STATION_SCRIPT_TESTS)
+  set(_bare)
+  set(_dirs "${PROJECT_SOURCE_DIR}")
+  while(_dirs)
+    list(POP_FRONT _dirs _dir)
+    get_property(_tests DIRECTORY "${_dir}" PROPERTY TESTS)
+    foreach(_t ${_tests})
+      if(NOT _t IN_LIST _known AND NOT _t MATCHES "^tree\\.Checkout")
+        list(APPEND _bare "${_t}")
+      endif()
+    endforeach()
+    get_property(_subs DIRECTORY "${_dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND _dirs ${_subs})
+  endwhile()
+  if(_bare)
+    list(JOIN _bare ", " _text)
+    message(FATAL_ERROR "Tests added with a bare add_test: ${_text}. Add them with station_script_test(...) "
+      "(cmake/StationHelpers.cmake), which runs them before the checkout's comparison.")
+  endif()
+endfunction()
+
 # How long one test case may run before its binary fails it as hung, in seconds: every wait in a test
 # is bounded well below this, so a hang costs two minutes, not five. A group whose cases truly run
 # longer carries a label listed in STATION_TEST_LABEL_TIMEOUTS ("label=seconds"; the longest of a

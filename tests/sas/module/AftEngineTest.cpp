@@ -89,6 +89,7 @@ protected:
         MyUtils::SetTimeSource(&clock);
         app = std::make_unique<stationtest::GameTestApp>();
         SASMeterIds::AssignStationCounters();
+        app->SetParam("OldGamesDir", dir.path());   // a load takes its store and status files there
         module = new BookingModule();
         module->Register(app.get(), "SAS1", nullptr);
         module->SetStoreDirectory(dir.path());
@@ -527,6 +528,7 @@ TEST(AftEngineOnTheLine, ATransferTypedAtSasHostIsBookedAndReported)
     stationtest::GameTestApp app;
     SASMeterIds::AssignStationCounters();
     stationtest::TempDir dir{"sas-aft-line"};
+    app.SetParam("OldGamesDir", dir.path());   // the load takes its store and status files there
     auto* module = new BookingModule();
     module->Register(&app, "SAS1", nullptr);
     module->SetStoreDirectory(dir.path());

@@ -20,6 +20,7 @@
 #include "support/db/MeterRows.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/FakePlatform.h"
+#include "support/fwk/TempDir.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/GameTestApp.h"
 #include "support/game/RecordingDevices.h"
@@ -81,6 +82,7 @@ protected:
             station = station.substr(station.size() - 60);
         app = std::make_unique<stationtest::GameTestApp>();
         app->SetAppId(station);
+        app->SetParam("OldGamesDir", oldGames.path());   // the SAS module's store and status files
         stationtest::ManagerOptions options;
         options.load = false;
         manager = stationtest::MakeManager(options).release();
@@ -291,6 +293,7 @@ protected:
     MyUtils::ManualTimeSource clock{1000, 1765800000};
     MyUtils::RecordingCommandRunner commands;
     std::string station;
+    stationtest::TempDir oldGames{"sas-aft-ledger"};
     std::unique_ptr<stationtest::GameTestApp> app;
     TDBManager* manager = nullptr;
     IBPP::Database check;
