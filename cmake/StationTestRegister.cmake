@@ -13,10 +13,12 @@
 # then runs side by side instead of one after the other), STATION_TEST_CORES (the cores an entry of
 # a whole-program test takes, 0 for any other entry).
 #
-# Read from the environment of the ctest run (scripts/test.sh sets them from the machine):
-# STATION_TEST_LOAD_FACTOR stretches the case time-out (and ctest's own); STATION_TEST_JOBS and
-# STATION_TEST_CPUS, ctest's parallel level and the cores it runs on, turn an entry's cores into
-# ctest's PROCESSORS (its share of the parallel level: twice its cores when they are not set).
+# Read from the environment of the ctest run (scripts/test.sh sets them from the machine), for the
+# entries of a whole-program test only: STATION_TEST_LOAD_FACTOR stretches the case time-out (and
+# ctest's own), as it stretches the waits on the program (tests/support/fwk/WaitFor.h);
+# STATION_TEST_JOBS and STATION_TEST_CPUS, ctest's parallel level and the cores it runs on, turn
+# the entry's cores into ctest's PROCESSORS (its share of the parallel level: twice its cores when
+# they are not set). Any other entry counts as one slot and keeps its time-outs.
 #
 # The list of suites is kept next to the binary and made again when the binary is newer or the
 # suites to split changed.
@@ -106,10 +108,11 @@ function(_station_env_number OUT NAME DEFAULT)
   endif()
   set(${OUT} ${_value} PARENT_SCOPE)
 endfunction()
-_station_env_number(_factor STATION_TEST_LOAD_FACTOR 1)
-math(EXPR _case_timeout "${STATION_TEST_CASE_TIMEOUT} * ${_factor}")
+set(_case_timeout ${STATION_TEST_CASE_TIMEOUT})
 set(_processors 1)
 if(STATION_TEST_CORES GREATER 0)
+  _station_env_number(_factor STATION_TEST_LOAD_FACTOR 1)
+  math(EXPR _case_timeout "${STATION_TEST_CASE_TIMEOUT} * ${_factor}")
   _station_env_number(_jobs STATION_TEST_JOBS 2)
   _station_env_number(_cpus STATION_TEST_CPUS 1)
   math(EXPR _processors "(${STATION_TEST_CORES} * ${_jobs} + ${_cpus} - 1) / ${_cpus}")

@@ -47,17 +47,18 @@ std::string ReadFile(const std::string& path)
 }
 
 // The first match of the pattern in the program's output from byte `from` on, within the seconds
-// (stretched for the sanitizer builds); "" when the time is up or the program ended.
+// on a quiet machine (stretched as every wait on a whole program is: support/fwk/WaitFor.h); ""
+// when the time is up or the program ended.
 std::string WaitForMatch(const std::string& path, const std::regex& pattern, pid_t child, int seconds, size_t from = 0)
 {
-    return stationtest::WaitForOutput(path, pattern, child, stationtest::Bound(seconds * 1000), from);
+    return stationtest::WaitForOutput(path, pattern, child, stationtest::ProgramBound(seconds * 1000), from);
 }
 
-// Waits (real time, stretched) until the condition holds, looking every 100 ms: each look is a
-// database connection or a control call of the master simulator.
+// Waits (real time, stretched as a wait on the program) until the condition holds, looking every
+// 100 ms: each look is a database connection or a control call of the master simulator.
 bool Eventually(const std::function<bool()>& condition, unsigned timeoutMs = stationtest::kWaitMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + stationtest::Bound(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + stationtest::ProgramBound(timeoutMs);
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;

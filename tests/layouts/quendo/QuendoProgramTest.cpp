@@ -40,7 +40,7 @@ std::string ReadFile(const std::string& path)
 // The first match of the pattern in the program's output; "" when the time is up or the program ended.
 std::string WaitForMatch(const std::string& path, const std::regex& pattern, pid_t child, int seconds)
 {
-    return stationtest::WaitForOutput(path, pattern, child, stationtest::Bound(seconds * 1000));
+    return stationtest::WaitForOutput(path, pattern, child, stationtest::ProgramBound(seconds * 1000));
 }
 
 class QuendoProgram : public ::testing::Test {

@@ -35,11 +35,11 @@
 
 namespace {
 
-// A bound of s seconds for what the installation does, stretched as every bound of the tests is
-// (the sanitizer builds, the machine's load: support/fwk/WaitFor.h).
+// A bound of s seconds (on a quiet machine) for what the installation does, stretched as every
+// wait on a whole program is (the sanitizer builds, the machine's load: support/fwk/WaitFor.h).
 std::chrono::milliseconds Within(unsigned s)
 {
-    return stationtest::Bound(s * 1000);
+    return stationtest::ProgramBound(s * 1000);
 }
 
 using toolsupport::LeftOverProcesses;
@@ -487,7 +487,7 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
         << run.Tail();
     ASSERT_GE(run.WaitForLine(R"(Player screen: credit 0[.,]00 EUR)", from, Within(30)), 0) << run.Tail();
     // The booking comes at the payout's start; the coins then leave one by one.
-    EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(runDir / "log/devices.log").find("coin hopper 1 paid 102") != std::string::npos; },
+    EXPECT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(runDir / "log/devices.log").find("coin hopper 1 paid 102") != std::string::npos; },
                           60000))
         << "device-sim's hopper 1 paid the 102 coins\n" << ReadFile(runDir / "log/devices.log").substr(0, 4000);
     EXPECT_EQ(db.Credit(station), 0);
@@ -497,10 +497,10 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
 
     // The casino host polls the station over the SAS link: "sas.status" reads LINK OK.
     const std::filesystem::path hostLog = runDir / "log/sas-host.log";
-    ASSERT_TRUE(stationtest::WaitFor([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; },
+    ASSERT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; },
                                      60000))
         << "the SAS link never came up\n" << ReadFile(hostLog);
-    EXPECT_TRUE(stationtest::WaitFor(
+    EXPECT_TRUE(stationtest::WaitForProgram(
         [&] { return ReadFile(runDir / "old_games/VER/sas.status") == "LINK OK\n"; }, 30000))
         << "sas.status: " << ReadFile(runDir / "old_games/VER/sas.status");
 
@@ -514,10 +514,10 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
               0)
         << run.Tail();
     const std::regex opened(R"("method": "GenerateStationEvent", "params": \[1, [0-9]+\])");
-    EXPECT_TRUE(stationtest::WaitFor(
+    EXPECT_TRUE(stationtest::WaitForProgram(
         [&] { return std::regex_search(ReadFile(runDir / "log/master-calls.jsonl"), opened); }, 30000))
         << "no station event 1 in the master's call log";
-    EXPECT_TRUE(stationtest::WaitFor(
+    EXPECT_TRUE(stationtest::WaitForProgram(
         [&] { return ReadFile(hostLog).find("exception 0x11", hostBefore) != std::string::npos; }, 30000))
         << "the opened door never reached the host\n" << ReadFile(hostLog).substr(hostBefore);
     DeviceCommand(runDir.path(), "door io 1 close");
@@ -537,9 +537,9 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     // laid on its LOMB reader is read as an attendant key ("uid.status" OK, the key system's line),
     // then taken off again.
     const std::filesystem::path ver = runDir / "old_games/VER";
-    EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(ver / "keyboard.status") == "OK\n"; }, 30000))
+    EXPECT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(ver / "keyboard.status") == "OK\n"; }, 30000))
         << "keyboard.status: " << ReadFile(ver / "keyboard.status");
-    EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(ver / "uid.status") == "OK\n"; }, 30000))
+    EXPECT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(ver / "uid.status") == "OK\n"; }, 30000))
         << "uid.status: " << ReadFile(ver / "uid.status");
     from = run.LineCount();
     DeviceCommand(runDir.path(), "card card 04A1B2C3D4E5F607");
@@ -585,11 +585,11 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, Within(60)), 0) << run.Tail();
     ASSERT_TRUE(chooseDenomination(0)) << "the first denomination was not taken" << run.Tail();
     const std::filesystem::path hostLog = runDir / "log/sas-host.log";
-    ASSERT_TRUE(stationtest::WaitFor([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; },
+    ASSERT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; },
                                      60000))
         << "the SAS link never came up\n" << ReadFile(hostLog);
     // device-sim's GEN2 printer is the station's printer.
-    EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(runDir / "old_games/VER/ticket.status") == "OK\n"; }, 30000))
+    EXPECT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(runDir / "old_games/VER/ticket.status") == "OK\n"; }, 30000))
         << "ticket.status: " << ReadFile(runDir / "old_games/VER/ticket.status");
 
     // CASH OUT: no hopper pays; the host is asked for the ticket's number and gives its own.
@@ -606,7 +606,7 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
         R"(host validation: cash-out type 00 \(cashable\), amount 100\.00, code (01[0-9]{16}): validation number taken \(status 00\))");
     std::smatch found;
     std::string hostText;
-    ASSERT_TRUE(stationtest::WaitFor([&] {
+    ASSERT_TRUE(stationtest::WaitForProgram([&] {
         hostText = ReadFile(hostLog);
         return std::regex_search(hostText, found, validated);
     }, 60000)) << "the host gave no number\n" << hostText << run.Tail();
@@ -614,13 +614,13 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     // The printed ticket shows the code in its groups (2, 4, 4, 4, 4 digits).
     const std::string grouped = code.substr(0, 2) + "-" + code.substr(2, 4) + "-" + code.substr(6, 4) + "-" +
                                 code.substr(10, 4) + "-" + code.substr(14, 4);
-    EXPECT_TRUE(stationtest::WaitFor([&] {
+    EXPECT_TRUE(stationtest::WaitForProgram([&] {
         const std::string devices = ReadFile(runDir / "log/devices.log");
         return devices.find("printed: TICKET") != std::string::npos && devices.find(grouped) != std::string::npos;
     }, 60000)) << "device-sim's printer printed no ticket with " << grouped << "\n"
                << ReadFile(runDir / "log/devices.log").substr(0, 4000);
     ASSERT_GE(run.WaitForLine(R"(Player screen: credit 0[.,]00 EUR)", from, Within(60)), 0) << run.Tail();
-    EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(hostLog).find("exception 0x3d") != std::string::npos; },
+    EXPECT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(hostLog).find("exception 0x3d") != std::string::npos; },
                                      60000))
         << "no printed exception\n" << ReadFile(hostLog);
     const std::filesystem::path socket = runDir / "sas-host.sock";
@@ -648,7 +648,7 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     for (int attempt = 0; attempt < 30 && !taken; ++attempt) {
         const size_t answers = ReadFile(runDir / "log/device-sim.out").size();
         DeviceCommand(runDir.path(), "ticket bill " + code);
-        ASSERT_TRUE(stationtest::WaitFor([&] { return ReadFile(runDir / "log/device-sim.out").size() > answers; },
+        ASSERT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(runDir / "log/device-sim.out").size() > answers; },
                                          10000))
             << "device-sim did not answer";
         taken = lastAnswer() == "ok";
@@ -657,7 +657,7 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     ASSERT_TRUE(taken) << "the validator never took the ticket: " << lastAnswer();
     const std::string redeemed = "host redemption: ticket " + code + ", amount 100.00 (redeemed): status 40";
     const std::string completed = "host redemption: status 00, amount 100.00, code " + code;
-    EXPECT_TRUE(stationtest::WaitFor([&] {
+    EXPECT_TRUE(stationtest::WaitForProgram([&] {
         const std::string text = ReadFile(hostLog);
         return text.find(redeemed) != std::string::npos && text.find(completed) != std::string::npos;
     }, 90000)) << "the ticket was not redeemed through the host\n" << ReadFile(hostLog) << "\n--- device-sim:\n"
