@@ -278,8 +278,9 @@ endfunction()
 # longer carries a label listed in STATION_TEST_LABEL_TIMEOUTS ("label=seconds"; the longest of a
 # test's labels counts). The sanitizer builds run several times slower and stretch both by the
 # factor the tests' own waits are stretched by (tests/support/fwk/WaitFor.h). When the tests run,
-# both are stretched once more by the machine's load factor (STATION_TEST_LOAD_FACTOR, set by
-# scripts/test.sh; cmake/StationTestRegister.cmake).
+# those of a whole-program test (one that carries a label of STATION_TEST_LABEL_CORES) are
+# stretched once more by the machine's load factor (STATION_TEST_LOAD_FACTOR, set by
+# scripts/test.sh; cmake/StationTestRegister.cmake), as the waits on its program are.
 set(STATION_TEST_TIMEOUT 120)
 # The run command's cases start a whole installation and then play several rounds at the
 # simulator's pace.

@@ -22,11 +22,12 @@ test_jobs=$((2 * jobs > 6 ? 2 * jobs : 6))
 if [ -n "$san" ]; then test_jobs=$jobs; fi
 test_jobs="${STATION_TEST_JOBS:-$test_jobs}"
 
-# How many times slower than on a quiet machine of its own the tests may go here: 1, one more for
-# each core's worth of work the machine already carries (before this run builds: the load of the
-# last minute or the tasks running now, whichever is more, per online core, rounded), one more on
-# fewer than four cores; at most 10. Every bounded wait of the tests (tests/support/fwk/WaitFor.h)
-# and ctest's time-outs are stretched by it.
+# How many times slower than on a quiet machine of its own a whole program may go here: 1, one more
+# for each core's worth of work the machine already carries (before this run builds: the load of
+# the last minute or the tasks running now, whichever is more, per online core, rounded), one more
+# on fewer than four cores; at most 10. The whole-program tests' waits on their program (its start
+# above all: tests/support/fwk/WaitFor.h) and their ctest time-outs are stretched by it; a value
+# set beforehand is kept.
 if [ -z "${STATION_TEST_LOAD_FACTOR:-}" ]; then
   STATION_TEST_LOAD_FACTOR=$(awk -v cores="$jobs" -v online="$(getconf _NPROCESSORS_ONLN)" '
     { split($4, now, "/"); load = $1 > now[1] - 1 ? $1 : now[1] - 1

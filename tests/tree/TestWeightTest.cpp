@@ -21,7 +21,7 @@ namespace {
 
 // Prints "<entry>\t<TIMEOUT|PROCESSORS|CASE_TIMEOUT>\t<value>" for every entry the include file
 // STATION_TEST_INCLUDE registers. ARGV<n> keeps each argument whole (the environment is a list).
-constexpr const char* kDriver = R"(function(add_test NAME)
+constexpr const char* kDriver = R"cmake(function(add_test NAME)
 endfunction()
 function(set_tests_properties NAME)
   math(EXPR _last "${ARGC} - 1")
@@ -39,7 +39,7 @@ function(set_tests_properties NAME)
   endforeach()
 endfunction()
 include("${STATION_TEST_INCLUDE}")
-)";
+)cmake";
 
 struct Entry {
     long processors = 1;   // ctest's default when the property is not set
