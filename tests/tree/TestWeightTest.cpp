@@ -118,12 +118,15 @@ TEST_F(TestWeight, ProgramEntriesCountTheirCoresAndTheirTimeOutsGrowWithTheLoad)
         {"run", "STATION_TEST_LOAD_FACTOR=2 STATION_TEST_JOBS=6 STATION_TEST_CPUS=2", 3, 2},
         {"tree", "STATION_TEST_LOAD_FACTOR=3 STATION_TEST_JOBS=6 STATION_TEST_CPUS=2", 1, 1},     // a slot
     };
+    std::map<std::string, std::map<std::string, Entry>> quietSeen;   // by include file
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.label) + " with \"" + c.figures + "\"");
         size_t weighed = 0;
         for (const std::string& include : Labelled(c.label)) {
             SCOPED_TRACE(include);
-            const std::map<std::string, Entry> base = Entries(include, quiet);
+            if (!quietSeen.count(include))
+                quietSeen[include] = Entries(include, quiet);
+            const std::map<std::string, Entry>& base = quietSeen.at(include);
             const std::map<std::string, Entry> seen = Entries(include, c.figures);
             ASSERT_EQ(seen.size(), base.size());
             for (const auto& [name, entry] : seen) {

@@ -239,6 +239,17 @@ TEST_F(Zrn1Test, AStatusReplyThatCameLateStillReportsItsKeyOnce)
     EXPECT_EQ(events.Count(kPressed), 1u);
 }
 
+// A corrupt reply that comes after its poll gave up on it, read while the next request goes out:
+// refused with the same line as one that came in time, and the polls go on.
+TEST_F(Zrn1Test, ACorruptReplyThatCameLateIsDroppedWithItsLine)
+{
+    Start();
+    pty.CorruptNext(15);
+    ASSERT_TRUE(Waited([&] { return log.Count("keyboard1: frame with a wrong CRC dropped") == 1; }, "the CRC line"));
+    deck.PressAndRelease(20);
+    ASSERT_EQ(events.WaitFor(kReleased).code, kReleased) << "the polls went on";
+}
+
 TEST_F(Zrn1Test, AttendantKeyInsertedOnceAndRemovedOnce)
 {
     const std::array<uint8_t, 7> rom = {0x01, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66};

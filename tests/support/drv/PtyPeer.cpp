@@ -94,10 +94,10 @@ void PtyPeer::SplitNext(unsigned pauseMs)
     std::lock_guard<std::mutex> lock(mMutex);
     mFaults.push_back({FaultKind::Split, pauseMs, {}});
 }
-void PtyPeer::CorruptNext()
+void PtyPeer::CorruptNext(unsigned lateMs)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    mFaults.push_back({FaultKind::Corrupt, 0, {}});
+    mFaults.push_back({FaultKind::Corrupt, lateMs, {}});
 }
 void PtyPeer::DelayNext(unsigned ms)
 {
@@ -184,7 +184,10 @@ void PtyPeer::Reply(int fd, std::vector<uint8_t> reply)
         switch (fault.kind) {
         case FaultKind::Drop: return;
         case FaultKind::Garbage: reply.insert(reply.begin(), fault.bytes.begin(), fault.bytes.end()); break;
-        case FaultKind::Corrupt: reply.back() ^= 0xFF; break;
+        case FaultKind::Corrupt:
+            reply.back() ^= 0xFF;
+            if (fault.ms) SleepMsPty(fault.ms);
+            break;
         case FaultKind::Delay: SleepMsPty(fault.ms); break;
         case FaultKind::Split: {
             const size_t half = reply.size() / 2;

@@ -12,6 +12,19 @@ namespace {
 constexpr int kMaxCalls = 51;
 constexpr int kLateByteMs = 2;   // the wait for a late byte of a frame under way
 constexpr int kMaxLateReads = 16;   // reads of waiting input before a request (4 KB and more)
+
+// A frame the receiver refused gets its line, whether it was the awaited reply or came late;
+// false for any other result.
+bool NoteDropped(FrameReceiver::Result result)
+{
+    if (result == FrameReceiver::Result::BadCrc)
+        Logf(0xD00 | LOG_SILENT, 0, "keyboard1: frame with a wrong CRC dropped");
+    else if (result == FrameReceiver::Result::BadLength)
+        Logf(0xD00 | LOG_SILENT, 0, "keyboard1: frame with a length below the least dropped");
+    else
+        return false;
+    return true;
+}
 } // namespace
 
 bool KeyDeckLink::Open(const std::string& path) { return mLine.Open(path, 115200, CS8 | CREAD | CLOCAL, "keyboard1"); }
@@ -46,18 +59,12 @@ int KeyDeckLink::Receive(Message* message)
             continue;
         }
         for (size_t i = 0; i < n; ++i) {
-            switch (frames.Push(buffer[i])) {
-            case FrameReceiver::Result::NeedMore: break;
-            case FrameReceiver::Result::Frame:
+            const FrameReceiver::Result result = frames.Push(buffer[i]);
+            if (result == FrameReceiver::Result::Frame) {
                 *message = frames.Last();
                 return static_cast<int>(message->data.size() + (HasCrc(mFlags) ? 5 : 3));
-            case FrameReceiver::Result::BadCrc:
-                Logf(0xD00 | LOG_SILENT, 0, "keyboard1: frame with a wrong CRC dropped");
-                return -3;
-            case FrameReceiver::Result::BadLength:
-                Logf(0xD00 | LOG_SILENT, 0, "keyboard1: frame with a length below the least dropped");
-                return -3;
             }
+            if (NoteDropped(result)) return -3;
         }
     }
     return -2;
@@ -75,8 +82,12 @@ void KeyDeckLink::CollectLate(std::vector<Message>* late)
         }
         const size_t n = mLine.Read(buffer, sizeof buffer);
         if (n == 0) return;
-        for (size_t i = 0; i < n; ++i)
-            if (frames.Push(buffer[i]) == FrameReceiver::Result::Frame && late) late->push_back(frames.Last());
+        for (size_t i = 0; i < n; ++i) {
+            // A late reply that came corrupt is refused as the awaited one would be, with its line.
+            const FrameReceiver::Result result = frames.Push(buffer[i]);
+            if (result == FrameReceiver::Result::Frame && late) late->push_back(frames.Last());
+            NoteDropped(result);
+        }
     }
 }
 
