@@ -283,8 +283,8 @@ endfunction()
 # scripts/test.sh; cmake/StationTestRegister.cmake), as the waits on its program are.
 set(STATION_TEST_TIMEOUT 120)
 # The run command's cases start a whole installation and then play several rounds at the
-# simulator's pace.
-set(STATION_TEST_LABEL_TIMEOUTS smoke=300 station=240 run=600)
+# simulator's pace; a kill case starts the whole program ten times.
+set(STATION_TEST_LABEL_TIMEOUTS smoke=300 station=240 run=600 kill=900)
 if(STATION_SANITIZE)
   set(STATION_TEST_TIME_FACTOR 4)
 else()
@@ -294,12 +294,13 @@ endif()
 # ("label=cores"; the largest of a test's labels counts): a station program drawing its window on
 # its own X server beside its master simulator ("smoke"; about two thirds of a core measured on a
 # busy machine, more while it starts), the run command's whole installation ("run"; the same, its
-# simulators beside the station). Every other entry mostly waits and counts as one of ctest's
+# simulators beside the station), the kill cases' station program started again and again
+# ("kill"). Every other entry mostly waits and counts as one of ctest's
 # parallel slots, of which there are two per core. A new whole-program test gets its weight by
 # carrying one of these labels (scripts/check-tree.sh refuses one that starts a program without);
 # cmake/StationTestRegister.cmake turns it into ctest's PROCESSORS, so "ctest -j" never starts
 # more of them at once than the cores carry.
-set(STATION_TEST_LABEL_CORES smoke=1 run=1)
+set(STATION_TEST_LABEL_CORES smoke=1 run=1 kill=1)
 
 # The largest value that a list of "label=value" pairs gives one of the labels in ARGN, or the
 # default, into OUT.

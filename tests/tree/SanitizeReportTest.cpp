@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, SanitizeReport, ::testing::Values(
               "  SUMMARY: AddressSanitizer: heap-use-after-free",
               "Shadow bytes"},
     EntryCase{"app_standalone_tests:StandaloneFixture (Failed)", "TSASModule.cpp:79", "[ RUN      ]"},
-    EntryCase{"game_tests:Race (Failed)", "WARNING: ThreadSanitizer: data race (pid=99)\n  Write of size 4",
+    EntryCase{"game_tests:Race (Failed)", "WARNING: ThreadSanitizer: data race (pid=99)\n    Write of size 4",
               "SecondRace"},
     EntryCase{"game_roulette_client_tests:Playboard (Failed)",
               "PlayboardTest.cpp:282:9: runtime error: member access within misaligned address",

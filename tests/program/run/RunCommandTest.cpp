@@ -230,6 +230,30 @@ std::string HostCommand(const std::filesystem::path& socketPath, const std::stri
     return end == std::string::npos ? reply : reply.substr(0, end);
 }
 
+// run.sh's demo as its tests wait for it: the display it started (for X input), the demo credit
+// shown, and the station's name.
+::testing::AssertionResult DemoStarted(ScriptRun& run, std::string* display, std::string* station)
+{
+    std::vector<std::string> m;
+    if (run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, kStartBound, &m) < 0)
+        return ::testing::AssertionFailure() << "run.sh gave no display" << run.Tail();
+    *display = m[1];
+    if (run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound) < 0)
+        return ::testing::AssertionFailure() << "the demo credit did not show" << run.Tail();
+    if (run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, Within(0), &m) < 0)
+        return ::testing::AssertionFailure() << "the station did not name itself" << run.Tail();
+    *station = m[1];
+    return ::testing::AssertionSuccess();
+}
+
+// The casino host (its report run/log/sas-host.log) hears the station answer.
+::testing::AssertionResult HostAnswered(const std::filesystem::path& hostLog)
+{
+    if (stationtest::WaitForProgram([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; }, 60000))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the SAS link never came up\n" << ReadFile(hostLog);
+}
+
 class RunCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -439,12 +463,9 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     stationtest::TempDir runDir("run-command");
     ScriptRun run(Command(names.db, runDir.path(), {"--fresh"}), names.copy);
     ASSERT_TRUE(run.Started());
-    std::vector<std::string> m;
-    ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, kStartBound, &m), 0) << run.Tail();
-    const XInput input(m[1]);
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound), 0) << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, Within(0), &m), 0) << run.Tail();
-    const std::string station = m[1];
+    std::string display, station;
+    ASSERT_TRUE(DemoStarted(run, &display, &station));
+    const XInput input(display);
     // The denomination chooser shows when credit arrives and takes every click until a denomination
     // is chosen: the first, clicked until the station takes it.
     const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
@@ -497,9 +518,7 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
 
     // The casino host polls the station over the SAS link: "sas.status" reads LINK OK.
     const std::filesystem::path hostLog = runDir / "log/sas-host.log";
-    ASSERT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; },
-                                     60000))
-        << "the SAS link never came up\n" << ReadFile(hostLog);
+    ASSERT_TRUE(HostAnswered(hostLog));
     EXPECT_TRUE(stationtest::WaitForProgram(
         [&] { return ReadFile(runDir / "old_games/VER/sas.status") == "LINK OK\n"; }, 30000))
         << "sas.status: " << ReadFile(runDir / "old_games/VER/sas.status");
@@ -565,12 +584,9 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     stationtest::TempDir runDir("run-command");
     ScriptRun run(Command(names.db, runDir.path(), {"--fresh", "--cashout", "ticket"}), names.copy);
     ASSERT_TRUE(run.Started());
-    std::vector<std::string> m;
-    ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, kStartBound, &m), 0) << run.Tail();
-    const XInput input(m[1]);
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound), 0) << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, Within(0), &m), 0) << run.Tail();
-    const std::string station = m[1];
+    std::string display, station;
+    ASSERT_TRUE(DemoStarted(run, &display, &station));
+    const XInput input(display);
     const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
     const auto chooseDenomination = [&](size_t since) {
         for (int shown = run.WaitForLine("Player screen: denomination chooser", since, Within(0)); shown >= 0;) {
@@ -585,9 +601,7 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, Within(60)), 0) << run.Tail();
     ASSERT_TRUE(chooseDenomination(0)) << "the first denomination was not taken" << run.Tail();
     const std::filesystem::path hostLog = runDir / "log/sas-host.log";
-    ASSERT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; },
-                                     60000))
-        << "the SAS link never came up\n" << ReadFile(hostLog);
+    ASSERT_TRUE(HostAnswered(hostLog));
     // device-sim's GEN2 printer is the station's printer.
     EXPECT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(runDir / "old_games/VER/ticket.status") == "OK\n"; }, 30000))
         << "ticket.status: " << ReadFile(runDir / "old_games/VER/ticket.status");
@@ -664,6 +678,60 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
                << ReadFile(runDir / "log/device-sim.out") << run.Tail();
     ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", from, Within(60)), 0) << run.Tail();
     EXPECT_EQ(db.Credit(station), 10000);
+
+    int status = -1;
+    ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
+}
+
+// A casino host's session against the station as run.sh starts it: sas-host's scripted session of
+// what a host trips on (broadcasts, game identity, ROM signature, AFT cancel and reconciliation,
+// real-time-only events, noise, fragments, answer times) passes; the ROM signature is the station
+// program's own; and transfers in sent as a round's wins are calculated wait for the settlement and
+// show in the credit the host reads at their completion (or are refused with nothing moved), the
+// database agreeing.
+TEST_F(RunCommandTest, ACasinoHostsScriptedSessionPassesAgainstTheStation)
+{
+    const Names names = NamesFor("sas");
+    DemoDatabase db(names.db);
+    stationtest::TempDir runDir("run-command");
+    ScriptRun run(Command(names.db, runDir.path(), {"--fresh"}), names.copy);
+    ASSERT_TRUE(run.Started());
+    std::string display, station;
+    ASSERT_TRUE(DemoStarted(run, &display, &station));
+    const XInput input(display);
+    const std::filesystem::path hostLog = runDir / "log/sas-host.log";
+    ASSERT_TRUE(HostAnswered(hostLog));
+    const std::filesystem::path socket = runDir / "sas-host.sock";
+
+    const std::string session =
+        HostCommand(socket, "script " + Env("STATION_SOURCE_DIR", STATION_SOURCE_PATH) + "/tools/sas-host/sessions/casino-host.sas",
+                    900);
+    EXPECT_NE(session.find("checks passed, 0 failed"), std::string::npos) << session;
+    EXPECT_EQ(session.find("FAILED"), std::string::npos) << session;
+
+    const std::string program = std::string(STATION_BUILD_PATH) + "/src/terminal/program/station";
+    const std::string signature = HostCommand(socket, "romsig 5c45 " + program, 120);
+    EXPECT_NE(signature.find("; matches " + program), std::string::npos) << signature;
+
+    // Transfers in of 1.00 sent the moment a round's wins are calculated (the credit is held while
+    // the win is counted up on the screen).
+    const std::regex calculated(R"((Calculating wins with WINNUMBER|Player screen: NUMBER))");
+    std::string reports = session;
+    for (int round = 0; round < 3; ++round) {
+        const size_t from = run.LineCount();
+        ASSERT_GE(run.WaitForLine(calculated, from, seconds(120)), 0) << "no round's wins were calculated" << run.Tail();
+        const std::string r = HostCommand(socket, "aftreconcile 100 SETTLE-" + std::to_string(round) + " 20000", 120);
+        EXPECT_NE(r.find("holds"), std::string::npos) << r;
+        reports += r;
+    }
+    EXPECT_GE(run.WaitForLine(R"(AFT: transfer .* waits: a round's settlement holds the credit)", 0, seconds(0)), 0)
+        << "no transfer met a settlement\n" << reports;
+    // The database's credit: the demo's 100.00 and every transfer the host was told was booked.
+    const std::regex booked(R"(aft reconcile \S+: status 0[01] )");
+    const auto count = std::distance(std::sregex_iterator(reports.begin(), reports.end(), booked), std::sregex_iterator());
+    EXPECT_EQ(db.Credit(station), 10000 + 100 * count) << reports;
 
     int status = -1;
     ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();
