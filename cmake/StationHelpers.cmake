@@ -274,32 +274,52 @@ function(station_check_tests)
 endfunction()
 
 # How long one test case may run before its binary fails it as hung, in seconds: every wait in a test
-# is bounded well below this, so a hang costs two minutes, not five (the bound leaves room for a
-# machine loaded as scripts/stress-tests.sh loads it). A group whose cases truly run
+# is bounded well below this, so a hang costs two minutes, not five. A group whose cases truly run
 # longer carries a label listed in STATION_TEST_LABEL_TIMEOUTS ("label=seconds"; the longest of a
 # test's labels counts). The sanitizer builds run several times slower and stretch both by the
-# factor the tests' own waits are stretched by (tests/support/fwk/WaitFor.h).
+# factor the tests' own waits are stretched by (tests/support/fwk/WaitFor.h). When the tests run,
+# those of a whole-program test (one that carries a label of STATION_TEST_LABEL_CORES) are
+# stretched once more by the machine's load factor (STATION_TEST_LOAD_FACTOR, set by
+# scripts/test.sh; cmake/StationTestRegister.cmake), as the waits on its program are.
 set(STATION_TEST_TIMEOUT 120)
-# The run command's cases start a whole installation (up to 240 s on a busy machine) and then play
-# several rounds at the simulator's pace; a kill case starts the whole program ten times.
+# The run command's cases start a whole installation and then play several rounds at the
+# simulator's pace; a kill case starts the whole program ten times.
 set(STATION_TEST_LABEL_TIMEOUTS smoke=300 station=240 run=600 kill=900)
 if(STATION_SANITIZE)
   set(STATION_TEST_TIME_FACTOR 4)
 else()
   set(STATION_TEST_TIME_FACTOR 1)
 endif()
+# What an entry of a whole-program test takes of the machine while it runs, in cores, by label
+# ("label=cores"; the largest of a test's labels counts): a station program drawing its window on
+# its own X server beside its master simulator ("smoke"; about two thirds of a core measured on a
+# busy machine, more while it starts), the run command's whole installation ("run"; the same, its
+# simulators beside the station), the kill cases' station program started again and again
+# ("kill"). Every other entry mostly waits and counts as one of ctest's
+# parallel slots, of which there are two per core. A new whole-program test gets its weight by
+# carrying one of these labels (scripts/check-tree.sh refuses one that starts a program without);
+# cmake/StationTestRegister.cmake turns it into ctest's PROCESSORS, so "ctest -j" never starts
+# more of them at once than the cores carry.
+set(STATION_TEST_LABEL_CORES smoke=1 run=1 kill=1)
+
+# The largest value that a list of "label=value" pairs gives one of the labels in ARGN, or the
+# default, into OUT.
+function(station_test_label_value OUT LIST DEFAULT)
+  set(_value ${DEFAULT})
+  foreach(_entry ${LIST})
+    string(REPLACE "=" ";" _pair "${_entry}")
+    list(GET _pair 0 _label)
+    list(GET _pair 1 _given)
+    if(_label IN_LIST ARGN AND _given GREATER _value)
+      set(_value ${_given})
+    endif()
+  endforeach()
+  set(${OUT} ${_value} PARENT_SCOPE)
+endfunction()
 
 # The time-out of a test with the labels given (see STATION_TEST_TIMEOUT) into OUT.
 function(station_test_timeout OUT)
-  set(_timeout ${STATION_TEST_TIMEOUT})
-  foreach(_entry ${STATION_TEST_LABEL_TIMEOUTS})
-    string(REPLACE "=" ";" _pair "${_entry}")
-    list(GET _pair 0 _label)
-    list(GET _pair 1 _seconds)
-    if(_label IN_LIST ARGN AND _seconds GREATER _timeout)
-      set(_timeout ${_seconds})
-    endif()
-  endforeach()
+  station_test_label_value(_timeout "${STATION_TEST_LABEL_TIMEOUTS}" ${STATION_TEST_TIMEOUT} ${ARGN})
   math(EXPR _timeout "${_timeout} * ${STATION_TEST_TIME_FACTOR}")
   set(${OUT} ${_timeout} PARENT_SCOPE)
 endfunction()
@@ -334,8 +354,9 @@ function(station_test NAME)
     # threads per window: fewer CPU-seconds for the same pixels on a machine of few cores.
     "LP_NUM_THREADS=0"
     ${A_ENV})
-  # Seconds one case may run before the binary fails it as hung.
+  # Seconds one case may run before the binary fails it as hung, and the cores an entry takes.
   station_test_timeout(_timeout ${A_LABELS})
+  station_test_label_value(_cores "${STATION_TEST_LABEL_CORES}" 0 ${A_LABELS})
   # The entries are made when ctest runs, from the binary's list of cases.
   set(_include "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_include.cmake")
   string(CONCAT _content
@@ -345,6 +366,7 @@ function(station_test NAME)
     "set(STATION_TEST_ENV [==[${_env}]==])\n"
     "set(STATION_TEST_LABELS [==[${A_LABELS}]==])\n"
     "set(STATION_TEST_CASE_TIMEOUT ${_timeout})\n"
+    "set(STATION_TEST_CORES ${_cores})\n"
     "set(STATION_TEST_CASE_COST [==[${A_COST}]==])\n"
     "set(STATION_TEST_SPLIT [==[${A_SPLIT}]==])\n"
     "include([==[${PROJECT_SOURCE_DIR}/cmake/StationTestRegister.cmake]==])\n")

@@ -10,7 +10,15 @@
 # run; the binary's watchdog fails a hung case by name after that long), STATION_TEST_CASE_COST
 # (seconds a case takes, empty when unknown), STATION_TEST_SPLIT (suites whose cases get one entry
 # each, "<binary>:<suite>.<case>": slow cases that wait most of their time, which a parallel ctest
-# then runs side by side instead of one after the other).
+# then runs side by side instead of one after the other), STATION_TEST_CORES (the cores an entry of
+# a whole-program test takes, 0 for any other entry).
+#
+# Read from the environment of the ctest run (scripts/test.sh sets them from the machine), for the
+# entries of a whole-program test only: STATION_TEST_LOAD_FACTOR stretches the case time-out (and
+# ctest's own), as it stretches the waits on the program (tests/support/fwk/WaitFor.h);
+# STATION_TEST_JOBS and STATION_TEST_CPUS, ctest's parallel level and the cores it runs on, turn
+# the entry's cores into ctest's PROCESSORS (its share of the parallel level: twice its cores when
+# they are not set). Any other entry counts as one slot and keeps its time-outs.
 #
 # The list of suites is kept next to the binary and made again when the binary is newer or the
 # suites to split changed.
@@ -83,7 +91,33 @@ if(NOT EXISTS "${_list}" OR "${_bin}" IS_NEWER_THAN "${_list}" OR NOT "${_statio
 endif()
 
 include("${_list}")
-set(_env ${STATION_TEST_ENV} "STATION_TEST_CASE_TIMEOUT=${STATION_TEST_CASE_TIMEOUT}")
+
+# A positive whole number from the environment, or the default (a value that is none is named once
+# per ctest run, by the binary that met it first).
+function(_station_env_number OUT NAME DEFAULT)
+  set(_value "$ENV{${NAME}}")
+  if(_value STREQUAL "")
+    set(_value ${DEFAULT})
+  elseif(NOT _value MATCHES "^[1-9][0-9]?[0-9]?$")
+    get_property(_named GLOBAL PROPERTY _station_env_named_${NAME})
+    if(NOT _named)
+      message(WARNING "${NAME}=\"${_value}\" is no whole number from 1 to 999: ${DEFAULT} is used")
+      set_property(GLOBAL PROPERTY _station_env_named_${NAME} 1)
+    endif()
+    set(_value ${DEFAULT})
+  endif()
+  set(${OUT} ${_value} PARENT_SCOPE)
+endfunction()
+set(_case_timeout ${STATION_TEST_CASE_TIMEOUT})
+set(_processors 1)
+if(STATION_TEST_CORES GREATER 0)
+  _station_env_number(_factor STATION_TEST_LOAD_FACTOR 1)
+  math(EXPR _case_timeout "${STATION_TEST_CASE_TIMEOUT} * ${_factor}")
+  _station_env_number(_jobs STATION_TEST_JOBS 2)
+  _station_env_number(_cpus STATION_TEST_CPUS 1)
+  math(EXPR _processors "(${STATION_TEST_CORES} * ${_jobs} + ${_cpus} - 1) / ${_cpus}")
+endif()
+set(_env ${STATION_TEST_ENV} "STATION_TEST_CASE_TIMEOUT=${_case_timeout}")
 # A command put before every entry's (scripts/build-cost.sh measures each entry's CPU time so).
 separate_arguments(_launcher UNIX_COMMAND "$ENV{STATION_TEST_LAUNCHER}")
 while(_station_suites)
@@ -98,12 +132,13 @@ while(_station_suites)
   add_test("${_test}" ${_launcher} "${_bin}" "--gtest_filter=${_filter}")
   # The watchdog bounds every case and the program's end; ctest's own time-out is the sum, for a
   # program that could not even run its watchdog.
-  math(EXPR _timeout "${STATION_TEST_CASE_TIMEOUT} * (${_cases} + 1)")
+  math(EXPR _timeout "${_case_timeout} * (${_cases} + 1)")
   set_tests_properties("${_test}" PROPERTIES
     WORKING_DIRECTORY "${STATION_TEST_DIR}"
     ENVIRONMENT "${_env}"
     LABELS "${STATION_TEST_LABELS}"
     TIMEOUT ${_timeout}
+    PROCESSORS ${_processors}
     SKIP_REGULAR_EXPRESSION "station-test: every case skipped"
     # The checkout is compared with the one the suite found after every entry (tests/tree/).
     FIXTURES_REQUIRED checkout)

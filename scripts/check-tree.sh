@@ -21,6 +21,10 @@
 # - The station draws, presents and makes, changes or frees textures only through the canvas
 #   (fwk/platform/TCanvas): a frame is compared with the one on screen by what it draws and by
 #   the versions of its textures, which a call straight to SDL would leave unknown.
+# - A test binary whose sources start a whole program (the station program through
+#   LaunchStationProgram, the run command "/scripts/run.sh") carries a label that says the cores it
+#   takes (STATION_TEST_LABEL_CORES in cmake/StationHelpers.cmake), so ctest does not start more
+#   of them at once than the machine carries.
 # Prints one line per broken rule and exits 1 when there is any.
 set -uo pipefail
 root="$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)"
@@ -195,6 +199,49 @@ if [ -d "$tests" ]; then
       report "tests/$rel: adds another test folder to the include path: $line"
     done < <(grep -E 'include_directories' "$f" | grep -E '/tests/[^ )]|CMAKE_CURRENT_SOURCE_DIR}/\.\.' | sed -E 's/^[[:space:]]+//')
   done < <(find "$tests" -path "$tests/support" -prune -o -name CMakeLists.txt -print0 | sort -z)
+fi
+
+# Whole-program tests weigh what they take: one grep finds the sources that start a program, and
+# only their folders' station_test(...) calls are read.
+helpers="$root/cmake/StationHelpers.cmake"
+if [ -d "$tests" ] && [ -f "$helpers" ]; then
+  weighed="$(sed -nE 's/^set\(STATION_TEST_LABEL_CORES (.*)\)/\1/p' "$helpers" | tr ' ' '\n' | cut -d= -f1 | paste -sd' ')"
+  while IFS= read -r source; do
+    grep -vE '^[[:space:]]*//' "$source" | grep -qE 'LaunchStationProgram\(|"/scripts/run\.sh"' || continue
+    dir="${source%/*}"
+    [ -f "$dir/CMakeLists.txt" ] || continue
+    # The station_test(...) calls of the folder whose sources name this file: name and labels.
+    while IFS=$'\t' read -r name labels; do
+      found=""
+      for label in $labels; do
+        case " $weighed " in *" $label "*) found=1 ;; esac
+      done
+      [ -n "$found" ] ||
+        report "${dir#"$root"/}/CMakeLists.txt: $name starts a whole program (${source##*/}) and carries none of the labels that weigh one ($weighed)"
+    done < <(tr '\n' ' ' <"$dir/CMakeLists.txt" | awk -v file="${source##*/}" '{
+      text = $0
+      while ((at = index(text, "station_test(")) > 0) {
+        text = substr(text, at + 13)
+        depth = 1; body = ""
+        for (i = 1; i <= length(text) && depth > 0; i++) {
+          c = substr(text, i, 1)
+          if (c == "(") depth++
+          if (c == ")") depth--
+          if (depth > 0) body = body c
+        }
+        n = split(body, word, /[ \t]+/)
+        name = ""; section = ""; named = 0; labels = ""
+        for (w = 1; w <= n; w++) {
+          if (word[w] == "") continue
+          if (name == "") { name = word[w]; continue }
+          if (word[w] ~ /^(SOURCES|LIBS|LABELS|ENV|NO_UNITY|COST|SPLIT)$/) { section = word[w]; continue }
+          if (section == "SOURCES" && word[w] == file) named = 1
+          if (section == "LABELS") labels = labels " " word[w]
+        }
+        if (named) printf "%s\t%s\n", name, labels
+      }
+    }')
+  done < <(grep -rlE --include='*.cpp' 'LaunchStationProgram\(|"/scripts/run\.sh"' "$tests" | grep -v "^$tests/support/")
 fi
 
 if [ "$problems" -gt 0 ]; then

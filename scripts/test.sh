@@ -14,13 +14,28 @@ build="build${san:+-$san}"
 jobs="$(nproc)"
 # Most test entries spend their time waiting (the database server, a master's rounds, a program's
 # start), so ctest runs twice as many at once as there are cores, and at least six: on two cores
-# six take the suite's wall time a third below four's, while on eight, 24 at once start so many
-# whole station programs together that some outwait their start (scripts/stress-tests.sh shows
-# the suite holds at three times the cores, with half of them taken by a CPU hog); the sanitizer
-# builds' tests are CPU-bound and run one per core.
+# six take the suite's wall time a third below four's. An entry that runs a whole program (a station
+# program with its window, the run command's installation) counts for the cores it takes
+# (STATION_TEST_LABEL_CORES, cmake/StationHelpers.cmake), so the slots around it go to entries
+# that wait. The sanitizer builds' tests are CPU-bound and run one per core.
 test_jobs=$((2 * jobs > 6 ? 2 * jobs : 6))
 if [ -n "$san" ]; then test_jobs=$jobs; fi
 test_jobs="${STATION_TEST_JOBS:-$test_jobs}"
+
+# How many times slower than on a quiet machine of its own a whole program may go here: 1, one more
+# for each core's worth of work the machine already carries (before this run builds: the load of
+# the last minute or the tasks running now, whichever is more, per online core, rounded), one more
+# on fewer than four cores; at most 10. The whole-program tests' waits on their program (its start
+# above all: tests/support/fwk/WaitFor.h) and their ctest time-outs are stretched by it; a value
+# set beforehand is kept.
+if [ -z "${STATION_TEST_LOAD_FACTOR:-}" ]; then
+  STATION_TEST_LOAD_FACTOR=$(awk -v cores="$jobs" -v online="$(getconf _NPROCESSORS_ONLN)" '
+    { split($4, now, "/"); load = $1 > now[1] - 1 ? $1 : now[1] - 1
+      f = 1 + int(load / online + 0.5); if (cores < 4) f++; if (f > 10) f = 10; print f }' /proc/loadavg)
+fi
+export STATION_TEST_LOAD_FACTOR STATION_TEST_JOBS="$test_jobs" STATION_TEST_CPUS="$jobs"
+echo "test.sh: $jobs cores, ctest -j $test_jobs, load factor $STATION_TEST_LOAD_FACTOR" \
+  "(load $(cut -d' ' -f1-3 /proc/loadavg))"
 
 # Services the tests talk to (each script is idempotent).
 if [ -x scripts/firebird.sh ]; then scripts/firebird.sh start; fi

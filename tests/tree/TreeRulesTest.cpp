@@ -127,7 +127,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, TreeRules, ::testing::Values(
         {{"src/terminal/db/Names.h", "#pragma once\n#include <string>\ninline const std::string EVENT = \"X\";\n"
                                      "struct A {\n    static const std::string& Name();\n};\n"}}, nullptr},
     RuleCase{"MissingSupportHeader",
-        {{"tests/db/app/T.cpp", "#include \"support/db/Nothing.h\"\n"}}, "which tests/support does not have"}),
+        {{"tests/db/app/T.cpp", "#include \"support/db/Nothing.h\"\n"}}, "which tests/support does not have"},
+    // Whole-program tests and the labels that weigh them: only the binary that starts a program
+    // needs one (a comment that names the run command starts nothing). The calls are split in two
+    // literals here, so that this file does not read as a program start itself.
+    RuleCase{"ProgramTestWeighedByItsLabel",
+        {{"cmake/StationHelpers.cmake", "set(STATION_TEST_LABEL_CORES smoke=1 run=2)\n"},
+         {"tests/app/smoke/CMakeLists.txt",
+          "station_test(app_unit_tests\n  SOURCES Unit.cpp\n  LABELS app)\n"
+          "station_test(app_smoke_tests SOURCES Smoke.cpp LIBS x\n  LABELS app db smoke\n  COST 30)\n"},
+         {"tests/app/smoke/Unit.cpp", "// beside scripts/run.sh\nint a;\n"},
+         {"tests/app/smoke/Smoke.cpp", "void f() { Launch" "StationProgram(p, d, r, o); }\n"}}, nullptr},
+    RuleCase{"ProgramTestWithoutAWeighingLabel",
+        {{"cmake/StationHelpers.cmake", "set(STATION_TEST_LABEL_CORES smoke=1 run=2)\n"},
+         {"tests/app/run/CMakeLists.txt", "station_test(app_run_tests SOURCES A.cpp Run.cpp LABELS app db)\n"},
+         {"tests/app/run/A.cpp", "int a;\n"},
+         {"tests/app/run/Run.cpp", "const char* kRun = \"/scripts/run" ".sh\";\n"}},
+        "app_run_tests starts a whole program (Run.cpp) and carries none of the labels that weigh one (smoke run)"}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -37,22 +37,6 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// Waits (real time, stretched for the sanitizer builds) until the file holds the text; false when
-// the time is up or the child ended.
-bool WaitForText(const std::string& path, const std::string& text, pid_t child, int seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + stationtest::Bound(seconds * 1000);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (ReadFile(path).find(text) != std::string::npos)
-            return true;
-        int status = 0;
-        if (::waitpid(child, &status, WNOHANG) == child)
-            return ReadFile(path).find(text) != std::string::npos;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 TEST(StationProgram, ShowsTheLoadingScreenAndEndsWithZeroOnEscape)
 {
     stationtest::PrivateDisplay display;
@@ -83,7 +67,10 @@ TEST(StationProgram, ShowsTheLoadingScreenAndEndsWithZeroOnEscape)
 
     // The loading screen is up and the station runs: the GUI start has loaded the input devices.
     // Loading the full-size artwork takes a minute or more on a busy machine.
-    const bool running = WaitForText(out, "HID: no touch screen driver", child, 120);
+    const bool running =
+        !stationtest::WaitForOutput(out, std::regex("HID: no touch screen driver"), child,
+                                    stationtest::StartBound(stationtest::Start::StationProgram))
+             .empty();
     EXPECT_TRUE(running) << ReadFile(out);
     EXPECT_NE(ReadFile(out).find("CreateWindow OK!"), std::string::npos);
     if (running) {

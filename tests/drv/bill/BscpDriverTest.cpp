@@ -90,6 +90,24 @@ TEST_F(BscpDriverTest, EscrowStackAndReturnWithTheChannelsMoney)
     EXPECT_EQ(validator.Count(1, {kEnableA, 0x5C, kEnableB}), 1);
 }
 
+// A validator (or a host) slower than the link's 100 ms window: the driver sends the stack order
+// again with the same ACK bit, the validator answers the repeat without stacking twice, and the
+// note is credited once.
+TEST_F(BscpDriverTest, AStackAnsweredTooLateIsSentAgainAndTheNoteCreditedOnce)
+{
+    Start();
+    ASSERT_TRUE(validator.InsertNote(9));
+    EXPECT_EQ(events.WaitFor(kBscpEscrow).data1, 2016);
+    const int retries = validator.Retries();
+    validator.AnswerLate({kEnableA, 0x3C, kEnableB}, 250);
+    EXPECT_EQ(billdrv::BscpStack(driver), 0);
+    EXPECT_EQ(events.WaitFor(kBscpStacked).data1, 2016);
+    ASSERT_TRUE(WaitFor([&] { return validator.Phase() == "idle"; }));
+    EXPECT_GT(validator.Retries(), retries) << "the late answer was not waited out";
+    EXPECT_EQ(validator.Count(1, {kEnableA, 0x3C, kEnableB}), 1);
+    EXPECT_EQ(events.Count(kBscpStacked), 1u);
+}
+
 TEST_F(BscpDriverTest, EscrowedAndStackingTogetherReportTheEscrowFirst)
 {
     Start();

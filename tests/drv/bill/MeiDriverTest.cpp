@@ -92,6 +92,21 @@ TEST_F(MeiDriverTest, StartLearnsTheNotesAndANoteGoesFromEscrowToTheStacker)
     EXPECT_EQ(log.Count("currency set to 'EUR'"), 1);
 }
 
+// A note query answered after the link's window (a busy validator): the same query goes again, so
+// the next one is not taken for a retry and answered with this entry; every note keeps its place
+// in the table and is paid at its own value.
+TEST_F(MeiDriverTest, ANoteQueryAnsweredTooLateIsAskedAgainAndNoNoteMovesUp)
+{
+    validator.AnswerLate({0x02, 0x00, 0x1C, 0x12, 4}, 250);   // the fourth note: EUR 50
+    Start();
+    EXPECT_GT(validator.Retries(), 0) << "the late answer was not waited out";
+    EXPECT_EQ(log.Count("MEI DRV: Got 7 extended notes!"), 1);
+    EXPECT_EQ(log.Count("MEI DRV: Note with index 3 support: 50 EUR (virt bill channel 4)"), 1);
+    EXPECT_EQ(log.Count("MEI DRV: Note with index 4 support: 100 EUR (virt bill channel 5)"), 1);
+    ASSERT_TRUE(validator.InsertNote(4));   // EUR 100: channel 5
+    EXPECT_EQ(events.WaitFor(kMeiEscrow).data1, 2008);
+}
+
 TEST_F(MeiDriverTest, TicketFromThirtyFiveByteRepliesEndToEnd)
 {
     Start();

@@ -217,6 +217,39 @@ TEST_F(Zrn1Test, KeysGoOutAtTheirMapPositions)
     EXPECT_EQ(events.Count(kPressed), 2u);
 }
 
+// A status reply that comes after its poll gave up on it (a deck or a host slower than the 10 ms
+// wait): the deck has let go of its key report, so the late reply still counts, and only once.
+TEST_F(Zrn1Test, AStatusReplyThatCameLateStillReportsItsKeyOnce)
+{
+    Start();
+    for (unsigned lateMs : {15u, 40u}) {
+        SCOPED_TRACE(lateMs);
+        events.Clear();
+        deck.PressAndReleaseLate(8 * 17 + 3 + 1, lateMs);
+        ASSERT_EQ(events.WaitFor(kReleased).code, kReleased);
+        ASSERT_TRUE(Polls(4));
+        EXPECT_EQ(events.Events().front(), (Event{kPressed, 17, 3, {}}));
+        EXPECT_EQ(events.Count(kPressed), 1u);
+        EXPECT_EQ(events.Count(kReleased), 1u);
+    }
+    // The polls go on as before: the next key is reported at its own poll.
+    events.Clear();
+    deck.PressAndRelease(4);
+    ASSERT_EQ(events.WaitFor(kReleased).code, kReleased);
+    EXPECT_EQ(events.Count(kPressed), 1u);
+}
+
+// A corrupt reply that comes after its poll gave up on it, read while the next request goes out:
+// refused with the same line as one that came in time, and the polls go on.
+TEST_F(Zrn1Test, ACorruptReplyThatCameLateIsDroppedWithItsLine)
+{
+    Start();
+    pty.CorruptNext(15);
+    ASSERT_TRUE(Waited([&] { return log.Count("keyboard1: frame with a wrong CRC dropped") == 1; }, "the CRC line"));
+    deck.PressAndRelease(20);
+    ASSERT_EQ(events.WaitFor(kReleased).code, kReleased) << "the polls went on";
+}
+
 TEST_F(Zrn1Test, AttendantKeyInsertedOnceAndRemovedOnce)
 {
     const std::array<uint8_t, 7> rom = {0x01, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66};

@@ -46,30 +46,19 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// Waits (real time, stretched for the sanitizer builds) until the file holds a match of the pattern;
-// the match, or "" when the time is up or the program ended.
-// The first match of the pattern in the program's output from byte `from` on.
+// The first match of the pattern in the program's output from byte `from` on, within the seconds
+// on a quiet machine (stretched as every wait on a whole program is: support/fwk/WaitFor.h); ""
+// when the time is up or the program ended.
 std::string WaitForMatch(const std::string& path, const std::regex& pattern, pid_t child, int seconds, size_t from = 0)
 {
-    const auto deadline = std::chrono::steady_clock::now() + stationtest::Bound(seconds * 1000);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::string text = ReadFile(path);
-        std::smatch m;
-        if (text.size() > from && std::regex_search(text.cbegin() + static_cast<std::ptrdiff_t>(from), text.cend(), m, pattern))
-            return m[0].str();
-        int status = 0;
-        if (::waitpid(child, &status, WNOHANG) == child)
-            return "";
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return "";
+    return stationtest::WaitForOutput(path, pattern, child, stationtest::ProgramBound(seconds * 1000), from);
 }
 
-// Waits (real time, stretched) until the condition holds, looking every 100 ms: each look is a
-// database connection or a control call of the master simulator.
+// Waits (real time, stretched as a wait on the program) until the condition holds, looking every
+// 100 ms: each look is a database connection or a control call of the master simulator.
 bool Eventually(const std::function<bool()>& condition, unsigned timeoutMs = stationtest::kWaitMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + stationtest::Bound(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + stationtest::ProgramBound(timeoutMs);
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
@@ -186,8 +175,7 @@ protected:
         mouse = std::make_unique<Mouse>(display->Name());
 
         // The player screen is built and the station knows who it is.
-        const std::string built =
-            WaitForMatch(out, std::regex("LoadGUICompleted OK!|GUI Pointers missing!"), child, 90);
+        const std::string built = stationtest::AwaitStationStart(out, child);
         if (ReadFile(out).find("System load stopped at module GameSA1") != std::string::npos)
             GTEST_SKIP() << "the round automaton is not part of this build's station";
         ASSERT_EQ(built, "LoadGUICompleted OK!") << ReadFile(out);

@@ -40,18 +40,7 @@ std::string ReadFile(const std::string& path)
 // The first match of the pattern in the program's output; "" when the time is up or the program ended.
 std::string WaitForMatch(const std::string& path, const std::regex& pattern, pid_t child, int seconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + stationtest::Bound(seconds * 1000);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::string text = ReadFile(path);
-        std::smatch m;
-        if (std::regex_search(text, m, pattern))
-            return m[0].str();
-        int status = 0;
-        if (::waitpid(child, &status, WNOHANG) == child)
-            return "";
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return "";
+    return stationtest::WaitForOutput(path, pattern, child, stationtest::ProgramBound(seconds * 1000));
 }
 
 class QuendoProgram : public ::testing::Test {
@@ -107,8 +96,7 @@ protected:
 
 TEST_F(QuendoProgram, TheScreenIsBuiltGroupByGroupAndPlaysTheMastersRounds)
 {
-    const std::string built =
-        WaitForMatch(out, std::regex("LoadGUICompleted OK!|GUI Pointers missing!"), child, 90);
+    const std::string built = stationtest::AwaitStationStart(out, child);
     ASSERT_EQ(built, "LoadGUICompleted OK!") << ReadFile(out);
     // Every group's line, in the construction's order.
     const std::vector<std::string> groups = {

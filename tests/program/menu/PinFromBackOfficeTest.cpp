@@ -110,7 +110,7 @@ protected:
         out = dir / "station.out";
         child = stationtest::LaunchStationProgram(STATION_PROGRAM_PATH, display->Name(), dir.path(), out);
         ASSERT_GT(child, 0);
-        ASSERT_TRUE(WaitForText("LoadGUICompleted OK!", 120)) << ReadFile(out);
+        ASSERT_EQ(stationtest::AwaitStationStart(out, child), "LoadGUICompleted OK!") << ReadFile(out);
         std::smatch id;
         const std::string printed = ReadFile(out);
         ASSERT_TRUE(std::regex_search(printed, id, std::regex(R"(\*\*\* (\S+) POWER_ON V)"))) << printed;
@@ -135,11 +135,11 @@ protected:
             ::waitpid(child, &status, 0);
         }
     }
-    // Waits (real time, stretched for the sanitizer builds) until the program's output holds the
-    // text; false when the time is up or the program ended.
+    // Waits (real time, stretched as every wait on a whole program is) until the program's output
+    // holds the text; false when the time is up or the program ended.
     bool WaitForText(const std::string& text, int seconds)
     {
-        const auto deadline = std::chrono::steady_clock::now() + stationtest::Bound(seconds * 1000);
+        const auto deadline = std::chrono::steady_clock::now() + stationtest::ProgramBound(seconds * 1000);
         while (std::chrono::steady_clock::now() < deadline) {
             if (ReadFile(out).find(text) != std::string::npos)
                 return true;
@@ -152,10 +152,11 @@ protected:
         }
         return false;
     }
-    // Waits until every probe shows its colour on the station's display.
+    // Waits (stretched as a wait on the program) until every probe shows its colour on the
+    // station's display.
     bool WaitForScreen(const std::vector<Probe>& probes, int seconds)
     {
-        return stationtest::WaitFor(
+        return stationtest::WaitForProgram(
             [&] {
                 for (const Probe& p : probes)
                     if (!Shows(x, p))

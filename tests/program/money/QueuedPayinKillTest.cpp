@@ -151,11 +151,11 @@ protected:
         ::waitpid(child, nullptr, 0);
         child = -1;
     }
-    // Waits (real time, stretched for the sanitizer builds) until the output of this start holds
-    // the text; false when the time is up or the program ended.
+    // Waits (real time, stretched as every wait on a whole program is) until the output of this
+    // start holds the text; false when the time is up or the program ended.
     bool WaitForText(const std::string& text, int seconds, int atLeast = 1)
     {
-        return stationtest::WaitFor(
+        return stationtest::WaitForProgram(
             [&] {
                 if (Occurrences(ReadFile(out), text) >= atLeast)
                     return true;
@@ -195,7 +195,7 @@ protected:
     }
     bool WaitForMark(int64_t id, int64_t mark, int seconds)
     {
-        return stationtest::WaitFor([&] { return Mark(id) == mark; }, static_cast<unsigned>(seconds * 1000));
+        return stationtest::WaitForProgram([&] { return Mark(id) == mark; }, static_cast<unsigned>(seconds * 1000));
     }
     int64_t Number(const std::string& sql) { return stationtest::QueryNumber(rows, sql, station); }
 

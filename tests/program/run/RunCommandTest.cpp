@@ -35,7 +35,13 @@
 
 namespace {
 
-using std::chrono::seconds;
+// A bound of s seconds (on a quiet machine) for what the installation does, stretched as every
+// wait on a whole program is (the sanitizer builds, the machine's load: support/fwk/WaitFor.h).
+std::chrono::milliseconds Within(unsigned s)
+{
+    return stationtest::ProgramBound(s * 1000);
+}
+
 using toolsupport::LeftOverProcesses;
 using toolsupport::ScriptRun;
 
@@ -132,7 +138,7 @@ int ClickUntil(ScriptRun& run, const XInput& input, int x, int y, const std::reg
         const size_t start = from == kEachClick ? run.LineCount() : from;
         if (!input.Click(x, y))
             return -1;
-        seen = run.WaitForLine(pattern, start, std::chrono::seconds(10), m);
+        seen = run.WaitForLine(pattern, start, Within(10), m);
     }
     return seen;
 }
@@ -143,7 +149,7 @@ bool EndWithEscape(ScriptRun& run, const XInput& input, int* status)
 {
     for (int press = 0; press < 30; ++press) {
         input.Key("Escape");
-        if (run.WaitForEnd(seconds(3), status)) return true;
+        if (run.WaitForEnd(Within(3), status)) return true;
     }
     return false;
 }
@@ -190,10 +196,11 @@ std::vector<std::string> Command(const std::string& db, const std::string& runDi
     return command;
 }
 
-constexpr auto kStartBound = seconds(240);   // database, master, display and station on a busy machine
+// The database made, the simulators, the display and the station started: on this machine.
+const auto kStartBound = stationtest::StartBound(stationtest::Start::Installation);
 // A line printed before run.sh ended: its end may be seen before the reader has read the last of
 // its output, whose close ends the wait at once when the line never came.
-constexpr auto kPrintedBound = seconds(30);
+const auto kPrintedBound = Within(30);
 const char* const kCreditLine = R"(Player screen: credit ([0-9.,]+) EUR)";
 
 // One command to the casino host's control socket (run/sas-host.sock): its report, up to the "."
@@ -233,7 +240,7 @@ std::string HostCommand(const std::filesystem::path& socketPath, const std::stri
     *display = m[1];
     if (run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound) < 0)
         return ::testing::AssertionFailure() << "the demo credit did not show" << run.Tail();
-    if (run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, seconds(0), &m) < 0)
+    if (run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, Within(0), &m) < 0)
         return ::testing::AssertionFailure() << "the station did not name itself" << run.Tail();
     *station = m[1];
     return ::testing::AssertionSuccess();
@@ -242,7 +249,7 @@ std::string HostCommand(const std::filesystem::path& socketPath, const std::stri
 // The casino host (its report run/log/sas-host.log) hears the station answer.
 ::testing::AssertionResult HostAnswered(const std::filesystem::path& hostLog)
 {
-    if (stationtest::WaitFor([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; }, 60000))
+    if (stationtest::WaitForProgram([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; }, 60000))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the SAS link never came up\n" << ReadFile(hostLog);
 }
@@ -292,20 +299,20 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
     ASSERT_GE(open, 0) << run.Tail();
 
     // The demo credit shows within 60 s of the first "PLACE YOUR BETS".
-    const int credited = run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, seconds(60));
+    const int credited = run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, Within(60));
     ASSERT_GE(credited, 0) << run.Tail();
-    EXPECT_LE(run.LineTime(credited) - run.LineTime(open), seconds(60)) << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, seconds(0), &m), 0) << run.Tail();
+    EXPECT_LE(run.LineTime(credited) - run.LineTime(open), Within(60)) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, Within(0), &m), 0) << run.Tail();
     const std::string station = m[1];
     EXPECT_EQ(db.Credit(station), 10000);
 
     // The denomination chooser the demo offers when the credit arrives: the first denomination
     // (coefficient 1, so a chip of 5 stakes 5 credits), clicked until the station takes it.
-    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, seconds(60)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, Within(60)), 0) << run.Tail();
     int chosen = -1;
     for (int attempt = 0; attempt < 5 && chosen < 0; ++attempt) {
         ASSERT_TRUE(input.Click(612 + 148 / 2, 526 + 80 / 2));
-        chosen = run.WaitForLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))", 0, seconds(10));
+        chosen = run.WaitForLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))", 0, Within(10));
     }
     ASSERT_GE(chosen, 0) << "the first denomination was not taken" << run.Tail();
 
@@ -336,9 +343,9 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
 
     // The round is settled: bets close, the number comes, the station leaves the round. The stake
     // is what the screen showed when bets closed (a click taken late adds a chip of its own).
-    const int closed = run.WaitForLine("Player screen: NO MORE BETS", bet, seconds(60));
+    const int closed = run.WaitForLine("Player screen: NO MORE BETS", bet, Within(60));
     ASSERT_GE(closed, 0) << run.Tail();
-    ASSERT_GE(run.WaitForLine("Unregister OK.", closed, seconds(60)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine("Unregister OK.", closed, Within(60)), 0) << run.Tail();
     int64_t shownStake = 0;
     for (int i = bet; i < closed; ++i) {
         std::smatch b;
@@ -372,7 +379,7 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
 
     // run.sh ends after its four settled rounds, with success, and leaves nothing behind.
     int status = -1;
-    ASSERT_TRUE(run.WaitForEnd(seconds(180), &status)) << "run.sh did not end after its rounds" << run.Tail();
+    ASSERT_TRUE(run.WaitForEnd(Within(180), &status)) << "run.sh did not end after its rounds" << run.Tail();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << run.Tail();
     EXPECT_GE(run.WaitForLine(R"(run\.sh: 4 settled round\(s\): ending the station)", 0, kPrintedBound), 0) << run.Tail();
     EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
@@ -425,7 +432,7 @@ TEST_F(RunCommandTest, ASecondRunPaysNothingMoreAndEscapeEndsIt)
         ASSERT_GE(ready, 0) << run.Tail();
         EXPECT_EQ(m[1], runNumber == 1 ? "back office pays 100.00 in" : "demo credit was paid in") << run.Tail();
         station = m[2];
-        ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, seconds(60)), 0) << run.Tail();
+        ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, Within(60)), 0) << run.Tail();
 
         int status = -1;
         ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();
@@ -462,7 +469,7 @@ std::string OfferUntilTaken(const std::filesystem::path& runDir, const std::stri
     for (int attempt = 0; attempt < 30; ++attempt) {
         const size_t before = ReadFile(answers).size();
         DeviceCommand(runDir, line);
-        if (!stationtest::WaitFor([&] { return ReadFile(answers).size() > before; }, 10000))
+        if (!stationtest::WaitForProgram([&] { return ReadFile(answers).size() > before; }, 10000))
             return "";
         answer = lastAnswer();
         if (answer.rfind("ok", 0) == 0)
@@ -491,27 +498,27 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     // is chosen: the first, clicked until the station takes it.
     const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
     const auto chooseDenomination = [&](size_t since) {
-        for (int shown = run.WaitForLine("Player screen: denomination chooser", since, seconds(0)); shown >= 0;) {
-            int chosen = run.WaitForLine(chosenLine, static_cast<size_t>(shown), seconds(0));
+        for (int shown = run.WaitForLine("Player screen: denomination chooser", since, Within(0)); shown >= 0;) {
+            int chosen = run.WaitForLine(chosenLine, static_cast<size_t>(shown), Within(0));
             if (chosen < 0)
                 chosen = ClickUntil(run, input, 612 + 148 / 2, 526 + 80 / 2, chosenLine, static_cast<size_t>(shown));
             if (chosen < 0) return false;
-            shown = run.WaitForLine("Player screen: denomination chooser", static_cast<size_t>(chosen), seconds(0));
+            shown = run.WaitForLine("Player screen: denomination chooser", static_cast<size_t>(chosen), Within(0));
         }
         return true;
     };
-    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, seconds(60)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, Within(60)), 0) << run.Tail();
     ASSERT_TRUE(chooseDenomination(0)) << "the first denomination was not taken" << run.Tail();
 
     // A coin of 1.00 (channel 5) and a note of 20.00 (channel 3).
     const size_t moneyIn = run.LineCount();
     size_t from = moneyIn;
     DeviceCommand(runDir.path(), "coin coin 5");
-    ASSERT_GE(run.WaitForLine(R"(BA:Coin accepted and assigned 100 Credit\.)", from, seconds(30)), 0) << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 101[.,]00 EUR)", from, seconds(30)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(BA:Coin accepted and assigned 100 Credit\.)", from, Within(30)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 101[.,]00 EUR)", from, Within(30)), 0) << run.Tail();
     from = run.LineCount();
     DeviceCommand(runDir.path(), "bill bill 3");
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 121[.,]00 EUR)", from, seconds(30)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 121[.,]00 EUR)", from, Within(30)), 0) << run.Tail();
 
 
     // CASH OUT: 121 coins of 1.00 from hopper 1, booked, the credit gone. Clicked until the station
@@ -522,14 +529,14 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
         ASSERT_TRUE(chooseDenomination(moneyIn)) << "the denomination was not taken again" << run.Tail();
         const size_t click = run.LineCount();
         ASSERT_TRUE(input.Click(1666 + 117 / 2, 213 + 47 / 2));
-        pressed = run.WaitForLine("Player screen: CASH OUT pressed", click, seconds(10));
+        pressed = run.WaitForLine("Player screen: CASH OUT pressed", click, Within(10));
     }
     ASSERT_GE(pressed, 0) << "CASH OUT was not taken" << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(BA: Hoper1 pay confirmation\. Paying 121 coins with MCID=3008\.)", from, seconds(30)), 0)
+    ASSERT_GE(run.WaitForLine(R"(BA: Hoper1 pay confirmation\. Paying 121 coins with MCID=3008\.)", from, Within(30)), 0)
         << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 0[.,]00 EUR)", from, seconds(30)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 0[.,]00 EUR)", from, Within(30)), 0) << run.Tail();
     // The booking comes at the payout's start; the coins then leave one by one.
-    EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(runDir / "log/devices.log").find("coin hopper 1 paid 121") != std::string::npos; },
+    EXPECT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(runDir / "log/devices.log").find("coin hopper 1 paid 121") != std::string::npos; },
                           60000))
         << "device-sim's hopper 1 paid the 121 coins\n" << ReadFile(runDir / "log/devices.log").substr(0, 4000);
     EXPECT_EQ(db.Credit(station), 0);
@@ -540,7 +547,7 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     // The casino host polls the station over the SAS link: "sas.status" reads LINK OK.
     const std::filesystem::path hostLog = runDir / "log/sas-host.log";
     ASSERT_TRUE(HostAnswered(hostLog));
-    EXPECT_TRUE(stationtest::WaitFor(
+    EXPECT_TRUE(stationtest::WaitForProgram(
         [&] { return ReadFile(runDir / "old_games/VER/sas.status") == "LINK OK\n"; }, 30000))
         << "sas.status: " << ReadFile(runDir / "old_games/VER/sas.status");
 
@@ -550,14 +557,14 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     const size_t hostBefore = ReadFile(hostLog).size();
     DeviceCommand(runDir.path(), "door io 1 open");
     ASSERT_GE(run.WaitForLine(R"(Player screen: message box: --- BIG DOOR OPEN --- \| Big door is opened!)", from,
-                              seconds(30)),
+                              Within(30)),
               0)
         << run.Tail();
     const std::regex opened(R"("method": "GenerateStationEvent", "params": \[1, [0-9]+\])");
-    EXPECT_TRUE(stationtest::WaitFor(
+    EXPECT_TRUE(stationtest::WaitForProgram(
         [&] { return std::regex_search(ReadFile(runDir / "log/master-calls.jsonl"), opened); }, 30000))
         << "no station event 1 in the master's call log";
-    EXPECT_TRUE(stationtest::WaitFor(
+    EXPECT_TRUE(stationtest::WaitForProgram(
         [&] { return ReadFile(hostLog).find("exception 0x11", hostBefore) != std::string::npos; }, 30000))
         << "the opened door never reached the host\n" << ReadFile(hostLog).substr(hostBefore);
     DeviceCommand(runDir.path(), "door io 1 close");
@@ -577,17 +584,17 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     // laid on its LOMB reader is read as an attendant key ("uid.status" OK, the key system's line),
     // then taken off again.
     const std::filesystem::path ver = runDir / "old_games/VER";
-    EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(ver / "keyboard.status") == "OK\n"; }, 30000))
+    EXPECT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(ver / "keyboard.status") == "OK\n"; }, 30000))
         << "keyboard.status: " << ReadFile(ver / "keyboard.status");
-    EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(ver / "uid.status") == "OK\n"; }, 30000))
+    EXPECT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(ver / "uid.status") == "OK\n"; }, 30000))
         << "uid.status: " << ReadFile(ver / "uid.status");
     from = run.LineCount();
     DeviceCommand(runDir.path(), "card card 04A1B2C3D4E5F607");
-    ASSERT_GE(run.WaitForLine(R"((Unknown key inserted|was assigned full permission|was inserted))", from, seconds(30)), 0)
+    ASSERT_GE(run.WaitForLine(R"((Unknown key inserted|was assigned full permission|was inserted))", from, Within(30)), 0)
         << run.Tail();
     from = run.LineCount();
     DeviceCommand(runDir.path(), "nocard card");
-    ASSERT_GE(run.WaitForLine(R"(removed)", from, seconds(30)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(removed)", from, Within(30)), 0) << run.Tail();
 
     int status = -1;
     ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();
@@ -612,7 +619,7 @@ TEST_F(RunCommandTest, EachCoinAndNoteIsCreditedItsValueAndAVolumeSaveLeavesTheN
     std::vector<std::string> m;
     // The denomination chooser the credit brought up takes every click until one is chosen.
     const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
-    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, seconds(60)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, Within(60)), 0) << run.Tail();
     ASSERT_GE(ClickUntil(run, input, 612 + 148 / 2, 526 + 80 / 2, chosenLine, 0), 0) << run.Tail();
 
     // Coins of 0.20 (channel 3) and 2.00 (channel 6), a note of 20.00 (channel 3), each as much credit
@@ -632,8 +639,8 @@ TEST_F(RunCommandTest, EachCoinAndNoteIsCreditedItsValueAndAVolumeSaveLeavesTheN
         SCOPED_TRACE(item.command);
         const size_t from = run.LineCount();
         ASSERT_EQ(OfferUntilTaken(runDir.path(), item.command), "ok");
-        ASSERT_GE(run.WaitForLine(item.booked, from, seconds(30)), 0) << run.Tail();
-        ASSERT_GE(run.WaitForLine(item.credit, from, seconds(30)), 0) << run.Tail();
+        ASSERT_GE(run.WaitForLine(item.booked, from, Within(30)), 0) << run.Tail();
+        ASSERT_GE(run.WaitForLine(item.credit, from, Within(30)), 0) << run.Tail();
     }
     // Channel 5 rejects in the demo: the validator gives the note back before escrow.
     EXPECT_EQ(OfferUntilTaken(runDir.path(), "bill bill 5"), "ok rejected: the station inhibits channel 5");
@@ -642,7 +649,7 @@ TEST_F(RunCommandTest, EachCoinAndNoteIsCreditedItsValueAndAVolumeSaveLeavesTheN
     // volume is stepped up (the volume script runs) and saved.
     size_t from = run.LineCount();
     DeviceCommand(runDir.path(), "card card 04A1B2C3D4E5F607");
-    ASSERT_GE(run.WaitForLine(R"(Key 1 \(\S+\) was inserted)", from, seconds(30)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(Key 1 \(\S+\) was inserted)", from, Within(30)), 0) << run.Tail();
     int stepped = -1;
     for (int attempt = 0; attempt < 5 && stepped < 0; ++attempt) {
         ASSERT_TRUE(input.Click(1113, 328));   // "Setup"
@@ -655,12 +662,12 @@ TEST_F(RunCommandTest, EachCoinAndNoteIsCreditedItsValueAndAVolumeSaveLeavesTheN
         << "the volume was not saved" << run.Tail();
     from = run.LineCount();
     DeviceCommand(runDir.path(), "nocard card");
-    ASSERT_GE(run.WaitForLine(R"(removed)", from, seconds(30)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(removed)", from, Within(30)), 0) << run.Tail();
 
     // The note of 20.00 again, once the menu is closed and the acceptors take money again.
     from = run.LineCount();
     ASSERT_EQ(OfferUntilTaken(runDir.path(), "bill bill 3"), "ok");
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 142[.,]20 EUR)", from, seconds(30)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 142[.,]20 EUR)", from, Within(30)), 0) << run.Tail();
 
     int status = -1;
     ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();
@@ -697,21 +704,21 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     const XInput input(display);
     const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
     const auto chooseDenomination = [&](size_t since) {
-        for (int shown = run.WaitForLine("Player screen: denomination chooser", since, seconds(0)); shown >= 0;) {
-            int chosen = run.WaitForLine(chosenLine, static_cast<size_t>(shown), seconds(0));
+        for (int shown = run.WaitForLine("Player screen: denomination chooser", since, Within(0)); shown >= 0;) {
+            int chosen = run.WaitForLine(chosenLine, static_cast<size_t>(shown), Within(0));
             if (chosen < 0)
                 chosen = ClickUntil(run, input, 612 + 148 / 2, 526 + 80 / 2, chosenLine, static_cast<size_t>(shown));
             if (chosen < 0) return false;
-            shown = run.WaitForLine("Player screen: denomination chooser", static_cast<size_t>(chosen), seconds(0));
+            shown = run.WaitForLine("Player screen: denomination chooser", static_cast<size_t>(chosen), Within(0));
         }
         return true;
     };
-    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, seconds(60)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, Within(60)), 0) << run.Tail();
     ASSERT_TRUE(chooseDenomination(0)) << "the first denomination was not taken" << run.Tail();
     const std::filesystem::path hostLog = runDir / "log/sas-host.log";
     ASSERT_TRUE(HostAnswered(hostLog));
     // device-sim's GEN2 printer is the station's printer.
-    EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(runDir / "old_games/VER/ticket.status") == "OK\n"; }, 30000))
+    EXPECT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(runDir / "old_games/VER/ticket.status") == "OK\n"; }, 30000))
         << "ticket.status: " << ReadFile(runDir / "old_games/VER/ticket.status");
 
     // CASH OUT: no hopper pays; the host is asked for the ticket's number and gives its own.
@@ -721,14 +728,14 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
         ASSERT_TRUE(chooseDenomination(0)) << "the denomination was not taken again" << run.Tail();
         const size_t click = run.LineCount();
         ASSERT_TRUE(input.Click(1666 + 117 / 2, 213 + 47 / 2));
-        pressed = run.WaitForLine("Player screen: CASH OUT pressed", click, seconds(10));
+        pressed = run.WaitForLine("Player screen: CASH OUT pressed", click, Within(10));
     }
     ASSERT_GE(pressed, 0) << "CASH OUT was not taken" << run.Tail();
     const std::regex validated(
         R"(host validation: cash-out type 00 \(cashable\), amount 100\.00, code (01[0-9]{16}): validation number taken \(status 00\))");
     std::smatch found;
     std::string hostText;
-    ASSERT_TRUE(stationtest::WaitFor([&] {
+    ASSERT_TRUE(stationtest::WaitForProgram([&] {
         hostText = ReadFile(hostLog);
         return std::regex_search(hostText, found, validated);
     }, 60000)) << "the host gave no number\n" << hostText << run.Tail();
@@ -736,13 +743,13 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     // The printed ticket shows the code in its groups (2, 4, 4, 4, 4 digits).
     const std::string grouped = code.substr(0, 2) + "-" + code.substr(2, 4) + "-" + code.substr(6, 4) + "-" +
                                 code.substr(10, 4) + "-" + code.substr(14, 4);
-    EXPECT_TRUE(stationtest::WaitFor([&] {
+    EXPECT_TRUE(stationtest::WaitForProgram([&] {
         const std::string devices = ReadFile(runDir / "log/devices.log");
         return devices.find("printed: TICKET") != std::string::npos && devices.find(grouped) != std::string::npos;
     }, 60000)) << "device-sim's printer printed no ticket with " << grouped << "\n"
                << ReadFile(runDir / "log/devices.log").substr(0, 4000);
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 0[.,]00 EUR)", from, seconds(60)), 0) << run.Tail();
-    EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(hostLog).find("exception 0x3d") != std::string::npos; },
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 0[.,]00 EUR)", from, Within(60)), 0) << run.Tail();
+    EXPECT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(hostLog).find("exception 0x3d") != std::string::npos; },
                                      60000))
         << "no printed exception\n" << ReadFile(hostLog);
     const std::filesystem::path socket = runDir / "sas-host.sock";
@@ -752,9 +759,9 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     // The ticket at the validator: offered to the host, which redeems its own ticket; the credit
     // comes back.
     // The validator takes items again once the print is over.
-    const int printed = run.WaitForLine("Print finish: CASHOUT TICKET", static_cast<size_t>(pressed), seconds(60));
+    const int printed = run.WaitForLine("Print finish: CASHOUT TICKET", static_cast<size_t>(pressed), Within(60));
     ASSERT_GE(printed, 0) << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(BillAcceptor \S+ enabled)", static_cast<size_t>(printed), seconds(60)), 0)
+    ASSERT_GE(run.WaitForLine(R"(BillAcceptor \S+ enabled)", static_cast<size_t>(printed), Within(60)), 0)
         << run.Tail();
     from = run.LineCount();
     // A validator that refuses items for the moment (between rounds) is offered the ticket again.
@@ -762,12 +769,12 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     ASSERT_EQ(answer, "ok") << "the validator never took the ticket";
     const std::string redeemed = "host redemption: ticket " + code + ", amount 100.00 (redeemed): status 40";
     const std::string completed = "host redemption: status 00, amount 100.00, code " + code;
-    EXPECT_TRUE(stationtest::WaitFor([&] {
+    EXPECT_TRUE(stationtest::WaitForProgram([&] {
         const std::string text = ReadFile(hostLog);
         return text.find(redeemed) != std::string::npos && text.find(completed) != std::string::npos;
     }, 90000)) << "the ticket was not redeemed through the host\n" << ReadFile(hostLog) << "\n--- device-sim:\n"
                << ReadFile(runDir / "log/device-sim.out") << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", from, seconds(60)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", from, Within(60)), 0) << run.Tail();
     EXPECT_EQ(db.Credit(station), 10000);
 
     int status = -1;
@@ -812,12 +819,12 @@ TEST_F(RunCommandTest, ACasinoHostsScriptedSessionPassesAgainstTheStation)
     std::string reports = session;
     for (int round = 0; round < 3; ++round) {
         const size_t from = run.LineCount();
-        ASSERT_GE(run.WaitForLine(calculated, from, seconds(120)), 0) << "no round's wins were calculated" << run.Tail();
+        ASSERT_GE(run.WaitForLine(calculated, from, Within(120)), 0) << "no round's wins were calculated" << run.Tail();
         const std::string r = HostCommand(socket, "aftreconcile 100 SETTLE-" + std::to_string(round) + " 20000", 120);
         EXPECT_NE(r.find("holds"), std::string::npos) << r;
         reports += r;
     }
-    EXPECT_GE(run.WaitForLine(R"(AFT: transfer .* waits: a round's settlement holds the credit)", 0, seconds(0)), 0)
+    EXPECT_GE(run.WaitForLine(R"(AFT: transfer .* waits: a round's settlement holds the credit)", 0, Within(0)), 0)
         << "no transfer met a settlement\n" << reports;
     // The database's credit: the demo's 100.00 and every transfer the host was told was booked.
     const std::regex booked(R"(aft reconcile \S+: status 0[01] )");
@@ -855,7 +862,7 @@ TEST_F(RunCommandTest, ALayoutKeyIsWrittenAndItsImageFolderLinked)
     // The bet: the chip of 5 (TREVIX's fourth chip button, 1028, 923, 95 x 95), then 17 on the TREVIX
     // board, with the master's betting held open.
     std::vector<std::string> m;
-    ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, seconds(0), &m), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, Within(0), &m), 0) << run.Tail();
     const XInput input(m[1]);
     const int control = stationtest::MasterSimNumber(ReadFile(runDir / "master.ready"), "control_port");
     ASSERT_GT(control, 0);
@@ -864,17 +871,17 @@ TEST_F(RunCommandTest, ALayoutKeyIsWrittenAndItsImageFolderLinked)
     // takes every click until a denomination is chosen: the first (TREVIX's place, 292, 499, 148 x 80).
     const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
     const auto chooseDenomination = [&](size_t since) {
-        for (int shown = run.WaitForLine("Player screen: denomination chooser", since, seconds(0)); shown >= 0;) {
-            int chosen = run.WaitForLine(chosenLine, static_cast<size_t>(shown), seconds(0));
+        for (int shown = run.WaitForLine("Player screen: denomination chooser", since, Within(0)); shown >= 0;) {
+            int chosen = run.WaitForLine(chosenLine, static_cast<size_t>(shown), Within(0));
             if (chosen < 0)
                 chosen = ClickUntil(run, input, 292 + 148 / 2, 499 + 80 / 2, chosenLine, static_cast<size_t>(shown));
             if (chosen < 0)
                 return false;
-            shown = run.WaitForLine("Player screen: denomination chooser", static_cast<size_t>(chosen), seconds(0));
+            shown = run.WaitForLine("Player screen: denomination chooser", static_cast<size_t>(chosen), Within(0));
         }
         return true;
     };
-    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, seconds(60)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, Within(60)), 0) << run.Tail();
     ASSERT_TRUE(stationtest::HoldBetsOpen(control, 120000)) << "the master's bets never opened" << run.Tail();
     ASSERT_GE(run.WaitForLine("Bets are allowed.", 0, kStartBound), 0) << run.Tail();
     ASSERT_TRUE(chooseDenomination(0)) << "the first denomination was not taken" << run.Tail();
@@ -897,7 +904,7 @@ TEST_F(RunCommandTest, ALayoutKeyIsWrittenAndItsImageFolderLinked)
 
     ::kill(run.Pid(), SIGTERM);
     int status = -1;
-    ASSERT_TRUE(run.WaitForEnd(seconds(90), &status)) << run.Tail();
+    ASSERT_TRUE(run.WaitForEnd(Within(90), &status)) << run.Tail();
     EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
 }
 
@@ -922,7 +929,7 @@ TEST_F(RunCommandTest, AnUnknownLayoutIsRefusedWithTheListOfKeys)
         ScriptRun run(Command(names.db, runDir.path(), {"--layout", c.key}), names.copy);
         ASSERT_TRUE(run.Started());
         int status = -1;
-        ASSERT_TRUE(run.WaitForEnd(seconds(60), &status)) << run.Tail();
+        ASSERT_TRUE(run.WaitForEnd(Within(60), &status)) << run.Tail();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << run.Tail();
         EXPECT_GE(run.WaitForLine(c.said, 0, kPrintedBound), 0) << run.Tail();
         EXPECT_FALSE(std::filesystem::exists(runDir / "log/run.pids")) << "something was started";
@@ -949,7 +956,7 @@ TEST_F(RunCommandTest, ACashOutKindIsCheckedBeforeAnythingStarts)
         ScriptRun run(Command(names.db, runDir.path(), c.options), names.copy);
         ASSERT_TRUE(run.Started());
         int status = -1;
-        ASSERT_TRUE(run.WaitForEnd(seconds(60), &status)) << run.Tail();
+        ASSERT_TRUE(run.WaitForEnd(Within(60), &status)) << run.Tail();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << run.Tail();
         EXPECT_GE(run.WaitForLine(c.said, 0, kPrintedBound), 0) << run.Tail();
         EXPECT_FALSE(std::filesystem::exists(runDir / "log/run.pids")) << "something was started";

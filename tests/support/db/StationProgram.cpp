@@ -1,6 +1,7 @@
 #include "support/db/StationProgram.h"
 
 #include "support/db/TestDatabase.h"
+#include "support/fwk/WaitFor.h"
 
 #include <chrono>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <poll.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace stationtest {
@@ -150,6 +152,34 @@ pid_t LaunchStationProgram(const std::string& program, const std::string& displa
         _exit(121);
     ::execve(path.c_str(), argv, envp.data());
     _exit(122);
+}
+
+std::string WaitForOutput(const std::string& outFile, const std::regex& pattern, pid_t child,
+                          std::chrono::milliseconds bound, size_t from)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        // Whether the program ended is known before its output is read: its last lines count.
+        int status = 0;
+        const bool ended = ::waitpid(child, &status, WNOHANG) == child;
+        std::ifstream in(outFile);
+        std::stringstream read;
+        read << in.rdbuf();
+        const std::string text = read.str();
+        std::smatch m;
+        if (text.size() > from &&
+            std::regex_search(text.cbegin() + static_cast<std::ptrdiff_t>(from), text.cend(), m, pattern))
+            return m[0].str();
+        if (ended || std::chrono::steady_clock::now() >= deadline)
+            return "";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+std::string AwaitStationStart(const std::string& outFile, pid_t child)
+{
+    return WaitForOutput(outFile, std::regex("LoadGUICompleted OK!|GUI Pointers missing!"), child,
+                         StartBound(Start::StationProgram));
 }
 
 } // namespace stationtest

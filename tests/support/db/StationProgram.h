@@ -9,6 +9,9 @@
 //   ASSERT_GT(child, 0);
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -49,5 +52,16 @@ bool LinkLayoutFolders(const std::string& root, const std::string& resources, co
 // program ends with 120 to 122.
 pid_t LaunchStationProgram(const std::string& program, const std::string& display, const std::string& root,
                            const std::string& outFile);
+
+// Waits until the program's output (outFile) holds a match of the pattern after byte `from`, the
+// program (child) still running, looking every 100 ms for at most bound; the match, or "" when the
+// time ran out or the program ended first.
+std::string WaitForOutput(const std::string& outFile, const std::regex& pattern, pid_t child,
+                          std::chrono::milliseconds bound, size_t from = 0);
+
+// The station program's start: its player screen built ("LoadGUICompleted OK!") or its screens found
+// wanting ("GUI Pointers missing!"), within the start bound of a station program on this machine
+// (StartBound, support/fwk/WaitFor.h); the line met, or "" when neither came or the program ended.
+std::string AwaitStationStart(const std::string& outFile, pid_t child);
 
 } // namespace stationtest

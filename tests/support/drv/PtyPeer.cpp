@@ -2,14 +2,18 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
+#include <sched.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 namespace stationtest {
@@ -21,6 +25,24 @@ int64_t SteadyMs()
         .count();
 }
 void SleepMsPty(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A device answers beside its host, not behind the host's load: the reader thread takes the lowest
+// real-time priority when the process may (root, or the right to set priorities), so a machine
+// busy with builds and tests does not make the simulated device miss a link's reply window (10 ms
+// for a key deck, 100 ms for a validator) that a real one keeps. The thread waits in poll() and
+// answers at once, so it never holds a core. Without the right it runs as before, said once.
+void RunLikeADevice()
+{
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    if (const int error = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param); error != 0) {
+        static std::once_flag said;
+        std::call_once(said, [error] {
+            std::fprintf(stderr, "PtyPeer: the device peers run at normal priority (%s); a busy machine may delay their "
+                                 "replies\n", std::strerror(error));
+        });
+    }
+}
 } // namespace
 
 PtyPeer::PtyPeer(drvpeers::IBytePeer& peer) : mPeer(peer), mStart(SteadyMs())
@@ -72,10 +94,10 @@ void PtyPeer::SplitNext(unsigned pauseMs)
     std::lock_guard<std::mutex> lock(mMutex);
     mFaults.push_back({FaultKind::Split, pauseMs, {}});
 }
-void PtyPeer::CorruptNext()
+void PtyPeer::CorruptNext(unsigned lateMs)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    mFaults.push_back({FaultKind::Corrupt, 0, {}});
+    mFaults.push_back({FaultKind::Corrupt, lateMs, {}});
 }
 void PtyPeer::DelayNext(unsigned ms)
 {
@@ -162,7 +184,10 @@ void PtyPeer::Reply(int fd, std::vector<uint8_t> reply)
         switch (fault.kind) {
         case FaultKind::Drop: return;
         case FaultKind::Garbage: reply.insert(reply.begin(), fault.bytes.begin(), fault.bytes.end()); break;
-        case FaultKind::Corrupt: reply.back() ^= 0xFF; break;
+        case FaultKind::Corrupt:
+            reply.back() ^= 0xFF;
+            if (fault.ms) SleepMsPty(fault.ms);
+            break;
         case FaultKind::Delay: SleepMsPty(fault.ms); break;
         case FaultKind::Split: {
             const size_t half = reply.size() / 2;
@@ -181,6 +206,7 @@ void PtyPeer::Reply(int fd, std::vector<uint8_t> reply)
 
 void PtyPeer::Run()
 {
+    RunLikeADevice();
     uint8_t buffer[512];
     while (!mStop.load()) {
         bool idle = true;

@@ -38,7 +38,7 @@ public:
 
     void GarbageBeforeNext(std::vector<uint8_t> bytes);
     void SplitNext(unsigned pauseMs);
-    void CorruptNext();   // the last byte of the next reply flipped
+    void CorruptNext(unsigned lateMs = 0);   // the last byte of the next reply flipped; sent lateMs late
     void DelayNext(unsigned ms);
     void DropNext();
     // No reply at all while set (requests are still taken and logged).

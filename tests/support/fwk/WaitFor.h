@@ -8,6 +8,9 @@
 //
 // The bounds are generous (the machine may be busy with several builds, or CI may have two cores)
 // and are stretched by kTimeFactor under the sanitizers, which run everything several times slower.
+// A wait on a whole program (a station program, the run command's installation) is stretched once
+// more, by the load factor scripts/test.sh finds for the machine (ProgramBound, StartBound): such a
+// program shares the cores with everything else the machine runs, a thread of the test does not.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -39,7 +42,8 @@ inline constexpr unsigned kTimeFactor = 1;
 inline constexpr unsigned kWaitMs = 10000;
 
 // A bound of ms milliseconds, stretched for the sanitizer builds (BoundMs for the station's own
-// calls that take a number of milliseconds).
+// calls that take a number of milliseconds). Not stretched by the machine's load: some tests hand
+// it on as a length of time (a program's running seconds), not only as a limit.
 constexpr unsigned BoundMs(unsigned ms = kWaitMs)
 {
     return ms * kTimeFactor;
@@ -47,6 +51,49 @@ constexpr unsigned BoundMs(unsigned ms = kWaitMs)
 constexpr std::chrono::milliseconds Bound(unsigned ms = kWaitMs)
 {
     return std::chrono::milliseconds(BoundMs(ms));
+}
+
+// How many times slower than on a quiet machine of its own a whole program may go in this run:
+// STATION_TEST_LOAD_FACTOR, which scripts/test.sh sets from the cores the run may use and the load
+// the machine already carries; 1 when it is not set (a test run by hand) or is no whole number from
+// 1 to 999 (said once).
+inline unsigned LoadFactor()
+{
+    static const unsigned factor = [] {
+        const char* text = std::getenv("STATION_TEST_LOAD_FACTOR");
+        if (!text || !*text)
+            return 1u;
+        char* end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        if (*end != '\0' || value < 1 || value > 999) {
+            std::fprintf(stderr, "station-test: STATION_TEST_LOAD_FACTOR=\"%s\" is no whole number from 1 to 999: 1 is used\n",
+                         text);
+            return 1u;
+        }
+        return static_cast<unsigned>(value);
+    }();
+    return factor;
+}
+
+// The bound of a wait on what a whole program does (a line in its output, a row it writes): ms on
+// a quiet machine, stretched for the sanitizer builds and by the machine's load factor. Only for
+// waits that end as soon as the thing is seen, never for a length of time to wait out.
+inline std::chrono::milliseconds ProgramBound(unsigned ms)
+{
+    return Bound(ms) * LoadFactor();
+}
+
+// What a test waits for when it starts a whole program, each with its bound on a quiet machine:
+// the station program until its player screen is built ("LoadGUICompleted OK!", 90 s), the run
+// command until its installation plays (the database made, the simulators, the display and the
+// station started: 240 s).
+enum class Start { StationProgram, Installation };
+
+// The bound of such a start on this machine (ProgramBound). Every whole-program test takes its
+// start bound from here.
+inline std::chrono::milliseconds StartBound(Start what)
+{
+    return ProgramBound(what == Start::Installation ? 240000 : 90000);
 }
 
 // Looks at the condition every 5 ms until it holds; false when it did not within the bound
@@ -58,6 +105,20 @@ inline bool WaitFor(const std::function<bool()>& condition, unsigned timeoutMs =
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Looks at the condition every 50 ms (each look may read a program's files or ask it something)
+// until it holds; false when it did not within the bound of a wait on a whole program
+// (ProgramBound(timeoutMs)).
+inline bool WaitForProgram(const std::function<bool()>& condition, unsigned timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + ProgramBound(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
 }

@@ -225,7 +225,7 @@ bool HoldBetsOpen(int controlPort, unsigned timeoutMs)
         const int phase = MasterSimNumber(ControlMasterSim(controlPort, "status"), "phase");
         return phase >= 21 && phase <= 23;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + Bound(timeoutMs);
     for (;;) {
         if (betsOpen()) {
             ControlMasterSim(controlPort, "pause");

@@ -33,7 +33,8 @@ std::string ControlMasterSim(int controlPort, const std::string& method, const s
 int MasterSimNumber(const std::string& json, const std::string& key);
 // Pauses the round cycle of the simulator at the control port while bets are open there (phases
 // 21 to 23), so that a test's clicks never race the closing of bets; "resume" lets it go on.
-// Looks every 50 ms; false when bets were not open within timeoutMs.
+// Looks every 50 ms; false when bets were not open within timeoutMs (stretched as every bound of
+// the tests is: support/fwk/WaitFor.h).
 bool HoldBetsOpen(int controlPort, unsigned timeoutMs);
 
 class MasterSim {

@@ -23,7 +23,7 @@ constexpr uint32_t kMeiLossMs = 5000;         // polls failing this long (and at
 constexpr int kMeiLostAfterPolls = 3;
 constexpr uint32_t kMeiRetryStartMs = 5000;
 constexpr uint32_t kMeiSequenceStepMs = 10000;
-constexpr int kMeiUnansweredQueries = 3;      // note queries in a row without an answer end the table
+constexpr int kMeiUnansweredQueries = 3;      // tries of a note query without an answer end the table
 constexpr int32_t kMeiLevelPlain = 0xD01;
 constexpr int32_t kMeiLevelError = 0xD05;
 } // namespace
@@ -174,10 +174,13 @@ void MeiDriver::PushItem(int ticketEvent, int noteEvent)
 
 bool MeiDriver::LoadNotes()
 {
-    int answered = 0, unanswered = 0;
-    for (uint8_t index = 1; index < ebds::kMaxNotes && !StopFlag().IsSet(); ++index) {
+    int answered = 0, unanswered = 0, misanswered = 0;
+    for (uint8_t index = 1; index < ebds::kMaxNotes && !StopFlag().IsSet();) {
         if (Exchange({0x02, 0x00, 0x1C, 0x12, index}, ebds::MT_EXTENDED) < 0) {
-            // A validator that stopped answering ends the table here.
+            // A validator that stopped answering ends the table here. Otherwise the same query goes
+            // again: the validator may have taken it and only its answer come too late, and the next
+            // query, which would carry the same ACK bit, would be taken for a retry of this one and
+            // answered with this entry (every later note one place off, and paid at the wrong value).
             if (++unanswered == kMeiUnansweredQueries) break;
             continue;
         }
@@ -185,10 +188,19 @@ bool MeiDriver::LoadNotes()
         ++answered;
         if (mReply.size() < ebds::kNoteReply) {
             Logf(LOG_WARN, 0, "MEI DRV: note query %u answered with %zu bytes: no entry", index, mReply.size());
+            ++index;
             continue;
         }
         if (ebds::IsTableEnd(mReply.data(), mReply.size())) break;
-        mNotes.emplace_back(mReply.begin() + 8, mReply.begin() + 25);
+        if (mReply[7] != index) {
+            // The answer to an earlier query repeated: this one is asked again (a few times at most).
+            Logf(LOG_WARN, 0, "MEI DRV: note query %u answered for note %u: asked again", index, mReply[7]);
+            if (++misanswered < kMeiUnansweredQueries) continue;
+        } else {
+            mNotes.emplace_back(mReply.begin() + 8, mReply.begin() + 25);
+        }
+        misanswered = 0;
+        ++index;
     }
     return answered > 0 && !mNotes.empty();
 }

@@ -2,8 +2,10 @@
 // The ZRN1 family decks' serial link: 0xFC frames (codec/KeyDeckFrame.h) on a raw line at 115200
 // baud, opened non-blocking through the serial-port seam. A reply must begin within the wait after
 // its request; a frame costs at most 51 read calls (each wait for a late byte of a started frame
-// is bounded), so every exchange is bounded. Input left over from an earlier exchange is dropped
-// before a request goes out: a reply is the frame that follows its request.
+// is bounded), so every exchange is bounded. A reply is the frame that follows its request: what
+// came in before a request goes out is no reply to it. Whole frames among it are the replies of
+// earlier tries that came after their wait (a busy deck or host); they are handed to the caller
+// apart from the reply, since a status reply carries a key report the deck has already let go of.
 //
 // Threads: the driver thread.
 #include "drv/common/SerialLine.h"
@@ -11,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace drvcommon {
 class StopSignal;
@@ -33,12 +36,18 @@ public:
     int Receive(Message* message);
     // Sends and receives up to attempts times, waiting waitMs before reading the reply and once
     // more after a failed attempt; 0 with the reply in *message, -1 when none came. A stop ends
-    // the attempts.
-    int Transact(Message* message, int attempts, uint32_t waitMs, const drvcommon::StopSignal& stop);
+    // the attempts. The frames found waiting before each request (late replies of earlier tries
+    // and exchanges) go to *late in the order they came, or are dropped when late is null.
+    int Transact(Message* message, int attempts, uint32_t waitMs, const drvcommon::StopSignal& stop,
+                 std::vector<Message>* late = nullptr);
     // One write of raw bytes; 0 when there is nothing to write or no link.
     int WriteRaw(const uint8_t* bytes, size_t count);
 
 private:
+    // Reads what is waiting on the line (a bounded number of reads; the rest is discarded) and
+    // keeps its whole frames in *late when given.
+    void CollectLate(std::vector<Message>* late);
+
     int mFlags;
     drvcommon::SerialLine mLine;
 };

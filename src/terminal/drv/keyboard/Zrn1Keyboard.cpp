@@ -34,8 +34,13 @@ struct Keyboard1Context : drvcommon::DriverCore<Keyboard1Context> {
     int ResetState();
     int StatusState();
     int Connect();
-    int Transact(Message* message, int attempts) { return link.Transact(message, attempts, kWaitMs, StopFlag()); }
+    int Transact(Message* message, int attempts, std::vector<Message>* late = nullptr)
+    {
+        return link.Transact(message, attempts, kWaitMs, StopFlag(), late);
+    }
     void OnStatus(const DeckStatus& status);
+    // A status reply: its key report and the 1-Wire key it shows; a short one is logged and dropped.
+    void OnStatusReply(const Message& reply);
     int KnownIndex(const std::array<uint8_t, 7>& rom) const;
     int Queue(Message message);
 
@@ -184,6 +189,14 @@ void Keyboard1Context::OnStatus(const DeckStatus& status)
     }
 }
 
+void Keyboard1Context::OnStatusReply(const Message& reply)
+{
+    if (const std::optional<DeckStatus> status = DecodeStatus(reply))
+        OnStatus(*status);
+    else
+        Logf(kLog | LOG_WARN, 0, "keyboard1: status reply of %zu bytes dropped", reply.data.size());
+}
+
 int Keyboard1Context::StatusState()
 {
     bool entered = false;
@@ -202,20 +215,21 @@ int Keyboard1Context::StatusState()
             queued = true;
         }
     }
+    // The deck lets go of a key report when it answers a poll, so a status reply that came after
+    // its exchange had given up on it still carries a key press: every status reply counts, in the
+    // order they came (one that turns up where a queued command's reply was awaited too).
+    std::vector<Message> replies;
     if (queued) {
         // Sent like any other command; its reply is not looked at, nor is it sent again.
-        Transact(&next, 3);
+        if (Transact(&next, 3, &replies) == 0) replies.push_back(std::move(next));
         r.last = drvcommon::Now();
     } else {
         Message poll{kPoll, {}};
-        if (Transact(&poll, 3) == 0 && poll.command == kStatusReply) {
-            if (const std::optional<DeckStatus> status = DecodeStatus(poll))
-                OnStatus(*status);
-            else
-                Logf(kLog | LOG_WARN, 0, "keyboard1: status reply of %zu bytes dropped", poll.data.size());
-            r.last = drvcommon::Now();
-        }
+        if (Transact(&poll, 3, &replies) == 0 && poll.command == kStatusReply) r.last = drvcommon::Now();
+        replies.push_back(std::move(poll));
     }
+    for (const Message& reply : replies)
+        if (reply.command == kStatusReply) OnStatusReply(reply);
     if (drvcommon::Elapsed(r.last, kLostMs)) {
         Logf(kLog | LOG_INFO, 0, "keyboard1: stateStatusRequest_, timeout.");
         SetState(&Keyboard1Context::ReconnectState);

@@ -1,7 +1,9 @@
 #include "support/drv/peers/EbdsPeer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace drvpeers {
 
@@ -19,6 +21,15 @@ ebds::NoteEntry EbdsPeer::Note(const char* currency, int base, char sign, int ex
 
 std::vector<uint8_t> EbdsPeer::Feed(const uint8_t* data, size_t size)
 {
+    unsigned lateMs = 0;
+    std::vector<uint8_t> out = Take(data, size, lateMs);
+    // The reader thread holds the reply back, the peer's controls stay free meanwhile.
+    if (lateMs) std::this_thread::sleep_for(std::chrono::milliseconds(lateMs));
+    return out;
+}
+
+std::vector<uint8_t> EbdsPeer::Take(const uint8_t* data, size_t size, unsigned& lateMs)
+{
     std::lock_guard<std::mutex> lock(mMutex);
     std::vector<uint8_t> out;
     for (size_t i = 0; i < size; ++i) {
@@ -26,15 +37,21 @@ std::vector<uint8_t> EbdsPeer::Feed(const uint8_t* data, size_t size)
         const uint8_t ack = mReceiver.Ack();
         const uint8_t type = mReceiver.MessageType();
         const std::vector<uint8_t> request(mReceiver.Data(), mReceiver.Data() + mReceiver.DataSize());
-        mRequests.push_back({type, request});
+        const bool retry = ack == mLastAck && !mLastReply.empty();
+        mRequests.push_back({type, request, retry});
         std::vector<uint8_t> reply;
-        if (ack == mLastAck && !mLastReply.empty()) {
+        if (retry) {
             // The host's retry: the same reply again, nothing done twice.
             ++mRetries;
             reply = mLastReply;
         } else {
             mForgetAck = false;
             reply = Answer(ack, type, request);
+            if (!mLateOrder.empty() && request.size() >= mLateOrder.size() &&
+                std::equal(mLateOrder.begin(), mLateOrder.end(), request.begin())) {
+                lateMs = mLateMs;
+                mLateOrder.clear();
+            }
             mLastAck = mForgetAck ? -1 : ack;
             mLastReply = mForgetAck ? std::vector<uint8_t>() : reply;
         }
@@ -160,6 +177,13 @@ std::vector<uint8_t> EbdsPeer::Answer(uint8_t ack, uint8_t type, const std::vect
     return ebds::Frame(ack, 0, ebds::MT_OMNIBUS_REPLY, Status());
 }
 
+void EbdsPeer::AnswerLate(std::vector<uint8_t> order, unsigned ms)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mLateOrder = std::move(order);
+    mLateMs = ms;
+}
+
 void EbdsPeer::SetNotes(std::vector<ebds::NoteEntry> notes)
 {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -237,7 +261,8 @@ int EbdsPeer::Count(uint8_t type, std::vector<uint8_t> prefix) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return static_cast<int>(std::count_if(mRequests.begin(), mRequests.end(), [&](const Request& r) {
-        return r.type == type && r.data.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), r.data.begin());
+        return !r.retry && r.type == type && r.data.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), r.data.begin());
     }));
 }
 

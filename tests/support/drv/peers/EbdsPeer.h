@@ -45,13 +45,20 @@ public:
     void OrNextStatus(uint8_t data0);
     // No replies to these start messages (BSCP "1F 10 00") while set.
     void SetIgnoreStart(bool ignore);
+    // The reply to the next order whose data begin with these bytes comes ms late (a busy
+    // validator), after the host's window; the order is carried out at once.
+    void AnswerLate(std::vector<uint8_t> order, unsigned ms);
 
-    // The requests received: message type and data.
+    // The requests received: message type, data and whether it was the host's retry of the one
+    // before (the same ACK bit again: a reply that came too late for the host's window).
     struct Request {
         uint8_t type;
         std::vector<uint8_t> data;
+        bool retry = false;
     };
     std::vector<Request> Requests() const;
+    // The orders of that type whose data begin with prefix, as the validator took them: a retry
+    // is the same order again, answered and not carried out twice, so it is not counted.
     int Count(uint8_t type, std::vector<uint8_t> prefix) const;
     bool Accepting() const;
     // BSCP: the enable bytes of the last omnibus message.
@@ -61,6 +68,8 @@ public:
     int Retries() const;
 
 private:
+    // The replies to the frames in data; lateMs how long the reply is to be held back.
+    std::vector<uint8_t> Take(const uint8_t* data, size_t size, unsigned& lateMs);
     enum class PhaseKind { Idle, Escrow, Stacking, Stacked, Returning, Returned };
     std::vector<uint8_t> Answer(uint8_t ack, uint8_t type, const std::vector<uint8_t>& data);
     std::vector<uint8_t> Status();   // the six status bytes, advancing the phase shown once
@@ -85,6 +94,8 @@ private:
     uint8_t mEnableA = 0, mEnableB = 0;
     bool mMeiEnabled = false;
     std::vector<Request> mRequests;
+    std::vector<uint8_t> mLateOrder;
+    unsigned mLateMs = 0;
 };
 
 } // namespace drvpeers

@@ -1,10 +1,23 @@
 #include "support/drv/peers/KeyDeckPeer.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace drvpeers {
 
 using keydeck::Message;
 
 std::vector<uint8_t> KeyDeckPeer::Feed(const uint8_t* data, size_t size)
+{
+    unsigned lateMs = 0;
+    std::vector<uint8_t> out = Answer(data, size, lateMs);
+    // The reader thread holds the reply back, the peer's controls stay free meanwhile.
+    if (lateMs) std::this_thread::sleep_for(std::chrono::milliseconds(lateMs));
+    return out;
+}
+
+std::vector<uint8_t> KeyDeckPeer::Answer(const uint8_t* data, size_t size, unsigned& lateMs)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     std::vector<uint8_t> out;
@@ -20,9 +33,10 @@ std::vector<uint8_t> KeyDeckPeer::Feed(const uint8_t* data, size_t size)
             ++mPolls;
             keydeck::DeckStatus s;
             if (!mReports.empty()) {
-                s.pressed = mReports.front().first & 1;
-                s.released = mReports.front().first & 2;
-                s.key = mReports.front().second;
+                s.pressed = mReports.front().flags & 1;
+                s.released = mReports.front().flags & 2;
+                s.key = mReports.front().key;
+                lateMs = std::max(lateMs, mReports.front().lateMs);
                 mReports.pop_front();
             }
             s.keyPresent = mRom.has_value();
@@ -48,19 +62,25 @@ std::vector<uint8_t> KeyDeckPeer::Feed(const uint8_t* data, size_t size)
 void KeyDeckPeer::Press(uint8_t key)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    mReports.emplace_back(1, key);
+    mReports.push_back({1, key, 0});
 }
 
 void KeyDeckPeer::Release(uint8_t key)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    mReports.emplace_back(2, key);
+    mReports.push_back({2, key, 0});
 }
 
 void KeyDeckPeer::PressAndRelease(uint8_t key)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    mReports.emplace_back(3, key);
+    mReports.push_back({3, key, 0});
+}
+
+void KeyDeckPeer::PressAndReleaseLate(uint8_t key, unsigned ms)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mReports.push_back({3, key, ms});
 }
 
 void KeyDeckPeer::PlugKey(std::optional<std::array<uint8_t, 7>> rom)

@@ -25,6 +25,8 @@ public:
     void Press(uint8_t key);
     void Release(uint8_t key);
     void PressAndRelease(uint8_t key);
+    // A press and release whose status reply comes ms late (a busy deck): after the host's wait.
+    void PressAndReleaseLate(uint8_t key, unsigned ms);
     // A 1-Wire key plugged into the deck (ROM bytes 0 to 6, family code first), or none.
     void PlugKey(std::optional<std::array<uint8_t, 7>> rom);
     void SetSilent(bool silent);
@@ -40,9 +42,17 @@ public:
     std::optional<uint8_t> LampMode() const;
 
 private:
+    // The replies to the frames in data; lateMs the longest hold-back of a report answered.
+    std::vector<uint8_t> Answer(const uint8_t* data, size_t size, unsigned& lateMs);
+
     mutable std::mutex mMutex;
     keydeck::FrameReceiver mFrames{keydeck::kDeckLinkFlags};
-    std::deque<std::pair<uint8_t, uint8_t>> mReports;   // flags, key
+    struct Report {
+        uint8_t flags;
+        uint8_t key;
+        unsigned lateMs;
+    };
+    std::deque<Report> mReports;
     std::optional<std::array<uint8_t, 7>> mRom;
     std::vector<keydeck::Message> mReceived;
     std::vector<uint8_t> mSettings;
