@@ -4,6 +4,7 @@
 #include "app/FlavourTable.h"
 #include "layouts/common/LayoutBoard.h"
 
+#include <cstdint>
 #include <set>
 
 namespace assetgen {
@@ -11,6 +12,9 @@ namespace assetgen {
 namespace {
 
 const char* const kLayoutsFolder = "layouts";
+// A clear ground (alpha 0 is no fill): a SizedFile's colour of 0 keeps the shared row's, so clear
+// is told by a clear black with the lowest bit of alpha set.
+constexpr uint32_t kClear = 0x00000001u;
 
 // A folder name of a flavour row ("/OEM_SKIN2/" -> "OEM_SKIN2").
 std::string FolderName(const char* text)
@@ -30,11 +34,14 @@ bool IsChipStrip(const Output& row)
     return row.kind == Kind::Strip && row.path.rfind("chips", 0) == 0 && row.path.find('/') == std::string::npos;
 }
 
-// Files a layout has at a size of its own instead of the shared one: frame size of the strip.
+// Files a layout has at a size of its own instead of the shared one: frame size of the strip; for
+// a picture with a cell, only that part of it drawn (the rest clear).
 struct SizedFile {
     int variant;
     const char* path;
     int w, h;
+    int cellX = 0, cellY = 0, cellW = 0, cellH = 0;
+    uint32_t colour = 0;   // a colour of its own (0: the shared row's)
 };
 const SizedFile kSizedFiles[] = {
     // TREVIX (1280 x 1024): the statistics window's backgrounds at its screen size; the chip
@@ -59,7 +66,8 @@ const SizedFile kSizedFiles[] = {
     {3, "chip3_N.png", 96, 99}, {3, "chip4_N.png", 96, 99}, {3, "chip5_N.png", 96, 99},
     // PALVIN2's presets pop-up (0, 431 over the screen) and its three looks.
     {3, "PresetsPanelN.png", 1280, 592}, {3, "PresetsPanelH.png", 1280, 592}, {3, "PresetsPanelD.png", 1280, 592},
-    {3, "SemiTransBackground.png", 1280, 1024}, {3, "JackpotBack.png", 414, 97}, {3, "JackpotBackDisabled.png", 414, 97},
+    {3, "SemiTransBackground.png", 1280, 1024}, {3, "JackpotBack.png", 414, 97, 0, 0, 0, 0, 0xd8c070ffu},
+    {3, "JackpotBackDisabled.png", 414, 97, 0, 0, 0, 0, 0xa8a090ffu},
     // PALVIN (1024 x 768): the statistics window over 1019 x 572 with its history numbers in five
     // columns of 181 pixels.
     {2, "StatisticsWindow.png", 1019, 572}, {2, "00_StatisticsWindow.png", 1019, 572},
@@ -74,12 +82,31 @@ const SizedFile kSizedFiles[] = {
     // overlay at its place's size.
     {4, "StatisticsWindow.png", 1185, 662},   {4, "00_StatisticsWindow.png", 1185, 662},
     {4, "ClientLock.png", 722, 665},
+    // SIVRO's jackpot area between the board and the chips.
+    {4, "JackpotBack.png", 254, 66}, {4, "JackpotBackDisabled.png", 254, 66},
     // SIVRO's pot displays: nine digits in 165 x 35.
     {4, "JackpotCypherNumbers.png", 17, 35}, {4, "JackpotCypherDot.gif", 8, 35}, {4, "JackpotCypherComma.gif", 8, 35},
     // OSKEL (1024 x 768): the jackpot boxes and the lock overlay at their places' sizes; MARLET's
     // lock overlay.
     {5, "JackpotBack.png", 271, 60}, {5, "JackpotBackDisabled.png", 271, 60}, {5, "ClientLock.png", 600, 153},
     {6, "ClientLock.png", 228, 191},
+    // The denomination chooser's background covers the chooser, which is as large as the screen in
+    // the layouts that place its buttons on the screen (the box the buttons stand in drawn behind
+    // their row, the rest clear), and its own box in the others.
+    {7, "PlayerSelectPanel.png", 1920, 1080, 560, 446, 801, 240},
+    {8, "PlayerSelectPanel.png", 1920, 1080, 560, 446, 801, 240},
+    {9, "PlayerSelectPanel.png", 1920, 1080, 560, 446, 801, 240},
+    {1, "PlayerSelectPanel.png", 1280, 1024, 242, 419, 793, 240},
+    {3, "PlayerSelectPanel.png", 1280, 1024, 242, 419, 793, 240},
+    {4, "PlayerSelectPanel.png", 858, 189},
+    {2, "PlayerSelectPanel.png", 600, 100},
+    // PALVIN's pot displays: nine digits and two separators in 166 x 34.
+    {2, "JackpotCypherNumbers.png", 16, 34}, {2, "JackpotCypherDot.gif", 7, 34}, {2, "JackpotCypherComma.gif", 7, 34},
+    // PALVIN2's pot displays (245 x 24 or 28) tint their digits (black, red while a level is won):
+    // white figures on a clear ground, over a light jackpot box.
+    {3, "JackpotCypherNumbers.png", 16, 24, 0, 0, 0, 0, kClear},
+    {3, "JackpotCypherDot.png", 8, 24, 0, 0, 0, 0, kClear},
+    {3, "JackpotCypherComma.png", 8, 24, 0, 0, 0, 0, kClear},
 };
 
 } // namespace
@@ -125,6 +152,14 @@ void AddLayoutFolders(std::vector<Output>& table)
                 own.path = folder + row.path;
                 own.w = file.w;
                 own.h = file.h;
+                if (file.colour != 0)
+                    own.colour = file.colour == kClear ? 0x00000000u : file.colour;
+                if (file.cellW > 0) {
+                    own.cellX = file.cellX;
+                    own.cellY = file.cellY;
+                    own.cellW = file.cellW;
+                    own.cellH = file.cellH;
+                }
                 linked.erase(row.path);
                 sized.push_back(own);
             }
