@@ -16,6 +16,11 @@ PanelPart Button(int x, int y, int w, int h, const std::string& text = "", bool 
     return PanelPart{x, y, w, h, PartLook::Button, text, textWhenOff, 0};
 }
 
+PanelPart Mid(int x, int y, int w, int h, const std::string& text = "")
+{
+    return PanelPart{x, y, w, h, PartLook::MidButton, text, true, 0};
+}
+
 PanelPart Light(int x, int y, int w, int h)
 {
     return PanelPart{x, y, w, h, PartLook::LightButton, "", true, 0};
@@ -97,14 +102,14 @@ std::vector<PanelPart> Oskel()
     return parts;
 }
 
-// KORVA and TOLVANE (1920 x 1080): the top bar (the language's caption black), the sound button
+// KORVA and TOLVANE (1920 x 1080): the top bar (the language shown as its light caption image), the sound button
 // (no caption of its own), denomination and limits, the board-side buttons, the preset bets (dark
 // grey captions) and the presets, bet-mode, chip and win buttons; on the racetrack view its side
 // buttons and wide bets (dark grey captions).
 std::vector<PanelPart> Korva(bool track)
 {
     std::vector<PanelPart> parts = {
-        Light(8, 213, 117, 47),          Button(136, 213, 117, 47, "SOUND"), Button(264, 213, 117, 47),
+        Button(8, 213, 117, 47),         Button(136, 213, 117, 47, "SOUND"), Button(264, 213, 117, 47),
         Button(392, 213, 117, 47),       Button(1410, 213, 117, 47),         Button(1538, 213, 117, 47),
         Button(1666, 213, 117, 47),      Button(1794, 213, 117, 47),         Button(1666, 163, 247, 43),
         Button(1409, 163, 247, 43),      Button(1736, 732, 123, 103),        Button(1736, 842, 123, 103),
@@ -120,31 +125,44 @@ std::vector<PanelPart> Korva(bool track)
 }
 
 // PALVIN2 (1280 x 1024): the buttons with dark captions on light faces (denomination, limits,
-// language, last game, memory, the series and the crown, the wide bets), the others on blue faces;
-// the sound button without a caption of its own.
+// language, last game, memory, the series and the crown, hide chips and show wins), the others,
+// whose light grey captions turn dark grey while inactive, on faces of a middle tone; the sound
+// and start buttons without a caption of their own.
 std::vector<PanelPart> Palvin2(bool track)
 {
     std::vector<PanelPart> parts = {
-        Button(513, 268, 97, 42),  Button(617, 268, 97, 42),         Button(721, 268, 97, 42),
-        Light(216, 225, 200, 42),  Light(16, 226, 200, 40),          Light(865, 21, 338, 30),
-        Button(1203, 0, 77, 58),   Button(17, 268, 100, 42, "SOUND"), Light(118, 268, 100, 42),
-        Button(1183, 725, 89, 89), Button(1183, 818, 89, 89),        Button(9, 724, 89, 89),
-        Button(8, 817, 89, 89),    Light(700, 917, 101, 98),         Button(478, 917, 105, 98),
-        Button(590, 916, 101, 98), Light(323, 916, 101, 98),
+        Mid(513, 268, 97, 42),  Mid(617, 268, 97, 42),         Mid(721, 268, 97, 42),
+        Light(216, 225, 200, 42), Light(16, 226, 200, 40),     Light(865, 21, 338, 30),
+        PanelPart{1203, 0, 77, 58, PartLook::MidButton, "START", false, 0},
+        Mid(17, 268, 100, 42, "SOUND"), Light(118, 268, 100, 42),
+        Mid(1183, 725, 89, 89), Mid(1183, 818, 89, 89),        Mid(9, 724, 89, 89),
+        Mid(8, 817, 89, 89),    Light(700, 917, 101, 98),      Mid(478, 917, 105, 98),
+        Mid(590, 916, 101, 98), Light(323, 916, 101, 98),      Light(216, 268, 100, 42),
+        Light(316, 267, 100, 42),
     };
     for (int x : {8, 113, 218})
         parts.push_back(Light(x, 916, 101, 98));
     if (track)
         for (const auto& [x, y] : {std::pair{8, 536}, {9, 445}, {1182, 536}, {1182, 445}})
-            parts.push_back(Button(x, y, 90, 90));
+            parts.push_back(Mid(x, y, 90, 90));
     return parts;
 }
 
-// TREVIX (1280 x 1024): the cash-out button and the sound and credits buttons of the top row (its
-// other buttons have pictures of their own).
+// TREVIX (1280 x 1024): the buttons cut from the skin (the lock and the chips have pictures of their
+// own): cash out, language, help, show wins, the sound, credits, last game and start buttons, the
+// board's side buttons, the special bets and the bet mode.
 std::vector<PanelPart> Trevix()
 {
-    return {Button(6, 60, 83, 94), Button(11, 221, 89, 34, "SOUND"), Button(1182, 221, 89, 34)};
+    std::vector<PanelPart> parts = {
+        Button(6, 60, 83, 94),       Button(8, 158, 80, 43),      Button(1192, 7, 80, 49),
+        Button(1192, 57, 79, 70),    Button(11, 221, 89, 34, "SOUND"), Button(1182, 221, 89, 34),
+        Button(11, 322, 89, 34),     Button(1182, 322, 89, 34),   Button(10, 723, 90, 94),
+        Button(10, 817, 90, 94),     Button(1180, 723, 90, 94),   Button(1180, 817, 90, 94),
+        Button(664, 923, 97, 97),
+    };
+    for (int x : {10, 100, 190, 280, 370, 460, 550})
+        parts.push_back(Button(x, 925, 90, 90));
+    return parts;
 }
 
 // QUENDO (1920 x 1080): the language button, whose caption is black (its other buttons have faces

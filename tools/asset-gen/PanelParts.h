@@ -12,6 +12,7 @@ namespace assetgen {
 enum class PartLook {
     Button,        // a framed face: blue, pressed darker, off grey; white text
     LightButton,   // a light face for a dark caption (the station writes dark text on it)
+    MidButton,     // a face between, for a light caption that turns dark while inactive
     Chip,          // a disc in the colour of chip `index`
     Bar,           // a time bar: empty on the normal skin, filled on the hover skin
     LightBar,      // the same in light looks, for a dark caption read through it

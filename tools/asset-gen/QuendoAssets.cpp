@@ -77,14 +77,14 @@ void AddQuendoAssets(std::vector<Output>& t)
     };
     for (const CaptionRow& c : kCaptions) {
         const std::string base = std::string("TextImages/11/") + c.id;
-        // The denomination button's face leaves its right half to the value of a credit, which the
-        // panel writes there: the word and its face on the left half only.
-        const int faceW = std::string(c.id) == "797" ? c.w / 2 : c.w;
+        // The denomination button's face leaves its lower half to the value of a credit, which the
+        // panel writes there: the word in the upper half.
+        const bool denomination = std::string(c.id) == "797";
         auto face = [&](const std::string& path, uint32_t colour) {
             Output o = Picture(path, c.w, c.h, colour, c.text);
-            if (faceW < c.w) {
-                o.cellW = faceW;
-                o.cellH = c.h;
+            if (denomination) {
+                o.textW = c.w;
+                o.textH = c.h / 2;
             }
             return o;
         };
@@ -141,8 +141,16 @@ void AddQuendoAssets(std::vector<Output>& t)
     }
 
     // The jackpot display: its two backgrounds, the game and bet animations, the lucky number.
-    t.push_back(Picture("Jackpot/Background.png", 700, 200, 0x402808e0, ""));
-    t.push_back(Picture("Jackpot/Background2.png", 700, 200, 0x302830e0, ""));
+    // The panel stands at x 31, 700 wide; its box ends where the mini racetrack begins (x 699), the
+    // rest of the picture clear so the racetrack's left numbers show.
+    const std::pair<const char*, uint32_t> kJackpotBacks[] = {{"Jackpot/Background.png", 0x402808e0},
+                                                              {"Jackpot/Background2.png", 0x302830e0}};
+    for (const auto& [back, colour] : kJackpotBacks) {
+        Output o = Picture(back, 700, 200, colour, "");
+        o.cellW = 668;
+        o.cellH = 200;
+        t.push_back(o);
+    }
     t.push_back(QAtlas("Jackpot/Bet/Bet", 175, 50, 3, 0xc08020a0));
     t.push_back(QAtlas("Jackpot/JackpotGame/JackpotGameGold", 175, 50, 3, 0xd0a020a0));
     t.push_back(QAtlas("Jackpot/Bet/BetGold", 175, 50, 3, 0xc08020a0));

@@ -133,9 +133,12 @@ void PaintOutline(SDL_Surface* target, const layouts::TrackField& f, int ox, int
     cell(target, SDL_Rect{ox + centre.x - 30, oy + centre.y - 20, 60, 40}, 0x00000000, layouts::FieldName(f.index));
 }
 
-// The looks of a panel part by skin state (normal, hover = pressed, disable_win = off).
-constexpr uint32_t kButtonLooks[3] = {0x2f6fb0ff, 0x1d4470ff, 0x242424ff};
+// The looks of a panel part by skin state (normal, hover = pressed, disable_win = off). A button's
+// face is dark: its caption is light, and an inactive button keeps this face (the skins give no
+// separate disabled look) with its caption dimmed to six tenths.
+constexpr uint32_t kButtonLooks[3] = {0x1a2c44ff, 0x0e1a2aff, 0x242424ff};
 constexpr uint32_t kLightLooks[3] = {0xd8c070ff, 0xb8a050ff, 0x8a8060ff};
+constexpr uint32_t kMidLooks[3] = {0x6080a8ff, 0x50709aff, 0x505860ff};
 constexpr uint32_t kChipLooks[6][3] = {
     {0x9a9a9aff, 0xc8c8c8ff, 0x5a5a5aff}, {0x6c9ce0ff, 0x9cc4f4ff, 0x4a5c74ff}, {0x70c080ff, 0xa0e0b0ff, 0x4a6a50ff},
     {0xe0b060ff, 0xf4d494ff, 0x7a6a4aff}, {0xe07a7aff, 0xf4a8a8ff, 0x7a4a4aff}, {0xb88ae0ff, 0xd8b8f4ff, 0x64507aff},
@@ -153,6 +156,7 @@ void PaintPanelParts(SDL_Surface* target, const std::vector<PanelPart>& parts, i
         switch (part.look) {
         case PartLook::Button: pens.cell(target, at, kButtonLooks[look], text); break;
         case PartLook::LightButton: pens.cell(target, at, kLightLooks[look], text); break;
+        case PartLook::MidButton: pens.cell(target, at, kMidLooks[look], text); break;
         case PartLook::Chip: pens.disc(target, at, kChipLooks[part.index % 6][look]); break;
         case PartLook::Bar:
             if (state <= 1)

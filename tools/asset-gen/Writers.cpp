@@ -64,7 +64,9 @@ void DrawText(SDL_Surface* target, const std::string& text, const SDL_Rect& area
 {
     if (text.empty() || area.w < 4 || area.h < 4)
         return;
-    int size = std::max(6, area.h * 6 / 10);
+    // One figure (a digit of a counter's strip) fills most of its cell's height; a word six tenths.
+    const bool figure = text.size() == 1;
+    int size = std::max(6, area.h * (figure ? 8 : 6) / 10);
     Surface rendered;
     for (; size >= 6; size = size * 9 / 10 - (size < 12 ? 1 : 0)) {
         TTF_Font* font = Font("DejaVuSans-Bold.ttf", size);
@@ -150,12 +152,13 @@ bool WritePicture(const Output& row, const fs::path& file, std::string& error)
     Surface s = NewSurface(row.w, row.h);
     SDL_FillRect(s.get(), nullptr, 0);
     const SDL_Rect cell = row.cellW > 0 ? SDL_Rect{row.cellX, row.cellY, row.cellW, row.cellH} : SDL_Rect{0, 0, row.w, row.h};
-    if (row.disc) {
+    const std::string text = row.text.empty() ? std::string() : row.text[0];
+    const SDL_Rect textArea = row.textW > 0 ? SDL_Rect{row.textX, row.textY, row.textW, row.textH} : cell;
+    if (row.disc)
         DrawDisc(s.get(), cell, row.colour);
-        DrawText(s.get(), row.text.empty() ? std::string() : row.text[0], cell, InkOn(row.colour));
-    } else {
-        DrawCell(s.get(), cell, row.colour, row.text.empty() ? std::string() : row.text[0]);
-    }
+    else
+        DrawCell(s.get(), cell, row.colour, "");
+    DrawText(s.get(), text, textArea, InkOn(row.colour));
     return SaveImage(s.get(), file, error);
 }
 

@@ -1,15 +1,17 @@
 // station_screens: every player layout and every attendant panel as a PNG picture in one folder,
 // for a reviewer to look at them all, with what the fit check found on each.
 //
-//   station_screens [--out DIR] [--layout KEY]... [--no-panels] [--jobs N]
+//   station_screens [--out DIR] [--layout KEY]... [--no-panels] [--jobs N] [--widgets]
 //
 // Each layout's station runs in a process of its own (this program started again with one
 // --layout), as the fit test runs it (support/screen/StationScreens.h): on an Xvfb display of the
 // layout's size, with the generated demo artwork, a fresh database on the local Firebird server
 // (scripts/firebird.sh start) and the master simulator on loopback. The pictures go to
-// DIR/<KEY>/<screen>.png ("denomination", "round", "locked", "pin", "menu", "menu-payin", ...,
+// DIR/<KEY>/<screen>.png ("denomination", "round", "locked", "message", "pin", "menu", "menu-payin", ...,
 // "setup-playboard", ...), the findings to DIR/<KEY>/fit.txt. DIR defaults to run/screens of the
 // checkout (ignored by git). Without --layout every layout is visited, --jobs at a time (default 2).
+// --widgets adds each screen's widgets to fit.txt: name, place and size, the area its container
+// shows, and whether it is a control, under check, and reached by a touch at its centre.
 #include "support/db/TestDatabase.h"
 #include "support/screen/ScreenFit.h"
 #include "support/screen/StationScreens.h"
@@ -32,7 +34,7 @@ namespace fs = std::filesystem;
 
 int Usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s [--out DIR] [--layout KEY]... [--no-panels] [--jobs N]\n", program);
+    std::fprintf(stderr, "usage: %s [--out DIR] [--layout KEY]... [--no-panels] [--jobs N] [--widgets]\n", program);
     return 2;
 }
 
@@ -45,8 +47,13 @@ std::string FileName(const std::string& screen)
     return name;
 }
 
+std::string BoxText(const screenfit::Box& b)
+{
+    return std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.w) + "x" + std::to_string(b.h);
+}
+
 // One layout in this process.
-int OneLayout(const std::string& key, const std::string& out, bool panels)
+int OneLayout(const std::string& key, const std::string& out, bool panels, bool widgets)
 {
     const fs::path dir = fs::path(out) / key;
     std::error_code ec;
@@ -59,14 +66,15 @@ int OneLayout(const std::string& key, const std::string& out, bool panels)
             std::fprintf(stderr, "screens: %s\n", failed.c_str());
         else
             ++pictures;
-        if (std::getenv("SCREENS_DUMP") != nullptr && shot.name == "round")
-            for (const screenfit::Widget& w : shot.snapshot.widgets)
-                std::printf("WIDGET %s %d,%d,%d,%d%s\n", w.name.c_str(), w.rect.x, w.rect.y, w.rect.w, w.rect.h,
-                            w.control ? " control" : "");
         const std::vector<screenfit::Offence> found = screenfit::Check(shot.snapshot, shot.frame);
         report << shot.name << ": " << (found.empty() ? "fits" : std::to_string(found.size()) + " offences") << "\n";
         for (const screenfit::Offence& o : found)
             report << "  " << screenfit::Describe(o) << "\n";
+        if (widgets)
+            for (const screenfit::Widget& w : shot.snapshot.widgets)
+                report << "    widget " << w.name << " at " << BoxText(w.rect) << " in " << BoxText(w.parentArea)
+                       << (w.control ? " control" : "") << (w.checked ? "" : " not-checked")
+                       << (w.control && !w.reached ? " reaches " + w.receiver : std::string()) << "\n";
         offences += static_cast<int>(found.size());
     });
     stationtest::TestDatabase::Get().Drop();
@@ -86,6 +94,7 @@ int main(int argc, char** argv)
     std::string out = std::string(STATION_SOURCE_DIR) + "/run/screens";
     std::vector<std::string> keys;
     bool panels = true;
+    bool widgets = false;
     int jobs = 2;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -95,6 +104,8 @@ int main(int argc, char** argv)
             keys.push_back(argv[++i]);
         else if (arg == "--no-panels")
             panels = false;
+        else if (arg == "--widgets")
+            widgets = true;
         else if (arg == "--jobs" && i + 1 < argc)
             jobs = std::max(1, std::atoi(argv[++i]));
         else
@@ -102,7 +113,7 @@ int main(int argc, char** argv)
     }
     out = fs::absolute(out).string();
     if (keys.size() == 1)
-        return OneLayout(keys.front(), out, panels);
+        return OneLayout(keys.front(), out, panels, widgets);
     if (keys.empty())
         for (const screens::LayoutScreen& layout : screens::Layouts())
             keys.push_back(layout.key);
@@ -118,6 +129,8 @@ int main(int argc, char** argv)
                 std::vector<std::string> args = {argv[0], "--out", out, "--layout", key};
                 if (!panels)
                     args.push_back("--no-panels");
+                if (widgets)
+                    args.push_back("--widgets");
                 std::vector<char*> argp;
                 for (std::string& a : args)
                     argp.push_back(a.data());

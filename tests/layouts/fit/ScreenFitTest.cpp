@@ -48,6 +48,7 @@ Widget Control(const std::string& name, Box rect, bool reached = true)
 {
     Widget w;
     w.name = name;
+    w.path = "/" + name;
     w.rect = rect;
     w.parentArea = Box{0, 0, 200, 100};
     w.parent = "the screen";
@@ -122,10 +123,17 @@ std::vector<RuleCase> RuleCases()
         cases.push_back(c);
     }
     {
-        // "Balance EUR" wider than its label: the text is cut; a text inside by a pixel is not.
-        RuleCase c{"a text wider than its box", {200, 100, {}, {}}, Frame{}, {{Kind::TextCut, "balance"}}};
+        // "Balance EUR" wider than its label: the text is cut; a text over its box by a pixel, or
+        // one whose line leaves the spare rows above and below its letters out, is not; one that
+        // loses half its letters' height is.
+        RuleCase c{"a text wider than its box", {200, 100, {}, {}}, Frame{},
+                   {{Kind::TextCut, "balance"}, {Kind::TextCut, "denomination"}}};
         c.snapshot.texts.push_back(Caption("balance", "Balance EUR", Box{10, 10, 92, 20}, Box{10, 10, 88, 20}, 0xffffff));
         c.snapshot.texts.push_back(Caption("credit", "100,00", Box{9, 40, 50, 20}, Box{10, 40, 50, 20}, 0xffffff));
+        c.snapshot.texts.push_back(
+            Caption("notice", "MALFUNCTION VOIDS", Box{100, 40, 90, 17}, Box{100, 42, 90, 13}, 0xffffff));
+        c.snapshot.texts.push_back(
+            Caption("denomination", "0,01", Box{100, 70, 30, 13}, Box{100, 76, 30, 13}, 0x000000));
         cases.push_back(c);
     }
     {
@@ -141,6 +149,65 @@ std::vector<RuleCase> RuleCases()
         ball.picture = true;
         c.snapshot.texts.push_back(ball);
         c.snapshot.texts.push_back(Caption("bar", "17", Box{14, 14, 12, 12}, screen, 0xffffff));
+        cases.push_back(c);
+    }
+    {
+        // The notice and the game number a pixel apart read as one ("...paysGame: 1.034"); the
+        // master's state 8 pixels on, and a line right below, stand apart.
+        RuleCase c{"texts of one line that run together", {200, 100, {}, {}}, Frame{}, {{Kind::TextsTouch, "game"}}};
+        c.snapshot.texts.push_back(Caption("notice", "Malfunction voids", Box{10, 80, 100, 15}, screen, 0xffffff));
+        c.snapshot.texts.push_back(Caption("game", "Game: 1.034", Box{111, 80, 40, 15}, screen, 0xffffff));
+        c.snapshot.texts.push_back(Caption("master", "Master", Box{159, 80, 40, 15}, screen, 0xffffff));
+        c.snapshot.texts.push_back(Caption("board", "Playboard: 1", Box{10, 65, 100, 15}, screen, 0xffffff));
+        cases.push_back(c);
+    }
+    {
+        // Judged by the letters the frame shows: two number balls whose captions' boxes (the font's
+        // width, the ball's) touch but whose digits stand 20 pixels apart are apart; a notice whose
+        // last letter touches the next label's first is not.
+        RuleCase c{"letters of one line by the frame", {200, 100, {}, {}}, Plain(felt), {{Kind::TextsTouch, "game"}}};
+        Frame& f = c.frame;
+        Fill(f, Box{10, 10, 43, 24}, 0xb02020);
+        Fill(f, Box{53, 10, 43, 24}, 0x101010);
+        Fill(f, Box{22, 14, 20, 16}, 0xffffff);
+        Fill(f, Box{65, 14, 20, 16}, 0xffffff);
+        c.snapshot.texts.push_back(Caption("ball18", "18", Box{10, 10, 43, 24}, Box{10, 10, 43, 24}, 0xffffff));
+        c.snapshot.texts.push_back(Caption("ball29", "29", Box{53, 10, 43, 24}, Box{53, 10, 43, 24}, 0xffffff));
+        for (int x : {20, 60, 108, 111, 130, 150})   // the first and last strokes of each text, and one between
+            Fill(f, Box{x, 72, 2, 8}, 0xffffff);
+        c.snapshot.texts.push_back(Caption("notice", "and pays", Box{10, 68, 101, 16}, screen, 0xffffff));
+        c.snapshot.texts.push_back(Caption("game", "Game: 1.034", Box{111, 68, 60, 16}, screen, 0xffffff));
+        cases.push_back(c);
+    }
+    {
+        // The lock's overlay, drawn after the message box, paints over the message's title; the box's
+        // own picture under its rows and a picture drawn before them hide nothing.
+        RuleCase c{"a text under a widget drawn over it", {200, 100, {}, {}}, Frame{},
+                   {{Kind::TextCovered, "box"}}};
+        Widget back;
+        back.name = "back";
+        back.rect = screen;
+        back.parentArea = screen;
+        back.paints = true;
+        back.order = 1;
+        back.path = "/top/back";
+        Widget box = back;
+        box.name = "box";
+        box.rect = Box{20, 20, 160, 60};
+        box.order = 2;
+        box.path = "/top/box";
+        Widget overlay = back;
+        overlay.name = "overlay";
+        overlay.rect = Box{60, 10, 80, 30};
+        overlay.order = 3;
+        overlay.path = "/top/overlay";
+        c.snapshot.widgets = {back, box, overlay};
+        for (auto [text, y] : {std::pair{"--- GENERAL LOCK ---", 22}, {"Please call attendant.", 50}}) {
+            Text row = Caption("box", text, Box{30, y, 140, 18}, box.rect, 0xffffff);
+            row.order = 2;
+            row.ownerPath = "/top/box";
+            c.snapshot.texts.push_back(row);
+        }
         cases.push_back(c);
     }
     {
@@ -250,7 +317,7 @@ TEST_P(ScreenFit, EveryScreenOfTheLayoutFitsAPerson)
         }
     });
     EXPECT_EQ(error, "") << "the visit of " << layout << " stopped";
-    for (const char* screen : {"denomination", "round", "locked", "pin", "menu", "menu/setup", "setup/playboard",
+    for (const char* screen : {"denomination", "round", "locked", "message", "pin", "menu", "menu/setup", "setup/playboard",
                                "setup/machine", "hopper-retry"})
         EXPECT_EQ(visited.count(screen), 1u) << "never reached: " << screen;
     if (!accepted.str().empty())

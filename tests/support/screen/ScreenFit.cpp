@@ -1,8 +1,10 @@
 #include "support/screen/ScreenFit.h"
 
 #include "gui/TGuiComponent.h"
+#include "gui/comp/NoFill.h"
 #include "gui/comp/TListSelect.h"
 #include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleContainer.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/TGui.h"
@@ -66,6 +68,8 @@ bool Anonymous(const gcn::Widget* widget, const std::string& name)
 
 // Pixels a widget that takes no touch may reach beyond the screen or its container.
 constexpr int kBoxSlack = 3;
+// The least gap between two texts of one line.
+constexpr int kMinGapPixels = 3;
 // Of a text's line height, the share a box may leave out above or below it.
 constexpr int kSpareRowsPercent = 15;
 
@@ -86,6 +90,16 @@ bool IsControl(const gcn::Widget* widget)
            dynamic_cast<const gcn::TextField*>(widget) != nullptr ||
            dynamic_cast<const gcn::ListBox*>(widget) != nullptr ||
            dynamic_cast<const gcn::Slider*>(widget) != nullptr || dynamic_cast<const TListSelect*>(widget) != nullptr;
+}
+
+// The widget paints its whole box: a styled container with an opaque background picture or colour.
+bool Paints(const gcn::Widget* widget)
+{
+    const auto* container = dynamic_cast<const TStyleContainer*>(widget);
+    if (container == nullptr || !container->isOpaque())
+        return false;
+    return container->GetBackgroundImage() != nullptr ||
+           !stylecomp::IsNoFill(const_cast<TStyleContainer*>(container)->getBackgroundColor());
 }
 
 bool IsActive(gcn::Widget* widget)
@@ -190,6 +204,58 @@ Box Letters(const Text& t)
     return Box{t.area.x, t.area.y + spare, t.area.w, std::max(0, t.area.h - 2 * spare)};
 }
 
+// The columns of a text's box its letters were drawn in (a box the font gives a width of its own,
+// or a ball's whole width, may be wider than its letters): where a pixel has the text's colour, or,
+// that colour not known, stands out from the box's main colour as letters do (a contrast of 3; a
+// face's darker rim does not). The box itself without a frame or when no such pixel is found.
+Box Ink(const Frame& frame, const Text& t, const Box& box)
+{
+    if (frame.pixels.empty())
+        return box;
+    const Box on = box.Intersect(Box{0, 0, frame.width, frame.height});
+    uint32_t ground = 0;
+    double share = 0;
+    if (!t.colourKnown && !DominantColour(frame, on, ground, share))
+        return box;
+    const auto near = [&t, ground](uint32_t p) {
+        if (!t.colourKnown)
+            return Contrast(p & 0xffffff, ground) >= 3.0;
+        const int d = std::abs(static_cast<int>((p >> 16) & 0xff) - static_cast<int>((t.rgb >> 16) & 0xff)) +
+                      std::abs(static_cast<int>((p >> 8) & 0xff) - static_cast<int>((t.rgb >> 8) & 0xff)) +
+                      std::abs(static_cast<int>(p & 0xff) - static_cast<int>(t.rgb & 0xff));
+        return d < 60;
+    };
+    int first = -1, last = -1;
+    for (int x = on.x; x < on.Right(); ++x)
+        for (int y = on.y; y < on.Bottom(); ++y)
+            if (near(frame.At(x, y))) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    if (first < 0)
+        return box;
+    return Box{first, box.y, last - first + 1, box.h};
+}
+
+// Two texts of different widgets on one line (their letters share at least half the lower one's
+// height) with less than a quarter of a letter's height (at least kMinGapPixels) between their
+// letters: the eye reads them as one ("...and paysGame: 1.034"). Pictures are left out: faces side
+// by side touch.
+bool RunTogether(const Frame& frame, const Text& a, const Box& seenA, const Text& b, const Box& seenB)
+{
+    if (a.picture || b.picture || a.owner == b.owner)
+        return false;
+    const int rows = std::min(seenA.Bottom(), seenB.Bottom()) - std::max(seenA.y, seenB.y);
+    const int lower = std::min(seenA.h, seenB.h);
+    if (rows * 2 < lower)
+        return false;
+    const Box inkA = Ink(frame, a, seenA), inkB = Ink(frame, b, seenB);
+    const int gap = std::max(inkA.x, inkB.x) - std::min(inkA.Right(), inkB.Right());
+    return gap < std::max(kMinGapPixels, lower / 4);
+}
+
 std::string BoxText(const Box& b)
 {
     return std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.w) + "x" + std::to_string(b.h);
@@ -221,6 +287,8 @@ const char* KindName(Kind kind)
     case Kind::CutByContainer: return "cut by its container";
     case Kind::TextCut: return "text cut by its box";
     case Kind::TextOverText: return "text over another text";
+    case Kind::TextsTouch: return "texts run together";
+    case Kind::TextCovered: return "text under another widget";
     case Kind::Covered: return "covered control";
     case Kind::Unreadable: return "unreadable colour";
     case Kind::Unseen: return "control not seen";
@@ -306,10 +374,23 @@ std::vector<Offence> Check(const Snapshot& snapshot, const Frame& frame)
                                                          " of it shows"});
         }
     }
+    // What widget drawn later paints over a text (null: none): such a text is hidden, not under
+    // another text.
+    const auto coverOf = [&snapshot](const Text& t) -> const Widget* {
+        const Box letters = Letters(t).Intersect(t.clip);
+        if (letters.Empty() || t.ownerPath.empty())
+            return nullptr;
+        const int cx = letters.x + letters.w / 2, cy = letters.y + letters.h / 2;
+        for (const Widget& w : snapshot.widgets)
+            if (w.paints && w.order > t.order && cx >= w.rect.x && cx < w.rect.Right() && cy >= w.rect.y &&
+                cy < w.rect.Bottom() && t.ownerPath.compare(0, w.path.size(), w.path) != 0)
+                return &w;
+        return nullptr;
+    };
     for (size_t i = 0; i < snapshot.texts.size(); ++i) {
         const Text& a = snapshot.texts[i];
         const Box seenA = Letters(a).Intersect(a.clip);
-        if (seenA.Empty())
+        if (seenA.Empty() || coverOf(a) != nullptr)
             continue;
         for (size_t j = i + 1; j < snapshot.texts.size(); ++j) {
             const Text& b = snapshot.texts[j];
@@ -317,10 +398,19 @@ std::vector<Offence> Check(const Snapshot& snapshot, const Frame& frame)
                 continue;
             if (a.picture && b.picture)
                 continue;   // a picture and the picture on it (a ball and its number) are drawn as one
-            const Box seenB = Letters(b).Intersect(b.clip);
-            const Box both = seenA.Intersect(seenB);
-            if (both.Area() < 16 || both.Area() * 10 < std::min(seenA.Area(), seenB.Area()))
+            if (coverOf(b) != nullptr)
                 continue;
+            const Box seenB = Letters(b).Intersect(b.clip);
+            if (seenB.Empty())
+                continue;
+            const Box both = seenA.Intersect(seenB);
+            if (both.Area() < 16 || both.Area() * 10 < std::min(seenA.Area(), seenB.Area())) {
+                if (RunTogether(frame, a, seenA, b, seenB))
+                    found.push_back({Kind::TextsTouch, b.checked ? b.owner : a.owner,
+                                     Quoted(b) + " at " + BoxText(seenB) + " against " + Quoted(a) + " of " +
+                                         a.owner + " at " + BoxText(seenA)});
+                continue;
+            }
             if (a.owner == b.owner && (a.picture || b.picture))
                 continue;   // a widget's own text on its own picture
             found.push_back({Kind::TextOverText, b.checked ? b.owner : a.owner,
@@ -328,6 +418,12 @@ std::vector<Offence> Check(const Snapshot& snapshot, const Frame& frame)
                                  BoxText(seenA)});
         }
     }
+    // Texts a widget drawn after them paints over (not one that contains them: a container is drawn
+    // before what it holds).
+    for (const Text& t : snapshot.texts)
+        if (t.checked)
+            if (const Widget* cover = coverOf(t))
+                found.push_back({Kind::TextCovered, t.owner, Quoted(t) + " under " + cover->name});
     // Controls a touch at their centre does not reach.
     for (const Widget& w : snapshot.widgets) {
         if (!w.checked || !w.control || w.rect.Empty() || !w.rect.Inside(screen) || w.reached)
@@ -349,9 +445,9 @@ std::vector<Offence> Check(const Snapshot& snapshot, const Frame& frame)
             continue;
         const double contrast = t.colourKnown ? Contrast(t.rgb, background) : InkContrast(frame, seen, background);
         if (contrast < kMinContrast) {
-            char detail[160];
-            std::snprintf(detail, sizeof detail, "%s: contrast %.2f against #%06x behind it", Quoted(t).c_str(),
-                          contrast, background);
+            char detail[200];
+            std::snprintf(detail, sizeof detail, "%s at %s: contrast %.2f against #%06x behind it",
+                          Quoted(t).c_str(), BoxText(seen).c_str(), contrast, background);
             found.push_back({Kind::Unreadable, t.owner, detail});
         }
     }
@@ -418,13 +514,23 @@ void SnapshotTaker::Abandon()
     mpListener->texts.clear();
 }
 
-Snapshot SnapshotTaker::End(gcn::TGui& gui, gcn::Widget* top, const gcn::Widget* layer, int width, int height)
+Snapshot SnapshotTaker::End(gcn::TGui& gui, gcn::Widget* top, const std::vector<const gcn::Widget*>& layers,
+                            int width, int height)
 {
+    const auto inLayer = [&layers](const gcn::Widget* w) {
+        if (layers.empty())
+            return true;
+        return w != nullptr && std::any_of(layers.begin(), layers.end(),
+                                           [w](const gcn::Widget* layer) { return IsInside(w, layer); });
+    };
     gcn::SDLTextureGraphics::setDrawnTextObserver(nullptr);
     Snapshot snapshot;
     snapshot.width = width;
     snapshot.height = height;
     std::unordered_map<const gcn::Widget*, std::string> names;
+    std::unordered_map<const gcn::Widget*, std::string> paths;
+    std::unordered_map<const gcn::Widget*, int> orders;
+    int order = 0;
     const Box screen{0, 0, width, height};
     // Depth first in drawing order, visible widgets only.
     struct Step {
@@ -432,21 +538,26 @@ Snapshot SnapshotTaker::End(gcn::TGui& gui, gcn::Widget* top, const gcn::Widget*
         std::string path;
         Box area;   // what the container shows of its children (screen pixels)
         std::string parent;
+        std::string addresses;   // the parent's path of addresses
     };
-    std::vector<Step> stack{{top, "", screen, "the screen"}};
+    std::vector<Step> stack{{top, "", screen, "the screen", ""}};
     while (!stack.empty()) {
         Step step = stack.back();
         stack.pop_back();
         gcn::Widget* w = step.widget;
         if (!w->isVisible())
             continue;
+        // A grouping container is named by its class under its parent; its children's names leave
+        // it out.
         const std::string own = NameOf(w);
-        const std::string path = w == top ? std::string()
-                                 : Anonymous(w, own) ? step.path
-                                 : step.path.empty() ? own
-                                                     : step.path + "/" + own;
-        const std::string name = path.empty() ? own : path;
+        const std::string named = step.path.empty() ? own : step.path + "/" + own;
+        const std::string path = w == top ? std::string() : Anonymous(w, own) ? step.path : named;
+        const std::string name = w == top ? own : named;
         names[w] = name;
+        char address[32];
+        std::snprintf(address, sizeof address, "/%p", static_cast<const void*>(w));
+        paths[w] = step.addresses + address;
+        orders[w] = ++order;
         const Box rect = AbsoluteOf(w);
         if (w != top) {
             Widget shown;
@@ -457,7 +568,10 @@ Snapshot SnapshotTaker::End(gcn::TGui& gui, gcn::Widget* top, const gcn::Widget*
             shown.control = IsControl(w);
             shown.component = dynamic_cast<const TGuiComponent*>(w) != nullptr;
             shown.active = shown.control && IsActive(w);
-            shown.checked = layer == nullptr || IsInside(w, layer);
+            shown.checked = inLayer(w);
+            shown.order = order;
+            shown.path = paths[w];
+            shown.paints = Paints(w);
             if (shown.control && !rect.Empty()) {
                 gcn::Widget* receiver = gui.getMouseReceiverAt(rect.x + rect.w / 2, rect.y + rect.h / 2);
                 shown.reached = receiver != nullptr && IsInside(receiver, w);
@@ -471,7 +585,7 @@ Snapshot SnapshotTaker::End(gcn::TGui& gui, gcn::Widget* top, const gcn::Widget*
             const std::list<gcn::Widget*>& children = ChildrenOf::Get(container);
             // Pushed last first, so that they come off in drawing order.
             for (auto it = children.rbegin(); it != children.rend(); ++it)
-                stack.push_back({*it, path, inner, name});
+                stack.push_back({*it, path, inner, name, paths[w]});
         }
     }
     for (const gcn::DrawnText& d : mpListener->texts) {
@@ -485,7 +599,11 @@ Snapshot SnapshotTaker::End(gcn::TGui& gui, gcn::Widget* top, const gcn::Widget*
         t.rgb = Rgb(d.colour);
         t.scale = d.scale;
         t.picture = d.picture;
-        t.checked = layer == nullptr || (d.owner != nullptr && IsInside(d.owner, layer));
+        t.checked = inLayer(d.owner);
+        if (d.owner != nullptr) {
+            t.order = orders[d.owner];
+            t.ownerPath = paths[d.owner];
+        }
         snapshot.texts.push_back(t);
     }
     mpListener->texts.clear();

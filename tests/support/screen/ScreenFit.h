@@ -49,6 +49,8 @@ struct Text {
     double scale = 1.0;  // below 1: shrunk to fit
     bool picture = false;
     bool checked = true;   // its widget belongs to the layer under check
+    int order = 0;         // its widget's place in the drawing order
+    std::string ownerPath; // its widget's path of widget addresses, for telling ancestors
 };
 
 // A visible widget.
@@ -64,6 +66,9 @@ struct Widget {
     bool checked = true;    // belongs to the layer under check
     std::string receiver;   // the widget a touch at the centre reaches
     bool reached = false;   // that is the control itself or a widget inside it
+    bool paints = false;    // it paints its whole box (an opaque background picture or colour)
+    int order = 0;          // its place in the drawing order (later ones lie over earlier ones)
+    std::string path;       // the widget addresses from the top to it, for telling ancestors
 };
 
 struct Snapshot {
@@ -84,6 +89,8 @@ enum class Kind {
     CutByContainer,   // a widget its container cuts (it lies beyond the container's area)
     TextCut,          // a text wider or taller than the box it is drawn in
     TextOverText,     // two texts drawn over each other
+    TextsTouch,       // two texts of one line with no gap between them (they read as one)
+    TextCovered,      // a text another widget, drawn later, paints over
     Covered,          // a control a touch at its centre does not reach
     Unreadable,       // a text whose colour is too close to what lies behind it
     Unseen,           // a control that looks exactly like what is around it
@@ -112,7 +119,7 @@ std::vector<Offence> Check(const Snapshot& snapshot, const Frame& frame);
 std::string NameOf(const gcn::Widget* widget);
 
 // Takes snapshots on the draw thread. Begin before the frame's widgets are drawn (it listens to the
-// texts drawn), End after: the tree from top, checking the widgets inside layer (null: all).
+// texts drawn), End after: the tree from top, checking the widgets inside the layers (none: all).
 class SnapshotTaker {
 public:
     SnapshotTaker();
@@ -122,7 +129,8 @@ public:
     void Begin();
     // Stops listening without a snapshot.
     void Abandon();
-    Snapshot End(gcn::TGui& gui, gcn::Widget* top, const gcn::Widget* layer, int width, int height);
+    Snapshot End(gcn::TGui& gui, gcn::Widget* top, const std::vector<const gcn::Widget*>& layers, int width,
+                 int height);
 
 private:
     struct Listener;

@@ -3,6 +3,7 @@
 #include "app/FlavourTable.h"
 #include "app/PlayerLayout.h"
 #include "app/TRaravizeStandaloneApp.h"
+#include "app/TStationMessageBox.h"
 #include "app/TSystemGUI.h"
 #include "db/TDBManager.h"
 #include "db/fb/IBPP.h"
@@ -166,7 +167,7 @@ public:
         auto* gui = dynamic_cast<gcn::TGui*>(GetWidgetGui());
         screenfit::Snapshot snapshot;
         if (gui != nullptr && GetTopContainer() != nullptr)
-            snapshot = mTaker.End(*gui, GetTopContainer(), mLayer, mWidth, mHeight);
+            snapshot = mTaker.End(*gui, GetTopContainer(), mLayers, mWidth, mHeight);
         else
             mTaker.Abandon();
         std::lock_guard<std::mutex> guard(mLock);
@@ -199,14 +200,16 @@ public:
         mDone.notify_all();
     }
 
-    // Any thread: the next frame drawn, with the layer under check; false when none came in time.
-    bool Take(const gcn::Widget* layer, int width, int height, screenfit::Snapshot& snapshot, screenfit::Frame& frame)
+    // Any thread: the next frame drawn, with the layers under check (none: the whole screen); false
+    // when none came in time.
+    bool Take(const std::vector<const gcn::Widget*>& layers, int width, int height, screenfit::Snapshot& snapshot,
+              screenfit::Frame& frame)
     {
         {
             std::lock_guard<std::mutex> guard(mLock);
             mWanted = true;
             mSnapped = mFramed = false;
-            mLayer = layer;
+            mLayers = layers;
             mWidth = width;
             mHeight = height;
         }
@@ -236,7 +239,7 @@ private:
     bool mWanted = false;
     bool mSnapped = false;
     bool mFramed = false;
-    const gcn::Widget* mLayer = nullptr;
+    std::vector<const gcn::Widget*> mLayers;
     int mWidth = 0;
     int mHeight = 0;
     screenfit::SnapshotTaker mTaker;   // draw thread
@@ -323,26 +326,30 @@ public:
             return error;
         if (std::string error = Locked(); !error.empty())
             return error;
+        if (std::string error = Message(); !error.empty())
+            return error;
         if (!panels)
             return "";
         return Panels();
     }
 
 private:
-    // Hands out the screen as the next frame draws it, once every fade is over.
-    std::string Screen(const std::string& name, const gcn::Widget* layer)
+    // Hands out the screen as the next frame draws it, once every fade is over and (unless the screen
+    // is about it) the message box a moment ago's event brought up is gone again.
+    std::string Screen(const std::string& name, std::vector<const gcn::Widget*> layers, bool withMessage = false)
     {
         gcn::Widget* top = mApp.gui->GetTopContainer();
+        gcn::Widget* box = mApp.gui->GetMessageBox();
         bool settled = false;
-        for (int i = 0; i < 100 && !settled; ++i) {
-            OnDrawThread(mApp, [&] { settled = Settled(top); });
+        for (int i = 0; i < 300 && !settled; ++i) {
+            OnDrawThread(mApp, [&] { settled = Settled(top) && (withMessage || box == nullptr || !box->isVisible()); });
             if (!settled)
                 SleepMs(50);
         }
         SleepMs(400);   // the widgets' own steps (meters, captions) after the fades
         Shot shot;
         shot.name = name;
-        if (!mApp.gui->Take(layer, mLayout.width, mLayout.height, shot.snapshot, shot.frame))
+        if (!mApp.gui->Take(layers, mLayout.width, mLayout.height, shot.snapshot, shot.frame))
             return "no frame of the screen \"" + name + "\" was drawn";
         mTake(shot);
         return "";
@@ -378,7 +385,7 @@ private:
             15000);
         if (!shown)
             return "the denomination chooser did not come up with the credit";
-        if (std::string error = Screen("denomination", chooser); !error.empty())
+        if (std::string error = Screen("denomination", {chooser}); !error.empty())
             return error;
         OnDrawThread(mApp, [&] { chooser->action(gcn::ActionEvent(nullptr, "btn1st12")); });
         bool hidden = false;
@@ -461,7 +468,7 @@ private:
         if (PlaceBets() == 0)
             return "no bet could be placed in the round after the win";
         SleepMs(2500);   // the meters count the bets, the pots settle
-        return Screen("round", nullptr);
+        return Screen("round", {});
     }
 
     // The attendant's lock, through the file command an attendant leaves.
@@ -482,13 +489,30 @@ private:
         if (!locked)
             return "the station did not lock on the file command";
         SleepMs(1000);   // the lock's message in its box
-        if (std::string error = Screen("locked", nullptr); !error.empty())
+        // What is checked: the lock's message and the overlay that shows the station locked.
+        std::vector<const gcn::Widget*> layers = {mApp.gui->GetMessageBox()};
+        if (overlay != nullptr)
+            layers.push_back(overlay);
+        if (std::string error = Screen("locked", layers, true); !error.empty())
             return error;
         if (std::string error = FileCommand("UNLOCK"); !error.empty())
             return error;
         if (!WaitUntil([&] { return !mClient->GetLocks().IsLocked(TAnyGameClient::LOCK_GENERAL); }, 15000))
             return "the station stayed locked after the file command";
         return "";
+    }
+
+    // The message the station shows when the online system (the back office) stops answering, its
+    // longest line among them, held in the message box for the picture.
+    std::string Message()
+    {
+        TStationMessageBox* box = mApp.gui->GetMessageBox();
+        if (box == nullptr)
+            return "";
+        OnDrawThread(mApp, [&] { mApp.gui->ShowMessage("", "", "", 60000, 780, 1532, 788); });
+        std::string error = Screen("message", {box}, true);
+        OnDrawThread(mApp, [&] { box->HideMessage(); });
+        return error;
     }
 
     std::string FileCommand(const std::string& line)
@@ -552,7 +576,7 @@ private:
         Press(parent, id);
         if (!Shown(panel))
             return "the panel \"" + name + "\" did not open on " + id;
-        std::string error = Screen(name, panel);
+        std::string error = Screen(name, {panel});
         HideAt(panel);
         return error;
     }
@@ -567,7 +591,7 @@ private:
             });
             if (!Shown(pin))
                 return "the PIN entry did not open";
-            if (std::string error = Screen("pin", pin); !error.empty())
+            if (std::string error = Screen("pin", {pin}); !error.empty())
                 return error;
             OnDrawThread(mApp, [&] { pin->setVisible(false); });
         }
@@ -578,7 +602,7 @@ private:
         TPanelMenu* menu = Menu();
         if (menu == nullptr || !Shown(menu))
             return "the attendant menu did not open with full access";
-        if (std::string error = Screen("menu", menu); !error.empty())
+        if (std::string error = Screen("menu", {menu}); !error.empty())
             return error;
         struct First {
             const char* name;
@@ -601,7 +625,7 @@ private:
             OnDrawThread(mApp, [&] { hoppers->Show(); });
             if (!Shown(hoppers))
                 return "the hopper control did not show";
-            if (std::string error = Screen("menu/hoppers", hoppers); !error.empty())
+            if (std::string error = Screen("menu/hoppers", {hoppers}); !error.empty())
                 return error;
             HideAt(hoppers);
         }
@@ -609,7 +633,7 @@ private:
         Press(menu, "btn8");
         if (setup == nullptr || !Shown(setup))
             return "the setup menu did not open";
-        if (std::string error = Screen("menu/setup", setup); !error.empty())
+        if (std::string error = Screen("menu/setup", {setup}); !error.empty())
             return error;
         const char* slots[][2] = {
             {"setup/playboard", "btn1"}, {"setup/machine", "btn4"}, {"setup/game-control", "btn20"},
@@ -628,7 +652,7 @@ private:
             OnDrawThread(mApp, [&] { retry->Show(); });
             if (!Shown(retry))
                 return "the hopper payout error panel did not show";
-            if (std::string error = Screen("hopper-retry", retry); !error.empty())
+            if (std::string error = Screen("hopper-retry", {retry}); !error.empty())
                 return error;
             HideAt(retry);
         }

@@ -11,6 +11,8 @@
 //   "round"          mid-round: a round won on 17, the next one open with bets on the table, the
 //                    master held while bets are taken (the pots, the history, the meters shown);
 //   "locked"         the station locked by the attendant's file command;
+//   "message"        the message box with the station's message for a back office (the online
+//                    system) that stopped answering;
 //   the attendant's panels (unless left out): "pin" (the PIN entry), then with full access the main
 //   menu "menu", its panels "menu/payin", "menu/payout", ..., "menu/setup" and the setup panels
 //   "setup/playboard", ..., and "hopper-retry".

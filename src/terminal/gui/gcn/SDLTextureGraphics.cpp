@@ -418,8 +418,9 @@ void SDLTextureGraphics::noteDrawnText(const ClipRectangle& top, const SDL_Rect&
 {
     if (gDrawnTextObserver == nullptr || mpTextInDrawing == nullptr)
         return;
-    noteText(*mpTextInDrawing, SDL_Rect{to.x - top.xOffset, to.y - top.yOffset, to.w, to.h}, &mColor,
-             static_cast<double>(to.w) / source.w);
+    // The colour is the text's only where the font draws in it.
+    noteText(*mpTextInDrawing, SDL_Rect{to.x - top.xOffset, to.y - top.yOffset, to.w, to.h},
+             TFont::DrawsInGraphicsColourOf(mFont) ? &mColor : nullptr, static_cast<double>(to.w) / source.w);
 }
 
 void SDLTextureGraphics::drawTexture(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination)

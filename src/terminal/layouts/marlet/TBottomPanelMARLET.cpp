@@ -386,6 +386,8 @@ void TBottomPanelMARLET::MakeMeters(gcn::Container* parent)
         mHeldImages.push_back(back);
         mpMeters->SetBackgroundImage(back);
     }
+    // The meters lie over the credit toggle; a touch on them reaches the toggle.
+    mpMeters->setMouseHitMode(gcn::HIT_NOTHING);
     mpMeters->Show();
 }
 
@@ -399,7 +401,7 @@ void TBottomPanelMARLET::PlaceMalfunctionNotice()
         mpMalfunctionLabel->setDimension(gcn::Rectangle(625, 440, 390, 21));
         mpMalfunctionLabel->setAlignment(gcn::Graphics::LEFT);
     } else {
-        mpMalfunctionLabel->setDimension(gcn::Rectangle(0, 748, 1024, 21));
+        mpMalfunctionLabel->setDimension(gcn::Rectangle(kNoticeX, 748, kNoticeWidth, 21));
         mpMalfunctionLabel->setAlignment(gcn::Graphics::CENTER);
     }
 }
@@ -410,7 +412,8 @@ void TBottomPanelMARLET::MakeLabels(gcn::Container* parent)
     mpCreditValue = Label(this, "1 CREDIT = 10 CURRENCY", 200, 749, 150, 20, kFontCount, gcn::Graphics::CENTER);
     mpCreditValue->SetTextMode(TStyleLabel::SIZE_SHRINK);   // the value's text in its box
     mpCreditValueLabel = mpCreditValue;
-    mpMalfunctionLabel = Label(parent, "", 0, 748, 1024, 20, kSmallFont, gcn::Graphics::CENTER);
+    mpMalfunctionLabel = Label(parent, "", kNoticeX, 748, kNoticeWidth, 20, kSmallFont, gcn::Graphics::CENTER);
+    mpMalfunctionLabel->SetTextMode(TStyleLabel::SIZE_SHRINK);   // a notice up to its length limit in its box
     PlaceMalfunctionNotice();
     // The version beside the lights, under the place of a long malfunction notice: on the bottom line
     // its text ran over the notice, the game number and the master's state.

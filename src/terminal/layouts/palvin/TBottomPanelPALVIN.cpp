@@ -440,6 +440,8 @@ void TBottomPanelPALVIN::MakeMeters(gcn::Container* parent)
         mpMetersList->SetCellAlignment(0, row, row % 2 == 0 ? gcn::Graphics::LEFT : gcn::Graphics::RIGHT);
         mpMetersList->SetCellFont(0, row, GetFont(FBAL));
     }
+    // The meters lie over the credit toggle; a touch on them reaches the toggle.
+    mpMetersList->setMouseHitMode(gcn::HIT_NOTHING);
     mpMetersList->Show();
 }
 
