@@ -245,8 +245,9 @@ endfunction()
 # factor the tests' own waits are stretched by (tests/support/fwk/WaitFor.h).
 set(STATION_TEST_TIMEOUT 120)
 # The run command's cases start a whole installation (up to 240 s on a busy machine) and then play
-# several rounds at the simulator's pace.
-set(STATION_TEST_LABEL_TIMEOUTS smoke=300 station=240 run=600)
+# several rounds at the simulator's pace. A screens case starts a station of one layout and visits
+# its some forty screens, each once its fades are over (up to five minutes on a busy machine).
+set(STATION_TEST_LABEL_TIMEOUTS smoke=300 station=240 run=600 screens=600)
 if(STATION_SANITIZE)
   set(STATION_TEST_TIME_FACTOR 4)
 else()

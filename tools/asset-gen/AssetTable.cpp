@@ -349,7 +349,9 @@ std::vector<Output> MakeTable()
         BitmapFont("Fonts/HelveticaBlack200px_JackpotGold", 200, 0xf0c030ff),
 
         // Sprites: atlases (description and image) and a strip.
-        Atlas("Chips/Animation/Chip01", 96, 96, 8, 0xb03030ff),
+        // The first chip's glow as QUENDO's others: a faint light behind the chip (an opaque red
+        // square stood out behind the selected chip).
+        Atlas("Chips/Animation/Chip01", 96, 96, 8, 0xe0e08080),
         Atlas("Jackpot/JackpotGame/JackpotGame", 320, 180, 6, 0x8040a0ff),
         // The jackpot win overlay: the amount fades in from the intro's frame index 26 on.
         Atlas("Jackpot/WinAnimation/Intro4", 160, 90, 40, 0xa08020ff),

@@ -4,6 +4,7 @@
 // sees), which are reported but do not fail the test.
 #include "support/screen/ScreenFit.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace fittest {
 struct Known {
     const char* screen;   // "LAYOUT/screen"; "*" for any layout, and a trailing "*" for any rest
     const char* widget;   // the widget's name, or its start followed by "*"
-    screenfit::Kind kind;
+    std::optional<screenfit::Kind> kind;   // none: any kind (a panel still to be mended)
     bool toMend;          // a fault to be mended; false: intended
     const char* why;
 };

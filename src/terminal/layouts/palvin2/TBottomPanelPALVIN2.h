@@ -234,6 +234,7 @@ protected:
     bool mMaxWinKnown = false;
     int64_t mLoggedCredit = -1;   // the credit and bet last written to the log
     int64_t mLoggedBet = -1;
+    int64_t mLoggedOnTable = -1;
     std::string mVideoSource;
     bool mVideoIsStream = false;
     std::vector<TStyleButton2*> mBoardControls;   // buttons the board panel made, in order
