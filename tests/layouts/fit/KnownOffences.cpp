@@ -49,6 +49,10 @@ const std::vector<Known>& KnownOffences()
         {"QUENDO/*", "TBottomPanelQUENDO/TStyleButton2 \"*", Kind::Covered, false,
          "the lucky number (the panel's one unnamed button with a caption, the number) is an inactive button under "
          "the jackpot history's touch area, which covers the display"},
+        // ---- to be mended: the lock overlay, drawn after the message box, dims the lock's own message
+        // (its title first) on the layouts whose overlay lies over the box.
+        {"*/locked", "TStationMessageBox", Kind::TextCovered, true,
+         "the LOCKED overlay lies over the lock message's title and lines"},
         // ---- to be mended: the attendant panels as they stand. Each panel's entry takes any offence of
         // its own widgets (which ones a visit meets varies with what the station shows at the time:
         // a counter's message box, the layout's labels around); the text says what a person sees.

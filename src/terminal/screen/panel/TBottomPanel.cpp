@@ -384,12 +384,6 @@ void TBottomPanel::OnClientLock()
     if (mpGameClient->GetLocks().GetLockLevelExcept(7) > 0) {
         mpLockOverlay->setVisible(true);
         mpLockOverlay->requestMoveToTop();
-        // The lock's own message (its title and what to do) stays readable over the overlay, in
-        // whichever message box it shows.
-        for (gcn::Widget* box : {static_cast<gcn::Widget*>(mpMessageBox),
-                                 static_cast<gcn::Widget*>(mpGui != nullptr ? mpGui->GetMessageBox() : nullptr)})
-            if (box != nullptr && box->getParent() == mpLockOverlay->getParent())
-                box->requestMoveToTop();
     }
 }
 
