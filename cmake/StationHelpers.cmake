@@ -237,6 +237,42 @@ function(station_check_sources)
   endif()
 endfunction()
 
+# station_script_test(NAME add_test-arguments...): a test that runs a script or a program as it
+# stands (not a GoogleTest binary of station_test), made with add_test(NAME <NAME> ...). Like every
+# entry of station_test, it requires the fixture "checkout" of tests/tree/: the suite notes the
+# checkout before any such test and compares it after all of them. Further properties are set by the
+# caller with set_tests_properties.
+function(station_script_test NAME)
+  add_test(NAME ${NAME} ${ARGN})
+  set_tests_properties(${NAME} PROPERTIES FIXTURES_REQUIRED checkout)
+  set_property(GLOBAL APPEND PROPERTY STATION_SCRIPT_TESTS ${NAME})
+endfunction()
+
+# station_check_tests(): stops the configuration when a test was added with a bare add_test, which
+# would not require the fixture "checkout" (so could run after the checkout's comparison). The
+# fixture's own two tests (tree.Checkout...) are the exception. Called once every test is defined.
+function(station_check_tests)
+  get_property(_known GLOBAL PROPERTY STATION_SCRIPT_TESTS)
+  set(_bare)
+  set(_dirs "${PROJECT_SOURCE_DIR}")
+  while(_dirs)
+    list(POP_FRONT _dirs _dir)
+    get_property(_tests DIRECTORY "${_dir}" PROPERTY TESTS)
+    foreach(_t ${_tests})
+      if(NOT _t IN_LIST _known AND NOT _t MATCHES "^tree\\.Checkout")
+        list(APPEND _bare "${_t}")
+      endif()
+    endforeach()
+    get_property(_subs DIRECTORY "${_dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND _dirs ${_subs})
+  endwhile()
+  if(_bare)
+    list(JOIN _bare ", " _text)
+    message(FATAL_ERROR "Tests added with a bare add_test: ${_text}. Add them with station_script_test(...) "
+      "(cmake/StationHelpers.cmake), which runs them before the checkout's comparison.")
+  endif()
+endfunction()
+
 # How long one test case may run before its binary fails it as hung, in seconds: every wait in a test
 # is bounded well below this, so a hang costs two minutes, not five (the bound leaves room for a
 # machine loaded as scripts/stress-tests.sh loads it). A group whose cases truly run
@@ -245,9 +281,10 @@ endfunction()
 # factor the tests' own waits are stretched by (tests/support/fwk/WaitFor.h).
 set(STATION_TEST_TIMEOUT 120)
 # The run command's cases start a whole installation (up to 240 s on a busy machine) and then play
-# several rounds at the simulator's pace. A screens case starts a station of one layout and visits
-# its some forty screens, each once its fades are over (up to five minutes on a busy machine).
-set(STATION_TEST_LABEL_TIMEOUTS smoke=300 station=240 run=600 screens=600)
+# several rounds at the simulator's pace; a kill case starts the whole program ten times. A screens
+# case starts a station of one layout and visits its some forty screens, each once its fades are
+# over (up to five minutes on a busy machine).
+set(STATION_TEST_LABEL_TIMEOUTS smoke=300 station=240 run=600 kill=900 screens=600)
 if(STATION_SANITIZE)
   set(STATION_TEST_TIME_FACTOR 4)
 else()

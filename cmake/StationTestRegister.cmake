@@ -18,6 +18,7 @@ set(_name "${STATION_TEST_NAME}")
 set(_bin "${STATION_TEST_BINARY}")
 if(NOT EXISTS "${_bin}")
   add_test("${_name}_NOT_BUILT" "${_name}_NOT_BUILT")
+  set_tests_properties("${_name}_NOT_BUILT" PROPERTIES FIXTURES_REQUIRED checkout)
   return()
 endif()
 
@@ -39,7 +40,7 @@ if(NOT EXISTS "${_list}" OR "${_bin}" IS_NEWER_THAN "${_list}" OR NOT "${_statio
     string(REPLACE "\n" " " _err "${_err}")
     add_test("${_name}_NOT_LISTED" "${CMAKE_COMMAND}" -E echo
       "${_bin} --gtest_list_tests failed (${_rc}): ${_err}")
-    set_tests_properties("${_name}_NOT_LISTED" PROPERTIES WILL_FAIL TRUE)
+    set_tests_properties("${_name}_NOT_LISTED" PROPERTIES WILL_FAIL TRUE FIXTURES_REQUIRED checkout)
     return()
   endif()
   # "Suite." lines, each followed by its "  Case" lines; parameters follow a "#". Names hold only
@@ -103,7 +104,9 @@ while(_station_suites)
     ENVIRONMENT "${_env}"
     LABELS "${STATION_TEST_LABELS}"
     TIMEOUT ${_timeout}
-    SKIP_REGULAR_EXPRESSION "station-test: every case skipped")
+    SKIP_REGULAR_EXPRESSION "station-test: every case skipped"
+    # The checkout is compared with the one the suite found after every entry (tests/tree/).
+    FIXTURES_REQUIRED checkout)
   if(STATION_TEST_CASE_COST)
     math(EXPR _cost "${STATION_TEST_CASE_COST} * ${_cases}")
     set_tests_properties("${_test}" PROPERTIES COST ${_cost})

@@ -23,7 +23,7 @@ if [ $rc -ne 0 ] && grep -qE 'redefinition of|conflicting declaration|previous(l
     echo "note: two of them declare the same file-local name (anonymous namespace, static function or"
     echo "      'using namespace'). Give one of them a name of its own, or compile the file alone by"
     echo "      listing it under NO_UNITY in its station_library(...) or station_test(...) call"
-    echo "      (README, Layout: unity batches)."
+    echo "      (docs/architecture.md, unity batches)."
   } >&2
 fi
 exit $rc

@@ -30,12 +30,14 @@ if [ -x scripts/firebird.sh ]; then scripts/firebird.sh start; fi
 gen=()
 if [ ! -e "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then gen=(-G Ninja); fi
 cmake -S . -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_SANITIZE="$san" >/dev/null
-cmake --build "$build" -j "$jobs"
+# STATION_BUILD_NICE (a nice increment) compiles at low priority on a shared machine.
+nice -n "${STATION_BUILD_NICE:-0}" cmake --build "$build" -j "$jobs"
 
 if [ "$san" = "thread" ]; then
-  # die_after_fork=0: every test process has its watchdog thread running when a test forks a child
-  # program (the signal tests), which the thread sanitizer otherwise refuses outright.
-  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$root/scripts/tsan.supp}"
+  # A child a test forks only execs (the signal tests start their program afresh): the sanitizer's
+  # default stops a forked copy of a threaded program that starts threads of its own, which could
+  # neither take its signals nor trust a lock another thread held at the fork.
+  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp}"
 fi
 if [ "$san" = "address" ]; then
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"

@@ -178,8 +178,8 @@ int SasAftTransferPoll(const uint8_t* data, size_t size)
     sas::TSASMessage answer;
     const std::vector<uint8_t> a = s.Ask(0x72, data + 1, size - 1, &answer);
     const size_t pollLength = std::min<size_t>(size - 1, sas::TSASMessage::kCapacity - 3) + 2;
-    if (pollLength < 5) {
-        AftFuzzCheck(a.empty(), "a poll without code and index gets no answer");
+    if (pollLength < 4) {
+        AftFuzzCheck(a.empty(), "a poll without a transfer code gets no answer");
         return 0;
     }
     AftFuzzCheck(a.size() >= 7 && a[0] == 0x01 && a[1] == 0x72, "a transfer poll is answered");

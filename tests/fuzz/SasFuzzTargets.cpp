@@ -50,6 +50,25 @@ int SasFramer(const uint8_t* data, size_t size)
     SasCheck(!framer.Pending(), "the gap closes every message");
     SasCheck(out == fed, "every byte comes out once, in order");
     SasCheck(messages <= fed.size(), "no empty message");
+
+    // The same stream as a port that marks the wake-up bit delivers it: messages start at marked
+    // bytes, nothing comes out that was not fed, and broken messages and noise are counted.
+    size_t marked = 0, wakeMessages = 0, wakeBytes = 0;
+    sas::TSASFramer wake(
+        [&](sas::TSASMessage& m) {
+            SasCheck(!m.Empty() && m.Length() <= sas::TSASMessage::kCapacity, "wake-up message size");
+            ++wakeMessages;
+            wakeBytes += static_cast<size_t>(m.Length());
+        },
+        sas::TSASFramer::Mode::WakeUp);
+    for (size_t i = 0; i < fed.size(); ++i) {
+        if (i + 2 < fed.size() && fed[i] == 0xFF && fed[i + 1] == 0x00)
+            ++marked;
+        wake.Feed(fed[i], 1000);
+    }
+    wake.CheckGap(1000 + sas::TSASFramer::kGapMs + 1);
+    SasCheck(wakeBytes + wake.StrayBytes() <= fed.size(), "no byte made up");
+    SasCheck(wakeMessages <= marked + fed.size() / sas::TSASMessage::kCapacity, "messages start at marked bytes");
     return 0;
 }
 

@@ -3,11 +3,22 @@
 queue, as the casino's back-office program "BACKOFFICE_1" does, through isql-fb on loopback only.
 
     backoffice.py open-menu --pin 2468 [--rights yyy...] [--station TERMINAL_1] [--db NAME]
+    backoffice.py payin --cents 10000 [--money-type 1002] [--station TERMINAL_1] [--db NAME]
+    backoffice.py payout | handpay-confirm | handpay-cancel [--station TERMINAL_1] [--db NAME]
+    backoffice.py settled [--station TERMINAL_1] [--db NAME]
 
 open-menu asks the station for the PIN dialog ("OPEN_MENU_WITH_PIN"): the attendant who types the
 PIN on the station gets the operator menu with the rights (51 'y'/'n', one per menu function;
 all 'y' but index 46 when not given). The PIN is passed to isql-fb on its standard input, never on
 a command line, and is not printed.
+
+payin asks the station to pay in money a cashier took ("PAYIN": the amount in cents, the money
+type 1002 cashable attendant money by default); payout asks for a handpay of the player's whole
+cash-out amount, confirmed at once ("PAYOUT"); handpay-confirm and handpay-cancel answer a handpay
+the station waits in. The station books each money command exactly once, also across a stop;
+settled prints how the station settled its money commands, one line each: the command's id, its
+name, its amount, then "open" (taken, not booked yet) or the result (0 booked, 1 nothing to book,
+negative: refused) with the credits booked.
 
 The database and its login are those of scripts/run.sh: NAME.fdb in STATION_DEMO_DB_DIR
 (/var/lib/firebird/3.0/data), the user STATION_FB_USER (STATION) with the first line of
@@ -89,6 +100,47 @@ def open_menu(args):
     print("backoffice: %s asks %s for the PIN dialog (rights %s)" % (SENDER, station, rights))
 
 
+def station_of(args):
+    station = args.station or default_station(args)
+    if not re.fullmatch(r"[A-Za-z0-9_]{1,64}", station):
+        fail("--station wants an instance id such as TERMINAL_1")
+    return station
+
+
+def money_command(args):
+    station = station_of(args)
+    name = args.command.upper().replace("-", "_")
+    if args.command == "payin":
+        if args.cents <= 0:
+            fail("--cents wants a positive amount")
+        if not 1 <= args.money_type <= 99999:
+            fail("--money-type wants a money type such as 1002")
+        run_sql(args, "INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2)\n"
+                      "  VALUES (%s, %s, 'PAYIN', %d, '%d');\nCOMMIT;\n"
+                % (quote(SENDER), quote(station), args.cents, args.money_type))
+        print("backoffice: %s asks %s to pay in %d cents (money type %d)"
+              % (SENDER, station, args.cents, args.money_type))
+        return
+    run_sql(args, "INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME)\n  VALUES (%s, %s, '%s');\nCOMMIT;\n"
+            % (quote(SENDER), quote(station), name))
+    print("backoffice: %s sends %s to %s" % (SENDER, name, station))
+
+
+def settled(args):
+    station = station_of(args)
+    out = run_sql(args, "SET HEADING OFF;\n"
+                        "SELECT Q.CMD_ID, Q.CMD_NAME, COALESCE(Q.CMD_PARAM1, 0), E.SETTLED, E.SETTLE_RESULT,\n"
+                        "       E.SETTLE_CREDITS FROM COMMAND_EXECUTIONS E JOIN COMMAND_QUEUE Q ON Q.CMD_ID = E.CMD_ID\n"
+                        "  WHERE E.CLIENT_IP = %s AND E.SETTLED IS NOT NULL ORDER BY Q.CMD_ID;\n" % quote(station))
+    for line in out.splitlines():
+        fields = line.split()
+        if len(fields) != 6:
+            continue
+        ident, name, amount, done, result, credits = fields
+        state = "open" if done == "0" else "%s %s" % (result, credits)
+        print("%s %s %s %s" % (ident, name, amount, state))
+
+
 def main(argv):
     parser = argparse.ArgumentParser(prog="backoffice.py", description="The simulated back office.")
     parser.add_argument("--db", default="station_demo", help="the database NAME.fdb (as run.sh --db)")
@@ -97,11 +149,25 @@ def main(argv):
     menu.add_argument("--pin", required=True, help="the PIN the attendant types (digits)")
     menu.add_argument("--rights", help="51 'y'/'n', one per menu function (default: all but index 46)")
     menu.add_argument("--station", help="the station's instance id (default: the database's only station)")
+    payin = commands.add_parser("payin", help="ask a station to pay in money a cashier took")
+    payin.add_argument("--cents", type=int, required=True, help="the amount in cents")
+    payin.add_argument("--money-type", type=int, default=1002, help="the money type (default 1002)")
+    payin.add_argument("--station", help="the station's instance id (default: the database's only station)")
+    for name, text in (("payout", "ask a station to pay the player's credit out by handpay"),
+                       ("handpay-confirm", "confirm the handpay a station waits in"),
+                       ("handpay-cancel", "cancel the handpay a station waits in"),
+                       ("settled", "how the station settled its money commands")):
+        sub = commands.add_parser(name, help=text)
+        sub.add_argument("--station", help="the station's instance id (default: the database's only station)")
     args = parser.parse_args(argv)
     if not re.fullmatch(r"[A-Za-z0-9_-]{1,63}", args.db):
         fail("--db wants a plain name (letters, digits, _ and -)")
     if args.command == "open-menu":
         open_menu(args)
+    elif args.command == "settled":
+        settled(args)
+    else:
+        money_command(args)
     return 0
 
 

@@ -39,6 +39,7 @@
 
 // The allocations of the sender are counted (the global allocation functions replaced).
 #include "CountedAllocations.h"
+#include "ScratchOldGamesMain.h"
 
 namespace {
 
@@ -138,4 +139,5 @@ BENCHMARK(BM_BarePtyRead)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The printer driver's status files go to a temporary folder, never into the working folder.
+int main(int argc, char** argv) { return toolsupport::RunBenchmarksWithScratchOldGames(argc, argv); }

@@ -9,6 +9,7 @@
 //
 //   build/tools/bench_drivers/bench_drivers [--benchmark_filter=...]
 #include "common/ProcessClock.h"
+#include "common/ScratchOldGamesMain.h"
 #include "drv/bill/Id003Driver.h"
 #include "drv/bill/MeiDriver.h"
 #include "drv/bill/SspDriver.h"
@@ -654,4 +655,5 @@ BENCHMARK(BM_MouseCalibrationPerEventVsBareSdlLoop)->Iterations(1)->Unit(benchma
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The drivers' status files go to a temporary folder, never into the working folder.
+int main(int argc, char** argv) { return toolsupport::RunBenchmarksWithScratchOldGames(argc, argv); }

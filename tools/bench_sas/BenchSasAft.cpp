@@ -15,6 +15,7 @@
 #include "sas/TSASAFTEngine.h"
 #include "sas/TSASChannel.h"
 #include "sas/TSASModule.h"
+#include "support/fwk/TempDir.h"
 #include "support/game/GameTestApp.h"
 #include "support/sas/SasHost.h"
 
@@ -168,6 +169,8 @@ struct AftBareSide {
 struct AftModuleSide {
     AftModuleSide(const std::string& port, stationtest::GameTestApp& app) : app(app)
     {
+        // The exception store and the status files go to a temporary folder, not the working one.
+        module.SetStoreDirectory(storeDir.path());
         module.Register(&app, "SAS1", nullptr);
         SetAftParams(app, module);
         module.GetStateStore()->SetCreditValue(1);
@@ -185,6 +188,7 @@ struct AftModuleSide {
         app.RemoveModule(&module);
     }
     stationtest::GameTestApp& app;
+    stationtest::TempDir storeDir{"bench-sas-aft"};
     AftBenchModule module;
 };
 

@@ -22,8 +22,10 @@
 #include <thread>
 
 #include "drv/cabinet/TCabinetSystemDevices.h"
+#include "fwk/platform/StatusFileWriter.h"
 #include "game/devices/CabinetLights.h"
 #include "game/keys/TAdminKeySystem.h"
+#include "support/fwk/TempDir.h"
 #include "support/game/GameTestApp.h"
 #include "support/game/RecordingKeyModules.h"
 #include "support/game/TestGameClient.h"
@@ -44,10 +46,12 @@ public:
 };
 
 // A station of the modules the system devices need by name; parameters in memory, tasks inline.
+// Its status files go to a temporary old-games folder, never into the working folder.
 struct Station {
     Station()
     {
         app.SetAppId("TERMINAL_BENCH");
+        app.SetParam("OldGamesDir", oldGames.path());
         app.SetParam("IOBOARD_TYPE", "0");
         (new NamedModule())->Register(&app, "DBManager1", nullptr);
         client = new stationtest::TestGameClient();
@@ -61,6 +65,8 @@ struct Station {
         devices->Load(nullptr);
         devices->Poll();   // the first pattern is posted once
     }
+    ~Station() { MyUtils::StatusFiles().Flush(); }   // the writes still queued land before the folder goes
+    stationtest::TempDir oldGames{"bench-sysdev"};
     stationtest::GameTestApp app;
     stationtest::TestGameClient* client = nullptr;
     TCabinetSystemDevices* devices = nullptr;

@@ -729,7 +729,10 @@ std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector
         const int ch = Int(w[2]);
         if (d.id003) {
             if (ch < 1 || ch > 9) return {"err channels 1 to 9"};
-            if (!d.id003->InsertNote(static_cast<uint8_t>(0x60 + ch))) return {"err the validator is not accepting"};
+            const auto code = static_cast<uint8_t>(0x60 + ch);
+            const bool inhibited = d.id003->DenominationInhibited(code);
+            if (!d.id003->InsertNote(code)) return {"err the validator is not accepting"};
+            if (inhibited) return {"ok rejected: the station inhibits channel " + std::to_string(ch)};
         } else if (d.ebds) {
             // MEI: the note table's position ch - 1 (its money channel); BSCP: channel ch.
             if (ch < 1 || ch > 14) return {"err channels 1 to 14"};

@@ -31,18 +31,21 @@ int Usage(const char* why)
         std::fprintf(stderr, "sas-host: %s\n", why);
     std::fprintf(stderr,
                  "usage: sas-host [--pty | --port TTY] [--address N] [--keepalive MS] [--script FILE]\n"
-                 "                [--control SOCKET] [--poll MS] [--validate ID] [--answer-wait MS]\n"
+                 "                [--control SOCKET] [--poll MS] [--validate ID] [--answer-wait MS] [--marks]\n"
                  "  --pty             make a pty pair and poll the station on its far end (default)\n"
                  "  --port TTY        poll a real line (the first byte of each poll with MARK parity)\n"
                  "  --address N       the station's SAS address, 1..127 (default 1)\n"
                  "  --keepalive MS    a sync poll whenever the host was quiet for MS ms (default 3000, 0 off)\n"
-                 "  --script FILE     run the commands of FILE, then end (- reads standard input)\n"
+                 "  --script FILE     run the commands of FILE, then end (- reads standard input); the exit\n"
+                 "                    status is 1 when one of its expect checks failed\n"
                  "  --control SOCKET  also take commands on a Unix socket, one a line, each answer ended by \".\"\n"
                  "  --poll MS         poll steadily: a general poll every MS ms, exceptions reported and acknowledged\n"
                  "  --validate ID     answer the station's validation requests (0x57) with our own numbers (0x58)\n"
                  "                    under the validation system ID ID (1..99), as autovalidate does\n"
                  "  --answer-wait MS  how long a poll waits for the station's first byte (default 100, 10..10000);\n"
                  "                    a busy test machine needs more than a cabinet's line\n"
+                 "  --marks           on a pty: send each poll's first byte as a port marking parity errors\n"
+                 "                    delivers a byte with the wake-up bit (for a station framing on it)\n"
                  "       sas-host --send SOCKET COMMAND..\n"
                  "  --send SOCKET     give the running sas-host behind SOCKET one command and print its report\n");
     return 2;
@@ -283,6 +286,8 @@ int main(int argc, char** argv)
         std::printf("%s", sashost::HostShell::Help().c_str());
         run(std::cin, true);
     }
+    if (!script.empty())
+        std::fputs(shell.Summary().c_str(), stdout);
     gStop = true;
     if (pollThread.joinable())
         pollThread.join();
@@ -293,5 +298,5 @@ int main(int argc, char** argv)
     }
     if (controlThread.joinable())
         controlThread.join();
-    return 0;
+    return shell.FailedChecks() > 0 ? 1 : 0;
 }

@@ -18,7 +18,9 @@
 #include "game/keys/IAdminKeyCommands.h"
 #include "game/meters/TCounterSystem.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -47,32 +49,39 @@ int TStandaloneApplication::OnDBCommand(const DBCommand& command, const std::str
     const std::string& name = command.name;
 
     if (name == "PAYIN") {
-        RemotePayin(command);
+        RemotePayin(command, clientId);
         return 1;
     }
     if (name == "PAYOUT") {
         TAnyGameClient* client = GetGameClient();
         TBalanceManager* balance = client != nullptr ? client->GetBalanceManager() : nullptr;
         if (balance == nullptr)
-            return 1;
+            return 1;   // left open: a later start with its ledger runs it
         // The balance manager's handpay of the whole cash-out amount: nothing when there is none.
         IAttendantLedger* ledger = IAttendantLedger::Of(balance);
-        if (ledger != nullptr && ledger->GetCashoutAmount(false) == 0)
-            return 1;
         IAdminKeyAccess* keys = IAdminKeyAccess::Find(this);
-        if (keys == nullptr || keys->StartHandpay(0, IAdminKeyAccess::HANDPAY_CASHOUT, std::string()) != 1)
+        if ((ledger != nullptr && ledger->GetCashoutAmount(false) == 0) ||
+            (keys != nullptr && keys->StartHandpay(0, IAdminKeyAccess::HANDPAY_CASHOUT, std::string()) != 1)) {
+            SettleCommand(command, clientId, cmdsettle::kNothingToBook);
             return 1;
-        ConfirmHandpay(command);
+        }
+        if (keys != nullptr)
+            ConfirmHandpay(command, clientId);
         return 1;
     }
     if (name == "HANDPAY_CONFIRM") {
-        ConfirmHandpay(command);
+        ConfirmHandpay(command, clientId);
         return 1;
     }
     if (name == "HANDPAY_CANCEL") {
         IAdminKeyCommands* keys = IAdminKeyCommands::Find(this);
-        if (keys != nullptr && keys->IsHandpayPending())
+        if (keys == nullptr)
+            return 1;
+        const bool pending = keys->IsHandpayPending();
+        if (pending)
             keys->CancelPayout();
+        // Nothing is booked for a cancellation: what it did is recorded on its own.
+        SettleCommand(command, clientId, pending ? cmdsettle::kBooked : cmdsettle::kNothingToBook);
         return 1;
     }
     if (name == "LOCK") {
@@ -128,17 +137,46 @@ int TStandaloneApplication::OnDBCommand(const DBCommand& command, const std::str
     return 0;
 }
 
-void TStandaloneApplication::ConfirmHandpay(const DBCommand& command)
+void TStandaloneApplication::ConfirmHandpay(const DBCommand& command, const std::string& clientId)
 {
     IAdminKeyCommands* keys = IAdminKeyCommands::Find(this);
-    if (keys != nullptr && keys->IsHandpayPending())
-        keys->CommitPayoutForCommand(command.from);
+    if (keys == nullptr)
+        return;   // left open: a later start with its key system runs it
+    if (!keys->IsHandpayPending()) {
+        SettleCommand(command, clientId, cmdsettle::kNothingToBook);
+        return;
+    }
+    auto settledBefore = std::make_shared<std::atomic<bool>>(false);
+    const credit::Booking booking =
+        keys->CommitPayoutForCommand(command.from, SettlementWork(command, clientId, settledBefore));
+    SettleAfter(command, clientId, booking, *settledBefore);
 }
 
-void TStandaloneApplication::RemotePayin(const DBCommand& command)
+void TStandaloneApplication::SettleAfter(const DBCommand& command, const std::string& clientId,
+                                         const credit::Booking& booking, bool settledBefore)
+{
+    if (booking.Booked()) {
+        // The booking's transaction settled the command; a booking of nothing ran no transaction.
+        if (booking.credits == 0)
+            SettleCommand(command, clientId, cmdsettle::kNothingToBook);
+        return;
+    }
+    if (booking.Refused()) {
+        SettleCommand(command, clientId, static_cast<int32_t>(booking.result));
+        return;
+    }
+    if (settledBefore)
+        Logf(LOG_WARN, 0, "Money command %s was settled before: nothing booked again", command.ToLogString().c_str());
+    else if (command.settles)
+        Logf(LOG_ERROR, 0, "Money command %s could not be booked now: it stays open and is booked at the next start",
+             command.ToLogString().c_str());
+}
+
+void TStandaloneApplication::RemotePayin(const DBCommand& command, const std::string& clientId)
 {
     if (!command.HasParamInt() || !command.HasParamString1()) {
         Logf(LOG_ERROR, 0, "Could not perform payin command due to missing parameters!");
+        SettleCommand(command, clientId, cmdsettle::kBadParameters);
         return;
     }
     const uint32_t moneyType = ParseMoneyType(command.GetParamString1());
@@ -149,10 +187,12 @@ void TStandaloneApplication::RemotePayin(const DBCommand& command)
     if (cents <= 0) {
         Logf(LOG_ERROR, 0, "PAYIN of %lld cents from '%s' refused: not a positive amount", static_cast<long long>(cents),
              Sender(command).c_str());
+        SettleCommand(command, clientId, cmdsettle::kBadParameters);
         return;
     }
     if (ledger == nullptr || !ledger->IsLedgerLoaded()) {
-        // The system load stopped before the ledger was ready: the amount stays with the sender.
+        // The system load stopped before the ledger was ready: the amount stays with the sender,
+        // and the command stays open for a start that has its ledger.
         Logf(LOG_ERROR, 0, "PAYIN of %lld cents from '%s' refused: the station's ledger is not loaded",
              static_cast<long long>(cents), Sender(command).c_str());
         return;
@@ -165,18 +205,26 @@ void TStandaloneApplication::RemotePayin(const DBCommand& command)
     if (maxUnits > 0 && cents > maxUnits * 100) {
         Logf(LOG_ERROR, 0, "PAYIN of %lld cents from '%s' refused: above ATTENDANT_MAX_PAYIN (%lld)",
              static_cast<long long>(cents), Sender(command).c_str(), static_cast<long long>(maxUnits));
+        SettleCommand(command, clientId, cmdsettle::kAboveLimit);
         return;
     }
-    int64_t credits = 0;
-    // The attendant pay-in meter is booked in the pay-in's own transaction.
+    // The attendant pay-in meter and the command's settlement are booked in the pay-in's own
+    // transaction: a stop cannot separate them from the money, and a command settled before is
+    // never booked again.
     auto* counters = dynamic_cast<TCounterSystem*>(FindModule(TCounterSystem::ModuleName));
-    const credit::JoinedWork meter = [counters](int64_t assigned) {
+    auto settledBefore = std::make_shared<std::atomic<bool>>(false);
+    const std::function<void(int64_t)> settle = SettlementWork(command, clientId, settledBefore);
+    const credit::JoinedWork work = [counters, settle](int64_t assigned) {
         if (counters != nullptr)
             counters->IncrementCounter(meters::AttendantIn, assigned);
+        if (settle)
+            settle(assigned);
     };
-    const int64_t result =
-        ledger->PayIN(static_cast<int32_t>(moneyType), static_cast<double>(cents) / 100.0, 1, &credits, false, meter);
-    if (result != 0)
+    const credit::Booking booking = ledger->PayINParts(
+        {credit::PayinPart{static_cast<int32_t>(moneyType), static_cast<double>(cents) / 100.0}}, work);
+    SettleAfter(command, clientId, booking, *settledBefore);
+    if (!booking.Booked())
         return;
-    PostAction("OnAttendantPayin", reinterpret_cast<void*>(static_cast<intptr_t>(credits)), wsfwk_sdl2::AHT_ANY);
+    PostAction("OnAttendantPayin", reinterpret_cast<void*>(static_cast<intptr_t>(booking.credits)),
+               wsfwk_sdl2::AHT_ANY);
 }

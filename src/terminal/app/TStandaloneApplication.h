@@ -21,6 +21,9 @@ class Value;
 namespace wsfwk_sdl2 {
 class TAsyncTimedTaskHandler;
 }
+namespace credit {
+struct Booking;
+}
 class IMenuPinOpener;
 class TAnyGameClient;
 class TLocks;
@@ -95,8 +98,13 @@ public:
 protected:
     void OnSASLinkDown();
     void OnSASLinkUp();
-    void RemotePayin(const DBCommand& command);
-    void ConfirmHandpay(const DBCommand& command);
+    // The money commands: each settles its command exactly once (TDBApplication::SettlementWork).
+    void RemotePayin(const DBCommand& command, const std::string& clientId);
+    void ConfirmHandpay(const DBCommand& command, const std::string& clientId);
+    // Settles a money command after its booking: a booking's own transaction settled a booked
+    // one; a refused one is settled as refused; one the database failed stays open.
+    void SettleAfter(const DBCommand& command, const std::string& clientId, const credit::Booking& booking,
+                     bool settledBefore);
     // Appends the line about the checksum's change to "MD5_changes.log" in the old-games directory.
     void NoteChecksumChange(const std::string& previous, const std::string& current);
 

@@ -46,4 +46,19 @@ public:
 
     int64_t id = -1;             // row id in the queue; -1 for a command not read from it
     int32_t executeCount = 0;    // executions the queue reported
+    // A money command the station took from the queue as an open one (its fetch is marked open in
+    // the fetch's transaction): what books its money settles it in the same transaction, and a
+    // start after a stop runs it again while it is open.
+    bool settles = false;
 };
+
+// How the station settled a money command of the queue (COMMAND_EXECUTIONS.SETTLE_RESULT); the
+// ledger's own refusals (-4 payments not allowed now, -2 above the credit limit, the money
+// procedure's answer) are kept as they are.
+namespace cmdsettle {
+constexpr int32_t kBooked = 0;
+constexpr int32_t kNothingToBook = 1;
+constexpr int32_t kBadParameters = -10;
+constexpr int32_t kRefusedSender = -11;
+constexpr int32_t kAboveLimit = -13;
+} // namespace cmdsettle

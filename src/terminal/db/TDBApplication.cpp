@@ -166,7 +166,8 @@ void TDBApplication::OnPowerUp()
     if (!manager) return;
     manager->ExecuteSync<TGameDBSrv, uint64_t>(
         [this](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-            return ProcessCommands(p, GetAppId(), true);
+            // The station takes money from here on: what an earlier run left open runs now.
+            return ProcessCommands(p, GetAppId(), true, true);
         },
         uint64_t(0), manager->callerWaitMs.load(), false, true, false);
 }
@@ -217,7 +218,17 @@ Parameter TDBApplication::OnRequestValue(const std::string& id, const std::strin
 
 thread_local std::vector<TDBApplication::StoreRequest>* TDBApplication::tCollectedStores = nullptr;
 
-TAppParam::StoreOutcome TDBApplication::StoreValue(TAppParam* param, int mode)
+void TDBApplication::OnStoreValue(TAppParam* param, int mode)
+{
+    if (!param) return;
+    TAppParam::SaveSnapshot snapshot;
+    snapshot.flags = param->GetFlags();
+    snapshot.record = param->GetData();
+    if (snapshot.record) snapshot.values = snapshot.record->GetValues();
+    StoreValue(param, mode, snapshot);
+}
+
+TAppParam::StoreOutcome TDBApplication::StoreValue(TAppParam* param, int mode, const TAppParam::SaveSnapshot& snapshot)
 {
     TDBManager* manager = mpDBManager;
     if (!param || !manager) return TAppParam::StoreOutcome::Failed;
@@ -230,11 +241,11 @@ TAppParam::StoreOutcome TDBApplication::StoreValue(TAppParam* param, int mode)
     const std::string name = param->GetName();
     r.key = {param->GetId(), name};
     r.secret = param->IsSecret();
-    // Taken now: Save clears the flags as soon as this returns, before a queued task runs.
-    r.flags = param->GetFlags() | TakeFailedFlags(r.key);
-    // One read of the record: another thread may be setting it while this store runs.
-    r.record = param->GetData();
-    const ParameterData::Values values = r.record ? r.record->GetValues() : ParameterData::Values();
+    // Taken by Save with the values: it clears them as soon as this returns, before a queued task
+    // runs, and marks exactly the value written here stored.
+    r.flags = snapshot.flags | TakeFailedFlags(r.key);
+    r.record = snapshot.record;
+    const ParameterData::Values& values = snapshot.values;
     r.caption = (r.flags & 2) ? values.caption : std::string();
     r.description = (r.flags & 4) ? values.description : std::string();
     r.client = IdForDomain(param->GetDomain(), param->GetId());
@@ -544,6 +555,46 @@ int TDBApplication::OnDBCommand(const DBCommand& command, const std::string& /*c
         return 1;
     }
     return 0;
+}
+
+std::function<void(int64_t)> TDBApplication::SettlementWork(const DBCommand& command, const std::string& clientId,
+                                                            std::shared_ptr<std::atomic<bool>> settledBefore)
+{
+    TDBManager* manager = mpDBManager.load();
+    if (!command.settles || !manager) return {};
+    const int64_t id = command.id;
+    return [manager, id, clientId, settledBefore](int64_t credits) {
+        // On the DB thread inside the booking's task: runs in place, in the booking's transaction.
+        const int settled = manager->ExecuteSync<TGameDBSrv, int>(
+            [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+                return p->SettleMoneyCommand(id, clientId, cmdsettle::kBooked, credits);
+            },
+            -1);
+        if (settled == 1) return;
+        if (settled == 0 && settledBefore) settledBefore->store(true);
+        throw RollbackTransaction(settled == 0 ? "money command settled before" : "money command not settled");
+    };
+}
+
+bool TDBApplication::SettleCommand(const DBCommand& command, const std::string& clientId, int32_t result,
+                                   int64_t credits)
+{
+    TDBManager* manager = mpDBManager.load();
+    if (!command.settles || !manager) return false;
+    const int64_t id = command.id;
+    const TaskResult<int> settled = manager->ExecuteChecked<TGameDBSrv, int>(
+        [id, clientId, result, credits](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            return p->SettleMoneyCommand(id, clientId, result, credits);
+        },
+        -1, manager->callerWaitMs.load());
+    if (settled.Committed() && settled.Value() >= 0) {
+        Logf(LOG_INFO, 0, "Money command %s settled with result %d", command.ToLogString().c_str(),
+             static_cast<int>(result));
+        return true;
+    }
+    Logf(LOG_ERROR, 0, "Money command %s: its result %d could not be recorded; it runs again at the next start",
+         command.ToLogString().c_str(), static_cast<int>(result));
+    return false;
 }
 
 void TDBApplication::QuitForCommand(int shellMode)

@@ -26,7 +26,9 @@
 #include "fwk/app/TApplication.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -65,16 +67,32 @@ public:
 
     // Parameter storage hooks.
     Parameter OnRequestValue(const std::string& id, const std::string& name) override;
-    void OnStoreValue(wsfwk_sdl2::TAppParam* param, int mode) override { StoreValue(param, mode); }
-    // Committed only for a synchronous store (mode & 4, or on the DB thread) whose row was written
-    // within the manager's caller bound; Failed when the database refused the value for good;
-    // Pending when it was queued or kept to be stored again once the database answers.
-    wsfwk_sdl2::TAppParam::StoreOutcome StoreValue(wsfwk_sdl2::TAppParam* param, int mode) override;
+    // A store of the parameter's values as they are now.
+    void OnStoreValue(wsfwk_sdl2::TAppParam* param, int mode) override;
+    // Writes the snapshot Save took. Committed only for a synchronous store (mode & 4, or on the DB
+    // thread) whose row was written within the manager's caller bound; Failed when the database
+    // refused the value for good; Pending when it was queued or kept to be stored again once the
+    // database answers.
+    wsfwk_sdl2::TAppParam::StoreOutcome StoreValue(wsfwk_sdl2::TAppParam* param, int mode,
+                                                   const wsfwk_sdl2::TAppParam::SaveSnapshot& snapshot) override;
     void OnStoreValues(const std::vector<wsfwk_sdl2::TAppParam*>& batch) override;
     void OnDeleteValue(wsfwk_sdl2::TAppParam* param) override;
 
     // The application's own commands; 1 handled, 0 not (subclasses call this first).
     int OnDBCommand(const DBCommand& command, const std::string& clientId) override;
+
+    // ---- settling the money commands of the queue (see TDBEventHandler) ----
+    // The work that settles a money command inside the transaction that books its money (DB
+    // thread, in the booking's task), as booked with the credits it is given. A command settled
+    // before (another booking got there first) sets *settledBefore and rolls the booking back, so
+    // a command is never booked twice. Empty for a command that does not settle.
+    std::function<void(int64_t)> SettlementWork(const DBCommand& command, const std::string& clientId,
+                                                std::shared_ptr<std::atomic<bool>> settledBefore);
+    // Settles a money command in a transaction of its own, for a command that books nothing (refused,
+    // or nothing to book): result as COMMAND_EXECUTIONS.SETTLE_RESULT keeps it. Waits at most the
+    // manager's caller bound; false when the settlement is not known to be written (the command
+    // then stays open and runs again at the next start, where it is settled again).
+    bool SettleCommand(const DBCommand& command, const std::string& clientId, int32_t result, int64_t credits = 0);
 
     // Whether start-up lookups of the station's own parameters are answered from the snapshot read
     // at registration (true until the station runs).

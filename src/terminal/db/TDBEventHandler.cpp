@@ -41,7 +41,7 @@ void TDBEventHandler::OnDBEvent(TGameDBSrv* provider, const std::string& name, i
     Logf(LOG_WARN, 0, "Unknown event received from DB (%s)!", dblog::Printable(name).c_str());
 }
 
-uint64_t TDBEventHandler::ProcessCommands(TGameDBSrv* provider, const std::string& clientId, bool log)
+uint64_t TDBEventHandler::ProcessCommands(TGameDBSrv* provider, const std::string& clientId, bool log, bool recover)
 {
     if (!provider) return 0;
     auto entry = mLastCommandIds.find(clientId);
@@ -50,18 +50,52 @@ uint64_t TDBEventHandler::ProcessCommands(TGameDBSrv* provider, const std::strin
         int64_t start = (!last.IsNull() && last.GetId() == clientId) ? last.AsInt(0) : -1;
         entry = mLastCommandIds.emplace(clientId, start).first;
     }
+    std::vector<FetchedCommand> fetched;
+    if (recover && !mRecovered) {
+        // Money commands an earlier run took and did not settle (it stopped before, or the
+        // database failed their booking): they run again, and their booking settles them once.
+        std::vector<DBCommand> open;
+        if (provider->GetOpenMoneyCommands(clientId, open) >= 0) {
+            mRecovered = true;
+            open.erase(std::remove_if(open.begin(), open.end(),
+                                      [this](const DBCommand& c) { return mMoneyHandedOut.count(c.id) != 0; }),
+                       open.end());
+            for (DBCommand& c : open)
+                c.settles = true;
+            fetched = CheckRows(provider, clientId, open, true);
+        }
+    }
     const int64_t lastId = entry->second;
     std::vector<DBCommand> rows;
     provider->GetCommands(clientId, lastId, rows);
-    if (rows.empty()) return 0;
+    if (!rows.empty()) {
+        const int64_t newest = rows.back().id;
+        if (newest > lastId)
+            entry->second = newest;
+        else
+            Logf(LOG_WARN, 0, "Next command ID returned is not newer than the previous one! (%ld vs %ld)",
+                 static_cast<long>(lastId), static_cast<long>(newest));
+    }
+    std::vector<FetchedCommand> fresh = CheckRows(provider, clientId, rows, false);
+    const uint64_t count = rows.size();
+    for (FetchedCommand& f : fresh)
+        fetched.push_back(std::move(f));
+    if (fetched.empty()) return 0;
+    for (const FetchedCommand& f : fetched)
+        if (f.command.settles) mMoneyHandedOut.insert(f.command.id);
+    if (gApplication) {
+        gApplication->Defer([this, fetched = std::move(fetched), clientId, log]() { RunCommands(fetched, clientId, log); },
+                            false, false);
+    } else {
+        RunCommands(fetched, clientId, log);
+    }
+    return count;
+}
 
-    const int64_t newest = rows.back().id;
-    if (newest > lastId)
-        entry->second = newest;
-    else
-        Logf(LOG_WARN, 0, "Next command ID returned is not newer than the previous one! (%ld vs %ld)",
-             static_cast<long>(lastId), static_cast<long>(newest));
-
+std::vector<TDBEventHandler::FetchedCommand> TDBEventHandler::CheckRows(TGameDBSrv* provider,
+                                                                        const std::string& clientId,
+                                                                        std::vector<DBCommand>& rows, bool recovered)
+{
     // The sender check needs the database, so it is made here and its answer travels with the row.
     const size_t bar = clientId.find('_');
     const std::string group = bar == std::string::npos ? clientId : clientId.substr(0, bar);
@@ -69,7 +103,7 @@ uint64_t TDBEventHandler::ProcessCommands(TGameDBSrv* provider, const std::strin
     fetched.reserve(rows.size());
     std::map<std::string, bool> known;
     for (DBCommand& row : rows) {
-        FetchedCommand f{std::move(row), Refusal::None};
+        FetchedCommand f{std::move(row), Refusal::None, recovered};
         const std::string& to = f.command.for_;
         if (to != clientId && to != group && to != "GLOBAL") {
             f.refusal = Refusal::NotAddressed;
@@ -85,16 +119,25 @@ uint64_t TDBEventHandler::ProcessCommands(TGameDBSrv* provider, const std::strin
             }
             if (!k->second) f.refusal = Refusal::UnknownSender;
         }
+        if (IsMoneyCommand(f.command.name) && f.command.id >= 0) {
+            // The mark goes into the fetch's own transaction (this task's): the command is never
+            // taken without it. A refused one is settled as refused; it never runs.
+            if (f.refusal != Refusal::None) {
+                provider->SettleMoneyCommand(f.command.id, clientId, cmdsettle::kRefusedSender, 0, recovered);
+                f.command.settles = false;
+            } else if (!recovered) {
+                const int opened = provider->OpenMoneyCommand(f.command.id, clientId);
+                f.command.settles = opened == 1;
+                if (opened != 1)
+                    Logf(LOG_ERROR, 0,
+                         "Money command %s could not be marked as taken (%d): it is booked without its mark, and "
+                         "a stop before its booking would lose it",
+                         f.command.ToLogString().c_str(), opened);
+            }
+        }
         fetched.push_back(std::move(f));
     }
-    const uint64_t count = fetched.size();
-    if (gApplication) {
-        gApplication->Defer([this, fetched = std::move(fetched), clientId, log]() { RunCommands(fetched, clientId, log); },
-                            false, false);
-    } else {
-        RunCommands(fetched, clientId, log);
-    }
-    return count;
+    return fetched;
 }
 
 void TDBEventHandler::RunCommands(const std::vector<FetchedCommand>& rows, const std::string& clientId, bool log)
@@ -113,9 +156,10 @@ void TDBEventHandler::RunCommands(const std::vector<FetchedCommand>& rows, const
             continue;
         }
         if (IsMoneyCommand(row.command.name))
-            Logf(LOG_INFO, 0, "Money command %s (amount %ld) from sender '%s'",
+            Logf(LOG_INFO, 0, "Money command %s (amount %ld) from sender '%s'%s",
                  dblog::Printable(row.command.name).c_str(), static_cast<long>(row.command.GetParamInt()),
-                 dblog::Printable(row.command.from).c_str());
+                 dblog::Printable(row.command.from).c_str(),
+                 row.recovered ? ", taken before the last stop and not settled: run now" : "");
         try {
             OnDBCommand(row.command, clientId);
         } catch (...) {

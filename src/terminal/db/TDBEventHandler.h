@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,11 @@ public:
 
     // Fetches the client's commands after the last one fetched in this run (the first time after
     // "LAST_DB_COMMAND") and hands them to the main thread. Returns the number fetched. DB thread.
-    uint64_t ProcessCommands(TGameDBSrv* provider, const std::string& clientId, bool log);
+    // In the same transaction as the fetch, every money command taken is marked open (or, refused
+    // already, settled), so that the fetch and that mark cannot be separated. With recover (once a
+    // run, when the station takes money again after its start) the money commands an earlier run
+    // took and left open go first, oldest first.
+    uint64_t ProcessCommands(TGameDBSrv* provider, const std::string& clientId, bool log, bool recover = false);
 
     // Commands that move money, lock or unlock, open the menu, reset meters or keys, restart,
     // power off or switch forced writes: they run only when their sender is a registered instance.
@@ -42,6 +47,10 @@ public:
 protected:
     std::map<std::string, int64_t> mLastCommandIds;
     bool mLogNewCommands = true;
+    // Money commands handed to the main thread in this run (their ids): a recovery never hands one
+    // out a second time. DB thread.
+    std::set<int64_t> mMoneyHandedOut;
+    bool mRecovered = false;
 
 private:
     enum class Refusal {
@@ -52,7 +61,11 @@ private:
     struct FetchedCommand {
         DBCommand command;
         Refusal refusal = Refusal::None;
+        bool recovered = false;   // taken by an earlier run and left open
     };
+    // The sender and addressee checks of the rows; refused money commands are settled as such.
+    std::vector<FetchedCommand> CheckRows(TGameDBSrv* provider, const std::string& clientId,
+                                          std::vector<DBCommand>& rows, bool recovered);
     // Main thread: runs the fetched commands one after the other.
     void RunCommands(const std::vector<FetchedCommand>& rows, const std::string& clientId, bool log);
 };

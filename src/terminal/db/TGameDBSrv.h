@@ -186,6 +186,17 @@ public:
     int64_t GetCommands(const std::string& client, int64_t lastId, std::vector<class DBCommand>& out);
     // RES_RESULT of CMD_NEW_2; -4 when it failed or answered nothing.
     int SendCommand(const class DBCommandParameters& command, int options);
+    // Money commands taken from the queue (COMMAND_EXECUTIONS.SETTLED, see db/schema). Marks the
+    // client's fetch of a command open: 1 marked, 0 not (no such fetch, or marked before), -1 the
+    // statement failed.
+    int OpenMoneyCommand(int64_t commandId, const std::string& client);
+    // Settles the client's fetch of a command: 1 settled now; 0 it was not open (settled before,
+    // or never opened); -1 the statement failed. open=false settles a fetch that was never opened
+    // (a command refused as it was taken).
+    int SettleMoneyCommand(int64_t commandId, const std::string& client, int32_t result, int64_t credits,
+                           bool open = true);
+    // Appends the client's open money commands, oldest first; the number appended, -1 on failure.
+    int64_t GetOpenMoneyCommands(const std::string& client, std::vector<class DBCommand>& out);
 
     // Instances. Results: 0 success, -1 no row / statement failed, -4 failure of a wrapped call.
     int GetInstance(const std::string& id, const std::string& mac, Instance& out);

@@ -88,14 +88,6 @@ const LevelParamRow kDisplayParams[] = {
      "counter / denominator and show value in credits."},
 };
 
-// What the parameter task read.
-struct LoadedParams {
-    bool ok = false;
-    int32_t enabled = 0;
-    std::array<int64_t, TJackpotClient::kMaxLevels> mode{}, minBet{}, lucky{}, fee{}, ceiling{};
-    std::string name;
-};
-
 long AsLong(const Parameter& p, long def) { return p.AsInt(def); }
 
 // The station's own value of a parameter as text ("" when missing).
@@ -106,6 +98,14 @@ std::string StationText(const char* name)
 }
 
 } // namespace
+
+// What the parameter task read.
+struct TJackpotClient::LoadedParams {
+    bool ok = false;
+    int32_t enabled = 0;
+    std::array<int64_t, TJackpotClient::kMaxLevels> mode{}, minBet{}, lucky{}, fee{}, ceiling{};
+    std::string name;
+};
 
 namespace jackpot_detail {
 
@@ -176,9 +176,17 @@ int32_t TJackpotClient::Load(void* /*startData*/)
     mAutoReset = autoReset != nullptr && autoReset->AsInt(0) != 0;
     app->GetOrSet("JACKPOT_LAST_RESET_TO_VAL", "0", "Jackpot Last Reset Value[cents]",
                   "Last Jackpot Reset Values in cents.", kAllWriteGroup, true);
+    // Levels known now (a remote controller's first level) take part at once; the parameters read
+    // later may enable more, and the handlers follow then.
+    bool pending = false;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        pending = mParamsPending;
+    }
+    mLoaded = true;
     if (GetEnabledLevels() != 0)
         RegisterRoundHandlers();
-    else
+    else if (!pending)
         Logf(kLogPlain, 0, "Jackpot is disabled.");
     return 0;
 }
@@ -291,22 +299,9 @@ int32_t TJackpotClient::Start()
                                                                                 : mpDBManager->databaseName) != 0) {
         return -1;
     }
+    // The parameters are read without holding the start: a slow jackpot database delays the
+    // levels, never the station, and they are taken over whenever they come.
     LoadMainParams();
-    bool loaded = false;
-    {
-        // Without the parameters from the jackpot database no level is played.
-        std::lock_guard<std::mutex> lock(mMutex);
-        loaded = mParamsLoaded;
-        if (!loaded)
-            mEnabledLevels = 0;
-    }
-    if (!loaded && !IsLocalJackpot()) {
-        Logf(LOG_ERROR, 0, "Jackpot: the jackpot database at %s did not answer; no jackpot level is played",
-                  server.c_str());
-        mpJackpotDBManager = nullptr;
-        PostConnectFail();
-        return -1;
-    }
     app->PostAction("JackpotConnectOK", 0, wsfwk_sdl2::AHT_ANY);
     return 0;
 }
@@ -405,14 +400,10 @@ void TJackpotClient::LoadMainParams()
     if (db != mpDBManager)
         db->connectWaitMs = static_cast<unsigned>(mConnectTimeoutMs);
     const std::string global = wsfwk_sdl2::TParamMan::GlobalId();
-    int32_t instance = -1;
-    if (auto* dbApp = dynamic_cast<TDBApplication*>(gApplication))
-        instance = dbApp->GetOwnInstance().TYPE_NUMBER;
-    int64_t available = 0;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mAvailableLevels = std::min<int64_t>(mAvailableLevels, kMaxLevels);
-        available = mAvailableLevels;
+        mParamsPending = true;
     }
     auto task = [global](TGameDBSrv* p, auto&, auto&) {
         LoadedParams out;
@@ -447,20 +438,40 @@ void TJackpotClient::LoadMainParams()
         out.ok = true;
         return out;
     };
-    const unsigned wait = db == mpDBManager ? db->callerWaitMs.load() : static_cast<unsigned>(mConnectTimeoutMs);
-    const LoadedParams loaded = db->ExecuteSync<TGameDBSrv, LoadedParams>(task, LoadedParams{}, wait, false, true, false);
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mParamsLoaded = loaded.ok;
-    }
-    if (!loaded.ok) {
-        Logf(LOG_ERROR, 0, "Jackpot: the jackpot parameters could not be read from the jackpot database");
-        return;
-    }
+    // The answer comes back to the main thread; one of an earlier connection is dropped.
+    const AnswerGuard guard(mEpoch);
+    auto then = [this, guard](TaskOutcome outcome, const LoadedParams& loaded) {
+        const bool ok = outcome == TaskOutcome::Committed && loaded.ok;
+        DeferToMain(guard, [this, ok, loaded] {
+            if (ok) {
+                TakeParams(loaded);
+                return;
+            }
+            // Asked again until they come: the levels are never left as a failed read found them.
+            Logf(LOG_ERROR, 0, "Jackpot: the jackpot parameters could not be read from the jackpot database; asked "
+                               "again in %u ms",
+                 kParamsRetryMs);
+            AddOneShot("TJackpotClient::LoadMainParams, 5000", kParamsRetryMs, [this] { LoadMainParams(); }, false);
+        });
+    };
+    db->Submit<TGameDBSrv, LoadedParams>(task, LoadedParams{}, then, false, true, false);
+}
+
+void TJackpotClient::TakeParams(const LoadedParams& loaded)
+{
+    int32_t instance = -1;
+    if (auto* dbApp = dynamic_cast<TDBApplication*>(gApplication))
+        instance = dbApp->GetOwnInstance().TYPE_NUMBER;
     mClientName = ClientNameOf(loaded.name, instance);
+    int64_t available = 0;
+    int32_t enabled = 0;
     {
         std::lock_guard<std::mutex> lock(mMutex);
+        mParamsLoaded = true;
+        mParamsPending = false;
+        available = mAvailableLevels;
         mEnabledLevels = static_cast<int32_t>(std::clamp<int64_t>(loaded.enabled, 0, available));
+        enabled = mEnabledLevels;
         mLuckyLevel = 0;
         for (int n = 0; n < kMaxLevels; ++n) {
             Level& l = mLevels[static_cast<size_t>(n)];
@@ -473,11 +484,24 @@ void TJackpotClient::LoadMainParams()
             l.showLuckyHint = l.luckyWhileBetsOpen == 2;
         }
     }
+    Logf(kLogPlain, 0, "Jackpot: parameters read, %d of %d levels in play", static_cast<int>(enabled),
+         static_cast<int>(available));
+    // A module that is loaded takes part in rounds from here on; one not loaded yet does at its Load.
+    if (enabled != 0 && mLoaded)
+        RegisterRoundHandlers();
+    else if (enabled == 0 && mLoaded && !mHandlersRegistered)
+        Logf(kLogPlain, 0, "Jackpot is disabled.");
     if (available != 0) {
         OnGetUpdateLuckyNumberTimer();
         if (mpUpdateTask != nullptr)
             mpUpdateTask->Restart();
     }
+}
+
+bool TJackpotClient::AreParamsLoaded() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mParamsLoaded;
 }
 
 std::string TJackpotClient::ClientNameOf(const std::string& raravizeName, int32_t instance)

@@ -97,8 +97,13 @@ public:
     // Runs an empty task on the jackpot database: true once it committed within the connect
     // time-out.
     bool SyncConnectionCheck() const;
-    // Reads (and creates where missing) the jackpot parameters in the jackpot database.
+    // Reads (and creates where missing) the jackpot parameters in the jackpot database without
+    // waiting for them: the levels are taken over on the main thread when the answer comes, and a
+    // read that failed is asked again every kParamsRetryMs until one succeeds.
     void LoadMainParams();
+    // The parameters have been read (since the start).
+    bool AreParamsLoaded() const;
+    static constexpr unsigned kParamsRetryMs = 5000;
 
     // ---- state for the screens and menus (any thread) ------------------------------------------
     int GetEnabledLevels() const;
@@ -231,7 +236,12 @@ private:
     void AddWinEvents(int64_t shareCents, const std::string& caption);
     // Moves cents between a level's pot and its reload pot, not awaited.
     void AddToPot(int level, int64_t potDelta, int64_t reloadDelta);
-    void AddOneShot(const std::string& label, unsigned ms, std::function<void()> call);
+    // A one-shot task on the main queue; its call is dropped when the client has gone, and, unless
+    // anyEpoch, when it stopped since.
+    void AddOneShot(const std::string& label, unsigned ms, std::function<void()> call, bool anyEpoch = true);
+    struct LoadedParams;
+    // Main thread: the parameters read take over the levels (and the round handlers follow them).
+    void TakeParams(const LoadedParams& loaded);
 
     std::string mClientName;
     TDBManager* mpDBManager = nullptr;
@@ -250,6 +260,8 @@ private:
     int64_t mAvailableLevels = 0;
     int32_t mEnabledLevels = 0;
     bool mParamsLoaded = false;
+    bool mParamsPending = false;   // a read of the parameters is under way (or asked again)
+    bool mLoaded = false;          // Load has run (main thread)
 
     uint32_t mConnectStartTicks = 0;
     std::atomic<int> mCommitRefusals{0};

@@ -11,6 +11,8 @@
 #include "fwk/core/TTimedTaskHandler.h"
 #include "game/bets/TBets.h"
 #include "game/client/TAnyGameClient.h"
+#include "game/credit/IAdminKeyAccess.h"
+#include "game/credit/MoneyCodes.h"
 #include "game/credit/TBalanceManager.h"
 #include "game/meters/TCounterSystem.h"
 #include "jackpot/JackpotClientParts.h"
@@ -56,11 +58,11 @@ struct TJackpotClient::Prize {
     std::string caption;
 };
 
-void TJackpotClient::AddOneShot(const std::string& label, unsigned ms, std::function<void()> call)
+void TJackpotClient::AddOneShot(const std::string& label, unsigned ms, std::function<void()> call, bool anyEpoch)
 {
     if (gApplication == nullptr)
         return;
-    const AnswerGuard guard(mEpoch, true);
+    const AnswerGuard guard(mEpoch, anyEpoch);
     auto* task = new wsfwk_sdl2::TtthLambda(
         [guard, call = std::move(call)] {
             if (guard.Holds())
@@ -324,19 +326,31 @@ void TJackpotClient::PayWin(int level, int64_t potCents, const std::string& capt
              static_cast<int>(result));
     }
     if (result != 0) {
-        // The controller has the prize booked as won: it is settled by the attendant, not shown.
+        // The controller has the prize booked as won: the player is owed it. The attendant pays it
+        // by hand, and the win with its level's meters is booked when the attendant confirms.
         Logf(LOG_ERROR, mGameId,
              "Jackpot: the win of %" PRId64 " credits on %s (client %s) could not be paid in (result %" PRId64
              "): an attendant handpay of %" PRId64 " credits is due",
              credits, LevelName(level).c_str(), mClientName.c_str(), result, credits);
-        if (mpGameClient != nullptr)
-            mpGameClient->GetLocks().Lock(kHandpayLockId);
-    } else {
-        if (gApplication != nullptr)
-            gApplication->PostAction("JackpotWon" + LevelName(level),
-                                     reinterpret_cast<void*>(static_cast<intptr_t>(share)), wsfwk_sdl2::AHT_ANY);
-        AddWinEvents(share, caption);
+        IAdminKeyAccess* keys = gApplication != nullptr ? IAdminKeyAccess::Find(gApplication) : nullptr;
+        credit::WinByHand win;
+        win.name = "Jackpot Win";
+        win.credits = credits;
+        win.creditType = mpGameClient != nullptr ? mpGameClient->GetWinCreditType() : credit::CT_CASHABLE;
+        if (keys == nullptr || keys->StartWinHandpay(win, level + 1, share) != 1) {
+            Logf(LOG_CRITICAL, mGameId,
+                 "Jackpot: the handpay of %" PRId64 " credits could not be started; the station is locked for the "
+                 "attendant",
+                 credits);
+            if (mpGameClient != nullptr)
+                mpGameClient->GetLocks().Lock(kHandpayLockId);
+        }
     }
+    // Won either way: paid into the credit, or owed and paid by the attendant.
+    if (gApplication != nullptr)
+        gApplication->PostAction("JackpotWon" + LevelName(level), reinterpret_cast<void*>(static_cast<intptr_t>(share)),
+                                 wsfwk_sdl2::AHT_ANY);
+    AddWinEvents(share, caption);
     const int64_t remainder = potCents - share;
     if (remainder >= 1 && remainder < cents)
         AddToPot(level, -remainder, remainder);

@@ -78,33 +78,45 @@ int BuildAFTTransferResponse(TSASMessage& answer, const TSASMessage& poll, TSASM
 {
     answer.Clear();
     TSASAFTEngine* aft = module.AFT();
-    if (poll.Length() < 5 || aft == nullptr || !module.IsParamEqual("AFT_SUPPORTED", "1"))
+    if (poll.Length() < 4 || aft == nullptr || !module.IsParamEqual("AFT_SUPPORTED", "1"))
         return poll.Length() < 2 ? 0 : 1;
     answer.Append(channel.Settings().address);
     answer.Append(0x72);
     answer.Append(0);
     const uint8_t code = static_cast<uint8_t>(poll.ByteAt(3));
-    const uint8_t index = static_cast<uint8_t>(poll.ByteAt(4));
+    // The transaction index follows the code only when the length byte counts it: a cancel or an
+    // interrogation may be sent as the code alone (length 1), and the byte after it is the CRC.
+    const uint8_t index = poll.ByteAt(2) >= 2 ? static_cast<uint8_t>(poll.ByteAt(4)) : 0;
     TAFTTransaction record;
-    if (code == 0xFE || code == 0xFF) {
+    // The transfer at a host index as it stands: none yet, none at that index, or its record.
+    auto interrogate = [&](uint8_t at) {
         std::string current;
         module.GetParamText("AFT_CURRENT_TRANSACTION", &current);
         if (aft->History().Current() == 0 && current.empty()) {
             answer.Append(0x00);
             answer.Append(0xFF);
             answer.Append(0xFF);
-        } else if (!aft->GetTransaction(index, record)) {
-            answer.Append(index);
+        } else if (!aft->GetTransaction(at, record)) {
+            answer.Append(at);
             answer.Append(0xFF);
             answer.Append(0xFF);
         } else {
             AppendAftRecord(answer, record);
         }
+    };
+    if (code == 0xFE || code == 0xFF) {
+        interrogate(index);
+    } else if (code == 0x80) {
+        // Cancel: the transfer as it ends when it could still be cancelled, else as it stands.
+        if (aft->CancelTransfer(&record))
+            AppendAftRecord(answer, record);
+        else
+            interrogate(0);
     } else if (code > 0x01) {
         answer.Append(index);
         answer.Append(0xC1);
         Logf(kLogError, 0, "AFT Error: %s", AFTTransferStatusText(0xC1));
-    } else if ((poll.ByteAt(21) & 0x40) != 0 && module.GetAFTLockStatus() != TSASModule::kAFTLocked) {
+    } else if (poll.Length() > 21 && (poll.ByteAt(21) & 0x40) != 0 && module.GetAFTLockStatus() != TSASModule::kAFTLocked) {
         answer.Append(index);
         answer.Append(0x94);
         Logf(kLogError, 0, "AFT Error: %s", AFTTransferStatusText(0x94));

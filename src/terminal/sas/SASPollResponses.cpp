@@ -14,6 +14,10 @@
 namespace sas {
 namespace {
 
+// What the host reads as the machine's game ID and additional ID (0x1F, 0x53).
+const char kGameId[] = "KO";
+const char kAdditionalId[] = "RVA";
+
 struct PollBillRow {
     uint64_t value;
     const uint16_t* meter;
@@ -247,8 +251,8 @@ int BuildMeterPollResponse(TSASMessage& answer, const TSASMessage& poll, TSASMod
             answer.Append(0x00, 10);
             break;
         case 0x1F: {
-            PollAppendText(answer, "KO", 2);
-            PollAppendText(answer, "RVA", 3);
+            PollAppendText(answer, kGameId, 2);
+            PollAppendText(answer, kAdditionalId, 3);
             answer.Append(store != nullptr ? store->GetDenomination() : 0);
             const uint64_t maxBet = PollMaxBet(module, 0);
             answer.Append(maxBet == 0 || maxBet > 255 ? 255 : static_cast<uint8_t>(maxBet));
@@ -374,6 +378,22 @@ int BuildLongPollResponse(TSASMessage& answer, const TSASMessage& poll, TSASModu
             ack();
         break;
     }
+    case 0x21: {
+        // The seed and the signature are binary, least significant byte first.
+        uint32_t seed = 0;
+        uint16_t signature = 0;
+        if (!poll.ReadLE(2, 2, &seed))
+            break;
+        if (!module.RomSignature(static_cast<uint16_t>(seed), &signature)) {
+            if (gTrace.load())
+                Logf(kLogTrace, 0, "SAS: ROM signature not ready yet; 0x21 not answered");
+            break;
+        }
+        PollStart(answer, channel, code);
+        answer.AppendLE(signature, 2);
+        answer.AppendCrcOfContent();
+        break;
+    }
     case 0x94: {
         const int result = module.RemoteHandpayReset();
         PollStart(answer, channel, code);
@@ -474,10 +494,9 @@ int BuildMultiGamePollResponse(TSASMessage& answer, const TSASMessage& poll, TSA
         SASGameInfo info;
         module.GetGameInfo(index, &info);
         answer.AppendBCD(game, 2);
-        PollAppendText(answer, "KO", 2);
-        char indexText[16];
-        std::snprintf(indexText, sizeof indexText, "%03d", index % 1000);
-        PollAppendText(answer, indexText, 3);
+        // The game and additional IDs as 0x1F gives them: the machine is this one game.
+        PollAppendText(answer, kGameId, 2);
+        PollAppendText(answer, kAdditionalId, 3);
         answer.Append(store != nullptr ? store->GetPlayerDenomination() : 0);
         const uint64_t maxBet = PollMaxBet(module, index);
         answer.Append(maxBet == 0 || maxBet > 255 ? 255 : static_cast<uint8_t>(maxBet));

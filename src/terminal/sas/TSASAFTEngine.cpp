@@ -195,9 +195,58 @@ void TSASAFTEngine::CommitPending()
     if (!mNewPending)
         return;
     mNewPending = false;
+    {
+        std::lock_guard<std::mutex> lock(mClaimMutex);
+        mCancellable = mPendingText;
+        mCancelled.clear();
+    }
     mModule.CreateParam("AFT_CURRENT_TRANSACTION", mPendingText, true, 1);
     mModule.CreateParam("AFT_TRANSFER_STATUS", "1", true, 1);
     Wake();
+}
+
+bool TSASAFTEngine::HoldTransfer(const std::string& text)
+{
+    if (mHeldText != text) {
+        mHeldText = text;
+        mHoldTimer.Start(kCreditHoldMs);
+        TAFTTransaction record;
+        TAFTTransaction::Parse(record, text);
+        Logf(sas::kLogPlain, 0, "AFT: transfer %s waits: a round's settlement holds the credit",
+             record.Describe([&](uint64_t cents) { return mModule.FormatAmount(cents, false); }).c_str());
+    }
+    return !mHoldTimer.IsExpired();
+}
+
+TAFTTransaction TSASAFTEngine::CancelledRecord(const std::string& text)
+{
+    TAFTTransaction record;
+    TAFTTransaction::Parse(record, text);
+    record.transferStatus = 0x80;
+    record.cashable = record.restricted = record.nonRestricted = "0";
+    mHistory.FillCumulativeMeters(record);
+    record.bufferPosition = static_cast<uint8_t>(mHistory.Current() % TAFTHistory::kEntries + 1);
+    return record;
+}
+
+bool TSASAFTEngine::CancelTransfer(TAFTTransaction* record)
+{
+    std::string current;
+    mModule.GetParamText("AFT_CURRENT_TRANSACTION", &current);
+    {
+        std::lock_guard<std::mutex> lock(mClaimMutex);
+        if (current.empty() || GetTransferStatus() != kSent040 || current != mCancellable)
+            return false;
+        mCancellable.clear();
+        mCancelled = current;
+    }
+    *record = CancelledRecord(current);
+    auto money = [&](uint64_t cents) { return mModule.FormatAmount(cents, false); };
+    TAFTTransaction asked;
+    TAFTTransaction::Parse(asked, current);
+    Logf(sas::kLogPlain, 0, "AFT: the host cancelled transfer %s before it was booked", asked.Describe(money).c_str());
+    Wake();
+    return true;
 }
 
 void TSASAFTEngine::AcknowledgeCompletion()
@@ -460,11 +509,36 @@ void TSASAFTEngine::ProcessCurrent()
         mModule.CreateParam("AFT_CURRENT_TRANSACTION", std::string(), true, 1);
         return;
     }
-    std::string answer = FinishInterrupted(text);
-    if (answer.empty())
-        answer = ProcessTransfer(text);
+    bool cancelled = false;
+    {
+        std::lock_guard<std::mutex> lock(mClaimMutex);
+        cancelled = mCancelled == text;
+    }
+    // While a round's settlement holds the credit the transfer waits (still pending to the host,
+    // who may cancel it meanwhile), without a trip to the main thread each pass; the runner looks
+    // again there.
+    if (!cancelled && mModule.IsCreditHeld() && HoldTransfer(text))
+        return;
+    {
+        // Taken up: from here on the host's cancel comes too late.
+        std::lock_guard<std::mutex> lock(mClaimMutex);
+        cancelled = mCancelled == text;
+        mCancelled.clear();
+        mCancellable.clear();
+    }
+    std::string answer;
+    if (cancelled) {
+        TAFTTransaction record = CancelledRecord(text);
+        mHistory.StoreTransaction(record, true, false);
+        answer = "ERR_ACK";
+    } else {
+        answer = FinishInterrupted(text);
+        if (answer.empty())
+            answer = ProcessTransfer(text);
+    }
     if (answer == "WAIT")
         return;   // still committed: looked at again on a later pass or at the next start
+    mHeldText.clear();
     if (answer == "ACK" || answer == "ERR_ACK") {
         Logf(sas::kLogPlain, 0, "AFT transfer complete");
         mModule.AddException(0x69);

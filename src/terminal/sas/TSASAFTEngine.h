@@ -32,6 +32,9 @@ class TAppParam;
 class TSASAFTEngine {
 public:
     enum TransferState { kNone = 0, kSent040 = 1, kDone = 2 };
+    // How long a transfer waits for a round's settlement to give the credit back before it is
+    // refused (0x87): a settlement takes seconds; a station stuck in one is not taking money.
+    static constexpr uint32_t kCreditHoldMs = 15000;
 
     // Creates "AFT_BILL_ACCEPTOR_ENABLED", binds the lock hooks of the module, clears the host
     // cash-out flag; with startWorker the worker runs until Stop (or the module's close request).
@@ -55,6 +58,12 @@ public:
     void CommitPending();
     // The host's acknowledging interrogation after completion: state 0.
     void AcknowledgeCompletion();
+    // The host cancels its transfer request (transfer code 0x80). A transfer committed here that
+    // the worker has not taken up yet is cancelled: the worker ends it with status 0x80 (nothing
+    // booked, its history entry written, 0x69 raised); true, with the record as it will end. False
+    // when nothing can be cancelled any more (no transfer, or one the worker has taken up, or one
+    // committed before a restart, whose money may have moved): the host hears it as it stands.
+    bool CancelTransfer(TAFTTransaction* record);
     bool GetTransaction(unsigned index, TAFTTransaction& record) { return mHistory.LoadTransaction(index, record); }
     TAFTHistory& History() { return mHistory; }
 
@@ -126,6 +135,17 @@ private:
     // The request just answered 0x40, waiting for the commit (channel thread only).
     std::string mPendingText;
     bool mNewPending = false;
+    // A transfer's way between the host's cancel (channel thread) and the worker: the committed
+    // text the worker has not taken up yet, and the one the host cancelled.
+    std::mutex mClaimMutex;
+    std::string mCancellable, mCancelled;
+    // The record a cancelled transfer ends with.
+    TAFTTransaction CancelledRecord(const std::string& text);
+    // Worker: the committed transfer waits while a round's settlement holds the credit, at most
+    // kCreditHoldMs from when it first had to (logged once); true while it may wait on.
+    bool HoldTransfer(const std::string& text);
+    std::string mHeldText;   // worker only: the transfer waiting for the credit
+    TSASTimer mHoldTimer;
 
     // Lock hand-over (one writer each).
     std::atomic<uint32_t> mLockTimeoutMs{0};

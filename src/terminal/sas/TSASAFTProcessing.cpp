@@ -59,6 +59,13 @@ std::string TSASAFTEngine::ProcessTransfer(const std::string& text)
             message = why;
     };
     auto money = [&](uint64_t cents) { return mModule.FormatAmount(cents, false); };
+    // A booking the station did not make: held out by a settlement past its wait, or refused.
+    auto refuseUnbooked = [&](const TSASModule::AFTBooking& booking, const char* why) {
+        if (booking.creditHeld)
+            fail(0x87, "A round's settlement held the credit too long");
+        else
+            fail(0x9F, why);
+    };
     TSASStateStore& store = *mModule.GetStateStore();
 
     // 1. The common checks; the last failing one decides.
@@ -167,7 +174,9 @@ std::string TSASAFTEngine::ProcessTransfer(const std::string& text)
                      record.Describe(money).c_str());
                 return EndBooked(record, true, true, "");
             }
-            fail(0x9F, "The station refused the booking");
+            if (booking.creditHeld && HoldTransfer(text))
+                return "WAIT";
+            refuseUnbooked(booking, "The station refused the booking");
         }
     } else if (status == kAftNoStatus && (type == 0x80 || type == 0x90)) {
         // 3. To the host.
@@ -246,7 +255,9 @@ std::string TSASAFTEngine::ProcessTransfer(const std::string& text)
                      record.Describe(money).c_str());
                 return "WAIT";
             }
-            fail(0x9F, "The station refused the payout");
+            if (booking.creditHeld && HoldTransfer(text))
+                return "WAIT";
+            refuseUnbooked(booking, "The station refused the payout");
         }
     } else if (status == kAftNoStatus) {
         return std::string();
@@ -454,7 +465,9 @@ std::string TSASAFTEngine::FinishInterrupted(const std::string& text)
             done = mModule.RunAFTPayIn(c / d, r / d, n / d, &before, &after, 0, &booking);
         else if (d != 0)
             done = mModule.RunAFTPayOut(c / d, r / d, n / d, &before, &after, 0, &booking);
-        if (!done && mStop.load())
+        // A stop, or a round's settlement holding the credit for now: the rest is booked on a later
+        // pass (part of it is in already, so it is not refused).
+        if (!done && (mStop.load() || booking.creditHeld))
             return "WAIT";
         if (!done) {
             // The station refused the rest: the transfer ends with what is in (nothing when the

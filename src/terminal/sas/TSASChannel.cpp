@@ -1,10 +1,12 @@
 #include "sas/TSASChannel.h"
 
 #include "fwk/base/TLogManager.h"
+#include "fwk/platform/ThreadPriority.h"
 #include "fwk/platform/TimeSource.h"
 #include "sas/TSASModuleIF.h"
 #include "sas/protocol/SASAnswers.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -184,6 +186,24 @@ bool TSASChannel::IsAckAfterLong(const sas::TSASMessage& poll, const sas::TSASMe
     return ack;
 }
 
+SASAnswerTimes TSASChannel::AnswerTimes() const
+{
+    std::lock_guard<std::mutex> lock(mTimesMutex);
+    return mTimes;
+}
+
+bool TSASChannel::IsBroadcastCommand(int code)
+{
+    switch (code) {
+    case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08:
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E:
+    case 0x7B: case 0x7C: case 0x7D: case 0x7F: case 0xAA:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int TSASChannel::SendResponse(const sas::TSASMessage& poll, const sas::TSASMessage& answer)
 {
     if (answer.Empty())
@@ -192,13 +212,23 @@ int TSASChannel::SendResponse(const sas::TSASMessage& poll, const sas::TSASMessa
     if (t > mSettings.maxAnswerMs) {
         Logf(sas::kLogWarn, 0, "SAS Poll not sent (%s), because response time is (%d) - configured max_response_time(%d)",
              answer.HexDump().c_str(), static_cast<int>(t), static_cast<int>(mSettings.maxAnswerMs));
+        std::lock_guard<std::mutex> lock(mTimesMutex);
+        ++mTimes.late;
         return 0;
     }
     if (t < mSettings.minAnswerDelayMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(mSettings.minAnswerDelayMs - t));
+    const uint32_t at = Since(poll.endTick);
     if (sas::gTrace.load())
-        Logf(sas::kLogTrace, 0, "SAS TX: %s (%u ms) wake-up 0", answer.HexDump().c_str(), MyUtils::GetTicks());
+        Logf(sas::kLogTrace, 0, "SAS TX: %s (%u ms, %u ms after the poll) wake-up 0", answer.HexDump().c_str(),
+             MyUtils::GetTicks(), at);
     const int sent = mLink.Send(answer, false);
+    if (sent == 1) {
+        std::lock_guard<std::mutex> lock(mTimesMutex);
+        ++mTimes.sent;
+        mTimes.maxMs = std::max(mTimes.maxMs, at);
+        ++mTimes.perMs[std::min<uint32_t>(at, SASAnswerTimes::kBuckets - 1)];
+    }
     if (answer.Length() == 1) {
         for (PollWatch& watch : mWatches)
             if (watch.exception == answer.Data()[0])
@@ -207,8 +237,21 @@ int TSASChannel::SendResponse(const sas::TSASMessage& poll, const sas::TSASMessa
     return sent;
 }
 
+bool TSASChannel::TakeException(sas::ExceptionEntry& entry)
+{
+    if (!mpExceptions->GetException(entry, true))
+        return false;
+    // Taken off for good (0x88 leaves its reel stop for long poll 0x8F).
+    while (!mRealTime.load() && sas::IsRealTimeOnlyException(entry.code))
+        if (!mpExceptions->GetException(entry, true))
+            return false;
+    return true;
+}
+
 void TSASChannel::Run()
 {
+    if (!MyUtils::SetThisThread("SASChannel", MyUtils::ThreadClass::Latency))
+        Logf(sas::kLogInfo, 0, "SAS: the channel runs at plain priority (the system refused a higher one)");
     sas::TSASMessage poll, next, answer;
     bool havePoll = false;
     ISASResponder* responder = mpModule->GetResponder();
@@ -223,16 +266,31 @@ void TSASChannel::Run()
         if (a == 0)
             return;
 
+        const bool forThis = poll.IsGeneralPoll(a, Target::This) || poll.IsLongPoll(a, Target::This);
+        if (forThis && Since(poll.endTick) > mSettings.maxAnswerMs) {
+            // Taken after the window: the host gave up on it already and will send it again.
+            std::lock_guard<std::mutex> lock(mTimesMutex);
+            ++mTimes.stale;
+            if (sas::gTrace.load())
+                Logf(sas::kLogTrace, 0, "SAS: poll taken %u ms after it came, not answered: %s", Since(poll.endTick),
+                     poll.HexDump().c_str());
+            continue;
+        }
+
         if (poll.IsGeneralPoll(a, Target::This)) {
-            ++mGeneralPolls;
             sas::ExceptionEntry entry;
-            if (!mpExceptions->GetException(entry, true))
+            if (!TakeException(entry))
                 continue;
             if (mRealTime.load())
                 sas::BuildRealTimeEventResponse(answer, a, entry.code, entry.data);
             else
                 sas::BuildExceptionResponse(answer, entry.code);
-            SendResponse(poll, answer);
+            if (SendResponse(poll, answer) != 1) {
+                // Never on the line: not an offer, and the host's next poll acknowledges nothing.
+                mpExceptions->AddEntry(entry, true);
+                continue;
+            }
+            ++mGeneralPolls;
             if (entry.code == 0) {
                 // Nothing was offered: a host that keeps polling an idle station must not use up
                 // the retries of the next exception.
@@ -253,7 +311,8 @@ void TSASChannel::Run()
             continue;
         }
 
-        if (poll.IsLongPoll(a, Target::This) || poll.IsLongPoll(a, Target::Broadcast)) {
+        const bool broadcast = poll.IsLongPoll(a, Target::Broadcast);
+        if (poll.IsLongPoll(a, Target::This) || broadcast) {
             mGeneralPolls = 0;
             // A fragment the gap closed (a code not known, a poll shorter than its length) is
             // not answered, even when its last two bytes happen to be its CRC.
@@ -262,12 +321,28 @@ void TSASChannel::Run()
                     Logf(sas::kLogTrace, 0, "SAS: incomplete poll not answered: %s", poll.HexDump().c_str());
                 continue;
             }
+            const char type = poll.PollType();
+            if (broadcast) {
+                // Carried out when it is a command for the whole loop and its CRC holds; never
+                // answered, not even with a negative acknowledge.
+                if ((type == 'S' || type == 'M') && IsBroadcastCommand(poll.Code()) && poll.IsCrcOk() &&
+                    responder != nullptr) {
+                    answer.Clear();
+                    responder->Answer(poll, answer, *this);
+                } else if (sas::gTrace.load()) {
+                    Logf(sas::kLogTrace, 0, "SAS: broadcast let go: %s", poll.HexDump().c_str());
+                }
+                continue;
+            }
             if (mRealTime.load()) {
                 sas::ExceptionEntry entry;
                 if (mpExceptions->GetException(entry, false) && entry.code != 0 && entry.code != 0x1F) {
                     mpExceptions->GetException(entry, true);
                     sas::BuildRealTimeEventResponse(answer, a, entry.code, entry.data);
-                    SendResponse(poll, answer);
+                    if (SendResponse(poll, answer) != 1) {
+                        mpExceptions->AddEntry(entry, true);
+                        continue;
+                    }
                     if (!NextPoll(next)) {
                         mpExceptions->AddEntry(entry, true);
                         continue;
@@ -279,7 +354,6 @@ void TSASChannel::Run()
                     continue;
                 }
             }
-            const char type = poll.PollType();
             if (type == 'R' || type == 'S') {
                 answer.Clear();
                 if (type == 'S' && !poll.IsCrcOk()) {

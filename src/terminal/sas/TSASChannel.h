@@ -11,14 +11,28 @@
 // for this station alone proves nothing. Polls for this station are not answered while it is down.
 //
 // Kept as the host expects it of this station: an exception counts as delivered after three
-// unacknowledged general polls; a bad CRC on an S or M poll is answered with the negative
-// acknowledge.
+// unacknowledged general polls in which it went out; a bad CRC on an S or M poll is answered with
+// the negative acknowledge. An answer that did not go out (too late, or the port refused it) is no
+// offer: its exception stays first in the queue.
+//
+// Nothing addressed to 0 is ever answered: on a multi-drop line every machine would answer at
+// once. A broadcast that commands something the whole loop may be told (play, sound, bills,
+// real-time reporting, the clock, ticket texts, auto rebet) is carried out when its CRC holds;
+// every other broadcast is let go.
+//
+// A poll that waited longer than the answer window before the channel took it (the channel fell
+// behind: a burst of noise, a machine too busy) is let go unanswered and not carried out: the host
+// has given up on it already and sends it again.
+//
+// Exceptions the host hears only as real-time events (a reel stopped, 0x88) are not offered while
+// real-time reporting is off.
 #include "sas/TSASExceptions.h"
 #include "sas/TSASLink.h"
 #include "sas/protocol/TSASMessage.h"
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 class TSASChannel;
@@ -34,6 +48,16 @@ public:
     // After an answer to an R or S poll was sent, and after the host acknowledged it.
     virtual void AfterSend(const sas::TSASMessage& /*answer*/, TSASChannel& /*channel*/) {}
     virtual void AfterAck(const sas::TSASMessage& /*poll*/, TSASChannel& /*channel*/) {}
+};
+
+// How long the channel took to answer: the time from a poll's last byte to its answer going out.
+struct SASAnswerTimes {
+    static constexpr int kBuckets = 64;
+    uint32_t sent = 0;        // answers that went out
+    uint32_t late = 0;        // answers dropped because the window had passed
+    uint32_t stale = 0;       // polls taken too late to be answered at all
+    uint32_t maxMs = 0;       // the longest time of an answer that went out
+    uint32_t perMs[kBuckets] = {};   // answers that went out, by whole milliseconds (the last: more)
 };
 
 class TSASChannel {
@@ -63,6 +87,10 @@ public:
     // Link down, or no poll for this station or no acknowledge for more than 30 s.
     bool IsCommunicationLost() const;
     bool IsRealTimeReporting() const { return mRealTime.load(); }
+    // The answer times so far (any thread).
+    SASAnswerTimes AnswerTimes() const;
+    // Broadcast long polls the channel carries out (never answers).
+    static bool IsBroadcastCommand(int code);
     void SetRealTimeReporting(bool on) { mRealTime = on; }
     TSASModuleIF* Module() const { return mpModule; }
 
@@ -78,6 +106,9 @@ private:
     // A sync poll or traffic for another station brings the link up: true when this one did.
     bool TakeLinkUp(const sas::TSASMessage& message);
     int SendResponse(const sas::TSASMessage& poll, const sas::TSASMessage& answer);
+    // The next exception to offer (code 0: none); real-time-only ones are passed over while
+    // real-time reporting is off. False when the queue gives nothing.
+    bool TakeException(sas::ExceptionEntry& entry);
     void WatchCheck(const sas::TSASMessage& message);
     bool IsAckAfterGeneral(const sas::TSASMessage& next);
     bool IsAckAfterLong(const sas::TSASMessage& poll, const sas::TSASMessage& next);
@@ -92,5 +123,7 @@ private:
     std::atomic<bool> mRealTime{false};
     std::atomic<uint32_t> mLastPollTick, mLastAckTick;
     uint32_t mGeneralPolls = 0;   // channel thread
+    mutable std::mutex mTimesMutex;
+    SASAnswerTimes mTimes;
     PollWatch mWatches[2] = {{0x51, 0x1B, {}}, {0x4F, 0x48, {}}};
 };

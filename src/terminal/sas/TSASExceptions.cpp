@@ -34,7 +34,7 @@ void TSASExceptions::AddException(uint8_t code, const std::string& data, bool at
 {
     if (code == 0)
         return;
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mMutex);
     if (IsPriority(code)) {
         mMarks[code] = true;
         return;
@@ -56,7 +56,7 @@ void TSASExceptions::AddException(uint8_t code, const std::string& data, bool at
 
 bool TSASExceptions::GetException(sas::ExceptionEntry& out, bool remove)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mMutex);
     for (uint8_t code : kPriorityCodes) {   // ascending
         if (mMarks[code]) {
             if (remove)
@@ -70,12 +70,8 @@ bool TSASExceptions::GetException(sas::ExceptionEntry& out, bool remove)
         return true;
     }
     out = mQueue.front();
-    if (out.code == 0x88) {
-        mLastReelStop = 255;
-        uint64_t stop = 0;
-        if (out.data.size() > 3 && sas::ExceptionField(out.data.substr(3) + "#", 1, &stop))
-            mLastReelStop = static_cast<uint8_t>(stop % 256);
-    }
+    if (out.code == 0x88)
+        NoteReelStop(out.data);
     if (remove) {
         mQueue.pop_front();
         mOverflowReported = false;
@@ -84,29 +80,38 @@ bool TSASExceptions::GetException(sas::ExceptionEntry& out, bool remove)
     return true;
 }
 
+void TSASExceptions::NoteReelStop(const std::string& data)
+{
+    uint64_t stop = 0;
+    if (data.size() > 3 && sas::ExceptionField(data.substr(3) + "#", 1, &stop))
+        mLastReelStop = static_cast<uint8_t>(stop % 256);
+    else
+        mLastReelStop = 255;
+}
+
 void TSASExceptions::AckPriority(uint8_t code)
 {
     if (!IsPriority(code))
         return;
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mMutex);
     mMarks[code] = false;
 }
 
 bool TSASExceptions::IsPending(uint8_t code) const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mMutex);
     return mMarks[code];
 }
 
 size_t TSASExceptions::QueuedCount() const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mMutex);
     return mQueue.size();
 }
 
 std::string TSASExceptions::Serialize() const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mMutex);
     return sas::SerializeExceptions(mQueue);
 }
 
@@ -117,7 +122,7 @@ void TSASExceptions::QueueWrite()
     // The text is taken under the queue's lock, so the versions follow the order of the changes.
     std::string text = sas::SerializeExceptions(mQueue);
     {
-        std::lock_guard<std::mutex> lock(mWriteMutex);
+        std::lock_guard<MyUtils::PiMutex> lock(mWriteMutex);
         mPendingText = std::move(text);
         ++mQueuedVersion;
     }
@@ -126,7 +131,7 @@ void TSASExceptions::QueueWrite()
 
 void TSASExceptions::WriteLatest()
 {
-    std::unique_lock<std::mutex> lock(mWriteMutex);
+    std::unique_lock<MyUtils::PiMutex> lock(mWriteMutex);
     // Only the latest text matters: a write that was overtaken is never made.
     if (mWrittenVersion == mQueuedVersion)
         return;

@@ -12,6 +12,7 @@
 // The queue in memory is the authority; every change is handed to one writer thread that keeps the
 // store (the module's "SAS_exceptions.db") in the order of the changes, so a restart finds what the
 // last write held. Raising an exception never waits for the disk. The marks are not stored.
+#include "fwk/platform/PiMutex.h"
 #include "fwk/util/TBackgroundQueue.h"
 #include "sas/protocol/SASAnswers.h"
 
@@ -51,6 +52,9 @@ public:
     bool GetException(sas::ExceptionEntry& out, bool remove);
     void AckPriority(uint8_t code);
     uint8_t GetLastReelStop() const { return mLastReelStop.load(); }
+    // The reel stop an exception 0x88 carries ("01#17": 17), kept as the last one without
+    // queueing the exception (a host in ordinary mode reads it with long poll 0x8F).
+    void NoteReelStop(const std::string& data);
     static bool IsPriority(uint8_t code);
     bool IsPending(uint8_t code) const;
     size_t QueuedCount() const;
@@ -63,13 +67,13 @@ private:
     void WriteLatest();     // writer thread
 
     ISASExceptionStore* mStore;
-    mutable std::mutex mMutex;
+    mutable MyUtils::PiMutex mMutex;
     bool mMarks[256] = {};
     std::deque<sas::ExceptionEntry> mQueue;
     bool mOverflowReported = false;
     std::atomic<uint8_t> mLastReelStop{255};
 
-    std::mutex mWriteMutex;
+    MyUtils::PiMutex mWriteMutex;
     std::string mPendingText;
     uint64_t mQueuedVersion = 0, mWrittenVersion = 0;
     // Last: it runs dry (every write made) before the members above go.

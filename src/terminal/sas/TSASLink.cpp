@@ -2,6 +2,7 @@
 
 #include "fwk/base/TLogManager.h"
 #include "fwk/platform/SerialPort.h"
+#include "fwk/platform/ThreadPriority.h"
 #include "fwk/platform/TimeSource.h"
 #include "sas/protocol/TSASFramer.h"
 
@@ -38,12 +39,13 @@ speed_t SpeedCode(int baud)
 }
 
 // The line settings of the SAS port: 8 data bits with stick parity (MARK sets the ninth bit, SPACE
-// clears it), parity and framing errors ignored on input, no processing either way, reads return
-// at once.
-termios LineSettings(const termios& base, int baud, bool mark)
+// clears it), no processing either way, reads return at once. With marking, a byte whose ninth bit
+// differs from the parity set (SPACE: a byte the host sent with the wake-up bit) arrives marked
+// (0xFF 0x00 byte, a plain 0xFF doubled); without it parity and framing errors are ignored.
+termios LineSettings(const termios& base, int baud, bool mark, bool marking)
 {
     termios tio = base;
-    tio.c_iflag = IGNPAR;
+    tio.c_iflag = marking ? (INPCK | PARMRK) : IGNPAR;
     tio.c_oflag = 0;
     tio.c_cflag = CS8 | CREAD | PARENB | CLOCAL | CMSPAR | (mark ? PARODD : 0);
     tio.c_lflag = 0;
@@ -54,6 +56,7 @@ termios LineSettings(const termios& base, int baud, bool mark)
 }
 
 constexpr tcflag_t kParityBits = PARENB | PARODD | CMSPAR;
+constexpr tcflag_t kMarkingBits = INPCK | PARMRK | IGNPAR | ISTRIP;
 
 } // namespace
 
@@ -80,15 +83,31 @@ int TSASLink::Open()
     }
     mPortName = mSettings.port;
     mFd = fd;
+    bool carriesNinthBit = false;
     {
         std::lock_guard<std::recursive_mutex> lock(mPortMutex);
-        mMark = true;   // forces the SPACE settings to be applied
-        ApplyParity(false);
+        // A real line keeps stick parity with marking; a pseudo-terminal drops the parity bits.
+        mMarking = true;
+        carriesNinthBit = ApplyLine(false);
+        if (!carriesNinthBit || mSettings.framing == TSASChannelSettings::Framing::Gap) {
+            // Without marks a plain 0xFF must not come doubled.
+            mMarking = false;
+            ApplyLine(false);
+        }
+        mMark = false;
     }
+    using Framing = TSASChannelSettings::Framing;
+    mWakeUpFraming = mSettings.framing == Framing::WakeUp || (mSettings.framing == Framing::Auto && carriesNinthBit);
+    Logf(sas::kLogInfo, 0,
+         mWakeUpFraming.load() ? "SAS: port \"%s\" opened; polls are framed on the wake-up bit"
+                               : "SAS: port \"%s\" opened; it carries no wake-up bit (a pseudo-terminal?): polls are "
+                                 "framed by their length and a 30 ms gap",
+         mPortName.c_str());
     mStop = false;
-    mWriteIndex = mReadIndex = 0;
-    for (Slot& slot : mRing)
-        slot.full.store(false, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> lock(mRingMutex);
+        mRing.clear();
+    }
     mReader = std::thread([this] { ReaderLoop(); });
     return 1;
 }
@@ -109,22 +128,29 @@ int TSASLink::Close()
     return 1;
 }
 
+bool TSASLink::ApplyLine(bool mark)
+{
+    // Called with the port mutex held.
+    const int fd = mFd.load();
+    termios current{};
+    if (fd < 0 || ::tcgetattr(fd, &current) != 0)
+        return false;
+    const termios wanted = LineSettings(current, mSettings.baud, mark, mMarking);
+    if (::tcsetattr(fd, TCSADRAIN, &wanted) != 0)
+        return false;
+    // tcsetattr succeeds when any part was applied: the settings are checked as the port has them.
+    termios applied{};
+    return ::tcgetattr(fd, &applied) == 0 && (applied.c_cflag & kParityBits) == (wanted.c_cflag & kParityBits) &&
+           (applied.c_iflag & kMarkingBits) == (wanted.c_iflag & kMarkingBits);
+}
+
 bool TSASLink::ApplyParity(bool mark)
 {
     // Called with the port mutex held.
     if (mark == mMark)
         return true;
-    const int fd = mFd.load();
-    termios current{};
-    bool ok = fd >= 0 && ::tcgetattr(fd, &current) == 0;
-    if (ok) {
-        const termios wanted = LineSettings(current, mSettings.baud, mark);
-        ok = ::tcsetattr(fd, TCSADRAIN, &wanted) == 0;
-        termios applied{};
-        // tcsetattr succeeds when any part was applied: the parity is checked as the port has it.
-        if (ok && (::tcgetattr(fd, &applied) != 0 || (applied.c_cflag & kParityBits) != (wanted.c_cflag & kParityBits)))
-            ok = false;
-    }
+    errno = 0;
+    const bool ok = ApplyLine(mark);
     mMark = mark;
     if (!ok && !mParityRefused.exchange(true))
         Logf(sas::kLogWarn, 0,
@@ -183,12 +209,15 @@ int TSASLink::Send(const sas::TSASMessage& message, bool wakeUp)
 
 void TSASLink::ReaderLoop()
 {
+    if (!MyUtils::SetThisThread("SASLink", MyUtils::ThreadClass::Latency))
+        Logf(sas::kLogInfo, 0, "SAS: the link's reader runs at plain priority (the system refused a higher one)");
     // Line noise from before the open is discarded once the port has settled.
     for (int i = 0; i < 30 && !Stopping(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ::tcflush(mFd.load(), TCIOFLUSH);
     mReading = true;
-    sas::TSASFramer framer([this](sas::TSASMessage& message) { PushPoll(message); });
+    sas::TSASFramer framer([this](sas::TSASMessage& message) { PushPoll(message); },
+                           mWakeUpFraming.load() ? sas::TSASFramer::Mode::WakeUp : sas::TSASFramer::Mode::Gap);
     uint8_t buffer[64];
     while (!Stopping()) {
         // Idle, the thread sleeps until a byte comes (looking at the close request now and then);
@@ -204,20 +233,40 @@ void TSASLink::ReaderLoop()
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         framer.CheckGap(now);
+        mFraming = framer.Pending();
+        mBrokenPolls = framer.DroppedPartials();
+        mNoiseBytes = framer.StrayBytes();
+        if (mBurstDropped != 0 && got <= 0 && !framer.Pending() && Waiting() == 0)
+            ReportDrops();   // the line is quiet and the channel has caught up: the burst is over
     }
+    ReportDrops();
+}
+
+void TSASLink::ReportDrops()
+{
+    if (mBurstDropped == 0)
+        return;
+    Logf(sas::kLogError, 0, "RX SAS Poll discarded. Polls input buffer is full: %d dropped, the oldest first "
+         "(the last: %s)", mBurstDropped, mLastDropped.HexDump().c_str());
+    mBurstDropped = 0;
 }
 
 void TSASLink::PushPoll(sas::TSASMessage& message)
 {
-    Slot& slot = mRing[static_cast<size_t>(mWriteIndex)];
-    if (slot.full.load(std::memory_order_acquire)) {
-        ++mDropped;
-        Logf(sas::kLogError, 0, "RX SAS Poll discarded. Polls input buffer is full: %s", message.HexDump().c_str());
-        return;
+    bool dropped = false;
+    {
+        std::lock_guard<std::mutex> lock(mRingMutex);
+        if (mRing.size() >= static_cast<size_t>(kRingSize)) {
+            mLastDropped = std::move(mRing.front());
+            mRing.pop_front();
+            dropped = true;
+        }
+        mRing.push_back(message);
     }
-    slot.message = message;
-    slot.full.store(true, std::memory_order_release);
-    mWriteIndex = (mWriteIndex + 1) % kRingSize;
+    if (dropped) {
+        ++mDropped;
+        ++mBurstDropped;
+    }
     mArrived.PostIfEmpty();
 }
 
@@ -237,11 +286,16 @@ int TSASLink::WaitPoll(sas::TSASMessage& out)
             silenceB.Rearm();
         }
         stall.Rearm();
-        Slot& slot = mRing[static_cast<size_t>(mReadIndex)];
-        if (slot.full.load(std::memory_order_acquire)) {
-            out = slot.message;
-            slot.full.store(false, std::memory_order_release);
-            mReadIndex = (mReadIndex + 1) % kRingSize;
+        bool taken = false;
+        {
+            std::lock_guard<std::mutex> lock(mRingMutex);
+            if (!mRing.empty()) {
+                out = mRing.front();
+                mRing.pop_front();
+                taken = true;
+            }
+        }
+        if (taken) {
             if (sas::gTrace.load())
                 Logf(sas::kLogTrace, 0, "SAS RX: %s (%u ms)", out.HexDump().c_str(), out.endTick);
             mBrokenReported = false;

@@ -4,25 +4,32 @@
 // hands them to the channel one at a time, writes answers, and notices when the host has gone
 // silent (it then chirps: the station's address with the wake-up bit, every 200 ms).
 //
-// Framing (sas::TSASFramer): a poll is complete when it reaches its length (the poll table's, or the
-// length byte's for variable polls); whatever else arrived is closed by 30 ms without a byte. The wake-up bit
-// (the ninth bit, sent as the parity bit) never starts or ends a frame: the receiver ignores
-// parity, and bytes cross the port unchanged both ways, so a host that cannot send the ninth bit (a
-// pty, an adapter without stick parity) polls the station as over a SAS line.
+// Framing (sas::TSASFramer): on a line that carries the ninth bit, the port is set to SPACE parity
+// with parity errors marked, so every byte the host sends with the wake-up bit arrives marked and
+// starts a poll; a poll cut short by the next one is dropped, and bytes between polls are noise.
+// A pseudo-terminal (or an adapter without stick parity) carries no ninth bit: there a poll is
+// complete at its length (the poll table's, or the length byte's for variable polls) and whatever
+// else arrived is closed by 30 ms without a byte. Which one a port gets is found when it opens: the
+// parity settings stick on a real line and not on a pseudo-terminal.
 //
 // Answers go out with SPACE parity, a chirp with MARK; the port returns to SPACE as soon as the
 // chirp has drained, so the first answer after a chirp is not held back. A port that refuses the
-// parity change (a pseudo-terminal may) is logged once and used as it is.
+// parity change (a pseudo-terminal does) is logged once and used as it is.
 //
-// Threads: the reader thread writes the ring, the channel thread reads it and does every write.
-// The ring's slots are handed over through atomic flags (release on hand-over, acquire on take).
+// The ring keeps the 64 newest messages: when the channel falls behind (a burst of line noise
+// framed into many short messages) the oldest waiting ones go, counted and logged once per burst,
+// so what the host sends after the burst is still there to be answered.
+//
+// Threads: the reader thread ("SASLink") writes the ring, the channel thread reads it and does
+// every write. Both run in the latency class where the system allows it: the host drops an answer
+// that comes later than its window, whatever else the machine is doing.
 #include "fwk/base/Semaphore.h"
 #include "sas/TSASTimer.h"
 #include "sas/protocol/TSASMessage.h"
 
-#include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,6 +43,12 @@ struct TSASChannelSettings {
     uint32_t maxAnswerMs = 20;      // an answer later than this after the poll's last byte is dropped
     uint32_t retries = 3;           // general polls an exception is offered in
     int baud = 19200;               // bit/s; an unsupported rate is 19200
+    // How polls are cut out of the line: Auto frames on the wake-up bit when the port carries it
+    // (a real line) and by length and gap otherwise (a pseudo-terminal). WakeUp frames on the bit
+    // whatever the port: a host on a pseudo-terminal then sends each marked byte as a port that
+    // marks parity errors delivers it (0xFF 0x00 byte; a plain 0xFF as 0xFF 0xFF).
+    enum class Framing { Auto, WakeUp, Gap };
+    Framing framing = Framing::Auto;
 };
 
 namespace sas {
@@ -74,8 +87,22 @@ public:
     bool IsUp() const { return mUp.load(); }
     void SetUp(bool up) { mUp = up; }
 
-    // Messages dropped because the ring was full; parity changes the port refused.
+    // Messages dropped because the ring was full (the oldest first); parity changes the port
+    // refused.
     int DroppedPolls() const { return mDropped.load(); }
+    // Messages waiting for the channel.
+    size_t Waiting()
+    {
+        std::lock_guard<std::mutex> lock(mRingMutex);
+        return mRing.size();
+    }
+    // Nothing is being framed and nothing waits: what came has all been handed to the channel.
+    bool IsSettled() { return !mFraming.load() && Waiting() == 0; }
+    // The port frames on the wake-up bit (decided when it opened).
+    bool FramesOnWakeUp() const { return mWakeUpFraming.load(); }
+    // Wake-up framing: messages a wake-up byte broke off, bytes heard between messages.
+    uint32_t BrokenPolls() const { return mBrokenPolls.load(); }
+    uint32_t NoiseBytes() const { return mNoiseBytes.load(); }
     bool ParityRefused() const { return mParityRefused.load(); }
     // The reader has settled and takes bytes (what came before was discarded).
     bool IsReading() const { return mReading.load(); }
@@ -83,13 +110,13 @@ public:
     bool MarkApplied() const { return mMark; }
 
 private:
-    struct Slot {
-        sas::TSASMessage message;
-        std::atomic<bool> full{false};
-    };
     void ReaderLoop();
-    // Reader thread: a framed message (never empty) into the ring, or dropped when it is full.
+    // Reader thread: a framed message (never empty) into the ring; a full ring drops its oldest.
     void PushPoll(sas::TSASMessage& message);
+    // Reader thread: the burst of drops logged once, with its count.
+    void ReportDrops();
+    // Sets the line settings; true when the port kept them as asked.
+    bool ApplyLine(bool mark);
     bool ApplyParity(bool mark);
     bool WriteAll(const uint8_t* bytes, int n);
     bool Stopping() const { return mCloseRequested.load() || mStop.load(); }
@@ -100,15 +127,20 @@ private:
     std::string mPortName;
     std::recursive_mutex mPortMutex;   // writes and parity changes
     std::atomic<bool> mMark{false};    // written with mPortMutex held
+    bool mMarking = false;             // parity errors marked on input (with mPortMutex held)
+    std::atomic<bool> mWakeUpFraming{false};
     std::atomic<bool> mParityRefused{false};
     std::atomic<bool> mStop{false};
     std::atomic<bool> mReading{false};
+    std::atomic<bool> mFraming{false};   // the reader holds part of a message
     std::atomic<bool> mUp{false};
     std::atomic<int> mDropped{0};
+    std::atomic<uint32_t> mBrokenPolls{0}, mNoiseBytes{0};
     std::thread mReader;
-    MyUtils::Semaphore mArrived;       // posted when a slot was filled
-    std::array<Slot, kRingSize> mRing;
-    int mWriteIndex = 0;               // reader thread only
-    int mReadIndex = 0;                // channel thread only
+    MyUtils::Semaphore mArrived;       // posted when a message was queued
+    std::mutex mRingMutex;             // one message in or out at a time
+    std::deque<sas::TSASMessage> mRing;
+    int mBurstDropped = 0;             // reader thread only
+    sas::TSASMessage mLastDropped;     // reader thread only
     bool mBrokenReported = false;      // channel thread only
 };

@@ -209,9 +209,20 @@ int32_t TSASModule::Start()
     return 0;
 }
 
+bool TSASModule::RomSignature(uint16_t seed, uint16_t* signature)
+{
+    std::lock_guard<std::mutex> lock(mRomMutex);
+    mRomSignature.Start(mProgramImage);
+    return mRomSignature.Get(seed, signature);
+}
+
 int32_t TSASModule::Stop()
 {
     RequestClose();
+    {
+        std::lock_guard<std::mutex> lock(mRomMutex);
+        mRomSignature.Stop();
+    }
     // The worker first: it raises exceptions on the channel.
     if (mpAft)
         mpAft->Stop();

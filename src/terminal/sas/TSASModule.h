@@ -9,6 +9,7 @@
 #include "sas/TSASExceptions.h"
 #include "sas/TSASLink.h"
 #include "sas/TSASModuleIF.h"
+#include "sas/TSASRomSignature.h"
 #include "sas/TSASStateStore.h"
 #include "sas/TSASSystemValidation.h"
 
@@ -215,6 +216,12 @@ public:
     virtual void GetGameInfo(int /*index*/, SASGameInfo* /*info*/) {}
     // The host enables or disables auto rebet (long poll 0xAA); the station keeps no such setting.
     virtual int SetAutoRebet(bool /*enable*/) { return 0; }
+    // The ROM signature of the program for the host's seed (long poll 0x21). The first ask starts
+    // the pass over the program's file; false until it is over (the poll then goes unanswered and
+    // the host asks again). Any thread.
+    bool RomSignature(uint16_t seed, uint16_t* signature);
+    // The file the signature covers: the running program unless set (before the first ask).
+    void SetProgramImage(const std::string& path) { mProgramImage = path; }
     // "SAS_BILL_ACCEPTOR_ENABLED" becomes "1" or "0" and is saved (main thread); nothing without
     // the parameter.
     void SetBillAcceptorEnabled(bool enabled);
@@ -247,6 +254,10 @@ public:
     // ---- idle, bets, handpay request -----------------------------------------------------------
     // The three idle flags; a station adds its own conditions.
     virtual bool IsIdle() { return mState.IsIdle(); }
+    // Any thread: the station cannot move the credit now (it is held while a round is settled).
+    // An AFT transfer waits for it (a booking then would not show in the credit the host reads when
+    // the transfer is reported complete); the runners look again on the main thread.
+    virtual bool IsCreditHeld() { return false; }
     virtual bool HasBetsOnTable() { return false; }
     // Whether an AFT transfer of a kind (1 to the station, 2 to the host, 8 bonus; 4 printer) can
     // be done now: 0 possible, 1 credits bet on the table, 3 a transfer under way, 4 not available.
@@ -290,6 +301,7 @@ public:
         unsigned kindsDone = 0;    // kinds booked before (a transfer resumed after a restart)
         unsigned kindsBooked = 0;  // kinds in (kindsDone with them), kept by the hook as it books and gives back
         bool metersCounted = false;   // the hook counted the meters with the money
+        bool creditHeld = false;      // not booked: the station's credit was held (try again later)
     };
     // The booking of the runner call under way (main thread, inside the hook); null when none.
     const AFTBooking* CurrentAFTBooking() const { return mpAftBooking; }
@@ -363,6 +375,9 @@ protected:
     std::unique_ptr<TSASChannel> mpChannel;
 
     TSASSystemValidation mSystemValidation;
+    std::mutex mRomMutex;
+    std::string mProgramImage = "/proc/self/exe";
+    TSASRomSignature mRomSignature;
     std::mutex mHandpayMutex;
     uint64_t mHandpayAmount = 0;
     int mHandpayType = 0;

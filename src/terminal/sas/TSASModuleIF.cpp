@@ -2,11 +2,19 @@
 
 #include "fwk/app/TApplication.h"
 #include "sas/TSASChannel.h"
+#include "sas/protocol/SASAnswers.h"
 
 void TSASModuleIF::AddException(uint8_t code, const std::string& data)
 {
-    if (TSASChannel* channel = GetChannel())
-        channel->Exceptions().AddException(code, data);
+    TSASChannel* channel = GetChannel();
+    if (channel == nullptr)
+        return;
+    if (sas::IsRealTimeOnlyException(code) && !channel->IsRealTimeReporting()) {
+        // A host in ordinary mode never hears it; what it carries stays readable (0x8F).
+        channel->Exceptions().NoteReelStop(data);
+        return;
+    }
+    channel->Exceptions().AddException(code, data);
 }
 
 void TSASModuleIF::AckException(uint8_t code)

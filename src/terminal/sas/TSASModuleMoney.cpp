@@ -283,6 +283,13 @@ bool TSASModule::RunAFTBooking(AFTBooking* booking, const std::function<bool()>&
     if (booking != nullptr)
         booking->kindsBooked = booking->kindsDone;   // what a hook that reports nothing leaves in
     RunWaiting([&] {
+        if (IsCreditHeld()) {
+            // Booked now, the money would not show in the credit the host reads until the round
+            // is over: the booking waits.
+            if (booking != nullptr)
+                booking->creditHeld = true;
+            return;
+        }
         mpAftBooking = booking;
         answer = hook();
         mpAftBooking = nullptr;

@@ -15,7 +15,7 @@ int TSASStateStore::MeterSet(uint32_t id, uint64_t value, int game)
         return -1;
     if (game < 0)
         game = 0;
-    std::lock_guard<std::mutex> lock(mMeterMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mMeterMutex);
     mMeters[MeterKey(id, game)] = value;
     return 1;
 }
@@ -25,7 +25,7 @@ int TSASStateStore::MeterAdd(uint32_t id, uint64_t value, int game, uint32_t* re
     if (id > kMaxMeter || game < 0 || game > kMaxGame)
         return -1;
     int result = 0;
-    std::lock_guard<std::mutex> lock(mMeterMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mMeterMutex);
     for (int g : {game, 0}) {
         uint64_t& meter = mMeters[MeterKey(id, g)];
         if (meter + value < meter) {
@@ -45,7 +45,7 @@ int TSASStateStore::MeterGet(uint32_t id, uint64_t* value, int game) const
 {
     if (id > kMaxMeter || game < 0 || game > kMaxGame || value == nullptr)
         return -1;
-    std::lock_guard<std::mutex> lock(mMeterMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mMeterMutex);
     const auto it = mMeters.find(MeterKey(id, game));
     *value = it == mMeters.end() ? 0 : it->second;
     return 0;
@@ -70,13 +70,13 @@ void TSASStateStore::SetGameConfig(const std::string& key, const std::string& va
 {
     if (game < 0 || game > kMaxGame)
         return;
-    std::lock_guard<std::mutex> lock(mStateMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mStateMutex);
     mGameConfig[game][key] = value;
 }
 
 std::string TSASStateStore::GetGameConfig(const std::string& key, int game) const
 {
-    std::lock_guard<std::mutex> lock(mStateMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mStateMutex);
     const auto g = mGameConfig.find(game);
     if (g == mGameConfig.end())
         return std::string();
@@ -112,12 +112,12 @@ unsigned TSASStateStore::GetRTP(int game) const
 #define SAS_STATE_GETSET(Name, Type, field)                                                                    \
     void TSASStateStore::Set##Name(Type value)                                                                 \
     {                                                                                                          \
-        std::lock_guard<std::mutex> lock(mStateMutex);                                                         \
+        std::lock_guard<MyUtils::PiMutex> lock(mStateMutex);                                                         \
         field = value;                                                                                         \
     }                                                                                                          \
     Type TSASStateStore::Get##Name() const                                                                     \
     {                                                                                                          \
-        std::lock_guard<std::mutex> lock(mStateMutex);                                                         \
+        std::lock_guard<MyUtils::PiMutex> lock(mStateMutex);                                                         \
         return field;                                                                                          \
     }
 
@@ -132,13 +132,13 @@ SAS_STATE_GETSET(AFTHostCashoutFlag, uint8_t, mAFTHostCashoutFlag)
 
 void TSASStateStore::SetSerialNumber(const std::string& text)
 {
-    std::lock_guard<std::mutex> lock(mStateMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mStateMutex);
     mSerial = text.substr(0, kSerialLength - 1);
 }
 
 std::string TSASStateStore::GetSerialNumber() const
 {
-    std::lock_guard<std::mutex> lock(mStateMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mStateMutex);
     return mSerial;
 }
 
@@ -146,7 +146,7 @@ void TSASStateStore::SetEnabledDenominations(const std::vector<uint8_t>& codes)
 {
     if (codes.empty() || codes.size() > kMaxDenominations)
         return;
-    std::lock_guard<std::mutex> lock(mStateMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mStateMutex);
     mEnabledDenominations.clear();
     for (uint8_t code : codes) {
         if (code == 0)
@@ -157,7 +157,7 @@ void TSASStateStore::SetEnabledDenominations(const std::vector<uint8_t>& codes)
 
 std::vector<uint8_t> TSASStateStore::GetEnabledDenominations() const
 {
-    std::lock_guard<std::mutex> lock(mStateMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mStateMutex);
     return mEnabledDenominations;
 }
 
@@ -165,19 +165,19 @@ void TSASStateStore::SetIdleFlag(int flag, bool on)
 {
     if (flag < 1 || flag > 3)
         return;
-    std::lock_guard<std::mutex> lock(mStateMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mStateMutex);
     mIdle[flag - 1] = on;
 }
 
 bool TSASStateStore::IsIdle() const
 {
-    std::lock_guard<std::mutex> lock(mStateMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mStateMutex);
     return mIdle[0] && mIdle[1] && mIdle[2];
 }
 
 void TSASStateStore::SetBATicketState(int state)
 {
-    std::lock_guard<std::mutex> lock(mStateMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mStateMutex);
     mBATicketState = state;
     mBATicketLastSet = state;
     ++mBATicketSequence;
@@ -185,19 +185,19 @@ void TSASStateStore::SetBATicketState(int state)
 
 uint64_t TSASStateStore::GetBATicketSequence() const
 {
-    std::lock_guard<std::mutex> lock(mStateMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mStateMutex);
     return mBATicketSequence;
 }
 
 int TSASStateStore::GetBATicketLastSet() const
 {
-    std::lock_guard<std::mutex> lock(mStateMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mStateMutex);
     return mBATicketLastSet;
 }
 
 int TSASStateStore::GetBATicketState(bool keep)
 {
-    std::lock_guard<std::mutex> lock(mStateMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mStateMutex);
     const int state = mBATicketState;
     if (!keep && state > kBAWaiting)
         mBATicketState = kBANone;
@@ -225,10 +225,10 @@ uint8_t TSASStateStore::GetDenominationCode(double amount)
 void TSASStateStore::Reset()
 {
     {
-        std::lock_guard<std::mutex> lock(mMeterMutex);
+        std::lock_guard<MyUtils::PiMutex> lock(mMeterMutex);
         mMeters.clear();
     }
-    std::lock_guard<std::mutex> lock(mStateMutex);
+    std::lock_guard<MyUtils::PiMutex> lock(mStateMutex);
     mGameConfig.clear();
     mLastBill = 0;
     mCountryCode = 39;

@@ -3,7 +3,10 @@
 // machine as a whole; games 0..1000, meter ids 0..1000; only the pairs ever set take room), a small
 // per-game configuration ("MAX_BET", "RTP"), the machine's identity and denominations, three idle
 // flags, the state of a ticket held by the bill acceptor and the credits waiting for a ticket.
-// Safe from any thread: meters and the other values each have a mutex, held for one access.
+// Safe from any thread: meters and the other values each have a mutex, held for one access (with
+// priority inheritance: the channel's latency-class thread reads what the main thread writes).
+#include "fwk/platform/PiMutex.h"
+
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -80,9 +83,9 @@ public:
     static uint8_t GetDenominationCode(double amount);
 
 private:
-    mutable std::mutex mMeterMutex;
+    mutable MyUtils::PiMutex mMeterMutex;
     std::unordered_map<uint32_t, uint64_t> mMeters;   // game << 16 | id
-    mutable std::mutex mStateMutex;
+    mutable MyUtils::PiMutex mStateMutex;
     std::map<int, std::map<std::string, std::string>> mGameConfig;
     uint64_t mLastBill = 0;
     int mCountryCode = 39;

@@ -579,6 +579,19 @@ void TStationSAS::OnCalculateWins(const std::string& /*name*/, void* data, void*
     AddException(0x88, "01#" + std::to_string(static_cast<int32_t>(ValueOf(data))));
 }
 
+void TStationSAS::SyncCreditMeters(int game)
+{
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    TBalanceManager* balance = client != nullptr ? client->GetBalanceManager() : nullptr;
+    if (balance == nullptr)
+        return;
+    const credit::CreditArray credits = balance->GetCredits();
+    mState.MeterSet(SASMeterIds::CurrentRestrictedCredits, static_cast<uint64_t>(credits.Get(credit::RESTRICTED)), game);
+    mState.MeterSet(SASMeterIds::CurrentNonRestrictedCredits, static_cast<uint64_t>(credits.Get(credit::NON_RESTRICTED)),
+                    game);
+    mState.MeterSet(SASMeterIds::CurrentCredits, static_cast<uint64_t>(credits.Sum()), game);
+}
+
 void TStationSAS::OnCounterUpdated(const std::string& /*name*/, void* data, void* /*user*/)
 {
     const int64_t key = ValueOf(data);
@@ -603,20 +616,9 @@ void TStationSAS::OnCounterUpdated(const std::string& /*name*/, void* data, void
     switch (id) {
     case 10:
     case 11:
-    case 12: {
-        auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
-        TBalanceManager* balance = client != nullptr ? client->GetBalanceManager() : nullptr;
-        if (balance == nullptr)
-            return;
-        const credit::CreditArray credits = balance->GetCredits();
-        if (id == 10)
-            mState.MeterSet(SASMeterIds::CurrentRestrictedCredits, static_cast<uint64_t>(credits.Get(credit::RESTRICTED)), game);
-        if (id == 12)
-            mState.MeterSet(SASMeterIds::CurrentNonRestrictedCredits,
-                            static_cast<uint64_t>(credits.Get(credit::NON_RESTRICTED)), game);
-        mState.MeterSet(SASMeterIds::CurrentCredits, static_cast<uint64_t>(credits.Sum()), game);
+    case 12:
+        SyncCreditMeters(game);
         return;
-    }
     case 306:
     case 309:
         mState.MeterSet(SASMeterIds::SlotDoorOpenings,

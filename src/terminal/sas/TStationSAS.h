@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+class IAttendantLedger;
 class TAnyGameClient;
 class TCounterSystem;
 class TDBManager;
@@ -82,6 +83,16 @@ public:
     bool HasBetsOnTable() override;
     // The three idle flags, and the operator menu not on screen.
     bool IsIdle() override;
+    // A round's settlement holds the credit: the win is counted up on the screen while the credit
+    // poll is off, so neither the player's nor the host's credit moves until it is over (an AFT
+    // transfer waits for it). Any thread.
+    bool IsCreditHeld() override;
+    // The station is one game, game 1, always selected and enabled (game 0 is the machine); both
+    // map to the store's game 0. Its paytable is the module's paytable identifier.
+    int GetNumberOfGames() override { return 1; }
+    int GetSelectedGame() override { return 1; }
+    void GetEnabledGames(std::vector<int>* games) override { *games = {1}; }
+    void GetGameInfo(int index, SASGameInfo* info) override;
     // "HideAFTMessage" (0) to the player screen; the station shows no host text.
     void ShowMessage(const std::string& /*text*/, int /*timeMs*/) override {}
     void HideMessage() override;
@@ -133,10 +144,10 @@ private:
     // Runs a load step on the database thread and waits as long as the database layer lets a
     // caller wait; false (logged) when it did not finish.
     bool RunDatabaseStep(const char* what, std::function<void()> step);
-    // One booking per kind: moneyTypes cashable, restricted, non-restricted.
-    // With an AFT booking under way each kind carries its SAS meters and the transfer's marker in
-    // its own transaction, and a kind the booking says is in already is not booked again.
-    // lastJoined (may be empty) joins the transaction of the last kind booked.
+    // The kinds of one transfer (moneyTypes cashable, restricted, non-restricted) booked as one
+    // movement, in one transaction: with an AFT booking under way the kinds' SAS meters and the
+    // transfer's marker join it, and a kind the booking says is in already is not booked again.
+    // lastJoined (may be empty) joins it too. True when booked (or nothing was left to book).
     bool BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t amounts[3], const char* what,
                    const credit::JoinedWork& lastJoined = {});
     // The print queue's text the ticketing engine handed over for the next ticket pay-out, written
@@ -146,11 +157,17 @@ private:
     void CacheTicketParam(const std::string& name, const std::string& value);
     // DB thread, inside a booking's task: the marker row in that transaction. False when refused.
     bool WriteAFTMarkerInTask(const std::string& marker);
-    // The work joined to one kind's money: its SAS meters (taken back for a give-back) and the
-    // marker naming the kinds booked with it. Empty without a booking.
-    credit::JoinedWork AftKindWork(const AFTBooking* booking, int kind, unsigned markedKinds, bool back);
+    // The work joined to a transfer's money: the SAS meters of meterKinds counted (or, back, taken
+    // back) and the marker naming every kind in (marked). Empty without a booking.
+    credit::JoinedWork AftWork(const AFTBooking* booking, unsigned meterKinds, unsigned marked, bool back);
+    // A movement refused after an earlier run booked some of its kinds (done): those go back with
+    // their meters in one transaction. The kinds still in afterwards (0 given back, done not).
+    unsigned GiveBackKinds(IAttendantLedger& ledger, TAnyGameClient& client, bool in, const int32_t moneyTypes[3],
+                           const uint64_t amounts[3], const AFTBooking& booking, unsigned done, const char* what);
     // After the money: the module's meter copy and what the booking holds now.
     void NoteAftMetersCounted(AFTBooking* booking, unsigned kinds);
+    // The credit meters the host reads (0x1A, 0x27, 0x74) set from the station's credit now.
+    void SyncCreditMeters(int game);
     void AddHandlers();
     void OnCriticalParameterChanged(const std::string& name, void* data, void* user);
     void OnExceptionEvent(const std::string& name, void* data, void* user);

@@ -19,6 +19,7 @@
 #include "sas/TStationSAS.h"
 
 #include <cinttypes>
+#include <vector>
 
 namespace {
 // The marker of the last booked AFT transfer: a row of the station's own parameters, written only
@@ -57,78 +58,92 @@ uint64_t TStationSAS::AvailableCredits()
 bool TStationSAS::BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t amounts[3], const char* what,
                             const credit::JoinedWork& lastJoined)
 {
-    int last = -1;
-    for (int kind = 0; kind < 3; ++kind)
-        if (amounts[kind] != 0)
-            last = kind;
     auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
     IAttendantLedger* ledger = client != nullptr ? IAttendantLedger::Of(client->GetBalanceManager()) : nullptr;
     if (ledger == nullptr) {
         Logf(sas::kLogError, 0, "SAS: %s not booked: the station has no ledger", what);
         return false;
     }
-    // An AFT booking keeps its kind's SAS meters and the transfer's marker in each kind's own
-    // transaction (DB thread); a give-back takes both back in its own. The caller's lastJoined
-    // (the ticket pay-out's print queue) joins the transaction of the last kind booked forward.
+    // The kinds are one movement of money: every kind, its SAS meters, the transfer's marker and
+    // the caller's lastJoined (the ticket pay-out's print queue) in one transaction, so a stop or
+    // a refusal can never leave one kind booked and another not. A kind the booking holds as in
+    // already (booked by an earlier run, or by an earlier call of this runner) is not booked again.
     AFTBooking* booking = CurrentAFTBooking();
-    unsigned kinds = booking != nullptr ? booking->kindsDone : 0;
-    auto joined = [&](int kind, bool back) -> credit::JoinedWork {
-        credit::JoinedWork aft =
-            AftKindWork(booking, kind, back ? (kinds & ~(1u << kind)) : (kinds | (1u << kind)), back);
-        if (back || kind != last || !lastJoined)
-            return aft;
-        if (!aft)
-            return lastJoined;
-        return [aft, also = lastJoined](int64_t credits) {
-            aft(credits);
-            also(credits);
-        };
-    };
-    auto payIn = [&](int kind, int32_t type, uint64_t amount, bool back) {
-        return ledger->PayIN(type, client->CreditsToMoney(static_cast<int64_t>(amount)), 1, nullptr, false,
-                             joined(kind, back));
-    };
-    auto payOut = [&](int kind, int32_t type, uint64_t amount, bool back) {
-        return ledger->PayOUT(type, static_cast<int64_t>(amount), 0, joined(kind, back));
-    };
+    const unsigned done = booking != nullptr ? booking->kindsBooked : 0;
+    unsigned kinds = done;
+    std::vector<credit::PayinPart> payins;
+    std::vector<credit::PayoutPart> payouts;
     for (int kind = 0; kind < 3; ++kind) {
-        if (amounts[kind] == 0 || (kinds & (1u << kind)) != 0)
+        if (amounts[kind] == 0 || (done & (1u << kind)) != 0)
             continue;
-        if ((in ? payIn(kind, moneyTypes[kind], amounts[kind], false)
-                : payOut(kind, moneyTypes[kind], amounts[kind], false)) == 0) {
-            kinds |= 1u << kind;
-            continue;
-        }
-        // Refused: what this transfer already booked goes back, so the refusal moves no money.
-        for (int back = kind - 1; back >= 0; --back) {
-            if (amounts[back] == 0 || (kinds & (1u << back)) == 0)
-                continue;
-            const int64_t undone = in ? payOut(back, moneyTypes[back], amounts[back], true)
-                                      : payIn(back, moneyTypes[back], amounts[back], true);
-            if (undone != 0)
-                Logf(sas::kLogError, 0,
-                     "SAS ERROR: %s refused at money type %d; the %" PRIu64 " credits of money type %d booked "
-                     "before it could not be booked back (%" PRId64 ")",
-                     what, moneyTypes[kind], amounts[back], moneyTypes[back], undone);
-            else
-                kinds &= ~(1u << back);
-        }
+        kinds |= 1u << kind;
+        if (in)
+            payins.push_back(credit::PayinPart{moneyTypes[kind], client->CreditsToMoney(static_cast<int64_t>(amounts[kind]))});
+        else
+            payouts.push_back(credit::PayoutPart{moneyTypes[kind], static_cast<int64_t>(amounts[kind]), 0});
+    }
+    if (kinds == done) {
+        NoteAftMetersCounted(booking, kinds);
+        return true;
+    }
+    const credit::JoinedWork aft = AftWork(booking, kinds & ~done, kinds, false);
+    const credit::JoinedWork joined = [aft, lastJoined](int64_t credits) {
+        if (aft)
+            aft(credits);
+        if (lastJoined)
+            lastJoined(credits);
+    };
+    const credit::Booking booked = in ? ledger->PayINParts(payins, joined) : ledger->PayOUTParts(payouts, joined);
+    if (!booked.Booked()) {
+        Logf(sas::kLogWarn, 0, "SAS: %s %s (result %" PRId64 "); nothing of it is booked", what,
+             booked.Refused() ? "refused" : "not booked", booked.result);
         if (booking != nullptr)
-            booking->kindsBooked = kinds;
-        Logf(sas::kLogWarn, 0, "SAS: %s refused at money type %d; nothing of it stays booked", what, moneyTypes[kind]);
+            booking->kindsBooked = GiveBackKinds(*ledger, *client, in, moneyTypes, amounts, *booking, done, what);
         return false;
     }
     NoteAftMetersCounted(booking, kinds);
     return true;
 }
 
-credit::JoinedWork TStationSAS::AftKindWork(const AFTBooking* booking, int kind, unsigned markedKinds, bool back)
+unsigned TStationSAS::GiveBackKinds(IAttendantLedger& ledger, TAnyGameClient& client, bool in,
+                                    const int32_t moneyTypes[3], const uint64_t amounts[3], const AFTBooking& booking,
+                                    unsigned done, const char* what)
+{
+    // Kinds an earlier run booked of this transfer (it stopped between kinds, before they were one
+    // booking) go back with their meters, so that the refusal of the rest moves no money; all of
+    // them in one transaction, the marker naming none.
+    std::vector<credit::PayinPart> payins;
+    std::vector<credit::PayoutPart> payouts;
+    for (int kind = 0; kind < 3; ++kind) {
+        if (amounts[kind] == 0 || (done & (1u << kind)) == 0)
+            continue;
+        if (in)
+            payouts.push_back(credit::PayoutPart{moneyTypes[kind], static_cast<int64_t>(amounts[kind]), 0});
+        else
+            payins.push_back(credit::PayinPart{moneyTypes[kind], client.CreditsToMoney(static_cast<int64_t>(amounts[kind]))});
+    }
+    if (payins.empty() && payouts.empty())
+        return done;
+    const credit::JoinedWork back = AftWork(&booking, done, 0, true);
+    const credit::Booking undone = in ? ledger.PayOUTParts(payouts, back) : ledger.PayINParts(payins, back);
+    if (undone.Booked())
+        return 0;
+    Logf(sas::kLogError, 0,
+         "SAS ERROR: %s refused; the kinds (mask %u) booked before it could not be booked back (result %" PRId64 ")",
+         what, done, undone.result);
+    return done;
+}
+
+credit::JoinedWork TStationSAS::AftWork(const AFTBooking* booking, unsigned meterKinds, unsigned marked, bool back)
 {
     if (booking == nullptr)
         return {};
     TCounterSystem* counters = mpCounters;
-    const std::string marker = std::to_string(markedKinds) + "|" + booking->transfer;
-    const std::vector<std::pair<uint16_t, uint64_t>> meters = booking->meters[kind];
+    const std::string marker = std::to_string(marked) + "|" + booking->transfer;
+    std::vector<std::pair<uint16_t, uint64_t>> meters;
+    for (int kind = 0; kind < 3; ++kind)
+        if ((meterKinds & (1u << kind)) != 0)
+            meters.insert(meters.end(), booking->meters[kind].begin(), booking->meters[kind].end());
     return [this, counters, marker, meters, back](int64_t) {
         for (const auto& [meter, value] : meters) {
             const int result = counters == nullptr ? -1
@@ -217,6 +232,8 @@ bool TStationSAS::AFTPayIn(uint64_t c, uint64_t r, uint64_t n, uint64_t* before,
     const uint64_t amounts[3] = {c, r, n};
     if (!BookKinds(true, kAftTypes, amounts, "AFT pay-in"))
         return false;
+    // What the host reads of the credit follows the money before the transfer is reported done.
+    SyncCreditMeters(0);
     if (c + r + n != 0 && App() != nullptr)
         App()->PostAction("OnPayInCompleted", reinterpret_cast<void*>(static_cast<intptr_t>(c + r + n)));
     if (after != nullptr)
@@ -235,6 +252,7 @@ bool TStationSAS::AFTPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before
     const uint64_t amounts[3] = {c, r, n};
     if (!BookKinds(false, kAftTypes, amounts, "AFT pay-out"))
         return false;
+    SyncCreditMeters(0);
     if (c + r + n != 0 && App() != nullptr)
         App()->PostAction("OnPayOutCompleted", reinterpret_cast<void*>(static_cast<intptr_t>(c + r + n)));
     if (after != nullptr)
@@ -264,7 +282,7 @@ bool TStationSAS::AFTExternalBonusAward(const std::string& reason, uint64_t c, u
             continue;
         client->SetWinCreditType(kBonusCreditTypes[kind]);
         if (balance->WinCreditsPayin(reason, static_cast<int64_t>(amounts[kind]), 0,
-                                     AftKindWork(booking, kind, kinds | (1u << kind), false)) != 0) {
+                                     AftWork(booking, 1u << kind, kinds | (1u << kind), false)) != 0) {
             client->SetWinCreditType(defaultType);
             if (booking != nullptr) {
                 // The kinds paid before stay paid: the transfer is told what of it was booked.
@@ -285,6 +303,7 @@ bool TStationSAS::AFTExternalBonusAward(const std::string& reason, uint64_t c, u
             *after = AvailableCredits() + total;
         }
     }
+    SyncCreditMeters(0);
     if (jackpot)
         if (auto* keys = dynamic_cast<IAdminKeyAccess*>(mpAdminKeys))
             keys->StartHandpay(-static_cast<int64_t>(total), 1, std::string());
@@ -408,6 +427,17 @@ bool TStationSAS::HasBetsOnTable()
 {
     auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
     return client != nullptr && client->GetBetCredit() != 0;
+}
+
+bool TStationSAS::IsCreditHeld()
+{
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    return client != nullptr && !client->IsCreditPollEnabled();
+}
+
+void TStationSAS::GetGameInfo(int /*index*/, SASGameInfo* info)
+{
+    info->paytable = GetPaytableId();
 }
 
 bool TStationSAS::IsIdle()

@@ -77,11 +77,14 @@ public:
     }
     bool RemovedKeyMayUnlockStation() override { return false; }
     bool IsHandpayPending() const override { return pending; }
-    int CommitPayoutForCommand(const std::string& sender) override
+    credit::Booking CommitPayoutForCommand(const std::string& sender, const credit::JoinedWork&) override
     {
         mJournal.Add("commit " + sender);
         pending = false;
-        return 0;
+        credit::Booking booked;
+        booked.end = credit::Booking::End::Booked;
+        booked.result = 0;
+        return booked;
     }
     void CancelPayout() override
     {

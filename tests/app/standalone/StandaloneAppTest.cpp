@@ -52,6 +52,9 @@ protected:
     void SetUp() override { MyUtils::SetCommandRunner(&commands); }
     void TearDown() override
     {
+        // The SAS module listens to parameters the application owns: it goes first, as the
+        // application's shutdown step deletes its modules before the parameters go.
+        sas.reset();
         app.reset();
         MyUtils::SetCommandRunner(nullptr);
     }

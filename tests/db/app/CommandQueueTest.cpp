@@ -278,6 +278,72 @@ TEST(CommandProcessing, IdThatDoesNotAdvanceKeepsTheEntry)
     EXPECT_EQ(h.ran, std::vector<std::string>{"ONE<CASHDESK_1"});
 }
 
+// Records the money commands handed out: id, name and whether their booking settles them.
+class MoneyRecorder : public TDBEventHandler {
+public:
+    int OnDBCommand(const DBCommand& command, const std::string&) override
+    {
+        if (command.for_ != "GLOBAL")
+            ran.push_back({command.id, command.name + (command.settles ? " settles" : "")});
+        return 1;
+    }
+    std::vector<std::pair<int64_t, std::string>> ran;
+};
+
+std::vector<std::string> Executions(const std::string& client)
+{
+    return QueryRows("SELECT Q.CMD_NAME, Q.CMD_FROM, E.SETTLED, E.SETTLE_RESULT FROM COMMAND_EXECUTIONS E "
+                     "JOIN COMMAND_QUEUE Q ON Q.CMD_ID = E.CMD_ID WHERE E.CLIENT_IP = ? ORDER BY Q.CMD_ID",
+                     {client});
+}
+
+// A money command is taken from the queue open, in the fetch's own transaction; a refused one is
+// settled as refused there. A run that stopped before booking it leaves it open, and the next run
+// hands it out once (first, and never again in that run); a settlement counts once.
+TEST(CommandProcessing, MoneyCommandsAreTakenOpenAndTheNextRunRunsTheOpenOnesOnce)
+{
+    Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_MAC_ADDRESS) VALUES ('CASHDESK_8', "
+        "'CASHDESK', 'cd8') MATCHING (INSTANCE_ID)");
+    OnDB<int>([](TGameDBSrv* s) {
+        s->SendCommand(Command("CASHDESK_8", "MC_1", "PAYIN"), 0);
+        s->SendCommand(Command("INTRUDER_1", "MC_1", "PAYIN"), 0);
+        s->SendCommand(Command("CASHDESK_8", "MC_1", "LOCK"), 0);
+        s->SendCommand(Command("CASHDESK_8", "MC_1", "HANDPAY_CONFIRM"), 0);
+        return 0;
+    });
+    MoneyRecorder first;
+    OnDB<uint64_t>([&](TGameDBSrv* s) { return first.ProcessCommands(s, "MC_1", false); });
+    ASSERT_EQ(first.ran.size(), 3u);
+    EXPECT_EQ(first.ran[0].second, "PAYIN settles");
+    EXPECT_EQ(first.ran[1].second, "LOCK");
+    EXPECT_EQ(first.ran[2].second, "HANDPAY_CONFIRM settles");
+    EXPECT_EQ(Executions("MC_1"), (std::vector<std::string>{"PAYIN|CASHDESK_8|0|<null>", "PAYIN|INTRUDER_1|1|-11",
+                                                            "LOCK|CASHDESK_8|<null>|<null>",
+                                                            "HANDPAY_CONFIRM|CASHDESK_8|0|<null>"}));
+    // The confirmation was booked; the first pay-in was not when the run stopped.
+    const int64_t payin = first.ran[0].first;
+    const int64_t confirm = first.ran[2].first;
+    EXPECT_EQ(OnDB<int>([&](TGameDBSrv* s) { return s->SettleMoneyCommand(confirm, "MC_1", 0, 300); }), 1);
+    EXPECT_EQ(OnDB<int>([&](TGameDBSrv* s) { return s->SettleMoneyCommand(confirm, "MC_1", 0, 300); }), 0)
+        << "settled once";
+
+    OnDB<int>([](TGameDBSrv* s) { return s->SendCommand(Command("CASHDESK_8", "MC_1", "PAYOUT"), 0); });
+    MoneyRecorder next;
+    OnDB<uint64_t>([&](TGameDBSrv* s) { return next.ProcessCommands(s, "MC_1", false, true); });
+    ASSERT_EQ(next.ran.size(), 2u);
+    EXPECT_EQ(next.ran[0], std::make_pair(payin, std::string("PAYIN settles"))) << "the open one first";
+    EXPECT_EQ(next.ran[1].second, "PAYOUT settles");
+    next.ran.clear();
+    OnDB<uint64_t>([&](TGameDBSrv* s) { return next.ProcessCommands(s, "MC_1", false, true); });
+    EXPECT_TRUE(next.ran.empty()) << "a run hands an open command out once";
+
+    EXPECT_EQ(OnDB<int>([&](TGameDBSrv* s) { return s->SettleMoneyCommand(payin, "MC_1", 0, 2500); }), 1);
+    MoneyRecorder third;
+    OnDB<uint64_t>([&](TGameDBSrv* s) { return third.ProcessCommands(s, "MC_1", false, true); });
+    ASSERT_EQ(third.ran.size(), 1u) << "only the payout is still open";
+    EXPECT_EQ(third.ran[0].second, "PAYOUT settles");
+}
+
 TEST(CommandText, LogFormLeavesTheParametersOut)
 {
     DBCommand cmd("OPEN_MENU_WITH_PIN");

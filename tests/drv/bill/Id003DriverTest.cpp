@@ -30,20 +30,24 @@ protected:
         MyUtils::SetStatusFileWriter(nullptr);
     }
 
-    // Creates the driver on the peer's pty (or the port text given) and waits until it has reset
-    // and set up the validator.
-    void Start(int32_t escrowWaitMs = 600000, const std::string& port = {})
+    // Creates the driver on the peer's pty (or the port text given).
+    void Create(int32_t escrowWaitMs, const std::string& port, uint8_t denominations = 0xFF)
     {
         drvcfg::Id003Config c;
         drvcfg::SetName(c.port, port.empty() ? pty.Path() : port);
         c.escrowWaitMs = escrowWaitMs;
-        c.denominationMask = 0xFF;
+        c.denominationMask = denominations;
         c.acceptTickets = 1;
         c.acceptBanknotes = 1;
         std::copy(drvcfg::kId003Codes.begin(), drvcfg::kId003Codes.end(), c.codes);
         for (int i = 0; i < 9; ++i) c.mcids[i] = 2000 + 2 * i;
         driver = billdrv::Id003Create(&c);
         ASSERT_NE(driver, nullptr);
+    }
+    // Creates the driver and waits until it has reset and set up the validator.
+    void Start(int32_t escrowWaitMs = 600000, const std::string& port = {})
+    {
+        Create(escrowWaitMs, port);
         ASSERT_EQ(events.WaitFor(kCommOk, 2).code, kCommOk) << "no communication OK after the set-up";
         ASSERT_TRUE(WaitFor([&] { return validator.Phase() == "idle" && !validator.Inhibited(); }))
             << validator.Phase();
@@ -80,6 +84,25 @@ TEST_F(Id003DriverTest, NoteIsStackedAndCreditedOnceWithOneAckPerVendValid)
     ASSERT_TRUE(WaitFor([&] { return validator.Count(0x11) > 0 && validator.Phase() == "idle"; }));
     EXPECT_EQ(events.Count(kStacked), 1u);
     EXPECT_EQ(billdrv::Id003IsConnected(driver), 1);
+}
+
+// An enable queued while the validator starts (the station switches its acceptors on as it loads)
+// waits until the validator is set up: the denominations the station does not take are refused by
+// the validator itself, their notes never reach escrow.
+TEST_F(Id003DriverTest, ARequestQueuedAtTheStartWaitsForTheSetUp)
+{
+    pty.SetSilent(true);   // nothing answers until the enable is queued
+    Create(600000, {}, 0x05);
+    ASSERT_EQ(billdrv::Id003Enable(driver), 0);
+    pty.SetSilent(false);
+    ASSERT_EQ(events.WaitFor(kCommOk, 2).code, kCommOk) << "no communication OK after the set-up";
+    ASSERT_TRUE(WaitFor([&] { return validator.Phase() == "idle" && !validator.Inhibited(); })) << validator.Phase();
+    for (uint8_t command : {0xC0, 0xC1, 0xC6, 0xC7}) EXPECT_GE(validator.Count(command), 1) << int(command);
+    EXPECT_TRUE(validator.DenominationInhibited(0x62)) << "channel 2 is not taken";
+    EXPECT_FALSE(validator.DenominationInhibited(0x63));
+    ASSERT_TRUE(validator.InsertNote(0x62));
+    ASSERT_TRUE(validator.InsertNote(0x63) || WaitFor([&] { return validator.InsertNote(0x63); }));
+    EXPECT_EQ(events.WaitFor(kEscrow).data1, 2004) << "the first note to reach escrow is channel 3's";
 }
 
 TEST_F(Id003DriverTest, TicketFromEscrowToTheStackerEndToEnd)

@@ -151,14 +151,19 @@ TEST(CntSwBatLinkTest, AWrongDigitIsRetriedAndFiveFailEmptyReadsReturnAtOnce)
 
 class CntSwBatRequestsTest : public ::testing::Test {
 protected:
-    CntSwBatRequestsTest() { MyUtils::SetStatusFileWriter(&files); }
+    // The recording writer is in force before the context is made: its first status writes too.
+    CntSwBatRequestsTest()
+    {
+        MyUtils::SetStatusFileWriter(&files);
+        context = CntSwBat_CreateIdle("/dev/null-board", 1, 14, kCsbCodes);
+    }
     ~CntSwBatRequestsTest() override
     {
         CntSwBat_Destroy(context);
         MyUtils::SetStatusFileWriter(nullptr);
     }
     MyUtils::RecordingStatusFileWriter files;
-    CntSwBatContext* context = CntSwBat_CreateIdle("/dev/null-board", 1, 14, kCsbCodes);
+    CntSwBatContext* context = nullptr;
 };
 
 TEST_F(CntSwBatRequestsTest, ArgumentsPayloadsAndTheQueueLimit)

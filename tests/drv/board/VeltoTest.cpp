@@ -11,6 +11,7 @@
 #include "support/drv/RecordingEventSink.h"
 #include "support/drv/peers/BrexaV6Peer.h"
 #include "support/fwk/CapturedLog.h"
+#include "support/fwk/ScratchOldGames.h"
 #include "support/fwk/TempDir.h"
 #include "support/fwk/WaitFor.h"
 
@@ -304,6 +305,7 @@ protected:
     ~VeltoRequestsTest() override { velto::VeltoDestroy(context); }
     std::vector<easyserial::BoardPacket> Queued() const { return velto::QueuedRequests(context); }
 
+    stationtest::ScratchOldGames oldGames;   // the driver's status files
     velto::VeltoContext* context = velto::VeltoCreateIdle(Config("/dev/null"));
 };
 
@@ -398,6 +400,7 @@ protected:
     int Count(uint8_t cmd) const { return board.Count(cmd); }
 
     drvcommon::ScopedTimeScale scale{20};
+    stationtest::ScratchOldGames oldGames;   // the driver's status files
     stationtest::TempDir dir;
     stationtest::CapturedLog log;
     stationtest::RecordingEventSink events;

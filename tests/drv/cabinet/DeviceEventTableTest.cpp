@@ -29,6 +29,7 @@ enum class Text { None, Bill, Printer, Coin, Hopper };
 
 TEST_F(DeviceEventTableTest, EachEventSetsItsTextLockAndAction)
 {
+    app->SetParam("BILL_2_VALUE", "1");   // the note the table's last row stacks is one the station takes
     LoadModule();
     struct Row {
         int32_t code;

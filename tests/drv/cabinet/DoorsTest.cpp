@@ -156,6 +156,7 @@ TEST_F(StationEventsTest, ADoorStoredOpenAndStillOpenAfterARestartLocksTheStatio
 {
     app->SetParam("DOOR_STATUS", "1");
     LoadWithCntSwBat(1);
+    EXPECT_TRUE(DoorLocks().IsLocked(502)) << "locked from the load, before any door check";
     const int64_t since = sMaster->LastSeq();
     EXPECT_FALSE(devices->SaveDoorStatus(true)) << "stored open and still open: nothing changed";
     EXPECT_TRUE(DoorLocks().IsLocked(502)) << "the door's lock is set as its opening sets it";
@@ -179,18 +180,42 @@ TEST_F(DoorsTest, AnOptionSwitchedOnWhileTheDoorIsOpenLocksAtTheNextCheck)
     EXPECT_NE(Locks().GetLockLevel(), 0);
 }
 
-// A suite of its own, so a process of its own under ctest: it reads the door bits stored with a
-// fresh database, which the other door cases of a process have changed.
-class DoorsStoredTest : public DoorsTest {};
-
-TEST_F(DoorsStoredTest, DoorsStoredOpenWithoutABoardCountAsClosedOnce)
+// Without a board the doors read closed: doors stored open lock the station from the load and
+// count as closed once. A module loaded after one that read an open door on its board, in the same
+// process, reads its own doors, never the other module's.
+TEST_F(DoorsTest, DoorsStoredOpenWithoutABoardCountAsClosedOnce)
 {
+    LoadWithCntSwBat(1);
+    devices->SaveDoorStatus(true);
+    ASSERT_EQ(devices->GetDoorStatus(false), TCabinetSystemDevices::kBigDoor) << "the board's door read open";
+
+    app->SetParam("IOBOARD_TYPE", "0");
     app->SetParam("DOOR_STATUS", "1");
     ASSERT_EQ(LoadDevices(), 0);
+    EXPECT_TRUE(DoorLocks().IsLocked(502)) << "stored open: locked from the load";
     EXPECT_TRUE(devices->SaveDoorStatus(true));
     EXPECT_EQ(Param("DOOR_STATUS"), "0");
     EXPECT_FALSE(DoorLocks().IsLocked(502));
     EXPECT_FALSE(devices->SaveDoorStatus(true));
+}
+
+// A door whose option is switched off holds no lock: the one it set goes at the next door check,
+// whether the door is closed by then or still open.
+TEST_F(DoorsTest, ALockWhoseOptionIsSwitchedOffIsReleased)
+{
+    for (const bool closeFirst : {true, false}) {
+        SCOPED_TRACE(closeFirst ? "closed before the check" : "still open");
+        SetGlobal("LOCK_IF_LOGIC_DOOR_OPEN", "1");
+        LoadWithCntSwBat(0);
+        SetSwitches(TCabinetSystemDevices::kLogicDoor);
+        devices->SaveDoorStatus(true);
+        ASSERT_TRUE(DoorLocks().IsLocked(504));
+        SetGlobal("LOCK_IF_LOGIC_DOOR_OPEN", "0");
+        if (closeFirst) SetSwitches(0);
+        devices->SaveDoorStatus(true);
+        EXPECT_FALSE(DoorLocks().IsLocked(504));
+        EXPECT_EQ(Locks().GetLockLevel(), 0) << "nothing else holds the station";
+    }
 }
 
 TEST_F(DoorsTest, TheLogicDoorRestrictionFollowsTheDoorWhileItsOptionIsOn)

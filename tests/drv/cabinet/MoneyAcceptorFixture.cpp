@@ -21,6 +21,9 @@ void MoneyAcceptorTest::SetUp()
     app->SetAppId(kStation);
     app->AddDBManager();
     client = MakeClient();
+    // One currency unit is 100 credits: a channel worth 1.00 gets the 100 credits the test
+    // database's rows give one unit, so it is taken.
+    client->SetCoefficients(100, 1);
     client->Register(app.get(), "GameClient1", nullptr);
     (new NamedModule())->Register(app.get(), "CounterSystem1", nullptr);
     app->SetParam("OldGamesDir", "/og");

@@ -4,6 +4,7 @@
 // status-file writer, and helpers to store the device types and load a fresh module.
 #include "drv/cabinet/TCabinetMoneyAcceptor.h"
 #include "game/credit/IAttendantLedger.h"
+#include "fwk/locks/TLocks.h"
 #include "game/devices/DeviceEvent.h"
 #include "support/drv/DeviceSim.h"
 #include "support/drv/RecordingEventSink.h"
@@ -96,6 +97,10 @@ protected:
     void SetUp() override
     {
         MoneyAcceptorTest::SetUp();
+        // The game client's general lock, which money the attendant must settle sets (the client's
+        // own Load adds it with the rest of its table).
+        client->GetLocks().AddLock(2, TAnyGameClient::LOCK_GENERAL, TLocks::ADD_REPLACE, "General lock", 303,
+                                   "This play station is locked. Please call attendant.");
         actions = std::make_unique<stationtest::ActionLog>(*app, ActionNames());
     }
     virtual std::vector<std::string> ActionNames() const
@@ -118,6 +123,17 @@ protected:
         return module->Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT, reinterpret_cast<uintptr_t>(&e));
     }
     std::vector<std::string>& Calls() { return ledgerClient->ledger.calls; }
+    // Loaded with device-sim's Velto board as coin system: its coin channels' values are read (a
+    // station without a coin board takes no coin).
+    TCabinetMoneyAcceptor& LoadWithCoinBoard()
+    {
+        coinBoard = std::make_unique<stationtest::DeviceSim>(
+            std::vector<std::pair<std::string, std::string>>{{"coin", "velto"}});
+        app->SetParam("COIN_SYS_PORT", coinBoard->Path("coin"));
+        StoreType("COIN_SYS_TYPE", devices::DT_COIN_VELTO);
+        return LoadModule();
+    }
+    std::unique_ptr<stationtest::DeviceSim> coinBoard;
     MyUtils::InstalledClock clock;
     LedgerClient* ledgerClient = nullptr;
     std::unique_ptr<stationtest::ActionLog> actions;

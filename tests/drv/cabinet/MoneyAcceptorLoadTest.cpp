@@ -2,6 +2,7 @@
 // ports refused and derived from the BrexaV6 board's port, the Velto record with the hoppers'
 // coins, and the station locks the module adds.
 #include "MoneyAcceptorFixture.h"
+#include "support/db/TestDatabase.h"
 
 #include "drv/ticket/TicketPrinter.h"
 #include "fwk/locks/TLocks.h"
@@ -187,6 +188,9 @@ TEST_F(MoneyAcceptorTest, BrexaV6PortTextInLowerCaseIsDerived)
 
 TEST_F(MoneyAcceptorTest, VeltoRecordFromTheParameters)
 {
+    // Channel 3's coin of 2.00 has its row at 200 credits: taken, as channels 1 and 5 (1.00, rows of
+    // 100) are.
+    stationtest::ScopedMoneyRows rows({{3004, 200}});
     TCabinetMoneyAcceptor m;
     for (auto [key, value] : std::vector<std::pair<std::string, std::string>>{
              {"BILL_RECYCLE_CHANNEL", "2"}, {"COIN_WAY_1", "255"}, {"COIN_WAY_2", "100"}, {"COIN_WAY_3", "200"},

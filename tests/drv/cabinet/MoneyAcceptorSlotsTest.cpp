@@ -2,6 +2,7 @@
 // operation's request and bytes as the board receives them and its result, the recycler's
 // counts, the acceptance limit written only on a change, test mode, and the link down.
 #include "MoneyAcceptorFixture.h"
+#include "support/db/TestDatabase.h"
 
 #include "drv/board/CoinBoard.h"
 #include "drv/common/DriverClock.h"
@@ -123,10 +124,15 @@ TEST_F(VeltoSlotsTest, RecyclerCountsAndItsWholeStop)
     EXPECT_EQ(module->GetUnableToPay(3), 7);
     EXPECT_TRUE(module->HasPayoutError(3));
 
-    // Offline bill validator behind the board: the recycler is not asked, escrow orders are refused.
+    // Offline bill validator behind the board: the recycler is not asked, escrow orders are refused,
+    // and so is a dispense (never answered as queued).
     SetByte(18, 0x07);
     EXPECT_EQ(module->GetRecyclerBillCount(), 0);
-    EXPECT_FALSE(module->DispenseBills(1));
+    const size_t before = sim->Received("coin").size();
+    EXPECT_TRUE(module->DispenseBills(1));
+    SetByte(18, 0x07);   // a status round trip later: nothing was sent meanwhile
+    for (const std::string& line : sim->Received("coin", before))
+        EXPECT_EQ(line.find("CMD_BILL_DISPENSE_BILLS"), std::string::npos) << line;
     EXPECT_FALSE(module->StackItem());
     EXPECT_FALSE(module->ReturnItem());
     EXPECT_FALSE(module->IsRecyclerOnline());
@@ -149,6 +155,7 @@ TEST_F(VeltoSlotsTest, SerialValidatorTakesTheEscrowAndHidesTheRecycler)
 
 TEST_F(VeltoSlotsTest, AcceptanceLimitWritesTheBlockOnlyOnAChange)
 {
+    stationtest::ScopedMoneyRows rows({{3000, 20}, {3004, 200}, {3006, 1000}, {2000, 500}, {2002, 1000}});
     LoadWith({{"COIN_1_VALUE", "20"}, {"COIN_2_VALUE", "100"}, {"COIN_3_VALUE", "200"}, {"COIN_4_VALUE", "1000"},
               {"BILL_1_VALUE", "5"}, {"BILL_2_VALUE", "10"}});
     const size_t inits = sim->WaitForReceived("coin", "REQ CMD_INIT", 1).size();
@@ -201,6 +208,7 @@ TEST_F(VeltoSlotsTest, LinkDownRequestsAreNotPassedOn)
     sim->Command("mute coin 1");
     ASSERT_TRUE(stationtest::WaitFor([&] { return !module->IsCoinBoardOnline(); }, 10000));
     EXPECT_EQ(module->ResetPayout(1, 2), 0) << "0: handed to the driver, whatever it answered";
+    EXPECT_TRUE(module->DispenseBills(1)) << "a dispense the board cannot take is refused, never queued";
     EXPECT_EQ(module->ExternalEEPROMPoll(5), -2);
     EXPECT_FALSE(module->IsExternalEEPROMConnected());
 }

@@ -208,5 +208,45 @@ TEST_F(PayoutTest, WithoutHandpayAnEmptyHopperHoldsLockSevenUntilItsCoinsArePaid
     EXPECT_EQ(Calls(), (std::vector<std::string>{"out 3000 200"}));
 }
 
+// A recycler that stops with notes still to pay, none of them failed, hands their value to the
+// attendant's handpay: the payout was booked whole when the recycler started paying.
+TEST_F(PayoutTest, ARecyclerThatStopsWithNotesStillToPayHandsThemToTheAttendant)
+{
+    TCabinetMoneyAcceptor& m = Load(100, 0, true);   // the recycler pays notes of 10.00
+    ASSERT_EQ(m.GetRecyclerBillValue(), 1000);
+    StatusByte(27, 0, [&] { return m.GetRecyclerUnableToPay() == 0; });
+    StatusByte(25, 2, [&] { return m.GetRecyclerPayoutRemain() == 2; });
+    // Its stop clears what was left to pay, as the board does once the rest is cancelled.
+    m.SetPayoutClearPause([&](unsigned) {
+        sim.Command("set coin byte 25 0");
+        EXPECT_TRUE(stationtest::WaitFor([&] { return m.GetUnableToPay(3) == 0; }, 10000)) << "the rest cleared";
+    });
+    const int32_t done = drvcfg::kVeltoCodes[drvcfg::VB_PAY_DONE];
+    Event(done, 3);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"abort 2000 11"})) << "two notes of 10.00 given back for the handpay";
+    EXPECT_EQ(log.Count("Recycler did not pay 2 banknotes (2 still to pay, 0 failed)."), 1);
+    EXPECT_FALSE(Locks().IsLocked(1));
+    sim.WaitForReceived("coin", "REQ CMD_BILL_DISPENSE_EMERGENCY_STOP", 1);
+    // A stop with nothing left to pay hands nothing over.
+    Event(done, 3);
+    EXPECT_EQ(Calls().size(), 1u);
+}
+
+// A give-back the ledger refuses leaves the credits booked as paid out and the station locked for
+// the attendant (the ledger's part); the recycler's rest that cannot be handed over locks it too.
+TEST_F(PayoutTest, ARecyclerRestThatCannotBeHandedOverLocksTheStation)
+{
+    TCabinetMoneyAcceptor& m = Load(100, 0, true);
+    ledgerClient->ledger.abortAnswer = 0;
+    StatusByte(25, 1, [&] { return m.GetRecyclerPayoutRemain() == 1; });
+    m.SetPayoutClearPause([&](unsigned) {
+        sim.Command("set coin byte 25 0");
+        EXPECT_TRUE(stationtest::WaitFor([&] { return m.GetUnableToPay(3) == 0; }, 10000)) << "the rest cleared";
+    });
+    Event(drvcfg::kVeltoCodes[drvcfg::VB_PAY_DONE], 3);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"abort 1000 11"}));
+    EXPECT_TRUE(Locks().IsLocked(1));
+}
+
 } // namespace
 } // namespace cabinettest

@@ -8,6 +8,7 @@
 #include "game/devices/CabinetLights.h"
 #include "game/devices/DeviceEvent.h"
 #include "sas/TStationSAS.h"
+#include "support/db/TestDatabase.h"
 #include "support/drv/PtyPeer.h"
 #include "support/fwk/WaitFor.h"
 #include "support/sas/SasHost.h"
@@ -212,6 +213,7 @@ TEST_F(SystemDevicesLoadTest, TheSasPortOnTheBoardAdapterIsNeverTheBoardsOwnPort
 
 TEST_F(SystemDevicesLoadTest, TheBrexaV6RecordFromTheDefaultsAndTheHandOver)
 {
+    stationtest::ScopedMoneyRows rows({{2004, 2000}});   // the note of 20.00 on channel 3 is taken
     UseBoard(devices::DT_BOARD_BREXAV6, sim->Path("brexa"));
     app->SetParam("MCNT_TOGGLE_TIME", "10");
     app->SetParam("BILL_RECYCLE_CHANNEL", "3");

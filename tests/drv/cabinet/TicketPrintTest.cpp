@@ -124,6 +124,31 @@ TEST_F(TicketPrintTest, ARefusedOrTestTicketChangesNothingRemembered)
     EXPECT_FALSE(none.PrintTicket(SampleTicket("000000000000001234", kBarcode), false));
 }
 
+// A printed ticket whose texts the database refuses (a title that is no UTF-8) is not remembered,
+// in the database or in the cache: the ticket remembered stays the one before, so a reprint in this
+// run prints what a reprint after a restart prints.
+TEST_F(TicketPrintTest, ATicketTheDatabaseRefusesLeavesTheOneRememberedBefore)
+{
+    TCabinetMoneyAcceptor& m = LoadPrinter(devices::DT_PRINTER_GEN2);
+    ASSERT_TRUE(m.PrintTicket(SampleTicket("000000000000001111", kBarcode, "FIRST"), false));
+    ASSERT_TRUE(stationtest::WaitFor([&] { return m.IsTicketPrinterReady(); }, 10000));
+    ASSERT_TRUE(m.PrintTicket(SampleTicket("000000000000002222", kBarcode, "REFUSED \xff\xfe"), false))
+        << "the printer takes it";
+    EXPECT_EQ(log.Count("could not be remembered for a reprint; the database refused TICKET_P_MAIN_TITLE"), 1);
+    EXPECT_EQ(app->GetParam("TICKET_P_MAIN_TITLE", 15)->GetValue(), "FIRST") << "the cache";
+    // All the texts or none: the database holds the first ticket whole.
+    EXPECT_EQ(Stored("CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_NAME = 'TICKET_P_MAIN_TITLE' AND "
+                     "ATTR_STRING_VALUE = 'FIRST'"),
+              1);
+    EXPECT_EQ(Stored("CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_STRING_VALUE STARTING WITH 'REFUSED'"), 0);
+    ASSERT_TRUE(stationtest::WaitFor([&] { return m.IsTicketPrinterReady(); }, 10000));
+    const size_t from = sim.Received("gen2").size();
+    EXPECT_EQ(m.ReprintLastTicket(), 0);
+    const auto jobs = Jobs("gen2", from, 1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0][kGen2Title], "FIRST (DUPLICATE)");
+}
+
 TEST_F(TicketPrintTest, EveryReprintIsMarkedAsADuplicateOnce)
 {
     TCabinetMoneyAcceptor& m = LoadPrinter(devices::DT_PRINTER_GEN2);

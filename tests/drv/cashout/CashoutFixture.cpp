@@ -56,9 +56,20 @@ int64_t HookedLedger::PayOUT(int32_t moneyType, int64_t amount, int32_t creditTy
     });
 }
 
+int HookedLedger::AbortPaidCreditsAndStartHandpay(int64_t amount, int32_t creditType, const credit::JoinedWork& also)
+{
+    return TStandaloneBalanceManager::AbortPaidCreditsAndStartHandpay(amount, creditType, [this, &also](int64_t credits) {
+        RunOnce(beforeJoined);
+        if (also) also(credits);
+        RunOnce(afterJoined);
+    });
+}
+
 void CashoutTest::SetUp()
 {
     MyUtils::SetStatusFileWriter(&files);
+    rows = std::make_unique<stationtest::ScopedMoneyRows>(
+        std::vector<std::pair<int32_t, double>>{{3000, 200}, {3002, 50}, {2004, 2000}});
     check = stationtest::TestDatabase::Get().Connect();
     for (const char* table : {"DIGITAL_COUNTERS", "MONETARY", "CONFIGURATION"})
         stationtest::ExecuteRetried(check, std::string("DELETE FROM ") + table + " WHERE CLIENT_IP = '" + kStation + "'");
@@ -96,18 +107,21 @@ void CashoutTest::SetUp()
     app->SetParam("COIN_SYS_PORT", sim.Path("coin"));
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
              {"COIN_WAY_2", "200"}, {"COIN_WAY_3", "50"}, {"HOPER_2_WAY", "3"}, {"COIN_1_VALUE", "200"},
-             {"COIN_2_VALUE", "50"}, {"HOPER_EMPTY_DO_HANDPAY", "1"}})
+             {"COIN_2_VALUE", "50"}, {"HOPER_EMPTY_DO_HANDPAY", "1"}, {"BILL_3_VALUE", "20"}})
         app->SetParam(key, value);
     for (int n = 3; n <= 8; ++n) app->SetParam("COIN_" + std::to_string(n) + "_VALUE", "0");
     for (const char* key : {"TICKET_TYPE", "BILL_ACC_TYPE"}) StoreType(key, 0);
     StoreType("COIN_SYS_TYPE", devices::DT_COIN_VELTO);
+    // One currency unit is 100 credits, as the ledger reads the denomination when it loads (before the
+    // acceptor decides which channels it takes, as the station's game client does).
+    app->SetParam("BILL_CREDIT_TO_CURRENCY", "100");
+    client->SetCoefficients(100, 1);
     acceptor = new TCabinetMoneyAcceptor();
     acceptor->Register(app.get(), TMoneyAcceptor::ModuleName, nullptr);
     ASSERT_EQ(acceptor->Load(nullptr), 0);
     ASSERT_TRUE(stationtest::WaitFor([&] { return acceptor->IsHopperOnline(1) && acceptor->IsHopperOnline(2); }, 10000));
     ASSERT_EQ(Ledger().Load(nullptr), 0);
     Ledger().EnablePayments();
-    client->SetCoefficients(100, 1);   // one currency unit is 100 credits
     actions = std::make_unique<stationtest::ActionLog>(*app, std::vector<std::string>{"OnPayOutCompleted"});
 }
 
@@ -122,6 +136,7 @@ void CashoutTest::TearDown()
     app.reset();
     link.reset();
     if (check) check->Disconnect();
+    rows.reset();
     MyUtils::SetStatusFileWriter(nullptr);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The money acceptor with the stand-alone ledger on the test database: device-sim's Velto board on a
 // pty (hopper 1 pays coins of 2.00, coin channel 1, money type 3000; hopper 2 coins of 0.50, channel 2,
-// 3002; an empty hopper ends in a handpay), the real counter system, and a connection of the test's
-// own to read the rows back. With throughLink the DB manager reaches the server through a TCP
-// forwarder the test can cut.
+// 3002; notes of 20.00 on bill channel 3 through the board's validator; every row as the channel's
+// value: one currency unit is 100 credits; an empty hopper ends in a handpay), the real counter
+// system, a captured log, and a connection of the test's own to read the rows back. With
+// throughLink the DB manager reaches the server through a TCP forwarder the test can cut.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,8 +15,10 @@
 #include "db/fb/IBPP.h"
 #include "game/credit/TStandaloneBalanceManager.h"
 #include "support/db/TcpForwarder.h"
+#include "support/db/TestDatabase.h"
 #include "support/drv/DeviceSim.h"
 #include "support/drv/RecordingEventSink.h"
+#include "support/fwk/CapturedLog.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/game/GameTestApp.h"
 #include "support/game/TestGameClient.h"
@@ -37,8 +40,9 @@ class HookedLedger : public TStandaloneBalanceManager {
 public:
     int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced,
                   const credit::JoinedWork& also) override;
-    // A payout runs the same hooks around its joined work.
+    // A payout and a give-back run the same hooks around their joined work.
     int64_t PayOUT(int32_t moneyType, int64_t amount, int32_t creditType, const credit::JoinedWork& also) override;
+    int AbortPaidCreditsAndStartHandpay(int64_t amount, int32_t creditType, const credit::JoinedWork& also) override;
     std::function<void()> beforeJoined;
     std::function<void()> afterJoined;
 };
@@ -65,6 +69,8 @@ protected:
     int64_t MoneyRows(const char* direction);
 
     bool throughLink = false;
+    std::unique_ptr<stationtest::CapturedLog> log = std::make_unique<stationtest::CapturedLog>();
+    std::unique_ptr<stationtest::ScopedMoneyRows> rows;
     MyUtils::InstalledClock clock;
     MyUtils::RecordingStatusFileWriter files;
     stationtest::RecordingEventSink events;

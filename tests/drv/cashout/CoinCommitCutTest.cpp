@@ -45,7 +45,7 @@ TEST_P(CoinCommitCut, TheCoinIsCreditedAndCountedOnce)
     case Cut::CommitAnswerLost: ledger.afterJoined = [this] { link->LoseNextReply(); }; break;
     }
 
-    // A coin of 2.00 on channel 1 (money type 3000: 100 credits in the test database).
+    // A coin of 2.00 on channel 1 (money type 3000: 200 credits).
     const int32_t coin = drvcfg::kVeltoCodes[drvcfg::VB_COIN];
     sim.Command("coin coin 1");
     ASSERT_EQ(events.WaitFor(coin).code, coin);
@@ -54,10 +54,10 @@ TEST_P(CoinCommitCut, TheCoinIsCreditedAndCountedOnce)
 
     EXPECT_FALSE(ledger.beforeJoined || ledger.afterJoined) << "the cut was not reached";
     EXPECT_EQ(MoneyRows("IN"), 1) << "one money row for the coin";
-    EXPECT_EQ(Money(3000, "IN"), 100);
-    EXPECT_EQ(stationtest::ReadPlayerCredit(check, kStation), 100);
-    EXPECT_EQ(Ledger().GetCredits().Sum(), 100) << "the credit the player sees";
-    EXPECT_EQ(stationtest::ReadMeterRow(check, kStation, 400), 100) << "coins in, credits";
+    EXPECT_EQ(Money(3000, "IN"), 200);
+    EXPECT_EQ(stationtest::ReadPlayerCredit(check, kStation), 200);
+    EXPECT_EQ(Ledger().GetCredits().Sum(), 200) << "the credit the player sees";
+    EXPECT_EQ(stationtest::ReadMeterRow(check, kStation, 400), 200) << "coins in, credits";
     EXPECT_EQ(stationtest::ReadMeterRow(check, kStation, 402), 1) << "coins to the cash box";
     EXPECT_FALSE(client->GetLocks().IsLocked(11001)) << "coin accepted not paid";
     EXPECT_FALSE(client->GetLocks().IsLocked(TStandaloneBalanceManager::LOCK_GENERAL));

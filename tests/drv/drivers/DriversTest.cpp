@@ -7,6 +7,7 @@
 #include "support/drv/DeviceSim.h"
 #include "support/drv/RecordingEventSink.h"
 #include "support/fwk/CapturedLog.h"
+#include "support/fwk/ScratchOldGames.h"
 #include "support/fwk/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -46,9 +47,15 @@ drvcfg::ValidatorContext StandIn(int32_t type, const std::string& port)
     return c;
 }
 
+// The validators' status files go to a temporary old-games folder.
+class BillValidatorDriver : public ::testing::Test {
+protected:
+    stationtest::ScratchOldGames oldGames;
+};
+
 // device-sim plays the MEI, BSCP and SSP validators in their own protocols (the drivers of drv/bill),
 // the state waits scaled down.
-TEST(BillValidatorDriver, PushesTheConfiguredCodesWithTheirData)
+TEST_F(BillValidatorDriver, PushesTheConfiguredCodesWithTheirData)
 {
     drvcommon::ScopedTimeScale scale(10);
     RecordingEventSink events;
@@ -78,7 +85,7 @@ TEST(BillValidatorDriver, PushesTheConfiguredCodesWithTheirData)
     EXPECT_TRUE(validator::BillValidatorIsOnline(nullptr));
 }
 
-TEST(BillValidatorDriver, ReportsTheLinkLostAndFound)
+TEST_F(BillValidatorDriver, ReportsTheLinkLostAndFound)
 {
     drvcommon::ScopedTimeScale scale(10);
     RecordingEventSink events;
@@ -95,7 +102,7 @@ TEST(BillValidatorDriver, ReportsTheLinkLostAndFound)
     validator::BillValidatorDestroy(h);
 }
 
-TEST(BillValidatorDriver, NoHandleWithoutAnOpenablePort)
+TEST_F(BillValidatorDriver, NoHandleWithoutAnOpenablePort)
 {
     drvcfg::ValidatorContext c = StandIn(devices::DT_BILL_MEI, "/dev/null");   // not a pty: refused in pty-only mode
     EXPECT_EQ(validator::BillValidatorCreateMei(c), nullptr);
@@ -103,7 +110,7 @@ TEST(BillValidatorDriver, NoHandleWithoutAnOpenablePort)
     EXPECT_EQ(validator::BillValidatorCreateMei(c), nullptr);
 }
 
-TEST(BillValidatorDriver, AutoKeepsThePortWhoseDeviceAnswers)
+TEST_F(BillValidatorDriver, AutoKeepsThePortWhoseDeviceAnswers)
 {
     drvcommon::ScopedTimeScale scale(10);
     RecordingEventSink events;
@@ -119,7 +126,7 @@ TEST(BillValidatorDriver, AutoKeepsThePortWhoseDeviceAnswers)
 }
 
 // device-sim plays the ID003 and ICT validators in their own protocols, for the real drivers.
-TEST(BillValidatorDriver, RealDriversOnDeviceSimsValidators)
+TEST_F(BillValidatorDriver, RealDriversOnDeviceSimsValidators)
 {
     RecordingEventSink events;
     DeviceSim sim({{"jcm", "id003"}, {"ict", "ict"}});

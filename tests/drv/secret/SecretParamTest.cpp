@@ -10,6 +10,7 @@
 #include "fwk/core/TAppParam.h"
 #include "support/db/TestDatabase.h"
 #include "support/drv/DeviceSim.h"
+#include "support/fwk/TempDir.h"
 #include "support/fwk/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ public:
         CreateParam("MACAddress", "secret-mac", 1, "", "");
         CreateParam("realClientIP", "127.0.0.1", 1, "", "");
         CreateParam("ClientPort", "6666", 1, "", "");
+        CreateParam("OldGamesDir", mOldGames.path(), 1, "", "");   // the printer's status files
         if (InitDB<TGameDBSrv>() != 0) return -1;
         return RegisterWithDB("TERMINAL", {"STANDALONE"}) >= 0 ? 0 : -1;
     }
@@ -40,6 +42,9 @@ protected:
         stationtest::PointAtTestDatabase(*manager);
         manager->connectWaitMs = 2000;
     }
+
+private:
+    stationtest::TempDir mOldGames{"secret-params"};
 };
 
 std::vector<std::string> Rows(const std::string& sql, const std::string& station)

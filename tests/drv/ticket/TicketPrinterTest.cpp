@@ -6,6 +6,7 @@
 #include "support/drv/DeviceSim.h"
 #include "support/drv/RecordingEventSink.h"
 #include "support/fwk/BareApp.h"
+#include "support/fwk/TempDir.h"
 #include "support/fwk/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +36,12 @@ struct Model {
 
 class TicketPrinterTest : public ::testing::TestWithParam<Model> {
 protected:
+    // The printer's status files go to a temporary old-games folder.
+    TicketPrinterTest() { app.CreateParam("OldGamesDir", oldGames.path(), 1, "", ""); }
     ~TicketPrinterTest() override { ticketdrv::PrinterDestroy(handle); }
 
     drvcommon::ScopedTimeScale scale{5};
+    stationtest::TempDir oldGames{"ticket-printer"};
     stationtest::BareApp app;
     stationtest::RecordingEventSink events;
     stationtest::DeviceSim sim{{"printer", GetParam().kind}};

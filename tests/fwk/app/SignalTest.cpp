@@ -10,32 +10,59 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace apptest;
 using AS = TApplication::ApplicationState;
 
 namespace {
 
-// A child process with a pipe back to the test.
+// What a child learns from its environment: the body to run, the pipe back to the test and the
+// log the body opens.
+constexpr const char* kBodyVariable = "STATION_SIGNAL_TEST_BODY";
+constexpr const char* kPipeVariable = "STATION_SIGNAL_TEST_PIPE";
+constexpr const char* kLogVariable = "STATION_SIGNAL_TEST_LOG";
+
+// A child process with a pipe back to the test: this test program started afresh (fork, then
+// exec) to run one of the bodies below and nothing else. Not a bare fork: the test program has
+// threads when it forks (the test main's watchdog), and a forked copy of a threaded program must
+// not go on without exec. A lock another thread held stays taken in the copy, and the thread
+// sanitizer stops running the copy's signal handlers, so a signal sent to end it never did.
 class Child {
 public:
-    template <class Body>
-    explicit Child(Body body)
+    explicit Child(const char* body, const std::string& log = {})
     {
         int fds[2];
         if (pipe(fds) != 0)
             return;
+        // Everything the child needs is made before the fork: after it, only calls that are safe
+        // in the copy of a threaded program.
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e)
+            env.emplace_back(*e);
+        env.push_back(std::string(kBodyVariable) + "=" + body);
+        env.push_back(std::string(kPipeVariable) + "=" + std::to_string(fds[1]));
+        env.push_back(std::string(kLogVariable) + "=" + log);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = "/proc/self/exe", all = "--gtest_also_run_disabled_tests",
+                    filter = "--gtest_filter=DISABLED_SignalChild.*", brief = "--gtest_brief=1";
+        char* argv[] = {program.data(), all.data(), filter.data(), brief.data(), nullptr};
         pid = fork();
         if (pid == 0) {
             close(fds[0]);
             struct rlimit noCore{0, 0};
             setrlimit(RLIMIT_CORE, &noCore);
-            body(fds[1]);
-            _exit(100);   // the body is expected to end the process itself
+            execve(program.c_str(), argv, envp.data());
+            _exit(127);
         }
         close(fds[1]);
         readFd = fds[0];
@@ -84,6 +111,16 @@ public:
     bool reaped = false;
 };
 
+// How a child ended, for a failure message.
+std::string Describe(int status)
+{
+    if (WIFEXITED(status))
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status));
+    return "wait status " + std::to_string(status);
+}
+
 void Send(int fd, char c) { (void)!write(fd, &c, 1); }
 
 // Runs the application with a window-less GUI module until a signal ends it.
@@ -114,6 +151,96 @@ void Send(int fd, char c) { (void)!write(fd, &c, 1); }
     _exit(102);
 }
 
+// A runner whose reboot only tells the test, through the pipe, with a plain write.
+class PipeRunner : public MyUtils::RecordingCommandRunner {
+public:
+    explicit PipeRunner(int fd) : mFd(fd) {}
+    void Sync() override {}
+    int Reboot(bool) override
+    {
+        Send(mFd, 'B');
+        return -1;
+    }
+
+private:
+    int mFd;
+};
+
+// ---- the children's bodies: each ends its process itself -----------------------------------------
+
+[[noreturn]] void RunUntilASignal(int fd, const std::string&) { RunApplication(fd); }
+
+[[noreturn]] void ReportPowerSignals(int fd, const std::string&)
+{
+    RunApplication(fd, [fd](TestApp& app) {
+        app.usr1Hook = [fd] { Send(fd, '1'); };
+        app.usr2Hook = [fd] { Send(fd, '2'); };
+    });
+}
+
+[[noreturn]] void CrashWithRebootDisabled(int fd, const std::string& log)
+{
+    PipeRunner runner(fd);
+    MyUtils::SetCommandRunner(&runner);
+    setenv("LOG_FILENAME", log.c_str(), 1);
+    TestApp app;
+    app.Open(app.GetLogFileName(), nullptr, nullptr, false);
+    Send(fd, 'A');
+    raise(SIGSEGV);
+    _exit(103);
+}
+
+[[noreturn]] void CrashWithRebootOnExit(int fd, const std::string& log)
+{
+    PipeRunner runner(fd);
+    MyUtils::SetCommandRunner(&runner);
+    setenv("LOG_FILENAME", log.c_str(), 1);
+    unsetenv("DISABLE_REBOOT_ON_EXIT");
+    TestApp app;
+    app.Open(app.GetLogFileName(), nullptr, nullptr, false);
+    // The machine's guard is back before anything can crash; the runner only reports.
+    setenv("DISABLE_REBOOT_ON_EXIT", "1", 1);
+    Send(fd, 'A');
+    abort();
+}
+
+[[noreturn]] void TermWithoutApplication(int fd, const std::string&)
+{
+    PipeRunner runner(fd);   // nothing in a signal handler may allocate
+    MyUtils::SetCommandRunner(&runner);
+    { TestApp app; }   // handlers stay installed, nobody listens
+    Send(fd, 'A');
+    raise(SIGTERM);
+    _exit(103);
+}
+
+using Body = void (*)(int fd, const std::string& log);
+const std::pair<const char*, Body> kBodies[] = {
+    {"RunUntilASignal", RunUntilASignal},
+    {"ReportPowerSignals", ReportPowerSignals},
+    {"CrashWithRebootDisabled", CrashWithRebootDisabled},
+    {"CrashWithRebootOnExit", CrashWithRebootOnExit},
+    {"TermWithoutApplication", TermWithoutApplication},
+};
+
+// The child's side: the program Child starts runs this case alone, and it runs the body its
+// environment names. Disabled, so that it runs nowhere else.
+TEST(DISABLED_SignalChild, RunsTheBodyItsEnvironmentNames)
+{
+    const char* name = std::getenv(kBodyVariable);
+    const char* pipe = std::getenv(kPipeVariable);
+    const char* log = std::getenv(kLogVariable);
+    ASSERT_TRUE(name != nullptr && pipe != nullptr) << "only a child started by the signal tests runs this";
+    for (const auto& [bodyName, body] : kBodies) {
+        if (std::strcmp(bodyName, name) == 0)
+            body(std::atoi(pipe), log != nullptr ? log : "");
+    }
+    ADD_FAILURE() << "no body named " << name;
+    _exit(104);
+}
+
+// ---- the test's side ------------------------------------------------------------------------------
+
 struct QuitSignalCase {
     const char* name;
     int signal;
@@ -123,12 +250,12 @@ class QuitSignalTest : public ::testing::TestWithParam<QuitSignalCase> {};
 
 TEST_P(QuitSignalTest, OrderlyCloseThenExitWithTheSignalNumber)
 {
-    Child child([](int fd) { RunApplication(fd); });
+    Child child("RunUntilASignal");
     ASSERT_EQ(child.Read(), 'R');
     kill(child.pid, GetParam().signal);
     EXPECT_EQ(child.Read(), 'C');   // the close went through state 7
     int status = child.Wait();
-    ASSERT_TRUE(WIFEXITED(status)) << status;
+    ASSERT_TRUE(WIFEXITED(status)) << Describe(status);
     EXPECT_EQ(WEXITSTATUS(status), GetParam().signal);
 }
 
@@ -139,12 +266,7 @@ INSTANTIATE_TEST_SUITE_P(App, QuitSignalTest,
 
 TEST(SignalTest, PowerSignalsCallTheHooksAndKeepRunning)
 {
-    Child child([](int fd) {
-        RunApplication(fd, [fd](TestApp& app) {
-            app.usr1Hook = [fd] { Send(fd, '1'); };
-            app.usr2Hook = [fd] { Send(fd, '2'); };
-        });
-    });
+    Child child("ReportPowerSignals");
     ASSERT_EQ(child.Read(), 'R');
     kill(child.pid, SIGUSR1);
     EXPECT_EQ(child.Read(), '1');
@@ -153,7 +275,7 @@ TEST(SignalTest, PowerSignalsCallTheHooksAndKeepRunning)
     EXPECT_TRUE(child.Alive());
     kill(child.pid, SIGTERM);
     int status = child.Wait();
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status)) << Describe(status);
     EXPECT_EQ(WEXITSTATUS(status), SIGTERM);
 }
 
@@ -170,38 +292,14 @@ std::string TempLogName(const char* tag)
     return std::string(testing::TempDir()) + "station-" + tag + "-" + std::to_string(getpid()) + ".log";
 }
 
-// A runner whose reboot only tells the test, through the pipe, with a plain write.
-class PipeRunner : public MyUtils::RecordingCommandRunner {
-public:
-    explicit PipeRunner(int fd) : mFd(fd) {}
-    void Sync() override {}
-    int Reboot(bool) override
-    {
-        Send(mFd, 'B');
-        return -1;
-    }
-
-private:
-    int mFd;
-};
-
 TEST(SignalTest, CrashWithRebootDisabledWritesTheBacktraceAndEndsBySignal)
 {
     const std::string log = TempLogName("crash");
     unlink((log + ".backtrace").c_str());
-    Child child([&log](int fd) {
-        PipeRunner runner(fd);
-        MyUtils::SetCommandRunner(&runner);
-        setenv("LOG_FILENAME", log.c_str(), 1);
-        TestApp app;
-        app.Open(app.GetLogFileName(), nullptr, nullptr, false);
-        Send(fd, 'A');
-        raise(SIGSEGV);
-        _exit(103);
-    });
+    Child child("CrashWithRebootDisabled", log);
     ASSERT_EQ(child.Read(), 'A');
     int status = child.Wait();
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_TRUE(WIFSIGNALED(status)) << Describe(status);
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
     EXPECT_EQ(child.Read(500), '\0');   // no reboot was asked for
     std::string trace = ReadFile(log + ".backtrace");
@@ -215,22 +313,11 @@ TEST(SignalTest, CrashWithRebootOnExitAsksTheRunnerToReboot)
 {
     const std::string log = TempLogName("reboot");
     unlink((log + ".backtrace").c_str());
-    Child child([&log](int fd) {
-        PipeRunner runner(fd);
-        MyUtils::SetCommandRunner(&runner);
-        setenv("LOG_FILENAME", log.c_str(), 1);
-        unsetenv("DISABLE_REBOOT_ON_EXIT");
-        TestApp app;
-        app.Open(app.GetLogFileName(), nullptr, nullptr, false);
-        // The machine's guard is back before anything can crash; the runner only reports.
-        setenv("DISABLE_REBOOT_ON_EXIT", "1", 1);
-        Send(fd, 'A');
-        abort();
-    });
+    Child child("CrashWithRebootOnExit", log);
     ASSERT_EQ(child.Read(), 'A');
     EXPECT_EQ(child.Read(), 'B');
     int status = child.Wait();
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(WIFSIGNALED(status)) << Describe(status);
     EXPECT_EQ(WTERMSIG(status), SIGABRT);
     EXPECT_NE(ReadFile(log + ".backtrace").find("WILL REBOOT ON EXIT"), std::string::npos);
 }
@@ -258,17 +345,10 @@ TEST(SignalTest, BacktraceFileStandsBesideTheLogOnly)
 
 TEST(SignalTest, TermWithoutApplicationAborts)
 {
-    Child child([](int fd) {
-        PipeRunner runner(fd);   // nothing in a signal handler may allocate
-        MyUtils::SetCommandRunner(&runner);
-        { TestApp app; }   // handlers stay installed, nobody listens
-        Send(fd, 'A');
-        raise(SIGTERM);
-        _exit(103);
-    });
+    Child child("TermWithoutApplication");
     ASSERT_EQ(child.Read(), 'A');
     int status = child.Wait();
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(WIFSIGNALED(status)) << Describe(status);
     EXPECT_EQ(WTERMSIG(status), SIGABRT);
 }
 

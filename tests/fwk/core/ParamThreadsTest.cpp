@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <utility>
 #include <latch>
 #include <mutex>
 #include <string>
@@ -289,4 +291,52 @@ TEST(ParamThreads, ConcurrentBatchesOnLinkedHandlesEndTold)
     EXPECT_EQ(lastCaptionTold, Written('c', 1, kRounds - 1));
     EXPECT_EQ(lastRestrictionsTold, kRounds);
     EXPECT_EQ(own->GetLimits().GetSource(), ">=" + std::to_string(kRounds - 1));
+}
+
+namespace {
+
+// A storage that writes what Save hands it, and runs the test's step while the store is under way.
+class MidStoreStorage : public MemoryParamMan {
+public:
+    TAppParam::StoreOutcome StoreValue(TAppParam*, int, const TAppParam::SaveSnapshot& snapshot) override
+    {
+        written.push_back(snapshot.values.value);
+        if (auto step = std::exchange(during, nullptr))
+            step();
+        return TAppParam::StoreOutcome::Committed;
+    }
+    std::function<void()> during;
+    std::vector<std::string> written;
+};
+
+} // namespace
+
+// A value and a caption set from another thread while the parameter's store runs (the thread is
+// joined inside the store, so the order is fixed): only the value the store wrote counts as
+// stored, and what was set meanwhile goes with the next store.
+TEST(ParamThreads, AValueSetWhileItsStoreRunsIsNotMarkedStored)
+{
+    MidStoreStorage man;
+    man.Put("TERMINAL_1", "P", {"5", "Cap", "Desc", 0, ""});
+    TAppParam* param = man.GetParam("P", 15);
+    ASSERT_FALSE(param->IsNull());
+    param->SetValue("6");
+    man.during = [param] {
+        std::thread setter([param] {
+            param->SetValue("7");
+            param->SetCaption("Caption set meanwhile");
+        });
+        setter.join();
+    };
+    param->Save();
+    EXPECT_EQ(man.written, std::vector<std::string>{"6"});
+    EXPECT_EQ(param->GetStoredValue(), "6") << "marked stored only for the value written";
+    EXPECT_TRUE(param->IsStoredValueChanged()) << "7 never reached the storage";
+    EXPECT_NE(param->GetFlags() & ParamChangeListener::PP_CAPTION, 0) << "the caption set meanwhile is still to store";
+
+    param->Save();
+    EXPECT_EQ(man.written, (std::vector<std::string>{"6", "7"}));
+    EXPECT_EQ(param->GetStoredValue(), "7");
+    EXPECT_FALSE(param->IsStoredValueChanged());
+    EXPECT_EQ(param->GetFlags(), 0);
 }

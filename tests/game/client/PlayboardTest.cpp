@@ -10,6 +10,8 @@
 #include "game/client/TPlayboard.h"
 #include "game/devices/DeviceEvent.h"
 
+#include <functional>
+
 namespace clienttest {
 namespace {
 
@@ -279,7 +281,9 @@ TEST_F(Playboard, RacetrackAreasPlaceTheirGroups)
         SCOPED_TRACE("cell " + std::to_string(c.x) + ", setting " + c.setting);
         setting->SetValue(c.setting);
         Fresh();
-        (client->*c.group)(c.cheval);
+        // Through std::invoke: GCC 12's undefined-behaviour check of `client->*c.group`, with
+        // `client` a member of the fixture's base, checks a wrong address for the fixture itself.
+        std::invoke(c.group, *client, c.cheval);
         const Cells expected = Bets();
         ASSERT_GT(expected.size(), 1u) << "a group places several bets";
         Fresh();

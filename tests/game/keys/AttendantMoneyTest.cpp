@@ -5,6 +5,8 @@
 #include <set>
 
 #include "KeySystemFixture.h"
+#include "db/TGameDBSrv.h"
+#include "game/credit/MoneyCodes.h"
 #include "game/keys/AdminKeyCodes.h"
 
 using namespace keytest;
@@ -155,7 +157,8 @@ TEST_F(AttendantMoney, CommitOutcomes)
     };
     const Case cases[] = {
         {"attendant_payout", 70, {}, {{"OnPayOutCompleted", 70}, {"OnAttendantPayout", 70}}, {{1002, 50}, {1009, 20}}},
-        {"one_kind_fails", 70, {1009}, {{"OnPayOutCompleted", 50}, {"OnAttendantPayout", 50}}, {{1002, 50}, {1009, 20}}},
+        // The kinds are one payout: one refused refuses it whole.
+        {"one_kind_fails", 70, {1009}, {{"MessageCannotHandpayRestricted", 0}}, {{1002, 50}, {1009, 20}}},
         {"every_kind_fails", 70, {1002, 1009}, {{"MessageCannotHandpayRestricted", 0}}, {{1002, 50}, {1009, 20}}},
         {"no_total", 0, {}, {{"MessageCannotPayoutZero", 0}}, {}},
     };
@@ -173,6 +176,82 @@ TEST_F(AttendantMoney, CommitOutcomes)
         EXPECT_EQ(keys->GetPayoutAmount(), 0) << c.name;
         EXPECT_EQ(ledger->payouts, c.payouts) << c.name;
     }
+}
+
+// A payout the database failed (nothing refused it) is still owed: the handpay waits with it for
+// another commit, which pays it.
+TEST_F(AttendantMoney, APayoutTheDatabaseFailedKeepsTheHandpayWaiting)
+{
+    SetCredits(90, 0);
+    keys->StartHandpay(0, 1, "");
+    Attend();
+    ledger->notBooked = true;
+    EXPECT_EQ(keys->PayoutCommit(), 0);
+    EXPECT_TRUE(keys->IsHandpayPending());
+    EXPECT_TRUE(HandpayLocked());
+    EXPECT_EQ(keys->GetPayoutAmount(), 90);
+    EXPECT_EQ(log->Count("Attendant handpay of 90 credits not booked"), 1);
+    ledger->notBooked = false;
+    Drain();
+    EXPECT_EQ(keys->PayoutCommit(), 0);
+    EXPECT_EQ(Drain(), (Posts{{"OnPayOutCompleted", 90}, {"OnAttendantHandpayDone", 90}}));
+    EXPECT_FALSE(keys->IsHandpayPending());
+    EXPECT_EQ(Meter(504), 90) << "booked once, with the payout that committed";
+}
+
+// A win the credit could not take is owed to the player: the handpay is of the win whatever the
+// credit holds, it cannot be cancelled, it waits again after a start (kept in the database), and
+// the attendant's commit books it once, with its level's meters and the handpay meter.
+TEST_F(AttendantMoney, AnOwedWinWaitsInTheHandpayAcrossAStartAndIsPaidOnce)
+{
+    auto stored = [this] {
+        return manager->ExecuteSync<TGameDBSrv, std::string>(
+            [this](TGameDBSrv* p, auto&, auto&) { return p->GetParamString(Client(), TAdminKeySystem::kOwedWinsParam); },
+            std::string("<unread>"));
+    };
+    auto restartKeys = [this] {
+        keys->Unregister();
+        client->GetLocks().Unlock(TAdminKeySystem::kHandpayLock);   // a new process: no lock yet
+        StartKeys();
+        EXPECT_FALSE(keys->IsHandpayPending()) << "before the station is up";
+        app->PostAction("PowerUP", nullptr, wsfwk_sdl2::AHT_ANY);
+    };
+    SetCredits(30, 0);
+    const credit::WinByHand win{"Jackpot Win", 1200, credit::CT_CASHABLE};
+    EXPECT_EQ(keys->StartWinHandpay(win, 2, 120000), 1);
+    EXPECT_EQ(Drain(), (Posts{{"DoHandpay", 1200}, {"DoHandpayJP", 1200}}));
+    EXPECT_TRUE(HandpayLocked());
+    EXPECT_EQ(keys->GetPayoutAmount(), 1200);
+    EXPECT_EQ(stored(), "1200;11;2;120000;Jackpot Win\n");
+    keys->CancelPayout();
+    EXPECT_TRUE(keys->IsHandpayPending()) << "what is owed cannot be cancelled";
+    EXPECT_TRUE(HandpayLocked());
+    EXPECT_EQ(keys->GetPayoutAmount(), 1200);
+
+    restartKeys();
+    EXPECT_EQ(Drain(), (Posts{{"DoHandpay", 1200}, {"DoHandpayJP", 1200}}));
+    EXPECT_TRUE(keys->IsHandpayPending());
+    EXPECT_TRUE(HandpayLocked());
+    EXPECT_EQ(keys->GetHandpayText(), "Jackpot Win");
+
+    Attend();
+    EXPECT_EQ(keys->PayoutCommit(), 0);
+    EXPECT_TRUE(ledger->payouts.empty()) << "nothing of the player's credit";
+    ASSERT_EQ(ledger->winsByHand.size(), 1u);
+    EXPECT_EQ(ledger->winsByHand[0].name, "Jackpot Win");
+    EXPECT_EQ(ledger->winsByHand[0].credits, 1200);
+    EXPECT_EQ(Drain(), (Posts{{"OnPayOutCompleted", 1200}, {"OnAttendantHandpayDone", 1200}}));
+    EXPECT_FALSE(keys->IsHandpayPending());
+    EXPECT_FALSE(HandpayLocked());
+    EXPECT_EQ(ledger->GetCredits(), credit::CreditArray::Of(0, 0, 30));
+    EXPECT_EQ(Meter(504), 1200);
+    EXPECT_EQ(Meter(519), 1200) << "level 2's won credits";
+    EXPECT_EQ(Meter(520), 1) << "level 2's wins";
+    EXPECT_EQ(stored(), "") << "cleared with the payout";
+
+    restartKeys();
+    Drain();
+    EXPECT_FALSE(keys->IsHandpayPending()) << "paid once";
 }
 
 // Money moves only for an authenticated attendant or a trusted origin, which the log names.

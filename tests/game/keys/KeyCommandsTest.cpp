@@ -16,7 +16,7 @@ TEST_F(KeySystemTest, APendingHandpayIsConfirmedForARegisteredSender)
     ASSERT_EQ(keys->StartHandpay(0, IAdminKeyAccess::HANDPAY_CASHOUT, ""), 1);
     IAdminKeyCommands& commands = *keys;
     ASSERT_TRUE(commands.IsHandpayPending());
-    EXPECT_EQ(commands.CommitPayoutForCommand("BACKOFFICE_1"), 0);
+    EXPECT_TRUE(commands.CommitPayoutForCommand("BACKOFFICE_1").Booked());
     EXPECT_FALSE(commands.IsHandpayPending());
     EXPECT_FALSE(HandpayLocked());
     EXPECT_EQ(ledger->payouts.size(), 2u) << "cashable and non-restricted paid without a key at the cabinet";

@@ -27,6 +27,41 @@ int64_t FakeAttendantLedger::PayOUT(int32_t moneyType, int64_t amount, int32_t, 
     return 0;
 }
 
+credit::Booking FakeAttendantLedger::PayOUTParts(const std::vector<credit::PayoutPart>& parts,
+                                                 const credit::JoinedWork& also,
+                                                 const std::vector<credit::WinByHand>& wins)
+{
+    credit::Booking booking;
+    bool refused = false;
+    for (const credit::PayoutPart& part : parts) {
+        payouts.push_back({part.moneyType, part.credits});
+        refused = refused || failingPayoutTypes.count(part.moneyType) != 0;
+    }
+    for (const credit::WinByHand& win : wins)
+        winsByHand.push_back(win);
+    if (notBooked)
+        return booking;
+    if (refused) {
+        booking.end = credit::Booking::End::Refused;
+        booking.result = -2;
+        return booking;
+    }
+    credit::CreditArray c = GetCredits();
+    int64_t total = 0;
+    for (const credit::PayoutPart& part : parts) {
+        c.Ref(part.moneyType == 1009 ? credit::NON_RESTRICTED : credit::CASHABLE) -= part.credits;
+        total += part.credits;
+    }
+    for (const credit::WinByHand& win : wins)
+        total += win.credits;
+    SetCredits(c);
+    if (also) also(total);
+    booking.end = credit::Booking::End::Booked;
+    booking.result = 0;
+    booking.credits = total;
+    return booking;
+}
+
 int64_t FakeAttendantLedger::PayIN(int32_t moneyType, double money, int32_t, int64_t* creditsOut, bool,
                                    const credit::JoinedWork& also)
 {

@@ -45,8 +45,15 @@ public:
     int64_t PayOUT(int32_t moneyType, int64_t amount, int32_t creditType, const credit::JoinedWork& also) override;
     int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced,
                   const credit::JoinedWork& also) override;
+    // The ledger's one transaction for a payout of several kinds and wins paid by hand: every part
+    // is recorded as asked; a failing type refuses the whole (nothing moves), notBooked fails it as
+    // the database would; else the credits move and also runs once with the whole.
+    credit::Booking PayOUTParts(const std::vector<credit::PayoutPart>& parts, const credit::JoinedWork& also,
+                                const std::vector<credit::WinByHand>& wins) override;
 
     std::vector<Booking> payouts;
+    std::vector<credit::WinByHand> winsByHand;
+    bool notBooked = false;
     std::vector<Booking> payins;
     std::set<int32_t> failingPayoutTypes;   // PayOUT of these money types answers -2
     int64_t payinResult = 0;

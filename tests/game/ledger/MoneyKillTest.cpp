@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -87,7 +88,7 @@ const std::vector<MeterRule>& Rules()
         {504, "SELECT COALESCE(SUM(MON_CREDIT_VALUE), 0) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'OUT' "
               "AND MON_C_ID = 1002"},
         {501, "SELECT COALESCE(SUM(MON_CREDIT_VALUE), 0) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'OUT' "
-              "AND MON_C_ID = 1004"},
+              "AND MON_C_ID IN (1003, 1004, 1011)"},
         // Bets: every transfer to the game account; rounds played: the rounds with bets.
         {53, "SELECT COALESCE(SUM(CREDIT_VALUE), 0) FROM CREDIT_TRANSFERS WHERE FROM_IP = ? AND TO_IP = 'RARAVIZE'"},
         {-3, "SELECT COALESCE(SUM(CREDIT_VALUE), 0) FROM CREDIT_TRANSFERS WHERE FROM_IP = ? AND TO_IP = 'RARAVIZE'"},
@@ -187,7 +188,7 @@ TEST_F(MoneyKill, MetersAgreeWithTheMoneyRowsWhereverTheStationIsKilled)
     ASSERT_GT(statements, 20);
     ExpectMetersAgreeWithRows("after a whole run");
     const int64_t inAfterOne = rows.Meter(station, 51);
-    EXPECT_EQ(inAfterOne, 6000) << "the attendant's 50.00 and the bill's 10.00 in credits";
+    EXPECT_EQ(inAfterOne, 6600) << "the attendant's 50.00, the bill's 10.00 and the transfer's 6.00 in credits";
 
     std::mt19937 seed(117);
     std::uniform_int_distribution<long> point(1, statements);
@@ -201,6 +202,54 @@ TEST_F(MoneyKill, MetersAgreeWithTheMoneyRowsWhereverTheStationIsKilled)
     // A run after all of them still books everything.
     ASSERT_EQ(Run(true, 7, 0), 0) << output;
     ExpectMetersAgreeWithRows("after a whole run following the kills");
+}
+
+// Killed at statements inside a transfer of three kinds (in, then out): each movement is booked
+// with all its kinds or with none, never with some, and the meters agree with the rows.
+TEST_F(MoneyKill, AStopBetweenTheKindsOfATransferLeavesNoKindBookedAlone)
+{
+    ASSERT_EQ(Run(true, 20, 0), 0) << output;
+    const auto from = output.find("kinds from: ");
+    const auto to = output.find("kinds to: ");
+    ASSERT_NE(from, std::string::npos) << output;
+    ASSERT_NE(to, std::string::npos) << output;
+    const long first = std::atol(output.c_str() + from + 12) + 1;
+    // A run on rows an earlier run left may send a statement fewer before the transfer (a meter row
+    // that is there already): the last point stays clear of the script's end.
+    const long last = std::atol(output.c_str() + to + 10) - 2;
+    ASSERT_GT(last - first, 6) << "the transfer's statements";
+    // Up to twelve points, spread over both movements, from the transfer's first statement on.
+    std::vector<long> points;
+    const long span = last - first;
+    for (long i = 0; i < 12; ++i)
+        points.push_back(first + span * i / 11);
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    int pass = 21;
+    for (long killAt : points) {
+        EXPECT_EQ(Run(true, pass, killAt), 128 + SIGKILL) << "killed before money statement " << killAt << ": " << output;
+        ASSERT_EQ(Run(false, pass, 0), 0) << "restart after a kill at " << killAt << ": " << output;
+        ++pass;
+        // The transfer's rows by money type and credits: in 300/200/100, out 100/50/30.
+        const struct {
+            const char* direction;
+            const char* kinds[3];
+        } movements[] = {{"IN", {"1004 AND MON_CREDIT_VALUE = 300", "1003 AND MON_CREDIT_VALUE = 200",
+                                 "1011 AND MON_CREDIT_VALUE = 100"}},
+                         {"OUT", {"1004 AND MON_CREDIT_VALUE = 100", "1003 AND MON_CREDIT_VALUE = 50",
+                                  "1011 AND MON_CREDIT_VALUE = 30"}}};
+        for (const auto& [direction, kinds] : movements) {
+            std::vector<int64_t> counts;
+            for (const char* kind : kinds)
+                counts.push_back(rows.Value(std::string("SELECT COUNT(*) FROM MONETARY WHERE CLIENT_IP = ? AND "
+                                                        "MON_DIRECTION = '") +
+                                                direction + "' AND MON_C_ID = " + kind,
+                                            station));
+            EXPECT_TRUE(counts[0] == counts[1] && counts[1] == counts[2])
+                << direction << " rows by kind " << counts[0] << "/" << counts[1] << "/" << counts[2]
+                << " after a kill before money statement " << killAt;
+        }
+        ExpectMetersAgreeWithRows("after a kill before money statement " + std::to_string(killAt));
+    }
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // database, making every kind of money movement the way their callers make them (the attendant
 // pay-in with its meter, a bill paid in pending and confirmed with its bill meters, bets committed,
 // a round's win, a jackpot win with its level meters, an attendant handpay, a payout whose unpaid
-// part is given back). A test kills it at a chosen statement and starts it again.
+// part is given back, a transfer of three kinds in and out). A test kills it at a chosen statement
+// and starts it again.
 //
 // The kill point is counted in the statements that move money or meters (money in, confirm and
 // out, credit transfers, meter increments and decrements); their order is fixed by the script, so
@@ -13,7 +14,8 @@
 // (the login in the station's scrambled form), MONEY_STATION_PASS (a number that makes the round
 // ids of this run its own), MONEY_STATION_KILL_AT (0 or missing: no kill) and MONEY_STATION_SCRIPT
 // ("movements": the script; "start": only the start-up, with its comparison of meters and rows).
-// Prints "money statements: N" when the script ran to its end.
+// Prints "money statements: N" when the script ran to its end, and before it the statement counts
+// around the transfer of three kinds ("kinds from: A", "kinds to: B").
 #include <SDL.h>
 #include <signal.h>
 #include <unistd.h>
@@ -32,6 +34,7 @@
 #include "game/client/IBoardGraphics.h"
 #include "game/client/IGameErrorTest.h"
 #include "game/client/TRaravizeStandaloneClient.h"
+#include "game/credit/MoneyCodes.h"
 #include "game/credit/TStandaloneBalanceManager.h"
 #include "game/meters/TCounterSystem.h"
 #include "support/game/GameTestApp.h"
@@ -175,6 +178,18 @@ int main()
         return Fail("payout");
     if (ledger->AbortPaidCreditsAndStartHandpay(200, 11) != 1)
         return Fail("payout abort");
+    // A transfer of three kinds in and one out again, each one movement.
+    std::printf("kinds from: %ld\n", gMoneyStatements.load());
+    std::fflush(stdout);
+    if (!ledger->PayINParts({{credit::MT_AFT_CASHABLE, 3.0}, {credit::MT_AFT_RESTRICTED, 2.0},
+                             {credit::MT_AFT_NON_RESTRICTED, 1.0}})
+             .Booked())
+        return Fail("kinds in");
+    if (!ledger->PayOUTParts({{credit::MT_AFT_CASHABLE, 100, 0}, {credit::MT_AFT_RESTRICTED, 50, 0},
+                              {credit::MT_AFT_NON_RESTRICTED, 30, 0}})
+             .Booked())
+        return Fail("kinds out");
+    std::printf("kinds to: %ld\n", gMoneyStatements.load());
 
     std::printf("money statements: %ld\n", gMoneyStatements.load());
     std::fflush(stdout);

@@ -11,6 +11,8 @@
 #include "game/bets/TBets.h"
 #include "support/fwk/CapturedLog.h"
 #include "support/fwk/FakePlatform.h"
+#include "support/fwk/WaitFor.h"
+#include "support/game/RecordingKeyModules.h"
 
 namespace jackpottest {
 namespace {
@@ -121,12 +123,49 @@ TEST(JackpotLoad, ServerTextDecidesLocalOrRemote)
         jackpot.SetPing([](const std::string&, unsigned) { return std::string("down"); });
         jackpot.Load(nullptr);
         EXPECT_EQ(jackpot.IsLocalJackpot(), c.local);
+        if (c.local) {
+            EXPECT_TRUE(station.Settle([&] { return jackpot.AreParamsLoaded(); }));
+        }
         EXPECT_EQ(jackpot.GetEnabledLevels(), c.local ? 1 : 0);
         // The remote path is a setting of its own, by default the station database's path.
         wsfwk_sdl2::TAppParam* path = station.App().GetParam("GLOBAL", "JACKPOT_DB_PATH", 3);
         ASSERT_NE(path, nullptr);
         EXPECT_EQ(path->AsString(), station.Database().databaseName);
     }
+}
+
+// A database too slow to answer at the start holds neither the start nor the levels for good: the
+// load returns at once, no level is played before its parameters are known, and the levels (with
+// their round handlers) are taken over when the parameters come.
+TEST(JackpotLoad, ASlowDatabaseAtTheStartDelaysTheLevelsNotTheStart)
+{
+    Station station;
+    stationtest::CapturedLog log;
+    station.App().SetParam("JACKPOT_AVAILABLE", "3");
+    station.SetJackpotParam("JACKPOT_ENABLE", "2");
+    station.SetJackpotParam("RARAVIZE_NAME", "HALL");
+    // The database is away (closed on purpose): a task left to run waits until it is back.
+    ASSERT_TRUE(station.Database().CloseDatabase(stationtest::BoundMs(10000)));
+    TJackpotClient& jackpot = station.MakeClient(false);
+    ASSERT_EQ(jackpot.Load(nullptr), 0);
+    station.Pump();
+    EXPECT_FALSE(jackpot.AreParamsLoaded());
+    EXPECT_EQ(jackpot.GetEnabledLevels(), 0) << "no level before its parameters";
+    EXPECT_EQ(jackpot.GetClientName(), "");
+    EXPECT_EQ(log.Count("Jackpot is disabled."), 0) << "not known yet";
+    EXPECT_EQ(log.Count("could not be read"), 0);
+    wsfwk_sdl2::TAction* open = station.App().GetAction("SAOpenBetsEnter");
+    EXPECT_TRUE(open == nullptr || !open->HasHandlers(0));
+
+    ASSERT_TRUE(station.Database().ReopenDatabase(stationtest::BoundMs(30000)));
+    ASSERT_TRUE(station.Settle([&] { return jackpot.AreParamsLoaded(); })) << "the parameters once it answers";
+    EXPECT_EQ(jackpot.GetEnabledLevels(), 2);
+    EXPECT_EQ(jackpot.GetMode(0), 1);
+    EXPECT_EQ(jackpot.GetClientName(), "HALL.-1");
+    open = station.App().GetAction("SAOpenBetsEnter");
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->HasHandlers(0)) << "the levels take part in rounds";
+    EXPECT_EQ(log.Count("Jackpot is disabled."), 0);
 }
 
 // ---- the round ------------------------------------------------------------------------------------
@@ -388,23 +427,30 @@ TEST_F(JackpotRound, RefusedCommitOfAHitIsAskedAgainFromTheMainThreadAndGivenUpA
     EXPECT_EQ(station.Calls("J_GAMBLE").size(), 101u) << "never a 102nd request";
 }
 
-TEST_F(JackpotRound, WinWhosePayInFailsIsNotAnnouncedButHandedToTheAttendant)
+// A win the ledger refuses to pay in is owed to the player: it becomes the attendant's handpay of
+// the win's credits with its level's meters, and is announced and written in the round's events as
+// any win.
+TEST_F(JackpotRound, WinWhosePayInIsRefusedBecomesAHandpayOfTheWin)
 {
     stationtest::CapturedLog log;
     station.SetJackpotParam("JACKPOT_ENABLE", "2");
     ActionLog actions(station.App(), {"JackpotWon"});
     TJackpotClient& jackpot = Load();
     station.Client().Ledger().credit = [](int64_t) { return 0; };   // the ledger books nothing
-    // The handpay lock as the station's ledger adds it.
-    station.Client().GetLocks().AddLock(11, 3, TLocks::ADD_REPLACE, "Handpay lock", 304, "");
     station.Script("J_GAMBLE", {0, "No prize"});
-    station.Script("J_GAMBLE", {2, "1 won", 5000});
+    station.Script("J_GAMBLE", {2, "1 won", 5034});
     Bet(jackpot);
     WinCheck(jackpot, 5, 2);
     ASSERT_TRUE(station.Settle([&] { return log.Count("an attendant handpay of 50 credits is due") == 1; }));
-    EXPECT_TRUE(actions.Drain().empty()) << "no JackpotWonLEVEL2";
-    EXPECT_EQ(station.Client().GetGameEventCount(), 0u);
-    EXPECT_TRUE(station.Client().GetLocks().IsLocked(3)) << "the handpay lock";
+    using Win = stationtest::RecordingAdminKeyAccess::WinHandpay;
+    EXPECT_EQ(station.Keys().WinHandpays(),
+              (std::vector<Win>{{50, "Jackpot Win", station.Client().GetWinCreditType(), 2, 5000}}))
+        << "the whole win, level 2's share";
+    EXPECT_TRUE(station.Keys().Handpays().empty()) << "not a cash-out of the credit";
+    EXPECT_EQ(actions.Drain(), (std::vector<std::pair<std::string, int64_t>>{{"JackpotWon", 5000}}))
+        << "JackpotWonLEVEL2, heard under the name watched";
+    EXPECT_EQ(station.Client().GetGameEventCount(), 3u) << "the win's events";
+    EXPECT_EQ(log.Count("could not be started"), 0);
 }
 
 // ---- the refresh, resets and history ------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "JackpotFixture.h"
 
+#include "support/game/RecordingKeyModules.h"
+
 #include <mutex>
 
 #include <gtest/gtest.h>
@@ -84,6 +86,8 @@ Station::Station()
     mClient->Register(mApp, "GameClient1", nullptr);
     mClient->Load(nullptr);
     mClient->SetCoefficients(1, 1);   // a credit is worth 100 cents
+    mKeys = new stationtest::RecordingAdminKeyAccess();
+    mKeys->Register(mApp, "AdminKeySystem1", nullptr);
     (new RoundStandIn())->Register(mApp, "GameSA1", nullptr);
     mBets = new TBets();
     mBets->Register(mApp, "Bets1", nullptr);
@@ -120,6 +124,10 @@ TJackpotClient& Station::MakeClient(bool load)
     mJackpot->Register(mApp, "JackpotClient1", nullptr);
     if (load) {
         EXPECT_EQ(mJackpot->Load(nullptr), 0);
+        // The parameters come back from the jackpot database after the load.
+        if (mJackpot->GetJackpotDBManager() != nullptr) {
+            EXPECT_TRUE(Settle([this] { return mJackpot->AreParamsLoaded(); })) << "the jackpot parameters";
+        }
     }
     return *mJackpot;
 }

@@ -17,6 +17,9 @@
 #include "support/game/TestGameClient.h"
 
 class TBets;
+namespace stationtest {
+class RecordingAdminKeyAccess;
+}
 
 namespace jackpottest {
 
@@ -56,6 +59,8 @@ public:
     TBets& Bets() { return *mBets; }
     TDBManager& Database() { return *mDatabase; }
     FakeMaster& Master() { return *mMaster; }
+    // "AdminKeySystem1": records the handpays asked of it.
+    stationtest::RecordingAdminKeyAccess& Keys() { return *mKeys; }
 
     // A jackpot client registered as "JackpotClient1" with the master view and a ping that answers
     // (counted); loaded when load.
@@ -82,6 +87,7 @@ private:
     stationtest::TestGameClient* mClient = nullptr;
     TBets* mBets = nullptr;
     TDBManager* mDatabase = nullptr;
+    stationtest::RecordingAdminKeyAccess* mKeys = nullptr;
     std::shared_ptr<FakeMaster> mMaster = std::make_shared<FakeMaster>();
     TJackpotClient* mJackpot = nullptr;
     int mPings = 0;

@@ -10,6 +10,8 @@
 #include "db/TGameDBSrv.h"
 #include "support/db/TcpForwarder.h"
 #include "support/db/TestDatabase.h"
+#include "support/fwk/CapturedLog.h"
+#include "support/fwk/FakePlatform.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
 
@@ -115,6 +117,9 @@ TEST_F(JackpotRemote, ControllerPingDecidesWhetherTheRemoteDatabaseIsUsed)
         TJackpotClient& jackpot = Client();
         ASSERT_EQ(jackpot.Load(nullptr), 0);
         EXPECT_FALSE(jackpot.IsLocalJackpot());
+        if (c.connected) {
+            EXPECT_TRUE(station.Settle([&] { return jackpot.AreParamsLoaded(); })) << "the parameters";
+        }
         EXPECT_EQ(jackpot.IsAvailable(), c.connected);
         EXPECT_EQ(jackpot.GetEnabledLevels(), c.connected ? 2 : 0);
         const auto posted = actions.DrainNames();
@@ -132,6 +137,38 @@ TEST_F(JackpotRemote, ControllerPingDecidesWhetherTheRemoteDatabaseIsUsed)
         }
         jackpot.Unregister();
     }
+}
+
+// A read of the parameters that the jackpot database does not answer keeps the levels it knows
+// and is asked again until it is answered; that answer then replaces them.
+TEST_F(JackpotRemote, AnUnansweredParameterReadKeepsTheLevelsAndIsAskedAgain)
+{
+    MyUtils::InstalledClock clock;
+    stationtest::CapturedLog log;
+    ScopedEnv ping("STATION_JACKPOT_PING", "127.0.0.1:" + std::to_string(sim.ClockPort()));
+    ConnectTimeout(std::to_string(stationtest::BoundMs(5000)));
+    TJackpotClient& jackpot = Client();
+    ASSERT_EQ(jackpot.Load(nullptr), 0);
+    ASSERT_TRUE(station.Settle([&] { return jackpot.AreParamsLoaded(); }));
+    ASSERT_EQ(jackpot.GetEnabledLevels(), 2);
+
+    SetRemoteParam("JACKPOT_ENABLE", "1");
+    link.SetMode(TcpForwarder::Mode::Silent);
+    jackpot.LoadMainParams();
+    ASSERT_TRUE(station.Settle([&] { return log.Count("parameters could not be read") == 1; }))
+        << "the read that was not answered";
+    EXPECT_EQ(jackpot.GetEnabledLevels(), 2) << "the levels known stay";
+
+    link.SetMode(TcpForwarder::Mode::Pass);
+    clock.Advance(TJackpotClient::kParamsRetryMs + 100);
+    station.Pump();
+    const bool answered = station.Settle([&] { return jackpot.GetEnabledLevels() == 1; });
+    for (const auto& [level, text] : log.Lines())
+        if (!answered && text.find("ackpot") != std::string::npos)
+            ADD_FAILURE() << text;
+    ASSERT_TRUE(answered) << "asked again and answered";
+    EXPECT_EQ(log.Count("parameters could not be read"), 1);
+    jackpot.Unregister();
 }
 
 TEST_F(JackpotRemote, LinkCutDuringTheLoadPlaysNoLevel)

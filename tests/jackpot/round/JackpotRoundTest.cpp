@@ -104,7 +104,13 @@ TEST(JackpotRound, BetsGrowThePotAndALuckyHitIsPaidAndCounted)
     jackpot->SetMasterView(MakeLinkMasterView(link));
     ASSERT_EQ(jackpot->Register(app.get(), "JackpotClient1", nullptr), 0);
     ASSERT_EQ(jackpot->Load(nullptr), 0);
-    ASSERT_EQ(jackpot->GetEnabledLevels(), 1);
+    // The parameters are read without holding the load: the level comes with their answer.
+    ASSERT_TRUE(stationtest::WaitFor([&] {
+        app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
+        app->ProcessTask(0);
+        app->ExecuteDeferredMethods();
+        return jackpot->GetEnabledLevels() == 1;
+    })) << "the jackpot parameters' level";
 
     const int given = db->ExecuteSync<TGameDBSrv, int>(
         [&](TGameDBSrv* p, auto&, auto&) { return p->transfer_credit("Test credit", 0, "RARAVIZE", station, 1000, 11); },

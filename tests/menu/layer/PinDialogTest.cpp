@@ -20,7 +20,7 @@ class RecordingKeys : public wsfwk_sdl2::TAppModule, public IAdminKeyCommands {
 public:
     int32_t Load(void*) override { return 0; }
     bool IsHandpayPending() const override { return false; }
-    int CommitPayoutForCommand(const std::string&) override { return 0; }
+    credit::Booking CommitPayoutForCommand(const std::string&, const credit::JoinedWork&) override { return {}; }
     void CancelPayout() override {}
     bool RefreshKeys() override { return true; }
     int GrantSingleAccess(const std::string& rights) override

@@ -241,7 +241,10 @@ TEST_F(CoinsPanelWithoutAcceptor, NoTestAndTheStatusLinesKeepTheirTexts)
     EXPECT_EQ(panel->GetHopperStatusLabel()->getCaption(), "Hoppers: Communication OK.");
 }
 
-TEST_F(CoinsPanel, SavingAChannelAsksForARestartAndRewritesTheCoinRows)
+// A save that changes the coins taken shows the changes and stores them at the second press; it
+// then rewrites the rows of the channels it changed, and only those (the rows of the channels it
+// left alone stay as they are, whoever wrote them).
+TEST_F(CoinsPanel, SavingAChannelIsConfirmedAndRewritesOnlyItsRow)
 {
     for (int n = 1; n <= 8; ++n)
         StoreSetting("COIN_" + std::to_string(n) + "_VALUE", "0");
@@ -252,12 +255,28 @@ TEST_F(CoinsPanel, SavingAChannelAsksForARestartAndRewritesTheCoinRows)
     Channel(3, 50);
     Channel(5, 100);
     Press("btnRepeat");
-    EXPECT_TRUE(client->GetLocks().IsLocked(TAnyGameClient::LOCK_RESTART_REQUIRED));
     ASSERT_FALSE(panel->messages.empty());
+    EXPECT_EQ(panel->messages.back(), "COINS TAKEN CHANGE|Coin Channel 3: REJECT > 50c EUR, Coin Channel 5: REJECT > "
+                                      "1 EUR|Press Save again to store it.");
+    EXPECT_EQ(panel->GetChannelSelector(3)->GetParam()->GetStoredValue(), "0") << "nothing stored yet";
+    EXPECT_FALSE(client->GetLocks().IsLocked(TAnyGameClient::LOCK_RESTART_REQUIRED));
+    Press("btnRepeat");
+    EXPECT_TRUE(client->GetLocks().IsLocked(TAnyGameClient::LOCK_RESTART_REQUIRED));
     EXPECT_EQ(panel->messages.back(),
               "PARAMETERS SAVED!|You must RESTART THE GAMING MACHINE|for the changes to take effect.");
-    EXPECT_EQ(CoinRowsNow(), (std::vector<std::string>{"3004=50.000000 EUR 50cent", "3008=100.000000 EUR 1"}));
+    EXPECT_EQ(CoinRowsNow(), (std::vector<std::string>{"3000=1.000000 seed", "3004=50.000000 EUR 50cent",
+                                                       "3008=100.000000 EUR 1", "3014=1.000000 seed"}));
     EXPECT_EQ(panel->GetChannelSelector(3)->GetParam()->GetStoredValue(), "50");
+
+    // A save that changes no coin rewrites no row: the hopper's capacity.
+    panel->GetHopperCapacitySelector(1)->SelectValue("1500", 1500);
+    const size_t messages = panel->messages.size();
+    Press("btnRepeat");
+    ASSERT_EQ(panel->messages.size(), messages + 1);
+    EXPECT_EQ(panel->messages.back().rfind("PARAMETERS SAVED!", 0), 0u) << "no confirmation asked";
+    EXPECT_EQ(panel->PendingRewrites(), 0);
+    EXPECT_EQ(CoinRowsNow(), (std::vector<std::string>{"3000=1.000000 seed", "3004=50.000000 EUR 50cent",
+                                                       "3008=100.000000 EUR 1", "3014=1.000000 seed"}));
 
     // A rewrite the database refuses: the rows of before stay, and the attendant is told.
     stationtest::ExecuteOnOwnConnection("CREATE EXCEPTION E_COINS_PANEL 'refused for the test'");
@@ -265,16 +284,20 @@ TEST_F(CoinsPanel, SavingAChannelAsksForARestartAndRewritesTheCoinRows)
            "IF (NEW.MON_C_ID = 3004) THEN EXCEPTION E_COINS_PANEL; END");
     Channel(3, 20);
     Press("btnRepeat");
+    Press("btnRepeat");
     const std::vector<std::string> after = CoinRowsNow();
     stationtest::ExecuteOnOwnConnection("DROP TRIGGER T_COINS_PANEL");
     stationtest::ExecuteOnOwnConnection("DROP EXCEPTION E_COINS_PANEL");
-    EXPECT_EQ(after, (std::vector<std::string>{"3004=50.000000 EUR 50cent", "3008=100.000000 EUR 1"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"3000=1.000000 seed", "3004=50.000000 EUR 50cent",
+                                               "3008=100.000000 EUR 1", "3014=1.000000 seed"}));
     EXPECT_EQ(panel->messages.back(), "ERROR|Coin values not applied to money conversion|");
     EXPECT_EQ(log->Count("the rows of coins (3000-3999) were not rewritten"), 1);
     EXPECT_EQ(panel->GetChannelSelector(3)->GetParam()->GetStoredValue(), "20") << "the parameter stays stored";
 }
 
-TEST_F(CoinsPanel, DenominationChangeRewritesFromTheStoredValues)
+// A new denomination rewrites the rows of the channels this station takes, from their stored values;
+// a channel it rejects keeps its row (another station may take it).
+TEST_F(CoinsPanel, DenominationChangeRewritesTheTakenChannelsFromTheStoredValues)
 {
     for (int n = 1; n <= 8; ++n)
         StoreSetting("COIN_" + std::to_string(n) + "_VALUE", n == 2 ? "100" : "0");
@@ -283,14 +306,63 @@ TEST_F(CoinsPanel, DenominationChangeRewritesFromTheStoredValues)
     Denomination(2, 5);
     app->PostAction("UpdateMCIDConfigurationAfterDenomiChange", nullptr, wsfwk_sdl2::AHT_ANY);
     Pass();
-    EXPECT_EQ(CoinRowsNow(), (std::vector<std::string>{"3002=2.500000 EUR 1"}));
+    EXPECT_EQ(CoinRowsNow(),
+              (std::vector<std::string>{"3000=1.000000 seed", "3002=2.500000 EUR 1", "3006=1.000000 seed"}));
 
     // A selector moved and left unsaved does not reach the table.
     Channel(2, 200);
     Denomination(1, 100);
     app->PostAction("UpdateMCIDConfigurationAfterDenomiChange", nullptr, wsfwk_sdl2::AHT_ANY);
     Pass();
-    EXPECT_EQ(CoinRowsNow(), (std::vector<std::string>{"3002=100.000000 EUR 1"}));
+    EXPECT_EQ(CoinRowsNow(),
+              (std::vector<std::string>{"3000=1.000000 seed", "3002=100.000000 EUR 1", "3006=1.000000 seed"}));
+}
+
+// Two stations with different coin settings, each saved for its own station: a coin row serves both,
+// so this station may not move a channel the other takes to another value (refused, saying where and
+// what to do); rejecting the channel here keeps the row the other credits by; a channel the other
+// does not take, or the other's own value, may be saved.
+TEST_F(CoinsPanel, AChannelAnotherStationTakesIsNotMovedUnderIt)
+{
+    for (int n = 1; n <= 8; ++n)
+        StoreSetting("COIN_" + std::to_string(n) + "_VALUE", n == 2 ? "50" : "0");
+    SeedCoinRows({});
+    stationtest::ExecuteOnOwnConnection(
+        "INSERT INTO MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_DESCRIPTION, MON_VALUE, MON_CURRENCY, "
+        "MON_CREDIT_TYPE) VALUES (3002, 50, 'EUR 50cent', 0.5, 'EUR', 11)");
+    // TERMINAL_90 takes coins of 0.50 on channel 2 by a setting of its own.
+    stationtest::ExecuteOnOwnConnection(
+        "INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER) VALUES ('TERMINAL_90', 'TERMINAL', 90)");
+    stationtest::ExecuteOnOwnConnection("INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES "
+                                        "('TERMINAL_90', 'COIN_2_VALUE', '50')");
+    keys->GrantSingleAccess(Rights({37}));
+    Open();
+    const auto confirmedSave = [&](const std::string& shown) {
+        Press("btnRepeat");
+        EXPECT_EQ(panel->messages.back(), "COINS TAKEN CHANGE|" + shown + "|Press Save again to store it.");
+        Press("btnRepeat");
+    };
+
+    Channel(2, 20);
+    Press("btnRepeat");
+    EXPECT_EQ(panel->messages.back(), "ERROR||\"Coin Channel 2\" is 50c EUR on TERMINAL_90, which credits by the "
+                                      "same row: reject it there first");
+    EXPECT_EQ(panel->GetChannelSelector(2)->GetParam()->GetStoredValue(), "50") << "nothing stored";
+
+    Channel(2, 0);
+    confirmedSave("Coin Channel 2: 50c EUR > REJECT");
+    EXPECT_EQ(panel->GetChannelSelector(2)->GetParam()->GetStoredValue(), "0");
+    EXPECT_EQ(CoinRowsNow(), (std::vector<std::string>{"3002=50.000000 EUR 50cent"})) << "TERMINAL_90's row stays";
+
+    Channel(4, 20);
+    confirmedSave("Coin Channel 4: REJECT > 20c EUR");
+    Channel(2, 50);
+    confirmedSave("Coin Channel 2: REJECT > 50c EUR");
+    const std::vector<std::string> rows = CoinRowsNow();
+    stationtest::ExecuteOnOwnConnection("DELETE FROM CONFIGURATION WHERE CLIENT_IP = 'TERMINAL_90'");
+    stationtest::ExecuteOnOwnConnection("DELETE FROM INSTANCES WHERE INSTANCE_ID = 'TERMINAL_90'");
+    EXPECT_EQ(rows, (std::vector<std::string>{"3002=50.000000 EUR 50cent", "3006=20.000000 EUR 20cent"}));
+    EXPECT_EQ(panel->GetChannelSelector(4)->GetParam()->GetStoredValue(), "20");
 }
 
 TEST_F(CoinsPanel, ShownPanelPicture)

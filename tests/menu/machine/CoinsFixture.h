@@ -64,6 +64,7 @@ public:
         return testMode;
     }
     bool IsTestMode() const override { return testMode; }
+    void RenewBillChannels() override { ++billRenewals; }
     bool HasBillRecycler() const override { return billRecycler; }
     int GetRecyclerBillsAvailable() const override { return billsAvailable; }
     int GetRecyclerPaidOut() const override { return billsPaid; }
@@ -98,6 +99,7 @@ public:
     // The bill recycler behind the board and the bill acceptor's status text.
     bool billRecycler = false;
     int billsAvailable = 0, billsPaid = 0, emptied = 0;
+    int billRenewals = 0;   // the bill channels decided again after a save
     std::string billStatus = "Idle";
     int64_t unit[4] = {}, owed[4] = {}, paid[4] = {}, stock[4] = {}, handpaid[4] = {};
     int error[4] = {}, full[4] = {}, low[4] = {};

@@ -340,7 +340,7 @@ TEST_F(MachinePanel, ShownPanelPictures)
             }
         }
     }
-    // The overlaps the layout has at y 670, kept as laid out and recorded in the README for a
+    // The overlaps the layout has at y 670, kept as laid out and recorded in docs/limits.md for a
     // decision: should one of them move, this says the record is out of date.
     const gcn::Rectangle coinTitle = panel->GetCoinAcceptorTitle()->getDimension();
     EXPECT_TRUE(coinTitle.isIntersecting(panel->GetRefillModeLabel()->getDimension()));

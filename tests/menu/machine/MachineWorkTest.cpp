@@ -373,47 +373,71 @@ TEST_F(MachineWork, BillChannelsMustBeMultiplesOfTheMoneyUnit)
 
     Denomination(5, 10);
     Press("btnRepeat");
+    EXPECT_EQ(panel->messages.back(), "MONEY TAKEN CHANGES|Bill Channel 1: REJECT > 5 EUR, Bill Channel 2: REJECT > 10 "
+                                      "EUR, Bill Channel 3: REJECT > 2 EUR|Press Save again to store it.");
+    Press("btnRepeat");
     EXPECT_EQ(panel->GetBillChannelSelector(3)->GetParam()->GetStoredValue(), "2");
-    EXPECT_EQ(Rows(1000, 2999).size(), 9u + 3u);
+    EXPECT_EQ(Rows(1000, 2999).size(), 3u) << "the three channels saved";
 }
 
-TEST_F(MachineWork, SaveRewritesBillKeyAftAndTicketRows)
+// A save rewrites the rows of the bill channels it changes, and nothing else: a save of the volume
+// alone leaves every row as it is (also rows of channels rejected here, which another station may
+// take), and a changed bill value is shown and stored at the second press. The denomination action
+// rewrites the key, AFT and ticket rows and the rows of the channels this station takes.
+TEST_F(MachineWork, ASaveRewritesOnlyTheRowsOfTheBillsItChanges)
 {
     Denomination(1, 100);
     StoreSetting("BILL_ACC_TYPE", "266240");
     StoreSetting("BILL_1_VALUE", "5");
     StoreSetting("BILL_3_VALUE", "10");
     stationtest::ExecuteOnOwnConnection("DELETE FROM MONETARY_CONVERSION WHERE MON_C_ID >= 1000 AND MON_C_ID < 4000");
-    stationtest::ExecuteOnOwnConnection("INSERT INTO MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_DESCRIPTION, MON_VALUE, MON_CURRENCY, "
-           "MON_CREDIT_TYPE) VALUES (1007, 1, 'old', 1, 'OLD', 12)");
-    stationtest::ExecuteOnOwnConnection("INSERT INTO MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_DESCRIPTION, MON_VALUE, MON_CURRENCY, "
-           "MON_CREDIT_TYPE) VALUES (3000, 20, 'EUR 20cent', 0.2, 'EUR', 10)");
+    const auto insert = [](const std::string& values) {
+        stationtest::ExecuteOnOwnConnection("INSERT INTO MONETARY_CONVERSION (MON_C_ID, MON_C_COEFFICIENT, MON_DESCRIPTION, "
+                                            "MON_VALUE, MON_CURRENCY, MON_CREDIT_TYPE) VALUES (" + values + ")");
+    };
+    insert("1007, 1, 'old', 1, 'OLD', 12");
+    insert("2000, 500, 'EUR 5', 5, 'EUR', 11");
+    insert("2004, 1000, 'EUR 10', 10, 'EUR', 11");
+    insert("2006, 2000, 'EUR 20', 20, 'EUR', 11");   // channel 4, rejected here
+    insert("3000, 20, 'EUR 20cent', 0.2, 'EUR', 10");
+    const std::vector<std::string> before = {
+        "1007 1.000000 'old' 1.000000 OLD 12",           "2000 500.000000 'EUR 5' 5.000000 EUR 11",
+        "2004 1000.000000 'EUR 10' 10.000000 EUR 11",    "2006 2000.000000 'EUR 20' 20.000000 EUR 11",
+        "3000 20.000000 'EUR 20cent' 0.200000 EUR 10",
+    };
     Open();
     Press("btnRepeat");
-    const std::vector<std::string> expected = {
-        "1001 100.000000 'Key Restricted' 1.000000 EUR 10",
-        "1002 100.000000 'Key Cashable' 1.000000 EUR 11",
-        "1003 100.000000 'AFT Restricted' 1.000000 EUR 10",
-        "1004 100.000000 'AFT Cashable' 1.000000 EUR 11",
-        "1005 100.000000 'Ticket Restricted' 1.000000 EUR 10",
-        "1006 100.000000 'Ticket Cashable' 1.000000 EUR 11",
-        "1009 100.000000 'Key Non-Restricted' 1.000000 EUR 12",
-        "1011 100.000000 'AFT Non-Restricted' 1.000000 EUR 12",
-        "1013 100.000000 'Ticket Non-Restricted' 1.000000 EUR 12",
-        "2000 500.000000 'EUR 5' 5.000000 EUR 11",
-        "2004 1000.000000 'EUR 10' 10.000000 EUR 11",
-        "3000 20.000000 'EUR 20cent' 0.200000 EUR 11",
-    };
-    EXPECT_EQ(Rows(), expected);
-    EXPECT_EQ(panel->messages.back(), "|PARAMETERS SAVED!|") << "another device type asks for no restart";
+    EXPECT_EQ(panel->messages.back(), "|PARAMETERS SAVED!|") << "nothing to confirm";
+    EXPECT_EQ(Rows(), before);
+
+    // The volume alone, saved.
+    panel->GetPlaybackVolumeSelector()->SelectValue("80", 80);
     Press("btnRepeat");
-    EXPECT_EQ(Rows(), expected) << "saving twice leaves the same rows";
+    EXPECT_EQ(panel->messages.back(), "|PARAMETERS SAVED!|");
+    EXPECT_EQ(panel->GetPlaybackVolumeSelector()->GetParam()->GetStoredValue(), "80");
+    EXPECT_EQ(Rows(), before) << "a volume save rewrites no row";
+    EXPECT_EQ(acceptor->billRenewals, 0) << "nothing for the acceptor to decide again";
+
+    // A bill value: shown, then stored at the second press with its row alone.
+    panel->GetBillChannelSelector(1)->SelectValue("20", 20);
+    Press("btnRepeat");
+    EXPECT_EQ(panel->messages.back(), "MONEY TAKEN CHANGES|Bill Channel 1: 5 EUR > 20 EUR|Press Save again to store it.");
+    EXPECT_EQ(panel->GetBillChannelSelector(1)->GetParam()->GetStoredValue(), "5") << "not stored yet";
+    EXPECT_EQ(Rows(), before);
+    Press("btnRepeat");
+    EXPECT_EQ(panel->GetBillChannelSelector(1)->GetParam()->GetStoredValue(), "20");
+    std::vector<std::string> expected = before;
+    expected[1] = "2000 2000.000000 'EUR 20' 20.000000 EUR 11";
+    EXPECT_EQ(Rows(), expected);
+    EXPECT_TRUE(PassUntil([&] { return acceptor->billRenewals == 1; }))
+        << "the acceptor was not told to credit the saved value (no restart is asked for)";
 
     // A refused insert leaves the rows of before, and the attendant is told once.
     stationtest::ExecuteOnOwnConnection("CREATE EXCEPTION E_MACHINE_PANEL 'refused for the test'");
     stationtest::ExecuteOnOwnConnection("CREATE TRIGGER T_MACHINE_PANEL FOR MONETARY_CONVERSION BEFORE INSERT AS BEGIN "
            "IF (NEW.MON_C_ID = 2004) THEN EXCEPTION E_MACHINE_PANEL; END");
-    panel->GetBillChannelSelector(1)->SelectValue("20", 20);
+    panel->GetBillChannelSelector(3)->SelectValue("20", 20);
+    Press("btnRepeat");
     Press("btnRepeat");
     const std::vector<std::string> after = Rows();
     stationtest::ExecuteOnOwnConnection("DROP TRIGGER T_MACHINE_PANEL");
@@ -423,15 +447,27 @@ TEST_F(MachineWork, SaveRewritesBillKeyAftAndTicketRows)
     EXPECT_EQ(log->Count("were not rewritten"), 1);
 
     // The denomination action takes the stored values, never an unsaved selector (the coins setup,
-    // the panel's child, rewrites its own rows on the same action).
+    // the panel's child, rewrites its own rows on the same action): the key, AFT and ticket rows
+    // (1007 goes with their range) and channels 1 and 3; channel 4's row stays.
     panel->GetBillChannelSelector(1)->SelectValue("50", 50);
     Denomination(2, 5);
     app->PostAction("UpdateMCIDConfigurationAfterDenomiChange", nullptr, wsfwk_sdl2::AHT_ANY);
     Pass();
     const std::vector<std::string> rows = Rows(1000, 2999);
-    ASSERT_EQ(rows.size(), 11u);
-    EXPECT_EQ(rows[9], "2000 50.000000 'EUR 20' 20.000000 EUR 11");
-    EXPECT_EQ(rows[0], "1001 2.500000 'Key Restricted' 1.000000 EUR 10");
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "1001 2.500000 'Key Restricted' 1.000000 EUR 10",
+                        "1002 2.500000 'Key Cashable' 1.000000 EUR 11",
+                        "1003 2.500000 'AFT Restricted' 1.000000 EUR 10",
+                        "1004 2.500000 'AFT Cashable' 1.000000 EUR 11",
+                        "1005 2.500000 'Ticket Restricted' 1.000000 EUR 10",
+                        "1006 2.500000 'Ticket Cashable' 1.000000 EUR 11",
+                        "1009 2.500000 'Key Non-Restricted' 1.000000 EUR 12",
+                        "1011 2.500000 'AFT Non-Restricted' 1.000000 EUR 12",
+                        "1013 2.500000 'Ticket Non-Restricted' 1.000000 EUR 12",
+                        "2000 50.000000 'EUR 20' 20.000000 EUR 11",
+                        "2004 50.000000 'EUR 20' 20.000000 EUR 11",
+                        "2006 2000.000000 'EUR 20' 20.000000 EUR 11",
+                    }));
 }
 
 TEST_F(MachineWork, ChangedBillsOnTheBscpValidatorAskForARestart)
@@ -441,6 +477,7 @@ TEST_F(MachineWork, ChangedBillsOnTheBscpValidatorAskForARestart)
     Press("btnRepeat");
     EXPECT_FALSE(client->GetLocks().IsLocked(TAnyGameClient::LOCK_RESTART_REQUIRED)) << "no bill changed";
     panel->GetBillChannelSelector(2)->SelectValue("20", 20);
+    Press("btnRepeat");   // the change shown
     Press("btnRepeat");
     EXPECT_TRUE(panel->BillValuesChanged());
     EXPECT_TRUE(client->GetLocks().IsLocked(TAnyGameClient::LOCK_RESTART_REQUIRED));

@@ -175,7 +175,7 @@ TEST_F(PayoutEnd, AHandpayConfirmedElsewhereClosesIt)
     Drain();
 
     // The back office's "PAYOUT" command, run by the command queue for a registered sender.
-    ASSERT_EQ(keys->CommitPayoutForCommand("BACKOFFICE"), 0);
+    ASSERT_TRUE(keys->CommitPayoutForCommand("BACKOFFICE").Booked());
     const Posts posts = Drain();
     EXPECT_TRUE(Posted(posts, "OnAttendantHandpayDone"));
     Settle();

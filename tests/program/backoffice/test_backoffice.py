@@ -70,8 +70,29 @@ class Backoffice(unittest.TestCase):
         self.assertEqual(several.returncode, 2)
         self.assertIn("--station", several.stderr)
 
+    def test_money_commands_leave_their_rows(self):
+        cases = [
+            (["payin", "--cents", "2500", "--station", "TERMINAL_3"],
+             "VALUES ('BACKOFFICE_1', 'TERMINAL_3', 'PAYIN', 2500, '1002');"),
+            (["payin", "--cents", "100", "--money-type", "1009", "--station", "TERMINAL_3"],
+             "VALUES ('BACKOFFICE_1', 'TERMINAL_3', 'PAYIN', 100, '1009');"),
+            (["payout", "--station", "TERMINAL_3"], "VALUES ('BACKOFFICE_1', 'TERMINAL_3', 'PAYOUT');"),
+            (["handpay-confirm", "--station", "TERMINAL_3"], "VALUES ('BACKOFFICE_1', 'TERMINAL_3', 'HANDPAY_CONFIRM');"),
+            (["handpay-cancel", "--station", "TERMINAL_3"], "VALUES ('BACKOFFICE_1', 'TERMINAL_3', 'HANDPAY_CANCEL');"),
+        ]
+        for args, row in cases:
+            with self.subTest(args=args):
+                done = self.run_tool(*args)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertIn(row, self.calls()[-1]["sql"])
+                self.assertIn("COMMIT;", self.calls()[-1]["sql"])
+
     def test_refusals(self):
         cases = [
+            (["payin", "--cents", "0", "--station", "TERMINAL_1"], "--cents"),
+            (["payin", "--cents", "-5", "--station", "TERMINAL_1"], "--cents"),
+            (["payin", "--cents", "100", "--money-type", "0", "--station", "TERMINAL_1"], "--money-type"),
+            (["payout", "--station", "T'1"], "--station"),
             (["open-menu", "--pin", "12a"], "--pin"),
             (["open-menu", "--pin", "1' OR '1"], "--pin"),
             (["open-menu", "--pin", "1", "--rights", "y" * 50], "--rights"),

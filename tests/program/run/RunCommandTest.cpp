@@ -223,6 +223,30 @@ std::string HostCommand(const std::filesystem::path& socketPath, const std::stri
     return end == std::string::npos ? reply : reply.substr(0, end);
 }
 
+// run.sh's demo as its tests wait for it: the display it started (for X input), the demo credit
+// shown, and the station's name.
+::testing::AssertionResult DemoStarted(ScriptRun& run, std::string* display, std::string* station)
+{
+    std::vector<std::string> m;
+    if (run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, kStartBound, &m) < 0)
+        return ::testing::AssertionFailure() << "run.sh gave no display" << run.Tail();
+    *display = m[1];
+    if (run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound) < 0)
+        return ::testing::AssertionFailure() << "the demo credit did not show" << run.Tail();
+    if (run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, seconds(0), &m) < 0)
+        return ::testing::AssertionFailure() << "the station did not name itself" << run.Tail();
+    *station = m[1];
+    return ::testing::AssertionSuccess();
+}
+
+// The casino host (its report run/log/sas-host.log) hears the station answer.
+::testing::AssertionResult HostAnswered(const std::filesystem::path& hostLog)
+{
+    if (stationtest::WaitFor([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; }, 60000))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the SAS link never came up\n" << ReadFile(hostLog);
+}
+
 class RunCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -420,6 +444,34 @@ void DeviceCommand(const std::filesystem::path& runDir, const std::string& line)
     pipe << line << '\n';
 }
 
+// Offers an item at device-sim's prompt until the device takes it, as a player offers it again to a
+// validator that refuses items for the moment (between rounds, a menu open): device-sim answers each
+// command with a line, "ok..." when the device took it. The last answer; "" when device-sim did not
+// answer within 10 s.
+std::string OfferUntilTaken(const std::filesystem::path& runDir, const std::string& line)
+{
+    const std::filesystem::path answers = runDir / "log/device-sim.out";
+    const auto lastAnswer = [&] {
+        std::istringstream lines(ReadFile(answers));
+        std::string text, last;
+        while (std::getline(lines, text))
+            if (!text.empty()) last = text;
+        return last;
+    };
+    std::string answer;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const size_t before = ReadFile(answers).size();
+        DeviceCommand(runDir, line);
+        if (!stationtest::WaitFor([&] { return ReadFile(answers).size() > before; }, 10000))
+            return "";
+        answer = lastAnswer();
+        if (answer.rfind("ok", 0) == 0)
+            break;
+        ::sleep(2);
+    }
+    return answer;
+}
+
 // Money in and out as a person plays it: a coin and a note typed at device-sim's prompt become
 // credit; CASH OUT, clicked once the denomination is chosen (the chooser takes every click while it
 // shows), pays the credit through the simulated hoppers, which device-sim shows paying; the big door
@@ -432,12 +484,9 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     stationtest::TempDir runDir("run-command");
     ScriptRun run(Command(names.db, runDir.path(), {"--fresh"}), names.copy);
     ASSERT_TRUE(run.Started());
-    std::vector<std::string> m;
-    ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, kStartBound, &m), 0) << run.Tail();
-    const XInput input(m[1]);
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound), 0) << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, seconds(0), &m), 0) << run.Tail();
-    const std::string station = m[1];
+    std::string display, station;
+    ASSERT_TRUE(DemoStarted(run, &display, &station));
+    const XInput input(display);
     // The denomination chooser shows when credit arrives and takes every click until a denomination
     // is chosen: the first, clicked until the station takes it.
     const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
@@ -454,7 +503,7 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, seconds(60)), 0) << run.Tail();
     ASSERT_TRUE(chooseDenomination(0)) << "the first denomination was not taken" << run.Tail();
 
-    // A coin of 1.00 (channel 5) and a note of 1.00 (channel 3).
+    // A coin of 1.00 (channel 5) and a note of 20.00 (channel 3).
     const size_t moneyIn = run.LineCount();
     size_t from = moneyIn;
     DeviceCommand(runDir.path(), "coin coin 5");
@@ -462,10 +511,10 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     ASSERT_GE(run.WaitForLine(R"(Player screen: credit 101[.,]00 EUR)", from, seconds(30)), 0) << run.Tail();
     from = run.LineCount();
     DeviceCommand(runDir.path(), "bill bill 3");
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 102[.,]00 EUR)", from, seconds(30)), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 121[.,]00 EUR)", from, seconds(30)), 0) << run.Tail();
 
 
-    // CASH OUT: 102 coins of 1.00 from hopper 1, booked, the credit gone. Clicked until the station
+    // CASH OUT: 121 coins of 1.00 from hopper 1, booked, the credit gone. Clicked until the station
     // takes it; a chooser the money brought up is answered first.
     from = run.LineCount();
     int pressed = -1;
@@ -476,23 +525,21 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
         pressed = run.WaitForLine("Player screen: CASH OUT pressed", click, seconds(10));
     }
     ASSERT_GE(pressed, 0) << "CASH OUT was not taken" << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(BA: Hoper1 pay confirmation\. Paying 102 coins with MCID=3008\.)", from, seconds(30)), 0)
+    ASSERT_GE(run.WaitForLine(R"(BA: Hoper1 pay confirmation\. Paying 121 coins with MCID=3008\.)", from, seconds(30)), 0)
         << run.Tail();
     ASSERT_GE(run.WaitForLine(R"(Player screen: credit 0[.,]00 EUR)", from, seconds(30)), 0) << run.Tail();
     // The booking comes at the payout's start; the coins then leave one by one.
-    EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(runDir / "log/devices.log").find("coin hopper 1 paid 102") != std::string::npos; },
+    EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(runDir / "log/devices.log").find("coin hopper 1 paid 121") != std::string::npos; },
                           60000))
-        << "device-sim's hopper 1 paid the 102 coins\n" << ReadFile(runDir / "log/devices.log").substr(0, 4000);
+        << "device-sim's hopper 1 paid the 121 coins\n" << ReadFile(runDir / "log/devices.log").substr(0, 4000);
     EXPECT_EQ(db.Credit(station), 0);
     EXPECT_EQ(db.Value("SELECT SUM(MON_CREDIT_VALUE) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'OUT'",
                        station),
-              10200);
+              12100);
 
     // The casino host polls the station over the SAS link: "sas.status" reads LINK OK.
     const std::filesystem::path hostLog = runDir / "log/sas-host.log";
-    ASSERT_TRUE(stationtest::WaitFor([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; },
-                                     60000))
-        << "the SAS link never came up\n" << ReadFile(hostLog);
+    ASSERT_TRUE(HostAnswered(hostLog));
     EXPECT_TRUE(stationtest::WaitFor(
         [&] { return ReadFile(runDir / "old_games/VER/sas.status") == "LINK OK\n"; }, 30000))
         << "sas.status: " << ReadFile(runDir / "old_games/VER/sas.status");
@@ -517,14 +564,14 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
 
     // The meters' pulses on device-sim's counters: money in (counter 1) and out (counter 2), one
     // pulse per 1.00 (divisor 100).
-    const std::regex counters(R"(^ok 102 102 )", std::regex::multiline);
+    const std::regex counters(R"(^ok 121 121 )", std::regex::multiline);
     bool pulsed = false;
     for (int i = 0; i < 20 && !pulsed; ++i) {
         DeviceCommand(runDir.path(), "counters io");
         ::sleep(1);
         pulsed = std::regex_search(ReadFile(runDir / "log/device-sim.out"), counters);
     }
-    EXPECT_TRUE(pulsed) << "the counters never showed 102 in and 102 out";
+    EXPECT_TRUE(pulsed) << "the counters never showed 121 in and 121 out";
 
     // The input devices: device-sim's ZRN1 key deck is polled ("keyboard.status" OK) and a card
     // laid on its LOMB reader is read as an attendant key ("uid.status" OK, the key system's line),
@@ -548,6 +595,93 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
 }
 
+// Each coin and note is credited exactly its channel's value in the demo (notes of 5, 10 and 20 on
+// channels 1 to 3, coins of 0.20, 0.50, 1.00 and 2.00 on channels 3 to 6), a note of a channel the
+// demo rejects is refused by the validator before escrow, and an attendant who saves only the audio
+// volume in the Gaming Machine Setup changes no money setting: the note of 20.00 is taken again.
+TEST_F(RunCommandTest, EachCoinAndNoteIsCreditedItsValueAndAVolumeSaveLeavesTheNotesTaken)
+{
+    const Names names = NamesFor("values");
+    DemoDatabase db(names.db);
+    stationtest::TempDir runDir("run-command");
+    ScriptRun run(Command(names.db, runDir.path(), {"--fresh"}), names.copy);
+    ASSERT_TRUE(run.Started());
+    std::string display, station;
+    ASSERT_TRUE(DemoStarted(run, &display, &station));
+    const XInput input(display);
+    std::vector<std::string> m;
+    // The denomination chooser the credit brought up takes every click until one is chosen.
+    const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
+    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, seconds(60)), 0) << run.Tail();
+    ASSERT_GE(ClickUntil(run, input, 612 + 148 / 2, 526 + 80 / 2, chosenLine, 0), 0) << run.Tail();
+
+    // Coins of 0.20 (channel 3) and 2.00 (channel 6), a note of 20.00 (channel 3), each as much credit
+    // as it is worth.
+    struct Money {
+        const char* command;
+        const char* booked;   // the acceptor's line
+        const char* credit;   // the credit shown after it
+    };
+    const Money money[] = {
+        {"coin coin 3", R"(BA:Coin accepted and assigned 20 Credit\.)", R"(Player screen: credit 100[.,]20 EUR)"},
+        {"coin coin 6", R"(BA:Coin accepted and assigned 200 Credit\.)", R"(Player screen: credit 102[.,]20 EUR)"},
+        {"bill bill 3", R"(BA:Bill confirmed\. MCID was assigned 2000 Credit\.)",
+         R"(Player screen: credit 122[.,]20 EUR)"},
+    };
+    for (const Money& item : money) {
+        SCOPED_TRACE(item.command);
+        const size_t from = run.LineCount();
+        ASSERT_EQ(OfferUntilTaken(runDir.path(), item.command), "ok");
+        ASSERT_GE(run.WaitForLine(item.booked, from, seconds(30)), 0) << run.Tail();
+        ASSERT_GE(run.WaitForLine(item.credit, from, seconds(30)), 0) << run.Tail();
+    }
+    // Channel 5 rejects in the demo: the validator gives the note back before escrow.
+    EXPECT_EQ(OfferUntilTaken(runDir.path(), "bill bill 5"), "ok rejected: the station inhibits channel 5");
+
+    // The demo card opens the attendant menu; "Setup" shows the Gaming Machine Setup, whose audio
+    // volume is stepped up (the volume script runs) and saved.
+    size_t from = run.LineCount();
+    DeviceCommand(runDir.path(), "card card 04A1B2C3D4E5F607");
+    ASSERT_GE(run.WaitForLine(R"(Key 1 \(\S+\) was inserted)", from, seconds(30)), 0) << run.Tail();
+    int stepped = -1;
+    for (int attempt = 0; attempt < 5 && stepped < 0; ++attempt) {
+        ASSERT_TRUE(input.Click(1113, 328));   // "Setup"
+        stepped = ClickUntil(run, input, 1005, 642, std::regex(R"(Set Audio Volume to ([0-9]+))"), kEachClick, &m);
+    }
+    ASSERT_GE(stepped, 0) << "the audio volume was not stepped" << run.Tail();
+    ASSERT_GE(ClickUntil(run, input, 758, 1014, std::regex(R"(Setup: "Gaming Machine Setup" saved \(PLAYBACK_VOLUME\))"),
+                         kEachClick),
+              0)
+        << "the volume was not saved" << run.Tail();
+    from = run.LineCount();
+    DeviceCommand(runDir.path(), "nocard card");
+    ASSERT_GE(run.WaitForLine(R"(removed)", from, seconds(30)), 0) << run.Tail();
+
+    // The note of 20.00 again, once the menu is closed and the acceptors take money again.
+    from = run.LineCount();
+    ASSERT_EQ(OfferUntilTaken(runDir.path(), "bill bill 3"), "ok");
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 142[.,]20 EUR)", from, seconds(30)), 0) << run.Tail();
+
+    int status = -1;
+    ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();
+    EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
+
+    // The rows on a connection of the test's own: the money as it came, the conversion rows as the
+    // demo seeded them, the volume stored for the station.
+    EXPECT_EQ(db.Credit(station), 14220);
+    EXPECT_EQ(db.Value("SELECT SUM(MON_CREDIT_VALUE) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'IN' "
+                       "AND MON_CONFIRMED = 1 AND MON_C_ID BETWEEN 2000 AND 3999",
+                       station),
+              4220);
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM MONETARY_CONVERSION WHERE MON_C_ID BETWEEN 2000 AND 3999"), 7);
+    EXPECT_EQ(db.Value("SELECT CAST(MON_C_COEFFICIENT AS INTEGER) FROM MONETARY_CONVERSION WHERE MON_C_ID = 3004"), 20);
+    EXPECT_EQ(db.Value("SELECT CAST(ATTR_STRING_VALUE AS INTEGER) FROM CONFIGURATION WHERE CLIENT_IP = ? AND "
+                       "ATTR_NAME = 'PLAYBACK_VOLUME'",
+                       station),
+              std::stoll(m[1]))
+        << "the volume saved for this station";
+}
+
 // --cashout ticket: the cash-out goes to the host, which gives the ticket its number (system
 // validation answered by sas-host); device-sim's GEN2 printer prints it, the host reads its record
 // back, and the ticket typed at the validator is redeemed by the host: the credit comes back.
@@ -558,12 +692,9 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     stationtest::TempDir runDir("run-command");
     ScriptRun run(Command(names.db, runDir.path(), {"--fresh", "--cashout", "ticket"}), names.copy);
     ASSERT_TRUE(run.Started());
-    std::vector<std::string> m;
-    ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, kStartBound, &m), 0) << run.Tail();
-    const XInput input(m[1]);
-    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound), 0) << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(\*\*\* (\S+) POWER_ON V)", 0, seconds(0), &m), 0) << run.Tail();
-    const std::string station = m[1];
+    std::string display, station;
+    ASSERT_TRUE(DemoStarted(run, &display, &station));
+    const XInput input(display);
     const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
     const auto chooseDenomination = [&](size_t since) {
         for (int shown = run.WaitForLine("Player screen: denomination chooser", since, seconds(0)); shown >= 0;) {
@@ -578,9 +709,7 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, seconds(60)), 0) << run.Tail();
     ASSERT_TRUE(chooseDenomination(0)) << "the first denomination was not taken" << run.Tail();
     const std::filesystem::path hostLog = runDir / "log/sas-host.log";
-    ASSERT_TRUE(stationtest::WaitFor([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; },
-                                     60000))
-        << "the SAS link never came up\n" << ReadFile(hostLog);
+    ASSERT_TRUE(HostAnswered(hostLog));
     // device-sim's GEN2 printer is the station's printer.
     EXPECT_TRUE(stationtest::WaitFor([&] { return ReadFile(runDir / "old_games/VER/ticket.status") == "OK\n"; }, 30000))
         << "ticket.status: " << ReadFile(runDir / "old_games/VER/ticket.status");
@@ -628,26 +757,9 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     ASSERT_GE(run.WaitForLine(R"(BillAcceptor \S+ enabled)", static_cast<size_t>(printed), seconds(60)), 0)
         << run.Tail();
     from = run.LineCount();
-    // A validator that refuses items for the moment (between rounds) is offered the ticket again, as
-    // a player does: device-sim answers each command with a line, "ok" when the validator took it.
-    const auto lastAnswer = [&] {
-        std::istringstream lines(ReadFile(runDir / "log/device-sim.out"));
-        std::string line, last;
-        while (std::getline(lines, line))
-            if (!line.empty()) last = line;
-        return last;
-    };
-    bool taken = false;
-    for (int attempt = 0; attempt < 30 && !taken; ++attempt) {
-        const size_t answers = ReadFile(runDir / "log/device-sim.out").size();
-        DeviceCommand(runDir.path(), "ticket bill " + code);
-        ASSERT_TRUE(stationtest::WaitFor([&] { return ReadFile(runDir / "log/device-sim.out").size() > answers; },
-                                         10000))
-            << "device-sim did not answer";
-        taken = lastAnswer() == "ok";
-        if (!taken) ::sleep(2);
-    }
-    ASSERT_TRUE(taken) << "the validator never took the ticket: " << lastAnswer();
+    // A validator that refuses items for the moment (between rounds) is offered the ticket again.
+    const std::string answer = OfferUntilTaken(runDir.path(), "ticket bill " + code);
+    ASSERT_EQ(answer, "ok") << "the validator never took the ticket";
     const std::string redeemed = "host redemption: ticket " + code + ", amount 100.00 (redeemed): status 40";
     const std::string completed = "host redemption: status 00, amount 100.00, code " + code;
     EXPECT_TRUE(stationtest::WaitFor([&] {
@@ -657,6 +769,60 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
                << ReadFile(runDir / "log/device-sim.out") << run.Tail();
     ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", from, seconds(60)), 0) << run.Tail();
     EXPECT_EQ(db.Credit(station), 10000);
+
+    int status = -1;
+    ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
+}
+
+// A casino host's session against the station as run.sh starts it: sas-host's scripted session of
+// what a host trips on (broadcasts, game identity, ROM signature, AFT cancel and reconciliation,
+// real-time-only events, noise, fragments, answer times) passes; the ROM signature is the station
+// program's own; and transfers in sent as a round's wins are calculated wait for the settlement and
+// show in the credit the host reads at their completion (or are refused with nothing moved), the
+// database agreeing.
+TEST_F(RunCommandTest, ACasinoHostsScriptedSessionPassesAgainstTheStation)
+{
+    const Names names = NamesFor("sas");
+    DemoDatabase db(names.db);
+    stationtest::TempDir runDir("run-command");
+    ScriptRun run(Command(names.db, runDir.path(), {"--fresh"}), names.copy);
+    ASSERT_TRUE(run.Started());
+    std::string display, station;
+    ASSERT_TRUE(DemoStarted(run, &display, &station));
+    const XInput input(display);
+    const std::filesystem::path hostLog = runDir / "log/sas-host.log";
+    ASSERT_TRUE(HostAnswered(hostLog));
+    const std::filesystem::path socket = runDir / "sas-host.sock";
+
+    const std::string session =
+        HostCommand(socket, "script " + Env("STATION_SOURCE_DIR", STATION_SOURCE_PATH) + "/tools/sas-host/sessions/casino-host.sas",
+                    900);
+    EXPECT_NE(session.find("checks passed, 0 failed"), std::string::npos) << session;
+    EXPECT_EQ(session.find("FAILED"), std::string::npos) << session;
+
+    const std::string program = std::string(STATION_BUILD_PATH) + "/src/terminal/program/station";
+    const std::string signature = HostCommand(socket, "romsig 5c45 " + program, 120);
+    EXPECT_NE(signature.find("; matches " + program), std::string::npos) << signature;
+
+    // Transfers in of 1.00 sent the moment a round's wins are calculated (the credit is held while
+    // the win is counted up on the screen).
+    const std::regex calculated(R"((Calculating wins with WINNUMBER|Player screen: NUMBER))");
+    std::string reports = session;
+    for (int round = 0; round < 3; ++round) {
+        const size_t from = run.LineCount();
+        ASSERT_GE(run.WaitForLine(calculated, from, seconds(120)), 0) << "no round's wins were calculated" << run.Tail();
+        const std::string r = HostCommand(socket, "aftreconcile 100 SETTLE-" + std::to_string(round) + " 20000", 120);
+        EXPECT_NE(r.find("holds"), std::string::npos) << r;
+        reports += r;
+    }
+    EXPECT_GE(run.WaitForLine(R"(AFT: transfer .* waits: a round's settlement holds the credit)", 0, seconds(0)), 0)
+        << "no transfer met a settlement\n" << reports;
+    // The database's credit: the demo's 100.00 and every transfer the host was told was booked.
+    const std::regex booked(R"(aft reconcile \S+: status 0[01] )");
+    const auto count = std::distance(std::sregex_iterator(reports.begin(), reports.end(), booked), std::sregex_iterator());
+    EXPECT_EQ(db.Credit(station), 10000 + 100 * count) << reports;
 
     int status = -1;
     ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();

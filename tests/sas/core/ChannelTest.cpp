@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
+#include <numeric>
 #include <thread>
 
 using sashost::Answer;
@@ -32,6 +33,7 @@ public:
     void Answer(const sas::TSASMessage& poll, sas::TSASMessage& answer, TSASChannel& channel) override
     {
         const uint8_t a = channel.Settings().address;
+        ++asked;
         if (delayMs.load() > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
         if (poll.Code() == 0x1A) {
@@ -52,20 +54,22 @@ public:
     uint64_t credits = 1234;
     std::atomic<int> delayMs{0};
     std::atomic<uint64_t> handpay{0};
-    std::atomic<int> sent{0}, acked{0};
+    std::atomic<int> sent{0}, acked{0}, asked{0};
 };
 
 class SasChannelTest : public ::testing::Test {
 protected:
-    void StartChannel(uint32_t linkDownMs = 5000)
+    void StartChannel(uint32_t linkDownMs = 5000) { StartOn(host, linkDownMs, TSASChannelSettings::Framing::Auto); }
+    void StartOn(sashost::SasHost& on, uint32_t linkDownMs, TSASChannelSettings::Framing framing)
     {
         sas::gTrace = std::getenv("SAS_TEST_TRACE") != nullptr;
         // An answer comes within milliseconds; the bound is for a busy machine (a late answer
         // would be taken for the next poll's).
-        host.SetAnswerWait(400 * stationtest::kTimeFactor);
+        on.SetAnswerWait(400 * stationtest::kTimeFactor);
         module.SetStoreDirectory(dir.path());
         TSASChannelSettings& s = module.ChannelSettings();
-        s.port = host.Path();
+        s.port = on.Path();
+        s.framing = framing;
         s.address = 1;
         s.linkDownMs = linkDownMs;
         // Generous on a busy machine; the late-answer test goes past it on purpose.
@@ -81,9 +85,10 @@ protected:
         module.RequestClose();
         module.Stop();
     }
-    void BringUp()
+    void BringUp() { BringUpOn(host); }
+    void BringUpOn(sashost::SasHost& on)
     {
-        host.Sync();
+        on.Sync();
         ASSERT_TRUE(stationtest::WaitFor([&] { return module.GetChannel()->Link().IsUp(); })) << "link never up";
     }
     TSASExceptions& Queue() { return module.GetChannel()->Exceptions(); }
@@ -256,4 +261,151 @@ TEST_F(SasChannelTest, AnUncollectedHandpayIsRaisedAgainAndSilenceIsCommunicatio
     // The channel's threads read the clock: they end before it goes.
     module.RequestClose();
     module.Stop();
+}
+
+// Nothing addressed to 0 is answered, not even a bad CRC with a negative acknowledge: on a
+// multi-drop line every machine would answer at once. Commands for the whole loop are carried
+// out; any other broadcast is let go.
+TEST_F(SasChannelTest, BroadcastsAreNeverAnswered)
+{
+    StartChannel();
+    BringUp();
+    auto withCrc = [](std::vector<uint8_t> bytes, bool bad) {
+        sashost::AppendCrc(bytes);
+        if (bad)
+            bytes.back() ^= 0xFF;
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } rows[] = {
+        {"a read poll", {0x00, 0x1A}},
+        {"a command with a bad CRC", withCrc({0x00, 0x02}, true)},
+        {"a clock set with a bad CRC", withCrc({0x00, 0x7F, 0x01, 0x02, 0x20, 0x26, 0x10, 0x00, 0x00}, true)},
+        {"a multi-game read", withCrc({0x00, 0x52, 0x00, 0x00}, false)},
+        {"a poll for one machine (ROM signature)", withCrc({0x00, 0x21, 0x00, 0x00}, false)},
+        {"real-time reporting on for the whole loop", withCrc({0x00, 0x0E, 0x01}, false)},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(host.Raw(r.bytes).kind, Kind::None) << r.what;
+    ASSERT_TRUE(stationtest::WaitFor([&] { return module.GetChannel()->IsRealTimeReporting(); }))
+        << "the loop command was carried out";
+    EXPECT_EQ(module.asked.load(), 1) << "only the loop command reached the responder";
+    EXPECT_EQ(module.sent.load(), 0);
+    host.Ack();
+    const Answer a = host.LongPoll(0x1A);
+    EXPECT_EQ(a.kind, Kind::Framed) << "a poll for this station is answered as ever";
+}
+
+// 0x88 (a reel stopped) is a real-time event: in ordinary mode it is never offered, and the
+// station does not even queue it; what it carries stays readable.
+TEST_F(SasChannelTest, ARealTimeOnlyExceptionIsNotOfferedInOrdinaryMode)
+{
+    StartChannel();
+    BringUp();
+    Queue().AddException(0x88, "01#17");   // left from real-time mode
+    Queue().AddException(0x11);
+    EXPECT_EQ(host.GeneralPoll().code, 0x11) << "0x88 passed over";
+    host.Ack();
+    EXPECT_EQ(host.GeneralPoll().code, 0x00);
+    host.Ack();
+    EXPECT_EQ(Queue().GetLastReelStop(), 17);
+
+    module.AddException(0x88, "01#5");
+    EXPECT_EQ(Queue().QueuedCount(), 0u) << "not queued in ordinary mode";
+    EXPECT_EQ(Queue().GetLastReelStop(), 5) << "its stop is kept for 0x8F";
+
+    EXPECT_EQ(host.LongPoll(0x0E, {0x01}, true).kind, Kind::Ack);
+    module.AddException(0x88, "01#9");
+    const Answer event = host.GeneralPoll();
+    ASSERT_EQ(event.kind, Kind::RealTime);
+    std::vector<uint8_t> expected{0x01, 0xFF, 0x88, 0x01, 0x09};
+    sashost::AppendCrc(expected);
+    EXPECT_EQ(event.bytes, expected) << "reel 1 stopped at 9";
+}
+
+// A poll the channel takes after the host's window has passed is let go: not answered, not
+// carried out, and an exception it would have carried is not used up by it.
+TEST_F(SasChannelTest, APollTakenTooLateIsLetGoAndUsesUpNoOffer)
+{
+    StartChannel();
+    BringUp();
+    module.AddException(0x11);
+    module.delayMs = 400;   // the answer to 0x1A is ready after the 250 ms window
+    host.SetAnswerWait(800);
+    EXPECT_EQ(host.Frames({{0x01, 0x1A}, {0x81}}, true).kind, Kind::None)
+        << "a late read and the general poll right behind it";
+    ASSERT_TRUE(stationtest::WaitFor([&] { return module.GetChannel()->AnswerTimes().stale == 1; }))
+        << "the general poll was not let go";
+    EXPECT_EQ(module.GetChannel()->AnswerTimes().late, 1u);
+    module.delayMs = 0;
+    host.SetAnswerWait(400 * stationtest::kTimeFactor);
+    EXPECT_EQ(host.GeneralPoll().code, 0x11);
+    EXPECT_EQ(host.Repeat().code, 0x11);
+    EXPECT_EQ(host.Repeat().code, 0x11) << "three offers that went out";
+    EXPECT_EQ(host.Repeat().code, 0x00) << "delivered after the third";
+    const SASAnswerTimes times = module.GetChannel()->AnswerTimes();
+    EXPECT_EQ(times.sent, std::accumulate(times.perMs, times.perMs + SASAnswerTimes::kBuckets, 0u))
+        << "every answer sent has its time";
+    EXPECT_LE(times.maxMs, 250u);
+}
+
+// A burst of line noise framed into many short messages: the log says so once, not per message,
+// and the host's poll after it is answered.
+TEST_F(SasChannelTest, ANoiseBurstIsLoggedOnceAndThePollAfterItAnswered)
+{
+    StartChannel();
+    BringUp();
+    // Every byte with its top bit: each a one-byte message (a general poll for some address), the
+    // most messages 4 KiB can make.
+    std::vector<uint8_t> noise(4096);
+    uint32_t state = 20251216;
+    for (uint8_t& b : noise) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(0x80 | state >> 16);
+    }
+    host.Raw(noise);
+    // The host's next poll comes once the line has been quiet (without the wake-up bit a poll run
+    // straight into the noise would be part of it).
+    ASSERT_TRUE(stationtest::WaitFor([&] { return module.GetChannel()->Link().IsSettled(); }))
+        << "the channel never took what the noise made";
+    host.Sync();
+    const Answer a = host.LongPoll(0x1A);
+    EXPECT_EQ(a.kind, Kind::Framed) << "the poll after the burst";
+    EXPECT_GT(module.GetChannel()->Link().DroppedPolls(), 0) << "the ring overflowed";
+    EXPECT_LE(log.Count("RX SAS Poll discarded. Polls input buffer is full"), 2)
+        << "one line a burst, not one a message";
+}
+
+// On a line that carries the wake-up bit (here a host on a pty that sends the marks a UART makes)
+// a fragment, an unknown code or noise right before a poll costs nothing: the poll is answered.
+TEST_F(SasChannelTest, OnTheWakeUpBitWhatCameBeforeAPollDoesNotLoseIt)
+{
+    sashost::SasHost::Options options;
+    options.marks = true;
+    sashost::SasHost marked(options);
+    ASSERT_TRUE(marked.IsOpen()) << marked.Error();
+    StartOn(marked, 5000, TSASChannelSettings::Framing::WakeUp);
+    BringUpOn(marked);
+    EXPECT_TRUE(module.GetChannel()->Link().FramesOnWakeUp());
+    const std::vector<uint8_t> credits{0x01, 0x1A};
+    const struct {
+        const char* what;
+        std::vector<std::vector<uint8_t>> frames;
+        std::vector<uint8_t> noise;
+    } rows[] = {
+        {"a fragment", {{0x01}, credits}, {}},
+        {"an unknown code", {{0x01, 0xEE, 0x00}, credits}, {}},
+        {"a poll cut short", {{0x01, 0x72, 0x10, 0x00, 0x00}, credits}, {}},
+        {"noise", {credits}, {0x01, 0x1A, 0x81, 0x55}},
+    };
+    for (const auto& r : rows) {
+        const Answer a = marked.Frames(r.frames, false, r.noise);
+        EXPECT_EQ(a.kind, Kind::Framed) << r.what;
+        EXPECT_EQ(a.code, 0x1A) << r.what;
+        marked.Ack();
+    }
+    EXPECT_EQ(module.GetChannel()->Link().BrokenPolls(), 3u);
+    EXPECT_EQ(module.GetChannel()->Link().NoiseBytes(), 4u);
 }

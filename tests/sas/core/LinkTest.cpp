@@ -98,18 +98,22 @@ TEST(SasLink, PollsAreFramedByLengthAndFragmentsByTheGap)
     EXPECT_EQ(p.Next(), (std::vector<uint8_t>{0x81}));
 }
 
-TEST(SasLink, TheSixtyFifthWaitingMessageIsDropped)
+// The channel behind: the ring keeps the newest 64, so what came last (the host's poll after a
+// burst) is still there; the burst's drops are logged once, counted.
+TEST(SasLink, AFullRingDropsItsOldestAndLogsTheBurstOnce)
 {
     stationtest::CapturedLog log;
     LinkOnPty p;
     std::vector<uint8_t> polls;
-    for (int i = 0; i < 65; ++i)
-        polls.push_back(static_cast<uint8_t>(0x81 + i % 2));
+    for (int i = 0; i < 70; ++i)
+        polls.push_back(static_cast<uint8_t>(0x81 + i % 3));
     p.host.Raw(polls);
-    ASSERT_TRUE(stationtest::WaitFor([&] { return p.link.DroppedPolls() == 1; })) << "the 65th was not dropped";
-    for (int i = 0; i < 64; ++i)
+    ASSERT_TRUE(stationtest::WaitFor([&] { return p.link.DroppedPolls() == 6; })) << "six were not dropped";
+    for (int i = 6; i < 70; ++i)
         ASSERT_EQ(p.Next(), std::vector<uint8_t>{polls[static_cast<size_t>(i)]}) << "in order, message " << i;
-    EXPECT_EQ(log.Count("RX SAS Poll discarded. Polls input buffer is full: |81 "), 1);
+    ASSERT_TRUE(stationtest::WaitFor([&] { return log.Count("RX SAS Poll discarded. Polls input buffer is full") == 1; }));
+    EXPECT_EQ(log.Count("Polls input buffer is full: 6 dropped, the oldest first (the last: |83 )"), 1)
+        << "one line for the burst, with its count";
 }
 
 TEST(SasLink, ASilentHostGetsChirpsOfTheAddress)

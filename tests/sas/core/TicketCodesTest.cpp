@@ -144,7 +144,8 @@ TEST(TicketCodes, ARecordIsStoredAsEightyFourHexDigitsAndReadBackByteForByte)
     EXPECT_EQ(fields[0], 0x01);
     EXPECT_EQ(fields[1], 5);
     EXPECT_EQ(fields[9], 0x12);
-    EXPECT_EQ(fields[22], 0x0F);
+    EXPECT_EQ(fields[22], 0x99) << "the ticket number in BCD, most significant first, as the record's numbers";
+    EXPECT_EQ(fields[23], 0x99);
     EXPECT_EQ(fields[24], 0x42) << "system ID after the ticket number";
     EXPECT_EQ(fields[29], 0x07);
 
@@ -155,6 +156,25 @@ TEST(TicketCodes, ARecordIsStoredAsEightyFourHexDigitsAndReadBackByteForByte)
         EXPECT_EQ(untouched.bytes, sasticket::ValidationRecord::Free(0).bytes);
     }
     EXPECT_TRUE(sasticket::RecordFromHex(hex + "ff", &untouched)) << "characters past 84 are ignored";
+}
+
+// 0x4D sends the ticket number as two BCD bytes, most significant first (the record keeps it
+// binary, low byte first).
+TEST(TicketCodes, TheRecordAnswerSendsTheTicketNumberInBcd)
+{
+    const struct {
+        uint16_t number;
+        uint8_t high, low;
+    } rows[] = {{1, 0x00, 0x01}, {15, 0x00, 0x15}, {256, 0x02, 0x56}, {1234, 0x12, 0x34}};
+    for (const auto& row : rows) {
+        const sasticket::ValidationRecord r = sasticket::ValidationRecord::Ticket(
+            sasticket::ValidationRecord::Free(0), 0, 0x00, "01022026", "101010", "011234567890123456", 500, row.number,
+            "00000000", 0);
+        const std::vector<uint8_t> fields = sasticket::RecordAnswerFields(r);
+        ASSERT_EQ(fields.size(), 31u);
+        EXPECT_EQ(fields[22], row.high) << "ticket " << row.number;
+        EXPECT_EQ(fields[23], row.low) << "ticket " << row.number;
+    }
 }
 
 TEST(TicketCodes, ThePrintQueuesText)

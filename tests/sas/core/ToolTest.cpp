@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/socket.h>
@@ -126,7 +127,8 @@ private:
 };
 
 // `sas-host --send SOCKET COMMAND..` run to its end: its exit status and what it printed.
-std::pair<int, std::string> SendThroughTool(const std::vector<std::string>& words)
+// The tool run with the arguments: its exit status and what it printed.
+std::pair<int, std::string> RunTool(const std::vector<std::string>& words)
 {
     int out[2];
     if (::pipe(out) != 0)
@@ -135,7 +137,7 @@ std::pair<int, std::string> SendThroughTool(const std::vector<std::string>& word
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args{SAS_HOST_BINARY, "--send"};
+    std::vector<std::string> args{SAS_HOST_BINARY};
     args.insert(args.end(), words.begin(), words.end());
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -155,6 +157,12 @@ std::pair<int, std::string> SendThroughTool(const std::vector<std::string>& word
     if (spawned)
         ::waitpid(pid, &status, 0);
     return {spawned && WIFEXITED(status) ? WEXITSTATUS(status) : -1, printed};
+}
+
+std::pair<int, std::string> SendThroughTool(std::vector<std::string> words)
+{
+    words.insert(words.begin(), "--send");
+    return RunTool(words);
 }
 
 } // namespace
@@ -221,4 +229,40 @@ TEST(SasHostTool, OwnAddressPollingLeavesTheLinkDownAndHearsChirps)
     EXPECT_TRUE(module.GetChannel()->Link().IsUp()) << "a sync brings it up";
     module.RequestClose();
     module.Stop();
+}
+
+// A script's checks: each "expect" looks at the report before it; the script counts what passed
+// and failed, and the tool run with --script ends with status 1 when a check failed.
+TEST(SasHostTool, AScriptChecksEachReportAndCountsWhatFailed)
+{
+    stationtest::TempDir dir;
+    sashost::SasHost host;
+    StationSide station(host.Path(), dir.path());
+    ASSERT_TRUE(stationtest::WaitFor([&] { return station.module.GetChannel()->Link().IsReading(); }));
+    host.SetAnswerWait(2000 * stationtest::kTimeFactor);
+    const std::string script = dir.path() + "/checks.sas";
+    {
+        std::ofstream out(script);
+        out << "sync\ngp\nexpect exception 0x00\nbcastread 1a\nexpect no answer\nexpect-not answer 00\n"
+               "r 1a\nexpect exception 0x51\n";
+    }
+    sashost::HostShell shell(host);
+    const std::string report = shell.Execute("script " + script);
+    EXPECT_NE(report.find("ok: \"exception 0x00\"\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("ok: no \"answer 00\"\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("FAILED: expected \"exception 0x51\" in:\nanswer 01 1a"), std::string::npos) << report;
+    EXPECT_NE(report.find("script " + script + ": 3 checks passed, 1 failed\n"), std::string::npos) << report;
+    EXPECT_EQ(shell.Summary(), "checks: 3 passed, 1 failed\n");
+
+    const struct {
+        const char* check;
+        int status;
+        const char* summary;
+    } runs[] = {{"expect 0 chirps", 0, "checks: 1 passed, 0 failed"}, {"expect 9 chirps", 1, "checks: 0 passed, 1 failed"}};
+    for (const auto& run : runs) {
+        std::ofstream(script) << "chirps\n" << run.check << "\n";
+        const auto [status, printed] = RunTool({"--keepalive", "0", "--script", script});
+        EXPECT_EQ(status, run.status) << printed;
+        EXPECT_NE(printed.find(run.summary), std::string::npos) << printed;
+    }
 }

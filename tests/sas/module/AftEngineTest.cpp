@@ -89,6 +89,7 @@ protected:
         MyUtils::SetTimeSource(&clock);
         app = std::make_unique<stationtest::GameTestApp>();
         SASMeterIds::AssignStationCounters();
+        app->SetParam("OldGamesDir", dir.path());   // a load takes its store and status files there
         module = new BookingModule();
         module->Register(app.get(), "SAS1", nullptr);
         module->SetStoreDirectory(dir.path());
@@ -198,7 +199,7 @@ TEST_F(AftEngine, InterrogationWithNothingAndUnsupportedCodes)
     sashost::AppendCrc(none);
     EXPECT_EQ(Ask({0x01, 0x72, 0x02, 0xFF, 0x00}), none);
     stationtest::CapturedLog log;
-    const Bytes answer = Ask(Transfer(0x80, 0x00, 100, "X1"));
+    const Bytes answer = Ask(Transfer(0x02, 0x00, 100, "X1"));
     EXPECT_EQ(Bytes(answer.begin(), answer.begin() + 5), (Bytes{0x01, 0x72, 0x02, 0x00, 0xC1}));
     EXPECT_EQ(log.Count("AFT Error: Unsupported transfer code"), 1);
     module->CreateParam("AFT_SUPPORTED", "0", true, 1);
@@ -252,6 +253,43 @@ TEST_F(AftEngine, ATransferInIsBookedOnceAndCompletedByTheHostsInterrogation)
     module->AfterAck(interrogation, *channel);
     EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "0");
     EXPECT_EQ(Request(request), 0x81) << "the same ID as the newest entry";
+}
+
+// The host's cancel (transfer code 0x80, sent as the code alone): a transfer committed and not yet
+// taken up by the worker ends cancelled (0x80, nothing booked, in the history, 0x69); one already
+// booked, or none at all, is reported as it stands. The position byte is never the poll's CRC.
+TEST_F(AftEngine, TheHostCancelsATransferNotYetBookedAndHearsOfOneThatWas)
+{
+    const Bytes cancel = {0x01, 0x72, 0x01, 0x80};
+    Bytes none{0x01, 0x72, 0x03, 0x00, 0xFF, 0xFF};
+    sashost::AppendCrc(none);
+    EXPECT_EQ(Ask(cancel), none) << "nothing to cancel: no transfer information";
+
+    Meters(100, 0, 0);
+    ASSERT_EQ(Request(Transfer(0x00, 0x00, 2500, "C-1")), 0x40);
+    const Bytes cancelled = Ask(cancel);
+    ASSERT_GT(cancelled.size(), 12u);
+    EXPECT_EQ(cancelled[3], 1) << "the position it takes in the history";
+    EXPECT_EQ(cancelled[4], 0x80) << "cancelled by host";
+    EXPECT_EQ(Bytes(cancelled.begin() + 7, cancelled.begin() + 12), Bcd5(0)) << "nothing moved";
+    engine->WorkPass();
+    EXPECT_TRUE(module->bookings.empty()) << "never booked";
+    EXPECT_EQ(Meter(SASMeterIds::CurrentCredits), 100u);
+    EXPECT_EQ(module->raised, (std::vector<uint8_t>{0x69})) << "the transfer is complete, cancelled";
+    EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "2");
+    const Bytes report = Ask({0x01, 0x72, 0x02, 0xFF, 0x00});
+    ASSERT_GT(report.size(), 12u);
+    EXPECT_EQ(Bytes(report.begin() + 3, report.begin() + 5), (Bytes{1, 0x80}));
+    engine->AcknowledgeCompletion();
+
+    // Booked before the cancel came: the cancel hears it done, and nothing is undone.
+    ASSERT_EQ(Request(Transfer(0x00, 0x00, 700, "C-2")), 0x40);
+    engine->WorkPass();
+    const Bytes late = Ask(cancel);
+    ASSERT_GT(late.size(), 12u);
+    EXPECT_EQ(Bytes(late.begin() + 3, late.begin() + 5), (Bytes{2, 0x00})) << "full transfer successful";
+    EXPECT_EQ(module->bookings, (std::vector<std::string>{"in 700"}));
+    EXPECT_EQ(Meter(SASMeterIds::CurrentCredits), 800u);
 }
 
 TEST_F(AftEngine, RequestsAreRefusedForTheirReasons)
@@ -527,6 +565,7 @@ TEST(AftEngineOnTheLine, ATransferTypedAtSasHostIsBookedAndReported)
     stationtest::GameTestApp app;
     SASMeterIds::AssignStationCounters();
     stationtest::TempDir dir{"sas-aft-line"};
+    app.SetParam("OldGamesDir", dir.path());   // the load takes its store and status files there
     auto* module = new BookingModule();
     module->Register(&app, "SAS1", nullptr);
     module->SetStoreDirectory(dir.path());

@@ -20,6 +20,7 @@
 #include "support/db/MeterRows.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/FakePlatform.h"
+#include "support/fwk/TempDir.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/GameTestApp.h"
 #include "support/game/RecordingDevices.h"
@@ -81,6 +82,7 @@ protected:
             station = station.substr(station.size() - 60);
         app = std::make_unique<stationtest::GameTestApp>();
         app->SetAppId(station);
+        app->SetParam("OldGamesDir", oldGames.path());   // the SAS module's store and status files
         stationtest::ManagerOptions options;
         options.load = false;
         manager = stationtest::MakeManager(options).release();
@@ -291,6 +293,7 @@ protected:
     MyUtils::ManualTimeSource clock{1000, 1765800000};
     MyUtils::RecordingCommandRunner commands;
     std::string station;
+    stationtest::TempDir oldGames{"sas-aft-ledger"};
     std::unique_ptr<stationtest::GameTestApp> app;
     TDBManager* manager = nullptr;
     IBPP::Database check;
@@ -301,6 +304,66 @@ protected:
     std::unique_ptr<stationtest::ActionLog> actions;
     uint64_t denomination = 0;
 };
+
+// What the host reads of the credit (0x1A, 0x74) shows a booked transfer by the time the station
+// reports it complete, with nothing of the main loop run in between. While a round's settlement
+// holds the credit (the credit poll off: the win is counted up on the screen) a booking could not
+// show: the transfer stays pending until the settlement is over, and is refused (0x87, nothing
+// moved) only when the settlement holds on longer than a settlement takes.
+TEST_F(AftLedger, ATransferShowsInTheCreditAtItsCompletionAndWaitsOutASettlement)
+{
+    const uint64_t d = denomination;
+    auto hostCredits = [&] {
+        uint64_t credits = 0;
+        sas->GetStateStore()->MeterGet(SASMeterIds::CurrentCredits, &credits, 0);
+        return credits;
+    };
+    auto hostCashable = [&] {
+        std::string c, r, n, limit;
+        sas->AFT()->GetTransferAmounts(&c, &r, &n, &limit);
+        return c;
+    };
+    ASSERT_EQ(Request(Transfer(0x00, 0x00, 100 * d, 0, 0, "SET-1")), 0x40);
+    sas->AFT()->WorkPass();
+    EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "2") << "complete";
+    EXPECT_EQ(hostCredits(), 100u) << "0x1A at completion";
+    EXPECT_EQ(hostCashable(), std::to_string(100 * d)) << "0x74 at completion";
+    sas->AFT()->AcknowledgeCompletion();
+    Drain();
+
+    // Asked during the settlement: pending until it is over, then booked and shown.
+    client->DisableCreditPoll();
+    ASSERT_EQ(Request(Transfer(0x00, 0x00, 50 * d, 0, 0, "SET-2")), 0x40);
+    sas->AFT()->WorkPass();
+    clock.Advance(5000);
+    sas->AFT()->WorkPass();
+    EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "1") << "still pending";
+    EXPECT_EQ(Interrogate()[1], 0x40) << "the host hears it pending";
+    EXPECT_EQ(hostCredits(), 100u);
+    EXPECT_EQ(MoneyRows(), 1) << "nothing booked yet";
+    client->EnableCreditPoll();
+    sas->AFT()->WorkPass();
+    EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "2") << "complete once the credit is free";
+    EXPECT_EQ(hostCredits(), 150u) << "0x1A at completion";
+    EXPECT_EQ(Interrogate()[1], 0x00);
+    sas->AFT()->AcknowledgeCompletion();
+    Drain();
+
+    // A settlement that holds on past what a settlement takes: refused, nothing moved.
+    client->DisableCreditPoll();
+    ASSERT_EQ(Request(Transfer(0x00, 0x00, 50 * d, 0, 0, "SET-3")), 0x40);
+    sas->AFT()->WorkPass();
+    clock.Advance(TSASAFTEngine::kCreditHoldMs + 1);
+    sas->AFT()->WorkPass();
+    const Bytes refused = Interrogate();
+    ASSERT_EQ(refused.size(), 9u);
+    EXPECT_EQ(refused[1], 0x87) << "unable to perform transfers at this time";
+    EXPECT_EQ(Bytes(refused.begin() + 4, refused.end()), AftBcd5(0));
+    EXPECT_EQ(hostCredits(), 150u);
+    client->EnableCreditPoll();
+    EXPECT_EQ(Credits().Sum(), 150);
+    EXPECT_EQ(MoneyRows(), 2);
+}
 
 // Money of every kind in, then out in part and in full: the ledger's credit by kind, the money
 // rows and the SAS meter rows move together, and the history reports what moved.

@@ -1,7 +1,8 @@
 // The station's answers to the SAS engine's hooks: bookings by kind and money type (a refused kind
 // moves no money), bonus awards, ticket pay-in, printing and the escrow, the AFT lock as lock 21,
 // the handpay request, the idle state with the operator menu and the printer mirrored by the poll.
-// The ledger is a stand-in that keeps the credit by kind and refuses a chosen money type.
+// The ledger is a stand-in that keeps the credit by kind, books a movement's kinds all or none and
+// refuses a chosen money type.
 #include "fwk/app/TAppGuiModuleBase.h"
 #include "fwk/locks/TLocks.h"
 #include "game/credit/CreditArray.h"
@@ -66,9 +67,64 @@ public:
         return 0;
     }
 
+    // The stand-in for the ledger's one transaction: a refused part refuses the whole, and the
+    // joined work runs once, with the whole.
+    credit::Booking PayINParts(const std::vector<credit::PayinPart>& parts, const credit::JoinedWork& also) override
+    {
+        ++movements;
+        for (const credit::PayinPart& part : parts)
+            if (part.moneyType == refused || !CanPayIn())
+                return Refusal();
+        int64_t total = 0;
+        for (const credit::PayinPart& part : parts) {
+            int64_t credits = 0;
+            PayIN(part.moneyType, part.money, 1, &credits, false, {});
+            total += static_cast<int64_t>(std::llround(part.money / creditMoney));
+        }
+        return Booked(total, also);
+    }
+    credit::Booking PayOUTParts(const std::vector<credit::PayoutPart>& parts, const credit::JoinedWork& also,
+                                const std::vector<credit::WinByHand>&) override
+    {
+        ++movements;
+        CreditArray c = GetCredits();
+        for (const credit::PayoutPart& part : parts) {
+            const int kind = credit::MoneyTypeKind(part.moneyType);
+            if (part.moneyType == refused || c.Get(kind) < part.credits)
+                return Refusal();
+            c.Ref(kind) -= part.credits;
+        }
+        int64_t total = 0;
+        for (const credit::PayoutPart& part : parts) {
+            PayOUT(part.moneyType, part.credits, part.creditType, {});
+            total += part.credits;
+        }
+        return Booked(total, also);
+    }
+
     int32_t refused = 0;
     double creditMoney = 0.01;
     std::vector<std::string> books;
+    int movements = 0;   // bookings asked for, each of all its parts at once
+
+private:
+    static credit::Booking Refusal()
+    {
+        credit::Booking b;
+        b.end = credit::Booking::End::Refused;
+        b.result = -4;
+        return b;
+    }
+    static credit::Booking Booked(int64_t credits, const credit::JoinedWork& also)
+    {
+        if (also)
+            also(credits);
+        credit::Booking b;
+        b.end = credit::Booking::End::Booked;
+        b.result = 0;
+        b.credits = credits;
+        return b;
+    }
 };
 
 class HookClient : public stationtest::TestGameClient {
@@ -150,8 +206,8 @@ protected:
     std::unique_ptr<stationtest::ActionLog> actions;
 };
 
-// The bookings by kind: each kind under its money type; a kind the ledger refuses ends the hook
-// with false and the kinds booked before it are booked back, so the credit is as it was.
+// The bookings by kind: each kind under its money type, all kinds of a transfer as one movement;
+// a kind the ledger refuses refuses the whole, which ends the hook with false and moves no money.
 TEST_F(SasHooks, BookingsGoByKindAndARefusalMovesNoMoney)
 {
     enum Hook { AftIn, AftOut, TicketOut };
@@ -166,19 +222,18 @@ TEST_F(SasHooks, BookingsGoByKindAndARefusalMovesNoMoney)
     };
     const Row rows[] = {
         {"AFT in, all kinds", AftIn, 100, 50, 20, 0, true, {"in 1004 100", "in 1003 50", "in 1011 20"}, "OnPayInCompleted"},
-        {"AFT in, restricted refused", AftIn, 100, 50, 20, 1003, false, {"in 1004 100", "out 1004 100"}, nullptr},
-        {"AFT in, non-restricted refused", AftIn, 100, 50, 20, 1011, false,
-         {"in 1004 100", "in 1003 50", "out 1003 50", "out 1004 100"}, nullptr},
+        {"AFT in, restricted refused", AftIn, 100, 50, 20, 1003, false, {}, nullptr},
+        {"AFT in, non-restricted refused", AftIn, 100, 50, 20, 1011, false, {}, nullptr},
         {"AFT out, all kinds", AftOut, 30, 20, 10, 0, true, {"out 1004 30", "out 1003 20", "out 1011 10"}, "OnPayOutCompleted"},
-        {"AFT out, non-restricted refused", AftOut, 30, 20, 10, 1011, false,
-         {"out 1004 30", "out 1003 20", "in 1003 20", "in 1004 30"}, nullptr},
+        {"AFT out, non-restricted refused", AftOut, 30, 20, 10, 1011, false, {}, nullptr},
         {"ticket out", TicketOut, 30, 20, 10, 0, true, {"out 1006 30", "out 1005 20", "out 1013 10"}, "OnPayOutCompleted"},
-        {"ticket out, restricted refused", TicketOut, 30, 20, 10, 1005, false, {"out 1006 30", "in 1006 30"}, nullptr},
+        {"ticket out, restricted refused", TicketOut, 30, 20, 10, 1005, false, {}, nullptr},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         Credits(500, 300, 200);
         client->ledger->books.clear();
+        client->ledger->movements = 0;
         client->ledger->refused = r.refused;
         Drain();
         uint64_t before = 0, after = 0;
@@ -190,6 +245,7 @@ TEST_F(SasHooks, BookingsGoByKindAndARefusalMovesNoMoney)
         }
         EXPECT_EQ(answer, r.answer);
         EXPECT_EQ(client->ledger->books, r.books);
+        EXPECT_EQ(client->ledger->movements, 1) << "the kinds are one booking";
         const auto seen = Drain();
         if (r.completed != nullptr) {
             ASSERT_EQ(seen.size(), 1u);

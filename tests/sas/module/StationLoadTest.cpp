@@ -20,10 +20,13 @@
 #include "support/game/RecordingDevices.h"
 #include "support/game/TestGameClient.h"
 #include "support/sas/SasHost.h"
+#include "support/sas/SasHostCommands.h"
+#include "support/sas/SasHostCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <set>
@@ -99,6 +102,25 @@ protected:
         d.commTimeoutMs = 5000;
         d.responseTimeoutMs = 50;
         return sas->Load(&d);
+    }
+    // The station's module loaded and started on the host's pty (the program the ROM signature
+    // covers set when given), the link up.
+    ::testing::AssertionResult StartWithHost(sashost::SasHost& host, const std::string& programImage = std::string())
+    {
+        if (!host.IsOpen())
+            return ::testing::AssertionFailure() << host.Error();
+        Modules();
+        if (Load(host.Path()) != 0)
+            return ::testing::AssertionFailure() << "not loaded";
+        if (!programImage.empty())
+            sas->SetProgramImage(programImage);
+        if (sas->Start() != 0 || !stationtest::WaitFor([&] { return sas->GetChannel()->Link().IsReading(); }))
+            return ::testing::AssertionFailure() << "not started";
+        host.SetAnswerWait(400 * stationtest::kTimeFactor);
+        host.Sync();
+        if (!stationtest::WaitFor([&] { return !sas->IsLinkDown(); }))
+            return ::testing::AssertionFailure() << "the link did not come up";
+        return ::testing::AssertionSuccess();
     }
     // Runs the posted actions on the main queue.
     void Drain()
@@ -326,14 +348,7 @@ TEST_F(SasStation, EveryCounterReachesTheMeterStoreWithTheComputedMeters)
 TEST_F(SasStation, TheStationsActionsReachTheHostAsExceptions)
 {
     sashost::SasHost host;
-    ASSERT_TRUE(host.IsOpen()) << host.Error();
-    Modules();
-    ASSERT_EQ(Load(host.Path()), 0);
-    ASSERT_EQ(sas->Start(), 0);
-    ASSERT_TRUE(stationtest::WaitFor([&] { return sas->GetChannel()->Link().IsReading(); }));
-    host.SetAnswerWait(400 * stationtest::kTimeFactor);
-    host.Sync();
-    ASSERT_TRUE(stationtest::WaitFor([&] { return !sas->IsLinkDown(); })) << "the link up";
+    ASSERT_TRUE(StartWithHost(host));
     // Drain what the load raised (none expected) before the table.
     for (int i = 0; i < 5 && host.GeneralPoll().code != 0; ++i)
         host.Ack();
@@ -353,7 +368,8 @@ TEST_F(SasStation, TheStationsActionsReachTheHostAsExceptions)
         {"BillStacked", 20, {{0x4A, ""}}},
         {"BillStacked", 7, {{0x4F, ""}}},
         {"OnClientOutOfOrderLock", 0, {{0x86, ""}}},
-        {"SACalculateWinsCreate", 37, {{0x88, "01#37"}}},
+        // A reel stop is heard only in real-time reporting (off here).
+        {"SACalculateWinsCreate", 37, {}},
         {"TicketTicketIsLow", 0, {{0x74, ""}}},
         {"RAM_CLEAR_DETECTED", 0, {{0x7A, ""}}},
         {"SAUnregisterFromGameExit", 0, {}},
@@ -374,6 +390,90 @@ TEST_F(SasStation, TheStationsActionsReachTheHostAsExceptions)
     app->PostAction("OnClientUnlock", nullptr);
     Drain();
     EXPECT_TRUE(sas->GetStateStore()->IsIdle());
+    sas->Stop();
+}
+
+// What a host reads of the station's identity, as a casino host reads it at start: one game
+// (game 1; game 0 is the machine), selected and enabled, and 0x53 of either telling what 0x1F
+// tells: game ID, additional ID, paytable, base percentage.
+TEST_F(SasStation, TheStationIsOneGameWithOneIdentity)
+{
+    sashost::SasHost host;
+    ASSERT_TRUE(StartWithHost(host));
+    sashost::HostShell shell(host);
+    const std::string games = shell.Execute("games");
+    EXPECT_NE(games.find("games: 1 implemented, selected 1, enabled 1\n"), std::string::npos) << games;
+    EXPECT_NE(games.find("machine (0x1f): KORVA paytable KO9730 base 9730\n"), std::string::npos) << games;
+    EXPECT_NE(games.find("game 0 (0x53): KORVA paytable KO9730 base 9730\n"), std::string::npos) << games;
+    EXPECT_NE(games.find("game 1 (0x53): KORVA paytable KO9730 base 9730\n"), std::string::npos) << games;
+    EXPECT_NE(games.find("identity consistent"), std::string::npos) << games;
+    // The per-game meters of game 1 are the machine's.
+    const sashost::Answer meters = host.LongPoll(0x52, {0x00, 0x01}, true);
+    EXPECT_EQ(meters.kind, sashost::Answer::Kind::Framed);
+    EXPECT_EQ(host.LongPoll(0x52, {0x00, 0x02}, true).kind, sashost::Answer::Kind::None) << "no game 2";
+    sas->Stop();
+}
+
+// A reel stop (the winning number, raised when the wins are calculated) is a real-time event: a
+// host in ordinary mode never hears it, one in real-time mode hears reel 1 and the number, and
+// both read the stop with 0x8F.
+TEST_F(SasStation, TheWinningNumberIsHeardOnlyInRealTimeReporting)
+{
+    sashost::SasHost host;
+    ASSERT_TRUE(StartWithHost(host));
+    for (int i = 0; i < 5 && host.GeneralPoll().code != 0; ++i)
+        host.Ack();
+    host.Ack();
+
+    const struct {
+        bool realTime;
+        intptr_t number;
+    } rounds[] = {{false, 17}, {true, 36}, {false, 0}};
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.number);
+        EXPECT_EQ(host.LongPoll(0x0E, {uint8_t(round.realTime ? 1 : 0)}, true).kind, sashost::Answer::Kind::Ack);
+        app->PostAction("SACalculateWinsCreate", reinterpret_cast<void*>(round.number));
+        Drain();
+        const sashost::Answer heard = host.GeneralPoll();
+        host.Ack();
+        if (round.realTime) {
+            std::vector<uint8_t> event{0x01, 0xFF, 0x88, 0x01, static_cast<uint8_t>(round.number)};
+            sashost::AppendCrc(event);
+            EXPECT_EQ(heard.bytes, event) << "reel 1 stopped at the number";
+        } else {
+            EXPECT_EQ(heard.kind, sashost::Answer::Kind::Exception);
+            EXPECT_EQ(heard.code, 0x00) << "nothing in ordinary mode";
+        }
+        const sashost::Answer stop = host.LongPoll(0x8F);
+        host.Ack();
+        ASSERT_EQ(stop.kind, sashost::Answer::Kind::Framed);
+        EXPECT_EQ(stop.bytes[2], round.number) << "0x8F reads the stop";
+    }
+    sas->Stop();
+}
+
+// The ROM signature (0x21) is the program's CRC from the host's seed, for any seed; the first ask
+// may find it still being computed (no answer: the host asks again).
+TEST_F(SasStation, TheRomSignatureIsTheProgramsCrcFromTheHostsSeed)
+{
+    const std::string image = dir.path() + "/program.bin";
+    {
+        std::vector<char> bytes(300000);
+        uint32_t state = 99;
+        for (char& b : bytes) {
+            state = state * 1103515245u + 12345u;
+            b = static_cast<char>(state >> 16);
+        }
+        std::ofstream out(image, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    sashost::SasHost host;
+    ASSERT_TRUE(StartWithHost(host, image));
+    sashost::HostShell shell(host);
+    for (const char* seed : {"0000", "5c45", "ffff"}) {
+        const std::string report = shell.Execute(std::string("romsig ") + seed + " " + image);
+        EXPECT_NE(report.find("; matches " + image), std::string::npos) << report;
+    }
     sas->Stop();
 }
 

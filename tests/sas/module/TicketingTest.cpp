@@ -126,6 +126,7 @@ protected:
         MyUtils::SetTimeSource(&clock);
         app = std::make_unique<stationtest::GameTestApp>();
         SASMeterIds::AssignStationCounters();
+        app->SetParam("OldGamesDir", dir.path());   // a load takes its store and status files there
         module = new TicketStation();
         module->Register(app.get(), "SAS1", nullptr);
         module->SetStoreDirectory(dir.path());

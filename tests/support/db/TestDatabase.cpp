@@ -205,8 +205,8 @@ void TestDatabase::Create()
     IBPP::Database db = Connect();
     IBPP::Transaction tr = IBPP::TransactionFactory(db);
     tr->Start();
-    for (int id = 2000; id <= 2026; id += 2) WriteMoneyConversion(db, tr, id, 100.0);
-    for (int id = 3000; id <= 3014; id += 2) WriteMoneyConversion(db, tr, id, 100.0);
+    for (int id = 2000; id <= 2026; id += 2) WriteMoneyConversion(db, tr, id, kChannelRowCredits);
+    for (int id = 3000; id <= 3014; id += 2) WriteMoneyConversion(db, tr, id, kChannelRowCredits);
     tr->Commit();
     db->Disconnect();
 }
@@ -219,6 +219,30 @@ void TestDatabase::SetMoneyConversion(int32_t moneyType, double coefficient) con
     WriteMoneyConversion(db, tr, moneyType, coefficient);
     tr->Commit();
     db->Disconnect();
+}
+
+ScopedMoneyRows::ScopedMoneyRows(std::vector<std::pair<int32_t, double>> rows) : mRows(std::move(rows))
+{
+    IBPP::Database db = TestDatabase::Get().Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db);
+    tr->Start();
+    for (const auto& [moneyType, credits] : mRows) WriteMoneyConversion(db, tr, moneyType, credits);
+    tr->Commit();
+    db->Disconnect();
+}
+
+ScopedMoneyRows::~ScopedMoneyRows()
+{
+    try {
+        IBPP::Database db = TestDatabase::Get().Connect();
+        IBPP::Transaction tr = IBPP::TransactionFactory(db);
+        tr->Start();
+        for (const auto& row : mRows) WriteMoneyConversion(db, tr, row.first, TestDatabase::kChannelRowCredits);
+        tr->Commit();
+        db->Disconnect();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "the money conversion rows could not be put back: " << e.what();
+    }
 }
 
 void TestDatabase::Drop()

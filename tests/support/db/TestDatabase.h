@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "db/fb/IBPP.h"
 
@@ -63,6 +65,9 @@ public:
     // Drops the database; called at the end of the program.
     void Drop();
 
+    // The credits every bill and coin row gives one unit when the database is made.
+    static constexpr double kChannelRowCredits = 100.0;
+
 private:
     TestDatabase() = default;
     void Create();
@@ -73,6 +78,20 @@ private:
     std::string mUser;
     std::string mPassword;
     bool mCreated = false;
+};
+
+// Money conversion rows of this binary's database set for a test (money type, credits for one
+// unit; 0 or less removes the row), put back to the database's start (kChannelRowCredits) when it
+// ends, so the next test of the process finds them as made.
+class ScopedMoneyRows {
+public:
+    explicit ScopedMoneyRows(std::vector<std::pair<int32_t, double>> rows);
+    ~ScopedMoneyRows();
+    ScopedMoneyRows(const ScopedMoneyRows&) = delete;
+    ScopedMoneyRows& operator=(const ScopedMoneyRows&) = delete;
+
+private:
+    std::vector<std::pair<int32_t, double>> mRows;
 };
 
 // Settings of a manager made by MakeManager.

@@ -62,6 +62,19 @@ int RecordingAdminKeyAccess::StartHandpay(int64_t amount, int32_t kind, const st
     return mHandpayResult;
 }
 
+int RecordingAdminKeyAccess::StartWinHandpay(const credit::WinByHand& win, int32_t jackpotLevel, int64_t shareCents)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mWinHandpays.push_back({win.credits, win.name, win.creditType, jackpotLevel, shareCents});
+    return mHandpayResult;
+}
+
+std::vector<RecordingAdminKeyAccess::WinHandpay> RecordingAdminKeyAccess::WinHandpays() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mWinHandpays;
+}
+
 bool RecordingAdminKeyAccess::RemovedKeyMayUnlockStation()
 {
     std::lock_guard<std::mutex> lock(mMutex);

@@ -55,18 +55,36 @@ public:
         bool operator==(const Handpay& o) const { return amount == o.amount && kind == o.kind && text == o.text; }
     };
 
+    // One StartWinHandpay call.
+    struct WinHandpay {
+        int64_t credits;
+        std::string name;
+        int32_t creditType;
+        int32_t jackpotLevel;
+        int64_t shareCents;
+        bool operator==(const WinHandpay& o) const
+        {
+            return credits == o.credits && name == o.name && creditType == o.creditType &&
+                   jackpotLevel == o.jackpotLevel && shareCents == o.shareCents;
+        }
+    };
+
     int32_t Load(void*) override { return 0; }
     // Records the call and answers `handpayResult`.
     int StartHandpay(int64_t amount, int32_t kind, const std::string& text) override;
+    // Records the call and answers `handpayResult`.
+    int StartWinHandpay(const credit::WinByHand& win, int32_t jackpotLevel, int64_t shareCents) override;
     bool RemovedKeyMayUnlockStation() override;
 
     std::vector<Handpay> Handpays() const;
+    std::vector<WinHandpay> WinHandpays() const;
     void SetHandpayResult(int result);
     void SetRemovedKeyMayUnlock(bool may);
 
 private:
     mutable std::mutex mMutex;
     std::vector<Handpay> mHandpays;
+    std::vector<WinHandpay> mWinHandpays;
     int mHandpayResult = 1;
     bool mMayUnlock = false;
 };

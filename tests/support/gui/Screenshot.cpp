@@ -20,9 +20,15 @@ Colour Shot::At(int x, int y) const
 
 std::string Shot::Save(const std::string& name) const
 {
+    // Beside the test binary (ctest names its folder); a binary started by hand from the checkout
+    // finds its own folder in the build tree, so no picture lands in the checkout.
     const char* dir = std::getenv("STATION_TEST_BINARY_DIR");
-    std::filesystem::path folder = std::filesystem::path(dir != nullptr ? dir : ".") / "screenshots";
     std::error_code ec;
+    std::filesystem::path base = dir != nullptr && *dir != '\0' ? std::filesystem::path(dir)
+                                                               : std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    if (base.empty())
+        base = std::filesystem::temp_directory_path(ec);
+    std::filesystem::path folder = base / "screenshots";
     std::filesystem::create_directories(folder, ec);
     const std::string path = (folder / (name + ".png")).string();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(mRgba.data()), mW, mH, 32, mW * 4,

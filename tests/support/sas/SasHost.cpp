@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -97,36 +99,65 @@ void SasHost::SetMark(bool mark)
     }
 }
 
-bool SasHost::WriteBytes(const std::vector<uint8_t>& bytes)
+bool SasHost::WriteFrames(const std::vector<std::vector<uint8_t>>& frames, const std::vector<uint8_t>& unmarked)
 {
-    size_t done = 0;
     const bool real = !mOptions.port.empty();
-    while (done < bytes.size()) {
-        // On a real line the first byte carries the wake-up bit.
-        if (real && done == 0)
-            SetMark(true);
-        if (real && done == 1)
-            SetMark(false);
-        const size_t chunk = real && done == 0 ? 1 : bytes.size() - done;
-        const ssize_t w = ::write(mFd, bytes.data() + done, chunk);
-        if (w > 0) {
-            done += static_cast<size_t>(w);
-            continue;
+    auto write = [&](const uint8_t* bytes, size_t n) {
+        size_t done = 0;
+        while (done < n) {
+            const ssize_t w = ::write(mFd, bytes + done, n - done);
+            if (w > 0) {
+                done += static_cast<size_t>(w);
+                continue;
+            }
+            if (w < 0 && errno != EAGAIN && errno != EINTR)
+                return false;
+            pollfd p{mFd, POLLOUT, 0};
+            ::poll(&p, 1, 10);
         }
-        if (w < 0 && errno != EAGAIN && errno != EINTR)
-            return false;
-        pollfd p{mFd, POLLOUT, 0};
-        ::poll(&p, 1, 10);
-    }
+        return true;
+    };
     if (real) {
+        if (!unmarked.empty() && !write(unmarked.data(), unmarked.size()))
+            return false;
+        // On a real line the first byte of each message carries the wake-up bit (MARK parity).
+        for (const std::vector<uint8_t>& frame : frames) {
+            if (frame.empty())
+                continue;
+            SetMark(true);
+            if (!write(frame.data(), 1))
+                return false;
+            ::tcdrain(mFd);
+            SetMark(false);
+            if (frame.size() > 1 && !write(frame.data() + 1, frame.size() - 1))
+                return false;
+        }
         ::tcdrain(mFd);
-        SetMark(false);
+        return true;
     }
-    return true;
+    std::vector<uint8_t> bytes = unmarked;
+    for (const std::vector<uint8_t>& frame : frames) {
+        for (size_t i = 0; i < frame.size(); ++i) {
+            if (mOptions.marks && i == 0)
+                bytes.insert(bytes.end(), {0xFF, 0x00, frame[0]});
+            else if (mOptions.marks && frame[i] == 0xFF)
+                bytes.insert(bytes.end(), {0xFF, 0xFF});
+            else
+                bytes.push_back(frame[i]);
+        }
+    }
+    // One write: the messages reach the station together, as a host that sends them back to back.
+    return write(bytes.data(), bytes.size());
 }
 
 void SasHost::Reader()
 {
+    // A host has the line to itself: on a machine busy with other work its reader still takes each
+    // byte as it comes, so the times it reports are the station's, not its own wait for a core.
+    // (The host's own code, as its codec: it shares nothing with the station.)
+    sched_param param{};
+    param.sched_priority = 5;
+    ::sched_setscheduler(static_cast<pid_t>(::syscall(SYS_gettid)), SCHED_RR | SCHED_RESET_ON_FORK, &param);
     uint8_t buffer[256];
     while (!mStop.load()) {
         pollfd p{mFd, POLLIN, 0};
@@ -158,7 +189,8 @@ void SasHost::NoteChirp(Clock::time_point at)
     mLastChirp = at;
 }
 
-Answer SasHost::Exchange(const std::vector<uint8_t>& bytes, bool generalPoll, unsigned waitMs)
+Answer SasHost::ExchangeFrames(const std::vector<std::vector<uint8_t>>& frames, bool generalPoll, unsigned waitMs,
+                              const std::vector<uint8_t>& unmarked)
 {
     Answer answer;
     if (mFd < 0)
@@ -171,9 +203,9 @@ Answer SasHost::Exchange(const std::vector<uint8_t>& bytes, bool generalPoll, un
     }
     // Taken before the write: the reader may have the answer before the writer looks at the clock.
     const Clock::time_point sent = Clock::now();
-    const bool written = WriteBytes(bytes);
+    const bool written = WriteFrames(frames, unmarked);
     mLastSent = sent;
-    mLastPoll = bytes;
+    mLastPoll = frames.empty() ? std::vector<uint8_t>() : frames.back();
     mLastWasGeneral = generalPoll;
     std::unique_lock<std::mutex> lock(mMutex);
     if (written) {
@@ -254,6 +286,12 @@ Answer SasHost::Repeat()
 Answer SasHost::Raw(const std::vector<uint8_t>& bytes, bool generalPoll)
 {
     return Exchange(bytes, generalPoll, mOptions.answerWaitMs);
+}
+
+Answer SasHost::Frames(const std::vector<std::vector<uint8_t>>& frames, bool generalPoll,
+                       const std::vector<uint8_t>& unmarked)
+{
+    return ExchangeFrames(frames, generalPoll, mOptions.answerWaitMs, unmarked);
 }
 
 int SasHost::Chirps() const

@@ -37,6 +37,10 @@ public:
         int baud = 19200;
         unsigned answerWaitMs = 100; // how long a poll waits for the first byte of its answer
         unsigned quietMs = 8;        // an answer ends after this long without a byte
+        // On a pty: each poll's first byte is sent as a UART that marks parity errors delivers a
+        // byte with the wake-up bit (0xFF 0x00 byte), and a plain 0xFF as 0xFF 0xFF, so a station
+        // told to frame on the wake-up bit can be polled without a real line.
+        bool marks = false;
     };
 
     SasHost();
@@ -67,6 +71,12 @@ public:
     Answer Ack() { return Sync(); }
     // Bytes as given (a fragment, a bad CRC, garbage); generalPoll tells how to read the answer.
     Answer Raw(const std::vector<uint8_t>& bytes, bool generalPoll = false);
+    // Several messages in one go, each with the wake-up bit on its first byte (a fragment run
+    // straight into a poll), after the bytes of `unmarked` sent as they are (line noise); the
+    // answer is read as to the last.
+    Answer Frames(const std::vector<std::vector<uint8_t>>& frames, bool generalPoll = false,
+                  const std::vector<uint8_t>& unmarked = {});
+    bool Marks() const { return mOptions.marks; }
 
     // ---- what came unasked ------------------------------------------------------------------
     int Chirps() const;
@@ -87,8 +97,13 @@ private:
     void Reader();
     void KeepAlive();
     static constexpr unsigned kSyncWaitMs = 10;
-    Answer Exchange(const std::vector<uint8_t>& bytes, bool generalPoll, unsigned waitMs);
-    bool WriteBytes(const std::vector<uint8_t>& bytes);
+    Answer ExchangeFrames(const std::vector<std::vector<uint8_t>>& frames, bool generalPoll, unsigned waitMs,
+                          const std::vector<uint8_t>& unmarked = {});
+    Answer Exchange(const std::vector<uint8_t>& bytes, bool generalPoll, unsigned waitMs)
+    {
+        return ExchangeFrames(std::vector<std::vector<uint8_t>>{bytes}, generalPoll, waitMs);
+    }
+    bool WriteFrames(const std::vector<std::vector<uint8_t>>& frames, const std::vector<uint8_t>& unmarked);
     void SetMark(bool mark);
     void NoteChirp(Clock::time_point at);   // with mMutex held
 

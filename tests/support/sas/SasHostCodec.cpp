@@ -5,9 +5,9 @@
 
 namespace sashost {
 
-uint16_t Crc(const uint8_t* bytes, size_t n)
+uint16_t Crc(const uint8_t* bytes, size_t n, uint16_t seed)
 {
-    uint16_t crc = 0;
+    uint16_t crc = seed;
     for (size_t i = 0; i < n; ++i) {
         crc ^= bytes[i];
         for (int bit = 0; bit < 8; ++bit)
@@ -97,6 +97,19 @@ std::string Hex(const std::vector<uint8_t>& bytes)
         text += item;
     }
     return text;
+}
+
+long long BcdNumber(const std::vector<uint8_t>& bytes, size_t at, size_t n)
+{
+    if (at + n > bytes.size())
+        return -1;
+    long long value = 0;
+    for (size_t i = at; i < at + n; ++i) {
+        if ((bytes[i] >> 4) > 9 || (bytes[i] & 0x0F) > 9)
+            return -1;
+        value = value * 100 + (bytes[i] >> 4) * 10 + (bytes[i] & 0x0F);
+    }
+    return value;
 }
 
 bool ParseHex(const std::string& text, std::vector<uint8_t>* bytes)

@@ -9,7 +9,7 @@
 namespace sashost {
 
 // The SAS CRC (CRC-16/KERMIT), bit by bit; sent low byte first.
-uint16_t Crc(const uint8_t* bytes, size_t n);
+uint16_t Crc(const uint8_t* bytes, size_t n, uint16_t seed = 0);
 void AppendCrc(std::vector<uint8_t>& bytes);
 bool CrcHolds(const std::vector<uint8_t>& bytes);
 
@@ -29,6 +29,8 @@ struct Answer {
 Answer ParseAnswer(const std::vector<uint8_t>& bytes, uint8_t address, bool generalPoll);
 std::string KindName(Answer::Kind kind);
 std::string Hex(const std::vector<uint8_t>& bytes);
+// n packed BCD bytes from `at` as a number; -1 when a nibble is no digit or the bytes are not there.
+long long BcdNumber(const std::vector<uint8_t>& bytes, size_t at, size_t n);
 // "01 1f a0" or "011fa0" → bytes; false on anything that is not hexadecimal pairs.
 bool ParseHex(const std::string& text, std::vector<uint8_t>* bytes);
 

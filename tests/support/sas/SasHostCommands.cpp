@@ -45,18 +45,6 @@ const SweepMeter kSweepMeters[] = {
     {0x2B, "true coin out"},
 };
 
-// Packed BCD bytes as a decimal number; -1 when a nibble is no digit.
-long long BcdValue(const std::vector<uint8_t>& bytes, size_t at, size_t n)
-{
-    long long value = 0;
-    for (size_t i = at; i < at + n && i < bytes.size(); ++i) {
-        if ((bytes[i] >> 4) > 9 || (bytes[i] & 0x0F) > 9)
-            return -1;
-        value = value * 100 + (bytes[i] >> 4) * 10 + (bytes[i] & 0x0F);
-    }
-    return value;
-}
-
 // on / off as the flag of a control poll; false for another word.
 bool ReadSwitch(std::istringstream& in, bool* on)
 {
@@ -77,9 +65,9 @@ std::string HostShell::MeterSweep()
         // Each poll differs from the one before: it acknowledges the last answer.
         const Answer a = mHost.LongPoll(m.code);
         if (a.kind == Answer::Kind::Framed && a.bytes.size() == 8 && a.bytes[1] == m.code &&
-            BcdValue(a.bytes, 2, 4) >= 0) {
+            BcdNumber(a.bytes, 2, 4) >= 0) {
             char line[96];
-            std::snprintf(line, sizeof line, "%-20s %lld\n", m.name, BcdValue(a.bytes, 2, 4));
+            std::snprintf(line, sizeof line, "%-20s %lld\n", m.name, BcdNumber(a.bytes, 2, 4));
             ++read;
             out += line;
         } else {
@@ -148,6 +136,21 @@ std::string HostShell::Help()
            "ticketwait CODE MS   general polls until the exception CODE (hex), e.g. 67 ticket in, 68 redeemed, 3d printed\n"
            "autovalidate ID [FIRST]  answer the station's validation requests (0x57) with numbers of our own (0x58)\n"
            "                     under system ID ID, FIRST the first; autovalidate off stops it\n"
+           "bcastread CODE       read long poll to address 0 (nothing may answer)\n"
+           "bcastbad CODE [HEX..]  broadcast long poll with a wrong CRC (nothing may answer)\n"
+           "aftcancel            long poll 0x72 cancel (0x80): the pending transfer cancelled, or as it stands\n"
+           "aftreconcile CENTS ID MS  a transfer in, then at its completion (0x69) the cashable amount (0x74)\n"
+           "                     read at once: holds when it moved by what the transfer's status says\n"
+           "romsig SEED [FILE]   long poll 0x21 (asked again while unanswered, 30 s); with FILE compared with\n"
+           "                     the host's own signature of that file\n"
+           "noise N [SEED] [polls]  N pseudo-random bytes in one go (no wake-up bit); polls: each byte\n"
+           "                     with its top bit (a general poll for some address)\n"
+           "fragment HEX.. then CODE  the fragment run straight into a read poll, in one go\n"
+           "games                0x51, 0x55, 0x56, 0x1F and 0x53 of each game: the game identity\n"
+           "watch MS             general polls for MS ms: the exceptions heard (acknowledged)\n"
+           "latency N            N polls (read and general in turn): answer times p50, p99, max\n"
+           "expect TEXT          the last report holds TEXT (ok / FAILED); expect-not TEXT the opposite\n"
+           "script FILE          runs the commands of FILE, then counts its checks; summary counts them all\n"
            "wait MS              wait MS ms (keep-alive syncs go on)\n"
            "chirps               chirps heard so far\n"
            "address N            the station's address (decimal)\n"
@@ -231,11 +234,8 @@ std::string AftHex(uint8_t byte)
 }
 } // namespace
 
-namespace {
-// The data of a 0x72 transfer request (after address and code): code, type, the three amounts in
-// cents, asset number 1, a zero key, the ID.
-std::vector<uint8_t> AftTransferData(uint8_t code, uint8_t type, long long c, long long r, long long n,
-                                     const std::string& id)
+std::vector<uint8_t> HostShell::TransferData(uint8_t code, uint8_t type, long long c, long long r, long long n,
+                                             const std::string& id)
 {
     std::vector<uint8_t> data = {0x00, code, 0x00, type};
     for (const auto& amount : {AftBcd5(c), AftBcd5(r), AftBcd5(n)})
@@ -249,7 +249,6 @@ std::vector<uint8_t> AftTransferData(uint8_t code, uint8_t type, long long c, lo
     data[0] = static_cast<uint8_t>(data.size() - 1);
     return data;
 }
-} // namespace
 
 std::string HostShell::AnswerHostCashout(const Answer& exception)
 {
@@ -260,15 +259,15 @@ std::string HostShell::AnswerHostCashout(const Answer& exception)
     Answer a;
     if (exception.code == 0x6B) {
         // A win: the station knows its amount; a partial transfer of at most everything takes it.
-        a = mHost.LongPoll(0x72, AftTransferData(0x01, 0x90, 9999999999LL, 0, 0, id), true);
+        a = mHost.LongPoll(0x72, TransferData(0x01, 0x90, 9999999999LL, 0, 0, id), true);
     } else {
         const Answer status = mHost.LongPoll(0x74, {0xFF, 0x00, 0x00, 0x00}, true);
         mHost.Ack();
         if (status.kind != Answer::Kind::Framed || status.bytes.size() != 40)
             return "host cash-out: no status (" + Describe(status) + ")\n";
         a = mHost.LongPoll(0x72,
-                           AftTransferData(0x00, 0x80, BcdValue(status.bytes, 12, 5), BcdValue(status.bytes, 17, 5),
-                                           BcdValue(status.bytes, 22, 5), id),
+                           TransferData(0x00, 0x80, BcdNumber(status.bytes, 12, 5), BcdNumber(status.bytes, 17, 5),
+                                           BcdNumber(status.bytes, 22, 5), id),
                            true);
     }
     mHost.Ack();
@@ -308,14 +307,14 @@ std::string HostShell::Aft(const std::string& command, std::istream& in)
         if (a.kind != Answer::Kind::Framed || a.bytes.size() != 40)
             return "aft status: " + Describe(a) + "\n";
         return "aft status: lock " + AftHex(a.bytes[7]) + ", available " + AftHex(a.bytes[8]) + ", status " +
-               AftHex(a.bytes[10]) + ", cashable " + std::to_string(BcdValue(a.bytes, 12, 5)) + ", restricted " +
-               std::to_string(BcdValue(a.bytes, 17, 5)) + ", non-restricted " + std::to_string(BcdValue(a.bytes, 22, 5)) +
-               ", limit " + std::to_string(BcdValue(a.bytes, 27, 5)) + " (cents)\n";
+               AftHex(a.bytes[10]) + ", cashable " + std::to_string(BcdNumber(a.bytes, 12, 5)) + ", restricted " +
+               std::to_string(BcdNumber(a.bytes, 17, 5)) + ", non-restricted " + std::to_string(BcdNumber(a.bytes, 22, 5)) +
+               ", limit " + std::to_string(BcdNumber(a.bytes, 27, 5)) + " (cents)\n";
     }
     if ((command == "aftin" || command == "aftout") && (in >> number >> id) && number >= 0 && number <= 9999999999LL &&
         !id.empty() && id.size() <= 20) {
         const Answer a =
-            mHost.LongPoll(0x72, AftTransferData(0x00, command == "aftin" ? 0x00 : 0x80, number, 0, 0, id), true);
+            mHost.LongPoll(0x72, TransferData(0x00, command == "aftin" ? 0x00 : 0x80, number, 0, 0, id), true);
         mHost.Ack();
         if (a.kind != Answer::Kind::Framed || a.bytes.size() < 7)
             return "aft transfer: " + Describe(a) + "\n";
@@ -331,7 +330,7 @@ std::string HostShell::Aft(const std::string& command, std::istream& in)
         if (a.bytes.size() < 13)
             return "aft query: no transfer (status " + AftHex(a.bytes[4]) + ")\n";
         return "aft query: position " + std::to_string(a.bytes[3]) + ", status " + AftHex(a.bytes[4]) + ", type " +
-               AftHex(a.bytes[6]) + ", cashable " + std::to_string(BcdValue(a.bytes, 7, 5)) + " (cents)\n";
+               AftHex(a.bytes[6]) + ", cashable " + std::to_string(BcdNumber(a.bytes, 7, 5)) + " (cents)\n";
     }
     if (command == "aftwait" && (in >> number) && number >= 0) {
         std::string cashouts;   // the station's cash-out requests met on the way, answered
@@ -380,6 +379,32 @@ std::string HostShell::PollLoop(int count, bool ownOnly)
 }
 
 std::string HostShell::Execute(const std::string& line)
+{
+    std::istringstream in(line.substr(0, line.find('#')));
+    std::string command;
+    if (!(in >> command))
+        return std::string();
+    if (command == "expect" || command == "expect-not") {
+        std::string text;
+        std::getline(in >> std::ws, text);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\r'))
+            text.pop_back();
+        if (text.empty())
+            return "? " + command + " takes a text\n";
+        return Expect(text, command == "expect");
+    }
+    if (command == "summary")
+        return Summary();
+    if (command == "script") {
+        std::string path;
+        in >> path;
+        return path.empty() ? std::string("? script takes FILE\n") : RunScript(path);
+    }
+    mLastReport = ExecuteCommand(line);
+    return mLastReport;
+}
+
+std::string HostShell::ExecuteCommand(const std::string& line)
 {
     std::string text = line.substr(0, line.find('#'));
     std::istringstream in(text);
@@ -479,13 +504,17 @@ std::string HostShell::Execute(const std::string& line)
         mHost.Ack();
         if (a.kind != Answer::Kind::Framed || a.bytes.size() != 24)
             return "handpay: " + Describe(a) + "\n";
-        const long long cents = BcdValue(a.bytes, 4, 5);
+        const long long cents = BcdNumber(a.bytes, 4, 5);
         if (cents <= 0)
             return "handpay: none pending\n";
         char line[96];
         std::snprintf(line, sizeof line, "handpay: %lld.%02lld, level %02x\n", cents / 100, cents % 100, a.bytes[3]);
         return line;
     }
+    for (const char* check : {"bcastread", "bcastbad", "aftcancel", "aftreconcile", "romsig", "noise", "fragment", "games",
+                              "watch", "latency"})
+        if (command == check)
+            return Checks(command, in);
     if (command.rfind("aft", 0) == 0)
         return Aft(command, in);
     for (const char* ticket : {"valconfig", "predict", "valrecord", "valmeters", "ticketin", "redeem", "redeemstatus",

@@ -15,12 +15,21 @@ class HostShell {
 public:
     explicit HostShell(SasHost& host) : mHost(host) {}
     // Runs one command line ("#" starts a comment; an empty line does nothing) and answers its
-    // report, one line per event, each ended by a newline.
+    // report, one line per event, each ended by a newline. "expect TEXT" and "expect-not TEXT"
+    // check the report of the command before them.
     std::string Execute(const std::string& line);
     bool QuitAsked() const { return mQuit; }
     static std::string Help();
     // How one answer is reported: "exception 0x51 (3 ms)", "answer 01 1f ... (4 ms)", "no answer".
     static std::string Describe(const Answer& answer);
+
+    // The data of a 0x72 transfer request (after address and code): transfer code, type, the three
+    // amounts in cents, asset number 1, a zero key, the transaction ID.
+    static std::vector<uint8_t> TransferData(uint8_t code, uint8_t type, long long c, long long r, long long n,
+                                             const std::string& id);
+    // What a script checked so far: "checks: 12 passed, 0 failed".
+    std::string Summary() const;
+    int FailedChecks() const { return mFailed; }
 
     // The answers of 0x57 and 0x58 as a host reads them.
     static std::string DescribeCashout(const Answer& answer);
@@ -49,6 +58,7 @@ public:
     std::string AnswerRedemptionRequest(const Answer& exception);
 
 private:
+    std::string ExecuteCommand(const std::string& line);
     std::string PollLoop(int count, bool ownOnly);
     // The AFT commands (aftreg, aftstatus, aftlock, aftin, aftout, aftquery, aftwait).
     std::string Aft(const std::string& command, std::istream& in);
@@ -63,9 +73,23 @@ private:
     std::string MeterSweep();
     // A control long poll (with its CRC), acknowledged; "what: acknowledged" or what came.
     std::string Control(const char* what, uint8_t code, const std::vector<uint8_t>& data);
+    // The checks of what a host trips on (bcastread, bcastbad, aftcancel, aftreconcile, romsig,
+    // noise, fragment, games, watch, latency).
+    std::string Checks(const std::string& command, std::istream& in);
+    // 0x51, 0x55, 0x56, 0x1F and 0x53 for each game: the game identity and whether it agrees.
+    std::string GameIdentity();
+    // The cashable amount the host reads with 0x74 (cents, -1 with what came instead).
+    std::string CashableCents(long long* cents);
+    // expect / expect-not: the last report holds the text (or does not); an "ok" or "FAILED" line.
+    std::string Expect(const std::string& text, bool present);
+    // Runs a file of commands (no script within a script); their reports, then its count of checks.
+    std::string RunScript(const std::string& path);
 
     SasHost& mHost;
     bool mQuit = false;
+    std::string mLastReport;   // the report of the last command that was no check
+    int mChecks = 0, mFailed = 0;
+    bool mInScript = false;
     uint32_t mValidationId = 0, mValidationSequence = 0;   // the last 0x4C answer, moved on by the records read
     std::string mTicketInCode;                             // the last ticket the station reported (0x70)
     int mCashouts = 0;   // host cash-out transfers sent (their IDs "HC1", "HC2", ...)

@@ -227,9 +227,12 @@ std::string HostShell::Tickets(const std::string& command, std::istream& in)
             if (verdict.empty() && sent == code) verdict = ", as sent (0x58)";
         // The host knows the ticket now: with auto validation on it redeems it when it comes back.
         if (b[2] == 0x00) mKnownTickets[code].cents = std::stoll(TicketDigits(b, 19, 5));
-        const int ticket = b[24] | b[25] << 8;
+        // The ticket number: 2 BCD bytes, most significant first, as the record's other numbers.
+        const std::string ticketDigits = TicketDigits(b, 24, 2);
+        const std::string ticket =
+            TicketAllDigits(ticketDigits) ? std::to_string(std::stoi(ticketDigits)) : "(not BCD: " + ticketDigits + ")";
         return "validation record " + std::to_string(b[3]) + ": type " + TicketHex2(b[2]) + ", amount " +
-               TicketMoney(TicketDigits(b, 19, 5)) + ", ticket #" + std::to_string(ticket) + ", code " + code +
+               TicketMoney(TicketDigits(b, 19, 5)) + ", ticket #" + ticket + ", code " + code +
                verdict + "\n";
     }
     if (command == "valmeters" && (in >> word)) {

@@ -157,7 +157,19 @@ int Id003Driver::StatePoll()
     if (entered) mFiles.Write("status", "OK");
     if (Transact(id003::CMD_STATUS) == 0) {
         r.last = drvcommon::Now();
-        if (TakeRequest()) return 0;
+        // A validator that reports its start is set up before any request reaches it: the inhibit
+        // command of a queued enable or disable would end its initializing before the denominations,
+        // the security and the barcode settings were sent (a note the station does not take would
+        // then be accepted).
+        const bool starting = mMessage.command == id003::ST_INITIALIZE || mMessage.command == id003::ST_POWER_UP ||
+                              mMessage.command == id003::ST_POWER_UP_ACCEPTOR ||
+                              mMessage.command == id003::ST_POWER_UP_STACKER;
+        // The set-up's end is reported before a request takes over the pass.
+        const bool setUp = Previous() == &Id003Driver::StateInitialize;
+        if (!starting && TakeRequest()) {
+            if (setUp) Push(drvcfg::VE_COMM_OK);
+            return 0;
+        }
         switch (mMessage.command) {
         case id003::ST_IDLING:
         case id003::ST_ACCEPTING:

@@ -2,6 +2,7 @@
 #include "drv/cabinet/TCabinetMoneyAcceptor.h"
 
 #include "db/TDBManager.h"
+#include "db/SqlBind.h"
 #include "db/TGameDBSrv.h"
 #include "drv/board/CoinBoard.h"
 #include "drv/ticket/TicketPrinter.h"
@@ -32,6 +33,8 @@ constexpr int32_t kLoadLog = 0x0D00;   // loading lines: plain, never stored in 
 constexpr int kReadAllStoreStation = 15 | (8 << 4);
 constexpr unsigned kBrexaPortWaitStepMs = 300;
 constexpr unsigned kBrexaPortWaitMs = 20000;
+// A channel that has a value but is not taken: a bill-source error line.
+constexpr int32_t kLevelNotTaken = 0x605;
 
 const char* const kStatusFiles[] = {"ticket.type", "ticket.port", "ticket.status", "ticket.version",
                                     "coin.type",   "coin.port",   "coin.status",   "coin.version",
@@ -284,8 +287,116 @@ void TCabinetMoneyAcceptor::WriteStatus(const char* file, const std::string& tex
     MyUtils::StatusFiles().Write(mVerDir, file, text);
 }
 
+// ---- which channels are taken ------------------------------------------------------------------------
+
+void TCabinetMoneyAcceptor::ReadConversionRows()
+{
+    mRowCredits.reset();
+    auto* db = dynamic_cast<TDBManager*>(mpDBManager ? mpDBManager : game::FindModule("DBManager1"));
+    if (!db) return;
+    using Rows = std::optional<std::map<int32_t, int64_t>>;
+    // Rounded as the pay-in procedure rounds one unit of the row.
+    mRowCredits = db->ExecuteSync<TGameDBSrv, Rows>(
+        [](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+            return p->Execute<Rows>(
+                [](IBPP::Ptr<IBPP::IStatement>& st, IBPP::Ptr<IBPP::ITransaction>&) {
+                    std::map<int32_t, int64_t> rows;
+                    sqlbind::Run(st,
+                                 "SELECT MON_C_ID, CAST(ROUND(MON_C_COEFFICIENT, 0) AS BIGINT) FROM MONETARY_CONVERSION "
+                                 "WHERE MON_C_ID BETWEEN ? AND ?",
+                                 devices::kBillMcidBase, devices::CoinMcid(devices::kCoinChannels));
+                    while (st->Fetch()) {
+                        int32_t id = 0;
+                        int64_t credits = 0;
+                        st->Get(1, id);
+                        if (!st->IsNull(2)) st->Get(2, credits);
+                        rows[id] = credits;
+                    }
+                    return Rows(std::move(rows));
+                },
+                Rows());
+        },
+        Rows());
+    if (!mRowCredits)
+        Logf(LOG_ERROR, 0,
+             "MoneyAcceptor: the money conversion rows could not be read; every channel with a value is taken and "
+             "credited as its row says");
+}
+
+bool TCabinetMoneyAcceptor::ChannelTaken(int32_t mcid, int64_t cents, const char* kind, int channel) const
+{
+    if (cents <= 0) return false;
+    if (!mRowCredits) return true;
+    char value[32];
+    std::snprintf(value, sizeof value, "%lld.%02lld", static_cast<long long>(cents / 100),
+                  static_cast<long long>(cents % 100));
+    const auto row = mRowCredits->find(mcid);
+    if (row == mRowCredits->end()) {
+        Logf(kLevelNotTaken, 0, "BA: %s channel %d (MCID=%d) is set to %s but has no money conversion row: not taken",
+             kind, channel, static_cast<int>(mcid), value);
+        return false;
+    }
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient ? mpGameClient : game::FindModule("GameClient1"));
+    if (!client) return true;
+    const int64_t due = client->MoneyToCredits(static_cast<double>(cents) / 100.0);
+    if (row->second != due) {
+        // Another station's setup, or a setting changed behind the panels: crediting the row would
+        // credit a value this station was not set to.
+        Logf(kLevelNotTaken, 0,
+             "BA: %s channel %d (MCID=%d) is set to %s (%lld credits) but its money conversion row gives %lld "
+             "credits: not taken until the setting and the row agree",
+             kind, channel, static_cast<int>(mcid), value, static_cast<long long>(due),
+             static_cast<long long>(row->second));
+        return false;
+    }
+    return true;
+}
+
+void TCabinetMoneyAcceptor::DecideBillChannels()
+{
+    if (!mRowCredits) ReadConversionRows();
+    for (int n = 1; n <= devices::kBillChannels; ++n)
+        mBillTaken[static_cast<size_t>(n - 1)] =
+            ChannelTaken(devices::BillMcid(n), int64_t{mBillValues[static_cast<size_t>(n - 1)]} * 100, "Bill", n);
+}
+
+void TCabinetMoneyAcceptor::DecideCoinChannels()
+{
+    if (!mRowCredits) ReadConversionRows();
+    for (int n = 1; n <= devices::kCoinChannels; ++n)
+        mCoinTaken[static_cast<size_t>(n - 1)] =
+            ChannelTaken(devices::CoinMcid(n), mCoinValues[static_cast<size_t>(n - 1)], "Coin", n);
+}
+
+void TCabinetMoneyAcceptor::RenewBillChannels()
+{
+    for (int n = 1; n <= devices::kBillChannels; ++n) {
+        int32_t& value = mBillValues[static_cast<size_t>(n - 1)];
+        value = static_cast<int32_t>(game::ParamInt("BILL_" + std::to_string(n) + "_VALUE", game::kReadAll, value));
+    }
+    ReadConversionRows();
+    DecideBillChannels();
+    std::string taken;
+    for (int n = 1; n <= devices::kBillChannels; ++n)
+        if (mBillTaken[static_cast<size_t>(n - 1)])
+            taken += (taken.empty() ? "" : ", ") + std::to_string(n) + "=" +
+                     std::to_string(mBillValues[static_cast<size_t>(n - 1)]);
+    Logf(LOG_INFO, 0, "BA: bill channels saved; the notes taken now: %s", taken.empty() ? "none" : taken.c_str());
+}
+
+bool TCabinetMoneyAcceptor::IsBillChannelTaken(int channel) const
+{
+    return channel >= 1 && channel <= devices::kBillChannels && mBillTaken[static_cast<size_t>(channel - 1)];
+}
+
+bool TCabinetMoneyAcceptor::IsCoinChannelTaken(int channel) const
+{
+    return channel >= 1 && channel <= devices::kCoinChannels && mCoinTaken[static_cast<size_t>(channel - 1)];
+}
+
 void TCabinetMoneyAcceptor::LoadDevices(TGameDBSrv* db)
 {
+    ReadConversionRows();
     LoadPrinter(db);
     LoadBillValidator(db);
 
@@ -409,6 +520,7 @@ void TCabinetMoneyAcceptor::LoadBillValidator(TGameDBSrv* db)
             RegisterInt("BILL_" + ch + "_VALUE", "0", "Bill" + ch + "Value",
                      "Money value for bill programmed in bill acceptor channel " + ch + ".", game::kReadAllStoreGlobal));
     }
+    DecideBillChannels();
     if (mBillType != 0 && Upper(port) == "BREXAV6")
         port = DerivePortFromBrexaV6([this] { return ReadText("BREXAV6_PORT"); },
                                      [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); },
@@ -478,7 +590,12 @@ void TCabinetMoneyAcceptor::LoadBillValidator(TGameDBSrv* db)
             drvcfg::Id003Config c;
             drvcfg::SetName(c.port, port);
             c.escrowWaitMs = 30000;
-            c.denominationMask = denominations;
+            // A denomination whose channel is not taken is refused by the validator itself: the note
+            // never reaches escrow.
+            uint8_t taken = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                if (mBillTaken[static_cast<size_t>(bit)]) taken |= static_cast<uint8_t>(1 << bit);
+            c.denominationMask = denominations & taken;
             c.securityMask = security;
             c.acceptTickets = acceptTickets;
             c.acceptBanknotes = acceptBanknotes;
@@ -510,8 +627,8 @@ void TCabinetMoneyAcceptor::LoadBillValidator(TGameDBSrv* db)
             for (int i = 0; i < channels; ++i) c.mcids.push_back(devices::BillMcid(i + 1));
             if (mBillKind == BillKind::Bscp) {
                 for (int bit = 0; bit < 7; ++bit) {
-                    if (mBillValues[static_cast<size_t>(7 + bit)] > 0) c.maskHigh |= static_cast<uint8_t>(1 << bit);
-                    if (mBillValues[static_cast<size_t>(bit)] > 0) c.maskLow |= static_cast<uint8_t>(1 << bit);
+                    if (mBillTaken[static_cast<size_t>(7 + bit)]) c.maskHigh |= static_cast<uint8_t>(1 << bit);
+                    if (mBillTaken[static_cast<size_t>(bit)]) c.maskLow |= static_cast<uint8_t>(1 << bit);
                 }
                 c.acceptTickets = acceptTickets;
                 c.acceptBanknotes = acceptBanknotes;
@@ -533,7 +650,7 @@ void TCabinetMoneyAcceptor::FillVeltoConfig(drvcfg::VeltoConfig& config, const s
                                             const std::string& oldGamesDir, int recycleChannels)
 {
     std::copy(drvcfg::kVeltoCodes.begin(), drvcfg::kVeltoCodes.end(), config.codes);
-    for (int n = 1; n <= 10; ++n) mBillEnabled[static_cast<size_t>(n - 1)] = mBillValues[static_cast<size_t>(n - 1)] > 0;
+    for (int n = 1; n <= 10; ++n) mBillEnabled[static_cast<size_t>(n - 1)] = mBillTaken[static_cast<size_t>(n - 1)];
     for (int n = 1; n <= 9; ++n) config.settings.billEnabled[n - 1] = mBillEnabled[static_cast<size_t>(n - 1)] ? 1 : 0;
 
     const int64_t recycle = RegisterInt("BILL_RECYCLE_CHANNEL", "0", "Bill Recycle Channel",
@@ -593,10 +710,14 @@ void TCabinetMoneyAcceptor::FillVeltoConfig(drvcfg::VeltoConfig& config, const s
                      game::kReadAllStoreGlobal));
         const auto i = static_cast<size_t>(n - 1);
         mCoinValues[i] = value;
-        mCoinEnabled[i] = value != 0;
-        config.settings.coinEnabled[i] = value != 0 ? 1 : 0;
         for (size_t h = 0; h < 2; ++h)
             if (mHopperCoin[h] != 0 && mHopperCoin[h] == value) mHopperMcid[h] = devices::CoinMcid(n);
+    }
+    // The board sorts out the coins of a channel that is not taken.
+    DecideCoinChannels();
+    for (size_t i = 0; i < mCoinTaken.size(); ++i) {
+        mCoinEnabled[i] = mCoinTaken[i];
+        config.settings.coinEnabled[i] = mCoinTaken[i] ? 1 : 0;
     }
     config.settings.setting = 100;
     config.settings.settingByte = 0xD0;
@@ -647,6 +768,7 @@ void TCabinetMoneyAcceptor::FillBrexaV6Config(drvcfg::BrexaV6Config& config, con
                          ". Apply value to both, string and integer!!",
                      game::kReadAllStoreGlobal));
     }
+    DecideBillChannels();
     // The BrexaV6 block begins with the Velto block's fields, in the same places.
     drvcfg::VeltoConfig velto;
     FillVeltoConfig(velto, port, oldGamesDir, 9);

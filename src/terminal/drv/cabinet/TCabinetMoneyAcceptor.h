@@ -29,6 +29,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -167,8 +168,11 @@ public:
     int GetRecyclerUnableToPay() const override;
     virtual int GetRecyclerCount5() const;
     int GetRecyclerStoreToStack() const override;
-    // true when the board refused the request, false when it was queued (or nothing was sent).
+    // true when the board did not take the request (refused it, its link down, its bill validator
+    // offline), false when it was queued; false without a board or with a serial validator, which
+    // have no recycler to send it to.
     virtual bool DispenseBills(int count);
+    // true when the board refused the request, false when it was queued (or nothing was sent).
     virtual bool StopDispense();
     bool EmptyRecyclerToCashbox() override;
 
@@ -213,6 +217,19 @@ public:
     virtual board::TBoardDriver* GetCoinBoard() const { return mCoinBoard; }
     virtual int GetCoinValue(int index) const;   // index 0..7, else 0
     virtual int GetBillValue(int index) const;   // index 0..13, else 0
+    // Whether the money of a channel is taken (channel 1..14 or 1..8; any other: false): its value
+    // is above 0 and its money conversion row credits exactly what that value is worth at the
+    // station's denomination. A channel not taken is inhibited on the device where the device can
+    // inhibit it, a note of it is returned from escrow, and nothing of it is ever credited. Decided
+    // at load; when the rows cannot be read, every channel with a value is taken as its row says.
+    bool IsBillChannelTaken(int channel) const;
+    // A save of the bill channels takes effect at once, as the panel tells the attendant (no restart
+    // is asked for but with a board type that reads its channels at start): the values as stored
+    // now and the rows as the save wrote them decide again. The device keeps the inhibits it was
+    // given at load until the next start: a note of a channel no longer taken is returned from
+    // escrow; one of a channel taken since then is still refused by the device. Main thread.
+    void RenewBillChannels() override;
+    bool IsCoinChannelTaken(int channel) const;
 
     // ---- readiness (the locks' unlock conditions) and the attendant menu -------------------------
     bool IsBillAcceptorReady() const { return HasPayinDevice() && IsBillAcceptorOnline(); }
@@ -291,6 +308,17 @@ protected:
 
 private:
     void AddLocks(TLocks& locks);
+    // Reads the credits each bill and coin row gives one unit (rounded as the pay-in rounds them).
+    // DB thread during loading; main thread after a save (waits for the DB thread).
+    void ReadConversionRows();
+    // Decides the taken channels from the values and the rows read; logs each channel that has a
+    // value but is not taken, and why.
+    void DecideBillChannels();
+    void DecideCoinChannels();
+    bool ChannelTaken(int32_t mcid, int64_t cents, const char* kind, int channel) const;
+    // A unit of money already in the cash box whose channel is not taken: nothing is credited, the
+    // station is locked for the attendant (lock) and the line says why.
+    void RefuseTakenMoney(const char* kind, int32_t mcid, uint32_t lock);
     // Money-in events (main thread).
     void OnBillEscrow(int32_t mcid, bool stacked);
     void OnBillStacked(int32_t mcid);
@@ -299,6 +327,9 @@ private:
     void BookDevicePayment(int32_t device, int32_t count);
     // A device stopped with pieces unpaid: a handpay of the rest, or lock 7 and a wait for refill.
     void OnDeviceEmpty(int32_t device);
+    // The recycler stopped (payment done or empty) with bills unpaid: a handpay of their value, or
+    // the general lock for the attendant when it cannot start.
+    void OnRecyclerStopped();
     void StartWholeHandpay() const;
     // Poll: lock 7 held while a hopper still owes coins, released 3 s after it was set at the earliest.
     void RunPayoutLockRule();
@@ -346,6 +377,10 @@ private:
     std::array<bool, 10> mBillEnabled{};
     std::array<int32_t, 8> mCoinValues{};
     std::array<bool, 8> mCoinEnabled{};
+    std::array<bool, 14> mBillTaken{};
+    std::array<bool, 8> mCoinTaken{};
+    // The credits one unit of each money type's row gives (bills and coins); empty when unread.
+    std::optional<std::map<int32_t, int64_t>> mRowCredits;
     int32_t mBillType = 0;
     BillKind mBillKind = BillKind::None;
     validator::TBillValidatorDriver* mBillDriver = nullptr;

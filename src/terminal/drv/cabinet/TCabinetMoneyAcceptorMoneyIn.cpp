@@ -264,6 +264,7 @@ int32_t TCabinetMoneyAcceptor::Ioctl(uint32_t code, uint64_t data)
         else Logf(kLevelBillPlain, logCode, "BA: %s(%d) empty", what, static_cast<int>(d1));
         game::PostAction(done ? "HoperStopped" : "HoperEmpty", d1);
         if (!done) OnDeviceEmpty(static_cast<int32_t>(d1));
+        else if (d1 == RECYCLER) OnRecyclerStopped();
         return 1;
     }
     if (CoinBoardEvent(c, kCoinEepromGone)) {
@@ -414,6 +415,18 @@ void TCabinetMoneyAcceptor::OnBillEscrow(int32_t mcid, bool stacked)
         StackItem();
         return;
     }
+    if (!IsBillChannelTaken(devices::BillChannelOf(mcid))) {
+        // A note of a channel the station does not take is never credited: given back while it is
+        // in escrow. One already in the stacker is left to the attendant by its stacked event.
+        mBillInEscrow = 0;
+        if (stacked)
+            return;
+        mBillStatus = "BILL RETURNED";
+        ReturnItem();
+        Logf(kLevelBillLine, LogCode(), "Returning bill(MCID=%d) - reason:CHANNEL NOT TAKEN.", mcid);
+        game::PostAction("BillReturned", 0);
+        return;
+    }
     auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
     if (!stacked && client && client->GetLocks().GetLockLevel() != 0) {
         mBillStatus = "BILL RETURNED";
@@ -476,9 +489,17 @@ void TCabinetMoneyAcceptor::OnBillStacked(int32_t mcid)
     mBillStackedSinceEscrow = true;
     if (IsTestMode())
         return;
+    const int channel = devices::BillChannelOf(mcid);
+    const int32_t value = channel != 0 ? GetBillValue(channel - 1) : 0;
+    // The bill meters (count, credits, currency, denomination) go into the transaction that
+    // credits the bill: a stop between the two cannot separate them.
+    auto* counters = dynamic_cast<TCounterSystem*>(mpCounterSystem);
+    credit::JoinedWork meters;
+    if (counters && value > 0)
+        meters = [counters, value](int64_t) { counters->IncrementBillCounters(value); };
     IAttendantLedger* ledger = Ledger();
     if (mEscrowPaymentId >= 1) {
-        const int64_t credits = ledger ? ledger->ConfirmPayIN(mEscrowPaymentId, true) : -1;
+        const int64_t credits = ledger ? ledger->ConfirmPayIN(mEscrowPaymentId, true, meters) : -1;
         if (credits >= 1)
             Logf(kLevelBillLine, LogCode(), "BA:Bill confirmed. MCID was assigned %d %s.", static_cast<int>(credits),
                  "Credit");
@@ -487,11 +508,13 @@ void TCabinetMoneyAcceptor::OnBillStacked(int32_t mcid)
     } else if (repeated) {
         // The device told the same stacking again: the bill was dealt with by its first event.
         Logf(kLevelBillError, LogCode(), "BA: bill stacked again (MCID=%d) with no bill in escrow: nothing booked", mcid);
+    } else if (!IsBillChannelTaken(channel)) {
+        RefuseTakenMoney("bill", mcid, TAnyGameClient::LOCK_GENERAL);
     } else {
         // The bill is in the stacker without an open pay-in (its pay-in was refused or never ran):
         // it is booked as already stacked, once; a booking that fails locks the station.
         int64_t credits = 0;
-        const int64_t r = ledger ? ledger->PayIN(mcid, 1.0, 1, &credits, true) : -1;
+        const int64_t r = ledger ? ledger->PayIN(mcid, 1.0, 1, &credits, true, meters) : -1;
         if (r == 0)
             Logf(kLevelBillLine, LogCode(), "BA: Stacked bill without pay-in booked (MCID=%d): %d credits.", mcid,
                  static_cast<int>(credits));
@@ -499,11 +522,12 @@ void TCabinetMoneyAcceptor::OnBillStacked(int32_t mcid)
             Logf(kLevelBillError, LogCode(),
                  "BA: Stacked bill (MCID=%d) of value %d could not be credited; the station is locked for the "
                  "attendant.",
-                 mcid, GetBillValue(devices::BillChannelOf(mcid) - 1));
+                 mcid, static_cast<int>(value));
     }
     mEscrowPaymentId = -1;
-    if (const int channel = devices::BillChannelOf(mcid))
-        game::PostAction("BillStacked", channel);
+    // The host link and whoever counts notes by value hear the bill's value, not its channel.
+    if (channel != 0)
+        game::PostAction("BillStacked", value);
 }
 
 void TCabinetMoneyAcceptor::OnCoinAccepted(int32_t mcid, bool stacked)
@@ -512,6 +536,14 @@ void TCabinetMoneyAcceptor::OnCoinAccepted(int32_t mcid, bool stacked)
     if (IsTestMode()) {
         Logf(kLevelBillLine, LogCode(),
              "Accepting coin(MCID=%d) without giving credits - reason:REFIL/TEST MODE IS ENABLED.", mcid);
+        return;
+    }
+    const int channel = devices::CoinChannelOf(mcid);
+    if (!IsCoinChannelTaken(channel)) {
+        // The board should have sorted it out; it is in the cash box all the same.
+        mCoinStatus = "Coin Accepted Not Paid!";
+        RefuseTakenMoney("coin", mcid, kLockCoinNotPaid);
+        if (channel != 0) game::PostAction("CoinStacked", GetCoinValue(channel - 1));
         return;
     }
     // The coin is in the cashbox and cannot be given back: it is booked with its meters in one
@@ -535,8 +567,18 @@ void TCabinetMoneyAcceptor::OnCoinAccepted(int32_t mcid, bool stacked)
         mCoinStatus = "Coin Accepted.";
         Logf(kLevelBillLine, LogCode(), "BA:Coin accepted and assigned %d %s.", static_cast<int>(credits), "Credit");
     }
-    if (const int channel = devices::CoinChannelOf(mcid))
-        game::PostAction("CoinStacked", channel);
+    if (channel != 0)
+        game::PostAction("CoinStacked", GetCoinValue(channel - 1));
+}
+
+void TCabinetMoneyAcceptor::RefuseTakenMoney(const char* kind, int32_t mcid, uint32_t lock)
+{
+    Logf(kLevelBillError, LogCode(),
+         "BA: a %s of a channel this station does not take (MCID=%d) is in the cash box: nothing credited, the "
+         "station is locked for the attendant.",
+         kind, mcid);
+    if (auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient))
+        client->GetLocks().Lock(lock);
 }
 
 void TCabinetMoneyAcceptor::BookDevicePayment(int32_t device, int32_t count)

@@ -13,6 +13,7 @@
 #include "game/meters/TCounterSystem.h"
 
 #include <chrono>
+#include <cinttypes>
 #include <cmath>
 #include <thread>
 
@@ -140,11 +141,25 @@ int TCabinetMoneyAcceptor::PayViaHopper(int64_t amount, bool ignoreStock, bool a
 
 void TCabinetMoneyAcceptor::OnDeviceEmpty(int32_t device)
 {
+    if (device == RECYCLER) {
+        OnRecyclerStopped();
+        return;
+    }
     if (GetUnableToPay(device) == 0 && !HasPayoutError(device)) return;
     if (mEmptyHopperHandpay != 0 && DoHandpayForValueNotPaidByHopper(device) == 0) return;
     // The payout waits for the attendant's refill (or the attendant's handpay).
     if (auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient)) client->GetLocks().Lock(LOCK_HOPPER_PAYOUT);
     SetHopperStock(0, device);
+}
+
+void TCabinetMoneyAcceptor::OnRecyclerStopped()
+{
+    // The recycler's payout was booked whole when it started. Bills it did not pay, whether still
+    // to pay or failed, go to the attendant's handpay: a recycler is not refilled and resumed as a
+    // hopper is, so there is nothing to wait for.
+    if (GetUnableToPay(RECYCLER) == 0) return;
+    if (DoHandpayForValueNotPaidByHopper(RECYCLER) == 0) return;
+    if (auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient)) client->GetLocks().Lock(TAnyGameClient::LOCK_GENERAL);
 }
 
 int TCabinetMoneyAcceptor::DoHandpayForValueNotPaidByHopper(int32_t device)
@@ -157,15 +172,13 @@ int TCabinetMoneyAcceptor::DoHandpayForValueNotPaidByHopper(int32_t device)
         Logf(kLevelPayoutDebug, log,
              "DoHandpayForValueNotPaidByHopper:: GetBillRecyclerBillsPayoutRemain=%d, GetBillRecyclerBillsUnableToPay=%d",
              remain, unable);
-        Logf(kLevelPayoutDebug, log,
-             "Not Sure about amount not paid by recylcer!!!!!! Maybe %d, maybe %d banknotes. Using second value...",
-             remain, unable);
-        n = unable;
-        if (n == kRecyclerNoCount) n = remain;
-        if (n == kRecyclerNoCount) {
-            n = 0;
+        // Bills still to pay and bills it failed to pay are both unpaid; a count the board does not
+        // know (255) adds nothing.
+        n = GetUnableToPay(RECYCLER);
+        Logf(kLevelPayoutDebug, log, "Recycler did not pay %d banknotes (%d still to pay, %d failed).",
+             static_cast<int>(n), remain, unable);
+        if (remain == kRecyclerNoCount && unable == kRecyclerNoCount)
             Logf(kLevelPayoutDebug, log, "GetBillRecyclerBillsPayoutRemain also returned 255, we will not do anything!");
-        }
     }
     if (n == 0)
         Logf(kLevelPayoutDebug, log, "DoHandpayForValueNotPaidByHopper:: nothing to HANDPAY(HopperId=%d)..",
@@ -190,18 +203,22 @@ int TCabinetMoneyAcceptor::DoHandpayForValueNotPaidByHopper(int32_t device)
     if (n == 0) return 0;
     auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
     const int64_t credits = client ? client->MoneyToCredits(money) : static_cast<int64_t>(std::llround(money * 100));
-    // The device's meter comes off in the transaction that gives the credits back: a refused
-    // give-back leaves both as the payout booked them.
+    // The device's meter counts what really left the cabinet. It comes off in the transaction that
+    // gives the credits back; when the give-back is refused (the credits stay booked as paid out
+    // and the station is locked for the attendant), it comes off on its own all the same: the
+    // pieces were not paid either way.
     auto* counters = dynamic_cast<TCounterSystem*>(mpCounterSystem);
+    const int32_t meter = device == RECYCLER ? METER_BILLS_OUT : METER_COINS_OUT;
     credit::JoinedWork meters;
     if (counters)
-        meters = [counters, device](int64_t given) {
-            counters->DecrementCounter(device == RECYCLER ? METER_BILLS_OUT : METER_COINS_OUT, given);
-        };
+        meters = [counters, meter](int64_t given) { counters->DecrementCounter(meter, given); };
     IAttendantLedger* ledger = Ledger();
     const int r = ledger ? ledger->AbortPaidCreditsAndStartHandpay(credits, kCashableCredit, meters) : 0;
     if (r != 1) {
         Logf(kLevelPayoutError, log, "Error starting handpay for %.2f%s. Credit LOST!!!", money, currency.c_str());
+        if (counters && counters->DecrementCounter(meter, credits) != 0)
+            Logf(kLevelPayoutError, log, "BA: meter %d could not be lowered by the %" PRId64 " credits not paid",
+                 static_cast<int>(meter), credits);
         return -1;
     }
     return 0;

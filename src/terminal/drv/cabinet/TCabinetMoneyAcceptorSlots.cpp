@@ -104,8 +104,12 @@ int TCabinetMoneyAcceptor::GetRecyclerStoreToStack() const { return board::GetRe
 
 bool TCabinetMoneyAcceptor::DispenseBills(int count)
 {
+    // A serial validator has no recycler behind a board: nothing is sent, nothing refused.
+    if (SerialValidator() || !Board()) return false;
+    // A board whose link is down (its bill validator then reads offline) cannot take the order:
+    // refused, never answered as queued.
     board::TBoardDriver* b = BillBoard();
-    return b && board::Request(b, board::CMD_BILL_DISPENSE_BILLS, {static_cast<uint8_t>(count & 0xFF)}) != 0;
+    return !b || board::Request(b, board::CMD_BILL_DISPENSE_BILLS, {static_cast<uint8_t>(count & 0xFF)}) != 0;
 }
 
 bool TCabinetMoneyAcceptor::StopDispense()

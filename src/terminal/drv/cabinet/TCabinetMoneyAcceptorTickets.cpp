@@ -3,6 +3,7 @@
 // Any thread: the host link prints from its own thread, the operator panels from the main thread.
 #include "drv/cabinet/TCabinetMoneyAcceptor.h"
 
+#include "db/RollbackTransaction.h"
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
 #include "drv/ticket/TicketPrinter.h"
@@ -108,16 +109,27 @@ void TCabinetMoneyAcceptor::RememberTicket(const TicketTexts& texts)
         Logf(kLevelTicketError, LogCode(), "TICKET: the printed ticket could not be remembered: no database");
         return;
     }
-    // One transaction; written without change log (the barcode is a secret parameter).
+    // One transaction, all texts or none; written without change log (the barcode is a secret
+    // parameter). A text the database refuses rolls the others back: the ticket remembered stays
+    // the one before, in the database and in the cache alike.
+    std::string refused;
     const bool stored = db->ExecuteSync<TGameDBSrv, bool>(
         [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-            for (const RememberedText& r : kRemembered)
-                p->_SetParam(station, "NOCHANGELOG", r.key, texts[r.text], "", "", kTicketParamFlags, false);
+            refused.clear();
+            for (const RememberedText& r : kRemembered) {
+                const TGameDBSrv::SetParamResult result =
+                    p->_SetParam(station, "NOCHANGELOG", r.key, texts[r.text], "", "", kTicketParamFlags, false);
+                if (!result.stored) {
+                    refused = r.key;
+                    throw RollbackTransaction("a ticket text was refused");
+                }
+            }
             return true;
         },
         false);
     if (!stored) {
-        Logf(kLevelTicketError, LogCode(), "TICKET: the printed ticket could not be remembered for a reprint");
+        Logf(kLevelTicketError, LogCode(), "TICKET: the printed ticket could not be remembered for a reprint%s%s",
+             refused.empty() ? "" : "; the database refused ", refused.c_str());
         return;
     }
     // The cache answers the reprint as the database now holds it.

@@ -143,6 +143,9 @@ int32_t TCabinetSystemDevices::Load(void* /*startData*/)
     mDoorStatus.store(static_cast<int32_t>(sysdev::RegisterInt(
         "DOOR_STATUS", "0", "Last door status", "The last state of the machine's doors", sysdev::kMaskStationLogged,
         true)));
+    // No door read yet by this module: a board without door inputs reads 0 until one is.
+    mLastDoorBits.store(0);
+    LockDoorsStoredOpen();
     mDoorCheckTime = 0;
     mDoorSoundTimer = 0;
     mDoorOpenSince = -1;

@@ -89,6 +89,7 @@ public:
     int32_t GetDoorStatus(bool onlyMonitored) const override;
     // Reads the doors and applies what changed: station events, door locks, the logic-door
     // restriction and "DOOR_STATUS". Without force at most once a second. true when a bit changed.
+    // A door whose option is off holds no lock: one it set before is released here.
     bool SaveDoorStatus(bool force);
     // True while no door lock is active.
     bool AreDoorsLocksClear() const;
@@ -147,6 +148,8 @@ private:
     // Doors and buttons.
     void SendStationEvent(int event) const;
     void SetDoorLock(uint32_t lockId, bool locked);
+    // Load: the door locks of the doors "DOOR_STATUS" holds open, for the doors whose option is on.
+    void LockDoorsStoredOpen();
     void OnBoardInput(intptr_t code, intptr_t when);
     void SetCountersLockOnError();
     bool AttendantPresent() const;
@@ -159,6 +162,9 @@ private:
     TLocks* mpDoorLocks = nullptr;
     uint32_t mDoorCheckTime = 0;
     std::atomic<int32_t> mDoorStatus{0};   // the unlock conditions may be asked on any thread
+    // The door bits this module read last, for a board type without door inputs: 0 until then, so
+    // a module loaded again in the same process never reads the doors of one before it.
+    mutable std::atomic<int32_t> mLastDoorBits{0};
     uint32_t mDoorSoundTimer = 0;
     int64_t mDoorOpenSince = -1;
     TAnyGameClient* mpGameClient = nullptr;

@@ -23,7 +23,6 @@
 
 #include <SDL_events.h>
 
-#include <atomic>
 #include <ctime>
 
 namespace {
@@ -137,9 +136,6 @@ InputRow InputOf(int input)
 constexpr int32_t kKeyPress = devices::kClassKeyboard | devices::kKeyboardKey;
 constexpr int32_t kKeyRelease = devices::kClassKeyboard | devices::kKeyboardKeyUp;
 
-// The door bits read last from a board, for a board type that has no door inputs. Main thread.
-std::atomic<int32_t> gLastDoorBits{0};
-
 } // namespace
 
 // ---- load: door locks and the lock options -------------------------------------------------------
@@ -202,15 +198,15 @@ int32_t TCabinetSystemDevices::GetDoorStatus(bool onlyMonitored) const
     int32_t bits = 0;
     if (mBoardType == devices::DT_BOARD_CNTSWBAT) {
         bits = cntswbat::CntSwBat_GetSwitches(mCntSwBat) & 7;
-        gLastDoorBits.store(bits);
+        mLastDoorBits.store(bits);
     } else if (mBoardType == devices::DT_BOARD_BREXAV6) {
         // The board's door inputs come in pairs the other way round.
         const int raw = board::GetDoorInputs(mBrexa);
         bits = ((raw & 1) ? kDepositBoxDoor : 0) | ((raw & 2) ? kBigDoor : 0) | ((raw & 4) ? kSmallDoor : 0) |
                ((raw & 8) ? kLogicDoor : 0);
-        gLastDoorBits.store(bits);
+        mLastDoorBits.store(bits);
     } else {
-        bits = gLastDoorBits.load();
+        bits = mLastDoorBits.load();
     }
     if (onlyMonitored)
         for (const DoorRow& d : kDoors)
@@ -226,7 +222,12 @@ bool TCabinetSystemDevices::SaveDoorStatus(bool force)
     const int32_t bits = GetDoorStatus(false);
     const int32_t changed = mDoorStatus.exchange(bits) ^ bits;
     for (const DoorRow& d : kDoors) {
-        if (mLockIf[d.option].load() == 0) continue;
+        if (mLockIf[d.option].load() == 0) {
+            // The door no longer locks the station: a lock it set before its option was switched off
+            // goes (the station would otherwise stay locked for a door that locks nothing).
+            if (mpDoorLocks && mpDoorLocks->IsLocked(d.lockId)) SetDoorLock(d.lockId, false);
+            continue;
+        }
         const bool open = (bits & d.bit) != 0;
         if (open && (changed & d.bit)) {
             SendStationEvent(d.opened);
@@ -246,6 +247,16 @@ bool TCabinetSystemDevices::SaveDoorStatus(bool force)
     }
     if (changed != 0) sysdev::StoreStationInt("DOOR_STATUS", bits);
     return changed != 0;
+}
+
+void TCabinetSystemDevices::LockDoorsStoredOpen()
+{
+    // The doors as they were stored before the restart: a door open then, whose option is on,
+    // locks the station from the start. The first door check then finds it still open (the lock
+    // stays) or closed (its closing releases it).
+    const int32_t stored = mDoorStatus.load();
+    for (const DoorRow& d : kDoors)
+        if (mLockIf[d.option].load() != 0 && (stored & d.bit) != 0) SetDoorLock(d.lockId, true);
 }
 
 bool TCabinetSystemDevices::AreDoorsLocksClear() const { return !mpDoorLocks || mpDoorLocks->GetLockLevel() <= 1; }

@@ -194,6 +194,32 @@ std::string Parameter::GetStoredValue() const
     return data ? data->GetStoredValue() : std::string();
 }
 
+void Parameter::MarkStored(const std::shared_ptr<ParameterData>& record, const ParameterData::Values& written,
+                           int flags)
+{
+    if (!record) {
+        mFlags.fetch_and(~flags);
+        return;
+    }
+    if (const int change = record->MarkStoredAs(written.value))
+        record->Notify(change);
+    // Cleared first, then set again for every field changed since the store read it: a setter
+    // reports its change after making it, so no change made meanwhile loses its flag.
+    mFlags.fetch_and(~flags);
+    const ParameterData::Values now = record->GetValues();
+    int changed = 0;
+    if (now.value != written.value)
+        changed |= ParamChangeListener::PP_VALUE;
+    if (now.caption != written.caption)
+        changed |= ParamChangeListener::PP_CAPTION;
+    if (now.description != written.description)
+        changed |= ParamChangeListener::PP_DESCRIPTION;
+    if (now.restrictions != written.restrictions)
+        changed |= ParamChangeListener::PP_RESTRICTIONS;
+    if (changed & flags)
+        mFlags.fetch_or(changed & flags);
+}
+
 void Parameter::MarkStored()
 {
     if (std::shared_ptr<ParameterData> data = GetData()) {

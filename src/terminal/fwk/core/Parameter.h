@@ -42,6 +42,10 @@ public:
 
     std::string GetStoredValue() const;
     void MarkStored();
+    // Marks what a store wrote (read from that record with those change flags) stored: the record's
+    // stored value becomes the value written, and of those flags only the ones whose field is still
+    // as written are cleared.
+    void MarkStored(const std::shared_ptr<ParameterData>& record, const ParameterData::Values& written, int flags);
     void Revert();
     bool IsStoredValueChanged() const;
 

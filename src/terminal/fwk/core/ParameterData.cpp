@@ -209,6 +209,15 @@ int ParameterData::MarkStored()
     return ParamChangeListener::PP_STORED_VALUE;
 }
 
+int ParameterData::MarkStoredAs(const std::string& written)
+{
+    std::lock_guard<std::mutex> lock(mValueMutex);
+    if (mStoredValue == written)
+        return 0;
+    mStoredValue = written;
+    return ParamChangeListener::PP_STORED_VALUE;
+}
+
 bool ParameterData::ReplaceStoredValue(const std::string& expected, const std::string& replacement)
 {
     std::lock_guard<std::mutex> lock(mValueMutex);

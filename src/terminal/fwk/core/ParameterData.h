@@ -97,6 +97,9 @@ public:
     int SetRestrictions(int64_t restrictions);
     // stored value := value (16 when that changed it).
     int MarkStored();
+    // stored value := written, the value a store took (16 when that changed it): a value set since
+    // the store read it is not marked stored, so it is stored again.
+    int MarkStoredAs(const std::string& written);
     // Puts back `replacement` as the stored value when it is still `expected`, without telling
     // anyone (a store that failed after it was already marked stored); true when it did.
     bool ReplaceStoredValue(const std::string& expected, const std::string& replacement);

@@ -188,10 +188,17 @@ TAppParam::StoreOutcome TAppParam::Save(int mode)
         throw "Parameter is read only!";
     if (IsNull())
         throw "Cannot save null parameter!";
+    // The value is read once, here: the store writes it and only it is marked stored. A value
+    // another thread sets while the store runs stays unstored and goes with a later store.
+    SaveSnapshot snapshot;
+    snapshot.flags = GetFlags();
+    snapshot.record = GetData();
+    if (snapshot.record)
+        snapshot.values = snapshot.record->GetValues();
     StoreOutcome outcome = StoreOutcome::Committed;
     if (TParamMan* manager = GetManager())
-        outcome = manager->StoreValue(this, mode);
-    MarkStored();
+        outcome = manager->StoreValue(this, mode, snapshot);
+    MarkStored(snapshot.record, snapshot.values, snapshot.flags);
     return outcome;
 }
 

@@ -34,6 +34,13 @@ public:
     // committed within the caller's bound, or a storage of memory only), refused for good, or
     // still to come (queued, or kept to be stored again once the storage answers).
     enum class StoreOutcome { Committed, Failed, Pending };
+    // What one Save stores, read once: the record, its values and the change flags taken with them.
+    // Only that value is marked stored afterwards, whatever another thread set meanwhile.
+    struct SaveSnapshot {
+        std::shared_ptr<ParameterData> record;
+        ParameterData::Values values;
+        int flags = 0;
+    };
 
     TAppParam(const std::string& name, const Parameter& prototype);
     TAppParam(const std::string& name, const std::string& id);

@@ -70,9 +70,10 @@ public:
     // it under (id, its group or "GLOBAL"); no record means not found. May throw.
     virtual Parameter OnRequestValue(const std::string& id, const std::string& name);
     virtual void OnStoreValue(TAppParam* param, int mode);
-    // The store of Save, telling what became of it; a storage that can tell overrides it. Here:
-    // OnStoreValue, and Committed (the value in memory is all there is).
-    virtual TAppParam::StoreOutcome StoreValue(TAppParam* param, int mode)
+    // The store of Save, telling what became of it; a storage that can tell overrides it and
+    // writes what the snapshot holds (Save marks exactly that value stored). Here: OnStoreValue,
+    // and Committed (the value in memory is all there is).
+    virtual TAppParam::StoreOutcome StoreValue(TAppParam* param, int mode, const TAppParam::SaveSnapshot& /*snapshot*/)
     {
         OnStoreValue(param, mode);
         return TAppParam::StoreOutcome::Committed;

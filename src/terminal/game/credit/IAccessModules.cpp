@@ -13,3 +13,45 @@ IAttendantLedger* IAttendantLedger::Of(TBalanceManager* balanceManager)
 {
     return dynamic_cast<IAttendantLedger*>(balanceManager);
 }
+
+credit::Booking IAttendantLedger::PayINParts(const std::vector<credit::PayinPart>& parts, const credit::JoinedWork& also)
+{
+    credit::Booking booking;
+    booking.end = credit::Booking::End::Booked;
+    booking.result = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        int64_t credits = 0;
+        const int64_t r = PayIN(parts[i].moneyType, parts[i].money, 1, &credits, false,
+                                i + 1 == parts.size() ? also : credit::JoinedWork());
+        if (r != 0) {
+            booking.end = credit::Booking::End::Refused;
+            booking.result = r;
+            return booking;
+        }
+        booking.credits += credits;
+    }
+    return booking;
+}
+
+credit::Booking IAttendantLedger::PayOUTParts(const std::vector<credit::PayoutPart>& parts,
+                                              const credit::JoinedWork& also, const std::vector<credit::WinByHand>& wins)
+{
+    credit::Booking booking;
+    if (!wins.empty()) {
+        booking.end = credit::Booking::End::Refused;
+        return booking;
+    }
+    booking.end = credit::Booking::End::Booked;
+    booking.result = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const int64_t r = PayOUT(parts[i].moneyType, parts[i].credits, parts[i].creditType,
+                                 i + 1 == parts.size() ? also : credit::JoinedWork());
+        if (r != 0) {
+            booking.end = credit::Booking::End::Refused;
+            booking.result = r;
+            return booking;
+        }
+        booking.credits += parts[i].credits;
+    }
+    return booking;
+}

@@ -4,8 +4,10 @@
 // implements it beside TBalanceManager; the key system reaches it through the game client's
 // balance manager.
 #include <cstdint>
+#include <vector>
 
 #include "game/credit/JoinedWork.h"
+#include "game/credit/MoneyParts.h"
 
 class TBalanceManager;
 
@@ -25,6 +27,16 @@ public:
     // joins the booking's transaction of a confirmed pay-in with the credits assigned.
     virtual int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced,
                           const credit::JoinedWork& also = {}) = 0;
+    // Books confirmed pay-ins of several money types as one movement: every part and also (with
+    // the credits of all parts) in one transaction, or nothing. The stand-alone ledger refuses the
+    // whole when it refuses a part. This default, for ledgers that keep no transactions, books the
+    // parts one by one through PayIN (also with the last).
+    virtual credit::Booking PayINParts(const std::vector<credit::PayinPart>& parts, const credit::JoinedWork& also = {});
+    // The same for payouts, through PayOUT; wins paid by hand (wins) go in first, in the same
+    // transaction (this default refuses them: a ledger without transactions cannot book them).
+    virtual credit::Booking PayOUTParts(const std::vector<credit::PayoutPart>& parts,
+                                        const credit::JoinedWork& also = {},
+                                        const std::vector<credit::WinByHand>& wins = {});
     // Confirms a pending pay-in (the bill reached the stacker): the credits booked (>= 1), else
     // not above 0 (no such pay-in, already confirmed, or the booking failed; -1 from a ledger that
     // keeps no pending pay-ins).

@@ -74,4 +74,20 @@ std::string MoneyTypeText(int32_t moneyType)
     }
 }
 
+int32_t KeyMoneyOf(int32_t creditType)
+{
+    return creditType == CT_RESTRICTED       ? MT_KEY_RESTRICTED
+           : creditType == CT_NON_RESTRICTED ? MT_KEY_NON_RESTRICTED
+                                              : MT_KEY_CASHABLE;
+}
+
+int32_t AttendantPaidWinMeter(const std::string& winName)
+{
+    if (winName == "Jackpot Win")
+        return 564;
+    if (winName == "External Bonus" || winName == "External Bonus Handpay")
+        return 562;
+    return 566;
+}
+
 } // namespace credit

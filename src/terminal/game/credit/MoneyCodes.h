@@ -51,6 +51,15 @@ int MoneyTypeKind(int32_t moneyType);
 // The code the database books a money type under: the transfers to another system are booked as
 // the attendant key's code of the same kind; every other code as itself.
 int32_t MoneyTypeBookedAs(int32_t moneyType);
+// The attendant key's money type of a credit type's kind: 1001 restricted, 1009 non-restricted,
+// 1002 cashable (and any other type).
+int32_t KeyMoneyOf(int32_t creditType);
+// The game account every bet goes to and every win comes from.
+inline constexpr const char* kGameAccount = "RARAVIZE";
+// The meter of a win the attendant paid by hand, by the win's name: 564 "Attendant Paid Progressive
+// Win" for "Jackpot Win", 562 "Attendant Paid External Bonus Win" for the external bonus names, 566
+// "Attendant Paid Paytable Win" for any other.
+int32_t AttendantPaidWinMeter(const std::string& winName);
 // A bill or coin channel's money (2000 to 3999): what the money devices take in and pay out.
 inline bool IsDeviceMoney(int32_t moneyType) { return moneyType >= MT_BILL_FIRST && moneyType <= 3999; }
 

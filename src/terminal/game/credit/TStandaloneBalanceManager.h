@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "game/credit/CreditArray.h"
 #include "game/credit/TBalanceManager.h"
@@ -102,6 +103,8 @@ public:
     // other failure.
     int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced,
                   const credit::JoinedWork& also = {}) override;
+    // Confirmed pay-ins of several money types in one transaction with also: all or nothing.
+    credit::Booking PayINParts(const std::vector<credit::PayinPart>& parts, const credit::JoinedWork& also = {}) override;
     bool IsLedgerLoaded() const override { return mLoaded; }
     // Completes a pending pay-in: the credits assigned, or -1. A confirmation that could not be
     // booked keeps the pay-in pending and is tried again every kConfirmRetryMs (with also). also
@@ -118,9 +121,18 @@ public:
     int StartPayout(int64_t amount);
     // Cash-out of the whole cash-out amount by handpay: 0 started, 1 nothing to pay.
     int StartHandpay();
-    // 0 paid; -4 refused; -2 the transaction failed.
+    // 0 paid; -4 refused; -2 the transaction failed. Money a device is already paying (bills and
+    // coins) whose booking the database never refused, but which a lost link kept from committing,
+    // is booked again on the new connection (at most kTakenMoneyLinkRetries times): the pieces are
+    // leaving the cabinet, and dropping the booking would leave them on the player's credit.
     int64_t PayOUT(int32_t moneyType, int64_t amount, int32_t creditType,
                    const credit::JoinedWork& also = {}) override;
+    // Payouts of several money types in one transaction with also: all or nothing. A win paid by
+    // hand goes in as a win (its transfer from the game account, the win meters and the
+    // attendant-paid win meter of its name) and out as attendant money of its kind, in the same
+    // transaction: it never touches the player's credit.
+    credit::Booking PayOUTParts(const std::vector<credit::PayoutPart>& parts, const credit::JoinedWork& also = {},
+                                const std::vector<credit::WinByHand>& wins = {}) override;
     // Gives back credits a device booked but did not pay and hands them to a handpay: 1 done (or
     // nothing to do), 0 failed (then the general lock is set for the attendant). also (may be
     // empty) joins the give-back's transaction with the amount.
@@ -131,6 +143,9 @@ public:
 
     int32_t GetLastMoneyType() const { return mLastMoneyType.load(); }
     int64_t GetLastMoneyAmount() const { return mLastMoneyAmount.load(); }
+    // The credits of the last pay-in that was credited (confirmed at once, or its confirmation);
+    // 0 before the first one. A pending pay-in is not credited yet and leaves it as it was.
+    int64_t GetLastPayinCredits() const override { return mLastPayinCredits.load(); }
 
     // ---- settings read at Load -----------------------------------------------------------------
     int64_t GetPayinAlarm() const { return mPayinAlarm.load(); }
@@ -154,6 +169,13 @@ private:
     struct PayinRun;
     struct PayoutRun;
 
+    // The pay-ins of PayIN and PayINParts: a pending one (confirm 0) is of one part; creditsOut
+    // takes the credits of the first part.
+    credit::Booking BookPayins(const std::vector<credit::PayinPart>& parts, int32_t confirm, int64_t* creditsOut,
+                               bool forced, const credit::JoinedWork& also);
+    // The payouts of PayOUT and PayOUTParts.
+    credit::Booking BookPayouts(const std::vector<credit::PayoutPart>& parts, const credit::JoinedWork& also,
+                                const std::vector<credit::WinByHand>& wins = {});
     // Runs task on the DB thread inside a transaction and waits for its final outcome. The credits
     // are put back and read again when it did not commit. True when it committed.
     template <class F>
@@ -202,6 +224,7 @@ private:
     std::atomic<bool> mPayoutEnabled{true};
     std::atomic<int32_t> mLastMoneyType{0};
     std::atomic<int64_t> mLastMoneyAmount{0};
+    std::atomic<int64_t> mLastPayinCredits{0};
     std::atomic<int64_t> mPayoutAlarm{0};
     std::atomic<int64_t> mPayinAlarm{0};
     std::atomic<int64_t> mForcedHandpayCents{0};

@@ -1,4 +1,5 @@
 // The stand-alone ledger's pay-ins and their confirmation.
+#include <algorithm>
 #include <cinttypes>
 
 #include "fwk/base/TLogManager.h"
@@ -18,60 +19,95 @@ void TStandaloneBalanceManager::RefreshInTask()
 int64_t TStandaloneBalanceManager::PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut,
                                          bool forced, const credit::JoinedWork& also)
 {
-    if (!mLoaded || !mpClient || !mpCounters || !mpDBManager) {
+    return BookPayins({credit::PayinPart{moneyType, money}}, confirm, creditsOut, forced, also).result;
+}
+
+credit::Booking TStandaloneBalanceManager::PayINParts(const std::vector<credit::PayinPart>& parts,
+                                                      const credit::JoinedWork& also)
+{
+    return BookPayins(parts, 1, nullptr, false, also);
+}
+
+credit::Booking TStandaloneBalanceManager::BookPayins(const std::vector<credit::PayinPart>& parts, int32_t confirm,
+                                                      int64_t* creditsOut, bool forced, const credit::JoinedWork& also)
+{
+    using End = credit::Booking::End;
+    credit::Booking outcome;
+    if (parts.empty()) {
+        outcome.end = End::Booked;
+        outcome.result = 0;
+        return outcome;
+    }
+    if (!mLoaded || !mpClient || !mpCounters || !mpDBManager || (confirm == 0 && parts.size() != 1)) {
         // A load that stopped part way leaves some modules found and others not: nothing is
-        // booked, and the caller hears of it.
-        Logf(LOG_ERROR, 0, "PayIN refused (MCID=%d, MonVal=%0.3f): the ledger is not loaded", static_cast<int>(moneyType),
-             money);
-        return -1;
+        // booked, and the caller hears of it. A pending pay-in is one bill or coin.
+        for (const credit::PayinPart& part : parts)
+            Logf(LOG_ERROR, 0, "PayIN refused (MCID=%d, MonVal=%0.3f): %s", static_cast<int>(part.moneyType),
+                 part.money, mLoaded ? "a pending pay-in is of one money type" : "the ledger is not loaded");
+        return outcome;
     }
     const std::string station = StationId();
     const uint64_t round = GetActiveRoundId();
     if (!CanPayIn()) {
         if (!forced) {
-            Logf(LOG_ERROR, LogCode(),
-                 "PayIN request DENIED(ip=%s, RegGameId=%" PRIu64 ", MCID=%d, MonVal=%0.3f, Confirm=%d).",
-                 station.c_str(), round, static_cast<int>(moneyType), money, static_cast<int>(confirm));
+            for (const credit::PayinPart& part : parts)
+                Logf(LOG_ERROR, LogCode(),
+                     "PayIN request DENIED(ip=%s, RegGameId=%" PRIu64 ", MCID=%d, MonVal=%0.3f, Confirm=%d).",
+                     station.c_str(), round, static_cast<int>(part.moneyType), part.money, static_cast<int>(confirm));
             game::PostAction("OnErrorPayIN", 0);
-            return -4;
+            outcome.end = End::Refused;
+            outcome.result = -4;
+            return outcome;
         }
         Logf(LOG_ERROR, LogCode(),
              "PayIN request will EXCEPTIONALLY be ALLOWED. Bill has already been stacked, we have to give credits.");
     }
-    Logf(LOG_INFO, LogCode(), "PayIN request(ip=%s, RegGameId=%" PRIu64 ", MCID=%d, MonVal=%0.3f, Confirm=%d).",
-         station.c_str(), round, static_cast<int>(moneyType), money, static_cast<int>(confirm));
+    double money = 0;
+    for (const credit::PayinPart& part : parts) {
+        Logf(LOG_INFO, LogCode(), "PayIN request(ip=%s, RegGameId=%" PRIu64 ", MCID=%d, MonVal=%0.3f, Confirm=%d).",
+             station.c_str(), round, static_cast<int>(part.moneyType), part.money, static_cast<int>(confirm));
+        money += part.money;
+    }
 
     const int64_t creditLimit = mpClient->GetMaxCredits();
     int64_t result = 0;
-    int64_t moneyId = 0;
-    int64_t creditValue = -1;
+    struct Booked {
+        int64_t moneyId = 0;
+        int64_t credits = -1;
+    };
+    std::vector<Booked> booked(parts.size());
+    int64_t total = 0;
     int64_t before = 0;
+    // Every part, its meters and the joined work in one transaction: all of them or none.
     const auto booking = [&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
         result = 0;
-        moneyId = 0;
-        creditValue = -1;
+        total = 0;
+        std::fill(booked.begin(), booked.end(), Booked());
         RefreshInTask();
         before = GetCredits().Sum();
-        int64_t value = -1;
-        const int id = p->MoneyIn(station, round, moneyType, money, confirm, &value);
-        creditValue = value;
-        if (id < 0) {
-            Logf(LOG_ERROR, LogCode(), "Payin. Return value %d", id);
-            AddEvent("Payin:ERROR:DB Failure?", GameEvent::ERROR);
-            game::PostAction("OnErrorPayIN", value);
-            result = id;
-            throw RollbackTransaction("payin ERROR");
+        for (size_t i = 0; i < parts.size(); ++i) {
+            int64_t value = -1;
+            const int id = p->MoneyIn(station, round, parts[i].moneyType, parts[i].money, confirm, &value);
+            booked[i].credits = value;
+            if (id < 0) {
+                Logf(LOG_ERROR, LogCode(), "Payin. Return value %d", id);
+                AddEvent("Payin:ERROR:DB Failure?", GameEvent::ERROR);
+                game::PostAction("OnErrorPayIN", value);
+                result = id;
+                throw RollbackTransaction("payin ERROR");
+            }
+            booked[i].moneyId = id;
+            total += value;
         }
-        moneyId = id;
-        if (forced && creditLimit > 0 && creditLimit < value + before) {
+        if (forced && creditLimit > 0 && creditLimit < total + before) {
             // The money is already in the cash box: refusing it would lose it.
             Logf(LOG_WARN, LogCode(), "Payin above max balance accepted, the money is already taken (%" PRId64
-                 " > %" PRId64 ")", value + before, creditLimit);
-        } else if (creditLimit > 0 && creditLimit < value + before) {
-            Logf(LOG_ERROR, LogCode(), "Payin would exceed max balance! (%" PRId64 " > %" PRId64 ")", value + before,
+                 " > %" PRId64 ")", total + before, creditLimit);
+        } else if (creditLimit > 0 && creditLimit < total + before) {
+            Logf(LOG_ERROR, LogCode(), "Payin would exceed max balance! (%" PRId64 " > %" PRId64 ")", total + before,
                  creditLimit);
             AddEvent("Payin:ERROR: Payin would exceed max balance!", GameEvent::ERROR);
-            game::PostAction("OnErrorPayIN", value);
+            game::PostAction("OnErrorPayIN", total);
             result = -2;
             throw RollbackTransaction("payin would exceed balance");
         }
@@ -80,19 +116,21 @@ int64_t TStandaloneBalanceManager::PayIN(int32_t moneyType, double money, int32_
         RefreshInTask();
         const int64_t after = GetCredits().Sum();
         if (mpClient->IsCreditPollEnabled() && money != 0 && after <= before) {
-            Logf(LOG_ERROR, LogCode(),
-                 "Payin %" PRId64 " ERROR. Credit after is not greater than before(CreBef=%" PRId64 ", CreAft=%" PRId64
-                 ", MonID=%d, MonVal=%0.3f).",
-                 moneyId, before, after, static_cast<int>(moneyType), money);
+            for (size_t i = 0; i < parts.size(); ++i)
+                Logf(LOG_ERROR, LogCode(),
+                     "Payin %" PRId64 " ERROR. Credit after is not greater than before(CreBef=%" PRId64
+                     ", CreAft=%" PRId64 ", MonID=%d, MonVal=%0.3f).",
+                     booked[i].moneyId, before, after, static_cast<int>(parts[i].moneyType), parts[i].money);
             AddEvent("Payin:ERROR:Balance after is not greater than before payin.", GameEvent::ERROR);
-            game::PostAction("OnErrorPayIN", value);
+            game::PostAction("OnErrorPayIN", total);
             result = -1;
             throw RollbackTransaction("credit check failed");
         }
         // The meters are booked in the money's own transaction: a stop cannot separate them.
-        mpCounters->IncrementPayINCounters(static_cast<uint64_t>(value), moneyType);
+        for (size_t i = 0; i < parts.size(); ++i)
+            mpCounters->IncrementPayINCounters(static_cast<uint64_t>(booked[i].credits), parts[i].moneyType);
         if (also)
-            also(value);
+            also(total);
     };
     bool committed = false;
     for (int attempt = 0;; ++attempt) {
@@ -107,7 +145,7 @@ int64_t TStandaloneBalanceManager::PayIN(int32_t moneyType, double money, int32_
         Logf(LOG_WARN, LogCode(),
              "PayIN of money already taken (MCID=%d, MonVal=%0.3f) was not committed: the database link was lost. "
              "Booking it again.",
-             static_cast<int>(moneyType), money);
+             static_cast<int>(parts.front().moneyType), money);
     }
     if (!committed) {
         if (forced) {
@@ -115,45 +153,62 @@ int64_t TStandaloneBalanceManager::PayIN(int32_t moneyType, double money, int32_
             Logf(LOG_CRITICAL, LogCode(),
                  "PayIN of money already taken could not be booked (MCID=%d, MonVal=%0.3f, result %" PRId64
                  "). The station is locked for the attendant.",
-                 static_cast<int>(moneyType), money, result);
+                 static_cast<int>(parts.front().moneyType), money, result);
             mpClient->GetLocks().Lock(LOCK_GENERAL);
         }
         if (result == 0) {
             // The database step itself failed (not a refusal of the money): said all the same.
-            Logf(LOG_ERROR, LogCode(), "Payin. The booking of MCID=%d, MonVal=%0.3f was not committed",
-                 static_cast<int>(moneyType), money);
+            for (const credit::PayinPart& part : parts)
+                Logf(LOG_ERROR, LogCode(), "Payin. The booking of MCID=%d, MonVal=%0.3f was not committed",
+                     static_cast<int>(part.moneyType), part.money);
             AddEvent("Payin:ERROR:DB Failure?", GameEvent::ERROR);
             game::PostAction("OnErrorPayIN", 0);
+            return outcome;
         }
-        return result != 0 ? result : -1;
+        outcome.end = End::Refused;
+        outcome.result = result;
+        return outcome;
     }
 
-    mLastMoneyType = moneyType;
-    mLastMoneyAmount = creditValue;
+    outcome.end = End::Booked;
+    outcome.credits = total;
+    mLastMoneyType = parts.back().moneyType;
+    mLastMoneyAmount = booked.back().credits;
     if (creditsOut)
-        *creditsOut = creditValue;
+        *creditsOut = booked.front().credits;
     const std::string currency = Currency();
     if (confirm == 0) {
-        const std::string pending = credit::PendingPayinEvent(moneyType, moneyId, MoneyTextOf(money), currency);
-        if (!pending.empty())
-            AddEvent(pending, GameEvent::PAYMENT);
-        Logf(LOG_INFO, LogCode(), "Payin pending, waiting confirmation. TrID: %" PRId64, moneyId);
-        mPendingPayinId = moneyId;
-        return moneyId;
+        const Booked& pending = booked.front();
+        const credit::PayinPart& part = parts.front();
+        const std::string text = credit::PendingPayinEvent(part.moneyType, pending.moneyId, MoneyTextOf(part.money), currency);
+        if (!text.empty())
+            AddEvent(text, GameEvent::PAYMENT);
+        Logf(LOG_INFO, LogCode(), "Payin pending, waiting confirmation. TrID: %" PRId64, pending.moneyId);
+        mPendingPayinId = pending.moneyId;
+        outcome.result = pending.moneyId;
+        return outcome;
     }
+    outcome.result = 0;
     const int64_t after = GetCredits().Sum();
-    if (const char* label = credit::PayinLabel(moneyType))
-        AddEvent(label + MoneyTextOf(money) + " " + currency + credit::PayinEnding(moneyType), GameEvent::PAYMENT);
+    for (const credit::PayinPart& part : parts)
+        if (const char* label = credit::PayinLabel(part.moneyType))
+            AddEvent(label + MoneyTextOf(part.money) + " " + currency + credit::PayinEnding(part.moneyType),
+                     GameEvent::PAYMENT);
     AddEvent("Payin:Before: " + MoneyText(before) + " " + currency + " After: " + MoneyText(after) + " " + currency,
              GameEvent::PAYMENT);
     AddEvent("", GameEvent::SEPARATOR);
     game::PostAction("ForceHistoryImageInCurrentGame", 0);
-    SendAlarm(false, creditValue, MoneyTextOf(money));
-    Logf(LOG_INFO, LogCode(), "Payin OK. TrID=%" PRId64 ". Assigned %" PRId64 " %s(CreBef=%" PRId64 ", CreAft=%" PRId64 ").",
-         moneyId, creditValue, CreditWord().c_str(), before, after);
-    game::PostAction("OnPayInCompleted", creditValue);
+    for (size_t i = 0; i < parts.size(); ++i)
+        SendAlarm(false, booked[i].credits, MoneyTextOf(parts[i].money));
+    mLastPayinCredits = total;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        Logf(LOG_INFO, LogCode(),
+             "Payin OK. TrID=%" PRId64 ". Assigned %" PRId64 " %s(CreBef=%" PRId64 ", CreAft=%" PRId64 ").",
+             booked[i].moneyId, booked[i].credits, CreditWord().c_str(), before, after);
+        game::PostAction("OnPayInCompleted", booked[i].credits);
+    }
     NoteCredits();
-    return 0;
+    return outcome;
 }
 
 int64_t TStandaloneBalanceManager::ConfirmPayIN(int64_t moneyId, bool bookMeters, const credit::JoinedWork& also)
@@ -238,6 +293,7 @@ int64_t TStandaloneBalanceManager::ConfirmPayIN(int64_t moneyId, bool bookMeters
     const std::string currency = Currency();
     const int64_t after = GetCredits().Sum();
     SendAlarm(false, creditValue, MoneyText(creditValue));
+    mLastPayinCredits = creditValue;
     Logf(LOG_INFO, LogCode(),
          "Payin OK. TrID=%" PRId64 " confirmed and assigned %" PRId64 " %s(CreBef=%" PRId64 ", CreAft=%" PRId64 ").",
          moneyId, creditValue, CreditWord().c_str(), before, after);

@@ -81,112 +81,209 @@ int TStandaloneBalanceManager::StartHandpay()
 int64_t TStandaloneBalanceManager::PayOUT(int32_t moneyType, int64_t amount, int32_t creditType,
                                           const credit::JoinedWork& also)
 {
+    return BookPayouts({credit::PayoutPart{moneyType, amount, creditType}}, also).result;
+}
+
+credit::Booking TStandaloneBalanceManager::PayOUTParts(const std::vector<credit::PayoutPart>& payouts,
+                                                       const credit::JoinedWork& also,
+                                                       const std::vector<credit::WinByHand>& wins)
+{
+    return BookPayouts(payouts, also, wins);
+}
+
+credit::Booking TStandaloneBalanceManager::BookPayouts(const std::vector<credit::PayoutPart>& payouts,
+                                                       const credit::JoinedWork& also,
+                                                       const std::vector<credit::WinByHand>& wins)
+{
+    using End = credit::Booking::End;
+    credit::Booking outcome;
+    outcome.result = -2;
+    // A win paid by hand leaves as attendant money of its kind, beside the payouts of the credit.
+    std::vector<credit::PayoutPart> parts = payouts;
+    int64_t winsIn = 0;
+    for (const credit::WinByHand& win : wins) {
+        parts.push_back(credit::PayoutPart{credit::KeyMoneyOf(win.creditType), win.credits, win.creditType});
+        winsIn += win.credits;
+    }
+    if (parts.empty()) {
+        outcome.end = End::Booked;
+        outcome.result = 0;
+        return outcome;
+    }
     if (!mpClient || !mpCounters)
-        return -2;
+        return outcome;
     const std::string station = StationId();
     const std::string word = CreditWord();
     const uint64_t round = GetActiveRoundId();
     {
         ScopedLock lock(&GetCreditsProperty());
         if (!CanPayOut()) {
-            Logf(LOG_ERROR, LogCode(), "PayOUT request DENIED(ip=%s, RegGameId=%" PRIu64 ", MCID=%d, %s=%" PRId64
-                 ", c_type=%d).", station.c_str(), round, static_cast<int>(moneyType), word.c_str(), amount,
-                 static_cast<int>(creditType));
-            game::PostAction("OnErrorPayOUT", amount);
-            return -4;
+            for (const credit::PayoutPart& part : parts) {
+                Logf(LOG_ERROR, LogCode(), "PayOUT request DENIED(ip=%s, RegGameId=%" PRIu64 ", MCID=%d, %s=%" PRId64
+                     ", c_type=%d).", station.c_str(), round, static_cast<int>(part.moneyType), word.c_str(),
+                     part.credits, static_cast<int>(part.creditType));
+                game::PostAction("OnErrorPayOUT", part.credits);
+            }
+            outcome.end = End::Refused;
+            outcome.result = -4;
+            return outcome;
         }
         // Paying out the whole of a kind: the bets on the board cannot stay.
-        if (credit::IsWholeKindPayout(moneyType, amount, GetCredits()))
+        bool wholeKind = false;
+        for (const credit::PayoutPart& part : parts)
+            wholeKind = wholeKind || credit::IsWholeKindPayout(part.moneyType, part.credits, GetCredits());
+        if (wholeKind)
             mpClient->ClearAllBets();
-        Logf(LOG_INFO, LogCode(), "PayOUT request(ip=%s, RegGameId=%" PRIu64 ", MCID=%d, %s=%" PRId64 ", c_type=%d).",
-             station.c_str(), round, static_cast<int>(moneyType), word.c_str(), amount, static_cast<int>(creditType));
+        for (const credit::PayoutPart& part : parts)
+            Logf(LOG_INFO, LogCode(), "PayOUT request(ip=%s, RegGameId=%" PRIu64 ", MCID=%d, %s=%" PRId64 ", c_type=%d).",
+                 station.c_str(), round, static_cast<int>(part.moneyType), word.c_str(), part.credits,
+                 static_cast<int>(part.creditType));
     }
-    const int32_t bookedAs = credit::MoneyTypeBookedAs(moneyType);
+    int64_t amount = 0;
+    for (const credit::PayoutPart& part : parts)
+        amount += part.credits;
     int64_t before = 0;
     bool told = false;   // the failure was reported inside the task
-    const bool committed = RunMoneyTask([&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
+    // Every part, its meters and the joined work in one transaction: all of them or none.
+    const auto booking = [&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
         ScopedLock lock(&GetCreditsProperty());
         told = false;
         RefreshInTask();
         before = GetCredits().Sum();
-        double value = 0;
-        if (credit::IsDeviceMoney(moneyType)) {
-            // Coins and bills paid by a device take the cashable credit first and the rest from the
-            // non-restricted credit, as an attendant's payout does; no kind goes below 0.
-            const credit::CashoutSplit split = credit::SplitDevicePayout(GetCredits(), amount);
-            if (split.rest != 0) {
-                Logf(LOG_ERROR, LogCode(), "Payout FAILURE. %" PRId64 " %s are more than the credit that can be paid out",
-                     amount, word.c_str());
-                AddEvent("Payout:ERROR:not enough credit", GameEvent::ERROR);
-                game::PostAction("OnErrorPayOUT", amount);
+        // Each part comes off the credit as the earlier parts left it.
+        credit::CreditArray left = GetCredits();
+        for (const credit::WinByHand& win : wins) {
+            int r = mpCounters->IncrementWinsCounters(static_cast<uint64_t>(win.credits));
+            r |= p->transfer_credit(win.name, round, credit::kGameAccount, station, win.credits, win.creditType);
+            if (r != 0) {
+                Logf(LOG_ERROR, LogCode(), "Handpay of the win '%s' (%" PRId64 " %s) not booked: its transfer failed (%d)",
+                     win.name.c_str(), win.credits, word.c_str(), r);
+                AddEvent("Payout:ERROR:DB Failure?", GameEvent::ERROR);
+                game::PostAction("OnErrorPayOUT", win.credits);
                 told = true;
-                throw RollbackTransaction("payout above the credit");
+                throw RollbackTransaction("win paid by hand not booked");
             }
-            value = 1;
-            if (split.cashable > 0)
-                value = std::min(value, p->MoneyOut(station, round, bookedAs, split.cashable, credit::CT_CASHABLE));
-            if (split.nonRestricted > 0 && value > 0)
-                value = std::min(value,
-                                 p->MoneyOut(station, round, bookedAs, split.nonRestricted, credit::CT_NON_RESTRICTED));
-        } else {
-            value = p->MoneyOut(station, round, bookedAs, amount, creditType);
+            if (mpCounters->IncrementCounter(credit::AttendantPaidWinMeter(win.name), win.credits) != 0)
+                throw RollbackTransaction("the win's meter not counted with it");
+            const int kind = credit::CreditTypeKind(win.creditType);
+            if (kind >= 0)
+                left.Ref(kind) += win.credits;
         }
-        if (value <= 0) {
-            Logf(LOG_ERROR, LogCode(), "Payout FAILURE. Return value %d", static_cast<int>(value));
-            AddEvent("Payout:ERROR:DB Failure?", GameEvent::ERROR);
-            game::PostAction("OnErrorPayOUT", amount);
-            told = true;
-            throw RollbackTransaction("payout FAILURE");
+        for (const credit::PayoutPart& part : parts) {
+            const int32_t bookedAs = credit::MoneyTypeBookedAs(part.moneyType);
+            double value = 0;
+            if (credit::IsDeviceMoney(part.moneyType)) {
+                // Coins and bills paid by a device take the cashable credit first and the rest from
+                // the non-restricted credit, as an attendant's payout does; no kind goes below 0.
+                const credit::CashoutSplit split = credit::SplitDevicePayout(left, part.credits);
+                if (split.rest != 0) {
+                    Logf(LOG_ERROR, LogCode(),
+                         "Payout FAILURE. %" PRId64 " %s are more than the credit that can be paid out", part.credits,
+                         word.c_str());
+                    AddEvent("Payout:ERROR:not enough credit", GameEvent::ERROR);
+                    game::PostAction("OnErrorPayOUT", part.credits);
+                    told = true;
+                    throw RollbackTransaction("payout above the credit");
+                }
+                value = 1;
+                if (split.cashable > 0)
+                    value = std::min(value, p->MoneyOut(station, round, bookedAs, split.cashable, credit::CT_CASHABLE));
+                if (split.nonRestricted > 0 && value > 0)
+                    value = std::min(value, p->MoneyOut(station, round, bookedAs, split.nonRestricted,
+                                                        credit::CT_NON_RESTRICTED));
+                left.Ref(credit::CASHABLE) -= split.cashable;
+                left.Ref(credit::NON_RESTRICTED) -= split.nonRestricted;
+            } else {
+                value = p->MoneyOut(station, round, bookedAs, part.credits, part.creditType);
+            }
+            if (value <= 0) {
+                Logf(LOG_ERROR, LogCode(), "Payout FAILURE. Return value %d", static_cast<int>(value));
+                AddEvent("Payout:ERROR:DB Failure?", GameEvent::ERROR);
+                game::PostAction("OnErrorPayOUT", part.credits);
+                told = true;
+                throw RollbackTransaction("payout FAILURE");
+            }
         }
         RefreshInTask();
         const int64_t after = GetCredits().Sum();
-        if (mpClient->IsCreditPollEnabled() && amount != 0 && after >= before) {
-            Logf(kLevelPayoutCheck, LogCode(),
-                 "Payout FAILURE. Credit after is not smaller than before(CreBef=%" PRId64 ", CreAft=%" PRId64
-                 ", MonConvID=%d, CreValue=%" PRId64 ").",
-                 before, after, static_cast<int>(moneyType), amount);
+        // The wins paid by hand came in and went out again: the credit went down by the rest.
+        if (mpClient->IsCreditPollEnabled() && amount != winsIn && after >= before) {
+            for (const credit::PayoutPart& part : parts)
+                Logf(kLevelPayoutCheck, LogCode(),
+                     "Payout FAILURE. Credit after is not smaller than before(CreBef=%" PRId64 ", CreAft=%" PRId64
+                     ", MonConvID=%d, CreValue=%" PRId64 ").",
+                     before, after, static_cast<int>(part.moneyType), part.credits);
             AddEvent("Payout:ERROR:Balance after is not smaller than before payout.", GameEvent::ERROR);
             game::PostAction("OnErrorPayOUT", amount);
             told = true;
             throw RollbackTransaction("Credit check failed");
         }
         // The meters name the money type as the caller gave it.
-        mpCounters->IncrementPayOUTCounters(static_cast<uint64_t>(amount), moneyType);
+        for (const credit::PayoutPart& part : parts)
+            mpCounters->IncrementPayOUTCounters(static_cast<uint64_t>(part.credits), part.moneyType);
         if (also)
             also(amount);
-    });
+    };
+    bool deviceMoney = false;
+    for (const credit::PayoutPart& part : parts)
+        deviceMoney = deviceMoney || credit::IsDeviceMoney(part.moneyType);
+    bool committed = false;
+    for (int attempt = 0;; ++attempt) {
+        const uint64_t outages = mpDBManager ? mpDBManager->GetLinkStats().outages : 0;
+        committed = RunMoneyTask(booking);
+        // Coins or bills a device has started to pay are leaving the cabinet: a booking the
+        // database never refused, but which the lost link kept from committing, is booked on the
+        // new connection (the outcome of a lost commit is known by now, so it is never booked twice).
+        if (committed || told || !deviceMoney || attempt >= kTakenMoneyLinkRetries ||
+            !mpDBManager || mpDBManager->GetLinkStats().outages == outages)
+            break;
+        Logf(LOG_WARN, LogCode(),
+             "PayOUT of money a device is paying (MCID=%d, %s=%" PRId64 ") was not committed: the database link "
+             "was lost. Booking it again.",
+             static_cast<int>(parts.front().moneyType), word.c_str(), amount);
+    }
     if (!committed) {
-        if (!told) {
-            // The database step itself failed (not a refusal of the booking): said all the same.
-            Logf(LOG_ERROR, LogCode(), "Payout FAILURE. The booking of %" PRId64 " %s was not committed", amount,
-                 word.c_str());
-            AddEvent("Payout:ERROR:DB Failure?", GameEvent::ERROR);
-            game::PostAction("OnErrorPayOUT", amount);
+        if (told) {
+            outcome.end = End::Refused;
+            return outcome;
         }
-        return -2;
+        // The database step itself failed (not a refusal of the booking): said all the same.
+        for (const credit::PayoutPart& part : parts)
+            Logf(LOG_ERROR, LogCode(), "Payout FAILURE. The booking of %" PRId64 " %s was not committed", part.credits,
+                 word.c_str());
+        AddEvent("Payout:ERROR:DB Failure?", GameEvent::ERROR);
+        game::PostAction("OnErrorPayOUT", amount);
+        return outcome;
     }
 
+    outcome.end = End::Booked;
+    outcome.result = 0;
+    outcome.credits = amount;
     const int64_t after = GetCredits().Sum();
-    Logf(LOG_INFO, LogCode(), "Payout OK. MCID: %d  Quantity: %" PRId64 ". (CreBef=%" PRId64 ", CreAft=%" PRId64 ")",
-         static_cast<int>(moneyType), amount, before, after);
-    mLastMoneyType = moneyType;
-    mLastMoneyAmount = amount;
+    for (const credit::PayoutPart& part : parts)
+        Logf(LOG_INFO, LogCode(), "Payout OK. MCID: %d  Quantity: %" PRId64 ". (CreBef=%" PRId64 ", CreAft=%" PRId64 ")",
+             static_cast<int>(part.moneyType), part.credits, before, after);
+    mLastMoneyType = parts.back().moneyType;
+    mLastMoneyAmount = parts.back().credits;
     const std::string currency = Currency();
-    if (const char* label = credit::PayoutLabel(moneyType))
-        AddEvent(label + MoneyText(amount) + " " + currency + " OK.", GameEvent::PAYMENT);
+    for (const credit::PayoutPart& part : parts)
+        if (const char* label = credit::PayoutLabel(part.moneyType))
+            AddEvent(label + MoneyText(part.credits) + " " + currency + " OK.", GameEvent::PAYMENT);
     AddEvent("Payout:Before: " + MoneyText(before) + " " + currency + " After: " + MoneyText(after) + " " + currency,
              GameEvent::PAYMENT);
     AddEvent("", GameEvent::SEPARATOR);
     game::PostAction("ForceHistoryImageInCurrentGame", 0);
-    SendAlarm(true, amount, MoneyText(amount));
-    game::PostAction("OnPayOutCompleted", amount);
+    for (const credit::PayoutPart& part : parts)
+        SendAlarm(true, part.credits, MoneyText(part.credits));
+    for (const credit::PayoutPart& part : parts)
+        game::PostAction("OnPayOutCompleted", part.credits);
     if (GetAvailableCredits().IsZero()) {
         game::PostAction("OnAllCreditPayOUT", 0);
         if (mpClient->GetBetCredit() == 0)
             mCreditMark = 0;
         mpClient->ClearAllBets();
     }
-    return 0;
+    return outcome;
 }
 
 int TStandaloneBalanceManager::AbortPaidCreditsAndStartHandpay(int64_t amount, int32_t creditType,
@@ -200,9 +297,7 @@ int TStandaloneBalanceManager::AbortPaidCreditsAndStartHandpay(int64_t amount, i
     const std::string word = CreditWord();
     const std::string currency = Currency();
     const uint64_t round = GetActiveRoundId();
-    const int32_t moneyType = creditType == credit::CT_RESTRICTED        ? credit::MT_KEY_RESTRICTED
-                              : creditType == credit::CT_NON_RESTRICTED ? credit::MT_KEY_NON_RESTRICTED
-                                                                        : credit::MT_KEY_CASHABLE;
+    const int32_t moneyType = credit::KeyMoneyOf(creditType);
     const bool committed = RunMoneyTask([&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
         const int r = p->transfer_credit("Payout Abort", round, "RARAVIZE", station, amount, creditType);
         if (r != 0) {

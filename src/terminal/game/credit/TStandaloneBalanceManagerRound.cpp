@@ -15,10 +15,9 @@
 #include "game/meters/TCounterSystem.h"
 
 using credit::CreditArray;
+using credit::kGameAccount;
 
 namespace {
-
-const char* const kGameAccount = "RARAVIZE";
 
 // Meters of the round besides the bet and win groups.
 constexpr CounterId kTotalRestrictedBets = 55;

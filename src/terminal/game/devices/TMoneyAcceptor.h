@@ -112,6 +112,9 @@ public:
     // error, a loaded printer without faults, no ticket to print again.
     // A coin and hopper board is configured.
     virtual bool HasCoinBoard() const { return false; }
+    // The bill channels' values and their money conversion rows were saved (main thread): which
+    // notes are credited is decided again from the values stored now and the rows the save wrote.
+    virtual void RenewBillChannels() {}
     // The coin board's status flag of hopper 1 or 2 (false without a board).
     virtual bool GetHopperFlag(int32_t hopper) { return HasHopper(hopper); }
     // The payout error of hopper 1 or 2, or for the recycler (3) unpaid bills.

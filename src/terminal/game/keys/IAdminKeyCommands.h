@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "game/credit/JoinedWork.h"
+#include "game/credit/MoneyParts.h"
+
 namespace wsfwk_sdl2 {
 class TApplication;
 }
@@ -17,9 +20,12 @@ public:
     // CancelPayout).
     virtual bool IsHandpayPending() const = 0;
     // Pays the prepared payout for a command of the queue whose sender the queue found among the
-    // registered instances (logged with the sender), ends the handpay and releases its lock; 0, or
-    // -1 while the key system is disabled or refuses the sender.
-    virtual int CommitPayoutForCommand(const std::string& sender) = 0;
+    // registered instances (logged with the sender), ends the handpay and releases its lock. also
+    // (may be empty) joins the payout's one transaction with the credits paid. What became of the
+    // booking: not booked while the key system is disabled or refuses the sender, or when the
+    // database failed it (the handpay then stays pending); booked with 0 credits when there was
+    // nothing to pay.
+    virtual credit::Booking CommitPayoutForCommand(const std::string& sender, const credit::JoinedWork& also = {}) = 0;
     // Ends the handpay without paying and releases its lock.
     virtual void CancelPayout() = 0;
     // Reads the programmed keys from their parameters and, only when the read succeeded, replaces

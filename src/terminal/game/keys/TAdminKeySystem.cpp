@@ -82,6 +82,7 @@ int32_t TAdminKeySystem::Load(void* /*startData*/)
     }
     mPayoutTotal = 0;
     mPayoutCredits.Clear();
+    mOwedWins.clear();
     mPayinTotal = 0;
     mLoaded = true;
     ReloadKeys();
@@ -130,6 +131,8 @@ int32_t TAdminKeySystem::Load(void* /*startData*/)
                                wsfwk_sdl2::AHT_MAIN);
         app->AddActionListener("doorOpenLogic", new H(this, &TAdminKeySystem::OnLogicDoorOpen), wsfwk_sdl2::AHT_MAIN);
         app->AddActionListener("doorCloseLogic", new H(this, &TAdminKeySystem::OnLogicDoorClose), wsfwk_sdl2::AHT_MAIN);
+        // Everything is loaded then (the ledger's handpay lock too): owed wins wait in the handpay.
+        app->AddActionListener("PowerUP", new H(this, &TAdminKeySystem::RestoreOwedWins), wsfwk_sdl2::AHT_MAIN);
     }
     return 0;
 }

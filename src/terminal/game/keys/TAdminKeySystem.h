@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "fwk/app/TAppModule.h"
 #include "game/credit/CreditArray.h"
@@ -142,6 +143,14 @@ public:
 
     // ---- handpay and attendant payout ----------------------------------------------------------
     int StartHandpay(int64_t amount, int32_t kind, const std::string& text) override;
+    // Owed wins are kept in the station's parameter "HANDPAY_WINS_DUE" (one per line) until the
+    // payout that books them clears it in its transaction.
+    int StartWinHandpay(const credit::WinByHand& win, int32_t jackpotLevel = 0, int64_t shareCents = 0) override;
+    // The credits of the owed wins waiting in the handpay (part of GetPayoutAmount).
+    int64_t GetOwedWinCredits() const;
+    // "PowerUP": owed wins a run left unpaid wait in the handpay again.
+    void RestoreOwedWins();
+    static constexpr const char* kOwedWinsParam = "HANDPAY_WINS_DUE";
     bool RemovedKeyMayUnlockStation() override;
     int64_t GetPayoutAmount() const { return mPayoutTotal; }
     const credit::CreditArray& GetPayoutCredits() const { return mPayoutCredits; }
@@ -151,8 +160,12 @@ public:
     // Splits the total over cashable, then non-restricted credit. 0 ready; 1 cannot be split.
     int PreparePayout();
     void CancelPayout() override;
-    // Pays the split. 0; -1 when the module is disabled or the origin may not move money.
-    int PayoutCommit(const AttendantOrigin& origin);
+    // Pays the split, its parts in one transaction with also (may be empty). 0; -1 when the module
+    // is disabled or the origin may not move money. A payout the database failed (nothing refused
+    // it) keeps the handpay pending, so that it can be committed again. booking (may be null) is
+    // told what became of the booking.
+    int PayoutCommit(const AttendantOrigin& origin, const credit::JoinedWork& also = {},
+                     credit::Booking* booking = nullptr);
     int PayoutCommit() { return PayoutCommit(AttendantOrigin::AttendantKey()); }
     bool IsHandpayPending() const override { return mHandpayPending; }
     const std::string& GetHandpayText() const { return mHandpayText; }
@@ -160,7 +173,7 @@ public:
 
     // ---- the command queue's calls (TAdminKeySystemCommands.cpp) ------------------------------
     // PayoutCommit for a command whose sender the queue found among the registered instances.
-    int CommitPayoutForCommand(const std::string& sender) override;
+    credit::Booking CommitPayoutForCommand(const std::string& sender, const credit::JoinedWork& also = {}) override;
     // Reads the programmed keys' parameters from the database again and, only when every read was
     // answered, takes them over and looks the present key up again. A database that does not
     // answer leaves the keys held as they are (a station is never left without its keys). True when
@@ -214,6 +227,18 @@ private:
     void SetStationLock(uint32_t id, bool locked);
     // Books a pay-in the caller has checked and announces the credits it brought.
     int BookPayin(double amount, const AttendantOrigin& origin);
+    // A win owed to the player and paid by the attendant (StartWinHandpay).
+    struct OwedWin {
+        credit::WinByHand win;
+        int32_t jackpotLevel = 0;
+        int64_t shareCents = 0;
+    };
+    static std::string OwedWinsText(const std::vector<OwedWin>& wins);
+    static std::vector<OwedWin> ParseOwedWins(const std::string& text);
+    // Writes the owed wins to the database and waits for it (bounded); false when not known stored.
+    bool StoreOwedWins();
+    // The handpay waits for the owed wins: lock, pending, its text and "DoHandpayJP".
+    void ShowOwedHandpay();
 
     int64_t mWrongKeyCount = 0;
     std::string mProgrammingToken;   // under mKeyMutex
@@ -230,8 +255,9 @@ private:
     int64_t mKeepAuthenticatedMs = 3500;
     uint32_t mKeyOutTicks = 0;
     bool mKeyOutSeen = false;
-    int64_t mPayoutTotal = 0;
+    int64_t mPayoutTotal = 0;   // the split's credits and the owed wins' together
     credit::CreditArray mPayoutCredits;
+    std::vector<OwedWin> mOwedWins;   // main thread
     double mPayinTotal = 0;
     TAdminKey mCurrentKey;
     TAdminKey mPreviousKey;

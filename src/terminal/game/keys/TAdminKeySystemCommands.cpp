@@ -21,9 +21,11 @@ using adminkeys::kKeyReadMask;
 using adminkeys::kKeySuffixes;
 using adminkeys::NonNull;
 
-int TAdminKeySystem::CommitPayoutForCommand(const std::string& sender)
+credit::Booking TAdminKeySystem::CommitPayoutForCommand(const std::string& sender, const credit::JoinedWork& also)
 {
-    return PayoutCommit(AttendantOrigin::RegisteredCommand(sender));
+    credit::Booking booking;
+    PayoutCommit(AttendantOrigin::RegisteredCommand(sender), also, &booking);
+    return booking;
 }
 
 int TAdminKeySystem::GrantSingleAccess(const std::string& rights) { return KeyIn(adminkeys::kSingleAccessCode, rights); }

@@ -1,6 +1,7 @@
 #include "menu/hostkeys/TSASConfigPanel.h"
 
 #include "drv/console/TConsole.h"
+#include "fwk/app/GuiLockReleased.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TAppParam.h"
@@ -143,27 +144,6 @@ int QueuedTickets(const std::string& queue)
     }
     return count;
 }
-
-// Releases the GUI lock while this thread waits for the database, as a save does.
-class GuiLockReleased {
-public:
-    GuiLockReleased() : mApp(gApplication), mHeld(mApp != nullptr && (mApp->IsMainThread() || mApp->IsDrawThread()))
-    {
-        if (mHeld)
-            mApp->UnlockGui();
-    }
-    ~GuiLockReleased()
-    {
-        if (mHeld)
-            mApp->LockGui();
-    }
-    GuiLockReleased(const GuiLockReleased&) = delete;
-    GuiLockReleased& operator=(const GuiLockReleased&) = delete;
-
-private:
-    wsfwk_sdl2::TApplication* mApp;
-    bool mHeld;
-};
 
 void PostToggleKeyboard(intptr_t value)
 {

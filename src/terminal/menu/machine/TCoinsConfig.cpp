@@ -15,6 +15,8 @@
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleSlider.h"
 #include "gui/gcn/TImage.h"
+#include "menu/machine/MachineOptions.h"
+#include "menu/machine/SharedRows.h"
 #include "menu/money/THoperControl.h"
 
 #include <guichan/actionevent.hpp>
@@ -22,6 +24,7 @@
 #include "gui/comp/SDLTrueTypeFont.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -262,6 +265,7 @@ void TCoinsConfig::action(const gcn::ActionEvent& event)
 
 void TCoinsConfig::OnShowBegin()
 {
+    mShownChanges.clear();
     CoinsPostToAll("HideIPs");
     TSetupBase::OnShowBegin();
 }
@@ -285,15 +289,51 @@ void TCoinsConfig::SetCaptions()
 std::string TCoinsConfig::Validate(const std::string& /*domainId*/)
 {
     const moneyconv::Denomination d = moneyconv::ReadDenomination();
-    if (d.credits % d.money == 0)
-        return "";
-    for (int n = 1; n <= moneyconv::kCoinChannels; ++n) {
-        const int64_t cents = mpCoinChannelSel[static_cast<size_t>(n - 1)]->GetSelectedId();
-        if (cents != 0 && cents % (100 * d.money) != 0)
-            return "\"Coin Channel " + std::to_string(n) + "\" must be dividable by " + MyUtils::IntToStr(d.money) +
-                   " " + GetCurrency();
+    if (d.credits % d.money != 0) {
+        for (int n = 1; n <= moneyconv::kCoinChannels; ++n) {
+            const int64_t cents = mpCoinChannelSel[static_cast<size_t>(n - 1)]->GetSelectedId();
+            if (cents != 0 && cents % (100 * d.money) != 0)
+                return "\"Coin Channel " + std::to_string(n) + "\" must be dividable by " + MyUtils::IntToStr(d.money) +
+                       " " + GetCurrency();
+        }
     }
-    return "";
+    mCoinChanges = sharedrows::Changed(std::vector<TStyleSlider*>(mpCoinChannelSel.begin(), mpCoinChannelSel.end()),
+                                       moneyconv::kCoinIds, 1,
+                                       std::vector<std::string>(std::begin(kCoinDefaults), std::end(kCoinDefaults)));
+    return sharedrows::Refusal(dynamic_cast<TDBManager*>(Common().dbManager), mCoinChanges, moneyconv::kCoinIds, 1,
+                               "Coin Channel", [this](int64_t cents) { return CoinCaption(cents); },
+                               kSharedRowsWaitMs);
+}
+
+std::string TCoinsConfig::CoinCaption(int64_t cents) const
+{
+    const std::string currency = options::Trimmed(GetCurrency());
+    if (cents <= 0)
+        return "REJECT";
+    if (cents < 100)
+        return std::to_string(cents) + "c " + currency;
+    if (cents % 100 == 0)
+        return std::to_string(cents / 100) + " " + currency;
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld.%02lld ", static_cast<long long>(cents / 100),
+                  static_cast<long long>(cents % 100));
+    return text + currency;
+}
+
+bool TCoinsConfig::ConfirmSave()
+{
+    // What the save changes of the coins the station takes, shown before anything is stored.
+    std::vector<std::string> changes;
+    for (const sharedrows::ChannelChange& c : mCoinChanges)
+        changes.push_back("Coin Channel " + std::to_string(c.channel) + ": " + CoinCaption(c.storedCents) + " > " +
+                          CoinCaption(c.newCents));
+    if (sharedrows::ConfirmedTwice(changes, mShownChanges))
+        return true;
+    Logf(LOG_INFO, 0, "Coins setup: the save changes the coins taken (%s); asked to confirm",
+         sharedrows::ChangesLine(changes).c_str());
+    ShowMessage("COINS TAKEN CHANGE", sharedrows::ChangesLine(changes), "Press Save again to store it.",
+                kCoinsErrorMs);
+    return false;
 }
 
 std::vector<int64_t> TCoinsConfig::ChannelValues(bool stored) const
@@ -310,23 +350,52 @@ std::vector<int64_t> TCoinsConfig::ChannelValues(bool stored) const
     return cents;
 }
 
+moneyconv::Row TCoinsConfig::CoinRow(const moneyconv::Denomination& d, int channel, int64_t cents) const
+{
+    std::vector<int64_t> one(static_cast<size_t>(moneyconv::kCoinChannels), 0);
+    one[static_cast<size_t>(channel - 1)] = cents;
+    return moneyconv::CoinRows(d, GetCurrency(), one).front();
+}
+
 void TCoinsConfig::AfterSaveData(const std::string& /*domainId*/)
 {
-    // Called after the changed values were stored: the values now are the stored ones.
-    RewriteCoinRows(ChannelValues(false));
+    // Only the rows of the channels this save changed: a save of another setting rewrites none.
+    if (mCoinChanges.empty())
+        return;
+    const moneyconv::Denomination d = moneyconv::ReadDenomination();
+    auto [ranges, rows] = sharedrows::RowsOfChanges(
+        mCoinChanges, moneyconv::kCoinIds,
+        [&](const sharedrows::ChannelChange& c) { return CoinRow(d, c.channel, c.newCents); });
+    if (!ranges.empty())
+        RewriteCoinRows(std::move(ranges), std::move(rows));
 }
 
 void TCoinsConfig::UpdateMCIDConfiguration()
 {
-    RewriteCoinRows(ChannelValues(true));
-}
-
-void TCoinsConfig::RewriteCoinRows(const std::vector<int64_t>& cents)
-{
-    for (size_t i = 0; i < cents.size(); ++i)
+    // A new denomination changes what every coin is worth: the rows of the channels this station
+    // takes (stored values). A channel this station rejects keeps its row: another station may
+    // take it.
+    const moneyconv::Denomination d = moneyconv::ReadDenomination();
+    std::vector<moneyconv::IdRange> ranges;
+    std::vector<moneyconv::Row> rows;
+    const std::vector<int64_t> cents = ChannelValues(true);
+    for (size_t i = 0; i < cents.size(); ++i) {
         if (cents[i] < 0)
             Logf(LOG_WARN, 0, "Coins setup: channel %zu has the value %lld, which is no coin: no row for it", i + 1,
                  static_cast<long long>(cents[i]));
+        if (cents[i] <= 0)
+            continue;
+        const int channel = static_cast<int>(i) + 1;
+        const int32_t id = moneyconv::ChannelId(moneyconv::kCoinIds, channel);
+        ranges.push_back(moneyconv::IdRange{id, id, moneyconv::kCoinIds.name});
+        rows.push_back(CoinRow(d, channel, cents[i]));
+    }
+    if (!ranges.empty())
+        RewriteCoinRows(std::move(ranges), std::move(rows));
+}
+
+void TCoinsConfig::RewriteCoinRows(std::vector<moneyconv::IdRange> ranges, std::vector<moneyconv::Row> rows)
+{
     auto* db = dynamic_cast<TDBManager*>(Common().dbManager);
     if (db == nullptr) {
         Logf(LOG_ERROR, 0, "Money conversion: the rows of %s were not rewritten (no database manager)",
@@ -334,10 +403,9 @@ void TCoinsConfig::RewriteCoinRows(const std::vector<int64_t>& cents)
         OnRewriteDone(false);
         return;
     }
-    std::vector<moneyconv::Row> rows = moneyconv::CoinRows(moneyconv::ReadDenomination(), GetCurrency(), cents);
     ++mPendingRewrites;
     std::weak_ptr<int> alive = mAlive;
-    moneyconv::Rewrite(*db, moneyconv::kCoinIds, std::move(rows), {}, [this, alive](bool committed) {
+    moneyconv::Rewrite(*db, ranges, std::move(rows), {}, [this, alive](bool committed) {
         if (alive.expired())
             return;
         --mPendingRewrites;

@@ -6,13 +6,15 @@
 // and opens the hopper control panel (its hidden child, "Hoper Test") for a hopper test.
 //
 // Every setting is a selector bound to a parameter the money acceptor uses (global); all are
-// watched, so a stored change asks for a restart of the gaming machine. After every save, and
-// whenever the accounting denomination changes ("UpdateMCIDConfigurationAfterDenomiChange", shown
-// or not), it rewrites the coin rows (3000..3999) of the money conversion table, through which an
-// accepted coin becomes credits: from the values just stored after a save, from the stored values
-// (never a selector moved but not saved) on a denomination change. The rewrite is one database task,
-// all or nothing; when it fails the old rows stay and the attendant sees "ERROR" / "Coin values not
-// applied to money conversion".
+// watched, so a stored change asks for a restart of the gaming machine. A save refuses a coin value
+// another station takes the channel at (the rows are shared: SharedRows.h); a save that changes a
+// channel's value shows the changes first and stores them at the second press of Save. After the
+// save it rewrites the rows of the coin channels it changed, and only those, in the money
+// conversion table, through which an accepted coin becomes credits; when the accounting
+// denomination changes ("UpdateMCIDConfigurationAfterDenomiChange", shown or not) it rewrites the
+// rows of the channels this station takes, from the stored values (never a selector moved but not
+// saved). A rewrite is one database task, all or nothing; when it fails the old rows stay and the
+// attendant sees "ERROR" / "Coin values not applied to money conversion".
 //
 // Rights (the present key's, every frame and again when a command arrives): 36 "Hopper/Recycler
 // control" shows "Hoper Test" (with a coin board), 37 "Coins" the channel, way and hopper rows, 42
@@ -22,6 +24,7 @@
 // main loop; OnShowBegin and OnHideBegin on the draw thread; both under the GUI lock. The rewrite
 // runs on the DB thread and its outcome comes back to the main loop; nothing here waits for it.
 #include "menu/machine/MoneyConversion.h"
+#include "menu/machine/SharedRows.h"
 #include "menu/setup/TSetupBase.h"
 
 #include <array>
@@ -50,6 +53,8 @@ public:
     // How the settings are registered (read all four domains, stored globally), as the money
     // acceptor does.
     static constexpr int kRegisterMask = 15 | (2 << 4);
+    // How long a save waits for the other stations' settings.
+    static constexpr unsigned kSharedRowsWaitMs = 5000;
 
     TCoinsConfig(gcn::Container* parent, int x, int y, int width, int height);
     ~TCoinsConfig() override;
@@ -60,6 +65,7 @@ public:
     void OnHideBegin() override;
     void SetCaptions() override;
     std::string Validate(const std::string& domainId) override;
+    bool ConfirmSave() override;
     void AfterSaveData(const std::string& domainId) override;
     // The selectors show the values just reloaded (their options came after their binding).
     void AfterRefresh() override;
@@ -87,8 +93,12 @@ public:
     int PendingRewrites() const { return mPendingRewrites; }
 
 protected:
-    // The rows of the channel values (cents, channel 1 first) with the denomination of now, rewritten.
-    void RewriteCoinRows(const std::vector<int64_t>& cents);
+    // Deletes the rows of the ranges and writes the rows (each inside one of them) in one task.
+    void RewriteCoinRows(std::vector<moneyconv::IdRange> ranges, std::vector<moneyconv::Row> rows);
+    // The row of a coin channel worth cents.
+    moneyconv::Row CoinRow(const moneyconv::Denomination& d, int channel, int64_t cents) const;
+    // "REJECT" for 0, "20c EUR", "2 EUR".
+    std::string CoinCaption(int64_t cents) const;
     // The outcome of a rewrite, on the main loop.
     virtual void OnRewriteDone(bool committed);
 
@@ -117,6 +127,10 @@ private:
     std::vector<std::unique_ptr<gcn::Font>> mFonts;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
     int mPendingRewrites = 0;
+    // The coin channels the save being made changes (set by Validate).
+    std::vector<sharedrows::ChannelChange> mCoinChanges;
+    // The changes the last press of Save showed, to be confirmed.
+    std::vector<std::string> mShownChanges;
 };
 
 } // namespace machine

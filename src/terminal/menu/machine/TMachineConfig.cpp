@@ -1,5 +1,6 @@
 #include "menu/machine/TMachineConfig.h"
 
+#include "fwk/app/GuiLockReleased.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TextUtils.h"
@@ -23,6 +24,7 @@
 #include "lang/TLangDescriptor.h"
 #include "lang/TLangMessages.h"
 #include "menu/machine/MachineOptions.h"
+#include "menu/machine/SharedRows.h"
 #include "menu/machine/TCoinsConfig.h"
 
 #include <guichan/actionevent.hpp>
@@ -484,6 +486,15 @@ void TMachineConfig::AfterRefresh()
         sel->RefreshFromParameter();
 }
 
+void TMachineConfig::RenewAcceptorChannels() const
+{
+    if (TMoneyAcceptor* acceptor = Acceptor()) {
+        // It reads the rows from the database: the draw thread keeps drawing meanwhile.
+        GuiLockReleased released;
+        acceptor->RenewBillChannels();
+    }
+}
+
 TMoneyAcceptor* TMachineConfig::Acceptor() const { return dynamic_cast<TMoneyAcceptor*>(Common().moneyAcceptor); }
 
 bool TMachineConfig::HasRight(int position) const
@@ -691,15 +702,51 @@ std::string TMachineConfig::Validate(const std::string& /*domainId*/)
                        " " + GetCurrency();
         }
     }
-    mBillValuesChanged = false;
-    for (TStyleSlider* sel : mpBillChannelSel) {
-        wsfwk_sdl2::TAppParam* param = sel->GetParam();
-        if (param != nullptr && !param->IsNull() && param->IsStoredValueChanged()) {
-            mBillValuesChanged = true;
-            break;
-        }
-    }
-    return "";
+    mBillChanges = sharedrows::Changed(std::vector<TStyleSlider*>(mpBillChannelSel.begin(), mpBillChannelSel.end()),
+                                       moneyconv::kBillIds, kCentsPerUnit,
+                                       std::vector<std::string>(moneyconv::kBillChannels, "0"));
+    mBillValuesChanged = !mBillChanges.empty();
+    return sharedrows::Refusal(dynamic_cast<TDBManager*>(Common().dbManager), mBillChanges, moneyconv::kBillIds,
+                               kCentsPerUnit, "Bill Channel",
+                               [this](int64_t cents) { return BillCaption(cents / kCentsPerUnit); },
+                               kSharedRowsWaitMs);
+}
+
+std::string TMachineConfig::BillCaption(int64_t units) const
+{
+    return units <= 0 ? std::string("REJECT") : options::AmountCaption(units, mCurrency);
+}
+
+bool TMachineConfig::ConfirmSave()
+{
+    // What the save changes of the money the station takes, shown before anything is stored.
+    std::vector<std::string> changes;
+    for (const sharedrows::ChannelChange& c : mBillChanges)
+        changes.push_back("Bill Channel " + std::to_string(c.channel) + ": " + BillCaption(c.storedCents / kCentsPerUnit) +
+                          " > " + BillCaption(c.newCents / kCentsPerUnit));
+    const auto typeChange = [&](TStyleSlider* sel, const char* what, const std::function<std::string(int64_t)>& caption) {
+        wsfwk_sdl2::TAppParam* param = sel != nullptr ? sel->GetParam() : nullptr;
+        if (param == nullptr || param->IsNull() || !param->IsStoredValueChanged())
+            return;
+        const int64_t before = MachineWholeNumber(param->GetStoredValue());
+        const int64_t after = MachineWholeNumber(param->AsString());
+        if (before != after)
+            changes.push_back(std::string(what) + ": " + caption(before) + " > " + caption(after));
+    };
+    typeChange(mpBillAccTypeSel, "Bill Device Type", [](int64_t type) {
+        for (const options::Option& o : options::BillDeviceTypes())
+            if (o.id == type)
+                return o.caption;
+        return std::to_string(type);
+    });
+    typeChange(mpCoinSysTypeSel, "Coins Enabled", [](int64_t type) { return std::string(type != 0 ? "YES" : "NO"); });
+    if (sharedrows::ConfirmedTwice(changes, mShownChanges))
+        return true;
+    Logf(LOG_INFO, 0, "Gaming machine setup: the save changes the money taken (%s); asked to confirm",
+         sharedrows::ChangesLine(changes).c_str());
+    ShowMessage("MONEY TAKEN CHANGES", sharedrows::ChangesLine(changes), "Press Save again to store it.",
+                kConfirmMessageMs);
+    return false;
 }
 
 std::vector<int64_t> TMachineConfig::BillValues(bool stored) const
@@ -768,50 +815,39 @@ void TMachineConfig::SetCaptions()
 void TMachineConfig::AfterSaveData(const std::string& /*domainId*/)
 {
     mSavedSinceShown = true;
-    // Called after the changed values were stored: the values now are the stored ones.
-    RewriteRows(BillValues(false));
+    // Only the rows of the channels this save changed: a save of another setting rewrites none.
+    if (!mBillChanges.empty()) {
+        const moneyconv::Denomination d = moneyconv::ReadDenomination();
+        auto [ranges, rows] = sharedrows::RowsOfChanges(mBillChanges, moneyconv::kBillIds,
+                                                        [&](const sharedrows::ChannelChange& c) {
+                                                            return BillRow(d, c.channel, c.newCents / kCentsPerUnit);
+                                                        });
+        if (!ranges.empty())
+            RewriteRows(std::move(ranges), std::move(rows));
+        else
+            RenewAcceptorChannels();   // only rejections: no row to wait for
+    }
     if (game::ParamInt("BILL_ACC_TYPE", game::kReadAll, 0) == options::kBscpType && mBillValuesChanged) {
         if (auto* client = dynamic_cast<TAnyGameClient*>(Common().gameClient))
             client->GetLocks().Lock(TAnyGameClient::LOCK_RESTART_REQUIRED);
     }
 }
 
-void TMachineConfig::RewriteRows(const std::vector<int64_t>& billValues)
+moneyconv::Row TMachineConfig::BillRow(const moneyconv::Denomination& d, int channel, int64_t units) const
 {
-    const moneyconv::Denomination d = moneyconv::ReadDenomination();
     const std::string& currency = GetCurrency();
-    std::vector<moneyconv::Row> rows;
-    for (size_t i = 0; i < billValues.size() && i < static_cast<size_t>(moneyconv::kBillChannels); ++i) {
-        const int64_t v = billValues[i];
-        if (v < 0)
-            Logf(LOG_WARN, 0, "Gaming machine setup: bill channel %zu has the value %lld, which is no bill: no row",
-                 i + 1, static_cast<long long>(v));
-        if (v <= 0)
-            continue;
-        moneyconv::Row row;
-        row.id = moneyconv::ChannelId(moneyconv::kBillIds, static_cast<int>(i) + 1);
-        row.coefficientMicros = moneyconv::CoefficientMicros(d, v * 100);
-        row.description = currency + " " + std::to_string(v);
-        row.valueMicros = v * moneyconv::kMicros;
-        row.currency = currency;
-        row.creditType = moneyconv::kCashable;
-        rows.push_back(std::move(row));
-    }
-    for (const MachineKeyRow& key : kMachineKeyRows) {
-        moneyconv::Row row;
-        row.id = key.id;
-        row.coefficientMicros = moneyconv::CoefficientMicros(d, 100);
-        row.description = key.description;
-        row.valueMicros = moneyconv::kMicros;
-        row.currency = currency;
-        row.creditType = key.creditType;
-        rows.push_back(std::move(row));
-    }
-    std::vector<moneyconv::CreditTypeUpdate> updates = {
-        {moneyconv::kCashable, {}},
-        {moneyconv::kNonRestricted, {1009, 1011, 1013}},
-        {moneyconv::kRestricted, {1001, 1003, 1005}},
-    };
+    moneyconv::Row row;
+    row.id = moneyconv::ChannelId(moneyconv::kBillIds, channel);
+    row.coefficientMicros = moneyconv::CoefficientMicros(d, units * kCentsPerUnit);
+    row.description = currency + " " + std::to_string(units);
+    row.valueMicros = units * moneyconv::kMicros;
+    row.currency = currency;
+    row.creditType = moneyconv::kCashable;
+    return row;
+}
+
+void TMachineConfig::RewriteRows(std::vector<moneyconv::IdRange> ranges, std::vector<moneyconv::Row> rows)
+{
     auto* db = dynamic_cast<TDBManager*>(Common().dbManager);
     if (db == nullptr) {
         Logf(LOG_ERROR, 0, "Money conversion: the bill, key, AFT and ticket rows were not rewritten (no database manager)");
@@ -820,26 +856,52 @@ void TMachineConfig::RewriteRows(const std::vector<int64_t>& billValues)
     }
     ++mPendingRewrites;
     std::weak_ptr<int> alive = mAlive;
-    moneyconv::Rewrite(*db, {moneyconv::kKeyAftTicketIds, moneyconv::kBillIds}, std::move(rows), std::move(updates),
-                       [this, alive](bool committed) {
-                           if (alive.expired())
-                               return;
-                           --mPendingRewrites;
-                           OnRewriteDone(committed);
-                       });
+    // Every row carries its credit type: nothing else of the table is touched.
+    moneyconv::Rewrite(*db, ranges, std::move(rows), {}, [this, alive](bool committed) {
+        if (alive.expired())
+            return;
+        --mPendingRewrites;
+        OnRewriteDone(committed);
+    });
 }
 
 void TMachineConfig::OnRewriteDone(bool committed)
 {
+    // Whether committed or not: the acceptor credits a channel only while its value and row agree.
+    RenewAcceptorChannels();
     if (!committed)
         ShowMessage("ERROR", "Bill values not applied to money conversion", "", -1);
 }
 
 void TMachineConfig::UpdateMCIDConfiguration()
 {
-    // As after a save, but from the stored channel values: a selector moved and not saved stays out.
+    // A new denomination changes what every unit is worth: the key, AFT and ticket rows and the
+    // rows of the channels this station takes (stored values; a selector moved and not saved stays
+    // out). A channel this station rejects keeps its row: another station may take it.
     mSavedSinceShown = true;
-    RewriteRows(BillValues(true));
+    const moneyconv::Denomination d = moneyconv::ReadDenomination();
+    std::vector<moneyconv::IdRange> ranges = {moneyconv::kKeyAftTicketIds};
+    std::vector<moneyconv::Row> rows;
+    const std::vector<int64_t> values = BillValues(true);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (values[i] <= 0)
+            continue;
+        const int channel = static_cast<int>(i) + 1;
+        const int32_t id = moneyconv::ChannelId(moneyconv::kBillIds, channel);
+        ranges.push_back(moneyconv::IdRange{id, id, moneyconv::kBillIds.name});
+        rows.push_back(BillRow(d, channel, values[i]));
+    }
+    for (const MachineKeyRow& key : kMachineKeyRows) {
+        moneyconv::Row row;
+        row.id = key.id;
+        row.coefficientMicros = moneyconv::CoefficientMicros(d, kCentsPerUnit);
+        row.description = key.description;
+        row.valueMicros = moneyconv::kMicros;
+        row.currency = GetCurrency();
+        row.creditType = key.creditType;
+        rows.push_back(std::move(row));
+    }
+    RewriteRows(std::move(ranges), std::move(rows));
 }
 
 // ---- volume ------------------------------------------------------------------------------------
@@ -874,6 +936,7 @@ void TMachineConfig::OnShowBegin()
     mSavedSinceShown = false;
     mChangedVolume = 0;
     mVolumeChangedSinceShown = false;
+    mShownChanges.clear();
     TSetupBase::OnShowBegin();
 }
 

@@ -31,11 +31,14 @@
 // "btnLang" pings "PING_ADDRESS" off the GUI threads (one ping at a time; a host must be a name or a
 // dotted address) and shows the outcome.
 //
-// A save checks the bill channels against the denomination, then rewrites the bill rows
-// (2000-2026) and the key, AFT and ticket rows (1001-1014) with their credit types as one database
-// task, all or nothing ("ERROR" / "Bill values not applied to money conversion" when refused); a
+// A save checks the bill channels against the denomination and refuses a value another station
+// takes the channel at (the rows are shared: SharedRows.h). A save that changes what the station
+// takes (a bill channel's value, the bill device type, coins on or off) shows the changes first and
+// stores them at the second press of Save. Then it rewrites the rows of the bill channels it
+// changed, and only those, as one database task, all or nothing ("ERROR" / "Bill values not applied
+// to money conversion" when refused): a save of another setting (the volume) rewrites no row. A
 // changed bill value with the BSCP validator asks for a restart. The denomination action rewrites
-// them from the stored channel values.
+// the key, AFT and ticket rows (1001-1014) and the rows of the channels this station takes.
 //
 // Volume: stepping runs the installation's "set_audio_volume_terminal.sh" with the volume (argv,
 // no shell) 500 ms after the last step and plays "win_1.wav"; leaving after a save that changed the
@@ -46,6 +49,7 @@
 // (queue 0) on the main loop; OnShowBegin and OnHideBegin on the draw thread; all under the GUI
 // lock. The volume listener runs on the thread that changes the parameter.
 #include "menu/machine/MoneyConversion.h"
+#include "menu/machine/SharedRows.h"
 #include "menu/setup/TSetupBase.h"
 
 #include <array>
@@ -84,6 +88,12 @@ public:
     ~TMachineConfig() override;
 
     static constexpr uint32_t kPingMessageMs = 4000;
+    // A bill channel's value is whole currency units.
+    static constexpr int64_t kCentsPerUnit = 100;
+    // How long a save waits for the other stations' settings.
+    static constexpr unsigned kSharedRowsWaitMs = 5000;
+    // The confirmation of a change to the money taken stays until touched.
+    static constexpr int kConfirmMessageMs = -1;
     static constexpr uint32_t kRefillOffMs = 500;
     static constexpr uint32_t kRefillOffOnHideMs = 2000;
     static constexpr const char* kPingAction = "TMachineConfig::PingTest";
@@ -104,6 +114,7 @@ public:
     void OnHideBegin() override;
     void SetCaptions() override;
     std::string Validate(const std::string& domainId) override;
+    bool ConfirmSave() override;
     void AfterSaveData(const std::string& domainId) override;
     // The selectors show the values just reloaded (their options came after their binding).
     void AfterRefresh() override;
@@ -160,9 +171,16 @@ public:
 
 protected:
     TMoneyAcceptor* Acceptor() const;
+    // The acceptor decides again which notes it credits, after a save of the bill channels or a
+    // rewrite of their rows (main loop, GUI lock held: released while it reads the rows).
+    void RenewAcceptorChannels() const;
     bool HasRight(int position) const;
-    // The bill, key, AFT and ticket rows from the channel values (currency units, channel 1 first).
-    void RewriteRows(const std::vector<int64_t>& billValues);
+    // Deletes the rows of the ranges and writes the rows (each inside one of them) in one task.
+    void RewriteRows(std::vector<moneyconv::IdRange> ranges, std::vector<moneyconv::Row> rows);
+    // The row of a bill channel worth units currency units.
+    moneyconv::Row BillRow(const moneyconv::Denomination& d, int channel, int64_t units) const;
+    // "REJECT" for 0, else the grouped amount and the currency.
+    std::string BillCaption(int64_t units) const;
     virtual void OnRewriteDone(bool committed);
     // Runs the volume script with the volume (0..100) and writes the log line.
     void ApplyVolume(int volume);
@@ -174,6 +192,10 @@ protected:
     // when it is MUTE (0).
     bool mVolumeChangedSinceShown = false;
     bool mBillValuesChanged = false;
+    // The bill channels the save being made changes (set by Validate).
+    std::vector<sharedrows::ChannelChange> mBillChanges;
+    // The changes of the money taken that the last press of Save showed, to be confirmed.
+    std::vector<std::string> mShownChanges;
 
 private:
     TStyleSlider* AddSelector(const std::string& caption, wsfwk_sdl2::TAppParam* param, int x, int y,

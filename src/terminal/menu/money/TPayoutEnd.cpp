@@ -181,14 +181,17 @@ void TPayoutEnd::OnShowBegin()
     TAdminKeySystem* keys = PayoutEndKeys();
     TAnyGameClient* client = PayoutEndClient();
     credit::CreditArray split;
+    int64_t owed = 0;   // wins the credit never held, paid as cashable attendant money beside the split
     if (keys != nullptr) {
         keys->PreparePayout();
         mpCancel->setVisible(!keys->IsHandpayPending());
         split = keys->GetPayoutCredits();
+        owed = keys->GetOwedWinCredits();
     } else {
         Logf(LOG_ERROR, 0, "Payout confirmation: no attendant key system, nothing can be paid");
     }
-    const int64_t cashable = split.Get(credit::CASHABLE);
+    const int64_t fromCredit = split.Get(credit::CASHABLE);
+    const int64_t cashable = fromCredit + owed;
     const int64_t nonRestricted = split.Get(credit::NON_RESTRICTED);
     auto money = [client](int64_t credits) { return client != nullptr ? client->CreditsToMoney(credits) : 0.0; };
     auto set = [this](Row row, const std::string& text) { mpValues[row]->SetText(text, 0); };
@@ -201,7 +204,7 @@ void TPayoutEnd::OnShowBegin()
 
     TBalanceManager* balance = client != nullptr ? client->GetBalanceManager() : nullptr;
     const credit::CreditArray player = balance != nullptr ? balance->GetCredits() : credit::CreditArray();
-    set(LEFT_CASHABLE, MyUtils::IntToStr(player.Get(credit::CASHABLE) - cashable));
+    set(LEFT_CASHABLE, MyUtils::IntToStr(player.Get(credit::CASHABLE) - fromCredit));
     set(LEFT_NON_RESTRICTED, MyUtils::IntToStr(player.Get(credit::NON_RESTRICTED) - nonRestricted));
     set(LEFT_RESTRICTED, MyUtils::IntToStr(player.Get(credit::RESTRICTED)));
     requestFocus();

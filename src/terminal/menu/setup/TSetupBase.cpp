@@ -2,6 +2,7 @@
 
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
+#include "fwk/app/GuiLockReleased.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TActionHandler.h"
@@ -49,30 +50,6 @@ std::string Joined(const std::vector<std::string>& names)
         text += (text.empty() ? "" : ", ") + name;
     return text;
 }
-
-// Releases the GUI lock for a wait on the database when this thread holds it (the main loop or the
-// draw thread), and takes it again.
-class GuiLockReleased {
-public:
-    GuiLockReleased()
-        : mApp(gApplication),
-          mHeld(mApp != nullptr && (mApp->IsMainThread() || mApp->IsDrawThread()))
-    {
-        if (mHeld)
-            mApp->UnlockGui();
-    }
-    ~GuiLockReleased()
-    {
-        if (mHeld)
-            mApp->LockGui();
-    }
-    GuiLockReleased(const GuiLockReleased&) = delete;
-    GuiLockReleased& operator=(const GuiLockReleased&) = delete;
-
-private:
-    wsfwk_sdl2::TApplication* mApp;
-    bool mHeld;
-};
 
 // Where a save for every station writes a bound parameter after deleting its rows everywhere: its
 // write domain, or the domain its value was read from when that one is wider (a value all stations
@@ -269,7 +246,9 @@ int TSetupBase::SaveData(bool showMessage)
         ShowMessage("ERROR", "", error, kErrorMs);
         return 0;
     }
-    std::vector<std::string> failed, pending;
+    if (!ConfirmSave())
+        return 0;
+    std::vector<std::string> failed, pending, stored;
     {
         GuiLockReleased released;
         for (TAppParam* param : mParams) {
@@ -285,6 +264,8 @@ int TSetupBase::SaveData(bool showMessage)
                 failed.push_back(param->GetName());
             else if (outcome == TAppParam::StoreOutcome::Pending)
                 pending.push_back(param->GetName());
+            else
+                stored.push_back(param->GetName());
         }
     }
     if (!failed.empty() || !pending.empty()) {
@@ -292,6 +273,9 @@ int TSetupBase::SaveData(bool showMessage)
             ShowNotStored(failed, pending);
         return 0;
     }
+    // Which settings an attendant changed, for whoever reads the log afterwards.
+    Logf(LOG_INFO, 0, "Setup: \"%s\" saved (%s)", mpTitleLabel != nullptr ? mpTitleLabel->getCaption().c_str() : "",
+         stored.empty() ? "nothing changed" : Joined(stored).c_str());
     AfterSaveData(appId);
     auto* game = dynamic_cast<ILedgerGame*>(Common().gameClient);
     if (game != nullptr && game->GetLocks().IsLocked(kRestartLockId)) {
@@ -313,6 +297,8 @@ int TSetupBase::SaveForAll(bool showMessage)
         ShowMessage("ERROR", "", error, kErrorMs);
         return 0;
     }
+    if (!ConfirmSave())
+        return 0;
     auto* db = dynamic_cast<TDBManager*>(Common().dbManager);
     std::vector<std::string> failed, pending;
     TaskOutcome outcome = TaskOutcome::Failed;

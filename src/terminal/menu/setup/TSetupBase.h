@@ -57,6 +57,9 @@ public:
 
     // "" when the values may be saved together, else the text to show.
     virtual std::string Validate(const std::string& /*domainId*/) { return ""; }
+    // After Validate passed, before anything is stored: false stops the save, the panel having said
+    // why (a save that changes what the station takes asks to be confirmed by saving again).
+    virtual bool ConfirmSave() { return true; }
     virtual void AfterSaveData(const std::string& /*domainId*/) {}
     virtual void AfterRefresh() {}
     // 1 when committed and the restart lock is set, else 0.

@@ -16,6 +16,11 @@ void BuildExceptionResponse(TSASMessage& answer, uint8_t code)
     answer.Append(code);
 }
 
+bool IsRealTimeOnlyException(uint8_t code)
+{
+    return code == 0x88;
+}
+
 void BuildRealTimeEventResponse(TSASMessage& answer, uint8_t address, uint8_t code, const std::string& text)
 {
     answer.Clear();

@@ -18,6 +18,9 @@ void BuildExceptionResponse(TSASMessage& answer, uint8_t code);
 // "#"-ended decimal fields, CRC low byte first.
 void BuildRealTimeEventResponse(TSASMessage& answer, uint8_t address, uint8_t code, const std::string& text);
 
+// Exceptions a host hears only as real-time events: 0x88, a reel has stopped (the winning number).
+bool IsRealTimeOnlyException(uint8_t code);
+
 // One exception waiting to be reported: its code (0: none) and its data text.
 struct ExceptionEntry {
     uint8_t code = 0;

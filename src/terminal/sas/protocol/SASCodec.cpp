@@ -15,6 +15,45 @@ uint16_t SASCrc16(const uint8_t* bytes, size_t n, uint16_t seed)
     return static_cast<uint16_t>(crc);
 }
 
+namespace {
+// A linear map of the 16-bit CRC register, as the images of its 16 unit vectors.
+struct CrcMap {
+    uint16_t column[16];
+    uint16_t Apply(uint16_t v) const
+    {
+        uint16_t out = 0;
+        for (int i = 0; i < 16; ++i)
+            if ((v >> i) & 1)
+                out ^= column[i];
+        return out;
+    }
+    CrcMap Then(const CrcMap& next) const
+    {
+        CrcMap out{};
+        for (int i = 0; i < 16; ++i)
+            out.column[i] = next.Apply(column[i]);
+        return out;
+    }
+};
+} // namespace
+
+uint16_t SASCrc16ZeroRun(uint16_t crc, uint64_t n)
+{
+    // One zero byte, then squared: the map of 2^k zero bytes applied where n has bit k.
+    CrcMap step{};
+    const uint8_t zero = 0;
+    for (int i = 0; i < 16; ++i)
+        step.column[i] = SASCrc16(&zero, 1, static_cast<uint16_t>(1u << i));
+    while (n != 0) {
+        if ((n & 1) != 0)
+            crc = step.Apply(crc);
+        n >>= 1;
+        if (n != 0)
+            step = step.Then(step);
+    }
+    return crc;
+}
+
 void EncodeBCD(uint64_t value, int n, uint8_t* out)
 {
     for (int i = n - 1; i >= 0; --i) {
@@ -38,9 +77,14 @@ bool ExceptionField(const std::string& text, int n, uint64_t* value)
 {
     size_t start = 0;
     for (int field = 1; field <= n; ++field) {
-        const size_t end = text.find('#', start);
-        if (end == std::string::npos)
-            return false;
+        size_t end = text.find('#', start);
+        // The last field may end with the text: the station raises "01#17" (reel 1 at 17) and a
+        // game's win without a closing "#".
+        if (end == std::string::npos) {
+            if (start >= text.size())
+                return false;
+            end = text.size();
+        }
         if (field == n) {
             if (end == start || end - start > 19)
                 return false;

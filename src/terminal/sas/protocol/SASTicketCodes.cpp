@@ -235,8 +235,12 @@ std::vector<uint8_t> RecordAnswerFields(const ValidationRecord& r)
     out.push_back(r.bytes[0]);                                           // record number
     out.insert(out.end(), r.bytes.begin() + 4, r.bytes.begin() + 11);    // date, time
     out.insert(out.end(), r.bytes.begin() + 12, r.bytes.begin() + 25);   // number, amount
-    out.push_back(r.bytes[26]);                                          // ticket number
-    out.push_back(r.bytes[27]);
+    // The ticket number goes out as 2 BCD bytes, most significant first, as every number of the
+    // record; the record keeps it binary.
+    uint8_t ticket[2];
+    sas::EncodeBCD(r.TicketNumber() % 10000u, 2, ticket);
+    out.push_back(ticket[0]);                                            // ticket number
+    out.push_back(ticket[1]);
     out.push_back(r.bytes[11]);                                          // system ID
     out.insert(out.end(), r.bytes.begin() + 28, r.bytes.begin() + 34);   // expiration, pool
     return out;

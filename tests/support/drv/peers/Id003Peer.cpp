@@ -6,6 +6,8 @@ namespace drvpeers {
 
 namespace {
 const char kPeerVersion[] = "ID003 PEER VALIDATOR V1.00 2026-12-15";
+// The reject reason of a note whose denomination is disabled.
+constexpr uint8_t kRejectInhibited = 0x79;
 }
 
 Id003Peer::Id003Peer() = default;
@@ -53,6 +55,8 @@ std::vector<uint8_t> Id003Peer::Answer(uint8_t command, const uint8_t* data, siz
         return id003::Frame(id003::CMD_VERSION, std::vector<uint8_t>(kPeerVersion, kPeerVersion + sizeof kPeerVersion - 1));
     case id003::CMD_BOOT_VERSION: return id003::Frame(id003::CMD_BOOT_VERSION, {'B', 'O', 'O', 'T', '1'});
     case id003::CMD_ENABLE:
+        if (!echo.empty()) mDenominationInhibit = echo[0];
+        return id003::Frame(command, echo);
     case id003::CMD_SECURITY:
     case id003::CMD_BARCODE:
     case id003::CMD_BAR_INHIBIT: return id003::Frame(command, echo);
@@ -90,7 +94,23 @@ bool Id003Peer::InsertEscrow(const std::vector<uint8_t>& data)
     return true;
 }
 
-bool Id003Peer::InsertNote(uint8_t code) { return InsertEscrow({code}); }
+bool Id003Peer::InsertNote(uint8_t code)
+{
+    if (DenominationInhibited(code)) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mPhase != PhaseKind::Idle || mInhibited || mFault != 0) return false;
+        mRejectReason = kRejectInhibited;
+        mPhase = PhaseKind::Rejecting;
+        return true;
+    }
+    return InsertEscrow({code});
+}
+
+bool Id003Peer::DenominationInhibited(uint8_t code) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return code >= 0x61 && code <= 0x68 && ((mDenominationInhibit >> (code - 0x61)) & 1) != 0;
+}
 
 bool Id003Peer::InsertTicket(const std::string& barcode)
 {

@@ -24,8 +24,12 @@ public:
     std::vector<uint8_t> Feed(const uint8_t* data, size_t size) override;
 
     // A note in escrow with its denomination code (0x61..0x69, or any code); false while the
-    // validator is not idle and accepting.
+    // validator is not idle and accepting. A note of a denomination the host inhibited (0x61..0x68
+    // with its bit set in the enable command's first byte) never reaches escrow: it is rejected
+    // (status 0x17, reason 0x79), as a validator gives back a disabled note.
     bool InsertNote(uint8_t code);
+    // The host inhibited the denomination of the code (0x61..0x68).
+    bool DenominationInhibited(uint8_t code) const;
     bool InsertTicket(const std::string& barcode);
     // Escrow data as they are (malformed ones included).
     bool InsertEscrow(const std::vector<uint8_t>& data);
@@ -55,6 +59,7 @@ private:
     uint8_t mPowerUpCode = 0x40;
     bool mInitializeReported = false;
     bool mInhibited = true;
+    uint8_t mDenominationInhibit = 0;   // bit n: denomination n + 1 disabled by the host
     uint8_t mFault = 0;
     uint8_t mRejectReason = 0;
     int mExtraVendValids = 0;
