@@ -341,14 +341,17 @@ std::vector<Output> MakeTable()
         Picture("JackpotCypherComma.png", 20, 64, 0x602020ff, ","),
 
         // Bitmap fonts of the player screens.
-        BitmapFont("Fonts/JackpotTitleSmall", 28, 0xffd040ff),
+        // KORVA's pot titles: a line of the font fits the 22 rows of their labels.
+        BitmapFont("Fonts/JackpotTitleSmall", 17, 0xffd040ff),
         BitmapFont("Fonts/JackpotGoldSmall", 28, 0xffd040ff),     // the pots' currency signs
         BitmapFont("Fonts/JackpotSilverSmall", 28, 0xd0d8e0ff),
         BitmapFont("Fonts/HelveticaBold26px_CreditsNumber", 26, 0xffffffff),
         BitmapFont("Fonts/HelveticaBlack200px_JackpotGold", 200, 0xf0c030ff),
 
         // Sprites: atlases (description and image) and a strip.
-        Atlas("Chips/Animation/Chip01", 96, 96, 8, 0xb03030ff),
+        // The first chip's glow as QUENDO's others: a faint light behind the chip (an opaque red
+        // square stood out behind the selected chip).
+        Atlas("Chips/Animation/Chip01", 96, 96, 8, 0xe0e08080),
         Atlas("Jackpot/JackpotGame/JackpotGame", 320, 180, 6, 0x8040a0ff),
         // The jackpot win overlay: the amount fades in from the intro's frame index 26 on.
         Atlas("Jackpot/WinAnimation/Intro4", 160, 90, 40, 0xa08020ff),
@@ -363,15 +366,16 @@ std::vector<Output> MakeTable()
         Strip("CurrentChips.png", 50, 50, {"1", "5", "10", "25", "100", "500", "X"}, false, 0xc03030ff),
         Strip("chipX_N.png", 95, 100, {"X", "x"}, false, 0x606060ff),
         Strip("Chips/chipX_N.png", 90, 90, {"X", "x"}, false, 0x606060ff),
-        // TREVIX's chip buttons (95 x 95): the dim look while not chosen (_D), the bright one when
-        // chosen (_N), the eraser's dim look beside the shared bright one; its lock button's
-        // picture and the racetrack view's repeat and table-view buttons (normal, pressed, disabled).
-        Picture("chipX_D.png", 95, 95, 0x404040ff, ""),
-        Picture("chip1_D.png", 95, 95, 0x1c4c8cff, ""), Picture("chip1_N.png", 95, 95, 0x2f6fd0ff, ""),
-        Picture("chip2_D.png", 95, 95, 0x1c7a34ff, ""), Picture("chip2_N.png", 95, 95, 0x2fb04cff, ""),
-        Picture("chip3_D.png", 95, 95, 0x8a5c1cff, ""), Picture("chip3_N.png", 95, 95, 0xc8862aff, ""),
-        Picture("chip4_D.png", 95, 95, 0x7a1c1cff, ""), Picture("chip4_N.png", 95, 95, 0xb82a2aff, ""),
-        Picture("chip5_D.png", 95, 95, 0x5c1c7aff, ""), Picture("chip5_N.png", 95, 95, 0x8a2ab8ff, ""),
+        // TREVIX's chip buttons (95 x 95): the pale look while not chosen (_D), the full colour when
+        // chosen (_N), the eraser's pale look beside the shared one; both light enough for the black
+        // values the station writes on them. Its lock button's picture and the racetrack view's repeat
+        // and table-view buttons (normal, pressed, disabled).
+        Picture("chipX_D.png", 95, 95, 0x9a9a9aff, ""),
+        Picture("chip1_D.png", 95, 95, 0x9cb8e0ff, ""), Picture("chip1_N.png", 95, 95, 0x4f8ff0ff, ""),
+        Picture("chip2_D.png", 95, 95, 0x9cd0aaff, ""), Picture("chip2_N.png", 95, 95, 0x3fc85cff, ""),
+        Picture("chip3_D.png", 95, 95, 0xe0c89cff, ""), Picture("chip3_N.png", 95, 95, 0xe0a040ff, ""),
+        Picture("chip4_D.png", 95, 95, 0xe0a8a8ff, ""), Picture("chip4_N.png", 95, 95, 0xe05a5aff, ""),
+        Picture("chip5_D.png", 95, 95, 0xc8b0e0ff, ""), Picture("chip5_N.png", 95, 95, 0xb070e0ff, ""),
         Picture("Lock_Button.png", 40, 32, 0xc0a020ff, "LOCK"),
         Picture("RepetirButtonN.png", 94, 98, 0x305878ff, ""), Picture("RepetirButtonH.png", 94, 98, 0x4a80a8ff, ""),
         Picture("RepetirButtonD.png", 94, 98, 0x303840ff, ""),
@@ -525,10 +529,11 @@ std::vector<Output> MakeTable()
     t.push_back(Backdrop("HopperPanel.png", 430, 185, 0x283018f0));
     t.push_back(Backdrop("ErrorBG.png", 1920, 1080, 0x400808ff));
     t.push_back(BitmapFont("Fonts/HelveticaBoldCN80px_ErrorSmall", 40, 0xffffffff));
-    // The winning-number pictures, 0 to 36 and 37 for 00.
+    // The winning-number pictures, 0 to 36 and 37 for 00, at the size of the places that show them
+    // (KORVA's last number and lucky number, 96 x 95).
     for (int n = 0; n <= 37; ++n) {
         const uint32_t colour = n == 0 || n == 37 ? 0x208040ff : (n % 2 == 0 ? 0x202020ff : 0xb02020ff);
-        t.push_back(Picture("WinNumber/" + std::to_string(n) + ".png", 200, 200, colour, n == 37 ? "00" : std::to_string(n)));
+        t.push_back(Picture("WinNumber/" + std::to_string(n) + ".png", 96, 95, colour, n == 37 ? "00" : std::to_string(n)));
     }
     AddPalvin2PanelAssets(t);
     AddWinNumberAssets(t, {"RNG", "WHEEL"});

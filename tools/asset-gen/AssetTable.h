@@ -45,6 +45,9 @@ struct Output {
     int layoutVariant = 0;          // skin: the layout whose own board is painted; 0 the stand-in board
     int cellX = 0, cellY = 0, cellW = 0, cellH = 0;   // picture: when cellW > 0 only this part is drawn,
                                                       // the rest stays clear (a light of a ring)
+    bool disc = false;                                // picture: a disc in its cell (a chip), the rest clear
+    int textX = 0, textY = 0, textW = 0, textH = 0;   // picture: when textW > 0 the text goes there, not
+                                                      // in the middle of the cell
 
     // What the program sees of the file: the image size (the atlas and font page: their picture).
     int ImageWidth() const;

@@ -4,6 +4,7 @@
 #include "app/FlavourTable.h"
 #include "layouts/common/LayoutBoard.h"
 
+#include <cstdint>
 #include <set>
 
 namespace assetgen {
@@ -11,6 +12,9 @@ namespace assetgen {
 namespace {
 
 const char* const kLayoutsFolder = "layouts";
+// A clear ground (alpha 0 is no fill): a SizedFile's colour of 0 keeps the shared row's, so clear
+// is told by a clear black with the lowest bit of alpha set.
+constexpr uint32_t kClear = 0x00000001u;
 
 // A folder name of a flavour row ("/OEM_SKIN2/" -> "OEM_SKIN2").
 std::string FolderName(const char* text)
@@ -30,11 +34,15 @@ bool IsChipStrip(const Output& row)
     return row.kind == Kind::Strip && row.path.rfind("chips", 0) == 0 && row.path.find('/') == std::string::npos;
 }
 
-// Files a layout has at a size of its own instead of the shared one: frame size of the strip.
+// Files a layout has at a size of its own instead of the shared one: frame size of the strip; for
+// a picture with a cell, only that part of it drawn (the rest clear).
 struct SizedFile {
     int variant;
     const char* path;
     int w, h;
+    int cellX = 0, cellY = 0, cellW = 0, cellH = 0;
+    uint32_t colour = 0;   // a colour of its own (0: the shared row's)
+    bool disc = false;     // a disc in the cell (a chip), the rest clear
 };
 const SizedFile kSizedFiles[] = {
     // TREVIX (1280 x 1024): the statistics window's backgrounds at its screen size; the chip
@@ -52,14 +60,19 @@ const SizedFile kSizedFiles[] = {
     // screen saver at its screen size.
     {3, "glow.png", 132, 132},         {3, "Help_11.png", 1280, 1024},     {3, "00_Help_11.png", 1280, 1024},
     {3, "Help_22.png", 1280, 1024},    {3, "ScreenSaver.png", 1280, 1024}, {3, "ScreenSaver.jpg", 1280, 1024},
-    // PALVIN2's chip buttons (96 x 99): the dimmed look and the lit one (the eraser's lit look is the
-    // board's shared eraser cursor strip).
-    {3, "chipX_D.png", 96, 99}, {3, "chip1_D.png", 96, 99}, {3, "chip2_D.png", 96, 99}, {3, "chip3_D.png", 96, 99},
-    {3, "chip4_D.png", 96, 99}, {3, "chip5_D.png", 96, 99}, {3, "chip1_N.png", 96, 99}, {3, "chip2_N.png", 96, 99},
-    {3, "chip3_N.png", 96, 99}, {3, "chip4_N.png", 96, 99}, {3, "chip5_N.png", 96, 99},
+    // PALVIN2's chip buttons (96 x 99, 65 apart): the dimmed look and the lit one (the eraser's lit
+    // look is the board's shared eraser cursor strip), each a disc of 62 in the middle, so that the
+    // chips stand side by side instead of each square covering a third of the one before.
+    {3, "chipX_D.png", 96, 99, 17, 18, 62, 62, 0, true}, {3, "chip1_D.png", 96, 99, 17, 18, 62, 62, 0, true},
+    {3, "chip2_D.png", 96, 99, 17, 18, 62, 62, 0, true}, {3, "chip3_D.png", 96, 99, 17, 18, 62, 62, 0, true},
+    {3, "chip4_D.png", 96, 99, 17, 18, 62, 62, 0, true}, {3, "chip5_D.png", 96, 99, 17, 18, 62, 62, 0, true},
+    {3, "chip1_N.png", 96, 99, 17, 18, 62, 62, 0, true}, {3, "chip2_N.png", 96, 99, 17, 18, 62, 62, 0, true},
+    {3, "chip3_N.png", 96, 99, 17, 18, 62, 62, 0, true}, {3, "chip4_N.png", 96, 99, 17, 18, 62, 62, 0, true},
+    {3, "chip5_N.png", 96, 99, 17, 18, 62, 62, 0, true},
     // PALVIN2's presets pop-up (0, 431 over the screen) and its three looks.
     {3, "PresetsPanelN.png", 1280, 592}, {3, "PresetsPanelH.png", 1280, 592}, {3, "PresetsPanelD.png", 1280, 592},
-    {3, "SemiTransBackground.png", 1280, 1024}, {3, "JackpotBack.png", 414, 97}, {3, "JackpotBackDisabled.png", 414, 97},
+    {3, "SemiTransBackground.png", 1280, 1024}, {3, "JackpotBack.png", 414, 97, 0, 0, 0, 0, 0xd8c070ffu},
+    {3, "JackpotBackDisabled.png", 414, 97, 0, 0, 0, 0, 0xa8a090ffu},
     // PALVIN (1024 x 768): the statistics window over 1019 x 572 with its history numbers in five
     // columns of 181 pixels.
     {2, "StatisticsWindow.png", 1019, 572}, {2, "00_StatisticsWindow.png", 1019, 572},
@@ -74,12 +87,46 @@ const SizedFile kSizedFiles[] = {
     // overlay at its place's size.
     {4, "StatisticsWindow.png", 1185, 662},   {4, "00_StatisticsWindow.png", 1185, 662},
     {4, "ClientLock.png", 722, 665},
-    // SIVRO's pot displays: nine digits in 165 x 35.
-    {4, "JackpotCypherNumbers.png", 17, 35}, {4, "JackpotCypherDot.gif", 8, 35}, {4, "JackpotCypherComma.gif", 8, 35},
+    // SIVRO's jackpot area between the board and the chips.
+    {4, "JackpotBack.png", 254, 66}, {4, "JackpotBackDisabled.png", 254, 66},
+    // SIVRO's pot displays: nine digits in 165 x 35 (a number with a decimal separator is a third of
+    // the separator's height taller than its digits); its number bar's older numbers, seventeen in
+    // the 665 pixels of the bar.
+    {4, "JackpotCypherNumbers.png", 17, 26}, {4, "JackpotCypherDot.gif", 8, 26, 0, 0, 0, 0, kClear},
+    {4, "JackpotCypherComma.gif", 8, 26, 0, 0, 0, 0, kClear},
+    {4, "BlkNum.png", 42, 42}, {4, "RedNum.png", 42, 42}, {4, "GrnNum.png", 42, 42},
     // OSKEL (1024 x 768): the jackpot boxes and the lock overlay at their places' sizes; MARLET's
     // lock overlay.
     {5, "JackpotBack.png", 271, 60}, {5, "JackpotBackDisabled.png", 271, 60}, {5, "ClientLock.png", 600, 153},
     {6, "ClientLock.png", 228, 191},
+    // The denomination chooser's background covers the chooser, which is as large as the screen in
+    // the layouts that place its buttons on the screen (the box the buttons stand in drawn behind
+    // their row, the rest clear), and its own box in the others.
+    {7, "PlayerSelectPanel.png", 1920, 1080, 560, 446, 801, 240},
+    {8, "PlayerSelectPanel.png", 1920, 1080, 560, 446, 801, 240},
+    {9, "PlayerSelectPanel.png", 1920, 1080, 560, 446, 801, 240},
+    {1, "PlayerSelectPanel.png", 1280, 1024, 242, 419, 793, 240},
+    {3, "PlayerSelectPanel.png", 1280, 1024, 242, 419, 793, 240},
+    {4, "PlayerSelectPanel.png", 858, 189},
+    {2, "PlayerSelectPanel.png", 600, 100},
+    // The message box's picture at the size of the layout's message box (TREVIX and PALVIN2 724 x 98,
+    // PALVIN 499 x 100, SIVRO 858 x 189, KORVA, QUENDO and TOLVANE 1021 x 112): the shared one, 640
+    // wide, left the right third of a long message on no ground. SIVRO's denomination chooser shows
+    // it too, at the message box's size; MARLET's and OSKEL's choosers (600 x 100) show it over
+    // their message boxes' 499 x 100, so theirs is the chooser's size.
+    {1, "MsgPanel.png", 724, 98},   {3, "MsgPanel.png", 724, 98},   {2, "MsgPanel.png", 499, 100},
+    {4, "MsgPanel.png", 858, 189},  {5, "MsgPanel.png", 600, 100},  {6, "MsgPanel.png", 600, 100},
+    {7, "MsgPanel.png", 1021, 112}, {8, "MsgPanel.png", 1021, 112}, {9, "MsgPanel.png", 1021, 112},
+    // PALVIN's pot displays: nine digits and two separators in 166 x 34 (a number with a decimal
+    // separator is a third of the separator's height taller than its digits); the separators a
+    // light mark on a clear ground (a filled separator hung below the digits).
+    {2, "JackpotCypherNumbers.png", 16, 25}, {2, "JackpotCypherDot.gif", 7, 25, 0, 0, 0, 0, kClear},
+    {2, "JackpotCypherComma.gif", 7, 25, 0, 0, 0, 0, kClear},
+    // PALVIN2's pot displays (245 x 24 or 28) tint their digits (black, red while a level is won):
+    // white figures on a clear ground, over a light jackpot box.
+    {3, "JackpotCypherNumbers.png", 16, 18, 0, 0, 0, 0, kClear},
+    {3, "JackpotCypherDot.png", 8, 18, 0, 0, 0, 0, kClear},
+    {3, "JackpotCypherComma.png", 8, 18, 0, 0, 0, 0, kClear},
 };
 
 } // namespace
@@ -125,6 +172,16 @@ void AddLayoutFolders(std::vector<Output>& table)
                 own.path = folder + row.path;
                 own.w = file.w;
                 own.h = file.h;
+                if (file.colour != 0)
+                    own.colour = file.colour == kClear ? 0x00000000u : file.colour;
+                if (file.cellW > 0) {
+                    own.cellX = file.cellX;
+                    own.cellY = file.cellY;
+                    own.cellW = file.cellW;
+                    own.cellH = file.cellH;
+                }
+                if (file.disc)
+                    own.disc = true;
                 linked.erase(row.path);
                 sized.push_back(own);
             }

@@ -34,8 +34,8 @@ void AddPalvin2PanelAssets(std::vector<Output>& t)
     // The mini racetrack and mini table of the double-zero wheel: the background and, for every
     // number, its light in the normal and the winning look (all drawn at 41, 45).
     for (const char* dir : {"00MiniTrack/", "00MiniTable/"}) {
-        t.push_back(Picture(std::string(dir) + "Background.png", 439, 267, 0x183020ff,
-                            dir[6] == 'T' && dir[7] == 'r' ? "MINI TRACK" : "MINI TABLE"));
+        // Plain: the last winning number's picture stands in its middle.
+        t.push_back(Picture(std::string(dir) + "Background.png", 439, 267, 0x183020ff, ""));
         for (int n = 0; n <= 37; ++n) {
             const std::string label = n == 37 ? "00" : std::to_string(n);
             t.push_back(Picture(std::string(dir) + "normal/MiniLight-" + std::to_string(n) + ".png", 44, 30,

@@ -77,9 +77,20 @@ void AddQuendoAssets(std::vector<Output>& t)
     };
     for (const CaptionRow& c : kCaptions) {
         const std::string base = std::string("TextImages/11/") + c.id;
-        t.push_back(Picture(base + "N.png", c.w, c.h, kNormal, c.text));
-        t.push_back(Picture(base + "C.png", c.w, c.h, kPressed, c.text));
-        t.push_back(Picture(base + "D.png", c.w, c.h, kDisabled, c.text));
+        // The denomination button's face leaves its lower half to the value of a credit, which the
+        // panel writes there: the word in the upper half.
+        const bool denomination = std::string(c.id) == "797";
+        auto face = [&](const std::string& path, uint32_t colour) {
+            Output o = Picture(path, c.w, c.h, colour, c.text);
+            if (denomination) {
+                o.textW = c.w;
+                o.textH = c.h / 2;
+            }
+            return o;
+        };
+        t.push_back(face(base + "N.png", kNormal));
+        t.push_back(face(base + "C.png", kPressed));
+        t.push_back(face(base + "D.png", kDisabled));
     }
 
     // The volume button's states: sound on (1) and muted (2).
@@ -88,7 +99,8 @@ void AddQuendoAssets(std::vector<Output>& t)
 
     // The limits and the status texts; the lucky number's and the jackpot heading's fonts.
     t.push_back(QFont("Fonts/HelveticaBold15px_Malfunction", 15, 0xffffffff));
-    t.push_back(QFont("Fonts/HelveticaMedBd32px_HistoryNumbers", 32, 0xffffffff));
+    // The numbers' font at the size the history bar's places (46 wide) take two figures in.
+    t.push_back(QFont("Fonts/HelveticaMedBd32px_HistoryNumbers", 27, 0xffffffff));
     t.push_back(QFont("Fonts/HelveticaBlack34px_JackpotGoldNapis", 34, 0xffd040ff));
 
     // The camera's frame: a border with an open middle, where the video shows.
@@ -129,8 +141,16 @@ void AddQuendoAssets(std::vector<Output>& t)
     }
 
     // The jackpot display: its two backgrounds, the game and bet animations, the lucky number.
-    t.push_back(Picture("Jackpot/Background.png", 700, 200, 0x402808e0, ""));
-    t.push_back(Picture("Jackpot/Background2.png", 700, 200, 0x302830e0, ""));
+    // The panel stands at x 31, 700 wide; its box ends where the mini racetrack begins (x 699), the
+    // rest of the picture clear so the racetrack's left numbers show.
+    const std::pair<const char*, uint32_t> kJackpotBacks[] = {{"Jackpot/Background.png", 0x402808e0},
+                                                              {"Jackpot/Background2.png", 0x302830e0}};
+    for (const auto& [back, colour] : kJackpotBacks) {
+        Output o = Picture(back, 700, 200, colour, "");
+        o.cellW = 668;
+        o.cellH = 200;
+        t.push_back(o);
+    }
     t.push_back(QAtlas("Jackpot/Bet/Bet", 175, 50, 3, 0xc08020a0));
     t.push_back(QAtlas("Jackpot/JackpotGame/JackpotGameGold", 175, 50, 3, 0xd0a020a0));
     t.push_back(QAtlas("Jackpot/Bet/BetGold", 175, 50, 3, 0xc08020a0));
@@ -142,12 +162,22 @@ void AddQuendoAssets(std::vector<Output>& t)
 
     // The chips: the eraser and five value chips, unselected (_D) and selected (_N), and the value
     // chips' glow; their captions' font.
-    t.push_back(Picture("Chips/chipX_D.png", 90, 90, 0x505050ff, ""));
-    const uint32_t chipColours[] = {0x2060c0ff, 0x20a040ff, 0xc08020ff, 0xa02020ff, 0x8020a0ff};
+    // The value chips' places (145 wide) lie 110 apart, so each chip is a disc of 108 in the middle
+    // of its place (the rest clear): neighbours do not cover one another. Light colours: the
+    // station writes the values in black.
+    auto chipDisc = [](const std::string& path, int size, int diameter, uint32_t colour) {
+        Output o = Picture(path, size, size, colour, "");
+        o.disc = true;
+        o.cellX = o.cellY = (size - diameter) / 2;
+        o.cellW = o.cellH = diameter;
+        return o;
+    };
+    t.push_back(chipDisc("Chips/chipX_D.png", 90, 86, 0x9a9a9aff));
+    const uint32_t chipColours[] = {0x6c9ce0ff, 0x70c080ff, 0xe0b060ff, 0xe07a7aff, 0xb88ae0ff};
     for (int n = 1; n <= 5; ++n) {
         const std::string chip = "Chips/chip" + std::to_string(n);
-        t.push_back(Picture(chip + "_D.png", 145, 145, chipColours[n - 1] & 0xffffff90u, ""));
-        t.push_back(Picture(chip + "_N.png", 145, 145, chipColours[n - 1], ""));
+        t.push_back(chipDisc(chip + "_D.png", 145, 108, chipColours[n - 1] & 0xffffffb0u));
+        t.push_back(chipDisc(chip + "_N.png", 145, 108, chipColours[n - 1]));
         if (n >= 2)
             t.push_back(QAtlas("Chips/Animation/Chip0" + std::to_string(n), 96, 96, 3, 0xe0e08080));
     }

@@ -3,6 +3,8 @@
 // board view or the racetrack view.
 #include "SkinPainter.h"
 
+#include "PanelParts.h"
+
 #include "layouts/common/BoardTable.h"
 #include "layouts/common/LayoutBoard.h"
 #include "screen/board/BoardPolygon.h"
@@ -131,13 +133,53 @@ void PaintOutline(SDL_Surface* target, const layouts::TrackField& f, int ox, int
     cell(target, SDL_Rect{ox + centre.x - 30, oy + centre.y - 20, 60, 40}, 0x00000000, layouts::FieldName(f.index));
 }
 
+// The looks of a panel part by skin state (normal, hover = pressed, disable_win = off). A button's
+// face is dark: its caption is light, and an inactive button keeps this face (the skins give no
+// separate disabled look) with its caption dimmed to six tenths.
+constexpr uint32_t kButtonLooks[3] = {0x1a2c44ff, 0x0e1a2aff, 0x242424ff};
+constexpr uint32_t kLightLooks[3] = {0xd8c070ff, 0xb8a050ff, 0x8a8060ff};
+constexpr uint32_t kMidLooks[3] = {0x6080a8ff, 0x50709aff, 0x505860ff};
+constexpr uint32_t kChipLooks[6][3] = {
+    {0x9a9a9aff, 0xc8c8c8ff, 0x5a5a5aff}, {0x6c9ce0ff, 0x9cc4f4ff, 0x4a5c74ff}, {0x70c080ff, 0xa0e0b0ff, 0x4a6a50ff},
+    {0xe0b060ff, 0xf4d494ff, 0x7a6a4aff}, {0xe07a7aff, 0xf4a8a8ff, 0x7a4a4aff}, {0xb88ae0ff, 0xd8b8f4ff, 0x64507aff},
+};
+constexpr uint32_t kBoxLook = 0x18242cff;
+constexpr uint32_t kLightBarEmpty = 0xe8e0c8ff;
+constexpr uint32_t kLightBarFilled = 0xf0b020ff;
+
+void PaintPanelParts(SDL_Surface* target, const std::vector<PanelPart>& parts, int state, const SkinPens& pens)
+{
+    const int look = state < 2 ? state : 2;
+    for (const PanelPart& part : parts) {
+        const SDL_Rect at{part.x, part.y, part.w, part.h};
+        const std::string text = look == 2 && !part.textWhenOff ? std::string() : part.text;
+        switch (part.look) {
+        case PartLook::Button: pens.cell(target, at, kButtonLooks[look], text); break;
+        case PartLook::LightButton: pens.cell(target, at, kLightLooks[look], text); break;
+        case PartLook::MidButton: pens.cell(target, at, kMidLooks[look], text); break;
+        case PartLook::Chip: pens.disc(target, at, kChipLooks[part.index % 6][look]); break;
+        case PartLook::Bar:
+            if (state <= 1)
+                pens.cell(target, at, state == 0 ? kTimeBarEmpty : kTimeBarFilled, "");
+            break;
+        case PartLook::LightBar:
+            if (state <= 1)
+                pens.cell(target, at, state == 0 ? kLightBarEmpty : kLightBarFilled, "");
+            break;
+        case PartLook::Box: pens.cell(target, at, kBoxLook, ""); break;
+        case PartLook::Caption: pens.cell(target, at, 0x00000000, part.text); break;
+        }
+    }
+}
+
 } // namespace
 
 bool PaintSkin(SDL_Surface* target, int layoutVariant, int screenW, int screenH, bool doubleZero, bool track, int state,
-               const std::function<void(SDL_Surface*, const SDL_Rect&, uint32_t, const std::string&)>& cell)
+               const SkinPens& pens)
 {
     if (target == nullptr || state < 0 || state > 3)
         return false;
+    const auto& cell = pens.cell;
     const StateColours& c = kStates[state];
     cell(target, SDL_Rect{0, 0, target->w, target->h}, c.felt, "");
     layouts::LayoutBoard own;
@@ -155,6 +197,7 @@ bool PaintSkin(SDL_Surface* target, int layoutVariant, int screenW, int screenH,
                     cell(target, SDL_Rect{own.boardX + f.left, own.boardY + f.top, f.w, f.h}, colour,
                          layouts::FieldName(f.index));
             }
+            PaintPanelParts(target, PanelParts(layoutVariant, doubleZero, track), state, pens);
             return true;
         }
         for (const layouts::BoardField& f : own.fields)
@@ -165,6 +208,7 @@ bool PaintSkin(SDL_Surface* target, int layoutVariant, int screenW, int screenH,
         if (!track && (layoutVariant == kKorvaVariant || layoutVariant == kTolvaneVariant) && state <= 1)
             cell(target, SDL_Rect{0, kKorvaTimeBarRow, screenW, kKorvaTimeBarHeight},
                  state == 0 ? kTimeBarEmpty : kTimeBarFilled, "");
+        PaintPanelParts(target, PanelParts(layoutVariant, doubleZero, track), state, pens);
         return true;
     }
     const layouts::BoardTable table = layouts::MakeBoardTable(screenW, screenH, doubleZero);

@@ -9,10 +9,18 @@
 
 namespace assetgen {
 
-// state: 0 normal, 1 hover, 2 win, 3 disabled. cell draws a filled, bordered cell with its text.
+// The pens a skin is painted with: a filled, bordered cell with its text centred (a clear fill draws
+// the text alone), and a filled disc in its rectangle.
+struct SkinPens {
+    std::function<void(SDL_Surface*, const SDL_Rect&, uint32_t, const std::string&)> cell;
+    std::function<void(SDL_Surface*, const SDL_Rect&, uint32_t)> disc;
+};
+
+// state: 0 normal, 1 hover, 2 win (also the panels' disabled look), 3 disabled.
 // layoutVariant: the layout whose own board tables are painted; the stand-in board's table for a
-// layout without them (and for 0).
+// layout without them (and for 0). The parts of the layout's panel cut from the skins are painted
+// over the board (PanelParts.h).
 bool PaintSkin(SDL_Surface* target, int layoutVariant, int screenW, int screenH, bool doubleZero, bool track, int state,
-               const std::function<void(SDL_Surface*, const SDL_Rect&, uint32_t, const std::string&)>& cell);
+               const SkinPens& pens);
 
 } // namespace assetgen

@@ -27,15 +27,17 @@ void AddWinNumberAssets(std::vector<Output>& table, const std::vector<std::strin
 {
     auto label = [](int n) { return n == 37 ? std::string("00") : std::to_string(n); };
     for (const std::string& wheelType : wheelTypes) {
-        // KORVA and TOLVANE: WinNumber/<type>/<n>.png, 37 for 00.
+        // KORVA and TOLVANE: WinNumber/<type>/<n>.png, 37 for 00, at the size of the last number's
+        // and the lucky number's places (96 x 95).
         for (int n = 0; n <= 37; ++n)
-            table.push_back(NumberPicture("WinNumber/" + wheelType + "/" + std::to_string(n) + ".png", 200, 200, n, label(n)));
-        // The other layouts: LastWin<n>.png, LastWin00.png on a double-zero wheel, LastWinNone.png.
+            table.push_back(NumberPicture("WinNumber/" + wheelType + "/" + std::to_string(n) + ".png", 96, 95, n, label(n)));
+        // The other layouts: LastWin<n>.png, LastWin00.png on a double-zero wheel, LastWinNone.png; a
+        // size that leaves room below it for PALVIN2's last-win line.
         for (bool doubleZero : {false, true}) {
             const std::string dir = std::string(doubleZero ? "00_WinNumbers/" : "WinNumbers/") + wheelType + "/LastWin";
             for (int n = 0; n <= (doubleZero ? 37 : 36); ++n)
-                table.push_back(NumberPicture(dir + (n == 37 ? "00" : std::to_string(n)) + ".png", 120, 120, n, label(n)));
-            table.push_back(NumberPicture(dir + "None.png", 120, 120, -1, "-"));
+                table.push_back(NumberPicture(dir + (n == 37 ? "00" : std::to_string(n)) + ".png", 100, 100, n, label(n)));
+            table.push_back(NumberPicture(dir + "None.png", 100, 100, -1, "-"));
         }
     }
     table.push_back(Sound("jackpot_win.wav", 988, 600));

@@ -64,7 +64,9 @@ void DrawText(SDL_Surface* target, const std::string& text, const SDL_Rect& area
 {
     if (text.empty() || area.w < 4 || area.h < 4)
         return;
-    int size = std::max(6, area.h * 6 / 10);
+    // One figure (a digit of a counter's strip) fills most of its cell's height; a word six tenths.
+    const bool figure = text.size() == 1;
+    int size = std::max(6, area.h * (figure ? 8 : 6) / 10);
     Surface rendered;
     for (; size >= 6; size = size * 9 / 10 - (size < 12 ? 1 : 0)) {
         TTF_Font* font = Font("DejaVuSans-Bold.ttf", size);
@@ -96,6 +98,24 @@ void DrawCell(SDL_Surface* target, const SDL_Rect& cell, uint32_t rgba, const st
         SDL_FillRect(target, &inner, SDL_MapRGBA(target->format, c.r, c.g, c.b, c.a));
     }
     DrawText(target, text, cell, InkOn(rgba));
+}
+
+// A filled disc in the rectangle, darker along its rim (a chip).
+void DrawDisc(SDL_Surface* target, const SDL_Rect& box, uint32_t rgba)
+{
+    const SDL_Color c = ToColour(rgba);
+    const double cx = box.x + box.w / 2.0, cy = box.y + box.h / 2.0;
+    const double r = std::min(box.w, box.h) / 2.0 - 1.0;
+    const Uint32 fill = SDL_MapRGBA(target->format, c.r, c.g, c.b, c.a);
+    const Uint32 rim = SDL_MapRGBA(target->format, c.r / 2, c.g / 2, c.b / 2, c.a);
+    for (int y = box.y; y < box.y + box.h; ++y)
+        for (int x = box.x; x < box.x + box.w; ++x) {
+            const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+            if (d > r)
+                continue;
+            SDL_Rect dot{x, y, 1, 1};
+            SDL_FillRect(target, &dot, d > r - 3 ? rim : fill);
+        }
 }
 
 bool SaveImage(SDL_Surface* surface, const fs::path& file, std::string& error)
@@ -132,14 +152,21 @@ bool WritePicture(const Output& row, const fs::path& file, std::string& error)
     Surface s = NewSurface(row.w, row.h);
     SDL_FillRect(s.get(), nullptr, 0);
     const SDL_Rect cell = row.cellW > 0 ? SDL_Rect{row.cellX, row.cellY, row.cellW, row.cellH} : SDL_Rect{0, 0, row.w, row.h};
-    DrawCell(s.get(), cell, row.colour, row.text.empty() ? std::string() : row.text[0]);
+    const std::string text = row.text.empty() ? std::string() : row.text[0];
+    const SDL_Rect textArea = row.textW > 0 ? SDL_Rect{row.textX, row.textY, row.textW, row.textH} : cell;
+    if (row.disc)
+        DrawDisc(s.get(), cell, row.colour);
+    else
+        DrawCell(s.get(), cell, row.colour, "");
+    DrawText(s.get(), text, textArea, InkOn(row.colour));
     return SaveImage(s.get(), file, error);
 }
 
 bool WriteSkin(const Output& row, const fs::path& file, std::string& error)
 {
     Surface s = NewSurface(row.w, row.h);
-    if (!PaintSkin(s.get(), row.layoutVariant, row.w, row.h, row.doubleZero, row.track, row.state, DrawCell)) {
+    if (!PaintSkin(s.get(), row.layoutVariant, row.w, row.h, row.doubleZero, row.track, row.state,
+                   SkinPens{DrawCell, DrawDisc})) {
         error = "cannot paint the skin";
         return false;
     }

@@ -191,7 +191,7 @@ TEST_F(AssetsTest, ThePicturesTheStationWritesOnCarryNoTextOfTheirOwn)
         {"PlayerSelectPanel.png", 801, 240, true},
         {"chipX_N.png", 95, 100, false},
         {"Logo.png", 300, 120, false},
-        {"WinNumber/17.png", 200, 200, false},
+        {"WinNumber/17.png", 96, 95, false},
         {"TextImages/11/609N.png", 148, 80, false},
     };
     for (const Case& c : cases) {

@@ -116,11 +116,49 @@ TEST_P(LayoutSkinTest, EachKeysFolderShowsItsOwnBoard)
         ExpectNumbersInTheirRectangles(folder + (doubleZero ? "00_" : "") + "Screen" + std::to_string(flavour.width),
                                        flavour.variant, flavour.width, flavour.height, doubleZero);
     const std::string root = STATION_RESOURCES_PATH;
-    for (const char* shared : {"AppFont.ttf", "MsgPanel.png", "WinNumbers"}) {
+    for (const char* shared : {"AppFont.ttf", "PopupMsgPanel.png", "WinNumbers"}) {
         const std::filesystem::path link = root + "/" + folder + shared;
         EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
         EXPECT_TRUE(std::filesystem::equivalent(link, root + "/" + shared)) << link;
     }
+}
+
+// The pictures a box of the layout shows at the box's size: the message box's ground under the
+// whole message, the denomination chooser's ground under its three buttons, the chips side by side.
+TEST(LayoutPictures, EachBoxPictureHasTheSizeOfTheBoxThatShowsIt)
+{
+    struct Case {
+        const char* key;
+        const char* file;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"TREVIX", "MsgPanel.png", 724, 98},    {"PALVIN2", "MsgPanel.png", 724, 98},
+        {"PALVIN", "MsgPanel.png", 499, 100},   {"SIVRO", "MsgPanel.png", 858, 189},
+        {"OSKEL", "MsgPanel.png", 600, 100},    {"MARLET", "MsgPanel.png", 600, 100},
+        {"KORVA", "MsgPanel.png", 1021, 112},   {"QUENDO", "MsgPanel.png", 1021, 112},
+        {"PALVIN", "PlayerSelectPanel.png", 600, 100}, {"SIVRO", "PlayerSelectPanel.png", 858, 189},
+        {"KORVA", "PlayerSelectPanel.png", 1920, 1080}, {"PALVIN2", "chip1_N.png", 96, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "/" + c.file);
+        SDL_Surface* picture = Load(std::string("layouts/") + c.key + "/" + c.file);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->w, c.w);
+        EXPECT_EQ(picture->h, c.h);
+        SDL_FreeSurface(picture);
+    }
+    // PALVIN2's chips, 65 apart in squares of 96, are discs of 62: clear at the square's edges,
+    // filled in the middle.
+    SDL_Surface* chip = Load("layouts/PALVIN2/chip1_N.png");
+    ASSERT_NE(chip, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(chip, SDL_PIXELFORMAT_RGBA32, 0);
+    const auto alpha = [rgba](int x, int y) { return static_cast<const uint8_t*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3]; };
+    EXPECT_EQ(alpha(2, 49), 0);
+    EXPECT_EQ(alpha(93, 49), 0);
+    EXPECT_EQ(alpha(48, 49), 255);
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(chip);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LayoutSkinTest, ::testing::ValuesIn(station::FlavourTable()),

@@ -174,7 +174,9 @@ TEST_F(MarletScreen, TheMalfunctionNoticeTakesItsPlaceByItsLength)
     struct Row {
         std::string text;
         int x, y;
-    } rows[] = {{std::string(36, 'm'), 0, 748}, {std::string(38, 'm'), 0, 748}, {std::string(39, 'm'), 625, 440}};
+    } rows[] = {{std::string(36, 'm'), TBottomPanelMARLET::kNoticeX, 748},
+                {std::string(38, 'm'), TBottomPanelMARLET::kNoticeX, 748},
+                {std::string(39, 'm'), 625, 440}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text.size());
         TearDown();

@@ -241,6 +241,7 @@ TEST_F(Palvin2Screen, EveryButtonStandsWhereTheTablesPutItWithItsFontColourAndFl
     EXPECT_EQ(panel->FindButton("btnRepeat")->GetImageDisabled(), panel->FindButton("btnRepeat")->GetImageNormal());
     EXPECT_EQ(panel->FindButton("btnLang")->mCaptionImageX, 180);
     EXPECT_EQ(panel->FindButton("btnLang")->mCaptionImageY, 4);
+    EXPECT_EQ(panel->FindButton("btnLang")->GetCaptionOffsetX(), TBottomPanelPALVIN2::kLanguageTextOffsetX);
     EXPECT_EQ(panel->FindButton("btnLang")->GetTextId(), 3);
     EXPECT_EQ(panel->FindButton("btnMute")->mUserState, 1) << "sound on";
     EXPECT_FALSE(panel->FindButton("btnBigSeriesTrack")->mTwoLines);

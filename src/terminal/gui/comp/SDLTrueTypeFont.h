@@ -41,6 +41,7 @@ public:
     // Bold only when the font is not bold already; normal only when a style is set.
     void SetBold() override;
     void SetNormal() override;
+    bool DrawsInGraphicsColour() const override { return true; }
 
     virtual void setRowSpacing(int spacing) { mRowSpacing = spacing; }
     virtual int getRowSpacing() { return mRowSpacing; }

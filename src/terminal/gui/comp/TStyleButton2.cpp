@@ -602,6 +602,10 @@ void TStyleButton2::DrawFaces(gcn::SDLTextureGraphics* graphics, Look look)
     }
     mpLastStateImage = face;
     DrawImageAt(graphics, face, mCaptionImageX, mCaptionImageY);
+    // The face is a picture of the caption: a check sees where it went.
+    if (face != nullptr)
+        graphics->noteText("", SDL_Rect{mCaptionImageX, mCaptionImageY, face->getWidth(), face->getHeight()}, nullptr,
+                           1.0, true);
 }
 
 void TStyleButton2::FrameEnd()

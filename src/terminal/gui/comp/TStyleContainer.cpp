@@ -147,6 +147,36 @@ void TStyleContainer::draw(gcn::Graphics* graphics)
     drawChildren(graphics);
 }
 
+void TStyleContainer::drawChildren(gcn::Graphics* graphics)
+{
+    auto* textures = dynamic_cast<gcn::SDLTextureGraphics*>(graphics);
+    const gcn::Widget* drawing = textures != nullptr ? textures->getDrawingWidget() : nullptr;
+    graphics->pushClipArea(getChildrenArea());
+    for (gcn::Widget* child : mWidgets) {
+        if (!child->isVisible())
+            continue;
+        if (textures != nullptr)
+            textures->setDrawingWidget(child);
+        const int frame = static_cast<int>(child->getFrameSize());
+        if (frame > 0) {
+            gcn::Rectangle around = child->getDimension();
+            around.x -= frame;
+            around.y -= frame;
+            around.width += 2 * frame;
+            around.height += 2 * frame;
+            graphics->pushClipArea(around);
+            child->drawFrame(graphics);
+            graphics->popClipArea();
+        }
+        graphics->pushClipArea(child->getDimension());
+        child->draw(graphics);
+        graphics->popClipArea();
+    }
+    graphics->popClipArea();
+    if (textures != nullptr)
+        textures->setDrawingWidget(drawing);
+}
+
 std::string TStyleContainer::ActionIdOfKey(int keyValue)
 {
     static const std::unordered_map<uint32_t, std::string> table = MakeKeyTable();

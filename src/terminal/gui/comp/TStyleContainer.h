@@ -77,6 +77,10 @@ public:
     void SetChildrenEnabled(bool enabled);
 
 protected:
+    // The library's drawing of the children (frame, then the child, each in its clip area), telling
+    // the graphics which child is being drawn, so that a screen check knows whose text it sees.
+    void drawChildren(gcn::Graphics* graphics) override;
+
     bool mStretchBackground = false;
     gcn::Rectangle mBackgroundSrcRect{0, 0, -1, -1};
     gcn::Rectangle mBackgroundDestRect{0, 0, -1, -1};

@@ -187,6 +187,9 @@ void TStyleImageList::draw(gcn::Graphics* graphics)
             }
         }
     }
+    // A picture shown here often carries a number or a word: a check sees where it went.
+    if (textured != nullptr && mDrawn.width > 0)
+        textured->noteText("", SDL_Rect{mDrawn.x, mDrawn.y, mDrawn.width, mDrawn.height}, nullptr, 1.0, true);
     if (fading && textured != nullptr)
         textured->setAlpha(255);
 }

@@ -190,6 +190,8 @@ void TStyleLabel::draw(gcn::Graphics* graphics)
         const SDL_Rect from{mImageInsetX, mImageInsetY, mpCaptionImage->getWidth() - mImageInsetX,
                             mpCaptionImage->getHeight() - mImageInsetY};
         textures->drawImage2(mpCaptionImage, from, SDL_Rect{to.x, to.y, to.width, to.height}, 0.0);
+        textures->noteText(getCaption(), SDL_Rect{to.x, to.y, to.width, to.height}, nullptr,
+                           from.w > 0 ? static_cast<double>(to.width) / from.w : 1.0, mImageGiven);
         return;
     }
     if (!stylecomp::IsNoFill(getBackgroundColor())) {
@@ -207,6 +209,9 @@ void TStyleLabel::draw(gcn::Graphics* graphics)
                                  0.0);
         textures->drawImage2(mpTextTexture.get(), from,
                              SDL_Rect{destination.x, destination.y, destination.width, destination.height}, 0.0);
+        const gcn::Color& ink = getForegroundColor();
+        textures->noteText(getCaption(), SDL_Rect{destination.x, destination.y, destination.width, destination.height},
+                           &ink, source.width > 0 ? static_cast<double>(destination.width) / source.width : 1.0);
     }
 }
 

@@ -27,10 +27,51 @@ SDL_Rect ToSdl(const Rectangle& r) { return SDL_Rect{r.x, r.y, r.width, r.height
 // A size times a scale, to the nearest integer.
 int Scaled(int size, double scale) { return static_cast<int>(std::lround(size * scale)); }
 
+DrawnTextObserver* gDrawnTextObserver = nullptr;
+
 } // namespace
 
 SDLTextureGraphics::SDLTextureGraphics() = default;
 SDLTextureGraphics::~SDLTextureGraphics() = default;
+
+void SDLTextureGraphics::setDrawnTextObserver(DrawnTextObserver* observer) { gDrawnTextObserver = observer; }
+
+DrawnTextObserver* SDLTextureGraphics::getDrawnTextObserver() { return gDrawnTextObserver; }
+
+void SDLTextureGraphics::noteText(const std::string& text, const SDL_Rect& area, const Color* colour, double scale,
+                                  bool picture)
+{
+    if (gDrawnTextObserver == nullptr || mClipStack.empty())
+        return;
+    const ClipRectangle& top = mClipStack.top();
+    noteDrawn(text, SDL_Rect{area.x + top.xOffset, area.y + top.yOffset, area.w, area.h},
+              Rectangle(top.x, top.y, top.width, top.height), colour, scale, picture);
+}
+
+void SDLTextureGraphics::noteTextOnScreen(const std::string& text, const SDL_Rect& area, const Color* colour,
+                                          double scale, bool picture)
+{
+    if (gDrawnTextObserver == nullptr)
+        return;
+    noteDrawn(text, area, Rectangle(0, 0, mWidth, mHeight), colour, scale, picture);
+}
+
+void SDLTextureGraphics::noteDrawn(const std::string& text, const SDL_Rect& area, const Rectangle& clip,
+                                   const Color* colour, double scale, bool picture)
+{
+    DrawnText drawn;
+    drawn.owner = mpDrawingWidget;
+    drawn.text = text;
+    drawn.area = Rectangle(area.x, area.y, area.w, area.h);
+    drawn.clip = clip;
+    if (colour != nullptr) {
+        drawn.colour = *colour;
+        drawn.colourKnown = true;
+    }
+    drawn.scale = scale;
+    drawn.picture = picture;
+    gDrawnTextObserver->TextDrawn(drawn);
+}
 
 void SDLTextureGraphics::_beginDraw() { pushClipArea(Rectangle(0, 0, mWidth, mHeight)); }
 
@@ -139,6 +180,9 @@ void SDLTextureGraphics::drawImageText(const Image* image, int x, int y, int wid
         to.x -= to.w / 2;
     }
     copyClipped(texture->getTexture(), SDL_Rect{0, 0, w, h}, to, 0.0);
+    if (gDrawnTextObserver != nullptr)
+        noteText("", SDL_Rect{to.x - top.xOffset, to.y - top.yOffset, to.w, to.h}, nullptr,
+                 static_cast<double>(to.w) / w);
 }
 
 void SDLTextureGraphics::beginPrimitive()
@@ -288,6 +332,12 @@ void SDLTextureGraphics::drawText(const std::string& text, int x, int y, Alignme
     if (text.empty())
         return;
     mAlignment = alignment;
+    // The font draws through drawTexture or drawSDLSurface, which tell the observer of the text.
+    mpTextInDrawing = &text;
+    struct Done {
+        const std::string*& text;
+        ~Done() { text = nullptr; }
+    } done{mpTextInDrawing};
     switch (alignment) {
     case LEFT: mFont->drawString(this, text, x, y); break;
     case CENTER: mFont->drawString(this, text, x - mFont->getWidth(text) / 2, y); break;
@@ -361,6 +411,16 @@ void SDLTextureGraphics::drawSDLSurface(SDL_Surface* surface, const SDL_Rect& so
         return;
     copyClipped(texture, source, to, 0.0);
     TCanvas::DestroyTexture(texture);
+    noteDrawnText(top, source, to);
+}
+
+void SDLTextureGraphics::noteDrawnText(const ClipRectangle& top, const SDL_Rect& source, const SDL_Rect& to)
+{
+    if (gDrawnTextObserver == nullptr || mpTextInDrawing == nullptr)
+        return;
+    // The colour is the text's only where the font draws in it.
+    noteText(*mpTextInDrawing, SDL_Rect{to.x - top.xOffset, to.y - top.yOffset, to.w, to.h},
+             TFont::DrawsInGraphicsColourOf(mFont) ? &mColor : nullptr, static_cast<double>(to.w) / source.w);
 }
 
 void SDLTextureGraphics::drawTexture(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination)
@@ -368,7 +428,9 @@ void SDLTextureGraphics::drawTexture(SDL_Texture* texture, const SDL_Rect& sourc
     const ClipRectangle& top = requireClip("drawTexture");
     if (texture == nullptr || mpRenderer == nullptr || source.w <= 0 || source.h <= 0)
         return;
-    copyClipped(texture, source, placeText(top, source, destination), 0.0);
+    const SDL_Rect to = placeText(top, source, destination);
+    copyClipped(texture, source, to, 0.0);
+    noteDrawnText(top, source, to);
 }
 
 void SDLTextureGraphics::drawVerticalGradient(const Color& start, int y, int width, int lines, int stepRed,

@@ -15,6 +15,7 @@
 // per call and put back.
 #include <guichan/color.hpp>
 #include <guichan/graphics.hpp>
+#include <guichan/rectangle.hpp>
 
 #include <SDL_rect.h>
 
@@ -28,6 +29,27 @@ struct SDL_Texture;
 namespace gcn {
 
 class SDLTexture;
+class Widget;
+
+// A text (or a picture that carries one, such as a number) as a frame drew it: what a screen
+// check compares with the widget's box and the pixels behind it. Coordinates are screen pixels.
+struct DrawnText {
+    const Widget* owner = nullptr;   // the widget being drawn (see setDrawingWidget)
+    std::string text;                // empty when the caption was a prepared image
+    Rectangle area;                  // where it went, before clipping
+    Rectangle clip;                  // the part of the screen the widget may draw in
+    Color colour;                    // the text's colour, when colourKnown
+    bool colourKnown = false;
+    double scale = 1.0;              // below 1: shrunk to fit
+    bool picture = false;            // a picture (a number, a digit) rather than rendered text
+};
+
+// Told of every text drawn while it is installed (draw thread, under the GUI lock).
+class DrawnTextObserver {
+public:
+    virtual ~DrawnTextObserver() = default;
+    virtual void TextDrawn(const DrawnText& text) = 0;
+};
 
 class SDLTextureGraphics : public Graphics {
 public:
@@ -111,6 +133,23 @@ public:
     // Empties the clip stack, for a caller that caught an exception in the middle of a frame.
     void resetClipStack();
 
+    // ---- what was drawn, for a screen check ----------------------------------------------------
+    // The observer told of every text drawn from now on (null: none, the normal case: then the
+    // notes below cost one test each). Class-wide: one draw thread draws every widget.
+    static void setDrawnTextObserver(DrawnTextObserver* observer);
+    static DrawnTextObserver* getDrawnTextObserver();
+    // The widget whose drawing is under way: the styled containers set it for each child they draw.
+    void setDrawingWidget(const Widget* widget) { mpDrawingWidget = widget; }
+    const Widget* getDrawingWidget() const { return mpDrawingWidget; }
+    // Tells the observer of a text drawn at area (relative to the current clip area) by the
+    // drawing widget; colour null when not known (a prepared image).
+    void noteText(const std::string& text, const SDL_Rect& area, const Color* colour, double scale = 1.0,
+                  bool picture = false);
+    // The same for a text a component drew at a screen position with the renderer itself: nothing
+    // clips it but the screen.
+    void noteTextOnScreen(const std::string& text, const SDL_Rect& area, const Color* colour, double scale = 1.0,
+                          bool picture = false);
+
 protected:
     // The current clip area; throws the library's exception naming the operation when there is none.
     const ClipRectangle& requireClip(const char* operation) const;
@@ -124,6 +163,11 @@ protected:
     void beginPrimitive();
     void endPrimitive();
     void drawScaledLine(int x1, int y1, int x2, int y2);
+    // A text drawn at area (screen pixels) within the clip: told to the observer.
+    void noteDrawn(const std::string& text, const SDL_Rect& area, const Rectangle& clip, const Color* colour,
+                   double scale, bool picture);
+    // drawText's text placed at to (absolute) from source: told to the observer.
+    void noteDrawnText(const ClipRectangle& top, const SDL_Rect& source, const SDL_Rect& to);
 
     int mAlignment = 0;
     void* mpUserPointer = nullptr;
@@ -135,6 +179,9 @@ protected:
     int mAlpha = 255;
     int mTextMargin = 0;
     bool mShrinkToFit = false;
+    const Widget* mpDrawingWidget = nullptr;
+    // drawText's text while the font draws it (drawTexture and drawSDLSurface note it).
+    const std::string* mpTextInDrawing = nullptr;
 };
 
 } // namespace gcn

@@ -21,6 +21,9 @@ public:
     // They change the font object, so every widget that shares it; others ignore them.
     virtual void SetBold() {}
     virtual void SetNormal() {}
+    // Whether the letters come out in the graphics' colour (a TrueType font) rather than in their
+    // own picture's (a font drawn from a picture of its glyphs).
+    virtual bool DrawsInGraphicsColour() const { return false; }
 
     // The same two operations on any font.
     static SDL_Surface* DrawString2Of(Font* font, Graphics* graphics, const std::string& text, int x, int y)
@@ -32,6 +35,11 @@ public:
     {
         if (auto* own = dynamic_cast<TFont*>(font))
             bold ? own->SetBold() : own->SetNormal();
+    }
+    static bool DrawsInGraphicsColourOf(const Font* font)
+    {
+        const auto* own = dynamic_cast<const TFont*>(font);
+        return own != nullptr && own->DrawsInGraphicsColour();
     }
     static int SetAngleOf(Font* font, double degrees)
     {

@@ -174,8 +174,10 @@ TBottomPanelKORVA::TBottomPanelKORVA(gcn::Container* parent, int x, int y, int w
         MakeKiosk(parent, width, height);
     MakeLabels(parent);
 
-    // The history bar, the statistics window and the presets pop-up.
-    mpHistoryBar = std::make_unique<TStyleNumberBar2>(33, 5, 5, 53, 53, 0, 0, false, kWhite, this, 5, 315, 1920, 53,
+    // The history bar, the statistics window and the presets pop-up. The bar's box ends at the
+    // screen's right edge (its 33 numbers take 1909 pixels from x 5): as wide as the screen from x 5
+    // it reached 5 pixels beyond it.
+    mpHistoryBar = std::make_unique<TStyleNumberBar2>(33, 5, 5, 53, 53, 0, 0, false, kWhite, this, 5, 315, width - 5, 53,
                                                       GetFont(12));
     SetHistoryPictures(*mpHistoryBar);
     mpNumberBar = mpHistoryBar.get();

@@ -160,7 +160,9 @@ TBottomPanelMARLET::TBottomPanelMARLET(gcn::Container* parent, int x, int y, int
     mAllowDenominationSelectWhilePlaying =
         Param("ALLOW_DENOMINATION_SELECT_WHILE_PLAYING", "1", "AllowDenominationSelectWhilePlaying",
               "Can player change  denomination(vitual credit coefficient) in the game (0=false, 1=true).", true);
-    mpCreditSelect = std::make_unique<TVirtualCreditSelect>(this, 261, 200, 499, 100,
+    // The chooser's box is widened about its centre: three buttons 148 wide (the chooser's placing
+    // width) need 584 pixels to lie whole inside it.
+    mpCreditSelect = std::make_unique<TVirtualCreditSelect>(this, 211, 200, kChooserWidth, 100,
                                                             mAllowDenominationSelectWhilePlaying != 0);
     if (gcn::TImage* background = GetMsgPanelImage())
         mpCreditSelect->SetBackgroundImage(background);
@@ -193,7 +195,9 @@ TBottomPanelMARLET::TBottomPanelMARLET(gcn::Container* parent, int x, int y, int
     button("btnRepeat", 843, 516, 65, 66, "");
     button("btnClear", 119, 516, 66, 67, "");
     button("btnMax", 813, 635, 143, 49, "");
-    button("btnMem", 780, 686, 150, 49, "");
+    // The memory button stands beside the number lights: the layout's chips (674 to 759) would lie
+    // over all of it at the bottom row, where no touch reached it.
+    button("btnMem", kMemoryButtonX, kMemoryButtonY, 150, 49, "");
     button("btnNeighb", 831, 582, 149, 51, "");
 
     MakeFonts();
@@ -300,8 +304,10 @@ void TBottomPanelMARLET::MakeChips()
     for (int i = 0; i < kChips; ++i) {
         const int64_t value = ChipValue(i);
         const std::string caption = value == 33333 ? "$" : value == 0 ? "X" : MyUtils::IntToStrBase(value, 10);
+        // The value in the middle of the chip (an offset of 43, 29 from the centred place would put
+        // it on the chip's lower right corner, half of it cut off).
         TStyleRadioButton* chip = AddScreenRadioButton("btnChip" + std::to_string(i + 1), caption, "grpCHIPS", xs[i],
-                                                       674, 85, 85, GetFont(kChipFont), 43, 29, kBlack, 1);
+                                                       674, 85, 85, GetFont(kChipFont), 0, 0, kBlack, 1);
         chip->mSelectOnPress = false;
         mpChips[static_cast<size_t>(i)] = chip;
         mpChipButtons[i] = chip;
@@ -316,6 +322,8 @@ void TBottomPanelMARLET::MakeLights()
 {
     mpLights = std::make_unique<TStyleLights>(this, 347, 414, 329, 329);
     mpLights->setEnabled(false);
+    // Only its buttons take touches: the chips at its lower right lie inside its square.
+    mpLights->setMouseHitMode(gcn::HIT_CHILDREN_ONLY);
     const int count = mDoubleZero ? 38 : 37;
     for (int i = 0; i < count; ++i) {
         const std::array<std::string, 3> names = LightPictureNames(mDoubleZero, i);
@@ -360,7 +368,8 @@ void TBottomPanelMARLET::MakeMeters(gcn::Container* parent)
 {
     mpMeters = std::make_unique<TStyleListBox>(parent, 24, 633, 206, 97, 2, 4, 1, 5);
     for (int row = 0; row < 4; ++row) {
-        mpMeters->SetCellWidth(0, row, 110);
+        // Wide enough for "Balance EUR" in the balance font (its values are right-aligned).
+        mpMeters->SetCellWidth(0, row, kMeterCaptionWidth);
         mpMeters->SetCellAlignment(0, row, gcn::Graphics::LEFT);
         mpMeters->SetCellWidth(1, row, mpMeters->getWidth() - 110);
         mpMeters->SetCellX(1, row, 105);
@@ -377,6 +386,8 @@ void TBottomPanelMARLET::MakeMeters(gcn::Container* parent)
         mHeldImages.push_back(back);
         mpMeters->SetBackgroundImage(back);
     }
+    // The meters lie over the credit toggle; a touch on them reaches the toggle.
+    mpMeters->setMouseHitMode(gcn::HIT_NOTHING);
     mpMeters->Show();
 }
 
@@ -390,7 +401,7 @@ void TBottomPanelMARLET::PlaceMalfunctionNotice()
         mpMalfunctionLabel->setDimension(gcn::Rectangle(625, 440, 390, 21));
         mpMalfunctionLabel->setAlignment(gcn::Graphics::LEFT);
     } else {
-        mpMalfunctionLabel->setDimension(gcn::Rectangle(0, 748, 1024, 21));
+        mpMalfunctionLabel->setDimension(gcn::Rectangle(kNoticeX, 748, kNoticeWidth, 21));
         mpMalfunctionLabel->setAlignment(gcn::Graphics::CENTER);
     }
 }
@@ -399,11 +410,16 @@ void TBottomPanelMARLET::MakeLabels(gcn::Container* parent)
 {
     mpBoardNumberLabel = Label(parent, BoardNumberText(), 30, 748, 170, 20, kSmallFont, gcn::Graphics::LEFT);
     mpCreditValue = Label(this, "1 CREDIT = 10 CURRENCY", 200, 749, 150, 20, kFontCount, gcn::Graphics::CENTER);
+    mpCreditValue->SetTextMode(TStyleLabel::SIZE_SHRINK);   // the value's text in its box
     mpCreditValueLabel = mpCreditValue;
-    mpMalfunctionLabel = Label(parent, "", 0, 748, 1024, 20, kSmallFont, gcn::Graphics::CENTER);
+    mpMalfunctionLabel = Label(parent, "", kNoticeX, 748, kNoticeWidth, 20, kSmallFont, gcn::Graphics::CENTER);
+    mpMalfunctionLabel->SetTextMode(TStyleLabel::SIZE_SHRINK);   // a notice up to its length limit in its box
     PlaceMalfunctionNotice();
-    Label(parent, mpApp != nullptr ? mpApp->GetVersion() : std::string(), 0, 749, 1024, 20, kSmallFont,
-          gcn::Graphics::RIGHT);
+    // The version beside the lights, under the place of a long malfunction notice: on the bottom line
+    // its text ran over the notice, the game number and the master's state.
+    TStyleLabel* version = Label(parent, mpApp != nullptr ? mpApp->GetVersion() : std::string(), kVersionX,
+                                 kVersionY, 390, 20, kSmallFont, gcn::Graphics::RIGHT);
+    version->SetTextMode(TStyleLabel::SIZE_SHRINK);
     mpNetworkErrorLabel = Label(parent, Message(767, "No master!"), 750, 749, 130, 20, kSmallFont, gcn::Graphics::CENTER);
     mpGameIdLabel = Label(this, Message(768, "Game") + ": 0", 650, 749, 100, 20, kSmallFont, gcn::Graphics::CENTER);
 }

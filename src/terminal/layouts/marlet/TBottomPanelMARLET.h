@@ -46,6 +46,19 @@ public:
     static constexpr int kBarCount = 22;
     // The malfunction notice longer than this (bytes) moves beside the lights, left-aligned.
     static constexpr size_t kNoticeBytes = 38;
+    // Where the layout's numbers would put things over one another, they stand here instead: the
+    // memory button (beside the lights, clear of the chips), the version line (beside the lights,
+    // below a long notice's place), the denomination chooser (wide enough for its three buttons), the
+    // meter list's captions and the short malfunction notice (between the credit's value and the game
+    // number on the bottom line: across the whole line its text ran into the game number).
+    static constexpr int kMemoryButtonX = 685;
+    static constexpr int kMemoryButtonY = 524;
+    static constexpr int kVersionX = 625;
+    static constexpr int kVersionY = 463;
+    static constexpr int kChooserWidth = 600;
+    static constexpr int kMeterCaptionWidth = 118;
+    static constexpr int kNoticeX = 352;
+    static constexpr int kNoticeWidth = 294;
 
     TBottomPanelMARLET(gcn::Container* parent, int x, int y, int width, int height);
     ~TBottomPanelMARLET() override;

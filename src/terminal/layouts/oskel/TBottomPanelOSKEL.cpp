@@ -52,6 +52,7 @@ const gcn::Color kBlack(0, 0, 0, 255);
 
 // The denomination button and the time bar over it share this rectangle.
 constexpr int kDenomiX = 388, kDenomiY = 709, kDenomiW = 244, kDenomiH = 13;
+constexpr int kDenominationPoints = 9;
 
 // The betting time bar lies exactly over the denomination button; it shows, the button takes the
 // touches.
@@ -138,7 +139,9 @@ TBottomPanelOSKEL::TBottomPanelOSKEL(gcn::Container* parent, int x, int y, int w
         Param("ALLOW_DENOMINATION_SELECT_WHILE_PLAYING", "1", "AllowDenominationSelectWhilePlaying",
               "Can player change  denomination(vitual credit coefficient) in the game (0=false, 1=true).", true);
 
-    mpCreditSelect = std::make_unique<TVirtualCreditSelect>(this, 261, 438, 499, 100,
+    // The chooser's box is widened about its centre: three buttons 148 wide (the chooser's placing
+    // width) need 584 pixels to lie whole inside it.
+    mpCreditSelect = std::make_unique<TVirtualCreditSelect>(this, 211, 438, 600, 100,
                                                             mAllowDenominationSelectWhilePlaying != 0);
     if (gcn::TImage* background = GetMsgPanelImage())
         mpCreditSelect->SetBackgroundImage(background);
@@ -182,6 +185,15 @@ TBottomPanelOSKEL::TBottomPanelOSKEL(gcn::Container* parent, int x, int y, int w
     MakeWinPictures();
     MakeNumberBar();
     MakeTimeBar();
+    // The denomination is read over the time bar that lies on its button: the caption alone, above
+    // the bar (the bar's pictures would otherwise hide it; its touches go to the button either way).
+    if (mpBtnDenomi != nullptr) {
+        mpBtnDenomi->SetImageNormal(nullptr);
+        mpBtnDenomi->SetImageHighlight(nullptr);
+        mpBtnDenomi->SetImagePressed(nullptr);
+        mpBtnDenomi->SetImageDisabled(nullptr);
+        mpBtnDenomi->requestMoveToTop();
+    }
     MakeMeters();
     MakeStatusLines(parent);
 
@@ -244,7 +256,9 @@ void TBottomPanelOSKEL::MakeFonts()
         stylecomp::OpenFont("AppFont.ttf", sized("FONT_SZ_GAME_MESSAGE", "25", "GameMessage FontSize"));
     mFonts[kSmallFont] = stylecomp::OpenFont("AppFont.ttf", 12);
     mFonts[kStatusFont] = stylecomp::OpenFont("AppFont.ttf", 15);
-    mFonts[kButtonFont] = stylecomp::OpenFont("AppFont.ttf", 20);
+    // Small enough for the denomination's 13-pixel button: at 20 points the caption was shrunk and
+    // stood half above the button.
+    mFonts[kButtonFont] = stylecomp::OpenFont("AppFont.ttf", kDenominationPoints);
     mFonts[kJackpotFont] = stylecomp::OpenFont("AppFont.ttf", 22);
     mFonts[kNumberFont] = stylecomp::OpenFont("AppFont.ttf", 27);
     mFonts[kMeterFont] = stylecomp::OpenFont("AppFont.ttf", sized("FONT_SZ_BALANCE", "27", "GameMessage FontSize"));
@@ -360,8 +374,11 @@ void TBottomPanelOSKEL::MakeMeters()
 
 void TBottomPanelOSKEL::MakeStatusLines(gcn::Container* parent)
 {
-    mpVersionLabel = Label(parent, mpApp != nullptr ? mpApp->GetVersion() : std::string(), 885, 740, 120, 20, kWhite,
+    // The version's box reaches left to the game number's (its right edge where the layout puts it):
+    // the version text is some 500 pixels long in the status font, of which 120 showed.
+    mpVersionLabel = Label(parent, mpApp != nullptr ? mpApp->GetVersion() : std::string(), 600, 740, 405, 20, kWhite,
                            kStatusFont, gcn::Graphics::RIGHT);
+    mpVersionLabel->SetTextMode(TStyleLabel::SIZE_SHRINK);
     mpNetworkErrorLabel =
         Label(parent, "Network error!", 17, 740, 120, 20, kWhite, kStatusFont, gcn::Graphics::CENTER);
     mpBoardNumberLabel = Label(parent, BoardNumberText(), 818, 459, 120, 20, kWhite, kStatusFont, gcn::Graphics::RIGHT);

@@ -120,7 +120,9 @@ TBottomPanelPALVIN::TBottomPanelPALVIN(gcn::Container* parent, int x, int y, int
                                 "What is the maximum width allowed when pressing the Lateral key. Max = 10!", false);
 
     mpCreditSelect =
-        std::make_unique<TVirtualCreditSelect>(this, 261, 435, 499, 100, mAllowDenominationSelectWhilePlaying != 0);
+        // The chooser's box is widened about its centre: three buttons 148 wide (the chooser's
+        // placing width) need 584 pixels to lie whole inside it.
+        std::make_unique<TVirtualCreditSelect>(this, 211, 435, 600, 100, mAllowDenominationSelectWhilePlaying != 0);
     if (gcn::TImage* background = GetMsgPanelImage())
         mpCreditSelect->SetBackgroundImage(background);
     mpCreditSelect->SetVisible(false);
@@ -438,14 +440,20 @@ void TBottomPanelPALVIN::MakeMeters(gcn::Container* parent)
         mpMetersList->SetCellAlignment(0, row, row % 2 == 0 ? gcn::Graphics::LEFT : gcn::Graphics::RIGHT);
         mpMetersList->SetCellFont(0, row, GetFont(FBAL));
     }
+    // The meters lie over the credit toggle; a touch on them reaches the toggle.
+    mpMetersList->setMouseHitMode(gcn::HIT_NOTHING);
     mpMetersList->Show();
 }
 
 void TBottomPanelPALVIN::MakeStatusLines(gcn::Container* parent)
 {
+    // The version on the malfunction notice's line, right of the notice: in the layout's place on the
+    // bottom line (120 wide, between the screen's edge and the master's state) its text ran out to
+    // both sides and only its middle showed.
     const std::string version = gApplication != nullptr ? gApplication->GetVersion() : std::string();
-    TStyleLabel* versionLabel = AddLabel(parent, version, 8, 749, 120, 20, kPvWhite, GetFont(F15));
-    versionLabel->setAlignment(gcn::Graphics::CENTER);
+    TStyleLabel* versionLabel = AddLabel(parent, version, 230, 670, 272, 16, kPvWhite, GetFont(F11));
+    versionLabel->setAlignment(gcn::Graphics::RIGHT);
+    versionLabel->SetTextMode(TStyleLabel::SIZE_SHRINK);
     versionLabel->setVisible(true);
 
     mpNetworkErrorLabel = AddLabel(parent, Message(767, "No master!"), 130, 749, 120, 20, kPvWhite, GetFont(F15));

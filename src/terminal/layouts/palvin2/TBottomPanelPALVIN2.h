@@ -70,6 +70,9 @@ public:
     static constexpr int kJackpotY = 211;
     static constexpr int kJackpotW = 414;
     static constexpr int kJackpotH = 97;
+    // The language button's text caption moved right of its middle: centred on the gap between
+    // the game number (to x 1045) and the player (from x 1105).
+    static constexpr int kLanguageTextOffsetX = 41;
 
     TBottomPanelPALVIN2(gcn::Container* parent, int x, int y, int width, int height);
     ~TBottomPanelPALVIN2() override;
@@ -231,6 +234,7 @@ protected:
     bool mMaxWinKnown = false;
     int64_t mLoggedCredit = -1;   // the credit and bet last written to the log
     int64_t mLoggedBet = -1;
+    int64_t mLoggedOnTable = -1;
     std::string mVideoSource;
     bool mVideoIsStream = false;
     std::vector<TStyleButton2*> mBoardControls;   // buttons the board panel made, in order

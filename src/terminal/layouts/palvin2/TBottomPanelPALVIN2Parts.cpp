@@ -100,6 +100,9 @@ void TBottomPanelPALVIN2::MakeScreenButtons()
     mpBtnLang->SetCaption("SELECT LANGUAGE", 3);
     mpBtnLang->mCaptionImageX = 180;
     mpBtnLang->mCaptionImageY = 4;
+    // A language name written as text stands where its picture would, between the game number and
+    // the player: in the button's middle it ran into the game number ("Game: 1.034English").
+    mpBtnLang->SetCaptionOffset(kLanguageTextOffsetX, mpBtnLang->GetCaptionOffsetY());
 
     mpBtnStart = ScreenButton(this, false, "btnStart", "", true, 1203, 0, 77, 58, AppFont18, 0xCDCDCD, 0);
     if (mpApp != nullptr)

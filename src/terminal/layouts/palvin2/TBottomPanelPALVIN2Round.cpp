@@ -154,12 +154,21 @@ void TBottomPanelPALVIN2::logic()
                 odo->SuppressCountingFor(50, 50);
     if (bet != 0)
         mLatchedBet = bet;
-    // What the player sees of the money, logged when it changes.
-    if (available != mLoggedCredit || bet != mLoggedBet) {
+    // What the player sees of the money, logged when it changes. The credit meter holds the bets
+    // still on the table (they go back to the credit when the round does not take them): the line
+    // names the meter's figure beside the free credit, which alone (99,75 while the meter read
+    // 100,00) looked like a meter gone wrong.
+    const int64_t onTable = balance != nullptr ? balance->GetBets(true).Sum() : 0;
+    if (available != mLoggedCredit || bet != mLoggedBet || onTable != mLoggedOnTable) {
         mLoggedCredit = available;
         mLoggedBet = bet;
-        Logf(LOG_INFO, 0, "Player screen: credit %s %s, bet %s %s", MoneyText(available).c_str(),
-             GetCurrency().c_str(), MoneyText(bet).c_str(), GetCurrency().c_str());
+        mLoggedOnTable = onTable;
+        std::string meter;
+        if (onTable != 0)
+            meter = "; the meter " + MoneyText(available + onTable) + " " + GetCurrency() + " with " +
+                    MoneyText(onTable) + " " + GetCurrency() + " on the table";
+        Logf(LOG_INFO, 0, "Player screen: credit %s %s, bet %s %s%s", MoneyText(available).c_str(),
+             GetCurrency().c_str(), MoneyText(bet).c_str(), GetCurrency().c_str(), meter.c_str());
     }
     if (mpGameClient != nullptr && balance != nullptr) {
         const int8_t divisor = mShowInCredits ? 1 : 100;
@@ -168,7 +177,7 @@ void TBottomPanelPALVIN2::logic()
                 return mpGameClient->ToVirtualCredits(credits);
             return std::llround(mpGameClient->CreditsToMoney(credits) * 100.0);
         };
-        const int64_t credit = available + balance->GetBets(true).Sum();
+        const int64_t credit = available + onTable;
         if (mpCreditOdo)
             mpCreditOdo->SetValue(value(credit), divisor, true);
         if (mpBetOdo)

@@ -33,9 +33,10 @@ void TBottomPanelQUENDO::MakeTableButtons()
     btnDenomi->SetActive(mAllowDenominationSelect != 0);
     btnDenomi->mClickSound.clear();
 
-    // The money of one credit over the denomination button; touches go through it to the button.
+    // The money of one credit in the lower half of the denomination button, under the button's word;
+    // touches go through it to the button.
     const int64_t oneCredit = mpGameClient != nullptr ? mpGameClient->FromVirtualCredits(1) : 1;
-    plDenomi = GlyphLabel(this, 1365, 153, 107, 34, quendo::DenominationText(MoneyText(oneCredit), GetCurrency()),
+    plDenomi = GlyphLabel(this, 1258, 175, 216, 21, quendo::DenominationText(MoneyText(oneCredit), GetCurrency()),
                           "/Fonts/HelveticaBold26px_CreditsNumber", "plDenomi");
     plDenomi->SetAlignment(4);
     plDenomi->SetFitToSize(true);

@@ -356,8 +356,11 @@ void TBottomPanelSIVRO::MakeStatusLine(gcn::Container* parent)
         label->setAlignment(align);
         return label;
     };
-    mpVersionLabel = line(parent, mpApp != nullptr ? mpApp->GetVersion() : std::string(), 1120, 120, 20, 1003,
-                          gcn::Graphics::RIGHT);
+    // The version on the top line's right, beside the malfunction notice: in the layout's place at the
+    // bottom right (120 wide) only its last sixth showed.
+    mpVersionLabel = line(parent, mpApp != nullptr ? mpApp->GetVersion() : std::string(), kVersionX, kVersionWidth,
+                          17, 0, gcn::Graphics::RIGHT);
+    mpVersionLabel->SetTextMode(TStyleLabel::SIZE_SHRINK);
     mpNetworkErrorLabel = line(parent, "Network error!", 17, 140, 20, 1003, gcn::Graphics::CENTER);
     int station = 0;
     if (auto* db = dynamic_cast<TDBApplication*>(gApplication))

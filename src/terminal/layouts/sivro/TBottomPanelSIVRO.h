@@ -65,6 +65,14 @@ public:
     };
     // The six value labels of the balance row, in the order they are made.
     enum Value : int { kCredit = 0, kBet, kLastBet, kWin, kLastWin, kMaxWin, kValueCount };
+    // Where the layout's numbers would put things over one another, they stand here instead: the
+    // jackpot area between the board's lowest fields and the chips (its pot, lucky number and bet
+    // rows from kJackpotPotRow), and the version on the top line's right.
+    static constexpr int kJackpotY = 744;
+    static constexpr int kJackpotHeight = 66;
+    static constexpr int kJackpotPotRow = 4;
+    static constexpr int kVersionX = 660;
+    static constexpr int kVersionWidth = 610;
 
     TBottomPanelSIVRO(gcn::Container* parent, int x, int y, int width, int height);
     ~TBottomPanelSIVRO() override;

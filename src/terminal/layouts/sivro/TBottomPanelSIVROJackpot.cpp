@@ -21,7 +21,8 @@ TStyleCyphers2* TBottomPanelSIVRO::MakePotCyphers(TPanelBase& panel)
 {
     const std::string res = MyUtils::GetResourcePath();
     // Drawn by the renderer at its own screen place: the panel's place plus the offset.
-    auto cyphers = std::make_unique<TStyleCyphers2>(&panel, GetGuiRenderer(), panel.getX() + 73, panel.getY() + 82,
+    auto cyphers = std::make_unique<TStyleCyphers2>(&panel, GetGuiRenderer(), panel.getX() + 73,
+                                                    panel.getY() + kJackpotPotRow,
                                                     165, 35, 9, res + "/JackpotCypherNumbers.png", mFirstSeparator,
                                                     mSecondSeparator, "PotCyphersGold");
     TStyleCyphers2* raw = cyphers.get();
@@ -33,12 +34,16 @@ void TBottomPanelSIVRO::MakeJackpotArea()
 {
     const gcn::Color white(255, 255, 255, 255);
     const gcn::Color darkGrey(64, 64, 64, 255);
-    mpJackpot = std::make_unique<TPanelBase>(this, 5, 681, 254, 157);
+    // The area stands between the board's lowest fields and the chips, its picture as high as its
+    // rows: at the layout's 5, 681, 254 x 157 it lay over the 1-18 field (and a chip on it) and
+    // over the top of the chips, which no touch could then reach. Its rows keep their order and
+    // sizes, 78 pixels higher in the area (the area's top 82 rows held nothing).
+    mpJackpot = std::make_unique<TPanelBase>(this, 5, kJackpotY, 254, kJackpotHeight);
     mpJackpot->SetVisible(false);
     if (gcn::TImage* back = Picture("JackpotBack.png"))
         mpJackpot->SetBackgroundImage(back);
     mpJackpotPanel = mpJackpot.get();
-    mpJackpotDisabled = std::make_unique<TPanelBase>(this, 5, 681, 254, 157);
+    mpJackpotDisabled = std::make_unique<TPanelBase>(this, 5, kJackpotY, 254, kJackpotHeight);
     mpJackpotDisabled->SetVisible(false);
     if (gcn::TImage* back = Picture("JackpotBackDisabled.png"))
         mpJackpotDisabled->SetBackgroundImage(back);
@@ -71,8 +76,11 @@ void TBottomPanelSIVRO::MakeJackpotArea()
         mpJackpotFilm.reset();
     }
 
-    mpLuckyNumberLabel = AddLabel(mpJackpot.get(), "", 17, 82, 36, 35, sivro::kCream, GetFont(kFont32));
+    mpLuckyNumberLabel =
+        AddLabel(mpJackpot.get(), "", 17, kJackpotPotRow, 36, 35, sivro::kCream, GetFont(kFont32));
     mpLuckyNumberLabel->setAlignment(gcn::Graphics::CENTER);
+    // Two figures of the 32-point font are wider than the 36 pixels of the label.
+    mpLuckyNumberLabel->SetTextMode(TStyleLabel::SIZE_SHRINK);
 
     // The display's first separator picture is the group one, its second the decimal one: with a
     // decimal comma the groups are parted by points.
@@ -91,8 +99,8 @@ void TBottomPanelSIVRO::MakeJackpotArea()
     mpPotCyphers->SetDecimals(mJackpotDecimalPlaces);
     mpPotCyphersDisabled->SetDecimals(mJackpotDecimalPlaces);
 
-    mpJackpotBetLabel = AddLabel(mpJackpot.get(), MyUtils::ToUpper("Jackpot Bet: 100 credits"), 16, 114, 223, 13,
-                                 sivro::kGreyGreen, GetFont(kFont14));
+    mpJackpotBetLabel = AddLabel(mpJackpot.get(), MyUtils::ToUpper("Jackpot Bet: 100 credits"), 16,
+                                 kJackpotPotRow + 32, 223, 13, sivro::kGreyGreen, GetFont(kFont14));
     mpJackpotBetLabel->setAlignment(gcn::Graphics::RIGHT);
 
     mQuestionMarkWhenHidden = sivro::RegisterParam(sivro::kQuestionMarkWhenHidden) != 0;

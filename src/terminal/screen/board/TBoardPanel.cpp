@@ -47,18 +47,23 @@ void TBoardPanel::draw(gcn::Graphics* graphics)
     if (graphics == nullptr)
         return;
     auto* textures = dynamic_cast<gcn::SDLTextureGraphics*>(graphics);
+    const gcn::Widget* drawing = textures != nullptr ? textures->getDrawingWidget() : nullptr;
     for (gcn::Widget* child : mWidgets) {
         if (!drawn(child))
             continue;
         const int alpha = ChildAlpha(child, fade);
         if (alpha >= 0 && textures != nullptr)
             textures->setAlpha(alpha);
+        if (textures != nullptr)
+            textures->setDrawingWidget(child);
         graphics->pushClipArea(child->getDimension());
         child->draw(graphics);
         graphics->popClipArea();
         if (textures != nullptr)
             textures->setAlpha(255);
     }
+    if (textures != nullptr)
+        textures->setDrawingWidget(drawing);
     if (mpBoard != nullptr) {
         mpBoard->DrawWinAnimations();
         mpBoard->DrawChipLayers();

@@ -1,0 +1,339 @@
+// The fit of every screen as a person meets it. The rules first, on small screens made by hand:
+// each kind of offence found, and the look-alikes that are none left alone. Then every player
+// layout played in this process (one layout per test, each a process of its own): the chooser of
+// the denomination, a round with bets and the jackpot on, the station locked, and every attendant
+// panel, each checked; what the one list of known offences accepts is reported, anything else
+// fails with the widget's name.
+#include "KnownOffences.h"
+
+#include "support/screen/ScreenFit.h"
+#include "support/screen/StationScreens.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using screenfit::Box;
+using screenfit::Frame;
+using screenfit::Kind;
+using screenfit::Snapshot;
+using screenfit::Text;
+using screenfit::Widget;
+
+// A screen of 200 x 100 in one colour.
+Frame Plain(uint32_t colour)
+{
+    Frame frame;
+    frame.width = 200;
+    frame.height = 100;
+    frame.pixels.assign(200 * 100, colour);
+    return frame;
+}
+
+void Fill(Frame& frame, const Box& box, uint32_t colour)
+{
+    for (int y = box.y; y < box.Bottom(); ++y)
+        for (int x = box.x; x < box.Right(); ++x)
+            frame.pixels[static_cast<size_t>(y) * 200 + x] = colour;
+}
+
+Widget Control(const std::string& name, Box rect, bool reached = true)
+{
+    Widget w;
+    w.name = name;
+    w.path = "/" + name;
+    w.rect = rect;
+    w.parentArea = Box{0, 0, 200, 100};
+    w.parent = "the screen";
+    w.control = true;
+    w.active = true;
+    w.reached = reached;
+    w.receiver = reached ? name : "cover";
+    return w;
+}
+
+Text Caption(const std::string& owner, const std::string& text, Box area, Box clip, uint32_t rgb)
+{
+    Text t;
+    t.owner = owner;
+    t.text = text;
+    t.area = area;
+    t.clip = clip;
+    t.colourKnown = true;
+    t.rgb = rgb;
+    return t;
+}
+
+struct RuleCase {
+    const char* what;
+    Snapshot snapshot;
+    Frame frame;
+    std::vector<std::pair<Kind, std::string>> expected;   // kind and widget, in order
+};
+
+std::vector<RuleCase> RuleCases()
+{
+    std::vector<RuleCase> cases;
+    const Box screen{0, 0, 200, 100};
+    const uint32_t felt = 0x0b4d2a;
+    {
+        // A button with its white caption on a blue face, wholly on the screen: nothing.
+        RuleCase c{"a button that fits", {200, 100, {}, {}}, Plain(felt), {}};
+        Frame& f = c.frame;
+        Fill(f, Box{10, 10, 80, 30}, 0x2f6fb0);
+        Fill(f, Box{20, 20, 30, 10}, 0xffffff);
+        c.snapshot.widgets.push_back(Control("btnPlay", Box{10, 10, 80, 30}));
+        c.snapshot.texts.push_back(Caption("btnPlay", "PLAY", Box{20, 18, 60, 14}, Box{10, 10, 80, 30}, 0xffffff));
+        cases.push_back(c);
+    }
+    {
+        // A chip row below the bottom edge: outside the screen, named once (not its caption too).
+        RuleCase c{"a row beyond the bottom edge", {200, 100, {}, {}}, Frame{}, {{Kind::OutsideScreen, "chips"}}};
+        Widget row;
+        row.name = "chips";
+        row.rect = Box{0, 80, 200, 40};
+        row.parentArea = screen;
+        c.snapshot.widgets.push_back(row);
+        Widget chip = Control("chips/btnChip1", Box{10, 90, 30, 30});
+        chip.parentArea = Box{0, 80, 200, 20};
+        c.snapshot.widgets.push_back(chip);
+        cases.push_back(c);
+    }
+    {
+        // The third button of a box lies beyond the box's right edge: its box cuts it.
+        RuleCase c{"a button beyond its box", {200, 100, {}, {}}, Frame{}, {{Kind::CutByContainer, "box/btn3"}}};
+        Widget box;
+        box.name = "box";
+        box.rect = Box{10, 10, 100, 40};
+        box.parentArea = screen;
+        c.snapshot.widgets.push_back(box);
+        for (int i = 0; i < 3; ++i) {
+            Widget b = Control("box/btn" + std::to_string(i + 1), Box{14 + 40 * i, 14, 36, 30});
+            b.parentArea = box.rect;
+            b.parent = "box";
+            c.snapshot.widgets.push_back(b);
+        }
+        cases.push_back(c);
+    }
+    {
+        // "Balance EUR" wider than its label: the text is cut; a text over its box by a pixel, or
+        // one whose line leaves the spare rows above and below its letters out, is not; one that
+        // loses half its letters' height is.
+        RuleCase c{"a text wider than its box", {200, 100, {}, {}}, Frame{},
+                   {{Kind::TextCut, "balance"}, {Kind::TextCut, "denomination"}}};
+        c.snapshot.texts.push_back(Caption("balance", "Balance EUR", Box{10, 10, 92, 20}, Box{10, 10, 88, 20}, 0xffffff));
+        c.snapshot.texts.push_back(Caption("credit", "100,00", Box{9, 40, 50, 20}, Box{10, 40, 50, 20}, 0xffffff));
+        c.snapshot.texts.push_back(
+            Caption("notice", "MALFUNCTION VOIDS", Box{100, 40, 90, 17}, Box{100, 42, 90, 13}, 0xffffff));
+        c.snapshot.texts.push_back(
+            Caption("denomination", "0,01", Box{100, 70, 30, 13}, Box{100, 76, 30, 13}, 0x000000));
+        cases.push_back(c);
+    }
+    {
+        // The notice, the version and the game number on one line over each other; a number on
+        // its own ball picture is no offence.
+        RuleCase c{"texts over each other", {200, 100, {}, {}}, Frame{}, {{Kind::TextOverText, "version"}}};
+        c.snapshot.texts.push_back(Caption("notice", "Malfunction voids", Box{40, 80, 120, 15}, screen, 0xffffff));
+        c.snapshot.texts.push_back(Caption("version", "6.4", Box{140, 80, 40, 15}, screen, 0xffffff));
+        Text ball;
+        ball.owner = "bar";
+        ball.area = Box{10, 10, 20, 20};
+        ball.clip = screen;
+        ball.picture = true;
+        c.snapshot.texts.push_back(ball);
+        c.snapshot.texts.push_back(Caption("bar", "17", Box{14, 14, 12, 12}, screen, 0xffffff));
+        cases.push_back(c);
+    }
+    {
+        // The notice and the game number a pixel apart read as one ("...paysGame: 1.034"); the
+        // master's state 8 pixels on, and a line right below, stand apart.
+        RuleCase c{"texts of one line that run together", {200, 100, {}, {}}, Frame{}, {{Kind::TextsTouch, "game"}}};
+        c.snapshot.texts.push_back(Caption("notice", "Malfunction voids", Box{10, 80, 100, 15}, screen, 0xffffff));
+        c.snapshot.texts.push_back(Caption("game", "Game: 1.034", Box{111, 80, 40, 15}, screen, 0xffffff));
+        c.snapshot.texts.push_back(Caption("master", "Master", Box{159, 80, 40, 15}, screen, 0xffffff));
+        c.snapshot.texts.push_back(Caption("board", "Playboard: 1", Box{10, 65, 100, 15}, screen, 0xffffff));
+        cases.push_back(c);
+    }
+    {
+        // Judged by the letters the frame shows: two number balls whose captions' boxes (the font's
+        // width, the ball's) touch but whose digits stand 20 pixels apart are apart; a notice whose
+        // last letter touches the next label's first is not.
+        RuleCase c{"letters of one line by the frame", {200, 100, {}, {}}, Plain(felt), {{Kind::TextsTouch, "game"}}};
+        Frame& f = c.frame;
+        Fill(f, Box{10, 10, 43, 24}, 0xb02020);
+        Fill(f, Box{53, 10, 43, 24}, 0x101010);
+        Fill(f, Box{22, 14, 20, 16}, 0xffffff);
+        Fill(f, Box{65, 14, 20, 16}, 0xffffff);
+        c.snapshot.texts.push_back(Caption("ball18", "18", Box{10, 10, 43, 24}, Box{10, 10, 43, 24}, 0xffffff));
+        c.snapshot.texts.push_back(Caption("ball29", "29", Box{53, 10, 43, 24}, Box{53, 10, 43, 24}, 0xffffff));
+        for (int x : {20, 60, 108, 111, 130, 150})   // the first and last strokes of each text, and one between
+            Fill(f, Box{x, 72, 2, 8}, 0xffffff);
+        c.snapshot.texts.push_back(Caption("notice", "and pays", Box{10, 68, 101, 16}, screen, 0xffffff));
+        c.snapshot.texts.push_back(Caption("game", "Game: 1.034", Box{111, 68, 60, 16}, screen, 0xffffff));
+        cases.push_back(c);
+    }
+    {
+        // The lock's overlay, drawn after the message box, paints over the message's title; the box's
+        // own picture under its rows and a picture drawn before them hide nothing.
+        RuleCase c{"a text under a widget drawn over it", {200, 100, {}, {}}, Frame{},
+                   {{Kind::TextCovered, "box"}}};
+        Widget back;
+        back.name = "back";
+        back.rect = screen;
+        back.parentArea = screen;
+        back.paints = true;
+        back.order = 1;
+        back.path = "/top/back";
+        Widget box = back;
+        box.name = "box";
+        box.rect = Box{20, 20, 160, 60};
+        box.order = 2;
+        box.path = "/top/box";
+        Widget overlay = back;
+        overlay.name = "overlay";
+        overlay.rect = Box{60, 10, 80, 30};
+        overlay.order = 3;
+        overlay.path = "/top/overlay";
+        c.snapshot.widgets = {back, box, overlay};
+        for (auto [text, y] : {std::pair{"--- GENERAL LOCK ---", 22}, {"Please call attendant.", 50}}) {
+            Text row = Caption("box", text, Box{30, y, 140, 18}, box.rect, 0xffffff);
+            row.order = 2;
+            row.ownerPath = "/top/box";
+            c.snapshot.texts.push_back(row);
+        }
+        cases.push_back(c);
+    }
+    {
+        // A box over a button's centre takes its touch; a label over a button lets it through.
+        RuleCase c{"a control under another", {200, 100, {}, {}}, Frame{}, {{Kind::Covered, "btn1-18"}}};
+        c.snapshot.widgets.push_back(Control("btn1-18", Box{10, 10, 60, 30}, false));
+        c.snapshot.widgets.push_back(Control("btnRed", Box{100, 10, 60, 30}, true));
+        cases.push_back(c);
+    }
+    {
+        // Dark grey on dark green cannot be read; white on it can; a caption image of unknown
+        // colour is judged by its pixels.
+        RuleCase c{"captions against what lies behind", {200, 100, {}, {}}, Plain(felt),
+                   {{Kind::Unreadable, "btnZerroGame"}, {Kind::Unreadable, "btnOrphans"}}};
+        Frame& f = c.frame;
+        Fill(f, Box{12, 12, 40, 10}, 0x373737);
+        Fill(f, Box{112, 12, 40, 10}, 0xffffff);
+        Fill(f, Box{12, 62, 40, 10}, 0x0d5530);
+        c.snapshot.texts.push_back(Caption("btnZerroGame", "ZERO GAME", Box{10, 10, 60, 20}, screen, 0x373737));
+        c.snapshot.texts.push_back(Caption("btnBigSeries", "BIG SERIES", Box{110, 10, 60, 20}, screen, 0xffffff));
+        Text image = Caption("btnOrphans", "", Box{10, 60, 60, 20}, screen, 0);
+        image.colourKnown = false;
+        c.snapshot.texts.push_back(image);
+        cases.push_back(c);
+    }
+    {
+        // A button cut from a skin that paints nothing there looks like the felt around it; a
+        // button with a face of its own, or with a caption, is seen.
+        RuleCase c{"controls that look like their surroundings", {200, 100, {}, {}}, Plain(felt),
+                   {{Kind::Unseen, "btnHelp"}}};
+        Fill(c.frame, Box{100, 10, 40, 40}, 0x2f6fb0);
+        c.snapshot.widgets.push_back(Control("btnHelp", Box{10, 10, 40, 40}));
+        c.snapshot.widgets.push_back(Control("btnPay", Box{100, 10, 40, 40}));
+        c.snapshot.widgets.push_back(Control("btnLang", Box{10, 60, 40, 30}));
+        c.snapshot.texts.push_back(Caption("btnLang", "English", Box{12, 65, 36, 14}, Box{10, 60, 40, 30}, 0xffffff));
+        cases.push_back(c);
+    }
+    {
+        // Widgets of the player's screen under an attendant panel are not the panel's offences.
+        RuleCase c{"only the layer under check", {200, 100, {}, {}}, Frame{}, {}};
+        Widget under = Control("board/btn1-18", Box{10, 10, 60, 30}, false);
+        under.checked = false;
+        c.snapshot.widgets.push_back(under);
+        Text cut = Caption("board/label", "LAST WIN", Box{150, 10, 80, 20}, Box{150, 10, 50, 20}, 0xffffff);
+        cut.checked = false;
+        c.snapshot.texts.push_back(cut);
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+TEST(ScreenFitRules, EachKindOfOffenceIsFoundAndNamedAndTheLookAlikesAreLeftAlone)
+{
+    for (const RuleCase& c : RuleCases()) {
+        SCOPED_TRACE(c.what);
+        const std::vector<screenfit::Offence> found = screenfit::Check(c.snapshot, c.frame);
+        std::vector<std::pair<Kind, std::string>> got;
+        std::string listed;
+        for (const screenfit::Offence& o : found) {
+            got.emplace_back(o.kind, o.widget);
+            listed += "\n  " + screenfit::Describe(o);
+        }
+        EXPECT_EQ(got, c.expected) << listed;
+    }
+}
+
+TEST(ScreenFitRules, ContrastIsTheRatioOfLuminances)
+{
+    EXPECT_NEAR(screenfit::Contrast(0xffffff, 0x000000), 21.0, 0.01);
+    EXPECT_NEAR(screenfit::Contrast(0x777777, 0x777777), 1.0, 1e-9);
+    EXPECT_LT(screenfit::Contrast(0x373737, 0x0b4d2a), screenfit::kMinContrast);
+    EXPECT_GT(screenfit::Contrast(0xd6c292, 0x0b4d2a), screenfit::kMinContrast);
+}
+
+// ---- every layout's screens ---------------------------------------------------------------------
+
+class ScreenFit : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ScreenFit, EveryScreenOfTheLayoutFitsAPerson)
+{
+    if (std::getenv("DISPLAY") == nullptr && !std::filesystem::exists("/usr/bin/Xvfb"))
+        GTEST_SKIP() << "no Xvfb";
+    const std::string layout = GetParam();
+    std::set<std::string> visited;
+    std::ostringstream faults, accepted;
+    int faultCount = 0;
+    const char* pictures = std::getenv("STATION_FIT_PICTURES");   // a folder for the pictures, when set
+    const std::string error = screens::VisitScreens({layout, true, ""}, [&](const screens::Shot& shot) {
+        visited.insert(shot.name);
+        const std::string screen = layout + "/" + shot.name;
+        for (const screenfit::Offence& o : screenfit::Check(shot.snapshot, shot.frame)) {
+            if (const fittest::Known* known = fittest::FindKnown(screen, o)) {
+                accepted << "\n  " << screen << ": " << screenfit::Describe(o)
+                         << (known->toMend ? " [to be mended: " : " [intended: ") << known->why << "]";
+            } else {
+                ++faultCount;
+                faults << "\n  " << screen << ": " << screenfit::Describe(o);
+            }
+        }
+        if (pictures != nullptr) {
+            std::string file = screen;
+            for (char& ch : file)
+                if (ch == '/')
+                    ch = '-';
+            std::filesystem::create_directories(pictures);
+            screens::WritePng(shot.frame, std::string(pictures) + "/" + file + ".png");
+        }
+    });
+    EXPECT_EQ(error, "") << "the visit of " << layout << " stopped";
+    for (const char* screen : {"denomination", "round", "locked", "message", "pin", "menu", "menu/setup", "setup/playboard",
+                               "setup/machine", "hopper-retry"})
+        EXPECT_EQ(visited.count(screen), 1u) << "never reached: " << screen;
+    if (!accepted.str().empty())
+        std::printf("Accepted on %s:%s\n", layout.c_str(), accepted.str().c_str());
+    EXPECT_EQ(faultCount, 0) << faultCount << " offences on " << layout << "'s screens:" << faults.str();
+}
+
+std::vector<std::string> LayoutKeys()
+{
+    std::vector<std::string> keys;
+    for (const screens::LayoutScreen& l : screens::Layouts())
+        keys.push_back(l.key);
+    return keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ScreenFit, ::testing::ValuesIn(LayoutKeys()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+} // namespace

@@ -1,0 +1,812 @@
+#include "support/screen/StationScreens.h"
+
+#include "app/FlavourTable.h"
+#include "app/PlayerLayout.h"
+#include "app/TRaravizeStandaloneApp.h"
+#include "app/TStationMessageBox.h"
+#include "app/TSystemGUI.h"
+#include "db/TDBManager.h"
+#include "db/fb/IBPP.h"
+#include "fwk/app/TAppModule.h"
+#include "game/bets/TBets.h"
+#include "game/client/TRaravizeClient.h"
+#include "game/credit/TBalanceManager.h"
+#include "game/keys/TAdminKeySystem.h"
+#include "gui/comp/TPanelBase.h"
+#include "gui/gcn/TGui.h"
+#include "gui/comp/TStyleContainer.h"
+#include "menu/logs/TTotalsAllLog.h"
+#include "menu/money/TCountersPanel.h"
+#include "menu/money/TCreditPanel.h"
+#include "menu/money/THoperControl.h"
+#include "menu/money/THopperRetryPanel.h"
+#include "menu/money/TPayoutPanel.h"
+#include "menu/shell/TPanelMenu.h"
+#include "menu/shell/TPowerMenuPanel.h"
+#include "menu/StationMenuLayer.h"
+#include "menu/stations/TOtherStationsPanel.h"
+#include "screen/panels/LastGamesViewerAdapter.h"
+#include "screen/widgets/StatisticsBarWidget.h"
+#include "menu/shell/TSetupPanel.h"
+#include "menu/setup/TSetupBase.h"
+#include "screen/panels/TVirtualCreditSelect.h"
+#include "support/db/StationProgram.h"
+#include "support/db/TestDatabase.h"
+#include "support/fwk/TempDir.h"
+#include "support/game/MasterSim.h"
+#include "support/screen/ResultsStation.h"
+
+#include <guichan/actionevent.hpp>
+#include <guichan/basiccontainer.hpp>
+#include <guichan/widget.hpp>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <png.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+
+namespace screens {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Waits (real time, at most ms) for a condition looked at every 20 ms.
+bool WaitUntil(const std::function<bool()>& condition, int ms)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (Clock::now() >= deadline)
+            return false;
+        SleepMs(20);
+    }
+    return true;
+}
+
+void Sql(const std::string& sql)
+{
+    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->Execute(sql);
+    st.clear();
+    tr->Commit();
+}
+
+// A setting of the installation (a group, "GLOBAL" or "TERMINAL", or a station).
+void Setting(const std::string& client, const std::string& name, const std::string& value)
+{
+    Sql("UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION) VALUES ('" +
+        client + "', '" + name + "', '" + value + "', '" + name + "') MATCHING (CLIENT_IP, ATTR_NAME)");
+}
+
+// The demo's installation (scripts/run.sh seeds the same): the wheel, the currency, three
+// denominations offered when the credit comes, two jackpot levels (the first a lucky-number one),
+// the player's cash-out at once, the attendant's pay-in; the mouse as the touch screen with the
+// identity calibration of the layout's size; no screen saver.
+void SeedInstallation(const LayoutScreen& layout)
+{
+    const char* global[][2] = {
+        {"RNG_SERVER", "WHEEL_1"},
+        {"ACCOUNTING_CURRENCY", "EUR"},
+        {"BILL_CREDIT_TO_CURRENCY", "100"},
+        {"DENOMINATION_MODE", "1"},
+        {"VIRTUAL_CREDIT_COEFF_1", "1"},
+        {"VIRTUAL_CREDIT_COEFF_2", "2"},
+        {"VIRTUAL_CREDIT_COEFF_3", "5"},
+        {"ALLOW_DENOMINATION_SELECT_WHILE_PLAYING", "0"},
+        {"JACKPOT_ENABLE", "2"},
+        {"JACKPOT_AVAILABLE", "2"},
+        {"J_LEVEL1_MODE", "1"},
+        {"J_LEVEL1_MIN_BET_CENTS", "5"},
+        {"J_LEVEL2_MODE", "0"},
+        {"PAYOUT_BUTTON_DISABLED", "2"},
+        {"ALLOW_PAYIN_BY_ATTENDANT", "1"},
+    };
+    for (const auto& row : global)
+        Setting("GLOBAL", row[0], row[1]);
+    Setting("TERMINAL", "TERMINAL_FLAVOUR", layout.key);
+    Setting("TERMINAL", "TOUCH_TYPE", "0");
+    Setting("TERMINAL", "SCREEN_SAVER", "0");
+    Setting("TERMINAL", "KIOSK_MODE", "0");
+    const int xs[2] = {(layout.width + 4) / 8, (7 * layout.width + 4) / 8};
+    const int ys[2] = {(layout.height + 4) / 8, (7 * layout.height + 4) / 8};
+    for (int n = 1; n <= 4; ++n) {
+        Setting("TERMINAL", "TOUCH_CALIB_" + std::to_string(n) + "X", std::to_string(xs[(n - 1) % 2]));
+        Setting("TERMINAL", "TOUCH_CALIB_" + std::to_string(n) + "Y", std::to_string(ys[(n - 1) / 2]));
+    }
+    Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, INSTANCE_STATUS, "
+        "INSTANCE_MAC_ADDRESS, INSTANCE_PHYSICAL_IP, INSTANCE_LISTEN_PORT, INSTANCE_SSH_PORT, "
+        "INSTANCE_SUPPORTED_FEATURES) VALUES ('BACKOFFICE_1', 'BACKOFFICE', 1, 'ONLINE', '02:00:00:00:00:b0', "
+        "'127.0.0.1', -1, -1, 'BACKOFFICE;') MATCHING (INSTANCE_ID)");
+    // The wheel's history: the number bars and statistics show a played wheel.
+    IBPP::Database connection = stationtest::TestDatabase::Get().Connect();
+    stationtest::SeedResults(connection, {32, 15, 19, 4, 21, 2, 25, 17, 34, 6,  27, 13, 36, 11, 30, 8,
+                                          23, 10, 5,  24, 16, 0, 33, 1,  20, 14, 31, 9,  22, 18, 29, 7},
+                             1000, "WHEEL_1");
+    connection->Disconnect();
+}
+
+// ---- the station --------------------------------------------------------------------------------
+
+// The system GUI with a snapshot of the frame drawn after a request: the widgets and texts while
+// the frame is composed, its pixels before it is presented.
+class ScreenGui : public TSystemGUI {
+public:
+    void DrawWidgets() override
+    {
+        bool take = false;
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            take = mWanted && !mFramed;
+        }
+        if (!take) {
+            TSystemGUI::DrawWidgets();
+            return;
+        }
+        mTaker.Begin();
+        TSystemGUI::DrawWidgets();
+        auto* gui = dynamic_cast<gcn::TGui*>(GetWidgetGui());
+        screenfit::Snapshot snapshot;
+        if (gui != nullptr && GetTopContainer() != nullptr)
+            snapshot = mTaker.End(*gui, GetTopContainer(), mLayers, mWidth, mHeight);
+        else
+            mTaker.Abandon();
+        std::lock_guard<std::mutex> guard(mLock);
+        mSnapshot = std::move(snapshot);
+        mSnapped = true;
+    }
+
+    void BeforePresent() override
+    {
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            if (!mWanted || !mSnapped || mFramed)
+                return;
+        }
+        screenfit::Frame frame;
+        frame.width = mWidth;
+        frame.height = mHeight;
+        frame.pixels.assign(static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight), 0);
+        const bool read = SDL_RenderReadPixels(GetRenderer(), nullptr, SDL_PIXELFORMAT_RGB888, frame.pixels.data(),
+                                               mWidth * 4) == 0;
+        std::lock_guard<std::mutex> guard(mLock);
+        if (!read) {
+            mSnapped = false;   // the next frame again
+            return;
+        }
+        for (uint32_t& p : frame.pixels)
+            p &= 0xffffff;
+        mFrame = std::move(frame);
+        mFramed = true;
+        mDone.notify_all();
+    }
+
+    // Any thread: the next frame drawn, with the layers under check (none: the whole screen); false
+    // when none came in time.
+    bool Take(const std::vector<const gcn::Widget*>& layers, int width, int height, screenfit::Snapshot& snapshot,
+              screenfit::Frame& frame)
+    {
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            mWanted = true;
+            mSnapped = mFramed = false;
+            mLayers = layers;
+            mWidth = width;
+            mHeight = height;
+        }
+        std::unique_lock<std::mutex> lock(mLock);
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (!mFramed) {
+            lock.unlock();
+            OnWindowSizeChanged();   // drawn and presented even when nothing changed
+            lock.lock();
+            if (mDone.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(200)),
+                                 [this] { return mFramed; }))
+                break;
+            if (Clock::now() >= deadline) {
+                mWanted = false;
+                return false;
+            }
+        }
+        mWanted = false;
+        snapshot = std::move(mSnapshot);
+        frame = std::move(mFrame);
+        return true;
+    }
+
+private:
+    std::mutex mLock;
+    std::condition_variable mDone;
+    bool mWanted = false;
+    bool mSnapped = false;
+    bool mFramed = false;
+    std::vector<const gcn::Widget*> mLayers;
+    int mWidth = 0;
+    int mHeight = 0;
+    screenfit::SnapshotTaker mTaker;   // draw thread
+    screenfit::Snapshot mSnapshot;
+    screenfit::Frame mFrame;
+};
+
+class ScreenStation : public TRaravizeStandaloneApp {
+public:
+    ScreenStation() : TRaravizeStandaloneApp("/nonexistent/backup.chk") {}
+    ~ScreenStation() override { JoinDrawThread(); }
+    ScreenGui* gui = nullptr;
+
+protected:
+    wsfwk_sdl2::TAppGuiModuleBase* CreateGuiModule() override { return gui = new ScreenGui(); }
+    void OnDBManagerCreated(TDBManager* manager) override { stationtest::PointAtTestDatabase(*manager); }
+};
+
+// Runs the call on the draw thread (between two frames, under the GUI lock, where the panels' own
+// work runs) and waits for it; false when it did not run within the time.
+bool OnDrawThread(ScreenStation& app, const std::function<void()>& call, int timeoutMs = 10000)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ran = done->get_future();
+    app.DeferToDraw(
+        [call, done] {
+            call();
+            done->set_value();
+        },
+        true);
+    return ran.wait_for(std::chrono::milliseconds(timeoutMs)) == std::future_status::ready;
+}
+
+// The children of a library container (kept protected by the library).
+struct ChildrenOf : gcn::BasicContainer {
+    static const std::list<gcn::Widget*>& Get(gcn::BasicContainer* container)
+    {
+        return container->*(&ChildrenOf::mWidgets);
+    }
+};
+
+// No panel of the tree is fading in or out (draw thread).
+bool Settled(gcn::Widget* widget)
+{
+    if (!widget->isVisible())
+        return true;
+    if (auto* panel = dynamic_cast<TPanelBase*>(widget); panel != nullptr && (panel->IsShowing() || panel->IsHiding()))
+        return false;
+    if (auto* container = dynamic_cast<gcn::BasicContainer*>(widget))
+        for (gcn::Widget* child : ChildrenOf::Get(container))
+            if (!Settled(child))
+                return false;
+    return true;
+}
+
+bool ShownInAll(const gcn::Widget* widget)
+{
+    for (const gcn::Widget* w = widget; w != nullptr; w = w->getParent())
+        if (!w->isVisible())
+            return false;
+    return true;
+}
+
+// The visit on its worker thread.
+class Visit {
+public:
+    Visit(ScreenStation& app, const LayoutScreen& layout, stationtest::MasterSim& master, const std::string& root,
+          const std::function<void(const Shot&)>& take)
+        : mApp(app), mLayout(layout), mMaster(master), mRoot(root), mTake(take)
+    {
+    }
+
+    std::string Run(bool panels)
+    {
+        mClient = dynamic_cast<TRaravizeClient*>(mApp.FindModule("GameClient1"));
+        mBets = dynamic_cast<TBets*>(mApp.FindModule("Bets1"));
+        if (mClient == nullptr || mClient->GetBalanceManager() == nullptr || mBets == nullptr || mApp.gui == nullptr)
+            return "the station has no game client, ledger or bets";
+        if (!WaitUntil([&] { return mClient->CanPlaceBets(); }, 60000))
+            return "betting never opened";
+        if (std::string error = Denomination(); !error.empty())
+            return error;
+        if (std::string error = Round(); !error.empty())
+            return error;
+        if (std::string error = Locked(); !error.empty())
+            return error;
+        if (std::string error = Message(); !error.empty())
+            return error;
+        if (!panels)
+            return "";
+        return Panels();
+    }
+
+private:
+    // Hands out the screen as the next frame draws it, once every fade is over and (unless the screen
+    // is about it) the message box a moment ago's event brought up is gone again.
+    std::string Screen(const std::string& name, std::vector<const gcn::Widget*> layers, bool withMessage = false)
+    {
+        gcn::Widget* top = mApp.gui->GetTopContainer();
+        gcn::Widget* box = mApp.gui->GetMessageBox();
+        bool settled = false;
+        for (int i = 0; i < 300 && !settled; ++i) {
+            OnDrawThread(mApp, [&] { settled = Settled(top) && (withMessage || box == nullptr || !box->isVisible()); });
+            if (!settled)
+                SleepMs(50);
+        }
+        SleepMs(400);   // the widgets' own steps (meters, captions) after the fades
+        Shot shot;
+        shot.name = name;
+        if (!mApp.gui->Take(layers, mLayout.width, mLayout.height, shot.snapshot, shot.frame))
+            return "no frame of the screen \"" + name + "\" was drawn";
+        mTake(shot);
+        return "";
+    }
+
+    TVirtualCreditSelect* Chooser()
+    {
+        station::IPlayerBottomPanel* panel = mApp.gui->GetBottomPanel();
+        if (panel == nullptr)
+            return nullptr;
+        for (gcn::Widget* w : panel->GetTouchTakingPanels())
+            if (auto* chooser = dynamic_cast<TVirtualCreditSelect*>(w))
+                return chooser;
+        return nullptr;
+    }
+
+    // The back office's pay-in brings the chooser up; the first denomination is chosen.
+    std::string Denomination()
+    {
+        Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) "
+            "VALUES ('BACKOFFICE_1', 'GLOBAL', 'PAYIN', 10000, '1002')");
+        if (!WaitUntil([&] { return mClient->GetBalanceManager()->GetAvailableCredits().Sum() >= 10000; }, 30000))
+            return "the back office's pay-in never arrived";
+        TVirtualCreditSelect* chooser = Chooser();
+        if (chooser == nullptr)
+            return "the layout has no denomination chooser";
+        bool shown = false;
+        WaitUntil(
+            [&] {
+                OnDrawThread(mApp, [&] { shown = ShownInAll(chooser); });
+                return shown;
+            },
+            15000);
+        if (!shown)
+            return "the denomination chooser did not come up with the credit";
+        if (std::string error = Screen("denomination", {chooser}); !error.empty())
+            return error;
+        OnDrawThread(mApp, [&] { chooser->action(gcn::ActionEvent(nullptr, "btn1st12")); });
+        bool hidden = false;
+        WaitUntil(
+            [&] {
+                OnDrawThread(mApp, [&] { hidden = !chooser->isVisible(); });
+                return hidden;
+            },
+            10000);
+        return hidden ? "" : "the denomination chooser stayed after the choice";
+    }
+
+    // Straight bets on 17, 20, 32 and 5 as a player lays them; the station may still be registering
+    // in the round that just opened, so the first bet is tried again for a while.
+    int PlaceBets()
+    {
+        int placed = 0;
+        WaitUntil(
+            [&] {
+                OnDrawThread(mApp, [&] {
+                    for (int number : {17, 20, 32, 5}) {
+                        int x = -1, y = -1;
+                        if (mBets->GetNumberSpot(number, &x, &y) == 0 && mClient->AddBet(x, y, 10) == 0)
+                            ++placed;
+                    }
+                });
+                return placed > 0;
+            },
+            15000);
+        return placed;
+    }
+
+    // A number of the master's status ("game_id", "phase"); -1 when it says none.
+    int64_t Status(const std::string& key)
+    {
+        const std::string status = mMaster.Control("status");
+        const size_t at = status.find("\"" + key + "\": ");
+        return at == std::string::npos ? -1 : std::atoll(status.c_str() + at + key.size() + 4);
+    }
+
+    // The master (paused) stepped on until it stands at the phase of a round after the game given.
+    bool StepTo(int phase, int64_t after)
+    {
+        for (int step = 0; step < 40; ++step) {
+            const int64_t game = Status("game_id");
+            const int64_t now = Status("phase");
+            if (game > after && now == phase)
+                return true;
+            mMaster.Control("next_phase");
+            SleepMs(400);   // the station follows every step
+        }
+        return false;
+    }
+
+    // The next round's betting, with the station taking bets.
+    bool NextBetting()
+    {
+        const int64_t game = Status("game_id");
+        return StepTo(21, game) && WaitUntil([&] { return mClient->CanPlaceBets(); }, 30000);
+    }
+
+    // A round won on 17, then the next one open with bets on the table and the master held there.
+    std::string Round()
+    {
+        mMaster.Control("pause");
+        // The board takes no chip in the round the denomination was chosen in: a round on.
+        if (!NextBetting())
+            return "the next round's betting never opened: " + mMaster.Control("status");
+        mMaster.Control("set_win_number", "[17, 1]");
+        if (PlaceBets() == 0)
+            return "no bet could be placed";
+        const int64_t game = Status("game_id");
+        if (!StepTo(40, game - 1))
+            return "the master never showed the winning number: " + mMaster.Control("status");
+        if (!WaitUntil([&] { return mClient->GetLastWin() > 0; }, 30000))
+            return "the round's win never came";
+        SleepMs(3000);   // the win shown, the meters counted
+        if (!NextBetting())
+            return "betting never opened after the won round: " + mMaster.Control("status");
+        if (PlaceBets() == 0)
+            return "no bet could be placed in the round after the win";
+        SleepMs(2500);   // the meters count the bets, the pots settle
+        return Screen("round", {});
+    }
+
+    // The attendant's lock, through the file command an attendant leaves.
+    std::string Locked()
+    {
+        if (std::string error = FileCommand("LOCK"); !error.empty())
+            return error;
+        gcn::Widget* overlay = nullptr;
+        if (station::IPlayerBottomPanel* panel = mApp.gui->GetBottomPanel())
+            overlay = panel->GetClientLockOverlay();
+        bool locked = false;
+        WaitUntil(
+            [&] {
+                OnDrawThread(mApp, [&] { locked = overlay == nullptr || ShownInAll(overlay); });
+                return locked && mClient->GetLocks().IsLocked(TAnyGameClient::LOCK_GENERAL);
+            },
+            15000);
+        if (!locked)
+            return "the station did not lock on the file command";
+        SleepMs(1000);   // the lock's message in its box
+        // What is checked: the lock's message and the overlay that shows the station locked.
+        std::vector<const gcn::Widget*> layers = {mApp.gui->GetMessageBox()};
+        if (overlay != nullptr)
+            layers.push_back(overlay);
+        if (std::string error = Screen("locked", layers, true); !error.empty())
+            return error;
+        if (std::string error = FileCommand("UNLOCK"); !error.empty())
+            return error;
+        if (!WaitUntil([&] { return !mClient->GetLocks().IsLocked(TAnyGameClient::LOCK_GENERAL); }, 15000))
+            return "the station stayed locked after the file command";
+        return "";
+    }
+
+    // The message the station shows when the online system (the back office) stops answering, its
+    // longest line among them, held in the message box for the picture.
+    std::string Message()
+    {
+        TStationMessageBox* box = mApp.gui->GetMessageBox();
+        if (box == nullptr)
+            return "";
+        OnDrawThread(mApp, [&] { mApp.gui->ShowMessage("", "", "", 60000, 780, 1532, 788); });
+        std::string error = Screen("message", {box}, true);
+        OnDrawThread(mApp, [&] { box->HideMessage(); });
+        return error;
+    }
+
+    std::string FileCommand(const std::string& line)
+    {
+        const fs::path dir = fs::path(mRoot) / "CMD";
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec,
+                        ec);
+        const fs::path temporary = dir / ".screens";
+        {
+            std::ofstream out(temporary);
+            out << line << "\n";
+        }
+        fs::rename(temporary, dir / ("screens_" + std::to_string(++mCommands)), ec);
+        return ec ? "cannot leave the file command " + line + ": " + ec.message() : "";
+    }
+
+    // ---- the attendant's panels ------------------------------------------------------------------
+
+    TPanelMenu* Menu()
+    {
+        station::IOperatorMenu* menu = mApp.gui->GetPanelMenu();
+        return menu != nullptr ? dynamic_cast<TPanelMenu*>(&menu->Panel()) : nullptr;
+    }
+
+    // Waits until the widget is shown (with its parents); false when it never was.
+    bool Shown(gcn::Widget* widget, int ms = 10000)
+    {
+        bool shown = false;
+        WaitUntil(
+            [&] {
+                OnDrawThread(mApp, [&] { shown = widget != nullptr && ShownInAll(widget); });
+                return shown;
+            },
+            ms);
+        return shown;
+    }
+
+    // Presses a button of a panel by its id, as a touch on it would (the panel's own dispatcher).
+    void Press(TPanelBase* panel, const std::string& id)
+    {
+        OnDrawThread(mApp, [&] { panel->action(gcn::ActionEvent(nullptr, id)); });
+    }
+
+    void HideAt(TPanelBase* panel)
+    {
+        OnDrawThread(mApp, [&] {
+            panel->SetVisible(false);
+            if (TPanelMenu* menu = Menu(); menu != nullptr && menu->isVisible())
+                menu->requestFocus();
+        });
+    }
+
+    // Opens a panel through a press on its parent panel, hands its screen out and closes it.
+    std::string PanelScreen(const std::string& name, TPanelBase* parent, const std::string& id, TPanelBase* panel)
+    {
+        if (panel == nullptr)
+            return "no panel for " + name;
+        Press(parent, id);
+        if (!Shown(panel))
+            return "the panel \"" + name + "\" did not open on " + id;
+        std::string error = Screen(name, {panel});
+        HideAt(panel);
+        return error;
+    }
+
+    std::string Panels()
+    {
+        // The PIN entry, as a back office's request opens it.
+        if (gcn::Widget* pin = mApp.gui->GetPinDialogWidget()) {
+            OnDrawThread(mApp, [&] {
+                if (station::IPinDialog* dialog = mApp.gui->GetPinDialog())
+                    dialog->Open("4711", std::string(46, 'y') + "n" + std::string(4, 'y'), "the screens' visit");
+            });
+            if (!Shown(pin))
+                return "the PIN entry did not open";
+            if (std::string error = Screen("pin", {pin}); !error.empty())
+                return error;
+            OnDrawThread(mApp, [&] { pin->setVisible(false); });
+        }
+        auto* keys = dynamic_cast<TAdminKeySystem*>(mApp.FindModule(TAdminKeySystem::ModuleName));
+        if (keys == nullptr)
+            return "no attendant key system";
+        keys->GrantFullAccess("the screens' visit");
+        TPanelMenu* menu = Menu();
+        if (menu == nullptr || !Shown(menu))
+            return "the attendant menu did not open with full access";
+        if (std::string error = Screen("menu", {menu}); !error.empty())
+            return error;
+        struct First {
+            const char* name;
+            const char* id;
+            TPanelBase* panel;
+        } firsts[] = {
+            {"menu/payin", "btn3", menu->GetCreditPanel()},
+            {"menu/payout", "btn9", menu->GetPayoutPanel()},
+            {"menu/periodic", "btn2", menu->GetCountersPanel()},
+            {"menu/lifetime", "btn5", menu->GetTotalsAllLog()},
+            {"menu/platforms", "btn1", menu->GetOtherStationsPanel()},
+            {"menu/power", "btn7", menu->GetPowerMenuPanel()},
+        };
+        for (const First& f : firsts)
+            if (std::string error = PanelScreen(f.name, menu, f.id, f.panel); !error.empty())
+                return error;
+        // The hopper control: its button is offered only with hoppers in the cabinet, which this
+        // station has none of; the panel is opened as its button would.
+        if (TPanelBase* hoppers = menu->GetHopperControl()) {
+            OnDrawThread(mApp, [&] { hoppers->Show(); });
+            if (!Shown(hoppers))
+                return "the hopper control did not show";
+            if (std::string error = Screen("menu/hoppers", {hoppers}); !error.empty())
+                return error;
+            HideAt(hoppers);
+        }
+        TSetupPanel* setup = menu->GetSetupPanel();
+        Press(menu, "btn8");
+        if (setup == nullptr || !Shown(setup))
+            return "the setup menu did not open";
+        if (std::string error = Screen("menu/setup", {setup}); !error.empty())
+            return error;
+        const char* slots[][2] = {
+            {"setup/playboard", "btn1"}, {"setup/machine", "btn4"}, {"setup/game-control", "btn20"},
+            {"setup/sas", "btn13"},      {"setup/jackpot", "btn19"}, {"setup/game", "btn7"},
+            {"setup/statistics", "btn23"}, {"setup/keys", "btn14"}, {"setup/master", "btn10"},
+        };
+        for (const auto& slot : slots) {
+            TPanelBase* panel = setup->GetSetupPanel(slot[1]);
+            if (std::string error = PanelScreen(slot[0], setup, slot[1], panel); !error.empty())
+                return error;
+        }
+        HideAt(setup);
+        // The hopper payout error, as the menu shows it after a payout that stopped.
+        TPanelBase* retry = menu->GetHopperRetryPanel();
+        if (retry != nullptr) {
+            OnDrawThread(mApp, [&] { retry->Show(); });
+            if (!Shown(retry))
+                return "the hopper payout error panel did not show";
+            if (std::string error = Screen("hopper-retry", {retry}); !error.empty())
+                return error;
+            HideAt(retry);
+        }
+        return "";
+    }
+
+    ScreenStation& mApp;
+    LayoutScreen mLayout;
+    stationtest::MasterSim& mMaster;
+    std::string mRoot;
+    std::function<void(const Shot&)> mTake;
+    TRaravizeClient* mClient = nullptr;
+    TBets* mBets = nullptr;
+    int mCommands = 0;
+};
+
+} // namespace
+
+std::vector<LayoutScreen> Layouts()
+{
+    std::vector<LayoutScreen> layouts;
+    for (const station::FlavourDefaults& row : station::FlavourTable())
+        if (std::string(row.key) != "TOLVANE")   // KORVA's screens under another name
+            layouts.push_back({row.key, row.width, row.height});
+    return layouts;
+}
+
+std::string VisitScreens(const Plan& plan, const std::function<void(const Shot&)>& take)
+{
+    LayoutScreen layout;
+    for (const LayoutScreen& l : Layouts())
+        if (l.key == plan.layout)
+            layout = l;
+    if (layout.key.empty())
+        return "no layout " + plan.layout;
+    std::unique_ptr<stationtest::TempDir> temporary;
+    std::string root = plan.workDir;
+    if (root.empty()) {
+        temporary = std::make_unique<stationtest::TempDir>("station-screens");
+        root = temporary->path();
+    }
+    fs::create_directories(root);
+    stationtest::PrivateDisplay display(std::to_string(layout.width) + "x" + std::to_string(layout.height) + "x24");
+    if (!display.Ready())
+        return "no Xvfb display of " + std::to_string(layout.width) + "x" + std::to_string(layout.height);
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    setenv("STATION_MASTER_HOST", "127.0.0.1", 0);
+    stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
+    SeedInstallation(layout);
+    stationtest::MasterSim::Options options;
+    options.database = db.ConnectionString();
+    options.databaseUser = db.User();
+    options.databasePassword = db.Password();
+    options.cycle = true;
+    options.jackpotLevels = 2;
+    options.jackpotLuckyLevel = 1;
+    stationtest::MasterSim master(options);
+    master.Control("set_pace", R"([{"init": 1, "starting": 1, "bets_open": 60, "closing": 1, "reading": 2,
+                                    "finishing": 2}])");
+    if (!stationtest::LinkLayoutFolders(root, STATION_RESOURCES_PATH, layout.key))
+        return "no artwork folders for " + layout.key;
+    setenv("TERMINAL_PORT", "7777", 1);
+    setenv("TERMINAL_SSH_PORT", "22", 1);
+    setenv("WORKING_DIR", (root + "/station").c_str(), 1);
+    setenv("OLD_GAMES_DIR", root.c_str(), 1);
+    setenv("DB_SRV", db.Server().c_str(), 1);
+    setenv("STATION_DB_NAME", db.Path().c_str(), 1);
+    setenv("DB_UNAME", db.ScrambledUser().c_str(), 1);
+    setenv("DB_PASS", db.ScrambledPassword().c_str(), 1);
+    setenv("NETWORK_NAME", "lo", 1);
+    setenv("LOG_FILENAME", (root + "/station.log").c_str(), 1);
+    setenv("DISABLE_REBOOT_ON_EXIT", "1", 1);
+    setenv("SHELL_CMD_RESTART", "true", 1);
+    setenv("SHELL_CMD_SHUTDOWN", "true", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("FPS", "30", 1);
+    // The folders that build on the application plug in before the start-up, as the program's do.
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        menu::InstallStationMenuLayer();
+        screenwidgets::InstallStatisticsBar();
+        screenpanels::InstallLastGamesViewer();
+        station::InstallPlayerLayouts();
+    });
+    const fs::path cwd = fs::current_path();
+    fs::current_path(root);
+
+    std::string error;
+    {
+        auto app = std::make_unique<ScreenStation>();
+        if (app->Init() != 0) {
+            app->JoinDrawThread();
+            app->Shutdown();
+            app.reset();
+            error = "the station did not start (see " + root + "/station.log)";
+        } else {
+            std::atomic<bool> ended{false};
+            std::thread worker([&] {
+                if (app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, 120000)) {
+                    Visit visit(*app, layout, master, root, take);
+                    error = visit.Run(plan.panels);
+                } else {
+                    error = "the station did not reach running";
+                }
+                master.Control("resume");
+                for (int i = 0; i < 100 && !ended.load(); ++i) {
+                    if (i % 10 == 0)
+                        app->PushKeyEvent(true, SDLK_ESCAPE, 0);
+                    SleepMs(100);
+                }
+            });
+            app->Run();
+            ended = true;
+            worker.join();
+            app.reset();
+        }
+    }
+    if (TTF_WasInit() != 0)
+        TTF_Quit();
+    SDL_Quit();
+    fs::current_path(cwd);
+    return error;
+}
+
+std::string WritePng(const screenfit::Frame& frame, const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return "cannot write " + path;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+        std::fclose(file);
+        return "libpng failed on " + path;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width), static_cast<png_uint_32>(frame.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<size_t>(frame.width) * 3);
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const uint32_t p = frame.At(x, y);
+            row[static_cast<size_t>(x) * 3] = static_cast<png_byte>(p >> 16);
+            row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(p >> 8);
+            row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(p);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return "";
+}
+
+} // namespace screens
