@@ -258,8 +258,9 @@ protected:
         }
         Kill();
         EXPECT_NE(Mark(id), -1) << "killed before the fetch";
-        if (point != Point::AfterTheBooking)
+        if (point != Point::AfterTheBooking) {
             EXPECT_EQ(Mark(id), 0) << "the held row keeps the booking from committing";
+        }
         hold.reset();
         Start();
         ASSERT_TRUE(WaitForMark(id, 1, 60)) << "the pay-in taken before the kill was never settled\n" << ReadFile(out);

@@ -3,7 +3,6 @@
 #include "app/FlavourTable.h"
 #include "app/PlayerLayout.h"
 #include "app/TRaravizeStandaloneApp.h"
-#include "app/TStationMessageBox.h"
 #include "app/TSystemGUI.h"
 #include "db/TDBManager.h"
 #include "db/fb/IBPP.h"
@@ -12,6 +11,7 @@
 #include "game/client/TRaravizeClient.h"
 #include "game/credit/TBalanceManager.h"
 #include "game/keys/TAdminKeySystem.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/gcn/TGui.h"
 #include "gui/comp/TStyleContainer.h"
@@ -506,7 +506,7 @@ private:
     // longest line among them, held in the message box for the picture.
     std::string Message()
     {
-        TStationMessageBox* box = mApp.gui->GetMessageBox();
+        TMessageBox* box = mApp.gui->GetMessageBox();
         if (box == nullptr)
             return "";
         OnDrawThread(mApp, [&] { mApp.gui->ShowMessage("", "", "", 60000, 780, 1532, 788); });
