@@ -187,6 +187,13 @@ protected:
         jackpot->SetPingPauseMs(0);
         jackpot->Register(app.get(), "JackpotClient1", nullptr);
         ASSERT_EQ(jackpot->Load(nullptr), 0);
+        // The parameters are read without holding the load: the levels come with their answer.
+        ASSERT_TRUE(stationtest::WaitFor([&] {
+            app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
+            app->ProcessTask(0);
+            app->ExecuteDeferredMethods();
+            return jackpot->GetEnabledLevels() == 1;
+        })) << "the jackpot parameters' levels";
         ASSERT_EQ(jackpot->GetEnabledLevels(), 1);
         jackpot->OnGetUpdateLuckyNumberTimer();
     }
