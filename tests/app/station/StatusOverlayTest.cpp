@@ -424,10 +424,11 @@ TEST_F(PlayerScreenAtRunTime, PayoutBoxShowsTheAmountsAfterItsDelayAndGoesAfterT
         money->unpaid[0] = 0;
         money->paid[0] = 50;
         Pass();   // the last refresh
-        // Shown 1300 ms, then the box's fade-out: gone when the fade ends.
-        const uint32_t gone = 1300 + 2 * static_cast<uint32_t>(TMessageBox::kFadeMs);
-        Step(gone - 1);
-        EXPECT_TRUE(StatusBoxShown(gui)) << "still fading just before the fade ends";
+        // Shown 1300 ms after its fade-in, then the box's fade-out: gone once the fade's whole
+        // period has run.
+        const uint32_t lastShown = 1300 + 2 * static_cast<uint32_t>(TMessageBox::kFadeMs);
+        Step(lastShown);
+        EXPECT_TRUE(StatusBoxShown(gui)) << "still fading at the fade's last millisecond";
         Step(1);
         EXPECT_FALSE(StatusBoxShown(gui)) << "gone once the fade after the last refresh ends";
         Step(3000);
@@ -898,7 +899,8 @@ TEST_F(PlayerScreenAtRunTime, PopupTextModalCountAndFrameRateLabels)
             EXPECT_EQ(box.GetCellText(0, 3), "");
             return 0;
         });
-        Step(3500 + 2 * TMessageBox::kFadeMs - 1);
+        // 3500 ms after its fade-in, then its fade-out: gone once the fade's whole period has run.
+        Step(3500 + 2 * TMessageBox::kFadeMs);
         EXPECT_TRUE(UnderGuiLock([&] { return gui.GetPopupBox()->isVisible(); }));
         Step(1);
         EXPECT_FALSE(UnderGuiLock([&] { return gui.GetPopupBox()->isVisible(); }));

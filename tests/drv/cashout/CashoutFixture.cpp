@@ -65,6 +65,25 @@ int HookedLedger::AbortPaidCreditsAndStartHandpay(int64_t amount, int32_t credit
     });
 }
 
+credit::Booking HookedLedger::PayINParts(const std::vector<credit::PayinPart>& parts, const credit::JoinedWork& also)
+{
+    return TStandaloneBalanceManager::PayINParts(parts, [this, &also](int64_t credits) {
+        RunOnce(beforeJoined);
+        if (also) also(credits);
+        RunOnce(afterJoined);
+    });
+}
+
+credit::Booking HookedLedger::PayOUTParts(const std::vector<credit::PayoutPart>& parts, const credit::JoinedWork& also,
+                                          const std::vector<credit::WinByHand>& wins)
+{
+    return TStandaloneBalanceManager::PayOUTParts(parts, [this, &also](int64_t credits) {
+        RunOnce(beforeJoined);
+        if (also) also(credits);
+        RunOnce(afterJoined);
+    }, wins);
+}
+
 void CashoutTest::SetUp()
 {
     MyUtils::SetStatusFileWriter(&files);

@@ -43,6 +43,10 @@ public:
     // A payout and a give-back run the same hooks around their joined work.
     int64_t PayOUT(int32_t moneyType, int64_t amount, int32_t creditType, const credit::JoinedWork& also) override;
     int AbortPaidCreditsAndStartHandpay(int64_t amount, int32_t creditType, const credit::JoinedWork& also) override;
+    // The movements of several kinds (a ticket's, a transfer's) run them too.
+    credit::Booking PayINParts(const std::vector<credit::PayinPart>& parts, const credit::JoinedWork& also) override;
+    credit::Booking PayOUTParts(const std::vector<credit::PayoutPart>& parts, const credit::JoinedWork& also,
+                                const std::vector<credit::WinByHand>& wins) override;
     std::function<void()> beforeJoined;
     std::function<void()> afterJoined;
 };

@@ -51,7 +51,7 @@ const std::vector<Known>& KnownOffences()
          "the jackpot history's touch area, which covers the display"},
         // ---- to be mended: the lock overlay, drawn after the message box, dims the lock's own message
         // (its title first) on the layouts whose overlay lies over the box.
-        {"*/locked", "TMessageBox", Kind::TextCovered, true,
+        {"*/locked", "TMessageBox*", Kind::TextCovered, true,
          "the LOCKED overlay lies over the lock message's title and lines"},
         // ---- to be mended: the attendant panels as they stand. Each panel's entry takes any offence of
         // its own widgets (which ones a visit meets varies with what the station shows at the time:

@@ -121,9 +121,12 @@ TEST_F(OskelRounds, TheLinkLineAndTheCriticalBoxFollowTheMaster)
     EXPECT_TRUE(CriticalBoxShown());
     EXPECT_EQ(panel->GetNetworkErrorLabel()->getCaption(), "Network error!");
     ASSERT_TRUE(stationtest::WaitFor([&] { return whclient_IsConnected(link.get()); }));
+    // The box goes by its fade-out, which the draw thread starts and ends.
     EXPECT_TRUE(stationtest::WaitFor([&] {
         gui->logic();
         panel->logic();
+        app->ExecuteDeferredDrawMethods(nullptr);
+        panel->GetMessageBox()->drawLogic(nullptr);
         return !CriticalBoxShown();
     }));
     EXPECT_EQ(panel->GetNetworkErrorLabel()->getCaption(), "Link ok.");

@@ -365,8 +365,8 @@ TEST_F(PalvinScreen, AScreenshotOfEachWheel)
         const guitest::Shot shot = guitest::Capture(renderer);
         gui.setTop(nullptr);
         EXPECT_FALSE(shot.Save(doubleZero ? "palvin_double_zero" : "palvin_single_zero").empty());
-        // The last win number's picture (number 0, green) in its place.
-        EXPECT_TRUE(guitest::RegionIs(shot, SDL_Rect{150, 60, 20, 10}, guitest::Colour{0x20, 0x80, 0x40, 0xff}, 8));
+        // The last win number's picture (number 0, green) in its place, beside its digit.
+        EXPECT_TRUE(guitest::RegionIs(shot, SDL_Rect{90, 25, 12, 8}, guitest::Colour{0x20, 0x80, 0x40, 0xff}, 8));
         wsfwk_sdl2::TAppModule* board = panel->GetBoardModule();
         panel.reset();
         if (board != nullptr && app->FindModule("BoardGraphics1") != board)

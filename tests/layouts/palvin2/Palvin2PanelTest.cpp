@@ -1080,7 +1080,13 @@ protected:
         jackpot->SetMasterView(master);
         ASSERT_EQ(jackpot->Register(app.get(), "JackpotClient1", nullptr), 0);
         ASSERT_EQ(jackpot->Load(nullptr), 0);
-        ASSERT_EQ(jackpot->GetEnabledLevels(), 1);
+        // The parameters are read without holding the load: the level comes with their answer.
+        ASSERT_TRUE(stationtest::WaitFor([&] {
+            app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
+            app->ProcessTask(0);
+            app->ExecuteDeferredMethods();
+            return jackpot->GetEnabledLevels() == 1;
+        })) << "the jackpot parameters' level";
         ASSERT_EQ(jackpot->GetMode(0), std::atoi(mode));
     }
     void SetGlobal(const std::vector<std::pair<std::string, std::string>>& values)

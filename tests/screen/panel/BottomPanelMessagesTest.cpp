@@ -186,17 +186,20 @@ TEST_F(BottomPanelMessages, CoefficientLabelsWithoutAMessageBox)
     EXPECT_EQ(credit->getCaption(), "1 kredit = 1.00 EUR") << "one credit is one unit of money by default";
 }
 
-TEST_F(BottomPanelMessages, StakeChangeShowsTheStraightUpLimits)
+TEST_F(BottomPanelMessages, StakeChangeShowsTheStraightUpLimitsAndTheHigherMinimums)
 {
     Build();
     texts->Set(1526, "Min bet");
     TBetStake* stake = bets->GetCurrentStake();
     stake->SetMinimal(1, 2);
     stake->SetLimit(1, 500);
-    stake->SetMinimal(2, 99);   // another bet type: not shown
+    // The bet types whose minimum is above the straight-up one follow it, by their payout (a split
+    // raised to 99 here; the fixture's stake holds the others').
+    stake->SetMinimal(2, 99);
     Post("OnStakeChangeShowMessage");
     RunQueues();
-    EXPECT_EQ(Lines(), (Lines3{"Stake Changed:", "MIN BET: 0.20 EUR", "MAX BET: 50.00 EUR"}));
+    EXPECT_EQ(Lines(), (Lines3{"Stake Changed:", "MIN BET: 0.20 EUR (17:1 9.90, 2:1 0.30, 1:1 0.40)",
+                               "MAX BET: 50.00 EUR"}));
     EXPECT_EQ(ShownFor(), 3500);
 }
 

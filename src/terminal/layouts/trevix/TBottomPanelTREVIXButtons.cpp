@@ -25,6 +25,8 @@
 namespace {
 
 constexpr int kButtonMask = 15 | (4 << 4);
+// The minimum-bet line: the straight-up minimum and those of the bet types above it.
+constexpr int kMinBetWidth = 300;
 const gcn::Color kWhite(255, 255, 255, 255);
 const gcn::Color kLabelGrey(0xDC, 0xDC, 0xDC, 255);
 
@@ -286,6 +288,11 @@ void TBottomPanelTREVIX::MakeStakeGroup()
                          (stake != nullptr ? HigherMinimumsText(*stake) : std::string()),
                      1015, 223,
                      gcn::Graphics::RIGHT);
+    // The minimums of the other bet types follow the straight-up one: the line reaches left over
+    // the free space beside the limits, and a longer one shrinks into it.
+    plMinBet->setX(1015 + 159 - kMinBetWidth);
+    plMinBet->setWidth(kMinBetWidth);
+    plMinBet->SetTextMode(TStyleLabel::SIZE_SHRINK);
     plMaxBet = label(Message(1527, "Max Bet") + ": " + StakeMoneyText(maximum) + " " + GetCurrency(), 1015, 236,
                      gcn::Graphics::RIGHT);
     mpCreditValueLabel = plCreditValue;
