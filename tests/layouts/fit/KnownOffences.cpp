@@ -56,12 +56,8 @@ const std::vector<Known>& KnownOffences()
         // ---- to be mended: the attendant panels as they stand. Each panel's entry takes any offence of
         // its own widgets (which ones a visit meets varies with what the station shows at the time:
         // a counter's message box, the layout's labels around); the text says what a person sees.
-        {"*/hopper-retry", "THopperRetryPanel*", std::nullopt, true,
-         "off the screen (the panel)"},
         {"*/menu", "TPanelMenu*", std::nullopt, true,
          "controls under other widgets (TStyleSlider/TStyleButton2, TStyleSlider/btnBlack, TStyleSlider/btnRed ...); cut by the panel (TStyleLabel, TStyleSlider, TStyleSlider/TStyleButton2 ...); off the screen (TStyleLabel, TStyleSlider, btn0 ...); texts cut (TStyleLabel, TStyleSlider/TStyleLabel, btn0 ...); texts over one another (TStyleLabel, TStyleSlider/TStyleLabel); captions too close in colour to their ground (btnClear)"},
-        {"*/menu/hoppers", "TPanelMenu*", std::nullopt, true,
-         "texts cut (THoperControl/TStyleLabel)"},
         {"*/menu/lifetime", "TTotalsAllLog*", std::nullopt, true,
          "controls under other widgets (TDBGrid/TDBGridListBox); cut by the panel (TStyleSlider/TStyleLabel); off the screen (the panel); texts cut (TDBGrid/TDBGridListBox, TDBGrid/THeaderButton, TStyleLabel ...); captions too close in colour to their ground (btnBlack, btnRed)"},
         {"*/menu/payin", "TPanelMenu*", std::nullopt, true,

@@ -522,11 +522,16 @@ TEST_F(PayoutErrorPanel, TitleStaysAndButtonsFollowTheMenuLanguage)
     EXPECT_EQ(retry->GetTitleLabel()->getCaption(), "Payout Error");
     EXPECT_EQ(retry->GetRetryButton()->GetCaption(), "Retry Payout");
     EXPECT_EQ(retry->GetHandpayButton()->GetCaption(), "Pay via Hanpday");
-    int x = 0, y = 0;
-    THopperRetryPanel::BackgroundPosition(3, x, y);
-    EXPECT_EQ(x * 1000 + y, 490265);
-    THopperRetryPanel::BackgroundPosition(2, x, y);
-    EXPECT_EQ(x * 1000 + y, 260060);
+}
+
+TEST_F(PayoutErrorPanel, TheBackdropLiesUnderTheTitleAndTheButtons)
+{
+    OpenRetry();
+    // The panel stands at the menu's box already: its picture starts at its own corner, so that
+    // both buttons and the title stand on it rather than bare on the player's board.
+    const gcn::Rectangle& backdrop = retry->GetBackgroundDestRect();
+    EXPECT_EQ(backdrop.x, 0);
+    EXPECT_EQ(backdrop.y, 0);
 }
 
 } // namespace

@@ -48,7 +48,8 @@ THoperControl::THoperControl(gcn::Container* parent, int x, int y, int width, in
     : TSetupBase(parent, x, y, width, height)
 {
     mpTitleLabel->SetText(Text(936, "Hopper Control Panel"), 0);
-    mpWarning = AddLabel("WARNING: Refill mode enabled!!", 45, 22, 250, 23, kHoperRed);
+    // Wide enough for the warning in the broadest of the layouts' fonts (QUENDO's needs 260).
+    mpWarning = AddLabel("WARNING: Refill mode enabled!!", 45, 22, 270, 23, kHoperRed);
     mpWarning->SetColor(kHoperRed);
     if (std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 18)) {
         mpBigFont = font.get();
@@ -110,7 +111,7 @@ void THoperControl::BuildHopper(int hopper)
     h.coinValue = HopperLabel(h.configured ? MyUtils::FloatToStr(mDecimals, true, static_cast<double>(unit) / 100.0) +
                                                  " " + GetCurrency()
                                            : "non-configured",
-                              125 + dx, 78, 120, 20, false, false);
+                              125 + dx, 78, 130, 20, false, false);   // "non-configured" whole in every font
     if (!h.configured)
         return;
     h.status = HopperLabel("", 208 + dx, 75, 160, 20, true, false);

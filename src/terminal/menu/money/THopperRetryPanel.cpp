@@ -20,19 +20,13 @@ constexpr int32_t kRetryPanelLogLevel = 0xA01;   // a plain line
 
 } // namespace
 
-void THopperRetryPanel::BackgroundPosition(int layout, int& x, int& y)
-{
-    const bool moved = layout == 1 || layout == 3 || layout == 7 || layout == 8 || layout == 9;
-    x = moved ? 490 : 260;
-    y = moved ? 265 : 60;
-}
-
 THopperRetryPanel::THopperRetryPanel(gcn::Container* parent, int x, int y, int width, int height)
     : TMenuPanelBase(parent, x, y, width, height)
 {
-    int bx = 0, by = 0;
-    BackgroundPosition(LayoutVariant, bx, by);
-    SetBackgroundPosition(bx, by);
+    // The backdrop lies at the panel's own corner, under the title and the buttons: the panel already
+    // stands at the menu's box, so moving the picture by the box's origin again left the buttons
+    // bare over the player's board and the picture beside them.
+    SetBackgroundPosition(0, 0);
     mpTitle = AddLabel("Payout Error", 25, 25, 253, 23, kRetryPanelWhite);
     mpTitle->setAlignment(gcn::Graphics::CENTER);
     mpRetry = AddButton("btnRepeat", menushell::MenuText(1708, "Retry Payout"), 80, 146, 140, 54,

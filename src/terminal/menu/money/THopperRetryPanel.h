@@ -44,8 +44,6 @@ public:
     TStyleButton2* GetHandpayButton() const { return mpHandpay; }
     TStyleLabel* GetTitleLabel() const { return mpTitle; }
     bool IsHandpayPending() const { return mpHandpayTask != nullptr; }
-    // The background's position for a layout.
-    static void BackgroundPosition(int layout, int& x, int& y);
 
 private:
     TMoneyAcceptor* Acceptor() const;

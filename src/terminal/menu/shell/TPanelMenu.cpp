@@ -33,6 +33,8 @@
 
 #include <guichan/graphics.hpp>
 
+#include <algorithm>
+
 using menushell::MenuText;
 
 namespace {
@@ -189,10 +191,13 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
 
     // 9. The sub-panels. The large ones lie in the menu's parent, so that they are not cut to the
     // menu's rectangle where the menu is smaller than the screen.
-    int screenWidth = 0;
-    if (gApplication != nullptr)
+    int screenWidth = 0, screenHeight = 0;
+    if (gApplication != nullptr) {
         if (wsfwk_sdl2::TAppParam* w = gApplication->GetParam("ScreenW", kReadAll); w != nullptr && !w->IsNull())
             screenWidth = static_cast<int>(w->AsInt(0));
+        if (wsfwk_sdl2::TAppParam* h = gApplication->GetParam("ScreenH", kReadAll); h != nullptr && !h->IsNull())
+            screenHeight = static_cast<int>(h->AsInt(0));
+    }
     const bool wide = screenWidth == 1920;
     const int lx = wide ? 320 : 0;
     const int ly = wide ? 28 - (LayoutVariant == 8 ? 20 : 0) : 0;
@@ -214,8 +219,12 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
     mpSetupPanel->SetBackgroundImage(Common().setupPanelImage);
     mpSetupPanel->SetVisible(false);
     // The retry panel opens as the menu closes (an interrupted payout): it lies beside the menu.
-    mpHopperRetryPanel = std::make_unique<THopperRetryPanel>(area, (area == this ? 0 : x) + x0,
-                                                             (area == this ? 0 : y) + y0, 480, 800);
+    // Its title and buttons take the top 350 pixels; on a screen lower than the box's 800 the panel
+    // (and its backdrop) ends at the screen's bottom edge instead of running past it.
+    const int retryY = (area == this ? 0 : y) + y0;
+    const int retryHeight = screenHeight > retryY ? std::min(800, screenHeight - retryY) : 800;
+    mpHopperRetryPanel =
+        std::make_unique<THopperRetryPanel>(area, (area == this ? 0 : x) + x0, retryY, 480, retryHeight);
     mpHopperRetryPanel->SetBackgroundImage(Common().adminPanelImage);
     mpHopperRetryPanel->SetVisible(false);
     int hx = 0, hy = 0;
