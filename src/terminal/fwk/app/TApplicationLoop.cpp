@@ -184,8 +184,12 @@ int32_t TApplication::MainLoop()
                 leave = true;
             } else {
                 try {
+                    // While the draw thread builds the screens (OnGuiStarted, outside the GUI lock)
+                    // their widgets are half made: no logic pass may walk them. The state becomes
+                    // AS_RUNNING only once OnGuiStarted has returned.
+                    const bool guiBuilt = GetState() != AS_GUI_STARTING;
                     if (mpGui != nullptr) {
-                        if (!d->logicDone.load()) {
+                        if (guiBuilt && !d->logicDone.load()) {
                             mpGui->Logic();
                             d->logicDone = true;
                         }
@@ -200,8 +204,8 @@ int32_t TApplication::MainLoop()
                         lastRunOnce = now;
                         // The widgets answer a press in their logic: the frame asked for below
                         // shows the answer, not the frame after it.
-                        if (mpGui != nullptr && runOnceResult == 0 && d->urgentEvents.load() != urgentBefore &&
-                            GetState() != AS_CLOSED)
+                        if (mpGui != nullptr && guiBuilt && runOnceResult == 0 &&
+                            d->urgentEvents.load() != urgentBefore && GetState() != AS_CLOSED)
                             mpGui->Logic();
                     }
                     if (GetState() == AS_CLOSED)
