@@ -17,6 +17,7 @@
 #include "jackpot/TJackpotClient.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/FakePlatform.h"
+#include "support/fwk/MainLoopWait.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/GameTestApp.h"
 #include "support/game/MasterSim.h"
@@ -105,12 +106,8 @@ TEST(JackpotRound, BetsGrowThePotAndALuckyHitIsPaidAndCounted)
     ASSERT_EQ(jackpot->Register(app.get(), "JackpotClient1", nullptr), 0);
     ASSERT_EQ(jackpot->Load(nullptr), 0);
     // The parameters are read without holding the load: the level comes with their answer.
-    ASSERT_TRUE(stationtest::WaitFor([&] {
-        app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
-        app->ProcessTask(0);
-        app->ExecuteDeferredMethods();
-        return jackpot->GetEnabledLevels() == 1;
-    })) << "the jackpot parameters' level";
+    ASSERT_TRUE(stationtest::RunMainLoopUntil(*app, [&] { return jackpot->GetEnabledLevels() == 1; }))
+        << "the jackpot parameters' level";
 
     const int given = db->ExecuteSync<TGameDBSrv, int>(
         [&](TGameDBSrv* p, auto&, auto&) { return p->transfer_credit("Test credit", 0, "RARAVIZE", station, 1000, 11); },

@@ -43,6 +43,7 @@
 #include "game/master/TRNGManager.h"
 #include "screen/panels/TVideoControl2.h"
 #include "support/fwk/TempDir.h"
+#include "support/fwk/MainLoopWait.h"
 #include "support/fwk/WaitFor.h"
 #include "support/screen/CamSim.h"
 #include "support/screen/VideoClip.h"
@@ -1081,12 +1082,8 @@ protected:
         ASSERT_EQ(jackpot->Register(app.get(), "JackpotClient1", nullptr), 0);
         ASSERT_EQ(jackpot->Load(nullptr), 0);
         // The parameters are read without holding the load: the level comes with their answer.
-        ASSERT_TRUE(stationtest::WaitFor([&] {
-            app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
-            app->ProcessTask(0);
-            app->ExecuteDeferredMethods();
-            return jackpot->GetEnabledLevels() == 1;
-        })) << "the jackpot parameters' level";
+        ASSERT_TRUE(stationtest::RunMainLoopUntil(*app, [&] { return jackpot->GetEnabledLevels() == 1; }))
+        << "the jackpot parameters' level";
         ASSERT_EQ(jackpot->GetMode(0), std::atoi(mode));
     }
     void SetGlobal(const std::vector<std::pair<std::string, std::string>>& values)

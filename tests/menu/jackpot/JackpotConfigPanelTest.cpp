@@ -33,6 +33,7 @@
 #include "support/fwk/CapturedLog.h"
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/TempDir.h"
+#include "support/fwk/MainLoopWait.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
 #include "support/game/RecordingDevices.h"
@@ -206,12 +207,8 @@ protected:
         jackpot->Register(app.get(), "JackpotClient1", nullptr);
         ASSERT_EQ(jackpot->Load(nullptr), 0);
         // The parameters are read without holding the load: the levels come with their answer.
-        ASSERT_TRUE(stationtest::WaitFor([&] {
-            app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
-            app->ProcessTask(0);
-            app->ExecuteDeferredMethods();
-            return jackpot->GetEnabledLevels() == 2;
-        })) << "the jackpot parameters' levels";
+        ASSERT_TRUE(stationtest::RunMainLoopUntil(*app, [&] { return jackpot->GetEnabledLevels() == 2; }))
+        << "the jackpot parameters' levels";
         ASSERT_TRUE(jackpot->IsLocalJackpot());
         ASSERT_EQ(jackpot->GetAvailableLevels(), 4);
         ASSERT_EQ(jackpot->GetEnabledLevels(), 2);
@@ -453,12 +450,8 @@ TEST_F(JackpotConfigTest, SaveWithOtherLevelsLocksAndSwitchesTheLevels)
     EXPECT_TRUE(panel->Said("|You must RESTART THE GAMING MACHINE|for the changes to take effect.|-1"));
     // Stored at once, read back by the client (its parameters' answer comes on the main loop).
     EXPECT_EQ(Global("JACKPOT_ENABLE"), "3");
-    EXPECT_TRUE(stationtest::WaitFor([&] {
-        app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
-        app->ProcessTask(0);
-        app->ExecuteDeferredMethods();
-        return jackpot->GetEnabledLevels() == 3;
-    })) << "the client's levels after the save";
+    EXPECT_TRUE(stationtest::RunMainLoopUntil(*app, [&] { return jackpot->GetEnabledLevels() == 3; }))
+        << "the client's levels after the save";
     EXPECT_EQ(Status(3), "ON");
     EXPECT_EQ(Status(4), "OFF");
     Pass();

@@ -26,6 +26,7 @@
 #include "support/fwk/CapturedLog.h"
 #include "support/menu/SetupStation.h"
 #include "support/fwk/FakePlatform.h"
+#include "support/fwk/MainLoopWait.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/RecordingDevices.h"
 #include "support/game/GameTestApp.h"
@@ -188,12 +189,8 @@ protected:
         jackpot->Register(app.get(), "JackpotClient1", nullptr);
         ASSERT_EQ(jackpot->Load(nullptr), 0);
         // The parameters are read without holding the load: the levels come with their answer.
-        ASSERT_TRUE(stationtest::WaitFor([&] {
-            app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
-            app->ProcessTask(0);
-            app->ExecuteDeferredMethods();
-            return jackpot->GetEnabledLevels() == 1;
-        })) << "the jackpot parameters' levels";
+        ASSERT_TRUE(stationtest::RunMainLoopUntil(*app, [&] { return jackpot->GetEnabledLevels() == 1; }))
+        << "the jackpot parameters' levels";
         ASSERT_EQ(jackpot->GetEnabledLevels(), 1);
         jackpot->OnGetUpdateLuckyNumberTimer();
     }
