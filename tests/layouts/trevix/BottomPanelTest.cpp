@@ -302,9 +302,10 @@ TEST_F(TrevixScreen, EveryButtonStandsWhereTheTableSays)
         EXPECT_EQ(r->isSelected(), std::string(id) == "btnWideBet0") << id;
         EXPECT_EQ(r->getY(), 925) << id;
     }
-    // The stake labels: one pixel higher than passed.
+    // The stake labels: one pixel higher than passed, ending at the same right edge.
     EXPECT_EQ(Box(*panel->GetCreditValueLabel()), "105,223 159x14");
-    EXPECT_EQ(Box(*panel->GetMinBetLabel()), "1015,223 159x14");
+    // The minimum-bet line reaches left over the free space so the higher minimums fit beside it.
+    EXPECT_EQ(Box(*panel->GetMinBetLabel()), "874,223 300x14");
     EXPECT_EQ(Box(*panel->GetMaxBetLabel()), "1015,236 159x14");
     EXPECT_EQ(panel->GetCreditValueLabel()->getCaption().rfind("1 credit = ", 0), 0u)
         << panel->GetCreditValueLabel()->getCaption();
