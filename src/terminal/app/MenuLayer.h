@@ -27,6 +27,9 @@ public:
     virtual TPanelBase& Panel() = 0;
     // True while the menu or any of its sub-panels is visible.
     virtual bool IsAnySubPanelVisible() = 0;
+    // Where the menu's box (its button grid and the panels that open in its place) stands in the
+    // menu's panel: the menu drawn as a window over the player's screen has its backdrop there.
+    virtual void GetBoxCorner(int& x, int& y) const = 0;
 };
 
 // The PIN entry over the whole screen, hidden until opened.

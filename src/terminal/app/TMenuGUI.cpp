@@ -100,8 +100,12 @@ int32_t TMenuGUI::LoadMenu(gcn::Container* parent)
     } else {
         mpPanelMenu = factory->CreateMenu(parent, w / 2 - kMenuWindowWidth / 2, h / 2 - kMenuWindowHeight / 2,
                                           kMenuWindowWidth, kMenuWindowHeight);
-        if (mpPanelMenu)
-            mpPanelMenu->Panel().SetBackgroundImage(TPanelBase::GetAdminPanelImage(), 260, 60);
+        // The menu places its box to fit the screen (and may move and grow its window for it).
+        if (mpPanelMenu) {
+            int boxX = 0, boxY = 0;
+            mpPanelMenu->GetBoxCorner(boxX, boxY);
+            mpPanelMenu->Panel().SetBackgroundImage(TPanelBase::GetAdminPanelImage(), boxX, boxY);
+        }
     }
     if (mpPanelMenu)
         mpPanelMenu->Panel().SetVisible(false);

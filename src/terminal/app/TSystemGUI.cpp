@@ -904,10 +904,13 @@ void TSystemGUI::ShowStationState()
                 mpLangMessages != nullptr ? mpLangMessages->GetMessage(entry.messageId, entry.message) : entry.message;
             std::string line2, line3;
             SplitLockMessage(text, line2, line3);
-            ShowMessage("--- " + MyUtils::ToUpper(entry.description) + " ---", line2, line3, 1000);
+            // The overlay over the board first, then the lock's message over the overlay: where
+            // the two meet, the message's title and what to do must be read, the overlay's picture
+            // only repeats that the station is locked.
             if (mpBottomPanel != nullptr)
                 if (gcn::Widget* overlay = mpBottomPanel->GetClientLockOverlay())
                     overlay->requestMoveToTop();
+            ShowMessage("--- " + MyUtils::ToUpper(entry.description) + " ---", line2, line3, 1000);
             return;
         }
     }

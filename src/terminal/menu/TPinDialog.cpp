@@ -51,19 +51,24 @@ void Wipe(std::string& text)
 TPinDialog::TPinDialog(gcn::Container* parent, int x, int y, int width, int height)
     : TPanelBase(parent, x, y, width, height)
 {
-    // The keypad box's corner by layout.
-    const MenuBoxOrigin origin = MenuBoxOriginFor(LayoutVariant);
-    const int x0 = origin.x;
-    const int y0 = origin.y;
-    mpBox = std::make_unique<TStyleContainer>(this, x0, y0, 480, 800, nullptr);
+    // The keypad box's corner by layout; the dialog covers the screen, so a screen too low for the
+    // full box gets the short one.
+    const MenuBox place = MenuBoxFor(LayoutVariant, 0, height);
+    const MenuRows row(place.height);
+    const int x0 = place.x;
+    const int y0 = place.y;
+    mpBox = std::make_unique<TStyleContainer>(this, x0, y0, MenuRows::kWidth, place.height, nullptr);
     mpBox->SetBackgroundImage(static_cast<gcn::Image*>(Common().payPanelImage));
     const gcn::Color white(255, 255, 255);
-    mpTitle = AddLabel("Please Enter PIN", x0 + 10, y0 + 25, 460, 23, white);
+    mpTitle = AddLabel("Please Enter PIN", x0 + 10, y0 + row(25), 460, 23, white);
     mpTitle->setAlignment(gcn::Graphics::CENTER);
     mpEntryFont = stylecomp::OpenFont("AppFont.ttf", GlobalFontSize() + 10);
-    mpEntry = AddLabel(this, "", x0 + 44, y0 + 160, 400, 40, white, mpEntryFont.get());
+    mpEntry = AddLabel(this, "", x0 + 44, y0 + row(160), 400, 40, white, mpEntryFont.get());
     mpEntry->setAlignment(gcn::Graphics::CENTER);
     mpEntry->SetLayoutModes(0, 7);
+    mpKeyFont = stylecomp::OpenFont("AppFont.ttf", GlobalFontSize() + 10);
+    if (mpKeyFont)
+        mpKeyFont->SetBold();
     const std::string cancel = MenuMessage(612, "Cancel");
     const std::string ok = MenuMessage(609, "OK");
 
@@ -80,8 +85,12 @@ TPinDialog::TPinDialog(gcn::Container* parent, int x, int y, int width, int heig
         {"btnClear", cancel, "[ CLR ]", 16, 690},   {"btnRepeat", ok, "[ RPT ]", 324, 690},
     };
     for (const auto& key : keys) {
-        TStyleButton2* button = AddButton(key.id, key.caption, x0 + key.x, y0 + key.y, 140, 54, &GetBigButtonImages(),
-                                          key.line2, white);
+        TStyleButton2* button = AddButton(key.id, key.caption, x0 + key.x, y0 + row(key.y), 140, 54,
+                                          &GetBigButtonImages(), key.line2, white);
+        // The keys' captions in a bold font of the entry's size: the default one draws "<-" in
+        // strokes a pixel thin, too faint on the key's blue to be read.
+        if (mpKeyFont)
+            button->setFont(mpKeyFont.get());
         if (std::string(key.id) == "btnClear")
             button->mClickSound = "menu_back.wav";
         else if (std::string(key.id) == "btnRepeat")

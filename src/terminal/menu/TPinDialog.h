@@ -72,6 +72,7 @@ private:
     int mFailedAttempts = 0;
     std::unique_ptr<TStyleContainer> mpBox;
     std::unique_ptr<gcn::SDLTrueTypeFont> mpEntryFont;
+    std::unique_ptr<gcn::SDLTrueTypeFont> mpKeyFont;   // the keys' captions, bold
     TStyleLabel* mpTitle = nullptr;
     TStyleLabel* mpEntry = nullptr;
     std::map<std::string, TStyleButton2*> mButtons;   // owned by the panel base

@@ -18,6 +18,11 @@ public:
     TestMenu(gcn::Container* parent, int x, int y, int w, int h) : mPanel(parent, x, y, w, h) {}
     TPanelBase& Panel() override { return mPanel; }
     bool IsAnySubPanelVisible() override { return mPanel.isVisible(); }
+    void GetBoxCorner(int& x, int& y) const override
+    {
+        x = 260;
+        y = 60;
+    }
 
 private:
     TPanelBase mPanel;

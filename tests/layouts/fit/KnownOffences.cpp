@@ -49,31 +49,23 @@ const std::vector<Known>& KnownOffences()
         {"QUENDO/*", "TBottomPanelQUENDO/TStyleButton2 \"*", Kind::Covered, false,
          "the lucky number (the panel's one unnamed button with a caption, the number) is an inactive button under "
          "the jackpot history's touch area, which covers the display"},
-        // ---- to be mended: the lock overlay, drawn after the message box, dims the lock's own message
-        // (its title first) on the layouts whose overlay lies over the box.
-        {"*/locked", "TMessageBox*", Kind::TextCovered, true,
-         "the LOCKED overlay lies over the lock message's title and lines"},
+        {"*/menu/periodic", "TPanelMenu/TCountersPanel/*", Kind::TextCovered, false,
+         "the menu's notice box (\"Please wait...\" while a page of figures is read, for 1.5 s) lies over the "
+         "page's middle rows while it shows; the rows read whole once it closes"},
+        // ---- to be mended in the shared slider: a touch on its thumb (the middle button) is taken by the
+        // slider itself, whoever uses it.
+        {"*/menu", "TPanelMenu/TStyleSlider/TStyleButton2", Kind::Covered, true,
+         "the language selector's middle button does not take a touch of its own; the arrows beside it change "
+         "the language"},
         // ---- to be mended: the attendant panels as they stand. Each panel's entry takes any offence of
         // its own widgets (which ones a visit meets varies with what the station shows at the time:
         // a counter's message box, the layout's labels around); the text says what a person sees.
-        {"*/menu", "TPanelMenu*", std::nullopt, true,
-         "controls under other widgets (TStyleSlider/TStyleButton2, TStyleSlider/btnBlack, TStyleSlider/btnRed ...); cut by the panel (TStyleLabel, TStyleSlider, TStyleSlider/TStyleButton2 ...); off the screen (TStyleLabel, TStyleSlider, btn0 ...); texts cut (TStyleLabel, TStyleSlider/TStyleLabel, btn0 ...); texts over one another (TStyleLabel, TStyleSlider/TStyleLabel); captions too close in colour to their ground (btnClear)"},
         {"*/menu/lifetime", "TTotalsAllLog*", std::nullopt, true,
          "controls under other widgets (TDBGrid/TDBGridListBox); cut by the panel (TStyleSlider/TStyleLabel); off the screen (the panel); texts cut (TDBGrid/TDBGridListBox, TDBGrid/THeaderButton, TStyleLabel ...); captions too close in colour to their ground (btnBlack, btnRed)"},
-        {"*/menu/payin", "TPanelMenu*", std::nullopt, true,
-         "controls under other widgets (TCreditPanel/btn1st12, TCreditPanel/btnClear, TCreditPanel/btnRepeat); cut by the panel (TCreditPanel); off the screen (TCreditPanel); texts cut (TCreditPanel/btn1st12, TCreditPanel/btnClear, TCreditPanel/btnRepeat); texts over one another (TCreditPanel/TStyleLabel)"},
-        {"*/menu/payout", "TPanelMenu*", std::nullopt, true,
-         "controls under other widgets (TPayoutPanel/btnClear, TPayoutPanel/btnRepeat); cut by the panel (TPayoutPanel); off the screen (TPayoutPanel); texts cut (TPayoutPanel/btnClear, TPayoutPanel/btnRepeat)"},
-        {"*/menu/periodic", "TPanelMenu*", std::nullopt, true,
-         "controls under other widgets (TCountersPanel/btnClear, TCountersPanel/btnRepeat_PRESS1); cut by the panel (TCountersPanel, TCountersPanel/TStyleLabel); off the screen (TCountersPanel); texts cut (TCountersPanel/TStyleLabel, TCountersPanel/btnClear, TCountersPanel/btnRepeat_PRESS1)"},
         {"*/menu/platforms", "TOtherStationsPanel*", std::nullopt, true,
          "off the screen (the panel); texts cut (TStyleLabel, btn28, btn2nd12_PRESS1 ...); captions too close in colour to their ground (btn2nd12_PRESS1, btn2to1_1, btn31 ...)"},
-        {"*/menu/power", "TPanelMenu*", std::nullopt, true,
-         "controls under other widgets (TPowerMenuPanel/btnClear); cut by the panel (TPowerMenuPanel); off the screen (TPowerMenuPanel); texts cut (TPowerMenuPanel/btnClear)"},
         {"*/menu/setup", "TSetupPanel*", std::nullopt, true,
          "controls under other widgets (TMachineConfig/TStyleSlider/TStyleButton2); cut by the panel (TMachineConfig/TStyleLabel, TMachineConfig/TStyleSlider/TStyleLabel); off the screen (the panel); texts cut (TMachineConfig/TStyleLabel, TMachineConfig/TStyleSlider/TStyleLabel, TMachineConfig/btnClear ...); texts over one another (TMachineConfig/TStyleLabel); captions too close in colour to their ground (TMachineConfig/btnRepeat)"},
-        {"*/pin", "TPinDialog*", std::nullopt, true,
-         "off the screen (TStyleContainer, btnClear, btnRepeat); texts cut (btnClear, btnRepeat); texts over one another (btn6); captions too close in colour to their ground (btnPay)"},
         {"*/setup/game", "TSetupPanel*", std::nullopt, true,
          "off the screen (TGameConfig); texts cut (TGameConfig/btnRepeat); captions too close in colour to their ground (TGameConfig/btnRepeat)"},
         {"*/setup/game-control", "TSetupPanel*", std::nullopt, true,

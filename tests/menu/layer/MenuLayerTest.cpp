@@ -7,6 +7,11 @@
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/TPanelBase.h"
 #include "menu/keyboard/TKeyboard.h"
+#include "menu/money/TCountersPanel.h"
+#include "menu/money/TCreditPanel.h"
+#include "menu/money/TPayoutPanel.h"
+#include "menu/shell/TPanelMenu.h"
+#include "menu/shell/TPowerMenuPanel.h"
 #include "menu/TMenuPopupBox.h"
 #include "menu/TPinDialog.h"
 
@@ -20,7 +25,8 @@ struct GeometryCase {
     int32_t layout;
     int w, h;
     std::string menu;   // the menu's rectangle as made
-    int backgroundX, backgroundY;
+    int backgroundX, backgroundY;   // the box's corner in the menu, where its backdrop is drawn
+    int menuY, menuHeight;           // the menu's top and height once it holds its whole box
 };
 
 void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
@@ -45,6 +51,8 @@ TEST_P(MenuGeometry, EachPieceIsMadeWhereTheLayoutWantsIt)
     EXPECT_NE(panel.GetBackgroundImage(), nullptr);
     EXPECT_EQ(panel.GetBackgroundDestRect().x, c.backgroundX);
     EXPECT_EQ(panel.GetBackgroundDestRect().y, c.backgroundY);
+    EXPECT_EQ(panel.getY(), c.menuY);
+    EXPECT_EQ(panel.getHeight(), c.menuHeight);
     EXPECT_FALSE(menu->GetPinDialogWidget()->isVisible());
     EXPECT_FALSE(menu->GetMenuPopup()->Widget().isVisible());
     EXPECT_FALSE(dynamic_cast<TKeyboard&>(menu->GetKeyboard()->Widget()).GetKeys().empty()) << "the layout is read";
@@ -53,16 +61,54 @@ TEST_P(MenuGeometry, EachPieceIsMadeWhereTheLayoutWantsIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, MenuGeometry,
-    ::testing::Values(GeometryCase{"Korva", 7, 1920, 1080, "menu 0 0 1920 1080", 0, 0},
-                      GeometryCase{"Trevix", 1, 1920, 1080, "menu 0 0 1920 1080", 0, 0},
-                      GeometryCase{"Palvin2", 3, 1920, 1080, "menu 0 0 1920 1080", 0, 0},
-                      GeometryCase{"Quendo", 8, 1920, 1080, "menu 0 0 1920 1080", 0, 0},
-                      GeometryCase{"Tolvane", 9, 1920, 1080, "menu 0 0 1920 1080", 0, 0},
-                      GeometryCase{"Sivro", 4, 1280, 1024, "menu 230 157 820 710", 260, 60},
-                      GeometryCase{"PalvinOddSize", 2, 1365, 767, "menu 272 28 820 710", 260, 60},
-                      GeometryCase{"Oskel", 5, 1024, 768, "menu 102 29 820 710", 260, 60},
-                      GeometryCase{"Marlet", 6, 1024, 768, "menu 102 29 820 710", 260, 60}),
+    // The windowed menus grow to hold their box of 800 (Sivro); on a screen lower than the box
+    // needs, the short box of 760 stands at the screen's top (the Exit row once lay below the edge).
+    ::testing::Values(GeometryCase{"Korva", 7, 1920, 1080, "menu 0 0 1920 1080", 0, 0, 0, 1080},
+                      GeometryCase{"Trevix", 1, 1920, 1080, "menu 0 0 1920 1080", 0, 0, 0, 1080},
+                      GeometryCase{"Palvin2", 3, 1920, 1080, "menu 0 0 1920 1080", 0, 0, 0, 1080},
+                      GeometryCase{"Quendo", 8, 1920, 1080, "menu 0 0 1920 1080", 0, 0, 0, 1080},
+                      GeometryCase{"Tolvane", 9, 1920, 1080, "menu 0 0 1920 1080", 0, 0, 0, 1080},
+                      GeometryCase{"Sivro", 4, 1280, 1024, "menu 230 157 820 710", 260, 60, 157, 860},
+                      GeometryCase{"PalvinOddSize", 2, 1365, 767, "menu 272 28 820 710", 260, 7, 0, 767},
+                      GeometryCase{"Oskel", 5, 1024, 768, "menu 102 29 820 710", 260, 8, 0, 768},
+                      GeometryCase{"Marlet", 6, 1024, 768, "menu 102 29 820 710", 260, 8, 0, 768}),
     [](const ::testing::TestParamInfo<GeometryCase>& info) { return std::string(info.param.name); });
+
+// Whether a widget lies wholly on a screen of w x h.
+::testing::AssertionResult OnScreen(const gcn::Widget* widget, int w, int h)
+{
+    if (widget == nullptr)
+        return ::testing::AssertionFailure() << "no widget";
+    int x = 0, y = 0;
+    widget->getAbsolutePosition(x, y);
+    if (x >= 0 && y >= 0 && x + widget->getWidth() <= w && y + widget->getHeight() <= h)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << widget->getActionEventId() << " at " << x << "," << y << " "
+                                         << widget->getWidth() << "x" << widget->getHeight() << " on " << w << "x" << h;
+}
+
+TEST_P(MenuGeometry, TheMenuItsBoxPanelsAndThePinKeypadLieWhollyOnTheScreen)
+{
+    const GeometryCase& c = GetParam();
+    Screen(c.layout, c.w, c.h);
+    Build();
+    auto* panelMenu = dynamic_cast<TPanelMenu*>(menu->GetPanelMenu());
+    ASSERT_NE(panelMenu, nullptr);
+    EXPECT_TRUE(OnScreen(panelMenu, c.w, c.h));
+    for (const char* id : {"btnClear", "btn0", "btn3", "btn8"})
+        EXPECT_TRUE(OnScreen(panelMenu->GetButton(id), c.w, c.h)) << id;
+    EXPECT_TRUE(OnScreen(panelMenu->GetLanguageSelector(), c.w, c.h));
+    for (const gcn::Widget* box : std::initializer_list<const gcn::Widget*>{
+             panelMenu->GetPayoutPanel(), panelMenu->GetCreditPanel(), panelMenu->GetCountersPanel(),
+             panelMenu->GetPowerMenuPanel()}) {
+        EXPECT_TRUE(OnScreen(box, c.w, c.h));
+        EXPECT_LE(box->getY() + box->getHeight(), panelMenu->getHeight()) << "the menu cuts the panel";
+    }
+    auto* pin = dynamic_cast<TPinDialog*>(menu->GetPinDialogWidget());
+    ASSERT_NE(pin, nullptr);
+    for (const char* id : {"btn1", "btn0", "btnPay", "btnClear", "btnRepeat"})
+        EXPECT_TRUE(OnScreen(pin->GetKey(id), c.w, c.h)) << id;
+}
 
 using MenuLayer = MenuFixture;
 

@@ -19,6 +19,7 @@
 #include "gui/comp/TStyleLabel.h"
 #include "menu/logs/TTotalsAllLog.h"
 #include "menu/shell/ShellCommon.h"
+#include "menu/MenuBoxOrigin.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
@@ -67,17 +68,19 @@ TCountersPanel::TCountersPanel(gcn::Container* parent, int x, int y, int width, 
         Logf(LOG_WARN, 0, "Counters page: \"AppFont.ttf\" could not be opened; the default font is used");
     gcn::Font* font = mpFont.get();
 
-    mpLblTitle = AddLabel(MenuText(902, "Periodic Counters"), 25, 25, 445, 23, white);
+    // The operator menu's box is shorter on a low screen; the rows follow it.
+    const MenuRows boxRow(height);
+    mpLblTitle = AddLabel(MenuText(902, "Periodic Counters"), 25, boxRow(25), 445, 23, white);
     mpLblTitle->setAlignment(gcn::Graphics::CENTER);
     for (int block = 0; block < 2; ++block) {
         const int* rows = block == 0 ? kStationRows : kMachineRows;
         for (int row = 0; row < 5; ++row) {
-            TStyleLabel* caption = AddLabel(this, "", 30, rows[row], 165, 15, white, font);
+            TStyleLabel* caption = AddLabel(this, "", 30, boxRow(rows[row]), 165, 15, white, font);
             caption->setAlignment(gcn::Graphics::RIGHT);
             // A caption wider than its column ("Terminal Profit:" in the big font, or a longer
             // translation) is shrunk to it, never cut at its left edge.
             caption->SetLayoutModes(TStyleLabel::SIZE_SHRINK, TStyleLabel::SIZE_TO_TEXT);
-            TStyleLabel* value = AddLabel(this, "9999999999.00", 136, rows[row], 310, 15, white, font);
+            TStyleLabel* value = AddLabel(this, "9999999999.00", 136, boxRow(rows[row]), 310, 15, white, font);
             value->setAlignment(gcn::Graphics::RIGHT);
             value->SetLayoutModes(0, 7);
             mCaptions[block][row] = caption;
@@ -85,19 +88,21 @@ TCountersPanel::TCountersPanel(gcn::Container* parent, int x, int y, int width, 
         }
     }
     SetBlockCaptions();
-    mpLblLastReset = AddLabel(MenuText(719, "Last reset at:"), 10, 550, 640, 23, white);
+    // The box's width (the line once ran 180 pixels past the box's right edge), centred in it; a
+    // long date and time of the last reset is shrunk to it.
+    mpLblLastReset = AddLabel(MenuText(719, "Last reset at:"), 10, boxRow(550), 460, 23, white);
     mpLblLastReset->setAlignment(gcn::Graphics::CENTER);
-    mpLblLastReset->SetLayoutModes(0, 7);
-    mpLblDate = AddLabel("1.1.2000 00:00:00", 10, 740, 460, 23, white);
+    mpLblLastReset->SetLayoutModes(TStyleLabel::SIZE_SHRINK, TStyleLabel::SIZE_TO_TEXT);
+    mpLblDate = AddLabel("1.1.2000 00:00:00", 10, boxRow(740), 460, 23, white);
     mpLblDate->setAlignment(gcn::Graphics::CENTER);
     mpLblDate->SetLayoutModes(0, 7);
 
     const ButtonImageSet* images = &GetBigButtonImages();
-    mpBtnExit = AddButton("btnClear", MenuText(608, "Exit"), 16, 655, 140, 54, images, "[ CLR ]", white);
+    mpBtnExit = AddButton("btnClear", MenuText(608, "Exit"), 16, boxRow(655), 140, 54, images, "[ CLR ]", white);
     mpBtnExit->mClickSound = "menu_back.wav";
-    mpBtnReset = AddConfirmButton("btnRepeat", MenuText(714, "Reset"), 170, 655, 140, 54, images, "[ RPT ]", white);
+    mpBtnReset = AddConfirmButton("btnRepeat", MenuText(714, "Reset"), 170, boxRow(655), 140, 54, images, "[ RPT ]", white);
     mpBtnReset->mClickSound = "menu_validate.wav";
-    mpBtnDetails = AddButton("btnHelp", MenuText(1710, "Details.."), 324, 655, 140, 54, images, "[ HELP ]", white);
+    mpBtnDetails = AddButton("btnHelp", MenuText(1710, "Details.."), 324, boxRow(655), 140, 54, images, "[ HELP ]", white);
 }
 
 TCountersPanel::~TCountersPanel()

@@ -13,6 +13,7 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "menu/shell/ShellCommon.h"
+#include "menu/MenuBoxOrigin.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
@@ -76,8 +77,10 @@ TCreditPanel::TCreditPanel(gcn::Container* parent, int x, int y, int width, int 
     using menushell::MenuText;
     const gcn::Color white(255, 255, 255);
     mAmountButtonMode = false;
+    // The operator menu's box is shorter on a low screen; the rows follow it.
+    const MenuRows row(height);
 
-    mpLblTitle = AddLabel(MenuText(925, "PayIN manager"), 25, 25, 445, 23, white);
+    mpLblTitle = AddLabel(MenuText(925, "PayIN manager"), 25, row(25), 445, 23, white);
     mpLblTitle->setAlignment(gcn::Graphics::CENTER);
 
     const int64_t fontSize = PayinParamInt("FONT_SZ_GLOBAL", "15", "Global FontSize", "Font size [5..100]");
@@ -86,21 +89,21 @@ TCreditPanel::TCreditPanel(gcn::Container* parent, int x, int y, int width, int 
         Logf(LOG_WARN, 0, "PayIN panel: \"AppFont.ttf\" could not be opened; the default font is used");
     gcn::Font* font = mpFont.get();
 
-    mpLblMoneyCaption = AddLabel(this, MenuText(708, "Money"), 47, 130, 125, 20, white, font);
+    mpLblMoneyCaption = AddLabel(this, MenuText(708, "Money"), 47, row(130), 125, 20, white, font);
     mpLblMoneyCaption->SetLayoutModes(7, 7);
-    mpLblMoney = AddLabel(this, "0", 168, 130, 260, 20, white, font);
+    mpLblMoney = AddLabel(this, "0", 168, row(130), 260, 20, white, font);
     mpLblMoney->setAlignment(gcn::Graphics::RIGHT);
     mpLblMoney->SetLayoutModes(0, 7);
-    TStyleLabel* equals = AddLabel(this, "=", 47, 150, 125, 20, white, font);
+    TStyleLabel* equals = AddLabel(this, "=", 47, row(150), 125, 20, white, font);
     equals->SetLayoutModes(0, 7);
-    mpLblCredits = AddLabel(this, "0", 168, 150, 260, 20, white, font);
+    mpLblCredits = AddLabel(this, "0", 168, row(150), 260, 20, white, font);
     mpLblCredits->setAlignment(gcn::Graphics::RIGHT);
     mpLblCredits->SetLayoutModes(0, 7);
 
     const ButtonImageSet* images = &GetBigButtonImages();
     auto button = [&](const char* id, const std::string& caption, int bx, int by, const char* line2,
                       const char* sound) {
-        TStyleButton2* b = AddButton(id, caption, bx, by, 140, 54, images, line2, white);
+        TStyleButton2* b = AddButton(id, caption, bx, row(by), 140, 54, images, line2, white);
         if (font != nullptr)
             b->setFont(font);
         b->mClickSound = sound;
@@ -133,7 +136,7 @@ TCreditPanel::TCreditPanel(gcn::Container* parent, int x, int y, int width, int 
         mAmountButtonMode = true;
         for (int i = 0; i < 6; ++i) {
             TStyleButton2* b = mValueButtons[i];
-            b->setY(i < 3 ? 410 : 478);
+            b->setY(row(i < 3 ? 410 : 478));
             b->SetCaption("+" + b->GetCaption(), 0);
         }
     }

@@ -18,6 +18,7 @@
 #include "gui/comp/TStyleLabel.h"
 #include "lang/TLangMessages.h"
 #include "menu/money/MoneyText.h"
+#include "menu/MenuBoxOrigin.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
@@ -93,7 +94,9 @@ TPayoutEnd::TPayoutEnd(gcn::Container* parent, int x, int y, int width, int heig
     const gcn::Color black(0, 0, 0, 255);
     const gcn::Color dark(16, 16, 16, 255);
 
-    mpTitle = AddLabel(MenuText(721, "Confirm PayOUT"), 25, 25, 445, 23, white);
+    // Opened in the payout panel's place: the same rows as its box on a low screen.
+    const MenuRows row(height);
+    mpTitle = AddLabel(MenuText(721, "Confirm PayOUT"), 25, row(25), 445, 23, white);
     mpTitle->setAlignment(gcn::Graphics::CENTER);
 
     // A font file that cannot be opened ends the construction (gcn::Exception).
@@ -101,11 +104,11 @@ TPayoutEnd::TPayoutEnd(gcn::Container* parent, int x, int y, int width, int heig
     mpFontA = std::make_unique<gcn::SDLTrueTypeFont>(MyUtils::GetResourcePath() + "AppFont.ttf", size + 10);
     auto addRow = [&](const PayoutEndRow& r, gcn::Font* font, int shadowOffset, const gcn::Color& shadow) {
         const gcn::Color& colour = r.row == FOR_PAYOUT ? gold : white;
-        TStyleLabel* caption = AddLabel(this, MenuText(r.textId, r.caption), 47, r.y, 125, 20, colour, font);
+        TStyleLabel* caption = AddLabel(this, MenuText(r.textId, r.caption), 47, row(r.y), 125, 20, colour, font);
         caption->SetLayoutModes(7, 7);
         caption->SetShadow(true, shadowOffset, shadow);
         caption->setVisible(!r.captionHidden);
-        TStyleLabel* value = AddLabel(this, "0", 168, r.y, 260, 20, colour, font);
+        TStyleLabel* value = AddLabel(this, "0", 168, row(r.y), 260, 20, colour, font);
         value->setAlignment(gcn::Graphics::RIGHT);
         value->SetLayoutModes(0, 7);
         value->SetShadow(true, shadowOffset, shadow);
@@ -116,7 +119,7 @@ TPayoutEnd::TPayoutEnd(gcn::Container* parent, int x, int y, int width, int heig
         if (r.upper)
             addRow(r, mpFontA.get(), 3, black);
 
-    mpHeading = AddLabel(MenuText(1854, "Player balance after payout"), 25, 360, 445, 23, white);
+    mpHeading = AddLabel(MenuText(1854, "Player balance after payout"), 25, row(360), 445, 23, white);
     mpHeading->setAlignment(gcn::Graphics::CENTER);
     mpHeading->SetShadow(true, 2, dark);
 
@@ -125,16 +128,16 @@ TPayoutEnd::TPayoutEnd(gcn::Container* parent, int x, int y, int width, int heig
         if (!r.upper)
             addRow(r, mpFontB.get(), 2, dark);
 
-    mpExchange = AddLabel(ExchangeText(), 0, 295, width, 20, gcn::Color(255, 255, 0));
+    mpExchange = AddLabel(ExchangeText(), 0, row(295), width, 20, gcn::Color(255, 255, 0));
     mpExchange->setAlignment(gcn::Graphics::CENTER);
     mpExchange->SetLayoutModes(0, 7);
     mpExchange->SetShadow(true, 2, dark);
 
     const ButtonImageSet* big = &GetBigButtonImages();
-    mpOk = AddButton("btnRepeat", MenuText(609, "OK"), 170, 700, 140, 54, big, "[ RPT ]", white);
+    mpOk = AddButton("btnRepeat", MenuText(609, "OK"), 170, row(700), 140, 54, big, "[ RPT ]", white);
     mpOk->setFont(mpFontA.get());
     mpOk->mClickSound = "menu_validate.wav";
-    mpCancel = AddButton("btn0", MenuText(612, "Cancel"), 324, 700, 140, 54, big, "[ 0 ]", white);
+    mpCancel = AddButton("btn0", MenuText(612, "Cancel"), 324, row(700), 140, 54, big, "[ 0 ]", white);
     mpCancel->setFont(mpFontA.get());
     mpCancel->mClickSound = "menu_back.wav";
 

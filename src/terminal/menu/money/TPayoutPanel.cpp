@@ -21,6 +21,7 @@
 #include "lang/TLangMessages.h"
 #include "menu/money/MoneyText.h"
 #include "menu/money/TPayoutEnd.h"
+#include "menu/MenuBoxOrigin.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
@@ -117,7 +118,9 @@ TPayoutPanel::TPayoutPanel(gcn::Container* parent, int x, int y, int width, int 
     : TMenuPanelBase(parent, x, y, width, height)
 {
     const gcn::Color white(255, 255, 255);
-    mpTitle = AddLabel(PayoutText(926, "PayOUT Manager"), 25, 25, 445, 23, white);
+    // The operator menu's box is shorter on a low screen; the rows follow it.
+    const MenuRows row(height);
+    mpTitle = AddLabel(PayoutText(926, "PayOUT Manager"), 25, row(25), 445, 23, white);
     mpTitle->setAlignment(gcn::Graphics::CENTER);
     wsfwk_sdl2::TAppParam* fontSize =
         PayoutParam("FONT_SZ_GLOBAL", "15", "Global FontSize", "Font size [5..100]", kPayoutGroupMask);
@@ -125,21 +128,21 @@ TPayoutPanel::TPayoutPanel(gcn::Container* parent, int x, int y, int width, int 
     // A font file that cannot be opened ends the construction (gcn::Exception).
     mpFont = std::make_unique<gcn::SDLTrueTypeFont>(MyUtils::GetResourcePath() + "AppFont.ttf", size + 10);
 
-    mpMoneyCaption = AddLabel(PayoutText(708, "Money"), 47, 120, 125, 20, white);
+    mpMoneyCaption = AddLabel(PayoutText(708, "Money"), 47, row(120), 125, 20, white);
     mpMoneyCaption->SetLayoutModes(7, 7);
-    mpMoneyValue = AddLabel(this, "0", 168, 120, 260, 20, white, mpFont.get());
+    mpMoneyValue = AddLabel(this, "0", 168, row(120), 260, 20, white, mpFont.get());
     mpMoneyValue->setAlignment(gcn::Graphics::RIGHT);
     mpMoneyValue->SetLayoutModes(0, 7);
-    mpCreditCaption = AddLabel(PayoutText(709, "Credit"), 47, 150, 125, 20, white);
+    mpCreditCaption = AddLabel(PayoutText(709, "Credit"), 47, row(150), 125, 20, white);
     mpCreditCaption->SetLayoutModes(7, 7);
-    mpCreditValue = AddLabel(this, "0", 168, 150, 260, 20, white, mpFont.get());
+    mpCreditValue = AddLabel(this, "0", 168, row(150), 260, 20, white, mpFont.get());
     mpCreditValue->setAlignment(gcn::Graphics::RIGHT);
     mpCreditValue->SetLayoutModes(0, 7);
 
     const ButtonImageSet* big = &GetBigButtonImages();
     auto add = [&](const char* id, const std::string& caption, const char* line2, int bx, int by,
                    const char* sound) {
-        TStyleButton2* button = AddButton(id, caption, bx, by, 140, 54, big, line2, white);
+        TStyleButton2* button = AddButton(id, caption, bx, row(by), 140, 54, big, line2, white);
         button->setFont(mpFont.get());
         button->mClickSound = sound;
         return button;
@@ -175,13 +178,13 @@ TPayoutPanel::TPayoutPanel(gcn::Container* parent, int x, int y, int width, int 
             mAmountButtonMode = false;
     if (mAmountButtonMode) {
         for (int i = 0; i < 6; ++i)
-            mpValueButtons[i]->setY(i < 3 ? 410 : 478);
+            mpValueButtons[i]->setY(row(i < 3 ? 410 : 478));
         for (int i = 0; i < 6; ++i)
             if (i < 5 || values[i] != 0)
                 mpValueButtons[i]->SetCaption("+" + MyUtils::IntToStr(values[i]), 0);
     }
 
-    mpPayoutEnd = std::make_unique<TPayoutEnd>(parent != nullptr ? parent : this, x, y, 480, 800);
+    mpPayoutEnd = std::make_unique<TPayoutEnd>(parent != nullptr ? parent : this, x, y, MenuRows::kWidth, row.Height());
     mpPayoutEnd->SetBackgroundImage(GetPayPanelImage());
     mpPayoutEnd->SetVisible(false);
 }

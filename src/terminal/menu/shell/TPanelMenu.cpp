@@ -70,15 +70,27 @@ bool PanelMenuUsableParam(wsfwk_sdl2::TAppParam* p) { return p != nullptr && p !
 TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int height)
     : TMenuPanelBase(parent, x, y, width, height)
 {
-    // 1. The origin of the grid and the labels.
-    const MenuBoxOrigin origin = MenuBoxOriginFor(LayoutVariant);
-    const int x0 = origin.x;
-    const int y0 = origin.y;
+    // 1. The origin of the grid and the labels. A screen too low for the full box gets the short
+    // one; the menu drawn as a window in the middle of the screen then moves to the screen's top, and
+    // its window grows to hold the whole box (its Exit and Continue row at the box's foot).
+    const int areaHeight = parent != nullptr ? parent->getHeight() : 0;
+    MenuBox place = MenuBoxFor(LayoutVariant, y, areaHeight);
+    if (place.height != MenuRows::kFullHeight && y > 0) {
+        setY(0);
+        place = MenuBoxFor(LayoutVariant, 0, areaHeight);
+    }
+    if (place.y + place.height > getHeight())
+        setHeight(areaHeight > 0 ? std::min(place.y + place.height, areaHeight - getY()) : place.y + place.height);
+    const bool windowed = parent != nullptr && getWidth() < parent->getWidth();
+    mBoxCorner = {place.x, place.y};
+    const MenuRows row(place.height);
+    const int x0 = place.x;
+    const int y0 = place.y;
     const gcn::Color white(255, 255, 255);
     const gcn::Color grey(0xB4, 0xB4, 0xB4);
 
     // 2. The key line.
-    mpLblKeyInserted = AddLabel("ADMIN MANAGER KEY INSERTED:", x0 + 10, y0 + 25, 460, 23, white);
+    mpLblKeyInserted = AddLabel("ADMIN MANAGER KEY INSERTED:", x0 + 10, y0 + row(25), 460, 23, white);
     mpLblKeyInserted->setAlignment(gcn::Graphics::CENTER);
 
     // 3. The grid. The pay-in and payout buttons take the ids of the decks' own keys.
@@ -95,31 +107,31 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
         payInKey = "[Chip]";
     }
     const bool deckPayout = keyboard == kKeyboardOskelV2 || keyboard == kKeyboardOskel;
-    mpBtnPayIn = AddButton(mPayInId, MenuText(637, "PayIN"), c1, y0 + 94, 140, 54, big, payInKey, white);
-    mpBtnPayOut = AddButton(deckPayout ? "btnNeighb" : "btn9", MenuText(639, "PayOUT"), c3, y0 + 94, 140, 54, big,
+    mpBtnPayIn = AddButton(mPayInId, MenuText(637, "PayIN"), c1, y0 + row(94), 140, 54, big, payInKey, white);
+    mpBtnPayOut = AddButton(deckPayout ? "btnNeighb" : "btn9", MenuText(639, "PayOUT"), c3, y0 + row(94), 140, 54, big,
                             deckPayout ? "[Lateral]" : "[ 9 ]", white);
-    mpBtnPeriodicCounters = AddButton("btn2", "", c1, y0 + 162, 140, 54, big, "[ 2 ]", white);
-    mpBtnLifetimeCounters = AddButton("btn5", "", c2, y0 + 162, 140, 54, big, "[ 5 ]", white);
+    mpBtnPeriodicCounters = AddButton("btn2", "", c1, y0 + row(162), 140, 54, big, "[ 2 ]", white);
+    mpBtnLifetimeCounters = AddButton("btn5", "", c2, y0 + row(162), 140, 54, big, "[ 5 ]", white);
     SetCounterCaption(mpBtnPeriodicCounters, 601, "Periodic Counter", "[ 2 ]");
     SetCounterCaption(mpBtnLifetimeCounters, 602, "Lifetime Counter", "[ 5 ]");
-    mpBtnSetup = AddButton("btn8", MenuText(636, "Setup"), c3, y0 + 162, 140, 54, big, "[ 8 ]", white);
-    mpBtnPlatforms = AddButton("btn1", MenuText(1712, "Platforms"), c1, y0 + 230, 140, 54, big, "[ 1 ]", white);
-    mpBtnKeyboard = AddButton("btnKeyboard", MenuText(1781, "Keyboard"), c2, y0 + 230, 140, 54, big, "", white);
-    mpBtnPower = AddButton("btn7", MenuText(645, "Power"), c3, y0 + 230, 140, 54, big, "[ 7 ]", white);
-    mpBtnUsbLoad = AddConfirmButton("btn13", "USB Load", c1, y0 + 325, 140, 54, big, "[ 13 ]", white);
+    mpBtnSetup = AddButton("btn8", MenuText(636, "Setup"), c3, y0 + row(162), 140, 54, big, "[ 8 ]", white);
+    mpBtnPlatforms = AddButton("btn1", MenuText(1712, "Platforms"), c1, y0 + row(230), 140, 54, big, "[ 1 ]", white);
+    mpBtnKeyboard = AddButton("btnKeyboard", MenuText(1781, "Keyboard"), c2, y0 + row(230), 140, 54, big, "", white);
+    mpBtnPower = AddButton("btn7", MenuText(645, "Power"), c3, y0 + row(230), 140, 54, big, "[ 7 ]", white);
+    mpBtnUsbLoad = AddConfirmButton("btn13", "USB Load", c1, y0 + row(325), 140, 54, big, "[ 13 ]", white);
     mpBtnUsbLoad->mPromptCaption = "Load?";
     mpBtnUsbLoad->mConfirmedCaption = "Loading..";
     mpBtnUsbLoad->setVisible(false);
     mpBtnResetJackpot =
-        AddButton("btnHelp", MenuText(675, "Reset Jackpot"), c2, y0 + 325, 140, 54, big, "[ HELP ]", white);
+        AddButton("btnHelp", MenuText(675, "Reset Jackpot"), c2, y0 + row(325), 140, 54, big, "[ HELP ]", white);
     mpBtnResetJackpot->setVisible(false);
     // Added after Reset Jackpot in the same cell: drawn above it when both are shown.
-    mpBtnHoppers = AddButton("btnPay", MenuText(1791, "Hoppers"), c2, y0 + 325, 140, 54, big, "[ PAY ]", white);
+    mpBtnHoppers = AddButton("btnPay", MenuText(1791, "Hoppers"), c2, y0 + row(325), 140, 54, big, "[ PAY ]", white);
     mpBtnHoppers->setVisible(false);
     mpBtnPrintLastTicket =
-        AddButton("btnMax", MenuText(1790, "Print Last Ticket"), c3, y0 + 325, 140, 54, big, "[ MAX ]", white);
+        AddButton("btnMax", MenuText(1790, "Print Last Ticket"), c3, y0 + row(325), 140, 54, big, "[ MAX ]", white);
     mpBtnPrintLastTicket->setVisible(false);
-    mpBtnExit = AddButton("btnClear", MenuText(608, "Exit"), c1, y0 + 655, 140, 54, big, "[ CLR ]", white);
+    mpBtnExit = AddButton("btnClear", MenuText(608, "Exit"), c1, y0 + row(655), 140, 54, big, "[ CLR ]", white);
     mpBtnExit->mClickSound = "menu_back.wav";
     mpBtnExit->SetActive(true);
 
@@ -139,7 +151,7 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
     }
 
     // 5. Continue.
-    mpBtnContinue = AddButton("btn0", MenuText(607, "Continue"), c2, y0 + 655, 294, 54, &GetLongButtonImages(),
+    mpBtnContinue = AddButton("btn0", MenuText(607, "Continue"), c2, y0 + row(655), 294, 54, &GetLongButtonImages(),
                               "[ 0 ]", white);
 
     for (TStyleButton2* b : {mpBtnPayIn, mpBtnPayOut, mpBtnSetup, mpBtnPeriodicCounters, mpBtnLifetimeCounters,
@@ -147,6 +159,10 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
                              static_cast<TStyleButton2*>(mpBtnUsbLoad), mpBtnContinue, mpBtnResetJackpot,
                              mpBtnPrintLastTicket})
         mButtonIds.emplace_back(b == mpBtnExit ? std::string("btnClear") : b->getActionEventId(), b);
+    // An inactive button (Exit while the key closes the menu, PayOUT without credit) stays
+    // readable: the caption's own inactive grey is nearly the grey of the inactive face.
+    for (const auto& [id, b] : mButtonIds)
+        b->SetCaptionDisabledColour(gcn::Color(0xD0, 0xD0, 0xD0));
 
     // 6. The small labels.
     auto font = [this](int size) -> gcn::Font* {
@@ -157,21 +173,28 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
         return mFonts.back().get();
     };
     gcn::Font* small = font(11);
-    mpLblCpuTemperature = AddLabel(this, "", x0 + 355, y0 + 778, 115, 13, white, small);
+    mpLblCpuTemperature = AddLabel(this, "", x0 + 355, y0 + row(778), 115, 13, white, small);
     mpLblCpuTemperature->setAlignment(gcn::Graphics::RIGHT);
-    mpLblFrameRate = AddLabel(this, "15 fr/sec", x0 + 10, y0 + 778, 115, 13, white, small);
+    mpLblFrameRate = AddLabel(this, "15 fr/sec", x0 + 10, y0 + row(778), 115, 13, white, small);
     mpLblFrameRate->setAlignment(gcn::Graphics::LEFT);
-    mpLblDateTime = AddLabel("1.1.2000 00:00:00", x0 + 10, y0 + 710, 460, 23, white);
+    mpLblDateTime = AddLabel("1.1.2000 00:00:00", x0 + 10, y0 + row(710), 460, 23, white);
     mpLblDateTime->setAlignment(gcn::Graphics::CENTER);
-    mpLblPrinterStatus = AddLabel("Printer ready.", x0 + 10, y0 + 380, 460, 20, white);
+    mpLblPrinterStatus = AddLabel("Printer ready.", x0 + 10, y0 + row(380), 460, 20, white);
     mpLblPrinterStatus->setAlignment(gcn::Graphics::CENTER);
     mShowExternalMemory = false;
 
     // 7. The warning while no key is programmed.
-    mpLblNoKeysWarning = AddLabel(this, "WARNING: NO KEYS PROGRAMMED - DEFAULT FULL ACCESS!!!", 0,
-                                  LayoutVariant == 2 ? 0 : height - 85, width, 30, gcn::Color(0xFF, 0x00, 0x09),
-                                  font(27));
+    // The menu drawn as a window has no free line above or below its box: there the warning takes
+    // the gap between the grid's third and fourth rows, shrunk to the box's width.
+    if (windowed)
+        mpLblNoKeysWarning = AddLabel(this, "WARNING: NO KEYS PROGRAMMED - DEFAULT FULL ACCESS!!!", x0,
+                                      y0 + row(289), MenuRows::kWidth, 30, gcn::Color(0xFF, 0x00, 0x09), font(27));
+    else
+        mpLblNoKeysWarning = AddLabel(this, "WARNING: NO KEYS PROGRAMMED - DEFAULT FULL ACCESS!!!", 0,
+                                      LayoutVariant == 2 ? 0 : getHeight() - 85, getWidth(), 30,
+                                      gcn::Color(0xFF, 0x00, 0x09), font(27));
     mpLblNoKeysWarning->setAlignment(gcn::Graphics::CENTER);
+    mpLblNoKeysWarning->SetLayoutModes(TStyleLabel::SIZE_SHRINK, TStyleLabel::SIZE_TO_TEXT);
     mpLblNoKeysWarning->setVisible(false);
 
     // 8. Pay-in by the attendant.
@@ -202,17 +225,17 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
     const int lx = wide ? 320 : 0;
     const int ly = wide ? 28 - (LayoutVariant == 8 ? 20 : 0) : 0;
     gcn::Container* area = parent != nullptr ? parent : this;
-    mpPayoutPanel = std::make_unique<TPayoutPanel>(this, x0, y0, 480, 800);
+    mpPayoutPanel = std::make_unique<TPayoutPanel>(this, x0, y0, MenuRows::kWidth, place.height);
     mpPayoutPanel->SetBackgroundImage(Common().payPanelImage);
     mpPayoutPanel->SetVisible(false);
-    mpCreditPanel = std::make_unique<TCreditPanel>(this, x0, y0, 480, 800);
+    mpCreditPanel = std::make_unique<TCreditPanel>(this, x0, y0, MenuRows::kWidth, place.height);
     mpCreditPanel->SetBackgroundImage(Common().payPanelImage);
     mpCreditPanel->SetVisible(false);
-    mpCountersPanel = std::make_unique<TCountersPanel>(this, x0, y0, 480, 800);
+    mpCountersPanel = std::make_unique<TCountersPanel>(this, x0, y0, MenuRows::kWidth, place.height);
     mpCountersPanel->SetBackgroundImage(Common().countersPanelImage);
     mpCountersPanel->SetVisible(false);
     mpTotalsAllLog = std::make_unique<TTotalsAllLog>(area, lx, ly, 1280, 1024);
-    mpPowerMenuPanel = std::make_unique<TPowerMenuPanel>(this, x0, y0, 480, 800);
+    mpPowerMenuPanel = std::make_unique<TPowerMenuPanel>(this, x0, y0, MenuRows::kWidth, place.height);
     mpPowerMenuPanel->SetBackgroundImage(Common().powerPanelImage);
     mpPowerMenuPanel->SetVisible(false);
     mpSetupPanel = std::make_unique<TSetupPanel>(area, lx, ly, 1280, 1024);
@@ -221,10 +244,10 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
     // The retry panel opens as the menu closes (an interrupted payout): it lies beside the menu.
     // Its title and buttons take the top 350 pixels; on a screen lower than the box's 800 the panel
     // (and its backdrop) ends at the screen's bottom edge instead of running past it.
-    const int retryY = (area == this ? 0 : y) + y0;
+    const int retryY = (area == this ? 0 : getY()) + y0;
     const int retryHeight = screenHeight > retryY ? std::min(800, screenHeight - retryY) : 800;
     mpHopperRetryPanel =
-        std::make_unique<THopperRetryPanel>(area, (area == this ? 0 : x) + x0, retryY, 480, retryHeight);
+        std::make_unique<THopperRetryPanel>(area, (area == this ? 0 : getX()) + x0, retryY, 480, retryHeight);
     mpHopperRetryPanel->SetBackgroundImage(Common().adminPanelImage);
     mpHopperRetryPanel->SetVisible(false);
     int hx = 0, hy = 0;
@@ -241,8 +264,11 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
     mpOtherStationsPanel->SetBackgroundImage(Common().otherStationsPanelImage);
 
     // 10. The information labels.
+    // A version or checksum longer than the line (a build's full name) is shrunk to it.
     auto info = [&](const std::string& text, int dy, const gcn::Color& colour) {
-        return AddLabel(text, x0 + 24, y0 + dy, 430, 20, colour);
+        TStyleLabel* label = AddLabel(text, x0 + 24, y0 + row(dy), 430, 20, colour);
+        label->SetLayoutModes(TStyleLabel::SIZE_SHRINK, TStyleLabel::SIZE_TO_TEXT);
+        return label;
     };
     info(MenuText(1575, "Terminal version") + ": " + (gApplication != nullptr ? gApplication->GetVersion() : ""),
          410, white);
@@ -289,8 +315,8 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
         const std::string start = PanelMenuUsableParam(language) && !language->IsNull() ? language->AsString() : "11";
         mpCurrentLanguage = std::make_unique<wsfwk_sdl2::TAppParam>("CURRENT_MENU_LANGUAGE", gApplication->GetOwnId());
         mpCurrentLanguage->SetValue(start);
-        mpLanguageSelector = std::make_unique<TStyleSlider>(this, x0 + 115, y0 + 760, 250, 30, nullptr, false, false);
-        add(mpLanguageSelector.get(), x0 + 115, y0 + 760);
+        // As high as its arrows (40), around the same middle line; the slider adds itself to the menu.
+        mpLanguageSelector = std::make_unique<TStyleSlider>(this, x0 + 115, y0 + row(755), 250, 40, nullptr, false, false);
         if (TLangMessages* lang = stylecomp::FindLangMessages())
             for (int id = 0; id < kMaxLanguages; ++id)
                 if (lang->GetDescriptor(id) != nullptr)

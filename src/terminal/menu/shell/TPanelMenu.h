@@ -36,6 +36,7 @@
 // its outcome back to the main loop; the destructor ends and joins both.
 #include "app/MenuLayer.h"
 #include "gui/comp/TMenuPanelBase.h"
+#include "menu/MenuBoxOrigin.h"
 
 #include <cstdint>
 #include <atomic>
@@ -93,6 +94,11 @@ public:
     ~TPanelMenu() override;
 
     TPanelBase& Panel() override { return *this; }
+    void GetBoxCorner(int& x, int& y) const override
+    {
+        x = mBoxCorner.x;
+        y = mBoxCorner.y;
+    }
     // A request to open: the show follows after kShowDelayMs. 0.
     int Show() override;
     // Closes the menu (a show still pending too). 0.
@@ -257,6 +263,7 @@ private:
     std::vector<InfoPage> mInfoPages;
     int mInfoPageIndex = -1;
     std::unique_ptr<wsfwk_sdl2::TAppParam> mpCurrentLanguage;   // "CURRENT_MENU_LANGUAGE", never stored
+    MenuBoxOrigin mBoxCorner{0, 0};   // the box's corner in the panel, fixed at construction
     std::unique_ptr<TStyleSlider> mpLanguageSelector;           // goes before the parameter it shows
     uint32_t mTemperatureTicks = 0;
 

@@ -11,6 +11,7 @@
 #include "gui/comp/TStyleConfirmButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "menu/shell/ShellCommon.h"
+#include "menu/MenuBoxOrigin.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
@@ -72,19 +73,21 @@ TPowerMenuPanel::TPowerMenuPanel(gcn::Container* parent, int x, int y, int width
 {
     UseParentMessageBox();
     const gcn::Color white(255, 255, 255);
-    mpLblTitle = AddLabel(MenuText(927, "Power menu"), 25, 25, 445, 23, white);
+    // The operator menu's box is shorter on a low screen; the rows follow it.
+    const MenuRows row(height);
+    mpLblTitle = AddLabel(MenuText(927, "Power menu"), 25, row(25), 445, 23, white);
     mpLblTitle->setAlignment(gcn::Graphics::CENTER);
-    mpLblUptime = AddLabel(MenuText(771, "UPTIME:") + " 00:00:00", 10, 600, width - 20, 23, white);
+    mpLblUptime = AddLabel(MenuText(771, "UPTIME:") + " 00:00:00", 10, row(600), width - 20, 23, white);
     mpLblUptime->setAlignment(gcn::Graphics::CENTER);
     const ButtonImageSet* big = &GetBigButtonImages();
     // The three wide buttons wear the long pictures, as the main menu's Continue does: the big
     // pictures are drawn at their own 140 pixels and would leave half of each button bare.
     const ButtonImageSet* wide = &GetLongButtonImages();
-    mpBtnRestart = AddConfirmButton("btn4", MenuText(1530, "Restart"), 93, 295, 294, 54, wide, "[ 1 ]", white);
-    mpBtnPowerOff = AddConfirmButton("btn5", MenuText(1529, "Power OFF"), 93, 390, 294, 54, wide, "[ 8 ]", white);
-    mpBtnMoneyCollect = AddButton("btn7", "", 93, 485, 294, 54, wide, "[ 7 ]", white);
-    mpBtnExit = AddButton("btnClear", MenuText(608, "Exit"), 170, 655, 140, 54, big, "[ CLR ]", white);
-    mpBtnUndo = AddButton("btnRepeat", MenuText(655, "Undo"), 324, 655, 140, 54, big, "[ RPT ]", white);
+    mpBtnRestart = AddConfirmButton("btn4", MenuText(1530, "Restart"), 93, row(295), 294, 54, wide, "[ 1 ]", white);
+    mpBtnPowerOff = AddConfirmButton("btn5", MenuText(1529, "Power OFF"), 93, row(390), 294, 54, wide, "[ 8 ]", white);
+    mpBtnMoneyCollect = AddButton("btn7", "", 93, row(485), 294, 54, wide, "[ 7 ]", white);
+    mpBtnExit = AddButton("btnClear", MenuText(608, "Exit"), 170, row(655), 140, 54, big, "[ CLR ]", white);
+    mpBtnUndo = AddButton("btnRepeat", MenuText(655, "Undo"), 324, row(655), 140, 54, big, "[ RPT ]", white);
     SetMoneyCollectCaption(MenuText(669, "Money Collect"));
     mMoneyCollectAvailable = PowerParam("MONEY_COLLECT_AVAILABLE", "Money Collect Feature Available",
                                         "Is money collect available in the app at all. 0 is not available, 1 is "
