@@ -57,6 +57,9 @@ const std::vector<Known>& KnownOffences()
         {"*/menu", "TPanelMenu/TStyleSlider/TStyleButton2", Kind::Covered, true,
          "the language selector's middle button does not take a touch of its own; the arrows beside it change "
          "the language"},
+        {"QUENDO/menu", "TPanelMenu/TStyleSlider/TStyleLabel*", Kind::CutByContainer, true,
+         "the language selector's name box is made 5 lines taller than the selector on this layout; the name "
+         "itself shows whole"},
         // ---- to be mended: the attendant panels as they stand. Each panel's entry takes any offence of
         // its own widgets (which ones a visit meets varies with what the station shows at the time:
         // a counter's message box, the layout's labels around); the text says what a person sees.

@@ -89,9 +89,12 @@ TCreditPanel::TCreditPanel(gcn::Container* parent, int x, int y, int width, int 
         Logf(LOG_WARN, 0, "PayIN panel: \"AppFont.ttf\" could not be opened; the default font is used");
     gcn::Font* font = mpFont.get();
 
-    mpLblMoneyCaption = AddLabel(this, MenuText(708, "Money"), 47, row(130), 125, 20, white, font);
+    // The money line stands 26 above the credit line, not 20: in the panel's font (the global size
+    // and 10, taller where a layout raises the global size) lines 20 apart run into each other.
+    constexpr int kMoneyRow = 124;
+    mpLblMoneyCaption = AddLabel(this, MenuText(708, "Money"), 47, row(kMoneyRow), 125, 20, white, font);
     mpLblMoneyCaption->SetLayoutModes(7, 7);
-    mpLblMoney = AddLabel(this, "0", 168, row(130), 260, 20, white, font);
+    mpLblMoney = AddLabel(this, "0", 168, row(kMoneyRow), 260, 20, white, font);
     mpLblMoney->setAlignment(gcn::Graphics::RIGHT);
     mpLblMoney->SetLayoutModes(0, 7);
     TStyleLabel* equals = AddLabel(this, "=", 47, row(150), 125, 20, white, font);
