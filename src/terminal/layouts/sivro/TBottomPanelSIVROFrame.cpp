@@ -67,7 +67,7 @@ void TBottomPanelSIVRO::logic()
         return;
     if (mpBoard && mpGameClient != nullptr) {
         if (mpClientLock && mpClientLock->isVisible())
-            mpClientLock->requestMoveToTop();
+            RaiseLockOverlay(mpClientLock.get());
         FrameStatus();
         FrameAmounts();
         FrameButtons();

@@ -388,14 +388,18 @@ void TBottomPanel::OnClientLock()
     }
     if (mpGameClient->GetLocks().GetLockLevelExcept(7) > 0) {
         mpLockOverlay->setVisible(true);
-        mpLockOverlay->requestMoveToTop();
-        // The lock's own message, shown before the lock arrived, stays over the overlay: where the
-        // two meet, its title and the words telling the player what to do must be read; the
-        // overlay's picture only repeats that the station is locked.
-        if (mpMessageBox != nullptr && mpMessageBox->isVisible() &&
-            mpMessageBox->getParent() == mpLockOverlay->getParent())
-            mpMessageBox->requestMoveToTop();
+        RaiseLockOverlay(mpLockOverlay);
     }
+}
+
+void TBottomPanel::RaiseLockOverlay(gcn::Widget* overlay)
+{
+    overlay->requestMoveToTop();
+    // The lock's own message stays over the overlay: where the two meet, its title and the words
+    // telling the player what to do must be read; the overlay's picture only repeats that the
+    // station is locked.
+    if (mpMessageBox != nullptr && mpMessageBox->isVisible() && mpMessageBox->getParent() == overlay->getParent())
+        mpMessageBox->requestMoveToTop();
 }
 
 void TBottomPanel::OnClientUnlock()

@@ -270,6 +270,8 @@ protected:
     gcn::Widget* mpMaxBetLabel = nullptr;
     TStyleLabel* mpSpareLabel = nullptr;
     TStyleContainer* mpLockOverlay = nullptr;
+    // Brings the lock overlay over the board, and the message box (the lock's message) over it.
+    void RaiseLockOverlay(gcn::Widget* overlay);
     TStatisticsFrame* mpStatisticsFrame = nullptr;
     THotColdPanel* mpHotColdPanel = nullptr;
     TJackpotHistoryPanel* mpJackpotHistoryPanel = nullptr;
