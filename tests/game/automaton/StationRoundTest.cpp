@@ -102,6 +102,20 @@ protected:
         return false;
     }
 
+    // The round station in this process on a link to the simulator; false (with the log's lines as
+    // failures) when a module did not load.
+    bool BuildStation()
+    {
+        link = MakeMasterLink("127.0.0.1", RoundSim().GamePort());
+        stationtest::AnswerEndOfRound(*app);
+        stationtest::CapturedLog log;
+        const std::string failed = stationtest::BuildRoundStation(*app, link, modules);
+        if (!failed.empty())
+            for (const auto& line : log.Lines())
+                ADD_FAILURE() << line.second;
+        EXPECT_EQ(failed, "");
+        return failed.empty();
+    }
     // Polls the automaton and hands its actions on until the condition holds (real time: the link
     // notices the master's silence and its return on its own clock).
     bool PollWhileWaiting(const std::function<bool()>& condition)
@@ -123,18 +137,8 @@ protected:
     std::vector<int64_t> OutageDropsTheRound(bool closed)
     {
         std::vector<int64_t> amounts;
-        link = MakeMasterLink("127.0.0.1", RoundSim().GamePort());
-        stationtest::AnswerEndOfRound(*app);
-        {
-            stationtest::CapturedLog log;
-            const std::string failed = stationtest::BuildRoundStation(*app, link, modules);
-            if (!failed.empty())
-                for (const auto& line : log.Lines())
-                    ADD_FAILURE() << line.second;
-            EXPECT_EQ(failed, "");
-            if (!failed.empty())
-                return amounts;
-        }
+        if (!BuildStation())
+            return amounts;
         stationtest::ActionLog told(*app, {"ClientBetsGivenBack"});
         Check check;
         Give(*db, station, 1000);
@@ -198,16 +202,7 @@ protected:
 
 TEST_F(StationRoundTest, AFullRoundLeavesItsRowsTransfersAndMeters)
 {
-    link = MakeMasterLink("127.0.0.1", RoundSim().GamePort());
-    stationtest::AnswerEndOfRound(*app);
-    {
-        stationtest::CapturedLog log;
-        const std::string failed = stationtest::BuildRoundStation(*app, link, modules);
-        if (!failed.empty())
-            for (const auto& line : log.Lines())
-                ADD_FAILURE() << line.second;
-        ASSERT_EQ(failed, "");
-    }
+    ASSERT_TRUE(BuildStation());
     Give(*db, station, 1000);
     modules.client->RefreshCredits(true);
     Check check;
