@@ -70,8 +70,8 @@ TStyleSlider::TStyleSlider(gcn::Container* parent, const std::string& caption, i
     SetStepCount(steps);
 
     mpValueLabel = new TStyleLabel("", gcn::Color(255, 255, 255));
-    const int labelHeight = (LayoutVariant == 8 || LayoutVariant == 9) ? height + 5 : height;
-    mpValueLabel->setSize(width, labelHeight);
+    // The value's box stays within the slider (5 pixels taller on two layouts, its text was cut by it).
+    mpValueLabel->setSize(width, height);
     mpValueLabel->setAlignment(gcn::Graphics::CENTER);
     mpValueLabel->setVisible(mShowValue);
     mpValueLabel->SetTextMode(5);
