@@ -52,14 +52,22 @@ const std::vector<Known>& KnownOffences()
         {"*/menu/periodic", "TPanelMenu/TCountersPanel/*", Kind::TextCovered, false,
          "the menu's notice box (\"Please wait...\" while a page of figures is read, for 1.5 s) lies over the "
          "page's middle rows while it shows; the rows read whole once it closes"},
-        // ---- to be mended in the shared slider: a touch on its thumb (the middle button) is taken by the
-        // slider itself, whoever uses it.
-        {"*/menu", "TPanelMenu/TStyleSlider/TStyleButton2", Kind::Covered, true,
-         "the language selector's middle button does not take a touch of its own; the arrows beside it change "
-         "the language"},
-        {"QUENDO/menu", "TPanelMenu/TStyleSlider/TStyleLabel*", Kind::CutByContainer, true,
-         "the language selector's name box is made 5 lines taller than the selector on this layout; the name "
-         "itself shows whole"},
+        {"*/setup/statistics", "TSetupPanel/TStatisticsPanel/btnRepeat", Kind::Covered, false,
+         "the round bar of win shares lies over the middle of the wheel picture (the picture is its ground); "
+         "the picture around it and the Refresh button ask for the same refresh"},
+        // A slider's thumb lets a touch through to its slider, which moves and drags the thumb: a touch on
+        // the thumb reaches the slider by design.
+        {"*/menu", "TPanelMenu/TStyleSlider/TStyleButton2", Kind::Covered, false,
+         "the language selector's thumb: a touch on it reaches the selector; the arrows beside it change the "
+         "language"},
+        {"*", "TSetupPanel/TMachineConfig/TStyleSlider/TStyleButton2", Kind::Covered, false,
+         "a selector's thumb: a touch on it reaches its selector, which moves it"},
+        {"*", "TSetupPanel/TPlayBoardConfig/TStyleSlider/TStyleButton2", Kind::Covered, false,
+         "a selector's thumb: a touch on it reaches its selector, which moves it"},
+        {"*", "TSetupPanel/TJackpotConfigPanel/TStyleSlider/TStyleButton2", Kind::Covered, false,
+         "a selector's thumb: a touch on it reaches its selector, which moves it"},
+        {"*", "TSetupPanel/TSASConfigPanel/TStyleSlider/TStyleButton2", Kind::Covered, false,
+         "a selector's thumb: a touch on it reaches its selector, which moves it"},
         // ---- to be mended: the attendant panels as they stand. Each panel's entry takes any offence of
         // its own widgets (which ones a visit meets varies with what the station shows at the time:
         // a counter's message box, the layout's labels around); the text says what a person sees.
@@ -67,26 +75,36 @@ const std::vector<Known>& KnownOffences()
          "controls under other widgets (TDBGrid/TDBGridListBox); cut by the panel (TStyleSlider/TStyleLabel); off the screen (the panel); texts cut (TDBGrid/TDBGridListBox, TDBGrid/THeaderButton, TStyleLabel ...); captions too close in colour to their ground (btnBlack, btnRed)"},
         {"*/menu/platforms", "TOtherStationsPanel*", std::nullopt, true,
          "off the screen (the panel); texts cut (TStyleLabel, btn28, btn2nd12_PRESS1 ...); captions too close in colour to their ground (btn2nd12_PRESS1, btn2to1_1, btn31 ...)"},
-        {"*/menu/setup", "TSetupPanel*", std::nullopt, true,
-         "controls under other widgets (TMachineConfig/TStyleSlider/TStyleButton2); cut by the panel (TMachineConfig/TStyleLabel, TMachineConfig/TStyleSlider/TStyleLabel); off the screen (the panel); texts cut (TMachineConfig/TStyleLabel, TMachineConfig/TStyleSlider/TStyleLabel, TMachineConfig/btnClear ...); texts over one another (TMachineConfig/TStyleLabel); captions too close in colour to their ground (TMachineConfig/btnRepeat)"},
-        {"*/setup/game", "TSetupPanel*", std::nullopt, true,
-         "off the screen (TGameConfig); texts cut (TGameConfig/btnRepeat); captions too close in colour to their ground (TGameConfig/btnRepeat)"},
         {"*/setup/game-control", "TSetupPanel*", std::nullopt, true,
-         "off the screen (TCylinderControl, TCylinderControl/TTmpPanel); texts cut (TCylinderControl/TStyleListBox/TLBCell)"},
-        {"*/setup/jackpot", "TSetupPanel*", std::nullopt, true,
-         "controls under other widgets (TJackpotConfigPanel/TStyleSlider/TStyleButton2); cut by the panel (TJackpotConfigPanel/TStyleLabel, TJackpotConfigPanel/TStyleSlider/TStyleLabel); off the screen (TJackpotConfigPanel); texts cut (TJackpotConfigPanel/TStyleLabel, TJackpotConfigPanel/btn20_PRESS1, TJackpotConfigPanel/btn21_PRESS1 ...); captions too close in colour to their ground (TJackpotConfigPanel/btnJackpot1, TJackpotConfigPanel/btnJackpot2, TJackpotConfigPanel/btnRepeat ...)"},
+         "on a 768-line screen the cylinder status list is 68 lines high: every status row is cut"},
         {"*/setup/keys", "TSetupPanel*", std::nullopt, true,
-         "cut by the panel (TKeyProgramm/TStyleLabel); off the screen (TKeyProgramm); texts cut (TKeyProgramm/btn39, TKeyProgramm/btnChip_PRESS1, TKeyProgramm/btnRepeat); captions too close in colour to their ground (TKeyProgramm/btn36, TKeyProgramm/btnRepeat)"},
-        {"*/setup/machine", "TSetupPanel*", std::nullopt, true,
-         "controls under other widgets (TMachineConfig/TStyleSlider/TStyleButton2); cut by the panel (TMachineConfig/TStyleSlider/TStyleLabel); off the screen (TMachineConfig); texts cut (TMachineConfig/TStyleLabel, TMachineConfig/TStyleSlider/TStyleLabel, TMachineConfig/btnClear ...); captions too close in colour to their ground (TMachineConfig/btnRepeat)"},
+         "the selected key slot's caption too close in colour to its dark face (TKeyProgramm/btn36 on QUENDO)"},
         {"*/setup/master", "TSetupPanel*", std::nullopt, true,
-         "off the screen (TGPRSConfig); texts cut (TGPRSConfig/TStyleLabel, TGPRSConfig/btnLang, TGPRSConfig/btnRepeat); captions too close in colour to their ground (TGPRSConfig/btnRepeat)"},
-        {"*/setup/playboard", "TSetupPanel*", std::nullopt, true,
-         "controls under other widgets (TPlayBoardConfig/TStyleSlider/TStyleButton2, TPlayBoardConfig/TStyleSlider/btnBlack, TPlayBoardConfig/TStyleSlider/btnRed); cut by the panel (TPlayBoardConfig/TStyleSlider/TStyleLabel); off the screen (TPlayBoardConfig); texts cut (TPlayBoardConfig/TStyleLabel, TPlayBoardConfig/TStyleSlider/TStyleLabel, TPlayBoardConfig/btn13 ...); texts over one another (TPlayBoardConfig/TStyleLabel); texts hidden under a widget (TPlayBoardConfig/TStyleSlider/TStyleLabel); captions too close in colour to their ground (TPlayBoardConfig/btnBigSeries, TPlayBoardConfig/btnRepeat)"},
-        {"*/setup/sas", "TSetupPanel*", std::nullopt, true,
-         "controls under other widgets (TSASConfigPanel/TStyleSlider/TStyleButton2); cut by the panel (TSASConfigPanel/TStyleSlider/TStyleLabel); off the screen (TSASConfigPanel); texts cut (TSASConfigPanel/btn20, TSASConfigPanel/btn21, TSASConfigPanel/btn22 ...); captions too close in colour to their ground (TSASConfigPanel/btnRepeat)"},
-        {"*/setup/statistics", "TSetupPanel*", std::nullopt, true,
-         "controls under other widgets (TStatisticsPanel/btnRepeat); cut by the panel (TStatisticsPanel/TStyleListBox/TLBCell); off the screen (TStatisticsPanel); texts cut (TStatisticsPanel/TStyleListBox/TLBCell, TStatisticsPanel/btnRepeat); captions too close in colour to their ground (TStatisticsPanel/btnRepeat)"},
+         "on a 768-line screen the lower rows (recipients 4 and 5) fall below the screen; \"NOT PRESENT\" and \"PING\" are cut"},
+        // ---- to be mended: the machine and playboard setup are taller than a 768-line screen.
+        {"MARLET/menu/setup", "TSetupPanel*", std::nullopt, true,
+         "on this 1024x768 screen the machine setup (open with the menu) runs past the bottom: the Lock Platform rows below the Save row, their captions over Save; the IP line under the coin selector"},
+        {"MARLET/setup/machine", "TSetupPanel*", std::nullopt, true,
+         "on this 1024x768 screen the Lock Platform rows run past the bottom edge and their captions over the Save button"},
+        {"MARLET/setup/playboard", "TSetupPanel*", std::nullopt, true,
+         "on this 1024x768 screen the last rows (ClearALL, Show Win Values, Announce Win, Screen saver) run past the bottom edge, under Save, RAM CLEAR and Reset Counters"},
+        {"OSKEL/menu/setup", "TSetupPanel*", std::nullopt, true,
+         "on this 1024x768 screen the machine setup (open with the menu) runs past the bottom: the Lock Platform rows below the Save row, their captions over Save; the IP line under the coin selector"},
+        {"OSKEL/setup/machine", "TSetupPanel*", std::nullopt, true,
+         "on this 1024x768 screen the Lock Platform rows run past the bottom edge and their captions over the Save button"},
+        {"OSKEL/setup/playboard", "TSetupPanel*", std::nullopt, true,
+         "on this 1024x768 screen the last rows (ClearALL, Show Win Values, Announce Win, Screen saver) run past the bottom edge, under Save, RAM CLEAR and Reset Counters"},
+        {"PALVIN/menu/setup", "TSetupPanel*", std::nullopt, true,
+         "on this 1024x768 screen the machine setup (open with the menu) runs past the bottom: the Lock Platform rows below the Save row, their captions over Save; the IP line under the coin selector"},
+        {"PALVIN/setup/machine", "TSetupPanel*", std::nullopt, true,
+         "on this 1024x768 screen the Lock Platform rows run past the bottom edge and their captions over the Save button"},
+        {"PALVIN/setup/playboard", "TSetupPanel*", std::nullopt, true,
+         "on this 1024x768 screen the last rows (ClearALL, Show Win Values, Announce Win, Screen saver) run past the bottom edge, under Save, RAM CLEAR and Reset Counters"},
+        {"QUENDO/setup/playboard", "TSetupPanel*", std::nullopt, true,
+         "the Graphics rows move up on this layout: Message Font over Balance Font and Screen saver over Status "
+         "Font, a font selector's arrows and value under the next selector"},
+        {"QUENDO/setup/jackpot", "TSetupPanel*", std::nullopt, true,
+         "the Level 1 and Level 2 toggles' captions are hard to read on their dark blue (contrast 1.9)"},
     };
     return kKnown;
 }
