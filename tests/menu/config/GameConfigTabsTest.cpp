@@ -10,7 +10,11 @@
 #include "gui/comp/TStyleConfirmButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleSlider.h"
+#include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/StyleWidgets.h"
 #include "support/db/ChangeLogRows.h"
+
+#include <guichan/font.hpp>
 
 namespace gameconfigtest {
 namespace {
@@ -175,6 +179,35 @@ TEST_F(GameConfigTest, AnEmptyStoreShowsTheDefaultsAndOnlyASaveStoresThem)
         TStyleSlider* selector = panel->GetWheelSelector(0, c.row);
         selector->SelectValue(std::to_string(c.number), c.number);
         EXPECT_EQ(selector->GetParam()->GetValue(), c.stored) << c.row;
+    }
+}
+
+// Every value a wheel row can show stands whole between its two arrows, in the broadest of the
+// layouts' label fonts; the blow intervals' values ("1,5 sec", "700 ms") lay under the arrows.
+TEST_F(GameConfigTest, EveryValueShowsWholeBetweenTheArrows)
+{
+    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
+    ASSERT_NE(font, nullptr);
+    gcn::Widget::setGlobalFont(font.get());
+    struct GlobalFontBack {
+        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
+    } fontBack;
+    Instances({{"WHEEL_1", "WHEEL"}});
+    Open();
+    for (int r = 0; r < TGameConfig::kWheelRows; ++r) {
+        const TStyleSlider* row = panel->GetWheelSelector(0, static_cast<TGameConfig::WheelRow>(r));
+        ASSERT_NE(row, nullptr) << "row " << r;
+        int free = row->getWidth();
+        for (bool left : {true, false})
+            if (const TStyleButton2* arrow = row->GetArrow(left))
+                free -= arrow->getWidth();
+        const gcn::Font* valueFont = row->GetValueLabel()->getFont();
+        ASSERT_NE(valueFont, nullptr);
+        for (int i = 0; i < row->GetItemCount(); ++i) {
+            const std::string& caption = row->GetItem(i).mCaption;
+            EXPECT_LE(valueFont->getWidth(caption), free)
+                << "row " << r << " (" << row->mpCaptionLine1->getCaption() << "): \"" << caption << "\"";
+        }
     }
 }
 
