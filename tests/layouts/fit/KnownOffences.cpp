@@ -49,6 +49,9 @@ const std::vector<Known>& KnownOffences()
         {"QUENDO/*", "TBottomPanelQUENDO/TStyleButton2 \"*", Kind::Covered, false,
          "the lucky number (the panel's one unnamed button with a caption, the number) is an inactive button under "
          "the jackpot history's touch area, which covers the display"},
+        {"*/setup/statistics", "TSetupPanel/TStatisticsPanel/btnRepeat", Kind::Covered, false,
+         "the round bar of win shares lies over the middle of the wheel picture (the picture is its ground); "
+         "the picture around it and the Refresh button ask for the same refresh"},
         // ---- to be mended: the lock overlay, drawn after the message box, dims the lock's own message
         // (its title first) on the layouts whose overlay lies over the box.
         {"*/locked", "TMessageBox*", Kind::TextCovered, true,
