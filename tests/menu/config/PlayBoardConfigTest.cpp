@@ -310,9 +310,10 @@ TEST_F(PlayboardPanel, LabelsTellWhatCreditsAndPulsesAreWorth)
     Choose("VIRTUAL_CREDIT_COEFF_1", "5");
     Choose("VIRTUAL_CREDIT_COEFF_2", "1");
     Choose("VIRTUAL_CREDIT_COEFF_3", "10");
-    EXPECT_EQ(panel->GetCoeffLabel(0)->getCaption(), "credit = 1.00 EUR");
+    // Each denomination's line reads whole, as the credit label does.
+    EXPECT_EQ(panel->GetCoeffLabel(0)->getCaption(), "1 credit = 1.00 EUR");
     EXPECT_EQ(panel->GetCoeffLabel(1)->getCaption(), "") << "OFF";
-    EXPECT_EQ(panel->GetCoeffLabel(2)->getCaption(), "credit = 2.00 EUR");
+    EXPECT_EQ(panel->GetCoeffLabel(2)->getCaption(), "1 credit = 2.00 EUR");
     // Equal separators warn; nothing refuses the save for it.
     EXPECT_FALSE(panel->GetSeparatorWarning()->isVisible());
     Choose("SYSTEM_DECIMAL_SEPARATOR", ".");

@@ -22,12 +22,14 @@
 #include "menu/shell/TSetupPanel.h"
 
 #include <guichan/actionevent.hpp>
+#include <guichan/rectangle.hpp>
 
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace menutest {
@@ -405,6 +407,53 @@ TEST_F(SetupMenu, ExitAndTheHideOfTheMenuCloseEverything)
     Step(TSetupPanel::kShowDelayMs + 1);
     EXPECT_FALSE(menuPanel->GetSetupPanel("btn1")->isVisible() && !menuPanel->GetSetupPanel("btn1")->IsHiding())
         << "nothing is shown again";
+}
+
+// Made for 1280x1024, the menu ends at the edges of a smaller screen, and its setup panels keep their
+// width beside the button column: on 1024x768 the Save row and the right-hand half were off the screen.
+// The assistance buttons stay clear of the panels' own Exit and Save.
+TEST_F(SetupMenu, TheMenuAndItsPanelsStayInsideTheScreen)
+{
+    struct Case {
+        const char* screenW;
+        const char* screenH;
+        int width, height, panelX;
+    } cases[] = {{"1024", "768", 1024, 768, 204}, {"1280", "1024", 1280, 1024, 306}, {"1920", "1080", 1280, 1024, 306}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screenW);
+        for (const auto& [key, value] : {std::pair{"ScreenW", c.screenW}, std::pair{"ScreenH", c.screenH}}) {
+            if (wsfwk_sdl2::TAppParam* p = app->GetParam(key, 15))
+                p->SetValue(value);
+            else
+                app->CreateParam(key, value, 1, "", "");
+        }
+        menuPanel.reset();
+        menuPanel = std::make_unique<TSetupPanel>(&top, 0, 0, 1280, 1024);
+        EXPECT_EQ(menuPanel->getWidth(), c.width);
+        EXPECT_EQ(menuPanel->getHeight(), c.height);
+        EXPECT_EQ(menuPanel->GetButton("btnClear")->getY(), c.height - 64) << "the Exit row on the screen";
+        const int columnRight = menuPanel->GetButton("btn1")->getX() + menuPanel->GetButton("btn1")->getWidth();
+        const TSetupBase* machine = menuPanel->GetSetupPanel("btn4");
+        for (const char* id : {"btnHelp", "btnPay"}) {
+            const TStyleButton2* assist = menuPanel->GetButton(id);
+            EXPECT_LE(assist->getY() + assist->getHeight(), c.height);
+            for (const TStyleButton2* own : {machine->GetExitButton(), machine->GetSaveButton()}) {
+                const gcn::Rectangle at(machine->getX() + own->getX(), machine->getY() + own->getY(), own->getWidth(),
+                                        own->getHeight());
+                EXPECT_FALSE(assist->getDimension().isIntersecting(at)) << id << " under " << own->getActionEventId();
+            }
+        }
+        for (const std::string& id : kPanelButtons) {
+            SCOPED_TRACE(id);
+            const TSetupBase* panel = menuPanel->GetSetupPanel(id);
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(panel->getX(), c.panelX);
+            EXPECT_GT(panel->getX(), columnRight);
+            EXPECT_LE(panel->getX() + panel->getWidth(), c.width);
+            EXPECT_EQ(panel->getHeight(), c.height);
+            EXPECT_EQ(panel->GetSaveButton()->getY(), c.height - 64);
+        }
+    }
 }
 
 TEST_F(SetupMenu, TheAttendantMenuOpensTheSetupMenuAndWithThePowerRightThePowerMenu)

@@ -362,10 +362,14 @@ TEST_F(MachinePanel, ShownPanelPictures)
             }
         }
     }
-    // The overlaps the layout has at y 670, kept as laid out and recorded in docs/limits.md for a
-    // decision: should one of them move, this says the record is out of date.
+    // The refill warning stands left of the Coin Acceptor title (on the title's own row it was written
+    // over it), inside the panel.
     const gcn::Rectangle coinTitle = panel->GetCoinAcceptorTitle()->getDimension();
-    EXPECT_TRUE(coinTitle.isIntersecting(panel->GetRefillModeLabel()->getDimension()));
+    const gcn::Rectangle refill = panel->GetRefillModeLabel()->getDimension();
+    EXPECT_FALSE(coinTitle.isIntersecting(refill));
+    EXPECT_LE(refill.x + refill.width, panel->getWidth());
+    // The overlaps the layout still has at y 670, kept as laid out and recorded in docs/limits.md for
+    // a decision: should one of them move, this says the record is out of date.
     EXPECT_TRUE(coinTitle.isIntersecting(panel->GetFillRecyclerButton()->getDimension()));
     EXPECT_TRUE(coinTitle.isIntersecting(panel->GetEmptyToStackerButton()->getDimension()));
 }

@@ -475,6 +475,18 @@ void TStyleSlider::drawLogic(gcn::Graphics* /*graphics*/)
             mpRightArrow->setVisible(editable && mShowArrows);
         if (mpThumb != nullptr)
             mpThumb->setVisible(editable && thumbShown);
+        // The value stands between the arrows where they show: under them its ends could not be read.
+        if (mpValueLabel != nullptr) {
+            const bool arrows = editable && mShowArrows && mpLeftArrow != nullptr && mpRightArrow != nullptr;
+            const int left = arrows ? leftWidth : 0;
+            const int right = arrows ? mpRightArrow->getWidth() : 0;
+            const int width = std::max(0, getWidth() - left - right);
+            if (mpValueLabel->getX() != left || mpValueLabel->getWidth() != width) {
+                mpValueLabel->setX(left);
+                mpValueLabel->setWidth(width);
+                mpValueLabel->Invalidate();   // a new box alone waits for the next rendering
+            }
+        }
         UpdateScale();
         mLayoutDirty = false;
     }

@@ -40,6 +40,10 @@ constexpr int kMaskGlobal = 3;    // cache and global
 constexpr int kMaskGroup = 5;     // cache and group
 constexpr int kMaskAny = 15;      // every domain
 constexpr int kSelectorHeight = 30;
+// The amount and currency selectors share the line's 350 pixels; the currency's needs room for its
+// text between its arrows (at 100 the arrows left 20 pixels for "EUR").
+constexpr int kAmountWidth = 210;
+constexpr int kCurrencyWidth = 140;
 constexpr int kQuendo = 8;
 constexpr int kServiceMessageMs = 5000;
 constexpr int kUntilTouched = -1;
@@ -246,7 +250,7 @@ void TPlayBoardConfig::BuildDenomination(int width, int height)
         amounts.push_back({std::to_string(l.value), l.caption, l.value});
     // Watched as well: the running client reads the conversion once, so a change needs a restart.
     TStyleSlider* amountSel =
-        AddSelector("BILL_CURRENCY_TO_CREDIT", kMaskGlobal, "", 316, 100, 250, 150, false, amounts, true, 0);
+        AddSelector("BILL_CURRENCY_TO_CREDIT", kMaskGlobal, "", 316, 100, kAmountWidth, 150, false, amounts, true, 0);
     creditsSel->SetEnabled(mRamCleared);
     amountSel->SetEnabled(mRamCleared);
 
@@ -263,7 +267,8 @@ void TPlayBoardConfig::BuildDenomination(int width, int height)
     std::vector<Item> currencies;
     for (const auto& c : kCurrencies)
         currencies.push_back({c.value, c.id == 29 ? "   " : c.value, c.id});
-    AddSelector("BILL_CURRENCY", kMaskGlobal, "", 566, 100, 100, 150, true, currencies, true, 0);
+    AddSelector("BILL_CURRENCY", kMaskGlobal, "", 316 + kAmountWidth, 100, kCurrencyWidth, 150, true, currencies, true,
+                0);
 
     std::vector<Item> divisors;
     for (const char* d : {"0", "1", "2", "3", "5", "10", "100", "1000", "10000", "100000"})
@@ -458,9 +463,9 @@ void TPlayBoardConfig::BuildBottomRow(int width, int height)
     mpClearTerminalButton->setVisible(false);
 
     mpSaveForAllButton = AddButton("btnBigSeries", Text(635, "Save"), 186, row, 80, 54, &GetSmallButtonImages(),
-                                   Text(634, "for ALL"), gcn::Color(0, 133, 0));
+                                   Text(634, "for ALL"), SaveColour());
     mpSaveForAllButton->mClickSound = "menu_validate.wav";
-    mpSaveForAllButton->SetCaptionLine2Colour(gcn::Color(104, 104, 104));
+    mpSaveForAllButton->SetCaptionLine2Colour(SaveLine2Colour());
     mpSaveForAllButton->mTwoLines = true;
 
     mpRamClearButton = AddConfirmButton("btnRamClear", "RAM CLEAR", width - 410, row, 140, 54, &GetBigButtonImages(),
@@ -564,8 +569,11 @@ void TPlayBoardConfig::logic()
     mpCreditLabel->SetText("1 credit = " + MyUtils::FormatMoney(v) + unit, 0);
     for (size_t i = 0; i < 3; ++i) {
         const int multiplier = GetSelector("VIRTUAL_CREDIT_COEFF_" + std::to_string(i + 1))->GetSelectedId();
-        mpCoeffLabels[i]->SetText(i > 0 && multiplier == 1 ? std::string()
-                                                           : "credit = " + MyUtils::FormatMoney(multiplier * v) + unit,
+        // Each line says what one credit of its denomination is worth, read as the credit label is: a
+        // bare "credit = " beside the selector was read as a line whose first figure was cut off.
+        mpCoeffLabels[i]->SetText(i > 0 && multiplier == 1
+                                      ? std::string()
+                                      : "1 credit = " + MyUtils::FormatMoney(multiplier * v) + unit,
                                   0);
     }
 

@@ -33,6 +33,7 @@
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 using wsfwk_sdl2::TAppParam;
@@ -196,7 +197,9 @@ TJackpotConfigPanel::TJackpotConfigPanel(gcn::Container* parent, int x, int y, i
     }
 
     // 10. Presets.
-    mpPresetLabel = AddLabel(this, Text(1612, "Preset"), 670, 300, 179, 24, kPanelWhite, mpPresetFont.get());
+    // The title ends at the panel's right edge: past it the panel cut its last letters.
+    mpPresetLabel = AddLabel(this, Text(1612, "Preset"), 670, 300, std::min(179, getWidth() - 670), 24, kPanelWhite,
+                             mpPresetFont.get());
     const char* presetIds[] = {"btn20", "btn21", "btn22"};
     for (int p = 0; p < 3; ++p) {
         TStyleConfirmButton2* b =

@@ -29,6 +29,7 @@
 #include "menu/shell/ShellCommon.h"
 
 #include <guichan/actionevent.hpp>
+#include <guichan/graphics.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -408,10 +409,15 @@ void TMachineConfig::BuildBillAcceptor()
 
 void TMachineConfig::BuildRecycler()
 {
-    mpBillStatusLabel = AddLabel("Status = Communication OK", 492, 610, 400, 20, kMachineWhite);
-    mpBillInStoreLabel = AddLabel("Bill in store = 0", 492, 630, 400, 20, kMachineWhite);
-    mpBillPaidLabel = AddLabel("Bill paid = 0", 492, 650, 400, 20, kMachineWhite);
-    mpRefillModeLabel = AddLabel("Refill mode enabled!!", 492, 670, 400, 20, kMachineRed);
+    // The status lines end at the panel's right edge, which cut them at 400.
+    const int statusWidth = std::min(400, getWidth() - 492);
+    mpBillStatusLabel = AddLabel("Status = Communication OK", 492, 610, statusWidth, 20, kMachineWhite);
+    mpBillInStoreLabel = AddLabel("Bill in store = 0", 492, 630, statusWidth, 20, kMachineWhite);
+    mpBillPaidLabel = AddLabel("Bill paid = 0", 492, 650, statusWidth, 20, kMachineWhite);
+    // The refill warning's own line (670) is the Coin Acceptor title's: it stands left of that
+    // title instead, over the Fill Recycler button's left end.
+    mpRefillModeLabel = AddLabel("Refill mode enabled!!", 355, 670, 175, 20, kMachineRed);
+    mpRefillModeLabel->setAlignment(gcn::Graphics::RIGHT);
     mpRefillModeLabel->SetColor(kMachineRed);
     mpRefillModeLabel->setVisible(false);
 

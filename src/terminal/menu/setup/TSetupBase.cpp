@@ -91,9 +91,9 @@ TSetupBase::TSetupBase(gcn::Container* parent, int x, int y, int width, int heig
     mpExitButton->setVisible(false);
     mpExitButton->SetActive(false);
     mpSaveButton = AddButton("btnRepeat", Text(635, "Save"), 92, height - 64, 80, 54, &GetSmallButtonImages(),
-                             "[ RPT ]", gcn::Color(0x008500));
+                             "[ RPT ]", SaveColour());
     mpSaveButton->mClickSound = "menu_validate.wav";
-    mpSaveButton->SetCaptionLine2Colour(gcn::Color(0x68, 0x68, 0x68));
+    mpSaveButton->SetCaptionLine2Colour(SaveLine2Colour());
     SetChildrenTabIn(false);
 
     // Owned by the panel, so it goes with it.
@@ -103,6 +103,11 @@ TSetupBase::TSetupBase(gcn::Container* parent, int x, int y, int width, int heig
             new wsfwk_sdl2::TahMemberLarge<TSetupBase>(this, &TSetupBase::OnScreenKeyAction, nullptr),
             wsfwk_sdl2::AHT_MAIN);
 }
+
+// Save stands out in green and its second line ("Insert key") in grey; the dark shades (0x008500,
+// 0x686868) could not be told from the blue button under them.
+gcn::Color TSetupBase::SaveColour() { return gcn::Color(0x66FF66); }
+gcn::Color TSetupBase::SaveLine2Colour() { return gcn::Color(0xC8C8C8); }
 
 TSetupBase::~TSetupBase()
 {

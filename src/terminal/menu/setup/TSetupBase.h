@@ -92,6 +92,9 @@ public:
     void OnScreenKeyReleased(int key);
 
 protected:
+    // The captions of the save buttons: the first line, and the second ("Insert key", "for ALL").
+    static gcn::Color SaveColour();
+    static gcn::Color SaveLine2Colour();
     // The message of the menu language, defaultText when there is none.
     std::string Text(int id, const std::string& defaultText) const;
     // An attendant key is in (or a PIN access), or was pulled within the keep-authenticated delay.

@@ -42,6 +42,23 @@ constexpr int kLogMenuWarn = 2564;
 constexpr int kPanelX = 306;
 constexpr int kPanelWidth = 820;
 
+// The left column's buttons end at 152: a setup panel moved left on a narrow screen stays clear of them.
+constexpr int kColumnRight = 160;
+
+// The screen's size by its parameter, 0 when the station has none.
+int ScreenSize(const char* name)
+{
+    wsfwk_sdl2::TAppParam* p = gApplication != nullptr ? gApplication->GetParam(name, 15) : nullptr;
+    return p != nullptr && !p->IsNull() ? static_cast<int>(p->AsInt(0)) : 0;
+}
+
+// The menu is made for a 1280x1024 screen; on a smaller one it ends at the screen's edges.
+int WithinScreen(int size, const char* name)
+{
+    const int screen = ScreenSize(name);
+    return screen > 0 ? std::min(size, screen) : size;
+}
+
 TSetupPanel::AddressSource& AddressSourceSlot()
 {
     static TSetupPanel::AddressSource source;
@@ -89,8 +106,13 @@ IHumanInputDevices* InputDevices()
 void TSetupPanel::SetAddressSource(AddressSource source) { AddressSourceSlot() = std::move(source); }
 
 TSetupPanel::TSetupPanel(gcn::Container* parent, int x, int y, int width, int height)
-    : TMenuPanelBase(parent, x, y, width, height)
+    : TMenuPanelBase(parent, x, y, WithinScreen(width, "ScreenW"), WithinScreen(height, "ScreenH"))
 {
+    width = getWidth();
+    height = getHeight();
+    // The setup panels keep their width; where the screen is narrower than the column and a panel
+    // side by side at their usual place, the panels move left towards the column.
+    const int panelX = std::max(kColumnRight, std::min(kPanelX, width - kPanelWidth));
     int isSlot = 0;
     if (gApplication != nullptr) {
         wsfwk_sdl2::TAppParam* slot = gApplication->GetParam("IS_SLOT", 15);
@@ -117,8 +139,13 @@ TSetupPanel::TSetupPanel(gcn::Container* parent, int x, int y, int width, int he
     const ButtonImageSet* small = &GetSmallButtonImages();
     mpBtnExit = MakeButton("btnClear", MenuText(608, "Exit"), 12, rowY, 80, small, "[ CLR ]");
     mpBtnExit->mClickSound = "menu_back.wav";
-    mpBtnAssist1 = MakeButton("btnHelp", MenuText(671, "Assist. 1"), 73 + 85, rowY, 80, small, "[ Help ]");
-    mpBtnAssist2 = MakeButton("btnPay", MenuText(673, "Assist. 2"), 73 + 165, rowY, 80, small, "[ Pay ]");
+    // Beside a setup panel moved left, the assistance buttons would lie under the panel's own Exit and
+    // Save: they take the free place above the frame's Exit instead.
+    const bool narrow = panelX < kPanelX;
+    const int assistX = narrow ? 12 : 73 + 85;
+    const int assistY = narrow ? rowY - 64 : rowY;
+    mpBtnAssist1 = MakeButton("btnHelp", MenuText(671, "Assist. 1"), assistX, assistY, 80, small, "[ Help ]");
+    mpBtnAssist2 = MakeButton("btnPay", MenuText(673, "Assist. 2"), assistX + 80, assistY, 80, small, "[ Pay ]");
     mpBtnAssist2->SetActive(false);
     mpBtnAssist2->setVisible(false);
     mpBtnConsole = MakeButton("btnOdd", "Console", 73 + 245, rowY, 80, small, "[ Odd ]");
@@ -133,23 +160,23 @@ TSetupPanel::TSetupPanel(gcn::Container* parent, int x, int y, int width, int he
     };
     Made made[] = {
         {"btn1", "pPSSetup, &TSetupPanel::ShowPanel, 500",
-         std::make_unique<TPlayBoardConfig>(this, kPanelX, 0, kPanelWidth, height)},
+         std::make_unique<TPlayBoardConfig>(this, panelX, 0, kPanelWidth, height)},
         {"btn4", "pMSetup, &TSetupPanel::ShowPanel, 500",
-         std::make_unique<machine::TMachineConfig>(this, kPanelX, 0, kPanelWidth, height)},
+         std::make_unique<machine::TMachineConfig>(this, panelX, 0, kPanelWidth, height)},
         {"btn20", "pCylinderCntrl, &TSetupPanel::ShowPanel, 500",
-         std::make_unique<machine::TCylinderControl>(this, kPanelX, 0, kPanelWidth, height)},
+         std::make_unique<machine::TCylinderControl>(this, panelX, 0, kPanelWidth, height)},
         {"btn13", "pSASConfig, &TSetupPanel::ShowPanel, 500",
-         std::make_unique<hostkeys::TSASConfigPanel>(this, kPanelX, 0, kPanelWidth, height)},
+         std::make_unique<hostkeys::TSASConfigPanel>(this, panelX, 0, kPanelWidth, height)},
         {"btn19", "pJackpotConfig, &TSetupPanel::ShowPanel, 500",
-         std::make_unique<TJackpotConfigPanel>(this, kPanelX, 0, kPanelWidth, height)},
+         std::make_unique<TJackpotConfigPanel>(this, panelX, 0, kPanelWidth, height)},
         {"btn7", "pGSetup, &TSetupPanel::ShowPanel, 500",
-         std::make_unique<TGameConfig>(this, kPanelX, 0, kPanelWidth, height)},
+         std::make_unique<TGameConfig>(this, panelX, 0, kPanelWidth, height)},
         {"btn23", "pStatistics, &TSetupPanel::ShowPanel, 500",
-         std::make_unique<statistics::TStatisticsPanel>(this, kPanelX, 0, kPanelWidth, height)},
+         std::make_unique<statistics::TStatisticsPanel>(this, panelX, 0, kPanelWidth, height)},
         {"btn14", "pKeyProgramm, &TSetupPanel::ShowPanel, 500",
-         std::make_unique<hostkeys::TKeyProgramm>(this, kPanelX, 0, kPanelWidth, height)},
+         std::make_unique<hostkeys::TKeyProgramm>(this, panelX, 0, kPanelWidth, height)},
         {"btn10", "pMasterConfig, &TSetupPanel::ShowPanel, 500",
-         std::make_unique<hostkeys::TGPRSConfig>(this, kPanelX, 0, kPanelWidth, height)},
+         std::make_unique<hostkeys::TGPRSConfig>(this, panelX, 0, kPanelWidth, height)},
     };
     for (Made& m : made) {
         m.panel->SetBackgroundImage(nullptr);

@@ -420,6 +420,33 @@ TEST_F(SliderTest, TrackLengthDecidesThumbAndTrack)
     });
 }
 
+// The value is read between the arrows: under them its first and last letters were hidden ("00 m"
+// for "300 min"). Without arrows (and while they are hidden) it takes the slider's width.
+TEST_F(SliderTest, TheValueStandsBetweenTheArrows)
+{
+    WithTree([&] {
+        TStyleSlider arrows(top.get(), 0, 0, 300, 40, param, false, true);
+        Fill(arrows);
+        TStyleSlider plain(top.get(), "p", 0, 100, 300, 40, 3, false, nullptr, false);
+        DrawTree();
+        const TStyleLabel* value = arrows.GetValueLabel();
+        const TStyleButton2* left = arrows.GetArrow(true);
+        const TStyleButton2* right = arrows.GetArrow(false);
+        ASSERT_TRUE(left->isVisible() && right->isVisible());
+        EXPECT_EQ(value->getX(), left->getX() + left->getWidth());
+        EXPECT_EQ(value->getX() + value->getWidth(), right->getX());
+        EXPECT_EQ(plain.GetValueLabel()->getX(), 0);
+        EXPECT_EQ(plain.GetValueLabel()->getWidth(), 300);
+
+        // Disabled, the arrows go and the value takes the whole width again.
+        arrows.SetEnabled(false);
+        DrawTree();
+        EXPECT_FALSE(left->isVisible());
+        EXPECT_EQ(value->getX(), 0);
+        EXPECT_EQ(value->getWidth(), 300);
+    });
+}
+
 TEST_F(SliderTest, LongCaptionsSplitOverTwoLines)
 {
     struct Case {
