@@ -10,9 +10,8 @@
 #include "gui/comp/TStyleConfirmButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleSlider.h"
-#include "gui/comp/SDLTrueTypeFont.h"
-#include "gui/comp/StyleWidgets.h"
 #include "support/db/ChangeLogRows.h"
+#include "support/gui/AppGlobalFont.h"
 
 #include <guichan/font.hpp>
 
@@ -186,12 +185,8 @@ TEST_F(GameConfigTest, AnEmptyStoreShowsTheDefaultsAndOnlyASaveStoresThem)
 // layouts' label fonts; the blow intervals' values ("1,5 sec", "700 ms") lay under the arrows.
 TEST_F(GameConfigTest, EveryValueShowsWholeBetweenTheArrows)
 {
-    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
-    ASSERT_NE(font, nullptr);
-    gcn::Widget::setGlobalFont(font.get());
-    struct GlobalFontBack {
-        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
-    } fontBack;
+    const guitest::AppGlobalFont font(16);
+    ASSERT_TRUE(font.Ok());
     Instances({{"WHEEL_1", "WHEEL"}});
     Open();
     for (int r = 0; r < TGameConfig::kWheelRows; ++r) {

@@ -20,6 +20,7 @@
 #include "support/fwk/WaitFor.h"
 #include "support/game/GameTestApp.h"
 #include "support/game/MasterSim.h"
+#include "support/gui/AppGlobalFont.h"
 #include "support/gui/HiddenScreen.h"
 
 #include <guichan/actionevent.hpp>
@@ -401,12 +402,8 @@ TEST(GameControlConsole, TheScreensRectangleIsKeptInsideThePanelBesideTheButtons
 // rectangle (the panel's place plus the 1920 rectangle) holds its text.
 TEST_F(GameControl, ThePanelWithTheMastersLogPicture)
 {
-    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
-    ASSERT_NE(font, nullptr);
-    gcn::Widget::setGlobalFont(font.get());
-    struct GlobalFontBack {
-        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
-    } fontBack;
+    const guitest::AppGlobalFont font(16);
+    ASSERT_TRUE(font.Ok());
     screen.canvas = std::make_unique<guitest::Canvas>(1920, 1080);
     ASSERT_TRUE(screen.canvas->Ok());
     graphics.setTarget(screen.canvas->Renderer(), 1920, 1080);
