@@ -77,14 +77,12 @@ const std::vector<Known>& KnownOffences()
          "controls under other widgets (TMachineConfig/TStyleSlider/TStyleButton2); cut by the panel (TMachineConfig/TStyleLabel, TMachineConfig/TStyleSlider/TStyleLabel); off the screen (the panel); texts cut (TMachineConfig/TStyleLabel, TMachineConfig/TStyleSlider/TStyleLabel, TMachineConfig/btnClear ...); texts over one another (TMachineConfig/TStyleLabel); captions too close in colour to their ground (TMachineConfig/btnRepeat)"},
         {"*/pin", "TPinDialog*", std::nullopt, true,
          "off the screen (TStyleContainer, btnClear, btnRepeat); texts cut (btnClear, btnRepeat); texts over one another (btn6); captions too close in colour to their ground (btnPay)"},
-        {"*/setup/game", "TSetupPanel*", std::nullopt, true,
-         "off the screen (TGameConfig); texts cut (TGameConfig/btnRepeat); captions too close in colour to their ground (TGameConfig/btnRepeat)"},
         {"*/setup/game-control", "TSetupPanel*", std::nullopt, true,
          "off the screen (TCylinderControl, TCylinderControl/TTmpPanel); texts cut (TCylinderControl/TStyleListBox/TLBCell)"},
         {"*/setup/jackpot", "TSetupPanel*", std::nullopt, true,
          "controls under other widgets (TJackpotConfigPanel/TStyleSlider/TStyleButton2); cut by the panel (TJackpotConfigPanel/TStyleLabel, TJackpotConfigPanel/TStyleSlider/TStyleLabel); off the screen (TJackpotConfigPanel); texts cut (TJackpotConfigPanel/TStyleLabel, TJackpotConfigPanel/btn20_PRESS1, TJackpotConfigPanel/btn21_PRESS1 ...); captions too close in colour to their ground (TJackpotConfigPanel/btnJackpot1, TJackpotConfigPanel/btnJackpot2, TJackpotConfigPanel/btnRepeat ...)"},
         {"*/setup/keys", "TSetupPanel*", std::nullopt, true,
-         "cut by the panel (TKeyProgramm/TStyleLabel); off the screen (TKeyProgramm); texts cut (TKeyProgramm/btn39, TKeyProgramm/btnChip_PRESS1, TKeyProgramm/btnRepeat); captions too close in colour to their ground (TKeyProgramm/btn36, TKeyProgramm/btnRepeat)"},
+         "the selected key slot's caption too close in colour to its dark face (TKeyProgramm/btn36 on QUENDO)"},
         {"*/setup/machine", "TSetupPanel*", std::nullopt, true,
          "controls under other widgets (TMachineConfig/TStyleSlider/TStyleButton2); cut by the panel (TMachineConfig/TStyleSlider/TStyleLabel); off the screen (TMachineConfig); texts cut (TMachineConfig/TStyleLabel, TMachineConfig/TStyleSlider/TStyleLabel, TMachineConfig/btnClear ...); captions too close in colour to their ground (TMachineConfig/btnRepeat)"},
         {"*/setup/master", "TSetupPanel*", std::nullopt, true,
@@ -93,8 +91,6 @@ const std::vector<Known>& KnownOffences()
          "controls under other widgets (TPlayBoardConfig/TStyleSlider/TStyleButton2, TPlayBoardConfig/TStyleSlider/btnBlack, TPlayBoardConfig/TStyleSlider/btnRed); cut by the panel (TPlayBoardConfig/TStyleSlider/TStyleLabel); off the screen (TPlayBoardConfig); texts cut (TPlayBoardConfig/TStyleLabel, TPlayBoardConfig/TStyleSlider/TStyleLabel, TPlayBoardConfig/btn13 ...); texts over one another (TPlayBoardConfig/TStyleLabel); texts hidden under a widget (TPlayBoardConfig/TStyleSlider/TStyleLabel); captions too close in colour to their ground (TPlayBoardConfig/btnBigSeries, TPlayBoardConfig/btnRepeat)"},
         {"*/setup/sas", "TSetupPanel*", std::nullopt, true,
          "controls under other widgets (TSASConfigPanel/TStyleSlider/TStyleButton2); cut by the panel (TSASConfigPanel/TStyleSlider/TStyleLabel); off the screen (TSASConfigPanel); texts cut (TSASConfigPanel/btn20, TSASConfigPanel/btn21, TSASConfigPanel/btn22 ...); captions too close in colour to their ground (TSASConfigPanel/btnRepeat)"},
-        {"*/setup/statistics", "TSetupPanel*", std::nullopt, true,
-         "controls under other widgets (TStatisticsPanel/btnRepeat); cut by the panel (TStatisticsPanel/TStyleListBox/TLBCell); off the screen (TStatisticsPanel); texts cut (TStatisticsPanel/TStyleListBox/TLBCell, TStatisticsPanel/btnRepeat); captions too close in colour to their ground (TStatisticsPanel/btnRepeat)"},
     };
     return kKnown;
 }
