@@ -11,6 +11,9 @@
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleSlider.h"
 #include "support/db/ChangeLogRows.h"
+#include "support/gui/AppGlobalFont.h"
+
+#include <guichan/font.hpp>
 
 namespace gameconfigtest {
 namespace {
@@ -175,6 +178,31 @@ TEST_F(GameConfigTest, AnEmptyStoreShowsTheDefaultsAndOnlyASaveStoresThem)
         TStyleSlider* selector = panel->GetWheelSelector(0, c.row);
         selector->SelectValue(std::to_string(c.number), c.number);
         EXPECT_EQ(selector->GetParam()->GetValue(), c.stored) << c.row;
+    }
+}
+
+// Every value a wheel row can show stands whole between its two arrows, in the broadest of the
+// layouts' label fonts; the blow intervals' values ("1,5 sec", "700 ms") lay under the arrows.
+TEST_F(GameConfigTest, EveryValueShowsWholeBetweenTheArrows)
+{
+    const guitest::AppGlobalFont font(16);
+    ASSERT_TRUE(font.Ok());
+    Instances({{"WHEEL_1", "WHEEL"}});
+    Open();
+    for (int r = 0; r < TGameConfig::kWheelRows; ++r) {
+        const TStyleSlider* row = panel->GetWheelSelector(0, static_cast<TGameConfig::WheelRow>(r));
+        ASSERT_NE(row, nullptr) << "row " << r;
+        int free = row->getWidth();
+        for (bool left : {true, false})
+            if (const TStyleButton2* arrow = row->GetArrow(left))
+                free -= arrow->getWidth();
+        const gcn::Font* valueFont = row->GetValueLabel()->getFont();
+        ASSERT_NE(valueFont, nullptr);
+        for (int i = 0; i < row->GetItemCount(); ++i) {
+            const std::string& caption = row->GetItem(i).mCaption;
+            EXPECT_LE(valueFont->getWidth(caption), free)
+                << "row " << r << " (" << row->mpCaptionLine1->getCaption() << "): \"" << caption << "\"";
+        }
     }
 }
 

@@ -168,6 +168,12 @@ TEST_F(KeyProgramming, EachKeyStateShowsItsSlotAndFields)
     Present(kMasterValue);
     ASSERT_EQ(keys->GetKeyNumber(), 1);
     Open();
+    // The name's caption stands inside the panel, left of its field (it began 40 pixels left of
+    // the panel, cut).
+    const TStyleLabel* nameCaption = panel->GetNameField()->GetCaptionLabel();
+    ASSERT_NE(nameCaption, nullptr);
+    EXPECT_GE(nameCaption->getX(), 0);
+    EXPECT_LE(nameCaption->getX() + nameCaption->getWidth(), panel->GetNameField()->getX());
     Remove();
     // No key: slots 1 and 3 programmed.
     Press(*panel, "btn15");   // slot 2

@@ -20,6 +20,7 @@
 #include "support/fwk/WaitFor.h"
 #include "support/game/GameTestApp.h"
 #include "support/game/MasterSim.h"
+#include "support/gui/AppGlobalFont.h"
 #include "support/gui/HiddenScreen.h"
 
 #include <guichan/actionevent.hpp>
@@ -369,17 +370,40 @@ TEST_F(GameControl, TheMastersLogIsPrintedIntoTheConsole)
     EXPECT_FALSE(panel->GetConsoleSurface()->isVisible());
 }
 
+// The console's rectangle inside the panel: what fits stays, what runs past the panel's right or
+// bottom edge moves left (never over the buttons' column) and is cut.
+TEST(GameControlConsole, TheScreensRectangleIsKeptInsideThePanelBesideTheButtons)
+{
+    using Rect = machine::TTmpPanel::Rect;
+    struct Case {
+        const char* what;
+        Rect wanted;
+        int panelW, panelH;
+        Rect expected;
+    } cases[] = {
+        {"a rectangle that fits", {500, 10, 200, 300}, 820, 1024, {500, 10, 200, 300}},
+        {"1280's past the right edge", {806, 99, 474, 860}, 820, 1024, {410, 99, 410, 860}},
+        {"1920's past the right edge", {1110, 128, 472, 880}, 820, 1024, {410, 128, 410, 880}},
+        {"the small screen's in a narrower, lower panel", {604, 0, 420, 768}, 718, 600, {410, 0, 308, 600}},
+        {"below the panel's bottom", {500, 700, 200, 400}, 820, 768, {500, 700, 200, 68}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rect r = machine::TTmpPanel::FitInto(c.wanted, c.panelW, c.panelH, 410);
+        EXPECT_EQ(r.x, c.expected.x);
+        EXPECT_EQ(r.y, c.expected.y);
+        EXPECT_EQ(r.w, c.expected.w);
+        EXPECT_EQ(r.h, c.expected.h);
+    }
+}
+
 // The shown panel at 1920 x 1080 where the setup menu puts it, with the master's lines in the
 // console beside the buttons: written as a picture for a person to look at, and the console's
 // rectangle (the panel's place plus the 1920 rectangle) holds its text.
 TEST_F(GameControl, ThePanelWithTheMastersLogPicture)
 {
-    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
-    ASSERT_NE(font, nullptr);
-    gcn::Widget::setGlobalFont(font.get());
-    struct GlobalFontBack {
-        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
-    } fontBack;
+    const guitest::AppGlobalFont font(16);
+    ASSERT_TRUE(font.Ok());
     screen.canvas = std::make_unique<guitest::Canvas>(1920, 1080);
     ASSERT_TRUE(screen.canvas->Ok());
     graphics.setTarget(screen.canvas->Renderer(), 1920, 1080);
@@ -399,10 +423,15 @@ TEST_F(GameControl, ThePanelWithTheMastersLogPicture)
     ASSERT_EQ(panel->GetConsoleSurface()->GetConsole()->Visible, CON_OPEN);
     const guitest::Shot shot = screen.canvas->Capture();
     EXPECT_FALSE(shot.Save("game_control_console_1920").empty());
-    const machine::TTmpPanel::Rect r = machine::TTmpPanel::RectFor(1920);
-    const SDL_Rect console{kPanelX + r.x, r.y, r.w, r.h};
+    // The console stands inside the panel right of the buttons (the 1920 rectangle taken from the
+    // panel's corner ran 316 pixels past the screen's right edge) and keeps the rectangle's top.
+    const machine::TTmpPanel* surface = panel->GetConsoleSurface();
+    const SDL_Rect console{kPanelX + surface->getX(), surface->getY(), surface->getWidth(), surface->getHeight()};
+    EXPECT_GE(console.x, kPanelX + 400) << "the console beside the buttons: " << console;
+    EXPECT_LE(console.x + console.w, kPanelX + 820) << "the console inside the panel: " << console;
+    EXPECT_EQ(console.y, machine::TTmpPanel::RectFor(1920).y);
     const SDL_Rect ink = guitest::InkBox(shot, background, 8, &console);
-    EXPECT_GT(ink.w, r.w / 2) << "the console's lines across its rectangle: " << ink;
+    EXPECT_GT(ink.w, console.w / 2) << "the console's lines across its rectangle: " << ink;
     EXPECT_GE(ink.h, 10 * 16) << ink;
     const SDL_Rect buttons{kPanelX + 50, 100, 350, 480};
     EXPECT_GT(guitest::InkBox(shot, background, 8, &buttons).w, 0) << "the command buttons";

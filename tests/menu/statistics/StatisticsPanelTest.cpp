@@ -207,6 +207,19 @@ TEST_F(StatisticsPanel, RefreshesOnTheFirstFrameThenEveryFifteenSeconds)
     EXPECT_EQ(bar.maximum, 37);
     EXPECT_EQ(bar.values, results) << "every result, oldest first";
     EXPECT_EQ(bar.renders, 1);
+    // Every cell stands inside the table, the pairs side by side (the second pair's shares once ran
+    // past the table's right edge, cut).
+    const TStyleListBox* table = panel->GetTable();
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 19; ++row) {
+            const TLBCell* cell = table->GetCell(column, row);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_LE(cell->getX() + cell->getWidth(), table->getWidth()) << "column " << column << " row " << row;
+            if (column > 0) {
+                const TLBCell* before = table->GetCell(column - 1, row);
+                EXPECT_EQ(cell->getX(), before->getX() + before->getWidth()) << "column " << column << " row " << row;
+            }
+        }
 
     SeedResults({7}, 38, "STATS_A");
     clock.Advance(TStatisticsPanel::kRefreshMs);

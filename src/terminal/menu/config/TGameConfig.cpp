@@ -115,6 +115,11 @@ struct Row {
     int x, y, width, captionWidth;
     int mask;
 };
+// The blow intervals' selectors ("From" and "To" on one line): 110 wide, their values ("1,5 sec",
+// "700 ms") lay under the two 40-pixel arrows; 150 leaves them 70, and the line still ends (at 480)
+// before the preset buttons at 492.
+constexpr int kIntervalW = 150;
+constexpr int kToX = 150 + kIntervalW;
 // The wheel section's selectors in the order of creation (TGameConfig::WheelRow).
 const Row kRows[TGameConfig::kWheelRows] = {
     {"DEMO_TIME", "Demo time", "0", 745, "Demo Time", 0, 150, 250, 150, kMaskAll},
@@ -125,12 +130,12 @@ const Row kRows[TGameConfig::kWheelRows] = {
     {"BLOW_AT_LAST_WIN_NUMBER", "Blow at last win number", "1", 1602, "Blow When Wheel At", 0, 454, 250, 150,
      kMaskAll},
     {"BLOW_TIMES_PRESET", "Blow times preset", "0", 1603, "Interval select", 0, 492, 250, 150, kMaskAll},
-    {"BLOW_TIME_0_MAX", "Blow time 0 max", "1500", 1604, "To", 260, 530, 110, 30, kMaskAll},
-    {"BLOW_TIME_0_MIN", "Blow time 0 min", "700", 1605, "Short Interval  From", 0, 530, 110, 150, kMaskAll},
-    {"BLOW_TIME_1_MAX", "Blow time 1 max", "2100", 1604, "To", 260, 568, 110, 30, kMaskAll},
-    {"BLOW_TIME_1_MIN", "Blow time 1 min", "1300", 1606, "Medium Interval  From", 0, 568, 110, 150, kMaskAll},
-    {"BLOW_TIME_2_MAX", "Blow time 2 max", "2800", 1604, "To", 260, 606, 110, 30, kMaskAll},
-    {"BLOW_TIME_2_MIN", "Blow time 2 min", "1900", 1607, "Long Interval  From", 0, 606, 110, 150, kMaskAll},
+    {"BLOW_TIME_0_MAX", "Blow time 0 max", "1500", 1604, "To", kToX, 530, kIntervalW, 30, kMaskAll},
+    {"BLOW_TIME_0_MIN", "Blow time 0 min", "700", 1605, "Short Interval  From", 0, 530, kIntervalW, 150, kMaskAll},
+    {"BLOW_TIME_1_MAX", "Blow time 1 max", "2100", 1604, "To", kToX, 568, kIntervalW, 30, kMaskAll},
+    {"BLOW_TIME_1_MIN", "Blow time 1 min", "1300", 1606, "Medium Interval  From", 0, 568, kIntervalW, 150, kMaskAll},
+    {"BLOW_TIME_2_MAX", "Blow time 2 max", "2800", 1604, "To", kToX, 606, kIntervalW, 30, kMaskAll},
+    {"BLOW_TIME_2_MIN", "Blow time 2 min", "1900", 1607, "Long Interval  From", 0, 606, kIntervalW, 150, kMaskAll},
     {"MOTOR_SPEED_BETS_OPEN_1", "Motor speed bets open 1", "0", 1608, "Bets Open Wheel Speed", 410, 150, 250, 130,
      kMaskAll},
     {"MOTOR_SPEED_BETS_CLOSING", "Motor speed bets closing", "2", 1609, "Bets Closing Wheel Speed", 410, 188, 250,

@@ -76,7 +76,9 @@ TKeyProgramm::TKeyProgramm(gcn::Container* parent, int x, int y, int width, int 
     mpCodeCaption->setAlignment(gcn::Graphics::RIGHT);
     mpCode = AddLabel("000-000-000-000-000-000", 120, 252, 450, 23, kProgramCaptionWhite);
     mpCode->setAlignment(gcn::Graphics::LEFT);
-    mpName = AddParamEdit("Key name ", nullptr, 110, 290, 160, 23, 0, 150);
+    // The name's caption ends where the code's does (at 110); 150 wide it began 40 pixels left of
+    // the panel.
+    mpName = AddParamEdit("Key name ", nullptr, 110, 290, 160, 23, 0, 100);
     if (TAdminKeySystem* keys = Keys())
         mpName->SetText(keys->GetKeyDescription(1));
 

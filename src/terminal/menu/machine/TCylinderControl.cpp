@@ -55,6 +55,9 @@ constexpr ButtonRow kButtons[17] = {
 };
 constexpr size_t kCupolaButtons = 3;
 constexpr size_t kFirstSpeed = 9;
+// The buttons' column ends at 400 (and the titles and the status list with it); the console
+// starts right of it.
+constexpr int kConsoleLeft = 410;
 
 const char* const kStatusCaptions[15] = {"",        "BLOW:",    "BALL:",  "COVER:",   "DOOR:",
                                          "",        "SLOT :",   "SLOT/S:", "M.REG:",  "M.SPEED:",
@@ -76,13 +79,14 @@ TCylinderControl::TCylinderControl(gcn::Container* parent, int x, int y, int wid
     : TSetupBase(parent, x, y, width, height), mLinks(std::move(links))
 {
     mNoRefreshOnShow = true;
-    // The console of the master's log, where the screen size puts it.
+    // The console of the master's log, where the screen size puts it, kept inside the panel beside
+    // the buttons: the screen's rectangle taken from the panel's corner ran half off the screen.
     int screenW = 0;
     if (gApplication != nullptr) {
         wsfwk_sdl2::TAppParam* p = gApplication->GetParam("ScreenW", 15);
         screenW = p != nullptr ? static_cast<int>(p->AsInt(0)) : 0;
     }
-    const TTmpPanel::Rect r = TTmpPanel::RectFor(screenW);
+    const TTmpPanel::Rect r = TTmpPanel::FitInto(TTmpPanel::RectFor(screenW), width, height, kConsoleLeft);
     mpConsoleSurface = new TTmpPanel(this, r.x, r.y, r.w, r.h);
     mpConsoleSurface->setVisible(false);
     mpConsoleSurface->OpenConsole(MyUtils::GetResourcePath() + "/ConsoleFont.png");

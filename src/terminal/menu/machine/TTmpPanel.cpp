@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace machine {
@@ -37,6 +38,16 @@ TTmpPanel::Rect TTmpPanel::RectFor(int screenWidth)
     if (screenWidth == 1920)
         return {1110, 128, 472, 880};
     return {604, 0, 420, 768};
+}
+
+TTmpPanel::Rect TTmpPanel::FitInto(const Rect& wanted, int panelWidth, int panelHeight, int left)
+{
+    Rect r = wanted;
+    r.w = std::max(0, std::min(r.w, panelWidth - left));
+    r.x = std::max(left, std::min(r.x, panelWidth - r.w));
+    r.y = std::max(0, std::min(r.y, panelHeight));
+    r.h = std::max(0, std::min(r.h, panelHeight - r.y));
+    return r;
 }
 
 bool TTmpPanel::OpenConsole(const std::string& fontFile)

@@ -42,6 +42,11 @@ public:
         int x, y, w, h;
     };
     static Rect RectFor(int screenWidth);
+    // The rectangle moved and cut so that it lies inside a panel of the given size and right of its
+    // first `left` columns (where the panel keeps its buttons): a rectangle made for the screen would
+    // otherwise run past the panel's and the screen's right edge, since the panel itself stands
+    // away from the screen's left edge. What fits stays where it is.
+    static Rect FitInto(const Rect& wanted, int panelWidth, int panelHeight, int left);
 
 private:
     ConsoleInfo* mpConsole = nullptr;

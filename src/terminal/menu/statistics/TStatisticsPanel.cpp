@@ -167,13 +167,20 @@ void TStatisticsPanel::UpdateTable()
 {
     const bool doubleZero = DoubleZero();
     const std::vector<ShareCell> cells = WinShares(mShown, doubleZero, IntParam("SYSTEM_CURRENCY_DECIMAL_PLACES", 2));
+    // Each pair (number 50, share 70) starts where the one before it ends: the table's own even
+    // columns of 60 put the second pair's shares 10 pixels past the table's right edge.
+    constexpr int kNumberW = 50;
+    constexpr int kShareW = 70;
     for (size_t n = 0; n < cells.size(); ++n) {
         const int column = n < 19 ? 0 : 2;
         const int row = static_cast<int>(n % 19);
-        mpNumberTable->SetCellWidth(column, row, 50);
+        const int pairX = (column / 2) * (kNumberW + kShareW);
+        mpNumberTable->SetCellX(column, row, pairX);
+        mpNumberTable->SetCellX(column + 1, row, pairX + kNumberW);
+        mpNumberTable->SetCellWidth(column, row, kNumberW);
         mpNumberTable->SetCellText(column, row, cells[n].number, 0);
         mpNumberTable->SetCellAlignment(column, row, gcn::Graphics::RIGHT);
-        mpNumberTable->SetCellWidth(column + 1, row, 70);
+        mpNumberTable->SetCellWidth(column + 1, row, kShareW);
         mpNumberTable->SetCellText(column + 1, row, cells[n].share, 0);
         mpNumberTable->SetCellAlignment(column + 1, row, gcn::Graphics::LEFT);
     }
