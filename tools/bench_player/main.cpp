@@ -8,7 +8,9 @@
 //   live      CPU per frame drawn with every frame drawn (a pixel that changes in every frame keeps
 //             the screen live), against the bare program's CPU per frame;
 //   idle      CPU per wall second of the player screen while nothing changes (the master paused
-//             during betting), against the bare program's CPU per wall second;
+//             during betting, the pots PALVIN and PALVIN2 roll up at the start at their value),
+//             against the bare program's CPU per wall second; what still changed from frame to
+//             frame is listed;
 //             The same idle screen again, composed on marked changes only (SetComposeOnMarks):
 //             its CPU, its composed frames and the changes nobody marked that were found.
 //   presses   a left mouse press on a number of the board, sent to the X server with the test
@@ -29,7 +31,7 @@
 //   station_bench_player [Google Benchmark options]
 // BENCH_PLAYER_LAYOUT=SIVRO: the SIVRO player screen at 1280x1024 (the bare program at that size too;
 // its mid-round figure taken during betting with bets on the table, the start button blinking and
-// the pots rolling; no press figures: its window is stretched over the display);
+// the pots rolling; on a display of that size; no press figures);
 // BENCH_PLAYER_LAYOUT=TREVIX: the TREVIX player screen at 1280x1024, measured as SIVRO's (both pot
 // displays on); besides, during betting with a bet put on and taken off the table every 300 ms (the
 // credit and bet meters counting both ways) and the two pots growing and rolling, once with the
@@ -48,7 +50,8 @@
 // this program per layout (BENCH_PLAYER_BRIEF=1: a round without the presses, the console, the
 // screen composed on marks and the mid-round figures), as one table beside the goals;
 // BENCH_PLAYER_ROUNDS: rounds (default 3); BENCH_PLAYER_SECONDS: length of each CPU measurement
-// (default 10); BENCH_PLAYER_PRESSES: presses per round (default 20).
+// (default 10); BENCH_PLAYER_PRESSES: presses per round (default 20); BENCH_PLAYER_LAYERS: the live
+// frame's largest copies and fills listed (default 12).
 #include "ProcessClock.h"
 #include "ChildProgram.h"
 
@@ -380,7 +383,8 @@ public:
                       "(window %.2f M)\n",
                       frame.Commands().size(), entries.size(), opaque / 1e6, blended / 1e6, kWidth * kHeight / 1e6);
         out += head;
-        for (size_t i = 0; i < entries.size() && i < 12; ++i)
+        const size_t listed = static_cast<size_t>(EnvInt("BENCH_PLAYER_LAYERS", 12));
+        for (size_t i = 0; i < entries.size() && i < listed; ++i)
             out += "               " + entries[i].text + "\n";
         std::lock_guard<std::mutex> guard(layersLock);
         layers = out;
@@ -619,9 +623,11 @@ struct Installation {
 
     // The own-size layouts on a display of their size: the station's window is not stretched (a
     // resize of the window reaches the renderer from the main thread) and matches the bare one's.
-    stationtest::PrivateDisplay display{OwnSizeLayout() != nullptr ? std::to_string(kWidth) + "x" +
-                                                                         std::to_string(kHeight) + "x24"
-                                                                   : std::string("1920x1080x24")};
+    // SIVRO and TREVIX too: on the larger display their picture was stretched to it, a scaled copy of
+    // every layer that the bare program at their size does not make.
+    stationtest::PrivateDisplay display{OwnSizeLayout() != nullptr || gSivro
+                                            ? std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24"
+                                            : std::string("1920x1080x24")};
     stationtest::TempDir dir{"station-bench-player"};
 
     std::unique_ptr<stationtest::MasterSim> master;
@@ -738,6 +744,8 @@ struct Figures {
     int presses = 0, pressesWithin = 0, pressesInFirstFrame = 0;
     std::string layers;   // the last round's live frame, by layer
     std::string idleChanges;   // the last round's idle screen: what differed from frame to frame
+    std::string idleFacts;     // and what its pots showed at the end
+    Figure potsSettledS;       // the wait for the start's pot roll before the idle figure (+1000: never)
 };
 Figures gFigures;
 
@@ -1489,6 +1497,37 @@ bool ConsoleFigures(BenchStation& app, int seconds, ConsoleResult& out, std::str
 // layout asks each layout for these only).
 bool BriefRound() { return EnvInt("BENCH_PLAYER_BRIEF", 0) > 0; }
 
+// Draw thread: the pots of the layouts that roll them, as the idle screen ends ("" for the others).
+std::string IdleFacts()
+{
+    const std::string layout = BenchLayout();
+    if (layout == "PALVIN2" && TBottomPanelPALVIN2::Current() != nullptr) {
+        const auto& pots = TBottomPanelPALVIN2::Current()->GetPots();
+        return PotFacts({pots.begin(), pots.end()});
+    }
+    if (layout == "PALVIN" && TBottomPanelPALVIN::Current() != nullptr)
+        return PotFacts({TBottomPanelPALVIN::Current()->GetJackpotCyphers(),
+                         TBottomPanelPALVIN::Current()->GetJackpotCyphersDisabled()});
+    return "";
+}
+
+// Draw thread: every pot shown stands at its value (true for the layouts without them).
+bool PotsSettled()
+{
+    std::vector<TStyleCyphers2*> pots;
+    const std::string layout = BenchLayout();
+    if (layout == "PALVIN2" && TBottomPanelPALVIN2::Current() != nullptr)
+        for (TStyleCyphers2* pot : TBottomPanelPALVIN2::Current()->GetPots())
+            pots.push_back(pot);
+    if (layout == "PALVIN" && TBottomPanelPALVIN::Current() != nullptr)
+        pots = {TBottomPanelPALVIN::Current()->GetJackpotCyphers(),
+                TBottomPanelPALVIN::Current()->GetJackpotCyphersDisabled()};
+    for (TStyleCyphers2* pot : pots)
+        if (pot != nullptr && pot->GetWidget()->isVisible() && pot->GetDisplayedValue() != pot->GetValue())
+            return false;
+    return true;
+}
+
 // One round: the bare program, then one station start with its live, idle and press figures.
 bool Round(int seconds, int presses, std::string& error)
 {
@@ -1535,9 +1574,21 @@ bool Round(int seconds, int presses, std::string& error)
             if (presented > 0 && bareFps > 0)
                 f.liveCpuPerFrameRatio.Add((cpu / presented) / (bareCpu / bareFps));
 
-            // Nothing changes: the master holds the round where it is.
+            // Nothing changes: the master holds the round where it is, and the pots the start shows
+            // counting up to their value (a digit a frame, by design) have got there.
             Install().master->Control("pause");
             SleepMs(1000);
+            {
+                const auto from = Clock::now();
+                bool settled = false;
+                WaitUntil(
+                    [&] {
+                        OnDrawThread(app, [&] { settled = PotsSettled(); });
+                        return settled;
+                    },
+                    90000);
+                f.potsSettledS.Add(Ms(from, Clock::now()) / 1000.0 + (settled ? 0 : 1000));
+            }
             gui.traceChanges = true;
             MeasureCpu(app, seconds, cpu, presented, composed);
             gui.traceChanges = false;
@@ -1552,6 +1603,7 @@ bool Round(int seconds, int presses, std::string& error)
                     f.idleChanges += "idle change    " + std::to_string(top[i].first) + " frames: " + top[i].second + "\n";
                 gui.changes.clear();
             }
+            OnDrawThread(app, [&] { f.idleFacts = IdleFacts(); });
             f.idleCpu.Add(cpu);
             f.idleFps.Add(presented);
             f.idleComposedFps.Add(composed);
@@ -1738,13 +1790,13 @@ int RunAllLayouts()
                 setenv("BENCH_PLAYER_LAYOUT", key, 1);
                 setenv("BENCH_PLAYER_BRIEF", "1", 1);
             },
-            false);
+            true);
         const size_t at = run.output.find("SUMMARY ");
         if (at == std::string::npos) {
             ++failed;
-            const size_t error = run.output.find("ERROR OCCURRED");
-            std::printf("%-8s no figures%s%s\n", key, error == std::string::npos ? "" : ": ",
-                        error == std::string::npos ? "" : run.output.substr(error, run.output.find('\n', error) - error).c_str());
+            // What the child said last (its benchmark's error, or why it stopped).
+            const std::string tail = run.output.size() > 400 ? run.output.substr(run.output.size() - 400) : run.output;
+            std::printf("%-8s no figures (exit status %d): %s\n", key, run.status, tail.c_str());
             std::fflush(stdout);
             continue;
         }
@@ -1919,6 +1971,9 @@ int main(int argc, char** argv)
         std::printf("%s", f.layers.c_str());
     if (!f.idleChanges.empty())
         std::printf("%s", f.idleChanges.c_str());
+    if (!f.idleFacts.empty())
+        std::printf("idle seen      %s; the pots settled %s s after the live figure (+1000: never)\n",
+                    f.idleFacts.c_str(), f.potsSettledS.Text("%.1f").c_str());
     if (!f.pressComposingMs.Empty())
         std::printf("chip frame     composing %s ms, drawing %s ms, presenting %s ms (medians)\nRATIO press to chip "
                     "frame median / the bare program's time per frame in the same round: %s\n",
