@@ -1808,6 +1808,10 @@ int RunAllLayouts()
                     live.c_str(), mark(MedianOf(live), 1.5), idle.c_str(), mark(MedianOf(idle), 1.0), start.c_str(),
                     mark(MedianOf(start), 2.0), SummaryValue(line, "idle_fps").c_str(),
                     SummaryValue(line, "load").c_str());
+        // What kept its idle screen changing, as the child found it.
+        for (const char* prefix : {"\nidle change", "\nidle seen"})
+            for (size_t from = run.output.find(prefix); from != std::string::npos; from = run.output.find(prefix, from + 1))
+                std::printf("         %s\n", run.output.substr(from + 1, run.output.find('\n', from + 1) - from - 1).c_str());
         std::fflush(stdout);
     }
     std::printf("(min/median/max over the rounds; ! marks a median that misses its goal)\n");
