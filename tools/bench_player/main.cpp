@@ -410,9 +410,10 @@ public:
                 if (c.texture != nullptr)
                     SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
                 char text[200];
-                std::snprintf(text, sizeof text, "command %zu of %zu: kind %d texture %dx%d to %d,%d %dx%d alpha %d%s",
-                              i, now.size(), static_cast<int>(c.kind), tw, th, c.destination.x + c.viewport.x,
-                              c.destination.y + c.viewport.y, c.destination.w, c.destination.h, c.a,
+                // By the texture and its place only: a bar that shrinks frame by frame is one entry.
+                std::snprintf(text, sizeof text, "command %zu: kind %d texture %dx%d to %d,%d alpha %d%s", i,
+                              static_cast<int>(c.kind), tw, th, c.destination.x + c.viewport.x,
+                              c.destination.y + c.viewport.y, c.a,
                               i < mPrevious.size() && c.texture == mPrevious[i].texture &&
                                       c.version != mPrevious[i].version
                                   ? " (new texture content)"
