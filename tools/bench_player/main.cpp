@@ -411,9 +411,10 @@ public:
                     SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
                 char text[200];
                 // By the texture and its place only: a bar that shrinks frame by frame is one entry.
-                std::snprintf(text, sizeof text, "command %zu: kind %d texture %dx%d to %d,%d alpha %d%s", i,
-                              static_cast<int>(c.kind), tw, th, c.destination.x + c.viewport.x,
-                              c.destination.y + c.viewport.y, c.a,
+                // A texture already gone when the frame is noted (0x0) was made for this frame alone.
+                std::snprintf(text, sizeof text, "command %zu: kind %d texture %dx%d to %d,%d size %dx%d alpha %d%s",
+                              i, static_cast<int>(c.kind), tw, th, c.destination.x + c.viewport.x,
+                              c.destination.y + c.viewport.y, c.destination.w, c.destination.h, c.a,
                               i < mPrevious.size() && c.texture == mPrevious[i].texture &&
                                       c.version != mPrevious[i].version
                                   ? " (new texture content)"
@@ -1318,8 +1319,11 @@ std::string PotFacts(const std::vector<TStyleCyphers2*>& pots)
     for (TStyleCyphers2* pot : pots) {
         if (pot == nullptr || !pot->GetWidget()->isVisible())
             continue;
+        const SDL_Rect drawn = pot->GetDrawnRect();
         text += (text.empty() ? "" : ", ") + std::to_string(pot->GetValue()) + "/" +
-                std::to_string(pot->GetDisplayedValue());
+                std::to_string(pot->GetDisplayedValue()) + " (composed " + std::to_string(pot->GetComposeCount()) +
+                " times, drawn " + std::to_string(drawn.w) + "x" + std::to_string(drawn.h) + " at " +
+                std::to_string(drawn.x) + "," + std::to_string(drawn.y) + ")";
     }
     return text.empty() ? "no pot shown" : "pots kept/displayed " + text;
 }
@@ -1506,9 +1510,12 @@ std::string IdleFacts()
         const auto& pots = TBottomPanelPALVIN2::Current()->GetPots();
         return PotFacts({pots.begin(), pots.end()});
     }
-    if (layout == "PALVIN" && TBottomPanelPALVIN::Current() != nullptr)
-        return PotFacts({TBottomPanelPALVIN::Current()->GetJackpotCyphers(),
-                         TBottomPanelPALVIN::Current()->GetJackpotCyphersDisabled()});
+    if (layout == "PALVIN" && TBottomPanelPALVIN::Current() != nullptr) {
+        TBottomPanelPALVIN* panel = TBottomPanelPALVIN::Current();
+        auto shown = [](TPanelBase* box) { return box != nullptr && box->isVisible() ? "shown" : "hidden"; };
+        return PotFacts({panel->GetJackpotCyphers(), panel->GetJackpotCyphersDisabled()}) + "; jackpot box " +
+               shown(panel->GetJackpotBox()) + ", disabled box " + shown(panel->GetJackpotBoxDisabled());
+    }
     return "";
 }
 
