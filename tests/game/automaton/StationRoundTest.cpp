@@ -21,6 +21,8 @@
 #include "fwk/platform/TimeSource.h"
 #include "game/automaton/TGameSA.h"
 #include "game/bets/BoardGrid.h"
+#include "game/bets/TBets.h"
+#include "game/credit/TBalanceManager.h"
 #include "game/client/TRaravizeStandaloneClient.h"
 #include "game/master/MasterLink.h"
 #include "support/db/TestDatabase.h"
@@ -100,6 +102,96 @@ protected:
         return false;
     }
 
+    // The round station in this process on a link to the simulator; false (with the log's lines as
+    // failures) when a module did not load.
+    bool BuildStation()
+    {
+        link = MakeMasterLink("127.0.0.1", RoundSim().GamePort());
+        stationtest::AnswerEndOfRound(*app);
+        stationtest::CapturedLog log;
+        const std::string failed = stationtest::BuildRoundStation(*app, link, modules);
+        if (!failed.empty())
+            for (const auto& line : log.Lines())
+                ADD_FAILURE() << line.second;
+        EXPECT_EQ(failed, "");
+        return failed.empty();
+    }
+    // Polls the automaton and hands its actions on until the condition holds (real time: the link
+    // notices the master's silence and its return on its own clock).
+    bool PollWhileWaiting(const std::function<bool()>& condition)
+    {
+        return WaitUntil(
+            [&] {
+                modules.sa->Poll();
+                app->ProcessPostedActions();
+                app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
+                app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN_END);
+                return condition();
+            },
+            30000);
+    }
+    // A round with bets of 10 on 17 and 7 on 20 from a credit of 1000; the master falls silent while
+    // the bets are open or, with closed, after the close of bets (when they were debited), and comes
+    // back playing another round: the round of the outage was never played. The station is followed
+    // into the next round; the amounts the player was told were given back are returned.
+    std::vector<int64_t> OutageDropsTheRound(bool closed)
+    {
+        std::vector<int64_t> amounts;
+        if (!BuildStation())
+            return amounts;
+        stationtest::ActionLog told(*app, {"ClientBetsGivenBack"});
+        Check check;
+        Give(*db, station, 1000);
+        modules.client->RefreshCredits(true);
+        const int64_t game = NewGame();
+        EXPECT_TRUE(WaitUntil([&] { return whclient_IsConnected(link.get()); })) << "never connected to the master";
+        Master(22, game);
+        EXPECT_TRUE(PollTo("AllowBets")) << modules.sa->GetCurrentState()->GetName();
+        int x = -1, y = -1;
+        bets::GetNumberSpot(17, false, &x, &y);
+        EXPECT_EQ(modules.client->AddBet(x, y, 10), 0);
+        bets::GetNumberSpot(20, false, &x, &y);
+        EXPECT_EQ(modules.client->AddBet(x, y, 7), 0);
+        if (closed) {
+            Master(24, game);
+            EXPECT_TRUE(PollTo("BetsClosing"));
+            Master(30, game);
+            EXPECT_TRUE(PollTo("CloseBets"));
+            EXPECT_EQ(Facts(check, station, game).betTransfers, 17);
+            EXPECT_EQ(Balance(check, station), 983);
+        }
+
+        RoundSim().Control("silence", "[true, \"close\", \"game\"]");
+        EXPECT_TRUE(PollWhileWaiting([&] { return !whclient_IsConnected(link.get()); }))
+            << "the link never gave the master up";
+        EXPECT_TRUE(PollWhileWaiting([&] { return modules.sa->GetCurrentState()->GetName() == "RPC_Error"; }))
+            << modules.sa->GetCurrentState()->GetName();
+        EXPECT_TRUE(told.Drain().empty()) << "nothing is given back while the master is away";
+
+        // Back: the round of the outage was dropped (it has no number) and the next one is open.
+        RoundSim().Control("set_game", "[" + std::to_string(game + 1) + ", -1]");
+        RoundSim().Control("set_phase", "[22]");
+        RoundSim().Control("silence", "[false, \"close\", \"game\"]");
+        EXPECT_TRUE(PollWhileWaiting([&] { return Facts(check, station, game + 1).registered == 1; }))
+            << "the station never reached the master's next round; it stands in "
+            << modules.sa->GetCurrentState()->GetName();
+        // More passes of the betting state: a notice belongs to the recovery, not to each pass.
+        EXPECT_TRUE(PollTo("AllowBets"));
+        for (int i = 0; i < 20; ++i)
+            modules.sa->Poll();
+        for (const auto& [name, amount] : told.Drain())
+            amounts.push_back(amount);
+
+        EXPECT_EQ(Balance(check, station), 1000) << "the bets' credit is back, no more and no less";
+        EXPECT_EQ(modules.client->GetBalanceManager()->GetAvailableCredits().Sum(), 1000) << "and shown as credit";
+        EXPECT_EQ(modules.bets->GetTotalBet(), 0) << "no chip of the dropped round is left on the board";
+        const RoundFacts dropped = Facts(check, station, game);
+        EXPECT_EQ(dropped.registered, 0) << "the dropped round is left";
+        EXPECT_EQ(dropped.savedRows, 0) << "its saved bets cannot be given back a second time";
+        EXPECT_EQ(NetFromGame(check, station), Balance(check, station)) << "nothing lost or doubled";
+        return amounts;
+    }
+
     MyUtils::RecordingCommandRunner commands;
     std::unique_ptr<stationtest::GameTestApp> app;
     std::string station;
@@ -110,16 +202,7 @@ protected:
 
 TEST_F(StationRoundTest, AFullRoundLeavesItsRowsTransfersAndMeters)
 {
-    link = MakeMasterLink("127.0.0.1", RoundSim().GamePort());
-    stationtest::AnswerEndOfRound(*app);
-    {
-        stationtest::CapturedLog log;
-        const std::string failed = stationtest::BuildRoundStation(*app, link, modules);
-        if (!failed.empty())
-            for (const auto& line : log.Lines())
-                ADD_FAILURE() << line.second;
-        ASSERT_EQ(failed, "");
-    }
+    ASSERT_TRUE(BuildStation());
     Give(*db, station, 1000);
     modules.client->RefreshCredits(true);
     Check check;
@@ -152,6 +235,19 @@ TEST_F(StationRoundTest, AFullRoundLeavesItsRowsTransfersAndMeters)
     ASSERT_TRUE(PollTo("New Game Init"));
     EXPECT_EQ(Facts(check, station, game).registered, 0);
     EXPECT_EQ(Meter(check, station, TRaravizeStandaloneClient::kGamesWon), 1);
+}
+
+// The bets of a round the master dropped during its outage go back to the player's credit exactly,
+// and the player is told once, with their amount: bets debited at the close of bets, and bets still
+// open when the master fell silent (on the board, never debited).
+TEST_F(StationRoundTest, BetsDebitedBeforeTheMastersOutageAreGivenBackAndThePlayerToldOnce)
+{
+    EXPECT_EQ(OutageDropsTheRound(true), (std::vector<int64_t>{17}));
+}
+
+TEST_F(StationRoundTest, BetsStillOpenWhenTheMasterFellSilentAreGivenBackAndThePlayerToldOnce)
+{
+    EXPECT_EQ(OutageDropsTheRound(false), (std::vector<int64_t>{17}));
 }
 
 TEST_F(StationRoundTest, AStationKilledBetweenCloseOfBetsAndPayInPaysTheRoundOnceAfterItsRestart)

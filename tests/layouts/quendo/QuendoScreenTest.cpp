@@ -7,8 +7,11 @@
 
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleCyphers2.h"
+#include "gui/comp/TStyleGlyphLabel.h"
 #include "gui/comp/TStyleRadioButton.h"
 #include "gui/comp/TStyleSprite.h"
+#include "game/bets/TBetStake.h"
+#include "game/bets/TBets.h"
 #include "jackpot/TJackpotClient.h"
 #include "screen/widgets/TStyleLights2.h"
 #include "screen/panels/TJackpotHistoryPanel.h"
@@ -16,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace quendotest {
 namespace {
@@ -179,6 +184,67 @@ TEST_F(QuendoScreen, TheMiniRacetrackLightsOnlyTheWinningPocketAndTheScreenIsDra
     panel->logic();
     after.Save("QUENDO_screen");
     DrawScreen().Save("QUENDO_screen_announcing");
+}
+
+// Where a limit line shows once turned upward about its middle: its drawn rectangle is the line
+// before the turn.
+struct TurnedLine {
+    double top, bottom, left, right;
+};
+
+TurnedLine Turned(const TStyleGlyphLabel& label)
+{
+    const SDL_Rect r = label.GetDrawnRect();
+    const double cx = r.x + r.w / 2.0, cy = r.y + r.h / 2.0;
+    return {cy - r.w / 2.0, cy + r.w / 2.0, cx - r.h / 2.0, cx + r.h / 2.0};
+}
+
+TEST_F(QuendoScreen, TheMinimumBetLineNamesTheHigherMinimumsAndStaysWholeAboveTheMaximum)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int64_t>> minimums;   // bet type, minimum (the straight-up one is 1)
+        const char* text;                                // what the line reads
+        bool fullSize;                                   // drawn without shrinking
+    };
+    const Case cases[] = {
+        {"every type at the straight-up minimum", {}, R"(MIN BET: 0[.,]01 EUR)", true},
+        {"a dozen and an even chance above it",
+         {{7, 3}, {8, 3}, {9, 4}, {10, 4}, {11, 4}},
+         R"(MIN BET: 0[.,]01 EUR \(2:1 0[.,]03, 1:1 0[.,]04\))",
+         true},
+        {"every type far above it",
+         {{2, 12000}, {3, 13000}, {4, 14000}, {6, 16000}, {7, 17000}, {8, 17000}, {9, 19000}, {10, 19000}, {11, 19000}},
+         R"(MIN BET: 0[.,]01 EUR \(17:1 120[.,]00, 11:1 130[.,]00, 8:1 140[.,]00, 5:1 160[.,]00, 2:1 170[.,]00, 1:1 190[.,]00\))",
+         false},
+    };
+    LoadStation();
+    TBetStake* stake = bets->GetCurrentStake();
+    ASSERT_NE(stake, nullptr);
+    MakePanel();
+    client->SetCoefficients(100, 1);   // a credit is a cent
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int type = 1; type <= 11; ++type)
+            stake->SetMinimal(type, 1);
+        for (const auto& [type, minimum] : c.minimums)
+            stake->SetMinimal(type, minimum);
+        panel->OnBetsStakeChange("OnBetsStakeChange", stake);
+        const std::string text = panel->GetMinBetLabel()->GetText();
+        EXPECT_TRUE(std::regex_match(text, std::regex(c.text))) << text;
+
+        DrawScreen();
+        const TurnedLine minimum = Turned(*panel->GetMinBetLabel());
+        const TurnedLine maximum = Turned(*panel->GetMaxBetLabel());
+        EXPECT_GE(minimum.top, 0.0) << "the line's start is on the screen";
+        EXPECT_LE(maximum.bottom, 1080.0);
+        EXPECT_LE(minimum.right, 1920.0) << "on the screen's right edge, not beyond it";
+        EXPECT_LE(minimum.bottom, maximum.top) << "the minimum's line ends above the maximum's";
+        EXPECT_NEAR((minimum.left + minimum.right) / 2, (maximum.left + maximum.right) / 2, 1.0)
+            << "both lines on one column";
+        EXPECT_EQ(panel->GetMinBetLabel()->GetDrawnRect().w == panel->GetMinBetLabel()->GetTextWidth(), c.fullSize)
+            << "only a line longer than the free edge shrinks";
+    }
 }
 
 } // namespace

@@ -51,6 +51,8 @@ public:
         TGPRSConfig::ShowMessage(title, line1, line2, timeoutMs);
     }
     std::string Last() const { return messages.empty() ? "" : messages.back(); }
+    // The fields asked again, as a show asks them.
+    void ReadFieldsAgain() { OnShowBegin(); }
     std::vector<std::string> messages;
 };
 
@@ -411,10 +413,19 @@ TEST_F(MasterConfig, ASlowMasterNeverHoldsTheMainLoop)
 
     // A save returns with its write still out; the field counts as changed until the master took it.
     // The master answers at once now: held back 900 ms the answer could miss the write's 1 s wait
-    // on a loaded machine, and the field would rightly stay changed.
+    // on a loaded machine, and the field would rightly stay changed. A read that missed its own 1 s
+    // wait left its field unreadable, and an unreadable field is rightly never written: the fields
+    // are read again until the master, done with the late answers, has answered them.
     sim->Control("delay", "[\"RunScript\", 0]");
-    whclient_AllowConfigFile(TGPRSConfig::kSmtpHostFile);
     TFileParamEdit* host = panel->GetSmtpField(0);
+    ASSERT_TRUE(stationtest::WaitFor([&] {
+        if (!host->IsReadable()) {
+            panel->ReadFieldsAgain();
+            Settle();
+        }
+        return host->IsReadable();
+    })) << "the fields read once the master answers at once";
+    whclient_AllowConfigFile(TGPRSConfig::kSmtpHostFile);
     host->setText("smtp.slow.example");
     EXPECT_EQ(panel->SaveData(true), 0);
     EXPECT_EQ(panel->PendingJobs(), 1) << "the write is out";

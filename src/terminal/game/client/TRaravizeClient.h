@@ -356,6 +356,9 @@ private:
     std::atomic<bool> mKioskMode{false};
     std::atomic<int64_t> mBetsOpenBalance{-1};
     std::atomic<int64_t> mBetsCloseBalance{-1};
+    // Bets placed but never debited that the last preparation of a round took off the table back
+    // into the credit: a round the recovery gives up tells the player of them (automaton thread).
+    std::atomic<int64_t> mUndebitedBetsReturned{0};
     int mIsDoubleZero = 0;
     int mFirstRegistration = 1;
     std::atomic<bool> mPlayboardLocked{false};

@@ -223,6 +223,12 @@ int TRaravizeClient::RestoreBetsCredit(bool keepOnBoard)
             AddGameEvent("Recover:No bets for game " + std::to_string(gameId) + ".", GameEvent::INFO, 0);
         }
         AddGameEvent("", GameEvent::SEPARATOR, 0);
+        // No saved bets to give back. Bets placed but never debited (the round ended before its
+        // close of bets) went back to the credit when the round was prepared again; with the round
+        // given up they do not come back on the board, and the player is told why the chips went.
+        const int64_t returned = mUndebitedBetsReturned.exchange(0);
+        if (!keepOnBoard && returned > 0)
+            game::PostAction("ClientBetsGivenBack", returned);
         return answer;
     }
 

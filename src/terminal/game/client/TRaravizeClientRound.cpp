@@ -114,8 +114,11 @@ int TRaravizeClient::PrepareNewGame()
     finishedBalance.store(-1);
     tableBetValue.store(0);
     tableWinValue.store(0);
+    mUndebitedBetsReturned.store(0);
     if (mKioskMode.load())
         return 0;
+    if (TBalanceManager* ledger = GetBalanceManager())
+        mUndebitedBetsReturned.store(ledger->GetBets(true).Sum());
     ClearBetCredit();
     if (!mBets)
         return 1;

@@ -59,6 +59,9 @@ public:
     // The wheel video's place (its zoom keeps it there).
     static constexpr int kVideoX = 825, kVideoY = 5, kVideoW = 390, kVideoH = 185;
     static constexpr int kMessageBoxFontDefault = 16;
+    // The minimum bet's box: square, on the maximum's middle column (1770 + 251 / 2), from below the
+    // cash-out row down to just above the maximum's box at 646.
+    static constexpr int kMinBetSide = 421, kMinBetX = 1685, kMinBetY = 219;
 
     TBottomPanelQUENDO(gcn::Container* parent, int x, int y, int width, int height);
     ~TBottomPanelQUENDO() override;
@@ -248,6 +251,9 @@ protected:
     std::string JackpotWinText(int64_t cents) const;
     // The limit labels from the current stake.
     void WriteLimitTexts();
+    // "MIN BET: 0,01 EUR" of the stake's straight-up minimum, followed by the higher minimums of the
+    // other bet types; the straight-up limit alone without a stake.
+    std::string MinBetText(const TBetStake* stake) const;
     // Per frame (TBottomPanelQUENDOFrame.cpp): the jackpot's announcement, the lucky number and its
     // hint, the lucky bet's minimum; the hidden device lines.
     void FrameJackpot(int phase);

@@ -186,11 +186,17 @@ void TBottomPanelQUENDO::WriteLimitTexts()
     if (stake == nullptr)
         return;
     if (plMinBet != nullptr)
-        plMinBet->SetText(quendo::LimitText(Message(1526, "Min Bet"), MoneyOfStake(stake->GetMinimal(1)), GetCurrency()),
-                          0);
+        plMinBet->SetText(MinBetText(stake), 0);
     if (plMaxBet != nullptr)
         plMaxBet->SetText(quendo::LimitText(Message(1527, "Max Bet"), MoneyOfStake(stake->GetLimit(1)), GetCurrency()),
                           0);
+}
+
+std::string TBottomPanelQUENDO::MinBetText(const TBetStake* stake) const
+{
+    return quendo::LimitText(Message(1526, "Min Bet"), MoneyOfStake(stake != nullptr ? stake->GetMinimal(1) : 0),
+                             GetCurrency()) +
+           (stake != nullptr ? HigherMinimumsText(*stake) : std::string());
 }
 
 void TBottomPanelQUENDO::OnMessage(const std::string& name, void* value)

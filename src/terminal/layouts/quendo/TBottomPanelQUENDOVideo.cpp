@@ -8,6 +8,7 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleGlyphLabel.h"
 #include "gui/gcn/TImage.h"
+#include "gui/gcn/TWidgetExtra.h"
 #include "layouts/quendo/QuendoParams.h"
 #include "layouts/quendo/QuendoRules.h"
 #include "screen/panels/TLastGames.h"
@@ -28,17 +29,26 @@ void TBottomPanelQUENDO::MakeLimitLabels()
 {
     // The straight-up limits of the stake current now; the stake-change handler writes them again.
     const TBetStake* stake = CurrentStake();
-    const int64_t minimal = stake != nullptr ? stake->GetMinimal(1) : 0;
     const int64_t maximal = stake != nullptr ? stake->GetLimit(1) : 0;
-    auto limit = [this](int y, const std::string& text, const char* name) {
-        TStyleGlyphLabel* label = GlyphLabel(this, 1770, y, 251, 251, text, "/Fonts/HelveticaBold15px_Malfunction", name);
+    // A square box: the text, centred in it and turned about its middle, stays on the box's middle
+    // column whatever its length.
+    auto limit = [this](int x, int y, int side, const std::string& text, const char* name) {
+        TStyleGlyphLabel* label =
+            GlyphLabel(this, x, y, side, side, text, "/Fonts/HelveticaBold15px_Malfunction", name);
         label->SetAlignment(4);
         label->SetAngle(270.0);   // read upward along the screen's right edge
+        // Only the turned line shows of the box; a touch anywhere else in it is the board's.
+        label->setMouseHitMode(gcn::HIT_NOTHING);
         label->setVisible(true);
         return label;
     };
-    plMinBet = limit(445, quendo::LimitText(Message(1526, "Min Bet"), MoneyOfStake(minimal), GetCurrency()), "plMinBet");
-    plMaxBet = limit(646, quendo::LimitText(Message(1527, "Max Bet"), MoneyOfStake(maximal), GetCurrency()), "plMaxBet");
+    // The minimums of the other bet types follow the straight-up one: the minimum's line reaches up
+    // the free edge above the maximum's box (on the same middle column), and a longer one shrinks
+    // into it rather than run into the maximum or off the screen.
+    plMinBet = limit(kMinBetX, kMinBetY, kMinBetSide, MinBetText(stake), "plMinBet");
+    plMinBet->SetFitToSize(true);
+    plMaxBet = limit(1770, 646, 251, quendo::LimitText(Message(1527, "Max Bet"), MoneyOfStake(maximal), GetCurrency()),
+                     "plMaxBet");
     mpMinBetLabel = plMinBet;
     mpMaxBetLabel = plMaxBet;
 }
