@@ -8,7 +8,9 @@
 //   live      CPU per frame drawn with every frame drawn (a pixel that changes in every frame keeps
 //             the screen live), against the bare program's CPU per frame;
 //   idle      CPU per wall second of the player screen while nothing changes (the master paused
-//             during betting), against the bare program's CPU per wall second;
+//             during betting, the pots PALVIN and PALVIN2 roll up at the start at their value),
+//             against the bare program's CPU per wall second; what still changed from frame to
+//             frame is listed;
 //             The same idle screen again, composed on marked changes only (SetComposeOnMarks):
 //             its CPU, its composed frames and the changes nobody marked that were found.
 //   presses   a left mouse press on a number of the board, sent to the X server with the test
@@ -29,7 +31,7 @@
 //   station_bench_player [Google Benchmark options]
 // BENCH_PLAYER_LAYOUT=SIVRO: the SIVRO player screen at 1280x1024 (the bare program at that size too;
 // its mid-round figure taken during betting with bets on the table, the start button blinking and
-// the pots rolling; no press figures: its window is stretched over the display);
+// the pots rolling; on a display of that size; no press figures);
 // BENCH_PLAYER_LAYOUT=TREVIX: the TREVIX player screen at 1280x1024, measured as SIVRO's (both pot
 // displays on); besides, during betting with a bet put on and taken off the table every 300 ms (the
 // credit and bet meters counting both ways) and the two pots growing and rolling, once with the
@@ -44,8 +46,12 @@
 // (meters counting, the win shown, the pots rolling), PALVIN and MARLET held after bets close with the
 // number lights running (PALVIN's pot rolling); with it the panel's logic (and PALVIN2's drawLogic) per
 // frame;
+// BENCH_PLAYER_LAYOUT=ALL: every layout's start, live and idle figures in one run, one child run of
+// this program per layout (BENCH_PLAYER_BRIEF=1: a round without the presses, the console, the
+// screen composed on marks and the mid-round figures), as one table beside the goals;
 // BENCH_PLAYER_ROUNDS: rounds (default 3); BENCH_PLAYER_SECONDS: length of each CPU measurement
-// (default 10); BENCH_PLAYER_PRESSES: presses per round (default 20).
+// (default 10); BENCH_PLAYER_PRESSES: presses per round (default 20); BENCH_PLAYER_LAYERS: the live
+// frame's largest copies and fills listed (default 12).
 #include "ProcessClock.h"
 #include "ChildProgram.h"
 
@@ -107,6 +113,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -269,6 +276,8 @@ public:
     {
         if (noteLayers.exchange(false) && mpShownFrame != nullptr)
             NoteLayers(*mpShownFrame);
+        if (mpShownFrame != nullptr)
+            NoteChanges(*mpShownFrame);
         const auto at = Clock::now();
         const uint64_t frame = ++frames;
         if (!firstFrame.load()) {
@@ -374,11 +383,51 @@ public:
                       "(window %.2f M)\n",
                       frame.Commands().size(), entries.size(), opaque / 1e6, blended / 1e6, kWidth * kHeight / 1e6);
         out += head;
-        for (size_t i = 0; i < entries.size() && i < 12; ++i)
+        const size_t listed = static_cast<size_t>(EnvInt("BENCH_PLAYER_LAYERS", 12));
+        for (size_t i = 0; i < entries.size() && i < listed; ++i)
             out += "               " + entries[i].text + "\n";
         std::lock_guard<std::mutex> guard(layersLock);
         layers = out;
     }
+
+    // While traceChanges is set: what differs between one presented frame and the next, by the
+    // command's texture size and place, counted over the frames (what keeps an idle screen live).
+    void NoteChanges(const wsfwk_sdl2::TCanvasFrame& frame)
+    {
+        using Command = wsfwk_sdl2::TCanvasFrame::Command;
+        if (!traceChanges.load()) {
+            mPrevious.clear();
+            return;
+        }
+        const std::vector<Command>& now = frame.Commands();
+        if (!mPrevious.empty()) {
+            std::lock_guard<std::mutex> guard(changesLock);
+            for (size_t i = 0; i < now.size(); ++i) {
+                if (i < mPrevious.size() && now[i] == mPrevious[i])
+                    continue;
+                const Command& c = now[i];
+                int tw = 0, th = 0;
+                if (c.texture != nullptr)
+                    SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
+                char text[200];
+                // By the texture and its place only: a bar that shrinks frame by frame is one entry.
+                // A texture already gone when the frame is noted (0x0) was made for this frame alone.
+                std::snprintf(text, sizeof text, "command %zu: kind %d texture %dx%d to %d,%d size %dx%d alpha %d%s",
+                              i, static_cast<int>(c.kind), tw, th, c.destination.x + c.viewport.x,
+                              c.destination.y + c.viewport.y, c.destination.w, c.destination.h, c.a,
+                              i < mPrevious.size() && c.texture == mPrevious[i].texture &&
+                                      c.version != mPrevious[i].version
+                                  ? " (new texture content)"
+                                  : "");
+                ++changes[text];
+                break;   // the first difference: later commands shift with it
+            }
+        }
+        mPrevious = now;
+    }
+    std::atomic<bool> traceChanges{false};
+    std::mutex changesLock;
+    std::map<std::string, int> changes;
 
     std::atomic<bool> noteLayers{false};
     std::mutex layersLock;
@@ -419,6 +468,7 @@ private:
     Clock::time_point mDrawn;          // draw thread: the record drawn into the window
     bool mPlayerDrawn = false;         // draw thread
     Uint8 mLiveShade = 0;              // draw thread
+    std::vector<wsfwk_sdl2::TCanvasFrame::Command> mPrevious;   // draw thread: the frame before
 };
 
 class BenchStation : public TRaravizeStandaloneApp {
@@ -575,9 +625,11 @@ struct Installation {
 
     // The own-size layouts on a display of their size: the station's window is not stretched (a
     // resize of the window reaches the renderer from the main thread) and matches the bare one's.
-    stationtest::PrivateDisplay display{OwnSizeLayout() != nullptr ? std::to_string(kWidth) + "x" +
-                                                                         std::to_string(kHeight) + "x24"
-                                                                   : std::string("1920x1080x24")};
+    // SIVRO and TREVIX too: on the larger display their picture was stretched to it, a scaled copy of
+    // every layer that the bare program at their size does not make.
+    stationtest::PrivateDisplay display{OwnSizeLayout() != nullptr || gSivro
+                                            ? std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24"
+                                            : std::string("1920x1080x24")};
     stationtest::TempDir dir{"station-bench-player"};
 
     std::unique_ptr<stationtest::MasterSim> master;
@@ -693,6 +745,9 @@ struct Figures {
     Figure consolePerFrameCpu, consolePerFrameFps, consolePerFrameRatio;
     int presses = 0, pressesWithin = 0, pressesInFirstFrame = 0;
     std::string layers;   // the last round's live frame, by layer
+    std::string idleChanges;   // the last round's idle screen: what differed from frame to frame
+    std::string idleFacts;     // and what its pots showed at the end
+    Figure potsSettledS;       // the wait for the start's pot roll before the idle figure (+1000: never)
 };
 Figures gFigures;
 
@@ -1264,8 +1319,11 @@ std::string PotFacts(const std::vector<TStyleCyphers2*>& pots)
     for (TStyleCyphers2* pot : pots) {
         if (pot == nullptr || !pot->GetWidget()->isVisible())
             continue;
+        const SDL_Rect drawn = pot->GetDrawnRect();
         text += (text.empty() ? "" : ", ") + std::to_string(pot->GetValue()) + "/" +
-                std::to_string(pot->GetDisplayedValue());
+                std::to_string(pot->GetDisplayedValue()) + " (composed " + std::to_string(pot->GetComposeCount()) +
+                " times, drawn " + std::to_string(drawn.w) + "x" + std::to_string(drawn.h) + " at " +
+                std::to_string(drawn.x) + "," + std::to_string(drawn.y) + ")";
     }
     return text.empty() ? "no pot shown" : "pots kept/displayed " + text;
 }
@@ -1440,6 +1498,44 @@ bool ConsoleFigures(BenchStation& app, int seconds, ConsoleResult& out, std::str
     return ok;
 }
 
+// BENCH_PLAYER_BRIEF: the round ends after the start, live and idle figures (the run of every
+// layout asks each layout for these only).
+bool BriefRound() { return EnvInt("BENCH_PLAYER_BRIEF", 0) > 0; }
+
+// Draw thread: the pots of the layouts that roll them, as the idle screen ends ("" for the others).
+std::string IdleFacts()
+{
+    const std::string layout = BenchLayout();
+    if (layout == "PALVIN2" && TBottomPanelPALVIN2::Current() != nullptr) {
+        const auto& pots = TBottomPanelPALVIN2::Current()->GetPots();
+        return PotFacts({pots.begin(), pots.end()});
+    }
+    if (layout == "PALVIN" && TBottomPanelPALVIN::Current() != nullptr) {
+        TBottomPanelPALVIN* panel = TBottomPanelPALVIN::Current();
+        auto shown = [](TPanelBase* box) { return box != nullptr && box->isVisible() ? "shown" : "hidden"; };
+        return PotFacts({panel->GetJackpotCyphers(), panel->GetJackpotCyphersDisabled()}) + "; jackpot box " +
+               shown(panel->GetJackpotBox()) + ", disabled box " + shown(panel->GetJackpotBoxDisabled());
+    }
+    return "";
+}
+
+// Draw thread: every pot shown stands at its value (true for the layouts without them).
+bool PotsSettled()
+{
+    std::vector<TStyleCyphers2*> pots;
+    const std::string layout = BenchLayout();
+    if (layout == "PALVIN2" && TBottomPanelPALVIN2::Current() != nullptr)
+        for (TStyleCyphers2* pot : TBottomPanelPALVIN2::Current()->GetPots())
+            pots.push_back(pot);
+    if (layout == "PALVIN" && TBottomPanelPALVIN::Current() != nullptr)
+        pots = {TBottomPanelPALVIN::Current()->GetJackpotCyphers(),
+                TBottomPanelPALVIN::Current()->GetJackpotCyphersDisabled()};
+    for (TStyleCyphers2* pot : pots)
+        if (pot != nullptr && pot->GetWidget()->isVisible() && pot->GetDisplayedValue() != pot->GetValue())
+            return false;
+    return true;
+}
+
 // One round: the bare program, then one station start with its live, idle and press figures.
 bool Round(int seconds, int presses, std::string& error)
 {
@@ -1486,16 +1582,46 @@ bool Round(int seconds, int presses, std::string& error)
             if (presented > 0 && bareFps > 0)
                 f.liveCpuPerFrameRatio.Add((cpu / presented) / (bareCpu / bareFps));
 
-            // Nothing changes: the master holds the round where it is.
+            // Nothing changes: the master holds the round where it is, and the pots the start shows
+            // counting up to their value (a digit a frame, by design) have got there.
             Install().master->Control("pause");
             SleepMs(1000);
+            {
+                const auto from = Clock::now();
+                bool settled = false;
+                WaitUntil(
+                    [&] {
+                        OnDrawThread(app, [&] { settled = PotsSettled(); });
+                        return settled;
+                    },
+                    90000);
+                f.potsSettledS.Add(Ms(from, Clock::now()) / 1000.0 + (settled ? 0 : 1000));
+            }
+            gui.traceChanges = true;
             MeasureCpu(app, seconds, cpu, presented, composed);
+            gui.traceChanges = false;
+            {
+                std::lock_guard<std::mutex> guard(gui.changesLock);
+                std::vector<std::pair<int, std::string>> top;
+                for (const auto& [text, count] : gui.changes)
+                    top.emplace_back(count, text);
+                std::sort(top.rbegin(), top.rend());
+                f.idleChanges.clear();
+                for (size_t i = 0; i < top.size() && i < 6; ++i)
+                    f.idleChanges += "idle change    " + std::to_string(top[i].first) + " frames: " + top[i].second + "\n";
+                gui.changes.clear();
+            }
+            OnDrawThread(app, [&] { f.idleFacts = IdleFacts(); });
             f.idleCpu.Add(cpu);
             f.idleFps.Add(presented);
             f.idleComposedFps.Add(composed);
             f.idleRatio.Add(cpu / bareCpu);
             // The same idle screen composed on marked changes only: what its widgets leave unmarked
             // is composed every quiet interval and then kept live for a moment.
+            if (BriefRound()) {
+                Install().master->Control("resume");
+                return;
+            }
             gui.SetComposeOnMarks(true);
             SleepMs(1000);
             const uint64_t unmarked = gui.GetUnmarkedChanges();
@@ -1627,10 +1753,85 @@ void BM_PlayerScreen(benchmark::State& state)
     state.counters["korva_build_ms"] = f.korvaBuildMs.Median();
 }
 
+// ---- every layout in one run --------------------------------------------------------------------
+
+// The layouts, each measured by a child run of this program at its own size against the bare
+// program at that size.
+constexpr const char* kAllLayouts[] = {"KORVA", "QUENDO", "SIVRO", "TREVIX", "PALVIN2", "PALVIN", "OSKEL", "MARLET"};
+
+// The "SUMMARY key=value ..." line a brief child prints; the value of one key ("" when absent).
+std::string SummaryValue(const std::string& line, const std::string& key)
+{
+    const size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + key.size() + 2;
+    const size_t end = line.find(' ', from);
+    return line.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+// The median of a "min/median/max" value; -1 when it has none.
+double MedianOf(const std::string& triple)
+{
+    double lo = 0, mid = 0, hi = 0;
+    return std::sscanf(triple.c_str(), "%lf/%lf/%lf", &lo, &mid, &hi) == 3 ? mid : -1;
+}
+
+// BENCH_PLAYER_LAYOUT=ALL: each layout's start, live and idle figures from a brief child run, as one
+// table beside the goals (live within 1.5x, idle below 1x, the first player-screen frame within 2 s).
+int RunAllLayouts()
+{
+    char self[4096] = {0};
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        std::printf("bench_player: cannot find its own program\n");
+        return 1;
+    }
+    std::printf("%-8s %-10s %-22s %-22s %-22s %-14s %s\n", "layout", "size", "live ratio (< 1.5)", "idle ratio (< 1)",
+                "start s (< 2)", "idle frames/s", "load");
+    std::fflush(stdout);
+    int failed = 0;
+    for (const char* key : kAllLayouts) {
+        const toolsupport::ChildRun run = toolsupport::RunChild(
+            self,
+            [key] {
+                setenv("BENCH_PLAYER_LAYOUT", key, 1);
+                setenv("BENCH_PLAYER_BRIEF", "1", 1);
+            },
+            true);
+        const size_t at = run.output.find("SUMMARY ");
+        if (at == std::string::npos) {
+            ++failed;
+            // What the child said last (its benchmark's error, or why it stopped).
+            const std::string tail = run.output.size() > 400 ? run.output.substr(run.output.size() - 400) : run.output;
+            std::printf("%-8s no figures (exit status %d): %s\n", key, run.status, tail.c_str());
+            std::fflush(stdout);
+            continue;
+        }
+        const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
+        const std::string live = SummaryValue(line, "live"), idle = SummaryValue(line, "idle");
+        const std::string start = SummaryValue(line, "start_s");
+        auto mark = [](double median, double goal) { return median < 0 ? "?" : median < goal ? " " : "!"; };
+        std::printf("%-8s %-10s %-20s%s  %-20s%s  %-20s%s  %-14s %s\n", key, SummaryValue(line, "size").c_str(),
+                    live.c_str(), mark(MedianOf(live), 1.5), idle.c_str(), mark(MedianOf(idle), 1.0), start.c_str(),
+                    mark(MedianOf(start), 2.0), SummaryValue(line, "idle_fps").c_str(),
+                    SummaryValue(line, "load").c_str());
+        // What kept its idle screen changing, as the child found it.
+        for (const char* prefix : {"\nidle change", "\nidle seen"})
+            for (size_t from = run.output.find(prefix); from != std::string::npos; from = run.output.find(prefix, from + 1))
+                std::printf("         %s\n", run.output.substr(from + 1, run.output.find('\n', from + 1) - from - 1).c_str());
+        std::fflush(stdout);
+    }
+    std::printf("(min/median/max over the rounds; ! marks a median that misses its goal)\n");
+    return failed == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const char* layout = std::getenv("BENCH_PLAYER_LAYOUT"); layout != nullptr && std::string(layout) == "ALL")
+        return RunAllLayouts();
     // As the station program: the layouts and the operator menu plug in before the start-up.
     menu::InstallStationMenuLayer();
     station::InstallPlayerLayouts();
@@ -1678,6 +1879,17 @@ int main(int argc, char** argv)
                 f.bareCpu.values.size(), gSivro ? gKey1280 : BenchLayout(), kWidth, kHeight, f.load.Text("%.1f").c_str());
     std::printf("bare program   cpu per wall second %s, frames per second %s, first frame %s ms\n",
                 f.bareCpu.Text("%.3f").c_str(), f.bareFps.Text("%.1f").c_str(), f.bareFirstFrameMs.Text("%.0f").c_str());
+    if (BriefRound()) {
+        auto compact = [](const Figure& figure, double scale) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.2f/%.2f/%.2f", figure.Min() * scale, figure.Median() * scale,
+                          figure.Max() * scale);
+            return std::string(text);
+        };
+        std::printf("SUMMARY size=%dx%d live=%s idle=%s start_s=%s idle_fps=%s load=%s\n", kWidth, kHeight,
+                    compact(f.liveCpuPerFrameRatio, 1).c_str(), compact(f.idleRatio, 1).c_str(),
+                    compact(f.startMs, 0.001).c_str(), compact(f.idleFps, 1).c_str(), compact(f.load, 1).c_str());
+    }
     if (!f.liveCpu.Empty())
         std::printf("live screen    cpu per wall second %s at %s frames per second (%s pixels per frame)\n"
                     "RATIO cpu per frame drawn, station / bare: %s\n",
@@ -1769,6 +1981,11 @@ int main(int argc, char** argv)
                     f.consoleClosedRatio.Text().c_str(), f.consolePerFrameRatio.Text().c_str());
     if (!f.layers.empty())
         std::printf("%s", f.layers.c_str());
+    if (!f.idleChanges.empty())
+        std::printf("%s", f.idleChanges.c_str());
+    if (!f.idleFacts.empty())
+        std::printf("idle seen      %s; the pots settled %s s after the live figure (+1000: never)\n",
+                    f.idleFacts.c_str(), f.potsSettledS.Text("%.1f").c_str());
     if (!f.pressComposingMs.Empty())
         std::printf("chip frame     composing %s ms, drawing %s ms, presenting %s ms (medians)\nRATIO press to chip "
                     "frame median / the bare program's time per frame in the same round: %s\n",

@@ -186,6 +186,28 @@ TEST_F(CanvasTest, RecordsAreTheSamePictureOnlyWhenNothingDrawnChanged)
     EXPECT_NE(TCanvas::VersionOf(blue), version);
 }
 
+TEST_F(CanvasTest, ACopyToNoAreaLeavesThePictureAsItWas)
+{
+    auto scene = [&] {
+        Fill(0, 0, 0);
+        CopyAt(red, 5, 5);
+    };
+    std::unique_ptr<TCanvasFrame> before = Compose(scene);
+    // As a widget with nothing to show draws a picture made for this frame alone at no size.
+    const SDL_Rect empties[] = {{30, 5, 0, 0}, {30, 5, 10, 0}, {30, 5, 0, 10}};
+    for (const SDL_Rect& empty : empties) {
+        std::unique_ptr<TCanvasFrame> after = Compose([&] {
+            scene();
+            SDL_Texture* temporary = Filled(10, 10, 0, 255, 0);
+            TCanvas::Copy(renderer, temporary, nullptr, &empty);
+            TCanvas::CopyEx(renderer, temporary, nullptr, &empty, 30.0, nullptr, SDL_FLIP_NONE);
+            TCanvas::DestroyTexture(temporary);
+        });
+        EXPECT_EQ(*after, *before) << empty.w << "x" << empty.h;
+        EXPECT_EQ(after->Commands().size(), before->Commands().size()) << empty.w << "x" << empty.h;
+    }
+}
+
 TEST_F(CanvasTest, ATextureFreedWhileARecordNamesItGoesWhenTheRecordIsDone)
 {
     SDL_Texture* temporary = Filled(10, 10, 0, 255, 0);

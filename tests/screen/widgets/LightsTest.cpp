@@ -405,6 +405,109 @@ protected:
     std::vector<gcn::SDLTexture*> textures;
 };
 
+// Each light's picture fills the widget but shows only the light: the widget draws the part that
+// shows (one picture measured once), and the window ends up with the same pixels as when every
+// picture is drawn whole.
+TEST_F(Lights2Test, EachLightDrawsOnlyThePartOfItsPictureThatShows)
+{
+    LoadBets(false);
+    constexpr int kSize = 64;
+    // A picture of the widget's size, clear but for the given rectangles (RGBA, by row).
+    struct Spot {
+        SDL_Rect rect;
+        uint32_t rgba;
+    };
+    auto picture = [&](std::initializer_list<Spot> spots, SDL_BlendMode mode) {
+        std::vector<uint32_t> pixels(kSize * kSize, 0);
+        for (const Spot& spot : spots)
+            for (int y = spot.rect.y; y < spot.rect.y + spot.rect.h; ++y)
+                for (int x = spot.rect.x; x < spot.rect.x + spot.rect.w; ++x)
+                    pixels[static_cast<size_t>(y * kSize + x)] = spot.rgba;
+        SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kSize, kSize);
+        SDL_UpdateTexture(texture, nullptr, pixels.data(), kSize * 4);
+        SDL_SetTextureBlendMode(texture, mode);
+        auto* image = new gcn::SDLTexture(texture, true);
+        gcn::TImage::AddRef(image);
+        textures.push_back(image);
+        return image;
+    };
+    TStyleLights lights(nullptr, 0, 0, kSize, kSize);
+    ASSERT_EQ(lights.GetCount(), 37);
+    struct Case {
+        const char* what;
+        int position, kind;
+        std::initializer_list<Spot> spots;
+        SDL_BlendMode mode;
+        SDL_Rect drawn;   // w 0: not drawn
+    };
+    const Case cases[] = {
+        {"one opaque square", 0, TStyleLights::KIND_OFF, {{{10, 12, 4, 3}, 0xff0000ffu}}, SDL_BLENDMODE_BLEND, {10, 12, 4, 3}},
+        {"a faint pixel far off counts", 1, TStyleLights::KIND_OFF,
+         {{{20, 20, 2, 2}, 0xff00ff00u}, {{60, 5, 1, 1}, 0x0100ff00u}}, SDL_BLENDMODE_BLEND, {20, 5, 41, 17}},
+        {"clear all over: nothing drawn", 2, TStyleLights::KIND_OFF, {}, SDL_BLENDMODE_BLEND, {0, 0, 0, 0}},
+        {"added: black pixels add nothing", 3, TStyleLights::KIND_OFF,
+         {{{0, 0, 64, 64}, 0xff000000u}, {{30, 40, 5, 5}, 0xff203040u}}, SDL_BLENDMODE_ADD, {30, 40, 5, 5}},
+        {"not blended: all of it", 4, TStyleLights::KIND_OFF, {{{3, 3, 1, 1}, 0xffffffffu}}, SDL_BLENDMODE_NONE,
+         {0, 0, 64, 64}},
+        {"a bet's picture of its own", 5, TStyleLights::KIND_COVERED, {{{40, 50, 6, 6}, 0xffff0000u}},
+         SDL_BLENDMODE_BLEND, {40, 50, 6, 6}},
+    };
+    for (const Case& c : cases)
+        lights.SetLightImage(c.position, c.kind, picture(c.spots, c.mode));
+    for (int p = 6; p < lights.GetCount(); ++p)   // the others: a dot each, off
+        lights.SetLightImage(p, TStyleLights::KIND_OFF, picture({{{p, p, 1, 1}, 0xffffffffu}}, SDL_BLENDMODE_BLEND));
+    lights.SetNumberFlag(lights.GetNumber(5), TStyleLights::FLAG_BET);
+
+    RecordingGraphics recorded;
+    recorded.setTarget(renderer, kSize, kSize);
+    lights.draw(&recorded);
+    auto drawnAt = [&](int position) -> const Drawn* {
+        const gcn::Image* image = lights.GetLightImage(position, lights.GetShownKind(position));
+        for (const Drawn& d : recorded.drawn)
+            if (d.image == image)
+                return &d;
+        return nullptr;
+    };
+    for (const Case& c : cases) {
+        const Drawn* d = drawnAt(c.position);
+        if (c.drawn.w == 0) {
+            EXPECT_EQ(d, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_NE(d, nullptr) << c.what;
+        EXPECT_EQ((std::vector<int>{d->srcX, d->srcY, d->dstX, d->dstY, d->w, d->h}),
+                  (std::vector<int>{c.drawn.x, c.drawn.y, c.drawn.x, c.drawn.y, c.drawn.w, c.drawn.h}))
+            << c.what;
+    }
+    // The measure is kept: drawing again reads nothing back and draws the same.
+    const std::vector<Drawn> first = recorded.drawn;
+    recorded.drawn.clear();
+    lights.draw(&recorded);
+    ASSERT_EQ(recorded.drawn.size(), first.size());
+
+    // The same pixels as every shown picture drawn whole, over a ground that is not black.
+    gcn::SDLTextureGraphics real;
+    real.setTarget(renderer, kSize, kSize);
+    auto shot = [&](const std::function<void()>& draw) {
+        SDL_SetRenderDrawColor(renderer, 30, 60, 90, 255);
+        SDL_RenderClear(renderer);
+        real._beginDraw();
+        draw();
+        real._endDraw();
+        SDL_RenderFlush(renderer);
+        const auto* pixels = static_cast<const uint32_t*>(surface->pixels);
+        return std::vector<uint32_t>(pixels, pixels + kSize * kSize);
+    };
+    const auto parts = shot([&] { lights.draw(&real); });
+    const auto whole = shot([&] {
+        for (int p = 0; p < lights.GetCount(); ++p)
+            if (const gcn::Image* image = lights.GetLightImage(p, lights.GetShownKind(p)))
+                real.drawImage(image, 0, 0, 0, 0, kSize, kSize);
+    });
+    EXPECT_EQ(parts, whole);
+    EXPECT_NE(whole, shot([] {})) << "the pictures show at all";
+}
+
 TEST_F(Lights2Test, NumbersAndStatesOutOfRangeAreRefused)
 {
     LoadBets(true);

@@ -720,6 +720,10 @@ int TCanvas::CopyEx(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect
 {
     if (renderer == nullptr || texture == nullptr)
         return -1;
+    // A copy to an empty rectangle writes no pixel: left out of the frame, so a widget that draws a
+    // picture made for this frame alone at no size does not make every frame a new picture.
+    if (destination != nullptr && (destination->w <= 0 || destination->h <= 0))
+        return 0;
     Book& book = TheBook();
     {
         SDL_Rect touched{0, 0, 0, 0};

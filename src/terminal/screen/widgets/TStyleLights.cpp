@@ -4,10 +4,18 @@
 #include "game/bets/BoardGrid.h"
 #include "game/bets/TBets.h"
 #include "gui/comp/CaptionImageCache.h"
+#include "gui/gcn/SDLTexture.h"
+#include "gui/gcn/SDLTextureGraphics.h"
+#include "gui/gcn/TextureBounds.h"
 #include "screen/widgets/TStyleLightsButton.h"
 
 #include <guichan/graphics.hpp>
 #include <guichan/image.hpp>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -193,12 +201,14 @@ void TStyleLights::SetLightImage(int position, int kind, gcn::Image* image)
 {
     if (!HasLight(position) || kind < 0 || kind >= kKinds || image == nullptr)
         return;
-    gcn::Image*& slot = mLights[static_cast<size_t>(position)].images[static_cast<size_t>(kind)];
+    Light& light = mLights[static_cast<size_t>(position)];
+    gcn::Image*& slot = light.images[static_cast<size_t>(kind)];
     if (slot == image)
         return;
     stylecomp::AddImageRef(image);
     stylecomp::ReleaseImage(slot);
     slot = image;
+    light.shown[static_cast<size_t>(kind)] = Shown{};
 }
 
 TStyleLightsButton* TStyleLights::AddButton(const std::string& actionId, const std::string& caption, int x, int y,
@@ -297,9 +307,36 @@ void TStyleLights::draw(gcn::Graphics* graphics)
     if (!isVisible() || graphics == nullptr)
         return;
     for (int p = 0; p < mCount; ++p) {
-        gcn::Image* image = mLights[static_cast<size_t>(p)].images[static_cast<size_t>(GetShownKind(p))];
-        if (image != nullptr)
-            graphics->drawImage(image, 0, 0, 0, 0, mSrcW, mSrcH);
+        Light& light = mLights[static_cast<size_t>(p)];
+        const int kind = GetShownKind(p);
+        gcn::Image* image = light.images[static_cast<size_t>(kind)];
+        if (image == nullptr)
+            continue;
+        const Shown& part = ShownPart(light, kind, graphics);
+        if (part.w > 0 && part.h > 0)
+            graphics->drawImage(image, part.x, part.y, part.x, part.y, part.w, part.h);
     }
     drawChildren(graphics);
+}
+
+const TStyleLights::Shown& TStyleLights::ShownPart(Light& light, int kind, gcn::Graphics* graphics)
+{
+    Shown& part = light.shown[static_cast<size_t>(kind)];
+    if (part.known)
+        return part;
+    part = Shown{true, 0, 0, mSrcW, mSrcH};
+    auto* texture = dynamic_cast<gcn::SDLTexture*>(light.images[static_cast<size_t>(kind)]);
+    auto* target = dynamic_cast<gcn::SDLTextureGraphics*>(graphics);
+    if (texture == nullptr || target == nullptr)
+        return part;
+    if (const std::optional<SDL_Rect> bounds = gcn::VisibleBounds(target->getTarget(), texture->getTexture())) {
+        // Within what the widget draws of the picture.
+        const int right = std::min(bounds->x + bounds->w, mSrcW);
+        const int bottom = std::min(bounds->y + bounds->h, mSrcH);
+        part.x = bounds->x;
+        part.y = bounds->y;
+        part.w = std::max(0, right - bounds->x);
+        part.h = std::max(0, bottom - bounds->y);
+    }
+    return part;
 }

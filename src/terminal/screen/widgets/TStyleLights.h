@@ -5,7 +5,8 @@
 // (TStyleLightsButton) that light their numbers while they are held.
 //
 // Every light is a full-widget picture in which only that light's area is visible; the widget
-// draws one picture per light (off, covered or running) over its whole area.
+// draws one picture per light (off, covered or running), only the part of it that shows (found
+// when the picture is first drawn), so a frame costs the lights' own area, not 38 widgets' worth.
 //
 // Threads: logic (the running light and the bet codes) in the GUI logic of the main loop, draw on
 // the draw thread; the two never overlap. The layouts write the running-light fields from their
@@ -79,12 +80,21 @@ public:
     int mCurrentPosition = 0;
 
 private:
+    // The part of a picture that shows: unknown until first drawn; the whole picture when it
+    // cannot be told.
+    struct Shown {
+        bool known = false;
+        int x = 0, y = 0, w = 0, h = 0;
+    };
     struct Light {
         int number = -1;
         std::array<gcn::Image*, kKinds> images{};
+        std::array<Shown, kKinds> shown{};
     };
     bool HasLight(int position) const { return position >= 0 && position < mCount; }
     void StepRunningLight();
+    // Draw thread: the shown part of a light's picture, measured on the graphics' renderer.
+    const Shown& ShownPart(Light& light, int kind, gcn::Graphics* graphics);
 
     TBets* mpBets = nullptr;
     bool mDoubleZero = false;
