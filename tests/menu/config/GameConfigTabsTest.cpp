@@ -11,7 +11,7 @@
 #include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TStyleSlider.h"
 #include "support/db/ChangeLogRows.h"
-#include "support/gui/AppGlobalFont.h"
+#include "support/gui/comp/AppGlobalFont.h"
 
 #include <guichan/font.hpp>
 

@@ -20,7 +20,7 @@
 #include "support/fwk/WaitFor.h"
 #include "support/game/GameTestApp.h"
 #include "support/game/MasterSim.h"
-#include "support/gui/AppGlobalFont.h"
+#include "support/gui/comp/AppGlobalFont.h"
 #include "support/gui/HiddenScreen.h"
 
 #include <guichan/actionevent.hpp>
