@@ -38,6 +38,9 @@ public:
 
     // The overlay shown while the station is locked.
     virtual gcn::Widget* GetClientLockOverlay() { return nullptr; }
+    // The system GUI's box that tells the lock's reason: kept over the overlay whenever the panel
+    // raises it.
+    virtual void SetLockMessageBox(gcn::Widget* /*box*/) {}
     virtual gcn::Widget* GetStatisticsFrame() { return nullptr; }
     // The plain panel with the credit and bet meters, shown in round screenshots.
     virtual gcn::Widget* GetCreditsPanel() { return nullptr; }

@@ -582,6 +582,8 @@ int32_t TSystemGUI::LoadGUI()
 
     Redraw();
     MakeMessageBoxes(w, h);
+    if (mpBottomPanel != nullptr)
+        mpBottomPanel->SetLockMessageBox(mpMessageBox);
     Logf(LOG_SILENT, 0, "MessageBox OK!");
     Redraw();
 

@@ -378,7 +378,8 @@ TEST_F(SetupEditors, EverySavePathNeedsTheAttendant)
     EXPECT_FALSE(panel.GetSaveButton()->IsActive());
     EXPECT_TRUE(panel.GetSaveButton()->mTwoLines) << "its second line reads \"Insert key\"";
     ASSERT_NE(panel.GetSaveButton()->GetCaptionLine2Colour(), nullptr);
-    EXPECT_EQ(*panel.GetSaveButton()->GetCaptionLine2Colour(), gcn::Color(0x68, 0x68, 0x68)) << "drawn grey";
+    // A light grey that reads on the button's blue.
+    EXPECT_EQ(*panel.GetSaveButton()->GetCaptionLine2Colour(), gcn::Color(0xC8, 0xC8, 0xC8)) << "drawn grey";
 
     param->SetValue("6");
     panel.requestFocus();

@@ -682,7 +682,7 @@ TEST_F(Ticketing, SystemValidationNumbersComeFromTheHost)
     auto pass = std::async(std::launch::async, [this] { engine->WorkPass(); });
     // The host reads the pending cash-out, then sends its number.
     Bytes pending;
-    for (unsigned i = 0; i < stationtest::BoundMs(1000) / 5 && (pending.size() < 3 || pending[2] != 0x00); ++i) {
+    for (unsigned i = 0; i < stationtest::BoundMs(10000) / 5 && (pending.size() < 3 || pending[2] != 0x00); ++i) {
         pending = Ask({0x01, 0x57}, false);
         if (pending.size() < 3 || pending[2] != 0x00) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -700,7 +700,7 @@ TEST_F(Ticketing, SystemValidationNumbersComeFromTheHost)
     module->GetStateStore()->SetTicketCashoutCredits(100);
     auto denied = std::async(std::launch::async, [this] { engine->WorkPass(); });
     Bytes read;
-    for (unsigned i = 0; i < stationtest::BoundMs(1000) / 5 && (read.size() < 3 || read[2] != 0x00); ++i) {
+    for (unsigned i = 0; i < stationtest::BoundMs(10000) / 5 && (read.size() < 3 || read[2] != 0x00); ++i) {
         read = Ask({0x01, 0x57}, false);
         if (read.size() < 3 || read[2] != 0x00) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -400,6 +400,10 @@ void TBottomPanel::RaiseLockOverlay(gcn::Widget* overlay)
     // station is locked.
     if (mpMessageBox != nullptr && mpMessageBox->isVisible() && mpMessageBox->getParent() == overlay->getParent())
         mpMessageBox->requestMoveToTop();
+    // The system GUI's box is raised whether or not it shows yet: its show is handed to the draw
+    // thread, and a lock message shown just after the overlay must still come out on top.
+    if (mpLockMessageBox != nullptr && mpLockMessageBox->getParent() == overlay->getParent())
+        mpLockMessageBox->requestMoveToTop();
 }
 
 void TBottomPanel::OnClientUnlock()

@@ -66,6 +66,7 @@ public:
     gcn::Widget* GetPanelWidget() override { return this; }
     void SetPanelVisible(bool visible) override { setVisible(visible); }
     gcn::Widget* GetClientLockOverlay() override;
+    void SetLockMessageBox(gcn::Widget* box) override { mpLockMessageBox = box; }
     gcn::Widget* GetStatisticsFrame() override;
     gcn::Widget* GetCreditsPanel() override { return mpCreditsPanel; }
     std::vector<gcn::Widget*> GetTouchTakingPanels() override;
@@ -270,6 +271,7 @@ protected:
     gcn::Widget* mpMaxBetLabel = nullptr;
     TStyleLabel* mpSpareLabel = nullptr;
     TStyleContainer* mpLockOverlay = nullptr;
+    gcn::Widget* mpLockMessageBox = nullptr;   // the system GUI's, which tells the lock's reason
     // Brings the lock overlay over the board, and the message box (the lock's message) over it.
     void RaiseLockOverlay(gcn::Widget* overlay);
     TStatisticsFrame* mpStatisticsFrame = nullptr;
