@@ -214,7 +214,9 @@ TEST_F(PinFromBackOffice, ThePinsMenuShowsItsCountersAndPaysInTwentyOnce)
                                 STATION_SOURCE_PATH "/tools/backoffice/backoffice.py' --db '" + name +
                                 "' open-menu --pin 2468 --station '" + station + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::vector<Probe> dialog = {{800, 300, 36, 48, 64}, {940, 480, 47, 111, 176}, {1114, 857, 47, 111, 176}};
+    // The keys are read beside their captions, never at a caption's middle (the keypad's bold
+    // captions cover it).
+    const std::vector<Probe> dialog = {{800, 300, 36, 48, 64}, {940, 480, 47, 111, 176}, {1075, 857, 47, 111, 176}};
     ASSERT_TRUE(WaitForScreen(dialog, 60)) << "the PIN dialog never showed\n" << ReadFile(out);
     for (const Key& k : {kDigit2, kDigit4, kDigit6, kDigit8, kOk})
         Click(k.x, k.y);
@@ -249,7 +251,7 @@ TEST_F(PinFromBackOffice, ThePinsMenuShowsItsCountersAndPaysInTwentyOnce)
 TEST_F(PinFromBackOffice, TheRequestShowsTheDialogAndThePinOpensTheMenu)
 {
     // The dialog is up: the box's plain face and two of its blue keys, where the board was.
-    const std::vector<Probe> dialog = {{800, 300, 36, 48, 64}, {940, 480, 47, 111, 176}, {1114, 857, 47, 111, 176}};
+    const std::vector<Probe> dialog = {{800, 300, 36, 48, 64}, {940, 480, 47, 111, 176}, {1075, 857, 47, 111, 176}};
     ASSERT_FALSE(WaitForScreen(dialog, 1)) << "the dialog shows before anyone asked for it";
 
     const stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
