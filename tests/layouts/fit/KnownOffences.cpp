@@ -68,6 +68,11 @@ const std::vector<Known>& KnownOffences()
          "a selector's thumb: a touch on it reaches its selector, which moves it"},
         {"*", "TSetupPanel/TSASConfigPanel/TStyleSlider/TStyleButton2", Kind::Covered, false,
          "a selector's thumb: a touch on it reaches its selector, which moves it"},
+        // ---- to be mended in the visit: a jackpot won in the visited round plays SIVRO's win film over
+        // the whole panel for its length; the round's picture must wait for the film's end.
+        {"SIVRO/round", "TBottomPanelSIVRO/*", std::nullopt, true,
+         "when the visited round wins a jackpot, the win film covers the chips and meters while it plays; "
+         "they show whole again when it ends"},
         // ---- to be mended: on PALVIN something raises the LOCKED overlay again after the lock's message
         // box was raised over it.
         {"PALVIN/locked", "TMessageBox/TLBCell*", Kind::TextCovered, true,
