@@ -684,11 +684,7 @@ void TBottomPanelPALVIN2::WriteDenominationButtons()
                                 0);
     if (mpBtnBetLimits != nullptr) {
         TBetStake* stake = CurrentStake();
-        const int64_t minimum = stake != nullptr ? stake->GetMinimal(1) : 0;
-        const int64_t limit = stake != nullptr ? stake->GetLimit(1) : 0;
-        mpBtnBetLimits->SetCaption(Message(1526, "Min Bet") + ": " + StakeMoneyText(minimum) + " " + currency +
-                                       (stake != nullptr ? HigherMinimumsText(*stake) : std::string()),
-                                   0);
-        mpBtnBetLimits->SetCaptionLine2(Message(1527, "Max Bet") + ": " + StakeMoneyText(limit) + " " + currency);
+        mpBtnBetLimits->SetCaption(MinBetLine(stake), 0);
+        mpBtnBetLimits->SetCaptionLine2(MaxBetLine(stake));
     }
 }

@@ -282,19 +282,13 @@ void TBottomPanelTREVIX::MakeStakeGroup()
     plCreditValue = label(MyUtils::ToLower("1 credit = " + MoneyText(one)) + " " + GetCurrency(), 105, 223,
                           gcn::Graphics::LEFT);
     TBetStake* stake = CurrentStake();
-    const int64_t minimum = stake != nullptr ? static_cast<int64_t>(stake->GetMinimal(1)) : 0;
-    const int64_t maximum = stake != nullptr ? static_cast<int64_t>(stake->GetLimit(1)) : 0;
-    plMinBet = label(Message(1526, "Min Bet") + ": " + StakeMoneyText(minimum) + " " + GetCurrency() +
-                         (stake != nullptr ? HigherMinimumsText(*stake) : std::string()),
-                     1015, 223,
-                     gcn::Graphics::RIGHT);
+    plMinBet = label(MinBetLine(stake), 1015, 223, gcn::Graphics::RIGHT);
     // The minimums of the other bet types follow the straight-up one: the line reaches left over
     // the free space beside the limits, and a longer one shrinks into it.
     plMinBet->setX(1015 + 159 - kMinBetWidth);
     plMinBet->setWidth(kMinBetWidth);
     plMinBet->SetTextMode(TStyleLabel::SIZE_SHRINK);
-    plMaxBet = label(Message(1527, "Max Bet") + ": " + StakeMoneyText(maximum) + " " + GetCurrency(), 1015, 236,
-                     gcn::Graphics::RIGHT);
+    plMaxBet = label(MaxBetLine(stake), 1015, 236, gcn::Graphics::RIGHT);
     mpCreditValueLabel = plCreditValue;
     mpMinBetLabel = plMinBet;
     mpMaxBetLabel = plMaxBet;

@@ -70,11 +70,8 @@ void TBottomPanelTREVIX::SetCaptions()
     LabelText(plCreditValue,
               MyUtils::ToLower("1 " + Message(709, "Credit") + " = " + StakeMoneyText(1)) + " " + GetCurrency());
     TBetStake* stake = CurrentStake();
-    const int64_t minimum = stake != nullptr ? static_cast<int64_t>(stake->GetMinimal(1)) : 0;
-    const int64_t maximum = stake != nullptr ? static_cast<int64_t>(stake->GetLimit(1)) : 0;
-    LabelText(plMinBet, Message(1526, "Min Bet") + ": " + StakeMoneyText(minimum) + " " + GetCurrency() +
-                            (stake != nullptr ? HigherMinimumsText(*stake) : std::string()));
-    LabelText(plMaxBet, Message(1527, "Max Bet") + ": " + StakeMoneyText(maximum) + " " + GetCurrency());
+    LabelText(plMinBet, MinBetLine(stake));
+    LabelText(plMaxBet, MaxBetLine(stake));
 
     SplitOnto(btnShowPossibleWins, upper(699, "Show Wins"));
     SplitOnto(btnLock, std::string());   // the lock shows its picture only, in every language

@@ -657,14 +657,10 @@ void TBottomPanelTREVIX::OnClientUnlock()
 void TBottomPanelTREVIX::WriteLimitTexts()
 {
     TBetStake* stake = CurrentStake();
-    const int64_t minimum = stake != nullptr ? static_cast<int64_t>(stake->GetMinimal(1)) : 0;
-    const int64_t maximum = stake != nullptr ? static_cast<int64_t>(stake->GetLimit(1)) : 0;
     if (plMinBet != nullptr)
-        plMinBet->SetText(Message(1526, "Min Bet") + ": " + StakeMoneyText(minimum) + " " + GetCurrency() +
-                              (stake != nullptr ? HigherMinimumsText(*stake) : std::string()),
-                          0);
+        plMinBet->SetText(MinBetLine(stake), 0);
     if (plMaxBet != nullptr)
-        plMaxBet->SetText(Message(1527, "Max Bet") + ": " + StakeMoneyText(maximum) + " " + GetCurrency(), 0);
+        plMaxBet->SetText(MaxBetLine(stake), 0);
 }
 
 void TBottomPanelTREVIX::OnMessage(const std::string& name, void* value)

@@ -521,6 +521,19 @@ std::string TBottomPanel::HigherMinimumsText(const TBetStake& stake) const
     return text.empty() ? text : text + ")";
 }
 
+std::string TBottomPanel::MinBetLine(const TBetStake* stake) const
+{
+    const int64_t minimum = stake != nullptr ? static_cast<int64_t>(stake->GetMinimal(1)) : 0;
+    return Message(1526, "Min Bet") + ": " + StakeMoneyText(minimum) + " " + GetCurrency() +
+           (stake != nullptr ? HigherMinimumsText(*stake) : std::string());
+}
+
+std::string TBottomPanel::MaxBetLine(const TBetStake* stake) const
+{
+    const int64_t maximum = stake != nullptr ? static_cast<int64_t>(stake->GetLimit(1)) : 0;
+    return Message(1527, "Max Bet") + ": " + StakeMoneyText(maximum) + " " + GetCurrency();
+}
+
 void TBottomPanel::OnStakeChangeShowMessage()
 {
     if (mpMessageBox == nullptr)
@@ -571,12 +584,9 @@ void TBottomPanel::OnMessage(const std::string& name, void* value)
         if (mpCreditValueLabel != nullptr)
             SetWidgetText(mpCreditValueLabel, MyUtils::ToLower(amount) + " " + currency);
         if (mpMinBetLabel != nullptr && stake != nullptr)
-            SetWidgetText(mpMinBetLabel,
-                          Message(1526, "Min Bet") + ": " + StakeMoneyText(stake->GetMinimal(1)) + " " + currency +
-                              HigherMinimumsText(*stake));
+            SetWidgetText(mpMinBetLabel, MinBetLine(stake));
         if (mpMaxBetLabel != nullptr && stake != nullptr)
-            SetWidgetText(mpMaxBetLabel,
-                          Message(1527, "Max Bet") + ": " + StakeMoneyText(stake->GetLimit(1)) + " " + currency);
+            SetWidgetText(mpMaxBetLabel, MaxBetLine(stake));
         return;
     }
     if (mpMessageBox == nullptr)

@@ -221,6 +221,10 @@ protected:
     // The bet types' minimums above the straight-up one, by payout, to stand beside "Min Bet":
     // " (2:1 0,03, 1:1 0,04)"; empty when every type's minimum is the straight-up one.
     std::string HigherMinimumsText(const TBetStake& stake) const;
+    // "Min Bet: 0,01 EUR (…)" and "Max Bet: 0,30 EUR" of the stake (none: zero), as the limit labels
+    // show them.
+    std::string MinBetLine(const TBetStake* stake) const;
+    std::string MaxBetLine(const TBetStake* stake) const;
     std::string Message(int32_t id, const std::string& defaultText) const;
     // The layout's look of the chip in use (after the base has told the board and the client).
     virtual void OnChipSelected(int index) {}
