@@ -14,11 +14,13 @@ void TSASSystemValidation::Begin(uint8_t kind, uint64_t cents)
     mChanged.notify_all();
 }
 
-void TSASSystemValidation::End()
+TSASSystemValidation::State TSASSystemValidation::End()
 {
     std::lock_guard<std::mutex> lock(mMutex);
+    const State last = mState;
     mState = kIdle;
     mChanged.notify_all();
+    return last;
 }
 
 bool TSASSystemValidation::ReadPending(uint8_t* type, uint64_t* cents)

@@ -28,8 +28,9 @@ public:
     // A cash-out of kind (0 cashable, 1 restricted promotional) and amount (cents) now waits for
     // its validation number; the caller raises exception 0x57.
     void Begin(uint8_t kind, uint64_t cents);
-    // The exchange is over (printed, refused or timed out): nothing waits any more.
-    void End();
+    // The exchange is over (printed, refused or timed out): nothing waits any more. The state it
+    // ended in (a number taken at the last moment shows as kAccepted); the number stays readable.
+    State End();
     // Long poll 0x57: the waiting cash-out's kind and amount (the state becomes informed), or
     // 0x80 and 0 when none waits. True when one waited.
     bool ReadPending(uint8_t* type, uint64_t* cents);

@@ -243,10 +243,11 @@ bool TSASTicketing::SystemValidationExchange(uint8_t kind, uint64_t cents, const
     timer.Start(mSystemValidationMs);
     mModule.AddException(0x57);
     bool taken = false;
-    // Bounded by the timer and by the count of its 800 ms waits, however the clock moves.
-    for (uint32_t wait = 0; !taken && !timer.IsExpired() && wait <= mSystemValidationMs / 800 && !mStop.load() &&
-                            !mModule.IsCloseRequested();
-         ++wait) {
+    // Bounded by the timer and by the count of its 800 ms waits that passed with no word from the
+    // host, however the clock moves. The host's read and its number each end a wait early: those
+    // are not counted, or a host that reads and answers in two polls would use up a short window.
+    for (uint32_t silent = 0; !taken && !timer.IsExpired() && silent <= mSystemValidationMs / 800 &&
+                              !mStop.load() && !mModule.IsCloseRequested();) {
         const TSASSystemValidation::State state = exchange.GetState();
         if (state == TSASSystemValidation::kEarly || state == TSASSystemValidation::kDenied) {
             Logf(sas::kLogPlain, 0, "WARNING: SYSTEM validation denied by host.");
@@ -258,10 +259,15 @@ bool TSASTicketing::SystemValidationExchange(uint8_t kind, uint64_t cents, const
                     StoreParam(key, exchange.ReceivedNumber());
             if (taken) break;
         }
-        if (exchange.WaitForChange(state, 800) == TSASSystemValidation::kRequested)
-            mModule.AddException(0x57);
+        const TSASSystemValidation::State now = exchange.WaitForChange(state, 800);
+        if (now != state) continue;
+        ++silent;
+        if (now == TSASSystemValidation::kRequested) mModule.AddException(0x57);
     }
-    exchange.End();
+    // A number the host sent as the window closed was acknowledged to it: it is kept, not dropped.
+    if (exchange.End() == TSASSystemValidation::kAccepted && !taken)
+        taken = StoreParam("VALIDATION_SYSTEM_ID", exchange.ReceivedSystemId()) &&
+                StoreParam(key, exchange.ReceivedNumber());
     if (!taken) Logf(sas::kLogPlain, 0, "WARNING: SYSTEM validation number not received within 10 seconds.");
     return taken;
 }

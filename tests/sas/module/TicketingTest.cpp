@@ -178,7 +178,9 @@ protected:
         e->mBusyWaitMs = 0;
         e->mRefusedPauseMs = 0;
         e->mRecordPauseMs = 0;
-        e->mSystemValidationMs = 800;
+        // One 800 ms wait on a quiet machine, longer on a busy one: the host's polls run on this
+        // test's thread, which may not be scheduled within the station's 10 s in a loaded run.
+        e->mSystemValidationMs = stationtest::BoundMs(800) * stationtest::LoadFactor();
         engine = e.get();
         module->SetTicketing(std::move(e));
     }
@@ -715,6 +717,35 @@ TEST_F(Ticketing, SystemValidationNumbersComeFromTheHost)
     engine->WorkPass();
     EXPECT_EQ(log.Count("SYSTEM validation number not received within 10 seconds"), 1);
     EXPECT_TRUE(module->payouts.empty());
+}
+
+// The host reads the cash-out in one poll and sends its number in a later one, after the station
+// has started waiting again: the number is taken and the cash-out paid.
+TEST_F(Ticketing, TheHostsNumberIsTakenFromALaterPollThanItsRead)
+{
+    module->CreateParam("TICKET_VALIDATION_TYPE", "SYSTEM", true, 1);
+    module->SetTicketPrinterReady(false);   // the number alone is looked at here
+    engine->mSystemValidationMs = stationtest::BoundMs(10000) * stationtest::LoadFactor();
+    // The read comes with the request, on the station's thread.
+    module->onRaise = [&](uint8_t code) {
+        if (code == 0x57) {
+            EXPECT_EQ(Ask({0x01, 0x57}, false), Framed({0x01, 0x57, 0x00, 0x00, 0x00, 0x00, 0x12, 0x00}));
+        }
+    };
+    Credits(120, 0, 0);
+    module->GetStateStore()->SetTicketCashoutCredits(120);
+    stationtest::CapturedLog log;
+    auto pass = std::async(std::launch::async, [this] { engine->WorkPass(); });
+    TSASSystemValidation& exchange = module->SystemValidation();
+    for (unsigned i = 0; i < stationtest::BoundMs(10000) / 5 && exchange.GetState() != TSASSystemValidation::kInformed;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(Ask({0x01, 0x58, 0x07, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}), Framed({0x01, 0x58, 0x00}));
+    ASSERT_TRUE(Pump(pass));
+    module->onRaise = nullptr;
+    EXPECT_EQ(module->payouts, (std::vector<std::string>{"120/0/0"}));
+    EXPECT_EQ(Param("VALIDATION_NUMBER_FOR_CASHABLE"), "1122334455667788");
+    EXPECT_EQ(log.Count("SYSTEM validation number not received within 10 seconds"), 0);
 }
 
 // Exception 0x57 is raised again after each wait in which the host has not read the pending
