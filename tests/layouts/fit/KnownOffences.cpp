@@ -73,11 +73,6 @@ const std::vector<Known>& KnownOffences()
         {"SIVRO/round", "TBottomPanelSIVRO/*", std::nullopt, true,
          "when the visited round wins a jackpot, the win film covers the chips and meters while it plays; "
          "they show whole again when it ends"},
-        // ---- to be mended: on PALVIN something raises the LOCKED overlay again after the lock's message
-        // box was raised over it.
-        {"PALVIN/locked", "TMessageBox/TLBCell*", Kind::TextCovered, true,
-         "the LOCKED overlay's lower edge lies over the lock message's title line; the two lines below it "
-         "(what happened, what to do) read whole"},
         // ---- to be mended: the attendant panels as they stand. Each panel's entry takes any offence of
         // its own widgets (which ones a visit meets varies with what the station shows at the time:
         // a counter's message box, the layout's labels around); the text says what a person sees.

@@ -21,8 +21,31 @@
 #include "support/fwk/CapturedLog.h"
 #include "support/game/GameTestApp.h"
 
+#include <guichan/basiccontainer.hpp>
+#include <guichan/widgets/container.hpp>
+
 namespace palvintest {
 namespace {
+
+// A container's children in drawing order (the last on top); the library keeps them protected.
+struct Children : gcn::BasicContainer {
+    static const WidgetList& Of(const gcn::BasicContainer& container) { return container.*(&Children::mWidgets); }
+};
+
+// The index of the widget among its parent's children, -1 without a parent.
+int StackIndex(gcn::Widget* widget)
+{
+    auto* parent = widget != nullptr ? dynamic_cast<gcn::BasicContainer*>(widget->getParent()) : nullptr;
+    if (parent == nullptr)
+        return -1;
+    int i = 0;
+    for (gcn::Widget* child : Children::Of(*parent)) {
+        if (child == widget)
+            return i;
+        ++i;
+    }
+    return -1;
+}
 
 class PalvinPlay : public PalvinScreen {
 protected:
@@ -338,6 +361,33 @@ TEST_F(PalvinPlay, TheButtonStatesFollowCreditBetsLocksAndSettings)
 
 namespace palvintest {
 namespace {
+
+// The lock's message (the system GUI's box, beside the panel in the same container) must stay over the
+// LOCKED overlay on every frame: the frame keeps the overlay over the board, and once raised it hid
+// the message's title line.
+TEST_F(PalvinPlay, TheLockMessageStaysOverTheLockOverlayFrameAfterFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadStation());
+    MakePanel();
+    Playing(0);
+    gcn::Container messageBox;
+    top.add(&messageBox);
+    panel->SetLockMessageBox(&messageBox);
+    client->GetLocks().AddLock(5, 77, TLocks::ADD_REPLACE, "Test lock", 0, "Stopped.");
+    client->GetLocks().Lock(77);
+    panel->OnClientLock();
+    ASSERT_TRUE(panel->GetLockPanel()->isVisible());
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame();
+        const int overlayAt = StackIndex(panel->GetLockPanel());
+        const int boxAt = StackIndex(&messageBox);
+        ASSERT_GE(overlayAt, 0);
+        EXPECT_GT(boxAt, overlayAt) << "frame " << frame << ": the message under the overlay";
+        EXPECT_GT(overlayAt, StackIndex(panel.get())) << "frame " << frame << ": the overlay under the board";
+    }
+    panel->SetLockMessageBox(nullptr);
+    top.remove(&messageBox);
+}
 
 TEST_F(PalvinPlay, ALostMasterIsSaidOnEveryFrameAndMissingDevicesHideTheirLines)
 {

@@ -76,8 +76,9 @@ void TBottomPanelPALVIN::logic()
         return;
     // A panel without its widgets shows nothing of the round.
     if (mpBtnStart != nullptr) {
+        // Kept over what the frame raises, yet under the lock's message, whose title it would hide.
         if (mpLockPanel && mpLockPanel->isVisible())
-            mpLockPanel->requestMoveToTop();
+            RaiseLockOverlay(mpLockPanel.get());
         FrameStatus();
         FrameDevices();
         FrameMeters();
