@@ -68,11 +68,6 @@ const std::vector<Known>& KnownOffences()
          "a selector's thumb: a touch on it reaches its selector, which moves it"},
         {"*", "TSetupPanel/TSASConfigPanel/TStyleSlider/TStyleButton2", Kind::Covered, false,
          "a selector's thumb: a touch on it reaches its selector, which moves it"},
-        // ---- to be mended in the visit: a jackpot won in the visited round plays SIVRO's win film over
-        // the whole panel for its length; the round's picture must wait for the film's end.
-        {"SIVRO/round", "TBottomPanelSIVRO/*", std::nullopt, true,
-         "when the visited round wins a jackpot, the win film covers the chips and meters while it plays; "
-         "they show whole again when it ends"},
         // ---- to be mended: the attendant panels as they stand. Each panel's entry takes any offence of
         // its own widgets (which ones a visit meets varies with what the station shows at the time:
         // a counter's message box, the layout's labels around); the text says what a person sees.

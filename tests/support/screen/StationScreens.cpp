@@ -25,6 +25,7 @@
 #include "menu/shell/TPowerMenuPanel.h"
 #include "menu/StationMenuLayer.h"
 #include "menu/stations/TOtherStationsPanel.h"
+#include "screen/panel/TBottomPanel.h"
 #include "screen/panels/LastGamesViewerAdapter.h"
 #include "screen/widgets/StatisticsBarWidget.h"
 #include "menu/shell/TSetupPanel.h"
@@ -468,7 +469,28 @@ private:
         if (PlaceBets() == 0)
             return "no bet could be placed in the round after the win";
         SleepMs(2500);   // the meters count the bets, the pots settle
+        // A jackpot won in the round plays its win show (SIVRO's film covers the whole panel) after a
+        // delay and for its length: the round's picture is the board once the show is over.
+        if (!WinShowOver(45000))
+            return "the jackpot's win show never ended";
         return Screen("round", {});
+    }
+
+    // Waits (at most ms) until no jackpot win show is pending or playing over the player's screen.
+    bool WinShowOver(int ms)
+    {
+        station::IPlayerBottomPanel* panel = mApp.gui->GetBottomPanel();
+        if (panel == nullptr)
+            return true;
+        auto* base = dynamic_cast<TBottomPanel*>(panel);
+        bool over = false;
+        WaitUntil(
+            [&] {
+                OnDrawThread(mApp, [&] { over = (base == nullptr || !base->IsJackpotShowRunning()) && panel->IsAfterGameDone(); });
+                return over;
+            },
+            ms);
+        return over;
     }
 
     // The attendant's lock, through the file command an attendant leaves.
