@@ -77,8 +77,6 @@ const std::vector<Known>& KnownOffences()
          "off the screen (the panel); texts cut (TStyleLabel, btn28, btn2nd12_PRESS1 ...); captions too close in colour to their ground (btn2nd12_PRESS1, btn2to1_1, btn31 ...)"},
         {"*/setup/game-control", "TSetupPanel*", std::nullopt, true,
          "on a 768-line screen the cylinder status list is 68 lines high: every status row is cut"},
-        {"*/setup/keys", "TSetupPanel*", std::nullopt, true,
-         "the selected key slot's caption too close in colour to its dark face (TKeyProgramm/btn36 on QUENDO)"},
         {"*/setup/master", "TSetupPanel*", std::nullopt, true,
          "on a 768-line screen the lower rows (recipients 4 and 5) fall below the screen; \"NOT PRESENT\" and \"PING\" are cut"},
         // ---- to be mended: the machine and playboard setup are taller than a 768-line screen.
@@ -103,8 +101,6 @@ const std::vector<Known>& KnownOffences()
         {"QUENDO/setup/playboard", "TSetupPanel*", std::nullopt, true,
          "the Graphics rows move up on this layout: Message Font over Balance Font and Screen saver over Status "
          "Font, a font selector's arrows and value under the next selector"},
-        {"QUENDO/setup/jackpot", "TSetupPanel*", std::nullopt, true,
-         "the Level 1 and Level 2 toggles' captions are hard to read on their dark blue (contrast 1.9)"},
     };
     return kKnown;
 }

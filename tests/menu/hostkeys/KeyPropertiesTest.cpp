@@ -21,6 +21,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ using hostkeys::TKeyProperties;
 // The panel with its messages noted.
 class NotedPanel : public TKeyProperties {
 public:
-    NotedPanel(int key, gcn::Container* parent) : TKeyProperties(key, parent, 0, 0, 820, 900) {}
+    NotedPanel(int key, gcn::Container* parent) : TKeyProperties(key, parent, 0, 0, 820, 1000) {}
     void ShowMessage(const std::string& title, const std::string& line1, const std::string& line2,
                      int timeoutMs) override
     {
@@ -257,7 +258,7 @@ std::string Caption(const TDBButton& button)
 
 TEST_F(KeyPermissions, TheGridHoldsEverySwitchInItsCellWithItsCaption)
 {
-    TKeyProperties panel(3, &top, 0, 0, 820, 900);
+    TKeyProperties panel(3, &top, 0, 0, 820, 1000);
     EXPECT_FALSE(panel.SwitchOf(AR_PANIC)->isVisible()) << "made hidden";
     const struct {
         int position;
@@ -283,6 +284,27 @@ TEST_F(KeyPermissions, TheGridHoldsEverySwitchInItsCellWithItsCaption)
     }
     for (int none : {0, 31, 38, 40, 48})
         EXPECT_EQ(panel.SwitchOf(none), nullptr) << none;
+}
+
+// On a panel of a 768-line screen the rows close up: every switch, Panic in the last row too, ends
+// above Clear All and Set All (height - 120), which stand over the last column; the rows keep their
+// order and do not touch.
+TEST_F(KeyPermissions, OnAShortPanelTheRowsEndAboveTheFootButtons)
+{
+    for (int height : {700, 1000}) {
+        SCOPED_TRACE(height);
+        TKeyProperties panel(3, &top, 0, 0, 820, height);
+        int lastBottom = 0;
+        for (const adminkeys::RightRow& row : adminkeys::kRightRows) {
+            const TDBButton* button = panel.SwitchOf(row.position);
+            ASSERT_NE(button, nullptr) << row.position;
+            lastBottom = std::max(lastBottom, button->getY() + button->getHeight());
+        }
+        EXPECT_LE(lastBottom, height - 120) << "the last row under the foot buttons";
+        const int step = panel.SwitchOf(AR_RESET_PERIODIC_COUNTER)->getY() - panel.SwitchOf(AR_PERIODIC_COUNTER)->getY();
+        EXPECT_GE(step, panel.SwitchOf(AR_PAY_IN)->getHeight() + 4) << "rows apart";
+        EXPECT_EQ(step == 60, height == 1000) << "the full step where it fits";
+    }
 }
 
 TEST_F(KeyPermissions, CaptionsFollowTheLanguageAndRamClearStaysEnglish)
@@ -340,9 +362,9 @@ TEST_F(KeyPermissions, TheGridPictureWithTheBonusSwitchOnlyOnItsLayout)
             LayoutVariant = layout;
         }
     } back;
-    screen.canvas = std::make_unique<guitest::Canvas>(820, 900);
+    screen.canvas = std::make_unique<guitest::Canvas>(820, 1000);
     ASSERT_TRUE(screen.canvas->Ok());
-    screen.graphics.setTarget(screen.canvas->Renderer(), 820, 900);
+    screen.graphics.setTarget(screen.canvas->Renderer(), 820, 1000);
     screen.loader.SetRenderer(screen.canvas->Renderer());
     for (const int layout : {0, 4}) {
         SCOPED_TRACE("layout " + std::to_string(layout));

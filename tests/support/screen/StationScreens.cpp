@@ -10,11 +10,15 @@
 #include "game/bets/TBets.h"
 #include "game/client/TRaravizeClient.h"
 #include "game/credit/TBalanceManager.h"
+#include "game/keys/TAdminKey.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "gui/comp/TMessageBox.h"
 #include "gui/comp/TPanelBase.h"
+#include "gui/comp/TStyleButton2.h"
 #include "gui/gcn/TGui.h"
 #include "gui/comp/TStyleContainer.h"
+#include "menu/hostkeys/TKeyProgramm.h"
+#include "menu/hostkeys/TKeyProperties.h"
 #include "menu/logs/TTotalsAllLog.h"
 #include "menu/money/TCountersPanel.h"
 #include "menu/money/TCreditPanel.h"
@@ -603,6 +607,42 @@ private:
         return error;
     }
 
+    // A key's rights, as an attendant edits them: the station holds no programmed key, so one is
+    // stored in the second slot (the first, the master key's, has no rights to edit), its EDIT
+    // pressed, and the key taken out again afterwards.
+    std::string KeyRights(TAdminKeySystem& keys, TSetupPanel* setup)
+    {
+        auto* program = dynamic_cast<hostkeys::TKeyProgramm*>(setup->GetSetupPanel("btn14"));
+        if (program == nullptr)
+            return "no key programming panel";
+        constexpr int kSlot = 2;
+        if (keys.SaveKey(kSlot, "12-255-0-9-30-40", adminkeys::kUserRights, 2, "Cashier") != 0)
+            return "the visit's key could not be stored";
+        std::string error;
+        Press(setup, "btn14");
+        hostkeys::TKeyProperties* rights = program->GetPermissions(kSlot);
+        bool active = false;
+        if (!Shown(program)) {
+            error = "the key programming did not open";
+        } else if (!WaitUntil([&] {
+                       OnDrawThread(mApp, [&] { active = program->GetEditButton(kSlot)->IsActive(); });
+                       return active;
+                   }, 10000)) {
+            error = "the stored key's EDIT never became active";
+        } else {
+            Press(program, program->GetEditButton(kSlot)->getActionEventId());
+            if (rights == nullptr || !Shown(rights))
+                error = "the key's rights did not open on EDIT";
+            else
+                error = Screen("setup/keys/rights", {rights});
+        }
+        if (rights != nullptr)
+            HideAt(rights);
+        HideAt(program);
+        keys.DeleteKey(kSlot);
+        return error;
+    }
+
     std::string Panels()
     {
         // The PIN entry, as a back office's request opens it.
@@ -667,6 +707,8 @@ private:
             if (std::string error = PanelScreen(slot[0], setup, slot[1], panel); !error.empty())
                 return error;
         }
+        if (std::string error = KeyRights(*keys, setup); !error.empty())
+            return error;
         HideAt(setup);
         // The hopper payout error, as the menu shows it after a payout that stopped.
         TPanelBase* retry = menu->GetHopperRetryPanel();

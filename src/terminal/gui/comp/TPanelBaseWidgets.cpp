@@ -198,6 +198,8 @@ TStyleRadioButton* TPanelBase::AddRadioButton(const std::string& id, const std::
                                               const ButtonImageSet* images, const gcn::Color& colour)
 {
     auto button = std::make_unique<TStyleRadioButton>(caption, PanelCaptionColour(colour));
+    // A selected button shows the dark face: the caption keeps its light colour there.
+    button->SetSelectedColour(colour);
     button->addKeyListener(this);
     button->addActionListener(this);
     button->setSize(width, height);

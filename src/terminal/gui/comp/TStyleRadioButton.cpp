@@ -196,9 +196,11 @@ bool TStyleRadioButton::PickImage(gcn::Image*& image, bool& enlarged, gcn::Color
         colour = mInactiveColor;
         if (mpImageDisabled != nullptr)
             image = mpImageDisabled;
-        else if (isSelected() && mpImagePressed != nullptr)
+        else if (isSelected() && mpImagePressed != nullptr) {
+            // The selected face is the dark one: its caption dimmed, not the plain caption's.
             image = mpImagePressed;
-        else
+            colour = mSelectedColor * 0.6f;
+        } else
             image = mpImageNormal;
         return image != nullptr;
     }

@@ -13,6 +13,8 @@
 
 #include <guichan/actionevent.hpp>
 
+#include <algorithm>
+
 namespace hostkeys {
 namespace {
 
@@ -43,6 +45,18 @@ constexpr ButtonRow kButtonRows[] = {
 };
 constexpr const char* kPresetIds[5] = {"btn22", "btn25", "btn28", "btn31", "btn34"};
 
+// The rows' step: 60 where the grid ends above the buttons at the panel's foot (Clear All and Set All
+// stand over the last column at height - 120); on a shorter panel (a 768-line screen) the rows close
+// up so that the last one, Panic, ends above them instead of under them and off the screen.
+int RowStep(int height)
+{
+    int lastRow = 0;
+    for (const adminkeys::RightRow& row : adminkeys::kRightRows)
+        lastRow = std::max(lastRow, row.row);
+    const int room = height - 120 - 4 - kGridY - kSwitchH;
+    return lastRow > 0 ? std::clamp(room / lastRow, kSwitchH + 4, kRowStep) : kRowStep;
+}
+
 } // namespace
 
 const char* const TKeyProperties::kClearAllRights = "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnyyy";
@@ -60,10 +74,11 @@ TKeyProperties::TKeyProperties(int keyNumber, gcn::Container* parent, int x, int
 {
     // The show refreshes from the key's stored rights, not from bound parameters (there are none).
     mNoRefreshOnShow = true;
+    const int rowStep = RowStep(height);
     for (const adminkeys::RightRow& row : adminkeys::kRightRows) {
         const std::string caption = row.messageId != 0 ? Text(row.messageId, row.english) + row.suffix : row.english;
         TDBButton* button = AddParamSwitch(caption, nullptr, kGridX + kColumnStep * row.column,
-                                           kGridY + kRowStep * row.row, kSwitchW, kSwitchH, kCaptionW);
+                                           kGridY + rowStep * row.row, kSwitchW, kSwitchH, kCaptionW);
         button->SetChecked(false);
         mSwitches.push_back({row.position, button});
         if (row.position == AR_PANIC)
