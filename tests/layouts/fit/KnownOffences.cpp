@@ -98,9 +98,6 @@ const std::vector<Known>& KnownOffences()
          "on this 1024x768 screen the Lock Platform rows run past the bottom edge and their captions over the Save button"},
         {"PALVIN/setup/playboard", "TSetupPanel*", std::nullopt, true,
          "on this 1024x768 screen the last rows (ClearALL, Show Win Values, Announce Win, Screen saver) run past the bottom edge, under Save, RAM CLEAR and Reset Counters"},
-        {"QUENDO/setup/playboard", "TSetupPanel*", std::nullopt, true,
-         "the Graphics rows move up on this layout: Message Font over Balance Font and Screen saver over Status "
-         "Font, a font selector's arrows and value under the next selector"},
     };
     return kKnown;
 }

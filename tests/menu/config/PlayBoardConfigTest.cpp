@@ -250,9 +250,16 @@ TEST_F(PlayboardPanel, QuendoMovesTheLastFontRowsUp)
         Build();
         Open();
         const bool quendo = layout == 8;
-        EXPECT_EQ(Sel("FONT_SZ_BALANCE")->isVisible(), !quendo);
-        EXPECT_EQ(Sel("FONT_SZ_GAME_MESSAGE")->isVisible(), !quendo);
-        EXPECT_EQ(Sel("FONT_SZ_BALANCE")->mpCaptionLine1->isVisible(), !quendo);
+        // The rows are left out, not made and hidden: a hidden row was shown again by the first
+        // refresh of its restrictions and lay under the rows moved up into its place.
+        if (quendo) {
+            EXPECT_EQ(panel->GetSelector("FONT_SZ_BALANCE"), nullptr);
+            EXPECT_EQ(panel->GetSelector("FONT_SZ_GAME_MESSAGE"), nullptr);
+        } else {
+            EXPECT_TRUE(Sel("FONT_SZ_BALANCE")->isVisible());
+            EXPECT_TRUE(Sel("FONT_SZ_GAME_MESSAGE")->isVisible());
+            EXPECT_TRUE(Sel("FONT_SZ_BALANCE")->mpCaptionLine1->isVisible());
+        }
         EXPECT_EQ(Sel("FONT_SZ_MSG_BOX")->getY(), quendo ? 632 : 670);
         EXPECT_EQ(Sel("SCREEN_SAVER")->getY(), quendo ? 670 : 746);
     }

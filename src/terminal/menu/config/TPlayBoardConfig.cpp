@@ -424,23 +424,22 @@ void TPlayBoardConfig::BuildGraphics(int width)
         listD.push_back({std::to_string(n), std::to_string(n) + " pix", n});
     for (int n = 11; n <= 28; ++n)
         listE.push_back({std::to_string(n), std::to_string(n) + " pix", n});
+    // QUENDO draws neither a balance nor a status line in a font of its own: those two rows are left
+    // out and the rows below move up. (Made and hidden, they were shown again by the first refresh
+    // of their restrictions and lay under the rows moved into their place.)
     const bool quendo = LayoutVariant == kQuendo;
     int shift = 0;
     AddSelector("FONT_SZ_GLOBAL", kMaskAny, Text(1653, "Global Font"), 390, 556, 250, 150, true, listD, false);
     AddSelector("FONT_SZ_CHIP", kMaskAny, Text(1654, "Chip Font"), 390, 594, 250, 150, true, listE, false);
-    TStyleSlider* balance =
-        AddSelector("FONT_SZ_BALANCE", kMaskAny, Text(1655, "Balance Font"), 390, 632, 250, 150, true, listD, false);
-    if (quendo) {
-        balance->SetVisibleWithCaptions(false);
+    if (quendo)
         shift = 38;
-    }
+    else
+        AddSelector("FONT_SZ_BALANCE", kMaskAny, Text(1655, "Balance Font"), 390, 632, 250, 150, true, listD, false);
     AddSelector("FONT_SZ_MSG_BOX", kMaskAny, Text(1656, "Message Font"), 390, 670 - shift, 250, 150, true, listD, false);
-    TStyleSlider* status = AddSelector("FONT_SZ_GAME_MESSAGE", kMaskAny, Text(1657, "Status Font"), 390, 708 - shift,
-                                       250, 150, true, listD, false);
-    if (quendo) {
-        status->SetVisibleWithCaptions(false);
+    if (quendo)
         shift += 38;
-    }
+    else
+        AddSelector("FONT_SZ_GAME_MESSAGE", kMaskAny, Text(1657, "Status Font"), 390, 708, 250, 150, true, listD, false);
     // "100" is 100 seconds (the registered default), captioned as such.
     AddSelector("SCREEN_SAVER", kMaskAny, Text(1658, "Screen saver"), 390, 746 - shift, 250, 150, true,
                 {{"0", "OFF", 0},
