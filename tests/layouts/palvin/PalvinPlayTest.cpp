@@ -20,6 +20,7 @@
 #include "screen/widgets/TStyleLights.h"
 #include "support/fwk/CapturedLog.h"
 #include "support/game/GameTestApp.h"
+#include "support/gui/StackOrder.h"
 
 #include <guichan/basiccontainer.hpp>
 #include <guichan/widgets/container.hpp>
@@ -27,25 +28,8 @@
 namespace palvintest {
 namespace {
 
-// A container's children in drawing order (the last on top); the library keeps them protected.
-struct Children : gcn::BasicContainer {
-    static const WidgetList& Of(const gcn::BasicContainer& container) { return container.*(&Children::mWidgets); }
-};
-
-// The index of the widget among its parent's children, -1 without a parent.
-int StackIndex(gcn::Widget* widget)
-{
-    auto* parent = widget != nullptr ? dynamic_cast<gcn::BasicContainer*>(widget->getParent()) : nullptr;
-    if (parent == nullptr)
-        return -1;
-    int i = 0;
-    for (gcn::Widget* child : Children::Of(*parent)) {
-        if (child == widget)
-            return i;
-        ++i;
-    }
-    return -1;
-}
+using guitest::Children;
+using guitest::StackIndex;
 
 class PalvinPlay : public PalvinScreen {
 protected:

@@ -15,6 +15,7 @@
 #include "layouts/trevix/TStatisticsFrame_TREVIX.h"
 #include "screen/panels/TRNGMenuPanel.h"
 #include "support/screen/CamSim.h"
+#include "support/gui/StackOrder.h"
 #include "layouts/trevix/TrevixRules.h"
 #include "screen/panels/TVideoPanel.h"
 #include "screen/widgets/TStyleNumberBar2.h"
@@ -26,28 +27,8 @@
 namespace trevixtest {
 namespace {
 
-// A container's children in drawing order (the last on top).
-struct Children : gcn::BasicContainer {
-    static const WidgetList& Of(const gcn::BasicContainer& container)
-    {
-        return container.*(&Children::mWidgets);
-    }
-};
-
-// The index of the widget among its parent's children.
-int StackIndex(gcn::Widget* widget)
-{
-    auto* parent = widget != nullptr ? dynamic_cast<gcn::BasicContainer*>(widget->getParent()) : nullptr;
-    if (parent == nullptr)
-        return -1;
-    int i = 0;
-    for (gcn::Widget* child : Children::Of(*parent)) {
-        if (child == widget)
-            return i;
-        ++i;
-    }
-    return -1;
-}
+using guitest::Children;
+using guitest::StackIndex;
 
 TEST(TrevixRoundRules, TheLateralWidthIsHeldToWhatTheKeyMayTake)
 {
