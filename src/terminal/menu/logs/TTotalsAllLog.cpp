@@ -24,6 +24,21 @@ constexpr int kTotalsReadAll = 15;
 constexpr int kTotalsStationWidth = 150;
 constexpr int kTotalsMoneyLeft = gcn::Graphics::LEFT;
 constexpr int kTotalsRight = gcn::Graphics::RIGHT;
+// The grids are laid out for a 1280x1024 panel: 1240 wide and 875 high (27 rows of 30 under a
+// 40-pixel header). On a smaller screen they keep their margins and every column shrinks in the
+// same proportion, so that each page's columns still end at the grid's right edge.
+constexpr int kTotalsFullWidth = 1280;
+constexpr int kTotalsGridMargin = 40;
+constexpr int kTotalsGridBelow = 1024 - 875;
+
+struct ColumnScale {
+    int gridWidth;
+    // A column's width on this grid (-1, the rest of the strip, stays).
+    int operator()(int width) const
+    {
+        return width < 0 ? width : width * gridWidth / (kTotalsFullWidth - kTotalsGridMargin);
+    }
+};
 
 struct TotalsColumn {
     const char* line1;
@@ -115,20 +130,23 @@ const std::vector<std::vector<TotalsColumn>>& TotalsPages()
 const int kTotalsBillsPage9[] = {1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000};
 const int kTotalsBillsPage10[] = {2500, 5000, 10000, 20000, 25000, 50000, 100000, 200000, 250000, 500000, 1000000};
 
-void AddTotalsColumns(TDBGrid* grid, const std::vector<TotalsColumn>& columns)
+void AddTotalsColumns(TDBGrid* grid, const std::vector<TotalsColumn>& columns, ColumnScale scale)
 {
-    grid->AddSimpleColumn("Station", "RES_CLIENT_CAPTION", kTotalsStationWidth, kTotalsMoneyLeft, false);
+    grid->AddSimpleColumn("Station", "RES_CLIENT_CAPTION", scale(kTotalsStationWidth), kTotalsMoneyLeft, false);
     for (const TotalsColumn& c : columns) {
         if (c.line2[0] != '\0')
-            grid->AddColumn(c.line1, c.line2, c.field, c.width, kTotalsRight, c.money);
+            grid->AddColumn(c.line1, c.line2, c.field, scale(c.width), kTotalsRight, c.money);
         else
-            grid->AddSimpleColumn(c.line1, c.field, c.width, kTotalsRight, c.money);
+            grid->AddSimpleColumn(c.line1, c.field, scale(c.width), kTotalsRight, c.money);
     }
 }
 
-void AddBillColumns(TDBGrid* grid, const int* first, const int* last, int width, int widthBeforeLast2, bool page9)
+void AddBillColumns(TDBGrid* grid, const int* first, const int* last, int width, int widthBeforeLast2, bool page9,
+                    ColumnScale scale)
 {
-    grid->AddSimpleColumn("Station", "RES_CLIENT_CAPTION", kTotalsStationWidth, kTotalsMoneyLeft, false);
+    width = scale(width);
+    widthBeforeLast2 = scale(widthBeforeLast2);
+    grid->AddSimpleColumn("Station", "RES_CLIENT_CAPTION", scale(kTotalsStationWidth), kTotalsMoneyLeft, false);
     const int count = static_cast<int>(last - first);
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(first[i]);
@@ -176,21 +194,22 @@ TTotalsAllLog::TTotalsAllLog(gcn::Container* parent, int x, int y, int width, in
 {
     const gcn::Color white(0xFFFFFF);
 
-    // Page 1: 875 high with a 40-pixel header leaves 27 rows of 30.
+    // Page 1: on the full panel 875 high with a 40-pixel header leaves 27 rows of 30.
+    const ColumnScale scale{width - kTotalsGridMargin};
     mpGrid->setPosition(21, 55);
-    mpGrid->SetGridWidth(width - 40);
-    mpGrid->SetHeight(875);
+    mpGrid->SetGridWidth(scale.gridWidth);
+    mpGrid->SetHeight(height - kTotalsGridBelow);
     mpGrid->SetHeaderHeight(kHeaderHeight);
     const auto& pages = TotalsPages();
-    AddTotalsColumns(mpGrid, pages[0]);
+    AddTotalsColumns(mpGrid, pages[0], scale);
     mpGrid->SetFont(mpFont.get());
     for (size_t page = 1; page < pages.size(); ++page)
         if (TDBGrid* grid = AddGrid())
-            AddTotalsColumns(grid, pages[page]);
+            AddTotalsColumns(grid, pages[page], scale);
     if (TDBGrid* grid = AddGrid())
-        AddBillColumns(grid, std::begin(kTotalsBillsPage9), std::end(kTotalsBillsPage9), 80, 93, true);
+        AddBillColumns(grid, std::begin(kTotalsBillsPage9), std::end(kTotalsBillsPage9), 80, 93, true, scale);
     if (TDBGrid* grid = AddGrid())
-        AddBillColumns(grid, std::begin(kTotalsBillsPage10), std::end(kTotalsBillsPage10), 95, 95, false);
+        AddBillColumns(grid, std::begin(kTotalsBillsPage10), std::end(kTotalsBillsPage10), 95, 95, false, scale);
 
     mFilter = 0;
     const std::tm now = TotalsLocalNow();
@@ -203,7 +222,8 @@ TTotalsAllLog::TTotalsAllLog(gcn::Container* parent, int x, int y, int width, in
     mpFilterSelector->SelectValue("", mFilter);
     mpRefreshTask = nullptr;
 
-    mpSerialLabel = AddLabel("", 900, height - 88, 360, 23, white);
+    // The serial number ends 20 pixels from the right edge, as the grid does.
+    mpSerialLabel = AddLabel("", width - 380, height - 88, 360, 23, white);
     mpSerialLabel->setAlignment(gcn::Graphics::RIGHT);
 
     const std::string clearDate = TotalsParamText("RAM_CLEAR_DATE");
