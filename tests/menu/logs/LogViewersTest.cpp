@@ -633,6 +633,37 @@ TEST_F(TotalsAllLog, TenPagesUnderOneTitleWithTheExitShown)
     EXPECT_TRUE(exit->IsActive());
 }
 
+// The panel ends at the screen's edges (1280x1024 or 1024x768): on both every page lies inside it,
+// its columns fill the grid and each header line reads whole in its column (4 pixels each side).
+TEST_F(TotalsAllLog, EveryPageInsideTheScreenWithItsHeadersWhole)
+{
+    const struct {
+        int width, height;
+    } screens[] = {{1280, 1024}, {1024, 768}};
+    for (const auto& s : screens) {
+        viewer.reset();
+        viewer = std::make_unique<TTotalsAllLog>(&screen.top, 0, 0, s.width, s.height);
+        const std::string where = std::to_string(s.width) + "x" + std::to_string(s.height);
+        for (int page = 0; page < viewer->GetGridCount(); ++page) {
+            TDBGrid* grid = viewer->GetGrid(page);
+            const std::string at = where + ", page " + std::to_string(page + 1);
+            EXPECT_LE(grid->getX() + grid->getWidth(), s.width) << at;
+            EXPECT_LE(grid->getY() + grid->getHeight(), s.height - 88) << at << ": above the footer";
+            int used = 0;
+            for (const auto& column : grid->GetColumns()) {
+                used += column.width;
+                gcn::Font* font = column.header->getFont();
+                ASSERT_NE(font, nullptr) << at;
+                for (const std::string& line : {column.header->getCaption(), column.header->GetLine2()})
+                    EXPECT_LE(font->getWidth(line) + 8, column.width) << at << ": \"" << line << "\"";
+            }
+            EXPECT_EQ(used, grid->getWidth() - 2) << at << ": the columns fill the grid";
+        }
+        for (TStyleLabel* label : {Totals()->GetSerialLabel(), viewer->GetDateLabel()})
+            EXPECT_LE(label->getX() + label->getWidth(), s.width) << where;
+    }
+}
+
 TEST_F(TotalsAllLog, ChangesOfPeriodRunOneQueryHalfASecondAfterTheLastAndHelpGoesToTotalsAtOnce)
 {
     Make<TTotalsAllLog>();

@@ -38,6 +38,7 @@ public:
     // Line 1 is the button's caption.
     void SetLine1(const std::string& text) { setCaption(text); }
     const std::string& GetField() const { return mField; }
+    const std::string& GetLine2() const { return mLine2; }
 
     void draw(gcn::Graphics* graphics) override;
 
