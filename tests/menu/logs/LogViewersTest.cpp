@@ -215,6 +215,34 @@ TEST_F(LogViewers, TitlesNameTheFilterAndWithAKeyDeckThePayKey)
     }
 }
 
+// The platforms panel opens its viewers 1080 wide on the full screen and 824 wide on a 1024x768
+// one. Where the columns fit they keep their widths; where they do not (the money log's fixed
+// columns alone take 888), they shrink so that every column shows, the last ending at the strip's
+// edge.
+TEST_F(LogViewers, ColumnsShowWholeInsideANarrowerViewer)
+{
+    const struct {
+        int width;
+        bool keeps;   // the first column keeps its 180
+    } sizes[] = {{1080, true}, {824, false}};
+    for (const auto& size : sizes) {
+        viewer.reset();
+        viewer = std::make_unique<TMoneyLogPanel>(&screen.top, 0, 0, size.width, 648);
+        viewer->Show();
+        TDBGrid* grid = viewer->GetGrid(0);
+        const int strip = grid->getWidth() - 2;
+        int x = 0;
+        for (const auto& column : grid->GetColumns()) {
+            EXPECT_GT(column.width, 0) << size.width << ": " << column.field;
+            EXPECT_EQ(column.header->getX(), x) << size.width << ": " << column.field;
+            EXPECT_EQ(column.header->getWidth(), column.width) << size.width << ": " << column.field;
+            x += column.width;
+        }
+        EXPECT_EQ(x, strip) << size.width << ": the last column ends at the strip's edge";
+        EXPECT_EQ(grid->GetColumns().front().width == 180, size.keeps) << size.width;
+    }
+}
+
 TEST_F(LogViewers, PayStepsTheFilterLikeHelp)
 {
     Make<TEventLogPanel>();

@@ -406,10 +406,12 @@ int TLogBase::Show()
     std::strftime(text, sizeof text, "%F %R", &local);
     mpDateLabel->SetText(text, 0);
 
-    for (int i = 1; i < mGridCount; ++i)
-        if (TDBGrid* grid = mGrids[static_cast<size_t>(i)])
-            grid->setVisible(false);
-    mpGrid->setVisible(true);
+    for (int i = 0; i < mGridCount; ++i)
+        if (TDBGrid* grid = mGrids[static_cast<size_t>(i)]) {
+            // A viewer placed on a narrower screen than its columns were laid out for.
+            grid->FitColumnsToStrip();
+            grid->setVisible(i == 0);
+        }
     mpFocusWidget = mpGrid->GetListPart();
     mCurrentGrid = 0;
     UpdateHeader();
