@@ -446,6 +446,18 @@ TEST_F(OtherStations, EveryPartInsideThePanelAndNoControlOverAnotherOnBothScreen
             for (size_t j = i + 1; j < controls.size(); ++j)
                 apart(controls[i].first, ri, controls[j].first, controls[j].second->getDimension());
         }
+        // A viewer opened from LOGS lies inside the panel, beside the LOGS buttons and below the
+        // station buttons.
+        for (int k = 0; k < Panel::kLogEntries; ++k) {
+            TLogBase* viewer = panel->GetViewer(static_cast<Panel::LogEntry>(k));
+            if (viewer == nullptr)
+                continue;
+            const std::string name = "viewer " + std::to_string(k);
+            inside(name, viewer->getDimension());
+            for (const auto& [control, widget] : controls)
+                if (control.starts_with("station") || control.starts_with("LOGS"))
+                    apart(name, viewer->getDimension(), control, widget->getDimension());
+        }
         // The device table's columns lie side by side inside it.
         int right = 0;
         for (int col = 0; col < 5; ++col) {

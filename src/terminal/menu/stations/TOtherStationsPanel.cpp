@@ -128,6 +128,7 @@ constexpr int kFullHeight = 1024;
 constexpr int kShownLogEntries = 11;
 constexpr int kExitRowRise = 64;   // the Exit button's top, above the panel's bottom edge
 constexpr int kRightMargin = 8;
+constexpr int kViewerTop = 164;
 // The device table's columns on a narrowed table, in hundredths of its inner width (name, type,
 // port, status; the version takes the rest).
 constexpr int kDeviceColumnShares[] = {24, 20, 14, 14};
@@ -204,14 +205,16 @@ TOtherStationsPanel::Geometry TOtherStationsPanel::GeometryFor(int width, int he
 {
     Geometry g;
     g.opened = {140, height - 49, width - 210, 23};
-    g.viewers = {180, 120, width - 200, height - 120};
+    // A viewer opens below the two rows of station buttons (they end at 158): at 120 it covered
+    // the second row's buttons, with more stations than one row holds.
+    g.viewers = {180, kViewerTop, width - 200, height - kViewerTop};
     if (width >= kFullWidth && height >= kFullHeight)
         return g;
     g.compact = true;
     const int x0 = LayoutVariant == 1 ? 45 : 28;
     g.slotColumns = std::clamp((width - x0 - kRightMargin) / 80, 1, 15);
     // Below the two rows of station buttons (they end at 158).
-    g.imageLogY = 164;
+    g.imageLogY = kViewerTop;
     g.logsLabelY = g.imageLogY + 54;
     g.logTop = g.logsLabelY + 26;
     g.logPitch = std::clamp((height - kExitRowRise - 4 - g.logTop) / kShownLogEntries, 30, 54);

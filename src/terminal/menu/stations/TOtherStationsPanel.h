@@ -120,7 +120,7 @@ public:
         int commandRow1 = 746;
         int commandRow2 = 826;
         gcn::Rectangle opened{140, 975, 1070, 23};
-        gcn::Rectangle viewers{180, 120, 1080, 904};
+        gcn::Rectangle viewers{180, 164, 1080, 860};
     };
     static Geometry GeometryFor(int width, int height);
     const Geometry& GetGeometry() const { return mGeometry; }
