@@ -405,6 +405,7 @@ TEST_F(OtherStations, EveryPartInsideThePanelAndNoControlOverAnotherOnBothScreen
 {
     app->SetParam("TERMINALS_COUNT", "19");
     KeyWith({2, 8, 9, 14, 15, 16, 17, 18, 19, 20, 21, 25, 26, 27});
+    std::ofstream(fs::path(root.path()) / "192.168.0.13" / "VER" / "board.temperature") << "45";
     const struct {
         int width, height;
     } screens[] = {{1280, 1024}, {1024, 768}};
@@ -457,6 +458,15 @@ TEST_F(OtherStations, EveryPartInsideThePanelAndNoControlOverAnotherOnBothScreen
             for (const auto& [control, widget] : controls)
                 if (control.starts_with("station") || control.starts_with("LOGS"))
                     apart(name, viewer->getDimension(), control, widget->getDimension());
+        }
+        // The cabinet temperature's name and value read whole.
+        for (int col : {0, 3}) {
+            const TLBCell* cell = devices->GetCell(col, 12);
+            ASSERT_NE(cell, nullptr);
+            const std::string text = devices->GetCellText(col, 12);
+            EXPECT_FALSE(text.empty()) << where;
+            ASSERT_NE(cell->getFont(), nullptr);
+            EXPECT_LE(cell->getFont()->getWidth(text), cell->getWidth()) << where << ": \"" << text << "\"";
         }
         // The device table's columns lie side by side inside it.
         int right = 0;

@@ -816,6 +816,15 @@ void TOtherStationsPanel::ApplyDevices(uint64_t show, int slot, const stations::
             box->SetCellColor(3, row, colour);
         }
         box->SetRowVisible(row, t.visible[static_cast<size_t>(row)]);
+        // A reading (a temperature, a voltage) has only a name and a value: the name takes the
+        // room of the empty type and port beside it and the value that of the empty version, so
+        // that "Cabinet Temperature" and "45/60°C" read whole.
+        const auto& cells = t.cells[static_cast<size_t>(row)];
+        if (!cells[0].empty() && cells[1].empty() && cells[2].empty() && cells[4].empty()) {
+            const int valueX = box->GetCellX(3, 0);
+            box->SetCellWidth(0, row, valueX - box->GetCellX(0, 0));
+            box->SetCellWidth(3, row, box->GetCellX(4, 0) + box->GetCellWidth(4, 0) - valueX);
+        }
     }
     box->SetCellAlignment(0, 4, gcn::Graphics::RIGHT);
     // The wide row's text spans the table.
