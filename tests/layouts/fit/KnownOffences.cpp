@@ -55,6 +55,9 @@ const std::vector<Known>& KnownOffences()
         {"*/setup/statistics", "TSetupPanel/TStatisticsPanel/btnRepeat", Kind::Covered, false,
          "the round bar of win shares lies over the middle of the wheel picture (the picture is its ground); "
          "the picture around it and the Refresh button ask for the same refresh"},
+        {"*/menu/lifetime", "TTotalsAllLog/TDBGrid/TDBGridListBox", Kind::Covered, false,
+         "the menu's notice box (\"Please wait...\" while the totals are read, for a second) lies over the "
+         "middle of the grid while it shows; the rows answer touches once it closes"},
         // A slider's thumb lets a touch through to its slider, which moves and drags the thumb: a touch on
         // the thumb reaches the slider by design.
         {"*/menu", "TPanelMenu/TStyleSlider/TStyleButton2", Kind::Covered, false,
@@ -71,10 +74,6 @@ const std::vector<Known>& KnownOffences()
         // ---- to be mended: the attendant panels as they stand. Each panel's entry takes any offence of
         // its own widgets (which ones a visit meets varies with what the station shows at the time:
         // a counter's message box, the layout's labels around); the text says what a person sees.
-        {"*/menu/lifetime", "TTotalsAllLog*", std::nullopt, true,
-         "controls under other widgets (TDBGrid/TDBGridListBox); cut by the panel (TStyleSlider/TStyleLabel); off the screen (the panel); texts cut (TDBGrid/TDBGridListBox, TDBGrid/THeaderButton, TStyleLabel ...); captions too close in colour to their ground (btnBlack, btnRed)"},
-        {"*/menu/platforms", "TOtherStationsPanel*", std::nullopt, true,
-         "off the screen (the panel); texts cut (TStyleLabel, btn28, btn2nd12_PRESS1 ...); captions too close in colour to their ground (btn2nd12_PRESS1, btn2to1_1, btn31 ...)"},
         {"*/setup/game-control", "TSetupPanel*", std::nullopt, true,
          "on a 768-line screen the cylinder status list is 68 lines high: every status row is cut"},
         {"*/setup/master", "TSetupPanel*", std::nullopt, true,

@@ -215,6 +215,34 @@ TEST_F(LogViewers, TitlesNameTheFilterAndWithAKeyDeckThePayKey)
     }
 }
 
+// The platforms panel opens its viewers 1080 wide on the full screen and 824 wide on a 1024x768
+// one. Where the columns fit they keep their widths; where they do not (the money log's fixed
+// columns alone take 888), they shrink so that every column shows, the last ending at the strip's
+// edge.
+TEST_F(LogViewers, ColumnsShowWholeInsideANarrowerViewer)
+{
+    const struct {
+        int width;
+        bool keeps;   // the first column keeps its 180
+    } sizes[] = {{1080, true}, {824, false}};
+    for (const auto& size : sizes) {
+        viewer.reset();
+        viewer = std::make_unique<TMoneyLogPanel>(&screen.top, 0, 0, size.width, 648);
+        viewer->Show();
+        TDBGrid* grid = viewer->GetGrid(0);
+        const int strip = grid->getWidth() - 2;
+        int x = 0;
+        for (const auto& column : grid->GetColumns()) {
+            EXPECT_GT(column.width, 0) << size.width << ": " << column.field;
+            EXPECT_EQ(column.header->getX(), x) << size.width << ": " << column.field;
+            EXPECT_EQ(column.header->getWidth(), column.width) << size.width << ": " << column.field;
+            x += column.width;
+        }
+        EXPECT_EQ(x, strip) << size.width << ": the last column ends at the strip's edge";
+        EXPECT_EQ(grid->GetColumns().front().width == 180, size.keeps) << size.width;
+    }
+}
+
 TEST_F(LogViewers, PayStepsTheFilterLikeHelp)
 {
     Make<TEventLogPanel>();
@@ -631,6 +659,37 @@ TEST_F(TotalsAllLog, TenPagesUnderOneTitleWithTheExitShown)
     TStyleButton2* exit = viewer->GetButton("btnClear");
     ASSERT_TRUE(exit->isVisible());
     EXPECT_TRUE(exit->IsActive());
+}
+
+// The panel ends at the screen's edges (1280x1024 or 1024x768): on both every page lies inside it,
+// its columns fill the grid and each header line reads whole in its column (4 pixels each side).
+TEST_F(TotalsAllLog, EveryPageInsideTheScreenWithItsHeadersWhole)
+{
+    const struct {
+        int width, height;
+    } screens[] = {{1280, 1024}, {1024, 768}};
+    for (const auto& s : screens) {
+        viewer.reset();
+        viewer = std::make_unique<TTotalsAllLog>(&screen.top, 0, 0, s.width, s.height);
+        const std::string where = std::to_string(s.width) + "x" + std::to_string(s.height);
+        for (int page = 0; page < viewer->GetGridCount(); ++page) {
+            TDBGrid* grid = viewer->GetGrid(page);
+            const std::string at = where + ", page " + std::to_string(page + 1);
+            EXPECT_LE(grid->getX() + grid->getWidth(), s.width) << at;
+            EXPECT_LE(grid->getY() + grid->getHeight(), s.height - 88) << at << ": above the footer";
+            int used = 0;
+            for (const auto& column : grid->GetColumns()) {
+                used += column.width;
+                gcn::Font* font = column.header->getFont();
+                ASSERT_NE(font, nullptr) << at;
+                for (const std::string& line : {column.header->getCaption(), column.header->GetLine2()})
+                    EXPECT_LE(font->getWidth(line) + 8, column.width) << at << ": \"" << line << "\"";
+            }
+            EXPECT_EQ(used, grid->getWidth() - 2) << at << ": the columns fill the grid";
+        }
+        for (TStyleLabel* label : {Totals()->GetSerialLabel(), viewer->GetDateLabel()})
+            EXPECT_LE(label->getX() + label->getWidth(), s.width) << where;
+    }
 }
 
 TEST_F(TotalsAllLog, ChangesOfPeriodRunOneQueryHalfASecondAfterTheLastAndHelpGoesToTotalsAtOnce)

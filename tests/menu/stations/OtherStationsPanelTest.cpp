@@ -398,6 +398,86 @@ TEST_F(OtherStations, TwentyShowAndHideCyclesLeaveNothingBehind)
     app->ProcessTask(0);   // no countdown of a deleted button runs
 }
 
+// The panel ends at the screen's edges. On the full screen and on a 1024x768 one, with all nineteen
+// station buttons and every command and LOGS entry offered, every part of the selected station
+// lies inside the panel and no two controls (nor a control and the device table) overlap.
+TEST_F(OtherStations, EveryPartInsideThePanelAndNoControlOverAnotherOnBothScreens)
+{
+    app->SetParam("TERMINALS_COUNT", "19");
+    KeyWith({2, 8, 9, 14, 15, 16, 17, 18, 19, 20, 21, 25, 26, 27});
+    std::ofstream(fs::path(root.path()) / "192.168.0.13" / "VER" / "board.temperature") << "45";
+    const struct {
+        int width, height;
+    } screens[] = {{1280, 1024}, {1024, 768}};
+    for (const auto& size : screens) {
+        panel.reset();
+        panel = std::make_unique<Panel>(&screen.top, 0, 0, size.width, size.height);
+        panel->SetKeyLevel(6);
+        ShowAndList();
+        ASSERT_EQ(panel->GetSlotCount(), 19) << "the most stations the panel offers";
+        Select(1);
+        const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height);
+        std::vector<std::pair<std::string, gcn::Widget*>> controls;
+        for (int i = 0; i < panel->GetSlotCount(); ++i)
+            controls.emplace_back("station " + std::to_string(i + 1), panel->GetSelectButton(i));
+        for (int c = 0; c < Panel::kCommands; ++c)
+            controls.emplace_back("command " + std::to_string(c), panel->GetCommandButton(1, static_cast<Panel::Command>(c)));
+        for (int k = 0; k < Panel::kLogEntries; ++k)
+            controls.emplace_back("LOGS entry " + std::to_string(k), panel->GetLogButton(static_cast<Panel::LogEntry>(k)));
+        controls.emplace_back("image log", panel->GetImageLogButton(1));
+        controls.emplace_back("Exit", panel->GetExitButton());
+        std::erase_if(controls, [](const auto& c) { return c.second == nullptr || !c.second->isVisible(); });
+        // (The image log's button comes only with a last-games viewer, which this station has none of.)
+        ASSERT_GE(controls.size(), 19u + 7u + 11u + 1u) << where << ": the controls shown";
+        TStyleListBox* devices = panel->GetDeviceTable(1);
+        ASSERT_NE(devices, nullptr);
+        const auto inside = [&](const std::string& name, const gcn::Rectangle& r) {
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= size.width && r.y + r.height <= size.height)
+                << where << ": " << name << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        };
+        const auto apart = [&](const std::string& a, const gcn::Rectangle& ra, const std::string& b,
+                               const gcn::Rectangle& rb) {
+            EXPECT_FALSE(gcn::Rectangle(ra).isIntersecting(rb)) << where << ": " << a << " over " << b;
+        };
+        inside("the device table", devices->getDimension());
+        for (size_t i = 0; i < controls.size(); ++i) {
+            const gcn::Rectangle ri = controls[i].second->getDimension();
+            inside(controls[i].first, ri);
+            apart(controls[i].first, ri, "the device table", devices->getDimension());
+            for (size_t j = i + 1; j < controls.size(); ++j)
+                apart(controls[i].first, ri, controls[j].first, controls[j].second->getDimension());
+        }
+        // A viewer opened from LOGS lies inside the panel, beside the LOGS buttons and below the
+        // station buttons.
+        for (int k = 0; k < Panel::kLogEntries; ++k) {
+            TLogBase* viewer = panel->GetViewer(static_cast<Panel::LogEntry>(k));
+            if (viewer == nullptr)
+                continue;
+            const std::string name = "viewer " + std::to_string(k);
+            inside(name, viewer->getDimension());
+            for (const auto& [control, widget] : controls)
+                if (control.starts_with("station") || control.starts_with("LOGS"))
+                    apart(name, viewer->getDimension(), control, widget->getDimension());
+        }
+        // The cabinet temperature's name and value read whole.
+        for (int col : {0, 3}) {
+            const TLBCell* cell = devices->GetCell(col, 12);
+            ASSERT_NE(cell, nullptr);
+            const std::string text = devices->GetCellText(col, 12);
+            EXPECT_FALSE(text.empty()) << where;
+            ASSERT_NE(cell->getFont(), nullptr);
+            EXPECT_LE(cell->getFont()->getWidth(text), cell->getWidth()) << where << ": \"" << text << "\"";
+        }
+        // The device table's columns lie side by side inside it.
+        int right = 0;
+        for (int col = 0; col < 5; ++col) {
+            EXPECT_GE(devices->GetCellX(col, 0), right) << where << ", column " << col;
+            right = devices->GetCellX(col, 0) + devices->GetCellWidth(col, 0);
+        }
+        EXPECT_LE(right, devices->getWidth()) << where;
+    }
+}
+
 TEST_F(OtherStations, PictureWithASelectedStation)
 {
     // A window of the panel's size before the panel loads anything.

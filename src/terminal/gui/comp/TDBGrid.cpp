@@ -200,6 +200,34 @@ void TDBGrid::SetGridWidth(int width)
         mpList->setWidth(width - 2);
 }
 
+void TDBGrid::FitColumnsToStrip()
+{
+    if (!mpHeaderStrip || mColumns.empty())
+        return;
+    const int strip = mpHeaderStrip->getWidth();
+    const int count = static_cast<int>(mColumns.size());
+    int total = 0;
+    for (const Column& column : mColumns)
+        total += column.width;
+    const int evenShare = strip / count;
+    if (total <= strip && mColumns.back().width > 0)
+        return;
+    Column& last = mColumns.back();
+    if (last.width < evenShare) {
+        total += evenShare - last.width;
+        last.width = evenShare;
+    }
+    int x = 0;
+    for (int i = 0; i < count; ++i) {
+        Column& column = mColumns[static_cast<size_t>(i)];
+        column.width = i + 1 == count ? strip - x : static_cast<int>(int64_t{column.width} * strip / total);
+        column.header->setX(x);
+        column.header->setWidth(column.width);
+        x += column.width;
+    }
+    mColumnsReady = 0;
+}
+
 void TDBGrid::SetFont(gcn::Font* font)
 {
     setFont(font);

@@ -38,6 +38,7 @@ public:
     // Line 1 is the button's caption.
     void SetLine1(const std::string& text) { setCaption(text); }
     const std::string& GetField() const { return mField; }
+    const std::string& GetLine2() const { return mLine2; }
 
     void draw(gcn::Graphics* graphics) override;
 
@@ -93,6 +94,10 @@ public:
     void SetGridHeight(int height);
     // The grid's width; the header strip and the list follow (columns already added keep theirs).
     void SetGridWidth(int width);
+    // Columns wider together than the header strip (a grid narrower than its columns were laid out
+    // for) shrink in proportion so that the last one ends at the strip's edge; a last column left
+    // with less than an even share first gets that share. Nothing changes where they fit.
+    void FitColumnsToStrip();
     int AddRowColor(const std::string& field, const std::string& value, const gcn::Color& colour);
     int SetSelectionCallback(TDBGridListBox::SelectionCallback callback, void* userData);
 

@@ -61,6 +61,16 @@ std::unique_ptr<gcn::SDLTrueTypeFont> OpenLogGridFont()
     throw std::runtime_error("Can not load font");
 }
 
+// The row buttons' arrow font: the bold face, large enough that its strokes stand out.
+std::unique_ptr<gcn::SDLTrueTypeFont> OpenLogArrowFont()
+{
+    try {
+        return std::make_unique<gcn::SDLTrueTypeFont>(MyUtils::GetResourcePath() + "AppFontBold.ttf", 26);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 // A caption with a blank on two lines (the text before the first blank, then the rest), else one.
 void SetPageCaption(TStyleButton2* button, const std::string& text)
 {
@@ -120,6 +130,11 @@ TLogBase::TLogBase(gcn::Container* parent, int x, int y, int width, int height)
                             kLogButtonHeight, images, "[ RED ]", kLogWhite);
     mpBlackButton = AddButton("btnBlack", oskel ? "<-" : "->", oskel ? 572 : width - 250, buttonY, kLogButtonWidth,
                               kLogButtonHeight, images, "[ BLK ]", kLogWhite);
+    mpArrowFont = OpenLogArrowFont();
+    if (mpArrowFont) {
+        mpRedButton->setFont(mpArrowFont.get());
+        mpBlackButton->setFont(mpArrowFont.get());
+    }
     mpEvenButton = AddButton("btnEven", Text(1750, "PrevPage"), width - 170, buttonY, kLogButtonWidth,
                              kLogButtonHeight, images, "[ EVN ]", kLogWhite);
     mpOddButton = AddButton("btnOdd", Text(1751, "NextPage"), width - 90, buttonY, kLogButtonWidth, kLogButtonHeight,
@@ -162,6 +177,11 @@ TLogBase::~TLogBase()
     mpGrid = nullptr;
     mGrids.fill(nullptr);
     mOwnedGrids.clear();
+    // The row buttons outlive this part of the panel: they let go of its arrow font first.
+    if (mpArrowFont) {
+        mpRedButton->setFont(nullptr);
+        mpBlackButton->setFont(nullptr);
+    }
 }
 
 std::string TLogBase::Text(int id, const std::string& defaultText) const
@@ -386,10 +406,12 @@ int TLogBase::Show()
     std::strftime(text, sizeof text, "%F %R", &local);
     mpDateLabel->SetText(text, 0);
 
-    for (int i = 1; i < mGridCount; ++i)
-        if (TDBGrid* grid = mGrids[static_cast<size_t>(i)])
-            grid->setVisible(false);
-    mpGrid->setVisible(true);
+    for (int i = 0; i < mGridCount; ++i)
+        if (TDBGrid* grid = mGrids[static_cast<size_t>(i)]) {
+            // A viewer placed on a narrower screen than its columns were laid out for.
+            grid->FitColumnsToStrip();
+            grid->setVisible(i == 0);
+        }
     mpFocusWidget = mpGrid->GetListPart();
     mCurrentGrid = 0;
     UpdateHeader();

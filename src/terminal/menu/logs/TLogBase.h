@@ -120,6 +120,9 @@ protected:
 
     // Declared first: the grids and the selector use them until they are gone.
     std::unique_ptr<gcn::SDLTrueTypeFont> mpFont;
+    // The row buttons' arrows ("<-", "->"): two thin strokes in the caption font were too faint on
+    // the blue button to read; null when the bold face cannot be opened (the caption font then).
+    std::unique_ptr<gcn::SDLTrueTypeFont> mpArrowFont;
     std::unique_ptr<TDBDataSet> mpDataSet;
 
     TStyleLabel* mpTitle = nullptr;

@@ -5,7 +5,9 @@
 #include "fwk/base/Utf8.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/platform/TimeSource.h"
+#include "fwk/util/ImageCache.h"
 #include "game/meters/CounterId.h"
+#include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/TDBGrid.h"
 #include "gui/comp/TDBGridListBox.h"
 #include "gui/comp/TStyleButton2.h"
@@ -16,6 +18,7 @@
 #include <guichan/color.hpp>
 #include <guichan/graphics.hpp>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -24,6 +27,12 @@ constexpr int kTotalsReadAll = 15;
 constexpr int kTotalsStationWidth = 150;
 constexpr int kTotalsMoneyLeft = gcn::Graphics::LEFT;
 constexpr int kTotalsRight = gcn::Graphics::RIGHT;
+// The grids are laid out for a 1280x1024 panel: 1240 wide and 875 high (27 rows of 30 under a
+// 40-pixel header). On a smaller screen they keep their margins and the columns share the
+// narrower strip (LayOutPage).
+constexpr int kTotalsFullWidth = 1280;
+constexpr int kTotalsGridMargin = 40;
+constexpr int kTotalsGridBelow = 1024 - 875;
 
 struct TotalsColumn {
     const char* line1;
@@ -115,29 +124,123 @@ const std::vector<std::vector<TotalsColumn>>& TotalsPages()
 const int kTotalsBillsPage9[] = {1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000};
 const int kTotalsBillsPage10[] = {2500, 5000, 10000, 20000, 25000, 50000, 100000, 200000, 250000, 500000, 1000000};
 
-void AddTotalsColumns(TDBGrid* grid, const std::vector<TotalsColumn>& columns)
+// One column of a page as it is laid out: its header's lines and the width the full panel gives it.
+struct PageColumn {
+    std::string line1;
+    std::string line2;   // empty: a one-line header
+    std::string field;
+    int fullWidth;
+    int alignment;
+    bool money;
+};
+
+// The columns of a page (0 to 9), the station's first, each with its full-panel width (the last
+// one's is the rest of the strip).
+std::vector<PageColumn> PageColumns(size_t page)
 {
-    grid->AddSimpleColumn("Station", "RES_CLIENT_CAPTION", kTotalsStationWidth, kTotalsMoneyLeft, false);
-    for (const TotalsColumn& c : columns) {
-        if (c.line2[0] != '\0')
-            grid->AddColumn(c.line1, c.line2, c.field, c.width, kTotalsRight, c.money);
-        else
-            grid->AddSimpleColumn(c.line1, c.field, c.width, kTotalsRight, c.money);
+    std::vector<PageColumn> out{{"Station", "", "RES_CLIENT_CAPTION", kTotalsStationWidth, kTotalsMoneyLeft, false}};
+    const auto& pages = TotalsPages();
+    if (page < pages.size()) {
+        for (const TotalsColumn& c : pages[page])
+            out.push_back({c.line1, c.line2, c.field, c.width, kTotalsRight, c.money});
+    } else {
+        const bool page9 = page == pages.size();
+        const int* first = page9 ? std::begin(kTotalsBillsPage9) : std::begin(kTotalsBillsPage10);
+        const int count = page9 ? static_cast<int>(std::size(kTotalsBillsPage9))
+                                : static_cast<int>(std::size(kTotalsBillsPage10));
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(first[i]);
+            const int width = page9 ? (i == count - 2 ? 93 : 80) : 95;
+            out.push_back({"Bills " + n, "", "RES_TOTAL_BILLS_" + n, width, kTotalsRight, false});
+        }
     }
+    int used = 0;
+    for (size_t i = 0; i + 1 < out.size(); ++i)
+        used += out[i].fullWidth;
+    out.back().fullWidth = kTotalsFullWidth - kTotalsGridMargin - 2 - used;
+    return out;
 }
 
-void AddBillColumns(TDBGrid* grid, const int* first, const int* last, int width, int widthBeforeLast2, bool page9)
+// A header line's room: 4 pixels each side.
+constexpr int kHeaderPad = 8;
+
+int HeaderNeed(const PageColumn& c, gcn::Font& font)
 {
-    grid->AddSimpleColumn("Station", "RES_CLIENT_CAPTION", kTotalsStationWidth, kTotalsMoneyLeft, false);
-    const int count = static_cast<int>(last - first);
-    for (int i = 0; i < count; ++i) {
-        const std::string n = std::to_string(first[i]);
-        int w = width;
-        if (i == count - 1)
-            w = -1;
-        else if (page9 && i == count - 2)
-            w = widthBeforeLast2;
-        grid->AddSimpleColumn("Bills " + n, "RES_TOTAL_BILLS_" + n, w, kTotalsRight, false);
+    return std::max(font.getWidth(c.line1), font.getWidth(c.line2)) + kHeaderPad;
+}
+
+// A one-line header wider than its room goes on two lines, split at the blank that leaves the
+// shorter longest line.
+void SplitHeader(PageColumn& c, gcn::Font& font, int room)
+{
+    if (!c.line2.empty() || HeaderNeed(c, font) <= room)
+        return;
+    int best = -1;
+    size_t at = std::string::npos;
+    for (size_t blank = c.line1.find(' '); blank != std::string::npos; blank = c.line1.find(' ', blank + 1)) {
+        const int longest = std::max(font.getWidth(c.line1.substr(0, blank)), font.getWidth(c.line1.substr(blank + 1)));
+        if (best < 0 || longest < best) {
+            best = longest;
+            at = blank;
+        }
+    }
+    if (at == std::string::npos)
+        return;
+    c.line2 = c.line1.substr(at + 1);
+    c.line1 = c.line1.substr(0, at);
+}
+
+// The widths of a page's columns on a strip of that inner width. Where every header reads whole
+// in its share of the full panel's widths (split on two lines if need be), those shares stand.
+// Otherwise the station keeps its share and each other column gets what its header needs, in the
+// grid's font or, where the page cannot hold that, the smaller header font; the room left is
+// shared in proportion to the full widths. True in small: the page's headers take the smaller font.
+std::vector<int> LayOutPage(std::vector<PageColumn>& columns, int inner, gcn::Font& font, gcn::Font* smallFont,
+                            bool& small)
+{
+    const int fullInner = kTotalsFullWidth - kTotalsGridMargin - 2;
+    std::vector<int> widths;
+    bool fits = true;
+    for (PageColumn& c : columns) {
+        const int share = c.fullWidth * inner / fullInner;
+        SplitHeader(c, font, share);
+        widths.push_back(share);
+        fits = fits && HeaderNeed(c, font) <= share;
+    }
+    small = false;
+    if (fits)
+        return widths;
+    for (gcn::Font* f : {&font, smallFont}) {
+        if (f == nullptr)
+            continue;
+        small = f != &font;
+        int needed = widths[0];
+        int fullRest = 0;
+        std::vector<int> needs{widths[0]};
+        for (size_t i = 1; i < columns.size(); ++i) {
+            needs.push_back(HeaderNeed(columns[i], *f));
+            needed += needs.back();
+            fullRest += columns[i].fullWidth;
+        }
+        const bool last = f == smallFont || smallFont == nullptr;
+        if (needed > inner && !last)
+            continue;
+        const int spare = inner - needed;
+        for (size_t i = 1; i < columns.size(); ++i)
+            widths[i] = spare >= 0 ? needs[i] + spare * columns[i].fullWidth / std::max(1, fullRest)
+                                   : needs[i] * (inner - widths[0]) / std::max(1, needed - widths[0]);
+        break;
+    }
+    return widths;
+}
+
+// The headers' smaller font, for pages whose headers cannot all read whole in the grid's font.
+std::unique_ptr<gcn::SDLTrueTypeFont> OpenTotalsHeaderFont()
+{
+    try {
+        return std::make_unique<gcn::SDLTrueTypeFont>(MyUtils::GetResourcePath() + "AppFontSlim.ttf", 12);
+    } catch (...) {
+        return nullptr;
     }
 }
 
@@ -176,21 +279,29 @@ TTotalsAllLog::TTotalsAllLog(gcn::Container* parent, int x, int y, int width, in
 {
     const gcn::Color white(0xFFFFFF);
 
-    // Page 1: 875 high with a 40-pixel header leaves 27 rows of 30.
+    // Page 1: on the full panel 875 high with a 40-pixel header leaves 27 rows of 30.
     mpGrid->setPosition(21, 55);
-    mpGrid->SetGridWidth(width - 40);
-    mpGrid->SetHeight(875);
+    mpGrid->SetGridWidth(width - kTotalsGridMargin);
+    mpGrid->SetHeight(height - kTotalsGridBelow);
     mpGrid->SetHeaderHeight(kHeaderHeight);
-    const auto& pages = TotalsPages();
-    AddTotalsColumns(mpGrid, pages[0]);
     mpGrid->SetFont(mpFont.get());
-    for (size_t page = 1; page < pages.size(); ++page)
-        if (TDBGrid* grid = AddGrid())
-            AddTotalsColumns(grid, pages[page]);
-    if (TDBGrid* grid = AddGrid())
-        AddBillColumns(grid, std::begin(kTotalsBillsPage9), std::end(kTotalsBillsPage9), 80, 93, true);
-    if (TDBGrid* grid = AddGrid())
-        AddBillColumns(grid, std::begin(kTotalsBillsPage10), std::end(kTotalsBillsPage10), 95, 95, false);
+    mpHeaderFont = OpenTotalsHeaderFont();
+    for (int page = 0; page < kPageCount; ++page) {
+        TDBGrid* grid = page == 0 ? mpGrid : AddGrid();
+        if (grid == nullptr)
+            break;
+        std::vector<PageColumn> columns = PageColumns(static_cast<size_t>(page));
+        bool small = false;
+        const std::vector<int> widths =
+            LayOutPage(columns, grid->getWidth() - 2, *mpFont, mpHeaderFont.get(), small);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const PageColumn& c = columns[i];
+            grid->AddColumn(c.line1, c.line2, c.field, i + 1 == columns.size() ? -1 : widths[i], c.alignment, c.money);
+        }
+        if (small)
+            for (const auto& column : grid->GetColumns())
+                column.header->setFont(mpHeaderFont.get());
+    }
 
     mFilter = 0;
     const std::tm now = TotalsLocalNow();
@@ -203,7 +314,8 @@ TTotalsAllLog::TTotalsAllLog(gcn::Container* parent, int x, int y, int width, in
     mpFilterSelector->SelectValue("", mFilter);
     mpRefreshTask = nullptr;
 
-    mpSerialLabel = AddLabel("", 900, height - 88, 360, 23, white);
+    // The serial number ends 20 pixels from the right edge, as the grid does.
+    mpSerialLabel = AddLabel("", width - 380, height - 88, 360, 23, white);
     mpSerialLabel->setAlignment(gcn::Graphics::RIGHT);
 
     const std::string clearDate = TotalsParamText("RAM_CLEAR_DATE");
@@ -218,7 +330,15 @@ TTotalsAllLog::TTotalsAllLog(gcn::Container* parent, int x, int y, int width, in
     setVisible(false);
 }
 
-TTotalsAllLog::~TTotalsAllLog() { CancelPeriodRefresh(); }
+TTotalsAllLog::~TTotalsAllLog()
+{
+    CancelPeriodRefresh();
+    // The grids outlive this part of the panel: their headers let go of its header font first.
+    for (int i = 0; i < mGridCount; ++i)
+        if (TDBGrid* grid = mGrids[static_cast<size_t>(i)])
+            for (const auto& column : grid->GetColumns())
+                column.header->setFont(mpFont.get());
+}
 
 void TTotalsAllLog::CancelPeriodRefresh()
 {

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 
 namespace wsfwk_sdl2 {
@@ -69,4 +70,6 @@ private:
     int mStartMonth = 0;
     wsfwk_sdl2::TtthMemberLarge<TTotalsAllLog, void>* mpRefreshTask = nullptr;
     TStyleLabel* mpCountingFromLabel = nullptr;
+    // The headers' smaller font (null when it cannot be opened).
+    std::unique_ptr<gcn::SDLTrueTypeFont> mpHeaderFont;
 };

@@ -225,6 +225,9 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
     const int lx = wide ? 320 : 0;
     const int ly = wide ? 28 - (LayoutVariant == 8 ? 20 : 0) : 0;
     gcn::Container* area = parent != nullptr ? parent : this;
+    // The full-screen panels are made for 1280x1024; on a smaller screen they end at its edges.
+    const int fullWidth = screenWidth > 0 ? std::min(1280, screenWidth) : 1280;
+    const int fullHeight = screenHeight > 0 ? std::min(1024, screenHeight) : 1024;
     mpPayoutPanel = std::make_unique<TPayoutPanel>(this, x0, y0, MenuRows::kWidth, place.height);
     mpPayoutPanel->SetBackgroundImage(Common().payPanelImage);
     mpPayoutPanel->SetVisible(false);
@@ -234,7 +237,7 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
     mpCountersPanel = std::make_unique<TCountersPanel>(this, x0, y0, MenuRows::kWidth, place.height);
     mpCountersPanel->SetBackgroundImage(Common().countersPanelImage);
     mpCountersPanel->SetVisible(false);
-    mpTotalsAllLog = std::make_unique<TTotalsAllLog>(area, lx, ly, 1280, 1024);
+    mpTotalsAllLog = std::make_unique<TTotalsAllLog>(area, lx, ly, fullWidth, fullHeight);
     mpPowerMenuPanel = std::make_unique<TPowerMenuPanel>(this, x0, y0, MenuRows::kWidth, place.height);
     mpPowerMenuPanel->SetBackgroundImage(Common().powerPanelImage);
     mpPowerMenuPanel->SetVisible(false);
@@ -260,7 +263,7 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
     }
     mpHopperControl = std::make_unique<THoperControl>(this, hx, hy, 820, 710);
     mpHopperControl->SetVisible(false);
-    mpOtherStationsPanel = std::make_unique<TOtherStationsPanel>(area, lx, ly, 1280, 1024);
+    mpOtherStationsPanel = std::make_unique<TOtherStationsPanel>(area, lx, ly, fullWidth, fullHeight);
     mpOtherStationsPanel->SetBackgroundImage(Common().otherStationsPanelImage);
 
     // 10. The information labels.

@@ -70,20 +70,21 @@ struct CommandDef {
     int message;
     const char* caption;
     const char* line2;
-    int x, y;
+    int x;
+    int row;   // 0: the upper command row, 1: the lower
     const char* word;
     const char* ok;
     const char* failed;
 };
 const CommandDef kCommandDefs[TOtherStationsPanel::kCommands] = {
-    {"btn1st12", 639, "PayOUT", "[ 1st12 ]", 220, 746, "PAYOUT", "Payout OK!", "Payout Failed!"},
-    {"btn2nd12", 672, "Touch Calibration", "[ 2nd12 ]", 424, 826, "TOUCH_CALIB", "Calibration OK!",
+    {"btn1st12", 639, "PayOUT", "[ 1st12 ]", 220, 0, "PAYOUT", "Payout OK!", "Payout Failed!"},
+    {"btn2nd12", 672, "Touch Calibration", "[ 2nd12 ]", 424, 1, "TOUCH_CALIB", "Calibration OK!",
      "Calibration Failed!"},
-    {"btn3rd12", 1530, "Restart", "[ 3rd12 ]", 590, 826, "RESTART", "Restart OK!", "Restart Failed!"},
-    {"btnRed", 1713, "Out of Order Lock", "", 590, 746, "OUT_OF_ORDER_LOCK", "Out of order OK!", "Out of order Failed!"},
-    {"btnOdd", 676, "Lock", "[ ODD ]", 424, 746, "LOCK", "Lock OK!", "Lock Failed!"},
-    {"btnBlack", 759, "Unlock", "[ BLACK ]", 756, 746, "OUT_OF_ORDER_UNLOCK", "Unlock OK!", "Unlock Failed!"},
-    {"btnEven", 1903, "Forget", "[ EVEN ]", 756, 826, "FORGET", "Clearing!", "Failed!"},
+    {"btn3rd12", 1530, "Restart", "[ 3rd12 ]", 590, 1, "RESTART", "Restart OK!", "Restart Failed!"},
+    {"btnRed", 1713, "Out of Order Lock", "", 590, 0, "OUT_OF_ORDER_LOCK", "Out of order OK!", "Out of order Failed!"},
+    {"btnOdd", 676, "Lock", "[ ODD ]", 424, 0, "LOCK", "Lock OK!", "Lock Failed!"},
+    {"btnBlack", 759, "Unlock", "[ BLACK ]", 756, 0, "OUT_OF_ORDER_UNLOCK", "Unlock OK!", "Unlock Failed!"},
+    {"btnEven", 1903, "Forget", "[ EVEN ]", 756, 1, "FORGET", "Clearing!", "Failed!"},
 };
 
 // The detail labels of a station: key, message, default, x, y, width, caption (or value / centred).
@@ -119,6 +120,37 @@ const DetailDef kDetails[] = {
     {"resetCaption", 719, "Last reset at:", 230, 570, 90, LabelKind::Caption, false},
     {"reset", 0, "", 400, 600, 210, LabelKind::Value, false},
 };
+
+// The full layout's size; a smaller panel closes up (TOtherStationsPanel::Geometry).
+constexpr int kFullWidth = 1280;
+constexpr int kFullHeight = 1024;
+// The LOGS entries that can ever show (FG History and Ext.storage never do).
+constexpr int kShownLogEntries = 11;
+constexpr int kExitRowRise = 64;   // the Exit button's top, above the panel's bottom edge
+constexpr int kRightMargin = 8;
+constexpr int kViewerTop = 164;
+// The device table's columns on a narrowed table, in hundredths of its inner width (name, type,
+// port, status; the version takes the rest).
+constexpr int kDeviceColumnShares[] = {24, 20, 14, 14};
+constexpr int kDeviceMargin = 5;
+constexpr int kDeviceRows = 16;
+constexpr int kDeviceWideRow = 4;
+
+// A table narrower than the full one: each column as wide as its share of the inner width, so
+// that the longer texts (a version such as "USB HID v1.0") keep their room.
+void NarrowDeviceColumns(TStyleListBox& box)
+{
+    const int inner = box.getWidth() - 2 * kDeviceMargin;
+    int x = kDeviceMargin;
+    for (int col = 0; col < 5; ++col) {
+        const int w = col < 4 ? inner * kDeviceColumnShares[col] / 100 : inner + kDeviceMargin - x;
+        for (int row = 0; row < kDeviceRows; ++row) {
+            box.SetCellX(col, row, x);
+            box.SetCellWidth(col, row, w);
+        }
+        x += w;
+    }
+}
 
 std::string FirstUpperRestLower(const std::string& text)
 {
@@ -169,8 +201,36 @@ struct TOtherStationsPanel::SlotView {
     }
 };
 
+TOtherStationsPanel::Geometry TOtherStationsPanel::GeometryFor(int width, int height)
+{
+    Geometry g;
+    g.opened = {140, height - 49, width - 210, 23};
+    // A viewer opens below the two rows of station buttons (they end at 158): at 120 it covered
+    // the second row's buttons, with more stations than one row holds.
+    g.viewers = {180, kViewerTop, width - 200, height - kViewerTop};
+    if (width >= kFullWidth && height >= kFullHeight)
+        return g;
+    g.compact = true;
+    const int x0 = LayoutVariant == 1 ? 45 : 28;
+    g.slotColumns = std::clamp((width - x0 - kRightMargin) / 80, 1, 15);
+    // Below the two rows of station buttons (they end at 158).
+    g.imageLogY = kViewerTop;
+    g.logsLabelY = g.imageLogY + 54;
+    g.logTop = g.logsLabelY + 26;
+    g.logPitch = std::clamp((height - kExitRowRise - 4 - g.logTop) / kShownLogEntries, 30, 54);
+    // The details move left to the LOGS column's edge, the device table follows them.
+    g.detailDx = -26;
+    const int devicesX = 610 + g.detailDx + kRightMargin;
+    g.devices = {devicesX, 185, width - devicesX - kRightMargin, 451};
+    g.commandRow2 = height - kExitRowRise;
+    g.commandRow1 = g.commandRow2 - 60;
+    // The date the panel opened stands over the device table.
+    g.opened = {g.devices.x, 160, g.devices.width, 23};
+    return g;
+}
+
 TOtherStationsPanel::TOtherStationsPanel(gcn::Container* parent, int x, int y, int width, int height)
-    : TSetupBase(parent, x, y, width, height), mLife(std::make_shared<Life>())
+    : TSetupBase(parent, x, y, width, height), mGeometry(GeometryFor(width, height)), mLife(std::make_shared<Life>())
 {
     mLife->panel = this;
     mpTitleLabel->SetText(Text(946, "Platforms in group"), 0);
@@ -178,7 +238,7 @@ TOtherStationsPanel::TOtherStationsPanel(gcn::Container* parent, int x, int y, i
     mSelected = 0;
     const int x0 = LayoutVariant == 1 ? 45 : 28;
     for (int i = 0; i < kSlots; ++i)
-        mSlotRects.emplace_back(x0 + 80 * (i % 15), 50 + 54 * (i / 15), 80, 54);
+        mSlotRects.emplace_back(x0 + 80 * (i % mGeometry.slotColumns), 50 + 54 * (i / mGeometry.slotColumns), 80, 54);
 
     mpLastGames = lastgames::Make(parent, 0, 0, parent != nullptr ? parent->getWidth() : width,
                                   parent != nullptr ? parent->getHeight() : height);
@@ -188,20 +248,23 @@ TOtherStationsPanel::TOtherStationsPanel(gcn::Container* parent, int x, int y, i
     mpExitButton->setVisible(true);
     mpExitButton->SetActive(true);
     mRefreshTick = 0;
-    mpOpenedLabel = AddLabel("1.1.2000 00:00:00", 140, 975, width - 210, 23, kStationWhite);
+    const gcn::Rectangle& opened = mGeometry.opened;
+    mpOpenedLabel = AddLabel("1.1.2000 00:00:00", opened.x, opened.y, opened.width, opened.height, kStationWhite);
     mpOpenedLabel->setAlignment(gcn::Graphics::CENTER);
-    mpLogsLabel = AddLabel("LOGS", 28, 234, 140, 26, kStationWhite);
+    mpLogsLabel = AddLabel("LOGS", 28, mGeometry.logsLabelY, 140, 26, kStationWhite);
     mpLogsLabel->setAlignment(gcn::Graphics::CENTER);
     for (int k = 0; k < kLogEntries; ++k) {
         const LogButtonDef& b = kLogButtons[k];
-        mLogButtons[static_cast<size_t>(k)] = AddButton(b.id, Text(b.message, b.caption), 28, 260 + 54 * k, 140, 54,
+        mLogButtons[static_cast<size_t>(k)] = AddButton(b.id, Text(b.message, b.caption), 28,
+                                                        mGeometry.logTop + mGeometry.logPitch * k, 140, mGeometry.logPitch,
                                                         &GetBigButtonImages(), b.line2, kStationWhite);
     }
     mpWaitLabel = AddLabel("", 28, 120, width - 56, 26, kStationWhite);
     mpWaitLabel->setAlignment(gcn::Graphics::CENTER);
     mpWaitLabel->setVisible(false);
 
-    const int vx = 180, vy = 120, vw = 1080, vh = height - 120;
+    const int vx = mGeometry.viewers.x, vy = mGeometry.viewers.y, vw = mGeometry.viewers.width,
+              vh = mGeometry.viewers.height;
     auto place = [&](std::unique_ptr<TLogBase> viewer) {
         viewer->SetBackgroundImage(nullptr);
         viewer->setVisible(false);
@@ -441,7 +504,8 @@ void TOtherStationsPanel::BuildSlot(int i, const stations::Slot& slot, bool cmdD
                 ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
             line2 = "(" + lower + ")";
         }
-        auto made = button(std::move(b), s.id, line2, s.x, s.y);
+        auto made = button(std::move(b), s.id, line2, s.x,
+                           s.row == 0 ? mGeometry.commandRow1 : mGeometry.commandRow2);
         auto* raw = static_cast<TStyleConfirmButton2*>(made.release());
         if (c == kOutOfOrder)
             raw->mTwoLines = true;
@@ -449,7 +513,8 @@ void TOtherStationsPanel::BuildSlot(int i, const stations::Slot& slot, bool cmdD
     };
 
     if (slot.filled) {
-        view->name = label(slot.caption, 194, 195, 453, kStationWhite);
+        const int dx = mGeometry.detailDx;
+        view->name = label(slot.caption, 194 + dx, 195, 453, kStationWhite);
         view->name->setAlignment(gcn::Graphics::CENTER);
         if (slot.entry.standalone) {
             for (const DetailDef& d : kDetails) {
@@ -458,7 +523,7 @@ void TOtherStationsPanel::BuildSlot(int i, const stations::Slot& slot, bool cmdD
                     text = FirstUpperRestLower(text);
                 if (d.kind == LabelKind::Value)
                     text = std::string(d.key) == "reset" ? "1.1.2000 00:00:00" : "1000,00 " + GetCurrency();
-                auto l = label(text, d.x, d.y, d.width, d.green ? kStationGreen : kStationWhite);
+                auto l = label(text, d.x + dx, d.y, d.width, d.green ? kStationGreen : kStationWhite);
                 if (d.kind == LabelKind::Caption)
                     l->SetTextMode(7);
                 else
@@ -475,9 +540,13 @@ void TOtherStationsPanel::BuildSlot(int i, const stations::Slot& slot, bool cmdD
                 auto b = std::make_unique<TStyleButton2>(caption2, kStationWhite, "");
                 b->mClickSound = "button_press.wav";
                 b->setActionEventId("btn2to1_1");
-                view->imageLog = button(std::move(b), "btn2to1_1", "[ BTN2TO1_1 ]", 28, 180);
+                view->imageLog = button(std::move(b), "btn2to1_1", "[ BTN2TO1_1 ]", 28, mGeometry.imageLogY);
             }
-            view->devices = std::make_unique<TStyleListBox>(this, 678, 185, 587, 451, 5, 16, 1, 5);
+            const gcn::Rectangle& d = mGeometry.devices;
+            view->devices = std::make_unique<TStyleListBox>(this, d.x, d.y, d.width, d.height, 5, kDeviceRows, 1,
+                                                            kDeviceMargin);
+            if (mGeometry.compact)
+                NarrowDeviceColumns(*view->devices);
             view->devices->setVisible(false);
         } else {
             confirm(kRestart);
@@ -747,9 +816,19 @@ void TOtherStationsPanel::ApplyDevices(uint64_t show, int slot, const stations::
             box->SetCellColor(3, row, colour);
         }
         box->SetRowVisible(row, t.visible[static_cast<size_t>(row)]);
+        // A reading (a temperature, a voltage) has only a name and a value: the name takes the
+        // room of the empty type and port beside it and the value that of the empty version, so
+        // that "Cabinet Temperature" and "45/60°C" read whole.
+        const auto& cells = t.cells[static_cast<size_t>(row)];
+        if (!cells[0].empty() && cells[1].empty() && cells[2].empty() && cells[4].empty()) {
+            const int valueX = box->GetCellX(3, 0);
+            box->SetCellWidth(0, row, valueX - box->GetCellX(0, 0));
+            box->SetCellWidth(3, row, box->GetCellX(4, 0) + box->GetCellWidth(4, 0) - valueX);
+        }
     }
     box->SetCellAlignment(0, 4, gcn::Graphics::RIGHT);
-    box->SetCellWidth(0, 4, 560);
+    // The wide row's text spans the table.
+    box->SetCellWidth(0, kDeviceWideRow, box->getWidth() - 2 * kDeviceMargin - 17);
 }
 
 // ---------------------------------------------------------------- frames and actions

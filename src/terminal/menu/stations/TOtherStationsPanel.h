@@ -26,6 +26,8 @@
 #include "menu/setup/TSetupBase.h"
 #include "menu/stations/StationRules.h"
 
+#include <guichan/rectangle.hpp>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -102,6 +104,27 @@ public:
     uint64_t GetRefreshesDone() const { return mRefreshDone; }
     uint64_t GetListsDone() const { return mListsDone; }
 
+    // Where the panel's parts stand. The panel is laid out for 1280x1024; on a smaller screen the
+    // same parts keep their sizes and order but close up: the station buttons wrap at the screen's
+    // width, the LOGS buttons share the height above Exit, the device table stands beside the
+    // details (its columns narrowed to their texts) and the command rows end on the screen.
+    struct Geometry {
+        bool compact = false;
+        int slotColumns = 15;
+        int imageLogY = 180;
+        int logsLabelY = 234;
+        int logTop = 260;
+        int logPitch = 54;
+        int detailDx = 0;
+        gcn::Rectangle devices{678, 185, 587, 451};
+        int commandRow1 = 746;
+        int commandRow2 = 826;
+        gcn::Rectangle opened{140, 975, 1070, 23};
+        gcn::Rectangle viewers{180, 164, 1080, 860};
+    };
+    static Geometry GeometryFor(int width, int height);
+    const Geometry& GetGeometry() const { return mGeometry; }
+
 private:
     struct Life;
     struct ListResult;
@@ -124,6 +147,7 @@ private:
     std::string ParamText(const char* name, const std::string& def) const;
     std::string StationDir(const SlotView& slot, int* shownNumber, std::string* why) const;
 
+    Geometry mGeometry;
     int mKeyLevel = 0;
     int mSelected = 0;
     std::vector<std::unique_ptr<SlotView>> mSlots;
