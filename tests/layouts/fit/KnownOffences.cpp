@@ -85,8 +85,6 @@ const std::vector<Known>& KnownOffences()
          "controls under other widgets (TDBGrid/TDBGridListBox); cut by the panel (TStyleSlider/TStyleLabel); off the screen (the panel); texts cut (TDBGrid/TDBGridListBox, TDBGrid/THeaderButton, TStyleLabel ...); captions too close in colour to their ground (btnBlack, btnRed)"},
         {"*/menu/platforms", "TOtherStationsPanel*", std::nullopt, true,
          "off the screen (the panel); texts cut (TStyleLabel, btn28, btn2nd12_PRESS1 ...); captions too close in colour to their ground (btn2nd12_PRESS1, btn2to1_1, btn31 ...)"},
-        {"*/setup/game-control", "TSetupPanel*", std::nullopt, true,
-         "on a 768-line screen the cylinder status list is 68 lines high: every status row is cut"},
         {"*/setup/keys", "TSetupPanel*", std::nullopt, true,
          "the selected key slot's caption too close in colour to its dark face (TKeyProgramm/btn36 on QUENDO)"},
         {"*/setup/master", "TSetupPanel*", std::nullopt, true,
