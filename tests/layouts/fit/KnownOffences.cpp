@@ -87,8 +87,6 @@ const std::vector<Known>& KnownOffences()
          "off the screen (the panel); texts cut (TStyleLabel, btn28, btn2nd12_PRESS1 ...); captions too close in colour to their ground (btn2nd12_PRESS1, btn2to1_1, btn31 ...)"},
         {"*/setup/keys", "TSetupPanel*", std::nullopt, true,
          "the selected key slot's caption too close in colour to its dark face (TKeyProgramm/btn36 on QUENDO)"},
-        {"*/setup/master", "TSetupPanel*", std::nullopt, true,
-         "on a 768-line screen the lower rows (recipients 4 and 5) fall below the screen; \"NOT PRESENT\" and \"PING\" are cut"},
         // ---- to be mended: the machine and playboard setup are taller than a 768-line screen.
         {"MARLET/menu/setup", "TSetupPanel*", std::nullopt, true,
          "on this 1024x768 screen the machine setup (open with the menu) runs past the bottom: the Lock Platform rows below the Save row, their captions over Save; the IP line under the coin selector"},
