@@ -87,14 +87,6 @@ const std::vector<Known>& KnownOffences()
          "off the screen (the panel); texts cut (TStyleLabel, btn28, btn2nd12_PRESS1 ...); captions too close in colour to their ground (btn2nd12_PRESS1, btn2to1_1, btn31 ...)"},
         {"*/setup/keys", "TSetupPanel*", std::nullopt, true,
          "the selected key slot's caption too close in colour to its dark face (TKeyProgramm/btn36 on QUENDO)"},
-        // ---- to be mended: on a 768-line screen the frame's address line and the machine setup's
-        // coin row share the bottom right corner.
-        {"MARLET/menu/setup", "TSetupPanel*", std::nullopt, true,
-         "on this 1024x768 screen the frame's address line (\"IP: ...\") lies under the machine setup's Coins Enabled selector at the bottom right"},
-        {"OSKEL/menu/setup", "TSetupPanel*", std::nullopt, true,
-         "on this 1024x768 screen the frame's address line (\"IP: ...\") lies under the machine setup's Coins Enabled selector at the bottom right"},
-        {"PALVIN/menu/setup", "TSetupPanel*", std::nullopt, true,
-         "on this 1024x768 screen the frame's address line (\"IP: ...\") lies under the machine setup's Coins Enabled selector at the bottom right"},
         {"QUENDO/setup/playboard", "TSetupPanel*", std::nullopt, true,
          "the Graphics rows move up on this layout: Message Font over Balance Font and Screen saver over Status "
          "Font, a font selector's arrows and value under the next selector"},
