@@ -240,6 +240,7 @@ TEST_F(StandaloneFixture, DiskSyncRunsAtOnceAndStopsWithTheApplication)
     EXPECT_TRUE(app->IsDiskSyncRunning());
     EXPECT_TRUE(stationtest::WaitFor([&] { return Syncs() > 0; })) << "waited for the first flush";
     EXPECT_EQ(Syncs(), 1) << "the first flush comes at once, the next only after 5 s";
+    sas.reset();   // the SAS module listens to the application's parameters: it goes first
     app.reset();   // joins the thread
     const int after = Syncs();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
