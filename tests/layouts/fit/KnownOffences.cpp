@@ -71,32 +71,6 @@ const std::vector<Known>& KnownOffences()
          "a selector's thumb: a touch on it reaches its selector, which moves it"},
         {"*", "TSetupPanel/TSASConfigPanel/TStyleSlider/TStyleButton2", Kind::Covered, false,
          "a selector's thumb: a touch on it reaches its selector, which moves it"},
-        // ---- to be mended: the attendant panels as they stand. Each panel's entry takes any offence of
-        // its own widgets (which ones a visit meets varies with what the station shows at the time:
-        // a counter's message box, the layout's labels around); the text says what a person sees.
-        {"*/setup/game-control", "TSetupPanel*", std::nullopt, true,
-         "on a 768-line screen the cylinder status list is 68 lines high: every status row is cut"},
-        {"*/setup/master", "TSetupPanel*", std::nullopt, true,
-         "on a 768-line screen the lower rows (recipients 4 and 5) fall below the screen; \"NOT PRESENT\" and \"PING\" are cut"},
-        // ---- to be mended: the machine and playboard setup are taller than a 768-line screen.
-        {"MARLET/menu/setup", "TSetupPanel*", std::nullopt, true,
-         "on this 1024x768 screen the machine setup (open with the menu) runs past the bottom: the Lock Platform rows below the Save row, their captions over Save; the IP line under the coin selector"},
-        {"MARLET/setup/machine", "TSetupPanel*", std::nullopt, true,
-         "on this 1024x768 screen the Lock Platform rows run past the bottom edge and their captions over the Save button"},
-        {"MARLET/setup/playboard", "TSetupPanel*", std::nullopt, true,
-         "on this 1024x768 screen the last rows (ClearALL, Show Win Values, Announce Win, Screen saver) run past the bottom edge, under Save, RAM CLEAR and Reset Counters"},
-        {"OSKEL/menu/setup", "TSetupPanel*", std::nullopt, true,
-         "on this 1024x768 screen the machine setup (open with the menu) runs past the bottom: the Lock Platform rows below the Save row, their captions over Save; the IP line under the coin selector"},
-        {"OSKEL/setup/machine", "TSetupPanel*", std::nullopt, true,
-         "on this 1024x768 screen the Lock Platform rows run past the bottom edge and their captions over the Save button"},
-        {"OSKEL/setup/playboard", "TSetupPanel*", std::nullopt, true,
-         "on this 1024x768 screen the last rows (ClearALL, Show Win Values, Announce Win, Screen saver) run past the bottom edge, under Save, RAM CLEAR and Reset Counters"},
-        {"PALVIN/menu/setup", "TSetupPanel*", std::nullopt, true,
-         "on this 1024x768 screen the machine setup (open with the menu) runs past the bottom: the Lock Platform rows below the Save row, their captions over Save; the IP line under the coin selector"},
-        {"PALVIN/setup/machine", "TSetupPanel*", std::nullopt, true,
-         "on this 1024x768 screen the Lock Platform rows run past the bottom edge and their captions over the Save button"},
-        {"PALVIN/setup/playboard", "TSetupPanel*", std::nullopt, true,
-         "on this 1024x768 screen the last rows (ClearALL, Show Win Values, Announce Win, Screen saver) run past the bottom edge, under Save, RAM CLEAR and Reset Counters"},
     };
     return kKnown;
 }

@@ -42,7 +42,10 @@ namespace {
 
 class NotedBoard : public TPlayBoardConfig {
 public:
-    explicit NotedBoard(gcn::Container* parent, int width = 820) : TPlayBoardConfig(parent, 0, 0, width, 1024) {}
+    explicit NotedBoard(gcn::Container* parent, int width = 820, int height = 1024)
+        : TPlayBoardConfig(parent, 0, 0, width, height)
+    {
+    }
     void ShowMessage(const std::string& title, const std::string& line1, const std::string& line2,
                      int timeoutMs) override
     {
@@ -70,10 +73,10 @@ protected:
         panel.reset();
         PlayboardTest::TearDown();
     }
-    NotedBoard& Build(int width = 820)
+    NotedBoard& Build(int width = 820, int height = 1024)
     {
         panel.reset();
-        panel = std::make_unique<NotedBoard>(&top, width);
+        panel = std::make_unique<NotedBoard>(&top, width, height);
         return *panel;
     }
     // Built when not yet, shown (the fade-in refreshes it) with one frame's logic.
@@ -262,6 +265,69 @@ TEST_F(PlayboardPanel, QuendoMovesTheLastFontRowsUp)
         }
         EXPECT_EQ(Sel("FONT_SZ_MSG_BOX")->getY(), quendo ? 632 : 670);
         EXPECT_EQ(Sel("SCREEN_SAVER")->getY(), quendo ? 670 : 746);
+    }
+}
+
+// The rows on the panel heights the setup menu gives: on a 768-line screen the last Miscellaneous
+// and Graphics rows ran under Save, RAM CLEAR and Reset Counters and past the bottom. Every row
+// and caption line of every denomination mode stands on the panel, clear of the bottom row's
+// buttons and of the other rows' captions; at 1024 lines the rows keep their places.
+TEST_F(PlayboardPanel, EveryRowStandsClearOfTheBottomButtonsOnEachScreenHeight)
+{
+    for (const int height : {1024, 768}) {
+        for (const char* mode : {"0", "1", "2"}) {
+            SCOPED_TRACE(std::to_string(height) + " lines, mode " + mode);
+            Build(820, height);
+            Open();
+            Choose("DENOMINATION_MODE", mode);
+            if (height == 1024) {
+                EXPECT_EQ(Sel("MCNT_DIVISOR")->getY(), 176);
+                EXPECT_EQ(Sel("AUDIO_ANNOUNCE_ON_TERMINAL")->getY(), 784);
+                EXPECT_EQ(Sel("SCREEN_SAVER")->getY(), 746);
+            }
+            std::vector<std::pair<std::string, gcn::Rectangle>> shown;
+            const auto add = [&](const std::string& name, gcn::Widget* w) {
+                if (w != nullptr && w->isVisible())
+                    shown.emplace_back(name, w->getDimension());
+            };
+            for (const char* key :
+                 {"BILL_CREDIT_TO_CURRENCY", "MCNT_DIVISOR", "DENOMINATION_MODE", "VIRTUAL_CREDIT_COEFF_1",
+                  "VIRTUAL_CREDIT_COEFF_2", "VIRTUAL_CREDIT_COEFF_3", "LOCK_BUTTON_DISABLED", "PAYOUT_BUTTON_DISABLED",
+                  "CLOSE_ADMIN_MENU_ON_KEY_OUT", "START_BUTTON_DISABLED", "SHOW_MAIN_BALANCE_IN_CREDIT",
+                  "IGNORE_MINIMAL_BET_IF_NO_BALANCE", "ALLOW_ALLWAYS_BOARD_TRACK_TOGGLE", "DISABLE_CLEAR_ALL_AFTER_BLOW",
+                  "SHOW_WIN_VALUES_AT_WIN", "AUDIO_ANNOUNCE_ON_TERMINAL", "SYSTEM_DECIMAL_SEPARATOR",
+                  "SYSTEM_THOUSAND_SEPARATOR", "SYSTEM_CURRENCY_DECIMAL_PLACES", "FONT_SZ_GLOBAL", "FONT_SZ_CHIP",
+                  "FONT_SZ_BALANCE", "FONT_SZ_MSG_BOX", "FONT_SZ_GAME_MESSAGE", "SCREEN_SAVER"}) {
+                TStyleSlider* sel = Sel(key);
+                ASSERT_NE(sel, nullptr) << key;
+                if (!sel->isVisible())
+                    continue;
+                EXPECT_LE(sel->getY() + sel->getHeight(), height) << key;
+                for (TStyleLabel* line : {sel->mpCaptionLine1, sel->mpCaptionLine2})
+                    if (!line->getCaption().empty())
+                        add(std::string(key) + " caption", line);
+                add(key, sel);
+            }
+            const std::vector<std::pair<std::string, gcn::Widget*>> buttons = {
+                {"Save", panel->GetSaveButton()},          {"Exit", panel->GetExitButton()},
+                {"Save for ALL", panel->GetSaveForAllButton()}, {"Defaults", panel->GetClearTerminalButton()},
+                {"RAM CLEAR", panel->GetRamClearButton()}, {"Reset Counters", panel->GetResetCountersButton()}};
+            for (const auto& [name, box] : shown) {
+                for (const auto& [button, widget] : buttons)
+                    EXPECT_FALSE(box.isIntersecting(widget->getDimension())) << name << " under " << button;
+                if (name.find(" caption") == std::string::npos)
+                    continue;
+                for (const auto& [other, otherBox] : shown)
+                    if (other != name && other.find(" caption") != std::string::npos &&
+                        other.substr(0, other.find(' ')) != name.substr(0, name.find(' ')))
+                        EXPECT_FALSE(box.isIntersecting(otherBox)) << name << " over " << other;
+            }
+            for (int i = 0; i < TPlayBoardConfig::kStakes; ++i)
+                if (panel->GetStakeEditButton(i)->isVisible())
+                    EXPECT_LE(panel->GetStakeEditButton(i)->getY() + panel->GetStakeEditButton(i)->getHeight(),
+                              Sel("LOCK_BUTTON_DISABLED")->getY())
+                        << "the stake row above the Miscellaneous rows";
+        }
     }
 }
 

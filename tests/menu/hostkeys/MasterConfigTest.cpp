@@ -475,3 +475,39 @@ TEST_F(MasterConfig, TheButtonsNeedTheRightTheShownPanelAndNetRestTwoPresses)
 
 } // namespace
 } // namespace hostkeystest
+
+namespace hostkeystest {
+namespace {
+
+// The recipients' rows on the panel heights the setup menu gives: on a 768-line screen the finance
+// recipients 4 and 5 ran past the bottom and the first ones under the Save button.
+TEST_F(MasterConfig, EveryRecipientRowStandsWholeOnEachScreenHeight)
+{
+    for (const int height : {1024, 768}) {
+        SCOPED_TRACE(height);
+        TGPRSConfig config(&top, 0, 0, 820, height, [this] { return link; });
+        std::vector<std::pair<std::string, gcn::Rectangle>> taken = {
+            {"Save", config.GetSaveButton()->getDimension()},
+            {"NET REST.", config.GetButton("btnHelp")->getDimension()},
+            {"NET INFO", config.GetButton("btnPay")->getDimension()},
+            {"PING", config.GetButton("btnLang")->getDimension()},
+        };
+        for (int n = 1; n <= 10; ++n) {
+            TDBEdit* field = config.GetRecipientField(n);
+            const std::string name = "recipient " + std::to_string(n);
+            for (const gcn::Rectangle& box : {field->getDimension(), field->GetCaptionLabel()->getDimension()}) {
+                EXPECT_GE(box.x, 0) << name;
+                EXPECT_LE(box.x + box.width, 820) << name;
+                // Above the Save row's line: the frame's address lines take the bottom right corner.
+                EXPECT_LE(box.y + box.height, height - 64) << name;
+                for (const auto& [other, otherBox] : taken)
+                    EXPECT_FALSE(box.isIntersecting(otherBox)) << name << " over " << other;
+            }
+            taken.emplace_back(name, field->getDimension());
+            taken.emplace_back(name + "'s caption", field->GetCaptionLabel()->getDimension());
+        }
+    }
+}
+
+} // namespace
+} // namespace hostkeystest

@@ -453,6 +453,18 @@ TEST_F(SetupMenu, TheMenuAndItsPanelsStayInsideTheScreen)
             EXPECT_EQ(panel->getHeight(), c.height);
             EXPECT_EQ(panel->GetSaveButton()->getY(), c.height - 64);
         }
+        // The address lines (two here) on the screen, clear of the column's buttons and of the panels:
+        // on 1024x768 the machine setup's coin row lay over them at the bottom right.
+        ASSERT_EQ(menuPanel->GetAddressLabels().size(), 2u);
+        for (const TStyleLabel* label : menuPanel->GetAddressLabels()) {
+            const gcn::Rectangle box = label->getDimension();
+            EXPECT_LE(box.x + box.width, c.width);
+            EXPECT_LE(box.y + box.height, c.height);
+            for (const char* id : {"btn14", "btn20", "btnClear", "btnHelp"})
+                EXPECT_FALSE(box.isIntersecting(menuPanel->GetButton(id)->getDimension())) << id;
+            if (c.width == 1024)
+                EXPECT_LE(box.x + box.width, c.panelX) << "beside the panels";
+        }
     }
 }
 

@@ -397,6 +397,43 @@ TEST(GameControlConsole, TheScreensRectangleIsKeptInsideThePanelBesideTheButtons
     }
 }
 
+// The cylinder status list on the panel heights the setup menu gives: a 1024-line screen keeps it
+// under the motor speed buttons; on a 768-line screen it was 68 lines high (every row cut) and now
+// stands whole in the console's column, clear of the console, the buttons and the bottom corner.
+TEST_F(GameControl, TheStatusListShowsEveryRowOnEachScreenHeight)
+{
+    const struct Case {
+        const char* screenW;
+        int height;
+        int listX, listY;   // -1: anywhere that fits
+    } cases[] = {
+        {"1280", 1024, 90, 670},
+        {"1024", 768, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screenW);
+        app->SetParam("ScreenW", c.screenW);
+        panel = std::make_unique<TCylinderControl>(&top, 0, 0, 820, c.height, [] { return MasterLinkPtr(); });
+        const TStyleListBox* list = panel->GetStatusList();
+        const gcn::Rectangle box = list->getDimension();
+        if (c.listX >= 0) {
+            EXPECT_EQ(box.x, c.listX);
+            EXPECT_EQ(box.y, c.listY);
+        }
+        EXPECT_GE((box.height - 10) / 15, 18) << "each of the 15 rows holds a line of text";
+        EXPECT_LE(box.y + box.height, c.height - 30) << "the list ends above the bottom lines";
+        EXPECT_LE(box.x + box.width, 820);
+        const machine::TTmpPanel* console = panel->GetConsoleSurface();
+        EXPECT_FALSE(box.isIntersecting(console->getDimension())) << "the console leaves the list free";
+        EXPECT_GE(console->getHeight(), 300) << "the console keeps room for its lines";
+        for (const char* id : {"btn3", "btn2", "btn1", "btn6", "btn5", "btn9", "btn8", "btn15", "btn20", "btn13",
+                               "btn16", "btn19", "btn22", "btn25", "btn28", "btn31", "btn34"})
+            EXPECT_FALSE(box.isIntersecting(panel->GetButton(id)->getDimension())) << id;
+        EXPECT_EQ(panel->GetStatusTitle()->getY(), box.y - 20) << "the title over the list";
+        EXPECT_EQ(panel->GetStatusTitle()->getX(), box.x - 40);
+    }
+}
+
 // The shown panel at 1920 x 1080 where the setup menu puts it, with the master's lines in the
 // console beside the buttons: written as a picture for a person to look at, and the console's
 // rectangle (the panel's place plus the 1920 rectangle) holds its text.

@@ -335,7 +335,8 @@ TEST_F(MachinePanel, ShownPanelPictures)
         ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
     } fontBack;
     keys->GrantSingleAccess(Rights({36, 37, 41, 42, 43}));
-    for (int height : {1080, 1024}) {
+    // 768: the small cabinets' screen, where the left column's rows ran under Save and off the panel.
+    for (int height : {1080, 768, 1024}) {
         panel.reset();
         TPanelBase::ResetShared();
         screen.canvas = std::make_unique<guitest::Canvas>(820, height);
@@ -360,6 +361,28 @@ TEST_F(MachinePanel, ShownPanelPictures)
                 const gcn::Rectangle s = sel->getDimension();
                 EXPECT_FALSE(t.isIntersecting(s)) << title->getCaption() << " and the row at y " << s.y;
             }
+        }
+        // Every row and its caption lines on the panel, clear of Save and Exit and of the other rows'
+        // captions.
+        std::vector<std::pair<std::string, gcn::Rectangle>> captions;
+        for (TStyleSlider* sel : panel->Selectors()) {
+            const std::string name = sel->mpCaptionLine1->getCaption() + sel->mpCaptionLine2->getCaption();
+            EXPECT_LE(sel->getY() + sel->getHeight(), height) << name;
+            for (TStyleLabel* line : {sel->mpCaptionLine1, sel->mpCaptionLine2}) {
+                if (line->getCaption().empty())
+                    continue;
+                const gcn::Rectangle box = line->getDimension();
+                EXPECT_LE(box.y + box.height, height) << name;
+                for (TStyleButton2* button : {panel->GetSaveButton(), panel->GetExitButton()})
+                    EXPECT_FALSE(box.isIntersecting(button->getDimension())) << name << " under " << button->GetCaption();
+                for (const auto& [other, otherBox] : captions)
+                    EXPECT_FALSE(box.isIntersecting(otherBox)) << name << " over " << other;
+            }
+            for (TStyleLabel* line : {sel->mpCaptionLine1, sel->mpCaptionLine2})
+                if (!line->getCaption().empty())
+                    captions.emplace_back(name, line->getDimension());
+            for (TStyleButton2* button : {panel->GetSaveButton(), panel->GetExitButton()})
+                EXPECT_FALSE(sel->getDimension().isIntersecting(button->getDimension())) << name;
         }
     }
     // The refill warning stands left of the Coin Acceptor title (on the title's own row it was written

@@ -40,6 +40,29 @@ constexpr int kMaskGlobal = 3;    // cache and global
 constexpr int kMaskGroup = 5;     // cache and group
 constexpr int kMaskAny = 15;      // every domain
 constexpr int kSelectorHeight = 30;
+// The rows' places at 1024 lines: their pitch, the divisor row (the second denomination row), the
+// Miscellaneous and Graphics titles and first rows, the lowest row's bottom; the denomination rows'
+// value lines end left of this column. The bottom row's buttons stand kBottomRowRise above the
+// panel's bottom.
+constexpr int kPitch = 38;
+constexpr int kDivisorRow = 176;
+constexpr int kLowerTitleRow = 404;
+constexpr int kFirstLowerRow = 442;
+constexpr int kLowestRowBottom = 824;
+constexpr int kDenominationColumnEnd = 420;
+constexpr int kBottomRowRise = 64;
+// The same on a short panel.
+constexpr int kShortPitch = 35;
+constexpr int kShortDivisorRow = 138;
+constexpr int kShortLowerTitleRow = 318;
+constexpr int kShortFirstLowerRow = 346;
+// The stake toggles' row (STAKES mode; each one's EDIT under it): on a short panel right under the
+// closer denomination mode row, the EDIT buttons above the first Miscellaneous row.
+constexpr int kStakeRow = 254;
+// The right-hand denomination rows' left edge (their selectors end 30 short of the panel's edge).
+constexpr int kRightRowX = 485;
+constexpr int kShortRightRowX = 515;
+constexpr int kShortStakeRow = 214;
 // The amount and currency selectors share the line's 350 pixels; the currency's needs room for its
 // text between its arrows (at 100 the arrows left 20 pixels for "EUR").
 constexpr int kAmountWidth = 210;
@@ -115,6 +138,7 @@ TPlayBoardConfig::TPlayBoardConfig(gcn::Container* parent, int x, int y, int wid
     SetChildrenTabIn(false);
     mNoRefreshOnShow = true;
     mRamCleared = QueryRamCleared();
+    mShortRows = kLowestRowBottom > height - kBottomRowRise;
 
     BuildDenomination(width, height);
     BuildStakeRow(x, width, height);
@@ -198,7 +222,7 @@ TStyleSlider* TPlayBoardConfig::BindSelector(wsfwk_sdl2::TAppParam* param, const
                                              int narrowTo)
 {
     TStyleSlider* selector =
-        AddParamSelector(caption, param, x, y, width, kSelectorHeight, captionWidth, false, byValue);
+        AddParamSelector(caption, param, x, RowY(x, y), width, kSelectorHeight, captionWidth, false, byValue);
     if (watched)
         if (wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current())
             params->WatchParam(key);
@@ -212,9 +236,28 @@ TStyleSlider* TPlayBoardConfig::BindSelector(wsfwk_sdl2::TAppParam* param, const
     return selector;
 }
 
+int TPlayBoardConfig::RowY(int x, int y) const
+{
+    // The rows are laid out for 1024 lines and the lowest ends at 824; a shorter panel (768 lines)
+    // would put the last ones under the bottom row's buttons and past the bottom. There the rows
+    // follow one another closer (35 lines: two caption lines of 19 apart), in the same order: the
+    // left-hand denomination rows from the divisor down (their value lines with them) close up
+    // under the first, and the Miscellaneous and Graphics sections follow them. The right-hand
+    // denomination rows keep their places beside Board Limits Setup.
+    if (!mShortRows)
+        return y;
+    if (y >= kFirstLowerRow)
+        return kShortFirstLowerRow + (y - kFirstLowerRow) * kShortPitch / kPitch;
+    if (y >= kLowerTitleRow)
+        return kShortLowerTitleRow + (y - kLowerTitleRow);
+    if (y >= kDivisorRow && x < kDenominationColumnEnd)
+        return kShortDivisorRow + (y - kDivisorRow) * kShortPitch / kPitch;
+    return y;
+}
+
 TStyleLabel* TPlayBoardConfig::AddSectionTitle(const std::string& text, int x, int y)
 {
-    TStyleLabel* label = AddLabel(text, x, y, 179, 24, kBoardWhite);
+    TStyleLabel* label = AddLabel(text, x, RowY(x, y), 179, 24, kBoardWhite);
     // The three titles share one font: opening a TrueType font is the dearest step of the build.
     if (mFonts.empty())
         if (std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 18))
@@ -275,11 +318,11 @@ void TPlayBoardConfig::BuildDenomination(int width, int height)
         divisors.push_back({d, d, std::atoi(d)});
     AddSelector("MCNT_DIVISOR", kMaskGlobal, Text(1924, "Mechanical Counters Divisor"), 0, 176, 250, 150, true,
                 divisors, false);
-    mpPulseLabel = AddLabel(" 1 pulse = 0.20 EUR", 410, 184, 200, 17, kBoardWhite);
+    mpPulseLabel = AddLabel(" 1 pulse = 0.20 EUR", 410, RowY(410, 184), 200, 17, kBoardWhite);
     mpPulseLabel->setAlignment(gcn::Graphics::LEFT);
     if (wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current())
         params->WatchParam("MCNT_DIVISOR");
-    mpCreditLabel = AddLabel("0.20 EUR", 412, 224, 250, 17, kBoardWhite);
+    mpCreditLabel = AddLabel("0.20 EUR", 412, RowY(412, 224), 250, 17, kBoardWhite);
 
     AddSelector("DENOMINATION_MODE", kMaskGlobal, Text(1516, "Denomination Mode"), 0, 214, 250, 150, true,
                 {{"0", "SINGLE", 0}, {"1", "MULTI", 1}, {"2", "STAKES", 2}}, true);
@@ -303,10 +346,13 @@ void TPlayBoardConfig::BuildDenomination(int width, int height)
         const auto& row = kCoeffRows[i];
         AddSelector(row.key, kMaskGlobal, Text(row.textId, row.text), 0, row.y, 250, 150, false, i == 0 ? listB : listC,
                     true, 120);
-        mpCoeffLabels[i] = AddLabel(" =  0.20 EUR", 400, row.y + 8, 200, 17, kBoardWhite);
+        mpCoeffLabels[i] = AddLabel(" =  0.20 EUR", 400, RowY(400, row.y + 8), 200, 17, kBoardWhite);
     }
 
-    AddSelector("ALLOW_DENOMINATION_SELECT_WHILE_PLAYING", kMaskGroup, Text(796, "Denomi, while playing"), 485, 214,
+    // On a short panel the first denomination's value line comes up beside this row: the row moves
+    // right to the panel's edge so that its caption starts after that line.
+    const int rightRowX = mShortRows ? kShortRightRowX : kRightRowX;
+    AddSelector("ALLOW_DENOMINATION_SELECT_WHILE_PLAYING", kMaskGroup, Text(796, "Denomi, while playing"), rightRowX, 214,
                 155, 150, false, {{"0", "DENY CHANGE", 0}, {"1", "ALLOW CHANGE", 1}, {"2", "WITH BUTTON PAY", 2}},
                 true);
 
@@ -317,7 +363,7 @@ void TPlayBoardConfig::BuildDenomination(int width, int height)
     mpBoardLimitsPanel->GetSaveButton()->addActionListener(this);
     mpBoardLimitsPanel->SetBackgroundImage(Common().keyProgrammPanelImage);
 
-    AddSelector("ALLOW_INDIVISIBLE_DENOMINATIONS", kMaskGlobal, Text(1522, "Indivisible denomies"), 485, 252, 155,
+    AddSelector("ALLOW_INDIVISIBLE_DENOMINATIONS", kMaskGlobal, Text(1522, "Indivisible denomies"), rightRowX, 252, 155,
                 150, false, {{"0", "DENY", 0}, {"1", "ALLOW", 1}}, true, 130);
     mSavedIndivisible = kNothingSaved;
 }
@@ -331,7 +377,8 @@ void TPlayBoardConfig::BuildStakeRow(int x, int width, int height)
         const std::string editNo = std::to_string(3 * i + 14);
         TStyleRadioButton* toggle =
             AddRadioButtonAt("btn" + toggleNo, "nastavljamo caption v logic()", "grpSTAKE" + std::to_string(i),
-                             x + (width - 640) / 2 + 80 * i, 254, 80, 54, &GetSmallButtonImages(), nullptr, 0, 0,
+                             x + (width - 640) / 2 + 80 * i, mShortRows ? kShortStakeRow : kStakeRow, 80, 54,
+                             &GetSmallButtonImages(), nullptr, 0, 0,
                              kBoardWhite);
         toggle->mCaptionLine2 = "[ " + toggleNo + " ]";
         toggle->SetViewTag(i);
@@ -415,7 +462,7 @@ void TPlayBoardConfig::BuildGraphics(int width)
     AddSelector("SYSTEM_CURRENCY_DECIMAL_PLACES", kMaskGlobal, Text(1899, "Currency Decimal Places"), 400, 518, 250,
                 140, true, places, true);
     mpSeparatorWarning =
-        AddLabel(Text(1894, "Incorrect setting for system separators."), 420, 556, width - 430, 20, gcn::Color(255, 255, 0));
+        AddLabel(Text(1894, "Incorrect setting for system separators."), 420, RowY(420, 556), width - 430, 20, gcn::Color(255, 255, 0));
     mpSeparatorWarning->SetTextMode(7);
     mpSeparatorWarning->setVisible(false);
 
@@ -453,7 +500,7 @@ void TPlayBoardConfig::BuildGraphics(int width)
 
 void TPlayBoardConfig::BuildBottomRow(int width, int height)
 {
-    const int row = height - 64;
+    const int row = height - kBottomRowRise;
     mpClearTerminalButton = AddButton("btnChip", Text(633, "Defaults"), 266, row, 80, 54, &GetSmallButtonImages(),
                                       "[ CHIP ]", gcn::Color(184, 0, 0));
     mpClearTerminalButton->SetCaption("Clear", 0);

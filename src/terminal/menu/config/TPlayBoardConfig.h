@@ -109,6 +109,8 @@ private:
                                int x, int y, int width, int captionWidth, bool byValue,
                                const std::vector<Item>& items, bool watched, int narrowTo);
     TStyleLabel* AddSectionTitle(const std::string& text, int x, int y);
+    // Where a row laid out for 1024 lines at (x, y) stands on this panel (see the .cpp).
+    int RowY(int x, int y) const;
     void BuildDenomination(int width, int height);
     void BuildStakeRow(int x, int width, int height);
     void BuildMiscellaneous();
@@ -151,6 +153,8 @@ private:
     std::unique_ptr<TStakeSetup> mpBoardLimitsPanel;
     uint8_t mSavedIndivisible = kNothingSaved;
     bool mRamCleared = false;
+    // The panel is too short for the rows at their 1024-line places (a 768-line screen).
+    bool mShortRows = false;
 
     std::vector<std::unique_ptr<gcn::Font>> mFonts;
     std::shared_ptr<RestrictionSink> mRestrictionSink;

@@ -51,6 +51,25 @@ constexpr McDoor McDoors[4] = {
     {0x2, 1547, "Deposit Box Door", 300, 150},
 };
 
+// The finance recipients' section: under the event recipients where the panel is tall enough to
+// hold it above the Save row; on a 768-line screen it moves right of them, its fields ending 20
+// short of the panel's right edge, and the network buttons rise to just under the doors' lines
+// (which end at 323) to make room for it: the bottom right corner stays free for the frame's
+// address lines.
+struct McFinancePlace {
+    int dx;         // added to the section's x
+    int titleY;     // the recipients follow 38 lines apart from 38 below it
+    int buttonsY;   // the network buttons' row
+};
+constexpr int McSaveRowRise = 64;
+McFinancePlace PlaceFinance(int height)
+{
+    constexpr McFinancePlace under{0, 630, 440};
+    if (under.titleY + 38 * 5 + McFieldHeight <= height - McSaveRowRise)
+        return under;
+    return {420, 404, 340};
+}
+
 struct McSmtpField {
     const char* file;
     const char* caption;
@@ -200,21 +219,25 @@ TGPRSConfig::TGPRSConfig(gcn::Container* parent, int x, int y, int width, int he
     }
     mSmtpFields[2]->SetMask("*");
 
+    const McFinancePlace finance = PlaceFinance(height);
     mpEventReportTitle = SectionTitle(Text(835, "Event Report Email Addresses"), 85, 364, 299);
-    mpFinanceReportTitle = SectionTitle(Text(836, "Finance Report Email Addresses"), 85, 630, 299);
+    mpFinanceReportTitle =
+        SectionTitle(Text(836, "Finance Report Email Addresses"), 85 + finance.dx, finance.titleY, 299);
     for (int n = 1; n <= 10; ++n) {
         const int row = (n - 1) % 5;
-        const int fy = (n <= 5 ? 402 : 668) + 38 * row;
+        const bool event = n <= 5;
+        const int fy = (event ? 402 : finance.titleY + 38) + 38 * row;
         TDBEdit* edit = AddParamEdit(Text(837, "Recipient") + " " + std::to_string(row + 1),
-                                     param("NOTIFICATION_EMAIL_" + std::to_string(n)), McFieldX, fy, McFieldWidth,
-                                     McFieldHeight, 0, McCaptionWidth);
+                                     param("NOTIFICATION_EMAIL_" + std::to_string(n)),
+                                     McFieldX + (event ? 0 : finance.dx), fy, McFieldWidth, McFieldHeight, 0,
+                                     McCaptionWidth);
         mRecipients[static_cast<size_t>(n - 1)] = edit;
     }
 
     const ButtonImageSet* small = &GetSmallButtonImages();
-    mpNetRestButton = AddConfirmButton("btnHelp", Text(665, "NET REST."), 500, 440, 80, 54, small, "[ help ]", McWhite);
-    mpNetInfoButton = AddButton("btnPay", Text(667, "NET INFO"), 580, 440, 80, 54, small, "[ pay ]", McWhite);
-    mpPingButton = AddButton("btnLang", Text(668, "PING"), 710, 440, 80, 54, small, "[ lang ]", McWhite);
+    mpNetRestButton = AddConfirmButton("btnHelp", Text(665, "NET REST."), 500, finance.buttonsY, 80, 54, small, "[ help ]", McWhite);
+    mpNetInfoButton = AddButton("btnPay", Text(667, "NET INFO"), 580, finance.buttonsY, 80, 54, small, "[ pay ]", McWhite);
+    mpPingButton = AddButton("btnLang", Text(668, "PING"), 710, finance.buttonsY, 80, 54, small, "[ lang ]", McWhite);
     mpFocusWidget = mpNameField;
 
     mpNetworkStatusTitle = Plain(MyUtils::ToUpper(Text(1542, "Network Status"), false), 500, 100, 200);

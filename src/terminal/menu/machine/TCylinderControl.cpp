@@ -58,6 +58,11 @@ constexpr size_t kFirstSpeed = 9;
 // The buttons' column ends at 400 (and the titles and the status list with it); the console
 // starts right of it.
 constexpr int kConsoleLeft = 410;
+constexpr int kStatusRows = 15;
+// The list's cells start 1 + 5 lines below its top and end 5 above its bottom.
+constexpr int kStatusListMargins = 10;
+// The frame's address lines ("IP: ...") take the bottom right corner's last lines.
+constexpr int kStatusBottomGap = 40;
 
 const char* const kStatusCaptions[15] = {"",        "BLOW:",    "BALL:",  "COVER:",   "DOOR:",
                                          "",        "SLOT :",   "SLOT/S:", "M.REG:",  "M.SPEED:",
@@ -86,7 +91,8 @@ TCylinderControl::TCylinderControl(gcn::Container* parent, int x, int y, int wid
         wsfwk_sdl2::TAppParam* p = gApplication->GetParam("ScreenW", 15);
         screenW = p != nullptr ? static_cast<int>(p->AsInt(0)) : 0;
     }
-    const TTmpPanel::Rect r = TTmpPanel::FitInto(TTmpPanel::RectFor(screenW), width, height, kConsoleLeft);
+    const StatusPlace status = PlaceStatus(height);
+    const TTmpPanel::Rect r = TTmpPanel::FitInto(TTmpPanel::RectFor(screenW), width, status.consoleBottom, kConsoleLeft);
     mpConsoleSurface = new TTmpPanel(this, r.x, r.y, r.w, r.h);
     mpConsoleSurface->setVisible(false);
     mpConsoleSurface->OpenConsole(MyUtils::GetResourcePath() + "/ConsoleFont.png");
@@ -102,8 +108,8 @@ TCylinderControl::TCylinderControl(gcn::Container* parent, int x, int y, int wid
     }
 
     mpTitleLabel->SetText(Text(916, "Game Control"), 0);
-    auto title = [this](int id, const char* english, int ty) {
-        TStyleLabel* label = AddLabel(Text(id, english), 50, ty, 350, 30, kControlWhite);
+    auto title = [this](int id, const char* english, int ty, int tx = 50) {
+        TStyleLabel* label = AddLabel(Text(id, english), tx, ty, 350, 30, kControlWhite);
         label->setAlignment(gcn::Graphics::CENTER);
         return label;
     };
@@ -126,10 +132,10 @@ TCylinderControl::TCylinderControl(gcn::Container* parent, int x, int y, int wid
     mpMotorSpeedTitle = title(950, "....Motor speed....", 486);
     for (size_t i = kFirstSpeed; i < 17; ++i)
         button(i);
-    mpCylinderStatusTitle = title(913, "....Cylinder status....", 650);
+    mpCylinderStatusTitle = title(913, "....Cylinder status....", status.titleY, status.x);
     mpSaveButton->setVisible(false);
 
-    mpStatusList = new TStyleListBox(this, 90, 670, 310, height - 700, 2, 15, 1, 5);
+    mpStatusList = new TStyleListBox(this, status.x + 40, status.listY, 310, status.listHeight, 2, kStatusRows, 1, 5);
     mpStatusList->setVisible(true);
     mpStatusList->setOpaque(false);
     for (int row = 0; row < 15; ++row) {
@@ -142,6 +148,18 @@ TCylinderControl::TCylinderControl(gcn::Container* parent, int x, int y, int wid
     }
     mWorker = std::thread([this] { WorkerLoop(); });
     SetCaptions();
+}
+
+TCylinderControl::StatusPlace TCylinderControl::PlaceStatus(int height)
+{
+    const StatusPlace below{50, 650, 670, height - 700, height};
+    if (below.listHeight >= kStatusRows * kStatusRowMin + kStatusListMargins)
+        return below;
+    // Under the motor speed buttons a short panel leaves the rows a few lines each: the status takes
+    // the bottom of the console's column instead, its rows as tall as they need.
+    const int listHeight = kStatusRows * kStatusRowMin + kStatusListMargins;
+    const int listY = height - kStatusBottomGap - listHeight;
+    return {kConsoleLeft, listY - 20, listY, listHeight, listY - 30};
 }
 
 TCylinderControl::~TCylinderControl()

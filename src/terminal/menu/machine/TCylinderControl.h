@@ -70,7 +70,21 @@ public:
     void ShowConsole();
     void HideConsole();
 
+    // Where the cylinder status (its title over a list of 15 rows) stands in a panel of the given
+    // height: under the motor speed buttons where the panel leaves its rows kStatusRowMin lines or
+    // more, else (768 lines) in the right column under the console, which then ends above it.
+    struct StatusPlace {
+        int x;          // the title's left; the list starts 40 right of it
+        int titleY;
+        int listY;
+        int listHeight;
+        int consoleBottom;   // the console ends here (the panel's height: no limit)
+    };
+    static constexpr int kStatusRowMin = 19;
+    static StatusPlace PlaceStatus(int height);
+
     TStyleListBox* GetStatusList() const { return mpStatusList; }
+    TStyleLabel* GetStatusTitle() const { return mpCylinderStatusTitle; }
     TStyleLabel* GetDoorWarning() const { return mpDoorWarningLabel; }
     TStyleButton2* GetButton(const std::string& id) const;
     TTmpPanel* GetConsoleSurface() const { return mpConsoleSurface; }

@@ -50,6 +50,13 @@ const gcn::Color kMachineRed(255, 0, 0);
 constexpr int kMachineSelectorWidth = 250;
 constexpr int kMachineSelectorHeight = 30;
 constexpr int kMachineLeftCaption = 150;
+// The base's Save and Exit stand this far above the panel's bottom.
+constexpr int kMachineSaveRowRise = 64;
+// A short panel's left column: the first title's line, a title's share of the column and the rows'
+// pitch (the bill channels').
+constexpr int kMachineShortTop = 46;
+constexpr int kMachineShortTitleStep = 30;
+constexpr int kMachineShortPitch = 31;
 // Every domain, the station's own value first: the base saves a setting for this station, and the
 // panel must show that value again after a restart (cache and global alone would not).
 constexpr int kMachineLookedUpMask = 15;
@@ -169,6 +176,7 @@ TMachineConfig::TMachineConfig(gcn::Container* parent, int x, int y, int width, 
     BuildRecycler();
     BuildCoinAcceptor(y, width, height);
     BuildLockPlatform();
+    PackLeftColumn();
 
     mpExitButton->setVisible(true);
     mpExitButton->SetActive(true);
@@ -470,6 +478,45 @@ void TMachineConfig::BuildLockPlatform()
                                    708 + 38 * static_cast<int>(i), 120, false);
         MachineNoYes(*this, mpLockSel[i]);
     }
+}
+
+void TMachineConfig::PackLeftColumn()
+{
+    // The left column (Payment, Language & Audio, Lock Platform) is laid out for 1024 lines and ends
+    // at 900. On a shorter panel (768 lines) it would run under the Save row and past the bottom:
+    // there its rows follow one another closer, the one-line rows at the bill channels' pitch, the
+    // Lock Platform rows (their captions take two lines) as close as two lines allow.
+    TStyleSlider* last = mpLockSel.back();
+    if (last->getY() + last->getHeight() <= getHeight() - kMachineSaveRowRise)
+        return;
+    int y = kMachineShortTop;
+    const auto section = [&y](TStyleLabel* title, std::initializer_list<TStyleSlider*> rows, int pitch) {
+        title->setY(y);
+        y += kMachineShortTitleStep;
+        int bottom = y;
+        for (TStyleSlider* sel : rows) {
+            if (sel == nullptr)
+                continue;
+            // The caption lines stand beside their row: they move with it.
+            const int dy = y - sel->getY();
+            sel->setY(y);
+            for (TStyleLabel* line : {sel->mpCaptionLine1, sel->mpCaptionLine2})
+                if (line != nullptr)
+                    line->setY(line->getY() + dy);
+            bottom = y + sel->getHeight();
+            y += pitch;
+        }
+        y = bottom;
+    };
+    section(mpPaymentTitle,
+            {mpPayInByAttendantSel, mpAttendantMaxPayInSel, mpPartialPayoutSel, mpMaxCreditsSel, mpMaxWinLimitSel,
+             mpPayInAlarmSel, mpPayOutAlarmSel, mpKioskTicketMinPriceSel},
+            kMachineShortPitch);
+    section(mpLanguageAudioTitle, {mpDefLanguageSel, mpMenuLanguageSel, mpClientDefineAudioSel, mpPlaybackVolumeSel},
+            kMachineShortPitch);
+    // A two-line caption spans twice its line less 4 around its row's middle: one line more apart.
+    const int lockPitch = std::max(kMachineShortPitch, 2 * last->mpCaptionLine1->getHeight() - 3);
+    section(mpLockPlatformTitle, {mpLockSel[0], mpLockSel[1], mpLockSel[2], mpLockSel[3], mpLockSel[4]}, lockPitch);
 }
 
 std::vector<TStyleSlider*> TMachineConfig::Selectors() const

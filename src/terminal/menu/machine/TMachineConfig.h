@@ -207,6 +207,8 @@ private:
     void BuildRecycler();
     void BuildCoinAcceptor(int y, int width, int height);
     void BuildLockPlatform();
+    // On a panel too short for the left column's rows, packs them closer (see the .cpp).
+    void PackLeftColumn();
     bool MayOpenCoinsSetup() const;
     bool MayFillRecycler() const;
     bool MayEmptyRecycler() const;

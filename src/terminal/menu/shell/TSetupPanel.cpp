@@ -44,6 +44,9 @@ constexpr int kPanelWidth = 820;
 
 // The left column's buttons end at 152: a setup panel moved left on a narrow screen stays clear of them.
 constexpr int kColumnRight = 160;
+// The column's free place between Key program (ends at 462) and Game Control (starts at 516).
+constexpr int kColumnGapTop = 464;
+constexpr int kColumnGapBottom = 514;
 
 // The screen's size by its parameter, 0 when the station has none.
 int ScreenSize(const char* name)
@@ -189,11 +192,18 @@ TSetupPanel::TSetupPanel(gcn::Container* parent, int x, int y, int width, int he
     const AddressSource& source = AddressSourceSlot();
     const std::vector<std::string> addresses = source ? source() : MyUtils::GetIPAddresses();
     const int n = static_cast<int>(addresses.size());
+    // Beside a setup panel moved left, the bottom right corner is the panel's own (the machine setup's
+    // coin row stands there): the lines take the column's free place between Key program and Game
+    // Control instead, as many as it holds; any more stay at the corner.
+    int inColumn = 0;
     for (const std::string& address : addresses) {
         if (address == "127.0.0.1")
             continue;
         const int k = static_cast<int>(mAddressLabels.size());
-        TStyleLabel* label = AddLabel("IP: " + address, width - 170, height + 25 * k - 30 * n, 150, 20, white);
+        const bool column = narrow && kColumnGapTop + 25 * (inColumn + 1) <= kColumnGapBottom;
+        const int ax = column ? 2 : width - 170;
+        const int ay = column ? kColumnGapTop + 25 * inColumn++ : height + 25 * k - 30 * n;
+        TStyleLabel* label = AddLabel("IP: " + address, ax, ay, 150, 20, white);
         label->setAlignment(gcn::Graphics::RIGHT);
         mAddressLabels.push_back(label);
     }
