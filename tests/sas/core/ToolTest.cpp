@@ -29,11 +29,12 @@ namespace {
 
 // The station side: a SAS module whose channel runs on the given port.
 struct StationSide {
-    explicit StationSide(const std::string& port, const std::string& storeDir)
+    explicit StationSide(const std::string& port, const std::string& storeDir, uint32_t linkDownMs = 5000)
     {
         module.SetStoreDirectory(storeDir);
         module.ChannelSettings().port = port;
         module.ChannelSettings().maxAnswerMs = 250;
+        module.ChannelSettings().linkDownMs = linkDownMs;
         EXPECT_EQ(module.Start(), 0);
     }
     ~StationSide()
@@ -237,9 +238,13 @@ TEST(SasHostTool, AScriptChecksEachReportAndCountsWhatFailed)
 {
     stationtest::TempDir dir;
     sashost::SasHost host;
-    StationSide station(host.Path(), dir.path());
+    // The broadcast read waits out the host's whole answer wait for the answer that must not come:
+    // the station's link stays up longer than that wait, or it would chirp its address into it
+    // (the sanitizer builds stretch the wait past the usual 5 s).
+    const unsigned answerWaitMs = 2000 * stationtest::kTimeFactor;
+    StationSide station(host.Path(), dir.path(), 2 * answerWaitMs + 1000);
     ASSERT_TRUE(stationtest::WaitFor([&] { return station.module.GetChannel()->Link().IsReading(); }));
-    host.SetAnswerWait(2000 * stationtest::kTimeFactor);
+    host.SetAnswerWait(answerWaitMs);
     const std::string script = dir.path() + "/checks.sas";
     {
         std::ofstream out(script);
