@@ -426,6 +426,9 @@ TEST_F(GameControl, TheStatusListShowsEveryRowOnEachScreenHeight)
         const machine::TTmpPanel* console = panel->GetConsoleSurface();
         EXPECT_FALSE(box.isIntersecting(console->getDimension())) << "the console leaves the list free";
         EXPECT_GE(console->getHeight(), 300) << "the console keeps room for its lines";
+        for (const TStyleLabel* line : {panel->GetTitleLabel(), panel->GetSubtitleLabel()})
+            EXPECT_FALSE(line->getDimension().isIntersecting(console->getDimension()))
+                << "the console leaves the panel's title lines free";
         for (const char* id : {"btn3", "btn2", "btn1", "btn6", "btn5", "btn9", "btn8", "btn15", "btn20", "btn13",
                                "btn16", "btn19", "btn22", "btn25", "btn28", "btn31", "btn34"})
             EXPECT_FALSE(box.isIntersecting(panel->GetButton(id)->getDimension())) << id;

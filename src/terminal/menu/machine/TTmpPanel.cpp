@@ -37,7 +37,8 @@ TTmpPanel::Rect TTmpPanel::RectFor(int screenWidth)
         return {806, 99, 474, 860};
     if (screenWidth == 1920)
         return {1110, 128, 472, 880};
-    return {604, 0, 420, 768};
+    // Below the panel's title and second line, which a console from the top covered.
+    return {604, 80, 420, 688};
 }
 
 TTmpPanel::Rect TTmpPanel::FitInto(const Rect& wanted, int panelWidth, int panelHeight, int left)

@@ -86,6 +86,7 @@ public:
 
     const std::vector<wsfwk_sdl2::TAppParam*>& GetParams() const { return mParams; }
     TStyleLabel* GetTitleLabel() const { return mpTitleLabel; }
+    TStyleLabel* GetSubtitleLabel() const { return mpSubtitleLabel; }
     TStyleButton2* GetSaveButton() const { return mpSaveButton; }
     TStyleButton2* GetExitButton() const { return mpExitButton; }
     // Handles a key released on the on-screen keyboard (13: Return saves).
