@@ -317,16 +317,20 @@ TEST_F(PlayboardPanel, EveryRowStandsClearOfTheBottomButtonsOnEachScreenHeight)
                     EXPECT_FALSE(box.isIntersecting(widget->getDimension())) << name << " under " << button;
                 if (name.find(" caption") == std::string::npos)
                     continue;
-                for (const auto& [other, otherBox] : shown)
+                for (const auto& [other, otherBox] : shown) {
                     if (other != name && other.find(" caption") != std::string::npos &&
-                        other.substr(0, other.find(' ')) != name.substr(0, name.find(' ')))
+                        other.substr(0, other.find(' ')) != name.substr(0, name.find(' '))) {
                         EXPECT_FALSE(box.isIntersecting(otherBox)) << name << " over " << other;
+                    }
+                }
             }
-            for (int i = 0; i < TPlayBoardConfig::kStakes; ++i)
-                if (panel->GetStakeEditButton(i)->isVisible())
+            for (int i = 0; i < TPlayBoardConfig::kStakes; ++i) {
+                if (panel->GetStakeEditButton(i)->isVisible()) {
                     EXPECT_LE(panel->GetStakeEditButton(i)->getY() + panel->GetStakeEditButton(i)->getHeight(),
                               Sel("LOCK_BUTTON_DISABLED")->getY())
                         << "the stake row above the Miscellaneous rows";
+                }
+            }
         }
     }
 }

@@ -462,8 +462,9 @@ TEST_F(SetupMenu, TheMenuAndItsPanelsStayInsideTheScreen)
             EXPECT_LE(box.y + box.height, c.height);
             for (const char* id : {"btn14", "btn20", "btnClear", "btnHelp"})
                 EXPECT_FALSE(box.isIntersecting(menuPanel->GetButton(id)->getDimension())) << id;
-            if (c.width == 1024)
+            if (c.width == 1024) {
                 EXPECT_LE(box.x + box.width, c.panelX) << "beside the panels";
+            }
         }
     }
 }
