@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +88,11 @@ public:
         return read(readFd, &c, 1) == 1 ? c : '\0';
     }
     bool Alive() { return waitpid(pid, &status, WNOHANG) == 0; }
+    // Sends the signal to the child's main thread, which runs the main loop. Sent to the process,
+    // the kernel may hand it to any thread: the thread sanitizer runs a handler only when its
+    // thread next enters the runtime, which a thread asleep in a plain system call may not do for
+    // the whole wait (seen once in a loaded run). The handlers are the process's either way.
+    void Signal(int signal) { syscall(SYS_tgkill, pid, pid, signal); }
     // The child's wait status; kills the child when it does not end in time.
     int Wait(int timeoutMs = 30000)
     {
@@ -252,7 +258,7 @@ TEST_P(QuitSignalTest, OrderlyCloseThenExitWithTheSignalNumber)
 {
     Child child("RunUntilASignal");
     ASSERT_EQ(child.Read(), 'R');
-    kill(child.pid, GetParam().signal);
+    child.Signal(GetParam().signal);
     EXPECT_EQ(child.Read(), 'C');   // the close went through state 7
     int status = child.Wait();
     ASSERT_TRUE(WIFEXITED(status)) << Describe(status);
@@ -268,12 +274,12 @@ TEST(SignalTest, PowerSignalsCallTheHooksAndKeepRunning)
 {
     Child child("ReportPowerSignals");
     ASSERT_EQ(child.Read(), 'R');
-    kill(child.pid, SIGUSR1);
+    child.Signal(SIGUSR1);
     EXPECT_EQ(child.Read(), '1');
-    kill(child.pid, SIGUSR2);
+    child.Signal(SIGUSR2);
     EXPECT_EQ(child.Read(), '2');
     EXPECT_TRUE(child.Alive());
-    kill(child.pid, SIGTERM);
+    child.Signal(SIGTERM);
     int status = child.Wait();
     ASSERT_TRUE(WIFEXITED(status)) << Describe(status);
     EXPECT_EQ(WEXITSTATUS(status), SIGTERM);
