@@ -127,8 +127,14 @@ struct AftFuzzStation {
 
 AftFuzzStation& Station()
 {
-    // Made once and kept to the end of the process: the parameters live in its application.
-    static AftFuzzStation* station = new AftFuzzStation();
+    // Made once and kept to the end of the process: the parameters live in its application. Its
+    // module's threads (the ROM signature's pass a long poll starts) are still ended and joined at
+    // exit, before the thread sanitizer looks for threads nobody joined.
+    static AftFuzzStation* station = [] {
+        auto* made = new AftFuzzStation();
+        std::atexit([] { Station().module->Stop(); });
+        return made;
+    }();
     return *station;
 }
 

@@ -92,8 +92,7 @@ int32_t TCounterSystem::Load(void* /*startData*/)
 
 int32_t TCounterSystem::Unload()
 {
-    if (!mLoaded) return 0;
-    mLoaded = false;
+    if (!mLoaded.exchange(false)) return 0;
     TApplication* app = mpApplication ? mpApplication : gApplication;
     if (app) {
         app->RemoveOwnerListeners(this, true);

@@ -201,5 +201,6 @@ private:
     uint32_t mPollPeriod = 15000;
     std::shared_ptr<TDBCallBack> mCommitHook;
     std::shared_ptr<TDBCallBack> mRollbackHook;
-    bool mLoaded = false;
+    // Read by the database threads' counter reads, cleared by the main thread's unload.
+    std::atomic<bool> mLoaded{false};
 };
