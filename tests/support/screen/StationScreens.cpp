@@ -38,6 +38,7 @@
 #include "support/db/StationProgram.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/TempDir.h"
+#include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
 #include "support/screen/ResultsStation.h"
 
@@ -74,9 +75,11 @@ namespace fs = std::filesystem;
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // Waits (real time, at most ms) for a condition looked at every 20 ms.
+// ms on a quiet machine, stretched like every whole-program wait of the suite (the sanitizer
+// builds, the run's load): the visit waits for a round, a film or a panel of the running station.
 bool WaitUntil(const std::function<bool()>& condition, int ms)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    const auto deadline = Clock::now() + stationtest::ProgramBound(static_cast<unsigned>(ms));
     while (!condition()) {
         if (Clock::now() >= deadline)
             return false;
