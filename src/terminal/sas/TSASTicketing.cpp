@@ -242,6 +242,11 @@ bool TSASTicketing::SystemValidationExchange(uint8_t kind, uint64_t cents, const
     TSASTimer timer;
     timer.Start(mSystemValidationMs);
     mModule.AddException(0x57);
+    // The host's number and its system ID, stored as the ticket's validation.
+    const auto keep = [&] {
+        return StoreParam("VALIDATION_SYSTEM_ID", exchange.ReceivedSystemId()) &&
+               StoreParam(key, exchange.ReceivedNumber());
+    };
     bool taken = false;
     // Bounded by the timer and by the count of its 800 ms waits that passed with no word from the
     // host, however the clock moves. The host's read and its number each end a wait early: those
@@ -254,20 +259,14 @@ bool TSASTicketing::SystemValidationExchange(uint8_t kind, uint64_t cents, const
             exchange.End();
             return false;
         }
-        if (state == TSASSystemValidation::kAccepted) {
-            taken = StoreParam("VALIDATION_SYSTEM_ID", exchange.ReceivedSystemId()) &&
-                    StoreParam(key, exchange.ReceivedNumber());
-            if (taken) break;
-        }
+        if (state == TSASSystemValidation::kAccepted && (taken = keep())) break;
         const TSASSystemValidation::State now = exchange.WaitForChange(state, 800);
         if (now != state) continue;
         ++silent;
         if (now == TSASSystemValidation::kRequested) mModule.AddException(0x57);
     }
     // A number the host sent as the window closed was acknowledged to it: it is kept, not dropped.
-    if (exchange.End() == TSASSystemValidation::kAccepted && !taken)
-        taken = StoreParam("VALIDATION_SYSTEM_ID", exchange.ReceivedSystemId()) &&
-                StoreParam(key, exchange.ReceivedNumber());
+    if (exchange.End() == TSASSystemValidation::kAccepted && !taken) taken = keep();
     if (!taken) Logf(sas::kLogPlain, 0, "WARNING: SYSTEM validation number not received within 10 seconds.");
     return taken;
 }
