@@ -231,9 +231,17 @@ TEST_F(PinFromBackOffice, ThePinsMenuShowsItsCountersAndPaysInTwentyOnce)
     Click(kCountersExit.x, kCountersExit.y);
     ASSERT_TRUE(WaitForScreen(menu, 30)) << "the attendant menu did not come back\n" << ReadFile(out);
 
-    // The pay-in panel over the menu: its "+10" button where the menu has none.
-    Click(kPayIn.x, kPayIn.y);
-    ASSERT_TRUE(WaitForScreen({{kPlusTen.x, kPlusTen.y, 47, 111, 176}}, 30)) << "no pay-in panel\n" << ReadFile(out);
+    // The pay-in panel over the menu: its "+10" button where the menu has none. The counters page
+    // fades out, and the menu's keys show through before its last faint frame is gone; a touch in
+    // that frame still belongs to the page. So PayIN is pressed again while no pay-in panel came;
+    // a press that lands on the pay-in panel itself hits its "Money" caption and does nothing.
+    const Probe payinPanel{kPlusTen.x, kPlusTen.y, 47, 111, 176};
+    bool payinShown = false;
+    for (int press = 0; press < 3 && !payinShown; ++press) {
+        Click(kPayIn.x, kPayIn.y);
+        payinShown = WaitForScreen({payinPanel}, 10);
+    }
+    ASSERT_TRUE(payinShown) << "no pay-in panel\n" << ReadFile(out);
     Click(kPlusTen.x, kPlusTen.y);
     Click(kPlusTen.x, kPlusTen.y);
     Click(kPayinOk.x, kPayinOk.y);
