@@ -452,7 +452,13 @@ private:
     bool NextBetting()
     {
         const int64_t game = Status("game_id");
-        return StepTo(21, game) && WaitUntil([&] { return mClient->CanPlaceBets(); }, 30000);
+        if (!StepTo(21, game))
+            return false;
+        // On a slow run the station may still be taking bets in the round before the one the
+        // master now holds open; it leaves that round when it sees the master's (a game id
+        // error, then a new registration). Bets are placed only in the round the master holds.
+        const int64_t open = Status("game_id");
+        return WaitUntil([&] { return mClient->CanPlaceBets() && mClient->GetRegisteredGameId() == open; }, 30000);
     }
 
     // A round won on 17, then the next one open with bets on the table and the master held there.
