@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -35,6 +36,16 @@ std::string ReadFile(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The program runs as root in the suite: what it may touch outside its test folder is shut off by
+// its environment, since a test's own environment does not reach it.
+TEST(StationProgram, ItsEnvironmentKeepsItOffTheMachinesPortsPowerAndXConfiguration)
+{
+    const std::vector<std::string> env = stationtest::StationProgramEnvironment(":99", "/tmp/root-of-test");
+    for (const std::string wanted : {"DISABLE_REBOOT_ON_EXIT=1", "SHELL_CMD_RESTART=true", "SHELL_CMD_SHUTDOWN=true",
+                                     "STATION_SERIAL_PTY_ONLY=1", "STATION_XORG_CONF_DIR=/tmp/root-of-test/xorg.conf.d"})
+        EXPECT_NE(std::find(env.begin(), env.end(), wanted), env.end()) << wanted;
 }
 
 TEST(StationProgram, ShowsTheLoadingScreenAndEndsWithZeroOnEscape)

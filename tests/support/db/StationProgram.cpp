@@ -85,6 +85,11 @@ std::vector<std::string> StationProgramEnvironment(const std::string& display, c
         "DISABLE_REBOOT_ON_EXIT=1",
         "SHELL_CMD_RESTART=true",
         "SHELL_CMD_SHUTDOWN=true",
+        // As under scripts/env.sh: serial drivers open pseudo-terminals only (no real port is
+        // probed, no board script runs), and a touch calibration writes its X configuration into
+        // the test's own folder, never the machine's.
+        "STATION_SERIAL_PTY_ONLY=1",
+        "STATION_XORG_CONF_DIR=" + root + "/xorg.conf.d",
         "STATION_MASTER_HOST=" + std::string(master != nullptr ? master : "127.0.0.1"),
         "TERMINAL_PORT=7777",
         "TERMINAL_SSH_PORT=22",
@@ -136,6 +141,8 @@ pid_t LaunchStationProgram(const std::string& program, const std::string& displa
 {
     // Everything the child needs is made before the fork: after it only async-signal-safe calls.
     std::vector<std::string> env = StationProgramEnvironment(display, root);
+    std::error_code ec;
+    std::filesystem::create_directories(root + "/xorg.conf.d", ec);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());

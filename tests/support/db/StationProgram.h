@@ -37,8 +37,9 @@ private:
 
 // The program's environment: the display, the working directory root + "/station" as
 // WORKING_DIR and the root as OLD_GAMES_DIR, the test database, the loopback network, the log
-// file root + "/station.log", no sound device, 30 frames per second; a sanitizer build's
-// settings pass through.
+// file root + "/station.log", no sound device, 30 frames per second, serial ports limited to
+// pseudo-terminals and the touch calibration's X configuration written under root +
+// "/xorg.conf.d"; a sanitizer build's settings pass through.
 std::vector<std::string> StationProgramEnvironment(const std::string& display, const std::string& root);
 
 // The folders the program reads for a layout key under root + "/station" (its WORKING_DIR), as
