@@ -12,7 +12,7 @@
 #     --run-dir DIR    the station's working folder with its logs (default run/ of the checkout)
 #     --rounds N       end the station after N settled rounds (default: it runs until Escape)
 #     --pace NAME      the master simulator's pace: demo (the default, 25 s to bet), brisk
-#                      (12 s to bet, short rounds) or fast
+#                      (12 s to bet, short rounds), patient (brisk, the result held longer) or fast
 #     --wheels N       1 (the default) or 2 simulated wheels; with 2 the player chooses the wheel
 #     --io-board KIND  the I/O board device-sim plays and the database names, stored each run:
 #                      cntswbat (counters/switches board beside the Velto coin board) or brexav6

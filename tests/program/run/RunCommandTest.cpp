@@ -188,7 +188,12 @@ std::vector<std::string> Command(const std::string& db, const std::string& runDi
                                         "--build-dir",
                                         STATION_BUILD_PATH,
                                         "--pace",
-                                        "brisk",
+                                        // A station slowed several times over (a sanitizer build
+                                        // on a loaded machine) polls the round's state seconds
+                                        // apart and would miss a brisk round's 5 s result every
+                                        // round; the patient pace holds it 11 s.
+                                        stationtest::kTimeFactor * stationtest::LoadFactor() >= 4 ? "patient"
+                                                                                                  : "brisk",
                                         // The host waits as long as a busy test machine may take to answer.
                                         "--sas-answer-wait",
                                         "2000"};
