@@ -164,6 +164,40 @@ TEST_F(ErrorStateTest, ALostLinkDuringBettingIsTheLinkErrorUntilItIsBack)
     ASSERT_TRUE(PollUntil(5, 30)) << StateName();
 }
 
+// Back from a silence the link is connected a moment before the master's first answer reaches it
+// (the answers are held back here to keep that moment): it still says "link lost" and the round
+// from before the silence. The round is decided on the master's answer: it gave the round up and
+// plays the next, so the bets go back, instead of being recovered into a round closed for betting.
+TEST_F(ErrorStateTest, AfterASilenceTheRoundIsDecidedOnTheMastersFirstAnswer)
+{
+    PlayIntoBetting(740);
+    SeedRegistration(740);
+    DropLink();
+    Poll(2);
+    ASSERT_EQ(StateName(), "RPC_Error");
+    Sim().Control("set_game", "[741, -1]");
+    Sim().Control("set_phase", "[22]");
+    whclient_SetReplyDelay(link.get(), 3600 * 1000);
+    RestoreLink();
+    ASSERT_EQ(whclient_GetPhase(link.get()), 71);
+    ASSERT_EQ(whclient_GetGameId(link.get()), 740);
+    client->TakeCalls();
+    Poll(6);
+    EXPECT_EQ(StateName(), "Startup Client SA...");
+    const Names waiting = client->TakeCalls();
+    EXPECT_FALSE(Contains(waiting, "PrepareNewGame")) << "nothing is decided on what the master said before";
+    EXPECT_FALSE(Contains(waiting, "RecoverBets"));
+
+    whclient_SetReplyDelay(link.get(), 0);
+    Master(22, 741);
+    ASSERT_TRUE(PollUntil(2)) << StateName();
+    Poll(2);
+    EXPECT_EQ(StateName(), "UnregisterFromGame");
+    Names calls = client->TakeCalls();
+    EXPECT_TRUE(Contains(calls, "RestoreBetsCredit(clear)"));
+    EXPECT_FALSE(Contains(calls, "RecoverBets"));
+}
+
 TEST_F(ErrorStateTest, TheOnlineSystemLocksTheRoundOnlyWithTheSetting)
 {
     for (const char* lock : {"0", "1"}) {
