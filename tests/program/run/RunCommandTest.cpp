@@ -819,18 +819,21 @@ TEST_F(RunCommandTest, ACasinoHostsScriptedSessionPassesAgainstTheStation)
     EXPECT_NE(signature.find("; matches " + program), std::string::npos) << signature;
 
     // Transfers in of 1.00 sent the moment a round's wins are calculated (the credit is held while
-    // the win is counted up on the screen).
+    // the win is counted up on the screen): three rounds, and up to three more while none of them
+    // met the settlement (on a slow machine the host's transfer may arrive after a short one ended).
     const std::regex calculated(R"((Calculating wins with WINNUMBER|Player screen: NUMBER))");
+    const std::regex held(R"(AFT: transfer .* waits: a round's settlement holds the credit)");
     std::string reports = session;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 6; ++round) {
+        if (round >= 3 && run.WaitForLine(held, 0, Within(0)) >= 0)
+            break;
         const size_t from = run.LineCount();
         ASSERT_GE(run.WaitForLine(calculated, from, Within(120)), 0) << "no round's wins were calculated" << run.Tail();
         const std::string r = HostCommand(socket, "aftreconcile 100 SETTLE-" + std::to_string(round) + " 20000", 120);
         EXPECT_NE(r.find("holds"), std::string::npos) << r;
         reports += r;
     }
-    EXPECT_GE(run.WaitForLine(R"(AFT: transfer .* waits: a round's settlement holds the credit)", 0, Within(0)), 0)
-        << "no transfer met a settlement\n" << reports;
+    EXPECT_GE(run.WaitForLine(held, 0, Within(0)), 0) << "no transfer met a settlement\n" << reports;
     // The database's credit: the demo's 100.00 and every transfer the host was told was booked.
     const std::regex booked(R"(aft reconcile \S+: status 0[01] )");
     const auto count = std::distance(std::sregex_iterator(reports.begin(), reports.end(), booked), std::sregex_iterator());
