@@ -37,10 +37,10 @@ PACES = {
     "demo": {"init": 2.0, "starting": 3.0, "bets_open": 25.0, "closing": 3.0, "reading": 8.0, "finishing": 8.0},
     # Time enough for a mouse on a busy machine, short rounds otherwise (the run command's test).
     "brisk": {"init": 1.0, "starting": 1.0, "bets_open": 12.0, "closing": 1.0, "reading": 2.0, "finishing": 3.0},
-    # Brisk betting with the result held long enough for a station that runs several times slower
-    # (a sanitizer build on a loaded machine), which polls the round's state seconds apart.
-    "patient": {"init": 1.0, "starting": 1.0, "bets_open": 12.0, "closing": 1.0, "reading": 5.0, "finishing": 6.0},
 }
+# Brisk betting with the result held long enough for a station that runs several times slower (a
+# sanitizer build on a loaded machine), which polls the round's state seconds apart.
+PACES["patient"] = {**PACES["brisk"], "reading": 5.0, "finishing": 6.0}
 
 # The round: (phase code, pace key, share of that key's time). The winning number is reported
 # when the finishing phase (40) begins.

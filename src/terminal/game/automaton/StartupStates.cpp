@@ -59,12 +59,11 @@ int32_t TStateStartup::OnExecute()
     SA().SetGameId(SA().MasterGameId());
     if (SA().GetGameId() <= 0)
         return 0;
-    if (SA().MasterPhase() == 10)
-        return 0;
     // Back from a silence the link is connected before the master's first answer has arrived: the
     // phase is still the link's own (71, lost) and the game id the one from before the silence, which
     // the master may have given up meanwhile. The recovery decision waits for the master's word.
-    if (SA().MasterPhase() == MasterPhase::kLinkLost || SA().MasterPhase() == MasterPhase::kNoReportYet)
+    const int phase = SA().MasterPhase();
+    if (phase == MasterPhase::kInitializing || phase == MasterPhase::kLinkLost || phase == MasterPhase::kNoReportYet)
         return 0;
     SA().PushState(new TStatePrepareClient(&SA()));
     return 0;
