@@ -240,9 +240,13 @@ TEST_F(KorvaRounds, TheCriticalBoxStaysWhileTheMasterIsSilentAndGoesAfterItAnswe
         panel->RunFrameLogic();
         return !whclient_IsConnected(link.get());
     });
+    // The frame after the link noticed (it may notice between a frame and the look at it), while
+    // the master is still silent.
+    panel->RunFrameLogic();
+    const bool boxShown = panel->GetMessageBox()->isVisible();
     RoundMaster().Control("silence", R"([false, "close", "game"])");
     ASSERT_TRUE(down) << "the link never noticed the silence";
-    EXPECT_TRUE(panel->GetMessageBox()->isVisible());
+    EXPECT_TRUE(boxShown);
     ASSERT_TRUE(stationtest::WaitFor([&] { return whclient_IsConnected(link.get()); }));
     // Each frame renewed the box for 500 ms; it goes on its own once the link is back.
     EXPECT_TRUE(stationtest::WaitFor([&] {

@@ -22,6 +22,7 @@
 #include "support/game/RoundStation.h"
 
 #include <chrono>
+#include <string>
 
 namespace oskeltest {
 namespace {
@@ -116,10 +117,15 @@ TEST_F(OskelRounds, TheLinkLineAndTheCriticalBoxFollowTheMaster)
         panel->logic();
         return !whclient_IsConnected(link.get());
     });
+    // The frame after the link noticed (it may notice between a frame and the look at it), while
+    // the master is still silent.
+    panel->logic();
+    const bool boxShown = CriticalBoxShown();
+    const std::string silentCaption = panel->GetNetworkErrorLabel()->getCaption();
     RoundMaster().Control("silence", R"([false, "close", "game"])");
     ASSERT_TRUE(down) << "the link never noticed the silence";
-    EXPECT_TRUE(CriticalBoxShown());
-    EXPECT_EQ(panel->GetNetworkErrorLabel()->getCaption(), "Network error!");
+    EXPECT_TRUE(boxShown);
+    EXPECT_EQ(silentCaption, "Network error!");
     ASSERT_TRUE(stationtest::WaitFor([&] { return whclient_IsConnected(link.get()); }));
     // The box goes by its fade-out, which the draw thread starts and ends.
     EXPECT_TRUE(stationtest::WaitFor([&] {

@@ -191,10 +191,15 @@ TEST_F(SivroRounds, TheCriticalBoxStaysWhileTheMasterIsSilentAndGoesAfterItAnswe
         panel->logic();
         return !whclient_IsConnected(link.get());
     });
+    // The frame after the link noticed (it may notice between a frame and the look at it), while
+    // the master is still silent.
+    panel->logic();
+    const bool boxShown = panel->GetMessageBox()->isVisible();
+    const std::string silentCaption = panel->GetNetworkErrorLabel()->getCaption();
     RoundMaster().Control("silence", R"([false, "close", "game"])");
     ASSERT_TRUE(down) << "the link never noticed the silence";
-    EXPECT_TRUE(panel->GetMessageBox()->isVisible());
-    EXPECT_EQ(panel->GetNetworkErrorLabel()->getCaption(), "NETWORK ERROR!");
+    EXPECT_TRUE(boxShown);
+    EXPECT_EQ(silentCaption, "NETWORK ERROR!");
     ASSERT_TRUE(stationtest::WaitFor([&] { return whclient_IsConnected(link.get()); }));
     EXPECT_TRUE(stationtest::WaitFor([&] {
         gui->logic();
