@@ -234,9 +234,14 @@ protected:
             return std::pair<int, int>{window.x + x * window.w / layout.screenW, window.y + y * window.h / layout.screenH};
         };
         const auto [chipX, chipY] = place(layout.chip4X, layout.chip4Y);
-        mouse->Click(chipX, chipY);
-        EXPECT_FALSE(WaitForMatch(out, std::regex(R"(Player screen: chip 3 selected \(5\))"), child, 10).empty())
-            << ReadFile(out);
+        // The first click may not reach the chip (a notice box still up, such as the pay-in's
+        // amount, may take it): the chip is clicked again while it is not chosen.
+        bool chosen = false;
+        for (int click = 0; click < 3 && !chosen; ++click) {
+            mouse->Click(chipX, chipY);
+            chosen = !WaitForMatch(out, std::regex(R"(Player screen: chip 3 selected \(5\))"), child, 10).empty();
+        }
+        EXPECT_TRUE(chosen) << ReadFile(out);
         const layouts::LayoutBoard table = layout.board(false);
         int cellX = -1, cellY = -1, touchX = -1, touchY = -1;
         EXPECT_EQ(bets::GetNumberSpot(number, false, &cellX, &cellY), 0);
