@@ -235,16 +235,9 @@ TEST_F(KorvaRounds, TheCriticalBoxStaysWhileTheMasterIsSilentAndGoesAfterItAnswe
     ASSERT_TRUE(PollTo("AllowBets"));
     panel->RunFrameLogic();
     ASSERT_FALSE(panel->GetMessageBox()->isVisible());
-    RoundMaster().Control("silence", R"([true, "close", "game"])");
-    const bool down = stationtest::WaitFor([&] {
-        panel->RunFrameLogic();
-        return !whclient_IsConnected(link.get());
-    });
-    // The frame after the link noticed (it may notice between a frame and the look at it), while
-    // the master is still silent.
-    panel->RunFrameLogic();
-    const bool boxShown = panel->GetMessageBox()->isVisible();
-    RoundMaster().Control("silence", R"([false, "close", "game"])");
+    bool boxShown = false;
+    const bool down = stationtest::WhileMasterSilent(
+        link, [&] { panel->RunFrameLogic(); }, [&] { boxShown = panel->GetMessageBox()->isVisible(); });
     ASSERT_TRUE(down) << "the link never noticed the silence";
     EXPECT_TRUE(boxShown);
     ASSERT_TRUE(stationtest::WaitFor([&] { return whclient_IsConnected(link.get()); }));

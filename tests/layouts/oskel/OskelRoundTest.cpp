@@ -27,7 +27,6 @@
 namespace oskeltest {
 namespace {
 
-using stationtest::RoundMaster;
 
 int64_t FreshGame()
 {
@@ -112,17 +111,14 @@ TEST_F(OskelRounds, TheLinkLineAndTheCriticalBoxFollowTheMaster)
     ASSERT_TRUE(PollTo("AllowBets"));
     panel->logic();
     ASSERT_FALSE(CriticalBoxShown());
-    RoundMaster().Control("silence", R"([true, "close", "game"])");
-    const bool down = stationtest::WaitFor([&] {
-        panel->logic();
-        return !whclient_IsConnected(link.get());
-    });
-    // The frame after the link noticed (it may notice between a frame and the look at it), while
-    // the master is still silent.
-    panel->logic();
-    const bool boxShown = CriticalBoxShown();
-    const std::string silentCaption = panel->GetNetworkErrorLabel()->getCaption();
-    RoundMaster().Control("silence", R"([false, "close", "game"])");
+    bool boxShown = false;
+    std::string silentCaption;
+    const bool down = stationtest::WhileMasterSilent(
+        link, [&] { panel->logic(); },
+        [&] {
+            boxShown = CriticalBoxShown();
+            silentCaption = panel->GetNetworkErrorLabel()->getCaption();
+        });
     ASSERT_TRUE(down) << "the link never noticed the silence";
     EXPECT_TRUE(boxShown);
     EXPECT_EQ(silentCaption, "Network error!");

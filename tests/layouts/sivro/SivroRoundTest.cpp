@@ -186,17 +186,14 @@ TEST_F(SivroRounds, TheCriticalBoxStaysWhileTheMasterIsSilentAndGoesAfterItAnswe
     ASSERT_TRUE(PollTo("AllowBets"));
     panel->logic();
     ASSERT_NE(panel->GetMessageBox()->GetCellText(0, 1), "CRITICAL ERROR:") << panel->GetMessageBox()->GetCellText(0, 2);
-    RoundMaster().Control("silence", R"([true, "close", "game"])");
-    const bool down = stationtest::WaitFor([&] {
-        panel->logic();
-        return !whclient_IsConnected(link.get());
-    });
-    // The frame after the link noticed (it may notice between a frame and the look at it), while
-    // the master is still silent.
-    panel->logic();
-    const bool boxShown = panel->GetMessageBox()->isVisible();
-    const std::string silentCaption = panel->GetNetworkErrorLabel()->getCaption();
-    RoundMaster().Control("silence", R"([false, "close", "game"])");
+    bool boxShown = false;
+    std::string silentCaption;
+    const bool down = stationtest::WhileMasterSilent(
+        link, [&] { panel->logic(); },
+        [&] {
+            boxShown = panel->GetMessageBox()->isVisible();
+            silentCaption = panel->GetNetworkErrorLabel()->getCaption();
+        });
     ASSERT_TRUE(down) << "the link never noticed the silence";
     EXPECT_TRUE(boxShown);
     EXPECT_EQ(silentCaption, "NETWORK ERROR!");

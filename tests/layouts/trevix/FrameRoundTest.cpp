@@ -169,17 +169,14 @@ TEST_F(TrevixRounds, ASilentMasterReadsNoMaster)
     Master(kBetsOpen, game);
     panel->logic();
     ASSERT_EQ(panel->GetMasterStatus()->getCaption(), "Master visible");
-    RoundMaster().Control("silence", R"([true, "close", "game"])");
-    const bool down = stationtest::WaitFor([&] {
-        panel->logic();
-        return !whclient_IsConnected(link.get());
-    });
-    // The frame after the link noticed (it may notice between a frame and the look at it), while
-    // the master is still silent.
-    panel->logic();
-    const std::string silentCaption = panel->GetMasterStatus()->getCaption();
-    const bool silentShown = panel->GetMasterStatus()->isVisible();
-    RoundMaster().Control("silence", R"([false, "close", "game"])");
+    std::string silentCaption;
+    bool silentShown = true;
+    const bool down = stationtest::WhileMasterSilent(
+        link, [&] { panel->logic(); },
+        [&] {
+            silentCaption = panel->GetMasterStatus()->getCaption();
+            silentShown = panel->GetMasterStatus()->isVisible();
+        });
     ASSERT_TRUE(down) << "the link never noticed the silence";
     EXPECT_EQ(silentCaption, "No master!");
     EXPECT_FALSE(silentShown) << "the line stays hidden on this screen";

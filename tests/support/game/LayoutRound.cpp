@@ -100,4 +100,17 @@ bool PollSaTo(TGameSA& sa, const std::string& name, int maxPolls, const std::fun
     return false;
 }
 
+bool WhileMasterSilent(const MasterLinkPtr& link, const std::function<void()>& frame, const std::function<void()>& look)
+{
+    RoundMaster().Control("silence", R"([true, "close", "game"])");
+    const bool down = WaitFor([&] {
+        frame();
+        return !whclient_IsConnected(link.get());
+    });
+    frame();
+    look();
+    RoundMaster().Control("silence", R"([false, "close", "game"])");
+    return down;
+}
+
 } // namespace stationtest

@@ -53,6 +53,12 @@ TGameSA* PutRoundAutomaton(wsfwk_sdl2::TApplication& app, TRNGManager& wheels, w
 // and game, and the win unless it is nullopt.
 ::testing::AssertionResult MasterAt(const MasterLinkPtr& link, int phase, int64_t game, std::optional<int> win = -1);
 
+// Silences the master until the link gives it up, `frame` stepping the screen meanwhile; then one
+// more frame (the link may notice between a frame and the look at it) and `look` reads the screen
+// while the master is still silent. The master speaks again before it returns. False when the link
+// never noticed the silence.
+bool WhileMasterSilent(const MasterLinkPtr& link, const std::function<void()>& frame, const std::function<void()>& look);
+
 // Polls the automaton until its current state, entered at least once, has the name; afterEachPoll
 // runs the queues and a frame. False when maxPolls polls did not reach it.
 bool PollSaTo(TGameSA& sa, const std::string& name, int maxPolls, const std::function<void()>& afterEachPoll);
