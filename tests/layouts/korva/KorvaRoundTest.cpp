@@ -37,9 +37,6 @@
 namespace korvatest {
 namespace {
 
-// One simulator for the binary; each test drives its phases (no round cycle of its own).
-using stationtest::RoundMaster;
-
 // A game id no other run of these tests used.
 int64_t FreshGame()
 {

@@ -27,7 +27,6 @@
 namespace oskeltest {
 namespace {
 
-
 int64_t FreshGame()
 {
     return stationtest::FreshGame(780000000);

@@ -28,8 +28,6 @@
 namespace trevixtest {
 namespace {
 
-using stationtest::RoundMaster;
-
 int64_t FreshGame()
 {
     return stationtest::FreshGame(790000000);
