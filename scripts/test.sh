@@ -45,8 +45,13 @@ if [ -x scripts/firebird.sh ]; then scripts/firebird.sh start; fi
 gen=()
 if [ ! -e "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then gen=(-G Ninja); fi
 cmake -S . -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_SANITIZE="$san" >/dev/null
+# The benchmarks (tools/bench_*, run by hand, none by the suite) are built too on four cores or
+# more; on fewer, the half hour of a small CI machine goes to the tests (cmake --build build
+# --target benchmarks builds them there).
+targets=(all)
+if [ "$jobs" -ge 4 ]; then targets+=(benchmarks); fi
 # STATION_BUILD_NICE (a nice increment) compiles at low priority on a shared machine.
-nice -n "${STATION_BUILD_NICE:-0}" cmake --build "$build" -j "$jobs"
+nice -n "${STATION_BUILD_NICE:-0}" cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 if [ "$san" = "thread" ]; then
   # A child a test forks only execs (the signal tests start their program afresh): the sanitizer's

@@ -267,6 +267,8 @@ protected:
             GTEST_SKIP() << "xdotool is not installed";
         if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "Xvfb is not installed";
+        // run.sh hands its environment on to the station.
+        setenv("FPS", std::to_string(stationtest::kProgramFps).c_str(), 1);
     }
 };
 

@@ -102,7 +102,7 @@ std::vector<std::string> StationProgramEnvironment(const std::string& display, c
         "NETWORK_NAME=lo",
         "LOG_FILENAME=" + root + "/station.log",
         "SDL_AUDIODRIVER=dummy",
-        "FPS=30",
+        "FPS=" + std::to_string(kProgramFps),
     };
     // What the test itself runs under reaches the program too: the sanitizers' options, and Mesa's
     // software renderer drawing on the thread that asks (LP_NUM_THREADS=0, set by ctest for every

@@ -96,6 +96,14 @@ inline std::chrono::milliseconds StartBound(Start what)
     return ProgramBound(what == Start::Installation ? 240000 : 90000);
 }
 
+// The frame rate ("FPS") of every whole program a test runs (a station program, the run command's
+// station, the screens' visit): a test looks at what the screen shows, never at how smoothly it
+// moves. A full-HD frame drawn by the software renderer takes a core for tens of milliseconds, so
+// a screen that moves all the time (a countdown, a film) keeps a core busy at 30 frames a second;
+// at 10 the whole-program entries take a third less CPU (measured on two cores), and below that
+// nothing more is saved: the frames a program asks for itself remain.
+inline constexpr int kProgramFps = 10;
+
 // Looks at the condition every 5 ms until it holds; false when it did not within the bound
 // (timeoutMs, stretched).
 inline bool WaitFor(const std::function<bool()>& condition, unsigned timeoutMs = kWaitMs)

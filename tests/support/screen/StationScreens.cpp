@@ -74,7 +74,8 @@ namespace fs = std::filesystem;
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// Waits (real time, at most ms) for a condition looked at every 20 ms.
+// Waits (real time, at most ms) for a condition looked at every 100 ms: a look on the draw thread
+// asks for a frame, and a frame of a moving screen is drawn again.
 // ms on a quiet machine, stretched like every whole-program wait of the suite (the sanitizer
 // builds, the run's load): the visit waits for a round, a film or a panel of the running station.
 bool WaitUntil(const std::function<bool()>& condition, int ms)
@@ -83,7 +84,7 @@ bool WaitUntil(const std::function<bool()>& condition, int ms)
     while (!condition()) {
         if (Clock::now() >= deadline)
             return false;
-        SleepMs(20);
+        SleepMs(100);
     }
     return true;
 }
@@ -801,7 +802,7 @@ std::string VisitScreens(const Plan& plan, const std::function<void(const Shot&)
     setenv("SHELL_CMD_RESTART", "true", 1);
     setenv("SHELL_CMD_SHUTDOWN", "true", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("FPS", "30", 1);
+    setenv("FPS", std::to_string(stationtest::kProgramFps).c_str(), 1);
     // The folders that build on the application plug in before the start-up, as the program's do.
     static std::once_flag installed;
     std::call_once(installed, [] {
