@@ -341,6 +341,10 @@ TEST(MasterLinkGetters, WithoutALinkEachGivesItsNoWheelAnswer)
     EXPECT_FALSE(whclient_IsBlowOn(none));
     EXPECT_FALSE(whclient_IsConnected(none));
     EXPECT_EQ(whclient_GetCylinderSpins(none), 0xFFFF);
+    MasterCylinderState untouched;
+    untouched.spins = 7;
+    EXPECT_FALSE(whclient_GetCylinderState(none, untouched));
+    EXPECT_EQ(untouched.spins, 7);
     EXPECT_EQ(whclient_GetReplyItemCount(none), -1);
     EXPECT_EQ(whclient_SetPollInterval(none, 250), -1);
     EXPECT_EQ(whclient_PreviousState(none), -1);

@@ -14,6 +14,7 @@
 #include "LinkTestSupport.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/platform/TimeSource.h"
+#include "game/master/MasterGameState.h"
 #include "game/master/MasterLinkClient.h"
 #include "support/fwk/BareApp.h"
 #include "support/fwk/CapturedLog.h"
@@ -78,6 +79,14 @@ TEST_F(Link, PollsTheGameStateOnItsOwnAndCopiesTheAnswer)
     EXPECT_EQ(whclient_GetCylinderSlot(link.get()), 8);
     EXPECT_EQ(whclient_GetCylinderMSpeed(link.get()), 9);
     EXPECT_EQ(whclient_GetCylinderSerial(link.get()), 2) << "low 8 bits of 258";
+    // The same answer as one copy (what a panel shows all of at once).
+    MasterCylinderState cylinder;
+    ASSERT_TRUE(whclient_GetCylinderState(link.get(), cylinder));
+    EXPECT_EQ(cylinder.spins, 300);
+    EXPECT_EQ(cylinder.winNumber, 17);
+    EXPECT_EQ(cylinder.slot, 8);
+    EXPECT_EQ(cylinder.motorSpeed, 9);
+    EXPECT_EQ(cylinder.serial, 2);
 }
 
 // Counts the door actions the link posts.

@@ -20,6 +20,7 @@
 #include <vector>
 
 struct MasterLinkClient;
+struct MasterCylinderState;
 struct TStakeLimits;
 namespace XmlRpc {
 class XmlRpcValue;
@@ -113,6 +114,10 @@ uint8_t whclient_GetCylinderError(MasterLinkClient* link);
 uint8_t whclient_GetCylinderSlot(MasterLinkClient* link);
 uint8_t whclient_GetCylinderMSpeed(MasterLinkClient* link);
 uint16_t whclient_GetCylinderSerial(MasterLinkClient* link);
+// Every item of the cylinder as one answer of the master gave them, copied under one lock: the
+// getters above each read on their own, so values read one after the other may come from two
+// answers. False without a link (out is left as it was).
+bool whclient_GetCylinderState(MasterLinkClient* link, MasterCylinderState& out);
 
 // ---- commands: queued (0 queued, -2 queue full, -1 no link or exception) ------------------
 int whclient_GameStart(MasterLinkClient* link);

@@ -275,3 +275,11 @@ uint16_t whclient_GetCylinderSerial(MasterLinkClient* c)
 {
     return Field(c, &MasterCylinderState::serial, uint16_t(0xFFFF));
 }
+
+bool whclient_GetCylinderState(MasterLinkClient* c, MasterCylinderState& out)
+{
+    return FromCylinder(c, false, [&out](const MasterCylinderState& s) {
+        out = s;
+        return true;
+    });
+}

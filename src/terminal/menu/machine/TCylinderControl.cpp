@@ -7,6 +7,7 @@
 #include "fwk/platform/TimeSource.h"
 #include "fwk/util/ImageCache.h"
 #include "game/keys/TAdminKeySystem.h"
+#include "game/master/MasterGameState.h"
 #include "game/master/MasterLink.h"
 #include "game/master/TRNGManager.h"
 #include "gui/comp/TStyleButton2.h"
@@ -367,26 +368,32 @@ void TCylinderControl::RefreshStatus(MasterLinkClient* link)
         if (mpStatusList->GetCellText(1, row) != text)
             mpStatusList->SetCellText(1, row, text, 0);
     };
-    set(1, whclient_IsBlowOn(link) ? "ON" : "OFF");
-    if (whclient_IsBallInEject(link))
+    // One copy of the cylinder's items: the rows show one answer of the master, never the start
+    // of one and the rest of the next, which the link may take in between.
+    MasterCylinderState cylinder;
+    const bool linked = whclient_GetCylinderState(link, cylinder);
+    auto bit = [&](int n) { return linked && ((cylinder.statusBits >> n) & 1) != 0; };
+    set(1, bit(0) ? "ON" : "OFF");
+    if (bit(1))
         mBallText = "IN EJECT";
-    if (whclient_IsBallRotating(link))
+    if (bit(2))
         mBallText = "ROTATING";
-    if (whclient_IsBallOnWheel(link))
+    if (bit(3))
         mBallText = "ON WHEEL";
     set(2, mBallText);
-    set(3, whclient_IsCoverOpen(link) ? "OPENED" : "CLOSED");
-    set(4, whclient_IsCylinderDoorOpen(link) ? "OPENED" : "CLOSED");
+    set(3, bit(4) ? "OPENED" : "CLOSED");
+    set(4, bit(5) ? "OPENED" : "CLOSED");
     // Without a link the signed rows read -1, the 8-bit ones 255 and the 16-bit ones 65535.
-    auto signedRow = [link](unsigned value) { return link == nullptr ? std::string("-1") : std::to_string(value); };
-    set(6, signedRow(whclient_GetCylinderSlot(link)));
-    set(7, signedRow(whclient_GetCylinderSlotRate(link)));
-    set(8, std::to_string(whclient_GetCylinderMReg(link)));
-    set(9, std::to_string(whclient_GetCylinderMSpeed(link)));
-    set(11, signedRow(whclient_GetCylinderWinNumber(link)));
-    set(12, std::to_string(whclient_GetCylinderSpins(link)));
-    set(13, std::to_string(whclient_GetCylinderError(link)));
-    set(14, std::to_string(whclient_GetCylinderSerial(link)));
+    auto signedRow = [linked](unsigned value) { return linked ? std::to_string(value) : std::string("-1"); };
+    auto row = [linked](unsigned value, const char* none) { return linked ? std::to_string(value) : std::string(none); };
+    set(6, signedRow(cylinder.slot));
+    set(7, signedRow(cylinder.slotRate));
+    set(8, row(cylinder.motorRegister, "255"));
+    set(9, row(cylinder.motorSpeed, "255"));
+    set(11, signedRow(cylinder.winNumber));
+    set(12, row(cylinder.spins, "65535"));
+    set(13, row(cylinder.error, "255"));
+    set(14, row(cylinder.serial, "65535"));
 }
 
 void TCylinderControl::logic()
