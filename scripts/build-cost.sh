@@ -56,7 +56,8 @@ for tool in /usr/bin/time taskset ninja; do
   command -v "$tool" >/dev/null || { echo "build-cost: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
-out="$root/$dir/cost"
+# The figures go beside the build: under the given folder itself when it is an absolute path.
+case "$dir" in /*) out="$dir/cost" ;; *) out="$root/$dir/cost" ;; esac
 export STATION_COST_LOG="$out/cost.log"
 if [ $summary_only -eq 1 ]; then
   [ -f "$STATION_COST_LOG" ] || { echo "build-cost: no figures in $out (run without --summary first)" >&2; exit 1; }
