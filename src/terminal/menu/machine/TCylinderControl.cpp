@@ -384,13 +384,12 @@ void TCylinderControl::RefreshStatus(MasterLinkClient* link)
     set(3, bit(4) ? "OPENED" : "CLOSED");
     set(4, bit(5) ? "OPENED" : "CLOSED");
     // Without a link the signed rows read -1, the 8-bit ones 255 and the 16-bit ones 65535.
-    auto signedRow = [linked](unsigned value) { return linked ? std::to_string(value) : std::string("-1"); };
     auto row = [linked](unsigned value, const char* none) { return linked ? std::to_string(value) : std::string(none); };
-    set(6, signedRow(cylinder.slot));
-    set(7, signedRow(cylinder.slotRate));
+    set(6, row(cylinder.slot, "-1"));
+    set(7, row(cylinder.slotRate, "-1"));
     set(8, row(cylinder.motorRegister, "255"));
     set(9, row(cylinder.motorSpeed, "255"));
-    set(11, signedRow(cylinder.winNumber));
+    set(11, row(cylinder.winNumber, "-1"));
     set(12, row(cylinder.spins, "65535"));
     set(13, row(cylinder.error, "255"));
     set(14, row(cylinder.serial, "65535"));
