@@ -692,13 +692,28 @@ private:
             if (std::string error = PanelScreen(f.name, menu, f.id, f.panel); !error.empty())
                 return error;
         // The hopper control: its button is offered only with hoppers in the cabinet, which this
-        // station has none of; the panel is opened as its button would.
+        // station has none of; the panel is opened as its button would. It puts the money devices
+        // in their test mode, which the player's screen tells in its message box for as long as the
+        // panel is open: the picture shows the two together. It is closed as the attendant closes
+        // it, which ends the test mode (and the message) a moment later.
         if (TPanelBase* hoppers = menu->GetHopperControl()) {
             OnDrawThread(mApp, [&] { hoppers->Show(); });
             if (!Shown(hoppers))
                 return "the hopper control did not show";
-            if (std::string error = Screen("menu/hoppers", {hoppers}); !error.empty())
+            if (gcn::Widget* box = mApp.gui->GetMessageBox(); box != nullptr && !Shown(box))
+                return "the hopper control's test mode was not told on the player's screen";
+            if (std::string error = Screen("menu/hoppers", {hoppers}, true); !error.empty())
                 return error;
+            Press(hoppers, "btnClear");
+            bool gone = false;
+            WaitUntil(
+                [&] {
+                    OnDrawThread(mApp, [&] { gone = !hoppers->isVisible(); });
+                    return gone;
+                },
+                10000);
+            if (!gone)
+                return "the hopper control did not close on its close button";
             HideAt(hoppers);
         }
         TSetupPanel* setup = menu->GetSetupPanel();
