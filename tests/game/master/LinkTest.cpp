@@ -346,9 +346,16 @@ TEST_F(ManualClockLink, ACommandStillFailingAfter3SecondsIsGivenUp)
     // More than 3 s since the command turn began: the next failure gives the command up. That is
     // the third try's, or the second's when the link handled its answer only after the clock moved
     // (the simulator records a call before the link reads the answer: the test cannot see when).
+    // Given up, the command leaves the queue and the link goes back to its poll state. In the
+    // second case the poll state's first turn is due at once: it polls and, with ResumeSA queued,
+    // hands over to the command state again within one call, too soon for a look to be sure to
+    // see it. So the poll state is not looked for here; its poll is read from the simulator's log
+    // below.
     Step(3000, [&] {
-        return whclient_GetQueueLength(link.get()) == 1 && whclient_GetState(link.get()) == &whclient_StatePoll;
-    }, "given up, back to polling");
+        const MasterLinkState state = whclient_GetState(link.get());
+        return whclient_GetQueueLength(link.get()) == 1 &&
+               (state == &whclient_StatePoll || state == &whclient_StateCommandQueue);
+    }, "given up");
     const size_t tries = Sim().Calls("RunScriptDetach", since).size();
     EXPECT_TRUE(tries == 2 || tries == 3) << tries << " tries";
     // Logged by its name only: the call carries the access code.
