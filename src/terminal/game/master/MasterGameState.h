@@ -49,6 +49,10 @@ struct MasterGameState {
 };
 
 struct MasterCylinderState {
+    // The bits of item 0, from the lowest (the last two have no meaning of their own).
+    enum StatusBit { kBlowOn, kBallInEject, kBallRotating, kBallOnWheel, kCoverOpen, kDoorOpen, kBit6, kBit7 };
+    bool Status(StatusBit bit) const { return ((statusBits >> bit) & 1) != 0; }
+
     uint8_t statusBits = 255;   // item 0: blow, ball in eject, rotating, on wheel, cover, door
     uint8_t winNumber = 255;    // item 1
     uint8_t slotRate = 0;       // item 2

@@ -49,9 +49,9 @@ T Field(MasterLinkClient* c, T MasterCylinderState::*field, T none)
 
 bool ValidLevel(int level) { return level >= 0 && level < MasterGameState::kJackpotLevels; }
 
-bool CylinderBit(MasterLinkClient* c, int bit)
+bool CylinderBit(MasterLinkClient* c, MasterCylinderState::StatusBit bit)
 {
-    return FromCylinder(c, false, [bit](const MasterCylinderState& s) { return (s.statusBits >> bit) & 1; });
+    return FromCylinder(c, false, [bit](const MasterCylinderState& s) { return s.Status(bit); });
 }
 
 } // namespace
@@ -227,14 +227,14 @@ int whclient_GetStateItem44(MasterLinkClient* c)
     return Field(c, &MasterGameState::item44, -1);
 }
 
-bool whclient_IsBlowOn(MasterLinkClient* c) { return CylinderBit(c, 0); }
-bool whclient_IsBallInEject(MasterLinkClient* c) { return CylinderBit(c, 1); }
-bool whclient_IsBallRotating(MasterLinkClient* c) { return CylinderBit(c, 2); }
-bool whclient_IsBallOnWheel(MasterLinkClient* c) { return CylinderBit(c, 3); }
-bool whclient_IsCoverOpen(MasterLinkClient* c) { return CylinderBit(c, 4); }
-bool whclient_IsCylinderDoorOpen(MasterLinkClient* c) { return CylinderBit(c, 5); }
-bool whclient_GetCylinderBit6(MasterLinkClient* c) { return CylinderBit(c, 6); }
-bool whclient_GetCylinderBit7(MasterLinkClient* c) { return CylinderBit(c, 7); }
+bool whclient_IsBlowOn(MasterLinkClient* c) { return CylinderBit(c, MasterCylinderState::kBlowOn); }
+bool whclient_IsBallInEject(MasterLinkClient* c) { return CylinderBit(c, MasterCylinderState::kBallInEject); }
+bool whclient_IsBallRotating(MasterLinkClient* c) { return CylinderBit(c, MasterCylinderState::kBallRotating); }
+bool whclient_IsBallOnWheel(MasterLinkClient* c) { return CylinderBit(c, MasterCylinderState::kBallOnWheel); }
+bool whclient_IsCoverOpen(MasterLinkClient* c) { return CylinderBit(c, MasterCylinderState::kCoverOpen); }
+bool whclient_IsCylinderDoorOpen(MasterLinkClient* c) { return CylinderBit(c, MasterCylinderState::kDoorOpen); }
+bool whclient_GetCylinderBit6(MasterLinkClient* c) { return CylinderBit(c, MasterCylinderState::kBit6); }
+bool whclient_GetCylinderBit7(MasterLinkClient* c) { return CylinderBit(c, MasterCylinderState::kBit7); }
 
 uint8_t whclient_GetCylinderWinNumber(MasterLinkClient* c)
 {

@@ -372,17 +372,17 @@ void TCylinderControl::RefreshStatus(MasterLinkClient* link)
     // of one and the rest of the next, which the link may take in between.
     MasterCylinderState cylinder;
     const bool linked = whclient_GetCylinderState(link, cylinder);
-    auto bit = [&](int n) { return linked && ((cylinder.statusBits >> n) & 1) != 0; };
-    set(1, bit(0) ? "ON" : "OFF");
-    if (bit(1))
+    auto bit = [&](MasterCylinderState::StatusBit b) { return linked && cylinder.Status(b); };
+    set(1, bit(MasterCylinderState::kBlowOn) ? "ON" : "OFF");
+    if (bit(MasterCylinderState::kBallInEject))
         mBallText = "IN EJECT";
-    if (bit(2))
+    if (bit(MasterCylinderState::kBallRotating))
         mBallText = "ROTATING";
-    if (bit(3))
+    if (bit(MasterCylinderState::kBallOnWheel))
         mBallText = "ON WHEEL";
     set(2, mBallText);
-    set(3, bit(4) ? "OPENED" : "CLOSED");
-    set(4, bit(5) ? "OPENED" : "CLOSED");
+    set(3, bit(MasterCylinderState::kCoverOpen) ? "OPENED" : "CLOSED");
+    set(4, bit(MasterCylinderState::kDoorOpen) ? "OPENED" : "CLOSED");
     // Without a link the signed rows read -1, the 8-bit ones 255 and the 16-bit ones 65535.
     auto row = [linked](unsigned value, const char* none) { return linked ? std::to_string(value) : std::string(none); };
     set(6, row(cylinder.slot, "-1"));
