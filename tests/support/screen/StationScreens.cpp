@@ -397,14 +397,7 @@ private:
         if (std::string error = Screen("denomination", {chooser}); !error.empty())
             return error;
         OnDrawThread(mApp, [&] { chooser->action(gcn::ActionEvent(nullptr, "btn1st12")); });
-        bool hidden = false;
-        WaitUntil(
-            [&] {
-                OnDrawThread(mApp, [&] { hidden = !chooser->isVisible(); });
-                return hidden;
-            },
-            10000);
-        return hidden ? "" : "the denomination chooser stayed after the choice";
+        return Hidden(chooser) ? "" : "the denomination chooser stayed after the choice";
     }
 
     // Straight bets on 17, 20, 32 and 5 as a player lays them; the station may still be registering
@@ -589,6 +582,19 @@ private:
         return shown;
     }
 
+    // Waits until the widget itself is hidden; false when it stayed.
+    bool Hidden(gcn::Widget* widget, int ms = 10000)
+    {
+        bool hidden = false;
+        WaitUntil(
+            [&] {
+                OnDrawThread(mApp, [&] { hidden = !widget->isVisible(); });
+                return hidden;
+            },
+            ms);
+        return hidden;
+    }
+
     // Presses a button of a panel by its id, as a touch on it would (the panel's own dispatcher).
     void Press(TPanelBase* panel, const std::string& id)
     {
@@ -705,14 +711,7 @@ private:
             if (std::string error = Screen("menu/hoppers", {hoppers}, true); !error.empty())
                 return error;
             Press(hoppers, "btnClear");
-            bool gone = false;
-            WaitUntil(
-                [&] {
-                    OnDrawThread(mApp, [&] { gone = !hoppers->isVisible(); });
-                    return gone;
-                },
-                10000);
-            if (!gone)
+            if (!Hidden(hoppers))
                 return "the hopper control did not close on its close button";
             HideAt(hoppers);
         }
