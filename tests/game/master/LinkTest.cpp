@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "LinkTestSupport.h"
 #include "fwk/core/TActionHandler.h"
@@ -441,6 +442,43 @@ TEST_F(ManualClockLink, ACommandThatAlwaysFailsIsTriedFiveTimes)
     Step(101, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "next command");
     Step(101, [&] { return Sim().Calls("ResumeSA", since).size() == 1; }, "ResumeSA sent");
     EXPECT_EQ(Sim().Calls("GameStart", since).size(), 5u);
+}
+
+// A command whose tries all failed, or that was given up, is no answer: a master that answers
+// nothing falls silent after 5 s however many commands the station keeps queueing (the operator
+// menu queues one a second while it is open).
+TEST_F(ManualClockLink, AFailedCommandIsNoAnswerForTheSilenceTest)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> steps;   // after the command turn began: each step sees one more try
+        uint32_t past5s;               // from the command's end to just past 5 s without an answer
+    };
+    // Five tries 101 ms apart (spent), or two tries and the 3 s limit (given up at the third).
+    const Case cases[] = {{"spent", {101, 101, 101, 101, 101}, 4500}, {"given up", {101, 101, 3000}, 1800}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSim();
+        Connect();
+        PollWith(23);   // the last answer
+        Sim().Control("fault", R"(["GetGameState", -1])");
+        Sim().Control("fault", R"(["GenerateStationEvent", -1])");
+        const int64_t since = Sim().LastSeq();
+        ASSERT_EQ(whclient_GenerateStationEvent(link.get(), 15, 7), 0);
+        Step(52, [&] { return whclient_GetState(link.get()) == &whclient_StateCommandQueue; }, "to the queue");
+        for (size_t n = 1; n < c.steps.size(); ++n)
+            Step(c.steps[n - 1], [&] { return Sim().Calls("GenerateStationEvent", since).size() >= n; },
+                 "try " + std::to_string(n));
+        // The last step ends the command (given up at the third try, or at the second when the
+        // link read that answer only after the clock moved on).
+        Step(c.steps.back(), [&] { return whclient_GetQueueLength(link.get()) == 0; }, "the command finished");
+        EXPECT_TRUE(whclient_IsConnected(link.get())) << "less than 5 s without an answer";
+        Step(c.past5s, [&] { return whclient_GetState(link.get()) == &whclient_StateReconnect; },
+             "the link drops more than 5 s after the master's last answer");
+        Step(52, [&] { return !whclient_IsConnected(link.get()); }, "reconnect state entered");
+        EXPECT_EQ(whclient_GetPhase(link.get()), 71);
+        link.reset();
+    }
 }
 
 TEST_F(Link, TheHundredAndFirstCommandIsRefused)

@@ -90,7 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
         ContinueCase{"pending_money_collect", Master(20, -1, 120), {13}, -4, "Cancel", "(Money Collect)", true},
         ContinueCase{"pending_other", Master(20, -1, 999), kAll, 3, "Cancel", "last command", true},
         ContinueCase{"cancelled", Master(20, -1, 20), kAll, 0, "Status OK", "", true},
-        ContinueCase{"no_master", Master(-1), kAll, 0, "Status OK", "", true},
+        ContinueCase{"no_phase_reported_yet", Master(-1), kAll, 0, "Status OK", "", true},
+        ContinueCase{"no_master", [] {
+                         menushell::ContinueState s;
+                         s.noMaster = true;
+                         return s;
+                     }(),
+                     kAll, 0, "Master lost", "(none online)", false},
         ContinueCase{"master_lost_in_a_round", Lost(22), kAll, 0, "Master lost", "(no answer)",
                      false},
         ContinueCase{"master_lost_in_link_error", Lost(71), kAll, 0, "Master lost",
@@ -113,7 +119,7 @@ TEST_F(MenuStatus, TheStatusLineFollowsTheGameClientsLocks)
     TPanelMenu panel(&top, 0, 0, 1920, 1080);
     panel.SetVisible(true);
     Frame();
-    EXPECT_EQ(panel.GetShownStatus(), "Status OK") << "no lock, no master";
+    EXPECT_EQ(panel.GetShownStatus(), "Master lost (none online)") << "no lock, no master";
     game->GetLocks().AddLock(20, TAnyGameClient::LOCK_RESTART_REQUIRED, TLocks::ADD_REPLACE, "Restart required lock",
                              342, "Restart required");
     game->GetLocks().AddLock(5, TAnyGameClient::LOCK_OUT_OF_ORDER, TLocks::ADD_REPLACE, "Out of order lock", 0,

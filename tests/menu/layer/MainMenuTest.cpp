@@ -510,6 +510,88 @@ TEST_F(MainMenu, TheStatusSaysWhenTheMasterIsLost)
     EXPECT_EQ(menu->GetShownStatus(), "Status OK");
 }
 
+// The status follows the master while the menu stays open on the loss (its logic queueing station
+// event 15 once a second meanwhile), when it opens after the loss, and when no master is current.
+TEST_F(MainMenu, TheStatusFollowsTheMasterWhetherTheMenuWasOpenOrOpensAfter)
+{
+    stationtest::MasterSim& sim = Sim1();
+    // The master answers again whatever happens here: the next tests share it.
+    struct Speak {
+        stationtest::MasterSim& sim;
+        ~Speak() { sim.Control("silence", R"([false, "close", "game"])"); }
+    } speak{sim};
+    Wheels({{"WHEEL_1", &sim}});
+    Make();
+    Open();
+    // The main loop's and the draw thread's turns while the station's clock runs on (the link's
+    // thread talks to the master meanwhile): the menu's logic once every 500 ms, a frame after it.
+    int turn = 0;
+    auto until = [&](const std::function<bool()>& reached) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(stationtest::BoundMs());
+        while (std::chrono::steady_clock::now() < end && !reached()) {
+            clock.Advance(50);
+            if (++turn % 10 == 0) {
+                gui.logic();
+                Frame();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Frame();
+        return reached();
+    };
+    auto link = [&] { return registry->GetCurrentLink(); };
+    auto answering = [&] {
+        const int16_t phase = whclient_GetPhase(link().get());
+        return whclient_IsConnected(link().get()) && phase != MasterPhase::kLinkLost &&
+               phase != MasterPhase::kNoReportYet;
+    };
+    ASSERT_TRUE(until(answering)) << "the master answers";
+    EXPECT_EQ(menu->GetShownStatus(), "Status OK");
+    const int64_t before = sim.LastSeq();
+    ASSERT_TRUE(until([&] { return !sim.Calls("GenerateStationEvent", before).empty(); }))
+        << "the open menu's once-a-second event reaches the master";
+
+    // Lost with the menu open: the link notices although the menu keeps queueing its event.
+    const int lines = app->Count("whclient: Communication error!");
+    sim.Control("silence", R"([true, "close", "game"])");
+    EXPECT_TRUE(until([&] { return !whclient_IsConnected(link().get()); })) << "the link noticed the loss";
+    EXPECT_TRUE(menu->isVisible()) << "the menu stayed open";
+    EXPECT_GT(whclient_GetQueueLength(link().get()), 0) << "the menu's events queued meanwhile";
+    EXPECT_EQ(menu->GetShownStatus(), "Master lost (no answer)");
+    EXPECT_EQ(app->Count("whclient: Communication error!"), lines + 1) << "the station logged the loss";
+
+    sim.Control("silence", R"([false, "close", "game"])");
+    EXPECT_TRUE(until(answering)) << "the master answers again";
+    EXPECT_EQ(menu->GetShownStatus(), "Status OK");
+
+    // Lost while the menu is closed, and the menu opened after.
+    menu->Hide();
+    Settle();
+    sim.Control("silence", R"([true, "close", "game"])");
+    EXPECT_TRUE(until([&] { return !whclient_IsConnected(link().get()); })) << "the link noticed the loss";
+    Open();
+    EXPECT_EQ(menu->GetShownStatus(), "Master lost (no answer)");
+
+    // The master's record said offline: no master is current.
+    TGameDBSrv::Instance gone;
+    gone.ID = "WHEEL_1";
+    gone.TYPE = "RNG";
+    gone.STATUS = "OFFLINE";
+    gone.MAC_ADDRESS = "02:00:00:00:02:10";
+    gone.PHYSICAL_IP = "127.0.0.1";
+    gone.LISTEN_PORT = sim.GamePort();
+    gone.VALID = true;
+    registry->MergeRNGList({gone});
+    ASSERT_EQ(link(), nullptr);
+    Frame();
+    EXPECT_EQ(menu->GetShownStatus(), "Master lost (none online)");
+
+    sim.Control("silence", R"([false, "close", "game"])");
+    Wheels({{"WHEEL_1", &sim}});
+    EXPECT_TRUE(until(answering)) << "the master back online answers";
+    EXPECT_EQ(menu->GetShownStatus(), "Status OK");
+}
+
 // ---- opening -------------------------------------------------------------------------------------
 
 TEST_F(MainMenu, HandpayWithoutAPayoutAmountIsUnlockedAndAnInterruptedPayoutGoesToTheRetryPanel)

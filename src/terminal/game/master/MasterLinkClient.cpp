@@ -582,7 +582,11 @@ int whclient_StateCommandQueue(MasterLinkClient* c)
 
     const int result = front->Execute(c->client.get());
     if (result >= 0) {
-        c->lastAnswer.store(Now());
+        // Only a command the master carried out is an answer. One whose last try failed too is
+        // none: a master that is gone must not seem alive to the silence test because commands
+        // keep coming (the operator menu queues one a second while it is open).
+        if (front->IsDone())
+            c->lastAnswer.store(Now());
         removeFront();
         c->scratch.reset();
         whclient_SetState(c, &whclient_StatePoll);
@@ -590,7 +594,7 @@ int whclient_StateCommandQueue(MasterLinkClient* c)
     }
     if (Now() - s->start <= kQueueGiveUpMs)
         return 0;   // the next try follows one state period later
-    c->lastAnswer.store(Now());
+    // Given up without an answer: the silence goes on counting from the last answer.
     c->scratch.reset();
     // The method name only: a call may carry the access code.
     Logf(0, 0, "whclient: command '%s' failed.", front->GetMethod().c_str());

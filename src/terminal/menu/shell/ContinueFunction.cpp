@@ -27,9 +27,9 @@ ContinueFunction ComputeContinueFunction(const ContinueState& s, const std::func
         }
         return f;
     }
-    if (s.masterLost) {
+    if (s.masterLost || s.noMaster) {
         f.line1 = "Master lost";
-        f.line2 = "(no answer)";
+        f.line2 = s.noMaster ? "(none online)" : "(no answer)";
         f.code = 0;
         f.active = false;
         return f;

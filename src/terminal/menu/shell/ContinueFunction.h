@@ -3,8 +3,9 @@
 // phase and pending command and the present key's rights: a function code and two caption lines.
 //
 //   0 "Status OK": nothing to do          1 "Unlock": a lock (not a restart lock)
-//   0 "Master lost", inactive: no lock, and the current master does not answer (nothing the
-//     button could do until it does; the master's last phase is no status)
+//   0 "Master lost", inactive: no lock, and the current master does not answer ("(no answer)")
+//     or no master is current at all ("(none online)"): nothing the button could do until one
+//     answers, and the master's last phase is no status
 //   2 "Continue": the master is paused or in an error phase (51 to 99)
 //   3 "Cancel": the master has a command pending for after the game
 //   4 "Restart": lock 30, 17, 22 or 31
@@ -23,6 +24,7 @@ struct ContinueState {
     bool restartLock = false;       // lock 30, 17, 22 or 31
     std::string topLockDescription; // of the highest set lock
     bool masterLost = false;        // a current master whose link does not answer
+    bool noMaster = false;          // no master is current (none online, or its record gone)
     int phase = -1;                 // the current master's; -1 without one
     int phaseDetail = -1;
     int pendingCommand = -1;        // the master's after-game command; -1 or 20 none

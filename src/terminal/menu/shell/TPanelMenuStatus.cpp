@@ -369,6 +369,9 @@ void TPanelMenu::GetContinueFunction(int& code, std::string& line1, std::string&
     if (!state.anyLock) {
         TRNGManager* registry = menushell::WheelRegistry();
         const MasterLinkPtr link = registry != nullptr ? registry->GetCurrentLink() : nullptr;
+        // No master at all is no "Status OK" either: the player's screen says the central
+        // computer is lost then, and the menu says the same.
+        state.noMaster = link == nullptr;
         state.masterLost = link != nullptr && !whclient_IsConnected(link.get());
         state.phase = whclient_GetPhase(link.get());
         if (state.phase == 81)
