@@ -4,12 +4,16 @@
 
 #include "drv/board/CntSwBatDriver.h"
 #include "drv/board/CoinBoard.h"
+#include "fwk/app/TApplication.h"
 #include "fwk/core/TParamMan.h"
 #include "fwk/locks/TLocks.h"
 #include "game/devices/DeviceEvent.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
 
+#include <SDL_events.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -381,7 +385,7 @@ TEST_F(DoorsTest, ALostBoardLocksPlayUntilItAnswersAgain)
     ASSERT_EQ(LoadDevices(), 0);
     const TLockEntry entry = Locks().GetLockEntry(TCabinetSystemDevices::kBoardLinkLock);
     EXPECT_EQ(entry.description, "I/O board communication failed");
-    EXPECT_EQ(entry.message, "Communication with the I/O control board failed.");
+    EXPECT_EQ(entry.message, "Communication with the I/O control board failed. Please call attendant.");
     for (const auto& [lost, ok] : {std::pair<int32_t, int32_t>{0x802001, 0x802000}, {0x801001, 0x801000}}) {
         SCOPED_TRACE(lost);
         EXPECT_EQ(Feed(lost), 1);
@@ -392,6 +396,91 @@ TEST_F(DoorsTest, ALostBoardLocksPlayUntilItAnswersAgain)
         EXPECT_EQ(Feed(ok), 1);
         EXPECT_FALSE(Locks().IsLocked(TCabinetSystemDevices::kBoardLinkLock));
     }
+}
+
+// The main lock table's changes as the game client hears them: "unlocked" is the moment the
+// station stands unlocked ("CLIENT UNLOCKED!"), "locked N" the first lock at level N, "+N"/"-N" a
+// level set or cleared while the station stays locked.
+class LockHistory : public TLockListener {
+public:
+    explicit LockHistory(TLocks& locks) : mLocks(locks) { mLocks.SetListener(this); }
+    ~LockHistory() override { mLocks.SetListener(nullptr); }
+    void OnUnlocked() override { changes.push_back("unlocked"); }
+    void OnLocked(uint8_t level) override { changes.push_back("locked " + std::to_string(level)); }
+    void OnAdditionallyLocked(uint8_t level, bool locked) override
+    {
+        changes.push_back((locked ? "+" : "-") + std::to_string(level));
+    }
+    std::vector<std::string> changes;
+
+private:
+    TLocks& mLocks;
+};
+
+// A BrexaV6 board on device-sim that falls silent: the station locks with a message that sends the
+// player to the attendant and the master is told; when the board answers again with the big door
+// opened meanwhile, the door's lock is set before the board's goes, so the station never stands
+// unlocked in between.
+TEST_F(StationEventsTest, ALostBrexaV6BoardIsReportedAndComesBackLockedByADoorOpenedMeanwhile)
+{
+    constexpr int32_t kBoardOk = 0x802000, kBoardLost = 0x802001;
+    sim = std::make_unique<stationtest::DeviceSim>(
+        std::vector<std::pair<std::string, std::string>>{{"brexa", "brexav6"}});
+    app->SetParam("IOBOARD_TYPE", std::to_string(devices::DT_BOARD_BREXAV6));
+    app->SetParam("IOBOARD_PORT", sim->Path("brexa"));
+    SetGlobal("LOCK_IF_BIG_DOOR_OPEN", "1");
+    UseWheel(sMaster->GamePort());
+    ASSERT_EQ(LoadDevices(), 0);
+    // What the board pushed goes round the modules of the event list, in order, as the main loop
+    // hands it out: the money acceptor first, then the system devices.
+    size_t handed = 0;
+    auto dispatch = [&] {
+        const auto pushed = events.Events();
+        for (; handed < pushed.size(); ++handed) {
+            SDL_Event e{};
+            e.type = devices::kDeviceEventType;
+            e.user.code = pushed[handed].code;
+            e.user.data1 = reinterpret_cast<void*>(pushed[handed].data1);
+            e.user.data2 = reinterpret_cast<void*>(pushed[handed].data2);
+            const auto data = reinterpret_cast<uintptr_t>(&e);
+            if (acceptor->Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT, data) == 0)
+                devices->Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT, data);
+        }
+    };
+    ASSERT_EQ(events.WaitFor(kBoardOk).code, kBoardOk) << "the board never answered";
+    dispatch();
+    ASSERT_EQ(Locks().GetLockLevel(), 0);
+    LockHistory history(Locks());
+    const int64_t since = sMaster->LastSeq();
+
+    sim->Command("silent brexa 1");
+    ASSERT_EQ(events.WaitFor(kBoardLost).code, kBoardLost) << "the silent board never counted as lost";
+    dispatch();
+    EXPECT_TRUE(Locks().IsLocked(TCabinetSystemDevices::kBoardLinkLock));
+    ASSERT_EQ(Locks().GetTopLockId(), TCabinetSystemDevices::kBoardLinkLock);
+    const TLockEntry entry = Locks().GetLockEntry(Locks().GetTopLockId());
+    EXPECT_EQ(entry.description, "I/O board communication failed");
+    EXPECT_EQ(entry.message, "Communication with the I/O control board failed. Please call attendant.");
+    EXPECT_EQ(StationEvents(1, since), (std::vector<std::string>{Event(16)})) << "the master is told at once";
+    devices->SaveDoorStatus(true);
+    EXPECT_EQ(StationEvents(2, since), (std::vector<std::string>{Event(16), Event(18)}))
+        << "and again at each door check while the board stays lost";
+
+    // The big door (the board's second door input) opens while the board says nothing.
+    sim->Command("set brexa doors 2");
+    const size_t answered = events.Count(kBoardOk);
+    sim->Command("silent brexa 0");
+    ASSERT_EQ(events.WaitFor(kBoardOk, answered + 1).code, kBoardOk) << "the board never answered again";
+    dispatch();
+    EXPECT_EQ(board::GetDoorInputs(devices->GetBrexaV6()), 2) << "back with the board's present doors";
+    EXPECT_FALSE(Locks().IsLocked(TCabinetSystemDevices::kBoardLinkLock));
+    EXPECT_TRUE(DoorLocks().IsLocked(TCabinetSystemDevices::kBigDoorLock));
+    EXPECT_EQ(Locks().GetTopLockId(), TCabinetSystemDevices::kBigDoorLock);
+    EXPECT_EQ(history.changes.front(), "locked 5") << "the door group's level, for the lost board";
+    EXPECT_EQ(std::count(history.changes.begin(), history.changes.end(), "unlocked"), 0)
+        << "never unlocked between the lost board and the open door: " << ::testing::PrintToString(history.changes);
+    EXPECT_EQ(StationEvents(4, since), (std::vector<std::string>{Event(16), Event(18), Event(1), Event(17)}))
+        << "the door's opening, then the board back";
 }
 
 // ---- the open-door alarm -----------------------------------------------------------------------------------

@@ -154,6 +154,7 @@ private:
     bool mUpgradeDone = false;
     bool mToldPort = false;      // the fixed port was named in the log since the last connect
     bool mReportedLost = false;  // a board missing from the start was reported lost
+    bool mAnnounceUp = false;    // connected: communication established goes with the next status
 };
 
 BoardContext::BoardContext(const drvcfg::BrexaV6Config& config)
@@ -310,7 +311,9 @@ int BoardContext::ConnectState()
     if (WasPolling() || mReportedLost) Logf(kLevelPlain, 0, "BrexaV6: Commmunication OK!");
     mReportedLost = false;
     WithStatusMut([](BoardStatus& s) { return s.boardConnected = 1; });
-    Push(drvcfg::BX_COMM_OK);
+    // Communication established is told with the first status answer (StatusPoll): whoever
+    // acts on it then reads the doors as they are now, not as they were before the silence.
+    mAnnounceUp = true;
     Enqueue("CMD_GET_VERSION", {}, kReplyWaitMs, false);
     PostReset();
     WriteFile("switches.status", "OK");
@@ -373,7 +376,12 @@ void BoardContext::StatusPoll()
         return 0;
     });
     Apply(effects);
-    if (effects.goodExchange) MarkGood();
+    if (!effects.goodExchange) return;
+    MarkGood();
+    if (mAnnounceUp) {
+        mAnnounceUp = false;
+        Push(drvcfg::BX_COMM_OK);
+    }
 }
 
 int BoardContext::PollState()

@@ -7,7 +7,8 @@
 // status every 20 ms, sending one queued request on four of five steps, CMD_INIT when the board
 // asks for its configuration, flushing the port after 1 s without a good answer and reconnecting
 // after 2 s. Answers become device events and the status record the getters read
-// (codec/BrexaV6Status.h).
+// (codec/BrexaV6Status.h). Communication established is reported with the first status answer
+// after each connection, so the door inputs read then are the board's present ones.
 //
 // The board is assumed to answer a repeated sequence number with sequence 0 (the link delivers it
 // as the answer to the request), and a request answered BUSY is sent again after a 500 ms pause,

@@ -51,6 +51,9 @@ public:
     // The I/O board (the doors' and switches' board) does not answer: the doors go unwatched, so
     // play stops until the board answers again.
     static constexpr uint32_t kBoardLinkLock = 506;
+    // Station events to the master for the I/O board, numbered after the doors' and the operator
+    // menu's (1 to 15) in the doors' pattern: lost, answering again, still lost at a door check.
+    static constexpr int kBoardLostEvent = 16, kBoardBackEvent = 17, kBoardStillLostEvent = 18;
     // The LOCK_IF_* options, in the order of the flags.
     enum LockOption { kLockBig, kLockDepositBox, kLockLogic, kLockSmall, kLockCounters, kLockOptions };
 

@@ -155,7 +155,8 @@ void TCabinetSystemDevices::AddDoorLocks()
             r.id, [this, bit, option] { return !(mLockIf[option].load() != 0 && (mDoorStatus.load() & bit) != 0); });
     }
     mpDoorLocks->AddLock(6, kBoardLinkLock, TLocks::ADD_REPLACE, "I/O board communication failed", -1,
-                         "Communication with the I/O control board failed.", "OnLockBoardLink", nullptr);
+                         "Communication with the I/O control board failed. Please call attendant.",
+                         "OnLockBoardLink", nullptr);
     mpDoorLocks->SetUnlockCondition(kBoardLinkLock, [this] { return mBoardCommOk.load(); });
 }
 
@@ -248,6 +249,9 @@ bool TCabinetSystemDevices::SaveDoorStatus(bool force)
             if (wsfwk_sdl2::TParamMan* params = game::Params())
                 params->SetRestriction(wsfwk_sdl2::TParamMan::R_LOGIC_DOOR, !open);
     }
+    // While the board is lost the doors go unwatched: each door check tells the master again, as
+    // for a door still open, so a report the link could not take is not lost for good.
+    if (!mBoardCommOk.load()) SendStationEvent(kBoardStillLostEvent);
     if (changed != 0) sysdev::StoreStationInt("DOOR_STATUS", bits);
     return changed != 0;
 }
@@ -346,17 +350,24 @@ int32_t TCabinetSystemDevices::Ioctl(uint32_t code, uint64_t data)
     static constexpr BoardLink kLinks[] = {{0x801001, 0x801000, "cntswbat: %s"}, {0x802001, 0x802000, "BrexaV6: %s"}};
     for (const BoardLink& l : kLinks) {
         if (MatchesCode(c, l.lost)) {
-            mBoardCommOk.store(false);
+            const bool wasOk = mBoardCommOk.exchange(false);
             mBoardStatus = "Communication ERROR";
             Logf(kDoorOpenLog, logCode, l.format, mBoardStatus.c_str());
             if (mpGameClient) mpGameClient->GetLocks().Lock(kBoardLinkLock);
+            if (wasOk) SendStationEvent(kBoardLostEvent);
             SetCountersLockOnError();
             return 1;
         }
         if (MatchesCode(c, l.ok)) {
-            mBoardCommOk.store(true);
+            const bool returned = !mBoardCommOk.exchange(true);
             mBoardStatus = "Communication OK";
             Logf(kDoorCloseLog, logCode, l.format, mBoardStatus.c_str());
+            if (returned) {
+                // A door opened while the board was silent locks the station before the board's
+                // lock goes: the station is never unlocked with a door open.
+                SaveDoorStatus(true);
+                SendStationEvent(kBoardBackEvent);
+            }
             if (mpGameClient) mpGameClient->GetLocks().Unlock(kBoardLinkLock);
             return 1;
         }
