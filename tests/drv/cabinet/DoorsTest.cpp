@@ -417,17 +417,31 @@ private:
     TLocks& mLocks;
 };
 
-// A BrexaV6 board on device-sim that falls silent: the station locks with a message that sends the
+// An I/O board on device-sim that falls silent: the station locks with a message that sends the
 // player to the attendant and the master is told; when the board answers again with the big door
 // opened meanwhile, the door's lock is set before the board's goes, so the station never stands
 // unlocked in between.
-TEST_F(StationEventsTest, ALostBrexaV6BoardIsReportedAndComesBackLockedByADoorOpenedMeanwhile)
+struct LostBoardCase {
+    const char* name;
+    const char* kind;       // device-sim's
+    int64_t type;           // "IOBOARD_TYPE"
+    int32_t ok, lost;       // the board's communication events
+    const char* openDoor;   // device-sim's command that opens the big door
+    // The station events of the board's return. The counters/switches board reports the door as an
+    // input change before its link is back: that door check still finds the board lost, and the one
+    // at the return finds the door still open.
+    std::vector<int> back;
+};
+
+class LostBoardTable : public StationEventsTest, public ::testing::WithParamInterface<LostBoardCase> {};
+
+TEST_P(LostBoardTable, ReportedAndBackLockedByADoorOpenedMeanwhile)
 {
-    constexpr int32_t kBoardOk = 0x802000, kBoardLost = 0x802001;
-    sim = std::make_unique<stationtest::DeviceSim>(
-        std::vector<std::pair<std::string, std::string>>{{"brexa", "brexav6"}});
-    app->SetParam("IOBOARD_TYPE", std::to_string(devices::DT_BOARD_BREXAV6));
-    app->SetParam("IOBOARD_PORT", sim->Path("brexa"));
+    const LostBoardCase& b = GetParam();
+    sim = std::make_unique<stationtest::DeviceSim>(std::vector<std::pair<std::string, std::string>>{{"io", b.kind}});
+    if (b.type == devices::DT_BOARD_CNTSWBAT) sim->Command("set io switches 240");   // doors closed, keys released
+    app->SetParam("IOBOARD_TYPE", std::to_string(b.type));
+    app->SetParam("IOBOARD_PORT", sim->Path("io"));
     SetGlobal("LOCK_IF_BIG_DOOR_OPEN", "1");
     UseWheel(sMaster->GamePort());
     ASSERT_EQ(LoadDevices(), 0);
@@ -447,14 +461,14 @@ TEST_F(StationEventsTest, ALostBrexaV6BoardIsReportedAndComesBackLockedByADoorOp
                 devices->Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT, data);
         }
     };
-    ASSERT_EQ(events.WaitFor(kBoardOk).code, kBoardOk) << "the board never answered";
+    ASSERT_EQ(events.WaitFor(b.ok).code, b.ok) << "the board never answered";
     dispatch();
     ASSERT_EQ(Locks().GetLockLevel(), 0);
     LockHistory history(Locks());
     const int64_t since = sMaster->LastSeq();
 
-    sim->Command("silent brexa 1");
-    ASSERT_EQ(events.WaitFor(kBoardLost).code, kBoardLost) << "the silent board never counted as lost";
+    sim->Command("silent io 1");
+    ASSERT_EQ(events.WaitFor(b.lost).code, b.lost) << "the silent board never counted as lost";
     dispatch();
     EXPECT_TRUE(Locks().IsLocked(TCabinetSystemDevices::kBoardLinkLock));
     ASSERT_EQ(Locks().GetTopLockId(), TCabinetSystemDevices::kBoardLinkLock);
@@ -466,22 +480,33 @@ TEST_F(StationEventsTest, ALostBrexaV6BoardIsReportedAndComesBackLockedByADoorOp
     EXPECT_EQ(StationEvents(2, since), (std::vector<std::string>{Event(16), Event(18)}))
         << "and again at each door check while the board stays lost";
 
-    // The big door (the board's second door input) opens while the board says nothing.
-    sim->Command("set brexa doors 2");
-    const size_t answered = events.Count(kBoardOk);
-    sim->Command("silent brexa 0");
-    ASSERT_EQ(events.WaitFor(kBoardOk, answered + 1).code, kBoardOk) << "the board never answered again";
+    // The big door opens while the board says nothing.
+    sim->Command(b.openDoor);
+    const size_t answered = events.Count(b.ok);
+    sim->Command("silent io 0");
+    ASSERT_EQ(events.WaitFor(b.ok, answered + 1).code, b.ok) << "the board never answered again";
     dispatch();
-    EXPECT_EQ(board::GetDoorInputs(devices->GetBrexaV6()), 2) << "back with the board's present doors";
+    EXPECT_EQ(devices->GetDoorStatus(false), TCabinetSystemDevices::kBigDoor) << "back with the board's present doors";
     EXPECT_FALSE(Locks().IsLocked(TCabinetSystemDevices::kBoardLinkLock));
     EXPECT_TRUE(DoorLocks().IsLocked(TCabinetSystemDevices::kBigDoorLock));
     EXPECT_EQ(Locks().GetTopLockId(), TCabinetSystemDevices::kBigDoorLock);
+    ASSERT_FALSE(history.changes.empty());
     EXPECT_EQ(history.changes.front(), "locked 5") << "the door group's level, for the lost board";
     EXPECT_EQ(std::count(history.changes.begin(), history.changes.end(), "unlocked"), 0)
         << "never unlocked between the lost board and the open door: " << ::testing::PrintToString(history.changes);
-    EXPECT_EQ(StationEvents(4, since), (std::vector<std::string>{Event(16), Event(18), Event(1), Event(17)}))
-        << "the door's opening, then the board back";
+    std::vector<std::string> expected{Event(16), Event(18)};
+    for (int event : b.back) expected.push_back(Event(event));
+    EXPECT_EQ(StationEvents(expected.size(), since), expected) << "the door's opening, then the board back";
 }
+
+// The BrexaV6 board's big door is its second door input (raw bit 1).
+INSTANTIATE_TEST_SUITE_P(
+    Boards, LostBoardTable,
+    ::testing::Values(LostBoardCase{"BrexaV6", "brexav6", devices::DT_BOARD_BREXAV6, 0x802000, 0x802001,
+                                    "set io doors 2", {1, 17}},
+                      LostBoardCase{"CntSwBat", "cntswbat", devices::DT_BOARD_CNTSWBAT, 0x801000, 0x801001,
+                                    "door io 1 open", {1, 18, 3, 17}}),
+    [](const ::testing::TestParamInfo<LostBoardCase>& info) { return std::string(info.param.name); });
 
 // ---- the open-door alarm -----------------------------------------------------------------------------------
 

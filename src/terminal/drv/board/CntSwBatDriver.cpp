@@ -177,6 +177,7 @@ private:
     BoardPacket mProbe;
     std::optional<RunRecord> mRun;
     bool mConnectEntered = false;
+    bool mAnnounceUp = false;   // connected: communication established goes with the switch state
     uint32_t mLastCounterStatus = 0;
     drvcommon::DeviceStatusFiles mSwitchesFiles{"switches"};
     drvcommon::DeviceStatusFiles mCountersFiles{"counters"};
@@ -327,7 +328,9 @@ int CntSwBatContext::ConnectState()
         }
         WriteBoth("version", firmwareText);
         Print("CntSwBat: Commmunication OK!\n");
-        Push(mCodes.commOk);
+        // Communication established is told once the switch state below is in (HandleReply):
+        // whoever acts on it then reads the doors as they are now.
+        mAnnounceUp = true;
         {
             std::lock_guard<std::recursive_mutex> lock(mStatusMutex);
             mConnected = true;
@@ -405,6 +408,9 @@ void CntSwBatContext::QueuedExchange(RunRecord& run)
         const CntSwBatCommand* row = FindCommandByCode(request.cmd);
         Logf(LOG_INFO, 0, "CntSwBat: %s (sequence %d) answered DUP after a resend: taken as done",
              row ? row->name : "?", request.seq);
+        // The switch state whose answer was lost is asked again: communication established waits
+        // for it.
+        if (request.cmd == CMD_GET_SW && mAnnounceUp) CntSwBat_GetSwitchState(this);
         // Still a DUP answer: it counts toward the limit as the poll's do.
         CountDuplicate(run);
         return;
@@ -452,6 +458,10 @@ void CntSwBatContext::HandleReply(const BoardPacket& reply)
             before = SwitchByte();
         }
         ApplyEdges(d[1], before, MyUtils::GetNow());
+        if (mAnnounceUp) {
+            mAnnounceUp = false;
+            Push(mCodes.commOk);
+        }
         break;
     }
     case CMD_GET_SW_EV: {

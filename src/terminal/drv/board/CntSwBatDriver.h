@@ -6,6 +6,8 @@
 // then every 50 ms sends the front queued request (four passes of five) or polls the switch
 // events, and every 500 ms asks for the counters' status. Switch changes, link changes and counter
 // wire changes become device events; no good exchange for more than 3 s sends it back to connect.
+// Communication established is reported with the switch state read after each connection, so the
+// doors read then are the board's present ones.
 //
 // The board is assumed to answer a repeated request (the sequence number and code of the request
 // before it) that changes something with CMD_DUP, without carrying it out again; reads are
