@@ -859,6 +859,11 @@ void TSystemGUI::SplitLockMessage(const std::string& text, std::string& line2, s
     line3 = text.substr(stop + 2);
 }
 
+std::string TSystemGUI::LockMessageText(int32_t messageId, const std::string& ownText, TLangMessages* lang)
+{
+    return lang != nullptr && messageId >= 0 ? lang->GetMessage(messageId, ownText) : ownText;
+}
+
 std::string TSystemGUI::OpenDoorsText(int32_t masterMask, int32_t stationDoors, bool trevix)
 {
     std::string text;
@@ -902,8 +907,7 @@ void TSystemGUI::ShowStationState()
     if (top != 0) {
         const TLockEntry entry = locks->GetLockEntry(top);
         if (entry.id != 0) {
-            const std::string text =
-                mpLangMessages != nullptr ? mpLangMessages->GetMessage(entry.messageId, entry.message) : entry.message;
+            const std::string text = LockMessageText(entry.messageId, entry.message, mpLangMessages);
             std::string line2, line3;
             SplitLockMessage(text, line2, line3);
             // The overlay over the board first, then the lock's message over the overlay: where

@@ -142,6 +142,10 @@ public:
 
     // The split of a lock's message into lines 2 and 3 at its first ". ".
     static void SplitLockMessage(const std::string& text, std::string& line2, std::string& line3);
+    // A lock's message as the player reads it: its message id's text in the current language (its
+    // own text as the default), or its own text for a lock without a message id (below 0), for
+    // which the message tables give nothing; its own text without message tables (null).
+    static std::string LockMessageText(int32_t messageId, const std::string& ownText, TLangMessages* lang);
     // The door overlay's list: the master's doors (mask, only with phase 81), then the station's.
     static std::string OpenDoorsText(int32_t masterMask, int32_t stationDoors, bool trevix);
     // Skin file name: resource dir + ("00_" when double zero) + kind ("Screen"/"Track") + W + ending.

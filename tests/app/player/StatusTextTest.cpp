@@ -1,8 +1,10 @@
 // The texts of the status overlay and the player-screen build that depend on data alone: the
-// lock message split, the door list, the skin file names, the layout table and the master's
+// lock message and its split, the door list, the skin file names, the layout table and the master's
 // error phases.
 #include "app/PlayerLayout.h"
 #include "app/TSystemGUI.h"
+#include "lang/TLangDescriptor.h"
+#include "lang/TLangMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,29 @@ TEST(LockMessage, SplitsAtTheFirstFullStopAndBlank)
         EXPECT_EQ(line2, c.line2) << c.text;
         EXPECT_EQ(line3, c.line3) << c.text;
     }
+}
+
+// A lock's message comes from the message tables by its id; a lock without an id (the I/O board's)
+// keeps its own text, for which the tables would give nothing.
+TEST(LockMessage, ByItsIdOrItsOwnTextWithoutOne)
+{
+    TLangMessages lang;
+    lang.AddLanguage(TLangDescriptor::kEnglish, "English");
+    lang.SetLanguageMessage(TLangDescriptor::kEnglish, 303, 0, "This play station is locked. Please call attendant.");
+    struct Case {
+        int32_t id;
+        const char* own;
+        bool tables;
+        const char* shown;
+    } cases[] = {
+        {303, "General lock text", true, "This play station is locked. Please call attendant."},
+        {-1, "Board silent. Please call attendant.", true, "Board silent. Please call attendant."},
+        {303, "General lock text", false, "General lock text"},
+        {-1, "Board silent.", false, "Board silent."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TSystemGUI::LockMessageText(c.id, c.own, c.tables ? &lang : nullptr), c.shown)
+            << c.id << (c.tables ? " with tables" : " without");
 }
 
 TEST(DoorOverlay, MasterDoorsThenTheStationsInTableOrder)
