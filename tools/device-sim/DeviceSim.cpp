@@ -360,7 +360,7 @@ std::vector<std::string> Simulator::BrexaCommand(Device& d, const std::vector<st
     if (cmd == "coin" && w.size() == 3) {
         const int ch = Int(w[2]);
         if (ch < 1 || ch > 8) return {"err channels 1 to 8"};
-        b.InsertCoin(ch);
+        if (!b.InsertCoin(ch)) return {"ok rejected: the station inhibits coin channel " + std::to_string(ch)};
     } else if (cmd == "set" && w.size() == 5 && w[2] == "byte") {
         // A status answer byte held at a value until "set NAME byte I -1".
         const int at = Int(w[3], -1);
@@ -373,7 +373,7 @@ std::vector<std::string> Simulator::BrexaCommand(Device& d, const std::vector<st
     } else if (cmd == "bill" && w.size() == 3) {
         const int ch = Int(w[2]);
         if (ch < 1 || ch > 16) return {"err channels 1 to 16"};
-        b.InsertBill(ch);
+        if (!b.InsertBill(ch)) return {"ok rejected: the station inhibits bill channel " + std::to_string(ch)};
     } else if (cmd == "ticket" && w.size() == 3) {
         b.InsertTicket(w[2]);
     } else if (cmd == "door" && w.size() == 4) {
@@ -736,11 +736,18 @@ std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector
         } else if (d.ebds) {
             // MEI: the note table's position ch - 1 (its money channel); BSCP: channel ch.
             if (ch < 1 || ch > 14) return {"err channels 1 to 14"};
-            if (!d.ebds->InsertNote(d.kind == "mei" ? ch - 1 : ch)) return {"err the validator is not accepting"};
+            const int note = d.kind == "mei" ? ch - 1 : ch;
+            if (!d.ebds->InsertNote(note)) {
+                if (d.ebds->Accepting() && d.ebds->Phase() == "idle" && d.ebds->NoteInhibited(note))
+                    return {"ok rejected: the station inhibits channel " + std::to_string(ch)};
+                return {"err the validator is not accepting"};
+            }
         } else if (d.ssp) {
             // The validator counts from 0: bill channel ch is its channel ch - 1.
             if (ch < 1 || ch > 9) return {"err channels 1 to 9"};
             if (!d.ssp->InsertNote(static_cast<uint8_t>(ch - 1))) return {"err the validator is not accepting"};
+            if (d.ssp->ChannelInhibited(static_cast<uint8_t>(ch - 1)))
+                return {"ok rejected: the station inhibits channel " + std::to_string(ch)};
         } else {
             if (ch < 1 || ch > 8) return {"err channels 1 to 8"};
             const std::vector<uint8_t> bytes = d.ict->InsertNote(static_cast<uint8_t>(0x3F + ch));

@@ -31,12 +31,13 @@ protected:
     }
 
     // Creates the driver on the peer's pty (or the port text given).
-    void Create(int32_t escrowWaitMs, const std::string& port, uint8_t denominations = 0xFF)
+    void Create(int32_t escrowWaitMs, const std::string& port, uint8_t denominations = 0xFF, bool ninth = true)
     {
         drvcfg::Id003Config c;
         drvcfg::SetName(c.port, port.empty() ? pty.Path() : port);
         c.escrowWaitMs = escrowWaitMs;
         c.denominationMask = denominations;
+        c.channel9Accepted = ninth ? 1 : 0;
         c.acceptTickets = 1;
         c.acceptBanknotes = 1;
         std::copy(drvcfg::kId003Codes.begin(), drvcfg::kId003Codes.end(), c.codes);
@@ -103,6 +104,30 @@ TEST_F(Id003DriverTest, ARequestQueuedAtTheStartWaitsForTheSetUp)
     ASSERT_TRUE(validator.InsertNote(0x62));
     ASSERT_TRUE(validator.InsertNote(0x63) || WaitFor([&] { return validator.InsertNote(0x63); }));
     EXPECT_EQ(events.WaitFor(kEscrow).data1, 2004) << "the first note to reach escrow is channel 3's";
+}
+
+// The denomination mask covers channels 1 to 8; the ninth is inhibited in the second byte of the
+// enable command, so its notes are refused by the validator too.
+TEST_F(Id003DriverTest, TheNinthChannelIsInhibitedInTheEnableCommandsSecondByte)
+{
+    for (const bool ninth : {true, false}) {
+        SCOPED_TRACE(ninth ? "channel 9 taken" : "channel 9 not taken");
+        Create(600000, {}, 0xFF, ninth);
+        ASSERT_EQ(events.WaitFor(kCommOk, 2).code, kCommOk) << "no communication OK after the set-up";
+        ASSERT_TRUE(WaitFor([&] { return validator.Phase() == "idle" && !validator.Inhibited(); })) << validator.Phase();
+        EXPECT_EQ(validator.DenominationInhibited(0x69), !ninth);
+        EXPECT_FALSE(validator.DenominationInhibited(0x68));
+        ASSERT_TRUE(validator.InsertNote(0x69));
+        if (ninth) {
+            EXPECT_EQ(events.WaitFor(kEscrow).data1, 2016);
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return validator.InsertNote(0x63); })) << "the validator stayed busy";
+            EXPECT_EQ(events.WaitFor(kEscrow).data1, 2004) << "the first note to reach escrow is channel 3's";
+        }
+        billdrv::Id003Destroy(driver);
+        driver = nullptr;
+        events.Clear();
+    }
 }
 
 TEST_F(Id003DriverTest, TicketFromEscrowToTheStackerEndToEnd)

@@ -419,8 +419,8 @@ TEST_F(VeltoDriverTest, ConnectsThenCoinsAndAPayoutCoinByCoin)
     EXPECT_EQ(log.Count("velto: Can not find firmware file"), 1);
     ASSERT_TRUE(WaitFor([&] { return velto::IsCoinAcceptorConnected(driver) == 1; }));
     EXPECT_EQ(Count(velto::CMD_GET_VERSION), 1);
-    board.InsertCoin(4);
-    EXPECT_EQ(events.WaitFor(kVeltoCoin).data1, 3006);
+    ASSERT_TRUE(board.InsertCoin(7)) << "channel 7 is enabled";
+    EXPECT_EQ(events.WaitFor(kVeltoCoin).data1, 3012);
     board.SetHopperStock(1, 10);
     ASSERT_EQ(velto::HopperPay(driver, 1, 3), 0);
     EXPECT_EQ(events.WaitFor(kVeltoPaying).data2, 3);

@@ -1,5 +1,7 @@
 // The bill validators behind the money acceptor's one interface against our device simulator on pty
-// pairs: the configured codes pushed with their data, the link lost and found, the port search.
+// pairs: the configured codes pushed with their data, the link lost and found, the port search, and
+// the notes and coins of channels the station does not take refused by the device itself.
+#include "drv/board/VeltoDriver.h"
 #include "drv/common/DriverClock.h"
 #include "drv/link/DriverConfig.h"
 #include "drv/validator/BillValidator.h"
@@ -156,6 +158,119 @@ TEST_F(BillValidatorDriver, RealDriversOnDeviceSimsValidators)
     EXPECT_GE(sim.WaitForReceived("ict", "02", 3).size(), 3u) << "three accepts";
     validator::BillValidatorDestroy(jcm);
     validator::BillValidatorDestroy(ict);
+}
+
+// A channel the station does not take is inhibited at the device with the device's own means (the
+// ID003 enable command, channel 9 in its second byte; the MEI note enables; the SSP inhibits; the
+// BSCP enable bytes): device-sim's validator refuses the note, which never reaches escrow. The ICT
+// protocol cannot inhibit one channel: its driver rejects the note as soon as the validator
+// announces it, and the station never hears of it. A note of a channel taken goes on as ever.
+TEST_F(BillValidatorDriver, NotesOfChannelsNotTakenAreRefusedAtTheValidator)
+{
+    drvcommon::ScopedTimeScale scale(10);
+    RecordingEventSink events;
+    DeviceSim sim({{"jcm", "id003"}, {"mei", "mei"}, {"ssp", "ssp"}, {"bscp", "bscp"}, {"ict", "ict"}});
+    struct Row {
+        const char* name;
+        int32_t type;
+        int refused;          // the bill channel the station does not take
+        const char* answer;   // device-sim's answer to it
+        const char* rejectedBytes;   // what the ICT driver sends for it
+    };
+    const Row rows[] = {
+        {"jcm", devices::DT_BILL_ID003, 9, "ok rejected: the station inhibits channel 9", nullptr},
+        {"mei", devices::DT_BILL_MEI, 2, "ok rejected: the station inhibits channel 2", nullptr},
+        {"ssp", devices::DT_BILL_SSP, 2, "ok rejected: the station inhibits channel 2", nullptr},
+        {"bscp", devices::DT_BILL_BSCP, 2, "ok rejected: the station inhibits channel 2", nullptr},
+        {"ict", devices::DT_BILL_ICT, 2, "ok", "0F"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string port = sim.Path(row.name);
+        validator::BillValidatorHandle h = nullptr;
+        if (row.type == devices::DT_BILL_ID003) {
+            drvcfg::Id003Config c = Id003(port);
+            c.channel9Accepted = 0;
+            h = validator::BillValidatorCreateId003(c);
+        } else if (row.type == devices::DT_BILL_ICT) {
+            drvcfg::IctConfig c;
+            drvcfg::SetName(c.port, port);
+            std::copy(drvcfg::kIctCodes.begin(), drvcfg::kIctCodes.end(), c.codes);
+            for (int i = 0; i < 8; ++i) c.mcids[i] = devices::BillMcid(i + 1);
+            c.channelsTaken = static_cast<uint8_t>(~(1 << (row.refused - 1)));
+            h = validator::BillValidatorCreateIct(c);
+        } else {
+            drvcfg::ValidatorContext c = StandIn(row.type, port);
+            c.channelsTaken = static_cast<uint16_t>(0x3FFF & ~(1 << (row.refused - 1)));
+            c.maskLow = static_cast<uint8_t>(0x7F & ~(1 << (row.refused - 1)));
+            const auto create = row.type == devices::DT_BILL_MEI  ? validator::BillValidatorCreateMei
+                                : row.type == devices::DT_BILL_SSP ? validator::BillValidatorCreateSsp
+                                                                    : validator::BillValidatorCreateBscp;
+            h = create(c);
+        }
+        ASSERT_NE(h, nullptr);
+        const int32_t okCode = row.type;   // communication OK: the class and model bits alone
+        ASSERT_EQ(events.WaitFor(okCode, row.type == devices::DT_BILL_ID003 ? 2 : 1).code, okCode)
+            << "the validator was not set up";
+        ASSERT_TRUE(WaitFor([&] { return validator::BillValidatorIsOnline(h); }));
+
+        const size_t sent = sim.Received(row.name).size();
+        EXPECT_EQ(sim.Command(std::string("bill ") + row.name + " " + std::to_string(row.refused)), row.answer);
+        if (row.rejectedBytes)
+            EXPECT_GE(sim.WaitForReceived(row.name, row.rejectedBytes, 3, sent).size(), 3u)
+                << "the driver rejects the note the validator announced";
+        else if (row.type == devices::DT_BILL_ID003)
+            sim.WaitForReceived(row.name, "STATUS", 2, sent);   // the rejection shown, idle again
+
+        sim.Command(std::string("bill ") + row.name + " 3");
+        EXPECT_EQ(events.WaitFor(row.type | 0x002).data1, 2004) << "the first note to reach escrow is channel 3's";
+        EXPECT_EQ(validator::BillValidatorStack(h), 0);
+        EXPECT_EQ(events.WaitFor(row.type | 0x004).data1, 2004);
+        EXPECT_EQ(events.Count(row.type | 0x002), 1u) << "the refused note never reached escrow";
+        validator::BillValidatorDestroy(h);
+    }
+}
+
+// The coin board refuses the coins and notes of the channels its configuration does not enable: the
+// coin acceptor reports the coin inhibited, the validator the note; neither reaches the station.
+TEST_F(BillValidatorDriver, CoinsAndNotesOfChannelsNotEnabledAreRefusedByTheCoinBoard)
+{
+    drvcommon::ScopedTimeScale scale(10);
+    stationtest::CapturedLog log;
+    RecordingEventSink events;
+    DeviceSim sim({{"coin", "velto"}});
+    drvcfg::VeltoConfig c;
+    drvcfg::SetName(c.port, sim.Path("coin"));
+    drvcfg::SetName(c.firmware, std::string(oldGames.path()) + "/none.hex");
+    c.settings.coinEnabled[0] = 1;    // coin channel 1 only
+    c.settings.billEnabled[2] = 1;    // bill channel 3 only
+    c.settings.holdInEscrow = 1;
+    c.settings.setting = 100;
+    c.settings.settingByte = 0xD0;
+    std::copy(drvcfg::kVeltoCodes.begin(), drvcfg::kVeltoCodes.end(), c.codes);
+    for (int i = 0; i < 8; ++i) c.coinMcids[i] = devices::CoinMcid(i + 1);
+    for (int i = 0; i < 16; ++i) c.billMcids[i] = i < 14 ? devices::BillMcid(i + 1) : 0;
+    velto::VeltoContext* board = velto::VeltoCreate(c);
+    ASSERT_NE(board, nullptr);
+    const int32_t commOk = drvcfg::kVeltoCodes[drvcfg::VB_COMM_OK];
+    const int32_t coin = drvcfg::kVeltoCodes[drvcfg::VB_COIN];
+    const int32_t escrow = drvcfg::kVeltoCodes[drvcfg::VB_BILL_ESCROW];
+    ASSERT_EQ(events.WaitFor(commOk).code, commOk);
+    sim.WaitForReceived("coin", "REQ CMD_INIT", 1);
+
+    EXPECT_EQ(sim.Command("coin coin 4"), "ok rejected: the station inhibits coin channel 4");
+    EXPECT_EQ(sim.Command("bill coin 9"), "ok rejected: the station inhibits bill channel 9");
+    EXPECT_TRUE(WaitFor([&] { return log.Count("Coin (4) inhibited by the inhibitions register") == 1; }))
+        << "the coin acceptor's refusal was not reported";
+    EXPECT_TRUE(WaitFor([&] { return log.Count("Inhibited bill(on serial)") == 1; }))
+        << "the validator's refusal was not reported";
+    sim.Command("coin coin 1");
+    sim.Command("bill coin 3");
+    EXPECT_EQ(events.WaitFor(coin).data1, devices::CoinMcid(1)) << "the first coin the station hears of is channel 1's";
+    EXPECT_EQ(events.WaitFor(escrow).data1, devices::BillMcid(3));
+    EXPECT_EQ(events.Count(coin), 1u);
+    EXPECT_EQ(events.Count(escrow), 1u);
+    velto::VeltoDestroy(board);
 }
 
 } // namespace

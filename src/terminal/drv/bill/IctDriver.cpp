@@ -58,15 +58,21 @@ private:
         if (mCodes[event] != 0) MyUtils::DeviceEvents().Push(mCodes[event], data1, 0);
     }
     int32_t ChannelValue(int channel) const { return channel >= 1 && channel <= 8 ? mMcids[channel - 1] : -1; }
+    bool ChannelTaken(int channel) const
+    {
+        return channel >= 1 && channel <= 8 && ((mChannelsTaken >> (channel - 1)) & 1) != 0;
+    }
 
     int32_t mCodes[drvcfg::kIctEvents] = {};
     int32_t mMcids[8] = {};
+    const uint8_t mChannelsTaken;
     const std::string mPort;
 
     // Driver thread.
     drvcommon::SerialLine mLine;
     uint8_t mBuffer = 0;
     bool mEscrow = false;
+    int mRefused = 0;   // the channel of a note rejected here (the station does not take it) until it is back
     std::string mStatusText = "Driver init...";
     std::string mLastPrinted;
     drvcommon::DeviceStatusFiles mFiles{"bill"};
@@ -79,7 +85,8 @@ private:
 };
 
 IctDriver::IctDriver(const drvcfg::IctConfig& c)
-    : DriverCore("ebadrv", kIctPeriodMs), mPort(c.port, strnlen(c.port, drvcfg::kPortNameSize - 1))
+    : DriverCore("ebadrv", kIctPeriodMs), mChannelsTaken(c.channelsTaken),
+      mPort(c.port, strnlen(c.port, drvcfg::kPortNameSize - 1))
 {
     std::memcpy(mCodes, c.codes, sizeof mCodes);
     std::memcpy(mMcids, c.mcids, sizeof mMcids);
@@ -174,6 +181,13 @@ void IctDriver::HandleByte(uint8_t byte)
     case ict::Action::Returned: {
         const bool stacked = m.action == ict::Action::Stacked;
         std::lock_guard<std::mutex> lock(mStatusMutex);
+        if (mChannel == 0 && mRefused != 0) {
+            // The note this driver refused is back out: the station never heard of it.
+            Logf(LOG_INFO, 0, "ebadrv: ICT note of channel %d %s", mRefused,
+                 stacked ? "stacked although it was rejected: nothing reported" : "given back");
+            mRefused = 0;
+            break;
+        }
         if (mChannel == 0) {
             Logf(LOG_WARN, 0, "ebadrv: ICT %s without an announced note: nothing reported",
                  stacked ? "stacked (0x10)" : "returned (0x11)");
@@ -201,7 +215,13 @@ void IctDriver::HandleByte(uint8_t byte)
     default: break;
     }
     if (mEscrow) {
-        if (const int channel = ict::BillChannel(mBuffer)) {
+        if (const int channel = ict::BillChannel(mBuffer); channel != 0 && !ChannelTaken(channel)) {
+            // The protocol cannot inhibit one channel: a note the station does not take is rejected
+            // as soon as the validator announces it, and never offered to the station.
+            Logf(LOG_INFO, 0, "ebadrv: ICT note of channel %d rejected: the station does not take it", channel);
+            mRefused = channel;
+            for (int i = 0; i < 3; ++i) WriteByte(ict::H_REJECT);
+        } else if (channel != 0) {
             {
                 std::lock_guard<std::mutex> lock(mStatusMutex);
                 mChannel = channel;

@@ -83,6 +83,7 @@ private:
 
     // Settings, copied at create.
     const uint8_t mDenominationMask;
+    const uint8_t mChannel9Accepted;
     const uint8_t mSecurityMask;
     const uint8_t mAcceptTickets;
     const uint8_t mAcceptBanknotes;
@@ -108,7 +109,8 @@ private:
 };
 
 Id003Driver::Id003Driver(const drvcfg::Id003Config& c)
-    : DriverCore("ebadrv", kPeriodMs), mDenominationMask(c.denominationMask), mSecurityMask(c.securityMask),
+    : DriverCore("ebadrv", kPeriodMs), mDenominationMask(c.denominationMask),
+      mChannel9Accepted(c.channel9Accepted != 0 ? 1 : 0), mSecurityMask(c.securityMask),
       mAcceptTickets(c.acceptTickets), mAcceptBanknotes(c.acceptBanknotes),
       mBarcodeLength(static_cast<uint32_t>(c.barcodeLength)), mBarcodeType(static_cast<uint32_t>(c.barcodeType)),
       mEscrowWaitMs(static_cast<uint32_t>(c.escrowWaitMs)),
@@ -266,7 +268,9 @@ int Id003Driver::StateInitialize()
     };
     if (!r.step[0]) {
         if (Transact(id003::CMD_ENABLE, {1, 1}) != 0) return -1;
-        if (Transact(id003::CMD_ENABLE, {static_cast<uint8_t>(~mDenominationMask), 0}) != 0 ||
+        // The inhibit bits: denominations 1 to 8 in the first byte, the ninth in bit 0 of the second.
+        if (Transact(id003::CMD_ENABLE,
+                     {static_cast<uint8_t>(~mDenominationMask), static_cast<uint8_t>(mChannel9Accepted ^ 1)}) != 0 ||
             !RepliedWithData(id003::CMD_ENABLE))
             return -1;
         done(0);

@@ -69,6 +69,16 @@ private:
         mReplyType = replyType;
         return r;
     }
+    int Exchange(const std::vector<uint8_t>& data, uint8_t type)
+    {
+        uint8_t replyType = type;
+        const int r = mLink.Transact(data.data(), data.size(), mReply, &replyType);
+        mReplyType = replyType;
+        return r;
+    }
+    // The note enables: the notes of the channels the station takes (every note before the
+    // validator has listed them).
+    int EnableNotes() { return Exchange(ebds::NoteEnables(mChannels, mChannelsTaken), ebds::MT_EXTENDED); }
     // The idle poll; the status offset is set only for a first-try answer the reply table accepts.
     int Poll();
     bool HaveStatus() const { return mStatus >= 0; }
@@ -90,6 +100,7 @@ private:
 
     const uint32_t mEscrowWaitMs;
     const std::string mPort;
+    const uint16_t mChannelsTaken;
     int32_t mCodes[drvcfg::kValidatorEvents] = {};
     int32_t mMcids[ebds::kMaxChannels] = {};
 
@@ -116,7 +127,7 @@ private:
 
 MeiDriver::MeiDriver(const drvcfg::MeiConfig& c)
     : DriverCore("meicontrol", kMeiPeriodMs), mEscrowWaitMs(static_cast<uint32_t>(c.escrowWaitMs)),
-      mPort(c.port, strnlen(c.port, drvcfg::kPortNameSize - 1))
+      mPort(c.port, strnlen(c.port, drvcfg::kPortNameSize - 1)), mChannelsTaken(c.channelsTaken)
 {
     std::memcpy(mCodes, c.codes, sizeof mCodes);
     std::memcpy(mMcids, c.mcids, sizeof mMcids);
@@ -234,7 +245,7 @@ int MeiDriver::StateStart()
         }
     }
     Poll();
-    Exchange({0x03, 0x7F, 0x1C, 0x12, 0x7F, 0x7F, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ebds::MT_EXTENDED);
+    EnableNotes();
     Exchange({0x00, 0x1C, 0x12}, ebds::MT_OMNIBUS);
 
     if (!LoadNotes()) {
@@ -258,7 +269,7 @@ int MeiDriver::StateStart()
     mInitDone = true;
     mFailedPolls = 0;
     Poll();
-    Exchange({0x03, 0x7F, 0x1C, 0x12, 0x7F, 0x7F, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ebds::MT_EXTENDED);
+    EnableNotes();
     SetState(&MeiDriver::StateIdle);
     SetConnected(1);
     Push(drvcfg::VE_COMM_OK);
@@ -379,7 +390,7 @@ int MeiDriver::StateEnable()
 {
     mFiles.Write("status", "ENABLED");
     Poll();
-    Exchange({0x03, 0x7F, 0x1C, 0x12, 0x7F, 0x7F, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ebds::MT_EXTENDED);
+    EnableNotes();
     SetState(&MeiDriver::StateIdle);
     return 0;
 }

@@ -80,6 +80,7 @@ private:
     bool Evaluate();
 
     const std::string mPort;
+    const uint16_t mChannelsTaken;
     int32_t mCodes[drvcfg::kValidatorEvents] = {};
     int32_t mMcids[kSspChannels] = {};
 
@@ -97,7 +98,8 @@ private:
 };
 
 SspDriver::SspDriver(const drvcfg::SspConfig& c)
-    : DriverCore("sspcontrol", kSspPeriodMs), mPort(c.port, strnlen(c.port, drvcfg::kPortNameSize - 1))
+    : DriverCore("sspcontrol", kSspPeriodMs), mPort(c.port, strnlen(c.port, drvcfg::kPortNameSize - 1)),
+      mChannelsTaken(c.channelsTaken)
 {
     std::memcpy(mCodes, c.codes, sizeof mCodes);
     std::memcpy(mMcids, c.mcids, sizeof mMcids);
@@ -111,7 +113,10 @@ int SspDriver::StateStart()
         return 0;
     }
     if (!Pause(kSspResetWaitMs)) return 0;
-    mLink.Transact({ssp::CMD_SET_INHIBITS, 0xFF, 0xFF}, mReply);
+    // A channel the station does not take stays inhibited: the validator refuses its notes.
+    mLink.Transact({ssp::CMD_SET_INHIBITS, static_cast<uint8_t>(mChannelsTaken & 0xFF),
+                    static_cast<uint8_t>(mChannelsTaken >> 8)},
+                   mReply);
     mLink.Transact({ssp::CMD_03}, mReply);
     mLink.Transact({ssp::CMD_ENABLE}, mReply);
     SetState(&SspDriver::StatePoll);

@@ -46,6 +46,9 @@ struct Id003Config {
     int32_t barcodeType = 1;
     int32_t codes[kValidatorEvents]{};
     int32_t mcids[9]{};             // channels 1 to 9
+    // Channel 9 accepted: the denomination mask covers channels 1 to 8 only; the validator takes
+    // the ninth's inhibit in the second byte of its enable command.
+    uint8_t channel9Accepted = 1;
 };
 
 // ICT validator record: no ticket and no stacker-closed events, no settings.
@@ -59,6 +62,9 @@ struct IctConfig {
     PortName port{};
     int32_t codes[kIctEvents]{};
     int32_t mcids[8]{};             // channels 1 to 8
+    // Bit n set: channel n + 1 is taken. The protocol has no inhibit of its own for a channel: the
+    // driver rejects a note of another channel as soon as the validator announces it.
+    uint8_t channelsTaken = 0xFF;
 };
 
 // The configuration object of the MEI, SSP and BSCP drivers (each copies what it uses).
@@ -71,6 +77,9 @@ struct ValidatorContext {
     // the same of channels 1 to 7.
     uint8_t maskHigh = 0;
     uint8_t maskLow = 0;
+    // MEI and SSP: bit n set when bill channel n + 1 is taken; the others are inhibited at the
+    // validator (MEI: the note enables of the notes of that channel; SSP: its inhibit bits).
+    uint16_t channelsTaken = 0x3FFF;
     uint8_t acceptTickets = 0;
     uint8_t acceptBanknotes = 0;
     int32_t barcodeLength = 18;
@@ -84,6 +93,7 @@ struct MeiConfig {
     PortName port{};
     int32_t codes[kValidatorEvents]{};
     int32_t mcids[14]{};
+    uint16_t channelsTaken = 0x3FFF;   // bit n: channel n taken (its notes enabled)
 };
 // BSCP validator record: enable byte A (channels 1 to 7 in bits 0-6) and B (channels 8 to 14), the
 // money codes of channels 1 to 14.
@@ -100,6 +110,7 @@ struct SspConfig {
     PortName port{};
     int32_t codes[kValidatorEvents]{};
     int32_t mcids[9]{};
+    uint16_t channelsTaken = 0x01FF;   // bit n: the validator's channel n taken (sent as its inhibits)
 };
 
 // ---- ticket printers -----------------------------------------------------------------------------

@@ -121,6 +121,7 @@ BillValidatorHandle BillValidatorCreateMei(const drvcfg::ValidatorContext& c)
     drvcfg::SetName(config.port, c.port);
     std::memcpy(config.codes, c.codes, sizeof config.codes);
     CopyMcids(c, config.mcids);
+    config.channelsTaken = c.channelsTaken & 0x3FFF;
     const billdrv::MeiHandle h = billdrv::MeiCreate(&config);
     return h ? new TMeiValidator(h) : nullptr;
 }
@@ -131,6 +132,7 @@ BillValidatorHandle BillValidatorCreateSsp(const drvcfg::ValidatorContext& c)
     drvcfg::SetName(config.port, c.port);
     std::memcpy(config.codes, c.codes, sizeof config.codes);
     CopyMcids(c, config.mcids);
+    config.channelsTaken = c.channelsTaken & 0x01FF;
     const billdrv::SspHandle h = billdrv::SspCreate(&config);
     return h ? new TSspValidator(h) : nullptr;
 }

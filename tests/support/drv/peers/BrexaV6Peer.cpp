@@ -220,6 +220,11 @@ std::vector<uint8_t> BrexaV6Peer::StatusAnswer()
     s[17] = 0;
     s[18] = 0x0F;                        // coin acceptor, both hoppers, bill validator
     s[19] = 0xFF;                        // no coin acceptor event
+    if (!mCoinErrors.empty()) {
+        s[19] = 0;                       // byte 20 is a coin acceptor error code
+        s[20] = mCoinErrors.front();
+        mCoinErrors.pop_front();
+    }
     if (!mBillEvents.empty()) {
         s[21] = mBillEvents.front().first;
         s[22] = mBillEvents.front().second;
@@ -257,10 +262,39 @@ std::vector<uint8_t> BrexaV6Peer::StatusAnswer()
     return s;
 }
 
-void BrexaV6Peer::InsertCoin(int channel)
+bool BrexaV6Peer::CoinInhibitedLocked(int channel) const
+{
+    return mConfigured && channel >= 1 && channel <= 8 && mInit[12 + static_cast<size_t>(channel)] == 0;
+}
+
+bool BrexaV6Peer::BillInhibitedLocked(int channel) const
+{
+    if (!mConfigured || channel < 1 || channel > 9) return false;
+    return channel == 9 ? (mInit[24] & 1) == 0 : ((mInit[23] >> (channel - 1)) & 1) == 0;
+}
+
+bool BrexaV6Peer::CoinInhibited(int channel) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
+    return CoinInhibitedLocked(channel);
+}
+
+bool BrexaV6Peer::BillInhibited(int channel) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return BillInhibitedLocked(channel);
+}
+
+bool BrexaV6Peer::InsertCoin(int channel)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (CoinInhibitedLocked(channel)) {
+        // The ccTalk coin acceptor's "coin (n) inhibited by the inhibitions register".
+        mCoinErrors.push_back(static_cast<uint8_t>(127 + channel));
+        return false;
+    }
     mCoins.push_back(channel);
+    return true;
 }
 
 void BrexaV6Peer::SetHopperStock(int hopper, int coins)
@@ -269,12 +303,18 @@ void BrexaV6Peer::SetHopperStock(int hopper, int coins)
     mHoppers[hopper == 1 ? 0 : 1].stock = coins;
 }
 
-void BrexaV6Peer::InsertBill(int channel)
+bool BrexaV6Peer::InsertBill(int channel)
 {
     std::lock_guard<std::mutex> lock(mMutex);
+    if (BillInhibitedLocked(channel)) {
+        // The ccTalk bill validator's status code 4: "inhibited bill (on serial)".
+        mBillEvents.push_back({0, 4});
+        return false;
+    }
     const bool escrow = mInit[22] != 0;
     if (escrow) mEscrowChannel = channel;
     mBillEvents.push_back({static_cast<uint8_t>(channel), static_cast<uint8_t>(escrow ? 1 : 0)});
+    return true;
 }
 
 void BrexaV6Peer::InsertTicket(const std::string& barcode)

@@ -34,9 +34,17 @@ public:
     std::vector<uint8_t> Feed(const uint8_t* data, size_t size) override;
 
     // The model.
-    void InsertCoin(int channel);                                    // 1..8
+    // A coin of channel 1..8. Once the host has configured the board (CMD_INIT), a channel it did
+    // not enable refuses its coins: the coin acceptor reports "inhibited by the inhibitions
+    // register" (status bytes 19-20: 0, 127 + channel) and nothing is accepted; false then.
+    bool InsertCoin(int channel);
     void SetHopperStock(int hopper, int coins);                      // 1 or 2
-    void InsertBill(int channel);                                    // held in escrow, or stacked at once in quick acceptance
+    // A bill: held in escrow, or stacked at once in quick acceptance. Once configured, a bill of
+    // channel 1..9 the host did not enable is refused at the validator (status code 4, "inhibited
+    // on serial"); false then.
+    bool InsertBill(int channel);
+    bool CoinInhibited(int channel) const;
+    bool BillInhibited(int channel) const;
     void InsertTicket(const std::string& barcode);
     void SetDoors(uint8_t bits);                                     // status byte 34
     void Input(uint8_t number, bool edge);                           // an input event (button 0..9, 70..72, 80..83);
@@ -76,6 +84,9 @@ private:
     std::vector<uint8_t> Answer(const easyserial::BoardPacket& request);
     std::vector<uint8_t> StatusAnswer();
     std::vector<uint8_t> Frame(uint8_t seq, uint8_t code, const std::vector<uint8_t>& data);
+    // Under mMutex: the enables of CMD_INIT (coin channel codes at bytes 13-20, bill bits at 23-24).
+    bool CoinInhibitedLocked(int channel) const;
+    bool BillInhibitedLocked(int channel) const;
 
     const Model mModel;
     mutable std::mutex mMutex;
@@ -87,6 +98,7 @@ private:
     std::array<uint8_t, 30> mInit{};
     uint8_t mVersion[4] = {0, 0, 5, 3};
     std::deque<int> mCoins;
+    std::deque<uint8_t> mCoinErrors;   // coin acceptor error codes for status byte 20
     struct Hopper {
         int stock = 500;
         int toPay = 0;

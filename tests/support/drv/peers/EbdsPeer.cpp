@@ -62,7 +62,7 @@ std::vector<uint8_t> EbdsPeer::Take(const uint8_t* data, size_t size, unsigned& 
 
 bool EbdsPeer::ChannelEnabled(int channel) const
 {
-    if (mPersonality == Personality::Mei) return mMeiEnabled;
+    if (mPersonality == Personality::Mei) return mMeiEnabled && NoteEnabled(channel);
     if (channel >= 1 && channel <= 7) return (mEnableA >> (channel - 1)) & 1;
     if (channel >= 8 && channel <= 14) return (mEnableB >> (channel - 8)) & 1;
     return false;
@@ -158,7 +158,11 @@ std::vector<uint8_t> EbdsPeer::Answer(uint8_t ack, uint8_t type, const std::vect
     }
     if (mPersonality == Personality::Mei && type == ebds::MT_EXTENDED && !data.empty()) {
         std::vector<uint8_t> status = Status();
-        if (data[0] == 0x03 && data.size() >= 2) mMeiEnabled = data[1] != 0;
+        if (data[0] == 0x03 && data.size() >= 2) {
+            mMeiEnabled = data[1] != 0;
+            // The enable bits of the notes, seven a byte, from data 4 on.
+            mNoteEnables.assign(data.begin() + std::min<size_t>(4, data.size()), data.end());
+        }
         std::vector<uint8_t> reply;
         reply.reserve(ebds::kNoteReply);
         reply.push_back(data[0]);
@@ -198,6 +202,19 @@ bool EbdsPeer::InsertNote(int note)
     mTicket.clear();
     mPhase = PhaseKind::Escrow;
     return true;
+}
+
+bool EbdsPeer::NoteEnabled(int note) const
+{
+    if (note < 0) return false;
+    const size_t at = static_cast<size_t>(note) / 7;
+    return at < mNoteEnables.size() && ((mNoteEnables[at] >> (note % 7)) & 1) != 0;
+}
+
+bool EbdsPeer::NoteInhibited(int note) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return !ChannelEnabled(note);
 }
 
 bool EbdsPeer::InsertTicket(const std::string& number)

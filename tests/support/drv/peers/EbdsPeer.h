@@ -1,7 +1,8 @@
 #pragma once
 // A validator that speaks EBDS frames as its host meets it, in two personalities:
 //  - MEI: omnibus polls answered with six status bytes, or in extended form (type 7) while a note
-//    (25 bytes, its note table entry) or a ticket (35 bytes, its number) is in view; the note table
+//    (25 bytes, its note table entry) or a ticket (35 bytes, its number) is in view; accepting only
+//    the notes whose bit is set in the host's note enables (type 7 sub-type 3); the note table
 //    answered to the note queries (the end as 18 zero bytes); the variant query ("EUR_USD"); the
 //    soft reset (no reply); the jam query with its status.
 //  - BSCP: omnibus polls answered with six status bytes, the channel (1 to 14) in Data2 bits 3-6,
@@ -31,8 +32,10 @@ public:
     void SetNotes(std::vector<ebds::NoteEntry> notes);
     static ebds::NoteEntry Note(const char* currency, int base, char sign, int exponent);
     // MEI: a note (its table position) or a ticket in escrow; BSCP: a note of channel 1 to 14.
-    // False while the validator is not idle and accepting.
+    // False while the validator is not idle and accepting, or the note is not enabled.
     bool InsertNote(int note);
+    // The host does not accept the note (MEI: its table position; BSCP: its channel) now.
+    bool NoteInhibited(int note) const;
     bool InsertTicket(const std::string& number);
     // One poll shows the rejection, then idle again.
     void Reject();
@@ -75,6 +78,7 @@ private:
     std::vector<uint8_t> Status();   // the six status bytes, advancing the phase shown once
     std::vector<uint8_t> StatusReply(uint8_t ack);
     bool ChannelEnabled(int channel) const;
+    bool NoteEnabled(int note) const;   // MEI: the note enable bit of the table position
 
     const Personality mPersonality;
     mutable std::mutex mMutex;
@@ -93,6 +97,7 @@ private:
     uint8_t mExtraData0 = 0;
     uint8_t mEnableA = 0, mEnableB = 0;
     bool mMeiEnabled = false;
+    std::vector<uint8_t> mNoteEnables = std::vector<uint8_t>(19, 0x7F);   // MEI: seven notes a byte
     std::vector<Request> mRequests;
     std::vector<uint8_t> mLateOrder;
     unsigned mLateMs = 0;

@@ -55,7 +55,9 @@ std::vector<uint8_t> Id003Peer::Answer(uint8_t command, const uint8_t* data, siz
         return id003::Frame(id003::CMD_VERSION, std::vector<uint8_t>(kPeerVersion, kPeerVersion + sizeof kPeerVersion - 1));
     case id003::CMD_BOOT_VERSION: return id003::Frame(id003::CMD_BOOT_VERSION, {'B', 'O', 'O', 'T', '1'});
     case id003::CMD_ENABLE:
-        if (!echo.empty()) mDenominationInhibit = echo[0];
+        // Denominations 1 to 8 in the first byte, the ninth in bit 0 of the second.
+        if (!echo.empty())
+            mDenominationInhibit = static_cast<uint16_t>(echo[0] | (echo.size() > 1 ? (echo[1] & 1) << 8 : 0));
         return id003::Frame(command, echo);
     case id003::CMD_SECURITY:
     case id003::CMD_BARCODE:
@@ -109,7 +111,7 @@ bool Id003Peer::InsertNote(uint8_t code)
 bool Id003Peer::DenominationInhibited(uint8_t code) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    return code >= 0x61 && code <= 0x68 && ((mDenominationInhibit >> (code - 0x61)) & 1) != 0;
+    return code >= 0x61 && code <= 0x69 && ((mDenominationInhibit >> (code - 0x61)) & 1) != 0;
 }
 
 bool Id003Peer::InsertTicket(const std::string& barcode)

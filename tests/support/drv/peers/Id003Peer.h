@@ -25,10 +25,11 @@ public:
 
     // A note in escrow with its denomination code (0x61..0x69, or any code); false while the
     // validator is not idle and accepting. A note of a denomination the host inhibited (0x61..0x68
-    // with its bit set in the enable command's first byte) never reaches escrow: it is rejected
-    // (status 0x17, reason 0x79), as a validator gives back a disabled note.
+    // with its bit set in the enable command's first byte, 0x69 with bit 0 of its second) never
+    // reaches escrow: it is rejected (status 0x17, reason 0x79), as a validator gives back a
+    // disabled note.
     bool InsertNote(uint8_t code);
-    // The host inhibited the denomination of the code (0x61..0x68).
+    // The host inhibited the denomination of the code (0x61..0x69).
     bool DenominationInhibited(uint8_t code) const;
     bool InsertTicket(const std::string& barcode);
     // Escrow data as they are (malformed ones included).
@@ -59,7 +60,7 @@ private:
     uint8_t mPowerUpCode = 0x40;
     bool mInitializeReported = false;
     bool mInhibited = true;
-    uint8_t mDenominationInhibit = 0;   // bit n: denomination n + 1 disabled by the host
+    uint16_t mDenominationInhibit = 0;   // bit n: denomination n + 1 disabled by the host
     uint8_t mFault = 0;
     uint8_t mRejectReason = 0;
     int mExtraVendValids = 0;

@@ -52,6 +52,9 @@ std::vector<uint8_t> SspPeer::Answer(const std::vector<uint8_t>& request)
         mEnabled = false;
         mPending.clear();
         return {ssp::kOk};
+    case ssp::CMD_SET_INHIBITS:
+        if (request.size() >= 3) mTaken = static_cast<uint16_t>(request[1] | (request[2] << 8));
+        return {ssp::kOk};
     case ssp::CMD_ENABLE: mEnabled = true; return {ssp::kOk};
     case ssp::CMD_DISABLE: mEnabled = false; return {ssp::kOk};
     default: return {ssp::kOk};
@@ -62,10 +65,21 @@ bool SspPeer::InsertNote(uint8_t channel)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     if (!mEnabled) return false;
+    if (channel < 16 && ((mTaken >> channel) & 1) == 0) {
+        mPending.push_back({ssp::EV_REJECTING});
+        mPending.push_back({ssp::EV_REJECTED});
+        return true;
+    }
     mPending.push_back({ssp::EV_READ, channel});
     mPending.push_back({ssp::EV_CREDIT, channel, ssp::EV_STACKING});
     mPending.push_back({ssp::EV_STACKED});
     return true;
+}
+
+bool SspPeer::ChannelInhibited(uint8_t channel) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return channel < 16 && ((mTaken >> channel) & 1) == 0;
 }
 
 void SspPeer::QueuePoll(std::vector<uint8_t> events)

@@ -4,7 +4,9 @@
 // reply. It copies the host's sequence bit and repeats its last reply, doing nothing again, when a
 // request comes with the same bit as the one before (the host's retry); SYNC starts the count again.
 // A note inserted while enabled is read (EF ch), credited with stacking (EE ch CC) and stacked (EB),
-// one poll each. Frames with a wrong CRC are ignored.
+// one poll each; a note of a channel the host inhibited (SET INHIBITS: bit n of its two bytes for
+// channel n, all channels taken until the host sets them) is rejecting (ED) and rejected (EC)
+// instead, never credited. Frames with a wrong CRC are ignored.
 #include "support/drv/peers/BytePeer.h"
 
 #include "drv/bill/codec/SspProtocol.h"
@@ -23,6 +25,8 @@ public:
 
     // A note of the channel (the validator's number); false while disabled.
     bool InsertNote(uint8_t channel);
+    // The host inhibited the channel (the validator's number, 0..15).
+    bool ChannelInhibited(uint8_t channel) const;
     // Event bytes for the next poll replies, one entry per reply (after what waits already).
     void QueuePoll(std::vector<uint8_t> events);
     // A reply answered to the next poll instead of F0 and its events (a status other than F0).
@@ -45,6 +49,7 @@ private:
     int mRetries = 0;
     int mPolls = 0;
     bool mEnabled = false;
+    uint16_t mTaken = 0xFFFF;   // the inhibit bits as the host sent them: bit n set, channel n taken
     std::deque<std::vector<uint8_t>> mPending;
     std::vector<uint8_t> mNextPoll;
     std::vector<uint8_t> mCommands;

@@ -111,6 +111,28 @@ int FindNote(const std::vector<NoteEntry>& table, const uint8_t* entry)
     return -1;
 }
 
+std::vector<uint8_t> NoteEnables(const std::vector<int>& channels, uint16_t channelsTaken)
+{
+    std::vector<uint8_t> message(kNoteEnablesSize, 0);
+    message[0] = 0x03;
+    message[1] = 0x7F;
+    message[2] = 0x1C;
+    message[3] = 0x12;
+    if (channels.empty()) {
+        message[4] = message[5] = message[6] = 0x7F;
+        return message;
+    }
+    const size_t notes = std::min(channels.size(), (kNoteEnablesSize - 4) * 7);
+    for (size_t at = 0; at < notes; ++at) {
+        const int channel = channels[at];
+        // A note past the fourteen channels has none to inhibit: it is offered (with no money
+        // code) as the validator lists it, and the station gives it back.
+        if (channel < 0 || channel >= kMaxChannels || ((channelsTaken >> channel) & 1) != 0)
+            message[4 + at / 7] = static_cast<uint8_t>(message[4 + at / 7] | (1 << (at % 7)));
+    }
+    return message;
+}
+
 bool IsTableEnd(const uint8_t* reply, size_t size)
 {
     if (size < kNoteReply) return false;

@@ -84,6 +84,14 @@ std::vector<int> ChannelMap(const std::vector<NoteEntry>& table, int* overflowAt
 // not compared); -1 when none does.
 int FindNote(const std::vector<NoteEntry>& table, const uint8_t* entry);
 
+// The note enables of the extended note mode (type 7, sub-type 3; 23 bytes): 03, the omnibus bytes
+// 7F 1C 12, then 19 bytes of enable bits, seven a byte (bit k of byte n for the note of table
+// position 7n + k). A note is enabled unless its channel (channels, by table position) has its bit
+// clear in channelsTaken; a note without a channel (past the fourteenth value) stays enabled. An
+// empty table enables notes 1 to 21 (7F 7F 7F), as before the validator has listed its notes.
+constexpr size_t kNoteEnablesSize = 23;
+std::vector<uint8_t> NoteEnables(const std::vector<int>& channels, uint16_t channelsTaken);
+
 // Whether the 18 bytes at data 7 to 24 of a note query reply are all zero (the table's end).
 bool IsTableEnd(const uint8_t* reply, size_t size);
 
