@@ -11,7 +11,8 @@ CREATE TABLE MONETARY (
     MON_TIME              TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
     CLIENT_IP             VARCHAR(64) NOT NULL,
     GAME_ID               BIGINT,
-    MON_DIRECTION         VARCHAR(3) NOT NULL,  -- 'IN' or 'OUT'
+    MON_DIRECTION         VARCHAR(3) NOT NULL,  -- 'IN', 'OUT', or 'UNP': a coin or note a device took on a
+                                                -- channel the station does not take (one unit, no credit)
     MON_AMOUNT            NUMERIC(18,3),
     MON_CREDIT_VALUE      BIGINT,
     MON_CREDIT_TYPE       INTEGER,

@@ -227,6 +227,10 @@ public:
                 int64_t* creditValue = nullptr);
     int MoneyConfirm(uint64_t moneyId, int64_t* creditValue = nullptr, int32_t* creditId = nullptr);
     double MoneyOut(const std::string& client, uint64_t gameId, int moneyType, int64_t amount, int creditType);
+    // Records one unit of money a device took in on a channel the station does not take: a row of
+    // its own kind (direction 'UNP', accepted not paid: one unit of the money type, no credit, no
+    // balance moved). The new money id; failures are thrown on to the task.
+    int64_t MoneyNotPaid(const std::string& client, uint64_t gameId, int moneyType);
     int transfer_credit(const std::string& reason, uint64_t gameId, const std::string& from, const std::string& to,
                         int64_t value, int creditType);
     int64_t GetCreditTransfersForGame(const std::string& client, uint64_t gameId);

@@ -89,6 +89,21 @@ double TGameDBSrv::MoneyOut(const std::string& client, uint64_t gameId, int mone
     return value;
 }
 
+int64_t TGameDBSrv::MoneyNotPaid(const std::string& client, uint64_t gameId, int moneyType)
+{
+    // A plain insert: the record needs no procedure, so a database made before it knows it too.
+    sqlbind::Run(statement, "SELECT GEN_ID(GEN_MONETARY_ID, 1) FROM RDB$DATABASE");
+    int64_t moneyId = 0;
+    if (!statement->Fetch()) return -4;
+    statement->Get(1, moneyId);
+    sqlbind::Run(statement,
+                 "INSERT INTO MONETARY (MON_ID, MON_C_ID, CLIENT_IP, GAME_ID, MON_DIRECTION, MON_AMOUNT, "
+                 "MON_CREDIT_VALUE, MON_CREDIT_TYPE, MON_CONFIRMED, MON_CONFIRM_TIME) "
+                 "VALUES (?, ?, ?, ?, 'UNP', 1, 0, 0, 1, CURRENT_TIMESTAMP)",
+                 moneyId, static_cast<int32_t>(moneyType), client, gameId);
+    return moneyId;
+}
+
 int TGameDBSrv::transfer_credit(const std::string& reason, uint64_t gameId, const std::string& from,
                                 const std::string& to, int64_t value, int creditType)
 {

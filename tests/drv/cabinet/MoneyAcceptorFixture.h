@@ -77,6 +77,12 @@ public:
         calls.push_back("confirm " + std::to_string(id));
         return confirmAnswer;
     }
+    int64_t notPaidAnswer = 41;   // a record's money id, or <= 0 not recorded
+    int64_t RecordMoneyNotPaid(int32_t type, const credit::JoinedWork&) override
+    {
+        calls.push_back("not paid " + std::to_string(type));
+        return notPaidAnswer;
+    }
     int abortAnswer = 1;
     int AbortPaidCreditsAndStartHandpay(int64_t credits, int32_t kind, const credit::JoinedWork&) override
     {

@@ -64,7 +64,18 @@ TEST_P(NotTaken, NothingIsCreditedAndTheNoteGoesBack)
     EXPECT_EQ(Event(devices::kClassCoin | devices::kCoinAccepted, 3004, 1), 1);
     EXPECT_EQ(module->GetCoinAcceptorStatus(), "Coin Accepted Not Paid!");
     EXPECT_TRUE(Locks().IsLocked(11001));
-    EXPECT_TRUE(Calls().empty()) << "nothing was offered to the ledger";
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"not paid 2004", "not paid 3004"}))
+        << "nothing is credited, but what is in the cash box is recorded";
+    // The attendant's unlock names what lies in the box unpaid; once released, the locks say again
+    // what they say for any other cause.
+    EXPECT_EQ(Locks().GetLockEntry(TAnyGameClient::LOCK_GENERAL).description, "Bill accepted not paid: channel 3");
+    EXPECT_EQ(Locks().GetLockEntry(11001).description, "Coin accepted not paid: channel 3");
+    EXPECT_EQ(Locks().GetLockEntry(Locks().GetTopLockId()).description, "Coin accepted not paid: channel 3");
+    Locks().Unlock(11001);
+    Locks().Unlock(TAnyGameClient::LOCK_GENERAL);
+    module->Poll();
+    EXPECT_EQ(Locks().GetLockEntry(TAnyGameClient::LOCK_GENERAL).description, "General lock");
+    EXPECT_EQ(Locks().GetLockEntry(11001).description, "Coin accepted not paid");
     EXPECT_EQ(actions->Drain(), (std::vector<std::pair<std::string, int64_t>>{
                                     {"BillReturned", 0}, {"BillStacked", std::atoll(c.value)},
                                     {"CoinStacked", std::atoll(c.value) * 100}}));

@@ -1,7 +1,8 @@
 // Device money with the stand-alone ledger on the test database and device-sim's Velto board: a
 // hopper payout booked exactly once while the database link breaks at each point of its booking,
 // the coins-out meter after a give-back the database refused, a note's meters booked with its
-// money, and the credits of the last pay-in as the ticket line reports them.
+// money, the credits of the last pay-in as the ticket line reports them, and the coins and notes of
+// channels the station does not take: refused by the board, and recorded when it takes one anyway.
 #include "CashoutFixture.h"
 
 #include "db/TDBManager.h"
@@ -183,6 +184,56 @@ TEST_F(DeviceBookings, TheStackedTicketsLineNamesTheCreditsOfItsPayin)
     static const char kCode[] = "123456789012345678";
     Feed(drvcfg::kVeltoCodes[drvcfg::VB_TICKET_STACKED], reinterpret_cast<intptr_t>(kCode), 0);
     EXPECT_EQ(log->Count("STACKED(VEND VALID). Assigned 500 credits."), 1);
+}
+
+// ---- channels the station does not take ------------------------------------------------------------------
+
+// Coin channels 3 to 8 and every bill channel but 3 have no value here: the board is told to refuse
+// them (the enables of its configuration) and does, so nothing of them reaches the station. A coin
+// the board takes all the same is in the cash box: recorded as accepted and not paid (a money record
+// of its own kind, the cash-box meter), never credited, and the attendant's unlock names it.
+TEST_F(DeviceBookings, MoneyOfChannelsNotTakenIsRefusedByTheBoardAndRecordedWhenTakenAnyway)
+{
+    sim.WaitForReceived("coin", "REQ CMD_INIT", 1);
+    ASSERT_TRUE(stationtest::WaitFor([&] { return acceptor->IsBillAcceptorOnline(); }, 10000))
+        << "the board's validator never answered";
+    const int32_t coinCode = drvcfg::kVeltoCodes[drvcfg::VB_COIN];
+    const int32_t escrowCode = drvcfg::kVeltoCodes[drvcfg::VB_BILL_ESCROW];
+    EXPECT_EQ(sim.Command("coin coin 4"), "ok rejected: the station inhibits coin channel 4");
+    EXPECT_EQ(sim.Command("bill coin 2"), "ok rejected: the station inhibits bill channel 2");
+    EXPECT_TRUE(stationtest::WaitFor([&] { return log->Count("Coin (4) inhibited by the inhibitions register") == 1; }))
+        << "the board did not report the refused coin";
+    EXPECT_TRUE(stationtest::WaitFor([&] { return log->Count("ccTalk:bill: Inhibited bill(on serial)") == 1; }))
+        << "the board did not report the refused note";
+    // A coin of a channel taken goes on as ever, and is the first coin the station hears of.
+    sim.Command("coin coin 1");
+    size_t delivered = 0;
+    DeliverOnce(coinCode, delivered);
+    EXPECT_EQ(events.Count(coinCode), 1u);
+    EXPECT_EQ(events.Count(escrowCode), 0u) << "the refused note never reached escrow";
+    EXPECT_EQ(Money(3000, "IN"), 200);
+    EXPECT_EQ(MoneyRows("UNP"), 0);
+
+    // The board takes a coin of channel 4 anyway.
+    Feed(coinCode, 3006, 1);
+    EXPECT_EQ(MoneyRows("UNP"), 1) << "one record of the coin accepted and not paid";
+    const auto unpaid = [&](const char* column) {
+        return stationtest::QueryNumber(check,
+                                        std::string("SELECT CAST(") + column +
+                                            " AS BIGINT) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'UNP'",
+                                        kStation);
+    };
+    EXPECT_EQ(unpaid("MON_C_ID"), 3006) << "channel 4's money type";
+    EXPECT_EQ(unpaid("MON_AMOUNT"), 1) << "one coin";
+    EXPECT_EQ(unpaid("MON_CREDIT_VALUE"), 0) << "no credit";
+    EXPECT_EQ(stationtest::ReadPlayerCredit(check, kStation), 200) << "nothing credited";
+    EXPECT_EQ(Ledger().GetCredits().Sum(), 200);
+    EXPECT_EQ(stationtest::ReadMeterRow(check, kStation, 402), 2) << "both coins are in the cash box";
+    EXPECT_EQ(stationtest::ReadMeterRow(check, kStation, 400), 200) << "only the credited one counts as coins in";
+    TLocks& locks = client->GetLocks();
+    EXPECT_TRUE(locks.IsLocked(11001));
+    EXPECT_EQ(locks.GetLockEntry(locks.GetTopLockId()).description, "Coin accepted not paid: channel 4")
+        << "what the attendant's unlock names";
 }
 
 } // namespace

@@ -614,6 +614,7 @@ void TCabinetMoneyAcceptor::LoadBillValidator(TGameDBSrv* db)
             for (int bit = 0; bit < 8; ++bit)
                 if (mBillTaken[static_cast<size_t>(bit)]) taken |= static_cast<uint8_t>(1 << bit);
             c.denominationMask = denominations & taken;
+            c.channel9Accepted = mBillTaken[8] ? 1 : 0;
             c.securityMask = security;
             c.acceptTickets = acceptTickets;
             c.acceptBanknotes = acceptBanknotes;
@@ -629,6 +630,9 @@ void TCabinetMoneyAcceptor::LoadBillValidator(TGameDBSrv* db)
             drvcfg::SetName(c.port, port);
             std::copy(drvcfg::kIctCodes.begin(), drvcfg::kIctCodes.end(), c.codes);
             for (int i = 0; i < 8; ++i) c.mcids[i] = devices::BillMcid(i + 1);
+            c.channelsTaken = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                if (mBillTaken[static_cast<size_t>(bit)]) c.channelsTaken |= static_cast<uint8_t>(1 << bit);
             mBillDriver = validator::BillValidatorCreateIct(c);
             break;
         }
@@ -643,6 +647,11 @@ void TCabinetMoneyAcceptor::LoadBillValidator(TGameDBSrv* db)
             std::copy(codes.begin(), codes.end(), c.codes);
             const int channels = mBillKind == BillKind::Ssp ? 8 : 14;
             for (int i = 0; i < channels; ++i) c.mcids.push_back(devices::BillMcid(i + 1));
+            // A channel the station does not take (or has no money code for) is inhibited at the
+            // validator.
+            c.channelsTaken = 0;
+            for (int bit = 0; bit < channels; ++bit)
+                if (mBillTaken[static_cast<size_t>(bit)]) c.channelsTaken |= static_cast<uint16_t>(1 << bit);
             if (mBillKind == BillKind::Bscp) {
                 for (int bit = 0; bit < 7; ++bit) {
                     if (mBillTaken[static_cast<size_t>(7 + bit)]) c.maskHigh |= static_cast<uint8_t>(1 << bit);
@@ -906,6 +915,7 @@ int32_t TCabinetMoneyAcceptor::Poll()
     if (MayTakeMoney()) Enable();
     else Disable();
     RunPayoutLockRule();
+    ForgetPaidLocks();
     return 0;
 }
 

@@ -31,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -319,9 +320,14 @@ private:
     void DecideBillChannels();
     void DecideCoinChannels();
     bool ChannelTaken(int32_t mcid, int64_t cents, const char* kind, int channel) const;
-    // A unit of money already in the cash box whose channel is not taken: nothing is credited, the
-    // station is locked for the attendant (lock) and the line says why.
-    void RefuseTakenMoney(const char* kind, int32_t mcid, uint32_t lock);
+    // A coin or note already in the cash box whose channel is not taken: nothing is credited; the
+    // unit is recorded (a money record of its own kind and the cash-box meter, one transaction), the
+    // station is locked for the attendant (lock, its description naming the channel) and the line
+    // says why. Main thread.
+    void RecordMoneyNotPaid(bool coin, int32_t mcid, uint32_t lock);
+    void NameMoneyNotPaid(uint32_t lock, bool coin, int channel);
+    // Poll: a named lock the attendant released gets its own description back.
+    void ForgetPaidLocks();
     // Money-in events (main thread).
     void OnBillEscrow(int32_t mcid, bool stacked);
     void OnBillStacked(int32_t mcid);
@@ -384,6 +390,13 @@ private:
     std::array<bool, 8> mCoinTaken{};
     // The credits one unit of each money type's row gives (bills and coins); empty when unread.
     std::optional<std::map<int32_t, int64_t>> mRowCredits;
+    // The locks whose description names units accepted and not paid, by lock id: the description
+    // they had and the channels named (main thread).
+    struct NamedLock {
+        std::string description;
+        std::set<int> channels;
+    };
+    std::map<uint32_t, NamedLock> mNamedLocks;
     int32_t mBillType = 0;
     BillKind mBillKind = BillKind::None;
     validator::TBillValidatorDriver* mBillDriver = nullptr;

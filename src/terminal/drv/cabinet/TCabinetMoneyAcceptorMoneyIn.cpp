@@ -509,7 +509,7 @@ void TCabinetMoneyAcceptor::OnBillStacked(int32_t mcid)
         // The device told the same stacking again: the bill was dealt with by its first event.
         Logf(kLevelBillError, LogCode(), "BA: bill stacked again (MCID=%d) with no bill in escrow: nothing booked", mcid);
     } else if (!IsBillChannelTaken(channel)) {
-        RefuseTakenMoney("bill", mcid, TAnyGameClient::LOCK_GENERAL);
+        RecordMoneyNotPaid(false, mcid, TAnyGameClient::LOCK_GENERAL);
     } else {
         // The bill is in the stacker without an open pay-in (its pay-in was refused or never ran):
         // it is booked as already stacked, once; a booking that fails locks the station.
@@ -540,9 +540,9 @@ void TCabinetMoneyAcceptor::OnCoinAccepted(int32_t mcid, bool stacked)
     }
     const int channel = devices::CoinChannelOf(mcid);
     if (!IsCoinChannelTaken(channel)) {
-        // The board should have sorted it out; it is in the cash box all the same.
+        // The board was told to refuse it; it is in the cash box all the same.
         mCoinStatus = "Coin Accepted Not Paid!";
-        RefuseTakenMoney("coin", mcid, kLockCoinNotPaid);
+        RecordMoneyNotPaid(true, mcid, kLockCoinNotPaid);
         if (channel != 0) game::PostAction("CoinStacked", GetCoinValue(channel - 1));
         return;
     }
@@ -571,14 +571,68 @@ void TCabinetMoneyAcceptor::OnCoinAccepted(int32_t mcid, bool stacked)
         game::PostAction("CoinStacked", GetCoinValue(channel - 1));
 }
 
-void TCabinetMoneyAcceptor::RefuseTakenMoney(const char* kind, int32_t mcid, uint32_t lock)
+void TCabinetMoneyAcceptor::RecordMoneyNotPaid(bool coin, int32_t mcid, uint32_t lock)
 {
-    Logf(kLevelBillError, LogCode(),
-         "BA: a %s of a channel this station does not take (MCID=%d) is in the cash box: nothing credited, the "
-         "station is locked for the attendant.",
-         kind, mcid);
-    if (auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient))
-        client->GetLocks().Lock(lock);
+    const char* kind = coin ? "coin" : "bill";
+    const int channel = coin ? devices::CoinChannelOf(mcid) : devices::BillChannelOf(mcid);
+    // Nothing is credited, but the unit is in the cash box: it is recorded with the cash-box meter
+    // in one transaction, so the box never holds money that no record holds.
+    auto* counters = dynamic_cast<TCounterSystem*>(mpCounterSystem);
+    credit::JoinedWork meter;
+    if (counters)
+        meter = [counters, coin](int64_t) {
+            counters->IncrementCounter(coin ? kMeterCoinsToCashbox : meters::BillsInStacker, 1);
+        };
+    IAttendantLedger* ledger = Ledger();
+    const int64_t moneyId = ledger ? ledger->RecordMoneyNotPaid(mcid, meter) : -1;
+    if (moneyId > 0)
+        Logf(kLevelBillError, LogCode(),
+             "BA: a %s of channel %d (MCID=%d), which this station does not take, is in the cash box: recorded "
+             "(money id %lld), not credited; the station is locked for the attendant.",
+             kind, channel, mcid, static_cast<long long>(moneyId));
+    else
+        Logf(kLevelBillError, LogCode(),
+             "BA: a %s of channel %d (MCID=%d), which this station does not take, is in the cash box and could not "
+             "be recorded; nothing credited, the station is locked for the attendant.",
+             kind, channel, mcid);
+    NameMoneyNotPaid(lock, coin, channel);
+}
+
+void TCabinetMoneyAcceptor::NameMoneyNotPaid(uint32_t lock, bool coin, int channel)
+{
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    if (!client)
+        return;
+    TLocks& locks = client->GetLocks();
+    NamedLock& named = mNamedLocks[lock];
+    if (named.channels.empty())
+        named.description = locks.GetLockEntry(lock).description;
+    named.channels.insert(channel);
+    // The attendant's unlock shows the lock's description: it names what is in the box unpaid.
+    std::string text = coin ? "Coin accepted not paid: channel " : "Bill accepted not paid: channel ";
+    bool first = true;
+    for (int c : named.channels) {
+        text += (first ? "" : ", ") + std::to_string(c);
+        first = false;
+    }
+    locks.SetLockDescription(lock, text);
+    locks.Lock(lock);
+}
+
+void TCabinetMoneyAcceptor::ForgetPaidLocks()
+{
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    if (!client)
+        return;
+    for (auto it = mNamedLocks.begin(); it != mNamedLocks.end();) {
+        if (client->GetLocks().IsLocked(it->first)) {
+            ++it;
+            continue;
+        }
+        // The attendant settled it: the lock says again what it says for any other cause.
+        client->GetLocks().SetLockDescription(it->first, it->second.description);
+        it = mNamedLocks.erase(it);
+    }
 }
 
 void TCabinetMoneyAcceptor::BookDevicePayment(int32_t device, int32_t count)

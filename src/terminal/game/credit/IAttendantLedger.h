@@ -52,6 +52,10 @@ public:
     {
         return 0;
     }
+    // Records a coin or note that a device took in on a channel the station does not take: one unit
+    // of the money type, credited to nobody, with also (may be empty) in the record's transaction.
+    // The record's money id (> 0), else not recorded (-1 from a ledger that keeps no records).
+    virtual int64_t RecordMoneyNotPaid(int32_t /*moneyType*/, const credit::JoinedWork& /*also*/ = {}) { return -1; }
     // The credits of the last confirmed pay-in (0 from a ledger that does not keep them).
     virtual int64_t GetLastPayinCredits() const { return 0; }
     // False until the ledger has found its modules and read its settings: nothing can be booked.

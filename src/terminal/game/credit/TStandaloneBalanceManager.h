@@ -112,6 +112,7 @@ public:
     // (may be empty) joins the confirmation's transaction with the credits assigned, as the bill
     // meters of a stacked bill do.
     int64_t ConfirmPayIN(int64_t moneyId, bool bookMeters, const credit::JoinedWork& also = {}) override;
+    int64_t RecordMoneyNotPaid(int32_t moneyType, const credit::JoinedWork& also = {}) override;
     bool HasPendingPayin() const { return mPendingPayinId.load() != 0; }
     int64_t GetPendingPayinId() const { return mPendingPayinId.load(); }
     // Timed task: confirms the pending pay-in again when its confirmation failed.

@@ -309,6 +309,31 @@ int64_t TStandaloneBalanceManager::ConfirmPayIN(int64_t moneyId, bool bookMeters
     return creditValue;
 }
 
+int64_t TStandaloneBalanceManager::RecordMoneyNotPaid(int32_t moneyType, const credit::JoinedWork& also)
+{
+    if (!mLoaded || !mpDBManager)
+        return -1;
+    const std::string station = StationId();
+    const uint64_t round = GetActiveRoundId();
+    int64_t moneyId = -1;
+    // The record and the joined work (the cash-box meter) in one transaction: both or neither.
+    const bool committed = RunMoneyTask([&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
+        moneyId = p->MoneyNotPaid(station, round, moneyType);
+        if (moneyId <= 0)
+            throw RollbackTransaction("money not paid not recorded");
+        if (also)
+            also(0);
+    });
+    if (!committed) {
+        Logf(LOG_ERROR, LogCode(), "Money accepted not paid (MCID=%d) could not be recorded",
+             static_cast<int>(moneyType));
+        return -1;
+    }
+    Logf(LOG_INFO, LogCode(), "Money accepted not paid recorded. TrID=%" PRId64 ", MCID=%d, no credit assigned.",
+         moneyId, static_cast<int>(moneyType));
+    return moneyId;
+}
+
 void TStandaloneBalanceManager::RetryPendingPayin()
 {
     // Without the database the retry would only hold the main thread until it is back.

@@ -281,6 +281,13 @@ std::string TMoneyLogPanel::TransactionTypeSql()
            MoneyKindLines(false) +
            "            else MONETARY.MON_OPERATION_TYPE"
            "            end"
+           // A coin or note a device took on a channel the station does not take: in the box, no credit.
+           "  when 'UNP' then"
+           "            case"
+           "            when (MONETARY.MON_C_ID>=3000 and MONETARY.MON_C_ID<=3999) then 'Coin accepted not paid'"
+           "            when (MONETARY.MON_C_ID>=2000 and MONETARY.MON_C_ID<=2999) then 'Bill accepted not paid'"
+           "            else 'Accepted not paid'"
+           "            end"
            "  else MONETARY.MON_OPERATION_TYPE"
            " end as TRANSACTION_TYPE,";
 }
