@@ -1,11 +1,13 @@
 // Pay-ins of the stand-alone ledger against the database: booked at once or left pending and
 // confirmed, refused by the gates or the credit limit, confirmations that fail and are tried
-// again, and the notification through the master above the pay-in alarm.
+// again, the balance the log lines tell, and the notification through the master above the pay-in
+// alarm.
 #include <gtest/gtest.h>
 
 #include "LedgerFixture.h"
 #include "game/credit/MoneyCodes.h"
 #include "game/master/TRNGManager.h"
+#include "support/fwk/CapturedLog.h"
 
 using namespace ledgertest;
 using credit::CreditArray;
@@ -96,6 +98,33 @@ TEST_F(LedgerTest, APayinWritesItsGameEvents)
     // A money type without a label still writes the balance line.
     ASSERT_EQ(Ledger().PayIN(1017, 1.0, 1, nullptr, false), 0);
     EXPECT_EQ(Events(), (std::vector<std::string>{"Payin:Before: 350.00 EUR After: 450.00 EUR", ""}));
+}
+
+// The pay-in and payout lines tell the credit before and after the booking as the database holds
+// it, also while the credit poll is off (a round's win counting up on the screen holds the credit
+// shown, not the one booked).
+TEST_F(LedgerTest, TheBalanceLinesTellTheCreditBeforeAndAfterWhateverThePoll)
+{
+    for (const bool pollOn : {true, false}) {
+        SCOPED_TRACE(pollOn ? "credit poll on" : "credit poll off");
+        RestartAs(pollOn ? "poll-on" : "poll-off");
+        Ledger().EnablePayments();
+        Give(C, 12505);
+        Refresh();
+        if (!pollOn)
+            client->DisableCreditPoll();
+        stationtest::CapturedLog log;
+        ASSERT_EQ(Ledger().PayIN(1002, 2.0, 1, nullptr, false), 0);
+        EXPECT_EQ(log.Count("Assigned 200 credit(CreBef=12505, CreAft=12705)."), 1);
+        const int64_t id = Ledger().PayIN(2004, 1.0, 0, nullptr, false);
+        ASSERT_GT(id, 0);
+        ASSERT_EQ(Ledger().ConfirmPayIN(id, true), 100);
+        EXPECT_EQ(log.Count("confirmed and assigned 100 credit(CreBef=12705, CreAft=12805)."), 1);
+        ASSERT_EQ(Ledger().PayOUT(1002, 1000, C), 0);
+        EXPECT_EQ(log.Count("Payout OK. MCID: 1002  Quantity: 1000. (CreBef=12805, CreAft=11805)"), 1);
+        if (!pollOn)
+            client->EnableCreditPoll();
+    }
 }
 
 TEST_F(LedgerTest, APendingPayinIsBookedWhenConfirmed)

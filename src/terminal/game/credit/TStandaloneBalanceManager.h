@@ -191,6 +191,11 @@ private:
     void Refresh();
     // ReadBalanceInTask when the credit poll is on (RefreshCredits(true) inside a task).
     void RefreshInTask();
+    // The sum of the credits as the database holds them (DB thread, inside a task): with the credit
+    // poll on, RefreshInTask and the credits' sum; with it off the credits stay as shown (a win still
+    // counting up, say) and the balance meters are read beside them, so the balance a log line
+    // tells is still the database's.
+    int64_t BalanceInTask();
     // What follows from the credits as read: the credit mark with "VirtualCreditSelectShow" when
     // credit arrived on an empty station, and the master's credit flag.
     void NoteCredits();

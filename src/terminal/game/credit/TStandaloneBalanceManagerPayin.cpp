@@ -16,6 +16,26 @@ void TStandaloneBalanceManager::RefreshInTask()
         ReadBalanceInTask();
 }
 
+int64_t TStandaloneBalanceManager::BalanceInTask()
+{
+    if (mpClient && mpClient->IsCreditPollEnabled()) {
+        ReadBalanceInTask();
+        return GetCredits().Sum();
+    }
+    credit::CreditArray credits = GetCredits();
+    if (!mpClient || !mpCounters)
+        return credits.Sum();
+    const int64_t restricted = mpCounters->GetCounter(mpClient->GetRestrictedCreditType(), nullptr, true, 0);
+    const int64_t nonRestricted = mpCounters->GetCounter(mpClient->GetNonRestrictedCreditType(), nullptr, true, 0);
+    const int64_t cashable = mpCounters->GetCounter(mpClient->GetCashableCreditType(), nullptr, true, 0);
+    if (restricted < 0 || nonRestricted < 0 || cashable < 0)
+        return credits.Sum();
+    credits.Ref(credit::RESTRICTED) = restricted;
+    credits.Ref(credit::NON_RESTRICTED) = nonRestricted;
+    credits.Ref(credit::CASHABLE) = cashable;
+    return credits.Sum();
+}
+
 int64_t TStandaloneBalanceManager::PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut,
                                          bool forced, const credit::JoinedWork& also)
 {
@@ -78,13 +98,14 @@ credit::Booking TStandaloneBalanceManager::BookPayins(const std::vector<credit::
     std::vector<Booked> booked(parts.size());
     int64_t total = 0;
     int64_t before = 0;
+    int64_t after = 0;
     // Every part, its meters and the joined work in one transaction: all of them or none.
     const auto booking = [&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
         result = 0;
         total = 0;
         std::fill(booked.begin(), booked.end(), Booked());
-        RefreshInTask();
-        before = GetCredits().Sum();
+        before = BalanceInTask();
+        after = before;
         for (size_t i = 0; i < parts.size(); ++i) {
             int64_t value = -1;
             const int id = p->MoneyIn(station, round, parts[i].moneyType, parts[i].money, confirm, &value);
@@ -113,8 +134,7 @@ credit::Booking TStandaloneBalanceManager::BookPayins(const std::vector<credit::
         }
         if (confirm == 0)
             return;
-        RefreshInTask();
-        const int64_t after = GetCredits().Sum();
+        after = BalanceInTask();
         if (mpClient->IsCreditPollEnabled() && money != 0 && after <= before) {
             for (size_t i = 0; i < parts.size(); ++i)
                 Logf(LOG_ERROR, LogCode(),
@@ -189,7 +209,6 @@ credit::Booking TStandaloneBalanceManager::BookPayins(const std::vector<credit::
         return outcome;
     }
     outcome.result = 0;
-    const int64_t after = GetCredits().Sum();
     for (const credit::PayinPart& part : parts)
         if (const char* label = credit::PayinLabel(part.moneyType))
             AddEvent(label + MoneyTextOf(part.money) + " " + currency + credit::PayinEnding(part.moneyType),
@@ -223,13 +242,14 @@ int64_t TStandaloneBalanceManager::ConfirmPayIN(int64_t moneyId, bool bookMeters
     int64_t creditValue = -1;
     int32_t moneyType = 0;
     int64_t before = 0;
+    int64_t after = 0;
     bool creditCheckFailed = false;
     const bool committed = RunMoneyTask([&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
         creditValue = -1;
         moneyType = 0;
         creditCheckFailed = false;
-        RefreshInTask();
-        before = GetCredits().Sum();
+        before = BalanceInTask();
+        after = before;
         int64_t value = -1;
         int32_t type = 0;
         error = p->MoneyConfirm(static_cast<uint64_t>(moneyId), &value, &type);
@@ -237,8 +257,7 @@ int64_t TStandaloneBalanceManager::ConfirmPayIN(int64_t moneyId, bool bookMeters
         moneyType = type;
         if (error != 0)
             return;   // nothing was booked: the transaction ends normally
-        RefreshInTask();
-        const int64_t after = GetCredits().Sum();
+        after = BalanceInTask();
         if (mpClient->IsCreditPollEnabled() && value != 0 && after <= before) {
             AddEvent("Payin:ERROR:Balance after is not greater than before payin.", GameEvent::ERROR);
             Logf(LOG_ERROR, LogCode(),
@@ -291,7 +310,6 @@ int64_t TStandaloneBalanceManager::ConfirmPayIN(int64_t moneyId, bool bookMeters
     mPendingPayinId.compare_exchange_strong(expected, 0);
     mConfirmRetryDue = false;
     const std::string currency = Currency();
-    const int64_t after = GetCredits().Sum();
     SendAlarm(false, creditValue, MoneyText(creditValue));
     mLastPayinCredits = creditValue;
     Logf(LOG_INFO, LogCode(),

@@ -143,13 +143,13 @@ credit::Booking TStandaloneBalanceManager::BookPayouts(const std::vector<credit:
     for (const credit::PayoutPart& part : parts)
         amount += part.credits;
     int64_t before = 0;
+    int64_t after = 0;
     bool told = false;   // the failure was reported inside the task
     // Every part, its meters and the joined work in one transaction: all of them or none.
     const auto booking = [&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
         ScopedLock lock(&GetCreditsProperty());
         told = false;
-        RefreshInTask();
-        before = GetCredits().Sum();
+        before = BalanceInTask();
         // Each part comes off the credit as the earlier parts left it.
         credit::CreditArray left = GetCredits();
         for (const credit::WinByHand& win : wins) {
@@ -204,8 +204,7 @@ credit::Booking TStandaloneBalanceManager::BookPayouts(const std::vector<credit:
                 throw RollbackTransaction("payout FAILURE");
             }
         }
-        RefreshInTask();
-        const int64_t after = GetCredits().Sum();
+        after = BalanceInTask();
         // The wins paid by hand came in and went out again: the credit went down by the rest.
         if (mpClient->IsCreditPollEnabled() && amount != winsIn && after >= before) {
             for (const credit::PayoutPart& part : parts)
@@ -259,7 +258,6 @@ credit::Booking TStandaloneBalanceManager::BookPayouts(const std::vector<credit:
     outcome.end = End::Booked;
     outcome.result = 0;
     outcome.credits = amount;
-    const int64_t after = GetCredits().Sum();
     for (const credit::PayoutPart& part : parts)
         Logf(LOG_INFO, LogCode(), "Payout OK. MCID: %d  Quantity: %" PRId64 ". (CreBef=%" PRId64 ", CreAft=%" PRId64 ")",
              static_cast<int>(part.moneyType), part.credits, before, after);
