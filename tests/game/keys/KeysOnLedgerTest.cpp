@@ -122,20 +122,22 @@ protected:
         return stationtest::ReadMeterRow(check, mStation, key);
     }
 
-    // The station's money rows: "<type> <direction> <value>".
-    std::vector<std::string> MoneyRows()
+    // The station's money rows: their money types, or "<money type>:<credit type>" withCreditType.
+    std::vector<std::string> MoneyRows(bool withCreditType = false)
     {
         std::vector<std::string> rows;
         IBPP::Transaction tr = IBPP::TransactionFactory(check, IBPP::amRead, IBPP::ilReadCommitted, IBPP::lrWait);
         tr->Start();
         IBPP::Statement st = IBPP::StatementFactory(check, tr);
-        st->Prepare("SELECT MON_C_ID FROM MONETARY WHERE CLIENT_IP = ? ORDER BY 1");
+        st->Prepare("SELECT MON_C_ID, COALESCE(MON_CREDIT_TYPE, -1) FROM MONETARY WHERE CLIENT_IP = ? ORDER BY 1");
         st->Set(1, mStation);
         st->Execute();
         while (st->Fetch()) {
             int32_t type = 0;
+            int32_t creditType = 0;
             st->Get(1, type);
-            rows.push_back(std::to_string(type));
+            st->Get(2, creditType);
+            rows.push_back(std::to_string(type) + (withCreditType ? ":" + std::to_string(creditType) : ""));
         }
         st.clear();
         tr->Commit();
@@ -193,7 +195,8 @@ TEST_F(KeysOnLedger, HandpayOfACashOutIsBookedKindByKindWhenTheAttendantConfirms
     EXPECT_TRUE(MoneyRows().empty());
     Attend();
     EXPECT_EQ(keys->PayoutCommit(), 0);
-    EXPECT_EQ(MoneyRows(), (std::vector<std::string>{"1002", "1009"}));
+    EXPECT_EQ(MoneyRows(true), (std::vector<std::string>{"1002:11", "1009:12"}))
+        << "each kind's record carries its own credit type (cashable 11, non-restricted 12)";
     EXPECT_EQ(Drain(), (Posts{{"OnAttendantHandpayDone", 300}}));
     EXPECT_FALSE(HandpayLocked());
     EXPECT_EQ(client->ledger.GetCredits(), credit::CreditArray());

@@ -17,6 +17,7 @@
 #include "game/GameServices.h"
 #include "game/client/TAnyGameClient.h"
 #include "game/credit/IAttendantLedger.h"
+#include "game/credit/MoneyCodes.h"
 #include "game/credit/TBalanceManager.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "game/meters/TCounterSystem.h"
@@ -360,11 +361,17 @@ int TAdminKeySystem::PayoutCommit(const AttendantOrigin& origin, const credit::J
             if (also)
                 also(credits);
         };
+        // Each kind leaves as the credit type it was: its money record says so, as every other does.
+        struct KindOut {
+            int kind;
+            int32_t moneyType;
+            int32_t creditType;
+        };
         std::vector<credit::PayoutPart> parts;
-        for (const auto& [kind, moneyType] :
-             {std::pair{credit::CASHABLE, kCashableKeyMoney}, std::pair{credit::NON_RESTRICTED, kNonRestrictedKeyMoney}})
-            if (mPayoutCredits.Get(kind) > 0)
-                parts.push_back(credit::PayoutPart{moneyType, mPayoutCredits.Get(kind), 0});
+        for (const KindOut& k : {KindOut{credit::CASHABLE, kCashableKeyMoney, credit::CT_CASHABLE},
+                                 KindOut{credit::NON_RESTRICTED, kNonRestrictedKeyMoney, credit::CT_NON_RESTRICTED}})
+            if (mPayoutCredits.Get(k.kind) > 0)
+                parts.push_back(credit::PayoutPart{k.moneyType, mPayoutCredits.Get(k.kind), k.creditType});
         // Every kind and every owed win is one payout: a stop between them could pay one and not
         // the other.
         if (parts.empty() && wins.empty()) {
