@@ -43,7 +43,9 @@ TEST_F(RouletteServicesTest, EveryCellIsStoredAlsoForAnEmptyOrExtremeBoard)
     EXPECT_EQ(Scalar("select X25Y0 from BETS_HISTORY where GAME_ID=11"), 1);
 }
 
-TEST_F(RouletteServicesTest, CreditsOnTableLeaveOutTheRoundsTransfers)
+// The credits on the table are the bets as the station passes them: neither the credit left beside
+// them nor anything the round moved already.
+TEST_F(RouletteServicesTest, CreditsOnTableAreTheBetsAsSavedWhateverTheRoundMoved)
 {
     AddBets()->cells = {{{1, 1}, 20}};
     AddGameClient();
@@ -52,8 +54,8 @@ TEST_F(RouletteServicesTest, CreditsOnTableLeaveOutTheRoundsTransfers)
     ASSERT_TRUE(Sql("insert into CREDIT_TRANSFERS(TRANSFER_ID, REASON, FROM_IP, TO_IP, GAME_ID, CREDIT_VALUE) "
                     "values (2, 'Raravize', 'TERMINAL_2', 'RARAVIZE', 77, 100)"));
 
-    ASSERT_EQ(Run<int>([](TRaravizeDBSrv* p) { return p->SaveClientBets("TERMINAL_2", 77, 1000, 0); }, -99), 0);
-    EXPECT_EQ(Scalar("select CREDITS_ON_TABLE from BETS_HISTORY where GAME_ID=77"), 800);
+    ASSERT_EQ(Run<int>([](TRaravizeDBSrv* p) { return p->SaveClientBets("TERMINAL_2", 77, 20, 0); }, -99), 0);
+    EXPECT_EQ(Scalar("select CREDITS_ON_TABLE from BETS_HISTORY where GAME_ID=77"), 20);
 }
 
 TEST_F(RouletteServicesTest, LatenessIsJudgedByTheDatabaseClockAgainstPhase30)

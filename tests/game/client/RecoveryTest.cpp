@@ -31,8 +31,8 @@ public:
         EXPECT_EQ(client->RegisterClient(game), 0);
         const Cell s17 = Straight(17);
         Query("insert into BETS_HISTORY (GAME_ID, CLIENT_IP, CREDITS_ON_TABLE, X15Y7, X" + std::to_string(s17.x) + "Y" +
-              std::to_string(s17.y) + ") values (" + std::to_string(game) + ", " + Quoted() + ", 777, " +
-              std::to_string(red) + ", " + std::to_string(seventeen) + ")");
+              std::to_string(s17.y) + ") values (" + std::to_string(game) + ", " + Quoted() + ", " +
+              std::to_string(red + seventeen) + ", " + std::to_string(red) + ", " + std::to_string(seventeen) + ")");
         return game;
     }
     // A bet transfer of the round from the station to the game account.
@@ -174,7 +174,8 @@ TEST_F(Recovery, RestoreBetsCreditGivesEachKindBackOnceAndCountsIt)
 
         EXPECT_EQ(client->RestoreBetsCredit(keepOnBoard), 0);
         EXPECT_EQ(LedgerCalls("restore"), (std::vector<std::string>{"restore " + CreditArray::Of(0, 20, 30).ToString() +
-                                                                    " 777 " + CreditArray::Of(0, 20, 30).ToString()}));
+                                                                    " 50 " + CreditArray::Of(0, 20, 30).ToString()}))
+            << "the ledger checks the saved credits on the table (the bets) against the committed bets";
         EXPECT_EQ(ledger->GetActiveRoundId(), 0u);
         EXPECT_EQ(SavedRows(game), 0) << "a restored round cannot be restored twice";
         EXPECT_EQ(bets->GetTotalBet(), keepOnBoard ? 50 : 0);

@@ -168,6 +168,10 @@ TEST_F(Round, SaveBetsOutcomes)
         EXPECT_EQ(SavedRows(game), c.rows);
         if (c.rows > 0) {
             EXPECT_EQ(SavedCell(game, kRed), onTable);
+            EXPECT_EQ(Query("select CREDITS_ON_TABLE from BETS_HISTORY where CLIENT_IP = " + Quoted() +
+                            " and GAME_ID = " + std::to_string(game)),
+                      onTable)
+                << "the credits on the table are the bets, not the credit left beside them";
         }
         EXPECT_EQ(client->GetTableBetValue(), onTable);
         if (c.committed) {

@@ -141,7 +141,7 @@ TEST_F(LedgerTest, BetsRestoredAfterARestartComeBackOnceAndByKind)
     struct Case {
         const char* name;
         Stop stop;
-        int64_t savedCredit;   // the available credit saved with the bets
+        int64_t savedCredit;   // the credits on the table saved with the bets (their sum)
         bool checkHolds;
         Balances after;
     };
@@ -149,7 +149,7 @@ TEST_F(LedgerTest, BetsRestoredAfterARestartComeBackOnceAndByKind)
     const Case cases[] = {
         {"stopped before the commit", Stop::BeforeCommit, 9, true, {{R, 8}, {C, 10}}},
         {"stopped after the commit", Stop::AfterCommit, 9, true, {{R, 8}, {C, 10}}},
-        {"after the commit, the credit does not match", Stop::AfterCommit, 5, false, {{C, 9}}},
+        {"after the commit, the saved bets do not match", Stop::AfterCommit, 5, false, {{C, 9}}},
     };
     uint64_t game = kGame;
     for (const Case& c : cases) {

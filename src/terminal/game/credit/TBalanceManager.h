@@ -73,7 +73,9 @@ public:
     bool CommitBets(const std::string& gameName, uint64_t roundId);
     // Re-opens a round after a restart with its committed bets.
     void RestoreRound(uint64_t roundId, const credit::CreditArray& bets);
-    // Gives the committed bets of the active round back and closes it.
+    // Gives the committed bets of the active round back and closes it. savedCredit: the credits on
+    // the table saved at the close of bets (the round's bets as saved), checked against the bets
+    // the round committed.
     bool RestoreBets(int64_t savedCredit, const credit::CreditArray& savedBets);
     // Pays a win and closes the round; WinPayinResult. A negative amount is refused
     // (WIN_INVALID_AMOUNT) and leaves the round open, so that the round can be recovered. also

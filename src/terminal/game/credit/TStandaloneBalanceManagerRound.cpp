@@ -151,7 +151,8 @@ bool TStandaloneBalanceManager::_RestoreBetsInternal(const CreditArray& committe
         // The round's change is read after the give-back: the bets are then no longer part of it.
         change = p->GetCreditTransfersForGame(station, round);
         available = GetAvailableCredits().Sum();
-        ok = savedCredit + change + bets == available && committedBets == savedBets;
+        // The bets saved on the table at the close are the bets the round took, kind by kind.
+        ok = savedCredit == bets && committedBets == savedBets;
         if (ok) {
             Logf(LOG_CRITICAL, code, "Credit check OK! AtBetsSave=%" PRId64 ", AtBetCreditUndo=%" PRId64
                  ", ChangeInGame=%" PRId64 ".", savedCredit, available, change);
