@@ -488,11 +488,29 @@ void TStationSAS::OnAttendantHandpayDone(const std::string& /*name*/, void* data
 {
     const int64_t paid = ValueOf(data);
     ValidateHandpay(paid > 0 ? static_cast<uint64_t>(paid) : 0);
+    ReleaseCashoutLock("paid");
 }
 
 void TStationSAS::OnAttendantHandpayCanceled(const std::string& /*name*/, void* /*data*/, void* /*user*/)
 {
     ResetHandpay();
+    ReleaseCashoutLock("cancelled");
+}
+
+void TStationSAS::ReleaseCashoutLock(const char* how)
+{
+    if (!mCashoutHandpay.exchange(false))
+        return;
+    // The handpay settled the cash-out the ticket or the transfer could not pay: nothing of it is
+    // pending any more. A lock the host holds for a transfer of its own stays.
+    if (GetAFTLockStatus() == kAFTLocked) {
+        Logf(sas::kLogInfo, 0, "SAS: cash-out handpay %s; the host's transfer lock stays", how);
+        return;
+    }
+    Logf(sas::kLogInfo, 0, "SAS: cash-out handpay %s: the online system transaction is over", how);
+    AFTUnlockRequest();
+    // Released at once: the attendant who paid finds the station unlocked.
+    OnAFTUnlockRequest();
 }
 
 int TStationSAS::OnLockRequest()

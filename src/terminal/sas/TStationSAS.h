@@ -12,6 +12,7 @@
 #include "game/credit/JoinedWork.h"
 #include "sas/TSASModule.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -200,6 +201,11 @@ private:
     int mEnabledDenominationCount = 1;
     int mReportedChanges = 0;
     bool mStationHandlersAdded = false;
+    // A handpay this module asked for in place of a cash-out it could not pay (ticket, AFT, host
+    // win): its end, paid or cancelled, releases the transaction lock that cash-out raised.
+    std::atomic<bool> mCashoutHandpay{false};
+    // The cash-out's pending lock goes with its handpay (not a lock the host holds for a transfer).
+    void ReleaseCashoutLock(const char* how);
     wsfwk_sdl2::TAppParam* mpTimeControl = nullptr;
     int mTimeControlListener = 0;
 };

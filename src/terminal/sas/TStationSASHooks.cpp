@@ -423,8 +423,10 @@ void TStationSAS::OnHandpayRequest(uint64_t amount, int kind)
     if (amount == 0)
         return;
     auto* keys = dynamic_cast<IAdminKeyAccess*>(mpAdminKeys);
-    if (keys != nullptr && keys->StartHandpay(static_cast<int64_t>(amount), kind, std::string()) != 0)
+    if (keys != nullptr && keys->StartHandpay(static_cast<int64_t>(amount), kind, std::string()) != 0) {
+        mCashoutHandpay.store(true);
         return;
+    }
     // Nothing could be handed to the attendant: the AFT lock the request asked for goes.
     CancelAFTLock();
 }

@@ -392,6 +392,43 @@ TEST_F(SasHooks, TheAftLockHoldsLock21AndAHandpayThatCannotStartEndsIt)
     EXPECT_FALSE(locks.IsLocked(TSASModule::kTransactionPending));
 }
 
+// A handpay the module asked for in place of a cash-out it could not pay (a ticket the printer could
+// not print, a refused transfer) settles that cash-out: its end, paid or cancelled, releases the
+// transaction lock the cash-out raised, so the attendant who paid finds the station unlocked. The end
+// of any other handpay leaves a transaction still pending alone.
+TEST_F(SasHooks, TheHandpayOfACashOutReleasesTheTransactionLockWhenItEnds)
+{
+    struct Row {
+        const char* name;
+        bool cashOut;          // the handpay was the module's, for its cash-out
+        const char* end;       // the attendant key system's action at its end
+        bool released;
+    };
+    const Row rows[] = {
+        {"the cash-out's handpay paid", true, "OnAttendantHandpayDone", true},
+        {"the cash-out's handpay cancelled", true, "OnAttendantHandpayCanceled", true},
+        {"another handpay paid while a ticket is pending", false, "OnAttendantHandpayDone", false},
+    };
+    TLocks& locks = client->GetLocks();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Credits(120, 0, 0);
+        if (r.cashOut)
+            EXPECT_EQ(sas->HandpayRequest(0, 1), 1);
+        else
+            sas->AFTLockRequest(2);
+        app->ExecuteDeferredMethods();
+        ASSERT_TRUE(locks.IsLocked(TSASModule::kTransactionPending));
+        app->PostAction(r.end, reinterpret_cast<void*>(static_cast<intptr_t>(120)));
+        Drain();
+        EXPECT_EQ(locks.IsLocked(TSASModule::kTransactionPending), !r.released);
+        EXPECT_EQ(sas->GetAFTLockStatus(), r.released ? TSASModule::kAFTNotLocked : TSASModule::kAFTLockPending);
+        sas->AFTUnlockRequest();
+        app->ExecuteDeferredMethods();
+        ASSERT_FALSE(locks.IsLocked(TSASModule::kTransactionPending));
+    }
+}
+
 TEST_F(SasHooks, TheStationIsNotIdleWhileTheOperatorMenuIsShown)
 {
     MenuGui gui;
