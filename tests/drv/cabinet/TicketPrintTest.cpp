@@ -1,6 +1,6 @@
 // Tickets on device-sim's printers: the texts each model gets, the last ticket remembered (its
 // barcode a secret never in the change log), the reprint marked as a duplicate, the value in words,
-// the printer's state and its faults.
+// the printer's state and its faults, a printer out of paper telling the player so.
 #include "MoneyAcceptorFixture.h"
 #include "drv/common/DriverClock.h"
 #include "drv/ticket/codec/TicketFields.h"
@@ -257,6 +257,51 @@ TEST_F(TicketPrintTest, ThePrinterStateAndItsFaults)
     EXPECT_EQ(Event(devices::kClassTicket | devices::kTicketOperating, 0), 1);
     EXPECT_EQ(m.GetPrinterStatusText(), "Paper low");
     EXPECT_FALSE(Locks().IsLocked(12004));
+}
+
+// A printer out of paper cannot print the ticket of a cash-out: the driver reports it as a printer
+// error, and the station's lock says why in the player's lock box (the printer, its paper) until
+// the paper is back.
+TEST_F(TicketPrintTest, APrinterOutOfPaperLocksTheStationSayingWhyUntilThePaperIsBack)
+{
+    const int32_t kError = devices::kClassTicket | devices::kTicketError;
+    const int32_t kOperating = devices::kClassTicket | devices::kTicketOperating;
+    for (const auto& [type, name] : {std::pair{devices::DT_PRINTER_GEN2, "gen2"},
+                                     std::pair{devices::DT_PRINTER_ITHACA950, "ithaca"}}) {
+        SCOPED_TRACE(name);
+        TCabinetMoneyAcceptor& m = LoadPrinter(type);
+        size_t delivered = events.Events().size();
+        // Hands the printer's events to the module, as the main loop does.
+        const auto deliver = [&] {
+            const auto all = events.Events();
+            for (; delivered < all.size(); ++delivered)
+                if ((all[delivered].code & devices::kClassTicket) != 0)
+                    Event(all[delivered].code, all[delivered].data1, all[delivered].data2);
+        };
+        const size_t errors = events.Count(kError);
+        sim.Command(std::string("state ") + name + " paperout 1");
+        ASSERT_TRUE(stationtest::WaitFor([&] { return !m.IsTicketPaperLoaded(); }, 10000)) << "the paper went";
+        // The driver gives a printer a few seconds to work again before it reports it (the
+        // station's clock is the test's).
+        ASSERT_TRUE(stationtest::WaitFor([&] {
+            clock.Advance(500);
+            return events.Count(kError) > errors;
+        }, 10000)) << "the printer out of paper was not reported";
+        deliver();
+        EXPECT_FALSE(m.IsTicketPaperLoaded());
+        EXPECT_TRUE(Locks().IsLocked(12003));
+        const TLockEntry top = Locks().GetLockEntry(Locks().GetTopLockId());
+        EXPECT_EQ(top.description, "Paper not loaded");
+        EXPECT_EQ(top.message, "Paper isn't loaded in the ticket printer") << "what the player's lock box says";
+
+        const size_t operating = events.Count(kOperating);
+        sim.Command(std::string("state ") + name + " paperout 0");
+        ASSERT_TRUE(stationtest::WaitFor([&] { return events.Count(kOperating) > operating; }, 10000))
+            << "the printer with paper again was not reported";
+        deliver();
+        EXPECT_FALSE(Locks().IsLocked(12003)) << "the paper is back";
+        actions->Drain();
+    }
 }
 
 } // namespace

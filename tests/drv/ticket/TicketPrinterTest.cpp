@@ -1,6 +1,7 @@
 // The station's printer handle on device-sim's printers, each model through the one handle: the
 // ticket shown by the simulator, the printed flag once, the last ticket, a refused barcode, the
-// printer's conditions as the getters read them, and a null handle.
+// printer's conditions as the getters read them, the status file following the paper, and a null
+// handle.
 #include "drv/common/DriverClock.h"
 #include "drv/ticket/TicketPrinter.h"
 #include "support/drv/DeviceSim.h"
@@ -10,6 +11,9 @@
 #include "support/fwk/WaitFor.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -83,6 +87,31 @@ TEST_P(TicketPrinterTest, PrintsThroughTheOneHandle)
     }
     sim.Command("state printer paperout 1");
     EXPECT_TRUE(WaitFor([&] { return !ticketdrv::PrinterIsPaperLoaded(handle); }, 10000));
+}
+
+// "ticket.status" says "OK" only while the printer has paper: out of paper it says so, and "OK" again
+// once the paper is back.
+TEST_P(TicketPrinterTest, TheStatusFileFollowsThePaper)
+{
+    ticketdrv::PrinterCodes codes{{0x400002, 0x400004, 0x401001, 0x400080, 0x400010, 0x400020}};
+    handle = ticketdrv::PrinterCreate(GetParam().model, sim.Path("printer"), 0, false, codes);
+    ASSERT_NE(handle, nullptr);
+    const auto status = [&] {
+        std::ifstream in(oldGames.path() + "/VER/ticket.status");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    ASSERT_TRUE(WaitFor([&] { return ticketdrv::PrinterIsReady(handle) && status() == "OK\n"; }, 10000)) << status();
+    const size_t errors = events.Count(0x400080), operating = events.Count(0x400002);
+    sim.Command("state printer paperout 1");
+    EXPECT_TRUE(WaitFor([&] { return status() == "PAPER NOT LOADED\n"; }, 10000)) << status();
+    EXPECT_FALSE(ticketdrv::PrinterIsPaperLoaded(handle));
+    // A printer without paper cannot print: the station hears of it as a printer error.
+    EXPECT_TRUE(WaitFor([&] { return events.Count(0x400080) > errors; }, 10000)) << "no printer error";
+    sim.Command("state printer paperout 0");
+    EXPECT_TRUE(WaitFor([&] { return status() == "OK\n"; }, 10000)) << status();
+    EXPECT_TRUE(WaitFor([&] { return events.Count(0x400002) > operating; }, 10000)) << "not operating again";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -93,7 +93,12 @@ int Gen2Driver::StateIdle()
             mPending = nullptr;
         }
         if (Previous()) Push(PE_OPERATING);
-        mFiles.Write("status", "OK");
+        bool paperLoaded;
+        {
+            std::lock_guard<std::mutex> lock(mStatusMutex);
+            paperLoaded = mFlags.paperLoaded;
+        }
+        ShowIdle(true, paperLoaded);
         mFiles.Write("version", "generic");
         mWorkingAt = r.last = drvcommon::Now();
         mErrorPushed = false;
@@ -115,10 +120,13 @@ int Gen2Driver::StateIdle()
             return 0;
         }
         SendClear();
+        ShowIdle(false, !s->paperOut);
         if (s->powerUp && !mPowerUpBefore) Logf(kGen2LevelPlain, 0, "GEN2: Printer was reset or power supply reset...");
         mPowerUpBefore = s->powerUp;
         for (const char* warning : gen2::WarningTexts(*s)) Logf(kGen2LevelWarn, 0, "%s", warning);
-        if (!s->fault) {
+        // A printer without paper cannot print a ticket: it does not count as working, so the
+        // station hears of it as a printer error (the paper not loaded) as it does of a fault.
+        if (!s->fault && !s->paperOut) {
             if (mErrorPushed) Push(PE_OPERATING);
             mErrorPushed = false;
             mWorkingAt = drvcommon::Now();

@@ -112,7 +112,7 @@ int IthacaDriver::StateIdle()
     drvcommon::StateRecord& r = Record(&entered);
     if (entered) {
         Push(PE_OPERATING);
-        mFiles.Write("status", "OK");
+        ShowIdle(true, true);   // this call's status reply shows the paper
         mWorkingAt = r.last = drvcommon::Now();
         mErrorPushed = false;
     }
@@ -130,9 +130,11 @@ int IthacaDriver::StateIdle()
             const std::string& number = mFields.Field(1);
             if (s->FinishedB() && !number.empty() && number != mLastTicket) confirmed = number;
         }
+        ShowIdle(false, s->PaperLoaded());
         if (!confirmed.empty()) Confirm(confirmed, "ITHACA:Ticket %s successfully printed.");
         if (s->FinishedB()) SendClear();
-        if (s->Ready() || s->Busy()) {
+        // A printer without paper cannot print a ticket: it does not count as working.
+        if ((s->Ready() || s->Busy()) && s->PaperLoaded()) {
             if (mErrorPushed) Push(PE_OPERATING);
             mErrorPushed = false;
             mWorkingAt = drvcommon::Now();

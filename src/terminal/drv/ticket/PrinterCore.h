@@ -181,12 +181,22 @@ protected:
         std::lock_guard<std::mutex> lock(mStatusMutex);
         return mFields.Field(1);
     }
+    // The idle state's "OK", or "PAPER NOT LOADED" while its printer says it has no paper: the
+    // status file follows the paper (driver thread; written on a change only).
+    void ShowIdle(bool entered, bool paperLoaded)
+    {
+        if (entered) mPaperOutShown = !paperLoaded;
+        else if (mPaperOutShown == !paperLoaded) return;
+        mPaperOutShown = !paperLoaded;
+        mFiles.Write("status", paperLoaded ? "OK" : "PAPER NOT LOADED");
+    }
 
     std::string mPort;
     const int mBaud;
     const PrinterCodes mCodes;
     PrinterLink mLink;
     drvcommon::DeviceStatusFiles mFiles{"ticket"};
+    bool mPaperOutShown = false;   // driver thread: the idle status file says the paper is out
 
     // Under mStatusMutex.
     std::mutex mStatusMutex;
