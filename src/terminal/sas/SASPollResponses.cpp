@@ -258,8 +258,10 @@ int BuildMeterPollResponse(TSASMessage& answer, const TSASMessage& poll, TSASMod
             answer.Append(maxBet == 0 || maxBet > 255 ? 255 : static_cast<uint8_t>(maxBet));
             answer.Append(0x00);
             answer.Append(0x00, 2);
+            // The paytable and base percentage exactly as 0x53 gives them for the one game: a
+            // host compares the two.
             PollAppendText(answer, module.GetPaytableId(), 6);
-            PollAppendText(answer, store != nullptr ? std::to_string(store->GetRTP(0)) : std::string("0"), 4);
+            PollAppendText(answer, PollRtpText(module, 0), 4);
             break;
         }
         case 0x48: {

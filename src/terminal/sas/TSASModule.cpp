@@ -173,10 +173,37 @@ int32_t TSASModule::Unload()
     return 0;
 }
 
+void TSASModule::SetChannelGate(ChannelGate gate, const std::string& why)
+{
+    std::lock_guard<std::mutex> lock(mGateMutex);
+    mGate = gate;
+    mGateWhy = gate == ChannelGate::Refused ? why : std::string();
+}
+
+std::string TSASModule::ChannelRefusal() const
+{
+    std::lock_guard<std::mutex> lock(mGateMutex);
+    switch (mGate) {
+    case ChannelGate::Loading:
+        return "the load has not finished";
+    case ChannelGate::Refused:
+        return mGateWhy.empty() ? std::string("the load failed") : mGateWhy;
+    case ChannelGate::Open:
+        break;
+    }
+    return std::string();
+}
+
 int32_t TSASModule::Start()
 {
     if (mpChannel)
         Stop();
+    const std::string refusal = ChannelRefusal();
+    if (!refusal.empty()) {
+        // What the host would read now are defaults, not this machine: it hears nothing instead.
+        Logf(LOG_ERROR, 0, "SAS: the channel stays closed: %s", refusal.c_str());
+        return -1;
+    }
     ClearCloseRequest();
     SetRxTxLog(false);
     if (mLoaded) {
@@ -243,7 +270,13 @@ int32_t TSASModule::Stop()
 
 int32_t TSASModule::Poll()
 {
-    if (!mLoaded)
+    bool refused = false;
+    {
+        std::lock_guard<std::mutex> lock(mGateMutex);
+        refused = mGate == ChannelGate::Refused;
+    }
+    // A load that failed is a lost link to whoever follows the link (the station's lock for it).
+    if (!mLoaded && !refused)
         return 0;
     const bool down = IsLinkDown();
     wsfwk_sdl2::TApplication* app = App();
@@ -284,7 +317,8 @@ int TSASModule::GetLinkStatusText(std::string* out)
     const char* text = "communication ok";
     if (!mpChannel) {
         code = kNotLoaded;
-        text = "not loaded";
+        std::lock_guard<std::mutex> lock(mGateMutex);
+        text = mGate == ChannelGate::Refused ? "load failed" : "not loaded";
     } else if (!mpChannel->Link().IsUp()) {
         code = kCommunicationLost;
         text = "communication lost";

@@ -79,6 +79,8 @@ public:
     // (Re)creates the channel from the start data and opens it (a port that does not open leaves
     // the link down); writes "LINK OK" and the version text. 0.
     int32_t Start() override;
+    // -1 (logged, no channel) while the module's own load keeps the channel closed (see
+    // ChannelGate).
     // Requests the close, ends and deletes the channel; "LINK DOWN". 0.
     int32_t Stop() override;
     // The link's edges: "SAS_LinkDown" / "SAS_LinkUp" posted once each, the status files written.
@@ -107,8 +109,11 @@ public:
     // The system validation exchange the ticketing side begins and the host answers.
     TSASSystemValidation& SystemValidation() { return mSystemValidation; }
 
-    // 2 "not loaded" (no channel), 4 "communication lost", 5 "communication ok"; the text into out.
+    // 2 "not loaded" (no channel; "load failed" when the module's load refused it), 4
+    // "communication lost", 5 "communication ok"; the text into out.
     int GetLinkStatusText(std::string* out);
+    // Why the module's own load keeps the channel closed; empty when it does not.
+    std::string ChannelRefusal() const;
     // With "TICKET_VALIDATION_TYPE" "ENHANCED": whether "VALIDATION_CONF_SET" reads 1; else true.
     bool IsEnhancedValidationReady();
 
@@ -369,6 +374,13 @@ public:
     void SetLastTicketText(const std::string& text);
 
 protected:
+    // A module with a load of its own (the station's) opens no channel before that load has done
+    // every step: the host would read defaults, not the machine. Open: Start opens the channel (a
+    // plain base module always). Loading: Start refuses. Refused: the load failed for good; Start
+    // refuses, Poll reports the link lost (even before the base was loaded) and the status text
+    // says "load failed". Main thread.
+    enum class ChannelGate { Open, Loading, Refused };
+    void SetChannelGate(ChannelGate gate, const std::string& why = std::string());
     // The line the channel opens; the start data's port unless the station resolves it.
     virtual std::string ChannelPort() { return mStart.port; }
     void WriteStatus(const std::string& file, const std::string& text);
@@ -424,4 +436,7 @@ private:
     std::string mStoreCache;   // the text as read or written last
     bool mStoreLoaded = false;
     AFTBooking* mpAftBooking = nullptr;   // main thread, during a runner's hook
+    mutable std::mutex mGateMutex;   // the gate is read by the menu's status text too
+    ChannelGate mGate = ChannelGate::Open;
+    std::string mGateWhy;
 };

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,18 @@ public:
     // Waiting hooks handed to the main thread and not answered yet (diagnostics and tests).
     int WaitingHooks() const { return mWaitingHooks.load(); }
 
-    const std::string& GetPaytableId() const { return mPaytableId; }
-    void SetPaytableId(const std::string& id) { mPaytableId = id; }
+    // The paytable identifier the host reads (0x1F, and 0x53 through the station's game): set by
+    // the load, read by the channel thread.
+    std::string GetPaytableId() const
+    {
+        std::lock_guard<std::mutex> lock(mPaytableMutex);
+        return mPaytableId;
+    }
+    void SetPaytableId(const std::string& id)
+    {
+        std::lock_guard<std::mutex> lock(mPaytableMutex);
+        mPaytableId = id;
+    }
 
 protected:
     // A restart after a stop: the new channel's threads run again.
@@ -86,6 +97,7 @@ protected:
     bool RunWaiting(std::function<void()> hook);
 
 private:
+    mutable std::mutex mPaytableMutex;
     std::string mPaytableId = "000000";
     std::atomic<bool> mCloseRequested{false};
     std::atomic<int> mWaitingHooks{0};

@@ -139,6 +139,8 @@ int64_t ValueOf(void* data)
 
 TStationSAS::TStationSAS(TLocks* clientLocks) : TSASModule(clientLocks)
 {
+    // No channel before the load has read the machine.
+    SetChannelGate(ChannelGate::Loading);
     // Listening starts with construction: a critical change made while the station starts is
     // reported too.
     if (gApplication != nullptr)
@@ -239,56 +241,126 @@ bool TStationSAS::ReadNumberText(const std::string& text, long* value)
     return true;
 }
 
+void TStationSAS::SetLoadStepWaits(unsigned roundMs, unsigned budgetMs, unsigned tries)
+{
+    mLoadRoundMs = roundMs;
+    mLoadBudgetMs = budgetMs;
+    mLoadTries = tries < 1 ? 1 : tries;
+}
+
 bool TStationSAS::RunDatabaseStep(const char* what, std::function<void()> step)
 {
     if (mpDBManager == nullptr || mpDBManager->IsDBThread()) {
         step();
         return true;
     }
-    const uint64_t id = mpDBManager->Enqueue(
-        [step](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) { step(); }, false, true,
-        false);
-    if (id != 0 && mpDBManager->WaitForTask(id, mpDBManager->callerWaitMs.load()) == 1)
-        return true;
-    // A step that had not started was taken out of the queue; one that has started works on this
-    // module, which a failed load may see destroyed: it is waited for to its end.
-    if (id != 0)
-        mpDBManager->WaitForTask(id, 0);
-    Logf(LOG_ERROR, 0, "SAS: not loaded: %s did not finish on the database thread within %u ms", what,
-         mpDBManager->callerWaitMs.load());
+    // Shared by the step and this wait. A step given up on before it started does nothing when
+    // the database thread takes it after all; one that is running holds `running`, so giving up
+    // waits for its end (it writes into this module).
+    struct StepGate {
+        std::mutex running;
+        bool abandoned = false;
+        bool ran = false;
+    };
+    auto gate = std::make_shared<StepGate>();
+    const unsigned round = mLoadRoundMs != 0 ? mLoadRoundMs : std::max(1u, mpDBManager->callerWaitMs.load());
+    unsigned waited = 0;
+    for (unsigned attempt = 1; attempt <= mLoadTries; ++attempt) {
+        TaskResult<bool> result = mpDBManager->Submit<TGameDBSrv, bool>(
+            [gate, step](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+                std::lock_guard<std::mutex> lock(gate->running);
+                if (gate->abandoned)
+                    return false;
+                step();
+                gate->ran = true;
+                return true;
+            },
+            false, false, true, false);
+        TaskOutcome outcome = TaskOutcome::NotKnownYet;
+        while ((outcome = result.WaitFor(round)) == TaskOutcome::NotKnownYet) {
+            waited += round;
+            if (waited >= mLoadBudgetMs) {
+                bool ran = false;
+                {
+                    std::lock_guard<std::mutex> lock(gate->running);
+                    gate->abandoned = true;
+                    ran = gate->ran;
+                }
+                mpDBManager->Withdraw(result.Id());
+                if (ran) {
+                    Logf(LOG_WARN, 0, "SAS: loading: %s ended on the database thread after %u ms", what, waited);
+                    return true;
+                }
+                Logf(LOG_ERROR, 0, "SAS: loading: %s did not run on the database thread within %u ms; given up", what,
+                     waited);
+                return false;
+            }
+            Logf(LOG_WARN, 0, "SAS: loading: %s waits for the database thread (%u ms, at most %u ms)", what, waited,
+                 mLoadBudgetMs);
+        }
+        if (outcome == TaskOutcome::Committed && result.Value())
+            return true;
+        Logf(LOG_WARN, 0, "SAS: loading: %s failed on the database thread (try %u of %u)", what, attempt, mLoadTries);
+    }
+    Logf(LOG_ERROR, 0, "SAS: loading: %s failed on the database thread %u times; given up", what, mLoadTries);
     return false;
+}
+
+int32_t TStationSAS::FailLoad(int32_t result, const std::string& why)
+{
+    Logf(LOG_ERROR, 0, "SAS: not loaded: %s; the channel stays closed", why.c_str());
+    // Where the status files go, for a load that ended before the base was loaded.
+    if (!mLoaded && mOldGamesDir.empty() && App() != nullptr)
+        mOldGamesDir = App()->ReadTextParam("OldGamesDir");
+    SetChannelGate(ChannelGate::Refused, why);
+    return result;
 }
 
 int32_t TStationSAS::Load(void* startData)
 {
     wsfwk_sdl2::TApplication* app = App();
-    if (app == nullptr)
+    // A load starts over what the host reads: no channel answers until it has done every step.
+    if (GetChannel() != nullptr)
+        Stop();
+    SetChannelGate(ChannelGate::Loading);
+    if (app == nullptr) {
+        SetChannelGate(ChannelGate::Refused, "no application");
         return -2;
-    // 1. The station modules, in order; the first one missing ends the load.
-    if ((mpGameClient = app->FindModule("GameClient1")) == nullptr ||
-        (mpAdminKeys = app->FindModule("AdminKeySystem1")) == nullptr)
+    }
+    // 1. The station modules, in order; the first one missing ends the load (quietly: the system
+    // devices module reports its own failed load).
+    const char* missing = nullptr;
+    if ((mpGameClient = app->FindModule("GameClient1")) == nullptr)
+        missing = "GameClient1";
+    else if ((mpAdminKeys = app->FindModule("AdminKeySystem1")) == nullptr)
+        missing = "AdminKeySystem1";
+    if (missing == nullptr) {
+        wsfwk_sdl2::TAppModule* db = app->FindModule("DBManager1");
+        mpDBManager = dynamic_cast<TDBManager*>(db);
+        wsfwk_sdl2::TAppModule* counters = db != nullptr ? app->FindModule("CounterSystem1") : nullptr;
+        mpCounters = dynamic_cast<TCounterSystem*>(counters);
+        if (db == nullptr)
+            missing = "DBManager1";
+        else if (counters == nullptr)
+            missing = "CounterSystem1";
+        else if ((mpMoneyAcceptor = app->FindModule("MoneyAcceptor1")) == nullptr)
+            missing = "MoneyAcceptor1";
+    }
+    if (missing != nullptr) {
+        SetChannelGate(ChannelGate::Refused, std::string("no module ") + missing);
         return -2;
-    wsfwk_sdl2::TAppModule* db = app->FindModule("DBManager1");
-    if (db == nullptr)
-        return -2;
-    mpDBManager = dynamic_cast<TDBManager*>(db);
-    wsfwk_sdl2::TAppModule* counters = app->FindModule("CounterSystem1");
-    if (counters == nullptr)
-        return -2;
-    mpCounters = dynamic_cast<TCounterSystem*>(counters);
-    if ((mpMoneyAcceptor = app->FindModule("MoneyAcceptor1")) == nullptr)
-        return -2;
+    }
 
     // 2. The station counters behind the SAS meters.
     SASMeterIds::AssignStationCounters();
     // 3. The SAS parameters, on the database thread.
     if (!RunDatabaseStep("the declaration of the SAS parameters", [this] { LoadConfig(); }))
-        return -3;
+        return FailLoad(-3, "the SAS parameters were not declared");
     // 4. The base. A start record it refuses leaves the module unloaded, and the station's load
     // fails with it (the system devices module then fails its own).
     const int32_t base = TSASModule::Load(startData);
     if (base != 0)
-        return base;
+        return FailLoad(base, "the start record was refused");
     // 5. The station's events.
     AddHandlers();
     auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
@@ -299,7 +371,7 @@ int32_t TStationSAS::Load(void* startData)
             for (intptr_t id = 1; id <= 899; ++id)
                 OnCounterUpdated(std::string(), reinterpret_cast<void*>(id), nullptr);
         }))
-        return -3;
+        return FailLoad(-3, "the station counters were not copied");
 
     // 8-9. Country and serial number.
     const std::string currency = app->ReadTextParam("BILL_CURRENCY", kStationRead);
@@ -316,8 +388,7 @@ int32_t TStationSAS::Load(void* startData)
     mState.SetPlayerDenomination(mState.GetDenomination());
     mState.SetCreditValue(CreditValueCents(creditMoney));
     // 14-15. The player denominations of the three virtual credit coefficients.
-    // Shared with the step: a step the wait gave up on may still run, and must not write into
-    // this frame.
+    // Shared with the step, which stays queued beyond this frame when it is given up on.
     auto codes = std::make_shared<std::array<uint8_t, 5>>();
     if (!RunDatabaseStep("the reading of the player denominations", [app, client, codes] {
             for (int i = 0; i < 3; ++i) {
@@ -327,7 +398,7 @@ int32_t TStationSAS::Load(void* startData)
                     client != nullptr ? client->CreditsToMoney(coefficient) : 0.0);
             }
         }))
-        return -3;
+        return FailLoad(-3, "the player denominations were not read");
     const uint8_t firstThree[3] = {(*codes)[0], (*codes)[1], (*codes)[2]};
     mEnabledDenominationCount = CountDenominations(firstThree);
     mState.SetEnabledDenominations(std::vector<uint8_t>(codes->begin(), codes->end()));
@@ -336,6 +407,10 @@ int32_t TStationSAS::Load(void* startData)
     mState.SetRTP(SasNumberParam(app, "IS_DOUBLE_ZERO") != 0 ? 9474 : 9730, 0);
     mGameStarted = false;
     SetPaytableId("KO" + std::to_string(mState.GetRTP(0)));
+    // Every step done: the channel may open with what the station read.
+    SetChannelGate(ChannelGate::Open);
+    Logf(sas::kLogInfo, 0, "SAS: loaded: the machine's identity read (paytable %s, serial \"%s\")",
+         GetPaytableId().c_str(), mState.GetSerialNumber().c_str());
     return 0;
 }
 

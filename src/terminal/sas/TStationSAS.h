@@ -36,9 +36,19 @@ public:
 
     // 0 loaded; -2 when one of the five station modules is missing (those after it are not
     // looked up, nothing else happens); -1 when the base refuses the start record; -3 when a
-    // database task of the load did not finish in the time the database layer lets a caller wait
-    // (logged).
+    // database step of the load did not finish for good (logged): not within the load's wait
+    // budget, or failed on every try. Anything but 0 keeps the channel closed (Start refuses it,
+    // the link counts as lost, the status text says "load failed"): the host never reads the
+    // defaults of a machine the station did not read.
     int32_t Load(void* startData) override;
+    // How the load waits for each of its database steps: in rounds of roundMs (0: the database
+    // manager's caller wait), each round that ends without the step logged, up to budgetMs for the
+    // step; a step the database thread failed is submitted again, up to tries times in all.
+    void SetLoadStepWaits(unsigned roundMs, unsigned budgetMs, unsigned tries);
+    // The defaults: two minutes, which a database thread busy with the station's start-up work
+    // meets (the caller wait of five seconds did not), and three tries.
+    static constexpr unsigned kLoadStepBudgetMs = 120000;
+    static constexpr unsigned kLoadStepTries = 3;
     int32_t Unload() override;
     bool IsPortOpen() { return GetChannel() != nullptr && GetChannel()->Link().IsOpen(); }
 
@@ -144,9 +154,12 @@ protected:
     std::string ChannelPort() override;
 
 private:
-    // Runs a load step on the database thread and waits as long as the database layer lets a
-    // caller wait; false (logged) when it did not finish.
+    // Runs a load step on the database thread and waits for it (SetLoadStepWaits); false (logged)
+    // when it did not finish for good. A step given up on before it started never runs; one
+    // running is waited for to its end (it works on this module).
     bool RunDatabaseStep(const char* what, std::function<void()> step);
+    // The load failed for good: logged, and the channel stays closed (the base's gate).
+    int32_t FailLoad(int32_t result, const std::string& why);
     // The kinds of one transfer (moneyTypes cashable, restricted, non-restricted) booked as one
     // movement, in one transaction: with an AFT booking under way the kinds' SAS meters and the
     // transfer's marker join it, and a kind the booking says is in already is not booked again.
@@ -208,4 +221,7 @@ private:
     void ReleaseCashoutLock(const char* how);
     wsfwk_sdl2::TAppParam* mpTimeControl = nullptr;
     int mTimeControlListener = 0;
+    unsigned mLoadRoundMs = 0;
+    unsigned mLoadBudgetMs = kLoadStepBudgetMs;
+    unsigned mLoadTries = kLoadStepTries;
 };

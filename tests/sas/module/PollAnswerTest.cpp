@@ -166,11 +166,15 @@ TEST_F(SasPollAnswers, ReadPollsOfMachineInformation)
                               'P', 'T', '0', '0', '4', '2', '9', '6', '5', '0'};
         EXPECT_EQ(Ask({0x01, 0x1F}), Framed(Joined({{0x01, 0x1F}, fields}))) << "MAX_BET \"" << b.maxBet << "\"";
     }
-    // A payback shorter than four digits is followed by zero bytes.
+    // A payback shorter than four digits is four ASCII digits in 0x1F as in 0x53 (never digits
+    // followed by zero bytes: a host compares the two byte for byte).
     Store().SetRTP(95, 0);
     const Bytes short1F = Ask({0x01, 0x1F});
     ASSERT_EQ(short1F.size(), 24u);
-    EXPECT_EQ(Bytes(short1F.begin() + 18, short1F.begin() + 22), (Bytes{'9', '5', 0, 0}));
+    EXPECT_EQ(Bytes(short1F.begin() + 18, short1F.begin() + 22), (Bytes{'0', '0', '9', '5'}));
+    const Bytes short53 = Ask({0x01, 0x53, 0x00, 0x00}, true);
+    ASSERT_EQ(short53.size(), 26u);
+    EXPECT_EQ(Bytes(short53.begin() + 20, short53.begin() + 24), (Bytes{'0', '0', '9', '5'}));
 }
 
 TEST_F(SasPollAnswers, TheLastBillAndTheReelStopAreThoseLastReported)

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -114,6 +116,11 @@ protected:
             return ::testing::AssertionFailure() << "not loaded";
         if (!programImage.empty())
             sas->SetProgramImage(programImage);
+        return OpenToHost(host);
+    }
+    // The loaded module started on the host's pty, the link up.
+    ::testing::AssertionResult OpenToHost(sashost::SasHost& host)
+    {
         if (sas->Start() != 0 || !stationtest::WaitFor([&] { return sas->GetChannel()->Link().IsReading(); }))
             return ::testing::AssertionFailure() << "not started";
         host.SetAnswerWait(400 * stationtest::kTimeFactor);
@@ -167,6 +174,9 @@ TEST_F(SasStation, AMissingStationModuleEndsTheLoadBeforeAnythingElse)
         EXPECT_TRUE(app->GetParam("AFT_SUPPORTED", 15)->IsNull()) << "no parameter declared";
         EXPECT_EQ(sas->GameClientModule() != nullptr, std::string(missing) != "GameClient1");
         EXPECT_TRUE(ClockSourceCalls().empty());
+        // No channel on the default line with default values.
+        EXPECT_EQ(sas->Start(), -1);
+        EXPECT_EQ(sas->GetChannel(), nullptr);
     }
 }
 
@@ -209,9 +219,11 @@ TEST_F(SasStation, TheFirstLoadDeclaresTheParametersAndHandsTheClockToTheHost)
     commands.Clear();
     ASSERT_EQ(Load(), 0);
     EXPECT_EQ(ClockSourceCalls().size(), 1u);
-    // A start record the base refuses fails the station's load too.
+    // A start record the base refuses fails the station's load too, and opens no channel.
     EXPECT_EQ(Load("/dev/pts/999999", 0), -1);
     EXPECT_EQ(Load("/dev/pts/999999", 128), -1);
+    EXPECT_EQ(sas->Start(), -1);
+    EXPECT_EQ(sas->GetChannel(), nullptr);
 }
 
 TEST_F(SasStation, TheRegistrationKeyNeverShowsInADump)
@@ -403,9 +415,11 @@ TEST_F(SasStation, TheStationIsOneGameWithOneIdentity)
     sashost::HostShell shell(host);
     const std::string games = shell.Execute("games");
     EXPECT_NE(games.find("games: 1 implemented, selected 1, enabled 1\n"), std::string::npos) << games;
-    EXPECT_NE(games.find("machine (0x1f): KORVA paytable KO9730 base 9730\n"), std::string::npos) << games;
-    EXPECT_NE(games.find("game 0 (0x53): KORVA paytable KO9730 base 9730\n"), std::string::npos) << games;
-    EXPECT_NE(games.find("game 1 (0x53): KORVA paytable KO9730 base 9730\n"), std::string::npos) << games;
+    EXPECT_NE(games.find("machine (0x1f): KORVA max bet 255 paytable KO9730 base 9730\n"), std::string::npos) << games;
+    EXPECT_NE(games.find("game 0 (0x53): KORVA max bet 255 paytable KO9730 base 9730\n"), std::string::npos) << games;
+    EXPECT_NE(games.find("game 1 (0x53): KORVA max bet 255 paytable KO9730 base 9730\n"), std::string::npos) << games;
+    EXPECT_NE(games.find("serial (0x54): SAS version 602, serial \"\"\n"), std::string::npos)
+        << "no serial number configured: none sent\n" << games;
     EXPECT_NE(games.find("identity consistent"), std::string::npos) << games;
     // The per-game meters of game 1 are the machine's.
     const sashost::Answer meters = host.LongPoll(0x52, {0x00, 0x01}, true);
@@ -599,6 +613,171 @@ TEST_F(SasStation, TheHostLocksAndEnablesPlayButNotDuringAHandpay)
     EXPECT_EQ(log.Count("SAS Unlock Client request executed."), 1);
     // Without a key system that holds a handpay, the remote reset has none to reset.
     EXPECT_EQ(sas->OnRemoteHandpayReset(), 2);
+}
+
+// A load whose database steps wait behind other start-up work (the database thread held by a task
+// until the test lets it go) waits for them past the caller wait of five seconds that once was
+// its whole budget, opens no channel meanwhile, and then answers what the station read: 0x1F,
+// 0x53 and 0x54 agree and carry the station's values.
+TEST_F(SasStation, ALoadBehindABusyDatabaseThreadWaitsAndThenAnswersWhatItRead)
+{
+    stationtest::CapturedLog log;
+    sashost::SasHost host;
+    ASSERT_TRUE(host.IsOpen()) << host.Error();
+    Modules();
+    manager->callerWaitMs = 5000;   // as on the station; the load keeps its own defaults
+    app->SetParam("SERIAL_NUMBER", "SN-4711");
+    app->SetParam("MAX_BET_35_1", "30");
+    app->SetParam("IS_DOUBLE_ZERO", "1");
+    stationtest::Gate busy("the test to let the database thread go");
+    manager->Enqueue([&busy](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) { busy.Wait(90000); },
+                     false, false, false);
+
+    std::atomic<int32_t> loaded{1};
+    {
+        stationtest::WaitingThread loader("the load", [&] { loaded = Load(host.Path()); });
+        EXPECT_TRUE(stationtest::WaitFor(
+            [&] { return log.Count("the declaration of the SAS parameters waits for the database thread (5000 ms") == 1; },
+            30000))
+            << "the load logs its wait each caller wait";
+        EXPECT_EQ(loaded.load(), 1) << "still loading past the caller wait";
+        EXPECT_EQ(sas->Start(), -1) << "no channel while the load waits";
+        EXPECT_EQ(sas->GetChannel(), nullptr);
+        busy.Open();
+        loader.Join(30000);
+    }
+    ASSERT_EQ(loaded.load(), 0) << "loaded once the database thread was free";
+    EXPECT_EQ(log.Count("SAS: not loaded"), 0);
+    EXPECT_EQ(log.Count("SAS: loaded: the machine's identity read (paytable KO9474, serial \"SN-4711\")"), 1);
+
+    ASSERT_TRUE(OpenToHost(host));
+    sashost::HostShell shell(host);
+    const std::string games = shell.Execute("games");
+    for (const char* line : {"machine (0x1f): KORVA max bet 30 paytable KO9474 base 9474\n",
+                             "game 1 (0x53): KORVA max bet 30 paytable KO9474 base 9474\n",
+                             "serial (0x54): SAS version 602, serial \"SN-4711\"\n", "identity consistent\n"})
+        EXPECT_NE(games.find(line), std::string::npos) << line << games;
+    // The two identities byte for byte: game ID, additional ID, max bet, options, paytable and base.
+    const sashost::Answer machine = host.LongPoll(0x1F);
+    host.Ack();
+    std::vector<uint8_t> poll = {0x00, 0x01};
+    const sashost::Answer game = host.LongPoll(0x53, poll, true);
+    host.Ack();
+    ASSERT_EQ(machine.bytes.size(), 24u);
+    ASSERT_EQ(game.bytes.size(), 26u);
+    EXPECT_EQ(std::vector<uint8_t>(machine.bytes.begin() + 2, machine.bytes.begin() + 7),
+              std::vector<uint8_t>(game.bytes.begin() + 4, game.bytes.begin() + 9));
+    EXPECT_EQ(std::vector<uint8_t>(machine.bytes.begin() + 8, machine.bytes.begin() + 22),
+              std::vector<uint8_t>(game.bytes.begin() + 10, game.bytes.begin() + 24));
+    sas->Stop();
+}
+
+// A load that does not finish for good, because its step waits behind other work past the load's
+// budget or fails on every try, keeps the channel closed: the host hears nothing (no defaults),
+// the status text says "load failed", the log says why, and the link counts as lost. A step given
+// up on before it ran never runs. A later load that finishes opens the channel.
+TEST_F(SasStation, ALoadThatDoesNotFinishKeepsTheChannelClosed)
+{
+    enum class Fault { HeldPastTheBudget, FailingOnEveryTry };
+    struct Row {
+        const char* what;
+        Fault fault;
+        const char* logged;   // the step's failure in the log
+        int lines;            // how many such lines
+    };
+    for (const Row& r : {Row{"held past the budget", Fault::HeldPastTheBudget,
+                             "the declaration of the SAS parameters did not run on the database thread within", 1},
+                         Row{"failing on every try", Fault::FailingOnEveryTry,
+                             "the reading of the player denominations failed on the database thread (try", 3}}) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        sas = nullptr;
+        client = nullptr;
+        SetUp();
+        stationtest::CapturedLog log;
+        sashost::SasHost host;
+        ASSERT_TRUE(host.IsOpen()) << host.Error();
+        Modules();
+        sas->SetLoadStepWaits(20, 200, 3);
+        stationtest::Gate busy("the test to let the database thread go");
+        if (r.fault == Fault::HeldPastTheBudget) {
+            manager->Enqueue(
+                [&busy](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) { busy.Wait(30000); },
+                false, false, false);
+        } else {
+            app->SetParam("VIRTUAL_CREDIT_COEFF_2", "7");
+            client->failingConversion = 7;
+        }
+        EXPECT_EQ(Load(host.Path()), -3);
+        busy.Open();
+        EXPECT_EQ(log.Count(r.logged), r.lines);
+        EXPECT_EQ(log.Count("SAS: not loaded: "), 1);
+
+        EXPECT_EQ(sas->Start(), -1);
+        EXPECT_EQ(sas->GetChannel(), nullptr);
+        EXPECT_EQ(log.Count("SAS: the channel stays closed"), 1);
+        std::string status;
+        EXPECT_EQ(sas->GetLinkStatusText(&status), TSASModule::kNotLoaded);
+        EXPECT_EQ(status, "load failed");
+        host.SetAnswerWait(200 * stationtest::kTimeFactor);
+        host.Sync();
+        EXPECT_EQ(host.LongPoll(0x1F).kind, sashost::Answer::Kind::None) << "the host reads no defaults";
+        EXPECT_EQ(host.LongPoll(0x54).kind, sashost::Answer::Kind::None);
+        {
+            stationtest::ActionLog down(*app, {"SAS_LinkDown"});
+            EXPECT_EQ(sas->Poll(), 0);
+            EXPECT_EQ(down.DrainNames(), std::vector<std::string>{"SAS_LinkDown"}) << "the link counts as lost";
+        }
+        const std::vector<std::string> writes = files.Writes();
+        EXPECT_NE(std::find(writes.begin(), writes.end(), dir.path() + "/VER|sas.status|LINK DOWN"), writes.end());
+
+        if (r.fault == Fault::HeldPastTheBudget) {
+            // Once the database thread is free, the step given up on does not run after all.
+            const bool drained = manager->ExecuteSync<TGameDBSrv, bool>(
+                [](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) { return true; }, false,
+                stationtest::BoundMs(10000));
+            EXPECT_TRUE(drained) << "the database thread took a task after the held one";
+            EXPECT_TRUE(app->GetParam("AFT_SUPPORTED", 15)->IsNull()) << "the withdrawn step declared parameters";
+        }
+        client->failingConversion = 0;
+        ASSERT_EQ(Load(host.Path()), 0) << "a load that finishes";
+        EXPECT_EQ(sas->Start(), 0);
+        EXPECT_NE(sas->GetChannel(), nullptr);
+        sas->Stop();
+    }
+}
+
+// After the channel is open the machine's values change only by the operator's change of a
+// critical setting, which the host hears as "operator changed options" (0x3C), once; reading them
+// at the load raises nothing.
+TEST_F(SasStation, AnOperatorsChangeOfTheMachinesSettingsIsHeardAsChangedOptions)
+{
+    struct Reported {
+        Reported() { wsfwk_sdl2::TAppParam::ReportedNames.insert("BILL_CURRENCY"); }
+        ~Reported() { wsfwk_sdl2::TAppParam::ReportedNames.erase("BILL_CURRENCY"); }
+    } reported;
+    app->SetParam("BILL_CURRENCY", "EUR");
+    sashost::SasHost host;
+    ASSERT_TRUE(StartWithHost(host));
+    Drain();
+    std::vector<uint8_t> heard;
+    for (int i = 0; i < 5; ++i) {
+        const sashost::Answer a = host.GeneralPoll();
+        host.Ack();
+        if (a.code == 0)
+            break;
+        heard.push_back(a.code);
+    }
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 0x3C), 0) << "the load's own reading is no change";
+
+    app->GetParam("BILL_CURRENCY", 15)->SetValue("USD");
+    app->GetParam("BILL_CURRENCY", 15)->Save(0);
+    Drain();
+    EXPECT_EQ(host.GeneralPoll().code, 0x3C);
+    host.Ack();
+    EXPECT_EQ(host.GeneralPoll().code, 0x00) << "heard once";
+    host.Ack();
+    sas->Stop();
 }
 
 } // namespace

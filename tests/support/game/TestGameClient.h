@@ -3,6 +3,8 @@
 // the concrete client's operations with settable values. Register it as "GameClient1".
 #include <atomic>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "game/client/TAnyGameClient.h"
 #include "support/game/RecordingBalanceManager.h"
@@ -20,6 +22,15 @@ public:
     void OnEnable() override { ++enableCalls; }
     bool IsKioskMode() const override { return kioskMode; }
 
+    // A money conversion of failingConversion credits throws (0: none does): a neighbour failing in
+    // the middle of a caller's work.
+    double CreditsToMoney(int64_t credits) const override
+    {
+        if (failingConversion != 0 && credits == failingConversion)
+            throw std::runtime_error("no money value for " + std::to_string(credits) + " credits");
+        return TAnyGameClient::CreditsToMoney(credits);
+    }
+
     RecordingBalanceManager& Ledger() { return *ledger; }
     // Sets the virtual-credit coefficient as the concrete client stores it once accepted.
     void StoreVirtualCreditCoefficient(int32_t coefficient) { virtualCreditCoefficient.store(coefficient); }
@@ -28,6 +39,7 @@ public:
     bool gameInError = false;
     bool kioskMode = false;
     int64_t straightUpWin = 0;
+    std::atomic<int64_t> failingConversion{0};
     std::atomic<int> clearAllBetsCalls{0};
     std::atomic<int> enableCalls{0};
 

@@ -261,6 +261,7 @@ std::string HostShell::GameIdentity()
     };
     const Answer count = read(0x51, {}, false), selected = read(0x55, {}, false), enabled = read(0x56, {}, false);
     const Answer machine = read(0x1F, {}, false);
+    const Answer version = read(0x54, {}, false);
     std::string out = "games: ";
     const long long implemented = count.kind == Answer::Kind::Framed ? BcdNumber(count.bytes, 2, 2) : -1;
     out += implemented >= 0 ? std::to_string(implemented) + " implemented" : "0x51 " + Describe(count);
@@ -274,15 +275,29 @@ std::string HostShell::GameIdentity()
         out += ", 0x56 " + Describe(enabled);
     }
     out += "\n";
+    // The identity as 0x1F and 0x53 both give it: game ID (2), additional ID (3), max bet, paytable
+    // (6), base percentage (4), the texts as they are sent (a byte that is no printable character
+    // shows as '.'). The denomination is left out: 0x53 gives the player's, 0x1F the machine's.
+    auto identityOf = [](const std::vector<uint8_t>& bytes, size_t at) {
+        return Ascii(bytes, at, 5) + " max bet " + std::to_string(bytes[at + 6]) + " paytable " +
+               Ascii(bytes, at + 10, 6) + " base " + Ascii(bytes, at + 16, 4);
+    };
     // 0x1F: game ID (2), additional ID (3), denomination, max bet, group, options (2), paytable (6),
     // base percentage (4).
     std::string machineId;
     if (machine.kind == Answer::Kind::Framed && machine.bytes.size() == 24) {
-        machineId = Ascii(machine.bytes, 2, 5) + " paytable " + Ascii(machine.bytes, 12, 6) + " base " +
-                    Ascii(machine.bytes, 18, 4);
+        machineId = identityOf(machine.bytes, 2);
         out += "machine (0x1f): " + machineId + "\n";
     } else {
         out += "machine (0x1f): " + Describe(machine) + "\n";
+    }
+    // 0x54: length, SAS version (3), serial number (length - 3).
+    if (version.kind == Answer::Kind::Framed && version.bytes.size() >= 8 && version.bytes[2] >= 3 &&
+        version.bytes.size() == size_t{version.bytes[2]} + 5) {
+        out += "serial (0x54): SAS version " + Ascii(version.bytes, 3, 3) + ", serial \"" +
+               Ascii(version.bytes, 6, version.bytes[2] - 3u) + "\"\n";
+    } else {
+        out += "serial (0x54): " + Describe(version) + "\n";
     }
     bool same = !machineId.empty();
     const long long last = std::max(1LL, implemented);
@@ -298,8 +313,7 @@ std::string HostShell::GameIdentity()
             same = false;
             continue;
         }
-        const std::string identity =
-            Ascii(a.bytes, 4, 5) + " paytable " + Ascii(a.bytes, 14, 6) + " base " + Ascii(a.bytes, 20, 4);
+        const std::string identity = identityOf(a.bytes, 4);
         out += "game " + std::to_string(game) + " (0x53): " + identity + "\n";
         same = same && identity == machineId;
     }

@@ -402,8 +402,11 @@ int32_t TCabinetSystemDevices::Unload()
 int32_t TCabinetSystemDevices::Start()
 {
     if (mpSas) {
-        mpSas->Start();
-        Logf(0, 0, "System device SAS Open OK");
+        // A SAS module whose load did not finish keeps its channel closed (it says why).
+        if (mpSas->Start() == 0)
+            Logf(0, 0, "System device SAS Open OK");
+        else
+            Logf(LOG_ERROR, 0, "System device SAS not opened");
     }
     return 0;
 }
