@@ -163,6 +163,13 @@ const Setting kSettings[] = {
     {"VALIDATION_CONF_SET", "1", true},
 };
 
+// A SAS module whose load the test ends in failure (as the station's does when its database steps
+// did not finish).
+class LoadingSASModule : public TSASModule {
+public:
+    void FailLoad(const std::string& why) { SetChannelGate(ChannelGate::Refused, why); }
+};
+
 class SASConfig : public ::testing::Test {
 protected:
     void SetUp() override
@@ -202,7 +209,7 @@ protected:
         acceptor = new stationtest::RecordingMoneyAcceptor();
         acceptor->Register(app.get(), TMoneyAcceptor::ModuleName, nullptr);
         acceptor->SetPrinter({true, true, false, true, "NO_LAST_TICKET"});
-        sas = new TSASModule();
+        sas = new LoadingSASModule();
         sas->Register(app.get(), "SAS1", nullptr);
         gui = std::make_unique<CanvasGui>(screen.canvas->Renderer());
         app->SetGui(gui.get());
@@ -300,7 +307,7 @@ protected:
     TCounterSystem* counters = nullptr;
     stationtest::RecordingMoneyAcceptor* acceptor = nullptr;
     stationtest::TestGameClient* client = nullptr;
-    TSASModule* sas = nullptr;
+    LoadingSASModule* sas = nullptr;
     TConsole* console = nullptr;
     std::unique_ptr<CanvasGui> gui;
     // What the console printed after its start, oldest first.
@@ -782,7 +789,16 @@ TEST_F(SASConfig, PicturesWithSasOnAndOff)
     struct GlobalFontBack {
         ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
     } fontBack;
-    for (const char* sasValue : {"2101248", "0"}) {
+    struct Picture {
+        const char* sasValue;
+        bool loadFailed;
+        const char* name;
+    };
+    for (const Picture& p : {Picture{"2101248", false, "sas_setup_on"}, Picture{"0", false, "sas_setup_off"},
+                             Picture{"2101248", true, "sas_setup_load_failed"}}) {
+        const char* sasValue = p.sasValue;
+        if (p.loadFailed)
+            sas->FailLoad("the station counters were not copied");
         Store("ONLINE_SYSTEM_TYPE", sasValue);
         Flush();
         panel.reset();
@@ -794,7 +810,9 @@ TEST_F(SASConfig, PicturesWithSasOnAndOff)
         }
         ASSERT_EQ(panel->GetAlpha(), 255);
         const guitest::Shot shot = screen.canvas->Capture();
-        EXPECT_FALSE(shot.Save(std::string("sas_setup_") + (sasValue[0] == '0' ? "off" : "on")).empty());
+        EXPECT_FALSE(shot.Save(p.name).empty());
+        if (p.loadFailed)
+            EXPECT_EQ(panel->GetLinkStatusLabel()->getCaption(), "load failed") << "the attendant sees the failed load";
         const guitest::Colour c = shot.At(410, 300);
         EXPECT_FALSE(c.r == 255 && c.g == 0 && c.b == 255) << "the setup background covers the panel";
     }

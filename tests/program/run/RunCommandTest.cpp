@@ -251,10 +251,21 @@ std::string HostCommand(const std::filesystem::path& socketPath, const std::stri
     return ::testing::AssertionSuccess();
 }
 
-// The casino host (its report run/log/sas-host.log) hears the station answer.
-::testing::AssertionResult HostAnswered(const std::filesystem::path& hostLog)
+// The casino host (its report run/log/sas-host.log) hears the station answer, as the station gets
+// there: its SAS module loads (its load waits for the database thread as long as the station's
+// start-up keeps that busy) and only then opens the channel, whereupon the host's polls bring the
+// link up.
+::testing::AssertionResult HostAnswered(ScriptRun& run, const std::filesystem::path& hostLog)
 {
-    if (stationtest::WaitForProgram([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; }, 60000))
+    std::vector<std::string> m;
+    const int loaded = run.WaitForLine(R"(SAS: (loaded: the machine's identity read|not loaded: .*))", 0, kStartBound, &m);
+    if (loaded < 0)
+        return ::testing::AssertionFailure() << "the SAS module never ended its load" << run.Tail();
+    if (m[1].rfind("not loaded", 0) == 0)
+        return ::testing::AssertionFailure() << "the SAS module did not load: " << m[1] << run.Tail();
+    if (run.WaitForLine("SAS_6.0.2 channel opened", static_cast<size_t>(loaded), Within(30)) < 0)
+        return ::testing::AssertionFailure() << "the SAS channel did not open after the load" << run.Tail();
+    if (stationtest::WaitForProgram([&] { return ReadFile(hostLog).find("the station answers") != std::string::npos; }, 30000))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the SAS link never came up\n" << ReadFile(hostLog);
 }
@@ -553,7 +564,7 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
 
     // The casino host polls the station over the SAS link: "sas.status" reads LINK OK.
     const std::filesystem::path hostLog = runDir / "log/sas-host.log";
-    ASSERT_TRUE(HostAnswered(hostLog));
+    ASSERT_TRUE(HostAnswered(run, hostLog));
     EXPECT_TRUE(stationtest::WaitForProgram(
         [&] { return ReadFile(runDir / "old_games/VER/sas.status") == "LINK OK\n"; }, 30000))
         << "sas.status: " << ReadFile(runDir / "old_games/VER/sas.status");
@@ -723,7 +734,7 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, Within(60)), 0) << run.Tail();
     ASSERT_TRUE(chooseDenomination(0)) << "the first denomination was not taken" << run.Tail();
     const std::filesystem::path hostLog = runDir / "log/sas-host.log";
-    ASSERT_TRUE(HostAnswered(hostLog));
+    ASSERT_TRUE(HostAnswered(run, hostLog));
     // device-sim's GEN2 printer is the station's printer.
     EXPECT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(runDir / "old_games/VER/ticket.status") == "OK\n"; }, 30000))
         << "ticket.status: " << ReadFile(runDir / "old_games/VER/ticket.status");
@@ -807,7 +818,7 @@ TEST_F(RunCommandTest, ACasinoHostsScriptedSessionPassesAgainstTheStation)
     ASSERT_TRUE(DemoStarted(run, &display, &station));
     const XInput input(display);
     const std::filesystem::path hostLog = runDir / "log/sas-host.log";
-    ASSERT_TRUE(HostAnswered(hostLog));
+    ASSERT_TRUE(HostAnswered(run, hostLog));
     const std::filesystem::path socket = runDir / "sas-host.sock";
 
     const std::string session =

@@ -17,10 +17,16 @@ expect no answer
 bcast 0e 00
 expect no answer
 
-# The game identity a host reads at start: one game, game 1, the same identity everywhere.
+# The game identity a host reads at start: one game, game 1, the same identity everywhere, and
+# what the station read of its machine, never the defaults of a load that did not finish (paytable
+# 000000, base percentage 0, max bet 255 for none, serial number "no-serial").
 games
 expect 1 implemented, selected 1, enabled 1
 expect identity consistent
+expect-not paytable 000000
+expect-not base 0000
+expect-not max bet 255
+expect-not serial "no-serial"
 
 # The ROM signature is answered for any seed (the first ask may find it still being computed).
 romsig 0000
