@@ -254,18 +254,18 @@ bool TStationSAS::RunDatabaseStep(const char* what, std::function<void()> step)
         step();
         return true;
     }
-    // Shared by the step and this wait. A step given up on before it started does nothing when
-    // the database thread takes it after all; one that is running holds `running`, so giving up
-    // waits for its end (it writes into this module).
+    // Shared by one try of the step and this wait. A try given up on before it started does
+    // nothing when the database thread takes it after all; one that is running holds `running`,
+    // so giving up waits for its end (it writes into this module).
     struct StepGate {
         std::mutex running;
         bool abandoned = false;
         bool ran = false;
     };
-    auto gate = std::make_shared<StepGate>();
     const unsigned round = mLoadRoundMs != 0 ? mLoadRoundMs : std::max(1u, mpDBManager->callerWaitMs.load());
     unsigned waited = 0;
     for (unsigned attempt = 1; attempt <= mLoadTries; ++attempt) {
+        auto gate = std::make_shared<StepGate>();
         TaskResult<bool> result = mpDBManager->Submit<TGameDBSrv, bool>(
             [gate, step](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
                 std::lock_guard<std::mutex> lock(gate->running);

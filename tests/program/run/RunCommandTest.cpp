@@ -820,6 +820,12 @@ TEST_F(RunCommandTest, ACasinoHostsScriptedSessionPassesAgainstTheStation)
     const std::filesystem::path hostLog = runDir / "log/sas-host.log";
     ASSERT_TRUE(HostAnswered(run, hostLog));
     const std::filesystem::path socket = runDir / "sas-host.sock";
+    // The ROM signature is computed on the first ask, by a background thread a busy machine runs
+    // last: asked once here, and the session starts when the station says it is ready (the
+    // session's own asks are then answered at once, as on a cabinet).
+    HostCommand(socket, "romsig 0000", 120);
+    ASSERT_GE(run.WaitForLine("SAS: ROM signature ready", 0, Within(120)), 0)
+        << "the station never finished its ROM signature" << run.Tail();
 
     const std::string session =
         HostCommand(socket, "script " + Env("STATION_SOURCE_DIR", STATION_SOURCE_PATH) + "/tools/sas-host/sessions/casino-host.sas",
