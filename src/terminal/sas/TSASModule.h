@@ -77,10 +77,9 @@ public:
     // Stop, then forgets the handlers. 0.
     int32_t Unload() override;
     // (Re)creates the channel from the start data and opens it (a port that does not open leaves
-    // the link down); writes "LINK OK" and the version text. 0.
+    // the link down); writes "LINK OK" and the version text. 0; -1 (logged, no channel) while the
+    // module's own load keeps the channel closed (see ChannelGate).
     int32_t Start() override;
-    // -1 (logged, no channel) while the module's own load keeps the channel closed (see
-    // ChannelGate).
     // Requests the close, ends and deletes the channel; "LINK DOWN". 0.
     int32_t Stop() override;
     // The link's edges: "SAS_LinkDown" / "SAS_LinkUp" posted once each, the status files written.
