@@ -811,8 +811,9 @@ TEST_F(SASConfig, PicturesWithSasOnAndOff)
         ASSERT_EQ(panel->GetAlpha(), 255);
         const guitest::Shot shot = screen.canvas->Capture();
         EXPECT_FALSE(shot.Save(p.name).empty());
-        if (p.loadFailed)
+        if (p.loadFailed) {
             EXPECT_EQ(panel->GetLinkStatusLabel()->getCaption(), "load failed") << "the attendant sees the failed load";
+        }
         const guitest::Colour c = shot.At(410, 300);
         EXPECT_FALSE(c.r == 255 && c.g == 0 && c.b == 255) << "the setup background covers the panel";
     }
