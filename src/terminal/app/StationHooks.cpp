@@ -60,10 +60,12 @@ void TRaravizeStandaloneApp::SetFlip(bool flip)
 
 void TRaravizeStandaloneApp::OnRun()
 {
+    // The station's own record of its running, rewritten at every start and stop: kept out of the
+    // change log, which holds the settings people changed.
     if (TAppParam* power = GetOrSet("POWER_STATE", "POWER_ON", "Power State", "Current power state of the machine",
-                                    137, false)) {
+                                    137, true)) {
         power->SetValue("POWER_ON");
-        power->Save(TAppParam::SAVE_LOGGED);
+        power->Save(TAppParam::SAVE_NOT_LOGGED);
     }
     if (LayoutVariant != 5 && mpSystemGUI != nullptr)
         mpSystemGUI->ShowMessage("Raravize client program [RVZ]", GetVersion() + " build on " + kBuildDate,

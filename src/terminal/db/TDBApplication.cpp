@@ -105,8 +105,9 @@ int TDBApplication::RegisterWithDB(const std::string& type, const std::vector<st
         false, bound, false, true, false);
     SetRestriction(kRestrictionRamClear, !cleared);
 
+    // The station's own record of its running: its stores stay out of the change log.
     TAppParam* power = GetOrSet("POWER_STATE", "POWER_ON", "Power State", "Current power state of the machine",
-                                kMaskOwnAndCache, false);
+                                kMaskOwnAndCache, true);
     if (power && !power->IsNull()) {
         const int listener = power->AddListener(
             [this](TAppParam* p, int flags) {
@@ -236,7 +237,9 @@ TAppParam::StoreOutcome TDBApplication::StoreValue(TAppParam* param, int mode, c
     switch (mode & 3) {
     case 1: r.skipLog = false; break;
     case 2: r.skipLog = true; break;
-    default: r.skipLog = param->GetNoChangeLog(); break;
+    // A default the station made for a setting stored nowhere, stored as it was made, is nobody's
+    // change: it stays out of the change log like the values the station keeps for itself.
+    default: r.skipLog = param->GetNoChangeLog() || param->IsUnchangedDefault(); break;
     }
     // A change someone made (an attendant at a panel or the console, a command file) is always
     // entered in the change log, with who made it.
@@ -607,7 +610,7 @@ void TDBApplication::QuitForCommand(int shellMode)
     TAppParam* power = GetParam("POWER_STATE", 9);
     if (power && !power->IsNull() && power->GetValue() == "POWER_ON") {
         power->SetValue("APP_QUIT");
-        power->Save(4);
+        power->Save(TAppParam::SAVE_NOT_LOGGED | TAppParam::SAVE_SYNC);
     }
     TActionMan::PostAction("ShutDown", nullptr, wsfwk_sdl2::AHT_ANY);
     BeginQuit(shellMode, false);
@@ -619,7 +622,7 @@ void TDBApplication::Shutdown()
     if (power && !power->IsNull() && power->GetValue() == "POWER_ON") {
         power->SetValue("APP_QUIT");
         try {
-            power->Save(4);
+            power->Save(TAppParam::SAVE_NOT_LOGGED | TAppParam::SAVE_SYNC);
         } catch (const char* refusal) {
             Logf(LOG_WARN, 0, "Could not save parameter POWER_STATE: %s", refusal);
         }

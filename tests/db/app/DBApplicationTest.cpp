@@ -7,6 +7,7 @@
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/TempDir.h"
 #include "support/fwk/WaitFor.h"
+#include "support/db/ChangeLogRows.h"
 #include "support/db/TcpForwarder.h"
 #include "fwk/platform/CommandRunner.h"
 #include "fwk/app/TAppGuiModuleBase.h"
@@ -302,6 +303,66 @@ TEST_F(DBApplicationTest, StoreModesChooseTheChangerAndWhetherToWait)
                   c.logged ? id : std::string("<null>"))
             << c.name;
     }
+    Close(app);
+}
+
+// A default the station made for a setting stored nowhere is stored without a change-log row: no
+// one changed anything. The first change of the value (through the parameter or one linked to it)
+// ends that, and so does an explicitly logged store; a person's later save names the default as
+// the value it replaced.
+TEST_F(DBApplicationTest, AStoredDefaultIsNobodysChange)
+{
+    StationApp app;
+    app.mac = "e2e-default";
+    ASSERT_EQ(app.Init(), 0);
+    const std::string id = app.GetAppId();
+    struct Case {
+        const char* name;
+        int mask;                 // read domains | write domain << 4
+        const char* changedTo;    // set before the store (on the parameter handed out), nullptr: none
+        int mode;                 // the station's own store after it, -1: the queued store alone
+        const char* client;       // where the default lands, "@" for the station's id
+        std::string logged;       // the change log's rows, "old>new" joined by ";"
+    };
+    const Case cases[] = {
+        {"DF_OWN", 0x8F, nullptr, -1, "@", ""},
+        {"DF_GLOBAL", 0x2F, nullptr, -1, "GLOBAL", ""},
+        {"DF_CHANGED", 0x8F, "changed", -1, "@", ">changed"},
+        // Written to the global row, changed through the station's parameter that links to it.
+        {"DF_CHANGED_LINKED", 0x2F, "changed", -1, "GLOBAL", ">changed"},
+        {"DF_LOGGED", 0x8F, nullptr, TAppParam::SAVE_LOGGED | TAppParam::SAVE_SYNC, "@", ">default"},
+    };
+    for (const Case& c : cases) {
+        for (const char* table : {"CONFIGURATION", "CONFIGURATION_LOG"})
+            Sql(std::string("DELETE FROM ") + table + " WHERE ATTR_NAME = '" + c.name + "'");
+        TAppParam* p = app.GetOrSet(c.name, "default", "", "", c.mask, false);
+        ASSERT_FALSE(p->IsNull()) << c.name;
+        if (c.changedTo) p->SetValue(c.changedTo);
+        if (c.mode >= 0) p->Save(c.mode);
+        app.TParamMan::Poll();
+        app.Flush();
+        const std::string client = std::string(c.client) == "@" ? id : c.client;
+        EXPECT_EQ(Query("SELECT ATTR_STRING_VALUE FROM CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_NAME = ?",
+                        {client, std::string(c.name)}),
+                  c.changedTo ? c.changedTo : "default")
+            << c.name;
+        std::string rows;
+        for (const auto& row : stationtest::ReadChangeLog("", c.name))
+            rows += (rows.empty() ? "" : ";") + row.oldValue + ">" + row.newValue;
+        EXPECT_EQ(rows, c.logged) << c.name;
+    }
+    // A person's save of the stored default: one row, the default as its old value.
+    TAppParam* p = app.GetParam("DF_OWN", 15);
+    {
+        TParamMan::ChangeAuthorScope author("Key 1 - Demo Attendant");
+        p->SetValue("mine");
+        p->Save(TAppParam::SAVE_SYNC);
+    }
+    const auto rows = stationtest::ReadChangeLog(id, "DF_OWN");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].oldValue, "default");
+    EXPECT_EQ(rows[0].newValue, "mine");
+    EXPECT_EQ(rows[0].changer, id + " (Key 1 - Demo Attendant)");
     Close(app);
 }
 

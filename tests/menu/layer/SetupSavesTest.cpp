@@ -243,7 +243,7 @@ TEST_F(SetupSaves, OnlyChangedParametersAreWrittenAndLoggedUnderTheAttendant)
     EXPECT_EQ(Rows("SS_CHANGED"), std::vector<std::string>{id + "=new"}) << "written when SaveData returns";
     EXPECT_EQ(Rows("SS_SAME"), std::vector<std::string>{id + "=outside"});
     EXPECT_EQ(Changers("SS_CHANGED", "new"), std::vector<std::string>{attendant + " from old"});
-    EXPECT_EQ(LogRows("SS_SAME", "kept"), 1) << "only its first store, by the station";
+    EXPECT_EQ(LogRows("SS_SAME", "kept"), 0) << "its first store was the station's default, nobody's change";
     ASSERT_FALSE(panel->messages.empty());
     EXPECT_EQ(panel->messages.back(), "|PARAMETERS SAVED!|");
     EXPECT_EQ(panel->afterSave, std::vector<std::string>{id});
@@ -254,6 +254,51 @@ void PutRow(const std::string& owner, const std::string& name, const std::string
     SqlOwn("UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES (?, ?, ?) "
            "MATCHING (CLIENT_IP, ATTR_NAME)",
            {owner, name, value});
+}
+
+// A change's row holds the value the attendant saw before it as its old value: the station's own,
+// or, where the station had none, the value it read from its group's row or from every station's;
+// a value stored nowhere but shown with its default replaces that default.
+TEST_F(SetupSaves, AChangeLogsTheValueTheAttendantSawAsItsOldValue)
+{
+    const std::string group = id.substr(0, id.find('_'));
+    struct Case {
+        const char* name;
+        const char* global;   // the rows before the change, nullptr: none
+        const char* group;
+        const char* own;
+        const char* seen;     // what the attendant saw: the old value of the change's row
+    };
+    const Case cases[] = {
+        {"SS_SEEN_GLOBAL", "75", nullptr, nullptr, "75"},
+        {"SS_SEEN_GROUP", "75", "60", nullptr, "60"},
+        {"SS_SEEN_OWN", "75", "60", "70", "70"},
+        {"SS_SEEN_DEFAULT", nullptr, nullptr, nullptr, "30"},
+    };
+    // Past the start-up: every read asks the database, which holds the rows put here.
+    app->OnStateChange(wsfwk_sdl2::TApplication::AS_RUNNING);
+    panel = std::make_unique<DbSetupPanel>(&top);
+    int y = 100;
+    for (const Case& c : cases) {
+        for (const char* table : {"CONFIGURATION", "CONFIGURATION_LOG"})
+            SqlOwn(std::string("DELETE FROM ") + table + " WHERE ATTR_NAME = ?", {c.name});
+        for (const auto& [owner, value] : {std::pair{std::string("GLOBAL"), c.global}, std::pair{group, c.group},
+                                           std::pair{id, c.own}})
+            if (value != nullptr)
+                PutRow(owner, c.name, value);
+        // Read from every domain, written for the station; a default stored nowhere gets 30.
+        TAppParam* param = Flushed(app->GetOrSet(c.name, "30", "", "", 0x8F, false));
+        ASSERT_EQ(param->GetValue(), c.seen) << c.name;
+        param->SetValue("80");
+        panel->AddParamEdit(c.name, param, 400, y += 40, 200, 25, 0, 150);
+    }
+
+    EXPECT_EQ(panel->SaveData(true), 0) << (panel->messages.empty() ? "" : panel->messages.back());
+    for (const Case& c : cases) {
+        EXPECT_EQ(Rows(c.name).size(), (c.global != nullptr) + (c.group != nullptr) + 1u) << c.name;
+        EXPECT_EQ(Changers(c.name, "80"), std::vector<std::string>{attendant + " from " + c.seen}) << c.name;
+        EXPECT_EQ(stationtest::ReadChangeLog("", c.name).size(), 1u) << c.name << ": the attendant's change alone";
+    }
 }
 
 struct ForAllCase {

@@ -317,6 +317,16 @@ TEST(LogSchema, GamesAndParameterChangesAsTheViewersList)
         {"insert into CONFIGURATION_LOG (CHANGE_ID, CLIENT_IP, ATTR_NAME, OLD_VALUE, NEW_VALUE) values "
          "(930002, 'WHEEL_S1', 'SPEED', '1', '2')",
          {}},
+        // Who changed it, as the station writes the changer: the station and the person in brackets.
+        {"insert into CONFIGURATION_LOG (CHANGE_ID, CLIENT_IP, ATTR_NAME, CHANGED_BY, OLD_VALUE, NEW_VALUE) values "
+         "(930003, 'PARAM_T4', 'LANG', 'PARAM_T4 (Key 1 - Demo Attendant)', 'en', 'de')",
+         {}},
+        {"insert into CONFIGURATION_LOG (CHANGE_ID, CLIENT_IP, ATTR_NAME, CHANGED_BY, OLD_VALUE, NEW_VALUE) values "
+         "(930004, 'GLOBAL', 'TIME', 'PARAM_T4 (Key 2 - Floor)', '20', '25')",
+         {}},
+        {"insert into CONFIGURATION_LOG (CHANGE_ID, CLIENT_IP, ATTR_NAME, CHANGED_BY, OLD_VALUE, NEW_VALUE) values "
+         "(930005, 'PARAM_T4', 'MODE', 'PARAM_T4', 'a', 'b')",
+         {}},
     });
     const SchemaResult games =
         SchemaQuery("select RES_GAME_ID, case RES_GAME_WIN_NUMBER  when 37 then '00' else RES_GAME_WIN_NUMBER end, "
@@ -330,10 +340,15 @@ TEST(LogSchema, GamesAndParameterChangesAsTheViewersList)
     const SchemaResult one = SchemaQuery("select RES_GAME_ID from LOG_GAMES_2(1, '%')");
     EXPECT_EQ(one.rows.size(), 1u) << "the count bounds the rows";
 
-    const SchemaResult changes = SchemaQuery("select RES_CLIENT_IP, RES_MESSAGE from LOG_PARAM_C(2)");
+    // Who comes first, so that a cut row still shows it; a person at the row's own station is named
+    // alone, a change made at another station names that station too.
+    const SchemaResult changes = SchemaQuery("select RES_CLIENT_IP, RES_MESSAGE from LOG_PARAM_C(5)");
     EXPECT_EQ(changes.rows, (std::vector<std::vector<std::string>>{
+                                {"PARAM_T4", "Playboard 4: PARAM_T4 set MODE from 'a' to 'b'"},
+                                {"GLOBAL", "PARAM_T4 (Key 2 - Floor) set TIME from '20' to '25'"},
+                                {"PARAM_T4", "Playboard 4: Key 1 - Demo Attendant set LANG from 'en' to 'de'"},
                                 {"WHEEL_S1", "SPEED changed from '1' to '2'"},
-                                {"PARAM_T4", "Playboard 4: VOLUME changed from '3' to '5' by ATTENDANT"},
+                                {"PARAM_T4", "Playboard 4: ATTENDANT set VOLUME from '3' to '5'"},
                             }));
 }
 

@@ -490,6 +490,65 @@ TEST_F(LogViewers, TheParameterLogsFourFilters)
     EXPECT_EQ(Field("P_MESSAGE").back(), "Playboard 1: A changed from '0' to '1'");
 }
 
+// The parameter log as the station overview shows it (its viewers are the overview's width less 200,
+// from 164 down), on a full-HD screen's 1280 x 1024 overview and on a 1024 x 768 screen: the
+// attendant who made each change shows whole in the message column on both, the whole change on
+// the full-HD one.
+TEST_F(LogViewers, TheParameterLogShowsWhoMadeEachChangeWhole)
+{
+    const std::string attendant = "Key 1 - Demo Attendant";
+    const struct {
+        const char* name;
+        const char* from;
+        const char* to;
+    } changes[] = {{"PLAYBACK_VOLUME", "75", "80"}, {"SCREEN_SAVER", "30", "60"}, {"TICKET_EXPIRATION", "15", "20"}};
+    std::vector<std::pair<std::string, std::vector<ViewerValue>>> sql = {
+        {"delete from CONFIGURATION_LOG", {}},
+        {"delete from INSTANCES where INSTANCE_ID = 'TERMINAL_1'", {}},
+        {"insert into INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER) values ('TERMINAL_1', 'TERMINAL', 1)",
+         {}},
+    };
+    int64_t id = 1;
+    for (const auto& c : changes)
+        sql.push_back({"insert into CONFIGURATION_LOG (CHANGE_ID, CLIENT_IP, ATTR_NAME, CHANGED_BY, OLD_VALUE, "
+                       "NEW_VALUE) values (?, 'TERMINAL_1', ?, ?, ?, ?)",
+                       {id++, std::string(c.name), "TERMINAL_1 (" + attendant + ")", std::string(c.from),
+                        std::string(c.to)}});
+    ViewerSql(sql);
+    PictureWindow window(screen);
+    ASSERT_TRUE(window.Ok());
+    const struct {
+        const char* picture;
+        int width, height;
+        bool whole;   // every message shows whole
+    } sizes[] = {{"param_log_1920x1080", 1280 - 200, 1024 - 164, true},
+                 {"param_log_1024x768", 1024 - 200, 768 - 164, false}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.picture);
+        viewer = std::make_unique<TParamLogPanel>(&screen.top, 0, 0, size.width, size.height);
+        ShowFor(1, "TERMINAL_1", 3);
+        clock.Advance(2000);   // past the fade-in
+        const guitest::Shot shot = window.Draw();
+        EXPECT_FALSE(shot.Save(size.picture).empty());
+        TDBGrid* grid = viewer->GetGrid(0);
+        const TDBGrid::Column& message = grid->GetColumns().at(2);
+        gcn::Font* font = grid->GetListPart()->getFont();
+        ASSERT_NE(font, nullptr);
+        const std::vector<std::string> messages = Column(2);
+        ASSERT_EQ(messages.size(), std::size(changes));
+        for (const std::string& text : messages) {
+            const size_t end = text.find(attendant);
+            ASSERT_NE(end, std::string::npos) << text;
+            // The cell's text starts 4 pixels into the column and is cut at its edge.
+            EXPECT_LE(font->getWidth(text.substr(0, end + attendant.size())) + 4, message.width - 1) << text;
+            if (size.whole) {
+                EXPECT_LE(font->getWidth(text) + 4, message.width - 1) << text;
+            }
+        }
+        viewer.reset();
+    }
+}
+
 // ---------------------------------------------------------------- the totals of all stations
 
 // Noon UTC of a day (the tests run the totals on UTC).

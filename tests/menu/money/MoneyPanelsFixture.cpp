@@ -79,7 +79,7 @@ void MoneyPanelsTest::SetUp()
         Sql(std::string("DELETE FROM ") + table + " = '" + mStation + "'");
     Sql("DELETE FROM CREDIT_TRANSFERS WHERE FROM_IP = '" + mStation + "' OR TO_IP = '" + mStation + "'");
 
-    app = std::make_unique<stationtest::GameTestApp>();
+    app = MakeApp();
     app->SetAppId(mStation);
     app->SetParam("FONT_SZ_MSG_BOX", "20");
     app->SetParam("BILL_CURRENCY", "EUR");

@@ -73,6 +73,11 @@ protected:
     virtual std::map<std::string, std::string> StationParams() const { return {}; }
     // Route the database connection through a forwarder the test can hold.
     virtual bool ThroughLink() const { return false; }
+    // The station's application; a derived fixture may give one of its own.
+    virtual std::unique_ptr<stationtest::GameTestApp> MakeApp() const
+    {
+        return std::make_unique<stationtest::GameTestApp>();
+    }
 
     // Key 2 is programmed with these rights and this counter id, and presented.
     void Attend(const std::string& rights, int32_t counterId);

@@ -426,6 +426,16 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
     const std::string last = run.LastLine(std::regex(kCreditLine));
     ASSERT_TRUE(std::regex_search(last, shown, std::regex(kCreditLine))) << run.Tail();
     EXPECT_EQ(Cents(shown[1].str()), credit) << last;
+
+    // Nobody changed a setting: the change log holds no row of the station's, neither of what it
+    // keeps for itself (the round pictures' index, its power state, the counts owed to the mechanical
+    // counters), stored all the same, nor of the defaults of its first start.
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_NAME IN ('LAST_G_SAVE_IX', "
+                       "'POWER_STATE')",
+                       station),
+              2);
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM CONFIGURATION_LOG WHERE CLIENT_IP IN (?, 'GLOBAL', 'TERMINAL')", station),
+              0);
 }
 
 // The demo credit is paid once per database: a second run on the same database shows the credit
@@ -705,6 +715,18 @@ TEST_F(RunCommandTest, EachCoinAndNoteIsCreditedItsValueAndAVolumeSaveLeavesTheN
                        station),
               std::stoll(m[1]))
         << "the volume saved for this station";
+    // The change log: the attendant's change, replacing the 75 the station read from every station's
+    // row, the only row of the volume (its first-start default went in without one).
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM CONFIGURATION_LOG WHERE ATTR_NAME = 'PLAYBACK_VOLUME'"), 1);
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM CONFIGURATION_LOG WHERE CLIENT_IP = ? AND ATTR_NAME = 'PLAYBACK_VOLUME' "
+                       "AND OLD_VALUE = '75' AND CHANGED_BY = CLIENT_IP || ' (Key 1 - Demo Attendant)'",
+                       station),
+              1);
+    // The operator activity log (types 0xA00..0xAFF): the save and the demo's pay-in, each with who.
+    const std::string operatorRows =
+        "SELECT COUNT(*) FROM LOG WHERE CLIENT_IP = ? AND LOG_TYPE_ID BETWEEN 2560 AND 2815 AND LOG_MESSAGE ";
+    EXPECT_EQ(db.Value(operatorRows + "CONTAINING 'saved (PLAYBACK_VOLUME) by key 1 (Demo Attendant)'", station), 1);
+    EXPECT_EQ(db.Value(operatorRows + "CONTAINING 'paid in; origin: command from ''BACKOFFICE_1'''", station), 1);
 }
 
 // --cashout ticket: the cash-out goes to the host, which gives the ticket its number (system

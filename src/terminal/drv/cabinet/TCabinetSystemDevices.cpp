@@ -91,12 +91,12 @@ std::string ReadText(const std::string& key)
     return p ? p->GetValue() : std::string();
 }
 
-void StoreStationInt(const std::string& key, int64_t value)
+void StoreStationInt(const std::string& key, int64_t value, bool logged)
 {
     wsfwk_sdl2::TParamMan* params = game::Params();
     if (!params) return;
-    if (wsfwk_sdl2::TAppParam* p = params->RegisterParamInt(key, value, kStationDomain, "", "", false))
-        p->Save(wsfwk_sdl2::TAppParam::SAVE_LOGGED);
+    if (wsfwk_sdl2::TAppParam* p = params->RegisterParamInt(key, value, kStationDomain, "", "", !logged))
+        p->Save(logged ? wsfwk_sdl2::TAppParam::SAVE_LOGGED : wsfwk_sdl2::TAppParam::SAVE_NOT_LOGGED);
 }
 
 } // namespace sysdev

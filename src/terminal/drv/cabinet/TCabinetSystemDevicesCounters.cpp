@@ -72,7 +72,9 @@ void TCabinetSystemDevices::StoreCountsToGo(int index, int64_t value)
     int64_t& stored = mStoredCountsToGo[static_cast<size_t>(index)];
     if (stored == value) return;
     stored = value;
-    sysdev::StoreStationInt("MCNT_" + std::to_string(index) + "_CTG", value);
+    // The pulses still owed move with every count: the station's own bookkeeping, not a setting
+    // anyone changed, so it stays out of the change log.
+    sysdev::StoreStationInt("MCNT_" + std::to_string(index) + "_CTG", value, false);
 }
 
 int32_t TCabinetSystemDevices::IncrementMechanicalCounter(int32_t counter, int64_t pulses)

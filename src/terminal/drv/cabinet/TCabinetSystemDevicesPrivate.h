@@ -28,7 +28,8 @@ std::string RegisterText(const std::string& key, const std::string& def, const s
                          const std::string& description, int mask);
 // A parameter read from all four domains ("" when missing).
 std::string ReadText(const std::string& key);
-// Stores the number in the station domain, without caption or description, with the change logged.
-void StoreStationInt(const std::string& key, int64_t value);
+// Stores the number in the station domain, without caption or description, with the change
+// logged, or (logged false) out of the change log: the station's own bookkeeping.
+void StoreStationInt(const std::string& key, int64_t value, bool logged = true);
 
 } // namespace sysdev

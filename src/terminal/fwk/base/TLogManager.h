@@ -22,6 +22,9 @@ enum : int32_t {
     LOG_DEBERROR = 6,
     LOG_CRITICAL = 7,
     LOG_CONSOLE = 8,    // plain line, never stored in the database
+    // Category of what an operator did (an attendant's money action, reset or save): the database
+    // log's operator activity viewer lists the levels 0xA00..0xAFF, e.g. LOG_OPERATOR | LOG_INFO.
+    LOG_OPERATOR = 0xA00,
 };
 
 namespace wsfwk_sdl2 {

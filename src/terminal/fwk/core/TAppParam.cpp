@@ -253,6 +253,10 @@ void TAppParam::OnParamChanged(int flags)
 {
     TParamMan* manager = GetManager();
     const bool storedChanged = (flags & ParamChangeListener::PP_STORED_VALUE) != 0;
+    // A new value in the record (set through this parameter or one linked to it) ends the made
+    // default; attaching a record (all flags) changes no value anyone set.
+    if ((flags & ParamChangeListener::PP_VALUE) != 0 && flags != ParamChangeListener::PP_ALL)
+        mUnchangedDefault.store(false);
     if (manager && mReported && storedChanged && flags != ParamChangeListener::PP_ALL && !mLinked)
         manager->PostAction("DBParameterChanged", this);
     if (manager && storedChanged && tParamReloads == 0 && manager->IsWatched(mName))

@@ -66,6 +66,11 @@ public:
     // A secret value (credentials) is never shown by diagnostics.
     bool IsSecret() const { return mSecret.load(); }
     void SetSecret(bool on) { mSecret.store(on); }
+    // The value is the default the manager made it with, found stored nowhere (GetOrSet), and
+    // nobody has changed it since (the first change of the value clears this). A storage keeps
+    // such a store out of its change log: the station wrote its own default, nobody changed a
+    // setting.
+    bool IsUnchangedDefault() const { return mUnchangedDefault.load(); }
 
     // Adds a listener by priority (higher first, equal ones in order of adding); returns its id.
     // A function returning bool may stop the listeners after it; one returning nothing never does.
@@ -128,6 +133,7 @@ private:
     // leaves the cache).
     void RedirectLink(TAppParam* target) { mLinked.store(target); }
     void SetIdForRename(const std::string& id) { SetIdInternal(id); }
+    void SetUnchangedDefault(bool on) { mUnchangedDefault.store(on); }
 
     // The small fields below are set by the manager on whichever thread hands the parameter
     // out and read by stores on the DB thread, hence atomic.
@@ -142,6 +148,7 @@ private:
     int mLastListenerId = 0;   // under mListenerMutex
     std::atomic<bool> mNoChangeLog{false};
     std::atomic<bool> mSecret{false};
+    std::atomic<bool> mUnchangedDefault{false};
     std::atomic<TParamMan*> mManager{nullptr};
 };
 

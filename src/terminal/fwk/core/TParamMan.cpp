@@ -424,7 +424,8 @@ TAppParam* TParamMan::FindOrMake(const std::string& id, const std::string& name,
              name.c_str());
         return &TAppParam::NullParam;
     }
-    p = CreateParam(IdForDomain(write, id), name, def, write == CACHE || !store, caption, description, noChangeLog);
+    p = CreateWithValue(IdForDomain(write, id), name, def, write == CACHE || !store, caption, description, noChangeLog,
+                        store);
     if (p == &TAppParam::NullParam)
         return p;
     if (!store) {
@@ -463,6 +464,13 @@ TAppParam* TParamMan::CreateParam(const std::string& id, const std::string& name
                                   bool cacheOnly, const std::string& caption, const std::string& description,
                                   bool noChangeLog)
 {
+    return CreateWithValue(id, name, value, cacheOnly, caption, description, noChangeLog, false);
+}
+
+TAppParam* TParamMan::CreateWithValue(const std::string& id, const std::string& name, const std::string& value,
+                                      bool cacheOnly, const std::string& caption, const std::string& description,
+                                      bool noChangeLog, bool madeDefault)
+{
     if (id.empty())
         cacheOnly = true;
     std::lock_guard<std::recursive_mutex> lock(mCacheMutex);
@@ -474,6 +482,7 @@ TAppParam* TParamMan::CreateParam(const std::string& id, const std::string& name
         if (!cacheOnly)
             p->SetDomain(p->GetIdDomain(id));
         ApplyCreateValues(p, value, caption, description, noChangeLog);
+        p->SetUnchangedDefault(madeDefault);
         if (AddParamToCache(p) == mCache.end()) {
             delete p;
             return &TAppParam::NullParam;
@@ -483,6 +492,7 @@ TAppParam* TParamMan::CreateParam(const std::string& id, const std::string& name
         return p;
     }
     ApplyCreateValues(existing, value, caption, description, noChangeLog);
+    existing->SetUnchangedDefault(madeDefault);
     if (!cacheOnly)
         QueueForStore(existing);
     return existing;

@@ -212,6 +212,11 @@ private:
                           bool store);
     void ApplyCreateValues(TAppParam* p, const std::string& value, const std::string& caption,
                            const std::string& description, bool noChangeLog);
+    // CreateParam; madeDefault marks the value as the default made for a parameter stored
+    // nowhere (TAppParam::IsUnchangedDefault) before it is queued for storing.
+    TAppParam* CreateWithValue(const std::string& id, const std::string& name, const std::string& value,
+                               bool cacheOnly, const std::string& caption, const std::string& description,
+                               bool noChangeLog, bool madeDefault);
 
     std::mutex mRestrictionListenersMutex;
     std::vector<RestrictionsListener> mRestrictionListeners;

@@ -277,12 +277,13 @@ void TGameSA::ReconnectDatabase()
 void TGameSA::StorePowerState(const std::string& value)
 {
     wsfwk_sdl2::TAppParam* p =
-        game::GetOrSet("POWER_STATE", "POWER_ON", "Power State", "Current power state of the machine", 137, false);
+        game::GetOrSet("POWER_STATE", "POWER_ON", "Power State", "Current power state of the machine", 137, true);
     if (!p)
         return;
     p->SetValue(value);
     // Stored now, not with the batched saves: the power command that follows may end the program.
-    p->Save(wsfwk_sdl2::TAppParam::SAVE_LOGGED | wsfwk_sdl2::TAppParam::SAVE_SYNC);
+    // The station's own record, kept out of the change log.
+    p->Save(wsfwk_sdl2::TAppParam::SAVE_NOT_LOGGED | wsfwk_sdl2::TAppParam::SAVE_SYNC);
 }
 
 // ---- log, actions, lights ---------------------------------------------------------------------

@@ -115,6 +115,10 @@ public:
     // programmed key (as the menu names it), the description alone for an access without a key
     // number (a PIN), "attendant" when there is nothing to name.
     std::string DescribeCurrentKey();
+    // Who acts for an origin, as the money and operator lines name it: "key 3 (Name)" (", just
+    // removed" within the keep-authenticated delay after the key was pulled), "command from 'X'",
+    // "host link 'X'", "command file 'X' (owner Y)".
+    std::string DescribeOrigin(const AttendantOrigin& origin);
     int32_t GetCurrentCounterId();
     // The access level of the present identity, as it was stored when it became present: 6 for full
     // access or a checked PIN, 2 for the first key learned as master key, else the level its
@@ -227,7 +231,6 @@ private:
     credit::CreditArray PlayerCredits();
     // Whether the origin may move money now; logs a refusal.
     bool MayMoveMoney(const AttendantOrigin& origin, const char* what);
-    std::string DescribeOrigin(const AttendantOrigin& origin);
     void SetStationLock(uint32_t id, bool locked);
     // Books a pay-in the caller has checked and announces the credits it brought.
     int BookPayin(double amount, const AttendantOrigin& origin);

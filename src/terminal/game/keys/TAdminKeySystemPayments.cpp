@@ -90,7 +90,8 @@ bool TAdminKeySystem::MayMoveMoney(const AttendantOrigin& origin, const char* wh
         break;
     }
     if (!may)
-        Logf(LOG_WARN, 0, "Attendant %s refused: no authenticated attendant key and no trusted origin (%s)", what,
+        Logf(LOG_OPERATOR | LOG_WARN, 0,
+             "Attendant %s refused: no authenticated attendant key and no trusted origin (%s)", what,
              origin.kind == AttendantOrigin::Kind::Key ? "key" : "unnamed sender");
     return may;
 }
@@ -385,7 +386,8 @@ int TAdminKeySystem::PayoutCommit(const AttendantOrigin& origin, const credit::J
         if ((!parts.empty() || !wins.empty()) && outcome.end == credit::Booking::End::NotBooked) {
             // Nothing refused the payout, the database failed it: the money is still owed, and the
             // handpay waits to be committed again.
-            Logf(LOG_ERROR, 0, "Attendant %s of %" PRId64 " credits not booked (origin: %s); it stays pending",
+            Logf(LOG_OPERATOR | LOG_ERROR, 0,
+                 "Attendant %s of %" PRId64 " credits not booked (origin: %s); it stays pending",
                  handpay ? "handpay" : "payout", mPayoutTotal, DescribeOrigin(origin).c_str());
             if (booking)
                 *booking = outcome;
@@ -393,8 +395,8 @@ int TAdminKeySystem::PayoutCommit(const AttendantOrigin& origin, const credit::J
         }
         const int64_t paid = outcome.Booked() ? outcome.credits : 0;
         if (paid != 0) {
-            Logf(LOG_INFO, 0, "Attendant %s of %" PRId64 " credits paid; origin: %s", handpay ? "handpay" : "payout",
-                 paid, DescribeOrigin(origin).c_str());
+            Logf(LOG_OPERATOR | LOG_INFO, 0, "Attendant %s of %" PRId64 " credits paid; origin: %s",
+                 handpay ? "handpay" : "payout", paid, DescribeOrigin(origin).c_str());
             game::PostAction("OnPayOutCompleted", paid);
             game::PostAction(handpay ? "OnAttendantHandpayDone" : "OnAttendantPayout", paid);
         } else {
@@ -432,8 +434,9 @@ int TAdminKeySystem::AttendantPayin()
     if (!(mPayinTotal > 0))
         return -1;
     if (mMaxPayin > 0 && mPayinTotal > static_cast<double>(mMaxPayin)) {
-        Logf(LOG_WARN, 0, "Attendant pay-in of %.2f refused: above ATTENDANT_MAX_PAYIN (%" PRId64 ")", mPayinTotal,
-             mMaxPayin);
+        Logf(LOG_OPERATOR | LOG_WARN, 0,
+             "Attendant pay-in of %.2f refused: above ATTENDANT_MAX_PAYIN (%" PRId64 "); origin: %s", mPayinTotal,
+             mMaxPayin, DescribeOrigin(AttendantOrigin::AttendantKey()).c_str());
         return -1;
     }
     return BookPayin(mPayinTotal, AttendantOrigin::AttendantKey());
@@ -448,8 +451,9 @@ int TAdminKeySystem::AttendantPayinAmount(double amount, const AttendantOrigin& 
     if (!MayMoveMoney(origin, "pay-in"))
         return -1;
     if (mMaxPayin > 0 && amount > static_cast<double>(mMaxPayin)) {
-        Logf(LOG_WARN, 0, "Attendant pay-in of %.2f refused: above ATTENDANT_MAX_PAYIN (%" PRId64 "); origin: %s",
-             amount, mMaxPayin, DescribeOrigin(origin).c_str());
+        Logf(LOG_OPERATOR | LOG_WARN, 0,
+             "Attendant pay-in of %.2f refused: above ATTENDANT_MAX_PAYIN (%" PRId64 "); origin: %s", amount,
+             mMaxPayin, DescribeOrigin(origin).c_str());
         return -1;
     }
     return BookPayin(amount, origin);
@@ -470,8 +474,8 @@ int TAdminKeySystem::BookPayin(double amount, const AttendantOrigin& origin)
         return -1;
     if (credits < 0)
         credits = mpGameClient ? mpGameClient->MoneyToCredits(amount) : 0;
-    Logf(LOG_INFO, 0, "Attendant pay-in of %.2f (%" PRId64 " credits) paid in; origin: %s", amount, credits,
-         DescribeOrigin(origin).c_str());
+    Logf(LOG_OPERATOR | LOG_INFO, 0, "Attendant pay-in of %.2f (%" PRId64 " credits) paid in; origin: %s", amount,
+         credits, DescribeOrigin(origin).c_str());
     game::PostAction("OnAttendantPayin", credits);
     return 0;
 }

@@ -86,14 +86,20 @@ Figures ReadFigures(TGameDBSrv* provider, TCounterSystem* counters, int32_t keyC
     return f;
 }
 
-int ResetGroupInTask(TCounterSystem* counters, int32_t keyCounterId)
+int ResetGroupInTask(TCounterSystem* counters, int32_t keyCounterId, ClearedFigures* cleared)
 {
     const int32_t first = ResetGroup(keyCounterId);
     if (first == 0 || counters == nullptr)
         return -1;
-    for (int32_t id = first; id < first + 4; ++id)
+    for (int32_t id = first; id < first + 4; ++id) {
+        if (cleared != nullptr) {
+            int64_t held = -1;
+            const bool read = counters->ReadCounter(id, &held, nullptr, true, 0) == 0;
+            (*cleared)[static_cast<size_t>(id - first)] = read ? held : -1;
+        }
         if (counters->ResetCounter(id, 0) != 0)
             throw RollbackTransaction("Counter " + std::to_string(id) + " could not be reset");
+    }
     return 0;
 }
 

@@ -44,9 +44,14 @@ struct Figures {
 // counts as 0. DB thread, inside a task.
 Figures ReadFigures(TGameDBSrv* provider, TCounterSystem* counters, int32_t keyCounterId);
 
+// What the station's In, Out, Bet and Win meters of a reset group held when the reset cleared
+// them, in credits; -1 for a meter that could not be read.
+using ClearedFigures = std::array<int64_t, 4>;
+
 // Resets the four meters of the key counter id's reset group through the counter system, all or
-// none: a refused reset throws RollbackTransaction. DB thread, inside a task. 0; -1 for an id
-// without a reset group.
-int ResetGroupInTask(TCounterSystem* counters, int32_t keyCounterId);
+// none: a refused reset throws RollbackTransaction. With cleared given, each meter is read first
+// (from the database, in the reset's transaction) into it. DB thread, inside a task. 0; -1 for an
+// id without a reset group.
+int ResetGroupInTask(TCounterSystem* counters, int32_t keyCounterId, ClearedFigures* cleared = nullptr);
 
 } // namespace counterspage

@@ -142,6 +142,18 @@ std::string TCountersPanel::Money(int64_t credits) const
     return MyUtils::FloatToStr(static_cast<int>(CountersParamInt("SYSTEM_CURRENCY_DECIMAL_PLACES", 2)), true, money);
 }
 
+std::string TCountersPanel::ClearedText(const counterspage::ClearedFigures& cleared) const
+{
+    static const char* const kNames[] = {"In", "Out", "Bet", "Win"};
+    std::string text;
+    for (size_t k = 0; k < cleared.size(); ++k) {
+        if (k != 0)
+            text += ", ";
+        text += std::string(kNames[k]) + " " + (cleared[k] >= 0 ? Money(cleared[k]) : std::string("unknown"));
+    }
+    return text;
+}
+
 void TCountersPanel::ShowData()
 {
     using menushell::MenuText;
@@ -270,14 +282,16 @@ void TCountersPanel::StartReset()
         return;
     }
     const int32_t keyCounterId = mKeyCounterId;
+    mResetBy = menushell::AttendantForLog();
     Logf(LOG_INFO, 0, "Periodic counters of counter id %d: reset requested", keyCounterId);
-    mReset = db->Submit<TGameDBSrv, int>(
+    mReset = db->Submit<TGameDBSrv, counterspage::ClearedFigures>(
         [counters, keyCounterId](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-            if (counterspage::ResetGroupInTask(counters, keyCounterId) != 0)
+            counterspage::ClearedFigures cleared{{-1, -1, -1, -1}};
+            if (counterspage::ResetGroupInTask(counters, keyCounterId, &cleared) != 0)
                 throw RollbackTransaction("No reset group");
-            return 0;
+            return cleared;
         },
-        -1);
+        counterspage::ClearedFigures{{-1, -1, -1, -1}});
     TakeReset();
 }
 
@@ -288,13 +302,16 @@ void TCountersPanel::TakeReset()
     const TaskOutcome outcome = mReset->Outcome();
     if (outcome == TaskOutcome::NotKnownYet)
         return;
+    const counterspage::ClearedFigures cleared = mReset->Value();
     mReset.reset();
     if (outcome == TaskOutcome::Committed) {
-        Logf(LOG_INFO, 0, "Periodic counters of counter id %d reset", mKeyCounterId);
+        Logf(LOG_OPERATOR | LOG_INFO, 0, "Periodic counters of counter id %d reset by %s; cleared %s", mKeyCounterId,
+             mResetBy.c_str(), ClearedText(cleared).c_str());
         menushell::PostValue("CountersSoftReset", 0);
         ShowData();
     } else {
-        Logf(LOG_ERROR, 0, "Periodic counters of counter id %d were not reset", mKeyCounterId);
+        Logf(LOG_OPERATOR | LOG_ERROR, 0, "Periodic counters of counter id %d were not reset; asked by %s",
+             mKeyCounterId, mResetBy.c_str());
         ShowData();
         ShowMessage("ERROR", "The counters were not reset.", "", kErrorMessageMs);
     }

@@ -19,6 +19,8 @@
 //    while the button is shown and active; the rights are checked again when the reset starts;
 //  - the four resets are one transaction: "CountersSoftReset" is posted only when all four
 //    committed; otherwise an error box shows, and the refilled page shows what the database holds;
+//  - the reset's outcome is one operator activity line naming the key that asked for it and the
+//    station's figures it cleared (read in the reset's transaction);
 //  - a key counter id other than 1, 2, 5 and 6 sees the group of 2 and has no Reset.
 //
 // Messages go to the parent menu's message box (so they stay while the panel hides).
@@ -100,6 +102,8 @@ private:
     void ShowTotalsLog();
     void ShowFigures(const counterspage::Figures& figures);
     std::string Money(int64_t credits) const;
+    // "In 1,50, Out 0,20, Bet 0,45, Win 0,30" of what a reset cleared.
+    std::string ClearedText(const counterspage::ClearedFigures& cleared) const;
     void SetBlockCaptions();
 
     int mMode = PERIODIC;
@@ -119,5 +123,6 @@ private:
     wsfwk_sdl2::TTimedTaskHandler* mpTotalsTask = nullptr;
     // The read and the reset under way (the database answers them on the DB thread).
     std::optional<TaskResult<counterspage::Figures>> mFill;
-    std::optional<TaskResult<int>> mReset;
+    std::optional<TaskResult<counterspage::ClearedFigures>> mReset;
+    std::string mResetBy;   // who asked for the reset under way, as the log names them
 };

@@ -282,9 +282,10 @@ int TSetupBase::SaveData(bool showMessage)
             ShowNotStored(failed, pending);
         return 0;
     }
-    // Which settings an attendant changed, for whoever reads the log afterwards.
-    Logf(LOG_INFO, 0, "Setup: \"%s\" saved (%s)", mpTitleLabel != nullptr ? mpTitleLabel->getCaption().c_str() : "",
-         stored.empty() ? "nothing changed" : Joined(stored).c_str());
+    // Which settings an attendant changed and who, for the operator activity log.
+    Logf(LOG_OPERATOR | LOG_INFO, 0, "Setup: \"%s\" saved (%s) by %s",
+         mpTitleLabel != nullptr ? mpTitleLabel->getCaption().c_str() : "",
+         stored.empty() ? "nothing changed" : Joined(stored).c_str(), menushell::AttendantForLog().c_str());
     AfterSaveData(appId);
     auto* game = dynamic_cast<ILedgerGame*>(Common().gameClient);
     if (game != nullptr && game->GetLocks().IsLocked(kRestartLockId)) {
@@ -311,7 +312,11 @@ int TSetupBase::SaveForAll(bool showMessage)
     if (!ConfirmSave())
         return 0;
     auto* db = dynamic_cast<TDBManager*>(Common().dbManager);
-    std::vector<std::string> failed, pending;
+    // Filled by the task; shared, since a task the wait gave up on still runs later.
+    struct Lists {
+        std::vector<std::string> failed, stored;
+    };
+    auto lists = std::make_shared<Lists>();
     TaskOutcome outcome = TaskOutcome::Failed;
     {
         GuiLockReleased released;
@@ -320,8 +325,13 @@ int TSetupBase::SaveForAll(bool showMessage)
             const std::string appId = gApplication != nullptr ? gApplication->GetAppId() : std::string();
             // One task in one transaction: the deletes and the stores go in together or not at all.
             TaskResult<int> result = db->Submit<TGameDBSrv, int>(
-                [params, appId, attendant, &failed](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&,
-                                                    IBPP::Ptr<IBPP::ITransaction>&) {
+                [params, appId, attendant, lists](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&,
+                                                  IBPP::Ptr<IBPP::ITransaction>&) {
+                    // A retried task starts its lists again.
+                    std::vector<std::string>& failed = lists->failed;
+                    std::vector<std::string>& stored = lists->stored;
+                    failed.clear();
+                    stored.clear();
                     // The stores run here, on the database thread.
                     wsfwk_sdl2::TParamMan::ChangeAuthorScope taskAuthor(attendant);
                     for (TAppParam* param : params) {
@@ -334,13 +344,13 @@ int TSetupBase::SaveForAll(bool showMessage)
                                     throw "the old rows could not be deleted";
                                 const int kept = param->GetDomain();
                                 param->SetDomain(domain);
-                                const TAppParam::StoreOutcome stored = param->Save(kSaveStoreMode);
+                                const TAppParam::StoreOutcome outcome = param->Save(kSaveStoreMode);
                                 param->SetDomain(kept);
-                                if (stored != TAppParam::StoreOutcome::Committed)
-                                    failed.push_back(param->GetName());
-                            } else if (param->IsStoredValueChanged() &&
-                                       param->Save(kSaveStoreMode) != TAppParam::StoreOutcome::Committed) {
-                                failed.push_back(param->GetName());
+                                (outcome == TAppParam::StoreOutcome::Committed ? stored : failed)
+                                    .push_back(param->GetName());
+                            } else if (param->IsStoredValueChanged()) {
+                                (param->Save(kSaveStoreMode) == TAppParam::StoreOutcome::Committed ? stored : failed)
+                                    .push_back(param->GetName());
                             }
                         } catch (const char* refusal) {
                             Logf(LOG_WARN, 0, "Setup: %s not saved for all stations: %s",
@@ -356,6 +366,12 @@ int TSetupBase::SaveForAll(bool showMessage)
             outcome = result.Outcome();
         }
     }
+    // The task is over once its outcome is known: the lists are read only then.
+    std::vector<std::string> failed, stored;
+    if (outcome != TaskOutcome::NotKnownYet) {
+        failed = lists->failed;
+        stored = lists->stored;
+    }
     if (outcome != TaskOutcome::Committed || !failed.empty()) {
         std::vector<std::string> names;
         for (TAppParam* param : mParams)
@@ -369,6 +385,9 @@ int TSetupBase::SaveForAll(bool showMessage)
         }
         return 0;
     }
+    Logf(LOG_OPERATOR | LOG_INFO, 0, "Setup: \"%s\" saved for all stations (%s) by %s",
+         mpTitleLabel != nullptr ? mpTitleLabel->getCaption().c_str() : "",
+         stored.empty() ? "nothing changed" : Joined(stored).c_str(), menushell::AttendantForLog().c_str());
     AfterSaveData(global);
     if (showMessage)
         ShowMessage(Text(738, "PARAMETERS SAVED!"), Text(706, "You must RESTART ALL GAMING MACHINES"),

@@ -50,6 +50,12 @@ std::string AttendantAuthor()
     return keys != nullptr ? keys->DescribeCurrentKey() : std::string("attendant");
 }
 
+std::string AttendantForLog()
+{
+    TAdminKeySystem* keys = KeySystem();
+    return keys != nullptr ? keys->DescribeOrigin(AttendantOrigin::AttendantKey()) : std::string("attendant");
+}
+
 void PostValue(const char* name, intptr_t value)
 {
     if (gApplication != nullptr)

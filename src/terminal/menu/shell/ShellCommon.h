@@ -25,6 +25,10 @@ bool IsAttendantAuthenticated();
 // Who the present attendant is, for logs and the parameters' change log ("Key 3 - Name"); "attendant"
 // without a key system.
 std::string AttendantAuthor();
+// Who the present attendant is, as the operator activity lines name it: "key 3 (Name)" (the key
+// pulled within the keep-authenticated delay: ", just removed" after it); "attendant" without a key
+// system.
+std::string AttendantForLog();
 // The present attendant as the author of the parameter stores of its lifetime (see
 // wsfwk_sdl2::TParamMan::ChangeAuthorScope): what a panel stores at the attendant's touch goes into
 // the change log under the attendant's name.

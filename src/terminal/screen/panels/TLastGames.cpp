@@ -566,15 +566,16 @@ void TLastGames::SaveScreen(bool final)
         done();
         return;
     }
+    // The ring's index moves every round: the station's own bookkeeping, kept out of the change log.
     wsfwk_sdl2::TAppParam* last = mpApp->GetOrSet("LAST_G_SAVE_IX", "0", "ID of last screenshot",
                                                   "The ID of the last screenshot. Auto increments.",
-                                                  kLastGamesIndexMask, false);
+                                                  kLastGamesIndexMask, true);
     const int slot = lastgames::NextSlot(last != nullptr ? last->AsInt(0) : 0, mRingSize);
     if (final) {
         if (last != nullptr) {
             last->SetInt(slot);
             try {
-                last->Save();
+                last->Save(wsfwk_sdl2::TAppParam::SAVE_NOT_LOGGED);
             } catch (const char* error) {
                 Logf(LOG_ERROR, 0, "LastGames: LAST_G_SAVE_IX not stored: %s", error);
             } catch (const std::exception& error) {
