@@ -169,7 +169,8 @@ Parameter TGameDBSrv::GetOrCreateParam(const std::string& client, const std::str
     Parameter p = _GetParamForIP(client, name, 11);
     if (!p.IsNull()) return p;
     const std::string own = gApplication ? gApplication->GetAppId() : std::string();
-    SetParamResult r = _SetParam(client, own, name, defaultValue, caption, description, 11, true);
+    // The default written for a setting stored nowhere is nobody's change: out of the change log.
+    SetParamResult r = _SetParam(client, own, name, defaultValue, caption, description, 11, false);
     Parameter created(client);
     created.CreateData();
     created.BeginUpdate();

@@ -159,6 +159,8 @@ TEST(ParamStorage, GetOrCreateWritesTheDefaultOnceAndThenReadsIt)
     EXPECT_EQ(first.GetCaption(), "Cap");
     EXPECT_EQ(second.GetValue(), "7");
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM CONFIGURATION WHERE ATTR_NAME = 'SP_CREATE'"), 1);
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM CONFIGURATION_LOG WHERE ATTR_NAME = 'SP_CREATE'"), 0)
+        << "the default is nobody's change";
 }
 
 struct IntCase {

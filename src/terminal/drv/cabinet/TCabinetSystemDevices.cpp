@@ -185,7 +185,9 @@ int32_t TCabinetSystemDevices::Load(void* /*startData*/)
     if (std::getenv("NO_BOARD")) mBoardType = 0;
 
     RunCounterTask(v);
-    sysdev::StoreStationInt("MCNT_CLEAR_CTG", 0);
+    // A requested clear happens on this start only; putting the request back is the station's
+    // own bookkeeping (the clear itself is logged with who asked), out of the change log.
+    sysdev::StoreStationInt("MCNT_CLEAR_CTG", 0, false);
     v.recycleChannel = sysdev::RegisterInt("BILL_RECYCLE_CHANNEL", "0", "Bill Recycle Channel",
                                            "Channel number (0-16) - Select which banknote goes to the recycler. "
                                            "0-none, 1-16 choice.",

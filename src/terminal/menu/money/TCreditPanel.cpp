@@ -285,7 +285,8 @@ void TCreditPanel::PayIn()
     // system books nothing.
     const int result = keys->IsEnabled() ? keys->AttendantPayinAmount(total, AttendantOrigin::AttendantKey()) : -1;
     if (result != 0) {
-        Logf(LOG_WARN, 0, "PayIN of %.2f was not booked; the amount stays on the panel", total);
+        Logf(LOG_OPERATOR | LOG_WARN, 0, "PayIN of %.2f was not booked; the amount stays on the panel (%s)", total,
+             menushell::AttendantForLog().c_str());
         ShowMessage("ERROR", "PayIN failed.", MyUtils::FormatMoney(total) + " " + GetCurrency(),
                     kMessageMs);
         return;
