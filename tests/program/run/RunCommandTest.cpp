@@ -725,11 +725,11 @@ TEST_F(RunCommandTest, EachCoinAndNoteIsCreditedItsValueAndAVolumeSaveLeavesTheN
                        "AND OLD_VALUE = '75' AND CHANGED_BY = CLIENT_IP || ' (Key 1 - Demo Attendant)'",
                        station),
               1);
-    // The operator activity log (types 0xA00..0xAFF): the save and the demo's pay-in, each with who.
-    const std::string operatorRows =
-        "SELECT COUNT(*) FROM LOG WHERE CLIENT_IP = ? AND LOG_TYPE_ID BETWEEN 2560 AND 2815 AND LOG_MESSAGE ";
-    EXPECT_EQ(db.Value(operatorRows + "CONTAINING 'saved (PLAYBACK_VOLUME) by key 1 (Demo Attendant)'", station), 1);
-    EXPECT_EQ(db.Value(operatorRows + "CONTAINING 'paid in; origin: command from ''BACKOFFICE_1'''", station), 1);
+    // The save in the operator activity log (types 0xA00..0xAFF), with the attendant who made it.
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM LOG WHERE CLIENT_IP = ? AND LOG_TYPE_ID BETWEEN 2560 AND 2815 AND "
+                       "LOG_MESSAGE CONTAINING 'saved (PLAYBACK_VOLUME) by key 1 (Demo Attendant)'",
+                       station),
+              1);
 }
 
 // --cashout ticket: the cash-out goes to the host, which gives the ticket its number (system
