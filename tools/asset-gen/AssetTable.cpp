@@ -40,7 +40,37 @@ Output Clip(const std::string& path, int w, int h, int frames, uint32_t colour)
     return o;
 }
 
+Output Highlight(Output row, int w, int h, int thickness, bool round)
+{
+    row.cellW = w;
+    row.cellH = h;
+    row.outline = thickness;
+    row.disc = round;
+    row.text.clear();
+    return row;
+}
+
 namespace {
+
+// A pot display's separator: the mark as large as its place holds (a layout's own size of it keeps
+// that).
+Output Separator(const std::string& path, int w, int h, uint32_t colour, const std::string& mark)
+{
+    Output o = Picture(path, w, h, colour, mark);
+    o.inkFit = true;
+    return o;
+}
+
+// KORVA's lucky-number level mark: the frame's size, the name in the band above the number.
+Output LevelMark(const std::string& path, uint32_t colour, const std::string& name)
+{
+    Output o = Picture(path, 106, 176, colour, name);
+    o.textX = 4;
+    o.textY = 4;
+    o.textW = 98;
+    o.textH = 36;
+    return o;
+}
 
 // A caption image of the localisation: TextImages/<language>/<name>.png.
 Output Caption(int language, const std::string& name, int w, int h, uint32_t colour, const std::string& text)
@@ -312,15 +342,17 @@ std::vector<Output> MakeTable()
         Picture("EmptyNum.bmp", 44, 44, 0x303030ff, ""),
         Backdrop("JackpotBack.png", 254, 157, 0x5a3a10ff),
         Backdrop("JackpotBackDisabled.png", 254, 157, 0x383838ff),
-        Picture("JackpotCypherDot.gif", 20, 64, 0x602020ff, "."),
-        Picture("JackpotCypherComma.gif", 20, 64, 0x602020ff, ","),
+        Separator("JackpotCypherDot.gif", 20, 64, 0x602020ff, "."),
+        Separator("JackpotCypherComma.gif", 20, 64, 0x602020ff, ","),
         // KORVA's jackpot area: the gold and silver pots' frames, the lucky number's frame and the
         // marks that point it at the gold (up) or silver (down) level.
         Backdrop("JackpotGold.png", 504, 83, 0x3a2808ff),
         Backdrop("JackpotSilver.png", 504, 83, 0x283038ff),
         Backdrop("LuckyNumber.png", 106, 176, 0x301848ff),
-        Picture("LuckyNumberUp.png", 106, 176, 0xffd04050, "GOLD"),
-        Picture("LuckyNumberDown.png", 106, 176, 0xd0d8e050, "SILVER"),
+        // The level's name above the lucky number's picture (549, 69, 96 x 95 over the frame at
+        // 544, 27), not across it.
+        LevelMark("LuckyNumberUp.png", 0xffd04050, "GOLD"),
+        LevelMark("LuckyNumberDown.png", 0xd0d8e050, "SILVER"),
         Backdrop("BonusSpinMsg.png", 596, 596, 0x402060e0),
         Picture("ClientLock.png", 400, 300, 0x301010f0, "LOCKED"),
         Picture("LastNumbers/LastNumberBlackSmall.png", 46, 46, 0x101010ff, ""),
@@ -337,8 +369,8 @@ std::vector<Output> MakeTable()
         Picture("Fonts/SilverDot.png", 10, 32, 0x5a6470ff, "."),
         Picture("Fonts/SilverComma.png", 10, 32, 0x5a6470ff, ","),
         Strip("JackpotCypherNumbers.png", 48, 64, Digits(true), true, 0x602020ff),
-        Picture("JackpotCypherDot.png", 20, 64, 0x602020ff, "."),
-        Picture("JackpotCypherComma.png", 20, 64, 0x602020ff, ","),
+        Separator("JackpotCypherDot.png", 20, 64, 0x602020ff, "."),
+        Separator("JackpotCypherComma.png", 20, 64, 0x602020ff, ","),
 
         // Bitmap fonts of the player screens.
         // KORVA's pot titles: a line of the font fits the 22 rows of their labels.
@@ -349,10 +381,12 @@ std::vector<Output> MakeTable()
         BitmapFont("Fonts/HelveticaBlack200px_JackpotGold", 200, 0xf0c030ff),
 
         // Sprites: atlases (description and image) and a strip.
-        // The first chip's glow as QUENDO's others: a faint light behind the chip (an opaque red
-        // square stood out behind the selected chip).
-        Atlas("Chips/Animation/Chip01", 96, 96, 8, 0xe0e08080),
-        Atlas("Jackpot/JackpotGame/JackpotGame", 320, 180, 6, 0x8040a0ff),
+        // The first chip's glow as QUENDO's others: a pulsing ring round the chosen chip over its
+        // whole place (145 x 145), without a label (a labelled tile stood out behind the chip).
+        Highlight(Atlas("Chips/Animation/Chip01", 145, 145, 8, 0xfff0a0c0), 124, 124, 5, true),
+        // QUENDO's one-level jackpot game animation, over its whole jackpot panel as the two-level
+        // ones (QuendoAssets.cpp).
+        Highlight(Atlas("Jackpot/JackpotGame/JackpotGame", 700, 200, 6, 0xffd040d0), 636, 140, 5, false),
         // The jackpot win overlay: the amount fades in from the intro's frame index 26 on.
         Atlas("Jackpot/WinAnimation/Intro4", 160, 90, 40, 0xa08020ff),
         Atlas("Jackpot/WinAnimation/Loop4", 192, 108, 8, 0x806010ff),
@@ -362,8 +396,10 @@ std::vector<Output> MakeTable()
         Atlas("NumbersWin/00/37", 200, 200, 4, 0x208040ff),
         Strip("glow.png", 100, 100, {"1", "2", "3", "4", "5", "6"}, false, 0xe0e080ff),
 
-        // Chip cursor (the chips, then the eraser) and the eraser cursor at the reference layout's sizes.
-        Strip("CurrentChips.png", 50, 50, {"1", "5", "10", "25", "100", "500", "X"}, false, 0xc03030ff),
+        // Chip cursor and the eraser cursor at the reference layout's sizes. The chip cursor marks
+        // the cell last touched, under the chips: a pulsing ring inside the smallest chip (35), so
+        // that a chip on that cell hides it whole instead of showing a second chip round its edge.
+        Highlight(Strip("CurrentChips.png", 50, 50, std::vector<std::string>(7), false, 0xffe060e0), 30, 30, 3, true),
         Strip("chipX_N.png", 95, 100, {"X", "x"}, false, 0x606060ff),
         Strip("Chips/chipX_N.png", 90, 90, {"X", "x"}, false, 0x606060ff),
         // TREVIX's chip buttons (95 x 95): the pale look while not chosen (_D), the full colour when

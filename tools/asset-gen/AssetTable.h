@@ -45,9 +45,19 @@ struct Output {
     int layoutVariant = 0;          // skin: the layout whose own board is painted; 0 the stand-in board
     int cellX = 0, cellY = 0, cellW = 0, cellH = 0;   // picture: when cellW > 0 only this part is drawn,
                                                       // the rest stays clear (a light of a ring)
-    bool disc = false;                                // picture: a disc in its cell (a chip), the rest clear
+    bool disc = false;                                // picture: a disc in its cell (a chip), the rest clear;
+                                                      // strip and atlas: each frame's mark is round
+    int outline = 0;                                  // strip and atlas: when above 0 each frame is clear but
+                                                      // for a ring (disc) or a frame of this thickness round
+                                                      // its cell (the whole frame when cellW is 0), without
+                                                      // a label: a highlight that leaves what lies under it seen
     int textX = 0, textY = 0, textW = 0, textH = 0;   // picture: when textW > 0 the text goes there, not
                                                       // in the middle of the cell
+    bool inkFit = false;                              // picture: the text a mark (a separator) as large
+                                                      // as the place holds, its ink centred
+    int textSize = 0;                                 // picture and strip: the text's point size in
+                                                      // hundredths of its place's height (0: eight
+                                                      // tenths for one figure, six for a word)
 
     // What the program sees of the file: the image size (the atlas and font page: their picture).
     int ImageWidth() const;
@@ -68,6 +78,9 @@ Output ConsoleFontStrip(const std::string& path, int cellW, int cellH, uint32_t 
 // A tone of hz lasting ms.
 Output Sound(const std::string& path, int hz, int ms);
 Output Clip(const std::string& path, int w, int h, int frames, uint32_t colour);
+// A strip or atlas row turned into pulsing highlight marks: a ring (round) or frame of the
+// thickness, w x h centred in each frame, no labels.
+Output Highlight(Output row, int w, int h, int thickness, bool round);
 
 // Every layout key's resource folder, layouts/<KEY>/: links to every file and folder the rows
 // before it share (the skins excepted), the skins of both views and both wheels at the key's

@@ -43,14 +43,25 @@ struct SizedFile {
     int cellX = 0, cellY = 0, cellW = 0, cellH = 0;
     uint32_t colour = 0;   // a colour of its own (0: the shared row's)
     bool disc = false;     // a disc in the cell (a chip), the rest clear
+    const char* text = nullptr;                 // a text of its own, in the text area when it has one
+    int textX = 0, textY = 0, textW = 0, textH = 0;
+    int textSize = 0;                           // the text's size of its own (see Output::textSize)
 };
 const SizedFile kSizedFiles[] = {
     // TREVIX (1280 x 1024): the statistics window's backgrounds at its screen size; the chip
     // buttons' glow over a 132 x 132 place.
     {1, "StatisticsWindow.png", 1280, 1024},    {1, "00_StatisticsWindow.png", 1280, 1024},
     {1, "glow.png", 132, 132},
-    // TREVIX's jackpot box (350 x 120) and its number bar's balls (41 x 50).
-    {1, "JackpotBack.png", 350, 120},   {1, "JackpotBackDisabled.png", 350, 120},
+    // TREVIX's jackpot box (350 x 120) and its number bar's balls (41 x 50). The idle box (while no
+    // lucky number is announced, bets open among it) in the box's own hue, darker, named where the
+    // lucky number stands in the lit box: a grey box with the two pots alone read as empty.
+    {1, "JackpotBack.png", 350, 120},
+    {1, "JackpotBackDisabled.png", 350, 120, 0, 0, 0, 0, 0x3a2810ffu, false, "JACKPOT", 240, 24, 106, 72},
+    // TREVIX's pot displays (210 x 40 each, 37 apart) draw a separator's lower third below the
+    // digits: short separators, a light mark on a clear ground, keep the digits large and the upper
+    // pot's comma off the lower pot.
+    {1, "JackpotCypherDot.gif", 20, 20, 0, 0, 0, 0, kClear},
+    {1, "JackpotCypherComma.gif", 20, 20, 0, 0, 0, 0, kClear},
     {1, "BlkNum_full.png", 41, 50},     {1, "RedNum_full.png", 41, 50},     {1, "GrnNum_full.png", 41, 50},
     {1, "BlkNumL_full.png", 41, 50},    {1, "RedNumL_full.png", 41, 50},    {1, "GrnNumL_full.png", 41, 50},
     {1, "BlkNum_empty.png", 41, 50},    {1, "RedNum_empty.png", 41, 50},    {1, "GrnNum_empty.png", 41, 50},
@@ -71,8 +82,10 @@ const SizedFile kSizedFiles[] = {
     {3, "chip5_N.png", 96, 99, 17, 18, 62, 62, 0, true},
     // PALVIN2's presets pop-up (0, 431 over the screen) and its three looks.
     {3, "PresetsPanelN.png", 1280, 592}, {3, "PresetsPanelH.png", 1280, 592}, {3, "PresetsPanelD.png", 1280, 592},
-    {3, "SemiTransBackground.png", 1280, 1024}, {3, "JackpotBack.png", 414, 97, 0, 0, 0, 0, 0xd8c070ffu},
-    {3, "JackpotBackDisabled.png", 414, 97, 0, 0, 0, 0, 0xa8a090ffu},
+    {3, "SemiTransBackground.png", 1280, 1024},
+    // PALVIN2's jackpot area (414 x 97): the pots stand right of x 143, the area's name left of them.
+    {3, "JackpotBack.png", 414, 97, 0, 0, 0, 0, 0xd8c070ffu, false, "JACKPOT", 8, 20, 128, 57},
+    {3, "JackpotBackDisabled.png", 414, 97, 0, 0, 0, 0, 0xa8a090ffu, false, "JACKPOT", 8, 20, 128, 57},
     // PALVIN (1024 x 768): the statistics window over 1019 x 572 with its history numbers in five
     // columns of 181 pixels.
     {2, "StatisticsWindow.png", 1019, 572}, {2, "00_StatisticsWindow.png", 1019, 572},
@@ -123,10 +136,13 @@ const SizedFile kSizedFiles[] = {
     {2, "JackpotCypherNumbers.png", 16, 25}, {2, "JackpotCypherDot.gif", 7, 25, 0, 0, 0, 0, kClear},
     {2, "JackpotCypherComma.gif", 7, 25, 0, 0, 0, 0, kClear},
     // PALVIN2's pot displays (245 x 24 or 28) tint their digits (black, red while a level is won):
-    // white figures on a clear ground, over a light jackpot box.
-    {3, "JackpotCypherNumbers.png", 16, 18, 0, 0, 0, 0, kClear},
-    {3, "JackpotCypherDot.png", 8, 18, 0, 0, 0, 0, kClear},
-    {3, "JackpotCypherComma.png", 8, 18, 0, 0, 0, 0, kClear},
+    // white figures on a clear ground, over a light jackpot box. Digits as high as a two-level row
+    // allows (the separators' lower third hangs below them; the display shrinks to a three-level
+    // row), each figure filling its cell, nine of them and two separators within the row's width;
+    // short separators at the digits' foot.
+    {3, "JackpotCypherNumbers.png", 20, 26, 0, 0, 0, 0, kClear, false, nullptr, 0, 0, 0, 0, 100},
+    {3, "JackpotCypherDot.png", 10, 14, 0, 0, 0, 0, kClear},
+    {3, "JackpotCypherComma.png", 10, 14, 0, 0, 0, 0, kClear},
 };
 
 } // namespace
@@ -182,6 +198,15 @@ void AddLayoutFolders(std::vector<Output>& table)
                 }
                 if (file.disc)
                     own.disc = true;
+                if (file.textSize > 0)
+                    own.textSize = file.textSize;
+                if (file.text != nullptr) {
+                    own.text = {file.text};
+                    own.textX = file.textX;
+                    own.textY = file.textY;
+                    own.textW = file.textW;
+                    own.textH = file.textH;
+                }
                 linked.erase(row.path);
                 sized.push_back(own);
             }

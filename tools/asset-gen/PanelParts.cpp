@@ -127,8 +127,9 @@ std::vector<PanelPart> Korva(bool track)
 // PALVIN2 (1280 x 1024): the buttons with dark captions on light faces (denomination, limits,
 // language, last game, memory, the series and the crown, hide chips and show wins), the others,
 // whose light grey captions turn dark grey while inactive, on faces of a middle tone; the sound
-// and start buttons without a caption of their own.
-std::vector<PanelPart> Palvin2(bool track)
+// and start buttons without a caption of their own. The three series buttons beside the crown
+// exist on a double-zero wheel only; the racetrack view's wide bets take their places on both.
+std::vector<PanelPart> Palvin2(bool doubleZero, bool track)
 {
     std::vector<PanelPart> parts = {
         Mid(513, 268, 97, 42),  Mid(617, 268, 97, 42),         Mid(721, 268, 97, 42),
@@ -140,8 +141,9 @@ std::vector<PanelPart> Palvin2(bool track)
         Mid(590, 916, 101, 98), Light(323, 916, 101, 98),      Light(216, 268, 100, 42),
         Light(316, 267, 100, 42),
     };
-    for (int x : {8, 113, 218})
-        parts.push_back(Light(x, 916, 101, 98));
+    if (doubleZero || track)
+        for (int x : {8, 113, 218})
+            parts.push_back(Light(x, 916, 101, 98));
     if (track)
         for (const auto& [x, y] : {std::pair{8, 536}, {9, 445}, {1182, 536}, {1182, 445}})
             parts.push_back(Mid(x, y, 90, 90));
@@ -150,12 +152,13 @@ std::vector<PanelPart> Palvin2(bool track)
 
 // TREVIX (1280 x 1024): the buttons cut from the skin (the lock and the chips have pictures of their
 // own): cash out, language, help, show wins, the sound, credits, last game and start buttons, the
-// board's side buttons, the special bets and the bet mode.
+// board's side buttons, the special bets and the bet mode. The sound and credits buttons show only
+// their pictures, so the skin names them.
 std::vector<PanelPart> Trevix()
 {
     std::vector<PanelPart> parts = {
         Button(6, 60, 83, 94),       Button(8, 158, 80, 43),      Button(1192, 7, 80, 49),
-        Button(1192, 57, 79, 70),    Button(11, 221, 89, 34, "SOUND"), Button(1182, 221, 89, 34),
+        Button(1192, 57, 79, 70),    Button(11, 221, 89, 34, "SOUND"), Button(1182, 221, 89, 34, "CREDITS"),
         Button(11, 322, 89, 34),     Button(1182, 322, 89, 34),   Button(10, 723, 90, 94),
         Button(10, 817, 90, 94),     Button(1180, 723, 90, 94),   Button(1180, 817, 90, 94),
         Button(664, 923, 97, 97),
@@ -182,7 +185,7 @@ std::vector<PanelPart> PanelParts(int layoutVariant, bool doubleZero, bool track
     case kOskel: return track ? std::vector<PanelPart>{} : Oskel();
     case kKorva:
     case kTolvane: return Korva(track);
-    case kPalvin2: return Palvin2(track);
+    case kPalvin2: return Palvin2(doubleZero, track);
     case kTrevix: return track ? std::vector<PanelPart>{} : Trevix();
     case kQuendo: return track ? std::vector<PanelPart>{} : Quendo();
     default: return {};

@@ -151,11 +151,17 @@ void AddQuendoAssets(std::vector<Output>& t)
         o.cellH = 200;
         t.push_back(o);
     }
-    t.push_back(QAtlas("Jackpot/Bet/Bet", 175, 50, 3, 0xc08020a0));
-    t.push_back(QAtlas("Jackpot/JackpotGame/JackpotGameGold", 175, 50, 3, 0xd0a020a0));
-    t.push_back(QAtlas("Jackpot/Bet/BetGold", 175, 50, 3, 0xc08020a0));
-    t.push_back(QAtlas("Jackpot/JackpotGame/JackpotGameSilver", 175, 50, 3, 0xa0a8b0a0));
-    t.push_back(QAtlas("Jackpot/Bet/BetSilver", 175, 50, 3, 0x8890a0a0));
+    // The game and bet animations play over the whole panel (31, -22, 700 x 200): a pulsing frame
+    // round the visible part of the box, clear inside (a labelled tile at the panel's corner stood
+    // half above the screen's top edge).
+    auto glow = [](const std::string& path, uint32_t colour) {
+        return Highlight(QAtlas(path, 700, 200, 3, colour), 636, 140, 5, false);
+    };
+    t.push_back(glow("Jackpot/Bet/Bet", 0xf0b040d0));
+    t.push_back(glow("Jackpot/JackpotGame/JackpotGameGold", 0xffd040d0));
+    t.push_back(glow("Jackpot/Bet/BetGold", 0xf0b040d0));
+    t.push_back(glow("Jackpot/JackpotGame/JackpotGameSilver", 0xd0d8e0d0));
+    t.push_back(glow("Jackpot/Bet/BetSilver", 0xb0b8c8d0));
     t.push_back(Picture("Jackpot/GreenBig.png", 59, 59, 0x208030ff, ""));
     t.push_back(Picture("Jackpot/RedBig.png", 59, 59, 0xb02020ff, ""));
     t.push_back(Picture("Jackpot/BlackBig.png", 59, 59, 0x101010ff, ""));
@@ -179,7 +185,8 @@ void AddQuendoAssets(std::vector<Output>& t)
         t.push_back(chipDisc(chip + "_D.png", 145, 108, chipColours[n - 1] & 0xffffffb0u));
         t.push_back(chipDisc(chip + "_N.png", 145, 108, chipColours[n - 1]));
         if (n >= 2)
-            t.push_back(QAtlas("Chips/Animation/Chip0" + std::to_string(n), 96, 96, 3, 0xe0e08080));
+            t.push_back(Highlight(QAtlas("Chips/Animation/Chip0" + std::to_string(n), 145, 145, 3, 0xfff0a0c0), 124,
+                                  124, 5, true));
     }
     t.push_back(QFont("Fonts/Swiss45px_ChipsBig", 45, 0x000000ff));
     t.push_back(QFont("Fonts/HelveticaBold40px_InfoText", 40, 0xffffffff));

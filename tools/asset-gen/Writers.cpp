@@ -59,14 +59,15 @@ TTF_Font* Font(const std::string& file, int size)
     return font;
 }
 
-// The text centred in the rectangle, as large as fits.
-void DrawText(SDL_Surface* target, const std::string& text, const SDL_Rect& area, SDL_Color ink)
+// The text centred in the rectangle, as large as fits; sizePercent (when above 0) the point size
+// as a share of the rectangle's height instead of the usual one.
+void DrawText(SDL_Surface* target, const std::string& text, const SDL_Rect& area, SDL_Color ink, int sizePercent = 0)
 {
     if (text.empty() || area.w < 4 || area.h < 4)
         return;
     // One figure (a digit of a counter's strip) fills most of its cell's height; a word six tenths.
     const bool figure = text.size() == 1;
-    int size = std::max(6, area.h * (figure ? 8 : 6) / 10);
+    int size = std::max(6, area.h * (sizePercent > 0 ? sizePercent : figure ? 80 : 60) / 100);
     Surface rendered;
     for (; size >= 6; size = size * 9 / 10 - (size < 12 ? 1 : 0)) {
         TTF_Font* font = Font("DejaVuSans-Bold.ttf", size);
@@ -87,8 +88,53 @@ void DrawText(SDL_Surface* target, const std::string& text, const SDL_Rect& area
     SDL_BlitSurface(rendered.get(), nullptr, target, &to);
 }
 
-// A filled cell with a darker two-pixel border (none for a clear fill) and its text.
-void DrawCell(SDL_Surface* target, const SDL_Rect& cell, uint32_t rgba, const std::string& text)
+// A mark (a separator: "," or ".") as large as the cell holds (eight tenths of its height, four of
+// its width: a figure's neighbour, not a figure), its ink, not its line, centred:
+// a comma lies low in its line and a centred line left it small or cut at the cell's foot.
+void DrawMark(SDL_Surface* target, const std::string& text, const SDL_Rect& area, SDL_Color ink)
+{
+    if (text.empty() || area.w < 4 || area.h < 4)
+        return;
+    for (int size = area.h * 3; size >= 6; size = size * 9 / 10) {
+        TTF_Font* font = Font("DejaVuSans-Bold.ttf", size);
+        if (font == nullptr)
+            return;
+        Surface rendered(TTF_RenderUTF8_Blended(font, text.c_str(), ink));
+        if (!rendered)
+            return;
+        // The ink's box: the rows and columns with a pixel that is not clear.
+        SDL_Surface* r = SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_RGBA32, 0);
+        if (r == nullptr)
+            return;
+        int left = r->w, right = -1, top = r->h, bottom = -1;
+        SDL_LockSurface(r);
+        for (int y = 0; y < r->h; ++y) {
+            const auto* row = static_cast<const Uint8*>(r->pixels) + y * r->pitch;
+            for (int x = 0; x < r->w; ++x)
+                if (row[x * 4 + 3] > 40) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        }
+        SDL_UnlockSurface(r);
+        const int inkW = right - left + 1, inkH = bottom - top + 1;
+        if (right >= 0 && inkW <= area.w * 4 / 10 && inkH <= area.h * 8 / 10) {
+            SDL_Rect from{left, top, inkW, inkH};
+            SDL_Rect to{area.x + (area.w - inkW) / 2, area.y + (area.h - inkH) / 2, inkW, inkH};
+            SDL_SetSurfaceBlendMode(r, SDL_BLENDMODE_BLEND);
+            SDL_BlitSurface(r, &from, target, &to);
+            SDL_FreeSurface(r);
+            return;
+        }
+        SDL_FreeSurface(r);
+    }
+}
+
+// A filled cell with a darker two-pixel border (none for a clear fill) and its text (sizePercent as
+// DrawText's).
+void DrawSizedCell(SDL_Surface* target, const SDL_Rect& cell, uint32_t rgba, const std::string& text, int sizePercent)
 {
     const SDL_Color c = ToColour(rgba);
     if (c.a > 0) {
@@ -97,7 +143,12 @@ void DrawCell(SDL_Surface* target, const SDL_Rect& cell, uint32_t rgba, const st
         SDL_Rect inner{cell.x + border, cell.y + border, cell.w - 2 * border, cell.h - 2 * border};
         SDL_FillRect(target, &inner, SDL_MapRGBA(target->format, c.r, c.g, c.b, c.a));
     }
-    DrawText(target, text, cell, InkOn(rgba));
+    DrawText(target, text, cell, InkOn(rgba), sizePercent);
+}
+
+void DrawCell(SDL_Surface* target, const SDL_Rect& cell, uint32_t rgba, const std::string& text)
+{
+    DrawSizedCell(target, cell, rgba, text, 0);
 }
 
 // A filled disc in the rectangle, darker along its rim (a chip).
@@ -115,6 +166,40 @@ void DrawDisc(SDL_Surface* target, const SDL_Rect& box, uint32_t rgba)
                 continue;
             SDL_Rect dot{x, y, 1, 1};
             SDL_FillRect(target, &dot, d > r - 3 ? rim : fill);
+        }
+}
+
+// A frame's highlight mark (a row with an outline): a ring (disc rows) or a rectangular frame of the
+// row's thickness, the cell's size centred in the frame (the whole frame without a cell), the rest
+// clear. The marks pulse: every second frame is drawn at six tenths of the colour's alpha.
+void DrawOutline(SDL_Surface* target, const SDL_Rect& frame, const Output& row, int index)
+{
+    const int w = row.cellW > 0 ? std::min(row.cellW, frame.w) : frame.w;
+    const int h = row.cellH > 0 ? std::min(row.cellH, frame.h) : frame.h;
+    const SDL_Rect box{frame.x + (frame.w - w) / 2, frame.y + (frame.h - h) / 2, w, h};
+    SDL_Color c = ToColour(row.colour);
+    if (index % 2 == 1)
+        c.a = static_cast<Uint8>(c.a * 6 / 10);
+    const Uint32 ink = SDL_MapRGBA(target->format, c.r, c.g, c.b, c.a);
+    const int t = std::max(1, row.outline);
+    if (!row.disc) {
+        const SDL_Rect sides[4] = {{box.x, box.y, box.w, t},
+                                   {box.x, box.y + box.h - t, box.w, t},
+                                   {box.x, box.y, t, box.h},
+                                   {box.x + box.w - t, box.y, t, box.h}};
+        for (const SDL_Rect& side : sides)
+            SDL_FillRect(target, &side, ink);
+        return;
+    }
+    const double cx = box.x + box.w / 2.0, cy = box.y + box.h / 2.0;
+    const double r = std::min(box.w, box.h) / 2.0 - 0.5;
+    for (int y = box.y; y < box.y + box.h; ++y)
+        for (int x = box.x; x < box.x + box.w; ++x) {
+            const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+            if (d > r || d <= r - t)
+                continue;
+            SDL_Rect dot{x, y, 1, 1};
+            SDL_FillRect(target, &dot, ink);
         }
 }
 
@@ -158,7 +243,10 @@ bool WritePicture(const Output& row, const fs::path& file, std::string& error)
         DrawDisc(s.get(), cell, row.colour);
     else
         DrawCell(s.get(), cell, row.colour, "");
-    DrawText(s.get(), text, textArea, InkOn(row.colour));
+    if (row.inkFit)
+        DrawMark(s.get(), text, textArea, InkOn(row.colour));
+    else
+        DrawText(s.get(), text, textArea, InkOn(row.colour), row.textSize);
     return SaveImage(s.get(), file, error);
 }
 
@@ -192,7 +280,10 @@ bool WriteStrip(const Output& row, const fs::path& file, std::string& error)
     SDL_FillRect(s.get(), nullptr, 0);
     for (int i = 0; i < row.frames; ++i) {
         SDL_Rect cell{row.vertical ? 0 : i * row.w, row.vertical ? i * row.h : 0, row.w, row.h};
-        DrawCell(s.get(), cell, row.colour, Label(row, i));
+        if (row.outline > 0)
+            DrawOutline(s.get(), cell, row, i);
+        else
+            DrawSizedCell(s.get(), cell, row.colour, Label(row, i), row.textSize);
     }
     return SaveImage(s.get(), file, error);
 }
@@ -211,7 +302,15 @@ bool WriteAtlas(const Output& row, const fs::path& base, std::string& error)
         const bool turned = i == 1;
         const int w = turned ? row.h : row.w;
         const int h = turned ? row.w : row.h;
-        DrawCell(s.get(), SDL_Rect{x, 0, w, h}, row.colour, Label(row, i));
+        if (row.outline > 0) {
+            // The mark is centred, so the turned frame holds it with its sides swapped.
+            Output mark = row;
+            if (turned)
+                std::swap(mark.cellW, mark.cellH);
+            DrawOutline(s.get(), SDL_Rect{x, 0, w, h}, mark, i);
+        } else {
+            DrawCell(s.get(), SDL_Rect{x, 0, w, h}, row.colour, Label(row, i));
+        }
         xml << "  <sprite n=\"frame" << i << "\" x=\"" << x << "\" y=\"0\" w=\"" << w << "\" h=\"" << h << "\""
             << (turned ? " r=\"y\"" : "") << " pX=\"0.5\" pY=\"0.5\"/>\n";
         x += w;

@@ -1,7 +1,9 @@
 // The generated demo artwork: every file of the table is there and loads at its size, the
-// TrueType copies open, the pictures the station writes on carry no text of their own, and the
-// generator writes the same bytes every time.
+// TrueType copies open, the pictures the station writes on carry no text of their own, the
+// highlight marks leave what lies under them seen, skins and number lights leave the places the
+// layouts' widgets take (or lack), and the generator writes the same bytes every time.
 #include "AssetTable.h"
+#include "PanelParts.h"
 #include "Writers.h"
 #include "support/gui/Resources.h"
 
@@ -10,6 +12,8 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -203,6 +207,146 @@ TEST_F(AssetsTest, ThePicturesTheStationWritesOnCarryNoTextOfTheirOwn)
                 EXPECT_EQ(counts[frame], 1u) << "frame " << frame << " has a label";
             else
                 EXPECT_GT(counts[frame], 1u) << "frame " << frame << " lost its label";
+        }
+    }
+}
+
+// The frames of a strip (frames w x h in a row) or of an atlas (its description's sprites).
+std::vector<SDL_Rect> Frames(const fs::path& root, const Output& row)
+{
+    std::vector<SDL_Rect> frames;
+    if (row.kind == Kind::Strip) {
+        for (int i = 0; i < row.frames; ++i)
+            frames.push_back(row.vertical ? SDL_Rect{0, i * row.h, row.w, row.h} : SDL_Rect{i * row.w, 0, row.w, row.h});
+        return frames;
+    }
+    const std::string xml = Read(root / (row.path + ".xml"));
+    const std::regex sprite("<sprite [^>]*>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), sprite); it != std::sregex_iterator(); ++it)
+        frames.push_back(SDL_Rect{Attribute(it->str(), "x"), Attribute(it->str(), "y"), Attribute(it->str(), "w"),
+                                  Attribute(it->str(), "h")});
+    return frames;
+}
+
+std::string ImageOf(const Output& row) { return row.kind == Kind::Atlas ? row.path + ".png" : row.path; }
+
+const Output* RowOf(const std::string& path)
+{
+    for (const Output& row : assetgen::Outputs())
+        if (row.path == path)
+            return &row;
+    return nullptr;
+}
+
+// Marks drawn over or under what the player must read: the board's chip cursor lies under the
+// chip on the cell last touched (a red square labelled "1", "5", ... showed round every chip
+// smaller than it, a second chip or a red frame); QUENDO's chip glow behind the chosen chip (a
+// labelled tile stood out of it) and its jackpot animations over the whole jackpot panel, which
+// begins 22 pixels above the screen (a labelled tile at the panel's corner stood half above the
+// screen). Each frame draws only inside a centred area and nothing inside a smaller one (a
+// label, or a face over the chip or the pots). Square frames; a turned atlas frame is as its
+// unturned one, the marks being centred.
+TEST_F(AssetsTest, HighlightMarksLeaveWhatLiesUnderThemSeen)
+{
+    struct Case {
+        const char* path;
+        int onlyWithinW, onlyWithinH;   // nothing drawn outside this centred area
+        int clearW, clearH;             // nothing drawn inside this centred area
+    };
+    const Case cases[] = {
+        // Inside the smallest chip of any layout (35), under the chip on its cell.
+        {"CurrentChips.png", 35, 35, 0, 0},
+        // Round the chosen chip's disc (108 in its 145 place), never over it.
+        {"Chips/Animation/Chip01", 145, 145, 76, 76},
+        {"Chips/Animation/Chip03", 145, 145, 76, 76},
+        // Below the panel's top 22 rows and clear of the pots in its middle.
+        {"Jackpot/JackpotGame/JackpotGame", 656, 156, 600, 100},
+        {"Jackpot/JackpotGame/JackpotGameGold", 656, 156, 600, 100},
+        {"Jackpot/Bet/BetSilver", 656, 156, 600, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Output* row = RowOf(c.path);
+        ASSERT_NE(row, nullptr);
+        SDL_Surface* loaded = IMG_Load((root / ImageOf(*row)).c_str());
+        ASSERT_NE(loaded, nullptr) << IMG_GetError();
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        const std::vector<SDL_Rect> frames = Frames(root, *row);
+        ASSERT_EQ(static_cast<int>(frames.size()), row->frames);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            // A turned frame holds the centred areas with their sides swapped.
+            const bool turned = frames[i].w != row->w;
+            const int onlyW = turned ? c.onlyWithinH : c.onlyWithinW, onlyH = turned ? c.onlyWithinW : c.onlyWithinH;
+            const int clearW = turned ? c.clearH : c.clearW, clearH = turned ? c.clearW : c.clearH;
+            int outside = 0, inside = 0, drawn = 0;
+            for (int y = 0; y < frames[i].h; ++y) {
+                const auto* pixels = static_cast<const Uint8*>(s->pixels) + (frames[i].y + y) * s->pitch;
+                for (int x = 0; x < frames[i].w; ++x) {
+                    if (pixels[(frames[i].x + x) * 4 + 3] == 0)
+                        continue;
+                    ++drawn;
+                    const int dx = std::abs(2 * x + 1 - frames[i].w), dy = std::abs(2 * y + 1 - frames[i].h);
+                    outside += dx > onlyW || dy > onlyH;
+                    inside += dx < clearW && dy < clearH;
+                }
+            }
+            EXPECT_GT(drawn, 0) << "frame " << i << " shows nothing";
+            EXPECT_EQ(outside, 0) << "frame " << i << " draws outside its centred " << onlyW << " x " << onlyH;
+            EXPECT_EQ(inside, 0) << "frame " << i << " draws inside its centred " << clearW << " x " << clearH;
+        }
+        SDL_FreeSurface(s);
+    }
+}
+
+// The skins paint a button's face only where the layout makes the button: PALVIN2's three series
+// buttons beside the crown exist on a double-zero wheel alone (the racetrack view's wide bets
+// stand there in both), and the single-zero board showed three blank faces.
+TEST_F(AssetsTest, PalvinTwosSeriesFacesOnlyWhereItsButtonsAre)
+{
+    constexpr int kPalvin2 = 3;
+    struct Case {
+        bool doubleZero, track;
+        bool faces;
+    };
+    const Case cases[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.doubleZero ? "double zero" : "single zero") + (c.track ? ", racetrack" : ", table"));
+        int faces = 0;
+        for (const assetgen::PanelPart& part : assetgen::PanelParts(kPalvin2, c.doubleZero, c.track))
+            faces += part.y == 916 && (part.x == 8 || part.x == 113 || part.x == 218);
+        EXPECT_EQ(faces, c.faces ? 3 : 0);
+        // The crown's face (323) is there in every case.
+        int crown = 0;
+        for (const assetgen::PanelPart& part : assetgen::PanelParts(kPalvin2, c.doubleZero, c.track))
+            crown += part.x == 323 && part.y == 916;
+        EXPECT_EQ(crown, 1);
+    }
+}
+
+// MARLET's number lights (a 329 x 329 picture per light, only its spot drawn, at 347, 414) lie
+// round START (470, 535, 85 x 84) and clear of the chips' row below them (eraser and chip 1 at
+// 505 and 591, 674, 85 x 85: the ring's foot lay under them, numbers 10, 23 and 8 unseen), none
+// over another.
+TEST_F(AssetsTest, MarletsNumberLightsLieClearOfTheChipsAndOfStart)
+{
+    const SDL_Rect keepClear[] = {{470, 535, 85, 84}, {505, 674, 85, 85}, {591, 674, 85, 85}};
+    for (const char* base : {"Elipsa/elipsa", "00Elipsa/elipsa"}) {
+        SCOPED_TRACE(base);
+        std::vector<SDL_Rect> lights;
+        for (const Output& row : assetgen::Outputs())
+            if (row.path.rfind(base, 0) == 0 && row.path.size() > 5 && row.path.substr(row.path.size() - 5) == "b.gif")
+                lights.push_back(SDL_Rect{347 + row.cellX, 414 + row.cellY, row.cellW, row.cellH});
+        ASSERT_EQ(lights.size(), std::string(base)[0] == '0' ? 38u : 37u);
+        for (size_t i = 0; i < lights.size(); ++i) {
+            for (const SDL_Rect& clear : keepClear)
+                EXPECT_FALSE(SDL_HasIntersection(&lights[i], &clear))
+                    << "light " << i + 1 << " at " << lights[i].x << "," << lights[i].y << " meets the widget at "
+                    << clear.x << "," << clear.y;
+            // Round lights: their centres at least a light's width apart.
+            for (size_t j = i + 1; j < lights.size(); ++j)
+                EXPECT_GE(std::hypot(lights[i].x - lights[j].x, lights[i].y - lights[j].y), lights[i].w)
+                    << "lights " << i + 1 << " and " << j + 1;
         }
     }
 }
