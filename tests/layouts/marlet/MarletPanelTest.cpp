@@ -464,5 +464,49 @@ TEST_F(MarletScreen, TheMeterListTheCreditValueAndTheChipFollowTheClient)
     EXPECT_FALSE(panel->GetChip(1)->isSelected());
 }
 
+// The meter list's captions and values side by side, never one over the other: in the balance
+// font's own size and in a larger one (the parameter is shared with layouts of larger screens,
+// which left "Balance100,00" of "Balance EUR" beside "100,00"), a text too wide for its cell drawn
+// smaller.
+TEST_F(MarletScreen, TheMeterListsCaptionsAndValuesNeverMeet)
+{
+    if (!HasScreen())
+        GTEST_SKIP() << "no display";
+    for (const char* size : {"18", "30"}) {
+        SCOPED_TRACE(std::string("FONT_SZ_BALANCE ") + size);
+        TearDown();
+        SetUp();
+        app->SetParam("FONT_SZ_BALANCE", size);
+        LoadStation();
+        MakePanel();
+        Playing(123456);   // "1234.56"
+        ShowCredits(false);
+        panel->logic();
+        gcn::SDLTextureGraphics graphics;
+        graphics.setTarget(canvas->Renderer(), 1024, 768);
+        gcn::TGui screen;
+        screen.setGraphics(&graphics);
+        screen.setTop(&top);
+        canvas->Clear();
+        screen.draw();
+        screen.setTop(nullptr);
+        TStyleListBox* meters = panel->GetMeters();
+        ASSERT_EQ(meters->GetCellText(0, 0), "Balance EUR");
+        for (int row = 0; row < 4; ++row) {
+            SCOPED_TRACE("row " + std::to_string(row));
+            TLBCell* caption = meters->GetCell(0, row);
+            TLBCell* value = meters->GetCell(1, row);
+            ASSERT_EQ(caption->GetLinePlacements().size(), 1u);
+            ASSERT_EQ(value->GetLinePlacements().size(), 1u);
+            const gcn::Rectangle& captionText = caption->GetLinePlacements().front().second;
+            const gcn::Rectangle& valueText = value->GetLinePlacements().front().second;
+            EXPECT_LE(captionText.x + captionText.width, caption->getWidth()) << "the caption is cut";
+            EXPECT_GE(valueText.x, 0) << "the value is cut";
+            EXPECT_LE(caption->getX() + captionText.x + captionText.width, value->getX() + valueText.x)
+                << meters->GetCellText(0, row) << " meets " << meters->GetCellText(1, row);
+        }
+    }
+}
+
 } // namespace
 } // namespace marlettest

@@ -32,8 +32,10 @@
 
 #include <guichan/actionevent.hpp>
 #include <guichan/gui.hpp>
+#include <guichan/image.hpp>
 
 #include <filesystem>
+#include <iterator>
 #include <map>
 
 namespace palvintest {
@@ -126,7 +128,18 @@ TEST_F(PalvinScreen, EachWheelBuildsItsOwnRowLightsAndPictures)
         EXPECT_EQ(p.GetGameIdLabel()->getCaption(), "Game: 0");
         EXPECT_EQ(p.GetMalfunctionLabel()->getCaption(), "Malfunction voids all plays and pays");
         EXPECT_EQ(p.GetBillStatusLabel()->getCaption(), "Bill: Not ready");
-        EXPECT_EQ(p.GetCoinStatusLabel()->getX(), 770);
+        // The devices' lines one under the other below START, whole inside the 1024 x 768 screen
+        // (along its bottom edge they were cut in half) and clear of the time bar (83..701).
+        const TStyleLabel* devices[] = {p.GetBillStatusLabel(), p.GetTicketStatusLabel(), p.GetCoinStatusLabel()};
+        for (size_t i = 0; i < std::size(devices); ++i) {
+            SCOPED_TRACE(devices[i]->getCaption());
+            EXPECT_GT(devices[i]->getX(), 701);
+            EXPECT_LE(devices[i]->getX() + devices[i]->getWidth(), 1024);
+            EXPECT_LE(devices[i]->getY() + devices[i]->getHeight(), 768);
+            if (i > 0) {
+                EXPECT_GE(devices[i]->getY(), devices[i - 1]->getY() + devices[i - 1]->getHeight());
+            }
+        }
         // The statistics window and its touch area over the number bar.
         ASSERT_NE(p.GetStatistics(), nullptr);
         EXPECT_NE(dynamic_cast<TStatisticsFrame_PALVIN*>(p.GetStatistics()), nullptr);
@@ -342,6 +355,12 @@ TEST_F(PalvinScreen, ThePicturesLoadAndAMissingWinPictureKeepsTheOthersPlaces)
         for (int kind = 0; kind < 3; ++kind)
             EXPECT_NE(panel->GetNumberLights()->GetLightImage(light, kind), nullptr) << light << " " << kind;
     EXPECT_EQ(panel->GetNumberLights()->GetLightImage(0, 3), nullptr) << "three looks a light";
+    // The chooser's picture (drawn at its own size) holds its three buttons: the message box's
+    // picture, 499 wide, left the third standing out of the box.
+    const gcn::Image* chooserBack = panel->GetCreditSelect()->GetBackgroundImage();
+    ASSERT_NE(chooserBack, nullptr);
+    for (TStyleButton2* button : panel->GetCreditSelect()->mpDenominationButtons)
+        EXPECT_LE(button->getX() + button->getWidth(), chooserBack->getWidth()) << button->getActionEventId();
 }
 
 TEST_F(PalvinScreen, AScreenshotOfEachWheel)

@@ -252,6 +252,7 @@ TEST_F(Palvin2Screen, EveryButtonStandsWhereTheTablesPutItWithItsFontColourAndFl
     EXPECT_EQ(denomination.substr(denomination.size() - 4), " EUR") << denomination;
     EXPECT_EQ(panel->FindButton("btnDenomi", 1)->GetCaption().rfind("Min Bet: ", 0), 0u);
     EXPECT_EQ(panel->FindButton("btnDenomi", 1)->GetRequestedCaptionLine2().rfind("Max Bet: ", 0), 0u);
+    EXPECT_TRUE(panel->FindButton("btnDenomi", 1)->mTwoLines) << "the maximum is drawn without a player keyboard too";
     // The board panel's buttons report to the panel too.
     EXPECT_EQ(panel->GetBoardPanel()->getX(), 0);
     EXPECT_EQ(panel->GetBoardPanel()->getY(), 348);
@@ -756,6 +757,7 @@ TEST_F(Palvin2Screen, TheRoundChangesWhatThePanelShows)
     TStyleButton2* start = panel->FindButton("btnStart");
     ASSERT_NE(start, nullptr);
 
+    stationtest::CapturedLog log;
     panel->OnBetsOpen();
     EXPECT_TRUE(start->IsActive());
     Press("btnChip1");   // the eraser when bets close gives way to the second chip
@@ -766,6 +768,10 @@ TEST_F(Palvin2Screen, TheRoundChangesWhatThePanelShows)
     EXPECT_EQ(client->GetChipValue(), Chip(1));
 
     panel->OnWinNumber("SACalculateWinsCreate", reinterpret_cast<void*>(intptr_t{37}));
+    // What the player was told, in the log as the other player screens write it.
+    for (const char* line : {"Player screen: PLACE YOUR BETS", "Player screen: NO MORE BETS",
+                             "Player screen: NUMBER 00 GREEN"})
+        EXPECT_EQ(log.Count(line), 1) << line;
     EXPECT_EQ(panel->GetMiniTrack()->GetLight(37)->GetState(), 2) << "the 00";
     EXPECT_EQ(panel->GetMiniTable()->GetLight(37)->GetState(), 2);
     EXPECT_EQ(panel->GetLastWinPicture()->GetIndex(), 37);

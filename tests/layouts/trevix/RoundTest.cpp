@@ -1,7 +1,8 @@
 // Rounds played through the TREVIX player screen against our master simulator on loopback: the
 // automaton follows the master's phases and the panel follows the automaton's actions (START on and
 // off, the last-win picture, the number in the bar, the credit poll around the settlement, the won
-// credit for the win meter); the start queued on the master's link reaches the simulator once;
+// credit for the win meter, the round's lines in the log); the start queued on the master's link
+// reaches the simulator once;
 // START blinks while the master asks for a start; the logo stays while the master's item 1 is above
 // 100.
 #include "TrevixScreen.h"
@@ -13,6 +14,7 @@
 #include "game/master/TRNGManager.h"
 #include "gui/comp/TStyleImageList.h"
 #include "screen/widgets/TStyleNumberBar2.h"
+#include "support/fwk/CapturedLog.h"
 #include "support/fwk/TempDir.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/LayoutRound.h"
@@ -97,6 +99,7 @@ TEST_F(TrevixRounds, TheScreenFollowsTheMastersRoundAndStartsItOnce)
     EXPECT_EQ(picture->GetImageCount(), 37) << "a single-zero wheel; a missing picture keeps its place";
 
     // Bets open: START on, the last round's amounts and picture go 3 s later.
+    stationtest::CapturedLog log;
     Master(kBetsOpen, game);
     ASSERT_TRUE(PollTo("AllowBets")) << sa->GetCurrentState()->GetName();
     EXPECT_TRUE(panel->GetStart()->IsActive());
@@ -105,7 +108,7 @@ TEST_F(TrevixRounds, TheScreenFollowsTheMastersRoundAndStartsItOnce)
     const int64_t seq = RoundMaster().LastSeq();
     Press("btnStart");
     EXPECT_FALSE(panel->GetStart()->IsActive()) << "the start was queued";
-    EXPECT_EQ(panel->GetStart()->GetCaption(), "");
+    EXPECT_EQ(panel->GetStart()->GetCaption(), "START") << "an inactive START keeps its name (a blank dark button)";
     Press("btnStart");   // inactive now: nothing more goes out
     EXPECT_EQ(RoundMaster().WaitForCalls("GameStart", 1, seq).size(), 1u);
     panel->OnHideLastWinNumberInfo();   // the one-shot task 3 s after bets open
@@ -123,6 +126,12 @@ TEST_F(TrevixRounds, TheScreenFollowsTheMastersRoundAndStartsItOnce)
     EXPECT_EQ(panel->GetLastWinCredit(), client->GetWonCredit()) << "the won credit for the win meter";
     EXPECT_GT(panel->GetLastWinCredit(), 0);
     EXPECT_EQ(RoundMaster().Calls("GameStart", seq).size(), 1u) << "once";
+    EXPECT_EQ(panel->GetStart()->GetCaption(), "START");
+
+    // What the player was told, in the log as the other player screens write it, once each.
+    for (const char* line : {"Player screen: PLACE YOUR BETS", "Player screen: NO MORE BETS",
+                             "Player screen: NUMBER 17 BLACK", "Player screen: YOU WIN "})
+        EXPECT_EQ(log.Count(line), 1) << line;
 }
 
 TEST_F(TrevixRounds, StartBlinksWhileTheMasterAsksForAStart)

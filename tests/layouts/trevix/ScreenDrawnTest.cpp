@@ -18,7 +18,9 @@
 #include "screen/panels/TJackpotHistoryPanel.h"
 #include "screen/panels/TVideoPanel.h"
 
+#include <SDL.h>
 #include <guichan/actionevent.hpp>
+#include <guichan/font.hpp>
 
 #include <filesystem>
 #include <functional>
@@ -163,6 +165,20 @@ TEST_F(TrevixScreenDrawn, TheJackpotBoxFollowsItsSetting)
             }
             ASSERT_NE(panel.GetJackpotMinBetLabel(), nullptr);
             EXPECT_EQ(panel.GetJackpotMinBetLabel()->getCaption(), "Min bet: 100 credits");
+            // The note lies whole in the box, clear of the lucky number, the selectors and the pots
+            // (box coordinates), wide enough for an announced minimum in its font (70 x 8 showed
+            // "n Bet: 0,05 E" of it).
+            const TStyleLabel& note = *panel.GetJackpotMinBetLabel();
+            const SDL_Rect place{note.getX(), note.getY(), note.getWidth(), note.getHeight()};
+            const SDL_Rect box{0, 0, 350, 120};
+            SDL_Rect inside{};
+            EXPECT_TRUE(SDL_IntersectRect(&place, &box, &inside) && SDL_RectEquals(&inside, &place)) << Box(note);
+            for (const SDL_Rect& other : {SDL_Rect{270, 31, 67, 67}, SDL_Rect{240, 66, 20, 14}, SDL_Rect{240, 93, 20, 14},
+                                          SDL_Rect{25, 48, 210, 40}, SDL_Rect{25, 85, 210, 40}})
+                EXPECT_FALSE(SDL_HasIntersection(&place, &other)) << Box(note) << " meets " << other.x << "," << other.y;
+            ASSERT_NE(note.getFont(), nullptr);
+            EXPECT_LE(note.getFont()->getWidth("Min Bet: 0,05 EUR"), note.getWidth());
+            EXPECT_GE(note.getHeight(), note.getFont()->getHeight());
             panel.GetJackpotBack()->setVisible(true);   // a widget's enabled state counts only while shown
             EXPECT_EQ(panel.GetJackpotMinBetLabel()->isEnabled(), row.minBetEnabled);
             ASSERT_NE(panel.GetJackpotHistoryButton(), nullptr);

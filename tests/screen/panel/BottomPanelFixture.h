@@ -180,6 +180,9 @@ public:
     using TBottomPanel::mLatchedWon;
     using TBottomPanel::mGameStartPending;
     using TBottomPanel::mSelectedChip;
+    using TBottomPanel::LimitsPages;
+    using TBottomPanel::TurnLimitsPage;
+    using TBottomPanel::WriteLimitsButton;
 
 private:
     void Note(const std::string& name) { mCalls.push_back(name + "@" + std::to_string(gRunningQueue)); }

@@ -1,9 +1,12 @@
 // The bottom panel's messages: the status texts of the cabinet and the online system (freed when
-// the sender gave them away), the fixed messages by action, the credit line and the limit labels of
-// a new virtual-credit coefficient, the stake-change message and "HideAFTMessage".
+// the sender gave them away), the fixed messages by action, the waits' text, the credit line and
+// the limit labels of a new virtual-credit coefficient, the limits button's pages, the stake-change
+// message and "HideAFTMessage".
 #include "BottomPanelFixture.h"
 
 #include "fwk/base/SharedStatusText.h"
+#include "game/bets/TBetStake.h"
+#include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 
 namespace paneltest {
@@ -119,13 +122,85 @@ TEST_F(BottomPanelMessages, FixedMessagesByAction)
     }
 }
 
-// Messages 786 and 787 have no text of their own: an id without text leaves its line empty.
-TEST_F(BottomPanelMessages, PleaseWaitWithoutTextIsEmpty)
+// The waits say "Please wait..." in a language without a text of its own for message 787 (an
+// empty dark box came up over the board between rounds without bets); a language's own text goes
+// first. A message of three empty lines is not shown at all.
+TEST_F(BottomPanelMessages, TheWaitsSayPleaseWaitAndAnEmptyMessageShowsNoBox)
 {
-    Build();
-    Post("SAOnRNGChange");
-    RunQueues();
-    EXPECT_EQ(Lines(), (Lines3{"", "", ""}));
+    struct Case {
+        const char* action;
+        const char* text787;   // null: the language has none
+        Lines3 lines;
+    } cases[] = {
+        {"SAOnRNGChange", nullptr, {"", "Please wait...", ""}},
+        {"SAGameInitWaiting", nullptr, {"", "Please wait...", ""}},
+        {"SAGameInitWaiting", "Vă rugăm așteptați...", {"", "Vă rugăm așteptați...", ""}},
+        {"SAOnRNGChange", "", {"<hidden>", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + (c.text787 != nullptr ? c.text787 : "(none)"));
+        TearDown();
+        SetUp();
+        SetLayout(2);
+        Build();
+        if (c.text787 != nullptr)
+            texts->Set(787, c.text787);
+        Post(c.action);
+        RunQueues();
+        EXPECT_EQ(Lines(), c.lines);
+    }
+}
+
+// The limits button: the straight-up minimum and maximum on its first page, then the bet types
+// whose minimum is higher, two to a page (all on one line shrank the minimum to a size nobody
+// reads); each page is shown kLimitsPageMs in turn.
+TEST_F(BottomPanelMessages, TheLimitsButtonShowsTheHigherMinimumsPageByPage)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> minimums;   // bet type, minimum in virtual credits
+        std::vector<TBottomPanel::CaptionPage> pages;
+    } cases[] = {
+        {"no type above the straight-up minimum", {{2, 2}, {7, 2}, {9, 2}},
+         {{"Min Bet: 0.20 EUR", "Max Bet: 50.00 EUR"}}},
+        {"one", {{2, 2}, {7, 3}, {9, 2}},
+         {{"Min Bet: 0.20 EUR", "Max Bet: 50.00 EUR"}, {"Min Bet (2:1): 0.30 EUR", ""}}},
+        {"three, by payout", {{2, 99}, {7, 3}, {9, 4}},
+         {{"Min Bet: 0.20 EUR", "Max Bet: 50.00 EUR"},
+          {"Min Bet (17:1): 9.90 EUR", "Min Bet (2:1): 0.30 EUR"},
+          {"Min Bet (1:1): 0.40 EUR", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Build();
+        TBetStake* stake = bets->GetCurrentStake();
+        stake->SetMinimal(1, 2);
+        stake->SetLimit(1, 500);
+        for (int type = 2; type <= 11; ++type)
+            stake->SetMinimal(type, 2);
+        for (const auto& [type, minimum] : c.minimums)
+            stake->SetMinimal(type, minimum);
+        EXPECT_EQ(panel->LimitsPages(stake), c.pages);
+
+        auto* button = new TStyleButton2("", gcn::Color(0, 0, 0, 255), "");
+        panel->add(button);
+        widgets.emplace_back(button);
+        clock.SetTicks(1000);
+        panel->WriteLimitsButton(button, stake);
+        // Each page for its time, then the first again.
+        for (size_t turn = 0; turn <= c.pages.size(); ++turn) {
+            const TBottomPanel::CaptionPage& page = c.pages[turn % c.pages.size()];
+            SCOPED_TRACE("turn " + std::to_string(turn));
+            for (uint32_t into : {0u, TBottomPanel::kLimitsPageMs - 1}) {
+                clock.SetTicks(1000 + static_cast<uint32_t>(turn) * TBottomPanel::kLimitsPageMs + into);
+                panel->TurnLimitsPage();
+                EXPECT_EQ(button->GetCaption(), page.line1);
+                EXPECT_EQ(button->GetRequestedCaptionLine2(), page.line2);
+            }
+        }
+    }
 }
 
 TEST_F(BottomPanelMessages, VirtualCreditCoefficientShowsTheCreditAndRewritesTheLabels)

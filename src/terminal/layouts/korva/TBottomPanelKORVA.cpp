@@ -561,7 +561,9 @@ TStyleCyphers2* TBottomPanelKORVA::MakePot(bool gold, int x, int y)
     SDL_Renderer* renderer = GetGuiRenderer();
     const std::string metal = gold ? "Gold" : "Silver";
     const std::string res = MyUtils::GetResourcePath();
-    const bool commaDecimal = std::use_facet<std::numpunct<char>>(std::locale()).decimal_point() == ',';
+    // The separator every amount of the screen is written with (the station's setting; the C++
+    // locale of the process reads a full stop, which put "20.00" beside meters reading "0,40").
+    const bool commaDecimal = MyUtils::DecimalSeparator == ',';
     const std::string dot = res + "/Fonts/" + metal + "Dot.png";
     const std::string comma = res + "/Fonts/" + metal + "Comma.png";
     auto pot = std::make_unique<TStyleCyphers2>(this, renderer, x, y, 440, 54, 9,

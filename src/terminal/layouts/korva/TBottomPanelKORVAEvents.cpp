@@ -305,15 +305,10 @@ void TBottomPanelKORVA::WriteDenominationButtons()
     if (mpDenomiButton != nullptr)
         mpDenomiButton->SetCaption(MyUtils::ToLower("1 " + Message(709, "Credit") + " = " + MoneyOf(1)) + " " + currency,
                                    0);
-    if (mpLimitsButton != nullptr) {
-        TBetStake* stake = CurrentStake();
-        const int64_t minimum = stake != nullptr ? stake->GetMinimal(1) : 0;
-        const int64_t limit = stake != nullptr ? stake->GetLimit(1) : 0;
-        mpLimitsButton->SetCaption(Message(1526, "Min Bet") + ": " + MoneyOf(minimum) + " " + currency +
-                                       (stake != nullptr ? HigherMinimumsText(*stake) : std::string()),
-                                   0);
-        mpLimitsButton->SetCaptionLine2(Message(1527, "Max Bet") + ": " + MoneyOf(limit) + " " + currency);
-    }
+    // The straight-up limits, then the bet types' higher minimums in turn (FrameButtons turns
+    // the pages): all of them on the first line shrank it to a size nobody reads.
+    if (mpLimitsButton != nullptr)
+        WriteLimitsButton(mpLimitsButton, CurrentStake());
 }
 
 void TBottomPanelKORVA::OnMessage(const std::string& name, void* value)

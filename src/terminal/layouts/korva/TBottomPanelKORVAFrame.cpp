@@ -290,6 +290,7 @@ void TBottomPanelKORVA::FrameButtons()
     const bool denomination = mSelectWhilePlaying != 0 && bet == 0;
     SetActiveIfChanged(mpDenomiButton, denomination);
     SetActiveIfChanged(mpLimitsButton, denomination);
+    TurnLimitsPage();
     SetActiveIfChanged(mpLockButton, (available > 0 || bet > 0) && mLockDisabled == 0);
     if (mpPayButton != nullptr) {
         auto* ledger = mpGameClient != nullptr

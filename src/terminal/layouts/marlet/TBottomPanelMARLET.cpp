@@ -368,14 +368,20 @@ void TBottomPanelMARLET::MakeMeters(gcn::Container* parent)
 {
     mpMeters = std::make_unique<TStyleListBox>(parent, 24, 633, 206, 97, 2, 4, 1, 5);
     for (int row = 0; row < 4; ++row) {
-        // Wide enough for "Balance EUR" in the balance font (its values are right-aligned).
+        // Wide enough for "Balance EUR" in the balance font, the value right-aligned in the rest
+        // (the two cells apart: a value's cell starting at 105 covered the caption's end), each
+        // text made smaller rather than cut where it does not fit (a larger "FONT_SZ_BALANCE" of
+        // another layout in the same database read "Balance100,00").
         mpMeters->SetCellWidth(0, row, kMeterCaptionWidth);
         mpMeters->SetCellAlignment(0, row, gcn::Graphics::LEFT);
-        mpMeters->SetCellWidth(1, row, mpMeters->getWidth() - 110);
-        mpMeters->SetCellX(1, row, 105);
+        mpMeters->SetCellX(1, row, kMeterValueX);
+        mpMeters->SetCellWidth(1, row, mpMeters->getWidth() - 5 - kMeterValueX);
         mpMeters->SetCellAlignment(1, row, gcn::Graphics::RIGHT);
-        for (int column = 0; column < 2; ++column)
+        for (int column = 0; column < 2; ++column) {
             mpMeters->SetCellFont(column, row, GetFont(kBalanceFont));
+            if (TLBCell* cell = mpMeters->GetCell(column, row))
+                cell->SetLayoutModes(TStyleLabel::SIZE_SHRINK, TStyleLabel::SIZE_NATURAL);
+        }
     }
     mpMeters->SetCellText(0, 1, Message(1013, "Bet"), 0);
     mpMeters->SetCellText(0, 2, Message(1014, "Last bet"), 0);

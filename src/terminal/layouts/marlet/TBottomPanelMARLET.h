@@ -57,6 +57,7 @@ public:
     static constexpr int kVersionY = 463;
     static constexpr int kChooserWidth = 600;
     static constexpr int kMeterCaptionWidth = 118;
+    static constexpr int kMeterValueX = 126;   // the value cells begin after the captions' end (5 + 118)
     static constexpr int kNoticeX = 352;
     static constexpr int kNoticeWidth = 294;
 

@@ -121,10 +121,10 @@ TBottomPanelPALVIN::TBottomPanelPALVIN(gcn::Container* parent, int x, int y, int
 
     mpCreditSelect =
         // The chooser's box is widened about its centre: three buttons 148 wide (the chooser's
-        // placing width) need 584 pixels to lie whole inside it.
+        // placing width) need 584 pixels to lie whole inside it. It keeps the chooser's own
+        // picture, made at that width: the message box's picture (499 wide) left the third button
+        // standing out of the box.
         std::make_unique<TVirtualCreditSelect>(this, 211, 435, 600, 100, mAllowDenominationSelectWhilePlaying != 0);
-    if (gcn::TImage* background = GetMsgPanelImage())
-        mpCreditSelect->SetBackgroundImage(background);
     mpCreditSelect->SetVisible(false);
     mpCreditSelect->setFocusable(false);
     mpCreditSelectPanel = mpCreditSelect.get();
@@ -472,13 +472,15 @@ void TBottomPanelPALVIN::MakeStatusLines(gcn::Container* parent)
     struct Line {
         TStyleLabel** member;
         const char* text;
-        int x, w;
+        int y, w;
     };
-    const Line lines[] = {{&mpBillStatusLabel, "Bill: Not ready", 530, 120},
-                          {&mpTicketStatusLabel, "Ticket: Not ready", 650, 150},
-                          {&mpCoinStatusLabel, "Coins: Not ready", 770, 150}};
+    // The devices' states one under the other beside the time bar, below START: along the screen's
+    // bottom edge (y 757, 12 high) the line was cut in half by the edge and lay under the chips.
+    const Line lines[] = {{&mpBillStatusLabel, "Bill: Not ready", 229, 300},
+                          {&mpTicketStatusLabel, "Ticket: Not ready", 246, 300},
+                          {&mpCoinStatusLabel, "Coins: Not ready", 263, 300}};
     for (const Line& line : lines) {
-        *line.member = AddLabel(parent, line.text, line.x, 757, line.w, 12, kPvWhite, GetFont(F11));
+        *line.member = AddLabel(parent, line.text, 714, line.y, line.w, 16, kPvWhite, GetFont(F11));
         (*line.member)->setAlignment(gcn::Graphics::LEFT);
     }
 }

@@ -94,6 +94,9 @@ void TBottomPanelPALVIN2::MakeScreenButtons()
     P2Silent(mpBtnDenomi);
     mpBtnBetLimits = ScreenButton(this, false, "btnDenomi", "", true, 16, 226, 200, 40, AppFont14, 0x000000, 0);
     P2Silent(mpBtnBetLimits);
+    // Both lines of the limits always (the factory draws a second line only with a player keyboard,
+    // which left "Max Bet" unseen).
+    mpBtnBetLimits->mTwoLines = true;
     WriteDenominationButtons();
     mpBtnLang = ScreenButton(this, false, "btnLang", "", true, 865, 21, 338, 30, AppFont14, 0x000000, 0);
     mpBtnLang->mLanguage = GetMenuLanguage();
@@ -465,7 +468,9 @@ void TBottomPanelPALVIN2::MakeJackpot(int width, int height)
     const palvin2::JackpotPlaces places = palvin2::JackpotPlacesFor(mEnabledLevels, kJackpotX, kJackpotY);
     SDL_Renderer* renderer = GetGuiRenderer();
     const std::string res = MyUtils::GetResourcePath();
-    const bool commaDecimal = std::use_facet<std::numpunct<char>>(std::locale()).decimal_point() == ',';
+    // The separator every amount of the screen is written with (the station's setting; the C++
+    // locale of the process reads a full stop, which put "20.00" beside meters reading "0,40").
+    const bool commaDecimal = MyUtils::DecimalSeparator == ',';
     const std::string dot = res + "/JackpotCypherDot.png";
     const std::string comma = res + "/JackpotCypherComma.png";
     const char* names[] = {"PotCyphersGold", "PotCyphersSilver", "PotCyphersBronze"};
@@ -476,6 +481,8 @@ void TBottomPanelPALVIN2::MakeJackpot(int width, int height)
                                                     commaDecimal ? comma : dot, names[i]);
         pot->SetDecimals(mJackpotDecimalPlaces);
         pot->SetAlignment(5);
+        // Never taller than its row: three levels' rows are 24 apart.
+        pot->SetFitWidth(true);
         mpPots[i] = pot.get();
         mOwned.push_back(std::move(pot));
     }
@@ -682,9 +689,8 @@ void TBottomPanelPALVIN2::WriteDenominationButtons()
         mpBtnDenomi->SetCaption(MyUtils::ToLower("1 " + Message(709, "Credit") + " = " + StakeMoneyText(1)) + " " +
                                     currency,
                                 0);
-    if (mpBtnBetLimits != nullptr) {
-        TBetStake* stake = CurrentStake();
-        mpBtnBetLimits->SetCaption(MinBetLine(stake), 0);
-        mpBtnBetLimits->SetCaptionLine2(MaxBetLine(stake));
-    }
+    // The straight-up limits, then the bet types' higher minimums in turn (drawLogic turns the
+    // pages): all of them on the first line shrank it to a size nobody reads.
+    if (mpBtnBetLimits != nullptr)
+        WriteLimitsButton(mpBtnBetLimits, CurrentStake());
 }

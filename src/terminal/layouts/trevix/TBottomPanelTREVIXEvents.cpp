@@ -220,8 +220,8 @@ void TBottomPanelTREVIX::StartPressed()
         return;
     }
     Logf(LOG_SILENT, 0, "GAME_START signal sent to wheelhost.");
+    // The inactive button keeps its name: a blank dark button told the player nothing.
     btnStart->SetActive(false);
-    btnStart->SetCaption("", 0);
 }
 
 bool TBottomPanelTREVIX::PayPressed()
@@ -485,6 +485,8 @@ void TBottomPanelTREVIX::ShowInsertCredit()
 
 void TBottomPanelTREVIX::OnBetsOpen()
 {
+    // What the player is told is logged, as the other player screens log it.
+    Logf(LOG_INFO, 0, "Player screen: PLACE YOUR BETS");
     // A short history (a new wheel, a fresh station) is read again with the pictures and the video.
     if (mpNumberBarOwned && mpNumberBarOwned->HasFewNumbers() && mpApp != nullptr)
         mpApp->DeferToDraw([this] { OnRNGChange(); }, false);
@@ -521,12 +523,11 @@ void TBottomPanelTREVIX::OnHideLastWinNumberInfo()
 
 void TBottomPanelTREVIX::OnBetsClosed()
 {
+    Logf(LOG_INFO, 0, "Player screen: NO MORE BETS");
     if (mpLastWin)
         mpLastWin->ShowImage(-1);
-    if (btnStart != nullptr) {
-        btnStart->SetActive(false);
-        btnStart->SetCaption("", 0);
-    }
+    if (btnStart != nullptr)
+        btnStart->SetActive(false);   // named while inactive, as after a start
     // The eraser never stays in hand into the next round. Chip 2 is taken directly: an open
     // statistics window or pop-up must neither close nor swallow the change.
     if (mChipIndex == 0 && ChipValue(0) == 0) {
@@ -543,6 +544,7 @@ void TBottomPanelTREVIX::OnWinNumber(const std::string& name, void* value)
     const int64_t number = TrevixValueOf(value);
     if (number < 0 || number > 37)
         return;
+    LogWinNumber(static_cast<int>(number));
     AddWinNumber(name, static_cast<int32_t>(number));
     if (mpLastWin)
         mpLastWin->ShowImage(static_cast<int32_t>(number));
@@ -553,6 +555,8 @@ void TBottomPanelTREVIX::OnWinNumber(const std::string& name, void* value)
 void TBottomPanelTREVIX::OnWinsCalculated(const std::string& /*name*/, void* /*value*/)
 {
     mLastWinCredit = mpGameClient != nullptr ? mpGameClient->GetWonCredit() : 0;
+    if (mLastWinCredit > 0)
+        Logf(LOG_INFO, 0, "Player screen: YOU WIN %s", AmountText(mLastWinCredit).c_str());
 }
 
 void TBottomPanelTREVIX::OnCreditPollOff()

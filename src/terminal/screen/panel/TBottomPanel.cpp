@@ -12,6 +12,7 @@
 #include "fwk/base/Utf8.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TTimedTaskHandler.h"
+#include "fwk/platform/TimeSource.h"
 #include "game/bets/TBetStake.h"
 #include "game/bets/TBets.h"
 #include "game/client/TAnyGameClient.h"
@@ -498,7 +499,7 @@ void TBottomPanel::OnNextChip() { SelectChip(mSelectedChip >= kChips - 1 ? 0 : m
 
 void TBottomPanel::OnPrevChip() { SelectChip(mSelectedChip <= 0 ? kChips - 1 : mSelectedChip - 1); }
 
-std::string TBottomPanel::HigherMinimumsText(const TBetStake& stake) const
+std::vector<std::pair<std::string, int64_t>> TBottomPanel::HigherMinimums(const TBetStake& stake) const
 {
     // One bet type of each payout (the types of a payout share their minimum); five numbers only
     // on a double-zero wheel.
@@ -509,17 +510,89 @@ std::string TBottomPanel::HigherMinimumsText(const TBetStake& stake) const
     } kKinds[] = {{2, "17:1", false}, {3, "11:1", false}, {4, "8:1", false}, {5, "6:1", true},
                   {6, "5:1", false},  {7, "2:1", false},  {9, "1:1", false}};
     const int64_t straight = stake.GetMinimal(1);
-    std::string text;
+    std::vector<std::pair<std::string, int64_t>> higher;
     for (const auto& kind : kKinds) {
         if (kind.doubleZeroOnly && !IsDoubleZero())
             continue;
         const int64_t minimum = stake.GetMinimal(kind.type);
-        if (minimum <= straight)
-            continue;
-        text += (text.empty() ? " (" : ", ") + std::string(kind.payout) + " " + StakeMoneyText(minimum);
+        if (minimum > straight)
+            higher.emplace_back(kind.payout, minimum);
     }
+    return higher;
+}
+
+std::string TBottomPanel::HigherMinimumsText(const TBetStake& stake) const
+{
+    std::string text;
+    for (const auto& [payout, minimum] : HigherMinimums(stake))
+        text += (text.empty() ? " (" : ", ") + payout + " " + StakeMoneyText(minimum);
     return text.empty() ? text : text + ")";
 }
+
+std::vector<TBottomPanel::CaptionPage> TBottomPanel::LimitsPages(const TBetStake* stake) const
+{
+    const int64_t minimum = stake != nullptr ? static_cast<int64_t>(stake->GetMinimal(1)) : 0;
+    std::vector<CaptionPage> pages{{Message(1526, "Min Bet") + ": " + StakeMoneyText(minimum) + " " + GetCurrency(),
+                                    MaxBetLine(stake)}};
+    if (stake == nullptr)
+        return pages;
+    const auto higher = HigherMinimums(*stake);
+    for (size_t i = 0; i < higher.size(); ++i) {
+        const std::string line = Message(1526, "Min Bet") + " (" + higher[i].first +
+                                 "): " + StakeMoneyText(higher[i].second) + " " + GetCurrency();
+        if (i % 2 == 0)
+            pages.push_back({line, ""});
+        else
+            pages.back().line2 = line;
+    }
+    return pages;
+}
+
+void TBottomPanel::WriteLimitsButton(TStyleButton2* button, const TBetStake* stake)
+{
+    mpLimitsButton = button;
+    mLimitsPages = LimitsPages(stake);
+    mLimitsPageShown = 0;
+    mLimitsPagesSince = MyUtils::GetTicks();
+    if (button == nullptr)
+        return;
+    button->SetCaption(mLimitsPages.front().line1, 0);
+    button->SetCaptionLine2(mLimitsPages.front().line2);
+}
+
+void TBottomPanel::TurnLimitsPage()
+{
+    if (mpLimitsButton == nullptr || mLimitsPages.size() < 2)
+        return;
+    const size_t page = (MyUtils::GetTicks() - mLimitsPagesSince) / kLimitsPageMs % mLimitsPages.size();
+    if (page == mLimitsPageShown)
+        return;
+    mLimitsPageShown = page;
+    mpLimitsButton->SetCaption(mLimitsPages[page].line1, 0);
+    mpLimitsButton->SetCaptionLine2(mLimitsPages[page].line2);
+}
+
+void TBottomPanel::ShowPlayerMessage(const std::string& line1, const std::string& line2, const std::string& line3,
+                                     int ms)
+{
+    if (mpMessageBox == nullptr || (line1.empty() && line2.empty() && line3.empty()))
+        return;
+    std::string text = line1 + " | " + line2 + " | " + line3;
+    const bool news = !mpMessageBox->isVisible() || text != mLoggedPlayerMessage;
+    mpMessageBox->ShowMessage(line1, line2, line3, ms);
+    if (news)
+        Logf(LOG_INFO, 0, "Player screen: message box: %s", text.c_str());
+    mLoggedPlayerMessage = std::move(text);
+}
+
+void TBottomPanel::LogWinNumber(int number)
+{
+    const int colour = GetNumberColor(number);
+    Logf(LOG_INFO, 0, "Player screen: NUMBER %s %s", number == 37 ? "00" : std::to_string(number).c_str(),
+         colour == 3 ? "GREEN" : colour == 1 ? "RED" : "BLACK");
+}
+
+bool TBottomPanel::AttendantMenuOpen() const { return mpGui != nullptr && mpGui->IsMenuOpen(); }
 
 std::string TBottomPanel::MinBetLine(const TBetStake* stake) const
 {
@@ -591,18 +664,24 @@ void TBottomPanel::OnMessage(const std::string& name, void* value)
     }
     if (mpMessageBox == nullptr)
         return;
+    // The wait between rounds and at a change of wheel says so ("Please wait...", as message 787
+    // reads everywhere else): without a text of its own in the language, the box came up empty.
+    // Neither stands over the attendant's menu, which the rounds go on under.
+    const std::string pleaseWait = Message(787, "Please wait...");
     if (name == "SAPrepareClientRecoverBets") {
         if (!IsKioskMode() || ValueOf(value) == 0)
             return;
-        mpMessageBox->ShowMessage(Message(786, ""), MyUtils::IntToStr(ValueOf(value)), Message(787, ""), 6000);
+        ShowPlayerMessage(Message(786, ""), MyUtils::IntToStr(ValueOf(value)), pleaseWait, 6000);
     } else if (name == "ServiceMessage") {
         mpMessageBox->ShowMessage("", "Calling attendant!!", "", 3000);
     } else if (name == "SAOnRNGChange") {
-        mpMessageBox->ShowMessage("", Message(787, ""), "", 1000);
+        if (!AttendantMenuOpen())
+            ShowPlayerMessage("", pleaseWait, "", 1000);
     } else if (name == "SAGameInitWaiting") {
         if (LayoutVariant == 7 || LayoutVariant == 8 || LayoutVariant == 9)
             return;
-        mpMessageBox->ShowMessage("", Message(787, ""), "", 1000);
+        if (!AttendantMenuOpen())
+            ShowPlayerMessage("", pleaseWait, "", 1000);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TSystemGUI;
@@ -52,6 +53,14 @@ class TBottomPanel : public TPanelBase, public station::IPlayerBottomPanel {
 public:
     static constexpr int kChips = 6;
     static constexpr uint32_t kLockPendingMs = 4000;
+    // How long a page of the limits button (WriteLimitsButton) stands.
+    static constexpr uint32_t kLimitsPageMs = 4000;
+    // Two caption lines of a button.
+    struct CaptionPage {
+        std::string line1;
+        std::string line2;
+        bool operator==(const CaptionPage& other) const = default;
+    };
 
     // Registers the panel's parameters and handlers and makes the spare label, the credit-display
     // toggle, the last-games panel and (TREVIX, PALVIN2, QUENDO) the jackpot history panel. Hidden
@@ -218,9 +227,28 @@ protected:
     // the value in credits or money as the meters show.
     std::string ChipCaption(int64_t value) const;
     bool ChipsInCurrency() const;
-    // The bet types' minimums above the straight-up one, by payout, to stand beside "Min Bet":
-    // " (2:1 0,03, 1:1 0,04)"; empty when every type's minimum is the straight-up one.
+    // The bet types whose minimum is above the straight-up one, one type of each payout, in the
+    // order of their payouts: {"2:1", 3}, {"1:1", 4} (virtual credits).
+    std::vector<std::pair<std::string, int64_t>> HigherMinimums(const TBetStake& stake) const;
+    // The same to stand beside "Min Bet": " (2:1 0,03, 1:1 0,04)"; empty when every type's minimum
+    // is the straight-up one.
     std::string HigherMinimumsText(const TBetStake& stake) const;
+    // The pages of a limits button (a button of two lines): first "Min Bet: 0,01 EUR" over
+    // "Max Bet: 0,30 EUR", then the higher minimums two to a page, "Min Bet (5:1): 0,02 EUR" over
+    // "Min Bet (2:1): 0,03 EUR". One page when the stake has no higher minimum (or there is none).
+    std::vector<CaptionPage> LimitsPages(const TBetStake* stake) const;
+    // Writes the stake's pages on the limits button, its first page at once; TurnLimitsPage, which
+    // the layout calls every frame, shows each page for kLimitsPageMs in turn (a button of a
+    // player screen is too narrow for all the minimums on one line at a size a player reads).
+    void WriteLimitsButton(TStyleButton2* button, const TBetStake* stake);
+    void TurnLimitsPage();
+    const std::vector<CaptionPage>& GetLimitsPages() const { return mLimitsPages; }
+    // The player's message box shows the three lines for ms: not when all three are empty (an
+    // empty box tells nothing), and logged as the system GUI logs its messages when the lines
+    // differ from the box's.
+    void ShowPlayerMessage(const std::string& line1, const std::string& line2, const std::string& line3, int ms);
+    // The winning number as the player screens log it: "Player screen: NUMBER 17 BLACK".
+    static void LogWinNumber(int number);
     // "Min Bet: 0,01 EUR (…)" and "Max Bet: 0,30 EUR" of the stake (none: zero), as the limit labels
     // show them.
     std::string MinBetLine(const TBetStake* stake) const;
@@ -316,7 +344,14 @@ private:
     gcn::Image* mpEmptyPicture = nullptr;   // the picture list's empty picture: one cache reference of ours
 
     void HideMessageBox();
+    // The attendant's menu is open over the player screen.
+    bool AttendantMenuOpen() const;
     void OnLockPendingTask();
+    std::vector<CaptionPage> mLimitsPages;
+    TStyleButton2* mpLimitsButton = nullptr;
+    size_t mLimitsPageShown = 0;
+    uint32_t mLimitsPagesSince = 0;
+    std::string mLoggedPlayerMessage;
     wsfwk_sdl2::TTimedTaskHandler* mpLockPendingTask = nullptr;   // owned by the task manager
     void RegisterParams();
     void RegisterHandlers();
