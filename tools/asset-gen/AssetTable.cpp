@@ -40,8 +40,10 @@ Output Clip(const std::string& path, int w, int h, int frames, uint32_t colour)
     return o;
 }
 
-Output Highlight(Output row, int w, int h, int thickness, bool round)
+Output Highlight(Output row, int w, int h, int thickness, bool round, int x, int y)
 {
+    row.cellX = x;
+    row.cellY = y;
     row.cellW = w;
     row.cellH = h;
     row.outline = thickness;
@@ -386,7 +388,7 @@ std::vector<Output> MakeTable()
         Highlight(Atlas("Chips/Animation/Chip01", 145, 145, 8, 0xfff0a0c0), 124, 124, 5, true),
         // QUENDO's one-level jackpot game animation, over its whole jackpot panel as the two-level
         // ones (QuendoAssets.cpp).
-        Highlight(Atlas("Jackpot/JackpotGame/JackpotGame", 700, 200, 6, 0xffd040d0), 636, 140, 5, false),
+        Highlight(Atlas("Jackpot/JackpotGame/JackpotGame", 700, 200, 6, 0xffd040d0), 636, 136, 5, false, 32, 40),
         // The jackpot win overlay: the amount fades in from the intro's frame index 26 on.
         Atlas("Jackpot/WinAnimation/Intro4", 160, 90, 40, 0xa08020ff),
         Atlas("Jackpot/WinAnimation/Loop4", 192, 108, 8, 0x806010ff),
@@ -589,7 +591,7 @@ int Output::ImageWidth() const
     case Kind::Skin: return w;
     case Kind::ConsoleFont: return w * 256;
     case Kind::Strip: return vertical ? w : w * frames;
-    case Kind::Atlas: return w * (frames - 1) + h;   // the turned frame is h wide
+    case Kind::Atlas: return outline > 0 ? w * frames : w * (frames - 1) + h;   // the turned frame is h wide
     default: return 0;
     }
 }
@@ -601,7 +603,7 @@ int Output::ImageHeight() const
     case Kind::Skin:
     case Kind::ConsoleFont: return h;
     case Kind::Strip: return vertical ? h * frames : h;
-    case Kind::Atlas: return h > w ? h : w;
+    case Kind::Atlas: return outline > 0 || h > w ? h : w;
     default: return 0;
     }
 }

@@ -18,6 +18,7 @@ enum class Kind {
     Picture,      // one PNG (or JPEG or BMP by its ending), w x h, filled, bordered, with its text centred
     Strip,        // one PNG of equal frames side by side (or one above the other), a label per frame
     Atlas,        // <path>.xml (TextureAtlas) and <path>.png: frames in a row, the second one stored turned
+                  // (not a highlight's)
     BitmapFont,   // <path>.fnt (XML) and <path>.png: printable ASCII and the Romanian letters
     ConsoleFont,  // one PNG row of 256 cells of w x h (the console's fixed-width font): printable
                   // ASCII in the colour on black, the other cells black; the top-left pixel black
@@ -49,8 +50,9 @@ struct Output {
                                                       // strip and atlas: each frame's mark is round
     int outline = 0;                                  // strip and atlas: when above 0 each frame is clear but
                                                       // for a ring (disc) or a frame of this thickness round
-                                                      // its cell (the whole frame when cellW is 0), without
-                                                      // a label: a highlight that leaves what lies under it seen
+                                                      // its cell (centred when cellX and cellY are 0; the
+                                                      // whole frame when cellW is 0), without a label: a
+                                                      // highlight that leaves what lies under it seen
     int textX = 0, textY = 0, textW = 0, textH = 0;   // picture: when textW > 0 the text goes there, not
                                                       // in the middle of the cell
     bool inkFit = false;                              // picture: the text a mark (a separator) as large
@@ -79,8 +81,8 @@ Output ConsoleFontStrip(const std::string& path, int cellW, int cellH, uint32_t 
 Output Sound(const std::string& path, int hz, int ms);
 Output Clip(const std::string& path, int w, int h, int frames, uint32_t colour);
 // A strip or atlas row turned into pulsing highlight marks: a ring (round) or frame of the
-// thickness, w x h centred in each frame, no labels.
-Output Highlight(Output row, int w, int h, int thickness, bool round);
+// thickness, w x h centred in each frame (or at x, y), no labels.
+Output Highlight(Output row, int w, int h, int thickness, bool round, int x = 0, int y = 0);
 
 // Every layout key's resource folder, layouts/<KEY>/: links to every file and folder the rows
 // before it share (the skins excepted), the skins of both views and both wheels at the key's

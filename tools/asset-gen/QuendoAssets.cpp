@@ -152,10 +152,11 @@ void AddQuendoAssets(std::vector<Output>& t)
         t.push_back(o);
     }
     // The game and bet animations play over the whole panel (31, -22, 700 x 200): a pulsing frame
-    // round the visible part of the box, clear inside (a labelled tile at the panel's corner stood
+    // round the pots and the lucky number, below the minimum-bet line at the screen's top edge and
+    // above the buttons under the box, clear inside (a labelled tile at the panel's corner stood
     // half above the screen's top edge).
     auto glow = [](const std::string& path, uint32_t colour) {
-        return Highlight(QAtlas(path, 700, 200, 3, colour), 636, 140, 5, false);
+        return Highlight(QAtlas(path, 700, 200, 3, colour), 636, 136, 5, false, 32, 40);
     };
     t.push_back(glow("Jackpot/Bet/Bet", 0xf0b040d0));
     t.push_back(glow("Jackpot/JackpotGame/JackpotGameGold", 0xffd040d0));

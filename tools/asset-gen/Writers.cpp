@@ -89,7 +89,8 @@ void DrawText(SDL_Surface* target, const std::string& text, const SDL_Rect& area
 }
 
 // A mark (a separator: "," or ".") as large as the cell holds (eight tenths of its height, four of
-// its width: a figure's neighbour, not a figure), its ink, not its line, centred:
+// its width: a figure's neighbour, not a figure; a narrow cell's width less a pixel each side), its
+// ink, not its line, centred:
 // a comma lies low in its line and a centred line left it small or cut at the cell's foot.
 void DrawMark(SDL_Surface* target, const std::string& text, const SDL_Rect& area, SDL_Color ink)
 {
@@ -120,7 +121,9 @@ void DrawMark(SDL_Surface* target, const std::string& text, const SDL_Rect& area
         }
         SDL_UnlockSurface(r);
         const int inkW = right - left + 1, inkH = bottom - top + 1;
-        if (right >= 0 && inkW <= area.w * 4 / 10 && inkH <= area.h * 8 / 10) {
+        // A narrow place (a layout's own separator) is itself the limit.
+        const int widest = area.w < 16 ? area.w - 2 : area.w * 4 / 10;
+        if (right >= 0 && inkW <= widest && inkH <= area.h * 8 / 10) {
             SDL_Rect from{left, top, inkW, inkH};
             SDL_Rect to{area.x + (area.w - inkW) / 2, area.y + (area.h - inkH) / 2, inkW, inkH};
             SDL_SetSurfaceBlendMode(r, SDL_BLENDMODE_BLEND);
@@ -170,13 +173,16 @@ void DrawDisc(SDL_Surface* target, const SDL_Rect& box, uint32_t rgba)
 }
 
 // A frame's highlight mark (a row with an outline): a ring (disc rows) or a rectangular frame of the
-// row's thickness, the cell's size centred in the frame (the whole frame without a cell), the rest
-// clear. The marks pulse: every second frame is drawn at six tenths of the colour's alpha.
+// row's thickness, the cell's size at the cell's place (centred when the place is 0, 0; the whole
+// frame without a cell), the rest clear. The marks pulse: every second frame is drawn at six tenths
+// of the colour's alpha.
 void DrawOutline(SDL_Surface* target, const SDL_Rect& frame, const Output& row, int index)
 {
     const int w = row.cellW > 0 ? std::min(row.cellW, frame.w) : frame.w;
     const int h = row.cellH > 0 ? std::min(row.cellH, frame.h) : frame.h;
-    const SDL_Rect box{frame.x + (frame.w - w) / 2, frame.y + (frame.h - h) / 2, w, h};
+    const bool placed = row.cellX != 0 || row.cellY != 0;
+    const SDL_Rect box{frame.x + (placed ? row.cellX : (frame.w - w) / 2),
+                       frame.y + (placed ? row.cellY : (frame.h - h) / 2), w, h};
     SDL_Color c = ToColour(row.colour);
     if (index % 2 == 1)
         c.a = static_cast<Uint8>(c.a * 6 / 10);
@@ -299,15 +305,13 @@ bool WriteAtlas(const Output& row, const fs::path& base, std::string& error)
         << "<TextureAtlas imagePath=\"" << image << "\" backgroundColor=\"0,0,0,0\" blendMode=\"BLEND\">\n";
     int x = 0;
     for (int i = 0; i < row.frames; ++i) {
-        const bool turned = i == 1;
+        // The second frame is stored turned, as packers store some; a highlight's frames are not
+        // (its mark has a place of its own in the frame).
+        const bool turned = i == 1 && row.outline == 0;
         const int w = turned ? row.h : row.w;
         const int h = turned ? row.w : row.h;
         if (row.outline > 0) {
-            // The mark is centred, so the turned frame holds it with its sides swapped.
-            Output mark = row;
-            if (turned)
-                std::swap(mark.cellW, mark.cellH);
-            DrawOutline(s.get(), SDL_Rect{x, 0, w, h}, mark, i);
+            DrawOutline(s.get(), SDL_Rect{x, 0, w, h}, row, i);
         } else {
             DrawCell(s.get(), SDL_Rect{x, 0, w, h}, row.colour, Label(row, i));
         }

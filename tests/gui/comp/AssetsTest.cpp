@@ -244,8 +244,7 @@ const Output* RowOf(const std::string& path)
 // labelled tile stood out of it) and its jackpot animations over the whole jackpot panel, which
 // begins 22 pixels above the screen (a labelled tile at the panel's corner stood half above the
 // screen). Each frame draws only inside a centred area and nothing inside a smaller one (a
-// label, or a face over the chip or the pots). Square frames; a turned atlas frame is as its
-// unturned one, the marks being centred.
+// label, or a face over the chip or the pots).
 TEST_F(AssetsTest, HighlightMarksLeaveWhatLiesUnderThemSeen)
 {
     struct Case {
@@ -275,10 +274,8 @@ TEST_F(AssetsTest, HighlightMarksLeaveWhatLiesUnderThemSeen)
         const std::vector<SDL_Rect> frames = Frames(root, *row);
         ASSERT_EQ(static_cast<int>(frames.size()), row->frames);
         for (size_t i = 0; i < frames.size(); ++i) {
-            // A turned frame holds the centred areas with their sides swapped.
-            const bool turned = frames[i].w != row->w;
-            const int onlyW = turned ? c.onlyWithinH : c.onlyWithinW, onlyH = turned ? c.onlyWithinW : c.onlyWithinH;
-            const int clearW = turned ? c.clearH : c.clearW, clearH = turned ? c.clearW : c.clearH;
+            EXPECT_EQ(frames[i].w, row->w) << "frame " << i << " is stored turned";
+            const int onlyW = c.onlyWithinW, onlyH = c.onlyWithinH, clearW = c.clearW, clearH = c.clearH;
             int outside = 0, inside = 0, drawn = 0;
             for (int y = 0; y < frames[i].h; ++y) {
                 const auto* pixels = static_cast<const Uint8*>(s->pixels) + (frames[i].y + y) * s->pitch;
