@@ -7,7 +7,7 @@
 // ("cat /proc/diskstats|grep sda > /dev/null" through /bin/sh). Compare the two per iteration.
 //
 // BM_CommandFilePass / BM_BareFilePass: one pass of the file command service over 50 command files
-// (the directory's trust check, each file checked without following links, its first line read,
+// (the directory's trust check, each file checked without following links, its lines read,
 // the file removed and the line handed over on the heap) against a bare readdir/open/read/unlink
 // loop over the same 50 files. The files are written again outside the timing.
 //
@@ -81,8 +81,10 @@ void BM_CommandFilePass(benchmark::State& state)
         for (const std::string& name : names) {
             filecmd::FileRead r = filecmd::ReadCommandFile(fd, name, uid, 0, 0);
             ::unlinkat(fd, name.c_str(), 0);
-            if (r.outcome == filecmd::FileRead::Outcome::Line && !r.line.empty())
-                handed.push_back(std::make_unique<std::string>(std::move(r.line)));
+            if (r.outcome == filecmd::FileRead::Outcome::Lines)
+                for (std::string& line : r.lines)
+                    if (!line.empty())
+                        handed.push_back(std::make_unique<std::string>(std::move(line)));
         }
         ::closedir(d);
     }

@@ -71,7 +71,7 @@ std::vector<std::string> Names(const std::vector<std::pair<std::string, int64_t>
 
 // ---- the command directory ---------------------------------------------------------------------
 
-TEST_F(FileCmdSrvTest, OnlyTheFirstLineOfEachNewFileRunsAndEveryFileIsRemoved)
+TEST_F(FileCmdSrvTest, EveryLineOfEachNewFileRunsInOrderAndEveryFileIsRemoved)
 {
     ASSERT_EQ(::mkdir(Cmd().c_str(), 0770), 0);
     std::ofstream(Cmd() + "/stale") << "LOCK\n";
@@ -80,14 +80,23 @@ TEST_F(FileCmdSrvTest, OnlyTheFirstLineOfEachNewFileRunsAndEveryFileIsRemoved)
     Scans();
     EXPECT_FALSE(Locked(kGeneral)) << "... and never run";
 
-    Command("LOCK\nUNLOCK\n");
+    Command("LOCK\nUNLOCK\nOUT_OF_ORDER_LOCK\n");
     Scans();
-    EXPECT_TRUE(Locked(kGeneral)) << "only the first line runs";
+    EXPECT_FALSE(Locked(kGeneral)) << "the second line ran after the first";
+    EXPECT_TRUE(Locked(kOutOfOrder)) << "the third line ran too";
     EXPECT_FALSE(Exists(Cmd() + "/command_file"));
+    const auto lines = log->Lines();
+    std::vector<std::string> received;
+    for (const auto& [level, text] : lines)
+        if (text.find("received from File") != std::string::npos)
+            received.push_back(text);
+    EXPECT_EQ(received, (std::vector<std::string>{"Command 'LOCK' received from File", "Command 'UNLOCK' received from File",
+                                                  "Command 'OUT_OF_ORDER_LOCK' received from File"}));
 
-    Command("\nUNLOCK\n");
+    service->ParseCommand("OUT_OF_ORDER_UNLOCK");
+    Command("\nLOCK\n");
     Scans();
-    EXPECT_TRUE(Locked(kGeneral)) << "an empty first line runs nothing";
+    EXPECT_TRUE(Locked(kGeneral)) << "an empty line carries no command; the line after it runs";
     EXPECT_FALSE(Exists(Cmd() + "/command_file"));
 
     Command("UNLOCK\n", "first");
@@ -95,6 +104,23 @@ TEST_F(FileCmdSrvTest, OnlyTheFirstLineOfEachNewFileRunsAndEveryFileIsRemoved)
     Scans();
     EXPECT_FALSE(Locked(kGeneral));
     EXPECT_TRUE(Locked(kOutOfOrder)) << "two files, two commands";
+}
+
+TEST_F(FileCmdSrvTest, ALineWithABadArgumentIsNamedSoAndTheLinesAfterItStillRun)
+{
+    LoadService();
+    Scans();
+    Give(500);
+    Command("PAYOUT -5\nLOCK extra args\nSHOW_MESSAGEBOX\nLOCK\n");
+    Scans();
+    EXPECT_EQ(log->LevelOf("PAYOUT: bad amount '-5'"), 2564);
+    EXPECT_EQ(log->LevelOf("LOCK: bad argument 'extra args'"), 2564);
+    EXPECT_EQ(log->LevelOf("SHOW_MESSAGEBOX: bad argument"), 2564);
+    EXPECT_EQ(log->Count("Unknown command 'PAYOUT"), 0) << "PAYOUT is a command; its argument is what is wrong";
+    EXPECT_EQ(log->Count("Command 'LOCK extra args' received from File"), 1) << "the line after a bad one is read";
+    EXPECT_TRUE(Locked(kGeneral)) << "the last line ran";
+    EXPECT_FALSE(service->IsPayoutPending());
+    EXPECT_EQ(client->ledger.GetCashoutAmount(false), 500) << "a bad amount pays nothing";
 }
 
 TEST_F(FileCmdSrvTest, AFileWithoutLineFeedWaitsWhileItWasJustChanged)
@@ -151,7 +177,7 @@ TEST_F(FileCmdSrvTest, LinksFifosForeignFilesAndAnOpenDirectoryAreNotTrusted)
     EXPECT_TRUE(Exists(oldGames / "target")) << "the link's target is left alone";
     EXPECT_EQ(log->LevelOf("'" + Cmd() + "/link' (a symbolic link"), 2564);
     EXPECT_EQ(log->LevelOf("'" + Cmd() + "/fifo' (not a regular file"), 2564);
-    EXPECT_EQ(log->Count("recived from File"), 0) << "nothing was read";
+    EXPECT_EQ(log->Count("received from File"), 0) << "nothing was read";
 
     if (::geteuid() == 0) {
         Command("LOCK\n", "foreign");
@@ -180,7 +206,7 @@ TEST_F(FileCmdSrvTest, EachKeywordHasItsEffectAndItsLogLine)
     const struct {
         const char* line;
         const char* action;    // posted, or null
-        const char* logLine;   // written after "Command '...' recived from File", or null
+        const char* logLine;   // written after "Command '...' received from File", or null
         int level;
     } cases[] = {
         {"TOUCH_CALIB", "StartTouchCalibration", "Starting touch calibration...", 2563},
@@ -195,11 +221,11 @@ TEST_F(FileCmdSrvTest, EachKeywordHasItsEffectAndItsLogLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        const int before = log->Count(std::string("Command '") + c.line + "' recived from File");
+        const int before = log->Count(std::string("Command '") + c.line + "' received from File");
         EXPECT_EQ(service->ParseCommand(c.line), 0);
         const auto seen = Seen();
         EXPECT_EQ(Names(seen), c.action ? std::vector<std::string>{c.action} : std::vector<std::string>{});
-        EXPECT_EQ(log->Count(std::string("Command '") + c.line + "' recived from File"), before + 1);
+        EXPECT_EQ(log->Count(std::string("Command '") + c.line + "' received from File"), before + 1);
         if (c.logLine != nullptr) {
             EXPECT_EQ(log->LevelOf(c.logLine), c.level);
         }
@@ -270,8 +296,8 @@ TEST_F(FileCmdSrvTest, AMessageFromTheDirectoryShowsItsTextForTenSeconds)
     const auto* message = reinterpret_cast<const SharedStatusText*>(static_cast<intptr_t>(seen[0].second));
     EXPECT_EQ(message->GetText(), " Hello");
     EXPECT_EQ(message->GetValue(), 10000);
-    EXPECT_EQ(log->Count("Command 'SHOW_MESSAGEBOX Hello' recived from File"), 1);
-    EXPECT_EQ(log->Count("Command 'SHOW_MESSAGEBOX' recived from File"), 1);
+    EXPECT_EQ(log->Count("Command 'SHOW_MESSAGEBOX Hello' received from File"), 1);
+    EXPECT_EQ(log->Count("Command 'SHOW_MESSAGEBOX' received from File"), 1);
 
     Command("SHOW_MESSAGEBOX\n");
     Scans();
@@ -308,7 +334,7 @@ TEST_F(FileCmdSrvTest, ThePinCommandOpensThePinDialogWithCheckedRightsAndForgets
         EXPECT_EQ(service->Pin(), "") << "the PIN is not kept";
     }
     EXPECT_EQ(log->Count("4711"), 0) << "the PIN never reaches the log";
-    EXPECT_EQ(log->Count(std::string("Command '") + filecmd::kPinCommand + " ****' recived from File"), 4);
+    EXPECT_EQ(log->Count(std::string("Command '") + filecmd::kPinCommand + " ****' received from File"), 4);
     EXPECT_EQ(log->Count("Unknown command 'command_error'."), 2);
 }
 

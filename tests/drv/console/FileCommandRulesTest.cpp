@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -40,6 +41,36 @@ TEST(FileCommandLine, KeywordsMatchTheWholeLineWithoutRegardToCase)
     };
     for (const auto& c : cases)
         EXPECT_EQ(filecmd::Match(c.line), c.keyword) << "'" << c.line << "'";
+}
+
+TEST(FileCommandLine, AKnownKeywordWithAnArgumentItDoesNotTakeIsNamedAsABadArgument)
+{
+    const struct {
+        const char* line;
+        const char* logged;   // null: not a bad argument (an unknown command, or a good line)
+    } cases[] = {
+        {"PAYOUT -5", "PAYOUT: bad amount '-5'"},
+        {"payout 500", "PAYOUT: bad amount '500'"},
+        {"LOCK extra args", "LOCK: bad argument 'extra args'"},
+        {"RESTART now", "RESTART: bad argument 'now'"},
+        {"TELLON x", "TELLON: bad argument 'x'"},
+        {"UNLOCK \x1b[2J", "UNLOCK: bad argument '\\x1B[2J'"},   // escaped as the log escapes a line
+        {"PAYOUT", nullptr},
+        {"RESTART ", nullptr},   // a trailing blank alone stays an unknown command
+        {" RESTART now", nullptr},
+        {"FROBNICATE 5", nullptr},
+        {"PAYOUTS 5", nullptr},
+        {"SHOW_MESSAGEBOX Hello", nullptr},
+        {"OPEN_ADMIN_MENU_CUSTOM_ACCESS_WITH_PIN 1234 yyyy", nullptr},   // never its PIN in the log
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::optional<filecmd::BadArgument> bad = filecmd::FindBadArgument(c.line);
+        ASSERT_EQ(bad.has_value(), c.logged != nullptr);
+        if (bad) {
+            EXPECT_EQ(filecmd::BadArgumentText(*bad), c.logged);
+        }
+    }
 }
 
 TEST(FileCommandLine, ArgumentsOfTheMessageAndPinCommandsAreTakenOffOrTheLineIsAnError)
@@ -80,6 +111,9 @@ TEST(FileCommandLine, ArgumentsOfTheMessageAndPinCommandsAreTakenOffOrTheLineIsA
             EXPECT_EQ(d.pin, c.pin);
             EXPECT_EQ(d.rights, c.rights);
         }
+        // A line that became an error says what its arguments lack, never the PIN it held.
+        EXPECT_EQ(d.problem.empty(), d.line != "command_error") << d.problem;
+        EXPECT_EQ(d.problem.find("1234"), std::string::npos);
     }
 }
 
@@ -172,36 +206,42 @@ protected:
     int fd = -1;
 };
 
-TEST_F(CommandFiles, OnlyTheFirstLineOfAFinishedRegularFileIsRead)
+TEST_F(CommandFiles, EveryLineOfAFinishedRegularFileIsRead)
 {
     using O = filecmd::FileRead::Outcome;
+    using Lines = std::vector<std::string>;
     const time_t now = 1000000100;
     const struct {
         const char* name;
         std::string text;
         time_t mtime;
         O outcome;
-        const char* line;
+        Lines lines;
     } cases[] = {
-        {"one", "LOCK\n", now - 100, O::Line, "LOCK"},
-        {"several", "UNLOCK\nRESTART\n", now - 100, O::Line, "UNLOCK"},
-        {"empty first line", "\nLOCK\n", now - 100, O::Line, ""},
-        {"crlf kept", "LOCK\r\n", now - 100, O::Line, "LOCK\r"},
-        {"no line feed, fresh", "SHOW_MESSAGEBOX Hel", now - 1, O::Wait, ""},
-        {"no line feed, from the future", "SHOW_MESSAGEBOX Hel", now + 1, O::Wait, ""},
-        {"no line feed, old", "SHOW_MESSAGEBOX Hello", now - 2, O::Line, "SHOW_MESSAGEBOX Hello"},
-        {"empty and fresh", "", now, O::Wait, ""},
-        {"4 KiB without a line feed", std::string(4096, 'a'), now - 100, O::TooLong, ""},
-        {"a line feed at 4 KiB", std::string(4095, 'a') + "\n", now - 100, O::Line, nullptr},
+        {"one", "LOCK\n", now - 100, O::Lines, {"LOCK"}},
+        {"several", "UNLOCK\nRESTART\n", now - 100, O::Lines, {"UNLOCK", "RESTART"}},
+        {"after a bad line", "PAYOUT -5\nLOCK extra args\nUNLOCK\n", now - 100, O::Lines,
+         {"PAYOUT -5", "LOCK extra args", "UNLOCK"}},
+        {"empty lines kept in place", "\nLOCK\n\n", now - 100, O::Lines, {"", "LOCK", ""}},
+        {"crlf kept", "LOCK\r\n", now - 100, O::Lines, {"LOCK\r"}},
+        {"no line feed, fresh", "SHOW_MESSAGEBOX Hel", now - 1, O::Wait, {}},
+        {"no line feed, from the future", "SHOW_MESSAGEBOX Hel", now + 1, O::Wait, {}},
+        {"last line unfinished, fresh", "LOCK\nSHOW_MESSAGEBOX Hel", now - 1, O::Wait, {}},
+        {"no line feed, old", "SHOW_MESSAGEBOX Hello", now - 2, O::Lines, {"SHOW_MESSAGEBOX Hello"}},
+        {"last line without a line feed, old", "LOCK\nUNLOCK", now - 100, O::Lines, {"LOCK", "UNLOCK"}},
+        {"empty and fresh", "", now, O::Wait, {}},
+        {"empty and old", "", now - 100, O::Lines, {}},
+        {"4 KiB without a line feed", std::string(4096, 'a'), now - 100, O::TooLong, {}},
+        {"a long second line", "LOCK\n" + std::string(4096, 'a') + "\n", now - 100, O::TooLong, {}},
+        {"a line feed at 4 KiB", std::string(4095, 'a') + "\n", now - 100, O::Lines, {std::string(4095, 'a')}},
+        {"above 64 KiB", std::string(65537, '\n'), now - 100, O::TooLong, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Write(c.name, c.text, c.mtime);
         const filecmd::FileRead r = Read(c.name, now);
         EXPECT_EQ(static_cast<int>(r.outcome), static_cast<int>(c.outcome)) << r.why;
-        if (c.line != nullptr) {
-            EXPECT_EQ(r.line, c.line);
-        }
+        EXPECT_EQ(r.lines, c.lines);
     }
 }
 
@@ -225,9 +265,9 @@ TEST_F(CommandFiles, LinksFifosSubdirectoriesAndForeignFilesAreNeverRead)
     EXPECT_EQ(foreign.owner, 12345u);
     Write("writers", "PAYOUT\n");
     ASSERT_EQ(::chown((dir / "writers").c_str(), 12345, 4242), 0);
-    EXPECT_EQ(Read("writers").outcome, O::Line) << "the writers' group may leave commands";
+    EXPECT_EQ(Read("writers").outcome, O::Lines) << "the writers' group may leave commands";
     Write("root", "PAYOUT\n");
-    EXPECT_EQ(Read("root").outcome, O::Line);
+    EXPECT_EQ(Read("root").outcome, O::Lines);
 }
 
 TEST_F(CommandFiles, TheDirectoryIsTrustedOnlyWhenOthersCannotWriteIt)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -149,6 +151,70 @@ TEST_F(LogManagerTest, EchoWritesWholeLineWithColour)
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, std::string("\x1b[38;5;196m") + kStamp + ": WARN: Door open\x1b[0m\n" + kStamp + ": INFO: plain 7\n");
     log.Close();
+}
+
+// Whether the bytes are UTF-8 as the C library's converter reads it (not the log's own test).
+bool ConvertsAsUtf8(const std::string& bytes)
+{
+    iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    std::string in = bytes;
+    std::vector<char> out(in.size() * 4 + 4);
+    char* inp = in.data();
+    char* outp = out.data();
+    size_t inLeft = in.size(), outLeft = out.size();
+    const size_t result = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    iconv_close(cd);
+    return result != static_cast<size_t>(-1) && inLeft == 0;
+}
+
+// "\xNN" read back as the byte it stands for.
+std::string Unescaped(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\\x") == 0 && i + 3 < text.size() &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2])) && std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+TEST_F(LogManagerTest, RandomBytesBecomeATextLineThatKeepsValidCharactersAndLosesNothing)
+{
+    TLogManager log;
+    Seen seen;
+    log.Open(dir / "bytes.log", Record, &seen, false);
+    std::mt19937 random(154);
+    std::string bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes += static_cast<char>(random() & 0xff);
+    const std::string words = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC 5,00 \xF0\x9F\x8E\xB2";
+    // Backslashes of the noise would read as escapes when the line is read back: none are sent.
+    for (char& c : bytes)
+        if (c == '\\')
+            c = '/';
+    const std::string message = "Unknown command '" + bytes + words + bytes + "'.";
+    ASSERT_FALSE(ConvertsAsUtf8(message)) << "the noise must hold bytes that are not UTF-8";
+    log.Log(4, message);
+    const std::string last = GetLastLogLine();
+    PollAndFlush(log);
+    log.Close();
+
+    const std::string file = ReadFile(dir / "bytes_2026-12-14.log");
+    EXPECT_TRUE(ConvertsAsUtf8(file));
+    EXPECT_EQ(file.find('\0'), std::string::npos) << "a NUL makes grep call the file binary";
+    ASSERT_EQ(seen.texts.size(), 1u);
+    const std::string line = seen.texts[0];
+    EXPECT_NE(line.find(words), std::string::npos) << "valid multi-byte text is kept as it is";
+    EXPECT_EQ(Unescaped(line.substr(std::string(kStamp).size() + std::string(": WARN: ").size())), message)
+        << "every byte can be read back";
+    EXPECT_TRUE(ConvertsAsUtf8(last)) << "the start-up screen's last line is text too";
 }
 
 // ---- not open, global manager ------------------------------------------------------------------

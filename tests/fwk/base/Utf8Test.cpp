@@ -29,14 +29,14 @@ TEST(Utf8Decode, CodePointsAndAdvance)
     } cases[] = {
         {"A", 'A', 1},
         {"\xC3\xA9", 0xE9, 2},
-        {"\xE2\x82\xAC", 0x20AC, 3},           // euro sign
+        {"\xE2\x82\xAC", 0x20AC, 3},                       // euro sign
         {"\xF0\x9F\x98\x80", 0x1F600, 4},
-        {"\xED\xA0\x80", -1, 3},               // UTF-16 surrogate
-        {"\xED\x9F\xBF", 0xD7FF, 3},           // the last code point before them
-        {"\x80", -1, 0},                       // lone continuation byte
-        {"\xF8\x88\x80\x80\x80", -1, 5},       // five-byte form
-        {"\xC0\x81", 0x01, 2},                 // over-long forms are accepted
-        {"\xE2\x82", -1, 3},                   // cut short by the end of the text
+        {"\xED\xA0\x80", -1, 3},                           // UTF-16 surrogate
+        {"\xED\x9F\xBF", 0xD7FF, 3},                       // the last code point before them
+        {"\x80", -1, 0},                                   // lone continuation byte
+        {"\xF8\x88\x80\x80\x80", -1, 5},                   // five-byte form
+        {"\xC0\x81", 0x01, 2},                             // over-long forms are accepted
+        {"\xE2\x82", -1, 3},                               // cut short by the end of the text
     };
     for (const auto& c : cases) {
         const char* next = nullptr;
@@ -44,6 +44,28 @@ TEST(Utf8Decode, CodePointsAndAdvance)
         EXPECT_EQ(next - c.bytes, c.advance) << c.bytes;
     }
     EXPECT_EQ(MyUtils::Utf8Decode("\xC3\xA9"), 0xE9);   // next is optional
+}
+
+TEST(Utf8Escaped, KeepsWellFormedTextAndEscapesEveryOtherByte)
+{
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"PAYOUT 5", "PAYOUT 5"},
+        {"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC 5 \xF0\x9F\x98\x80", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC 5 \xF0\x9F\x98\x80"},
+        {"a\x80" "b", "a\\x80b"},                          // a lone continuation byte
+        {"\xFF\xFE", "\\xFF\\xFE"},                        // never a lead byte
+        {"\xC0\xAF", "\\xC0\\xAF"},                        // an over-long "/"
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},               // a UTF-16 surrogate
+        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},      // above U+10FFFF
+        {"cut \xE2\x82", "cut \\xE2\\x82"},                // cut short by the end
+        {"\xE2\x82" "A", "\\xE2\\x82" "A"},                // cut short by the next character
+        {"\xC3\xA9\xC3", "\xC3\xA9\\xC3"},                 // a good character, then half of one
+        {std::string("a\0b", 3), "a\\x00b"},               // a NUL would make the log binary
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MyUtils::Utf8Escaped(c.in), c.out) << c.in;
 }
 
 struct CaseConversion {
@@ -69,8 +91,8 @@ TEST(Utf8CaseConversion, Texts)
         {"αβγ ΑΒΓ", false, "ΑΒΓ ΑΒΓ", "αβγ αβγ"},
         {"ά", false, "ά", "ά"},                          // Greek with tonos is not in the maps
         {"", false, "", ""},
-        {"x\x80y", false, "X\x80Y", "x\x80y"},           // stray bytes pass through
-        {"\xC3", false, "\xC3", "\xC3"},                 // text ending inside a sequence
+        {"x\x80y", false, "X\x80Y", "x\x80y"},             // stray bytes pass through
+        {"\xC3", false, "\xC3", "\xC3"},                   // text ending inside a sequence
         {"a1-Z_ü", false, "A1-Z_Ü", "a1-z_ü"},
     };
     for (const auto& c : cases) {

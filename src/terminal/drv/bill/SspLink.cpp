@@ -75,7 +75,7 @@ int SspLink::Receive(std::vector<uint8_t>& reply)
     }
     const uint16_t crc = ssp::SspCrc16(frame, length + 2);
     if (crc != static_cast<uint16_t>(frame[length + 2] | (frame[length + 3] << 8))) {
-        drvcommon::PrintLine("CRC Errror in recived packet.");
+        drvcommon::PrintLine("CRC error in received packet.");
         return -5;
     }
     mSequence ^= 1;

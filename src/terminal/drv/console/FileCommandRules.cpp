@@ -86,6 +86,25 @@ bool IsPrivileged(Keyword keyword)
     return false;
 }
 
+std::optional<BadArgument> FindBadArgument(const std::string& line)
+{
+    const size_t blank = line.find(' ');
+    if (blank == std::string::npos || blank == 0 || blank + 1 >= line.size())
+        return std::nullopt;
+    const Keyword keyword = Match(line.substr(0, blank));
+    if (keyword == Keyword::Unknown || keyword == Keyword::ShowMessageBox ||
+        keyword == Keyword::OpenAdminMenuCustomAccessWithPin)
+        return std::nullopt;
+    return BadArgument{keyword, line.substr(blank + 1)};
+}
+
+std::string BadArgumentText(const BadArgument& bad)
+{
+    // PAYOUT pays the whole credit: what follows it could only be meant as an amount.
+    const char* what = bad.keyword == Keyword::Payout ? "amount" : "argument";
+    return std::string(KeywordText(bad.keyword)) + ": bad " + what + " '" + dblog::Printable(bad.argument) + "'";
+}
+
 DirectoryLine SplitDirectoryLine(const std::string& raw)
 {
     DirectoryLine out;
@@ -93,6 +112,7 @@ DirectoryLine SplitDirectoryLine(const std::string& raw)
     if (StartsWith(raw, kShowMessageBox)) {
         if (raw.find(' ') == std::string::npos) {
             out.line = kCommandError;
+            out.problem = std::string(kShowMessageBox) + ": bad argument (a blank and the message's text expected)";
         } else {
             out.message = raw.substr(std::strlen(kShowMessageBox));
             out.line = kShowMessageBox;
@@ -102,15 +122,20 @@ DirectoryLine SplitDirectoryLine(const std::string& raw)
     if (!StartsWith(raw, kPinCommand))
         return out;
     const size_t keywordLength = std::strlen(kPinCommand);
+    // Never the arguments themselves: they hold the PIN.
+    const std::string problem = std::string(kPinCommand) + ": bad argument (a PIN, a blank and " +
+                                std::to_string(kRightsLength) + " rights of 'y' or 'n' expected)";
     // "<keyword> <pin> <rights>": the PIN ends at the next blank, the rights run to the line's end.
     if (raw.size() <= keywordLength + 1 || raw[keywordLength] != ' ') {
         out.line = kCommandError;
+        out.problem = problem;
         return out;
     }
     const std::string rest = raw.substr(keywordLength + 1);
     const size_t blank = rest.find(' ');
     if (blank == std::string::npos || blank == 0) {
         out.line = kCommandError;
+        out.problem = problem;
         return out;
     }
     std::string pin = rest.substr(0, blank);
@@ -122,6 +147,7 @@ DirectoryLine SplitDirectoryLine(const std::string& raw)
         valid = valid && ch > ' ' && ch != 0x7f;
     if (!valid) {
         out.line = kCommandError;
+        out.problem = problem;
         return out;
     }
     out.pinCommand = true;
@@ -222,16 +248,17 @@ bool TrustedDirectory(const std::string& path, uid_t uid, std::string* why)
 
 namespace {
 
-// Reads up to kMaxLineBytes of the open file: Line with the text before the first line feed, or
-// the whole text when there is none (noLineFeed set); TooLong or Unreadable otherwise.
-FileRead ReadFirstLine(int fd, bool* noLineFeed)
+// Reads the open file's lines, each up to its line feed (not kept); a last line without one is
+// taken as it stands (noLineFeed set). TooLong for a line without a line feed within kMaxLineBytes
+// or a file above kMaxFileBytes, Unreadable when reading fails.
+FileRead ReadLines(int fd, bool* noLineFeed)
 {
     FileRead r;
     *noLineFeed = false;
+    std::string text;
     char buffer[kMaxLineBytes];
-    size_t total = 0;
-    while (total < sizeof buffer) {
-        const ssize_t n = ::read(fd, buffer + total, sizeof buffer - total);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -241,22 +268,34 @@ FileRead ReadFirstLine(int fd, bool* noLineFeed)
         }
         if (n == 0)
             break;
-        const void* lf = std::memchr(buffer + total, '\n', static_cast<size_t>(n));
-        total += static_cast<size_t>(n);
-        if (lf != nullptr) {
-            r.outcome = FileRead::Outcome::Line;
-            r.line.assign(buffer, static_cast<size_t>(static_cast<const char*>(lf) - buffer));
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > kMaxFileBytes) {
+            r.outcome = FileRead::Outcome::TooLong;
+            r.why = "more than " + std::to_string(kMaxFileBytes) + " bytes";
             return r;
         }
     }
-    if (total == sizeof buffer) {
-        r.outcome = FileRead::Outcome::TooLong;
-        r.why = "no line feed within " + std::to_string(kMaxLineBytes) + " bytes";
-        return r;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t lf = text.find('\n', start);
+        const size_t end = lf == std::string::npos ? text.size() : lf;
+        if (end - start >= kMaxLineBytes) {
+            r.outcome = FileRead::Outcome::TooLong;
+            r.why = "line " + std::to_string(r.lines.size() + 1) + " has no line feed within " +
+                    std::to_string(kMaxLineBytes) + " bytes";
+            r.lines.clear();
+            return r;
+        }
+        r.lines.push_back(text.substr(start, end - start));
+        if (lf == std::string::npos) {
+            *noLineFeed = true;
+            break;
+        }
+        start = lf + 1;
     }
-    *noLineFeed = true;
-    r.outcome = FileRead::Outcome::Line;
-    r.line.assign(buffer, total);
+    // An empty file is a writer that has not written yet.
+    *noLineFeed = *noLineFeed || text.empty();
+    r.outcome = FileRead::Outcome::Lines;
     return r;
 }
 
@@ -290,9 +329,9 @@ FileRead ReadStickFile(int dirFd, const std::string& name)
         return r;
     }
     bool noLineFeed = false;
-    FileRead line = ReadFirstLine(fd, &noLineFeed);
-    line.owner = st.st_uid;
-    return line;
+    FileRead read = ReadLines(fd, &noLineFeed);
+    read.owner = st.st_uid;
+    return read;
 }
 
 FileRead ReadCommandFile(int dirFd, const std::string& name, uid_t uid, gid_t writersGid, std::time_t now)
@@ -333,17 +372,18 @@ FileRead ReadCommandFile(int dirFd, const std::string& name, uid_t uid, gid_t wr
         return r;
     }
     bool noLineFeed = false;
-    FileRead line = ReadFirstLine(fd, &noLineFeed);
-    line.owner = st.st_uid;
-    if (line.outcome != FileRead::Outcome::Line || !noLineFeed)
-        return line;
-    // No line feed: a writer may still be at it. A file changed a moment ago waits for the next scan.
+    FileRead read = ReadLines(fd, &noLineFeed);
+    read.owner = st.st_uid;
+    if (read.outcome != FileRead::Outcome::Lines || !noLineFeed)
+        return read;
+    // The last line without a line feed: a writer may still be at it. A file changed a moment ago
+    // waits for the next scan.
     const std::time_t age = now - st.st_mtime;
     if (age < FileRead::kFreshSeconds && age > -FileRead::kFreshSeconds) {
-        line.outcome = FileRead::Outcome::Wait;
-        line.line.clear();
+        read.outcome = FileRead::Outcome::Wait;
+        read.lines.clear();
     }
-    return line;
+    return read;
 }
 
 } // namespace filecmd

@@ -88,7 +88,7 @@ TFileCmdSrv::~TFileCmdSrv()
     // Lines handed to the main thread but not run yet go with the module, unrun.
     std::lock_guard<std::mutex> lock(mQueueMutex);
     mQueued.clear();
-    mStickLine.reset();
+    mStickLines.clear();
 }
 
 void TFileCmdSrv::SetIntervals(int fileCheckMs, int stickCheckMs)
@@ -282,9 +282,12 @@ void TFileCmdSrv::ScanDirectory(const std::string& dir)
                  r.why.c_str());
             break;
         default:
-            if (!r.line.empty()) {
+            // Every line in its turn; an empty one carries no command.
+            for (std::string& line : r.lines) {
+                if (line.empty())
+                    continue;
                 auto queued = std::make_unique<QueuedLine>();
-                queued->line = std::move(r.line);
+                queued->line = std::move(line);
                 queued->origin.file = name;
                 queued->origin.owner = "uid " + std::to_string(r.owner);
                 void* token = queued.get();
@@ -349,7 +352,7 @@ void TFileCmdSrv::StickPass()
     }
     if (mUSBStickHandled.load())
         return;
-    std::optional<std::string> line;
+    std::vector<std::string> lines;
     {
         std::lock_guard<std::mutex> lock(stick.Lock());
         std::string mounted;
@@ -358,9 +361,9 @@ void TFileCmdSrv::StickPass()
             return;
         }
         std::printf("MOUNT OK, checking for file %s...", kStickFile);
-        line = ReadStickFile();
-        // The stick's command is read: the stick is handled whatever its unmount does, so the
-        // command never runs twice for one insertion.
+        lines = ReadStickFile();
+        // The stick's commands are read: the stick is handled whatever its unmount does, so the
+        // commands never run twice for one insertion.
         mUSBStickHandled = true;
         if (stick.Unmount(mMountPoint) == 0) {
             std::printf("UMOUNT OK\n");
@@ -370,30 +373,35 @@ void TFileCmdSrv::StickPass()
         }
     }
     std::fflush(stdout);
-    if (line) {
+    if (!lines.empty()) {
         {
             std::lock_guard<std::mutex> lock(mQueueMutex);
-            mStickLine = QueuedLine{*line, LineOrigin{true, kStickFile, "/dev/" + mUSBDevName}};
+            for (std::string& line : lines)
+                mStickLines.push_back(QueuedLine{std::move(line), LineOrigin{true, kStickFile, "/dev/" + mUSBDevName}});
         }
         GetApplication()->PostAction("PollUSBStick", nullptr, wsfwk_sdl2::AHT_ANY);
     }
 }
 
-std::optional<std::string> TFileCmdSrv::ReadStickFile()
+std::vector<std::string> TFileCmdSrv::ReadStickFile()
 {
     const int dirFd = ::open(mMountPoint.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
-        return std::nullopt;
+        return {};
     filecmd::FileRead r = filecmd::ReadStickFile(dirFd, kStickFile);
     ::close(dirFd);
     if (r.outcome == filecmd::FileRead::Outcome::Skip)
-        return std::nullopt;   // no such file
+        return {};   // no such file
     std::printf("\nFILE FOUND, executing command...\n");
-    if (r.outcome != filecmd::FileRead::Outcome::Line) {
+    if (r.outcome != filecmd::FileRead::Outcome::Lines) {
         Logf(kWarn, 0, "FileCommandService: the USB stick's file '%s' is not read: %s", kStickFile, r.why.c_str());
-        return std::nullopt;
+        return {};
     }
-    return r.line;
+    std::vector<std::string> lines;
+    for (std::string& line : r.lines)
+        if (!line.empty())
+            lines.push_back(std::move(line));
+    return lines;
 }
 
 // ---- main thread: lines and commands -----------------------------------------------------------
@@ -411,8 +419,10 @@ void TFileCmdSrv::handleLineRead(const std::string&, void* data, void*)
     const std::string& raw = queued->line;
     if (raw.compare(0, std::strlen(filecmd::kShowMessageBox), filecmd::kShowMessageBox) == 0 ||
         raw.compare(0, std::strlen(filecmd::kPinCommand), filecmd::kPinCommand) == 0)
-        Logf(kInfo, 0, "Command '%s' recived from File", filecmd::ForLog(raw).c_str());
+        Logf(kInfo, 0, "Command '%s' received from File", filecmd::ForLog(raw).c_str());
     filecmd::DirectoryLine split = filecmd::SplitDirectoryLine(raw);
+    if (!split.problem.empty())
+        Logf(kWarn, 0, "%s", split.problem.c_str());
     if (split.message && mpMessage) {
         mpMessage->SetText(filecmd::MessageText(*split.message));
         mpMessage->SetValue(static_cast<int32_t>(kMessageMs));
@@ -429,14 +439,17 @@ void TFileCmdSrv::handleLineRead(const std::string&, void* data, void*)
 
 void TFileCmdSrv::PollUSBStick()
 {
-    std::optional<QueuedLine> taken;
+    std::vector<QueuedLine> taken;
     {
         std::lock_guard<std::mutex> lock(mQueueMutex);
-        taken.swap(mStickLine);
+        taken.swap(mStickLines);
     }
-    if (!taken)
-        return;
-    std::string line = std::move(taken->line);
+    for (QueuedLine& queued : taken)
+        RunStickLine(std::move(queued.line), queued.origin);
+}
+
+void TFileCmdSrv::RunStickLine(std::string line, const LineOrigin& origin)
+{
     if (!AttendantOrDoorOpen()) {
         Logf(kWarn, 0, "FileCommandService: command '%s' of the USB stick ignored: no attendant and no open door",
              filecmd::ForLog(line).c_str());
@@ -453,7 +466,7 @@ void TFileCmdSrv::PollUSBStick()
         Logf(kInfo, 0, "FileCommandService: '%s' is never taken from a USB stick", filecmd::KeywordText(keyword));
         return;
     }
-    ParseCommand(line, taken->origin);
+    ParseCommand(line, origin);
 }
 
 bool TFileCmdSrv::AttendantOrDoorOpen()
@@ -477,7 +490,7 @@ int32_t TFileCmdSrv::ParseCommand(std::string line, const LineOrigin& origin)
     const Keyword keyword = filecmd::Match(line);
     if (keyword == Keyword::TellOn || keyword == Keyword::TellOff)
         return 0;
-    Logf(kInfo, 0, "Command '%s' recived from File", filecmd::ForLog(line).c_str());
+    Logf(kInfo, 0, "Command '%s' received from File", filecmd::ForLog(line).c_str());
     if (filecmd::IsPrivileged(keyword))
         Logf(kInfo, 0, "FileCommandService: %s from %s", filecmd::KeywordText(keyword), origin.Describe().c_str());
     // A setting the command changes goes into the change log under its sender.
@@ -544,7 +557,11 @@ int32_t TFileCmdSrv::ParseCommand(std::string line, const LineOrigin& origin)
         Logf(kInfo, 0, "Reset current external memory to 0 values...");
         break;
     default:
-        Logf(kWarn, 0, "Unknown command '%s'.", filecmd::ForLog(line).c_str());
+        // A known command with an argument it does not take is named so, not as an unknown one.
+        if (const std::optional<filecmd::BadArgument> bad = filecmd::FindBadArgument(line))
+            Logf(kWarn, 0, "%s", filecmd::BadArgumentText(*bad).c_str());
+        else
+            Logf(kWarn, 0, "Unknown command '%s'.", filecmd::ForLog(line).c_str());
         break;
     }
     return 0;

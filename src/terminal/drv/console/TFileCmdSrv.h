@@ -1,16 +1,16 @@
 #pragma once
-// The file command service "FileCommandService1": one-line commands that other stations, the
+// The file command service "FileCommandService1": commands, one a line, that other stations, the
 // operator's tools or a USB stick leave as files.
 //
 // Two sources:
 //  - the command directory "<OldGamesDir>/CMD": the thread "FileCmdSrv" scans it every 3000 ms,
-//    reads the first line of each trusted file (FileCommandRules.h says which), removes the file
-//    and hands the line to the main thread ("HandleFileCmdSrvLine");
+//    reads every line of each trusted file (FileCommandRules.h says which), removes the file and
+//    hands each line, in order, to the main thread ("HandleFileCmdSrvLine");
 //  - the USB stick named by "ExportUSBDevName": the thread "PollUSBStick" looks every 5000 ms for
 //    it in the kernel's disk list and, for a stick not handled yet, mounts it read-only through
 //    the shared stick helper (under its lock, so the menu's update never mounts at the same time),
-//    reads ".raravize.cmd", unmounts it and hands the line to the main thread ("PollUSBStick").
-//    Once its command was read the stick counts as handled until it is pulled; an unmount that
+//    reads ".raravize.cmd", unmounts it and hands its lines to the main thread ("PollUSBStick").
+//    Once its commands were read the stick counts as handled until it is pulled; an unmount that
 //    failed is retried alone.
 // Every command runs on the main thread (ParseCommand). A stick's command runs only while an
 // attendant is authenticated or a cabinet door is open.
@@ -24,10 +24,10 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include <vector>
 
 class SharedStatusText;
 namespace wsfwk_sdl2 {
@@ -81,7 +81,7 @@ public:
     // Main thread: handler of "HandleFileCmdSrvLine" (data: a line the directory thread queued, or
     // null to disable the module).
     void handleLineRead(const std::string& name, void* data, void* user);
-    // Main thread: handler of "PollUSBStick": runs the line the stick thread read, if any.
+    // Main thread: handler of "PollUSBStick": runs the lines the stick thread read, if any.
     void PollUSBStick();
     void OnDoHandpay();
     void OnPayOutCompleted();
@@ -106,7 +106,9 @@ private:
     void ScanDirectory(const std::string& dir);
     void USBStickCheckThread();
     void StickPass();
-    std::optional<std::string> ReadStickFile();
+    // The stick's command file's lines (empty ones left out); none when it has no such file.
+    std::vector<std::string> ReadStickFile();
+    void RunStickLine(std::string line, const LineOrigin& origin);
     void RemoveStaleFiles(const std::string& dir);
     // Takes a queued line back (null when it is not among the queued ones).
     std::unique_ptr<QueuedLine> TakeQueued(void* token);
@@ -151,7 +153,7 @@ private:
 
     std::mutex mQueueMutex;
     std::deque<std::unique_ptr<QueuedLine>> mQueued;   // lines handed to the main thread, not run yet
-    std::optional<QueuedLine> mStickLine;              // the stick's line for the main thread
+    std::vector<QueuedLine> mStickLines;               // the stick's lines for the main thread
     bool mHandlersAdded = false;
 
     // FORGET: the registration's task, its start, the master's line, and the task awaiting it.

@@ -2,6 +2,7 @@
 
 #include "fwk/platform/TimeSource.h"
 #include "fwk/base/TimeUtils.h"
+#include "fwk/base/Utf8.h"
 
 #include <algorithm>
 #include <atomic>
@@ -165,7 +166,10 @@ int TLogManager::WriteLog(uint8_t color, int32_t level, int64_t code, const std:
     entry->level = level;
     entry->code = code;
     entry->color = color;
-    entry->text = BuildLine(TimeStamp(), level, text);
+    // A line holds text: a byte from outside that is not valid UTF-8 (a device's answer, a file's
+    // garbage) is written as "\xNN", so the log stays text for grep, the console and the database.
+    std::string message = MyUtils::Utf8Escaped(text);
+    entry->text = BuildLine(TimeStamp(), level, message);
 
     if (mEcho.load())
         EchoLine(color, entry->text);
@@ -175,7 +179,7 @@ int TLogManager::WriteLog(uint8_t color, int32_t level, int64_t code, const std:
     // before the drain or is refused here.
     if (mOpen.load() == 0)
         return -1;
-    mLastText = text;
+    mLastText = std::move(message);
     mQueue.Value().push_back(std::move(entry));
     return 0;
 }

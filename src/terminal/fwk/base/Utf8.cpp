@@ -1,5 +1,6 @@
 #include "fwk/base/Utf8.h"
 
+#include <cstdio>
 #include <unordered_map>
 
 namespace MyUtils {
@@ -204,6 +205,63 @@ void AddCasePair(const std::string& small, const std::string& capital)
     CaseMaps& maps = Maps();
     maps.upper[small] = capital;
     maps.lower[capital] = small;
+}
+
+size_t Utf8SequenceLength(const std::string& text, size_t i)
+{
+    if (i >= text.size())
+        return 0;
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 < 0x80)
+        return 1;
+    size_t length = 0;
+    uint32_t cp = 0, least = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2, cp = b0 & 0x1F, least = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3, cp = b0 & 0x0F, least = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4, cp = b0 & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size())
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if ((b & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+std::string Utf8Escaped(const std::string& text)
+{
+    // Most lines are plain ASCII: they are handed back without a second look.
+    size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80 && text[i] != 0)
+        ++i;
+    if (i == text.size())
+        return text;
+    std::string out(text, 0, i);
+    out.reserve(text.size() + 16);
+    while (i < text.size()) {
+        const size_t length = text[i] == 0 ? 0 : Utf8SequenceLength(text, i);
+        if (length == 0) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X",
+                          static_cast<unsigned>(static_cast<unsigned char>(text[i])));
+            out += escaped;
+            ++i;
+        } else {
+            out.append(text, i, length);
+            i += length;
+        }
+    }
+    return out;
 }
 
 } // namespace MyUtils

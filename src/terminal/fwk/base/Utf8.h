@@ -1,6 +1,8 @@
 #pragma once
-// Case conversion of UTF-8 text: ASCII letters as in the classic locale, accented Latin and
-// Greek letters through built-in case maps, everything else unchanged.
+// UTF-8 text: case conversion (ASCII letters as in the classic locale, accented Latin and Greek
+// letters through built-in case maps, everything else unchanged) and the test for well-formed
+// sequences that text from outside (a file, a device, the network) must pass before a log line
+// or the database takes it.
 #include <cstdint>
 #include <string>
 
@@ -22,5 +24,14 @@ void AddCasePair(const std::string& small, const std::string& capital);
 
 // UTF-8 bytes of a code point (for the case tables and the tests).
 std::string Utf8Encode(uint32_t codePoint);
+
+// Length (1 to 4) of the well-formed sequence that begins at text[i], 0 when none does: a byte
+// that cannot begin one, a sequence cut short, an overlong form, a surrogate or a code point
+// above U+10FFFF.
+size_t Utf8SequenceLength(const std::string& text, size_t i);
+// The text with every byte that is not part of a well-formed sequence, and every NUL, written as
+// "\xNN" (two upper-case hex digits); the rest, multi-byte characters included, is kept as it is.
+// What comes out is text to grep and to the database: valid UTF-8 without a NUL.
+std::string Utf8Escaped(const std::string& text);
 
 } // namespace MyUtils
