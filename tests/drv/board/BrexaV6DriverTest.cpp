@@ -184,7 +184,7 @@ TEST_F(BrexaV6DriverTest, SilentBoardIsFlushedLostAndFoundAgain)
     Connected();
     pty.SetSilent(true);
     ASSERT_EQ(events.WaitFor(kCommLost).code, kCommLost);
-    EXPECT_EQ(log.Count("Commmunication BAD, FLUSHING"), 1);
+    EXPECT_EQ(log.Count("Communication BAD, FLUSHING"), 1);
     for (const char* file : {"coin.status", "switches.status", "buttons.status", "counters.status"})
         EXPECT_TRUE(WaitFor([&] { return Wrote(file, "ERROR"); }))
             << file << ": what sits behind a lost board is not OK";
@@ -192,11 +192,11 @@ TEST_F(BrexaV6DriverTest, SilentBoardIsFlushedLostAndFoundAgain)
     const int asked = VersionQuestions();
     ASSERT_TRUE(WaitFor([&] { return VersionQuestions() >= asked + 9; })) << "three more connection attempts";
     EXPECT_EQ(events.Count(kCommOk), 1u) << "only the first connection";
-    EXPECT_EQ(log.Count("Commmunication OK!"), 0);
+    EXPECT_EQ(log.Count("Communication OK!"), 0);
     pty.SetSilent(false);
     const size_t lost = events.Count(kCommLost);
     ASSERT_EQ(events.WaitFor(kCommOk, 2).code, kCommOk);
-    EXPECT_TRUE(WaitFor([&] { return log.Count("Commmunication OK!") >= 1; }));
+    EXPECT_TRUE(WaitFor([&] { return log.Count("Communication OK!") >= 1; }));
     EXPECT_LE(events.Count(kCommLost), lost + 1);
 }
 
@@ -214,14 +214,14 @@ TEST_F(BrexaV6DriverTest, SilentBoardOnAFixedPortIsLostUntilItAnswers)
     ASSERT_TRUE(WaitFor([&] { return VersionQuestions() >= asked + 9; })) << "three more connection attempts";
     EXPECT_EQ(events.Count(kCommOk), 0u) << "an open port alone is no board";
     EXPECT_EQ(events.Count(kCommLost), 1u);
-    EXPECT_EQ(log.Count("Commmunication OK!"), 0);
+    EXPECT_EQ(log.Count("Communication OK!"), 0);
     EXPECT_EQ(log.Count("BrexaV6: Connecting with DEVICE only on port"), 1) << "said once, not every second";
     EXPECT_FALSE(Wrote("counters.status", "OK"));
 
     pty.SetSilent(false);
     ASSERT_EQ(events.WaitFor(kCommOk).code, kCommOk);
     EXPECT_TRUE(WaitFor([&] { return Wrote("counters.status", "OK") && Wrote("switches.status", "OK"); }));
-    EXPECT_TRUE(WaitFor([&] { return log.Count("Commmunication OK!") == 1; })) << "the board found is said once";
+    EXPECT_TRUE(WaitFor([&] { return log.Count("Communication OK!") == 1; })) << "the board found is said once";
     EXPECT_TRUE(WaitFor([&] { return board.Configured(); })) << "and then configured";
 }
 

@@ -461,10 +461,10 @@ TEST_F(VeltoDriverTest, ABoardResetConnectsAgainAndASilentBoardIsLost)
     EXPECT_EQ(velto::HopperPay(driver, 1, 1), -2);
     EXPECT_EQ(velto::SetLights(driver, 42), -2);
     EXPECT_EQ(velto::IsBoardConnected(driver), 0);
-    EXPECT_GE(log.Count("velto: Commmunication BAD, FLUSHING I/O buffers!"), 1);
+    EXPECT_GE(log.Count("velto: Communication BAD, FLUSHING I/O buffers!"), 1);
     board.SetSilent(false);
     EXPECT_EQ(events.WaitFor(kVeltoCommOk, 3).code, kVeltoCommOk);
-    EXPECT_GE(log.Count("velto: Commmunication OK!"), 1);
+    EXPECT_GE(log.Count("velto: Communication OK!"), 1);
 }
 
 // The upload: what the board got, whether the image was renamed. A board already in its boot loader

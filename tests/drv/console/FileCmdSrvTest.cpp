@@ -351,7 +351,7 @@ TEST_F(FileCmdSrvTest, APayoutThatTurnsIntoAHandpayIsCommittedOnceASecondLater)
     EXPECT_FALSE(service->IsPayoutPending()) << "one commit per PAYOUT";
     app->PostAction("DoHandpay", nullptr, wsfwk_sdl2::AHT_ANY);   // a second one schedules nothing
     Pump();
-    EXPECT_EQ(log->Count("FileCommand: Handpay condition detected, reseting handpay"), 1);
+    EXPECT_EQ(log->Count("FileCommand: Handpay condition detected, resetting handpay"), 1);
     clock.Advance(1000);
     Pump();
     EXPECT_TRUE(keys->IsHandpayPending()) << "not before its second is over";

@@ -109,7 +109,7 @@ TEST_F(CoinsPanel, OptionsFollowTheCurrency)
         }
         EXPECT_EQ(panel->GetHopperCapacitySelector(2)->GetItemCount(), 13);
         EXPECT_EQ(panel->GetHopperWaySelector(1)->GetItemCount(), 6);
-        EXPECT_EQ(panel->GetHopperEmptyActionSelector()->GetItem(1).mCaption, "HANPDAY");
+        EXPECT_EQ(panel->GetHopperEmptyActionSelector()->GetItem(1).mCaption, "HANDPAY");
     }
     // Every setting is watched: a stored change asks for a restart.
     for (const char* key : {"COIN_1_VALUE", "COIN_8_VALUE", "COIN_WAY_5", "HOPER_1_CAPACITY", "HOPER_2_WAY",

@@ -382,7 +382,7 @@ TEST_F(HopperPanels, AnUnconfiguredHopperShowsOnlyItsNameAndDoesNothing)
     OpenControl();
     const THoperControl::Hopper& h = control->GetHopper(2);
     EXPECT_FALSE(h.configured);
-    EXPECT_EQ(h.name->getCaption(), "Hoper 2");
+    EXPECT_EQ(h.name->getCaption(), "Hopper 2");
     EXPECT_EQ(h.coinValue->getCaption(), "non-configured");
     EXPECT_EQ(h.status, nullptr);
     EXPECT_EQ(h.retry, nullptr);
@@ -521,7 +521,7 @@ TEST_F(PayoutErrorPanel, TitleStaysAndButtonsFollowTheMenuLanguage)
     OpenRetry();
     EXPECT_EQ(retry->GetTitleLabel()->getCaption(), "Payout Error");
     EXPECT_EQ(retry->GetRetryButton()->GetCaption(), "Retry Payout");
-    EXPECT_EQ(retry->GetHandpayButton()->GetCaption(), "Pay via Hanpday");
+    EXPECT_EQ(retry->GetHandpayButton()->GetCaption(), "Pay via Handpay");
 }
 
 TEST_F(PayoutErrorPanel, TheBackdropLiesUnderTheTitleAndTheButtons)

@@ -563,7 +563,7 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
         pressed = run.WaitForLine("Player screen: CASH OUT pressed", click, Within(10));
     }
     ASSERT_GE(pressed, 0) << "CASH OUT was not taken" << run.Tail();
-    ASSERT_GE(run.WaitForLine(R"(BA: Hoper1 pay confirmation\. Paying 121 coins with MCID=3008\.)", from, Within(30)), 0)
+    ASSERT_GE(run.WaitForLine(R"(BA: Hopper1 pay confirmation\. Paying 121 coins with MCID=3008\.)", from, Within(30)), 0)
         << run.Tail();
     ASSERT_GE(run.WaitForLine(R"(Player screen: credit 0[.,]00 EUR)", from, Within(30)), 0) << run.Tail();
     // The booking comes at the payout's start; the coins then leave one by one.

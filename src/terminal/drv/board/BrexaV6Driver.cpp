@@ -280,7 +280,7 @@ int BoardContext::ConnectState()
         mConnectTimer = ConnectTimer{drvcommon::Now(), 0};
         if (WasPolling()) {
             Push(drvcfg::BX_COMM_LOST);
-            Logf(kLevelPlain, 0, "BrexaV6: Commmunication ERROR!");
+            Logf(kLevelPlain, 0, "BrexaV6: Communication ERROR!");
             WriteLost();
             WriteAll("version", "Connecting..");
             if (mUidOnBoard) WriteFile("uid.version", "Connecting..");
@@ -300,7 +300,7 @@ int BoardContext::ConnectState()
     if (t.start != 0 && !WasPolling() && drvcommon::Elapsed(t.start, 5000)) {
         // A board missing from the start is reported once, and what sits behind it is not OK.
         Push(drvcfg::BX_COMM_LOST);
-        Logf(kLevelPlain, 0, "BrexaV6: Commmunication ERROR!");
+        Logf(kLevelPlain, 0, "BrexaV6: Communication ERROR!");
         WriteLost();
         t.start = 0;
         mReportedLost = true;
@@ -308,7 +308,7 @@ int BoardContext::ConnectState()
     mLink.Close();
     if (Connect() != 0) return 0;
     mToldPort = false;
-    if (WasPolling() || mReportedLost) Logf(kLevelPlain, 0, "BrexaV6: Commmunication OK!");
+    if (WasPolling() || mReportedLost) Logf(kLevelPlain, 0, "BrexaV6: Communication OK!");
     mReportedLost = false;
     WithStatusMut([](BoardStatus& s) { return s.boardConnected = 1; });
     // Communication established is told with the first status answer (StatusPoll): whoever
@@ -409,7 +409,7 @@ int BoardContext::PollState()
     else StatusPoll();
     if (!mPoll) return 0;   // the version answer sent the driver back to connect
     if (drvcommon::Elapsed(mPoll->lastGood, 1000) && !mPoll->flushed) {
-        Logf(kLevelPlain, 0, "BrexaV6: Commmunication BAD, FLUSHING I/O buffers!");
+        Logf(kLevelPlain, 0, "BrexaV6: Communication BAD, FLUSHING I/O buffers!");
         mLink.Flush();
         mPoll->flushed = true;
     }

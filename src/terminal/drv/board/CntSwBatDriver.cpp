@@ -306,7 +306,7 @@ int CntSwBatContext::ConnectState()
             mConnected = false;
         }
         if (hadState) {
-            Print("CntSwBat: Commmunication ERROR!\n");
+            Print("CntSwBat: Communication ERROR!\n");
             Push(mCodes.commError);
             WriteBoth("status", "ERROR");
             WriteBoth("version", "Connecting..");
@@ -327,7 +327,7 @@ int CntSwBatContext::ConnectState()
             Print("CntSwBat: Device Interface DATE is %s\n", TimeText(mInterfaceDate, "%Y-%m-%d").c_str());
         }
         WriteBoth("version", firmwareText);
-        Print("CntSwBat: Commmunication OK!\n");
+        Print("CntSwBat: Communication OK!\n");
         // Communication established is told once the switch state below is in (HandleReply):
         // whoever acts on it then reads the doors as they are now.
         mAnnounceUp = true;

@@ -242,7 +242,7 @@ int VeltoContext::ConnectState()
         });
         if (WasPolling()) {
             Push(drvcfg::VB_COMM_LOST);
-            Logf(kVeltoLevel, 0, "velto: Commmunication ERROR!");
+            Logf(kVeltoLevel, 0, "velto: Communication ERROR!");
         } else {
             Logf(kVeltoLevel, 0, "velto: Trying to communicate...");
         }
@@ -259,14 +259,14 @@ int VeltoContext::ConnectState()
     if (t.start != 0 && !WasPolling() && drvcommon::Elapsed(t.start, 5000)) {
         // A board missing from the start is reported once.
         Push(drvcfg::VB_COMM_LOST);
-        Logf(kVeltoLevel, 0, "velto: Commmunication ERROR!");
+        Logf(kVeltoLevel, 0, "velto: Communication ERROR!");
         t.start = 0;
     }
     if (SendInit() != 0) {
         Recover();
         return 0;
     }
-    if (WasPolling()) Logf(kVeltoLevel, 0, "velto: Commmunication OK!");
+    if (WasPolling()) Logf(kVeltoLevel, 0, "velto: Communication OK!");
     WithStatusMut([](BoardStatus& s) { return s.boardConnected = 1; });
     Push(drvcfg::VB_COMM_OK);
     Enqueue("CMD_GET_VERSION", {}, kVeltoReplyWaitMs, false);
@@ -347,7 +347,7 @@ int VeltoContext::PollState()
     else StatusPoll();
     if (!mPoll) return 0;   // the board reset sent the driver back to connect
     if (drvcommon::Elapsed(mPoll->lastGood, 3000) && !mPoll->flushed) {
-        Logf(kVeltoLevel, 0, "velto: Commmunication BAD, FLUSHING I/O buffers!");
+        Logf(kVeltoLevel, 0, "velto: Communication BAD, FLUSHING I/O buffers!");
         mLink.Flush();
         mPoll->flushed = true;
     }

@@ -257,7 +257,7 @@ void TCabinetMoneyAcceptor::AddLocks(TLocks& locks)
     peripherals->AddGroup(5, "Bill acceptor", LOCK_GROUP_BILL, TLocks::ADD_REPLACE, "OnLockBill", LOCK_PASS_STATE);
     peripherals->AddGroup(4, "Coin acceptor", LOCK_GROUP_COIN, TLocks::ADD_REPLACE, "OnLockCoin");
     peripherals->AddGroup(3, "Ticket printer", LOCK_GROUP_TICKET, TLocks::ADD_REPLACE, "OnLockTicket");
-    peripherals->AppendLock(LOCK_HOPPER_PAYOUT, "Hopper payout lock", 1514, "Hoper payout in progress. Please wait.",
+    peripherals->AppendLock(LOCK_HOPPER_PAYOUT, "Hopper payout lock", 1514, "Hopper payout in progress. Please wait.",
                             "OnLockHopperPay");
     peripherals->AppendLock(LOCK_HOPPER_ERROR, "Hopper error", 307, "There was an error with the hopper.",
                             "OnLockHopperError");
@@ -718,8 +718,8 @@ void TCabinetMoneyAcceptor::FillVeltoConfig(drvcfg::VeltoConfig& config, const s
                          ". When the number of coins reaches this value, these coins are sorted into a container.",
                      game::kReadAllStoreGlobal);
         const int64_t way = RegisterInt("HOPER_" + n + "_WAY", h == 1 ? "2" : "100", "Hoper" + n + "Way",
-                                     h == 1 ? "Way number (1-5, 0-disable) from hoper 1 selector."
-                                            : "Way number (1-5, 100-disable) from hoper 2 selector.",
+                                     h == 1 ? "Way number (1-5, 0-disable) from hopper 1 selector."
+                                            : "Way number (1-5, 100-disable) from hopper 2 selector.",
                                      game::kReadAllStoreGlobal);
         (h == 1 ? config.settings.hopper1Capacity : config.settings.hopper2Capacity) = static_cast<uint16_t>(capacity);
         (h == 1 ? config.settings.hopper1Way : config.settings.hopper2Way) = static_cast<uint8_t>(way);

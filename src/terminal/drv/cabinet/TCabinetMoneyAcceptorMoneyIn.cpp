@@ -664,14 +664,14 @@ void TCabinetMoneyAcceptor::BookDevicePayment(int32_t device, int32_t count)
         } else {
             mHopperStatus = "Error DBPayout!";
             Logf(kLevelBillError, LogCode(),
-                 "BA: Hoper%d pay started, but ERROR while paying %d coins with MCID=%d from DB.", device, count, mcid);
-            Logf(kLevelBillError, LogCode(), "BA: Canceling Hoper%d payment!", device);
+                 "BA: Hopper%d pay started, but ERROR while paying %d coins with MCID=%d from DB.", device, count, mcid);
+            Logf(kLevelBillError, LogCode(), "BA: Canceling Hopper%d payment!", device);
         }
         return;
     }
     if (device == RECYCLER)
         Logf(kLevelBillPlain, LogCode(), "BA: Recycler pay confirmation. Paying %d bills with MCID=%d.", count, mcid);
     else
-        Logf(kLevelBillPlain, LogCode(), "BA: Hoper%d pay confirmation. Paying %d coins with MCID=%d.", device, count,
+        Logf(kLevelBillPlain, LogCode(), "BA: Hopper%d pay confirmation. Paying %d coins with MCID=%d.", device, count,
              mcid);
 }

@@ -121,7 +121,7 @@ int TCabinetMoneyAcceptor::PayViaHopper(int64_t amount, bool ignoreStock, bool a
                             (mHopperMcid[1] != 0 && mHopperCoin[1] != 0) ||
                             (mRecyclerMcid != 0 && mRecyclerBillValue != 0);
     if (!configured) {
-        Logf(kLevelPayout, 0, "Can not pay via hopper. Hopper/Recycler MCID or PayoutValue is not set. Doing Hanpday..");
+        Logf(kLevelPayout, 0, "Can not pay via hopper. Hopper/Recycler MCID or PayoutValue is not set. Doing Handpay..");
         StartWholeHandpay();
         return -2;
     }

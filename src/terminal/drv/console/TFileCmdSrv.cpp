@@ -627,7 +627,7 @@ void TFileCmdSrv::OnDoHandpay()
 {
     if (!mPayoutPending)
         return;
-    Logf(kInfo, 0, "FileCommand: Handpay condition detected, reseting handpay");
+    Logf(kInfo, 0, "FileCommand: Handpay condition detected, resetting handpay");
     // One commit per PAYOUT command.
     mPayoutPending = false;
     auto* keys = dynamic_cast<TAdminKeySystem*>(GetApplication()->FindModule(TAdminKeySystem::ModuleName));

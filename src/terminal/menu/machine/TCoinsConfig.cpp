@@ -113,7 +113,7 @@ TCoinsConfig::TCoinsConfig(gcn::Container* parent, int x, int y, int width, int 
     for (int h = 1; h <= kHoppers; ++h) {
         const std::string hopper = std::to_string(h);
         const int row = kHopperRows[h - 1];
-        mpHopperTitle[static_cast<size_t>(h - 1)] = AddSectionLabel("Hoper " + hopper + " ", 535, row - kCoinsRowStep);
+        mpHopperTitle[static_cast<size_t>(h - 1)] = AddSectionLabel("Hopper " + hopper + " ", 535, row - kCoinsRowStep);
         TStyleSlider* capacity = AddSelector("Capacity", "HOPER_" + hopper + "_CAPACITY", "1000", kCoinsColumnRight, row);
         for (int coins : {500, 750, 1000, 1250, 1500, 1750, 2000, 2250, 2500, 2750, 3000, 3500, 4000})
             AddSelectorOption(capacity, std::to_string(coins), std::to_string(coins), coins);
@@ -126,11 +126,11 @@ TCoinsConfig::TCoinsConfig(gcn::Container* parent, int x, int y, int width, int 
         mpHopperWaySel[static_cast<size_t>(h - 1)] = way;
     }
 
-    mpHopperEmptyActionSel = AddSelector("Hoper Empty Action", "HOPER_EMPTY_DO_HANDPAY", "0", kCoinsColumnRight, 556);
+    mpHopperEmptyActionSel = AddSelector("Hopper Empty Action", "HOPER_EMPTY_DO_HANDPAY", "0", kCoinsColumnRight, 556);
     AddSelectorOption(mpHopperEmptyActionSel, "REFIL", "0", 0);
-    AddSelectorOption(mpHopperEmptyActionSel, "HANPDAY", "1", 1);
+    AddSelectorOption(mpHopperEmptyActionSel, "HANDPAY", "1", 1);
 
-    mpHopperTestButton = AddButton("btnPay", "Hoper Test", 180, 648, 140, 54, &GetBigButtonImages(), "[ PAY ]",
+    mpHopperTestButton = AddButton("btnPay", "Hopper Test", 180, 648, 140, 54, &GetBigButtonImages(), "[ PAY ]",
                                    kCoinsWhite);
 
     mpHoperControl = std::make_unique<THoperControl>(this, 0, 0, width, height);
@@ -257,7 +257,7 @@ void TCoinsConfig::action(const gcn::ActionEvent& event)
             mpHoperControl->Show();
             return;
         }
-        Logf(LOG_WARN, 0, "Coins setup: \"Hoper Test\" refused: no coin board or the present key lacks the right");
+        Logf(LOG_WARN, 0, "Coins setup: \"Hopper Test\" refused: no coin board or the present key lacks the right");
         return;
     }
     TSetupBase::action(event);

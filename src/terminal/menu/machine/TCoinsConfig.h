@@ -3,7 +3,7 @@
 // coin acceptor's 8 channels, the coins each of the sorter's 5 ways takes, each of the two hoppers'
 // capacity and feeding way, and whether an empty hopper ends a payout with a handpay or waits for a
 // refill. It shows the coin acceptor's and the hoppers' status as the money acceptor reports them
-// and opens the hopper control panel (its hidden child, "Hoper Test") for a hopper test.
+// and opens the hopper control panel (its hidden child, "Hopper Test") for a hopper test.
 //
 // Every setting is a selector bound to a parameter the money acceptor uses (global); all are
 // watched, so a stored change asks for a restart of the gaming machine. A save refuses a coin value
@@ -17,7 +17,7 @@
 // attendant sees "ERROR" / "Coin values not applied to money conversion".
 //
 // Rights (the present key's, every frame and again when a command arrives): 36 "Hopper/Recycler
-// control" shows "Hoper Test" (with a coin board), 37 "Coins" the channel, way and hopper rows, 42
+// control" shows "Hopper Test" (with a coin board), 37 "Coins" the channel, way and hopper rows, 42
 // "Hopper empty action" the empty-action row. Saving needs an authenticated key (the base).
 //
 // Threads: logic, action, Validate, AfterSaveData and the denomination handler (queue 0) on the

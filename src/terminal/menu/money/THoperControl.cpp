@@ -107,7 +107,7 @@ void THoperControl::BuildHopper(int hopper)
     TMoneyAcceptor* acceptor = Acceptor();
     const int64_t unit = acceptor != nullptr ? acceptor->GetPayoutUnitValue(hopper) : 0;
     h.configured = unit != 0;
-    h.name = HopperLabel("Hoper " + n, 44 + dx, 75, 73, 24, true, false);
+    h.name = HopperLabel("Hopper " + n, 44 + dx, 75, 73, 24, true, false);
     h.coinValue = HopperLabel(h.configured ? MyUtils::FloatToStr(mDecimals, true, static_cast<double>(unit) / 100.0) +
                                                  " " + GetCurrency()
                                            : "non-configured",
@@ -135,7 +135,7 @@ void THoperControl::BuildHopper(int hopper)
         return edit;
     };
     h.payEdit = editor("Pay Amount  ", "LAST_H" + n + "_MANUAL_PAY", "Last Hopper " + n + " manual pay", 119);
-    HopperLabel("Hoper " + n + " Stock", 44 + dx, 385, 173, 24, true, false);
+    HopperLabel("Hopper " + n + " Stock", 44 + dx, 385, 173, 24, true, false);
     h.fillEdit = editor("Fill Amount  ", "LAST_H" + n + "_MANUAL_FILL", "Last Hopper " + n + " manual fill", 421);
     HopperLabel("Coins in stock: ", 44 + dx, 528, 140, hopper == 1 ? 22 : 20, false, true);
     h.stock = HopperLabel("1234", 227 + dx, 528, 200, 20, false, false);

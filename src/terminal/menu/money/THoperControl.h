@@ -6,7 +6,7 @@
 // error), Abort Payment and Pay until empty (while the money acceptor is in its test mode), Refill
 // Amount (1 to 54800 coins typed in the fill editor) and Reset Stock to 0 (pressed twice). A hopper
 // that is not configured shows only its name and "non-configured". The main menu builds one from
-// its Hoppers button, the coins setup another from its Hoper Test button.
+// its Hoppers button, the coins setup another from its Hopper Test button.
 //
 // While the panel shows it keeps the money acceptor in its test (refill) mode: the first try 1 ms
 // after the fade-in starts, then once a second until the acceptor takes it (it refuses while a

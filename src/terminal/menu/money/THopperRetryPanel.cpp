@@ -32,7 +32,7 @@ THopperRetryPanel::THopperRetryPanel(gcn::Container* parent, int x, int y, int w
     mpRetry = AddButton("btnRepeat", menushell::MenuText(1708, "Retry Payout"), 80, 146, 140, 54,
                         &GetBigButtonImages(), "[ RPT ]", kRetryPanelWhite);
     mpRetry->mClickSound = "menu_validate.wav";
-    mpHandpay = AddButton("btnClear", menushell::MenuText(1709, "Pay via Hanpday"), 80, 287, 140, 54,
+    mpHandpay = AddButton("btnClear", menushell::MenuText(1709, "Pay via Handpay"), 80, 287, 140, 54,
                           &GetBigButtonImages(), "[ CLR ]", kRetryPanelWhite);
     mpHandpay->mClickSound = "menu_validate.wav";
     if (gApplication != nullptr)
@@ -55,7 +55,7 @@ THopperRetryPanel::~THopperRetryPanel()
 void THopperRetryPanel::SetCaptions()
 {
     mpRetry->SetCaption(menushell::MenuText(1708, "Retry Payout"), 0);
-    mpHandpay->SetCaption(menushell::MenuText(1709, "Pay via Hanpday"), 0);
+    mpHandpay->SetCaption(menushell::MenuText(1709, "Pay via Handpay"), 0);
 }
 
 TMoneyAcceptor* THopperRetryPanel::Acceptor() const

@@ -5,7 +5,7 @@
 //   Retry Payout ("btnRepeat", shown while hopper 1 or 2 reports its error): resumes each hopper
 //     that owes coins, logs "Retrying hopper<n> payment for <amount><currency>." (the last hopper
 //     resumed) and closes the menu.
-//   Pay via Hanpday ("btnClear"): shows "Please wait...", then hands what the recycler, hopper 1
+//   Pay via Handpay ("btnClear"): shows "Please wait...", then hands what the recycler, hopper 1
 //     and hopper 2 owe (in that order) to the attendant's handpay through the money acceptor,
 //     closes the menu and opens it again ("OnShowAdminMenu") with the handpay pending.
 // Both act only for an authenticated attendant, touched or keyed, and only while a device reports
