@@ -15,7 +15,10 @@
 #
 # Read from the environment of the ctest run (scripts/test.sh sets them from the machine), for the
 # entries of a whole-program test only: STATION_TEST_LOAD_FACTOR stretches the case time-out (and
-# ctest's own), as it stretches the waits on the program (tests/support/fwk/WaitFor.h);
+# ctest's own), as it stretches the waits on the program (tests/support/fwk/WaitFor.h). Those waits
+# and the binary's watchdog also follow the load as it rises while a case runs, up to the factor of
+# a machine loaded to 10 (STATION_TEST_FOLLOW_LOAD=1 in the entry's environment): ctest's own
+# time-out leaves room for that;
 # STATION_TEST_JOBS and STATION_TEST_CPUS, ctest's parallel level and the cores it runs on, turn
 # the entry's cores into ctest's PROCESSORS (its share of the parallel level: twice its cores when
 # they are not set). Any other entry counts as one slot and keeps its time-outs.
@@ -110,14 +113,19 @@ function(_station_env_number OUT NAME DEFAULT)
 endfunction()
 set(_case_timeout ${STATION_TEST_CASE_TIMEOUT})
 set(_processors 1)
+set(_room 1)
+set(_follow)
 if(STATION_TEST_CORES GREATER 0)
   _station_env_number(_factor STATION_TEST_LOAD_FACTOR 1)
   math(EXPR _case_timeout "${STATION_TEST_CASE_TIMEOUT} * ${_factor}")
+  # The room for the load to rise to 10 while the entry runs (its cases' bounds grow with it).
+  math(EXPR _room "(10 + ${_factor} - 1) / ${_factor}")
+  set(_follow "STATION_TEST_FOLLOW_LOAD=1")
   _station_env_number(_jobs STATION_TEST_JOBS 2)
   _station_env_number(_cpus STATION_TEST_CPUS 1)
   math(EXPR _processors "(${STATION_TEST_CORES} * ${_jobs} + ${_cpus} - 1) / ${_cpus}")
 endif()
-set(_env ${STATION_TEST_ENV} "STATION_TEST_CASE_TIMEOUT=${_case_timeout}")
+set(_env ${STATION_TEST_ENV} "STATION_TEST_CASE_TIMEOUT=${_case_timeout}" ${_follow})
 # A command put before every entry's (scripts/build-cost.sh measures each entry's CPU time so).
 separate_arguments(_launcher UNIX_COMMAND "$ENV{STATION_TEST_LAUNCHER}")
 while(_station_suites)
@@ -131,8 +139,8 @@ while(_station_suites)
   endif()
   add_test("${_test}" ${_launcher} "${_bin}" "--gtest_filter=${_filter}")
   # The watchdog bounds every case and the program's end; ctest's own time-out is the sum, for a
-  # program that could not even run its watchdog.
-  math(EXPR _timeout "${_case_timeout} * (${_cases} + 1)")
+  # program that could not even run its watchdog (with the room for a rising load).
+  math(EXPR _timeout "${_case_timeout} * (${_cases} + 1) * ${_room}")
   set_tests_properties("${_test}" PROPERTIES
     WORKING_DIRECTORY "${STATION_TEST_DIR}"
     ENVIRONMENT "${_env}"

@@ -19,7 +19,7 @@
 
 namespace {
 
-// Prints "<entry>\t<TIMEOUT|PROCESSORS|CASE_TIMEOUT>\t<value>" for every entry the include file
+// Prints "<entry>\t<TIMEOUT|PROCESSORS|CASE_TIMEOUT|FOLLOW_LOAD>\t<value>" for every entry the include file
 // STATION_TEST_INCLUDE registers. ARGV<n> keeps each argument whole (the environment is a list).
 constexpr const char* kDriver = R"cmake(function(add_test NAME)
 endfunction()
@@ -33,6 +33,8 @@ function(set_tests_properties NAME)
       foreach(_e IN LISTS ARGV${_v})
         if(_e MATCHES "^STATION_TEST_CASE_TIMEOUT=(.*)")
           message("${NAME}\tCASE_TIMEOUT\t${CMAKE_MATCH_1}")
+        elseif(_e STREQUAL "STATION_TEST_FOLLOW_LOAD=1")
+          message("${NAME}\tFOLLOW_LOAD\t1")
         endif()
       endforeach()
     endif()
@@ -45,6 +47,7 @@ struct Entry {
     long processors = 1;   // ctest's default when the property is not set
     long timeout = 0;
     long caseTimeout = 0;   // STATION_TEST_CASE_TIMEOUT in its environment
+    bool followsLoad = false;   // STATION_TEST_FOLLOW_LOAD=1 in its environment
 };
 
 class TestWeight : public ::testing::Test {
@@ -92,7 +95,10 @@ protected:
             if (!std::getline(fields, name, '\t') || !std::getline(fields, key, '\t') || !std::getline(fields, value))
                 continue;
             Entry& e = out[name];
-            (key == "PROCESSORS" ? e.processors : key == "TIMEOUT" ? e.timeout : e.caseTimeout) = std::stol(value);
+            if (key == "FOLLOW_LOAD")
+                e.followsLoad = true;
+            else
+                (key == "PROCESSORS" ? e.processors : key == "TIMEOUT" ? e.timeout : e.caseTimeout) = std::stol(value);
         }
         return out;
     }
@@ -110,13 +116,15 @@ TEST_F(TestWeight, ProgramEntriesCountTheirCoresAndTheirTimeOutsGrowWithTheLoad)
         const char* figures;
         long processors;
         long stretch;   // of the time-outs, against the quiet machine's
+        long room;      // of ctest's own time-out for a load that rises to 10 while the entry runs
+        bool follows;   // the cases' waits and watchdog follow the load as it rises
     };
     const Case cases[] = {
-        {"smoke", "STATION_TEST_LOAD_FACTOR=1 STATION_TEST_JOBS=16 STATION_TEST_CPUS=8", 2, 1},   // a core of eight
-        {"smoke", "STATION_TEST_LOAD_FACTOR=3 STATION_TEST_JOBS=6 STATION_TEST_CPUS=2", 3, 3},    // a core of two
-        {"smoke", "", 2, 1},   // ctest run by hand: two slots a core, no stretch
-        {"run", "STATION_TEST_LOAD_FACTOR=2 STATION_TEST_JOBS=6 STATION_TEST_CPUS=2", 3, 2},
-        {"tree", "STATION_TEST_LOAD_FACTOR=3 STATION_TEST_JOBS=6 STATION_TEST_CPUS=2", 1, 1},     // a slot
+        {"smoke", "STATION_TEST_LOAD_FACTOR=1 STATION_TEST_JOBS=16 STATION_TEST_CPUS=8", 2, 1, 10, true},   // a core of eight
+        {"smoke", "STATION_TEST_LOAD_FACTOR=3 STATION_TEST_JOBS=6 STATION_TEST_CPUS=2", 3, 3, 4, true},    // a core of two
+        {"smoke", "", 2, 1, 10, true},   // ctest run by hand: two slots a core, no stretch
+        {"run", "STATION_TEST_LOAD_FACTOR=2 STATION_TEST_JOBS=6 STATION_TEST_CPUS=2", 3, 2, 5, true},
+        {"tree", "STATION_TEST_LOAD_FACTOR=3 STATION_TEST_JOBS=6 STATION_TEST_CPUS=2", 1, 1, 1, false},     // a slot
     };
     std::map<std::string, std::map<std::string, Entry>> quietSeen;   // by include file
     for (const Case& c : cases) {
@@ -136,7 +144,9 @@ TEST_F(TestWeight, ProgramEntriesCountTheirCoresAndTheirTimeOutsGrowWithTheLoad)
                 EXPECT_EQ(entry.processors, c.processors);
                 EXPECT_GT(base.at(name).caseTimeout, 0);
                 EXPECT_EQ(entry.caseTimeout, c.stretch * base.at(name).caseTimeout);
-                EXPECT_EQ(entry.timeout, c.stretch * base.at(name).timeout);
+                // The quiet machine's own room is 10 for a whole program's entry, none for another.
+                EXPECT_EQ(entry.timeout * (c.follows ? 10 : 1), c.stretch * base.at(name).timeout * c.room);
+                EXPECT_EQ(entry.followsLoad, c.follows);
             }
         }
         EXPECT_GT(weighed, 0u) << "no entry labelled " << c.label;

@@ -12,11 +12,13 @@
 // has read the last lines the script printed. A line looked for after the end is waited for with
 // a bound like any other (the output's close cuts the wait short when the line never comes); a
 // zero bound looks only at what was read so far, which is right only for a line printed before
-// one already seen.
+// one already seen. A test may let its bounds grow while they wait (BoundStretch): its machine's
+// load can rise during a wait.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -111,6 +113,15 @@ public:
     ScriptRun(const ScriptRun&) = delete;
     ScriptRun& operator=(const ScriptRun&) = delete;
 
+    // The factor (at least 1) a bound of every wait stretches by now, asked about once a second while
+    // the wait lasts; the largest answer counts. None (the default): bounds stand as given.
+    using Stretch = double (*)();
+    static Stretch& BoundStretch()
+    {
+        static Stretch stretch = nullptr;
+        return stretch;
+    }
+
     bool Started() const { return mPid > 0; }
     pid_t Pid() const { return mPid; }
     Clock::time_point StartedAt() const { return mStart; }
@@ -120,10 +131,10 @@ public:
     int WaitForLine(const std::regex& pattern, size_t from, Clock::duration bound,
                     std::vector<std::string>* groups = nullptr)
     {
-        const auto deadline = Clock::now() + bound;
+        Deadline deadline(bound);
         std::unique_lock<std::mutex> lock(mMutex);
         for (size_t i = from;; ++i) {
-            if (!mChanged.wait_until(lock, deadline, [&] { return i < mLines.size() || mClosed; }))
+            if (!deadline.Wait(mChanged, lock, [&] { return i < mLines.size() || mClosed; }))
                 return -1;
             if (i >= mLines.size())
                 return -1;
@@ -181,8 +192,9 @@ public:
     // may not all be read yet (see above).
     bool WaitForEnd(Clock::duration bound, int* status = nullptr)
     {
+        Deadline deadline(bound);
         std::unique_lock<std::mutex> lock(mMutex);
-        if (!mChanged.wait_for(lock, bound, [&] { return mEnded; }))
+        if (!deadline.Wait(mChanged, lock, [&] { return mEnded; }))
             return false;
         if (status != nullptr)
             *status = mStatus;
@@ -190,6 +202,35 @@ public:
     }
 
 private:
+    // A wait's end, stretched as BoundStretch says while it waits.
+    class Deadline {
+    public:
+        explicit Deadline(Clock::duration bound) : mStart(Clock::now()), mBound(bound) {}
+        // Waits on the condition variable until ready() holds (true) or the end passed (false).
+        template <class Ready>
+        bool Wait(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, Ready ready)
+        {
+            for (;;) {
+                const Clock::time_point end = End();
+                if (changed.wait_until(lock, std::min(end, Clock::now() + std::chrono::seconds(1)), ready))
+                    return true;
+                if (Clock::now() >= End())
+                    return false;
+            }
+        }
+
+    private:
+        Clock::time_point End()
+        {
+            if (Stretch stretch = BoundStretch())
+                mMost = std::max(mMost, stretch());
+            return mStart + std::chrono::duration_cast<Clock::duration>(mBound * mMost);
+        }
+        Clock::time_point mStart;
+        Clock::duration mBound;
+        double mMost = 1.0;
+    };
+
     struct Entry {
         std::string text;
         Clock::time_point at;

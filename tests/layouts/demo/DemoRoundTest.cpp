@@ -58,9 +58,9 @@ std::string WaitForMatch(const std::string& path, const std::regex& pattern, pid
 // 100 ms: each look is a database connection or a control call of the master simulator.
 bool Eventually(const std::function<bool()>& condition, unsigned timeoutMs = stationtest::kWaitMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + stationtest::ProgramBound(timeoutMs);
+    stationtest::ProgramDeadline deadline(stationtest::ProgramBound(timeoutMs));
     while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (deadline.Passed())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -139,8 +139,8 @@ protected:
     // holds the text; false when the time is up or the program ended.
     bool WaitForText(const std::string& text, int seconds)
     {
-        const auto deadline = std::chrono::steady_clock::now() + stationtest::ProgramBound(seconds * 1000);
-        while (std::chrono::steady_clock::now() < deadline) {
+        stationtest::ProgramDeadline deadline(stationtest::ProgramBound(seconds * 1000));
+        while (!deadline.Passed()) {
             if (ReadFile(out).find(text) != std::string::npos)
                 return true;
             int status = 0;

@@ -164,7 +164,7 @@ pid_t LaunchStationProgram(const std::string& program, const std::string& displa
 std::string WaitForOutput(const std::string& outFile, const std::regex& pattern, pid_t child,
                           std::chrono::milliseconds bound, size_t from)
 {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
+    ProgramDeadline deadline(bound);
     for (;;) {
         // Whether the program ended is known before its output is read: its last lines count.
         int status = 0;
@@ -177,7 +177,7 @@ std::string WaitForOutput(const std::string& outFile, const std::regex& pattern,
         if (text.size() > from &&
             std::regex_search(text.cbegin() + static_cast<std::ptrdiff_t>(from), text.cend(), m, pattern))
             return m[0].str();
-        if (ended || std::chrono::steady_clock::now() >= deadline)
+        if (ended || deadline.Passed())
             return "";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

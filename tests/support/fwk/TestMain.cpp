@@ -2,10 +2,14 @@
 // of one test suite in one process (cmake/StationTestRegister.cmake):
 // - a case that hangs fails alone and by name: when STATION_TEST_CASE_TIMEOUT (seconds) is set, a
 //   case, the time before the first case and the program's end after the last one may each take
-//   that long; then the program prints what was still running and exits with status 1;
+//   that long; then the program prints what was still running and exits with status 1. A
+//   whole-program test's entry (STATION_TEST_FOLLOW_LOAD=1) lets that time grow as the machine's load
+//   rises while a case runs, as its waits do (support/fwk/WaitFor.h, ProgramStretch);
 // - when every case that ran was skipped and nothing failed, the last line says so, and ctest
 //   counts the entry as skipped instead of passed (a skipped case among passed ones only shows
 //   in the output).
+#include "support/fwk/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -27,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 // (GoogleTest's listeners among them).
 class Watchdog {
 public:
-    explicit Watchdog(std::chrono::seconds limit) : mLimit(limit)
+    Watchdog(std::chrono::seconds limit, bool followLoad) : mLimit(limit), mFollowLoad(followLoad)
     {
         std::thread([this] { Watch(); }).detach();
     }
@@ -46,12 +50,23 @@ private:
     void Watch()
     {
         std::unique_lock<std::mutex> lock(mMutex);
+        double stretch = 1.0;
         for (;;) {
             const Clock::time_point since = mSince;
-            if (mChanged.wait_until(lock, since + mLimit, [&] { return mSince != since; }))
+            const auto limit = std::chrono::duration_cast<Clock::duration>(mLimit * stretch);
+            if (mChanged.wait_until(lock, since + limit, [&] { return mSince != since; })) {
+                stretch = 1.0;
                 continue;
+            }
+            // The load rose since the run began: the case may take that much longer.
+            if (mFollowLoad && stationtest::ProgramStretch() > stretch) {
+                stretch = stationtest::ProgramStretch();
+                continue;
+            }
             const std::string text = "\n[  TIMEOUT ] " + mWhat + ": still running after " +
-                                     std::to_string(mLimit.count()) + " s (STATION_TEST_CASE_TIMEOUT)\n";
+                                     std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) +
+                                     " s (STATION_TEST_CASE_TIMEOUT" +
+                                     (stretch > 1.0 ? ", stretched by the machine's load" : "") + ")\n";
             std::fflush(stdout);
             if (write(STDERR_FILENO, text.data(), text.size()) < 0) {
                 // Nothing left to tell it with; the exit status still fails the run.
@@ -61,6 +76,7 @@ private:
     }
 
     const std::chrono::seconds mLimit;
+    const bool mFollowLoad;
     std::mutex mMutex;
     std::condition_variable mChanged;
     std::string mWhat = "the time before the first case";
@@ -100,8 +116,11 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
-    if (const char* limit = std::getenv("STATION_TEST_CASE_TIMEOUT"); limit && std::atoi(limit) > 0)
-        listeners.Append(new WatchdogFeed(*new Watchdog(std::chrono::seconds(std::atoi(limit)))));
+    if (const char* limit = std::getenv("STATION_TEST_CASE_TIMEOUT"); limit && std::atoi(limit) > 0) {
+        const char* follow = std::getenv("STATION_TEST_FOLLOW_LOAD");
+        const bool followLoad = follow != nullptr && std::string(follow) == "1";
+        listeners.Append(new WatchdogFeed(*new Watchdog(std::chrono::seconds(std::atoi(limit)), followLoad)));
+    }
     listeners.Append(new SkipReport);
     return RUN_ALL_TESTS();
 }

@@ -11,8 +11,11 @@
 // A wait on a whole program (a station program, the run command's installation) is stretched once
 // more, by the load factor scripts/test.sh finds for the machine (ProgramBound, StartBound): such a
 // program shares the cores with everything else the machine runs, a thread of the test does not.
+// The load may rise while the suite runs: such a wait looks at the machine's load again as it goes
+// (ProgramDeadline) and grows with it, up to the factor of a machine loaded to kLoadFactorCap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -22,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace stationtest {
@@ -83,6 +87,76 @@ inline std::chrono::milliseconds ProgramBound(unsigned ms)
     return Bound(ms) * LoadFactor();
 }
 
+// The largest load factor scripts/test.sh gives, and the most a wait grows to when the load rises.
+inline constexpr unsigned kLoadFactorCap = 10;
+
+// The load factor of the machine as it is now, by scripts/test.sh's rule: 1, plus the load per
+// online core (the last minute's load or the tasks running now, whichever is more), rounded, plus
+// 1 when the run has fewer than four cores (STATION_TEST_CPUS, else the online ones); at most
+// kLoadFactorCap. 1 when /proc/loadavg cannot be read.
+inline unsigned CurrentLoadFactor()
+{
+    double load = 0, running = 0;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        double five = 0, fifteen = 0;
+        unsigned now = 0, all = 0;
+        if (std::fscanf(f, "%lf %lf %lf %u/%u", &load, &five, &fifteen, &now, &all) == 5)
+            running = static_cast<double>(now) - 1;
+        else
+            load = 0;
+        std::fclose(f);
+    }
+    const long online = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+    long cores = online;
+    if (const char* cpus = std::getenv("STATION_TEST_CPUS"); cpus != nullptr && std::atol(cpus) > 0)
+        cores = std::atol(cpus);
+    unsigned factor = 1 + static_cast<unsigned>(std::max(load, running) / static_cast<double>(online) + 0.5);
+    if (cores < 4)
+        ++factor;
+    return std::min(factor, kLoadFactorCap);
+}
+
+// How much longer than their bound whole-program waits may take now: the machine's load factor now
+// against the one the run started with (LoadFactor()), at least 1. Read again at most once a second.
+inline double ProgramStretch()
+{
+    using Clock = std::chrono::steady_clock;
+    static std::mutex mutex;
+    static Clock::time_point read;
+    static double stretch = 1.0;
+    std::lock_guard<std::mutex> lock(mutex);
+    const Clock::time_point now = Clock::now();
+    if (read == Clock::time_point() || now - read >= std::chrono::seconds(1)) {
+        read = now;
+        stretch = std::max(1.0, static_cast<double>(CurrentLoadFactor()) / static_cast<double>(LoadFactor()));
+    }
+    return stretch;
+}
+
+// The end of a wait on a whole program that follows the machine's load while it waits: the bound
+// (as ProgramBound gives it) grows by ProgramStretch() whenever the load rose since the run began,
+// and never shrinks again; it grows at most to what a machine loaded to kLoadFactorCap would give.
+class ProgramDeadline {
+public:
+    explicit ProgramDeadline(std::chrono::milliseconds bound)
+        : mStart(std::chrono::steady_clock::now()), mBound(bound)
+    {
+    }
+    // The bound as it stands now.
+    std::chrono::milliseconds Bound()
+    {
+        mStretch = std::max(mStretch, ProgramStretch());
+        return std::chrono::milliseconds(static_cast<int64_t>(static_cast<double>(mBound.count()) * mStretch));
+    }
+    std::chrono::steady_clock::time_point End() { return mStart + Bound(); }
+    bool Passed() { return std::chrono::steady_clock::now() >= End(); }
+
+private:
+    std::chrono::steady_clock::time_point mStart;
+    std::chrono::milliseconds mBound;
+    double mStretch = 1.0;
+};
+
 // What a test waits for when it starts a whole program, each with its bound on a quiet machine:
 // the station program until its player screen is built ("LoadGUICompleted OK!", 90 s), the run
 // command until its installation plays (the database made, the simulators, the display and the
@@ -119,12 +193,12 @@ inline bool WaitFor(const std::function<bool()>& condition, unsigned timeoutMs =
 
 // Looks at the condition every 50 ms (each look may read a program's files or ask it something)
 // until it holds; false when it did not within the bound of a wait on a whole program
-// (ProgramBound(timeoutMs)).
+// (ProgramBound(timeoutMs), following the load: ProgramDeadline).
 inline bool WaitForProgram(const std::function<bool()>& condition, unsigned timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + ProgramBound(timeoutMs);
+    ProgramDeadline deadline(ProgramBound(timeoutMs));
     while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (deadline.Passed())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
