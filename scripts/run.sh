@@ -32,6 +32,14 @@
 #                      100; 10..10000): more on a machine too busy to answer a poll in time
 #     -h, --help       this text
 #
+#   bash scripts/run.sh --restart-master [--run-dir DIR]
+#     while a run plays in DIR (default run/): its master simulator of WHEEL_1 stops and starts again
+#     on the same ports (those of DIR/master.ready), as a master restarted in a fault drill; the
+#     station sees its master gone and back
+#
+# Every option is checked before anything is written or started: a bad one ends run.sh with
+# status 2 and leaves the machine as it was.
+#
 # Started here: the Firebird server (left running, as the tests use it too); and, stopped again by
 # their pids when the station ends, our camera simulator (the wheels' video), our master simulator
 # (one per wheel), our device simulator (printer, bill validator, coin board and I/O board on pty
@@ -64,6 +72,8 @@ sas=1
 bill=""
 cashout=""
 sas_answer_wait=100
+restart_request=0
+given=()
 
 # An option with a value takes it as the next word or after "=": --db NAME, --db=NAME.
 inline=0
@@ -73,6 +83,7 @@ while [ $# -gt 0 ]; do
   opt="$1"; shift
   inline=0
   if [[ "$opt" == --*=* ]]; then set -- "${opt#*=}" "$@"; opt="${opt%%=*}"; inline=1; fi
+  given+=("$opt")
   case "$opt" in
     --fresh) flag_only; fresh=1 ;;
     --kiosk) flag_only; kiosk=1 ;;
@@ -92,16 +103,54 @@ while [ $# -gt 0 ]; do
     --bill) needs_value "$@"; bill="$1"; shift ;;
     --cashout) needs_value "$@"; cashout="$1"; shift ;;
     --build-dir) needs_value "$@"; build="$1"; shift ;;
+    --restart-master) flag_only; restart_request=1 ;;
     -h|--help) usage; exit 0 ;;
     *) fail_usage "unknown option $opt" ;;
   esac
 done
+# ---- a restart of the running demo's master -----------------------------------------------------
+# Asks the run.sh that plays in the run folder (its pid in run.pid) to restart its master simulator
+# (SIGUSR1), and waits until the new one wrote its ready file.
+if [ $restart_request -eq 1 ]; then
+  for opt in "${given[@]}"; do
+    case "$opt" in --restart-master|--run-dir) ;; *) fail_usage "--restart-master takes --run-dir only: $opt" ;; esac
+  done
+  run_pid="$(cat "$run/run.pid" 2>/dev/null || true)"
+  if ! [[ "$run_pid" =~ ^[0-9]+$ ]] || ! tr '\0' ' ' <"/proc/$run_pid/cmdline" 2>/dev/null | grep -q 'run\.sh'; then
+    log "no run plays in $run (no run.sh's pid in $run/run.pid)"
+    exit 1
+  fi
+  ready_pid() { sed -n 's/.*"pid": *\([0-9]*\).*/\1/p' "$run/master.ready" 2>/dev/null || true; }
+  before="$(ready_pid)"
+  kill -USR1 "$run_pid"
+  for ((n = 0; n < 600; n++)); do
+    now="$(ready_pid)"
+    if [ -n "$now" ] && [ "$now" != "$before" ]; then
+      log "the master simulator of WHEEL_1 was restarted: $(cat "$run/master.ready")"
+      exit 0
+    fi
+    sleep 0.1
+  done
+  log "gave up waiting for the master simulator's restart after 60 s (see $run/log/master-sim.out)"
+  exit 1
+fi
+
+# ---- every option checked before anything is written or started ------------------------------
+# Debian's interpreter (scripts/packages.txt): a python3 found first on the path may be a wrapper
+# that takes seconds to start.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
 # The database name becomes a file name on the server: a plain name, never a path.
 [[ "$db_name" =~ ^[A-Za-z0-9_-]{1,63}$ ]] || fail_usage "--db wants a plain name (letters, digits, _ and -): $db_name"
 [[ "$rounds" =~ ^[0-9]{1,6}$ ]] || fail_usage "--rounds wants a number of rounds: $rounds"
-[[ "$pace" =~ ^[a-z]{1,20}$ ]] || fail_usage "--pace wants the name of a pace: $pace"
-# The layout key is only looked up in the build's list of keys (layouts/keys.txt): the folders
-# linked below are that list's names, never the typed text.
+# The paces are the master simulator's own.
+paces="$("$python" tools/master-sim/master_sim.py --list-paces 2>/dev/null)" \
+  || { log "the master simulator does not start ($python tools/master-sim/master_sim.py)"; exit 1; }
+[[ "$pace" =~ ^[a-z]{1,20}$ ]] && grep -qxF "$pace" <<<"$paces" \
+  || fail_usage "--pace wants one of the master simulator's paces ($(echo $paces)): $pace"
+# The layout key is only looked up in a list of keys: the build's (layouts/keys.txt), or before a
+# build the station's own table (src/terminal/app/FlavourTable.cpp, which the build's list is made
+# from). The folders linked below are that list's names, never the typed text.
 [[ "$layout" =~ ^[A-Za-z0-9_]{1,20}$ ]] || fail_usage "--layout wants a layout key (letters and digits): $layout"
 [[ "$wheels" =~ ^[12]$ ]] || fail_usage "--wheels wants 1 or 2: $wheels"
 [[ "$io_board" =~ ^(|cntswbat|brexav6)$ ]] || fail_usage "--io-board wants cntswbat or brexav6: $io_board"
@@ -119,10 +168,32 @@ case "$bill" in
   *) fail_usage "--bill wants id003, ict, mei, bscp or ssp: $bill" ;;
 esac
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
-mkdir -p "$run"
-run="$(cd "$run" && pwd)"
+station_program="$build/src/terminal/program/station"
+scramble_program="$build/tools/scramble/station_scramble"
+device_sim_program="$build/tools/device-sim/device-sim"
+sas_host_program="$build/tools/sas-host/sas-host"
+resources="$build/resources"
+layout_keys="$resources/layouts/keys.txt"
+# What a run needs of the build: checked before anything when nothing is built.
+need_build() {
+  local f needed=("$station_program" "$scramble_program" "$device_sim_program" "$resources/.generated" "$layout_keys")
+  [ "$sas" -eq 0 ] || needed+=("$sas_host_program")
+  for f in "${needed[@]}"; do
+    [ -e "$f" ] || { log "$f is missing: build the tree first (bash scripts/run.sh without --no-build)"; exit 1; }
+  done
+}
+if [ $build_tree -eq 1 ]; then
+  known_layouts="$(sed -n 's/^ *{"\([A-Za-z0-9_]*\)", [0-9][0-9]*, .*/\1/p' src/terminal/app/FlavourTable.cpp)"
+else
+  need_build
+  known_layouts="$(awk '{ print $1 }' "$layout_keys")"
+fi
+grep -qxF "$layout" <<<"$known_layouts" \
+  || fail_usage "unknown layout $layout; the layouts: $(echo $known_layouts)"
 
 # ---- the build -------------------------------------------------------------------------------
+mkdir -p "$run"
+run="$(cd "$run" && pwd)"
 if [ $build_tree -eq 1 ]; then
   bash scripts/install-deps.sh
 fi
@@ -131,25 +202,16 @@ fi
 if [ $build_tree -eq 1 ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build" -j "$(nproc)" --target station station_assets station_scramble device_sim sas_host
+  need_build
+  log "the build is ready ($build)"
+else
+  log "the build was skipped (--no-build): $build is used as it is"
 fi
-station_program="$build/src/terminal/program/station"
-scramble_program="$build/tools/scramble/station_scramble"
-device_sim_program="$build/tools/device-sim/device-sim"
-sas_host_program="$build/tools/sas-host/sas-host"
-resources="$build/resources"
-for f in "$station_program" "$scramble_program" "$device_sim_program" "$resources/.generated"; do
-  [ -e "$f" ] || { log "$f is missing: build the tree first (bash scripts/run.sh without --no-build)"; exit 1; }
-done
-log "the build is ready ($build)"
 
 # The layout's row of the build's list: its key, the folder under the working folder and the image
 # folder the station reads there.
-layout_keys="$resources/layouts/keys.txt"
-[ -f "$layout_keys" ] || { log "$layout_keys is missing: build the tree first (bash scripts/run.sh without --no-build)"; exit 1; }
 read -r layout_key layout_dir layout_images layout_size < <(awk -v k="$layout" '$1 == k { print $1, $2, $3, $4; exit }' "$layout_keys") || true
-if [ -z "${layout_key:-}" ]; then
-  fail_usage "unknown layout $layout; the layouts: $(awk '{ printf "%s%s", sep, $1; sep = " " }' "$layout_keys")"
-fi
+[ -n "${layout_key:-}" ] || { log "$layout_keys has no row for $layout: build the tree again"; exit 1; }
 for name in "$layout_dir" "$layout_images"; do
   [[ "$name" =~ ^[A-Za-z0-9_]{1,40}$ ]] || { log "$layout_keys names an unusable folder: $name"; exit 1; }
 done
@@ -163,6 +225,11 @@ fi
 
 mkdir -p "$run/log" "$run/old_games" "$run/scripts" "$run/station/$layout_dir"
 : > "$run/log/run.pids"
+# Where `run.sh --restart-master` finds this run; its SIGUSR1 asks for the master's restart, which
+# the main loop carries out while the station runs.
+echo $$ > "$run/run.pid"
+master_restart=0
+trap 'master_restart=1' USR1
 
 # ---- what the run started, stopped again at the end ----------------------------------------
 # Every process started here is noted (pid and name, also in run/log/run.pids) and stopped by its
@@ -213,6 +280,7 @@ cleanup() {
     stop_process "${started[$i]%% *}" "${started[$i]#* }" 10 || true
   done
   rm -f "$run/.station.fifo" "$run/.xvfb.fifo"
+  [ "$(cat "$run/run.pid" 2>/dev/null)" != "$$" ] || rm -f "$run/run.pid"
   exit $status
 }
 trap cleanup EXIT
@@ -477,10 +545,6 @@ stub "$run/scripts/OnHideLadyWindow.sh" "OnHideLadyWindow.sh"
 stub "$run/terminal_rc.sh" "terminal_rc.sh"
 
 # ---- the master ------------------------------------------------------------------------------
-# Debian's interpreter (scripts/packages.txt): a python3 found first on the path may be a wrapper
-# that takes seconds to start.
-python=/usr/bin/python3
-[ -x "$python" ] || python=python3
 # The wheels' camera: our camera simulator serves the generated clip as an endless stream on
 # loopback; each wheel's row points at it (INSTANCE_VIDEO_URL).
 rm -f "$run/camera.ready"
@@ -493,10 +557,12 @@ if ! wait_until 20 "the camera simulator" $! test -s "$run/camera.ready"; then
 fi
 camera_url="$(sed -n 's/.*"url": *"\([^"]*\)".*/\1/p' "$run/camera.ready")"
 log "camera simulator on $camera_url"
-# start_master N: the simulator of wheel N ("WHEEL_N"); the first is the station's main master.
-# A further wheel numbers its games from 10^9 on (plus the run's start), apart from the first's.
+# start_master N [GAME CLOCK CONTROL]: the simulator of wheel N ("WHEEL_N") on free ports, or on the
+# ports given (a restart); the first is the station's main master. A further wheel numbers its
+# games from 10^9 on (plus the run's start), apart from the first's.
 start_master() {
-  local n="$1" name=master first=()
+  local n="$1" name=master first=() ports=(--port 0 --clock-port 0 --control-port 0)
+  [ $# -lt 4 ] || ports=(--port "$2" --clock-port "$3" --control-port "$4")
   [ "$n" -eq 1 ] || name="master$n"
   local ready="$run/$name.ready"
   rm -f "$ready"
@@ -505,8 +571,8 @@ start_master() {
   # It also writes the wheel's round log (what the attendant's last-games viewer shows beside the
   # station's own lines for a round): a line every half second while bets are open and the ball runs.
   [ "$n" -eq 1 ] && first=(--jackpot 2 --jackpot-lucky-level 1 --round-log 0.5)
-  MASTER_SIM_DB_PASSWORD="$db_password" "$python" tools/master-sim/master_sim.py --pace "$pace" \
-    --port 0 --clock-port 0 --control-port 0 --id "WHEEL_$n" --type WHEEL --video-url "$camera_url" "${first[@]}" \
+  MASTER_SIM_DB_PASSWORD="$db_password" "$python" "$root/tools/master-sim/master_sim.py" --pace "$pace" \
+    "${ports[@]}" --id "WHEEL_$n" --type WHEEL --video-url "$camera_url" "${first[@]}" \
     --db "127.0.0.1:$db" --db-user "$db_user" --ready-file "$ready" \
     --log "$run/log/$name-calls.jsonl" > "$run/log/$name-sim.out" 2>&1 &
   track $! "the master simulator of WHEEL_$n"
@@ -521,6 +587,21 @@ start_master() {
   log "master simulator of WHEEL_$n on 127.0.0.1:$game_port ($pace pace)"
 }
 for ((wheel = 1; wheel <= wheels; wheel++)); do start_master "$wheel"; done
+# restart_master: the main master stopped and started again on its ports, as in a fault drill.
+restart_master() {
+  local ready="$run/master.ready" game clock control pid
+  game="$(sed -n 's/.*"game_port": *\([0-9]*\).*/\1/p' "$ready")"
+  clock="$(sed -n 's/.*"clock_port": *\([0-9]*\).*/\1/p' "$ready")"
+  control="$(sed -n 's/.*"control_port": *\([0-9]*\).*/\1/p' "$ready")"
+  pid="$(sed -n 's/.*"pid": *\([0-9]*\).*/\1/p' "$ready")"
+  if [ -z "$game" ] || [ -z "$clock" ] || [ -z "$control" ] || [ -z "$pid" ]; then
+    log "no master to restart: $ready names no ports"
+    return 0
+  fi
+  log "restarting the master simulator of WHEEL_1 on its ports (a fault drill)"
+  stop_process "$pid" "the master simulator of WHEEL_1" 10 || true
+  start_master 1 "$game" "$clock" "$control"
+}
 
 # ---- the demo attendant card --------------------------------------------------------------------
 # device-sim's LOMB reader presents the card 04A1B2C3D4E5F607 (`echo 'card card 04A1B2C3D4E5F607' >
@@ -616,7 +697,6 @@ sas_setting() {   # the SQL on standard input
     || { log "the SAS settings could not be stored (see $run/log/sas-db.out)"; exit 1; }
 }
 if [ "$sas" -eq 1 ]; then
-  [ -x "$sas_host_program" ] || { log "$sas_host_program is missing: build the tree first"; exit 1; }
   "$sas_host_program" --pty --poll 200 --validate 1 --answer-wait "$sas_answer_wait" --control "$run/sas-host.sock" </dev/null \
     >"$run/log/sas-host.log" 2>&1 &
   sas_host_pid=$!
@@ -796,8 +876,14 @@ watch_station $station_pid <"$fifo" &
 watcher=$!
 track $watcher "the station's watcher"
 set +e
-wait $station_pid
-status=$?
+# A wait cut short by SIGUSR1 (`run.sh --restart-master`) restarts the master and waits again.
+while :; do
+  wait $station_pid
+  status=$?
+  [ $master_restart -eq 1 ] || break
+  master_restart=0
+  restart_master
+done
 reaped[$station_pid]=1
 # The watcher ends with the station's output.
 await_process $watcher "the station's watcher" 10

@@ -1206,6 +1206,8 @@ def main():
     parser.add_argument("--clock-port", type=int, default=6666, help="start-up clock port (0: a free one)")
     parser.add_argument("--control-port", type=int, default=6601, help="control port (0: a free one)")
     parser.add_argument("--pace", choices=sorted(PACES), default="demo")
+    parser.add_argument("--list-paces", action="store_true",
+                        help="print the names --pace takes, one a line, and end (the run command checks its option so)")
     parser.add_argument("--no-cycle", dest="cycle", action="store_false",
                         help="do not run rounds; phase 10 until a test drives it")
     parser.add_argument("--id", default="WHEEL_1", help="instance id of this wheel")
@@ -1233,6 +1235,9 @@ def main():
     parser.add_argument("--ready-file", default="", help="write the ports as JSON to this file once serving")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
+    if args.list_paces:
+        print("\n".join(sorted(PACES)))
+        return 0
 
     master = Master(args)
     game = Server(args.port, "game", master)

@@ -280,6 +280,8 @@ protected:
             GTEST_SKIP() << "Xvfb is not installed";
         // run.sh hands its environment on to the station.
         setenv("FPS", std::to_string(stationtest::kProgramFps).c_str(), 1);
+        // The waits on run.sh's lines follow the machine's load while they wait.
+        ScriptRun::BoundStretch() = &stationtest::ProgramStretch;
     }
 };
 
@@ -1013,6 +1015,117 @@ TEST_F(RunCommandTest, ACashOutKindIsCheckedBeforeAnythingStarts)
         EXPECT_GE(run.WaitForLine(c.said, 0, kPrintedBound), 0) << run.Tail();
         EXPECT_FALSE(std::filesystem::exists(runDir / "log/run.pids")) << "something was started";
     }
+}
+
+// Every option is checked before anything is written or started: a bad one ends run.sh with its
+// reason and leaves no run folder, no database, no build folder and no process behind, whether the
+// tree is built first or used as it is.
+TEST_F(RunCommandTest, EveryBadOptionIsRefusedBeforeAnythingIsWrittenOrStarted)
+{
+    struct Case {
+        std::vector<std::string> options;
+        bool build;    // without --no-build (the build would come first)
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"--pace", "slow"}, false, 2, R"(run\.sh: --pace wants one of the master simulator's paces \(brisk demo fast patient\): slow)"},
+        {{"--pace", "slow"}, true, 2, R"(run\.sh: --pace wants one of the master simulator's paces)"},
+        {{"--layout", "NOPE"}, true, 2, R"(run\.sh: unknown layout NOPE; the layouts: TREVIX .*KORVA)"},
+        {{"--wheels", "3"}, false, 2, R"(run\.sh: --wheels wants 1 or 2: 3)"},
+        {{"--bill", "coins"}, false, 2, R"(run\.sh: --bill wants id003, ict, mei, bscp or ssp: coins)"},
+        {{"--io-board", "velto"}, false, 2, R"(run\.sh: --io-board wants cntswbat or brexav6: velto)"},
+        {{"--rounds", "many"}, false, 2, R"(run\.sh: --rounds wants a number of rounds: many)"},
+        {{"--db", "../demo"}, false, 2, R"(run\.sh: --db wants a plain name)"},
+        {{"--sas-answer-wait", "5"}, false, 2, R"(run\.sh: --sas-answer-wait takes 10\.\.10000)"},
+        {{"--fresh=yes"}, false, 2, R"(run\.sh: --fresh takes no value)"},
+        {{"--frobnicate"}, false, 2, R"(run\.sh: unknown option --frobnicate)"},
+        {{"--db"}, false, 2, R"(run\.sh: --db needs a value)"},
+        {{"--restart-master", "--fresh"}, false, 2, R"(run\.sh: --restart-master takes --run-dir only: --fresh)"},
+        {{"--restart-master"}, false, 1, R"(run\.sh: no run plays in )"},
+    };
+    for (const Case& c : cases) {
+        std::string what;
+        for (const std::string& o : c.options)
+            what += o + " ";
+        SCOPED_TRACE(what + (c.build ? "(with the build)" : "(--no-build)"));
+        const Names names = NamesFor("bad-option");
+        stationtest::TempDir scratch("run-command");
+        const std::filesystem::path runDir = scratch / "run";
+        const std::filesystem::path buildDir = scratch / "build";
+        std::vector<std::string> command;
+        if (c.options[0] == "--restart-master") {
+            command = {"bash", Env("STATION_SOURCE_DIR", STATION_SOURCE_PATH) + "/scripts/run.sh", "--run-dir",
+                       runDir.string()};
+            command.insert(command.end(), c.options.begin(), c.options.end());
+        } else if (c.build) {
+            command = {"bash", Env("STATION_SOURCE_DIR", STATION_SOURCE_PATH) + "/scripts/run.sh", "--db", names.db,
+                       "--run-dir", runDir.string(), "--build-dir", buildDir.string()};
+            command.insert(command.end(), c.options.begin(), c.options.end());
+        } else {
+            command = Command(names.db, runDir.string(), c.options);
+        }
+        ScriptRun run(command, names.copy);
+        ASSERT_TRUE(run.Started());
+        int status = -1;
+        ASSERT_TRUE(run.WaitForEnd(Within(60), &status)) << run.Tail();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status << run.Tail();
+        EXPECT_GE(run.WaitForLine(c.said, 0, kPrintedBound), 0) << run.Tail();
+        EXPECT_FALSE(std::filesystem::exists(runDir)) << "the run folder was made";
+        EXPECT_FALSE(std::filesystem::exists(buildDir)) << "the build began";
+        EXPECT_FALSE(std::filesystem::exists(Env("STATION_DEMO_DB_DIR", "/var/lib/firebird/3.0/data") + "/" + names.db +
+                                             ".fdb"))
+            << "the database was made";
+        EXPECT_EQ(run.WaitForLine("run\\.sh: (the build|creating the|camera simulator|master simulator)", 0,
+                                  std::chrono::milliseconds(0)),
+                  -1)
+            << run.Tail();
+    }
+}
+
+// A fault drill: `run.sh --restart-master` stops the running demo's master simulator and starts it
+// again on the ports of run/master.ready; the station plays on with it, and the run's end stops
+// the new one too. A run with --no-build says the build was skipped, not that it is ready.
+TEST_F(RunCommandTest, TheMasterRestartsOnItsOwnPortsForAFaultDrillAndTheStationPlaysOn)
+{
+    const Names names = NamesFor("restart-master");
+    DemoDatabase db(names.db);
+    stationtest::TempDir runDir("run-command");
+    ScriptRun run(Command(names.db, runDir.path(), {"--fresh", "--no-sas"}), names.copy);
+    ASSERT_TRUE(run.Started());
+    EXPECT_GE(run.WaitForLine(R"(run\.sh: the build was skipped \(--no-build\): )", 0, kStartBound), 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine(R"(run\.sh: master simulator of WHEEL_1 on)", 0, kStartBound), 0) << run.Tail();
+    EXPECT_EQ(run.WaitForLine("the build is ready", 0, std::chrono::milliseconds(0)), -1) << run.Tail();
+    ASSERT_GE(run.WaitForLine("Player screen: PLACE YOUR BETS", 0, kStartBound), 0) << run.Tail();
+    const std::string before = ReadFile(runDir / "master.ready");
+    const int oldPid = stationtest::MasterSimNumber(before, "pid");
+    ASSERT_GT(oldPid, 0) << before;
+
+    ScriptRun restart({"bash", Env("STATION_SOURCE_DIR", STATION_SOURCE_PATH) + "/scripts/run.sh", "--restart-master",
+                       "--run-dir", runDir.path()},
+                      names.copy + ".restart");
+    ASSERT_TRUE(restart.Started());
+    int status = -1;
+    ASSERT_TRUE(restart.WaitForEnd(Within(90), &status)) << restart.Tail();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << restart.Tail() << run.Tail();
+    EXPECT_GE(restart.WaitForLine(R"(run\.sh: the master simulator of WHEEL_1 was restarted)", 0, kPrintedBound), 0)
+        << restart.Tail();
+    const size_t restarted = run.LineCount();
+    const std::string after = ReadFile(runDir / "master.ready");
+    for (const char* port : {"game_port", "clock_port", "control_port"})
+        EXPECT_EQ(stationtest::MasterSimNumber(after, port), stationtest::MasterSimNumber(before, port)) << port;
+    EXPECT_NE(stationtest::MasterSimNumber(after, "pid"), oldPid);
+    EXPECT_NE(::kill(oldPid, 0), 0) << "the old master still runs";
+    EXPECT_GE(run.WaitForLine(R"(run\.sh: restarting the master simulator of WHEEL_1 on its ports)", 0, kPrintedBound), 0)
+        << run.Tail();
+
+    // The station plays on with the master that came back: a new round opens its bets.
+    EXPECT_GE(run.WaitForLine("Player screen: PLACE YOUR BETS", restarted, Within(120)), 0) << run.Tail();
+
+    ::kill(run.Pid(), SIGTERM);
+    ASSERT_TRUE(run.WaitForEnd(Within(90), &status)) << run.Tail();
+    EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
+    EXPECT_NE(::kill(stationtest::MasterSimNumber(after, "pid"), 0), 0) << "the restarted master was left running";
 }
 
 } // namespace
