@@ -7,11 +7,13 @@
 // --layout), as the fit test runs it (support/screen/StationScreens.h): on an Xvfb display of the
 // layout's size, with the generated demo artwork, a fresh database on the local Firebird server
 // (scripts/firebird.sh start) and the master simulator on loopback. The pictures go to
-// DIR/<KEY>/<screen>.png ("denomination", "round", "locked", "message", "pin", "menu", "menu-payin", ...,
-// "setup-playboard", ...), the findings to DIR/<KEY>/fit.txt. DIR defaults to run/screens of the
+// DIR/<KEY>/<screen>.png ("denomination", "round", "jackpot-idle", "locked", "message", "pin", "menu",
+// "menu-payin", ..., "setup-playboard", ...), the findings to DIR/<KEY>/fit.txt. DIR defaults to run/screens of the
 // checkout (ignored by git). Without --layout every layout is visited, --jobs at a time (default 2).
 // --widgets adds each screen's widgets to fit.txt: name, place and size, the area its container
-// shows, and whether it is a control, under check, and reached by a touch at its centre.
+// shows, whether it is a control, under check, and reached by a touch at its centre, and the
+// caption the layout gives it; then every text drawn (its place and size, whose it is) and the
+// button faces of the artwork the station writes on.
 #include "support/db/TestDatabase.h"
 #include "support/screen/ScreenFit.h"
 #include "support/screen/StationScreens.h"
@@ -70,11 +72,19 @@ int OneLayout(const std::string& key, const std::string& out, bool panels, bool 
         report << shot.name << ": " << (found.empty() ? "fits" : std::to_string(found.size()) + " offences") << "\n";
         for (const screenfit::Offence& o : found)
             report << "  " << screenfit::Describe(o) << "\n";
-        if (widgets)
+        if (widgets) {
             for (const screenfit::Widget& w : shot.snapshot.widgets)
                 report << "    widget " << w.name << " at " << BoxText(w.rect) << " in " << BoxText(w.parentArea)
                        << (w.control ? " control" : "") << (w.checked ? "" : " not-checked")
-                       << (w.control && !w.reached ? " reaches " + w.receiver : std::string()) << "\n";
+                       << (w.control && !w.reached ? " reaches " + w.receiver : std::string())
+                       << (w.captionGiven.empty() ? std::string() : " caption: " + w.captionGiven) << "\n";
+            for (const screenfit::Text& t : shot.snapshot.texts)
+                report << "    text \"" << t.text << "\" of " << t.owner << " at " << BoxText(t.area)
+                       << (t.picture ? " picture" : "") << (t.checked ? "" : " not-checked")
+                       << (t.scale < 1.0 ? " shrunk" : "") << "\n";
+            for (const screenfit::Box& face : shot.snapshot.faces)
+                report << "    face at " << BoxText(face) << "\n";
+        }
         offences += static_cast<int>(found.size());
     });
     stationtest::TestDatabase::Get().Drop();

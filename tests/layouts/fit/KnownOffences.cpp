@@ -67,6 +67,8 @@ const std::vector<Known>& KnownOffences()
          "a selector's thumb: a touch on it reaches its selector, which moves it"},
         {"*", "TSetupPanel/TPlayBoardConfig/TStyleSlider/TStyleButton2", Kind::Covered, false,
          "a selector's thumb: a touch on it reaches its selector, which moves it"},
+        {"*", "TSetupPanel/TMachineConfig/TCoinsConfig/TStyleSlider/TStyleButton2", Kind::Covered, false,
+         "a selector's thumb: a touch on it reaches its selector, which moves it"},
         {"*", "TSetupPanel/TJackpotConfigPanel/TStyleSlider/TStyleButton2", Kind::Covered, false,
          "a selector's thumb: a touch on it reaches its selector, which moves it"},
         {"*", "TSetupPanel/TSASConfigPanel/TStyleSlider/TStyleButton2", Kind::Covered, false,

@@ -72,6 +72,14 @@ constexpr int kBoxSlack = 3;
 constexpr int kMinGapPixels = 3;
 // Of a text's line height, the share a box may leave out above or below it.
 constexpr int kSpareRowsPercent = 15;
+// The least line height a person reads (ReadableHeight). The smallest captions the layouts and the
+// panels show that read well are lines of 12 and 13 pixels (the legal notice under a 768-line
+// board, a setup selector's state, the menu's small labels); a line of 10 (a version string under a
+// 768-line board, a minimum-bet line shrunk into its box) does not. Cabinet screens have about the
+// same pixel size whatever their lines, so the floor is nearly the same everywhere: 11 pixels, and
+// 11 thousandths of the screen's height on a taller screen.
+constexpr int kReadableLeast = 11;
+constexpr int kReadablePerMille = 11;
 
 Box BoxOf(const gcn::Rectangle& r) { return Box{r.x, r.y, r.width, r.height}; }
 
@@ -109,6 +117,21 @@ bool IsActive(gcn::Widget* widget)
     if (auto* button = dynamic_cast<TStyleButton2*>(widget))
         return button->IsActive();
     return true;
+}
+
+// The caption the layout gives a widget by a message of the language tables (empty: none, or a
+// caption of its own text, which the widget shows as it is).
+std::string CaptionGiven(gcn::Widget* widget)
+{
+    if (auto* button = dynamic_cast<TStyleButton2*>(widget)) {
+        if (button->GetTextId() > 0)
+            return "message " + std::to_string(button->GetTextId());
+        if (button->IsImageMode())
+            return "caption picture";
+    } else if (auto* label = dynamic_cast<TStyleLabel*>(widget); label != nullptr && label->GetMessageId() > 0) {
+        return "message " + std::to_string(label->GetMessageId());
+    }
+    return std::string();
 }
 
 bool IsInside(const gcn::Widget* widget, const gcn::Widget* ancestor)
@@ -292,6 +315,8 @@ const char* KindName(Kind kind)
     case Kind::Covered: return "covered control";
     case Kind::Unreadable: return "unreadable colour";
     case Kind::Unseen: return "control not seen";
+    case Kind::BlankCaption: return "caption not shown";
+    case Kind::TinyText: return "text too small";
     }
     return "?";
 }
@@ -306,6 +331,11 @@ double Contrast(uint32_t a, uint32_t b)
     const double la = Luminance(a);
     const double lb = Luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+int ReadableHeight(int screenHeight)
+{
+    return std::max(kReadableLeast, (screenHeight * kReadablePerMille + 999) / 1000);
 }
 
 std::string NameOf(const gcn::Widget* widget)
@@ -429,6 +459,53 @@ std::vector<Offence> Check(const Snapshot& snapshot, const Frame& frame)
         if (!w.checked || !w.control || w.rect.Empty() || !w.rect.Inside(screen) || w.reached)
             continue;
         found.push_back({Kind::Covered, w.name, "a touch at its centre reaches " + w.receiver});
+    }
+    // Captions the layout gives that are not shown: a widget's own (a button's or label's message),
+    // and the artwork's button faces the station writes on. A caption is a text with letters, or a
+    // picture (a caption image, a number's picture), drawn where a person sees it.
+    const auto shows = [](const Text& t) {
+        return (t.picture || t.text.empty() || t.text.find_first_not_of(' ') != std::string::npos) &&
+               !t.area.Intersect(t.clip).Empty();
+    };
+    for (const Widget& w : snapshot.widgets) {
+        if (!w.checked || w.captionGiven.empty() || w.rect.Empty() || !w.rect.Inside(screen, kBoxSlack))
+            continue;
+        const bool shown = std::any_of(snapshot.texts.begin(), snapshot.texts.end(),
+                                       [&](const Text& t) { return t.ownerPath == w.path && shows(t); });
+        if (!shown)
+            found.push_back({Kind::BlankCaption, w.name, "its " + w.captionGiven + " shows nothing"});
+    }
+    for (const Box& face : snapshot.faces) {
+        const bool written = std::any_of(snapshot.texts.begin(), snapshot.texts.end(), [&](const Text& t) {
+            if (!shows(t))
+                return false;
+            const Box seen = t.area.Intersect(t.clip);
+            const int cx = seen.x + seen.w / 2, cy = seen.y + seen.h / 2;
+            return cx >= face.x && cx < face.Right() && cy >= face.y && cy < face.Bottom();
+        });
+        if (written)
+            continue;
+        // Named by the control standing on it, if any.
+        std::string name = "the artwork's button at " + BoxText(face);
+        const int cx = face.x + face.w / 2, cy = face.y + face.h / 2;
+        for (const Widget& w : snapshot.widgets)
+            if (w.control && cx >= w.rect.x && cx < w.rect.Right() && cy >= w.rect.y && cy < w.rect.Bottom())
+                name = w.name;
+        found.push_back({Kind::BlankCaption, name, "a button face of the layout at " + BoxText(face) +
+                                                       " with nothing written on it"});
+    }
+    // Texts smaller than a person reads at the screen's size: written texts, a caption rendered as
+    // a picture of its own (no text told), a number's picture; a picture without a text (a ball, a
+    // chip) is no text.
+    const int readable = ReadableHeight(snapshot.height);
+    for (const Text& t : snapshot.texts) {
+        const bool blank = !t.text.empty() && t.text.find_first_not_of(' ') == std::string::npos;
+        if (!t.checked || blank || (t.picture && t.text.empty()) || t.area.Intersect(t.clip).Empty())
+            continue;
+        if (t.area.h < readable)
+            found.push_back({Kind::TinyText, t.owner, Quoted(t) + " " + std::to_string(t.area.h) +
+                                                          " pixels high; a person reads " + std::to_string(readable) +
+                                                          " on a screen " + std::to_string(snapshot.height) + " high"});
     }
     if (frame.pixels.empty())
         return found;
@@ -572,6 +649,7 @@ Snapshot SnapshotTaker::End(gcn::TGui& gui, gcn::Widget* top, const std::vector<
             shown.order = order;
             shown.path = paths[w];
             shown.paints = Paints(w);
+            shown.captionGiven = CaptionGiven(w);
             if (shown.control && !rect.Empty()) {
                 gcn::Widget* receiver = gui.getMouseReceiverAt(rect.x + rect.w / 2, rect.y + rect.h / 2);
                 shown.reached = receiver != nullptr && IsInside(receiver, w);

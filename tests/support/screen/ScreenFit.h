@@ -1,8 +1,9 @@
 #pragma once
 // Whether a screen fits a person: every widget inside the screen and inside the container that
 // draws it, every text inside the box it is drawn in and not drawn over another text, every text in
-// a colour that stands out from what lies behind it, and every control seen and reached by a touch
-// at its centre.
+// a colour that stands out from what lies behind it and large enough to read at the screen's size,
+// every caption the layout gives shown (a button's message, a button face of the layout's artwork
+// that the station writes on), and every control seen and reached by a touch at its centre.
 //
 // A snapshot of one drawn frame is taken on the draw thread, under the GUI lock, while the frame is
 // composed (SnapshotTaker): the widget tree (places, visibility, what a touch at each control's
@@ -69,12 +70,16 @@ struct Widget {
     bool paints = false;    // it paints its whole box (an opaque background picture or colour)
     int order = 0;          // its place in the drawing order (later ones lie over earlier ones)
     std::string path;       // the widget addresses from the top to it, for telling ancestors
+    std::string captionGiven;   // the caption the layout gives it ("message 1709"; empty: none)
 };
 
 struct Snapshot {
     int width = 0, height = 0;
     std::vector<Widget> widgets;
     std::vector<Text> texts;
+    // The button faces the layout's artwork paints without a caption of its own: the station writes
+    // the caption there (a player screen seen whole; none for a panel).
+    std::vector<Box> faces;
 };
 
 // The frame's pixels, 0xRRGGBB, row by row.
@@ -94,6 +99,9 @@ enum class Kind {
     Covered,          // a control a touch at its centre does not reach
     Unreadable,       // a text whose colour is too close to what lies behind it
     Unseen,           // a control that looks exactly like what is around it
+    BlankCaption,     // a caption the layout gives, not shown: a button or label, or a face of the
+                      // artwork, with nothing written on it
+    TinyText,         // a text smaller than a person reads at the screen's size
 };
 const char* KindName(Kind kind);
 
@@ -109,6 +117,10 @@ std::string Describe(const Offence& offence);
 constexpr double kMinContrast = 2.0;
 // The ratio of relative luminances of two colours (0xRRGGBB), 1 to 21.
 double Contrast(uint32_t a, uint32_t b);
+
+// The least height, in pixels, of a text's line a person reads on a screen that many pixels high
+// (11 on a screen of 768 lines, 12 on one of 1024 or 1080).
+int ReadableHeight(int screenHeight);
 
 // Every offence of the layer under check in the snapshot, with the frame's pixels (an empty frame:
 // the colour checks are left out).

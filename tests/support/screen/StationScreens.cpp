@@ -16,10 +16,13 @@
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/gcn/TGui.h"
+#include "jackpot/TJackpotClient.h"
 #include "gui/comp/TStyleContainer.h"
 #include "menu/hostkeys/TKeyProgramm.h"
 #include "menu/hostkeys/TKeyProperties.h"
 #include "menu/logs/TTotalsAllLog.h"
+#include "menu/machine/TCoinsConfig.h"
+#include "menu/machine/TMachineConfig.h"
 #include "menu/money/TCountersPanel.h"
 #include "menu/money/TCreditPanel.h"
 #include "menu/money/THoperControl.h"
@@ -41,6 +44,8 @@
 #include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
 #include "support/screen/ResultsStation.h"
+
+#include "PanelParts.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/basiccontainer.hpp>
@@ -80,9 +85,9 @@ void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 // builds, the run's load): the visit waits for a round, a film or a panel of the running station.
 bool WaitUntil(const std::function<bool()>& condition, int ms)
 {
-    const auto deadline = Clock::now() + stationtest::ProgramBound(static_cast<unsigned>(ms));
+    stationtest::ProgramDeadline deadline(stationtest::ProgramBound(static_cast<unsigned>(ms)));
     while (!condition()) {
-        if (Clock::now() >= deadline)
+        if (deadline.Passed())
             return false;
         SleepMs(100);
     }
@@ -107,8 +112,9 @@ void Setting(const std::string& client, const std::string& name, const std::stri
         client + "', '" + name + "', '" + value + "', '" + name + "') MATCHING (CLIENT_IP, ATTR_NAME)");
 }
 
-// The demo's installation (scripts/run.sh seeds the same): the wheel, the currency, three
-// denominations offered when the credit comes, two jackpot levels (the first a lucky-number one),
+// The demo's installation as scripts/run.sh seeds it: the wheel, the currency, three denominations
+// offered when the credit comes, two jackpot levels (the first a lucky-number one; here its lucky
+// number is also shown while bets are open),
 // the player's cash-out at once, the attendant's pay-in; the mouse as the touch screen with the
 // identity calibration of the layout's size; no screen saver.
 void SeedInstallation(const LayoutScreen& layout)
@@ -126,6 +132,9 @@ void SeedInstallation(const LayoutScreen& layout)
         {"JACKPOT_AVAILABLE", "2"},
         {"J_LEVEL1_MODE", "1"},
         {"J_LEVEL1_MIN_BET_CENTS", "5"},
+        // The round's lucky number shown while bets are open: the round's picture has the jackpot box
+        // with its lucky level, the idle one without (the installation's default shows it at close).
+        {"J_LEVEL1_LUCKY_WHILE_BETS_OPEN", "1"},
         {"J_LEVEL2_MODE", "0"},
         {"PAYOUT_BUTTON_DISABLED", "2"},
         {"ALLOW_PAYIN_BY_ATTENDANT", "1"},
@@ -156,6 +165,49 @@ void SeedInstallation(const LayoutScreen& layout)
 
 // ---- the station --------------------------------------------------------------------------------
 
+// The children of a library container (kept protected by the library).
+struct ChildrenOf : gcn::BasicContainer {
+    static const std::list<gcn::Widget*>& Get(gcn::BasicContainer* container)
+    {
+        return container->*(&ChildrenOf::mWidgets);
+    }
+};
+
+// No panel of the tree is fading in or out (draw thread).
+bool Settled(gcn::Widget* widget)
+{
+    if (!widget->isVisible())
+        return true;
+    if (auto* panel = dynamic_cast<TPanelBase*>(widget); panel != nullptr && (panel->IsShowing() || panel->IsHiding()))
+        return false;
+    if (auto* container = dynamic_cast<gcn::BasicContainer*>(widget))
+        for (gcn::Widget* child : ChildrenOf::Get(container))
+            if (!Settled(child))
+                return false;
+    return true;
+}
+
+bool ShownInAll(const gcn::Widget* widget)
+{
+    for (const gcn::Widget* w = widget; w != nullptr; w = w->getParent())
+        if (!w->isVisible())
+            return false;
+    return true;
+}
+
+// The widget is on the screen as a person sees it (draw thread): shown with its parents and every
+// panel it lies in at full opacity.
+bool OnScreen(const gcn::Widget* widget)
+{
+    if (!ShownInAll(widget))
+        return false;
+    for (const gcn::Widget* w = widget; w != nullptr; w = w->getParent())
+        if (auto* panel = dynamic_cast<const TPanelBase*>(w); panel != nullptr && panel->GetAlpha() < 255)
+            return false;
+    return true;
+}
+
+
 // The system GUI with a snapshot of the frame drawn after a request: the widgets and texts while
 // the frame is composed, its pixels before it is presented.
 class ScreenGui : public TSystemGUI {
@@ -163,9 +215,21 @@ public:
     void DrawWidgets() override
     {
         bool take = false;
+        std::vector<const gcn::Widget*> layers;
         {
             std::lock_guard<std::mutex> guard(mLock);
             take = mWanted && !mFramed;
+            layers = mLayers;
+        }
+        if (take) {
+            // The picture is of a frame drawn after one that showed the screen already: a panel
+            // opened a moment ago is on the screen, not on its way there.
+            bool onScreen = GetTopContainer() != nullptr;
+            for (const gcn::Widget* layer : layers)
+                onScreen = onScreen && OnScreen(layer);
+            std::lock_guard<std::mutex> guard(mLock);
+            mFramesOnScreen = onScreen ? mFramesOnScreen + 1 : 0;
+            take = mFramesOnScreen >= 2;
         }
         if (!take) {
             TSystemGUI::DrawWidgets();
@@ -176,7 +240,7 @@ public:
         auto* gui = dynamic_cast<gcn::TGui*>(GetWidgetGui());
         screenfit::Snapshot snapshot;
         if (gui != nullptr && GetTopContainer() != nullptr)
-            snapshot = mTaker.End(*gui, GetTopContainer(), mLayers, mWidth, mHeight);
+            snapshot = mTaker.End(*gui, GetTopContainer(), layers, mWidth, mHeight);
         else
             mTaker.Abandon();
         std::lock_guard<std::mutex> guard(mLock);
@@ -209,29 +273,31 @@ public:
         mDone.notify_all();
     }
 
-    // Any thread: the next frame drawn, with the layers under check (none: the whole screen); false
-    // when none came in time.
+    // Any thread: a frame drawn once the layers under check (none: the whole screen) were on the
+    // screen for a frame already; false when none came in time (ms on a quiet machine, following the
+    // load as every wait on the program does).
     bool Take(const std::vector<const gcn::Widget*>& layers, int width, int height, screenfit::Snapshot& snapshot,
-              screenfit::Frame& frame)
+              screenfit::Frame& frame, unsigned ms = 20000)
     {
         {
             std::lock_guard<std::mutex> guard(mLock);
             mWanted = true;
             mSnapped = mFramed = false;
+            mFramesOnScreen = 0;
             mLayers = layers;
             mWidth = width;
             mHeight = height;
         }
+        stationtest::ProgramDeadline deadline(stationtest::ProgramBound(ms));
         std::unique_lock<std::mutex> lock(mLock);
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
         while (!mFramed) {
             lock.unlock();
             OnWindowSizeChanged();   // drawn and presented even when nothing changed
             lock.lock();
-            if (mDone.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(200)),
+            if (mDone.wait_until(lock, std::min(deadline.End(), Clock::now() + std::chrono::milliseconds(200)),
                                  [this] { return mFramed; }))
                 break;
-            if (Clock::now() >= deadline) {
+            if (deadline.Passed()) {
                 mWanted = false;
                 return false;
             }
@@ -248,6 +314,7 @@ private:
     bool mWanted = false;
     bool mSnapped = false;
     bool mFramed = false;
+    int mFramesOnScreen = 0;   // draw thread: frames in a row drawn with the layers on the screen
     std::vector<const gcn::Widget*> mLayers;
     int mWidth = 0;
     int mHeight = 0;
@@ -280,36 +347,6 @@ bool OnDrawThread(ScreenStation& app, const std::function<void()>& call, int tim
         },
         true);
     return ran.wait_for(std::chrono::milliseconds(timeoutMs)) == std::future_status::ready;
-}
-
-// The children of a library container (kept protected by the library).
-struct ChildrenOf : gcn::BasicContainer {
-    static const std::list<gcn::Widget*>& Get(gcn::BasicContainer* container)
-    {
-        return container->*(&ChildrenOf::mWidgets);
-    }
-};
-
-// No panel of the tree is fading in or out (draw thread).
-bool Settled(gcn::Widget* widget)
-{
-    if (!widget->isVisible())
-        return true;
-    if (auto* panel = dynamic_cast<TPanelBase*>(widget); panel != nullptr && (panel->IsShowing() || panel->IsHiding()))
-        return false;
-    if (auto* container = dynamic_cast<gcn::BasicContainer*>(widget))
-        for (gcn::Widget* child : ChildrenOf::Get(container))
-            if (!Settled(child))
-                return false;
-    return true;
-}
-
-bool ShownInAll(const gcn::Widget* widget)
-{
-    for (const gcn::Widget* w = widget; w != nullptr; w = w->getParent())
-        if (!w->isVisible())
-            return false;
-    return true;
 }
 
 // The visit on its worker thread.
@@ -359,9 +396,29 @@ private:
         Shot shot;
         shot.name = name;
         if (!mApp.gui->Take(layers, mLayout.width, mLayout.height, shot.snapshot, shot.frame))
-            return "no frame of the screen \"" + name + "\" was drawn";
+            return "no frame of the screen \"" + name + "\" was drawn with what it shows on the screen";
+        // The player's screen seen whole: the button faces its artwork leaves for the station's captions.
+        if (layers.empty())
+            shot.snapshot.faces = ArtworkFaces();
         mTake(shot);
         return "";
+    }
+
+    // The button faces the layout's artwork paints on its board view without a caption of its own.
+    std::vector<screenfit::Box> ArtworkFaces()
+    {
+        int variant = 0;
+        for (const station::FlavourDefaults& row : station::FlavourTable())
+            if (mLayout.key == row.key)
+                variant = row.variant;
+        std::vector<screenfit::Box> faces;
+        for (const assetgen::PanelPart& part : assetgen::PanelParts(variant, mBets->IsDoubleZero(), false)) {
+            const bool button = part.look == assetgen::PartLook::Button || part.look == assetgen::PartLook::LightButton ||
+                                part.look == assetgen::PartLook::MidButton;
+            if (button && part.text.empty())
+                faces.push_back(screenfit::Box{part.x, part.y, part.w, part.h});
+        }
+        return faces;
     }
 
     TVirtualCreditSelect* Chooser()
@@ -480,7 +537,21 @@ private:
         // delay and for its length: the round's picture is the board once the show is over.
         if (!WinShowOver(45000))
             return "the jackpot's win show never ended";
-        return Screen("round", {});
+        if (std::string error = Screen("round", {}); !error.empty())
+            return error;
+        return JackpotIdle();
+    }
+
+    // The same round with no lucky number announced: the jackpot box in its idle state (the round's
+    // picture shows it while the round's lucky level is in play).
+    std::string JackpotIdle()
+    {
+        auto* jackpot = dynamic_cast<TJackpotClient*>(mApp.FindModule("JackpotClient1"));
+        mMaster.Control("set_lucky", "[0, -1, 1]");
+        if (jackpot != nullptr && !WaitUntil([&] { return !jackpot->HasLuckyNumber(); }, 15000))
+            return "the station kept the lucky number the master took back";
+        SleepMs(1000);   // the box's next refresh
+        return Screen("jackpot-idle", {});
     }
 
     // Waits (at most ms) until no jackpot win show is pending or playing over the player's screen.
@@ -623,6 +694,24 @@ private:
         return error;
     }
 
+    // The coin setup of the machine setup: its button is offered only with a coin board in the cabinet,
+    // which this station has none of; the panel is opened as its button would.
+    std::string CoinsSetup(TSetupPanel* setup)
+    {
+        auto* machineSetup = dynamic_cast<machine::TMachineConfig*>(setup->GetSetupPanel("btn4"));
+        TPanelBase* coins = machineSetup != nullptr ? machineSetup->GetCoinsConfig() : nullptr;
+        if (coins == nullptr)
+            return "";
+        Press(setup, "btn4");
+        if (!Shown(machineSetup))
+            return "the machine setup did not open";
+        OnDrawThread(mApp, [&] { coins->Show(); });
+        std::string error = Shown(coins) ? Screen("setup/coins", {coins}) : "the coin setup did not show";
+        HideAt(coins);
+        HideAt(machineSetup);
+        return error;
+    }
+
     // A key's rights, as an attendant edits them: the station holds no programmed key, so one is
     // stored in the second slot (the first, the master key's, has no rights to edit), its EDIT
     // pressed, and the key taken out again afterwards.
@@ -731,6 +820,8 @@ private:
             if (std::string error = PanelScreen(slot[0], setup, slot[1], panel); !error.empty())
                 return error;
         }
+        if (std::string error = CoinsSetup(setup); !error.empty())
+            return error;
         if (std::string error = KeyRights(*keys, setup); !error.empty())
             return error;
         HideAt(setup);

@@ -9,15 +9,21 @@
 //   "denomination"   the credit has just come (the back office paid 100.00 in): the denomination
 //                    chooser is up; the first denomination is then chosen;
 //   "round"          mid-round: a round won on 17, the next one open with bets on the table, the
-//                    master held while bets are taken (the pots, the history, the meters shown);
+//                    master held while bets are taken (the pots, the history, the meters shown,
+//                    the jackpot box with the round's lucky level);
+//   "jackpot-idle"   the same round once the master took its lucky number back: the jackpot box
+//                    in its idle state;
 //   "locked"         the station locked by the attendant's file command;
 //   "message"        the message box with the station's message for a back office (the online
 //                    system) that stopped answering;
 //   the attendant's panels (unless left out): "pin" (the PIN entry), then with full access the main
 //   menu "menu", its panels "menu/payin", "menu/payout", ..., "menu/setup" and the setup panels
-//   "setup/playboard", ..., and "hopper-retry".
-// Each screen is handed out once its fades are over: its name, the layer under check (the panel,
-// or the whole screen), the snapshot of what it drew (ScreenFit.h) and its pixels.
+//   "setup/playboard", ..., "setup/coins" (opened as its button would, without a coin board), and
+//   "hopper-retry".
+// Each screen is handed out from a frame drawn after one that showed it already, once its fades are
+// over: its name, the layer under check (the panel, or the whole screen), the snapshot of what it
+// drew (ScreenFit.h; for the whole player screen with the button faces its artwork leaves for the
+// station's captions) and its pixels.
 //
 // One station per process (the station's module roster and caches are the process's): run a visit
 // per layout in a process of its own.

@@ -107,11 +107,12 @@ void THoperControl::BuildHopper(int hopper)
     TMoneyAcceptor* acceptor = Acceptor();
     const int64_t unit = acceptor != nullptr ? acceptor->GetPayoutUnitValue(hopper) : 0;
     h.configured = unit != 0;
-    h.name = HopperLabel("Hopper " + n, 44 + dx, 75, 73, 24, true, false);
+    // "Hopper 1" in the big font takes 82 pixels: its box, and the coin value a few pixels on after it.
+    h.name = HopperLabel("Hopper " + n, 44 + dx, 75, 84, 24, true, false);
     h.coinValue = HopperLabel(h.configured ? MyUtils::FloatToStr(mDecimals, true, static_cast<double>(unit) / 100.0) +
                                                  " " + GetCurrency()
                                            : "non-configured",
-                              125 + dx, 78, 130, 20, false, false);   // "non-configured" whole in every font
+                              131 + dx, 78, 130, 20, false, false);   // "non-configured" whole in every font
     if (!h.configured)
         return;
     h.status = HopperLabel("", 208 + dx, 75, 160, 20, true, false);
