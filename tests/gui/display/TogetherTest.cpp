@@ -50,7 +50,8 @@ TEST_F(GuiModuleTest, GlyphLabelSpriteAndMarqueeOnOneScreen)
     app.guiStarted = [&](TestGui& gui) {
         title = new TGlyphLabel(nullptr, 0, 0, kW, 40, "JACKPOT 1234", resources + "/Fonts/JackpotTitleSmall", "title");
         gui.AddComponent(title);
-        chip = new TSpriteAnimation(nullptr, 112, 60, 96, 96, resources + "/Chips/Animation/Chip01", 1, "chip");
+        // The chip glow's frames are 145 x 145: the sprite gets the place its frames need.
+        chip = new TSpriteAnimation(nullptr, 88, 44, 145, 145, resources + "/Chips/Animation/Chip01", 1, "chip");
         chip->SetFrameRate(50);
         gui.AddComponent(chip);
         auto* ticker = new TScrollingComponent(nullptr, 0, 200, kW, 40, "ticker");
@@ -76,15 +77,16 @@ TEST_F(GuiModuleTest, GlyphLabelSpriteAndMarqueeOnOneScreen)
     ASSERT_EQ(shot.Width(), kW);
 
     const Colour black{0, 0, 0, 255};
-    const SDL_Rect titleArea{0, 0, kW, 40}, chipArea{112, 60, 96, 96}, tickerArea{0, 200, kW, 40};
+    const SDL_Rect titleArea{0, 0, kW, 40}, chipArea{88, 44, 145, 145}, tickerArea{0, 200, kW, 40};
     const SDL_Rect titleInk = InkBox(shot, black, 8, &titleArea);
     EXPECT_GT(titleInk.w, 60) << "the title is drawn";
     EXPECT_TRUE(AlignedIn(titleInk, titleArea, Align::Centre, 4)) << titleInk;
     EXPECT_GT(InkBox(shot, black, 8, &chipArea).w, 48) << "the sprite is drawn";
     EXPECT_GT(InkBox(shot, black, 8, &tickerArea).w, 60) << "the marquee is drawn";
     // Between them nothing: the sprite stays in its rectangle, the marquee in its own.
-    EXPECT_TRUE(RegionIs(shot, SDL_Rect{0, 160, kW, 36}, black, 8));
-    EXPECT_TRUE(RegionIs(shot, SDL_Rect{0, 44, 100, 110}, black, 8));
+    EXPECT_TRUE(RegionIs(shot, SDL_Rect{0, 190, kW, 8}, black, 8)) << "below the sprite";
+    EXPECT_TRUE(RegionIs(shot, SDL_Rect{0, 44, 86, 145}, black, 8)) << "left of the sprite";
+    EXPECT_TRUE(RegionIs(shot, SDL_Rect{235, 44, kW - 235, 145}, black, 8)) << "right of the sprite";
 }
 
 } // namespace

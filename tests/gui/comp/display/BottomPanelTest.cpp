@@ -90,7 +90,8 @@ TEST_F(BottomPanelTest, CreditBetAndWinWithASpriteAndAMarquee)
         EXPECT_GT(ink.w, 20) << "value " << i << " " << ink;
     }
     const SDL_Rect spriteArea{92, 52, 50, 50};
-    EXPECT_GT(InkBox(shot, panelColour, 20, &spriteArea).w, 40) << "the sprite";
+    // The chip cursor is a ring of 30 x 30 inside its 50 x 50 place.
+    EXPECT_GT(InkBox(shot, panelColour, 20, &spriteArea).w, 24) << "the sprite";
     const SDL_Rect marqueeArea{0, 70, 88, 28};
     EXPECT_GT(InkBox(shot, panelColour, 20, &marqueeArea).w, 0) << "the marquee's text";
 }
