@@ -390,16 +390,6 @@ TEST_F(StationSpelling, EveryWordOfTheListIsStillUsed)
 
 // ---- the database's stored texts -------------------------------------------------------------
 
-void Sql(IBPP::Database& db, const std::string& sql)
-{
-    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->Execute(sql);
-    st.clear();
-    tr->Commit();
-}
-
 std::vector<std::string> EnglishRows(IBPP::Database& db, int id)
 {
     IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
@@ -425,16 +415,15 @@ TEST(StoredTexts, MisspeltDefaultsAreMendedWhenTheDatabaseIsBroughtUpToDate)
     if (SourceDir().empty())
         GTEST_SKIP() << "STATION_SOURCE_DIR is not set";
     stationtest::TestDatabase& database = stationtest::TestDatabase::Get();
-    IBPP::Database db = database.Connect();
-    Sql(db, "DELETE FROM LANG_MESSAGES WHERE LANG_ID = 11 AND LANG_MSG_ID IN (1514, 1709)");
-    Sql(db, "INSERT INTO LANG_MESSAGES (LANG_MSG_ID, LANG_MSG_SUB_ID, LANG_ID, LANG_MESSAGE) VALUES "
-            "(1709, 0, 11, 'Pay via Hanpday')");
-    Sql(db, "INSERT INTO LANG_MESSAGES (LANG_MSG_ID, LANG_MSG_SUB_ID, LANG_ID, LANG_MESSAGE) VALUES "
-            "(1514, 0, 11, 'Hoper payout in progress. Please wait.')");
-    Sql(db, "INSERT INTO LANG_MESSAGES (LANG_MSG_ID, LANG_MSG_SUB_ID, LANG_ID, LANG_MESSAGE) VALUES "
-            "(1709, 0, 11, 'Handpay, please')");
-    Sql(db, "DELETE FROM SCHEMA_SCRIPTS WHERE SCRIPT_NAME = '090_message_spelling.sql'");
-    db->Disconnect();
+    using stationtest::ExecuteOnOwnConnection;
+    ExecuteOnOwnConnection("DELETE FROM LANG_MESSAGES WHERE LANG_ID = 11 AND LANG_MSG_ID IN (1514, 1709)");
+    ExecuteOnOwnConnection("INSERT INTO LANG_MESSAGES (LANG_MSG_ID, LANG_MSG_SUB_ID, LANG_ID, LANG_MESSAGE) VALUES "
+                           "(1709, 0, 11, 'Pay via Hanpday')");
+    ExecuteOnOwnConnection("INSERT INTO LANG_MESSAGES (LANG_MSG_ID, LANG_MSG_SUB_ID, LANG_ID, LANG_MESSAGE) VALUES "
+                           "(1514, 0, 11, 'Hoper payout in progress. Please wait.')");
+    ExecuteOnOwnConnection("INSERT INTO LANG_MESSAGES (LANG_MSG_ID, LANG_MSG_SUB_ID, LANG_ID, LANG_MESSAGE) VALUES "
+                           "(1709, 0, 11, 'Handpay, please')");
+    ExecuteOnOwnConnection("DELETE FROM SCHEMA_SCRIPTS WHERE SCRIPT_NAME = '090_message_spelling.sql'");
     const std::string command = "ISC_USER='" + database.User() + "' ISC_PASSWORD='" + database.Password() + "' bash '" +
                                 SourceDir() + "/scripts/db-create.sh' --server '" + database.Server() + "' --upgrade '" +
                                 database.Path() + "' 2>&1";
@@ -446,11 +435,11 @@ TEST(StoredTexts, MisspeltDefaultsAreMendedWhenTheDatabaseIsBroughtUpToDate)
         said += buffer;
     EXPECT_EQ(::pclose(run), 0) << said;
     EXPECT_NE(said.find("090_message_spelling.sql"), std::string::npos) << said;
-    db = database.Connect();
+    IBPP::Database db = database.Connect();
     EXPECT_EQ(EnglishRows(db, 1709), (std::vector<std::string>{"Handpay, please", "Pay via Handpay"}));
     EXPECT_EQ(EnglishRows(db, 1514), std::vector<std::string>{"Hopper payout in progress. Please wait."});
-    Sql(db, "DELETE FROM LANG_MESSAGES WHERE LANG_ID = 11 AND LANG_MSG_ID IN (1514, 1709)");
     db->Disconnect();
+    ExecuteOnOwnConnection("DELETE FROM LANG_MESSAGES WHERE LANG_ID = 11 AND LANG_MSG_ID IN (1514, 1709)");
 }
 
 } // namespace

@@ -293,6 +293,17 @@ std::unique_ptr<TDBManager> MakeManager(const ManagerOptions& options)
     return mgr;
 }
 
+void ExecuteOnOwnConnection(const std::string& sql)
+{
+    IBPP::Database db = TestDatabase::Get().Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->ExecuteImmediate(sql);
+    st.clear();
+    tr->Commit();
+}
+
 } // namespace stationtest
 
 #if defined(__SANITIZE_THREAD__)

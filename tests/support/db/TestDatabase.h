@@ -112,4 +112,7 @@ void RouteThroughLink(TDBManager& manager, const TcpForwarder& link);
 // asked otherwise. The caller owns it; destroying it stops the DB thread.
 std::unique_ptr<TDBManager> MakeManager(const ManagerOptions& options = ManagerOptions());
 
+// Runs one statement in a transaction of its own on a connection of its own, committed.
+void ExecuteOnOwnConnection(const std::string& sql);
+
 } // namespace stationtest

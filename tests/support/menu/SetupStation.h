@@ -16,18 +16,6 @@
 
 namespace stationtest {
 
-// Runs one statement in a transaction of its own on a connection of its own, committed.
-inline void ExecuteOnOwnConnection(const std::string& sql)
-{
-    IBPP::Database db = TestDatabase::Get().Connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->ExecuteImmediate(sql);
-    st.clear();
-    tr->Commit();
-}
-
 // The station application of a setup panel's test. As the station does, a watched parameter's
 // stored change sets the game client's restart lock (once the test has set `client`).
 class SetupStation : public TDBApplication {
