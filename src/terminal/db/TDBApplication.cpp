@@ -186,13 +186,16 @@ void TDBApplication::OnDatabaseBack()
 
 void TDBApplication::OnWriteLog(const wsfwk_sdl2::TLogEntryPtr& entry, int /*remaining*/)
 {
-    TDBManager* manager = mpDBManager;
+    StoreLogLine(mpDBManager.load(), GetAppId(), entry);
+}
+
+void TDBApplication::StoreLogLine(TDBManager* manager, const std::string& client, const wsfwk_sdl2::TLogEntryPtr& entry)
+{
     if (!manager || !entry) return;
     const int low = entry->level & 0xFF;
     if (low == LOG_SILENT || low == LOG_CONSOLE) return;
     // The first 26 characters are the time stamp and the two that follow it.
     const std::string text = entry->text.size() > 26 ? entry->text.substr(26) : std::string();
-    const std::string client = GetAppId();
     const int64_t code = entry->code;
     const int64_t level = entry->level;
     manager->Enqueue(

@@ -60,6 +60,9 @@ public:
 
     // Log manager hook: stores the line unless its level's low byte is 0 or 8.
     void OnWriteLog(const wsfwk_sdl2::TLogEntryPtr& entry, int remaining) override;
+    // Queues the line as the client's LOG row on the manager's DB thread, unless its level's low
+    // byte is 0 or 8 (shared with applications that log through a manager of their own).
+    static void StoreLogLine(TDBManager* manager, const std::string& client, const wsfwk_sdl2::TLogEntryPtr& entry);
     void Shutdown() override;
     void OnStateChange(ApplicationState state) override;
     void OnSignalUsr1() override;

@@ -4,6 +4,7 @@
 // that did it (and the reset the figures it cleared); the station's other lines stay out of it.
 #include "MoneyPanelsFixture.h"
 
+#include "db/TDBApplication.h"
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
 #include "fwk/base/TLogManager.h"
@@ -31,19 +32,7 @@ class LoggingStation : public stationtest::GameTestApp {
 public:
     void OnWriteLog(const wsfwk_sdl2::TLogEntryPtr& entry, int /*remaining*/) override
     {
-        auto* manager = dynamic_cast<TDBManager*>(FindModule("DBManager1"));
-        const int low = entry->level & 0xFF;
-        if (manager == nullptr || low == LOG_SILENT || low == LOG_CONSOLE)
-            return;
-        const std::string text = entry->text.size() > 26 ? entry->text.substr(26) : std::string();
-        const std::string client = GetAppId();
-        const int64_t code = entry->code;
-        const int64_t level = entry->level;
-        manager->Enqueue(
-            [client, code, level, text](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-                p->WriteLog(client, code, level, text);
-            },
-            true, true, false);
+        TDBApplication::StoreLogLine(dynamic_cast<TDBManager*>(FindModule("DBManager1")), GetAppId(), entry);
     }
 };
 
