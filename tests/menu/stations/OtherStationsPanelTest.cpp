@@ -398,14 +398,34 @@ TEST_F(OtherStations, TwentyShowAndHideCyclesLeaveNothingBehind)
     app->ProcessTask(0);   // no countdown of a deleted button runs
 }
 
+// The status files of a cabinet with the demo's devices, as their drivers write them: the longest
+// texts the device table shows (a serial port, a board's type, a link's status and speed).
+void WriteDemoDevices(const fs::path& ver)
+{
+    const char* files[][2] = {
+        {"coin.type", "CCTalk v1"},     {"coin.port", "/dev/ttyUSB0"},   {"coin.status", "OK"},
+        {"coin.version", "v5, proto: 3"}, {"hopper.type", "CCTalk v1"},  {"hopper.port", "/dev/ttyUSB0"},
+        {"bill.type", "JCM ID0003"},    {"bill.port", "/dev/ttyUSB1"},   {"bill.status", "OK"},
+        {"bill.version", "v5, proto: 3"}, {"ticket.type", "FL GEN2"},    {"ticket.port", "/dev/ttyS1"},
+        {"uid.type", "lombRFID"},       {"uid.port", "/dev/pts/12"},     {"keyboard.type", "ZRN1"},
+        {"touch.type", "Mouse"},        {"touch.port", "USB"},           {"touch.version", "USB HID v1.0"},
+        {"switches.type", "CntSwBat"},  {"switches.version", "2024-03-14"}, {"counters.type", "CntSwBat"},
+        {"sas.type", "SAS 6.0.2"},      {"sas.port", "/dev/ttyS0"},      {"sas.status", "LINK OK"},
+        {"sas.version", "1@19200bps"},  {"board.temperature", "45"},
+    };
+    for (const auto& [name, text] : files)
+        std::ofstream(ver / name) << text << "\n";
+}
+
 // The panel ends at the screen's edges. On the full screen and on a 1024x768 one, with all nineteen
 // station buttons and every command and LOGS entry offered, every part of the selected station
-// lies inside the panel and no two controls (nor a control and the device table) overlap.
+// lies inside the panel, no two controls (nor a control and the device table) overlap, and every
+// text of the device table reads whole in its cell.
 TEST_F(OtherStations, EveryPartInsideThePanelAndNoControlOverAnotherOnBothScreens)
 {
     app->SetParam("TERMINALS_COUNT", "19");
     KeyWith({2, 8, 9, 14, 15, 16, 17, 18, 19, 20, 21, 25, 26, 27});
-    std::ofstream(fs::path(root.path()) / "192.168.0.13" / "VER" / "board.temperature") << "45";
+    WriteDemoDevices(fs::path(root.path()) / "192.168.0.13" / "VER");
     const struct {
         int width, height;
     } screens[] = {{1280, 1024}, {1024, 768}};
@@ -459,14 +479,21 @@ TEST_F(OtherStations, EveryPartInsideThePanelAndNoControlOverAnotherOnBothScreen
                 if (control.starts_with("station") || control.starts_with("LOGS"))
                     apart(name, viewer->getDimension(), control, widget->getDimension());
         }
-        // The cabinet temperature's name and value read whole.
-        for (int col : {0, 3}) {
-            const TLBCell* cell = devices->GetCell(col, 12);
-            ASSERT_NE(cell, nullptr);
-            const std::string text = devices->GetCellText(col, 12);
-            EXPECT_FALSE(text.empty()) << where;
-            ASSERT_NE(cell->getFont(), nullptr);
-            EXPECT_LE(cell->getFont()->getWidth(text), cell->getWidth()) << where << ": \"" << text << "\"";
+        // Every text of the table reads whole in its cell, the cabinet temperature's name and
+        // value (which span the empty cells beside them) among them.
+        EXPECT_EQ(devices->GetCellText(0, 12), "Cabinet Temperature") << where;
+        EXPECT_EQ(devices->GetCellText(2, 3), "/dev/ttyUSB1") << where;
+        for (int row = 0; row < 16; ++row) {
+            for (int col = 0; col < 5; ++col) {
+                const TLBCell* cell = devices->GetCell(col, row);
+                ASSERT_NE(cell, nullptr);
+                const std::string text = devices->GetCellText(col, row);
+                if (text.empty() || !cell->mRowVisible)
+                    continue;
+                ASSERT_NE(cell->getFont(), nullptr);
+                EXPECT_LE(cell->getFont()->getWidth(text), cell->getWidth())
+                    << where << ": \"" << text << "\" in row " << row << ", column " << col;
+            }
         }
         // The device table's columns lie side by side inside it.
         int right = 0;
@@ -475,6 +502,73 @@ TEST_F(OtherStations, EveryPartInsideThePanelAndNoControlOverAnotherOnBothScreen
             right = devices->GetCellX(col, 0) + devices->GetCellWidth(col, 0);
         }
         EXPECT_LE(right, devices->getWidth()) << where;
+    }
+}
+
+// A viewer opened from LOGS lies where the station's name, details, device table and command rows
+// are: while it is open they wait hidden under it (its title and buttons read alone), and they
+// come back when it closes. The date line goes on with the clock meanwhile.
+TEST_F(OtherStations, AnOpenViewerHidesTheStationUnderItAndTheClockGoesOn)
+{
+    KeyWith({2, 8, 9, 15, 25, 27});
+    const struct {
+        int width, height;
+    } screens[] = {{1280, 1024}, {1024, 768}};
+    for (const auto& size : screens) {
+        const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height);
+        panel.reset();
+        panel = std::make_unique<Panel>(&screen.top, 0, 0, size.width, size.height);
+        ShowAndList();
+        Select(1);
+        const auto stationParts = [&] {
+            std::vector<std::pair<std::string, gcn::Widget*>> parts = {{"the device table", panel->GetDeviceTable(1)}};
+            for (int c = 0; c < Panel::kCommands; ++c)
+                parts.emplace_back("command " + std::to_string(c), panel->GetCommandButton(1, static_cast<Panel::Command>(c)));
+            return parts;
+        };
+        EXPECT_NE(panel->GetDetailText(1, "name"), "");
+        for (const auto& [name, widget] : stationParts()) {
+            if (widget == nullptr)
+                continue;
+            EXPECT_TRUE(widget->isVisible()) << where << ": " << name << " before the viewer";
+        }
+        const std::string opened = panel->GetDateLine();
+
+        Press("btn1");
+        TLogBase* general = panel->GetViewer(Panel::kGeneral);
+        ASSERT_TRUE(general->isVisible()) << where;
+        Frame();
+        for (const auto& [name, widget] : stationParts()) {
+            if (widget == nullptr)
+                continue;
+            EXPECT_FALSE(widget->isVisible()) << where << ": " << name << " under the open viewer";
+        }
+        EXPECT_FALSE(panel->IsDetailShown(1, "name")) << where << ": the name under the viewer's title";
+        EXPECT_FALSE(panel->IsDetailShown(1, "credit")) << where;
+        // What stays beside the viewer does not lie under its buttons.
+        for (const char* id : {"btnRepeat", "btnRed", "btnBlack"}) {
+            TStyleButton2* button = general->GetButton(id);
+            ASSERT_NE(button, nullptr);
+            gcn::Rectangle r = button->getDimension();
+            r.x += general->getX();
+            r.y += general->getY();
+            EXPECT_FALSE(r.isIntersecting(panel->GetExitButton()->getDimension())) << where << ": " << id;
+        }
+
+        // Two minutes on with the viewer open: the date line shows the new time.
+        clock.Advance(120000);
+        Frame();
+        EXPECT_NE(panel->GetDateLine(), opened) << where;
+
+        Press("btn1");
+        FadeOut();
+        ASSERT_FALSE(general->isVisible()) << where;
+        Frame();
+        EXPECT_TRUE(panel->IsDetailShown(1, "name")) << where << ": the details back";
+        EXPECT_TRUE(panel->GetDeviceTable(1)->isVisible()) << where;
+        EXPECT_TRUE(panel->GetCommandButton(1, Panel::kLock)->isVisible()) << where;
+        panel->Hide();
+        FadeOut();
     }
 }
 

@@ -264,4 +264,31 @@ TEST_F(DeviceStatus, BillVersionRowTemperaturesAndVoltages)
     EXPECT_EQ(t.cells[13][3], "81/90\u00B0C");
 }
 
+// The table's columns: kept while every text fits them, else as wide as the texts need with the
+// rest shared out, else in proportion to the needs; always filling the table's inner width.
+TEST(DeviceColumns, KeptWhileTheTextsFitElseByTheirNeeds)
+{
+    const std::vector<int> equal = {83, 83, 83, 83, 82};   // 414 pixels in five
+    const struct {
+        const char* what;
+        std::vector<int> needs;
+        std::vector<int> widths;
+    } cases[] = {
+        {"every text fits its fifth", {70, 80, 83, 60, 82}, equal},
+        {"a port too long for its fifth: each its need, the rest shared",
+         {78, 96, 100, 70, 60}, {80, 98, 102, 72, 62}},
+        {"the needs fill the table exactly", {78, 96, 100, 70, 70}, {78, 96, 100, 70, 70}},
+        {"more than the table holds: shares in proportion, rounding to the last",
+         {100, 100, 100, 100, 199}, {69, 69, 69, 69, 138}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<int> widths = stations::DeviceColumnWidths(c.needs, equal, 414);
+        EXPECT_EQ(widths, c.widths) << c.what;
+        int sum = 0;
+        for (int w : widths)
+            sum += w;
+        EXPECT_EQ(sum, 414) << c.what;
+    }
+}
+
 } // namespace

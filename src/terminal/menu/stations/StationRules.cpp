@@ -253,4 +253,31 @@ DeviceTable ReadDeviceTable(const std::string& statusDir, const FirstLine& read,
     return t;
 }
 
+std::vector<int> DeviceColumnWidths(const std::vector<int>& needs, const std::vector<int>& current, int inner)
+{
+    const size_t n = needs.size();
+    if (n == 0 || current.size() != n)
+        return current;
+    bool fits = true;
+    int64_t sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        fits = fits && needs[i] <= current[i];
+        sum += std::max(0, needs[i]);
+    }
+    if (fits)
+        return current;
+    std::vector<int> widths(n);
+    int given = 0;
+    if (sum <= inner) {
+        const int share = static_cast<int>((inner - sum) / static_cast<int64_t>(n));
+        for (size_t i = 0; i < n; ++i)
+            given += widths[i] = std::max(0, needs[i]) + share;
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            given += widths[i] = sum > 0 ? static_cast<int>(std::max(0, needs[i]) * static_cast<int64_t>(inner) / sum) : 0;
+    }
+    widths.back() += inner - given;   // the rounding's pixels to the last column
+    return widths;
+}
+
 } // namespace stations

@@ -97,5 +97,9 @@ using MessageText = std::function<std::string(int id, const std::string& default
 using FirstLine = std::function<std::string(const std::string& directory, const std::string& name)>;
 // The device table of a station from its status directory (46 file reads).
 DeviceTable ReadDeviceTable(const std::string& statusDir, const FirstLine& read, const MessageText& text);
+// The table's column widths for the widths its texts need (needs) within inner pixels: the current
+// widths while every text fits them; else each column its need and an even share of what is left;
+// when even the needs are more than the room, each a share of it in proportion to its need.
+std::vector<int> DeviceColumnWidths(const std::vector<int>& needs, const std::vector<int>& current, int inner);
 
 } // namespace stations

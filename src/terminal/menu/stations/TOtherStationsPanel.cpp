@@ -129,26 +129,49 @@ constexpr int kShownLogEntries = 11;
 constexpr int kExitRowRise = 64;   // the Exit button's top, above the panel's bottom edge
 constexpr int kRightMargin = 8;
 constexpr int kViewerTop = 164;
-// The device table's columns on a narrowed table, in hundredths of its inner width (name, type,
-// port, status; the version takes the rest).
-constexpr int kDeviceColumnShares[] = {24, 20, 14, 14};
 constexpr int kDeviceMargin = 5;
 constexpr int kDeviceRows = 16;
 constexpr int kDeviceWideRow = 4;
+// Room beside a cell's text, so that a text and its neighbour's never touch.
+constexpr int kDeviceCellPad = 8;
 
-// A table narrower than the full one: each column as wide as its share of the inner width, so
-// that the longer texts (a version such as "USB HID v1.0") keep their room.
-void NarrowDeviceColumns(TStyleListBox& box)
+// A reading (a temperature, a voltage) has only a name and a value: the name takes the room of the
+// empty type and port beside it and the value that of the empty version.
+bool IsReadingRow(const std::array<std::string, stations::DeviceTable::kColumns>& cells)
 {
-    const int inner = box.getWidth() - 2 * kDeviceMargin;
+    return !cells[0].empty() && cells[1].empty() && cells[2].empty() && cells[4].empty();
+}
+
+// The columns as wide as their texts need, within the table (stations::DeviceColumnWidths); the
+// rows that span several columns (the long bill version, the readings) are left out of the needs.
+void FitDeviceColumns(TStyleListBox& box, const stations::DeviceTable& t)
+{
+    constexpr int columns = stations::DeviceTable::kColumns;
+    std::vector<int> needs(columns, 0), current(columns, 0);
+    for (int col = 0; col < columns; ++col) {
+        current[static_cast<size_t>(col)] = box.GetCellWidth(col, 0);
+        for (int row = 0; row < kDeviceRows; ++row) {
+            const auto& cells = t.cells[static_cast<size_t>(row)];
+            if (row == kDeviceWideRow || !t.visible[static_cast<size_t>(row)] || IsReadingRow(cells))
+                continue;
+            const TLBCell* cell = box.GetCell(col, row);
+            const gcn::Font* font = cell != nullptr ? cell->getFont() : nullptr;
+            const std::string& text = cells[static_cast<size_t>(col)];
+            if (font != nullptr && !text.empty())
+                needs[static_cast<size_t>(col)] =
+                    std::max(needs[static_cast<size_t>(col)], font->getWidth(text) + kDeviceCellPad);
+        }
+    }
+    const std::vector<int> widths = stations::DeviceColumnWidths(needs, current, box.getWidth() - 2 * kDeviceMargin);
+    if (widths == current)
+        return;
     int x = kDeviceMargin;
-    for (int col = 0; col < 5; ++col) {
-        const int w = col < 4 ? inner * kDeviceColumnShares[col] / 100 : inner + kDeviceMargin - x;
+    for (int col = 0; col < columns; ++col) {
         for (int row = 0; row < kDeviceRows; ++row) {
             box.SetCellX(col, row, x);
-            box.SetCellWidth(col, row, w);
+            box.SetCellWidth(col, row, widths[static_cast<size_t>(col)]);
         }
-        x += w;
+        x += widths[static_cast<size_t>(col)];
     }
 }
 
@@ -218,9 +241,13 @@ TOtherStationsPanel::Geometry TOtherStationsPanel::GeometryFor(int width, int he
     g.logsLabelY = g.imageLogY + 54;
     g.logTop = g.logsLabelY + 26;
     g.logPitch = std::clamp((height - kExitRowRise - 4 - g.logTop) / kShownLogEntries, 30, 54);
-    // The details move left to the LOGS column's edge, the device table follows them.
+    // The details move left to the LOGS column's edge and close up in a smaller font; the device
+    // table takes the room that leaves (its texts, a port such as "/dev/ttyUSB0" among them, need
+    // more than the full table's fifth of it).
     g.detailDx = -26;
-    const int devicesX = 610 + g.detailDx + kRightMargin;
+    g.detailRight = 540;
+    g.fontGrowth = 3;
+    const int devicesX = g.detailRight + kRightMargin;
     g.devices = {devicesX, 185, width - devicesX - kRightMargin, 451};
     g.commandRow2 = height - kExitRowRise;
     g.commandRow1 = g.commandRow2 - 60;
@@ -341,12 +368,8 @@ void TOtherStationsPanel::OnShowBegin()
     mWaiting = true;
     mpWaitLabel->SetText(Text(787, "Please wait..."), 0);
     mpWaitLabel->setVisible(true);
-    char text[50] = {};
-    const std::time_t now = MyUtils::GetNow();
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(text, sizeof text, "%F %R", &local);
-    mpOpenedLabel->SetText(text, 0);
+    mClockMinute = -1;
+    ShowClock();
     mRefreshTick = 0;
     StartListRead();
 }
@@ -422,7 +445,7 @@ void TOtherStationsPanel::ApplyList(uint64_t show, const ListResult& result)
     mWaiting = false;
     mpWaitLabel->setVisible(false);
     const std::string fontName = MyUtils::GetResourcePath() + "AppFont.ttf";
-    const int size = std::atoi(ParamText("FONT_SZ_GLOBAL", "15").c_str()) + 6;
+    const int size = std::atoi(ParamText("FONT_SZ_GLOBAL", "15").c_str()) + mGeometry.fontGrowth;
     try {
         mpStationFont = std::make_unique<gcn::SDLTrueTypeFont>(fontName, std::clamp(size, 5, 106));
     } catch (...) {
@@ -514,7 +537,11 @@ void TOtherStationsPanel::BuildSlot(int i, const stations::Slot& slot, bool cmdD
 
     if (slot.filled) {
         const int dx = mGeometry.detailDx;
-        view->name = label(slot.caption, 194 + dx, 195, 453, kStationWhite);
+        // The name and the heading centred over the captions and values (453 wide on the full
+        // panel, as far as the values end).
+        const int centredWidth = mGeometry.detailRight - 230 - dx + 73;
+        const int centredX = (230 + dx + mGeometry.detailRight) / 2 - centredWidth / 2;
+        view->name = label(slot.caption, centredX, 195, centredWidth, kStationWhite);
         view->name->setAlignment(gcn::Graphics::CENTER);
         if (slot.entry.standalone) {
             for (const DetailDef& d : kDetails) {
@@ -523,7 +550,11 @@ void TOtherStationsPanel::BuildSlot(int i, const stations::Slot& slot, bool cmdD
                     text = FirstUpperRestLower(text);
                 if (d.kind == LabelKind::Value)
                     text = std::string(d.key) == "reset" ? "1.1.2000 00:00:00" : "1000,00 " + GetCurrency();
-                auto l = label(text, d.x + dx, d.y, d.width, d.green ? kStationGreen : kStationWhite);
+                const int x = d.kind == LabelKind::Value    ? mGeometry.detailRight - d.width
+                              : d.kind == LabelKind::Centre ? centredX
+                                                            : d.x + dx;
+                auto l = label(text, x, d.y, d.kind == LabelKind::Centre ? centredWidth : d.width,
+                               d.green ? kStationGreen : kStationWhite);
                 if (d.kind == LabelKind::Caption)
                     l->SetTextMode(7);
                 else
@@ -545,8 +576,6 @@ void TOtherStationsPanel::BuildSlot(int i, const stations::Slot& slot, bool cmdD
             const gcn::Rectangle& d = mGeometry.devices;
             view->devices = std::make_unique<TStyleListBox>(this, d.x, d.y, d.width, d.height, 5, kDeviceRows, 1,
                                                             kDeviceMargin);
-            if (mGeometry.compact)
-                NarrowDeviceColumns(*view->devices);
             view->devices->setVisible(false);
         } else {
             confirm(kRestart);
@@ -640,13 +669,15 @@ void TOtherStationsPanel::UpdateSlotVisibility()
     for (size_t i = 0; i < mSlots.size(); ++i) {
         SlotView& v = *mSlots[i];
         const bool sel = static_cast<int>(i) == mSelected;
+        // An open viewer lies over the details and command rows: they wait hidden under it.
+        const bool shownSel = sel && !mLogOpen;
         for (int c = 0; c < kCommands; ++c) {
             TStyleConfirmButton2* b = v.commands[static_cast<size_t>(c)].get();
             if (b == nullptr)
                 continue;
-            bool shown = sel;
+            bool shown = shownSel;
             if (c == kPayout || c == kTouch || c == kRestart)
-                shown = sel && CommandAllowed(static_cast<Command>(c), v);
+                shown = shownSel && CommandAllowed(static_cast<Command>(c), v);
             const bool active = v.cmdDirExists && (c != kForget || menushell::HasRight(25));
             if (!shown || !active)
                 b->Disarm();
@@ -658,11 +689,11 @@ void TOtherStationsPanel::UpdateSlotVisibility()
             v.imageLog->SetActive(v.cmdDirExists && menushell::HasRight(3));
         }
         if (v.name)
-            v.name->setVisible(sel);
+            v.name->setVisible(shownSel);
         for (auto& [key, l] : v.details)
-            l->setVisible(sel);
+            l->setVisible(shownSel);
         if (v.devices)
-            v.devices->setVisible(sel && v.cmdDirExists);
+            v.devices->setVisible(shownSel && v.cmdDirExists);
     }
 }
 
@@ -816,15 +847,16 @@ void TOtherStationsPanel::ApplyDevices(uint64_t show, int slot, const stations::
             box->SetCellColor(3, row, colour);
         }
         box->SetRowVisible(row, t.visible[static_cast<size_t>(row)]);
-        // A reading (a temperature, a voltage) has only a name and a value: the name takes the
-        // room of the empty type and port beside it and the value that of the empty version, so
-        // that "Cabinet Temperature" and "45/60°C" read whole.
-        const auto& cells = t.cells[static_cast<size_t>(row)];
-        if (!cells[0].empty() && cells[1].empty() && cells[2].empty() && cells[4].empty()) {
-            const int valueX = box->GetCellX(3, 0);
-            box->SetCellWidth(0, row, valueX - box->GetCellX(0, 0));
-            box->SetCellWidth(3, row, box->GetCellX(4, 0) + box->GetCellWidth(4, 0) - valueX);
-        }
+    }
+    FitDeviceColumns(*box, t);
+    // The readings' names and values span the empty cells beside them, so that "Cabinet
+    // Temperature" and "45/60°C" read whole.
+    for (int row = 0; row < stations::DeviceTable::kRows; ++row) {
+        if (!IsReadingRow(t.cells[static_cast<size_t>(row)]))
+            continue;
+        const int valueX = box->GetCellX(3, 0);
+        box->SetCellWidth(0, row, valueX - box->GetCellX(0, 0));
+        box->SetCellWidth(3, row, box->GetCellX(4, 0) + box->GetCellWidth(4, 0) - valueX);
     }
     box->SetCellAlignment(0, 4, gcn::Graphics::RIGHT);
     // The wide row's text spans the table.
@@ -840,6 +872,11 @@ void TOtherStationsPanel::drawLogic(gcn::Graphics* graphics)
     if (!isVisible())
         return;
     UpdateLogButtons();
+    ShowClock();
+    if (const bool open = IsAnyLogShown(); open != mLogOpen) {
+        mLogOpen = open;
+        UpdateSlotVisibility();
+    }
     const uint32_t now = MyUtils::GetTicks();
     if (!mWaiting && (mRefreshTick == 0 || now - mRefreshTick >= kRefreshMs)) {
         mRefreshTick = now == 0 ? 1 : now;
@@ -849,6 +886,19 @@ void TOtherStationsPanel::drawLogic(gcn::Graphics* graphics)
 }
 
 void TOtherStationsPanel::draw(gcn::Graphics* graphics) { TSetupBase::draw(graphics); }
+
+void TOtherStationsPanel::ShowClock()
+{
+    const std::time_t now = MyUtils::GetNow();
+    if (now / 60 == mClockMinute)
+        return;
+    mClockMinute = now / 60;
+    char text[50] = {};
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(text, sizeof text, "%F %R", &local);
+    mpOpenedLabel->SetText(text, 0);
+}
 
 void TOtherStationsPanel::HideAllLogs()
 {
@@ -1035,6 +1085,17 @@ std::string TOtherStationsPanel::GetDetailText(int slot, const std::string& whic
     const TStyleLabel* l = v->Detail(which);
     return l != nullptr ? l->getCaption() : "";
 }
+
+bool TOtherStationsPanel::IsDetailShown(int slot, const std::string& which) const
+{
+    const SlotView* v = GetSlot(slot);
+    if (v == nullptr)
+        return false;
+    const TStyleLabel* l = which == "name" ? v->name.get() : v->Detail(which);
+    return l != nullptr && l->isVisible();
+}
+
+std::string TOtherStationsPanel::GetDateLine() const { return mpOpenedLabel->getCaption(); }
 
 TStyleListBox* TOtherStationsPanel::GetDeviceTable(int slot) const
 {

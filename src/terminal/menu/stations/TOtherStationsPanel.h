@@ -98,6 +98,10 @@ public:
     // A detail label's text of the slot ("" when it has none): "name", "credit", "cashable",
     // "nonrestricted", "restricted", "profit", "payin", "payout", "bet", "win", "reset".
     std::string GetDetailText(int slot, const std::string& which) const;
+    // Whether that label is shown now.
+    bool IsDetailShown(int slot, const std::string& which) const;
+    // The date line's text.
+    std::string GetDateLine() const;
     TStyleListBox* GetDeviceTable(int slot) const;
     // Station refreshes started, and those whose counters and files came in (both parts).
     uint64_t GetRefreshesStarted() const { return mRefreshStarted; }
@@ -106,8 +110,9 @@ public:
 
     // Where the panel's parts stand. The panel is laid out for 1280x1024; on a smaller screen the
     // same parts keep their sizes and order but close up: the station buttons wrap at the screen's
-    // width, the LOGS buttons share the height above Exit, the device table stands beside the
-    // details (its columns narrowed to their texts) and the command rows end on the screen.
+    // width, the LOGS buttons share the height above Exit, the details close up in a smaller font,
+    // the device table stands beside them (its columns as wide as their texts) and the command rows
+    // end on the screen.
     struct Geometry {
         bool compact = false;
         int slotColumns = 15;
@@ -116,6 +121,8 @@ public:
         int logTop = 260;
         int logPitch = 54;
         int detailDx = 0;
+        int detailRight = 610;   // where the values of the details end
+        int fontGrowth = 6;      // the details' font: "FONT_SZ_GLOBAL" and this many points
         gcn::Rectangle devices{678, 185, 587, 451};
         int commandRow1 = 746;
         int commandRow2 = 826;
@@ -139,6 +146,8 @@ private:
     void ApplyCounters(uint64_t show, int slot, const CounterResult& result);
     void ApplyDevices(uint64_t show, int slot, const stations::DeviceTable& table);
     void UpdateSlotVisibility();
+    // The date line: the local time to the minute, written when the minute changes.
+    void ShowClock();
     void UpdateLogButtons();
     bool LogEntryAllowed(LogEntry entry) const;
     bool CommandAllowed(Command command, const SlotView& slot) const;
@@ -161,6 +170,9 @@ private:
     TStyleLabel* mpWaitLabel = nullptr;
     uint32_t mRefreshTick = 0;
     bool mWaiting = false;
+    // A log viewer (or the last-games viewer) is open over the details: they are hidden meanwhile.
+    bool mLogOpen = false;
+    int64_t mClockMinute = -1;
     bool mRefreshBusy = false;
     uint64_t mShowNumber = 0;
     uint64_t mRefreshStarted = 0;
