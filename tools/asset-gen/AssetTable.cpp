@@ -243,7 +243,9 @@ std::vector<Output> MakeTable()
         // TrueType fonts of the GUI (DejaVu under the station's names).
         TrueType("AppFont.ttf", "DejaVuSans.ttf"),
         TrueType("AppFontBold.ttf", "DejaVuSans-Bold.ttf"),
-        TrueType("AppFontSlim.ttf", "DejaVuSansMono.ttf"),
+        // The narrow face of the log grids and the last games' lists: a log time ("2026-12-18
+        // 00:55:17") in its 168 pixels, a host's name in its 78.
+        TrueType("AppFontSlim.ttf", "DejaVuSansCondensed.ttf"),
         TrueType("AppFontNoBld.ttf", "DejaVuSans.ttf"),
         TrueType("BalanceFont.ttf", "DejaVuSans-Bold.ttf"),
         TrueType("GameStatusFont.ttf", "DejaVuSans-Bold.ttf"),

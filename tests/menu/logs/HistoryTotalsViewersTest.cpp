@@ -8,6 +8,7 @@
 #include "db/TGameDBSrv.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
+#include "gui/comp/TDBGrid.h"
 #include "menu/logs/HistoryLogViewers.h"
 #include "menu/logs/PlatformTotalsViewers.h"
 
@@ -263,6 +264,40 @@ TEST_F(HistoryViewers, GamesByWheelWithHelpWalkingTheWheelsAndTheirTexts)
     EXPECT_EQ(viewer->GetFilter(), 0) << "after LADY 3 the walk comes back to all wheels";
     ShowFor(7, "TERMINAL_7", 5);
     EXPECT_EQ(Column(0), std::vector<std::string>{"12"});
+}
+
+// The old games as the station overview opens them, on the full screen and on a 1024x768 one: every
+// log time ("2025-03-04 10:00:00", the seconds too) and every header reads whole in its column.
+TEST_F(HistoryViewers, GamesTimesAndHeadersReadWholeInTheirColumns)
+{
+    ViewerSql({{"delete from GAME_PHASE_DATA", {}},
+               {"insert into GAME_PHASE_DATA (GAME_ID, RNG_ID, GAME_PHASE, GAME_START, GAME_P30_START, GAME_WIN_NUM, "
+                "GAME_END) values (10058, 'WHEEL_1', 90, '2025-03-04 00:55:18', '2025-03-04 00:55:48', 28, "
+                "'2025-03-04 00:56:08')",
+                {}}});
+    // The viewer's rectangle in the overview: 1080 x 860 on the full panel, 824 x 604 on 1024 x 768.
+    const struct {
+        int width, height;
+    } sizes[] = {{1080, 860}, {824, 604}};
+    for (const auto& size : sizes) {
+        const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height);
+        viewer = std::make_unique<TGamesLogPanel>(&screen.top, 0, 0, size.width, size.height);
+        ShowFor(7, "TERMINAL_7", 0);
+        TDBGrid* grid = viewer->GetGrid(0);
+        const gcn::Font* font = grid->GetListPart()->getFont();
+        ASSERT_NE(font, nullptr);
+        ASSERT_EQ(grid->GetRowCount(), 1) << where;
+        EXPECT_EQ(grid->GetCellText(0, 2), "2025-03-04 00:55:18") << where;
+        for (int column = 0; column < 7; ++column) {
+            const THeaderButton* header = grid->GetHeaderButton(column);
+            ASSERT_NE(header, nullptr);
+            // A cell's text starts 4 pixels in and is cut a pixel before the column's edge.
+            const std::string text = grid->GetCellText(0, column);
+            EXPECT_LE(font->getWidth(text) + 5, header->getWidth()) << where << ": \"" << text << "\"";
+            EXPECT_LE(font->getWidth(header->getCaption()), header->getWidth())
+                << where << ": the header \"" << header->getCaption() << "\"";
+        }
+    }
 }
 
 // ---------------------------------------------------------------- daily and monthly totals

@@ -5,6 +5,7 @@
 #include "support/menu/LogViewerFixture.h"
 
 #include "db/TDBManager.h"
+#include "fwk/base/TextUtils.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
 #include "menu/logs/LogTableViewers.h"
@@ -836,6 +837,9 @@ TEST_F(TotalsAllLog, TheLastRowIsBoldOnEveryPageAndTheComputedColumnsReadTheProc
     };
     for (const auto& [field, value] : values)
         EXPECT_EQ(Field(field)[at], value) << field;
+    // The payback (a text from the query) reads with the separator of the money beside it.
+    EXPECT_EQ(viewer->GetGrid(0)->GetCellText(static_cast<int64_t>(at), 6),
+              std::string("25") + MyUtils::DecimalSeparator + "00");
 
     for (int page = 0; page < 10; ++page)
         EXPECT_EQ(viewer->GetGrid(page)->GetListPart()->mBoldRow, rows) << "page " << page + 1;

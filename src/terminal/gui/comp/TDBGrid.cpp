@@ -3,6 +3,7 @@
 #include "db/TDBDataSet.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
+#include "fwk/base/TextUtils.h"
 #include "fwk/platform/TCanvas.h"
 #include "gui/comp/FramedField.h"
 #include "gui/gcn/SDLTexture.h"
@@ -16,6 +17,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 // ---- THeaderButton
@@ -153,6 +155,13 @@ void TDBGrid::SetColumnCaption(int column, const std::string& text)
     if (column < 1 || column > static_cast<int>(mColumns.size()))
         throw std::out_of_range("TDBGrid::SetColumnCaption: no column " + std::to_string(column));
     mColumns[static_cast<size_t>(column - 1)].header->SetLine1(text);
+}
+
+void TDBGrid::SetColumnLocalDecimal(int column)
+{
+    if (column < 1 || column > static_cast<int>(mColumns.size()))
+        throw std::out_of_range("TDBGrid::SetColumnLocalDecimal: no column " + std::to_string(column));
+    mColumns[static_cast<size_t>(column - 1)].localDecimal = true;
 }
 
 int TDBGrid::SetHeaderHeight(int height)
@@ -333,8 +342,26 @@ std::string TDBGrid::GetCellText(int64_t row, int column) const
     ScopedLock lock(mpDataSet);
     if (row < 0 || mpDataSet->MoveTo(row) == 0)
         return std::string();
-    const Column& c = mColumns[static_cast<size_t>(column)];
-    return mpDataSet->FieldAsString(mpDataSet->FieldByName(c.field), c.currency);
+    return ColumnText(mColumns[static_cast<size_t>(column)]);
+}
+
+std::string TDBGrid::ColumnText(const Column& column) const
+{
+    std::string text = mpDataSet->FieldAsString(mpDataSet->FieldByName(column.field), column.currency);
+    if (!column.localDecimal)
+        return text;
+    // Only a plain number: a sign, digits, one point, digits.
+    size_t i = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+    size_t point = std::string::npos;
+    for (; i < text.size(); ++i) {
+        if (text[i] == '.' && point == std::string::npos)
+            point = i;
+        else if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return text;
+    }
+    if (point != std::string::npos)
+        text[point] = MyUtils::DecimalSeparator;
+    return text;
 }
 
 THeaderButton* TDBGrid::GetHeaderButton(int column) const

@@ -74,6 +74,9 @@ public:
         std::string field;
         int alignment = 0;   // 0 left, 1 centre, 2 right
         bool currency = false;
+        // A decimal number the data set gives as text ("82.28", a figure cast to a text by the
+        // query) shown with the station's decimal separator, as the other figures are.
+        bool localDecimal = false;
         std::unique_ptr<THeaderButton> header;
     };
 
@@ -87,6 +90,11 @@ public:
     }
     // Line 1 of the header of the column (1-based); std::out_of_range for a column that does not exist.
     void SetColumnCaption(int column, const std::string& text);
+    // The column's texts are decimal numbers shown with the station's decimal separator (1-based;
+    // std::out_of_range as above).
+    void SetColumnLocalDecimal(int column);
+    // The text of the column in the data set's current record, as the list shows it.
+    std::string ColumnText(const Column& column) const;
     int SetHeaderHeight(int height);
     int SetRowHeight(int height);
     int SetVisibleRows(int64_t rows);

@@ -260,7 +260,7 @@ void TDBGridListBox::DrawRows(gcn::Graphics* graphics)
         for (const TDBGrid::Column& column : mpGrid->GetColumns()) {
             graphics->setColor(lineColour);
             graphics->drawLine(x - 1, y, x - 1, y + mRowHeight);
-            const std::string cell = mpDataSet->FieldAsString(mpDataSet->FieldByName(column.field), column.currency);
+            const std::string cell = mpGrid->ColumnText(column);
             const int w = column.header->getWidth();
             graphics->setColor(text);
             // A text wider than its column is cut at the column's edge, not drawn over the next one

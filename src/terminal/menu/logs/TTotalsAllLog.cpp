@@ -297,6 +297,10 @@ TTotalsAllLog::TTotalsAllLog(gcn::Container* parent, int x, int y, int width, in
         for (size_t i = 0; i < columns.size(); ++i) {
             const PageColumn& c = columns[i];
             grid->AddColumn(c.line1, c.line2, c.field, i + 1 == columns.size() ? -1 : widths[i], c.alignment, c.money);
+            // The query gives the percentages as texts ("82.28"): shown with the decimal
+            // separator of the money beside them.
+            if (std::string(c.field).ends_with("_PERCENT"))
+                grid->SetColumnLocalDecimal(static_cast<int>(i) + 1);
         }
         if (small)
             for (const auto& column : grid->GetColumns())

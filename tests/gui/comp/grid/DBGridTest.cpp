@@ -4,6 +4,7 @@
 // the query runs on the DB thread.
 #include "db/TDBDataSet.h"
 #include "db/TDBManager.h"
+#include "fwk/base/TextUtils.h"
 #include "gui/comp/TDBGrid.h"
 #include "gui/TouchGesture.h"
 #include "gui/gcn/TKeyEvent.h"
@@ -95,6 +96,30 @@ TEST_F(DBGrid, ColumnsShareTheWidthAndTheListTakesTheRestOfTheHeight)
     grid->SetGridHeight(230);
     EXPECT_EQ(grid->GetListPart()->GetViewHeight(), 200);
     EXPECT_EQ(grid->GetVisibleRowCount(), 10);
+}
+
+// A column of decimal numbers the query gives as texts shows them with the station's decimal
+// separator, as the money beside them; a text that is no plain number stays as it is.
+TEST_F(DBGrid, ADecimalTextColumnShowsTheStationsSeparator)
+{
+    const char separator = MyUtils::DecimalSeparator;
+    const struct {
+        const char* stored;
+        std::string shown;
+    } cases[] = {
+        {"82.28", std::string("82") + separator + "28"}, {"-3.5", std::string("-3") + separator + "5"},
+        {"900", "900"},                                  {"1.2.3", "1.2.3"},
+        {"n.a.", "n.a."},                                {"", ""},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        Insert(cases[i].stored, static_cast<int>(i));
+    dataSet.SetSQL("select K, N from " + table + " order by N");
+    ASSERT_EQ(grid->Refresh(), 0);
+    EXPECT_EQ(grid->GetCellText(0, 0), "82.28") << "a plain column keeps the text";
+    grid->SetColumnLocalDecimal(1);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(grid->GetCellText(static_cast<int64_t>(i), 0), cases[i].shown) << cases[i].stored;
+    EXPECT_THROW(grid->SetColumnLocalDecimal(3), std::out_of_range);
 }
 
 TEST_F(DBGrid, RefreshKeepsThePositionAndClampsPastTheNewEnd)
