@@ -536,8 +536,21 @@ TEST(ParamMan, GetOrDefaultShowsTheDefaultAndStoresOnlyWhenSaved)
     EXPECT_TRUE(man.storeCalls.empty());
     EXPECT_FALSE(man.Has("WHEEL", "GAME_TIME"));
     EXPECT_TRUE(fresh->IsStoredValueChanged()) << "a save stores the value shown";
+    // What an editor marks as changed: not the default it shows, a value set in its place, and the
+    // default again once set back.
+    EXPECT_FALSE(fresh->IsEdited()) << "the default shown is no editor's change";
+    EXPECT_FALSE(stored->IsEdited());
+    fresh->SetValue("35");
+    EXPECT_TRUE(fresh->IsEdited());
+    fresh->SetValue("30");
+    EXPECT_FALSE(fresh->IsEdited());
+    EXPECT_TRUE(fresh->IsStoredValueChanged()) << "still to be stored";
+    stored->SetValue("8");
+    EXPECT_TRUE(stored->IsEdited());
     fresh->Save(TAppParam::SAVE_SYNC);
     ASSERT_EQ(man.storeCalls.size(), 1u);
+    EXPECT_FALSE(fresh->IsEdited());
+    EXPECT_FALSE(fresh->IsStoredValueChanged());
     EXPECT_NE(man.storeCalls[0].first.find("/GAME_TIME"), std::string::npos);
     EXPECT_EQ(man.GetOrDefault("WHEEL_1", "GAME_TIME", "45", "", "", 15 | (4 << 4), true), fresh);
 }

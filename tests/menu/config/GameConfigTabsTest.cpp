@@ -131,6 +131,11 @@ TEST_F(GameConfigTest, AnEmptyStoreShowsTheDefaultsAndOnlyASaveStoresThem)
             EXPECT_EQ(shown(d.key), d.value) << d.key;
         }
     }
+    // Nor are the defaults marked as the attendant's changes (the red caption of a changed row).
+    for (wsfwk_sdl2::TAppParam* p : panel->GetParams())
+        if (p != nullptr) {
+            EXPECT_FALSE(p->IsEdited()) << p->GetName() << " shown with its default";
+        }
     panel->Hide();
     Settle();
     Open();
@@ -178,6 +183,7 @@ TEST_F(GameConfigTest, AnEmptyStoreShowsTheDefaultsAndOnlyASaveStoresThem)
         TStyleSlider* selector = panel->GetWheelSelector(0, c.row);
         selector->SelectValue(std::to_string(c.number), c.number);
         EXPECT_EQ(selector->GetParam()->GetValue(), c.stored) << c.row;
+        EXPECT_TRUE(selector->GetParam()->IsEdited()) << c.row << ": a choice is marked";
     }
 }
 

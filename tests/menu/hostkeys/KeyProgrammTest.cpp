@@ -214,6 +214,47 @@ TEST_F(KeyProgramming, EachKeyStateShowsItsSlotAndFields)
     EXPECT_EQ(Stored(selected, "_CODE"), before);
 }
 
+// The panel tells the way for the key state of the moment: a new key is offered only once the
+// present one is off the reader, and a key's rights open with EDIT under it. A touch on an empty
+// slot, which the present key's slot takes back at once, tells the same way.
+TEST_F(KeyProgramming, ThePanelTellsTheWayToANewKeyAndToAKeysRights)
+{
+    Present(kMasterValue);
+    Open();
+    const auto line = [&](int n) { return panel->GetHowToLine(n)->getCaption(); };
+    EXPECT_EQ(line(0), "To program a new key, take this key off the reader, then lay the new key on it.");
+    EXPECT_EQ(line(1), "EDIT under a key opens its rights (the master key's are fixed).");
+    for (int n = 0; n < 2; ++n)
+        EXPECT_TRUE(panel->GetHowToLine(n)->isVisible()) << n;
+
+    Press(*panel, "btn15");   // slot 2, empty
+    Frame();
+    EXPECT_EQ(panel->Last(), "Key 2: SLOT 2 EMPTY|To program a new key, take the present key off the reader,|then lay "
+                             "the new key on it and press PROGRAM.");
+    EXPECT_EQ(panel->GetSelectedSlot(), 0) << "the present key's slot";
+    const size_t told = panel->messages.size();
+    Press(*panel, "btn18");   // slot 3 holds a key
+    Frame();
+    EXPECT_EQ(panel->messages.size(), told) << "a slot with a key says nothing";
+
+    Remove();
+    Frame();
+    EXPECT_EQ(line(0), "To program a new key, lay it on the reader.");
+    Present(kStrangerValue);
+    Frame();
+    EXPECT_TRUE(panel->GetProgramButton(2)->isVisible());
+    EXPECT_EQ(line(0), "New key: press PROGRAM to store it as Key 2.");
+
+    // The master key alone: its rights are fixed, a new key's open once it is programmed.
+    Remove();
+    for (int k : {3, 4}) {
+        keys->DeleteKey(k);
+        keys->LoadKey(k);
+    }
+    Frame();
+    EXPECT_EQ(line(1), "A key's rights open with EDIT under it once it is programmed.");
+}
+
 TEST_F(KeyProgramming, DeletingFollowsTheMasterKeyPermission)
 {
     ASSERT_EQ(keys->SaveKey(5, "50-51-52-53-54-55", Rights({AR_KEY_PROGRAM, AR_PROGRAM_MASTER_KEY}), 2, "Five"), 0);

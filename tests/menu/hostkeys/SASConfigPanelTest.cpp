@@ -361,6 +361,26 @@ TEST_F(SASConfig, EveryEditorIsBoundWithItsOptionsAndWatched)
     TStyleSlider* printer = Sel(TSASConfigPanel::TICKET_TYPE);
     EXPECT_EQ(printer->GetItem(printer->GetValue()).mCaption, "FL GEN2");
     EXPECT_EQ(Sel(TSASConfigPanel::ONLINE_SYSTEM_TYPE)->GetSelectedValue(), "2101248");
+    // Every code the system devices load the SAS module for reads "YES" (the installation's own
+    // code kept: "YES" stores it again), no raw number; others show the selector's own mark.
+    const struct {
+        const char* stored;
+        const char* caption;
+        const char* value;   // what the choice shown stores
+    } sasCodes[] = {{"2101248", "YES", "2101248"}, {"1052672", "YES", "1052672"}, {"0", "NO", "0"},
+                    {"4096", "_4096", "4096"}};
+    for (const auto& c : sasCodes) {
+        Store("ONLINE_SYSTEM_TYPE", c.stored);
+        Flush();
+        panel->Refresh();
+        TStyleSlider* sas = Sel(TSASConfigPanel::ONLINE_SYSTEM_TYPE);
+        EXPECT_EQ(sas->GetItem(sas->GetValue()).mCaption, c.caption) << c.stored;
+        EXPECT_EQ(sas->GetSelectedValue(), c.value) << c.stored;
+        int yes = 0;
+        for (int i = 0; i < sas->GetItemCount(); ++i)
+            yes += sas->GetItem(i).mCaption == "YES" ? 1 : 0;
+        EXPECT_EQ(yes, 1) << c.stored << ": one YES to step through";
+    }
 
     // Limits take digits only; numbers and texts anything.
     for (Row row : {TSASConfigPanel::AFT_IN_LIMIT, TSASConfigPanel::AFT_MAX_PAY_OUT, TSASConfigPanel::TICKET_IN_LIMIT,

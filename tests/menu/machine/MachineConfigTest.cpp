@@ -335,6 +335,9 @@ TEST_F(MachinePanel, ShownPanelPictures)
         ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
     } fontBack;
     keys->GrantSingleAccess(Rights({36, 37, 41, 42, 43}));
+    // A coin board with coins enabled: the Coins Setup button shows.
+    acceptor->coinBoard = true;
+    StoreSetting("COIN_SYS_TYPE", "528384");
     // 768: the small cabinets' screen, where the left column's rows ran under Save and off the panel.
     for (int height : {1080, 768, 1024}) {
         panel.reset();
@@ -384,6 +387,20 @@ TEST_F(MachinePanel, ShownPanelPictures)
             for (TStyleButton2* button : {panel->GetSaveButton(), panel->GetExitButton()})
                 EXPECT_FALSE(sel->getDimension().isIntersecting(button->getDimension())) << name;
         }
+        // The Coins Setup button (on 768 lines it lay over the Coins Enabled value) on the panel,
+        // clear of every row, caption and of Save and Exit.
+        TStyleButton2* coins = panel->GetCoinsSetupButton();
+        ASSERT_TRUE(coins->isVisible()) << height;
+        const gcn::Rectangle c = coins->getDimension();
+        EXPECT_TRUE(c.x >= 0 && c.y >= 0 && c.x + c.width <= 820 && c.y + c.height <= height) << height;
+        for (TStyleSlider* sel : panel->Selectors()) {
+            const std::string name = sel->mpCaptionLine1->getCaption() + sel->mpCaptionLine2->getCaption();
+            EXPECT_FALSE(c.isIntersecting(sel->getDimension())) << height << ": Coins Setup over " << name;
+            for (const auto& [other, box] : captions)
+                EXPECT_FALSE(c.isIntersecting(box)) << height << ": Coins Setup over the caption " << other;
+        }
+        for (TStyleButton2* button : {panel->GetSaveButton(), panel->GetExitButton()})
+            EXPECT_FALSE(c.isIntersecting(button->getDimension())) << height << ": Coins Setup over " << button->GetCaption();
     }
     // The refill warning stands left of the Coin Acceptor title (on the title's own row it was written
     // over it), inside the panel.

@@ -242,6 +242,12 @@ bool Parameter::IsStoredValueChanged() const
     return data && data->IsStoredValueChanged();
 }
 
+bool Parameter::IsEdited() const
+{
+    std::shared_ptr<ParameterData> data = GetData();
+    return data && data->IsEdited();
+}
+
 std::string Parameter::GetCaption() const
 {
     std::shared_ptr<ParameterData> data = GetData();

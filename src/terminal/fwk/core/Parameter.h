@@ -48,6 +48,9 @@ public:
     void MarkStored(const std::shared_ptr<ParameterData>& record, const ParameterData::Values& written, int flags);
     void Revert();
     bool IsStoredValueChanged() const;
+    // Changed by an editor since it was stored or, while nothing is stored, since it was shown
+    // (ParameterData::IsEdited): what the setup panels mark red.
+    bool IsEdited() const;
 
     std::string GetCaption() const;
     std::string GetDescription() const;

@@ -148,6 +148,12 @@ bool ParameterData::IsStoredValueChanged() const
     return mValue != mStoredValue;
 }
 
+bool ParameterData::IsEdited() const
+{
+    std::lock_guard<std::mutex> lock(mValueMutex);
+    return mValue != (mShownNotStored ? mShownValue : mStoredValue);
+}
+
 bool ParameterData::IsAllowed(const std::string& value) const
 {
     std::lock_guard<std::mutex> lock(mValueMutex);
@@ -170,6 +176,7 @@ int ParameterData::SetFirstValue(const std::string& value)
     std::lock_guard<std::mutex> lock(mValueMutex);
     mStoredValue = value;
     mValue = value;
+    mShownNotStored = false;
     return ParamChangeListener::PP_ALL;
 }
 
@@ -203,6 +210,7 @@ int ParameterData::SetRestrictions(int64_t restrictions)
 int ParameterData::MarkStored()
 {
     std::lock_guard<std::mutex> lock(mValueMutex);
+    mShownNotStored = false;
     if (mStoredValue == mValue)
         return 0;
     mStoredValue = mValue;
@@ -212,6 +220,7 @@ int ParameterData::MarkStored()
 int ParameterData::MarkStoredAs(const std::string& written)
 {
     std::lock_guard<std::mutex> lock(mValueMutex);
+    mShownNotStored = false;
     if (mStoredValue == written)
         return 0;
     mStoredValue = written;
@@ -224,6 +233,17 @@ bool ParameterData::ReplaceStoredValue(const std::string& expected, const std::s
     if (mStoredValue != expected)
         return false;
     mStoredValue = replacement;
+    return true;
+}
+
+bool ParameterData::MarkShownNotStored(const std::string& shown)
+{
+    std::lock_guard<std::mutex> lock(mValueMutex);
+    if (mStoredValue != shown)
+        return false;
+    mShownValue = shown;
+    mStoredValue.clear();
+    mShownNotStored = true;
     return true;
 }
 

@@ -84,6 +84,9 @@ public:
     ParameterLimits GetLimits() const;
     Values GetValues() const;
     bool IsStoredValueChanged() const;
+    // Changed by an editor: the value differs from the stored one, or, for a record shown before
+    // anything was stored for it (MarkShownNotStored), from the value it was shown with.
+    bool IsEdited() const;
     // True when the limits have no entries or accept the value.
     bool IsAllowed(const std::string& value) const;
 
@@ -103,6 +106,10 @@ public:
     // Puts back `replacement` as the stored value when it is still `expected`, without telling
     // anyone (a store that failed after it was already marked stored); true when it did.
     bool ReplaceStoredValue(const std::string& expected, const std::string& replacement);
+    // A record made with a default to be shown, nothing stored for it yet: when its stored value is
+    // still `shown`, it becomes empty (so that a save stores the default too) while the default
+    // counts as unchanged for IsEdited, until a value is stored. True when it did.
+    bool MarkShownNotStored(const std::string& shown);
     void SetLimits(const ParameterLimits& limits);
     void ParseLimits(const std::string& text);
 
@@ -118,6 +125,8 @@ private:
     ParameterLimits mLimits;
     std::string mStoredValue;
     std::string mValue;
+    bool mShownNotStored = false;
+    std::string mShownValue;   // the value a record shown before any store was shown with
     std::string mCaption;
     std::string mDescription;
     int64_t mRestrictions = 0;

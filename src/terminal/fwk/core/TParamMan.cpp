@@ -429,9 +429,10 @@ TAppParam* TParamMan::FindOrMake(const std::string& id, const std::string& name,
     if (p == &TAppParam::NullParam)
         return p;
     if (!store) {
-        // Shown, not stored: a save finds the default still to be stored.
+        // Shown, not stored: a save finds the default still to be stored, and the default shown
+        // is no change of an editor's.
         if (std::shared_ptr<ParameterData> data = p->GetData())
-            data->ReplaceStoredValue(def, "");
+            data->MarkShownNotStored(def);
     }
     p->SetDomain(write);
     p->SetWriteDomain(write);

@@ -46,7 +46,7 @@ TDBEdit::~TDBEdit()
 bool TDBEdit::ParamChanged() const
 {
     wsfwk_sdl2::TAppParam* param = GetParam();
-    return param != nullptr && param->IsStoredValueChanged();
+    return param != nullptr && param->IsEdited();
 }
 
 unsigned TDBEdit::GetBackgroundColour() const

@@ -87,6 +87,22 @@ int TMenuPanelBase::Hide()
     return TPanelBase::Hide();
 }
 
+namespace {
+
+// A white caption's own inactive grey (the caption less 0x97) is nearly the grey of the panels'
+// inactive face: an inactive button of a menu panel shows its caption in a light grey instead, so
+// that what it would do stays readable.
+const gcn::Color kMenuWhite(0xFF, 0xFF, 0xFF);
+const gcn::Color kMenuInactiveCaption(0xD0, 0xD0, 0xD0);
+
+void ReadableWhenInactive(TStyleButton2& button, const gcn::Color& colour)
+{
+    if (colour.r == kMenuWhite.r && colour.g == kMenuWhite.g && colour.b == kMenuWhite.b)
+        button.SetCaptionDisabledColour(kMenuInactiveCaption);
+}
+
+} // namespace
+
 TStyleButton2* TMenuPanelBase::AddButton(const std::string& id, const std::string& caption, int x, int y, int width,
                                          int height, const ButtonImageSet* images, const std::string& caption2,
                                          const gcn::Color& colour)
@@ -94,6 +110,7 @@ TStyleButton2* TMenuPanelBase::AddButton(const std::string& id, const std::strin
     TStyleButton2* button = TPanelBase::AddButton(id, caption, x, y, width, height, images, caption2, colour);
     button->mClickSound = "menu_select.wav";
     button->SetImageBorder(10);
+    ReadableWhenInactive(*button, colour);
     return button;
 }
 
@@ -104,6 +121,7 @@ TStyleConfirmButton2* TMenuPanelBase::AddConfirmButton(const std::string& id, co
     TStyleConfirmButton2* button =
         TPanelBase::AddConfirmButton(id, caption, x, y, width, height, images, caption2, colour);
     button->mClickSound = "menu_select.wav";
+    ReadableWhenInactive(*button, colour);
     return button;
 }
 

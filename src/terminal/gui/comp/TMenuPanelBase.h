@@ -37,7 +37,8 @@ public:
     // Closes the message box with its fade, then fades the panel out.
     int Hide() override;
 
-    // The panel base's buttons with the click sound "menu_select.wav" (and image border 10).
+    // The panel base's buttons with the click sound "menu_select.wav" (and image border 10); a
+    // white caption reads light grey while the button is inactive.
     TStyleButton2* AddButton(const std::string& id, const std::string& caption, int x, int y, int width, int height,
                              const ButtonImageSet* images, const std::string& caption2,
                              const gcn::Color& colour) override;

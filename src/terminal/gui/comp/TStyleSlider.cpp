@@ -289,6 +289,15 @@ int TStyleSlider::SetItemCaption(const std::string& caption, const std::string& 
     return -1;
 }
 
+int TStyleSlider::SetItemValue(int index, const std::string& value, int id)
+{
+    if (index < 0 || index >= GetItemCount())
+        return -1;
+    mItems[static_cast<size_t>(index)].mValue = value;
+    mItems[static_cast<size_t>(index)].mId = id;
+    return 0;
+}
+
 std::string TStyleSlider::GetSelectedValue() const
 {
     return mItems.empty() ? std::string() : mItems[static_cast<size_t>(mIndex)].mValue;
@@ -509,7 +518,7 @@ void TStyleSlider::draw(gcn::Graphics* graphics)
                 mCaptionColor2 = mpCaptionLine2->getForegroundColor();
         }
         wsfwk_sdl2::TAppParam* param = GetParam();
-        const bool modified = param != nullptr && param->IsStoredValueChanged();
+        const bool modified = param != nullptr && param->IsEdited();
         const gcn::Color red(255, 0, 0, 255);
         mpCaptionLine1->SetColor(modified ? red : mCaptionColor1);
         if (mpCaptionLine2 != nullptr)

@@ -76,6 +76,8 @@ public:
     int AddItem(const std::string& caption, const std::string& value, int id);
     int SelectValue(const std::string& value, int id);
     int SetItemCaption(const std::string& caption, const std::string& value, int id);
+    // The value and id of the item at index (its caption stays); -1 for no such item.
+    int SetItemValue(int index, const std::string& value, int id);
     std::string GetSelectedValue() const;
     int GetSelectedId() const;
     int GetValue() const { return mIndex; }

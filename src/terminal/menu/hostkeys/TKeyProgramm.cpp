@@ -34,6 +34,8 @@ constexpr int kParamMask = 79;   // read from every domain, stored in the group'
 constexpr int kShortMs = 2000;
 constexpr int kResultMs = 3000;
 constexpr int kUntilTouched = -1;
+// The two lines that tell the way, under the Delete buttons.
+constexpr int kHowToY = 500;
 
 std::string SelectId(int keyNumber) { return "btn" + std::to_string(3 * keyNumber + 9); }
 std::string EditId(int keyNumber) { return "btn" + std::to_string(3 * keyNumber + 8); }
@@ -84,6 +86,10 @@ TKeyProgramm::TKeyProgramm(gcn::Container* parent, int x, int y, int width, int 
 
     mpNotice = AddLabel("-No key present-", 318, 363, 200, 23, kProgramCaptionWhite);
     mpNotice->setAlignment(gcn::Graphics::CENTER);
+    mpHowTo = AddLabel("", 30, kHowToY, width - 60, 23, kProgramCaptionWhite);
+    mpHowToRights = AddLabel("", 30, kHowToY + 28, width - 60, 23, kProgramCaptionWhite);
+    for (TStyleLabel* line : {mpHowTo, mpHowToRights})
+        line->setAlignment(gcn::Graphics::CENTER);
     mpDelete = AddConfirmButton("btn0", "", 449, 420, 140, 54, &GetBigButtonImages(), "[ 0 ]", kProgramCaptionWhite);
     mpDeleteAll = AddConfirmButton("btnChip", "", 665, 420, 140, 54, &GetBigButtonImages(), "[ CHIP ]", kProgramCaptionWhite);
 
@@ -218,6 +224,7 @@ void TKeyProgramm::logic()
         mpDelete->setVisible(true);
         ShowFields(number - 1, keys->GetKeyId(), keys->GetKeyName());
     }
+    ShowHowTo(*keys, number, firstFree);
     const int selected = GetSelectedSlot();
     mpDelete->SetCaption(Text(632, "Delete key") + " " + std::to_string(selected + 1), 0);
     mpDeleteAll->setVisible(adminkeys::CheckRight(KeyRightsSession::OperatorRights(), AR_PROGRAM_MASTER_KEY));
@@ -268,6 +275,13 @@ void TKeyProgramm::action(const gcn::ActionEvent& event)
     const int k = selected + 1;
     if (select != 0) {
         SelectSlot(select - 1);
+        // The present key's slot takes the selection back on the next pass: a touch on an empty
+        // slot tells how a key gets there instead.
+        const int present = keys->GetKeyNumber();
+        if (present >= 1 && present <= kSlots && present != select && keys->GetKeyCode(select).empty())
+            ShowMessage(Text(746, "Key") + " " + std::to_string(select) + ": " + EmptySlotText(select),
+                        "To program a new key, take the present key off the reader,",
+                        "then lay the new key on it and press PROGRAM.", kResultMs);
     } else if (edit != 0) {
         Slot& slot = mSlots[static_cast<size_t>(edit - 1)];
         if (!slot.edit->IsActive())
@@ -380,6 +394,32 @@ void TKeyProgramm::Leave(TAdminKeySystem& keys)
         Hide();
     else
         ShowMessage("INFORMATION", "", "Please insert at least one key, to exit from this menu.", kResultMs);
+}
+
+void TKeyProgramm::ShowHowTo(TAdminKeySystem& keys, int number, int firstFree)
+{
+    std::string way;
+    if (number == TAdminKey::kUnknownOrMaster)
+        way = firstFree >= 0 ? "New key: press PROGRAM to store it as " + Text(746, "Key") + " " +
+                                   std::to_string(firstFree + 1) + "."
+                             : "Every slot holds a key: delete one to make room for the new key.";
+    else if (firstFree < 0)
+        way = "Every slot holds a key: delete one to make room for a new key.";
+    else if (number == TAdminKey::kNone)
+        way = "To program a new key, lay it on the reader.";
+    else if (keys.GetKeyId() == adminkeys::kFullAccessCode || keys.GetKeyId() == adminkeys::kSingleAccessCode)
+        way = "To program a new key, lay it on the reader.";
+    else
+        way = "To program a new key, take this key off the reader, then lay the new key on it.";
+    bool others = false;
+    for (int i = 1; i < kSlots; ++i)
+        others = others || !keys.GetKeyCode(i + 1).empty();
+    const std::string rights = others ? "EDIT under a key opens its rights (the master key's are fixed)."
+                                      : "A key's rights open with EDIT under it once it is programmed.";
+    if (mpHowTo->getCaption() != way)
+        mpHowTo->SetText(way, 0);
+    if (mpHowToRights->getCaption() != rights)
+        mpHowToRights->SetText(rights, 0);
 }
 
 void TKeyProgramm::SetKeyActions(bool enabled)

@@ -6,7 +6,10 @@
 //
 // Keys are swapped at the reader while it is shown: from its show to its hide it switches the key
 // actions "OnAdminKeyIn", "OnAdminKeyOut" and "HideAdminMenu" off, so the menu stays open, and it
-// follows the key system's present key on every pass.
+// follows the key system's present key on every pass. Two lines under the buttons tell the
+// attendant the way for the key state of the moment (a new key is offered only once the present one
+// is off the reader; EDIT under a key opens its rights), and a touch on an empty slot while a key
+// is present, which the present key's slot takes back at once, says the same.
 //
 // The session: it opens only when the key present at the show holds "Key program" (else the panel
 // hides again at once and nothing is switched off); every action checks it; it ends at the hide, or
@@ -61,6 +64,8 @@ public:
     TStyleLabel* GetCodeField() const { return mpCode; }
     TDBEdit* GetNameField() const { return mpName; }
     TStyleLabel* GetNotice() const { return mpNotice; }
+    // The two lines that tell the way (to a new key, to a key's rights).
+    TStyleLabel* GetHowToLine(int line) const { return line == 0 ? mpHowTo : mpHowToRights; }
 
 private:
     struct Slot {
@@ -81,12 +86,17 @@ private:
     void Leave(TAdminKeySystem& keys);
     void SetKeyActions(bool enabled);
     void EndSession();
+    // The two lines for the key state now: number is the key system's present key, firstFree the
+    // lowest empty slot's index (-1: none).
+    void ShowHowTo(TAdminKeySystem& keys, int number, int firstFree);
 
     std::array<Slot, kSlots> mSlots;
     TStyleLabel* mpCodeCaption = nullptr;
     TStyleLabel* mpCode = nullptr;
     TDBEdit* mpName = nullptr;
     TStyleLabel* mpNotice = nullptr;
+    TStyleLabel* mpHowTo = nullptr;
+    TStyleLabel* mpHowToRights = nullptr;
     TStyleConfirmButton2* mpDelete = nullptr;
     TStyleConfirmButton2* mpDeleteAll = nullptr;
     int mCodeShows = -1;

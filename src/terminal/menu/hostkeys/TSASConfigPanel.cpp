@@ -7,6 +7,7 @@
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TParamMan.h"
 #include "fwk/platform/TimeSource.h"
+#include "game/devices/DeviceEvent.h"
 #include "game/devices/TMoneyAcceptor.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "gui/comp/TDBEdit.h"
@@ -303,6 +304,13 @@ TStyleButton2* TSASConfigPanel::GetServiceButton(int number) const
 
 void TSASConfigPanel::AfterRefresh()
 {
+    // The system devices load the SAS module for either SAS code: an installation's other one
+    // (0x101000) reads "YES" too, and "YES" keeps it until another choice is stored.
+    if (TStyleSlider* sas = mSelectors[ONLINE_SYSTEM_TYPE]; sas != nullptr && sas->GetParam() != nullptr) {
+        const auto code = static_cast<int32_t>(sas->GetParam()->AsInt(0));
+        const bool on = devices::MatchesCode(code, kSasOn) || devices::MatchesCode(code, kSasOnOther);
+        sas->SetItemValue(kSasYesItem, std::to_string(on ? code : kSasOn), on ? code : kSasOn);
+    }
     for (TStyleSlider* sel : mSelectors)
         if (sel != nullptr)
             sel->RefreshFromParameter();

@@ -50,6 +50,8 @@ public:
     static constexpr int kRightSasSetup = 26;
     static constexpr int kLogLevel = 2561;   // a plain line, also stored in the database log
     static constexpr int kSasOn = 2101248;   // 0x201000: the system devices load the SAS module
+    static constexpr int kSasOnOther = 1052672;   // 0x101000: the other code they load it for
+    static constexpr int kSasYesItem = 1;         // "YES" among the SAS selector's options
     static constexpr int kIthaca950 = 4198400;
     static constexpr int kFutureLogicGen2 = 4202496;
 

@@ -52,6 +52,11 @@ constexpr int kMachineSelectorHeight = 30;
 constexpr int kMachineLeftCaption = 150;
 // The base's Save and Exit stand this far above the panel's bottom.
 constexpr int kMachineSaveRowRise = 64;
+// The Coins Setup button: its place under the coins row, its height, and its place on a short
+// panel's Save row (between Save and the coins row's caption at 420).
+constexpr int kCoinsSetupY = 760;
+constexpr int kCoinsSetupH = 54;
+constexpr int kCoinsSetupShortX = 270;
 // A short panel's left column: the first title's line, a title's share of the column and the rows'
 // pitch (the bill channels').
 constexpr int kMachineShortTop = 46;
@@ -455,8 +460,12 @@ void TMachineConfig::BuildCoinAcceptor(int y, int width, int height)
     if (wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current())
         params->WatchParam("COIN_SYS_TYPE");
 
-    // A short menu (768 lines) keeps the button inside the panel.
-    mpCoinsSetupButton = AddButton("btnLock", Text(685, "Coins Setup"), 595, std::min(760, height - 64), 140, 54,
+    // Below the coins row where there is room; on a short menu (768 lines) that place ran over the
+    // row's value and off the panel: there the button stands on the Save row, left of the row's
+    // caption.
+    const bool below = kCoinsSetupY + kCoinsSetupH <= height;
+    mpCoinsSetupButton = AddButton("btnLock", Text(685, "Coins Setup"), below ? 595 : kCoinsSetupShortX,
+                                   below ? kCoinsSetupY : height - kMachineSaveRowRise, 140, kCoinsSetupH,
                                    &GetBigButtonImages(), "[ LCK ]", kMachineWhite);
     mpCoinSysTypeSel->RefreshFromParameter();
     TMoneyAcceptor* acceptor = Acceptor();
