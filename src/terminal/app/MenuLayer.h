@@ -8,6 +8,7 @@
 // command queue calls on the main thread (the two take turns on the GUI lock).
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gcn {
 class Container;
@@ -30,6 +31,9 @@ public:
     // Where the menu's box (its button grid and the panels that open in its place) stands in the
     // menu's panel: the menu drawn as a window over the player's screen has its backdrop there.
     virtual void GetBoxCorner(int& x, int& y) const = 0;
+    // The widgets the menu placed in its parent beside its own panel (its full-screen panels and
+    // what they open there): attendant layers that a round's picture leaves out with the menu.
+    virtual std::vector<gcn::Widget*> GetSideLayers() const { return {}; }
 };
 
 // The PIN entry over the whole screen, hidden until opened.

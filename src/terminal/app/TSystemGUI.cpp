@@ -1203,6 +1203,11 @@ void TSystemGUI::DrawScreenshot(bool on)
         if (menu != nullptr && menu->_getFocusHandler() != nullptr)
             menuFocus = menu->_getFocusHandler()->getFocused();
         hide(menu);
+        // The menu's full-screen panels lie beside it, in its parent (the station overview among
+        // them): the player's screen under them is the round's picture.
+        if (station::IOperatorMenu* operatorMenu = GetPanelMenu())
+            for (gcn::Widget* layer : operatorMenu->GetSideLayers())
+                hide(layer);
         hide(GetPinDialogWidget());
         if (mpBottomPanel != nullptr) {
             for (gcn::Widget* panel : mpBottomPanel->GetScreenshotHiddenPanels())

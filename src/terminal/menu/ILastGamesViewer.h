@@ -8,7 +8,8 @@
 
 namespace gcn {
 class Container;
-}
+class Widget;
+} // namespace gcn
 
 class ILastGamesViewer {
 public:
@@ -18,6 +19,8 @@ public:
     virtual void ShowViewer() = 0;
     virtual void HideViewer() = 0;
     virtual bool IsViewerShown() const = 0;
+    // The viewer's widget (null: none to show).
+    virtual gcn::Widget* ViewerWidget() const { return nullptr; }
 };
 
 namespace lastgames {

@@ -716,8 +716,10 @@ TEST_F(PlayerScreenAtRunTime, ScreenshotModeRestoresEveryVisibilityOnEitherThrea
         auto* help = dynamic_cast<TGuiComponent*>(app->FindModule("Help1"));
         ASSERT_NE(help, nullptr);
         // The widgets a screenshot switches, in a fixed order.
-        std::vector<gcn::Widget*> widgets = {gui.GetMenuPanelWidget(), gui.GetPinDialogWidget(), gui.GetStatusBox(),
-                                             gui.GetMessageBox()};
+        CountedPanel* side = TestMenuSidePanel();
+        ASSERT_NE(side, nullptr);
+        std::vector<gcn::Widget*> widgets = {gui.GetMenuPanelWidget(), side, gui.GetPinDialogWidget(),
+                                             gui.GetStatusBox(), gui.GetMessageBox()};
         for (CountedPanel* part : panel->parts)
             widgets.push_back(part);
         for (gcn::Widget* w : widgets)
@@ -783,6 +785,17 @@ TEST_F(PlayerScreenAtRunTime, ScreenshotModeRestoresEveryVisibilityOnEitherThrea
             expected[TestPanel::PAYOUT] = 1;
             EXPECT_EQ(drawn, expected);
         }
+        // The menu's full-screen panel beside it (the station overview open over the player's
+        // screen) is no part of the round's picture.
+        int sideDraws = -1;
+        OnDraw([&] {
+            side->setVisible(true);
+            side->draws = 0;
+            gui.SetScreenshotMode(true);
+            sideDraws = side->draws;
+        });
+        EXPECT_EQ(sideDraws, 0);
+        EXPECT_TRUE(UnderGuiLock([&] { return side->isVisible(); })) << "shown again after the picture";
         OnDraw([&] {
             for (gcn::Widget* w : widgets)
                 w->setVisible(false);

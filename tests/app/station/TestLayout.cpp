@@ -12,20 +12,36 @@ namespace {
 bool gRegisterBoard = true;
 TestPanel* gLastPanel = nullptr;
 TestBoard* gLastBoard = nullptr;
+CountedPanel* gTestMenuSide = nullptr;
 
 class TestMenu : public station::IOperatorMenu {
 public:
-    TestMenu(gcn::Container* parent, int x, int y, int w, int h) : mPanel(parent, x, y, w, h) {}
+    // With one full-screen panel beside it in its parent, as the station overview lies.
+    TestMenu(gcn::Container* parent, int x, int y, int w, int h) : mPanel(parent, x, y, w, h), mParent(parent)
+    {
+        gTestMenuSide = &mSide;
+        mSide.setDimension(gcn::Rectangle(0, 0, w, h));
+        mSide.setVisible(false);
+        parent->add(&mSide);
+    }
+    ~TestMenu() override
+    {
+        mParent->remove(&mSide);
+        gTestMenuSide = nullptr;
+    }
     TPanelBase& Panel() override { return mPanel; }
-    bool IsAnySubPanelVisible() override { return mPanel.isVisible(); }
+    bool IsAnySubPanelVisible() override { return mPanel.isVisible() || mSide.isVisible(); }
     void GetBoxCorner(int& x, int& y) const override
     {
         x = 260;
         y = 60;
     }
+    std::vector<gcn::Widget*> GetSideLayers() const override { return {const_cast<CountedPanel*>(&mSide)}; }
 
 private:
     TPanelBase mPanel;
+    CountedPanel mSide;
+    gcn::Container* mParent;
 };
 
 class TestPinDialog : public station::IPinDialog {
@@ -130,6 +146,7 @@ void RemoveTestLayout()
 }
 
 TestPanel* LastTestPanel() { return gLastPanel; }
+CountedPanel* TestMenuSidePanel() { return gTestMenuSide; }
 TestBoard* LastTestBoard() { return gLastBoard; }
 
 } // namespace stationapp

@@ -86,6 +86,8 @@ void InstallTestLayout(bool overlays, bool board, bool menu = false);
 void RemoveTestLayout();
 // The last test panel and board made, null before.
 TestPanel* LastTestPanel();
+// The stand-in menu's full-screen panel beside it in its parent (a side layer), while the menu lives.
+CountedPanel* TestMenuSidePanel();
 TestBoard* LastTestBoard();
 
 } // namespace stationapp

@@ -55,6 +55,9 @@ const std::vector<Known>& KnownOffences()
         {"*/setup/statistics", "TSetupPanel/TStatisticsPanel/btnRepeat", Kind::Covered, false,
          "the round bar of win shares lies over the middle of the wheel picture (the picture is its ground); "
          "the picture around it and the Refresh button ask for the same refresh"},
+        {"*/menu/platforms/general", "TOtherStationsPanel/TEventLogPanel/TDBGrid/TDBGridListBox", Kind::TextCut, false,
+         "the event log's message column: a long line (a lock's reason, a message box's three lines) is cut at the "
+         "grid's right edge; its start reads whole, as a log line's does"},
         {"*/menu/lifetime", "TTotalsAllLog/TDBGrid/TDBGridListBox", Kind::Covered, false,
          "the menu's notice box (\"Please wait...\" while the totals are read, for a second) lies over the "
          "middle of the grid while it shows; the rows answer touches once it closes"},
@@ -72,6 +75,8 @@ const std::vector<Known>& KnownOffences()
         {"*", "TSetupPanel/TJackpotConfigPanel/TStyleSlider/TStyleButton2", Kind::Covered, false,
          "a selector's thumb: a touch on it reaches its selector, which moves it"},
         {"*", "TSetupPanel/TSASConfigPanel/TStyleSlider/TStyleButton2", Kind::Covered, false,
+         "a selector's thumb: a touch on it reaches its selector, which moves it"},
+        {"*", "TSetupPanel/TGameConfig/TStyleSlider/TStyleButton2", Kind::Covered, false,
          "a selector's thumb: a touch on it reaches its selector, which moves it"},
     };
     return kKnown;

@@ -89,6 +89,8 @@ void MasterSim::Start(const Options& o)
     std::vector<std::string> args = {python, ScriptPath(), "--port", "0", "--clock-port", "0", "--control-port",
                                       "0", "--pace", o.pace, "--id", o.id,
                                       "--type-number", std::to_string(o.typeNumber)};
+    if (!o.type.empty())
+        args.insert(args.end(), {"--type", o.type});
     if (!o.cycle)
         args.push_back("--no-cycle");
     if (!o.mac.empty())

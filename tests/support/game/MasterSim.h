@@ -45,6 +45,7 @@ public:
         std::string id = "WHEEL_1";       // its instance id
         std::string mac;                  // empty: derived from its port
         int typeNumber = 1;
+        std::string type;                 // its INSTANCES row's type; empty: the simulator's own (RNG)
         bool doubleZero = false;
         int64_t firstGameId = 0;          // 0: one above the highest in the database (or 1)
         // The database to write to ("127.0.0.1:/path"); empty: none.

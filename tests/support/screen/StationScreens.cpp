@@ -15,11 +15,13 @@
 #include "gui/comp/TMessageBox.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleListBox.h"
 #include "gui/gcn/TGui.h"
 #include "jackpot/TJackpotClient.h"
 #include "gui/comp/TStyleContainer.h"
 #include "menu/hostkeys/TKeyProgramm.h"
 #include "menu/hostkeys/TKeyProperties.h"
+#include "menu/logs/TLogBase.h"
 #include "menu/logs/TTotalsAllLog.h"
 #include "menu/machine/TCoinsConfig.h"
 #include "menu/machine/TMachineConfig.h"
@@ -31,6 +33,7 @@
 #include "menu/shell/TPanelMenu.h"
 #include "menu/shell/TPowerMenuPanel.h"
 #include "menu/StationMenuLayer.h"
+#include "menu/machine/TCylinderControl.h"
 #include "menu/stations/TOtherStationsPanel.h"
 #include "screen/panel/TBottomPanel.h"
 #include "screen/panels/LastGamesViewerAdapter.h"
@@ -40,6 +43,7 @@
 #include "screen/panels/TVirtualCreditSelect.h"
 #include "support/db/StationProgram.h"
 #include "support/db/TestDatabase.h"
+#include "support/drv/DeviceSim.h"
 #include "support/fwk/TempDir.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
@@ -352,9 +356,9 @@ bool OnDrawThread(ScreenStation& app, const std::function<void()>& call, int tim
 // The visit on its worker thread.
 class Visit {
 public:
-    Visit(ScreenStation& app, const LayoutScreen& layout, stationtest::MasterSim& master, const std::string& root,
-          const std::function<void(const Shot&)>& take)
-        : mApp(app), mLayout(layout), mMaster(master), mRoot(root), mTake(take)
+    Visit(ScreenStation& app, const LayoutScreen& layout, stationtest::MasterSim& master,
+          stationtest::DeviceSim& devices, const std::string& root, const std::function<void(const Shot&)>& take)
+        : mApp(app), mLayout(layout), mMaster(master), mDevices(devices), mRoot(root), mTake(take)
     {
     }
 
@@ -712,30 +716,67 @@ private:
         return error;
     }
 
-    // A key's rights, as an attendant edits them: the station holds no programmed key, so one is
-    // stored in the second slot (the first, the master key's, has no rights to edit), its EDIT
-    // pressed, and the key taken out again afterwards.
+    // Waits (at most ms) for a state of the key programming panel seen on the draw thread.
+    bool KeyState(const std::function<bool()>& state, int ms = 15000)
+    {
+        bool now = false;
+        WaitUntil(
+            [&] {
+                OnDrawThread(mApp, [&] { now = state(); });
+                return now;
+            },
+            ms);
+        return now;
+    }
+
+    // A key's rights, as an attendant reaches them with the cards at the reader: the station holds
+    // no programmed key (the visit has full access by PIN). A first card laid on the simulated
+    // reader is offered the first slot and programmed; taken off, a second card is offered the
+    // second slot ("setup/keys/new") and programmed; its EDIT opens its rights
+    // ("setup/keys/rights"). The card is taken off and full access granted again afterwards.
     std::string KeyRights(TAdminKeySystem& keys, TSetupPanel* setup)
     {
         auto* program = dynamic_cast<hostkeys::TKeyProgramm*>(setup->GetSetupPanel("btn14"));
         if (program == nullptr)
             return "no key programming panel";
-        constexpr int kSlot = 2;
-        if (keys.SaveKey(kSlot, "12-255-0-9-30-40", adminkeys::kUserRights, 2, "Cashier") != 0)
-            return "the visit's key could not be stored";
-        std::string error;
         Press(setup, "btn14");
-        hostkeys::TKeyProperties* rights = program->GetPermissions(kSlot);
-        bool active = false;
-        if (!Shown(program)) {
-            error = "the key programming did not open";
-        } else if (!WaitUntil([&] {
-                       OnDrawThread(mApp, [&] { active = program->GetEditButton(kSlot)->IsActive(); });
-                       return active;
-                   }, 10000)) {
-            error = "the stored key's EDIT never became active";
-        } else {
-            Press(program, program->GetEditButton(kSlot)->getActionEventId());
+        if (!Shown(program))
+            return "the key programming did not open";
+        std::string error;
+        // Each card: laid on the reader, offered a slot with its PROGRAM button, programmed there.
+        const auto programCard = [&](const std::string& card, int slot, const char* picture) -> std::string {
+            mDevices.Command("card card " + card);
+            if (!KeyState([&] {
+                    return keys.GetKeyNumber() == TAdminKey::kUnknownOrMaster &&
+                           program->GetProgramButton(slot)->isVisible();
+                }))
+                return "the card " + card + " was not offered key " + std::to_string(slot) + " (key " +
+                       std::to_string(keys.GetKeyNumber()) + ")";
+            if (picture != nullptr)
+                if (std::string e = Screen(picture, {program}); !e.empty())
+                    return e;
+            Press(program, "btnRepeat");
+            if (!KeyState([&] { return keys.GetKeyNumber() == slot && !keys.GetKeyCode(slot).empty(); }))
+                return "the card " + card + " was not programmed as key " + std::to_string(slot);
+            // "PROGRAMMED!" in the setup's message box, for three seconds.
+            if (TMessageBox* box = program->GetMessageBox(); box != nullptr && !Hidden(box, 15000))
+                return "the programming's message stayed";
+            return "";
+        };
+        const auto takeOff = [&] {
+            mDevices.Command("nocard card");
+            return KeyState([&] { return keys.GetKeyNumber() == TAdminKey::kNone; });
+        };
+        error = programCard("04A1B2C3D4E5F607", 1, nullptr);
+        if (error.empty() && !takeOff())
+            error = "the first card was still read after it was taken off";
+        if (error.empty())
+            error = programCard("04CAFE0102030405", 2, "setup/keys/new");
+        hostkeys::TKeyProperties* rights = program->GetPermissions(2);
+        if (error.empty() && !KeyState([&] { return program->GetEditButton(2)->IsActive(); }))
+            error = "the second key's EDIT never became active";
+        if (error.empty()) {
+            Press(program, program->GetEditButton(2)->getActionEventId());
             if (rights == nullptr || !Shown(rights))
                 error = "the key's rights did not open on EDIT";
             else
@@ -744,7 +785,120 @@ private:
         if (rights != nullptr)
             HideAt(rights);
         HideAt(program);
-        keys.DeleteKey(kSlot);
+        takeOff();
+        keys.GrantFullAccess("the screens' visit");
+        return error;
+    }
+
+    // The station overview as a cabinet with the demo's devices shows it (their status files as
+    // the drivers write them), then each of a few LOGS viewers opened over it and the Image Log.
+    std::string Platforms(TPanelMenu* menu)
+    {
+        TOtherStationsPanel* platforms = menu->GetOtherStationsPanel();
+        if (platforms == nullptr)
+            return "no station overview";
+        const fs::path ver = fs::path(mRoot) / "VER";
+        std::error_code ec;
+        fs::create_directories(ver, ec);
+        const char* files[][2] = {
+            {"coin.type", "CCTalk v1"},      {"coin.port", "/dev/ttyUSB0"},   {"coin.status", "OK"},
+            {"coin.version", "v5, proto: 3"}, {"hopper.type", "CCTalk v1"},  {"hopper.port", "/dev/ttyUSB0"},
+            {"hopper.status", "OK"},         {"bill.type", "JCM ID0003"},     {"bill.port", "/dev/ttyUSB1"},
+            {"bill.status", "OK"},           {"bill.version", "v5, proto: 3"}, {"ticket.type", "FL GEN2"},
+            {"ticket.port", "/dev/ttyS1"},   {"ticket.status", "OK"},         {"ticket.version", "generic"},
+            {"switches.type", "CntSwBat"},   {"switches.port", "/dev/ttyUSB3"}, {"switches.status", "OK"},
+            {"switches.version", "2024-03-14"}, {"counters.type", "CntSwBat"}, {"counters.port", "/dev/ttyUSB3"},
+            {"counters.status", "OK"},       {"sas.type", "SAS 6.0.2"},       {"sas.port", "/dev/ttyS0"},
+            {"sas.status", "LINK OK"},       {"sas.version", "1@19200bps"},   {"board.temperature", "45"},
+        };
+        for (const auto& [name, text] : files)
+            std::ofstream(ver / name) << text << "\n";
+        Press(menu, "btn1");
+        if (!Shown(platforms))
+            return "the station overview did not open on btn1";
+        bool read = false;
+        WaitUntil(
+            [&] {
+                OnDrawThread(mApp, [&] {
+                    TStyleListBox* table = platforms->GetDeviceTable(platforms->GetSelected());
+                    read = !platforms->IsWaitingForList() && platforms->GetRefreshesDone() > 0 &&
+                           platforms->GetRefreshesDone() == platforms->GetRefreshesStarted() && table != nullptr &&
+                           table->GetCellText(1, 3) == "JCM ID0003";
+                });
+                return read;
+            },
+            15000);
+        if (!read)
+            return "the station overview never showed the station's devices";
+        if (std::string error = Screen("menu/platforms", {platforms}); !error.empty())
+            return error;
+        const struct {
+            const char* name;
+            const char* id;
+            TOtherStationsPanel::LogEntry entry;
+        } logs[] = {
+            {"menu/platforms/general", "btn1", TOtherStationsPanel::kGeneral},
+            {"menu/platforms/games", "btn7", TOtherStationsPanel::kGames},
+            {"menu/platforms/money", "btn22", TOtherStationsPanel::kMoney},
+            {"menu/platforms/day-totals", "btn25", TOtherStationsPanel::kDayTotals},
+        };
+        for (const auto& log : logs) {
+            TLogBase* viewer = platforms->GetViewer(log.entry);
+            uint64_t before = 0;
+            OnDrawThread(mApp, [&] { before = viewer->GetRefreshesSettled(); });
+            Press(platforms, log.id);
+            if (!Shown(viewer))
+                return std::string("the viewer \"") + log.name + "\" did not open on " + log.id;
+            bool rows = false;
+            WaitUntil(
+                [&] {
+                    OnDrawThread(mApp, [&] { rows = viewer->GetRefreshesSettled() > before; });
+                    return rows;
+                },
+                15000);
+            if (!rows)
+                return std::string("the viewer \"") + log.name + "\" never read its rows";
+            if (std::string error = Screen(log.name, {platforms}); !error.empty())
+                return error;
+            Press(platforms, log.id);   // its own entry closes it
+            if (!Hidden(viewer))
+                return std::string("the viewer \"") + log.name + "\" did not close on " + log.id;
+        }
+        // The Image Log: the last games of this station, over the whole screen.
+        if (gcn::Widget* images = platforms->GetLastGamesWidget()) {
+            Press(platforms, "btn2to1_1");
+            if (!Shown(images))
+                return "the Image Log did not open";
+            if (std::string error = Screen("menu/platforms/image-log", {images}); !error.empty())
+                return error;
+            OnDrawThread(mApp, [&] { images->setVisible(false); });
+        }
+        HideAt(platforms);
+        return "";
+    }
+
+    // The game control as the attendant meets it while the master's round locks its commands (the
+    // buttons inactive, their captions still to be read), the round's phase put back afterwards.
+    std::string GameControlLocked(TSetupPanel* setup)
+    {
+        auto* control = dynamic_cast<machine::TCylinderControl*>(setup->GetSetupPanel("btn20"));
+        if (control == nullptr)
+            return "";
+        const int64_t phase = Status("phase");
+        Press(setup, "btn20");
+        if (!Shown(control))
+            return "the game control did not open";
+        mMaster.Control("set_phase", "[30, 0]");
+        bool locked = false;
+        WaitUntil(
+            [&] {
+                OnDrawThread(mApp, [&] { locked = !control->GetButton("btn5")->IsActive(); });
+                return locked;
+            },
+            15000);
+        std::string error = locked ? Screen("setup/game-control/round", {control}) : "the round never locked the game control";
+        mMaster.Control("set_phase", "[" + std::to_string(phase) + ", 0]");
+        HideAt(control);
         return error;
     }
 
@@ -780,12 +934,13 @@ private:
             {"menu/payout", "btn9", menu->GetPayoutPanel()},
             {"menu/periodic", "btn2", menu->GetCountersPanel()},
             {"menu/lifetime", "btn5", menu->GetTotalsAllLog()},
-            {"menu/platforms", "btn1", menu->GetOtherStationsPanel()},
             {"menu/power", "btn7", menu->GetPowerMenuPanel()},
         };
         for (const First& f : firsts)
             if (std::string error = PanelScreen(f.name, menu, f.id, f.panel); !error.empty())
                 return error;
+        if (std::string error = Platforms(menu); !error.empty())
+            return error;
         // The hopper control: its button is offered only with hoppers in the cabinet, which this
         // station has none of; the panel is opened as its button would. It puts the money devices
         // in their test mode, which the player's screen tells in its message box for as long as the
@@ -822,6 +977,8 @@ private:
         }
         if (std::string error = CoinsSetup(setup); !error.empty())
             return error;
+        if (std::string error = GameControlLocked(setup); !error.empty())
+            return error;
         if (std::string error = KeyRights(*keys, setup); !error.empty())
             return error;
         HideAt(setup);
@@ -841,6 +998,7 @@ private:
     ScreenStation& mApp;
     LayoutScreen mLayout;
     stationtest::MasterSim& mMaster;
+    stationtest::DeviceSim& mDevices;
     std::string mRoot;
     std::function<void(const Shot&)> mTake;
     TRaravizeClient* mClient = nullptr;
@@ -886,9 +1044,14 @@ std::string VisitScreens(const Plan& plan, const std::function<void(const Shot&)
     options.databaseUser = db.User();
     options.databasePassword = db.Password();
     options.cycle = true;
+    options.type = "WHEEL";   // as an installation's wheel (and the local run's) is registered
     options.jackpotLevels = 2;
     options.jackpotLuckyLevel = 1;
     stationtest::MasterSim master(options);
+    // The attendant's card reader (device-sim's LOMB reader), on which the visit programs two cards.
+    stationtest::DeviceSim devices({{"card", "lomb"}});
+    Setting("TERMINAL", "ADMIN_KEY_TYPE", "1081344");   // 0x108000: the LOMB RFID reader
+    Setting("TERMINAL", "ADMIN_KEY_PORT", devices.Path("card"));
     master.Control("set_pace", R"([{"init": 1, "starting": 1, "bets_open": 60, "closing": 1, "reading": 2,
                                     "finishing": 2}])");
     if (!stationtest::LinkLayoutFolders(root, STATION_RESOURCES_PATH, layout.key))
@@ -931,7 +1094,7 @@ std::string VisitScreens(const Plan& plan, const std::function<void(const Shot&)
             std::atomic<bool> ended{false};
             std::thread worker([&] {
                 if (app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, 120000)) {
-                    Visit visit(*app, layout, master, root, take);
+                    Visit visit(*app, layout, master, devices, root, take);
                     error = visit.Run(plan.panels);
                 } else {
                     error = "the station did not reach running";

@@ -2,8 +2,8 @@
 // Every screen of a player layout as a person meets it, for the fit test and tools/screens: the
 // station runs in this process as the program runs it (its layouts and operator menu plugged in),
 // on an Xvfb display of the layout's own size, with the generated demo artwork, the test database
-// on the local Firebird server (the demo's settings: three denominations, two jackpot levels) and
-// the master simulator on loopback playing the demo's jackpot.
+// on the local Firebird server (the demo's settings: three denominations, two jackpot levels), the
+// master simulator on loopback playing the demo's jackpot and the device simulator's card reader.
 //
 // The visit, in this order:
 //   "denomination"   the credit has just come (the back office paid 100.00 in): the denomination
@@ -17,9 +17,13 @@
 //   "message"        the message box with the station's message for a back office (the online
 //                    system) that stopped answering;
 //   the attendant's panels (unless left out): "pin" (the PIN entry), then with full access the main
-//   menu "menu", its panels "menu/payin", "menu/payout", ..., "menu/setup" and the setup panels
-//   "setup/playboard", ..., "setup/coins" (opened as its button would, without a coin board), and
-//   "hopper-retry".
+//   menu "menu", its panels "menu/payin", "menu/payout", ..., the station overview with the demo's
+//   devices "menu/platforms" and its viewers over it ("menu/platforms/general", ...,
+//   "menu/platforms/image-log"), "menu/setup", the setup panels "setup/playboard", ...,
+//   "setup/coins" (opened as its button would, without a coin board), the game control while the
+//   round locks it ("setup/game-control/round"), two cards programmed on the simulated card reader
+//   ("setup/keys/new": the second offered a slot) and the second's rights ("setup/keys/rights"),
+//   and "hopper-retry".
 // Each screen is handed out from a frame drawn after one that showed it already, once its fades are
 // over: its name, the layer under check (the panel, or the whole screen), the snapshot of what it
 // drew (ScreenFit.h; for the whole player screen with the button faces its artwork leaves for the

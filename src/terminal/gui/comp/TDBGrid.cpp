@@ -226,10 +226,30 @@ void TDBGrid::FitColumnsToStrip()
         total += evenShare - last.width;
         last.width = evenShare;
     }
+    // Each column gives up what it has above its floor (its header's text, and at least
+    // kColumnFloor, as much as it has), in proportion: a narrow column of short texts (a date)
+    // keeps its width while the wide ones of figures give theirs. Only when even the floors are
+    // more than the strip do all shrink in proportion.
+    std::vector<int> floors(static_cast<size_t>(count));
+    int64_t spare = 0;
+    for (int i = 0; i < count; ++i) {
+        const Column& column = mColumns[static_cast<size_t>(i)];
+        const gcn::Font* font = column.header->getFont();
+        const int header = font != nullptr ? font->getWidth(column.header->getCaption()) + kHeaderPad : 0;
+        floors[static_cast<size_t>(i)] = std::min(column.width, std::max(header, kColumnFloor));
+        spare += column.width - floors[static_cast<size_t>(i)];
+    }
+    const int64_t excess = total - strip;
     int x = 0;
     for (int i = 0; i < count; ++i) {
         Column& column = mColumns[static_cast<size_t>(i)];
-        column.width = i + 1 == count ? strip - x : static_cast<int>(int64_t{column.width} * strip / total);
+        const int give = static_cast<int>(column.width - floors[static_cast<size_t>(i)]);
+        if (i + 1 == count)
+            column.width = strip - x;
+        else if (spare >= excess)
+            column.width -= static_cast<int>((give * excess + spare - 1) / std::max<int64_t>(spare, 1));
+        else
+            column.width = static_cast<int>(int64_t{column.width} * strip / total);
         column.header->setX(x);
         column.header->setWidth(column.width);
         x += column.width;

@@ -103,8 +103,12 @@ public:
     // The grid's width; the header strip and the list follow (columns already added keep theirs).
     void SetGridWidth(int width);
     // Columns wider together than the header strip (a grid narrower than its columns were laid out
-    // for) shrink in proportion so that the last one ends at the strip's edge; a last column left
-    // with less than an even share first gets that share. Nothing changes where they fit.
+    // for) give up what they have above a floor (their header's text, at least kColumnFloor) in
+    // proportion, so that the last one ends at the strip's edge; only when the floors alone are
+    // more than the strip do all shrink in proportion. A last column left with less than an even
+    // share first gets that share. Nothing changes where they fit.
+    static constexpr int kColumnFloor = 96;
+    static constexpr int kHeaderPad = 8;
     void FitColumnsToStrip();
     int AddRowColor(const std::string& field, const std::string& value, const gcn::Color& colour);
     int SetSelectionCallback(TDBGridListBox::SelectionCallback callback, void* userData);

@@ -418,6 +418,19 @@ bool TPanelMenu::IsAnySubPanelVisible()
     return false;
 }
 
+std::vector<gcn::Widget*> TPanelMenu::GetSideLayers() const
+{
+    std::vector<gcn::Widget*> layers;
+    for (gcn::Widget* w : std::initializer_list<gcn::Widget*>{mpTotalsAllLog.get(), mpSetupPanel.get(),
+                                                              mpHopperRetryPanel.get(), mpOtherStationsPanel.get()})
+        if (w != nullptr && w->getParent() != this)
+            layers.push_back(w);
+    if (mpOtherStationsPanel != nullptr)
+        if (gcn::Widget* viewer = mpOtherStationsPanel->GetLastGamesWidget())
+            layers.push_back(viewer);
+    return layers;
+}
+
 TStyleButton2* TPanelMenu::GetButton(const std::string& id) const
 {
     for (const auto& [own, button] : mButtonIds)

@@ -110,6 +110,9 @@ public:
     void action(const gcn::ActionEvent& event) override;
     void SetCaptions() override;
     bool IsAnySubPanelVisible() override;
+    // The totals, setup, hopper retry and station overview panels (and the overview's last-games
+    // viewer), which lie in the menu's parent.
+    std::vector<gcn::Widget*> GetSideLayers() const override;
 
     // What Continue does now (code, two caption lines), from the game client's locks, the current
     // master and the present key's rights; the caller passes -1 and two empty texts.

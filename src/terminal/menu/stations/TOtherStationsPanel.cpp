@@ -1073,6 +1073,11 @@ TStyleButton2* TOtherStationsPanel::GetImageLogButton(int slot) const
     return v != nullptr ? v->imageLog.get() : nullptr;
 }
 
+gcn::Widget* TOtherStationsPanel::GetLastGamesWidget() const
+{
+    return mpLastGames ? mpLastGames->ViewerWidget() : nullptr;
+}
+
 TLogBase* TOtherStationsPanel::GetViewer(LogEntry entry) const { return mViewers[static_cast<size_t>(entry)].get(); }
 
 std::string TOtherStationsPanel::GetDetailText(int slot, const std::string& which) const

@@ -95,6 +95,8 @@ public:
     TStyleButton2* GetLogButton(LogEntry entry) const { return mLogButtons[static_cast<size_t>(entry)]; }
     TLogBase* GetViewer(LogEntry entry) const;
     TLogBase* GetMachineDayTotals() const { return mpRaravize.get(); }
+    // The last-games viewer's widget, which lies in this panel's parent (null without one).
+    gcn::Widget* GetLastGamesWidget() const;
     // A detail label's text of the slot ("" when it has none): "name", "credit", "cashable",
     // "nonrestricted", "restricted", "profit", "payin", "payout", "bet", "win", "reset".
     std::string GetDetailText(int slot, const std::string& which) const;

@@ -17,6 +17,7 @@ public:
     void ShowViewer() override { mPanel->Show(); }
     void HideViewer() override { mPanel->SetVisible(false); }
     bool IsViewerShown() const override { return mPanel->isVisible(); }
+    gcn::Widget* ViewerWidget() const override { return mPanel.get(); }
 
 private:
     std::unique_ptr<TLastGamesPanel> mPanel;

@@ -122,6 +122,40 @@ TEST_F(DBGrid, ADecimalTextColumnShowsTheStationsSeparator)
     EXPECT_THROW(grid->SetColumnLocalDecimal(3), std::out_of_range);
 }
 
+// A grid narrower than its columns were laid out for (a viewer on a 1024x768 screen): the wide
+// columns of figures give up their room above the floor, a narrow one of short texts (a date)
+// keeps its width, and the columns end at the strip's edge. Only when even the floors are more
+// than the strip do all shrink in proportion.
+TEST_F(DBGrid, ANarrowStripTakesFromTheWideColumnsFirst)
+{
+    const struct {
+        const char* what;
+        int gridWidth;
+        std::vector<int> widths;     // as laid out, the last the rest (-1)
+        std::vector<int> expected;   // after the fit
+    } cases[] = {
+        {"they fit: nothing changes", 600, {102, 140, 140, -1}, {102, 140, 140, 216}},
+        {"a date beside figures", 500, {102, 140, 140, 140, -1}, {96, 101, 101, 101, 99}},
+        {"the floors alone too wide: all in proportion", 300, {102, 140, 140, 140, -1}, {52, 71, 71, 71, 33}},
+    };
+    for (const auto& c : cases) {
+        TDBGrid narrow(&top, &dataSet, 30, 20, 10, 200, c.gridWidth, 130, nullptr);
+        for (size_t i = 0; i < c.widths.size(); ++i)
+            narrow.AddSimpleColumn("", "K", c.widths[i], gcn::Graphics::LEFT, false);
+        narrow.FitColumnsToStrip();
+        std::vector<int> widths;
+        int right = 0;
+        for (size_t i = 0; i < c.widths.size(); ++i) {
+            const THeaderButton* header = narrow.GetHeaderButton(static_cast<int>(i));
+            EXPECT_EQ(header->getX(), right) << c.what << ", column " << i;
+            widths.push_back(header->getWidth());
+            right += header->getWidth();
+        }
+        EXPECT_EQ(widths, c.expected) << c.what;
+        EXPECT_EQ(right, c.gridWidth - 2) << c.what << ": the strip (the grid less its frame)";
+    }
+}
+
 TEST_F(DBGrid, RefreshKeepsThePositionAndClampsPastTheNewEnd)
 {
     dataSet.SetSelectionColumn("K");
