@@ -839,5 +839,48 @@ TEST_F(SASConfig, PicturesWithSasOnAndOff)
     }
 }
 
+// On a 768-line panel with every row shown (SAS, AFT and ticket printing on), the service buttons
+// and the printer's line lie clear of every editor and its caption (the row of buttons lay over the
+// last ticket rows), and of the frame's Exit and Save, inside the panel.
+TEST_F(SASConfig, TheServiceRowStandsClearOfTheRowsOnAShortPanel)
+{
+    const std::pair<const char*, const char*> stored[] = {
+        {"ONLINE_SYSTEM_TYPE", "2101248"}, {"AFT_SUPPORTED", "1"}, {"TICKET_TYPE", "4202496"},
+        {"TICKET_VALIDATION", "1"},        {"TICKET_REDEMPTION", "1"}, {"TICKET_VALIDATION_TYPE", "ENHANCED"},
+    };
+    for (const auto& [key, value] : stored)
+        Store(key, value);
+    Flush();
+    panel.reset();
+    Open();
+    panel->logic();
+    std::vector<std::pair<std::string, gcn::Rectangle>> rows;
+    for (int r = 0; r < TSASConfigPanel::kRowCount; ++r) {
+        const Row row = static_cast<Row>(r);
+        gcn::Widget* editor = Sel(row) != nullptr ? static_cast<gcn::Widget*>(Sel(row)) : Edit(row);
+        if (editor == nullptr || !editor->isVisible())
+            continue;
+        rows.emplace_back(TSASConfigPanel::KeyOf(row), editor->getDimension());
+        if (TStyleSlider* sel = Sel(row))
+            for (TStyleLabel* line : {sel->mpCaptionLine1, sel->mpCaptionLine2})
+                if (line != nullptr && line->isVisible() && !line->getCaption().empty())
+                    rows.emplace_back(std::string(TSASConfigPanel::KeyOf(row)) + " caption", line->getDimension());
+    }
+    ASSERT_GE(rows.size(), 20u) << "the rows shown";
+    std::vector<std::pair<std::string, gcn::Widget*>> service = {{"printer line", panel->GetPrinterStatusLabel()}};
+    for (int b = 20; b <= 27; ++b)
+        if (TStyleButton2* button = panel->GetServiceButton(b); button != nullptr && button->isVisible())
+            service.emplace_back("btn" + std::to_string(b), button);
+    ASSERT_GE(service.size(), 8u);
+    for (const auto& [name, widget] : service) {
+        const gcn::Rectangle r = widget->getDimension();
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= 820 && r.y + r.height <= 768) << name;
+        for (const auto& [rowName, box] : rows)
+            EXPECT_FALSE(gcn::Rectangle(r).isIntersecting(box)) << name << " over " << rowName;
+        for (TStyleButton2* frame : {panel->GetSaveButton(), panel->GetExitButton()})
+            EXPECT_FALSE(gcn::Rectangle(r).isIntersecting(frame->getDimension())) << name << " over " << frame->GetCaption();
+    }
+}
+
 } // namespace
 } // namespace sasconfigtest

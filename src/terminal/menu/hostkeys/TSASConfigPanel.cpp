@@ -35,6 +35,13 @@ constexpr int kEditHeight = 25;
 constexpr int kRowPitch = 38;
 constexpr int kFirstRowY = 100;
 constexpr int kLastRightRowY = 599;
+constexpr int kRowHeight = 30;
+constexpr int kRowGap = 10;
+// The service row's top above the panel's bottom: the full panel's, a short panel's (above the
+// frame's Exit and Save, which stand 64 above it).
+constexpr int kServiceRowRise = 180;
+constexpr int kShortServiceRowRise = 128;
+constexpr int kFrameRowRise = 64;
 constexpr int kReadAll = 1 | 2 | 4 | 8;
 constexpr int kStationDomain = 8;
 
@@ -171,7 +178,12 @@ TSASConfigPanel::TSASConfigPanel(gcn::Container* parent, int x, int y, int width
         BuildEditor(static_cast<Row>(r), columnX, rowY);
     }
 
-    const int buttonY = height - 180;
+    // The service buttons 180 above the bottom and the printer's line over them; on a short panel
+    // (768 lines) that row ran over the right column's last rows: there the buttons stand between
+    // those rows and the frame's Exit and Save, and the printer's line beside Save.
+    const bool roomBelowRows = height - kServiceRowRise >= kLastRightRowY + kRowHeight + kRowGap;
+    const int buttonY = roomBelowRows ? height - kServiceRowRise : height - kShortServiceRowRise;
+    const int printerY = roomBelowRows ? height - kServiceRowRise - 20 : height - kFrameRowRise + 17;
     for (size_t b = 0; b < 7; ++b) {
         const ButtonDef& item = kButtons[b];
         const std::string caption = item.messageId > 0 ? Text(item.messageId, item.caption) : item.caption;
@@ -179,7 +191,7 @@ TSASConfigPanel::TSASConfigPanel(gcn::Container* parent, int x, int y, int width
                                 kPanelWhite);
     }
 
-    mpPrinterStatusLabel = AddLabel("Printer ready.", 412, height - 200, 240, 20, kPanelWhite);
+    mpPrinterStatusLabel = AddLabel("Printer ready.", 412, printerY, 240, 20, kPanelWhite);
     mpLinkStatusLabel = AddLabel("SAS Disabled", 180, 73, 200, 20, kPanelWhite);
     mpSASModule = nullptr;
 
