@@ -58,6 +58,9 @@ const std::vector<Known>& KnownOffences()
         {"*/menu/platforms/general", "TOtherStationsPanel/TEventLogPanel/TDBGrid/TDBGridListBox", Kind::TextCut, false,
          "the event log's message column: a long line (a lock's reason, a message box's three lines) is cut at the "
          "grid's right edge; its start reads whole, as a log line's does"},
+        {"*/menu/platforms/image-log", "TLastGamesPanel/TStyleLabel \"Older\"", Kind::TextOverText, false,
+         "the Image Log's viewer lies over the whole screen on its own black ground; the station overview's LOGS "
+         "buttons under it do not show (the check does not see that ground painted)"},
         {"*/menu/lifetime", "TTotalsAllLog/TDBGrid/TDBGridListBox", Kind::Covered, false,
          "the menu's notice box (\"Please wait...\" while the totals are read, for a second) lies over the "
          "middle of the grid while it shows; the rows answer touches once it closes"},

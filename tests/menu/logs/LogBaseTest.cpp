@@ -98,8 +98,9 @@ void BaseSeedRows(int count, const std::vector<std::string>& texts = {})
 // every row; newest (highest N) first. Pages and selector items as the test asks.
 class RowsViewer : public TLogBase {
 public:
-    RowsViewer(gcn::Container* parent, int pages, const std::vector<std::pair<std::string, int>>& items)
-        : TLogBase(parent, 0, 0, kBasePanelW, kBasePanelH)
+    RowsViewer(gcn::Container* parent, int pages, const std::vector<std::pair<std::string, int>>& items,
+               int width = kBasePanelW)
+        : TLogBase(parent, 0, 0, width, kBasePanelH)
     {
         mShowWaitMessage = false;
         for (const auto& item : items)
@@ -188,9 +189,10 @@ protected:
     }
     TDBManager* Manager() const { return dynamic_cast<TDBManager*>(app->FindModule("DBManager1")); }
     void Make(int pages = 1, const std::vector<std::pair<std::string, int>>& items = {{"Only PLATF. 7", 0},
-                                                                                      {"Show ALL", 1}})
+                                                                                      {"Show ALL", 1}},
+              int width = kBasePanelW)
     {
-        panel = std::make_unique<RowsViewer>(&screen.top, pages, items);
+        panel = std::make_unique<RowsViewer>(&screen.top, pages, items, width);
     }
     // The main loop's task pass after the clock moved on.
     void Tick(uint32_t ms)
@@ -495,15 +497,20 @@ TEST_F(LogBase, ButtonsByLayoutAndPageCount)
         int redX, blackX;
         const char* red;
         const char* black;
+        int width = kBasePanelW;
     } cases[] = {
         {5, 1, 652, 572, "->", "<-"},
         {7, 1, kBasePanelW - 330, kBasePanelW - 250, "<-", "->"},
         {7, 2, kBasePanelW - 330, kBasePanelW - 250, "<-", "->"},
+        // A viewer narrower than the row buttons' places and the page buttons beside them (the
+        // station overview's on a 1024x768 screen): the row buttons stand left of the page buttons.
+        {5, 3, 824 - 250, 824 - 330, "->", "<-", 824},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("layout " + std::to_string(c.layout) + ", pages " + std::to_string(c.pages));
+        SCOPED_TRACE("layout " + std::to_string(c.layout) + ", pages " + std::to_string(c.pages) + ", width " +
+                     std::to_string(c.width));
         LayoutVariant = c.layout;
-        Make(c.pages, {});
+        Make(c.pages, {}, c.width);
         TStyleButton2* red = panel->GetButton("btnRed");
         TStyleButton2* black = panel->GetButton("btnBlack");
         EXPECT_EQ(red->getX(), c.redX);
@@ -515,6 +522,10 @@ TEST_F(LogBase, ButtonsByLayoutAndPageCount)
         panel->Show();
         EXPECT_EQ(panel->GetButton("btnOdd")->isVisible(), c.pages > 1);
         EXPECT_EQ(panel->GetButton("btnEven")->isVisible(), c.pages > 1);
+        for (const char* page : {"btnEven", "btnOdd"})
+            for (TStyleButton2* row : {red, black})
+                EXPECT_FALSE(panel->GetButton(page)->getDimension().isIntersecting(row->getDimension()))
+                    << page << " over " << row->GetCaption();
         EXPECT_FALSE(panel->GetButton("btnClear")->isVisible());
         // A page caption without a blank is one line; the key label is gone.
         EXPECT_EQ(panel->GetButton("btnOdd")->GetCaption(), "NextPage");

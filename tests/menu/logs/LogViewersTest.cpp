@@ -8,6 +8,7 @@
 #include "fwk/base/TextUtils.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
+#include "gui/comp/TDBGrid.h"
 #include "menu/logs/LogTableViewers.h"
 #include "menu/logs/MoneyLogViewers.h"
 #include "menu/logs/TTotalsAllLog.h"
@@ -433,11 +434,33 @@ TEST_F(LogViewers, TheMoneyLogNamesEachRecord)
         EXPECT_EQ(Field("ASSIGNED_CREDIT")[i], std::to_string((n - i) * 100));
     }
     EXPECT_EQ(Field("MONEY_VALUE")[n - 1], "10.00") << "two bills of 5";
+    EXPECT_EQ(viewer->GetGrid(0)->GetCellText(static_cast<int64_t>(n - 1), 2),
+              std::string("10") + MyUtils::DecimalSeparator + "00")
+        << "shown with the separator of the station's other figures";
     EXPECT_EQ(Field("CURRENCY")[n - 1], "EUR");
     EXPECT_EQ(Field("MONEY_VALUE")[0], "") << "no conversion row: no value";
     EXPECT_EQ(Field("CURRENCY")[0], "");
     ShowFor(7, "TERMINAL_7", 0);
     EXPECT_EQ(Field("MON_ID"), (std::vector<std::string>{"3", "2", "1"}));
+
+    // In the station overview of a 1024x768 screen (824 wide, its columns laid out for 1074): the
+    // columns share the strip by what the rows read need, every time and type whole.
+    viewer = std::make_unique<TMoneyLogPanel>(&screen.top, 0, 0, 824, 604);
+    ShowFor(7, "TERMINAL_7", 1);
+    TDBGrid* grid = viewer->GetGrid(0);
+    const gcn::Font* font = grid->GetListPart()->getFont();
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(grid->GetRowCount(), static_cast<int>(n));
+    int right = 0;
+    for (int column = 0; column < 7; ++column) {
+        const THeaderButton* header = grid->GetHeaderButton(column);
+        right += header->getWidth();
+        for (int64_t row = 0; row < grid->GetRowCount(); ++row) {
+            const std::string text = grid->GetCellText(row, column);
+            EXPECT_LE(font->getWidth(text) + 5, header->getWidth()) << "\"" << text << "\" in column " << column;
+        }
+    }
+    EXPECT_EQ(right, 824 - 6 - 2) << "the strip";
 }
 
 // ---------------------------------------------------------------- parameter changes

@@ -977,8 +977,6 @@ private:
         }
         if (std::string error = CoinsSetup(setup); !error.empty())
             return error;
-        if (std::string error = GameControlLocked(setup); !error.empty())
-            return error;
         if (std::string error = KeyRights(*keys, setup); !error.empty())
             return error;
         HideAt(setup);
@@ -992,6 +990,13 @@ private:
                 return error;
             HideAt(retry);
         }
+        // Last: the round's phase put back leaves the player's screen its message of the round.
+        Press(menu, "btn8");
+        if (!Shown(setup))
+            return "the setup menu did not open again";
+        if (std::string error = GameControlLocked(setup); !error.empty())
+            return error;
+        HideAt(setup);
         return "";
     }
 

@@ -136,6 +136,7 @@ int TDBGrid::AddColumn(const std::string& line1, const std::string& line2, const
         x += column.width;
     Column column;
     column.width = width == -1 ? mpHeaderStrip->getWidth() - x : width;
+    column.design = column.width;
     column.field = field;
     column.alignment = alignment;
     column.currency = currency;
@@ -215,46 +216,75 @@ void TDBGrid::FitColumnsToStrip()
         return;
     const int strip = mpHeaderStrip->getWidth();
     const int count = static_cast<int>(mColumns.size());
-    int total = 0;
-    for (const Column& column : mColumns)
-        total += column.width;
+    const size_t last = static_cast<size_t>(count - 1);
+    const std::vector<int> needs = ColumnNeeds();
+    // From the widths as laid out; a column whose rows need more grows to that (the last takes
+    // what is left of the strip, down to its floor: its header, and its rows up to an even share).
+    std::vector<int> widths(static_cast<size_t>(count));
+    int64_t others = 0;
+    for (size_t c = 0; c < last; ++c)
+        others += widths[c] = std::max(mColumns[c].design, mRowsMeasured ? needs[c] : 0);
     const int evenShare = strip / count;
-    if (total <= strip && mColumns.back().width > 0)
-        return;
-    Column& last = mColumns.back();
-    if (last.width < evenShare) {
-        total += evenShare - last.width;
-        last.width = evenShare;
+    const int lastFloor = std::max(mColumns[last].header->getFont() != nullptr
+                                       ? mColumns[last].header->getFont()->getWidth(mColumns[last].header->getCaption()) + kHeaderPad
+                                       : 0,
+                                   std::min(evenShare, needs[last]));
+    if (others + lastFloor > strip) {
+        // The others give up what they have above their floors (what their header and rows
+        // need, at least kColumnFloor before any row is there), in proportion: a narrow column of
+        // short texts (a date, a time) keeps its width while the wide ones give theirs. Only when
+        // even the floors are more than the strip do all shrink in proportion.
+        const int64_t excess = others + lastFloor - strip;
+        int64_t spare = 0;
+        for (size_t c = 0; c < last; ++c)
+            spare += widths[c] - std::min(widths[c], needs[c]);
+        for (size_t c = 0; c < last; ++c) {
+            if (spare >= excess)
+                widths[c] -= static_cast<int>(((widths[c] - std::min(widths[c], needs[c])) * excess + spare - 1) /
+                                              std::max<int64_t>(spare, 1));
+            else
+                widths[c] = static_cast<int>(int64_t{widths[c]} * strip / (others + lastFloor));
+        }
     }
-    // Each column gives up what it has above its floor (its header's text, and at least
-    // kColumnFloor, as much as it has), in proportion: a narrow column of short texts (a date)
-    // keeps its width while the wide ones of figures give theirs. Only when even the floors are
-    // more than the strip do all shrink in proportion.
-    std::vector<int> floors(static_cast<size_t>(count));
-    int64_t spare = 0;
-    for (int i = 0; i < count; ++i) {
-        const Column& column = mColumns[static_cast<size_t>(i)];
-        const gcn::Font* font = column.header->getFont();
-        const int header = font != nullptr ? font->getWidth(column.header->getCaption()) + kHeaderPad : 0;
-        floors[static_cast<size_t>(i)] = std::min(column.width, std::max(header, kColumnFloor));
-        spare += column.width - floors[static_cast<size_t>(i)];
-    }
-    const int64_t excess = total - strip;
     int x = 0;
-    for (int i = 0; i < count; ++i) {
-        Column& column = mColumns[static_cast<size_t>(i)];
-        const int give = static_cast<int>(column.width - floors[static_cast<size_t>(i)]);
-        if (i + 1 == count)
-            column.width = strip - x;
-        else if (spare >= excess)
-            column.width -= static_cast<int>((give * excess + spare - 1) / std::max<int64_t>(spare, 1));
-        else
-            column.width = static_cast<int>(int64_t{column.width} * strip / total);
+    bool changed = false;
+    for (size_t c = 0; c <= last; ++c) {
+        Column& column = mColumns[c];
+        const int width = c == last ? strip - x : widths[c];
+        changed = changed || column.width != width || column.header->getX() != x;
+        column.width = width;
         column.header->setX(x);
-        column.header->setWidth(column.width);
-        x += column.width;
+        column.header->setWidth(width);
+        x += width;
     }
-    mColumnsReady = 0;
+    if (changed)
+        mColumnsReady = 0;
+}
+
+std::vector<int> TDBGrid::ColumnNeeds() const
+{
+    std::vector<int> needs(mColumns.size(), 0);
+    const gcn::Font* cellFont = mpList ? mpList->getFont() : nullptr;
+    int64_t rows = 0;
+    mRowsMeasured = false;
+    if (mpDataSet != nullptr && cellFont != nullptr) {
+        ScopedLock lock(mpDataSet);
+        rows = std::min<int64_t>(mpDataSet->RecordCount(), kFitRows);
+        mRowsMeasured = rows > 0;
+        for (int64_t row = 0; row < rows; ++row) {
+            if (mpDataSet->MoveTo(row) == 0)
+                break;
+            for (size_t i = 0; i < mColumns.size(); ++i)
+                needs[i] = std::max(needs[i], cellFont->getWidth(ColumnText(mColumns[i])) + kCellPad);
+        }
+    }
+    for (size_t i = 0; i < mColumns.size(); ++i) {
+        const THeaderButton& header = *mColumns[i].header;
+        const gcn::Font* font = header.getFont();
+        const int headerNeed = font != nullptr ? font->getWidth(header.getCaption()) + kHeaderPad : 0;
+        needs[i] = std::max({needs[i], headerNeed, rows > 0 ? 0 : kColumnFloor});
+    }
+    return needs;
 }
 
 void TDBGrid::SetFont(gcn::Font* font)

@@ -71,6 +71,7 @@ public:
 
     struct Column {
         int width = 0;
+        int design = 0;   // the width as laid out (FitColumnsToStrip starts from it)
         std::string field;
         int alignment = 0;   // 0 left, 1 centre, 2 right
         bool currency = false;
@@ -102,14 +103,21 @@ public:
     void SetGridHeight(int height);
     // The grid's width; the header strip and the list follow (columns already added keep theirs).
     void SetGridWidth(int width);
-    // Columns wider together than the header strip (a grid narrower than its columns were laid out
-    // for) give up what they have above a floor (their header's text, at least kColumnFloor) in
-    // proportion, so that the last one ends at the strip's edge; only when the floors alone are
-    // more than the strip do all shrink in proportion. A last column left with less than an even
-    // share first gets that share. Nothing changes where they fit.
+    // The columns share the header strip by what they need: from the widths as laid out, a column
+    // whose header or first kFitRows rows need more grows to that, and the last takes the rest of
+    // the strip. Where that is more than the strip (a grid narrower than its columns were laid out
+    // for), the others give up what they have above their floors (what their header and rows need,
+    // at least kColumnFloor before any row is there) in proportion; only when the floors alone are
+    // more do all shrink in proportion. The last keeps at least its header and up to an even share.
+    // The data set's cursor moves (draw thread, as the list's drawing does).
     static constexpr int kColumnFloor = 96;
     static constexpr int kHeaderPad = 8;
+    static constexpr int kCellPad = 6;   // a cell's text starts 4 in and is cut a pixel early
+    static constexpr int64_t kFitRows = 40;
     void FitColumnsToStrip();
+    // What each column's header and first rows' texts need (see FitColumnsToStrip).
+    std::vector<int> ColumnNeeds() const;
+    bool RowsMeasured() const { return mRowsMeasured; }
     int AddRowColor(const std::string& field, const std::string& value, const gcn::Color& colour);
     int SetSelectionCallback(TDBGridListBox::SelectionCallback callback, void* userData);
 
@@ -160,6 +168,7 @@ public:
     // 1: Open adds a column per data-set column. Panels set it.
     int mAutoColumns = 0;
     int mColumnsReady = 0;
+    mutable bool mRowsMeasured = false;   // the last ColumnNeeds read rows
 
 private:
     int MoveSelection(int64_t to);

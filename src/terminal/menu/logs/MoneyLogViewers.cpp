@@ -259,6 +259,9 @@ TMoneyLogPanel::TMoneyLogPanel(gcn::Container* parent, int x, int y, int width, 
     mpGrid->AddSimpleColumn(Text(816, "Assigned credit"), "ASSIGNED_CREDIT", 144, 2, false);
     mpGrid->AddSimpleColumn(Text(804, "Transaction type"), "TRANSACTION_TYPE", 210, 0, false);
     mpGrid->AddSimpleColumn(Text(813, "Status"), "STATUS", -1, 1, false);
+    // The query gives the money value as a text ("100.00"): shown with the decimal separator of the
+    // station's other figures.
+    mpGrid->SetColumnLocalDecimal(3);
 }
 
 std::string TMoneyLogPanel::TitleText() const

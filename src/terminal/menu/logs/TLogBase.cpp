@@ -38,6 +38,8 @@ const gcn::Color kLogWhite(0xFFFFFF);
 constexpr int kLogButtonWidth = 80;
 constexpr int kLogButtonHeight = 54;
 constexpr int kLogOskelLayout = 5;
+constexpr int kOskelLeftX = 572;    // OSKEL's "<-"
+constexpr int kOskelRightX = 652;   // OSKEL's "->"
 
 TDBManager* LogViewerManager()
 {
@@ -126,10 +128,15 @@ TLogBase::TLogBase(gcn::Container* parent, int x, int y, int width, int height)
     const ButtonImageSet* images = &GetSmallButtonImages();
     const int buttonY = height - 62;
     const bool oskel = LayoutVariant == kLogOskelLayout;
-    mpRedButton = AddButton("btnRed", oskel ? "->" : "<-", oskel ? 652 : width - 330, buttonY, kLogButtonWidth,
+    // OSKEL's row buttons stand at fixed places; on a viewer too narrow for them beside the page
+    // buttons (W-170) they stand where the other layouts' do, "<-" still the left one.
+    const bool oskelPlaces = oskel && kOskelRightX + kLogButtonWidth <= width - 170;
+    mpRedButton = AddButton("btnRed", oskel ? "->" : "<-",
+                            oskelPlaces ? kOskelRightX : (oskel ? width - 250 : width - 330), buttonY, kLogButtonWidth,
                             kLogButtonHeight, images, "[ RED ]", kLogWhite);
-    mpBlackButton = AddButton("btnBlack", oskel ? "<-" : "->", oskel ? 572 : width - 250, buttonY, kLogButtonWidth,
-                              kLogButtonHeight, images, "[ BLK ]", kLogWhite);
+    mpBlackButton = AddButton("btnBlack", oskel ? "<-" : "->",
+                              oskelPlaces ? kOskelLeftX : (oskel ? width - 330 : width - 250), buttonY,
+                              kLogButtonWidth, kLogButtonHeight, images, "[ BLK ]", kLogWhite);
     mpArrowFont = OpenLogArrowFont();
     if (mpArrowFont) {
         mpRedButton->setFont(mpArrowFont.get());
@@ -370,6 +377,10 @@ void TLogBase::RefreshDone(uint64_t number, int status)
         const int64_t count = mpDataSet->RecordCount();
         for (int i = 0; i < mGridCount; ++i) {
             TDBGrid* grid = mGrids[static_cast<size_t>(i)];
+            // On a narrower screen than the columns were laid out for, they share the strip by what
+            // the rows now read need.
+            if (grid != nullptr)
+                grid->FitColumnsToStrip();
             TDBGridListBox* list = grid != nullptr ? grid->GetListPart() : nullptr;
             if (list != nullptr && list->GetSelectedRow() >= count)
                 list->SetSelectionAfterRefresh(count - 1, std::max<int64_t>(0, count - list->GetVisibleRows()));
