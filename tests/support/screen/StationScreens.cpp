@@ -878,17 +878,19 @@ private:
     }
 
     // The game control as the attendant meets it while the master's round locks its commands (the
-    // buttons inactive, their captions still to be read), the round's phase put back afterwards.
+    // buttons inactive, their captions still to be read): the held round stepped on to the ball in
+    // the wheel, then on to the next round's betting, and the round's messages gone again.
     std::string GameControlLocked(TSetupPanel* setup)
     {
         auto* control = dynamic_cast<machine::TCylinderControl*>(setup->GetSetupPanel("btn20"));
         if (control == nullptr)
             return "";
-        const int64_t phase = Status("phase");
         Press(setup, "btn20");
         if (!Shown(control))
             return "the game control did not open";
-        mMaster.Control("set_phase", "[30, 0]");
+        const int64_t game = Status("game_id");
+        if (!StepTo(30, game - 1))
+            return "the master never reached the ball in the wheel: " + mMaster.Control("status");
         bool locked = false;
         WaitUntil(
             [&] {
@@ -897,7 +899,10 @@ private:
             },
             15000);
         std::string error = locked ? Screen("setup/game-control/round", {control}) : "the round never locked the game control";
-        mMaster.Control("set_phase", "[" + std::to_string(phase) + ", 0]");
+        // On to the next round's betting (the station, its menu open, takes no bets: no wait for them).
+        StepTo(21, game);
+        if (gcn::Widget* box = mApp.gui->GetMessageBox(); box != nullptr)
+            Hidden(box, 30000);
         HideAt(control);
         return error;
     }
@@ -977,6 +982,8 @@ private:
         }
         if (std::string error = CoinsSetup(setup); !error.empty())
             return error;
+        if (std::string error = GameControlLocked(setup); !error.empty())
+            return error;
         if (std::string error = KeyRights(*keys, setup); !error.empty())
             return error;
         HideAt(setup);
@@ -990,13 +997,6 @@ private:
                 return error;
             HideAt(retry);
         }
-        // Last: the round's phase put back leaves the player's screen its message of the round.
-        Press(menu, "btn8");
-        if (!Shown(setup))
-            return "the setup menu did not open again";
-        if (std::string error = GameControlLocked(setup); !error.empty())
-            return error;
-        HideAt(setup);
         return "";
     }
 
