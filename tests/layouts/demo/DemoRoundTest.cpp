@@ -67,16 +67,7 @@ bool Eventually(const std::function<bool()>& condition, unsigned timeoutMs = sta
     return true;
 }
 
-void Sql(const std::string& sql)
-{
-    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->Execute(sql);
-    st.clear();
-    tr->Commit();
-}
+using stationtest::ExecuteOnOwnConnection;
 
 int64_t Value(const std::string& sql, const std::string& station)
 {
@@ -155,8 +146,8 @@ protected:
             dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "BET_CLOSE_CHECK_TIME_SECONDS", "600", "", "",
                                            false);
         }
-        Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_MAC_ADDRESS) "
-            "VALUES ('BACKOFFICE_1', 'BACKOFFICE', 'bo1') MATCHING (INSTANCE_ID)");
+        ExecuteOnOwnConnection("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_MAC_ADDRESS) "
+                               "VALUES ('BACKOFFICE_1', 'BACKOFFICE', 'bo1') MATCHING (INSTANCE_ID)");
         stationtest::MasterSim::Options options;
         options.database = db.ConnectionString();
         options.databaseUser = db.User();
@@ -211,8 +202,8 @@ protected:
     {
         ASSERT_FALSE(WaitForMatch(out, std::regex(R"(Payments enabled\.)"), child, 30).empty()) << ReadFile(out);
         const int64_t before = Balance(station);
-        Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) "
-            "VALUES ('BACKOFFICE_1', '" + station + "', 'PAYIN', 10000, '1002')");
+        ExecuteOnOwnConnection("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) "
+                               "VALUES ('BACKOFFICE_1', '" + station + "', 'PAYIN', 10000, '1002')");
         ASSERT_TRUE(Eventually([&] { return Balance(station) == before + 10000; }, 30000))
             << "the pay-in was never booked\n" << ReadFile(out);
     }

@@ -30,16 +30,7 @@ int MarkedPresets(TGameConfig& panel, int slot)
     return marked;
 }
 
-void SqlOwn(const std::string& sql)
-{
-    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->ExecuteImmediate(sql);
-    st.clear();
-    tr->Commit();
-}
+using stationtest::ExecuteOnOwnConnection;
 
 TEST_F(GameConfigTest, AConfirmedGamePresetRunsItsScriptAndIsRecorded)
 {
@@ -58,8 +49,8 @@ TEST_F(GameConfigTest, AConfirmedGamePresetRunsItsScriptAndIsRecorded)
     EXPECT_EQ(Stored("WHEEL", "LAST_LOADED_GAME_PRESET").value_or("<none>"), "2");
 
     // What the preset set on the master reaches the editors once 500 ms have passed after its answer.
-    SqlOwn("UPDATE CONFIGURATION SET ATTR_STRING_VALUE = '35', ATTR_NUM_VALUE = 35 "
-           "WHERE CLIENT_IP = 'WHEEL_1' AND ATTR_NAME = 'GAME_TIME'");
+    ExecuteOnOwnConnection("UPDATE CONFIGURATION SET ATTR_STRING_VALUE = '35', ATTR_NUM_VALUE = 35 "
+                           "WHERE CLIENT_IP = 'WHEEL_1' AND ATTR_NAME = 'GAME_TIME'");
     ASSERT_EQ(Stored("WHEEL_1", "GAME_TIME").value_or("<none>"), "35");
     TStyleSlider* gameTime = panel->GetWheelSelector(0, TGameConfig::GAME_TIME);
     const int before = gameTime->GetSelectedId();

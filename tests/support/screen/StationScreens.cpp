@@ -98,22 +98,13 @@ bool WaitUntil(const std::function<bool()>& condition, int ms)
     return true;
 }
 
-void Sql(const std::string& sql)
-{
-    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
-    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
-    tr->Start();
-    IBPP::Statement st = IBPP::StatementFactory(db, tr);
-    st->Execute(sql);
-    st.clear();
-    tr->Commit();
-}
+using stationtest::ExecuteOnOwnConnection;
 
 // A setting of the installation (a group, "GLOBAL" or "TERMINAL", or a station).
 void Setting(const std::string& client, const std::string& name, const std::string& value)
 {
-    Sql("UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION) VALUES ('" +
-        client + "', '" + name + "', '" + value + "', '" + name + "') MATCHING (CLIENT_IP, ATTR_NAME)");
+    ExecuteOnOwnConnection("UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION) VALUES ('" +
+                           client + "', '" + name + "', '" + value + "', '" + name + "') MATCHING (CLIENT_IP, ATTR_NAME)");
 }
 
 // The demo's installation as scripts/run.sh seeds it: the wheel, the currency, three denominations
@@ -155,10 +146,10 @@ void SeedInstallation(const LayoutScreen& layout)
         Setting("TERMINAL", "TOUCH_CALIB_" + std::to_string(n) + "X", std::to_string(xs[(n - 1) % 2]));
         Setting("TERMINAL", "TOUCH_CALIB_" + std::to_string(n) + "Y", std::to_string(ys[(n - 1) / 2]));
     }
-    Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, INSTANCE_STATUS, "
-        "INSTANCE_MAC_ADDRESS, INSTANCE_PHYSICAL_IP, INSTANCE_LISTEN_PORT, INSTANCE_SSH_PORT, "
-        "INSTANCE_SUPPORTED_FEATURES) VALUES ('BACKOFFICE_1', 'BACKOFFICE', 1, 'ONLINE', '02:00:00:00:00:b0', "
-        "'127.0.0.1', -1, -1, 'BACKOFFICE;') MATCHING (INSTANCE_ID)");
+    ExecuteOnOwnConnection("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, INSTANCE_STATUS, "
+                           "INSTANCE_MAC_ADDRESS, INSTANCE_PHYSICAL_IP, INSTANCE_LISTEN_PORT, INSTANCE_SSH_PORT, "
+                           "INSTANCE_SUPPORTED_FEATURES) VALUES ('BACKOFFICE_1', 'BACKOFFICE', 1, 'ONLINE', '02:00:00:00:00:b0', "
+                           "'127.0.0.1', -1, -1, 'BACKOFFICE;') MATCHING (INSTANCE_ID)");
     // The wheel's history: the number bars and statistics show a played wheel.
     IBPP::Database connection = stationtest::TestDatabase::Get().Connect();
     stationtest::SeedResults(connection, {32, 15, 19, 4, 21, 2, 25, 17, 34, 6,  27, 13, 36, 11, 30, 8,
@@ -439,8 +430,8 @@ private:
     // The back office's pay-in brings the chooser up; the first denomination is chosen.
     std::string Denomination()
     {
-        Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) "
-            "VALUES ('BACKOFFICE_1', 'GLOBAL', 'PAYIN', 10000, '1002')");
+        ExecuteOnOwnConnection("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) "
+                               "VALUES ('BACKOFFICE_1', 'GLOBAL', 'PAYIN', 10000, '1002')");
         if (!WaitUntil([&] { return mClient->GetBalanceManager()->GetAvailableCredits().Sum() >= 10000; }, 30000))
             return "the back office's pay-in never arrived";
         TVirtualCreditSelect* chooser = Chooser();
