@@ -26,6 +26,7 @@
 #include "screen/widgets/TStyleLights.h"
 #include "screen/widgets/TStyleLightsButton.h"
 #include "screen/widgets/TStyleNumberBar.h"
+#include "support/gui/DrawOnce.h"
 #include "support/gui/Screenshot.h"
 
 #include <guichan/actionevent.hpp>
@@ -413,16 +414,8 @@ TEST_F(MarletScreen, WithTheSkinsThePanelIsDrawnAndItsCutPicturesGoOnce)
         panel->OnBetsClosed();
         panel->OnWinNumber("SACalculateWinsCreate", reinterpret_cast<void*>(intptr_t{17}));
         panel->logic();
-        gcn::SDLTextureGraphics graphics;
-        graphics.setTarget(canvas->Renderer(), 1024, 768);
-        gcn::TGui screen;
-        screen.setGraphics(&graphics);
-        screen.setTop(&top);
-        canvas->Clear();
-        screen.draw();
-        const guitest::Shot shot = canvas->Capture();
+        const guitest::Shot shot = guitest::DrawOnce(canvas->Renderer(), top, 1024, 768);
         shot.Save("marlet_panel");
-        screen.setTop(nullptr);
         // The time bars cut from the skins, the meter list's rows.
         const SDL_Rect bar{94, 494, 258, 11};
         EXPECT_GT(guitest::InkBox(shot, {0, 0, 0, 255}, 8, &bar).w, 0);
@@ -482,14 +475,7 @@ TEST_F(MarletScreen, TheMeterListsCaptionsAndValuesNeverMeet)
         Playing(123456);   // "1234.56"
         ShowCredits(false);
         panel->logic();
-        gcn::SDLTextureGraphics graphics;
-        graphics.setTarget(canvas->Renderer(), 1024, 768);
-        gcn::TGui screen;
-        screen.setGraphics(&graphics);
-        screen.setTop(&top);
-        canvas->Clear();
-        screen.draw();
-        screen.setTop(nullptr);
+        guitest::DrawOnce(canvas->Renderer(), top, 1024, 768);
         TStyleListBox* meters = panel->GetMeters();
         ASSERT_EQ(meters->GetCellText(0, 0), "Balance EUR");
         for (int row = 0; row < 4; ++row) {

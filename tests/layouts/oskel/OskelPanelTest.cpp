@@ -24,6 +24,7 @@
 #include "screen/panels/TVirtualCreditSelect.h"
 #include "screen/widgets/TStyleNumberBar.h"
 #include "support/gui/Resources.h"
+#include "support/gui/DrawOnce.h"
 #include "support/gui/Screenshot.h"
 
 #include <guichan/key.hpp>
@@ -621,16 +622,8 @@ TEST_F(OskelScreen, AScreenshotShowsTheLastWinPictureAndTheMeters)
     panel->OnBetsClosed();
     panel->OnWinNumber("SACalculateWinsCreate", reinterpret_cast<void*>(intptr_t{17}));
     panel->logic();
-    gcn::SDLTextureGraphics graphics;
-    graphics.setTarget(canvas->Renderer(), 1024, 768);
-    gcn::TGui screen;
-    screen.setGraphics(&graphics);
-    screen.setTop(&top);
-    canvas->Clear();
-    screen.draw();
-    const guitest::Shot shot = canvas->Capture();
+    const guitest::Shot shot = guitest::DrawOnce(canvas->Renderer(), top, 1024, 768);
     shot.Save("oskel_panel");
-    screen.setTop(nullptr);
     // The last-win picture of 17 (black) with its number, the credit meter's digits.
     const SDL_Rect picture{1 + 10, 456 + 10, 76, 76};
     EXPECT_GT(guitest::InkBox(shot, {0, 0, 0, 255}, 8, &picture).w, 0);

@@ -28,6 +28,7 @@
 #include "screen/widgets/TStyleLightsButton.h"
 #include "screen/widgets/TStyleNumberBar.h"
 #include "support/fwk/TempDir.h"
+#include "support/gui/DrawOnce.h"
 #include "support/gui/Screenshot.h"
 
 #include <guichan/actionevent.hpp>
@@ -373,16 +374,7 @@ TEST_F(PalvinScreen, AScreenshotOfEachWheel)
         if (client == nullptr)
             LoadStation();
         MakePanel();
-        gcn::SDLTextureGraphics graphics;
-        graphics.setTarget(renderer, 1024, 768);
-        gcn::TGui gui;
-        gui.setGraphics(&graphics);
-        gui.setTop(&top);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        gui.draw();
-        const guitest::Shot shot = guitest::Capture(renderer);
-        gui.setTop(nullptr);
+        const guitest::Shot shot = guitest::DrawOnce(renderer, top, 1024, 768);
         EXPECT_FALSE(shot.Save(doubleZero ? "palvin_double_zero" : "palvin_single_zero").empty());
         // The last win number's picture (number 0, green) in its place, beside its digit.
         EXPECT_TRUE(guitest::RegionIs(shot, SDL_Rect{90, 25, 12, 8}, guitest::Colour{0x20, 0x80, 0x40, 0xff}, 8));

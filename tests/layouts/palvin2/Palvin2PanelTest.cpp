@@ -36,6 +36,7 @@
 #include "support/game/RecordingBalanceManager.h"
 #include "support/fwk/CapturedLog.h"
 #include "support/screen/HiddenRendererGui.h"
+#include "support/gui/DrawOnce.h"
 #include "support/gui/Screenshot.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/TGui.h"
@@ -1210,16 +1211,7 @@ TEST_F(Palvin2Jackpot, AScreenshotMidRoundShowsThePotInTheJackpotArea)
     Frame(123400);
     panel->logic();
     SDL_Renderer* renderer = windowGui.GetRenderer();
-    gcn::SDLTextureGraphics graphics;
-    graphics.setTarget(renderer, 1280, 1024);
-    gcn::TGui screen;
-    screen.setGraphics(&graphics);
-    screen.setTop(&top);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    screen.draw();
-    const guitest::Shot shot = guitest::Capture(renderer);
-    screen.setTop(nullptr);
+    const guitest::Shot shot = guitest::DrawOnce(renderer, top, 1280, 1024);
     EXPECT_FALSE(shot.Save("palvin2_mid_round").empty());
     // The pot's digits were drawn, in the jackpot area (the separators may hang below its edge).
     const SDL_Rect drawn = panel->GetPots()[0]->GetDrawnRect();
