@@ -1,6 +1,7 @@
 // Signals end or notify the application; each case runs in a child process of its own.
 #include "support/fwk/AppTestSupport.h"
 #include "support/fwk/TempDir.h"
+#include "support/fwk/WaitFor.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,10 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -220,6 +224,79 @@ private:
     _exit(103);
 }
 
+// A module the orderly close waits for until the test lets it go (closeAllowed); the test does so
+// with the power signal SIGUSR1, after the signals it wants handled first: one pipe carries them
+// all, in order.
+JournalModule* AddHeldModule(TestApp& app)
+{
+    auto* held = new JournalModule();
+    held->closeAllowed = false;
+    held->Register(&app, "Held1", nullptr, -1);
+    return held;
+}
+
+// A module that never closes and whose unload never returns: a close stuck for good (a device
+// that does not answer, a database gone while its last work waits).
+class StuckModule : public JournalModule {
+public:
+    StuckModule() { closeAllowed = false; }
+    int32_t Unload() override
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        never.wait(lock, [] { return false; });
+        return 0;
+    }
+    std::mutex mutex;
+    std::condition_variable never;
+};
+
+// The application's log in the folder the test names (its file is dated: "<stem>_<date>.log").
+void OpenLogIn(TestApp& app, const std::string& folder)
+{
+    app.SetLogFileName(folder + "/station.log");
+    app.Open(app.GetLogFileName(), nullptr, nullptr, false);
+}
+
+// A second quit signal while the first one's close waits for a module, then the module let go:
+// 'S' for every shutdown step.
+[[noreturn]] void SignalTwiceWhileClosing(int fd, const std::string& log)
+{
+    RunApplication(fd, [fd, log](TestApp& app) {
+        OpenLogIn(app, log);
+        JournalModule* held = AddHeldModule(app);
+        app.usr1Hook = [held, fd] {
+            held->closeAllowed = true;
+            Send(fd, '1');
+        };
+        app.shutdownHook = [fd] { Send(fd, 'S'); };
+    });
+}
+
+// The application closes in order for a reason of its own (SIGUSR2 stands for it); a quit signal
+// comes while its close waits for a module.
+[[noreturn]] void SignalWhileClosingForAnotherReason(int fd, const std::string& log)
+{
+    RunApplication(fd, [fd, log](TestApp& app) {
+        OpenLogIn(app, log);
+        JournalModule* held = AddHeldModule(app);
+        app.usr2Hook = [&app] { app.BeginQuit(TApplication::SHELL_NONE, true); };
+        app.usr1Hook = [held, fd] {
+            held->closeAllowed = true;
+            Send(fd, '1');
+        };
+    });
+}
+
+[[noreturn]] void CloseStuckForGood(int fd, const std::string& log)
+{
+    RunApplication(fd, [log](TestApp& app) {
+        OpenLogIn(app, log);
+        (new StuckModule())->Register(&app, "Stuck1", nullptr, -1);
+        app.SetOrderlyCloseTimeout(100);
+        app.SetSignalCloseBound(300);
+    });
+}
+
 using Body = void (*)(int fd, const std::string& log);
 const std::pair<const char*, Body> kBodies[] = {
     {"RunUntilASignal", RunUntilASignal},
@@ -227,6 +304,9 @@ const std::pair<const char*, Body> kBodies[] = {
     {"CrashWithRebootDisabled", CrashWithRebootDisabled},
     {"CrashWithRebootOnExit", CrashWithRebootOnExit},
     {"TermWithoutApplication", TermWithoutApplication},
+    {"SignalTwiceWhileClosing", SignalTwiceWhileClosing},
+    {"SignalWhileClosingForAnotherReason", SignalWhileClosingForAnotherReason},
+    {"CloseStuckForGood", CloseStuckForGood},
 };
 
 // The child's side: the program Child starts runs this case alone, and it runs the body its
@@ -269,6 +349,86 @@ INSTANTIATE_TEST_SUITE_P(App, QuitSignalTest,
                          ::testing::Values(QuitSignalCase{"Term", SIGTERM}, QuitSignalCase{"Int", SIGINT},
                                            QuitSignalCase{"Hup", SIGHUP}, QuitSignalCase{"Quit", SIGQUIT}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every log file the application wrote in the folder, one after the other.
+std::string ReadLogs(const std::string& folder)
+{
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".log")
+            continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        all += text.str();
+    }
+    return all;
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// The close has begun and waits for a module; a second signal (an impatient operator, a service
+// manager's second stop) neither starts it again nor runs the shutdown twice.
+TEST(SignalTest, ASecondQuitSignalWhileClosingChangesNothing)
+{
+    stationtest::TempDir logs("signal-twice");
+    Child child("SignalTwiceWhileClosing", logs.path());
+    ASSERT_EQ(child.Read(), 'R');
+    child.Signal(SIGTERM);
+    ASSERT_EQ(child.Read(), 'C');
+    child.Signal(SIGTERM);
+    child.Signal(SIGUSR1);   // handled after the second SIGTERM: the module may close now
+    ASSERT_EQ(child.Read(), '1');
+    EXPECT_EQ(child.Read(), 'S');
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << Describe(status);
+    EXPECT_EQ(WEXITSTATUS(status), SIGTERM);
+    EXPECT_EQ(child.Read(500), '\0') << "a second shutdown step";
+    const std::string log = ReadLogs(logs.path());
+    EXPECT_EQ(Count(log, "Signal 15 received while closing: the close goes on"), 1u) << log;
+}
+
+// A close the application began itself (a restart the database ordered, say) keeps its own end:
+// a quit signal meanwhile only bounds its time.
+TEST(SignalTest, AQuitSignalDuringAnotherCloseKeepsThatClosesEnd)
+{
+    stationtest::TempDir logs("signal-other-close");
+    Child child("SignalWhileClosingForAnotherReason", logs.path());
+    ASSERT_EQ(child.Read(), 'R');
+    child.Signal(SIGUSR2);
+    ASSERT_EQ(child.Read(), 'C');
+    child.Signal(SIGINT);
+    child.Signal(SIGUSR1);
+    ASSERT_EQ(child.Read(), '1');
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << Describe(status);
+    EXPECT_EQ(WEXITSTATUS(status), 102) << "Run returned, as after any close of the application's own";
+    EXPECT_NE(ReadLogs(logs.path()).find("Signal 2 received while closing: the close goes on"), std::string::npos);
+}
+
+// A close that can never finish (a module that never closes and never unloads) still ends the
+// program once its bound has passed, with the signal's number and a line that says so.
+TEST(SignalTest, ACloseStuckForGoodEndsTheProgramAfterItsBound)
+{
+    stationtest::TempDir logs("signal-stuck");
+    Child child("CloseStuckForGood", logs.path());
+    ASSERT_EQ(child.Read(), 'R');
+    child.Signal(SIGTERM);
+    ASSERT_EQ(child.Read(), 'C');
+    const int status = child.Wait(static_cast<int>(stationtest::BoundMs(30000)));
+    ASSERT_TRUE(WIFEXITED(status)) << Describe(status);
+    EXPECT_EQ(WEXITSTATUS(status), SIGTERM);
+    const std::string log = ReadLogs(logs.path());
+    EXPECT_NE(log.find("ERROR: The close after signal 15 did not finish within 300 ms: the program ends now"),
+              std::string::npos)
+        << log;
+}
 
 TEST(SignalTest, PowerSignalsCallTheHooksAndKeepRunning)
 {

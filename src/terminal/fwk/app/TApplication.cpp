@@ -269,6 +269,7 @@ uint64_t TApplication::GetStartTime64() const { return d->startTime.load(); }
 bool TApplication::AreFunctionKeysDisabled() const { return d->functionKeysDisabled.load(); }
 void TApplication::SetFunctionKeysDisabled(bool disabled) { d->functionKeysDisabled = disabled; }
 void TApplication::SetOrderlyCloseTimeout(unsigned ms) { d->orderlyCloseTimeoutMs = ms; }
+void TApplication::SetSignalCloseBound(unsigned ms) { d->signalCloseBoundMs = ms; }
 int TApplication::GetExitSignal() const { return d->exitSignal.load(); }
 
 std::string TApplication::GetExecutablePath()

@@ -180,6 +180,12 @@ public:
     static void AddDestroyHook(std::function<void()> hook);
     // How long the draw thread lets the modules finish an orderly close before it closes at once.
     void SetOrderlyCloseTimeout(unsigned ms);
+    // How long the whole close after a quit signal (SIGTERM, SIGINT, SIGQUIT, SIGHUP) may take, to
+    // the end of the process: past it the program says so in its log and ends with the signal's
+    // number, whatever was left unfinished (a module that never stopped, a database that does not
+    // answer). Counted from the first quit signal; the default covers the orderly close's own
+    // bounds (the modules' time, the last database stores and the database's drain).
+    void SetSignalCloseBound(unsigned ms);
 
     // ---- modules ---------------------------------------------------------------------------
     // The registry and the event list may be used from any thread (modules are registered from
@@ -235,6 +241,8 @@ private:
     void RunCloseCommand();
     void InstallSignalHandlers();
     void StopSignalHandling();
+    // Signal thread: the close after a quit signal outran its bound; logs it and ends the process.
+    [[noreturn]] void EndStuckSignalClose(int signal);
 
     std::unique_ptr<TApplicationPrivate> d;
     uint32_t mRunOncePeriod = 10;

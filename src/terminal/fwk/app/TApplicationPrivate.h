@@ -79,6 +79,10 @@ struct TApplicationPrivate {
     std::atomic<bool> functionKeysDisabled{false};
     std::atomic<unsigned> orderlyCloseTimeoutMs{10000};
     std::atomic<int> exitSignal{0};
+    // The first quit signal received (whether it began the close or came while one was under
+    // way), which starts the bound of the close; and that bound.
+    std::atomic<int> closeSignal{0};
+    std::atomic<unsigned> signalCloseBoundMs{25000};
     std::atomic<bool> drawThreadShutDown{false};
 
     // Signal plumbing (TApplicationSignals.cpp): the thread that handles this application's

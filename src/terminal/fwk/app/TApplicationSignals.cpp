@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 
 // Signal and crash plumbing. The handler only writes the signal number into a pipe; the
@@ -142,12 +145,30 @@ void TApplication::InstallSignalHandlers()
     if (gSignalPipe[0] >= 0 && d->signalStopFd >= 0) {
         d->signalThread = std::thread([this] {
             pthread_setname_np(pthread_self(), "signals");
+            using Clock = std::chrono::steady_clock;
+            std::optional<Clock::time_point> closeEnd;
             for (;;) {
+                // After a quit signal this thread also keeps the close's bound: the close may be
+                // stuck on any other thread, or in the exit after it, never on this one.
+                int waitMs = -1;
+                const int closeSignal = d->closeSignal.load();
+                if (closeSignal != 0) {
+                    if (!closeEnd)
+                        closeEnd = Clock::now() + std::chrono::milliseconds(d->signalCloseBoundMs.load());
+                    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*closeEnd - Clock::now());
+                    waitMs = static_cast<int>(std::clamp<int64_t>(left.count(), 0, 60000));
+                }
                 struct pollfd fds[2] = {{gSignalPipe[0], POLLIN, 0}, {d->signalStopFd, POLLIN, 0}};
-                if (::poll(fds, 2, -1) < 0) {
+                const int ready = ::poll(fds, 2, waitMs);
+                if (ready < 0) {
                     if (errno == EINTR)
                         continue;
                     return;
+                }
+                if (ready == 0) {
+                    if (closeEnd && Clock::now() >= *closeEnd)
+                        EndStuckSignalClose(closeSignal);
+                    continue;
                 }
                 if (fds[1].revents != 0)
                     return;
@@ -219,12 +240,32 @@ bool TApplication::OnSignal(int signal)
     Logf(LOG_SILENT, 0, "Signal %d received. Exiting...\n", signal);
     if (IsQuitSignal(signal)) {
         int none = 0;
-        d->exitSignal.compare_exchange_strong(none, signal);
+        d->closeSignal.compare_exchange_strong(none, signal);
+        // A close under way (a second signal, Escape, a restart the database ordered) goes on as
+        // it began: its shell command and its exit code stay. The signal only bounds its time.
+        none = 0;
+        if (IsClosing() || !d->exitSignal.compare_exchange_strong(none, signal)) {
+            Logf(LOG_INFO, 0, "Signal %d received while closing: the close goes on", signal);
+            return true;
+        }
         BeginQuit(SHELL_NONE, true);
     } else if (IsCrashSignal(signal)) {
         CrashPath(signal);
     }
     return true;
+}
+
+void TApplication::EndStuckSignalClose(int signal)
+{
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "The close after signal %d did not finish within %u ms: the program ends now, the rest of the "
+                  "close undone",
+                  signal, d->signalCloseBoundMs.load());
+    WriteNowWithoutWaiting(LOG_ERROR, text);
+    MyUtils::Commands().Sync();
+    // No exit handlers: they may wait for the very thread that is stuck.
+    _exit(signal);
 }
 
 void SignalHandler(int signal)

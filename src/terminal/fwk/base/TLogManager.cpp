@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -185,6 +186,25 @@ int TLogManager::WriteLog(uint8_t color, int32_t level, int64_t code, const std:
 }
 
 void TLogManager::OnWriteLog(const TLogEntryPtr&, int) {}
+
+bool TLogManager::WriteNowWithoutWaiting(int32_t level, const std::string& text)
+{
+    const std::string line = BuildLine(TimeStamp(), level, MyUtils::Utf8Escaped(text)) + "\n";
+    // Straight to the descriptor: a stuck thread may hold the output stream's own lock.
+    for (size_t done = 0; done < line.size();) {
+        const ssize_t n = ::write(STDOUT_FILENO, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    std::unique_lock<std::recursive_mutex> fileLock(mFileMutex, std::try_to_lock);
+    if (!fileLock.owns_lock() || mFile == nullptr)
+        return false;
+    std::fwrite(line.data(), 1, line.size(), mFile);
+    return std::fflush(mFile) == 0;
+}
 
 int TLogManager::Logf(int32_t level, int64_t code, const char* format, ...)
 {

@@ -59,6 +59,10 @@ public:
     int Logf(int32_t level, int64_t code, const char* format, ...) __attribute__((format(printf, 4, 5)));
     int LogColorf(uint8_t color, int32_t level, int64_t code, const char* format, ...)
         __attribute__((format(printf, 5, 6)));
+    // Any thread, for a last word while other threads may be stuck (a close that did not finish):
+    // writes the line to standard output and, when no other thread holds the file, straight into
+    // the file, flushed. Never waits for a lock; false when the file could not be written.
+    bool WriteNowWithoutWaiting(int32_t level, const std::string& text);
 
     // Main thread. Opens the log under name (directory part, stem used for the dated files);
     // the first manager opened becomes the global one. Returns 0.
