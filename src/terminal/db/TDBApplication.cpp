@@ -8,6 +8,7 @@
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TTimedTaskHandler.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 using wsfwk_sdl2::TAppParam;
@@ -30,6 +31,12 @@ long IntOf(const std::string& text)
 
 TDBApplication::TDBApplication()
 {
+    // A quit signal closes the station in order, through the database (the power state, the
+    // queued work): the client library must not end the connections first.
+    mHoldsConnections = IBPP::HoldConnectionsOnSignals();
+    if (!mHoldsConnections)
+        std::fprintf(stderr, "The database library would not leave SIGINT and SIGTERM to the station: they end its "
+                             "connections before the orderly close\n");
     AddActionListener("PowerUP", new wsfwk_sdl2::TahMember<TDBApplication>(this, &TDBApplication::OnPowerUp),
                       wsfwk_sdl2::AHT_MAIN);
     AddTask(new wsfwk_sdl2::TtthLambda([this]() { TriggerDBEvents(); }, 1000, wsfwk_sdl2::TTimedTaskHandler::MODE_FOREVER,
@@ -37,7 +44,11 @@ TDBApplication::TDBApplication()
             0);
 }
 
-TDBApplication::~TDBApplication() = default;
+TDBApplication::~TDBApplication()
+{
+    if (mHoldsConnections)
+        IBPP::ReleaseConnectionsOnSignals();
+}
 
 void TDBApplication::TriggerDBEvents()
 {
@@ -625,7 +636,11 @@ void TDBApplication::Shutdown()
     if (power && !power->IsNull() && power->GetValue() == "POWER_ON") {
         power->SetValue("APP_QUIT");
         try {
-            power->Save(TAppParam::SAVE_NOT_LOGGED | TAppParam::SAVE_SYNC);
+            if (power->Save(TAppParam::SAVE_NOT_LOGGED | TAppParam::SAVE_SYNC) == TAppParam::StoreOutcome::Committed)
+                Logf(LOG_INFO, 0, "Power state APP_QUIT stored: the station ends in order");
+            else
+                Logf(LOG_WARN, 0, "Power state APP_QUIT not known to be stored: the next start may take this end "
+                                  "for a power failure");
         } catch (const char* refusal) {
             Logf(LOG_WARN, 0, "Could not save parameter POWER_STATE: %s", refusal);
         }

@@ -173,6 +173,7 @@ private:
     // Owned by the module list once registered; cleared when the shutdown unloads the modules, so
     // log lines written after that are not handed to a manager that is gone.
     std::atomic<TDBManager*> mpDBManager{nullptr};
+    bool mHoldsConnections = false;   // IBPP::HoldConnectionsOnSignals took effect
     wsfwk_sdl2::TAppParam* mpAccessMode = nullptr;
     TGameDBSrv::Instance mOwnInstance;
     // The stores OnStoreValue builds while OnStoreValues saves a batch on this thread (null

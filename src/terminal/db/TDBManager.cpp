@@ -242,7 +242,7 @@ TDBManager::TDBManager()
 
 TDBManager::~TDBManager()
 {
-    Stop();
+    StopThread();
     StopWatchdog();
 }
 
@@ -366,7 +366,15 @@ int32_t TDBManager::Load(void* /*startData*/)
 
 int32_t TDBManager::Stop()
 {
-    if (!dbThread.joinable() || !workThreadData) return 0;
+    const wsfwk_sdl2::TApplication* app = GetApplication();
+    if (app && app->GetState() == wsfwk_sdl2::TApplication::AS_CLOSING) return 0;
+    StopThread();
+    return 0;
+}
+
+void TDBManager::StopThread()
+{
+    if (!dbThread.joinable() || !workThreadData) return;
     uint64_t last;
     {
         std::lock_guard lock(queueLock);
@@ -385,12 +393,11 @@ int32_t TDBManager::Stop()
     dbThread.join();
     workThreadData.reset();
     StopWatchdog();
-    return 0;
 }
 
 int32_t TDBManager::Unload()
 {
-    Stop();
+    StopThread();
     return 0;
 }
 

@@ -103,6 +103,10 @@ public:
     void SetProviderFactory(ProviderFactory factory);
 
     int32_t Load(void* startData) override;
+    // Waits for the queued tasks (at most stopWaitMs), then ends and joins the DB thread. Asked by
+    // the application's orderly close (state 7, the modules stopped one by one) it does nothing:
+    // the modules stopped after this one and the shutdown after them (the power state, the last
+    // log lines) still write to the database, and the thread ends with Unload, the shutdown's.
     int32_t Stop() override;
     int32_t Unload() override;
 
@@ -260,6 +264,8 @@ private:
     void Watch(const IBPP::Database& db);
     void WatchdogThread();
     void StopWatchdog();
+    // Stop's work, whoever asks.
+    void StopThread();
 
     static int ConnectWith(TGameDBSrv* provider, const WorkThreadData& settings);
     std::shared_ptr<WorkThreadData> SnapshotSettings();

@@ -216,6 +216,51 @@ TEST_F(DBApplicationTest, RestartFromARegisteredSenderClosesTheStationAndStoresA
     EXPECT_EQ(InstanceStatus(id), "OFFLINE");
 }
 
+// A module stopped in the orderly close after the DB manager (which comes first in the list) that
+// still stores a value as it stops, as a module with work of its own to keep does.
+class StoresWhenStopped : public apptest::JournalModule {
+public:
+    int32_t Stop() override
+    {
+        if (!stored) {
+            stored = true;
+            TAppParam* p = GetApplication()->GetOrSet("TEST_LAST_WORDS", "", "", "", 137, true);
+            p->SetValue("said in the close");
+            p->Save(TAppParam::SAVE_NOT_LOGGED);
+        }
+        return JournalModule::Stop();
+    }
+    bool stored = false;
+};
+
+// The orderly close (what a quit signal starts) stops the modules one by one before the shutdown
+// step: the database stays with the station to the end, so the value a module stores as it stops
+// and the power state the shutdown stores both reach it.
+TEST_F(DBApplicationTest, AnOrderlyCloseKeepsTheDatabaseForTheLastStoresAndStoresAppQuit)
+{
+    StationApp app;
+    app.mac = "e2e-orderly";
+    app.withGui = true;
+    ASSERT_EQ(app.Init(), 0);
+    ASSERT_GE(app.registerResult, 0);
+    (new StoresWhenStopped())->Register(&app, "LastWords1", nullptr, -1);
+    const std::string id = app.GetAppId();
+
+    bool timedOut = false;
+    RunStation(app, [&app](const std::string&) { app.BeginQuit(TApplication::SHELL_NONE, true); }, timedOut);
+    ASSERT_FALSE(timedOut) << "the orderly close never ended";
+
+    EXPECT_EQ(app.GetState(), TApplication::AS_FINISHED);
+    EXPECT_EQ(Query("SELECT ATTR_STRING_VALUE FROM CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_NAME = 'POWER_STATE'",
+                    {id}),
+              "APP_QUIT");
+    EXPECT_EQ(InstanceStatus(id), "OFFLINE");
+    EXPECT_EQ(Query("SELECT ATTR_STRING_VALUE FROM CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_NAME = "
+                    "'TEST_LAST_WORDS'",
+                    {id}),
+              "said in the close");
+}
+
 TEST_F(DBApplicationTest, GuardedCommandFromAnUnknownSenderIsRefusedAndLogged)
 {
     Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, INSTANCE_MAC_ADDRESS) "

@@ -11,7 +11,16 @@ namespace IBPP {
 
 namespace {
 std::atomic<StatementObserver> gObserver{nullptr};
+
+std::atomic<int> gSignalHolds{0};
+
+// Asked by the library before it shuts down for a signal (and at exit): a non-zero answer to the
+// confirmation question keeps every connection open.
+int RefuseSignalShutdown(const int reason, const int mask, void*)
+{
+    return mask == fb_shut_confirmation && reason == fb_shutrsn_signal && gSignalHolds.load() > 0 ? 1 : 0;
 }
+} // namespace
 
 Exception::Exception(std::string context, std::string message)
     : mContext(std::move(context)), mMessage(std::move(message))
@@ -62,6 +71,27 @@ bool CheckVersion(uint32_t asked)
 int GDSVersion()
 {
     return isc_get_client_major_version() * 10 + isc_get_client_minor_version();
+}
+
+bool HoldConnectionsOnSignals()
+{
+    // The library keeps its callbacks for the life of the process: registered once, steered by
+    // the count.
+    static const bool registered = [] {
+        ISC_STATUS_ARRAY status = {};
+        fb_shutdown_callback(status, RefuseSignalShutdown, fb_shut_confirmation, nullptr);
+        return !(status[0] == 1 && status[1] != 0);
+    }();
+    if (registered)
+        gSignalHolds.fetch_add(1);
+    return registered;
+}
+
+void ReleaseConnectionsOnSignals()
+{
+    int holds = gSignalHolds.load();
+    while (holds > 0 && !gSignalHolds.compare_exchange_weak(holds, holds - 1)) {
+    }
 }
 
 void SetStatementObserver(StatementObserver observer)

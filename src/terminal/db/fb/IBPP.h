@@ -28,6 +28,13 @@ constexpr uint32_t Version = 0x02050301;
 bool CheckVersion(uint32_t asked);
 // Version of the Firebird client library as major * 10 + minor (30 for 3.0); loads the library.
 int GDSVersion();
+// The client library ends every connection of the process when the process receives SIGINT or
+// SIGTERM. A program that closes itself in order on those signals needs its connections for that
+// (its last stores, the work still queued): while it holds them, the library leaves those signals
+// to the program. Counted, any thread; false when the library refused the request (the signals
+// then still end the connections).
+bool HoldConnectionsOnSignals();
+void ReleaseConnectionsOnSignals();
 
 template <class T>
 class Ptr : public std::shared_ptr<T> {
