@@ -13,9 +13,11 @@
 //    (the station prints each lock conflict of a task);
 //  - after the booking: once the command is settled (the booking committed).
 // Each case kills the program ten times, each time at its point of another pay-in; after every
-// restart all pay-ins so far are reconciled.
+// restart all pay-ins so far are reconciled. The contrast: a station stopped in order (SIGTERM)
+// while a booking waits ends only once the booking is settled.
 #include "db/DBParamCalls.h"
 #include "db/TDBManager.h"
+#include "fwk/core/Parameter.h"
 #include "support/db/MeterRows.h"
 #include "support/db/StationProgram.h"
 #include "support/db/TestDatabase.h"
@@ -267,6 +269,34 @@ protected:
         ExpectEachPayinBookedOnce("after a kill of pay-in " + std::to_string(queued.size()));
     }
 
+    // The station asked to stop (SIGTERM) while a pay-in's booking waits at the held attendant
+    // meter, the hold let go once the station took the signal: the orderly close waits for the
+    // booking, and the station ends with the pay-in booked once and "APP_QUIT" stored. Started
+    // again, it books nothing more.
+    void StopWhileABookingWaits(int64_t cents)
+    {
+        auto hold = std::make_unique<RowHold>(station, kAttendantInMeter);
+        ASSERT_TRUE(hold->Held()) << "the row exists after the first pay-in";
+        const int conflicts = Occurrences(ReadFile(out), "deadlock detected, waiting...");
+        const int64_t id = Payin(cents);
+        ASSERT_TRUE(WaitForText("deadlock detected, waiting...", 60, conflicts + 1))
+            << "the booking never reached the held meter\n" << ReadFile(out);
+        ASSERT_EQ(::kill(child, SIGTERM), 0);
+        ASSERT_TRUE(WaitForText("Signal 15 received. Exiting...", 60)) << ReadFile(out);
+        hold.reset();
+        int status = 0;
+        ASSERT_TRUE(stationtest::WaitForProgram([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 60000))
+            << "the station did not end after SIGTERM\n" << ReadFile(out);
+        child = -1;
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == SIGTERM) << status << "\n" << ReadFile(out);
+        EXPECT_EQ(Mark(id), 1) << "the booking under way was settled before the end\n" << ReadFile(out);
+        auto manager = stationtest::MakeManager();
+        EXPECT_EQ(dbparams::GetSpecificParam(*manager, station, "POWER_STATE").AsString(), "APP_QUIT") << ReadFile(out);
+        ExpectEachPayinBookedOnce("after the stop");
+        Start();
+        ExpectEachPayinBookedOnce("after the start that followed the stop");
+    }
+
     void RunKills(Point point, int64_t firstCents)
     {
         Start();
@@ -301,6 +331,13 @@ TEST_F(QueuedPayinKill, KilledInTheBookingBeforeItsCommit)
 TEST_F(QueuedPayinKill, KilledAfterTheBooking)
 {
     RunKills(Point::AfterTheBooking, 30001);
+}
+
+TEST_F(QueuedPayinKill, StoppedInOrderWhileABookingWaits)
+{
+    Start();
+    KillAt(Point::AfterTheBooking, 40001);
+    StopWhileABookingWaits(40002);
 }
 
 } // namespace
