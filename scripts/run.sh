@@ -234,7 +234,9 @@ trap 'master_restart=1' USR1
 # ---- what the run started, stopped again at the end ----------------------------------------
 # Every process started here is noted (pid and name, also in run/log/run.pids) and stopped by its
 # pid when the run ends, however it ends: the station first (it closes in order), then the others
-# in the reverse order of their start.
+# in the reverse order of their start. Each is started in a session of its own (setsid), so that a
+# Ctrl-C at the terminal reaches run.sh alone: the display, the simulators and the devices must
+# outlast the station's orderly close (Xvfb would end at once, taking the station's window with it).
 started=()
 declare -A reaped=()
 station_pid=""
@@ -263,6 +265,10 @@ stop_process() {
       kill -KILL "$pid" 2>/dev/null || true
     fi
   fi
+  # In the cleanup (a trap that may have cut a wait short) bash can lose track of a child it
+  # reaped meanwhile, and a wait for it would never return: there only a child still to be
+  # reaped is waited for.
+  [ "$cleaning" -eq 0 ] || [ -e "/proc/$pid" ] || return 0
   wait "$pid" 2>/dev/null
 }
 # await_process PID NAME SECONDS: its status once it ended by itself, or stopped after SECONDS.
@@ -272,10 +278,16 @@ await_process() {
   alive "$1" && log "$2 (pid $1) did not end within $3 s"
   stop_process "$@"
 }
+cleaning=0
 cleanup() {
   local status=$? i
   trap '' INT TERM
-  [ -n "$station_pid" ] && { stop_process "$station_pid" "the station" 30 || true; }
+  cleaning=1
+  if [ -n "$station_pid" ]; then
+    stop_process "$station_pid" "the station" 30 || true
+    # The watcher passes the station's last lines on (its close) and ends with its output.
+    [ -z "${watcher:-}" ] || await_process "$watcher" "the station's watcher" 5 || true
+  fi
   for ((i = ${#started[@]} - 1; i >= 0; i--)); do
     stop_process "${started[$i]%% *}" "${started[$i]#* }" 10 || true
   done
@@ -548,7 +560,7 @@ stub "$run/terminal_rc.sh" "terminal_rc.sh"
 # The wheels' camera: our camera simulator serves the generated clip as an endless stream on
 # loopback; each wheel's row points at it (INSTANCE_VIDEO_URL).
 rm -f "$run/camera.ready"
-"$python" tools/cam-sim/cam_sim.py --clip "$resources/Video/WheelCam.ts" --loop-ms 2000 \
+setsid "$python" tools/cam-sim/cam_sim.py --clip "$resources/Video/WheelCam.ts" --loop-ms 2000 \
   --ready-file "$run/camera.ready" > "$run/log/cam-sim.out" 2>&1 &
 track $! "the camera simulator"
 if ! wait_until 20 "the camera simulator" $! test -s "$run/camera.ready"; then
@@ -571,7 +583,7 @@ start_master() {
   # It also writes the wheel's round log (what the attendant's last-games viewer shows beside the
   # station's own lines for a round): a line every half second while bets are open and the ball runs.
   [ "$n" -eq 1 ] && first=(--jackpot 2 --jackpot-lucky-level 1 --round-log 0.5)
-  MASTER_SIM_DB_PASSWORD="$db_password" "$python" "$root/tools/master-sim/master_sim.py" --pace "$pace" \
+  MASTER_SIM_DB_PASSWORD="$db_password" setsid "$python" "$root/tools/master-sim/master_sim.py" --pace "$pace" \
     "${ports[@]}" --id "WHEEL_$n" --type WHEEL --video-url "$camera_url" "${first[@]}" \
     --db "127.0.0.1:$db" --db-user "$db_user" --ready-file "$ready" \
     --log "$run/log/$name-calls.jsonl" > "$run/log/$name-sim.out" 2>&1 &
@@ -639,7 +651,7 @@ rm -f "$run/devices.ready"
 rm -f "$run/devices.cmd"
 boards=(coin=velto io=cntswbat)
 [ "$io_board" = brexav6 ] && boards=(io=brexav6)
-"$device_sim_program" --ready-file "$run/devices.ready" --log "$run/log/devices.log" --commands "$run/devices.cmd" \
+setsid "$device_sim_program" --ready-file "$run/devices.ready" --log "$run/log/devices.log" --commands "$run/devices.cmd" \
   --stay --exit-with-parent printer=gen2 "bill=$bill_kind" "${boards[@]}" keys=zrn1 card=lomb </dev/null \
   >"$run/log/device-sim.out" 2>&1 &
 track $! "the device simulator"
@@ -697,7 +709,7 @@ sas_setting() {   # the SQL on standard input
     || { log "the SAS settings could not be stored (see $run/log/sas-db.out)"; exit 1; }
 }
 if [ "$sas" -eq 1 ]; then
-  "$sas_host_program" --pty --poll 200 --validate 1 --answer-wait "$sas_answer_wait" --control "$run/sas-host.sock" </dev/null \
+  setsid "$sas_host_program" --pty --poll 200 --validate 1 --answer-wait "$sas_answer_wait" --control "$run/sas-host.sock" </dev/null \
     >"$run/log/sas-host.log" 2>&1 &
   sas_host_pid=$!
   track $sas_host_pid "the SAS host"
@@ -741,7 +753,7 @@ start_display() {
   local fifo="$run/.xvfb.fifo" n=""
   rm -f "$fifo"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${layout_size}x24" -nolisten tcp 3>"$fifo" >"$run/log/xvfb.out" 2>&1 &
+  setsid Xvfb -displayfd 3 -screen 0 "${layout_size}x24" -nolisten tcp 3>"$fifo" >"$run/log/xvfb.out" 2>&1 &
   track $! Xvfb
   read -r -t 20 n < "$fifo" || true
   rm -f "$fifo"
@@ -750,14 +762,14 @@ start_display() {
   # Nobody listens at a display of our own: no sound device is looked for.
   export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
   if command -v openbox >/dev/null; then
-    openbox >"$run/log/openbox.out" 2>&1 &
+    setsid openbox >"$run/log/openbox.out" 2>&1 &
     track $! openbox
   fi
   if command -v x11vnc >/dev/null; then
     # Its port is said once it listens (the station's watcher looks for it), so the station need
     # not wait for it.
     vnc_out="$run/log/x11vnc.out"
-    x11vnc -display "$DISPLAY" -localhost -noipv6 -nopw -forever -shared >"$vnc_out" 2>&1 &
+    setsid x11vnc -display "$DISPLAY" -localhost -noipv6 -nopw -forever -shared >"$vnc_out" 2>&1 &
     track $! x11vnc
   fi
   log "the screen: display $DISPLAY ($layout_size)"
@@ -770,6 +782,9 @@ start_display
 # station's end); its status is 10 when it ended the station after those rounds.
 watch_station() {
   set +e
+  # A Ctrl-C at the terminal is run.sh's to handle: the station's output is read to its end, its
+  # orderly close included (a reader gone would end the station's next write).
+  trap '' INT
   local pid="$1" line="" chunk rc id="" settled=0 status=0
   local ready_by=$((SECONDS + 180)) ready_said=0 credit_by=0 stop_by=0 vnc_by=$((SECONDS + 120)) port
   on_line() {
@@ -869,7 +884,7 @@ cd "$run"
 fifo="$run/.station.fifo"
 rm -f "$fifo"
 mkfifo "$fifo"
-"$station_program" >"$fifo" 2>&1 &
+setsid "$station_program" >"$fifo" 2>&1 &
 station_pid=$!
 track $station_pid "the station"
 watch_station $station_pid <"$fifo" &
