@@ -23,6 +23,7 @@
 #include "game/bets/BoardGrid.h"
 #include "game/bets/TBets.h"
 #include "game/credit/TBalanceManager.h"
+#include "game/client/IBoardGraphics.h"
 #include "game/client/TRaravizeStandaloneClient.h"
 #include "game/master/MasterLink.h"
 #include "support/db/TestDatabase.h"
@@ -30,6 +31,7 @@
 #include "support/fwk/FakePlatform.h"
 #include "support/game/GameTestApp.h"
 #include "support/game/MasterSim.h"
+#include "support/game/RecordingBoardGraphics.h"
 
 namespace satest {
 namespace {
@@ -185,11 +187,45 @@ protected:
         EXPECT_EQ(Balance(check, station), 1000) << "the bets' credit is back, no more and no less";
         EXPECT_EQ(modules.client->GetBalanceManager()->GetAvailableCredits().Sum(), 1000) << "and shown as credit";
         EXPECT_EQ(modules.bets->GetTotalBet(), 0) << "no chip of the dropped round is left on the board";
+        EXPECT_EQ(modules.client->GetBetCredit(), 0) << "the BET meter shows nothing on the table";
+        auto* board = dynamic_cast<stationtest::RecordingBoardGraphics*>(app->FindModule(IBoardGraphics::kModuleName));
+        EXPECT_NE(board, nullptr);
+        if (board != nullptr) {
+            stationtest::RecordingBoardGraphics::RunDeferred(*app);
+            for (int number : {17, 20}) {
+                bets::GetNumberSpot(number, false, &x, &y);
+                EXPECT_EQ(board->ChipAt(x, y), 0) << "the board still draws a chip on " << number;
+            }
+        }
         const RoundFacts dropped = Facts(check, station, game);
         EXPECT_EQ(dropped.registered, 0) << "the dropped round is left";
         EXPECT_EQ(dropped.savedRows, 0) << "its saved bets cannot be given back a second time";
         EXPECT_EQ(NetFromGame(check, station), Balance(check, station)) << "nothing lost or doubled";
+        // Every group of bet and win meters (the total, the attendants' and owners' periodic sets),
+        // with its year's and month's twins, counts what the round's transfers hold: the bets
+        // debited stand as bets and the credit given back counts as won, so each page's profit is
+        // the real play's (nothing, here).
+        for (int32_t id : {53, 107, 207})
+            EXPECT_EQ(MeterFamily(check, id), Family(dropped.betTransfers)) << "bet meter " << id;
+        for (int32_t id : {54, 108, 208})
+            EXPECT_EQ(MeterFamily(check, id), Family(dropped.winTransfers)) << "win meter " << id;
         return amounts;
+    }
+    // The station's rows of a meter and of its yearly and monthly twins (ids id, 1000 k + id), in
+    // id order; the station is new, so each twin holds what the meter holds.
+    std::vector<int64_t> MeterFamily(Check& check, int32_t id)
+    {
+        std::vector<int64_t> values;
+        for (int32_t twin = id; twin < 12000; twin += 1000) {
+            const int64_t v = Meter(check, station, twin);
+            if (v != -999)
+                values.push_back(v);
+        }
+        return values;
+    }
+    static std::vector<int64_t> Family(int64_t value)
+    {
+        return value == 0 ? std::vector<int64_t>{} : std::vector<int64_t>{value, value, value};
     }
 
     MyUtils::RecordingCommandRunner commands;

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "LedgerFixture.h"
+#include "db/RollbackTransaction.h"
 #include "game/credit/MoneyCodes.h"
 
 using namespace ledgertest;
@@ -134,7 +135,9 @@ TEST_F(LedgerTest, ACommitRetriedAfterALockConflictBooksTheBetsOnce)
 
 // The station stops somewhere between placing the bets and paying the round and starts again; the
 // bets of the unfinished round come back exactly as they were staked, and a round is never
-// debited twice.
+// debited twice. The meters count what the round's transfers hold: its bets stay counted as bets
+// (and the round as a game), and the credit given back is counted by the caller's work joined to
+// the give-back (the game client books it as won), in the same transaction.
 TEST_F(LedgerTest, BetsRestoredAfterARestartComeBackOnceAndByKind)
 {
     enum class Stop { BeforeCommit, AfterCommit };
@@ -151,6 +154,13 @@ TEST_F(LedgerTest, BetsRestoredAfterARestartComeBackOnceAndByKind)
         {"stopped after the commit", Stop::AfterCommit, 9, true, {{R, 8}, {C, 10}}},
         {"after the commit, the saved bets do not match", Stop::AfterCommit, 5, false, {{C, 9}}},
     };
+    const int32_t meters[] = {53, 54, 55, 300, 303, 304, 107, 108, 207, 208};
+    const auto read = [&] {
+        std::map<int32_t, int64_t> now;
+        for (int32_t meter : meters)
+            now[meter] = Row(meter) == -999 ? 0 : Row(meter);
+        return now;
+    };
     uint64_t game = kGame;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,6 +176,7 @@ TEST_F(LedgerTest, BetsRestoredAfterARestartComeBackOnceAndByKind)
                 });
         }
         Refresh();
+        const std::map<int32_t, int64_t> before = read();
         ASSERT_EQ(Ledger().AddBet(9), 0);
         const CreditArray bets = Ledger().GetBets(true);
         ASSERT_EQ(bets, CreditArray::Of(0, 8, 1));
@@ -176,22 +187,40 @@ TEST_F(LedgerTest, BetsRestoredAfterARestartComeBackOnceAndByKind)
         Restart();
         Refresh();
         Ledger().RestoreRound(game, bets);
-        EXPECT_EQ(Ledger().RestoreBets(c.savedCredit, bets), c.checkHolds);
+        std::vector<int64_t> counted;
+        const credit::JoinedWork countWon = [&](int64_t credits) {
+            counted.push_back(credits);
+            counters->IncrementWinsCounters(static_cast<uint64_t>(credits));
+        };
+        EXPECT_EQ(Ledger().RestoreBets(c.savedCredit, bets, countWon), c.checkHolds);
         EXPECT_EQ(Balance(), c.after);
         EXPECT_EQ(Ledger().GetCredits(), CreditArray::Of(0, c.after.count(R) ? c.after.at(R) : 0, c.after.at(C)));
         EXPECT_EQ(Ledger().GetActiveRoundId(), 0u);
-        // The meters agree with the credit: a round given back counts no bet and no game; one whose
-        // bets the machine kept counts them once.
-        const bool played = c.stop == Stop::AfterCommit && !c.checkHolds;
-        for (int32_t meter : {53, 55, 300, 303, 304}) {
-            const int64_t expected = !played ? 0 : meter == 53 ? 9 : meter == 55 ? 8 : 1;
-            EXPECT_EQ(Row(meter) == -999 ? 0 : Row(meter), expected) << meter;
-        }
+        EXPECT_EQ(counted, c.stop == Stop::AfterCommit ? std::vector<int64_t>{9} : std::vector<int64_t>{})
+            << "the credit given back is counted once, and only when there was some";
+
         // Debited at most once: what left the station in this round, net.
         int64_t net = 0;
-        for (const Transfer& t : Transfers(game))
+        int64_t sent = 0;
+        int64_t sentRestricted = 0;
+        int64_t received = 0;
+        for (const Transfer& t : Transfers(game)) {
             net += t.from == "ST" ? -t.value : t.value;
+            (t.from == "ST" ? sent : received) += t.value;
+            if (t.from == "ST" && t.type == R) sentRestricted += t.value;
+        }
         EXPECT_EQ(net, c.checkHolds ? 0 : -9);
+        // Every group of bet and win meters moved by what the round's transfers hold, no meter went
+        // back, and the round counts as a game once its bets were committed.
+        const std::map<int32_t, int64_t> after = read();
+        for (int32_t meter : meters) {
+            // 55 restricted bets; 300, 303, 304 games; odd ids bets, even ids wins.
+            const int64_t expected = meter == 55     ? sentRestricted
+                                     : meter >= 300  ? (c.stop == Stop::AfterCommit ? 1 : 0)
+                                     : meter % 2 == 1 ? sent
+                                                      : received;
+            EXPECT_EQ(after.at(meter) - before.at(meter), expected) << meter;
+        }
         if (c.stop == Stop::AfterCommit) {
             const auto rows = Transfers(game);
             ASSERT_GE(rows.size(), 4u);
@@ -199,6 +228,30 @@ TEST_F(LedgerTest, BetsRestoredAfterARestartComeBackOnceAndByKind)
             EXPECT_EQ(rows[3], (Transfer{"Raravize", "RARAVIZE", "ST", 8, R})) << "restricted comes back restricted";
         }
     }
+}
+
+// The count of the credit given back is part of the give-back: when it cannot be booked, the bets
+// stay with the game account and nothing is counted.
+TEST_F(LedgerTest, ABetGiveBackWhoseCountFailsGivesNothingBack)
+{
+    Give(C, 20);
+    Refresh();
+    ASSERT_EQ(Ledger().AddBet(9), 0);
+    const CreditArray bets = Ledger().GetBets(true);
+    ASSERT_TRUE(Ledger().CommitBets("Raravize", kGame));
+    const int64_t wins = Row(54) == -999 ? 0 : Row(54);
+
+    Restart();
+    Refresh();
+    Ledger().RestoreRound(kGame, bets);
+    const credit::JoinedWork refused = [&](int64_t credits) {
+        counters->IncrementWinsCounters(static_cast<uint64_t>(credits));
+        throw RollbackTransaction("the count cannot be booked");
+    };
+    EXPECT_FALSE(Ledger().RestoreBets(9, bets, refused));
+    EXPECT_EQ(Transfers(kGame), (std::vector<Transfer>{{"Raravize", "ST", "RARAVIZE", 9, C}}));
+    EXPECT_EQ(Balance(), (Balances{{C, 11}}));
+    EXPECT_EQ(Row(54) == -999 ? 0 : Row(54), wins);
 }
 
 // ---------------------------------------------------------------- wins

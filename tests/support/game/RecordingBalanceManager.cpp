@@ -41,9 +41,11 @@ bool RecordingBalanceManager::_CommitBetsInternal(const std::string& gameName, u
 }
 
 bool RecordingBalanceManager::_RestoreBetsInternal(const credit::CreditArray& committedBets, int64_t savedCredit,
-                                                   const credit::CreditArray& savedBets)
+                                                   const credit::CreditArray& savedBets, const credit::JoinedWork& also)
 {
     Record("restore " + committedBets.ToString() + " " + std::to_string(savedCredit) + " " + savedBets.ToString());
+    if (restoreResult && also)
+        also(committedBets.Sum());
     return restoreResult;
 }
 

@@ -50,8 +50,9 @@ public:
 
 protected:
     bool _CommitBetsInternal(const std::string& gameName, uint64_t roundId) override;
+    // Records the call; with restoreResult the give-back stands and also runs with its credits.
     bool _RestoreBetsInternal(const credit::CreditArray& committedBets, int64_t savedCredit,
-                              const credit::CreditArray& savedBets) override;
+                              const credit::CreditArray& savedBets, const credit::JoinedWork& also) override;
     int64_t _WinCreditsPayinInternal(const std::string& winName, int64_t amount, uint64_t roundId,
                                      const credit::JoinedWork& also) override;
     void OnRoundPaid(int64_t winAmount) override { Record("paid " + std::to_string(winAmount)); }

@@ -263,7 +263,10 @@ int TRaravizeClient::RestoreBetsCredit(bool keepOnBoard)
     if (!keepOnBoard)
         ClearTable();
     ledger->RestoreRound(static_cast<uint64_t>(gameId), committed);
-    if (!ledger->RestoreBets(onTable, committed)) {
+    // The credit given back counts in the win meters, in the give-back's own transaction (the
+    // round's bets stay counted as bets), so every meter group and the transfers agree.
+    const credit::JoinedWork countGivenBack = [this](int64_t credits) { CountWin(credits); };
+    if (!ledger->RestoreBets(onTable, committed, countGivenBack)) {
         if (keepOnBoard)
             ClearTable();
         return 1;
@@ -272,7 +275,6 @@ int TRaravizeClient::RestoreBetsCredit(bool keepOnBoard)
         keepBoardOrClear();
     if (DeleteSavedBets(gameId) != 0)
         Logf(LOG_CRITICAL, gameId, "Can not delete saved bets for game(%ld)", L(gameId));
-    CountWin(restored);
     Logf(LOG_INFO, gameId, "%ld Bet credit from game(%ld) was restored to player balance.", L(restored), L(gameId));
     AddGameEvent("Recover:Bet credit " + std::to_string(restored) + " was restored to player balance.", GameEvent::INFO,
                  0);

@@ -131,13 +131,13 @@ void TBalanceManager::RestoreRound(uint64_t roundId, const CreditArray& bets)
     }
 }
 
-bool TBalanceManager::RestoreBets(int64_t savedCredit, const CreditArray& savedBets)
+bool TBalanceManager::RestoreBets(int64_t savedCredit, const CreditArray& savedBets, const credit::JoinedWork& also)
 {
     if (mCommittedBets.IsZero() || mActiveRoundId == 0) {
         Logf(LOG_CRITICAL, static_cast<int64_t>(mActiveRoundId), "Cannot restore bets because there are none!");
         return false;
     }
-    const bool result = _RestoreBetsInternal(mCommittedBets, savedCredit, savedBets);
+    const bool result = _RestoreBetsInternal(mCommittedBets, savedCredit, savedBets, also);
     ResetRound();
     return result;
 }

@@ -75,8 +75,9 @@ public:
     void RestoreRound(uint64_t roundId, const credit::CreditArray& bets);
     // Gives the committed bets of the active round back and closes it. savedCredit: the credits on
     // the table saved at the close of bets (the round's bets as saved), checked against the bets
-    // the round committed.
-    bool RestoreBets(int64_t savedCredit, const credit::CreditArray& savedBets);
+    // the round committed. also (may be empty) joins the give-back's transaction with the credits
+    // given back (the game client's count of them).
+    bool RestoreBets(int64_t savedCredit, const credit::CreditArray& savedBets, const credit::JoinedWork& also = {});
     // Pays a win and closes the round; WinPayinResult. A negative amount is refused
     // (WIN_INVALID_AMOUNT) and leaves the round open, so that the round can be recovered. also
     // (may be empty) joins the win's transaction with the amount (a jackpot's level meters).
@@ -96,8 +97,10 @@ protected:
     // ---- the concrete ledger's round work ----------------------------------------------------
     // Books the committed bets (and clears the table bets on success).
     virtual bool _CommitBetsInternal(const std::string& gameName, uint64_t roundId) = 0;
+    // Gives the committed bets back (with also in the give-back's transaction); true when the
+    // credit check after the give-back held.
     virtual bool _RestoreBetsInternal(const credit::CreditArray& committedBets, int64_t savedCredit,
-                                      const credit::CreditArray& savedBets) = 0;
+                                      const credit::CreditArray& savedBets, const credit::JoinedWork& also) = 0;
     // Books the win (with also in its transaction); returns the amount credited.
     virtual int64_t _WinCreditsPayinInternal(const std::string& winName, int64_t amount, uint64_t roundId,
                                              const credit::JoinedWork& also) = 0;

@@ -162,7 +162,7 @@ public:
 protected:
     bool _CommitBetsInternal(const std::string& gameName, uint64_t roundId) override;
     bool _RestoreBetsInternal(const credit::CreditArray& committedBets, int64_t savedCredit,
-                              const credit::CreditArray& savedBets) override;
+                              const credit::CreditArray& savedBets, const credit::JoinedWork& also) override;
     int64_t _WinCreditsPayinInternal(const std::string& winName, int64_t amount, uint64_t roundId,
                                      const credit::JoinedWork& also) override;
     void OnRoundPaid(int64_t) override {}

@@ -29,6 +29,14 @@ constexpr CounterId kMachinePaidExternalBonus = 561;
 constexpr CounterId kMachinePaidProgressive = 563;
 constexpr CounterId kMachinePaidPaytable = 565;
 
+int64_t Total(const std::map<int32_t, int64_t>& byType)
+{
+    int64_t total = 0;
+    for (const auto& [type, value] : byType)
+        total += value;
+    return total;
+}
+
 } // namespace
 
 bool TStandaloneBalanceManager::_CommitBetsInternal(const std::string& gameName, uint64_t roundId)
@@ -102,7 +110,7 @@ bool TStandaloneBalanceManager::_CommitBetsInternal(const std::string& gameName,
 }
 
 bool TStandaloneBalanceManager::_RestoreBetsInternal(const CreditArray& committedBets, int64_t savedCredit,
-                                                     const CreditArray& savedBets)
+                                                     const CreditArray& savedBets, const credit::JoinedWork& also)
 {
     if (!mpClient)
         return false;
@@ -143,9 +151,13 @@ bool TStandaloneBalanceManager::_RestoreBetsInternal(const CreditArray& committe
                 }
                 givenBack[type] = -it->second;
             }
-            // The give-back stays, whatever the check below finds.
-            if (!givenBack.empty())
+            // The give-back stays, whatever the check below finds, and with it what counts it (the
+            // game client books it in the win meters): a stop cannot part the credit from its count.
+            if (!givenBack.empty()) {
+                if (also)
+                    also(Total(givenBack));
                 tr->CommitRetain();
+            }
         }
         ReadBalanceInTask();
         // The round's change is read after the give-back: the bets are then no longer part of it.
@@ -156,22 +168,9 @@ bool TStandaloneBalanceManager::_RestoreBetsInternal(const CreditArray& committe
         if (ok) {
             Logf(LOG_CRITICAL, code, "Credit check OK! AtBetsSave=%" PRId64 ", AtBetCreditUndo=%" PRId64
                  ", ChangeInGame=%" PRId64 ".", savedCredit, available, change);
-            // The round was not played: what its commit counted comes off the meters again, so
-            // that the meters and the credit agree.
-            if (!givenBack.empty()) {
-                int64_t total = 0;
-                for (const auto& [type, value] : givenBack)
-                    total += value;
-                const auto part = [&givenBack](int32_t type) {
-                    const auto it = givenBack.find(type);
-                    return it == givenBack.end() ? int64_t{0} : it->second;
-                };
-                mpCounters->DecrementBetsCounters(static_cast<uint64_t>(total));
-                mpCounters->DecrementCounter(kTotalRestrictedBets, part(mpClient->GetRestrictedCreditType()));
-                mpCounters->DecrementCounter(kTotalNonRestrictedBets, part(mpClient->GetNonRestrictedCreditType()));
-                for (CounterId games : {kGamesPlayed, kGamesSincePowerUp, kGamesSinceDoorClosure})
-                    mpCounters->DecrementCounter(games, 1);
-            }
+            // The meters go on counting what the transfers hold: the round's bets stay counted as
+            // bets (and the round as a game), the credit given back counts as paid out to the
+            // player. No meter goes back: the host and the cabinet's counters read differences.
             return;
         }
         Logf(LOG_CRITICAL, code, "Credit check failed! AtBetsSave=%" PRId64 ", AtBetCreditUndo=%" PRId64
@@ -182,12 +181,25 @@ bool TStandaloneBalanceManager::_RestoreBetsInternal(const CreditArray& committe
         AddEvent("Recover:CREDITS TAKEN BY MACHINE=" + std::to_string(bets) + ".", GameEvent::INFO);
         AddEvent("", GameEvent::SEPARATOR);
         Logf(LOG_CRITICAL, code, "%" PRId64 " %s taken by machine.", bets, word.c_str());
-        // What was given back goes to the game account again, kind by kind.
+        // What was given back goes to the game account again, kind by kind, and counts as bet
+        // again, in the same step: the meters follow the transfers both ways.
+        std::map<int32_t, int64_t> takenAgain;
         for (const auto& [type, value] : givenBack) {
             const int r = p->transfer_credit("Raravize", round, station, kGameAccount, value, type);
             if (r != 0)
                 Logf(LOG_CRITICAL, code, "Restore: %" PRId64 " of credit type %d could not be taken again. Result=%d",
                      value, static_cast<int>(type), r);
+            else
+                takenAgain[type] = value;
+        }
+        if (!takenAgain.empty() && mpCounters) {
+            const auto part = [&takenAgain](int32_t type) {
+                const auto it = takenAgain.find(type);
+                return it == takenAgain.end() ? int64_t{0} : it->second;
+            };
+            mpCounters->IncrementBetsCounters(static_cast<uint64_t>(Total(takenAgain)));
+            mpCounters->IncrementCounter(kTotalRestrictedBets, part(mpClient->GetRestrictedCreditType()));
+            mpCounters->IncrementCounter(kTotalNonRestrictedBets, part(mpClient->GetNonRestrictedCreditType()));
         }
         if (!givenBack.empty())
             tr->CommitRetain();
