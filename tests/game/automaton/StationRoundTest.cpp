@@ -154,6 +154,7 @@ protected:
         EXPECT_EQ(modules.client->AddBet(x, y, 10), 0);
         bets::GetNumberSpot(20, false, &x, &y);
         EXPECT_EQ(modules.client->AddBet(x, y, 7), 0);
+        modules.client->SetCursor(x, y);   // the player's last touch, as the play board leaves it
         if (closed) {
             Master(24, game);
             EXPECT_TRUE(PollTo("BetsClosing"));
@@ -196,6 +197,7 @@ protected:
                 bets::GetNumberSpot(number, false, &x, &y);
                 EXPECT_EQ(board->ChipAt(x, y), 0) << "the board still draws a chip on " << number;
             }
+            EXPECT_EQ(board->GetCursorCellX(), -1) << "the cursor's chip still stands on the last cell touched";
         }
         const RoundFacts dropped = Facts(check, station, game);
         EXPECT_EQ(dropped.registered, 0) << "the dropped round is left";

@@ -538,6 +538,12 @@ TEST_F(KorvaScreen, EachFrameBringsTheMetersUpAndShowsTheLostMaster)
     panel->RunFrameLogic();
     EXPECT_EQ(panel->GetLastBetCredit(), bet);
     EXPECT_EQ(panel->GetBetMeter()->GetValue(), client->ToVirtualCredits(bet));
+    // Bets given back (their round was not played) leave no bet to show.
+    app->PostAction("ClientBetsGivenBack", reinterpret_cast<void*>(intptr_t{bet}), wsfwk_sdl2::AHT_ANY);
+    RunQueues();
+    panel->RunFrameLogic();
+    EXPECT_EQ(panel->GetLastBetCredit(), 0);
+    EXPECT_EQ(panel->GetBetMeter()->GetValue(), 0);
     // A hidden panel does nothing per frame.
     panel->SetPanelVisible(false);
     ledger->SetCredits(credit::CreditArray::Of(777, 0, 0));

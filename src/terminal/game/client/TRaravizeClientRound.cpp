@@ -154,6 +154,9 @@ void TRaravizeClient::ClearTable()
     if (mBets)
         mBets->ClearBets();
     DeferToBoard([](IBoardGraphics& board) { board.ClearAllChips(); });
+    // No chip is left to place where the player last touched: the cursor's chip goes too (else it
+    // stays on that cell, into the next round, as if a bet lay there).
+    SetCursor(-1, -1);
     ClearBetCredit();
 }
 

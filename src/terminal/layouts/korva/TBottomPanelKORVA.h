@@ -83,6 +83,7 @@ public:
     void OnMessage(const std::string& name, void* value) override;
     void OnTableTrackToggle(const std::string& name, void* value) override;
     void OnTableTrackFinish(const std::string& name, void* value) override;
+    void OnBetsGivenBack() override;
     void OnScreenSaverShow() override;
     void OnBetsStakeChange(const std::string& name, void* value) override;
     void OnShowBegin() override {}

@@ -119,6 +119,13 @@ void TBottomPanelKORVA::OnBetsClosed()
     Logf(LOG_INFO, 0, "Player screen: NO MORE BETS");
 }
 
+void TBottomPanelKORVA::OnBetsGivenBack()
+{
+    // The bet meter keeps the last round's bet; a round whose bets went back had none.
+    TBottomPanel::OnBetsGivenBack();
+    mLastBetCredit = 0;
+}
+
 // ---- the number and the wins --------------------------------------------------------------------------------
 
 void TBottomPanelKORVA::OnWinNumber(const std::string& name, void* value)

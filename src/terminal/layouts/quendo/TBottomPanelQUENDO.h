@@ -106,6 +106,7 @@ public:
     void OnJackpotWinShow() override;
     // The bet and win shown go back to 0.
     void OnClearBetValueToDisplay() override;
+    void OnBetsGivenBack() override;
 
     // The panel's own operations, in this order.
     // Three seconds after bets open: a pending game start goes out.

@@ -83,6 +83,13 @@ void TBottomPanelQUENDO::OnClearBetValueToDisplay()
     mLastWinCredit = 0;
 }
 
+void TBottomPanelQUENDO::OnBetsGivenBack()
+{
+    // The bet meter keeps the last round's bet; a round whose bets went back had none.
+    TBottomPanel::OnBetsGivenBack();
+    mLastBetCredit = 0;
+}
+
 void TBottomPanelQUENDO::OnHideLastWinNumberInfo() { SendGameStart(); }
 
 void TBottomPanelQUENDO::OnBetsClosed()

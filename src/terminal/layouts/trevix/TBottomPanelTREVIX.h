@@ -86,6 +86,7 @@ public:
     void OnTableTrackFinish(const std::string& name, void* value) override;
     void OnScreenSaverShow() override;
     void OnBetsStakeChange(const std::string& name, void* value) override;
+    void OnBetsGivenBack() override;
     // The shown bet and win go back to 0 (the meters show none from the next refresh): the prize
     // selections and 3 s after bets open. A cleared table alone leaves the last bet shown.
     void ClearShownAmounts();

@@ -506,6 +506,13 @@ void TBottomPanelTREVIX::OnBetsOpen()
                 "TBottomPanelTREVIX::OnHideLastWinNumberInfo, 3000");
 }
 
+void TBottomPanelTREVIX::OnBetsGivenBack()
+{
+    // The bet meter keeps the last round's bet; a round whose bets went back had none.
+    TBottomPanel::OnBetsGivenBack();
+    mLastBetCredit = 0;
+}
+
 void TBottomPanelTREVIX::ClearShownAmounts()
 {
     TBottomPanel::OnClearBetValueToDisplay();

@@ -196,6 +196,7 @@ void TBottomPanel::RegisterHandlers()
     plain("OnClientUnlock", &TBottomPanel::OnClientUnlock, AHT_DRAW);
     plain("OnHotColdReloaded", &TBottomPanel::OnHotColdReloaded, AHT_DRAW);
     plain("ClientClearBet", &TBottomPanel::OnClearBetValueToDisplay, AHT_DRAW);
+    plain("ClientBetsGivenBack", &TBottomPanel::OnBetsGivenBack, AHT_DRAW);
     valued("ClientOnChipValueChange", &TBottomPanel::OnChipValueChange, AHT_DRAW);
     valued("SAPrepareClientRecoverBets", &TBottomPanel::OnMessage, AHT_DRAW);
     valued("OnSetVirtualCreditCoefficient", &TBottomPanel::OnMessage, AHT_DRAW);

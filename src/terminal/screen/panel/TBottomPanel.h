@@ -123,6 +123,9 @@ public:
     virtual void RefreshWinNumberHistory(bool reload, bool reloadHotCold);
     virtual void AddWinNumber(const std::string& name, int32_t number);
     virtual void ReloadHotCold();
+    // "ClientBetsGivenBack": the bets of a round that was not played went back to the credit, so
+    // no bet is left to show; the base lets go of its latched bet, a layout of its own as well.
+    virtual void OnBetsGivenBack() { mLatchedBet = 0; }
 
     // ---- handlers and helpers of the layouts ----------------------------------------------------------------
     void OnHotColdReloaded();
