@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -273,6 +274,15 @@ TEST(LogSchema, FiguresComeFromTheStationsRowsWithClientIdsMatchedAsTheyAre)
          "'RARAVIZE', ?, 100, 12)",
          {quoted}},
     });
+    // The meters that counted those rows (the whole life's totals read the meters): in, out, bets,
+    // wins, bills and the attendant's handpay.
+    for (const auto& [client, index, value] : std::vector<std::tuple<std::string, int64_t, int64_t>>{
+             {quoted, 51, 500}, {quoted, 52, 200}, {quoted, 53, 400}, {quoted, 54, 100}, {quoted, 322, 500},
+             {quoted, 504, 200}, {lookalike, 51, 7700}, {lookalike, 322, 7700}}) {
+        SchemaRun({{"update or insert into DIGITAL_COUNTERS (CLIENT_IP, COUNTER_INDEX, COUNTER_VALUE) values (?, ?, ?) "
+                    "matching (CLIENT_IP, COUNTER_INDEX)",
+                    {client, index, value}}});
+    }
     const SchemaResult totals = SchemaQuery("select RES_CLIENT_IP, RES_CLIENT_CAPTION, RES_TOTAL_IN, RES_TOTAL_OUT, RES_BILL_IN, "
                                 "RES_HANDPAY, RES_TOTAL_BETS, RES_TOTAL_WINS, cast (RES_PAYBACK_PERCENT as "
                                 "varchar(15)) from LOG_TOTALS_ALL(0)");
@@ -289,7 +299,7 @@ TEST(LogSchema, FiguresComeFromTheStationsRowsWithClientIdsMatchedAsTheyAre)
     const SchemaResult month = SchemaQuery("select RES_CLIENT_IP, RES_TOTAL_IN from LOG_TOTALS_ALL(6000) where RES_CLIENT_IP = ?",
                                {quoted});
     ASSERT_EQ(month.rows.size(), 1u);
-    EXPECT_EQ(month.rows[0][1], "0.00") << "a month's slot is not kept in the rows";
+    EXPECT_EQ(month.rows[0][1], "0.00") << "no meter of the month's slot counted it";
 
     // The period procedures take the id bound as it is: a quote and "_" are plain characters.
     const SchemaResult days = SchemaQuery(std::string(kSchemaPeriodList) + " from LOG_TOTALS_ALL_DAILY2(?, 400, 0)", {quoted});

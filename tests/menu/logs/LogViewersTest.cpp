@@ -839,7 +839,14 @@ TEST_F(TotalsAllLog, TheLastRowIsBoldOnEveryPageAndTheComputedColumnsReadTheProc
         {"insert into CREDIT_TRANSFERS (TRANSFER_ID, FROM_IP, TO_IP, CREDIT_VALUE, CREDIT_TYPE) values (920002, "
          "'RARAVIZE', 'TERMINAL_61', 100, 12)",
          {}},
+        // The meters that counted those records (the whole life's totals read the meters): in, out,
+        // bets, wins, bills and the attendant's handpay.
+        {"delete from DIGITAL_COUNTERS where CLIENT_IP = 'TERMINAL_61'", {}},
     });
+    for (const auto& [index, value] : std::vector<std::pair<int64_t, int64_t>>{
+             {51, 500}, {52, 200}, {53, 400}, {54, 100}, {322, 500}, {504, 200}})
+        ViewerSql({{"insert into DIGITAL_COUNTERS (CLIENT_IP, COUNTER_INDEX, COUNTER_VALUE) values ('TERMINAL_61', ?, ?)",
+                    {index, value}}});
     Make<TTotalsAllLog>();
     ShowTotals();
     ASSERT_EQ(log->Count("Log viewer"), 0) << "the procedure gives every column of the select list";
