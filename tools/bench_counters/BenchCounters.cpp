@@ -75,7 +75,9 @@ void BM_PageFillAsOneTask(benchmark::State& state)
     int64_t in = 0;
     for (auto _ : state) {
         TaskResult<counterspage::Figures> fill = s.manager->Submit<TGameDBSrv, counterspage::Figures>(
-            [&](TGameDBSrv* p, Stmt&, Tr&) { return counterspage::ReadFigures(p, s.counters, kKeyCounterId); },
+            [&](TGameDBSrv* p, Stmt&, Tr&) {
+                return counterspage::ReadFigures(p, s.counters, kKeyCounterId, kStation);
+            },
             counterspage::Figures());
         fill.WaitFor(60000);
         in = fill.Value().station.value[counterspage::Block::IN];
@@ -127,7 +129,9 @@ void BM_HeldBySubmit(benchmark::State& state)
     Station& s = TheStation();
     for (auto _ : state) {
         TaskResult<counterspage::Figures> fill = s.manager->Submit<TGameDBSrv, counterspage::Figures>(
-            [&](TGameDBSrv* p, Stmt&, Tr&) { return counterspage::ReadFigures(p, s.counters, kKeyCounterId); },
+            [&](TGameDBSrv* p, Stmt&, Tr&) {
+                return counterspage::ReadFigures(p, s.counters, kKeyCounterId, kStation);
+            },
             counterspage::Figures());
         state.PauseTiming();
         fill.WaitFor(60000);

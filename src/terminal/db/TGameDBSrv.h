@@ -257,6 +257,10 @@ public:
     // 0; -5 when the counting-from time is NULL (the value is still delivered); 0 with untouched
     // outputs when there is no such counter; -4 on failure.
     int GetCounter(const std::string& client, int index, int64_t* value = nullptr, std::string* countingFrom = nullptr);
+    // When the first of the client's counters firstIndex..lastIndex began counting (its row's
+    // creation, or for a row older than that record the client's first money record or transfer),
+    // as text. 0; -5 when none of them has a row; -4 on failure.
+    int GetCountingBegan(const std::string& client, int firstIndex, int lastIndex, std::string* began);
     // 0, or -2 when the statement failed; a conflict with another connection's uncommitted change
     // of the row is thrown on (the DB thread retries the task).
     int IncDigitalCounter(const std::string& client, int index, uint64_t count);                    // 0, -2

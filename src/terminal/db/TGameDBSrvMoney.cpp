@@ -249,6 +249,22 @@ int TGameDBSrv::GetCounter(const std::string& client, int index, int64_t* value,
         -4);
 }
 
+int TGameDBSrv::GetCountingBegan(const std::string& client, int firstIndex, int lastIndex, std::string* began)
+{
+    return Execute<int>(
+        [&](IBPP::Ptr<IBPP::IStatement>& st, IBPP::Ptr<IBPP::ITransaction>&) -> int {
+            sqlbind::Run(st,
+                         "select cast(min(COUNTING_BEGAN) as VARCHAR(24)) from DIGITAL_COUNTERS "
+                         "where CLIENT_IP = ? and COUNTER_INDEX between ? and ?",
+                         client, static_cast<int32_t>(firstIndex), static_cast<int32_t>(lastIndex));
+            std::string text;
+            if (!st->Fetch() || st->Get(1, text)) return -5;
+            if (began) *began = text;
+            return 0;
+        },
+        -4);
+}
+
 int TGameDBSrv::IncDigitalCounter(const std::string& client, int index, uint64_t count)
 {
     return RunCounterStatement(statement, "execute procedure INC_DIGITAL_CNT(?, ?, ?)", client,

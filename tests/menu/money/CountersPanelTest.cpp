@@ -6,6 +6,7 @@
 
 #include "fwk/app/TApplication.h"
 #include "game/keys/TAdminKeySystem.h"
+#include "game/meters/CounterId.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleConfirmButton2.h"
 #include "menu/logs/TTotalsAllLog.h"
@@ -135,11 +136,15 @@ TEST_F(CountersPage, EachKeySeesItsGroupForTheStationAndTheMachineAndResetsIt)
         for (int32_t id = 10; id <= 15; ++id)
             earlierBalance += Earlier(id);
         const int64_t units[] = {100, 10, 3, 2};
+        // The credit standing when the group was last reset (an earlier case may have reset it)
+        // belongs to the period before.
+        const int32_t openingId = meters::OpeningBalanceCounter(static_cast<int32_t>(g));
+        const int64_t opening = std::max<int64_t>(CounterRow(Station(), openingId), 0);
         for (int block = 0; block < 2; ++block) {
             int64_t figure[4];
             for (int k = 0; k < 4; ++k)
                 figure[k] = block == 0 ? units[k] * g : 3 * units[k] * g + Earlier(static_cast<int32_t>(g) + k);
-            const int64_t balance = block == 0 ? 60 : 60 + 40 + earlierBalance;
+            const int64_t balance = block == 0 ? 60 - opening : 60 + 40 + earlierBalance - opening - Earlier(openingId);
             for (int k = 0; k < 4; ++k)
                 EXPECT_EQ(Value(block, k + 1), MoneyOf(figure[k])) << "block " << block << " row " << k + 1;
             const int64_t profit = figure[0] - figure[1] - balance;
@@ -160,6 +165,9 @@ TEST_F(CountersPage, EachKeySeesItsGroupForTheStationAndTheMachineAndResetsIt)
         EXPECT_EQ(Posted("CountersSoftReset"), c.reset != 0);
         if (c.reset != 0) {
             EXPECT_EQ(Value(0, 1), MoneyOf(0)) << "the page shows the reset figures";
+            EXPECT_EQ(CounterRow(Station(), meters::OpeningBalanceCounter(c.reset)), 60)
+                << "the credit standing at the reset opens the new period";
+            EXPECT_EQ(Value(0, 0), MoneyOf(0)) << "a fresh period has earned nothing";
         }
         panel->Hide();
         RunOutFades();
@@ -169,6 +177,12 @@ TEST_F(CountersPage, EachKeySeesItsGroupForTheStationAndTheMachineAndResetsIt)
 
 TEST_F(CountersPage, ProfitAndLastReset)
 {
+    // A group that has counted nothing yet begins counting now.
+    Open(1);
+    EXPECT_EQ(panel->GetShownLastReset(), "Last reset at:  NOW");   // the label drops the trailing blank
+    panel->Hide();
+    RunOutFades();
+
     struct Case {
         int64_t out;
         const char* countingFrom;
@@ -176,15 +190,16 @@ TEST_F(CountersPage, ProfitAndLastReset)
         std::string lastReset;
     };
     const Case cases[] = {
-        {200, "", "+" + MoneyOf(500), "Last reset at:  NOW"},   // the label drops the trailing blank
+        // Never reset: since the first of the group's meters began counting.
+        {200, "", "+" + MoneyOf(500), "Last reset at: 2025-11-02 08:09"},
         {1200, "2026-03-04 05:06:07", MoneyOf(-500), "Last reset at: 2026-03-04 05:06"},
         {700, "2026-03-04 05:06:07", MoneyOf(0), "Last reset at: 2026-03-04 05:06"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.out);
-        SeedCounter(Station(), 101, 1000);
-        SeedCounter(Station(), 102, c.out);
-        SeedCounter(Station(), 104, 0, c.countingFrom);
+        SeedCounter(Station(), 101, 1000, "", "2025-12-01 00:00:00");
+        SeedCounter(Station(), 102, c.out, "", "2025-11-02 08:09:10");
+        SeedCounter(Station(), 104, 0, c.countingFrom, "2025-11-30 00:00:00");
         SeedCounter(Station(), 11, 300);
         Open(1);
         EXPECT_EQ(Value(0, 0), c.profit);
@@ -252,6 +267,59 @@ TEST_F(CountersPage, ResetNeedsItsConfirmationTheRightAndAnAttendant)
     ASSERT_TRUE(Filled());
     EXPECT_EQ(CounterRow(Station(), 101), 0);
     EXPECT_TRUE(Posted("CountersSoftReset"));
+}
+
+// The credit standing on the station at a reset belongs to the period before it: the new period
+// opens with it as its balance, shows a profit of 0 however much credit stands, and then earns
+// what the play and the money since the reset give (bets - wins, in - out). The machine's profit
+// is the same sum over every station.
+TEST_F(CountersPage, AResetKeepsTheCreditStandingAsTheOpeningBalance)
+{
+    TStandaloneBalanceManager& ledger = client->ledger;
+    int64_t credits = 0;
+    ASSERT_EQ(ledger.PayIN(1002, 3.0, 1, &credits, true), 0);
+    auto round = [&](uint64_t game, int64_t bet, int64_t win) {
+        ASSERT_EQ(ledger.AddBet(bet), 0);
+        ASSERT_TRUE(ledger.CommitBets("Raravize", game));
+        ASSERT_EQ(ledger.WinCreditsPayin("Raravize", win, game), TBalanceManager::WIN_PAID);
+    };
+    round(93001, 100, 0);
+    Settle();
+    // What every other station of the database adds to the machine's profit of the group 105..108.
+    auto others = [&] {
+        int64_t balance = 0;
+        for (int32_t id = 10; id <= 15; ++id)
+            balance += Earlier(id);
+        return Earlier(105) - Earlier(106) - balance + Earlier(meters::Attendant2OpeningBalance);
+    };
+    auto expectProfit = [&](int64_t station) {
+        const int64_t machine = station + others();
+        EXPECT_EQ(Value(0, 0), (station > 0 ? "+" : "") + MoneyOf(station)) << "the station";
+        EXPECT_EQ(Value(1, 0), (machine > 0 ? "+" : "") + MoneyOf(machine)) << "the machine";
+    };
+
+    Open(2);
+    expectProfit(100);
+    PressReset();
+    PressReset();
+    ASSERT_TRUE(Filled());
+    EXPECT_EQ(CounterRow(Station(), meters::Attendant2OpeningBalance), 200) << "the credit standing at the reset";
+    for (int row = 1; row <= 4; ++row)
+        EXPECT_EQ(Value(0, row), MoneyOf(0)) << row;
+    expectProfit(0);
+    panel->Hide();
+    RunOutFades();
+    PullKey();
+
+    // The period goes on: a round lost by the station, then a payout.
+    round(93002, 50, 120);
+    ASSERT_EQ(ledger.PayOUT(1002, 70, 11), 0);
+    Settle();
+    Open(2);
+    EXPECT_EQ(Value(0, 3), MoneyOf(50));
+    EXPECT_EQ(Value(0, 4), MoneyOf(120));
+    EXPECT_EQ(Value(0, 2), MoneyOf(70));
+    expectProfit(50 - 120);
 }
 
 TEST_F(CountersPage, AResetTheDatabaseRefusesResetsNothingAndSaysSo)

@@ -259,12 +259,15 @@ int64_t MoneyPanelsTest::CounterRow(const std::string& client, int32_t index)
 }
 
 void MoneyPanelsTest::SeedCounter(const std::string& client, int32_t index, int64_t value,
-                                  const std::string& countingFrom)
+                                  const std::string& countingFrom, const std::string& began)
 {
     Sql("UPDATE OR INSERT INTO DIGITAL_COUNTERS (CLIENT_IP, COUNTER_INDEX, COUNTER_VALUE, COUNTING_FROM) VALUES ('" +
         client + "', " + std::to_string(index) + ", " + std::to_string(value) + ", " +
         (countingFrom.empty() ? std::string("NULL") : "'" + countingFrom + "'") +
         ") MATCHING (CLIENT_IP, COUNTER_INDEX)");
+    if (!began.empty())
+        Sql("UPDATE DIGITAL_COUNTERS SET COUNTING_BEGAN = '" + began + "' WHERE CLIENT_IP = '" + client +
+            "' AND COUNTER_INDEX = " + std::to_string(index));
 }
 
 std::string MoneyPanelsTest::MoneyOf(int64_t credits)

@@ -101,8 +101,10 @@ protected:
     std::vector<int32_t> MoneyTypes();
     // A counter row of a client: its value, -1 without a row.
     int64_t CounterRow(const std::string& client, int32_t index);
-    // Writes (or replaces) a counter row; countingFrom "" leaves it NULL.
-    void SeedCounter(const std::string& client, int32_t index, int64_t value, const std::string& countingFrom = "");
+    // Writes (or replaces) a counter row; countingFrom "" leaves it NULL, began "" leaves the time
+    // its counting began as the database stamps it.
+    void SeedCounter(const std::string& client, int32_t index, int64_t value, const std::string& countingFrom = "",
+                     const std::string& began = "");
     // Money text of credits as the panels write it ("5.00").
     static std::string MoneyOf(int64_t credits);
     // Draws the widgets twice onto a magenta canvas and saves the picture.

@@ -247,6 +247,17 @@ CounterId InvisibleCounterId(CounterId id)
     }
 }
 
+CounterId OpeningBalanceCounter(CounterId firstOfSet)
+{
+    switch (firstOfSet) {
+    case Attendant1In: return Attendant1OpeningBalance;
+    case Attendant2In: return Attendant2OpeningBalance;
+    case Owner1In: return Owner1OpeningBalance;
+    case Owner2In: return Owner2OpeningBalance;
+    default: return 0;
+    }
+}
+
 CounterId BillDenominationCounter(int64_t billValue)
 {
     static constexpr std::array<int64_t, 24> kValues = {1,    2,    5,     10,    20,    25,     50,     100,

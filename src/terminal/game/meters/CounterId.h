@@ -79,6 +79,14 @@ enum : CounterId {
     ElectronicOutNonRestricted = 536,
 
     AttendantIn = 700,
+
+    // The credit standing on the station when a periodic set was last reset (the set's opening
+    // balance): 901 for 101..104, 905 for 105..108, 911 for 201..204, 915 for 205..208. Ids from
+    // 900 have no twins; these rows are written by the reset alone.
+    Attendant1OpeningBalance = 901,
+    Attendant2OpeningBalance = 905,
+    Owner1OpeningBalance = 911,
+    Owner2OpeningBalance = 915,
 };
 
 constexpr int32_t kIdsPerGame = 12000;
@@ -109,6 +117,10 @@ void SplitCounterKey(int32_t key, CounterId& id, int32_t& game);
 
 // The invisible twin of a meter (-1 to -15), or 0 when it has none.
 CounterId InvisibleCounterId(CounterId id);
+
+// The opening-balance meter of the periodic set whose first meter (its In) is firstOfSet (101,
+// 105, 201, 205), or 0 for any other id.
+CounterId OpeningBalanceCounter(CounterId firstOfSet);
 
 // The denomination meter of a bill value in whole currency units (331 for 1 ... 354 for
 // 1000000), or 0 for a value outside the 24 denominations.

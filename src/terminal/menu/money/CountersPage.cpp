@@ -3,6 +3,7 @@
 #include "db/RollbackTransaction.h"
 #include "db/TGameDBSrv.h"
 #include "fwk/core/TParamMan.h"
+#include "game/meters/CounterId.h"
 #include "game/meters/TCounterSystem.h"
 
 #include <limits>
@@ -25,10 +26,13 @@ int32_t GroupOfKnownId(int32_t keyCounterId)
     }
 }
 
-// One figure of a block from the reads of its meters (a sum for the balance).
+// The figures of a block from the reads of its meters (a sum for the balance).
 template <class Read>
 void FillBlock(Block& block, int32_t group, Read read)
 {
+    int64_t opening = -1;
+    block.openingKnown = read(meters::OpeningBalanceCounter(group), opening, false);
+    block.opening = block.openingKnown ? opening : 0;
     int64_t balance = 0;
     bool balanceKnown = true;
     for (int32_t id = kFirstBalanceMeter; id <= kLastBalanceMeter; ++id) {
@@ -57,7 +61,8 @@ int32_t ShownGroup(int32_t keyCounterId)
 
 int32_t ResetGroup(int32_t keyCounterId) { return GroupOfKnownId(keyCounterId); }
 
-Figures ReadFigures(TGameDBSrv* provider, TCounterSystem* counters, int32_t keyCounterId)
+Figures ReadFigures(TGameDBSrv* provider, TCounterSystem* counters, int32_t keyCounterId,
+                    const std::string& station)
 {
     Figures f;
     const int32_t group = ShownGroup(keyCounterId);
@@ -82,9 +87,35 @@ Figures ReadFigures(TGameDBSrv* provider, TCounterSystem* counters, int32_t keyC
             v = value == kNoRow ? 0 : value;   // a meter without a row was never counted
             return true;
         });
+        // A group never reset counts since its counting began.
+        if (f.countingFromKnown && f.countingFrom.empty()) {
+            std::string began;
+            if (provider->GetCountingBegan(station, group, group + 3, &began) == 0)
+                f.countingFrom = began;
+        }
     }
     return f;
 }
+
+namespace {
+
+// Keeps the credit standing on the station now (balances 10..15, read from the database within the
+// reset's transaction) as the opening balance of the set starting at first.
+void KeepOpeningBalanceInTask(TCounterSystem* counters, int32_t first)
+{
+    int64_t balance = 0;
+    for (int32_t id = kFirstBalanceMeter; id <= kLastBalanceMeter; ++id) {
+        const int64_t v = counters->GetCounter(id, nullptr, true, 0);
+        if (v < 0)
+            throw RollbackTransaction("The balance " + std::to_string(id) + " could not be read");
+        balance += v;
+    }
+    const int32_t opening = meters::OpeningBalanceCounter(first);
+    if (counters->ResetCounter(opening, 0) != 0 || counters->IncrementCounter(opening, balance) != 0)
+        throw RollbackTransaction("The opening balance " + std::to_string(opening) + " could not be kept");
+}
+
+} // namespace
 
 int ResetGroupInTask(TCounterSystem* counters, int32_t keyCounterId, ClearedFigures* cleared)
 {
@@ -100,6 +131,7 @@ int ResetGroupInTask(TCounterSystem* counters, int32_t keyCounterId, ClearedFigu
         if (counters->ResetCounter(id, 0) != 0)
             throw RollbackTransaction("Counter " + std::to_string(id) + " could not be reset");
     }
+    KeepOpeningBalanceInTask(counters, first);
     return 0;
 }
 

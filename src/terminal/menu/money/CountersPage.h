@@ -25,33 +25,43 @@ struct Block {
     enum Row { BALANCE = 0, IN = 1, OUT = 2, BET = 3, WIN = 4 };
     std::array<int64_t, 5> value{{-1, -1, -1, -1, -1}};
     std::array<bool, 5> known{};
-    // In - Out - balance, when all three are known.
-    bool ProfitKnown() const { return known[IN] && known[OUT] && known[BALANCE]; }
-    int64_t Profit() const { return value[IN] - value[OUT] - value[BALANCE]; }
+    // The credit that stood on the station when the group was last reset (0 when it never was):
+    // the period's opening balance.
+    int64_t opening = 0;
+    bool openingKnown = false;
+    // What the period earned: In - Out - (balance - opening balance), when all four are known. A
+    // fresh period shows 0 whatever credit stood at its reset.
+    bool ProfitKnown() const { return known[IN] && known[OUT] && known[BALANCE] && openingKnown; }
+    int64_t Profit() const { return value[IN] - value[OUT] - (value[BALANCE] - opening); }
 };
 
 struct Figures {
     Block station;
     Block machine;
-    // The counting-from text of the station's Win meter (when its last reset was), "" when none.
+    // When the station's group last began counting: the counting-from text of its Win meter (its
+    // last reset), or for a group never reset the time its counting began; "" when neither is
+    // known (the group has counted nothing yet).
     std::string countingFrom;
     bool countingFromKnown = false;
 };
 
-// Reads the page's twenty figures: the balances 10..15 and the group of the key counter id, for
-// the station through the counter system (forced reads, on the DB thread within the running task)
-// and for the machine with the counter procedure under "GLOBAL". A machine meter without a row
-// counts as 0. DB thread, inside a task.
-Figures ReadFigures(TGameDBSrv* provider, TCounterSystem* counters, int32_t keyCounterId);
+// Reads the page's figures: the balances 10..15, the group of the key counter id and its opening
+// balance, for the station through the counter system (forced reads, on the DB thread within the
+// running task) and for the machine with the counter procedure under "GLOBAL"; and since when the
+// station's group counts (station: the station's client id). A machine meter without a row counts
+// as 0. DB thread, inside a task.
+Figures ReadFigures(TGameDBSrv* provider, TCounterSystem* counters, int32_t keyCounterId,
+                    const std::string& station);
 
 // What the station's In, Out, Bet and Win meters of a reset group held when the reset cleared
 // them, in credits; -1 for a meter that could not be read.
 using ClearedFigures = std::array<int64_t, 4>;
 
 // Resets the four meters of the key counter id's reset group through the counter system, all or
-// none: a refused reset throws RollbackTransaction. With cleared given, each meter is read first
-// (from the database, in the reset's transaction) into it. DB thread, inside a task. 0; -1 for an
-// id without a reset group.
+// none, and keeps the credit standing on the station now as the group's opening balance: a refused
+// reset throws RollbackTransaction. With cleared given, each meter is read first (from the database,
+// in the reset's transaction) into it. DB thread, inside a task. 0; -1 for an id without a reset
+// group.
 int ResetGroupInTask(TCounterSystem* counters, int32_t keyCounterId, ClearedFigures* cleared = nullptr);
 
 } // namespace counterspage

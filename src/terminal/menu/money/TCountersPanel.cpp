@@ -177,9 +177,11 @@ void TCountersPanel::ShowData()
         return;
     }
     const int32_t keyCounterId = mKeyCounterId;
+    const std::string station = gApplication != nullptr ? gApplication->GetAppId() : std::string();
     mFill = db->Submit<TGameDBSrv, counterspage::Figures>(
-        [counters, keyCounterId](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
-            return counterspage::ReadFigures(p, counters, keyCounterId);
+        [counters, keyCounterId, station](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&,
+                                          IBPP::Ptr<IBPP::ITransaction>&) {
+            return counterspage::ReadFigures(p, counters, keyCounterId, station);
         },
         counterspage::Figures());
     ShowMessage("", MenuText(787, "Please wait..."), "", kFillMessageMs);
