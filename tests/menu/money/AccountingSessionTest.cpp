@@ -9,7 +9,10 @@
 #include "db/TGameDBSrv.h"
 #include "game/credit/TStandaloneBalanceManager.h"
 #include "gui/comp/TStyleSlider.h"
+#include "game/meters/CounterId.h"
+#include "game/meters/TCounterSystem.h"
 #include "menu/logs/MoneyLogViewers.h"
+#include "menu/logs/PlatformTotalsViewers.h"
 #include "menu/logs/TTotalsAllLog.h"
 #include "menu/money/TCountersPanel.h"
 #include "support/db/TestDatabase.h"
@@ -17,7 +20,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,6 +169,111 @@ protected:
         const std::string cents = std::to_string(100 + credits % 100).substr(1);
         return std::to_string(credits / 100) + "." + cents;
     }
+
+    // The counters page, for each key's group: the station's figures, and the machine's, which are
+    // the station's plus whatever other stations of this database hold in the group.
+    void ExpectCountersPage(const Books& books)
+    {
+        const int32_t firstOfGroup[] = {0, 101, 105, 0, 0, 201, 205};
+        auto panel = std::make_unique<TCountersPanel>(host.get(), 0, 0, 480, 800);
+        for (int32_t counterId : {1, 2, 5, 6}) {
+            SCOPED_TRACE("counter id " + std::to_string(counterId));
+            Attend(Rights({4}), counterId);
+            panel->SetMode(TCountersPanel::PERIODIC);
+            panel->SetKeyCounterId(counterId);
+            ShowFully(*panel);
+            ASSERT_TRUE(stationtest::WaitFor([&] {
+                Frame();
+                Pass();
+                return !panel->IsFilling();
+            }));
+            const int32_t g = firstOfGroup[counterId];
+            for (int block = 0; block < 2; ++block) {
+                const bool machine = block == 1;
+                const int64_t in = books.in + (machine ? Others(g, g) : 0);
+                const int64_t out = books.out + (machine ? Others(g + 1, g + 1) : 0);
+                const int64_t bets = books.bets + (machine ? Others(g + 2, g + 2) : 0);
+                const int64_t wins = books.wins + (machine ? Others(g + 3, g + 3) : 0);
+                // Every station's credit standing at its group's last reset is that period's own.
+                const int32_t opening = meters::OpeningBalanceCounter(g);
+                const int64_t profit = in - out - books.balance -
+                                       (machine ? Others(10, 15) - Others(opening, opening) : 0);
+                EXPECT_EQ(panel->GetShownValue(block, 1), MoneyOf(in)) << "PayIN, block " << block;
+                EXPECT_EQ(panel->GetShownValue(block, 2), MoneyOf(out)) << "PayOUT, block " << block;
+                EXPECT_EQ(panel->GetShownValue(block, 3), MoneyOf(bets)) << "Bet, block " << block;
+                EXPECT_EQ(panel->GetShownValue(block, 4), MoneyOf(wins)) << "Win, block " << block;
+                EXPECT_EQ(panel->GetShownValue(block, 0), (profit > 0 ? "+" : "") + MoneyOf(profit)) << "block " << block;
+            }
+            panel->Hide();
+            RunOutFades();
+            PullKey();
+        }
+    }
+    // The totals of the stations: the whole life, and the month and year of the time seam
+    // (December 2026), each the station's meters of that period; the profit and the payback from
+    // the same bets and wins.
+    void ExpectStationTotals(const Books& books)
+    {
+        auto totals = std::make_unique<TTotalsAllLog>(host.get(), 0, 0, 1280, 1024);
+        for (int period : {0, 1, 7}) {
+            SCOPED_TRACE("period " + std::to_string(period));
+            ShowViewer(*totals, period);
+            const std::vector<std::string> ids = Field(*totals, "RES_CLIENT_IP");
+            size_t at = 0;
+            while (at < ids.size() && ids[at] != Station())
+                ++at;
+            ASSERT_LT(at, ids.size()) << "the station has its row";
+            EXPECT_EQ(Credits(*totals, "RES_TOTAL_IN")[at], books.in);
+            EXPECT_EQ(Credits(*totals, "RES_TOTAL_OUT")[at], books.out);
+            EXPECT_EQ(Credits(*totals, "RES_TOTAL_BETS")[at], books.bets);
+            EXPECT_EQ(Credits(*totals, "RES_TOTAL_WINS")[at], books.wins);
+            EXPECT_EQ(Credits(*totals, "RES_TOTAL_PROFIT")[at], books.bets - books.wins);
+            EXPECT_NEAR(std::atof(Field(*totals, "RES_PAYBACK_PERCENT")[at].c_str()), books.wins * 100.0 / books.bets,
+                        0.01)
+                << "the payback of the same bets and wins";
+            if (Number("SELECT COUNT(*) FROM MONETARY WHERE CLIENT_IP <> ?") == 0) {
+                EXPECT_EQ(Credits(*totals, "RES_TOTAL_IN").back(), books.in) << "the TOTAL row, of this station alone";
+            }
+            totals->Hide();
+            RunOutFades();
+        }
+        EXPECT_NE(totals->GetTitle()->getCaption().find("for Year 2026"), std::string::npos);
+    }
+    // The station's row of LOG_TOTALS_ALL for a period argument, every column as text.
+    std::map<std::string, std::string> TotalsRow(int32_t argument)
+    {
+        std::map<std::string, std::string> row;
+        // The procedure notes every call: a writing transaction.
+        IBPP::Transaction tr = IBPP::TransactionFactory(check, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(check, tr);
+        st->Prepare("SELECT * FROM LOG_TOTALS_ALL(" + std::to_string(argument) + ") WHERE RES_CLIENT_IP = ?");
+        st->Set(1, Station());
+        st->Execute();
+        if (st->Fetch()) {
+            for (int c = 1; c <= st->Columns(); ++c) {
+                std::string text = "<null>";
+                if (!st->IsNull(c)) {
+                    if (st->ColumnType(c) == IBPP::sdString) {
+                        st->Get(c, text);
+                    } else if (st->ColumnScale(c) == 0) {
+                        int64_t n = 0;
+                        st->Get(c, n);
+                        text = std::to_string(n);
+                    } else {
+                        double d = 0;
+                        st->Get(c, d);
+                        char buffer[64];
+                        std::snprintf(buffer, sizeof buffer, "%.2f", d);
+                        text = buffer;
+                    }
+                }
+                row[st->ColumnAlias(c)] = text;
+            }
+        }
+        tr->Commit();
+        return row;
+    }
 };
 
 TEST_F(AccountingSession, EveryPanelShowsTheFiguresTheDatabaseHolds)
@@ -174,63 +285,8 @@ TEST_F(AccountingSession, EveryPanelShowsTheFiguresTheDatabaseHolds)
     ASSERT_EQ(books.bets, 146 + 40 + 700);
     ASSERT_EQ(books.wins, 137 + 2100);
 
-    // The counters page, for each key's group: the station's figures, and the machine's, which are
-    // the station's plus whatever other stations of this database hold in the group.
-    const int32_t firstOfGroup[] = {0, 101, 105, 0, 0, 201, 205};
-    auto panel = std::make_unique<TCountersPanel>(host.get(), 0, 0, 480, 800);
-    for (int32_t counterId : {1, 2, 5, 6}) {
-        SCOPED_TRACE("counter id " + std::to_string(counterId));
-        Attend(Rights({4}), counterId);
-        panel->SetMode(TCountersPanel::PERIODIC);
-        panel->SetKeyCounterId(counterId);
-        ShowFully(*panel);
-        ASSERT_TRUE(stationtest::WaitFor([&] {
-            Frame();
-            Pass();
-            return !panel->IsFilling();
-        }));
-        const int32_t g = firstOfGroup[counterId];
-        for (int block = 0; block < 2; ++block) {
-            const bool machine = block == 1;
-            const int64_t in = books.in + (machine ? Others(g, g) : 0);
-            const int64_t out = books.out + (machine ? Others(g + 1, g + 1) : 0);
-            const int64_t bets = books.bets + (machine ? Others(g + 2, g + 2) : 0);
-            const int64_t wins = books.wins + (machine ? Others(g + 3, g + 3) : 0);
-            const int64_t profit = in - out - books.balance - (machine ? Others(10, 15) : 0);
-            EXPECT_EQ(panel->GetShownValue(block, 1), MoneyOf(in)) << "PayIN, block " << block;
-            EXPECT_EQ(panel->GetShownValue(block, 2), MoneyOf(out)) << "PayOUT, block " << block;
-            EXPECT_EQ(panel->GetShownValue(block, 3), MoneyOf(bets)) << "Bet, block " << block;
-            EXPECT_EQ(panel->GetShownValue(block, 4), MoneyOf(wins)) << "Win, block " << block;
-            EXPECT_EQ(panel->GetShownValue(block, 0), (profit > 0 ? "+" : "") + MoneyOf(profit)) << "block " << block;
-        }
-        panel->Hide();
-        RunOutFades();
-        PullKey();
-    }
-
-    // The totals of the stations: the whole life from the money records and transfers, and the
-    // month and year of the time seam (December 2026) from the station's meters of that period.
-    auto totals = std::make_unique<TTotalsAllLog>(host.get(), 0, 0, 1280, 1024);
-    for (int period : {0, 1, 7}) {
-        SCOPED_TRACE("period " + std::to_string(period));
-        ShowViewer(*totals, period);
-        const std::vector<std::string> ids = Field(*totals, "RES_CLIENT_IP");
-        size_t at = 0;
-        while (at < ids.size() && ids[at] != Station())
-            ++at;
-        ASSERT_LT(at, ids.size()) << "the station has its row";
-        EXPECT_EQ(Credits(*totals, "RES_TOTAL_IN")[at], books.in);
-        EXPECT_EQ(Credits(*totals, "RES_TOTAL_OUT")[at], books.out);
-        EXPECT_EQ(Credits(*totals, "RES_TOTAL_BETS")[at], books.bets);
-        EXPECT_EQ(Credits(*totals, "RES_TOTAL_WINS")[at], books.wins);
-        EXPECT_EQ(Credits(*totals, "RES_TOTAL_PROFIT")[at], books.bets - books.wins);
-        if (Number("SELECT COUNT(*) FROM MONETARY WHERE CLIENT_IP <> ?") == 0) {
-            EXPECT_EQ(Credits(*totals, "RES_TOTAL_IN").back(), books.in) << "the TOTAL row, of this station alone";
-        }
-        totals->Hide();
-        RunOutFades();
-    }
-    EXPECT_NE(totals->GetTitle()->getCaption().find("for Year 2026"), std::string::npos);
+    ExpectCountersPage(books);
+    ExpectStationTotals(books);
 
     // The money log: every record of the station with its money value and currency, once the
     // station has completed the conversion rows it finds without them (its start does it).
@@ -252,6 +308,99 @@ TEST_F(AccountingSession, EveryPanelShowsTheFiguresTheDatabaseHolds)
         EXPECT_EQ(currencies[i], "EUR");
     }
     EXPECT_EQ(std::count(values.begin(), values.end(), "5.00"), 2) << "the two bills";
+}
+
+// A round whose bets were debited at the close of bets and given back after its master was lost
+// (the round got no number). Its bets stand as bets and the credit given back counts as won, in
+// every group of meters: the counters page of every key, the whole life, the month and the year
+// of the totals and the daily totals all show the bets and wins the database's transfers hold,
+// and a profit that is the real play's (the given-back round adds nothing to it).
+TEST_F(AccountingSession, ARoundGivenBackCountsAlikeOnEveryPage)
+{
+    PlaySession();
+    TStandaloneBalanceManager& ledger = client->ledger;
+    const int64_t available = ledger.GetAvailableCredits().Sum();
+    ASSERT_EQ(ledger.AddBet(15), 0);
+    const credit::CreditArray bets = ledger.GetBets(true);
+    ASSERT_TRUE(ledger.CommitBets("Raravize", 91004));
+    // The station starts again registered in the round; the game client gives the bets back and
+    // counts them as won in the give-back's transaction, as its recovery does.
+    ledger.ResetRound();
+    ledger.RestoreRound(91004, bets);
+    const credit::JoinedWork countWon = [this](int64_t credits) {
+        counters->IncrementWinsCounters(static_cast<uint64_t>(credits));
+    };
+    ASSERT_TRUE(ledger.RestoreBets(15, bets, countWon));   // the bets saved on the table
+    Settle();
+    Pass();
+
+    const Books books = Database();
+    ASSERT_EQ(books.bets, 146 + 40 + 700 + 15) << "the round's bets stand in the transfers";
+    ASSERT_EQ(books.wins, 137 + 2100 + 15) << "and so does the credit given back";
+    ASSERT_EQ(books.bets - books.wins, (146 + 40 + 700) - (137 + 2100)) << "the real play";
+    ASSERT_EQ(books.balance, available);
+
+    ExpectCountersPage(books);
+    ExpectStationTotals(books);
+
+    // The daily totals (of the station, every day shown) read the same transfers.
+    auto daily = std::make_unique<TPBTotalLogPanel>(host.get(), 0, 0, 1280, 1024);
+    ShowViewer(*daily, 0);
+    int64_t dailyBets = 0;
+    int64_t dailyWins = 0;
+    for (int64_t v : Credits(*daily, "RES_BET"))
+        dailyBets += v;
+    for (int64_t v : Credits(*daily, "RES_WIN"))
+        dailyWins += v;
+    EXPECT_EQ(dailyBets, books.bets);
+    EXPECT_EQ(dailyWins, books.wins);
+}
+
+// The whole life and the month and year it lies in, after a day of the station: money, rounds
+// won and lost, two power-ups, a door opened, notes stacked and the stacker emptied. Every figure
+// the totals show is the same in the three, and the figures that only the meters tell are there.
+TEST_F(AccountingSession, TheWholeLifeAndItsMonthAndYearAgreeOnEveryFigure)
+{
+    PlaySession();
+    TStandaloneBalanceManager& ledger = client->ledger;
+    auto trigger = [&](const char* action) { app->TriggerActionNow(action, nullptr, wsfwk_sdl2::AHT_MAIN_END); };
+    trigger("PowerUP");
+    trigger("doorOpenBig");
+    trigger("doorCloseBig");
+    ASSERT_EQ(counters->IncrementBillCounters(10), 0);
+    trigger("BillStackerOpen");
+    trigger("BillStackerClosed");
+    ASSERT_EQ(counters->IncrementBillCounters(5), 0);
+    trigger("PowerUP");
+    // The game client counts each round won or lost as it settles it.
+    for (int32_t meter : {301, 301, 302})
+        ASSERT_EQ(counters->IncrementCounter(meter, 1), 0);
+    ASSERT_EQ(ledger.AddBet(20), 0);
+    ASSERT_TRUE(ledger.CommitBets("Raravize", 91005));
+    ASSERT_EQ(ledger.WinCreditsPayin("Raravize", 0, 91005), TBalanceManager::WIN_PAID);
+    ASSERT_EQ(counters->IncrementCounter(302, 1), 0);
+    Settle();
+    Pass();
+
+    std::tm local{};
+    const std::time_t now = clock.Now();
+    localtime_r(&now, &local);
+    const int32_t month = meters::MonthlyCounterId(0, local.tm_mon + 1);
+    const int32_t year = meters::YearlyCounterSlot(local.tm_year + 1900) * 1000;
+    const std::map<std::string, std::string> life = TotalsRow(0);
+    ASSERT_FALSE(life.empty()) << "the station has its row";
+    EXPECT_EQ(TotalsRow(month), life) << "the month";
+    EXPECT_EQ(TotalsRow(year), life) << "the year";
+
+    const std::map<std::string, std::string> expected = {
+        {"RES_GAMES_PLAYED", "4"},        {"RES_GAMES_WON", "2"},           {"RES_GAMES_LOST", "2"},
+        {"RES_GAMES_SINCE_POWER_UP", "1"}, {"RES_GAMES_SINCE_DOOR_CLOSE", "1"}, {"RES_POWER_UP_COUNT", "2"},
+        {"RES_DOOR_CLOSE_COUNT", "1"},    {"RES_STACKER_OPEN_COUNT", "1"},  {"RES_TOTAL_BILLS_5", "1"},
+        {"RES_TOTAL_BILLS_10", "1"},      {"RES_BILLS_IN_STACKER", "1"},    {"RES_PAYTABLE_OUT", "22.37"},
+        {"RES_ELECTRONIC_IN", "20.00"},
+    };
+    for (const auto& [column, value] : expected)
+        EXPECT_EQ(life.count(column) ? life.at(column) : "<missing>", value) << column;
 }
 
 } // namespace
