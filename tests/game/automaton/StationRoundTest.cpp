@@ -203,13 +203,13 @@ protected:
         EXPECT_EQ(dropped.registered, 0) << "the dropped round is left";
         EXPECT_EQ(dropped.savedRows, 0) << "its saved bets cannot be given back a second time";
         EXPECT_EQ(NetFromGame(check, station), Balance(check, station)) << "nothing lost or doubled";
-        // Every group of bet and win meters (the total, the attendants' and owners' periodic sets),
-        // with its year's and month's twins, counts what the round's transfers hold: the bets
-        // debited stand as bets and the credit given back counts as won, so each page's profit is
-        // the real play's (nothing, here).
-        for (int32_t id : {53, 107, 207})
+        // Every group of bet and win meters (the totals, which the host reads as its coin-in and
+        // coin-out, and the attendants' and owners' periodic sets), with its year's and month's
+        // twins, counts what the round's transfers hold: the bets debited stand as bets and the
+        // credit given back counts as won, so each page's profit is the real play's (nothing, here).
+        for (int32_t id : {53, 103, 107, 203, 207})
             EXPECT_EQ(MeterFamily(check, id), Family(dropped.betTransfers)) << "bet meter " << id;
-        for (int32_t id : {54, 108, 208})
+        for (int32_t id : {54, 104, 108, 204, 208})
             EXPECT_EQ(MeterFamily(check, id), Family(dropped.winTransfers)) << "win meter " << id;
         return amounts;
     }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -360,6 +362,97 @@ TEST(LogSchema, GamesAndParameterChangesAsTheViewersList)
                                 {"WHEEL_S1", "SPEED changed from '1' to '2'"},
                                 {"PARAM_T4", "Playboard 4: ATTENDANT set VOLUME from '3' to '5'"},
                             }));
+}
+
+// A database of an earlier build is brought up to date as the run command brings its demo
+// database up: the whole life's totals read the meters, and every counter row knows when it began
+// counting: a row made before gets the client's first money record or transfer (never later than
+// its own last reset or change), a row made afterwards is stamped as it is made. A second run finds
+// nothing left to apply.
+TEST(SchemaUpgrade, AnEarlierDatabaseGetsTheMeterTotalsAndWhenEachCounterBeganCounting)
+{
+    const char* source = std::getenv("STATION_SOURCE_DIR");
+    if (source == nullptr || *source == '\0')
+        GTEST_SKIP() << "STATION_SOURCE_DIR is not set";
+    stationtest::TestDatabase& database = stationtest::TestDatabase::Get();
+    const auto upgrade = [&](std::string& said) {
+        const std::string command = "ISC_USER='" + database.User() + "' ISC_PASSWORD='" + database.Password() +
+                                    "' bash '" + std::string(source) + "/scripts/db-create.sh' --server '" +
+                                    database.Server() + "' --upgrade '" + database.Path() + "' 2>&1";
+        FILE* run = ::popen(command.c_str(), "r");
+        if (run == nullptr)
+            return -1;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, run) != nullptr)
+            said += buffer;
+        return ::pclose(run);
+    };
+    // What the earlier build left: neither script recorded, no column of when counting began.
+    SchemaRun({{"delete from SCHEMA_SCRIPTS where SCRIPT_NAME in ('090_meter_totals.sql', '091_counting_began.sql')", {}}});
+    SchemaRun({{"alter table DIGITAL_COUNTERS drop COUNTING_BEGAN", {}}});
+    SchemaRun({
+        {"insert into INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER) values ('TERMINAL_U1', 'TERMINAL', 91)", {}},
+        // U1: a transfer before its first money record; U3: a money record before its first transfer.
+        {"insert into CREDIT_TRANSFERS (TRANSFER_ID, FROM_IP, TO_IP, CREDIT_VALUE, CREDIT_TYPE, TIME_STAMP) values "
+         "(940001, 'TERMINAL_U1', 'RARAVIZE', 400, 11, '2025-02-15 09:00:00')",
+         {}},
+        {"insert into MONETARY (MON_ID, CLIENT_IP, MON_DIRECTION, MON_CREDIT_VALUE, MON_TIME) values "
+         "(940001, 'TERMINAL_U1', 'IN', 500, '2025-03-01 10:00:00')",
+         {}},
+        {"insert into MONETARY (MON_ID, CLIENT_IP, MON_DIRECTION, MON_CREDIT_VALUE, MON_TIME) values "
+         "(940002, 'TERMINAL_U3', 'IN', 500, '2025-01-20 08:00:00')",
+         {}},
+        {"insert into CREDIT_TRANSFERS (TRANSFER_ID, FROM_IP, TO_IP, CREDIT_VALUE, CREDIT_TYPE, TIME_STAMP) values "
+         "(940002, 'RARAVIZE', 'TERMINAL_U3', 100, 11, '2025-04-01 00:00:00')",
+         {}},
+        {"insert into DIGITAL_COUNTERS (CLIENT_IP, COUNTER_INDEX, COUNTER_VALUE, COUNTING_FROM, LAST_UPDATE) values "
+         "('TERMINAL_U1', 53, 400, null, '2025-06-01 00:00:00')",
+         {}},
+        {"insert into DIGITAL_COUNTERS (CLIENT_IP, COUNTER_INDEX, COUNTER_VALUE, COUNTING_FROM, LAST_UPDATE) values "
+         "('TERMINAL_U1', 108, 0, '2025-01-10 00:00:00', '2025-06-01 00:00:00')",
+         {}},
+        {"insert into DIGITAL_COUNTERS (CLIENT_IP, COUNTER_INDEX, COUNTER_VALUE, COUNTING_FROM, LAST_UPDATE) values "
+         "('TERMINAL_U2', 51, 7, null, '2025-07-01 00:00:00')",
+         {}},
+        {"insert into DIGITAL_COUNTERS (CLIENT_IP, COUNTER_INDEX, COUNTER_VALUE, COUNTING_FROM, LAST_UPDATE) values "
+         "('TERMINAL_U3', 105, 500, null, '2025-06-01 00:00:00')",
+         {}},
+    });
+
+    std::string said;
+    ASSERT_EQ(upgrade(said), 0) << said;
+    EXPECT_NE(said.find("applied 2 new schema script(s)"), std::string::npos) << said;
+    EXPECT_NE(said.find("090_meter_totals.sql 091_counting_began.sql"), std::string::npos) << "in name order: " << said;
+
+    const SchemaResult began = SchemaQuery(
+        "select CLIENT_IP, COUNTER_INDEX, substring(cast(COUNTING_BEGAN as varchar(24)) from 1 for 19) "
+        "from DIGITAL_COUNTERS where CLIENT_IP starting with 'TERMINAL_U' order by 1, 2");
+    EXPECT_EQ(began.rows, (std::vector<std::vector<std::string>>{
+                              {"TERMINAL_U1", "53", "2025-02-15 09:00:00"},    // its first transfer
+                              {"TERMINAL_U1", "108", "2025-01-10 00:00:00"},   // reset before that
+                              {"TERMINAL_U2", "51", "2025-07-01 00:00:00"},    // no record: its last change
+                              {"TERMINAL_U3", "105", "2025-01-20 08:00:00"},   // its first money record
+                          }));
+    const SchemaResult stamped = SchemaRun({
+        {"execute procedure INC_DIGITAL_CNT('TERMINAL_U1', 54, 3)", {}},
+        {"select count(*) from DIGITAL_COUNTERS where CLIENT_IP = 'TERMINAL_U1' and COUNTER_INDEX = 54 and "
+         "COUNTING_BEGAN > '2025-06-01 00:00:00'",
+         {}},
+    });
+    EXPECT_EQ(stamped.rows, (std::vector<std::vector<std::string>>{{"1"}})) << "a new row is stamped as it is made";
+    const SchemaResult totals =
+        SchemaQuery("select RES_TOTAL_BETS, RES_TOTAL_WINS from LOG_TOTALS_ALL(0) where RES_CLIENT_IP = 'TERMINAL_U1'");
+    EXPECT_EQ(totals.rows, (std::vector<std::vector<std::string>>{{"4.00", "0.03"}})) << "the whole life reads the meters";
+
+    said.clear();
+    ASSERT_EQ(upgrade(said), 0) << said;
+    EXPECT_NE(said.find("is up to date"), std::string::npos) << said;
+    SchemaRun({
+        {"delete from DIGITAL_COUNTERS where CLIENT_IP starting with 'TERMINAL_U'", {}},
+        {"delete from MONETARY where MON_ID in (940001, 940002)", {}},
+        {"delete from CREDIT_TRANSFERS where TRANSFER_ID in (940001, 940002)", {}},
+        {"delete from INSTANCES where INSTANCE_ID = 'TERMINAL_U1'", {}},
+    });
 }
 
 } // namespace

@@ -339,6 +339,8 @@ TEST_F(AccountingSession, ARoundGivenBackCountsAlikeOnEveryPage)
     ASSERT_EQ(books.wins, 137 + 2100 + 15) << "and so does the credit given back";
     ASSERT_EQ(books.bets - books.wins, (146 + 40 + 700) - (137 + 2100)) << "the real play";
     ASSERT_EQ(books.balance, available);
+    // The counters page works its profit out of the money (in - out - balance): the same figure.
+    ASSERT_EQ(books.in - books.out - books.balance, books.bets - books.wins);
 
     ExpectCountersPage(books);
     ExpectStationTotals(books);
