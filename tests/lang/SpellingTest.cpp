@@ -408,8 +408,37 @@ std::vector<std::string> EnglishRows(IBPP::Database& db, int id)
     return rows;
 }
 
+// The schema script applied again to the test database, as an upgrade applies a script it has not
+// recorded yet (as the run command brings its demo database up); what the upgrade said.
+std::string UpgradeAgain(const std::string& script)
+{
+    stationtest::TestDatabase& database = stationtest::TestDatabase::Get();
+    stationtest::ExecuteOnOwnConnection("DELETE FROM SCHEMA_SCRIPTS WHERE SCRIPT_NAME = '" + script + "'");
+    const std::string command = "ISC_USER='" + database.User() + "' ISC_PASSWORD='" + database.Password() + "' bash '" +
+                                SourceDir() + "/scripts/db-create.sh' --server '" + database.Server() + "' --upgrade '" +
+                                database.Path() + "' 2>&1";
+    FILE* run = ::popen(command.c_str(), "r");
+    if (run == nullptr)
+        return "the upgrade did not start";
+    std::string said;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, run) != nullptr)
+        said += buffer;
+    const int status = ::pclose(run);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_NE(said.find(script), std::string::npos) << said;
+    return said;
+}
+
+void AddEnglishRow(int id, const std::string& text)
+{
+    stationtest::ExecuteOnOwnConnection(
+        "INSERT INTO LANG_MESSAGES (LANG_MSG_ID, LANG_MSG_SUB_ID, LANG_ID, LANG_MESSAGE) VALUES (" + std::to_string(id) +
+        ", 0, 11, '" + text + "')");
+}
+
 // A database that stored the misspelt English defaults has them mended when it is brought up to
-// date (as the run command brings its demo database up); a wording of the installation's own stays.
+// date; a wording of the installation's own stays.
 TEST(StoredTexts, MisspeltDefaultsAreMendedWhenTheDatabaseIsBroughtUpToDate)
 {
     if (SourceDir().empty())
@@ -417,29 +446,36 @@ TEST(StoredTexts, MisspeltDefaultsAreMendedWhenTheDatabaseIsBroughtUpToDate)
     stationtest::TestDatabase& database = stationtest::TestDatabase::Get();
     using stationtest::ExecuteOnOwnConnection;
     ExecuteOnOwnConnection("DELETE FROM LANG_MESSAGES WHERE LANG_ID = 11 AND LANG_MSG_ID IN (1514, 1709)");
-    ExecuteOnOwnConnection("INSERT INTO LANG_MESSAGES (LANG_MSG_ID, LANG_MSG_SUB_ID, LANG_ID, LANG_MESSAGE) VALUES "
-                           "(1709, 0, 11, 'Pay via Hanpday')");
-    ExecuteOnOwnConnection("INSERT INTO LANG_MESSAGES (LANG_MSG_ID, LANG_MSG_SUB_ID, LANG_ID, LANG_MESSAGE) VALUES "
-                           "(1514, 0, 11, 'Hoper payout in progress. Please wait.')");
-    ExecuteOnOwnConnection("INSERT INTO LANG_MESSAGES (LANG_MSG_ID, LANG_MSG_SUB_ID, LANG_ID, LANG_MESSAGE) VALUES "
-                           "(1709, 0, 11, 'Handpay, please')");
-    ExecuteOnOwnConnection("DELETE FROM SCHEMA_SCRIPTS WHERE SCRIPT_NAME = '090_message_spelling.sql'");
-    const std::string command = "ISC_USER='" + database.User() + "' ISC_PASSWORD='" + database.Password() + "' bash '" +
-                                SourceDir() + "/scripts/db-create.sh' --server '" + database.Server() + "' --upgrade '" +
-                                database.Path() + "' 2>&1";
-    FILE* run = ::popen(command.c_str(), "r");
-    ASSERT_NE(run, nullptr);
-    std::string said;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, run) != nullptr)
-        said += buffer;
-    EXPECT_EQ(::pclose(run), 0) << said;
-    EXPECT_NE(said.find("090_message_spelling.sql"), std::string::npos) << said;
+    AddEnglishRow(1709, "Pay via Hanpday");
+    AddEnglishRow(1514, "Hoper payout in progress. Please wait.");
+    AddEnglishRow(1709, "Handpay, please");
+    UpgradeAgain("090_message_spelling.sql");
     IBPP::Database db = database.Connect();
     EXPECT_EQ(EnglishRows(db, 1709), (std::vector<std::string>{"Handpay, please", "Pay via Handpay"}));
     EXPECT_EQ(EnglishRows(db, 1514), std::vector<std::string>{"Hopper payout in progress. Please wait."});
     db->Disconnect();
     ExecuteOnOwnConnection("DELETE FROM LANG_MESSAGES WHERE LANG_ID = 11 AND LANG_MSG_ID IN (1514, 1709)");
+}
+
+// The suspended game's box had no English text for its heading and its call for the attendant: a
+// station that showed it stored them empty. Brought up to date, the empty rows read; a wording of
+// the installation's own stays.
+TEST(StoredTexts, EmptyLinesOfTheSuspendedGameGetTheirTextsWhenTheDatabaseIsBroughtUpToDate)
+{
+    if (SourceDir().empty())
+        GTEST_SKIP() << "STATION_SOURCE_DIR is not set";
+    stationtest::TestDatabase& database = stationtest::TestDatabase::Get();
+    using stationtest::ExecuteOnOwnConnection;
+    ExecuteOnOwnConnection("DELETE FROM LANG_MESSAGES WHERE LANG_ID = 11 AND LANG_MSG_ID IN (780, 788)");
+    AddEnglishRow(780, "");
+    AddEnglishRow(788, "");
+    AddEnglishRow(788, "Call the floor staff");
+    UpgradeAgain("091_suspended_game_texts.sql");
+    IBPP::Database db = database.Connect();
+    EXPECT_EQ(EnglishRows(db, 780), std::vector<std::string>{"--- GAME SUSPENDED ---"});
+    EXPECT_EQ(EnglishRows(db, 788), (std::vector<std::string>{"Call the floor staff", "Please call the attendant."}));
+    db->Disconnect();
+    ExecuteOnOwnConnection("DELETE FROM LANG_MESSAGES WHERE LANG_ID = 11 AND LANG_MSG_ID IN (780, 788)");
 }
 
 } // namespace

@@ -440,6 +440,11 @@ void TSystemGUI::RegisterActions()
     message("SAPowerRestartRaravizeEnter", -1, 100, 787, 30000);
     message("SAPowerShutdownRaravizeEnter", -1, 106, 787, 30000);
     message("SAOnMoneyCollect", 794, 787, -1, 2000);
+    // The box of a suspended game: its heading and its call for the attendant, around the error's
+    // own line (here and for the master's error phases); without a text of the tables both lines
+    // stood empty round the error.
+    prime(780, "--- GAME SUSPENDED ---");
+    prime(788, "Please call the attendant.");
     prime(1532, "Online System Communication Error !!!");
     message("SAOnOnlineSystemCommunicationError", 780, 1532, 788, 2000);
     prime(1533, "Gaming Machine(RPC) Communication Error !!!");
