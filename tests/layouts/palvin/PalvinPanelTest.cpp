@@ -231,8 +231,8 @@ TEST_F(PalvinScreen, TheJackpotDisplayFollowsTheSeparatorDecimalsAndWheel)
         int betY;
         gcn::Color colour;
     } rows[] = {
-        {",", false, "2", "/JackpotCypherDot.gif", "/JackpotCypherComma.gif", 42, gcn::Color(255, 255, 255, 255)},
-        {".", true, "0", "/JackpotCypherComma.gif", "/JackpotCypherDot.gif", 40, gcn::Color(0, 0, 0, 255)},
+        {",", false, "2", "/JackpotCypherDot.gif", "/JackpotCypherComma.gif", 38, gcn::Color(255, 255, 255, 255)},
+        {".", true, "0", "/JackpotCypherComma.gif", "/JackpotCypherDot.gif", 36, gcn::Color(0, 0, 0, 255)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.separator);
@@ -264,6 +264,12 @@ TEST_F(PalvinScreen, TheJackpotDisplayFollowsTheSeparatorDecimalsAndWheel)
         EXPECT_EQ(p.GetJackpotBetLabelDisabled()->getParent(), p.GetJackpotBoxDisabled());
         EXPECT_EQ(p.GetJackpotBetLabelDisabled()->getY(), row.betY);
         EXPECT_EQ(p.GetJackpotBetLabelDisabled()->getHeight(), p.GetJackpotBetLabel()->getHeight() + 1);
+        // Both lines lie inside their 271 x 60 box, clear of its edges (the descenders of "jp" were
+        // cut at its foot).
+        for (TStyleLabel* line : {p.GetJackpotBetLabel(), p.GetJackpotBetLabelDisabled()}) {
+            EXPECT_LE(line->getY() + line->getHeight(), 60);
+            EXPECT_LT(line->getX() + line->getWidth(), 271);
+        }
         EXPECT_EQ(p.GetJackpotBetLabel()->getForegroundColor(), row.colour);
         EXPECT_EQ(p.GetJackpotBetLabel()->getCaption(), "Jackpot Bet: 100 credits");
         EXPECT_EQ(p.GetJackpotBetLabelDisabled()->getCaption(), "Min bet: 100 credits");

@@ -257,7 +257,7 @@ void TBottomPanelPALVIN::MakeFonts()
     };
     FontRow rows[kFontCount] = {{"AppFont.ttf", 100}, {"AppFont.ttf", 11}, {"AppFont.ttf", 0}, {"AppFont.ttf", 0},
                                 {"AppFont.ttf", 15},  {"AppFont.ttf", 22}, {"AppFont.ttf", 0}, {"PlayChipFont.ttf", 23},
-                                {"PlayChipFont.ttf", 21}};
+                                {"PlayChipFont.ttf", 21}, {"AppFontSlim.ttf", 11}};
     for (int i = 0; i < kFontCount; ++i) {
         if (i == FMSG)
             rows[i].size = sized("FONT_SZ_MSG_BOX", "16", "MessageBox FontSize");
@@ -449,9 +449,12 @@ void TBottomPanelPALVIN::MakeStatusLines(gcn::Container* parent)
 {
     // The version on the malfunction notice's line, right of the notice: in the layout's place on the
     // bottom line (120 wide, between the screen's edge and the master's state) its text ran out to
-    // both sides and only its middle showed.
+    // both sides and only its middle showed. Between the notice and the first chip (505) it has 278
+    // pixels: in the narrow face it keeps a readable height there (shrunk from the plain face's
+    // 11 points it was 10 pixels high).
     const std::string version = gApplication != nullptr ? gApplication->GetVersion() : std::string();
-    TStyleLabel* versionLabel = AddLabel(parent, version, 230, 670, 272, 16, kPvWhite, GetFont(F11));
+    gcn::Font* narrow = GetFont(FSLIM) != nullptr ? GetFont(FSLIM) : GetFont(F11);
+    TStyleLabel* versionLabel = AddLabel(parent, version, 226, 670, 278, 16, kPvWhite, narrow);
     versionLabel->setAlignment(gcn::Graphics::RIGHT);
     versionLabel->SetTextMode(TStyleLabel::SIZE_SHRINK);
     versionLabel->setVisible(true);

@@ -52,7 +52,7 @@ class TTimedTaskHandler;
 class TBottomPanelPALVIN : public TBottomPanel {
 public:
     // The fonts, in the order they are made.
-    enum FontIndex { F100, F11, FMSG, FGAME, F15, F22, FBAL, FCHIP, FDEN, kFontCount };
+    enum FontIndex { F100, F11, FMSG, FGAME, F15, F22, FBAL, FCHIP, FDEN, FSLIM, kFontCount };
     static constexpr int kWideBets = 5;
 
     TBottomPanelPALVIN(gcn::Container* parent, int x, int y, int width, int height);

@@ -105,10 +105,13 @@ void TBottomPanelPALVIN::MakeJackpotDisplay()
     mpJackpotCyphers->SetDecimals(mPotValueDecimalPlaces);
     mpJackpotCyphersDisabled->SetDecimals(mPotValueDecimalPlaces);
 
-    // Black on the double-zero artwork, white two pixels lower on the single-zero one.
+    // Black on the double-zero artwork, white two pixels lower on the single-zero one. The line
+    // stands four pixels higher and narrower than the layout's 41, 42 (40), 230 x 20: there its
+    // box (22 high with the second box's extra pixel) ran 4 pixels below the 60-pixel box, which
+    // cut the line's descenders ("jp"), and its last letter touched the box's right edge.
     const gcn::Color& colour = mDoubleZero ? kPvJpBlack : kPvJpWhite;
     mpJackpotBetLabel =
-        AddLabel(mpJackpotBox.get(), "Jackpot Bet: 100 credits", 41, mDoubleZero ? 40 : 42, 230, 20, colour, nullptr);
+        AddLabel(mpJackpotBox.get(), "Jackpot Bet: 100 credits", 41, mDoubleZero ? 36 : 38, 226, 20, colour, nullptr);
     mpJackpotBetLabelDisabled =
         AddLabel(mpJackpotBoxDisabled.get(), "Min bet: 100 credits", mpJackpotBetLabel->getX(),
                  mpJackpotBetLabel->getY(), mpJackpotBetLabel->getWidth(), mpJackpotBetLabel->getHeight(), colour,
