@@ -60,6 +60,9 @@ struct Output {
     int textSize = 0;                                 // picture and strip: the text's point size in
                                                       // hundredths of its place's height (0: eight
                                                       // tenths for one figure, six for a word)
+    int bandH = 0;                                    // picture: when above 0 a strip of bandColour
+    uint32_t bandColour = 0;                          // across its top, this high with the border (a
+                                                      // line the station writes light on a light face)
 
     // What the program sees of the file: the image size (the atlas and font page: their picture).
     int ImageWidth() const;

@@ -46,6 +46,8 @@ struct SizedFile {
     const char* text = nullptr;                 // a text of its own, in the text area when it has one
     int textX = 0, textY = 0, textW = 0, textH = 0;
     int textSize = 0;                           // the text's size of its own (see Output::textSize)
+    int bandH = 0;                              // a strip across its top (see Output::bandH)
+    uint32_t bandColour = 0;
 };
 const SizedFile kSizedFiles[] = {
     // TREVIX (1280 x 1024): the statistics window's backgrounds at its screen size; the chip
@@ -84,8 +86,12 @@ const SizedFile kSizedFiles[] = {
     {3, "PresetsPanelN.png", 1280, 592}, {3, "PresetsPanelH.png", 1280, 592}, {3, "PresetsPanelD.png", 1280, 592},
     {3, "SemiTransBackground.png", 1280, 1024},
     // PALVIN2's jackpot area (414 x 97): the pots stand right of x 143, the area's name left of them.
-    {3, "JackpotBack.png", 414, 97, 0, 0, 0, 0, 0xd8c070ffu, false, "JACKPOT", 8, 20, 128, 57},
-    {3, "JackpotBackDisabled.png", 414, 97, 0, 0, 0, 0, 0xa8a090ffu, false, "JACKPOT", 8, 20, 128, 57},
+    // Along its top (20 rows, above the jackpot history's touch area) a dark strip: the station
+    // writes the jackpot's minimum bet there in white (on the light face it read at a contrast of
+    // 1.8).
+    {3, "JackpotBack.png", 414, 97, 0, 0, 0, 0, 0xd8c070ffu, false, "JACKPOT", 8, 20, 128, 57, 0, 20, 0x4a3a14ffu},
+    {3, "JackpotBackDisabled.png", 414, 97, 0, 0, 0, 0, 0xa8a090ffu, false, "JACKPOT", 8, 20, 128, 57, 0, 20,
+     0x48443cffu},
     // PALVIN (1024 x 768): the statistics window over 1019 x 572 with its history numbers in five
     // columns of 181 pixels.
     {2, "StatisticsWindow.png", 1019, 572}, {2, "00_StatisticsWindow.png", 1019, 572},
@@ -200,6 +206,10 @@ void AddLayoutFolders(std::vector<Output>& table)
                     own.disc = true;
                 if (file.textSize > 0)
                     own.textSize = file.textSize;
+                if (file.bandH > 0) {
+                    own.bandH = file.bandH;
+                    own.bandColour = file.bandColour;
+                }
                 if (file.text != nullptr) {
                     own.text = {file.text};
                     own.textX = file.textX;

@@ -249,6 +249,12 @@ bool WritePicture(const Output& row, const fs::path& file, std::string& error)
         DrawDisc(s.get(), cell, row.colour);
     else
         DrawCell(s.get(), cell, row.colour, "");
+    if (row.bandH > 2) {
+        // Inside the cell's two-pixel border.
+        const SDL_Color c = ToColour(row.bandColour);
+        SDL_Rect band{cell.x + 2, cell.y + 2, cell.w - 4, std::min(row.bandH, cell.h - 2) - 2};
+        SDL_FillRect(s.get(), &band, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+    }
     if (row.inkFit)
         DrawMark(s.get(), text, textArea, InkOn(row.colour));
     else
