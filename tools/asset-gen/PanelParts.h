@@ -26,6 +26,8 @@ struct PanelPart {
     std::string text;        // painted on the part ("" for none: the station writes its own)
     bool textWhenOff = true; // the text also on the off (disabled) look
     int index = 0;           // a chip's colour
+    bool textAtTop = false;  // the text along the face's top: the station writes its own caption (a
+                             // number) in the middle of the face
 };
 
 // The parts of the layout's view (the board view, or the racetrack view with track) for the wheel.

@@ -152,7 +152,11 @@ void PaintPanelParts(SDL_Surface* target, const std::vector<PanelPart>& parts, i
     const int look = state < 2 ? state : 2;
     for (const PanelPart& part : parts) {
         const SDL_Rect at{part.x, part.y, part.w, part.h};
-        const std::string text = look == 2 && !part.textWhenOff ? std::string() : part.text;
+        std::string text = look == 2 && !part.textWhenOff ? std::string() : part.text;
+        // A text along the top: the face first, then the text alone in the face's upper third.
+        std::string onTop;
+        if (part.textAtTop)
+            onTop.swap(text);
         switch (part.look) {
         case PartLook::Button: pens.cell(target, at, kButtonLooks[look], text); break;
         case PartLook::LightButton: pens.cell(target, at, kLightLooks[look], text); break;
@@ -169,6 +173,8 @@ void PaintPanelParts(SDL_Surface* target, const std::vector<PanelPart>& parts, i
         case PartLook::Box: pens.cell(target, at, kBoxLook, ""); break;
         case PartLook::Caption: pens.cell(target, at, 0x00000000, part.text); break;
         }
+        if (!onTop.empty())
+            pens.cell(target, SDL_Rect{part.x, part.y + 3, part.w, part.h * 3 / 10}, 0x00000000, onTop);
     }
 }
 

@@ -348,6 +348,40 @@ TEST_F(AssetsTest, MarletsNumberLightsLieClearOfTheChipsAndOfStart)
     }
 }
 
+// The colours of a rectangle of a picture.
+std::set<Uint32> ColoursIn(const fs::path& file, const SDL_Rect& area)
+{
+    std::set<Uint32> colours;
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    if (loaded == nullptr)
+        return colours;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    for (int y = area.y; y < area.y + area.h && y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = area.x; x < area.x + area.w && x < s->w; ++x)
+            colours.insert(row[x]);
+    }
+    SDL_FreeSurface(s);
+    return colours;
+}
+
+// MARLET's START (470, 535, 85 x 84) shows the round's winning number, written by the station in
+// its middle, from the number until the next bets: the face's own "START" stands along its top
+// and the middle is plain (a centred "START" under the number read "ST27RT"). The face looks the
+// same whether the button is pressed, and on both wheels.
+TEST_F(AssetsTest, MarletsStartLeavesItsMiddleToTheWinningNumber)
+{
+    const SDL_Rect top{472, 538, 81, 25};
+    const SDL_Rect middle{472, 565, 81, 40};
+    for (const char* skin : {"Screen1024_normal.png", "Screen1024_hover.png", "00_Screen1024_normal.png"}) {
+        SCOPED_TRACE(skin);
+        const fs::path file = root / "layouts" / "MARLET" / skin;
+        EXPECT_GT(ColoursIn(file, top).size(), 1u) << "no \"START\" along the top";
+        EXPECT_EQ(ColoursIn(file, middle).size(), 1u) << "something painted where the number goes";
+    }
+}
+
 TEST_F(AssetsTest, TheGeneratorWritesTheSameBytesEveryTime)
 {
     const fs::path first = fs::path(testing::TempDir()) / "assets_first";

@@ -367,6 +367,8 @@ TEST_F(MarletScreen, TheLightRunsFromTheCloseAndStopsOnTheNumberWhichTheStartBut
     EXPECT_EQ(panel->GetNumberBar()->GetEntry(0).colour, TStyleNumberBar::GREEN);
     EXPECT_EQ(panel->GetLights()->mTargetNumber, 37);
     EXPECT_EQ(panel->GetStartButton()->GetCaption(), "00");
+    EXPECT_EQ(panel->GetStartButton()->GetCaptionDisabledColour(), panel->GetStartButton()->GetCaptionColour())
+        << "the number on the inactive button is dimmed";
     // The light stops on the 00 within one round of the wheel.
     panel->GetLights()->setEnabled(true);
     for (int pass = 0; pass < 80 && panel->GetLights()->mRunning; ++pass)

@@ -92,6 +92,7 @@ public:
     const gcn::Color& GetCaptionColour() const { return mCaptionColor; }
     // The caption's colour while the button is inactive.
     void SetCaptionDisabledColour(const gcn::Color& colour) { mInactiveColor = colour; }
+    const gcn::Color& GetCaptionDisabledColour() const { return mInactiveColor; }
     // The second caption line in a colour of its own, active or not (by default it follows the
     // caption's colours).
     void SetCaptionLine2Colour(const gcn::Color& colour);

@@ -208,6 +208,9 @@ TBottomPanelMARLET::TBottomPanelMARLET(gcn::Container* parent, int x, int y, int
     MakeTimeBars();
     mpBtnStart = button("btnStart", 470, 535, 85, 84, "");
     mpBtnStart->SetActive(false);
+    // From the winning number to the next bets START is inactive and shows the number: in the
+    // caption's own colour, not dimmed to grey on the dark face.
+    mpBtnStart->SetCaptionDisabledColour(mpBtnStart->GetCaptionColour());
     mpStartButton = mpBtnStart;
     if (mpCreditDisplayToggle != nullptr) {
         mpCreditDisplayToggle->setPosition(25 - x, 633 - y);
