@@ -49,6 +49,23 @@ const std::vector<Known>& KnownOffences()
         {"QUENDO/*", "TBottomPanelQUENDO/TStyleButton2 \"*", Kind::Covered, false,
          "the lucky number (the panel's one unnamed button with a caption, the number) is an inactive button under "
          "the jackpot history's touch area, which covers the display"},
+        {"QUENDO/jackpot-idle", "TBottomPanelQUENDO/TStyleButton2", Kind::Covered, false,
+         "with no lucky number announced the lucky number's place is empty: an inactive button with no caption "
+         "and no picture, under the jackpot history's touch area",
+         "reaches btnJackpotHistory"},
+        {"QUENDO/jackpot-idle", "TBottomPanelQUENDO/TStyleButton2", Kind::Unseen, false,
+         "with no lucky number announced the lucky number's place shows nothing (a question mark only when the "
+         "station is set to show one); it is no control, an inactive button without an action"},
+        {"TREVIX/*", "TBottomPanelTREVIX/TStyleButton2*", Kind::Covered, false,
+         "the lucky number and the mark beside the pot in play are inactive buttons without an action inside the "
+         "jackpot box; the jackpot history's touch area lies over the whole box so that a touch on it opens the "
+         "history",
+         "reaches btnJackpotHistory"},
+        {"PALVIN2/*", "TBottomPanelPALVIN2/TStyleButton2*", Kind::Covered, false,
+         "the lucky number and the level marks beside the pots are inactive buttons without an action inside the "
+         "jackpot area; the jackpot history's touch area covers the area below its top 20 pixels (the minimum "
+         "bet's line) so that a touch on it opens the history",
+         "reaches btnJackpotHistory"},
         {"*/menu/periodic", "TPanelMenu/TCountersPanel/*", Kind::TextCovered, false,
          "the menu's notice box (\"Please wait...\" while a page of figures is read, for 1.5 s) lies over the "
          "page's middle rows while it shows; the rows read whole once it closes"},
@@ -88,7 +105,9 @@ const std::vector<Known>& KnownOffences()
 const Known* FindKnown(const std::string& screen, const screenfit::Offence& offence)
 {
     for (const Known& known : KnownOffences())
-        if ((!known.kind || *known.kind == offence.kind) && ScreenMatches(known.screen, screen) && Matches(known.widget, offence.widget))
+        if ((!known.kind || *known.kind == offence.kind) && ScreenMatches(known.screen, screen) &&
+            Matches(known.widget, offence.widget) &&
+            (known.detail == nullptr || offence.detail.find(known.detail) != std::string::npos))
             return &known;
     return nullptr;
 }

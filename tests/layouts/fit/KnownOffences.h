@@ -16,6 +16,7 @@ struct Known {
     std::optional<screenfit::Kind> kind;   // none: any kind (a panel still to be mended)
     bool toMend;          // a fault to be mended; false: intended
     const char* why;
+    const char* detail = nullptr;   // a text the offence's detail holds ("reaches btnJackpotHistory"); none: any
 };
 
 const std::vector<Known>& KnownOffences();

@@ -355,6 +355,38 @@ TEST(ScreenFitRules, ContrastIsTheRatioOfLuminances)
     EXPECT_GT(screenfit::Contrast(0xd6c292, 0x0b4d2a), screenfit::kMinContrast);
 }
 
+// An entry of the known offences accepts its widget on its screens, of its kind, and (when it says
+// so) only with what it names in the offence's detail: a lucky number under the jackpot history's
+// touch area is intended, the same button under another widget is not.
+TEST(ScreenFitRules, AKnownOffenceAcceptsOnlyWhatItNames)
+{
+    struct Case {
+        const char* screen;
+        Kind kind;
+        const char* widget;
+        const char* detail;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"PALVIN2/round", Kind::Covered, "TBottomPanelPALVIN2/TStyleButton2 \"23\"",
+         "a touch at its centre reaches btnJackpotHistory", true},
+        {"PALVIN2/round", Kind::Covered, "TBottomPanelPALVIN2/TStyleButton2 \"23\"",
+         "a touch at its centre reaches btnStart", false},
+        {"PALVIN2/round", Kind::Unseen, "TBottomPanelPALVIN2/TStyleButton2", "all #2b2c2f, as around it", false},
+        {"TREVIX/round", Kind::Covered, "TBottomPanelTREVIX/TStyleButton2", "a touch at its centre reaches btnJackpotHistory",
+         true},
+        {"KORVA/round", Kind::Covered, "TBottomPanelTREVIX/TStyleButton2",
+         "a touch at its centre reaches btnJackpotHistory", false},
+        {"QUENDO/jackpot-idle", Kind::Unseen, "TBottomPanelQUENDO/TStyleButton2", "all #2b2c2f, as around it", true},
+        {"QUENDO/round", Kind::Unseen, "TBottomPanelQUENDO/TStyleButton2", "all #2b2c2f, as around it", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " " + c.widget + ": " + c.detail);
+        const screenfit::Offence offence{c.kind, c.widget, c.detail};
+        EXPECT_EQ(fittest::FindKnown(c.screen, offence) != nullptr, c.accepted);
+    }
+}
+
 // ---- every layout's screens ---------------------------------------------------------------------
 
 class ScreenFit : public ::testing::TestWithParam<std::string> {};
