@@ -24,7 +24,8 @@ class TestMain : public ::testing::TestWithParam<MainCase> {};
 TEST_P(TestMain, ReportsTheRunAsCtestReadsIt)
 {
     const MainCase& c = GetParam();
-    const auto result = treetest::RunCommand("STATION_TEST_CASE_TIMEOUT=1 " STATION_TEST_MAIN_PROBE
+    // The probe's limit stays its 1 s whatever the caller's environment says of the load.
+    const auto result = treetest::RunCommand("STATION_TEST_CASE_TIMEOUT=1 STATION_TEST_FOLLOW_LOAD=0 " STATION_TEST_MAIN_PROBE
                                              " --gtest_filter='" + std::string(c.filter) + "'");
     EXPECT_EQ(result.status, c.status) << result.output;
     if (c.shows) {
