@@ -457,25 +457,96 @@ TEST(StoredTexts, MisspeltDefaultsAreMendedWhenTheDatabaseIsBroughtUpToDate)
     ExecuteOnOwnConnection("DELETE FROM LANG_MESSAGES WHERE LANG_ID = 11 AND LANG_MSG_ID IN (1514, 1709)");
 }
 
-// The suspended game's box had no English text for its heading and its call for the attendant: a
-// station that showed it stored them empty. Brought up to date, the empty rows read; a wording of
-// the installation's own stays.
-TEST(StoredTexts, EmptyLinesOfTheSuspendedGameGetTheirTextsWhenTheDatabaseIsBroughtUpToDate)
+// Player messages that had no English text: a station that showed one stored its row empty, and
+// the line stood blank. A fresh station stores the system GUI's default; an upgrade fills the
+// empty rows with the same text.
+struct EmptyLine {
+    const char* script;
+    int id;
+    const char* text;
+};
+const EmptyLine kEmptyLines[] = {
+    {"091_suspended_game_texts.sql", 780, "--- GAME SUSPENDED ---"},
+    {"091_suspended_game_texts.sql", 788, "Please call the attendant."},
+    {"092_message_defaults.sql", 52, "Database error"},
+    {"092_message_defaults.sql", 100, "The wheel is restarting"},
+    {"092_message_defaults.sql", 101, "The terminal is restarting"},
+    {"092_message_defaults.sql", 106, "The wheel is shutting down"},
+    {"092_message_defaults.sql", 206, "Not enough credit"},
+    {"092_message_defaults.sql", 213, "Bets are limited"},
+    {"092_message_defaults.sql", 218, "Bets are limited"},
+    {"092_message_defaults.sql", 223, "No access to the wheel: terminal locked"},
+    {"092_message_defaults.sql", 763, "You have received"},
+    {"092_message_defaults.sql", 764, "You have been paid"},
+    {"092_message_defaults.sql", 781, "Registration error"},
+    {"092_message_defaults.sql", 782, "Error removing the registration"},
+    {"092_message_defaults.sql", 783, "Game ID error: restoring the bets and calculating the wins"},
+    {"092_message_defaults.sql", 784, "Database error: trying to repair"},
+    {"092_message_defaults.sql", 794, "Money collection mode"},
+    {"092_message_defaults.sql", 1512, "Win calculation error: is this a single zero wheel?"},
+    {"092_message_defaults.sql", 1524, "Please confirm the bill."},
+};
+
+std::string EmptyLineIds()
+{
+    std::string ids;
+    for (const EmptyLine& line : kEmptyLines)
+        ids += (ids.empty() ? "" : ", ") + std::to_string(line.id);
+    return ids;
+}
+
+// Brought up to date, every empty row reads its text; a wording of the installation's own stays
+// beside it.
+TEST(StoredTexts, EmptyPlayerLinesGetTheirTextsWhenTheDatabaseIsBroughtUpToDate)
 {
     if (SourceDir().empty())
         GTEST_SKIP() << "STATION_SOURCE_DIR is not set";
     stationtest::TestDatabase& database = stationtest::TestDatabase::Get();
     using stationtest::ExecuteOnOwnConnection;
-    ExecuteOnOwnConnection("DELETE FROM LANG_MESSAGES WHERE LANG_ID = 11 AND LANG_MSG_ID IN (780, 788)");
-    AddEnglishRow(780, "");
-    AddEnglishRow(788, "");
+    const std::string clear = "DELETE FROM LANG_MESSAGES WHERE LANG_ID = 11 AND LANG_MSG_ID IN (" + EmptyLineIds() + ")";
+    ExecuteOnOwnConnection(clear);
+    std::set<std::string> scripts;
+    for (const EmptyLine& line : kEmptyLines) {
+        AddEnglishRow(line.id, "");
+        scripts.insert(line.script);
+    }
     AddEnglishRow(788, "Call the floor staff");
-    UpgradeAgain("091_suspended_game_texts.sql");
+    AddEnglishRow(206, "Insert credit first");
+    for (const std::string& script : scripts)
+        UpgradeAgain(script);
     IBPP::Database db = database.Connect();
-    EXPECT_EQ(EnglishRows(db, 780), std::vector<std::string>{"--- GAME SUSPENDED ---"});
-    EXPECT_EQ(EnglishRows(db, 788), (std::vector<std::string>{"Call the floor staff", "Please call the attendant."}));
+    for (const EmptyLine& line : kEmptyLines) {
+        std::vector<std::string> expected{line.text};
+        if (line.id == 788)
+            expected = {"Call the floor staff", line.text};
+        if (line.id == 206)
+            expected = {"Insert credit first", line.text};
+        EXPECT_EQ(EnglishRows(db, line.id), expected) << "message " << line.id;
+    }
     db->Disconnect();
-    ExecuteOnOwnConnection("DELETE FROM LANG_MESSAGES WHERE LANG_ID = 11 AND LANG_MSG_ID IN (780, 788)");
+    ExecuteOnOwnConnection(clear);
+}
+
+// The upgrade writes the very text a fresh station stores: the default the system GUI gives each id.
+TEST(StoredTexts, UpgradeTextsAreTheDefaultsOfTheSystemGUI)
+{
+    if (SourceDir().empty())
+        GTEST_SKIP() << "STATION_SOURCE_DIR is not set";
+    const std::vector<Token> t = Tokens(ReadFile(fs::path(SourceDir()) / "src/terminal/app/TSystemGUI.cpp"));
+    std::map<int, std::string> defaults;
+    for (size_t i = 0; i + 5 < t.size(); ++i)
+        if (t[i].kind == Token::Name && t[i].text == "prime" && t[i + 1].text == "(" &&
+            t[i + 2].kind == Token::Number && t[i + 3].text == "," && t[i + 4].kind == Token::String)
+            defaults[std::stoi(t[i + 2].text)] = t[i + 4].text;
+    for (const EmptyLine& line : kEmptyLines) {
+        ASSERT_TRUE(defaults.count(line.id)) << "the system GUI gives message " << line.id << " no default";
+        EXPECT_EQ(defaults[line.id], line.text) << "message " << line.id;
+        const std::string script = ReadFile(fs::path(SourceDir()) / "db/schema" / line.script);
+        EXPECT_NE(script.find("'" + std::string(line.text) + "'\n  WHERE LANG_ID = 11 AND LANG_MSG_ID = " +
+                              std::to_string(line.id) + " AND"),
+                  std::string::npos)
+            << line.script << " does not fill message " << line.id;
+    }
 }
 
 } // namespace

@@ -410,6 +410,7 @@ void TSystemGUI::RegisterActions()
         app->AddActionListener(action, new TShowPopupMessageAction(t, a, b, ms, this), AHT_DRAW);
     };
     const bool sivro = LayoutVariant == 4;
+    prime(218, "Bets are limited");
     message("ClientBetsTableMINLimited", -1, 218, -1, 3500);
     prime(2361, "Stake raised to this bet's minimum:");
     message("ClientBetRaisedToMinimum", -1, 2361, -2, 3000);
@@ -421,24 +422,37 @@ void TSystemGUI::RegisterActions()
     message("CashOutRefused", -1, 2364, -2, 6000);
     message("TicketOwed", -1, -2, -1, 6000);
     popup("ClientBetsTooLate", -1, 221, -1, 3500);
+    prime(213, "Bets are limited");
     popup("ClientBetsLimited", -1, 213, -1, 2000);
+    // Also the line the layouts' reminder to insert credit shows (their own text is its default).
+    prime(206, "Not enough credit");
     popup("ClientNotEnoughCreditNoneGiven", -1, 206, -1, 3500);
+    // The headings over a paid amount are read without a default of their own: stored here.
+    prime(763, "You have received");
     message("OnPayInCompleted", 763, -2, 1540, LayoutVariant == 8 ? 1500 : 3500);
     prime(1539, "TRANSACTION ERROR !!!");
     prime(1540, "Failed for amount");
     message("OnErrorPayIN", 1539, 1540, -2, 4000);
     message("OnErrorPayOUT", 1539, 1540, -2, 4000);
+    prime(764, "You have been paid");
     message("OnPayOutCompleted", 764, -2, 2, 3500);
     message("SACalculateWinsExit", 204, -2, 1011, winsDialogMs);
     prime(224, "Wrong bet");
     popup("ClientWrongBetTypeNoneGiven", -1, 224, -1, 1500);
+    prime(223, "No access to the wheel: terminal locked");
     message("PlayboardLockOnNoneGiven", -1, 223, -1, 3000);
     prime(351, "Terminal locked");
     popup("ClientLockOnNoneGiven", -1, 351, -1, 500);
     message("ClientLockOnNoneGiven", -1, 207, -1, 3000);
+    // The power and service states; their ids are the master's phase codes, so these texts are also
+    // the status line of those phases.
+    prime(101, "The terminal is restarting");
     message("SAPowerRestartPlaystationEnter", -1, 101, 787, 30000);
+    prime(100, "The wheel is restarting");
     message("SAPowerRestartRaravizeEnter", -1, 100, 787, 30000);
+    prime(106, "The wheel is shutting down");
     message("SAPowerShutdownRaravizeEnter", -1, 106, 787, 30000);
+    prime(794, "Money collection mode");
     message("SAOnMoneyCollect", 794, 787, -1, 2000);
     // The box of a suspended game: its heading and its call for the attendant, around the error's
     // own line (here and for the master's error phases); without a text of the tables both lines
@@ -449,15 +463,22 @@ void TSystemGUI::RegisterActions()
     message("SAOnOnlineSystemCommunicationError", 780, 1532, 788, 2000);
     prime(1533, "Gaming Machine(RPC) Communication Error !!!");
     message("SAEnterErrorRPCError", 780, 1533, 788, 2000);
+    prime(781, "Registration error");
+    prime(782, "Error removing the registration");
     message("SAEnterErrorClientRegistration", 781, 788, -1, 4000);
     message("SAEnterErrorClientUnregister", 782, 788, -1, 4000);
     message("SAOnRegistrationError", 781, 788, -1, 2000);
     message("SAOnUnregisterError", 782, 788, -1, 2000);
+    prime(783, "Game ID error: restoring the bets and calculating the wins");
     message("SAOnGameIDError", 783, 787, -1, 4000);
+    prime(784, "Database error: trying to repair");
     message("SAOnRepairDBError", 784, 787, -1, 2000);
+    prime(1512, "Win calculation error: is this a single zero wheel?");
     message("SAOnCalculateWinTilt", 1512, 788, -1, 2000);
     message("SAOnTransferWinTilt", 1512, 788, -1, 2000);
+    prime(52, "Database error");
     message("DBSrvTransactionError", 804, 52, 803, 5000);
+    prime(1524, "Please confirm the bill.");
     message("BillWaitingUserEscrowConfirm", -1, 1524, -1, 4000);
     if (sivro)
         message("SACloseBetsEnter", 0, -2, 0, 5000);
