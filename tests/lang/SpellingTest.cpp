@@ -482,6 +482,7 @@ const EmptyLine kEmptyLines[] = {
     {"092_message_defaults.sql", 782, "Error removing the registration"},
     {"092_message_defaults.sql", 783, "Game ID error: restoring the bets and calculating the wins"},
     {"092_message_defaults.sql", 784, "Database error: trying to repair"},
+    {"092_message_defaults.sql", 787, "Please wait..."},
     {"092_message_defaults.sql", 794, "Money collection mode"},
     {"092_message_defaults.sql", 1512, "Win calculation error: is this a single zero wheel?"},
     {"092_message_defaults.sql", 1524, "Please confirm the bill."},

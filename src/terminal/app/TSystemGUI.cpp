@@ -446,6 +446,8 @@ void TSystemGUI::RegisterActions()
     message("ClientLockOnNoneGiven", -1, 207, -1, 3000);
     // The power and service states; their ids are the master's phase codes, so these texts are also
     // the status line of those phases.
+    // The line under them (the panels that ask for it themselves give it the same text).
+    prime(787, "Please wait...");
     prime(101, "The terminal is restarting");
     message("SAPowerRestartPlaystationEnter", -1, 101, 787, 30000);
     prime(100, "The wheel is restarting");
