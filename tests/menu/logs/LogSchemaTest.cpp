@@ -49,31 +49,8 @@ SchemaResult SchemaRun(const std::vector<std::pair<std::string, std::vector<Sche
             result.columns.push_back(st->ColumnAlias(c));
         while (st->Fetch()) {
             std::vector<std::string> row;
-            for (int c = 1; c <= st->Columns(); ++c) {
-                std::string text = "<null>";
-                if (!st->IsNull(c)) {
-                    switch (st->ColumnType(c)) {
-                    case IBPP::sdString: st->Get(c, text); break;
-                    case IBPP::sdSmallint:
-                    case IBPP::sdInteger:
-                    case IBPP::sdLargeint:
-                        if (st->ColumnScale(c) == 0) {
-                            int64_t n = 0;
-                            st->Get(c, n);
-                            text = std::to_string(n);
-                        } else {
-                            double d = 0;
-                            st->Get(c, d);
-                            char buffer[64];
-                            std::snprintf(buffer, sizeof buffer, "%.2f", d);
-                            text = buffer;
-                        }
-                        break;
-                    default: text = "<value>"; break;
-                    }
-                }
-                row.push_back(text);
-            }
+            for (int c = 1; c <= st->Columns(); ++c)
+                row.push_back(stationtest::ColumnText(st, c));
             result.rows.push_back(row);
         }
     }

@@ -251,25 +251,8 @@ protected:
         st->Set(1, Station());
         st->Execute();
         if (st->Fetch()) {
-            for (int c = 1; c <= st->Columns(); ++c) {
-                std::string text = "<null>";
-                if (!st->IsNull(c)) {
-                    if (st->ColumnType(c) == IBPP::sdString) {
-                        st->Get(c, text);
-                    } else if (st->ColumnScale(c) == 0) {
-                        int64_t n = 0;
-                        st->Get(c, n);
-                        text = std::to_string(n);
-                    } else {
-                        double d = 0;
-                        st->Get(c, d);
-                        char buffer[64];
-                        std::snprintf(buffer, sizeof buffer, "%.2f", d);
-                        text = buffer;
-                    }
-                }
-                row[st->ColumnAlias(c)] = text;
-            }
+            for (int c = 1; c <= st->Columns(); ++c)
+                row[st->ColumnAlias(c)] = stationtest::ColumnText(st, c);
         }
         tr->Commit();
         return row;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -291,6 +292,33 @@ std::unique_ptr<TDBManager> MakeManager(const ManagerOptions& options)
     if (options.load && mgr->Load(nullptr) != 0)
         throw std::runtime_error("the DB manager could not connect to " + db.ConnectionString());
     return mgr;
+}
+
+std::string ColumnText(IBPP::Statement& st, int column)
+{
+    if (st->IsNull(column))
+        return "<null>";
+    std::string text;
+    char buffer[64];
+    double d = 0;
+    switch (st->ColumnType(column)) {
+    case IBPP::sdString: st->Get(column, text); return text;
+    case IBPP::sdSmallint:
+    case IBPP::sdInteger:
+    case IBPP::sdLargeint:
+        if (st->ColumnScale(column) == 0) {
+            int64_t n = 0;
+            st->Get(column, n);
+            return std::to_string(n);
+        }
+        break;
+    case IBPP::sdFloat:
+    case IBPP::sdDouble: break;
+    default: return "<value>";
+    }
+    st->Get(column, d);
+    std::snprintf(buffer, sizeof buffer, "%.2f", d);
+    return buffer;
 }
 
 void ExecuteOnOwnConnection(const std::string& sql)

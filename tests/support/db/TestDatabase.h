@@ -115,4 +115,8 @@ std::unique_ptr<TDBManager> MakeManager(const ManagerOptions& options = ManagerO
 // Runs one statement in a transaction of its own on a connection of its own, committed.
 void ExecuteOnOwnConnection(const std::string& sql);
 
+// A fetched row's column as text: "<null>", a string as it is, an integer as its digits, a scaled
+// number or a floating one with two decimals, anything else "<value>".
+std::string ColumnText(IBPP::Statement& st, int column);
+
 } // namespace stationtest
