@@ -77,11 +77,7 @@ protected:
         options.databaseUser = db.User();
         options.databasePassword = db.Password();
         master = std::make_unique<stationtest::MasterSim>(options);   // points STATION_MASTER_HOST at itself
-
-        namespace fs = std::filesystem;
-        fs::create_directories(dir / "station/KORVA");
-        fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/OEM_SKIN1");
-        fs::create_directory_symlink(STATION_RESOURCES_PATH, dir / "station/KORVA/AUDIO");
+        ASSERT_TRUE(stationtest::LinkLayoutFolders(dir.path(), STATION_RESOURCES_PATH, "KORVA"));
     }
     void TearDown() override
     {
