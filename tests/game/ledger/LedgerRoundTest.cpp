@@ -230,6 +230,46 @@ TEST_F(LedgerTest, BetsRestoredAfterARestartComeBackOnceAndByKind)
     }
 }
 
+// The saved value of an unfinished round is checked before its bets come back: the bets on the
+// table, or, for a round an earlier build saved, the credit it left beside them. Any other value
+// fails the check, and the machine keeps the bets.
+TEST_F(LedgerTest, ARestoredRoundIsCheckedAgainstItsBetsOrTheCreditAnEarlierBuildSaved)
+{
+    struct Case {
+        const char* name;
+        int64_t saved;   // CREDITS_ON_TABLE of the round
+        bool checkHolds;
+    };
+    // 20 cashable, bets of 6: 14 left beside them.
+    const Case cases[] = {
+        {"the bets on the table", 6, true},
+        {"the credit left, as an earlier build saved it", 14, true},
+        {"neither", 9, false},
+    };
+    uint64_t game = kGame;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++game;
+        Restart();
+        const int64_t now = Row(C) == -999 ? 0 : Row(C);
+        if (now < 20) Give(C, 20 - now);
+        if (now > 20)
+            manager->ExecuteSync<TGameDBSrv>([&](TGameDBSrv* p, Stmt&, Tr&) {
+                p->transfer_credit("Test debit", 1, Station(), "RARAVIZE", now - 20, C);
+            });
+        Refresh();
+        ASSERT_EQ(Ledger().AddBet(6), 0);
+        const CreditArray bets = Ledger().GetBets(true);
+        ASSERT_TRUE(Ledger().CommitBets("Raravize", game));
+
+        Restart();
+        Refresh();
+        Ledger().RestoreRound(game, bets);
+        EXPECT_EQ(Ledger().RestoreBets(c.saved, bets, {}), c.checkHolds);
+        EXPECT_EQ(Balance(), (Balances{{C, c.checkHolds ? 20 : 14}}));
+    }
+}
+
 // The count of the credit given back is part of the give-back: when it cannot be booked, the bets
 // stay with the game account and nothing is counted.
 TEST_F(LedgerTest, ABetGiveBackWhoseCountFailsGivesNothingBack)
