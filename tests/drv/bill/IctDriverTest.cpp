@@ -1,6 +1,7 @@
 // The ICT driver against its device peer on a pty, byte by byte: a note from escrow to the
-// stacker, inhibit and enable, conditions reported once, stray bytes, and a note held in escrow
-// while the validator is silent.
+// stacker, inhibit and enable, conditions reported once, stray bytes, a note of a channel not taken
+// (rejected, and reported when stacked anyway), and a note held in escrow while the validator is
+// silent.
 #include "drv/bill/IctDriver.h"
 #include "drv/common/DriverClock.h"
 #include "support/drv/PtyPeer.h"
@@ -27,12 +28,13 @@ protected:
         billdrv::IctDestroy(driver);
         MyUtils::SetStatusFileWriter(nullptr);
     }
-    void Start()
+    void Start(uint8_t channelsTaken = 0xFF)
     {
         drvcfg::IctConfig c;
         drvcfg::SetName(c.port, pty.Path());
         std::copy(drvcfg::kIctCodes.begin(), drvcfg::kIctCodes.end(), c.codes);
         for (int i = 0; i < 8; ++i) c.mcids[i] = 2000 + 2 * i;
+        c.channelsTaken = channelsTaken;
         driver = billdrv::IctCreate(&c);
         ASSERT_NE(driver, nullptr);
         ASSERT_EQ(events.WaitFor(kIctCommOk).code, kIctCommOk);
@@ -126,6 +128,42 @@ TEST_F(IctDriverTest, StrayStackedOrReturnedByteReportsNothing)
     pty.Write({0x10});
     ASSERT_TRUE(WaitFor([&] { return log.Count("without an announced note") >= 3; }));
     EXPECT_EQ(events.Count(kIctStacked), 1u);
+}
+
+// The protocol cannot inhibit one channel: a note of a channel the station does not take is
+// rejected as the validator announces it, and while it comes back out the station never hears of
+// it. A validator that stacks it all the same has put money into the cash box: the station hears of
+// it as a note already stacked (its escrow marked so, then stacked), which it records unpaid.
+TEST_F(IctDriverTest, NoteOfAChannelNotTakenIsRejectedAndReportedOnlyWhenStackedAnyway)
+{
+    Start(static_cast<uint8_t>(~0x02));   // channel 2 (type byte 0x41, MCID 2002) not taken
+    const auto moneyEvents = [&] {
+        std::vector<stationtest::RecordingEventSink::Event> out;
+        for (const auto& e : events.Events())
+            if (e.code == kIctEscrow || e.code == kIctStacked || e.code == kIctReturned)
+                out.push_back(e);
+        return out;
+    };
+
+    pty.Write(validator.InsertNote(0x41));
+    ASSERT_TRUE(WaitFor([&] { return log.Count("ICT note of channel 2 given back") == 1; }))
+        << "the rejected note did not come back out";
+    EXPECT_TRUE(WaitFor([&] { return validator.Count(0x0F) >= 3; })) << "three rejects";
+    EXPECT_TRUE(moneyEvents().empty()) << "a note given back is nobody's business";
+
+    validator.SetStacksRejected(true);
+    pty.Write(validator.InsertNote(0x41));
+    EXPECT_EQ(events.WaitFor(kIctStacked).data1, 2002) << "the note stacked anyway was not reported";
+    EXPECT_EQ(moneyEvents(), (std::vector<stationtest::RecordingEventSink::Event>{
+                                 {kIctEscrow, 2002, 1, {}}, {kIctStacked, 2002, 0, {}}}))
+        << "reported as a note already stacked, once";
+
+    // A note of a channel taken goes on as ever afterwards.
+    validator.SetStacksRejected(false);
+    pty.Write(validator.InsertNote(0x42));
+    const auto escrow = events.WaitFor(kIctEscrow, 2);
+    EXPECT_EQ(escrow.data1, 2004);
+    EXPECT_EQ(escrow.data2, 0) << "held in escrow, not yet stacked";
 }
 
 TEST_F(IctDriverTest, NoteInEscrowIsPolledAndNeverStackedWithoutARequest)

@@ -53,9 +53,9 @@ private:
     void AcceptUnlessNoteHeld();
     void HandleByte(uint8_t byte);
     int Inhibit(bool inhibit);
-    void Push(int event, intptr_t data1 = 0)
+    void Push(int event, intptr_t data1 = 0, intptr_t data2 = 0)
     {
-        if (mCodes[event] != 0) MyUtils::DeviceEvents().Push(mCodes[event], data1, 0);
+        if (mCodes[event] != 0) MyUtils::DeviceEvents().Push(mCodes[event], data1, data2);
     }
     int32_t ChannelValue(int channel) const { return channel >= 1 && channel <= 8 ? mMcids[channel - 1] : -1; }
     bool ChannelTaken(int channel) const
@@ -182,10 +182,20 @@ void IctDriver::HandleByte(uint8_t byte)
         const bool stacked = m.action == ict::Action::Stacked;
         std::lock_guard<std::mutex> lock(mStatusMutex);
         if (mChannel == 0 && mRefused != 0) {
-            // The note this driver refused is back out: the station never heard of it.
-            Logf(LOG_INFO, 0, "ebadrv: ICT note of channel %d %s", mRefused,
-                 stacked ? "stacked although it was rejected: nothing reported" : "given back");
+            const int refused = mRefused;
             mRefused = 0;
+            if (!stacked) {
+                // The note this driver refused is back out: the station never heard of it.
+                Logf(LOG_INFO, 0, "ebadrv: ICT note of channel %d given back", refused);
+                break;
+            }
+            // The validator stacked the note it was told to give back: it is in the cash box. The
+            // station hears of it as a note already stacked (its escrow marked so, then stacked),
+            // which it records and never credits.
+            Logf(LOG_WARN, 0, "ebadrv: ICT note of channel %d stacked although it was rejected: reported as stacked",
+                 refused);
+            Push(drvcfg::IE_ESCROW, ChannelValue(refused), 1);
+            Push(drvcfg::IE_STACKED, ChannelValue(refused));
             break;
         }
         if (mChannel == 0) {

@@ -63,7 +63,8 @@ struct IctConfig {
     int32_t codes[kIctEvents]{};
     int32_t mcids[8]{};             // channels 1 to 8
     // Bit n set: channel n + 1 is taken. The protocol has no inhibit of its own for a channel: the
-    // driver rejects a note of another channel as soon as the validator announces it.
+    // driver rejects a note of another channel as soon as the validator announces it (one the
+    // validator stacks all the same is reported as a note already stacked: escrow marked, stacked).
     uint8_t channelsTaken = 0xFF;
 };
 

@@ -23,7 +23,7 @@ std::vector<uint8_t> IctPeer::Feed(const uint8_t* data, size_t size)
         case ict::H_REJECT:
             if (mHolding) {
                 mHolding = false;
-                out.push_back(b == ict::H_ACCEPT ? ict::D_STACKED : ict::D_RETURNED);
+                out.push_back(b == ict::H_ACCEPT || mStacksRejected ? ict::D_STACKED : ict::D_RETURNED);
             }
             break;
         default: out.push_back(ict::D_INVALID_COMMAND); break;
@@ -56,6 +56,12 @@ void IctPeer::SetSilent(bool silent)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mSilent = silent;
+}
+
+void IctPeer::SetStacksRejected(bool on)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mStacksRejected = on;
 }
 
 int IctPeer::Count(uint8_t hostByte) const

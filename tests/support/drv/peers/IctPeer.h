@@ -2,7 +2,8 @@
 // An ICT validator as its host meets it: single bytes. A reset is answered with power-up (0x80),
 // the status request with enabled (0x3E), inhibited (0x5E) or a fault byte; 0x3E and 0x5E enable
 // and inhibit; a note announced with 0x81 and its type byte waits in escrow until the host
-// accepts (0x02: answered 0x10) or rejects (0x0F: answered 0x11) it.
+// accepts (0x02: answered 0x10) or rejects (0x0F: answered 0x11) it; a faulty one may stack a note
+// it was told to give back.
 #include "support/drv/peers/BytePeer.h"
 
 #include <mutex>
@@ -22,6 +23,8 @@ public:
     void SetInhibited(bool inhibited);
     // No answer to the status request (bytes still taken).
     void SetSilent(bool silent);
+    // A faulty validator: a note the host rejects goes to the stacker all the same (answered 0x10).
+    void SetStacksRejected(bool on);
 
     int Count(uint8_t hostByte) const;
     bool Inhibited() const;
@@ -33,6 +36,7 @@ private:
     bool mInhibited = false;
     bool mSilent = false;
     bool mHolding = false;
+    bool mStacksRejected = false;
     uint8_t mFault = 0;
 };
 
