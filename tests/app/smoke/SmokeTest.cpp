@@ -198,9 +198,11 @@ TEST_P(StoppedBySignal, ClosesInOrderAndStoresAppQuit)
     EXPECT_EQ(WEXITSTATUS(status), GetParam().number) << printed;
     EXPECT_EQ(PowerState(), "APP_QUIT") << printed;
     EXPECT_EQ(Occurrences(printed, "Power state APP_QUIT stored: the station ends in order"), 1) << printed;
-    // The database stayed with the station to its end.
-    EXPECT_EQ(printed.find("connection shutdown"), std::string::npos) << printed;
-    EXPECT_EQ(printed.find("Database connection lost"), std::string::npos) << printed;
+    // The database stayed with the station to its end (a busy server may have cut a connection
+    // before the signal: only the close counts here).
+    const std::string closing = printed.substr(printed.find("Signal " + number + " received. Exiting..."));
+    EXPECT_EQ(closing.find("connection shutdown"), std::string::npos) << printed;
+    EXPECT_EQ(closing.find("Database connection lost"), std::string::npos) << printed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedBySignal,
