@@ -1089,13 +1089,25 @@ std::string VisitScreens(const Plan& plan, const std::function<void(const Shot&)
         } else {
             std::atomic<bool> ended{false};
             std::thread worker([&] {
-                if (app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, 120000)) {
-                    Visit visit(*app, layout, master, devices, root, take);
-                    error = visit.Run(plan.panels);
-                } else {
-                    error = "the station did not reach running";
+                // The start follows the machine's load as the whole-program waits do.
+                stationtest::ProgramDeadline start(stationtest::ProgramBound(120000));
+                bool running = false;
+                while (!(running = app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, 1000)) &&
+                       !start.Passed()) {
                 }
-                master.Control("resume");
+                try {
+                    if (running) {
+                        Visit visit(*app, layout, master, devices, root, take);
+                        error = visit.Run(plan.panels);
+                    } else {
+                        error = "the station did not reach running";
+                    }
+                    master.Control("resume");
+                } catch (const std::exception& e) {
+                    // A simulator that stops answering ends the visit, not the test program.
+                    if (error.empty())
+                        error = std::string("the visit stopped: ") + e.what();
+                }
                 for (int i = 0; i < 100 && !ended.load(); ++i) {
                     if (i % 10 == 0)
                         app->PushKeyEvent(true, SDLK_ESCAPE, 0);
