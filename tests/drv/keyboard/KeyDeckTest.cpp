@@ -332,8 +332,9 @@ TEST_F(Zrn1Test, SilentStartLogsOnceAndALaterLossIsAnnounced)
     ASSERT_TRUE(Operating());
     const size_t lostBefore = events.Count(kLost);
     deck.SetSilent(true);
-    ASSERT_TRUE(Waited([&] { return Last("keyboard.status") == "ERROR"; }, "keyboard.status ERROR"));
-    EXPECT_EQ(Last("keyboard.version"), "Connecting..");
+    // The driver writes the two files one after the other: both are awaited.
+    ASSERT_TRUE(Waited([&] { return Last("keyboard.status") == "ERROR" && Last("keyboard.version") == "Connecting.."; },
+                       "keyboard.status ERROR and keyboard.version Connecting.."));
     EXPECT_GT(events.Count(kLost), lostBefore);
     EXPECT_EQ(log.Count("keyboard1: stateStatusRequest_, timeout."), 1);
     EXPECT_EQ(log.Count("keyboard1: Communication error!"), 2);

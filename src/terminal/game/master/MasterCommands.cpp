@@ -178,12 +178,14 @@ WaitOutcome SubmitAndWait(MasterLinkClient* c, const MasterCommandPtr& command, 
     // The link thread would wait for itself.
     if (std::this_thread::get_id() == c->mainThreadId.load())
         return WaitOutcome::TimedOut;
+    // The wait counts from the submission: the command is in the queue, for anyone to see, only
+    // after the time it started from was read.
+    const uint32_t start = MyUtils::GetTicks();
     const int queued = Enqueue(c, command);
     if (queued == -2)
         return WaitOutcome::QueueFull;
     if (queued != 0)
         return WaitOutcome::Error;
-    const uint32_t start = MyUtils::GetTicks();
     while (!command->IsDone()) {
         {
             std::lock_guard<std::mutex> lock(c->queueMutex);
