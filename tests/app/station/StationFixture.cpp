@@ -168,6 +168,12 @@ void StationFixture::TearDown()
     MyUtils::SetCommandRunner(nullptr);
 }
 
+void StationFixture::IgnoreDisplayPointer(bool ignore)
+{
+    for (uint32_t type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
+        SDL_EventState(type, ignore ? SDL_IGNORE : SDL_ENABLE);
+}
+
 void StationFixture::Pass()
 {
     app->ProcessPostedActions();

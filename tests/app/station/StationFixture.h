@@ -100,6 +100,14 @@ protected:
     void CloseStation();
     // Polls the main loop's work as one pass would, on this (the main) thread.
     void Pass();
+    // The test display is shared with other test programs: when one of their windows over the
+    // station's goes away, the pointer enters the station's window, SDL reports a motion there and
+    // the station takes it for a touch (an open operator menu's idle time starts again). While
+    // ignored, SDL drops the window system's pointer events (events a test pushes itself still
+    // come through); those read before are handled in the main loop's next pass. On the main
+    // thread of a running station (the thread that reads the window system); the station's end
+    // (SDL_Quit) puts them back as well.
+    static void IgnoreDisplayPointer(bool ignore);
     std::string Resources() const { return mDir.path() + "/KORVA/OEM_SKIN1"; }
     std::string WorkingDir() const { return mDir.path(); }
 

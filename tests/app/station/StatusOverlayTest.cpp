@@ -237,7 +237,8 @@ protected:
     }
 
     // Runs the station; body runs beside it once the player screen is built, on the test's clock
-    // (starting at the real ticks). Escape ends the run afterwards.
+    // (starting at the real ticks), with the display's pointer kept out: the station's input is
+    // what the body hands it. Escape ends the run afterwards.
     void Run(const std::function<void(TSystemGUI&)>& body, bool handClock = true)
     {
         std::thread watcher([&] {
@@ -245,11 +246,13 @@ protected:
                 stationtest::WaitFor([&] { return app->LogHas("HID: no touch screen driver"); }, 15000)) {
                 if (auto* gui = dynamic_cast<TSystemGUI*>(app->GetGui())) {
                     MyUtils::SetTimeSource(&TestClock());
+                    OnMain([] { IgnoreDisplayPointer(true); });
                     if (handClock)
                         TestClock().Hold();
-                    Settle();
+                    Settle();   // a pointer event read before has been handled
                     body(*gui);
                     TestClock().Release();
+                    OnMain([] { IgnoreDisplayPointer(false); });
                 }
             } else {
                 ADD_FAILURE() << "the player screen was not built";
