@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -150,26 +151,38 @@ TEST_F(AssetsTest, EveryFileOfTheTableLoadsAtItsSize)
     }
 }
 
+// A picture as 32-bit RGBA pixels; null when it cannot be read.
+using Picture = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+Picture LoadRgba(const fs::path& file)
+{
+    Picture loaded(IMG_Load(file.c_str()), SDL_FreeSurface);
+    if (!loaded)
+        return loaded;
+    return Picture(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
+}
+
+// The colours of a rectangle of a picture.
+std::set<Uint32> ColoursIn(const SDL_Surface& s, const SDL_Rect& area)
+{
+    std::set<Uint32> colours;
+    for (int y = area.y; y < area.y + area.h && y < s.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
+        for (int x = area.x; x < area.x + area.w && x < s.w; ++x)
+            colours.insert(row[x]);
+    }
+    return colours;
+}
+
 // The colours inside each frame's two-pixel border, counted: one colour is a plain fill, more is
 // a label drawn on it. frameW x frameH frames in a row.
 std::vector<size_t> ColoursPerFrame(const fs::path& file, int frameW, int frameH)
 {
     std::vector<size_t> counts;
-    SDL_Surface* loaded = IMG_Load(file.c_str());
-    if (loaded == nullptr)
+    const Picture s = LoadRgba(file);
+    if (!s)
         return counts;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    for (int x0 = 0; x0 + frameW <= s->w; x0 += frameW) {
-        std::set<Uint32> colours;
-        for (int y = 2; y < frameH - 2; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-            for (int x = x0 + 2; x < x0 + frameW - 2; ++x)
-                colours.insert(row[x]);
-        }
-        counts.push_back(colours.size());
-    }
-    SDL_FreeSurface(s);
+    for (int x0 = 0; x0 + frameW <= s->w; x0 += frameW)
+        counts.push_back(ColoursIn(*s, SDL_Rect{x0 + 2, 2, frameW - 4, frameH - 4}).size());
     return counts;
 }
 
@@ -267,10 +280,8 @@ TEST_F(AssetsTest, HighlightMarksLeaveWhatLiesUnderThemSeen)
         SCOPED_TRACE(c.path);
         const Output* row = RowOf(c.path);
         ASSERT_NE(row, nullptr);
-        SDL_Surface* loaded = IMG_Load((root / ImageOf(*row)).c_str());
-        ASSERT_NE(loaded, nullptr) << IMG_GetError();
-        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
+        const Picture s = LoadRgba(root / ImageOf(*row));
+        ASSERT_TRUE(s) << IMG_GetError();
         const std::vector<SDL_Rect> frames = Frames(root, *row);
         ASSERT_EQ(static_cast<int>(frames.size()), row->frames);
         for (size_t i = 0; i < frames.size(); ++i) {
@@ -292,7 +303,6 @@ TEST_F(AssetsTest, HighlightMarksLeaveWhatLiesUnderThemSeen)
             EXPECT_EQ(outside, 0) << "frame " << i << " draws outside its centred " << onlyW << " x " << onlyH;
             EXPECT_EQ(inside, 0) << "frame " << i << " draws inside its centred " << clearW << " x " << clearH;
         }
-        SDL_FreeSurface(s);
     }
 }
 
@@ -348,24 +358,6 @@ TEST_F(AssetsTest, MarletsNumberLightsLieClearOfTheChipsAndOfStart)
     }
 }
 
-// The colours of a rectangle of a picture.
-std::set<Uint32> ColoursIn(const fs::path& file, const SDL_Rect& area)
-{
-    std::set<Uint32> colours;
-    SDL_Surface* loaded = IMG_Load(file.c_str());
-    if (loaded == nullptr)
-        return colours;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    for (int y = area.y; y < area.y + area.h && y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = area.x; x < area.x + area.w && x < s->w; ++x)
-            colours.insert(row[x]);
-    }
-    SDL_FreeSurface(s);
-    return colours;
-}
-
 // MARLET's START (470, 535, 85 x 84) shows the round's winning number, written by the station in
 // its middle, from the number until the next bets: the face's own "START" stands along its top
 // and the middle is plain (a centred "START" under the number read "ST27RT"). The face looks the
@@ -376,9 +368,10 @@ TEST_F(AssetsTest, MarletsStartLeavesItsMiddleToTheWinningNumber)
     const SDL_Rect middle{472, 565, 81, 40};
     for (const char* skin : {"Screen1024_normal.png", "Screen1024_hover.png", "00_Screen1024_normal.png"}) {
         SCOPED_TRACE(skin);
-        const fs::path file = root / "layouts" / "MARLET" / skin;
-        EXPECT_GT(ColoursIn(file, top).size(), 1u) << "no \"START\" along the top";
-        EXPECT_EQ(ColoursIn(file, middle).size(), 1u) << "something painted where the number goes";
+        const Picture face = LoadRgba(root / "layouts" / "MARLET" / skin);
+        ASSERT_TRUE(face) << IMG_GetError();
+        EXPECT_GT(ColoursIn(*face, top).size(), 1u) << "no \"START\" along the top";
+        EXPECT_EQ(ColoursIn(*face, middle).size(), 1u) << "something painted where the number goes";
     }
 }
 
