@@ -1090,11 +1090,8 @@ std::string VisitScreens(const Plan& plan, const std::function<void(const Shot&)
             std::atomic<bool> ended{false};
             std::thread worker([&] {
                 // The start follows the machine's load as the whole-program waits do.
-                stationtest::ProgramDeadline start(stationtest::ProgramBound(120000));
-                bool running = false;
-                while (!(running = app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, 1000)) &&
-                       !start.Passed()) {
-                }
+                const bool running = stationtest::WaitForProgram(
+                    [&] { return app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, 0); }, 120000);
                 try {
                     if (running) {
                         Visit visit(*app, layout, master, devices, root, take);
