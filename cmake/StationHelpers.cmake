@@ -75,7 +75,9 @@ function(station_pch_owner NAME KIND)
     return()
   endif()
   set(_src "${CMAKE_CURRENT_BINARY_DIR}/${NAME}.cpp")
-  file(WRITE "${_src}" "// Compiled only to make the precompiled header of ${NAME}.\n")
+  # Written only when its text changes (file(WRITE) would touch it at every configure, and the
+  # object would be compiled again at every build that follows one, run.sh's included).
+  file(CONFIGURE OUTPUT "${_src}" CONTENT "// Compiled only to make the precompiled header of ${NAME}.\n")
   add_library(${NAME} OBJECT "${_src}")
   foreach(_like ${A_LIKE})
     target_compile_definitions(${NAME} PRIVATE $<TARGET_PROPERTY:${_like},INTERFACE_COMPILE_DEFINITIONS>)

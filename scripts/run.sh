@@ -75,10 +75,14 @@ sas_answer_wait=100
 restart_request=0
 given=()
 
-# An option with a value takes it as the next word or after "=": --db NAME, --db=NAME.
+# An option with a value takes it as the next word or after "=": --db NAME, --db=NAME. A value
+# that starts with "--" is an option the value was left out before (--db --kiosk), never a value.
 inline=0
 flag_only() { [ "$inline" -eq 0 ] || fail_usage "$opt takes no value"; }
-needs_value() { [ $# -gt 0 ] || fail_usage "$opt needs a value"; }
+needs_value() {
+  [ $# -gt 0 ] || fail_usage "$opt needs a value"
+  [[ "$1" != --* ]] || fail_usage "$opt needs a value, not the option $1"
+}
 while [ $# -gt 0 ]; do
   opt="$1"; shift
   inline=0

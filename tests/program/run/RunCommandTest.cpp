@@ -1041,6 +1041,9 @@ TEST_F(RunCommandTest, EveryBadOptionIsRefusedBeforeAnythingIsWrittenOrStarted)
         {{"--fresh=yes"}, false, 2, R"(run\.sh: --fresh takes no value)"},
         {{"--frobnicate"}, false, 2, R"(run\.sh: unknown option --frobnicate)"},
         {{"--db"}, false, 2, R"(run\.sh: --db needs a value)"},
+        // An option where the value was left out is no value: no database named "--kiosk".
+        {{"--db", "--kiosk"}, false, 2, R"(run\.sh: --db needs a value, not the option --kiosk)"},
+        {{"--run-dir=--fresh"}, false, 2, R"(run\.sh: --run-dir needs a value, not the option --fresh)"},
         {{"--restart-master", "--fresh"}, false, 2, R"(run\.sh: --restart-master takes --run-dir only: --fresh)"},
         {{"--restart-master"}, false, 1, R"(run\.sh: no run plays in )"},
     };
