@@ -130,6 +130,20 @@ std::vector<Source> CaptionsOf(const std::string& code, const std::string& where
 {
     const std::vector<Token> t = Tokens(code);
     std::vector<Source> found;
+    // A parameter name or key ("ALLOW_INDIVISIBLE_DENOMINATIONS") and a folder ("/KORVA") are
+    // matched by stored rows and the installation as they are: no caption.
+    auto named = [](const std::string& text) {
+        if (text[0] == '/')
+            return text.find(' ') == std::string::npos;
+        bool bar = false;
+        for (const char c : text) {
+            if (c == '_')
+                bar = true;
+            else if (!std::isupper(static_cast<unsigned char>(c)) && !std::isdigit(static_cast<unsigned char>(c)))
+                return false;
+        }
+        return bar;
+    };
     // The strings of an argument outside the calls in it (those are looked at on their own).
     auto take = [&](const std::vector<Token>& argument) {
         int depth = 0;
@@ -138,7 +152,7 @@ std::vector<Source> CaptionsOf(const std::string& code, const std::string& where
                 ++depth;
             else if (token.kind == Token::Punct && (token.text == ")" || token.text == "]" || token.text == "}"))
                 --depth;
-            else if (depth == 0 && token.kind == Token::String && !token.text.empty())
+            else if (depth == 0 && token.kind == Token::String && !token.text.empty() && !named(token.text))
                 found.push_back({token.text, where});
         }
     };
@@ -147,6 +161,14 @@ std::vector<Source> CaptionsOf(const std::string& code, const std::string& where
             t[i + 1].kind == Token::Number && t[i + 2].text == "," && t[i + 3].kind == Token::String &&
             t[i + 4].text == "}") {
             take({t[i + 3]});
+            continue;
+        }
+        // A table row that names its message: {key, id, "default", ...} (the attendant rights, the
+        // setup menu's buttons, a panel's selectors).
+        if (t[i].kind == Token::Punct && t[i].text == "{" && i + 5 < t.size() &&
+            (t[i + 1].kind == Token::Name || t[i + 1].kind == Token::String) && t[i + 2].text == "," &&
+            t[i + 3].kind == Token::Number && t[i + 4].text == "," && t[i + 5].kind == Token::String) {
+            take({t[i + 5]});
             continue;
         }
         if (t[i].kind != Token::Name || t[i + 1].text != "(")
@@ -322,6 +344,12 @@ TEST(SpellingCheck, FindsTheCaptionsOfASourceAndTheirWordsThatAreNotInTheList)
         {"a caption table's row", R"(static const Row kTexts[] = {{624, "Info"}, {628, "START"}};)", true,
          {"Info", "START"}},
         {"no caption table elsewhere", R"(static const Row kRows[] = {{624, "INFO_ROW"}};)", false, {}},
+        {"a row that names its message",
+         R"(const Right kRights[] = {{AR_MONEY, 1528, "Money Colect Mode", "", 0, 8}, {"btn10", 662, "Setup", "[ 10 ]"}};)",
+         false, {"Money Colect Mode", "Setup"}},
+        {"parameter names and folders are no captions",
+         R"(AddSelector("ALLOW_ALLWAYS_TOGGLE", 3, Text(1647, "Board Track")); const Row r[] = {{"KORVA", 7, "/KORVA"}};)",
+         false, {"Board Track"}},
         {"log lines and comments are no captions",
          "Logf(LOG_WARN, 0, \"Hoper%d\");\n// MenuText(1, \"commented out\")\n/* Text(2, \"neither\") */", false, {}},
         {"a lookup without an id", R"(Message(name, "not a default");)", false, {}},
@@ -455,6 +483,81 @@ TEST(StoredTexts, MisspeltDefaultsAreMendedWhenTheDatabaseIsBroughtUpToDate)
     EXPECT_EQ(EnglishRows(db, 1514), std::vector<std::string>{"Hopper payout in progress. Please wait."});
     db->Disconnect();
     ExecuteOnOwnConnection("DELETE FROM LANG_MESSAGES WHERE LANG_ID = 11 AND LANG_MSG_ID IN (1514, 1709)");
+}
+
+// The captions mended since: each stored row that reads as the old default is mended by the
+// upgrade, a wording of the installation's own stays, and the mended text is the one the station
+// itself gives now (its source names the id with it).
+struct MendedCaption {
+    int language;
+    int id;
+    const char* old;
+    const char* text;
+    const char* source;   // the file under src/terminal that gives the default
+};
+const MendedCaption kMendedCaptions[] = {
+    {11, 1528, "Money Colect Mode", "Money Collect Mode", "game/keys/TAdminKey.cpp"},
+    {11, 1770, "Game Coninue (cupola confirm)", "Game Continue (cupola confirm)", "game/keys/TAdminKey.cpp"},
+    {11, 1754, "Coupola open/close", "Cupola open/close", "game/keys/TAdminKey.cpp"},
+    {11, 949, "All doors must be closed to open coupola cover!", "All doors must be closed to open cupola cover!",
+     "menu/machine/TCylinderControl.cpp"},
+    {11, 816, "Asigned credit", "Assigned credit", "menu/logs/MoneyLogViewers.cpp"},
+    {11, 1613, "Alghorithm Intensity", "Algorithm Intensity", "menu/config/TGameConfig.cpp"},
+    {11, 1522, "Indivisible denomies", "Indivisible denominations", "menu/config/TPlayBoardConfig.cpp"},
+    {11, 662, "Peripherial Setup", "Peripheral Setup", "menu/shell/TSetupPanel.cpp"},
+    {11, 919, "Key programing utility", "Key programming utility", "menu/hostkeys/TKeyProgramm.cpp"},
+    {22, 207, "Temrinalul este blocat. Chemati operatorul pentru deblocare",
+     "Terminalul este blocat. Chemati operatorul pentru deblocare", "lang/BuiltInMessages.cpp"},
+    {22, 1575, "Verisune terminal", "Versiune terminal", "lang/BuiltInMessages.cpp"},
+};
+
+TEST(StoredTexts, MisspeltCaptionsStoredAsDefaultsAreMendedAndTheirOwnWordingsStay)
+{
+    if (SourceDir().empty())
+        GTEST_SKIP() << "STATION_SOURCE_DIR is not set";
+    stationtest::TestDatabase& database = stationtest::TestDatabase::Get();
+    using stationtest::ExecuteOnOwnConnection;
+    auto rows = [](IBPP::Database& db, int language, int id) {
+        IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amRead);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(db, tr);
+        st->Execute("SELECT LANG_MESSAGE FROM LANG_MESSAGES WHERE LANG_ID = " + std::to_string(language) +
+                    " AND LANG_MSG_ID = " + std::to_string(id) + " ORDER BY LANG_MESSAGE");
+        std::vector<std::string> texts;
+        for (std::string text; st->Fetch(); texts.push_back(text))
+            st->Get(1, text);
+        st.clear();
+        tr->Commit();
+        return texts;
+    };
+    auto clear = [&](const MendedCaption& c) {
+        ExecuteOnOwnConnection("DELETE FROM LANG_MESSAGES WHERE LANG_ID = " + std::to_string(c.language) +
+                               " AND LANG_MSG_ID = " + std::to_string(c.id));
+    };
+    auto add = [](const MendedCaption& c, const std::string& text) {
+        ExecuteOnOwnConnection("INSERT INTO LANG_MESSAGES (LANG_MSG_ID, LANG_MSG_SUB_ID, LANG_ID, LANG_MESSAGE) VALUES (" +
+                               std::to_string(c.id) + ", 0, " + std::to_string(c.language) + ", '" + text + "')");
+    };
+    for (const MendedCaption& c : kMendedCaptions) {
+        clear(c);
+        add(c, c.old);
+        const std::string source = ReadFile(fs::path(SourceDir()) / "src/terminal" / c.source);
+        EXPECT_NE(source.find(std::to_string(c.id) + ", \"" + c.text + "\""), std::string::npos)
+            << c.source << " does not give message " << c.id << " as \"" << c.text << "\"";
+        EXPECT_EQ(source.find(c.old), std::string::npos) << c.source << " still gives \"" << c.old << "\"";
+    }
+    add(kMendedCaptions[0], "Collecting money");
+    UpgradeAgain("093_caption_spelling.sql");
+    IBPP::Database db = database.Connect();
+    for (const MendedCaption& c : kMendedCaptions) {
+        std::vector<std::string> expected{c.text};
+        if (&c == &kMendedCaptions[0])
+            expected = {"Collecting money", c.text};
+        EXPECT_EQ(rows(db, c.language, c.id), expected) << "message " << c.id << " of language " << c.language;
+    }
+    db->Disconnect();
+    for (const MendedCaption& c : kMendedCaptions)
+        clear(c);
 }
 
 // Player messages that had no English text: a station that showed one stored its row empty, and

@@ -897,7 +897,7 @@ std::string TSystemGUI::OpenDoorsText(int32_t masterMask, int32_t stationDoors, 
     std::string text;
     auto add = [&](const char* name) { text += std::string("'") + name + "'  "; };
     if ((masterMask & 0x1) != 0)
-        add(trevix ? "Shock Sensor" : "main-Coupola Door");
+        add(trevix ? "Shock Sensor" : "main-Cupola Door");
     if ((masterMask & 0x2) != 0)
         add("main-Big Door");
     if ((masterMask & 0x4) != 0)
@@ -905,7 +905,7 @@ std::string TSystemGUI::OpenDoorsText(int32_t masterMask, int32_t stationDoors, 
     if ((masterMask & 0x8) != 0)
         add("main-Logic Door");
     if ((masterMask & 0x10) != 0)
-        add("Coupola Guard");
+        add("Cupola Guard");
     if ((stationDoors & 0x1) != 0)
         add("Big Door");
     if ((stationDoors & 0x2) != 0)
@@ -1100,7 +1100,7 @@ int32_t TSystemGUI::Poll()
 {
     ShowStationState();
     if (mpMoneyAcceptor != nullptr && mpMoneyAcceptor->IsTestMode())
-        ShowMessage("", "--- PERIPHERIAL TEST MODE IN PROGRESS ---", "Please wait.", 1000);
+        ShowMessage("", "--- PERIPHERAL TEST MODE IN PROGRESS ---", "Please wait.", 1000);
     ShowPayoutBox();
     CoverStateLine();
     WatchOperatorMenu();

@@ -143,7 +143,7 @@ int TDBApplication::RegisterWithDB(const std::string& type, const std::vector<st
 
     mpAccessMode = GetOrSet("DB_ACCESS_MODE", "0", "DB Access Mode",
                             "Acess to db, 0-sync(slow,reliable), 1-async when power ok(fast,semi-reliable), 2-async "
-                            "allways(fast, not-reliable)",
+                            "always(fast, not-reliable)",
                             kMaskGlobalAndCache, false);
     if (mpAccessMode && !mpAccessMode->IsNull()) {
         const int id = mpAccessMode->AddListener(

@@ -426,7 +426,11 @@ SDL_Texture* TAppGuiModule::LoadImage(const std::string& path, int, int, int, in
         return nullptr;
     SDL_Texture* loaded = MyUtils::LoadTexture(gSharedRenderer, path);
     if (loaded == nullptr) {
-        std::printf("\n*******************TAppGuiModule::LoadImage: Unable to load image file: %s\n\n", path.c_str());
+        // Said once per file (the texture loader counts its later misses).
+        static wsfwk_sdl2::RepeatedLines* failed = new wsfwk_sdl2::RepeatedLines();
+        if (failed->Note(path).first)
+            std::printf("\n*******************TAppGuiModule::LoadImage: Unable to load image file: %s\n\n",
+                        path.c_str());
         return nullptr;
     }
     SDL_SetTextureBlendMode(loaded, SDL_BLENDMODE_BLEND);

@@ -56,9 +56,9 @@ TEST(LockMessage, ByItsIdOrItsOwnTextWithoutOne)
 
 TEST(DoorOverlay, MasterDoorsThenTheStationsInTableOrder)
 {
-    EXPECT_EQ(TSystemGUI::OpenDoorsText(0x3, 0x4, false), "'main-Coupola Door'  'main-Big Door'  'Logic Door'  ");
+    EXPECT_EQ(TSystemGUI::OpenDoorsText(0x3, 0x4, false), "'main-Cupola Door'  'main-Big Door'  'Logic Door'  ");
     EXPECT_EQ(TSystemGUI::OpenDoorsText(0x3, 0x4, true), "'Shock Sensor'  'main-Big Door'  'Logic Door'  ");
-    EXPECT_EQ(TSystemGUI::OpenDoorsText(0x1c, 0, false), "'main-Small Door'  'main-Logic Door'  'Coupola Guard'  ");
+    EXPECT_EQ(TSystemGUI::OpenDoorsText(0x1c, 0, false), "'main-Small Door'  'main-Logic Door'  'Cupola Guard'  ");
     EXPECT_EQ(TSystemGUI::OpenDoorsText(0, 0xf, false), "'Big Door'  'Deposit Box Door'  'Logic Door'  'Small Door'  ");
     EXPECT_EQ(TSystemGUI::OpenDoorsText(0, 0, false), "");
 }

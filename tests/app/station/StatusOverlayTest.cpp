@@ -594,7 +594,7 @@ TEST_F(PlayerScreenAtRunTime, StationStateLockBeforeLostLinkBeforeErrorPhaseAndT
         // The peripheral test mode is written after the station state, in the same pass.
         money->testMode = true;
         m = NextMessage(gui, "");
-        EXPECT_EQ(m.lines[1], "--- PERIPHERIAL TEST MODE IN PROGRESS ---");
+        EXPECT_EQ(m.lines[1], "--- PERIPHERAL TEST MODE IN PROGRESS ---");
         EXPECT_EQ(m.lines[2], "Please wait.");
         EXPECT_EQ(m.ms, 1000);
         money->testMode = false;
@@ -650,7 +650,7 @@ class DoorOverlay : public PlayerScreenAtRunTime, public ::testing::WithParamInt
 TEST_P(DoorOverlay, MasterDoorsThenStationDoorsAndTheButtonByLock)
 {
     const std::string flavour = GetParam();
-    const std::string coupola = flavour == "TREVIX" ? "'Shock Sensor'  " : "'main-Coupola Door'  ";
+    const std::string coupola = flavour == "TREVIX" ? "'Shock Sensor'  " : "'main-Cupola Door'  ";
     Start(flavour);
     Run([&](TSystemGUI& gui) {
         SelectWheel();
@@ -667,7 +667,7 @@ TEST_P(DoorOverlay, MasterDoorsThenStationDoorsAndTheButtonByLock)
             {81, 0x3, 0x4, true, "Open doors:  " + coupola + "'main-Big Door'  'Logic Door'  ", "Unlock", true},
             {81, 0x0, 0x0, false, "", "Continue", false},
             {81, 0x0, 0x0, true, "", "Unlock", false},
-            {81, 0x1c, 0x0, false, "Open doors:  'main-Small Door'  'main-Logic Door'  'Coupola Guard'  ", "Continue",
+            {81, 0x1c, 0x0, false, "Open doors:  'main-Small Door'  'main-Logic Door'  'Cupola Guard'  ", "Continue",
              true},
             {81, 0x0, 0xf, false, "Open doors:  'Big Door'  'Deposit Box Door'  'Logic Door'  'Small Door'  ",
              "Continue", true},

@@ -6,6 +6,7 @@
 #include "drv/board/codec/BrexaV6Status.h"
 #include "drv/board/codec/VeltoProtocol.h"
 #include "drv/common/DriverClock.h"
+#include "fwk/platform/StatusFileWriter.h"
 #include "fwk/util/Checksums.h"
 #include "support/drv/PtyPeer.h"
 #include "support/drv/RecordingEventSink.h"
@@ -384,9 +385,10 @@ TEST_F(VeltoRequestsTest, AFullQueueAndTheSequenceNumbers)
 class VeltoDriverTest : public ::testing::Test {
 protected:
     ~VeltoDriverTest() override { velto::VeltoDestroy(driver); }
-    void Create(const std::string& firmware = {})
+    void Create(const std::string& firmware = {}, bool billFiles = true)
     {
         drvcfg::VeltoConfig config = Config(pty.Path());
+        config.billFiles = billFiles;
         drvcfg::SetName(config.firmware, firmware.empty() ? dir.path() + "/none.hex" : firmware);
         driver = velto::VeltoCreate(config);
         ASSERT_NE(driver, nullptr);
@@ -429,6 +431,42 @@ TEST_F(VeltoDriverTest, ConnectsThenCoinsAndAPayoutCoinByCoin)
     EXPECT_EQ(velto::GetHopperCoinsPaid(driver, 1), 3);
     board.Input(3, true);
     EXPECT_EQ(events.WaitFor(kVeltoButton).data1, 0x20000 + 42 + 24);
+}
+
+// The bill validator on the board's ccTalk bus gets the board's versions in its files only when it
+// is the station's validator; a validator the station drives itself keeps what its driver wrote
+// (the device page showed the coin board's "v5, proto: 3" as the bills' version).
+TEST_F(VeltoDriverTest, TheBillsFilesAreTheBoardsOnlyWhenItsValidatorIsTheStations)
+{
+    const std::string ver = oldGames.path() + "/VER";
+    auto line = [&](const char* file) {
+        MyUtils::StatusFiles().Flush();
+        std::ifstream in(ver + "/" + file);
+        std::string text;
+        std::getline(in, text);
+        return text;
+    };
+    size_t round = 0;
+    for (const bool billFiles : {true, false}) {
+        SCOPED_TRACE(billFiles ? "the board's validator" : "a validator of the station's own");
+        ++round;
+        velto::VeltoDestroy(driver);
+        driver = nullptr;
+        MyUtils::StatusFiles().Write(ver, "bill.version", "JCM ID003 V2.31");
+        MyUtils::StatusFiles().Write(ver, "bill.status", "OK");
+        MyUtils::StatusFiles().Write(ver, "coin.version", "-");
+        board.SetVersion(5, 3);
+        Create({}, billFiles);
+        ASSERT_TRUE(WaitFor([&] { return velto::IsCoinAcceptorConnected(driver) == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return line("coin.version") == "v5, proto: 3"; })) << line("coin.version");
+        EXPECT_EQ(line("hopper.version"), "v5, proto: 3");
+        EXPECT_EQ(line("bill.version"), billFiles ? "v5, proto: 3" : "JCM ID003 V2.31");
+        board.SetSilent(true);
+        ASSERT_EQ(events.WaitFor(kVeltoCommLost, round).code, kVeltoCommLost);
+        ASSERT_TRUE(WaitFor([&] { return line("coin.status") == "ERROR"; }));
+        EXPECT_EQ(line("bill.status"), billFiles ? "ERROR" : "OK") << "the lost board's validator";
+        board.SetSilent(false);
+    }
 }
 
 TEST_F(VeltoDriverTest, BusyAnswersAreSentAgainThreeTimesThenDropped)

@@ -124,6 +124,42 @@ TEST(ParamMan, StorageFailureCountsAsNotFound)
     EXPECT_EQ(man.GetCacheSize(), 0u);
 }
 
+// A check that asks for a missing parameter at every pass (a screen saver's, every second) says
+// so once; the asks that follow show as one count every five minutes, each name and id on its own.
+TEST(ParamMan, AMissingParameterAskedAgainAndAgainIsSaidOnceAndThenAsACount)
+{
+    coretest::ManualClock clock(1000);
+    MemoryParamMan man(kOwn);
+    auto lines = [](const std::string& out, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_EQ(man.GetParam("TICKETS_TO_PRINT", 15), &TAppParam::NullParam);
+        clock.Advance(100);   // 100 s in all: within the first five minutes
+    }
+    EXPECT_EQ(man.GetParam("OTHER", 15), &TAppParam::NullParam);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lines(out, "PARAM: No parameter named"), 2u) << out;
+    EXPECT_EQ(lines(out, "PARAM: No parameter named 'TICKETS_TO_PRINT' for ID 'TERMINAL_1' exists!\n"), 1u) << out;
+    EXPECT_EQ(lines(out, "PARAM: No parameter named 'OTHER' for ID 'TERMINAL_1' exists!\n"), 1u) << out;
+    EXPECT_EQ(man.asked.size(), 1001u) << "each ask still looks in the storage: the parameter may come";
+
+    clock.Advance(200000);   // five minutes after the first line
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(man.GetParam("TICKETS_TO_PRINT", 15), &TAppParam::NullParam);
+    EXPECT_EQ(man.GetParam("TICKETS_TO_PRINT", 15), &TAppParam::NullParam);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "PARAM: No parameter named 'TICKETS_TO_PRINT' for ID 'TERMINAL_1' exists! (again 1000 times in the "
+                   "last 300 s)\n");
+
+    man.Put("GLOBAL", "TICKETS_TO_PRINT", {"", "", "", 0, ""});
+    EXPECT_NE(man.GetParam("TICKETS_TO_PRINT", 15), &TAppParam::NullParam) << "found once it is stored";
+}
+
 TEST(ParamMan, StoredRestrictionsAndLimitsComeWithTheValue)
 {
     MemoryParamMan man(kOwn);

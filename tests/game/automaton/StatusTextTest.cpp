@@ -49,11 +49,11 @@ TEST_F(StatusTextTest, DoorAndPowerTextsWithTheEnglishDefaults)
         const char* text;
     };
     const Case cases[] = {
-        {7, 81, 5, "GAME SUSPENDED: Door was opened. ('coupola', 'small door')"},
+        {7, 81, 5, "GAME SUSPENDED: Door was opened. ('cupola', 'small door')"},
         {1, 81, 1, "GAME SUSPENDED: Door was opened. ('shock sensor')"},
         {8, 81, 3, "GAME SUSPENDED: Door was opened. ('shock sensor', 'big door')"},
         {7, 81, 31,
-         "GAME SUSPENDED: Door was opened. ('coupola', 'big door', 'small door', 'logic door', 'coupola guard')"},
+         "GAME SUSPENDED: Door was opened. ('cupola', 'big door', 'small door', 'logic door', 'cupola guard')"},
         {7, 81, 8, "GAME SUSPENDED: Door was opened. ('logic door')"},
         {7, 81, 0, "GAME SUSPENDED: Door was opened. All doors are now closed. Press 'Continue' button."},
         {7, 103, 30, "ERROR: Power failure, shutting down (remaining 30sec)."},

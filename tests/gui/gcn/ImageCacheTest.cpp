@@ -1,4 +1,5 @@
 // The counted image cache and the texture images: lifetimes, the failure messages, blend codes.
+#include "support/fwk/FakePlatform.h"
 #include "support/gui/Resources.h"
 #include "support/gui/Screenshot.h"
 
@@ -297,6 +298,41 @@ TEST_F(TextureLoaderTest, AMissingFilePrintsEachLayersMessage)
               std::string::npos)
         << out;
 }
+
+// A picture that is not there and is asked for at every frame (a message's caption picture while
+// the message stays up) fills no log: each layer's line once, then one count every five minutes.
+TEST_F(TextureLoaderTest, AMissingPictureAskedForAThousandTimesIsSaidOnceAndThenAsACount)
+{
+    MyUtils::InstalledClock clock(1000);
+    const std::string name = "TextImages/11/no_such_caption_1515.png";
+    const std::string full = guitest::GeneratedResourceDir() + "/" + name;
+    auto count = [](const std::string& out, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_EQ(TImage::LoadCached(name), nullptr);
+        clock.Advance(60);   // a frame: a minute in all
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(MyUtils::ImageMissCount(full), 1000u) << "every request looks for the file again: it may still come";
+    EXPECT_EQ(count(out, "IMAGE LOAD ERROR!"), 1u) << out;
+    EXPECT_EQ(count(out, "GUICHAN::SDLImageLoader: Unable to load image file: " + full), 1u) << out;
+    EXPECT_EQ(count(out, "Unable to load image file "), 1u) << out;
+    EXPECT_EQ(count(out, "\n"), 7u) << "one block of the three layers' lines: " << out;
+
+    clock.Advance(240000);   // five minutes after the first miss
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(TImage::LoadCached(name), nullptr);
+    EXPECT_EQ(TImage::LoadCached(name), nullptr);
+    out = testing::internal::GetCapturedStdout();
+    const std::string base = full.substr(0, full.rfind('.'));
+    EXPECT_EQ(out, "******************* Unable to load image file " + base + "!!! (again 1000 times in the last 300 s)\n");
+}
+
 
 TEST_F(TextureLoaderTest, BlendCodesRoundTrip)
 {

@@ -81,7 +81,7 @@ TEST_F(KeyProgramming, ANewKeyIsProgrammedRenamedAndGivenRightsWhileTheMenuStays
     actions->Drain();
     Open();
     ASSERT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->GetTitleLabel()->getCaption(), "Key programing utility - operating with key Boss");
+    EXPECT_EQ(panel->GetTitleLabel()->getCaption(), "Key programming utility - operating with key Boss");
 
     // The operator's key out: the menu's key actions are off, the notice shows.
     Remove();

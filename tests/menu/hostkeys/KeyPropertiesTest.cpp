@@ -267,7 +267,7 @@ TEST_F(KeyPermissions, TheGridHoldsEverySwitchInItsCellWithItsCaption)
     } cases[] = {
         {AR_PAY_IN, 0, 0, "PayIN"},
         {AR_RESET_PERIODIC_COUNTER, 0, 4, "Reset Periodic Counter"},
-        {AR_GAME_CONTINUE_CUPOLA, 1, 0, "Game Coninue (cupola confirm)"},
+        {AR_GAME_CONTINUE_CUPOLA, 1, 0, "Game Continue (cupola confirm)"},
         {AR_HOPPER_RECYCLER, 2, 5, "Hopper/Recycler control"},
         {AR_GAME_CONTROL, 2, 9, "Game Control"},
         {AR_GAME_CONTROL_PANEL, 3, 5, "Game Control"},

@@ -664,7 +664,7 @@ TEST_F(SASConfig, ClearingStoresAtOnceLogsAndNeedsTheRight)
     EXPECT_EQ(log->Count("secure enhanced validation data cleared by key"), 1);
     EXPECT_EQ(panel->messages.back(),
               " - CONFIRMATION - |TITO Enhanced validation parameters were cleared.|New parameters will be fetched "
-              "automaticaly from host.|5000");
+              "automatically from host.|5000");
 
     // Hidden with their rows (validation SYSTEM, no printing): the ids go to the base.
     Choose(TSASConfigPanel::TICKET_VALIDATION, "0");

@@ -743,7 +743,7 @@ TEST_F(ConnectTest, BecomeMakesThisStationTheControllerAgain)
     EXPECT_EQ(app->GetParam("JACKPOT_DB_SRV", 15)->AsString(), app->GetDBManager()->server);
     RunSequence();
     EXPECT_TRUE(jackpot->IsLocalJackpot());
-    EXPECT_TRUE(panel->Said("|Jackpot Controller new IP successfuly set!||3000"));
+    EXPECT_TRUE(panel->Said("|Jackpot Controller new IP successfully set!||3000"));
     EXPECT_FALSE(panel->GetNotControllerLabel(0)->isVisible());
     const std::vector<std::string> lines = ScriptLines(since);
     ASSERT_EQ(lines.size(), 2u);

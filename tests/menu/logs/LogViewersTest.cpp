@@ -192,7 +192,7 @@ TEST_F(LogViewers, TitlesNameTheFilterAndWithAKeyDeckThePayKey)
         {"credit, own", [](LogViewers& t) -> TLogBase* { return t.Make<TCreditLogPanel>(); }, 0, false,
          "Credit log [ Showing only CREDITS for PLATFORM 3 ]"},
         {"credit, all", [](LogViewers& t) -> TLogBase* { return t.Make<TCreditLogPanel>(); }, 1, false,
-         "Credit log [ Showing ALL CREDIT evetns - Filter is OFF ]"},
+         "Credit log [ Showing ALL CREDIT events - Filter is OFF ]"},
         {"parameters, own", [](LogViewers& t) -> TLogBase* { return t.Make<TParamLogPanel>(); }, 0, false,
          "Parameter changes log [ Showing changes for PLATFORM 3 ]"},
         {"parameters, game", [](LogViewers& t) -> TLogBase* { return t.Make<TParamLogPanel>(); }, 1, false,

@@ -254,7 +254,11 @@ TEST_F(ScreenSaver, EachFailingConditionAloneKeepsItHidden)
         {"help shown", [&] { help->SetVisible(true); }},
         {"touch calibration shown", [&] { hid->SetVisible(true); }},
         {"off-minute (station 5 at minute 1)", [&] { station = 5; }},
+        {"a ticket still to print", [&] { app->CreateParam("TICKETS_TO_PRINT", "7000~CASHOUT TICKET#3000", 1, "", ""); }},
     };
+    // Without SAS ticketing the print queue exists nowhere: the check every poll makes neither
+    // asks the database for it nor logs it missing.
+    testing::internal::CaptureStdout();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         station = 3;
@@ -269,6 +273,8 @@ TEST_F(ScreenSaver, EachFailingConditionAloneKeepsItHidden)
         keys->key = -1;
         help->SetVisible(false);
         hid->SetVisible(false);
+        if (wsfwk_sdl2::TAppParam* queue = app->GetParamFromCache("TICKETS_TO_PRINT", 8, false); !queue->IsNull())
+            queue->SetValue("");
         if (c.fail)
             c.fail();
         Make(station);
@@ -277,6 +283,8 @@ TEST_F(ScreenSaver, EachFailingConditionAloneKeepsItHidden)
         EXPECT_EQ(saver->posted.empty(), c.fail != nullptr);
         saver->Unload();
     }
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.find("'TICKETS_TO_PRINT'"), std::string::npos) << printed;
 }
 
 TEST_F(ScreenSaver, ComesUpAfterTheDelayWithoutInputAndNeverWithoutDelay)

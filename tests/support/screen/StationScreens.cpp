@@ -416,6 +416,65 @@ private:
         return faces;
     }
 
+    // What became of the back office's latest pay-in at the station: "" before the station took it,
+    // else "taken, not settled" or "settled with <result>" (0 booked, -4 payments not allowed then).
+    static std::string PayInSettlement()
+    {
+        IBPP::Database connection = stationtest::TestDatabase::Get().Connect();
+        IBPP::Transaction tr = IBPP::TransactionFactory(connection, IBPP::amRead);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(connection, tr);
+        st->Execute("SELECT FIRST 1 e.SETTLED, e.SETTLE_RESULT FROM COMMAND_QUEUE q JOIN COMMAND_EXECUTIONS e ON "
+                    "e.CMD_ID = q.CMD_ID WHERE q.CMD_FROM = 'BACKOFFICE_1' AND q.CMD_NAME = 'PAYIN' ORDER BY q.CMD_ID DESC");
+        std::string state;
+        if (st->Fetch())
+            state = stationtest::ColumnText(st, 1) == "1" ? "settled with " + stationtest::ColumnText(st, 2)
+                                                             : "taken, not settled";
+        st.clear();
+        tr->Commit();
+        connection->Disconnect();
+        return state;
+    }
+
+    // The back office pays 100.00 in, as run.sh's demo does once the station takes money: on a busy
+    // machine the boards (and with them the station's locks) come up late, and a pay-in the
+    // station refused then is offered again once it takes money. Every wait follows the load.
+    std::string PayIn()
+    {
+        TBalanceManager* ledger = mClient->GetBalanceManager();
+        std::string state;
+        for (int offer = 1; offer <= 3; ++offer) {
+            if (!WaitUntil([&] { return ledger->CanPayIn(); }, 60000))
+                return "the station never took money (pay-ins not allowed: its ledger, a lock or its boards)";
+            ExecuteOnOwnConnection("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) "
+                                   "VALUES ('BACKOFFICE_1', 'GLOBAL', 'PAYIN', 10000, '1002')");
+            // The credit is looked at every pass, the command's row at most every second.
+            Clock::time_point looked;
+            state.clear();
+            const bool ended = WaitUntil(
+                [&] {
+                    if (ledger->GetAvailableCredits().Sum() >= 10000)
+                        return true;
+                    if (Clock::now() - looked < std::chrono::seconds(1))
+                        return false;
+                    looked = Clock::now();
+                    state = PayInSettlement();
+                    return state.rfind("settled", 0) == 0;
+                },
+                30000);
+            const auto credited = [&] { return ledger->GetAvailableCredits().Sum() >= 10000; };
+            if (credited())
+                return "";
+            if (state == "settled with 0")   // booked: the credit follows the booking's commit
+                return WaitUntil(credited, 30000) ? "" : "the pay-in was booked and its credit never showed";
+            if (!ended)
+                break;
+            // Refused (payments not allowed at that moment): offered again.
+        }
+        return "the back office's pay-in never arrived (" + (state.empty() ? "the station never took the command" : state) +
+               ")";
+    }
+
     TVirtualCreditSelect* Chooser()
     {
         station::IPlayerBottomPanel* panel = mApp.gui->GetBottomPanel();
@@ -430,10 +489,8 @@ private:
     // The back office's pay-in brings the chooser up; the first denomination is chosen.
     std::string Denomination()
     {
-        ExecuteOnOwnConnection("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) "
-                               "VALUES ('BACKOFFICE_1', 'GLOBAL', 'PAYIN', 10000, '1002')");
-        if (!WaitUntil([&] { return mClient->GetBalanceManager()->GetAvailableCredits().Sum() >= 10000; }, 30000))
-            return "the back office's pay-in never arrived";
+        if (std::string error = PayIn(); !error.empty())
+            return error;
         TVirtualCreditSelect* chooser = Chooser();
         if (chooser == nullptr)
             return "the layout has no denomination chooser";

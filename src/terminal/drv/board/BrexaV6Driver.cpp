@@ -162,6 +162,7 @@ BoardContext::BoardContext(const drvcfg::BrexaV6Config& config)
       mPort(config.port, strnlen(config.port, drvcfg::kPortNameSize - 1)), mUidOnBoard(UidOnBoard())
 {
     mStatus.initConfig = config.settings;
+    if (!config.billFiles) LeaveFilesOf("bill");
     mWork.timeout = kReplyWaitMs;
     mLink.SetAbort(&StopFlag());
     WriteFile("coin.version", "Connecting..");

@@ -71,6 +71,8 @@ void CoinBoardCore::WriteFile(const std::string& file, const std::string& value)
 {
     const size_t dot = file.find('.');
     const std::string device = file.substr(0, dot);
+    if (mLeft.count(device) != 0)
+        return;
     auto it = mFiles.find(device);
     if (it == mFiles.end()) it = mFiles.emplace(device, drvcommon::DeviceStatusFiles(device)).first;
     it->second.Write(file.substr(dot + 1), value);

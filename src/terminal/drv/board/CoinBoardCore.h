@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace coinboard {
@@ -77,6 +78,9 @@ protected:
     // Driver thread.
     void Push(int event, intptr_t data1 = 0, intptr_t data2 = 0);
     void WriteFile(const std::string& file, const std::string& value);   // "coin.status"
+    // The status files of device (its ".status", ".version"...) belong to another driver: the
+    // board leaves them alone. Before the driver thread starts.
+    void LeaveFilesOf(const std::string& device) { mLeft.insert(device); }
     // An answer's log lines, events and status files, and the barcode read it asks for.
     void Apply(const brexav6::Effects& effects);
     easyserial::BoardPacket Front() const;
@@ -100,6 +104,7 @@ private:
     const CodeOf mCodeOf;
     const int32_t* const mCodes;
     std::map<std::string, drvcommon::DeviceStatusFiles> mFiles;
+    std::set<std::string> mLeft;
     uint8_t mSequence = 0;   // under mBoardQueueMutex
 };
 

@@ -149,6 +149,7 @@ VeltoContext::VeltoContext(const drvcfg::VeltoConfig& config)
       mPort(config.port, strnlen(config.port, drvcfg::kPortNameSize - 1))
 {
     mStatus.initConfig = Widen(config.settings);
+    if (!config.billFiles) LeaveFilesOf("bill");
     mWork.timeout = kVeltoReplyWaitMs;
     mLink.SetAbort(&StopFlag());
     WriteBoth("version", "Connecting..");

@@ -774,6 +774,8 @@ void TCabinetMoneyAcceptor::LoadCoinBoard(TGameDBSrv* db)
     mBillStatus = "ccTalk Offline";
     drvcfg::VeltoConfig config;
     FillVeltoConfig(config, port, ReadText("OldGamesDir"));
+    // A validator of the station's own (loaded above) writes the bill's status files.
+    config.billFiles = mBillKind == BillKind::None;
     const MyUtils::PortTextKind portKind = MyUtils::ClassifyPortText(port);
     if (portKind == MyUtils::PortTextKind::Auto || portKind == MyUtils::PortTextKind::Path)
         mCoinBoard = board::VeltoCreate(config);
@@ -805,6 +807,11 @@ void TCabinetMoneyAcceptor::FillBrexaV6Config(drvcfg::BrexaV6Config& config, con
     std::copy(drvcfg::kBrexaV6Codes.begin(), drvcfg::kBrexaV6Codes.end(), config.codes);
     std::copy(std::begin(velto.coinMcids), std::end(velto.coinMcids), config.coinMcids);
     std::copy(std::begin(velto.billMcids), std::end(velto.billMcids), config.billMcids);
+    // The board comes before the validator's load: a validator the station will drive itself
+    // writes the bill's status files, not the board.
+    const std::string billType = ReadText("BILL_ACC_TYPE");
+    config.billFiles = std::getenv("NO_BOARD") != nullptr ||
+                       BillKindOf(static_cast<int32_t>(std::strtoll(billType.c_str(), nullptr, 0))) == BillKind::None;
     drvcfg::SetName(config.port, port);
     drvcfg::SetName(config.firmware, oldGamesDir + "/FIRMWARE/BrexaV6.0.hex");
     config.oldGamesDir = oldGamesDir;

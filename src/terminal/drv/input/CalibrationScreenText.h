@@ -50,7 +50,7 @@ std::string ErrorMessage(intptr_t kind);
 
 inline constexpr const char* kCalibrationOk = "Calibration OK. Test your touchscreen and save or discard changes.";
 inline constexpr const char* kDiscardNotice =
-    "New settings will be discarded automaticaly after 10 seconds of inactivity...";
+    "New settings will be discarded automatically after 10 seconds of inactivity...";
 inline constexpr const char* kCommunicationError = "Touchscreen Communication error";
 
 } // namespace calibscreen

@@ -181,6 +181,10 @@ struct VeltoConfig {
     int32_t codes[kVeltoEvents]{};
     int32_t coinMcids[8]{};
     int32_t billMcids[16]{};        // channels 1 to 14; 0 for 15 and 16
+    // The bill validator on the board's ccTalk bus is the station's: the board writes "bill.status"
+    // and "bill.version". False when the station drives a validator of its own ("BILL_ACC_TYPE"),
+    // whose driver writes the bill's files: the board's firmware version is not the validator's.
+    bool billFiles = true;
 };
 
 // The 29 codes of the BrexaV6 board record, in this order.
@@ -206,6 +210,7 @@ struct BrexaV6Config {
     int32_t codes[kBrexaV6Events]{};
     int32_t coinMcids[8]{};
     int32_t billMcids[16]{};
+    bool billFiles = true;          // as VeltoConfig::billFiles
 };
 
 // The codes of the counters/switches board's create function, in its argument order.

@@ -338,8 +338,14 @@ TAppParam* TParamMan::GetParam(const std::string& id, const std::string& name, i
     }
     const int found = answer.GetIdDomain(id);
     if (answer.IsNull() || !(found & m)) {
-        if (tQuiet == 0)
-            std::printf("PARAM: No parameter named '%s' for ID '%s' exists!\n", name.c_str(), asked.c_str());
+        if (tQuiet == 0) {
+            const RepeatedLines::Said said = mMissing.Note(asked + '\n' + name);
+            if (said.first)
+                std::printf("PARAM: No parameter named '%s' for ID '%s' exists!\n", name.c_str(), asked.c_str());
+            else if (said.summary)
+                std::printf("PARAM: No parameter named '%s' for ID '%s' exists!%s\n", name.c_str(), asked.c_str(),
+                            said.Summary().c_str());
+        }
         return &TAppParam::NullParam;
     }
 

@@ -16,6 +16,7 @@
 //    manager constructed becomes current until it is destroyed (SetCurrent changes it).
 //
 // Threads: any thread may look up, create and queue parameters; Poll runs on the main thread.
+#include "fwk/base/RepeatedLines.h"
 #include "fwk/core/TAppParam.h"
 
 #include <atomic>
@@ -232,6 +233,9 @@ private:
     mutable std::mutex mOwnIdMutex;
     std::string mOwnId;
     std::atomic<TActionMan*> mBus{nullptr};
+    // "No parameter named": said once per name and id, its repeats as a count now and then (a
+    // check that runs every second asks for the same missing name every second).
+    RepeatedLines mMissing;
 };
 
 } // namespace wsfwk_sdl2

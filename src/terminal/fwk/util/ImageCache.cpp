@@ -1,4 +1,5 @@
 #include "fwk/util/ImageCache.h"
+#include "fwk/base/RepeatedLines.h"
 #include "fwk/util/ImagePreload.h"
 #include "fwk/platform/TCanvas.h"
 
@@ -22,6 +23,18 @@ std::string& ResourcePath()
     return path;
 }
 
+wsfwk_sdl2::RepeatedLines& MissingPictures()
+{
+    static wsfwk_sdl2::RepeatedLines* lines = new wsfwk_sdl2::RepeatedLines();
+    return *lines;
+}
+
+wsfwk_sdl2::RepeatedLines& FallbackPictures()
+{
+    static wsfwk_sdl2::RepeatedLines* lines = new wsfwk_sdl2::RepeatedLines();
+    return *lines;
+}
+
 constexpr const char* kFallbackExtensions[] = {".png", ".jpg", ".jpeg", ".webp", ".tiff", ".gif", ".exif", ".bmp"};
 
 template <class T, class LoadFn>
@@ -38,11 +51,17 @@ T* LoadWithFallback(const std::string& path, LoadFn load)
         loadedFrom = base + ext;
         loaded = load(loadedFrom);
     }
+    // A picture that is missing is asked for again at every request (it may still come), often at
+    // every frame: said once, and then as a count at most every few minutes.
     if (!loaded) {
-        std::printf("\n******************* Unable to load image file %s!!!\n\n", base.c_str());
+        const wsfwk_sdl2::RepeatedLines::Said said = MissingPictures().Note(path);
+        if (said.first)
+            std::printf("\n******************* Unable to load image file %s!!!\n\n", base.c_str());
+        else if (said.summary)
+            std::printf("******************* Unable to load image file %s!!!%s\n", base.c_str(), said.Summary().c_str());
         return nullptr;
     }
-    if (loadedFrom != path)
+    if (loadedFrom != path && FallbackPictures().Note(path).first)
         std::printf("\n******************* Tried to load image file %s, but loaded %s!!!\n\n", path.c_str(),
                     loadedFrom.c_str());
     return loaded;
@@ -151,6 +170,11 @@ void FreeImageCaches()
     FinishImagePreload();
     SurfaceCache().Clear();
     TextureCache().Clear();
+}
+
+uint64_t ImageMissCount(const std::string& path)
+{
+    return MissingPictures().Count(path);
 }
 
 const std::string& GetResourcePath()

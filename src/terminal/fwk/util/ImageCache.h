@@ -3,6 +3,7 @@
 // window's renderer, draw thread only) or SDL surfaces (for pixel work). A name that failed to
 // load is tried again on its next lookup.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -100,9 +101,13 @@ void SetResourcePath(const std::string& path);
 
 // A new texture or surface from the file; when it cannot be loaded, the same base name with
 // ".png", ".jpg", ".jpeg", ".webp", ".tiff", ".gif", ".exif", ".bmp" in turn. Null when none loads.
-// The caller owns the object unless it came through a cache.
+// The caller owns the object unless it came through a cache. A path that loads nothing is said
+// once ("Unable to load image file"); its later misses are counted and summed up on one line at
+// most every five minutes (fwk/base/RepeatedLines.h).
 SDL_Texture* LoadTexture(SDL_Renderer* renderer, const std::string& path);
 SDL_Surface* LoadSurface(const std::string& path);
+// How often LoadTexture and LoadSurface found nothing at the path, in all.
+uint64_t ImageMissCount(const std::string& path);
 
 // Converts the surface's pixels to grey in place (sRGB-encoded luminance); alpha is kept.
 void GrayscaleSurface(SDL_Surface* surface);

@@ -19,8 +19,8 @@ constexpr int32_t kQuendo = 8;
 std::string DoorNames(int32_t mask)
 {
     const bool shockSensor = LayoutVariant == kTrevix || LayoutVariant == kQuendo;
-    const char* names[] = {shockSensor ? "'shock sensor'" : "'coupola'", "'big door'", "'small door'", "'logic door'",
-                           "'coupola guard'"};
+    const char* names[] = {shockSensor ? "'shock sensor'" : "'cupola'", "'big door'", "'small door'", "'logic door'",
+                           "'cupola guard'"};
     std::string text;
     for (int bit = 0; bit < 5; ++bit) {
         if ((mask & (1 << bit)) == 0)

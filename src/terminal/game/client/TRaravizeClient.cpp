@@ -109,7 +109,7 @@ int32_t TRaravizeClient::Load(void* startData)
     mBetCloseCheckSeconds = setting("BET_CLOSE_CHECK_TIME_SECONDS", "5", "Bets close check time",
                                     "How long after bets closed on the master, we still allow to store the bets on "
                                     "the client. Time in seconds.");
-    mAllowBoardTrackToggle = setting("ALLOW_ALLWAYS_BOARD_TRACK_TOGGLE", "1", "Allways Allow Board/Track Change",
+    mAllowBoardTrackToggle = setting("ALLOW_ALLWAYS_BOARD_TRACK_TOGGLE", "1", "Always Allow Board/Track Change",
                                      "Do we allow table/track view switching when bets are not compatible.");
     mDisableClearAllAfterBlow = setting("DISABLE_CLEAR_ALL_AFTER_BLOW", "1", "Disable ClearAll after blow",
                                         "Turn off ClearAll when the ball is already blown.");

@@ -1,5 +1,6 @@
 #include "gui/gcn/SDLTextureLoader.h"
 
+#include "fwk/base/RepeatedLines.h"
 #include "fwk/util/ImageCache.h"
 #include "gui/gcn/SDLTexture.h"
 
@@ -14,7 +15,11 @@ TImage* SDLTextureLoader::load(const std::string& filename, bool, int blendCode)
 {
     SDL_Texture* texture = loadTexture(filename);
     if (texture == nullptr) {
-        std::printf("\n*******************GUICHAN::SDLImageLoader: Unable to load image file: %s\n\n", filename.c_str());
+        // Said once per file: the cache asks for a missing one again at every request.
+        static wsfwk_sdl2::RepeatedLines* failed = new wsfwk_sdl2::RepeatedLines();
+        if (failed->Note(filename).first)
+            std::printf("\n*******************GUICHAN::SDLImageLoader: Unable to load image file: %s\n\n",
+                        filename.c_str());
         throw Exception("Unable to load image file: " + filename, "load", __FILE__, __LINE__);
     }
     auto* image = new SDLTexture(texture, true);

@@ -1,5 +1,7 @@
 #include "gui/gcn/TImage.h"
 
+#include "fwk/base/RepeatedLines.h"
+
 #include <guichan/exception.hpp>
 
 #include <algorithm>
@@ -13,6 +15,12 @@ namespace {
 
 // A count at this value marks an image that Release has deleted.
 constexpr int32_t kReleased = INT32_MIN;
+
+wsfwk_sdl2::RepeatedLines& FailedNames()
+{
+    static wsfwk_sdl2::RepeatedLines* lines = new wsfwk_sdl2::RepeatedLines();
+    return *lines;
+}
 
 } // namespace
 
@@ -94,8 +102,13 @@ TImage* TImage::StaticImageLoader::Load(const std::string& name)
     try {
         return TImage::load(MyUtils::GetResourcePath() + name, mConvertToDisplayFormat, mBlendCode);
     } catch (const Exception& e) {
-        std::printf("IMAGE LOAD ERROR! File %s%s failed to load due to: %s\n", MyUtils::GetResourcePath().c_str(),
-                    name.c_str(), e.getMessage().c_str());
+        // A name that failed is tried again at its next request, by many widgets at every frame:
+        // said once with its reason (the file's later misses are counted where the file is read,
+        // MyUtils::LoadTexture).
+        const std::string line = "IMAGE LOAD ERROR! File " + MyUtils::GetResourcePath() + name +
+                                 " failed to load due to: " + e.getMessage();
+        if (FailedNames().Note(line).first)
+            std::printf("%s\n", line.c_str());
         return nullptr;
     }
 }

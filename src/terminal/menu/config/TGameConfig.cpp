@@ -466,7 +466,7 @@ void TGameConfig::InitWheel(int slot, const std::string& id)
 void TGameConfig::InitLady(int slot, const std::string& id)
 {
     LadySection& section = mLady.at(static_cast<size_t>(slot));
-    section.intensityLabel = GroupLabel(1613, "Alghorithm Intensity", 145, 112);
+    section.intensityLabel = GroupLabel(1613, "Algorithm Intensity", 145, 112);
     TAppParam* doubleZero = gApplication != nullptr ? gApplication->GetParam("IS_DOUBLE_ZERO", 0x0F) : nullptr;
     const bool dz = doubleZero != nullptr && !doubleZero->IsNull() && doubleZero->AsInt(0) != 0;
     struct LadyButton {

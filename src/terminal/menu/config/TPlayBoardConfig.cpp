@@ -363,7 +363,7 @@ void TPlayBoardConfig::BuildDenomination(int width, int height)
     mpBoardLimitsPanel->GetSaveButton()->addActionListener(this);
     mpBoardLimitsPanel->SetBackgroundImage(Common().keyProgrammPanelImage);
 
-    AddSelector("ALLOW_INDIVISIBLE_DENOMINATIONS", kMaskGlobal, Text(1522, "Indivisible denomies"), rightRowX, 252, 155,
+    AddSelector("ALLOW_INDIVISIBLE_DENOMINATIONS", kMaskGlobal, Text(1522, "Indivisible denominations"), rightRowX, 252, 155,
                 150, false, {{"0", "DENY", 0}, {"1", "ALLOW", 1}}, true, 130);
     mSavedIndivisible = kNothingSaved;
 }
@@ -768,7 +768,7 @@ void TPlayBoardConfig::SetCaptions()
         {"VIRTUAL_CREDIT_COEFF_2", 1649, "Second  denomination"},
         {"VIRTUAL_CREDIT_COEFF_3", 1650, "Third  denomination"},
         {"ALLOW_DENOMINATION_SELECT_WHILE_PLAYING", 796, "Denomi, while playing"},
-        {"ALLOW_INDIVISIBLE_DENOMINATIONS", 1522, "Indivisible denomies"},
+        {"ALLOW_INDIVISIBLE_DENOMINATIONS", 1522, "Indivisible denominations"},
         {"LOCK_BUTTON_DISABLED", 1519, "Lock button"},
         {"PAYOUT_BUTTON_DISABLED", 1520, "Player payout button"},
         {"START_BUTTON_DISABLED", 1825, "Start button"},

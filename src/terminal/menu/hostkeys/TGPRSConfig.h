@@ -1,5 +1,5 @@
 #pragma once
-// The setup panel "Master Computer Configuration utility" (the setup menu's "Peripherial Setup"):
+// The setup panel "Master Computer Configuration utility" (the setup menu's "Peripheral Setup"):
 // the installation's machine name (read only), the master's e-mail reporting (SMTP host, user and
 // password, each a whole file on the master; ten recipient parameters in two groups of five), the
 // master's network state and the station's four doors (every 5 s while shown), and three network

@@ -53,7 +53,7 @@ TKeyProgramm::TKeyProgramm(gcn::Container* parent, int x, int y, int width, int 
     : TSetupBase(parent, x, y, width, height)
 {
     mNoRefreshOnShow = true;
-    mpTitleLabel->SetText(Text(919, "Key programing utility"), 0);
+    mpTitleLabel->SetText(Text(919, "Key programming utility"), 0);
     for (int k = 1; k <= kSlots; ++k) {
         Slot& slot = mSlots[static_cast<size_t>(k - 1)];
         const int sx = 12 + kSlotW * (k - 1);
@@ -457,7 +457,7 @@ void TKeyProgramm::OnShowBegin()
         return;
     }
     const std::string who = keys->GetKeyNumber() >= 0 ? keys->GetKeyName() : keys->GetLastKeyName();
-    mpTitleLabel->SetText(Text(919, "Key programing utility") + " - " + Text(1581, "operating with key") + " " + who,
+    mpTitleLabel->SetText(Text(919, "Key programming utility") + " - " + Text(1581, "operating with key") + " " + who,
                           0);
     KeyRightsSession::SetOperatorRights(keys->GetCurrentKeyRights());
     KeyRightsSession::SetOperator(keys->DescribeCurrentKey());
@@ -479,7 +479,7 @@ void TKeyProgramm::OnHideBegin()
 void TKeyProgramm::SetCaptions()
 {
     TSetupBase::SetCaptions();
-    mpTitleLabel->SetText(Text(919, "Key programing utility"), 0);
+    mpTitleLabel->SetText(Text(919, "Key programming utility"), 0);
     for (int k = 1; k <= kSlots; ++k) {
         Slot& slot = mSlots[static_cast<size_t>(k - 1)];
         slot.select->SetCaption(k == 1 ? Text(1824, "Master Key") : Text(1697, "Key") + " " + std::to_string(k));

@@ -1,5 +1,5 @@
 #pragma once
-// The key programming panel ("Key programing utility"): the ten attendant key slots (slot 1 the
+// The key programming panel ("Key programming utility"): the ten attendant key slots (slot 1 the
 // master key), storing a presented key in a slot, renaming a stored key, the permissions panel of a
 // slot (TKeyProperties), deleting one key or all keys, and no way out while the stored keys leave
 // nobody able to program keys again.

@@ -9,7 +9,7 @@
 // frame; outside a key-programming session no switch shows and presets, Copy, Paste and Save do
 // nothing, whichever way their ids arrive (buttons, player keys, Return). A save keeps the key's
 // stored value at every position the operator may not grant, so a lesser operator never strips a
-// right that is out of their sight; "Game Coninue (cupola confirm)" brings "Game Continue" with it
+// right that is out of their sight; "Game Continue (cupola confirm)" brings "Game Continue" with it
 // where the operator may grant that one.
 //
 // Threads: logic and action on the main loop under the GUI lock; OnShowBegin and OnHideBegin on the

@@ -658,7 +658,7 @@ void TSASConfigPanel::ClearSecureEnhancedValidation()
     Logf(kLogLevel, 0, "SAS setup: secure enhanced validation data cleared by %s; new data is taken from the host%s",
          KeyForLog().c_str(), stored ? "" : " (not stored yet)");
     ShowMessage(" - CONFIRMATION - ", "TITO Enhanced validation parameters were cleared.",
-                "New parameters will be fetched automaticaly from host.", 5000);
+                "New parameters will be fetched automatically from host.", 5000);
 }
 
 } // namespace hostkeys

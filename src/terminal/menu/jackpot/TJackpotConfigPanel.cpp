@@ -807,7 +807,7 @@ void TJackpotConfigPanel::StepStart()
 void TJackpotConfigPanel::StepResult(bool connected)
 {
     if (connected) {
-        ShowMessage("", "Jackpot Controller new IP successfuly set!", "", kResultBoxMs);
+        ShowMessage("", "Jackpot Controller new IP successfully set!", "", kResultBoxMs);
         Logf(LOG_INFO, 0, "Jackpot setup: the jackpot controller answers");
     } else {
         ShowMessage("ERROR", "Could not set Jackpot Controller new IP!", "", kResultBoxMs);

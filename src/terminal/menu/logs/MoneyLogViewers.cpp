@@ -126,7 +126,7 @@ TCreditLogPanel::TCreditLogPanel(gcn::Container* parent, int x, int y, int width
 std::string TCreditLogPanel::TitleText() const
 {
     const std::string phrase = mFilter == 0 ? " [ Showing only CREDITS for PLATFORM " + mPlatform + " ]"
-                                            : std::string(" [ Showing ALL CREDIT evetns - Filter is OFF ]");
+                                            : std::string(" [ Showing ALL CREDIT events - Filter is OFF ]");
     return logsql::TitleWithFilter(Text(903, "Credit log"), phrase, PlayerKeyboard());
 }
 
@@ -337,7 +337,7 @@ void TMoneyLogPanel::SetCaptions()
     mpGrid->SetColumnCaption(2, Text(807, "Client"));
     mpGrid->SetColumnCaption(3, Text(814, "Money value"));
     mpGrid->SetColumnCaption(4, Text(815, "Currency"));
-    mpGrid->SetColumnCaption(5, Text(816, "Asigned credit"));
+    mpGrid->SetColumnCaption(5, Text(816, "Assigned credit"));
     mpGrid->SetColumnCaption(6, Text(804, "Transaction type"));
     mpGrid->SetColumnCaption(7, Text(813, "Status"));
 }

@@ -102,8 +102,8 @@ const std::vector<std::vector<TotalsColumn>>& TotalsPages()
             {"Electronic", "Cashable Out", "RES_ELECTRONIC_CASH_OUT_CENTS", 150, true},
             {"Electronic", "Restricted In", "RES_ELECTRONIC_RES_IN_CENTS", 120, true},
             {"Electronic", "Restricted Out", "RES_ELECTRONIC_RES_OUT_CENTS", 104, true},
-            {"Electroinic", "NonRestricted In", "RES_ELECTRONIC_NONRES_IN_CENTS", 120, true},
-            {"Electroinic", "NonRestricted Out", "RES_ELECTRONIC_NONRES_OUT_CENTS", -1, true},
+            {"Electronic", "NonRestricted In", "RES_ELECTRONIC_NONRES_IN_CENTS", 120, true},
+            {"Electronic", "NonRestricted Out", "RES_ELECTRONIC_NONRES_OUT_CENTS", -1, true},
         },
         {
             {"Ticket In", "", "RES_TICKET_IN", 95, true},

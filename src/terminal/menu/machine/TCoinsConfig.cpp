@@ -127,7 +127,7 @@ TCoinsConfig::TCoinsConfig(gcn::Container* parent, int x, int y, int width, int 
     }
 
     mpHopperEmptyActionSel = AddSelector("Hopper Empty Action", "HOPER_EMPTY_DO_HANDPAY", "0", kCoinsColumnRight, 556);
-    AddSelectorOption(mpHopperEmptyActionSel, "REFIL", "0", 0);
+    AddSelectorOption(mpHopperEmptyActionSel, "REFILL", "0", 0);
     AddSelectorOption(mpHopperEmptyActionSel, "HANDPAY", "1", 1);
 
     mpHopperTestButton = AddButton("btnPay", "Hopper Test", 180, 648, 140, 54, &GetBigButtonImages(), "[ PAY ]",

@@ -126,7 +126,7 @@ TCylinderControl::TCylinderControl(gcn::Container* parent, int x, int y, int wid
     mpCupolaTitle = title(948, "....Cupola control....", 240);
     for (size_t i = 0; i < kCupolaButtons; ++i)
         button(i);
-    mpDoorWarningLabel = AddLabel(Text(949, "All doors must be closed to open coupola cover!"), 50, 320, 350, 60,
+    mpDoorWarningLabel = AddLabel(Text(949, "All doors must be closed to open cupola cover!"), 50, 320, 350, 60,
                                   kWarningRed);
     mpDoorWarningLabel->setAlignment(gcn::Graphics::CENTER);
     mpDoorWarningLabel->setVisible(false);
@@ -483,7 +483,7 @@ void TCylinderControl::SetCaptions()
     mpCupolaTitle->SetText(Text(948, "....Cupola control...."), 0);
     mpMotorSpeedTitle->SetText(Text(950, "....Motor speed...."), 0);
     mpCylinderStatusTitle->SetText(Text(913, "....Cylinder status...."), 0);
-    mpDoorWarningLabel->SetText(Text(949, "All doors must be closed to open coupola cover!"), 0);
+    mpDoorWarningLabel->SetText(Text(949, "All doors must be closed to open cupola cover!"), 0);
     for (size_t i = 0; i < 17; ++i) {
         const ButtonRow& row = kButtons[i];
         std::string caption = Text(row.messageId, row.english);

@@ -6,7 +6,7 @@
 // console beside the buttons, fetched once a second.
 //
 // Rights are checked when a command is given, from a button or a key alike: "Game Control" (the
-// menu's 32) for every command, "Coupola open/close" for the cupola; the master's phases 24 to 40
+// menu's 32) for every command, "Cupola open/close" for the cupola; the master's phases 24 to 40
 // lock every command, the keys without a button (14 and 21) included. No GUI thread waits on the
 // master: "GameContinue" (which waits up to 3 s for its answer) and the log fetch run on a worker of
 // the panel's, one job at a time, and hand their results to the main loop. A command that was not

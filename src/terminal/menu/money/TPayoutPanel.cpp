@@ -166,7 +166,7 @@ TPayoutPanel::TPayoutPanel(gcn::Container* parent, int x, int y, int width, int 
         AddEntry(i, static_cast<int>(values[i]), text, nullptr);
     }
     wsfwk_sdl2::TAppParam* partial = PayoutParam("ALLOW_PARTIAL_PAYOUT", "0", "Allow PartialPayout/Handpay",
-                                                 "1-Partial payout, 0-Allways handpay.", kPayoutGlobalMask);
+                                                 "1-Partial payout, 0-Always handpay.", kPayoutGlobalMask);
     mAllowPartialPayout = partial != nullptr && partial->AsInt(0) != 0;
 
     // Keypad mode when one of buttons 7 to 9 is worth at least one virtual credit.

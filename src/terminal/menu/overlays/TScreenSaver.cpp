@@ -155,8 +155,11 @@ bool TScreenSaver::ShouldShow()
         if (mpMoneyAcceptor->GetUnableToPay(device) != 0)
             return false;
     // A ticket still to print owes the player money: its notice stays in sight until it is printed.
+    // The queue is the SAS ticketing's own parameter, in the cache while SAS is loaded: a station
+    // without it asks no database and logs no missing parameter at every check.
     if (wsfwk_sdl2::TApplication* app = App())
-        if (wsfwk_sdl2::TAppParam* owed = app->GetParam("TICKETS_TO_PRINT", 15); owed != nullptr && !owed->AsString().empty())
+        if (wsfwk_sdl2::TAppParam* owed = app->GetParamFromCache("TICKETS_TO_PRINT", 8, false);
+            owed != nullptr && !owed->IsNull() && !owed->AsString().empty())
             return false;
     if (mpKeys == nullptr || mpKeys->GetKeyNumber() != -1)
         return false;

@@ -85,7 +85,7 @@ constexpr std::array<ColumnButton, 11> kColumn{{
     {"btnEven", 686, "Mini Game Setup", "[ EVN ]", 732},
     {"btn13", 670, "SAS Setup", "[ 13 ]", 236},
     {"btn19", 674, "Jackpot Setup", "[ 19 ]", 290},
-    {"btn10", 662, "Peripherial Setup", "[ 10 ]", 344},
+    {"btn10", 662, "Peripheral Setup", "[ 10 ]", 344},
     {"btn14", 626, "Key program", "[ 14 ]", 408},
     {"btn20", 623, "Game Control", "[ 20 ]", 516},
     {"btn23", 624, "Statistics", "[ 23 ]", 570},

@@ -3,6 +3,7 @@
 // the text is rendered again, and the caption images it shows instead of the text.
 #include "StyleFixture.h"
 
+#include "fwk/util/ImageCache.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/gcn/SDLTexture.h"
 
@@ -349,16 +350,19 @@ TEST_F(StyleLabelTest, TheImageCacheGivesEachLanguageItsOwnCaption)
     EXPECT_EQ(english->getWidth(), 120);
     EXPECT_EQ(other->getWidth(), 100);
     EXPECT_EQ(Counted(english)->getRefCount(), 2) << "the module's and this caller's";
-    // A file that is not there is asked for again on every call.
+    // A file that is not there is asked for again on every call, and said missing once.
+    const std::string missing = MyUtils::GetResourcePath() + "/TextImages/41/612.png";
+    const uint64_t before = MyUtils::ImageMissCount(missing);
     testing::internal::CaptureStdout();
     EXPECT_EQ(lang->GetTextImage(612, 41), nullptr);
     EXPECT_EQ(lang->GetTextImage(612, 41), nullptr);
     const std::string printed = testing::internal::GetCapturedStdout();
-    size_t tries = 0;
+    EXPECT_EQ(MyUtils::ImageMissCount(missing) - before, 2u) << "the file was not looked for at each call";
+    size_t said = 0;
     for (size_t at = printed.find("IMAGE LOAD ERROR!"); at != std::string::npos;
          at = printed.find("IMAGE LOAD ERROR!", at + 1))
-        ++tries;
-    EXPECT_EQ(tries, 2u) << printed;
+        ++said;
+    EXPECT_EQ(said, before == 0 ? 1u : 0u) << printed;
     stylecomp::ReleaseImage(english);
     stylecomp::ReleaseImage(other);
 }
