@@ -54,6 +54,62 @@ Output Highlight(Output row, int w, int h, int thickness, bool round, int x, int
 
 namespace {
 
+// KORVA's START button (96 x 95) and its mini racetrack and mini table (556 x 220, both wheels):
+// the background and, for every number, its light in the normal and the winning look, each a
+// picture of the whole area clear but for the number's place (the panel draws every light at 0, 0).
+void AddKorvaPanelAssets(std::vector<Output>& t)
+{
+    t.push_back(Picture("StartN.png", 96, 95, kNormal, "START"));
+    t.push_back(Picture("StartP.png", 96, 95, kPressed, "START"));
+    t.push_back(Picture("StartD.png", 96, 95, kDisabled, "START"));
+    constexpr int kW = 556, kH = 220;
+    static const int kWheel[37] = {0,  32, 15, 19, 4,  21, 2,  25, 17, 34, 6,  27, 13, 36, 11, 30, 8,  23, 10,
+                                   5,  24, 16, 33, 1,  20, 14, 31, 9,  22, 18, 29, 7,  28, 12, 35, 3,  26};
+    for (const bool dz : {false, true}) {
+        const int count = dz ? 38 : 37;   // 37 stands for 00
+        for (const bool track : {true, false}) {
+            const std::string dir = std::string(dz ? "00" : "") + (track ? "MiniTrack/" : "MiniTable/");
+            t.push_back(Picture(dir + (dz ? "BG00.png" : "BG0.png"), kW, kH, 0x183020ff, ""));
+            for (int n = 0; n < count; ++n) {
+                int x = 0, y = 0, w = 0, h = 0;
+                if (track) {
+                    // The wheel's order round the ring: the top row left to right, the end on the
+                    // right, the bottom row right to left (the double zero after the last).
+                    int place = 0;
+                    if (n == 37)
+                        place = 37;
+                    else
+                        while (kWheel[place] != n)
+                            ++place;
+                    const int top = (count + 1) / 2 - 1, bottom = count - top - 1;
+                    h = 60;
+                    if (place < top) {
+                        w = kW / (top + 1), x = place * w;
+                    } else if (place == top) {
+                        w = kW / (top + 1), x = top * w, y = (kH - h) / 2;
+                    } else {
+                        w = kW / (bottom + 1), x = (bottom - 1 - (place - top - 1)) * w, y = kH - h;
+                    }
+                } else if (n == 0 || n == 37) {
+                    // The zeros in the column on the left (the double zero below the zero).
+                    w = 40, h = dz ? kH / 2 : kH, y = n == 37 ? kH / 2 : 0;
+                } else {
+                    w = (kW - 40) / 12, h = kH / 3;
+                    x = 40 + (n - 1) / 3 * w, y = (2 - (n - 1) % 3) * h;
+                }
+                const std::string name = (n < 10 ? "0" : "") + std::to_string(n);
+                const std::string label = n == 37 ? "00" : std::to_string(n);
+                for (const bool win : {false, true}) {
+                    Output light = Picture(dir + (win ? "Win/" : "Normal/") + name + ".png", kW, kH,
+                                           win ? 0xf0e060ff : 0xc0a04080, label);
+                    light.cellX = x, light.cellY = y, light.cellW = w, light.cellH = h;
+                    t.push_back(light);
+                }
+            }
+        }
+    }
+}
+
 // A pot display's separator: the mark as large as its place holds (a layout's own size of it keeps
 // that).
 Output Separator(const std::string& path, int w, int h, uint32_t colour, const std::string& mark)
@@ -575,6 +631,7 @@ std::vector<Output> MakeTable()
         const uint32_t colour = n == 0 || n == 37 ? 0x208040ff : (n % 2 == 0 ? 0x202020ff : 0xb02020ff);
         t.push_back(Picture("WinNumber/" + std::to_string(n) + ".png", 96, 95, colour, n == 37 ? "00" : std::to_string(n)));
     }
+    AddKorvaPanelAssets(t);
     AddPalvin2PanelAssets(t);
     AddWinNumberAssets(t, {"RNG", "WHEEL"});
     AddQuendoAssets(t);

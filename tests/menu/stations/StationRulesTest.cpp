@@ -225,6 +225,32 @@ TEST_F(DeviceStatus, NoFilesReadDashesAndHideTheReadings)
     EXPECT_EQ(reads, 44);
 }
 
+// Each device row shows its own device's four files, never a neighbour's (the Bills row showed the
+// coin board's version).
+TEST_F(DeviceStatus, EveryDeviceRowShowsItsOwnDevicesFiles)
+{
+    const struct {
+        int row;
+        const char* name;
+        const char* prefix;
+    } rows[] = {{1, "Coins", "coin"},       {2, "Hopper", "hopper"},     {3, "Bills", "bill"},
+                {5, "Tickets", "ticket"},   {6, "User ID", "uid"},       {7, "Keyboard", "keyboard"},
+                {8, "Touch", "touch"},      {9, "Switches", "switches"}, {10, "Counters", "counters"},
+                {11, "Online", "sas"}};
+    const char* fields[] = {"type", "port", "status", "version"};
+    for (const auto& r : rows)
+        for (const char* field : fields)
+            files[std::string(r.prefix) + "." + field] = std::string(r.prefix) + " " + field;
+    const auto t = Read();
+    for (const auto& r : rows) {
+        const auto& cells = t.cells[static_cast<size_t>(r.row)];
+        EXPECT_EQ(cells[0], r.name);
+        for (size_t col = 1; col <= 4; ++col)
+            EXPECT_EQ(cells[col], std::string(r.prefix) + " " + fields[col - 1]) << r.name << ", column " << col;
+        EXPECT_TRUE(t.visible[static_cast<size_t>(r.row)]) << r.name;
+    }
+}
+
 TEST_F(DeviceStatus, BillVersionRowTemperaturesAndVoltages)
 {
     files["bill.version"] = std::string(15, 'v');

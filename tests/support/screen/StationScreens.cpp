@@ -839,7 +839,9 @@ private:
     }
 
     // The station overview as a cabinet with the demo's devices shows it (their status files as
-    // the drivers write them), then each of a few LOGS viewers opened over it and the Image Log.
+    // the drivers write them in `run.sh`'s demo: each device's own type, port, status and version;
+    // the validator's version is long enough for the row of its own), then each of a few LOGS
+    // viewers opened over it and the Image Log.
     std::string Platforms(TPanelMenu* menu)
     {
         TOtherStationsPanel* platforms = menu->GetOtherStationsPanel();
@@ -851,13 +853,17 @@ private:
         const char* files[][2] = {
             {"coin.type", "CCTalk v1"},      {"coin.port", "/dev/ttyUSB0"},   {"coin.status", "OK"},
             {"coin.version", "v5, proto: 3"}, {"hopper.type", "CCTalk v1"},  {"hopper.port", "/dev/ttyUSB0"},
-            {"hopper.status", "OK"},         {"bill.type", "JCM ID0003"},     {"bill.port", "/dev/ttyUSB1"},
-            {"bill.status", "OK"},           {"bill.version", "v5, proto: 3"}, {"ticket.type", "FL GEN2"},
+            {"hopper.status", "OK"},         {"hopper.version", "v5, proto: 3"}, {"bill.type", "JCM ID0003"},
+            {"bill.port", "/dev/ttyUSB1"},   {"bill.status", "OK"},
+            {"bill.version", "ID003 PEER VALIDATOR V1.00 2026-12-15"},      {"ticket.type", "FL GEN2"},
             {"ticket.port", "/dev/ttyS1"},   {"ticket.status", "OK"},         {"ticket.version", "generic"},
+            {"keyboard.type", "ZRN1"},       {"keyboard.port", "/dev/ttyUSB2"}, {"keyboard.status", "OK"},
+            {"keyboard.version", "1.1"},
             {"switches.type", "CntSwBat"},   {"switches.port", "/dev/ttyUSB3"}, {"switches.status", "OK"},
             {"switches.version", "2024-03-14"}, {"counters.type", "CntSwBat"}, {"counters.port", "/dev/ttyUSB3"},
-            {"counters.status", "OK"},       {"sas.type", "SAS 6.0.2"},       {"sas.port", "/dev/ttyS0"},
-            {"sas.status", "LINK OK"},       {"sas.version", "1@19200bps"},   {"board.temperature", "45"},
+            {"counters.status", "OK"},       {"counters.version", "2024-03-14"}, {"sas.type", "SAS 6.0.2"},
+            {"sas.port", "/dev/ttyS0"},      {"sas.status", "LINK OK"},       {"sas.version", "1@19200bps"},
+            {"board.temperature", "45"},
         };
         for (const auto& [name, text] : files)
             std::ofstream(ver / name) << text << "\n";

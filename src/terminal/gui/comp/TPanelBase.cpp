@@ -1,5 +1,7 @@
 #include "gui/comp/TPanelBase.h"
 
+#include "fwk/base/RepeatedLines.h"
+
 #include "fwk/app/TAppModule.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/core/TActionHandler.h"
@@ -133,8 +135,15 @@ TPanelBase::TPanelBase(gcn::Container* parent, int x, int y, int width, int heig
                             "Menu language - default is same as DEF_LANGUAGE", kMenuLanguageMask, true);
         s.menuLanguage = language != nullptr ? language->AsInt(0) : 0;
     }
-    if (!BoardSkinsLoaded())
-        std::printf("Images not loaded\n");
+    if (!BoardSkinsLoaded()) {
+        // Every panel made asks (the operator menu makes dozens at its first opening): said once.
+        static wsfwk_sdl2::RepeatedLines* unloaded = new wsfwk_sdl2::RepeatedLines();
+        const wsfwk_sdl2::RepeatedLines::Said said = unloaded->Note("skins");
+        if (said.first)
+            std::printf("Images not loaded\n");
+        else if (said.summary)
+            std::printf("Images not loaded%s\n", said.Summary().c_str());
+    }
     LoadSetOnce(s.smallButtonImages, "smallButton");
     LoadSetOnce(s.bigButtonImages, "bigButton");
     LoadSetOnce(s.longButtonImages, "longButton");
