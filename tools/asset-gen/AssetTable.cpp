@@ -54,14 +54,15 @@ Output Highlight(Output row, int w, int h, int thickness, bool round, int x, int
 
 namespace {
 
-// KORVA's START button (96 x 95) and its mini racetrack and mini table (556 x 220, both wheels):
+// KORVA's START button's faces (96 x 95) and its mini racetrack and mini table (556 x 220, both wheels):
 // the background and, for every number, its light in the normal and the winning look, each a
 // picture of the whole area clear but for the number's place (the panel draws every light at 0, 0).
 void AddKorvaPanelAssets(std::vector<Output>& t)
 {
-    t.push_back(Picture("StartN.png", 96, 95, kNormal, "START"));
-    t.push_back(Picture("StartP.png", 96, 95, kPressed, "START"));
-    t.push_back(Picture("StartD.png", 96, 95, kDisabled, "START"));
+    // The station writes the button's caption.
+    t.push_back(Backdrop("StartN.png", 96, 95, kNormal));
+    t.push_back(Backdrop("StartP.png", 96, 95, kPressed));
+    t.push_back(Backdrop("StartD.png", 96, 95, kDisabled));
     constexpr int kW = 556, kH = 220;
     static const int kWheel[37] = {0,  32, 15, 19, 4,  21, 2,  25, 17, 34, 6,  27, 13, 36, 11, 30, 8,  23, 10,
                                    5,  24, 16, 33, 1,  20, 14, 31, 9,  22, 18, 29, 7,  28, 12, 35, 3,  26};
