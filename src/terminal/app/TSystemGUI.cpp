@@ -1107,6 +1107,15 @@ int32_t TSystemGUI::Poll()
     return 0;
 }
 
+bool TSystemGUI::IsPlayerNoticeShown() const
+{
+    const auto shown = [](const gcn::Widget* w) { return w != nullptr && w->isVisible(); };
+    if (shown(mpMessageBox) || shown(mpStatusBox))
+        return true;
+    return mpBottomPanel != nullptr &&
+           (shown(mpBottomPanel->GetPlayerMessageBox()) || shown(mpBottomPanel->GetClientLockOverlay()));
+}
+
 void TSystemGUI::CoverStateLine()
 {
     const bool message = mpMessageBox != nullptr && mpMessageBox->isVisible();

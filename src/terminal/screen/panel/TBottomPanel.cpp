@@ -244,6 +244,8 @@ void TBottomPanel::RegisterHandlers()
 
 gcn::Widget* TBottomPanel::GetClientLockOverlay() { return mpLockOverlay; }
 
+gcn::Widget* TBottomPanel::GetPlayerMessageBox() { return mpMessageBox; }
+
 gcn::Widget* TBottomPanel::GetStatisticsFrame() { return reinterpret_cast<gcn::Widget*>(mpStatisticsFrame); }
 
 std::vector<gcn::Widget*> TBottomPanel::GetTouchTakingPanels()

@@ -76,6 +76,7 @@ public:
     void SetPanelVisible(bool visible) override { setVisible(visible); }
     gcn::Widget* GetClientLockOverlay() override;
     void SetLockMessageBox(gcn::Widget* box) override { mpLockMessageBox = box; }
+    gcn::Widget* GetPlayerMessageBox() override;
     gcn::Widget* GetStatisticsFrame() override;
     gcn::Widget* GetCreditsPanel() override { return mpCreditsPanel; }
     std::vector<gcn::Widget*> GetTouchTakingPanels() override;
