@@ -52,7 +52,8 @@ const gcn::Color kBlack(0, 0, 0, 255);
 
 // The denomination button and the time bar over it share this rectangle.
 constexpr int kDenomiX = 388, kDenomiY = 709, kDenomiW = 244, kDenomiH = 13;
-constexpr int kDenominationPoints = 9;
+// The denomination's figures over the 13-pixel time bar: a line of 12 pixels, the least a person reads there.
+constexpr int kDenominationPoints = 10;
 
 // The betting time bar lies exactly over the denomination button; it shows, the button takes the
 // touches.
