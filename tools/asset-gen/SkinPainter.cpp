@@ -171,7 +171,7 @@ void PaintPanelParts(SDL_Surface* target, const std::vector<PanelPart>& parts, i
                 pens.cell(target, at, state == 0 ? kLightBarEmpty : kLightBarFilled, "");
             break;
         case PartLook::Box: pens.cell(target, at, kBoxLook, ""); break;
-        case PartLook::Caption: pens.cell(target, at, 0x00000000, part.text); break;
+        case PartLook::Caption: (pens.caption ? pens.caption : pens.cell)(target, at, 0x00000000, part.text); break;
         }
         if (!onTop.empty())
             pens.cell(target, SDL_Rect{part.x, part.y + 3, part.w, part.h * 3 / 10}, 0x00000000, onTop);

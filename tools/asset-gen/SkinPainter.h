@@ -14,6 +14,8 @@ namespace assetgen {
 struct SkinPens {
     std::function<void(SDL_Surface*, const SDL_Rect&, uint32_t, const std::string&)> cell;
     std::function<void(SDL_Surface*, const SDL_Rect&, uint32_t)> disc;
+    // A caption printed on the felt beside a meter: its text as tall as the rectangle holds.
+    std::function<void(SDL_Surface*, const SDL_Rect&, uint32_t, const std::string&)> caption;
 };
 
 // state: 0 normal, 1 hover, 2 win (also the panels' disabled look), 3 disabled.

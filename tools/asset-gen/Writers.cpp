@@ -59,12 +59,59 @@ TTF_Font* Font(const std::string& file, int size)
     return font;
 }
 
+// The least point size of a word a person reads on a cabinet's screen (a line of about 14 pixels).
+constexpr int kReadablePoints = 12;
+
+// The text in two lines centred in the rectangle (split at the blank nearest its middle, else in
+// the middle of the word), as large as fits; false when even then it reads smaller than
+// kReadablePoints.
+bool DrawTwoLines(SDL_Surface* target, const std::string& text, const SDL_Rect& area, SDL_Color ink)
+{
+    size_t cut = text.size() / 2;
+    size_t best = std::string::npos;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == ' ' && (best == std::string::npos || (i > cut ? i - cut : cut - i) < (best > cut ? best - cut : cut - best)))
+            best = i;
+    const std::string first = best != std::string::npos ? text.substr(0, best) : text.substr(0, cut);
+    const std::string second = best != std::string::npos ? text.substr(best + 1) : text.substr(cut);
+    for (int size = area.h; size >= kReadablePoints; --size) {
+        TTF_Font* font = Font("DejaVuSans-Bold.ttf", size);
+        if (font == nullptr)
+            return false;
+        int w1 = 0, w2 = 0, h = 0;
+        TTF_SizeUTF8(font, first.c_str(), &w1, &h);
+        TTF_SizeUTF8(font, second.c_str(), &w2, &h);
+        const int skip = TTF_FontLineSkip(font);
+        if (std::max(w1, w2) > area.w * 9 / 10 || skip + h > area.h)
+            continue;
+        const int top = area.y + (area.h - skip - h) / 2;
+        for (const auto& [line, y] : {std::pair{first, top}, std::pair{second, top + skip}}) {
+            Surface rendered(TTF_RenderUTF8_Blended(font, line.c_str(), ink));
+            if (!rendered)
+                return false;
+            SDL_Rect to{area.x + (area.w - rendered->w) / 2, y, rendered->w, rendered->h};
+            SDL_SetSurfaceBlendMode(rendered.get(), SDL_BLENDMODE_BLEND);
+            SDL_BlitSurface(rendered.get(), nullptr, target, &to);
+        }
+        return true;
+    }
+    return false;
+}
+
 // The text centred in the rectangle, as large as fits; sizePercent (when above 0) the point size
-// as a share of the rectangle's height instead of the usual one.
+// as a share of the rectangle's height instead of the usual one. A word that would shrink below
+// what a person reads goes on two lines where the rectangle holds them ("LOCK" on a narrow button).
 void DrawText(SDL_Surface* target, const std::string& text, const SDL_Rect& area, SDL_Color ink, int sizePercent = 0)
 {
     if (text.empty() || area.w < 4 || area.h < 4)
         return;
+    if (text.size() > 2) {
+        TTF_Font* font = Font("DejaVuSans-Bold.ttf", kReadablePoints);
+        int tw = 0, th = 0;
+        if (font != nullptr && TTF_SizeUTF8(font, text.c_str(), &tw, &th) == 0 && tw > area.w * 9 / 10 &&
+            DrawTwoLines(target, text, area, ink))
+            return;
+    }
     // One figure (a digit of a counter's strip) fills most of its cell's height; a word six tenths.
     const bool figure = text.size() == 1;
     int size = std::max(6, area.h * (sizePercent > 0 ? sizePercent : figure ? 80 : 60) / 100);
@@ -266,7 +313,9 @@ bool WriteSkin(const Output& row, const fs::path& file, std::string& error)
 {
     Surface s = NewSurface(row.w, row.h);
     if (!PaintSkin(s.get(), row.layoutVariant, row.w, row.h, row.doubleZero, row.track, row.state,
-                   SkinPens{DrawCell, DrawDisc})) {
+                   SkinPens{DrawCell, DrawDisc, [](SDL_Surface* t, const SDL_Rect& r, uint32_t rgba, const std::string& text) {
+                                DrawSizedCell(t, r, rgba, text, 85);
+                            }})) {
         error = "cannot paint the skin";
         return false;
     }

@@ -41,6 +41,8 @@ public:
     // The system GUI's box that tells the lock's reason: kept over the overlay whenever the panel
     // raises it.
     virtual void SetLockMessageBox(gcn::Widget* /*box*/) {}
+    // The layout's own message box for the player (the round's notices, a critical error).
+    virtual gcn::Widget* GetPlayerMessageBox() { return nullptr; }
     virtual gcn::Widget* GetStatisticsFrame() { return nullptr; }
     // The plain panel with the credit and bet meters, shown in round screenshots.
     virtual gcn::Widget* GetCreditsPanel() { return nullptr; }

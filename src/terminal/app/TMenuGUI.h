@@ -81,6 +81,10 @@ public:
     // The SAS module's idle check: the menu as IsMenuOpen sees it.
     bool IsOperatorMenuShown() override { return IsMenuOpen(); }
     virtual gcn::Widget* GetMenuPanelWidget() const;
+    // True while the player screen shows something the player or the attendant must read: a
+    // lock's box or its overlay, a message box, the payout's status box (the screen saver never
+    // covers one). Read under the GUI lock.
+    virtual bool IsPlayerNoticeShown() const { return false; }
     virtual gcn::Widget* GetPinDialogWidget() const;
     virtual gcn::Widget* GetKeyboardWidget() const;
     gcn::Widget* GetOnScreenKeyboard() const override { return GetKeyboardWidget(); }

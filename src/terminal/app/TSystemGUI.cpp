@@ -338,22 +338,13 @@ void TSystemGUI::MakeMessageBoxes(int w, int h)
     case 4: g = {w / 2 - 429, 612, 858, 189, 10, false, 0, 0}; break;
     case 5: g = {w / 2 - 250, 438, 499, 100, 0, false, 0, 0}; break;
     case 6: g = {w / 2 - 250, 435, 499, 100, 0, false, 0, 0}; break;
-    case 8: g = {0, 0, w, h, 0, true, 745, 448}; break;
+    // QUENDO: over the outside bets' row of its board, as its own panel's box; a box over the whole
+    // screen would hide the board for as long as a notice shows during betting.
+    case 8: g = {w / 2 - 510, 833, 1021, 112, 0, true, 745, 448}; break;
     default: g = {449, 729, 1021, 112, 0, true, 425, 451}; break;   // KORVA, TOLVANE
     }
-    if (LayoutVariant == 8) {
-        // Full screen on its error picture, three rows in the middle band.
-        mpMessageBox = new TMessageBox(mpContainer, 0, 0, w, h, 1, 3, nullptr, mpBoxFont, 0, 5);
-        // The rows are spread over the band, not over the whole picture.
-        for (int row = 0; row < 3; ++row) {
-            mpMessageBox->SetCellY(0, row, 382 + row * 316 / 3);
-            mpMessageBox->SetCellHeight(0, row, 316 / 3);
-        }
-        background(mpMessageBox, "ErrorBG.png");
-    } else {
-        mpMessageBox = new TMessageBox(mpContainer, g.x, g.y, g.w, g.h, 1, 5, nullptr, mpBoxFont, g.top, 5);
-        background(mpMessageBox, "MsgPanel.png");
-    }
+    mpMessageBox = new TMessageBox(mpContainer, g.x, g.y, g.w, g.h, 1, 5, nullptr, mpBoxFont, g.top, 5);
+    background(mpMessageBox, "MsgPanel.png");
     if (g.hopper) {
         mpStatusFont = font(18);
         mpStatusBox = new TMessageBox(mpContainer, g.hx, g.hy, 430, 185, 1, 5, nullptr, mpStatusFont, 0, 8);
@@ -1105,6 +1096,15 @@ int32_t TSystemGUI::Poll()
     CoverStateLine();
     WatchOperatorMenu();
     return 0;
+}
+
+bool TSystemGUI::IsPlayerNoticeShown() const
+{
+    const auto shown = [](const gcn::Widget* w) { return w != nullptr && w->isVisible(); };
+    if (shown(mpMessageBox) || shown(mpStatusBox))
+        return true;
+    return mpBottomPanel != nullptr &&
+           (shown(mpBottomPanel->GetPlayerMessageBox()) || shown(mpBottomPanel->GetClientLockOverlay()));
 }
 
 void TSystemGUI::CoverStateLine()

@@ -76,6 +76,7 @@ public:
     // Main thread: 1 when the player screen consumes the SDL event (code 1, data SDL_Event*).
     int32_t Ioctl(uint32_t code, uint64_t data) override;
     int32_t Logic() override;
+    bool IsPlayerNoticeShown() const override;
     void DrawWidgets() override;
     // Draws one frame at once (the player-screen build between its stages).
     void Redraw();

@@ -585,6 +585,8 @@ TEST_F(PlayerScreenAtRunTime, StationStateLockBeforeLostLinkBeforeErrorPhaseAndT
             client->GetLocks().Lock(77);
         });
         m = NextMessage(gui, "--- TEST LOCK ---");
+        const auto notice = [&] { return UnderGuiLock([&] { return gui.IsPlayerNoticeShown(); }); };
+        EXPECT_TRUE(stationtest::WaitFor(notice)) << "the lock's box: a notice the screen saver leaves in sight";
         EXPECT_EQ(m.lines[1], "Station stopped.");
         EXPECT_EQ(m.lines[2], "Call the attendant. Now.");
         EXPECT_EQ(m.ms, 1000);
@@ -632,6 +634,7 @@ TEST_F(PlayerScreenAtRunTime, StationStateLockBeforeLostLinkBeforeErrorPhaseAndT
         EXPECT_TRUE(stationtest::WaitFor([&] { return !panel->stateLineShown.load(); })) << "the state line under the box";
         SetPhase(22, 0);
         EXPECT_TRUE(stationtest::WaitFor([&] { return panel->stateLineShown.load(); }, 10000)) << "shown once the box is gone";
+        EXPECT_TRUE(stationtest::WaitFor([&] { return !notice(); })) << "no box, no lock: nothing keeps the saver away";
 
         // An error phase, then a lock: the lock wins.
         SetPhase(60, 0);

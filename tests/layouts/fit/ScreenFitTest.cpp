@@ -85,7 +85,7 @@ std::vector<RuleCase> RuleCases()
     const uint32_t felt = 0x0b4d2a;
     {
         // A button with its white caption on a blue face, wholly on the screen: nothing.
-        RuleCase c{"a button that fits", {200, 100, {}, {}, {}}, Plain(felt), {}};
+        RuleCase c{"a button that fits", {200, 100, {}, {}, {}, {}}, Plain(felt), {}};
         Frame& f = c.frame;
         Fill(f, Box{10, 10, 80, 30}, 0x2f6fb0);
         Fill(f, Box{20, 20, 30, 10}, 0xffffff);
@@ -95,7 +95,7 @@ std::vector<RuleCase> RuleCases()
     }
     {
         // A chip row below the bottom edge: outside the screen, named once (not its caption too).
-        RuleCase c{"a row beyond the bottom edge", {200, 100, {}, {}, {}}, Frame{}, {{Kind::OutsideScreen, "chips"}}};
+        RuleCase c{"a row beyond the bottom edge", {200, 100, {}, {}, {}, {}}, Frame{}, {{Kind::OutsideScreen, "chips"}}};
         Widget row;
         row.name = "chips";
         row.rect = Box{0, 80, 200, 40};
@@ -108,7 +108,7 @@ std::vector<RuleCase> RuleCases()
     }
     {
         // The third button of a box lies beyond the box's right edge: its box cuts it.
-        RuleCase c{"a button beyond its box", {200, 100, {}, {}, {}}, Frame{}, {{Kind::CutByContainer, "box/btn3"}}};
+        RuleCase c{"a button beyond its box", {200, 100, {}, {}, {}, {}}, Frame{}, {{Kind::CutByContainer, "box/btn3"}}};
         Widget box;
         box.name = "box";
         box.rect = Box{10, 10, 100, 40};
@@ -126,7 +126,7 @@ std::vector<RuleCase> RuleCases()
         // "Balance EUR" wider than its label: the text is cut; a text over its box by a pixel, or
         // one whose line leaves the spare rows above and below its letters out, is not; one that
         // loses half its letters' height is.
-        RuleCase c{"a text wider than its box", {200, 100, {}, {}, {}}, Frame{},
+        RuleCase c{"a text wider than its box", {200, 100, {}, {}, {}, {}}, Frame{},
                    {{Kind::TextCut, "balance"}, {Kind::TextCut, "denomination"}}};
         c.snapshot.texts.push_back(Caption("balance", "Balance EUR", Box{10, 10, 92, 20}, Box{10, 10, 88, 20}, 0xffffff));
         c.snapshot.texts.push_back(Caption("credit", "100,00", Box{9, 40, 50, 20}, Box{10, 40, 50, 20}, 0xffffff));
@@ -139,7 +139,7 @@ std::vector<RuleCase> RuleCases()
     {
         // The notice, the version and the game number on one line over each other; a number on
         // its own ball picture is no offence.
-        RuleCase c{"texts over each other", {200, 100, {}, {}, {}}, Frame{}, {{Kind::TextOverText, "version"}}};
+        RuleCase c{"texts over each other", {200, 100, {}, {}, {}, {}}, Frame{}, {{Kind::TextOverText, "version"}}};
         c.snapshot.texts.push_back(Caption("notice", "Malfunction voids", Box{40, 80, 120, 15}, screen, 0xffffff));
         c.snapshot.texts.push_back(Caption("version", "6.4", Box{140, 80, 40, 15}, screen, 0xffffff));
         Text ball;
@@ -154,7 +154,7 @@ std::vector<RuleCase> RuleCases()
     {
         // The notice and the game number a pixel apart read as one ("...paysGame: 1.034"); the
         // master's state 8 pixels on, and a line right below, stand apart.
-        RuleCase c{"texts of one line that run together", {200, 100, {}, {}, {}}, Frame{}, {{Kind::TextsTouch, "game"}}};
+        RuleCase c{"texts of one line that run together", {200, 100, {}, {}, {}, {}}, Frame{}, {{Kind::TextsTouch, "game"}}};
         c.snapshot.texts.push_back(Caption("notice", "Malfunction voids", Box{10, 80, 100, 15}, screen, 0xffffff));
         c.snapshot.texts.push_back(Caption("game", "Game: 1.034", Box{111, 80, 40, 15}, screen, 0xffffff));
         c.snapshot.texts.push_back(Caption("master", "Master", Box{159, 80, 40, 15}, screen, 0xffffff));
@@ -165,7 +165,7 @@ std::vector<RuleCase> RuleCases()
         // Judged by the letters the frame shows: two number balls whose captions' boxes (the font's
         // width, the ball's) touch but whose digits stand 20 pixels apart are apart; a notice whose
         // last letter touches the next label's first is not.
-        RuleCase c{"letters of one line by the frame", {200, 100, {}, {}, {}}, Plain(felt), {{Kind::TextsTouch, "game"}}};
+        RuleCase c{"letters of one line by the frame", {200, 100, {}, {}, {}, {}}, Plain(felt), {{Kind::TextsTouch, "game"}}};
         Frame& f = c.frame;
         Fill(f, Box{10, 10, 43, 24}, 0xb02020);
         Fill(f, Box{53, 10, 43, 24}, 0x101010);
@@ -182,7 +182,7 @@ std::vector<RuleCase> RuleCases()
     {
         // The lock's overlay, drawn after the message box, paints over the message's title; the box's
         // own picture under its rows and a picture drawn before them hide nothing.
-        RuleCase c{"a text under a widget drawn over it", {200, 100, {}, {}, {}}, Frame{},
+        RuleCase c{"a text under a widget drawn over it", {200, 100, {}, {}, {}, {}}, Frame{},
                    {{Kind::TextCovered, "box"}}};
         Widget back;
         back.name = "back";
@@ -212,7 +212,7 @@ std::vector<RuleCase> RuleCases()
     }
     {
         // A box over a button's centre takes its touch; a label over a button lets it through.
-        RuleCase c{"a control under another", {200, 100, {}, {}, {}}, Frame{}, {{Kind::Covered, "btn1-18"}}};
+        RuleCase c{"a control under another", {200, 100, {}, {}, {}, {}}, Frame{}, {{Kind::Covered, "btn1-18"}}};
         c.snapshot.widgets.push_back(Control("btn1-18", Box{10, 10, 60, 30}, false));
         c.snapshot.widgets.push_back(Control("btnRed", Box{100, 10, 60, 30}, true));
         cases.push_back(c);
@@ -220,7 +220,7 @@ std::vector<RuleCase> RuleCases()
     {
         // Dark grey on dark green cannot be read; white on it can; a caption image of unknown
         // colour is judged by its pixels.
-        RuleCase c{"captions against what lies behind", {200, 100, {}, {}, {}}, Plain(felt),
+        RuleCase c{"captions against what lies behind", {200, 100, {}, {}, {}, {}}, Plain(felt),
                    {{Kind::Unreadable, "btnZerroGame"}, {Kind::Unreadable, "btnOrphans"}}};
         Frame& f = c.frame;
         Fill(f, Box{12, 12, 40, 10}, 0x373737);
@@ -236,7 +236,7 @@ std::vector<RuleCase> RuleCases()
     {
         // A button cut from a skin that paints nothing there looks like the felt around it; a
         // button with a face of its own, or with a caption, is seen.
-        RuleCase c{"controls that look like their surroundings", {200, 100, {}, {}, {}}, Plain(felt),
+        RuleCase c{"controls that look like their surroundings", {200, 100, {}, {}, {}, {}}, Plain(felt),
                    {{Kind::Unseen, "btnHelp"}}};
         Fill(c.frame, Box{100, 10, 40, 40}, 0x2f6fb0);
         c.snapshot.widgets.push_back(Control("btnHelp", Box{10, 10, 40, 40}));
@@ -251,7 +251,7 @@ std::vector<RuleCase> RuleCases()
         // gives no caption (an icon's) is left alone. The artwork's faces the station writes on: one
         // with nothing on it, one with a control standing on it that writes nothing (named by the
         // control), and one with its word.
-        RuleCase c{"captions the layout gives and does not show", {200, 100, {}, {}, {}}, Frame{},
+        RuleCase c{"captions the layout gives and does not show", {200, 100, {}, {}, {}, {}}, Frame{},
                    {{Kind::BlankCaption, "btnOrphans"},
                     {Kind::BlankCaption, "btnSeries58"},
                     {Kind::BlankCaption, "the artwork's button at 10,70 40x25"},
@@ -287,15 +287,15 @@ std::vector<RuleCase> RuleCases()
     }
     {
         // Texts on a screen of 1080 lines: the minimum-bet line of 10 pixels and a pot's digits of 9
-        // are too small, a caption rendered as a picture of 9 too; words of 12 and 24 pixels read,
+        // are too small, a caption rendered as a picture of 9 too; words of 13 and 24 pixels read,
         // and a line of blanks, a ball's picture and a text of the player's screen under a panel
         // are none of the check's.
-        RuleCase c{"texts too small for the screen", {1920, 1080, {}, {}, {}}, Frame{},
+        RuleCase c{"texts too small for the screen", {1920, 1080, {}, {}, {}, {}}, Frame{},
                    {{Kind::TinyText, "plJackpotMinBet"}, {Kind::TinyText, "PotCyphersGold"}, {Kind::TinyText, "btnDenomi"}}};
         const Box wide{0, 0, 1920, 1080};
         c.snapshot.texts.push_back(Caption("plJackpotMinBet", "Min Bet: 0,05 EUR", Box{100, 100, 120, 10}, wide, 0xffffff));
         c.snapshot.texts.push_back(Caption("btnMax", "CROWN", Box{300, 100, 80, 24}, wide, 0xffffff));
-        c.snapshot.texts.push_back(Caption("plNotice", "Malfunction voids all plays", Box{300, 140, 200, 12}, wide, 0xffffff));
+        c.snapshot.texts.push_back(Caption("plNotice", "Malfunction voids all plays", Box{300, 140, 200, 13}, wide, 0xffffff));
         Text pot = Caption("PotCyphersGold", "2000", Box{600, 100, 60, 9}, wide, 0);
         pot.picture = true;
         c.snapshot.texts.push_back(pot);
@@ -310,17 +310,43 @@ std::vector<RuleCase> RuleCases()
         cases.push_back(c);
     }
     {
-        // The same 10-pixel line on a screen of 768 lines, against 11 there: the floor is about the
-        // same on every cabinet's screen; a 12-pixel line reads on both.
-        RuleCase c{"the floor on a smaller screen", {1024, 768, {}, {}, {}}, Frame{}, {{Kind::TinyText, "plVersion"}}};
+        // The same 10-pixel line on a screen of 768 lines, and one of 11, against 12 there: the floor
+        // is about the same on every cabinet's screen; a 12-pixel line reads on the smaller one.
+        RuleCase c{"the floor on a smaller screen", {1024, 768, {}, {}, {}, {}}, Frame{},
+                   {{Kind::TinyText, "plVersion"}, {Kind::TinyText, "btnDenomi"}}};
         const Box wide{0, 0, 1024, 768};
         c.snapshot.texts.push_back(Caption("plVersion", "6.4-release-6.4.4", Box{200, 680, 300, 10}, wide, 0xffffff));
+        c.snapshot.texts.push_back(Caption("btnDenomi", "0,01", Box{500, 710, 21, 11}, wide, 0x000000));
         c.snapshot.texts.push_back(Caption("plNotice", "Malfunction voids all plays", Box{10, 680, 180, 12}, wide, 0xffffff));
         cases.push_back(c);
     }
     {
+        // A notice during betting: a veil over the whole screen hides the board, named once (not its
+        // rows); a box over the board's lowest row, and one beside it, leave it in sight.
+        RuleCase c{"a notice over the board during betting", {200, 100, {}, {}, {}, {}}, Frame{},
+                   {{Kind::BoardHidden, "veil"}}};
+        c.snapshot.board = Box{10, 10, 180, 60};
+        Widget veil = Control("veil", screen);
+        veil.control = false;
+        veil.path = "/top/veil";
+        Widget row = veil;
+        row.name = "veil/row";
+        row.rect = Box{0, 40, 200, 20};
+        row.path = "/top/veil/row";
+        Widget box = veil;
+        box.name = "box";
+        box.rect = Box{40, 55, 120, 30};
+        box.path = "/top/box";
+        Widget side = box;
+        side.name = "side";
+        side.rect = Box{150, 0, 50, 100};
+        side.path = "/top/side";
+        c.snapshot.widgets = {veil, row, box, side};
+        cases.push_back(c);
+    }
+    {
         // Widgets of the player's screen under an attendant panel are not the panel's offences.
-        RuleCase c{"only the layer under check", {200, 100, {}, {}, {}}, Frame{}, {}};
+        RuleCase c{"only the layer under check", {200, 100, {}, {}, {}, {}}, Frame{}, {}};
         Widget under = Control("board/btn1-18", Box{10, 10, 60, 30}, false);
         under.checked = false;
         c.snapshot.widgets.push_back(under);
@@ -403,6 +429,15 @@ TEST_P(ScreenFit, EveryScreenOfTheLayoutFitsAPerson)
     const std::string error = screens::VisitScreens({layout, true, ""}, [&](const screens::Shot& shot) {
         visited.insert(shot.name);
         const std::string screen = layout + "/" + shot.name;
+        if (shot.name == "message/stake-raised") {
+            // The notice whole: its words and the amount the bet was raised by (3 credits).
+            std::string shown;
+            for (const screenfit::Text& t : shot.snapshot.texts)
+                shown += t.text + " | ";
+            EXPECT_NE(shown.find("Stake raised"), std::string::npos) << screen << ": " << shown;
+            EXPECT_TRUE(shown.find("0,03") != std::string::npos || shown.find("0.03") != std::string::npos)
+                << screen << ": the amount is not shown: " << shown;
+        }
         for (const screenfit::Offence& o : screenfit::Check(shot.snapshot, shot.frame)) {
             if (const fittest::Known* known = fittest::FindKnown(screen, o)) {
                 accepted << "\n  " << screen << ": " << screenfit::Describe(o)
@@ -422,7 +457,8 @@ TEST_P(ScreenFit, EveryScreenOfTheLayoutFitsAPerson)
         }
     });
     EXPECT_EQ(error, "") << "the visit of " << layout << " stopped";
-    for (const char* screen : {"denomination", "round", "jackpot-idle", "locked", "message", "pin", "menu", "menu/setup",
+    for (const char* screen : {"denomination", "round", "jackpot-idle", "locked", "message", "message/stake-raised",
+                               "pin", "menu", "menu/setup",
                                "setup/playboard", "setup/machine", "setup/coins", "hopper-retry"})
         EXPECT_EQ(visited.count(screen), 1u) << "never reached: " << screen;
     if (!accepted.str().empty())

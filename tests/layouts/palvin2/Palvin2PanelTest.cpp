@@ -758,17 +758,21 @@ TEST_F(Palvin2Screen, TheRoundChangesWhatThePanelShows)
     TStyleButton2* start = panel->FindButton("btnStart");
     ASSERT_NE(start, nullptr);
 
+    // The round's actions as the automaton posts them: the panel's handlers and the round's lines.
     stationtest::CapturedLog log;
-    panel->OnBetsOpen();
+    app->PostAction("SAOpenBetsEnter", nullptr, wsfwk_sdl2::AHT_ANY);
+    RunQueues();
     EXPECT_TRUE(start->IsActive());
     Press("btnChip1");   // the eraser when bets close gives way to the second chip
     EXPECT_EQ(panel->GetChipIndex(), 0);
-    panel->OnBetsClosed();
+    app->PostAction("SACloseBetsEnter", nullptr, wsfwk_sdl2::AHT_ANY);
+    RunQueues();
     EXPECT_FALSE(start->IsActive());
     EXPECT_EQ(panel->GetChipIndex(), 1);
     EXPECT_EQ(client->GetChipValue(), Chip(1));
 
-    panel->OnWinNumber("SACalculateWinsCreate", reinterpret_cast<void*>(intptr_t{37}));
+    app->PostAction("SACalculateWinsCreate", reinterpret_cast<void*>(intptr_t{37}), wsfwk_sdl2::AHT_ANY);
+    RunQueues();
     // What the player was told, in the log as the other player screens write it.
     for (const char* line : {"Player screen: PLACE YOUR BETS", "Player screen: NO MORE BETS",
                              "Player screen: NUMBER 00 GREEN"})

@@ -65,7 +65,9 @@ public:
 class SaverMenu : public TMenuGUI {
 public:
     gcn::Widget* GetMenuPanelWidget() const override { return panel; }
+    bool IsPlayerNoticeShown() const override { return notice; }
     gcn::Container* panel = nullptr;
+    bool notice = false;   // a lock's box or a message for the player is up
 };
 
 constexpr int kSaverW = 64;
@@ -246,6 +248,7 @@ TEST_F(ScreenSaver, EachFailingConditionAloneKeepsItHidden)
         {"credit", [&] { client->Ledger().SetCredits(credit::CreditArray::Of(0, 1, 0)); }},
         {"operator menu visible", [&] { menuPanel.setVisible(true); }},
         {"no operator menu yet", [&] { menu.panel = nullptr; }},
+        {"a lock's box or a message for the player shown", [&] { menu.notice = true; }},
         {"hopper 1 unpaid", [&] { acceptor->SetUnableToPay(1, 2); }},
         {"hopper 2 unpaid", [&] { acceptor->SetUnableToPay(2, 1); }},
         {"recycler unpaid", [&] { acceptor->SetUnableToPay(3, 1); }},
@@ -268,6 +271,7 @@ TEST_F(ScreenSaver, EachFailingConditionAloneKeepsItHidden)
         client->Ledger().SetCredits(credit::CreditArray());
         menuPanel.setVisible(false);
         menu.panel = &menuPanel;
+        menu.notice = false;
         for (int device = 1; device <= 3; ++device)
             acceptor->SetUnableToPay(device, 0);
         keys->key = -1;
@@ -285,6 +289,32 @@ TEST_F(ScreenSaver, EachFailingConditionAloneKeepsItHidden)
     }
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed.find("'TICKETS_TO_PRINT'"), std::string::npos) << printed;
+}
+
+// "Please call attendant." of a lock that came with no credit left: the saver, up or about to
+// come, leaves it in sight for as long as it shows; the idle time runs on under it.
+TEST_F(ScreenSaver, NeverCoversALockBoxOrAMessageForThePlayer)
+{
+    Delay("30");
+    Make();
+    menu.notice = true;
+    Run(31000);
+    EXPECT_FALSE(saver->IsShown()) << "the box came before the delay was over";
+    menu.notice = false;
+    Run(100);
+    EXPECT_TRUE(saver->IsShown()) << "the idle time ran on under the box";
+    saver->posted.clear();
+    menu.notice = true;
+    Run(100);
+    EXPECT_FALSE(saver->IsShown()) << "a box that comes while the saver is up";
+    EXPECT_EQ(saver->posted, (Posted{"OnScreenSaverHide"}));
+    Run(10000);
+    EXPECT_FALSE(saver->IsShown());
+    menu.notice = false;
+    Run(19900);
+    EXPECT_FALSE(saver->IsShown()) << "its hide restarted the idle time";
+    Run(200);
+    EXPECT_TRUE(saver->IsShown());
 }
 
 TEST_F(ScreenSaver, ComesUpAfterTheDelayWithoutInputAndNeverWithoutDelay)

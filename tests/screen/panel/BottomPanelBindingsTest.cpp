@@ -4,6 +4,7 @@
 #include "BottomPanelFixture.h"
 
 #include "fwk/core/TAction.h"
+#include "support/fwk/CapturedLog.h"
 
 #include <set>
 #include <utility>
@@ -18,10 +19,10 @@ struct Registration {
     uint32_t main;
 };
 const Registration kRegistrations[] = {
-    {"SAOpenBetsEnter", 2, 0},
-    {"SACloseBetsEnter", 2, 0},        // the panel's and its last-games viewer's
-    {"SACalculateWinsCreate", 2, 1},   // the same
-    {"SACalculateWinsExecute", 1, 0},
+    {"SAOpenBetsEnter", 3, 0},         // with the round's log line
+    {"SACloseBetsEnter", 3, 0},        // the panel's, its last-games viewer's and the log line
+    {"SACalculateWinsCreate", 3, 1},   // the same
+    {"SACalculateWinsExecute", 2, 0},
     {"OnClientLock", 1, 1},
     {"OnClientUnlock", 1, 0},
     {"OnHotColdReloaded", 1, 0},
@@ -195,6 +196,56 @@ TEST_F(BottomPanelBindings, PlainHandlersReachTheirOperations)
         Post(action);
         RunQueues();
         EXPECT_FALSE(app->IsMuted()) << action;
+    }
+}
+
+// The round as the player is told it goes to the log in the same lines on every layout: the base
+// writes them (a layout's own operations write none), once per action, after the layout's
+// operation has run; a round without a win, or a number no wheel has, writes no line of it.
+TEST_F(BottomPanelBindings, TheRoundIsLoggedInTheSameLinesWhateverTheLayout)
+{
+    LoadStation();
+    MakePanel();
+    client->SetCoefficients(100, 1);
+    RunQueues();
+    const struct {
+        const char* action;
+        int64_t value;
+        int64_t won;
+        std::string line;   // empty: none of the round's lines
+    } cases[] = {
+        {"SAOpenBetsEnter", 0, 0, "Player screen: PLACE YOUR BETS"},
+        {"SACloseBetsEnter", 0, 0, "Player screen: NO MORE BETS"},
+        {"SACalculateWinsCreate", 17, 0, "Player screen: NUMBER 17 BLACK"},
+        {"SACalculateWinsCreate", 0, 0, "Player screen: NUMBER 0 GREEN"},
+        {"SACalculateWinsCreate", 37, 0, "Player screen: NUMBER 00 GREEN"},
+        {"SACalculateWinsCreate", 32, 0, "Player screen: NUMBER 32 RED"},
+        {"SACalculateWinsCreate", 38, 0, ""},
+        {"SACalculateWinsExecute", 17, 350, "Player screen: YOU WIN " + panel->AmountText(350)},
+        {"SACalculateWinsExecute", 17, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + std::to_string(c.value));
+        client->SetWonCredit(c.won);
+        stationtest::CapturedLog log;
+        panel->ClearCalls();
+        Post(c.action, Value(c.value));
+        RunQueues();
+        int roundLines = 0;
+        for (const auto& [level, text] : log.Lines())
+            for (const char* kind : {"PLACE YOUR BETS", "NO MORE BETS", "NUMBER ", "YOU WIN "})
+                if (text.find(std::string("Player screen: ") + kind) != std::string::npos)
+                    ++roundLines;
+        if (c.line.empty()) {
+            EXPECT_EQ(roundLines, 0);
+            continue;
+        }
+        EXPECT_EQ(roundLines, 1);
+        std::string all;
+        for (const auto& [level, text] : log.Lines())
+            all += "\n  " + text;
+        EXPECT_EQ(log.Count(c.line), 1) << all;
+        EXPECT_FALSE(panel->Calls().empty()) << "the layout's own operation ran too";
     }
 }
 

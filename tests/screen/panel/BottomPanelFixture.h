@@ -99,6 +99,7 @@ public:
     // The virtual-credit coefficient as the client stores it once accepted.
     void StoreVirtualCreditCoefficient(int32_t coefficient) { virtualCreditCoefficient.store(coefficient); }
     void SetLastGameBet(int64_t bet) { lastGameBet.store(bet); }
+    void SetWonCredit(int64_t credits) { mWonCredit.store(credits); }
     int repeatCalls = 0;
     std::optional<int> repeatResult;
 };
@@ -180,6 +181,7 @@ public:
     using TBottomPanel::mLatchedWon;
     using TBottomPanel::mGameStartPending;
     using TBottomPanel::mSelectedChip;
+    using TBottomPanel::AmountText;
     using TBottomPanel::LimitsPages;
     using TBottomPanel::TurnLimitsPage;
     using TBottomPanel::WriteLimitsButton;

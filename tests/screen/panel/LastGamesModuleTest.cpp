@@ -2,6 +2,7 @@
 // (Xvfb): what a round leaves in the old-games directory, the idle rule, the money chunks, the
 // camera wait and an unload while writers run. The save delays and the clock run on the time seam.
 #include "screen/panels/TLastGames.h"
+#include "screen/panels/TVideoControl2.h"
 
 #include "fwk/app/TAppGuiModuleBase.h"
 #include "fwk/core/TTimedTaskHandler.h"
@@ -195,9 +196,12 @@ TEST_F(LastGamesModule, DemoComposesButWritesNothing)
     EXPECT_GE(module->draws, 2);
 }
 
+// A wheel with a camera whose master keeps the screenshot flag down: with the camera's video on the
+// screen (not loaded), seventeen checks before the save; a layout without a video control (PALVIN,
+// SIVRO, OSKEL, MARLET) waits for no flag: its picture is saved after the usual short delay, and the
+// round's end is not held for the checks.
 TEST_F(LastGamesModule, CameraFlagThatNeverComesGivesSeventeenChecksThenTheSave)
 {
-    // A wheel with a camera whose master keeps the screenshot flag down; no video control handed over.
     MyUtils::SetTimeSource(nullptr);   // the link paces itself on the real clock
     stationtest::MasterSim::Options options;
     auto& db = stationtest::TestDatabase::Get();
@@ -216,6 +220,16 @@ TEST_F(LastGamesModule, CameraFlagThatNeverComesGivesSeventeenChecksThenTheSave)
     MyUtils::SetTimeSource(&clock);
     ASSERT_FALSE(registry->GetCurrentInstance()->GetInstance().VIDEO_URL.empty());
     MakeModule();
+    // No video control: saved within the short delay, no flag checked.
+    Post("SACalculateWins2Execute");
+    RunQueues();
+    Settle();
+    EXPECT_EQ(module->GetFlagChecks(), 0);
+    EXPECT_EQ(SavedIndex(), 1);
+    EXPECT_TRUE(module->IsScreenshotSaved());
+
+    TVideoControl2 video(nullptr, 0, 0, 40, 30, "camera");
+    module->SetVideoControl(&video);
     Post("SACalculateWins2Execute");
     RunQueues();
     EXPECT_FALSE(module->IsScreenshotSaved());
@@ -228,8 +242,9 @@ TEST_F(LastGamesModule, CameraFlagThatNeverComesGivesSeventeenChecksThenTheSave)
     app->ProcessTask(1);
     EXPECT_EQ(module->GetFlagChecks(), TLastGames::kFlagChecks) << "no 18th check";
     Settle();
-    EXPECT_EQ(SavedIndex(), 1);
+    EXPECT_EQ(SavedIndex(), 2);
     EXPECT_TRUE(module->IsScreenshotSaved());
+    module->SetVideoControl(nullptr);
 }
 
 TEST_F(LastGamesModule, UnloadWhileWritersRunAndSavesQueued)

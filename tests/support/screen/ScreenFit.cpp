@@ -74,12 +74,13 @@ constexpr int kMinGapPixels = 3;
 constexpr int kSpareRowsPercent = 15;
 // The least line height a person reads (ReadableHeight). The smallest captions the layouts and the
 // panels show that read well are lines of 12 and 13 pixels (the legal notice under a 768-line
-// board, a setup selector's state, the menu's small labels); a line of 10 (a version string under a
-// 768-line board, a minimum-bet line shrunk into its box) does not. Cabinet screens have about the
-// same pixel size whatever their lines, so the floor is nearly the same everywhere: 11 pixels, and
-// 11 thousandths of the screen's height on a taller screen.
-constexpr int kReadableLeast = 11;
-constexpr int kReadablePerMille = 11;
+// board, a setup selector's state, the menu's small labels); a line of 11 or less (a version string
+// under a 768-line board, a minimum-bet line shrunk into its box, a denomination's figures over a
+// time bar) does not. Cabinet screens have about the same pixel size whatever their lines, and a
+// taller screen is read from a little further: 12 pixels, and 12 thousandths of the screen's height
+// on a taller screen (13 on one of 1024 or 1080 lines).
+constexpr int kReadableLeast = 12;
+constexpr int kReadablePerMille = 12;
 
 Box BoxOf(const gcn::Rectangle& r) { return Box{r.x, r.y, r.width, r.height}; }
 
@@ -317,6 +318,7 @@ const char* KindName(Kind kind)
     case Kind::Unseen: return "control not seen";
     case Kind::BlankCaption: return "caption not shown";
     case Kind::TinyText: return "text too small";
+    case Kind::BoardHidden: return "board hidden";
     }
     return "?";
 }
@@ -506,6 +508,24 @@ std::vector<Offence> Check(const Snapshot& snapshot, const Frame& frame)
             found.push_back({Kind::TinyText, t.owner, Quoted(t) + " " + std::to_string(t.area.h) +
                                                           " pixels high; a person reads " + std::to_string(readable) +
                                                           " on a screen " + std::to_string(snapshot.height) + " high"});
+    }
+    // The board the player bets on, kept in sight: no widget of the layer under check that stands
+    // on its own in it (the layer's box, not what the box holds) lies over more than half of it.
+    if (!snapshot.board.Empty()) {
+        for (const Widget& w : snapshot.widgets) {
+            if (!w.checked || w.rect.Empty())
+                continue;
+            const bool inner = std::any_of(snapshot.widgets.begin(), snapshot.widgets.end(), [&](const Widget& o) {
+                return o.checked && &o != &w && !o.path.empty() && w.path.size() > o.path.size() &&
+                       w.path.compare(0, o.path.size(), o.path) == 0;
+            });
+            const int64_t over = w.rect.Intersect(snapshot.board).Area();
+            if (inner || over * 2 <= snapshot.board.Area())
+                continue;
+            found.push_back({Kind::BoardHidden, w.name,
+                             "at " + BoxText(w.rect) + " over " + std::to_string(over * 100 / snapshot.board.Area()) +
+                                 "% of the board at " + BoxText(snapshot.board)});
+        }
     }
     if (frame.pixels.empty())
         return found;

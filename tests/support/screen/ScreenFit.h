@@ -80,6 +80,9 @@ struct Snapshot {
     // The button faces the layout's artwork paints without a caption of its own: the station writes
     // the caption there (a player screen seen whole; none for a panel).
     std::vector<Box> faces;
+    // The betting board a player must still see while this screen shows (a notice during betting;
+    // empty: nothing to keep in sight).
+    Box board;
 };
 
 // The frame's pixels, 0xRRGGBB, row by row.
@@ -102,6 +105,7 @@ enum class Kind {
     BlankCaption,     // a caption the layout gives, not shown: a button or label, or a face of the
                       // artwork, with nothing written on it
     TinyText,         // a text smaller than a person reads at the screen's size
+    BoardHidden,      // a box of the layer under check over most of the board the player bets on
 };
 const char* KindName(Kind kind);
 
@@ -119,7 +123,7 @@ constexpr double kMinContrast = 2.0;
 double Contrast(uint32_t a, uint32_t b);
 
 // The least height, in pixels, of a text's line a person reads on a screen that many pixels high
-// (11 on a screen of 768 lines, 12 on one of 1024 or 1080).
+// (12 on a screen of 768 lines, 13 on one of 1024 or 1080).
 int ReadableHeight(int screenHeight);
 
 // Every offence of the layer under check in the snapshot, with the frame's pixels (an empty frame:

@@ -35,6 +35,7 @@
 #include "menu/StationMenuLayer.h"
 #include "menu/machine/TCylinderControl.h"
 #include "menu/stations/TOtherStationsPanel.h"
+#include "screen/board/BoardGeometry.h"
 #include "screen/panel/TBottomPanel.h"
 #include "screen/panels/LastGamesViewerAdapter.h"
 #include "screen/widgets/StatisticsBarWidget.h"
@@ -377,7 +378,9 @@ public:
 private:
     // Hands out the screen as the next frame draws it, once every fade is over and (unless the screen
     // is about it) the message box a moment ago's event brought up is gone again.
-    std::string Screen(const std::string& name, std::vector<const gcn::Widget*> layers, bool withMessage = false)
+    // With boardInSight the screen is a notice while bets are taken: the board must stay in sight.
+    std::string Screen(const std::string& name, std::vector<const gcn::Widget*> layers, bool withMessage = false,
+                       bool boardInSight = false)
     {
         gcn::Widget* top = mApp.gui->GetTopContainer();
         gcn::Widget* box = mApp.gui->GetMessageBox();
@@ -395,6 +398,8 @@ private:
         // The player's screen seen whole: the button faces its artwork leaves for the station's captions.
         if (layers.empty())
             shot.snapshot.faces = ArtworkFaces();
+        if (boardInSight)
+            shot.snapshot.board = screenfit::Box{gBoardLeft, gBoardTop, gBoardWidth, gBoardHeight};
         mTake(shot);
         return "";
     }
@@ -661,8 +666,38 @@ private:
         TMessageBox* box = mApp.gui->GetMessageBox();
         if (box == nullptr)
             return "";
+        if (!mClient->CanPlaceBets())
+            return "betting was not open for the messages";
         OnDrawThread(mApp, [&] { mApp.gui->ShowMessage("", "", "", 60000, 780, 1532, 788); });
-        std::string error = Screen("message", {box}, true);
+        std::string error = Screen("message", {box}, true, true);
+        OnDrawThread(mApp, [&] { box->HideMessage(); });
+        if (!error.empty() || !Hidden(box))
+            return error.empty() ? "the message box stayed" : error;
+        return StakeRaised(box);
+    }
+
+    // A bet raised to its minimum while bets are taken, with the amount (3 credits): the notice as
+    // the game client's action brings it, held up for the picture.
+    std::string StakeRaised(TMessageBox* box)
+    {
+        mApp.PostAction("ClientBetRaisedToMinimum", reinterpret_cast<void*>(static_cast<intptr_t>(3)),
+                        wsfwk_sdl2::AHT_ANY);
+        bool shown = false;
+        WaitUntil(
+            [&] {
+                OnDrawThread(mApp, [&] {
+                    for (int row = 1; row <= 3; ++row)
+                        shown = shown || box->GetCellText(0, row).find("Stake raised") != std::string::npos;
+                    shown = shown && box->isVisible();
+                    if (shown)
+                        box->ShowFor(60000);
+                });
+                return shown;
+            },
+            15000);
+        if (!shown)
+            return "the stake's notice never came up";
+        std::string error = Screen("message/stake-raised", {box}, true, true);
         OnDrawThread(mApp, [&] { box->HideMessage(); });
         return error;
     }

@@ -15,7 +15,9 @@
 //                    in its idle state;
 //   "locked"         the station locked by the attendant's file command;
 //   "message"        the message box with the station's message for a back office (the online
-//                    system) that stopped answering;
+//                    system) that stopped answering, while bets are taken;
+//   "message/stake-raised"  the notice of a bet raised to its minimum, with the amount, while bets
+//                    are taken (both with the board the player bets on to be kept in sight);
 //   the attendant's panels (unless left out): "pin" (the PIN entry), then with full access the main
 //   menu "menu", its panels "menu/payin", "menu/payout", ..., the station overview with the demo's
 //   devices "menu/platforms" and its viewers over it ("menu/platforms/general", ...,

@@ -87,7 +87,6 @@ void TBottomPanelKORVA::OnBetsOpen()
     AddOnceTask(&TBottomPanelKORVA::OnClearBetValueToDisplay, 5000, "TBottomPanelKORVA::OnClearBetValueToDisplay, 5000");
     // The task runs after 7000 ms; its label keeps the number it always had.
     AddOnceTask(&TBottomPanelKORVA::OnHideLastWinNumberInfo, 7000, "TBottomPanelKORVA::OnHideLastWinNumberInfo, 3000");
-    Logf(LOG_INFO, 0, "Player screen: PLACE YOUR BETS");
 
     // A repeat armed by a long press plays the last bets again and starts, while there is credit.
     if (mpRepeatButton != nullptr && mpRepeatButton->IsSelected()) {
@@ -116,7 +115,6 @@ void TBottomPanelKORVA::OnBetsClosed()
             Press("btnChip2", nullptr);
     }
     TBottomPanel::OnBetsClosed();
-    Logf(LOG_INFO, 0, "Player screen: NO MORE BETS");
 }
 
 void TBottomPanelKORVA::OnBetsGivenBack()
@@ -136,9 +134,6 @@ void TBottomPanelKORVA::OnWinNumber(const std::string& name, void* value)
     AddWinNumber(name, number);
     if (mpApp != nullptr)
         mpApp->PostAction("VideoZoomIn", nullptr, wsfwk_sdl2::AHT_ANY);
-    const int colour = GetNumberColor(number);
-    Logf(LOG_INFO, 0, "Player screen: NUMBER %s %s", number == 37 ? "00" : std::to_string(number).c_str(),
-         colour == 1 ? "RED" : colour == 0 ? "BLACK" : "GREEN");
 }
 
 void TBottomPanelKORVA::OnCreditPollOff()
@@ -173,8 +168,6 @@ void TBottomPanelKORVA::OnWinsCalculated(const std::string& /*name*/, void* valu
         mpStart->setVisible(false);
     ShowWidget(mpLastWinLabel, true);
     BuildMarquee();
-    if (mLastWonCredit > 0)
-        Logf(LOG_INFO, 0, "Player screen: YOU WIN %s", AmountText(mLastWonCredit).c_str());
 }
 
 void TBottomPanelKORVA::BuildMarquee()

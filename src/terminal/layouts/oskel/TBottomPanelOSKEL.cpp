@@ -52,7 +52,8 @@ const gcn::Color kBlack(0, 0, 0, 255);
 
 // The denomination button and the time bar over it share this rectangle.
 constexpr int kDenomiX = 388, kDenomiY = 709, kDenomiW = 244, kDenomiH = 13;
-constexpr int kDenominationPoints = 9;
+// The denomination's figures over the 13-pixel time bar: a line of 12 pixels, the least a person reads there.
+constexpr int kDenominationPoints = 10;
 
 // The betting time bar lies exactly over the denomination button; it shows, the button takes the
 // touches.
@@ -176,7 +177,9 @@ TBottomPanelOSKEL::TBottomPanelOSKEL(gcn::Container* parent, int x, int y, int w
         Label(mpJackpotBox.get(), "999999", 150, 8, 118, 37, kWhite, kJackpotFont, gcn::Graphics::RIGHT);
     mpJackpotValueLabelDisabled =
         Label(mpJackpotBoxDisabled.get(), "999999", 150, 8, 118, 37, kWhite, kJackpotFont, gcn::Graphics::RIGHT);
-    mpJackpotBetLabel = Label(mpJackpotBox.get(), "Jackpot Bet: 100 credits", 71, 42, 200, 16, kGrey, kSmallFont,
+    // The jackpot's bet in white at the status lines' size, short of the box's right edge: in grey at 12
+    // points against the box's edge it read as a smudge running off the screen.
+    mpJackpotBetLabel = Label(mpJackpotBox.get(), "Jackpot Bet: 100 credits", 8, 41, 253, 18, kWhite, kStatusFont,
                               gcn::Graphics::RIGHT);
     mJackpotQuestionMarkWhenHidden =
         Param("JACKPOT_QUESTIONMARK_WHEN_HIDEN", "0", "Show questionmark when Lucky hidden",
@@ -267,7 +270,8 @@ void TBottomPanelOSKEL::MakeFonts()
 void TBottomPanelOSKEL::MakeJackpotBoxes()
 {
     auto box = [this](const char* picture) {
-        auto panel = std::make_unique<TPanelBase>(this, 751, 528, 271, 60);
+        // Eight pixels short of the screen's right edge, as the meters' boxes keep from theirs.
+        auto panel = std::make_unique<TPanelBase>(this, 1024 - 8 - 271, 528, 271, 60);
         if (gcn::TImage* background = Picture(picture))
             panel->SetBackgroundImage(background);
         panel->setVisible(false);

@@ -72,7 +72,6 @@ public:
     void OnBetsClosed() override;
     void OnWinNumber(const std::string& name, void* value) override;
     // The win is logged as the player is shown it.
-    void OnWinsCalculated(const std::string& name, void* value) override;
     void OnClientLock() override;
     void OnClientUnlock() override;
     void OnTableTrackToggle(const std::string& name, void* value) override;

@@ -35,8 +35,6 @@ void TBottomPanelPALVIN::OnClearBetValueToDisplay()
 
 void TBottomPanelPALVIN::OnBetsOpen()
 {
-    // What the player is told is logged, as the other player screens log it.
-    Logf(LOG_INFO, 0, "Player screen: PLACE YOUR BETS");
     if (mpLights) {
         mpLights->mRunning = false;
         mpLights->mTargetNumber = -1;
@@ -53,7 +51,6 @@ void TBottomPanelPALVIN::OnBetsOpen()
 
 void TBottomPanelPALVIN::OnBetsClosed()
 {
-    Logf(LOG_INFO, 0, "Player screen: NO MORE BETS");
     if (mpWinImages)
         mpWinImages->ShowImage(-1);
     if (mpLights)
@@ -67,21 +64,11 @@ void TBottomPanelPALVIN::OnBetsClosed()
     TBottomPanel::OnBetsClosed();
 }
 
-void TBottomPanelPALVIN::OnWinsCalculated(const std::string& /*name*/, void* /*value*/)
-{
-    const int64_t won = mpGameClient != nullptr ? mpGameClient->GetWonCredit() : 0;
-    if (won > 0)
-        Logf(LOG_INFO, 0, "Player screen: YOU WIN %s", AmountText(won).c_str());
-}
-
 void TBottomPanelPALVIN::OnWinNumber(const std::string& name, void* value)
 {
     const int64_t number = PvValueOf(value);
     if (number < 0 || number > 37)
         return;
-    const int colour = GetNumberColor(static_cast<int>(number));
-    Logf(LOG_INFO, 0, "Player screen: NUMBER %s %s", number == 37 ? "00" : std::to_string(number).c_str(),
-         colour == 3 ? "GREEN" : colour == 1 ? "RED" : "BLACK");
     AddWinNumber(name, static_cast<int32_t>(number));
     if (mpLights)
         mpLights->mTargetNumber = static_cast<int>(number);

@@ -422,8 +422,6 @@ void TBottomPanelPALVIN2::FrameJackpot()
 
 void TBottomPanelPALVIN2::OnBetsOpen()
 {
-    // What the player is told is logged, as the other player screens log it.
-    Logf(LOG_INFO, 0, "Player screen: PLACE YOUR BETS");
     for (TStyleLights2* lights : {mpMiniTrackLights.get(), mpMiniTableLights.get()})
         if (lights != nullptr)
             lights->clear();
@@ -463,7 +461,6 @@ void TBottomPanelPALVIN2::OnBetsOpen()
 
 void TBottomPanelPALVIN2::OnBetsClosed()
 {
-    Logf(LOG_INFO, 0, "Player screen: NO MORE BETS");
     if (mpLastWinPicture)
         mpLastWinPicture->ShowImage(-1);
     if (mpBtnStart != nullptr) {
@@ -481,7 +478,6 @@ void TBottomPanelPALVIN2::OnWinNumber(const std::string& name, void* value)
     const int64_t number = P2ValueOf(value);
     if (number < 0 || number > 37)
         return;
-    LogWinNumber(static_cast<int>(number));
     AddWinNumber(name, static_cast<int32_t>(number));
     for (TStyleLights2* lights : {mpMiniTrackLights.get(), mpMiniTableLights.get()})
         if (lights != nullptr)
@@ -495,8 +491,6 @@ void TBottomPanelPALVIN2::OnWinNumber(const std::string& name, void* value)
 void TBottomPanelPALVIN2::OnWinsCalculated(const std::string& /*name*/, void* /*value*/)
 {
     mLatchedWon = mpGameClient != nullptr ? mpGameClient->GetWonCredit() : 0;
-    if (mLatchedWon > 0)
-        Logf(LOG_INFO, 0, "Player screen: YOU WIN %s", AmountText(mLatchedWon).c_str());
     if (mpLastWinLabel != nullptr)
         mpLastWinLabel->setVisible(true);
 }

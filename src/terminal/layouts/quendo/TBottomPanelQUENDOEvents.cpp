@@ -69,7 +69,6 @@ void TBottomPanelQUENDO::OnBetsOpen()
     HideJackpotAnimations();
     if (btnStart != nullptr)
         btnStart->SetActive(mStartButtonDisabled == 0);
-    Logf(LOG_INFO, 0, "Player screen: PLACE YOUR BETS");
     AddOnceTask(&TBottomPanelQUENDO::ClearDisplayedValues, 3000, "TBottomPanelQUENDO::OnClearBetValueToDisplay, 3000");
     AddOnceTask(&TBottomPanelQUENDO::OnHideLastWinNumberInfo, 3000,
                 "TBottomPanelQUENDO::OnHideLastWinNumberInfo, 3000");
@@ -97,7 +96,6 @@ void TBottomPanelQUENDO::OnBetsClosed()
     mBetsOpenTime = 0;
     if (btnStart != nullptr)
         btnStart->SetActive(false);
-    Logf(LOG_INFO, 0, "Player screen: NO MORE BETS");
     // Bets close with the eraser in hand: the first value chip is taken for the next round.
     const TBetStake* stake = CurrentStake();
     if (GetSelectedChip() == 0 && stake != nullptr && stake->chipValues[0] == 0)
@@ -115,9 +113,6 @@ void TBottomPanelQUENDO::OnWinNumber(const std::string& name, void* value)
         mpMiniTrackLights->SetLightState(static_cast<int>(number), 2);
     if (mpApp != nullptr)
         mpApp->PostAction("VideoZoomIn", nullptr, wsfwk_sdl2::AHT_ANY);
-    const int colour = GetNumberColor(static_cast<int>(number));
-    Logf(LOG_INFO, 0, "Player screen: NUMBER %s %s", number == 37 ? "00" : std::to_string(number).c_str(),
-         colour == 1 ? "RED" : colour == 0 ? "BLACK" : "GREEN");
 }
 
 void TBottomPanelQUENDO::OnWinsCalculated(const std::string& /*name*/, void* /*value*/)
@@ -125,8 +120,6 @@ void TBottomPanelQUENDO::OnWinsCalculated(const std::string& /*name*/, void* /*v
     HideJackpotAnimations();
     mBetsOpenTime = 0;
     mLastWinCredit = mpGameClient != nullptr ? mpGameClient->GetWonCredit() : 0;
-    if (mLastWinCredit > 0)
-        Logf(LOG_INFO, 0, "Player screen: YOU WIN %s", AmountText(mLastWinCredit).c_str());
 }
 
 void TBottomPanelQUENDO::OnChipSelected(int index)

@@ -99,8 +99,9 @@ void TBottomPanelSIVRO::MakeJackpotArea()
     mpPotCyphers->SetDecimals(mJackpotDecimalPlaces);
     mpPotCyphersDisabled->SetDecimals(mJackpotDecimalPlaces);
 
+    // Light on the brown box and as tall as its letters: grey-green there could not be read.
     mpJackpotBetLabel = AddLabel(mpJackpot.get(), MyUtils::ToUpper("Jackpot Bet: 100 credits"), 16,
-                                 kJackpotPotRow + 32, 223, 13, sivro::kGreyGreen, GetFont(kFont14));
+                                 kJackpotPotRow + 30, 223, 18, sivro::kCream, GetFont(kFont14));
     mpJackpotBetLabel->setAlignment(gcn::Graphics::RIGHT);
 
     mQuestionMarkWhenHidden = sivro::RegisterParam(sivro::kQuestionMarkWhenHidden) != 0;

@@ -485,8 +485,6 @@ void TBottomPanelTREVIX::ShowInsertCredit()
 
 void TBottomPanelTREVIX::OnBetsOpen()
 {
-    // What the player is told is logged, as the other player screens log it.
-    Logf(LOG_INFO, 0, "Player screen: PLACE YOUR BETS");
     // A short history (a new wheel, a fresh station) is read again with the pictures and the video.
     if (mpNumberBarOwned && mpNumberBarOwned->HasFewNumbers() && mpApp != nullptr)
         mpApp->DeferToDraw([this] { OnRNGChange(); }, false);
@@ -530,7 +528,6 @@ void TBottomPanelTREVIX::OnHideLastWinNumberInfo()
 
 void TBottomPanelTREVIX::OnBetsClosed()
 {
-    Logf(LOG_INFO, 0, "Player screen: NO MORE BETS");
     if (mpLastWin)
         mpLastWin->ShowImage(-1);
     if (btnStart != nullptr)
@@ -551,7 +548,6 @@ void TBottomPanelTREVIX::OnWinNumber(const std::string& name, void* value)
     const int64_t number = TrevixValueOf(value);
     if (number < 0 || number > 37)
         return;
-    LogWinNumber(static_cast<int>(number));
     AddWinNumber(name, static_cast<int32_t>(number));
     if (mpLastWin)
         mpLastWin->ShowImage(static_cast<int32_t>(number));
@@ -562,8 +558,6 @@ void TBottomPanelTREVIX::OnWinNumber(const std::string& name, void* value)
 void TBottomPanelTREVIX::OnWinsCalculated(const std::string& /*name*/, void* /*value*/)
 {
     mLastWinCredit = mpGameClient != nullptr ? mpGameClient->GetWonCredit() : 0;
-    if (mLastWinCredit > 0)
-        Logf(LOG_INFO, 0, "Player screen: YOU WIN %s", AmountText(mLastWinCredit).c_str());
 }
 
 void TBottomPanelTREVIX::OnCreditPollOff()

@@ -78,6 +78,7 @@ int32_t TScreenSaver::Load(void* /*startData*/)
     mpMoneyAcceptor = nullptr;
     mpKeys = nullptr;
     mpOperatorMenu = nullptr;
+    mpMenuGui = nullptr;
     mpHelp = nullptr;
     mpInputDevices = nullptr;
     mStationNumber = ReadStationNumber();
@@ -126,9 +127,10 @@ void TScreenSaver::FindModules()
     wsfwk_sdl2::TApplication* app = App();
     if (app == nullptr)
         return;
-    if (mpOperatorMenu == nullptr)
-        if (auto* gui = dynamic_cast<TMenuGUI*>(app->GetGui()))
-            mpOperatorMenu = gui->GetMenuPanelWidget();
+    if (mpMenuGui == nullptr)
+        mpMenuGui = dynamic_cast<TMenuGUI*>(app->GetGui());
+    if (mpOperatorMenu == nullptr && mpMenuGui != nullptr)
+        mpOperatorMenu = mpMenuGui->GetMenuPanelWidget();
     if (mpMoneyAcceptor == nullptr)
         mpMoneyAcceptor = TMoneyAcceptor::Find(app);
     if (mpKeys == nullptr)
@@ -148,6 +150,9 @@ bool TScreenSaver::ShouldShow()
     if (balance != nullptr && (!balance->GetAvailableCredits().IsZero() || !balance->GetCredits().IsZero()))
         return false;
     if (mpOperatorMenu == nullptr || mpOperatorMenu->isVisible())
+        return false;
+    // A lock's box or a message the player must read ("Please call attendant.") stays in sight.
+    if (mpMenuGui == nullptr || mpMenuGui->IsPlayerNoticeShown())
         return false;
     if (mpMoneyAcceptor == nullptr)
         return false;

@@ -6,8 +6,9 @@
 // swallowed, so it places no bet (the system GUI offers events to the overlays before the board).
 //
 // It stays away while the player has credit or bets, the operator menu, the help or the touch
-// calibration is up, an attendant key or PIN access is open, a hopper or the recycler holds an
-// amount it failed to pay, and throughout the station's own minute of every four (station number
+// calibration is up, a lock's box or another message the player must read is shown (and goes when
+// one comes), an attendant key or PIN access is open, a hopper or the recycler holds an amount it
+// failed to pay, and throughout the station's own minute of every four (station number
 // modulo 4), so that not every station of a room pages at once.
 //
 // Threads: made and loaded on the draw thread; its poll task (queue 0) and Ioctl run on the main
@@ -22,6 +23,7 @@
 
 class TAdminKeySystem;
 class TAnyGameClient;
+class TMenuGUI;
 class TMoneyAcceptor;
 class TScrollingImage;
 namespace gcn {
@@ -76,6 +78,7 @@ private:
     uint32_t mLastActivity = 0;
     int32_t mStartDelay = 0;                   // ms; 0 or below never shows
     gcn::Widget* mpOperatorMenu = nullptr;
+    const TMenuGUI* mpMenuGui = nullptr;       // the GUI module, for the notices it shows
     uint32_t mLastImageStep = 0;
     TScrollingImage* mpImage = nullptr;        // child, owned by the component
     bool mPictureFits = false;                 // at least one whole screen wide

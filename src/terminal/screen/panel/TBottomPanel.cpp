@@ -192,6 +192,12 @@ void TBottomPanel::RegisterHandlers()
     plain("SACloseBetsEnter", &TBottomPanel::OnBetsClosed, AHT_DRAW);
     valued("SACalculateWinsCreate", &TBottomPanel::OnWinNumber, AHT_DRAW);
     valued("SACalculateWinsExecute", &TBottomPanel::OnWinsCalculated, AHT_DRAW);
+    // The round as the player is told it, in the log, the same lines whatever the layout, after
+    // the layout's own handler has shown it.
+    plain("SAOpenBetsEnter", &TBottomPanel::LogBetsOpen, AHT_DRAW);
+    plain("SACloseBetsEnter", &TBottomPanel::LogBetsClosed, AHT_DRAW);
+    valued("SACalculateWinsCreate", &TBottomPanel::LogWinNumberShown, AHT_DRAW);
+    valued("SACalculateWinsExecute", &TBottomPanel::LogWinShown, AHT_DRAW);
     plain("OnClientLock", &TBottomPanel::OnClientLock, AHT_DRAW);
     plain("OnClientUnlock", &TBottomPanel::OnClientUnlock, AHT_DRAW);
     plain("OnHotColdReloaded", &TBottomPanel::OnHotColdReloaded, AHT_DRAW);
@@ -237,6 +243,8 @@ void TBottomPanel::RegisterHandlers()
 // ---- what the system GUI reads ---------------------------------------------------------------------
 
 gcn::Widget* TBottomPanel::GetClientLockOverlay() { return mpLockOverlay; }
+
+gcn::Widget* TBottomPanel::GetPlayerMessageBox() { return mpMessageBox; }
 
 gcn::Widget* TBottomPanel::GetStatisticsFrame() { return reinterpret_cast<gcn::Widget*>(mpStatisticsFrame); }
 
@@ -584,6 +592,25 @@ void TBottomPanel::ShowPlayerMessage(const std::string& line1, const std::string
     if (news)
         Logf(LOG_INFO, 0, "Player screen: message box: %s", text.c_str());
     mLoggedPlayerMessage = std::move(text);
+}
+
+void TBottomPanel::LogBetsOpen() { Logf(LOG_INFO, 0, "Player screen: PLACE YOUR BETS"); }
+
+void TBottomPanel::LogBetsClosed() { Logf(LOG_INFO, 0, "Player screen: NO MORE BETS"); }
+
+void TBottomPanel::LogWinNumberShown(const std::string& /*name*/, void* value)
+{
+    const int64_t number = ValueOf(value);
+    if (number >= 0 && number <= 37)
+        LogWinNumber(static_cast<int>(number));
+}
+
+void TBottomPanel::LogWinShown(const std::string& /*name*/, void* value)
+{
+    const int64_t number = ValueOf(value);
+    const int64_t won = mpGameClient != nullptr ? mpGameClient->GetWonCredit() : 0;
+    if (number >= 0 && number <= 37 && won > 0)
+        Logf(LOG_INFO, 0, "Player screen: YOU WIN %s", AmountText(won).c_str());
 }
 
 void TBottomPanel::LogWinNumber(int number)

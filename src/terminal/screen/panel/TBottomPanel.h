@@ -76,6 +76,7 @@ public:
     void SetPanelVisible(bool visible) override { setVisible(visible); }
     gcn::Widget* GetClientLockOverlay() override;
     void SetLockMessageBox(gcn::Widget* box) override { mpLockMessageBox = box; }
+    gcn::Widget* GetPlayerMessageBox() override;
     gcn::Widget* GetStatisticsFrame() override;
     gcn::Widget* GetCreditsPanel() override { return mpCreditsPanel; }
     std::vector<gcn::Widget*> GetTouchTakingPanels() override;
@@ -358,4 +359,10 @@ private:
     wsfwk_sdl2::TTimedTaskHandler* mpLockPendingTask = nullptr;   // owned by the task manager
     void RegisterParams();
     void RegisterHandlers();
+    // "Player screen: PLACE YOUR BETS", "NO MORE BETS", "NUMBER 17 BLACK", "YOU WIN 0,50 EUR": every
+    // layout's round in the same lines (draw thread).
+    void LogBetsOpen();
+    void LogBetsClosed();
+    void LogWinNumberShown(const std::string& name, void* value);
+    void LogWinShown(const std::string& name, void* value);
 };

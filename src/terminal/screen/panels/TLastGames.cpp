@@ -477,7 +477,10 @@ void TLastGames::OnGameFinished()
     ComposeRoundPicture("At game finish", true);
     auto* wheels = dynamic_cast<TRNGManager*>(mpApp->FindModule("RNGManager1"));
     const RNGDataPtr wheel = wheels != nullptr ? wheels->GetCurrentInstance() : nullptr;
-    const bool camera = wheel && !wheel->GetInstance().VIDEO_URL.empty();
+    // The master's flag is waited for only where the screen shows the wheel's camera: a layout
+    // without a video control would hold the round's end for every check (8.5 s) and put no
+    // camera picture in anyway.
+    const bool camera = wheel && !wheel->GetInstance().VIDEO_URL.empty() && mpVideo != nullptr;
     if (mIdleCount <= mIdleLimit || mForce)
         mPendingFinals.fetch_add(1);
     if (!camera) {

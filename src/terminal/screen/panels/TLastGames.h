@@ -3,9 +3,9 @@
 // close and when the wins are known it draws the player screen (overlays and pop-ups hidden) into
 // a reduced copy, writes the round's game events beside it and its money figures into nine text
 // chunks, and saves the picture into the ring of LastGamesFiles.h after a random delay, on a
-// writer thread "SaveScreen_<slot>" of its own. At game finish with a wheel camera it waits for
-// the master's screenshot flag (at most 17 checks, 500 ms apart) and renews the video's region
-// from a fresh copy of the screen first. After "AFTER_PLAYER_IDLE_HISTORY_SAVE" pictures without
+// writer thread "SaveScreen_<slot>" of its own. At game finish with a wheel camera the screen shows
+// (a video control handed over) it waits for the master's screenshot flag (at most 17 checks,
+// 500 ms apart) and renews the video's region from a fresh copy of the screen first. After "AFTER_PLAYER_IDLE_HISTORY_SAVE" pictures without
 // a present player it posts "OnPlayerGone" once and saves nothing until a player is back. Kiosk
 // ticket orders get a picture of their own; F6 saves a print of the whole screen, overlays
 // included, as screenshoot<k>.png.
