@@ -1,6 +1,6 @@
 #pragma once
 // The parts of a layout's player screen whose pictures the station cuts out of the board-view skins
-// (Part of the skins, see SkinPainter.h): buttons, chips, time bars and the boxes behind meters, and
+// (one of the skins' painters, see SkinPainter.h): buttons, chips, time bars and the boxes behind meters, and
 // the captions a screen's artwork prints beside its meters. The demo skins paint each where the
 // layout's bottom panel places it, so that what the player touches is seen.
 #include <cstdint>
