@@ -117,7 +117,7 @@ void CashoutTest::SetUp()
     rows = std::make_unique<stationtest::ScopedMoneyRows>(
         std::vector<std::pair<int32_t, double>>{{3000, 200}, {3002, 50}, {2004, 2000}});
     check = stationtest::TestDatabase::Get().Connect();
-    for (const char* table : {"DIGITAL_COUNTERS", "MONETARY", "CONFIGURATION"})
+    for (const char* table : {"DIGITAL_COUNTERS", "MONETARY", "CONFIGURATION", "MONEY_UNITS"})
         stationtest::ExecuteRetried(check, std::string("DELETE FROM ") + table + " WHERE CLIENT_IP = '" + kStation + "'");
     stationtest::ExecuteRetried(check, std::string("DELETE FROM CREDIT_TRANSFERS WHERE FROM_IP = '") + kStation +
                                            "' OR TO_IP = '" + kStation + "'");

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <utility>
@@ -31,8 +32,10 @@ private:
     IBPP::Ptr<IBPP::IStatement> mKept;
 };
 
-// How often a look-up under way checks whether the station stops.
+// How often a look-up under way checks whether the station stops, and a waiting taker or the
+// booking thread whether the link is up.
 constexpr unsigned kStopCheckMs = 500;
+constexpr unsigned kLinkCheckMs = 100;
 
 } // namespace
 
@@ -115,10 +118,14 @@ bool MoneyUnitBooker::Take(credit::TakenUnit unit, FollowUp followUp, unsigned w
     job->followUp = std::move(followUp);
     Post(job);
 
-    // With the link down nobody waits: the booking runs once it is back.
+    // With the link down nobody waits: the booking runs once it is back. A link lost while the
+    // booking runs ends the wait too.
     const bool wait = waitMs > 0 && mDb && mDb->IsConnected();
     std::unique_lock lock(job->mutex);
-    if (wait) job->ended.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return job->done; });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (wait && !job->done && mDb->IsConnected() && std::chrono::steady_clock::now() < until)
+        job->ended.wait_until(lock, std::min(until, std::chrono::steady_clock::now() +
+                                                        std::chrono::milliseconds(kLinkCheckMs)));
     if (!job->done) {
         job->handedOver = true;
         if (wait)
@@ -180,6 +187,10 @@ void MoneyUnitBooker::Run()
         {
             std::unique_lock lock(mMutex);
             mWake.wait(lock, [&] { return mStop || !mQueue.empty(); });
+            // A booking is started only while the link is up: one waiting for the link can be
+            // given up by a stop, one under way ends only when the DB manager settles it.
+            while (!mStop && mDb && !mDb->IsConnected())
+                mWake.wait_for(lock, std::chrono::milliseconds(kLinkCheckMs));
             if (mStop) return;
             job = mQueue.front();
             mQueue.pop_front();

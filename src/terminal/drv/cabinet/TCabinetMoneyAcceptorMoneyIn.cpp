@@ -434,6 +434,17 @@ void TCabinetMoneyAcceptor::OnBillEscrow(int32_t mcid, bool stacked)
         return;
     }
     auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    auto* db = dynamic_cast<TDBManager*>(mpDBManager);
+    if (!stacked && db && !db->IsConnected()) {
+        // Its pay-in could not be recorded: the note goes back to the player rather than the main
+        // thread waiting for the database.
+        mBillInEscrow = 0;
+        mBillStatus = "BILL RETURNED";
+        ReturnItem();
+        Logf(kLevelBillLine, LogCode(), "Returning bill(MCID=%d) - reason:DATABASE NOT CONNECTED.", mcid);
+        game::PostAction("BillReturned", 0);
+        return;
+    }
     if (!stacked && client && client->GetLocks().GetLockLevel() != 0) {
         mBillStatus = "BILL RETURNED";
         ReturnItem();
