@@ -87,10 +87,10 @@ size_t MoneyUnitBooker::OpenUnits() const
     return mJournal ? mJournal->OpenCount() : 0;
 }
 
-void MoneyUnitBooker::Post(std::shared_ptr<Job> job)
+bool MoneyUnitBooker::Post(std::shared_ptr<Job> job)
 {
     std::lock_guard lock(mMutex);
-    if (mStop) return;
+    if (mStop) return false;
     if (job->journaled) mUnderWay.insert(job->unit.id);
     mQueue.push_back(std::move(job));
     if (!mThread.joinable()) {
@@ -98,6 +98,7 @@ void MoneyUnitBooker::Post(std::shared_ptr<Job> job)
         pthread_setname_np(mThread.native_handle(), "moneyUnits");
     }
     mWake.notify_one();
+    return true;
 }
 
 bool MoneyUnitBooker::Take(credit::TakenUnit unit, FollowUp followUp, unsigned waitMs)
@@ -116,11 +117,12 @@ bool MoneyUnitBooker::Take(credit::TakenUnit unit, FollowUp followUp, unsigned w
     }
     job->unit = unit;
     job->followUp = std::move(followUp);
-    Post(job);
+    // After the stop the unit waits in the journal for the next start.
+    const bool queued = Post(job);
 
     // With the link down nobody waits: the booking runs once it is back. A link lost while the
     // booking runs ends the wait too.
-    const bool wait = waitMs > 0 && mDb && mDb->IsConnected();
+    const bool wait = queued && waitMs > 0 && mDb && mDb->IsConnected();
     std::unique_lock lock(job->mutex);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     while (wait && !job->done && mDb->IsConnected() && std::chrono::steady_clock::now() < until)
@@ -178,6 +180,7 @@ void MoneyUnitBooker::Stop()
         Logf(LOG_WARN, 0, "Money journal: %zu unit(s) not booked before the stop stay in %s for the next start", left,
              mPath.c_str());
     if (mThread.joinable()) mThread.join();
+    mLive.reset();
 }
 
 void MoneyUnitBooker::Run()
@@ -233,7 +236,12 @@ void MoneyUnitBooker::Finish(const std::shared_ptr<Job>& job, const Outcome& out
     job->ended.notify_all();
     if (!toMain || !job->followUp) return;
     if (mApp) {
-        mApp->Defer([followUp = job->followUp, unit = job->unit, outcome] { followUp(unit, outcome); }, true);
+        std::weak_ptr<int> live = mLive;
+        mApp->Defer(
+            [live, followUp = job->followUp, unit = job->unit, outcome] {
+                if (live.lock()) followUp(unit, outcome);
+            },
+            true);
     } else {
         job->followUp(job->unit, outcome);
     }

@@ -74,7 +74,7 @@ public:
 private:
     struct Job;
     void Run();
-    void Post(std::shared_ptr<Job> job);
+    bool Post(std::shared_ptr<Job> job);   // false after the stop
     Outcome Book(const credit::TakenUnit& unit);
     // 1 the unit's id is in MONEY_UNITS, 0 not, -1 not known (the look-up did not commit).
     int LookUp(const credit::TakenUnit& unit);
@@ -93,5 +93,8 @@ private:
     std::deque<std::shared_ptr<Job>> mQueue;
     std::set<uint64_t> mUnderWay;   // journal ids queued or being booked
     bool mStop = false;
+    // Held while the booker may hand follow-ups to the main thread: one that comes after the stop
+    // finds it gone and is dropped (its owner may be gone too).
+    std::shared_ptr<int> mLive = std::make_shared<int>(0);
     std::thread mThread;
 };
