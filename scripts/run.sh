@@ -30,6 +30,9 @@
 #                      (the hoppers at first)
 #     --sas-answer-wait MS  how long sas-host waits for the station's answer to a poll (default
 #                      100; 10..10000): more on a machine too busy to answer a poll in time
+#     --db-port PORT   the station reaches the database server at 127.0.0.1:PORT (default 3050, the
+#                      server's own): a forwarder there can take the database away from the
+#                      station alone (run.sh's own statements still go to the server)
 #     -h, --help       this text
 #
 #   bash scripts/run.sh --restart-master [--run-dir DIR]
@@ -72,6 +75,7 @@ sas=1
 bill=""
 cashout=""
 sas_answer_wait=100
+db_port=3050
 restart_request=0
 given=()
 
@@ -101,6 +105,9 @@ while [ $# -gt 0 ]; do
     --sas-answer-wait) needs_value "$@"; sas_answer_wait="$1"; shift
       [[ "$sas_answer_wait" =~ ^[0-9]{2,5}$ ]] && [ "$((10#$sas_answer_wait))" -ge 10 ] && [ "$((10#$sas_answer_wait))" -le 10000 ] \
         || fail_usage "--sas-answer-wait takes 10..10000 (ms)" ;;
+    --db-port) needs_value "$@"; db_port="$1"; shift
+      [[ "$db_port" =~ ^[0-9]{1,5}$ ]] && [ "$((10#$db_port))" -ge 1 ] && [ "$((10#$db_port))" -le 65535 ] \
+        || fail_usage "--db-port takes a port number (1..65535)" ;;
     --layout) needs_value "$@"; layout="$1"; shift ;;
     --wheels) needs_value "$@"; wheels="$1"; shift ;;
     --io-board) needs_value "$@"; io_board="$1"; shift ;;
@@ -879,7 +886,7 @@ export DB_UNAME="$(printf '%s\n' "$scrambled" | sed -n 1p)"
 export DB_PASS="$(printf '%s\n' "$scrambled" | sed -n 2p)"
 export TERMINAL_PORT=7777 TERMINAL_SSH_PORT=22
 export WORKING_DIR="$run/station" OLD_GAMES_DIR="$run/old_games"
-export DB_SRV=127.0.0.1/3050 STATION_DB_NAME="$db"
+export DB_SRV="127.0.0.1/$((10#$db_port))" STATION_DB_NAME="$db"
 export NETWORK_NAME=lo
 export LOG_FILENAME="$run/log/station.log"
 

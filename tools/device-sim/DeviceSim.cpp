@@ -357,10 +357,10 @@ std::vector<std::string> Simulator::BrexaCommand(Device& d, const std::vector<st
 {
     drvpeers::BrexaV6Peer& b = *d.brexa;
     const std::string& cmd = w[0];
-    if (cmd == "coin" && w.size() == 3) {
+    if (cmd == "coin" && (w.size() == 3 || (w.size() == 4 && w[3] == "anyway"))) {
         const int ch = Int(w[2]);
         if (ch < 1 || ch > 8) return {"err channels 1 to 8"};
-        if (!b.InsertCoin(ch)) return {"ok rejected: the station inhibits coin channel " + std::to_string(ch)};
+        if (!b.InsertCoin(ch, w.size() == 4)) return {"ok rejected: the station inhibits coin channel " + std::to_string(ch)};
     } else if (cmd == "set" && w.size() == 5 && w[2] == "byte") {
         // A status answer byte held at a value until "set NAME byte I -1".
         const int at = Int(w[3], -1);

@@ -231,6 +231,11 @@ public:
     // its own kind (direction 'UNP', accepted not paid: one unit of the money type, no credit, no
     // balance moved). The new money id; failures are thrown on to the task.
     int64_t MoneyNotPaid(const std::string& client, uint64_t gameId, int moneyType);
+    // The units of money the station's own journal keeps until the database holds them
+    // (MONEY_UNITS): whether a unit's booking committed already (1) or not (0), and the unit's row,
+    // written in its booking's own transaction. Failures are thrown on to the task.
+    int MoneyUnitBooked(const std::string& client, int64_t unitId);
+    void RecordMoneyUnit(const std::string& client, int64_t unitId, const std::string& kind, int moneyType);
     int transfer_credit(const std::string& reason, uint64_t gameId, const std::string& from, const std::string& to,
                         int64_t value, int creditType);
     int64_t GetCreditTransfersForGame(const std::string& client, uint64_t gameId);

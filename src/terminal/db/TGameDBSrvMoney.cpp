@@ -104,6 +104,21 @@ int64_t TGameDBSrv::MoneyNotPaid(const std::string& client, uint64_t gameId, int
     return moneyId;
 }
 
+int TGameDBSrv::MoneyUnitBooked(const std::string& client, int64_t unitId)
+{
+    sqlbind::Run(statement, "SELECT COUNT(*) FROM MONEY_UNITS WHERE CLIENT_IP = ? AND UNIT_ID = ?", client, unitId);
+    int32_t count = 0;
+    if (statement->Fetch()) statement->Get(1, count);
+    return count > 0 ? 1 : 0;
+}
+
+void TGameDBSrv::RecordMoneyUnit(const std::string& client, int64_t unitId, const std::string& kind, int moneyType)
+{
+    // A second row of the same unit breaks the key: its booking is rolled back, never made twice.
+    sqlbind::Run(statement, "INSERT INTO MONEY_UNITS (CLIENT_IP, UNIT_ID, UNIT_KIND, MON_C_ID) VALUES (?, ?, ?, ?)",
+                 client, unitId, kind, static_cast<int32_t>(moneyType));
+}
+
 int TGameDBSrv::transfer_credit(const std::string& reason, uint64_t gameId, const std::string& from,
                                 const std::string& to, int64_t value, int creditType)
 {

@@ -65,6 +65,33 @@ int HookedLedger::AbortPaidCreditsAndStartHandpay(int64_t amount, int32_t credit
     });
 }
 
+credit::Booking HookedLedger::PayINTaken(int32_t moneyType, const credit::JoinedWork& also)
+{
+    return TStandaloneBalanceManager::PayINTaken(moneyType, [this, &also](int64_t credits) {
+        RunOnce(beforeJoined);
+        if (also) also(credits);
+        RunOnce(afterJoined);
+    });
+}
+
+credit::Booking HookedLedger::ConfirmPayINTaken(int64_t moneyId, const credit::JoinedWork& also)
+{
+    return TStandaloneBalanceManager::ConfirmPayINTaken(moneyId, [this, &also](int64_t credits) {
+        RunOnce(beforeJoined);
+        if (also) also(credits);
+        RunOnce(afterJoined);
+    });
+}
+
+int64_t HookedLedger::RecordMoneyNotPaid(int32_t moneyType, const credit::JoinedWork& also)
+{
+    return TStandaloneBalanceManager::RecordMoneyNotPaid(moneyType, [this, &also](int64_t credits) {
+        RunOnce(beforeJoined);
+        if (also) also(credits);
+        RunOnce(afterJoined);
+    });
+}
+
 credit::Booking HookedLedger::PayINParts(const std::vector<credit::PayinPart>& parts, const credit::JoinedWork& also)
 {
     return TStandaloneBalanceManager::PayINParts(parts, [this, &also](int64_t credits) {
@@ -90,7 +117,7 @@ void CashoutTest::SetUp()
     rows = std::make_unique<stationtest::ScopedMoneyRows>(
         std::vector<std::pair<int32_t, double>>{{3000, 200}, {3002, 50}, {2004, 2000}});
     check = stationtest::TestDatabase::Get().Connect();
-    for (const char* table : {"DIGITAL_COUNTERS", "MONETARY", "CONFIGURATION"})
+    for (const char* table : {"DIGITAL_COUNTERS", "MONETARY", "CONFIGURATION", "MONEY_UNITS"})
         stationtest::ExecuteRetried(check, std::string("DELETE FROM ") + table + " WHERE CLIENT_IP = '" + kStation + "'");
     stationtest::ExecuteRetried(check, std::string("DELETE FROM CREDIT_TRANSFERS WHERE FROM_IP = '") + kStation +
                                            "' OR TO_IP = '" + kStation + "'");
@@ -122,7 +149,8 @@ void CashoutTest::SetUp()
     int start = 1;
     ASSERT_EQ(counters->Register(app.get(), TCounterSystem::ModuleName, &start), 0);
 
-    app->SetParam("OldGamesDir", "/og");
+    // The money journal is written there (the status files go to the recording writer).
+    app->SetParam("OldGamesDir", oldGames.path());
     app->SetParam("COIN_SYS_PORT", sim.Path("coin"));
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
              {"COIN_WAY_2", "200"}, {"COIN_WAY_3", "50"}, {"HOPER_2_WAY", "3"}, {"COIN_1_VALUE", "200"},

@@ -15,6 +15,7 @@
 #include "db/fb/IBPP.h"
 #include "game/credit/TStandaloneBalanceManager.h"
 #include "support/db/TcpForwarder.h"
+#include "support/fwk/TempDir.h"
 #include "support/db/TestDatabase.h"
 #include "support/drv/DeviceSim.h"
 #include "support/drv/RecordingEventSink.h"
@@ -43,6 +44,10 @@ public:
     // A payout and a give-back run the same hooks around their joined work.
     int64_t PayOUT(int32_t moneyType, int64_t amount, int32_t creditType, const credit::JoinedWork& also) override;
     int AbortPaidCreditsAndStartHandpay(int64_t amount, int32_t creditType, const credit::JoinedWork& also) override;
+    // So do the bookings of the coins and notes in the cash box.
+    credit::Booking PayINTaken(int32_t moneyType, const credit::JoinedWork& also) override;
+    credit::Booking ConfirmPayINTaken(int64_t moneyId, const credit::JoinedWork& also) override;
+    int64_t RecordMoneyNotPaid(int32_t moneyType, const credit::JoinedWork& also) override;
     // The movements of several kinds (a ticket's, a transfer's) run them too.
     credit::Booking PayINParts(const std::vector<credit::PayinPart>& parts, const credit::JoinedWork& also) override;
     credit::Booking PayOUTParts(const std::vector<credit::PayoutPart>& parts, const credit::JoinedWork& also,
@@ -80,6 +85,7 @@ protected:
     stationtest::RecordingEventSink events;
     stationtest::DeviceSim sim{{"coin", "velto"}};
     std::unique_ptr<stationtest::TcpForwarder> link;
+    stationtest::TempDir oldGames{"cashout-old-games"};
     IBPP::Database check;
     std::unique_ptr<stationtest::GameTestApp> app;
     TDBManager* manager = nullptr;

@@ -50,7 +50,13 @@ TEST_P(CoinCommitCut, TheCoinIsCreditedAndCountedOnce)
     sim.Command("coin coin 1");
     ASSERT_EQ(events.WaitFor(coin).code, coin);
     size_t delivered = 0;
-    DeliverEvents(delivered);   // returns once the booking's outcome is known
+    DeliverEvents(delivered);
+    // The event waits for the booking while the link is up; a link lost meanwhile hands what
+    // follows the booking to the main thread, once the booking has ended.
+    ASSERT_TRUE(stationtest::WaitFor([&] {
+        app->ExecuteDeferredMethods();
+        return acceptor->UnitsNotBooked() == 0 && acceptor->GetCoinAcceptorStatus() != "Got Coin";
+    }, stationtest::BoundMs())) << "the coin's booking never ended";
 
     EXPECT_FALSE(ledger.beforeJoined || ledger.afterJoined) << "the cut was not reached";
     EXPECT_EQ(MoneyRows("IN"), 1) << "one money row for the coin";

@@ -82,8 +82,10 @@ TEST_F(MeterTest, ForcedPollPassesOnWhatOthersBookedOnce)
     counters->MechanicalCountersPoll(0, 0, false);
     EXPECT_TRUE(devices->Pulses().empty()) << "the cache knows nothing new";
     counters->OnMechanicalCounterTimer(nullptr, nullptr);
+    Settle();   // the timer queues its poll
     EXPECT_EQ(devices->Pulses(), (Pulses{{3, 500}, {6, 2}}));
     counters->OnMechanicalCounterTimer(nullptr, nullptr);
+    Settle();   // the timer queues its poll
     EXPECT_EQ(devices->Pulses().size(), 2u);
     EXPECT_EQ(Row(3), 500);
     EXPECT_EQ(Row(6), 2);
@@ -107,10 +109,12 @@ TEST_F(FreshStart, UnreadableMeterHoldsBackItsCounterOnly)
     StartCounterSystem();
     EXPECT_EQ(devices->Pulses(), (Pulses{{4, 70}})) << "counter 3 waits, it is not sent the whole total";
     counters->OnMechanicalCounterTimer(nullptr, nullptr);
+    Settle();   // the timer queues its poll
     EXPECT_EQ(devices->Pulses(), (Pulses{{4, 70}}));
     EXPECT_EQ(Row(3), -999);
     FailReads(*manager, 0);
     counters->OnMechanicalCounterTimer(nullptr, nullptr);
+    Settle();   // the timer queues its poll
     EXPECT_EQ(devices->Pulses(), (Pulses{{4, 70}, {3, 500}}));
 }
 
@@ -125,6 +129,7 @@ TEST_F(MeterTest, PollTaskRunsOnTheMainQueueEvery15To17Seconds)
     SetRow(54, 9);
     clock.Advance(task->GetInterval() + 1);
     app->ProcessTask(0);
+    Settle();   // the timer queues its poll
     EXPECT_EQ(devices->Pulses(), (Pulses{{4, 9}}));
     void* owner = counters;
     StopCounterSystem();

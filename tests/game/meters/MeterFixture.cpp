@@ -148,6 +148,8 @@ void MeterTest::Drain()
         app->ProcessPostedActions();
         app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
         app->ExecuteQueued(wsfwk_sdl2::AHT_MAIN_END);
+        // The cabinet's events queue their bookings: what those post comes once they ran.
+        Settle();
     } while (app->GetPostedCount() > 0);
 }
 

@@ -60,7 +60,8 @@ protected:
     int64_t Row(int32_t key);
     // Sets a row directly on a connection of the test's own (committed at once).
     void SetRow(int32_t key, int64_t value);
-    // Runs the posted actions and the queued handlers of queues 0 and 2 until nothing is left.
+    // Runs the posted actions, the queued handlers of queues 0 and 2 and the bookings they queued
+    // until nothing is left.
     void Drain();
     // The keys "CounterUpdated" carried since the last call (Drain first).
     std::vector<int64_t> TakeUpdates();

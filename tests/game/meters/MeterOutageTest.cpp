@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "MeterFixture.h"
+#include "support/fwk/WaitFor.h"
 
 using namespace metertest;
 using stationtest::TcpForwarder;
@@ -72,5 +73,38 @@ INSTANTIATE_TEST_SUITE_P(Cuts, MeterOutage,
                                            OutageCase{"reset_after_sql", Cut::ResetAfterSql, false},
                                            OutageCase{"mid_task", Cut::MidTask, true}),
                          [](const ::testing::TestParamInfo<OutageCase>& info) { return std::string(info.param.name); });
+
+// The timed poll of the mechanical counters runs on the main thread: with the database silent it
+// queues one poll and goes on (a second tick does not queue another), and once the database
+// answers again that one poll passes on what is due, once.
+class MeterLinkDown : public MeterTest {
+protected:
+    void SetUp() override
+    {
+        throughLink = true;
+        MeterTest::SetUp();
+    }
+};
+
+TEST_F(MeterLinkDown, TheTimedPollIsQueuedOnceAndPassesOnWhenTheDatabaseAnswers)
+{
+    SetRow(meters::TotalWin, 9);   // booked by another program on the station's rows
+    link->SetMode(TcpForwarder::Mode::Silent);
+    {
+        stationtest::WaitingThread ticks("three timer ticks while the database does not answer", [&] {
+            for (int i = 0; i < 3; ++i)
+                counters->OnMechanicalCounterTimer(nullptr, nullptr);
+        });
+        ticks.Join();
+    }
+    EXPECT_TRUE(devices->Pulses().empty()) << "nothing is passed on before the database has it";
+    link->SetMode(TcpForwarder::Mode::Pass);
+    Settle();
+    EXPECT_EQ(devices->Pulses(), (Pulses{{4, 9}}));
+    EXPECT_EQ(Row(4), 9);
+    counters->OnMechanicalCounterTimer(nullptr, nullptr);
+    Settle();
+    EXPECT_EQ(devices->Pulses(), (Pulses{{4, 9}})) << "passed on once";
+}
 
 } // namespace

@@ -53,6 +53,7 @@ TEST_F(MeterTest, TheTimerStartsTheNewMonthBeforeAnythingIsBooked)
     ASSERT_EQ(counters->IncrementCounter(meters::TotalIn, 10), 0);
     clock.SetNow(kJune2026);
     counters->OnMechanicalCounterTimer(nullptr, nullptr);
+    Settle();   // the timer queues its poll
     EXPECT_EQ(Row(kMonthSlot1 + meters::TotalIn), 0) << "the June totals read 0, not December's";
     EXPECT_EQ(Stamp(kMonthSlot1), 202606);
     EXPECT_EQ(Stamp(kYearSlot2), 2026);

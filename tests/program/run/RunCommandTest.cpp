@@ -5,6 +5,8 @@
 // run.sh's display while it holds the round through the master simulator's control port, reads the rows back on a connection of its own, and checks that nothing run.sh
 // started is left once it ended (by the pids it noted and by its process group).
 #include "ScriptRun.h"
+#include "ScreenPixels.h"
+#include "support/db/TcpForwarder.h"
 #include "game/bets/BoardGrid.h"
 #include "layouts/common/LayoutBoard.h"
 #include "support/db/MeterRows.h"
@@ -1129,6 +1131,129 @@ TEST_F(RunCommandTest, TheMasterRestartsOnItsOwnPortsForAFaultDrillAndTheStation
     ASSERT_TRUE(run.WaitForEnd(Within(90), &status)) << run.Tail();
     EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
     EXPECT_NE(::kill(stationtest::MasterSimNumber(after, "pid"), 0), 0) << "the restarted master was left running";
+}
+
+
+// The station's pid as run.sh noted it (run/log/run.pids); -1 when not there.
+pid_t StationPid(const std::filesystem::path& runDir)
+{
+    std::istringstream lines(ReadFile(runDir / "log/run.pids"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t space = line.find(' ');
+        if (space != std::string::npos && line.substr(space + 1) == "the station")
+            return static_cast<pid_t>(std::stol(line.substr(0, space)));
+    }
+    return -1;
+}
+
+// The database taken away from the station alone for 60 s (its connection runs through a forwarder
+// the test refuses and resets): the screen keeps changing (the wheel's video), a key is answered,
+// the casino host's polls are answered; a coin of 1.00 and a coin of a channel the station does not
+// take, in flight at the cut, are kept in the station's money journal. Stopped (SIGTERM) with the
+// database still away, the station ends within its close's bound; started again with the database
+// there, it books each coin once: one money row each, the credit and the cashable balance meter up
+// by exactly the coin.
+TEST_F(RunCommandTest, TheDatabaseAwayForAMinuteLeavesTheStationAliveAndLosesNoCoinThroughAStop)
+{
+    const Names names = NamesFor("outage");
+    DemoDatabase db(names.db);
+    stationtest::TempDir runDir("run-command");
+    stationtest::TcpForwarder link(stationtest::TcpForwarder::LocalFirebirdPort());
+    std::string station;
+    {
+        ScriptRun run(Command(names.db, runDir.path(), {"--fresh", "--db-port", std::to_string(link.Port())}),
+                      names.copy);
+        ASSERT_TRUE(run.Started());
+        std::string display;
+        ASSERT_TRUE(DemoStarted(run, &display, &station));
+        ASSERT_TRUE(HostAnswered(run, runDir / "log/sas-host.log"));
+        ASSERT_EQ(db.Credit(station), 10000);
+        const XInput input(display);
+        const auto screenMoves = [&](unsigned seconds) {
+            const std::vector<uint32_t> first = runtest::ScreenPixels(display);
+            if (first.empty()) return false;
+            return stationtest::WaitForProgram(
+                [&] { return runtest::PixelsChanged(first, runtest::ScreenPixels(display)) > 0; }, seconds * 1000);
+        };
+        ASSERT_TRUE(screenMoves(10)) << "the screen does not change even with the database there" << run.Tail();
+
+        // The cut, and two coins in flight at it.
+        const size_t cut = run.LineCount();
+        const auto cutAt = std::chrono::steady_clock::now();
+        link.SetMode(stationtest::TcpForwarder::Mode::Refuse);
+        link.ResetAll();
+        DeviceCommand(runDir.path(), "coin coin 5");
+        DeviceCommand(runDir.path(), "coin coin 1 anyway");
+        ASSERT_GE(run.WaitForLine("Database connection lost", cut, Within(60)), 0) << run.Tail();
+        for (const char* mcid : {"3008", "3000"})
+            EXPECT_GE(run.WaitForLine(std::string("BA: coin.* \\(MCID=") + mcid + "\\) in the cash box is kept in the money journal",
+                                      cut, Within(30)),
+                      0)
+                << mcid << run.Tail();
+
+        // A minute without the database: the screen changes all along, a key and the host are answered.
+        int keyAnswered = -1;
+        std::string hostAnswer;
+        int windows = 0;
+        while (std::chrono::steady_clock::now() - cutAt < std::chrono::seconds(60)) {
+            ASSERT_TRUE(screenMoves(15)) << "the screen froze " << std::chrono::duration_cast<std::chrono::seconds>(
+                                                                       std::chrono::steady_clock::now() - cutAt)
+                                                                       .count()
+                                         << " s into the outage" << run.Tail();
+            ++windows;
+            if (keyAnswered < 0 && std::chrono::steady_clock::now() - cutAt > std::chrono::seconds(30)) {
+                const size_t pressed = run.LineCount();
+                input.Key("F5");
+                keyAnswered = run.WaitForLine("Service key: F5", pressed, Within(15));
+                hostAnswer = HostCommand(runDir / "sas-host.sock", "gp", 30);
+            }
+        }
+        EXPECT_GE(windows, 2);
+        EXPECT_GE(keyAnswered, 0) << "F5 was not answered 30 s into the outage" << run.Tail();
+        EXPECT_NE(hostAnswer.find("exception"), std::string::npos) << "the host's general poll: " << hostAnswer;
+        EXPECT_EQ(ReadFile(runDir / "log/sas-host.log").find("no answer from the station"), std::string::npos)
+            << ReadFile(runDir / "log/sas-host.log");
+
+        // The stop, the database still away: within the close's bound, the coins left in the journal.
+        const pid_t stationPid = StationPid(runDir.path());
+        ASSERT_GT(stationPid, 0) << ReadFile(runDir / "log/run.pids");
+        const size_t stop = run.LineCount();
+        ASSERT_EQ(::kill(stationPid, SIGTERM), 0);
+        int status = -1;
+        ASSERT_TRUE(run.WaitForEnd(Within(90), &status)) << run.Tail();
+        EXPECT_GE(run.WaitForLine(R"(run\.sh: the station ended with 15)", stop, kPrintedBound), 0) << run.Tail();
+        EXPECT_EQ(run.WaitForLine("did not finish within", stop, std::chrono::milliseconds(0)), -1) << run.Tail();
+        EXPECT_EQ(db.Value("SELECT COUNT(*) FROM MONETARY WHERE CLIENT_IP = ? AND MON_C_ID IN (3000, 3008)", station), 0);
+        EXPECT_NE(ReadFile(runDir / "old_games/money-units.journal"), "") << "the journal keeps the coins";
+    }
+
+    // The next start, the database there: each coin booked once.
+    link.SetMode(stationtest::TcpForwarder::Mode::Pass);
+    ScriptRun again(Command(names.db, runDir.path(), {}), names.copy + "2");
+    ASSERT_TRUE(again.Started());
+    ASSERT_GE(again.WaitForLine(R"(BA:Coin accepted and assigned 100 Credit\.)", 0, kStartBound), 0) << again.Tail();
+    ASSERT_GE(again.WaitForLine(R"(a coin of channel 1 \(MCID=3000\), which this station does not take, is in the cash box: recorded)",
+                                0, Within(60)),
+              0)
+        << again.Tail();
+    EXPECT_GE(again.WaitForLine(R"(Player screen: credit 101[.,]00 EUR)", 0, Within(60)), 0) << again.Tail();
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM MONETARY WHERE CLIENT_IP = ? AND MON_C_ID = 3008 AND MON_DIRECTION = 'IN'",
+                       station),
+              1);
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM MONETARY WHERE CLIENT_IP = ? AND MON_C_ID = 3000 AND MON_DIRECTION = 'UNP'",
+                       station),
+              1);
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM MONEY_UNITS WHERE CLIENT_IP = ?", station), 2);
+    EXPECT_EQ(db.Credit(station), 10100);
+    EXPECT_EQ(db.Value("SELECT COUNTER_VALUE FROM DIGITAL_COUNTERS WHERE CLIENT_IP = ? AND COUNTER_INDEX = 11", station),
+              10100)
+        << "the cashable balance meter";
+    EXPECT_EQ(ReadFile(runDir / "old_games/money-units.journal"), "") << "nothing left in the journal";
+    ::kill(again.Pid(), SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(again.WaitForEnd(Within(90), &status)) << again.Tail();
+    EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", again.Pid()), "");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The money acceptor module: construction, Load with its device loading, Unload, enabling.
 #include "drv/cabinet/TCabinetMoneyAcceptor.h"
 
+#include "drv/cabinet/MoneyUnitBooker.h"
+
 #include "db/TDBManager.h"
 #include "db/SqlBind.h"
 #include "db/TGameDBSrv.h"
@@ -192,6 +194,7 @@ int32_t TCabinetMoneyAcceptor::Load(void* /*startData*/)
     const std::string oldGames = ReadText("OldGamesDir");
     mVerDir = oldGames.empty() ? std::string("VER") : oldGames + "/VER";
     for (const char* file : kStatusFiles) WriteStatus(file, "-");
+    OpenMoneyJournal(oldGames);
 
     db->ExecuteSync<TGameDBSrv>([this](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
         LoadDevices(p);
@@ -852,6 +855,9 @@ int32_t TCabinetMoneyAcceptor::Unload()
         if (mpPollTask) app->RemoveTask(mpPollTask, true);
         if (mpReturnTask) app->RemoveTask(mpReturnTask, true);
     }
+    // What is not booked yet stays in the journal for the next start.
+    if (mUnits) mUnits->Stop();
+    mUnits.reset();
     mpPollTask = nullptr;
     mpReturnTask = nullptr;
     validator::BillValidatorDestroy(mBillDriver);
@@ -923,6 +929,7 @@ int32_t TCabinetMoneyAcceptor::Poll()
     else Disable();
     RunPayoutLockRule();
     ForgetPaidLocks();
+    if (mUnits) mUnits->Poll();
     return 0;
 }
 

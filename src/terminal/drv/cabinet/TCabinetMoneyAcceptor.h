@@ -22,6 +22,8 @@
 #include "drv/link/DriverConfig.h"
 #include "game/devices/DeviceEvent.h"
 #include "game/devices/CabinetLights.h"
+#include "game/credit/JoinedWork.h"
+#include "game/credit/MoneyParts.h"
 
 #include <array>
 #include <chrono>
@@ -30,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -38,6 +41,10 @@
 
 class TLocks;
 class IAttendantLedger;
+class MoneyUnitBooker;
+namespace credit {
+struct TakenUnit;
+}
 class TGameDBSrv;
 namespace wsfwk_sdl2 {
 class TAppParam;
@@ -235,6 +242,14 @@ public:
     void RenewBillChannels() override;
     bool IsCoinChannelTaken(int channel) const;
 
+    // ---- units of money in the cash box and the station's money journal ---------------------------
+    // The coins and notes the devices put in the cash box are written to the money journal
+    // (OldGamesDir + "/money-units.journal") and booked off the main thread (MoneyUnitBooker.h);
+    // the main thread waits for a booking at most the DB manager's callerWaitMs, and only while the
+    // database link is up. The units taken and not booked yet (kept in the journal).
+    size_t UnitsNotBooked() const;
+    MoneyUnitBooker* GetUnitBooker() const { return mUnits.get(); }
+
     // ---- readiness (the locks' unlock conditions) and the attendant menu -------------------------
     bool IsBillAcceptorReady() const { return HasPayinDevice() && IsBillAcceptorOnline(); }
     bool IsCoinAcceptorReady() const { return HasCoinBoard() && IsCoinAcceptorOnline(); }
@@ -325,6 +340,14 @@ private:
     // station is locked for the attendant (lock, its description naming the channel) and the line
     // says why. Main thread.
     void RecordMoneyNotPaid(bool coin, int32_t mcid, uint32_t lock);
+    // The journal and its booker (Load), the meters a unit's booking joins, and what follows a
+    // unit's booking on the main thread (also for a unit of an earlier run).
+    void OpenMoneyJournal(const std::string& oldGamesDir);
+    void TakeUnit(credit::TakenUnit unit);
+    credit::JoinedWork UnitMeters(const credit::TakenUnit& unit) const;
+    void AfterUnitBooked(const credit::TakenUnit& unit, const credit::Booking& booking, bool alreadyBooked,
+                         bool replayed);
+    unsigned UnitWaitMs() const;
     void NameMoneyNotPaid(uint32_t lock, bool coin, int channel);
     // Poll: a named lock the attendant released gets its own description back.
     void ForgetPaidLocks();
@@ -438,4 +461,5 @@ private:
     std::optional<devices::LightStep> mLastSemaphore;
     // The barcode of the ticket event being handled, copied out of the driver's buffer.
     char mBarcode[64] = {};
+    std::unique_ptr<MoneyUnitBooker> mUnits;
 };

@@ -2,6 +2,8 @@
 // and returned events. Main thread (the application's event list).
 #include "drv/cabinet/TCabinetMoneyAcceptor.h"
 
+#include "drv/cabinet/MoneyUnitBooker.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -16,7 +18,9 @@
 #include "fwk/platform/TimeSource.h"
 #include "game/GameServices.h"
 #include "game/client/TAnyGameClient.h"
+#include "db/TDBManager.h"
 #include "game/credit/IAttendantLedger.h"
+#include "game/credit/MoneyJournal.h"
 #include "game/devices/DeviceEvent.h"
 #include "game/meters/TCounterSystem.h"
 
@@ -33,6 +37,8 @@ constexpr intptr_t kPlayButton = 241;
 constexpr int32_t kMeterCoinsIn = 400;
 constexpr int32_t kMeterCoinsToCashbox = 402;
 constexpr uint32_t kLockCoinNotPaid = 11001;
+// The money journal's file in the old-games folder.
+constexpr const char* kMoneyJournalFile = "money-units.journal";
 
 } // namespace
 
@@ -428,6 +434,17 @@ void TCabinetMoneyAcceptor::OnBillEscrow(int32_t mcid, bool stacked)
         return;
     }
     auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    auto* db = dynamic_cast<TDBManager*>(mpDBManager);
+    if (!stacked && db && !db->IsConnected()) {
+        // Its pay-in could not be recorded: the note goes back to the player rather than the main
+        // thread waiting for the database.
+        mBillInEscrow = 0;
+        mBillStatus = "BILL RETURNED";
+        ReturnItem();
+        Logf(kLevelBillLine, LogCode(), "Returning bill(MCID=%d) - reason:DATABASE NOT CONNECTED.", mcid);
+        game::PostAction("BillReturned", 0);
+        return;
+    }
     if (!stacked && client && client->GetLocks().GetLockLevel() != 0) {
         mBillStatus = "BILL RETURNED";
         ReturnItem();
@@ -491,46 +508,31 @@ void TCabinetMoneyAcceptor::OnBillStacked(int32_t mcid)
         return;
     const int channel = devices::BillChannelOf(mcid);
     const int32_t value = channel != 0 ? GetBillValue(channel - 1) : 0;
-    // The bill meters (count, credits, currency, denomination) go into the transaction that
-    // credits the bill: a stop between the two cannot separate them.
-    auto* counters = dynamic_cast<TCounterSystem*>(mpCounterSystem);
-    credit::JoinedWork meters;
-    if (counters && value > 0)
-        meters = [counters, value](int64_t) { counters->IncrementBillCounters(value); };
-    IAttendantLedger* ledger = Ledger();
     if (mEscrowPaymentId >= 1) {
-        const int64_t credits = ledger ? ledger->ConfirmPayIN(mEscrowPaymentId, true, meters) : -1;
-        if (credits >= 1)
-            Logf(kLevelBillLine, LogCode(), "BA:Bill confirmed. MCID was assigned %d %s.", static_cast<int>(credits),
-                 "Credit");
-        else
-            Logf(kLevelBillError, LogCode(), "BA:Can not confirm bill with MCID=%d.", static_cast<int>(mEscrowPaymentId));
+        // The bill is in the stacker: its pay-in's confirmation is written to the journal first.
+        credit::TakenUnit unit;
+        unit.kind = credit::UnitKind::BillConfirm;
+        unit.moneyType = mcid;
+        unit.moneyId = mEscrowPaymentId;
+        TakeUnit(unit);
     } else if (repeated) {
         // The device told the same stacking again: the bill was dealt with by its first event.
         Logf(kLevelBillError, LogCode(), "BA: bill stacked again (MCID=%d) with no bill in escrow: nothing booked", mcid);
+        if (channel != 0) game::PostAction("BillStacked", value);
     } else if (!IsBillChannelTaken(channel)) {
         RecordMoneyNotPaid(false, mcid, TAnyGameClient::LOCK_GENERAL);
     } else {
         // The bill is in the stacker without an open pay-in (its pay-in was refused or never ran):
         // it is booked as already stacked, once; a booking that fails locks the station.
-        int64_t credits = 0;
-        const int64_t r = ledger ? ledger->PayIN(mcid, 1.0, 1, &credits, true, meters) : -1;
-        if (r == 0)
-            Logf(kLevelBillLine, LogCode(), "BA: Stacked bill without pay-in booked (MCID=%d): %d credits.", mcid,
-                 static_cast<int>(credits));
-        else
-            Logf(kLevelBillError, LogCode(),
-                 "BA: Stacked bill (MCID=%d) of value %d could not be credited; the station is locked for the "
-                 "attendant.",
-                 mcid, static_cast<int>(value));
+        credit::TakenUnit unit;
+        unit.kind = credit::UnitKind::Bill;
+        unit.moneyType = mcid;
+        TakeUnit(unit);
     }
     mEscrowPaymentId = -1;
-    // The host link and whoever counts notes by value hear the bill's value, not its channel.
-    if (channel != 0)
-        game::PostAction("BillStacked", value);
 }
 
-void TCabinetMoneyAcceptor::OnCoinAccepted(int32_t mcid, bool stacked)
+void TCabinetMoneyAcceptor::OnCoinAccepted(int32_t mcid, bool /*stacked*/)
 {
     mCoinStatus = "Got Coin";
     if (IsTestMode()) {
@@ -543,59 +545,170 @@ void TCabinetMoneyAcceptor::OnCoinAccepted(int32_t mcid, bool stacked)
         // The board was told to refuse it; it is in the cash box all the same.
         mCoinStatus = "Coin Accepted Not Paid!";
         RecordMoneyNotPaid(true, mcid, kLockCoinNotPaid);
-        if (channel != 0) game::PostAction("CoinStacked", GetCoinValue(channel - 1));
         return;
     }
-    // The coin is in the cashbox and cannot be given back: it is booked with its meters in one
-    // transaction, or the station is locked for the attendant.
-    auto* counters = dynamic_cast<TCounterSystem*>(mpCounterSystem);
-    credit::JoinedWork meters;
-    if (counters)
-        meters = [counters](int64_t credits) {
-            counters->IncrementCounter(kMeterCoinsIn, credits);
-            counters->IncrementCounter(kMeterCoinsToCashbox, 1);
-        };
-    IAttendantLedger* ledger = Ledger();
-    int64_t credits = 0;
-    const int64_t r = ledger ? ledger->PayIN(mcid, 1.0, 1, &credits, stacked, meters) : -1;
-    if (r != 0) {
-        mCoinStatus = "Coin Accepted Not Paid!";
-        Logf(kLevelBillError, LogCode(), "BA:ERROR Can not payin already accepted COIN with MCID=%d.", mcid);
-        if (auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient))
-            client->GetLocks().Lock(kLockCoinNotPaid);
-    } else {
-        mCoinStatus = "Coin Accepted.";
-        Logf(kLevelBillLine, LogCode(), "BA:Coin accepted and assigned %d %s.", static_cast<int>(credits), "Credit");
-    }
-    if (channel != 0)
-        game::PostAction("CoinStacked", GetCoinValue(channel - 1));
+    // The coin is in the cashbox and cannot be given back (the board reports it taken): it is
+    // booked with its meters in one transaction, or the station is locked for the attendant.
+    credit::TakenUnit unit;
+    unit.kind = credit::UnitKind::Coin;
+    unit.moneyType = mcid;
+    TakeUnit(unit);
 }
 
 void TCabinetMoneyAcceptor::RecordMoneyNotPaid(bool coin, int32_t mcid, uint32_t lock)
 {
-    const char* kind = coin ? "coin" : "bill";
-    const int channel = coin ? devices::CoinChannelOf(mcid) : devices::BillChannelOf(mcid);
     // Nothing is credited, but the unit is in the cash box: it is recorded with the cash-box meter
-    // in one transaction, so the box never holds money that no record holds.
-    auto* counters = dynamic_cast<TCounterSystem*>(mpCounterSystem);
-    credit::JoinedWork meter;
-    if (counters)
-        meter = [counters, coin](int64_t) {
-            counters->IncrementCounter(coin ? kMeterCoinsToCashbox : meters::BillsInStacker, 1);
-        };
-    IAttendantLedger* ledger = Ledger();
-    const int64_t moneyId = ledger ? ledger->RecordMoneyNotPaid(mcid, meter) : -1;
-    if (moneyId > 0)
-        Logf(kLevelBillError, LogCode(),
-             "BA: a %s of channel %d (MCID=%d), which this station does not take, is in the cash box: recorded "
-             "(money id %lld), not credited; the station is locked for the attendant.",
-             kind, channel, mcid, static_cast<long long>(moneyId));
-    else
-        Logf(kLevelBillError, LogCode(),
-             "BA: a %s of channel %d (MCID=%d), which this station does not take, is in the cash box and could not "
-             "be recorded; nothing credited, the station is locked for the attendant.",
-             kind, channel, mcid);
+    // in one transaction, so the box never holds money that no record holds. The attendant's lock
+    // names it at once; the record follows when the database has it.
+    const int channel = coin ? devices::CoinChannelOf(mcid) : devices::BillChannelOf(mcid);
     NameMoneyNotPaid(lock, coin, channel);
+    credit::TakenUnit unit;
+    unit.kind = coin ? credit::UnitKind::CoinNotPaid : credit::UnitKind::BillNotPaid;
+    unit.moneyType = mcid;
+    TakeUnit(unit);
+}
+
+// ---- the units in the cash box and the money journal ----------------------------------------------
+
+void TCabinetMoneyAcceptor::OpenMoneyJournal(const std::string& oldGamesDir)
+{
+    if (mUnits) mUnits->Stop();
+    auto* db = dynamic_cast<TDBManager*>(mpDBManager);
+    wsfwk_sdl2::TApplication* app = GetApplication() ? GetApplication() : gApplication;
+    mUnits = std::make_unique<MoneyUnitBooker>(
+        db, app, [this] { return Ledger(); }, [this](const credit::TakenUnit& unit) { return UnitMeters(unit); });
+    mUnits->SetReplayFollowUp([this](const credit::TakenUnit& unit, const MoneyUnitBooker::Outcome& outcome) {
+        AfterUnitBooked(unit, outcome.booking, outcome.alreadyBooked, true);
+    });
+    const std::string folder = oldGamesDir.empty() ? std::string(".") : oldGamesDir;
+    mUnits->Open(folder + "/" + kMoneyJournalFile);
+}
+
+size_t TCabinetMoneyAcceptor::UnitsNotBooked() const
+{
+    return mUnits ? mUnits->OpenUnits() : 0;
+}
+
+unsigned TCabinetMoneyAcceptor::UnitWaitMs() const
+{
+    auto* db = dynamic_cast<TDBManager*>(mpDBManager);
+    return db ? db->callerWaitMs.load() : 0;
+}
+
+void TCabinetMoneyAcceptor::TakeUnit(credit::TakenUnit unit)
+{
+    if (!mUnits) OpenMoneyJournal(ReadText("OldGamesDir"));
+    const bool followed = mUnits->Take(
+        unit,
+        [this](const credit::TakenUnit& booked, const MoneyUnitBooker::Outcome& outcome) {
+            AfterUnitBooked(booked, outcome.booking, outcome.alreadyBooked, false);
+        },
+        UnitWaitMs());
+    if (!followed)
+        Logf(kLevelBillLine, LogCode(),
+             "BA: %s (MCID=%d) in the cash box is kept in the money journal; it is booked once the database answers.",
+             credit::UnitKindName(unit.kind), static_cast<int>(unit.moneyType));
+}
+
+credit::JoinedWork TCabinetMoneyAcceptor::UnitMeters(const credit::TakenUnit& unit) const
+{
+    auto* counters = dynamic_cast<TCounterSystem*>(mpCounterSystem);
+    if (!counters) return {};
+    using credit::UnitKind;
+    switch (unit.kind) {
+    case UnitKind::Coin:
+        return [counters](int64_t credits) {
+            counters->IncrementCounter(kMeterCoinsIn, credits);
+            counters->IncrementCounter(kMeterCoinsToCashbox, 1);
+        };
+    case UnitKind::Bill:
+    case UnitKind::BillConfirm: {
+        // The bill meters (count, credits, currency, denomination) go into the transaction that
+        // credits the bill: a stop between the two cannot separate them.
+        const int channel = devices::BillChannelOf(unit.moneyType);
+        const int32_t value = channel != 0 ? GetBillValue(channel - 1) : 0;
+        if (value <= 0) return {};
+        return [counters, value](int64_t) { counters->IncrementBillCounters(value); };
+    }
+    case UnitKind::CoinNotPaid:
+        return [counters](int64_t) { counters->IncrementCounter(kMeterCoinsToCashbox, 1); };
+    case UnitKind::BillNotPaid:
+        return [counters](int64_t) { counters->IncrementCounter(meters::BillsInStacker, 1); };
+    }
+    return {};
+}
+
+void TCabinetMoneyAcceptor::AfterUnitBooked(const credit::TakenUnit& unit, const credit::Booking& booking,
+                                            bool alreadyBooked, bool replayed)
+{
+    using credit::UnitKind;
+    const int32_t mcid = unit.moneyType;
+    const bool coin = unit.kind == UnitKind::Coin || unit.kind == UnitKind::CoinNotPaid;
+    const int channel = coin ? devices::CoinChannelOf(mcid) : devices::BillChannelOf(mcid);
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    if (alreadyBooked) {
+        // A run that stopped after the booking's commit and before its journal knew: done then.
+        Logf(kLevelBillLine, LogCode(), "BA: %s (MCID=%d) was booked before the station stopped.",
+             credit::UnitKindName(unit.kind), static_cast<int>(mcid));
+        return;
+    }
+    switch (unit.kind) {
+    case UnitKind::Coin:
+        if (!booking.Booked()) {
+            if (!replayed) mCoinStatus = "Coin Accepted Not Paid!";
+            Logf(kLevelBillError, LogCode(), "BA:ERROR Can not payin already accepted COIN with MCID=%d.", mcid);
+            // Locked for the attendant also when the journal keeps it to be booked again: until
+            // then the coin is in the box and not credited.
+            if (client) client->GetLocks().Lock(kLockCoinNotPaid);
+        } else {
+            if (!replayed) mCoinStatus = "Coin Accepted.";
+            Logf(kLevelBillLine, LogCode(), "BA:Coin accepted and assigned %d %s.", static_cast<int>(booking.credits),
+                 "Credit");
+        }
+        break;
+    case UnitKind::Bill:
+        if (booking.Booked())
+            Logf(kLevelBillLine, LogCode(), "BA: Stacked bill without pay-in booked (MCID=%d): %d credits.", mcid,
+                 static_cast<int>(booking.credits));
+        else
+            Logf(kLevelBillError, LogCode(),
+                 "BA: Stacked bill (MCID=%d) of value %d could not be credited; the station is locked for the "
+                 "attendant.",
+                 mcid, static_cast<int>(channel != 0 ? GetBillValue(channel - 1) : 0));
+        break;
+    case UnitKind::BillConfirm:
+        if (booking.Booked() && booking.credits >= 1)
+            Logf(kLevelBillLine, LogCode(), "BA:Bill confirmed. MCID was assigned %d %s.",
+                 static_cast<int>(booking.credits), "Credit");
+        else
+            Logf(kLevelBillError, LogCode(), "BA:Can not confirm bill with MCID=%d.", static_cast<int>(unit.moneyId));
+        break;
+    case UnitKind::CoinNotPaid:
+    case UnitKind::BillNotPaid: {
+        const char* kind = coin ? "coin" : "bill";
+        if (booking.Booked())
+            Logf(kLevelBillError, LogCode(),
+                 "BA: a %s of channel %d (MCID=%d), which this station does not take, is in the cash box: recorded "
+                 "(money id %lld), not credited; the station is locked for the attendant.",
+                 kind, channel, mcid, static_cast<long long>(booking.result));
+        else
+            Logf(kLevelBillError, LogCode(),
+                 "BA: a %s of channel %d (MCID=%d), which this station does not take, is in the cash box and could "
+                 "not be recorded; nothing credited, the station is locked for the attendant.",
+                 kind, channel, mcid);
+        // The attendant's lock names it after a start as it did when it came.
+        if (replayed) NameMoneyNotPaid(coin ? kLockCoinNotPaid : TAnyGameClient::LOCK_GENERAL, coin, channel);
+        break;
+    }
+    }
+    // The host link and whoever counts coins and notes by value hear the unit's value, not its
+    // channel, once it is dealt with.
+    if (channel != 0) {
+        if (coin)
+            game::PostAction("CoinStacked", GetCoinValue(channel - 1));
+        else
+            game::PostAction("BillStacked", GetBillValue(channel - 1));
+    }
 }
 
 void TCabinetMoneyAcceptor::NameMoneyNotPaid(uint32_t lock, bool coin, int channel)

@@ -33,6 +33,30 @@ credit::Booking IAttendantLedger::PayINParts(const std::vector<credit::PayinPart
     return booking;
 }
 
+credit::Booking IAttendantLedger::PayINTaken(int32_t moneyType, const credit::JoinedWork& also)
+{
+    credit::Booking booking;
+    int64_t credits = 0;
+    booking.result = PayIN(moneyType, 1.0, 1, &credits, true, also);
+    if (booking.result == 0) {
+        booking.end = credit::Booking::End::Booked;
+        booking.credits = credits;
+    }
+    return booking;
+}
+
+credit::Booking IAttendantLedger::ConfirmPayINTaken(int64_t moneyId, const credit::JoinedWork& also)
+{
+    credit::Booking booking;
+    const int64_t credits = ConfirmPayIN(moneyId, true, also);
+    if (credits >= 0) {
+        booking.end = credit::Booking::End::Booked;
+        booking.result = 0;
+        booking.credits = credits;
+    }
+    return booking;
+}
+
 credit::Booking IAttendantLedger::PayOUTParts(const std::vector<credit::PayoutPart>& parts,
                                               const credit::JoinedWork& also, const std::vector<credit::WinByHand>& wins)
 {

@@ -56,6 +56,16 @@ public:
     // of the money type, credited to nobody, with also (may be empty) in the record's transaction.
     // The record's money id (> 0), else not recorded (-1 from a ledger that keeps no records).
     virtual int64_t RecordMoneyNotPaid(int32_t /*moneyType*/, const credit::JoinedWork& /*also*/ = {}) { return -1; }
+    // One coin or note already in the cash box paid in as a confirmed pay-in with also in its
+    // transaction: booked also while pay-ins are not allowed and above the credit limit (the unit
+    // cannot be given back). What became of it: Booked (credits), Refused (the database refused the
+    // money: asking again gets the same), NotBooked (the database step failed). This default books
+    // through PayIN (forced) and calls every failure NotBooked.
+    virtual credit::Booking PayINTaken(int32_t moneyType, const credit::JoinedWork& also = {});
+    // ConfirmPayIN of a note stacked, told the same way: Refused when the database knows the money
+    // id as no pending pay-in (confirmed before: its credit is booked, or unknown). This default
+    // calls every answer but credits NotBooked.
+    virtual credit::Booking ConfirmPayINTaken(int64_t moneyId, const credit::JoinedWork& also = {});
     // The credits of the last confirmed pay-in (0 from a ledger that does not keep them).
     virtual int64_t GetLastPayinCredits() const { return 0; }
     // False until the ledger has found its modules and read its settings: nothing can be booked.

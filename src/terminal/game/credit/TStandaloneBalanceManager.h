@@ -113,6 +113,8 @@ public:
     // meters of a stacked bill do.
     int64_t ConfirmPayIN(int64_t moneyId, bool bookMeters, const credit::JoinedWork& also = {}) override;
     int64_t RecordMoneyNotPaid(int32_t moneyType, const credit::JoinedWork& also = {}) override;
+    credit::Booking PayINTaken(int32_t moneyType, const credit::JoinedWork& also = {}) override;
+    credit::Booking ConfirmPayINTaken(int64_t moneyId, const credit::JoinedWork& also = {}) override;
     bool HasPendingPayin() const { return mPendingPayinId.load() != 0; }
     int64_t GetPendingPayinId() const { return mPendingPayinId.load(); }
     // Timed task: confirms the pending pay-in again when its confirmation failed.
@@ -175,6 +177,8 @@ private:
     // takes the credits of the first part.
     credit::Booking BookPayins(const std::vector<credit::PayinPart>& parts, int32_t confirm, int64_t* creditsOut,
                                bool forced, const credit::JoinedWork& also);
+    // ConfirmPayIN and ConfirmPayINTaken.
+    credit::Booking BookConfirmation(int64_t moneyId, bool bookMeters, const credit::JoinedWork& also);
     // The payouts of PayOUT and PayOUTParts.
     credit::Booking BookPayouts(const std::vector<credit::PayoutPart>& parts, const credit::JoinedWork& also,
                                 const std::vector<credit::WinByHand>& wins = {});

@@ -230,12 +230,32 @@ credit::Booking TStandaloneBalanceManager::BookPayins(const std::vector<credit::
     return outcome;
 }
 
+credit::Booking TStandaloneBalanceManager::PayINTaken(int32_t moneyType, const credit::JoinedWork& also)
+{
+    return BookPayins({credit::PayinPart{moneyType, 1.0}}, 1, nullptr, true, also);
+}
+
 int64_t TStandaloneBalanceManager::ConfirmPayIN(int64_t moneyId, bool bookMeters, const credit::JoinedWork& also)
 {
+    const credit::Booking booking = BookConfirmation(moneyId, bookMeters, also);
+    return booking.Booked() ? booking.credits : -1;
+}
+
+credit::Booking TStandaloneBalanceManager::ConfirmPayINTaken(int64_t moneyId, const credit::JoinedWork& also)
+{
+    return BookConfirmation(moneyId, true, also);
+}
+
+credit::Booking TStandaloneBalanceManager::BookConfirmation(int64_t moneyId, bool bookMeters,
+                                                            const credit::JoinedWork& also)
+{
+    using End = credit::Booking::End;
+    credit::Booking outcome;
     if (moneyId <= 0 || !mpClient || !mpCounters) {
         Logf(LOG_ERROR, LogCode(), "Confirm Payin. Can not confirm MoneyID:%" PRId64, moneyId);
         game::PostAction("OnErrorPayIN", 0);
-        return -1;
+        outcome.end = moneyId <= 0 ? End::Refused : End::NotBooked;
+        return outcome;
     }
     std::lock_guard<std::mutex> one(mConfirmMutex);
     int error = 0;
@@ -286,9 +306,11 @@ int64_t TStandaloneBalanceManager::ConfirmPayIN(int64_t moneyId, bool bookMeters
              moneyId);
         if (!creditCheckFailed)
             game::PostAction("OnErrorPayIN", 0);
-        return -1;
+        return outcome;
     }
     if (error != 0) {
+        outcome.end = End::Refused;
+        outcome.result = error;
         Logf(LOG_ERROR, LogCode(), "Confirm Payin. Error confirming MoneyID:%" PRId64 " with error:%d", moneyId, error);
         game::PostAction("OnErrorPayIN", 0);
         if (error == -2) {
@@ -304,7 +326,7 @@ int64_t TStandaloneBalanceManager::ConfirmPayIN(int64_t moneyId, bool bookMeters
             mPendingPayinId = moneyId;
             mConfirmRetryDue = false;
         }
-        return -1;
+        return outcome;
     }
     int64_t expected = moneyId;
     mPendingPayinId.compare_exchange_strong(expected, 0);
@@ -324,7 +346,10 @@ int64_t TStandaloneBalanceManager::ConfirmPayIN(int64_t moneyId, bool bookMeters
     game::PostAction("ForceHistoryImageInCurrentGame", 0);
     game::PostAction("OnPayInCompleted", creditValue);
     NoteCredits();
-    return creditValue;
+    outcome.end = End::Booked;
+    outcome.result = 0;
+    outcome.credits = creditValue;
+    return outcome;
 }
 
 int64_t TStandaloneBalanceManager::RecordMoneyNotPaid(int32_t moneyType, const credit::JoinedWork& also)

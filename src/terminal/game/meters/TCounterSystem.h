@@ -105,6 +105,8 @@ public:
     int IncrementBonusSpinCounters(int64_t credits);
 
     // ---- action handlers (main thread; user = the bound meter id) ------------------------------
+    // The cabinet's events (doors, power-up, the stacker) and the timed poll queue their bookings
+    // and go on: the main thread never waits for the database on them.
     void aaOnCounterIncrement(const std::string& name, void* data, void* user);   // + 1
     void aaOnCounterReset(const std::string& name, void* data, void* user);
     void OnMechanicalCounterTimer(wsfwk_sdl2::TTimedTaskHandler* task, void* data);
@@ -137,9 +139,9 @@ private:
     // and the hooks are in place.
     template <class F>
     void RunBooking(F body);
-    // The same queued as a batch task without waiting.
+    // The same queued as a batch task without waiting; the task's id.
     template <class F>
-    void QueueBooking(F body);
+    uint64_t QueueBooking(F body);
     // The task around a booking's body.
     template <class F>
     auto InTask(F body);
@@ -198,6 +200,7 @@ private:
     std::atomic<int32_t> mMonthStarted{0};
     std::atomic<int32_t> mYearStarted{0};
     wsfwk_sdl2::TTimedTaskHandler* mpTimerTask = nullptr;   // owned by the task manager once added
+    std::atomic<uint64_t> mQueuedPoll{0};   // the timer's last poll task (main thread)
     uint32_t mPollPeriod = 15000;
     std::shared_ptr<TDBCallBack> mCommitHook;
     std::shared_ptr<TDBCallBack> mRollbackHook;

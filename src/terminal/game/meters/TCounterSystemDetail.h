@@ -62,7 +62,7 @@ void TCounterSystem::RunBooking(F body)
 }
 
 template <class F>
-void TCounterSystem::QueueBooking(F body)
+uint64_t TCounterSystem::QueueBooking(F body)
 {
-    mpDBManager->ExecuteAsync<TGameDBSrv>(InTask(std::move(body)), {}, true, true, false);
+    return mpDBManager->ExecuteAsync<TGameDBSrv>(InTask(std::move(body)), {}, true, true, false);
 }

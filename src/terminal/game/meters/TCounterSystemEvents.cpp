@@ -49,12 +49,22 @@ void TCounterSystem::RegisterHandlers(TApplication* app)
 
 void TCounterSystem::aaOnCounterIncrement(const std::string&, void*, void* user)
 {
-    IncrementCounter(IdOf(user), 1);
+    const CounterId id = IdOf(user);
+    if (!mLoaded) return;
+    int32_t game = 0;
+    if (Guard(id, 1, game) != 0) return;
+    QueueBooking([this, id, game](TGameDBSrv* p) { BookMeter(p, id, 1, game, +1, nullptr); });
 }
 
 void TCounterSystem::aaOnCounterReset(const std::string&, void*, void* user)
 {
-    ResetCounter(IdOf(user), 0);
+    const CounterId id = IdOf(user);
+    if (id <= 0 || !mLoaded || !IsValidMeter(id, 0)) return;
+    QueueBooking([this, key = MakeCounterKey(id, 0)](TGameDBSrv* p) {
+        if (p->ResetDigitalCounter(ClientId(), key) != 0) return;
+        mPending.Set(key, 0);
+        mPending.AfterCommit([this, key] { PostUpdated(key); });
+    });
 }
 
 int TCounterSystem::IncrementBillCounters(int64_t value)

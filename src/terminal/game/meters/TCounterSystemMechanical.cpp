@@ -30,19 +30,24 @@ int TCounterSystem::MechanicalCountersPoll(CounterId /*id*/, int64_t /*counts*/,
 
 void TCounterSystem::OnMechanicalCounterTimer(wsfwk_sdl2::TTimedTaskHandler*, void*)
 {
-    if (!mLoaded) return;
+    if (!mLoaded || IsDemo()) return;
+    // The poll is queued, never waited for: the timer runs on the main thread, which must go on
+    // drawing and answering while the database is away. A poll still queued (the link is down) is
+    // not joined by another one: it passes on everything due when it runs.
+    const uint64_t queued = mQueuedPoll.load();
+    if (queued != 0 && !mpDBManager->IsTaskFinished(queued)) return;
     // A new month or year starts its slots here too, so the totals of the new period read 0, not
     // what the slot counted the last time round, before anything is booked in it.
-    if (!IsDemo()) {
-        std::tm now{};
-        const std::time_t t = MyUtils::GetNow();
-        localtime_r(&t, &now);
-        const int32_t year = now.tm_year + 1900;
-        const int32_t month = now.tm_mon + 1;
-        if (mMonthStarted.load() != year * 100 + month || mYearStarted.load() != year)
-            RunBooking([this, year, month](TGameDBSrv* p) { StartPeriodsInTask(p, year, month); });
-    }
-    MechanicalCountersPoll(0, 0, true);
+    std::tm now{};
+    const std::time_t t = MyUtils::GetNow();
+    localtime_r(&t, &now);
+    const int32_t year = now.tm_year + 1900;
+    const int32_t month = now.tm_mon + 1;
+    const bool newPeriod = mMonthStarted.load() != year * 100 + month || mYearStarted.load() != year;
+    mQueuedPoll = QueueBooking([this, year, month, newPeriod](TGameDBSrv* p) {
+        if (newPeriod) StartPeriodsInTask(p, year, month);
+        PollInTask(p, true);
+    });
 }
 
 int64_t TCounterSystem::MeterInTask(TGameDBSrv* p, CounterId id, bool force)

@@ -285,10 +285,10 @@ bool BrexaV6Peer::BillInhibited(int channel) const
     return BillInhibitedLocked(channel);
 }
 
-bool BrexaV6Peer::InsertCoin(int channel)
+bool BrexaV6Peer::InsertCoin(int channel, bool anyway)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    if (CoinInhibitedLocked(channel)) {
+    if (!anyway && CoinInhibitedLocked(channel)) {
         // The ccTalk coin acceptor's "coin (n) inhibited by the inhibitions register".
         mCoinErrors.push_back(static_cast<uint8_t>(127 + channel));
         return false;

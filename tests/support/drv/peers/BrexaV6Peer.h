@@ -37,7 +37,9 @@ public:
     // A coin of channel 1..8. Once the host has configured the board (CMD_INIT), a channel it did
     // not enable refuses its coins: the coin acceptor reports "inhibited by the inhibitions
     // register" (status bytes 19-20: 0, 127 + channel) and nothing is accepted; false then.
-    bool InsertCoin(int channel);
+    // A coin; anyway: taken past the station's inhibit, as a worn acceptor or a coin already on its
+    // way when the inhibit came lets one through.
+    bool InsertCoin(int channel, bool anyway = false);
     void SetHopperStock(int hopper, int coins);                      // 1 or 2
     // A bill: held in escrow, or stacked at once in quick acceptance. Once configured, a bill of
     // channel 1..9 the host did not enable is refused at the validator (status code 4, "inhibited

@@ -1,0 +1,198 @@
+// Coins in the cash box while the database is away: the money acceptor writes each to the station's
+// money journal and goes on at once; the unit is booked when the database answers, once. A stop
+// while the database is away leaves the unit in the journal, and the next start books it once; a
+// unit whose booking committed just before a stop that left it in the journal is found booked and
+// not booked again.
+#include "CashoutFixture.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "drv/cabinet/MoneyUnitBooker.h"
+#include "drv/cabinet/TCabinetMoneyAcceptor.h"
+#include "fwk/locks/TLocks.h"
+#include "game/credit/IAttendantLedger.h"
+#include "game/devices/DeviceEvent.h"
+#include "game/meters/TCounterSystem.h"
+#include "support/db/MeterRows.h"
+#include "support/fwk/WaitFor.h"
+
+namespace cashouttest {
+namespace {
+
+using stationtest::TcpForwarder;
+
+constexpr int kCoinsIn = 400;
+constexpr int kCoinsToCashbox = 402;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class JournalBooking : public CashoutTest {
+protected:
+    void SetUp() override
+    {
+        throughLink = true;
+        CashoutTest::SetUp();
+    }
+
+    std::string JournalPath() const { return oldGames / "money-units.journal"; }
+
+    // The server refuses the station and the DB manager knows it: a task it tries finds the link down.
+    void TakeTheDatabaseAway()
+    {
+        link->SetMode(TcpForwarder::Mode::Refuse);
+        link->ResetAll();
+        manager->ExecuteAsync<TGameDBSrv>([](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {});
+        ASSERT_TRUE(stationtest::WaitFor([&] { return !manager->IsConnected(); })) << "the link never went down";
+    }
+    void BringTheDatabaseBack() { link->SetMode(TcpForwarder::Mode::Pass); }
+
+    // The coin board reports a coin of the money type in the cash box; the event is dealt with on a
+    // thread the test waits for within its bound, so a handler that waits for the database fails here.
+    void CoinInTheBox(int32_t mcid)
+    {
+        stationtest::WaitingThread event("the coin's event with the database away", [&] {
+            SDL_Event e{};
+            e.type = devices::kDeviceEventType;
+            e.user.code = drvcfg::kVeltoCodes[drvcfg::VB_COIN];
+            e.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(mcid));
+            e.user.data2 = reinterpret_cast<void*>(1);
+            acceptor->Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT, reinterpret_cast<uintptr_t>(&e));
+        });
+        event.Join();
+    }
+    int64_t UnitRows()
+    {
+        return stationtest::QueryNumber(check, "SELECT COUNT(*) FROM MONEY_UNITS WHERE CLIENT_IP = ?", kStation);
+    }
+};
+
+struct AwayCase {
+    const char* name;
+    int32_t mcid;
+    const char* direction;    // of its money row
+    int64_t credit;           // the player's credit afterwards
+    int64_t coinsIn;          // meter 400 (-999: no row)
+    const char* status;       // the coin acceptor's status text once booked
+    bool locked;              // coin accepted not paid (11001)
+};
+
+class CoinWhileAway : public JournalBooking, public ::testing::WithParamInterface<AwayCase> {};
+
+TEST_P(CoinWhileAway, IsKeptInTheJournalAndBookedOnceWhenTheDatabaseAnswers)
+{
+    const AwayCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(TakeTheDatabaseAway());
+    CoinInTheBox(c.mcid);
+
+    EXPECT_EQ(acceptor->UnitsNotBooked(), 1u);
+    EXPECT_EQ(MoneyRows(c.direction), 0) << "nothing booked while the database is away";
+    const std::string journal = ReadFile(JournalPath());
+    EXPECT_NE(journal.find(" " + std::to_string(c.mcid) + " "), std::string::npos) << "on the disk: " << journal;
+    EXPECT_EQ(log->Count("is kept in the money journal"), 1);
+
+    BringTheDatabaseBack();
+    ASSERT_TRUE(stationtest::WaitFor([&] { return acceptor->UnitsNotBooked() == 0; }, stationtest::BoundMs()))
+        << "the unit was never booked";
+    // What follows the booking runs on the main thread.
+    ASSERT_TRUE(stationtest::WaitFor([&] {
+        app->ExecuteDeferredMethods();
+        return acceptor->GetCoinAcceptorStatus() == c.status;
+    })) << acceptor->GetCoinAcceptorStatus();
+    EXPECT_EQ(MoneyRows(c.direction), 1) << "one money row for the coin";
+    EXPECT_EQ(UnitRows(), 1);
+    EXPECT_EQ(stationtest::ReadPlayerCredit(check, kStation), c.credit);
+    EXPECT_EQ(Ledger().GetCredits().Sum(), c.credit) << "the credit the player sees";
+    EXPECT_EQ(stationtest::ReadMeterRow(check, kStation, kCoinsIn), c.coinsIn);
+    EXPECT_EQ(stationtest::ReadMeterRow(check, kStation, kCoinsToCashbox), 1);
+    EXPECT_EQ(client->GetLocks().IsLocked(11001), c.locked);
+    EXPECT_EQ(std::filesystem::file_size(JournalPath()), 0u) << "the journal is emptied once nothing is open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, CoinWhileAway,
+    ::testing::Values(AwayCase{"taken_channel", 3000, "IN", 200, 200, "Coin Accepted.", false},
+                      // Channel 4 has no value here: the coin is recorded, never credited.
+                      AwayCase{"channel_not_taken", 3006, "UNP", 0, -999, "Coin Accepted Not Paid!", true}),
+    [](const ::testing::TestParamInfo<AwayCase>& info) { return std::string(info.param.name); });
+
+// The station stops while the database is away: the stop does not wait for it, the coin stays in the
+// journal, and the next start books it once. The same journal holds a coin whose booking committed
+// before an earlier stop could mark it done (its id is in MONEY_UNITS): it is not booked again.
+TEST_F(JournalBooking, AStopLeavesTheUnitForTheNextStartWhichBooksItOnce)
+{
+    // The earlier run: a coin booked with the database there.
+    CoinInTheBox(3000);
+    ASSERT_EQ(MoneyRows("IN"), 1);
+    const int64_t bookedId =
+        stationtest::QueryNumber(check, "SELECT MAX(UNIT_ID) FROM MONEY_UNITS WHERE CLIENT_IP = ?", kStation);
+
+    ASSERT_NO_FATAL_FAILURE(TakeTheDatabaseAway());
+    CoinInTheBox(3002);
+    ASSERT_EQ(acceptor->UnitsNotBooked(), 1u);
+    {
+        stationtest::WaitingThread stop("the stop with the database away", [&] { acceptor->GetUnitBooker()->Stop(); });
+        stop.Join();
+    }
+    // The next start's journal: the coin the stop left, and the one booked before the earlier stop.
+    credit::TakenUnit booked;
+    booked.id = static_cast<uint64_t>(bookedId);
+    booked.kind = credit::UnitKind::Coin;
+    booked.moneyType = 3000;
+    {
+        std::ofstream out(JournalPath(), std::ios::app | std::ios::binary);
+        out << credit::MoneyJournal::UnitLine(booked) << "\n";
+    }
+    BringTheDatabaseBack();
+
+    std::vector<std::pair<uint64_t, MoneyUnitBooker::Outcome>> outcomes;
+    MoneyUnitBooker next(
+        manager, app.get(), [&] { return IAttendantLedger::Of(&Ledger()); },
+        [&](const credit::TakenUnit&) -> credit::JoinedWork {
+            return [this](int64_t credits) {
+                counters->IncrementCounter(kCoinsIn, credits);
+                counters->IncrementCounter(kCoinsToCashbox, 1);
+            };
+        });
+    next.SetReplayFollowUp([&](const credit::TakenUnit& unit, const MoneyUnitBooker::Outcome& outcome) {
+        outcomes.emplace_back(unit.id, outcome);
+    });
+    ASSERT_TRUE(next.Open(JournalPath()));
+    ASSERT_EQ(next.OpenUnits(), 2u);
+    ASSERT_TRUE(stationtest::WaitFor([&] { return manager->IsConnected(); })) << "the link never came back";
+    next.Poll();
+    next.Poll();   // a second poll while the bookings run queues nothing more
+    ASSERT_TRUE(stationtest::WaitFor([&] {
+        app->ExecuteDeferredMethods();
+        return outcomes.size() == 2;
+    }, stationtest::BoundMs())) << "the journal's units were never dealt with";
+    next.Poll();
+    next.Stop();
+
+    EXPECT_EQ(next.OpenUnits(), 0u);
+    int again = 0;
+    for (const auto& [id, outcome] : outcomes) {
+        EXPECT_TRUE(outcome.booking.Booked()) << id;
+        again += outcome.alreadyBooked;
+        EXPECT_EQ(outcome.alreadyBooked, id == booked.id) << id;
+    }
+    EXPECT_EQ(again, 1);
+    EXPECT_EQ(MoneyRows("IN"), 2) << "each coin booked once";
+    EXPECT_EQ(Money(3002, "IN"), 50);
+    EXPECT_EQ(UnitRows(), 2);
+    EXPECT_EQ(stationtest::ReadPlayerCredit(check, kStation), 250);
+    EXPECT_EQ(stationtest::ReadMeterRow(check, kStation, kCoinsIn), 250);
+    EXPECT_EQ(stationtest::ReadMeterRow(check, kStation, kCoinsToCashbox), 2);
+}
+
+} // namespace
+} // namespace cashouttest
