@@ -6,6 +6,7 @@
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/ParameterData.h"
 #include "fwk/core/TAppParam.h"
+#include "fwk/core/TParamMan.h"
 #include "fwk/platform/CommandRunner.h"
 #include "fwk/platform/SerialPort.h"
 #include "game/client/TAnyGameClient.h"
@@ -113,6 +114,8 @@ const ExceptionAction kStationExceptions[] = {
     {"doorCloseDepositBox", 0x1A},
 };
 constexpr uint8_t kSoftMetersReset = 0x7A;
+// What 0x1F and 0x53 tell of the machine and the station applies only at its next start.
+const char* const kIdentityAppliedAtStart[] = {"MAX_BET_35_1", "BILL_CURRENCY_TO_CREDIT", "BILL_CREDIT_TO_CURRENCY"};
 
 // A parameter read as a number: empty or missing is 0; a text that is no number is 0 too, logged.
 long SasNumberParam(wsfwk_sdl2::TApplication* app, const std::string& name)
@@ -409,6 +412,12 @@ int32_t TStationSAS::Load(void* startData)
     mState.SetEnabledDenominations(std::vector<uint8_t>(codes->begin(), codes->end()));
     // 16-19. Maximum bet, return to player and paytable.
     mState.SetGameConfig("MAX_BET", app->ReadTextParam("MAX_BET_35_1", kStationRead), 0);
+    // The identity values the game reads only as the station starts (the bets' limits, the value
+    // of a credit): a change waits for the restart, which the station then asks for (its
+    // restart-required lock), and the host goes on hearing what the game plays with until then.
+    if (wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current())
+        for (const char* name : kIdentityAppliedAtStart)
+            params->WatchParam(name);
     mState.SetRTP(SasNumberParam(app, "IS_DOUBLE_ZERO") != 0 ? 9474 : 9730, 0);
     mGameStarted = false;
     SetPaytableId("KO" + std::to_string(mState.GetRTP(0)));
