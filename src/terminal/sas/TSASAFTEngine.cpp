@@ -434,6 +434,8 @@ void TSASAFTEngine::RunCashoutDuties()
     Logf(1, 0, "Starting AFT cashout for %lu credits!", static_cast<unsigned long>(credits));
     const bool answered = RequestHostCashout();
     mModule.SetAFTCashoutCredits(0);
+    if (answered)
+        mCashoutAsked = true;
     if (answered || mStop.load())
         return;   // a stop leaves the credit on the station
     if (ParamIs("SAS_CASHOUT_PRIORITY", "TICKET") || !mModule.PayOutViaTicket(credits))
@@ -554,8 +556,13 @@ void TSASAFTEngine::ProcessCurrent()
         mWinOutstanding = false;
     }
     if (request.transferType == 0x80) {
-        if (answer == "ERR_ACK")
+        // Only the player's cash-out that the host took up goes on by hand when its transfer is
+        // refused; a refused transfer the host asked for on its own leaves the station as it was
+        // (no handpay, no lock, the credit where it was).
+        if (answer == "ERR_ACK" && mCashoutAsked)
             mModule.HandpayRequest(0, mModule.GetCashoutReason());
+        if (answer == "ACK" || answer == "ERR_ACK")
+            mCashoutAsked = false;
         mModule.GetStateStore()->SetAFTHostCashoutFlag(0);
     }
     TAFTTransaction newest;

@@ -157,6 +157,10 @@ private:
     std::condition_variable mCashoutCv;
     bool mCashoutWaiting = false, mCashoutPosted = false;
     bool mWinOutstanding = false;   // worker only
+    // The station asked the host to take a cash-out (the player's), and the host said it would:
+    // a transfer to the host it then sends and the station refuses falls back to a handpay. A
+    // transfer the host sends of its own accord and the station refuses changes nothing.
+    bool mCashoutAsked = false;     // worker only
     std::function<bool(const char*)> mStopAt;
     std::string mMarkerUnreadFor;   // worker only: the transfer whose marker could not be read
     TSASTimer mLockTimer, mLockedReportTimer, mMessageTimer, mReminderTimer, mAutoCashoutTimer;

@@ -6,6 +6,7 @@
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/ParameterData.h"
 #include "fwk/core/TAppParam.h"
+#include "fwk/core/TParamMan.h"
 #include "fwk/platform/CommandRunner.h"
 #include "fwk/platform/SerialPort.h"
 #include "game/client/TAnyGameClient.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -112,6 +114,8 @@ const ExceptionAction kStationExceptions[] = {
     {"doorCloseDepositBox", 0x1A},
 };
 constexpr uint8_t kSoftMetersReset = 0x7A;
+// What 0x1F and 0x53 tell of the machine and the station applies only at its next start.
+const char* const kIdentityAppliedAtStart[] = {"MAX_BET_35_1", "BILL_CURRENCY_TO_CREDIT", "BILL_CREDIT_TO_CURRENCY"};
 
 // A parameter read as a number: empty or missing is 0; a text that is no number is 0 too, logged.
 long SasNumberParam(wsfwk_sdl2::TApplication* app, const std::string& name)
@@ -152,6 +156,7 @@ TStationSAS::TStationSAS(TLocks* clientLocks) : TSASModule(clientLocks)
 
 TStationSAS::~TStationSAS()
 {
+    StopListeningToCredits();
     RequestClose();
     Stop();
     if (mpTimeControl != nullptr && mTimeControlListener != 0)
@@ -189,6 +194,7 @@ std::string TStationSAS::ChannelPort()
 
 int32_t TStationSAS::Unload()
 {
+    StopListeningToCredits();
     TSASModule::Unload();
     if (App() != nullptr) {
         // The handlers of the load go; the one of the constructor stays.
@@ -364,7 +370,9 @@ int32_t TStationSAS::Load(void* startData)
     // 5. The station's events.
     AddHandlers();
     auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
-    // 6. The player's credits as the ledger has them now, then 7. every counter.
+    // 6. The player's credits as the ledger has them now, followed from here on, then 7. every
+    // counter.
+    ListenToCredits();
     if (client != nullptr)
         client->RefreshCredits(true);
     if (!RunDatabaseStep("the copy of the station counters", [this] {
@@ -404,6 +412,12 @@ int32_t TStationSAS::Load(void* startData)
     mState.SetEnabledDenominations(std::vector<uint8_t>(codes->begin(), codes->end()));
     // 16-19. Maximum bet, return to player and paytable.
     mState.SetGameConfig("MAX_BET", app->ReadTextParam("MAX_BET_35_1", kStationRead), 0);
+    // The identity values the game reads only as the station starts (the bets' limits, the value
+    // of a credit): a change waits for the restart, which the station then asks for (its
+    // restart-required lock), and the host goes on hearing what the game plays with until then.
+    if (wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current())
+        for (const char* name : kIdentityAppliedAtStart)
+            params->WatchParam(name);
     mState.SetRTP(SasNumberParam(app, "IS_DOUBLE_ZERO") != 0 ? 9474 : 9730, 0);
     mGameStarted = false;
     SetPaytableId("KO" + std::to_string(mState.GetRTP(0)));
@@ -672,17 +686,43 @@ void TStationSAS::OnCalculateWins(const std::string& /*name*/, void* data, void*
     AddException(0x88, "01#" + std::to_string(static_cast<int32_t>(ValueOf(data))));
 }
 
-void TStationSAS::SyncCreditMeters(int game)
+struct TStationSAS::CreditSink {
+    std::mutex mutex;
+    TSASStateStore* store = nullptr;   // null once disarmed
+};
+
+void TStationSAS::ListenToCredits()
 {
+    StopListeningToCredits();
     auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
     TBalanceManager* balance = client != nullptr ? client->GetBalanceManager() : nullptr;
     if (balance == nullptr)
         return;
-    const credit::CreditArray credits = balance->GetCredits();
-    mState.MeterSet(SASMeterIds::CurrentRestrictedCredits, static_cast<uint64_t>(credits.Get(credit::RESTRICTED)), game);
-    mState.MeterSet(SASMeterIds::CurrentNonRestrictedCredits, static_cast<uint64_t>(credits.Get(credit::NON_RESTRICTED)),
-                    game);
-    mState.MeterSet(SASMeterIds::CurrentCredits, static_cast<uint64_t>(credits.Sum()), game);
+    auto sink = std::make_shared<CreditSink>();
+    sink->store = &mState;
+    mpCreditSink = sink;
+    auto meter = [](int64_t value) { return value > 0 ? static_cast<uint64_t>(value) : uint64_t{0}; };
+    // Runs under the ledger's credit lock, on the thread changing the credit (main or database):
+    // the three meters are set together, so no read sees a credit the ledger never held.
+    balance->SetCreditListener([sink, meter](const credit::CreditArray& credits) {
+        std::lock_guard<std::mutex> lock(sink->mutex);
+        if (sink->store == nullptr)
+            return;
+        sink->store->MeterSet(SASMeterIds::CurrentRestrictedCredits, meter(credits.Get(credit::RESTRICTED)), 0);
+        sink->store->MeterSet(SASMeterIds::CurrentNonRestrictedCredits, meter(credits.Get(credit::NON_RESTRICTED)), 0);
+        sink->store->MeterSet(SASMeterIds::CurrentCredits, meter(credits.Sum()), 0);
+    });
+}
+
+void TStationSAS::StopListeningToCredits()
+{
+    // Only the sink: the ledger keeps its (now silent) listener until it is told another one or
+    // goes away itself; at shutdown the game client may already be gone.
+    if (mpCreditSink) {
+        std::lock_guard<std::mutex> lock(mpCreditSink->mutex);
+        mpCreditSink->store = nullptr;
+    }
+    mpCreditSink.reset();
 }
 
 void TStationSAS::OnCounterUpdated(const std::string& /*name*/, void* data, void* /*user*/)
@@ -710,7 +750,8 @@ void TStationSAS::OnCounterUpdated(const std::string& /*name*/, void* data, void
     case 10:
     case 11:
     case 12:
-        SyncCreditMeters(game);
+        // The balance counters: their meters are the ledger's credit, which the ledger itself
+        // tells the module of (ListenToCredits); a copy taken here could only trail it.
         return;
     case 306:
     case 309:

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 class IAttendantLedger;
@@ -182,8 +183,13 @@ private:
                            const uint64_t amounts[3], const AFTBooking& booking, unsigned done, const char* what);
     // After the money: the module's meter copy and what the booking holds now.
     void NoteAftMetersCounted(AFTBooking* booking, unsigned kinds);
-    // The credit meters the host reads (0x1A, 0x27, 0x74) set from the station's credit now.
-    void SyncCreditMeters(int game);
+    // The credit meters the host reads (0x1A, 0x27, 0x74, and the engines' own reads) are the
+    // ledger's credit: the ledger tells the sink of every change in the step that makes it (on
+    // the thread that makes it). The sink outlives neither this module's load nor the ledger's
+    // hold of it: unloading disarms it without touching the ledger, which may be gone by then.
+    struct CreditSink;
+    void ListenToCredits();
+    void StopListeningToCredits();
     void AddHandlers();
     void OnCriticalParameterChanged(const std::string& name, void* data, void* user);
     void OnExceptionEvent(const std::string& name, void* data, void* user);
@@ -219,6 +225,7 @@ private:
     std::atomic<bool> mCashoutHandpay{false};
     // The cash-out's pending lock goes with its handpay (not a lock the host holds for a transfer).
     void ReleaseCashoutLock(const char* how);
+    std::shared_ptr<CreditSink> mpCreditSink;
     wsfwk_sdl2::TAppParam* mpTimeControl = nullptr;
     int mTimeControlListener = 0;
     unsigned mLoadRoundMs = 0;

@@ -29,8 +29,9 @@ constexpr unsigned kAftMarkerWaitMs = 5000;
 const int32_t kAftTypes[3] = {credit::MT_AFT_CASHABLE, credit::MT_AFT_RESTRICTED, credit::MT_AFT_NON_RESTRICTED};
 const int32_t kTicketTypes[3] = {credit::MT_TICKET_CASHABLE, credit::MT_TICKET_RESTRICTED,
                                  credit::MT_TICKET_NON_RESTRICTED};
-// The win credit types of the bonus kinds, in the order cashable, restricted, non-restricted.
-const int32_t kBonusCreditTypes[3] = {credit::CT_CASHABLE, credit::CT_RESTRICTED, credit::CT_NON_RESTRICTED};
+// The credit types of the kinds, in the order cashable, restricted, non-restricted: what a payout's
+// money record carries, and the win credit types of the bonus kinds.
+const int32_t kKindCreditTypes[3] = {credit::CT_CASHABLE, credit::CT_RESTRICTED, credit::CT_NON_RESTRICTED};
 
 // A host text made safe for the printer: no control characters, none of the drivers' delimiters.
 std::string TicketSafe(const std::string& text)
@@ -80,7 +81,8 @@ bool TStationSAS::BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t
         if (in)
             payins.push_back(credit::PayinPart{moneyTypes[kind], client->CreditsToMoney(static_cast<int64_t>(amounts[kind]))});
         else
-            payouts.push_back(credit::PayoutPart{moneyTypes[kind], static_cast<int64_t>(amounts[kind]), 0});
+            payouts.push_back(
+                credit::PayoutPart{moneyTypes[kind], static_cast<int64_t>(amounts[kind]), kKindCreditTypes[kind]});
     }
     if (kinds == done) {
         NoteAftMetersCounted(booking, kinds);
@@ -118,7 +120,8 @@ unsigned TStationSAS::GiveBackKinds(IAttendantLedger& ledger, TAnyGameClient& cl
         if (amounts[kind] == 0 || (done & (1u << kind)) == 0)
             continue;
         if (in)
-            payouts.push_back(credit::PayoutPart{moneyTypes[kind], static_cast<int64_t>(amounts[kind]), 0});
+            payouts.push_back(
+                credit::PayoutPart{moneyTypes[kind], static_cast<int64_t>(amounts[kind]), kKindCreditTypes[kind]});
         else
             payins.push_back(credit::PayinPart{moneyTypes[kind], client.CreditsToMoney(static_cast<int64_t>(amounts[kind]))});
     }
@@ -232,8 +235,6 @@ bool TStationSAS::AFTPayIn(uint64_t c, uint64_t r, uint64_t n, uint64_t* before,
     const uint64_t amounts[3] = {c, r, n};
     if (!BookKinds(true, kAftTypes, amounts, "AFT pay-in"))
         return false;
-    // What the host reads of the credit follows the money before the transfer is reported done.
-    SyncCreditMeters(0);
     if (c + r + n != 0 && App() != nullptr)
         App()->PostAction("OnPayInCompleted", reinterpret_cast<void*>(static_cast<intptr_t>(c + r + n)));
     if (after != nullptr)
@@ -252,7 +253,6 @@ bool TStationSAS::AFTPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before
     const uint64_t amounts[3] = {c, r, n};
     if (!BookKinds(false, kAftTypes, amounts, "AFT pay-out"))
         return false;
-    SyncCreditMeters(0);
     if (c + r + n != 0 && App() != nullptr)
         App()->PostAction("OnPayOutCompleted", reinterpret_cast<void*>(static_cast<intptr_t>(c + r + n)));
     if (after != nullptr)
@@ -280,7 +280,7 @@ bool TStationSAS::AFTExternalBonusAward(const std::string& reason, uint64_t c, u
     for (int kind = 0; kind < 3; ++kind) {
         if (amounts[kind] == 0 || (kinds & (1u << kind)) != 0)
             continue;
-        client->SetWinCreditType(kBonusCreditTypes[kind]);
+        client->SetWinCreditType(kKindCreditTypes[kind]);
         if (balance->WinCreditsPayin(reason, static_cast<int64_t>(amounts[kind]), 0,
                                      AftWork(booking, 1u << kind, kinds | (1u << kind), false)) != 0) {
             client->SetWinCreditType(defaultType);
@@ -303,7 +303,6 @@ bool TStationSAS::AFTExternalBonusAward(const std::string& reason, uint64_t c, u
             *after = AvailableCredits() + total;
         }
     }
-    SyncCreditMeters(0);
     if (jackpot)
         if (auto* keys = dynamic_cast<IAdminKeyAccess*>(mpAdminKeys))
             keys->StartHandpay(-static_cast<int64_t>(total), 1, std::string());

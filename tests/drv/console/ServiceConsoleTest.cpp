@@ -128,6 +128,8 @@ TEST_F(ServiceConsoleTest, CommandsUnderTheAttendantsRights)
         bool quit = false;
     };
     const std::string refused = TConsole::kRefused;
+    // A parameter the station applies only at its next start: setparam says so when it changes it.
+    app->TParamMan::WatchParam("CONSOLE_R");
     const Case cases[] = {
         {"help", false, kHelp},
         {"HELP", false, {kUnknown}},
@@ -144,6 +146,8 @@ TEST_F(ServiceConsoleTest, CommandsUnderTheAttendantsRights)
         {"setparam CONSOLE_C", true, {kSetUsage}, "CONSOLE_C", ""},
         {"setparam CONSOLE_C=", true, {kSetUsage}, "CONSOLE_C", ""},
         {"setparam CONSOLE_A=d", true, {}, "CONSOLE_A", "d", "Console: setparam CONSOLE_A: 'c' -> 'd' by"},
+        {"setparam CONSOLE_R=5", true, {"CONSOLE_R is stored; a restart of the station applies it."}, "CONSOLE_R", "5"},
+        {"setparam CONSOLE_R=5", true, {}, "CONSOLE_R", "5"},   // no change: nothing to apply
         {"setparam JACKPOT_DB_PASS=new-secret", true, {}, "JACKPOT_DB_PASS", "new-secret",
          "Console: setparam JACKPOT_DB_PASS: '*****' -> '*****' by"},
         {"action X", false, {"Generating actions is not allowed in this build!"}},

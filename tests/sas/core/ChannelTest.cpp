@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <numeric>
 #include <thread>
 
@@ -46,8 +48,30 @@ public:
             sas::BuildAckResponse(answer, sas::AckKind::Ack, a);
         } else if (poll.Code() == 0x09) {
             sas::BuildAckResponse(answer, sas::AckKind::Ack, a);
+        } else if (poll.Code() == 0x01 || poll.Code() == 0x02) {
+            TSASModule::Answer(poll, answer, channel);   // the station's own responder
         }
     }
+    // The host's lock (0x01) and enable (0x02), in the order the station carried them out: "L", "U".
+    int OnLockRequest() override
+    {
+        std::lock_guard<std::mutex> lock(playMutex);
+        play += "L";
+        return 0;
+    }
+    int OnUnlockRequest() override
+    {
+        std::lock_guard<std::mutex> lock(playMutex);
+        play += "U";
+        return 0;
+    }
+    std::string Play()
+    {
+        std::lock_guard<std::mutex> lock(playMutex);
+        return play;
+    }
+    std::mutex playMutex;
+    std::string play;
     void AfterSend(const sas::TSASMessage&, TSASChannel&) override { ++sent; }
     void AfterAck(const sas::TSASMessage&, TSASChannel&) override { ++acked; }
 
@@ -408,4 +432,26 @@ TEST_F(SasChannelTest, OnTheWakeUpBitWhatCameBeforeAPollDoesNotLoseIt)
     }
     EXPECT_EQ(module.GetChannel()->Link().BrokenPolls(), 3u);
     EXPECT_EQ(module.GetChannel()->Link().NoiseBytes(), 4u);
+}
+
+// Lock and enable play in pairs at the shortest spacing a host may use (each poll sent as soon as
+// the answer to the one before it has ended, which also acknowledges that answer): every poll of
+// every pair is acknowledged and carried out, in the order sent, and play ends enabled.
+TEST_F(SasChannelTest, LockAndEnablePairsBackToBackAreEachAnsweredAndCarriedOutInOrder)
+{
+    StartChannel();
+    BringUp();
+    constexpr int kPairs = 100;
+    std::string expected;
+    for (int i = 0; i < kPairs; ++i) {
+        SCOPED_TRACE("pair " + std::to_string(i));
+        const Answer locked = host.LongPoll(0x01, {}, true);
+        ASSERT_EQ(locked.kind, Kind::Ack) << sashost::KindName(locked.kind);
+        const Answer enabled = host.LongPoll(0x02, {}, true);
+        ASSERT_EQ(enabled.kind, Kind::Ack) << sashost::KindName(enabled.kind);
+        expected += "LU";
+    }
+    EXPECT_TRUE(stationtest::WaitFor([&] { return module.Play().size() >= expected.size(); }))
+        << "carried out: " << module.Play().size() << " of " << expected.size();
+    EXPECT_EQ(module.Play(), expected) << "every lock followed by its enable, none lost";
 }

@@ -1,7 +1,10 @@
-// AFT transfers on the station's real ledger and meters (the test database): the money of each
-// kind in and out, partial transfers, refusals that move nothing, the SAS meters committed in the
-// money's own transaction, and a committed transfer met again after the engine stopped at each
-// point around the ledger's commit: booked once, its history entry completed, the host told.
+// SAS on the station's real ledger and meters (the test database). AFT transfers: the money of
+// each kind in and out, partial transfers, refusals that move nothing (no handpay, no lock), the
+// SAS meters committed in the money's own transaction, and a committed transfer met again after
+// the engine stopped at each point around the ledger's commit: booked once, its history entry
+// completed, the host told. The host's credit figures read right after every change of the
+// ledger's credit, the credit kind of every money row the SAS hooks write, and the cash-out by
+// ticket of the whole credit.
 //
 // The stops are the engine's stand-in for the process dying there (SetStopPoint: nothing after the
 // point is written); the next start is a new engine with its worker on the same module, database
@@ -26,10 +29,12 @@
 #include "support/game/RecordingDevices.h"
 #include "support/game/RecordingKeyModules.h"
 #include "support/game/TestGameClient.h"
+#include "sas/TSASTicketing.h"
 #include "support/sas/SasHostCodec.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -149,6 +154,7 @@ protected:
         if (manager != nullptr)
             stationtest::RefuseWrites(*manager, 0);
         if (sas != nullptr) {
+            sas->SetTicketing(nullptr);
             sas->SetAFTEngine(nullptr);
             channel.reset();
             sas->Unload();
@@ -289,6 +295,111 @@ protected:
         Drain();
     }
     uint64_t Cents(int64_t credits) { return static_cast<uint64_t>(credits) * denomination; }
+    // A read poll's meter as the host gets it (four BCD bytes after address and code).
+    uint64_t ReadPoll(uint8_t code)
+    {
+        sas::TSASMessage message, answer;
+        const uint8_t poll[2] = {0x01, code};
+        message.AppendBytes(poll, 2);
+        sas->Answer(message, answer, *channel);
+        if (answer.Length() < 6)
+            return ~uint64_t{0};
+        uint64_t v = 0;
+        for (int i = 2; i < 6; ++i)
+            v = v * 100 + static_cast<uint64_t>((answer.ByteAt(i) >> 4) * 10 + (answer.ByteAt(i) & 0x0F));
+        return v;
+    }
+    // What the host reads of the credit now (0x1A, 0x27 and the amounts of 0x74), against the
+    // ledger's credit as it holds it now: nothing of the main loop is run in between.
+    void ExpectTheHostReadsTheLedger(const std::string& after)
+    {
+        SCOPED_TRACE("after " + after);
+        const CreditArray ledger = client->ledger->GetCredits();
+        const int64_t r = ledger.Get(credit::RESTRICTED), n = ledger.Get(credit::NON_RESTRICTED);
+        EXPECT_EQ(ReadPoll(0x1A), static_cast<uint64_t>(ledger.Sum())) << "current credits (0x1A)";
+        EXPECT_EQ(ReadPoll(0x27), static_cast<uint64_t>(r)) << "restricted credits (0x27)";
+        std::string c, rc, nc, limit;
+        sas->AFT()->GetTransferAmounts(&c, &rc, &nc, &limit);
+        EXPECT_EQ(c, std::to_string(Cents(ledger.Sum() - r - n))) << "cashable amount (0x74)";
+        EXPECT_EQ(rc, std::to_string(Cents(r))) << "restricted amount (0x74)";
+        EXPECT_EQ(nc, std::to_string(Cents(n))) << "non-restricted amount (0x74)";
+    }
+    // The station's money rows: "<money type> <direction> <credit type>", in the order written.
+    std::vector<std::string> MoneyRowKinds()
+    {
+        std::vector<std::string> rows;
+        IBPP::Transaction tr = IBPP::TransactionFactory(check, IBPP::amRead);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(check, tr);
+        st->Prepare("SELECT MON_C_ID, MON_DIRECTION, COALESCE(MON_CREDIT_TYPE, -1) FROM MONETARY WHERE CLIENT_IP = ? "
+                    "ORDER BY MON_ID");
+        st->Set(1, station);
+        st->Execute();
+        while (st->Fetch()) {
+            int32_t type = 0, kind = 0;
+            std::string direction;
+            st->Get(1, type);
+            st->Get(2, direction);
+            st->Get(3, kind);
+            rows.push_back(std::to_string(type) + " " + direction + " " + std::to_string(kind));
+        }
+        tr->Commit();
+        return rows;
+    }
+    // Money a device took in, booked as the money acceptor books it (one coin or one bill of
+    // 100 credits each in the test database).
+    void Coin() { ASSERT_EQ(client->ledger->PayIN(3000, 1.0, 1, nullptr, false), 0); }
+    void Note() { ASSERT_EQ(client->ledger->PayIN(2002, 1.0, 1, nullptr, false), 0); }
+    // A round's settlement as the player screen makes it: the credit poll off while the win is
+    // counted up, back on at its end with the poll's read of the credit.
+    void SettlementBegins() { client->DisableCreditPoll(); }
+    void SettlementEnds()
+    {
+        client->EnableCreditPoll();
+        client->RefreshCredits(true);
+    }
+    // Cash-out by ticket: the printer ready, enhanced validation configured by the host.
+    void TicketCashoutReady()
+    {
+        for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"SAS_CASHOUT_PRIORITY", "TICKET"}, {"TICKET_VALIDATION", "1"}, {"TICKET_VALIDATION_TYPE", "ENHANCED"},
+                 {"TICKET_PROMO_PRINT", "1"}, {"TICKET_OUT_LIMIT", "1000"}, {"TICKETS_TO_PRINT", ""},
+                 {"TICKET_REC_TO_PRINT", ""}, {"VALIDATION_CONF_SET", "0"}})
+            Set(name, value);
+        auto engine = std::make_unique<TSASTicketing>(*sas, false);
+        engine->mPrintWaitMs = 0;
+        engine->mBusyWaitMs = 0;
+        engine->mRefusedPauseMs = 0;
+        engine->mRecordPauseMs = 0;
+        ticketing = engine.get();
+        sas->SetTicketing(std::move(engine));
+        Bytes configure = {0x01, 0x4C, 0x56, 0x34, 0x12, 0x64, 0x00, 0x00};   // validation id, sequence 100
+        sashost::AppendCrc(configure);
+        sas::TSASMessage message, answer;
+        message.AppendBytes(configure.data(), static_cast<int>(configure.size()));
+        sas->Answer(message, answer, *channel);
+        ASSERT_EQ(Param("VALIDATION_CONF_SET"), "1");
+        auto* acceptor = dynamic_cast<stationtest::RecordingMoneyAcceptor*>(app->FindModule("MoneyAcceptor1"));
+        ASSERT_NE(acceptor, nullptr);
+        stationtest::RecordingMoneyAcceptor::Printer printer;
+        printer.present = printer.ready = true;
+        acceptor->SetPrinter(printer);
+        sas->Poll();   // the printer's state reaches the module
+        ASSERT_TRUE(sas->IsTicketPrinterReady());
+    }
+    // The player's CASH OUT as the bottom panel asks for it, carried out up to the ticket's booking.
+    void CashOut()
+    {
+        ASSERT_EQ(client->ledger->StartPayout(client->ledger->GetCashoutAmount(false)), 0);
+        Drain();   // the cash-out action reaches the module
+        ticketing->WorkPass();
+        Drain();
+    }
+    std::vector<stationtest::RecordingAdminKeyAccess::Handpay> Handpays()
+    {
+        auto* keys = dynamic_cast<stationtest::RecordingAdminKeyAccess*>(app->FindModule("AdminKeySystem1"));
+        return keys != nullptr ? keys->Handpays() : std::vector<stationtest::RecordingAdminKeyAccess::Handpay>{};
+    }
 
     MyUtils::ManualTimeSource clock{1000, 1765800000};
     MyUtils::RecordingCommandRunner commands;
@@ -302,6 +413,7 @@ protected:
     TStationSAS* sas = nullptr;
     std::unique_ptr<TSASChannel> channel;
     std::unique_ptr<stationtest::ActionLog> actions;
+    TSASTicketing* ticketing = nullptr;
     uint64_t denomination = 0;
 };
 
@@ -545,6 +657,160 @@ TEST_F(AftLedger, ARestartThatCannotBookTheRestGivesBackWhatWasIn)
     EXPECT_EQ(newest.transactionId, "TWO-R");
     EXPECT_EQ(newest.transferStatus, 0x9F);
     EXPECT_EQ(newest.TotalAmount(), 0u);
+}
+
+// What the host reads of the credit (0x1A, 0x27, 0x74) right after each change of the ledger's
+// credit is the ledger's credit, with nothing of the main loop run in between: money in by device,
+// a committed bet, a win, a handpay, transfers in and out, and a round's settlement, during which
+// the ledger holds the credit (the win counted up on the screen) and shows what came meanwhile
+// once it is over. At the end the ledger is the database's.
+TEST_F(AftLedger, TheHostReadsTheLedgersCreditRightAfterEveryChange)
+{
+    const uint64_t d = denomination;
+    constexpr uint64_t kRound = 9001;
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"a coin", [&] { Coin(); }},
+        {"a note", [&] { Note(); }},
+        {"a transfer in of every kind", [&] { ASSERT_EQ(Run(Transfer(0x00, 0x00, 300 * d, 200 * d, 100 * d, "H-IN")), 0x40); }},
+        {"a bet committed",
+         [&] {
+             ASSERT_EQ(client->ledger->AddBet(150), 0);
+             ASSERT_TRUE(client->ledger->CommitBets("Raravize", kRound));
+         }},
+        {"the settlement begins", [&] { SettlementBegins(); }},
+        {"a coin during the settlement", [&] { Coin(); }},
+        {"the round's win", [&] { ASSERT_EQ(client->ledger->WinCreditsPayin("Raravize", 360, kRound), 0); }},
+        {"a note during the settlement", [&] { Note(); }},
+        {"the settlement ends", [&] { SettlementEnds(); }},
+        {"a handpay",
+         [&] {
+             ASSERT_TRUE(client->ledger->PayOUTParts({credit::PayoutPart{credit::MT_KEY_CASHABLE, 250, credit::CT_CASHABLE}})
+                             .Booked());
+         }},
+        {"a transfer to the host in part",
+         [&] {
+             sas->AFT()->AcknowledgeCompletion();
+             ASSERT_EQ(Run(Transfer(0x01, 0x80, 400 * d, 0, 0, "H-OUT")), 0x40);
+         }},
+    };
+    for (const auto& row : changes) {
+        row.make();
+        ExpectTheHostReadsTheLedger(row.change);
+    }
+    const CreditArray held = client->ledger->GetCredits();
+    EXPECT_EQ(Credits(), held) << "the ledger's credit is the database's";
+    EXPECT_EQ(held.Sum(), 100 + 100 + 600 - 150 + 100 + 360 + 100 - 250 - 400);
+}
+
+// Every money row the SAS hooks write carries the credit kind of its money: transfers in and out
+// and tickets in and out, cashable 11, restricted 10, non-restricted 12.
+TEST_F(AftLedger, TheHostsTransfersAndTicketsRecordTheirCreditKind)
+{
+    const uint64_t d = denomination;
+    ASSERT_EQ(Run(Transfer(0x00, 0x00, 300 * d, 200 * d, 100 * d, "K-IN")), 0x40);
+    sas->AFT()->AcknowledgeCompletion();
+    ASSERT_EQ(Run(Transfer(0x00, 0x80, 300 * d, 200 * d, 100 * d, "K-OUT")), 0x40);
+    ASSERT_TRUE(Credits().IsZero());
+    uint64_t before = 0, after = 0;
+    for (int kind : {1, 5, 6})
+        ASSERT_TRUE(sas->TicketPayIn(100, kind, &before, &after, 0)) << "ticket kind " << kind;
+    ASSERT_TRUE(sas->TicketPayOut(100, 100, 100, &before, &after, 0));
+    Drain();
+    EXPECT_TRUE(Credits().IsZero());
+    EXPECT_EQ(MoneyRowKinds(), (std::vector<std::string>{"1004 IN 11", "1003 IN 10", "1011 IN 12", "1004 OUT 11",
+                                                        "1003 OUT 10", "1011 OUT 12", "1006 IN 11", "1005 IN 10",
+                                                        "1013 IN 12", "1006 OUT 11", "1005 OUT 10", "1013 OUT 12"}));
+}
+
+// A transfer to the host the station refuses (a full transfer of less than the credit) leaves the
+// station as it was: the credit, no handpay, neither the handpay lock nor the transaction lock;
+// the same amount as a partial transfer is carried out.
+TEST_F(AftLedger, ARefusedTransferToTheHostLeavesTheStationAsItWas)
+{
+    const uint64_t d = denomination;
+    ASSERT_EQ(Run(Transfer(0x00, 0x00, 500 * d, 0, 0, "P-IN")), 0x40);
+    sas->AFT()->AcknowledgeCompletion();
+    const int64_t rows = MoneyRows();
+    ASSERT_EQ(Run(Transfer(0x00, 0x80, 300 * d, 0, 0, "P-FULL")), 0x40);
+    const Bytes refused = Interrogate();
+    ASSERT_EQ(refused.size(), 9u);
+    EXPECT_EQ(refused[1], 0x83) << "not a valid transfer amount: the station holds more";
+    EXPECT_EQ(Credits().Get(credit::CASHABLE), 500);
+    EXPECT_EQ(MoneyRows(), rows);
+    EXPECT_TRUE(Handpays().empty()) << "nobody asked for a handpay";
+    EXPECT_FALSE(client->GetLocks().IsLocked(TStandaloneBalanceManager::LOCK_HANDPAY));
+    EXPECT_FALSE(client->GetLocks().IsLocked(TStandaloneBalanceManager::LOCK_ONLINE_TRANSACTION));
+    ExpectTheHostReadsTheLedger("the refusal");
+    sas->AFT()->AcknowledgeCompletion();
+
+    ASSERT_EQ(Run(Transfer(0x01, 0x80, 300 * d, 0, 0, "P-PART")), 0x40);
+    const Bytes partial = Interrogate();
+    ASSERT_EQ(partial.size(), 9u);
+    EXPECT_EQ(partial[1], 0x01) << "partial transfer successful";
+    EXPECT_EQ(Bytes(partial.begin() + 4, partial.end()), AftBcd5(300 * d));
+    EXPECT_EQ(Credits().Get(credit::CASHABLE), 200);
+    EXPECT_TRUE(Handpays().empty());
+}
+
+// The player's CASH OUT by ticket pays the whole credit on one ticket and leaves nothing, however
+// the money came: five coins, the last one during a round's settlement; from no credit, a note and
+// a coin, both during a settlement. With the printer working it never falls to a handpay.
+TEST_F(AftLedger, ACashOutByTicketPaysTheWholeCredit)
+{
+    TicketCashoutReady();
+    // Each piece of money as the main loop meets it: its announcements handled before the next.
+    auto coin = [&] {
+        Coin();
+        Drain();
+    };
+    auto note = [&] {
+        Note();
+        Drain();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> money;
+        int64_t credit;
+    } cases[] = {
+        {"five coins",
+         [&] {
+             for (int i = 0; i < 4; ++i)
+                 coin();
+             SettlementBegins();
+             coin();
+             SettlementEnds();
+         },
+         500},
+        {"a note and a coin from no credit",
+         [&] {
+             SettlementBegins();
+             note();
+             coin();
+             SettlementEnds();
+         },
+         200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Credits().IsZero());
+        c.money();
+        ASSERT_EQ(client->ledger->GetCredits().Sum(), c.credit);
+        const int64_t cents = std::max<int64_t>(Row(SASMeterIds::CashableTicketOutCents), 0);
+        const int64_t tickets = std::max<int64_t>(Row(SASMeterIds::CashableTicketOutCount), 0);
+        CashOut();
+        EXPECT_EQ(Row(SASMeterIds::CashableTicketOutCount), tickets + 1) << "one ticket";
+        EXPECT_EQ(Row(SASMeterIds::CashableTicketOutCents), cents + static_cast<int64_t>(Cents(c.credit)))
+            << "of the whole credit";
+        EXPECT_EQ(MoneyRowKinds().back(), "1006 OUT 11");
+        EXPECT_TRUE(Credits().IsZero()) << "nothing left on the station";
+        EXPECT_TRUE(client->ledger->GetCredits().IsZero());
+        EXPECT_TRUE(Handpays().empty()) << "no handpay with a working printer";
+        EXPECT_FALSE(client->GetLocks().IsLocked(TStandaloneBalanceManager::LOCK_HANDPAY));
+        EXPECT_FALSE(client->GetLocks().IsLocked(TStandaloneBalanceManager::LOCK_ONLINE_TRANSACTION));
+    }
 }
 
 } // namespace

@@ -672,6 +672,40 @@ TEST_F(SasStation, ALoadBehindABusyDatabaseThreadWaitsAndThenAnswersWhatItRead)
     sas->Stop();
 }
 
+// A live change of the maximum bet (a panel, the service console, a command): the game's bets take
+// their limits only as the station starts, so the host goes on hearing the maximum bet the game
+// plays with (0x1F and 0x53) until the restart, the station watches the value (a change asks for
+// the restart), and after the restart both answer the new value.
+TEST_F(SasStation, ALiveMaximumBetChangeIsAnsweredFromTheRestartThatAppliesIt)
+{
+    Modules();
+    app->SetParam("MAX_BET_35_1", "30");
+    ASSERT_EQ(Load(), 0);
+    TSASChannel channel(sas);
+    channel.Settings().address = 1;
+    auto maxBets = [&] {
+        std::vector<uint8_t> machine = {0x01, 0x1F};
+        std::vector<uint8_t> game = {0x01, 0x53, 0x00, 0x01};
+        sashost::AppendCrc(game);
+        std::vector<int> bets;
+        for (const auto& [poll, at] : {std::pair{machine, 8}, std::pair{game, 10}}) {
+            sas::TSASMessage message, answer;
+            message.AppendBytes(poll.data(), static_cast<int>(poll.size()));
+            sas->Answer(message, answer, channel);
+            bets.push_back(answer.Length() > at ? answer.ByteAt(at) : -1);
+        }
+        return bets;
+    };
+    EXPECT_EQ(maxBets(), (std::vector<int>{30, 30}));
+    for (const char* name : {"MAX_BET_35_1", "BILL_CURRENCY_TO_CREDIT", "BILL_CREDIT_TO_CURRENCY"})
+        EXPECT_TRUE(app->TParamMan::IsWatched(name)) << name << ": a change asks for the restart that applies it";
+    app->SetParam("MAX_BET_35_1", "50");
+    EXPECT_EQ(maxBets(), (std::vector<int>{30, 30})) << "the game plays with 30 until the restart";
+    EXPECT_EQ(sas->Unload(), 0);
+    ASSERT_EQ(Load(), 0) << "the restart";
+    EXPECT_EQ(maxBets(), (std::vector<int>{50, 50}));
+}
+
 // A load that does not finish for good, because its step waits behind other work past the load's
 // budget or fails on every try, keeps the channel closed: the host hears nothing (no defaults),
 // the status text says "load failed", the log says why, and the link counts as lost. A step given

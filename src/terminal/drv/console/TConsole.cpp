@@ -120,6 +120,11 @@ void SetParam(ConsoleInfo* console, const std::string& command)
     const bool secret = (param != nullptr && param->IsSecret()) || (before != nullptr && before->IsSecret());
     Logf(LOG_INFO, 0, "Console: setparam %s: '%s' -> '%s' by %s", name.c_str(),
          secret ? kMasked : old.c_str(), secret ? kMasked : value.c_str(), AttendantName().c_str());
+    // A value the station reads only as it starts (a watched one): the game and the host go on with
+    // the old value until then, and the attendant is told so.
+    if (wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current();
+        params != nullptr && params->IsWatched(name) && value != old)
+        Say(console, TConsole::RestartAppliesText(name));
 }
 
 void GetParam(ConsoleInfo* console, const std::string& command)
@@ -472,4 +477,9 @@ int32_t TConsole::Ioctl(uint32_t code, uint64_t data)
         reinterpret_cast<intptr_t>(event->user.data1) == kPlayerConsoleKey)
         return 1;
     return 0;
+}
+
+std::string TConsole::RestartAppliesText(const std::string& name)
+{
+    return name + " is stored; a restart of the station applies it.";
 }

@@ -42,6 +42,8 @@ public:
     // The player keyboard's key the console takes for itself while shown.
     static constexpr int32_t kPlayerConsoleKey = 246;
     static constexpr const char* kRefused = "Not allowed without an attendant.";
+    // What setparam answers for a parameter the station applies only at its next start.
+    static std::string RestartAppliesText(const std::string& name);
 
     TConsole(SDL_Renderer* renderer, int x, int y, int w, int h, const std::string& name);
     ~TConsole() override;

@@ -57,8 +57,19 @@ CreditArray TBalanceManager::GetCredits() const
 
 void TBalanceManager::SetCredits(const CreditArray& credits)
 {
+    ScopedLock lock(&mCredits);
     if (!mKioskMode)
         mCredits.Set(credits);
+    if (mCreditListener)
+        mCreditListener(GetCredits());
+}
+
+void TBalanceManager::SetCreditListener(CreditListener listener)
+{
+    ScopedLock lock(&mCredits);
+    mCreditListener = std::move(listener);
+    if (mCreditListener)
+        mCreditListener(GetCredits());
 }
 
 CreditArray TBalanceManager::GetAvailableCredits() const

@@ -10,6 +10,7 @@
 // bets, committed bets and the active round are used by the game client on the main thread and
 // by the ledger's database tasks, which run on the DB thread while the main thread waits.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "fwk/base/ThreadSafeProperty.h"
@@ -56,8 +57,16 @@ public:
     credit::CreditArray& GetBets(bool table) { return table ? mTableBets : mCommittedBets; }
     // A copy of the player credits; in kiosk mode kKioskCredit cashable and nothing else.
     credit::CreditArray GetCredits() const;
-    // Replaces the player credits; ignored in kiosk mode.
+    // Replaces the player credits; ignored in kiosk mode. The credit listener hears the credits
+    // as they are now in the same step, under the credits' lock.
     void SetCredits(const credit::CreditArray& credits);
+    // Told of the player credits (as GetCredits gives them) at every change, on the thread that
+    // changes them and under the credits' lock, so that what it keeps never trails the credits nor
+    // takes a change in another order than the credits took it: the SAS meters the host reads are
+    // such a copy. Setting one (empty: none) tells it the credits at once; it must not wait for
+    // another thread.
+    using CreditListener = std::function<void(const credit::CreditArray&)>;
+    void SetCreditListener(CreditListener listener);
     // GetCredits minus the table bets, kind by kind.
     credit::CreditArray GetAvailableCredits() const;
     void ClearTableBets() { mTableBets.Clear(); }
@@ -115,5 +124,6 @@ private:
     uint64_t mActiveRoundId = 0;
     credit::CreditArray mTableBets;
     ThreadSafeProperty<credit::CreditArray, std::recursive_mutex> mCredits;
+    CreditListener mCreditListener;   // under mCredits' lock
     bool mKioskMode = false;
 };

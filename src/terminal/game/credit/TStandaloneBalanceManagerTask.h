@@ -30,7 +30,7 @@ bool TStandaloneBalanceManager::RunMoneyTask(F&& task)
         result.WaitFor(1000);
     if (result.Committed())
         return true;
-    GetCreditsProperty().Set(before);
+    SetCredits(before);
     if (mpClient && !mpDBManager->IsDBThread())
         mpClient->RefreshCredits(false);
     return false;
