@@ -377,10 +377,10 @@ std::vector<std::string> Simulator::BrexaCommand(Device& d, const std::vector<st
 {
     drvpeers::BrexaV6Peer& b = *d.brexa;
     const std::string& cmd = w[0];
-    if (cmd == "coin" && w.size() == 3) {
+    if (cmd == "coin" && (w.size() == 3 || (w.size() == 4 && w[3] == "anyway"))) {
         const int ch = Int(w[2]);
         if (ch < 1 || ch > 8) return {"err channels 1 to 8"};
-        const drvpeers::BrexaV6Peer::Intake intake = b.PutCoin(ch);
+        const drvpeers::BrexaV6Peer::Intake intake = b.PutCoin(ch, w.size() == 4);
         if (intake == drvpeers::BrexaV6Peer::Intake::MoneyInInhibited) {
             Note(d.name + " coin " + std::to_string(ch) + " refused: money in inhibited");
             return {"ok rejected: the coin acceptor is inhibited"};

@@ -3,7 +3,7 @@
 // the station takes no money at the devices (their own disable commands, a coin put in is refused by
 // the board) and tells the player why with its lock box; once it is back the acceptors take money
 // again and the station unlocks. STATION_OUTAGE_PICTURE=FILE.png keeps a picture of the player
-// screen with the lock box (needs ImageMagick's convert).
+// screen with the lock box.
 #include "db/DBParamCalls.h"
 #include "db/TDBManager.h"
 #include "support/db/StationProgram.h"
@@ -16,10 +16,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <png.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -41,36 +43,87 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// The whole screen of the display as a PNG file (through a PPM picture and ImageMagick's convert).
-bool SavePicture(const std::string& display, const std::string& png)
+// The whole screen of a display, RGB.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+Picture Capture(const std::string& display)
 {
+    Picture p;
     Display* x = XOpenDisplay(display.c_str());
     if (x == nullptr)
-        return false;
+        return p;
     const Window root = DefaultRootWindow(x);
     XWindowAttributes a{};
     XGetWindowAttributes(x, root, &a);
-    XImage* image = XGetImage(x, root, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
-                              AllPlanes, ZPixmap);
-    bool saved = false;
-    if (image != nullptr) {
-        const std::string ppm = png + ".ppm";
-        std::ofstream out(ppm, std::ios::binary);
-        out << "P6\n" << a.width << " " << a.height << "\n255\n";
+    if (XImage* image = XGetImage(x, root, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                                  AllPlanes, ZPixmap)) {
+        p.width = a.width;
+        p.height = a.height;
+        p.rgb.reserve(static_cast<size_t>(a.width) * static_cast<size_t>(a.height) * 3);
         for (int y = 0; y < a.height; ++y)
             for (int px = 0; px < a.width; ++px) {
                 const unsigned long pixel = XGetPixel(image, px, y);
-                const char rgb[3] = {static_cast<char>((pixel >> 16) & 0xFF), static_cast<char>((pixel >> 8) & 0xFF),
-                                     static_cast<char>(pixel & 0xFF)};
-                out.write(rgb, 3);
+                p.rgb.push_back(static_cast<uint8_t>((pixel >> 16) & 0xFF));
+                p.rgb.push_back(static_cast<uint8_t>((pixel >> 8) & 0xFF));
+                p.rgb.push_back(static_cast<uint8_t>(pixel & 0xFF));
             }
-        out.close();
         XDestroyImage(image);
-        saved = std::system(("convert '" + ppm + "' '" + png + "' >/dev/null 2>&1").c_str()) == 0;
-        std::remove(ppm.c_str());
     }
     XCloseDisplay(x);
+    return p;
+}
+
+bool SavePng(const Picture& picture, const std::string& path)
+{
+    if (picture.rgb.empty())
+        return false;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool saved = false;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < picture.height; ++y)
+            png_write_row(png, picture.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width) * 3);
+        png_write_end(png, nullptr);
+        saved = true;
+    }
+    if (png != nullptr)
+        png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    std::fclose(file);
     return saved;
+}
+
+// A picture of the screen once the message box has faded in: two pictures in a row that show the
+// same box (the rows of KORVA's message box at 1920 x 1080).
+bool SaveSettledPicture(const std::string& display, const std::string& path)
+{
+    const auto boxRows = [](const Picture& p) {
+        const size_t row = static_cast<size_t>(p.width) * 3;
+        return p.rgb.size() < 830 * row ? std::vector<uint8_t>()
+                                        : std::vector<uint8_t>(p.rgb.begin() + static_cast<std::ptrdiff_t>(730 * row),
+                                                               p.rgb.begin() + static_cast<std::ptrdiff_t>(830 * row));
+    };
+    Picture last = Capture(display);
+    Picture now;
+    const bool settled = stationtest::WaitForProgram(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));   // a few frames apart
+            now = Capture(display);
+            const bool same = !boxRows(now).empty() && boxRows(now) == boxRows(last);
+            last = now;
+            return same;
+        },
+        10000);
+    return SavePng(settled ? now : last, path);
 }
 
 constexpr const char* kLockBox =
@@ -181,7 +234,7 @@ TEST_F(DatabaseAway, TheStationTakesNoMoneyAndShowsWhyUntilItsDatabaseIsBack)
     EXPECT_EQ(devices->Command("coin coin 5"), "ok rejected: the coin acceptor is inhibited");
     EXPECT_TRUE(WaitForText(kLockBox, cut)) << "no lock box told the player why\n" << ReadFile(out);
     if (const char* picture = std::getenv("STATION_OUTAGE_PICTURE")) {
-        EXPECT_TRUE(SavePicture(display->Name(), picture)) << picture;
+        EXPECT_TRUE(SaveSettledPicture(display->Name(), picture)) << picture;
     }
     const std::string away = ReadFile(deviceLog);
     EXPECT_NE(away.find("coin coin 5 refused: money in inhibited"), std::string::npos) << away;

@@ -287,9 +287,13 @@ bool BrexaV6Peer::BillInhibited(int channel) const
     return BillInhibitedLocked(channel);
 }
 
-BrexaV6Peer::Intake BrexaV6Peer::PutCoin(int channel)
+BrexaV6Peer::Intake BrexaV6Peer::PutCoin(int channel, bool anyway)
 {
     std::lock_guard<std::mutex> lock(mMutex);
+    if (anyway) {
+        mCoins.push_back(channel);
+        return Intake::Taken;
+    }
     if (!mMoneyInEnabled) {
         // The ccTalk coin acceptor's "Coin Inhibited": its master inhibit is on.
         mCoinErrors.push_back(2);

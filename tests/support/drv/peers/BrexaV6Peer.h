@@ -40,9 +40,10 @@ public:
     // not enable refuses its coins: the coin acceptor reports "inhibited by the inhibitions
     // register" (status bytes 19-20: 0, 127 + channel) and nothing is accepted. While the host has
     // the money in inhibited (CMD_COIN_ACC_DISABLE, until CMD_COIN_ACC_ENABLE) every coin is refused
-    // and reported as an inhibited coin (error code 2).
-    Intake PutCoin(int channel);
-    bool InsertCoin(int channel) { return PutCoin(channel) == Intake::Taken; }
+    // and reported as an inhibited coin (error code 2). anyway: taken past the station's inhibits, as
+    // a worn acceptor or a coin already on its way when the inhibit came lets one through.
+    Intake PutCoin(int channel, bool anyway = false);
+    bool InsertCoin(int channel, bool anyway = false) { return PutCoin(channel, anyway) == Intake::Taken; }
     void SetHopperStock(int hopper, int coins);                      // 1 or 2
     // A bill: held in escrow, or stacked at once in quick acceptance. Once configured, a bill of
     // channel 1..9 the host did not enable is refused at the validator (status code 4, "inhibited
