@@ -50,9 +50,9 @@ public:
         LOCK_GAME_CONFIG_MISSING = 31,
         LOCK_DATABASE_LOST = 23,
     };
-    // The level of the database lock: above the out-of-order and unfinished-game locks, whose
-    // messages a short outage must not hide for good, below the tilt and the restart locks, which
-    // outlast it.
+    // The level of the database lock: above the out-of-order and unfinished-game locks (their boxes
+    // show again once the database is back), below the tilt and the restart locks, which its return
+    // does not end and whose boxes it must not hide.
     static constexpr int kDatabaseLostLevel = 16;
     static constexpr uint32_t kCreditPollMs = 5000;
     // The message id of the word for credit (used in lower case in log texts).
