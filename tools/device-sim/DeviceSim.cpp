@@ -118,6 +118,16 @@ std::string SspText(const uint8_t* data, size_t size)
 }
 } // namespace
 
+int Device::MoneyInState() const
+{
+    if (id003) return id003->Inhibited() ? 0 : 1;
+    if (ict) return ict->Inhibited() ? 0 : 1;
+    if (ebds) return ebds->Accepting() ? 1 : 0;
+    if (ssp) return ssp->Enabled() ? 1 : 0;
+    if (brexa) return brexa->MoneyInEnabled() ? 1 : 0;
+    return -1;
+}
+
 drvpeers::IBytePeer& Device::Peer() const
 {
     if (ict) return *ict;
@@ -318,6 +328,11 @@ void Simulator::OnProtocolBytes(Device& d, const uint8_t* data, size_t size)
         d.received.push_back(ticket);
         Note(d.name + " printed: " + ticket);
     }
+    // The station switching the device's money in on or off: "NAME money in enabled / inhibited".
+    if (const int moneyIn = d.MoneyInState(); moneyIn >= 0 && moneyIn != d.notedMoneyIn) {
+        d.notedMoneyIn = moneyIn;
+        Note(d.name + (moneyIn ? " money in enabled" : " money in inhibited"));
+    }
     if (!reply.empty()) SendRaw(d, std::string(reply.begin(), reply.end()));
 }
 
@@ -343,6 +358,11 @@ std::vector<std::string> Simulator::Command(const std::string& text)
         d->muted = w[2] != "0";
         return {"ok"};
     }
+    if (cmd == "acceptor" && w.size() == 2) {
+        const int moneyIn = d->MoneyInState();
+        if (moneyIn < 0) return {"err " + d->kind + " takes no money"};
+        return {moneyIn ? "ok enabled" : "ok inhibited"};
+    }
     if (cmd == "recv" && w.size() == 3) {
         const size_t from = static_cast<size_t>(std::max(0, Int(w[2])));
         std::vector<std::string> out{"ok " + std::to_string(from < d->received.size() ? d->received.size() - from : 0)};
@@ -360,7 +380,13 @@ std::vector<std::string> Simulator::BrexaCommand(Device& d, const std::vector<st
     if (cmd == "coin" && (w.size() == 3 || (w.size() == 4 && w[3] == "anyway"))) {
         const int ch = Int(w[2]);
         if (ch < 1 || ch > 8) return {"err channels 1 to 8"};
-        if (!b.InsertCoin(ch, w.size() == 4)) return {"ok rejected: the station inhibits coin channel " + std::to_string(ch)};
+        const drvpeers::BrexaV6Peer::Intake intake = b.PutCoin(ch, w.size() == 4);
+        if (intake == drvpeers::BrexaV6Peer::Intake::MoneyInInhibited) {
+            Note(d.name + " coin " + std::to_string(ch) + " refused: money in inhibited");
+            return {"ok rejected: the coin acceptor is inhibited"};
+        }
+        if (intake == drvpeers::BrexaV6Peer::Intake::ChannelInhibited)
+            return {"ok rejected: the station inhibits coin channel " + std::to_string(ch)};
     } else if (cmd == "set" && w.size() == 5 && w[2] == "byte") {
         // A status answer byte held at a value until "set NAME byte I -1".
         const int at = Int(w[3], -1);
@@ -373,7 +399,13 @@ std::vector<std::string> Simulator::BrexaCommand(Device& d, const std::vector<st
     } else if (cmd == "bill" && w.size() == 3) {
         const int ch = Int(w[2]);
         if (ch < 1 || ch > 16) return {"err channels 1 to 16"};
-        if (!b.InsertBill(ch)) return {"ok rejected: the station inhibits bill channel " + std::to_string(ch)};
+        const drvpeers::BrexaV6Peer::Intake intake = b.PutBill(ch);
+        if (intake == drvpeers::BrexaV6Peer::Intake::MoneyInInhibited) {
+            Note(d.name + " bill " + std::to_string(ch) + " refused: money in inhibited");
+            return {"ok rejected: the bill validator is inhibited"};
+        }
+        if (intake == drvpeers::BrexaV6Peer::Intake::ChannelInhibited)
+            return {"ok rejected: the station inhibits bill channel " + std::to_string(ch)};
     } else if (cmd == "ticket" && w.size() == 3) {
         b.InsertTicket(w[2]);
     } else if (cmd == "door" && w.size() == 4) {
@@ -727,6 +759,8 @@ std::vector<std::string> Simulator::ProtocolCommand(Device& d, const std::vector
     if (d.gen2 || d.ithaca) return PrinterCommand(d, w);
     if (cmd == "bill" && w.size() == 3) {
         const int ch = Int(w[2]);
+        // A validator the station inhibits takes no note at all (its answer below): noted as refused.
+        if (d.MoneyInState() == 0) Note(d.name + " bill " + std::to_string(ch) + " refused: money in inhibited");
         if (d.id003) {
             if (ch < 1 || ch > 9) return {"err channels 1 to 9"};
             const auto code = static_cast<uint8_t>(0x60 + ch);

@@ -78,8 +78,12 @@ struct Device {
     std::unique_ptr<drvpeers::Gen2Peer> gen2;
     std::unique_ptr<drvpeers::IthacaPeer> ithaca;
     size_t notedTickets = 0;   // the printed tickets noted so far
+    int notedMoneyIn = -1;     // the money-in state last noted: 1 enabled, 0 inhibited, -1 not yet
 
     drvpeers::IBytePeer& Peer() const;
+    // Whether the station lets the device take money (a validator accepting, a board's coin
+    // acceptor enabled): 1 enabled, 0 inhibited, -1 for a device that takes no money.
+    int MoneyInState() const;
 };
 
 class Simulator {

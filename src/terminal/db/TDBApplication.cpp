@@ -184,8 +184,17 @@ void TDBApplication::OnPowerUp()
         uint64_t(0), manager->callerWaitMs.load(), false, true, false);
 }
 
+void TDBApplication::OnDatabaseLost(const std::string& /*reason*/)
+{
+    // The manager has logged the loss with its reason; this only tells the modules.
+    if (!mLossAnnounced.exchange(true))
+        PostAction("OnDatabaseLost", nullptr, wsfwk_sdl2::AHT_ANY);
+}
+
 void TDBApplication::OnDatabaseBack()
 {
+    if (mLossAnnounced.exchange(false))
+        PostAction("OnDatabaseBack", nullptr, wsfwk_sdl2::AHT_ANY);
     TDBManager* manager = mpDBManager;
     if (!manager || mOwnInstance.ID.empty()) return;
     manager->Enqueue(

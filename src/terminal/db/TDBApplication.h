@@ -143,8 +143,12 @@ private:
 
     // The task of "Trigger DB events task" (main thread, every second).
     void TriggerDBEvents();
+    // DB thread, once the connection is found lost: "OnDatabaseLost" (value 0) goes to every queue,
+    // so the modules that take money or bets stop taking them until "OnDatabaseBack".
+    void OnDatabaseLost(const std::string& reason);
     // DB thread, after the connection came back: the command events posted meanwhile were lost,
-    // so the commands are fetched once.
+    // so the commands are fetched once; "OnDatabaseBack" follows a loss announced before (a
+    // connection reopened after its close on purpose announces nothing).
     void OnDatabaseBack();
     void RecordFailedStore(const ParamKey& key, int flags, const std::string& previousStored, const std::string& value,
                            const std::string& author, bool unverified = false);
@@ -173,6 +177,7 @@ private:
     // Owned by the module list once registered; cleared when the shutdown unloads the modules, so
     // log lines written after that are not handed to a manager that is gone.
     std::atomic<TDBManager*> mpDBManager{nullptr};
+    std::atomic<bool> mLossAnnounced{false};   // "OnDatabaseLost" posted, "OnDatabaseBack" not yet
     bool mHoldsConnections = false;   // IBPP::HoldConnectionsOnSignals took effect
     wsfwk_sdl2::TAppParam* mpAccessMode = nullptr;
     TGameDBSrv::Instance mOwnInstance;
@@ -202,6 +207,7 @@ int TDBApplication::InitDB()
     TDBManager* registered = manager.release();   // the module list owns it from here
     registered->SetProviderFactory([]() -> TGameDBSrv* { return new P(); });
     registered->SetReconnectHandler([this] { OnDatabaseBack(); });
+    registered->SetLossHandler([this](const std::string& reason) { OnDatabaseLost(reason); });
     mpDBManager.store(registered);
     const int result = registered->Load(nullptr);
     TLogManager::Poll();

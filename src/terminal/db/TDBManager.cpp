@@ -257,6 +257,12 @@ void TDBManager::SetReconnectHandler(std::function<void()> handler)
     reconnectHandler = std::move(handler);
 }
 
+void TDBManager::SetLossHandler(std::function<void(const std::string&)> handler)
+{
+    std::lock_guard lock(queueLock);
+    lossHandler = std::move(handler);
+}
+
 TDBManager::LinkStats TDBManager::GetLinkStats() const
 {
     std::lock_guard lock(statsLock);
@@ -1077,6 +1083,18 @@ void TDBManager::MarkLinkDown(TGameDBSrv* p, const std::string& reason)
     }
     Logf(LOG_WARN, 0, "Database connection lost (%s); queued tasks wait until it is back",
          dblog::Printable(reason).c_str());
+    std::function<void(const std::string&)> handler;
+    {
+        std::lock_guard lock(queueLock);
+        handler = lossHandler;
+    }
+    if (handler) {
+        try {
+            handler(reason);
+        } catch (const std::exception& e) {
+            Logf(0, 0, "Loss handler failed: %s", e.what());
+        }
+    }
 }
 
 bool TDBManager::Reconnect(TGameDBSrv* p)

@@ -139,6 +139,9 @@ public:
     // Called on the DB thread each time the connection is back after a loss, before the queued tasks
     // go on (database events posted during the outage were lost: the handler catches up).
     void SetReconnectHandler(std::function<void()> handler);
+    // Called on the DB thread once each time the connection is found lost (not when it is closed on
+    // purpose), with the reason; the reconnect handler follows when it is back.
+    void SetLossHandler(std::function<void(const std::string&)> handler);
     LinkStats GetLinkStats() const;
 
     // Runs a task that returns a value and waits for it (waitMs 0: no limit). It gives the task's
@@ -315,6 +318,7 @@ private:
     mutable std::mutex statsLock;
     LinkStats stats;
     std::function<void()> reconnectHandler;
+    std::function<void(const std::string&)> lossHandler;
 
     // Request time-out.
     std::mutex watchLock;

@@ -112,6 +112,9 @@ const ExceptionAction kStationExceptions[] = {
     {"doorCloseLogic", 0x16},
     {"doorOpenDepositBox", 0x19},
     {"doorCloseDepositBox", 0x1A},
+    // The station's database away: the station takes no money and no bets until it is back, which
+    // the host hears as a tilt (as it hears the master's link lost).
+    {"OnDatabaseLost", 0x20},
 };
 constexpr uint8_t kSoftMetersReset = 0x7A;
 // What 0x1F and 0x53 tell of the machine and the station applies only at its next start.
@@ -500,6 +503,9 @@ void TStationSAS::AddHandlers()
     plain("ClientLockDisablePay", &TStationSAS::ClearIdleFlag3);
     plain("OnClientOutOfOrderLock", &TStationSAS::ClearIdleFlag3);
     plain("OnClientUnlock", &TStationSAS::SetIdleFlag3);
+    // Not idle while the database is away, also when the station was locked before (the lock that
+    // comes with it then posts no "ClientLockDisablePay"); "OnClientUnlock" sets it again.
+    plain("OnDatabaseLost", &TStationSAS::ClearIdleFlag3);
     exceptions(kMenuExceptions);
     plain("ClientAfterBet", &TStationSAS::OnClientAfterBet);
     plain("SAUnregisterFromGameExit", &TStationSAS::OnUnregisterFromGame);

@@ -866,3 +866,63 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DefaultCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// The station tells its modules when its database goes away and when it is back, once each: an
+// idle station (nothing queued) finds the loss through the work the events task queues every second,
+// and a connection the station closes on purpose (the master repairs the database) is no loss.
+class DatabaseNotices : public StoreOutage {
+protected:
+    void SetUp() override
+    {
+        StoreOutage::SetUp();
+        for (const char* name : {"OnDatabaseLost", "OnDatabaseBack"})
+            app.AddActionListener(
+                name, new wsfwk_sdl2::TahLambda([this](const std::string& posted, void*) { seen.push_back(posted); }),
+                wsfwk_sdl2::AHT_MAIN);
+    }
+    // Runs on this thread what the main loop runs (the posted actions, the main queue and its timed
+    // tasks) until the notices seen are `expected`; false when the bound ran out first.
+    bool RunUntilSeen(const std::vector<std::string>& expected)
+    {
+        return stationtest::WaitFor([&] {
+            app.ProcessPostedActions();
+            app.ProcessTasksAndActions(false);
+            return seen == expected;
+        });
+    }
+    // The notices handed to the main queue so far (nothing is waited for).
+    std::vector<std::string> SeenNow()
+    {
+        app.ProcessPostedActions();
+        app.ExecuteQueued(wsfwk_sdl2::AHT_MAIN);
+        return seen;
+    }
+
+    std::vector<std::string> seen;   // written by the main queue's handlers: this thread
+};
+
+TEST_F(DatabaseNotices, AnIdleStationFindsTheLossByItselfAndTellsTheLossAndTheReturnOnce)
+{
+    app.Flush();
+    ASSERT_EQ(SeenNow(), std::vector<std::string>{});
+    CutLink();
+    EXPECT_TRUE(RunUntilSeen({"OnDatabaseLost"})) << "the idle station never found its database gone; seen "
+                                                   << seen.size() << " notices";
+    EXPECT_FALSE(app.GetDBManager()->IsConnected());
+
+    link.SetMode(stationtest::TcpForwarder::Mode::Pass);
+    EXPECT_TRUE(RunUntilSeen({"OnDatabaseLost", "OnDatabaseBack"}))
+        << "the return was not told once after one loss; seen " << seen.size() << " notices";
+    app.Flush();
+    EXPECT_EQ(SeenNow(), (std::vector<std::string>{"OnDatabaseLost", "OnDatabaseBack"}));
+}
+
+TEST_F(DatabaseNotices, AConnectionClosedOnPurposeIsNoLossAndItsReopeningNoReturn)
+{
+    TDBManager* manager = app.GetDBManager();
+    ASSERT_TRUE(manager->CloseDatabase(stationtest::BoundMs()));
+    EXPECT_FALSE(manager->IsConnected());
+    ASSERT_TRUE(manager->ReopenDatabase(stationtest::BoundMs()));
+    app.Flush();   // the reopened connection ran a task: a notice of the reopening was posted before it
+    EXPECT_EQ(SeenNow(), std::vector<std::string>{});
+}

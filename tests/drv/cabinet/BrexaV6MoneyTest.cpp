@@ -1,6 +1,7 @@
 // The money devices with the system devices module's boards on device-sim: the BrexaV6 board handed
 // over as coin system pays a cash-out through its hoppers and hands an empty hopper's rest to a
-// handpay; a door lock switches the acceptors off and its release on again.
+// handpay; a door lock switches the acceptors off and its release on again; the database away
+// switches them off at once and its return on again.
 #include "SystemDevicesFixture.h"
 
 #include "drv/board/CoinBoard.h"
@@ -168,6 +169,60 @@ TEST_F(BoardMoneyTest, ADoorLockSwitchesTheAcceptorsOffAndItsReleaseOnAgain)
     EXPECT_EQ(acceptor->GetCoinAcceptorStatus(), "Ready");
     sim->WaitForReceived("brexa", "REQ CMD_COIN_ACC_ENABLE", 1, coinFrom);
     bills.WaitForReceived("bill", "INHIBIT 00", 1, billFrom);
+}
+
+// The database away switches the acceptors off at once, without waiting for the poll, with the
+// devices' own commands: the board's money in and the serial validator refuse money at the device.
+// Its return switches them on again at once, unless what kept them off before still holds (a door
+// lock here), which the first poll after it is gone ends.
+TEST_F(BoardMoneyTest, TheDatabaseAwaySwitchesTheAcceptorsOffAtOnceAndItsReturnOnAgain)
+{
+    SetGlobal("LOCK_IF_BIG_DOOR_OPEN", "1");
+    stationtest::DeviceSim bills({{"bill", "id003"}});
+    app->SetParam("BILL_ACC_PORT", bills.Path("bill"));
+    StoreType("BILL_ACC_TYPE", devices::DT_BILL_ID003);
+    LoadBrexaV6();
+    acceptor->Poll();
+    // What device-sim's devices answer about their money in: "enabled" / "inhibited".
+    const auto atDevices = [&](const std::string& state) {
+        return stationtest::WaitFor([&] {
+            return sim->Command("acceptor brexa") == "ok " + state && bills.Command("acceptor bill") == "ok " + state;
+        });
+    };
+    const auto post = [&](const char* action) {
+        stationtest::ActionLog seen(*app, {action});
+        app->PostAction(action, nullptr, wsfwk_sdl2::AHT_ANY);
+        seen.Drain();
+    };
+    ASSERT_TRUE(atDevices("enabled")) << "the acceptors never took money";
+
+    post("OnDatabaseLost");
+    EXPECT_EQ(acceptor->GetCoinAcceptorStatus(), "Inhibit");
+    EXPECT_EQ(acceptor->GetBillAcceptorStatus(), "Inhibit");
+    EXPECT_TRUE(atDevices("inhibited")) << "the devices never heard the disable commands";
+    EXPECT_EQ(sim->Command("coin brexa 5"), "ok rejected: the coin acceptor is inhibited");
+    EXPECT_TRUE(stationtest::WaitFor([&] { return log.Count(":ccTalk:coin: Coin Inhibited") == 1; }))
+        << "the board's refusal never reached the station";
+    post("OnDatabaseBack");
+    EXPECT_EQ(acceptor->GetCoinAcceptorStatus(), "Ready");
+    EXPECT_TRUE(atDevices("enabled")) << "the acceptors were not switched on again";
+    EXPECT_EQ(sim->Command("coin brexa 5"), "ok");
+
+    // Kept off by an open door before the loss: still off after the return, on once the door closed.
+    sim->Command("door brexa 1 open");
+    ASSERT_TRUE(stationtest::WaitFor([&] { return devices->GetDoorStatus(false) == TCabinetSystemDevices::kBigDoor; }));
+    EXPECT_TRUE(devices->SaveDoorStatus(true));
+    acceptor->Poll();
+    ASSERT_TRUE(atDevices("inhibited"));
+    post("OnDatabaseLost");
+    post("OnDatabaseBack");
+    EXPECT_EQ(acceptor->GetCoinAcceptorStatus(), "Inhibit");
+    sim->Command("door brexa 1 close");
+    ASSERT_TRUE(stationtest::WaitFor([&] { return devices->GetDoorStatus(false) == 0; }));
+    EXPECT_TRUE(devices->SaveDoorStatus(true));
+    EXPECT_EQ(sim->Command("acceptor brexa"), "ok inhibited") << "nothing switched them on before the poll";
+    acceptor->Poll();
+    EXPECT_TRUE(atDevices("enabled"));
 }
 
 } // namespace

@@ -15,12 +15,23 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 using stationtest::DeviceSim;
 using stationtest::RecordingEventSink;
 using stationtest::WaitFor;
 
 namespace {
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 drvcfg::Id003Config Id003(const std::string& port)
 {
@@ -270,6 +281,61 @@ TEST_F(BillValidatorDriver, CoinsAndNotesOfChannelsNotEnabledAreRefusedByTheCoin
     EXPECT_EQ(events.WaitFor(escrow).data1, devices::BillMcid(3));
     EXPECT_EQ(events.Count(coin), 1u);
     EXPECT_EQ(events.Count(escrow), 1u);
+    velto::VeltoDestroy(board);
+}
+
+// The coin board's money-in inhibit (the station's coin acceptor disable) refuses every coin and every
+// note at the device, which reports them refused, until its enable: device-sim shows its state and
+// notes the refusal, and nothing reaches the station but the board's report.
+TEST_F(BillValidatorDriver, TheCoinBoardTakesNoMoneyWhileTheStationInhibitsIt)
+{
+    drvcommon::ScopedTimeScale scale(10);
+    stationtest::CapturedLog log;
+    RecordingEventSink events;
+    const std::filesystem::path simLog = std::filesystem::path(oldGames.path()) / "devices.log";
+    DeviceSim sim({{"coin", "velto"}}, simLog.string());
+    drvcfg::VeltoConfig c;
+    drvcfg::SetName(c.port, sim.Path("coin"));
+    drvcfg::SetName(c.firmware, std::string(oldGames.path()) + "/none.hex");
+    c.settings.coinEnabled[0] = 1;
+    c.settings.billEnabled[2] = 1;
+    c.settings.holdInEscrow = 1;
+    c.settings.setting = 100;
+    c.settings.settingByte = 0xD0;
+    std::copy(drvcfg::kVeltoCodes.begin(), drvcfg::kVeltoCodes.end(), c.codes);
+    for (int i = 0; i < 8; ++i) c.coinMcids[i] = devices::CoinMcid(i + 1);
+    for (int i = 0; i < 16; ++i) c.billMcids[i] = i < 14 ? devices::BillMcid(i + 1) : 0;
+    velto::VeltoContext* board = velto::VeltoCreate(c);
+    ASSERT_NE(board, nullptr);
+    const int32_t coin = drvcfg::kVeltoCodes[drvcfg::VB_COIN];
+    const int32_t escrow = drvcfg::kVeltoCodes[drvcfg::VB_BILL_ESCROW];
+    ASSERT_EQ(events.WaitFor(drvcfg::kVeltoCodes[drvcfg::VB_COMM_OK]).code, drvcfg::kVeltoCodes[drvcfg::VB_COMM_OK]);
+    sim.WaitForReceived("coin", "REQ CMD_INIT", 1);
+    EXPECT_EQ(sim.Command("acceptor coin"), "ok enabled");
+
+    const size_t sent = sim.Received("coin").size();
+    velto::DisableCoinAcceptor(board);
+    sim.WaitForReceived("coin", "REQ CMD_COIN_ACC_DISABLE", 1, sent);
+    ASSERT_TRUE(WaitFor([&] { return sim.Command("acceptor coin") == "ok inhibited"; }));
+    EXPECT_EQ(sim.Command("coin coin 1"), "ok rejected: the coin acceptor is inhibited");
+    EXPECT_EQ(sim.Command("bill coin 3"), "ok rejected: the bill validator is inhibited");
+    EXPECT_TRUE(WaitFor([&] { return log.Count(":ccTalk:coin: Coin Inhibited") == 1; }))
+        << "the coin acceptor's refusal was not reported";
+    EXPECT_TRUE(WaitFor([&] { return log.Count(":ccTalk:bill: Master inhibit active") == 1; }))
+        << "the validator's refusal was not reported";
+    const std::string noted = ReadText(simLog);
+    EXPECT_NE(noted.find("coin money in inhibited"), std::string::npos) << noted;
+    EXPECT_NE(noted.find("coin coin 1 refused: money in inhibited"), std::string::npos) << noted;
+
+    velto::EnableCoinAcceptor(board);
+    ASSERT_TRUE(WaitFor([&] { return sim.Command("acceptor coin") == "ok enabled"; }));
+    sim.Command("coin coin 1");
+    sim.Command("bill coin 3");
+    EXPECT_EQ(events.WaitFor(coin).data1, devices::CoinMcid(1));
+    EXPECT_EQ(events.WaitFor(escrow).data1, devices::BillMcid(3));
+    EXPECT_EQ(events.Count(coin), 1u) << "the refused coin never reached the station";
+    EXPECT_EQ(events.Count(escrow), 1u);
+    EXPECT_NE(ReadText(simLog).find("coin money in enabled", noted.size()), std::string::npos);
     velto::VeltoDestroy(board);
 }
 

@@ -154,7 +154,8 @@ const std::vector<std::string>& RoundActionNames()
         "SAExitErrorClientRegistration", "SAEnterErrorClientUnregister", "SAOnUnregisterError",
         "SAExitErrorClientUnregister", "SAEnterErrorGameID", "SAOnGameIDError", "SAExitErrorGameID",
         "SAEnterErrorRepairDB", "SAOnRepairDBError", "SAExitErrorRepairDB", "SAEnterErrorCalculateWinTilt",
-        "SAOnCalculateWinTilt", "SAEnterErrorTransferWinTilt", "SAOnTransferWinTilt",
+        "SAOnCalculateWinTilt", "SAEnterErrorTransferWinTilt", "SAOnTransferWinTilt", "SAEnterErrorDatabaseLost",
+        "SAOnDatabaseLost", "SAExitErrorDatabaseLost",
         // power and service states
         "SAPowerShutdownRaravizeEnter", "SAPowerRestartRaravizeEnter", "SAPowerRestartPlaystationEnter",
         "SAPowerPowerSave2Enter", "SAPowerPowerSave2Exit", "SAEnterRegularDBService", "SAOnRegularDBService",

@@ -164,6 +164,55 @@ TEST_F(ErrorStateTest, ALostLinkDuringBettingIsTheLinkErrorUntilItIsBack)
     ASSERT_TRUE(PollUntil(5, 30)) << StateName();
 }
 
+// The station's database away during betting stops the round as a master error does: bets closed,
+// the client disabled (an "SAEnterError" action), the error light; the round stands still while it is
+// away and goes on through the client preparation once it is back, or from the start when the master
+// link was lost meanwhile.
+TEST_F(ErrorStateTest, TheDatabaseAwayStopsTheRoundUntilItIsBackAndItGoesOnAsAfterAMasterError)
+{
+    PlayIntoBetting(750);
+    Actions();
+    client->TakeCalls();
+    app->PostAction("OnDatabaseLost");
+    ASSERT_TRUE(PollUntil(210)) << StateName();
+    EXPECT_EQ(StateName(), "DatabaseLost");
+    EXPECT_TRUE(sa->IsErrorState(22));
+    EXPECT_TRUE(Contains(client->TakeCalls(), "CloseBets"));
+    Poll(6);
+    EXPECT_EQ(StateName(), "DatabaseLost") << "the master's betting phase does not end it";
+    Names names;
+    for (const auto& a : Actions())
+        names.push_back(a.first);
+    EXPECT_EQ(Count(names, "SAEnterErrorDatabaseLost"), 1u);
+    EXPECT_GE(Count(names, "SAOnDatabaseLost"), 2u) << "the reminder";
+    EXPECT_TRUE(Contains(names, "SetRGBIllumination")) << "the error light";
+    const Names events = client->EventTexts();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().rfind("Game:Database connection lost at ", 0), 0u) << events.back();
+
+    app->PostAction("OnDatabaseBack");
+    Poll(3);
+    EXPECT_EQ(StateName(), "Preparing client...");
+    names = ActionNames();
+    EXPECT_EQ(Count(names, "SAExitErrorDatabaseLost"), 1u);
+    EXPECT_FALSE(sa->IsErrorState(22));
+
+    // Again, with the master link lost while the database is away: the round starts over.
+    sa->PushState(new TStateAllowBets(sa));
+    sa->SetGameId(750);
+    Poll(2);
+    app->PostAction("OnDatabaseLost");
+    ASSERT_TRUE(PollUntil(210)) << StateName();
+    DropLink();
+    Poll(3);
+    EXPECT_EQ(StateName(), "DatabaseLost");
+    RestoreLink();
+    Master(22, 750);
+    app->PostAction("OnDatabaseBack");
+    Poll(3);
+    EXPECT_EQ(StateName(), "Startup Client SA...");
+}
+
 // Back from a silence the link is connected a moment before the master's first answer reaches it
 // (the answers are held back here to keep that moment): it still says "link lost" and the round
 // from before the silence. The round is decided on the master's answer: it gave the round up and

@@ -175,6 +175,7 @@ TEST_F(GameClient, StationLocksPostTheirActionsAndKeepTheNeverReleasedOnes)
         {22, 15, {}, {{"OnUnfinishedGameUnlock", 0}}, true},
         {30, 20, {{"OnRestartRequired", 0}}, {}, false},
         {31, 21, {}, {}, false},
+        {23, 16, {}, {}, true},   // the database away (released while it is back, or without one)
     };
     TLocks& locks = client->GetLocks();
     for (const LockCase& c : cases) {

@@ -4,6 +4,7 @@
 
 #include "LedgerFixture.h"
 #include "support/fwk/CapturedLog.h"
+#include "support/fwk/WaitFor.h"
 #include "game/credit/MoneyCodes.h"
 #include "fwk/locks/TLocks.h"
 #include "game/master/MasterLink.h"
@@ -159,6 +160,45 @@ TEST_F(LedgerTest, APaymentBlockingLockDisablesTheClient)
     const int level = locks.GetLockLevel();
     EXPECT_EQ(Drain(), (Actions{{"ClientLockDisablePay", level}}));
     EXPECT_FALSE(client->IsEnabled());
+}
+
+// The database away locks the station with the database lock: no money comes in that the database
+// cannot record (payouts stay open: the coins a hopper pays are booked), and the client is disabled
+// as by every payment-blocking lock. An attendant's unlock does not clear it while the database is
+// away; the return does, and enables the client, unless a lock set before the loss still holds.
+TEST_F(LedgerTest, TheDatabaseAwayLocksTheStationUntilItIsBack)
+{
+    Ledger().EnablePayments();
+    TLocks& locks = client->GetLocks();
+    Drain();
+    ASSERT_TRUE(manager->CloseDatabase(stationtest::BoundMs()));   // not connected, as in an outage
+    app->PostAction("OnDatabaseLost");
+    EXPECT_EQ(Drain(), (Actions{{"ClientLockDisablePay", TAnyGameClient::kDatabaseLostLevel}}));
+    EXPECT_TRUE(locks.IsLocked(TAnyGameClient::LOCK_DATABASE_LOST));
+    EXPECT_EQ(locks.GetLockLevel(), TAnyGameClient::kDatabaseLostLevel);
+    EXPECT_FALSE(client->IsEnabled());
+    EXPECT_FALSE(Ledger().CanPayIn());
+    EXPECT_TRUE(Ledger().CanPayOut());
+    locks.UnlockTop();
+    EXPECT_TRUE(locks.IsLocked(TAnyGameClient::LOCK_DATABASE_LOST)) << "cleared while the database is away";
+
+    ASSERT_TRUE(manager->ReopenDatabase(stationtest::BoundMs()));
+    app->PostAction("OnDatabaseBack");
+    Drain();
+    EXPECT_EQ(locks.GetLockLevel(), 0);
+    EXPECT_TRUE(client->IsEnabled());
+    EXPECT_TRUE(Ledger().CanPayIn());
+
+    // A lock set before the loss outlasts it.
+    locks.Lock(TAnyGameClient::LOCK_GENERAL);
+    Drain();
+    app->PostAction("OnDatabaseLost");
+    Drain();
+    app->PostAction("OnDatabaseBack");
+    Drain();
+    EXPECT_FALSE(locks.IsLocked(TAnyGameClient::LOCK_DATABASE_LOST));
+    EXPECT_TRUE(locks.IsLocked(TAnyGameClient::LOCK_GENERAL));
+    EXPECT_FALSE(client->IsEnabled()) << "the general lock keeps the client disabled";
 }
 
 TEST_F(LedgerTest, AQuickKeyTurnUnlocksOnlyWithTheRightToUnlock)

@@ -507,7 +507,9 @@ std::string OfferUntilTaken(const std::filesystem::path& runDir, const std::stri
         if (!stationtest::WaitForProgram([&] { return ReadFile(answers).size() > before; }, 10000))
             return "";
         answer = lastAnswer();
-        if (answer.rfind("ok", 0) == 0)
+        // A device whose money in the station has off at the moment ("... is inhibited") refuses
+        // the piece: offered again, as to a validator not accepting yet.
+        if (answer.rfind("ok", 0) == 0 && answer.find(" is inhibited") == std::string::npos)
             break;
         ::sleep(2);
     }
@@ -548,7 +550,7 @@ TEST_F(RunCommandTest, CoinsAndNotesTypedAtTheDeviceSimulatorBecomeCreditAndCash
     // A coin of 1.00 (channel 5) and a note of 20.00 (channel 3).
     const size_t moneyIn = run.LineCount();
     size_t from = moneyIn;
-    DeviceCommand(runDir.path(), "coin coin 5");
+    ASSERT_EQ(OfferUntilTaken(runDir.path(), "coin coin 5"), "ok");
     ASSERT_GE(run.WaitForLine(R"(BA:Coin accepted and assigned 100 Credit\.)", from, Within(30)), 0) << run.Tail();
     ASSERT_GE(run.WaitForLine(R"(Player screen: credit 101[.,]00 EUR)", from, Within(30)), 0) << run.Tail();
     from = run.LineCount();

@@ -405,6 +405,34 @@ TEST_F(SasStation, TheStationsActionsReachTheHostAsExceptions)
     sas->Stop();
 }
 
+// The station's database away is a tilt for the host (as the master's link lost is), heard once,
+// and the station is not idle for the host's transfers until the station is unlocked again (the
+// database's return clears its lock, whose release says so).
+TEST_F(SasStation, TheDatabaseAwayIsATiltAndTheStationIsNotIdleUntilItIsUnlocked)
+{
+    sashost::SasHost host;
+    ASSERT_TRUE(StartWithHost(host));
+    for (int i = 0; i < 5 && host.GeneralPoll().code != 0; ++i)
+        host.Ack();
+    host.Ack();
+    ASSERT_TRUE(sas->GetStateStore()->IsIdle());
+
+    app->PostAction("OnDatabaseLost", nullptr);
+    Drain();
+    EXPECT_EQ(host.GeneralPoll().code, 0x20);
+    host.Ack();
+    EXPECT_EQ(host.GeneralPoll().code, 0x00) << "raised once";
+    host.Ack();
+    EXPECT_FALSE(sas->GetStateStore()->IsIdle());
+    app->PostAction("OnDatabaseBack", nullptr);
+    Drain();
+    EXPECT_FALSE(sas->GetStateStore()->IsIdle()) << "still locked: the lock's release decides";
+    app->PostAction("OnClientUnlock", nullptr);
+    Drain();
+    EXPECT_TRUE(sas->GetStateStore()->IsIdle());
+    sas->Stop();
+}
+
 // What a host reads of the station's identity, as a casino host reads it at start: one game
 // (game 1; game 0 is the machine), selected and enabled, and 0x53 of either telling what 0x1F
 // tells: game ID, additional ID, paytable, base percentage.

@@ -3,6 +3,7 @@
 #include "support/db/TestDatabase.h"
 #include "support/fwk/WaitFor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -137,10 +138,18 @@ bool LinkLayoutFolders(const std::string& root, const std::string& resources, co
 }
 
 pid_t LaunchStationProgram(const std::string& program, const std::string& display, const std::string& root,
-                           const std::string& outFile)
+                           const std::string& outFile, const std::vector<std::string>& overrides)
 {
     // Everything the child needs is made before the fork: after it only async-signal-safe calls.
     std::vector<std::string> env = StationProgramEnvironment(display, root);
+    for (const std::string& o : overrides) {
+        const std::string name = o.substr(0, o.find('=') + 1);
+        auto same = std::find_if(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+        if (same != env.end())
+            *same = o;
+        else
+            env.push_back(o);
+    }
     std::error_code ec;
     std::filesystem::create_directories(root + "/xorg.conf.d", ec);
     std::vector<char*> envp;

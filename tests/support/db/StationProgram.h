@@ -50,9 +50,11 @@ bool LinkLayoutFolders(const std::string& root, const std::string& resources, co
 
 // Forks and starts the program in root with that environment, its standard output and error
 // going to outFile; the child's pid, or -1 when the fork failed. A child that cannot start the
-// program ends with 120 to 122.
+// program ends with 120 to 122. Each "NAME=value" of overrides replaces that variable of the
+// environment (or is added): a test that reaches the database through a forwarder of its own
+// gives "DB_SRV=" + its server.
 pid_t LaunchStationProgram(const std::string& program, const std::string& display, const std::string& root,
-                           const std::string& outFile);
+                           const std::string& outFile, const std::vector<std::string>& overrides = {});
 
 // Waits until the program's output (outFile) holds a match of the pattern after byte `from`, the
 // program (child) still running, looking every 100 ms for at most bound; the match, or "" when the

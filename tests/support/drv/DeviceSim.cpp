@@ -32,7 +32,7 @@ std::string TempReadyFile()
 
 } // namespace
 
-DeviceSim::DeviceSim(const std::vector<std::pair<std::string, std::string>>& devices)
+DeviceSim::DeviceSim(const std::vector<std::pair<std::string, std::string>>& devices, const std::string& logFile)
 {
     const std::string ready = TempReadyFile();
     int in[2], out[2];
@@ -41,6 +41,10 @@ DeviceSim::DeviceSim(const std::vector<std::pair<std::string, std::string>>& dev
         return;
     }
     std::vector<std::string> args = {STATION_DEVICE_SIM, "--ready-file", ready, "--exit-with-parent"};
+    if (!logFile.empty()) {
+        args.push_back("--log");
+        args.push_back(logFile);
+    }
     for (const auto& d : devices) args.push_back(d.first + "=" + d.second);
     mPid = ::fork();
     if (mPid == 0) {

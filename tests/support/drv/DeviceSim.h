@@ -25,8 +25,10 @@ namespace stationtest {
 
 class DeviceSim {
 public:
-    // (name, kind) pairs; kinds as device-sim takes them ("id003", "gen2", "velto", ...).
-    explicit DeviceSim(const std::vector<std::pair<std::string, std::string>>& devices);
+    // (name, kind) pairs; kinds as device-sim takes them ("id003", "gen2", "velto", ...); its notes
+    // (what it logs with --log) go to logFile when one is given.
+    explicit DeviceSim(const std::vector<std::pair<std::string, std::string>>& devices,
+                       const std::string& logFile = "");
     DeviceSim(std::initializer_list<std::pair<std::string, std::string>> devices)
         : DeviceSim(std::vector<std::pair<std::string, std::string>>(devices))
     {

@@ -220,6 +220,10 @@ int32_t TCabinetMoneyAcceptor::Load(void* /*startData*/)
                                wsfwk_sdl2::AHT_MAIN);
         app->AddActionListener("AttendantMenuOnClose", new Own(this, &TCabinetMoneyAcceptor::OnAttendantMenuClose),
                                wsfwk_sdl2::AHT_MAIN);
+        app->AddActionListener("OnDatabaseLost", new Own(this, &TCabinetMoneyAcceptor::OnDatabaseLost),
+                               wsfwk_sdl2::AHT_MAIN);
+        app->AddActionListener("OnDatabaseBack", new Own(this, &TCabinetMoneyAcceptor::OnDatabaseBack),
+                               wsfwk_sdl2::AHT_MAIN);
         if (mCoinKind == CoinKind::Velto) {
             using Large = wsfwk_sdl2::TahMemberLarge<TCabinetMoneyAcceptor>;
             app->AddActionListener("KeyLightSet", new Large(this, &TCabinetMoneyAcceptor::SetButtonLights, mCoinBoard),
@@ -916,6 +920,11 @@ bool TCabinetMoneyAcceptor::MayTakeMoney() const
     if (client && client->IsDemo()) return false;
     if (IsAttendantMenuOpen()) return false;
     return !(mpSas && (!mHostBillAcceptor.load() || !mAftBillAcceptor.load()));
+}
+
+void TCabinetMoneyAcceptor::OnDatabaseBack()
+{
+    if (MayTakeMoney()) Enable();
 }
 
 int32_t TCabinetMoneyAcceptor::Poll()

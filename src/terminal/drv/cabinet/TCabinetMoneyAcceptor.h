@@ -259,6 +259,11 @@ public:
     void OnAttendantMenuOpen() { mAttendantMenuOpen.store(true); }
     void OnAttendantMenuClose() { mAttendantMenuOpen.store(false); }
     bool IsAttendantMenuOpen() const { return mAttendantMenuOpen.load(); }
+    // "OnDatabaseLost": the acceptors are switched off at once, not at the next poll (the database
+    // lock keeps them off from then on); "OnDatabaseBack": the poll's rule decides at once, so what
+    // something else keeps off stays off.
+    void OnDatabaseLost() { Disable(); }
+    void OnDatabaseBack();
 
     // ---- the BrexaV6 board as coin system (the system devices module hands it over) --------------
     // Builds the BrexaV6 board's record from the money-device parameters (registering them, the bill

@@ -175,6 +175,32 @@ int32_t TStateOnlineCommunicationError::OnExit()
     return 0;
 }
 
+// ---- DatabaseLost ------------------------------------------------------------------------------
+
+int32_t TStateDatabaseLost::OnEnter()
+{
+    SetIdf(210, "DatabaseLost");
+    AddTimedEvent("Game:Database connection lost at ", ".", 3);
+    SA().RoundLog(kPlain, SA().GetGameId(), "Database connection lost. Waiting for it to come back.");
+    TGameSA::Post("SAEnterErrorDatabaseLost");
+    Client().CloseBetsUnlessKiosk();
+    ShowErrorLight();
+    return 0;
+}
+
+int32_t TStateDatabaseLost::OnExecute()
+{
+    ResumeWhenCleared("SAOnDatabaseLost", [](TGameSA& sa) { return sa.IsDatabaseLost(); });
+    return 0;
+}
+
+int32_t TStateDatabaseLost::OnExit()
+{
+    AnnounceCleared("Game:Database connection back at ", "Database connection back. Going to PREPARE_CLIENT state.",
+                    "SAExitErrorDatabaseLost");
+    return 0;
+}
+
 // ---- RegistrationError -------------------------------------------------------------------------
 
 int32_t TStateRegistrationError::OnEnter()

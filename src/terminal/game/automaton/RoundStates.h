@@ -280,6 +280,16 @@ public:
     int32_t OnExit() override;
 };
 
+// The station's own database is away: the round stands still (bets closed, the client disabled)
+// until it is back, and then goes on as after the master's error, through the client preparation.
+class TStateDatabaseLost : public TClearedErrorState {
+public:
+    using TClearedErrorState::TClearedErrorState;
+    int32_t OnEnter() override;
+    int32_t OnExecute() override;
+    int32_t OnExit() override;
+};
+
 // ---- power and service states ----------------------------------------------------------------
 
 // The station's power orders run their commands through the command seam; the long waits of the

@@ -63,6 +63,7 @@ int32_t TGameSA::Load(void* /*data*/)
     wsfwk_sdl2::TApplication* app = GetApplication() ? GetApplication() : gApplication;
     mGuiDone.store(false);
     mOnlineLinkDown.store(false);
+    mDatabaseLost.store(false);
     if (wsfwk_sdl2::TAppParam* p = game::GetOrSet(
             "LOCK_IF_ONLINE_COMMUNICATION_ERROR", "0", "Lock If Online Communication Down",
             "Should the station be locked if communication with the online system is lost. 1-YES, 0-NO",
@@ -74,6 +75,10 @@ int32_t TGameSA::Load(void* /*data*/)
         app->AddActionListener("SAS_LinkDown", new TahMember<TGameSA>(this, &TGameSA::OnSASLinkDown),
                                wsfwk_sdl2::AHT_MAIN);
         app->AddActionListener("SAS_LinkUp", new TahMember<TGameSA>(this, &TGameSA::OnSASLinkUp), wsfwk_sdl2::AHT_MAIN);
+        app->AddActionListener("OnDatabaseLost", new TahMember<TGameSA>(this, &TGameSA::OnDatabaseLost),
+                               wsfwk_sdl2::AHT_MAIN);
+        app->AddActionListener("OnDatabaseBack", new TahMember<TGameSA>(this, &TGameSA::OnDatabaseBack),
+                               wsfwk_sdl2::AHT_MAIN);
         mHandlersRegistered = true;
     }
     mPowerCommands.Load();
@@ -131,7 +136,7 @@ bool TGameSA::IsErrorState(int code)
 {
     if (code == 0 || (code >= 51 && code <= 99))
         return true;
-    if (!IsLinkConnected())
+    if (!IsLinkConnected() || mDatabaseLost.load())
         return true;
     return mOnlineLinkDown.load() && mLockIfOnlineCommError != 0;
 }
@@ -141,6 +146,8 @@ int32_t TGameSA::EnterErrorState(int32_t code)
     wsfwk_sdl2::TSAState* state = nullptr;
     if (!IsLinkConnected())
         state = new TStateRPCError(this);
+    else if (mDatabaseLost.load())
+        state = new TStateDatabaseLost(this);
     else if (mOnlineLinkDown.load() && mLockIfOnlineCommError != 0)
         state = new TStateOnlineCommunicationError(this);
     else if (code == 0)

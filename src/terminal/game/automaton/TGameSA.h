@@ -60,7 +60,7 @@ public:
     std::string GetStatusText(int32_t code);
     static bool IsBettingPhase(int32_t code) { return code >= 21 && code <= 24; }
     // Whether the round must stand still for this master code (pause, master error, link down,
-    // online system down with the lock setting).
+    // online system down with the lock setting, the station's database away).
     bool IsErrorState(int code) override;
     // Pushes the error state the link and the code call for: 0; -1 when none applies.
     int32_t EnterErrorState(int32_t code);
@@ -76,6 +76,8 @@ public:
     void OnGUIAfterGameDone() { mGuiDone.store(true); }
     void OnSASLinkDown() { mOnlineLinkDown.store(true); }
     void OnSASLinkUp() { mOnlineLinkDown.store(false); }
+    void OnDatabaseLost() { mDatabaseLost.store(true); }
+    void OnDatabaseBack() { mDatabaseLost.store(false); }
 
     // ---- what the states use -------------------------------------------------------------------
     IRoundClient* Client() const { return mpRoundClient; }
@@ -85,6 +87,7 @@ public:
     void SetPreparingClient(bool on) { mPreparingClient.store(on); }
     int32_t GetWaitForGuiTimeoutMs() const { return mWaitForGuiTimeoutMs; }
     bool IsOnlineLinkDown() const { return mOnlineLinkDown.load(); }
+    bool IsDatabaseLost() const { return mDatabaseLost.load(); }
     bool LocksOnOnlineError() const { return mLockIfOnlineCommError != 0; }
     const PowerCommands& GetPowerCommands() const { return mPowerCommands; }
 
@@ -135,6 +138,7 @@ private:
     std::atomic<bool> mPreparingClient{false};
     std::atomic<bool> mGuiDone{false};
     std::atomic<bool> mOnlineLinkDown{false};
+    std::atomic<bool> mDatabaseLost{false};   // between "OnDatabaseLost" and "OnDatabaseBack"
     int64_t mLockIfOnlineCommError = 0;
     ILangMessageSource* mpLangMessages = nullptr;
     LinkSource mLinkSource;

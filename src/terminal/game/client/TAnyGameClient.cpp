@@ -4,9 +4,11 @@
 #include <limits>
 
 #include "db/ILangMessageSource.h"
+#include "db/TDBManager.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/Utf8.h"
+#include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "game/GameServices.h"
@@ -46,6 +48,8 @@ const LockRow kLocks[] = {
      "Restart of the gaming machine is required.", "OnRestartRequired", nullptr},
     {21, TAnyGameClient::LOCK_GAME_CONFIG_MISSING, "Game config missing lock", 353,
      "Reset games configs and restart of the gaming machine is required.", nullptr, nullptr},
+    {TAnyGameClient::kDatabaseLostLevel, TAnyGameClient::LOCK_DATABASE_LOST, "Database connection lost", 355,
+     "Connection to the database lost. Please wait.", nullptr, nullptr},
 };
 
 } // namespace
@@ -59,6 +63,11 @@ TAnyGameClient::~TAnyGameClient()
     if (mCreditPollTask && gApplication)
         gApplication->RemoveTask(mCreditPollTask, true);
     mCreditPollTask = nullptr;
+    for (wsfwk_sdl2::TActionHandler*& handler : mDatabaseHandlers) {
+        if (handler && gApplication)
+            gApplication->RemoveActionListener(handler, true);
+        handler = nullptr;
+    }
 }
 
 int32_t TAnyGameClient::Load(void* /*startData*/)
@@ -90,6 +99,14 @@ int32_t TAnyGameClient::Load(void* /*startData*/)
     WatchParam(mDemoParam, "DEMO", "0", "Demo mode", "Is demo mode enabled", game::kReadGlobalStoreGlobal, mDemo,
                "OnDemoMode");
 
+    if (gApplication && !mDatabaseHandlers[0]) {
+        using Handler = wsfwk_sdl2::TahMember<TAnyGameClient>;
+        mDatabaseHandlers[0] = new Handler(this, &TAnyGameClient::OnDatabaseLost);
+        mDatabaseHandlers[1] = new Handler(this, &TAnyGameClient::OnDatabaseBack);
+        gApplication->AddActionListener("OnDatabaseLost", mDatabaseHandlers[0], wsfwk_sdl2::AHT_MAIN);
+        gApplication->AddActionListener("OnDatabaseBack", mDatabaseHandlers[1], wsfwk_sdl2::AHT_MAIN);
+    }
+
     mCreditPollEnabled.store(true);
     if (!mCreditPollTask && gApplication) {
         auto* task = new wsfwk_sdl2::TtthMember<TAnyGameClient, int32_t>(
@@ -118,6 +135,11 @@ void TAnyGameClient::RegisterLocks()
     mLocks.SetListener(this);
     mLocks.SetUnlockCondition(LOCK_OUT_OF_ORDER, [] { return game::ParamInt("OUT_OF_ORDER", game::kReadAll, 0) == 0; });
     mLocks.SetUnlockCondition(LOCK_UNFINISHED_GAME, [] { return true; });
+    // Only the database's return clears it (an attendant's unlock while it is away does not).
+    mLocks.SetUnlockCondition(LOCK_DATABASE_LOST, [] {
+        auto* db = dynamic_cast<TDBManager*>(game::FindModule("DBManager1"));
+        return db == nullptr || db->IsConnected();
+    });
     // Only a restart clears these two.
     mLocks.SetUnlockCondition(LOCK_RESTART_REQUIRED, [] { return false; });
     mLocks.SetUnlockCondition(LOCK_GAME_CONFIG_MISSING, [] { return false; });
@@ -228,6 +250,16 @@ void TAnyGameClient::OnClientAdditionallyLocked(uint8_t level, bool /*locked*/)
     Logf(LOG_INFO, GetLogCode(), "=== CLIENT ADDITIONALLY LOCKED in %s! [Level: %d, ID: %d, Desc.: %s] ===",
          entry.description.c_str(), static_cast<int>(level), static_cast<int>(entry.id), entry.message.c_str());
     game::PostAction("OnClientLock", mLocks.GetLockLevel());
+}
+
+void TAnyGameClient::OnDatabaseLost()
+{
+    mLocks.Lock(LOCK_DATABASE_LOST);
+}
+
+void TAnyGameClient::OnDatabaseBack()
+{
+    mLocks.Unlock(LOCK_DATABASE_LOST);
 }
 
 double TAnyGameClient::CreditsToMoney(int64_t credits) const

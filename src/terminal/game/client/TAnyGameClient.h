@@ -27,6 +27,7 @@
 class TBalanceManager;
 class ILangMessageSource;
 namespace wsfwk_sdl2 {
+class TActionHandler;
 class TAppParam;
 class TTimedTaskHandler;
 } // namespace wsfwk_sdl2
@@ -47,7 +48,12 @@ public:
         LOCK_UNFINISHED_GAME = 22,
         LOCK_RESTART_REQUIRED = 30,
         LOCK_GAME_CONFIG_MISSING = 31,
+        LOCK_DATABASE_LOST = 23,
     };
+    // The level of the database lock: above the out-of-order and unfinished-game locks (their boxes
+    // show again once the database is back), below the tilt and the restart locks, which its return
+    // does not end and whose boxes it must not hide.
+    static constexpr int kDatabaseLostLevel = 16;
     static constexpr uint32_t kCreditPollMs = 5000;
     // The message id of the word for credit (used in lower case in log texts).
     static constexpr int32_t kCreditMessageId = 709;
@@ -80,6 +86,11 @@ public:
     virtual void OnClientUnlock();
     virtual void OnClientLock(uint8_t level);
     virtual void OnClientAdditionallyLocked(uint8_t level, bool locked);
+    // Handlers of "OnDatabaseLost" and "OnDatabaseBack" (main thread): the station is locked with
+    // the database lock while the database is away, so no bet and no money it cannot record is
+    // taken, and the lock's box tells the player why.
+    void OnDatabaseLost();
+    void OnDatabaseBack();
     // The game id given with the client's lock log lines.
     int64_t GetLogCode() override { return 0; }
 
@@ -189,6 +200,8 @@ private:
     std::atomic<int64_t> mCreditCoefficient{1};
     std::atomic<bool> mCreditPollEnabled{true};
     wsfwk_sdl2::TTimedTaskHandler* mCreditPollTask = nullptr;   // owned by the task manager once added
+    // "OnDatabaseLost" and "OnDatabaseBack" (owned by the action bus once added).
+    wsfwk_sdl2::TActionHandler* mDatabaseHandlers[2] = {nullptr, nullptr};
     mutable std::mutex mGameEventsMutex;
     std::deque<GameEvent> mGameEvents;
     std::atomic<int64_t> mDemo{0};

@@ -33,7 +33,7 @@ constexpr uint32_t kPaymentBlockingLocks[] = {
     TStandaloneBalanceManager::LOCK_OUT_OF_ORDER, TStandaloneBalanceManager::LOCK_DOORS,
     TStandaloneBalanceManager::LOCK_GENERAL,      TStandaloneBalanceManager::LOCK_ONLINE,
     TStandaloneBalanceManager::LOCK_HOPPER_PAYOUT, TStandaloneBalanceManager::LOCK_EXTERNAL_MEMORY,
-    TStandaloneBalanceManager::LOCK_COUNTERS,
+    TStandaloneBalanceManager::LOCK_COUNTERS,     TStandaloneBalanceManager::LOCK_DATABASE_LOST,
 };
 
 int64_t ReadAlarm(TGameDBSrv* p, const std::string& station, const char* name)
@@ -258,7 +258,10 @@ bool TStandaloneBalanceManager::CanPayIn()
     if (!mPayinEnabled || !mpClient || mpClient->IsDemo())
         return false;
     const TLocks& locks = mpClient->GetLocks();
-    return !locks.IsLocked(LOCK_COUNTERS) && !locks.IsLocked(LOCK_DOORS) && !locks.IsLocked(LOCK_OUT_OF_ORDER);
+    // Money the database cannot record is not taken in (money already taken, a stacked bill or a
+    // coin, is booked as forced). Payouts stay allowed: coins a hopper pays out are booked even then.
+    return !locks.IsLocked(LOCK_COUNTERS) && !locks.IsLocked(LOCK_DOORS) && !locks.IsLocked(LOCK_OUT_OF_ORDER) &&
+           !locks.IsLocked(LOCK_DATABASE_LOST);
 }
 
 bool TStandaloneBalanceManager::LocksAllowCashOut(int lockLevel)

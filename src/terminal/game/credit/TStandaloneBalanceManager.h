@@ -55,6 +55,7 @@ public:
         LOCK_USER = 15,
         LOCK_ONLINE = 18,
         LOCK_ONLINE_TRANSACTION = 21,
+        LOCK_DATABASE_LOST = 23,      // the game client's, while the database is away
     };
     // A key taken out within this many ms of its insertion is a quick turn (unlocks the station).
     static constexpr uint32_t kQuickTurnMs = 1000;

@@ -150,6 +150,8 @@ std::vector<uint8_t> BrexaV6Peer::Answer(const BoardPacket& q)
             h.error = false;
             h.busy = op == HopperOp::Resume && h.toPay > 0;
         }
+    } else if (c == bx::CodeOf("CMD_COIN_ACC_ENABLE") || c == bx::CodeOf("CMD_COIN_ACC_DISABLE")) {
+        mMoneyInEnabled = c == bx::CodeOf("CMD_COIN_ACC_ENABLE");
     } else if (c == bx::CodeOf("CMD_INC_CNT") && d.size() >= 3 && d[0] < 8) {
         mCounters[d[0]] += word(1);
     } else if (c == bx::CodeOf("CMD_CLR_CNT") && !d.empty() && d[0] < 8) {
@@ -285,16 +287,31 @@ bool BrexaV6Peer::BillInhibited(int channel) const
     return BillInhibitedLocked(channel);
 }
 
-bool BrexaV6Peer::InsertCoin(int channel, bool anyway)
+BrexaV6Peer::Intake BrexaV6Peer::PutCoin(int channel, bool anyway)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    if (!anyway && CoinInhibitedLocked(channel)) {
+    if (anyway) {
+        mCoins.push_back(channel);
+        return Intake::Taken;
+    }
+    if (!mMoneyInEnabled) {
+        // The ccTalk coin acceptor's "Coin Inhibited": its master inhibit is on.
+        mCoinErrors.push_back(2);
+        return Intake::MoneyInInhibited;
+    }
+    if (CoinInhibitedLocked(channel)) {
         // The ccTalk coin acceptor's "coin (n) inhibited by the inhibitions register".
         mCoinErrors.push_back(static_cast<uint8_t>(127 + channel));
-        return false;
+        return Intake::ChannelInhibited;
     }
     mCoins.push_back(channel);
-    return true;
+    return Intake::Taken;
+}
+
+bool BrexaV6Peer::MoneyInEnabled() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mMoneyInEnabled;
 }
 
 void BrexaV6Peer::SetHopperStock(int hopper, int coins)
@@ -303,18 +320,23 @@ void BrexaV6Peer::SetHopperStock(int hopper, int coins)
     mHoppers[hopper == 1 ? 0 : 1].stock = coins;
 }
 
-bool BrexaV6Peer::InsertBill(int channel)
+BrexaV6Peer::Intake BrexaV6Peer::PutBill(int channel)
 {
     std::lock_guard<std::mutex> lock(mMutex);
+    if (!mMoneyInEnabled) {
+        // The ccTalk bill validator's status code 0: "master inhibit active".
+        mBillEvents.push_back({0, 0});
+        return Intake::MoneyInInhibited;
+    }
     if (BillInhibitedLocked(channel)) {
         // The ccTalk bill validator's status code 4: "inhibited bill (on serial)".
         mBillEvents.push_back({0, 4});
-        return false;
+        return Intake::ChannelInhibited;
     }
     const bool escrow = mInit[22] != 0;
     if (escrow) mEscrowChannel = channel;
     mBillEvents.push_back({static_cast<uint8_t>(channel), static_cast<uint8_t>(escrow ? 1 : 0)});
-    return true;
+    return Intake::Taken;
 }
 
 void BrexaV6Peer::InsertTicket(const std::string& barcode)

@@ -34,17 +34,26 @@ public:
     std::vector<uint8_t> Feed(const uint8_t* data, size_t size) override;
 
     // The model.
+    // What became of a coin or a bill put in.
+    enum class Intake { Taken, ChannelInhibited, MoneyInInhibited };
     // A coin of channel 1..8. Once the host has configured the board (CMD_INIT), a channel it did
     // not enable refuses its coins: the coin acceptor reports "inhibited by the inhibitions
-    // register" (status bytes 19-20: 0, 127 + channel) and nothing is accepted; false then.
-    // A coin; anyway: taken past the station's inhibit, as a worn acceptor or a coin already on its
-    // way when the inhibit came lets one through.
-    bool InsertCoin(int channel, bool anyway = false);
+    // register" (status bytes 19-20: 0, 127 + channel) and nothing is accepted. While the host has
+    // the money in inhibited (CMD_COIN_ACC_DISABLE, until CMD_COIN_ACC_ENABLE) every coin is refused
+    // and reported as an inhibited coin (error code 2). anyway: taken past the station's inhibits, as
+    // a worn acceptor or a coin already on its way when the inhibit came lets one through.
+    Intake PutCoin(int channel, bool anyway = false);
+    bool InsertCoin(int channel, bool anyway = false) { return PutCoin(channel, anyway) == Intake::Taken; }
     void SetHopperStock(int hopper, int coins);                      // 1 or 2
     // A bill: held in escrow, or stacked at once in quick acceptance. Once configured, a bill of
     // channel 1..9 the host did not enable is refused at the validator (status code 4, "inhibited
-    // on serial"); false then.
-    bool InsertBill(int channel);
+    // on serial"). The board's money-in inhibit holds its validator too: every bill is refused then
+    // (status code 0, "master inhibit active").
+    Intake PutBill(int channel);
+    bool InsertBill(int channel) { return PutBill(channel) == Intake::Taken; }
+    // The board's money in (its coin acceptor and the validator behind it): enabled until the host
+    // sends CMD_COIN_ACC_DISABLE, again after CMD_COIN_ACC_ENABLE.
+    bool MoneyInEnabled() const;
     bool CoinInhibited(int channel) const;
     bool BillInhibited(int channel) const;
     void InsertTicket(const std::string& barcode);
@@ -96,6 +105,7 @@ private:
     std::vector<Request> mRequests;
     uint8_t mLastSeq = 0;
     bool mConfigured = false;
+    bool mMoneyInEnabled = true;
     bool mPowerUp = true;
     std::array<uint8_t, 30> mInit{};
     uint8_t mVersion[4] = {0, 0, 5, 3};

@@ -1,0 +1,258 @@
+// The real station program on the KORVA layout with a Velto coin board and an ID003 validator played
+// by device-sim, its database reached through a forwarder the test cuts: while the database is away
+// the station takes no money at the devices (their own disable commands, a coin put in is refused by
+// the board) and tells the player why with its lock box; once it is back the acceptors take money
+// again and the station unlocks. STATION_OUTAGE_PICTURE=FILE.png keeps a picture of the player
+// screen with the lock box.
+#include "db/DBParamCalls.h"
+#include "db/TDBManager.h"
+#include "support/db/StationProgram.h"
+#include "support/db/TcpForwarder.h"
+#include "support/db/TestDatabase.h"
+#include "support/drv/DeviceSim.h"
+#include "support/fwk/TempDir.h"
+#include "support/fwk/WaitFor.h"
+#include "support/game/MasterSim.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The whole screen of a display, RGB.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+Picture Capture(const std::string& display)
+{
+    Picture p;
+    Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr)
+        return p;
+    const Window root = DefaultRootWindow(x);
+    XWindowAttributes a{};
+    XGetWindowAttributes(x, root, &a);
+    if (XImage* image = XGetImage(x, root, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                                  AllPlanes, ZPixmap)) {
+        p.width = a.width;
+        p.height = a.height;
+        p.rgb.reserve(static_cast<size_t>(a.width) * static_cast<size_t>(a.height) * 3);
+        for (int y = 0; y < a.height; ++y)
+            for (int px = 0; px < a.width; ++px) {
+                const unsigned long pixel = XGetPixel(image, px, y);
+                p.rgb.push_back(static_cast<uint8_t>((pixel >> 16) & 0xFF));
+                p.rgb.push_back(static_cast<uint8_t>((pixel >> 8) & 0xFF));
+                p.rgb.push_back(static_cast<uint8_t>(pixel & 0xFF));
+            }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(x);
+    return p;
+}
+
+bool SavePng(const Picture& picture, const std::string& path)
+{
+    if (picture.rgb.empty())
+        return false;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool saved = false;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < picture.height; ++y)
+            png_write_row(png, picture.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width) * 3);
+        png_write_end(png, nullptr);
+        saved = true;
+    }
+    if (png != nullptr)
+        png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    std::fclose(file);
+    return saved;
+}
+
+// A picture of the screen once the message box has faded in: two pictures in a row that show the
+// same box (the rows of KORVA's message box at 1920 x 1080).
+bool SaveSettledPicture(const std::string& display, const std::string& path)
+{
+    const auto boxRows = [](const Picture& p) {
+        const size_t row = static_cast<size_t>(p.width) * 3;
+        return p.rgb.size() < 830 * row ? std::vector<uint8_t>()
+                                        : std::vector<uint8_t>(p.rgb.begin() + static_cast<std::ptrdiff_t>(730 * row),
+                                                               p.rgb.begin() + static_cast<std::ptrdiff_t>(830 * row));
+    };
+    Picture last = Capture(display);
+    Picture now;
+    const bool settled = stationtest::WaitForProgram(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));   // a few frames apart
+            now = Capture(display);
+            const bool same = !boxRows(now).empty() && boxRows(now) == boxRows(last);
+            last = now;
+            return same;
+        },
+        10000);
+    return SavePng(settled ? now : last, path);
+}
+
+constexpr const char* kLockBox =
+    "Player screen: message box: --- DATABASE CONNECTION LOST --- | Connection to the database lost. | Please wait.";
+
+class DatabaseAway : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        display = std::make_unique<stationtest::PrivateDisplay>();
+        if (!display->Ready())
+            GTEST_SKIP() << "no X server (Xvfb) could be started";
+        devices = std::make_unique<stationtest::DeviceSim>(
+            std::vector<std::pair<std::string, std::string>>{{"coin", "velto"}, {"bill", "id003"}}, deviceLog);
+        stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
+        {
+            auto manager = stationtest::MakeManager();
+            const auto group = [&](const char* key, const std::string& value) {
+                dbparams::SetSpecificParamSync(*manager, "TERMINAL", "TEST", key, value, key, "", false);
+            };
+            group("TERMINAL_FLAVOUR", "KORVA");
+            group("COIN_SYS_TYPE", "528384");   // 0x81000: the Velto board
+            group("COIN_SYS_PORT", devices->Path("coin"));
+            group("BILL_ACC_TYPE", "266240");   // 0x41000: the JCM ID003 validator
+            group("BILL_ACC_PORT", devices->Path("bill"));
+            group("TICKET_TYPE", "0");
+            group("IOBOARD_TYPE", "0");
+            dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "RNG_SERVER", "WHEEL_1", "", "", false);
+        }
+        stationtest::MasterSim::Options options;   // the master reaches the database directly
+        options.database = db.ConnectionString();
+        options.databaseUser = db.User();
+        options.databasePassword = db.Password();
+        master = std::make_unique<stationtest::MasterSim>(options);
+        ASSERT_TRUE(stationtest::LinkLayoutFolders(dir.path(), STATION_RESOURCES_PATH, "KORVA"));
+        child = stationtest::LaunchStationProgram(STATION_PROGRAM_PATH, display->Name(), dir.path(), out,
+                                                  {"DB_SRV=" + link.Server()});
+        ASSERT_GT(child, 0);
+        ASSERT_EQ(stationtest::AwaitStationStart(out, child), "LoadGUICompleted OK!") << ReadFile(out);
+    }
+    void TearDown() override
+    {
+        link.SetMode(stationtest::TcpForwarder::Mode::Pass);
+        if (child <= 0)
+            return;
+        ::kill(child, SIGTERM);
+        const bool ended = stationtest::WaitForProgram(
+            [&] {
+                int status = 0;
+                return ::waitpid(child, &status, WNOHANG) == child;
+            },
+            60000);
+        if (!ended) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+    }
+    // Waits (stretched as every wait on a whole program is) until the program's output holds the
+    // text after byte `from`; false when the time ran out or the program ended.
+    bool WaitForText(const std::string& text, size_t from = 0)
+    {
+        return stationtest::WaitForProgram(
+            [&] {
+                const std::string printed = ReadFile(out);
+                if (printed.size() > from && printed.find(text, from) != std::string::npos)
+                    return true;
+                int status = 0;
+                if (child > 0 && ::waitpid(child, &status, WNOHANG) == child) {
+                    child = -1;
+                    ADD_FAILURE() << "the program ended";
+                }
+                return child <= 0;
+            },
+            60000) &&
+               child > 0;
+    }
+    // Waits until both devices say their money in is "enabled" or "inhibited".
+    bool DevicesSay(const std::string& state)
+    {
+        return stationtest::WaitForProgram(
+            [&] {
+                return devices->Command("acceptor coin") == "ok " + state &&
+                       devices->Command("acceptor bill") == "ok " + state;
+            },
+            60000);
+    }
+
+    std::unique_ptr<stationtest::PrivateDisplay> display;
+    stationtest::TempDir dir{"program-outage"};
+    const std::string out = dir / "station.out";
+    const std::string deviceLog = dir / "devices.log";
+    std::unique_ptr<stationtest::DeviceSim> devices;
+    stationtest::TcpForwarder link{stationtest::TcpForwarder::LocalFirebirdPort()};
+    std::unique_ptr<stationtest::MasterSim> master;
+    pid_t child = -1;
+};
+
+TEST_F(DatabaseAway, TheStationTakesNoMoneyAndShowsWhyUntilItsDatabaseIsBack)
+{
+    ASSERT_TRUE(WaitForText("Payments enabled.")) << ReadFile(out);
+    ASSERT_TRUE(DevicesSay("enabled")) << "the acceptors never took money\n" << ReadFile(out);
+
+    const size_t cut = ReadFile(out).size();
+    link.SetMode(stationtest::TcpForwarder::Mode::Refuse);
+    link.ResetAll();
+    ASSERT_TRUE(WaitForText("Database connection lost", cut)) << ReadFile(out);
+    EXPECT_TRUE(DevicesSay("inhibited")) << "the acceptors still take money at the devices\n" << ReadFile(deviceLog);
+    EXPECT_EQ(devices->Command("coin coin 5"), "ok rejected: the coin acceptor is inhibited");
+    EXPECT_TRUE(WaitForText(kLockBox, cut)) << "no lock box told the player why\n" << ReadFile(out);
+    if (const char* picture = std::getenv("STATION_OUTAGE_PICTURE")) {
+        EXPECT_TRUE(SaveSettledPicture(display->Name(), picture)) << picture;
+    }
+    const std::string away = ReadFile(deviceLog);
+    EXPECT_NE(away.find("coin coin 5 refused: money in inhibited"), std::string::npos) << away;
+
+    const size_t back = ReadFile(out).size();
+    link.SetMode(stationtest::TcpForwarder::Mode::Pass);
+    ASSERT_TRUE(WaitForText("Database connection back", back)) << ReadFile(out);
+    EXPECT_TRUE(WaitForText("=== CLIENT UNLOCKED! ===", back)) << ReadFile(out);
+    EXPECT_TRUE(DevicesSay("enabled")) << "the acceptors were not switched on again\n" << ReadFile(deviceLog);
+    // In device-sim's log: the board and the validator inhibited at the loss, enabled after it.
+    const std::string noted = ReadFile(deviceLog);
+    for (const char* device : {"coin", "bill"}) {
+        const size_t off = noted.rfind(std::string(device) + " money in inhibited");
+        ASSERT_NE(off, std::string::npos) << device << "\n" << noted;
+        EXPECT_NE(noted.find(std::string(device) + " money in enabled", off), std::string::npos) << device << "\n"
+                                                                                                 << noted;
+    }
+    EXPECT_EQ(ReadFile(out).find(kLockBox, back), std::string::npos) << "the lock box came again after the return";
+}
+
+} // namespace
