@@ -865,7 +865,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DefaultCase{"ChangedOnPurpose", "operator", "operator", "operator"}),
     [](const ::testing::TestParamInfo<DefaultCase>& info) { return std::string(info.param.name); });
 
-} // namespace
 
 // The station tells its modules when its database goes away and when it is back, once each: an
 // idle station (nothing queued) finds the loss through the work the events task queues every second,
@@ -926,3 +925,5 @@ TEST_F(DatabaseNotices, AConnectionClosedOnPurposeIsNoLossAndItsReopeningNoRetur
     app.Flush();   // the reopened connection ran a task: a notice of the reopening was posted before it
     EXPECT_EQ(SeenNow(), std::vector<std::string>{});
 }
+
+} // namespace

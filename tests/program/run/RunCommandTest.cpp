@@ -1185,7 +1185,7 @@ TEST_F(RunCommandTest, TheDatabaseAwayForAMinuteLeavesTheStationAliveAndLosesNoC
         const auto cutAt = std::chrono::steady_clock::now();
         link.SetMode(stationtest::TcpForwarder::Mode::Refuse);
         link.ResetAll();
-        DeviceCommand(runDir.path(), "coin coin 5");
+        DeviceCommand(runDir.path(), "coin coin 5 anyway");
         DeviceCommand(runDir.path(), "coin coin 1 anyway");
         ASSERT_GE(run.WaitForLine("Database connection lost", cut, Within(60)), 0) << run.Tail();
         for (const char* mcid : {"3008", "3000"})
