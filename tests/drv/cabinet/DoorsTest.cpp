@@ -8,6 +8,8 @@
 #include "fwk/core/TParamMan.h"
 #include "fwk/locks/TLocks.h"
 #include "game/devices/DeviceEvent.h"
+#include "support/db/MeterRows.h"
+#include "support/db/TestDatabase.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
 
@@ -152,6 +154,27 @@ TEST_F(DoorsTest, ADoorOpenedOnTheBoardIsCheckedAtOnceAndItsOpeningLoggedAsAnErr
     EXPECT_FALSE(DoorLocks().IsLocked(502));
     EXPECT_EQ(log.LevelOf("SD: BIG DOOR close at "), 0xD01);
     EXPECT_EQ(Feed(kSwitch, 0x20000 + (40 << 3) + 1, 0), 1) << "an input the table does not list is consumed";
+}
+
+// The doors' state is the station's own record: every change is stored, none reaches the change
+// log of the settings.
+TEST_F(DoorsTest, ADoorChangeIsStoredOutOfTheChangeLog)
+{
+    LoadWithCntSwBat(0);
+    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
+    const std::string logged = "SELECT COUNT(*) FROM CONFIGURATION_LOG WHERE CLIENT_IP = ? AND ATTR_NAME = 'DOOR_STATUS'";
+    const int64_t before = stationtest::QueryNumber(db, logged, kStation);
+    for (const int bits : {static_cast<int>(TCabinetSystemDevices::kBigDoor), 0}) {
+        SetSwitches(bits);
+        ASSERT_TRUE(devices->SaveDoorStatus(true));
+        ASSERT_TRUE(stationtest::WaitFor([&] {
+            return stationtest::QueryNumber(db,
+                                            "SELECT COUNT(*) FROM CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_NAME = "
+                                            "'DOOR_STATUS' AND ATTR_STRING_VALUE = '" + std::to_string(bits) + "'",
+                                            kStation) == 1;
+        })) << "DOOR_STATUS never stored as " << bits;
+    }
+    EXPECT_EQ(stationtest::QueryNumber(db, logged, kStation), before);
 }
 
 // ---- an open door found at start-up ------------------------------------------------------------------
