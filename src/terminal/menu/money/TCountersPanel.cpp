@@ -307,8 +307,10 @@ void TCountersPanel::TakeReset()
     const counterspage::ClearedFigures cleared = mReset->Value();
     mReset.reset();
     if (outcome == TaskOutcome::Committed) {
-        Logf(LOG_OPERATOR | LOG_INFO, 0, "Periodic counters of counter id %d reset by %s; cleared %s", mKeyCounterId,
-             mResetBy.c_str(), ClearedText(cleared).c_str());
+        // The figures first: the operator activity log's column shows the start of a line, and the
+        // figures an auditor looks for must be in it.
+        Logf(LOG_OPERATOR | LOG_INFO, 0, "Periodic counters reset: cleared %s; counter id %d, by %s",
+             ClearedText(cleared).c_str(), mKeyCounterId, mResetBy.c_str());
         menushell::PostValue("CountersSoftReset", 0);
         ShowData();
     } else {
