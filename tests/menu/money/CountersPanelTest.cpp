@@ -186,21 +186,31 @@ TEST_F(CountersPage, ProfitAndLastReset)
     struct Case {
         int64_t out;
         const char* countingFrom;
+        int64_t opening;   // the opening balance kept at the reset; -1: none kept
         std::string profit;
         std::string lastReset;
     };
     const Case cases[] = {
-        // Never reset: since the first of the group's meters began counting.
-        {200, "", "+" + MoneyOf(500), "Last reset at: 2025-11-02 08:09"},
-        {1200, "2026-03-04 05:06:07", MoneyOf(-500), "Last reset at: 2026-03-04 05:06"},
-        {700, "2026-03-04 05:06:07", MoneyOf(0), "Last reset at: 2026-03-04 05:06"},
+        // Never reset: since the first of the group's meters began counting, with nothing standing.
+        {200, "", -1, "+" + MoneyOf(500), "Last reset at: 2025-11-02 08:09"},
+        {1200, "2026-03-04 05:06:07", 0, MoneyOf(-500), "Last reset at: 2026-03-04 05:06"},
+        {700, "2026-03-04 05:06:07", 0, MoneyOf(0), "Last reset at: 2026-03-04 05:06"},
+        // 1000 - 700 - (300 - 100): the 100 standing at the reset is no earning of the period.
+        {700, "2026-03-04 05:06:07", 100, "+" + MoneyOf(100), "Last reset at: 2026-03-04 05:06"},
+        // Reset before the station kept the balance standing at a reset: not known, never read as 0.
+        {700, "2026-03-04 05:06:07", -1, counterspage::kProfitNotKnown, "Last reset at: 2026-03-04 05:06"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.out);
+        SCOPED_TRACE(std::to_string(c.out) + " out, opening " + std::to_string(c.opening));
         SeedCounter(Station(), 101, 1000, "", "2025-12-01 00:00:00");
         SeedCounter(Station(), 102, c.out, "", "2025-11-02 08:09:10");
         SeedCounter(Station(), 104, 0, c.countingFrom, "2025-11-30 00:00:00");
         SeedCounter(Station(), 11, 300);
+        if (c.opening >= 0)
+            SeedCounter(Station(), meters::OpeningBalanceCounter(101), c.opening, c.countingFrom);
+        else
+            Sql("DELETE FROM DIGITAL_COUNTERS WHERE CLIENT_IP = '" + Station() + "' AND COUNTER_INDEX = " +
+                std::to_string(meters::OpeningBalanceCounter(101)));
         Open(1);
         EXPECT_EQ(Value(0, 0), c.profit);
         EXPECT_EQ(panel->GetShownLastReset(), c.lastReset);

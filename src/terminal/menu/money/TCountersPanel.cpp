@@ -10,6 +10,7 @@
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/platform/TimeSource.h"
 #include "game/client/TAnyGameClient.h"
+#include "game/credit/TBalanceManager.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "game/meters/TCounterSystem.h"
 #include "gui/comp/SDLTrueTypeFont.h"
@@ -198,6 +199,9 @@ void TCountersPanel::ShowFigures(const counterspage::Figures& figures)
         if (block.ProfitKnown()) {
             const int64_t profit = block.Profit();
             labels[0]->SetText((profit > 0 ? "+" : "") + Money(profit), 0);
+        } else if (block.openingNotKept) {
+            // Read as 0, the missing opening balance would show the old, wrong profit.
+            labels[0]->SetText(counterspage::kProfitNotKnown, 0);
         } else {
             labels[0]->SetText(kUnknown, 0);
         }
@@ -242,6 +246,30 @@ bool TCountersPanel::MayReset() const
     return keys != nullptr && keys->HasRight(kRightResetPeriodic) && keys->IsAuthenticated(true);
 }
 
+bool TCountersPanel::RoundInPlay() const
+{
+    auto* client = dynamic_cast<TAnyGameClient*>(GetModule(&Shared::gameClient));
+    TBalanceManager* ledger = client != nullptr ? client->GetBalanceManager() : nullptr;
+    return ledger != nullptr && !ledger->GetCommittedBets().IsZero();
+}
+
+void TCountersPanel::RequestReset()
+{
+    if (!RoundInPlay()) {
+        StartReset();
+        return;
+    }
+    // Reset now, the round's bets stay in the period that ends and what settles them (the win or
+    // the bets given back) falls in the new one: the new period would show a win of nothing it
+    // played. The reset follows the round.
+    if (!mResetWaiting)
+        Logf(LOG_INFO, 0, "Periodic counters of counter id %d: reset waits for the round in play to settle",
+             mKeyCounterId);
+    mResetWaiting = true;
+    mResetBy = menushell::AttendantForLog();
+    ShowMessage("", kResetWaitsLine1, kResetWaitsLine2, kFillMessageMs);
+}
+
 void TCountersPanel::ApplyButtons()
 {
     auto* keys = menushell::KeySystem();
@@ -270,6 +298,19 @@ void TCountersPanel::logic()
     ApplyButtons();
     TakeFill();
     TakeReset();
+    if (mResetWaiting) {
+        if (!MayReset()) {
+            mResetWaiting = false;
+            Logf(LOG_OPERATOR | LOG_WARN, 0,
+                 "Periodic counters of counter id %d were not reset: the rights went before the round in play "
+                 "settled; asked by %s",
+                 mKeyCounterId, mResetBy.c_str());
+            HideMessage(false);
+        } else if (!RoundInPlay()) {
+            mResetWaiting = false;
+            StartReset();
+        }
+    }
     TMenuPanelBase::logic();
 }
 
@@ -367,7 +408,7 @@ void TCountersPanel::action(const gcn::ActionEvent& event)
             if (event.getSource() == mpBtnReset) {
                 // The button's confirmed press.
                 if (MayReset())
-                    StartReset();
+                    RequestReset();
             } else if (mpBtnReset->IsActive()) {
                 // The player keyboard's key presses the button like a touch: it arms it first.
                 mpBtnReset->action(gcn::ActionEvent(mpBtnReset, mpBtnReset->getActionEventId()));
@@ -389,6 +430,13 @@ void TCountersPanel::OnHideBegin()
 {
     if (isVisible())
         menushell::PostValue("DigitalCountersHide", 0);
+    if (mResetWaiting) {
+        mResetWaiting = false;
+        Logf(LOG_OPERATOR | LOG_WARN, 0,
+             "Periodic counters of counter id %d were not reset: the page closed before the round in play settled; "
+             "asked by %s",
+             mKeyCounterId, mResetBy.c_str());
+    }
 }
 
 std::string TCountersPanel::GetShownValue(int block, int row) const
