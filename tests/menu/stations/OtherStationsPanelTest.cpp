@@ -612,6 +612,22 @@ TEST_F(OtherStations, PictureWithASelectedStation)
     // Ink where the selected station's name and its device table are.
     const SDL_Rect name{194, 195, 453, 24};
     EXPECT_GT(guitest::InkBox(shot, shot.At(196, 196), 40, &name).w, 0);
+
+    // The key level whose counters were reset before the station kept the balance standing then:
+    // the profit reads "not known", inside its row.
+    panel->Hide();
+    FadeOut();
+    panel->SetKeyLevel(0);
+    ShowAndList();
+    Select(1);
+    clock.Advance(2000);
+    for (int frame = 0; frame < 2; ++frame) {
+        screen.canvas->Clear(magenta);
+        Frame();
+        screen.gui.draw();
+    }
+    EXPECT_FALSE(screen.canvas->Capture().Save("station_overview_profit_not_known").empty());
+    EXPECT_EQ(panel->GetDetailText(1, "profit"), counterspage::kProfitNotKnown);
     panel.reset();
 }
 

@@ -37,8 +37,9 @@ struct Block {
     int64_t Profit() const { return value[IN] - value[OUT] - (value[BALANCE] - opening); }
 };
 
-// What a page shows for a profit whose opening balance is not known.
-inline constexpr const char* kProfitNotKnown = "known after next reset";
+// What a page shows for a profit whose opening balance is not known, and why, where there is room.
+inline constexpr const char* kProfitNotKnown = "not known";
+inline constexpr const char* kProfitKnownAfterReset = "profit known after the next reset";
 
 // Reads the opening balance of the group starting at group for a client ("GLOBAL": the machine)
 // into the block. DB thread, inside a task.

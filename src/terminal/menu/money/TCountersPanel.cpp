@@ -215,6 +215,9 @@ void TCountersPanel::ShowFigures(const counterspage::Figures& figures)
         text += " NOW ";
     else
         text += figures.countingFrom.substr(0, 16);
+    // The reason a profit shows "not known", under the figures.
+    if (figures.station.openingNotKept || figures.machine.openingNotKept)
+        text += std::string(" - ") + counterspage::kProfitKnownAfterReset;
     mpLblLastReset->SetText(text, 0);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The periodic counters page of the attendant's key: money in, money out, bets and wins of the
 // key's counter group and the profit (In - Out - (balance - the balance standing at the group's
-// last reset), "+" when above 0; "known after next reset" for a group reset before the station
-// kept that balance), once for this station
+// last reset), "+" when above 0; "not known" for a group reset before the station kept that
+// balance, the last-reset line saying it is known after the next reset), once for this station
 // and once for the whole machine (the meters the database keeps under "GLOBAL"), with the time of
 // the group's last reset and the date. The main menu sets the page mode (1, the periodic page) and
 // the key's counter id, then shows the panel; every showing reads the figures afresh.
@@ -88,6 +88,14 @@ public:
     // Row 0 profit, 1 PayIN, 2 PayOUT, 3 Bet, 4 Win; block 0 station, 1 machine.
     std::string GetShownValue(int block, int row) const;
     std::string GetShownCaption(int block, int row) const;
+    TStyleLabel* GetValueLabel(int block, int row) const
+    {
+        return block >= 0 && block < 2 && row >= 0 && row < 5 ? mValues[block][row] : nullptr;
+    }
+    TStyleLabel* GetCaptionLabel(int block, int row) const
+    {
+        return block >= 0 && block < 2 && row >= 0 && row < 5 ? mCaptions[block][row] : nullptr;
+    }
     std::string GetShownTitle() const;
     std::string GetShownLastReset() const;
     std::string GetShownDate() const;
