@@ -5,11 +5,10 @@
 #include "drv/board/CntSwBatDriver.h"
 #include "drv/board/CoinBoard.h"
 #include "fwk/app/TApplication.h"
+#include "fwk/core/TAppParam.h"
 #include "fwk/core/TParamMan.h"
 #include "fwk/locks/TLocks.h"
 #include "game/devices/DeviceEvent.h"
-#include "support/db/MeterRows.h"
-#include "support/db/TestDatabase.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
 
@@ -156,25 +155,20 @@ TEST_F(DoorsTest, ADoorOpenedOnTheBoardIsCheckedAtOnceAndItsOpeningLoggedAsAnErr
     EXPECT_EQ(Feed(kSwitch, 0x20000 + (40 << 3) + 1, 0), 1) << "an input the table does not list is consumed";
 }
 
-// The doors' state is the station's own record: every change is stored, none reaches the change
-// log of the settings.
-TEST_F(DoorsTest, ADoorChangeIsStoredOutOfTheChangeLog)
+// The doors' state is the station's own record: every change is stored as one, without a change
+// log entry (the station's storage leaves a parameter so marked out of CONFIGURATION_LOG, as the
+// database application's tests show), at once and at every later change.
+TEST_F(DoorsTest, ADoorChangeIsStoredAsTheStationsOwnRecord)
 {
     LoadWithCntSwBat(0);
-    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
-    const std::string logged = "SELECT COUNT(*) FROM CONFIGURATION_LOG WHERE CLIENT_IP = ? AND ATTR_NAME = 'DOOR_STATUS'";
-    const int64_t before = stationtest::QueryNumber(db, logged, kStation);
     for (const int bits : {static_cast<int>(TCabinetSystemDevices::kBigDoor), 0}) {
         SetSwitches(bits);
         ASSERT_TRUE(devices->SaveDoorStatus(true));
-        ASSERT_TRUE(stationtest::WaitFor([&] {
-            return stationtest::QueryNumber(db,
-                                            "SELECT COUNT(*) FROM CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_NAME = "
-                                            "'DOOR_STATUS' AND ATTR_STRING_VALUE = '" + std::to_string(bits) + "'",
-                                            kStation) == 1;
-        })) << "DOOR_STATUS never stored as " << bits;
+        wsfwk_sdl2::TAppParam* stored = app->GetParam("DOOR_STATUS", 15);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->GetValue(), std::to_string(bits));
+        EXPECT_TRUE(stored->GetNoChangeLog()) << "stored out of the change log";
     }
-    EXPECT_EQ(stationtest::QueryNumber(db, logged, kStation), before);
 }
 
 // ---- an open door found at start-up ------------------------------------------------------------------
