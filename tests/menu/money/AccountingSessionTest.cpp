@@ -565,6 +565,13 @@ TEST_F(AccountingSession, AResetDuringACommittedRoundWaitsUntilTheRoundSettles)
                             "|" + std::to_string(TCountersPanel::kFillMessageMs)),
               panel->messages.end())
         << testing::PrintToString(panel->messages);
+    // The box keeps saying so while the round stays in play.
+    panel->messages.clear();
+    clock.Advance(static_cast<uint32_t>(TCountersPanel::kFillMessageMs));
+    Frame();
+    Pass();
+    EXPECT_TRUE(panel->IsResetWaiting());
+    EXPECT_EQ(panel->messages.size(), 1u) << testing::PrintToString(panel->messages);
 
     // The master was lost: the round's bets are given back and counted as won, as the recovery does.
     const credit::JoinedWork countWon = [this](int64_t credit) {

@@ -270,6 +270,12 @@ void TCountersPanel::RequestReset()
              mKeyCounterId);
     mResetWaiting = true;
     mResetBy = menushell::AttendantForLog();
+    ShowResetWaits();
+}
+
+void TCountersPanel::ShowResetWaits()
+{
+    mResetWaitShownAt = MyUtils::GetTicks64();
     ShowMessage("", kResetWaitsLine1, kResetWaitsLine2, kFillMessageMs);
 }
 
@@ -312,6 +318,8 @@ void TCountersPanel::logic()
         } else if (!RoundInPlay()) {
             mResetWaiting = false;
             StartReset();
+        } else if (MyUtils::GetTicks64() - mResetWaitShownAt >= static_cast<uint64_t>(kFillMessageMs)) {
+            ShowResetWaits();   // the box says so for as long as the reset waits
         }
     }
     TMenuPanelBase::logic();

@@ -118,6 +118,7 @@ private:
     bool RoundInPlay() const;
     // The confirmed reset: at once, or once the round in play has settled.
     void RequestReset();
+    void ShowResetWaits();
     void StartReset();
     void TakeFill();
     void TakeReset();
@@ -148,4 +149,5 @@ private:
     std::optional<TaskResult<counterspage::ClearedFigures>> mReset;
     std::string mResetBy;   // who asked for the reset under way, as the log names them
     bool mResetWaiting = false;
+    uint64_t mResetWaitShownAt = 0;   // ticks of the time seam when the box last said so
 };
