@@ -266,6 +266,11 @@ public:
     // creation, or for a row older than that record the client's first money record or transfer),
     // as text. 0; -5 when none of them has a row; -4 on failure.
     int GetCountingBegan(const std::string& client, int firstIndex, int lastIndex, std::string* began);
+    // The opening balance of the periodic set whose four meters begin at firstIndex and whose
+    // opening-balance meter is openingIndex (GET_OPENING_BALANCE; "GLOBAL" sums the stations): 1
+    // known, with the value; 0 not known (the set was reset before opening balances were kept, its
+    // profit is not known until its next reset); -4 on failure.
+    int GetOpeningBalance(const std::string& client, int firstIndex, int openingIndex, int64_t* value);
     // 0, or -2 when the statement failed; a conflict with another connection's uncommitted change
     // of the row is thrown on (the DB thread retries the task).
     int IncDigitalCounter(const std::string& client, int index, uint64_t count);                    // 0, -2

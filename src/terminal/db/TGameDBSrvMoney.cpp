@@ -280,6 +280,23 @@ int TGameDBSrv::GetCountingBegan(const std::string& client, int firstIndex, int 
         -4);
 }
 
+int TGameDBSrv::GetOpeningBalance(const std::string& client, int firstIndex, int openingIndex, int64_t* value)
+{
+    return Execute<int>(
+        [&](IBPP::Ptr<IBPP::IStatement>& st, IBPP::Ptr<IBPP::ITransaction>&) -> int {
+            sqlbind::Run(st, "select RES_VALUE, RES_KNOWN from GET_OPENING_BALANCE(?, ?, ?)", client,
+                         static_cast<int32_t>(firstIndex), static_cast<int32_t>(openingIndex));
+            if (!st->Fetch()) return -4;
+            int64_t v = 0;
+            int32_t known = 0;
+            st->Get(1, v);
+            st->Get(2, known);
+            if (value) *value = known != 0 ? v : 0;
+            return known != 0 ? 1 : 0;
+        },
+        -4);
+}
+
 int TGameDBSrv::IncDigitalCounter(const std::string& client, int index, uint64_t count)
 {
     return RunCounterStatement(statement, "execute procedure INC_DIGITAL_CNT(?, ?, ?)", client,

@@ -108,7 +108,7 @@ int TRaravizeDBSrv::UnregisterClient(const std::string& client, uint64_t gameId)
     return QueryValue(-4, "SELECT cast(RESULT as INTEGER) FROM C_UNREG(?,?);", client, gameId);
 }
 
-int TRaravizeDBSrv::SaveClientBets(const std::string& client, uint64_t gameId, int64_t onTable, int lateSeconds)
+int TRaravizeDBSrv::SaveClientBets(const std::string& client, uint64_t gameId, int64_t credits, int lateSeconds)
 {
     if (!mBets) {
         mBets = FindModuleAs<IRaravizeBets>("Bets1");
@@ -130,6 +130,11 @@ int TRaravizeDBSrv::SaveClientBets(const std::string& client, uint64_t gameId, i
                 if (late != 0)
                     return -5;
             }
+            // The credit the player has beside the bets, less what the round has already moved for
+            // the station (its transfers in and out): the back office and the restore read the
+            // column so.
+            const int64_t onTable = credits - GetCreditTransfersForGame(client, gameId);
+
             // The grid travels as one text of 286 cells, x-major, 11 characters each; the schema's
             // BETS_HISTORY_SAVE writes them into X0Y0 ... X25Y10. One short statement to prepare
             // keeps the close of betting cheap when every station saves at the same moment.

@@ -44,11 +44,12 @@ public:
     int RegisterClient(const std::string& client, uint64_t gameId, int credits, int languageId);
     int UnregisterClient(const std::string& client, uint64_t gameId);
 
-    // Stores the board's bets ("Bets1") for the round with the credits on the table (the sum of the
-    // bets, as CREDITS_ON_TABLE). lateSeconds not 0: nothing is stored when the round entered its
-    // phase 30 more than that many seconds ago by the database's clock.
+    // Stores the board's bets ("Bets1") for the round. CREDITS_ON_TABLE: credits (the player's
+    // available credit at the close of bets) less the round's credit transfers of the station.
+    // lateSeconds not 0: nothing is stored when the round entered its phase 30 more than that many
+    // seconds ago by the database's clock.
     // 0 stored; -1 no bets module; -2 the insert failed; -4 other failure; -5 too late.
-    int SaveClientBets(const std::string& client, uint64_t gameId, int64_t onTable, int lateSeconds);
+    int SaveClientBets(const std::string& client, uint64_t gameId, int64_t credits, int lateSeconds);
     // Places the stored bets of the round on the board ("GameClient1"). 0 restored; 1 nothing
     // stored (outputs untouched); -1 no game client; -4 failure.
     int RestoreClientBets(const std::string& client, uint64_t gameId, int64_t* creditsOnTable, int64_t* total);

@@ -59,16 +59,16 @@ void TAFTHistory::WriteEntry(TAFTTransaction& record)
     if (next > kEntries || next < 1)
         next = 1;
     record.bufferPosition = static_cast<uint8_t>(next);
-    mModule.CreateParam("AFT_HISTORY_" + std::to_string(next), record.Format(), true, 1);
-    mModule.CreateParam("AFT_CURRENT", std::to_string(next), true, 1);
+    mModule.CreateParam("AFT_HISTORY_" + std::to_string(next), record.Format(), true, 0);
+    mModule.CreateParam("AFT_CURRENT", std::to_string(next), true, 0);
 }
 
 void TAFTHistory::EndCurrent(const TAFTTransaction& record, bool keep, bool rememberFlags)
 {
     if (rememberFlags && (record.transferFlags & 0x01) != 0)
-        mModule.CreateParam("AFT_TRANSFER_FLAGS", std::to_string(record.transferFlags), true, 1);
-    mModule.CreateParam("AFT_TRANSFER_STATUS", keep ? "2" : "0", true, 1);
-    mModule.CreateParam("AFT_CURRENT_TRANSACTION", std::string(), true, 1);
+        mModule.CreateParam("AFT_TRANSFER_FLAGS", std::to_string(record.transferFlags), true, 0);
+    mModule.CreateParam("AFT_TRANSFER_STATUS", keep ? "2" : "0", true, 0);
+    mModule.CreateParam("AFT_CURRENT_TRANSACTION", std::string(), true, 0);
 }
 
 void TAFTHistory::FillCumulativeMeters(TAFTTransaction& record)

@@ -37,7 +37,7 @@ TSASAFTEngine::TSASAFTEngine(TSASModule& module, bool startWorker) : mModule(mod
         std::string current;
         mModule.GetParamText("AFT_CURRENT_TRANSACTION", &current);
         if (current.empty() || GetTransferStatus() != kSent040)
-            mModule.CreateParam("AFT_TRANSFER_STATUS", "0", true, 1);
+            mModule.CreateParam("AFT_TRANSFER_STATUS", "0", true, 0);
         else
             Logf(sas::kLogWarn, 0, "AFT: a transfer committed before the stop is finished now");
         mWorker = std::thread([this] { WorkTask(); });
@@ -200,8 +200,8 @@ void TSASAFTEngine::CommitPending()
         mCancellable = mPendingText;
         mCancelled.clear();
     }
-    mModule.CreateParam("AFT_CURRENT_TRANSACTION", mPendingText, true, 1);
-    mModule.CreateParam("AFT_TRANSFER_STATUS", "1", true, 1);
+    mModule.CreateParam("AFT_CURRENT_TRANSACTION", mPendingText, true, 0);
+    mModule.CreateParam("AFT_TRANSFER_STATUS", "1", true, 0);
     Wake();
 }
 
@@ -253,7 +253,7 @@ void TSASAFTEngine::AcknowledgeCompletion()
 {
     if (GetTransferStatus() != kDone)
         return;
-    mModule.CreateParam("AFT_TRANSFER_STATUS", "0", true, 1);
+    mModule.CreateParam("AFT_TRANSFER_STATUS", "0", true, 0);
     Wake();
 }
 
@@ -470,7 +470,7 @@ void TSASAFTEngine::RunAutoCashout()
     switch (state) {
     case 1:
         if (store.IsMeterEqual(SASMeterIds::CurrentCredits, "0", 0))
-            mModule.CreateParam("AFT_AUTO_CASHOUT_STATE", "2", true, 1);
+            mModule.CreateParam("AFT_AUTO_CASHOUT_STATE", "2", true, 0);
         break;
     case 2:
         if (!mAutoCashoutTimer.IsRunning())
@@ -489,13 +489,13 @@ void TSASAFTEngine::RunAutoCashout()
     mModule.GetParamInt("AFT_AUTO_CASHOUT_STATE", &state);
     if (state != 2 && state != 3)
         return;
-    mModule.CreateParam("AFT_AUTO_CASHOUT_STATE", "3", true, 1);
+    mModule.CreateParam("AFT_AUTO_CASHOUT_STATE", "3", true, 0);
     store.SetAFTHostCashoutFlag(0);
     if (store.IsMeterEqual(SASMeterIds::CurrentCredits, "0", 0)) {
         std::printf("************CARDOUT1\n");
         RequestHostCashout();
     } else {
-        mModule.CreateParam("AFT_AUTO_CASHOUT_STATE", "0", true, 1);
+        mModule.CreateParam("AFT_AUTO_CASHOUT_STATE", "0", true, 0);
     }
 }
 
@@ -508,7 +508,7 @@ void TSASAFTEngine::ProcessCurrent()
     if (state != kSent040) {
         Logf(sas::kLogError, 0, "AFT_CURRENT_TRANSACTION is not empty, the transfer status is not AFT_TS_SENT_040 but %d",
              state);
-        mModule.CreateParam("AFT_CURRENT_TRANSACTION", std::string(), true, 1);
+        mModule.CreateParam("AFT_CURRENT_TRANSACTION", std::string(), true, 0);
         return;
     }
     bool cancelled = false;
@@ -552,7 +552,7 @@ void TSASAFTEngine::ProcessCurrent()
         mModule.GetParamInt64("AFT_WIN_CREDITS_TO_PAY", &win);
         if (answer == "ERR_ACK")
             mModule.RunAFTHostWinCashoutFailed(win);
-        mModule.CreateParam("AFT_WIN_CREDITS_TO_PAY", "0", true, 1);
+        mModule.CreateParam("AFT_WIN_CREDITS_TO_PAY", "0", true, 0);
         mWinOutstanding = false;
     }
     if (request.transferType == 0x80) {
@@ -572,13 +572,13 @@ void TSASAFTEngine::ProcessCurrent()
         if (toHost) {
             mModule.PlaySound("electronic_payout.wav");
         } else if (request.transferType == 0x00) {
-            mModule.CreateParam("AFT_AUTO_CASHOUT_STATE", "1", true, 1);
+            mModule.CreateParam("AFT_AUTO_CASHOUT_STATE", "1", true, 0);
             mModule.PlaySound("electronic_payin.wav");
         }
         mModule.ShowMessage("Transferred: " + mModule.FormatAmount(newest.TotalAmount(), true), 0);
         mMessageTimer.Start(3500);
         if (toHost)
-            mModule.CreateParam("AFT_AUTO_CASHOUT_STATE", "4", true, 1);
+            mModule.CreateParam("AFT_AUTO_CASHOUT_STATE", "4", true, 0);
     }
     if (request.transferType == 0x00)
         mModule.GetStateStore()->SetAFTHostCashoutFlag(1);

@@ -386,13 +386,13 @@ std::string TSASAFTEngine::EndBooked(TAFTTransaction& record, bool toStation, bo
     auto money = [&](uint64_t cents) { return mModule.FormatAmount(cents, false); };
     if (TAFTTransaction::AmountOf(record.restricted) != 0) {
         if (toStation) {
-            mModule.CreateParam("PREV_RESTRICTED_EXPIRATION", record.expiration, true, 1);
-            mModule.CreateParam("PREV_POOL_ID", std::to_string(record.poolId), true, 1);
+            mModule.CreateParam("PREV_RESTRICTED_EXPIRATION", record.expiration, true, 0);
+            mModule.CreateParam("PREV_POOL_ID", std::to_string(record.poolId), true, 0);
         } else {
             // The ledger's payout moved the restricted balance already; the station's counter is
             // not rewritten here, only the SAS meter follows the credit.
-            mModule.CreateParam("PREV_RESTRICTED_EXPIRATION", std::string(), true, 1);
-            mModule.CreateParam("PREV_POOL_ID", "0", true, 1);
+            mModule.CreateParam("PREV_RESTRICTED_EXPIRATION", std::string(), true, 0);
+            mModule.CreateParam("PREV_POOL_ID", "0", true, 0);
         }
     }
     if (mStopAt && mStopAt("booked"))
@@ -423,8 +423,8 @@ std::string TSASAFTEngine::FinishInterrupted(const std::string& text)
         entry.transactionId == request.transactionId) {
         Logf(sas::kLogWarn, 0, "AFT: transfer %s was ended before the stop; its end is completed",
              entry.Describe(money).c_str());
-        mModule.CreateParam("AFT_TRANSFER_STATUS", "2", true, 1);
-        mModule.CreateParam("AFT_CURRENT_TRANSACTION", std::string(), true, 1);
+        mModule.CreateParam("AFT_TRANSFER_STATUS", "2", true, 0);
+        mModule.CreateParam("AFT_CURRENT_TRANSACTION", std::string(), true, 0);
         mModule.ClearAFTMarker();
         return entry.transferStatus <= 0x01 ? "ACK" : "ERR_ACK";
     }

@@ -206,7 +206,10 @@ public:
     // The value as a number (0 when it is not one); 1, or 0 with a warning when there is none.
     int GetParamInt(const std::string& name, int* out);
     int GetParamInt64(const std::string& name, uint64_t* out);
-    // Creates the parameter (station domain when station, else the cache) or sets it; 1.
+    // Creates the parameter (station domain when station, else the cache) or sets it; 1. logChanges
+    // 0 keeps the store out of the change log: what the host link keeps for itself (the AFT
+    // engine's transfer state and history, the ticket data it was sent) goes there; only what the
+    // host configures (the AFT registration) is logged.
     int CreateParam(const std::string& name, const std::string& value, bool station, int logChanges);
     bool IsParamEqual(const std::string& name, const std::string& value);
     // Now (the station keeps UTC) as MMDDYYYY and HHMMSS.

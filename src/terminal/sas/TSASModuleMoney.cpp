@@ -155,7 +155,7 @@ int TSASModule::SetAFTWinCredits(uint64_t credits)
              static_cast<int>(waiting), static_cast<int>(credits));
         return 0;
     }
-    CreateParam("AFT_WIN_CREDITS_TO_PAY", std::to_string(credits), true, 1);
+    CreateParam("AFT_WIN_CREDITS_TO_PAY", std::to_string(credits), true, 0);
     return 1;
 }
 

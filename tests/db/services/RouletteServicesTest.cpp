@@ -43,9 +43,10 @@ TEST_F(RouletteServicesTest, EveryCellIsStoredAlsoForAnEmptyOrExtremeBoard)
     EXPECT_EQ(Scalar("select X25Y0 from BETS_HISTORY where GAME_ID=11"), 1);
 }
 
-// The credits on the table are the bets as the station passes them: neither the credit left beside
-// them nor anything the round moved already.
-TEST_F(RouletteServicesTest, CreditsOnTableAreTheBetsAsSavedWhateverTheRoundMoved)
+// CREDITS_ON_TABLE is the credit the station passes (the player's available credit at the close of
+// bets) less what the round already moved for the station: 300 in and 100 out of the round's
+// transfers leave 500 - 200 = 300; a round that moved nothing keeps the credit as passed.
+TEST_F(RouletteServicesTest, CreditsOnTableAreTheCreditPassedLessTheRoundsTransfers)
 {
     AddBets()->cells = {{{1, 1}, 20}};
     AddGameClient();
@@ -53,9 +54,16 @@ TEST_F(RouletteServicesTest, CreditsOnTableAreTheBetsAsSavedWhateverTheRoundMove
                     "values (1, 'Raravize', 'RARAVIZE', 'TERMINAL_2', 77, 300)"));
     ASSERT_TRUE(Sql("insert into CREDIT_TRANSFERS(TRANSFER_ID, REASON, FROM_IP, TO_IP, GAME_ID, CREDIT_VALUE) "
                     "values (2, 'Raravize', 'TERMINAL_2', 'RARAVIZE', 77, 100)"));
+    // A transfer of another round and one of another station count for nothing here.
+    ASSERT_TRUE(Sql("insert into CREDIT_TRANSFERS(TRANSFER_ID, REASON, FROM_IP, TO_IP, GAME_ID, CREDIT_VALUE) "
+                    "values (3, 'Raravize', 'RARAVIZE', 'TERMINAL_2', 78, 40)"));
+    ASSERT_TRUE(Sql("insert into CREDIT_TRANSFERS(TRANSFER_ID, REASON, FROM_IP, TO_IP, GAME_ID, CREDIT_VALUE) "
+                    "values (4, 'Raravize', 'RARAVIZE', 'TERMINAL_9', 77, 50)"));
 
-    ASSERT_EQ(Run<int>([](TRaravizeDBSrv* p) { return p->SaveClientBets("TERMINAL_2", 77, 20, 0); }, -99), 0);
-    EXPECT_EQ(Scalar("select CREDITS_ON_TABLE from BETS_HISTORY where GAME_ID=77"), 20);
+    ASSERT_EQ(Run<int>([](TRaravizeDBSrv* p) { return p->SaveClientBets("TERMINAL_2", 77, 500, 0); }, -99), 0);
+    EXPECT_EQ(Scalar("select CREDITS_ON_TABLE from BETS_HISTORY where GAME_ID=77"), 500 - (300 - 100));
+    ASSERT_EQ(Run<int>([](TRaravizeDBSrv* p) { return p->SaveClientBets("TERMINAL_2", 79, 500, 0); }, -99), 0);
+    EXPECT_EQ(Scalar("select CREDITS_ON_TABLE from BETS_HISTORY where GAME_ID=79"), 500);
 }
 
 TEST_F(RouletteServicesTest, LatenessIsJudgedByTheDatabaseClockAgainstPhase30)

@@ -5,6 +5,7 @@
 #include "drv/board/CntSwBatDriver.h"
 #include "drv/board/CoinBoard.h"
 #include "fwk/app/TApplication.h"
+#include "fwk/core/TAppParam.h"
 #include "fwk/core/TParamMan.h"
 #include "fwk/locks/TLocks.h"
 #include "game/devices/DeviceEvent.h"
@@ -152,6 +153,22 @@ TEST_F(DoorsTest, ADoorOpenedOnTheBoardIsCheckedAtOnceAndItsOpeningLoggedAsAnErr
     EXPECT_FALSE(DoorLocks().IsLocked(502));
     EXPECT_EQ(log.LevelOf("SD: BIG DOOR close at "), 0xD01);
     EXPECT_EQ(Feed(kSwitch, 0x20000 + (40 << 3) + 1, 0), 1) << "an input the table does not list is consumed";
+}
+
+// The doors' state is the station's own record: every change is stored as one, without a change
+// log entry (the station's storage leaves a parameter so marked out of CONFIGURATION_LOG, as the
+// database application's tests show), at once and at every later change.
+TEST_F(DoorsTest, ADoorChangeIsStoredAsTheStationsOwnRecord)
+{
+    LoadWithCntSwBat(0);
+    for (const int bits : {static_cast<int>(TCabinetSystemDevices::kBigDoor), 0}) {
+        SetSwitches(bits);
+        ASSERT_TRUE(devices->SaveDoorStatus(true));
+        wsfwk_sdl2::TAppParam* stored = app->GetParam("DOOR_STATUS", 15);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->GetValue(), std::to_string(bits));
+        EXPECT_TRUE(stored->GetNoChangeLog()) << "stored out of the change log";
+    }
 }
 
 // ---- an open door found at start-up ------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // A voucher's validation number in the secret parameters "TICKET_PRINT_TRY" and "TICKET_PRINT_DONE":
 // a print through the printer driver leaves the number in the parameters (a reprint needs it) but
-// none in CONFIGURATION_LOG, whose rows keep the key, the changer and the time with "*****", and none
-// in a parameter dump.
+// no row in CONFIGURATION_LOG (the station's own record of its tickets stays out of it) and none in
+// a parameter dump.
 #include "db/TDBApplication.h"
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
@@ -107,12 +107,9 @@ TEST(SecretParameters, APrintLeavesNoValidationNumberInTheChangeLogOrADump)
                                                   "IIF(CHANGE_TIME IS NULL, 'no time', 'time') FROM CONFIGURATION_LOG "
                                                   "WHERE CLIENT_IP = ? AND ATTR_NAME STARTING WITH 'TICKET_PRINT_'",
                                                   station);
-        ASSERT_FALSE(log.empty()) << "the try is change-logged";
-        for (const std::string& row : log) {
-            EXPECT_EQ(row.find(number), std::string::npos) << row;
-            EXPECT_NE(row.find("|" + station + "|"), std::string::npos) << "the changer stays: " << row;
-            EXPECT_NE(row.find("|*****|*****|time"), std::string::npos) << row;
-        }
+        // The try and the done are the station's own record of its tickets: out of the change log,
+        // masked or not.
+        EXPECT_TRUE(log.empty()) << log.front();
         EXPECT_TRUE(app.GetParam("TICKET_PRINT_TRY", 15)->IsSecret());
         testing::internal::CaptureStdout();
         app.Dump();

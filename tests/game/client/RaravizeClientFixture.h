@@ -78,6 +78,8 @@ public:
     }
     int soundResult = 1;
     using TRaravizeClient::MoneyText;
+    // The win a round before left for the screens' WIN.
+    void SetLastWin(int64_t win) { lastWin.store(win); }
 
 public:
     int PlayClientSound(const std::string& name) override

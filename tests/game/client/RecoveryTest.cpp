@@ -170,12 +170,14 @@ TEST_F(Recovery, RestoreBetsCreditGivesEachKindBackOnceAndCountsIt)
         const uint64_t mask = client->GetLocks().GetLockMask();
         counters->GetCounter(54, nullptr, true);
         const int64_t winsBefore = std::max<int64_t>(counters->GetCounter(54, nullptr, true), 0);
+        client->SetLastWin(70);   // the round before was won
         log->Drain();
 
         EXPECT_EQ(client->RestoreBetsCredit(keepOnBoard), 0);
+        EXPECT_EQ(client->GetLastWin(), 0) << "the round given back won nothing: WIN reads 0";
         EXPECT_EQ(LedgerCalls("restore"), (std::vector<std::string>{"restore " + CreditArray::Of(0, 20, 30).ToString() +
                                                                     " 50 " + CreditArray::Of(0, 20, 30).ToString()}))
-            << "the ledger checks the saved credits on the table (the bets) against the committed bets";
+            << "the ledger checks the round's saved CREDITS_ON_TABLE and the committed bets";
         EXPECT_EQ(ledger->GetActiveRoundId(), 0u);
         EXPECT_EQ(SavedRows(game), 0) << "a restored round cannot be restored twice";
         EXPECT_EQ(bets->GetTotalBet(), keepOnBoard ? 50 : 0);

@@ -8,6 +8,7 @@
 #include "fwk/core/TActionHandler.h"
 #include "game/credit/MoneyCodes.h"
 #include "game/meters/CounterId.h"
+#include "support/fwk/CapturedLog.h"
 
 using namespace ledgertest;
 using credit::CreditArray;
@@ -127,6 +128,42 @@ TEST_F(LedgerTest, PayoutsAreBookedUnderTheDatabasesMoneyType)
         EXPECT_EQ(Ledger().GetCredits().Sum(), 60);
         EXPECT_EQ(Ledger().GetLastMoneyType(), c.moneyType);
         EXPECT_EQ(Drain(), (Actions{{"OnPayOutCompleted", 40}}));
+    }
+}
+
+// The payout's request line names the credit type each part is booked in: a hopper's coins (asked
+// with no credit type) come off the cashable credit and then the non-restricted one, one line
+// each; a host transfer asked with none is booked in its money type's kind.
+TEST_F(LedgerTest, APayoutsRequestLineNamesTheCreditTypeItBooks)
+{
+    struct Case {
+        const char* what;
+        int32_t moneyType;
+        int64_t cashable, nonRestricted;   // the credit before
+        int64_t amount;
+        std::vector<std::string> lines;    // the request lines' ends
+    };
+    const Case cases[] = {
+        {"coins from the cashable credit", 3004, 100, 0, 40, {"credit=40, c_type=11)."}},
+        {"coins from both kinds", 3004, 30, 50, 60, {"credit=30, c_type=11).", "credit=30, c_type=12)."}},
+        {"a cashable host transfer", 1004, 100, 0, 40, {"credit=40, c_type=11)."}},
+        {"a non-restricted host transfer", 1011, 0, 100, 40, {"credit=40, c_type=12)."}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestartAs("ctype" + std::to_string(++n));
+        if (c.cashable) Give(C, c.cashable);
+        if (c.nonRestricted) Give(N, c.nonRestricted);
+        Refresh();
+        stationtest::CapturedLog log;
+        ASSERT_EQ(Ledger().PayOUT(c.moneyType, c.amount, 0), 0);
+        const std::string head = "PayOUT request(ip=" + Station() + ", RegGameId=0, MCID=" + std::to_string(c.moneyType) + ", ";
+        EXPECT_EQ(log.Count(head), static_cast<int>(c.lines.size()));
+        for (const std::string& line : c.lines)
+            EXPECT_EQ(log.Count(head + line), 1) << line;
+        EXPECT_EQ(log.Count("c_type=0)"), 0);
+        EXPECT_EQ(Ledger().GetCredits().Sum(), c.cashable + c.nonRestricted - c.amount);
     }
 }
 

@@ -230,10 +230,11 @@ TEST_F(LedgerTest, BetsRestoredAfterARestartComeBackOnceAndByKind)
     }
 }
 
-// The saved value of an unfinished round is checked before its bets come back: the bets on the
-// table, or, for a round an earlier build saved, the credit it left beside them. Any other value
-// fails the check, and the machine keeps the bets.
-TEST_F(LedgerTest, ARestoredRoundIsCheckedAgainstItsBetsOrTheCreditAnEarlierBuildSaved)
+// The saved value of an unfinished round is checked before its bets come back: the credit left
+// beside the bets (CREDITS_ON_TABLE as the station saves it), or, for a round saved by the builds
+// that stored the bets on the table there, the bets. Any other value fails the check, and the
+// machine keeps the bets.
+TEST_F(LedgerTest, ARestoredRoundIsCheckedAgainstTheCreditLeftOrTheBetsSavedInBetween)
 {
     struct Case {
         const char* name;
@@ -242,8 +243,8 @@ TEST_F(LedgerTest, ARestoredRoundIsCheckedAgainstItsBetsOrTheCreditAnEarlierBuil
     };
     // 20 cashable, bets of 6: 14 left beside them.
     const Case cases[] = {
-        {"the bets on the table", 6, true},
-        {"the credit left, as an earlier build saved it", 14, true},
+        {"the credit left beside the bets", 14, true},
+        {"the bets on the table, as builds in between saved them", 6, true},
         {"neither", 9, false},
     };
     uint64_t game = kGame;

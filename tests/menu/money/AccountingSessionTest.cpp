@@ -5,16 +5,23 @@
 // meters hold, not against the code's own sums.
 #include "MoneyPanelsFixture.h"
 
+#include "db/RollbackTransaction.h"
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
 #include "game/credit/TStandaloneBalanceManager.h"
 #include "gui/comp/TStyleSlider.h"
 #include "game/meters/CounterId.h"
+#include "game/keys/TAdminKeySystem.h"
 #include "game/meters/TCounterSystem.h"
+#include "gui/comp/TDBGrid.h"
+#include "gui/comp/TStyleConfirmButton2.h"
 #include "menu/logs/MoneyLogViewers.h"
 #include "menu/logs/PlatformTotalsViewers.h"
 #include "menu/logs/TTotalsAllLog.h"
+#include "menu/money/CountersPage.h"
 #include "menu/money/TCountersPanel.h"
+#include "menu/stations/TOtherStationsPanel.h"
+#include "support/fwk/CapturedLog.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/WaitFor.h"
 
@@ -25,6 +32,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -38,6 +46,19 @@ struct Books {
     int64_t bets = 0;
     int64_t wins = 0;
     int64_t balance = 0;
+};
+
+// The counters page, recording the boxes it shows.
+class RecordingPage : public TCountersPanel {
+public:
+    using TCountersPanel::TCountersPanel;
+    void ShowMessage(const std::string& title, const std::string& line1, const std::string& line2,
+                     int timeoutMs) override
+    {
+        messages.push_back(title + "|" + line1 + "|" + line2 + "|" + std::to_string(timeoutMs));
+        TCountersPanel::ShowMessage(title, line1, line2, timeoutMs);
+    }
+    std::vector<std::string> messages;
 };
 
 class AccountingSession : public MoneyPanelsTest {
@@ -78,6 +99,27 @@ protected:
         Settle();
         Pass();
     }
+
+    // Money the host transfers in (cashable, AFT), booked as the host link books it: the money
+    // with the host's meters of it in the money's transaction (the electronic total in credits,
+    // the cashable cents and the count).
+    void HostTransferIn(double money)
+    {
+        const credit::JoinedWork hostMeters = [this](int64_t credits) {
+            const std::pair<int32_t, int64_t> meters[] = {{500, credits}, {505, credits}, {507, 1}};
+            for (const auto& [meter, value] : meters)
+                if (counters->IncrementCounter(meter, value) != 0)
+                    throw RollbackTransaction("the host's meter not counted");
+        };
+        ASSERT_TRUE(client->ledger.PayINParts({credit::PayinPart{1004, money}}, hostMeters).Booked());
+    }
+    // The sum of the station's confirmed money in of the money types listed ("" for all).
+    int64_t MoneyIn(const std::string& types)
+    {
+        return Number("SELECT SUM(MON_CREDIT_VALUE) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'IN' AND "
+                      "MON_CONFIRMED = 1" + (types.empty() ? std::string() : " AND MON_C_ID IN (" + types + ")"));
+    }
+    static int64_t Cents(const std::string& text) { return std::llround(std::atof(text.c_str()) * 100); }
 
     int64_t Number(const std::string& sql)
     {
@@ -313,7 +355,8 @@ TEST_F(AccountingSession, ARoundGivenBackCountsAlikeOnEveryPage)
     const credit::JoinedWork countWon = [this](int64_t credits) {
         counters->IncrementWinsCounters(static_cast<uint64_t>(credits));
     };
-    ASSERT_TRUE(ledger.RestoreBets(15, bets, countWon));   // the bets saved on the table
+    // The round's CREDITS_ON_TABLE: the credit left beside its bets at their close.
+    ASSERT_TRUE(ledger.RestoreBets(available - 15, bets, countWon));
     Settle();
     Pass();
 
@@ -386,6 +429,295 @@ TEST_F(AccountingSession, TheWholeLifeAndItsMonthAndYearAgreeOnEveryFigure)
     };
     for (const auto& [column, value] : expected)
         EXPECT_EQ(life.count(column) ? life.at(column) : "<missing>", value) << column;
+}
+
+
+// "Electronic In" is one figure on every page and procedure for a day with a note, a coin, an
+// attendant's pay-in and a host's transfer in: the key's and the host's money in, as the money
+// records hold them. On the whole life, the month and the year its parts by kind add up to it, and
+// Attendant In is the key's money; on the daily and monthly totals it is the same money, and a
+// day's notes, coins, tickets and Electronic In make its Total Payin. Their dates read as the
+// menu's (year-month-day, year-month for a month), their payback with its two decimals.
+TEST_F(AccountingSession, ElectronicInIsOneFigureOnEveryPageAndItsPartsAddUp)
+{
+    TStandaloneBalanceManager& ledger = client->ledger;
+    int64_t credits = 0;
+    ASSERT_EQ(ledger.PayIN(2004, 1.0, 1, &credits, true), 0) << "a note of 5.00";
+    ASSERT_EQ(ledger.PayIN(3000, 1.0, 1, &credits, true), 0) << "a coin of 1.00";
+    Attend(Rights({1}), 2);
+    ASSERT_EQ(keys->AttendantPayinAmount(20.0, AttendantOrigin::AttendantKey()), 0) << "the attendant's 20.00";
+    Pass();
+    HostTransferIn(7.0);
+    ASSERT_EQ(ledger.AddBet(40), 0);
+    ASSERT_TRUE(ledger.CommitBets("Raravize", 91020));
+    ASSERT_EQ(ledger.WinCreditsPayin("Raravize", 137, 91020), TBalanceManager::WIN_PAID);
+    Settle();
+    Pass();
+
+    const int64_t electronic = MoneyIn("1001, 1002, 1009, 1003, 1004, 1011");
+    const int64_t attendant = MoneyIn("1001, 1002, 1009");
+    const int64_t cashable = MoneyIn("1002, 1004");
+    ASSERT_EQ(electronic, 2000 + 700) << "the key's and the host's money in the records";
+    ASSERT_EQ(attendant, 2000);
+
+    std::tm local{};
+    const std::time_t now = clock.Now();
+    localtime_r(&now, &local);
+    const int32_t periods[] = {0, meters::MonthlyCounterId(0, local.tm_mon + 1),
+                               meters::YearlyCounterSlot(local.tm_year + 1900) * 1000};
+    for (int32_t period : periods) {
+        SCOPED_TRACE("LOG_TOTALS_ALL(" + std::to_string(period) + ")");
+        const std::map<std::string, std::string> row = TotalsRow(period);
+        ASSERT_FALSE(row.empty());
+        EXPECT_EQ(Cents(row.at("RES_ELECTRONIC_IN")), electronic);
+        EXPECT_EQ(Cents(row.at("RES_ELECTRONIC_CASH_IN_CENTS")), cashable);
+        EXPECT_EQ(Cents(row.at("RES_ELECTRONIC_CASH_IN_CENTS")) + Cents(row.at("RES_ELECTRONIC_RES_IN_CENTS")) +
+                      Cents(row.at("RES_ELECTRONIC_NONRES_IN_CENTS")),
+                  Cents(row.at("RES_ELECTRONIC_IN")))
+            << "the parts add up to the total";
+        EXPECT_EQ(Cents(row.at("RES_ADMIN_KEY_IN")), attendant);
+        EXPECT_EQ(Cents(row.at("RES_TOTAL_IN")), MoneyIn(""));
+    }
+
+    auto daily = std::make_unique<TPBTotalLogPanel>(host.get(), 0, 0, 1280, 1024);
+    auto monthly = std::make_unique<TPBTotalLogMonthPanel>(host.get(), 0, 0, 1280, 1024);
+    const struct {
+        TLogBase* viewer;
+        const char* date;
+    } views[] = {{daily.get(), "^[0-9]{4}-[0-9]{2}-[0-9]{2}$"}, {monthly.get(), "^[0-9]{4}-[0-9]{2}$"}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.date);
+        ShowViewer(*v.viewer, 0);
+        const std::vector<int64_t> in = Credits(*v.viewer, "RES_IN");
+        const std::vector<int64_t> bill = Credits(*v.viewer, "RES_BILL_IN");
+        const std::vector<int64_t> coin = Credits(*v.viewer, "RES_COIN_IN");
+        const std::vector<int64_t> ticket = Credits(*v.viewer, "RES_TICKET_IN");
+        const std::vector<int64_t> elec = Credits(*v.viewer, "RES_ELECTRONIC_IN");
+        const std::vector<int64_t> key = Credits(*v.viewer, "RES_ATTENDANT_IN");
+        const std::vector<int64_t> bets = Credits(*v.viewer, "RES_BET");
+        const std::vector<int64_t> wins = Credits(*v.viewer, "RES_WIN");
+        const std::vector<std::string> dates = Field(*v.viewer, "RES_OP_DATE");
+        ASSERT_FALSE(in.empty());
+        int64_t elecSum = 0, keySum = 0;
+        TDBGrid* page1 = v.viewer->GetGrid(0);
+        for (size_t r = 0; r < in.size(); ++r) {
+            EXPECT_EQ(bill[r] + coin[r] + ticket[r] + elec[r], in[r]) << "row " << r << ": the parts of its Total Payin";
+            EXPECT_TRUE(std::regex_match(dates[r], std::regex(v.date))) << dates[r];
+            elecSum += elec[r];
+            keySum += key[r];
+            // The payback as the page shows it: with its two decimals (and the station's separator).
+            const int64_t hundredths = bets[r] > 0 ? (wins[r] * 10000 + bets[r] / 2) / bets[r] : 0;
+            std::string payback = page1->GetCellText(static_cast<int64_t>(r), 6);
+            ASSERT_TRUE(std::regex_match(payback, std::regex("^[0-9]+[.,][0-9]{2}$"))) << payback;
+            payback[payback.size() - 3] = '.';
+            EXPECT_EQ(Cents(payback), hundredths) << "row " << r;
+        }
+        EXPECT_EQ(elecSum, electronic);
+        EXPECT_EQ(keySum, attendant);
+        v.viewer->Hide();
+        RunOutFades();
+    }
+}
+
+// A reset confirmed while a round's bets are committed waits, the box saying so, until the round
+// has settled (here the bets given back after the master was lost); the period that ends then holds
+// the round's bets and the credit given back, the new one starts from nothing, and the give-back
+// is nowhere counted as the new period's win. A wait that the page's close ends resets nothing.
+TEST_F(AccountingSession, AResetDuringACommittedRoundWaitsUntilTheRoundSettles)
+{
+    PlaySession();
+    TStandaloneBalanceManager& ledger = client->ledger;
+    Attend(Rights({4, 6}), 2);
+    auto panel = std::make_unique<RecordingPage>(host.get(), 0, 0, 480, 800);
+    panel->SetMode(TCountersPanel::PERIODIC);
+    panel->SetKeyCounterId(2);
+    ShowFully(*panel);
+    auto settled = [&] {
+        return stationtest::WaitFor([&] {
+            Frame();
+            Pass();
+            return !panel->IsFilling() && !panel->IsResetting();
+        });
+    };
+    ASSERT_TRUE(settled());
+
+    ASSERT_EQ(ledger.AddBet(6), 0);
+    const int64_t beside = ledger.GetAvailableCredits().Sum();
+    const credit::CreditArray bets = ledger.GetBets(true);
+    ASSERT_TRUE(ledger.CommitBets("Raravize", 91030));
+    Settle();
+    const int64_t betsBefore = CounterRow(Station(), 107);
+
+    stationtest::CapturedLog log;
+    panel->messages.clear();
+    TStyleConfirmButton2* reset = panel->GetResetButton();
+    for (int press = 0; press < 2; ++press)
+        Press(*reset, reset->getActionEventId(), reset);
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame();
+        Pass();
+    }
+    EXPECT_TRUE(panel->IsResetWaiting());
+    EXPECT_FALSE(panel->IsResetting());
+    EXPECT_EQ(CounterRow(Station(), 107), betsBefore) << "nothing reset while the round is in play";
+    EXPECT_NE(std::find(panel->messages.begin(), panel->messages.end(),
+                        std::string("|") + TCountersPanel::kResetWaitsLine1 + "|" + TCountersPanel::kResetWaitsLine2 +
+                            "|" + std::to_string(TCountersPanel::kFillMessageMs)),
+              panel->messages.end())
+        << testing::PrintToString(panel->messages);
+    // The box keeps saying so while the round stays in play.
+    panel->messages.clear();
+    clock.Advance(static_cast<uint32_t>(TCountersPanel::kFillMessageMs));
+    Frame();
+    Pass();
+    EXPECT_TRUE(panel->IsResetWaiting());
+    EXPECT_EQ(panel->messages.size(), 1u) << testing::PrintToString(panel->messages);
+
+    // The master was lost: the round's bets are given back and counted as won, as the recovery does.
+    const credit::JoinedWork countWon = [this](int64_t credit) {
+        counters->IncrementWinsCounters(static_cast<uint64_t>(credit));
+    };
+    ASSERT_TRUE(ledger.RestoreBets(beside, bets, countWon));
+    ASSERT_TRUE(settled()) << "the reset that waited";
+    EXPECT_FALSE(panel->IsResetWaiting());
+    const Books books = Database();
+    // The period that ended: the station's whole play, the round's bets and their give-back in it.
+    EXPECT_EQ(log.Count("Periodic counters reset: cleared In " + MoneyOf(books.in) + ", Out " + MoneyOf(books.out) +
+                        ", Bet " + MoneyOf(books.bets) + ", Win " + MoneyOf(books.wins) + ";"),
+              1);
+    for (int32_t id = 105; id <= 108; ++id)
+        EXPECT_EQ(CounterRow(Station(), id), 0) << id;
+    EXPECT_EQ(CounterRow(Station(), meters::OpeningBalanceCounter(105)), books.balance);
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(panel->GetShownValue(0, row), MoneyOf(0)) << "row " << row << " of the new period";
+
+    // A round in play again; the page closes while the reset waits: nothing is reset.
+    ASSERT_EQ(ledger.AddBet(10), 0);
+    ASSERT_TRUE(ledger.CommitBets("Raravize", 91031));
+    Settle();
+    panel->Hide();
+    RunOutFades();
+    ShowFully(*panel);
+    ASSERT_TRUE(settled());
+    for (int press = 0; press < 2; ++press) {
+        Press(*reset, reset->getActionEventId(), reset);
+        Frame();
+    }
+    ASSERT_TRUE(panel->IsResetWaiting()) << testing::PrintToString(panel->messages);
+    panel->Hide();
+    RunOutFades();
+    EXPECT_FALSE(panel->IsResetWaiting());
+    ASSERT_EQ(ledger.WinCreditsPayin("Raravize", 0, 91031), TBalanceManager::WIN_PAID);
+    Settle();
+    EXPECT_EQ(CounterRow(Station(), 107), 10) << "the round stays in the period it was played in";
+    EXPECT_EQ(log.Count("were not reset: the page closed before the round in play settled"), 1);
+}
+
+// The station overview ("Platforms") and the periodic counters page give one profit for one
+// period: after a reset with credit standing on the station and a period of play, both show
+// In - Out - (balance - the balance at the reset), which is the period's bets less its wins as the
+// transfers hold them.
+class PlatformsAndPeriodic : public AccountingSession {
+protected:
+    std::string StationIdFor(const std::string&) const override { return "TERMINAL_9160"; }
+    void SetUp() override
+    {
+        AccountingSession::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Sql("UPDATE INSTANCES SET INSTANCE_TYPE_NUMBER = 9160, INSTANCE_SUPPORTED_FEATURES = 'STANDALONE;REMOTE_CONTROL' "
+            "WHERE INSTANCE_ID = '" + Station() + "'");
+    }
+};
+
+TEST_F(PlatformsAndPeriodic, BothPagesShowTheProfitWithTheBalanceStandingAtTheReset)
+{
+    PlaySession();
+    TStandaloneBalanceManager& ledger = client->ledger;
+    Attend(Rights({4, 6}), 2);
+    auto panel = std::make_unique<TCountersPanel>(host.get(), 0, 0, 480, 800);
+    panel->SetMode(TCountersPanel::PERIODIC);
+    panel->SetKeyCounterId(2);
+    ShowFully(*panel);
+    auto settled = [&] {
+        return stationtest::WaitFor([&] {
+            Frame();
+            Pass();
+            return !panel->IsFilling() && !panel->IsResetting();
+        });
+    };
+    ASSERT_TRUE(settled());
+    TStyleConfirmButton2* reset = panel->GetResetButton();
+    for (int press = 0; press < 2; ++press)
+        Press(*reset, reset->getActionEventId(), reset);
+    ASSERT_TRUE(settled());
+    const int64_t standing = Database().balance;
+    ASSERT_GT(standing, 0) << "credit stands on the station at the reset";
+    ASSERT_EQ(CounterRow(Station(), meters::OpeningBalanceCounter(105)), standing);
+    const int64_t lastMoney = Number("SELECT MAX(MON_ID) FROM MONETARY WHERE CLIENT_IP = ?");
+    const int64_t lastTransfer =
+        Number("SELECT MAX(TRANSFER_ID) FROM CREDIT_TRANSFERS WHERE ? IN (FROM_IP, TO_IP)");
+
+    // The period: a note, two rounds (one lost, one won) and a payout.
+    int64_t credits = 0;
+    ASSERT_EQ(ledger.PayIN(2004, 1.0, 1, &credits, true), 0);
+    const struct {
+        uint64_t game;
+        int64_t bet, win;
+    } rounds[] = {{91040, 146, 0}, {91041, 40, 137}};
+    for (const auto& r : rounds) {
+        ASSERT_EQ(ledger.AddBet(r.bet), 0);
+        ASSERT_TRUE(ledger.CommitBets("Raravize", r.game));
+        ASSERT_EQ(ledger.WinCreditsPayin("Raravize", r.win, r.game), TBalanceManager::WIN_PAID);
+    }
+    ASSERT_EQ(ledger.PayOUT(1002, 300, 11), 0);
+    Settle();
+    Pass();
+
+    const std::string money = " AND MON_ID > " + std::to_string(lastMoney);
+    const int64_t in = Number("SELECT SUM(MON_CREDIT_VALUE) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'IN'" + money);
+    const int64_t out = Number("SELECT SUM(MON_CREDIT_VALUE) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'OUT'" + money);
+    const std::string transfers = " AND TRANSFER_ID > " + std::to_string(lastTransfer);
+    const int64_t bets = Number("SELECT SUM(CREDIT_VALUE) FROM CREDIT_TRANSFERS WHERE FROM_IP = ? AND TO_IP = 'RARAVIZE'" + transfers);
+    const int64_t wins = Number("SELECT SUM(CREDIT_VALUE) FROM CREDIT_TRANSFERS WHERE TO_IP = ? AND FROM_IP = 'RARAVIZE'" + transfers);
+    const int64_t profit = bets - wins;
+    ASSERT_EQ(in - out - (Database().balance - standing), profit) << "the money and the transfers agree";
+    const std::string shown = (profit > 0 ? "+" : "") + MoneyOf(profit);
+
+    panel->Hide();
+    RunOutFades();
+    ShowFully(*panel);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(panel->GetShownValue(0, 0), shown) << "the periodic page";
+    EXPECT_EQ(panel->GetShownValue(0, 1), MoneyOf(in));
+    EXPECT_EQ(panel->GetShownValue(0, 2), MoneyOf(out));
+    panel->Hide();
+    RunOutFades();
+
+    // The overview of the stations, with the station selected (it is this one) and the key's
+    // level reading the same group.
+    auto platforms = std::make_unique<TOtherStationsPanel>(&top, 0, 0, 1280, 1024);
+    platforms->SetKeyLevel(0);
+    platforms->Show();
+    ASSERT_TRUE(stationtest::WaitFor([&] {
+        app->ExecuteDeferredDrawMethods(nullptr);
+        platforms->drawLogic(&graphics);
+        Pass();
+        return platforms->GetListsDone() > 0 && platforms->GetRefreshesStarted() > 0 &&
+               platforms->GetRefreshesDone() == platforms->GetRefreshesStarted();
+    })) << "the overview's list and its station refresh";
+    int slot = -1;
+    for (int i = 0; i < platforms->GetSlotCount(); ++i)
+        if (platforms->GetDetailText(i, "name") == "Terminal 9160")
+            slot = i;
+    ASSERT_GE(slot, 0) << "the station is in the overview";
+    EXPECT_EQ(platforms->GetDetailText(slot, "profit"), shown + " EUR") << "the overview";
+    EXPECT_EQ(platforms->GetDetailText(slot, "payin"), MoneyOf(in) + " EUR");
+    platforms->Hide();
+    for (int i = 0; i < 3; ++i) {
+        clock.Advance(static_cast<uint32_t>(TPanelBase::kFadeMs) + 1);
+        app->ExecuteDeferredDrawMethods(nullptr);
+        platforms->drawLogic(&graphics);
+    }
 }
 
 } // namespace

@@ -11,7 +11,11 @@
 #include "gui/comp/TStyleConfirmButton2.h"
 #include "menu/logs/TTotalsAllLog.h"
 #include "menu/money/CountersPage.h"
+#include "menu/MenuBoxOrigin.h"
 #include "menu/money/TCountersPanel.h"
+#include "gui/comp/TStyleLabel.h"
+
+#include <guichan/font.hpp>
 #include "support/db/MeterRows.h"
 #include "support/fwk/WaitFor.h"
 
@@ -186,21 +190,32 @@ TEST_F(CountersPage, ProfitAndLastReset)
     struct Case {
         int64_t out;
         const char* countingFrom;
+        int64_t opening;   // the opening balance kept at the reset; -1: none kept
         std::string profit;
         std::string lastReset;
     };
     const Case cases[] = {
-        // Never reset: since the first of the group's meters began counting.
-        {200, "", "+" + MoneyOf(500), "Last reset at: 2025-11-02 08:09"},
-        {1200, "2026-03-04 05:06:07", MoneyOf(-500), "Last reset at: 2026-03-04 05:06"},
-        {700, "2026-03-04 05:06:07", MoneyOf(0), "Last reset at: 2026-03-04 05:06"},
+        // Never reset: since the first of the group's meters began counting, with nothing standing.
+        {200, "", -1, "+" + MoneyOf(500), "Last reset at: 2025-11-02 08:09"},
+        {1200, "2026-03-04 05:06:07", 0, MoneyOf(-500), "Last reset at: 2026-03-04 05:06"},
+        {700, "2026-03-04 05:06:07", 0, MoneyOf(0), "Last reset at: 2026-03-04 05:06"},
+        // 1000 - 700 - (300 - 100): the 100 standing at the reset is no earning of the period.
+        {700, "2026-03-04 05:06:07", 100, "+" + MoneyOf(100), "Last reset at: 2026-03-04 05:06"},
+        // Reset before the station kept the balance standing at a reset: not known, never read as 0.
+        {700, "2026-03-04 05:06:07", -1, counterspage::kProfitNotKnown,
+         std::string("Last reset at: 2026-03-04 05:06 - ") + counterspage::kProfitKnownAfterReset},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.out);
+        SCOPED_TRACE(std::to_string(c.out) + " out, opening " + std::to_string(c.opening));
         SeedCounter(Station(), 101, 1000, "", "2025-12-01 00:00:00");
         SeedCounter(Station(), 102, c.out, "", "2025-11-02 08:09:10");
         SeedCounter(Station(), 104, 0, c.countingFrom, "2025-11-30 00:00:00");
         SeedCounter(Station(), 11, 300);
+        if (c.opening >= 0)
+            SeedCounter(Station(), meters::OpeningBalanceCounter(101), c.opening, c.countingFrom);
+        else
+            Sql("DELETE FROM DIGITAL_COUNTERS WHERE CLIENT_IP = '" + Station() + "' AND COUNTER_INDEX = " +
+                std::to_string(meters::OpeningBalanceCounter(101)));
         Open(1);
         EXPECT_EQ(Value(0, 0), c.profit);
         EXPECT_EQ(panel->GetShownLastReset(), c.lastReset);
@@ -434,6 +449,39 @@ TEST_F(CountersPage, Picture)
     const guitest::Shot shot = Shoot("counters_page");
     const guitest::Colour c = shot.At(240, 300);
     EXPECT_FALSE(c.r == 255 && c.g == 0 && c.b == 255) << "the page's background covers it";
+}
+
+// A group reset before the station kept the balance standing at a reset, on the full menu box
+// (screens 1024 high and more) and the short one (768): the profit reads "not known", clear of its
+// caption, and the last-reset line says it is known after the next reset (the line shrinks to the
+// box's width).
+TEST_F(CountersPage, PictureOfAProfitKnownAfterTheNextReset)
+{
+    SeedAll();
+    SeedCounter(Station(), 204, 2 * 201, "2026-03-04 05:06:07");
+    Sql("DELETE FROM DIGITAL_COUNTERS WHERE CLIENT_IP = '" + Station() + "' AND COUNTER_INDEX = " +
+        std::to_string(meters::OpeningBalanceCounter(201)));
+    for (const int height : {MenuRows::kFullHeight, MenuRows::kShortHeight}) {
+        SCOPED_TRACE(height);
+        panel.reset();
+        panel = std::make_unique<RecordingCountersPanel>(host.get(), 0, 0, MenuRows::kWidth, height);
+        panel->SetBackgroundImage(TPanelBase::Common().countersPanelImage);
+        Open(5);
+        ASSERT_EQ(Value(0, 0), counterspage::kProfitNotKnown);
+        EXPECT_EQ(panel->GetShownLastReset(),
+                  std::string("Last reset at: 2026-03-04 05:06 - ") + counterspage::kProfitKnownAfterReset);
+        // The value is right-aligned: it stays clear of its caption.
+        TStyleLabel* profit = panel->GetValueLabel(0, 0);
+        TStyleLabel* caption = panel->GetCaptionLabel(0, 0);
+        EXPECT_LE(profit->getFont()->getWidth(Value(0, 0)),
+                  profit->getX() + profit->getWidth() - (caption->getX() + caption->getWidth()));
+        const guitest::Shot shot = Shoot("counters_page_profit_not_known_" + std::to_string(height));
+        const guitest::Colour c = shot.At(240, 300);
+        EXPECT_FALSE(c.r == 255 && c.g == 0 && c.b == 255) << "the page's background covers it";
+        panel->Hide();
+        RunOutFades();
+        PullKey();
+    }
 }
 
 } // namespace

@@ -59,7 +59,7 @@ void MoneyPanelsTest::SetUp()
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs an X display (scripts/xvfb.sh)";
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    mStation = std::string("MP_") + info->name();
+    mStation = StationIdFor(info->name());
     for (char& c : mStation)
         if (c == '/') c = '_';
     if (mStation.size() > 60) mStation = mStation.substr(mStation.size() - 60);

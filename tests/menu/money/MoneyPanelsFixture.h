@@ -71,6 +71,9 @@ protected:
     // Parameters of the station set before its modules load (the key system reads
     // "ATTENDANT_MAX_PAYIN" as it loads); a derived fixture adds its own.
     virtual std::map<std::string, std::string> StationParams() const { return {}; }
+    // The station's id for a test of that name; a derived fixture may give one of its own (the
+    // station overview reads a station's counters under its type and number, "TERMINAL_7").
+    virtual std::string StationIdFor(const std::string& testName) const { return "MP_" + testName; }
     // Route the database connection through a forwarder the test can hold.
     virtual bool ThroughLink() const { return false; }
     // The station's application; a derived fixture may give one of its own.

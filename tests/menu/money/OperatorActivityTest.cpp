@@ -20,6 +20,8 @@
 #include "support/fwk/TempDir.h"
 #include "support/fwk/WaitFor.h"
 
+#include <guichan/font.hpp>
+
 #include <algorithm>
 
 namespace moneytest {
@@ -143,7 +145,7 @@ TEST_F(OperatorActivity, EachActionIsListedWithTheKeyThatDidIt)
                                 ", Win " + MoneyOf(30);
     const std::vector<std::vector<std::string>> wanted = {
         {"Key 2 (", ") was inserted."},
-        {"Periodic counters of counter id 1 reset by " + key, cleared},
+        {"Periodic counters reset: " + cleared + "; counter id 1, by " + key},
         {"Attendant pay-in of 12.00 (1200 credits) paid in; origin: " + key},
         {"Attendant handpay of 1200 credits paid; origin: " + key},
         {"Setup: \"Sound Setup\" saved (OA_VOLUME) by " + key},
@@ -157,7 +159,13 @@ TEST_F(OperatorActivity, EachActionIsListedWithTheKeyThatDidIt)
     };
     EXPECT_LT(at("Setup:"), at("Attendant handpay"));
     EXPECT_LT(at("Attendant handpay"), at("Attendant pay-in"));
-    EXPECT_LT(at("Attendant pay-in"), at("Periodic counters of counter id 1 reset"));
+    EXPECT_LT(at("Attendant pay-in"), at("Periodic counters reset"));
+    // The reset's figures stand where the log's column shows its line, not past its edge.
+    TDBGrid* grid = viewer->GetGrid(0);
+    ASSERT_GE(grid->GetColumns().size(), 3u);
+    const std::string figures = "Periodic counters reset: " + cleared;
+    EXPECT_LE(grid->getFont()->getWidth(figures), grid->GetColumns()[2].width)
+        << "the message column is " << grid->GetColumns()[2].width << " pixels wide";
     // The station's other lines are not the operator's.
     EXPECT_EQ(RowsWith(rows, {"reset requested"}), 0);
     EXPECT_EQ(RowsWith(rows, {"Periodic counters page"}), 0);

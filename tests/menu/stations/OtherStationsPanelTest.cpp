@@ -11,6 +11,7 @@
 #include "gui/comp/TStyleListBox.h"
 #include "gui/comp/TStyleRadioButton.h"
 #include "menu/logs/TLogBase.h"
+#include "menu/money/CountersPage.h"
 #include "menu/stations/TOtherStationsPanel.h"
 #include "support/fwk/TempDir.h"
 
@@ -53,7 +54,10 @@ void SeedStations()
     };
     const std::pair<int, int64_t> counters[] = {{10, 100},  {11, 2000}, {12, 300},  {13, 0},   {14, 0},
                                                 {15, 0},    {105, 9000}, {106, 4000}, {107, 1}, {108, 2},
-                                                {205, 1000}, {206, 400},  {207, 3},   {208, 4}};
+                                                {205, 1000}, {206, 400},  {207, 3},   {208, 4},
+                                                // the credit standing at the last reset of 205..208;
+                                                // 105..108 were reset before the station kept it
+                                                {915, 500}};
     for (const auto& [id, value] : counters)
         sql.push_back({"insert into DIGITAL_COUNTERS (CLIENT_IP, COUNTER_INDEX, COUNTER_VALUE, COUNTING_FROM) values "
                        "('TERMINAL_13', ?, ?, '2024-03-05 14:07:33')",
@@ -329,10 +333,11 @@ TEST_F(OtherStations, DetailsOfTheSelectedStationByKeyLevel)
         if (level == 6) {
             EXPECT_EQ(panel->GetDetailText(1, "payin"), "10.00 EUR");
             EXPECT_EQ(panel->GetDetailText(1, "payout"), "4.00 EUR");
-            EXPECT_EQ(panel->GetDetailText(1, "profit"), "-18.00 EUR") << "1000 - 400 - 2400";
+            EXPECT_EQ(panel->GetDetailText(1, "profit"), "-13.00 EUR") << "1000 - 400 - (2400 - 500)";
         } else {
             EXPECT_EQ(panel->GetDetailText(1, "payin"), "90.00 EUR");
-            EXPECT_EQ(panel->GetDetailText(1, "profit"), "+26.00 EUR") << "9000 - 4000 - 2400";
+            EXPECT_EQ(panel->GetDetailText(1, "profit"), counterspage::kProfitNotKnown)
+                << "reset without the balance standing then: not 9000 - 4000 - 2400";
         }
         EXPECT_EQ(panel->GetDetailText(1, "reset"), "2024-03-05 14:07");
         TStyleListBox* devices = panel->GetDeviceTable(1);
@@ -607,6 +612,22 @@ TEST_F(OtherStations, PictureWithASelectedStation)
     // Ink where the selected station's name and its device table are.
     const SDL_Rect name{194, 195, 453, 24};
     EXPECT_GT(guitest::InkBox(shot, shot.At(196, 196), 40, &name).w, 0);
+
+    // The key level whose counters were reset before the station kept the balance standing then:
+    // the profit reads "not known", inside its row.
+    panel->Hide();
+    FadeOut();
+    panel->SetKeyLevel(0);
+    ShowAndList();
+    Select(1);
+    clock.Advance(2000);
+    for (int frame = 0; frame < 2; ++frame) {
+        screen.canvas->Clear(magenta);
+        Frame();
+        screen.gui.draw();
+    }
+    EXPECT_FALSE(screen.canvas->Capture().Save("station_overview_profit_not_known").empty());
+    EXPECT_EQ(panel->GetDetailText(1, "profit"), counterspage::kProfitNotKnown);
     panel.reset();
 }
 

@@ -432,15 +432,15 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
     EXPECT_EQ(Cents(shown[1].str()), credit) << last;
 
     // Nobody changed a setting: the change log holds none of what the station keeps for itself (the
-    // round pictures' index, its power state, the counts owed to the mechanical counters), stored all
-    // the same, nor the defaults of its first start; only the software version it runs (a new one is
-    // worth the auditor's row) and the host link's transfer state.
+    // round pictures' index, its power state, the counts owed to the mechanical counters, the doors'
+    // state, the host link's transfer state), stored all the same, nor the defaults of its first
+    // start; only the software version it runs (a new one is worth the auditor's row).
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_NAME IN ('LAST_G_SAVE_IX', "
                        "'POWER_STATE')",
                        station),
               2);
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM CONFIGURATION_LOG WHERE CLIENT_IP IN (?, 'GLOBAL', 'TERMINAL') AND "
-                       "ATTR_NAME NOT IN ('CLIENT_SOFTWARE_VERSION', 'AFT_TRANSFER_STATUS')",
+                       "ATTR_NAME <> 'CLIENT_SOFTWARE_VERSION'",
                        station),
               0);
 }

@@ -140,9 +140,11 @@ int32_t TCabinetSystemDevices::Load(void* /*startData*/)
     AddDoorLocks();
     RunLockOptionTask();
 
+    // The doors as the station last saw them: its own record, rewritten at every door change (the
+    // event log tells the doors' story), so it stays out of the change log of the settings.
     mDoorStatus.store(static_cast<int32_t>(sysdev::RegisterInt(
         "DOOR_STATUS", "0", "Last door status", "The last state of the machine's doors", sysdev::kMaskStationLogged,
-        true)));
+        false)));
     // No door read yet by this module: a board without door inputs reads 0 until one is.
     mLastDoorBits.store(0);
     LockDoorsStoredOpen();

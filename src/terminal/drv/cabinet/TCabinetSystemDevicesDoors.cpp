@@ -252,7 +252,7 @@ bool TCabinetSystemDevices::SaveDoorStatus(bool force)
     // While the board is lost the doors go unwatched: each door check tells the master again, as
     // for a door still open, so a report the link could not take is not lost for good.
     if (!mBoardCommOk.load()) SendStationEvent(kBoardStillLostEvent);
-    if (changed != 0) sysdev::StoreStationInt("DOOR_STATUS", bits);
+    if (changed != 0) sysdev::StoreStationInt("DOOR_STATUS", bits, false);
     return changed != 0;
 }
 

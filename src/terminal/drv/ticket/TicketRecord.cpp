@@ -34,7 +34,9 @@ std::string Load(const char* name)
 
 std::string LoadPrintTry() { return Load("TICKET_PRINT_TRY"); }
 std::string LoadPrintDone() { return Load("TICKET_PRINT_DONE"); }
-void StorePrintTry(const std::string& number) { Store("TICKET_PRINT_TRY", number, true); }
+// Both are the station's own record of its tickets, rewritten at every ticket: out of the change
+// log, which holds the settings people changed.
+void StorePrintTry(const std::string& number) { Store("TICKET_PRINT_TRY", number, false); }
 void StorePrintDone(const std::string& number) { Store("TICKET_PRINT_DONE", number, false); }
 
 } // namespace ticketdrv

@@ -273,6 +273,8 @@ int TRaravizeClient::RestoreBetsCredit(bool keepOnBoard)
     }
     if (keepOnBoard)
         keepBoardOrClear();
+    // The round ended without a win: the screens' WIN no longer shows the round before's.
+    lastWin.store(0);
     if (DeleteSavedBets(gameId) != 0)
         Logf(LOG_CRITICAL, gameId, "Can not delete saved bets for game(%ld)", L(gameId));
     Logf(LOG_INFO, gameId, "%ld Bet credit from game(%ld) was restored to player balance.", L(restored), L(gameId));

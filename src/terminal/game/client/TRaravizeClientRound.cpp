@@ -208,7 +208,7 @@ int TRaravizeClient::SaveBets()
     int answer = kSaveError;
     RunDB(
         [&](TRaravizeDBSrv* p) -> int64_t {
-            const int r = p->SaveClientBets(station, static_cast<uint64_t>(gameId), tableBets, lateSeconds);
+            const int r = p->SaveClientBets(station, static_cast<uint64_t>(gameId), available, lateSeconds);
             switch (r) {
             case kSaveOk:
                 Logf(LOG_SILENT, gameId, "Saved bets to database for game(%ld); amount=%ld credits.", L(gameId),

@@ -82,9 +82,10 @@ public:
     bool CommitBets(const std::string& gameName, uint64_t roundId);
     // Re-opens a round after a restart with its committed bets.
     void RestoreRound(uint64_t roundId, const credit::CreditArray& bets);
-    // Gives the committed bets of the active round back and closes it. savedCredit: the credits on
-    // the table saved at the close of bets (the round's bets as saved), checked against the bets
-    // the round committed. also (may be empty) joins the give-back's transaction with the credits
+    // Gives the committed bets of the active round back and closes it. savedCredit: the round's
+    // CREDITS_ON_TABLE (the credit available beside the bets at their close, less the round's
+    // transfers); after the give-back that credit, the round's change and the bets make the credit
+    // available now. Rows an earlier build saved hold the bets themselves there, and pass too. also (may be empty) joins the give-back's transaction with the credits
     // given back (the game client's count of them).
     bool RestoreBets(int64_t savedCredit, const credit::CreditArray& savedBets, const credit::JoinedWork& also = {});
     // Pays a win and closes the round; WinPayinResult. A negative amount is refused

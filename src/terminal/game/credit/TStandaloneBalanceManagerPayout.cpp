@@ -2,6 +2,8 @@
 // paid out and the give-back of credits a device could not pay.
 #include <algorithm>
 #include <cinttypes>
+#include <utility>
+#include <vector>
 
 #include "fwk/base/TLogManager.h"
 #include "fwk/locks/TLocks.h"
@@ -18,6 +20,43 @@ namespace {
 
 // The level of the payout's credit-check failure: an error line of the ledger's own group.
 constexpr int32_t kLevelPayoutCheck = 773;
+
+// The credit type a kind of the credit array is booked under.
+int32_t CreditTypeOfKind(int kind)
+{
+    switch (kind) {
+    case credit::RESTRICTED: return credit::CT_RESTRICTED;
+    case credit::NON_RESTRICTED: return credit::CT_NON_RESTRICTED;
+    default: return credit::CT_CASHABLE;
+    }
+}
+
+// What a payout part takes off the credit, as (credits, credit type) pairs, for its log lines: a
+// device's money comes off the cashable credit first and then the non-restricted one (as the
+// booking splits it, from the credit the earlier parts left); any other part in its own credit
+// type, or, when it names none (0), in the kind of its money type, as the database books it. A
+// device payout above what both kinds cover shows its rest in the cashable type, the type it asks.
+std::vector<std::pair<int64_t, int32_t>> BookedKinds(const credit::PayoutPart& part, credit::CreditArray& left)
+{
+    std::vector<std::pair<int64_t, int32_t>> kinds;
+    if (credit::IsDeviceMoney(part.moneyType)) {
+        const credit::CashoutSplit split = credit::SplitDevicePayout(left, part.credits);
+        if (split.cashable > 0)
+            kinds.emplace_back(split.cashable, credit::CT_CASHABLE);
+        if (split.nonRestricted > 0)
+            kinds.emplace_back(split.nonRestricted, credit::CT_NON_RESTRICTED);
+        if (split.rest != 0 || kinds.empty())
+            kinds.emplace_back(split.rest != 0 ? split.rest : part.credits, credit::CT_CASHABLE);
+        left.Ref(credit::CASHABLE) -= split.cashable;
+        left.Ref(credit::NON_RESTRICTED) -= split.nonRestricted;
+        return kinds;
+    }
+    const int32_t type = credit::CreditTypeKind(part.creditType) >= 0
+                             ? part.creditType
+                             : CreditTypeOfKind(credit::MoneyTypeKind(part.moneyType));
+    kinds.emplace_back(part.credits, type);
+    return kinds;
+}
 
 } // namespace
 
@@ -117,11 +156,14 @@ credit::Booking TStandaloneBalanceManager::BookPayouts(const std::vector<credit:
     const uint64_t round = GetActiveRoundId();
     {
         ScopedLock lock(&GetCreditsProperty());
+        // The log names the credit types the parts come off, as the booking books them.
+        credit::CreditArray logged = GetCredits();
         if (!CanPayOut()) {
             for (const credit::PayoutPart& part : parts) {
-                Logf(LOG_ERROR, LogCode(), "PayOUT request DENIED(ip=%s, RegGameId=%" PRIu64 ", MCID=%d, %s=%" PRId64
-                     ", c_type=%d).", station.c_str(), round, static_cast<int>(part.moneyType), word.c_str(),
-                     part.credits, static_cast<int>(part.creditType));
+                for (const auto& [credits, type] : BookedKinds(part, logged))
+                    Logf(LOG_ERROR, LogCode(), "PayOUT request DENIED(ip=%s, RegGameId=%" PRIu64 ", MCID=%d, %s=%" PRId64
+                         ", c_type=%d).", station.c_str(), round, static_cast<int>(part.moneyType), word.c_str(),
+                         credits, static_cast<int>(type));
                 game::PostAction("OnErrorPayOUT", part.credits);
             }
             outcome.end = End::Refused;
@@ -135,9 +177,10 @@ credit::Booking TStandaloneBalanceManager::BookPayouts(const std::vector<credit:
         if (wholeKind)
             mpClient->ClearAllBets();
         for (const credit::PayoutPart& part : parts)
-            Logf(LOG_INFO, LogCode(), "PayOUT request(ip=%s, RegGameId=%" PRIu64 ", MCID=%d, %s=%" PRId64 ", c_type=%d).",
-                 station.c_str(), round, static_cast<int>(part.moneyType), word.c_str(), part.credits,
-                 static_cast<int>(part.creditType));
+            for (const auto& [credits, type] : BookedKinds(part, logged))
+                Logf(LOG_INFO, LogCode(), "PayOUT request(ip=%s, RegGameId=%" PRIu64 ", MCID=%d, %s=%" PRId64
+                     ", c_type=%d).", station.c_str(), round, static_cast<int>(part.moneyType), word.c_str(), credits,
+                     static_cast<int>(type));
     }
     int64_t amount = 0;
     for (const credit::PayoutPart& part : parts)

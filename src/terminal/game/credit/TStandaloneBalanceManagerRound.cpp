@@ -163,12 +163,13 @@ bool TStandaloneBalanceManager::_RestoreBetsInternal(const CreditArray& committe
         // The round's change is read after the give-back: the bets are then no longer part of it.
         change = p->GetCreditTransfersForGame(station, round);
         available = GetAvailableCredits().Sum();
-        // The bets saved on the table at the close are the bets the round took, kind by kind. A
-        // round saved by an earlier build holds the credit left beside its bets instead: after the
+        // CREDITS_ON_TABLE holds the credit left beside the bets at their close: after the
         // give-back that credit, the round's change and the bets make the credit available now.
-        const bool savedBetsMatch = savedCredit == bets;
+        // Rows saved by the builds that stored the bets on the table there hold the bets
+        // themselves; they pass as well, so that their bets come back after an upgrade.
         const bool savedCreditLeftMatches = savedCredit + change + bets == available;
-        ok = (savedBetsMatch || savedCreditLeftMatches) && committedBets == savedBets;
+        const bool savedBetsMatch = savedCredit == bets;
+        ok = (savedCreditLeftMatches || savedBetsMatch) && committedBets == savedBets;
         if (ok) {
             Logf(LOG_CRITICAL, code, "Credit check OK! AtBetsSave=%" PRId64 ", AtBetCreditUndo=%" PRId64
                  ", ChangeInGame=%" PRId64 ".", savedCredit, available, change);

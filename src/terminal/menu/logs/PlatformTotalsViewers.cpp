@@ -85,9 +85,16 @@ const PeriodTotalsKind kMonthly = {
 template <size_t N>
 void AddPeriodColumns(TDBGrid* grid, const PeriodColumn (&columns)[N], const std::function<std::string(int, const char*)>& text)
 {
-    for (const PeriodColumn& c : columns)
+    int number = 0;
+    for (const PeriodColumn& c : columns) {
         grid->AddSimpleColumn(c.message != 0 ? text(c.message, c.header) : std::string(c.header), c.field, c.width,
                               c.field == std::string("RES_OP_DATE") ? kPeriodLeft : kPeriodRight, c.money);
+        ++number;
+        // The procedures give the percentages as texts with two decimals ("132.26"): shown with the
+        // decimal separator of the money beside them, as the totals of the stations show them.
+        if (std::string(c.field).ends_with("_PERCENT"))
+            grid->SetColumnLocalDecimal(number);
+    }
 }
 
 } // namespace

@@ -26,13 +26,11 @@ int32_t GroupOfKnownId(int32_t keyCounterId)
     }
 }
 
-// The figures of a block from the reads of its meters (a sum for the balance).
+// The figures of a block from the reads of its meters (a sum for the balance); the opening
+// balance is read apart (ReadOpening).
 template <class Read>
 void FillBlock(Block& block, int32_t group, Read read)
 {
-    int64_t opening = -1;
-    block.openingKnown = read(meters::OpeningBalanceCounter(group), opening, false);
-    block.opening = block.openingKnown ? opening : 0;
     int64_t balance = 0;
     bool balanceKnown = true;
     for (int32_t id = kFirstBalanceMeter; id <= kLastBalanceMeter; ++id) {
@@ -52,6 +50,17 @@ void FillBlock(Block& block, int32_t group, Read read)
 }
 
 } // namespace
+
+void ReadOpening(TGameDBSrv* provider, const std::string& client, int32_t group, Block& block)
+{
+    int64_t opening = 0;
+    const int r = provider != nullptr
+                      ? provider->GetOpeningBalance(client, group, meters::OpeningBalanceCounter(group), &opening)
+                      : -4;
+    block.openingKnown = r == 1;
+    block.openingNotKept = r == 0;
+    block.opening = block.openingKnown ? opening : 0;
+}
 
 int32_t ShownGroup(int32_t keyCounterId)
 {
@@ -76,8 +85,10 @@ Figures ReadFigures(TGameDBSrv* provider, TCounterSystem* counters, int32_t keyC
             }
             return r == 0 && v >= 0;
         });
+    ReadOpening(provider, station, group, f.station);
     if (provider != nullptr) {
         const std::string& global = wsfwk_sdl2::TParamMan::GlobalId();
+        ReadOpening(provider, global, group, f.machine);
         FillBlock(f.machine, group, [&](int32_t id, int64_t& v, bool) {
             constexpr int64_t kNoRow = std::numeric_limits<int64_t>::min();
             int64_t value = kNoRow;

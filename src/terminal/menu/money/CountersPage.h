@@ -26,14 +26,24 @@ struct Block {
     std::array<int64_t, 5> value{{-1, -1, -1, -1, -1}};
     std::array<bool, 5> known{};
     // The credit that stood on the station when the group was last reset (0 when it never was):
-    // the period's opening balance.
+    // the period's opening balance. Not known for a group reset before the station kept opening
+    // balances (and when it cannot be read): its profit is not known until its next reset.
     int64_t opening = 0;
     bool openingKnown = false;
+    bool openingNotKept = false;   // reset before opening balances were kept (not a read failure)
     // What the period earned: In - Out - (balance - opening balance), when all four are known. A
     // fresh period shows 0 whatever credit stood at its reset.
     bool ProfitKnown() const { return known[IN] && known[OUT] && known[BALANCE] && openingKnown; }
     int64_t Profit() const { return value[IN] - value[OUT] - (value[BALANCE] - opening); }
 };
+
+// What a page shows for a profit whose opening balance is not known, and why, where there is room.
+inline constexpr const char* kProfitNotKnown = "not known";
+inline constexpr const char* kProfitKnownAfterReset = "profit known after the next reset";
+
+// Reads the opening balance of the group starting at group for a client ("GLOBAL": the machine)
+// into the block. DB thread, inside a task.
+void ReadOpening(TGameDBSrv* provider, const std::string& client, int32_t group, Block& block);
 
 struct Figures {
     Block station;

@@ -10,6 +10,7 @@
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/platform/TimeSource.h"
 #include "game/client/TAnyGameClient.h"
+#include "game/credit/TBalanceManager.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "game/meters/TCounterSystem.h"
 #include "gui/comp/SDLTrueTypeFont.h"
@@ -198,6 +199,9 @@ void TCountersPanel::ShowFigures(const counterspage::Figures& figures)
         if (block.ProfitKnown()) {
             const int64_t profit = block.Profit();
             labels[0]->SetText((profit > 0 ? "+" : "") + Money(profit), 0);
+        } else if (block.openingNotKept) {
+            // Read as 0, the missing opening balance would show the old, wrong profit.
+            labels[0]->SetText(counterspage::kProfitNotKnown, 0);
         } else {
             labels[0]->SetText(kUnknown, 0);
         }
@@ -211,6 +215,9 @@ void TCountersPanel::ShowFigures(const counterspage::Figures& figures)
         text += " NOW ";
     else
         text += figures.countingFrom.substr(0, 16);
+    // The reason a profit shows "not known", under the figures.
+    if (figures.station.openingNotKept || figures.machine.openingNotKept)
+        text += std::string(" - ") + counterspage::kProfitKnownAfterReset;
     mpLblLastReset->SetText(text, 0);
 }
 
@@ -242,6 +249,36 @@ bool TCountersPanel::MayReset() const
     return keys != nullptr && keys->HasRight(kRightResetPeriodic) && keys->IsAuthenticated(true);
 }
 
+bool TCountersPanel::RoundInPlay() const
+{
+    auto* client = dynamic_cast<TAnyGameClient*>(GetModule(&Shared::gameClient));
+    TBalanceManager* ledger = client != nullptr ? client->GetBalanceManager() : nullptr;
+    return ledger != nullptr && !ledger->GetCommittedBets().IsZero();
+}
+
+void TCountersPanel::RequestReset()
+{
+    if (!RoundInPlay()) {
+        StartReset();
+        return;
+    }
+    // Reset now, the round's bets stay in the period that ends and what settles them (the win or
+    // the bets given back) falls in the new one: the new period would show a win of nothing it
+    // played. The reset follows the round.
+    if (!mResetWaiting)
+        Logf(LOG_INFO, 0, "Periodic counters of counter id %d: reset waits for the round in play to settle",
+             mKeyCounterId);
+    mResetWaiting = true;
+    mResetBy = menushell::AttendantForLog();
+    ShowResetWaits();
+}
+
+void TCountersPanel::ShowResetWaits()
+{
+    mResetWaitShownAt = MyUtils::GetTicks64();
+    ShowMessage("", kResetWaitsLine1, kResetWaitsLine2, kFillMessageMs);
+}
+
 void TCountersPanel::ApplyButtons()
 {
     auto* keys = menushell::KeySystem();
@@ -270,6 +307,21 @@ void TCountersPanel::logic()
     ApplyButtons();
     TakeFill();
     TakeReset();
+    if (mResetWaiting) {
+        if (!MayReset()) {
+            mResetWaiting = false;
+            Logf(LOG_OPERATOR | LOG_WARN, 0,
+                 "Periodic counters of counter id %d were not reset: the rights went before the round in play "
+                 "settled; asked by %s",
+                 mKeyCounterId, mResetBy.c_str());
+            HideMessage(false);
+        } else if (!RoundInPlay()) {
+            mResetWaiting = false;
+            StartReset();
+        } else if (MyUtils::GetTicks64() - mResetWaitShownAt >= static_cast<uint64_t>(kFillMessageMs)) {
+            ShowResetWaits();   // the box says so for as long as the reset waits
+        }
+    }
     TMenuPanelBase::logic();
 }
 
@@ -307,8 +359,10 @@ void TCountersPanel::TakeReset()
     const counterspage::ClearedFigures cleared = mReset->Value();
     mReset.reset();
     if (outcome == TaskOutcome::Committed) {
-        Logf(LOG_OPERATOR | LOG_INFO, 0, "Periodic counters of counter id %d reset by %s; cleared %s", mKeyCounterId,
-             mResetBy.c_str(), ClearedText(cleared).c_str());
+        // The figures first: the operator activity log's column shows the start of a line, and the
+        // figures an auditor looks for must be in it.
+        Logf(LOG_OPERATOR | LOG_INFO, 0, "Periodic counters reset: cleared %s; counter id %d, by %s",
+             ClearedText(cleared).c_str(), mKeyCounterId, mResetBy.c_str());
         menushell::PostValue("CountersSoftReset", 0);
         ShowData();
     } else {
@@ -365,7 +419,7 @@ void TCountersPanel::action(const gcn::ActionEvent& event)
             if (event.getSource() == mpBtnReset) {
                 // The button's confirmed press.
                 if (MayReset())
-                    StartReset();
+                    RequestReset();
             } else if (mpBtnReset->IsActive()) {
                 // The player keyboard's key presses the button like a touch: it arms it first.
                 mpBtnReset->action(gcn::ActionEvent(mpBtnReset, mpBtnReset->getActionEventId()));
@@ -387,6 +441,13 @@ void TCountersPanel::OnHideBegin()
 {
     if (isVisible())
         menushell::PostValue("DigitalCountersHide", 0);
+    if (mResetWaiting) {
+        mResetWaiting = false;
+        Logf(LOG_OPERATOR | LOG_WARN, 0,
+             "Periodic counters of counter id %d were not reset: the page closed before the round in play settled; "
+             "asked by %s",
+             mKeyCounterId, mResetBy.c_str());
+    }
 }
 
 std::string TCountersPanel::GetShownValue(int block, int row) const

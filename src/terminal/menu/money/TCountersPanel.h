@@ -1,6 +1,8 @@
 #pragma once
 // The periodic counters page of the attendant's key: money in, money out, bets and wins of the
-// key's counter group and the profit (In - Out - balance, "+" when above 0), once for this station
+// key's counter group and the profit (In - Out - (balance - the balance standing at the group's
+// last reset), "+" when above 0; "not known" for a group reset before the station kept that
+// balance, the last-reset line saying it is known after the next reset), once for this station
 // and once for the whole machine (the meters the database keeps under "GLOBAL"), with the time of
 // the group's last reset and the date. The main menu sets the page mode (1, the periodic page) and
 // the key's counter id, then shows the panel; every showing reads the figures afresh.
@@ -17,6 +19,10 @@
 //  - Reset needs its confirmation on every path: the player keyboard's "btnRepeat" presses the
 //    button like a touch (the first press arms it, a second within its count confirms), and only
 //    while the button is shown and active; the rights are checked again when the reset starts;
+//  - a round's bets and what settles them (its win, or the bets given back) fall in one period: a
+//    reset confirmed while the station has a round's bets committed waits until the round has
+//    settled, the box saying so, and then runs (the rights checked again); the wait ends without a
+//    reset when the page hides or the rights go first;
 //  - the four resets are one transaction: "CountersSoftReset" is posted only when all four
 //    committed; otherwise an error box shows, and the refilled page shows what the database holds;
 //  - the reset's outcome is one operator activity line naming the key that asked for it and the
@@ -82,6 +88,14 @@ public:
     // Row 0 profit, 1 PayIN, 2 PayOUT, 3 Bet, 4 Win; block 0 station, 1 machine.
     std::string GetShownValue(int block, int row) const;
     std::string GetShownCaption(int block, int row) const;
+    TStyleLabel* GetValueLabel(int block, int row) const
+    {
+        return block >= 0 && block < 2 && row >= 0 && row < 5 ? mValues[block][row] : nullptr;
+    }
+    TStyleLabel* GetCaptionLabel(int block, int row) const
+    {
+        return block >= 0 && block < 2 && row >= 0 && row < 5 ? mCaptions[block][row] : nullptr;
+    }
     std::string GetShownTitle() const;
     std::string GetShownLastReset() const;
     std::string GetShownDate() const;
@@ -91,11 +105,20 @@ public:
     TTotalsAllLog* GetTotalsLog() const { return mpTotalsLog.get(); }
     bool IsFilling() const { return mFill.has_value(); }
     bool IsResetting() const { return mReset.has_value(); }
+    // A reset confirmed while a round's bets were committed, waiting for the round to settle.
+    bool IsResetWaiting() const { return mResetWaiting; }
+    static constexpr const char* kResetWaitsLine1 = "A round is in play:";
+    static constexpr const char* kResetWaitsLine2 = "the reset waits until it settles.";
 
 private:
     // The Reset and Details buttons as the mode, the key and its rights say now.
     void ApplyButtons();
     bool MayReset() const;
+    // Whether the station has a round's bets committed (not yet won or given back).
+    bool RoundInPlay() const;
+    // The confirmed reset: at once, or once the round in play has settled.
+    void RequestReset();
+    void ShowResetWaits();
     void StartReset();
     void TakeFill();
     void TakeReset();
@@ -125,4 +148,6 @@ private:
     std::optional<TaskResult<counterspage::Figures>> mFill;
     std::optional<TaskResult<counterspage::ClearedFigures>> mReset;
     std::string mResetBy;   // who asked for the reset under way, as the log names them
+    bool mResetWaiting = false;
+    uint64_t mResetWaitShownAt = 0;   // ticks of the time seam when the box last said so
 };

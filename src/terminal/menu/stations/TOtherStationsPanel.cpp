@@ -24,6 +24,7 @@
 #include "menu/logs/LogTableViewers.h"
 #include "menu/logs/MoneyLogViewers.h"
 #include "menu/logs/PlatformTotalsViewers.h"
+#include "menu/money/CountersPage.h"
 #include "menu/shell/ShellCommon.h"
 
 #include <guichan/actionevent.hpp>
@@ -201,6 +202,8 @@ struct TOtherStationsPanel::ListResult {
 struct TOtherStationsPanel::CounterResult {
     int64_t cashable = 0, restricted = 0, nonRestricted = 0, creditTotal = 0;
     int64_t payin = 0, payout = 0, bet = 0, win = 0;
+    // The period's opening balance, as the periodic counters page reads it.
+    counterspage::Block period;
     std::string countingFrom;
     bool read = false;
 };
@@ -784,6 +787,7 @@ void TOtherStationsPanel::StartStationRefresh()
             result.payout = read(first + 1);
             result.bet = read(first + 2);
             result.win = read(first + 3);
+            counterspage::ReadOpening(p, key, first, result.period);
             result.read = true;
             return result;
         },
@@ -822,8 +826,20 @@ void TOtherStationsPanel::ApplyCounters(uint64_t show, int slot, const CounterRe
     set("payout", MoneyText(r.payout));
     set("bet", MoneyText(r.bet));
     set("win", MoneyText(r.win));
-    const int64_t profit = r.payin - r.payout - r.creditTotal;
-    set("profit", stations::ProfitText(profit, MoneyText(profit)));
+    // The profit as the periodic counters page works it out: In - Out - (balance - the balance
+    // that stood at the group's last reset).
+    counterspage::Block period = r.period;
+    period.value[counterspage::Block::IN] = r.payin;
+    period.value[counterspage::Block::OUT] = r.payout;
+    period.value[counterspage::Block::BALANCE] = r.creditTotal;
+    period.known[counterspage::Block::IN] = period.known[counterspage::Block::OUT] =
+        period.known[counterspage::Block::BALANCE] = true;
+    if (period.ProfitKnown()) {
+        const int64_t profit = period.Profit();
+        set("profit", stations::ProfitText(profit, MoneyText(profit)));
+    } else {
+        set("profit", period.openingNotKept ? std::string(counterspage::kProfitNotKnown) : std::string("-"));
+    }
     set("reset", stations::ResetText(r.countingFrom));
 }
 
