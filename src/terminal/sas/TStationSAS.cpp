@@ -9,6 +9,8 @@
 #include "fwk/core/TParamMan.h"
 #include "fwk/platform/CommandRunner.h"
 #include "fwk/platform/SerialPort.h"
+#include "game/bets/TBetStake.h"
+#include "game/bets/TBets.h"
 #include "game/client/TAnyGameClient.h"
 #include "game/client/TRaravizeClient.h"
 #include "game/credit/TBalanceManager.h"
@@ -26,7 +28,9 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 // Parameter classes: configuration (read cache, global, group, station; written globally; changes
@@ -117,8 +121,21 @@ const ExceptionAction kStationExceptions[] = {
     {"OnDatabaseLost", 0x20},
 };
 constexpr uint8_t kSoftMetersReset = 0x7A;
-// What 0x1F and 0x53 tell of the machine and the station applies only at its next start.
-const char* const kIdentityAppliedAtStart[] = {"MAX_BET_35_1", "BILL_CURRENCY_TO_CREDIT", "BILL_CREDIT_TO_CURRENCY"};
+// What 0x1F and 0x53 tell of the machine and the station applies only at its next start: the
+// board's maximum bet (the stake the game plays with when none is enabled), the value of a credit
+// and the wheel (return to player and paytable). Each stake's own maximum bet and which stakes
+// are enabled are taken at the start too (kStakeIdentityAppliedAtStart, for every stake).
+const char* const kIdentityAppliedAtStart[] = {"MAX_BET_35_1", "BILL_CURRENCY_TO_CREDIT", "BILL_CREDIT_TO_CURRENCY",
+                                               "IS_DOUBLE_ZERO"};
+std::vector<std::string> StakeIdentityAppliedAtStart()
+{
+    std::vector<std::string> names;
+    for (int n = 0; n < TBets::kStakes; ++n) {
+        names.push_back(TBetStake::Prefix(n) + "MAX_BET_35_1");
+        names.push_back("STAKE_" + std::to_string(n) + "_ENABLE");
+    }
+    return names;
+}
 
 // A parameter read as a number: empty or missing is 0; a text that is no number is 0 too, logged.
 long SasNumberParam(wsfwk_sdl2::TApplication* app, const std::string& name)
@@ -413,14 +430,20 @@ int32_t TStationSAS::Load(void* startData)
     const uint8_t firstThree[3] = {(*codes)[0], (*codes)[1], (*codes)[2]};
     mEnabledDenominationCount = CountDenominations(firstThree);
     mState.SetEnabledDenominations(std::vector<uint8_t>(codes->begin(), codes->end()));
-    // 16-19. Maximum bet, return to player and paytable.
-    mState.SetGameConfig("MAX_BET", app->ReadTextParam("MAX_BET_35_1", kStationRead), 0);
+    // 16-19. Maximum bet, return to player and paytable. The maximum bet is the one the bets
+    // play with: the current stake's, which a stake change replaces at once (OnStakeChanged).
+    mpBets = dynamic_cast<TBets*>(app->FindModule("Bets1"));
+    mState.SetGameConfig("MAX_BET", PlayedMaxBetText(), 0);
     // The identity values the game reads only as the station starts (the bets' limits, the value
-    // of a credit): a change waits for the restart, which the station then asks for (its
-    // restart-required lock), and the host goes on hearing what the game plays with until then.
-    if (wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current())
+    // of a credit, the wheel): a change waits for the restart, which the station then asks for
+    // (its restart-required lock), and the host goes on hearing what the game plays with until
+    // then.
+    if (wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current()) {
         for (const char* name : kIdentityAppliedAtStart)
             params->WatchParam(name);
+        for (const std::string& name : StakeIdentityAppliedAtStart())
+            params->WatchParam(name);
+    }
     mState.SetRTP(SasNumberParam(app, "IS_DOUBLE_ZERO") != 0 ? 9474 : 9730, 0);
     mGameStarted = false;
     SetPaytableId("KO" + std::to_string(mState.GetRTP(0)));
@@ -489,6 +512,7 @@ void TStationSAS::AddHandlers()
     large("BillStacked", &TStationSAS::OnBillStacked);
     large("OnLockBill", &TStationSAS::OnLockBill);
     large("OnVirtualCreditCoefficientChanged", &TStationSAS::OnVirtualCreditCoefficientChanged);
+    large("OnBetsStakeChange", &TStationSAS::OnStakeChanged);
     large("TicketAcceptedNotConfirmed", &TStationSAS::OnTicketAcceptedNotConfirmed);
     large("TicketReturned", &TStationSAS::OnTicketReturned);
     large("TicketStacked", &TStationSAS::OnTicketStacked);
@@ -550,6 +574,30 @@ void TStationSAS::OnVirtualCreditCoefficientChanged(const std::string& /*name*/,
     if (auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient))
         mState.SetPlayerDenomination(
             TSASStateStore::GetDenominationCode(client->CreditsToMoney(client->FromVirtualCredits(1))));
+}
+
+std::string TStationSAS::PlayedMaxBetText() const
+{
+    // Without a bets module (a station that takes no bets) the board's parameter as stored.
+    if (mpBets == nullptr || mpBets->GetCurrentStake() == nullptr)
+        return App() != nullptr ? App()->ReadTextParam("MAX_BET_35_1", kStationRead) : std::string();
+    // No maximum reads as none (the host hears 255), never as a wager of 0 at the maximum.
+    const int64_t limit = mpBets->GetStraightUpMaxBet();
+    return limit > 0 ? std::to_string(limit) : std::string();
+}
+
+void TStationSAS::OnStakeChanged(const std::string& /*name*/, void* /*data*/, void* /*user*/)
+{
+    const std::string before = mState.GetGameConfig("MAX_BET", 0);
+    const std::string now = PlayedMaxBetText();
+    if (now == before)
+        return;
+    // The game plays with the new stake's limits from this bet on: so does the host's identity,
+    // and the host is told to read it again.
+    mState.SetGameConfig("MAX_BET", now, 0);
+    Logf(sas::kLogInfo, 0, "SAS: the stake changed the maximum bet from \"%s\" to \"%s\"", before.c_str(),
+         now.c_str());
+    AddException(0x3C);   // operator changed options
 }
 
 void TStationSAS::OnTicketAcceptedNotConfirmed(const std::string& /*name*/, void* data, void* /*user*/)

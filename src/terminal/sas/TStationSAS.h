@@ -19,6 +19,7 @@
 
 class IAttendantLedger;
 class TAnyGameClient;
+class TBets;
 class TCounterSystem;
 class TDBManager;
 class TGameDBSrv;
@@ -196,6 +197,12 @@ private:
     void OnLockBill(const std::string& name, void* data, void* user);
     void OnBillStacked(const std::string& name, void* data, void* user);
     void OnVirtualCreditCoefficientChanged(const std::string& name, void* data, void* user);
+    // "OnBetsStakeChange": the maximum bet of the stake now played with; a new one is raised as
+    // exception 0x3C.
+    void OnStakeChanged(const std::string& name, void* data, void* user);
+    // The maximum bet the game plays with as the host reads it ("MAX_BET" of game 0): the bets'
+    // current stake's straight-up limit in virtual credits, empty when it has none.
+    std::string PlayedMaxBetText() const;
     void OnTicketReturned(const std::string& name, void* data, void* user);
     // "TicketAcceptedNotConfirmed" (value: the barcode text).
     void OnTicketAcceptedNotConfirmed(const std::string& name, void* data, void* user);
@@ -216,6 +223,7 @@ private:
     TDBManager* mpDBManager = nullptr;
     TCounterSystem* mpCounters = nullptr;
     wsfwk_sdl2::TAppModule* mpMoneyAcceptor = nullptr;
+    TBets* mpBets = nullptr;   // "Bets1" when the station has it (found by the load)
     bool mGameStarted = false;
     int mEnabledDenominationCount = 1;
     int mReportedChanges = 0;

@@ -6,6 +6,7 @@
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TParamMan.h"
 #include "fwk/locks/TLocks.h"
+#include "game/bets/TBets.h"
 #include "game/credit/CreditArray.h"
 #include "game/meters/TCounterSystem.h"
 #include "sas/SASMeterIds.h"
@@ -32,6 +33,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -142,6 +144,27 @@ protected:
             if (call.kind == "clock-source") out.push_back(call.text);
         return out;
     }
+    // "Bets1" as the station loads it before SAS1: its stakes from the parameters set so far.
+    void LoadBets()
+    {
+        bets = new TBets();
+        bets->Register(app.get(), "Bets1", nullptr);
+        ASSERT_EQ(bets->Load(nullptr), 0);
+    }
+    // The loaded module's answer to a poll (the address first, the CRC added when crc), asked of
+    // it directly as the channel would.
+    std::vector<uint8_t> Asked(TSASChannel& channel, std::vector<uint8_t> poll, bool crc)
+    {
+        if (crc)
+            sashost::AppendCrc(poll);
+        sas::TSASMessage message, answer;
+        message.AppendBytes(poll.data(), static_cast<int>(poll.size()));
+        sas->Answer(message, answer, channel);
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < answer.Length(); ++i)
+            bytes.push_back(static_cast<uint8_t>(answer.ByteAt(i)));
+        return bytes;
+    }
     uint64_t Meter(uint32_t id)
     {
         uint64_t value = 0;
@@ -158,6 +181,7 @@ protected:
     stationtest::TestGameClient* client = nullptr;
     TCounterSystem* counters = nullptr;
     TStationSAS* sas = nullptr;   // registered with the application, deleted by TearDown
+    TBets* bets = nullptr;        // registered with the application when a test loads it
 };
 
 TEST_F(SasStation, AMissingStationModuleEndsTheLoadBeforeAnythingElse)
@@ -732,6 +756,123 @@ TEST_F(SasStation, ALiveMaximumBetChangeIsAnsweredFromTheRestartThatAppliesIt)
     EXPECT_EQ(sas->Unload(), 0);
     ASSERT_EQ(Load(), 0) << "the restart";
     EXPECT_EQ(maxBets(), (std::vector<int>{50, 50}));
+}
+
+// The maximum bet the host reads is the one the game plays with: the current stake's straight-up
+// limit when stakes are enabled (the first enabled one at the start), the board's own
+// (MAX_BET_35_1) when none is; 0x1F, 0x53 and 0xB5 tell the same, and 0x1F and 0x53 agree byte
+// for byte from the denomination to the base percentage.
+TEST_F(SasStation, TheMaximumBetIsTheOneOfTheStakeTheGamePlaysWith)
+{
+    struct Row {
+        const char* what;
+        std::vector<std::pair<int, const char*>> stakes;   // enabled stakes and their own maximum
+        const char* boardMax;                              // MAX_BET_35_1
+        int heard;                                         // 0x1F and 0x53 (one byte)
+        int64_t extended;                                  // 0xB5 (two BCD bytes)
+    };
+    const Row rows[] = {
+        {"no stake: the board's maximum", {}, "30", 30, 30},
+        {"a stake: its own maximum, not the board's", {{2, "50"}}, "30", 50, 50},
+        {"two stakes: the first enabled one's", {{5, "70"}, {1, "40"}}, "30", 40, 40},
+        {"a stake without maximum", {{0, "0"}}, "30", 255, 9999},
+        {"a stake's maximum beyond one byte", {{7, "300"}}, "30", 255, 300},
+        {"neither a stake nor the board with a maximum", {}, "0", 255, 9999},
+        {"a stake, the board's maximum empty", {{3, "100"}}, "", 100, 100},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        sas = nullptr;
+        client = nullptr;
+        bets = nullptr;
+        SetUp();
+        Modules();
+        app->SetParam("MAX_BET_35_1", r.boardMax);
+        for (const auto& [n, max] : r.stakes) {
+            app->SetParam("STAKE_" + std::to_string(n) + "_ENABLE", "1");
+            app->SetParam("STAKE" + std::to_string(n) + "_MIN_BET_35_1", std::to_string(n + 1));
+            app->SetParam("STAKE" + std::to_string(n) + "_MAX_BET_35_1", max);
+        }
+        LoadBets();
+        ASSERT_EQ(Load(), 0);
+        TSASChannel channel(sas);
+        channel.Settings().address = 1;
+        const std::vector<uint8_t> machine = Asked(channel, {0x01, 0x1F}, false);
+        const std::vector<uint8_t> game = Asked(channel, {0x01, 0x53, 0x00, 0x01}, true);
+        const std::vector<uint8_t> extended = Asked(channel, {0x01, 0xB5, 0x00, 0x01}, true);
+        ASSERT_GE(machine.size(), 22u);
+        ASSERT_GE(game.size(), 24u);
+        ASSERT_GE(extended.size(), 7u);
+        EXPECT_EQ(machine[8], r.heard) << "0x1F";
+        EXPECT_EQ(game[10], r.heard) << "0x53";
+        EXPECT_EQ(sashost::BcdNumber(extended, 5, 2), r.extended) << "0xB5";
+        EXPECT_EQ(std::vector<uint8_t>(machine.begin() + 7, machine.begin() + 22),
+                  std::vector<uint8_t>(game.begin() + 9, game.begin() + 24))
+            << "denomination, maximum bet, paytable and base percentage as 0x1F tells them";
+    }
+}
+
+// A stake change (the player's, only while the table is empty) changes the limits the game plays
+// with at once: the host hears "operator changed options" (0x3C) once and the next 0x1F and 0x53
+// tell the new stake's maximum; a change to a stake with the same maximum changes nothing the
+// host reads and raises nothing. A stake's own maximum and which stakes are enabled are taken only
+// as the station starts: a live change of them is watched (the restart that applies it is asked
+// for) and not answered before.
+TEST_F(SasStation, AStakeChangeIsHeardAsChangedOptionsAndAnsweredAtOnce)
+{
+    sashost::SasHost host;
+    ASSERT_TRUE(host.IsOpen()) << host.Error();
+    Modules();
+    app->SetParam("MAX_BET_35_1", "30");
+    for (const auto& [n, min, max] : {std::tuple{1, "2", "40"}, std::tuple{4, "5", "70"}, std::tuple{6, "10", "70"}}) {
+        app->SetParam("STAKE_" + std::to_string(n) + "_ENABLE", "1");
+        app->SetParam("STAKE" + std::to_string(n) + "_MIN_BET_35_1", min);
+        app->SetParam("STAKE" + std::to_string(n) + "_MAX_BET_35_1", max);
+    }
+    LoadBets();
+    ASSERT_EQ(Load(host.Path()), 0);
+    ASSERT_TRUE(OpenToHost(host));
+    Drain();
+    for (int i = 0; i < 5 && host.GeneralPoll().code != 0; ++i)
+        host.Ack();
+    host.Ack();
+    auto maxBets = [&] {
+        const sashost::Answer machine = host.LongPoll(0x1F);
+        const sashost::Answer game = host.LongPoll(0x53, {0x00, 0x01}, true);
+        return std::vector<int>{machine.bytes.size() > 8 ? machine.bytes[8] : -1,
+                                game.bytes.size() > 10 ? game.bytes[10] : -1};
+    };
+    EXPECT_EQ(maxBets(), (std::vector<int>{40, 40}));
+
+    struct Step {
+        int32_t stake;            // the stake id selected
+        std::vector<int> heard;   // 0x1F and 0x53 after it
+        bool changed;             // 0x3C raised
+    };
+    for (const Step& step : {Step{5, {70, 70}, true}, Step{10, {70, 70}, false}, Step{2, {40, 40}, true}}) {
+        SCOPED_TRACE(step.stake);
+        ASSERT_EQ(bets->SelectStake(step.stake), 1);
+        Drain();
+        if (step.changed) {
+            EXPECT_EQ(host.GeneralPoll().code, 0x3C);
+            host.Ack();
+        }
+        EXPECT_EQ(host.GeneralPoll().code, 0x00) << (step.changed ? "heard once" : "nothing the host reads changed");
+        host.Ack();
+        EXPECT_EQ(maxBets(), step.heard);
+    }
+
+    for (const char* name : {"STAKE1_MAX_BET_35_1", "STAKE7_MAX_BET_35_1", "STAKE_0_ENABLE", "STAKE_7_ENABLE",
+                             "IS_DOUBLE_ZERO"})
+        EXPECT_TRUE(app->TParamMan::IsWatched(name)) << name << ": a change asks for the restart that applies it";
+    app->SetParam("STAKE1_MAX_BET_35_1", "90");
+    Drain();
+    EXPECT_EQ(maxBets(), (std::vector<int>{40, 40})) << "the stake plays with 40 until the restart";
+    int x = -1, y = -1;
+    ASSERT_EQ(bets->GetNumberSpot(7, &x, &y), 0);
+    EXPECT_EQ(bets->AddBet(x, y, 41), 2) << "as the game does";
+    sas->Stop();
 }
 
 // A load that does not finish for good, because its step waits behind other work past the load's

@@ -266,6 +266,11 @@ int32_t TBets::GetSpotMinBet(int x, int y) const
     return minimal == 0 ? 0 : static_cast<int32_t>(FromVirtual(minimal));
 }
 
+int64_t TBets::GetStraightUpMaxBet() const
+{
+    return mCurrentStake ? mCurrentStake->GetLimit(BT_STRAIGHT_UP) : 0;
+}
+
 int32_t TBets::GetSpotMaxBet(int x, int y) const
 {
     const TBetSpot* spot = GetSpot(x, y);

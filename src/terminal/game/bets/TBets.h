@@ -60,6 +60,10 @@ public:
     int32_t Unload() override;
 
     TBetStake* GetCurrentStake() const { return mCurrentStake; }
+    // The largest bet the game takes on one straight-up number now: the current stake's limit
+    // (virtual credits; 0 when it has none or there is no stake). What the host reads as the
+    // machine's maximum bet; a stake change ("OnBetsStakeChange") changes it at once.
+    int64_t GetStraightUpMaxBet() const;
     TBetStake* GetStake(int number) const;
     // 0 a spot that takes bets; -1 outside the grid or no record; -2 a record that takes no bet
     // (bet type 0, or a cell that covers no number).
