@@ -249,7 +249,9 @@ void TBottomPanelTREVIX::MakeJackpot(int width, int height)
             return mark;
         };
         btnSelectorGold = selector(66);
-        btnSelectorSilver = selector(93);
+        // The silver pot's mark stands two pixels above its pot's middle: the minimum-bet note under it
+        // keeps its letters off the box's bottom border.
+        btnSelectorSilver = selector(91);
     }
     Logf(LOG_SILENT, 0, "Cyphers OK!");
 
@@ -257,7 +259,7 @@ void TBottomPanelTREVIX::MakeJackpot(int width, int height)
     // corner, under the lucky number and the silver pot's selector, as wide as the corner is
     // (70 x 8 showed "n Bet: 0,05 E" of it), a long text made smaller rather than cut; its letters
     // a few pixels above the box's bottom border.
-    plJackpotMinBet = AddLabel(mpJackpotBack.get(), "Min bet: 100 credits", 240, 103, 106, 12, kVideoWhite,
+    plJackpotMinBet = AddLabel(mpJackpotBack.get(), "Min bet: 100 credits", 240, 105, 106, 12, kVideoWhite,
                                GetFont(App11));
     plJackpotMinBet->setAlignment(gcn::Graphics::CENTER);
     plJackpotMinBet->SetLayoutModes(TStyleLabel::SIZE_SHRINK, TStyleLabel::SIZE_NATURAL);
